@@ -1,0 +1,51 @@
+#include "App/QuaymarkCommandLine.hpp"
+
+namespace quaymark {
+
+QuaymarkCommandLine QuaymarkCommandLine::parse(const QStringList& arguments)
+{
+    QuaymarkCommandLine result;
+    for (qsizetype i = 1; i < arguments.size(); ++i) {
+        const QString& argument = arguments.at(i);
+        if (argument == QLatin1String("--help") || argument == QLatin1String("-h")) {
+            result.action = Action::ShowHelp;
+            return result;
+        }
+        if (argument == QLatin1String("--version")) {
+            result.action = Action::ShowVersion;
+            return result;
+        }
+        // Qt's own platform switches (-platform, -display, ...) pass through to Qt.
+        if (argument.startsWith(QLatin1String("--"))) {
+            result.action = Action::Invalid;
+            result.error = QStringLiteral("Unknown option: %1").arg(argument);
+            return result;
+        }
+    }
+    return result;
+}
+
+QString QuaymarkCommandLine::helpText(const QString& programName)
+{
+    return QStringLiteral(
+               "Usage: %1 [--help] [--version]\n"
+               "\n"
+               "Quaymark: a floating panel beside the Dock for running applications, their windows,\n"
+               "browser tabs and assistant conversations.\n"
+               "\n"
+               "Options:\n"
+               "  --help       Show this text and exit.\n"
+               "  --version    Show the version and exit.\n"
+               "\n"
+               "Environment:\n"
+               "  QUAYMARK_DESKTOP    JSON file describing the simulated desktop (default: the demo desktop).\n"
+               "  QUAYMARK_RESOURCES  Folder holding the program's resources.\n")
+        .arg(programName);
+}
+
+QString QuaymarkCommandLine::versionText()
+{
+    return QStringLiteral("Quaymark %1").arg(QStringLiteral(QUAYMARK_VERSION));
+}
+
+} // namespace quaymark

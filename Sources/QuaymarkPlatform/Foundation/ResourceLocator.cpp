@@ -1,0 +1,35 @@
+#include "Foundation/ResourceLocator.hpp"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+
+namespace quaymark {
+
+QString ResourceLocator::resourceDirectory()
+{
+    const QString fromEnvironment = qEnvironmentVariable("QUAYMARK_RESOURCES");
+    if (!fromEnvironment.isEmpty() && QFileInfo(fromEnvironment).isDir())
+        return QDir(fromEnvironment).absolutePath();
+    if (QCoreApplication::instance()) {
+        const QString beside = QDir(QCoreApplication::applicationDirPath()).absoluteFilePath(QStringLiteral("../Resources"));
+        if (QFileInfo(beside).isDir())
+            return QDir(beside).canonicalPath();
+    }
+#ifdef QUAYMARK_SOURCE_RESOURCES
+    return QStringLiteral(QUAYMARK_SOURCE_RESOURCES);
+#else
+    return {};
+#endif
+}
+
+QString ResourceLocator::resourcePath(const QString& relativePath)
+{
+    const QString dir = resourceDirectory();
+    if (dir.isEmpty())
+        return {};
+    const QString path = QDir(dir).absoluteFilePath(relativePath);
+    return QFileInfo::exists(path) ? path : QString();
+}
+
+} // namespace quaymark

@@ -1,0 +1,137 @@
+#include "Foundation/Scheduler.hpp"
+
+#include <QTimer>
+
+namespace quaymark {
+
+QtScheduler::QtScheduler(const Clock& clock)
+    : m_clock(clock)
+{
+}
+
+QtScheduler::~QtScheduler()
+{
+    qDeleteAll(m_timers);
+}
+
+Scheduler::TaskId QtScheduler::after(Duration delay, QObject* context, std::function<void()> work)
+{
+    return schedule(delay, false, context, std::move(work));
+}
+
+Scheduler::TaskId QtScheduler::every(Duration interval, QObject* context, std::function<void()> work)
+{
+    return schedule(interval, true, context, std::move(work));
+}
+
+Scheduler::TaskId QtScheduler::schedule(Duration delay, bool repeating, QObject* context,
+                                        std::function<void()> work)
+{
+    const TaskId id = m_nextId++;
+    auto* timer = new QTimer(&m_owner);
+    timer->setTimerType(Qt::PreciseTimer);
+    timer->setSingleShot(!repeating);
+    timer->setInterval(std::max<Duration::rep>(0, delay.count()));
+    const bool hasContext = context != nullptr;
+    QPointer<QObject> guard(context);
+    QObject::connect(timer, &QTimer::timeout, &m_owner, [this, id, repeating, hasContext, guard, work = std::move(work)] {
+        if (hasContext && !guard) {
+            cancel(id);
+            return;
+        }
+        if (!repeating)
+            cancel(id);
+        work();
+    });
+    if (context)
+        QObject::connect(context, &QObject::destroyed, &m_owner, [this, id] { cancel(id); });
+    m_timers.insert(id, timer);
+    timer->start();
+    return id;
+}
+
+void QtScheduler::cancel(TaskId id)
+{
+    if (QTimer* timer = m_timers.take(id)) {
+        timer->stop();
+        timer->deleteLater();
+    }
+}
+
+bool QtScheduler::isPending(TaskId id) const
+{
+    return m_timers.contains(id);
+}
+
+Scheduler::TaskId ManualScheduler::after(Duration delay, QObject* context, std::function<void()> work)
+{
+    return schedule(delay, Duration(0), context, std::move(work));
+}
+
+Scheduler::TaskId ManualScheduler::every(Duration interval, QObject* context, std::function<void()> work)
+{
+    // A repeating task with no interval would never let time move on.
+    return schedule(interval, std::max(interval, Duration(1)), context, std::move(work));
+}
+
+Scheduler::TaskId ManualScheduler::schedule(Duration delay, Duration interval, QObject* context,
+                                            std::function<void()> work)
+{
+    const TaskId id = m_nextId++;
+    Entry entry;
+    entry.due = m_clock.monotonic() + std::max(delay, Duration(0));
+    entry.interval = interval;
+    entry.hasContext = context != nullptr;
+    entry.context = context;
+    entry.work = std::make_shared<std::function<void()>>(std::move(work));
+    m_tasks.emplace(id, std::move(entry));
+    return id;
+}
+
+void ManualScheduler::cancel(TaskId id)
+{
+    m_tasks.erase(id);
+}
+
+bool ManualScheduler::isPending(TaskId id) const
+{
+    return m_tasks.contains(id);
+}
+
+void ManualScheduler::advance(Duration by)
+{
+    const Duration target = m_clock.monotonic() + std::max(by, Duration(0));
+    for (;;) {
+        // Earliest due first; equal due times run in scheduling order (ids grow).
+        auto next = m_tasks.end();
+        for (auto it = m_tasks.begin(); it != m_tasks.end(); ++it) {
+            if (it->second.due <= target && (next == m_tasks.end() || it->second.due < next->second.due))
+                next = it;
+        }
+        if (next == m_tasks.end())
+            break;
+        const TaskId id = next->first;
+        Entry& entry = next->second;
+        if (entry.due > m_clock.monotonic())
+            m_clock.advance(entry.due - m_clock.monotonic());
+        if (entry.hasContext && !entry.context) {
+            m_tasks.erase(next);
+            continue;
+        }
+        auto work = entry.work;
+        if (entry.interval.count() > 0) {
+            // A repeating task keeps its id, so a cancel from inside its own work still holds.
+            Entry again = entry;
+            again.due = entry.due + entry.interval;
+            m_tasks.erase(next);
+            m_tasks.emplace(id, std::move(again));
+        } else {
+            m_tasks.erase(next);
+        }
+        (*work)();
+    }
+    if (target > m_clock.monotonic())
+        m_clock.advance(target - m_clock.monotonic());
+}
+
+} // namespace quaymark

@@ -1,0 +1,129 @@
+#include "Foundation/Scheduler.hpp"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+
+#include <qcoro/qcorotask.h>
+
+using namespace quaymark;
+using namespace std::chrono_literals;
+
+TEST(ManualScheduler, RunsDelayedWorkInDueOrderOnlyWhenTimeReachesIt)
+{
+    ManualScheduler scheduler;
+    QStringList ran;
+    scheduler.after(300ms, nullptr, [&] { ran << "c"; });
+    scheduler.after(100ms, nullptr, [&] { ran << "a"; });
+    scheduler.after(100ms, nullptr, [&] { ran << "b"; }); // same due time: scheduling order
+
+    scheduler.advance(99ms);
+    EXPECT_TRUE(ran.isEmpty());
+    scheduler.advance(1ms);
+    EXPECT_EQ(ran, QStringList({"a", "b"}));
+    scheduler.advance(1s);
+    EXPECT_EQ(ran, QStringList({"a", "b", "c"}));
+    EXPECT_EQ(scheduler.pendingCount(), 0);
+    EXPECT_EQ(scheduler.clock().monotonic(), 1100ms);
+}
+
+TEST(ManualScheduler, WorkSeesTheClockAtItsDueTime)
+{
+    ManualScheduler scheduler;
+    Duration seen{-1};
+    scheduler.after(350ms, nullptr, [&] { seen = scheduler.clock().monotonic(); });
+    scheduler.advance(2s);
+    EXPECT_EQ(seen, 350ms);
+}
+
+TEST(ManualScheduler, RepeatsUntilCancelledEvenFromInsideItsWork)
+{
+    ManualScheduler scheduler;
+    int ticks = 0;
+    Scheduler::TaskId id = 0;
+    id = scheduler.every(1s, nullptr, [&] {
+        if (++ticks == 3)
+            scheduler.cancel(id);
+    });
+    scheduler.advance(10s);
+    EXPECT_EQ(ticks, 3);
+    EXPECT_FALSE(scheduler.isPending(id));
+}
+
+TEST(ManualScheduler, CancelAndDeadContextDropWork)
+{
+    ManualScheduler scheduler;
+    int ran = 0;
+    const auto cancelled = scheduler.after(10ms, nullptr, [&] { ++ran; });
+    scheduler.cancel(cancelled);
+    {
+        QObject context;
+        scheduler.after(10ms, &context, [&] { ++ran; });
+    }
+    ScheduledTask owned(&scheduler, scheduler.after(10ms, nullptr, [&] { ++ran; }));
+    owned = ScheduledTask(); // replacing cancels the old task
+    scheduler.advance(1s);
+    EXPECT_EQ(ran, 0);
+}
+
+TEST(ManualScheduler, WorkScheduledDuringAdvanceRunsWhenItFallsDue)
+{
+    ManualScheduler scheduler;
+    QList<Duration> times;
+    scheduler.after(100ms, nullptr, [&] {
+        times << scheduler.clock().monotonic();
+        scheduler.after(50ms, nullptr, [&] { times << scheduler.clock().monotonic(); });
+    });
+    scheduler.advance(120ms);
+    EXPECT_EQ(times, QList<Duration>({100ms}));
+    scheduler.advance(30ms);
+    EXPECT_EQ(times, QList<Duration>({100ms, 150ms}));
+}
+
+namespace {
+QCoro::Task<void> waitTwice(Scheduler& scheduler, QList<Duration>& marks)
+{
+    co_await scheduler.delay(seconds(0.35));
+    marks << scheduler.clock().monotonic();
+    co_await scheduler.delay(2s);
+    marks << scheduler.clock().monotonic();
+}
+} // namespace
+
+TEST(ManualScheduler, CoAwaitedDelayResumesWhenTheClockAdvances)
+{
+    ManualScheduler scheduler;
+    QList<Duration> marks;
+    auto task = waitTwice(scheduler, marks);
+    EXPECT_TRUE(marks.isEmpty());
+    scheduler.advance(349ms);
+    EXPECT_TRUE(marks.isEmpty());
+    scheduler.advance(1ms);
+    EXPECT_EQ(marks, QList<Duration>({350ms}));
+    scheduler.advance(5s);
+    EXPECT_EQ(marks, QList<Duration>({350ms, 2350ms}));
+    EXPECT_TRUE(task.isReady());
+}
+
+TEST(QtScheduler, RunsOnTheEventLoopAndHonoursCancel)
+{
+    QtScheduler scheduler;
+    bool ran = false;
+    bool cancelledRan = false;
+    scheduler.after(5ms, nullptr, [&] { ran = true; });
+    scheduler.cancel(scheduler.after(1ms, nullptr, [&] { cancelledRan = true; }));
+    QElapsedTimer timer;
+    timer.start();
+    while (!ran && timer.elapsed() < 2000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    EXPECT_TRUE(ran);
+    EXPECT_FALSE(cancelledRan);
+}
+
+TEST(Seconds, RoundsToMilliseconds)
+{
+    EXPECT_EQ(seconds(0.12), 120ms);
+    EXPECT_EQ(seconds(1.5), 1500ms);
+    EXPECT_EQ(seconds(0.0004), 0ms);
+}

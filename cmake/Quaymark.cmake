@@ -1,0 +1,30 @@
+# Shared target helpers. Sources are picked up by folder, so adding a file needs no CMake edit.
+
+function(quaymark_warnings target)
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Wno-missing-field-initializers)
+  if(QUAYMARK_WERROR)
+    target_compile_options(${target} PRIVATE -Werror)
+  endif()
+endfunction()
+
+# quaymark_collect_sources(<out-var> <dir>...): every .cpp/.hpp below the folders.
+function(quaymark_collect_sources out)
+  set(all)
+  foreach(dir IN LISTS ARGN)
+    file(GLOB_RECURSE found CONFIGURE_DEPENDS "${dir}/*.cpp" "${dir}/*.hpp" "${dir}/*.h")
+    list(APPEND all ${found})
+  endforeach()
+  list(SORT all)
+  set(${out} ${all} PARENT_SCOPE)
+endfunction()
+
+# quaymark_static_library(<name> DIRS <dir>... [PUBLIC_LINK <lib>...] [INCLUDE <dir>...])
+function(quaymark_static_library name)
+  cmake_parse_arguments(ARG "" "" "DIRS;PUBLIC_LINK;INCLUDE" ${ARGN})
+  quaymark_collect_sources(sources ${ARG_DIRS})
+  add_library(${name} STATIC ${sources})
+  target_include_directories(${name} PUBLIC ${ARG_INCLUDE})
+  target_link_libraries(${name} PUBLIC ${ARG_PUBLIC_LINK})
+  target_compile_definitions(${name} PUBLIC QT_NO_KEYWORDS)
+  quaymark_warnings(${name})
+endfunction()
