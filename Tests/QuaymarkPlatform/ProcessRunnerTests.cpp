@@ -50,7 +50,7 @@ TEST(ProcessRunner, TimeOutStopsTheChildAndKeepsPartialOutput)
 
 TEST(ProcessRunner, MissingProgramIsAClearError)
 {
-    for (const QString program : {QStringLiteral("/nonexistent/tool"), QStringLiteral("quaymark-no-such-tool")}) {
+    for (const QString& program : {QStringLiteral("/nonexistent/tool"), QStringLiteral("quaymark-no-such-tool")}) {
         const auto result = ProcessRunner::runBlocking({program, {}, 1s});
         ASSERT_FALSE(result.has_value());
         EXPECT_EQ(result.error().kind, ProcessErrorKind::ProgramMissing);
