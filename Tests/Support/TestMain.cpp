@@ -2,12 +2,24 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDir>
+#include <QTemporaryDir>
 
 int main(int argc, char** argv)
 {
     // Widget tests never need a display.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Data, configuration and caches of the program (its diagnostic log among them) go to a
+    // folder of this run, never the user's own.
+    QTemporaryDir userFolders;
+    if (userFolders.isValid()) {
+        for (const char* name : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME"}) {
+            const QString path = userFolders.filePath(QString::fromLatin1(name));
+            QDir().mkpath(path);
+            qputenv(name, QFile::encodeName(path));
+        }
+    }
     QApplication app(argc, argv);
     ::testing::InitGoogleMock(&argc, argv);
     return RUN_ALL_TESTS();
