@@ -1,4 +1,5 @@
 #include "App/QuaymarkCommandLine.hpp"
+#include "Support/QuaymarkAppearance.hpp"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -32,6 +33,7 @@ int main(int argc, char* argv[])
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quaymark"));
     QApplication::setOrganizationName(QStringLiteral("Quaymark"));
+    QuaymarkAppearance::shared().applyTheme(QuaymarkTheme::system);
 
     QWidget panel(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
     panel.setWindowTitle(QStringLiteral("Quaymark"));

@@ -1,0 +1,166 @@
+#include "Support/QuaymarkAppearance.hpp"
+
+#include <QApplication>
+#include <QWidget>
+
+#include <mutex>
+
+namespace quaymark {
+
+namespace {
+std::mutex environmentMutex;
+QuaymarkColorEnvironment publishedEnvironment;
+} // namespace
+
+QuaymarkAppearance& QuaymarkAppearance::shared()
+{
+    static QuaymarkAppearance* instance = new QuaymarkAppearance();
+    return *instance;
+}
+
+QuaymarkAppearance::QuaymarkAppearance()
+{
+    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+        m_systemPalette = QGuiApplication::palette();
+        m_systemDark = m_systemPalette.color(QPalette::Window).lightness() < 128;
+    }
+    update();
+}
+
+void QuaymarkAppearance::applyTheme(QuaymarkTheme theme)
+{
+    m_theme = theme;
+    update();
+}
+
+void QuaymarkAppearance::setSystemDark(bool dark)
+{
+    m_systemDark = dark;
+    update();
+}
+
+void QuaymarkAppearance::setIncreasedContrast(bool increased)
+{
+    m_increasedContrast = increased;
+    update();
+}
+
+void QuaymarkAppearance::setAccent(const QColor& accent)
+{
+    m_accent = accent;
+    update();
+}
+
+QuaymarkColorEnvironment QuaymarkAppearance::environment() const
+{
+    QuaymarkColorEnvironment environment;
+    switch (m_theme) {
+    case QuaymarkTheme::system:
+        environment.dark = m_systemDark;
+        break;
+    case QuaymarkTheme::light:
+        environment.dark = false;
+        break;
+    case QuaymarkTheme::dark:
+        environment.dark = true;
+        break;
+    }
+    environment.increasedContrast = m_increasedContrast;
+    environment.accent = m_accent;
+    return environment;
+}
+
+QuaymarkColorEnvironment QuaymarkAppearance::currentEnvironment()
+{
+    std::lock_guard lock(environmentMutex);
+    return publishedEnvironment;
+}
+
+void QuaymarkAppearance::update()
+{
+    const QuaymarkColorEnvironment next = environment();
+    {
+        std::lock_guard lock(environmentMutex);
+        publishedEnvironment = next;
+    }
+    if (qobject_cast<QApplication*>(QCoreApplication::instance())) {
+        if (m_theme == QuaymarkTheme::system) {
+            if (m_paletteReplaced) {
+                QApplication::setPalette(m_systemPalette);
+                m_paletteReplaced = false;
+            }
+        } else {
+            QApplication::setPalette(palette(next));
+            m_paletteReplaced = true;
+        }
+    }
+    Q_EMIT changed();
+}
+
+QPalette QuaymarkAppearance::palette(const QuaymarkColorEnvironment& environment)
+{
+    namespace T = QuaymarkThemeColors;
+    const auto c = [&](const QuaymarkThemeColor& color) { return color.resolve(environment); };
+    // Translucent entries are composited over the window colour, since Qt roles are drawn opaque.
+    const QColor window = c(T::windowBackground());
+    const auto over = [&](const QuaymarkThemeColor& color) {
+        const QColor top = c(color);
+        return quaymarkBlend(window, top.alphaF(), QColor(top.red(), top.green(), top.blue()));
+    };
+    QPalette palette;
+    palette.setColor(QPalette::Window, window);
+    palette.setColor(QPalette::WindowText, over(T::primaryText()));
+    palette.setColor(QPalette::Base, environment.dark ? c(T::contentBackground()) : over(QuaymarkSystemColors::textBackground()));
+    palette.setColor(QPalette::AlternateBase, over(T::cardBackground()));
+    palette.setColor(QPalette::Text, over(T::primaryText()));
+    palette.setColor(QPalette::Button, over(T::elevatedBackground()));
+    palette.setColor(QPalette::ButtonText, over(T::primaryText()));
+    palette.setColor(QPalette::BrightText, environment.dark ? Qt::white : Qt::black);
+    palette.setColor(QPalette::Highlight, c(T::controlAccent()));
+    palette.setColor(QPalette::HighlightedText, Qt::white);
+    palette.setColor(QPalette::Link, c(T::accentLink()));
+    palette.setColor(QPalette::LinkVisited, c(T::accentLink()));
+    palette.setColor(QPalette::ToolTipBase, over(T::elevatedBackground()));
+    palette.setColor(QPalette::ToolTipText, over(T::primaryText()));
+    palette.setColor(QPalette::PlaceholderText, over(T::tertiaryText()));
+    palette.setColor(QPalette::Light, window.lighter(130));
+    palette.setColor(QPalette::Midlight, window.lighter(115));
+    palette.setColor(QPalette::Mid, over(T::controlBorder()));
+    palette.setColor(QPalette::Dark, window.darker(150));
+    palette.setColor(QPalette::Shadow, QColor(0, 0, 0, environment.dark ? 160 : 80));
+    for (auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+        palette.setColor(QPalette::Disabled, role, over(T::tertiaryText()));
+    return palette;
+}
+
+namespace QuaymarkThemeTint {
+
+QPalette tinted(const QPalette& inherited, const QuaymarkColorEnvironment& environment)
+{
+    if (!environment.dark)
+        return inherited;
+    QPalette palette = inherited;
+    palette.setColor(QPalette::Highlight, environment.accentColor());
+    return palette;
+}
+
+static void apply(QWidget* widget)
+{
+    const QPalette inherited = widget->parentWidget() ? widget->parentWidget()->palette() : QApplication::palette(widget);
+    QPalette own = widget->palette();
+    const QPalette next = tinted(inherited, QuaymarkAppearance::shared().environment());
+    own.setColor(QPalette::Highlight, next.color(QPalette::Highlight));
+    widget->setPalette(own);
+}
+
+void attach(QWidget* widget)
+{
+    if (!widget)
+        return;
+    apply(widget);
+    QObject::connect(&QuaymarkAppearance::shared(), &QuaymarkAppearance::changed, widget, [widget] { apply(widget); });
+}
+
+} // namespace QuaymarkThemeTint
+
+} // namespace quaymark
