@@ -1,3 +1,4 @@
+#include "Stores/BrowserTabInteractionFilter.hpp"
 #include "Stores/BrowserTabLoadingMarks.hpp"
 #include "Stores/NowPlayingText.hpp"
 #include "Stores/RunningAppProcessList.hpp"
@@ -94,4 +95,32 @@ TEST(AppStateNowPlayingText, NormalisesForComparison)
     };
     for (const auto& c : cases)
         EXPECT_EQ(NowPlayingText::normalized(c.input), c.expected) << qPrintable(c.input);
+}
+
+TEST(AppStateInteractionFilter, OnlyTabShortcutsAndClicksPass)
+{
+    using platform::GlobalEvent;
+    using platform::GlobalEventType;
+    namespace Mod = platform::ModifierFlag;
+    EXPECT_EQ(BrowserTabInteractionFilter::monitorMask, 33555458u);
+    const struct {
+        GlobalEvent event;
+        bool passes;
+    } cases[] = {
+        {{GlobalEventType::LeftMouseDown, 0, 0}, true},
+        {{GlobalEventType::OtherMouseDown, 0, 0}, true},
+        {{GlobalEventType::KeyDown, 13, Mod::Command}, true},            // Command-W
+        {{GlobalEventType::KeyDown, 13, Mod::Command | Mod::Shift}, true}, // other modifiers are not looked at
+        {{GlobalEventType::KeyDown, 124, Mod::Command}, true},
+        {{GlobalEventType::KeyDown, 29, Mod::Command}, true},            // Command-0
+        {{GlobalEventType::KeyDown, 0, Mod::Command}, false},            // Command-A
+        {{GlobalEventType::KeyDown, 13, 0}, false},                      // plain typing
+        {{GlobalEventType::KeyDown, 48, Mod::Control}, true},            // Control-Tab
+        {{GlobalEventType::KeyDown, 48, Mod::Command}, false},
+        {{GlobalEventType::KeyDown, 17, Mod::Control}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.event.keyCode);
+        EXPECT_EQ(BrowserTabInteractionFilter::passes(c.event), c.passes);
+    }
 }

@@ -1,0 +1,72 @@
+#pragma once
+
+#include <QPointF>
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+namespace quaymark::platform {
+
+// Raw event types as the platform numbers them; a monitor mask has bit (1 << type) per type.
+enum class GlobalEventType : unsigned { LeftMouseDown = 1, KeyDown = 10, OtherMouseDown = 25 };
+
+constexpr quint64 eventMask(GlobalEventType type) { return quint64(1) << static_cast<unsigned>(type); }
+
+// Modifier flag bits as the platform reports them.
+namespace ModifierFlag {
+inline constexpr quint64 Shift = 1ull << 17;
+inline constexpr quint64 Control = 1ull << 18;
+inline constexpr quint64 Option = 1ull << 19;
+inline constexpr quint64 Command = 1ull << 20;
+} // namespace ModifierFlag
+
+// One input event delivered to another application. Key events carry their key code and
+// modifiers only; the characters typed are never part of it.
+struct GlobalEvent {
+    GlobalEventType type = GlobalEventType::LeftMouseDown;
+    quint16 keyCode = 0; // key-down only
+    quint64 modifierFlags = 0;
+};
+
+// Observes input events sent to other applications. Handlers run on the main thread.
+class EventMonitor {
+public:
+    using Token = quint64;
+    using Handler = std::function<void(const GlobalEvent&)>;
+
+    virtual ~EventMonitor() = default;
+    // Nothing when the platform refuses the monitor (for example without the needed permission).
+    virtual std::optional<Token> addGlobalMonitor(quint64 mask, Handler handler) = 0;
+    virtual void removeMonitor(Token token) = 0;
+    // The pointer location now, in global display points with the origin at the top left of the
+    // main display; nothing when it cannot be read.
+    virtual std::optional<QPointF> currentPointerLocation() const = 0;
+};
+
+// In-memory monitor: tests and the demo desktop send events through it.
+class SimulatedEventMonitor final : public EventMonitor {
+public:
+    std::optional<Token> addGlobalMonitor(quint64 mask, Handler handler) override;
+    void removeMonitor(Token token) override;
+    std::optional<QPointF> currentPointerLocation() const override { return m_pointer; }
+
+    void setPointerLocation(std::optional<QPointF> location) { m_pointer = location; }
+    void setRefusesMonitors(bool refuses) { m_refuses = refuses; }
+    // Delivers the event to every monitor whose mask includes its type.
+    void send(const GlobalEvent& event);
+    int monitorCount() const { return static_cast<int>(m_monitors.size()); }
+
+private:
+    struct Monitor {
+        Token token;
+        quint64 mask;
+        Handler handler;
+    };
+    std::vector<Monitor> m_monitors;
+    Token m_next = 1;
+    std::optional<QPointF> m_pointer;
+    bool m_refuses = false;
+};
+
+} // namespace quaymark::platform
