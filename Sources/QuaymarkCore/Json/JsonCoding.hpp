@@ -149,6 +149,21 @@ public:
     bool failed() const { return m_scope.failed(); }
     // Rejects the object (for checks beyond the member types), at this object's path.
     void fail(QString message) const { m_scope.fail(JsonCodingError::Kind::dataCorrupted, std::move(message)); }
+    void fail(JsonCodingError::Kind kind, QString message) const { m_scope.fail(kind, std::move(message)); }
+
+    // The object under a required key, for records whose members are nested objects of their own.
+    std::optional<JsonObjectDecoder> decodeNestedObject(const QString& key)
+    {
+        const QJsonValue value = decode<QJsonValue>(key);
+        if (failed())
+            return std::nullopt;
+        if (!value.isObject()) {
+            m_scope.child(key).fail(JsonCodingError::Kind::typeMismatch,
+                                    QStringLiteral("Expected an object but found %1 instead.").arg(jsonTypeName(value)));
+            return std::nullopt;
+        }
+        return JsonObjectDecoder(value.toObject(), m_scope.child(key));
+    }
 
     // Required: a missing key or a null fails.
     template <class T>
