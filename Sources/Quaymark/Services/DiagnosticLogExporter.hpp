@@ -1,0 +1,75 @@
+#pragma once
+
+#include "Services/DiagnosticLogStore.hpp"
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QMap>
+#include <QString>
+
+#include <qcoro/qcorotask.h>
+
+#include <expected>
+
+namespace quaymark {
+
+// The running program as the export's header describes it.
+struct DiagnosticEnvironmentSnapshot {
+    QString appVersion;
+    QString buildNumber;
+    QString operatingSystem;
+    QString architecture;
+    QString localeIdentifier;
+    QMap<QString, QString> permissions; // key to status word, written in key order
+    QDateTime generatedAt;
+
+    bool operator==(const DiagnosticEnvironmentSnapshot&) const = default;
+
+    // Everything but the permissions, read from the running build; generatedAt is now.
+    static DiagnosticEnvironmentSnapshot describingThisBuild(const QDateTime& now = QDateTime::currentDateTimeUtc());
+};
+
+struct DiagnosticLogExportResult {
+    QString filePath;
+    bool didTruncate = false;
+    bool operator==(const DiagnosticLogExportResult&) const = default;
+};
+
+enum class DiagnosticLogExportError { writeFailed };
+
+QString describe(DiagnosticLogExportError error);
+
+// Writes the diagnostic log, redacted once more and capped at 5 MiB, with an environment and
+// permission header, into one file the user chose.
+class DiagnosticLogExporter {
+public:
+    static constexpr qsizetype maximumDocumentBytes = 5 * 1024 * 1024;
+
+    explicit DiagnosticLogExporter(DiagnosticLogStore& store) : m_store(store) {}
+
+    // Reads, renders and writes on a worker thread; the caller's thread is never blocked.
+    QCoro::Task<std::expected<DiagnosticLogExportResult, DiagnosticLogExportError>>
+    exportLog(QString destination, DiagnosticEnvironmentSnapshot metadata) const;
+
+    // The whole export done on the calling thread (a worker).
+    std::expected<DiagnosticLogExportResult, DiagnosticLogExportError>
+    exportLogBlocking(const QString& destination, const DiagnosticEnvironmentSnapshot& metadata,
+                      const QString& homeDirectory) const;
+
+    struct Document {
+        QByteArray bytes;
+        bool didTruncate = false;
+    };
+    static Document renderDocument(const DiagnosticEnvironmentSnapshot& metadata, const QByteArray& logOutput,
+                                   const QString& homeDirectory);
+    // Through a private temporary file beside the destination, renamed into place.
+    static std::expected<void, DiagnosticLogExportError> writeAtomically(const QByteArray& bytes,
+                                                                         const QString& destination);
+    // "Quaymark-Diagnostics-yyyyMMdd-HHmmss.log" in local time.
+    static QString suggestedFilename(const QDateTime& now);
+
+private:
+    DiagnosticLogStore& m_store;
+};
+
+} // namespace quaymark
