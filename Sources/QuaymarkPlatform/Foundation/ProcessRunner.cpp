@@ -98,6 +98,22 @@ ProcessResult ProcessRunner::runBlocking(const ProcessRequest& request)
     return finish(process, false, request);
 }
 
+std::expected<qint64, ProcessError> ProcessRunner::startDetached(const ProcessRequest& request)
+{
+    const QString path = resolveProgram(request.program);
+    if (path.isEmpty())
+        return std::unexpected(missingProgram(request.program));
+    QProcess process;
+    configure(process, request, path);
+    qint64 pid = 0;
+    if (!process.startDetached(&pid)) {
+        return std::unexpected(ProcessError{ProcessErrorKind::FailedToStart,
+                                            QStringLiteral("%1 could not start: %2").arg(path, process.errorString()),
+                                            {}, {}});
+    }
+    return pid;
+}
+
 QCoro::Task<ProcessResult> ProcessRunner::run(ProcessRequest request)
 {
     const QString path = resolveProgram(request.program);

@@ -50,6 +50,10 @@ public:
     // Runs on the caller's event loop without blocking it.
     static QCoro::Task<ProcessResult> run(ProcessRequest request);
 
+    // Starts a child that outlives this process: not waited for, no time-out, standard channels
+    // inherited. Only for a child whose job is to outlast us (the relaunch waiter). Gives its pid.
+    static std::expected<qint64, ProcessError> startDetached(const ProcessRequest& request);
+
     // The program's path, or an empty string when it does not exist or is not executable.
     static QString resolveProgram(const QString& program);
 };

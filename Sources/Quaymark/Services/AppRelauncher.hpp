@@ -1,0 +1,28 @@
+#pragma once
+
+#include "Foundation/ProcessRunner.hpp"
+
+#include <QString>
+
+namespace quaymark {
+
+// Restarts the program: a small shell waiter polls until this process has gone, then starts the
+// program's executable again; meanwhile the program quits through its normal shutdown.
+class AppRelauncher {
+public:
+    // The pid and the executable reach the script as $1 and $2, never as part of its text.
+    static constexpr const char* waiterScript = R"(while kill -0 "$1" 2>/dev/null; do sleep 0.1; done; exec "$2")";
+    static constexpr const char* waiterName = "restart-quaymark";
+
+    static ProcessRequest waiterRequest(qint64 processId, const QString& executablePath,
+                                        const QString& shell = QStringLiteral("/bin/sh"));
+    // Starts the waiter without waiting for it; false when it could not start.
+    static bool startWaiter(qint64 processId, const QString& executablePath,
+                            const QString& shell = QStringLiteral("/bin/sh"));
+
+    // Main thread. When the waiter starts, asks the application to quit; otherwise beeps and the
+    // program goes on unchanged.
+    static void restart();
+};
+
+} // namespace quaymark
