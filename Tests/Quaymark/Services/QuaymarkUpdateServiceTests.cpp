@@ -237,3 +237,34 @@ TEST(QuaymarkUpdateChannel, OnlyTheExactOfficialChannelUpdates)
 }
 
 } // namespace
+
+#include "Platform/OfflineSoftwareUpdateFramework.hpp"
+
+namespace {
+
+TEST(QuaymarkUpdateOffline, CheckEndsFailedWithTheErrorAlertAndNothingDownloaded)
+{
+    QTemporaryDir dir;
+    DiagnosticLogStore store(dir.filePath("diagnostics.log"), SystemClock::shared(), Duration(std::chrono::hours(1)));
+    QuaymarkDiagnostics::installStore(&store);
+    platform::OfflineSoftwareUpdateFramework framework;
+    ManualScheduler scheduler;
+    std::vector<QuaymarkUpdateAlert> alerts;
+    std::vector<QuaymarkUpdateState> states;
+    QuaymarkUpdateService service(true, [] { return true; }, framework, scheduler,
+                                  [&](const QuaymarkUpdateAlert& alert, std::function<void()> closed) {
+                                      alerts.push_back(alert);
+                                      closed();
+                                  });
+    QObject::connect(&service, &QuaymarkUpdateService::stateChanged, [&] { states.push_back(service.state()); });
+    service.checkForUpdates();
+    for (int i = 0; i < 3; ++i)
+        QCoreApplication::processEvents();
+    QuaymarkDiagnostics::installStore(nullptr);
+
+    EXPECT_EQ(states, (std::vector{QuaymarkUpdateState::of(Kind::checking), QuaymarkUpdateState::of(Kind::failed)}));
+    ASSERT_EQ(alerts.size(), 1u);
+    EXPECT_EQ(alerts[0], QuaymarkAutomaticUserDriver::errorAlert());
+}
+
+} // namespace
