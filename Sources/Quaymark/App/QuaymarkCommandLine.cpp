@@ -15,6 +15,8 @@ QuaymarkCommandLine QuaymarkCommandLine::parse(const QStringList& arguments)
             result.action = Action::ShowVersion;
             return result;
         }
+        if (argument == QLatin1String("--debug-keep-panels-open"))
+            continue; // read by QuaymarkDebug
         // Qt's own platform switches (-platform, -display, ...) pass through to Qt.
         if (argument.startsWith(QLatin1String("--"))) {
             result.action = Action::Invalid;
@@ -36,6 +38,8 @@ QString QuaymarkCommandLine::helpText(const QString& programName)
                "Options:\n"
                "  --help       Show this text and exit.\n"
                "  --version    Show the version and exit.\n"
+               "  --debug-keep-panels-open\n"
+               "               Keep the main panel and the hover drawers open (development).\n"
                "\n"
                "Environment:\n"
                "  QUAYMARK_DESKTOP    JSON file describing the simulated desktop (default: the demo desktop).\n"

@@ -1,0 +1,63 @@
+#pragma once
+
+#include "Foundation/Clock.hpp"
+#include "Foundation/SerialQueue.hpp"
+
+#include <QString>
+
+#include <memory>
+
+namespace quaymark {
+
+// A plain-text trace of the main panel's and the tile magnifier's hover handling, one line per
+// event ("08:15:30.250 message", UTC). Appends run on a serial writer queue in call order. The file
+// is capped: once it reaches the cap it is moved to "<name>.1" (replacing the previous one) and a
+// new file is started.
+class HoverDiagnosticsLog {
+public:
+    static constexpr qint64 kMaximumBytes = 2 * 1024 * 1024;
+
+    explicit HoverDiagnosticsLog(QString filePath, const Clock& clock = SystemClock::shared(),
+                                 qint64 maximumBytes = kMaximumBytes);
+    ~HoverDiagnosticsLog();
+
+    const QString& filePath() const { return m_filePath; }
+    QString rotatedFilePath() const { return m_filePath + QStringLiteral(".1"); }
+
+    // Stamps the line now and appends it on the writer queue; returns at once.
+    void log(const QString& message);
+    // Blocks until every line logged before the call is written.
+    void waitUntilWritten();
+
+    static QString line(const QDateTime& time, const QString& message);
+
+private:
+    void append(const QByteArray& bytes);
+
+    const QString m_filePath;
+    const Clock& m_clock;
+    const qint64 m_maximumBytes;
+    bool m_folderPrepared = false; // writer queue only
+    SerialQueue m_queue;
+};
+
+// The process-wide hover trace: "hover-diag.log" in "Library/Logs/Quaymark" of the home folder.
+namespace HoverDiagnostics {
+
+QString defaultFilePath();
+HoverDiagnosticsLog& shared();
+// Sends the trace elsewhere (tests); nullptr returns to the shared log. Must outlive its use.
+void install(HoverDiagnosticsLog* log);
+
+void log(const QString& message);
+// A mouse event the main panel received latenessMs after it happened (both times from one
+// clock): logs "event <type> delivered <n> ms late" when that is more than 100 ms; true if logged.
+// Qt's event timestamps have no common reference with a clock on every platform, so the caller
+// measures the lateness.
+bool noteMouseEventLateness(int eventType, double latenessMs);
+void magnified(const QString& key);
+void released(const QString& key, bool cleared);
+
+} // namespace HoverDiagnostics
+
+} // namespace quaymark
