@@ -1,0 +1,213 @@
+#include "Stores/NowPlayingMerge.hpp"
+
+#include "Stores/NowPlayingText.hpp"
+
+#include <QFileInfo>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace quaymark {
+
+namespace {
+
+qint64 roundedOrZero(double value)
+{
+    if (!std::isfinite(value) || std::fabs(value) >= 9.0e18)
+        return 0;
+    return std::llround(value); // halves away from zero
+}
+
+bool itemHasArtwork(const NowPlayingInfo& item)
+{
+    return item.artwork.has_value() && !item.artwork->isNull();
+}
+
+} // namespace
+
+NowPlayingSignature::NowPlayingSignature(const NowPlayingInfo& info)
+    : id(info.id)
+    , title(info.title)
+    , subtitle(info.subtitle)
+    , source(info.source)
+    , duration(roundedOrZero(info.duration))
+    , elapsed(roundedOrZero(info.elapsed))
+    , isPlaying(info.isPlaying)
+    , hasArtwork(itemHasArtwork(info))
+    , playbackMode(info.playbackMode)
+    , supportsSingleLoop(info.supportsSingleLoop)
+    , supportsListLoop(info.supportsListLoop)
+    , supportsListShuffle(info.supportsListShuffle)
+    , commandTarget(info.commandTarget)
+    , playbackRate(roundedOrZero(info.playbackRate * 1000.0))
+{
+}
+
+namespace NowPlayingMerge {
+
+bool hasContent(const NowPlayingInfo& item)
+{
+    if (item.id == NowPlayingIDs::empty)
+        return false;
+    if (item.duration > 0 || item.elapsed > 0)
+        return true;
+    if (item.sourceURL) {
+        if (!item.sourceURL->isLocalFile())
+            return true;
+        if (QFileInfo(item.sourceURL->toLocalFile()).suffix().compare(QLatin1String("app"), Qt::CaseInsensitive) != 0)
+            return true;
+    }
+    const QString title = item.title.trimmed();
+    const QString subtitle = item.subtitle.trimmed();
+    const QString source = item.source.trimmed();
+    if (title.isEmpty())
+        return false;
+    if (title == QStringLiteral("\u6682\u65E0\u6807\u9898"))
+        return false;
+    if (subtitle == QStringLiteral("\u6B63\u5728\u64AD\u653E\u97F3\u9891"))
+        return false;
+    if (source.isEmpty())
+        return true;
+    return NowPlayingText::normalized(title) != NowPlayingText::normalized(source);
+}
+
+QStringList dismissalKeys(const NowPlayingInfo& item)
+{
+    QStringList keys{item.id};
+    const QString title = NowPlayingText::normalized(item.title);
+    if (!title.isEmpty())
+        keys.append(QStringLiteral("title:") + title);
+    return keys;
+}
+
+double currentElapsed(const NowPlayingInfo& item, const QDateTime& at)
+{
+    if (item.isPlaying && item.duration > 0) {
+        const double rate = item.playbackRate > 0 ? item.playbackRate : 1.0;
+        const double delta = std::max(0.0, item.elapsedSampledAt.msecsTo(at) / 1000.0);
+        const double position = std::max(0.0, item.elapsed + rate * delta);
+        return std::min(position, item.duration);
+    }
+    return std::min(std::max(item.duration, item.elapsed), std::max(item.elapsed, 0.0));
+}
+
+QList<NowPlayingInfo> prepared(State& state, const QList<NowPlayingInfo>& reported, const Context& context,
+                               const QDateTime& now)
+{
+    QList<NowPlayingInfo> items = reported;
+    if (context.hold && now < context.hold->until) {
+        for (NowPlayingInfo& item : items) {
+            if (item.id == context.hold->itemID)
+                item.isPlaying = context.hold->isPlaying;
+        }
+    }
+    items.erase(std::remove_if(items.begin(), items.end(), [](const NowPlayingInfo& i) { return !hasContent(i); }),
+                items.end());
+    if (!items.isEmpty())
+        items = state.sessionOrder.arranged(items);
+    for (NowPlayingInfo& item : items) {
+        if (itemHasArtwork(item))
+            continue;
+        for (const NowPlayingInfo& previous : std::as_const(state.allItems)) {
+            if (previous.id == item.id && itemHasArtwork(previous)) {
+                item.artwork = previous.artwork;
+                break;
+            }
+        }
+    }
+    return items;
+}
+
+Outcome merge(State& state, const QList<NowPlayingInfo>& reported, bool refreshesBlockedAudio, const Context& context,
+              const QDateTime& now)
+{
+    Outcome outcome;
+    const auto blocked = [&](const NowPlayingInfo& item) { return context.isSourceBlocked && context.isSourceBlocked(item); };
+
+    if (refreshesBlockedAudio) {
+        QList<NowPlayingInfo> audible;
+        for (const NowPlayingInfo& item : reported) {
+            if (item.isPlaying && blocked(item))
+                audible.append(item);
+        }
+        const auto ids = [](const QList<NowPlayingInfo>& list) {
+            QStringList result;
+            for (const NowPlayingInfo& i : list)
+                result.append(i.id);
+            return result;
+        };
+        if (ids(audible) != ids(state.blockedAudibleItems)) {
+            state.blockedAudibleItems = audible;
+            outcome.blockedAudibleChanged = true;
+        }
+    }
+
+    QList<NowPlayingInfo> current = prepared(state, reported, context, now);
+    current.erase(std::remove_if(current.begin(), current.end(), blocked), current.end());
+
+    const qsizetype previousCount = state.allItems.size();
+    if (current.isEmpty() && previousCount != 0) {
+        if (!state.emptyReadSince) {
+            state.emptyReadSince = now;
+            outcome.bridged = true;
+            return outcome;
+        }
+        if (state.emptyReadSince->msecsTo(now) < emptyBridgeMilliseconds) {
+            outcome.bridged = true;
+            return outcome;
+        }
+    }
+    state.emptyReadSince.reset();
+
+    // Pause times: first sighting of a paused item; playing or gone items forget theirs.
+    QHash<QString, QDateTime> paused;
+    for (const NowPlayingInfo& item : std::as_const(current)) {
+        if (item.isPlaying)
+            continue;
+        paused.insert(item.id, state.pausedSince.value(item.id, now));
+    }
+    state.pausedSince = paused;
+
+    const QSet<QString> dismissedBefore = state.dismissedIDs;
+    for (const NowPlayingInfo& item : std::as_const(current)) {
+        const QStringList keys = dismissalKeys(item);
+        if (item.isPlaying) {
+            for (const QString& key : keys)
+                state.dismissedIDs.remove(key);
+            outcome.visible.append(item);
+            continue;
+        }
+        if (std::any_of(keys.begin(), keys.end(), [&](const QString& k) { return state.dismissedIDs.contains(k); }))
+            continue;
+        const auto pausedAt = state.pausedSince.constFind(item.id);
+        if (pausedAt == state.pausedSince.constEnd() || pausedAt->secsTo(now) < pausedDismissSeconds) {
+            outcome.visible.append(item);
+        } else {
+            for (const QString& key : keys)
+                state.dismissedIDs.insert(key);
+        }
+    }
+    outcome.dismissedChanged = state.dismissedIDs != dismissedBefore;
+
+    outcome.previousAll = state.allItems;
+    state.allItems = current;
+    outcome.front = outcome.visible.isEmpty() ? context.empty : outcome.visible.first();
+    outcome.sawContent = std::any_of(current.begin(), current.end(), [](const NowPlayingInfo& i) { return hasContent(i); });
+
+    const NowPlayingSignature front(outcome.front);
+    QList<NowPlayingSignature> items;
+    items.reserve(outcome.visible.size());
+    for (const NowPlayingInfo& item : std::as_const(outcome.visible))
+        items.append(NowPlayingSignature(item));
+    if (front != state.frontSignature || items != state.itemsSignature) {
+        state.frontSignature = front;
+        state.itemsSignature = items;
+        outcome.publishes = true;
+    }
+    return outcome;
+}
+
+} // namespace NowPlayingMerge
+
+} // namespace quaymark
