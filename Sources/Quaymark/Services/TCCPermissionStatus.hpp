@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QString>
+
+#include <optional>
+
+namespace quaymark {
+
+// What a permission reader reports for one privacy permission.
+enum class TCCPermissionStatus { allowed, denied, notDetermined, unknown };
+
+namespace TCCPermissionStatuses {
+// The status word of logs and exports: "allowed", "denied", "not_determined", "unknown".
+QString statusWord(TCCPermissionStatus status);
+std::optional<TCCPermissionStatus> fromStatusWord(const QString& word);
+} // namespace TCCPermissionStatuses
+
+} // namespace quaymark
