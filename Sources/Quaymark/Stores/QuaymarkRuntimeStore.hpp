@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Stores/QuaymarkAtomicFile.hpp"
-#include "Stores/QuaymarkStoredValue.hpp"
+#include "Json/JsonCoding.hpp"
 
 #include <QByteArray>
 #include <QMap>
@@ -37,7 +37,7 @@ public:
         const std::optional<QByteArray> bytes = data(key);
         if (!bytes)
             return fallback;
-        std::optional<T> decoded = QuaymarkStoredValue::decode<T>(*bytes);
+        JsonResult<T> decoded = decodeJsonBytes<T>(*bytes);
         return decoded ? std::move(*decoded) : fallback;
     }
 
@@ -46,7 +46,8 @@ public:
     template <class T>
     void set(const T& value, const QString& key)
     {
-        setData(QuaymarkStoredValue::encode(value), key);
+        JsonResult<QByteArray> bytes = encodeJsonBytes(value);
+        setData(bytes ? std::optional<QByteArray>(std::move(*bytes)) : std::nullopt, key);
     }
 
     std::optional<QByteArray> data(const QString& key) const;
