@@ -75,12 +75,15 @@ std::expected<void, FileOperationError> QuaymarkAtomicFile::createFolder(const Q
     return {};
 }
 
-std::expected<void, FileOperationError> QuaymarkAtomicFile::write(const QString& path, const QByteArray& bytes,
-                                                                  const QString& temporaryPrefix)
+namespace {
+
+// Fills a new temporary file through `fill`, syncs it and renames it over `path`.
+template <class Fill>
+std::expected<void, FileOperationError> commit(const QString& path, const QString& temporaryPrefix, Fill fill)
 {
     const QFileInfo target(path);
     const QString folder = target.absolutePath();
-    if (auto created = createFolder(folder); !created)
+    if (auto created = QuaymarkAtomicFile::createFolder(folder); !created)
         return created;
 
     const QString temporary = QDir(folder).filePath(
@@ -92,32 +95,58 @@ std::expected<void, FileOperationError> QuaymarkAtomicFile::write(const QString&
     if (fd.get() < 0)
         return std::unexpected(systemError(QStringLiteral("Creating temporary file for"), path, errno));
 
-    auto fail = [&](const QString& operation) {
-        const int code = errno;
-        ::close(fd.release());
+    auto fail = [&](const QString& operation, int code) {
+        if (fd.get() >= 0)
+            ::close(fd.release());
         ::unlink(temporaryName.constData());
         return std::unexpected(systemError(operation, path, code));
     };
 
-    if (!writeAll(fd.get(), bytes.constData(), bytes.size()))
-        return fail(QStringLiteral("Writing"));
+    if (const int code = fill(fd.get()); code != 0)
+        return fail(QStringLiteral("Writing"), code);
     if (::fsync(fd.get()) != 0)
-        return fail(QStringLiteral("Syncing"));
-    if (::close(fd.release()) != 0) {
-        const int code = errno;
-        ::unlink(temporaryName.constData());
-        return std::unexpected(systemError(QStringLiteral("Closing"), path, code));
-    }
-    if (::rename(temporaryName.constData(), targetName.constData()) != 0) {
-        const int code = errno;
-        ::unlink(temporaryName.constData());
-        return std::unexpected(systemError(QStringLiteral("Replacing"), path, code));
-    }
+        return fail(QStringLiteral("Syncing"), errno);
+    if (::close(fd.release()) != 0)
+        return fail(QStringLiteral("Closing"), errno);
+    if (::rename(temporaryName.constData(), targetName.constData()) != 0)
+        return fail(QStringLiteral("Replacing"), errno);
     // Make the rename itself durable. A folder that cannot be synced does not undo the write.
     Descriptor folderFd(::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (folderFd.get() >= 0)
         ::fsync(folderFd.get());
     return {};
+}
+
+} // namespace
+
+std::expected<void, FileOperationError> QuaymarkAtomicFile::write(const QString& path, const QByteArray& bytes,
+                                                                  const QString& temporaryPrefix)
+{
+    return commit(path, temporaryPrefix,
+                  [&](int fd) { return writeAll(fd, bytes.constData(), bytes.size()) ? 0 : errno; });
+}
+
+std::expected<void, FileOperationError> QuaymarkAtomicFile::copy(const QString& source, const QString& target,
+                                                                 const QString& temporaryPrefix)
+{
+    Descriptor in(::open(QFile::encodeName(source).constData(), O_RDONLY | O_CLOEXEC));
+    if (in.get() < 0)
+        return std::unexpected(systemError(QStringLiteral("Reading"), source, errno));
+    return commit(target, temporaryPrefix, [&](int out) {
+        char buffer[65536];
+        for (;;) {
+            const ssize_t got = ::read(in.get(), buffer, sizeof buffer);
+            if (got < 0) {
+                if (errno == EINTR)
+                    continue;
+                return errno;
+            }
+            if (got == 0)
+                return 0;
+            if (!writeAll(out, buffer, got))
+                return errno;
+        }
+    });
 }
 
 std::expected<qint64, FileOperationError> QuaymarkAtomicFile::size(const QString& path)
