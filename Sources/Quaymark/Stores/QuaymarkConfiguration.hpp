@@ -1,6 +1,6 @@
 #pragma once
 
-#include "AppSettings.hpp"
+#include "Settings/AppSettings.hpp"
 #include "Json/JsonCoding.hpp"
 #include "Models/ApplicationDrawerGridDensity.hpp"
 #include "Models/AutoQuitChoice.hpp"
@@ -8,7 +8,7 @@
 #include "Models/PanelAnimationStyle.hpp"
 #include "Models/RunningChildListDensity.hpp"
 #include "Models/VerticalWindowOrderKey.hpp"
-#include "Support/QuaymarkTheme.hpp"
+#include "Stores/QuaymarkThemeCoding.hpp"
 
 #include <QByteArray>
 #include <QList>

@@ -1,11 +1,11 @@
 #include "Stores/QuaymarkConfigurationStore.hpp"
 
 #include "Foundation/NotificationCenter.hpp"
-#include "Foundation/ResourceLocator.hpp"
 #include "Foundation/SerialQueue.hpp"
 #include "Services/QuaymarkDiagnostics.hpp"
 #include "Stores/QuaymarkAtomicFile.hpp"
 #include "Stores/QuaymarkStoreLocation.hpp"
+#include "Support/QuaymarkResources.hpp"
 
 #include <QBuffer>
 #include <QCoreApplication>
@@ -91,7 +91,7 @@ QString QuaymarkConfigurationStore::iconsFolder() const
 
 QString QuaymarkConfigurationStore::resourceFolder() const
 {
-    return m_options.resourceFolder.isEmpty() ? ResourceLocator::resourceDirectory() : m_options.resourceFolder;
+    return m_options.resourceFolder.isEmpty() ? QuaymarkResources::directory() : m_options.resourceFolder;
 }
 
 QuaymarkConfiguration QuaymarkConfigurationStore::configuration() const

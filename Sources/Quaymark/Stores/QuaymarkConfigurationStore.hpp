@@ -22,6 +22,13 @@ namespace quaymark {
 
 class SerialQueue;
 
+struct QuaymarkConfigurationStoreOptions {
+    // How long the writer waits after a change for more changes before it writes.
+    std::chrono::milliseconds coalesceDelay{200};
+    // Where "quaymark-resource:" names resolve; empty: the program's resource folder.
+    QString resourceFolder;
+};
+
 // The one owner of "configuration.json". Holds the document in memory under one lock (not
 // re-entrant), applies and announces every change at once on the caller's thread, and writes the
 // file later on its own writer queue, one write per burst of changes. A file that cannot be read
@@ -30,12 +37,7 @@ class SerialQueue;
 class QuaymarkConfigurationStore : public QObject {
     Q_OBJECT
 public:
-    struct Options {
-        // How long the writer waits after a change for more changes before it writes.
-        std::chrono::milliseconds coalesceDelay{200};
-        // Where "quaymark-resource:" names resolve; empty: the program's resource folder.
-        QString resourceFolder;
-    };
+    using Options = QuaymarkConfigurationStoreOptions;
 
     using Mutation = std::function<void(QuaymarkConfiguration&)>;
     using Result = std::expected<void, QuaymarkConfigurationStoreError>;

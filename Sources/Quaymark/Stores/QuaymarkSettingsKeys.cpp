@@ -98,6 +98,9 @@ QuaymarkSettingsKey seconds(const char* key, Field<AutoQuitChoice> field)
             }};
 }
 
+using TextMap = QMap<QString, QString>;
+using TextListMap = QMap<QString, QStringList>;
+
 #define QM_FIELD(type, path) static_cast<Field<type>>([](Config& c) -> type& { return c.path; })
 
 std::vector<QuaymarkSettingsKey> makeTable()
@@ -140,15 +143,15 @@ std::vector<QuaymarkSettingsKey> makeTable()
         direct("Quaymark.launchpadAppShowsTitle", Kind::flag, QM_FIELD(bool, appearance.applicationShowsTitle)),
         jsonText("Quaymark.settingsDrawerCategoryOrder.v1", QM_FIELD(QStringList, settingsDrawer.categoryOrder)),
         jsonText("Quaymark.settingsDrawerItemOrderByCategory.v1",
-                 QM_FIELD(QMap<QString, QStringList>, settingsDrawer.itemOrderByCategory)),
+                 QM_FIELD(TextListMap, settingsDrawer.itemOrderByCategory)),
         jsonText("Quaymark.settingsDrawerItemCategoryOverrides.v1",
-                 QM_FIELD(QMap<QString, QString>, settingsDrawer.itemCategoryOverrides)),
+                 QM_FIELD(TextMap, settingsDrawer.itemCategoryOverrides)),
         jsonText("Quaymark.launchpadCategoryOrder.v1", QM_FIELD(QStringList, applicationDrawer.categoryOrder)),
         jsonText("Quaymark.launchpadAppOrderByCategory.v1",
-                 QM_FIELD(QMap<QString, QStringList>, applicationDrawer.appOrderByCategory)),
+                 QM_FIELD(TextListMap, applicationDrawer.appOrderByCategory)),
         jsonText("Quaymark.launchpadAppCategoryOverrides.v1",
-                 QM_FIELD(QMap<QString, QString>, applicationDrawer.appCategoryOverrides)),
-        jsonText("Quaymark.launchpadAppSearchAliases.v1", QM_FIELD(QMap<QString, QString>, applicationDrawer.searchAliases)),
+                 QM_FIELD(TextMap, applicationDrawer.appCategoryOverrides)),
+        jsonText("Quaymark.launchpadAppSearchAliases.v1", QM_FIELD(TextMap, applicationDrawer.searchAliases)),
         lineList("Quaymark.horizontalRunningAppOrder.v1", QM_FIELD(QStringList, runningApps.horizontalOrder)),
         lineList("Quaymark.verticalRunningAppOrder.v1", QM_FIELD(QStringList, runningApps.verticalOrder)),
         jsonText("Quaymark.verticalWindowOrder.v1", QM_FIELD(QList<VerticalWindowOrderKey>, runningApps.windowOrder)),
@@ -160,7 +163,7 @@ std::vector<QuaymarkSettingsKey> makeTable()
         jsonText("Quaymark.finderDrawerSidebarOrder.v2", QM_FIELD(QStringList, finderDrawer.sidebarOrder)),
         jsonText("Quaymark.finderDrawerAddedFolderPaths.v1", QM_FIELD(QStringList, finderDrawer.addedFolderPaths)),
         jsonText("Quaymark.finderDrawerHiddenFolderPaths.v1", QM_FIELD(QStringList, finderDrawer.hiddenFolderPaths)),
-        jsonText("Quaymark.finderDrawerSortModesByFolder.v1", QM_FIELD(QMap<QString, QString>, finderDrawer.sortModesByFolder)),
+        jsonText("Quaymark.finderDrawerSortModesByFolder.v1", QM_FIELD(TextMap, finderDrawer.sortModesByFolder)),
         jsonText("Quaymark.finderDrawerCustomTags.v1", QM_FIELD(QList<QuaymarkFinderTag>, finderDrawer.customTags)),
         direct("Quaymark.finderDrawerHasCustomSidebarOrder.v1", Kind::flag, QM_FIELD(bool, finderDrawer.hasCustomSidebarOrder)),
         direct("Quaymark.finderDrawerOpensCreatedFile.v1", Kind::flag,
