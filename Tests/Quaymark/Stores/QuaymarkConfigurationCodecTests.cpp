@@ -117,9 +117,11 @@ TEST(ConfigurationCodec, AnEmptyConfigurationIsTheDefaultWithResourceReferences)
 {
     const QuaymarkConfigurationDocument document = decoded(documentWith(QJsonObject()));
     EXPECT_EQ(document, QuaymarkConfigurationCodec::defaultDocument());
-    for (const ShortcutItem& shortcut : document.configuration.appSettings.shortcuts)
-        if (shortcut.iconImagePath)
+    for (const ShortcutItem& shortcut : document.configuration.appSettings.shortcuts) {
+        if (shortcut.iconImagePath) {
             EXPECT_TRUE(shortcut.iconImagePath->startsWith(QStringLiteral("quaymark-resource:")));
+        }
+    }
 }
 
 TEST(ConfigurationCodec, NullsAndPresentArraysAreNotFilled)
