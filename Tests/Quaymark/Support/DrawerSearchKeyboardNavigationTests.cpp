@@ -18,6 +18,8 @@ struct ArrowCase {
     std::optional<int> expected;
 };
 
+void PrintTo(const ArrowCase& c, std::ostream* os) { *os << c.name; }
+
 class DrawerSearchArrowTest : public ::testing::TestWithParam<ArrowCase> {};
 
 TEST_P(DrawerSearchArrowTest, MovesWithinTheResultsWithoutWrapping)

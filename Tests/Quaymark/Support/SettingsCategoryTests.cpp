@@ -28,7 +28,7 @@ TEST(SettingsCategoryTest, SidebarRowsFollowThePageOrderInFiveGroups)
     for (int i = 0; i < rows.size(); ++i) {
         EXPECT_EQ(rows[i].category, allSettingsCategories()[i]);
         if (i == 0 || rows[i].hasDividerAbove)
-            groups.append({});
+            groups.append(QList<SettingsCategory>());
         groups.last().append(rows[i].category);
     }
     using C = SettingsCategory;

@@ -18,6 +18,8 @@ struct PlacementCase {
     QPointF expected;
 };
 
+void PrintTo(const PlacementCase& c, std::ostream* os) { *os << c.name; }
+
 class SettingsMenuPanelPlacementTest : public ::testing::TestWithParam<PlacementCase> {};
 
 TEST_P(SettingsMenuPanelPlacementTest, PlacesThePanel)

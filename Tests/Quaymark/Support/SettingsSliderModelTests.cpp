@@ -31,6 +31,8 @@ struct DragCase {
     double expected;
 };
 
+void PrintTo(const DragCase& c, std::ostream* os) { *os << c.name; }
+
 class SettingsSliderDragTest : public ::testing::TestWithParam<DragCase> {};
 
 TEST_P(SettingsSliderDragTest, SnapsToTheStepFromTheLowerBoundAndClamps)
