@@ -1,0 +1,58 @@
+#include "Support/SettingsChromePageHeader.hpp"
+
+#include "Support/QuaymarkThemeColors.hpp"
+#include "Support/SettingsDesignToggle.hpp"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QVBoxLayout>
+
+namespace quaymark {
+
+SettingsChromePageHeader::SettingsChromePageHeader(SettingsCategory category, std::optional<bool> featureEnabled,
+                                                   QWidget* parent)
+    : QWidget(parent), m_title(new QLabel(settingsCategoryTitle(category), this))
+{
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(18);
+    layout->setAlignment(Qt::AlignTop);
+
+    auto* column = new QVBoxLayout();
+    column->setSpacing(6);
+    QFont titleFont = m_title->font();
+    titleFont.setPixelSize(25);
+    titleFont.setWeight(QFont::DemiBold);
+    m_title->setFont(titleFont);
+    column->addWidget(m_title);
+    if (const auto subtitle = settingsCategorySubtitle(category)) {
+        m_subtitle = new QLabel(*subtitle, this);
+        m_subtitle->setWordWrap(true);
+        QFont subtitleFont = m_subtitle->font();
+        subtitleFont.setPixelSize(14);
+        m_subtitle->setFont(subtitleFont);
+        QPalette palette = m_subtitle->palette();
+        palette.setColor(QPalette::WindowText, QuaymarkSystemColors::secondaryLabel().resolve());
+        m_subtitle->setPalette(palette);
+        column->addWidget(m_subtitle);
+    }
+    layout->addLayout(column, 1);
+    layout->addSpacing(20);
+
+    const auto toggleTitle = settingsCategoryFeatureToggleTitle(category);
+    if (featureEnabled && toggleTitle) {
+        m_toggle = new SettingsFeatureToggle(*toggleTitle, this);
+        m_toggle->setOn(*featureEnabled);
+        m_toggle->setContentsMargins(0, 7, 0, 0);
+        layout->addWidget(m_toggle, 0, Qt::AlignTop);
+        connect(m_toggle, &SettingsFeatureToggle::toggled, this, &SettingsChromePageHeader::featureEnabledEdited);
+    }
+}
+
+void SettingsChromePageHeader::setFeatureEnabled(bool enabled)
+{
+    if (m_toggle)
+        m_toggle->setOn(enabled);
+}
+
+} // namespace quaymark
