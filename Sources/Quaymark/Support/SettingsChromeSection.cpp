@@ -1,6 +1,6 @@
 #include "Support/SettingsChromeSection.hpp"
 
-#include "Support/QuaymarkIcons.hpp"
+#include "Support/SettingsKitSymbol.hpp"
 #include "Support/QuaymarkThemeColors.hpp"
 #include "Support/SettingsDesignToggle.hpp"
 
@@ -146,11 +146,11 @@ void SettingsChromeIconView::paintEvent(QPaintEvent*)
     };
 
     if (const auto* system = std::get_if<SettingsChromeIcon::System>(&m_icon.kind)) {
-        drawCentered(QuaymarkIcons::pixmap(system->symbolName, 17, QuaymarkThemeColors::contentIcon().resolve(), dpr));
+        drawCentered(settingsSymbolPixmap(system->symbolName, 17, QuaymarkThemeColors::contentIcon().resolve(), dpr));
         return;
     }
     if (showsPlaceholder()) {
-        drawCentered(QuaymarkIcons::pixmap(QStringLiteral("app"), 17, QuaymarkSystemColors::secondaryLabel().resolve(),
+        drawCentered(settingsSymbolPixmap(QStringLiteral("app"), 17, QuaymarkSystemColors::secondaryLabel().resolve(),
                                            dpr));
         return;
     }

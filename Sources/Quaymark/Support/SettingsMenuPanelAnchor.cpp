@@ -1,6 +1,5 @@
 #include "Support/SettingsMenuPanelAnchor.hpp"
 
-#include "Platform/ScreenGeometry.hpp"
 #include "Support/SettingsMenuPanelPlacement.hpp"
 
 #include <QGuiApplication>
@@ -8,6 +7,16 @@
 #include <QVBoxLayout>
 
 namespace quaymark {
+
+namespace platform {
+struct ScreenGeometry { // TEMPORARY until the platform layer's helper lands
+    static QRectF toAppKit(const QRectF& r, const QRectF& primary)
+    {
+        return QRectF(r.x(), primary.y() + primary.height() - (r.y() + r.height()), r.width(), r.height());
+    }
+    static QRectF toTopLeft(const QRectF& r, const QRectF& primary) { return toAppKit(r, primary); }
+};
+} // namespace platform
 
 SettingsMenuPanelAnchor::SettingsMenuPanelAnchor(QWidget* control)
     : QObject(control), m_control(control)

@@ -1,0 +1,10 @@
+#include "Support/SettingsKitSymbol.hpp"
+
+namespace quaymark {
+
+QPixmap settingsSymbolPixmap(const QString&, double, const QColor&, qreal)
+{
+    return {};
+}
+
+} // namespace quaymark
