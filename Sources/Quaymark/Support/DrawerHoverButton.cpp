@@ -2,7 +2,7 @@
 
 #include "Support/InterfaceMotion.hpp"
 #include "Support/QuaymarkThemeColors.hpp"
-#include "Support/SettingsKitSymbol.hpp"
+#include "Support/QuaymarkIcons.hpp"
 
 #include <QEnterEvent>
 #include <QPainter>
@@ -163,7 +163,7 @@ void DrawerHoverButton::paintEvent(QPaintEvent*)
     const double gap = symbolWidth > 0 && textWidth > 0 ? 5 : 0;
     double x = bounds.center().x() - (symbolWidth + gap + textWidth) / 2;
     if (!m_symbol.isEmpty()) {
-        const QPixmap icon = settingsSymbolPixmap(m_symbol, m_symbolSize, foreground, devicePixelRatioF());
+        const QPixmap icon = QuaymarkIcons::pixmap(m_symbol, m_symbolSize, foreground, devicePixelRatioF());
         if (!icon.isNull())
             p.drawPixmap(QRectF(x, bounds.center().y() - m_symbolSize / 2, m_symbolSize, m_symbolSize), icon,
                          QRectF(icon.rect()));

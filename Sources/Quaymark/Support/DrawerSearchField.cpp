@@ -3,7 +3,7 @@
 #include "Support/DrawerSearchKeyboardNavigation.hpp"
 #include "Support/QuaymarkL10n.hpp"
 #include "Support/QuaymarkThemeColors.hpp"
-#include "Support/SettingsKitSymbol.hpp"
+#include "Support/QuaymarkIcons.hpp"
 
 #include <QFocusEvent>
 #include <QHBoxLayout>
@@ -76,7 +76,7 @@ void DrawerSearchClearButton::paintEvent(QPaintEvent*)
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const QColor color = QuaymarkSystemColors::secondaryLabel().resolve();
-    const QPixmap icon = settingsSymbolPixmap(QStringLiteral("xmark.circle.fill"), 16, color, devicePixelRatioF());
+    const QPixmap icon = QuaymarkIcons::pixmap(QStringLiteral("xmark.circle.fill"), 16, color, devicePixelRatioF());
     if (!icon.isNull()) {
         p.drawPixmap(QRectF(0, 0, 16, 16), icon, QRectF(icon.rect()));
         return;
@@ -276,7 +276,7 @@ bool DrawerSearchField::eventFilter(QObject* watched, QEvent* event)
     } else if (event->type() == QEvent::Paint && watched->objectName() == QLatin1String("searchIcon")) {
         auto* icon = static_cast<QWidget*>(watched);
         QPainter p(icon);
-        const QPixmap glass = settingsSymbolPixmap(QStringLiteral("magnifyingglass"), 16,
+        const QPixmap glass = QuaymarkIcons::pixmap(QStringLiteral("magnifyingglass"), 16,
                                                    QuaymarkSystemColors::secondaryLabel().resolve(),
                                                    icon->devicePixelRatioF());
         if (!glass.isNull())

@@ -1,7 +1,7 @@
 #include "Support/QuickDrawerTitleIcon.hpp"
 
 #include "Foundation/ResourceLocator.hpp"
-#include "Support/SettingsKitSymbol.hpp"
+#include "Support/QuaymarkIcons.hpp"
 
 #include <QDir>
 #include <QFileInfo>
@@ -44,7 +44,7 @@ QHash<QString, QIcon> QuickDrawerTitleIcon::makeIconTable(const QString& resourc
         }
         if (icon.isNull()) {
             // The line icon at 16 points; the view fits it into its 22-point square.
-            const QPixmap line = settingsSymbolPixmap(QLatin1String(source.symbolName), 16, Qt::black, 2.0);
+            const QPixmap line = QuaymarkIcons::pixmap(QLatin1String(source.symbolName), 16, Qt::black, 2.0);
             if (!line.isNull())
                 icon = QIcon(line);
         }

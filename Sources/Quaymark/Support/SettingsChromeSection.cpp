@@ -1,6 +1,6 @@
 #include "Support/SettingsChromeSection.hpp"
 
-#include "Support/SettingsKitSymbol.hpp"
+#include "Support/QuaymarkIcons.hpp"
 #include "Support/QuaymarkThemeColors.hpp"
 #include "Support/SettingsDesignToggle.hpp"
 
@@ -146,11 +146,11 @@ void SettingsChromeIconView::paintEvent(QPaintEvent*)
     };
 
     if (const auto* system = std::get_if<SettingsChromeIcon::System>(&m_icon.kind)) {
-        drawCentered(settingsSymbolPixmap(system->symbolName, 17, QuaymarkThemeColors::contentIcon().resolve(), dpr));
+        drawCentered(QuaymarkIcons::pixmap(system->symbolName, 17, QuaymarkThemeColors::contentIcon().resolve(), dpr));
         return;
     }
     if (showsPlaceholder()) {
-        drawCentered(settingsSymbolPixmap(QStringLiteral("app"), 17, QuaymarkSystemColors::secondaryLabel().resolve(),
+        drawCentered(QuaymarkIcons::pixmap(QStringLiteral("app"), 17, QuaymarkSystemColors::secondaryLabel().resolve(),
                                            dpr));
         return;
     }

@@ -1,6 +1,6 @@
 #include "Support/SettingsChromeSidebar.hpp"
 
-#include "Support/SettingsKitSymbol.hpp"
+#include "Support/QuaymarkIcons.hpp"
 #include "Support/QuaymarkThemeColors.hpp"
 
 #include <QPainter>
@@ -123,7 +123,7 @@ void SettingsSidebarRowButton::paintEvent(QPaintEvent*)
     }
     const QColor foreground = foregroundColor();
     const QRectF iconBox(11, (bounds.height() - 22) / 2, 22, 22);
-    const QPixmap icon = settingsSymbolPixmap(m_row.symbolName, m_row.iconPointSize, foreground, devicePixelRatioF());
+    const QPixmap icon = QuaymarkIcons::pixmap(m_row.symbolName, m_row.iconPointSize, foreground, devicePixelRatioF());
     if (!icon.isNull()) {
         const QSizeF size = QSizeF(icon.size()) / icon.devicePixelRatio();
         p.drawPixmap(QRectF(iconBox.center() - QPointF(size.width() / 2, size.height() / 2), size), icon,

@@ -1,7 +1,7 @@
 #include "Support/SettingsWindowTitleBar.hpp"
 
 #include "Support/InterfaceMotion.hpp"
-#include "Support/SettingsKitSymbol.hpp"
+#include "Support/QuaymarkIcons.hpp"
 #include "Support/QuaymarkL10n.hpp"
 #include "Support/QuaymarkThemeColors.hpp"
 
@@ -97,7 +97,7 @@ void SettingsWindowCloseButton::paintEvent(QPaintEvent*)
     p.setPen(Qt::NoPen);
     p.setBrush(circleColor());
     p.drawEllipse(QRectF(rect()));
-    const QPixmap glyph = settingsSymbolPixmap(QStringLiteral("xmark"), 10, glyphColor(), devicePixelRatioF());
+    const QPixmap glyph = QuaymarkIcons::pixmap(QStringLiteral("xmark"), 10, glyphColor(), devicePixelRatioF());
     if (!glyph.isNull()) {
         const QSizeF size = QSizeF(glyph.size()) / glyph.devicePixelRatio();
         p.drawPixmap(QRectF(QPointF(13 - size.width() / 2, 13 - size.height() / 2), size), glyph,
