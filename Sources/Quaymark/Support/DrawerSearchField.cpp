@@ -77,17 +77,7 @@ void DrawerSearchClearButton::paintEvent(QPaintEvent*)
     p.setRenderHint(QPainter::Antialiasing);
     const QColor color = QuaymarkSystemColors::secondaryLabel().resolve();
     const QPixmap icon = QuaymarkIcons::pixmap(QStringLiteral("xmark.circle.fill"), 16, color, devicePixelRatioF());
-    if (!icon.isNull()) {
-        p.drawPixmap(QRectF(0, 0, 16, 16), icon, QRectF(icon.rect()));
-        return;
-    }
-    // Without the icon table: a filled circle with a cross cut out.
-    p.setPen(Qt::NoPen);
-    p.setBrush(color);
-    p.drawEllipse(QRectF(1, 1, 14, 14));
-    p.setPen(QPen(palette().color(QPalette::Base), 1.5, Qt::SolidLine, Qt::RoundCap));
-    p.drawLine(QPointF(5.5, 5.5), QPointF(10.5, 10.5));
-    p.drawLine(QPointF(10.5, 5.5), QPointF(5.5, 10.5));
+    p.drawPixmap(QRectF(0, 0, 16, 16), icon, QRectF(icon.rect()));
 }
 
 DrawerSearchField::DrawerSearchField(const QString& prompt, QWidget* parent)
@@ -279,8 +269,7 @@ bool DrawerSearchField::eventFilter(QObject* watched, QEvent* event)
         const QPixmap glass = QuaymarkIcons::pixmap(QStringLiteral("magnifyingglass"), 16,
                                                    QuaymarkSystemColors::secondaryLabel().resolve(),
                                                    icon->devicePixelRatioF());
-        if (!glass.isNull())
-            p.drawPixmap(QRectF(0, 0, 16, 16), glass, QRectF(glass.rect()));
+        p.drawPixmap(QRectF(0, 0, 16, 16), glass, QRectF(glass.rect()));
         return true;
     }
     return QWidget::eventFilter(watched, event);

@@ -1,6 +1,7 @@
 #include "Support/SettingsDesignSlider.hpp"
 
 #include "Support/QuaymarkL10n.hpp"
+#include "Support/QuaymarkThemeColors.hpp"
 
 #include <QAccessible>
 #include <QAccessibleWidget>
@@ -175,9 +176,9 @@ void SettingsDesignSlider::paintEvent(QPaintEvent*)
     const double thumb = m_model.thumbSize;
     const double thumbX = m_model.thumbCenterX(m_value, width());
     const double markerX = m_model.defaultMarkerCenterX(width());
-    const QColor primary = palette().color(QPalette::WindowText);
-    const QColor accent = palette().color(QPalette::Highlight);
-    const QColor marker = palette().color(QPalette::Window);
+    const QColor primary = QuaymarkSystemColors::label().resolve();
+    const QColor accent = QuaymarkThemeColors::controlAccent().resolve();
+    const QColor marker = QuaymarkThemeColors::sliderMarker().resolve();
 
     // Track and fill: 3-point capsules.
     p.setBrush(withAlpha(primary, 0.12));

@@ -2,6 +2,7 @@
 
 #include "Support/InterfaceMotion.hpp"
 #include "Support/QuaymarkL10n.hpp"
+#include "Support/QuaymarkThemeColors.hpp"
 
 #include <QAccessible>
 #include <QAccessibleWidget>
@@ -101,12 +102,11 @@ double SettingsDesignToggle::scale() const
 
 QColor SettingsDesignToggle::trackColor() const
 {
-    const QColor primary = palette().color(QPalette::WindowText);
     if (m_dimmed)
-        return withAlpha(primary, 0.10);
+        return QuaymarkSystemColors::label().opacity(0.10).resolve();
     if (m_on)
-        return palette().color(QPalette::Highlight);
-    return withAlpha(primary, 0.28);
+        return QuaymarkThemeColors::controlAccent().resolve();
+    return QuaymarkSystemColors::label().opacity(0.28).resolve();
 }
 
 QString SettingsDesignToggle::accessibilityValueText() const
@@ -218,7 +218,9 @@ SettingsFeatureToggle::SettingsFeatureToggle(const QString& accessibilityLabel, 
     font.setPixelSize(13);
     font.setWeight(QFont::Medium);
     m_caption->setFont(font);
-    m_caption->setForegroundRole(QPalette::PlaceholderText);
+    QPalette captionPalette = m_caption->palette();
+    captionPalette.setColor(QPalette::WindowText, QuaymarkSystemColors::secondaryLabel().resolve());
+    m_caption->setPalette(captionPalette);
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(10);
@@ -287,7 +289,7 @@ void SettingsDesignSecondaryButton::changeEvent(QEvent* event)
 void SettingsDesignSecondaryButton::paintEvent(QPaintEvent*)
 {
     const Appearance look = appearance();
-    const QColor primary = palette().color(QPalette::WindowText);
+    const QColor primary = QuaymarkSystemColors::label().resolve();
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     p.setOpacity(look.opacity);
