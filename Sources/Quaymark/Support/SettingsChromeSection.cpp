@@ -207,6 +207,7 @@ SettingsChromeRow::SettingsChromeRow(SettingsChromeIcon icon, const QString& tit
     layout->addWidget(iconHolder, 0, vertical);
 
     auto* column = new QVBoxLayout();
+    column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(5);
     QFont titleFont = m_title->font();
     titleFont.setPixelSize(15);
