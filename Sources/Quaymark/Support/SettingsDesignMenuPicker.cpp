@@ -4,6 +4,8 @@
 #include "Support/QuaymarkThemeColors.hpp"
 #include "Support/SettingsMenuPanelAnchor.hpp"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -57,6 +59,96 @@ void drawCheckmark(QPainter& p, const QRectF& box, const QColor& color)
     p.setPen(QPen(color, 1.7, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     p.setBrush(Qt::NoBrush);
     p.drawPath(path);
+}
+
+// One row of the open list: a button whose label is the option's title.
+class MenuRowAccessible final : public QAccessibleInterface, public QAccessibleActionInterface {
+public:
+    MenuRowAccessible(SettingsMenuList* list, int row) : m_list(list), m_row(row) {}
+
+    bool isValid() const override { return m_list && m_row < m_list->rowCount(); }
+    QObject* object() const override { return nullptr; }
+    QWindow* window() const override { return m_list ? m_list->window()->windowHandle() : nullptr; }
+    QAccessibleInterface* parent() const override { return QAccessible::queryAccessibleInterface(m_list); }
+    QAccessibleInterface* child(int) const override { return nullptr; }
+    int childCount() const override { return 0; }
+    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
+    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
+    QString text(QAccessible::Text t) const override
+    {
+        if (!isValid())
+            return {};
+        if (t == QAccessible::Name)
+            return m_list->picker()->options().at(m_row).title;
+        if (t == QAccessible::Value)
+            return m_list->rowAccessibilityValue(m_row);
+        return {};
+    }
+    void setText(QAccessible::Text, const QString&) override {}
+    QRect rect() const override
+    {
+        if (!isValid())
+            return {};
+        const QRect local = m_list->rowRects().at(m_row).toAlignedRect();
+        return QRect(m_list->mapToGlobal(local.topLeft()), local.size());
+    }
+    QAccessible::Role role() const override { return QAccessible::Button; }
+    QAccessible::State state() const override { return {}; }
+    void* interface_cast(QAccessible::InterfaceType type) override
+    {
+        return type == QAccessible::ActionInterface ? static_cast<QAccessibleActionInterface*>(this) : nullptr;
+    }
+    QStringList actionNames() const override { return {pressAction()}; }
+    void doAction(const QString& name) override
+    {
+        if (name == pressAction() && isValid())
+            m_list->chooseRow(m_row);
+    }
+    QStringList keyBindingsForAction(const QString&) const override { return {}; }
+
+private:
+    QPointer<SettingsMenuList> m_list;
+    int m_row;
+};
+
+class MenuListAccessible final : public QAccessibleWidget {
+public:
+    explicit MenuListAccessible(SettingsMenuList* list) : QAccessibleWidget(list, QAccessible::List) {}
+    SettingsMenuList* list() const { return static_cast<SettingsMenuList*>(widget()); }
+
+    int childCount() const override { return list()->rowCount(); }
+    QAccessibleInterface* child(int index) const override
+    {
+        if (index < 0 || index >= childCount())
+            return nullptr;
+        auto& cache = m_rows;
+        while (cache.size() <= index)
+            cache.append(QAccessible::registerAccessibleInterface(new MenuRowAccessible(list(), int(cache.size()))));
+        return QAccessible::accessibleInterface(cache.at(index));
+    }
+    int indexOfChild(const QAccessibleInterface* child) const override
+    {
+        for (int i = 0; i < m_rows.size(); ++i) {
+            if (QAccessible::accessibleInterface(m_rows.at(i)) == child)
+                return i;
+        }
+        return -1;
+    }
+    ~MenuListAccessible() override
+    {
+        for (auto id : m_rows)
+            QAccessible::deleteAccessibleInterface(id);
+    }
+
+private:
+    mutable QList<QAccessible::Id> m_rows;
+};
+
+QAccessibleInterface* menuListAccessibleFactory(const QString& className, QObject* object)
+{
+    if (className == QLatin1String("quaymark::SettingsMenuList") && object && object->isWidgetType())
+        return new MenuListAccessible(static_cast<SettingsMenuList*>(object));
+    return nullptr;
 }
 
 } // namespace
@@ -176,6 +268,11 @@ void SettingsDesignMenuPicker::paintEvent(QPaintEvent*)
 
 SettingsMenuList::SettingsMenuList(SettingsDesignMenuPicker* picker) : QWidget(nullptr), m_picker(picker)
 {
+    static const bool installed = [] {
+        QAccessible::installFactory(menuListAccessibleFactory);
+        return true;
+    }();
+    Q_UNUSED(installed);
     setMouseTracking(true);
     setAttribute(Qt::WA_Hover);
     setFont(mediumFont(font(), 13));
@@ -295,6 +392,17 @@ void SettingsMenuList::paintEvent(QPaintEvent*)
     }
 }
 
+int SettingsMenuList::rowCount() const
+{
+    return static_cast<int>(m_picker->options().size());
+}
+
+void SettingsMenuList::chooseRow(int row)
+{
+    if (row >= 0 && row < rowCount())
+        m_picker->choose(m_picker->options()[row]);
+}
+
 void SettingsMenuList::mouseMoveEvent(QMouseEvent* event)
 {
     const int row = rowAt(event->position());
@@ -307,9 +415,7 @@ void SettingsMenuList::mouseReleaseEvent(QMouseEvent* event)
 {
     if (event->button() != Qt::LeftButton)
         return QWidget::mouseReleaseEvent(event);
-    const int row = rowAt(event->position());
-    if (row >= 0)
-        m_picker->choose(m_picker->options()[row]);
+    chooseRow(rowAt(event->position()));
     event->accept();
 }
 

@@ -85,6 +85,10 @@ public:
 
     // Accessibility texts of a row: its title and "Selected" for the chosen one.
     QString rowAccessibilityValue(int row) const;
+    // What a click on a row does; also the row's default accessibility action.
+    void chooseRow(int row);
+    int rowCount() const;
+    SettingsDesignMenuPicker* picker() const { return m_picker; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;

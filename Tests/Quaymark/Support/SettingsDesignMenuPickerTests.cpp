@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QApplication>
 #include <QLabel>
 #include <QMouseEvent>
@@ -124,6 +125,27 @@ TEST_F(SettingsDesignMenuPickerTest, ASelectionOutsideTheOptionsShowsItsOwnTitle
     openList();
     for (int row = 0; row < kThemes.size(); ++row)
         EXPECT_EQ(picker->list()->rowAccessibilityValue(row), "");
+}
+
+TEST_F(SettingsDesignMenuPickerTest, RowsAreAccessibleButtonsWhosePressChooses)
+{
+    QSignalSpy chosen(picker, &SettingsDesignMenuPicker::selectionChosen);
+    openList();
+    QAccessibleInterface* list = QAccessible::queryAccessibleInterface(picker->list());
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->childCount(), 3);
+    QAccessibleInterface* system = list->child(0);
+    QAccessibleInterface* light = list->child(1);
+    EXPECT_EQ(system->role(), QAccessible::Button);
+    EXPECT_EQ(system->text(QAccessible::Name), "System");
+    EXPECT_EQ(system->text(QAccessible::Value), "Selected");
+    EXPECT_EQ(light->text(QAccessible::Value), "");
+    ASSERT_NE(light->actionInterface(), nullptr);
+    light->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    ASSERT_EQ(chosen.count(), 1);
+    EXPECT_EQ(picker->selection().id, "light");
+    EXPECT_FALSE(picker->isPresented());
+    EXPECT_EQ(light->text(QAccessible::Value), "Selected");
 }
 
 TEST(SettingsDesignMenuPickerStandaloneTest, AnEmptyListIsThePaddingAlone)
