@@ -8,15 +8,19 @@
 
 namespace quaymark {
 
-namespace platform {
-struct ScreenGeometry { // TEMPORARY until the platform layer's helper lands
+namespace {
+
+// Stand-in until the platform layer's ScreenGeometry is on main; same mirror about the primary
+// display's top edge. Replace with platform::ScreenGeometry.
+struct ScreenFlip {
     static QRectF toAppKit(const QRectF& r, const QRectF& primary)
     {
         return QRectF(r.x(), primary.y() + primary.height() - (r.y() + r.height()), r.width(), r.height());
     }
     static QRectF toTopLeft(const QRectF& r, const QRectF& primary) { return toAppKit(r, primary); }
 };
-} // namespace platform
+
+} // namespace
 
 SettingsMenuPanelAnchor::SettingsMenuPanelAnchor(QWidget* control)
     : QObject(control), m_control(control)
@@ -112,12 +116,12 @@ void SettingsMenuPanelAnchor::showPanel()
     const QScreen* primary = QGuiApplication::primaryScreen();
     const QRectF primaryFrame = primary ? QRectF(primary->geometry()) : QRectF();
     const QRectF controlTopLeft(QPointF(m_control->mapToGlobal(QPoint(0, 0))), QSizeF(m_control->size()));
-    const QRectF anchor = platform::ScreenGeometry::toAppKit(controlTopLeft, primaryFrame);
+    const QRectF anchor = ScreenFlip::toAppKit(controlTopLeft, primaryFrame);
     std::optional<QRectF> visible;
     if (const QScreen* screen = m_control->screen())
-        visible = platform::ScreenGeometry::toAppKit(QRectF(screen->availableGeometry()), primaryFrame);
+        visible = ScreenFlip::toAppKit(QRectF(screen->availableGeometry()), primaryFrame);
     const QPointF origin = SettingsMenuPanelPlacement::origin(anchor, QSizeF(size), visible);
-    const QRectF frame = platform::ScreenGeometry::toTopLeft(QRectF(origin, QSizeF(size)), primaryFrame);
+    const QRectF frame = ScreenFlip::toTopLeft(QRectF(origin, QSizeF(size)), primaryFrame);
 
     m_panel->move(frame.topLeft().toPoint());
     m_panel->show();
