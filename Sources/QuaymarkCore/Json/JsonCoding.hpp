@@ -17,6 +17,7 @@
 #include <QUrl>
 #include <QUuid>
 
+#include <algorithm>
 #include <concepts>
 #include <limits>
 #include <optional>
