@@ -118,7 +118,7 @@ TEST_F(ConfigurationStoreTest, ABurstOfChangesIsWrittenOnceWithTheLastState)
     EXPECT_EQ(store.revision(), 1000u);
 
     ASSERT_TRUE(eventually([&] { return store.writeCount() > writesBefore; }));
-    QThread::msleep(1700); // a second write would have come by now
+    QThread::msleep(1700); // past the coalescing delay: a second write would have come by now
     EXPECT_EQ(store.writeCount(), writesBefore + 1);
     EXPECT_EQ(decodeFile(path()).configuration.runningApps.horizontalOrder, QStringList{QStringLiteral("1000")});
 }
@@ -380,4 +380,52 @@ TEST_F(ConfigurationStoreTest, LegacyKeysAreClearedOnceTheFileReadsBack)
     legacy.setValue(QStringLiteral("Other.Quaymark"), 1);
     store.clearLegacyUserDefaults(&legacy);
     EXPECT_EQ(legacy.allKeys(), (QStringList{QStringLiteral("Other.Quaymark"), QStringLiteral("quaymark.lower")}));
+}
+
+TEST_F(ConfigurationStoreTest, SharedAssetsAreMaterialisedPerShortcutAndMissingOnesAreDropped)
+{
+    const QByteArray bytes = pngBytes(Qt::yellow);
+    QuaymarkConfigurationDocument document = QuaymarkConfigurationCodec::defaultDocument();
+    const QUuid first = QUuid::createUuid(), second = QUuid::createUuid();
+    auto item = [](const QUuid& id, const QString& icon) {
+        return ShortcutItem{id, QStringLiteral("S"), QStringLiteral("https://s.example.org"), ShortcutKind::url,
+                            QStringLiteral("globe"), icon};
+    };
+    document.configuration.appSettings.shortcuts = {item(first, QStringLiteral("quaymark-asset:shared")),
+                                                    item(second, QStringLiteral("quaymark-asset:shared"))};
+    document.configuration.shortcutAssets.insert(QStringLiteral("shared"), bytes);
+    writeFile(path(), *QuaymarkConfigurationCodec::encode(document));
+
+    QuaymarkConfigurationStore store(path(), options());
+    const auto shortcuts = store.configuration().appSettings.shortcuts;
+    for (const QUuid& id : {first, second}) {
+        const QString file = folder.filePath(QStringLiteral("Quaymark/ShortcutIcons/%1.png").arg(id.toString(QUuid::WithoutBraces).toUpper()));
+        EXPECT_EQ(fileBytes(file), bytes);
+    }
+    EXPECT_NE(shortcuts[0].iconImagePath, shortcuts[1].iconImagePath);
+
+    // A reference whose bytes are gone would make the file unreadable; the save drops it instead.
+    store.updateConfiguration([](QuaymarkConfiguration& c) {
+        c.appSettings.shortcuts[0].iconImagePath = QStringLiteral("quaymark-asset:vanished");
+    });
+    ASSERT_TRUE(store.flush().has_value());
+    const auto disk = decodeFile(path()).configuration;
+    EXPECT_FALSE(disk.appSettings.shortcuts[0].iconImagePath.has_value());
+    EXPECT_TRUE(disk.appSettings.shortcuts[1].iconImagePath->startsWith(QStringLiteral("quaymark-asset:")));
+    EXPECT_EQ(store.configuration().appSettings.shortcuts[0].iconImagePath, QStringLiteral("quaymark-asset:vanished"))
+        << "memory keeps what it was given";
+}
+
+TEST_F(ConfigurationStoreTest, AFirstFileThatCannotBeCreatedLeavesTheStoreReadOnly)
+{
+    // A plain file where the folder should be.
+    writeFile(folder.filePath(QStringLiteral("Quaymark")), "blocker");
+    QuaymarkConfigurationStore store(path(), options(10));
+    EXPECT_TRUE(store.loadFailed());
+    ASSERT_TRUE(store.persistenceError().has_value());
+    EXPECT_FALSE(store.persistenceError()->isEmpty());
+    store.set(true, QStringLiteral("Quaymark.windowLayoutEnabled"));
+    EXPECT_TRUE(store.configuration().windowLayoutEnabled);
+    EXPECT_FALSE(store.flush().has_value());
+    EXPECT_EQ(fileBytes(folder.filePath(QStringLiteral("Quaymark"))), QByteArray("blocker"));
 }

@@ -1,3 +1,4 @@
+#include "Models/RecentPlayerRecord.hpp"
 #include "Stores/QuaymarkRuntimeStore.hpp"
 
 #include <gtest/gtest.h>
@@ -226,4 +227,35 @@ TEST_F(RuntimeStoreTest, ConcurrentWritersLeaveACompleteFile)
         EXPECT_EQ(reopened.value(QStringLiteral("Quaymark.thread%1.v1").arg(t), qint64(-1)), 24);
     EXPECT_EQ(QDir(QFileInfo(path()).absolutePath()).entryList({QStringLiteral(".runtime-*.tmp")}, QDir::Hidden | QDir::Files),
               QStringList()) << "no temporary file is left behind";
+}
+
+TEST_F(RuntimeStoreTest, RecordListsAreStoredAsJsonArraysAndReadBackTyped)
+{
+    const QString key = QStringLiteral("Quaymark.recentPlayers.v1");
+    {
+        QuaymarkRuntimeStore store(path());
+        EXPECT_TRUE(store.value(key, QList<RecentPlayerRecord>()).isEmpty()) << "nothing written yet: the default";
+
+        RecentPlayerRecord record;
+        record.id = QStringLiteral("system:com.example.player");
+        record.title = QStringLiteral("Song");
+        record.subtitle = QStringLiteral("Artist");
+        record.source = QStringLiteral("Player");
+        record.sourceURL = QUrl(QStringLiteral("https://music.example.org/track/1"));
+        record.duration = 180.5;
+        record.elapsed = 12;
+        record.commandTarget.value = MediaCommandTarget::SystemNowPlaying{QStringLiteral("com.example.player")};
+        store.set(QList<RecentPlayerRecord>{record}, key);
+        EXPECT_TRUE(store.data(key)->startsWith('[')) << "a JSON array";
+    }
+    QuaymarkRuntimeStore reopened(path());
+    const QList<RecentPlayerRecord> players = reopened.value(key, QList<RecentPlayerRecord>());
+    ASSERT_EQ(players.size(), 1);
+    EXPECT_EQ(players[0].id, QStringLiteral("system:com.example.player"));
+    EXPECT_EQ(players[0].sourceURL, QUrl(QStringLiteral("https://music.example.org/track/1")));
+    EXPECT_FALSE(players[0].artwork.has_value());
+    EXPECT_EQ(players[0].duration, 180.5);
+    EXPECT_EQ(players[0].commandTarget, (MediaCommandTarget{MediaCommandTarget::SystemNowPlaying{QStringLiteral("com.example.player")}}));
+    EXPECT_EQ(reopened.value(key, false), false) << "a list read as a Boolean gives the default";
+    EXPECT_EQ(reopened.value(QStringLiteral("Quaymark.systemDockHandoff.v1"), std::optional<QString>()), std::nullopt);
 }
