@@ -1,0 +1,34 @@
+#pragma once
+
+#include "Platform/Accessibility.hpp"
+#include "Platform/Displays.hpp"
+#include "Platform/LoginItems.hpp"
+#include "Platform/Permissions.hpp"
+#include "Platform/ScriptRunner.hpp"
+#include "Platform/WindowServer.hpp"
+#include "Platform/Workspace.hpp"
+
+#include <memory>
+
+namespace quaymark::platform {
+
+// The platform interfaces in use. Built once at start and handed to services; tests build their
+// own. Add a member per new interface; a member may stay empty until its backend exists.
+struct Platform {
+    std::shared_ptr<Workspace> workspace;
+    std::shared_ptr<WindowServer> windowServer;
+    std::shared_ptr<Displays> displays;
+    std::shared_ptr<Accessibility> accessibility;
+    std::shared_ptr<ScriptRunner> scriptRunner;
+    std::shared_ptr<LoginItems> loginItems;
+    std::shared_ptr<Permissions> permissions;
+
+    // Keeps a backend that serves the members alive as long as the set (the simulated desktop).
+    std::shared_ptr<void> backend;
+
+    // The process-wide set. Empty until the program (or a test) installs one.
+    static Platform& shared();
+    static void installShared(Platform platform);
+};
+
+} // namespace quaymark::platform

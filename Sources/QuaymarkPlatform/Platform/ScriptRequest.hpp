@@ -1,0 +1,53 @@
+#pragma once
+
+#include "Foundation/Clock.hpp"
+
+#include <QString>
+#include <QVariantMap>
+
+#include <expected>
+#include <optional>
+
+namespace quaymark::platform {
+
+enum class ScriptLanguage { AppleScript, JavaScript };
+
+// Operation names a script performs. The script text is what a real interpreter runs; the
+// operation and its parameters say the same in a form a simulated application can carry out.
+// Add a name here with the script builder that writes its text.
+namespace ScriptOperation {
+// Chromium browsers, addressed by the request's target bundle identifier.
+inline const QString chromiumWindowsAndTabs = QStringLiteral("chromium.windowsAndTabs");
+inline const QString chromiumWindowCount = QStringLiteral("chromium.windowCount");
+// chromeWindowID, chromeTabID, optional fallbackURL: answers "1" when the tab is now active.
+inline const QString chromiumActivateTab = QStringLiteral("chromium.activateTab");
+// chromeWindowID: answers "1" when the window was brought forward.
+inline const QString chromiumActivateWindow = QStringLiteral("chromium.activateWindow");
+} // namespace ScriptOperation
+
+struct ScriptRequest {
+    QString targetBundleIdentifier;
+    ScriptLanguage language = ScriptLanguage::AppleScript;
+    QString source;
+    QString operation;
+    QVariantMap parameters;
+    std::optional<Duration> timeout = seconds(10); // nullopt: no limit
+};
+
+enum class ScriptErrorKind {
+    ExitStatus,           // the interpreter reported an error (status and message)
+    TimedOut,
+    InterpreterMissing,
+    UnsupportedOperation, // the backend cannot carry this operation out
+};
+
+struct ScriptError {
+    ScriptErrorKind kind = ScriptErrorKind::ExitStatus;
+    int status = 1;
+    QString message; // the interpreter's error text
+};
+
+// The interpreter's standard output: the value of the script's last expression and a line break.
+using ScriptResult = std::expected<QString, ScriptError>;
+
+} // namespace quaymark::platform

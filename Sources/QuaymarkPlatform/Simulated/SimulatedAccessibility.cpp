@@ -1,0 +1,702 @@
+#include "Simulated/SimulatedAccessibility.hpp"
+
+#include "Simulated/SimulatedDesktop.hpp"
+
+namespace quaymark::platform {
+
+namespace {
+
+const QString kRole = QStringLiteral("AXRole");
+const QString kSubrole = QStringLiteral("AXSubrole");
+const QString kTitle = QStringLiteral("AXTitle");
+const QString kChildren = QStringLiteral("AXChildren");
+const QString kParent = QStringLiteral("AXParent");
+const QString kEnabled = QStringLiteral("AXEnabled");
+const QString kPosition = QStringLiteral("AXPosition");
+const QString kSize = QStringLiteral("AXSize");
+const QString kValue = QStringLiteral("AXValue");
+const QString kPress = QStringLiteral("AXPress");
+const QString kPick = QStringLiteral("AXPick");
+const QString kRaise = QStringLiteral("AXRaise");
+
+// Tab buttons as a browser draws them: a strip along the top of the window.
+constexpr double tabStripInset = 80;
+constexpr double tabWidth = 180;
+constexpr double tabHeight = 28;
+
+// Every menu bar starts with the system menu.
+SimulatedMenuItem systemMenu()
+{
+    SimulatedMenuItem apple;
+    apple.title = QStringLiteral("Apple");
+    SimulatedMenuItem about;
+    about.title = QStringLiteral("About This Mac");
+    SimulatedMenuItem separator;
+    separator.isEnabled = false;
+    SimulatedMenuItem settings;
+    settings.title = QStringLiteral("System Settings…");
+    apple.items = {about, separator, settings};
+    return apple;
+}
+
+} // namespace
+
+// --- observer ---------------------------------------------------------------------------------
+
+SimulatedAccessibilityObserver::SimulatedAccessibilityObserver(SimulatedAccessibility& accessibility, qint32 pid)
+    : m_accessibility(&accessibility), m_pid(pid)
+{
+    accessibility.m_observers.append(this);
+}
+
+SimulatedAccessibilityObserver::~SimulatedAccessibilityObserver()
+{
+    if (m_accessibility)
+        m_accessibility->m_observers.removeAll(this);
+}
+
+std::expected<void, AccessibilityError> SimulatedAccessibilityObserver::addNotification(const AccessibilityElement& element,
+                                                                                       const QString& notification)
+{
+    if (!m_accessibility)
+        return std::unexpected(AccessibilityError::InvalidElement);
+    if (!m_accessibility->isProcessTrusted())
+        return std::unexpected(AccessibilityError::ApiDisabled);
+    if (element.pid != m_pid || !m_accessibility->resolve(element))
+        return std::unexpected(AccessibilityError::IllegalArgument);
+    if (notification.isEmpty())
+        return std::unexpected(AccessibilityError::NotificationUnsupported);
+    const auto key = std::make_pair(element.token, notification);
+    if (m_registrations.contains(key))
+        return std::unexpected(AccessibilityError::NotificationAlreadyRegistered);
+    m_registrations.insert(key);
+    return {};
+}
+
+std::expected<void, AccessibilityError> SimulatedAccessibilityObserver::removeNotification(const AccessibilityElement& element,
+                                                                                          const QString& notification)
+{
+    if (!m_registrations.remove(std::make_pair(element.token, notification)))
+        return std::unexpected(AccessibilityError::NotificationNotRegistered);
+    return {};
+}
+
+void SimulatedAccessibilityObserver::deliver(const AccessibilityElement& element, const AccessibilityElement& application,
+                                             const QString& notification)
+{
+    if (m_registrations.contains(std::make_pair(element.token, notification))
+        || m_registrations.contains(std::make_pair(application.token, notification)))
+        Q_EMIT notified(element, notification);
+}
+
+// --- elements ---------------------------------------------------------------------------------
+
+QString SimulatedAccessibility::Key::text() const
+{
+    QStringList parts{QString::number(int(kind)), QString::number(pid), QString::number(window), tab};
+    for (int index : path)
+        parts << QString::number(index);
+    return parts.join(QLatin1Char('|'));
+}
+
+SimulatedAccessibility::SimulatedAccessibility(SimulatedDesktop& desktop) : m_desktop(desktop) {}
+
+void SimulatedAccessibility::reset()
+{
+    m_tokens.clear();
+    m_keys.clear();
+    m_timeouts.clear();
+}
+
+AccessibilityElement SimulatedAccessibility::element(const Key& key) const
+{
+    const QString text = key.text();
+    auto it = m_tokens.constFind(text);
+    quint64 token = 0;
+    if (it != m_tokens.cend()) {
+        token = *it;
+    } else {
+        token = m_nextToken++;
+        m_tokens.insert(text, token);
+        m_keys.insert(token, key);
+    }
+    return AccessibilityElement{token, key.pid};
+}
+
+bool SimulatedAccessibility::isProcessTrusted() const
+{
+    return m_desktop.state().permissions.accessibility == PermissionStatus::Allowed;
+}
+
+bool SimulatedAccessibility::promptForTrust()
+{
+    ++m_promptCount;
+    return isProcessTrusted();
+}
+
+AccessibilityElement SimulatedAccessibility::applicationElement(qint32 pid) const
+{
+    return element(Key{Kind::Application, pid, 0, {}, {}});
+}
+
+AccessibilityElement SimulatedAccessibility::systemWideElement() const
+{
+    return element(Key{Kind::SystemWide, 0, 0, {}, {}});
+}
+
+AccessibilityElement SimulatedAccessibility::windowElement(quint32 number) const
+{
+    const auto* window = m_desktop.window(number);
+    return element(Key{Kind::Window, window ? window->ownerPid : 0, number, {}, {}});
+}
+
+AccessibilityElement SimulatedAccessibility::tabElement(qint32 pid, const QString& tabId) const
+{
+    return element(Key{Kind::Tab, pid, 0, tabId, {}});
+}
+
+AccessibilityElement SimulatedAccessibility::tabGroupElement(quint32 windowNumber) const
+{
+    const auto* window = m_desktop.window(windowNumber);
+    return element(Key{Kind::TabGroup, window ? window->ownerPid : 0, windowNumber, {}, {}});
+}
+
+const SimulatedMenuItem* SimulatedAccessibility::menuItem(const SimulatedApplication& app, const QList<int>& path) const
+{
+    static const SimulatedMenuItem apple = systemMenu();
+    if (path.isEmpty() || path.first() < 0 || path.first() > app.menuBar.size())
+        return nullptr;
+    const SimulatedMenuItem* item = path.first() == 0 ? &apple : &app.menuBar[path.first() - 1];
+    for (qsizetype i = 1; i < path.size(); ++i) {
+        if (path[i] < 0 || path[i] >= item->items.size())
+            return nullptr;
+        item = &item->items[path[i]];
+    }
+    return item;
+}
+
+QStringList SimulatedAccessibility::menuTitlePath(const SimulatedApplication& app, const QList<int>& path) const
+{
+    QStringList titles;
+    for (qsizetype length = 1; length <= path.size(); ++length) {
+        if (const auto* item = menuItem(app, path.mid(0, length)))
+            titles << item->title;
+    }
+    return titles;
+}
+
+const SimulatedElement* SimulatedAccessibility::customElement(quint32 windowNumber, const QList<int>& path) const
+{
+    const auto* window = m_desktop.window(windowNumber);
+    if (!window || path.isEmpty() || path.first() < 0 || path.first() >= window->elements.size())
+        return nullptr;
+    const SimulatedElement* element = &window->elements[path.first()];
+    for (qsizetype i = 1; i < path.size(); ++i) {
+        if (path[i] < 0 || path[i] >= element->children.size())
+            return nullptr;
+        element = &element->children[path[i]];
+    }
+    return element;
+}
+
+bool SimulatedAccessibility::exists(const Key& key) const
+{
+    if (key.kind == Kind::SystemWide)
+        return true;
+    const auto* app = m_desktop.runningApplication(key.pid);
+    if (!app)
+        return false;
+    const auto windowOfApp = [&] {
+        const auto* window = m_desktop.window(key.window);
+        return window && window->ownerPid == key.pid;
+    };
+    switch (key.kind) {
+    case Kind::SystemWide:
+    case Kind::Application:
+    case Kind::MenuBar:
+        return true;
+    case Kind::Window:
+        return windowOfApp();
+    case Kind::CloseButton:
+        return windowOfApp() && m_desktop.window(key.window)->hasCloseButton;
+    case Kind::TabGroup:
+    case Kind::WebArea:
+        return windowOfApp() && m_desktop.browserWindowFor(key.window);
+    case Kind::Tab:
+        for (const auto& browserWindow : app->browserWindows) {
+            for (const auto& tab : browserWindow.tabs) {
+                if (tab.id == key.tab)
+                    return true;
+            }
+        }
+        return false;
+    case Kind::MenuBarItem:
+    case Kind::MenuItem:
+        return menuItem(*app, key.path) != nullptr;
+    case Kind::Menu: {
+        const auto* item = menuItem(*app, key.path);
+        return item && !item->items.isEmpty();
+    }
+    case Kind::Custom:
+        return windowOfApp() && customElement(key.window, key.path);
+    }
+    return false;
+}
+
+std::expected<SimulatedAccessibility::Key, AccessibilityError> SimulatedAccessibility::resolve(const AccessibilityElement& element) const
+{
+    if (!isProcessTrusted())
+        return std::unexpected(AccessibilityError::ApiDisabled);
+    const auto it = m_keys.constFind(element.token);
+    if (element.isNull() || it == m_keys.cend())
+        return std::unexpected(AccessibilityError::IllegalArgument);
+    if (!exists(*it))
+        return std::unexpected(AccessibilityError::InvalidElement);
+    if (it->kind != Kind::SystemWide && !m_desktop.runningApplication(it->pid)->accessibilityResponds)
+        return std::unexpected(AccessibilityError::CannotComplete);
+    return *it;
+}
+
+QList<AccessibilityElement> SimulatedAccessibility::windowChildren(quint32 number) const
+{
+    const auto* window = m_desktop.window(number);
+    QList<AccessibilityElement> children;
+    if (window->hasCloseButton)
+        children << element(Key{Kind::CloseButton, window->ownerPid, number, {}, {}});
+    const auto* browserWindow = m_desktop.browserWindowFor(number);
+    if (browserWindow)
+        children << element(Key{Kind::TabGroup, window->ownerPid, number, {}, {}});
+    for (int i = 0; i < window->elements.size(); ++i)
+        children << element(Key{Kind::Custom, window->ownerPid, number, {}, {i}});
+    if (browserWindow)
+        children << element(Key{Kind::WebArea, window->ownerPid, number, {}, {}});
+    return children;
+}
+
+std::expected<SimulatedAccessibility::Attributes, AccessibilityError> SimulatedAccessibility::attributes(const Key& key) const
+{
+    Attributes a;
+    const auto* app = m_desktop.runningApplication(key.pid);
+    const auto appElement = applicationElement(key.pid);
+    switch (key.kind) {
+    case Kind::SystemWide: {
+        a.append({kRole, QStringLiteral("AXSystemWide")});
+        if (const auto pid = m_desktop.frontmostPid()) {
+            a.append({QStringLiteral("AXFocusedApplication"), applicationElement(*pid)});
+            if (const auto* focused = m_desktop.focusedWindow(*pid))
+                a.append({QStringLiteral("AXFocusedUIElement"), windowElement(focused->number)});
+        }
+        break;
+    }
+    case Kind::Application: {
+        QList<AccessibilityElement> windows;
+        for (const auto* window : m_desktop.windowsOf(key.pid)) {
+            if (m_desktop.isOnCurrentSpace(*window))
+                windows << windowElement(window->number);
+        }
+        a.append({kRole, QStringLiteral("AXApplication")});
+        a.append({kTitle, app->info.name});
+        a.append({QStringLiteral("AXWindows"), windows});
+        if (const auto* focused = m_desktop.focusedWindow(key.pid)) {
+            a.append({QStringLiteral("AXFocusedWindow"), windowElement(focused->number)});
+            a.append({QStringLiteral("AXMainWindow"), windowElement(focused->number)});
+        }
+        const auto menuBar = element(Key{Kind::MenuBar, key.pid, 0, {}, {}});
+        a.append({QStringLiteral("AXMenuBar"), menuBar});
+        a.append({QStringLiteral("AXFrontmost"), app->info.isActive});
+        a.append({QStringLiteral("AXHidden"), app->info.isHidden});
+        a.append({QStringLiteral("AXManualAccessibility"), app->manualAccessibility});
+        a.append({kChildren, QList<AccessibilityElement>(windows) << menuBar});
+        break;
+    }
+    case Kind::Window: {
+        const auto* window = m_desktop.window(key.window);
+        const auto* focused = m_desktop.focusedWindow(key.pid);
+        const bool isMain = focused && focused->number == window->number;
+        a.append({kRole, window->role});
+        a.append({kSubrole, window->subrole});
+        a.append({kTitle, window->title});
+        a.append({kPosition, window->bounds.topLeft()});
+        a.append({kSize, window->bounds.size()});
+        a.append({QStringLiteral("AXMinimized"), window->isMinimized});
+        a.append({QStringLiteral("AXFullScreen"), window->isFullscreen});
+        a.append({QStringLiteral("AXMain"), isMain});
+        a.append({QStringLiteral("AXFocused"), isMain && app->info.isActive});
+        if (window->hasCloseButton)
+            a.append({QStringLiteral("AXCloseButton"), element(Key{Kind::CloseButton, key.pid, key.window, {}, {}})});
+        if (window->exposesWindowNumber)
+            a.append({QStringLiteral("AXWindowNumber"), qint64(window->number)});
+        a.append({kParent, appElement});
+        a.append({kChildren, windowChildren(key.window)});
+        break;
+    }
+    case Kind::CloseButton:
+        a.append({kRole, QStringLiteral("AXButton")});
+        a.append({kSubrole, QStringLiteral("AXCloseButton")});
+        a.append({kEnabled, true});
+        a.append({kParent, windowElement(key.window)});
+        break;
+    case Kind::TabGroup: {
+        QList<AccessibilityElement> tabs;
+        for (const auto& tab : m_desktop.browserWindowFor(key.window)->tabs)
+            tabs << tabElement(key.pid, tab.id);
+        a.append({kRole, QStringLiteral("AXTabGroup")});
+        a.append({QStringLiteral("AXTabs"), tabs});
+        a.append({kChildren, tabs});
+        a.append({kParent, windowElement(key.window)});
+        break;
+    }
+    case Kind::Tab: {
+        for (const auto& browserWindow : app->browserWindows) {
+            const auto* window = m_desktop.window(browserWindow.window);
+            for (int i = 0; i < browserWindow.tabs.size(); ++i) {
+                const auto& tab = browserWindow.tabs[i];
+                if (tab.id != key.tab)
+                    continue;
+                a.append({kRole, QStringLiteral("AXRadioButton")});
+                a.append({kSubrole, QStringLiteral("AXTabButton")});
+                a.append({kTitle, tab.title});
+                a.append({kValue, i + 1 == browserWindow.activeTabIndex});
+                a.append({kPosition, QPointF(window->bounds.x() + tabStripInset + i * tabWidth, window->bounds.y() + 8)});
+                a.append({kSize, QSizeF(tabWidth, tabHeight)});
+                a.append({kParent, tabGroupElement(browserWindow.window)});
+            }
+        }
+        break;
+    }
+    case Kind::WebArea: {
+        const auto* browserWindow = m_desktop.browserWindowFor(key.window);
+        const auto& tab = browserWindow->tabs.at(browserWindow->activeTabIndex - 1);
+        a.append({kRole, QStringLiteral("AXWebArea")});
+        a.append({kTitle, tab.title});
+        a.append({QStringLiteral("AXURL"), QUrl(tab.url)});
+        a.append({kParent, windowElement(key.window)});
+        break;
+    }
+    case Kind::MenuBar: {
+        QList<AccessibilityElement> items;
+        for (int i = 0; i <= app->menuBar.size(); ++i)
+            items << element(Key{Kind::MenuBarItem, key.pid, 0, {}, {i}});
+        a.append({kRole, QStringLiteral("AXMenuBar")});
+        a.append({kChildren, items});
+        a.append({kParent, appElement});
+        break;
+    }
+    case Kind::MenuBarItem:
+    case Kind::MenuItem: {
+        const auto* item = menuItem(*app, key.path);
+        a.append({kRole, key.kind == Kind::MenuBarItem ? QStringLiteral("AXMenuBarItem") : QStringLiteral("AXMenuItem")});
+        a.append({kTitle, item->title});
+        a.append({kEnabled, item->isEnabled});
+        if (!item->identifier.isEmpty())
+            a.append({QStringLiteral("AXIdentifier"), item->identifier});
+        if (item->keyCharacter)
+            a.append({QStringLiteral("AXMenuItemCmdChar"), *item->keyCharacter});
+        if (item->virtualKey)
+            a.append({QStringLiteral("AXMenuItemCmdVirtualKey"), qint64(*item->virtualKey)});
+        if (item->keyCharacter || item->virtualKey)
+            a.append({QStringLiteral("AXMenuItemCmdModifiers"), qint64(item->keyModifiers)});
+        QList<AccessibilityElement> children;
+        if (!item->items.isEmpty())
+            children << element(Key{Kind::Menu, key.pid, 0, {}, key.path});
+        a.append({kChildren, children});
+        if (key.path.size() == 1)
+            a.append({kParent, element(Key{Kind::MenuBar, key.pid, 0, {}, {}})});
+        else
+            a.append({kParent, element(Key{Kind::Menu, key.pid, 0, {}, key.path.mid(0, key.path.size() - 1)})});
+        break;
+    }
+    case Kind::Menu: {
+        const auto* item = menuItem(*app, key.path);
+        QList<AccessibilityElement> children;
+        for (int i = 0; i < item->items.size(); ++i)
+            children << element(Key{Kind::MenuItem, key.pid, 0, {}, QList<int>(key.path) << i});
+        a.append({kRole, QStringLiteral("AXMenu")});
+        a.append({kChildren, children});
+        a.append({kParent, element(Key{key.path.size() == 1 ? Kind::MenuBarItem : Kind::MenuItem, key.pid, 0, {}, key.path})});
+        break;
+    }
+    case Kind::Custom: {
+        const auto* custom = customElement(key.window, key.path);
+        a.append({kRole, custom->role});
+        if (!custom->subrole.isEmpty())
+            a.append({kSubrole, custom->subrole});
+        if (!custom->title.isEmpty())
+            a.append({kTitle, custom->title});
+        if (!custom->description.isEmpty())
+            a.append({QStringLiteral("AXDescription"), custom->description});
+        if (!custom->identifier.isEmpty())
+            a.append({QStringLiteral("AXIdentifier"), custom->identifier});
+        if (custom->value)
+            a.append({kValue, *custom->value});
+        a.append({kEnabled, custom->isEnabled});
+        a.append(custom->attributes);
+        QList<AccessibilityElement> children;
+        for (int i = 0; i < custom->children.size(); ++i)
+            children << element(Key{Kind::Custom, key.pid, key.window, {}, QList<int>(key.path) << i});
+        a.append({kChildren, children});
+        a.append({kParent, key.path.size() == 1 ? windowElement(key.window)
+                                                : element(Key{Kind::Custom, key.pid, key.window, {}, key.path.mid(0, key.path.size() - 1)})});
+        break;
+    }
+    }
+    return a;
+}
+
+QStringList SimulatedAccessibility::settableAttributes(const Key& key) const
+{
+    switch (key.kind) {
+    case Kind::Application:
+        return {QStringLiteral("AXFrontmost"), QStringLiteral("AXHidden"), QStringLiteral("AXFocusedWindow"),
+                QStringLiteral("AXManualAccessibility")};
+    case Kind::Window:
+        return {kPosition, kSize, QStringLiteral("AXMinimized"), QStringLiteral("AXMain"), QStringLiteral("AXFocused"),
+                QStringLiteral("AXFullScreen")};
+    case Kind::Tab:
+        return {kValue};
+    default:
+        return {};
+    }
+}
+
+QStringList SimulatedAccessibility::actions(const Key& key) const
+{
+    switch (key.kind) {
+    case Kind::Window:
+        return {kRaise};
+    case Kind::CloseButton:
+    case Kind::Tab:
+        return {kPress};
+    case Kind::MenuBarItem:
+    case Kind::MenuItem:
+        return {kPress, kPick, QStringLiteral("AXCancel")};
+    case Kind::Custom:
+        return customElement(key.window, key.path)->actions;
+    default:
+        return {};
+    }
+}
+
+std::expected<AccessibilityValue, AccessibilityError> SimulatedAccessibility::copyAttribute(const AccessibilityElement& element,
+                                                                                           const QString& attribute) const
+{
+    const auto key = resolve(element);
+    if (!key)
+        return std::unexpected(key.error());
+    const auto all = attributes(*key);
+    for (const auto& [name, value] : *all) {
+        if (name == attribute)
+            return value;
+    }
+    // Attributes an element of that kind has while it has no value now.
+    if (key->kind == Kind::Application && (attribute == QLatin1String("AXFocusedWindow") || attribute == QLatin1String("AXMainWindow")))
+        return std::unexpected(AccessibilityError::NoValue);
+    return std::unexpected(AccessibilityError::AttributeUnsupported);
+}
+
+std::expected<QStringList, AccessibilityError> SimulatedAccessibility::attributeNames(const AccessibilityElement& element) const
+{
+    const auto key = resolve(element);
+    if (!key)
+        return std::unexpected(key.error());
+    QStringList names;
+    for (const auto& [name, value] : *attributes(*key))
+        names << name;
+    return names;
+}
+
+std::expected<bool, AccessibilityError> SimulatedAccessibility::isAttributeSettable(const AccessibilityElement& element,
+                                                                                   const QString& attribute) const
+{
+    const auto key = resolve(element);
+    if (!key)
+        return std::unexpected(key.error());
+    return settableAttributes(*key).contains(attribute);
+}
+
+std::expected<void, AccessibilityError> SimulatedAccessibility::setAttribute(const AccessibilityElement& element,
+                                                                            const QString& attribute,
+                                                                            const AccessibilityValue& value)
+{
+    const auto key = resolve(element);
+    if (!key)
+        return std::unexpected(key.error());
+    if (!settableAttributes(*key).contains(attribute))
+        return std::unexpected(AccessibilityError::AttributeUnsupported);
+    const auto illegal = std::unexpected(AccessibilityError::IllegalArgument);
+    if (key->kind == Kind::Application) {
+        if (attribute == QLatin1String("AXFocusedWindow")) {
+            const auto target = value.toElement();
+            if (!target)
+                return illegal;
+            const auto targetKey = resolve(*target);
+            if (!targetKey || targetKey->kind != Kind::Window || targetKey->pid != key->pid)
+                return illegal;
+            m_desktop.raiseWindow(targetKey->window);
+            return {};
+        }
+        const auto flag = value.toBool();
+        if (!flag)
+            return illegal;
+        if (attribute == QLatin1String("AXManualAccessibility")) {
+            m_desktop.mutableRunning(key->pid)->manualAccessibility = *flag;
+            return {};
+        }
+        if (attribute == QLatin1String("AXFrontmost")) {
+            if (*flag)
+                m_desktop.activate(key->pid, ActivationOption::None);
+            return {};
+        }
+        m_desktop.setHidden(key->pid, *flag);
+        return {};
+    }
+    if (key->kind == Kind::Window) {
+        const auto* window = m_desktop.window(key->window);
+        if (attribute == kPosition) {
+            const auto point = value.toPoint();
+            if (!point)
+                return illegal;
+            m_desktop.moveWindow(key->window, QRectF(*point, window->bounds.size()));
+            return {};
+        }
+        if (attribute == kSize) {
+            const auto size = value.toSize();
+            if (!size || size->width() < 0 || size->height() < 0)
+                return illegal;
+            m_desktop.moveWindow(key->window, QRectF(window->bounds.topLeft(), *size));
+            return {};
+        }
+        const auto flag = value.toBool();
+        if (!flag)
+            return illegal;
+        if (attribute == QLatin1String("AXMinimized")) {
+            m_desktop.setWindowMinimized(key->window, *flag);
+        } else if (attribute == QLatin1String("AXFullScreen")) {
+            m_desktop.mutableWindow(key->window)->isFullscreen = *flag;
+            m_desktop.windowListChanged();
+        } else if (*flag) { // AXMain, AXFocused
+            m_desktop.raiseWindow(key->window);
+        }
+        return {};
+    }
+    // A tab button: setting its value true selects it.
+    const auto flag = value.toBool();
+    if (!flag)
+        return illegal;
+    if (*flag)
+        m_desktop.selectTab(key->pid, key->tab);
+    return {};
+}
+
+std::expected<QStringList, AccessibilityError> SimulatedAccessibility::actionNames(const AccessibilityElement& element) const
+{
+    const auto key = resolve(element);
+    if (!key)
+        return std::unexpected(key.error());
+    return actions(*key);
+}
+
+std::expected<void, AccessibilityError> SimulatedAccessibility::performAction(const AccessibilityElement& element,
+                                                                             const QString& action)
+{
+    const auto key = resolve(element);
+    if (!key)
+        return std::unexpected(key.error());
+    if (!actions(*key).contains(action))
+        return std::unexpected(AccessibilityError::ActionUnsupported);
+    switch (key->kind) {
+    case Kind::Window:
+        m_desktop.raiseWindow(key->window);
+        return {};
+    case Kind::CloseButton:
+        m_desktop.closeWindow(key->window);
+        return {};
+    case Kind::Tab:
+        m_desktop.selectTab(key->pid, key->tab);
+        return {};
+    case Kind::MenuBarItem:
+    case Kind::MenuItem: {
+        const auto* app = m_desktop.runningApplication(key->pid);
+        const auto* item = menuItem(*app, key->path);
+        if (action == QLatin1String("AXCancel"))
+            return {};
+        if (!item->isEnabled)
+            return std::unexpected(AccessibilityError::CannotComplete);
+        if (item->items.isEmpty()) // a command; a submenu merely opens
+            Q_EMIT m_desktop.menuItemPressed(key->pid, menuTitlePath(*app, key->path));
+        return {};
+    }
+    case Kind::Custom: {
+        const auto* custom = customElement(key->window, key->path);
+        if (!custom->isEnabled)
+            return std::unexpected(AccessibilityError::CannotComplete);
+        Q_EMIT m_desktop.elementActionPerformed(key->pid, custom->identifier.isEmpty() ? custom->title : custom->identifier, action);
+        return {};
+    }
+    default:
+        return std::unexpected(AccessibilityError::ActionUnsupported);
+    }
+}
+
+std::expected<void, AccessibilityError> SimulatedAccessibility::setMessagingTimeout(const AccessibilityElement& element,
+                                                                                   Duration timeout)
+{
+    if (timeout.count() < 0)
+        return std::unexpected(AccessibilityError::IllegalArgument);
+    if (!m_keys.contains(element.token))
+        return std::unexpected(AccessibilityError::IllegalArgument);
+    m_timeouts.insert(element.token, timeout);
+    return {};
+}
+
+std::optional<Duration> SimulatedAccessibility::messagingTimeout(const AccessibilityElement& element) const
+{
+    if (const auto it = m_timeouts.constFind(element.token); it != m_timeouts.cend())
+        return *it;
+    return std::nullopt;
+}
+
+std::optional<std::expected<quint32, AccessibilityError>> SimulatedAccessibility::windowNumber(const AccessibilityElement& window) const
+{
+    if (!m_desktop.state().windowNumberLookupAvailable)
+        return std::nullopt;
+    const auto key = resolve(window);
+    if (!key)
+        return std::unexpected(key.error());
+    if (key->kind != Kind::Window)
+        return std::unexpected(AccessibilityError::IllegalArgument);
+    return key->window;
+}
+
+std::optional<AccessibilityElement> SimulatedAccessibility::remoteWindowElement(qint32 pid, quint32 windowNumber,
+                                                                                Duration budget) const
+{
+    const auto* window = m_desktop.window(windowNumber);
+    if (!isProcessTrusted() || !window || window->ownerPid != pid || budget.count() <= 0)
+        return std::nullopt;
+    const auto* app = m_desktop.runningApplication(pid);
+    if (!app || !app->accessibilityResponds)
+        return std::nullopt;
+    return windowElement(windowNumber);
+}
+
+std::expected<std::unique_ptr<AccessibilityObserver>, AccessibilityError> SimulatedAccessibility::createObserver(qint32 pid)
+{
+    if (!isProcessTrusted())
+        return std::unexpected(AccessibilityError::ApiDisabled);
+    if (!m_desktop.runningApplication(pid))
+        return std::unexpected(AccessibilityError::IllegalArgument);
+    return std::make_unique<SimulatedAccessibilityObserver>(*this, pid);
+}
+
+void SimulatedAccessibility::post(const AccessibilityElement& element, const QString& notification)
+{
+    const auto application = applicationElement(element.pid);
+    const auto observers = m_observers; // an observer may go away while notified
+    for (const auto& observer : observers) {
+        if (observer && observer->pid() == element.pid)
+            observer->deliver(element, application, notification);
+    }
+}
+
+} // namespace quaymark::platform

@@ -1,0 +1,113 @@
+#pragma once
+
+#include "Platform/Accessibility.hpp"
+
+#include <QHash>
+#include <QList>
+#include <QPointer>
+#include <QSet>
+
+namespace quaymark::platform {
+
+class SimulatedDesktop;
+struct SimulatedApplication;
+struct SimulatedElement;
+struct SimulatedMenuItem;
+
+class SimulatedAccessibilityObserver final : public AccessibilityObserver {
+    Q_OBJECT
+public:
+    SimulatedAccessibilityObserver(class SimulatedAccessibility& accessibility, qint32 pid);
+    ~SimulatedAccessibilityObserver() override;
+
+    qint32 pid() const override { return m_pid; }
+    std::expected<void, AccessibilityError> addNotification(const AccessibilityElement& element,
+                                                           const QString& notification) override;
+    std::expected<void, AccessibilityError> removeNotification(const AccessibilityElement& element,
+                                                              const QString& notification) override;
+
+    // Delivers when the element itself, or its application element, registered the name.
+    void deliver(const AccessibilityElement& element, const AccessibilityElement& application,
+                 const QString& notification);
+
+private:
+    QPointer<SimulatedAccessibility> m_accessibility;
+    qint32 m_pid;
+    QSet<std::pair<quint64, QString>> m_registrations;
+};
+
+// The accessibility trees of the simulated applications, built from the desktop's records: the
+// application element with its windows and menu bar; windows with a close button, a tab group of
+// tab buttons and a web area for browsers, and any extra elements of the fixture.
+class SimulatedAccessibility final : public Accessibility {
+    Q_OBJECT
+public:
+    explicit SimulatedAccessibility(SimulatedDesktop& desktop);
+
+    bool isProcessTrusted() const override;
+    bool promptForTrust() override;
+    AccessibilityElement applicationElement(qint32 pid) const override;
+    AccessibilityElement systemWideElement() const override;
+    std::expected<AccessibilityValue, AccessibilityError> copyAttribute(const AccessibilityElement& element,
+                                                                       const QString& attribute) const override;
+    std::expected<QStringList, AccessibilityError> attributeNames(const AccessibilityElement& element) const override;
+    std::expected<bool, AccessibilityError> isAttributeSettable(const AccessibilityElement& element,
+                                                               const QString& attribute) const override;
+    std::expected<void, AccessibilityError> setAttribute(const AccessibilityElement& element, const QString& attribute,
+                                                        const AccessibilityValue& value) override;
+    std::expected<QStringList, AccessibilityError> actionNames(const AccessibilityElement& element) const override;
+    std::expected<void, AccessibilityError> performAction(const AccessibilityElement& element,
+                                                         const QString& action) override;
+    std::expected<void, AccessibilityError> setMessagingTimeout(const AccessibilityElement& element,
+                                                               Duration timeout) override;
+    std::optional<std::expected<quint32, AccessibilityError>> windowNumber(const AccessibilityElement& window) const override;
+    std::optional<AccessibilityElement> remoteWindowElement(qint32 pid, quint32 windowNumber,
+                                                            Duration budget) const override;
+    std::expected<std::unique_ptr<AccessibilityObserver>, AccessibilityError> createObserver(qint32 pid) override;
+
+    // For tests and the desktop.
+    AccessibilityElement windowElement(quint32 number) const;
+    AccessibilityElement tabElement(qint32 pid, const QString& tabId) const;
+    AccessibilityElement tabGroupElement(quint32 windowNumber) const;
+    int promptCount() const { return m_promptCount; }
+    std::optional<Duration> messagingTimeout(const AccessibilityElement& element) const;
+    // Sends a notification about element to the observers of its process.
+    void post(const AccessibilityElement& element, const QString& notification);
+    // Forgets every element (the desktop was replaced).
+    void reset();
+
+private:
+    friend class SimulatedAccessibilityObserver;
+
+    enum class Kind { SystemWide, Application, Window, CloseButton, TabGroup, Tab, WebArea, MenuBar, MenuBarItem, Menu, MenuItem, Custom };
+    struct Key {
+        Kind kind = Kind::Application;
+        qint32 pid = 0;
+        quint32 window = 0;
+        QString tab;
+        QList<int> path;
+        QString text() const;
+    };
+    using Attributes = QList<std::pair<QString, AccessibilityValue>>;
+
+    AccessibilityElement element(const Key& key) const;
+    std::expected<Key, AccessibilityError> resolve(const AccessibilityElement& element) const;
+    std::expected<Attributes, AccessibilityError> attributes(const Key& key) const;
+    QStringList settableAttributes(const Key& key) const;
+    QStringList actions(const Key& key) const;
+    QList<AccessibilityElement> windowChildren(quint32 number) const;
+    const SimulatedMenuItem* menuItem(const SimulatedApplication& app, const QList<int>& path) const;
+    const SimulatedElement* customElement(quint32 window, const QList<int>& path) const;
+    QStringList menuTitlePath(const SimulatedApplication& app, const QList<int>& path) const;
+    bool exists(const Key& key) const;
+
+    SimulatedDesktop& m_desktop;
+    mutable QHash<QString, quint64> m_tokens;
+    mutable QHash<quint64, Key> m_keys;
+    mutable quint64 m_nextToken = 1;
+    QHash<quint64, Duration> m_timeouts;
+    QList<QPointer<SimulatedAccessibilityObserver>> m_observers;
+    int m_promptCount = 0;
+};
+
+} // namespace quaymark::platform

@@ -1,0 +1,154 @@
+#pragma once
+
+#include "Foundation/Clock.hpp"
+#include "Platform/Platform.hpp"
+#include "Simulated/DesktopFixture.hpp"
+#include "Simulated/SimulatedDesktopState.hpp"
+
+#include <QObject>
+
+#include <expected>
+#include <memory>
+
+namespace quaymark::platform {
+
+class SimulatedAccessibility;
+class SimulatedDisplays;
+class SimulatedLoginItems;
+class SimulatedPermissions;
+class SimulatedScriptRunner;
+class SimulatedWindowServer;
+class SimulatedWorkspace;
+
+// An in-memory desktop: applications, windows, displays and Spaces, accessibility trees, browsers
+// with windows and tabs, permissions and the login item. It serves every platform interface and
+// sends the notifications the real system sends for each change, synchronously on the caller's
+// thread (the main thread). Tests change it through the methods below.
+class SimulatedDesktop : public QObject, public std::enable_shared_from_this<SimulatedDesktop> {
+    Q_OBJECT
+public:
+    explicit SimulatedDesktop(SimulatedDesktopState state = {}, const Clock& clock = SystemClock::shared());
+    ~SimulatedDesktop() override;
+
+    static std::expected<std::shared_ptr<SimulatedDesktop>, FixtureError>
+    fromFile(const QString& path, const Clock& clock = SystemClock::shared());
+
+    // Replaces the whole desktop with a fixture's; on failure nothing changes.
+    std::expected<void, FixtureError> loadFixture(const QString& path);
+
+    // The interface set served by this desktop; it keeps the desktop alive.
+    Platform platform();
+
+    SimulatedWorkspace& workspace() { return *m_workspace; }
+    SimulatedWindowServer& windowServer() { return *m_windowServer; }
+    SimulatedDisplays& displays() { return *m_displays; }
+    SimulatedAccessibility& accessibility() { return *m_accessibility; }
+    SimulatedScriptRunner& scriptRunner() { return *m_scriptRunner; }
+    SimulatedLoginItems& loginItems() { return *m_loginItems; }
+    SimulatedPermissions& permissions() { return *m_permissions; }
+
+    const SimulatedDesktopState& state() const { return m_state; }
+    const Clock& clock() const { return m_clock; }
+
+    // --- lookups -------------------------------------------------------------------------------
+    const SimulatedApplication* runningApplication(qint32 pid) const;
+    const SimulatedApplication* installedApplication(const QString& bundleIdentifier) const;
+    const SimulatedApplication* installedApplicationAtPath(const QString& bundlePath) const;
+    const SimulatedWindow* window(quint32 number) const;
+    // Windows of one process, front to back.
+    QList<const SimulatedWindow*> windowsOf(qint32 pid) const;
+    // On screen now: shown, not minimised, its application not hidden, its Space current.
+    bool isWindowOnScreen(const SimulatedWindow& window) const;
+    // On a current Space of its display (or on every Space).
+    bool isOnCurrentSpace(const SimulatedWindow& window) const;
+    // The front-most window of the process that can take focus, or nullptr.
+    const SimulatedWindow* focusedWindow(qint32 pid) const;
+    std::optional<qint32> frontmostPid() const;
+    const SimulatedBrowserWindow* browserWindowFor(quint32 windowNumber) const;
+    const SimulatedDisplay* primaryDisplay() const;
+    QImage iconImage(const SimulatedApplication& application) const;
+
+    // --- changes -------------------------------------------------------------------------------
+    // Adds an installed application (not running unless its pid is set).
+    void installApplication(SimulatedApplication application);
+    // Starts an installed application; answers its new pid. Opens one window unless withWindow is false.
+    std::optional<qint32> launch(const QString& bundleIdentifier, bool activates = true, bool withWindow = true);
+    // Ends a process the way the application would on a quit request (unless it refuses) or on force.
+    bool quit(qint32 pid, bool force = false);
+    bool activate(qint32 pid, ActivationOption options = ActivationOption::AllWindows);
+    bool setHidden(qint32 pid, bool hidden);
+
+    // Opens a window for its ownerPid; number 0 picks a free one. Answers the number.
+    std::optional<quint32> openWindow(SimulatedWindow window, bool inFront = true);
+    bool closeWindow(quint32 number);
+    bool moveWindow(quint32 number, const QRectF& bounds);
+    bool retitleWindow(quint32 number, const QString& title);
+    bool setWindowMinimized(quint32 number, bool minimized);
+    // Brings the window to the front of its application's windows (and of all windows).
+    bool raiseWindow(quint32 number);
+    bool moveWindowToSpace(quint32 number, quint64 space);
+
+    // Browser windows and tabs. Window numbers name the window-server window of a browser window.
+    std::optional<quint32> openBrowserWindow(qint32 pid, SimulatedBrowserWindow browserWindow, QRectF bounds);
+    bool addTab(quint32 windowNumber, SimulatedTab tab, int position = -1, bool select = false); // position: 0-based, -1 last
+    bool closeTab(qint32 pid, const QString& tabId);
+    bool moveTab(qint32 pid, const QString& tabId, quint32 toWindowNumber, int position = -1);
+    bool selectTab(qint32 pid, const QString& tabId);
+    bool updateTab(qint32 pid, const QString& tabId, const QString& title, const QString& url);
+    bool setTabLoading(qint32 pid, const QString& tabId, bool loading);
+
+    void setDisplays(QList<SimulatedDisplay> displays);
+    bool switchSpace(quint32 displayId, quint64 space);
+    void movePointer(const QPointF& appKitLocation);
+    void setPressedMouseButtons(unsigned buttons);
+
+    void setPermission(PrivacyPermission permission, PermissionStatus status);
+    void setAutomationPermission(const QString& targetBundleIdentifier, PermissionStatus status);
+    void setLoginItemStatus(LoginItemStatus status);
+    void setAccessibilityResponds(qint32 pid, bool responds);
+    void setWindowNumberLookupAvailable(bool available);
+
+Q_SIGNALS:
+    // Things a user would see happen that no platform notification reports.
+    void menuItemPressed(qint32 pid, const QStringList& titlePath);
+    void elementActionPerformed(qint32 pid, const QString& elementIdentifier, const QString& action);
+    void urlOpened(const QUrl& url, const QString& applicationBundleIdentifier);
+
+private:
+    friend class SimulatedAccessibility;
+    friend class SimulatedWorkspace;
+
+    SimulatedApplication* mutableRunning(qint32 pid);
+    SimulatedWindow* mutableWindow(quint32 number);
+    SimulatedBrowserWindow* mutableBrowserWindow(quint32 windowNumber, SimulatedApplication** owner = nullptr);
+    std::pair<SimulatedBrowserWindow*, int> findTab(qint32 pid, const QString& tabId);
+    quint32 freeWindowNumber() const;
+    qint32 freePid() const;
+    quint64 spaceForNewWindow(const QRectF& bounds) const;
+    QRectF defaultWindowBounds() const;
+
+    // Notification helpers: remember focus before a change, announce what moved after it.
+    struct FocusSnapshot {
+        std::optional<qint32> frontmost;
+        QHash<qint32, quint32> focused;
+    };
+    FocusSnapshot focusSnapshot() const;
+    void announceFocusChanges(const FocusSnapshot& before);
+    void windowListChanged();
+    void postAccessibility(const AccessibilityElement& element, const QString& notification);
+    void postWindowNotification(quint32 number, const QString& notification);
+    void browserWindowChanged(quint32 windowNumber, const QString& previousTitle);
+
+    SimulatedDesktopState m_state;
+    const Clock& m_clock;
+    mutable QHash<QString, QImage> m_iconCache; // by bundle path and name
+    std::unique_ptr<SimulatedWorkspace> m_workspace;
+    std::unique_ptr<SimulatedWindowServer> m_windowServer;
+    std::unique_ptr<SimulatedDisplays> m_displays;
+    std::unique_ptr<SimulatedAccessibility> m_accessibility;
+    std::unique_ptr<SimulatedScriptRunner> m_scriptRunner;
+    std::unique_ptr<SimulatedLoginItems> m_loginItems;
+    std::unique_ptr<SimulatedPermissions> m_permissions;
+};
+
+} // namespace quaymark::platform

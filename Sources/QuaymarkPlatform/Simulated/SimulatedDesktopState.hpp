@@ -1,0 +1,125 @@
+#pragma once
+
+#include "Platform/AccessibilityElement.hpp"
+#include "Platform/Display.hpp"
+#include "Platform/LoginItems.hpp"
+#include "Platform/PermissionStatus.hpp"
+#include "Platform/RunningApplication.hpp"
+#include "Platform/WindowServerWindow.hpp"
+
+#include <QColor>
+#include <QHash>
+#include <QList>
+#include <QPointF>
+
+#include <optional>
+
+namespace quaymark::platform {
+
+// The records a simulated desktop is made of. A fixture file describes them; tests change them
+// through SimulatedDesktop, which sends the notifications that go with each change.
+
+// An icon drawn from a colour and a letter, or read from a PNG beside the fixture.
+struct SimulatedIcon {
+    QColor color = QColor(0x8e, 0x8e, 0x93);
+    QString letter;
+    QString file; // absolute path of a PNG; wins over colour and letter when set
+};
+
+struct SimulatedMenuItem {
+    QString title;
+    bool isEnabled = true;
+    QString identifier;
+    std::optional<QString> keyCharacter;
+    int keyModifiers = 0;
+    std::optional<int> virtualKey;
+    QList<SimulatedMenuItem> items; // submenu
+};
+
+// A free-form accessibility element below a window (buttons of an assistant app, toolbars, ...).
+struct SimulatedElement {
+    QString role;
+    QString subrole;
+    QString title;
+    QString description;
+    QString identifier;
+    std::optional<AccessibilityValue> value;
+    bool isEnabled = true;
+    QStringList actions;
+    QList<std::pair<QString, AccessibilityValue>> attributes; // further attributes by name
+    QList<SimulatedElement> children;
+};
+
+struct SimulatedTab {
+    QString id;
+    QString title;
+    QString url;
+    bool isLoading = false;
+};
+
+// A browser's own window: its scripting id, the window-server window it draws in, its tabs.
+struct SimulatedBrowserWindow {
+    QString id;
+    quint32 window = 0;
+    QString mode = QStringLiteral("normal"); // "normal" or "incognito"
+    int activeTabIndex = 1;                 // 1-based
+    QList<SimulatedTab> tabs;
+};
+
+enum class SimulatedBrowserKind { None, Chromium, Safari, Other };
+
+struct SimulatedWindow {
+    quint32 number = 0;
+    qint32 ownerPid = 0;
+    QString title;
+    QRectF bounds; // top-left origin
+    int layer = 0;
+    bool isVisible = true; // shown by its application (minimised, hidden or other-Space windows are not on screen)
+    double alpha = 1.0;
+    quint64 space = 0;     // 0: on every Space
+    bool isMinimized = false;
+    bool isFullscreen = false;
+    QString role = QStringLiteral("AXWindow");
+    QString subrole = QStringLiteral("AXStandardWindow");
+    bool hasCloseButton = true;
+    bool exposesWindowNumber = false; // answers "AXWindowNumber"
+    QList<SimulatedElement> elements;
+};
+
+struct SimulatedApplication {
+    RunningApplication info; // pid 0 while not running
+    bool isRunning = false;
+    SimulatedIcon icon;
+    bool accessibilityResponds = true;
+    bool refusesToQuit = false;
+    SimulatedBrowserKind browserKind = SimulatedBrowserKind::None;
+    bool manualAccessibility = false; // "AXManualAccessibility" was set
+    QList<SimulatedMenuItem> menuBar;
+    QList<SimulatedBrowserWindow> browserWindows;
+};
+
+struct SimulatedDisplay {
+    Display display;
+    QList<Space> spaces;
+    quint64 currentSpace = 0;
+};
+
+struct SimulatedPermissionStates {
+    PermissionStatus fullDiskAccess = PermissionStatus::NotDetermined;
+    PermissionStatus screenRecording = PermissionStatus::NotDetermined;
+    PermissionStatus accessibility = PermissionStatus::NotDetermined;
+    QHash<QString, PermissionStatus> automation; // by target bundle identifier
+};
+
+struct SimulatedDesktopState {
+    QList<SimulatedDisplay> displays;
+    QList<SimulatedApplication> applications; // installed ones; running ones in workspace order
+    QList<SimulatedWindow> windows;           // front to back
+    QPointF pointerLocation;                  // AppKit coordinates
+    unsigned pressedMouseButtons = 0;
+    SimulatedPermissionStates permissions;
+    LoginItemStatus loginItem = LoginItemStatus::NotRegistered;
+    bool windowNumberLookupAvailable = true;
+};
+
+} // namespace quaymark::platform

@@ -1,0 +1,74 @@
+#include "Simulated/SimulatedScriptRunner.hpp"
+
+#include "Simulated/SimulatedDesktop.hpp"
+#include "Simulated/SimulatedPermissions.hpp"
+
+#include <QTimer>
+
+#include <qcoro/qcorotimer.h>
+
+namespace quaymark::platform {
+
+namespace {
+// What the interpreter answers when an Apple Event gets no reply within its own limit.
+constexpr int appleEventTimedOut = -1712;
+constexpr int notAuthorized = -1743;
+constexpr int applicationNotFound = -2700;
+
+ScriptError executionError(int code, const QString& text)
+{
+    return ScriptError{ScriptErrorKind::ExitStatus, 1, QStringLiteral("execution error: %1 (%2)").arg(text).arg(code)};
+}
+} // namespace
+
+SimulatedScriptRunner::SimulatedScriptRunner(SimulatedDesktop& desktop) : m_desktop(desktop)
+{
+    registerChromiumScriptOperations(*this);
+}
+
+void SimulatedScriptRunner::registerOperation(const QString& name, Operation operation)
+{
+    m_operations.insert(name, std::move(operation));
+}
+
+void SimulatedScriptRunner::setUnresponsive(const QString& bundleIdentifier, bool unresponsive)
+{
+    if (unresponsive)
+        m_unresponsive.insert(bundleIdentifier);
+    else
+        m_unresponsive.remove(bundleIdentifier);
+}
+
+QCoro::Task<ScriptResult> SimulatedScriptRunner::run(ScriptRequest request)
+{
+    m_requests.append(request);
+    const auto operation = m_operations.constFind(request.operation);
+    if (operation == m_operations.cend())
+        co_return std::unexpected(ScriptError{ScriptErrorKind::UnsupportedOperation, 1,
+                                              QStringLiteral("the simulated desktop cannot perform \"%1\"").arg(request.operation)});
+    const auto* target = m_desktop.installedApplication(request.targetBundleIdentifier);
+    if (!target)
+        co_return std::unexpected(executionError(applicationNotFound, QStringLiteral("Error: Application can't be found.")));
+    // Asking an application that is not running starts no dialogue; the script itself decides
+    // (scripts check whether the target runs before sending it anything).
+    if (target->isRunning) {
+        const auto status = m_desktop.permissions().automationStatus(request.targetBundleIdentifier);
+        if (status == PermissionStatus::Denied)
+            co_return std::unexpected(executionError(
+                notAuthorized, QStringLiteral("Not authorized to send Apple events to %1.").arg(target->info.name)));
+        if (status != PermissionStatus::Allowed) // the system asks the user, who agrees
+            m_desktop.setAutomationPermission(request.targetBundleIdentifier, PermissionStatus::Allowed);
+        if (m_unresponsive.contains(request.targetBundleIdentifier)) {
+            if (!request.timeout)
+                co_return std::unexpected(executionError(appleEventTimedOut, QStringLiteral("AppleEvent timed out.")));
+            QTimer timer;
+            timer.setSingleShot(true);
+            timer.start(*request.timeout);
+            co_await timer;
+            co_return std::unexpected(ScriptError{ScriptErrorKind::TimedOut, -1, QStringLiteral("the script ran past its time-out")});
+        }
+    }
+    co_return (*operation)(m_desktop, request);
+}
+
+} // namespace quaymark::platform

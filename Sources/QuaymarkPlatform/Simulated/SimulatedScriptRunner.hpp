@@ -1,0 +1,44 @@
+#pragma once
+
+#include "Platform/ScriptRunner.hpp"
+
+#include <QHash>
+#include <QSet>
+
+#include <functional>
+
+namespace quaymark::platform {
+
+class SimulatedDesktop;
+
+// Carries a script's operation out on the simulated application and answers what the script
+// would print. Operations are registered by name; a request for an unknown one fails with
+// UnsupportedOperation. Automation permission and the target's presence are checked as the real
+// interpreter meets them.
+class SimulatedScriptRunner final : public ScriptRunner {
+public:
+    using Operation = std::function<ScriptResult(SimulatedDesktop& desktop, const ScriptRequest& request)>;
+
+    explicit SimulatedScriptRunner(SimulatedDesktop& desktop);
+
+    QCoro::Task<ScriptResult> run(ScriptRequest request) override;
+
+    void registerOperation(const QString& name, Operation operation);
+    bool hasOperation(const QString& name) const { return m_operations.contains(name); }
+
+    // Requests seen so far, for tests that check what was asked.
+    const QList<ScriptRequest>& requests() const { return m_requests; }
+    // Applications that do not answer scripts: requests to them run into their time-out.
+    void setUnresponsive(const QString& bundleIdentifier, bool unresponsive);
+
+private:
+    SimulatedDesktop& m_desktop;
+    QHash<QString, Operation> m_operations;
+    QList<ScriptRequest> m_requests;
+    QSet<QString> m_unresponsive;
+};
+
+// The operations of Chromium-family browsers (windows and tabs).
+void registerChromiumScriptOperations(SimulatedScriptRunner& runner);
+
+} // namespace quaymark::platform
