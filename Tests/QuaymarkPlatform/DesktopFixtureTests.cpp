@@ -1,0 +1,267 @@
+#include "Simulated/DesktopFixture.hpp"
+#include "Simulated/SimulatedDesktop.hpp"
+#include "Simulated/SimulatedWindowServer.hpp"
+#include "Simulated/SimulatedWorkspace.hpp"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSet>
+#include <QTemporaryDir>
+
+#include <functional>
+#include <span>
+#include <variant>
+
+using namespace quaymark::platform;
+
+namespace {
+
+QString fixture(const QString& name)
+{
+    return QStringLiteral(QUAYMARK_TEST_FIXTURES "/Desktop/") + name;
+}
+
+QJsonObject readObject(const QString& path)
+{
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << qPrintable(path);
+    return QJsonDocument::fromJson(file.readAll()).object();
+}
+
+using Step = std::variant<const char*, int>;
+
+// Replaces (or, with an undefined value, removes) the value at a path of keys and indices.
+QJsonValue replaced(const QJsonValue& node, std::span<const Step> path, const QJsonValue& value)
+{
+    if (path.empty())
+        return value;
+    if (const auto* key = std::get_if<const char*>(&path.front())) {
+        QJsonObject object = node.toObject();
+        const QString name = QString::fromLatin1(*key);
+        if (path.size() == 1 && value.isUndefined())
+            object.remove(name);
+        else
+            object.insert(name, replaced(object.value(name), path.subspan(1), value));
+        return object;
+    }
+    QJsonArray array = node.toArray();
+    const int index = std::get<int>(path.front());
+    if (index == array.size())
+        array.append(replaced(QJsonValue(), path.subspan(1), value));
+    else
+        array.replace(index, replaced(array.at(index), path.subspan(1), value));
+    return array;
+}
+
+QJsonObject with(QJsonObject root, std::initializer_list<Step> path, const QJsonValue& value)
+{
+    const std::vector<Step> steps(path);
+    return replaced(root, steps, value).toObject();
+}
+
+QString writeTemporary(const QTemporaryDir& dir, const QString& name, const QJsonObject& document)
+{
+    const QString path = dir.filePath(name + QStringLiteral(".json"));
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QJsonDocument(document).toJson());
+    return path;
+}
+
+} // namespace
+
+TEST(DesktopFixture, DemoDesktopLoadsWithWhatThePanelNeeds)
+{
+    const auto state = DesktopFixture::loadFile(QStringLiteral(QUAYMARK_SOURCE_RESOURCES_DIR "/Demo/desktop.json"));
+    ASSERT_TRUE(state.has_value()) << qPrintable(state.error().message());
+
+    ASSERT_EQ(state->displays.size(), 2);
+    EXPECT_TRUE(state->displays[0].display.isPrimary);
+    EXPECT_TRUE(state->displays[0].display.notchArea.has_value());
+    EXPECT_FALSE(state->displays[1].display.notchArea.has_value());
+
+    QSet<QString> running;
+    int regular = 0;
+    for (const auto& app : state->applications) {
+        if (!app.isRunning)
+            continue;
+        running.insert(app.info.bundleIdentifier);
+        regular += app.info.activationPolicy == ActivationPolicy::Regular ? 1 : 0;
+    }
+    EXPECT_GE(regular, 8);
+    for (const char* id : {"com.apple.finder", "com.google.Chrome", "com.microsoft.edgemac", "com.apple.Safari",
+                           "com.apple.Music", "com.openai.dived"})
+        EXPECT_TRUE(running.contains(QString::fromLatin1(id))) << id;
+
+    int chromiumBrowsers = 0;
+    for (const auto& app : state->applications) {
+        if (app.browserKind != SimulatedBrowserKind::Chromium)
+            continue;
+        ++chromiumBrowsers;
+        EXPECT_GE(app.browserWindows.size(), 2) << qPrintable(app.info.name);
+        for (const auto& window : app.browserWindows)
+            EXPECT_FALSE(window.tabs.isEmpty());
+    }
+    EXPECT_GE(chromiumBrowsers, 2);
+
+    QSet<quint64> spacesWithWindows;
+    for (const auto& window : state->windows) {
+        if (window.layer == 0)
+            spacesWithWindows.insert(window.space);
+    }
+    EXPECT_GE(spacesWithWindows.size(), 2);
+}
+
+TEST(DesktopFixture, ReadsRecordsReferencesAndDefaults)
+{
+    const auto state = DesktopFixture::loadFile(fixture(QStringLiteral("minimal.json")));
+    ASSERT_TRUE(state.has_value()) << qPrintable(state.error().message());
+
+    const auto& chrome = state->applications[1];
+    EXPECT_EQ(chrome.info.pid, 500);
+    EXPECT_TRUE(chrome.info.isActive);
+    EXPECT_EQ(chrome.info.launchDate, QDateTime(QDate(2026, 12, 16), QTime(8, 30), Qt::UTC));
+    ASSERT_EQ(chrome.browserWindows.size(), 2);
+    EXPECT_EQ(chrome.browserWindows[0].activeTabIndex, 2);
+    EXPECT_EQ(chrome.browserWindows[1].mode, QStringLiteral("incognito"));
+    EXPECT_TRUE(chrome.browserWindows[0].tabs[2].isLoading);
+
+    // A browser window without a title takes its active tab's; windows follow the given order.
+    QList<quint32> order;
+    for (const auto& window : state->windows)
+        order << window.number;
+    EXPECT_EQ(order, QList<quint32>({201, 301, 101, 202, 102}));
+    EXPECT_EQ(state->windows[0].title, QStringLiteral("Docs"));
+    EXPECT_EQ(state->windows[0].ownerPid, 500);
+
+    // Without a Space a window joins the current Space of the display under its centre.
+    EXPECT_EQ(state->windows[0].space, 1u);
+    EXPECT_EQ(state->windows[3].space, 3u);
+    EXPECT_EQ(state->windows[4].space, 2u);
+
+    const auto& notes = state->applications[3];
+    EXPECT_FALSE(notes.isRunning);
+    EXPECT_EQ(notes.info.pid, 0);
+    EXPECT_EQ(state->permissions.automation.value(QStringLiteral("com.brave.Browser")), PermissionStatus::Denied);
+    EXPECT_EQ(state->loginItem, LoginItemStatus::NotRegistered);
+}
+
+struct BadFixture {
+    const char* name;
+    std::function<QJsonObject(QJsonObject)> change;
+    const char* path;
+    const char* problem;
+};
+
+void PrintTo(const BadFixture& bad, std::ostream* out)
+{
+    *out << bad.name;
+}
+
+class DesktopFixtureRejects : public ::testing::TestWithParam<BadFixture> {};
+
+TEST_P(DesktopFixtureRejects, WithOneMessageNamingFilePathAndProblem)
+{
+    const BadFixture& bad = GetParam();
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = writeTemporary(dir, QString::fromLatin1(bad.name), bad.change(readObject(fixture(QStringLiteral("minimal.json")))));
+
+    const auto state = DesktopFixture::loadFile(path);
+    ASSERT_FALSE(state.has_value());
+    EXPECT_EQ(state.error().file, path);
+    EXPECT_EQ(state.error().path, QString::fromUtf8(bad.path));
+    EXPECT_EQ(state.error().problem, QString::fromUtf8(bad.problem));
+    EXPECT_EQ(state.error().message(), path + QStringLiteral(": ") + QString::fromUtf8(bad.path) + QStringLiteral(": ")
+                                           + QString::fromUtf8(bad.problem));
+    EXPECT_FALSE(state.error().message().contains(QLatin1Char('\n')));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, DesktopFixtureRejects,
+    ::testing::Values(
+        BadFixture{"unknownPolicy", [](QJsonObject o) { return with(o, {"applications", 2, "activationPolicy"}, "sometimes"); },
+                   "applications[2].activationPolicy",
+                   "unknown activation policy \"sometimes\" (expected regular, accessory or prohibited)"},
+        BadFixture{"pidAsText", [](QJsonObject o) { return with(o, {"applications", 0, "pid"}, "401"); },
+                   "applications[0].pid", "expected a number, found a string"},
+        BadFixture{"ownerMissing", [](QJsonObject o) { return with(o, {"applications", 2, "windows", 0, "owner"}, 999); },
+                   "applications[2].windows[0].owner", "no application has process id 999"},
+        BadFixture{"tabInUnknownWindow", [](QJsonObject o) { return with(o, {"applications", 1, "browser", "windows", 1, "window"}, 301); },
+                   "applications[1].browser.windows[1].window", "no window 301 of this application"},
+        BadFixture{"duplicateWindow", [](QJsonObject o) { return with(o, {"applications", 2, "windows", 0, "number"}, 101); },
+                   "applications[2].windows[0].number", "window number 101 is already used by applications[0].windows[0]"},
+        BadFixture{"duplicatePid", [](QJsonObject o) { return with(o, {"applications", 2, "pid"}, 401); },
+                   "applications[2].pid", "process id 401 is already used by applications[0]"},
+        BadFixture{"unknownField", [](QJsonObject o) { return with(o, {"applications", 0, "windows", 1, "titel"}, "x"); },
+                   "applications[0].windows[1].titel", "unknown field"},
+        BadFixture{"unknownSpace", [](QJsonObject o) { return with(o, {"applications", 0, "windows", 1, "space"}, 7); },
+                   "applications[0].windows[1].space", "no display has space 7"},
+        BadFixture{"shortBounds", [](QJsonObject o) { return with(o, {"applications", 0, "windows", 0, "bounds"}, QJsonArray{1, 2, 3}); },
+                   "applications[0].windows[0].bounds", "expected [x, y, width, height], found an array"},
+        BadFixture{"activeTabOutside", [](QJsonObject o) { return with(o, {"applications", 1, "browser", "windows", 0, "activeTab"}, 4); },
+                   "applications[1].browser.windows[0].activeTab", "tab 4 is outside the window's 3 tabs"},
+        BadFixture{"badMode", [](QJsonObject o) { return with(o, {"applications", 1, "browser", "windows", 1, "mode"}, "private"); },
+                   "applications[1].browser.windows[1].mode",
+                   "unknown browser window mode \"private\" (expected normal or incognito)"},
+        BadFixture{"twoPrimaries", [](QJsonObject o) { return with(o, {"displays", 1, "primary"}, true); },
+                   "displays", "exactly one display must be primary, found 2"},
+        BadFixture{"twoActive", [](QJsonObject o) { return with(o, {"applications", 2, "active"}, true); },
+                   "applications[2].active", "applications[1] is active already"},
+        BadFixture{"windowsOfStoppedApp", [](QJsonObject o) {
+                       return with(o, {"applications", 3, "windows"}, QJsonArray{QJsonObject{{"number", 900}, {"bounds", QJsonArray{0, 0, 10, 10}}}});
+                   },
+                   "applications[3].windows", "an application that is not running has no windows"},
+        BadFixture{"badPermission", [](QJsonObject o) { return with(o, {"permissions", "automation", "com.google.Chrome"}, "maybe"); },
+                   "permissions.automation.com.google.Chrome",
+                   "unknown permission status \"maybe\" (expected allowed, denied, notDetermined or unknown)"},
+        BadFixture{"badDate", [](QJsonObject o) { return with(o, {"applications", 0, "launchDate"}, "yesterday"); },
+                   "applications[0].launchDate", "not an ISO 8601 date: \"yesterday\""},
+        BadFixture{"missingName", [](QJsonObject o) { return with(o, {"applications", 2, "name"}, QJsonValue(QJsonValue::Undefined)); },
+                   "applications[2].name", "is required"},
+        BadFixture{"orderUnknownWindow", [](QJsonObject o) { return with(o, {"windowOrder", 5}, 404); },
+                   "windowOrder[5]", "no window has number 404"},
+        BadFixture{"badColour", [](QJsonObject o) { return with(o, {"applications", 1, "icon", "color"}, "yellowish"); },
+                   "applications[1].icon.color", "not a colour: \"yellowish\""}),
+    [](const ::testing::TestParamInfo<BadFixture>& info) { return std::string(info.param.name); });
+
+TEST(DesktopFixture, FilesThatAreNoDesktopAreRejectedAsAWhole)
+{
+    const auto brokenOwner = DesktopFixture::loadFile(fixture(QStringLiteral("broken-owner.json")));
+    ASSERT_FALSE(brokenOwner.has_value());
+    EXPECT_EQ(brokenOwner.error().message(),
+              fixture(QStringLiteral("broken-owner.json")) + QStringLiteral(": applications[1].windows[1].owner: no application has process id 999"));
+
+    const auto notJson = DesktopFixture::loadFile(fixture(QStringLiteral("not-json.json")));
+    ASSERT_FALSE(notJson.has_value());
+    EXPECT_TRUE(notJson.error().path.isEmpty());
+    EXPECT_TRUE(notJson.error().problem.startsWith(QStringLiteral("not valid JSON"))) << qPrintable(notJson.error().problem);
+
+    const auto missing = DesktopFixture::loadFile(fixture(QStringLiteral("no-such-desktop.json")));
+    ASSERT_FALSE(missing.has_value());
+    EXPECT_TRUE(missing.error().message().startsWith(fixture(QStringLiteral("no-such-desktop.json")) + QStringLiteral(": cannot read")));
+}
+
+TEST(DesktopFixture, ARejectedFixtureLeavesTheLoadedDesktopAsItWas)
+{
+    auto desktop = SimulatedDesktop::fromFile(fixture(QStringLiteral("minimal.json")));
+    ASSERT_TRUE(desktop.has_value());
+    const auto before = (*desktop)->workspace().runningApplications();
+    int windowListChanges = 0;
+    QObject::connect(&(*desktop)->windowServer(), &WindowServer::windowListChanged, [&] { ++windowListChanges; });
+
+    const auto result = (*desktop)->loadFixture(fixture(QStringLiteral("broken-owner.json")));
+    ASSERT_FALSE(result.has_value());
+    EXPECT_EQ((*desktop)->workspace().runningApplications(), before);
+    EXPECT_EQ((*desktop)->state().windows.size(), 5);
+    EXPECT_EQ(windowListChanges, 0);
+
+    ASSERT_TRUE((*desktop)->loadFixture(QStringLiteral(QUAYMARK_SOURCE_RESOURCES_DIR "/Demo/desktop.json")).has_value());
+    EXPECT_GT((*desktop)->workspace().runningApplications().size(), before.size());
+    EXPECT_EQ(windowListChanges, 1);
+}
