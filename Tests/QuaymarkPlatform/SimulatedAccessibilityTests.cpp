@@ -3,6 +3,9 @@
 
 #include "SignalLog.hpp"
 
+#include <atomic>
+#include <thread>
+
 #include <gtest/gtest.h>
 
 
@@ -220,4 +223,34 @@ TEST_F(AccessibilityTree, SystemWideElementFollowsTheFrontmostApplication)
     desktop->activate(401);
     EXPECT_EQ(value(system, "AXFocusedApplication").toElement(), ax.applicationElement(401));
     EXPECT_EQ(value(system, "AXFocusedUIElement").toElement(), desktop->accessibility().windowElement(101));
+}
+
+TEST_F(AccessibilityTree, WorkersReadTreesWhileTheDesktopChanges)
+{
+    std::atomic<bool> done = false;
+    std::atomic<int> reads = 0;
+    std::thread worker([&] {
+        const auto finder = ax.applicationElement(401);
+        while (!done) {
+            if (const auto windows = ax.copyAttribute(finder, QStringLiteral("AXWindows")); windows) {
+                for (const auto& window : windows->toElements().value_or(QList<AccessibilityElement>()))
+                    (void)ax.copyAttribute(window, QStringLiteral("AXTitle"));
+            }
+            ++reads;
+        }
+    });
+    for (int i = 0; i < 300; ++i) {
+        SimulatedWindow window;
+        window.ownerPid = 401;
+        window.title = QStringLiteral("Window %1").arg(i);
+        const auto number = desktop->openWindow(window);
+        ASSERT_TRUE(number.has_value());
+        desktop->retitleWindow(*number, QStringLiteral("Renamed %1").arg(i));
+        desktop->closeWindow(*number);
+    }
+    while (reads < 50)
+        std::this_thread::yield();
+    done = true;
+    worker.join();
+    EXPECT_EQ(desktop->windowsOf(401).size(), 2);
 }

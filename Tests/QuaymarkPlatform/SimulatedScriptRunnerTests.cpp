@@ -90,7 +90,7 @@ TEST(SimulatedScriptRunner, AnswersAsTheBrowserWouldWhenItIsNotRunning)
     EXPECT_EQ(run(*desktop, chromeRequest(ScriptOperation::chromiumWindowsAndTabs)).value(), QStringLiteral("[]\n"));
     EXPECT_EQ(run(*desktop, chromeRequest(ScriptOperation::chromiumWindowCount)).value(), QStringLiteral("-1\n"));
     EXPECT_EQ(run(*desktop, chromeRequest(ScriptOperation::chromiumActivateTab,
-                                          {{"chromeWindowID", "7"}, {"chromeTabID", "70"}})).value(), QStringLiteral("0\n"));
+                                          {{"chromeWindowID", "7"}, {"chromeTabID", "70"}})).value(), QStringLiteral("\n"));
 }
 
 TEST(SimulatedScriptRunner, ActivatesATabByIdentityOrByItsAddress)
@@ -103,8 +103,7 @@ TEST(SimulatedScriptRunner, ActivatesATabByIdentityOrByItsAddress)
                                           {{"chromeWindowID", "7"}, {"chromeTabID", "72"}})).value(), QStringLiteral("1\n"));
     EXPECT_EQ(desktop->browserWindowFor(201)->activeTabIndex, 3);
     EXPECT_EQ(desktop->frontmostPid(), 500);
-    EXPECT_FALSE(desktop->window(201)->isMinimized);
-    EXPECT_EQ(desktop->state().windows.first().number, 201u);
+    EXPECT_TRUE(desktop->window(201)->isMinimized); // selecting a tab leaves a minimised window so
 
     // A stale tab id falls back to the first tab whose address matches, letter case and default port aside.
     EXPECT_EQ(run(*desktop, chromeRequest(ScriptOperation::chromiumActivateTab,
@@ -115,6 +114,8 @@ TEST(SimulatedScriptRunner, ActivatesATabByIdentityOrByItsAddress)
                                           {{"chromeWindowID", "7"}, {"chromeTabID", "999"}})).value(), QStringLiteral("0\n"));
     EXPECT_EQ(run(*desktop, chromeRequest(ScriptOperation::chromiumActivateWindow, {{"chromeWindowID", "7"}})).value(), QStringLiteral("1\n"));
     EXPECT_EQ(desktop->state().windows.first().number, 201u);
+    EXPECT_FALSE(desktop->window(201)->isMinimized);
+    EXPECT_EQ(run(*desktop, chromeRequest(ScriptOperation::chromiumActivateWindow, {{"chromeWindowID", "x"}})).value(), QStringLiteral("0\n"));
 }
 
 TEST(SimulatedScriptRunner, FailsLikeTheInterpreterForMissingTargetsAndPermissions)

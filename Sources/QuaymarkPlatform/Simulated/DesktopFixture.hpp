@@ -22,6 +22,34 @@ struct FixtureError {
 
 // Reads a desktop description. Every value is checked (types, known field names and values,
 // references between records); the first fault rejects the whole file.
+//
+// The document (all fields optional unless marked):
+//   displays*: [{id*, name, frame* [x, y, w, h] (AppKit: bottom-left origin, y up), visibleFrame,
+//                primary (exactly one), backingScale, notch [x, y, w, h],
+//                spaces* [{id*, type: "user" | "fullscreen"}], currentSpace}]
+//   pointer: {location [x, y] (AppKit), buttons ["left" | "right" | "other"]}
+//   permissions: {fullDiskAccess, screenRecording, accessibility: "allowed" | "denied" |
+//                 "notDetermined" | "unknown", automation: {bundle identifier: status}}
+//   loginItem: "notRegistered" | "enabled" | "requiresApproval" | "notFound"
+//   windowNumberLookup: false when accessibility windows have no private number lookup
+//   applications: [{name*, bundleIdentifier, bundlePath, pid (absent: installed, not running),
+//                   activationPolicy: "regular" | "accessory" | "prohibited", active, hidden,
+//                   launchDate (ISO 8601), icon {color "#rrggbb", letter, file (PNG)},
+//                   accessibilityResponds, refusesToQuit,
+//                   menuBar [{title, items [{title, enabled, identifier, separator,
+//                             key {character, modifiers, virtualKey}, items [...]}]}],
+//                   windows [{number*, owner (pid; default the application), title,
+//                             bounds* [x, y, w, h] (top-left origin), layer, onScreen, alpha,
+//                             space (0: every Space; absent: current Space under the centre),
+//                             minimized, fullscreen, role, subrole, closeButton,
+//                             exposesWindowNumber, elements [{role*, subrole, title, description,
+//                             identifier, value, enabled, actions [...], attributes {"AX...": v},
+//                             children [...]}]}],
+//                   browser {kind*: "chromium" | "safari" | "other",
+//                            windows [{id*, window* (one of this application's windows),
+//                                      mode: "normal" | "incognito", activeTab (1-based),
+//                                      tabs* [{id*, title, url, loading}]}]}}]
+//   windowOrder: [window numbers, front to back]; windows not listed follow in file order
 class DesktopFixture {
 public:
     static std::expected<SimulatedDesktopState, FixtureError> loadFile(const QString& path);

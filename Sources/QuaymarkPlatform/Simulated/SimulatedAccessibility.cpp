@@ -46,13 +46,16 @@ SimulatedMenuItem systemMenu()
 SimulatedAccessibilityObserver::SimulatedAccessibilityObserver(SimulatedAccessibility& accessibility, qint32 pid)
     : m_accessibility(&accessibility), m_pid(pid)
 {
+    const auto guard = accessibility.m_desktop.lock();
     accessibility.m_observers.append(this);
 }
 
 SimulatedAccessibilityObserver::~SimulatedAccessibilityObserver()
 {
-    if (m_accessibility)
+    if (m_accessibility) {
+        const auto guard = m_accessibility->m_desktop.lock();
         m_accessibility->m_observers.removeAll(this);
+    }
 }
 
 std::expected<void, AccessibilityError> SimulatedAccessibilityObserver::addNotification(const AccessibilityElement& element,
@@ -60,6 +63,7 @@ std::expected<void, AccessibilityError> SimulatedAccessibilityObserver::addNotif
 {
     if (!m_accessibility)
         return std::unexpected(AccessibilityError::InvalidElement);
+    const auto guard = m_accessibility->m_desktop.lock();
     if (!m_accessibility->isProcessTrusted())
         return std::unexpected(AccessibilityError::ApiDisabled);
     if (element.pid != m_pid || !m_accessibility->resolve(element))
@@ -76,6 +80,9 @@ std::expected<void, AccessibilityError> SimulatedAccessibilityObserver::addNotif
 std::expected<void, AccessibilityError> SimulatedAccessibilityObserver::removeNotification(const AccessibilityElement& element,
                                                                                           const QString& notification)
 {
+    if (!m_accessibility)
+        return std::unexpected(AccessibilityError::InvalidElement);
+    const auto guard = m_accessibility->m_desktop.lock();
     if (!m_registrations.remove(std::make_pair(element.token, notification)))
         return std::unexpected(AccessibilityError::NotificationNotRegistered);
     return {};
@@ -103,6 +110,7 @@ SimulatedAccessibility::SimulatedAccessibility(SimulatedDesktop& desktop) : m_de
 
 void SimulatedAccessibility::reset()
 {
+    const auto guard = m_desktop.lock();
     m_tokens.clear();
     m_keys.clear();
     m_timeouts.clear();
@@ -125,38 +133,45 @@ AccessibilityElement SimulatedAccessibility::element(const Key& key) const
 
 bool SimulatedAccessibility::isProcessTrusted() const
 {
+    const auto guard = m_desktop.lock();
     return m_desktop.state().permissions.accessibility == PermissionStatus::Allowed;
 }
 
 bool SimulatedAccessibility::promptForTrust()
 {
+    const auto guard = m_desktop.lock();
     ++m_promptCount;
     return isProcessTrusted();
 }
 
 AccessibilityElement SimulatedAccessibility::applicationElement(qint32 pid) const
 {
+    const auto guard = m_desktop.lock();
     return element(Key{Kind::Application, pid, 0, {}, {}});
 }
 
 AccessibilityElement SimulatedAccessibility::systemWideElement() const
 {
+    const auto guard = m_desktop.lock();
     return element(Key{Kind::SystemWide, 0, 0, {}, {}});
 }
 
 AccessibilityElement SimulatedAccessibility::windowElement(quint32 number) const
 {
+    const auto guard = m_desktop.lock();
     const auto* window = m_desktop.window(number);
     return element(Key{Kind::Window, window ? window->ownerPid : 0, number, {}, {}});
 }
 
 AccessibilityElement SimulatedAccessibility::tabElement(qint32 pid, const QString& tabId) const
 {
+    const auto guard = m_desktop.lock();
     return element(Key{Kind::Tab, pid, 0, tabId, {}});
 }
 
 AccessibilityElement SimulatedAccessibility::tabGroupElement(quint32 windowNumber) const
 {
+    const auto guard = m_desktop.lock();
     const auto* window = m_desktop.window(windowNumber);
     return element(Key{Kind::TabGroup, window ? window->ownerPid : 0, windowNumber, {}, {}});
 }
@@ -273,7 +288,7 @@ QList<AccessibilityElement> SimulatedAccessibility::windowChildren(quint32 numbe
     return children;
 }
 
-std::expected<SimulatedAccessibility::Attributes, AccessibilityError> SimulatedAccessibility::attributes(const Key& key) const
+SimulatedAccessibility::Attributes SimulatedAccessibility::attributes(const Key& key) const
 {
     Attributes a;
     const auto* app = m_desktop.runningApplication(key.pid);
@@ -480,11 +495,12 @@ QStringList SimulatedAccessibility::actions(const Key& key) const
 std::expected<AccessibilityValue, AccessibilityError> SimulatedAccessibility::copyAttribute(const AccessibilityElement& element,
                                                                                            const QString& attribute) const
 {
+    const auto guard = m_desktop.lock();
     const auto key = resolve(element);
     if (!key)
         return std::unexpected(key.error());
-    const auto all = attributes(*key);
-    for (const auto& [name, value] : *all) {
+    const Attributes all = attributes(*key);
+    for (const auto& [name, value] : all) {
         if (name == attribute)
             return value;
     }
@@ -496,11 +512,13 @@ std::expected<AccessibilityValue, AccessibilityError> SimulatedAccessibility::co
 
 std::expected<QStringList, AccessibilityError> SimulatedAccessibility::attributeNames(const AccessibilityElement& element) const
 {
+    const auto guard = m_desktop.lock();
     const auto key = resolve(element);
     if (!key)
         return std::unexpected(key.error());
     QStringList names;
-    for (const auto& [name, value] : *attributes(*key))
+    const Attributes all = attributes(*key);
+    for (const auto& [name, value] : all)
         names << name;
     return names;
 }
@@ -508,6 +526,7 @@ std::expected<QStringList, AccessibilityError> SimulatedAccessibility::attribute
 std::expected<bool, AccessibilityError> SimulatedAccessibility::isAttributeSettable(const AccessibilityElement& element,
                                                                                    const QString& attribute) const
 {
+    const auto guard = m_desktop.lock();
     const auto key = resolve(element);
     if (!key)
         return std::unexpected(key.error());
@@ -518,6 +537,7 @@ std::expected<void, AccessibilityError> SimulatedAccessibility::setAttribute(con
                                                                             const QString& attribute,
                                                                             const AccessibilityValue& value)
 {
+    const auto guard = m_desktop.lock();
     const auto key = resolve(element);
     if (!key)
         return std::unexpected(key.error());
@@ -590,6 +610,7 @@ std::expected<void, AccessibilityError> SimulatedAccessibility::setAttribute(con
 
 std::expected<QStringList, AccessibilityError> SimulatedAccessibility::actionNames(const AccessibilityElement& element) const
 {
+    const auto guard = m_desktop.lock();
     const auto key = resolve(element);
     if (!key)
         return std::unexpected(key.error());
@@ -599,6 +620,7 @@ std::expected<QStringList, AccessibilityError> SimulatedAccessibility::actionNam
 std::expected<void, AccessibilityError> SimulatedAccessibility::performAction(const AccessibilityElement& element,
                                                                              const QString& action)
 {
+    const auto guard = m_desktop.lock();
     const auto key = resolve(element);
     if (!key)
         return std::unexpected(key.error());
@@ -641,6 +663,7 @@ std::expected<void, AccessibilityError> SimulatedAccessibility::performAction(co
 std::expected<void, AccessibilityError> SimulatedAccessibility::setMessagingTimeout(const AccessibilityElement& element,
                                                                                    Duration timeout)
 {
+    const auto guard = m_desktop.lock();
     if (timeout.count() < 0)
         return std::unexpected(AccessibilityError::IllegalArgument);
     if (!m_keys.contains(element.token))
@@ -651,6 +674,7 @@ std::expected<void, AccessibilityError> SimulatedAccessibility::setMessagingTime
 
 std::optional<Duration> SimulatedAccessibility::messagingTimeout(const AccessibilityElement& element) const
 {
+    const auto guard = m_desktop.lock();
     if (const auto it = m_timeouts.constFind(element.token); it != m_timeouts.cend())
         return *it;
     return std::nullopt;
@@ -658,6 +682,7 @@ std::optional<Duration> SimulatedAccessibility::messagingTimeout(const Accessibi
 
 std::optional<std::expected<quint32, AccessibilityError>> SimulatedAccessibility::windowNumber(const AccessibilityElement& window) const
 {
+    const auto guard = m_desktop.lock();
     if (!m_desktop.state().windowNumberLookupAvailable)
         return std::nullopt;
     const auto key = resolve(window);
@@ -671,6 +696,7 @@ std::optional<std::expected<quint32, AccessibilityError>> SimulatedAccessibility
 std::optional<AccessibilityElement> SimulatedAccessibility::remoteWindowElement(qint32 pid, quint32 windowNumber,
                                                                                 Duration budget) const
 {
+    const auto guard = m_desktop.lock();
     const auto* window = m_desktop.window(windowNumber);
     if (!isProcessTrusted() || !window || window->ownerPid != pid || budget.count() <= 0)
         return std::nullopt;
@@ -682,6 +708,7 @@ std::optional<AccessibilityElement> SimulatedAccessibility::remoteWindowElement(
 
 std::expected<std::unique_ptr<AccessibilityObserver>, AccessibilityError> SimulatedAccessibility::createObserver(qint32 pid)
 {
+    const auto guard = m_desktop.lock();
     if (!isProcessTrusted())
         return std::unexpected(AccessibilityError::ApiDisabled);
     if (!m_desktop.runningApplication(pid))
@@ -691,6 +718,7 @@ std::expected<std::unique_ptr<AccessibilityObserver>, AccessibilityError> Simula
 
 void SimulatedAccessibility::post(const AccessibilityElement& element, const QString& notification)
 {
+    const auto guard = m_desktop.lock();
     const auto application = applicationElement(element.pid);
     const auto observers = m_observers; // an observer may go away while notified
     for (const auto& observer : observers) {

@@ -92,7 +92,7 @@ private:
 
     AccessibilityElement element(const Key& key) const;
     std::expected<Key, AccessibilityError> resolve(const AccessibilityElement& element) const;
-    std::expected<Attributes, AccessibilityError> attributes(const Key& key) const;
+    Attributes attributes(const Key& key) const; // of an existing element
     QStringList settableAttributes(const Key& key) const;
     QStringList actions(const Key& key) const;
     QList<AccessibilityElement> windowChildren(quint32 number) const;

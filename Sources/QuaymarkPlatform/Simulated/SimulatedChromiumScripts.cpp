@@ -85,11 +85,10 @@ QString normalisedAddress(const QString& address)
     return url.toString(QUrl::FullyEncoded);
 }
 
-void bringForward(SimulatedDesktop& desktop, const SimulatedApplication& app, quint32 windowNumber)
+// The window becomes the browser's first ("index = 1") and the browser comes forward.
+void bringForward(SimulatedDesktop& desktop, qint32 pid, quint32 windowNumber, bool unminimizes)
 {
-    const qint32 pid = app.info.pid;
-    desktop.setWindowMinimized(windowNumber, false);
-    desktop.raiseWindow(windowNumber);
+    desktop.raiseWindow(windowNumber, unminimizes);
     desktop.activate(pid, ActivationOption::None);
 }
 
@@ -111,11 +110,13 @@ ScriptResult windowCount(SimulatedDesktop& desktop, const ScriptRequest& request
     return printed(app ? QString::number(windowsInOrder(desktop, *app).size()) : QStringLiteral("-1"));
 }
 
+// Selects a tab by identity, else the first tab front to back with the fallback address; the
+// window is not un-minimised. Answers "1" or "0"; an empty line when the browser is not running.
 ScriptResult activateTab(SimulatedDesktop& desktop, const ScriptRequest& request)
 {
     const auto* app = runningTarget(desktop, request);
     if (!app)
-        return printed(QStringLiteral("0"));
+        return printed(QString());
     const QString windowId = request.parameters.value(QStringLiteral("chromeWindowID")).toString();
     const QString tabId = request.parameters.value(QStringLiteral("chromeTabID")).toString();
     const QString fallback = request.parameters.value(QStringLiteral("fallbackURL")).toString();
@@ -128,7 +129,7 @@ ScriptResult activateTab(SimulatedDesktop& desktop, const ScriptRequest& request
             if (tab.id == tabId) {
                 const quint32 number = browserWindow->window;
                 desktop.selectTab(pid, tab.id);
-                bringForward(desktop, *desktop.runningApplication(pid), number);
+                bringForward(desktop, pid, number, false);
                 return printed(QStringLiteral("1"));
             }
         }
@@ -141,7 +142,7 @@ ScriptResult activateTab(SimulatedDesktop& desktop, const ScriptRequest& request
                     const quint32 number = browserWindow->window;
                     const QString id = tab.id;
                     desktop.selectTab(pid, id);
-                    bringForward(desktop, *desktop.runningApplication(pid), number);
+                    bringForward(desktop, pid, number, false);
                     return printed(QStringLiteral("1"));
                 }
             }
@@ -150,6 +151,7 @@ ScriptResult activateTab(SimulatedDesktop& desktop, const ScriptRequest& request
     return printed(QStringLiteral("0"));
 }
 
+// Un-minimises the window and brings it to the front.
 ScriptResult activateWindow(SimulatedDesktop& desktop, const ScriptRequest& request)
 {
     const auto* app = runningTarget(desktop, request);
@@ -158,7 +160,7 @@ ScriptResult activateWindow(SimulatedDesktop& desktop, const ScriptRequest& requ
     const QString windowId = request.parameters.value(QStringLiteral("chromeWindowID")).toString();
     for (const auto* browserWindow : windowsInOrder(desktop, *app)) {
         if (browserWindow->id == windowId) {
-            bringForward(desktop, *app, browserWindow->window);
+            bringForward(desktop, app->info.pid, browserWindow->window, true);
             return printed(QStringLiteral("1"));
         }
     }

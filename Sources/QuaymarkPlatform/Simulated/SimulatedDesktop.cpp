@@ -62,6 +62,7 @@ std::expected<std::shared_ptr<SimulatedDesktop>, FixtureError> SimulatedDesktop:
 
 std::expected<void, FixtureError> SimulatedDesktop::loadFixture(const QString& path)
 {
+    const auto guard = lock();
     auto state = DesktopFixture::loadFile(path);
     if (!state)
         return std::unexpected(state.error());
@@ -93,6 +94,7 @@ Platform SimulatedDesktop::platform()
 
 const SimulatedApplication* SimulatedDesktop::runningApplication(qint32 pid) const
 {
+    const auto guard = lock();
     if (pid <= 0)
         return nullptr;
     for (const auto& app : m_state.applications) {
@@ -109,6 +111,7 @@ SimulatedApplication* SimulatedDesktop::mutableRunning(qint32 pid)
 
 const SimulatedApplication* SimulatedDesktop::installedApplication(const QString& bundleIdentifier) const
 {
+    const auto guard = lock();
     const SimulatedApplication* found = nullptr;
     for (const auto& app : m_state.applications) {
         if (!bundleIdentifier.isEmpty() && app.info.bundleIdentifier.compare(bundleIdentifier, Qt::CaseInsensitive) == 0) {
@@ -122,6 +125,7 @@ const SimulatedApplication* SimulatedDesktop::installedApplication(const QString
 
 const SimulatedApplication* SimulatedDesktop::installedApplicationAtPath(const QString& bundlePath) const
 {
+    const auto guard = lock();
     const QString wanted = QDir::cleanPath(bundlePath);
     const SimulatedApplication* found = nullptr;
     for (const auto& app : m_state.applications) {
@@ -136,6 +140,7 @@ const SimulatedApplication* SimulatedDesktop::installedApplicationAtPath(const Q
 
 const SimulatedWindow* SimulatedDesktop::window(quint32 number) const
 {
+    const auto guard = lock();
     for (const auto& window : m_state.windows) {
         if (window.number == number)
             return &window;
@@ -150,6 +155,7 @@ SimulatedWindow* SimulatedDesktop::mutableWindow(quint32 number)
 
 QList<const SimulatedWindow*> SimulatedDesktop::windowsOf(qint32 pid) const
 {
+    const auto guard = lock();
     QList<const SimulatedWindow*> result;
     for (const auto& window : m_state.windows) {
         if (window.ownerPid == pid)
@@ -160,6 +166,7 @@ QList<const SimulatedWindow*> SimulatedDesktop::windowsOf(qint32 pid) const
 
 bool SimulatedDesktop::isOnCurrentSpace(const SimulatedWindow& window) const
 {
+    const auto guard = lock();
     if (window.space == 0)
         return true;
     for (const auto& display : m_state.displays) {
@@ -171,12 +178,14 @@ bool SimulatedDesktop::isOnCurrentSpace(const SimulatedWindow& window) const
 
 bool SimulatedDesktop::isWindowOnScreen(const SimulatedWindow& window) const
 {
+    const auto guard = lock();
     const auto* app = runningApplication(window.ownerPid);
     return app && !app->info.isHidden && window.isVisible && !window.isMinimized && isOnCurrentSpace(window);
 }
 
 const SimulatedWindow* SimulatedDesktop::focusedWindow(qint32 pid) const
 {
+    const auto guard = lock();
     for (const auto& window : m_state.windows) {
         if (window.ownerPid == pid && window.layer == 0 && window.isVisible && !window.isMinimized && isOnCurrentSpace(window))
             return &window;
@@ -186,6 +195,7 @@ const SimulatedWindow* SimulatedDesktop::focusedWindow(qint32 pid) const
 
 std::optional<qint32> SimulatedDesktop::frontmostPid() const
 {
+    const auto guard = lock();
     for (const auto& app : m_state.applications) {
         if (app.isRunning && app.info.isActive)
             return app.info.pid;
@@ -200,6 +210,7 @@ const SimulatedBrowserWindow* SimulatedDesktop::browserWindowFor(quint32 windowN
 
 SimulatedBrowserWindow* SimulatedDesktop::mutableBrowserWindow(quint32 windowNumber, SimulatedApplication** owner)
 {
+    const auto guard = lock();
     const auto* window = this->window(windowNumber);
     auto* app = window ? mutableRunning(window->ownerPid) : nullptr;
     if (!app)
@@ -216,6 +227,7 @@ SimulatedBrowserWindow* SimulatedDesktop::mutableBrowserWindow(quint32 windowNum
 
 std::pair<SimulatedBrowserWindow*, int> SimulatedDesktop::findTab(qint32 pid, const QString& tabId)
 {
+    const auto guard = lock();
     if (auto* app = mutableRunning(pid)) {
         for (auto& browserWindow : app->browserWindows) {
             for (int i = 0; i < browserWindow.tabs.size(); ++i) {
@@ -229,6 +241,7 @@ std::pair<SimulatedBrowserWindow*, int> SimulatedDesktop::findTab(qint32 pid, co
 
 const SimulatedDisplay* SimulatedDesktop::primaryDisplay() const
 {
+    const auto guard = lock();
     for (const auto& display : m_state.displays) {
         if (display.display.isPrimary)
             return &display;
@@ -238,6 +251,7 @@ const SimulatedDisplay* SimulatedDesktop::primaryDisplay() const
 
 QImage SimulatedDesktop::iconImage(const SimulatedApplication& application) const
 {
+    const auto guard = lock();
     const QString key = application.info.bundlePath + QLatin1Char('|') + application.info.name;
     if (const auto it = m_iconCache.constFind(key); it != m_iconCache.cend())
         return *it;
@@ -268,6 +282,7 @@ QImage SimulatedDesktop::iconImage(const SimulatedApplication& application) cons
 
 quint32 SimulatedDesktop::freeWindowNumber() const
 {
+    const auto guard = lock();
     quint32 highest = 100;
     for (const auto& window : m_state.windows)
         highest = std::max(highest, window.number);
@@ -276,6 +291,7 @@ quint32 SimulatedDesktop::freeWindowNumber() const
 
 qint32 SimulatedDesktop::freePid() const
 {
+    const auto guard = lock();
     qint32 highest = firstLaunchPid;
     for (const auto& app : m_state.applications)
         highest = std::max(highest, app.info.pid);
@@ -284,6 +300,7 @@ qint32 SimulatedDesktop::freePid() const
 
 quint64 SimulatedDesktop::spaceForNewWindow(const QRectF& bounds) const
 {
+    const auto guard = lock();
     const auto* primary = primaryDisplay();
     if (!primary)
         return 0;
@@ -299,6 +316,7 @@ quint64 SimulatedDesktop::spaceForNewWindow(const QRectF& bounds) const
 
 QRectF SimulatedDesktop::defaultWindowBounds() const
 {
+    const auto guard = lock();
     const auto* primary = primaryDisplay();
     const QRectF frame = primary ? primary->display.frame : QRectF(0, 0, 1440, 900);
     const int cascade = int(m_state.windows.size() % 8) * 24;
@@ -309,6 +327,7 @@ QRectF SimulatedDesktop::defaultWindowBounds() const
 
 SimulatedDesktop::FocusSnapshot SimulatedDesktop::focusSnapshot() const
 {
+    const auto guard = lock();
     FocusSnapshot snapshot;
     snapshot.frontmost = frontmostPid();
     for (const auto& app : m_state.applications) {
@@ -322,6 +341,7 @@ SimulatedDesktop::FocusSnapshot SimulatedDesktop::focusSnapshot() const
 
 void SimulatedDesktop::announceFocusChanges(const FocusSnapshot& before)
 {
+    const auto guard = lock();
     const auto frontmost = frontmostPid();
     if (frontmost != before.frontmost) {
         if (before.frontmost) {
@@ -366,6 +386,7 @@ void SimulatedDesktop::postWindowNotification(quint32 number, const QString& not
 // A browser window shows its active tab's title.
 void SimulatedDesktop::browserWindowChanged(quint32 windowNumber, const QString& previousTitle)
 {
+    const auto guard = lock();
     auto* browserWindow = mutableBrowserWindow(windowNumber);
     auto* window = mutableWindow(windowNumber);
     if (!browserWindow || !window)
@@ -382,6 +403,7 @@ void SimulatedDesktop::browserWindowChanged(quint32 windowNumber, const QString&
 
 void SimulatedDesktop::installApplication(SimulatedApplication application)
 {
+    const auto guard = lock();
     if (application.isRunning && application.info.pid <= 0)
         application.info.pid = freePid();
     const bool running = application.isRunning;
@@ -393,6 +415,7 @@ void SimulatedDesktop::installApplication(SimulatedApplication application)
 
 std::optional<qint32> SimulatedDesktop::launch(const QString& bundleIdentifier, bool activates, bool withWindow)
 {
+    const auto guard = lock();
     const auto* installed = installedApplication(bundleIdentifier);
     if (!installed)
         return std::nullopt;
@@ -426,6 +449,7 @@ std::optional<qint32> SimulatedDesktop::launch(const QString& bundleIdentifier, 
 
 bool SimulatedDesktop::quit(qint32 pid, bool force)
 {
+    const auto guard = lock();
     auto* app = mutableRunning(pid);
     if (!app || (!force && app->refusesToQuit))
         return false;
@@ -466,6 +490,7 @@ bool SimulatedDesktop::quit(qint32 pid, bool force)
 
 bool SimulatedDesktop::activate(qint32 pid, ActivationOption options)
 {
+    const auto guard = lock();
     auto* app = mutableRunning(pid);
     if (!app)
         return false;
@@ -500,6 +525,7 @@ bool SimulatedDesktop::activate(qint32 pid, ActivationOption options)
 
 bool SimulatedDesktop::setHidden(qint32 pid, bool hidden)
 {
+    const auto guard = lock();
     auto* app = mutableRunning(pid);
     if (!app)
         return false;
@@ -531,6 +557,7 @@ bool SimulatedDesktop::setHidden(qint32 pid, bool hidden)
 
 std::optional<quint32> SimulatedDesktop::openWindow(SimulatedWindow window, bool inFront)
 {
+    const auto guard = lock();
     if (!runningApplication(window.ownerPid))
         return std::nullopt;
     if (window.number == 0)
@@ -555,6 +582,7 @@ std::optional<quint32> SimulatedDesktop::openWindow(SimulatedWindow window, bool
 
 bool SimulatedDesktop::closeWindow(quint32 number)
 {
+    const auto guard = lock();
     const auto* existing = window(number);
     if (!existing)
         return false;
@@ -571,6 +599,7 @@ bool SimulatedDesktop::closeWindow(quint32 number)
 
 bool SimulatedDesktop::moveWindow(quint32 number, const QRectF& bounds)
 {
+    const auto guard = lock();
     auto* window = mutableWindow(number);
     if (!window || bounds.width() < 0 || bounds.height() < 0)
         return false;
@@ -588,6 +617,7 @@ bool SimulatedDesktop::moveWindow(quint32 number, const QRectF& bounds)
 
 bool SimulatedDesktop::retitleWindow(quint32 number, const QString& title)
 {
+    const auto guard = lock();
     auto* window = mutableWindow(number);
     if (!window)
         return false;
@@ -601,6 +631,7 @@ bool SimulatedDesktop::retitleWindow(quint32 number, const QString& title)
 
 bool SimulatedDesktop::setWindowMinimized(quint32 number, bool minimized)
 {
+    const auto guard = lock();
     auto* window = mutableWindow(number);
     if (!window)
         return false;
@@ -614,15 +645,16 @@ bool SimulatedDesktop::setWindowMinimized(quint32 number, bool minimized)
     return true;
 }
 
-bool SimulatedDesktop::raiseWindow(quint32 number)
+bool SimulatedDesktop::raiseWindow(quint32 number, bool unminimizes)
 {
+    const auto guard = lock();
     const auto index = std::find_if(m_state.windows.cbegin(), m_state.windows.cend(),
                                     [&](const SimulatedWindow& w) { return w.number == number; })
         - m_state.windows.cbegin();
     if (index >= m_state.windows.size())
         return false;
     const FocusSnapshot before = focusSnapshot();
-    if (m_state.windows[index].isMinimized)
+    if (unminimizes && m_state.windows[index].isMinimized)
         m_state.windows[index].isMinimized = false;
     if (index != 0) {
         m_state.windows.move(index, 0);
@@ -634,6 +666,7 @@ bool SimulatedDesktop::raiseWindow(quint32 number)
 
 bool SimulatedDesktop::moveWindowToSpace(quint32 number, quint64 space)
 {
+    const auto guard = lock();
     auto* window = mutableWindow(number);
     if (!window)
         return false;
@@ -653,6 +686,7 @@ bool SimulatedDesktop::moveWindowToSpace(quint32 number, quint64 space)
 
 std::optional<quint32> SimulatedDesktop::openBrowserWindow(qint32 pid, SimulatedBrowserWindow browserWindow, QRectF bounds)
 {
+    const auto guard = lock();
     auto* app = mutableRunning(pid);
     if (!app || app->browserKind == SimulatedBrowserKind::None || browserWindow.tabs.isEmpty())
         return std::nullopt;
@@ -676,6 +710,7 @@ std::optional<quint32> SimulatedDesktop::openBrowserWindow(qint32 pid, Simulated
 
 bool SimulatedDesktop::addTab(quint32 windowNumber, SimulatedTab tab, int position, bool select)
 {
+    const auto guard = lock();
     SimulatedApplication* app = nullptr;
     auto* browserWindow = mutableBrowserWindow(windowNumber, &app);
     if (!browserWindow)
@@ -703,6 +738,7 @@ bool SimulatedDesktop::addTab(quint32 windowNumber, SimulatedTab tab, int positi
 
 bool SimulatedDesktop::closeTab(qint32 pid, const QString& tabId)
 {
+    const auto guard = lock();
     auto [browserWindow, index] = findTab(pid, tabId);
     if (!browserWindow)
         return false;
@@ -721,6 +757,7 @@ bool SimulatedDesktop::closeTab(qint32 pid, const QString& tabId)
 
 bool SimulatedDesktop::moveTab(qint32 pid, const QString& tabId, quint32 toWindowNumber, int position)
 {
+    const auto guard = lock();
     auto [source, index] = findTab(pid, tabId);
     SimulatedApplication* targetOwner = nullptr;
     auto* target = mutableBrowserWindow(toWindowNumber, &targetOwner);
@@ -753,6 +790,7 @@ bool SimulatedDesktop::moveTab(qint32 pid, const QString& tabId, quint32 toWindo
 
 bool SimulatedDesktop::selectTab(qint32 pid, const QString& tabId)
 {
+    const auto guard = lock();
     auto [browserWindow, index] = findTab(pid, tabId);
     if (!browserWindow)
         return false;
@@ -766,6 +804,7 @@ bool SimulatedDesktop::selectTab(qint32 pid, const QString& tabId)
 
 bool SimulatedDesktop::updateTab(qint32 pid, const QString& tabId, const QString& title, const QString& url)
 {
+    const auto guard = lock();
     auto [browserWindow, index] = findTab(pid, tabId);
     if (!browserWindow)
         return false;
@@ -779,6 +818,7 @@ bool SimulatedDesktop::updateTab(qint32 pid, const QString& tabId, const QString
 
 bool SimulatedDesktop::setTabLoading(qint32 pid, const QString& tabId, bool loading)
 {
+    const auto guard = lock();
     auto [browserWindow, index] = findTab(pid, tabId);
     if (!browserWindow)
         return false;
@@ -790,6 +830,7 @@ bool SimulatedDesktop::setTabLoading(qint32 pid, const QString& tabId, bool load
 
 void SimulatedDesktop::setDisplays(QList<SimulatedDisplay> displays)
 {
+    const auto guard = lock();
     if (displays.isEmpty())
         return;
     const FocusSnapshot before = focusSnapshot();
@@ -808,6 +849,7 @@ void SimulatedDesktop::setDisplays(QList<SimulatedDisplay> displays)
 
 bool SimulatedDesktop::switchSpace(quint32 displayId, quint64 space)
 {
+    const auto guard = lock();
     for (auto& display : m_state.displays) {
         if (display.display.id != displayId)
             continue;
@@ -827,16 +869,19 @@ bool SimulatedDesktop::switchSpace(quint32 displayId, quint64 space)
 
 void SimulatedDesktop::movePointer(const QPointF& appKitLocation)
 {
+    const auto guard = lock();
     m_state.pointerLocation = appKitLocation;
 }
 
 void SimulatedDesktop::setPressedMouseButtons(unsigned buttons)
 {
+    const auto guard = lock();
     m_state.pressedMouseButtons = buttons;
 }
 
 void SimulatedDesktop::setPermission(PrivacyPermission permission, PermissionStatus status)
 {
+    const auto guard = lock();
     auto& permissions = m_state.permissions;
     PermissionStatus* target = nullptr;
     switch (permission) {
@@ -858,6 +903,7 @@ void SimulatedDesktop::setPermission(PrivacyPermission permission, PermissionSta
 
 void SimulatedDesktop::setAutomationPermission(const QString& targetBundleIdentifier, PermissionStatus status)
 {
+    const auto guard = lock();
     if (m_state.permissions.automation.value(targetBundleIdentifier, PermissionStatus::NotDetermined) == status
         && m_state.permissions.automation.contains(targetBundleIdentifier))
         return;
@@ -867,17 +913,20 @@ void SimulatedDesktop::setAutomationPermission(const QString& targetBundleIdenti
 
 void SimulatedDesktop::setLoginItemStatus(LoginItemStatus status)
 {
+    const auto guard = lock();
     m_state.loginItem = status;
 }
 
 void SimulatedDesktop::setAccessibilityResponds(qint32 pid, bool responds)
 {
+    const auto guard = lock();
     if (auto* app = mutableRunning(pid))
         app->accessibilityResponds = responds;
 }
 
 void SimulatedDesktop::setWindowNumberLookupAvailable(bool available)
 {
+    const auto guard = lock();
     m_state.windowNumberLookupAvailable = available;
 }
 

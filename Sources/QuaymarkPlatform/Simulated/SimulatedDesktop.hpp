@@ -6,9 +6,11 @@
 #include "Simulated/SimulatedDesktopState.hpp"
 
 #include <QObject>
+#include <QRecursiveMutex>
 
 #include <expected>
 #include <memory>
+#include <mutex>
 
 namespace quaymark::platform {
 
@@ -47,6 +49,12 @@ public:
     SimulatedLoginItems& loginItems() { return *m_loginItems; }
     SimulatedPermissions& permissions() { return *m_permissions; }
 
+    // Guards the desktop: every interface call and every change holds it, so workers (which make
+    // the blocking accessibility calls) and the main thread can share the desktop. Pointers from
+    // the lookups below stay valid only while it is held. Notifications go out on the thread that
+    // made the change; receivers on other threads get them queued.
+    std::unique_lock<QRecursiveMutex> lock() const { return std::unique_lock<QRecursiveMutex>(m_mutex); }
+
     const SimulatedDesktopState& state() const { return m_state; }
     const Clock& clock() const { return m_clock; }
 
@@ -84,8 +92,8 @@ public:
     bool moveWindow(quint32 number, const QRectF& bounds);
     bool retitleWindow(quint32 number, const QString& title);
     bool setWindowMinimized(quint32 number, bool minimized);
-    // Brings the window to the front of its application's windows (and of all windows).
-    bool raiseWindow(quint32 number);
+    // Brings the window to the front of all windows, un-minimising it unless told not to.
+    bool raiseWindow(quint32 number, bool unminimizes = true);
     bool moveWindowToSpace(quint32 number, quint64 space);
 
     // Browser windows and tabs. Window numbers name the window-server window of a browser window.
@@ -139,6 +147,7 @@ private:
     void postWindowNotification(quint32 number, const QString& notification);
     void browserWindowChanged(quint32 windowNumber, const QString& previousTitle);
 
+    mutable QRecursiveMutex m_mutex;
     SimulatedDesktopState m_state;
     const Clock& m_clock;
     mutable QHash<QString, QImage> m_iconCache; // by bundle path and name

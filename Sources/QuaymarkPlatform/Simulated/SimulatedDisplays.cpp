@@ -6,6 +6,7 @@ namespace quaymark::platform {
 
 QList<Display> SimulatedDisplays::displays() const
 {
+    const auto guard = m_desktop.lock();
     QList<Display> result;
     for (const auto& display : m_desktop.state().displays)
         result.append(display.display);
@@ -14,6 +15,7 @@ QList<Display> SimulatedDisplays::displays() const
 
 std::optional<Display> SimulatedDisplays::primaryDisplay() const
 {
+    const auto guard = m_desktop.lock();
     if (const auto* display = m_desktop.primaryDisplay())
         return display->display;
     return std::nullopt;
@@ -21,11 +23,13 @@ std::optional<Display> SimulatedDisplays::primaryDisplay() const
 
 QPointF SimulatedDisplays::pointerLocation() const
 {
+    const auto guard = m_desktop.lock();
     return m_desktop.state().pointerLocation;
 }
 
 unsigned SimulatedDisplays::pressedMouseButtons() const
 {
+    const auto guard = m_desktop.lock();
     return m_desktop.state().pressedMouseButtons;
 }
 

@@ -6,11 +6,13 @@ namespace quaymark::platform {
 
 LoginItemStatus SimulatedLoginItems::status() const
 {
+    const auto guard = m_desktop.lock();
     return m_desktop.state().loginItem;
 }
 
 std::expected<void, LoginItemError> SimulatedLoginItems::registerItem()
 {
+    const auto guard = m_desktop.lock();
     switch (m_desktop.state().loginItem) {
     case LoginItemStatus::NotFound:
         return std::unexpected(LoginItemError{QStringLiteral("The login item could not be found.")});
@@ -26,6 +28,7 @@ std::expected<void, LoginItemError> SimulatedLoginItems::registerItem()
 
 std::expected<void, LoginItemError> SimulatedLoginItems::unregisterItem()
 {
+    const auto guard = m_desktop.lock();
     if (m_desktop.state().loginItem == LoginItemStatus::NotFound)
         return std::unexpected(LoginItemError{QStringLiteral("The login item could not be found.")});
     m_desktop.setLoginItemStatus(LoginItemStatus::NotRegistered);

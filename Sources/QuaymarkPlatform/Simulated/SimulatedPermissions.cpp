@@ -6,6 +6,7 @@ namespace quaymark::platform {
 
 PermissionStatus SimulatedPermissions::status(PrivacyPermission permission) const
 {
+    const auto guard = m_desktop.lock();
     const auto& permissions = m_desktop.state().permissions;
     switch (permission) {
     case PrivacyPermission::FullDiskAccess:
@@ -20,6 +21,7 @@ PermissionStatus SimulatedPermissions::status(PrivacyPermission permission) cons
 
 PermissionStatus SimulatedPermissions::automationStatus(const QString& targetBundleIdentifier) const
 {
+    const auto guard = m_desktop.lock();
     return m_desktop.state().permissions.automation.value(targetBundleIdentifier, PermissionStatus::NotDetermined);
 }
 

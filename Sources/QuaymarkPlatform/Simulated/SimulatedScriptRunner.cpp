@@ -28,11 +28,13 @@ SimulatedScriptRunner::SimulatedScriptRunner(SimulatedDesktop& desktop) : m_desk
 
 void SimulatedScriptRunner::registerOperation(const QString& name, Operation operation)
 {
+    const auto guard = m_desktop.lock();
     m_operations.insert(name, std::move(operation));
 }
 
 void SimulatedScriptRunner::setUnresponsive(const QString& bundleIdentifier, bool unresponsive)
 {
+    const auto guard = m_desktop.lock();
     if (unresponsive)
         m_unresponsive.insert(bundleIdentifier);
     else
@@ -41,34 +43,39 @@ void SimulatedScriptRunner::setUnresponsive(const QString& bundleIdentifier, boo
 
 QCoro::Task<ScriptResult> SimulatedScriptRunner::run(ScriptRequest request)
 {
-    m_requests.append(request);
-    const auto operation = m_operations.constFind(request.operation);
-    if (operation == m_operations.cend())
-        co_return std::unexpected(ScriptError{ScriptErrorKind::UnsupportedOperation, 1,
-                                              QStringLiteral("the simulated desktop cannot perform \"%1\"").arg(request.operation)});
-    const auto* target = m_desktop.installedApplication(request.targetBundleIdentifier);
-    if (!target)
-        co_return std::unexpected(executionError(applicationNotFound, QStringLiteral("Error: Application can't be found.")));
-    // Asking an application that is not running starts no dialogue; the script itself decides
-    // (scripts check whether the target runs before sending it anything).
-    if (target->isRunning) {
-        const auto status = m_desktop.permissions().automationStatus(request.targetBundleIdentifier);
-        if (status == PermissionStatus::Denied)
-            co_return std::unexpected(executionError(
-                notAuthorized, QStringLiteral("Not authorized to send Apple events to %1.").arg(target->info.name)));
-        if (status != PermissionStatus::Allowed) // the system asks the user, who agrees
-            m_desktop.setAutomationPermission(request.targetBundleIdentifier, PermissionStatus::Allowed);
-        if (m_unresponsive.contains(request.targetBundleIdentifier)) {
-            if (!request.timeout)
-                co_return std::unexpected(executionError(appleEventTimedOut, QStringLiteral("AppleEvent timed out.")));
-            QTimer timer;
-            timer.setSingleShot(true);
-            timer.start(*request.timeout);
-            co_await timer;
-            co_return std::unexpected(ScriptError{ScriptErrorKind::TimedOut, -1, QStringLiteral("the script ran past its time-out")});
+    bool hangs = false;
+    {
+        const auto guard = m_desktop.lock();
+        m_requests.append(request);
+        if (!m_operations.contains(request.operation))
+            co_return std::unexpected(ScriptError{ScriptErrorKind::UnsupportedOperation, 1,
+                                                  QStringLiteral("the simulated desktop cannot perform \"%1\"").arg(request.operation)});
+        const auto* target = m_desktop.installedApplication(request.targetBundleIdentifier);
+        if (!target)
+            co_return std::unexpected(executionError(applicationNotFound, QStringLiteral("Error: Application can't be found.")));
+        // Scripts ask whether their target runs before sending it anything; only a running target
+        // is asked for permission and can keep the script waiting.
+        if (target->isRunning) {
+            const auto status = m_desktop.permissions().automationStatus(request.targetBundleIdentifier);
+            if (status == PermissionStatus::Denied)
+                co_return std::unexpected(executionError(
+                    notAuthorized, QStringLiteral("Not authorized to send Apple events to %1.").arg(target->info.name)));
+            if (status != PermissionStatus::Allowed) // the system asks the user, who agrees
+                m_desktop.setAutomationPermission(request.targetBundleIdentifier, PermissionStatus::Allowed);
+            hangs = m_unresponsive.contains(request.targetBundleIdentifier);
         }
     }
-    co_return (*operation)(m_desktop, request);
+    if (hangs) {
+        if (!request.timeout)
+            co_return std::unexpected(executionError(appleEventTimedOut, QStringLiteral("AppleEvent timed out.")));
+        QTimer timer;
+        timer.setSingleShot(true);
+        timer.start(*request.timeout);
+        co_await timer;
+        co_return std::unexpected(ScriptError{ScriptErrorKind::TimedOut, -1, QStringLiteral("the script ran past its time-out")});
+    }
+    const auto guard = m_desktop.lock();
+    co_return m_operations.value(request.operation)(m_desktop, request);
 }
 
 } // namespace quaymark::platform

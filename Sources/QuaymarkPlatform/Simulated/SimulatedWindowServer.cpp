@@ -23,6 +23,7 @@ WindowServerWindow SimulatedWindowServer::record(const SimulatedWindow& window) 
 
 std::optional<QList<WindowServerWindow>> SimulatedWindowServer::windowList(WindowListOptions options) const
 {
+    const auto guard = m_desktop.lock();
     if (!m_available)
         return std::nullopt;
     QList<WindowServerWindow> result;
@@ -38,6 +39,7 @@ std::optional<QList<WindowServerWindow>> SimulatedWindowServer::windowList(Windo
 
 std::optional<WindowServerWindow> SimulatedWindowServer::window(quint32 number) const
 {
+    const auto guard = m_desktop.lock();
     if (!m_available)
         return std::nullopt;
     if (const auto* window = m_desktop.window(number))
@@ -47,6 +49,7 @@ std::optional<WindowServerWindow> SimulatedWindowServer::window(quint32 number) 
 
 QList<Space> SimulatedWindowServer::spaces() const
 {
+    const auto guard = m_desktop.lock();
     QList<Space> result;
     for (const auto& display : m_desktop.state().displays)
         result.append(display.spaces);
@@ -55,6 +58,7 @@ QList<Space> SimulatedWindowServer::spaces() const
 
 std::optional<quint64> SimulatedWindowServer::currentSpace(quint32 displayId) const
 {
+    const auto guard = m_desktop.lock();
     for (const auto& display : m_desktop.state().displays) {
         if (display.display.id == displayId)
             return display.currentSpace;

@@ -17,6 +17,7 @@ RunningApplication describe(const SimulatedDesktop& desktop, const SimulatedAppl
 
 QList<RunningApplication> SimulatedWorkspace::runningApplications() const
 {
+    const auto guard = m_desktop.lock();
     QList<RunningApplication> result;
     for (const auto& app : m_desktop.state().applications) {
         if (app.isRunning)
@@ -27,6 +28,7 @@ QList<RunningApplication> SimulatedWorkspace::runningApplications() const
 
 std::optional<RunningApplication> SimulatedWorkspace::application(qint32 pid) const
 {
+    const auto guard = m_desktop.lock();
     if (const auto* app = m_desktop.runningApplication(pid))
         return describe(m_desktop, *app);
     return std::nullopt;
@@ -34,6 +36,7 @@ std::optional<RunningApplication> SimulatedWorkspace::application(qint32 pid) co
 
 std::optional<RunningApplication> SimulatedWorkspace::frontmostApplication() const
 {
+    const auto guard = m_desktop.lock();
     if (const auto pid = m_desktop.frontmostPid())
         return application(*pid);
     return std::nullopt;
@@ -41,21 +44,25 @@ std::optional<RunningApplication> SimulatedWorkspace::frontmostApplication() con
 
 bool SimulatedWorkspace::activate(qint32 pid, ActivationOption options)
 {
+    const auto guard = m_desktop.lock();
     return m_desktop.activate(pid, options);
 }
 
 bool SimulatedWorkspace::hide(qint32 pid)
 {
+    const auto guard = m_desktop.lock();
     return m_desktop.setHidden(pid, true);
 }
 
 bool SimulatedWorkspace::unhide(qint32 pid)
 {
+    const auto guard = m_desktop.lock();
     return m_desktop.setHidden(pid, false);
 }
 
 bool SimulatedWorkspace::terminate(qint32 pid)
 {
+    const auto guard = m_desktop.lock();
     if (!m_desktop.runningApplication(pid))
         return false;
     m_desktop.quit(pid, false);
@@ -64,11 +71,13 @@ bool SimulatedWorkspace::terminate(qint32 pid)
 
 bool SimulatedWorkspace::forceTerminate(qint32 pid)
 {
+    const auto guard = m_desktop.lock();
     return m_desktop.quit(pid, true);
 }
 
 std::optional<QString> SimulatedWorkspace::applicationPath(const QString& bundleIdentifier) const
 {
+    const auto guard = m_desktop.lock();
     if (const auto* app = m_desktop.installedApplication(bundleIdentifier); app && !app->info.bundlePath.isEmpty())
         return app->info.bundlePath;
     return std::nullopt;
@@ -77,6 +86,7 @@ std::optional<QString> SimulatedWorkspace::applicationPath(const QString& bundle
 QCoro::Task<std::expected<RunningApplication, WorkspaceError>>
 SimulatedWorkspace::openApplication(QString bundlePath, OpenConfiguration configuration)
 {
+    const auto guard = m_desktop.lock();
     m_lastOpenConfiguration = configuration;
     const auto* installed = m_desktop.installedApplicationAtPath(bundlePath);
     if (!installed)
@@ -117,6 +127,7 @@ QCoro::Task<std::expected<void, WorkspaceError>> SimulatedWorkspace::openUrl(QUr
 
 QImage SimulatedWorkspace::icon(const QString& path) const
 {
+    const auto guard = m_desktop.lock();
     if (const auto* app = m_desktop.installedApplicationAtPath(path))
         return m_desktop.iconImage(*app);
     SimulatedApplication generic;
