@@ -1,0 +1,111 @@
+#include "Support/QuaymarkScreens.hpp"
+
+#include <QCryptographicHash>
+#include <QGuiApplication>
+#include <QScreen>
+
+namespace quaymark::QuaymarkScreens {
+
+namespace {
+
+QScreen* primary()
+{
+    return qobject_cast<QGuiApplication*>(QCoreApplication::instance()) ? QGuiApplication::primaryScreen() : nullptr;
+}
+
+// The primary screen's AppKit frame: its origin is the origin of both systems.
+QRectF primaryFrame()
+{
+    QScreen* screen = primary();
+    return screen ? QRectF(QPointF(0, 0), QSizeF(screen->geometry().size())) : QRectF();
+}
+
+// Mirrors y about the primary display's top edge, so it is its own inverse.
+QRectF flip(const QRectF& rect, const QRectF& primary)
+{
+    const QRectF r = rect.normalized();
+    const double top = primary.y() + primary.height();
+    return QRectF(r.x(), top - (r.y() + r.height()), r.width(), r.height());
+}
+
+QPointF flip(const QPointF& point, const QRectF& primary)
+{
+    return QPointF(point.x(), primary.y() + primary.height() - point.y());
+}
+
+QRectF primaryTopLeftGeometry()
+{
+    QScreen* screen = primary();
+    return screen ? QRectF(screen->geometry()) : QRectF();
+}
+
+} // namespace
+
+quint32 displayID(const QScreen* screen)
+{
+    if (!screen)
+        return 0;
+    const QByteArray identity = (screen->name() + u'|' + screen->manufacturer() + u'|' + screen->model() + u'|' + screen->serialNumber()).toUtf8();
+    const QByteArray digest = QCryptographicHash::hash(identity, QCryptographicHash::Sha256);
+    quint32 id = 0;
+    for (int i = 0; i < 4; ++i)
+        id = (id << 8) | static_cast<quint8>(digest.at(i));
+    return id == 0 ? 1 : id;
+}
+
+QScreen* screen(quint32 id)
+{
+    if (id == 0 || !primary())
+        return nullptr;
+    for (QScreen* candidate : QGuiApplication::screens()) {
+        if (displayID(candidate) == id)
+            return candidate;
+    }
+    return nullptr;
+}
+
+QRectF toAppKit(const QRectF& rect)
+{
+    // Qt's global coordinates put the primary screen's top-left at its geometry's origin.
+    const QRectF origin = primaryTopLeftGeometry();
+    return flip(rect.translated(-origin.topLeft()), primaryFrame());
+}
+
+QPointF toAppKit(const QPointF& point)
+{
+    const QRectF origin = primaryTopLeftGeometry();
+    return flip(point - origin.topLeft(), primaryFrame());
+}
+
+QRectF toTopLeft(const QRectF& rect)
+{
+    return flip(rect, primaryFrame()).translated(primaryTopLeftGeometry().topLeft());
+}
+
+QPointF toTopLeft(const QPointF& point)
+{
+    return flip(point, primaryFrame()) + primaryTopLeftGeometry().topLeft();
+}
+
+QList<QuaymarkDisplay> displays()
+{
+    QList<QuaymarkDisplay> result;
+    QScreen* main = primary();
+    if (!main)
+        return result;
+    QList<QScreen*> screens = QGuiApplication::screens();
+    screens.removeOne(main);
+    screens.prepend(main);
+    for (QScreen* screen : screens) {
+        QuaymarkDisplay display;
+        display.id = displayID(screen);
+        display.name = screen->name();
+        display.frame = toAppKit(QRectF(screen->geometry()));
+        display.visibleFrame = toAppKit(QRectF(screen->availableGeometry()));
+        display.isPrimary = screen == main;
+        result.append(display);
+    }
+    return result;
+}
+
+} // namespace quaymark::QuaymarkScreens

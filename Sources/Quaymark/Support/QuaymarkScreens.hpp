@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QList>
+#include <QPointF>
+#include <QRectF>
+#include <QString>
+
+#include <optional>
+
+class QScreen;
+
+namespace quaymark {
+
+// One of the program's screens. Frames are AppKit screen coordinates: origin at the bottom left of
+// the primary display, y up.
+struct QuaymarkDisplay {
+    quint32 id = 0;
+    QString name;
+    QRectF frame;
+    QRectF visibleFrame; // without the panels of the desktop (menu bar, Dock)
+    bool isPrimary = false;
+
+    bool operator==(const QuaymarkDisplay&) const = default;
+};
+
+// The program's own screens (Qt's) as displays, and the conversions between Qt's global
+// coordinates (top-left origin, y down) and AppKit screen coordinates. Main thread.
+namespace QuaymarkScreens {
+
+// In the system's order, the primary screen first.
+QList<QuaymarkDisplay> displays();
+// A stable number per screen (from its name, model and serial), never 0; 0 for no screen.
+quint32 displayID(const QScreen* screen);
+QScreen* screen(quint32 displayID);
+
+QRectF toAppKit(const QRectF& qtGlobalRect);
+QPointF toAppKit(const QPointF& qtGlobalPoint);
+QRectF toTopLeft(const QRectF& appKitRect);
+QPointF toTopLeft(const QPointF& appKitPoint);
+
+} // namespace QuaymarkScreens
+
+} // namespace quaymark
