@@ -1,5 +1,7 @@
 #include "Support/InterfaceMotion.hpp"
 
+#include "Stores/QuaymarkConfigurationStore.hpp"
+
 namespace quaymark {
 
 namespace {
@@ -21,6 +23,16 @@ bool InterfaceMotion::animationsAllowed()
 void InterfaceMotion::setPolicy(std::function<bool()> policy)
 {
     policyStorage() = std::move(policy);
+}
+
+std::function<bool()> InterfaceMotion::configurationPolicy(const QuaymarkConfigurationStore& store,
+                                                           std::function<bool()> reduceMotion)
+{
+    return [&store, reduceMotion = std::move(reduceMotion)] {
+        const bool enabled = store.withConfiguration(
+            [](const QuaymarkConfiguration& configuration) { return configuration.appearance.panelAnimationEnabled; });
+        return enabled && !(reduceMotion && reduceMotion());
+    };
 }
 
 } // namespace quaymark
