@@ -1,6 +1,6 @@
 #include "Support/DrawerHoverButton.hpp"
 
-#include "Support/InterfaceMotion.hpp"
+#include "Support/QuaymarkMotion.hpp"
 #include "Support/QuaymarkThemeColors.hpp"
 #include "Support/QuaymarkIcons.hpp"
 
@@ -57,8 +57,8 @@ DrawerHoverButton::DrawerHoverButton(DrawerHoverButtonStyle style, QWidget* pare
 {
     setAttribute(Qt::WA_Hover);
     setFocusPolicy(Qt::NoFocus);
-    m_animation->setDuration(static_cast<int>(InterfaceMotion::duration.count()));
-    m_animation->setEasingCurve(InterfaceMotion::curve());
+    m_animation->setDuration(QuaymarkMotion::kSmallAnimationMilliseconds);
+    m_animation->setEasingCurve(QuaymarkMotion::smallAnimationCurve());
     connect(m_animation, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
         m_activeProgress = v.toDouble();
         update();
@@ -110,7 +110,7 @@ void DrawerHoverButton::setActiveAnimated(bool wasActive)
         return;
     const double target = active ? 1.0 : 0.0;
     m_animation->stop();
-    if (InterfaceMotion::animationsAllowed()) {
+    if (QuaymarkMotion::smallAnimationsAllowed()) {
         m_animation->setStartValue(m_activeProgress);
         m_animation->setEndValue(target);
         m_animation->start();

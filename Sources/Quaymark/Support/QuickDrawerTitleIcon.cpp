@@ -1,6 +1,7 @@
 #include "Support/QuickDrawerTitleIcon.hpp"
 
 #include "Foundation/ResourceLocator.hpp"
+#include "Support/AppIconView.hpp"
 #include "Support/QuaymarkIcons.hpp"
 
 #include <QDir>
@@ -69,8 +70,6 @@ QuickDrawerTitleIcon::QuickDrawerTitleIcon(DrawerShortcutKind kind, QWidget* par
 void QuickDrawerTitleIcon::paintEvent(QPaintEvent*)
 {
     const QIcon icon = iconTable().value(toRaw(m_kind));
-    if (icon.isNull())
-        return;
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::SmoothPixmapTransform);
@@ -78,11 +77,11 @@ void QuickDrawerTitleIcon::paintEvent(QPaintEvent*)
     QPainterPath clip;
     clip.addRoundedRect(box, 4.84, 4.84);
     p.setClipPath(clip);
-    const QPixmap pixmap = icon.pixmap(QSize(kIconSize, kIconSize), devicePixelRatioF());
-    QSizeF size = QSizeF(pixmap.size()) / pixmap.devicePixelRatio();
-    size.scale(box.size(), Qt::KeepAspectRatio);
-    p.drawPixmap(QRectF(box.center() - QPointF(size.width() / 2, size.height() / 2), size), pixmap,
-                 QRectF(pixmap.rect()));
+    // The application icon painting, without a badge, at its plain scale.
+    std::optional<QPixmap> image;
+    if (!icon.isNull())
+        image = icon.pixmap(QSize(kIconSize, kIconSize), devicePixelRatioF());
+    AppIconPainter::paintIcon(p, box, image, 1.0);
 }
 
 } // namespace quaymark

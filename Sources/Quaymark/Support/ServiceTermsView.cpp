@@ -1,5 +1,6 @@
 #include "Support/ServiceTermsView.hpp"
 
+#include "Support/QuaymarkFont.hpp"
 #include "Support/QuaymarkIcons.hpp"
 #include "Support/QuaymarkL10n.hpp"
 #include "Support/QuaymarkThemeColors.hpp"
@@ -18,11 +19,9 @@ namespace quaymark {
 
 namespace {
 
-QFont sized(QFont font, double pixels, QFont::Weight weight)
+QFont sized(const QFont&, double size, QFont::Weight weight)
 {
-    font.setPixelSize(qRound(pixels));
-    font.setWeight(weight);
-    return font;
+    return QuaymarkFont::system(size, weight);
 }
 
 void setForeground(QWidget* widget, const QColor& color)

@@ -1,5 +1,6 @@
 #include "Support/SettingsChromePageHeader.hpp"
 
+#include "Support/QuaymarkFont.hpp"
 #include "Support/QuaymarkThemeColors.hpp"
 #include "Support/SettingsDesignToggle.hpp"
 
@@ -20,17 +21,12 @@ SettingsChromePageHeader::SettingsChromePageHeader(SettingsCategory category, st
 
     auto* column = new QVBoxLayout();
     column->setSpacing(6);
-    QFont titleFont = m_title->font();
-    titleFont.setPixelSize(25);
-    titleFont.setWeight(QFont::DemiBold);
-    m_title->setFont(titleFont);
+    m_title->setFont(QuaymarkFont::system(25, QFont::DemiBold));
     column->addWidget(m_title);
     if (const auto subtitle = settingsCategorySubtitle(category)) {
         m_subtitle = new QLabel(*subtitle, this);
         m_subtitle->setWordWrap(true);
-        QFont subtitleFont = m_subtitle->font();
-        subtitleFont.setPixelSize(14);
-        m_subtitle->setFont(subtitleFont);
+        m_subtitle->setFont(QuaymarkFont::system(14));
         QPalette palette = m_subtitle->palette();
         palette.setColor(QPalette::WindowText, QuaymarkSystemColors::secondaryLabel().resolve());
         m_subtitle->setPalette(palette);

@@ -1,5 +1,6 @@
 #include "Support/SettingsChromeSection.hpp"
 
+#include "Support/QuaymarkFont.hpp"
 #include "Support/QuaymarkIcons.hpp"
 #include "Support/QuaymarkThemeColors.hpp"
 #include "Support/SettingsDesignToggle.hpp"
@@ -21,11 +22,9 @@ void setForeground(QLabel* label, const QColor& color)
     label->setPalette(palette);
 }
 
-QFont sized(QFont font, int pixels, QFont::Weight weight)
+QFont sized(const QFont&, double size, QFont::Weight weight)
 {
-    font.setPixelSize(pixels);
-    font.setWeight(weight);
-    return font;
+    return QuaymarkFont::system(size, weight);
 }
 
 } // namespace
@@ -209,10 +208,7 @@ SettingsChromeRow::SettingsChromeRow(SettingsChromeIcon icon, const QString& tit
     auto* column = new QVBoxLayout();
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(5);
-    QFont titleFont = m_title->font();
-    titleFont.setPixelSize(15);
-    titleFont.setWeight(QFont::Medium);
-    m_title->setFont(titleFont);
+    m_title->setFont(QuaymarkFont::system(15, QFont::Medium));
     column->addWidget(m_title, 0, Qt::AlignLeft);
     if (detail)
         column->addWidget(detail, 0, Qt::AlignLeft);

@@ -1,5 +1,6 @@
 #include "Support/SettingsChromeSidebar.hpp"
 
+#include "Support/QuaymarkFont.hpp"
 #include "Support/QuaymarkIcons.hpp"
 #include "Support/QuaymarkThemeColors.hpp"
 
@@ -89,10 +90,7 @@ SettingsSidebarRowButton::SettingsSidebarRowButton(const SettingsSidebarRow& row
     setFixedHeight(36);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setFocusPolicy(Qt::NoFocus);
-    QFont f = font();
-    f.setPixelSize(14); // 13.5 points, to the whole pixel
-    f.setWeight(QFont::Medium);
-    setFont(f);
+    setFont(QuaymarkFont::system(13.5, QFont::Medium));
     setText(settingsCategoryTitle(row.category));
     setAccessibleName(text());
 }

@@ -1,5 +1,6 @@
 #include "Support/SettingsDesignMenuPicker.hpp"
 
+#include "Support/QuaymarkFont.hpp"
 #include "Support/QuaymarkL10n.hpp"
 #include "Support/QuaymarkThemeColors.hpp"
 #include "Support/SettingsMenuPanelAnchor.hpp"
@@ -22,20 +23,14 @@ constexpr double kRowHorizontalPadding = 12;
 constexpr double kCheckmarkWidth = 13;
 constexpr double kMinimumSpacer = 16;
 
-QFont mediumFont(const QFont& base, int pixelSize)
+QFont mediumFont(const QFont&, double size)
 {
-    QFont f = base;
-    f.setPixelSize(pixelSize);
-    f.setWeight(QFont::Medium);
-    return f;
+    return QuaymarkFont::system(size, QFont::Medium);
 }
 
-QFont calloutFont(const QFont& base)
+QFont calloutFont(const QFont&)
 {
-    QFont f = base;
-    f.setPixelSize(12);
-    f.setWeight(QFont::Normal);
-    return f;
+    return QuaymarkFont::system(12);
 }
 
 void drawChevronDown(QPainter& p, const QPointF& center, double size, const QColor& color)

@@ -1,7 +1,8 @@
 #include "Support/SettingsDesignToggle.hpp"
 
-#include "Support/InterfaceMotion.hpp"
+#include "Support/QuaymarkFont.hpp"
 #include "Support/QuaymarkL10n.hpp"
+#include "Support/QuaymarkMotion.hpp"
 #include "Support/QuaymarkThemeColors.hpp"
 
 #include <QAccessible>
@@ -68,8 +69,8 @@ SettingsDesignToggle::SettingsDesignToggle(const QString& accessibilityLabel, QW
     setCursor(Qt::ArrowCursor);
     setAccessibleName(accessibilityLabel);
     m_animation = new QVariantAnimation(this);
-    m_animation->setDuration(static_cast<int>(InterfaceMotion::duration.count()));
-    m_animation->setEasingCurve(InterfaceMotion::curve());
+    m_animation->setDuration(QuaymarkMotion::kSmallAnimationMilliseconds);
+    m_animation->setEasingCurve(QuaymarkMotion::smallAnimationCurve());
     connect(m_animation, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
         m_knob = v.toDouble();
         update();
@@ -125,7 +126,7 @@ void SettingsDesignToggle::flip()
         return;
     m_on = !m_on;
     // Asked at every click, so a changed motion setting applies to the next one.
-    moveKnob(InterfaceMotion::animationsAllowed());
+    moveKnob(QuaymarkMotion::smallAnimationsAllowed());
     refreshTexts();
     Q_EMIT toggled(m_on);
 }
@@ -214,10 +215,7 @@ SettingsFeatureToggle::SettingsFeatureToggle(const QString& accessibilityLabel, 
       m_caption(new QLabel(QuaymarkL10n::string("settings.feature.disabled", "This feature is off"), this)),
       m_toggle(new SettingsDesignToggle(accessibilityLabel, this))
 {
-    QFont font = m_caption->font();
-    font.setPixelSize(13);
-    font.setWeight(QFont::Medium);
-    m_caption->setFont(font);
+    m_caption->setFont(QuaymarkFont::system(13, QFont::Medium));
     QPalette captionPalette = m_caption->palette();
     captionPalette.setColor(QPalette::WindowText, QuaymarkSystemColors::secondaryLabel().resolve());
     m_caption->setPalette(captionPalette);
@@ -253,10 +251,7 @@ SettingsDesignSecondaryButton::SettingsDesignSecondaryButton(const QString& titl
     : QAbstractButton(parent)
 {
     setText(title);
-    QFont f = font();
-    f.setPixelSize(13);
-    f.setWeight(QFont::Medium);
-    setFont(f);
+    setFont(QuaymarkFont::system(13, QFont::Medium));
     setFocusPolicy(Qt::NoFocus);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }

@@ -1,5 +1,6 @@
 #include "Support/SettingsMenuBarBadgePreview.hpp"
 
+#include "Support/QuaymarkFont.hpp"
 #include "Support/QuaymarkIcons.hpp"
 #include "Support/QuaymarkL10n.hpp"
 
@@ -17,11 +18,9 @@ constexpr double kItemSpacing = 4;
 constexpr double kIconFrame = 17;
 constexpr double kSeparatorWidth = 1 + 2; // 1 point with 1 point either side
 
-QFont countFont(QFont font)
+QFont countFont(const QFont&)
 {
-    font.setPixelSize(13);
-    font.setWeight(QFont::Normal);
-    return font;
+    return QuaymarkFont::system(13);
 }
 
 } // namespace

@@ -1,8 +1,9 @@
 #include "Support/SettingsWindowTitleBar.hpp"
 
-#include "Support/InterfaceMotion.hpp"
+#include "Support/QuaymarkFont.hpp"
 #include "Support/QuaymarkIcons.hpp"
 #include "Support/QuaymarkL10n.hpp"
+#include "Support/QuaymarkMotion.hpp"
 #include "Support/QuaymarkThemeColors.hpp"
 
 #include <QApplication>
@@ -43,8 +44,8 @@ SettingsWindowCloseButton::SettingsWindowCloseButton(QWidget* parent)
     setFocusPolicy(Qt::NoFocus);
     setAttribute(Qt::WA_Hover);
     setAccessibleName(QuaymarkL10n::string("settings.window.close", "Close Settings"));
-    m_animation->setDuration(static_cast<int>(InterfaceMotion::duration.count()));
-    m_animation->setEasingCurve(InterfaceMotion::curve());
+    m_animation->setDuration(QuaymarkMotion::kSmallAnimationMilliseconds);
+    m_animation->setEasingCurve(QuaymarkMotion::smallAnimationCurve());
     connect(m_animation, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
         m_progress = v.toDouble();
         update();
@@ -68,7 +69,7 @@ void SettingsWindowCloseButton::setHovered(bool hovered)
     m_hovered = hovered;
     const double target = hovered ? 1.0 : 0.0;
     m_animation->stop();
-    if (InterfaceMotion::animationsAllowed()) {
+    if (QuaymarkMotion::smallAnimationsAllowed()) {
         m_animation->setStartValue(m_progress);
         m_animation->setEndValue(target);
         m_animation->start();
@@ -114,10 +115,7 @@ SettingsWindowTitleBar::SettingsWindowTitleBar(QWidget* parent)
     setFixedHeight(46);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 
-    QFont headline = m_title->font();
-    headline.setPixelSize(13);
-    headline.setWeight(QFont::DemiBold);
-    m_title->setFont(headline);
+    m_title->setFont(QuaymarkFont::system(13, QFont::DemiBold));
     const QIcon appIcon = QApplication::windowIcon();
     if (!appIcon.isNull())
         m_icon->setPixmap(appIcon.pixmap(QSize(19, 19), devicePixelRatioF()));

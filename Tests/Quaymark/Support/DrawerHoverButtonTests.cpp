@@ -1,6 +1,6 @@
 #include "Support/DrawerHoverButton.hpp"
 #include "Support/DrawerSectionTitle.hpp"
-#include "Support/InterfaceMotion.hpp"
+#include "Support/QuaymarkMotion.hpp"
 #include "Support/QuaymarkInputChrome.hpp"
 #include "Support/QuaymarkThemeColors.hpp"
 #include "Support/QuickDrawerTitleIcon.hpp"
@@ -61,7 +61,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 class DrawerHoverButtonTest : public ::testing::Test {
 protected:
-    ~DrawerHoverButtonTest() override { InterfaceMotion::setPolicy({}); }
+    ~DrawerHoverButtonTest() override { QuaymarkMotion::setPanelAnimationEnabledProvider({}); }
     void enter(QWidget* w)
     {
         QEnterEvent event(QPointF(2, 2), QPointF(2, 2), w->mapToGlobal(QPointF(2, 2)));
@@ -79,13 +79,13 @@ TEST_F(DrawerHoverButtonTest, HighlightAppearsAtOnceWithoutMotionAndEasesWithIt)
     DrawerHoverButton button(DrawerHoverButtonStyle{DrawerHoverButtonStyle::roundedRectangle(6), kRed, kBlue});
     button.setText("Open");
     button.show();
-    InterfaceMotion::setPolicy([] { return false; });
+    QuaymarkMotion::setPanelAnimationEnabledProvider([] { return false; });
     enter(&button);
     EXPECT_DOUBLE_EQ(button.drawnHighlightOpacity(), 0.06);
     leave(&button);
     EXPECT_DOUBLE_EQ(button.drawnHighlightOpacity(), 0);
 
-    InterfaceMotion::setPolicy([] { return true; });
+    QuaymarkMotion::setPanelAnimationEnabledProvider([] { return true; });
     enter(&button);
     EXPECT_LT(button.drawnHighlightOpacity(), 0.06);
     QTest::qWait(220);

@@ -1,4 +1,4 @@
-#include "Support/InterfaceMotion.hpp"
+#include "Support/QuaymarkMotion.hpp"
 #include "Support/QuaymarkThemeColors.hpp"
 #include "Support/SettingsChromePageHeader.hpp"
 #include "Support/SettingsChromeSidebar.hpp"
@@ -121,7 +121,7 @@ protected:
         EXPECT_TRUE(QTest::qWaitForWindowExposed(&window));
         QApplication::setActiveWindow(&window);
     }
-    ~SettingsWindowTitleBarTest() override { InterfaceMotion::setPolicy({}); }
+    ~SettingsWindowTitleBarTest() override { QuaymarkMotion::setPanelAnimationEnabledProvider({}); }
 
     QWidget window;
     SettingsWindowTitleBar* titleBar = nullptr;
@@ -153,7 +153,7 @@ TEST_F(SettingsWindowTitleBarTest, EscapeAndTheCloseButtonClose)
 
 TEST_F(SettingsWindowTitleBarTest, HoverTurnsTheButtonRedAtOnceWithoutMotion)
 {
-    InterfaceMotion::setPolicy([] { return false; });
+    QuaymarkMotion::setPanelAnimationEnabledProvider([] { return false; });
     auto* close = titleBar->closeButton();
     const QColor restingCircle = close->circleColor();
     QEnterEvent enter(QPointF(13, 13), QPointF(13, 13), close->mapToGlobal(QPointF(13, 13)));

@@ -1,4 +1,4 @@
-#include "Support/InterfaceMotion.hpp"
+#include "Support/QuaymarkMotion.hpp"
 #include "Support/QuaymarkThemeColors.hpp"
 #include "Support/SettingsDesignToggle.hpp"
 
@@ -17,7 +17,7 @@ namespace {
 class SettingsDesignToggleTest : public ::testing::Test {
 protected:
     SettingsDesignToggleTest() { toggle.show(); }
-    ~SettingsDesignToggleTest() override { InterfaceMotion::setPolicy({}); }
+    ~SettingsDesignToggleTest() override { QuaymarkMotion::setPanelAnimationEnabledProvider({}); }
 
     void enter()
     {
@@ -31,7 +31,7 @@ protected:
 TEST_F(SettingsDesignToggleTest, AClickAnywhereInTheFrameFlipsTheValue)
 {
     QSignalSpy spy(&toggle, &SettingsDesignToggle::toggled);
-    InterfaceMotion::setPolicy([] { return false; });
+    QuaymarkMotion::setPanelAnimationEnabledProvider([] { return false; });
     for (const QPoint corner : {QPoint(0, 0), QPoint(41, 0), QPoint(0, 23), QPoint(41, 23)})
         QTest::mouseClick(&toggle, Qt::LeftButton, {}, corner);
     ASSERT_EQ(spy.count(), 4);
@@ -71,11 +71,11 @@ TEST_F(SettingsDesignToggleTest, TrackColourFollowsDimmingThenState)
 
 TEST_F(SettingsDesignToggleTest, SlidesOnlyWhenMotionIsAllowedAtTheClick)
 {
-    InterfaceMotion::setPolicy([] { return false; });
+    QuaymarkMotion::setPanelAnimationEnabledProvider([] { return false; });
     QTest::mouseClick(&toggle, Qt::LeftButton);
     EXPECT_EQ(toggle.knobPosition(), 1.0) << "flipped at once";
 
-    InterfaceMotion::setPolicy([] { return true; });
+    QuaymarkMotion::setPanelAnimationEnabledProvider([] { return true; });
     QTest::mouseClick(&toggle, Qt::LeftButton);
     EXPECT_FALSE(toggle.isOn());
     EXPECT_GT(toggle.knobPosition(), 0.0) << "still sliding right after the click";

@@ -1,4 +1,4 @@
-#include "Support/InterfaceMotion.hpp"
+#include "Support/QuaymarkMotion.hpp"
 #include "Support/SettingsKitBinding.hpp"
 
 #include <gtest/gtest.h>
@@ -19,7 +19,7 @@ protected:
         o.resourceFolder = folder.path();
         return o;
     }
-    ~SettingsKitBindingTest() override { InterfaceMotion::setPolicy({}); }
+    ~SettingsKitBindingTest() override { QuaymarkMotion::setPanelAnimationEnabledProvider({}); }
 
     QTemporaryDir folder;
     QuaymarkConfigurationStore store{folder.filePath("configuration.json"), options(folder)};
@@ -70,18 +70,6 @@ TEST_F(SettingsKitBindingTest, PickerMapsOptionsToValues)
     EXPECT_EQ(setting.value(), "dark");
     setting.setValue("system");
     EXPECT_EQ(picker.selection().id, "system");
-}
-
-TEST_F(SettingsKitBindingTest, MotionPolicyReadsTheAnimationSwitchAndReduceMotion)
-{
-    bool reduce = false;
-    const auto policy = InterfaceMotion::configurationPolicy(store, [&] { return reduce; });
-    EXPECT_TRUE(policy());
-    reduce = true;
-    EXPECT_FALSE(policy());
-    reduce = false;
-    store.updateConfiguration([](QuaymarkConfiguration& c) { c.appearance.panelAnimationEnabled = false; });
-    EXPECT_FALSE(policy()) << "read at each change, not captured once";
 }
 
 } // namespace

@@ -1,3 +1,4 @@
+#include "Support/QuaymarkFont.hpp"
 #include "Support/SettingsMenuBarBadgePreview.hpp"
 
 #include <gtest/gtest.h>
@@ -89,11 +90,8 @@ TEST(SettingsMenuBarBadgePreviewTest, TemplateIconsTurnWhiteColourIconsKeepTheir
     // Sample the middle of each 17-point icon frame.
     const double firstIconX = 10 + 17 + 6 + 3 + 6;
     const QColor templateColour = image.pixelColor(int(firstIconX + 8), 17);
-    const double secondIconX = firstIconX + 17 + 4 + QFontMetricsF([] {
-                                   QFont f;
-                                   f.setPixelSize(13);
-                                   return f;
-                               }()).horizontalAdvance("1") + 6;
+    const double secondIconX =
+        firstIconX + 17 + 4 + QFontMetricsF(QuaymarkFont::system(13)).horizontalAdvance("1") + 6;
     const QColor colourColour = image.pixelColor(int(secondIconX + 8), 17);
     EXPECT_EQ(templateColour, QColor(Qt::white));
     EXPECT_EQ(colourColour, QColor(Qt::blue));
