@@ -6,7 +6,8 @@ namespace quaymark {
 
 QString standardizedPath(const QString& path)
 {
-    return QDir::cleanPath(QDir::current().absoluteFilePath(path));
+    // Absolute paths need no current folder (reading it is a system call).
+    return QDir::cleanPath(QDir::isAbsolutePath(path) ? path : QDir::current().absoluteFilePath(path));
 }
 
 QString standardizedPath(const QUrl& url)

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QString>
+
+#include <optional>
+
+namespace quaymark {
+
+// How tabs of a browser move between its windows. An absent value: no browser-specific route.
+enum class BrowserTabMoveCapability { safari, chromium };
+
+inline QString toRaw(BrowserTabMoveCapability capability)
+{
+    return capability == BrowserTabMoveCapability::safari ? QStringLiteral("safari") : QStringLiteral("chromium");
+}
+
+inline std::optional<BrowserTabMoveCapability> browserTabMoveCapabilityFromRaw(const QString& raw)
+{
+    if (raw == QLatin1String("safari"))
+        return BrowserTabMoveCapability::safari;
+    if (raw == QLatin1String("chromium"))
+        return BrowserTabMoveCapability::chromium;
+    return std::nullopt;
+}
+
+} // namespace quaymark

@@ -1,0 +1,77 @@
+#pragma once
+
+#include <QByteArray>
+#include <QHash>
+#include <QList>
+#include <QRectF>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+namespace quaymark {
+
+// One tab of a browser read through accessibility (every browser but the scripted one).
+struct GenericTabInfo {
+    QString id; // "<pid>:<window>:<index>:<raw title>", stable only while all four stay the same
+    qint32 ownerPID = 0;
+    quint32 windowID = 0;
+    QRectF windowFrame; // top-left origin, global points
+    int index = 0;      // among all tab buttons of the window, untitled ones counted
+    QString title;      // the accessible name, trimmed, not cleaned
+    std::optional<QString> url;
+    std::optional<QString> bundleIdentifier;
+    bool isPrivate = false;
+    std::optional<QByteArray> iconData;
+    bool iconIsFallback = false; // iconData is the browser's own application icon
+    bool isSelected = false;
+
+    static QString makeID(qint32 ownerPID, quint32 windowID, int index, const QString& title)
+    {
+        return QStringLiteral("%1:%2:%3:%4").arg(ownerPID).arg(windowID).arg(index).arg(title);
+    }
+
+    bool operator==(const GenericTabInfo& other) const
+    {
+        return id == other.id && ownerPID == other.ownerPID && windowID == other.windowID
+            && windowFrame.normalized() == other.windowFrame.normalized() && index == other.index
+            && title == other.title && url == other.url && bundleIdentifier == other.bundleIdentifier
+            && isPrivate == other.isPrivate && iconData == other.iconData && iconIsFallback == other.iconIsFallback
+            && isSelected == other.isSelected;
+    }
+};
+
+size_t qHash(const GenericTabInfo& tab, size_t seed = 0);
+
+// One window of such a browser. A window with one tab keeps it in singleTab, with two or more in tabs.
+struct GenericWindowTabsInfo {
+    quint32 id = 0; // window number
+    qint32 ownerPID = 0;
+    bool isPrivate = false;
+    QList<GenericTabInfo> tabs;
+    std::optional<GenericTabInfo> singleTab;
+
+    // Every tab in strip order, whichever field holds them.
+    QList<GenericTabInfo> allTabs() const { return singleTab ? QList<GenericTabInfo>{*singleTab} : tabs; }
+    bool operator==(const GenericWindowTabsInfo&) const = default;
+};
+
+size_t qHash(const GenericWindowTabsInfo& window, size_t seed = 0);
+
+// Where a browser keeps its favicons.
+struct GenericTabIconContext {
+    QString cacheID;
+    QStringList applicationSupportNames;
+    std::optional<QByteArray> fallbackIconData; // the browser's application icon
+    std::optional<QString> bundleIdentifier;
+    bool operator==(const GenericTabIconContext&) const = default;
+};
+
+// One page of a window: title and address (a web area of the window, or a history entry).
+struct GenericTabHistoryRecord {
+    QString title;
+    QString url;
+    bool operator==(const GenericTabHistoryRecord&) const = default;
+};
+
+} // namespace quaymark

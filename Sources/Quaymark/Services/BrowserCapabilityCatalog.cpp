@@ -1,0 +1,48 @@
+#include "Services/BrowserCapabilityCatalog.hpp"
+
+namespace quaymark::BrowserCapabilityCatalog {
+
+const std::vector<KnownBrowserCapability>& rows()
+{
+    using M = BrowserTabMoveCapability;
+    static const std::vector<KnownBrowserCapability> table{
+        {QStringLiteral("com.apple.Safari"), false, M::safari, false, QStringLiteral("Safari")},
+        {QStringLiteral("com.google.Chrome"), true, M::chromium, false, QStringLiteral("Google Chrome")},
+        {QStringLiteral("com.microsoft.edgemac"), false, M::chromium, false, QStringLiteral("Microsoft Edge")},
+        {QStringLiteral("org.mozilla.firefox"), false, std::nullopt, false, std::nullopt},
+        {QStringLiteral("com.brave.Browser"), false, M::chromium, false, QStringLiteral("Brave Browser")},
+        {QStringLiteral("company.thebrowser.Browser"), false, std::nullopt, true, QStringLiteral("Arc")},
+        {QStringLiteral("company.thebrowser.dia"), true, std::nullopt, false, QStringLiteral("Dia")},
+        {QStringLiteral("com.vivaldi.Vivaldi"), false, M::chromium, false, QStringLiteral("Vivaldi")},
+        {QStringLiteral("com.operasoftware.Opera"), false, M::chromium, false, QStringLiteral("Opera")},
+        {QStringLiteral("net.imput.helium"), false, M::chromium, false, QStringLiteral("Helium")},
+    };
+    return table;
+}
+
+const QHash<QString, KnownBrowserCapability>& knownBrowserByBundleIdentifier()
+{
+    static const QHash<QString, KnownBrowserCapability> index = [] {
+        QHash<QString, KnownBrowserCapability> built;
+        for (const auto& row : rows())
+            built.insert(row.bundleIdentifier.toLower(), row);
+        return built;
+    }();
+    return index;
+}
+
+std::optional<KnownBrowserCapability> knownBrowser(const std::optional<QString>& bundleIdentifier)
+{
+    if (!bundleIdentifier)
+        return std::nullopt;
+    const QString key = bundleIdentifier->trimmed().toLower();
+    if (key.isEmpty())
+        return std::nullopt;
+    const auto& index = knownBrowserByBundleIdentifier();
+    const auto it = index.constFind(key);
+    if (it == index.cend())
+        return std::nullopt;
+    return *it;
+}
+
+} // namespace quaymark::BrowserCapabilityCatalog

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "Models/BrowserTabMoveCapability.hpp"
+
+#include <QHash>
+#include <QString>
+
+#include <optional>
+#include <vector>
+
+namespace quaymark {
+
+// One known browser. The browser-tab subsystem adds its own columns (program kind, recent-activity
+// family) beside these.
+struct KnownBrowserCapability {
+    QString bundleIdentifier;
+    bool inventoryRequiresAutomation = false;
+    std::optional<BrowserTabMoveCapability> moveCapability;
+    // Without a move capability, a bundle confirmed as Chromium-based may still use the chromium route.
+    bool detectsChromiumCapability = false;
+    std::optional<QString> automationAppName;
+};
+
+// The fixed table of browsers known by bundle identifier. Immutable; callable from any thread.
+namespace BrowserCapabilityCatalog {
+
+const std::vector<KnownBrowserCapability>& rows();
+// Lower-cased bundle identifier to its row.
+const QHash<QString, KnownBrowserCapability>& knownBrowserByBundleIdentifier();
+// Trimmed and lower-cased before the lookup; absent or blank identifiers find nothing.
+std::optional<KnownBrowserCapability> knownBrowser(const std::optional<QString>& bundleIdentifier);
+
+} // namespace BrowserCapabilityCatalog
+} // namespace quaymark

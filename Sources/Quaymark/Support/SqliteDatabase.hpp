@@ -1,0 +1,83 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <atomic>
+#include <chrono>
+#include <expected>
+#include <memory>
+#include <optional>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace quaymark {
+
+struct SqliteError {
+    int code = 0;
+    QString message;
+};
+
+class SqliteStatement;
+
+// One read-only connection to another application's database. Opened without creating the file,
+// with a busy time-out so a writer holding a lock delays a read instead of failing it, and with an
+// optional cancellation flag checked by SQLite's progress handler. Values from elsewhere go into
+// statements as bound parameters only.
+class SqliteDatabase {
+public:
+    struct Options {
+        std::chrono::milliseconds busyTimeout{250};
+        // When set and true, running statements stop with SQLITE_INTERRUPT.
+        const std::atomic<bool>* cancelled = nullptr;
+        // Open with immutable=1: for snapshot copies that nobody writes.
+        bool immutable = false;
+    };
+
+    static std::expected<SqliteDatabase, SqliteError> openReadOnly(const QString& path);
+    static std::expected<SqliteDatabase, SqliteError> openReadOnly(const QString& path, Options options);
+
+    SqliteDatabase(SqliteDatabase&&) noexcept;
+    SqliteDatabase& operator=(SqliteDatabase&&) noexcept;
+    SqliteDatabase(const SqliteDatabase&) = delete;
+    SqliteDatabase& operator=(const SqliteDatabase&) = delete;
+    ~SqliteDatabase();
+
+    std::expected<SqliteStatement, SqliteError> prepare(const QString& sql) const;
+    sqlite3* handle() const { return m_db; }
+
+private:
+    SqliteDatabase(sqlite3* db, std::unique_ptr<Options> options) : m_db(db), m_options(std::move(options)) {}
+    sqlite3* m_db = nullptr;
+    std::unique_ptr<Options> m_options; // stable address for the progress handler
+};
+
+// A prepared statement. step() answers true for a row, false when done; errors are unexpected.
+class SqliteStatement {
+public:
+    SqliteStatement(SqliteStatement&&) noexcept;
+    SqliteStatement& operator=(SqliteStatement&&) noexcept;
+    SqliteStatement(const SqliteStatement&) = delete;
+    SqliteStatement& operator=(const SqliteStatement&) = delete;
+    ~SqliteStatement();
+
+    std::expected<void, SqliteError> bind(int index, const QString& value);
+    std::expected<void, SqliteError> bind(int index, qint64 value);
+    std::expected<bool, SqliteError> step();
+
+    bool isNull(int column) const;
+    std::optional<QString> text(int column) const; // none for NULL
+    qint64 int64(int column) const;
+    int int32(int column) const;
+    double real(int column) const;
+    QByteArray blob(int column) const;
+
+private:
+    friend class SqliteDatabase;
+    SqliteStatement(sqlite3_stmt* statement, sqlite3* db) : m_statement(statement), m_db(db) {}
+    sqlite3_stmt* m_statement = nullptr;
+    sqlite3* m_db = nullptr;
+};
+
+} // namespace quaymark
