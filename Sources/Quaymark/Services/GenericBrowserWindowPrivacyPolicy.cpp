@@ -50,7 +50,7 @@ QString trimmedOfBoundaries(const QString& text)
         ++begin;
     while (end > begin && isBoundaryScalar(scalars[end - 1]))
         --end;
-    return QString::fromUcs4(scalars.constData() + begin, end - begin);
+    return QString::fromUcs4(reinterpret_cast<const char32_t*>(scalars.constData()) + begin, end - begin);
 }
 
 // The character (grapheme cluster) that ends at or starts from a position.
