@@ -1,6 +1,9 @@
 #include "Services/DiagnosticLogExporter.hpp"
 
+#include "Platform/Permissions.hpp"
 #include "Services/DiagnosticLogRedactor.hpp"
+#include "Services/FullDiskAccessSystemReader.hpp"
+#include "Services/ScreenRecordingSystemReader.hpp"
 #include "Services/QuaymarkDiagnostics.hpp"
 
 #include <QCoreApplication>
@@ -81,6 +84,31 @@ DiagnosticEnvironmentSnapshot DiagnosticEnvironmentSnapshot::describingThisBuild
     snapshot.architecture = QSysInfo::buildCpuArchitecture();
     snapshot.localeIdentifier = QLocale::system().name();
     snapshot.generatedAt = now.toUTC();
+    return snapshot;
+}
+
+DiagnosticEnvironmentSnapshot DiagnosticEnvironmentSnapshot::current(const platform::Permissions* permissions,
+                                                                   const QDateTime& now)
+{
+    using TCCPermissionStatuses::statusWord;
+    DiagnosticEnvironmentSnapshot snapshot = describingThisBuild(now);
+    const bool trusted = permissions
+        && permissions->status(platform::PrivacyPermission::Accessibility) == platform::PermissionStatus::Allowed;
+    const TCCPermissionStatus fullDiskAccess = FullDiskAccessSystemReader::currentStatus(permissions);
+    const TCCPermissionStatus chrome = permissions
+        ? toTCCPermissionStatus(permissions->automationStatus(QStringLiteral("com.google.Chrome")))
+        : TCCPermissionStatus::unknown;
+    snapshot.permissions = {
+        {QStringLiteral("accessibility"), trusted ? QStringLiteral("allowed") : QStringLiteral("denied")},
+        // No privileged helper is registered as a background item in this build.
+        {QStringLiteral("app_background_activity"), statusWord(TCCPermissionStatus::denied)},
+        {QStringLiteral("chrome_automation"), statusWord(chrome)},
+        {QStringLiteral("full_disk_access"), statusWord(fullDiskAccess)},
+        // Without a running-process check, a granted permission counts as in force.
+        {QStringLiteral("full_disk_access_effective"),
+         fullDiskAccess == TCCPermissionStatus::allowed ? QStringLiteral("effective") : QStringLiteral("unavailable")},
+        {QStringLiteral("screen_recording"), statusWord(ScreenRecordingSystemReader::currentStatus(permissions))},
+    };
     return snapshot;
 }
 

@@ -13,6 +13,10 @@
 
 namespace quaymark {
 
+namespace platform {
+class Permissions;
+}
+
 // The running program as the export's header describes it.
 struct DiagnosticEnvironmentSnapshot {
     QString appVersion;
@@ -27,6 +31,10 @@ struct DiagnosticEnvironmentSnapshot {
 
     // Everything but the permissions, read from the running build; generatedAt is now.
     static DiagnosticEnvironmentSnapshot describingThisBuild(const QDateTime& now = QDateTime::currentDateTimeUtc());
+    // This build with its six permission entries, read without prompting from the platform's
+    // stored permissions (all unknown, accessibility denied, without a platform). Main thread.
+    static DiagnosticEnvironmentSnapshot current(const platform::Permissions* permissions,
+                                                 const QDateTime& now = QDateTime::currentDateTimeUtc());
 };
 
 struct DiagnosticLogExportResult {

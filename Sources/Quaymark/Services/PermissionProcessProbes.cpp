@@ -1,5 +1,8 @@
 #include "Services/PermissionProcessProbes.hpp"
 
+#include "Platform/Permissions.hpp"
+#include "Platform/Workspace.hpp"
+
 #include <cstdio>
 #include <cstdlib>
 
@@ -89,6 +92,19 @@ void AutomationPermissionProcessProbe::exitIfRequested(const QStringList& argume
 {
     if (const auto reply = answer(arguments, automationStatus))
         PermissionProcessProbes::finish(*reply);
+}
+
+TCCPermissionStatus AutomationPermissionProcessProbe::systemStatus(const platform::Workspace* workspace,
+                                                                  const platform::Permissions* permissions,
+                                                                  const QString& targetBundleIdentifier)
+{
+    if (!workspace || !permissions || targetBundleIdentifier.isEmpty())
+        return TCCPermissionStatus::unknown;
+    const auto running = workspace->runningApplications();
+    const bool isRunning = std::any_of(running.begin(), running.end(), [&](const platform::RunningApplication& app) {
+        return app.bundleIdentifier == targetBundleIdentifier;
+    });
+    return isRunning ? toTCCPermissionStatus(permissions->automationStatus(targetBundleIdentifier)) : TCCPermissionStatus::unknown;
 }
 
 namespace PermissionProcessProbes {

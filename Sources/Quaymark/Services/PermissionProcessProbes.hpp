@@ -10,6 +10,11 @@
 
 namespace quaymark {
 
+namespace platform {
+class Permissions;
+class Workspace;
+} // namespace platform
+
 // The child side of the permission self-probes: a copy of the program started with one of three
 // switches reads one permission as a freshly started process sees it, answers and exits before
 // anything else of the program runs. Readers are called only when their switch is present.
@@ -45,6 +50,10 @@ public:
     static constexpr const char* switchName = "--quaymark-automation-status";
     static std::optional<PermissionProbeAnswer> answer(const QStringList& arguments, const AutomationStatusReader& automationStatus);
     static void exitIfRequested(const QStringList& arguments, const AutomationStatusReader& automationStatus);
+    // The stored decision over a running target; unknown for a target that is not running (no
+    // one to send events to) or without a platform to ask.
+    static TCCPermissionStatus systemStatus(const platform::Workspace* workspace, const platform::Permissions* permissions,
+                                            const QString& targetBundleIdentifier);
 };
 
 namespace PermissionProcessProbes {

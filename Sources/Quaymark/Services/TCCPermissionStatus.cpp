@@ -1,5 +1,24 @@
 #include "Services/TCCPermissionStatus.hpp"
 
+namespace quaymark {
+
+TCCPermissionStatus toTCCPermissionStatus(platform::PermissionStatus status)
+{
+    switch (status) {
+    case platform::PermissionStatus::Allowed:
+        return TCCPermissionStatus::allowed;
+    case platform::PermissionStatus::Denied:
+        return TCCPermissionStatus::denied;
+    case platform::PermissionStatus::NotDetermined:
+        return TCCPermissionStatus::notDetermined;
+    case platform::PermissionStatus::Unknown:
+        break;
+    }
+    return TCCPermissionStatus::unknown;
+}
+
+} // namespace quaymark
+
 namespace quaymark::TCCPermissionStatuses {
 
 QString statusWord(TCCPermissionStatus status)

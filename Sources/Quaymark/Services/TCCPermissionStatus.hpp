@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Platform/PermissionStatus.hpp"
+
 #include <QString>
 
 #include <optional>
@@ -8,6 +10,8 @@ namespace quaymark {
 
 // What a permission reader reports for one privacy permission.
 enum class TCCPermissionStatus { allowed, denied, notDetermined, unknown };
+
+TCCPermissionStatus toTCCPermissionStatus(platform::PermissionStatus status);
 
 namespace TCCPermissionStatuses {
 // The status word of logs and exports: "allowed", "denied", "not_determined", "unknown".

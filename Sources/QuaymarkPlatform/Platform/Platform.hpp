@@ -2,9 +2,11 @@
 
 #include "Platform/Accessibility.hpp"
 #include "Platform/Displays.hpp"
+#include "Platform/HotKeys.hpp"
 #include "Platform/LoginItems.hpp"
 #include "Platform/Permissions.hpp"
 #include "Platform/ScriptRunner.hpp"
+#include "Platform/SystemLog.hpp"
 #include "Platform/WindowServer.hpp"
 #include "Platform/Workspace.hpp"
 
@@ -22,6 +24,8 @@ struct Platform {
     std::shared_ptr<ScriptRunner> scriptRunner;
     std::shared_ptr<LoginItems> loginItems;
     std::shared_ptr<Permissions> permissions;
+    std::shared_ptr<HotKeys> hotKeys;
+    std::shared_ptr<SystemLog> systemLog;
 
     // Keeps a backend that serves the members alive as long as the set (the simulated desktop).
     std::shared_ptr<void> backend;

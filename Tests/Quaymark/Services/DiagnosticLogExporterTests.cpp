@@ -176,3 +176,38 @@ TEST_F(DiagnosticLogExportTest, DestinationThatCannotBeWrittenFailsAndLeavesNoTe
 }
 
 } // namespace
+
+#include "Simulated/SimulatedDesktop.hpp"
+
+namespace {
+
+TEST(DiagnosticEnvironment, PermissionEntriesComeFromThePlatform)
+{
+    QTemporaryDir dir;
+    QFile fixture(dir.filePath("desktop.json"));
+    ASSERT_TRUE(fixture.open(QIODevice::WriteOnly));
+    fixture.write(R"({"format": "quaymark.desktop",
+      "displays": [{"id": 1, "name": "D", "frame": [0, 0, 800, 600], "visibleFrame": [0, 0, 800, 600], "primary": true,
+                    "backingScale": 1, "spaces": [{"id": 1, "type": "user"}], "currentSpace": 1}],
+      "permissions": {"accessibility": "allowed", "fullDiskAccess": "allowed", "screenRecording": "notDetermined",
+                      "automation": {"com.google.Chrome": "denied"}},
+      "applications": []})");
+    fixture.close();
+    auto desktop = platform::SimulatedDesktop::fromFile(dir.filePath("desktop.json"));
+    ASSERT_TRUE(desktop.has_value()) << desktop.error().message().toStdString();
+    const auto platform = (*desktop)->platform();
+
+    const auto snapshot = DiagnosticEnvironmentSnapshot::current(platform.permissions.get());
+    const QMap<QString, QString> expected{{"accessibility", "allowed"},         {"app_background_activity", "denied"},
+                                          {"chrome_automation", "denied"},      {"full_disk_access", "allowed"},
+                                          {"full_disk_access_effective", "effective"}, {"screen_recording", "not_determined"}};
+    EXPECT_EQ(snapshot.permissions, expected);
+
+    const auto unknown = DiagnosticEnvironmentSnapshot::current(nullptr);
+    EXPECT_EQ(unknown.permissions.value("accessibility"), QStringLiteral("denied"));
+    EXPECT_EQ(unknown.permissions.value("full_disk_access"), QStringLiteral("unknown"));
+    EXPECT_EQ(unknown.permissions.value("full_disk_access_effective"), QStringLiteral("unavailable"));
+    EXPECT_EQ(unknown.permissions.keys().size(), 6);
+}
+
+} // namespace

@@ -1,0 +1,92 @@
+#include "App/AppDelegate.hpp"
+
+#include "Platform/HotKeys.hpp"
+#include "Services/LaunchAtLoginService.hpp"
+#include "Services/QuaymarkDiagnostics.hpp"
+#include "Stores/QuaymarkConfigurationStore.hpp"
+#include "Support/QuaymarkAppearance.hpp"
+
+#include <QGuiApplication>
+#include <QPointer>
+
+#include <qcoro/qcorotask.h>
+
+namespace quaymark {
+
+AppDelegate::AppDelegate(platform::Platform platform, Scheduler& scheduler, QuaymarkConfigurationStore* configurationStore,
+                         QObject* parent)
+    : QObject(parent)
+    , m_platform(std::move(platform))
+    , m_scheduler(scheduler)
+    , m_configurationStore(configurationStore)
+{
+}
+
+AppDelegate::~AppDelegate() = default;
+
+QuaymarkConfigurationStore& AppDelegate::configurationStore()
+{
+    return m_configurationStore ? *m_configurationStore : QuaymarkConfigurationStore::shared();
+}
+
+void AppDelegate::applicationDidFinishLaunching()
+{
+    if (m_isStarting || m_didStart)
+        return;
+
+    QuaymarkDiagnostics::prepare();
+    QuaymarkDiagnostics::info(QStringLiteral("Application launch started"));
+
+    // Created on first use: reads configuration.json, or writes the defaults when there is none.
+    QuaymarkConfigurationStore& store = configurationStore();
+    store.clearLegacyUserDefaults();
+
+    QuaymarkAppearance::shared().applyTheme(store.withConfiguration([](const QuaymarkConfiguration& c) { return c.appearance.theme; }));
+
+    if (m_platform.loginItems) {
+        const bool launchAtLogin = store.withConfiguration([](const QuaymarkConfiguration& c) { return c.launchAtLoginEnabled; });
+        // A failure is only shown when the user changes the setting.
+        (void)LaunchAtLoginService::setEnabled(*m_platform.loginItems, launchAtLogin);
+    }
+
+    if (m_platform.hotKeys) {
+        const auto [mainPanel, windowLayout] = store.withConfiguration([](const QuaymarkConfiguration& c) {
+            return std::pair{c.mainPanelShortcutData, c.windowLayoutShortcutData};
+        });
+        applyStoredShortcut(*m_platform.hotKeys, mainPanel, mainPanelShortcutName);
+        applyStoredShortcut(*m_platform.hotKeys, windowLayout, windowLayoutShortcutName);
+    }
+
+    // Accessory application: no taskbar entry (its windows are tool windows) and no quitting
+    // when the last window closes.
+    QGuiApplication::setQuitOnLastWindowClosed(applicationShouldTerminateAfterLastWindowClosed());
+
+    m_isStarting = true;
+    runStartupJob(QPointer<AppDelegate>(this), m_scheduler);
+}
+
+QCoro::Task<void> AppDelegate::runStartupJob(QPointer<AppDelegate> delegate, Scheduler& scheduler)
+{
+    // The job runs after start-up has returned, on a later turn of the main loop.
+    co_await scheduler.delay(Duration(0));
+    if (!delegate || delegate->m_didStart)
+        co_return;
+    QuaymarkDiagnostics::info(QStringLiteral("Application services started"));
+    delegate->m_didStart = true;
+    delegate->m_isStarting = false;
+    Q_EMIT delegate->didFinishStarting();
+}
+
+void AppDelegate::applicationWillTerminate()
+{
+    // Waits until the configuration is written; a failure does not stop termination.
+    (void)configurationStore().flush();
+    QuaymarkDiagnostics::flush();
+}
+
+void AppDelegate::applyStoredShortcut(platform::HotKeys& hotKeys, const std::optional<QByteArray>& data, const QString& name)
+{
+    hotKeys.setShortcut(name, data ? platform::HotKeyShortcut::fromStoredData(*data) : std::nullopt);
+}
+
+} // namespace quaymark

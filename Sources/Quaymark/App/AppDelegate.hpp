@@ -1,0 +1,61 @@
+#pragma once
+
+#include "Foundation/Scheduler.hpp"
+#include "Platform/Platform.hpp"
+
+#include <QByteArray>
+#include <QObject>
+#include <QString>
+
+#include <optional>
+
+namespace quaymark {
+
+class QuaymarkConfigurationStore;
+
+namespace platform {
+class HotKeys;
+}
+
+// Brings the application up once, in a fixed order, and takes it down: the diagnostic log, the
+// configuration with the stored theme, login item and global shortcuts, the accessory policy,
+// then the services; at the end the configuration and the log are written. Main thread only.
+class AppDelegate final : public QObject {
+    Q_OBJECT
+public:
+    static inline const QString mainPanelShortcutName = QStringLiteral("showMainPanel");
+    static inline const QString windowLayoutShortcutName = QStringLiteral("windowLayout");
+
+    // The platform's hot keys and login items are used; the store is the shared one by default.
+    AppDelegate(platform::Platform platform, Scheduler& scheduler, QuaymarkConfigurationStore* configurationStore = nullptr,
+                QObject* parent = nullptr);
+    ~AppDelegate() override;
+
+    // Start-up, once: later calls do nothing.
+    void applicationDidFinishLaunching();
+    // Closing the last window never quits.
+    static constexpr bool applicationShouldTerminateAfterLastWindowClosed() { return false; }
+    // Shutdown, in any state (also while starting).
+    void applicationWillTerminate();
+
+    bool isStarting() const { return m_isStarting; }
+    bool didStart() const { return m_didStart; }
+
+    // Restores one named global shortcut from its stored form; absent or unreadable data clears it.
+    static void applyStoredShortcut(platform::HotKeys& hotKeys, const std::optional<QByteArray>& data, const QString& name);
+
+Q_SIGNALS:
+    void didFinishStarting();
+
+private:
+    QuaymarkConfigurationStore& configurationStore();
+    static QCoro::Task<void> runStartupJob(QPointer<AppDelegate> delegate, Scheduler& scheduler);
+
+    platform::Platform m_platform;
+    Scheduler& m_scheduler;
+    QuaymarkConfigurationStore* m_configurationStore;
+    bool m_isStarting = false;
+    bool m_didStart = false;
+};
+
+} // namespace quaymark

@@ -1,0 +1,134 @@
+#include "App/QuaymarkApp.hpp"
+
+#include "App/AppDelegate.hpp"
+#include "App/QuaymarkCommandLine.hpp"
+#include "App/QuaymarkTerminationSignals.hpp"
+#include "Foundation/ResourceLocator.hpp"
+#include "Platform/InProcessHotKeys.hpp"
+#include "Platform/Platform.hpp"
+#include "Platform/ScreenGeometry.hpp"
+#include "Platform/SyslogSystemLog.hpp"
+#include "Platform/XdgAutostartLoginItems.hpp"
+#include "Services/FullDiskAccessSystemReader.hpp"
+#include "Services/PermissionProcessProbes.hpp"
+#include "Services/QuaymarkDiagnostics.hpp"
+#include "Services/ScreenRecordingSystemReader.hpp"
+#include "Simulated/SimulatedDesktop.hpp"
+#include "Simulated/SimulatedPermissions.hpp"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QWidget>
+
+#include <cstdio>
+
+namespace quaymark {
+
+namespace {
+
+// The desktop this program sees: the demo desktop, or the fixture named by QUAYMARK_DESKTOP.
+QString desktopFixturePath()
+{
+    QString path = qEnvironmentVariable("QUAYMARK_DESKTOP");
+    if (path.isEmpty())
+        path = ResourceLocator::resourcePath(QStringLiteral("Demo/desktop.json"));
+    return path;
+}
+
+} // namespace
+
+void QuaymarkApp::answerPermissionProbeIfRequested(int& argc, char* argv[], const QStringList& arguments)
+{
+    if (!PermissionProcessProbes::isRequested(arguments))
+        return;
+    // No window system, no configuration, no log: only the desktop's stored permissions are read.
+    QCoreApplication app(argc, argv);
+    std::shared_ptr<platform::SimulatedDesktop> desktop;
+    if (const QString path = desktopFixturePath(); !path.isEmpty()) {
+        if (auto loaded = platform::SimulatedDesktop::fromFile(path))
+            desktop = *loaded;
+    }
+    const platform::Platform platform = desktop ? desktop->platform() : platform::Platform{};
+    const platform::Permissions* permissions = platform.permissions.get();
+    FullDiskAccessProcessProbe::exitIfRequested(arguments, [permissions] {
+        return FullDiskAccessSystemReader::currentStatus(permissions);
+    });
+    ScreenRecordingProcessProbe::exitIfRequested(arguments, [permissions] {
+        return ScreenRecordingSystemReader::currentStatus(permissions);
+    });
+    AutomationPermissionProcessProbe::exitIfRequested(arguments, [&platform](const QString& target) {
+        return AutomationPermissionProcessProbe::systemStatus(platform.workspace.get(), platform.permissions.get(), target);
+    });
+}
+
+int QuaymarkApp::main(int argc, char* argv[])
+{
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+
+    answerPermissionProbeIfRequested(argc, argv, arguments);
+
+    const auto commandLine = QuaymarkCommandLine::parse(arguments);
+    switch (commandLine.action) {
+    case QuaymarkCommandLine::Action::ShowHelp:
+        std::fputs(qPrintable(QuaymarkCommandLine::helpText(QStringLiteral("Quaymark"))), stdout);
+        return 0;
+    case QuaymarkCommandLine::Action::ShowVersion:
+        std::printf("%s\n", qPrintable(QuaymarkCommandLine::versionText()));
+        return 0;
+    case QuaymarkCommandLine::Action::Invalid:
+        std::fprintf(stderr, "%s\n", qPrintable(commandLine.error));
+        return 2;
+    case QuaymarkCommandLine::Action::Run:
+        break;
+    }
+
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Quaymark"));
+    QApplication::setOrganizationName(QStringLiteral("Quaymark"));
+    QApplication::setApplicationVersion(QStringLiteral(QUAYMARK_VERSION));
+
+    const QString desktopPath = desktopFixturePath();
+    if (desktopPath.isEmpty()) {
+        std::fprintf(stderr, "Quaymark: the demo desktop Demo/desktop.json is missing from %s\n",
+                     qPrintable(ResourceLocator::resourceDirectory()));
+        return 1;
+    }
+    auto desktop = platform::SimulatedDesktop::fromFile(desktopPath);
+    if (!desktop) {
+        std::fprintf(stderr, "%s\n", qPrintable(desktop.error().message()));
+        return 1;
+    }
+    platform::Platform platform = (*desktop)->platform();
+    // What this machine has for real: the system log and XDG autostart. Global shortcuts work
+    // inside the program's own windows only.
+    platform.systemLog = std::make_shared<platform::SyslogSystemLog>(QLatin1String(QuaymarkDiagnostics::subsystem));
+    platform.loginItems = std::make_shared<platform::XdgAutostartLoginItems>(QCoreApplication::applicationFilePath());
+    platform.hotKeys = std::make_shared<platform::InProcessHotKeys>();
+    platform::Platform::installShared(platform);
+    QuaymarkDiagnostics::installSystemLog(platform.systemLog.get());
+
+    QuaymarkTerminationSignals terminationSignals;
+    QtScheduler scheduler;
+    AppDelegate delegate(platform, scheduler);
+    QObject::connect(&app, &QCoreApplication::aboutToQuit, &delegate, &AppDelegate::applicationWillTerminate);
+    delegate.applicationDidFinishLaunching();
+
+    // Stands in for the main panel until the panel controller exists.
+    QWidget panel(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+    panel.setWindowTitle(QStringLiteral("Quaymark"));
+    const auto primary = platform.displays ? platform.displays->primaryDisplay() : std::nullopt;
+    const QRect available = primary ? platform::ScreenGeometry::toTopLeft(primary->visibleFrame, primary->frame).toRect()
+                                    : QGuiApplication::primaryScreen()->availableGeometry();
+    panel.setGeometry(available.left(), available.top() + available.height() / 8, 320, available.height() * 3 / 4);
+    panel.show();
+
+    const int status = app.exec();
+    QuaymarkDiagnostics::installSystemLog(nullptr);
+    return status;
+}
+
+} // namespace quaymark

@@ -1,0 +1,147 @@
+#include "App/AppDelegate.hpp"
+
+#include "Platform/InProcessHotKeys.hpp"
+#include "Services/QuaymarkDiagnostics.hpp"
+#include "Stores/QuaymarkConfigurationStore.hpp"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QGuiApplication>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+using namespace quaymark;
+using platform::HotKeyShortcut;
+
+namespace {
+
+struct RecordingLoginItems final : platform::LoginItems {
+    QStringList calls;
+    bool fails = false;
+    platform::LoginItemStatus status() const override { return platform::LoginItemStatus::NotRegistered; }
+    std::expected<void, platform::LoginItemError> registerItem() override { return record("register"); }
+    std::expected<void, platform::LoginItemError> unregisterItem() override { return record("unregister"); }
+    std::expected<void, platform::LoginItemError> record(const QString& call)
+    {
+        calls << call;
+        if (fails)
+            return std::unexpected(platform::LoginItemError{"refused"});
+        return {};
+    }
+};
+
+class AppDelegateTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        QuaymarkDiagnostics::installStore(&log);
+        platform.hotKeys = hotKeys;
+        platform.loginItems = loginItems;
+    }
+    void TearDown() override { QuaymarkDiagnostics::installStore(nullptr); }
+
+    QStringList infoMessages()
+    {
+        QStringList messages;
+        for (const QString& line : log.snapshot().persistentEntries)
+            messages << line.section(QLatin1String("[INFO] "), 1);
+        return messages;
+    }
+
+    std::unique_ptr<QuaymarkConfigurationStore> makeConfiguration(const QuaymarkConfigurationStore::Mutation& change = {})
+    {
+        auto store = std::make_unique<QuaymarkConfigurationStore>(dir.filePath("data/configuration.json"));
+        if (change)
+            store->updateConfiguration(change);
+        return store;
+    }
+
+    QTemporaryDir dir;
+    DiagnosticLogStore log{dir.filePath("data/diagnostics.log"), SystemClock::shared(), Duration(std::chrono::hours(1))};
+    ManualScheduler scheduler;
+    std::shared_ptr<platform::InProcessHotKeys> hotKeys = std::make_shared<platform::InProcessHotKeys>();
+    std::shared_ptr<RecordingLoginItems> loginItems = std::make_shared<RecordingLoginItems>();
+    platform::Platform platform;
+};
+
+TEST_F(AppDelegateTest, StartsOnceLogsBothLinesAndBecomesAnAccessory)
+{
+    auto configuration = makeConfiguration();
+    AppDelegate delegate(platform, scheduler, configuration.get());
+    int finished = 0;
+    QObject::connect(&delegate, &AppDelegate::didFinishStarting, [&] { ++finished; });
+    QGuiApplication::setQuitOnLastWindowClosed(true);
+
+    delegate.applicationDidFinishLaunching();
+    EXPECT_TRUE(delegate.isStarting());
+    EXPECT_FALSE(delegate.didStart());
+    EXPECT_EQ(infoMessages(), QStringList{"Application launch started"});
+    EXPECT_FALSE(QGuiApplication::quitOnLastWindowClosed());
+
+    delegate.applicationDidFinishLaunching(); // while starting: nothing
+    scheduler.runDue();
+    EXPECT_TRUE(delegate.didStart());
+    EXPECT_FALSE(delegate.isStarting());
+    delegate.applicationDidFinishLaunching(); // after: nothing
+    scheduler.runDue();
+    EXPECT_EQ(infoMessages(), (QStringList{"Application launch started", "Application services started"}));
+    EXPECT_EQ(finished, 1);
+    EXPECT_EQ(loginItems->calls, QStringList{"unregister"}); // off by default: unregistered at every launch
+}
+
+TEST_F(AppDelegateTest, RestoresStoredShortcutsAndClearsUnreadableOnes)
+{
+    const HotKeyShortcut optionSpace{0x31, HotKeyShortcut::optionModifier};
+    auto configuration = makeConfiguration([&](QuaymarkConfiguration& c) {
+        c.mainPanelShortcutData = optionSpace.toStoredData();
+        c.windowLayoutShortcutData = QByteArray(R"({"carbonKeyCode":"L"})");
+    });
+    hotKeys->setShortcut(AppDelegate::windowLayoutShortcutName, HotKeyShortcut{0x25, HotKeyShortcut::commandModifier});
+
+    AppDelegate delegate(platform, scheduler, configuration.get());
+    delegate.applicationDidFinishLaunching();
+    EXPECT_EQ(hotKeys->shortcut("showMainPanel"), optionSpace);
+    EXPECT_EQ(hotKeys->shortcut("windowLayout"), std::nullopt);
+}
+
+TEST_F(AppDelegateTest, LoginItemFollowsTheSettingAndAFailureDoesNotStopStartUp)
+{
+    auto configuration = makeConfiguration([](QuaymarkConfiguration& c) { c.launchAtLoginEnabled = true; });
+    loginItems->fails = true;
+    AppDelegate delegate(platform, scheduler, configuration.get());
+    delegate.applicationDidFinishLaunching();
+    scheduler.runDue();
+    EXPECT_EQ(loginItems->calls, QStringList{"register"});
+    EXPECT_TRUE(delegate.didStart());
+    EXPECT_TRUE(configuration->withConfiguration([](const QuaymarkConfiguration& c) { return c.launchAtLoginEnabled; }));
+}
+
+TEST_F(AppDelegateTest, ShutdownWritesConfigurationAndLogEvenWhileStarting)
+{
+    QuaymarkConfigurationStore::Options slowWriter;
+    slowWriter.coalesceDelay = std::chrono::hours(1);
+    QuaymarkConfigurationStore configuration(dir.filePath("data/configuration.json"), slowWriter);
+    AppDelegate delegate(platform, scheduler, &configuration);
+    delegate.applicationDidFinishLaunching();
+    configuration.updateConfiguration([](QuaymarkConfiguration& c) { c.launchAtLoginEnabled = true; });
+
+    delegate.applicationWillTerminate(); // before the start-up job ran
+    QFile file(dir.filePath("data/configuration.json"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QJsonObject written = QJsonDocument::fromJson(file.readAll()).object();
+    EXPECT_TRUE(written.value("configuration").toObject().value("launchAtLoginEnabled").toBool());
+    QFile logFile(log.filePath());
+    ASSERT_TRUE(logFile.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(logFile.readAll().endsWith("[INFO] Application launch started\n"));
+}
+
+TEST(AppDelegateDefaults, DiagnosticLogLivesInTheProgramsDataFolder)
+{
+    EXPECT_EQ(DiagnosticLogStore::defaultFilePath(),
+              QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + QStringLiteral("/diagnostics.log"));
+}
+
+} // namespace
