@@ -1,6 +1,8 @@
 #include "Services/QuaymarkUpdateService.hpp"
 
+#include "Platform/OfflineSoftwareUpdateFramework.hpp"
 #include "Services/QuaymarkDiagnostics.hpp"
+#include "Stores/QuaymarkConfigurationStore.hpp"
 #include "Support/QuaymarkL10n.hpp"
 
 #include <QApplication>
@@ -115,6 +117,23 @@ QuaymarkUpdateService::QuaymarkUpdateService(bool isOfficialBuild, std::function
 }
 
 QuaymarkUpdateService::~QuaymarkUpdateService() = default;
+
+QuaymarkUpdateService& QuaymarkUpdateService::shared()
+{
+    // This build has no update feed: its framework is the offline stand-in.
+    static platform::OfflineSoftwareUpdateFramework framework;
+    static QtScheduler scheduler;
+    static QuaymarkUpdateService* service = new QuaymarkUpdateService(
+        isOfficialChannel(distributionChannel()), &QuaymarkUpdateService::networkAccessEnabledInConfiguration, framework,
+        scheduler);
+    return *service;
+}
+
+bool QuaymarkUpdateService::networkAccessEnabledInConfiguration()
+{
+    return QuaymarkConfigurationStore::shared().withConfiguration(
+        [](const QuaymarkConfiguration& configuration) { return configuration.networkAccessEnabled; });
+}
 
 QString QuaymarkUpdateService::distributionChannel()
 {

@@ -76,6 +76,12 @@ public:
                           QuaymarkUpdateAlertPresenter presenter = presentWithMessageBox, QObject* parent = nullptr);
     ~QuaymarkUpdateService() override;
 
+    // The one service of the program: the official-build gate from this build's channel, the
+    // network gate from the configuration (read at every check), the framework of this build.
+    static QuaymarkUpdateService& shared();
+    // Reads the configuration's networkAccessEnabled under the store's lock.
+    static bool networkAccessEnabledInConfiguration();
+
     const QuaymarkUpdateState& state() const { return m_state; }
     void checkForUpdates();
 

@@ -268,3 +268,20 @@ TEST(QuaymarkUpdateOffline, CheckEndsFailedWithTheErrorAlertAndNothingDownloaded
 }
 
 } // namespace
+
+#include "Stores/QuaymarkConfigurationStore.hpp"
+
+namespace {
+
+TEST(QuaymarkUpdateNetworkGate, FollowsTheConfigurationWithoutRestart)
+{
+    auto& store = QuaymarkConfigurationStore::shared();
+    const bool before = store.withConfiguration([](const QuaymarkConfiguration& c) { return c.networkAccessEnabled; });
+    store.updateConfiguration([](QuaymarkConfiguration& c) { c.networkAccessEnabled = false; });
+    EXPECT_FALSE(QuaymarkUpdateService::networkAccessEnabledInConfiguration());
+    store.updateConfiguration([](QuaymarkConfiguration& c) { c.networkAccessEnabled = true; });
+    EXPECT_TRUE(QuaymarkUpdateService::networkAccessEnabledInConfiguration());
+    store.updateConfiguration([before](QuaymarkConfiguration& c) { c.networkAccessEnabled = before; });
+}
+
+} // namespace
