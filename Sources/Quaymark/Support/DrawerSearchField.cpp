@@ -1,5 +1,6 @@
 #include "Support/DrawerSearchField.hpp"
 
+#include "Support/AppNameTooltip.hpp"
 #include "Support/DrawerSearchKeyboardNavigation.hpp"
 #include "Support/QuaymarkL10n.hpp"
 #include "Support/QuaymarkThemeColors.hpp"
@@ -69,6 +70,8 @@ DrawerSearchClearButton::DrawerSearchClearButton(QWidget* parent) : QAbstractBut
     setFocusPolicy(Qt::NoFocus);
     setFixedSize(16, 16);
     setCursor(Qt::ArrowCursor);
+    // Looked up each time the tip shows.
+    quaymarkTip(this, [] { return QuaymarkL10n::string("common.clearSearch", "Clear Search"); });
 }
 
 void DrawerSearchClearButton::paintEvent(QPaintEvent*)
@@ -214,7 +217,6 @@ void DrawerSearchField::refresh()
 {
     m_edit->setPlaceholderText(m_promptHidden ? QString() : m_prompt);
     m_clear->setVisible(!m_edit->text().isEmpty());
-    m_clear->setToolTip({});
     m_clear->setAccessibleName(QuaymarkL10n::string("common.clearSearch", "Clear Search"));
     m_hint->setGeometry(m_edit->rect());
     m_hint->update();

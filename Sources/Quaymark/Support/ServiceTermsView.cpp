@@ -1,6 +1,7 @@
 #include "Support/ServiceTermsView.hpp"
 
 #include "Support/QuaymarkFont.hpp"
+#include "Support/AppNameTooltip.hpp"
 #include "Support/QuaymarkIcons.hpp"
 #include "Support/QuaymarkL10n.hpp"
 #include "Support/QuaymarkThemeColors.hpp"
@@ -72,6 +73,7 @@ public:
         setFixedSize(28, 28);
         setFocusPolicy(Qt::NoFocus);
         setAccessibleName(QuaymarkL10n::string("common.close", "Close"));
+        quaymarkTip(this, QuaymarkL10n::string("common.close", "Close"));
     }
 
 protected:

@@ -1,5 +1,6 @@
 #include "Support/SettingsDesignSlider.hpp"
 
+#include "Support/AppNameTooltip.hpp"
 #include "Support/QuaymarkL10n.hpp"
 #include "Support/QuaymarkThemeColors.hpp"
 
@@ -85,7 +86,8 @@ SettingsDesignSlider::SettingsDesignSlider(const Configuration& configuration, Q
     setFixedSize(150, 24);
     setAttribute(Qt::WA_Hover);
     setFocusPolicy(Qt::NoFocus);
-    setToolTip({});
+    // The default marker's tip answers anywhere over the slider.
+    quaymarkTip(this, [this] { return defaultTipText(); });
 }
 
 void SettingsDesignSlider::setValue(double value)

@@ -1,6 +1,7 @@
 #include "Support/SettingsDesignToggle.hpp"
 
 #include "Support/QuaymarkFont.hpp"
+#include "Support/AppNameTooltip.hpp"
 #include "Support/QuaymarkL10n.hpp"
 #include "Support/QuaymarkMotion.hpp"
 #include "Support/QuaymarkThemeColors.hpp"
@@ -76,6 +77,7 @@ SettingsDesignToggle::SettingsDesignToggle(const QString& accessibilityLabel, QW
         update();
     });
     connect(this, &QAbstractButton::clicked, this, &SettingsDesignToggle::flip);
+    quaymarkTip(this, [this] { return tipText(); });
     refreshTexts();
 }
 

@@ -1,5 +1,6 @@
 #include "Support/SettingsMenuPanelAnchor.hpp"
 
+#include "Support/QuaymarkScreens.hpp"
 #include "Support/SettingsMenuPanelPlacement.hpp"
 
 #include <QGuiApplication>
@@ -8,19 +9,6 @@
 
 namespace quaymark {
 
-namespace {
-
-// Stand-in until the platform layer's ScreenGeometry is on main; same mirror about the primary
-// display's top edge. Replace with platform::ScreenGeometry.
-struct ScreenFlip {
-    static QRectF toAppKit(const QRectF& r, const QRectF& primary)
-    {
-        return QRectF(r.x(), primary.y() + primary.height() - (r.y() + r.height()), r.width(), r.height());
-    }
-    static QRectF toTopLeft(const QRectF& r, const QRectF& primary) { return toAppKit(r, primary); }
-};
-
-} // namespace
 
 SettingsMenuPanelAnchor::SettingsMenuPanelAnchor(QWidget* control)
     : QObject(control), m_control(control)
@@ -113,15 +101,13 @@ void SettingsMenuPanelAnchor::showPanel()
     m_panel->resize(size);
 
     // Placement works in bottom-left screen frames; convert at this boundary only.
-    const QScreen* primary = QGuiApplication::primaryScreen();
-    const QRectF primaryFrame = primary ? QRectF(primary->geometry()) : QRectF();
     const QRectF controlTopLeft(QPointF(m_control->mapToGlobal(QPoint(0, 0))), QSizeF(m_control->size()));
-    const QRectF anchor = ScreenFlip::toAppKit(controlTopLeft, primaryFrame);
+    const QRectF anchor = QuaymarkScreens::toAppKit(controlTopLeft);
     std::optional<QRectF> visible;
     if (const QScreen* screen = m_control->screen())
-        visible = ScreenFlip::toAppKit(QRectF(screen->availableGeometry()), primaryFrame);
+        visible = QuaymarkScreens::toAppKit(QRectF(screen->availableGeometry()));
     const QPointF origin = SettingsMenuPanelPlacement::origin(anchor, QSizeF(size), visible);
-    const QRectF frame = ScreenFlip::toTopLeft(QRectF(origin, QSizeF(size)), primaryFrame);
+    const QRectF frame = QuaymarkScreens::toTopLeft(QRectF(origin, QSizeF(size)));
 
     m_panel->move(frame.topLeft().toPoint());
     m_panel->show();

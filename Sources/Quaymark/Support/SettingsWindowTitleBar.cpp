@@ -1,5 +1,6 @@
 #include "Support/SettingsWindowTitleBar.hpp"
 
+#include "Support/AppNameTooltip.hpp"
 #include "Support/QuaymarkFont.hpp"
 #include "Support/QuaymarkIcons.hpp"
 #include "Support/QuaymarkL10n.hpp"
@@ -44,6 +45,7 @@ SettingsWindowCloseButton::SettingsWindowCloseButton(QWidget* parent)
     setFocusPolicy(Qt::NoFocus);
     setAttribute(Qt::WA_Hover);
     setAccessibleName(QuaymarkL10n::string("settings.window.close", "Close Settings"));
+    quaymarkTip(this, [] { return QuaymarkL10n::string("settings.window.close", "Close Settings"); });
     m_animation->setDuration(QuaymarkMotion::kSmallAnimationMilliseconds);
     m_animation->setEasingCurve(QuaymarkMotion::smallAnimationCurve());
     connect(m_animation, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
