@@ -5,6 +5,7 @@
 #include "Services/QuaymarkDiagnostics.hpp"
 #include "Stores/QuaymarkConfigurationStore.hpp"
 #include "Support/QuaymarkAppearance.hpp"
+#include "Support/QuaymarkMotion.hpp"
 
 #include <QGuiApplication>
 #include <QPointer>
@@ -41,7 +42,9 @@ void AppDelegate::applicationDidFinishLaunching()
     QuaymarkConfigurationStore& store = configurationStore();
     store.clearLegacyUserDefaults();
 
-    QuaymarkAppearance::shared().applyTheme(store.withConfiguration([](const QuaymarkConfiguration& c) { return c.appearance.theme; }));
+    // The stored theme applies now and after every accepted change; so does the animation switch.
+    QuaymarkAppearance::shared().followConfiguration(store);
+    QuaymarkMotion::followConfiguration(store);
 
     if (m_platform.loginItems) {
         const bool launchAtLogin = store.withConfiguration([](const QuaymarkConfiguration& c) { return c.launchAtLoginEnabled; });

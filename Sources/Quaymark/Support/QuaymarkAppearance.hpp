@@ -10,6 +10,8 @@ class QWidget;
 
 namespace quaymark {
 
+class QuaymarkConfigurationStore;
+
 // The application's appearance: the theme the user chose, whether the desktop itself is dark,
 // increased contrast and the accent. Palette colours resolve against it each time they are
 // drawn, so a change shows at the next paint. Main thread, except currentEnvironment().
@@ -22,6 +24,11 @@ public:
     // Sets the whole application's look: `system` follows the desktop, `light` and `dark`
     // force that scheme (the application palette is replaced).
     void applyTheme(QuaymarkTheme theme);
+    // Applies the theme stored in the configuration (read under the store's lock).
+    void applyStored(const QuaymarkConfigurationStore& store);
+    // Applies the stored theme now and again after every accepted configuration change.
+    void followConfiguration(QuaymarkConfigurationStore& store);
+    void stopFollowingConfiguration();
 
     // The desktop's own scheme; at start taken from the platform palette.
     bool systemIsDark() const { return m_systemDark; }
@@ -50,6 +57,7 @@ private:
     QColor m_accent;
     QPalette m_systemPalette;
     bool m_paletteReplaced = false;
+    QMetaObject::Connection m_followConnection;
 };
 
 // Sets the accent tint of a widget tree in dark mode; light mode keeps the inherited tint.

@@ -1,5 +1,9 @@
 #include "Support/QuaymarkMotion.hpp"
 
+#include "Stores/QuaymarkConfigurationStore.hpp"
+
+#include <QPointer>
+
 #include <QtGlobal>
 
 #include <atomic>
@@ -25,6 +29,16 @@ void setPanelAnimationEnabledProvider(std::function<bool()> next)
 {
     std::lock_guard lock(providerMutex);
     provider() = std::move(next);
+}
+
+void followConfiguration(QuaymarkConfigurationStore& store)
+{
+    QPointer<QuaymarkConfigurationStore> watched(&store);
+    setPanelAnimationEnabledProvider([watched] {
+        if (!watched)
+            return true;
+        return watched->withConfiguration([](const QuaymarkConfiguration& c) { return c.appearance.panelAnimationEnabled; });
+    });
 }
 
 bool panelAnimationEnabled()

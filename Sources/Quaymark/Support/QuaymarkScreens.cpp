@@ -1,5 +1,7 @@
 #include "Support/QuaymarkScreens.hpp"
 
+#include "Platform/ScreenGeometry.hpp"
+
 #include <QCryptographicHash>
 #include <QGuiApplication>
 #include <QScreen>
@@ -18,19 +20,6 @@ QRectF primaryFrame()
 {
     QScreen* screen = primary();
     return screen ? QRectF(QPointF(0, 0), QSizeF(screen->geometry().size())) : QRectF();
-}
-
-// Mirrors y about the primary display's top edge, so it is its own inverse.
-QRectF flip(const QRectF& rect, const QRectF& primary)
-{
-    const QRectF r = rect.normalized();
-    const double top = primary.y() + primary.height();
-    return QRectF(r.x(), top - (r.y() + r.height()), r.width(), r.height());
-}
-
-QPointF flip(const QPointF& point, const QRectF& primary)
-{
-    return QPointF(point.x(), primary.y() + primary.height() - point.y());
 }
 
 QRectF primaryTopLeftGeometry()
@@ -68,23 +57,23 @@ QRectF toAppKit(const QRectF& rect)
 {
     // Qt's global coordinates put the primary screen's top-left at its geometry's origin.
     const QRectF origin = primaryTopLeftGeometry();
-    return flip(rect.translated(-origin.topLeft()), primaryFrame());
+    return platform::ScreenGeometry::toAppKit(rect.translated(-origin.topLeft()), primaryFrame());
 }
 
 QPointF toAppKit(const QPointF& point)
 {
     const QRectF origin = primaryTopLeftGeometry();
-    return flip(point - origin.topLeft(), primaryFrame());
+    return platform::ScreenGeometry::toAppKit(point - origin.topLeft(), primaryFrame());
 }
 
 QRectF toTopLeft(const QRectF& rect)
 {
-    return flip(rect, primaryFrame()).translated(primaryTopLeftGeometry().topLeft());
+    return platform::ScreenGeometry::toTopLeft(rect, primaryFrame()).translated(primaryTopLeftGeometry().topLeft());
 }
 
 QPointF toTopLeft(const QPointF& point)
 {
-    return flip(point, primaryFrame()) + primaryTopLeftGeometry().topLeft();
+    return platform::ScreenGeometry::toTopLeft(point, primaryFrame()) + primaryTopLeftGeometry().topLeft();
 }
 
 QList<QuaymarkDisplay> displays()
@@ -103,6 +92,7 @@ QList<QuaymarkDisplay> displays()
         display.frame = toAppKit(QRectF(screen->geometry()));
         display.visibleFrame = toAppKit(QRectF(screen->availableGeometry()));
         display.isPrimary = screen == main;
+        display.backingScale = screen->devicePixelRatio();
         result.append(display);
     }
     return result;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Platform/Display.hpp"
+
 #include <QList>
 #include <QPointF>
 #include <QRectF>
@@ -11,17 +13,8 @@ class QScreen;
 
 namespace quaymark {
 
-// One of the program's screens. Frames are AppKit screen coordinates: origin at the bottom left of
-// the primary display, y up.
-struct QuaymarkDisplay {
-    quint32 id = 0;
-    QString name;
-    QRectF frame;
-    QRectF visibleFrame; // without the panels of the desktop (menu bar, Dock)
-    bool isPrimary = false;
-
-    bool operator==(const QuaymarkDisplay&) const = default;
-};
+// One of the program's screens, in the platform layer's form (AppKit screen coordinates).
+using QuaymarkDisplay = platform::Display;
 
 // The program's own screens (Qt's) as displays, and the conversions between Qt's global
 // coordinates (top-left origin, y down) and AppKit screen coordinates. Main thread.
