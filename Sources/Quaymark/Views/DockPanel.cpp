@@ -1,0 +1,194 @@
+#include "Views/DockPanel.hpp"
+
+#include "Support/HoverDiagnostics.hpp"
+#include "Support/QuaymarkThemeColors.hpp"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPlainTextEdit>
+#include <QTextEdit>
+#include <QVBoxLayout>
+
+#include <optional>
+
+namespace quaymark {
+
+namespace {
+
+constexpr Qt::KeyboardModifiers kTestedModifiers = Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier;
+
+QString rectText(const QRect& r)
+{
+    return QStringLiteral("{{%1, %2}, {%3, %4}}").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+}
+
+bool isTextInput(const QWidget* widget)
+{
+    return qobject_cast<const QLineEdit*>(widget) || qobject_cast<const QTextEdit*>(widget)
+           || qobject_cast<const QPlainTextEdit*>(widget);
+}
+
+} // namespace
+
+DockPanel::DockPanel(QWidget* parent) : QWidget(parent)
+{
+    setAttribute(Qt::WA_TranslucentBackground);
+    setAttribute(Qt::WA_ShowWithoutActivating);
+    setAttribute(Qt::WA_DeleteOnClose, false);
+    setWindowTitle(QStringLiteral("Quaymark"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    applyFlags(false);
+}
+
+void DockPanel::applyFlags(bool acceptsFocus)
+{
+    Qt::WindowFlags flags = Qt::Tool | Qt::FramelessWindowHint | Qt::NoDropShadowWindowHint;
+    if (m_level >= kFloatingLevel)
+        flags |= Qt::WindowStaysOnTopHint;
+    if (!acceptsFocus)
+        flags |= Qt::WindowDoesNotAcceptFocus;
+    m_acceptsFocus = acceptsFocus;
+    if (flags == windowFlags())
+        return;
+    const bool wasVisible = isVisible();
+    setWindowFlags(flags);
+    if (wasVisible)
+        show();
+}
+
+void DockPanel::setContentView(QWidget* content)
+{
+    if (m_content == content)
+        return;
+    if (m_content)
+        m_content->deleteLater();
+    m_content = content;
+    if (content) {
+        content->setParent(this);
+        layout()->addWidget(content);
+        content->show();
+    }
+}
+
+void DockPanel::setLevel(int level)
+{
+    if (level == m_level)
+        return;
+    m_level = level;
+    applyFlags(m_acceptsFocus);
+    HoverDiagnostics::log(QStringLiteral("panel level %1").arg(level));
+}
+
+void DockPanel::setFrame(const QRect& frame)
+{
+    if (frame == geometry())
+        return;
+    HoverDiagnostics::log(QStringLiteral("panel setFrame ") + rectText(frame));
+    setGeometry(frame);
+}
+
+void DockPanel::orderFront(bool activate)
+{
+    HoverDiagnostics::log(QStringLiteral("panel order 1 relativeTo=0 visible=%1").arg(isVisible() ? u"true" : u"false"));
+    if (activate != m_acceptsFocus)
+        applyFlags(activate);
+    show();
+    raise();
+    if (activate)
+        activateWindow();
+}
+
+void DockPanel::orderOut()
+{
+    HoverDiagnostics::log(QStringLiteral("panel order 0 relativeTo=0 visible=%1").arg(isVisible() ? u"true" : u"false"));
+    hide();
+}
+
+void DockPanel::setIgnoresMouseEvents(bool ignores)
+{
+    if (ignores == m_ignoresMouseEvents)
+        return;
+    m_ignoresMouseEvents = ignores;
+    setAttribute(Qt::WA_TransparentForMouseEvents, ignores);
+    HoverDiagnostics::log(QStringLiteral("panel ignoresMouseEvents=%1").arg(ignores ? u"true" : u"false"));
+}
+
+std::optional<BrowserTabShortcutAction> DockPanel::browserTabAction(int key, Qt::KeyboardModifiers modifiers)
+{
+    const auto mods = modifiers & kTestedModifiers;
+    if (mods == Qt::ControlModifier) {
+        switch (key) {
+        case Qt::Key_BracketLeft:
+            return BrowserTabShortcutAction::back;
+        case Qt::Key_BracketRight:
+            return BrowserTabShortcutAction::forward;
+        case Qt::Key_W:
+            return BrowserTabShortcutAction::close;
+        default:
+            return std::nullopt;
+        }
+    }
+    if (mods == (Qt::ControlModifier | Qt::ShiftModifier) && key == Qt::Key_T)
+        return BrowserTabShortcutAction::reopenClosed;
+    return std::nullopt;
+}
+
+bool DockPanel::isSettingsShortcut(int key, Qt::KeyboardModifiers modifiers)
+{
+    return (modifiers & kTestedModifiers) == Qt::ControlModifier && key == Qt::Key_Comma;
+}
+
+bool DockPanel::event(QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::Wheel:
+    case QEvent::KeyPress:
+        if (interactionAction)
+            interactionAction();
+        break;
+    default:
+        break;
+    }
+    return QWidget::event(event);
+}
+
+void DockPanel::keyPressEvent(QKeyEvent* event)
+{
+    if (const auto action = browserTabAction(event->key(), event->modifiers())) {
+        if (!isTextInput(QApplication::focusWidget()) && browserTabShortcutRouter.hasTarget
+            && browserTabShortcutRouter.hasTarget()) {
+            if (!event->isAutoRepeat() && browserTabShortcutRouter.perform)
+                browserTabShortcutRouter.perform(*action);
+            event->accept();
+            return;
+        }
+    }
+    if (isSettingsShortcut(event->key(), event->modifiers())) {
+        event->accept();
+        if (settingsShortcutAction)
+            QMetaObject::invokeMethod(this, [action = settingsShortcutAction] { action(); }, Qt::QueuedConnection);
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void DockPanel::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath path;
+    path.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), kCornerRadius, kCornerRadius);
+    QColor fill = QuaymarkThemeColors::windowBackground().resolve();
+    fill.setAlphaF(0.94);
+    painter.fillPath(path, fill);
+    QColor border = QuaymarkSystemColors::separator().resolve();
+    painter.setPen(QPen(border, 1));
+    painter.drawPath(path);
+}
+
+} // namespace quaymark

@@ -1,0 +1,74 @@
+#pragma once
+
+#include <QPointer>
+#include <QRect>
+#include <QWidget>
+
+#include <functional>
+
+namespace quaymark {
+
+// The browser-tab keys typed into the panel.
+enum class BrowserTabShortcutAction { back, forward, reopenClosed, close };
+
+// Connects the panel's browser-tab keys to the central state.
+struct BrowserTabShortcutPanelRouter {
+    std::function<bool()> hasTarget;
+    std::function<void(BrowserTabShortcutAction)> perform;
+};
+
+// The main panel's window: frameless, floating, never in the taskbar, shown without taking focus
+// unless asked to. Hosts one content view over a rounded translucent background. Logs its level,
+// frame, ordering and mouse-transparency changes to the hover trace.
+class DockPanel : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr double kCornerRadius = 28;
+    static constexpr int kFloatingLevel = 3;
+    static constexpr int kNormalLevel = 0;
+
+    explicit DockPanel(QWidget* parent = nullptr);
+
+    // Replaces the hosted view (the panel takes ownership); nullptr leaves the panel empty.
+    void setContentView(QWidget* content);
+    QWidget* contentView() const { return m_content; }
+
+    // 3 floats above other windows, 0 is an ordinary window.
+    int level() const { return m_level; }
+    void setLevel(int level);
+
+    // Qt global coordinates (top-left origin).
+    void setFrame(const QRect& frame);
+
+    // Shows the window in front; with activate it also takes the keyboard focus.
+    void orderFront(bool activate);
+    void orderOut();
+
+    bool ignoresMouseEvents() const { return m_ignoresMouseEvents; }
+    void setIgnoresMouseEvents(bool ignores);
+
+    BrowserTabShortcutPanelRouter browserTabShortcutRouter;
+    // Command-comma inside the panel.
+    std::function<void()> settingsShortcutAction;
+    // Any click, scroll or key press: a running presentation animation ends.
+    std::function<void()> interactionAction;
+
+    // The browser-tab action of a key press, if it is one (command is Qt's control modifier).
+    static std::optional<BrowserTabShortcutAction> browserTabAction(int key, Qt::KeyboardModifiers modifiers);
+    static bool isSettingsShortcut(int key, Qt::KeyboardModifiers modifiers);
+
+protected:
+    bool event(QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void applyFlags(bool acceptsFocus);
+
+    QPointer<QWidget> m_content;
+    int m_level = kFloatingLevel;
+    bool m_acceptsFocus = false;
+    bool m_ignoresMouseEvents = false;
+};
+
+} // namespace quaymark
