@@ -189,6 +189,7 @@ void DockPanel::paintEvent(QPaintEvent*)
     QColor border = QuaymarkSystemColors::separator().resolve();
     painter.setPen(QPen(border, 1));
     painter.drawPath(path);
+    Q_EMIT painted();
 }
 
 } // namespace quaymark

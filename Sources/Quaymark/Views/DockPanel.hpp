@@ -57,6 +57,9 @@ public:
     static std::optional<BrowserTabShortcutAction> browserTabAction(int key, Qt::KeyboardModifiers modifiers);
     static bool isSettingsShortcut(int key, Qt::KeyboardModifiers modifiers);
 
+Q_SIGNALS:
+    void painted();
+
 protected:
     bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;

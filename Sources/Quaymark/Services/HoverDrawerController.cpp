@@ -1,0 +1,449 @@
+#include "Services/HoverDrawerController.hpp"
+
+#include "Foundation/NotificationCenter.hpp"
+#include "Platform/ScreenGeometry.hpp"
+#include "Support/PanelCompositionLayout.hpp"
+#include "Support/QuaymarkDebug.hpp"
+#include "Support/QuaymarkMotion.hpp"
+#include "Views/HoverDrawerPanel.hpp"
+
+#include <QVariantAnimation>
+
+#include <algorithm>
+#include <cmath>
+
+namespace quaymark {
+
+using namespace AppKitRect;
+
+HoverDrawerController::HoverDrawerController(Configuration configuration, PanelController& mainPanel,
+                                             std::function<QPointF()> mouseLocation, NotificationCenter* notifications,
+                                             QObject* parent)
+    : QObject(parent), m_configuration(std::move(configuration)), m_mainPanel(mainPanel),
+      m_mouseLocation(std::move(mouseLocation)),
+      m_notifications(notifications ? *notifications : NotificationCenter::shared())
+{
+    m_keepsPanelsOpen = QuaymarkDebug::keepsPanelsOpen();
+    m_mainPanel.addCompanion(this);
+}
+
+HoverDrawerController::~HoverDrawerController()
+{
+    m_mainPanel.removeCompanion(this);
+    stopAnimation();
+    delete m_panel.data();
+}
+
+QPointF HoverDrawerController::pointer() const
+{
+    return m_mouseLocation ? m_mouseLocation() : m_mainPanel.displays().pointerLocation();
+}
+
+bool HoverDrawerController::isVisible() const
+{
+    return m_panel && m_panel->isVisible();
+}
+
+QRectF HoverDrawerController::frame() const
+{
+    return m_panel ? m_frame : QRectF();
+}
+
+bool HoverDrawerController::animationsAllowedNow() const
+{
+    if (animationsAllowed)
+        return animationsAllowed();
+    return QuaymarkMotion::panelAnimationEnabled() && !QuaymarkMotion::reduceMotion();
+}
+
+void HoverDrawerController::post(const QString& name)
+{
+    if (!name.isEmpty())
+        m_notifications.post(name);
+}
+
+void HoverDrawerController::setWindowFrame(const QRectF& appKitFrame)
+{
+    m_frame = appKitFrame;
+    if (!m_panel)
+        return;
+    const auto primary = m_mainPanel.displays().primaryDisplay();
+    const QRectF primaryFrame = primary ? primary->frame : PanelCompositionLayout::kFallbackVisibleFrame;
+    m_panel->setGeometry(platform::ScreenGeometry::toTopLeft(appKitFrame, primaryFrame).toAlignedRect());
+}
+
+void HoverDrawerController::stopAnimation()
+{
+    if (m_animation) {
+        m_animation->stop();
+        delete m_animation.data();
+    }
+}
+
+void HoverDrawerController::animate(const QRectF& from, const QRectF& to, double fromOpacity, double toOpacity,
+                                    int milliseconds, QEasingCurve curve, std::function<void()> completion)
+{
+    stopAnimation();
+    auto* animation = new QVariantAnimation(this);
+    m_animation = animation;
+    animation->setDuration(milliseconds);
+    animation->setEasingCurve(curve);
+    animation->setStartValue(0.0);
+    animation->setEndValue(1.0);
+    const bool position = m_configuration.animatesPosition;
+    const bool opacity = m_configuration.animatesOpacity;
+    connect(animation, &QVariantAnimation::valueChanged, this, [=, this](const QVariant& value) {
+        const double t = value.toDouble();
+        if (position)
+            setWindowFrame(QRectF(from.x() + (to.x() - from.x()) * t, from.y() + (to.y() - from.y()) * t,
+                                  from.width() + (to.width() - from.width()) * t,
+                                  from.height() + (to.height() - from.height()) * t));
+        if (opacity && m_panel)
+            m_panel->setWindowOpacity(fromOpacity + (toOpacity - fromOpacity) * t);
+    });
+    connect(animation, &QVariantAnimation::finished, this, [this, completion = std::move(completion)] {
+        if (completion)
+            completion();
+    });
+    animation->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
+void HoverDrawerController::makePanel()
+{
+    const double h = m_configuration.heightPolicy == HoverDrawerHeightPolicy::followsMainPanel ? mainFrame().height() : 1;
+    auto* panel = new HoverDrawerPanel(m_configuration.cornerRadius);
+    panel->setWindowTitle(m_configuration.drawerID);
+    panel->settingsShortcutAction = m_configuration.settingsShortcutAction;
+    if (m_configuration.makeRootView)
+        panel->setContentView(m_configuration.makeRootView());
+    m_panel = panel;
+    setWindowFrame(QRectF(0, 0, m_configuration.initialWidth, std::max(h, m_configuration.minHeight)));
+}
+
+void HoverDrawerController::show(std::optional<QPointF> anchorPoint, bool animated, bool takesFocus)
+{
+    m_pendingAutomaticFrame.reset();
+    m_closeTask.cancel();
+    if (m_isClosing && m_panel) {
+        stopAnimation();
+        m_panel->setWindowOpacity(1);
+    }
+    m_isClosing = false;
+    ++m_presentationGeneration;
+    if (m_configuration.protectsPanelFocusInCenteredMode)
+        m_mainPanel.beginCenteredDrawerPresentation(m_configuration.drawerID);
+    if (m_configuration.animatesOpacity && m_panel)
+        m_panel->setWindowOpacity(1);
+    m_anchorFrame = HoverDrawerPlacement::anchorFrame(anchorPoint.value_or(pointer()));
+    if (!m_panel)
+        makePanel();
+    const bool wasVisible = m_panel->isVisible();
+    post(m_configuration.willShowNotification);
+    if (const auto target = targetLayoutFrame())
+        applyLayoutFrame(*target, false);
+    showPanel(wasVisible, animated);
+    if (m_configuration.makesKeyOnShow && takesFocus)
+        m_panel->activateWindow();
+    Q_EMIT shown();
+    post(m_configuration.didShowNotification);
+    startCloseMonitor();
+}
+
+void HoverDrawerController::showPanel(bool wasVisible, bool animated)
+{
+    if (!m_panel)
+        return;
+    if (!wasVisible && animated && animationsAllowedNow()) {
+        const int generation = m_presentationGeneration;
+        const QRectF finalFrame = m_frame;
+        m_isOpening = true;
+        QRectF start = finalFrame;
+        if (m_configuration.animatesPosition)
+            start = HoverDrawerPlacement::slideFrame(finalFrame, mainFrame(), m_configuration.openingPresentation, 12);
+        setWindowFrame(start);
+        if (m_configuration.animatesOpacity)
+            m_panel->setWindowOpacity(0);
+        m_panel->show();
+        m_panel->raise();
+        animate(start, finalFrame, m_configuration.animatesOpacity ? 0 : 1, 1, kOpenMilliseconds,
+                QEasingCurve(QEasingCurve::OutCubic), [this, generation] {
+                    if (generation != m_presentationGeneration)
+                        return;
+                    m_isOpening = false;
+                    if (m_panel)
+                        m_panel->setWindowOpacity(1);
+                    if (auto external = std::exchange(m_pendingExternalFrame, std::nullopt);
+                        external && m_configuration.framePolicy == HoverDrawerFramePolicy::externallyManaged)
+                        applyExternalFrame(*external);
+                    if (auto automatic = std::exchange(m_pendingAutomaticFrame, std::nullopt))
+                        applyLayoutFrame(*automatic, true);
+                });
+        return;
+    }
+    m_isOpening = false;
+    m_pendingExternalFrame.reset();
+    m_panel->show();
+    m_panel->raise();
+    m_panel->setWindowOpacity(1);
+}
+
+void HoverDrawerController::hidePanel(bool postsCloseNotification, bool animated)
+{
+    const bool wasVisible = isVisible();
+    const bool wasClosing = m_isClosing;
+    if (wasClosing && animated)
+        return;
+    m_closeTask.cancel();
+    m_isOpening = false;
+    m_pendingExternalFrame.reset();
+    m_pendingAutomaticFrame.reset();
+    m_scheduledFrame.reset();
+    stopCloseMonitor();
+    m_anchorFrame.reset();
+    m_hasMouseEnteredDrawer = false;
+    const bool willAnimate = wasVisible && animated && animationsAllowedNow();
+    m_isClosing = willAnimate;
+    ++m_presentationGeneration;
+    if (wasVisible && postsCloseNotification && !wasClosing) {
+        Q_EMIT closed();
+        post(m_configuration.didCloseNotification);
+    }
+    if (willAnimate) {
+        const int generation = m_presentationGeneration;
+        const QRectF from = m_frame;
+        const QRectF end = m_configuration.animatesPosition
+                               ? HoverDrawerPlacement::slideFrame(from, mainFrame(), m_configuration.openingPresentation, 8)
+                               : from;
+        animate(from, end, 1, m_configuration.animatesOpacity ? 0 : 1, kCloseMilliseconds,
+                QEasingCurve(QEasingCurve::InOutCubic), [this, generation, from] {
+                    if (generation != m_presentationGeneration)
+                        return;
+                    if (m_panel) {
+                        m_panel->hide();
+                        m_panel->setWindowOpacity(1);
+                    }
+                    m_frame = from;
+                    m_isClosing = false;
+                    endCenteredDrawerPresentation();
+                    post(m_configuration.didFinishCloseNotification);
+                });
+        return;
+    }
+    stopAnimation();
+    if (m_panel) {
+        m_panel->hide();
+        m_panel->setWindowOpacity(1);
+    }
+    endCenteredDrawerPresentation();
+    m_isClosing = false;
+    if (wasVisible)
+        post(m_configuration.didFinishCloseNotification);
+}
+
+void HoverDrawerController::endCenteredDrawerPresentation()
+{
+    if (m_configuration.protectsPanelFocusInCenteredMode)
+        m_mainPanel.centeredCoordinator().activeDrawerIDs.remove(m_configuration.drawerID);
+}
+
+// --- placement -------------------------------------------------------------------------------
+
+std::optional<QRectF> HoverDrawerController::targetLayoutFrame() const
+{
+    if (m_configuration.framePolicy == HoverDrawerFramePolicy::externallyManaged || !m_panel)
+        return std::nullopt;
+    const QRectF m = mainFrame();
+    const auto screen = m_mainPanel.screenIntersecting(m);
+    const QRectF v = screen ? screen->visibleFrame : PanelCompositionLayout::kFallbackVisibleFrame;
+    HoverDrawerPlacement::SizingRules rules{m_configuration.width,       m_configuration.minWidth,
+                                            m_configuration.minHeight,   m_configuration.panelGap,
+                                            m_configuration.layoutRole,  m_configuration.heightPolicy};
+    const HoverDrawerPlacement::SizingInputs inputs{m, v, m_frame.height(), m_mainPanel.usesCenteredQuickDrawerLayout()};
+    const QSizeF size = HoverDrawerPlacement::size(rules, inputs);
+    std::optional<QRectF> result;
+    if (m_configuration.layoutRole == HoverDrawerLayoutRole::quick) {
+        if (const auto layout = m_mainPanel.prepareQuickDrawerLayout(size, screen, m_configuration.panelGap))
+            result = layout->drawerFrame;
+    }
+    if (!result)
+        result = frame(size, m, v);
+    if (m_configuration.adjustFrame)
+        result = m_configuration.adjustFrame(*result, v);
+    return result;
+}
+
+QRectF HoverDrawerController::frame(const QSizeF& size, const QRectF& main, const QRectF& visible) const
+{
+    return HoverDrawerPlacement::besidePanel(size, main, visible, m_configuration.panelGap, m_configuration.layoutRole);
+}
+
+void HoverDrawerController::applyLayoutFrame(const QRectF& target, bool animated)
+{
+    if (!m_panel)
+        return;
+    if (m_isOpening && (animated || m_pendingAutomaticFrame || m_configuration.animatesPosition)) {
+        m_pendingAutomaticFrame = target;
+        if (m_configuration.animatesPosition) {
+            const int generation = m_presentationGeneration;
+            animate(m_frame, target, m_panel->windowOpacity(), 1, kOpenMilliseconds, QEasingCurve(QEasingCurve::OutCubic),
+                    [this, generation] {
+                        if (generation != m_presentationGeneration || !m_isOpening)
+                            return;
+                        m_isOpening = false;
+                        if (auto automatic = std::exchange(m_pendingAutomaticFrame, std::nullopt))
+                            applyLayoutFrame(*automatic, true);
+                    });
+        }
+        return;
+    }
+    if (m_resizeTargetFrame == target && isVisible() && !m_isClosing)
+        return;
+    const bool hadTarget = m_resizeTargetFrame.has_value();
+    bool animate = false;
+    if (!hadTarget && m_frame == target)
+        return;
+    if (hadTarget || animated)
+        animate = animationsAllowedNow() && isVisible() && !m_isOpening && !m_isClosing;
+    const int generation = ++m_resizeGeneration;
+    if (animate) {
+        m_resizeTargetFrame = target;
+        this->animate(m_frame, target, m_panel->windowOpacity(), m_panel->windowOpacity(), kResizeMilliseconds,
+                      QEasingCurve(QEasingCurve::InOutCubic), [this, generation] {
+                          if (generation == m_resizeGeneration)
+                              m_resizeTargetFrame.reset();
+                      });
+        return;
+    }
+    m_resizeTargetFrame.reset();
+    if (hadTarget)
+        stopAnimation();
+    setWindowFrame(target);
+}
+
+void HoverDrawerController::updateFrameAfterMainPanelChanged(bool animated)
+{
+    if (!isVisible())
+        return;
+    const auto target = targetLayoutFrame();
+    if (!target)
+        return;
+    m_scheduledFrame = target;
+    if (animated)
+        m_scheduledFrameUpdateAnimates = true;
+    if (m_isFrameUpdateScheduled)
+        return;
+    m_isFrameUpdateScheduled = true;
+    m_mainPanel.scheduler().after(Duration(0), this, [this] {
+        m_isFrameUpdateScheduled = false;
+        const bool animates = std::exchange(m_scheduledFrameUpdateAnimates, false);
+        const auto frame = std::exchange(m_scheduledFrame, std::nullopt);
+        if (isVisible() && frame)
+            applyLayoutFrame(*frame, animates);
+    });
+}
+
+void HoverDrawerController::applyExternalFrame(const QRectF& target)
+{
+    if (m_configuration.framePolicy != HoverDrawerFramePolicy::externallyManaged)
+        return;
+    if (m_isOpening && m_configuration.defersFrameUpdatesWhileOpening) {
+        m_pendingExternalFrame = target;
+        return;
+    }
+    if (m_panel)
+        setWindowFrame(target);
+}
+
+// --- close supervision -----------------------------------------------------------------------
+
+void HoverDrawerController::startCloseMonitor()
+{
+    if (m_closeMonitor.isPending())
+        return;
+    Scheduler& scheduler = m_mainPanel.scheduler();
+    m_closeMonitor = ScheduledTask(&scheduler, scheduler.every(kMonitorInterval, this, [this] { closeMonitorTick(); }));
+}
+
+void HoverDrawerController::stopCloseMonitor()
+{
+    m_closeMonitor.cancel();
+}
+
+void HoverDrawerController::closeMonitorTick()
+{
+    if (!isVisible()) {
+        stopCloseMonitor();
+        return;
+    }
+    if (monitorTickHandler)
+        monitorTickHandler();
+    if (isAutoCloseBlocked && isAutoCloseBlocked())
+        return;
+    const bool pressed = m_configuration.keepsOpenWhileMouseIsPressed && m_mainPanel.displays().pressedMouseButtons() != 0;
+    if (!pressed && !shouldKeepOpen(pointer())) {
+        scheduleCloseIfNeeded();
+        return;
+    }
+    m_closeTask.cancel();
+}
+
+void HoverDrawerController::scheduleCloseIfNeeded()
+{
+    if (m_keepsPanelsOpen || !isVisible() || m_isClosing || m_closeTask.isPending())
+        return;
+    if (isAutoCloseBlocked && isAutoCloseBlocked())
+        return;
+    if (shouldKeepOpen(pointer()))
+        return;
+    Scheduler& scheduler = m_mainPanel.scheduler();
+    const auto delay = Duration(static_cast<Duration::rep>(std::max(0.0, m_configuration.closeDelay) * 1000));
+    m_closeTask = ScheduledTask(&scheduler, scheduler.after(delay, this, [this] {
+        if ((!isAutoCloseBlocked || !isAutoCloseBlocked()) && !shouldKeepOpen(pointer())) {
+            hidePanel(true, true);
+            return;
+        }
+        m_closeTask = ScheduledTask();
+    }));
+}
+
+bool HoverDrawerController::shouldKeepOpen(const QPointF& mouse)
+{
+    if (!isVisible() || m_isClosing)
+        return false;
+    if (hoverProtection)
+        return hoverProtection(mouse, m_frame);
+    const double o = m_configuration.hoverOutset;
+    if (AppKitRect::contains(grown(m_frame, o), mouse)) {
+        if (m_configuration.makesKeyOnShow && !m_panel->isActiveWindow() && AppKitRect::contains(m_frame, mouse))
+            m_panel->activateWindow();
+        m_hasMouseEnteredDrawer = true;
+        return true;
+    }
+    if (m_anchorFrame && AppKitRect::contains(grown(*m_anchorFrame, o), mouse))
+        return true;
+    if (m_hasMouseEnteredDrawer)
+        return false;
+    return AppKitRect::contains(bridgeFrame(m_frame), mouse);
+}
+
+QRectF HoverDrawerController::bridgeFrame(const QRectF& drawerFrame) const
+{
+    return HoverDrawerPlacement::bridgeFrame(m_anchorFrame, drawerFrame, m_configuration.hoverOutset);
+}
+
+bool HoverDrawerController::contains(const QPointF& mouse, bool schedulesCloseWhenOutside)
+{
+    if (!isVisible())
+        return false;
+    const QRectF grownFrame = grown(m_frame, m_configuration.hoverOutset);
+    const bool keep = shouldKeepOpen(mouse);
+    if (keep || !schedulesCloseWhenOutside)
+        m_closeTask.cancel();
+    else
+        scheduleCloseIfNeeded();
+    if (AppKitRect::contains(grownFrame, mouse))
+        m_hasMouseEnteredDrawer = true;
+    return keep;
+}
+
+} // namespace quaymark

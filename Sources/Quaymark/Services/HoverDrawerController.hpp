@@ -1,0 +1,159 @@
+#pragma once
+
+#include "Foundation/Scheduler.hpp"
+#include "Services/PanelController.hpp"
+#include "Support/HoverDrawerPlacement.hpp"
+#include "Views/HoverDrawerPanel.hpp"
+
+#include <QObject>
+#include <QPointer>
+#include <QRectF>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+class QVariantAnimation;
+
+namespace quaymark {
+
+class NotificationCenter;
+
+// One drawer beside the main panel: its window, built on demand from a content factory, opening
+// and closing (animated when allowed), its notifications, placement beside the panel and close
+// supervision while it is open. Every drawer of the program is one of these. Main thread.
+class HoverDrawerController : public QObject, public PanelCompanion {
+    Q_OBJECT
+public:
+    struct Configuration {
+        QString drawerID;
+        double initialWidth = 300;
+        std::function<double(double available)> width;
+        std::function<QRectF(const QRectF& frame, const QRectF& visibleFrame)> adjustFrame;
+        double minWidth = 240;
+        double minHeight = 320;
+        bool defersFrameUpdatesWhileOpening = false;
+        HoverDrawerFramePolicy framePolicy = HoverDrawerFramePolicy::automatic;
+        HoverDrawerHeightPolicy heightPolicy = HoverDrawerHeightPolicy::followsMainPanel;
+        double panelGap = 8;
+        HoverDrawerLayoutRole layoutRole = HoverDrawerLayoutRole::quick;
+        bool protectsPanelFocusInCenteredMode = true;
+        double hoverOutset = 12;
+        double closeDelay = 0.18; // seconds
+        double cornerRadius = 28;
+        HoverDrawerOpeningPresentation openingPresentation = HoverDrawerOpeningPresentation::offsetFromFinal;
+        bool keepsOpenWhileMouseIsPressed = true;
+        bool preservesTextInputFocus = false;
+        bool makesKeyOnShow = false;
+        bool animatesOpacity = true;
+        bool animatesPosition = true;
+        QString willShowNotification;
+        QString didShowNotification;
+        QString didCloseNotification;
+        QString didFinishCloseNotification;
+        std::function<void()> settingsShortcutAction;
+        std::function<QWidget*()> makeRootView;
+    };
+
+    static constexpr Duration kMonitorInterval{80};
+    static constexpr int kOpenMilliseconds = 260;
+    static constexpr int kCloseMilliseconds = 180;
+    static constexpr int kResizeMilliseconds = 200;
+
+    // mouseLocation: the pointer in AppKit coordinates; the default asks the panel's displays.
+    HoverDrawerController(Configuration configuration, PanelController& mainPanel,
+                          std::function<QPointF()> mouseLocation = {},
+                          NotificationCenter* notifications = nullptr, QObject* parent = nullptr);
+    ~HoverDrawerController() override;
+
+    const Configuration& configuration() const { return m_configuration; }
+    HoverDrawerPanel* panel() const { return m_panel; }
+    bool isVisible() const;
+    // The window's frame in AppKit coordinates (the zero rectangle without a window).
+    QRectF frame() const;
+    bool hasMouseEnteredDrawer() const { return m_hasMouseEnteredDrawer; }
+    bool isOpening() const { return m_isOpening; }
+    bool isClosing() const { return m_isClosing; }
+    bool hasPendingClose() const { return m_closeTask.isPending(); }
+    std::optional<QRectF> anchorFrame() const { return m_anchorFrame; }
+    int presentationGeneration() const { return m_presentationGeneration; }
+
+    // Owner hooks, set once after creation.
+    std::function<bool()> isAutoCloseBlocked = [] { return false; };
+    std::function<bool(const QPointF& mouse, const QRectF& windowFrame)> hoverProtection;
+    std::function<void()> monitorTickHandler;
+    // Whether animations may run now; the default reads the panel-animation switch and the
+    // desktop's reduce-motion setting.
+    std::function<bool()> animationsAllowed;
+
+    // Opens the drawer at the anchor (none: the pointer) or refreshes an open one.
+    void show(std::optional<QPointF> anchorPoint, bool animated, bool takesFocus);
+    void hidePanel(bool postsCloseNotification, bool animated);
+
+    // Placement.
+    std::optional<QRectF> targetLayoutFrame() const;
+    QRectF frame(const QSizeF& size, const QRectF& mainFrame, const QRectF& visible) const;
+    void applyLayoutFrame(const QRectF& frame, bool animated);
+    void updateFrameAfterMainPanelChanged(bool animated);
+    void applyExternalFrame(const QRectF& frame);
+
+    // Close supervision.
+    void closeMonitorTick();
+    void scheduleCloseIfNeeded();
+    void cancelPendingClose() { m_closeTask.cancel(); }
+    bool shouldKeepOpen(const QPointF& mouse);
+    QRectF bridgeFrame(const QRectF& drawerFrame) const;
+    // The hit test the edge monitor shares: keeps the drawer (cancelling a pending close) or
+    // schedules its close when asked to.
+    bool contains(const QPointF& mouse, bool schedulesCloseWhenOutside);
+
+    void setKeepsPanelsOpen(bool keeps) { m_keepsPanelsOpen = keeps; }
+
+    // PanelCompanion
+    void mainPanelFrameChanged() override { updateFrameAfterMainPanelChanged(false); }
+    void closeWithMainPanel() override { hidePanel(true, false); }
+
+Q_SIGNALS:
+    void shown();
+    void closed();
+
+private:
+    void makePanel();
+    void showPanel(bool wasVisible, bool animated);
+    void startCloseMonitor();
+    void stopCloseMonitor();
+    void endCenteredDrawerPresentation();
+    bool animationsAllowedNow() const;
+    void setWindowFrame(const QRectF& appKitFrame);
+    QRectF mainFrame() const { return m_mainPanel.restingFrame(); }
+    QPointF pointer() const;
+    void post(const QString& name);
+    void animate(const QRectF& from, const QRectF& to, double fromOpacity, double toOpacity, int milliseconds,
+                 QEasingCurve curve, std::function<void()> completion);
+    void stopAnimation();
+
+    Configuration m_configuration;
+    PanelController& m_mainPanel;
+    std::function<QPointF()> m_mouseLocation;
+    NotificationCenter& m_notifications;
+    QPointer<HoverDrawerPanel> m_panel;
+    ScheduledTask m_closeTask;
+    ScheduledTask m_closeMonitor;
+    std::optional<QRectF> m_anchorFrame;
+    bool m_hasMouseEnteredDrawer = false;
+    int m_presentationGeneration = 0;
+    bool m_isClosing = false;
+    bool m_isOpening = false;
+    std::optional<QRectF> m_pendingExternalFrame;
+    std::optional<QRectF> m_pendingAutomaticFrame;
+    bool m_isFrameUpdateScheduled = false;
+    std::optional<QRectF> m_scheduledFrame;
+    bool m_scheduledFrameUpdateAnimates = false;
+    std::optional<QRectF> m_resizeTargetFrame;
+    int m_resizeGeneration = 0;
+    bool m_keepsPanelsOpen = false;
+    QPointer<QVariantAnimation> m_animation;
+    QRectF m_frame; // the window's frame, AppKit coordinates
+};
+
+} // namespace quaymark

@@ -1,0 +1,403 @@
+#include "Services/PanelController.hpp"
+
+#include "Platform/ScreenGeometry.hpp"
+#include "Services/PanelControllerState.hpp"
+#include "Support/QuaymarkDebug.hpp"
+#include "Views/DockPanel.hpp"
+
+namespace quaymark {
+
+using platform::Display;
+using Kind = PanelDisplayReason::Kind;
+
+namespace {
+PanelController* g_shared = nullptr;
+}
+
+PanelController* PanelController::shared()
+{
+    return g_shared;
+}
+
+void PanelController::installShared(PanelController* controller)
+{
+    g_shared = controller;
+}
+
+PanelController::PanelController(platform::Displays& displays, Scheduler& scheduler, NotificationCenter& notifications,
+                                 QObject* parent)
+    : QObject(parent), m_displays(displays), m_scheduler(scheduler), m_notifications(notifications)
+{
+    m_keepsPanelsOpen = QuaymarkDebug::keepsPanelsOpen();
+    connect(&m_displays, &platform::Displays::screenParametersChanged, this, &PanelController::followDisplayChange);
+}
+
+PanelController::~PanelController()
+{
+    if (g_shared == this)
+        g_shared = nullptr;
+    delete m_panel.data();
+    delete m_pendingContent;
+}
+
+void PanelController::configure(PanelControllerState* state)
+{
+    m_state = state;
+    m_centeredCoordinator.setState(state);
+    m_centeredCoordinator.synchronizeMode();
+    if (m_panel)
+        return;
+    buildPanel();
+}
+
+void PanelController::buildPanel()
+{
+    auto* panel = new DockPanel;
+    m_panel = panel;
+    panel->setLevel(DockPanel::kFloatingLevel);
+    panel->interactionAction = [this] { finishPresentationImmediately(); };
+    panel->browserTabShortcutRouter.hasTarget = [] { return false; };
+    connect(panel, &DockPanel::painted, this, &PanelController::panelPainted);
+    if (m_pendingContent)
+        panel->setContentView(std::exchange(m_pendingContent, nullptr));
+    updateFrame();
+}
+
+void PanelController::setContentView(QWidget* content)
+{
+    if (m_panel) {
+        m_panel->setContentView(content);
+        return;
+    }
+    delete m_pendingContent;
+    m_pendingContent = content;
+}
+
+std::optional<Display> PanelController::resolve(const std::optional<Display>& screen) const
+{
+    if (!screen)
+        return std::nullopt;
+    for (const auto& display : m_displays.displays())
+        if (display.id == screen->id)
+            return display;
+    return std::nullopt;
+}
+
+std::optional<Display> PanelController::interactionScreen() const
+{
+    const auto displays = m_displays.displays();
+    const QPointF pointer = m_displays.pointerLocation();
+    for (const auto& display : displays)
+        if (AppKitRect::contains(display.frame, pointer))
+            return display;
+    if (auto primary = m_displays.primaryDisplay())
+        return primary;
+    if (!displays.isEmpty())
+        return displays.first();
+    return std::nullopt;
+}
+
+std::optional<Display> PanelController::screenIntersecting(const QRectF& frame) const
+{
+    const auto displays = m_displays.displays();
+    for (const auto& display : displays)
+        if (display.frame.intersects(frame))
+            return display;
+    if (auto primary = m_displays.primaryDisplay())
+        return primary;
+    if (!displays.isEmpty())
+        return displays.first();
+    return std::nullopt;
+}
+
+bool PanelController::hasPreviewWindow() const
+{
+    for (const auto& reason : m_displayReasons)
+        if (reason.kind == Kind::previewWindow)
+            return true;
+    return false;
+}
+
+bool PanelController::isShown() const
+{
+    return !m_displayReasons.isEmpty() && m_panel && m_panel->isVisible();
+}
+
+void PanelController::applyLevelRule()
+{
+    if (!m_panel)
+        return;
+    m_panel->setLevel(hasPreviewWindow() || m_lowersForExternalWindow ? DockPanel::kNormalLevel
+                                                                      : DockPanel::kFloatingLevel);
+}
+
+void PanelController::setLowersForExternalWindow(bool lowers)
+{
+    m_lowersForExternalWindow = lowers;
+    applyLevelRule();
+}
+
+void PanelController::show(const PanelDisplayReason& reason, std::optional<Display> screen, bool activate,
+                           bool refreshesAfterFirstPaint, bool refreshesBadgesAfterFirstPaint)
+{
+    const bool wasShown = isShown();
+    if (!wasShown)
+        m_lowersForExternalWindow = false;
+    const bool isNew = !m_displayReasons.contains(reason);
+    m_displayReasons.insert(reason);
+
+    std::optional<Display> chosen = lockedScreen();
+    if (!chosen)
+        chosen = resolve(screen) ? resolve(screen) : screen;
+    if (!chosen)
+        chosen = resolve(m_currentScreen);
+    if (!chosen)
+        chosen = interactionScreen();
+    m_currentScreen = chosen;
+    updateFrame();
+    applyLevelRule();
+
+    if (!wasShown) {
+        if (m_state)
+            m_state->refreshBrowserProgramAccess();
+    } else if (!isNew && !activate) {
+        return;
+    }
+
+    switch (reason.kind) {
+    case Kind::edgeHover:
+        if (activate || wasShown || hasPreviewWindow()) {
+            finishPresentationImmediately();
+            orderPanel(activate);
+        } else {
+            revealPanel(activate);
+        }
+        break;
+    case Kind::menu:
+        revealPanel(activate);
+        break;
+    case Kind::gestureApplicationDrawer:
+        finishPresentationImmediately();
+        orderPanel(activate);
+        if (!wasShown) {
+            m_notifications.post(didShowNotification);
+            refreshAfterPanelShows(false);
+            return;
+        }
+        break;
+    default:
+        finishPresentationImmediately();
+        orderPanel(activate);
+        break;
+    }
+    if (!wasShown)
+        m_notifications.post(didShowNotification);
+    if (refreshesAfterFirstPaint)
+        refreshAfterPanelShows(refreshesBadgesAfterFirstPaint);
+}
+
+void PanelController::hide(const PanelDisplayReason& reason, bool animated, bool animatePanel)
+{
+    if (reason.kind == Kind::edgeHover && m_keepsPanelsOpen)
+        return;
+    if (!m_displayReasons.remove(reason))
+        return;
+    applyLevelRule();
+    if (!m_displayReasons.isEmpty())
+        return;
+    if (m_state)
+        m_state->clearBrowserTabShortcutTarget();
+    const auto companions = m_companions;
+    for (auto* companion : companions)
+        companion->closeWithMainPanel();
+    if ((reason.kind == Kind::edgeHover && animated) || animatePanel) {
+        concealPanel();
+    } else {
+        finishPresentationImmediately();
+        if (m_panel)
+            m_panel->orderOut();
+    }
+    m_notifications.post(didHideNotification);
+}
+
+void PanelController::hide()
+{
+    if (m_displayReasons.contains(PanelDisplayReason::gestureApplicationDrawer())) {
+        if (gestureApplicationDrawerIsVisible && gestureApplicationDrawerIsVisible()) {
+            hide(PanelDisplayReason::edgeHover(), true, false);
+            return;
+        }
+        m_centeredCoordinator.preservesGestureDrawerSessionAfterClose = false;
+        if (endGestureApplicationDrawerSession)
+            endGestureApplicationDrawerSession();
+        hide(PanelDisplayReason::edgeHover(), true, false);
+        hide(PanelDisplayReason::gestureApplicationDrawer(), true, false);
+        return;
+    }
+    hide(PanelDisplayReason::edgeHover(), true, false);
+}
+
+void PanelController::orderPanel(bool activate)
+{
+    if (!m_panel)
+        return;
+    m_panel->orderFront(activate || m_displayReasons.contains(PanelDisplayReason::menu()));
+}
+
+void PanelController::refreshAfterPanelShows(bool refreshBadges)
+{
+    if (!m_state)
+        return;
+    m_scheduler.after(Duration(0), this, [this, refreshBadges] {
+        if (m_state && isShown())
+            m_state->refreshPanelContent(refreshBadges);
+    });
+}
+
+// The reveal and conceal animations come with the panel's motion styles; until then the panel
+// appears and leaves at once, at its resting frame.
+void PanelController::revealPanel(bool activate)
+{
+    finishPresentationImmediately();
+    orderPanel(activate);
+}
+
+void PanelController::concealPanel()
+{
+    finishPresentationImmediately();
+    if (m_panel)
+        m_panel->orderOut();
+}
+
+void PanelController::finishPresentationImmediately()
+{
+    if (!m_panel || m_restingFrame.isEmpty())
+        return;
+    const auto primary = m_displays.primaryDisplay();
+    const QRectF primaryFrame = primary ? primary->frame : m_restingFrame;
+    m_panel->setFrame(platform::ScreenGeometry::toTopLeft(m_restingFrame, primaryFrame).toAlignedRect());
+}
+
+void PanelController::updateFrame()
+{
+    if (!m_panel || !m_state)
+        return;
+    std::optional<Display> screen = resolve(m_currentScreen);
+    if (!screen)
+        screen = interactionScreen();
+    if (!screen)
+        return;
+    m_currentScreen = screen;
+    const AppSettings settings = m_state->settings();
+    const double width = PanelCompositionLayout::panelWidth(settings);
+    m_centeredCoordinator.synchronizeMode();
+    const QRectF frame = m_centeredCoordinator.mainFrame(screen->visibleFrame, width)
+                             .value_or(PanelCompositionLayout::mainFrame(PanelDisplayPosition::side, screen->visibleFrame, width));
+    if (frame != m_restingFrame) {
+        m_restingFrame = frame;
+        finishPresentationImmediately();
+        if (m_displayReasons.isEmpty())
+            m_panel->orderOut();
+    }
+    const auto companions = m_companions;
+    for (auto* companion : companions)
+        companion->mainPanelFrameChanged();
+}
+
+void PanelController::followDisplayChange()
+{
+    updateFrame();
+}
+
+void PanelController::synchronizePinnedMode()
+{
+    if (!m_state)
+        return;
+    if (m_state->settings().displayPosition == PanelDisplayPosition::sidePinned) {
+        show(PanelDisplayReason::pinned(), m_currentScreen, false, true, true);
+        return;
+    }
+    if (!m_displayReasons.contains(PanelDisplayReason::pinned()))
+        return;
+    // The panel stays as if the pointer were at the edge; the edge monitor hides it once the
+    // pointer is elsewhere.
+    m_displayReasons.insert(PanelDisplayReason::edgeHover());
+    hide(PanelDisplayReason::pinned(), true, false);
+}
+
+std::optional<Display> PanelController::lockedScreen() const
+{
+    if (!m_state)
+        return std::nullopt;
+    const AppSettings settings = m_state->settings();
+    if (settings.displayPosition != PanelDisplayPosition::sidePinned || !settings.pinnedScreenID)
+        return std::nullopt;
+    for (const auto& display : m_displays.displays())
+        if (display.id == *settings.pinnedScreenID)
+            return display;
+    return std::nullopt;
+}
+
+void PanelController::setLockedScreenID(std::optional<quint32> displayID)
+{
+    if (m_state)
+        m_state->setPinnedScreenID(displayID);
+}
+
+void PanelController::toggleScreenLock()
+{
+    if (!m_state)
+        return;
+    if (m_state->settings().displayPosition == PanelDisplayPosition::sidePinned && lockedScreen()) {
+        setLockedScreenID(std::nullopt);
+        return;
+    }
+    std::optional<Display> screen;
+    if (m_panel && m_panel->isVisible())
+        screen = screenIntersecting(m_restingFrame);
+    if (!screen)
+        screen = resolve(m_currentScreen);
+    setLockedScreenID(screen ? std::optional<quint32>(screen->id) : std::nullopt);
+}
+
+bool PanelController::usesCenteredQuickDrawerLayout() const
+{
+    return m_centeredCoordinator.isCentered();
+}
+
+std::optional<PanelCompositionLayout::QuickDrawerLayout>
+PanelController::prepareQuickDrawerLayout(const QSizeF& drawerSize, std::optional<Display> screen, double gap)
+{
+    std::optional<Display> chosen = screen ? screen : resolve(m_currentScreen);
+    if (!chosen)
+        chosen = interactionScreen();
+    if (!chosen || !m_state || !usesCenteredQuickDrawerLayout())
+        return std::nullopt;
+    m_currentScreen = chosen;
+    finishPresentationImmediately();
+    return PanelCompositionLayout::quickDrawerLayout(drawerSize, chosen->visibleFrame, m_restingFrame, gap);
+}
+
+void PanelController::beginCenteredDrawerPresentation(const QString& drawerID)
+{
+    if (usesCenteredQuickDrawerLayout())
+        m_centeredCoordinator.activeDrawerIDs.insert(drawerID);
+}
+
+bool PanelController::isCenteredDrawerPresentationActive() const
+{
+    return usesCenteredQuickDrawerLayout() && !m_centeredCoordinator.activeDrawerIDs.isEmpty();
+}
+
+void PanelController::addCompanion(PanelCompanion* companion)
+{
+    if (!m_companions.contains(companion))
+        m_companions.append(companion);
+}
+
+void PanelController::removeCompanion(PanelCompanion* companion)
+{
+    m_companions.removeAll(companion);
+}
+
+} // namespace quaymark

@@ -1,0 +1,134 @@
+#pragma once
+
+#include "Foundation/NotificationCenter.hpp"
+#include "Foundation/Scheduler.hpp"
+#include "Platform/Display.hpp"
+#include "Platform/Displays.hpp"
+#include "Services/CenteredPanelCoordinator.hpp"
+#include "Services/PanelDisplayReason.hpp"
+#include "Support/PanelCompositionLayout.hpp"
+#include "Views/DockPanel.hpp"
+
+#include <QObject>
+#include <QPointer>
+#include <QRectF>
+
+#include <functional>
+#include <optional>
+
+namespace quaymark {
+
+class PanelControllerState;
+
+// Something beside the panel that follows it and goes away with it (the hover drawers).
+class PanelCompanion {
+public:
+    virtual ~PanelCompanion() = default;
+    virtual void mainPanelFrameChanged() = 0;
+    virtual void closeWithMainPanel() = 0;
+};
+
+// Owns the main panel: one floating window beside the screen's left edge (or centred) that stays
+// on screen while at least one display reason holds. Frames are AppKit screen coordinates of the
+// platform's displays; the window is placed in Qt coordinates through ScreenGeometry. Main thread.
+class PanelController : public QObject {
+    Q_OBJECT
+public:
+    static inline const QString didShowNotification = QStringLiteral("Quaymark.panelDidShow");
+    static inline const QString didHideNotification = QStringLiteral("Quaymark.panelDidHide");
+    static constexpr double kReachOutset = 24;
+
+    PanelController(platform::Displays& displays, Scheduler& scheduler,
+                    NotificationCenter& notifications = NotificationCenter::shared(), QObject* parent = nullptr);
+    ~PanelController() override;
+
+    // The process-wide controller once start-up installed one; nullptr before.
+    static PanelController* shared();
+    static void installShared(PanelController* controller);
+
+    // Hands over the central state and, on the first call, builds the window.
+    void configure(PanelControllerState* state);
+
+    void show(const PanelDisplayReason& reason, std::optional<platform::Display> screen, bool activate,
+              bool refreshesAfterFirstPaint, bool refreshesBadgesAfterFirstPaint);
+    void hide(const PanelDisplayReason& reason, bool animated, bool animatePanel);
+    // Ends the edge-hover presentation (the pointer left).
+    void hide();
+    void orderPanel(bool activate);
+    void refreshAfterPanelShows(bool refreshBadges);
+
+    void updateFrame();
+    void synchronizePinnedMode();
+    void toggleScreenLock();
+    std::optional<platform::Display> lockedScreen() const;
+    void setLockedScreenID(std::optional<quint32> displayID);
+
+    bool usesCenteredQuickDrawerLayout() const;
+    std::optional<PanelCompositionLayout::QuickDrawerLayout>
+    prepareQuickDrawerLayout(const QSizeF& drawerSize, std::optional<platform::Display> screen, double gap);
+    void beginCenteredDrawerPresentation(const QString& drawerID);
+    bool isCenteredDrawerPresentationActive() const;
+    CenteredPanelCoordinator& centeredCoordinator() { return m_centeredCoordinator; }
+
+    const PanelDisplayReasons& displayReasons() const { return m_displayReasons; }
+    bool hasPreviewWindow() const;
+    // Reasons hold and the window is on screen.
+    bool isShown() const;
+    bool isVisibleOnScreen() const { return isShown(); }
+    QRectF restingFrame() const { return m_restingFrame; }
+    // The resting frame grown by 24 points on every side.
+    QRectF reach() const { return AppKitRect::grown(m_restingFrame, kReachOutset); }
+    std::optional<platform::Display> currentScreen() const { return m_currentScreen; }
+    DockPanel* panel() const { return m_panel; }
+    void setLowersForExternalWindow(bool lowers);
+
+    // The screen the user works on: the one under the pointer, else the primary, else the first.
+    std::optional<platform::Display> interactionScreen() const;
+    // The displays' screen that holds a rectangle, as the drawers place themselves.
+    std::optional<platform::Display> screenIntersecting(const QRectF& frame) const;
+    platform::Displays& displays() const { return m_displays; }
+    Scheduler& scheduler() const { return m_scheduler; }
+
+    // Companions follow frame changes and close when the panel hides.
+    void addCompanion(PanelCompanion* companion);
+    void removeCompanion(PanelCompanion* companion);
+
+    // The view the panel hosts (the panel takes ownership).
+    void setContentView(QWidget* content);
+
+    // Test and start-up switch: "--debug-keep-panels-open" (the edge-hover reason never leaves).
+    void setKeepsPanelsOpen(bool keeps) { m_keepsPanelsOpen = keeps; }
+
+    // The gesture-opened application drawer, once it exists.
+    std::function<bool()> gestureApplicationDrawerIsVisible;
+    std::function<void()> endGestureApplicationDrawerSession;
+
+Q_SIGNALS:
+    // After each first paint of a showing (the benchmark and tests watch it).
+    void panelPainted();
+
+private:
+    void buildPanel();
+    void applyLevelRule();
+    void finishPresentationImmediately();
+    void revealPanel(bool activate);
+    void concealPanel();
+    void followDisplayChange();
+    std::optional<platform::Display> resolve(const std::optional<platform::Display>& screen) const;
+
+    platform::Displays& m_displays;
+    Scheduler& m_scheduler;
+    NotificationCenter& m_notifications;
+    PanelControllerState* m_state = nullptr;
+    QPointer<DockPanel> m_panel;
+    std::optional<platform::Display> m_currentScreen;
+    PanelDisplayReasons m_displayReasons;
+    QRectF m_restingFrame;
+    CenteredPanelCoordinator m_centeredCoordinator;
+    bool m_lowersForExternalWindow = false;
+    bool m_keepsPanelsOpen = false;
+    QList<PanelCompanion*> m_companions;
+    QWidget* m_pendingContent = nullptr;
+};
+
+} // namespace quaymark

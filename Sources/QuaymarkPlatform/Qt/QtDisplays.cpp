@@ -1,0 +1,100 @@
+#include "Qt/QtDisplays.hpp"
+
+#include "Platform/ScreenGeometry.hpp"
+
+#include <QCryptographicHash>
+#include <QCursor>
+#include <QGuiApplication>
+#include <QScreen>
+
+namespace quaymark::platform {
+
+QtDisplays::QtDisplays(QObject* parent) : Displays(parent)
+{
+    for (auto* screen : QGuiApplication::screens())
+        watch(screen);
+    connect(qGuiApp, &QGuiApplication::screenAdded, this, [this](QScreen* screen) {
+        watch(screen);
+        Q_EMIT screenParametersChanged();
+    });
+    connect(qGuiApp, &QGuiApplication::screenRemoved, this, [this] { Q_EMIT screenParametersChanged(); });
+    connect(qGuiApp, &QGuiApplication::primaryScreenChanged, this, [this] { Q_EMIT screenParametersChanged(); });
+}
+
+void QtDisplays::watch(QScreen* screen)
+{
+    connect(screen, &QScreen::geometryChanged, this, [this] { Q_EMIT screenParametersChanged(); });
+    connect(screen, &QScreen::availableGeometryChanged, this, [this] { Q_EMIT screenParametersChanged(); });
+}
+
+quint32 QtDisplays::displayID(const QScreen* screen)
+{
+    if (!screen)
+        return 0;
+    const QByteArray key = (screen->name() + u'\n' + screen->model() + u'\n' + screen->serialNumber()).toUtf8();
+    const QByteArray digest = QCryptographicHash::hash(key, QCryptographicHash::Sha1);
+    quint32 id = 0;
+    for (int i = 0; i < 4; ++i)
+        id = (id << 8) | static_cast<quint8>(digest[i]);
+    return id == 0 ? 1 : id;
+}
+
+QList<Display> QtDisplays::displays() const
+{
+    QList<Display> result;
+    QScreen* primary = QGuiApplication::primaryScreen();
+    if (!primary)
+        return result;
+    const QRectF primaryTopLeft = primary->geometry();
+    // The primary's AppKit frame has its origin at (0, 0) and the same size.
+    const QRectF primaryFrame(0, 0, primaryTopLeft.width(), primaryTopLeft.height());
+    QList<QScreen*> screens = QGuiApplication::screens();
+    screens.removeAll(primary);
+    screens.prepend(primary);
+    for (auto* screen : screens) {
+        Display display;
+        display.id = displayID(screen);
+        display.name = screen->name();
+        display.isPrimary = screen == primary;
+        display.backingScale = screen->devicePixelRatio();
+        const QRectF geometry = QRectF(screen->geometry()).translated(-primaryTopLeft.topLeft());
+        const QRectF available = QRectF(screen->availableGeometry()).translated(-primaryTopLeft.topLeft());
+        display.frame = ScreenGeometry::toAppKit(geometry, primaryFrame);
+        display.visibleFrame = ScreenGeometry::toAppKit(available, primaryFrame);
+        result.append(display);
+    }
+    return result;
+}
+
+std::optional<Display> QtDisplays::primaryDisplay() const
+{
+    const auto all = displays();
+    if (all.isEmpty())
+        return std::nullopt;
+    return all.first();
+}
+
+QPointF QtDisplays::pointerLocation() const
+{
+    QScreen* primary = QGuiApplication::primaryScreen();
+    if (!primary)
+        return {};
+    const QRectF primaryTopLeft = primary->geometry();
+    const QPointF local = QPointF(QCursor::pos()) - primaryTopLeft.topLeft();
+    return ScreenGeometry::toAppKit(local, QRectF(0, 0, primaryTopLeft.width(), primaryTopLeft.height()));
+}
+
+unsigned QtDisplays::pressedMouseButtons() const
+{
+    const Qt::MouseButtons buttons = QGuiApplication::mouseButtons();
+    unsigned result = 0;
+    if (buttons & Qt::LeftButton)
+        result |= static_cast<unsigned>(MouseButton::Left);
+    if (buttons & Qt::RightButton)
+        result |= static_cast<unsigned>(MouseButton::Right);
+    if (buttons & ~(Qt::LeftButton | Qt::RightButton))
+        result |= static_cast<unsigned>(MouseButton::Other);
+    return result;
+}
+
+} // namespace quaymark::platform
