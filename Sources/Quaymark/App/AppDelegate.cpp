@@ -2,6 +2,7 @@
 
 #include "Platform/HotKeys.hpp"
 #include "Services/LaunchAtLoginService.hpp"
+#include "Services/MainPanelServices.hpp"
 #include "Services/QuaymarkDiagnostics.hpp"
 #include "Stores/QuaymarkConfigurationStore.hpp"
 #include "Support/QuaymarkAppearance.hpp"
@@ -74,10 +75,23 @@ QCoro::Task<void> AppDelegate::runStartupJob(QPointer<AppDelegate> delegate, Sch
     co_await scheduler.delay(Duration(0));
     if (!delegate || delegate->m_didStart)
         co_return;
+    delegate->startPanelServices();
     QuaymarkDiagnostics::info(QStringLiteral("Application services started"));
     delegate->m_didStart = true;
     delegate->m_isStarting = false;
     Q_EMIT delegate->didFinishStarting();
+}
+
+void AppDelegate::startPanelServices()
+{
+    if (!m_platform.displays)
+        return;
+    // Configured with the panel's settings; the edge monitor starts once the central state has
+    // started, then the pinned mode is synchronised.
+    m_panelState = std::make_unique<ConfigurationPanelState>(configurationStore());
+    m_mainPanel = std::make_unique<MainPanelServices>(*m_platform.displays, m_scheduler, *m_panelState);
+    m_panelState->setPanel(&m_mainPanel->panel());
+    m_mainPanel->startEdgeHover();
 }
 
 void AppDelegate::applicationWillTerminate()

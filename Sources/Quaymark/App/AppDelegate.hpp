@@ -7,10 +7,13 @@
 #include <QObject>
 #include <QString>
 
+#include <memory>
 #include <optional>
 
 namespace quaymark {
 
+class ConfigurationPanelState;
+class MainPanelServices;
 class QuaymarkConfigurationStore;
 
 namespace platform {
@@ -39,6 +42,8 @@ public:
     void applicationWillTerminate();
 
     bool isStarting() const { return m_isStarting; }
+    // The main panel and its edge trigger, once start-up created them.
+    MainPanelServices* mainPanel() const { return m_mainPanel.get(); }
     bool didStart() const { return m_didStart; }
 
     // Restores one named global shortcut from its stored form; absent or unreadable data clears it.
@@ -49,11 +54,14 @@ Q_SIGNALS:
 
 private:
     QuaymarkConfigurationStore& configurationStore();
+    void startPanelServices();
     static QCoro::Task<void> runStartupJob(QPointer<AppDelegate> delegate, Scheduler& scheduler);
 
     platform::Platform m_platform;
     Scheduler& m_scheduler;
     QuaymarkConfigurationStore* m_configurationStore;
+    std::unique_ptr<ConfigurationPanelState> m_panelState;
+    std::unique_ptr<MainPanelServices> m_mainPanel;
     bool m_isStarting = false;
     bool m_didStart = false;
 };

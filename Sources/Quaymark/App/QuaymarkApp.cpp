@@ -5,8 +5,8 @@
 #include "App/QuaymarkTerminationSignals.hpp"
 #include "Foundation/ResourceLocator.hpp"
 #include "Platform/InProcessHotKeys.hpp"
+#include "Qt/QtDisplays.hpp"
 #include "Platform/Platform.hpp"
-#include "Platform/ScreenGeometry.hpp"
 #include "Platform/SyslogSystemLog.hpp"
 #include "Platform/XdgAutostartLoginItems.hpp"
 #include "Services/FullDiskAccessSystemReader.hpp"
@@ -20,7 +20,6 @@
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QScreen>
-#include <QWidget>
 
 #include <cstdio>
 
@@ -108,6 +107,10 @@ int QuaymarkApp::main(int argc, char* argv[])
     platform.systemLog = std::make_shared<platform::SyslogSystemLog>(QLatin1String(QuaymarkDiagnostics::subsystem));
     platform.loginItems = std::make_shared<platform::XdgAutostartLoginItems>(QCoreApplication::applicationFilePath());
     platform.hotKeys = std::make_shared<platform::InProcessHotKeys>();
+    // On a real display the screens and the pointer are the real ones.
+    const QString windowSystem = QGuiApplication::platformName();
+    if (windowSystem != QLatin1String("offscreen") && windowSystem != QLatin1String("minimal"))
+        platform.displays = std::make_shared<platform::QtDisplays>();
     platform::Platform::installShared(platform);
     QuaymarkDiagnostics::installSystemLog(platform.systemLog.get());
 
@@ -116,15 +119,6 @@ int QuaymarkApp::main(int argc, char* argv[])
     AppDelegate delegate(platform, scheduler);
     QObject::connect(&app, &QCoreApplication::aboutToQuit, &delegate, &AppDelegate::applicationWillTerminate);
     delegate.applicationDidFinishLaunching();
-
-    // Stands in for the main panel until the panel controller exists.
-    QWidget panel(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
-    panel.setWindowTitle(QStringLiteral("Quaymark"));
-    const auto primary = platform.displays ? platform.displays->primaryDisplay() : std::nullopt;
-    const QRect available = primary ? platform::ScreenGeometry::toTopLeft(primary->visibleFrame, primary->frame).toRect()
-                                    : QGuiApplication::primaryScreen()->availableGeometry();
-    panel.setGeometry(available.left(), available.top() + available.height() / 8, 320, available.height() * 3 / 4);
-    panel.show();
 
     const int status = app.exec();
     QuaymarkDiagnostics::installSystemLog(nullptr);
