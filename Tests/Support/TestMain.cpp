@@ -5,6 +5,14 @@
 #include <QDir>
 #include <QTemporaryDir>
 
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+namespace {
+std::string userFoldersPath;
+}
+
 int main(int argc, char** argv)
 {
     // Widget tests never need a display.
@@ -14,6 +22,13 @@ int main(int argc, char** argv)
     // folder of this run, never the user's own.
     QTemporaryDir userFolders;
     if (userFolders.isValid()) {
+        // Removed at exit, after process-wide stores have written their pending lines.
+        userFolders.setAutoRemove(false);
+        userFoldersPath = QFile::encodeName(userFolders.path()).toStdString();
+        std::atexit([] {
+            std::error_code ignored;
+            std::filesystem::remove_all(userFoldersPath, ignored);
+        });
         for (const char* name : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME"}) {
             const QString path = userFolders.filePath(QString::fromLatin1(name));
             QDir().mkpath(path);

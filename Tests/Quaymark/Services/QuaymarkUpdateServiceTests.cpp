@@ -282,6 +282,8 @@ TEST(QuaymarkUpdateNetworkGate, FollowsTheConfigurationWithoutRestart)
     store.updateConfiguration([](QuaymarkConfiguration& c) { c.networkAccessEnabled = true; });
     EXPECT_TRUE(QuaymarkUpdateService::networkAccessEnabledInConfiguration());
     store.updateConfiguration([before](QuaymarkConfiguration& c) { c.networkAccessEnabled = before; });
+    // Nothing may be left for the store's writer while the process exits.
+    (void)store.flush();
 }
 
 } // namespace
