@@ -1,0 +1,102 @@
+#pragma once
+
+#include "Models/RunningAppInfo.hpp"
+#include "Models/WindowInfo.hpp"
+
+#include <QList>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+namespace quaymark {
+
+// A running browser or AI-assistant program whose permissions are tracked.
+enum class BrowserProgramKind { chatGPT, dived, claude, workBuddy, dsh, chrome, safari, edge, otherBrowser };
+
+struct BrowserProgramDescriptor {
+    QString programID;
+    qint32 processID = 0;
+    QString appName;
+    std::optional<QString> bundleIdentifier;
+    BrowserProgramKind kind = BrowserProgramKind::otherBrowser;
+
+    bool operator==(const BrowserProgramDescriptor&) const = default;
+};
+
+// Whether a scanned window list replaces the one an application shows: a different sequence of
+// (owner, window) pairs, or a changed title at some position. Frames and owner names do not count.
+namespace BrowserWindowPresentationPolicy {
+bool needsUpdate(const QList<WindowInfo>& current, const QList<WindowInfo>& scanned);
+}
+
+namespace BrowserProgramClassification {
+
+// The four AI-assistant applications, by exact bundle identifier.
+bool isConversationApp(const std::optional<QString>& bundleIdentifier);
+
+// Running, not Finder, given a child list by `allowsVerticalList` and not a conversation app.
+bool isTrackedBrowserApp(const RunningAppInfo& app,
+                         const std::function<bool(const std::optional<QString>&, const std::optional<QUrl>&)>& allowsVerticalList);
+
+// The kind of a program from its bundle identifier and whether its bundle is a known Chromium
+// browser; none when it is no tracked program.
+using ProgramKindLookup = std::function<std::optional<BrowserProgramKind>(const std::optional<QString>& bundleIdentifier,
+                                                                         bool isCachedChromiumBrowser)>;
+// Whether the bundle at a URL is a Chromium browser, as far as already known (none: not yet).
+using ChromiumLookup = std::function<std::optional<bool>(const QUrl& bundleURL)>;
+
+// One descriptor per running application that has a kind, in the input's order.
+QList<BrowserProgramDescriptor> browserProgramDescriptors(const QList<RunningAppInfo>& apps, const ProgramKindLookup& kind,
+                                                          const ChromiumLookup& chromium);
+
+} // namespace BrowserProgramClassification
+
+// The guards, coalescing flags and generation of the browser-window scan. Main thread.
+class BrowserWindowInventoryRefreshGate {
+public:
+    static constexpr double kScrollQuietSeconds = 1.2;
+
+    struct Inputs {
+        bool isDragActive = false;
+        double secondsSinceScroll = 1e9; // negative when the scroll date lies ahead
+        bool isPanelShown = false;
+        bool browserTabPreviewEnabled = true;
+        bool browserModuleEnabled = true;
+        bool isRefreshingAccessibilityTabs = false;
+        bool isAccessibilityTrusted = true;
+    };
+
+    enum class Decision {
+        heldBack,                       // a drag, a recent scroll, or a hidden panel without both options
+        deferredUntilAccessibilityTabs, // the tab scan runs; it asks again when it ends
+        deferredUntilCurrentRun,        // a scan runs; one more follows it
+        noTargets,
+        refreshProgramAccess,           // accessibility not trusted: re-evaluate the access entries
+        startScan,                      // generation() is the new scan's
+    };
+
+    // hasTargets is asked only once the guards and the running scans let the request through.
+    Decision request(const Inputs& inputs, const std::function<bool()>& hasTargets);
+    // The scan of `generation` ended; false when its result is stale and must be dropped.
+    bool finish(qint64 generation);
+    // A scan's result was dropped by the guards; the next request decides again.
+    void markNeedsRefreshAfterCurrentRun(bool needs) { m_needsRefreshAfterCurrentRun = needs; }
+
+    bool isRefreshing() const { return m_isRefreshing; }
+    bool needsRefreshAfterCurrentRun() const { return m_needsRefreshAfterCurrentRun; }
+    bool needsRefreshAfterAccessibilityTabs() const { return m_needsRefreshAfterAccessibilityTabs; }
+    // The accessibility tab scan ended: whether it owes a window refresh (the mark is consumed).
+    bool consumeRefreshAfterAccessibilityTabs() { return std::exchange(m_needsRefreshAfterAccessibilityTabs, false); }
+    qint64 generation() const { return m_generation; }
+
+    static bool guardsHold(const Inputs& inputs);
+
+private:
+    bool m_isRefreshing = false;
+    bool m_needsRefreshAfterCurrentRun = false;
+    bool m_needsRefreshAfterAccessibilityTabs = false;
+    qint64 m_generation = 0;
+};
+
+} // namespace quaymark
