@@ -3,10 +3,13 @@
 #include "Platform/Accessibility.hpp"
 #include "Platform/Displays.hpp"
 #include "Platform/HotKeys.hpp"
+#include "Platform/KeyEvents.hpp"
 #include "Platform/LoginItems.hpp"
+#include "Platform/NetworkConfigurationTool.hpp"
 #include "Platform/Permissions.hpp"
 #include "Platform/ScriptRunner.hpp"
 #include "Platform/SystemLog.hpp"
+#include "Platform/StatusLabels.hpp"
 #include "Platform/WindowServer.hpp"
 #include "Platform/Workspace.hpp"
 
@@ -26,6 +29,9 @@ struct Platform {
     std::shared_ptr<Permissions> permissions;
     std::shared_ptr<HotKeys> hotKeys;
     std::shared_ptr<SystemLog> systemLog;
+    std::shared_ptr<KeyEvents> keyEvents;
+    std::shared_ptr<StatusLabels> statusLabels;
+    std::shared_ptr<NetworkConfigurationTool> networkConfiguration;
 
     // Keeps a backend that serves the members alive as long as the set (the simulated desktop).
     std::shared_ptr<void> backend;

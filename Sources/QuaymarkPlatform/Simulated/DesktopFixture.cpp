@@ -268,7 +268,7 @@ public:
     SimulatedDesktopState parse(const QJsonValue& root)
     {
         const Object document(Node{root, {}}, {"format", "displays", "pointer", "permissions", "loginItem",
-                                               "windowNumberLookup", "applications", "windowOrder"});
+                                               "windowNumberLookup", "applications", "windowOrder", "networkServices"});
         if (document.has("format") && document.string("format") != QLatin1String("quaymark.desktop"))
             reject(QStringLiteral("format"), QStringLiteral("expected \"quaymark.desktop\""));
         parseDisplays(document.required("displays"));
@@ -282,6 +282,7 @@ public:
                                                         QStringLiteral("notRegistered, enabled, requiresApproval or notFound"));
         m_state.windowNumberLookupAvailable = document.boolean("windowNumberLookup", true);
         parseApplications(document.field("applications"));
+        parseNetworkServices(document.field("networkServices"));
         resolveReferences();
         if (document.has("windowOrder"))
             applyWindowOrder(document.field("windowOrder"));
@@ -403,7 +404,7 @@ private:
     {
         const Object object(node, {"name", "bundleIdentifier", "bundlePath", "pid", "activationPolicy", "active",
                                    "hidden", "launchDate", "icon", "accessibilityResponds", "refusesToQuit",
-                                   "browser", "menuBar", "windows"});
+                                   "browser", "menuBar", "windows", "statusLabel"});
         SimulatedApplication app;
         app.info.name = object.requiredString("name");
         app.info.bundleIdentifier = object.string("bundleIdentifier");
@@ -443,6 +444,8 @@ private:
             app.icon.letter = app.info.name.left(1).toUpper();
         app.accessibilityResponds = object.boolean("accessibilityResponds", true);
         app.refusesToQuit = object.boolean("refusesToQuit", false);
+        if (object.has("statusLabel"))
+            app.statusLabel = object.string("statusLabel");
         const Node menuBar = object.field("menuBar");
         if (!menuBar.isAbsent()) {
             const QJsonArray menus = asArray(menuBar);
@@ -460,6 +463,22 @@ private:
         if (object.has("browser"))
             m_pendingBrowsers.append({qsizetype(m_state.applications.size()), object.field("browser")});
         m_state.applications.append(app);
+    }
+
+    void parseNetworkServices(const Node& node)
+    {
+        if (node.isAbsent())
+            return;
+        const QJsonArray array = asArray(node);
+        for (qsizetype i = 0; i < array.size(); ++i) {
+            const Object object(node.at(i), {"name", "bundleIdentifier", "serviceID", "connected"});
+            SimulatedNetworkService service;
+            service.name = object.requiredString("name");
+            service.bundleIdentifier = object.requiredString("bundleIdentifier");
+            service.serviceID = object.string("serviceID", QStringLiteral("00000000-0000-0000-0000-%1").arg(i, 12, 10, QLatin1Char('0')));
+            service.isConnected = object.boolean("connected", false);
+            m_state.networkServices.append(service);
+        }
     }
 
     SimulatedIcon parseIcon(const Node& node, const QString& name)

@@ -499,6 +499,29 @@ std::expected<AccessibilityValue, AccessibilityError> SimulatedAccessibility::co
     const auto key = resolve(element);
     if (!key)
         return std::unexpected(key.error());
+    // The reads of every window-list refresh, answered without building the window's whole table.
+    if (key->kind == Kind::Window) {
+        const auto* window = m_desktop.window(key->window);
+        if (attribute == kRole)
+            return AccessibilityValue(window->role);
+        if (attribute == kSubrole)
+            return AccessibilityValue(window->subrole);
+        if (attribute == kTitle)
+            return AccessibilityValue(window->title);
+        if (attribute == kPosition)
+            return AccessibilityValue(window->bounds.topLeft());
+        if (attribute == kSize)
+            return AccessibilityValue(window->bounds.size());
+        if (attribute == QLatin1String("AXMinimized"))
+            return AccessibilityValue(window->isMinimized);
+        if (attribute == QLatin1String("AXFullScreen"))
+            return AccessibilityValue(window->isFullscreen);
+        if (attribute == QLatin1String("AXWindowNumber")) {
+            if (window->exposesWindowNumber)
+                return AccessibilityValue(qint64(window->number));
+            return std::unexpected(AccessibilityError::AttributeUnsupported);
+        }
+    }
     const Attributes all = attributes(*key);
     for (const auto& [name, value] : all) {
         if (name == attribute)

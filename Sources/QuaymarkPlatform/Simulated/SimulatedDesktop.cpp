@@ -2,6 +2,9 @@
 
 #include "Simulated/SimulatedAccessibility.hpp"
 #include "Simulated/SimulatedDisplays.hpp"
+#include "Simulated/SimulatedKeyEvents.hpp"
+#include "Simulated/SimulatedNetworkConfigurationTool.hpp"
+#include "Simulated/SimulatedStatusLabels.hpp"
 #include "Simulated/SimulatedLoginItems.hpp"
 #include "Simulated/SimulatedPermissions.hpp"
 #include "Simulated/SimulatedScriptRunner.hpp"
@@ -47,7 +50,15 @@ SimulatedDesktop::SimulatedDesktop(SimulatedDesktopState state, const Clock& clo
     , m_scriptRunner(std::make_unique<SimulatedScriptRunner>(*this))
     , m_loginItems(std::make_unique<SimulatedLoginItems>(*this))
     , m_permissions(std::make_unique<SimulatedPermissions>(*this))
+    , m_keyEvents(std::make_unique<SimulatedKeyEvents>(*this))
+    , m_statusLabels(std::make_unique<SimulatedStatusLabels>())
+    , m_networkConfiguration(std::make_unique<SimulatedNetworkConfigurationTool>())
 {
+    m_statusLabels->sync(m_state);
+    m_networkConfiguration->setServices(m_state.networkServices);
+    // Labels follow the processes: a launch or a quit changes which pids have one.
+    connect(m_workspace.get(), &Workspace::applicationLaunched, this, [this] { m_statusLabels->sync(m_state); });
+    connect(m_workspace.get(), &Workspace::applicationTerminated, this, [this] { m_statusLabels->sync(m_state); });
 }
 
 SimulatedDesktop::~SimulatedDesktop() = default;
@@ -69,6 +80,8 @@ std::expected<void, FixtureError> SimulatedDesktop::loadFixture(const QString& p
     m_state = std::move(*state);
     m_iconCache.clear();
     m_accessibility->reset();
+    m_statusLabels->sync(m_state);
+    m_networkConfiguration->setServices(m_state.networkServices);
     Q_EMIT m_displays->screenParametersChanged();
     Q_EMIT m_permissions->permissionsChanged();
     windowListChanged();
@@ -86,6 +99,9 @@ Platform SimulatedDesktop::platform()
     platform.scriptRunner = std::shared_ptr<ScriptRunner>(self, m_scriptRunner.get());
     platform.loginItems = std::shared_ptr<LoginItems>(self, m_loginItems.get());
     platform.permissions = std::shared_ptr<Permissions>(self, m_permissions.get());
+    platform.keyEvents = std::shared_ptr<KeyEvents>(self, m_keyEvents.get());
+    platform.statusLabels = std::shared_ptr<StatusLabels>(self, m_statusLabels.get());
+    platform.networkConfiguration = std::shared_ptr<NetworkConfigurationTool>(self, m_networkConfiguration.get());
     platform.backend = self;
     return platform;
 }
@@ -928,6 +944,30 @@ void SimulatedDesktop::setWindowNumberLookupAvailable(bool available)
 {
     const auto guard = lock();
     m_state.windowNumberLookupAvailable = available;
+}
+
+} // namespace quaymark::platform
+
+namespace quaymark::platform {
+
+bool SimulatedDesktop::setStatusLabel(qint32 pid, std::optional<QString> label)
+{
+    const auto guard = lock();
+    auto* app = mutableRunning(pid);
+    if (!app)
+        return false;
+    app->statusLabel = std::move(label);
+    m_statusLabels->sync(m_state);
+    return true;
+}
+
+std::optional<bool> SimulatedDesktop::isNetworkServiceConnected(const QString& name) const
+{
+    for (const auto& service : m_networkConfiguration->services()) {
+        if (service.name == name)
+            return service.isConnected;
+    }
+    return std::nullopt;
 }
 
 } // namespace quaymark::platform

@@ -16,6 +16,9 @@ namespace quaymark::platform {
 
 class SimulatedAccessibility;
 class SimulatedDisplays;
+class SimulatedKeyEvents;
+class SimulatedNetworkConfigurationTool;
+class SimulatedStatusLabels;
 class SimulatedLoginItems;
 class SimulatedPermissions;
 class SimulatedScriptRunner;
@@ -48,6 +51,9 @@ public:
     SimulatedScriptRunner& scriptRunner() { return *m_scriptRunner; }
     SimulatedLoginItems& loginItems() { return *m_loginItems; }
     SimulatedPermissions& permissions() { return *m_permissions; }
+    SimulatedKeyEvents& keyEvents() { return *m_keyEvents; }
+    SimulatedStatusLabels& statusLabels() { return *m_statusLabels; }
+    SimulatedNetworkConfigurationTool& networkConfiguration() { return *m_networkConfiguration; }
 
     // Guards the desktop: every interface call and every change holds it, so workers (which make
     // the blocking accessibility calls) and the main thread can share the desktop. Pointers from
@@ -115,6 +121,10 @@ public:
     void setLoginItemStatus(LoginItemStatus status);
     void setAccessibilityResponds(qint32 pid, bool responds);
     void setWindowNumberLookupAvailable(bool available);
+    // The Dock badge text of a running application; none removes it.
+    bool setStatusLabel(qint32 pid, std::optional<QString> label);
+    // The connection state of a VPN configuration, as the network-configuration tool sees it now.
+    std::optional<bool> isNetworkServiceConnected(const QString& name) const;
 
 Q_SIGNALS:
     // Things a user would see happen that no platform notification reports.
@@ -158,6 +168,10 @@ private:
     std::unique_ptr<SimulatedScriptRunner> m_scriptRunner;
     std::unique_ptr<SimulatedLoginItems> m_loginItems;
     std::unique_ptr<SimulatedPermissions> m_permissions;
+    std::unique_ptr<SimulatedKeyEvents> m_keyEvents;
+    // Served to other threads: they keep their own copies under a lock.
+    std::unique_ptr<SimulatedStatusLabels> m_statusLabels;
+    std::unique_ptr<SimulatedNetworkConfigurationTool> m_networkConfiguration;
 };
 
 } // namespace quaymark::platform

@@ -96,6 +96,7 @@ struct SimulatedApplication {
     bool manualAccessibility = false; // "AXManualAccessibility" was set
     QList<SimulatedMenuItem> menuBar;
     QList<SimulatedBrowserWindow> browserWindows;
+    std::optional<QString> statusLabel; // the Dock badge text, none when the application shows none
 };
 
 struct SimulatedDisplay {
@@ -111,6 +112,15 @@ struct SimulatedPermissionStates {
     QHash<QString, PermissionStatus> automation; // by target bundle identifier
 };
 
+// A VPN configuration of the network settings, as the network-configuration tool lists it.
+struct SimulatedNetworkService {
+    QString name;             // the name it is started and stopped by
+    QString bundleIdentifier; // the VPN client application that installed it
+    QString serviceID;
+    bool isConnected = false;
+    bool operator==(const SimulatedNetworkService&) const = default;
+};
+
 struct SimulatedDesktopState {
     QList<SimulatedDisplay> displays;
     QList<SimulatedApplication> applications; // installed ones; running ones in workspace order
@@ -120,6 +130,7 @@ struct SimulatedDesktopState {
     SimulatedPermissionStates permissions;
     LoginItemStatus loginItem = LoginItemStatus::NotRegistered;
     bool windowNumberLookupAvailable = true;
+    QList<SimulatedNetworkService> networkServices;
 };
 
 } // namespace quaymark::platform

@@ -1,0 +1,75 @@
+#pragma once
+
+#include "Models/KeptDockApp.hpp"
+#include "Models/RunningAppInfo.hpp"
+#include "Platform/RunningApplication.hpp"
+#include "Services/WindowListService.hpp"
+
+#include <QCollator>
+#include <QHash>
+#include <QList>
+
+#include <memory>
+#include <optional>
+
+namespace quaymark {
+
+class NotificationBadgeService;
+
+namespace platform {
+class Workspace;
+}
+
+// Turns the running processes into the running-apps list: regular applications only (not this
+// program, not helper bundles that merely repeat their host), one entry per app ID with its windows
+// in a stable order and its badge count, then the kept applications that are not running; sorted
+// by name. Main thread only.
+class RunningAppsService {
+public:
+    static constexpr auto freshLaunchAppIDsKey = "Quaymark.freshLaunchAppIDs.v1";
+    // Every activation made by this service brings all windows of the application forward.
+    static constexpr platform::ActivationOption frontmostActivationOptions = platform::ActivationOption::AllWindows;
+
+    struct Dependencies {
+        std::shared_ptr<platform::Workspace> workspace;
+        std::shared_ptr<WindowListService> windowListService;
+        std::optional<QString> ownBundleIdentifier; // this program's; never listed
+    };
+
+    explicit RunningAppsService(Dependencies dependencies);
+
+    QList<RunningAppInfo> snapshot(const std::optional<QString>& activeBundleIdentifier,
+                                   const NotificationBadgeService* badgeService, const QList<KeptDockApp>& keptApps);
+
+    static QString appID(const std::optional<QString>& bundleIdentifier, const std::optional<QUrl>& bundleURL, qint32 pid);
+    static QString appID(const platform::RunningApplication& application);
+
+    // The workspace's regular applications that belong to an entry (this program included).
+    QList<platform::RunningApplication> matchingRunningApplications(const RunningAppInfo& app) const;
+    // The same, with the given application appended when its process is not among them.
+    QList<platform::RunningApplication> matchingApplications(const RunningAppInfo& app,
+                                                             const platform::RunningApplication& including) const;
+
+    // A process's windows in the order first seen: known windows keep their places, new ones follow.
+    QList<WindowInfo> orderedWindows(qint32 pid, const QList<WindowInfo>& windows);
+
+    WindowListService& windowListService() { return *m_deps.windowListService; }
+    const QHash<qint32, QList<quint32>>& windowOrderByPID() const { return m_windowOrderByPID; }
+
+    // Stable sort by name: case-insensitive order first, then the standard (numeric-aware) order.
+    void sortByName(QList<RunningAppInfo>& apps) const;
+
+    // Icons made from the workspace's images, by image; cleared when it holds this many.
+    static constexpr qsizetype iconCacheLimit = 256;
+
+private:
+    std::optional<QIcon> iconOf(const QImage& image);
+
+    Dependencies m_deps;
+    QHash<qint64, QIcon> m_iconCache;
+    QHash<qint32, QList<quint32>> m_windowOrderByPID;
+    QCollator m_caseInsensitive;
+    QCollator m_standard;
+};
+
+} // namespace quaymark

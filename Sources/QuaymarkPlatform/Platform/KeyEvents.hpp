@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QObject>
+
+#include <optional>
+
+namespace quaymark::platform {
+
+// Modifier flags of a keyboard event, as the system's event flags spell them.
+enum class KeyModifier : quint64 {
+    None = 0,
+    Shift = 0x20000,
+    Control = 0x40000,
+    Option = 0x80000,
+    Command = 0x100000,
+};
+
+// ANSI-layout virtual key codes used by the program.
+namespace VirtualKey {
+inline constexpr quint16 W = 13;
+inline constexpr quint16 T = 17;
+inline constexpr quint16 Tab = 48;
+} // namespace VirtualKey
+
+struct KeyEvent {
+    quint16 virtualKey = 0;
+    bool isKeyDown = true;
+    quint64 flags = 0;
+    bool operator==(const KeyEvent&) const = default;
+};
+
+// Synthesised keyboard input: posted to one process, or to the system's event stream where it
+// reaches the frontmost application.
+class KeyEvents : public QObject {
+    Q_OBJECT
+public:
+    using QObject::QObject;
+    ~KeyEvents() override = default;
+
+    // False when no event could be made or posted.
+    virtual bool post(const KeyEvent& event, std::optional<qint32> targetPid = std::nullopt) = 0;
+
+    // A key-down and key-up pair.
+    bool postKeyStroke(quint16 virtualKey, quint64 flags, std::optional<qint32> targetPid = std::nullopt)
+    {
+        return post({virtualKey, true, flags}, targetPid) && post({virtualKey, false, flags}, targetPid);
+    }
+};
+
+} // namespace quaymark::platform

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QString>
+
+#include <expected>
+#include <optional>
+
+namespace quaymark::platform {
+
+enum class StatusLabelError {
+    NoApplication, // the process has no application record (it ended, or is no application)
+};
+
+// The status labels the system keeps for running applications: the text of an application's Dock
+// badge. Callable from any thread.
+class StatusLabels {
+public:
+    virtual ~StatusLabels() = default;
+
+    // Whether the direct lookup exists on this system; without it callers fall back to the
+    // command-line tool.
+    virtual bool isAvailable() const = 0;
+    // The label of one process: nullopt when the application shows none.
+    virtual std::expected<std::optional<QString>, StatusLabelError> statusLabel(qint32 pid) const = 0;
+};
+
+} // namespace quaymark::platform
