@@ -1,0 +1,18 @@
+#include "Models/RunningThreadOrderAnchors.hpp"
+
+namespace quaymark {
+
+RunningThreadOrderAnchors& RunningThreadOrderAnchors::shared()
+{
+    static RunningThreadOrderAnchors instance;
+    return instance;
+}
+
+void RunningThreadOrderAnchors::update(const QSet<QString>& runningThreadIDs, const QDateTime& now)
+{
+    anchors.removeIf([&](const auto& entry) { return !runningThreadIDs.contains(entry.key()); });
+    for (const auto& id : runningThreadIDs)
+        if (!anchors.contains(id)) anchors.insert(id, now);
+}
+
+} // namespace quaymark

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QPointF>
+#include <QRectF>
+#include <QSizeF>
+
+namespace quaymark {
+
+// The tile strip's wrapping grid: columns as many as fit with at least the minimum spacing, the
+// spare width spread over the gaps.
+struct HorizontalRunningAppsLayout {
+    int appCount = 0;
+    double iconSize = 34;
+    double itemHeight = 40;
+    double minimumColumnSpacing = 8;
+    double rowSpacing = 8;
+
+    struct Columns {
+        int count = 1;
+        double gap = 0;
+    };
+    Columns columns(double width) const;
+    // The strip's size for a proposed width (none or not positive: one tile wide).
+    QSizeF size(double proposedWidth) const;
+    // Tile i's frame, top-leading in the strip.
+    QRectF tileFrame(int index, double width) const;
+    // Where a drop at `point` inserts: past a tile once the point crosses its horizontal centre.
+    int insertionIndex(QPointF point, double width) const;
+};
+
+} // namespace quaymark

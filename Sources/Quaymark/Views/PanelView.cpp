@@ -1,0 +1,223 @@
+#include "Views/PanelView.hpp"
+
+#include "Support/QuaymarkAppearance.hpp"
+#include "Support/QuaymarkThemeColors.hpp"
+#include "Views/RunningAppsState.hpp"
+
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPainterPath>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QVBoxLayout>
+
+namespace quaymark {
+
+namespace {
+constexpr int kHorizontalPadding = 10;
+constexpr int kTopPadding = 16;
+constexpr int kBottomPadding = 16;
+constexpr double kListFade = 24;
+constexpr double kSidePinnedCornerRadius = 28;
+} // namespace
+
+PanelView::PanelView(RunningAppsState* state, bool usesNativeLiquidGlass, QWidget* parent)
+    : QWidget(parent)
+    , m_state(state)
+    , m_usesNativeLiquidGlass(usesNativeLiquidGlass)
+    , m_model(new RunningAppsListModel(this))
+{
+    m_browserModuleEnabled.setOwner(this);
+    m_windowPreviewEnabled.setOwner(this);
+    m_browserTabPreviewEnabled.setOwner(this);
+    setAccessibleName(QString());
+    m_column = new QVBoxLayout(this);
+    m_column->setContentsMargins(0, 0, 0, kBottomPadding);
+    m_column->setSpacing(0);
+
+    refreshModel();
+    rebuildSections();
+    m_browserModuleEnabled.observe(this, [this] {
+        refreshModel();
+        rebuildSections();
+    });
+    if (m_state)
+        connect(m_state, &RunningAppsState::runningAppsChanged, this, &PanelView::refreshModel);
+    connect(&QuaymarkAppearance::shared(), &QuaymarkAppearance::changed, this, qOverload<>(&QWidget::update));
+}
+
+AppSettings PanelView::settings() const
+{
+    return m_browserModuleEnabled.configurationStore().withConfiguration(
+        [](const QuaymarkConfiguration& configuration) { return configuration.appSettings; });
+}
+
+// No player widget and no auto-quit notice are built yet; both count as absent.
+bool PanelView::showsPlayer() const
+{
+    return false;
+}
+
+double PanelView::playerBottomSpacing() const
+{
+    const AppSettings current = settings();
+    return (current.showShortcuts || current.showRunningApps) ? 14 : 0;
+}
+
+bool PanelView::hasPinnedContent() const
+{
+    const AppSettings current = settings();
+    return showsPlayer() || current.showShortcuts || current.showRunningApps;
+}
+
+bool PanelView::showsVerticalToolbar() const
+{
+    return m_browserModuleEnabled.value();
+}
+
+void PanelView::refreshModel()
+{
+    RunningAppsListInputs inputs = m_browserModuleEnabled.configurationStore().withConfiguration(
+        [](const QuaymarkConfiguration& configuration) {
+            RunningAppsListInputs result;
+            result.horizontalOrder = configuration.runningApps.horizontalOrder;
+            result.verticalOrder = configuration.runningApps.verticalOrder;
+            result.windowOrder = VerticalWindowOrder(configuration.runningApps.windowOrder);
+            result.hiddenAppIDs = configuration.runningApps.hiddenAppIDs;
+            result.density = configuration.appearance.runningChildListDensity;
+            return result;
+        });
+    if (m_state) {
+        inputs.runningApps = m_state->runningApps();
+        inputs.mountedVolumes = m_state->mountedVolumes();
+    }
+    m_model->setInputs(std::move(inputs));
+}
+
+RunningAppsView* PanelView::runningAppsView(RunningAppsContentScope scope, QWidget* parent)
+{
+    // The window-preview drawer is not there yet: tile hovers, clicks, quits and new windows have
+    // nobody to tell beyond the central state's activation the tiles make themselves.
+    return new RunningAppsView(scope, m_model, m_state, {}, parent);
+}
+
+void PanelView::rebuildSections()
+{
+    const AppSettings current = settings();
+    const bool pinned = hasPinnedContent();
+    const bool toolbar = showsVerticalToolbar();
+    const QString key = QStringLiteral("%1%2%3%4%5")
+                            .arg(pinned)
+                            .arg(toolbar)
+                            .arg(current.showShortcuts)
+                            .arg(current.showRunningApps)
+                            .arg(int(current.displayPosition));
+    if (key == m_sectionsKey)
+        return;
+    m_sectionsKey = key;
+
+    while (QLayoutItem* item = m_column->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    m_pinned = m_toolbar = m_listContent = nullptr;
+    m_scroll = nullptr;
+    m_tilesView = m_listView = nullptr;
+
+    // A. Pinned section: the running-application tiles, inside the shortcuts row's place when
+    // shortcuts are shown (the row itself is not built yet), else the bare strip.
+    if (pinned) {
+        m_pinned = new QWidget(this);
+        m_pinned->setObjectName(QStringLiteral("pinnedSection"));
+        auto* stack = new QVBoxLayout(m_pinned);
+        stack->setSpacing(0);
+        int overhang = 0;
+        int bottom = current.showShortcuts ? 0 : 11;
+        if (current.showRunningApps) {
+            m_tilesView = runningAppsView(current.showShortcuts ? RunningAppsContentScope::horizontalTiles
+                                                                : RunningAppsContentScope::horizontalOnly,
+                                          m_pinned);
+            overhang = m_tilesView->tileStrip()->overhang();
+            stack->addWidget(m_tilesView);
+        }
+        if (current.showShortcuts)
+            bottom += current.showRunningApps ? 17 : 11; // the shortcuts row's gap before the next section
+        // The strip keeps room around its tiles for badges; the padding gives that room back so
+        // the tiles stand at the section's edges.
+        stack->setContentsMargins(kHorizontalPadding - overhang, kTopPadding - overhang, kHorizontalPadding - overhang,
+                                  std::max(0, bottom - overhang));
+        const bool centred = isCentered(current.displayPosition);
+        m_pinned->setSizePolicy(QSizePolicy::Preferred, centred ? QSizePolicy::Fixed : QSizePolicy::Maximum);
+        m_column->addWidget(m_pinned);
+    }
+
+    // B. List toolbar slot.
+    if (toolbar) {
+        m_toolbar = new QWidget(this);
+        m_toolbar->setObjectName(QStringLiteral("toolbarSection"));
+        auto* box = new QVBoxLayout(m_toolbar);
+        box->setContentsMargins(kHorizontalPadding, pinned ? 0 : kTopPadding, kHorizontalPadding, 2);
+        box->addWidget(runningAppsView(RunningAppsContentScope::verticalToolbar, m_toolbar));
+        m_toolbar->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+        m_column->addWidget(m_toolbar);
+    }
+
+    // C. The list, always; it holds a list only while the browser module is on.
+    m_scroll = new QScrollArea(this);
+    m_scroll->setObjectName(QStringLiteral("listSection"));
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroll->setMinimumHeight(0);
+    m_scroll->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Ignored);
+    m_scroll->setAutoFillBackground(false);
+    m_scroll->viewport()->setAutoFillBackground(false);
+    m_listContent = new QWidget;
+    m_listContent->setObjectName(QStringLiteral("listContent"));
+    m_listContent->setAutoFillBackground(false);
+    auto* content = new QVBoxLayout(m_listContent);
+    content->setSpacing(0);
+    content->setContentsMargins(kHorizontalPadding, (pinned || toolbar) ? 0 : kTopPadding, kHorizontalPadding,
+                                toolbar ? 58 : 18);
+    if (m_browserModuleEnabled.value()) {
+        m_listView = runningAppsView(RunningAppsContentScope::verticalOnly, m_listContent);
+        content->addWidget(m_listView);
+    }
+    content->addStretch(1);
+    m_scroll->setWidget(m_listContent);
+    m_column->addWidget(m_scroll, 1);
+    update();
+}
+
+void PanelView::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const AppSettings current = settings();
+    if (current.displayPosition == PanelDisplayPosition::sidePinned) {
+        QColor backdrop = QuaymarkThemeColors::windowBackground().resolve();
+        backdrop.setAlphaF(backdrop.alphaF() * 0.7);
+        QPainterPath path;
+        path.addRoundedRect(QRectF(rect()), kSidePinnedCornerRadius, kSidePinnedCornerRadius);
+        painter.fillPath(path, backdrop);
+    }
+    // The wash behind the list while the toolbar shows, fading out over 24 points at both ends.
+    if (m_scroll && showsVerticalToolbar()) {
+        const QRectF area = m_scroll->geometry();
+        if (area.height() > 0) {
+            const QColor wash = QuaymarkThemeColors::listBackdropWash().resolve();
+            QColor clear = wash;
+            clear.setAlpha(0);
+            QLinearGradient gradient(area.topLeft(), area.bottomLeft());
+            const double fade = std::min(0.5, kListFade / area.height());
+            gradient.setColorAt(0, clear);
+            gradient.setColorAt(fade, wash);
+            gradient.setColorAt(1 - fade, wash);
+            gradient.setColorAt(1, clear);
+            painter.fillRect(area, gradient);
+        }
+    }
+}
+
+} // namespace quaymark

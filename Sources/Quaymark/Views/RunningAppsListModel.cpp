@@ -1,0 +1,375 @@
+#include "Views/RunningAppsListModel.hpp"
+
+#include "Support/QuaymarkL10n.hpp"
+
+#include <QFileInfo>
+
+#include <algorithm>
+
+namespace quaymark {
+
+namespace {
+
+const QString finderBundleID = QStringLiteral("com.apple.finder");
+
+bool isNotesBundle(const std::optional<QString>& bundleIdentifier)
+{
+    return bundleIdentifier
+        && (*bundleIdentifier == QLatin1String("notion.id") || *bundleIdentifier == QLatin1String("md.obsidian"));
+}
+
+QString iconKey(const RunningAppInfo& app)
+{
+    return app.icon ? QString::number(app.icon->cacheKey()) : QString();
+}
+
+// Everything a block's widgets draw, as one text: equal texts need no rebuild.
+QString blockKey(const RunningAppInfo& app, const RunningAppsListBlock& block)
+{
+    QString key = app.name + QLatin1Char('\x1f') + QString::number(app.notificationBadgeCount) + QLatin1Char('\x1f')
+                + iconKey(app) + QLatin1Char('\x1f') + QString::number(app.isRunning) + QLatin1Char('\x1f')
+                + QString::number(int(block.kind));
+    for (const auto& section : block.sections) {
+        key += QLatin1Char('\x1e') + section.groupID + QLatin1Char('\x1f') + QString::number(section.showsHeader)
+             + QString::number(section.topPadding) + QString::number(section.showsDivedContent)
+             + QString::number(section.rowsWithheld);
+        if (section.window)
+            key += QLatin1Char('\x1f') + section.window->title;
+    }
+    return key;
+}
+
+QString tileKey(const RunningAppInfo& app)
+{
+    return app.id + QLatin1Char('\x1f') + app.name + QLatin1Char('\x1f') + QString::number(app.notificationBadgeCount)
+         + QLatin1Char('\x1f') + iconKey(app) + QLatin1Char('\x1f') + QString::number(app.isRunning);
+}
+
+} // namespace
+
+RunningAppsListModel::RunningAppsListModel(QObject* parent)
+    : QObject(parent)
+{
+}
+
+void RunningAppsListModel::setInputs(RunningAppsListInputs inputs)
+{
+    m_inputs = std::move(inputs);
+    rebuild();
+}
+
+void RunningAppsListModel::setRunningApps(QList<RunningAppInfo> apps)
+{
+    m_inputs.runningApps = std::move(apps);
+    rebuild();
+}
+
+void RunningAppsListModel::setContent(RunningAppsListContent content)
+{
+    m_content = std::move(content);
+    rebuild();
+}
+
+const RunningAppInfo* RunningAppsListModel::app(const QString& id) const
+{
+    const auto found = m_appIndex.constFind(id);
+    return found == m_appIndex.cend() ? nullptr : &m_inputs.runningApps[*found];
+}
+
+const RunningAppsListBlock* RunningAppsListModel::block(const QString& appID) const
+{
+    const auto found = m_blockIndex.constFind(appID);
+    return found == m_blockIndex.cend() ? nullptr : &m_blocks[*found];
+}
+
+QList<RunningAppInfo> RunningAppsListModel::inSavedOrder(const QList<RunningAppInfo>& apps, const QStringList& order)
+{
+    if (order.isEmpty())
+        return apps;
+    QHash<QString, qsizetype> rank;
+    rank.reserve(order.size());
+    for (qsizetype i = 0; i < order.size(); ++i)
+        if (!rank.contains(order[i])) rank.insert(order[i], i);
+    QList<qsizetype> indexes(apps.size());
+    for (qsizetype i = 0; i < apps.size(); ++i)
+        indexes[i] = i;
+    std::stable_sort(indexes.begin(), indexes.end(), [&](qsizetype a, qsizetype b) {
+        return rank.value(apps[a].id, order.size()) < rank.value(apps[b].id, order.size());
+    });
+    QList<RunningAppInfo> result;
+    result.reserve(apps.size());
+    for (qsizetype i : indexes)
+        result.append(apps[i]);
+    return result;
+}
+
+QList<WindowInfo> RunningAppsListModel::visibleWindows(const RunningAppInfo& app, const QList<MountedVolumeInfo>& volumes)
+{
+    QList<WindowInfo> result;
+    result.reserve(app.windows.size());
+    for (const auto& window : app.windows) {
+        if (window.bundleIdentifier == finderBundleID && !volumes.isEmpty()) {
+            const QString title = window.title.trimmed();
+            const bool namesVolume = std::any_of(volumes.begin(), volumes.end(), [&](const MountedVolumeInfo& volume) {
+                if (title == volume.name)
+                    return true;
+                return volume.mountURL && title == QFileInfo(volume.mountURL->path()).fileName();
+            });
+            if (namesVolume)
+                continue;
+        }
+        result.append(window);
+    }
+    return result;
+}
+
+bool RunningAppsListModel::allowsNotesSidebar(const RunningAppInfo& app)
+{
+    return app.isRunning && isNotesBundle(app.bundleIdentifier);
+}
+
+QString RunningAppsListModel::appGroupID(const QString& appID)
+{
+    return QStringLiteral("a:") + appID;
+}
+
+QString RunningAppsListModel::windowGroupID(const WindowInfo& window, const std::optional<ChromeWindowTabsInfo>& chromeTabs)
+{
+    if (chromeTabs)
+        return QStringLiteral("w:") + chromeTabs->chromeWindowID;
+    return QStringLiteral("w:window:") + QString::number(window.id);
+}
+
+QStringList RunningAppsListModel::mergedVerticalAppOrder(const QStringList& saved, const QStringList& visibleIDs,
+                                                         const QList<RunningAppInfo>& runningApps)
+{
+    QSet<QString> running;
+    for (const auto& app : runningApps)
+        running.insert(app.id);
+    const QSet<QString> visible(visibleIDs.begin(), visibleIDs.end());
+    QStringList result;
+    QSet<QString> taken;
+    qsizetype nextVisible = 0;
+    auto take = [&](const QString& id) {
+        if (!taken.contains(id)) {
+            taken.insert(id);
+            result.append(id);
+        }
+    };
+    for (const auto& id : saved) {
+        if (!running.contains(id))
+            continue;
+        if (visible.contains(id)) {
+            while (nextVisible < visibleIDs.size() && taken.contains(visibleIDs[nextVisible]))
+                ++nextVisible;
+            if (nextVisible < visibleIDs.size())
+                take(visibleIDs[nextVisible++]);
+        } else {
+            take(id);
+        }
+    }
+    for (const auto& id : visibleIDs)
+        take(id);
+    for (const auto& app : runningApps)
+        take(app.id);
+    return result;
+}
+
+double RunningAppsListModel::windowItemSpacing(RunningChildListDensity density)
+{
+    return density == RunningChildListDensity::spacious ? 8 : 7;
+}
+
+double RunningAppsListModel::windowRowMinHeight(RunningChildListDensity density)
+{
+    switch (density) {
+    case RunningChildListDensity::compact:
+        return 18;
+    case RunningChildListDensity::spacious:
+        return 32;
+    case RunningChildListDensity::comfortable:
+        break;
+    }
+    return 25;
+}
+
+std::optional<ChromeWindowTabsInfo> RunningAppsListModel::chromeTabs(const WindowInfo& window) const
+{
+    return m_content.chromeTabs ? m_content.chromeTabs(window) : std::nullopt;
+}
+
+QList<DivedSidebarProjectInfo> RunningAppsListModel::projects(const RunningAppInfo& app) const
+{
+    return m_content.conversationProjects ? m_content.conversationProjects(app) : QList<DivedSidebarProjectInfo>{};
+}
+
+QList<PanelListGroup> RunningAppsListModel::buildGroups() const
+{
+    QList<PanelListGroup> groups;
+    groups.reserve(m_unlocked.size() * 2);
+    const QString privateWindow = QuaymarkL10n::string(QStringLiteral("panelList.privateWindow"),
+                                                       QStringLiteral("Private Window"));
+    for (const auto& app : m_unlocked) {
+        if (allowsNotesSidebar(app)) {
+            groups.append({appGroupID(app.id), app.id, std::nullopt, false, true, app.name});
+            continue;
+        }
+        const auto windows = m_inputs.windowOrder.ordered(visibleWindows(app, m_inputs.mountedVolumes), app.id);
+        const bool hasProjects = !projects(app).isEmpty();
+        if (windows.isEmpty()) {
+            groups.append({appGroupID(app.id), app.id, std::nullopt, false, hasProjects, app.name});
+            continue;
+        }
+        for (qsizetype i = 0; i < windows.size(); ++i) {
+            const auto& window = windows[i];
+            const auto tabs = chromeTabs(window);
+            const bool hasGeneric = window.bundleIdentifier != finderBundleID && m_content.hasVisibleGenericTabs
+                                 && m_content.hasVisibleGenericTabs(window);
+            bool isPrivate = false;
+            if (tabs && !tabs->tabs.isEmpty())
+                isPrivate = tabs->tabs.first().isIncognito;
+            else if (m_content.isPrivateGenericWindow)
+                isPrivate = m_content.isPrivateGenericWindow(window);
+            const bool hasContent = tabs.has_value() || hasGeneric || (i == 0 && hasProjects);
+            const QString help = isPrivate ? app.name + QStringLiteral(" · ") + privateWindow : app.name;
+            groups.append({windowGroupID(window, tabs), app.id, window, isPrivate, hasContent, help});
+        }
+    }
+    return groups;
+}
+
+RunningAppsListBlock RunningAppsListModel::buildBlock(const RunningAppInfo& app) const
+{
+    RunningAppsListBlock block;
+    block.appID = app.id;
+    block.signature.append(QStringLiteral("app:") + app.id);
+
+    QSet<QString> groupsWithoutContent;
+    QStringList contentGroupIDs;
+    for (const auto& group : m_groups) {
+        if (group.hasContent)
+            contentGroupIDs.append(group.id);
+        else
+            groupsWithoutContent.insert(group.id);
+    }
+    const double spacing = windowItemSpacing(m_inputs.density);
+    const double otherPadding
+        = std::max(0.0, spacing + timelineSectionSpacing - verticalWindowSectionInset - verticalAppGroupSpacing);
+    auto section = [&](const QString& groupID, std::optional<WindowInfo> window) {
+        RunningAppsListSection result;
+        result.groupID = groupID;
+        result.window = std::move(window);
+        result.showsHeader = contentGroupIDs.size() > 1 && contentGroupIDs.contains(groupID);
+        result.topPadding = (m_firstGroupID && *m_firstGroupID == groupID) ? 0 : otherPadding;
+        return result;
+    };
+
+    if (allowsNotesSidebar(app)) {
+        block.kind = RunningAppsListBlock::Kind::notes;
+        block.sections.append(section(appGroupID(app.id), std::nullopt));
+        return block;
+    }
+
+    const auto windows = m_inputs.windowOrder.ordered(visibleWindows(app, m_inputs.mountedVolumes), app.id);
+    const auto appProjects = projects(app);
+    if (windows.isEmpty()) {
+        if (!appProjects.isEmpty()) {
+            block.kind = RunningAppsListBlock::Kind::conversations;
+            block.sections.append(section(appGroupID(app.id), std::nullopt));
+        }
+        return block;
+    }
+
+    block.kind = RunningAppsListBlock::Kind::windows;
+    const bool browserSnapshot = m_content.hasBrowserAccessSnapshot && m_content.hasBrowserAccessSnapshot(app);
+    for (qsizetype i = 0; i < windows.size(); ++i) {
+        const auto& window = windows[i];
+        block.signature.append(QStringLiteral("window:") + QString::number(window.id));
+        const auto tabs = chromeTabs(window);
+        const QString groupID = windowGroupID(window, tabs);
+        if (groupsWithoutContent.contains(groupID))
+            continue;
+        auto windowSection = section(groupID, window);
+        windowSection.showsDivedContent = i == 0 && !appProjects.isEmpty();
+        const bool hasGeneric = window.bundleIdentifier != finderBundleID && m_content.hasVisibleGenericTabs
+                             && m_content.hasVisibleGenericTabs(window);
+        windowSection.rowsWithheld = (!tabs || tabs->tabs.isEmpty()) && !hasGeneric && browserSnapshot;
+        block.sections.append(std::move(windowSection));
+    }
+    return block;
+}
+
+void RunningAppsListModel::rebuild()
+{
+    const auto& apps = m_inputs.runningApps;
+    m_appIndex.clear();
+    m_appIndex.reserve(apps.size());
+    for (qsizetype i = 0; i < apps.size(); ++i)
+        if (!m_appIndex.contains(apps[i].id)) m_appIndex.insert(apps[i].id, i);
+
+    m_horizontal = inSavedOrder(apps, m_inputs.horizontalOrder);
+
+    m_vertical.clear();
+    for (const auto& app : inSavedOrder(apps, m_inputs.verticalOrder)) {
+        if (m_inputs.hiddenAppIDs.contains(app.id))
+            continue;
+        if (m_content.excludedFromVerticalList && m_content.excludedFromVerticalList(app))
+            continue;
+        m_vertical.append(app);
+    }
+    m_unlocked.clear();
+    m_locked.clear();
+    for (const auto& app : m_vertical) {
+        const bool locked = !(app.isRunning && isNotesBundle(app.bundleIdentifier)) && m_content.isLocked
+                         && m_content.isLocked(app);
+        (locked ? m_locked : m_unlocked).append(app);
+    }
+
+    m_groups = buildGroups();
+    m_firstGroupID.reset();
+    for (const auto& group : m_groups) {
+        if (group.hasContent) {
+            m_firstGroupID = group.id;
+            break;
+        }
+    }
+
+    const QStringList oldOrder = [this] {
+        QStringList ids;
+        for (const auto& block : m_blocks)
+            ids.append(block.appID);
+        return ids;
+    }();
+    m_blocks.clear();
+    m_blocks.reserve(m_unlocked.size());
+    m_blockIndex.clear();
+    QStringList changed;
+    QStringList newOrder;
+    QHash<QString, QString> keys;
+    for (const auto& app : m_unlocked) {
+        if (m_blockIndex.contains(app.id))
+            continue; // ids are unique in the running list; a duplicate is skipped, not drawn twice
+        auto block = buildBlock(app);
+        QString key = blockKey(app, block);
+        if (m_blockKeys.value(app.id) != key || !m_blockKeys.contains(app.id))
+            changed.append(app.id);
+        keys.insert(app.id, std::move(key));
+        m_blockIndex.insert(app.id, m_blocks.size());
+        newOrder.append(app.id);
+        m_blocks.append(std::move(block));
+    }
+    m_blockKeys = std::move(keys);
+
+    QStringList tileKeys;
+    tileKeys.reserve(m_horizontal.size());
+    for (const auto& app : m_horizontal)
+        tileKeys.append(tileKey(app));
+    const bool tilesDiffer = tileKeys != m_tileKeys;
+    m_tileKeys = std::move(tileKeys);
+
+    Q_EMIT listChanged(changed, newOrder != oldOrder);
+    if (tilesDiffer)
+        Q_EMIT tilesChanged();
+}
+
+} // namespace quaymark

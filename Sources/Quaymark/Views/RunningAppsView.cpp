@@ -1,0 +1,490 @@
+#include "Views/RunningAppsView.hpp"
+
+#include "Support/AppIconView.hpp"
+#include "Support/QuaymarkAppearance.hpp"
+#include "Support/QuaymarkFont.hpp"
+#include "Support/QuaymarkThemeColors.hpp"
+#include "Views/RunningAppsState.hpp"
+
+#include <QEnterEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace quaymark {
+
+namespace RunningAppsMetrics {
+double clampedIconSize(double size)
+{
+    if (!std::isfinite(size))
+        return 34;
+    return std::clamp(size, 22.0, 64.0);
+}
+double primaryFontSize(double panelFontSize) { return std::max(panelFontSize, 10.0); }
+double secondaryFontSize(double panelFontSize) { return std::max(panelFontSize - 1, 9.0); }
+} // namespace RunningAppsMetrics
+
+namespace {
+
+// The widest overhang an icon of this size may have: the enlarged artwork and a three-digit badge.
+int iconOverhang(double iconSize, double visibleScale)
+{
+    AppIconView probe;
+    probe.setIconSize(iconSize);
+    probe.setVisibleScale(visibleScale);
+    probe.setBadgeCount(100);
+    const QMarginsF margins = probe.overhang();
+    return int(std::ceil(std::max({margins.left(), margins.top(), margins.right(), margins.bottom()})));
+}
+
+std::optional<QPixmap> pixmapFor(const RunningAppInfo& app, double side, double devicePixelRatio)
+{
+    if (!app.icon || app.icon->isNull())
+        return std::nullopt;
+    const int pixels = int(std::ceil(side * devicePixelRatio));
+    QPixmap pixmap = app.icon->pixmap(QSize(pixels, pixels));
+    pixmap.setDevicePixelRatio(devicePixelRatio);
+    return pixmap;
+}
+
+} // namespace
+
+// --- Tile strip ----------------------------------------------------------------------------------
+
+HorizontalTileStrip::HorizontalTileStrip(RunningAppsListModel* model, RunningAppsState* state,
+                                         RunningAppsViewCallbacks callbacks, QWidget* parent)
+    : QWidget(parent)
+    , m_model(model)
+    , m_state(state)
+    , m_callbacks(std::move(callbacks))
+{
+    setMouseTracking(true);
+    setAttribute(Qt::WA_Hover);
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
+    setIconSize(34);
+    if (m_model)
+        connect(m_model, &RunningAppsListModel::tilesChanged, this, &HorizontalTileStrip::reload);
+    connect(&QuaymarkAppearance::shared(), &QuaymarkAppearance::changed, this, qOverload<>(&QWidget::update));
+    reload();
+}
+
+void HorizontalTileStrip::setIconSize(double iconSize)
+{
+    const double size = RunningAppsMetrics::clampedIconSize(iconSize);
+    m_layout.iconSize = size;
+    m_layout.itemHeight = size + 6;
+    m_layout.minimumColumnSpacing = RunningAppsMetrics::baseHorizontalAppGridSpacing;
+    m_layout.rowSpacing = RunningAppsMetrics::baseHorizontalAppGridSpacing;
+    m_overhang = iconOverhang(size, RunningAppsMetrics::tileVisibleScale);
+    setContentsMargins(m_overhang, m_overhang, m_overhang, m_overhang);
+    m_pixmaps.clear();
+    updateGeometry();
+    update();
+}
+
+void HorizontalTileStrip::reload()
+{
+    m_apps = m_model ? m_model->horizontalApps() : QList<RunningAppInfo>{};
+    m_layout.appCount = int(m_apps.size());
+    m_hovered = -1;
+    updateGeometry();
+    update();
+}
+
+QStringList HorizontalTileStrip::tileIDs() const
+{
+    QStringList ids;
+    for (const auto& app : m_apps)
+        ids.append(app.id);
+    return ids;
+}
+
+double HorizontalTileStrip::gridWidth() const
+{
+    return std::max(0, width() - 2 * m_overhang);
+}
+
+QRect HorizontalTileStrip::tileFrame(int index) const
+{
+    const QRectF frame = m_layout.tileFrame(index, gridWidth());
+    return QRectF(frame.x() + m_overhang, frame.y() + m_overhang, m_layout.iconSize, m_layout.iconSize).toRect();
+}
+
+int HorizontalTileStrip::tileIndexAt(QPoint point) const
+{
+    for (int i = 0; i < m_apps.size(); ++i) {
+        const QRectF frame = m_layout.tileFrame(i, gridWidth()).translated(m_overhang, m_overhang);
+        if (QRectF(frame.x(), frame.y(), m_layout.iconSize, m_layout.iconSize).contains(point))
+            return i;
+    }
+    return -1;
+}
+
+int HorizontalTileStrip::heightForWidth(int width) const
+{
+    return int(std::ceil(m_layout.size(std::max(0, width - 2 * m_overhang)).height())) + 2 * m_overhang;
+}
+
+QSize HorizontalTileStrip::sizeHint() const
+{
+    const int width = std::max(this->width(), int(m_layout.iconSize) + 2 * m_overhang);
+    return {width, heightForWidth(width)};
+}
+
+QSize HorizontalTileStrip::minimumSizeHint() const
+{
+    return {int(m_layout.iconSize) + 2 * m_overhang, heightForWidth(width())};
+}
+
+void HorizontalTileStrip::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    const double ratio = devicePixelRatioF();
+    const QColor lightColor = QuaymarkThemeColors::panelSecondaryText().resolve();
+    for (int i = 0; i < m_apps.size(); ++i) {
+        const auto& app = m_apps[i];
+        const QRectF cell = m_layout.tileFrame(i, gridWidth()).translated(m_overhang, m_overhang);
+        const QRectF iconFrame(cell.x(), cell.y(), m_layout.iconSize, m_layout.iconSize);
+        std::optional<QPixmap> pixmap;
+        if (app.icon) {
+            const qint64 key = app.icon->cacheKey();
+            auto found = m_pixmaps.find(key);
+            if (found == m_pixmaps.end()) {
+                auto made = pixmapFor(app, m_layout.iconSize * RunningAppsMetrics::tileVisibleScale, ratio);
+                found = m_pixmaps.insert(key, made.value_or(QPixmap()));
+            }
+            if (!found->isNull())
+                pixmap = *found;
+        }
+        AppIconPainter::paintIcon(painter, iconFrame, pixmap, RunningAppsMetrics::tileVisibleScale);
+        AppIconPainter::paintBadge(painter, iconFrame, app.notificationBadgeCount);
+        if (app.isRunning) {
+            // The running light, 6 points below the icon's bottom edge.
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(lightColor);
+            painter.drawEllipse(QPointF(iconFrame.center().x(), iconFrame.bottom() + 3), 2, 2);
+        }
+    }
+}
+
+void HorizontalTileStrip::mousePressEvent(QMouseEvent* event)
+{
+    const int index = tileIndexAt(event->position().toPoint());
+    if (event->button() != Qt::LeftButton || index < 0) {
+        QWidget::mousePressEvent(event);
+        return;
+    }
+    const RunningAppInfo app = m_apps[index];
+    if (m_callbacks.onHorizontalAppClick)
+        m_callbacks.onHorizontalAppClick(app);
+    if (m_state)
+        m_state->activateLikeDock(app);
+    event->accept();
+}
+
+void HorizontalTileStrip::mouseMoveEvent(QMouseEvent* event)
+{
+    setHovered(tileIndexAt(event->position().toPoint()));
+    QWidget::mouseMoveEvent(event);
+}
+
+void HorizontalTileStrip::leaveEvent(QEvent* event)
+{
+    setHovered(-1);
+    QWidget::leaveEvent(event);
+}
+
+void HorizontalTileStrip::setHovered(int index)
+{
+    if (index == m_hovered)
+        return;
+    auto report = [this](int i, bool hovering) {
+        if (i < 0 || i >= m_apps.size() || !m_callbacks.onHorizontalAppHover)
+            return;
+        const QRect frame = tileFrame(i);
+        const QRectF screen(mapToGlobal(frame.topLeft()), QSizeF(frame.size()));
+        const RunningAppInfo app = m_apps[i];
+        HorizontalAppHoverPresentation presentation{[name = app.name]() -> std::optional<QString> { return name; }};
+        m_callbacks.onHorizontalAppHover(app, hovering, screen, presentation);
+    };
+    report(m_hovered, false);
+    m_hovered = index;
+    report(m_hovered, true);
+}
+
+// --- List rows -----------------------------------------------------------------------------------
+
+RunningAppListRow::RunningAppListRow(RunningAppsState* state, QWidget* parent)
+    : QWidget(parent)
+    , m_state(state)
+{
+    m_layout = new QVBoxLayout(this);
+    m_layout->setContentsMargins(0, 0, 0, 0);
+    m_layout->setSpacing(0);
+
+    m_title = new QWidget(this);
+    m_title->setObjectName(QStringLiteral("appTitleRow"));
+    m_title->setCursor(Qt::PointingHandCursor);
+    m_title->installEventFilter(this);
+    auto* titleLayout = new QHBoxLayout(m_title);
+    titleLayout->setContentsMargins(0, int(RunningAppsMetrics::appRowVerticalInset), 0,
+                                    int(RunningAppsMetrics::appRowVerticalInset));
+    titleLayout->setSpacing(int(RunningAppsMetrics::titleGap));
+    m_icon = new AppIconView(m_title);
+    m_icon->setIconSize(RunningAppsMetrics::windowRowIconSize);
+    m_icon->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_name = new QLabel(m_title);
+    m_name->setAttribute(Qt::WA_TransparentForMouseEvents);
+    titleLayout->addWidget(m_icon, 0, Qt::AlignVCenter);
+    titleLayout->addWidget(m_name, 1, Qt::AlignVCenter);
+    m_layout->addWidget(m_title);
+}
+
+void RunningAppListRow::update(const RunningAppInfo& app, const RunningAppsListBlock& block,
+                               const QList<PanelListGroup>& groups, double panelFontSize, RunningChildListDensity density)
+{
+    m_app = app;
+    m_icon->setImage(pixmapFor(app, RunningAppsMetrics::windowRowIconSize, devicePixelRatioF()));
+    m_icon->setBadgeCount(app.notificationBadgeCount);
+    m_name->setText(app.name);
+    m_name->setFont(QuaymarkFont::system(RunningAppsMetrics::primaryFontSize(panelFontSize), QFont::Medium));
+    m_title->setMinimumHeight(int(RunningAppsListModel::windowRowMinHeight(density)));
+    m_title->setAccessibleName(app.name);
+
+    for (QWidget* widget : std::as_const(m_sectionWidgets))
+        delete widget;
+    m_sectionWidgets.clear();
+    m_windowRows.clear();
+    m_sectionIDs.clear();
+    m_headerIDs.clear();
+
+    const QColor secondary = QuaymarkThemeColors::panelSecondaryText().resolve();
+    const QFont secondaryFont = QuaymarkFont::system(RunningAppsMetrics::secondaryFontSize(panelFontSize));
+    for (const auto& section : block.sections) {
+        auto* sectionWidget = new QWidget(this);
+        sectionWidget->setObjectName(section.groupID);
+        auto* sectionLayout = new QVBoxLayout(sectionWidget);
+        sectionLayout->setContentsMargins(0, int(section.topPadding), 0, 0);
+        sectionLayout->setSpacing(int(RunningAppsListModel::windowItemSpacing(density)));
+        if (section.showsHeader) {
+            auto header = std::find_if(groups.begin(), groups.end(),
+                                       [&](const PanelListGroup& group) { return group.id == section.groupID; });
+            auto* label = new QLabel(header != groups.end() ? header->help : app.name, sectionWidget);
+            label->setObjectName(QStringLiteral("groupHeader"));
+            label->setFont(secondaryFont);
+            QPalette palette = label->palette();
+            palette.setColor(QPalette::WindowText, secondary);
+            label->setPalette(palette);
+            sectionLayout->addWidget(label);
+            m_headerIDs.append(section.groupID);
+        }
+        if (section.window && !section.rowsWithheld) {
+            auto* windowRow = new QLabel(section.window->title.isEmpty() ? app.name : section.window->title, sectionWidget);
+            windowRow->setObjectName(QStringLiteral("windowRow"));
+            windowRow->setFont(secondaryFont);
+            windowRow->setMinimumHeight(int(RunningAppsListModel::windowRowMinHeight(density)));
+            windowRow->setContentsMargins(int(RunningAppsMetrics::windowRowIconSize + RunningAppsMetrics::titleGap), 0, 0, 0);
+            windowRow->setCursor(Qt::PointingHandCursor);
+            windowRow->installEventFilter(this);
+            m_windowRows.insert(windowRow, *section.window);
+            sectionLayout->addWidget(windowRow);
+        }
+        m_layout->addWidget(sectionWidget);
+        m_sectionWidgets.append(sectionWidget);
+        m_sectionIDs.append(section.groupID);
+    }
+}
+
+bool RunningAppListRow::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::MouseButtonRelease) {
+        auto* mouse = static_cast<QMouseEvent*>(event);
+        auto* widget = qobject_cast<QWidget*>(watched);
+        if (mouse->button() == Qt::LeftButton && widget && widget->rect().contains(mouse->position().toPoint())) {
+            if (widget == m_title) {
+                if (m_state)
+                    m_state->activateLikeDock(m_app);
+                Q_EMIT activated(m_app.id);
+                return true;
+            }
+            const auto window = m_windowRows.constFind(widget);
+            if (window != m_windowRows.cend()) {
+                if (m_state)
+                    m_state->activate(*window);
+                return true;
+            }
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+// --- Vertical list -------------------------------------------------------------------------------
+
+RunningAppsVerticalList::RunningAppsVerticalList(RunningAppsListModel* model, RunningAppsState* state, QWidget* parent)
+    : QWidget(parent)
+    , m_model(model)
+    , m_state(state)
+{
+    m_panelFontSize.setOwner(this);
+    m_layout = new QVBoxLayout(this);
+    m_layout->setContentsMargins(0, 0, 0, 0);
+    m_layout->setSpacing(int(RunningAppsListModel::verticalAppGroupSpacing));
+    m_layout->addStretch(1);
+    if (m_model) {
+        connect(m_model, &RunningAppsListModel::listChanged, this, &RunningAppsVerticalList::apply);
+        QStringList all;
+        for (const auto& block : m_model->blocks())
+            all.append(block.appID);
+        apply(all, true);
+    }
+    auto restyle = [this] {
+        if (!m_model)
+            return;
+        QStringList all;
+        for (const auto& block : m_model->blocks())
+            all.append(block.appID);
+        apply(all, false);
+    };
+    m_panelFontSize.observe(this, restyle);
+}
+
+QStringList RunningAppsVerticalList::rowIDs() const
+{
+    return m_order;
+}
+
+RunningAppListRow* RunningAppsVerticalList::row(const QString& appID) const
+{
+    return m_rows.value(appID);
+}
+
+void RunningAppsVerticalList::apply(const QStringList& changedAppIDs, bool orderChanged)
+{
+    if (!m_model)
+        return;
+    const double fontSize = m_panelFontSize.value();
+    const RunningChildListDensity density = m_model->inputs().density;
+    QStringList order;
+    for (const auto& block : m_model->blocks())
+        order.append(block.appID);
+
+    const QSet<QString> listed(order.begin(), order.end());
+    for (auto it = m_rows.begin(); it != m_rows.end();) {
+        if (!listed.contains(it.key())) {
+            delete it.value();
+            it = m_rows.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    for (const auto& id : changedAppIDs) {
+        const auto* block = m_model->block(id);
+        const auto* app = m_model->app(id);
+        if (!block || !app)
+            continue;
+        RunningAppListRow* row = m_rows.value(id);
+        if (!row) {
+            row = new RunningAppListRow(m_state, this);
+            row->setObjectName(id);
+            m_rows.insert(id, row);
+            orderChanged = true;
+        }
+        ++m_rowBuilds;
+        row->update(*app, *block, m_model->groups(), fontSize, density);
+    }
+    if (orderChanged || order != m_order) {
+        for (qsizetype i = 0; i < order.size(); ++i) {
+            if (RunningAppListRow* row = m_rows.value(order[i])) {
+                m_layout->removeWidget(row);
+                m_layout->insertWidget(int(i), row);
+            }
+        }
+    }
+    m_order = order;
+}
+
+// --- The view ------------------------------------------------------------------------------------
+
+RunningAppsView::RunningAppsView(RunningAppsContentScope scope, RunningAppsListModel* model, RunningAppsState* state,
+                                 RunningAppsViewCallbacks callbacks, QWidget* parent)
+    : QWidget(parent)
+    , m_scope(scope)
+    , m_model(model)
+    , m_callbacks(callbacks)
+{
+    m_runningAppIconSize.setOwner(this);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(int(RunningAppsMetrics::listItemSpacing));
+
+    const bool tiles = scope == RunningAppsContentScope::all || scope == RunningAppsContentScope::horizontalOnly
+                    || scope == RunningAppsContentScope::horizontalTiles;
+    const bool list = scope == RunningAppsContentScope::all || scope == RunningAppsContentScope::verticalOnly;
+    if (tiles) {
+        m_strip = new HorizontalTileStrip(model, state, callbacks, this);
+        column->addWidget(m_strip);
+    }
+    if (list) {
+        m_list = new RunningAppsVerticalList(model, state, this);
+        column->addWidget(m_list);
+    }
+    // The toolbar, sticky header and new-item button scopes draw nothing until those parts exist.
+    if (!tiles && !list)
+        setFixedHeight(0);
+
+    applyIconSize();
+    m_runningAppIconSize.observe(this, [this] { applyIconSize(); });
+    if (m_model) {
+        connect(m_model, &RunningAppsListModel::tilesChanged, this, &RunningAppsView::updateVisibility);
+        connect(m_model, &RunningAppsListModel::listChanged, this, &RunningAppsView::updateVisibility);
+    }
+    updateVisibility();
+}
+
+void RunningAppsView::applyIconSize()
+{
+    if (!m_strip)
+        return;
+    double size = m_runningAppIconSize.value();
+    if (m_scope == RunningAppsContentScope::horizontalTiles) {
+        QuaymarkSetting<double> probe(QStringLiteral("Quaymark.runningAppIconSize"), 34);
+        probe.setOwner(this);
+        size = probe.configurationStore().withConfiguration(
+            [](const QuaymarkConfiguration& configuration) { return configuration.appSettings.shortcutIconSize; });
+    }
+    m_strip->setIconSize(size);
+}
+
+void RunningAppsView::updateVisibility()
+{
+    if (m_strip && m_model)
+        m_strip->setVisible(!m_model->horizontalApps().isEmpty());
+    if (m_list && m_model)
+        m_list->setVisible(!m_model->unlockedApps().isEmpty());
+}
+
+void RunningAppsView::enterEvent(QEnterEvent* event)
+{
+    if (m_callbacks.onBrowserTabPreviewExclusionHover && m_scope != RunningAppsContentScope::verticalOnly
+        && m_scope != RunningAppsContentScope::all)
+        m_callbacks.onBrowserTabPreviewExclusionHover(true);
+    QWidget::enterEvent(event);
+}
+
+void RunningAppsView::leaveEvent(QEvent* event)
+{
+    if (m_callbacks.onBrowserTabPreviewExclusionHover && m_scope != RunningAppsContentScope::verticalOnly
+        && m_scope != RunningAppsContentScope::all)
+        m_callbacks.onBrowserTabPreviewExclusionHover(false);
+    QWidget::leaveEvent(event);
+}
+
+} // namespace quaymark

@@ -1,0 +1,192 @@
+#pragma once
+
+#include "Models/RunningAppInfo.hpp"
+#include "Stores/QuaymarkSetting.hpp"
+#include "Views/HorizontalRunningAppsLayout.hpp"
+#include "Views/RunningAppsListModel.hpp"
+
+#include <QHash>
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+
+class QLabel;
+class QVBoxLayout;
+
+namespace quaymark {
+
+class AppIconView;
+class RunningAppsState;
+
+// Which part of the running-apps area a view draws.
+enum class RunningAppsContentScope : quint8 {
+    all,
+    horizontalOnly,
+    horizontalTiles,
+    verticalOnly,
+    verticalToolbar,
+    verticalNewItemButton,
+    verticalStickyHeader,
+};
+
+// What a tile hands over with its hover: the drawer's title and actions providers.
+struct HorizontalAppHoverPresentation {
+    std::function<std::optional<QString>()> titleProvider;
+};
+
+// Callbacks of the panel around the running-apps views; each is optional.
+struct RunningAppsViewCallbacks {
+    std::function<void(const RunningAppInfo&, bool isHovering, const QRectF& screenFrame,
+                       const HorizontalAppHoverPresentation&)>
+        onHorizontalAppHover;
+    std::function<void(const RunningAppInfo&)> onHorizontalAppClick;
+    std::function<void(const RunningAppInfo&)> onHorizontalAppQuit;
+    std::function<void(const RunningAppInfo&)> onHorizontalNewWindow;
+    std::function<void(bool isHovering)> onBrowserTabPreviewExclusionHover;
+    std::function<void()> onBrowserTabClick;
+};
+
+// Layout constants and font metrics shared by every builder of the running-apps area.
+namespace RunningAppsMetrics {
+inline constexpr double titleGap = 10;
+inline constexpr double listItemSpacing = 6;
+inline constexpr double appRowVerticalInset = 5;
+inline constexpr double windowRowIconSize = 18;
+inline constexpr double baseHorizontalAppGridSpacing = 8;
+inline constexpr double tileVisibleScale = 1.22;
+// The tiles' icon size: clamped to 22...64, 34 when not finite.
+double clampedIconSize(double size);
+double primaryFontSize(double panelFontSize);
+double secondaryFontSize(double panelFontSize);
+} // namespace RunningAppsMetrics
+
+// The tile strip: the applications as icons in wrapping rows, each with its badge and running light.
+// Tiles are drawn from the model; a click or hover reaches the callbacks and the central state.
+class HorizontalTileStrip : public QWidget {
+    Q_OBJECT
+public:
+    HorizontalTileStrip(RunningAppsListModel* model, RunningAppsState* state, RunningAppsViewCallbacks callbacks,
+                        QWidget* parent = nullptr);
+
+    void setIconSize(double iconSize);
+    double iconSize() const { return m_layout.iconSize; }
+    // The room kept around the grid for the badges and the enlarged artwork.
+    int overhang() const { return m_overhang; }
+    QStringList tileIDs() const;
+    // Tile i's icon frame in this widget.
+    QRect tileFrame(int index) const;
+    int tileIndexAt(QPoint point) const;
+    const HorizontalRunningAppsLayout& layoutGrid() const { return m_layout; }
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+
+private:
+    void reload();
+    void setHovered(int index);
+    double gridWidth() const;
+
+    QPointer<RunningAppsListModel> m_model;
+    QPointer<RunningAppsState> m_state;
+    RunningAppsViewCallbacks m_callbacks;
+    HorizontalRunningAppsLayout m_layout;
+    QList<RunningAppInfo> m_apps;
+    QHash<qint64, QPixmap> m_pixmaps; // icon cache key -> pixmap at the tile size
+    int m_overhang = 0;
+    int m_hovered = -1;
+};
+
+// One application of the vertical list: its title row and its group sections.
+class RunningAppListRow : public QWidget {
+    Q_OBJECT
+public:
+    RunningAppListRow(RunningAppsState* state, QWidget* parent = nullptr);
+
+    void update(const RunningAppInfo& app, const RunningAppsListBlock& block, const QList<PanelListGroup>& groups,
+                double panelFontSize, RunningChildListDensity density);
+    const QString& appID() const { return m_app.id; }
+    QWidget* titleRow() const { return m_title; }
+    // The group sections shown, by group id, in order.
+    QStringList sectionIDs() const { return m_sectionIDs; }
+    QStringList headerIDs() const { return m_headerIDs; }
+
+Q_SIGNALS:
+    void activated(const QString& appID);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QPointer<RunningAppsState> m_state;
+    RunningAppInfo m_app;
+    QVBoxLayout* m_layout = nullptr;
+    QWidget* m_title = nullptr;
+    AppIconView* m_icon = nullptr;
+    QLabel* m_name = nullptr;
+    QList<QWidget*> m_sectionWidgets;
+    QHash<QWidget*, WindowInfo> m_windowRows;
+    QStringList m_sectionIDs;
+    QStringList m_headerIDs;
+};
+
+// The vertical list: one row per listed application, kept by application id; only rows whose
+// block changed are rebuilt.
+class RunningAppsVerticalList : public QWidget {
+    Q_OBJECT
+public:
+    RunningAppsVerticalList(RunningAppsListModel* model, RunningAppsState* state, QWidget* parent = nullptr);
+
+    QStringList rowIDs() const;
+    RunningAppListRow* row(const QString& appID) const;
+    // How many rows were built since the list was made (for checking rebuild by id).
+    int rowBuildCount() const { return m_rowBuilds; }
+
+private:
+    void apply(const QStringList& changedAppIDs, bool orderChanged);
+
+    QPointer<RunningAppsListModel> m_model;
+    QPointer<RunningAppsState> m_state;
+    QVBoxLayout* m_layout = nullptr;
+    QHash<QString, RunningAppListRow*> m_rows;
+    QStringList m_order;
+    int m_rowBuilds = 0;
+    QuaymarkSetting<double> m_panelFontSize{QStringLiteral("Quaymark.panelFontSize"), 14};
+};
+
+// The one view of the running-apps area, drawing the part its scope names.
+class RunningAppsView : public QWidget {
+    Q_OBJECT
+public:
+    RunningAppsView(RunningAppsContentScope scope, RunningAppsListModel* model, RunningAppsState* state,
+                    RunningAppsViewCallbacks callbacks = {}, QWidget* parent = nullptr);
+
+    RunningAppsContentScope scope() const { return m_scope; }
+    HorizontalTileStrip* tileStrip() const { return m_strip; }
+    RunningAppsVerticalList* verticalList() const { return m_list; }
+
+protected:
+    void enterEvent(QEnterEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+
+private:
+    void updateVisibility();
+    void applyIconSize();
+
+    RunningAppsContentScope m_scope;
+    QPointer<RunningAppsListModel> m_model;
+    RunningAppsViewCallbacks m_callbacks;
+    HorizontalTileStrip* m_strip = nullptr;
+    RunningAppsVerticalList* m_list = nullptr;
+    QuaymarkSetting<double> m_runningAppIconSize{QStringLiteral("Quaymark.runningAppIconSize"), 34};
+};
+
+} // namespace quaymark

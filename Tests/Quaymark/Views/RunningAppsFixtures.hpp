@@ -1,0 +1,66 @@
+#pragma once
+
+#include "Models/RunningAppInfo.hpp"
+#include "Views/RunningAppsState.hpp"
+
+#include <QColor>
+#include <QGuiApplication>
+#include <QPixmap>
+
+#include <utility>
+
+namespace quaymark::testing {
+
+inline WindowInfo makeWindow(quint32 id, qint32 pid, QString title, std::optional<QString> bundle = std::nullopt)
+{
+    WindowInfo window;
+    window.id = id;
+    window.ownerPID = pid;
+    window.title = std::move(title);
+    window.bundleIdentifier = std::move(bundle);
+    window.frame = QRectF(0, 0, 800, 600);
+    return window;
+}
+
+inline RunningAppInfo makeApp(const QString& bundle, const QString& name, qint32 pid, QList<WindowInfo> windows = {},
+                              int badge = 0)
+{
+    RunningAppInfo app;
+    app.bundleIdentifier = bundle;
+    app.id = makeAppID(app.bundleIdentifier, std::nullopt, pid);
+    app.pid = pid;
+    app.name = name;
+    app.notificationBadgeCount = badge;
+    for (auto& window : windows)
+        window.bundleIdentifier = bundle;
+    app.windows = std::move(windows);
+    // Fixtures made before the application exists (file-scope constants) go without an icon.
+    if (QGuiApplication::instance()) {
+        QPixmap pixmap(64, 64);
+        pixmap.fill(QColor::fromHsv((pid * 47) % 360, 160, 220));
+        app.icon = QIcon(pixmap);
+    }
+    return app;
+}
+
+// The central state as the views see it, with the activations they asked for recorded.
+class RecordingRunningAppsState : public RunningAppsState {
+public:
+    QList<RunningAppInfo> apps;
+    QList<MountedVolumeInfo> volumes;
+    QStringList activatedApps;
+    QList<quint32> activatedWindows;
+
+    QList<RunningAppInfo> runningApps() const override { return apps; }
+    QList<MountedVolumeInfo> mountedVolumes() const override { return volumes; }
+    void activateLikeDock(const RunningAppInfo& app) override { activatedApps.append(app.id); }
+    void activate(const WindowInfo& window) override { activatedWindows.append(window.id); }
+
+    void publish(QList<RunningAppInfo> next)
+    {
+        apps = std::move(next);
+        Q_EMIT runningAppsChanged();
+    }
+};
+
+} // namespace quaymark::testing
