@@ -203,26 +203,27 @@ QList<DivedSidebarProjectInfo> RunningAppsListModel::projects(const RunningAppIn
     return m_content.conversationProjects ? m_content.conversationProjects(app) : QList<DivedSidebarProjectInfo>{};
 }
 
-QList<PanelListGroup> RunningAppsListModel::buildGroups() const
+QList<PanelListGroup> RunningAppsListModel::buildGroups(const QList<AppWindows>& details) const
 {
     QList<PanelListGroup> groups;
     groups.reserve(m_unlocked.size() * 2);
     const QString privateWindow = QuaymarkL10n::string(QStringLiteral("panelList.privateWindow"),
                                                        QStringLiteral("Private Window"));
-    for (const auto& app : m_unlocked) {
+    for (qsizetype a = 0; a < m_unlocked.size(); ++a) {
+        const auto& app = m_unlocked[a];
         if (allowsNotesSidebar(app)) {
             groups.append({appGroupID(app.id), app.id, std::nullopt, false, true, app.name});
             continue;
         }
-        const auto windows = m_inputs.windowOrder.ordered(visibleWindows(app, m_inputs.mountedVolumes), app.id);
-        const bool hasProjects = !projects(app).isEmpty();
+        const auto& windows = details[a].windows;
+        const bool hasProjects = !details[a].projects.isEmpty();
         if (windows.isEmpty()) {
             groups.append({appGroupID(app.id), app.id, std::nullopt, false, hasProjects, app.name});
             continue;
         }
         for (qsizetype i = 0; i < windows.size(); ++i) {
             const auto& window = windows[i];
-            const auto tabs = chromeTabs(window);
+            const auto& tabs = details[a].chromeTabs[i];
             const bool hasGeneric = window.bundleIdentifier != finderBundleID && m_content.hasVisibleGenericTabs
                                  && m_content.hasVisibleGenericTabs(window);
             bool isPrivate = false;
@@ -238,20 +239,12 @@ QList<PanelListGroup> RunningAppsListModel::buildGroups() const
     return groups;
 }
 
-RunningAppsListBlock RunningAppsListModel::buildBlock(const RunningAppInfo& app) const
+RunningAppsListBlock RunningAppsListModel::buildBlock(const RunningAppInfo& app, const AppWindows& details) const
 {
     RunningAppsListBlock block;
     block.appID = app.id;
     block.signature.append(QStringLiteral("app:") + app.id);
 
-    QSet<QString> groupsWithoutContent;
-    QStringList contentGroupIDs;
-    for (const auto& group : m_groups) {
-        if (group.hasContent)
-            contentGroupIDs.append(group.id);
-        else
-            groupsWithoutContent.insert(group.id);
-    }
     const double spacing = windowItemSpacing(m_inputs.density);
     const double otherPadding
         = std::max(0.0, spacing + timelineSectionSpacing - verticalWindowSectionInset - verticalAppGroupSpacing);
@@ -259,7 +252,7 @@ RunningAppsListBlock RunningAppsListModel::buildBlock(const RunningAppInfo& app)
         RunningAppsListSection result;
         result.groupID = groupID;
         result.window = std::move(window);
-        result.showsHeader = contentGroupIDs.size() > 1 && contentGroupIDs.contains(groupID);
+        result.showsHeader = m_contentGroupIDs.size() > 1 && m_contentGroupIDs.contains(groupID);
         result.topPadding = (m_firstGroupID && *m_firstGroupID == groupID) ? 0 : otherPadding;
         return result;
     };
@@ -270,10 +263,9 @@ RunningAppsListBlock RunningAppsListModel::buildBlock(const RunningAppInfo& app)
         return block;
     }
 
-    const auto windows = m_inputs.windowOrder.ordered(visibleWindows(app, m_inputs.mountedVolumes), app.id);
-    const auto appProjects = projects(app);
+    const auto& windows = details.windows;
     if (windows.isEmpty()) {
-        if (!appProjects.isEmpty()) {
+        if (!details.projects.isEmpty()) {
             block.kind = RunningAppsListBlock::Kind::conversations;
             block.sections.append(section(appGroupID(app.id), std::nullopt));
         }
@@ -285,12 +277,12 @@ RunningAppsListBlock RunningAppsListModel::buildBlock(const RunningAppInfo& app)
     for (qsizetype i = 0; i < windows.size(); ++i) {
         const auto& window = windows[i];
         block.signature.append(QStringLiteral("window:") + QString::number(window.id));
-        const auto tabs = chromeTabs(window);
+        const auto& tabs = details.chromeTabs[i];
         const QString groupID = windowGroupID(window, tabs);
-        if (groupsWithoutContent.contains(groupID))
+        if (m_groupsWithoutContent.contains(groupID))
             continue;
         auto windowSection = section(groupID, window);
-        windowSection.showsDivedContent = i == 0 && !appProjects.isEmpty();
+        windowSection.showsDivedContent = i == 0 && !details.projects.isEmpty();
         const bool hasGeneric = window.bundleIdentifier != finderBundleID && m_content.hasVisibleGenericTabs
                              && m_content.hasVisibleGenericTabs(window);
         windowSection.rowsWithheld = (!tabs || tabs->tabs.isEmpty()) && !hasGeneric && browserSnapshot;
@@ -325,12 +317,31 @@ void RunningAppsListModel::rebuild()
         (locked ? m_locked : m_unlocked).append(app);
     }
 
-    m_groups = buildGroups();
+    QList<AppWindows> details;
+    details.reserve(m_unlocked.size());
+    for (const auto& app : m_unlocked) {
+        AppWindows entry;
+        if (!allowsNotesSidebar(app)) {
+            entry.windows = m_inputs.windowOrder.ordered(visibleWindows(app, m_inputs.mountedVolumes), app.id);
+            entry.chromeTabs.reserve(entry.windows.size());
+            for (const auto& window : entry.windows)
+                entry.chromeTabs.append(chromeTabs(window));
+            entry.projects = projects(app);
+        }
+        details.append(std::move(entry));
+    }
+
+    m_groups = buildGroups(details);
     m_firstGroupID.reset();
+    m_groupsWithoutContent.clear();
+    m_contentGroupIDs.clear();
     for (const auto& group : m_groups) {
         if (group.hasContent) {
-            m_firstGroupID = group.id;
-            break;
+            if (!m_firstGroupID)
+                m_firstGroupID = group.id;
+            m_contentGroupIDs.insert(group.id);
+        } else {
+            m_groupsWithoutContent.insert(group.id);
         }
     }
 
@@ -346,12 +357,14 @@ void RunningAppsListModel::rebuild()
     QStringList changed;
     QStringList newOrder;
     QHash<QString, QString> keys;
-    for (const auto& app : m_unlocked) {
+    for (qsizetype a = 0; a < m_unlocked.size(); ++a) {
+        const auto& app = m_unlocked[a];
         if (m_blockIndex.contains(app.id))
             continue; // ids are unique in the running list; a duplicate is skipped, not drawn twice
-        auto block = buildBlock(app);
+        auto block = buildBlock(app, details[a]);
         QString key = blockKey(app, block);
-        if (m_blockKeys.value(app.id) != key || !m_blockKeys.contains(app.id))
+        const auto previous = m_blockKeys.constFind(app.id);
+        if (previous == m_blockKeys.cend() || *previous != key)
             changed.append(app.id);
         keys.insert(app.id, std::move(key));
         m_blockIndex.insert(app.id, m_blocks.size());

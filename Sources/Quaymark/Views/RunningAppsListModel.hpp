@@ -125,8 +125,14 @@ Q_SIGNALS:
 
 private:
     void rebuild();
-    QList<PanelListGroup> buildGroups() const;
-    RunningAppsListBlock buildBlock(const RunningAppInfo& app) const;
+    // Per listed application, worked out once per rebuild.
+    struct AppWindows {
+        QList<WindowInfo> windows; // visible, in saved order
+        QList<std::optional<ChromeWindowTabsInfo>> chromeTabs;
+        QList<DivedSidebarProjectInfo> projects;
+    };
+    QList<PanelListGroup> buildGroups(const QList<AppWindows>& details) const;
+    RunningAppsListBlock buildBlock(const RunningAppInfo& app, const AppWindows& details) const;
     std::optional<ChromeWindowTabsInfo> chromeTabs(const WindowInfo& window) const;
     QList<DivedSidebarProjectInfo> projects(const RunningAppInfo& app) const;
 
@@ -138,6 +144,8 @@ private:
     QList<RunningAppInfo> m_locked;
     QList<PanelListGroup> m_groups;
     std::optional<QString> m_firstGroupID;
+    QSet<QString> m_groupsWithoutContent;
+    QSet<QString> m_contentGroupIDs;
     QList<RunningAppsListBlock> m_blocks;
     QHash<QString, qsizetype> m_appIndex;   // id -> index in m_inputs.runningApps
     QHash<QString, qsizetype> m_blockIndex; // id -> index in m_blocks

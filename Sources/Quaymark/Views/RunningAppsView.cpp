@@ -91,9 +91,11 @@ void HorizontalTileStrip::setIconSize(double iconSize)
 void HorizontalTileStrip::reload()
 {
     m_apps = m_model ? m_model->horizontalApps() : QList<RunningAppInfo>{};
+    const bool countChanged = m_layout.appCount != int(m_apps.size());
     m_layout.appCount = int(m_apps.size());
     m_hovered = -1;
-    updateGeometry();
+    if (countChanged)
+        updateGeometry();
     update();
 }
 
@@ -252,12 +254,36 @@ void RunningAppListRow::update(const RunningAppInfo& app, const RunningAppsListB
                                const QList<PanelListGroup>& groups, double panelFontSize, RunningChildListDensity density)
 {
     m_app = app;
-    m_icon->setImage(pixmapFor(app, RunningAppsMetrics::windowRowIconSize, devicePixelRatioF()));
+    const qint64 iconKey = app.icon ? app.icon->cacheKey() : 0;
+    if (iconKey != m_iconKey) {
+        m_iconKey = iconKey;
+        m_icon->setImage(pixmapFor(app, RunningAppsMetrics::windowRowIconSize, devicePixelRatioF()));
+    }
     m_icon->setBadgeCount(app.notificationBadgeCount);
-    m_name->setText(app.name);
-    m_name->setFont(QuaymarkFont::system(RunningAppsMetrics::primaryFontSize(panelFontSize), QFont::Medium));
+    if (m_name->text() != app.name) {
+        m_name->setText(app.name);
+        m_title->setAccessibleName(app.name);
+    }
+    if (panelFontSize != m_fontSize)
+        m_name->setFont(QuaymarkFont::system(RunningAppsMetrics::primaryFontSize(panelFontSize), QFont::Medium));
     m_title->setMinimumHeight(int(RunningAppsListModel::windowRowMinHeight(density)));
-    m_title->setAccessibleName(app.name);
+
+    // The sections are made again only when what they show changed.
+    QString sectionsKey = QString::number(panelFontSize) + QLatin1Char('/') + QString::number(int(density));
+    for (const auto& section : block.sections) {
+        sectionsKey += QLatin1Char('\x1e') + section.groupID + QString::number(section.showsHeader)
+                     + QString::number(section.topPadding) + QString::number(section.rowsWithheld);
+        if (section.window)
+            sectionsKey += QLatin1Char('\x1f') + section.window->title;
+        if (section.showsHeader)
+            for (const auto& group : groups)
+                if (group.id == section.groupID)
+                    sectionsKey += QLatin1Char('\x1f') + group.help;
+    }
+    if (sectionsKey == m_sectionsKey && panelFontSize == m_fontSize)
+        return;
+    m_sectionsKey = std::move(sectionsKey);
+    m_fontSize = panelFontSize;
 
     for (QWidget* widget : std::as_const(m_sectionWidgets))
         delete widget;

@@ -136,6 +136,9 @@ private:
     QHash<QWidget*, WindowInfo> m_windowRows;
     QStringList m_sectionIDs;
     QStringList m_headerIDs;
+    QString m_sectionsKey;
+    qint64 m_iconKey = -1;
+    double m_fontSize = -1;
 };
 
 // The vertical list: one row per listed application, kept by application id; only rows whose

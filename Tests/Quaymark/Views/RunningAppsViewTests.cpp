@@ -1,0 +1,185 @@
+#include "Views/RunningAppsView.hpp"
+
+#include "RunningAppsFixtures.hpp"
+#include "Stores/QuaymarkSetting.hpp"
+
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using namespace quaymark;
+using namespace quaymark::testing;
+
+namespace {
+
+class RunningAppsViewTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(folder.isValid());
+        store = std::make_unique<QuaymarkConfigurationStore>(folder.filePath(QStringLiteral("configuration.json")));
+        QuaymarkConfigurationStoreEnvironment::install(&root, store.get());
+        state.apps = {makeApp(QStringLiteral("com.apple.Safari"), QStringLiteral("Safari"), 11,
+                              {makeWindow(101, 11, QStringLiteral("Start"))}),
+                      makeApp(QStringLiteral("com.apple.mail"), QStringLiteral("Mail"), 12, {}, 3),
+                      makeApp(QStringLiteral("com.apple.Terminal"), QStringLiteral("Terminal"), 13,
+                              {makeWindow(131, 13, QStringLiteral("zsh"))})};
+        root.resize(320, 600);
+    }
+
+    void feed()
+    {
+        RunningAppsListInputs inputs;
+        inputs.runningApps = state.apps;
+        inputs.verticalOrder = verticalOrder;
+        inputs.horizontalOrder = horizontalOrder;
+        model.setInputs(inputs);
+    }
+
+    RunningAppsView* make(RunningAppsContentScope scope, RunningAppsViewCallbacks callbacks = {})
+    {
+        auto* view = new RunningAppsView(scope, &model, &state, std::move(callbacks), &root);
+        view->setGeometry(0, 0, 300, 500);
+        root.show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&root));
+        return view;
+    }
+
+    QTemporaryDir folder;
+    std::unique_ptr<QuaymarkConfigurationStore> store;
+    QWidget root;
+    RecordingRunningAppsState state;
+    RunningAppsListModel model;
+    QStringList verticalOrder;
+    QStringList horizontalOrder;
+};
+
+QStringList ids(const QList<RunningAppInfo>& apps)
+{
+    QStringList result;
+    for (const auto& app : apps)
+        result.append(app.id);
+    return result;
+}
+
+} // namespace
+
+TEST_F(RunningAppsViewTest, TileStripShowsEveryApplicationInSavedOrderOnTheGrid)
+{
+    horizontalOrder = {state.apps[2].id};
+    feed();
+    auto* view = make(RunningAppsContentScope::horizontalOnly);
+    auto* strip = view->tileStrip();
+    ASSERT_NE(strip, nullptr);
+    EXPECT_EQ(view->verticalList(), nullptr);
+    EXPECT_EQ(strip->tileIDs(), (QStringList{state.apps[2].id, state.apps[0].id, state.apps[1].id}));
+    // 34-point icons, 8 points at least between them, starting at the grid's top-leading corner.
+    const QRect first = strip->tileFrame(0);
+    const QRect second = strip->tileFrame(1);
+    EXPECT_EQ(first.size(), QSize(34, 34));
+    EXPECT_EQ(first.topLeft(), QPoint(strip->overhang(), strip->overhang()));
+    EXPECT_GE(second.left() - first.right() - 1, 8);
+    EXPECT_EQ(second.top(), first.top());
+}
+
+TEST_F(RunningAppsViewTest, ClickingATileReportsItAndActivatesThatApplication)
+{
+    feed();
+    QStringList clicked;
+    RunningAppsViewCallbacks callbacks;
+    callbacks.onHorizontalAppClick = [&](const RunningAppInfo& app) { clicked.append(app.id); };
+    auto* strip = make(RunningAppsContentScope::horizontalOnly, callbacks)->tileStrip();
+    QTest::mouseClick(strip, Qt::LeftButton, {}, strip->tileFrame(1).center());
+    EXPECT_EQ(clicked, (QStringList{state.apps[1].id}));
+    EXPECT_EQ(state.activatedApps, (QStringList{state.apps[1].id}));
+
+    // Between two tiles nothing is hit.
+    const QPoint gap((strip->tileFrame(0).right() + strip->tileFrame(1).left()) / 2, strip->tileFrame(0).center().y());
+    QTest::mouseClick(strip, Qt::LeftButton, {}, gap);
+    EXPECT_EQ(state.activatedApps.size(), 1);
+}
+
+TEST_F(RunningAppsViewTest, HoveringATileReportsEnteringAndLeavingWithItsScreenFrame)
+{
+    feed();
+    QList<std::pair<QString, bool>> hovers;
+    QRectF frame;
+    RunningAppsViewCallbacks callbacks;
+    callbacks.onHorizontalAppHover = [&](const RunningAppInfo& app, bool hovering, const QRectF& screen,
+                                         const HorizontalAppHoverPresentation& presentation) {
+        hovers.append({app.id, hovering});
+        frame = screen;
+        EXPECT_EQ(presentation.titleProvider(), app.name);
+    };
+    auto* strip = make(RunningAppsContentScope::horizontalOnly, callbacks)->tileStrip();
+    QTest::mouseMove(strip, strip->tileFrame(0).center());
+    QTest::mouseMove(strip, strip->tileFrame(2).center());
+    ASSERT_EQ(hovers.size(), 3);
+    EXPECT_EQ(hovers[0], std::make_pair(state.apps[0].id, true));
+    EXPECT_EQ(hovers[1], std::make_pair(state.apps[0].id, false));
+    EXPECT_EQ(hovers[2], std::make_pair(state.apps[2].id, true));
+    EXPECT_EQ(frame.topLeft().toPoint(), strip->mapToGlobal(strip->tileFrame(2).topLeft()));
+}
+
+TEST_F(RunningAppsViewTest, VerticalListHasOneRowPerApplicationAndAClickActivatesIt)
+{
+    verticalOrder = {state.apps[1].id};
+    feed();
+    auto* list = make(RunningAppsContentScope::verticalOnly)->verticalList();
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->rowIDs(), (QStringList{state.apps[1].id, state.apps[0].id, state.apps[2].id}));
+    QWidget* title = list->row(state.apps[2].id)->titleRow();
+    EXPECT_EQ(title->accessibleName(), QStringLiteral("Terminal"));
+    // Rows stand in order, top to bottom.
+    EXPECT_LT(list->row(state.apps[1].id)->geometry().top(), list->row(state.apps[0].id)->geometry().top());
+
+    QTest::mouseClick(title, Qt::LeftButton, {}, title->rect().center());
+    EXPECT_EQ(state.activatedApps, (QStringList{state.apps[2].id}));
+}
+
+TEST_F(RunningAppsViewTest, ALaunchedApplicationAppearsAndAQuitOneDisappearsRebuildingOnlyTheirRows)
+{
+    feed();
+    auto* view = make(RunningAppsContentScope::all);
+    auto* list = view->verticalList();
+    const int builtAtStart = list->rowBuildCount();
+    EXPECT_EQ(builtAtStart, 3);
+    RunningAppListRow* safariRow = list->row(state.apps[0].id);
+
+    auto apps = state.apps;
+    apps.removeAt(1); // Mail quits
+    apps.append(makeApp(QStringLiteral("com.example.Notes"), QStringLiteral("Notes"), 14)); // Notes launches
+    state.apps = apps;
+    feed();
+
+    EXPECT_EQ(list->rowIDs(), (QStringList{apps[0].id, apps[1].id, apps[2].id}));
+    EXPECT_EQ(view->tileStrip()->tileIDs(), ids(apps));
+    EXPECT_EQ(list->rowBuildCount(), builtAtStart + 1);
+    EXPECT_EQ(list->row(apps[0].id), safariRow);
+    EXPECT_EQ(list->row(QStringLiteral("bundle:com.apple.mail")), nullptr);
+}
+
+TEST_F(RunningAppsViewTest, ScopesOfPartsNotBuiltYetDrawNothing)
+{
+    feed();
+    for (auto scope : {RunningAppsContentScope::verticalToolbar, RunningAppsContentScope::verticalNewItemButton,
+                       RunningAppsContentScope::verticalStickyHeader}) {
+        auto* view = make(scope);
+        EXPECT_EQ(view->tileStrip(), nullptr);
+        EXPECT_EQ(view->verticalList(), nullptr);
+        EXPECT_EQ(view->maximumHeight(), 0);
+    }
+}
+
+TEST(RunningAppsMetrics, IconSizeAndFontsFollowTheirClamps)
+{
+    EXPECT_EQ(RunningAppsMetrics::clampedIconSize(10), 22);
+    EXPECT_EQ(RunningAppsMetrics::clampedIconSize(80), 64);
+    EXPECT_EQ(RunningAppsMetrics::clampedIconSize(std::numeric_limits<double>::infinity()), 34);
+    EXPECT_EQ(RunningAppsMetrics::primaryFontSize(8), 10);
+    EXPECT_EQ(RunningAppsMetrics::secondaryFontSize(8), 9);
+    EXPECT_EQ(RunningAppsMetrics::secondaryFontSize(14), 13);
+}
