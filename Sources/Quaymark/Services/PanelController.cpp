@@ -3,6 +3,7 @@
 #include "Platform/ScreenGeometry.hpp"
 #include "Services/PanelControllerState.hpp"
 #include "Support/QuaymarkDebug.hpp"
+#include "Support/QuaymarkWindowStyle.hpp"
 #include "Views/DockPanel.hpp"
 
 namespace quaymark {
@@ -85,16 +86,11 @@ std::optional<Display> PanelController::resolve(const std::optional<Display>& sc
 
 std::optional<Display> PanelController::interactionScreen() const
 {
-    const auto displays = m_displays.displays();
-    const QPointF pointer = m_displays.pointerLocation();
-    for (const auto& display : displays)
-        if (AppKitRect::contains(display.frame, pointer))
-            return display;
-    if (auto primary = m_displays.primaryDisplay())
-        return primary;
-    if (!displays.isEmpty())
-        return displays.first();
-    return std::nullopt;
+    QuaymarkInteractionInputs inputs;
+    inputs.mouseLocation = m_displays.pointerLocation();
+    const auto primary = m_displays.primaryDisplay();
+    return QuaymarkScreenSelection::interaction(m_displays.displays(), inputs,
+                                                primary ? std::optional<quint32>(primary->id) : std::nullopt);
 }
 
 std::optional<Display> PanelController::screenIntersecting(const QRectF& frame) const

@@ -82,7 +82,8 @@ public:
     DockPanel* panel() const { return m_panel; }
     void setLowersForExternalWindow(bool lowers);
 
-    // The screen the user works on: the one under the pointer, else the primary, else the first.
+    // The screen the user works on, as the window style chooses it from the pointer and the
+    // displays (the primary, else the first, without a pointer on any).
     std::optional<platform::Display> interactionScreen() const;
     // The displays' screen that holds a rectangle, as the drawers place themselves.
     std::optional<platform::Display> screenIntersecting(const QRectF& frame) const;

@@ -21,7 +21,7 @@ public:
     QPointF pointerLocation() const override;
     unsigned pressedMouseButtons() const override;
 
-    // A stable number per screen, from its name, model and serial; never 0.
+    // A stable number per screen, from its name, maker, model and serial; never 0.
     static quint32 displayID(const QScreen* screen);
 
 private:
