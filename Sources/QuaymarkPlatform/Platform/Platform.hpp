@@ -2,6 +2,7 @@
 
 #include "Platform/Accessibility.hpp"
 #include "Platform/Displays.hpp"
+#include "Platform/EventMonitor.hpp"
 #include "Platform/HotKeys.hpp"
 #include "Platform/KeyEvents.hpp"
 #include "Platform/LoginItems.hpp"
@@ -29,6 +30,7 @@ struct Platform {
     std::shared_ptr<Permissions> permissions;
     std::shared_ptr<HotKeys> hotKeys;
     std::shared_ptr<SystemLog> systemLog;
+    std::shared_ptr<EventMonitor> eventMonitor;
     std::shared_ptr<KeyEvents> keyEvents;
     std::shared_ptr<StatusLabels> statusLabels;
     std::shared_ptr<NetworkConfigurationTool> networkConfiguration;

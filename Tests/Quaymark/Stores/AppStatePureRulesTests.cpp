@@ -1,9 +1,12 @@
 #include "Stores/BrowserTabInteractionFilter.hpp"
 #include "Stores/BrowserTabLoadingMarks.hpp"
+#include "Stores/MountedVolumeSignature.hpp"
 #include "Stores/NowPlayingText.hpp"
 #include "Stores/RunningAppProcessList.hpp"
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 using namespace quaymark;
 
@@ -122,5 +125,35 @@ TEST(AppStateInteractionFilter, OnlyTabShortcutsAndClicksPass)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.event.keyCode);
         EXPECT_EQ(BrowserTabInteractionFilter::passes(c.event), c.passes);
+    }
+}
+
+TEST(AppStateVolumeSignature, OnlyWhatTheVolumeWidgetShowsCounts)
+{
+    MountedVolumeInfo base;
+    base.id = QStringLiteral("disk4s1");
+    base.name = QStringLiteral("USB");
+    base.mountURL = QUrl::fromLocalFile(QStringLiteral("/Volumes/USB"));
+    base.totalCapacity = 1000;
+    base.availableCapacity = 400;
+    const MountedVolumeSignature signature(base);
+    const struct {
+        const char* name;
+        std::function<void(MountedVolumeInfo&)> apply;
+        bool changes;
+    } cases[] = {
+        {"mount path", [](MountedVolumeInfo& v) { v.mountURL = QUrl::fromLocalFile(QStringLiteral("/Volumes/USB 1")); }, false},
+        {"device", [](MountedVolumeInfo& v) { v.deviceIdentifier = QStringLiteral("disk9"); }, false},
+        {"server", [](MountedVolumeInfo& v) { v.serverHost = QStringLiteral("nas.local"); }, false},
+        {"unmounted", [](MountedVolumeInfo& v) { v.mountURL.reset(); }, true},
+        {"free space", [](MountedVolumeInfo& v) { v.availableCapacity = 300; }, true},
+        {"read-only", [](MountedVolumeInfo& v) { v.isReadOnly = true; }, true},
+        {"disk image", [](MountedVolumeInfo& v) { v.sourceImageURL = QUrl::fromLocalFile(QStringLiteral("/tmp/a.dmg")); }, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        MountedVolumeInfo changed = base;
+        c.apply(changed);
+        EXPECT_EQ(MountedVolumeSignature(changed) != signature, c.changes);
     }
 }
