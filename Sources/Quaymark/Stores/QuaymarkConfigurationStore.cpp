@@ -73,9 +73,26 @@ QuaymarkConfigurationStore::~QuaymarkConfigurationStore()
     m_writer.reset();
 }
 
+namespace {
+QuaymarkConfigurationStore* sharedStore = nullptr;
+
+// The shared store lives until the process ends; its queued save is written while the application
+// object still exists, before static destruction tears down what the writer thread uses.
+void flushSharedStore()
+{
+    if (sharedStore)
+        (void)sharedStore->flush();
+}
+} // namespace
+
 QuaymarkConfigurationStore& QuaymarkConfigurationStore::shared()
 {
-    static QuaymarkConfigurationStore* store = new QuaymarkConfigurationStore(defaultPath());
+    static QuaymarkConfigurationStore* store = [] {
+        sharedStore = new QuaymarkConfigurationStore(defaultPath());
+        if (QCoreApplication::instance())
+            qAddPostRoutine(flushSharedStore);
+        return sharedStore;
+    }();
     return *store;
 }
 
