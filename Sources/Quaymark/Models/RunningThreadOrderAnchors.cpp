@@ -12,7 +12,8 @@ void RunningThreadOrderAnchors::update(const QSet<QString>& runningThreadIDs, co
 {
     anchors.removeIf([&](const auto& entry) { return !runningThreadIDs.contains(entry.key()); });
     for (const auto& id : runningThreadIDs)
-        if (!anchors.contains(id)) anchors.insert(id, now);
+        if (!anchors.contains(id))
+            anchors.insert(id, now);
 }
 
 } // namespace quaymark

@@ -54,7 +54,8 @@ QList<WindowInfo> VerticalWindowOrder::ordered(const QList<WindowInfo>& windows,
     QHash<VerticalWindowOrderKey, qsizetype> positions;
     positions.reserve(keys.size());
     for (qsizetype i = 0; i < keys.size(); ++i)
-        if (!positions.contains(keys[i])) positions.insert(keys[i], i); // the first index of a repeated key counts
+        if (!positions.contains(keys[i])) // the first index of a repeated key counts
+            positions.insert(keys[i], i);
 
     struct Entry {
         qsizetype position;

@@ -186,6 +186,8 @@ void PanelView::rebuildSections()
     }
     content->addStretch(1);
     m_scroll->setWidget(m_listContent);
+    // The scroll area paints its content's background on its own; the panel's surface shows through.
+    m_listContent->setAutoFillBackground(false);
     m_column->addWidget(m_scroll, 1);
     update();
 }

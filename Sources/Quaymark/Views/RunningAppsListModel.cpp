@@ -89,7 +89,8 @@ QList<RunningAppInfo> RunningAppsListModel::inSavedOrder(const QList<RunningAppI
     QHash<QString, qsizetype> rank;
     rank.reserve(order.size());
     for (qsizetype i = 0; i < order.size(); ++i)
-        if (!rank.contains(order[i])) rank.insert(order[i], i);
+        if (!rank.contains(order[i]))
+            rank.insert(order[i], i);
     QList<qsizetype> indexes(apps.size());
     for (qsizetype i = 0; i < apps.size(); ++i)
         indexes[i] = i;
@@ -297,7 +298,8 @@ void RunningAppsListModel::rebuild()
     m_appIndex.clear();
     m_appIndex.reserve(apps.size());
     for (qsizetype i = 0; i < apps.size(); ++i)
-        if (!m_appIndex.contains(apps[i].id)) m_appIndex.insert(apps[i].id, i);
+        if (!m_appIndex.contains(apps[i].id))
+            m_appIndex.insert(apps[i].id, i);
 
     m_horizontal = inSavedOrder(apps, m_inputs.horizontalOrder);
 

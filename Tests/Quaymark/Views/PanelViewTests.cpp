@@ -75,6 +75,8 @@ TEST_F(PanelViewTest, ColumnHoldsTilesThenToolbarThenListWithTheirPaddings)
     EXPECT_EQ(topPadding(panel->toolbarSection()), 0);
     const QMargins list = panel->listContent()->layout()->contentsMargins();
     EXPECT_EQ(list, QMargins(10, 0, 10, 58));
+    // The list lets the panel's surface show through.
+    EXPECT_FALSE(panel->listContent()->autoFillBackground());
 }
 
 TEST_F(PanelViewTest, NothingPinnedGivesTheToolbarTheTopPadding)
