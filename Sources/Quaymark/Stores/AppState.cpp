@@ -1,0 +1,244 @@
+#include "Stores/AppState.hpp"
+
+#include "Foundation/NotificationCenter.hpp"
+#include "Models/RecentPlayerRecord.hpp"
+#include "Platform/EventMonitor.hpp"
+#include "Platform/Platform.hpp"
+#include "Platform/Workspace.hpp"
+#include "Services/AccessibilityService.hpp"
+#include "Services/AppLifecycleRefreshCoordinator.hpp"
+#include "Services/NotificationBadgeService.hpp"
+#include "Services/RegularRunningApps.hpp"
+#include "Services/RunningAppsService.hpp"
+#include "Services/WindowListService.hpp"
+#include "Stores/AppStateTasks.hpp"
+#include "Stores/QuaymarkConfigurationStore.hpp"
+#include "Stores/QuaymarkRuntimeStore.hpp"
+
+#include <QDir>
+
+#include <limits>
+
+namespace quaymark {
+
+namespace {
+
+std::unique_ptr<AppState>& sharedSlot()
+{
+    static std::unique_ptr<AppState> slot;
+    return slot;
+}
+
+} // namespace
+
+AppState::AppState(Environment environment, QObject* parent)
+    : QObject(parent)
+    , m_env(std::move(environment))
+    , m_tasks(std::make_unique<Tasks>(*m_env.scheduler))
+{
+    Q_ASSERT(m_env.scheduler && m_env.configuration && m_env.runtime);
+    if (m_env.homeDirectory.isEmpty())
+        m_env.homeDirectory = QDir::homePath();
+    m_players.nowPlaying = NowPlayingInfo::empty();
+    m_players.merge.frontSignature = NowPlayingSignature(m_players.nowPlaying);
+    const QDateTime created = now();
+    m_conversations.claudeLastViewedAt = created;
+    m_conversations.workBuddyLastViewedAt = created;
+    m_conversations.dshLastViewedAt = created;
+    restorePersistedValues();
+    m_isCreated = true;
+}
+
+AppState::~AppState() = default;
+
+AppState::Environment AppState::Environment::forPlatform(const platform::Platform& platform, Scheduler& scheduler)
+{
+    Environment env;
+    env.workspace = platform.workspace;
+    env.eventMonitor = platform.eventMonitor;
+    env.scheduler = &scheduler;
+    env.regularRunningApps =
+        std::make_shared<RegularRunningApps>(platform.workspace, ownBundleIdentifier(), scheduler.clock());
+    env.badgeService = std::make_shared<NotificationBadgeService>(env.regularRunningApps, platform.statusLabels);
+    auto accessibility = std::make_shared<AccessibilityService>(
+        AccessibilityService::Dependencies{platform.accessibility, platform.windowServer, platform.keyEvents, {}, nullptr});
+    auto windows = std::make_shared<WindowListService>(
+        WindowListService::Dependencies{platform.windowServer, platform.workspace, accessibility, &scheduler.clock()});
+    env.runningAppsService =
+        std::make_shared<RunningAppsService>(RunningAppsService::Dependencies{platform.workspace, windows, ownBundleIdentifier()});
+    return env;
+}
+
+AppState& AppState::shared()
+{
+    auto& slot = sharedSlot();
+    if (!slot) {
+        static QtScheduler scheduler;
+        Environment env = Environment::forPlatform(platform::Platform::shared(), scheduler);
+        env.configuration = &QuaymarkConfigurationStore::shared();
+        env.runtime = &QuaymarkRuntimeStore::shared();
+        env.notifications = &NotificationCenter::shared();
+        slot = std::make_unique<AppState>(std::move(env));
+    }
+    return *slot;
+}
+
+void AppState::installShared(std::unique_ptr<AppState> state)
+{
+    sharedSlot() = std::move(state);
+}
+
+bool AppState::hasShared()
+{
+    return sharedSlot() != nullptr;
+}
+
+QString AppState::ownBundleIdentifier()
+{
+    return QStringLiteral("com.quaymark.Quaymark");
+}
+
+QDateTime AppState::now() const
+{
+    return m_env.scheduler->clock().now();
+}
+
+Duration AppState::since(const QDateTime& time) const
+{
+    // An unset time is the distant past.
+    if (!time.isValid())
+        return Duration(std::numeric_limits<Duration::rep>::max() / 4);
+    return Duration(time.msecsTo(now()));
+}
+
+// ---- Creation ------------------------------------------------------------------------------------
+
+void AppState::restorePersistedValues()
+{
+    QuaymarkRuntimeStore& runtime = *m_env.runtime;
+    QuaymarkConfigurationStore& configuration = *m_env.configuration;
+    const QDateTime created = now();
+
+    const auto records = runtime.value<QList<RecentPlayerRecord>>(QStringLiteral("Quaymark.recentPlayers.v1"), {});
+    for (const RecentPlayerRecord& record : records)
+        m_players.recentPlayerItems.append(NowPlayingInfo::fromRecord(record, created));
+
+    m_players.blockedPlayerSources = configuration.value<QStringList>(QStringLiteral("Quaymark.blockedPlayerSources.v1"), {});
+    const auto dismissed = configuration.value<QStringList>(QStringLiteral("Quaymark.dismissedNowPlayingIDs.v1"), {});
+    m_players.merge.dismissedIDs = QSet<QString>(dismissed.begin(), dismissed.end());
+
+    m_conversations.divedThreadSeenAt =
+        runtime.value<QHash<QString, double>>(QStringLiteral("Quaymark.divedThreadSeenAt.v1"), {});
+    double baseline = runtime.value<double>(QStringLiteral("Quaymark.divedReadBaseline.v1"), 0);
+    if (!(baseline > 0)) {
+        baseline = created.toMSecsSinceEpoch() / 1000.0;
+        runtime.set(baseline, QStringLiteral("Quaymark.divedReadBaseline.v1"));
+    }
+    m_conversations.divedReadBaseline = baseline;
+
+    m_autoQuit.restoredAutoQuitStartedAt =
+        runtime.value<QHash<QString, QDateTime>>(QStringLiteral("Quaymark.autoQuitStartedAt.v1"), {});
+
+    m_autoQuit.isAutoQuitEnabled = configuration.value<bool>(QStringLiteral("Quaymark.autoQuitEnabled"), false);
+    m_autoQuit.showsAutoQuitNotice = configuration.value<bool>(QStringLiteral("Quaymark.showsAutoQuitNotice"), true);
+    m_autoQuit.autoQuitNoticeDismissedAt =
+        runtime.value<QDateTime>(QStringLiteral("Quaymark.autoQuitNoticeDismissedAt.v1"), QDateTime());
+    m_autoQuit.autoQuitNoticeReopenedAtByAppKey =
+        runtime.value<QHash<QString, QDateTime>>(QStringLiteral("Quaymark.autoQuitNoticeReopenedAt.v1"), {});
+
+    // One consistent copy of the document for everything below.
+    const QuaymarkConfiguration document = configuration.configuration();
+    m_players.hasDisplayedPlayer = runtime.value<bool>(QStringLiteral("Quaymark.hasDisplayedPlayer"), false);
+
+    AppSettings settings = document.appSettings;
+    if (const auto& repair = m_env.seams.settingsRepair)
+        settings = repair->migrateTrashShortcut(settings);
+    if (isCentered(settings.displayPosition) && !settings.centeredPanelWidth)
+        settings.centeredPanelWidth = defaultCenteredPanelWidth;
+    if (const auto& repair = m_env.seams.settingsRepair)
+        settings = repair->migrateExternalIconPaths(settings);
+    m_panel.settings = settings;
+
+    m_apps.keptApps = document.keptApps;
+    m_panel.uncommonShortcutIDs = document.uncommonShortcutIDs;
+    for (auto it = document.playback.autoQuitRules.cbegin(); it != document.playback.autoQuitRules.cend(); ++it)
+        m_autoQuit.autoQuitSecondsByAppKey.insert(it.key(), AutoQuitChoices::toRaw(it.value()));
+    m_panel.isSystemDockDisabled = document.systemDockDisabled;
+    m_autoQuit.defaultAutoQuitChoice = document.playback.defaultAutoQuitChoice;
+
+    migrateAutoQuitToSingleRuleIfNeeded();
+
+    if (!(settings == document.appSettings)) {
+        configuration.updateConfiguration([&](QuaymarkConfiguration& c) { c.appSettings = settings; });
+    }
+}
+
+// ---- Settings ------------------------------------------------------------------------------------
+
+void AppState::setSettings(AppSettings settings)
+{
+    const bool differs = !(settings == m_panel.settings);
+    m_panel.settings = std::move(settings);
+    if (differs)
+        Q_EMIT settingsChanged();
+    normaliseSettings();
+}
+
+void AppState::normaliseSettings()
+{
+    const auto& repair = m_env.seams.settingsRepair;
+    if (repair && m_panel.settings.showTrash && !hasBuiltInTrashShortcut(m_panel.settings)) {
+        AppSettings repaired = repair->migrateTrashShortcut(m_panel.settings);
+        // The repaired value runs the normalisation itself; the centred width below still applies.
+        if (!(repaired == m_panel.settings))
+            setSettings(std::move(repaired));
+    }
+    if (isCentered(m_panel.settings.displayPosition) && !m_panel.settings.centeredPanelWidth) {
+        AppSettings widened = m_panel.settings;
+        widened.centeredPanelWidth = defaultCenteredPanelWidth;
+        setSettings(std::move(widened));
+        return;
+    }
+    const AppSettings saved = m_panel.settings;
+    m_env.configuration->updateConfiguration([&](QuaymarkConfiguration& c) { c.appSettings = saved; });
+    if (const auto& panel = m_env.seams.panel) {
+        panel->updateFrame();
+        panel->synchronizePinnedMode();
+    }
+}
+
+bool AppState::hasBuiltInTrashShortcut(const AppSettings& settings) const
+{
+    for (const ShortcutItem& item : settings.shortcuts) {
+        if (item.value == QStringLiteral("quaymark://trash"))
+            return true;
+    }
+    const auto& repair = m_env.seams.settingsRepair;
+    return repair && repair->hasBuiltInTrashShortcut(settings);
+}
+
+// ---- Panel presence ------------------------------------------------------------------------------
+
+bool AppState::isPanelShown() const
+{
+    return m_env.seams.panel && m_env.seams.panel->isShown();
+}
+
+bool AppState::isPanelVisibleOnScreen() const
+{
+    return m_env.seams.panel && m_env.seams.panel->isVisibleOnScreen();
+}
+
+bool AppState::isDragActive() const
+{
+    return m_env.seams.panel && m_env.seams.panel->isAnyDragActive();
+}
+
+bool AppState::isTabPreviewFeatureOn() const
+{
+    return m_env.configuration->withConfiguration([](const QuaymarkConfiguration& c) {
+        return c.appearance.browserTabPreviewEnabled && c.appearance.browserModuleEnabled;
+    });
+}
+
+} // namespace quaymark

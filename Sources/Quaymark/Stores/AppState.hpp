@@ -1,0 +1,401 @@
+#pragma once
+
+#include "Foundation/RefreshGate.hpp"
+#include "Foundation/Scheduler.hpp"
+#include "Models/ChromeWindowTabsInfo.hpp"
+#include "Models/DivedSidebarProjectInfo.hpp"
+#include "Models/GenericTabInfo.hpp"
+#include "Models/FullDiskAccessSnapshot.hpp"
+#include "Models/KeptDockApp.hpp"
+#include "Models/MountedVolumeInfo.hpp"
+#include "Models/NowPlayingInfo.hpp"
+#include "Models/RunningAppInfo.hpp"
+#include "Models/ShadowrocketInfo.hpp"
+#include "Models/TrashInfo.hpp"
+#include "Models/AutoQuitChoice.hpp"
+#include "Settings/AppSettings.hpp"
+#include "Stores/AppStateSeams.hpp"
+#include "Stores/AutoQuitTimerSync.hpp"
+#include "Stores/MountedVolumeSignature.hpp"
+#include "Stores/NowPlayingMerge.hpp"
+#include "Stores/RunningAppSignature.hpp"
+
+#include <QDateTime>
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QSet>
+#include <QString>
+#include <QUuid>
+
+#include <qcoro/qcorotask.h>
+
+#include <memory>
+#include <optional>
+
+namespace quaymark {
+
+class NotificationBadgeService;
+class NotificationCenter;
+class QuaymarkConfigurationStore;
+class QuaymarkRuntimeStore;
+class RegularRunningApps;
+class RunningAppsService;
+
+namespace platform {
+class EventMonitor;
+class Workspace;
+struct Platform;
+} // namespace platform
+
+// The one model object of the program: the panel, the drawers and the settings read its published
+// values and change anything only through its operations. Main thread only. Each published value
+// changes through a setter that compares first and then signals.
+class AppState final : public QObject {
+    Q_OBJECT
+public:
+    // What the central state works with. The program builds it from the process-wide instances;
+    // tests build their own.
+    struct Environment {
+        std::shared_ptr<platform::Workspace> workspace;
+        std::shared_ptr<platform::EventMonitor> eventMonitor;
+        std::shared_ptr<RunningAppsService> runningAppsService;
+        std::shared_ptr<NotificationBadgeService> badgeService;
+        std::shared_ptr<RegularRunningApps> regularRunningApps;
+        Scheduler* scheduler = nullptr;
+        QuaymarkConfigurationStore* configuration = nullptr;
+        QuaymarkRuntimeStore* runtime = nullptr;
+        NotificationCenter* notifications = nullptr;
+        AppStateSeams seams;
+        QString homeDirectory;
+
+        // The running-apps services on a platform; stores, notifications and seams are left to the caller.
+        static Environment forPlatform(const platform::Platform& platform, Scheduler& scheduler);
+    };
+
+    // ---- Values, grouped by concern --------------------------------------------------------------
+
+    struct PanelValues {
+        AppSettings settings;
+        bool isSystemDockDisabled = false;
+        QSet<QUuid> uncommonShortcutIDs;
+        QDateTime lastPanelScrollActivityAt; // distant past until the first scroll
+    };
+
+    struct RunningAppsValues {
+        QList<RunningAppInfo> runningApps;
+        QList<RunningAppSignature> runningAppsSignature;
+        std::optional<QString> activeBundleIdentifier;
+        QList<KeptDockApp> keptApps;
+        QSet<QString> forceQuitRequestedAppIDs;
+        QDateTime lastRunningAppsRefreshAt;
+    };
+
+    struct TabValues {
+        quint64 browserTabSnapshotRevision = 0;
+        QHash<QString, ChromeWindowTabsInfo> chromeTabsByChromeWindowID;
+        QHash<quint32, GenericWindowTabsInfo> genericTabsByWindowID;
+        QSet<QString> audibleGenericTabIDs;
+        QSet<QString> chromeLoadingTabIDs;
+        QSet<QString> diaLoadingTabIDs;
+        QHash<QString, QDateTime> browserTabLoadingSince;
+        QSet<QString> visibleLoadingBrowserTabIDs;
+    };
+
+    struct PlayerValues {
+        NowPlayingInfo nowPlaying;
+        QList<NowPlayingInfo> nowPlayingItems;
+        std::optional<QString> frontNowPlayingID;
+        bool hasDisplayedPlayer = false;
+        bool isLocalSingleLoopEnabled = false;
+        QList<NowPlayingInfo> recentPlayerItems;
+        QStringList blockedPlayerSources;
+        std::optional<QString> lastBlockedPlayerSource;
+        bool revealsBlockedPlayerSources = false;
+        NowPlayingMerge::State merge; // current, blocked audible, pause times, signatures, session order
+        qint64 nowPlayingCommandGeneration = 0;
+        QDateTime lastNowPlayingProbeStartedAt;
+        QDateTime lastLocalSingleLoopRestartAt;
+    };
+
+    struct AutoQuitValues {
+        QHash<QString, qint64> autoQuitSecondsByAppKey;
+        QHash<QString, QDateTime> autoQuitStartedAtByAppKey;
+        QHash<QString, QDateTime> restoredAutoQuitStartedAt;
+        QSet<QString> drawerAutoQuitAppKeys;
+        AutoQuitChoice defaultAutoQuitChoice = AutoQuitChoice::off;
+        bool isAutoQuitEnabled = false;
+        bool showsAutoQuitNotice = true;
+        QDateTime autoQuitNoticeDismissedAt;
+        QHash<QString, QDateTime> autoQuitNoticeReopenedAtByAppKey;
+        bool revealsAutoQuitHistory = false;
+    };
+
+    struct ConversationValues {
+        QList<DivedSidebarProjectInfo> divedSidebarProjects;
+        QList<DivedSidebarProjectInfo> claudeSidebarProjects;
+        QList<DivedSidebarProjectInfo> workBuddySidebarProjects;
+        QList<DivedSidebarProjectInfo> dshSidebarProjects;
+        QDateTime lastDivedSidebarRefreshAt;
+        QDateTime lastClaudeSidebarRefreshAt;
+        QDateTime lastWorkBuddySidebarRefreshAt;
+        QDateTime lastDSHSidebarRefreshAt;
+        QDateTime claudeLastViewedAt;
+        QDateTime workBuddyLastViewedAt;
+        QDateTime dshLastViewedAt;
+        QHash<QString, double> divedThreadSeenAt;
+        double divedReadBaseline = 0;
+    };
+
+    struct BackgroundValues {
+        FullDiskAccessSnapshot fullDiskAccessSnapshot = FullDiskAccessSnapshot::unavailable();
+        QList<MountedVolumeInfo> mountedVolumes;
+        QList<MountedVolumeSignature> mountedVolumesSignature;
+        QStringList recentVolumeIDs;
+        QSet<QString> mountingVolumeIDs;
+        bool hasLoadedMountedVolumes = false;
+        bool isEjectingAllVolumes = false;
+        TrashInfo trashInfo;
+        bool isTrashInfoUnavailable = false;
+        ShadowrocketInfo shadowrocketInfo;
+        QDateTime lastShadowrocketRefreshAt;
+    };
+
+    struct RefreshLoopValues {
+        qint64 refreshTick = 0;
+        bool isStarted = false;
+        bool hasEventMonitor = false;
+    };
+
+    // ---- Tuning constants ------------------------------------------------------------------------
+    static constexpr Duration lifecycleLaunchRefreshDelay = seconds(0.35);
+    static constexpr Duration lifecycleTerminateRefreshDelay = seconds(0.08);
+    static constexpr Duration refreshInterval = seconds(1.0);
+    static constexpr Duration shadowrocketRefreshInterval = seconds(3.0);
+    static constexpr Duration localSingleLoopRestartThreshold = seconds(1.0);
+    static constexpr Duration localSingleLoopRestartCooldown = seconds(2.0);
+    static constexpr double defaultCenteredPanelWidth = 420;
+
+    explicit AppState(Environment environment, QObject* parent = nullptr);
+    ~AppState() override;
+
+    // The program's instance, created on first use from the process-wide services and kept until exit.
+    static AppState& shared();
+    // Makes the given instance the shared one (a host that builds its own environment); before
+    // the first use of shared() only.
+    static void installShared(std::unique_ptr<AppState> state);
+    static bool hasShared();
+
+    // ---- Published values ------------------------------------------------------------------------
+    const AppSettings& settings() const { return m_panel.settings; }
+    // Stores, then normalises and saves (the panel frame and pinned mode follow).
+    void setSettings(AppSettings settings);
+    bool isSystemDockDisabled() const { return m_panel.isSystemDockDisabled; }
+    const QSet<QUuid>& uncommonShortcutIDs() const { return m_panel.uncommonShortcutIDs; }
+    const QList<RunningAppInfo>& runningApps() const { return m_apps.runningApps; }
+    const std::optional<QString>& activeBundleIdentifier() const { return m_apps.activeBundleIdentifier; }
+    const QSet<QString>& forceQuitRequestedAppIDs() const { return m_apps.forceQuitRequestedAppIDs; }
+    quint64 browserTabSnapshotRevision() const { return m_tabs.browserTabSnapshotRevision; }
+    const QSet<QString>& audibleGenericTabIDs() const { return m_tabs.audibleGenericTabIDs; }
+    const QSet<QString>& visibleLoadingBrowserTabIDs() const { return m_tabs.visibleLoadingBrowserTabIDs; }
+    const NowPlayingInfo& nowPlaying() const { return m_players.nowPlaying; }
+    const QList<NowPlayingInfo>& nowPlayingItems() const { return m_players.nowPlayingItems; }
+    const std::optional<QString>& frontNowPlayingID() const { return m_players.frontNowPlayingID; }
+    bool hasDisplayedPlayer() const { return m_players.hasDisplayedPlayer; }
+    bool isLocalSingleLoopEnabled() const { return m_players.isLocalSingleLoopEnabled; }
+    const QList<NowPlayingInfo>& recentPlayerItems() const { return m_players.recentPlayerItems; }
+    const QStringList& blockedPlayerSources() const { return m_players.blockedPlayerSources; }
+    const QSet<QString>& dismissedNowPlayingIDs() const { return m_players.merge.dismissedIDs; }
+    const QList<MountedVolumeInfo>& mountedVolumes() const { return m_background.mountedVolumes; }
+    const TrashInfo& trashInfo() const { return m_background.trashInfo; }
+    bool isTrashInfoUnavailable() const { return m_background.isTrashInfoUnavailable; }
+    const ShadowrocketInfo& shadowrocketInfo() const { return m_background.shadowrocketInfo; }
+    const FullDiskAccessSnapshot& fullDiskAccessSnapshot() const { return m_background.fullDiskAccessSnapshot; }
+    AutoQuitChoice defaultAutoQuitChoice() const { return m_autoQuit.defaultAutoQuitChoice; }
+    bool showsAutoQuitNotice() const { return m_autoQuit.showsAutoQuitNotice; }
+    const QHash<QString, QDateTime>& autoQuitStartedAtByAppKey() const { return m_autoQuit.autoQuitStartedAtByAppKey; }
+
+    // Whole groups, read-only, for views and tests.
+    const PanelValues& panelValues() const { return m_panel; }
+    const RunningAppsValues& runningAppsValues() const { return m_apps; }
+    const TabValues& tabValues() const { return m_tabs; }
+    const PlayerValues& playerValues() const { return m_players; }
+    const AutoQuitValues& autoQuitValues() const { return m_autoQuit; }
+    const ConversationValues& conversationValues() const { return m_conversations; }
+    const BackgroundValues& backgroundValues() const { return m_background; }
+    const RefreshLoopValues& refreshLoopValues() const { return m_loop; }
+    const AppStateSeams& seams() const { return m_env.seams; }
+    // A subsystem built later installs its seam here.
+    AppStateSeams& seams() { return m_env.seams; }
+
+    // ---- Start-up --------------------------------------------------------------------------------
+    void loadInitialRunningApps();
+    QCoro::Task<void> start(FullDiskAccessSnapshot fullDiskAccessSnapshot);
+    void updateFullDiskAccessSnapshot(const FullDiskAccessSnapshot& snapshot);
+    void applyMenuBarBadgeCounts();
+    void refreshNowPlayingAfterAudioChange();
+
+    // ---- Running applications --------------------------------------------------------------------
+    void refreshRunningApps(bool refreshBadges, bool refreshPanelDetails);
+    // Waits 0.35 s, then refreshes (every request refreshes; nothing is collapsed).
+    void refreshRunningAppsSoon(bool refreshBadges, bool refreshPanelDetails);
+    void refreshBadgesForMenuBar();
+    // The panel's appearance: two rebuilds, 250 ms and 650 ms later.
+    void refreshRunningAppsAfterPanelSettles();
+    void refreshPanelDetailsSoon();
+
+    // ---- Refresh loop ----------------------------------------------------------------------------
+    void refreshPeriodic();
+    void notePanelScrollActivity();
+
+    // ---- Auto-quit -------------------------------------------------------------------------------
+    void syncAutoQuitTimers(const QList<RunningAppInfo>& apps, const std::optional<QDateTime>& newDefaultTrackingStartedAt);
+    void setDefaultAutoQuitChoice(AutoQuitChoice choice);
+    void setAutoQuitStartedAtByAppKey(QHash<QString, QDateTime> startedAt);
+    static QString ownBundleIdentifier();
+    QStringList ownAutoQuitKeys() const;
+    static std::optional<QString> autoQuitKey(const std::optional<QString>& bundleIdentifier, const std::optional<QUrl>& bundleURL);
+
+    // ---- Players ---------------------------------------------------------------------------------
+    void updateNowPlaying(const QList<NowPlayingInfo>& reported, bool refreshesBlockedAudio);
+    void refreshNowPlaying();
+    void refreshNowPlayingAfterPanelShows();
+    void restartCurrentTrackForLocalSingleLoopIfNeeded();
+    void setNowPlayingItems(QList<NowPlayingInfo> items);
+    void setHasDisplayedPlayer(bool value);
+    void setRecentPlayerItems(QList<NowPlayingInfo> items);
+    void setBlockedPlayerSources(QStringList sources);
+    void setDismissedNowPlayingIDs(QSet<QString> ids);
+    void setLocalSingleLoopEnabled(bool enabled);
+    // A player command or a change that makes media reads under way stale.
+    void advanceNowPlayingCommandGeneration();
+
+    // ---- Tabs ------------------------------------------------------------------------------------
+    // Called by the tab topic after it replaced a tab map; a map equal to the previous one is not
+    // reported.
+    const QHash<QString, ChromeWindowTabsInfo>& chromeTabsByChromeWindowID() const { return m_tabs.chromeTabsByChromeWindowID; }
+    const QHash<quint32, GenericWindowTabsInfo>& genericTabsByWindowID() const { return m_tabs.genericTabsByWindowID; }
+    // The tab reads replace whole maps; an equal map does nothing.
+    void setChromeTabsByChromeWindowID(QHash<QString, ChromeWindowTabsInfo> tabs);
+    void setGenericTabsByWindowID(QHash<quint32, GenericWindowTabsInfo> tabs);
+    void recordBrowserTabActivity();
+    void refreshGenericTabAudioStates();
+    void setLoadingBrowserTabs(QSet<QString> chromeLoading, QSet<QString> diaLoading);
+    void updateVisibleLoadingBrowserTabs();
+
+    // ---- Conversations ---------------------------------------------------------------------------
+    void refreshAIConversations(const QString& bundleIdentifier);
+    void aiConversationPanelDidShow();
+    void aiConversationPanelDidHide();
+
+    // ---- Background reads ------------------------------------------------------------------------
+    void refreshFullDiskAccessInBackgroundIfNeeded();
+    void refreshMountedVolumes();
+    void applyMountedVolumes(QList<MountedVolumeInfo> volumes);
+    void refreshTrashInfo();
+    void refreshTrashInfoSoon();
+    // Emptying the Trash: a read under way is stale, the summary is empty until the next read.
+    void noteTrashEmptied();
+    quint64 permissionRefreshGeneration() const;
+    void refreshShadowrocketInfo(bool force);
+    void refreshBrowserProgramAccess(const QList<RunningAppInfo>& apps, bool marksCheckingBeforeProbe);
+
+    // ---- Browser tab observation -----------------------------------------------------------------
+    void scheduleBrowserTabPreviewStartupObservation();
+    void scheduleBrowserTabObservationRefresh(const std::optional<QString>& bundleIdentifier);
+    void refreshBrowserTabPreviewsInBackgroundIfNeeded();
+    bool isTabPreviewFeatureOn() const;
+
+Q_SIGNALS:
+    // Views that depend on values without a signal of their own redraw on this.
+    void changed();
+    void settingsChanged();
+    void systemDockDisabledChanged();
+    void runningAppsChanged();
+    void activeBundleIdentifierChanged();
+    void browserTabSnapshotRevisionChanged();
+    void audibleGenericTabIDsChanged();
+    void visibleLoadingBrowserTabIDsChanged();
+    void nowPlayingChanged();
+    void nowPlayingItemsChanged();
+    void hasDisplayedPlayerChanged();
+    void localSingleLoopEnabledChanged();
+    void recentPlayerItemsChanged();
+    void blockedPlayerSourcesChanged();
+    void mountedVolumesChanged();
+    void trashInfoChanged();
+    void shadowrocketInfoChanged();
+    void autoQuitStartedAtChanged();
+
+private:
+    struct Tasks;
+
+    // Creation
+    void restorePersistedValues();
+    void normaliseSettings();
+    bool hasBuiltInTrashShortcut(const AppSettings& settings) const;
+    bool isPanelShown() const;
+    bool isPanelVisibleOnScreen() const;
+    bool isDragActive() const;
+
+    // Start-up
+    void registerVolumeObservers();
+    void registerAppLifecycleObservers();
+    void registerBrowserTabInteractionMonitor();
+    void restartTrashMonitor();
+    void handleApplicationLaunched(const std::optional<QString>& bundleIdentifier, const std::optional<QString>& bundlePath,
+                                   const std::optional<QString>& name);
+    void handleApplicationTerminated(const QString& appID);
+    void handleApplicationActivated(const std::optional<QString>& bundleIdentifier);
+    void installRefreshTimer();
+    void hookSystemPlayerChanges();
+
+    // Running applications
+    void publishRunningApps(QList<RunningAppInfo> apps);
+    bool runningAppProcessListChanged();
+    void updateActiveApplication(const std::optional<QString>& bundleIdentifier);
+    void resetAutoQuitTimerForActiveApp();
+    void scheduleRunningAppsRefreshAfterLifecycleChange(Duration delay);
+    void refreshBadges();
+    QCoro::Task<void> runPanelSettleTask(TaskSlot::Token token);
+    QCoro::Task<void> runPanelDetailTask(TaskSlot::Token token);
+
+    // Refresh loop
+    void refreshVisiblePanelDetails();
+    void refreshVisiblePanelInSmallBatches();
+    void refreshAllSidebars(const QList<RunningAppInfo>& apps, bool force);
+
+    // Auto-quit
+    void migrateAutoQuitToSingleRuleIfNeeded();
+    QList<AutoQuitTimerSync::Target> autoQuitRunningTargets(const QList<RunningAppInfo>& apps) const;
+    AutoQuitTimerSync::Rules autoQuitRules() const;
+
+    // Players
+    QList<RecentPlayerRecord> recentPlayerRecords() const;
+    void finishNowPlayingRead(qint64 generation, const QList<NowPlayingInfo>& report);
+
+    // Tab observation
+    QCoro::Task<void> runStartupObservation(TaskSlot::Token token);
+    QHash<QString, QString> tabRecentKeysByStableID() const;
+    void removePlayersOfClosedChromeTabs(const QHash<QString, ChromeWindowTabsInfo>& previous);
+
+    // Background
+    void finishTrashRead(quint64 generation, const BackgroundReadsSeam::TrashRead& read);
+
+    Duration since(const QDateTime& time) const;
+    QDateTime now() const;
+
+    Environment m_env;
+    PanelValues m_panel;
+    RunningAppsValues m_apps;
+    TabValues m_tabs;
+    PlayerValues m_players;
+    AutoQuitValues m_autoQuit;
+    ConversationValues m_conversations;
+    BackgroundValues m_background;
+    RefreshLoopValues m_loop;
+    std::unique_ptr<Tasks> m_tasks;
+    bool m_isCreated = false;
+};
+
+} // namespace quaymark

@@ -1,0 +1,172 @@
+#include "Stores/AppState.hpp"
+
+#include "Services/BrowserCapabilityCatalog.hpp"
+#include "Stores/AppStateTasks.hpp"
+
+#include <QPointer>
+
+namespace quaymark {
+
+void AppState::refreshFullDiskAccessInBackgroundIfNeeded()
+{
+    const auto& reads = m_env.seams.backgroundReads;
+    if (m_tasks->isRefreshingFullDiskAccess || !reads)
+        return;
+    m_tasks->isRefreshingFullDiskAccess = true;
+    QPointer<AppState> self(this);
+    reads->sampleFullDiskAccess([self](FullDiskAccessSnapshot snapshot) {
+        if (!self)
+            return;
+        if (snapshot.generation >= self->m_background.fullDiskAccessSnapshot.generation) {
+            const auto previous = self->m_background.fullDiskAccessSnapshot.effectiveState;
+            self->m_background.fullDiskAccessSnapshot = snapshot;
+            if (snapshot.effectiveState != previous)
+                Q_EMIT self->changed();
+        }
+        // The snapshot store applies its own generation rule.
+        if (const auto& r = self->m_env.seams.backgroundReads)
+            r->applyToSnapshotStore(snapshot);
+        self->m_tasks->isRefreshingFullDiskAccess = false;
+    });
+}
+
+void AppState::refreshMountedVolumes()
+{
+    const auto& reads = m_env.seams.backgroundReads;
+    if (m_background.isEjectingAllVolumes || !reads || !m_tasks->mountedVolumes.begin())
+        return;
+    const QList<MountedVolumeSignature> captured = m_background.mountedVolumesSignature;
+    const bool canReadVolumeFiles =
+        m_background.fullDiskAccessSnapshot.effectiveState == FullDiskAccessEffectiveState::effective;
+    QPointer<AppState> self(this);
+    reads->readMountedVolumes(canReadVolumeFiles, [self, captured](QList<MountedVolumeInfo> volumes) {
+        if (!self)
+            return;
+        self->m_tasks->mountedVolumes.finish();
+        // Another path changed the volumes meanwhile, or an eject-all runs: this list is stale.
+        if (self->m_background.isEjectingAllVolumes || self->m_background.mountedVolumesSignature != captured)
+            return;
+        self->applyMountedVolumes(std::move(volumes));
+    });
+}
+
+void AppState::applyMountedVolumes(QList<MountedVolumeInfo> volumes)
+{
+    m_background.hasLoadedMountedVolumes = true;
+    QList<MountedVolumeSignature> signature = MountedVolumeSignature::of(volumes);
+    if (signature == m_background.mountedVolumesSignature)
+        return;
+    m_background.mountedVolumesSignature = std::move(signature);
+    m_background.mountedVolumes = std::move(volumes);
+    Q_EMIT mountedVolumesChanged();
+}
+
+void AppState::refreshTrashInfo()
+{
+    const auto& reads = m_env.seams.backgroundReads;
+    if (!reads || !m_tasks->trash.begin())
+        return;
+    const quint64 generation = m_tasks->trash.generation();
+    QPointer<AppState> self(this);
+    reads->readTrash(m_background.fullDiskAccessSnapshot, [self, generation](BackgroundReadsSeam::TrashRead read) {
+        if (self)
+            self->finishTrashRead(generation, read);
+    });
+}
+
+void AppState::finishTrashRead(quint64 generation, const BackgroundReadsSeam::TrashRead& read)
+{
+    if (m_tasks->trash.isCurrent(generation)) {
+        const bool unavailable = !read.info.has_value();
+        const TrashInfo info = read.info.value_or(TrashInfo{});
+        const bool changedInfo = info.itemCount != m_background.trashInfo.itemCount
+            || info.totalBytes != m_background.trashInfo.totalBytes || unavailable != m_background.isTrashInfoUnavailable;
+        m_background.trashInfo = info;
+        m_background.isTrashInfoUnavailable = unavailable;
+        if (changedInfo)
+            Q_EMIT trashInfoChanged();
+    }
+    if (m_tasks->trash.finish())
+        refreshTrashInfoSoon();
+}
+
+void AppState::refreshTrashInfoSoon()
+{
+    QPointer<AppState> self(this);
+    m_tasks->trashRefreshSoon = ScheduledTask(m_env.scheduler, m_env.scheduler->after(Duration(120), this, [self] {
+        if (self)
+            self->refreshTrashInfo();
+    }));
+}
+
+void AppState::noteTrashEmptied()
+{
+    m_tasks->trash.advanceGeneration();
+    m_background.trashInfo = TrashInfo{};
+    Q_EMIT trashInfoChanged();
+}
+
+void AppState::refreshShadowrocketInfo(bool force)
+{
+    const auto& reads = m_env.seams.backgroundReads;
+    if (!reads)
+        return;
+    const QDateTime at = now();
+    if (!force && since(m_background.lastShadowrocketRefreshAt) < shadowrocketRefreshInterval)
+        return;
+    if (!m_tasks->shadowrocket.begin())
+        return;
+    m_background.lastShadowrocketRefreshAt = at;
+    QPointer<AppState> self(this);
+    reads->readVpnConnected([self](bool connected) {
+        if (!self)
+            return;
+        self->m_tasks->shadowrocket.finish();
+        if (self->m_background.shadowrocketInfo.isConnected == connected)
+            return;
+        self->m_background.shadowrocketInfo.isConnected = connected;
+        Q_EMIT self->shadowrocketInfoChanged();
+    });
+}
+
+void AppState::refreshBrowserProgramAccess(const QList<RunningAppInfo>& apps, bool marksCheckingBeforeProbe)
+{
+    const auto& tabs = m_env.seams.browserTabs;
+    if (!tabs)
+        return;
+    const QList<BrowserTabsSeam::ProgramDescriptor> descriptors = tabs->browserProgramDescriptors(apps);
+    if (marksCheckingBeforeProbe)
+        tabs->markBrowserProgramAccessChecking(descriptors);
+    else
+        tabs->reconcileBrowserProgramAccess(apps);
+    if (descriptors.isEmpty() || !m_tasks->browserProgramPermissions.begin())
+        return;
+    const quint64 generation = m_tasks->browserProgramPermissions.advanceGeneration();
+
+    QStringList targets;
+    for (const auto& descriptor : descriptors) {
+        if (!descriptor.isBrowser)
+            continue;
+        const QString bundleID = descriptor.bundleIdentifier.trimmed().toLower();
+        if (bundleID.isEmpty())
+            continue;
+        // Browsers whose tab list needs Automation of a named application.
+        const auto row = BrowserCapabilityCatalog::knownBrowser(bundleID);
+        if (row && row->inventoryRequiresAutomation && row->automationAppName && !targets.contains(row->bundleIdentifier))
+            targets.append(row->bundleIdentifier);
+    }
+    QPointer<AppState> self(this);
+    tabs->probeBrowserProgramAccess(descriptors, targets, generation, [self] {
+        if (!self)
+            return;
+        if (self->m_tasks->browserProgramPermissions.finish())
+            self->refreshBrowserProgramAccess(self->m_apps.runningApps, false);
+    });
+}
+
+quint64 AppState::permissionRefreshGeneration() const
+{
+    return m_tasks->browserProgramPermissions.generation();
+}
+
+} // namespace quaymark

@@ -1,0 +1,214 @@
+#pragma once
+
+#include "Models/FullDiskAccessSnapshot.hpp"
+#include "Models/GenericTabInfo.hpp"
+#include "Models/MountedVolumeInfo.hpp"
+#include "Models/NowPlayingInfo.hpp"
+#include "Models/RunningAppInfo.hpp"
+#include "Models/TrashInfo.hpp"
+#include "Stores/BrowserTabInteractionFilter.hpp"
+#include "Stores/NowPlayingMerge.hpp"
+#include "Settings/AppSettings.hpp"
+
+#include <qcoro/qcorotask.h>
+
+#include <QDateTime>
+#include <QHash>
+#include <QList>
+#include <QSet>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace quaymark {
+
+// What the central state needs of subsystems that are built after it. Each seam is installed by
+// its own subsystem; until then the central state leaves the call out (a query answers with the
+// neutral value named beside it). All calls are made on the main thread; completions must come
+// back on the main thread.
+
+// The main panel (PanelController) and the application drawer. Absent: the panel counts as hidden.
+class PanelPresenceSeam {
+public:
+    virtual ~PanelPresenceSeam() = default;
+    // At least one display reason, a panel window, and that window visible.
+    virtual bool isShown() const = 0;
+    // Shown and not occluded.
+    virtual bool isVisibleOnScreen() const = 0;
+    virtual bool isApplicationDrawerVisible() const = 0;
+    virtual void updateFrame() = 0;
+    virtual void synchronizePinnedMode() = 0;
+    virtual void keepWarmTick() = 0;
+    // A native reorder drag or an icon drag is in progress.
+    virtual bool isAnyDragActive() const = 0;
+};
+
+// The browser tab inventory and browser access (the central state's tab topic). Absent: no tab
+// reads, no window scans, the running list is taken as the snapshot gives it.
+class BrowserTabsSeam {
+public:
+    virtual ~BrowserTabsSeam() = default;
+    virtual void refreshChromeTabs(const QList<RunningAppInfo>& apps, bool force, std::optional<bool> includeFavicons,
+                                   bool preserveUnobservedTabs) = 0;
+    virtual void refreshDiaTabs(const QList<RunningAppInfo>& apps, bool force, bool preserveUnobservedTabs) = 0;
+    virtual void refreshAccessibilityTabs(const QList<RunningAppInfo>& apps, bool force, bool preserveUnobservedTabs) = 0;
+    virtual void syncChromePlayerStates() = 0;
+    virtual void refreshBrowserWindowInventory(bool force, const std::optional<QString>& onlyAppID) = 0;
+    virtual bool isRefreshingBrowserWindows() const = 0;
+
+    // Bookkeeping around each running-apps rebuild.
+    virtual QList<RunningAppInfo> mergingStableBrowserWindows(QList<RunningAppInfo> apps) = 0;
+    virtual void prewarmVerticalRunningAppPolicy(const QList<RunningAppInfo>& apps) = 0;
+    // True when the access snapshots changed.
+    virtual bool reconcileBrowserProgramAccess(const QList<RunningAppInfo>& apps) = 0;
+    virtual void pruneForceQuitRequests(const QList<RunningAppInfo>& apps) = 0;
+    virtual void preserveChromeWindowMapping(const QList<RunningAppInfo>& apps) = 0;
+    virtual void prefetchBrowserHistoryMenus(const QList<RunningAppInfo>& apps) = 0;
+    // The last process of an application ended: its remembered browser windows go.
+    virtual void forgetBrowserWindows(const QString& appID) = 0;
+
+    // Browser and AI-program access probe: the programs among the applications, then one probe whose
+    // result is applied only while its generation is current.
+    struct ProgramDescriptor {
+        QString programID;
+        qint32 processID = 0;
+        QString appName;
+        QString bundleIdentifier;
+        bool isBrowser = false; // browsers need Automation; AI-assistant programs do not
+    };
+    virtual QList<ProgramDescriptor> browserProgramDescriptors(const QList<RunningAppInfo>& apps) = 0;
+    virtual void markBrowserProgramAccessChecking(const QList<ProgramDescriptor>& descriptors) = 0;
+    virtual void probeBrowserProgramAccess(const QList<ProgramDescriptor>& descriptors, const QStringList& automationTargets,
+                                           quint64 generation, std::function<void()> applied) = 0;
+
+    // Interaction and observation.
+    virtual void handleBrowserInteraction(const BrowserTabInteractionFilter::Interaction& interaction) = 0;
+    virtual QCoro::Task<void> runObservationPass() = 0;
+    virtual void refreshObservedBrowser(const QString& bundleIdentifier) = 0;
+    virtual bool isTrackedBrowserApp(const RunningAppInfo& app) const = 0;
+    virtual bool isBrowserProgram(const RunningAppInfo& app) const = 0;
+    virtual bool isTabMoveInProgress() const = 0;
+    // The program's access snapshot for this process is unlocked.
+    virtual bool isProgramAccessUnlocked(const RunningAppInfo& app) const = 0;
+    // The tab targets for previews, handed to the recorder.
+    virtual void reportPreviewTargets(qint32 browserProcess, const QDateTime& observedAt) = 0;
+
+    // Tab activity for the recent and closed tab stores.
+    virtual QStringList focusedTabRecentKeys() const = 0;
+    virtual std::optional<QString> recentKey(const QString& tabID) const = 0;
+    virtual void noteOpenTabs(const QHash<QString, QString>& recentKeysByStableID, const QDateTime& at) = 0;
+    // The closed-tab store learns the tabs that closed-tab tracking follows.
+    virtual void noteClosedTabTracking(const QDateTime& at) = 0;
+    virtual void noteFocusedTabs(const QStringList& keys, const QDateTime& at) = 0;
+    virtual void noteAudibleTabs(const QSet<QString>& keys, const QDateTime& at) = 0;
+    virtual void markUpdated(const QStringList& keys, const QDateTime& at) = 0;
+};
+
+// The tab-preview recorder and its cache.
+class TabPreviewSeam {
+public:
+    virtual ~TabPreviewSeam() = default;
+    virtual void startRecorder() = 0; // cheap when already started
+    virtual QCoro::Task<void> ensureCacheIndexLoaded() = 0;
+};
+
+// Auto-quit actions of the applications topic.
+class AutoQuitActionsSeam {
+public:
+    virtual ~AutoQuitActionsSeam() = default;
+    virtual void checkAutoQuitTimers() = 0;
+    virtual void tickCountdownClock() = 0;
+    virtual void markAutoQuitNoticeReopened(const std::optional<QString>& bundleIdentifier,
+                                            const std::optional<QString>& bundlePath,
+                                            const std::optional<QString>& name) = 0;
+};
+
+// AI-assistant conversation sidebars and the watch on their data folders.
+class ConversationsSeam {
+public:
+    virtual ~ConversationsSeam() = default;
+    enum class Assistant { Dived, Claude, WorkBuddy, DSH };
+    virtual void refreshSidebar(Assistant assistant, const QList<RunningAppInfo>& apps, bool force) = 0;
+    virtual void sampleDivedViewedThread() = 0;
+    // Makes the watched assistants equal to this set of bundle identifiers.
+    virtual void watch(const QSet<QString>& bundleIdentifiers) = 0;
+};
+
+// Media sessions: the now-playing service and the player topic's helpers.
+class PlayerSeam {
+public:
+    virtual ~PlayerSeam() = default;
+    using Report = std::function<void(const QList<NowPlayingInfo>&)>;
+    // Intermediate reports may come before the final one, which comes once per refresh.
+    virtual void refresh(Report system, Report artwork, Report final) = 0;
+    virtual void refreshSystemPlayers(Report completion) = 0;
+    virtual void setSystemChangeHandler(std::function<void()> handler) = 0;
+    virtual void forgetClosedChromeTabs(const QSet<QString>& tabIDs) = 0;
+    virtual void startAudioOutputMonitor(std::function<void()> onChange) = 0;
+
+    // Drawer and recent players; true when their lists changed.
+    virtual bool updateDrawerPlayers(const QList<NowPlayingInfo>& previous, const QList<NowPlayingInfo>& current) = 0;
+    virtual void refreshChromeTabAudioStates() = 0;
+    virtual bool supportsLocalSingleLoop() const = 0;
+    virtual void seekPlayer(double position, const NowPlayingInfo& item) = 0;
+    // Source key used by the blocked-source list; none when the item names no source.
+    virtual std::optional<QString> playerSourceKey(const NowPlayingInfo& item) const = 0;
+    // The generic tabs that play the given sessions.
+    virtual QSet<QString> audibleGenericTabIDs(const QList<NowPlayingInfo>& playing, const QList<GenericTabInfo>& tabs) const = 0;
+    virtual bool isAudibleGenericBrowserSession(const NowPlayingInfo& item) const = 0;
+    // The player shown in front after the list changed.
+    virtual std::optional<QString> frontID(const QList<NowPlayingInfo>& previous, const QList<NowPlayingInfo>& items,
+                                           const std::optional<QString>& currentFront) const = 0;
+    // A just-commanded play state that reports must not undo yet.
+    virtual std::optional<NowPlayingMerge::PlaybackStateHold> playbackStateHold() const = 0;
+};
+
+// Slow reads that run off the main thread: volumes, the Trash, the VPN client, Full Disk Access.
+class BackgroundReadsSeam {
+public:
+    virtual ~BackgroundReadsSeam() = default;
+    virtual void readMountedVolumes(bool canReadVolumeFiles, std::function<void(QList<MountedVolumeInfo>)> done) = 0;
+    struct TrashRead {
+        std::optional<TrashInfo> info; // none: the Trash could not be read
+    };
+    virtual void readTrash(const FullDiskAccessSnapshot& snapshot, std::function<void(TrashRead)> done) = 0;
+    virtual void readVpnConnected(std::function<void(bool)> done) = 0;
+    virtual void sampleFullDiskAccess(std::function<void(FullDiskAccessSnapshot)> done) = 0;
+    virtual void applyToSnapshotStore(const FullDiskAccessSnapshot& snapshot) = 0;
+    virtual void watchTrash(bool includesVolumeTrashes, std::function<void()> onChange) = 0;
+    virtual void watchVolumes(std::function<void()> onChange) = 0;
+};
+
+// Repairs of stored panel settings: the built-in Trash shortcut and shortcut icons kept outside
+// the program's icon folder.
+class SettingsRepairSeam {
+public:
+    virtual ~SettingsRepairSeam() = default;
+    virtual bool hasBuiltInTrashShortcut(const AppSettings& settings) const = 0;
+    virtual AppSettings migrateTrashShortcut(AppSettings settings) const = 0;
+    virtual AppSettings migrateExternalIconPaths(AppSettings settings) const = 0;
+};
+
+// The system Dock switch.
+class SystemDockSeam {
+public:
+    virtual ~SystemDockSeam() = default;
+    virtual bool disableSystemDock() = 0;
+    virtual bool restoreSystemDock() = 0;
+};
+
+struct AppStateSeams {
+    std::shared_ptr<PanelPresenceSeam> panel;
+    std::shared_ptr<BrowserTabsSeam> browserTabs;
+    std::shared_ptr<TabPreviewSeam> tabPreviews;
+    std::shared_ptr<AutoQuitActionsSeam> autoQuit;
+    std::shared_ptr<ConversationsSeam> conversations;
+    std::shared_ptr<PlayerSeam> player;
+    std::shared_ptr<BackgroundReadsSeam> backgroundReads;
+    std::shared_ptr<SystemDockSeam> systemDock;
+    std::shared_ptr<SettingsRepairSeam> settingsRepair;
+};
+
+} // namespace quaymark

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "Foundation/RefreshGate.hpp"
+#include "Foundation/Scheduler.hpp"
+#include "Platform/EventMonitor.hpp"
+#include "Services/AppLifecycleRefreshCoordinator.hpp"
+#include "Stores/AppState.hpp"
+
+#include <QMetaObject>
+#include <QObject>
+
+#include <optional>
+#include <vector>
+
+namespace quaymark {
+
+// The central state's pending work: timers, task handles, coalescing gates and observer tokens.
+// Private to AppState; one member per kind of work.
+struct AppState::Tasks {
+    explicit Tasks(Scheduler& scheduler) : lifecycleRefresh(scheduler) {}
+
+    // Refresh loop.
+    ScheduledTask refreshTimer;
+
+    // Replaceable tasks: a new request cancels the previous one.
+    TaskSlot panelDetailRefresh;
+    TaskSlot panelRunningAppsRefresh;
+    TaskSlot panelNowPlayingRefresh;
+    TaskSlot audioTriggeredNowPlaying;
+    TaskSlot browserTabObservationRefresh;
+    TaskSlot browserTabPreviewStartupObservation;
+    ScheduledTask trashRefreshSoon;
+    AppLifecycleRefreshCoordinator lifecycleRefresh;
+
+    // One run at a time.
+    RefreshGate trash;
+    RefreshGate nowPlaying;
+    RefreshGate mountedVolumes{RefreshGate::WhileRunning::DropsRequest};
+    RefreshGate shadowrocket{RefreshGate::WhileRunning::DropsRequest};
+    RefreshGate browserProgramPermissions;
+    bool isRefreshingFullDiskAccess = false;
+
+    // Observers and monitors, installed once.
+    QObject observerContext;
+    std::vector<QMetaObject::Connection> appLifecycleObservers;
+    std::vector<QMetaObject::Connection> volumeObservers;
+    std::optional<QMetaObject::Connection> activeApplicationObserver;
+    std::optional<platform::EventMonitor::Token> browserTabInteractionMonitor;
+    bool panelObserversInstalled = false;
+};
+
+} // namespace quaymark

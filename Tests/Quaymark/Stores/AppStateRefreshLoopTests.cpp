@@ -1,0 +1,141 @@
+#include "AppStateTestSupport.hpp"
+
+#include <gtest/gtest.h>
+
+using namespace appstatetest;
+using namespace std::chrono_literals;
+
+namespace {
+
+struct Started {
+    Harness h;
+    AppState& state;
+    int trashBefore = 0;
+    Started() : state(h.create())
+    {
+        state.loadInitialRunningApps();
+        h.startState();
+        // Let the start-up reads finish so that every later read is the loop's.
+        for (auto& done : h.reads->trashReads)
+            done({TrashInfo{}});
+        h.reads->trashReads.clear();
+        for (auto& done : h.reads->vpnReads)
+            done(false);
+        h.reads->vpnReads.clear();
+    }
+    void finishTrashReads()
+    {
+        auto reads = std::move(h.reads->trashReads);
+        h.reads->trashReads.clear();
+        for (auto& done : reads)
+            done({TrashInfo{}});
+    }
+};
+
+} // namespace
+
+TEST(AppStateRefreshLoop, TheTimerTicksOncePerSecond)
+{
+    Started s;
+    s.h.advance(999ms);
+    EXPECT_EQ(s.state.refreshLoopValues().refreshTick, 0);
+    s.h.advance(1ms);
+    EXPECT_EQ(s.state.refreshLoopValues().refreshTick, 1);
+    s.h.advance(9s);
+    EXPECT_EQ(s.state.refreshLoopValues().refreshTick, 10);
+    EXPECT_EQ(s.h.panel->keepWarmTicks, 10);
+}
+
+TEST(AppStateRefreshLoop, HiddenPanelReadsTheTrashEveryThirtyTicksAndMediaEverySixty)
+{
+    Started s;
+    AppSettings settings = s.state.settings();
+    settings.showPlayer = true;
+    s.state.setSettings(settings);
+    const int mediaBefore = s.h.player->refreshes;
+    const int accessibilityBefore = s.h.tabs->accessibilityReads;
+    for (int tick = 1; tick <= 60; ++tick) {
+        s.h.advance(1s);
+        s.finishTrashReads();
+        if (s.h.player->lastFinal) {
+            auto final = std::exchange(s.h.player->lastFinal, nullptr);
+            final({});
+        }
+        if (tick == 29) {
+            EXPECT_EQ(s.h.reads->fullDiskAccessReads.size(), 0u);
+        }
+    }
+    EXPECT_EQ(s.h.reads->fullDiskAccessReads.size(), 1u) << "one sample on tick 30; tick 60 finds it still running";
+    EXPECT_EQ(s.h.player->refreshes - mediaBefore, 1);
+    EXPECT_EQ(s.h.tabs->accessibilityReads, accessibilityBefore) << "no panel details while hidden";
+}
+
+TEST(AppStateRefreshLoop, VisiblePanelRefreshesDetailsEveryTickAndTheTrashEveryThird)
+{
+    Started s;
+    s.h.panel->shown = true;
+    s.h.panel->onScreen = true;
+    s.h.tabs->descriptors = {BrowserTabsSeam::ProgramDescriptor{QStringLiteral("bundle:com.apple.Safari"), 845,
+                                                                  QStringLiteral("Safari"), QStringLiteral("com.apple.Safari"), true}};
+    const int chromeBefore = s.h.tabs->chromeReads;
+    int trashReads = 0;
+    for (int tick = 1; tick <= 24; ++tick) {
+        s.h.advance(1s);
+        trashReads += int(s.h.reads->trashReads.size());
+        s.finishTrashReads();
+        if (s.h.tabs->pendingProbe)
+            std::exchange(s.h.tabs->pendingProbe, nullptr)();
+    }
+    EXPECT_EQ(trashReads, 8);
+    EXPECT_EQ(s.h.tabs->probes, 3); // ticks 8, 16, 24
+    EXPECT_EQ(s.h.tabs->chromeReads - chromeBefore, 24);
+    EXPECT_EQ(s.h.tabs->windowScans >= 6, true) << "batched refresh scans windows every fourth tick";
+}
+
+TEST(AppStateRefreshLoop, DragKeepsOnlyTheBookkeeping)
+{
+    Started s;
+    s.h.panel->shown = true;
+    s.h.panel->onScreen = true;
+    s.h.panel->dragging = true;
+    const int chromeBefore = s.h.tabs->chromeReads;
+    s.h.advance(6s);
+    EXPECT_EQ(s.state.refreshLoopValues().refreshTick, 6);
+    EXPECT_EQ(s.h.panel->keepWarmTicks, 6);
+    EXPECT_EQ(s.h.tabs->chromeReads, chromeBefore);
+    EXPECT_TRUE(s.h.reads->trashReads.empty());
+}
+
+TEST(AppStateRefreshLoop, HiddenPanelRebuildsOnlyWhenTheProcessListChangedAndTwelveSecondsPassed)
+{
+    // Not started: no workspace observers, so only the loop notices new processes. Tab previews
+    // off, so the background tab observation does not look at the process list either.
+    Harness h;
+    h.configuration->updateConfiguration([](QuaymarkConfiguration& c) { c.appearance.browserTabPreviewEnabled = false; });
+    AppState& state = h.create();
+    state.loadInitialRunningApps();
+    h.desktop->launch(QStringLiteral("com.apple.calculator"));
+    const auto tick = [&] {
+        h.scheduler.advance(1s);
+        state.refreshPeriodic();
+    };
+    for (int n = 1; n < 30; ++n)
+        tick();
+    EXPECT_EQ(h.tabs->rebuilds, 0);
+    tick(); // 30
+    EXPECT_EQ(h.tabs->rebuilds, 1);
+    for (int n = 31; n <= 60; ++n)
+        tick();
+    EXPECT_EQ(h.tabs->rebuilds, 1) << "nothing changed since tick 30";
+
+    for (int n = 61; n <= 85; ++n)
+        tick();
+    state.refreshRunningApps(false, false); // at tick 85
+    h.desktop->launch(QStringLiteral("com.apple.TextEdit"));
+    for (int n = 86; n <= 90; ++n)
+        tick();
+    EXPECT_EQ(h.tabs->rebuilds, 2) << "5 s after a refresh: no rebuild on tick 90";
+    for (int n = 91; n <= 120; ++n)
+        tick();
+    EXPECT_EQ(h.tabs->rebuilds, 3);
+}

@@ -1,0 +1,133 @@
+#include "AppStateTestSupport.hpp"
+
+#include <gtest/gtest.h>
+
+
+using namespace appstatetest;
+using namespace std::chrono_literals;
+
+namespace {
+
+QStringList names(const QList<RunningAppInfo>& apps)
+{
+    QStringList result;
+    for (const auto& app : apps)
+        if (app.isRunning)
+            result << app.name;
+    return result;
+}
+
+} // namespace
+
+TEST(AppStateRunningApps, LaunchesAndQuitsCoalesceIntoOneRefreshAfterTheLastDelay)
+{
+    Harness h;
+    AppState& state = h.create();
+    state.loadInitialRunningApps();
+    h.startState();
+    h.advance(0ms);
+    const int afterStart = h.tabs->rebuilds;
+    ASSERT_EQ(names(state.runningApps()), (QStringList{"Finder", "Terminal"}));
+
+    // Two launches 0.2 s apart: one rebuild, 0.35 s after the second.
+    h.desktop->launch(QStringLiteral("com.apple.calculator"));
+    h.advance(200ms);
+    h.desktop->launch(QStringLiteral("com.apple.TextEdit"));
+    h.advance(349ms);
+    EXPECT_EQ(h.tabs->rebuilds, afterStart);
+    EXPECT_FALSE(names(state.runningApps()).contains(QStringLiteral("TextEdit")));
+    h.advance(1ms);
+    EXPECT_EQ(h.tabs->rebuilds, afterStart + 1);
+    EXPECT_EQ(names(state.runningApps()), (QStringList{"Calculator", "Finder", "Terminal", "TextEdit"}));
+
+    // A launch followed within 0.35 s by a quit: the quit's 0.08 s request replaces the launch's.
+    const auto calculator = state.runningApps()[0].pid;
+    h.desktop->quit(calculator);
+    h.advance(79ms);
+    EXPECT_EQ(h.tabs->rebuilds, afterStart + 1);
+    h.advance(1ms);
+    EXPECT_EQ(h.tabs->rebuilds, afterStart + 2);
+    EXPECT_FALSE(names(state.runningApps()).contains(QStringLiteral("Calculator")));
+    EXPECT_EQ(h.tabs->forgotten, QStringList{"bundle:com.apple.calculator"});
+
+    const auto pid = h.desktop->launch(QStringLiteral("com.apple.calculator"));
+    ASSERT_TRUE(pid);
+    h.advance(100ms);
+    h.desktop->quit(*pid);
+    h.advance(80ms);
+    EXPECT_EQ(h.tabs->rebuilds, afterStart + 3);
+    h.advance(1s);
+    EXPECT_EQ(h.tabs->rebuilds, afterStart + 3);
+}
+
+TEST(AppStateRunningApps, PublishesOnlyWhenTheSignatureChanges)
+{
+    Harness h;
+    AppState& state = h.create();
+    SignalCounter published(&state, &AppState::runningAppsChanged);
+    state.refreshRunningApps(false, false);
+    ASSERT_EQ(published.count(), 1);
+    state.refreshRunningApps(false, false);
+    EXPECT_EQ(published.count(), 1);
+
+    const quint32 window = state.runningApps()[1].windows.value(0).id;
+    ASSERT_NE(window, 0u);
+    h.desktop->moveWindow(window, QRectF(300, 300, 600, 400));
+    state.refreshRunningApps(false, true);
+    EXPECT_EQ(published.count(), 1) << "a moved window is not a change the list shows";
+    EXPECT_GT(h.tabs->chromeReads, 0) << "tab reads still run with the new snapshot";
+
+    h.desktop->retitleWindow(window, QStringLiteral("vim"));
+    state.refreshRunningApps(false, false);
+    EXPECT_EQ(published.count(), 2);
+    EXPECT_EQ(state.runningApps()[1].windows[0].title, QStringLiteral("vim"));
+}
+
+TEST(AppStateRunningApps, InitialLoadDoesNothingOnceTheListIsFilled)
+{
+    Harness h;
+    AppState& state = h.create();
+    state.refreshRunningApps(false, false);
+    h.desktop->launch(QStringLiteral("com.apple.calculator"));
+    SignalCounter published(&state, &AppState::runningAppsChanged);
+    state.loadInitialRunningApps();
+    EXPECT_EQ(published.count(), 0);
+    EXPECT_FALSE(names(state.runningApps()).contains(QStringLiteral("Calculator")));
+}
+
+TEST(AppStateRunningApps, ActivationMovesTheActiveMarkAndStampsAssistants)
+{
+    Harness h;
+    AppState& state = h.create();
+    state.loadInitialRunningApps();
+    h.startState();
+    const QDateTime created = state.conversationValues().claudeLastViewedAt;
+
+    h.desktop->activate(102);
+    h.advance(0ms);
+    EXPECT_EQ(state.activeBundleIdentifier(), QStringLiteral("com.apple.Terminal"));
+    for (const auto& app : state.runningApps())
+        EXPECT_EQ(app.isActive, app.name == QStringLiteral("Terminal")) << qPrintable(app.name);
+
+    h.desktop->activate(101);
+    h.advance(10s);
+    EXPECT_EQ(state.conversationValues().claudeLastViewedAt, created) << "no assistant was left";
+}
+
+TEST(AppStateRunningApps, SettleTaskEndsWhenThePanelHides)
+{
+    Harness h;
+    AppState& state = h.create();
+    h.panel->shown = true;
+    state.refreshRunningAppsAfterPanelSettles();
+    h.advance(250ms);
+    EXPECT_EQ(h.tabs->rebuilds, 2); // before and after the window scan
+    h.advance(650ms);
+    EXPECT_EQ(h.tabs->rebuilds, 4);
+
+    state.refreshRunningAppsAfterPanelSettles();
+    h.advance(100ms);
+    h.panel->shown = false;
+    h.advance(1s);
+    EXPECT_EQ(h.tabs->rebuilds, 4);
+}

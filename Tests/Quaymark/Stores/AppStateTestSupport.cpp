@@ -1,0 +1,89 @@
+#include "AppStateTestSupport.hpp"
+
+#include "Simulated/SimulatedDesktopState.hpp"
+
+namespace appstatetest {
+
+using namespace quaymark::platform;
+
+namespace {
+
+SimulatedApplication application(qint32 pid, const QString& bundleIdentifier, const QString& name)
+{
+    SimulatedApplication app;
+    app.info.pid = pid;
+    app.info.bundleIdentifier = bundleIdentifier;
+    app.info.name = name;
+    app.info.bundlePath = QStringLiteral("/Applications/%1.app").arg(name);
+    app.info.activationPolicy = ActivationPolicy::Regular;
+    app.isRunning = pid != 0;
+    return app;
+}
+
+} // namespace
+
+std::shared_ptr<SimulatedDesktop> smallDesktop()
+{
+    SimulatedDesktopState state;
+    SimulatedDisplay display;
+    display.display.id = 1;
+    display.display.frame = QRectF(0, 0, 1512, 982);
+    display.display.visibleFrame = QRectF(0, 0, 1512, 950);
+    display.display.isPrimary = true;
+    state.displays.append(display);
+    state.permissions.accessibility = PermissionStatus::Allowed;
+    state.permissions.screenRecording = PermissionStatus::Allowed;
+    state.applications.append(application(101, QStringLiteral("com.apple.finder"), QStringLiteral("Finder")));
+    state.applications.append(application(102, QStringLiteral("com.apple.Terminal"), QStringLiteral("Terminal")));
+    state.applications.append(application(0, QStringLiteral("com.apple.calculator"), QStringLiteral("Calculator")));
+    state.applications.append(application(0, QStringLiteral("com.apple.TextEdit"), QStringLiteral("TextEdit")));
+    auto desktop = std::make_shared<SimulatedDesktop>(std::move(state));
+    SimulatedWindow window;
+    window.ownerPid = 102;
+    window.title = QStringLiteral("zsh");
+    window.bounds = QRectF(100, 100, 600, 400);
+    desktop->openWindow(window);
+    return desktop;
+}
+
+Harness::Harness(std::shared_ptr<SimulatedDesktop> d)
+    : desktop(d ? std::move(d) : smallDesktop())
+{
+    reopenStores();
+}
+
+void Harness::reopenStores()
+{
+    state.reset();
+    // The old stores write what they hold before the new ones read the files.
+    configuration.reset();
+    runtime.reset();
+    configuration = std::make_unique<QuaymarkConfigurationStore>(folder.filePath(QStringLiteral("configuration.json")));
+    runtime = std::make_unique<QuaymarkRuntimeStore>(folder.filePath(QStringLiteral("runtime.json")));
+}
+
+AppState& Harness::create(bool withSeams)
+{
+    AppState::Environment env = AppState::Environment::forPlatform(desktop->platform(), scheduler);
+    env.eventMonitor = events;
+    env.configuration = configuration.get();
+    env.runtime = runtime.get();
+    env.notifications = &notifications;
+    env.homeDirectory = folder.path();
+    if (withSeams) {
+        env.seams.panel = panel;
+        env.seams.backgroundReads = reads;
+        env.seams.player = player;
+        env.seams.browserTabs = tabs;
+    }
+    state = std::make_unique<AppState>(std::move(env));
+    return *state;
+}
+
+void Harness::startState(FullDiskAccessSnapshot snapshot)
+{
+    QCoro::Task<void> task = state->start(snapshot);
+    deliver();
+}
+
+} // namespace appstatetest

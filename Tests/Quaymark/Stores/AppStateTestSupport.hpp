@@ -1,0 +1,185 @@
+#pragma once
+
+#include "Foundation/NotificationCenter.hpp"
+#include "Foundation/Scheduler.hpp"
+#include "Platform/EventMonitor.hpp"
+#include "Simulated/SimulatedDesktop.hpp"
+#include "Stores/AppState.hpp"
+#include "Stores/QuaymarkConfigurationStore.hpp"
+#include "Stores/QuaymarkRuntimeStore.hpp"
+
+#include <QCoreApplication>
+#include <QTemporaryDir>
+
+#include <memory>
+
+namespace appstatetest {
+
+using namespace quaymark;
+
+// Records what the central state asks of the panel; the test decides what the panel looks like.
+class FakePanel final : public PanelPresenceSeam {
+public:
+    bool shown = false;
+    bool onScreen = false;
+    bool drawer = false;
+    bool dragging = false;
+    int frameUpdates = 0;
+    int pinnedSyncs = 0;
+    int keepWarmTicks = 0;
+    bool isShown() const override { return shown; }
+    bool isVisibleOnScreen() const override { return onScreen; }
+    bool isApplicationDrawerVisible() const override { return drawer; }
+    void updateFrame() override { ++frameUpdates; }
+    void synchronizePinnedMode() override { ++pinnedSyncs; }
+    void keepWarmTick() override { ++keepWarmTicks; }
+    bool isAnyDragActive() const override { return dragging; }
+};
+
+// Slow reads whose completions the test releases by hand.
+class FakeReads final : public BackgroundReadsSeam {
+public:
+    std::vector<std::function<void(QList<MountedVolumeInfo>)>> volumeReads;
+    std::vector<std::function<void(TrashRead)>> trashReads;
+    std::vector<std::function<void(bool)>> vpnReads;
+    std::vector<std::function<void(FullDiskAccessSnapshot)>> fullDiskAccessReads;
+    QList<FullDiskAccessSnapshot> appliedToStore;
+    int trashWatchStarts = 0;
+    std::function<void()> volumeChange;
+    std::function<void()> trashChange;
+
+    void readMountedVolumes(bool, std::function<void(QList<MountedVolumeInfo>)> done) override { volumeReads.push_back(std::move(done)); }
+    void readTrash(const FullDiskAccessSnapshot&, std::function<void(TrashRead)> done) override { trashReads.push_back(std::move(done)); }
+    void readVpnConnected(std::function<void(bool)> done) override { vpnReads.push_back(std::move(done)); }
+    void sampleFullDiskAccess(std::function<void(FullDiskAccessSnapshot)> done) override { fullDiskAccessReads.push_back(std::move(done)); }
+    void applyToSnapshotStore(const FullDiskAccessSnapshot& s) override { appliedToStore.append(s); }
+    void watchTrash(bool, std::function<void()> onChange) override { ++trashWatchStarts; trashChange = std::move(onChange); }
+    void watchVolumes(std::function<void()> onChange) override { volumeChange = std::move(onChange); }
+};
+
+class FakePlayer final : public PlayerSeam {
+public:
+    int refreshes = 0;
+    Report lastFinal;
+    QList<std::pair<double, QString>> seeks;
+    bool singleLoopSupported = true;
+    std::function<void()> systemChange;
+    std::function<void()> audioChange;
+
+    void refresh(Report, Report, Report final) override { ++refreshes; lastFinal = std::move(final); }
+    void refreshSystemPlayers(Report completion) override { completion({}); }
+    void setSystemChangeHandler(std::function<void()> handler) override { systemChange = std::move(handler); }
+    void forgetClosedChromeTabs(const QSet<QString>&) override {}
+    void startAudioOutputMonitor(std::function<void()> onChange) override { audioChange = std::move(onChange); }
+    bool updateDrawerPlayers(const QList<NowPlayingInfo>&, const QList<NowPlayingInfo>&) override { return false; }
+    void refreshChromeTabAudioStates() override {}
+    bool supportsLocalSingleLoop() const override { return singleLoopSupported; }
+    void seekPlayer(double position, const NowPlayingInfo& item) override { seeks.append({position, item.id}); }
+    std::optional<QString> playerSourceKey(const NowPlayingInfo& item) const override { return item.source; }
+    QSet<QString> audibleGenericTabIDs(const QList<NowPlayingInfo>&, const QList<GenericTabInfo>&) const override { return {}; }
+    bool isAudibleGenericBrowserSession(const NowPlayingInfo&) const override { return false; }
+    std::optional<QString> frontID(const QList<NowPlayingInfo>&, const QList<NowPlayingInfo>& items,
+                                   const std::optional<QString>&) const override
+    {
+        return items.isEmpty() ? std::nullopt : std::optional(items.first().id);
+    }
+    std::optional<NowPlayingMerge::PlaybackStateHold> playbackStateHold() const override { return std::nullopt; }
+};
+
+// Counts the rebuild bookkeeping calls: one merge per running-apps rebuild.
+class RecordingTabs final : public BrowserTabsSeam {
+public:
+    int rebuilds = 0;
+    int chromeReads = 0;
+    int accessibilityReads = 0;
+    int windowScans = 0;
+    int probes = 0;
+    QList<BrowserTabInteractionFilter::Interaction> interactions;
+    QList<ProgramDescriptor> descriptors;
+    std::function<void()> pendingProbe;
+
+    void refreshChromeTabs(const QList<RunningAppInfo>&, bool, std::optional<bool>, bool) override { ++chromeReads; }
+    void refreshDiaTabs(const QList<RunningAppInfo>&, bool, bool) override {}
+    void refreshAccessibilityTabs(const QList<RunningAppInfo>&, bool, bool) override { ++accessibilityReads; }
+    void syncChromePlayerStates() override {}
+    void refreshBrowserWindowInventory(bool, const std::optional<QString>&) override { ++windowScans; }
+    bool isRefreshingBrowserWindows() const override { return false; }
+    QList<RunningAppInfo> mergingStableBrowserWindows(QList<RunningAppInfo> apps) override { ++rebuilds; return apps; }
+    void prewarmVerticalRunningAppPolicy(const QList<RunningAppInfo>&) override {}
+    bool reconcileBrowserProgramAccess(const QList<RunningAppInfo>&) override { return false; }
+    void pruneForceQuitRequests(const QList<RunningAppInfo>&) override {}
+    void preserveChromeWindowMapping(const QList<RunningAppInfo>&) override {}
+    void prefetchBrowserHistoryMenus(const QList<RunningAppInfo>&) override {}
+    void forgetBrowserWindows(const QString& appID) override { forgotten.append(appID); }
+    QStringList forgotten;
+    QList<ProgramDescriptor> browserProgramDescriptors(const QList<RunningAppInfo>&) override { return descriptors; }
+    void markBrowserProgramAccessChecking(const QList<ProgramDescriptor>&) override {}
+    void probeBrowserProgramAccess(const QList<ProgramDescriptor>&, const QStringList&, quint64, std::function<void()> applied) override
+    {
+        ++probes;
+        pendingProbe = std::move(applied);
+    }
+    void handleBrowserInteraction(const BrowserTabInteractionFilter::Interaction& i) override { interactions.append(i); }
+    QCoro::Task<void> runObservationPass() override { co_return; }
+    void refreshObservedBrowser(const QString&) override {}
+    bool isTrackedBrowserApp(const RunningAppInfo&) const override { return false; }
+    bool isBrowserProgram(const RunningAppInfo&) const override { return false; }
+    bool isTabMoveInProgress() const override { return false; }
+    bool isProgramAccessUnlocked(const RunningAppInfo&) const override { return false; }
+    void reportPreviewTargets(qint32, const QDateTime&) override {}
+    QStringList focusedTabRecentKeys() const override { return {}; }
+    std::optional<QString> recentKey(const QString& id) const override { return QStringLiteral("key:") + id; }
+    void noteOpenTabs(const QHash<QString, QString>&, const QDateTime&) override { ++storeCalls; }
+    void noteClosedTabTracking(const QDateTime&) override { ++storeCalls; }
+    void noteFocusedTabs(const QStringList&, const QDateTime&) override { ++storeCalls; }
+    void noteAudibleTabs(const QSet<QString>& keys, const QDateTime&) override { ++storeCalls; lastAudible = keys; }
+    void markUpdated(const QStringList& keys, const QDateTime&) override { updated.append(keys); }
+    int storeCalls = 0;
+    QSet<QString> lastAudible;
+    QStringList updated;
+};
+
+// Counts emissions of one signal (Qt Test is not linked into these tests).
+class SignalCounter {
+public:
+    template <class Object, class Signal>
+    SignalCounter(Object* object, Signal signal)
+    {
+        m_connection = QObject::connect(object, signal, object, [this] { ++m_count; });
+    }
+    ~SignalCounter() { QObject::disconnect(m_connection); }
+    int count() const { return m_count; }
+
+private:
+    QMetaObject::Connection m_connection;
+    int m_count = 0;
+};
+
+// A central state on a simulated desktop, a manual clock and stores in a temporary folder.
+struct Harness {
+    QTemporaryDir folder;
+    ManualScheduler scheduler;
+    NotificationCenter notifications;
+    std::shared_ptr<platform::SimulatedDesktop> desktop;
+    std::shared_ptr<platform::SimulatedEventMonitor> events = std::make_shared<platform::SimulatedEventMonitor>();
+    std::unique_ptr<QuaymarkConfigurationStore> configuration;
+    std::unique_ptr<QuaymarkRuntimeStore> runtime;
+    std::shared_ptr<FakePanel> panel = std::make_shared<FakePanel>();
+    std::shared_ptr<FakeReads> reads = std::make_shared<FakeReads>();
+    std::shared_ptr<FakePlayer> player = std::make_shared<FakePlayer>();
+    std::shared_ptr<RecordingTabs> tabs = std::make_shared<RecordingTabs>();
+    std::unique_ptr<AppState> state;
+
+    explicit Harness(std::shared_ptr<platform::SimulatedDesktop> d = nullptr);
+    // A new store pair on the same files, as after a restart.
+    void reopenStores();
+    // Builds the central state; the seams given are installed before creation.
+    AppState& create(bool withSeams = true);
+    void deliver() { QCoreApplication::processEvents(); QCoreApplication::processEvents(); }
+    void advance(Duration by) { deliver(); scheduler.advance(by); deliver(); }
+    void startState(FullDiskAccessSnapshot snapshot = FullDiskAccessSnapshot::unavailable());
+};
+
+std::shared_ptr<platform::SimulatedDesktop> smallDesktop();
+
+} // namespace appstatetest
