@@ -3,7 +3,10 @@
 #include "Platform/HotKeys.hpp"
 #include "Services/LaunchAtLoginService.hpp"
 #include "Services/MainPanelServices.hpp"
+#include "Foundation/NotificationCenter.hpp"
 #include "Services/QuaymarkDiagnostics.hpp"
+#include "Stores/AppState.hpp"
+#include "Stores/QuaymarkRuntimeStore.hpp"
 #include "Stores/QuaymarkConfigurationStore.hpp"
 #include "Support/QuaymarkAppearance.hpp"
 #include "Support/QuaymarkMotion.hpp"
@@ -75,11 +78,31 @@ QCoro::Task<void> AppDelegate::runStartupJob(QPointer<AppDelegate> delegate, Sch
     co_await scheduler.delay(Duration(0));
     if (!delegate || delegate->m_didStart)
         co_return;
+    delegate->startServices();
+    if (AppState* state = delegate->m_appState.get()) {
+        // No Full Disk Access gate samples the permission yet: the central state starts without it.
+        co_await state->start(FullDiskAccessSnapshot::unavailable());
+        if (!delegate)
+            co_return;
+    }
     delegate->startPanelServices();
     QuaymarkDiagnostics::info(QStringLiteral("Application services started"));
     delegate->m_didStart = true;
     delegate->m_isStarting = false;
     Q_EMIT delegate->didFinishStarting();
+}
+
+void AppDelegate::startServices()
+{
+    // A platform without a desktop (a bare host) has no running applications to keep.
+    if (!m_platform.workspace || !m_platform.windowServer || !m_platform.accessibility)
+        return;
+    AppState::Environment environment = AppState::Environment::forPlatform(m_platform, m_scheduler);
+    environment.configuration = &configurationStore();
+    environment.runtime = &QuaymarkRuntimeStore::shared();
+    environment.notifications = &NotificationCenter::shared();
+    m_appState = std::make_unique<AppState>(std::move(environment));
+    m_appState->loadInitialRunningApps();
 }
 
 void AppDelegate::startPanelServices()

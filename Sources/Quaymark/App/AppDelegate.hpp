@@ -12,6 +12,7 @@
 
 namespace quaymark {
 
+class AppState;
 class ConfigurationPanelState;
 class MainPanelServices;
 class QuaymarkConfigurationStore;
@@ -44,6 +45,8 @@ public:
     bool isStarting() const { return m_isStarting; }
     // The main panel and its edge trigger, once start-up created them.
     MainPanelServices* mainPanel() const { return m_mainPanel.get(); }
+    // The central state, once start-up created it.
+    AppState* appState() const { return m_appState.get(); }
     bool didStart() const { return m_didStart; }
 
     // Restores one named global shortcut from its stored form; absent or unreadable data clears it.
@@ -54,12 +57,15 @@ Q_SIGNALS:
 
 private:
     QuaymarkConfigurationStore& configurationStore();
+    // Creates the central state and loads the running applications.
+    void startServices();
     void startPanelServices();
     static QCoro::Task<void> runStartupJob(QPointer<AppDelegate> delegate, Scheduler& scheduler);
 
     platform::Platform m_platform;
     Scheduler& m_scheduler;
     QuaymarkConfigurationStore* m_configurationStore;
+    std::unique_ptr<AppState> m_appState;
     std::unique_ptr<ConfigurationPanelState> m_panelState;
     std::unique_ptr<MainPanelServices> m_mainPanel;
     bool m_isStarting = false;

@@ -2,6 +2,8 @@
 
 #include "Platform/InProcessHotKeys.hpp"
 #include "Services/QuaymarkDiagnostics.hpp"
+#include "Simulated/SimulatedDesktop.hpp"
+#include "Stores/AppState.hpp"
 #include "Stores/QuaymarkConfigurationStore.hpp"
 
 #include <gtest/gtest.h>
@@ -145,3 +147,26 @@ TEST(AppDelegateDefaults, DiagnosticLogLivesInTheProgramsDataFolder)
 }
 
 } // namespace
+
+TEST_F(AppDelegateTest, StartUpCreatesTheCentralStateWithTheDesktopsRunningApplications)
+{
+    auto desktop = platform::SimulatedDesktop::fromFile(QStringLiteral(QUAYMARK_SOURCE_RESOURCES_DIR "/Demo/desktop.json"),
+                                                        scheduler.clock());
+    ASSERT_TRUE(desktop.has_value());
+    platform::Platform demo = (*desktop)->platform();
+    demo.hotKeys = hotKeys;
+    demo.loginItems = loginItems;
+    auto configuration = makeConfiguration();
+    AppDelegate delegate(demo, scheduler, configuration.get());
+
+    delegate.applicationDidFinishLaunching();
+    scheduler.advance(std::chrono::seconds(2));
+
+    ASSERT_TRUE(delegate.didStart());
+    ASSERT_NE(delegate.appState(), nullptr);
+    QStringList bundles;
+    for (const RunningAppInfo& app : delegate.appState()->runningApps())
+        bundles << app.bundleIdentifier.value_or(QString());
+    EXPECT_TRUE(bundles.contains("com.apple.finder")) << bundles.join(",").toStdString();
+    EXPECT_TRUE(bundles.contains("com.google.Chrome")) << bundles.join(",").toStdString();
+}
