@@ -8,8 +8,6 @@
 
 namespace quaymark::AccessibilityWindowMatchingPolicy {
 
-namespace {
-
 bool isSeparatorScalar(char32_t scalar)
 {
     switch (QChar::category(scalar)) {
@@ -32,6 +30,8 @@ bool isSeparatorScalar(char32_t scalar)
         return QChar::isSpace(scalar); // tabs and line breaks are control characters
     }
 }
+
+namespace {
 
 std::optional<int> preferredCandidateIndex(const std::vector<int>& positions,
                                            const std::vector<AccessibilityWindowMatchCandidate>& candidates,

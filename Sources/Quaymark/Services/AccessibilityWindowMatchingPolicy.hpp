@@ -28,6 +28,9 @@ struct AccessibilityWindowMatchWindow {
 // tie-break), then by frame alone. Each window and each candidate is used at most once.
 namespace AccessibilityWindowMatchingPolicy {
 
+// White space, punctuation and symbols: the characters that separate words in titles.
+bool isSeparatorScalar(char32_t scalar);
+
 // Largest difference, in points, of origin and size for two frames to count as one window.
 inline constexpr double frameTolerance = 4.0;
 

@@ -1,5 +1,7 @@
 #include "Services/GenericBrowserWindowPrivacyPolicy.hpp"
 
+#include "Services/AccessibilityWindowMatchingPolicy.hpp"
+
 #include <QSet>
 #include <QStringList>
 #include <QTextBoundaryFinder>
@@ -12,27 +14,7 @@ namespace {
 
 bool isBoundaryScalar(char32_t scalar)
 {
-    if (QChar::isSpace(scalar))
-        return true;
-    switch (QChar::category(scalar)) {
-    case QChar::Punctuation_Connector:
-    case QChar::Punctuation_Dash:
-    case QChar::Punctuation_Open:
-    case QChar::Punctuation_Close:
-    case QChar::Punctuation_InitialQuote:
-    case QChar::Punctuation_FinalQuote:
-    case QChar::Punctuation_Other:
-    case QChar::Symbol_Math:
-    case QChar::Symbol_Currency:
-    case QChar::Symbol_Modifier:
-    case QChar::Symbol_Other:
-    case QChar::Separator_Space:
-    case QChar::Separator_Line:
-    case QChar::Separator_Paragraph:
-        return true;
-    default:
-        return false;
-    }
+    return AccessibilityWindowMatchingPolicy::isSeparatorScalar(scalar);
 }
 
 bool isBoundaryText(const QString& text)
