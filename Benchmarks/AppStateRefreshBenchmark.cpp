@@ -79,7 +79,7 @@ struct Fixture {
 
     Fixture()
     {
-        AppState::Environment env = AppState::Environment::forPlatform(desktop->platform(), scheduler);
+        AppState::Environment env = AppState::Environment::forPlatform(desktop->platform(), scheduler, &runtime);
         env.configuration = &configuration;
         env.runtime = &runtime;
         env.notifications = &notifications;

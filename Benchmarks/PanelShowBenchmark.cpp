@@ -1,64 +1,61 @@
 // What the user waits for at the screen edge: from the edge monitor's decision to show the panel
-// until the panel's window has painted its first frame (offscreen window system).
+// until the panel's window has painted its first frame (offscreen window system), with the real
+// panel content over the central state of the demo desktop.
+#include "Foundation/NotificationCenter.hpp"
+#include "Foundation/ResourceLocator.hpp"
 #include "Services/PanelController.hpp"
-#include "Services/PanelControllerState.hpp"
 #include "Simulated/SimulatedDesktop.hpp"
 #include "Simulated/SimulatedDisplays.hpp"
+#include "Stores/AppState.hpp"
+#include "Stores/AppStateRunningAppsAdapter.hpp"
+#include "Stores/QuaymarkConfigurationStore.hpp"
+#include "Stores/QuaymarkRuntimeStore.hpp"
 #include "Support/HoverDiagnostics.hpp"
+#include "Views/PanelView.hpp"
 
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
-#include <QLabel>
 #include <QTemporaryDir>
-#include <QVBoxLayout>
 
+#include <cstdio>
 #include <memory>
 
 using namespace quaymark;
 
 namespace {
 
-class SettingsOnlyState final : public PanelControllerState {
-public:
-    AppSettings settings() const override { return {}; }
-    void setPinnedScreenID(std::optional<quint32>) override {}
-    void refreshBrowserProgramAccess() override {}
-    void refreshPanelContent(bool) override {}
-    void clearBrowserTabShortcutTarget() override {}
-};
-
-// A panel with some rows, so the paint has something to draw.
-QWidget* sampleContent()
-{
-    auto* content = new QWidget;
-    auto* layout = new QVBoxLayout(content);
-    for (int i = 0; i < 24; ++i)
-        layout->addWidget(new QLabel(QStringLiteral("Application %1").arg(i)));
-    layout->addStretch();
-    return content;
-}
-
 void edgeHoverToFirstPaint(benchmark::State& state)
 {
     QTemporaryDir folder;
     HoverDiagnosticsLog trace(folder.filePath(QStringLiteral("hover.log")));
     HoverDiagnostics::install(&trace);
-    platform::SimulatedDesktop desktop;
-    platform::SimulatedDisplay display;
-    display.display = {1, QStringLiteral("Main"), QRectF(0, 0, 1920, 1080), QRectF(0, 0, 1920, 1055), true, 2.0, std::nullopt};
-    desktop.setDisplays({display});
+    auto desktop = platform::SimulatedDesktop::fromFile(ResourceLocator::resourcePath(QStringLiteral("Demo/desktop.json")));
+    if (!desktop) {
+        state.SkipWithError(qPrintable(desktop.error().message()));
+        return;
+    }
     QtScheduler scheduler;
     NotificationCenter notifications;
-    SettingsOnlyState panelState;
-    PanelController controller(desktop.displays(), scheduler, notifications);
+    QuaymarkConfigurationStore configuration(folder.filePath(QStringLiteral("configuration.json")));
+    QuaymarkRuntimeStore runtime(folder.filePath(QStringLiteral("runtime.json")));
+    AppState::Environment env = AppState::Environment::forPlatform((*desktop)->platform(), scheduler, &runtime);
+    env.configuration = &configuration;
+    env.notifications = &notifications;
+    env.homeDirectory = folder.path();
+    AppState appState(std::move(env));
+    appState.loadInitialRunningApps();
+    AppStateRunningAppsAdapter runningApps(appState);
+
+    PanelController controller((*desktop)->displays(), scheduler, notifications);
     controller.setKeepsPanelsOpen(false);
-    controller.setContentView(sampleContent());
-    controller.configure(&panelState);
+    controller.configure(&appState);
+    controller.setContentView(new PanelView(&runningApps, false));
     bool painted = false;
     QObject::connect(&controller, &PanelController::panelPainted, [&] { painted = true; });
-    const auto screen = desktop.displays().primaryDisplay();
+    const auto screen = (*desktop)->displays().primaryDisplay();
 
     for (auto _ : state) {
         painted = false;
@@ -73,6 +70,7 @@ void edgeHoverToFirstPaint(benchmark::State& state)
         QCoreApplication::processEvents();
         state.ResumeTiming();
     }
+    state.counters["apps"] = double(appState.runningApps().size());
     HoverDiagnostics::install(nullptr);
 }
 
@@ -84,6 +82,11 @@ int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The panel's settings read the shared configuration: keep it away from the user's own.
+    QTemporaryDir home;
+    qputenv("XDG_CONFIG_HOME", QDir(home.path()).filePath("config").toLocal8Bit());
+    qputenv("XDG_DATA_HOME", QDir(home.path()).filePath("data").toLocal8Bit());
+    qputenv("XDG_STATE_HOME", QDir(home.path()).filePath("state").toLocal8Bit());
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -6,6 +6,8 @@
 #include "Foundation/NotificationCenter.hpp"
 #include "Services/QuaymarkDiagnostics.hpp"
 #include "Stores/AppState.hpp"
+#include "Stores/AppStateRunningAppsAdapter.hpp"
+#include "Views/PanelView.hpp"
 #include "Stores/QuaymarkRuntimeStore.hpp"
 #include "Stores/QuaymarkConfigurationStore.hpp"
 #include "Support/QuaymarkAppearance.hpp"
@@ -89,6 +91,7 @@ QCoro::Task<void> AppDelegate::runStartupJob(QPointer<AppDelegate> delegate, Sch
     QuaymarkDiagnostics::info(QStringLiteral("Application services started"));
     delegate->m_didStart = true;
     delegate->m_isStarting = false;
+    delegate->showPanelAfterStartup();
     Q_EMIT delegate->didFinishStarting();
 }
 
@@ -97,24 +100,35 @@ void AppDelegate::startServices()
     // A platform without a desktop (a bare host) has no running applications to keep.
     if (!m_platform.workspace || !m_platform.windowServer || !m_platform.accessibility)
         return;
-    AppState::Environment environment = AppState::Environment::forPlatform(m_platform, m_scheduler);
+    AppState::Environment environment =
+        AppState::Environment::forPlatform(m_platform, m_scheduler, &QuaymarkRuntimeStore::shared());
     environment.configuration = &configurationStore();
-    environment.runtime = &QuaymarkRuntimeStore::shared();
     environment.notifications = &NotificationCenter::shared();
     m_appState = std::make_unique<AppState>(std::move(environment));
+    // The first list exists before any window shows.
     m_appState->loadInitialRunningApps();
+
+    if (!m_platform.displays)
+        return;
+    // Configuring the controller builds the panel window; its content reads the central state.
+    m_mainPanel = std::make_unique<MainPanelServices>(*m_platform.displays, m_scheduler, *m_appState);
+    m_appState->seams().panel = m_mainPanel->presence();
+    m_runningApps = std::make_unique<AppStateRunningAppsAdapter>(*m_appState);
+    m_mainPanel->panel().setContentView(new PanelView(m_runningApps.get(), false));
 }
 
 void AppDelegate::startPanelServices()
 {
-    if (!m_platform.displays)
+    if (m_mainPanel)
+        m_mainPanel->startEdgeHover();
+}
+
+void AppDelegate::showPanelAfterStartup()
+{
+    if (!m_mainPanel)
         return;
-    // Configured with the panel's settings; the edge monitor starts once the central state has
-    // started, then the pinned mode is synchronised.
-    m_panelState = std::make_unique<ConfigurationPanelState>(configurationStore());
-    m_mainPanel = std::make_unique<MainPanelServices>(*m_platform.displays, m_scheduler, *m_panelState);
-    m_panelState->setPanel(&m_mainPanel->panel());
-    m_mainPanel->startEdgeHover();
+    PanelController& panel = m_mainPanel->panel();
+    panel.show(PanelDisplayReason::menu(), panel.interactionScreen(), true, true, true);
 }
 
 void AppDelegate::applicationWillTerminate()

@@ -13,7 +13,7 @@
 namespace quaymark {
 
 class AppState;
-class ConfigurationPanelState;
+class AppStateRunningAppsAdapter;
 class MainPanelServices;
 class QuaymarkConfigurationStore;
 
@@ -57,16 +57,19 @@ Q_SIGNALS:
 
 private:
     QuaymarkConfigurationStore& configurationStore();
-    // Creates the central state and loads the running applications.
+    // Creates the central state, loads the running applications and builds the panel with them.
     void startServices();
+    // After the central state started: the edge trigger and the pinned mode.
     void startPanelServices();
+    // The panel after start-up: shown on the screen the user works on.
+    void showPanelAfterStartup();
     static QCoro::Task<void> runStartupJob(QPointer<AppDelegate> delegate, Scheduler& scheduler);
 
     platform::Platform m_platform;
     Scheduler& m_scheduler;
     QuaymarkConfigurationStore* m_configurationStore;
     std::unique_ptr<AppState> m_appState;
-    std::unique_ptr<ConfigurationPanelState> m_panelState;
+    std::unique_ptr<AppStateRunningAppsAdapter> m_runningApps;
     std::unique_ptr<MainPanelServices> m_mainPanel;
     bool m_isStarting = false;
     bool m_didStart = false;

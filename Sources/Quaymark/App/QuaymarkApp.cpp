@@ -9,15 +9,12 @@
 #include "Platform/Platform.hpp"
 #include "Platform/SyslogSystemLog.hpp"
 #include "Platform/XdgAutostartLoginItems.hpp"
-#include "Services/DesktopRunningAppsState.hpp"
 #include "Services/FullDiskAccessSystemReader.hpp"
-#include "Services/MainPanelServices.hpp"
 #include "Services/PermissionProcessProbes.hpp"
 #include "Services/QuaymarkDiagnostics.hpp"
 #include "Services/ScreenRecordingSystemReader.hpp"
 #include "Simulated/SimulatedDesktop.hpp"
 #include "Simulated/SimulatedPermissions.hpp"
-#include "Views/PanelView.hpp"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -122,19 +119,6 @@ int QuaymarkApp::main(int argc, char* argv[])
     AppDelegate delegate(platform, scheduler);
     QObject::connect(&app, &QCoreApplication::aboutToQuit, &delegate, &AppDelegate::applicationWillTerminate);
     delegate.applicationDidFinishLaunching();
-
-    // The panel's content: the running applications of the desktop until the central state exists.
-    DesktopRunningAppsState runningApps(platform.workspace, platform.windowServer);
-    bool contentHosted = false;
-    auto hostPanelContent = [&delegate, &runningApps, &contentHosted] {
-        MainPanelServices* mainPanel = delegate.mainPanel();
-        if (!mainPanel || contentHosted)
-            return;
-        mainPanel->panel().setContentView(new PanelView(&runningApps, false));
-        contentHosted = true;
-    };
-    QObject::connect(&delegate, &AppDelegate::didFinishStarting, &delegate, hostPanelContent);
-    hostPanelContent();
 
     const int status = app.exec();
     QuaymarkDiagnostics::installSystemLog(nullptr);

@@ -1,25 +1,12 @@
 #include "Services/MainPanelServices.hpp"
 
-#include "Stores/QuaymarkConfigurationStore.hpp"
-
 namespace quaymark {
 
-AppSettings ConfigurationPanelState::settings() const
-{
-    return m_store.withConfiguration([](const QuaymarkConfiguration& c) { return c.appSettings; });
-}
-
-void ConfigurationPanelState::setPinnedScreenID(std::optional<quint32> displayID)
-{
-    m_store.updateConfiguration([&](QuaymarkConfiguration& c) { c.appSettings.pinnedScreenID = displayID; });
-    if (m_panel) {
-        m_panel->updateFrame();
-        m_panel->synchronizePinnedMode();
-    }
-}
-
 MainPanelServices::MainPanelServices(platform::Displays& displays, Scheduler& scheduler, PanelControllerState& state)
-    : m_state(state), m_panel(displays, scheduler), m_edgeHover(m_panel)
+    : m_state(state)
+    , m_panel(displays, scheduler)
+    , m_edgeHover(m_panel)
+    , m_presence(std::make_shared<PanelControllerPresence>(m_panel))
 {
     PanelController::installShared(&m_panel);
     m_panel.configure(&m_state);

@@ -3,31 +3,38 @@
 #include "Services/EdgeHoverMonitor.hpp"
 #include "Services/PanelController.hpp"
 #include "Services/PanelControllerState.hpp"
+#include "Stores/AppStateSeams.hpp"
 
 #include <memory>
 
 namespace quaymark {
 
-class QuaymarkConfigurationStore;
-
-// The panel's settings from the configuration store, for the panel controller while the central
-// state is not there to serve them. Saving the pinned display writes the configuration and
-// re-applies the frame and the pinned mode, as a settings change does.
-class ConfigurationPanelState final : public PanelControllerState {
+// What the central state asks of the panel, answered by the panel controller.
+class PanelControllerPresence final : public PanelPresenceSeam {
 public:
-    explicit ConfigurationPanelState(QuaymarkConfigurationStore& store) : m_store(store) {}
-    void setPanel(PanelController* panel) { m_panel = panel; }
+    explicit PanelControllerPresence(PanelController& panel) : m_panel(&panel) {}
 
-    AppSettings settings() const override;
-    void setPinnedScreenID(std::optional<quint32> displayID) override;
-    // Nothing to refresh without the central state.
-    void refreshBrowserProgramAccess() override {}
-    void refreshPanelContent(bool) override {}
-    void clearBrowserTabShortcutTarget() override {}
+    // A controller that is gone counts as a hidden panel.
+    bool isShown() const override { return m_panel && m_panel->isShown(); }
+    bool isVisibleOnScreen() const override { return m_panel && m_panel->isVisibleOnScreen(); }
+    // The application drawer and the icon drags are not built yet: never visible, never active.
+    bool isApplicationDrawerVisible() const override { return false; }
+    bool isAnyDragActive() const override { return false; }
+    void updateFrame() override
+    {
+        if (m_panel)
+            m_panel->updateFrame();
+    }
+    void synchronizePinnedMode() override
+    {
+        if (m_panel)
+            m_panel->synchronizePinnedMode();
+    }
+    // Keeping the hidden panel's window warm comes with the panel's keep-warm timer.
+    void keepWarmTick() override {}
 
 private:
-    QuaymarkConfigurationStore& m_store;
-    PanelController* m_panel = nullptr;
+    QPointer<PanelController> m_panel;
 };
 
 // The main panel and its edge trigger as start-up wires them: the controller configured with the
@@ -41,12 +48,15 @@ public:
     void startEdgeHover();
 
     PanelController& panel() { return m_panel; }
+    // The panel as the central state sees it.
+    std::shared_ptr<PanelPresenceSeam> presence() const { return m_presence; }
     EdgeHoverMonitor& edgeHover() { return m_edgeHover; }
 
 private:
     PanelControllerState& m_state;
     PanelController m_panel;
     EdgeHoverMonitor m_edgeHover;
+    std::shared_ptr<PanelControllerPresence> m_presence;
 };
 
 } // namespace quaymark

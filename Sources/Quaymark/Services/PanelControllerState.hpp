@@ -12,7 +12,7 @@ class PanelControllerState {
 public:
     virtual ~PanelControllerState() = default;
 
-    virtual AppSettings settings() const = 0;
+    virtual const AppSettings& settings() const = 0;
     // Saves the display the pinned panel is locked to (none: unlocked).
     virtual void setPinnedScreenID(std::optional<quint32> displayID) = 0;
     // Re-probes the browser permissions of the running applications (a hidden panel appears).

@@ -8,13 +8,16 @@
 #include <QCollator>
 #include <QHash>
 #include <QList>
+#include <QSet>
 
 #include <memory>
 #include <optional>
 
 namespace quaymark {
 
+class AccessibilityService;
 class NotificationBadgeService;
+class QuaymarkRuntimeStore;
 
 namespace platform {
 class Workspace;
@@ -34,6 +37,9 @@ public:
         std::shared_ptr<platform::Workspace> workspace;
         std::shared_ptr<WindowListService> windowListService;
         std::optional<QString> ownBundleIdentifier; // this program's; never listed
+        // For the activations: minimised windows come back, fresh-launch marks are kept here.
+        std::shared_ptr<AccessibilityService> accessibility;
+        QuaymarkRuntimeStore* runtime = nullptr;
     };
 
     explicit RunningAppsService(Dependencies dependencies);
@@ -50,6 +56,15 @@ public:
     QList<platform::RunningApplication> matchingApplications(const RunningAppInfo& app,
                                                              const platform::RunningApplication& including) const;
 
+    // Activates the entry's process; an entry that does not run is launched (fresh after a force
+    // quit). Other processes stay as they are.
+    void activate(const RunningAppInfo& app);
+    // As a click on the Dock icon: every process unhidden and activated (the entry's own last),
+    // minimised windows restored, and without any restored window the application asked to reopen.
+    void activateLikeDock(const RunningAppInfo& app);
+    // The entry's next launch through this service starts without restoring its windows.
+    void markForFreshLaunch(const RunningAppInfo& app);
+
     // A process's windows in the order first seen: known windows keep their places, new ones follow.
     QList<WindowInfo> orderedWindows(qint32 pid, const QList<WindowInfo>& windows);
 
@@ -63,6 +78,14 @@ public:
     static constexpr qsizetype iconCacheLimit = 256;
 
 private:
+    // Consumes the entry's fresh-launch mark; true when there was one.
+    bool shouldFreshLaunch(const RunningAppInfo& app);
+    void launch(const RunningAppInfo& app);
+    void openApplication(const QString& bundlePath, bool activates);
+    void openFreshApplication(const QString& bundlePath);
+    QSet<QString> freshLaunchMarks() const;
+    void storeFreshLaunchMarks(const QSet<QString>& marks);
+
     std::optional<QIcon> iconOf(const QImage& image);
 
     Dependencies m_deps;

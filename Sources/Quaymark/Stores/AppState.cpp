@@ -51,9 +51,11 @@ AppState::AppState(Environment environment, QObject* parent)
 
 AppState::~AppState() = default;
 
-AppState::Environment AppState::Environment::forPlatform(const platform::Platform& platform, Scheduler& scheduler)
+AppState::Environment AppState::Environment::forPlatform(const platform::Platform& platform, Scheduler& scheduler,
+                                                        QuaymarkRuntimeStore* runtime)
 {
     Environment env;
+    env.runtime = runtime;
     env.workspace = platform.workspace;
     env.eventMonitor = platform.eventMonitor;
     env.scheduler = &scheduler;
@@ -64,8 +66,10 @@ AppState::Environment AppState::Environment::forPlatform(const platform::Platfor
         AccessibilityService::Dependencies{platform.accessibility, platform.windowServer, platform.keyEvents, {}, nullptr});
     auto windows = std::make_shared<WindowListService>(
         WindowListService::Dependencies{platform.windowServer, platform.workspace, accessibility, &scheduler.clock()});
+    env.accessibilityService = accessibility;
     env.runningAppsService =
-        std::make_shared<RunningAppsService>(RunningAppsService::Dependencies{platform.workspace, windows, ownBundleIdentifier()});
+        std::make_shared<RunningAppsService>(
+        RunningAppsService::Dependencies{platform.workspace, windows, ownBundleIdentifier(), accessibility, runtime});
     return env;
 }
 
@@ -74,9 +78,8 @@ AppState& AppState::shared()
     auto& slot = sharedSlot();
     if (!slot) {
         static QtScheduler scheduler;
-        Environment env = Environment::forPlatform(platform::Platform::shared(), scheduler);
+        Environment env = Environment::forPlatform(platform::Platform::shared(), scheduler, &QuaymarkRuntimeStore::shared());
         env.configuration = &QuaymarkConfigurationStore::shared();
-        env.runtime = &QuaymarkRuntimeStore::shared();
         env.notifications = &NotificationCenter::shared();
         slot = std::make_unique<AppState>(std::move(env));
     }

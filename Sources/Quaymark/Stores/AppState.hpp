@@ -13,6 +13,7 @@
 #include "Models/ShadowrocketInfo.hpp"
 #include "Models/TrashInfo.hpp"
 #include "Models/AutoQuitChoice.hpp"
+#include "Services/PanelControllerState.hpp"
 #include "Settings/AppSettings.hpp"
 #include "Stores/AppStateSeams.hpp"
 #include "Stores/AutoQuitTimerSync.hpp"
@@ -35,6 +36,7 @@
 
 namespace quaymark {
 
+class AccessibilityService;
 class NotificationBadgeService;
 class NotificationCenter;
 class QuaymarkConfigurationStore;
@@ -51,7 +53,7 @@ struct Platform;
 // The one model object of the program: the panel, the drawers and the settings read its published
 // values and change anything only through its operations. Main thread only. Each published value
 // changes through a setter that compares first and then signals.
-class AppState final : public QObject {
+class AppState final : public QObject, public PanelControllerState {
     Q_OBJECT
 public:
     // What the central state works with. The program builds it from the process-wide instances;
@@ -62,6 +64,7 @@ public:
         std::shared_ptr<RunningAppsService> runningAppsService;
         std::shared_ptr<NotificationBadgeService> badgeService;
         std::shared_ptr<RegularRunningApps> regularRunningApps;
+        std::shared_ptr<AccessibilityService> accessibilityService;
         Scheduler* scheduler = nullptr;
         QuaymarkConfigurationStore* configuration = nullptr;
         QuaymarkRuntimeStore* runtime = nullptr;
@@ -69,8 +72,10 @@ public:
         AppStateSeams seams;
         QString homeDirectory;
 
-        // The running-apps services on a platform; stores, notifications and seams are left to the caller.
-        static Environment forPlatform(const platform::Platform& platform, Scheduler& scheduler);
+        // The running-apps services on a platform, with the runtime store that keeps their marks;
+        // the configuration, notifications and seams are left to the caller.
+        static Environment forPlatform(const platform::Platform& platform, Scheduler& scheduler,
+                                       QuaymarkRuntimeStore* runtime);
     };
 
     // ---- Values, grouped by concern --------------------------------------------------------------
@@ -187,7 +192,7 @@ public:
     static bool hasShared();
 
     // ---- Published values ------------------------------------------------------------------------
-    const AppSettings& settings() const { return m_panel.settings; }
+    const AppSettings& settings() const override { return m_panel.settings; }
     // Stores, then normalises and saves (the panel frame and pinned mode follow).
     void setSettings(AppSettings settings);
     bool isSystemDockDisabled() const { return m_panel.isSystemDockDisabled; }
@@ -243,6 +248,19 @@ public:
     // The panel's appearance: two rebuilds, 250 ms and 650 ms later.
     void refreshRunningAppsAfterPanelSettles();
     void refreshPanelDetailsSoon();
+
+    // Brings an application forward as its Dock icon would, then refreshes the list and its badges.
+    void activateLikeDock(const RunningAppInfo& app);
+    // Raises one window and activates its application.
+    void activateWindow(const WindowInfo& window);
+
+    // ---- The panel -------------------------------------------------------------------------------
+    void setPinnedScreenID(std::optional<quint32> displayID) override;
+    // The panel appeared: re-probe the browser permissions of the running applications.
+    void refreshBrowserProgramAccess() override;
+    // The batch of refreshes run once the panel has just been shown.
+    void refreshPanelContent(bool refreshBadges) override;
+    void clearBrowserTabShortcutTarget() override;
 
     // ---- Refresh loop ----------------------------------------------------------------------------
     void refreshPeriodic();

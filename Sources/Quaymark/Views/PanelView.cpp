@@ -41,8 +41,11 @@ PanelView::PanelView(RunningAppsState* state, bool usesNativeLiquidGlass, QWidge
         refreshModel();
         rebuildSections();
     });
-    if (m_state)
+    if (m_state) {
         connect(m_state, &RunningAppsState::runningAppsChanged, this, &PanelView::refreshModel);
+        // Finder windows named like a mounted volume are listed only while it is not mounted.
+        connect(m_state, &RunningAppsState::mountedVolumesChanged, this, &PanelView::refreshModel);
+    }
     connect(&QuaymarkAppearance::shared(), &QuaymarkAppearance::changed, this, qOverload<>(&QWidget::update));
 }
 

@@ -105,7 +105,9 @@ SimulatedWorkspace::openApplication(QString bundlePath, OpenConfiguration config
             m_desktop.activate(pid, ActivationOption::AllWindows);
         co_return *application(pid);
     }
-    const auto pid = m_desktop.launch(installed->info.bundleIdentifier, configuration.activates, true);
+    // Its one window stands for the restored state; a fresh launch has none of it yet.
+    const auto pid =
+        m_desktop.launch(installed->info.bundleIdentifier, configuration.activates, !configuration.ignoresPersistentState);
     if (!pid)
         co_return std::unexpected(WorkspaceError{WorkspaceErrorKind::LaunchFailed,
                                                  QStringLiteral("The application “%1” could not be launched.").arg(QFileInfo(bundlePath).fileName())});

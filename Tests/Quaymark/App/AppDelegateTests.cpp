@@ -1,10 +1,14 @@
 #include "App/AppDelegate.hpp"
 
+#include "Foundation/NotificationCenter.hpp"
 #include "Platform/InProcessHotKeys.hpp"
+#include "Platform/Workspace.hpp"
+#include "Services/MainPanelServices.hpp"
 #include "Services/QuaymarkDiagnostics.hpp"
 #include "Simulated/SimulatedDesktop.hpp"
 #include "Stores/AppState.hpp"
 #include "Stores/QuaymarkConfigurationStore.hpp"
+#include "Views/PanelView.hpp"
 
 #include <gtest/gtest.h>
 
@@ -14,6 +18,7 @@
 #include <QJsonObject>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTest>
 
 using namespace quaymark;
 using platform::HotKeyShortcut;
@@ -169,4 +174,57 @@ TEST_F(AppDelegateTest, StartUpCreatesTheCentralStateWithTheDesktopsRunningAppli
         bundles << app.bundleIdentifier.value_or(QString());
     EXPECT_TRUE(bundles.contains("com.apple.finder")) << bundles.join(",").toStdString();
     EXPECT_TRUE(bundles.contains("com.google.Chrome")) << bundles.join(",").toStdString();
+}
+
+TEST_F(AppDelegateTest, StartUpShowsThePanelWhoseListFollowsTheCentralState)
+{
+    auto desktop = platform::SimulatedDesktop::fromFile(QStringLiteral(QUAYMARK_SOURCE_RESOURCES_DIR "/Demo/desktop.json"),
+                                                        scheduler.clock());
+    ASSERT_TRUE(desktop.has_value());
+    platform::Platform demo = (*desktop)->platform();
+    demo.hotKeys = hotKeys;
+    demo.loginItems = loginItems;
+    auto configuration = makeConfiguration();
+    AppDelegate delegate(demo, scheduler, configuration.get());
+    int shown = 0;
+    QObject context;
+    NotificationCenter::shared().observe(PanelController::didShowNotification, &context, [&](const Notification&) { ++shown; });
+
+    delegate.applicationDidFinishLaunching();
+    scheduler.advance(std::chrono::seconds(2));
+    QCoreApplication::processEvents();
+
+    ASSERT_NE(delegate.mainPanel(), nullptr);
+    PanelController& panel = delegate.mainPanel()->panel();
+    EXPECT_TRUE(panel.isShown());
+    EXPECT_TRUE(panel.displayReasons().contains(PanelDisplayReason::menu()));
+    EXPECT_EQ(shown, 1);
+    auto* view = panel.panel()->findChild<PanelView*>();
+    ASSERT_NE(view, nullptr);
+    ASSERT_NE(view->verticalListView(), nullptr);
+    RunningAppsVerticalList* list = view->verticalListView()->verticalList();
+    ASSERT_NE(list, nullptr);
+    EXPECT_TRUE(list->rowIDs().contains("bundle:com.apple.finder")) << list->rowIDs().join(",").toStdString();
+    EXPECT_TRUE(list->rowIDs().contains("bundle:com.apple.mail"));
+
+    // Quitting and launching reach the list through the central state's lifecycle refresh.
+    ASSERT_TRUE((*desktop)->quit(1230));
+    QCoreApplication::processEvents();
+    scheduler.advance(std::chrono::milliseconds(100));
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(list->rowIDs().contains("bundle:com.apple.mail"));
+
+    ASSERT_TRUE((*desktop)->launch("com.apple.calculator").has_value());
+    QCoreApplication::processEvents();
+    scheduler.advance(std::chrono::milliseconds(400));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(list->rowIDs().contains("bundle:com.apple.calculator"));
+
+    // A click on a row's title brings its application forward.
+    RunningAppListRow* terminal = list->row("bundle:com.apple.Terminal");
+    ASSERT_NE(terminal, nullptr);
+    QTest::mouseClick(terminal->titleRow(), Qt::LeftButton, {}, terminal->titleRow()->rect().center());
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(demo.workspace->frontmostApplication().has_value());
+    EXPECT_EQ(demo.workspace->frontmostApplication()->bundleIdentifier, QString("com.apple.Terminal"));
 }

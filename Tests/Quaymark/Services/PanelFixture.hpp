@@ -26,7 +26,7 @@ public:
     int shortcutTargetClears = 0;
     PanelController* panel = nullptr;
 
-    AppSettings settings() const override { return current; }
+    const AppSettings& settings() const override { return current; }
     void setPinnedScreenID(std::optional<quint32> id) override
     {
         current.pinnedScreenID = id;

@@ -64,7 +64,7 @@ void Harness::reopenStores()
 
 AppState& Harness::create(bool withSeams)
 {
-    AppState::Environment env = AppState::Environment::forPlatform(desktop->platform(), scheduler);
+    AppState::Environment env = AppState::Environment::forPlatform(desktop->platform(), scheduler, runtime.get());
     env.eventMonitor = events;
     env.configuration = configuration.get();
     env.runtime = runtime.get();

@@ -1,0 +1,64 @@
+#include "Stores/AppState.hpp"
+
+#include "Services/AccessibilityService.hpp"
+#include "Services/RunningAppsService.hpp"
+
+namespace quaymark {
+
+void AppState::activateLikeDock(const RunningAppInfo& app)
+{
+    if (m_env.runningAppsService)
+        m_env.runningAppsService->activateLikeDock(app);
+    refreshRunningAppsSoon(true, true);
+}
+
+void AppState::activateWindow(const WindowInfo& window)
+{
+    if (m_env.accessibilityService)
+        m_env.accessibilityService->raise(window);
+    const auto owner = std::find_if(m_apps.runningApps.cbegin(), m_apps.runningApps.cend(), [&](const RunningAppInfo& app) {
+        return app.pid == window.ownerPID;
+    });
+    if (m_env.runningAppsService && owner != m_apps.runningApps.cend())
+        m_env.runningAppsService->activate(*owner);
+}
+
+void AppState::setPinnedScreenID(std::optional<quint32> displayID)
+{
+    if (m_panel.settings.pinnedScreenID == displayID)
+        return;
+    AppSettings settings = m_panel.settings;
+    settings.pinnedScreenID = displayID;
+    setSettings(std::move(settings));
+}
+
+void AppState::refreshBrowserProgramAccess()
+{
+    refreshBrowserProgramAccess(m_apps.runningApps, false);
+}
+
+void AppState::refreshPanelContent(bool refreshBadges)
+{
+    refreshFullDiskAccessInBackgroundIfNeeded();
+    refreshRunningApps(refreshBadges, false);
+    refreshMountedVolumes();
+    refreshTrashInfo();
+    refreshShadowrocketInfo(true);
+    if (const auto& tabs = m_env.seams.browserTabs)
+        tabs->refreshBrowserWindowInventory(false, std::nullopt);
+    if (m_panel.settings.showPlayer) {
+        if (!m_players.merge.allItems.isEmpty())
+            updateNowPlaying(m_players.merge.allItems, false);
+        refreshNowPlaying();
+    }
+    refreshRunningAppsAfterPanelSettles();
+    refreshPanelDetailsSoon();
+}
+
+void AppState::clearBrowserTabShortcutTarget()
+{
+    // The panel's tab hot keys and the tab selection they act on come with the tab actions; until
+    // then there is no target to clear.
+}
+
+} // namespace quaymark
