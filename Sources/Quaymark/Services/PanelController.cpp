@@ -6,6 +6,8 @@
 #include "Support/QuaymarkWindowStyle.hpp"
 #include "Views/DockPanel.hpp"
 
+#include <QGuiApplication>
+
 namespace quaymark {
 
 using platform::Display;
@@ -31,6 +33,12 @@ PanelController::PanelController(platform::Displays& displays, Scheduler& schedu
 {
     m_keepsPanelsOpen = QuaymarkDebug::keepsPanelsOpen();
     connect(&m_displays, &platform::Displays::screenParametersChanged, this, &PanelController::followDisplayChange);
+    if (auto* application = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+        connect(application, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
+            if (state != Qt::ApplicationActive)
+                handleResignation();
+        });
+    }
 }
 
 PanelController::~PanelController()
@@ -59,6 +67,7 @@ void PanelController::buildPanel()
     panel->interactionAction = [this] { finishPresentationImmediately(); };
     panel->browserTabShortcutRouter.hasTarget = [] { return false; };
     connect(panel, &DockPanel::painted, this, &PanelController::panelPainted);
+    connect(panel, &DockPanel::resignedKey, this, &PanelController::handleResignation);
     if (m_pendingContent)
         panel->setContentView(std::exchange(m_pendingContent, nullptr));
     updateFrame();
@@ -231,6 +240,14 @@ void PanelController::hide()
         return;
     }
     hide(PanelDisplayReason::edgeHover(), true, false);
+}
+
+void PanelController::handleResignation()
+{
+    // A centred drawer presentation keeps the panel up; other reasons do not depend on focus.
+    if (isCenteredDrawerPresentationActive())
+        return;
+    hide(PanelDisplayReason::menu(), true, false);
 }
 
 void PanelController::orderPanel(bool activate)

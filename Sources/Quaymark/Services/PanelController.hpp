@@ -55,6 +55,9 @@ public:
     // Ends the edge-hover presentation (the pointer left).
     void hide();
     void orderPanel(bool activate);
+    // The panel lost the keyboard, or the program stopped being the active one: the shortcut's
+    // presentation ends.
+    void handleResignation();
     void refreshAfterPanelShows(bool refreshBadges);
 
     void updateFrame();

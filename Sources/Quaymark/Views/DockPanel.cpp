@@ -151,6 +151,9 @@ bool DockPanel::event(QEvent* event)
         if (interactionAction)
             interactionAction();
         break;
+    case QEvent::WindowDeactivate:
+        Q_EMIT resignedKey();
+        break;
     default:
         break;
     }

@@ -59,6 +59,8 @@ public:
 
 Q_SIGNALS:
     void painted();
+    // The window lost the keyboard focus it had (another window or application took it).
+    void resignedKey();
 
 protected:
     bool event(QEvent* event) override;

@@ -2,6 +2,8 @@
 
 #include "Views/DockPanel.hpp"
 
+#include <QTest>
+
 #include <gtest/gtest.h>
 
 namespace quaymark::panel_test {
@@ -64,6 +66,29 @@ TEST_F(PanelControllerTest, MenuReasonKeepsThePanelWhenTheEdgeHoverEnds)
     controller->hide();
     EXPECT_TRUE(controller->isShown());
     EXPECT_EQ(controller->displayReasons(), PanelDisplayReasons{Reason::menu()});
+}
+
+TEST_F(PanelControllerTest, LosingTheKeyboardEndsOnlyTheShortcutsPresentation)
+{
+    // The panel shown by the shortcut takes the keyboard; another window taking it hides the panel.
+    controller->show(Reason::menu(), std::nullopt, true, true, true);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(controller->panel()));
+    QWidget other;
+    other.setGeometry(800, 200, 200, 200);
+    other.show();
+    other.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+    EXPECT_FALSE(controller->isShown());
+    EXPECT_EQ(didHide, 1);
+
+    // Edge hover and pinned do not depend on the keyboard.
+    controller->show(Reason::edgeHover(), screen(kPrimaryID), false, true, true);
+    controller->show(Reason::menu(), std::nullopt, true, true, true);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(controller->panel()));
+    other.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+    EXPECT_TRUE(controller->isShown());
+    EXPECT_EQ(controller->displayReasons(), PanelDisplayReasons{Reason::edgeHover()});
 }
 
 TEST_F(PanelControllerTest, PreviewWindowLowersThePanelUntilItCloses)
