@@ -73,6 +73,15 @@ QString writeTemporary(const QTemporaryDir& dir, const QString& name, const QJso
     return path;
 }
 
+// A volume record with some fields replaced.
+QJsonObject usbVolume(std::initializer_list<std::pair<const char*, QJsonValue>> changes)
+{
+    QJsonObject volume{{"name", "USB"}, {"path", "/Volumes/USB"}, {"device", "disk4s1"}, {"removable", true}};
+    for (const auto& [key, value] : changes)
+        volume.insert(QString::fromLatin1(key), value);
+    return volume;
+}
+
 } // namespace
 
 TEST(DesktopFixture, DemoDesktopLoadsWithWhatThePanelNeeds)
@@ -115,6 +124,10 @@ TEST(DesktopFixture, DemoDesktopLoadsWithWhatThePanelNeeds)
             spacesWithWindows.insert(window.space);
     }
     EXPECT_GE(spacesWithWindows.size(), 2);
+
+    ASSERT_EQ(state->volumes.size(), 1);
+    EXPECT_TRUE(state->volumes[0].isRemovable);
+    EXPECT_FALSE(state->volumes[0].deviceIdentifier.isEmpty());
 }
 
 TEST(DesktopFixture, ReadsRecordsReferencesAndDefaults)
@@ -149,6 +162,7 @@ TEST(DesktopFixture, ReadsRecordsReferencesAndDefaults)
     EXPECT_EQ(notes.info.pid, 0);
     EXPECT_EQ(state->permissions.automation.value(QStringLiteral("com.brave.Browser")), PermissionStatus::Denied);
     EXPECT_EQ(state->loginItem, LoginItemStatus::NotRegistered);
+    EXPECT_TRUE(state->volumes.isEmpty());
 }
 
 struct BadFixture {
@@ -226,6 +240,18 @@ INSTANTIATE_TEST_SUITE_P(
                    "applications[2].name", "is required"},
         BadFixture{"orderUnknownWindow", [](QJsonObject o) { return with(o, {"windowOrder", 5}, 404); },
                    "windowOrder[5]", "no window has number 404"},
+        BadFixture{"volumeFlagAsText", [](QJsonObject o) { return with(o, {"volumes", 0}, usbVolume({{"removable", "yes"}})); },
+                   "volumes[0].removable", "expected true or false, found a string"},
+        BadFixture{"volumeUnknownField", [](QJsonObject o) { return with(o, {"volumes", 0}, usbVolume({{"mountPoint", "/x"}})); },
+                   "volumes[0].mountPoint", "unknown field"},
+        BadFixture{"volumeRelativePath", [](QJsonObject o) { return with(o, {"volumes", 0}, usbVolume({{"path", "Volumes/USB"}})); },
+                   "volumes[0].path", "must be an absolute path"},
+        BadFixture{"volumeMountedTwice", [](QJsonObject o) {
+                       return with(with(o, {"volumes", 0}, usbVolume({})), {"volumes", 1}, usbVolume({{"name", "Other"}}));
+                   },
+                   "volumes[1].path", "\"/Volumes/USB\" is mounted twice"},
+        BadFixture{"volumesNotAList", [](QJsonObject o) { return with(o, {"volumes"}, QJsonObject{}); },
+                   "volumes", "expected an array, found an object"},
         BadFixture{"badColour", [](QJsonObject o) { return with(o, {"applications", 1, "icon", "color"}, "yellowish"); },
                    "applications[1].icon.color", "not a colour: \"yellowish\""}),
     [](const ::testing::TestParamInfo<BadFixture>& info) { return std::string(info.param.name); });

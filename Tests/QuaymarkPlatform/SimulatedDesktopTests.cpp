@@ -2,6 +2,7 @@
 #include "Simulated/SimulatedDesktop.hpp"
 #include "Simulated/SimulatedDisplays.hpp"
 #include "Simulated/SimulatedPermissions.hpp"
+#include "Simulated/SimulatedVolumes.hpp"
 #include "Simulated/SimulatedWindowServer.hpp"
 #include "Simulated/SimulatedWorkspace.hpp"
 
@@ -282,9 +283,54 @@ TEST(SimulatedPlatform, TheInterfaceSetKeepsItsDesktopAlive)
         platform = desktop->platform();
     }
     ASSERT_TRUE(platform.workspace && platform.windowServer && platform.displays && platform.accessibility
-                && platform.scriptRunner && platform.loginItems && platform.permissions);
+                && platform.scriptRunner && platform.loginItems && platform.permissions && platform.volumes
+                && platform.eventMonitor);
     EXPECT_EQ(platform.workspace->frontmostApplication()->bundleIdentifier, QStringLiteral("com.google.Chrome"));
     EXPECT_EQ(platform.loginItems->status(), LoginItemStatus::NotRegistered);
     ASSERT_TRUE(platform.loginItems->registerItem().has_value());
     EXPECT_EQ(platform.loginItems->status(), LoginItemStatus::Enabled);
+}
+
+TEST(SimulatedVolumes, MountAndUnmountSendDiskEventsThenTheWorkspaceNotification)
+{
+    auto desktop = minimalDesktop();
+    Volumes& volumes = desktop->volumes();
+    const auto session = volumes.openDiskSession();
+    ASSERT_TRUE(session);
+
+    // One log of every event in the order it arrived.
+    QStringList heard;
+    QObject context;
+    QObject::connect(session.get(), &DiskSession::diskAppeared, &context, [&](const QString& d) { heard << "appeared " + d; });
+    QObject::connect(session.get(), &DiskSession::volumePathChanged, &context, [&](const QString& d) { heard << "path " + d; });
+    QObject::connect(session.get(), &DiskSession::diskDisappeared, &context, [&](const QString& d) { heard << "disappeared " + d; });
+    QObject::connect(&volumes, &Volumes::didMount, &context, [&](const QString& p) { heard << "mount " + p; });
+    QObject::connect(&volumes, &Volumes::didUnmount, &context, [&](const QString& p) { heard << "unmount " + p; });
+
+    const MountedVolume usb{QStringLiteral("USB"), QStringLiteral("/Volumes/USB"), QStringLiteral("disk4s1"), true, false};
+    const MountedVolume share{QStringLiteral("Share"), QStringLiteral("/Volumes/Share"), {}, false, false};
+    ASSERT_TRUE(desktop->mountVolume(usb));
+    EXPECT_FALSE(desktop->mountVolume(usb)) << "mounted already";
+    ASSERT_TRUE(desktop->mountVolume(share));
+    EXPECT_EQ(volumes.mountedVolumes(), (QList<MountedVolume>{usb, share}));
+    ASSERT_TRUE(desktop->unmountVolume(usb.path));
+    EXPECT_FALSE(desktop->unmountVolume(usb.path));
+    EXPECT_EQ(heard, (QStringList{"appeared disk4s1", "path disk4s1", "mount /Volumes/USB", "mount /Volumes/Share",
+                                  "disappeared disk4s1", "unmount /Volumes/USB"}))
+        << "a network share has no disk: its mount sends the workspace notification only";
+    EXPECT_EQ(volumes.mountedVolumes(), QList<MountedVolume>{share});
+}
+
+TEST(SimulatedVolumes, ARefusedDiskSessionHearsNothing)
+{
+    auto desktop = minimalDesktop();
+    desktop->volumes().setDiskSessionsAvailable(false);
+    EXPECT_EQ(desktop->volumes().openDiskSession(), nullptr);
+    desktop->volumes().setDiskSessionsAvailable(true);
+    auto session = desktop->volumes().openDiskSession();
+    ASSERT_TRUE(session);
+    EXPECT_EQ(desktop->volumes().openSessionCount(), 1);
+    session.reset();
+    EXPECT_EQ(desktop->volumes().openSessionCount(), 0) << "a released session is closed";
+    EXPECT_TRUE(desktop->mountVolume({QStringLiteral("USB"), QStringLiteral("/Volumes/USB"), QStringLiteral("disk4s1"), true, false}));
 }

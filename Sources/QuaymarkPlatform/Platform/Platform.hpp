@@ -11,6 +11,7 @@
 #include "Platform/ScriptRunner.hpp"
 #include "Platform/SystemLog.hpp"
 #include "Platform/StatusLabels.hpp"
+#include "Platform/Volumes.hpp"
 #include "Platform/WindowServer.hpp"
 #include "Platform/Workspace.hpp"
 
@@ -34,6 +35,7 @@ struct Platform {
     std::shared_ptr<KeyEvents> keyEvents;
     std::shared_ptr<StatusLabels> statusLabels;
     std::shared_ptr<NetworkConfigurationTool> networkConfiguration;
+    std::shared_ptr<Volumes> volumes;
 
     // Keeps a backend that serves the members alive as long as the set (the simulated desktop).
     std::shared_ptr<void> backend;

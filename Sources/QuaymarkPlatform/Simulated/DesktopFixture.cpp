@@ -268,7 +268,8 @@ public:
     SimulatedDesktopState parse(const QJsonValue& root)
     {
         const Object document(Node{root, {}}, {"format", "displays", "pointer", "permissions", "loginItem",
-                                               "windowNumberLookup", "applications", "windowOrder", "networkServices"});
+                                               "windowNumberLookup", "applications", "windowOrder", "networkServices",
+                                               "volumes"});
         if (document.has("format") && document.string("format") != QLatin1String("quaymark.desktop"))
             reject(QStringLiteral("format"), QStringLiteral("expected \"quaymark.desktop\""));
         parseDisplays(document.required("displays"));
@@ -283,6 +284,7 @@ public:
         m_state.windowNumberLookupAvailable = document.boolean("windowNumberLookup", true);
         parseApplications(document.field("applications"));
         parseNetworkServices(document.field("networkServices"));
+        parseVolumes(document.field("volumes"));
         resolveReferences();
         if (document.has("windowOrder"))
             applyWindowOrder(document.field("windowOrder"));
@@ -478,6 +480,29 @@ private:
             service.serviceID = object.string("serviceID", QStringLiteral("00000000-0000-0000-0000-%1").arg(i, 12, 10, QLatin1Char('0')));
             service.isConnected = object.boolean("connected", false);
             m_state.networkServices.append(service);
+        }
+    }
+
+    void parseVolumes(const Node& node)
+    {
+        if (node.isAbsent())
+            return;
+        const QJsonArray array = asArray(node);
+        QSet<QString> paths;
+        for (qsizetype i = 0; i < array.size(); ++i) {
+            const Object object(node.at(i), {"name", "path", "device", "removable", "readOnly"});
+            MountedVolume volume;
+            volume.name = object.requiredString("name");
+            volume.path = object.requiredString("path");
+            if (!volume.path.startsWith(QLatin1Char('/')))
+                reject(object.fieldPath(QStringLiteral("path")), QStringLiteral("must be an absolute path"));
+            if (paths.contains(volume.path))
+                reject(object.fieldPath(QStringLiteral("path")), QStringLiteral("%1 is mounted twice").arg(quoted(volume.path)));
+            paths.insert(volume.path);
+            volume.deviceIdentifier = object.string("device");
+            volume.isRemovable = object.boolean("removable", false);
+            volume.isReadOnly = object.boolean("readOnly", false);
+            m_state.volumes.append(volume);
         }
     }
 

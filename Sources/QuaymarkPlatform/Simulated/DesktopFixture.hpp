@@ -50,6 +50,8 @@ struct FixtureError {
 //                                      mode: "normal" | "incognito", activeTab (1-based),
 //                                      tabs* [{id*, title, url, loading}]}]}}]
 //   windowOrder: [window numbers, front to back]; windows not listed follow in file order
+//   networkServices: [{name*, bundleIdentifier*, serviceID, connected}]
+//   volumes: [{name*, path* (absolute, once), device ("disk4s1"), removable, readOnly}]
 class DesktopFixture {
 public:
     static std::expected<SimulatedDesktopState, FixtureError> loadFile(const QString& path);

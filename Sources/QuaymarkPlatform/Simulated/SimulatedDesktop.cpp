@@ -1,5 +1,6 @@
 #include "Simulated/SimulatedDesktop.hpp"
 
+#include "Platform/EventMonitor.hpp"
 #include "Simulated/SimulatedAccessibility.hpp"
 #include "Simulated/SimulatedDisplays.hpp"
 #include "Simulated/SimulatedKeyEvents.hpp"
@@ -9,6 +10,7 @@
 #include "Simulated/SimulatedPermissions.hpp"
 #include "Simulated/SimulatedScriptRunner.hpp"
 #include "Simulated/SimulatedWindowServer.hpp"
+#include "Simulated/SimulatedVolumes.hpp"
 #include "Simulated/SimulatedWorkspace.hpp"
 
 #include <QDir>
@@ -53,6 +55,8 @@ SimulatedDesktop::SimulatedDesktop(SimulatedDesktopState state, const Clock& clo
     , m_keyEvents(std::make_unique<SimulatedKeyEvents>(*this))
     , m_statusLabels(std::make_unique<SimulatedStatusLabels>())
     , m_networkConfiguration(std::make_unique<SimulatedNetworkConfigurationTool>())
+    , m_volumes(std::make_unique<SimulatedVolumes>(*this))
+    , m_eventMonitor(std::make_unique<SimulatedEventMonitor>())
 {
     m_statusLabels->sync(m_state);
     m_networkConfiguration->setServices(m_state.networkServices);
@@ -102,6 +106,8 @@ Platform SimulatedDesktop::platform()
     platform.keyEvents = std::shared_ptr<KeyEvents>(self, m_keyEvents.get());
     platform.statusLabels = std::shared_ptr<StatusLabels>(self, m_statusLabels.get());
     platform.networkConfiguration = std::shared_ptr<NetworkConfigurationTool>(self, m_networkConfiguration.get());
+    platform.volumes = std::shared_ptr<Volumes>(self, m_volumes.get());
+    platform.eventMonitor = std::shared_ptr<EventMonitor>(self, m_eventMonitor.get());
     platform.backend = self;
     return platform;
 }
@@ -968,6 +974,34 @@ std::optional<bool> SimulatedDesktop::isNetworkServiceConnected(const QString& n
             return service.isConnected;
     }
     return std::nullopt;
+}
+
+} // namespace quaymark::platform
+
+namespace quaymark::platform {
+
+bool SimulatedDesktop::mountVolume(MountedVolume volume)
+{
+    const auto guard = lock();
+    if (volume.path.isEmpty())
+        return false;
+    if (std::any_of(m_state.volumes.cbegin(), m_state.volumes.cend(), [&](const MountedVolume& v) { return v.path == volume.path; }))
+        return false;
+    m_state.volumes.append(volume);
+    m_volumes->announceMount(volume);
+    return true;
+}
+
+bool SimulatedDesktop::unmountVolume(const QString& path)
+{
+    const auto guard = lock();
+    const auto it = std::find_if(m_state.volumes.cbegin(), m_state.volumes.cend(), [&](const MountedVolume& v) { return v.path == path; });
+    if (it == m_state.volumes.cend())
+        return false;
+    const MountedVolume volume = *it;
+    m_state.volumes.erase(it);
+    m_volumes->announceUnmount(volume);
+    return true;
 }
 
 } // namespace quaymark::platform

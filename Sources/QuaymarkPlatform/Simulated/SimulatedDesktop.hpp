@@ -15,10 +15,12 @@
 namespace quaymark::platform {
 
 class SimulatedAccessibility;
+class SimulatedEventMonitor;
 class SimulatedDisplays;
 class SimulatedKeyEvents;
 class SimulatedNetworkConfigurationTool;
 class SimulatedStatusLabels;
+class SimulatedVolumes;
 class SimulatedLoginItems;
 class SimulatedPermissions;
 class SimulatedScriptRunner;
@@ -54,6 +56,8 @@ public:
     SimulatedKeyEvents& keyEvents() { return *m_keyEvents; }
     SimulatedStatusLabels& statusLabels() { return *m_statusLabels; }
     SimulatedNetworkConfigurationTool& networkConfiguration() { return *m_networkConfiguration; }
+    SimulatedVolumes& volumes() { return *m_volumes; }
+    SimulatedEventMonitor& eventMonitor() { return *m_eventMonitor; }
 
     // Guards the desktop: every interface call and every change holds it, so workers (which make
     // the blocking accessibility calls) and the main thread can share the desktop. Pointers from
@@ -123,6 +127,11 @@ public:
     void setWindowNumberLookupAvailable(bool available);
     // The Dock badge text of a running application; none removes it.
     bool setStatusLabel(qint32 pid, std::optional<QString> label);
+    // Mounts a volume (false when its path is empty or already mounted) or unmounts the one at a
+    // path (false when none is mounted there), with the disk events and the workspace notification.
+    bool mountVolume(MountedVolume volume);
+    bool unmountVolume(const QString& path);
+
     // The connection state of a VPN configuration, as the network-configuration tool sees it now.
     std::optional<bool> isNetworkServiceConnected(const QString& name) const;
 
@@ -172,6 +181,8 @@ private:
     // Served to other threads: they keep their own copies under a lock.
     std::unique_ptr<SimulatedStatusLabels> m_statusLabels;
     std::unique_ptr<SimulatedNetworkConfigurationTool> m_networkConfiguration;
+    std::unique_ptr<SimulatedVolumes> m_volumes;
+    std::unique_ptr<SimulatedEventMonitor> m_eventMonitor;
 };
 
 } // namespace quaymark::platform

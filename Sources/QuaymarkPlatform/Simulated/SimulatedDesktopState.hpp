@@ -5,6 +5,7 @@
 #include "Platform/LoginItems.hpp"
 #include "Platform/PermissionStatus.hpp"
 #include "Platform/RunningApplication.hpp"
+#include "Platform/Volumes.hpp"
 #include "Platform/WindowServerWindow.hpp"
 
 #include <QColor>
@@ -131,6 +132,7 @@ struct SimulatedDesktopState {
     LoginItemStatus loginItem = LoginItemStatus::NotRegistered;
     bool windowNumberLookupAvailable = true;
     QList<SimulatedNetworkService> networkServices;
+    QList<MountedVolume> volumes; // mounted, in mount order
 };
 
 } // namespace quaymark::platform

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QList>
+#include <QObject>
+#include <QString>
+
+#include <memory>
+
+namespace quaymark::platform {
+
+// One mounted volume as the workspace lists it.
+struct MountedVolume {
+    QString name;
+    QString path;             // the volume's root folder
+    QString deviceIdentifier; // "disk4s1"; empty for a volume without a device (a network share)
+    bool isRemovable = false;
+    bool isReadOnly = false;
+
+    bool operator==(const MountedVolume&) const = default;
+};
+
+// A session of disk events: every disk, appeared, disappeared or with a new volume path.
+// Signals arrive on the main thread. The session lives as long as its holder keeps it.
+class DiskSession : public QObject {
+    Q_OBJECT
+public:
+    using QObject::QObject;
+    ~DiskSession() override = default;
+
+Q_SIGNALS:
+    void diskAppeared(const QString& deviceIdentifier);
+    void diskDisappeared(const QString& deviceIdentifier);
+    void volumePathChanged(const QString& deviceIdentifier);
+};
+
+// Mounted volumes, the workspace's mount and unmount notifications, and disk-event sessions.
+// Main thread; notifications arrive there.
+class Volumes : public QObject {
+    Q_OBJECT
+public:
+    using QObject::QObject;
+    ~Volumes() override = default;
+
+    // The mounted volumes other than the start-up volume, in mount order.
+    virtual QList<MountedVolume> mountedVolumes() const = 0;
+    // A new disk-event session; none when the system cannot open one (then only the mount
+    // notifications report changes).
+    virtual std::shared_ptr<DiskSession> openDiskSession() = 0;
+
+Q_SIGNALS:
+    void didMount(const QString& path);
+    void didUnmount(const QString& path);
+};
+
+} // namespace quaymark::platform

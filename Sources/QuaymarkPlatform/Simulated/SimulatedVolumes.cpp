@@ -1,0 +1,62 @@
+#include "Simulated/SimulatedVolumes.hpp"
+
+#include "Simulated/SimulatedDesktop.hpp"
+
+#include <algorithm>
+
+namespace quaymark::platform {
+
+QList<MountedVolume> SimulatedVolumes::mountedVolumes() const
+{
+    const auto guard = m_desktop.lock();
+    return m_desktop.state().volumes;
+}
+
+std::shared_ptr<DiskSession> SimulatedVolumes::openDiskSession()
+{
+    const auto guard = m_desktop.lock();
+    if (!m_sessionsAvailable)
+        return nullptr;
+    auto session = std::make_shared<DiskSession>();
+    m_sessions.push_back(session);
+    return session;
+}
+
+int SimulatedVolumes::openSessionCount() const
+{
+    const auto guard = m_desktop.lock();
+    return int(liveSessions().size());
+}
+
+std::vector<std::shared_ptr<DiskSession>> SimulatedVolumes::liveSessions() const
+{
+    std::erase_if(m_sessions, [](const std::weak_ptr<DiskSession>& s) { return s.expired(); });
+    std::vector<std::shared_ptr<DiskSession>> live;
+    for (const auto& weak : m_sessions) {
+        if (auto session = weak.lock())
+            live.push_back(std::move(session));
+    }
+    return live;
+}
+
+void SimulatedVolumes::announceMount(const MountedVolume& volume)
+{
+    if (!volume.deviceIdentifier.isEmpty()) {
+        for (const auto& session : liveSessions()) {
+            Q_EMIT session->diskAppeared(volume.deviceIdentifier);
+            Q_EMIT session->volumePathChanged(volume.deviceIdentifier);
+        }
+    }
+    Q_EMIT didMount(volume.path);
+}
+
+void SimulatedVolumes::announceUnmount(const MountedVolume& volume)
+{
+    if (!volume.deviceIdentifier.isEmpty()) {
+        for (const auto& session : liveSessions())
+            Q_EMIT session->diskDisappeared(volume.deviceIdentifier);
+    }
+    Q_EMIT didUnmount(volume.path);
+}
+
+} // namespace quaymark::platform

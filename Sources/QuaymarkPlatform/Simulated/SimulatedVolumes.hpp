@@ -1,0 +1,38 @@
+#pragma once
+
+#include "Platform/Volumes.hpp"
+
+#include <memory>
+#include <vector>
+
+namespace quaymark::platform {
+
+class SimulatedDesktop;
+
+// The volumes of the simulated desktop. A mount or unmount made through SimulatedDesktop sends
+// what the system sends: the disk events to every open session (appeared and volume path changed
+// on a mount, disappeared on an unmount), then the workspace notification.
+class SimulatedVolumes final : public Volumes {
+    Q_OBJECT
+public:
+    explicit SimulatedVolumes(SimulatedDesktop& desktop) : m_desktop(desktop) {}
+
+    QList<MountedVolume> mountedVolumes() const override;
+    std::shared_ptr<DiskSession> openDiskSession() override;
+
+    // While false, opening a disk session fails (as when the system refuses one).
+    void setDiskSessionsAvailable(bool available) { m_sessionsAvailable = available; }
+    int openSessionCount() const;
+
+private:
+    friend class SimulatedDesktop;
+    void announceMount(const MountedVolume& volume);
+    void announceUnmount(const MountedVolume& volume);
+    std::vector<std::shared_ptr<DiskSession>> liveSessions() const;
+
+    SimulatedDesktop& m_desktop;
+    bool m_sessionsAvailable = true;
+    mutable std::vector<std::weak_ptr<DiskSession>> m_sessions;
+};
+
+} // namespace quaymark::platform
