@@ -10,6 +10,7 @@
 #include "Services/NotificationBadgeService.hpp"
 #include "Services/RegularRunningApps.hpp"
 #include "Services/RunningAppsService.hpp"
+#include "Services/TrashService.hpp"
 #include "Services/WindowListService.hpp"
 #include "Stores/AppStateTasks.hpp"
 #include "Stores/QuaymarkConfigurationStore.hpp"
@@ -39,6 +40,8 @@ AppState::AppState(Environment environment, QObject* parent)
     Q_ASSERT(m_env.scheduler && m_env.configuration && m_env.runtime);
     if (m_env.homeDirectory.isEmpty())
         m_env.homeDirectory = QDir::homePath();
+    if (m_env.trashDirectory.isEmpty())
+        m_env.trashDirectory = TrashService::userTrashDirectory();
     m_players.nowPlaying = NowPlayingInfo::empty();
     m_players.merge.frontSignature = NowPlayingSignature(m_players.nowPlaying);
     const QDateTime created = now();
@@ -58,6 +61,7 @@ AppState::Environment AppState::Environment::forPlatform(const platform::Platfor
     env.runtime = runtime;
     env.workspace = platform.workspace;
     env.eventMonitor = platform.eventMonitor;
+    env.volumes = platform.volumes;
     env.scheduler = &scheduler;
     env.regularRunningApps =
         std::make_shared<RegularRunningApps>(platform.workspace, ownBundleIdentifier(), scheduler.clock());

@@ -25,6 +25,7 @@
 #include <QHash>
 #include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QSet>
 #include <QString>
 #include <QUuid>
@@ -44,8 +45,11 @@ class QuaymarkRuntimeStore;
 class RegularRunningApps;
 class RunningAppsService;
 
+class TrashDirectoryMonitor;
+
 namespace platform {
 class EventMonitor;
+class Volumes;
 class Workspace;
 struct Platform;
 } // namespace platform
@@ -61,6 +65,7 @@ public:
     struct Environment {
         std::shared_ptr<platform::Workspace> workspace;
         std::shared_ptr<platform::EventMonitor> eventMonitor;
+        std::shared_ptr<platform::Volumes> volumes;
         std::shared_ptr<RunningAppsService> runningAppsService;
         std::shared_ptr<NotificationBadgeService> badgeService;
         std::shared_ptr<RegularRunningApps> regularRunningApps;
@@ -71,6 +76,8 @@ public:
         NotificationCenter* notifications = nullptr;
         AppStateSeams seams;
         QString homeDirectory;
+        // The user's own Trash folder; empty: the desktop's.
+        QString trashDirectory;
 
         // The running-apps services on a platform, with the runtime store that keeps their marks;
         // the configuration, notifications and seams are left to the caller.
@@ -173,8 +180,6 @@ public:
     };
 
     // ---- Tuning constants ------------------------------------------------------------------------
-    static constexpr Duration lifecycleLaunchRefreshDelay = seconds(0.35);
-    static constexpr Duration lifecycleTerminateRefreshDelay = seconds(0.08);
     static constexpr Duration refreshInterval = seconds(1.0);
     static constexpr Duration shadowrocketRefreshInterval = seconds(3.0);
     static constexpr Duration localSingleLoopRestartThreshold = seconds(1.0);
@@ -311,7 +316,12 @@ public:
     void refreshMountedVolumes();
     void applyMountedVolumes(QList<MountedVolumeInfo> volumes);
     void refreshTrashInfo();
+    // Waits 0.12 s, then reads the Trash; a newer request replaces the waiting one.
     void refreshTrashInfoSoon();
+    // Waits 0.65 s, then refreshes the volumes and re-targets the Trash monitor (every request).
+    void refreshMountedVolumesSoon();
+    // The watch on the Trash folders (read-only: what is watched and what it has reported).
+    const TrashDirectoryMonitor& trashDirectoryMonitor() const;
     // Emptying the Trash: a read under way is stale, the summary is empty until the next read.
     void noteTrashEmptied();
     quint64 permissionRefreshGeneration() const;
@@ -358,9 +368,14 @@ private:
 
     // Start-up
     void registerVolumeObservers();
+    void registerDiskDisappearedObserver();
     void registerAppLifecycleObservers();
     void registerBrowserTabInteractionMonitor();
-    void restartTrashMonitor();
+    void registerTrashDirectoryMonitor();
+    void handleVolumeChange();
+    // Disk events reach the central state through a weak reference (nothing once it is gone).
+    static void handleDiskArbitrationChange(const QPointer<AppState>& state);
+    void scheduleVolumeRefreshAfterDiskChange();
     void handleApplicationLaunched(const std::optional<QString>& bundleIdentifier, const std::optional<QString>& bundlePath,
                                    const std::optional<QString>& name);
     void handleApplicationTerminated(const QString& appID);

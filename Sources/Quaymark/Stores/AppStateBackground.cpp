@@ -90,13 +90,23 @@ void AppState::finishTrashRead(quint64 generation, const BackgroundReadsSeam::Tr
         refreshTrashInfoSoon();
 }
 
+// The delayed refreshes belong to the central state's pending work: they end with it.
 void AppState::refreshTrashInfoSoon()
 {
-    QPointer<AppState> self(this);
-    m_tasks->trashRefreshSoon = ScheduledTask(m_env.scheduler, m_env.scheduler->after(Duration(120), this, [self] {
-        if (self)
-            self->refreshTrashInfo();
-    }));
+    m_tasks->trashInfoSoon.request([this] { refreshTrashInfo(); });
+}
+
+void AppState::refreshMountedVolumesSoon()
+{
+    m_tasks->mountedVolumesSoon.request([this] {
+        refreshMountedVolumes();
+        registerTrashDirectoryMonitor();
+    });
+}
+
+void AppState::scheduleVolumeRefreshAfterDiskChange()
+{
+    m_tasks->volumeAfterDiskChange.request([this] { refreshMountedVolumes(); });
 }
 
 void AppState::noteTrashEmptied()

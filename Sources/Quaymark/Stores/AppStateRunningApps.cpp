@@ -73,11 +73,8 @@ void AppState::refreshRunningApps(bool refreshBadges, bool refreshPanelDetails)
 
 void AppState::refreshRunningAppsSoon(bool refreshBadges, bool refreshPanelDetails)
 {
-    QPointer<AppState> self(this);
-    m_env.scheduler->after(seconds(0.35), this, [self, refreshBadges, refreshPanelDetails] {
-        if (self)
-            self->refreshRunningApps(refreshBadges, refreshPanelDetails);
-    });
+    m_tasks->runningAppsSoon.request(
+        [this, refreshBadges, refreshPanelDetails] { refreshRunningApps(refreshBadges, refreshPanelDetails); });
 }
 
 bool AppState::runningAppProcessListChanged()

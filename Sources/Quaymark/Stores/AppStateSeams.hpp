@@ -177,8 +177,6 @@ public:
     virtual void readVpnConnected(std::function<void(bool)> done) = 0;
     virtual void sampleFullDiskAccess(std::function<void(FullDiskAccessSnapshot)> done) = 0;
     virtual void applyToSnapshotStore(const FullDiskAccessSnapshot& snapshot) = 0;
-    virtual void watchTrash(bool includesVolumeTrashes, std::function<void()> onChange) = 0;
-    virtual void watchVolumes(std::function<void()> onChange) = 0;
 };
 
 // Repairs of stored panel settings: the built-in Trash shortcut and shortcut icons kept outside

@@ -2,10 +2,12 @@
 
 #include "Foundation/NotificationCenter.hpp"
 #include "Platform/EventMonitor.hpp"
+#include "Platform/Volumes.hpp"
 #include "Platform/Workspace.hpp"
 #include "Services/NotificationBadgeService.hpp"
 #include "Services/QuaymarkDiagnostics.hpp"
 #include "Services/RunningAppsService.hpp"
+#include "Services/TrashService.hpp"
 #include "Stores/AppStateTasks.hpp"
 #include "Stores/BrowserTabInteractionFilter.hpp"
 #include "Stores/QuaymarkConfigurationStore.hpp"
@@ -49,7 +51,7 @@ QCoro::Task<void> AppState::start(FullDiskAccessSnapshot fullDiskAccessSnapshot)
     }
 
     registerVolumeObservers();
-    restartTrashMonitor();
+    registerTrashDirectoryMonitor();
     registerAppLifecycleObservers();
     registerBrowserTabInteractionMonitor();
 
@@ -140,29 +142,75 @@ void AppState::hookSystemPlayerChanges()
 
 void AppState::registerVolumeObservers()
 {
-    if (!m_tasks->volumeObservers.empty() || !m_env.seams.backgroundReads)
+    if (!m_tasks->volumeObservers.empty() || !m_env.volumes)
         return;
-    QPointer<AppState> self(this);
-    m_env.seams.backgroundReads->watchVolumes([self] {
-        if (!self)
-            return;
-        self->refreshMountedVolumes();
-        self->restartTrashMonitor();
-    });
-    m_tasks->volumeObservers.emplace_back();
+    platform::Volumes* volumes = m_env.volumes.get();
+    // Mount and unmount alike: the work runs in a later turn of the main loop.
+    const auto handler = [this](const QString&) {
+        QMetaObject::invokeMethod(this, [this] { handleVolumeChange(); }, Qt::QueuedConnection);
+    };
+    m_tasks->volumeObservers.push_back(connect(volumes, &platform::Volumes::didMount, &m_tasks->observerContext, handler));
+    m_tasks->volumeObservers.push_back(connect(volumes, &platform::Volumes::didUnmount, &m_tasks->observerContext, handler));
+    registerDiskDisappearedObserver();
 }
 
-void AppState::restartTrashMonitor()
+void AppState::handleVolumeChange()
 {
-    if (!m_env.seams.backgroundReads)
+    refreshMountedVolumes();
+    // The Trash folders follow the volumes mounted now.
+    registerTrashDirectoryMonitor();
+}
+
+void AppState::registerDiskDisappearedObserver()
+{
+    if (m_tasks->diskArbitrationSession || !m_env.volumes)
         return;
-    QPointer<AppState> self(this);
-    const bool volumeTrashes =
+    // No session: the mount notifications remain the only volume triggers.
+    std::shared_ptr<platform::DiskSession> session = m_env.volumes->openDiskSession();
+    if (!session)
+        return;
+    m_tasks->diskArbitrationSession = session;
+    const QPointer<AppState> self(this);
+    const auto changed = [self](const QString&) { handleDiskArbitrationChange(self); };
+    platform::DiskSession* events = session.get();
+    connect(events, &platform::DiskSession::diskAppeared, &m_tasks->observerContext, changed);
+    connect(events, &platform::DiskSession::diskDisappeared, &m_tasks->observerContext, changed);
+    connect(events, &platform::DiskSession::volumePathChanged, &m_tasks->observerContext, changed);
+}
+
+void AppState::handleDiskArbitrationChange(const QPointer<AppState>& state)
+{
+    if (state)
+        state->scheduleVolumeRefreshAfterDiskChange();
+}
+
+void AppState::registerTrashDirectoryMonitor()
+{
+    const bool includesVolumeTrashes =
         m_background.fullDiskAccessSnapshot.effectiveState == FullDiskAccessEffectiveState::effective;
-    m_env.seams.backgroundReads->watchTrash(volumeTrashes, [self] {
-        if (self)
-            self->refreshTrashInfoSoon();
+    QStringList volumeRoots;
+    if (includesVolumeTrashes && m_env.volumes) {
+        for (const platform::MountedVolume& volume : m_env.volumes->mountedVolumes())
+            volumeRoots.append(volume.path);
+    }
+    const QStringList directories = TrashService::directories(includesVolumeTrashes, volumeRoots, m_env.trashDirectory);
+    const QPointer<AppState> self(this);
+    AppState* receiver = this; // outlives the monitor's thread (see Tasks)
+    m_tasks->trashDirectoryMonitor.start(directories, [self, receiver] {
+        // On the monitor's thread: only hand the change to the main thread.
+        QMetaObject::invokeMethod(
+            receiver,
+            [self] {
+                if (self)
+                    self->refreshTrashInfoSoon();
+            },
+            Qt::QueuedConnection);
     });
+}
+
+const TrashDirectoryMonitor& AppState::trashDirectoryMonitor() const
+{
+    return m_tasks->trashDirectoryMonitor;
 }
 
 void AppState::registerAppLifecycleObservers()
@@ -193,7 +241,7 @@ void AppState::handleApplicationLaunched(const std::optional<QString>& bundleIde
 {
     if (const auto& autoQuit = m_env.seams.autoQuit)
         autoQuit->markAutoQuitNoticeReopened(bundleIdentifier, bundlePath, name);
-    scheduleRunningAppsRefreshAfterLifecycleChange(lifecycleLaunchRefreshDelay);
+    scheduleRunningAppsRefreshAfterLifecycleChange(AppLifecycleRefreshCoordinator::afterLaunch);
     refreshBadges();
 }
 
@@ -211,7 +259,7 @@ void AppState::handleApplicationTerminated(const QString& appID)
     }
     if (!stillRunning && m_env.seams.browserTabs)
         m_env.seams.browserTabs->forgetBrowserWindows(appID);
-    scheduleRunningAppsRefreshAfterLifecycleChange(lifecycleTerminateRefreshDelay);
+    scheduleRunningAppsRefreshAfterLifecycleChange(AppLifecycleRefreshCoordinator::afterTermination);
 }
 
 void AppState::handleApplicationActivated(const std::optional<QString>& bundleIdentifier)

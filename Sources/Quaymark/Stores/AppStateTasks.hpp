@@ -3,8 +3,11 @@
 #include "Foundation/RefreshGate.hpp"
 #include "Foundation/Scheduler.hpp"
 #include "Platform/EventMonitor.hpp"
+#include "Platform/Volumes.hpp"
 #include "Services/AppLifecycleRefreshCoordinator.hpp"
+#include "Services/TrashDirectoryMonitor.hpp"
 #include "Stores/AppState.hpp"
+#include "Stores/DelayedRefreshSchedule.hpp"
 
 #include <QMetaObject>
 #include <QObject>
@@ -17,7 +20,14 @@ namespace quaymark {
 // The central state's pending work: timers, task handles, coalescing gates and observer tokens.
 // Private to AppState; one member per kind of work.
 struct AppState::Tasks {
-    explicit Tasks(Scheduler& scheduler) : lifecycleRefresh(scheduler) {}
+    explicit Tasks(Scheduler& scheduler)
+        : runningAppsSoon(scheduler, DelayedRefreshMember::runningAppsSoon)
+        , mountedVolumesSoon(scheduler, DelayedRefreshMember::mountedVolumesSoon)
+        , trashInfoSoon(scheduler, DelayedRefreshMember::trashInfoSoon)
+        , volumeAfterDiskChange(scheduler, DelayedRefreshMember::volumeAfterDiskChange)
+        , lifecycleRefresh(scheduler)
+    {
+    }
 
     // Refresh loop.
     ScheduledTask refreshTimer;
@@ -29,7 +39,12 @@ struct AppState::Tasks {
     TaskSlot audioTriggeredNowPlaying;
     TaskSlot browserTabObservationRefresh;
     TaskSlot browserTabPreviewStartupObservation;
-    ScheduledTask trashRefreshSoon;
+
+    // The delayed refreshes of running apps, volumes and the Trash.
+    DelayedRefresh runningAppsSoon;
+    DelayedRefresh mountedVolumesSoon;
+    DelayedRefresh trashInfoSoon;
+    DelayedRefresh volumeAfterDiskChange;
     AppLifecycleRefreshCoordinator lifecycleRefresh;
 
     // One run at a time.
@@ -44,9 +59,13 @@ struct AppState::Tasks {
     QObject observerContext;
     std::vector<QMetaObject::Connection> appLifecycleObservers;
     std::vector<QMetaObject::Connection> volumeObservers;
+    std::shared_ptr<platform::DiskSession> diskArbitrationSession; // set once, kept
     std::optional<QMetaObject::Connection> activeApplicationObserver;
     std::optional<platform::EventMonitor::Token> browserTabInteractionMonitor;
     bool panelObserversInstalled = false;
+
+    // Last, so that it is gone first: its thread stops before anything it posts to.
+    TrashDirectoryMonitor trashDirectoryMonitor;
 };
 
 } // namespace quaymark

@@ -2,6 +2,9 @@
 
 #include "Simulated/SimulatedDesktopState.hpp"
 
+#include <QElapsedTimer>
+#include <QThread>
+
 namespace appstatetest {
 
 using namespace quaymark::platform;
@@ -64,18 +67,23 @@ void Harness::reopenStores()
 
 AppState& Harness::create(bool withSeams)
 {
-    AppState::Environment env = AppState::Environment::forPlatform(desktop->platform(), scheduler, runtime.get());
+    platform::Platform served = desktop->platform();
+    statusLabels = std::make_shared<CountingStatusLabels>(served.statusLabels);
+    served.statusLabels = statusLabels;
+    AppState::Environment env = AppState::Environment::forPlatform(served, scheduler, runtime.get());
     env.eventMonitor = events;
     env.configuration = configuration.get();
     env.runtime = runtime.get();
     env.notifications = &notifications;
     env.homeDirectory = folder.path();
+    env.trashDirectory = folder.filePath(QStringLiteral("Trash/files"));
     if (withSeams) {
         env.seams.panel = panel;
         env.seams.backgroundReads = reads;
         env.seams.player = player;
         env.seams.browserTabs = tabs;
     }
+    badges = env.badgeService;
     state = std::make_unique<AppState>(std::move(env));
     return *state;
 }
@@ -84,6 +92,19 @@ void Harness::startState(FullDiskAccessSnapshot snapshot)
 {
     QCoro::Task<void> task = state->start(snapshot);
     deliver();
+}
+
+bool waitFor(const std::function<bool()>& done, int milliseconds)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!done()) {
+        if (timer.elapsed() > milliseconds)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QThread::msleep(2);
+    }
+    return true;
 }
 
 } // namespace appstatetest

@@ -11,6 +11,7 @@
 #include <QCoreApplication>
 #include <QTemporaryDir>
 
+#include <atomic>
 #include <memory>
 
 namespace appstatetest {
@@ -44,17 +45,12 @@ public:
     std::vector<std::function<void(bool)>> vpnReads;
     std::vector<std::function<void(FullDiskAccessSnapshot)>> fullDiskAccessReads;
     QList<FullDiskAccessSnapshot> appliedToStore;
-    int trashWatchStarts = 0;
-    std::function<void()> volumeChange;
-    std::function<void()> trashChange;
 
     void readMountedVolumes(bool, std::function<void(QList<MountedVolumeInfo>)> done) override { volumeReads.push_back(std::move(done)); }
     void readTrash(const FullDiskAccessSnapshot&, std::function<void(TrashRead)> done) override { trashReads.push_back(std::move(done)); }
     void readVpnConnected(std::function<void(bool)> done) override { vpnReads.push_back(std::move(done)); }
     void sampleFullDiskAccess(std::function<void(FullDiskAccessSnapshot)> done) override { fullDiskAccessReads.push_back(std::move(done)); }
     void applyToSnapshotStore(const FullDiskAccessSnapshot& s) override { appliedToStore.append(s); }
-    void watchTrash(bool, std::function<void()> onChange) override { ++trashWatchStarts; trashChange = std::move(onChange); }
-    void watchVolumes(std::function<void()> onChange) override { volumeChange = std::move(onChange); }
 };
 
 class FakePlayer final : public PlayerSeam {
@@ -139,6 +135,27 @@ public:
     QStringList updated;
 };
 
+// The desktop's status labels, counting the badge reads that consult them (one availability
+// check per read). Any thread.
+class CountingStatusLabels final : public platform::StatusLabels {
+public:
+    explicit CountingStatusLabels(std::shared_ptr<platform::StatusLabels> labels) : m_labels(std::move(labels)) {}
+    bool isAvailable() const override
+    {
+        ++m_reads;
+        return m_labels->isAvailable();
+    }
+    std::expected<std::optional<QString>, platform::StatusLabelError> statusLabel(qint32 pid) const override
+    {
+        return m_labels->statusLabel(pid);
+    }
+    int reads() const { return m_reads.load(); }
+
+private:
+    std::shared_ptr<platform::StatusLabels> m_labels;
+    mutable std::atomic<int> m_reads{0};
+};
+
 // Counts emissions of one signal (Qt Test is not linked into these tests).
 class SignalCounter {
 public:
@@ -169,6 +186,8 @@ struct Harness {
     std::shared_ptr<FakePlayer> player = std::make_shared<FakePlayer>();
     std::shared_ptr<RecordingTabs> tabs = std::make_shared<RecordingTabs>();
     std::unique_ptr<AppState> state;
+    std::shared_ptr<NotificationBadgeService> badges; // the state's, once created
+    std::shared_ptr<CountingStatusLabels> statusLabels;  // what the badge service reads, once created
 
     explicit Harness(std::shared_ptr<platform::SimulatedDesktop> d = nullptr);
     // A new store pair on the same files, as after a restart.
@@ -181,5 +200,8 @@ struct Harness {
 };
 
 std::shared_ptr<platform::SimulatedDesktop> smallDesktop();
+
+// Processes events until done() holds or the time is up (for work on other threads).
+bool waitFor(const std::function<bool()>& done, int milliseconds = 5000);
 
 } // namespace appstatetest

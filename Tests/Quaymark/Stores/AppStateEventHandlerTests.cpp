@@ -1,0 +1,273 @@
+#include "AppStateTestSupport.hpp"
+
+#include "Services/NotificationBadgeService.hpp"
+#include "Services/TrashDirectoryMonitor.hpp"
+#include "Simulated/SimulatedDesktopState.hpp"
+#include "Simulated/SimulatedVolumes.hpp"
+#include "Simulated/SimulatedWorkspace.hpp"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+
+#include <unistd.h>
+
+using namespace appstatetest;
+using namespace std::chrono_literals;
+
+namespace {
+
+FullDiskAccessSnapshot fullDiskAccess(FullDiskAccessEffectiveState state, quint64 generation)
+{
+    FullDiskAccessSnapshot snapshot;
+    snapshot.effectiveState = state;
+    snapshot.generation = generation;
+    return snapshot;
+}
+
+// A started central state whose start-up reads have ended.
+struct Started {
+    Harness h;
+    AppState& state;
+    explicit Started(FullDiskAccessSnapshot snapshot = FullDiskAccessSnapshot::unavailable(),
+                     std::function<void(Harness&)> beforeStart = {})
+        : state(h.create())
+    {
+        if (beforeStart)
+            beforeStart(h);
+        state.loadInitialRunningApps();
+        h.startState(snapshot);
+        h.advance(0ms);
+        finishVolumeReads({});
+        finishTrashReads();
+        EXPECT_TRUE(monitorSettled(1));
+    }
+    void finishVolumeReads(const QList<MountedVolumeInfo>& volumes)
+    {
+        for (auto& done : std::exchange(h.reads->volumeReads, {}))
+            done(volumes);
+    }
+    int finishTrashReads()
+    {
+        auto reads = std::exchange(h.reads->trashReads, {});
+        for (auto& done : reads)
+            done({TrashInfo{}});
+        return int(reads.size());
+    }
+    // The monitor's thread has applied this many starts.
+    bool monitorSettled(quint64 starts) const
+    {
+        return waitFor([&] { return state.trashDirectoryMonitor().appliedRequests() == starts; });
+    }
+    QStringList watched() const { return state.trashDirectoryMonitor().watchedDirectories(); }
+};
+
+// A folder standing in for a removable volume, with this user's Trash on it.
+struct VolumeFolder {
+    QTemporaryDir root;
+    QString trash;
+    platform::MountedVolume volume;
+    explicit VolumeFolder(const QString& device = QStringLiteral("disk4s1"))
+    {
+        trash = root.filePath(QStringLiteral(".Trash-%1/files").arg(::getuid()));
+        QDir().mkpath(trash);
+        volume = {QStringLiteral("USB"), root.path(), device, true, false};
+    }
+};
+
+} // namespace
+
+TEST(AppStateEventHandlers, EachLaunchAsksForBadgesWhileTheRefreshWaitsForTheLast)
+{
+    Started s;
+    const int before = s.h.tabs->rebuilds;
+    const auto badgeReadsSettle = [&] { return waitFor([&] { return !s.h.badges->isRefreshing(); }); };
+    ASSERT_TRUE(badgeReadsSettle());
+    const int readsBefore = s.h.statusLabels->reads();
+
+    s.h.desktop->launch(QStringLiteral("com.apple.calculator"));
+    s.h.deliver();
+    EXPECT_EQ(s.state.runningAppsValues().lastRunningAppsRefreshAt, s.h.scheduler.clock().now())
+        << "the refresh time is taken when the refresh is requested";
+    ASSERT_TRUE(badgeReadsSettle());
+    EXPECT_EQ(s.h.statusLabels->reads(), readsBefore + 1) << "the first launch asks for badge counts";
+
+    s.h.advance(200ms);
+    s.h.desktop->launch(QStringLiteral("com.apple.TextEdit"));
+    s.h.deliver();
+    const QDateTime secondRequest = s.h.scheduler.clock().now();
+    EXPECT_EQ(s.state.runningAppsValues().lastRunningAppsRefreshAt, secondRequest);
+    ASSERT_TRUE(badgeReadsSettle());
+    EXPECT_EQ(s.h.statusLabels->reads(), readsBefore + 2) << "the second launch asks again";
+
+    s.h.advance(349ms);
+    EXPECT_EQ(s.h.tabs->rebuilds, before);
+    s.h.advance(1ms);
+    EXPECT_EQ(s.h.tabs->rebuilds, before + 1) << "one refresh, 0.35 s after the second launch";
+    EXPECT_GT(s.state.runningAppsValues().lastRunningAppsRefreshAt, secondRequest);
+}
+
+TEST(AppStateEventHandlers, BrowserWindowsAreForgottenWithTheLastProcessOfTheirApplication)
+{
+    Started s;
+    platform::SimulatedApplication browser;
+    browser.info.bundleIdentifier = QStringLiteral("com.example.browser");
+    browser.info.name = QStringLiteral("Browser");
+    browser.info.bundlePath = QStringLiteral("/Applications/Browser.app");
+    browser.isRunning = true;
+    s.h.desktop->installApplication(browser);
+    s.h.desktop->installApplication(browser); // a second process of the same application
+    platform::SimulatedApplication tool;
+    tool.info.name = QStringLiteral("tool"); // neither a bundle identifier nor a bundle
+    tool.isRunning = true;
+    s.h.desktop->installApplication(tool);
+    s.h.advance(1s);
+
+    QList<qint32> browserPids;
+    qint32 toolPid = 0;
+    for (const auto& app : s.h.desktop->workspace().runningApplications()) {
+        if (app.bundleIdentifier == browser.info.bundleIdentifier)
+            browserPids << app.pid;
+        if (app.name == tool.info.name)
+            toolPid = app.pid;
+    }
+    ASSERT_EQ(browserPids.size(), 2);
+    ASSERT_NE(toolPid, 0);
+
+    const int before = s.h.tabs->rebuilds;
+    s.h.desktop->quit(browserPids[0]);
+    s.h.advance(80ms);
+    EXPECT_TRUE(s.h.tabs->forgotten.isEmpty()) << "another process of the browser still runs";
+    EXPECT_EQ(s.h.tabs->rebuilds, before + 1);
+
+    s.h.desktop->quit(browserPids[1]);
+    s.h.deliver();
+    EXPECT_EQ(s.h.tabs->forgotten, QStringList{"bundle:com.example.browser"}) << "forgotten before the refresh";
+    EXPECT_EQ(s.h.tabs->rebuilds, before + 1);
+    s.h.advance(80ms);
+    EXPECT_EQ(s.h.tabs->rebuilds, before + 2);
+
+    s.h.desktop->quit(toolPid);
+    s.h.advance(80ms);
+    EXPECT_EQ(s.h.tabs->forgotten.value(1), QStringLiteral("pid:%1").arg(toolPid));
+}
+
+TEST(AppStateEventHandlers, AMountReadsVolumesAtOnceAndItsDiskEventsAddOneRefreshAfterTheLast)
+{
+    Started s(fullDiskAccess(FullDiskAccessEffectiveState::effective, 1));
+    EXPECT_EQ(s.watched(), QStringList{}) << "the user's Trash folder does not exist in this home";
+    EXPECT_EQ(s.h.desktop->volumes().openSessionCount(), 1);
+
+    VolumeFolder usb;
+    ASSERT_TRUE(s.h.desktop->mountVolume(usb.volume));
+    EXPECT_TRUE(s.h.reads->volumeReads.empty()) << "the mount notification is handled in a later turn";
+    s.h.deliver();
+    ASSERT_EQ(s.h.reads->volumeReads.size(), 1u) << "volumes are read at once";
+    s.finishVolumeReads({});
+    ASSERT_TRUE(s.monitorSettled(2));
+    EXPECT_EQ(s.watched(), QStringList{usb.trash}) << "the monitor follows the volumes mounted now";
+
+    // Appeared and volume path changed came together: one more read, 0.15 s after them.
+    s.h.advance(149ms);
+    EXPECT_TRUE(s.h.reads->volumeReads.empty());
+    s.h.advance(1ms);
+    EXPECT_EQ(s.h.reads->volumeReads.size(), 1u);
+    s.finishVolumeReads({});
+    s.h.advance(1s);
+    EXPECT_TRUE(s.h.reads->volumeReads.empty());
+
+    // Disk events 0.1 s apart collapse into one refresh after the last of them.
+    VolumeFolder second(QStringLiteral("disk5s1"));
+    ASSERT_TRUE(s.h.desktop->unmountVolume(usb.volume.path));
+    s.h.deliver();
+    s.finishVolumeReads({});
+    s.h.advance(100ms);
+    ASSERT_TRUE(s.h.desktop->mountVolume(second.volume));
+    s.h.deliver();
+    s.finishVolumeReads({});
+    s.h.advance(149ms);
+    EXPECT_TRUE(s.h.reads->volumeReads.empty());
+    s.h.advance(1ms);
+    EXPECT_EQ(s.h.reads->volumeReads.size(), 1u);
+    ASSERT_TRUE(s.monitorSettled(4));
+    EXPECT_EQ(s.watched(), QStringList{second.trash});
+}
+
+TEST(AppStateEventHandlers, WithoutADiskSessionOnlyTheMountNotificationRefreshes)
+{
+    Started s(FullDiskAccessSnapshot::unavailable(), [](Harness& h) { h.desktop->volumes().setDiskSessionsAvailable(false); });
+    EXPECT_EQ(s.h.desktop->volumes().openSessionCount(), 0);
+    VolumeFolder usb;
+    ASSERT_TRUE(s.h.desktop->mountVolume(usb.volume));
+    s.h.deliver();
+    EXPECT_EQ(s.h.reads->volumeReads.size(), 1u);
+    s.finishVolumeReads({});
+    s.h.advance(1s);
+    EXPECT_TRUE(s.h.reads->volumeReads.empty());
+}
+
+TEST(AppStateEventHandlers, FullDiskAccessAddsVolumeTrashesFromTheNextRetargetOnly)
+{
+    VolumeFolder usb;
+    Started s(FullDiskAccessSnapshot::unavailable(), [&](Harness& h) {
+        QDir().mkpath(h.folder.filePath(QStringLiteral("Trash/files")));
+        h.desktop->mountVolume(usb.volume);
+    });
+    const QString userTrash = s.h.folder.filePath(QStringLiteral("Trash/files"));
+    EXPECT_EQ(s.watched(), QStringList{userTrash});
+
+    s.state.updateFullDiskAccessSnapshot(fullDiskAccess(FullDiskAccessEffectiveState::effective, 2));
+    s.h.advance(2s);
+    EXPECT_EQ(s.state.trashDirectoryMonitor().appliedRequests(), 1u) << "nothing re-targets on its own";
+
+    // Two delayed volume refreshes 0.1 s apart: both run, each re-targets the monitor.
+    s.state.refreshMountedVolumesSoon();
+    s.h.advance(100ms);
+    s.state.refreshMountedVolumesSoon();
+    s.h.advance(549ms);
+    EXPECT_TRUE(s.h.reads->volumeReads.empty());
+    s.h.advance(1ms);
+    ASSERT_EQ(s.h.reads->volumeReads.size(), 1u);
+    s.finishVolumeReads({});
+    ASSERT_TRUE(s.monitorSettled(2));
+    EXPECT_EQ(s.watched(), (QStringList{userTrash, usb.trash}));
+    s.h.advance(100ms);
+    EXPECT_EQ(s.h.reads->volumeReads.size(), 1u) << "the second request refreshes too";
+
+    // One still running when the next one's time has come: that read is dropped, the monitor
+    // is re-targeted anyway.
+    s.state.refreshMountedVolumesSoon();
+    s.h.advance(650ms);
+    EXPECT_EQ(s.h.reads->volumeReads.size(), 1u);
+    EXPECT_TRUE(s.monitorSettled(4));
+}
+
+TEST(AppStateEventHandlers, ABurstOfTrashChangesGivesOneReadAfterTheLast)
+{
+    Started s(FullDiskAccessSnapshot::unavailable(),
+              [](Harness& h) { QDir().mkpath(h.folder.filePath(QStringLiteral("Trash/files"))); });
+    const QString trash = s.h.folder.filePath(QStringLiteral("Trash/files"));
+    ASSERT_EQ(s.watched(), QStringList{trash});
+
+    for (int i = 0; i < 6; ++i) {
+        QFile file(QDir(trash).filePath(QStringLiteral("item-%1").arg(i)));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("x");
+    }
+    QFile::remove(QDir(trash).filePath(QStringLiteral("item-0")));
+    const TrashDirectoryMonitor& monitor = s.state.trashDirectoryMonitor();
+    ASSERT_TRUE(waitFor([&] { return monitor.deliveredChanges() > 0; }));
+    // Let the rest of the burst arrive; the manual clock stands still meanwhile.
+    quint64 seen = 0;
+    while (seen != monitor.deliveredChanges()) {
+        seen = monitor.deliveredChanges();
+        waitFor([] { return false; }, 150);
+    }
+    s.h.advance(119ms);
+    EXPECT_TRUE(s.h.reads->trashReads.empty());
+    s.h.advance(1ms);
+    EXPECT_EQ(s.finishTrashReads(), 1);
+    s.h.advance(1s);
+    EXPECT_TRUE(s.h.reads->trashReads.empty());
+}
