@@ -5,17 +5,18 @@ namespace quaymark::BrowserCapabilityCatalog {
 const std::vector<KnownBrowserCapability>& rows()
 {
     using M = BrowserTabMoveCapability;
+    using K = BrowserProgramKind;
     static const std::vector<KnownBrowserCapability> table{
-        {QStringLiteral("com.apple.Safari"), false, M::safari, false, QStringLiteral("Safari")},
-        {QStringLiteral("com.google.Chrome"), true, M::chromium, false, QStringLiteral("Google Chrome")},
-        {QStringLiteral("com.microsoft.edgemac"), false, M::chromium, false, QStringLiteral("Microsoft Edge")},
-        {QStringLiteral("org.mozilla.firefox"), false, std::nullopt, false, std::nullopt},
-        {QStringLiteral("com.brave.Browser"), false, M::chromium, false, QStringLiteral("Brave Browser")},
-        {QStringLiteral("company.thebrowser.Browser"), false, std::nullopt, true, QStringLiteral("Arc")},
-        {QStringLiteral("company.thebrowser.dia"), true, std::nullopt, false, QStringLiteral("Dia")},
-        {QStringLiteral("com.vivaldi.Vivaldi"), false, M::chromium, false, QStringLiteral("Vivaldi")},
-        {QStringLiteral("com.operasoftware.Opera"), false, M::chromium, false, QStringLiteral("Opera")},
-        {QStringLiteral("net.imput.helium"), false, M::chromium, false, QStringLiteral("Helium")},
+        {QStringLiteral("com.apple.Safari"), false, M::safari, false, QStringLiteral("Safari"), K::safari},
+        {QStringLiteral("com.google.Chrome"), true, M::chromium, false, QStringLiteral("Google Chrome"), K::chrome},
+        {QStringLiteral("com.microsoft.edgemac"), false, M::chromium, false, QStringLiteral("Microsoft Edge"), K::edge},
+        {QStringLiteral("org.mozilla.firefox"), false, std::nullopt, false, std::nullopt, K::otherBrowser},
+        {QStringLiteral("com.brave.Browser"), false, M::chromium, false, QStringLiteral("Brave Browser"), K::otherBrowser},
+        {QStringLiteral("company.thebrowser.Browser"), false, std::nullopt, true, QStringLiteral("Arc"), K::otherBrowser},
+        {QStringLiteral("company.thebrowser.dia"), true, std::nullopt, false, QStringLiteral("Dia"), K::otherBrowser},
+        {QStringLiteral("com.vivaldi.Vivaldi"), false, M::chromium, false, QStringLiteral("Vivaldi"), K::otherBrowser},
+        {QStringLiteral("com.operasoftware.Opera"), false, M::chromium, false, QStringLiteral("Opera"), K::otherBrowser},
+        {QStringLiteral("net.imput.helium"), false, M::chromium, false, QStringLiteral("Helium"), K::otherBrowser},
     };
     return table;
 }

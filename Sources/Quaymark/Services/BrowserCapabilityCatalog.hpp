@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Models/BrowserProgramKind.hpp"
 #include "Models/BrowserTabMoveCapability.hpp"
 
 #include <QHash>
@@ -10,8 +11,8 @@
 
 namespace quaymark {
 
-// One known browser. The browser-tab subsystem adds its own columns (program kind, recent-activity
-// family) beside these.
+// One known browser. The browser-tab subsystem adds its own columns (recent-activity family)
+// beside these.
 struct KnownBrowserCapability {
     QString bundleIdentifier;
     bool inventoryRequiresAutomation = false;
@@ -19,6 +20,8 @@ struct KnownBrowserCapability {
     // Without a move capability, a bundle confirmed as Chromium-based may still use the chromium route.
     bool detectsChromiumCapability = false;
     std::optional<QString> automationAppName;
+    // How the browser-program classification files this browser (a browser kind).
+    BrowserProgramKind programKind = BrowserProgramKind::otherBrowser;
 };
 
 // The fixed table of browsers known by bundle identifier. Immutable; callable from any thread.

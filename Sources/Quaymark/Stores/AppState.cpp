@@ -62,6 +62,7 @@ AppState::Environment AppState::Environment::forPlatform(const platform::Platfor
     env.workspace = platform.workspace;
     env.eventMonitor = platform.eventMonitor;
     env.volumes = platform.volumes;
+    env.accessibility = platform.accessibility;
     env.scheduler = &scheduler;
     env.regularRunningApps =
         std::make_shared<RegularRunningApps>(platform.workspace, ownBundleIdentifier(), scheduler.clock());

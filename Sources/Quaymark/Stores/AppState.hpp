@@ -17,6 +17,7 @@
 #include "Settings/AppSettings.hpp"
 #include "Stores/AppStateSeams.hpp"
 #include "Stores/AutoQuitTimerSync.hpp"
+#include "Stores/BrowserWindowInventoryPolicy.hpp"
 #include "Stores/MountedVolumeSignature.hpp"
 #include "Stores/NowPlayingMerge.hpp"
 #include "Stores/RunningAppSignature.hpp"
@@ -48,6 +49,7 @@ class RunningAppsService;
 class TrashDirectoryMonitor;
 
 namespace platform {
+class Accessibility;
 class EventMonitor;
 class Volumes;
 class Workspace;
@@ -66,6 +68,7 @@ public:
         std::shared_ptr<platform::Workspace> workspace;
         std::shared_ptr<platform::EventMonitor> eventMonitor;
         std::shared_ptr<platform::Volumes> volumes;
+        std::shared_ptr<platform::Accessibility> accessibility; // its trust decides the window scans
         std::shared_ptr<RunningAppsService> runningAppsService;
         std::shared_ptr<NotificationBadgeService> badgeService;
         std::shared_ptr<RegularRunningApps> regularRunningApps;
@@ -328,6 +331,20 @@ public:
     void refreshShadowrocketInfo(bool force);
     void refreshBrowserProgramAccess(const QList<RunningAppInfo>& apps, bool marksCheckingBeforeProbe);
 
+    // ---- Browser windows and programs ------------------------------------------------------------
+    // Running, not Finder, given a child list, and not an AI-assistant program.
+    bool isTrackedBrowserApp(const RunningAppInfo& app) const;
+    // The browsers and AI-assistant programs among the applications, in their order. Reads the
+    // Chromium-browser cache only; examines nothing on disk.
+    QList<BrowserProgramDescriptor> browserProgramDescriptors(const QList<RunningAppInfo>& apps) const;
+    // One window scan of the tracked browsers (or of the one application), off the main thread,
+    // unless a drag, a scroll within 1.2 s or a hidden panel without tab previews holds it back.
+    // A request while a scan runs becomes one more scan after it. force changes nothing.
+    void refreshBrowserWindowInventory(bool force, const std::optional<QString>& onlyAppID);
+    // The tab topic's accessibility tab scan ended: a window refresh it held back runs now.
+    void accessibilityTabScanDidEnd();
+    const BrowserWindowInventoryRefreshGate& browserWindowInventoryState() const;
+
     // ---- Browser tab observation -----------------------------------------------------------------
     void scheduleBrowserTabPreviewStartupObservation();
     void scheduleBrowserTabObservationRefresh(const std::optional<QString>& bundleIdentifier);
@@ -406,6 +423,12 @@ private:
     // Players
     QList<RecentPlayerRecord> recentPlayerRecords() const;
     void finishNowPlayingRead(qint64 generation, const QList<NowPlayingInfo>& report);
+
+    // Browser windows
+    std::optional<BrowserProgramKind> browserProgramKind(const RunningAppInfo& app) const;
+    BrowserWindowInventoryRefreshGate::Inputs browserWindowRefreshInputs() const;
+    void finishBrowserWindowScan(qint64 generation, const BrowserWindowInventorySnapshot& snapshot,
+                                 const QHash<QString, BrowserProgramScanToken>& scanTokensByAppID);
 
     // Tab observation
     QCoro::Task<void> runStartupObservation(TaskSlot::Token token);

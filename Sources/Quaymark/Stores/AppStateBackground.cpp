@@ -144,7 +144,7 @@ void AppState::refreshBrowserProgramAccess(const QList<RunningAppInfo>& apps, bo
     const auto& tabs = m_env.seams.browserTabs;
     if (!tabs)
         return;
-    const QList<BrowserTabsSeam::ProgramDescriptor> descriptors = tabs->browserProgramDescriptors(apps);
+    const QList<BrowserProgramDescriptor> descriptors = browserProgramDescriptors(apps);
     if (marksCheckingBeforeProbe)
         tabs->markBrowserProgramAccessChecking(descriptors);
     else
@@ -155,9 +155,9 @@ void AppState::refreshBrowserProgramAccess(const QList<RunningAppInfo>& apps, bo
 
     QStringList targets;
     for (const auto& descriptor : descriptors) {
-        if (!descriptor.isBrowser)
+        if (!isBrowserKind(descriptor.kind) || !descriptor.bundleIdentifier)
             continue;
-        const QString bundleID = descriptor.bundleIdentifier.trimmed().toLower();
+        const QString bundleID = descriptor.bundleIdentifier->trimmed().toLower();
         if (bundleID.isEmpty())
             continue;
         // Browsers whose tab list needs Automation of a named application.

@@ -44,8 +44,7 @@ void AppState::refreshPanelContent(bool refreshBadges)
     refreshMountedVolumes();
     refreshTrashInfo();
     refreshShadowrocketInfo(true);
-    if (const auto& tabs = m_env.seams.browserTabs)
-        tabs->refreshBrowserWindowInventory(false, std::nullopt);
+    refreshBrowserWindowInventory(false, std::nullopt);
     if (m_panel.settings.showPlayer) {
         if (!m_players.merge.allItems.isEmpty())
             updateNowPlaying(m_players.merge.allItems, false);

@@ -119,8 +119,8 @@ void AppState::refreshVisiblePanelInSmallBatches()
     const auto& tabs = m_env.seams.browserTabs;
     if (plan.syncChromePlayerStates && tabs)
         tabs->syncChromePlayerStates();
-    if (plan.refreshBrowserWindows && tabs)
-        tabs->refreshBrowserWindowInventory(false, std::nullopt);
+    if (plan.refreshBrowserWindows)
+        refreshBrowserWindowInventory(false, std::nullopt);
     if (plan.runningAppsCheck && runningAppProcessListChanged())
         refreshRunningApps(plan.runningAppsRefreshBadges, true);
     if (plan.refreshVpnState)

@@ -182,11 +182,8 @@ QCoro::Task<void> AppState::runPanelSettleTask(TaskSlot::Token token)
         if (!stillWanted())
             co_return;
         refreshRunningApps(false, false);
-        const auto& tabs = m_env.seams.browserTabs;
-        if (tabs)
-            tabs->refreshBrowserWindowInventory(false, std::nullopt);
-        for (int polls = 0; polls < 20 && m_env.seams.browserTabs && m_env.seams.browserTabs->isRefreshingBrowserWindows();
-             ++polls) {
+        refreshBrowserWindowInventory(false, std::nullopt);
+        for (int polls = 0; polls < 20 && m_tasks->browserWindows.isRefreshing(); ++polls) {
             co_await scheduler.delay(Duration(20));
             if (!stillWanted())
                 co_return;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Models/BrowserWindowInventorySnapshot.hpp"
 #include "Models/FullDiskAccessSnapshot.hpp"
 #include "Models/GenericTabInfo.hpp"
 #include "Models/MountedVolumeInfo.hpp"
@@ -7,6 +8,7 @@
 #include "Models/RunningAppInfo.hpp"
 #include "Models/TrashInfo.hpp"
 #include "Stores/BrowserTabInteractionFilter.hpp"
+#include "Stores/BrowserWindowInventoryPolicy.hpp"
 #include "Stores/NowPlayingMerge.hpp"
 #include "Settings/AppSettings.hpp"
 
@@ -53,10 +55,21 @@ public:
     virtual void refreshChromeTabs(const QList<RunningAppInfo>& apps, bool force, std::optional<bool> includeFavicons,
                                    bool preserveUnobservedTabs) = 0;
     virtual void refreshDiaTabs(const QList<RunningAppInfo>& apps, bool force, bool preserveUnobservedTabs) = 0;
+    // When this scan ends, the tab topic calls AppState::accessibilityTabScanDidEnd.
     virtual void refreshAccessibilityTabs(const QList<RunningAppInfo>& apps, bool force, bool preserveUnobservedTabs) = 0;
+    virtual bool isRefreshingAccessibilityTabs() const = 0;
     virtual void syncChromePlayerStates() = 0;
-    virtual void refreshBrowserWindowInventory(bool force, const std::optional<QString>& onlyAppID) = 0;
-    virtual bool isRefreshingBrowserWindows() const = 0;
+
+    // The browser-window scan: its targets (the tracked browsers whose access is unlocked; only
+    // the one application when given), the scan itself and the merge of its answer.
+    virtual BrowserWindowScanRequest browserWindowScanTargets(const std::optional<QString>& onlyAppID) = 0;
+    // A copy of the scanning service: called on a worker thread, touches no central state.
+    using BrowserWindowScanner = std::function<BrowserWindowInventorySnapshot(const QList<BrowserWindowScanTarget>&)>;
+    virtual BrowserWindowScanner browserWindowScanner() const = 0;
+    // The running list with the scanned windows, or none when no application's windows changed.
+    virtual std::optional<QList<RunningAppInfo>>
+    mergeBrowserWindowInventory(const QList<RunningAppInfo>& apps, const BrowserWindowInventorySnapshot& snapshot,
+                                const QHash<QString, BrowserProgramScanToken>& scanTokensByAppID) = 0;
 
     // Bookkeeping around each running-apps rebuild.
     virtual QList<RunningAppInfo> mergingStableBrowserWindows(QList<RunningAppInfo> apps) = 0;
@@ -69,26 +82,17 @@ public:
     // The last process of an application ended: its remembered browser windows go.
     virtual void forgetBrowserWindows(const QString& appID) = 0;
 
-    // Browser and AI-program access probe: the programs among the applications, then one probe whose
-    // result is applied only while its generation is current.
-    struct ProgramDescriptor {
-        QString programID;
-        qint32 processID = 0;
-        QString appName;
-        QString bundleIdentifier;
-        bool isBrowser = false; // browsers need Automation; AI-assistant programs do not
-    };
-    virtual QList<ProgramDescriptor> browserProgramDescriptors(const QList<RunningAppInfo>& apps) = 0;
-    virtual void markBrowserProgramAccessChecking(const QList<ProgramDescriptor>& descriptors) = 0;
-    virtual void probeBrowserProgramAccess(const QList<ProgramDescriptor>& descriptors, const QStringList& automationTargets,
-                                           quint64 generation, std::function<void()> applied) = 0;
+    // Browser and AI-program access probe of the programs the central state found among the
+    // applications; its result is applied only while its generation is current.
+    virtual void markBrowserProgramAccessChecking(const QList<BrowserProgramDescriptor>& descriptors) = 0;
+    virtual void probeBrowserProgramAccess(const QList<BrowserProgramDescriptor>& descriptors,
+                                           const QStringList& automationTargets, quint64 generation,
+                                           std::function<void()> applied) = 0;
 
     // Interaction and observation.
     virtual void handleBrowserInteraction(const BrowserTabInteractionFilter::Interaction& interaction) = 0;
     virtual QCoro::Task<void> runObservationPass() = 0;
     virtual void refreshObservedBrowser(const QString& bundleIdentifier) = 0;
-    virtual bool isTrackedBrowserApp(const RunningAppInfo& app) const = 0;
-    virtual bool isBrowserProgram(const RunningAppInfo& app) const = 0;
     virtual bool isTabMoveInProgress() const = 0;
     // The program's access snapshot for this process is unlocked.
     virtual bool isProgramAccessUnlocked(const RunningAppInfo& app) const = 0;

@@ -79,8 +79,7 @@ QCoro::Task<void> AppState::start(FullDiskAccessSnapshot fullDiskAccessSnapshot)
                 self->applyMenuBarBadgeCounts();
         });
     }
-    if (const auto& tabs = m_env.seams.browserTabs)
-        tabs->refreshBrowserWindowInventory(false, std::nullopt);
+    refreshBrowserWindowInventory(false, std::nullopt);
 
     installRefreshTimer();
 

@@ -60,7 +60,8 @@ void AppState::scheduleBrowserTabObservationRefresh(const std::optional<QString>
             break;
         }
     }
-    if (!target || !tabs->isBrowserProgram(*target))
+    // A browser or an AI-assistant program, as far as already known.
+    if (!target || !browserProgramKind(*target))
         return;
     const TaskSlot::Token token = m_tasks->browserTabObservationRefresh.start();
     const QString bundleID = *bundleIdentifier;
@@ -86,7 +87,7 @@ void AppState::refreshBrowserTabPreviewsInBackgroundIfNeeded()
     const qint32 pid = frontmost->pid;
     const auto findTarget = [&]() -> std::optional<RunningAppInfo> {
         for (const RunningAppInfo& app : std::as_const(m_apps.runningApps)) {
-            if (app.pid == pid && app.isRunning && tabs->isTrackedBrowserApp(app))
+            if (app.pid == pid && app.isRunning && isTrackedBrowserApp(app))
                 return app;
         }
         return std::nullopt;
@@ -101,7 +102,7 @@ void AppState::refreshBrowserTabPreviewsInBackgroundIfNeeded()
     const auto plan = RefreshTickSchedule::planBackgroundTabs(m_loop.refreshTick, routeFor(target->bundleIdentifier));
     const QList<RunningAppInfo> only{*target};
     if (plan.refreshBrowserWindows)
-        tabs->refreshBrowserWindowInventory(false, target->id);
+        refreshBrowserWindowInventory(false, target->id);
     if (plan.refreshChromeTabs)
         tabs->refreshChromeTabs(only, true, false, true);
     if (plan.refreshDiaTabs)

@@ -53,6 +53,7 @@ struct AppState::Tasks {
     RefreshGate mountedVolumes{RefreshGate::WhileRunning::DropsRequest};
     RefreshGate shadowrocket{RefreshGate::WhileRunning::DropsRequest};
     RefreshGate browserProgramPermissions;
+    BrowserWindowInventoryRefreshGate browserWindows;
     bool isRefreshingFullDiskAccess = false;
 
     // Observers and monitors, installed once.

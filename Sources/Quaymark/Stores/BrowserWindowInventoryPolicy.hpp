@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Models/BrowserProgramKind.hpp"
 #include "Models/RunningAppInfo.hpp"
 #include "Models/WindowInfo.hpp"
 
@@ -11,9 +12,7 @@
 
 namespace quaymark {
 
-// A running browser or AI-assistant program whose permissions are tracked.
-enum class BrowserProgramKind { chatGPT, dived, claude, workBuddy, dsh, chrome, safari, edge, otherBrowser };
-
+// One running program whose permissions are tracked.
 struct BrowserProgramDescriptor {
     QString programID;
     qint32 processID = 0;
@@ -29,6 +28,12 @@ struct BrowserProgramDescriptor {
 namespace BrowserWindowPresentationPolicy {
 bool needsUpdate(const QList<WindowInfo>& current, const QList<WindowInfo>& scanned);
 }
+
+namespace BrowserProgramAccessPolicy {
+// The AI-assistant programs by bundle identifier (trimmed, lower-cased), else the browser
+// catalogue's kind, else otherBrowser for a bundle already found to be a Chromium browser.
+std::optional<BrowserProgramKind> kind(const std::optional<QString>& bundleIdentifier, bool isCachedChromiumBrowser);
+} // namespace BrowserProgramAccessPolicy
 
 namespace BrowserProgramClassification {
 

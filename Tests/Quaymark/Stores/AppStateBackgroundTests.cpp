@@ -1,5 +1,7 @@
 #include "AppStateTestSupport.hpp"
 
+#include "Simulated/SimulatedDesktopState.hpp"
+
 #include <gtest/gtest.h>
 
 
@@ -122,18 +124,26 @@ TEST(AppStateBackground, BrowserAccessProbesOneAtATime)
 {
     Harness h;
     AppState& state = h.create();
-    h.tabs->descriptors = {BrowserTabsSeam::ProgramDescriptor{QStringLiteral("bundle:com.google.Chrome"), 512,
-                                                                QStringLiteral("Google Chrome"), QStringLiteral("com.google.Chrome"), true}};
-    state.refreshBrowserProgramAccess({}, false);
-    state.refreshBrowserProgramAccess({}, false);
-    state.refreshBrowserProgramAccess({}, false);
+    // The follow-up probe looks at the running applications of its own time.
+    platform::SimulatedApplication chrome;
+    chrome.info.bundleIdentifier = QStringLiteral("com.google.Chrome");
+    chrome.info.name = QStringLiteral("Google Chrome");
+    chrome.info.bundlePath = QStringLiteral("/Applications/Google Chrome.app");
+    chrome.isRunning = true;
+    h.desktop->installApplication(chrome);
+    state.refreshRunningApps(false, false);
+    const QList<RunningAppInfo> apps = state.runningApps();
+    state.refreshBrowserProgramAccess(apps, false);
+    state.refreshBrowserProgramAccess(apps, false);
+    state.refreshBrowserProgramAccess(apps, false);
     EXPECT_EQ(h.tabs->probes, 1);
+    ASSERT_EQ(h.tabs->probed.size(), 1);
+    EXPECT_EQ(h.tabs->probed[0].kind, BrowserProgramKind::chrome);
     std::exchange(h.tabs->pendingProbe, nullptr)();
     EXPECT_EQ(h.tabs->probes, 2);
     std::exchange(h.tabs->pendingProbe, nullptr)();
     EXPECT_EQ(h.tabs->probes, 2);
 
-    h.tabs->descriptors.clear();
     state.refreshBrowserProgramAccess({}, false);
     EXPECT_EQ(h.tabs->probes, 2) << "no browser or AI program: reconcile only";
 }

@@ -1,5 +1,7 @@
 #include "AppStateTestSupport.hpp"
 
+#include "Simulated/SimulatedDesktopState.hpp"
+
 #include <gtest/gtest.h>
 
 using namespace appstatetest;
@@ -75,8 +77,13 @@ TEST(AppStateRefreshLoop, VisiblePanelRefreshesDetailsEveryTickAndTheTrashEveryT
     Started s;
     s.h.panel->shown = true;
     s.h.panel->onScreen = true;
-    s.h.tabs->descriptors = {BrowserTabsSeam::ProgramDescriptor{QStringLiteral("bundle:com.apple.Safari"), 845,
-                                                                  QStringLiteral("Safari"), QStringLiteral("com.apple.Safari"), true}};
+    platform::SimulatedApplication safari;
+    safari.info.bundleIdentifier = QStringLiteral("com.apple.Safari");
+    safari.info.name = QStringLiteral("Safari");
+    safari.info.bundlePath = QStringLiteral("/Applications/Safari.app");
+    safari.isRunning = true;
+    s.h.desktop->installApplication(safari);
+    s.state.refreshRunningApps(false, false);
     const int chromeBefore = s.h.tabs->chromeReads;
     int trashReads = 0;
     for (int tick = 1; tick <= 24; ++tick) {

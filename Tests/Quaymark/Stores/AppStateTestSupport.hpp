@@ -12,6 +12,8 @@
 #include <QTemporaryDir>
 
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
 #include <memory>
 
 namespace appstatetest {
@@ -82,44 +84,100 @@ public:
     std::optional<NowPlayingMerge::PlaybackStateHold> playbackStateHold() const override { return std::nullopt; }
 };
 
-// Counts the rebuild bookkeeping calls: one merge per running-apps rebuild.
+// Counts the rebuild bookkeeping calls: one merge per running-apps rebuild. The window scan answers
+// what the test sets, on the scan's worker thread, once the test lets it through.
 class RecordingTabs final : public BrowserTabsSeam {
 public:
     int rebuilds = 0;
     int chromeReads = 0;
     int accessibilityReads = 0;
-    int windowScans = 0;
+    int windowScans = 0; // scan-target requests: refreshes that got past the guards
     int probes = 0;
+    int reconciles = 0;
+    bool accessibilityTabsRunning = false;
     QList<BrowserTabInteractionFilter::Interaction> interactions;
-    QList<ProgramDescriptor> descriptors;
     std::function<void()> pendingProbe;
+
+    // The scan: targets to answer, and what the scan and merge see and give.
+    BrowserWindowScanRequest scanRequest;
+    std::optional<QString> lastOnlyAppID;
+    std::optional<QList<RunningAppInfo>> mergeResult;
+    QList<BrowserWindowInventorySnapshot> merged;
+    struct ScanGate {
+        std::mutex lock;
+        std::condition_variable released;
+        int allowed = 0; // scans that may finish
+        int started = 0;
+        int finished = 0;
+    };
+    std::shared_ptr<ScanGate> scans = std::make_shared<ScanGate>();
+    // Lets n more scans finish (they block until then).
+    void releaseScans(int n)
+    {
+        {
+            const std::lock_guard guard(scans->lock);
+            scans->allowed += n;
+        }
+        scans->released.notify_all();
+    }
+    int scansFinished() const
+    {
+        const std::lock_guard guard(scans->lock);
+        return scans->finished;
+    }
 
     void refreshChromeTabs(const QList<RunningAppInfo>&, bool, std::optional<bool>, bool) override { ++chromeReads; }
     void refreshDiaTabs(const QList<RunningAppInfo>&, bool, bool) override {}
     void refreshAccessibilityTabs(const QList<RunningAppInfo>&, bool, bool) override { ++accessibilityReads; }
+    bool isRefreshingAccessibilityTabs() const override { return accessibilityTabsRunning; }
     void syncChromePlayerStates() override {}
-    void refreshBrowserWindowInventory(bool, const std::optional<QString>&) override { ++windowScans; }
-    bool isRefreshingBrowserWindows() const override { return false; }
+    BrowserWindowScanRequest browserWindowScanTargets(const std::optional<QString>& onlyAppID) override
+    {
+        ++windowScans;
+        lastOnlyAppID = onlyAppID;
+        return scanRequest;
+    }
+    BrowserWindowScanner browserWindowScanner() const override
+    {
+        return [gate = scans](const QList<BrowserWindowScanTarget>& targets) {
+            std::unique_lock guard(gate->lock);
+            ++gate->started;
+            gate->released.wait(guard, [&] { return gate->allowed > 0; });
+            --gate->allowed;
+            ++gate->finished;
+            BrowserWindowInventorySnapshot snapshot;
+            for (const auto& target : targets)
+                snapshot.apps.append({target.appID, target.processIDs, {}});
+            return snapshot;
+        };
+    }
+    std::optional<QList<RunningAppInfo>> mergeBrowserWindowInventory(const QList<RunningAppInfo>&,
+                                                                     const BrowserWindowInventorySnapshot& snapshot,
+                                                                     const QHash<QString, BrowserProgramScanToken>&) override
+    {
+        merged.append(snapshot);
+        return mergeResult;
+    }
     QList<RunningAppInfo> mergingStableBrowserWindows(QList<RunningAppInfo> apps) override { ++rebuilds; return apps; }
     void prewarmVerticalRunningAppPolicy(const QList<RunningAppInfo>&) override {}
-    bool reconcileBrowserProgramAccess(const QList<RunningAppInfo>&) override { return false; }
+    bool reconcileBrowserProgramAccess(const QList<RunningAppInfo>&) override { ++reconciles; return false; }
     void pruneForceQuitRequests(const QList<RunningAppInfo>&) override {}
     void preserveChromeWindowMapping(const QList<RunningAppInfo>&) override {}
     void prefetchBrowserHistoryMenus(const QList<RunningAppInfo>&) override {}
     void forgetBrowserWindows(const QString& appID) override { forgotten.append(appID); }
     QStringList forgotten;
-    QList<ProgramDescriptor> browserProgramDescriptors(const QList<RunningAppInfo>&) override { return descriptors; }
-    void markBrowserProgramAccessChecking(const QList<ProgramDescriptor>&) override {}
-    void probeBrowserProgramAccess(const QList<ProgramDescriptor>&, const QStringList&, quint64, std::function<void()> applied) override
+    void markBrowserProgramAccessChecking(const QList<BrowserProgramDescriptor>&) override {}
+    void probeBrowserProgramAccess(const QList<BrowserProgramDescriptor>& descriptors, const QStringList&, quint64,
+                                   std::function<void()> applied) override
     {
         ++probes;
+        probed = descriptors;
         pendingProbe = std::move(applied);
     }
+    QList<BrowserProgramDescriptor> probed;
     void handleBrowserInteraction(const BrowserTabInteractionFilter::Interaction& i) override { interactions.append(i); }
     QCoro::Task<void> runObservationPass() override { co_return; }
     void refreshObservedBrowser(const QString&) override {}
-    bool isTrackedBrowserApp(const RunningAppInfo&) const override { return false; }
-    bool isBrowserProgram(const RunningAppInfo&) const override { return false; }
     bool isTabMoveInProgress() const override { return false; }
     bool isProgramAccessUnlocked(const RunningAppInfo&) const override { return false; }
     void reportPreviewTargets(qint32, const QDateTime&) override {}

@@ -90,6 +90,31 @@ TEST(BrowserClassificationTest, DescriptorsWaitForTheChromiumCache)
                                                         BrowserProgramKind::otherBrowser}));
 }
 
+TEST(BrowserClassificationTest, ProgramKindByAssistantIdentifierCatalogueThenChromiumCache)
+{
+    struct Case {
+        std::optional<QString> bundleIdentifier;
+        bool isCachedChromium;
+        std::optional<BrowserProgramKind> kind;
+    };
+    const Case cases[] = {
+        {QStringLiteral("  Com.OpenAI.Dived\n"), false, BrowserProgramKind::dived},
+        {QStringLiteral("com.deepseek.dsh"), true, BrowserProgramKind::dsh},
+        {QStringLiteral("com.google.chrome"), false, BrowserProgramKind::chrome},
+        {QStringLiteral("com.microsoft.edgemac"), false, BrowserProgramKind::edge},
+        {QStringLiteral("com.apple.Safari"), true, BrowserProgramKind::safari},
+        {QStringLiteral("org.mozilla.firefox"), false, BrowserProgramKind::otherBrowser},
+        {QStringLiteral("org.example.shell"), false, std::nullopt},
+        {QStringLiteral("org.example.shell"), true, BrowserProgramKind::otherBrowser},
+        {std::nullopt, false, std::nullopt},
+        {std::nullopt, true, BrowserProgramKind::otherBrowser},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(qPrintable(c.bundleIdentifier.value_or(QStringLiteral("<none>"))));
+        EXPECT_EQ(BrowserProgramAccessPolicy::kind(c.bundleIdentifier, c.isCachedChromium), c.kind);
+    }
+}
+
 using Gate = BrowserWindowInventoryRefreshGate;
 using Decision = Gate::Decision;
 
