@@ -66,6 +66,10 @@ void PanelController::buildPanel()
     panel->setLevel(DockPanel::kFloatingLevel);
     panel->interactionAction = [this] { finishPresentationImmediately(); };
     panel->browserTabShortcutRouter.hasTarget = [] { return false; };
+    panel->browserTabShortcutTargetClear = [this] {
+        if (m_state)
+            m_state->clearBrowserTabShortcutTarget();
+    };
     connect(panel, &DockPanel::painted, this, &PanelController::panelPainted);
     connect(panel, &DockPanel::resignedKey, this, &PanelController::handleResignation);
     if (m_pendingContent)

@@ -11,6 +11,7 @@
 #include <QPlainTextEdit>
 #include <QTextEdit>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include <optional>
 
@@ -37,11 +38,16 @@ DockPanel::DockPanel(QWidget* parent) : QWidget(parent)
 {
     setAttribute(Qt::WA_TranslucentBackground);
     setAttribute(Qt::WA_ShowWithoutActivating);
+    // A tool window that stays when the program is not the active one.
+    setAttribute(Qt::WA_MacAlwaysShowToolWindow);
     setAttribute(Qt::WA_DeleteOnClose, false);
     setWindowTitle(QStringLiteral("Quaymark"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     applyFlags(false);
+    // Every input event of the window passes the panel first, whichever view it is meant for.
+    create();
+    windowHandle()->installEventFilter(this);
 }
 
 void DockPanel::applyFlags(bool acceptsFocus)
@@ -54,10 +60,14 @@ void DockPanel::applyFlags(bool acceptsFocus)
     m_acceptsFocus = acceptsFocus;
     if (flags == windowFlags())
         return;
-    const bool wasVisible = isVisible();
+    if (QWindow* window = windowHandle()) {
+        // Changed in place: setting a widget's flags would hide the window and show it again,
+        // which flickers and takes the keyboard from a key panel.
+        overrideWindowFlags(flags);
+        window->setFlags(flags);
+        return;
+    }
     setWindowFlags(flags);
-    if (wasVisible)
-        show();
 }
 
 void DockPanel::setContentView(QWidget* content)
@@ -144,40 +154,85 @@ bool DockPanel::isSettingsShortcut(int key, Qt::KeyboardModifiers modifiers)
 
 bool DockPanel::event(QEvent* event)
 {
-    switch (event->type()) {
-    case QEvent::MouseButtonPress:
-    case QEvent::Wheel:
-    case QEvent::KeyPress:
-        if (interactionAction)
-            interactionAction();
-        break;
-    case QEvent::WindowDeactivate:
+    if (event->type() == QEvent::WindowDeactivate)
         Q_EMIT resignedKey();
-        break;
-    default:
-        break;
-    }
     return QWidget::event(event);
 }
 
-void DockPanel::keyPressEvent(QKeyEvent* event)
+void DockPanel::noteNativeReorderStarted()
 {
-    if (const auto action = browserTabAction(event->key(), event->modifiers())) {
-        if (!isTextInput(QApplication::focusWidget()) && browserTabShortcutRouter.hasTarget
-            && browserTabShortcutRouter.hasTarget()) {
-            if (!event->isAutoRepeat() && browserTabShortcutRouter.perform)
-                browserTabShortcutRouter.perform(*action);
-            event->accept();
-            return;
+    m_isNativeReorderMouseSequence = true;
+    m_hasCompletedNativeReorder = false;
+}
+
+void DockPanel::noteNativeReorderEnded()
+{
+    if (m_isNativeReorderMouseSequence)
+        m_hasCompletedNativeReorder = true;
+}
+
+bool DockPanel::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched != windowHandle())
+        return QWidget::eventFilter(watched, event);
+    return filterWindowEvent(event);
+}
+
+bool DockPanel::filterWindowEvent(QEvent* event)
+{
+    const QEvent::Type type = event->type();
+    const bool isPress = type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick;
+    const bool isRelease = type == QEvent::MouseButtonRelease;
+    const Qt::MouseButton button = (isPress || isRelease) ? static_cast<QMouseEvent*>(event)->button() : Qt::NoButton;
+    const bool leftOrRight = button == Qt::LeftButton || button == Qt::RightButton;
+
+    // A native drag that began in this mouse sequence: its closing mouse-up is not a click.
+    if ((isPress && leftOrRight) || type == QEvent::KeyPress) {
+        m_isNativeReorderMouseSequence = false;
+        m_hasCompletedNativeReorder = false;
+    }
+    if (isRelease && button == Qt::LeftButton && m_hasCompletedNativeReorder)
+        return true;
+
+    if (isPress || type == QEvent::Wheel || type == QEvent::KeyPress) {
+        if (interactionAction)
+            interactionAction();
+    }
+
+    if (type == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (const auto action = browserTabAction(key->key(), key->modifiers())) {
+            if (!isTextInput(QApplication::focusWidget()) && browserTabShortcutRouter.hasTarget
+                && browserTabShortcutRouter.hasTarget()) {
+                if (!key->isAutoRepeat() && browserTabShortcutRouter.perform)
+                    browserTabShortcutRouter.perform(*action);
+                return true;
+            }
+        }
+        if (isSettingsShortcut(key->key(), key->modifiers())) {
+            if (settingsShortcutAction)
+                QMetaObject::invokeMethod(this, [action = settingsShortcutAction] { action(); }, Qt::QueuedConnection);
+            return true;
         }
     }
-    if (isSettingsShortcut(event->key(), event->modifiers())) {
-        event->accept();
-        if (settingsShortcutAction)
-            QMetaObject::invokeMethod(this, [action = settingsShortcutAction] { action(); }, Qt::QueuedConnection);
-        return;
+
+    if (isPress && leftOrRight && browserTabShortcutTargetClear)
+        browserTabShortcutTargetClear();
+
+    // Once a click has been handled no view keeps the keyboard (a text field the click went into
+    // keeps it, to be typed in). Not after the mouse-down: a button losing focus mid-press
+    // cancels its press.
+    if (isRelease && leftOrRight && !m_isNativeReorderMouseSequence) {
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                QWidget* focused = focusWidget();
+                if (focused && !isTextInput(focused))
+                    focused->clearFocus();
+            },
+            Qt::QueuedConnection);
     }
-    QWidget::keyPressEvent(event);
+    return false;
 }
 
 void DockPanel::paintEvent(QPaintEvent*)

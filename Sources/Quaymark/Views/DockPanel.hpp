@@ -52,6 +52,13 @@ public:
     std::function<void()> settingsShortcutAction;
     // Any click, scroll or key press: a running presentation animation ends.
     std::function<void()> interactionAction;
+    // A left or right click: the browser-tab shortcuts lose their target.
+    std::function<void()> browserTabShortcutTargetClear;
+
+    // Native drags started from a view of this window; the mouse-up that ends one is swallowed.
+    void noteNativeReorderStarted();
+    void noteNativeReorderEnded();
+    bool isNativeReorderMouseSequence() const { return m_isNativeReorderMouseSequence; }
 
     // The browser-tab action of a key press, if it is one (command is Qt's control modifier).
     static std::optional<BrowserTabShortcutAction> browserTabAction(int key, Qt::KeyboardModifiers modifiers);
@@ -64,16 +71,20 @@ Q_SIGNALS:
 
 protected:
     bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void applyFlags(bool acceptsFocus);
+    // True when the event goes no further.
+    bool filterWindowEvent(QEvent* event);
 
     QPointer<QWidget> m_content;
     int m_level = kFloatingLevel;
     bool m_acceptsFocus = false;
     bool m_ignoresMouseEvents = false;
+    bool m_isNativeReorderMouseSequence = false;
+    bool m_hasCompletedNativeReorder = false;
 };
 
 } // namespace quaymark

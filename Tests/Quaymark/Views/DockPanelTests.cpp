@@ -1,0 +1,119 @@
+#include "Views/DockPanel.hpp"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QVBoxLayout>
+#include <QWindow>
+
+#include <gtest/gtest.h>
+
+using namespace quaymark;
+
+namespace {
+
+class DockPanelTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        content = new QWidget;
+        auto* layout = new QVBoxLayout(content);
+        button = new QPushButton(QStringLiteral("Row"), content);
+        field = new QLineEdit(content);
+        layout->addWidget(button);
+        layout->addWidget(field);
+        panel.setContentView(content);
+        panel.setFrame(QRect(20, 40, 240, 300));
+        panel.browserTabShortcutRouter.hasTarget = [this] { return hasTarget; };
+        panel.browserTabShortcutRouter.perform = [this](BrowserTabShortcutAction action) { performed << action; };
+        panel.interactionAction = [this] { ++interactions; };
+        panel.browserTabShortcutTargetClear = [this] { ++targetClears; };
+        panel.orderFront(true);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&panel));
+    }
+    QWindow* window() { return panel.windowHandle(); }
+    QPoint buttonCentre() { return button->mapTo(&panel, button->rect().center()); }
+
+    DockPanel panel;
+    QWidget* content = nullptr;
+    QPushButton* button = nullptr;
+    QLineEdit* field = nullptr;
+    bool hasTarget = true;
+    QList<BrowserTabShortcutAction> performed;
+    int interactions = 0;
+    int targetClears = 0;
+};
+
+TEST_F(DockPanelTest, BrowserTabKeysAreTakenOnlyWithATargetAndOutsideTextFields)
+{
+    button->setFocus();
+    QTest::keyClick(window(), Qt::Key_W, Qt::ControlModifier);
+    QTest::keyPress(window(), Qt::Key_BracketLeft, Qt::ControlModifier);
+    QTest::keyPress(window(), Qt::Key_BracketLeft, Qt::ControlModifier, -1); // held down
+    QKeyEvent repeat(QEvent::KeyPress, Qt::Key_BracketLeft, Qt::ControlModifier, QString(), true);
+    QCoreApplication::sendEvent(window(), &repeat);
+    EXPECT_EQ(performed, (QList<BrowserTabShortcutAction>{BrowserTabShortcutAction::close, BrowserTabShortcutAction::back,
+                                                          BrowserTabShortcutAction::back}));
+    EXPECT_GE(interactions, 3);
+
+    // Typed into a text field, or without a target, the keys reach the focused view.
+    performed.clear();
+    field->setFocus();
+    QTest::keyClick(window(), Qt::Key_A);
+    QTest::keyClick(window(), Qt::Key_W, Qt::ControlModifier);
+    hasTarget = false;
+    button->setFocus();
+    QTest::keyClick(window(), Qt::Key_W, Qt::ControlModifier);
+    EXPECT_TRUE(performed.isEmpty());
+    EXPECT_EQ(field->text(), QStringLiteral("a"));
+}
+
+TEST_F(DockPanelTest, AClickOnAnyViewEndsThePresentationAndClearsTheTabTarget)
+{
+    QSignalSpy clicked(button, &QPushButton::clicked);
+    QTest::mouseClick(window(), Qt::LeftButton, {}, buttonCentre());
+    EXPECT_EQ(clicked.count(), 1);
+    EXPECT_EQ(interactions, 1);
+    EXPECT_EQ(targetClears, 1);
+    QTest::mouseClick(window(), Qt::RightButton, {}, buttonCentre());
+    EXPECT_EQ(targetClears, 2);
+    // No view keeps the keyboard after the click; a text field does, to be typed in.
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(button->hasFocus());
+    QTest::mouseClick(window(), Qt::LeftButton, {}, field->mapTo(&panel, field->rect().center()),
+                      QApplication::doubleClickInterval() + 10);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(field->hasFocus());
+}
+
+TEST_F(DockPanelTest, TheMouseUpEndingANativeDragIsSwallowed)
+{
+    QSignalSpy clicked(button, &QPushButton::clicked);
+    QTest::mousePress(window(), Qt::LeftButton, {}, buttonCentre());
+    panel.noteNativeReorderStarted();
+    panel.noteNativeReorderEnded();
+    QTest::mouseRelease(window(), Qt::LeftButton, {}, buttonCentre());
+    EXPECT_EQ(clicked.count(), 0);
+    // The next click is an ordinary one again (not taken for the second half of a double click).
+    QTest::mousePress(window(), Qt::LeftButton, {}, buttonCentre(), QApplication::doubleClickInterval() + 10);
+    QTest::mouseRelease(window(), Qt::LeftButton, {}, buttonCentre());
+    EXPECT_EQ(clicked.count(), 1);
+}
+
+TEST_F(DockPanelTest, ChangingTheLevelKeepsTheWindowShownAndKey)
+{
+    QSignalSpy resigned(&panel, &DockPanel::resignedKey);
+    QWindow* before = window();
+    panel.setLevel(DockPanel::kNormalLevel);
+    panel.setLevel(DockPanel::kFloatingLevel);
+    panel.orderFront(false);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(panel.isVisible());
+    EXPECT_EQ(window(), before);
+    EXPECT_EQ(resigned.count(), 0);
+    EXPECT_TRUE(panel.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+}
+
+} // namespace
