@@ -1,7 +1,5 @@
 #include "AppStateTestSupport.hpp"
 
-#include "Simulated/SimulatedDesktopState.hpp"
-
 #include <gtest/gtest.h>
 
 
@@ -125,12 +123,7 @@ TEST(AppStateBackground, BrowserAccessProbesOneAtATime)
     Harness h;
     AppState& state = h.create();
     // The follow-up probe looks at the running applications of its own time.
-    platform::SimulatedApplication chrome;
-    chrome.info.bundleIdentifier = QStringLiteral("com.google.Chrome");
-    chrome.info.name = QStringLiteral("Google Chrome");
-    chrome.info.bundlePath = QStringLiteral("/Applications/Google Chrome.app");
-    chrome.isRunning = true;
-    h.desktop->installApplication(chrome);
+    startProcess(*h.desktop, QStringLiteral("com.google.Chrome"), QStringLiteral("Google Chrome"));
     state.refreshRunningApps(false, false);
     const QList<RunningAppInfo> apps = state.runningApps();
     state.refreshBrowserProgramAccess(apps, false);

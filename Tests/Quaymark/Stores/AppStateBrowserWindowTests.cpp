@@ -42,7 +42,7 @@ struct Scanning {
     {
         // Let every blocked scan end before the fake goes.
         h.tabs->releaseScans(100);
-        waitFor([&] { return h.tabs->scansFinished() == h.tabs->scans->started; });
+        waitUntil([&] { return h.tabs->scansFinished() == h.tabs->scans->started; });
     }
     const BrowserWindowInventoryRefreshGate& gate() const { return state.browserWindowInventoryState(); }
     // Lets the running scan end and waits until its result reached the main thread.
@@ -50,7 +50,7 @@ struct Scanning {
     {
         const int before = h.tabs->scansFinished();
         h.tabs->releaseScans(1);
-        const bool ended = waitFor([&] { return h.tabs->scansFinished() == before + 1; });
+        const bool ended = waitUntil([&] { return h.tabs->scansFinished() == before + 1; });
         h.deliver();
         return ended;
     }
@@ -115,7 +115,7 @@ TEST(AppStateBrowserWindows, GuardsDecideWhetherAScanStarts)
         EXPECT_FALSE(s.gate().needsRefreshAfterCurrentRun());
         EXPECT_EQ(s.h.tabs->reconciles - reconcilesBefore, c.accessRefreshes);
         if (c.scanStarts) {
-            EXPECT_TRUE(waitFor([&] { return s.h.tabs->scans->started == 1; })) << "the scan runs off the main thread";
+            EXPECT_TRUE(waitUntil([&] { return s.h.tabs->scans->started == 1; })) << "the scan runs off the main thread";
             ASSERT_TRUE(s.finishScan());
             EXPECT_EQ(s.h.tabs->merged.size(), 1);
         }
@@ -198,7 +198,7 @@ TEST(AppStateBrowserWindows, AScanOutlivingTheCentralStateIsDropped)
 {
     Scanning s;
     s.state.refreshBrowserWindowInventory(false, std::nullopt);
-    ASSERT_TRUE(waitFor([&] { return s.h.tabs->scans->started == 1; }));
+    ASSERT_TRUE(waitUntil([&] { return s.h.tabs->scans->started == 1; }));
     s.h.state.reset();
     ASSERT_TRUE(s.finishScan());
     s.h.deliver();

@@ -58,7 +58,7 @@ struct Started {
     // The monitor's thread has applied this many starts.
     bool monitorSettled(quint64 starts) const
     {
-        return waitFor([&] { return state.trashDirectoryMonitor().appliedRequests() == starts; });
+        return waitUntil([&] { return state.trashDirectoryMonitor().appliedRequests() == starts; });
     }
     QStringList watched() const { return state.trashDirectoryMonitor().watchedDirectories(); }
 };
@@ -82,7 +82,7 @@ TEST(AppStateEventHandlers, EachLaunchAsksForBadgesWhileTheRefreshWaitsForTheLas
 {
     Started s;
     const int before = s.h.tabs->rebuilds;
-    const auto badgeReadsSettle = [&] { return waitFor([&] { return !s.h.badges->isRefreshing(); }); };
+    const auto badgeReadsSettle = [&] { return waitUntil([&] { return !s.h.badges->isRefreshing(); }); };
     ASSERT_TRUE(badgeReadsSettle());
     const int readsBefore = s.h.statusLabels->reads();
 
@@ -111,13 +111,9 @@ TEST(AppStateEventHandlers, EachLaunchAsksForBadgesWhileTheRefreshWaitsForTheLas
 TEST(AppStateEventHandlers, BrowserWindowsAreForgottenWithTheLastProcessOfTheirApplication)
 {
     Started s;
-    platform::SimulatedApplication browser;
-    browser.info.bundleIdentifier = QStringLiteral("com.example.browser");
-    browser.info.name = QStringLiteral("Browser");
-    browser.info.bundlePath = QStringLiteral("/Applications/Browser.app");
-    browser.isRunning = true;
-    s.h.desktop->installApplication(browser);
-    s.h.desktop->installApplication(browser); // a second process of the same application
+    const QString browser = QStringLiteral("com.example.browser");
+    startProcess(*s.h.desktop, browser, QStringLiteral("Browser"));
+    startProcess(*s.h.desktop, browser, QStringLiteral("Browser")); // a second process of the same application
     platform::SimulatedApplication tool;
     tool.info.name = QStringLiteral("tool"); // neither a bundle identifier nor a bundle
     tool.isRunning = true;
@@ -127,7 +123,7 @@ TEST(AppStateEventHandlers, BrowserWindowsAreForgottenWithTheLastProcessOfTheirA
     QList<qint32> browserPids;
     qint32 toolPid = 0;
     for (const auto& app : s.h.desktop->workspace().runningApplications()) {
-        if (app.bundleIdentifier == browser.info.bundleIdentifier)
+        if (app.bundleIdentifier == browser)
             browserPids << app.pid;
         if (app.name == tool.info.name)
             toolPid = app.pid;
@@ -257,12 +253,12 @@ TEST(AppStateEventHandlers, ABurstOfTrashChangesGivesOneReadAfterTheLast)
     }
     QFile::remove(QDir(trash).filePath(QStringLiteral("item-0")));
     const TrashDirectoryMonitor& monitor = s.state.trashDirectoryMonitor();
-    ASSERT_TRUE(waitFor([&] { return monitor.deliveredChanges() > 0; }));
+    ASSERT_TRUE(waitUntil([&] { return monitor.deliveredChanges() > 0; }));
     // Let the rest of the burst arrive; the manual clock stands still meanwhile.
     quint64 seen = 0;
     while (seen != monitor.deliveredChanges()) {
         seen = monitor.deliveredChanges();
-        waitFor([] { return false; }, 150);
+        waitUntil([] { return false; }, 150);
     }
     s.h.advance(119ms);
     EXPECT_TRUE(s.h.reads->trashReads.empty());

@@ -1,7 +1,5 @@
 #include "AppStateTestSupport.hpp"
 
-#include "Simulated/SimulatedDesktopState.hpp"
-
 #include <gtest/gtest.h>
 
 using namespace appstatetest;
@@ -77,12 +75,7 @@ TEST(AppStateRefreshLoop, VisiblePanelRefreshesDetailsEveryTickAndTheTrashEveryT
     Started s;
     s.h.panel->shown = true;
     s.h.panel->onScreen = true;
-    platform::SimulatedApplication safari;
-    safari.info.bundleIdentifier = QStringLiteral("com.apple.Safari");
-    safari.info.name = QStringLiteral("Safari");
-    safari.info.bundlePath = QStringLiteral("/Applications/Safari.app");
-    safari.isRunning = true;
-    s.h.desktop->installApplication(safari);
+    startProcess(*s.h.desktop, QStringLiteral("com.apple.Safari"), QStringLiteral("Safari"));
     s.state.refreshRunningApps(false, false);
     const int chromeBefore = s.h.tabs->chromeReads;
     int trashReads = 0;

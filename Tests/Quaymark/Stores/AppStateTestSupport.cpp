@@ -2,9 +2,6 @@
 
 #include "Simulated/SimulatedDesktopState.hpp"
 
-#include <QElapsedTimer>
-#include <QThread>
-
 namespace appstatetest {
 
 using namespace quaymark::platform;
@@ -47,6 +44,13 @@ std::shared_ptr<SimulatedDesktop> smallDesktop()
     window.bounds = QRectF(100, 100, 600, 400);
     desktop->openWindow(window);
     return desktop;
+}
+
+void startProcess(SimulatedDesktop& desktop, const QString& bundleIdentifier, const QString& name)
+{
+    SimulatedApplication app = application(0, bundleIdentifier, name);
+    app.isRunning = true; // the desktop gives it a free process id
+    desktop.installApplication(std::move(app));
 }
 
 Harness::Harness(std::shared_ptr<SimulatedDesktop> d)
@@ -92,19 +96,6 @@ void Harness::startState(FullDiskAccessSnapshot snapshot)
 {
     QCoro::Task<void> task = state->start(snapshot);
     deliver();
-}
-
-bool waitFor(const std::function<bool()>& done, int milliseconds)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!done()) {
-        if (timer.elapsed() > milliseconds)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        QThread::msleep(2);
-    }
-    return true;
 }
 
 } // namespace appstatetest

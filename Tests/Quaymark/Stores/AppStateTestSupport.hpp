@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Foundation/NotificationCenter.hpp"
+#include "Quaymark/Services/EventLoopWait.hpp"
 #include "Foundation/Scheduler.hpp"
 #include "Platform/EventMonitor.hpp"
 #include "Simulated/SimulatedDesktop.hpp"
@@ -259,7 +260,8 @@ struct Harness {
 
 std::shared_ptr<platform::SimulatedDesktop> smallDesktop();
 
-// Processes events until done() holds or the time is up (for work on other threads).
-bool waitFor(const std::function<bool()>& done, int milliseconds = 5000);
+// Starts one more process of a regular application in "/Applications/<name>.app".
+void startProcess(platform::SimulatedDesktop& desktop, const QString& bundleIdentifier, const QString& name);
+
 
 } // namespace appstatetest
