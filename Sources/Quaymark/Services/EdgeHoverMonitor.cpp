@@ -1,5 +1,6 @@
 #include "Services/EdgeHoverMonitor.hpp"
 
+#include "Platform/Platform.hpp"
 #include "Platform/ScreenGeometry.hpp"
 #include "Services/HoverDrawerController.hpp"
 #include "Services/PanelController.hpp"
@@ -7,6 +8,9 @@
 #include "Support/PanelCompositionLayout.hpp"
 
 #include <QApplication>
+#include <QEvent>
+#include <QGuiApplication>
+#include <QPointer>
 #include <QWidget>
 
 #include <cmath>
@@ -30,7 +34,8 @@ bool EdgeHoverPanelActionProtectionState::isProtected(const QPointF& p, const QD
     return true;
 }
 
-EdgeHoverMonitor::EdgeHoverMonitor(PanelController& panel, QObject* parent) : QObject(parent), m_panel(panel)
+EdgeHoverMonitor::EdgeHoverMonitor(PanelController& panel, QObject* parent)
+    : QObject(parent), m_panel(panel), m_events(platform::Platform::shared().eventMonitor)
 {
     isMouseInQuaymarkWindow = [this](const QPointF& mouse) {
         const auto primary = m_panel.displays().primaryDisplay();
@@ -40,7 +45,15 @@ EdgeHoverMonitor::EdgeHoverMonitor(PanelController& panel, QObject* parent) : QO
                 return true;
         return false;
     };
-    isApplicationActive = [] { return QApplication::activeWindow() != nullptr; };
+    isApplicationActive = [] { return QGuiApplication::applicationState() == Qt::ApplicationActive; };
+}
+
+EdgeHoverMonitor::~EdgeHoverMonitor()
+{
+    if (m_globalMouseMonitor && m_globalMonitorOwner)
+        m_globalMonitorOwner->removeMonitor(*m_globalMouseMonitor);
+    if (m_hasLocalMouseMonitor && QCoreApplication::instance())
+        QCoreApplication::instance()->removeEventFilter(this);
 }
 
 bool EdgeHoverMonitor::isInEdgeBand(const QPointF& p, const QRectF& f, double triggerWidth)
@@ -56,6 +69,37 @@ void EdgeHoverMonitor::start(PanelControllerState* state)
     m_panelActionProtection.clear();
     Scheduler& scheduler = m_panel.scheduler();
     m_timer = ScheduledTask(&scheduler, scheduler.every(kTickInterval, this, [this] { tick(); }));
+    installPointerMonitors();
+}
+
+void EdgeHoverMonitor::installPointerMonitors()
+{
+    // Pointer events over other programs' windows come from the platform's global monitor. On
+    // the real displays (QtDisplays) nothing delivers those, so there the tick is what finds the
+    // pointer in the band outside our own windows.
+    if (!m_globalMouseMonitor && m_events) {
+        QPointer<EdgeHoverMonitor> self(this);
+        m_globalMouseMonitor = m_events->addGlobalMonitor(kPointerEventMask, [self](const platform::GlobalEvent&) {
+            if (self)
+                self->showPanelAtEdgeIfNeeded();
+        });
+        if (m_globalMouseMonitor)
+            m_globalMonitorOwner = m_events;
+    }
+    // Over our own windows: every pointer move, with or without a button held, and drags.
+    if (!m_hasLocalMouseMonitor && QCoreApplication::instance()) {
+        QCoreApplication::instance()->installEventFilter(this);
+        m_hasLocalMouseMonitor = true;
+    }
+}
+
+bool EdgeHoverMonitor::eventFilter(QObject* watched, QEvent* event)
+{
+    // A move reaches the window first and then its widgets; the window sees each one once.
+    const QEvent::Type type = event->type();
+    if ((type == QEvent::MouseMove || type == QEvent::DragMove) && watched->isWindowType())
+        showPanelAtEdgeIfNeeded();
+    return false;
 }
 
 void EdgeHoverMonitor::armPanelActionProtection()
@@ -81,14 +125,51 @@ bool EdgeHoverMonitor::panelIsShown() const
     return m_panel.isShown();
 }
 
-void EdgeHoverMonitor::showAtEdge(const QRectF& screenFrame, quint32 displayID)
+std::optional<platform::Display> EdgeHoverMonitor::screenContaining(const QPointF& point) const
 {
-    m_activeEdgeScreenFrame = screenFrame;
-    std::optional<platform::Display> screen;
     for (const auto& display : m_panel.displays().displays())
-        if (display.id == displayID)
-            screen = display;
+        if (AppKitRect::contains(display.frame, point))
+            return display;
+    return std::nullopt;
+}
+
+bool EdgeHoverMonitor::showAtEdgeIfInBand(const QPointF& mouse, const platform::Display& screen)
+{
+    const AppSettings& settings = m_state->settings();
+    if (!isSide(settings.displayPosition) || !isInEdgeBand(mouse, screen.frame, settings.triggerWidth))
+        return false;
+    if (m_panel.displayReasons().contains(PanelDisplayReason::edgeHover()) && m_activeEdgeScreenFrame == screen.frame)
+        return true;
+    m_activeEdgeScreenFrame = screen.frame;
     m_panel.show(PanelDisplayReason::edgeHover(), screen, false, true, true);
+    return true;
+}
+
+// No dwell, no look at the program's windows in use, the drawers or the buttons: a drag that
+// reaches the band opens the panel too.
+void EdgeHoverMonitor::showPanelAtEdgeIfNeeded()
+{
+    if (!m_state)
+        return;
+    const QPointF mouse = m_panel.displays().pointerLocation();
+    if (const auto screen = screenContaining(mouse))
+        showAtEdgeIfInBand(mouse, *screen);
+}
+
+std::optional<bool> EdgeHoverMonitor::superviseGestureDrawer(bool nearPanel, bool appHolds)
+{
+    if (!m_panel.displayReasons().contains(PanelDisplayReason::gestureApplicationDrawer()))
+        return false;
+    const bool drawerVisible = m_panel.gestureApplicationDrawerIsVisible && m_panel.gestureApplicationDrawerIsVisible();
+    if (drawerVisible && !nearPanel && !appHolds && m_panel.displays().pressedMouseButtons() != 0) {
+        m_panel.centeredCoordinator().preservesGestureDrawerSessionAfterClose = false;
+        if (m_panel.endGestureApplicationDrawerSession)
+            m_panel.endGestureApplicationDrawerSession();
+        m_panel.hide(PanelDisplayReason::edgeHover(), true, false);
+        m_panel.hide(PanelDisplayReason::gestureApplicationDrawer(), true, false);
+        return std::nullopt;
+    }
+    return drawerVisible;
 }
 
 void EdgeHoverMonitor::tick()
@@ -105,12 +186,7 @@ void EdgeHoverMonitor::tick()
     const bool notchActive = false; // the notch path comes with notch hover
     const bool isProtected = m_panelActionProtection.isProtected(mouse, now);
 
-    std::optional<platform::Display> screen;
-    for (const auto& display : m_panel.displays().displays())
-        if (AppKitRect::contains(display.frame, mouse)) {
-            screen = display;
-            break;
-        }
+    const auto screen = screenContaining(mouse);
     if (!screen)
         return;
     if (!isApplicationActive() && m_windowInteraction.activeWindowIDs.isEmpty())
@@ -123,7 +199,14 @@ void EdgeHoverMonitor::tick()
         m_windowInteraction.waitsForQuaymarkSurfaceReturn = false;
     }
 
-    bool drawerHolds = false;
+    const bool panelHolds = AppKitRect::contains(m_panel.reach(), mouse);
+    const bool nearPanel = panelIsShown() && panelHolds;
+    const bool appHolds = applicationDrawerHolds && applicationDrawerHolds(mouse);
+    const std::optional<bool> gestureHold = superviseGestureDrawer(nearPanel, appHolds);
+    if (!gestureHold)
+        return;
+
+    bool drawerHolds = appHolds;
     const auto drawers = m_drawers;
     for (const auto& entry : drawers) {
         HoverDrawerController* drawer = entry.drawer;
@@ -133,15 +216,12 @@ void EdgeHoverMonitor::tick()
         drawerHolds = drawerHolds || holds;
     }
 
-    const AppSettings settings = m_state->settings();
-    if (isSide(settings.displayPosition) && isInEdgeBand(mouse, screen->frame, settings.triggerWidth)) {
-        if (m_panel.displayReasons().contains(PanelDisplayReason::edgeHover()) && m_activeEdgeScreenFrame == screen->frame)
-            return;
-        showAtEdge(screen->frame, screen->id);
+    if (showAtEdgeIfInBand(mouse, *screen))
         return;
-    }
+    // The gesture-opened drawer keeps the panel, the edge screen and the protection as they are.
+    if (*gestureHold)
+        return;
 
-    const bool panelHolds = AppKitRect::contains(m_panel.reach(), mouse);
     if (panelHolds || drawerHolds || notchActive || isProtected)
         return;
     m_panel.hide();

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "Foundation/Scheduler.hpp"
+#include "Platform/Display.hpp"
+#include "Platform/EventMonitor.hpp"
 
 #include <QDateTime>
 #include <QObject>
@@ -10,6 +12,7 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace quaymark {
@@ -37,18 +40,29 @@ struct QuaymarkWindowInteractionCoordinator {
 // Opens the main panel when the pointer reaches the band at a screen's left edge, and every
 // 0.12 s checks whether the edge-hovered panel and the open drawers still hold the pointer:
 // drawers the pointer left are scheduled to close, and the panel hides once nothing holds it.
-// The pointer comes from the platform's displays. Main thread.
+// Pointer moves and left drags (the platform's global monitor for other programs' windows, an
+// application event filter for ours) open the panel at once, between ticks. The pointer comes
+// from the platform's displays. Main thread.
 class EdgeHoverMonitor : public QObject {
     Q_OBJECT
 public:
     static constexpr Duration kTickInterval{120};
     static constexpr double kBandVerticalMargin = 80;
+    static constexpr quint64 kPointerEventMask = platform::eventMask(platform::GlobalEventType::MouseMoved)
+                                                 | platform::eventMask(platform::GlobalEventType::LeftMouseDragged);
 
+    // The global pointer monitor is the platform's installed event monitor, if any.
     EdgeHoverMonitor(PanelController& panel, QObject* parent = nullptr);
+    ~EdgeHoverMonitor() override;
 
+    // The event monitor start() installs the global pointer monitor on (before the first start).
+    void setEventMonitor(std::shared_ptr<platform::EventMonitor> events) { m_events = std::move(events); }
+
+    // Restarts the tick; installs the pointer monitors the first time (they stay on later calls).
     void start(PanelControllerState* state);
     void tick();
     void armPanelActionProtection();
+    bool hasGlobalPointerMonitor() const { return m_globalMouseMonitor.has_value(); }
 
     // Whether a point is in the edge band of a screen frame.
     static bool isInEdgeBand(const QPointF& point, const QRectF& screenFrame, double triggerWidth);
@@ -60,8 +74,11 @@ public:
 
     // Whether the pointer is over one of the program's visible windows; the default asks Qt.
     std::function<bool(const QPointF&)> isMouseInQuaymarkWindow;
-    // Whether the program is the active application; the default asks Qt.
+    // Whether the program is the active application (an accessory program can be active with no
+    // active window); the default asks Qt for the application state.
     std::function<bool()> isApplicationActive;
+    // The application drawer's hit test; unset until that drawer exists (then it holds nothing).
+    std::function<bool(const QPointF&)> applicationDrawerHolds;
 
     QuaymarkWindowInteractionCoordinator& windowInteraction() { return m_windowInteraction; }
     std::optional<QRectF> activeEdgeScreenFrame() const { return m_activeEdgeScreenFrame; }
@@ -73,12 +90,28 @@ private:
         std::function<bool(const QPointF&)> holds;
     };
 
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
     bool panelIsShown() const;
-    void showAtEdge(const QRectF& screenFrame, quint32 displayID);
+    std::optional<platform::Display> screenContaining(const QPointF& point) const;
+    // Opens the panel on the screen when the pointer is in its band (unless it is already open
+    // there); answers whether the pointer is in the band.
+    bool showAtEdgeIfInBand(const QPointF& mouse, const platform::Display& screen);
+    // The fast path of the pointer monitors.
+    void showPanelAtEdgeIfNeeded();
+    void installPointerMonitors();
+    // Ends the gesture-opened application drawer's session when the user clicked outside the
+    // panel's reach and the drawer; answers whether the drawer still holds the panel, or nothing
+    // when the session ended.
+    std::optional<bool> superviseGestureDrawer(bool nearPanel, bool appHolds);
 
     PanelController& m_panel;
     PanelControllerState* m_state = nullptr;
     ScheduledTask m_timer;
+    std::shared_ptr<platform::EventMonitor> m_events;
+    std::shared_ptr<platform::EventMonitor> m_globalMonitorOwner;
+    std::optional<platform::EventMonitor::Token> m_globalMouseMonitor;
+    bool m_hasLocalMouseMonitor = false;
     std::optional<QRectF> m_activeEdgeScreenFrame;
     EdgeHoverPanelActionProtectionState m_panelActionProtection;
     QuaymarkWindowInteractionCoordinator m_windowInteraction;

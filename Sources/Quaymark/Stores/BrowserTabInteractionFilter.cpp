@@ -25,6 +25,9 @@ bool passes(const platform::GlobalEvent& event)
         if ((event.modifierFlags & platform::ModifierFlag::Command) && isCommandKeyCode(event.keyCode))
             return true;
         return (event.modifierFlags & platform::ModifierFlag::Control) && event.keyCode == tabKeyCode;
+    case GlobalEventType::MouseMoved:
+    case GlobalEventType::LeftMouseDragged:
+        return false;
     }
     return false;
 }

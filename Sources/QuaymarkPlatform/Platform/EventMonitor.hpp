@@ -9,7 +9,13 @@
 namespace quaymark::platform {
 
 // Raw event types as the platform numbers them; a monitor mask has bit (1 << type) per type.
-enum class GlobalEventType : unsigned { LeftMouseDown = 1, KeyDown = 10, OtherMouseDown = 25 };
+enum class GlobalEventType : unsigned {
+    LeftMouseDown = 1,
+    MouseMoved = 5,
+    LeftMouseDragged = 6,
+    KeyDown = 10,
+    OtherMouseDown = 25,
+};
 
 constexpr quint64 eventMask(GlobalEventType type) { return quint64(1) << static_cast<unsigned>(type); }
 
@@ -22,7 +28,8 @@ inline constexpr quint64 Command = 1ull << 20;
 } // namespace ModifierFlag
 
 // One input event delivered to another application. Key events carry their key code and
-// modifiers only; the characters typed are never part of it.
+// modifiers only; the characters typed are never part of it. Pointer events carry no location:
+// the handler reads the pointer from the displays.
 struct GlobalEvent {
     GlobalEventType type = GlobalEventType::LeftMouseDown;
     quint16 keyCode = 0; // key-down only
