@@ -267,3 +267,20 @@ TEST(AppStateEventHandlers, ABurstOfTrashChangesGivesOneReadAfterTheLast)
     s.h.advance(1s);
     EXPECT_TRUE(s.h.reads->trashReads.empty());
 }
+
+TEST(AppStateEventHandlers, DelayedRunningAppsRefreshesNeverCollapse)
+{
+    Harness h;
+    AppState& state = h.create();
+    state.refreshRunningAppsSoon(false, false);
+    h.advance(100ms);
+    state.refreshRunningAppsSoon(false, true);
+    h.advance(249ms);
+    EXPECT_EQ(h.tabs->rebuilds, 0);
+    h.advance(1ms);
+    EXPECT_EQ(h.tabs->rebuilds, 1);
+    EXPECT_EQ(h.tabs->chromeReads, 0) << "the first request's flags: no panel details";
+    h.advance(100ms);
+    EXPECT_EQ(h.tabs->rebuilds, 2);
+    EXPECT_EQ(h.tabs->chromeReads, 1) << "the second request's own flags";
+}
