@@ -176,13 +176,16 @@ void PanelView::rebuildSections()
     m_scroll->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Ignored);
     m_scroll->setAutoFillBackground(false);
     m_scroll->viewport()->setAutoFillBackground(false);
-    m_listContent = new QWidget;
+    // Made inside the panel's tree from the start, so that the list's settings find the tree's store.
+    m_listContent = new QWidget(m_scroll->viewport());
     m_listContent->setObjectName(QStringLiteral("listContent"));
     m_listContent->setAutoFillBackground(false);
     auto* content = new QVBoxLayout(m_listContent);
     content->setSpacing(0);
-    content->setContentsMargins(kHorizontalPadding, (pinned || toolbar) ? 0 : kTopPadding, kHorizontalPadding,
-                                toolbar ? 58 : 18);
+    // The list reaches past its rows for headers and row backgrounds; the padding gives that back.
+    const int listOverhang = m_browserModuleEnabled.value() ? RunningAppsVerticalList::horizontalOverhang : 0;
+    content->setContentsMargins(kHorizontalPadding - listOverhang, (pinned || toolbar) ? 0 : kTopPadding,
+                                kHorizontalPadding - listOverhang, toolbar ? 58 : 18);
     if (m_browserModuleEnabled.value()) {
         m_listView = runningAppsView(RunningAppsContentScope::verticalOnly, m_listContent);
         content->addWidget(m_listView);

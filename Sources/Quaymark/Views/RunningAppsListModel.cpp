@@ -2,7 +2,6 @@
 
 #include "Support/QuaymarkL10n.hpp"
 
-#include <QFileInfo>
 
 #include <algorithm>
 
@@ -23,20 +22,38 @@ QString iconKey(const RunningAppInfo& app)
     return app.icon ? QString::number(app.icon->cacheKey()) : QString();
 }
 
-// Everything a block's widgets draw, as one text: equal texts need no rebuild.
-QString blockKey(const RunningAppInfo& app, const RunningAppsListBlock& block)
+// Everything a block's rows draw or act on, as one text: equal texts mean an unchanged block. The
+// density is part of it, since it sets the rows' spacing and heights.
+QString blockKey(const RunningAppInfo& app, const RunningAppsListBlock& block, RunningChildListDensity density)
 {
-    QString key = app.name + QLatin1Char('\x1f') + QString::number(app.notificationBadgeCount) + QLatin1Char('\x1f')
-                + iconKey(app) + QLatin1Char('\x1f') + QString::number(app.isRunning) + QLatin1Char('\x1f')
-                + QString::number(int(block.kind));
+    const QChar unit(0x1f);
+    QString key = app.name + unit + QString::number(app.notificationBadgeCount) + unit + iconKey(app) + unit
+                + QString::number(app.isRunning) + QString::number(app.isActive) + unit + QString::number(app.pid)
+                + unit + (app.bundleURL ? app.bundleURL->toString() : QString()) + unit
+                + QString::number(int(block.kind)) + unit + QString::number(int(density));
     for (const auto& section : block.sections) {
-        key += QLatin1Char('\x1e') + section.groupID + QLatin1Char('\x1f') + QString::number(section.showsHeader)
+        key += QChar(0x1e) + section.groupID + unit + QString::number(section.showsHeader)
              + QString::number(section.topPadding) + QString::number(section.showsDivedContent)
              + QString::number(section.rowsWithheld);
-        if (section.window)
-            key += QLatin1Char('\x1f') + section.window->title;
+        if (const auto& window = section.window) {
+            key += unit + QString::number(window->id) + unit + QString::number(window->ownerPID) + unit + window->title;
+            const QRectF& frame = window->frame;
+            key += unit + QStringLiteral("%1,%2,%3,%4").arg(frame.x()).arg(frame.y()).arg(frame.width()).arg(frame.height());
+        }
     }
     return key;
+}
+
+// A volume's last path component, as a file manager names the folder: the trailing slash of a
+// directory URL does not count, and the root is "/".
+QString lastPathComponent(const QUrl& url)
+{
+    QString path = url.path(QUrl::FullyDecoded);
+    while (path.size() > 1 && path.endsWith(QLatin1Char('/')))
+        path.chop(1);
+    if (path == QLatin1String("/"))
+        return path;
+    return path.section(QLatin1Char('/'), -1);
 }
 
 QString tileKey(const RunningAppInfo& app)
@@ -114,7 +131,7 @@ QList<WindowInfo> RunningAppsListModel::visibleWindows(const RunningAppInfo& app
             const bool namesVolume = std::any_of(volumes.begin(), volumes.end(), [&](const MountedVolumeInfo& volume) {
                 if (title == volume.name)
                     return true;
-                return volume.mountURL && title == QFileInfo(volume.mountURL->path()).fileName();
+                return volume.mountURL && title == lastPathComponent(*volume.mountURL);
             });
             if (namesVolume)
                 continue;
@@ -364,7 +381,7 @@ void RunningAppsListModel::rebuild()
         if (m_blockIndex.contains(app.id))
             continue; // ids are unique in the running list; a duplicate is skipped, not drawn twice
         auto block = buildBlock(app, details[a]);
-        QString key = blockKey(app, block);
+        QString key = blockKey(app, block, m_inputs.density);
         const auto previous = m_blockKeys.constFind(app.id);
         if (previous == m_blockKeys.cend() || *previous != key)
             changed.append(app.id);

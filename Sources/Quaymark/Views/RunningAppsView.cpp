@@ -224,6 +224,40 @@ void HorizontalTileStrip::setHovered(int index)
 
 // --- List rows -----------------------------------------------------------------------------------
 
+namespace {
+
+constexpr char kCurrentRowProperty[] = "quaymarkCurrentRow";
+
+// The padded stack of a section's rows. It draws the current-item card behind a row marked
+// current, reaching past the row on the left and right and a little above and below it.
+class SectionContent final : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        const auto rows = findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+        for (QWidget* row : rows) {
+            if (!row->isVisible() || !row->property(kCurrentRowProperty).toBool())
+                continue;
+            QPainter painter(this);
+            painter.setRenderHint(QPainter::Antialiasing);
+            const double inset = RunningAppsMetrics::rowHoverInset;
+            const double outset = RunningAppsMetrics::windowHoverVerticalOutset;
+            const QRectF card = QRectF(row->geometry()).adjusted(-inset, -outset, inset, outset);
+            const double radius = RunningAppsMetrics::rowHoverCornerRadius;
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(QColor(0, 0, 0, int(255 * 0.08)));
+            painter.drawRoundedRect(card.translated(0, 0.5), radius, radius);
+            painter.setBrush(QuaymarkThemeColors::currentItemCard().resolve());
+            painter.drawRoundedRect(card, radius, radius);
+        }
+    }
+};
+
+} // namespace
+
 RunningAppListRow::RunningAppListRow(RunningAppsState* state, QWidget* parent)
     : QWidget(parent)
     , m_state(state)
@@ -232,12 +266,13 @@ RunningAppListRow::RunningAppListRow(RunningAppsState* state, QWidget* parent)
     m_layout->setContentsMargins(0, 0, 0, 0);
     m_layout->setSpacing(0);
 
+    const int overhang = RunningAppsVerticalList::horizontalOverhang;
     m_title = new QWidget(this);
     m_title->setObjectName(QStringLiteral("appTitleRow"));
     m_title->setCursor(Qt::PointingHandCursor);
     m_title->installEventFilter(this);
     auto* titleLayout = new QHBoxLayout(m_title);
-    titleLayout->setContentsMargins(0, int(RunningAppsMetrics::appRowVerticalInset), 0,
+    titleLayout->setContentsMargins(overhang, int(RunningAppsMetrics::appRowVerticalInset), overhang,
                                     int(RunningAppsMetrics::appRowVerticalInset));
     titleLayout->setSpacing(int(RunningAppsMetrics::titleGap));
     m_icon = new AppIconView(m_title);
@@ -248,6 +283,14 @@ RunningAppListRow::RunningAppListRow(RunningAppsState* state, QWidget* parent)
     titleLayout->addWidget(m_icon, 0, Qt::AlignVCenter);
     titleLayout->addWidget(m_name, 1, Qt::AlignVCenter);
     m_layout->addWidget(m_title);
+
+    // The application's group sections, one below the other.
+    m_sections = new QWidget(this);
+    m_sections->setObjectName(QStringLiteral("groupSections"));
+    auto* sectionsLayout = new QVBoxLayout(m_sections);
+    sectionsLayout->setContentsMargins(0, 0, 0, 0);
+    sectionsLayout->setSpacing(int(RunningAppsListModel::verticalAppGroupSpacing));
+    m_layout->addWidget(m_sections);
 }
 
 void RunningAppListRow::update(const RunningAppInfo& app, const RunningAppsListBlock& block,
@@ -268,65 +311,138 @@ void RunningAppListRow::update(const RunningAppInfo& app, const RunningAppsListB
         m_name->setFont(QuaymarkFont::system(RunningAppsMetrics::primaryFontSize(panelFontSize), QFont::Medium));
     m_title->setMinimumHeight(int(RunningAppsListModel::windowRowMinHeight(density)));
 
-    // The sections are made again only when what they show changed.
-    QString sectionsKey = QString::number(panelFontSize) + QLatin1Char('/') + QString::number(int(density));
+    // What the sections draw; the windows they act on are taken anew below either way.
+    QString sectionsKey = QString::number(panelFontSize) + QLatin1Char('/') + QString::number(int(density))
+                        + QLatin1Char('/') + app.name + QLatin1Char('/') + QString::number(int(block.kind));
     for (const auto& section : block.sections) {
-        sectionsKey += QLatin1Char('\x1e') + section.groupID + QString::number(section.showsHeader)
+        sectionsKey += QChar(0x1e) + section.groupID + QString::number(section.showsHeader)
                      + QString::number(section.topPadding) + QString::number(section.rowsWithheld);
         if (section.window)
-            sectionsKey += QLatin1Char('\x1f') + section.window->title;
+            sectionsKey += QChar(0x1f) + QString::number(section.window->id) + QChar(0x1f) + section.window->title;
         if (section.showsHeader)
             for (const auto& group : groups)
                 if (group.id == section.groupID)
-                    sectionsKey += QLatin1Char('\x1f') + group.help;
+                    sectionsKey += QChar(0x1f) + group.help;
     }
-    if (sectionsKey == m_sectionsKey && panelFontSize == m_fontSize)
-        return;
-    m_sectionsKey = std::move(sectionsKey);
     m_fontSize = panelFontSize;
+    if (sectionsKey != m_sectionsKey) {
+        m_sectionsKey = std::move(sectionsKey);
+        buildSections(block, groups, panelFontSize, density);
+        return;
+    }
+    // Same rows: they keep their widgets and take the windows' current records.
+    qsizetype next = 0;
+    for (const auto& section : block.sections) {
+        if (!section.window || section.rowsWithheld)
+            continue;
+        if (next < m_windowRows.size())
+            m_windowRows[next++].window = *section.window;
+    }
+}
 
-    for (QWidget* widget : std::as_const(m_sectionWidgets))
-        delete widget;
-    m_sectionWidgets.clear();
+void RunningAppListRow::buildSections(const RunningAppsListBlock& block, const QList<PanelListGroup>& groups,
+                                      double panelFontSize, RunningChildListDensity density)
+{
+    ++m_sectionBuilds;
+    auto* sectionsLayout = static_cast<QVBoxLayout*>(m_sections->layout());
+    while (QLayoutItem* item = sectionsLayout->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
     m_windowRows.clear();
     m_sectionIDs.clear();
     m_headerIDs.clear();
 
+    const int overhang = RunningAppsVerticalList::horizontalOverhang;
+    const int inset = int(RunningAppsListModel::verticalWindowSectionInset);
     const QColor secondary = QuaymarkThemeColors::panelSecondaryText().resolve();
-    const QFont secondaryFont = QuaymarkFont::system(RunningAppsMetrics::secondaryFontSize(panelFontSize));
+    const QFont headerFont = QuaymarkFont::system(RunningAppsMetrics::primaryFontSize(panelFontSize), QFont::DemiBold);
+    const QFont rowFont = QuaymarkFont::system(RunningAppsMetrics::secondaryFontSize(panelFontSize));
     for (const auto& section : block.sections) {
-        auto* sectionWidget = new QWidget(this);
+        // The section: its header (when shown) right on top of its content.
+        auto* sectionWidget = new QWidget(m_sections);
         sectionWidget->setObjectName(section.groupID);
         auto* sectionLayout = new QVBoxLayout(sectionWidget);
         sectionLayout->setContentsMargins(0, int(section.topPadding), 0, 0);
-        sectionLayout->setSpacing(int(RunningAppsListModel::windowItemSpacing(density)));
+        sectionLayout->setSpacing(0);
         if (section.showsHeader) {
             auto header = std::find_if(groups.begin(), groups.end(),
                                        [&](const PanelListGroup& group) { return group.id == section.groupID; });
-            auto* label = new QLabel(header != groups.end() ? header->help : app.name, sectionWidget);
+            // The header reaches the overhang on both sides; its label keeps the same padding inside.
+            auto* label = new QLabel(header != groups.end() ? header->help : m_app.name, sectionWidget);
             label->setObjectName(QStringLiteral("groupHeader"));
-            label->setFont(secondaryFont);
+            label->setFont(headerFont);
+            label->setFixedHeight(int(RunningAppsMetrics::groupHeaderHeight));
+            label->setContentsMargins(overhang, 0, overhang, 0);
             QPalette palette = label->palette();
             palette.setColor(QPalette::WindowText, secondary);
             label->setPalette(palette);
             sectionLayout->addWidget(label);
             m_headerIDs.append(section.groupID);
         }
+        auto* content = new SectionContent(sectionWidget);
+        content->setObjectName(QStringLiteral("sectionContent"));
+        auto* contentLayout = new QVBoxLayout(content);
+        contentLayout->setContentsMargins(overhang, inset, overhang, inset);
+        contentLayout->setSpacing(int(RunningAppsListModel::windowItemSpacing(density)));
         if (section.window && !section.rowsWithheld) {
-            auto* windowRow = new QLabel(section.window->title.isEmpty() ? app.name : section.window->title, sectionWidget);
+            auto* windowRow = new QLabel(section.window->title.isEmpty() ? m_app.name : section.window->title, content);
             windowRow->setObjectName(QStringLiteral("windowRow"));
-            windowRow->setFont(secondaryFont);
+            windowRow->setFont(rowFont);
             windowRow->setMinimumHeight(int(RunningAppsListModel::windowRowMinHeight(density)));
             windowRow->setContentsMargins(int(RunningAppsMetrics::windowRowIconSize + RunningAppsMetrics::titleGap), 0, 0, 0);
             windowRow->setCursor(Qt::PointingHandCursor);
             windowRow->installEventFilter(this);
-            m_windowRows.insert(windowRow, *section.window);
-            sectionLayout->addWidget(windowRow);
+            m_windowRows.append({windowRow, *section.window});
+            contentLayout->addWidget(windowRow);
         }
-        m_layout->addWidget(sectionWidget);
-        m_sectionWidgets.append(sectionWidget);
+        sectionLayout->addWidget(content);
+        sectionsLayout->addWidget(sectionWidget);
         m_sectionIDs.append(section.groupID);
     }
+    applyActiveWindow();
+}
+
+void RunningAppListRow::setActiveWindowID(std::optional<quint32> windowID)
+{
+    if (windowID == m_activeWindowID)
+        return;
+    m_activeWindowID = windowID;
+    applyActiveWindow();
+}
+
+void RunningAppListRow::applyActiveWindow()
+{
+    for (const auto& row : std::as_const(m_windowRows)) {
+        const bool current = m_activeWindowID && *m_activeWindowID == row.window.id;
+        if (row.widget->property(kCurrentRowProperty).toBool() == current)
+            continue;
+        row.widget->setProperty(kCurrentRowProperty, current);
+        if (QWidget* content = row.widget->parentWidget())
+            content->update();
+    }
+}
+
+QWidget* RunningAppListRow::section(const QString& groupID) const
+{
+    return m_sections->findChild<QWidget*>(groupID, Qt::FindDirectChildrenOnly);
+}
+
+QList<QWidget*> RunningAppListRow::windowRows() const
+{
+    QList<QWidget*> rows;
+    for (const auto& row : m_windowRows)
+        rows.append(row.widget);
+    return rows;
+}
+
+QList<quint32> RunningAppListRow::currentWindowIDs() const
+{
+    QList<quint32> ids;
+    for (const auto& row : m_windowRows)
+        if (row.widget->property(kCurrentRowProperty).toBool())
+            ids.append(row.window.id);
+    return ids;
 }
 
 bool RunningAppListRow::eventFilter(QObject* watched, QEvent* event)
@@ -341,10 +457,11 @@ bool RunningAppListRow::eventFilter(QObject* watched, QEvent* event)
                 Q_EMIT activated(m_app.id);
                 return true;
             }
-            const auto window = m_windowRows.constFind(widget);
-            if (window != m_windowRows.cend()) {
+            for (const auto& row : std::as_const(m_windowRows)) {
+                if (row.widget != widget)
+                    continue;
                 if (m_state)
-                    m_state->activate(*window);
+                    m_state->activate(row.window);
                 return true;
             }
         }
@@ -365,21 +482,11 @@ RunningAppsVerticalList::RunningAppsVerticalList(RunningAppsListModel* model, Ru
     m_layout->setSpacing(int(RunningAppsListModel::verticalAppGroupSpacing));
     m_layout->addStretch(1);
     if (m_model) {
-        connect(m_model, &RunningAppsListModel::listChanged, this, &RunningAppsVerticalList::apply);
-        QStringList all;
-        for (const auto& block : m_model->blocks())
-            all.append(block.appID);
-        apply(all, true);
+        connect(m_model, &RunningAppsListModel::listChanged, this,
+                [this](const QStringList&, bool orderChanged) { apply(orderChanged); });
+        apply(true);
     }
-    auto restyle = [this] {
-        if (!m_model)
-            return;
-        QStringList all;
-        for (const auto& block : m_model->blocks())
-            all.append(block.appID);
-        apply(all, false);
-    };
-    m_panelFontSize.observe(this, restyle);
+    m_panelFontSize.observe(this, [this] { apply(false); });
 }
 
 QStringList RunningAppsVerticalList::rowIDs() const
@@ -392,7 +499,16 @@ RunningAppListRow* RunningAppsVerticalList::row(const QString& appID) const
     return m_rows.value(appID);
 }
 
-void RunningAppsVerticalList::apply(const QStringList& changedAppIDs, bool orderChanged)
+void RunningAppsVerticalList::setActiveWindowID(std::optional<quint32> windowID)
+{
+    if (windowID == m_activeWindowID)
+        return;
+    m_activeWindowID = windowID;
+    for (RunningAppListRow* row : std::as_const(m_rows))
+        row->setActiveWindowID(windowID);
+}
+
+void RunningAppsVerticalList::apply(bool orderChanged)
 {
     if (!m_model)
         return;
@@ -411,20 +527,21 @@ void RunningAppsVerticalList::apply(const QStringList& changedAppIDs, bool order
             ++it;
         }
     }
-    for (const auto& id : changedAppIDs) {
-        const auto* block = m_model->block(id);
-        const auto* app = m_model->app(id);
-        if (!block || !app)
+    // Every row takes its current records (a relaunch keeps the id but not the process).
+    for (const auto& block : m_model->blocks()) {
+        const auto* app = m_model->app(block.appID);
+        if (!app)
             continue;
-        RunningAppListRow* row = m_rows.value(id);
+        RunningAppListRow* row = m_rows.value(block.appID);
         if (!row) {
             row = new RunningAppListRow(m_state, this);
-            row->setObjectName(id);
-            m_rows.insert(id, row);
+            row->setObjectName(block.appID);
+            row->setActiveWindowID(m_activeWindowID);
+            m_rows.insert(block.appID, row);
+            ++m_rowBuilds;
             orderChanged = true;
         }
-        ++m_rowBuilds;
-        row->update(*app, *block, m_model->groups(), fontSize, density);
+        row->update(*app, block, m_model->groups(), fontSize, density);
     }
     if (orderChanged || order != m_order) {
         for (qsizetype i = 0; i < order.size(); ++i) {

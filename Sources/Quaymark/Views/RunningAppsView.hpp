@@ -52,6 +52,10 @@ namespace RunningAppsMetrics {
 inline constexpr double titleGap = 10;
 inline constexpr double listItemSpacing = 6;
 inline constexpr double appRowVerticalInset = 5;
+inline constexpr double rowHoverInset = 5;
+inline constexpr double rowHoverCornerRadius = 5;
+inline constexpr double windowHoverVerticalOutset = 2.5;
+inline constexpr double groupHeaderHeight = 26;
 inline constexpr double windowRowIconSize = 18;
 inline constexpr double baseHorizontalAppGridSpacing = 8;
 inline constexpr double tileVisibleScale = 1.22;
@@ -105,7 +109,9 @@ private:
     int m_hovered = -1;
 };
 
-// One application of the vertical list: its title row and its group sections.
+// One application of the vertical list: its title row and its group sections. The row always
+// holds the latest records of its application and windows; its widgets are made again only when
+// what they draw changed.
 class RunningAppListRow : public QWidget {
     Q_OBJECT
 public:
@@ -113,11 +119,19 @@ public:
 
     void update(const RunningAppInfo& app, const RunningAppsListBlock& block, const QList<PanelListGroup>& groups,
                 double panelFontSize, RunningChildListDensity density);
+    // The list's active window: its window row gets the current-item card.
+    void setActiveWindowID(std::optional<quint32> windowID);
     const QString& appID() const { return m_app.id; }
     QWidget* titleRow() const { return m_title; }
     // The group sections shown, by group id, in order.
     QStringList sectionIDs() const { return m_sectionIDs; }
     QStringList headerIDs() const { return m_headerIDs; }
+    QWidget* section(const QString& groupID) const;
+    // The window rows, in order, and the windows whose row carries the current-item card.
+    QList<QWidget*> windowRows() const;
+    QList<quint32> currentWindowIDs() const;
+    // How many times the sections were made (for checking that unchanged rows keep their widgets).
+    int sectionBuildCount() const { return m_sectionBuilds; }
 
 Q_SIGNALS:
     void activated(const QString& appID);
@@ -126,23 +140,33 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    struct WindowRow {
+        QWidget* widget = nullptr;
+        WindowInfo window;
+    };
+    void buildSections(const RunningAppsListBlock& block, const QList<PanelListGroup>& groups, double panelFontSize,
+                       RunningChildListDensity density);
+    void applyActiveWindow();
+
     QPointer<RunningAppsState> m_state;
     RunningAppInfo m_app;
     QVBoxLayout* m_layout = nullptr;
     QWidget* m_title = nullptr;
     AppIconView* m_icon = nullptr;
     QLabel* m_name = nullptr;
-    QList<QWidget*> m_sectionWidgets;
-    QHash<QWidget*, WindowInfo> m_windowRows;
+    QWidget* m_sections = nullptr;
+    QList<WindowRow> m_windowRows;
     QStringList m_sectionIDs;
     QStringList m_headerIDs;
     QString m_sectionsKey;
     qint64 m_iconKey = -1;
     double m_fontSize = -1;
+    std::optional<quint32> m_activeWindowID;
+    int m_sectionBuilds = 0;
 };
 
-// The vertical list: one row per listed application, kept by application id; only rows whose
-// block changed are rebuilt.
+// The vertical list: one row per listed application, kept by application id. Every row is handed
+// its current records on each change of the model; a row redraws only what changed.
 class RunningAppsVerticalList : public QWidget {
     Q_OBJECT
 public:
@@ -150,11 +174,17 @@ public:
 
     QStringList rowIDs() const;
     RunningAppListRow* row(const QString& appID) const;
-    // How many rows were built since the list was made (for checking rebuild by id).
+    // How many rows were made since the list was made (for checking rebuild by id).
     int rowBuildCount() const { return m_rowBuilds; }
+    // How far group headers and row backgrounds reach beyond the rows' content on each side; the
+    // list is laid out that much wider than its content.
+    static constexpr int horizontalOverhang = 5;
+
+    void setActiveWindowID(std::optional<quint32> windowID);
+    const std::optional<quint32>& activeWindowID() const { return m_activeWindowID; }
 
 private:
-    void apply(const QStringList& changedAppIDs, bool orderChanged);
+    void apply(bool orderChanged);
 
     QPointer<RunningAppsListModel> m_model;
     QPointer<RunningAppsState> m_state;
@@ -162,6 +192,7 @@ private:
     QHash<QString, RunningAppListRow*> m_rows;
     QStringList m_order;
     int m_rowBuilds = 0;
+    std::optional<quint32> m_activeWindowID;
     QuaymarkSetting<double> m_panelFontSize{QStringLiteral("Quaymark.panelFontSize"), 14};
 };
 

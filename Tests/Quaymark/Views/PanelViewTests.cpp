@@ -1,7 +1,9 @@
 #include "Views/PanelView.hpp"
 
 #include "RunningAppsFixtures.hpp"
+#include "Support/QuaymarkFont.hpp"
 
+#include <QLabel>
 #include <QScrollArea>
 #include <QTemporaryDir>
 #include <QTest>
@@ -74,7 +76,15 @@ TEST_F(PanelViewTest, ColumnHoldsTilesThenToolbarThenListWithTheirPaddings)
     EXPECT_EQ(panel->pinnedSection()->layout()->contentsMargins().bottom() + strip->overhang(), 11);
     EXPECT_EQ(topPadding(panel->toolbarSection()), 0);
     const QMargins list = panel->listContent()->layout()->contentsMargins();
-    EXPECT_EQ(list, QMargins(10, 0, 10, 58));
+    EXPECT_EQ(list.top(), 0);
+    EXPECT_EQ(list.bottom(), 58);
+    // The rows' content stands 10 points in from both edges; the list itself reaches 5 further.
+    auto* rows = panel->verticalListView()->verticalList();
+    QWidget* title = rows->row(state.apps[0].id)->titleRow();
+    const QRect icon = title->layout()->itemAt(0)->geometry();
+    EXPECT_EQ(title->mapTo(panel, icon.topLeft()).x(), 10);
+    EXPECT_EQ(rows->mapTo(panel, QPoint(0, 0)).x(), 5);
+    EXPECT_EQ(panel->width() - (rows->mapTo(panel, QPoint(0, 0)).x() + rows->width()), 5);
     // The list lets the panel's surface show through.
     EXPECT_FALSE(panel->listContent()->autoFillBackground());
 }
@@ -130,4 +140,39 @@ TEST_F(PanelViewTest, FollowsTheCentralStateAsApplicationsLaunchAndQuit)
     QWidget* title = list->row(apps[1].id)->titleRow();
     QTest::mouseClick(title, Qt::LeftButton, {}, title->rect().center());
     EXPECT_EQ(state.activatedApps, (QStringList{apps[1].id}));
+}
+
+TEST_F(PanelViewTest, ADensityChangeRestylesEveryRow)
+{
+    state.apps.append(makeApp(QStringLiteral("com.apple.Terminal"), QStringLiteral("Terminal"), 3,
+                              {makeWindow(31, 3, QStringLiteral("zsh"))}));
+    configure([](QuaymarkConfiguration& c) { c.appearance.runningChildListDensity = RunningChildListDensity::compact; });
+    auto* panel = make();
+    auto* list = panel->verticalListView()->verticalList();
+
+    struct Case {
+        RunningChildListDensity density;
+        int minimumRowHeight;
+    };
+    for (const Case& c : {Case{RunningChildListDensity::compact, 18}, Case{RunningChildListDensity::comfortable, 25},
+                          Case{RunningChildListDensity::spacious, 32}, Case{RunningChildListDensity::compact, 18}}) {
+        configure([&](QuaymarkConfiguration& configuration) { configuration.appearance.runningChildListDensity = c.density; });
+        QCoreApplication::processEvents();
+        for (const auto& app : state.apps) {
+            RunningAppListRow* row = list->row(app.id);
+            ASSERT_NE(row, nullptr);
+            EXPECT_EQ(row->titleRow()->minimumHeight(), c.minimumRowHeight) << app.name.toStdString();
+        }
+    }
+}
+
+TEST_F(PanelViewTest, TheListFollowsTheFontSizeOfItsWindowsStore)
+{
+    auto* panel = make();
+    auto* list = panel->verticalListView()->verticalList();
+    configure([](QuaymarkConfiguration& c) { c.appearance.panelFontSize = 18; });
+    QCoreApplication::processEvents();
+    auto* name = list->row(state.apps[0].id)->titleRow()->findChild<QLabel*>();
+    ASSERT_NE(name, nullptr);
+    EXPECT_DOUBLE_EQ(name->font().pointSizeF(), QuaymarkFont::system(18).pointSizeF());
 }

@@ -49,12 +49,22 @@ public:
     QList<RunningAppInfo> apps;
     QList<MountedVolumeInfo> volumes;
     QStringList activatedApps;
+    QList<qint32> activatedAppPIDs;
     QList<quint32> activatedWindows;
+    QList<qint32> activatedWindowOwners;
 
     QList<RunningAppInfo> runningApps() const override { return apps; }
     QList<MountedVolumeInfo> mountedVolumes() const override { return volumes; }
-    void activateLikeDock(const RunningAppInfo& app) override { activatedApps.append(app.id); }
-    void activate(const WindowInfo& window) override { activatedWindows.append(window.id); }
+    void activateLikeDock(const RunningAppInfo& app) override
+    {
+        activatedApps.append(app.id);
+        activatedAppPIDs.append(app.pid);
+    }
+    void activate(const WindowInfo& window) override
+    {
+        activatedWindows.append(window.id);
+        activatedWindowOwners.append(window.ownerPID);
+    }
 
     void publish(QList<RunningAppInfo> next)
     {

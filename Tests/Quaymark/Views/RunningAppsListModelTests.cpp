@@ -196,18 +196,31 @@ TEST(RunningAppsListModel, FinderWindowsTitledLikeAMountedVolumeAreNotVisible)
     const QString finder = QStringLiteral("com.apple.finder");
     const auto app = makeApp(finder, QStringLiteral("Finder"), 1,
                              {makeWindow(1, 1, QStringLiteral("  Backup \n")), makeWindow(2, 1, QStringLiteral("Disk 2")),
-                              makeWindow(3, 1, QStringLiteral("Documents"))});
+                              makeWindow(3, 1, QStringLiteral("Documents")), makeWindow(4, 1, QString()),
+                              makeWindow(5, 1, QStringLiteral("Backup Disk"))});
     MountedVolumeInfo byName;
     byName.name = QStringLiteral("Backup");
     MountedVolumeInfo byMount;
     byMount.name = QStringLiteral("Other name");
     byMount.mountURL = QUrl::fromLocalFile(QStringLiteral("/Volumes/Disk 2"));
+    // Volumes are mounted at directory URLs: the trailing slash is not part of the folder's name.
+    MountedVolumeInfo byDirectoryURL;
+    byDirectoryURL.name = QStringLiteral("Third name");
+    byDirectoryURL.mountURL = QUrl(QStringLiteral("file:///Volumes/Backup%20Disk/"));
+    MountedVolumeInfo root;
+    root.name = QStringLiteral("Macintosh HD");
+    root.mountURL = QUrl(QStringLiteral("file:///"));
 
-    QList<quint32> visible;
-    for (const auto& w : RunningAppsListModel::visibleWindows(app, {byName, byMount}))
-        visible.append(w.id);
-    EXPECT_EQ(visible, (QList<quint32>{3}));
-    EXPECT_EQ(RunningAppsListModel::visibleWindows(app, {}).size(), 3);
+    auto visibleIDs = [&](const QList<MountedVolumeInfo>& volumes) {
+        QList<quint32> visible;
+        for (const auto& w : RunningAppsListModel::visibleWindows(app, volumes))
+            visible.append(w.id);
+        return visible;
+    };
+    EXPECT_EQ(visibleIDs({byName, byMount}), (QList<quint32>{3, 4, 5}));
+    // The untitled window stays listed while a directory-URL volume (and the root) are mounted.
+    EXPECT_EQ(visibleIDs({byDirectoryURL, root}), (QList<quint32>{1, 2, 3, 4}));
+    EXPECT_EQ(visibleIDs({}), (QList<quint32>{1, 2, 3, 4, 5}));
 
     auto notFinder = makeApp(QStringLiteral("com.example.x"), QStringLiteral("X"), 2,
                              {makeWindow(9, 2, QStringLiteral("Backup"))});
@@ -256,6 +269,32 @@ TEST(RunningAppsListModel, AnnouncesOnlyTheBlocksThatChanged)
     model.setRunningApps({badged});
     EXPECT_TRUE(list.last().at(1).toBool());
     EXPECT_EQ(appIDs(model.verticalApps()), (QStringList{mail.id}));
+}
+
+TEST(RunningAppsListModel, ARelaunchOrADensityChangeAnnouncesTheBlocks)
+{
+    RunningAppsListModel model;
+    QSignalSpy list(&model, &RunningAppsListModel::listChanged);
+    model.setRunningApps({safari, mail});
+
+    // Same id, a new process with its windows: rows act on the new process.
+    auto relaunched = safari;
+    relaunched.pid = 91;
+    for (auto& window : relaunched.windows)
+        window.ownerPID = 91;
+    model.setRunningApps({relaunched, mail});
+    EXPECT_EQ(list.last().at(0).toStringList(), (QStringList{safari.id}));
+
+    auto active = mail;
+    active.isActive = true;
+    model.setRunningApps({relaunched, active});
+    EXPECT_EQ(list.last().at(0).toStringList(), (QStringList{mail.id}));
+
+    // The density sets every row's spacing and heights.
+    RunningAppsListInputs inputs = model.inputs();
+    inputs.density = RunningChildListDensity::spacious;
+    model.setInputs(inputs);
+    EXPECT_EQ(list.last().at(0).toStringList(), (QStringList{safari.id, mail.id}));
 }
 
 TEST(RunningAppsListModel, MergedVerticalOrderPutsTheVisibleOrderIntoTheSavedSlots)

@@ -39,6 +39,14 @@ protected:
         model.setInputs(inputs);
     }
 
+    // Every window has tabs to show, so that every window gets its section and row.
+    void showWindowRows()
+    {
+        RunningAppsListContent content;
+        content.hasVisibleGenericTabs = [](const WindowInfo&) { return true; };
+        model.setContent(content);
+    }
+
     RunningAppsView* make(RunningAppsContentScope scope, RunningAppsViewCallbacks callbacks = {})
     {
         auto* view = new RunningAppsView(scope, &model, &state, std::move(callbacks), &root);
@@ -160,6 +168,100 @@ TEST_F(RunningAppsViewTest, ALaunchedApplicationAppearsAndAQuitOneDisappearsRebu
     EXPECT_EQ(list->rowBuildCount(), builtAtStart + 1);
     EXPECT_EQ(list->row(apps[0].id), safariRow);
     EXPECT_EQ(list->row(QStringLiteral("bundle:com.apple.mail")), nullptr);
+}
+
+TEST_F(RunningAppsViewTest, ARelaunchedApplicationsRowActsOnTheNewProcessWithoutRedrawing)
+{
+    showWindowRows();
+    feed();
+    auto* list = make(RunningAppsContentScope::verticalOnly)->verticalList();
+    RunningAppListRow* row = list->row(state.apps[0].id);
+    const int sectionBuilds = row->sectionBuildCount();
+
+    // Safari quits and starts again: same id, same window number and title, a new process.
+    state.apps[0].pid = 71;
+    state.apps[0].windows[0].ownerPID = 71;
+    feed();
+    ASSERT_EQ(list->row(state.apps[0].id), row);
+    EXPECT_EQ(row->sectionBuildCount(), sectionBuilds);
+
+    QWidget* title = row->titleRow();
+    QTest::mouseClick(title, Qt::LeftButton, {}, title->rect().center());
+    EXPECT_EQ(state.activatedAppPIDs, (QList<qint32>{71}));
+    ASSERT_EQ(row->windowRows().size(), 1);
+    QWidget* windowRow = row->windowRows().first();
+    QTest::mouseClick(windowRow, Qt::LeftButton, {}, windowRow->rect().center());
+    EXPECT_EQ(state.activatedWindows, (QList<quint32>{101}));
+    EXPECT_EQ(state.activatedWindowOwners, (QList<qint32>{71}));
+}
+
+TEST_F(RunningAppsViewTest, GroupSectionsKeepTheGroupSpacingAndPadTheirContentUnderTheirHeaders)
+{
+    // Two windows with tabs: two groups with content, so both sections show a header.
+    state.apps = {makeApp(QStringLiteral("com.google.Chrome"), QStringLiteral("Chrome"), 21,
+                          {makeWindow(201, 21, QStringLiteral("One")), makeWindow(202, 21, QStringLiteral("Two"))})};
+    RunningAppsListContent content;
+    content.chromeTabs = [](const WindowInfo& window) {
+        ChromeWindowTabsInfo tabs;
+        tabs.chromeWindowID = QString::number(window.id);
+        tabs.tabs.append(ChromeTabInfo{});
+        return std::optional(tabs);
+    };
+    model.setContent(content);
+    feed();
+    auto* list = make(RunningAppsContentScope::verticalOnly)->verticalList();
+    RunningAppListRow* row = list->row(state.apps[0].id);
+    ASSERT_EQ(row->headerIDs(), (QStringList{QStringLiteral("w:201"), QStringLiteral("w:202")}));
+
+    auto in = [&](QWidget* widget) { return QRect(widget->mapTo(row, QPoint(0, 0)), widget->size()); };
+    QWidget* first = row->section(QStringLiteral("w:201"));
+    QWidget* second = row->section(QStringLiteral("w:202"));
+    ASSERT_TRUE(first && second);
+    // 6 points between the sections of one application; the second starts 5 lower (7 + 10 - 6 - 6).
+    EXPECT_EQ(in(second).top() - in(first).bottom() - 1, 6);
+    const QList<QWidget*> rows = row->windowRows();
+    ASSERT_EQ(rows.size(), 2);
+    for (int i = 0; i < 2; ++i) {
+        QWidget* section = i == 0 ? first : second;
+        auto* header = section->findChild<QWidget*>(QStringLiteral("groupHeader"));
+        auto* body = section->findChild<QWidget*>(QStringLiteral("sectionContent"));
+        ASSERT_TRUE(header && body);
+        EXPECT_EQ(in(header).top() - in(section).top(), i == 0 ? 0 : 5);
+        // Header and content stand right on top of each other; the content has 6 points above and below.
+        EXPECT_EQ(in(body).top(), in(header).bottom() + 1);
+        EXPECT_EQ(in(rows[i]).top() - in(body).top(), 6);
+        EXPECT_EQ(in(body).bottom() - in(rows[i]).bottom(), 6);
+        // The header reaches 5 points past the rows on each side.
+        EXPECT_EQ(in(rows[i]).left() - in(header).left(), 5);
+        EXPECT_EQ(in(header).right() - in(rows[i]).right(), 5);
+    }
+}
+
+TEST_F(RunningAppsViewTest, TheActiveWindowsRowCarriesTheCurrentItemCard)
+{
+    state.apps[0].windows.append(makeWindow(102, 11, QStringLiteral("Docs"), QStringLiteral("com.apple.Safari")));
+    showWindowRows();
+    feed();
+    auto* list = make(RunningAppsContentScope::verticalOnly)->verticalList();
+    RunningAppListRow* safari = list->row(state.apps[0].id);
+    ASSERT_EQ(safari->windowRows().size(), 2);
+    QWidget* docs = safari->windowRows()[1];
+    // A point of the card outside the row's own rectangle: in its left overhang, at the row's middle.
+    const QPoint probe = docs->mapTo(safari, QPoint(-3, docs->height() / 2));
+    const QColor before = safari->grab().toImage().pixelColor(probe);
+
+    list->setActiveWindowID(102);
+    EXPECT_EQ(safari->currentWindowIDs(), (QList<quint32>{102}));
+    EXPECT_TRUE(list->row(state.apps[2].id)->currentWindowIDs().isEmpty());
+    EXPECT_NE(safari->grab().toImage().pixelColor(probe), before);
+
+    // Rows made later and rows made again keep the mark; clearing it removes the card.
+    state.apps[0].windows[1].title = QStringLiteral("Docs, renamed");
+    feed();
+    EXPECT_EQ(safari->currentWindowIDs(), (QList<quint32>{102}));
+    list->setActiveWindowID(std::nullopt);
+    EXPECT_TRUE(safari->currentWindowIDs().isEmpty());
+    EXPECT_EQ(safari->grab().toImage().pixelColor(probe), before);
 }
 
 TEST_F(RunningAppsViewTest, ScopesOfPartsNotBuiltYetDrawNothing)
