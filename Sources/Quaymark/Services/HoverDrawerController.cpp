@@ -1,5 +1,7 @@
 #include "Services/HoverDrawerController.hpp"
 
+#include "Support/QuaymarkScreens.hpp"
+
 #include "Foundation/NotificationCenter.hpp"
 #include "Platform/ScreenGeometry.hpp"
 #include "Support/PanelCompositionLayout.hpp"
@@ -24,12 +26,16 @@ HoverDrawerController::HoverDrawerController(Configuration configuration, PanelC
       m_notifications(notifications ? *notifications : NotificationCenter::shared())
 {
     m_keepsPanelsOpen = QuaymarkDebug::keepsPanelsOpen();
+    m_mainPanelAlive = &m_mainPanel;
     m_mainPanel.addCompanion(this);
 }
 
 HoverDrawerController::~HoverDrawerController()
 {
-    m_mainPanel.removeCompanion(this);
+    if (m_mainPanelAlive)
+        m_mainPanel.removeCompanion(this);
+    // Nothing runs on behalf of a controller that is going away.
+    m_animationCompletion = {};
     stopAnimation();
     delete m_panel.data();
 }
@@ -69,7 +75,7 @@ void HoverDrawerController::setWindowFrame(const QRectF& appKitFrame)
         return;
     const auto primary = m_mainPanel.displays().primaryDisplay();
     const QRectF primaryFrame = primary ? primary->frame : PanelCompositionLayout::kFallbackVisibleFrame;
-    m_panel->setGeometry(platform::ScreenGeometry::toTopLeft(appKitFrame, primaryFrame).toAlignedRect());
+    m_panel->setGeometry(QuaymarkScreens::windowGeometry(appKitFrame, primaryFrame));
 }
 
 void HoverDrawerController::stopAnimation()
@@ -78,6 +84,13 @@ void HoverDrawerController::stopAnimation()
         m_animation->stop();
         delete m_animation.data();
     }
+    if (auto completion = std::exchange(m_animationCompletion, {}))
+        completion();
+}
+
+std::function<void()> HoverDrawerController::takeAnimationCompletion()
+{
+    return std::exchange(m_animationCompletion, {});
 }
 
 void HoverDrawerController::animate(const QRectF& from, const QRectF& to, double fromOpacity, double toOpacity,
@@ -101,9 +114,12 @@ void HoverDrawerController::animate(const QRectF& from, const QRectF& to, double
         if (opacity && m_panel)
             m_panel->setWindowOpacity(fromOpacity + (toOpacity - fromOpacity) * t);
     });
-    connect(animation, &QVariantAnimation::finished, this, [this, completion = std::move(completion)] {
-        if (completion)
-            completion();
+    m_animationCompletion = std::move(completion);
+    connect(animation, &QVariantAnimation::finished, this, [this, animation] {
+        if (m_animation != animation)
+            return;
+        if (auto finished = std::exchange(m_animationCompletion, {}))
+            finished();
     });
     animation->start(QAbstractAnimation::DeleteWhenStopped);
 }
@@ -113,6 +129,7 @@ void HoverDrawerController::makePanel()
     const double h = m_configuration.heightPolicy == HoverDrawerHeightPolicy::followsMainPanel ? mainFrame().height() : 1;
     auto* panel = new HoverDrawerPanel(m_configuration.cornerRadius);
     panel->setWindowTitle(m_configuration.drawerID);
+    connect(panel, &HoverDrawerPanel::closing, this, &HoverDrawerController::cleanupAfterClose);
     panel->settingsShortcutAction = m_configuration.settingsShortcutAction;
     if (m_configuration.makeRootView)
         panel->setContentView(m_configuration.makeRootView());
@@ -124,12 +141,13 @@ void HoverDrawerController::show(std::optional<QPointF> anchorPoint, bool animat
 {
     m_pendingAutomaticFrame.reset();
     m_closeTask.cancel();
+    // A new presentation: the completions of the one before find a newer generation.
+    ++m_presentationGeneration;
     if (m_isClosing && m_panel) {
         stopAnimation();
         m_panel->setWindowOpacity(1);
     }
     m_isClosing = false;
-    ++m_presentationGeneration;
     if (m_configuration.protectsPanelFocusInCenteredMode)
         m_mainPanel.beginCenteredDrawerPresentation(m_configuration.drawerID);
     if (m_configuration.animatesOpacity && m_panel)
@@ -215,14 +233,14 @@ void HoverDrawerController::hidePanel(bool postsCloseNotification, bool animated
                                ? HoverDrawerPlacement::slideFrame(from, mainFrame(), m_configuration.openingPresentation, 8)
                                : from;
         animate(from, end, 1, m_configuration.animatesOpacity ? 0 : 1, kCloseMilliseconds,
-                QEasingCurve(QEasingCurve::InOutCubic), [this, generation, from] {
+                QEasingCurve(QEasingCurve::InOutCubic), [this, generation] {
                     if (generation != m_presentationGeneration)
                         return;
                     if (m_panel) {
                         m_panel->hide();
                         m_panel->setWindowOpacity(1);
                     }
-                    m_frame = from;
+                    // The hidden window keeps the frame it slid to; the next show moves it back.
                     m_isClosing = false;
                     endCenteredDrawerPresentation();
                     post(m_configuration.didFinishCloseNotification);
@@ -238,6 +256,24 @@ void HoverDrawerController::hidePanel(bool postsCloseNotification, bool animated
     m_isClosing = false;
     if (wasVisible)
         post(m_configuration.didFinishCloseNotification);
+}
+
+void HoverDrawerController::cleanupAfterClose()
+{
+    endCenteredDrawerPresentation();
+    m_animationCompletion = {};
+    stopAnimation();
+    if (m_panel) {
+        disconnect(m_panel, nullptr, this, nullptr);
+        m_panel->deleteLater();
+    }
+    m_panel = nullptr;
+    m_anchorFrame.reset();
+    m_hasMouseEnteredDrawer = false;
+    m_closeTask.cancel();
+    stopCloseMonitor();
+    m_isOpening = false;
+    m_isClosing = false;
 }
 
 void HoverDrawerController::endCenteredDrawerPresentation()
@@ -284,15 +320,9 @@ void HoverDrawerController::applyLayoutFrame(const QRectF& target, bool animated
     if (m_isOpening && (animated || m_pendingAutomaticFrame || m_configuration.animatesPosition)) {
         m_pendingAutomaticFrame = target;
         if (m_configuration.animatesPosition) {
-            const int generation = m_presentationGeneration;
+            // The opening slide retargets; the opening's own completion still ends it.
             animate(m_frame, target, m_panel->windowOpacity(), 1, kOpenMilliseconds, QEasingCurve(QEasingCurve::OutCubic),
-                    [this, generation] {
-                        if (generation != m_presentationGeneration || !m_isOpening)
-                            return;
-                        m_isOpening = false;
-                        if (auto automatic = std::exchange(m_pendingAutomaticFrame, std::nullopt))
-                            applyLayoutFrame(*automatic, true);
-                    });
+                    takeAnimationCompletion());
         }
         return;
     }

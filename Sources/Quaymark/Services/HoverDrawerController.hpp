@@ -130,10 +130,16 @@ private:
     void post(const QString& name);
     void animate(const QRectF& from, const QRectF& to, double fromOpacity, double toOpacity, int milliseconds,
                  QEasingCurve curve, std::function<void()> completion);
+    // Ends the running animation; a superseded animation's completion still runs, as when it ends.
     void stopAnimation();
+    // The running animation's completion, which the next animation then carries on.
+    std::function<void()> takeAnimationCompletion();
+    // The window was closed by the window system: the next show builds a new one.
+    void cleanupAfterClose();
 
     Configuration m_configuration;
     PanelController& m_mainPanel;
+    QPointer<PanelController> m_mainPanelAlive;
     std::function<QPointF()> m_mouseLocation;
     NotificationCenter& m_notifications;
     QPointer<HoverDrawerPanel> m_panel;
@@ -153,6 +159,7 @@ private:
     int m_resizeGeneration = 0;
     bool m_keepsPanelsOpen = false;
     QPointer<QVariantAnimation> m_animation;
+    std::function<void()> m_animationCompletion;
     QRectF m_frame; // the window's frame, AppKit coordinates
 };
 

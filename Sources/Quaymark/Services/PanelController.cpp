@@ -3,6 +3,7 @@
 #include "Platform/ScreenGeometry.hpp"
 #include "Services/PanelControllerState.hpp"
 #include "Support/QuaymarkDebug.hpp"
+#include "Support/QuaymarkScreens.hpp"
 #include "Support/QuaymarkWindowStyle.hpp"
 #include "Views/DockPanel.hpp"
 
@@ -292,7 +293,7 @@ void PanelController::finishPresentationImmediately()
         return;
     const auto primary = m_displays.primaryDisplay();
     const QRectF primaryFrame = primary ? primary->frame : m_restingFrame;
-    m_panel->setFrame(platform::ScreenGeometry::toTopLeft(m_restingFrame, primaryFrame).toAlignedRect());
+    m_panel->setFrame(QuaymarkScreens::windowGeometry(m_restingFrame, primaryFrame));
 }
 
 void PanelController::updateFrame()
@@ -304,7 +305,6 @@ void PanelController::updateFrame()
         screen = interactionScreen();
     if (!screen)
         return;
-    m_currentScreen = screen;
     const AppSettings settings = m_state->settings();
     const double width = PanelCompositionLayout::panelWidth(settings);
     m_centeredCoordinator.synchronizeMode();
@@ -369,9 +369,19 @@ void PanelController::toggleScreenLock()
         setLockedScreenID(std::nullopt);
         return;
     }
+    // The screen holding most of the panel's window, else the current one.
     std::optional<Display> screen;
-    if (m_panel && m_panel->isVisible())
-        screen = screenIntersecting(m_restingFrame);
+    if (m_panel && !m_restingFrame.isEmpty()) {
+        double largest = 0;
+        for (const auto& display : m_displays.displays()) {
+            const QRectF overlap = display.frame.intersected(m_restingFrame);
+            const double area = overlap.width() * overlap.height();
+            if (area > largest) {
+                largest = area;
+                screen = display;
+            }
+        }
+    }
     if (!screen)
         screen = resolve(m_currentScreen);
     setLockedScreenID(screen ? std::optional<quint32>(screen->id) : std::nullopt);

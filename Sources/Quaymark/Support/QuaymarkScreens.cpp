@@ -76,6 +76,14 @@ QPointF toTopLeft(const QPointF& point)
     return platform::ScreenGeometry::toTopLeft(point, primaryFrame()) + primaryTopLeftGeometry().topLeft();
 }
 
+QRect windowGeometry(const QRectF& appKitFrame, const QRectF& primaryAppKitFrame)
+{
+    // Qt's global coordinates put the primary screen's top-left at its geometry's origin, which
+    // need not be (0, 0).
+    const QRectF origin = primaryTopLeftGeometry();
+    return platform::ScreenGeometry::toTopLeft(appKitFrame, primaryAppKitFrame).translated(origin.topLeft()).toRect();
+}
+
 QList<QuaymarkDisplay> displays()
 {
     QList<QuaymarkDisplay> result;

@@ -4,6 +4,7 @@
 
 #include <QList>
 #include <QPointF>
+#include <QRect>
 #include <QRectF>
 #include <QString>
 
@@ -30,6 +31,10 @@ QRectF toAppKit(const QRectF& qtGlobalRect);
 QPointF toAppKit(const QPointF& qtGlobalPoint);
 QRectF toTopLeft(const QRectF& appKitRect);
 QPointF toTopLeft(const QPointF& appKitPoint);
+
+// A window's geometry in Qt's global coordinates for a frame in the AppKit coordinates of a
+// display set whose primary display has primaryAppKitFrame; rounded to the nearest pixel.
+QRect windowGeometry(const QRectF& appKitFrame, const QRectF& primaryAppKitFrame);
 
 } // namespace QuaymarkScreens
 

@@ -3,6 +3,7 @@
 #include "Support/QuaymarkThemeColors.hpp"
 #include "Views/DockPanel.hpp"
 
+#include <QCloseEvent>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -51,6 +52,12 @@ void HoverDrawerPanel::paintEvent(QPaintEvent*)
     painter.fillPath(path, fill);
     painter.setPen(QPen(QuaymarkSystemColors::separator().resolve(), 1));
     painter.drawPath(path);
+}
+
+void HoverDrawerPanel::closeEvent(QCloseEvent* event)
+{
+    Q_EMIT closing();
+    QWidget::closeEvent(event);
 }
 
 } // namespace quaymark

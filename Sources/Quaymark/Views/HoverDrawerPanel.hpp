@@ -19,7 +19,12 @@ public:
 
     std::function<void()> settingsShortcutAction;
 
+Q_SIGNALS:
+    // The window is being closed by the window system (not hidden by its controller).
+    void closing();
+
 protected:
+    void closeEvent(QCloseEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 

@@ -2,6 +2,8 @@
 
 #include "Services/HoverDrawerController.hpp"
 
+#include "EventLoopWait.hpp"
+
 #include <QLabel>
 
 #include <gtest/gtest.h>
@@ -181,6 +183,51 @@ TEST_F(HoverDrawerControllerTest, ExternallyManagedFramesAreTakenAsGiven)
     EXPECT_EQ(preview.frame(), QRectF(376, 400, 260, 180));
     drawer->applyExternalFrame({0, 0, 10, 10});
     EXPECT_NE(drawer->frame(), QRectF(0, 0, 10, 10)) << "an automatic drawer ignores external frames";
+}
+
+TEST_F(HoverDrawerControllerTest, AfterAnAnimatedCloseTheNextShowPutsTheWindowBack)
+{
+    drawer->animationsAllowed = [] { return true; };
+    drawer->show(QPointF(200, 600), false, false);
+    const QRect shownGeometry = drawer->panel()->geometry();
+    drawer->hidePanel(true, true);
+    ASSERT_TRUE(waitUntil([&] { return !drawer->isClosing(); }));
+    EXPECT_FALSE(drawer->panel()->isVisible());
+    EXPECT_NE(drawer->panel()->geometry(), shownGeometry) << "the hidden window stays where it slid to";
+
+    drawer->show(QPointF(200, 600), false, false);
+    EXPECT_EQ(drawer->frame(), QRectF(376, 8, 780, 859));
+    EXPECT_EQ(drawer->panel()->geometry(), shownGeometry);
+}
+
+TEST_F(HoverDrawerControllerTest, AFrameChangeDuringTheOpeningRetargetsAndTheOpeningStillEnds)
+{
+    drawer->animationsAllowed = [] { return true; };
+    drawer->show(QPointF(200, 600), true, false);
+    ASSERT_TRUE(drawer->isOpening());
+    const QRectF retarget(400, 20, 700, 800);
+    drawer->applyLayoutFrame(retarget, true);
+    ASSERT_TRUE(waitUntil([&] { return !drawer->isOpening(); }));
+    EXPECT_EQ(drawer->frame(), retarget);
+    EXPECT_DOUBLE_EQ(drawer->panel()->windowOpacity(), 1.0);
+}
+
+TEST_F(HoverDrawerControllerTest, AWindowClosedByTheSystemIsBuiltAnewOnTheNextShow)
+{
+    state.current.displayPosition = PanelDisplayPosition::center;
+    controller->updateFrame();
+    drawer->show(QPointF(700, 450), false, false);
+    ASSERT_TRUE(controller->isCenteredDrawerPresentationActive());
+    QPointer<HoverDrawerPanel> first = drawer->panel();
+    first->close();
+    EXPECT_EQ(drawer->panel(), nullptr);
+    EXPECT_FALSE(controller->isCenteredDrawerPresentationActive()) << "the closed drawer no longer holds the panel";
+    EXPECT_FALSE(drawer->hasPendingClose());
+
+    drawer->show(QPointF(700, 450), false, false);
+    ASSERT_NE(drawer->panel(), nullptr);
+    EXPECT_TRUE(drawer->isVisible());
+    ASSERT_TRUE(waitUntil([&] { return first.isNull(); }));
 }
 
 } // namespace

@@ -155,7 +155,6 @@ TEST_F(PanelControllerTest, FrameFollowsADisplayChange)
     // The display the panel was on goes away: the panel moves to the interaction screen.
     desktop->movePointer({2000, 500});
     desktop->setDisplays({display(kSecondID, kSecondFrame, kSecondVisible, true)});
-    EXPECT_EQ(controller->currentScreen()->id, kSecondID);
     EXPECT_EQ(controller->restingFrame(), QRectF(1448, 8, 360, 1064));
 }
 
