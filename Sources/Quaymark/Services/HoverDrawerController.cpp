@@ -203,6 +203,46 @@ void HoverDrawerController::showPanel(bool wasVisible, bool animated)
     m_panel->show();
     m_panel->raise();
     m_panel->setWindowOpacity(1);
+    if (m_configuration.layoutRole == HoverDrawerLayoutRole::quick && m_mainPanel.usesCenteredQuickDrawerLayout())
+        m_mainPanel.moveWindowToRestingFrame();
+}
+
+void HoverDrawerController::replaceVisibleContent(std::optional<QPointF> anchorPoint, std::function<void()> update,
+                                                  std::function<void()> didReveal)
+{
+    m_closeTask.cancel();
+    m_isClosing = false;
+    m_pendingExternalFrame.reset();
+    m_pendingAutomaticFrame.reset();
+    const int generation = ++m_presentationGeneration;
+    m_anchorFrame = HoverDrawerPlacement::anchorFrame(anchorPoint.value_or(pointer()));
+    stopCloseMonitor();
+    m_animationCompletion = {};
+    stopAnimation();
+    m_isOpening = false;
+    if (m_panel) {
+        disconnect(m_panel, nullptr, this, nullptr);
+        m_panel->hide();
+        m_panel->deleteLater();
+        m_panel = nullptr;
+    }
+    makePanel();
+    m_panel->setWindowOpacity(0);
+    if (update)
+        update();
+    QMetaObject::invokeMethod(
+        this,
+        [this, generation, didReveal = std::move(didReveal)] {
+            if (generation != m_presentationGeneration || !m_panel)
+                return;
+            m_panel->show();
+            m_panel->raise();
+            m_panel->setWindowOpacity(1);
+            startCloseMonitor();
+            if (didReveal)
+                didReveal();
+        },
+        Qt::QueuedConnection);
 }
 
 void HoverDrawerController::hidePanel(bool postsCloseNotification, bool animated)

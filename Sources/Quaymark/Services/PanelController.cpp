@@ -289,6 +289,11 @@ void PanelController::concealPanel()
 
 void PanelController::finishPresentationImmediately()
 {
+    moveWindowToRestingFrame();
+}
+
+void PanelController::moveWindowToRestingFrame()
+{
     if (!m_panel || m_restingFrame.isEmpty())
         return;
     const auto primary = m_displays.primaryDisplay();

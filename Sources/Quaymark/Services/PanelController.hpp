@@ -55,6 +55,9 @@ public:
     // Ends the edge-hover presentation (the pointer left).
     void hide();
     void orderPanel(bool activate);
+    // Puts the window at the resting frame when it is elsewhere (a drawer shown beside a centred
+    // panel needs it there).
+    void moveWindowToRestingFrame();
     // The panel lost the keyboard, or the program stopped being the active one: the shortcut's
     // presentation ends.
     void handleResignation();

@@ -230,5 +230,35 @@ TEST_F(HoverDrawerControllerTest, AWindowClosedByTheSystemIsBuiltAnewOnTheNextSh
     ASSERT_TRUE(waitUntil([&] { return first.isNull(); }));
 }
 
+TEST_F(HoverDrawerControllerTest, ReplacingTheContentRebuildsTheWindowAndRevealsItOnTheNextTurn)
+{
+    drawer->show(QPointF(200, 600), false, false);
+    QPointer<HoverDrawerPanel> first = drawer->panel();
+    const int shown = drawerShown;
+    bool updated = false;
+    int revealed = 0;
+    drawer->replaceVisibleContent(QPointF(300, 500), [&] {
+        updated = true;
+        EXPECT_DOUBLE_EQ(drawer->panel()->windowOpacity(), 0.0);
+        drawer->applyLayoutFrame(QRectF(376, 100, 500, 400), false);
+    }, [&] { ++revealed; });
+    EXPECT_TRUE(updated);
+    EXPECT_NE(drawer->panel(), first.data());
+    EXPECT_FALSE(drawer->panel()->isVisible());
+    EXPECT_EQ(drawer->anchorFrame(), QRectF(272, 472, 56, 56));
+    ASSERT_TRUE(waitUntil([&] { return revealed == 1; }));
+    EXPECT_TRUE(drawer->isVisible());
+    EXPECT_DOUBLE_EQ(drawer->panel()->windowOpacity(), 1.0);
+    EXPECT_EQ(drawer->frame(), QRectF(376, 100, 500, 400));
+    EXPECT_EQ(drawerShown, shown) << "no notification";
+
+    // A hide before the reveal wins.
+    drawer->replaceVisibleContent(std::nullopt, {}, [&] { ++revealed; });
+    drawer->hidePanel(true, false);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(revealed, 1);
+    EXPECT_FALSE(drawer->isVisible());
+}
+
 } // namespace
 } // namespace quaymark::panel_test
