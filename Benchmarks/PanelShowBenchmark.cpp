@@ -47,7 +47,8 @@ void edgeHoverToFirstPaint(benchmark::State& state)
     env.homeDirectory = folder.path();
     AppState appState(std::move(env));
     appState.loadInitialRunningApps();
-    AppStateRunningAppsAdapter runningApps(appState);
+    const platform::Platform& platform = (*desktop)->platform();
+    AppStateRunningAppsAdapter runningApps(appState, platform.workspace, platform.windowServer, scheduler);
 
     PanelController controller((*desktop)->displays(), scheduler, notifications);
     controller.setKeepsPanelsOpen(false);

@@ -1,5 +1,6 @@
 // Rebuilding the running-apps list for 60 applications with 300 windows after one change (one
 // application's badge): the list model alone, and the model with the list and tile widgets.
+#include "Foundation/Scheduler.hpp"
 #include "Views/RunningAppsListModel.hpp"
 #include "Views/RunningAppsState.hpp"
 #include "Views/RunningAppsView.hpp"
@@ -61,6 +62,12 @@ public:
     QList<MountedVolumeInfo> mountedVolumes() const override { return {}; }
     void activateLikeDock(const RunningAppInfo&) override {}
     void activate(const WindowInfo&) override {}
+    // No frontmost application: the list highlights no window.
+    std::optional<QString> frontmostBundleIdentifier() const override { return std::nullopt; }
+    QCoro::Task<std::optional<quint32>> activeWindowID(QSet<quint32>) override { co_return std::nullopt; }
+    Scheduler& scheduler() const override { return timers; }
+
+    mutable QtScheduler timers;
 };
 
 void BM_ListModelRebuildAfterOneChange(benchmark::State& state)

@@ -113,7 +113,8 @@ void AppDelegate::startServices()
     // Configuring the controller builds the panel window; its content reads the central state.
     m_mainPanel = std::make_unique<MainPanelServices>(*m_platform.displays, m_scheduler, *m_appState);
     m_appState->seams().panel = m_mainPanel->presence();
-    m_runningApps = std::make_unique<AppStateRunningAppsAdapter>(*m_appState);
+    m_runningApps = std::make_unique<AppStateRunningAppsAdapter>(*m_appState, m_platform.workspace,
+                                                                 m_platform.windowServer, m_scheduler);
     m_mainPanel->panel().setContentView(new PanelView(m_runningApps.get(), false));
 }
 

@@ -2,24 +2,44 @@
 
 #include "Views/RunningAppsState.hpp"
 
+#include <memory>
+
 namespace quaymark {
 
+class ActiveWindowService;
 class AppState;
+class SerialQueue;
+
+namespace platform {
+class WindowServer;
+class Workspace;
+} // namespace platform
 
 // The running-apps views' window on the central state: its published applications and volumes,
-// and its activations.
+// its activations, and the workspace's and window server's answers about the window in front.
 class AppStateRunningAppsAdapter final : public RunningAppsState {
     Q_OBJECT
 public:
-    explicit AppStateRunningAppsAdapter(AppState& state, QObject* parent = nullptr);
+    AppStateRunningAppsAdapter(AppState& state, std::shared_ptr<platform::Workspace> workspace,
+                               std::shared_ptr<const platform::WindowServer> windowServer, Scheduler& scheduler,
+                               QObject* parent = nullptr);
+    ~AppStateRunningAppsAdapter() override;
 
     QList<RunningAppInfo> runningApps() const override;
     QList<MountedVolumeInfo> mountedVolumes() const override;
     void activateLikeDock(const RunningAppInfo& app) override;
     void activate(const WindowInfo& window) override;
+    std::optional<QString> frontmostBundleIdentifier() const override;
+    QCoro::Task<std::optional<quint32>> activeWindowID(QSet<quint32> windowIDs) override;
+    Scheduler& scheduler() const override { return m_scheduler; }
 
 private:
     AppState& m_state;
+    std::shared_ptr<platform::Workspace> m_workspace;
+    std::shared_ptr<const ActiveWindowService> m_activeWindows;
+    Scheduler& m_scheduler;
+    // The window-list queries, one at a time, off the main thread.
+    std::unique_ptr<SerialQueue> m_queries;
 };
 
 } // namespace quaymark

@@ -6,11 +6,19 @@
 
 #include <QList>
 #include <QObject>
+#include <QSet>
+
+#include <qcoro/qcorotask.h>
+
+#include <optional>
 
 namespace quaymark {
 
+class Scheduler;
+
 // What the running-apps views need of the central state: the published running applications and
-// volumes, and the activations a row or tile asks for. The central state implements it; views
+// volumes, the activations a row or tile asks for, and which window of the frontmost application
+// is in front. The central state implements it; views
 // change nothing but through these calls.
 class RunningAppsState : public QObject {
     Q_OBJECT
@@ -25,9 +33,22 @@ public:
     virtual void activateLikeDock(const RunningAppInfo& app) = 0;
     virtual void activate(const WindowInfo& window) = 0;
 
+    // The frontmost application's bundle identifier, as the workspace has it now; none when no
+    // application is frontmost or it has no bundle identifier.
+    virtual std::optional<QString> frontmostBundleIdentifier() const = 0;
+    // Which of the windows is in front on screen. Worked out off the main thread; the answer
+    // arrives on the main thread.
+    virtual QCoro::Task<std::optional<quint32>> activeWindowID(QSet<quint32> windowIDs) = 0;
+    // The timers the views' delays run on.
+    virtual Scheduler& scheduler() const = 0;
+
 Q_SIGNALS:
     void runningAppsChanged();
     void mountedVolumesChanged();
+    // The workspace made another application frontmost.
+    void applicationActivated();
+    // A window appeared, went, or changed its order or visibility: the window in front may differ.
+    void windowStackingChanged();
 };
 
 } // namespace quaymark

@@ -1,5 +1,6 @@
 #include "Views/RunningAppsView.hpp"
 
+#include "Foundation/Scheduler.hpp"
 #include "Support/AppIconView.hpp"
 #include "Support/QuaymarkAppearance.hpp"
 #include "Support/QuaymarkFont.hpp"
@@ -561,6 +562,7 @@ RunningAppsView::RunningAppsView(RunningAppsContentScope scope, RunningAppsListM
     : QWidget(parent)
     , m_scope(scope)
     , m_model(model)
+    , m_state(state)
     , m_callbacks(callbacks)
 {
     m_runningAppIconSize.setOwner(this);
@@ -590,6 +592,107 @@ RunningAppsView::RunningAppsView(RunningAppsContentScope scope, RunningAppsListM
         connect(m_model, &RunningAppsListModel::listChanged, this, &RunningAppsView::updateVisibility);
     }
     updateVisibility();
+
+    // The list's active window follows the frontmost application while the list is shown.
+    if (showsVerticalList()) {
+        if (m_model)
+            connect(m_model, &RunningAppsListModel::listChanged, this, &RunningAppsView::listedWindowsMayHaveChanged);
+        if (m_state) {
+            connect(m_state, &RunningAppsState::applicationActivated, this,
+                    [this] { refreshActiveVerticalWindowSoon(60); });
+            connect(m_state, &RunningAppsState::windowStackingChanged, this,
+                    [this] { refreshActiveVerticalWindowSoon(0); });
+        }
+        listedWindowsMayHaveChanged();
+    }
+}
+
+bool RunningAppsView::showsVerticalList() const
+{
+    return m_scope == RunningAppsContentScope::all || m_scope == RunningAppsContentScope::verticalOnly;
+}
+
+void RunningAppsView::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    refreshActiveVerticalWindowSoon(0);
+}
+
+void RunningAppsView::hideEvent(QHideEvent* event)
+{
+    m_activeWindowRefreshTask.cancel();
+    QWidget::hideEvent(event);
+}
+
+void RunningAppsView::refreshActiveVerticalWindowSoon(int delayMilliseconds)
+{
+    if (!isVisible() || !m_model)
+        return;
+    refreshActiveVerticalWindow(m_model->verticalApps(), delayMilliseconds);
+}
+
+void RunningAppsView::listedWindowsMayHaveChanged()
+{
+    if (!m_model)
+        return;
+    QList<quint32> ids;
+    for (const auto& app : m_model->verticalApps())
+        for (const auto& window : app.windows)
+            ids.append(window.id);
+    if (ids == m_listedWindowIDs)
+        return;
+    m_listedWindowIDs = std::move(ids);
+    refreshActiveVerticalWindowSoon(0);
+}
+
+void RunningAppsView::refreshActiveVerticalWindow(const QList<RunningAppInfo>& apps, int delayMilliseconds)
+{
+    if (!showsVerticalList())
+        return;
+    m_activeWindowRefreshTask.cancel();
+    const std::optional<QString> bundle = m_state ? m_state->frontmostBundleIdentifier() : std::nullopt;
+    const auto match = !bundle ? apps.end() : std::find_if(apps.begin(), apps.end(), [&](const RunningAppInfo& app) {
+        return app.bundleIdentifier == *bundle;
+    });
+    if (match == apps.end() || match->windows.isEmpty()) {
+        setActiveVerticalWindowID(std::nullopt);
+        return;
+    }
+    QSet<quint32> windowIDs;
+    for (const auto& window : match->windows)
+        windowIDs.insert(window.id);
+    runActiveWindowRefresh(m_activeWindowRefreshTask.start(), std::move(windowIDs), *bundle, delayMilliseconds);
+}
+
+QCoro::Task<void> RunningAppsView::runActiveWindowRefresh(TaskSlot::Token token, QSet<quint32> windowIDs,
+                                                          QString bundleIdentifier, int delayMilliseconds)
+{
+    // A cancelled token also means this view is gone: nothing of it is touched after that.
+    QPointer<RunningAppsState> state = m_state;
+    if (delayMilliseconds > 0 && state) {
+        co_await state->scheduler().delay(Duration(delayMilliseconds));
+        if (token.isCancelled())
+            co_return;
+    }
+    if (!state)
+        co_return;
+    const std::optional<quint32> windowID = co_await state->activeWindowID(std::move(windowIDs));
+    if (token.isCancelled() || !state)
+        co_return;
+    // The user may have switched applications meanwhile.
+    if (state->frontmostBundleIdentifier() != bundleIdentifier)
+        co_return;
+    m_activeWindowRefreshTask.clear(token);
+    setActiveVerticalWindowID(windowID);
+}
+
+void RunningAppsView::setActiveVerticalWindowID(std::optional<quint32> windowID)
+{
+    if (windowID == m_activeVerticalWindowID)
+        return;
+    m_activeVerticalWindowID = windowID;
+    if (m_list)
+        m_list->setActiveWindowID(windowID);
 }
 
 void RunningAppsView::applyIconSize()

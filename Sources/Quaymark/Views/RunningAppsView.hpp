@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Foundation/RefreshGate.hpp"
 #include "Models/RunningAppInfo.hpp"
 #include "Stores/QuaymarkSetting.hpp"
 #include "Views/HorizontalRunningAppsLayout.hpp"
@@ -8,6 +9,8 @@
 #include <QHash>
 #include <QPointer>
 #include <QWidget>
+
+#include <qcoro/qcorotask.h>
 
 #include <functional>
 
@@ -207,16 +210,34 @@ public:
     HorizontalTileStrip* tileStrip() const { return m_strip; }
     RunningAppsVerticalList* verticalList() const { return m_list; }
 
+    // Finds which window of the frontmost application is in front, after the delay, and keeps it
+    // as the list's active window. Cleared at once when the frontmost application is not among
+    // `apps` or has no window. Only the scopes with the vertical list do this.
+    void refreshActiveVerticalWindow(const QList<RunningAppInfo>& apps, int delayMilliseconds);
+    const std::optional<quint32>& activeVerticalWindowID() const { return m_activeVerticalWindowID; }
+
 protected:
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
     void updateVisibility();
     void applyIconSize();
+    bool showsVerticalList() const;
+    void refreshActiveVerticalWindowSoon(int delayMilliseconds);
+    void listedWindowsMayHaveChanged();
+    void setActiveVerticalWindowID(std::optional<quint32> windowID);
+    QCoro::Task<void> runActiveWindowRefresh(TaskSlot::Token token, QSet<quint32> windowIDs, QString bundleIdentifier,
+                                             int delayMilliseconds);
 
     RunningAppsContentScope m_scope;
     QPointer<RunningAppsListModel> m_model;
+    QPointer<RunningAppsState> m_state;
+    std::optional<quint32> m_activeVerticalWindowID;
+    TaskSlot m_activeWindowRefreshTask;
+    QList<quint32> m_listedWindowIDs; // every window of the list's applications, in order
     RunningAppsViewCallbacks m_callbacks;
     HorizontalTileStrip* m_strip = nullptr;
     RunningAppsVerticalList* m_list = nullptr;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Foundation/Scheduler.hpp"
 #include "Models/RunningAppInfo.hpp"
 #include "Views/RunningAppsState.hpp"
 
@@ -65,6 +66,23 @@ public:
         activatedWindows.append(window.id);
         activatedWindowOwners.append(window.ownerPID);
     }
+
+    // The workspace and window server as the views ask them: the frontmost application, the window
+    // in front, and how long a window-list query takes on the manual timers.
+    mutable ManualScheduler timers;
+    std::optional<QString> frontmost;
+    std::optional<quint32> frontWindow;
+    Duration queryTime{0};
+    QList<QSet<quint32>> windowQueries;
+
+    std::optional<QString> frontmostBundleIdentifier() const override { return frontmost; }
+    QCoro::Task<std::optional<quint32>> activeWindowID(QSet<quint32> windowIDs) override
+    {
+        windowQueries.append(windowIDs);
+        co_await timers.delay(queryTime);
+        co_return (frontWindow && windowIDs.contains(*frontWindow)) ? frontWindow : std::nullopt;
+    }
+    Scheduler& scheduler() const override { return timers; }
 
     void publish(QList<RunningAppInfo> next)
     {

@@ -264,6 +264,128 @@ TEST_F(RunningAppsViewTest, TheActiveWindowsRowCarriesTheCurrentItemCard)
     EXPECT_EQ(safari->grab().toImage().pixelColor(probe), before);
 }
 
+TEST_F(RunningAppsViewTest, TheFrontmostApplicationsWindowInFrontBecomesTheActiveWindow)
+{
+    using std::chrono::milliseconds;
+    state.apps[0].windows.append(makeWindow(102, 11, QStringLiteral("Docs"), QStringLiteral("com.apple.Safari")));
+    state.frontmost = QStringLiteral("com.apple.Safari");
+    state.frontWindow = 102;
+    showWindowRows();
+    feed();
+    auto* view = make(RunningAppsContentScope::verticalOnly);
+    auto* list = view->verticalList();
+
+    // On appear, without delay: the frontmost application's windows are asked about.
+    state.timers.runDue();
+    ASSERT_EQ(state.windowQueries.size(), 1);
+    EXPECT_EQ(state.windowQueries.first(), (QSet<quint32>{101, 102}));
+    EXPECT_EQ(view->activeVerticalWindowID(), 102u);
+    EXPECT_EQ(list->row(state.apps[0].id)->currentWindowIDs(), (QList<quint32>{102}));
+
+    // A new window of a listed application: asked again at once.
+    state.apps[0].windows.append(makeWindow(103, 11, QStringLiteral("New"), QStringLiteral("com.apple.Safari")));
+    state.frontWindow = 103;
+    feed();
+    state.timers.runDue();
+    EXPECT_EQ(view->activeVerticalWindowID(), 103u);
+
+    // Another window comes to the front of the same application.
+    state.frontWindow = 101;
+    Q_EMIT state.windowStackingChanged();
+    state.timers.runDue();
+    EXPECT_EQ(view->activeVerticalWindowID(), 101u);
+
+    // Activating another listed application asks 60 ms later.
+    state.frontmost = QStringLiteral("com.apple.Terminal");
+    state.frontWindow = 131;
+    Q_EMIT state.applicationActivated();
+    state.timers.advance(milliseconds(59));
+    EXPECT_EQ(view->activeVerticalWindowID(), 101u);
+    state.timers.advance(milliseconds(1));
+    EXPECT_EQ(view->activeVerticalWindowID(), 131u);
+    EXPECT_EQ(list->row(state.apps[0].id)->currentWindowIDs(), QList<quint32>{});
+    EXPECT_EQ(list->row(state.apps[2].id)->currentWindowIDs(), (QList<quint32>{131}));
+
+    // A frontmost application that is not listed, or listed without windows, clears it at once.
+    for (const QString& bundle : {QStringLiteral("com.example.Unlisted"), QStringLiteral("com.apple.mail")}) {
+        state.frontmost = QStringLiteral("com.apple.Terminal");
+        Q_EMIT state.windowStackingChanged();
+        state.timers.runDue();
+        ASSERT_EQ(view->activeVerticalWindowID(), 131u);
+        state.frontmost = bundle;
+        Q_EMIT state.applicationActivated();
+        EXPECT_EQ(view->activeVerticalWindowID(), std::nullopt) << bundle.toStdString();
+        EXPECT_EQ(list->row(state.apps[2].id)->currentWindowIDs(), QList<quint32>{});
+    }
+}
+
+TEST_F(RunningAppsViewTest, StaleActiveWindowAnswersAreDropped)
+{
+    using std::chrono::milliseconds;
+    state.frontmost = QStringLiteral("com.apple.Safari");
+    state.frontWindow = 101;
+    state.queryTime = milliseconds(100);
+    feed();
+    auto* view = make(RunningAppsContentScope::verticalOnly);
+    state.timers.advance(milliseconds(100));
+    ASSERT_EQ(view->activeVerticalWindowID(), 101u);
+
+    // Terminal, then, before its answer arrives, Safari again: only Safari's answer counts.
+    state.frontmost = QStringLiteral("com.apple.Terminal");
+    state.frontWindow = 131;
+    Q_EMIT state.applicationActivated();
+    state.timers.advance(milliseconds(60 + 50));
+    state.frontmost = QStringLiteral("com.apple.Safari");
+    state.frontWindow = 101;
+    Q_EMIT state.applicationActivated();
+    state.frontWindow = 131; // what Terminal's pending query reports
+    state.timers.advance(milliseconds(50));
+    EXPECT_EQ(view->activeVerticalWindowID(), 101u);
+    state.frontWindow = 101;
+    state.timers.advance(milliseconds(200));
+    EXPECT_EQ(view->activeVerticalWindowID(), 101u);
+    EXPECT_EQ(state.windowQueries.size(), 3);
+
+    // The frontmost application changed without a notice while asking: the answer is dropped.
+    state.frontmost = QStringLiteral("com.apple.Terminal");
+    state.frontWindow = 131;
+    Q_EMIT state.applicationActivated();
+    state.timers.advance(milliseconds(60 + 50));
+    state.frontmost = QStringLiteral("com.apple.Safari");
+    state.timers.advance(milliseconds(50));
+    EXPECT_EQ(view->activeVerticalWindowID(), 101u);
+
+    // A hidden list drops its pending answer and asks nothing until it shows again.
+    state.frontmost = QStringLiteral("com.apple.Terminal");
+    Q_EMIT state.applicationActivated();
+    state.timers.advance(milliseconds(60 + 50));
+    view->hide();
+    state.timers.advance(milliseconds(50));
+    EXPECT_EQ(view->activeVerticalWindowID(), 101u);
+    const auto asked = state.windowQueries.size();
+    Q_EMIT state.applicationActivated();
+    Q_EMIT state.windowStackingChanged();
+    state.timers.advance(milliseconds(500));
+    EXPECT_EQ(state.windowQueries.size(), asked);
+    view->show();
+    state.timers.advance(milliseconds(100));
+    EXPECT_EQ(view->activeVerticalWindowID(), 131u);
+}
+
+TEST_F(RunningAppsViewTest, OnlyTheListScopesLookForTheActiveWindow)
+{
+    state.frontmost = QStringLiteral("com.apple.Safari");
+    state.frontWindow = 101;
+    feed();
+    for (auto scope : {RunningAppsContentScope::horizontalOnly, RunningAppsContentScope::verticalToolbar}) {
+        auto* view = make(scope);
+        view->refreshActiveVerticalWindow(model.verticalApps(), 0);
+        state.timers.runDue();
+        EXPECT_EQ(view->activeVerticalWindowID(), std::nullopt);
+    }
+    EXPECT_TRUE(state.windowQueries.isEmpty());
+}
+
 TEST_F(RunningAppsViewTest, ScopesOfPartsNotBuiltYetDrawNothing)
 {
     feed();
