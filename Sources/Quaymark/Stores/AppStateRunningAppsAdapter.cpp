@@ -28,6 +28,7 @@ AppStateRunningAppsAdapter::AppStateRunningAppsAdapter(AppState& state, std::sha
     if (windowServer)
         connect(windowServer.get(), &platform::WindowServer::windowListChanged, this,
                 &RunningAppsState::windowStackingChanged);
+    connect(&state, &AppState::shadowrocketInfoChanged, this, &RunningAppsState::shadowrocketInfoChanged);
 }
 
 AppStateRunningAppsAdapter::~AppStateRunningAppsAdapter() = default;
@@ -70,6 +71,11 @@ QCoro::Task<std::optional<quint32>> AppStateRunningAppsAdapter::activeWindowID(Q
     // Awaited into a local: GCC 12 destroys coroutine parameters twice after "co_return co_await".
     auto result = co_await future;
     co_return result;
+}
+
+ShadowrocketInfo AppStateRunningAppsAdapter::shadowrocketInfo() const
+{
+    return m_state.shadowrocketInfo();
 }
 
 } // namespace quaymark

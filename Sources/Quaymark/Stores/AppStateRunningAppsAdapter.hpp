@@ -32,6 +32,7 @@ public:
     std::optional<QString> frontmostBundleIdentifier() const override;
     QCoro::Task<std::optional<quint32>> activeWindowID(QSet<quint32> windowIDs) override;
     Scheduler& scheduler() const override { return m_scheduler; }
+    ShadowrocketInfo shadowrocketInfo() const override;
 
 private:
     AppState& m_state;

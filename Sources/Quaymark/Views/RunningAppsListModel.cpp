@@ -56,13 +56,15 @@ QString lastPathComponent(const QUrl& url)
     return path.section(QLatin1Char('/'), -1);
 }
 
-QString tileKey(const RunningAppInfo& app)
+} // namespace
+
+QString RunningAppsListModel::tileDrawKey(const RunningAppInfo& app)
 {
     return app.id + QLatin1Char('\x1f') + app.name + QLatin1Char('\x1f') + QString::number(app.notificationBadgeCount)
-         + QLatin1Char('\x1f') + iconKey(app) + QLatin1Char('\x1f') + QString::number(app.isRunning);
+         + QLatin1Char('\x1f') + iconKey(app) + QLatin1Char('\x1f') + QString::number(app.isRunning)
+         + QLatin1Char('\x1f') + app.bundleIdentifier.value_or(QString()) + QLatin1Char('\x1f')
+         + (app.bundleURL ? app.bundleURL->toString() : QString());
 }
-
-} // namespace
 
 RunningAppsListModel::RunningAppsListModel(QObject* parent)
     : QObject(parent)
@@ -395,13 +397,14 @@ void RunningAppsListModel::rebuild()
     QStringList tileKeys;
     tileKeys.reserve(m_horizontal.size());
     for (const auto& app : m_horizontal)
-        tileKeys.append(tileKey(app));
+        tileKeys.append(tileDrawKey(app));
     const bool tilesDiffer = tileKeys != m_tileKeys;
     m_tileKeys = std::move(tileKeys);
 
     Q_EMIT listChanged(changed, newOrder != oldOrder);
     if (tilesDiffer)
         Q_EMIT tilesChanged();
+    Q_EMIT tileRecordsChanged();
 }
 
 } // namespace quaymark

@@ -109,6 +109,8 @@ public:
     // The saved vertical order after the visible applications were put into `visibleIDs` order.
     static QStringList mergedVerticalAppOrder(const QStringList& saved, const QStringList& visibleIDs,
                                               const QList<RunningAppInfo>& runningApps);
+    // Everything a tile draws of its application, as one text: equal texts need no redraw.
+    static QString tileDrawKey(const RunningAppInfo& app);
     static double windowItemSpacing(RunningChildListDensity density);
     static double windowRowMinHeight(RunningChildListDensity density);
 
@@ -122,6 +124,9 @@ Q_SIGNALS:
     void listChanged(const QStringList& changedAppIDs, bool orderChanged);
     // The tile strip's applications or their order, icons or badges changed.
     void tilesChanged();
+    // After every rebuild: the records behind the tiles (process ids, windows, ...) may be new even
+    // when nothing drawn changed.
+    void tileRecordsChanged();
 
 private:
     void rebuild();

@@ -2,6 +2,7 @@
 
 #include "Models/MountedVolumeInfo.hpp"
 #include "Models/RunningAppInfo.hpp"
+#include "Models/ShadowrocketInfo.hpp"
 #include "Models/WindowInfo.hpp"
 
 #include <QList>
@@ -32,6 +33,8 @@ public:
     // Brings the application forward the way the Dock does.
     virtual void activateLikeDock(const RunningAppInfo& app) = 0;
     virtual void activate(const WindowInfo& window) = 0;
+    // The VPN state of the Shadowrocket client; disconnected where nobody reads it.
+    virtual ShadowrocketInfo shadowrocketInfo() const { return {}; }
 
     // The frontmost application's bundle identifier, as the workspace has it now; none when no
     // application is frontmost or it has no bundle identifier.
@@ -49,6 +52,7 @@ Q_SIGNALS:
     void applicationActivated();
     // A window appeared, went, or changed its order or visibility: the window in front may differ.
     void windowStackingChanged();
+    void shadowrocketInfoChanged();
 };
 
 } // namespace quaymark

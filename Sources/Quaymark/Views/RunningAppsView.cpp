@@ -1,17 +1,25 @@
 #include "Views/RunningAppsView.hpp"
 
 #include "Foundation/Scheduler.hpp"
+#include "Models/StandardizedPath.hpp"
+#include "Services/PanelController.hpp"
+#include "Services/ShadowrocketService.hpp"
 #include "Support/AppIconView.hpp"
+#include "Support/AppNameTooltip.hpp"
 #include "Support/QuaymarkAppearance.hpp"
 #include "Support/QuaymarkFont.hpp"
+#include "Support/QuaymarkScreens.hpp"
 #include "Support/QuaymarkThemeColors.hpp"
 #include "Views/RunningAppsState.hpp"
 
+#include <QApplication>
 #include <QEnterEvent>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QSet>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -56,13 +64,53 @@ std::optional<QPixmap> pixmapFor(const RunningAppInfo& app, double side, double 
 
 // --- Tile strip ----------------------------------------------------------------------------------
 
-HorizontalTileStrip::HorizontalTileStrip(RunningAppsListModel* model, RunningAppsState* state,
-                                         RunningAppsViewCallbacks callbacks, QWidget* parent)
+namespace {
+
+const QString reorderSection = QStringLiteral("apps");
+const QString shadowrocketBundlePath = QStringLiteral("/Applications/Shadowrocket.app");
+constexpr double dimmedTileOpacity = 0.28;
+
+// Grey at the same luminance, alpha kept (premultiplied colours stay premultiplied).
+void desaturate(QImage& image)
+{
+    if (image.format() != QImage::Format_ARGB32_Premultiplied)
+        image = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < image.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            const int grey = qGray(line[x]);
+            line[x] = qRgba(grey, grey, grey, qAlpha(line[x]));
+        }
+    }
+}
+
+QList<RunningAppInfo> uniqueByID(const QList<RunningAppInfo>& apps)
+{
+    QList<RunningAppInfo> result;
+    result.reserve(apps.size());
+    QSet<QString> seen;
+    for (const auto& app : apps) {
+        if (seen.contains(app.id))
+            continue;
+        seen.insert(app.id);
+        result.append(app);
+    }
+    return result;
+}
+
+} // namespace
+
+HorizontalTileStrip::HorizontalTileStrip(RunningAppsContentScope scope, RunningAppsListModel* model,
+                                         RunningAppsState* state, RunningAppsViewCallbacks callbacks, QWidget* parent)
     : QWidget(parent)
+    , m_scope(scope)
     , m_model(model)
     , m_state(state)
     , m_callbacks(std::move(callbacks))
 {
+    m_panelFontSize.setOwner(this);
+    m_windowPreviewEnabled.setOwner(this);
+    m_browserTabPreviewEnabled.setOwner(this);
     setMouseTracking(true);
     setAttribute(Qt::WA_Hover);
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Fixed);
@@ -70,9 +118,28 @@ HorizontalTileStrip::HorizontalTileStrip(RunningAppsListModel* model, RunningApp
     setSizePolicy(policy);
     setIconSize(34);
     if (m_model)
-        connect(m_model, &RunningAppsListModel::tilesChanged, this, &HorizontalTileStrip::reload);
+        connect(m_model, &RunningAppsListModel::tileRecordsChanged, this, &HorizontalTileStrip::reload);
+    if (m_state)
+        connect(m_state, &RunningAppsState::shadowrocketInfoChanged, this, &HorizontalTileStrip::reload);
     connect(&QuaymarkAppearance::shared(), &QuaymarkAppearance::changed, this, qOverload<>(&QWidget::update));
+
+    // A drag ends when the panel hides or the font size changes.
+    m_lastPanelFontSize = m_panelFontSize.value();
+    m_panelFontSize.observe(this, [this] {
+        const double size = m_panelFontSize.value();
+        if (size == m_lastPanelFontSize)
+            return;
+        m_lastPanelFontSize = size;
+        finishDrag();
+    });
+    NotificationCenter::shared().observe(PanelController::didHideNotification, this,
+                                         [this](const Notification&) { finishDrag(); });
     reload();
+}
+
+HorizontalTileStrip::~HorizontalTileStrip()
+{
+    hideTooltip();
 }
 
 void HorizontalTileStrip::setIconSize(double iconSize)
@@ -89,15 +156,79 @@ void HorizontalTileStrip::setIconSize(double iconSize)
     update();
 }
 
+QList<RunningAppInfo> HorizontalTileStrip::sourceApps() const
+{
+    if (!m_model)
+        return {};
+    // The embedded tiles follow the central state's order; the section follows the saved one.
+    if (m_scope == RunningAppsContentScope::horizontalTiles)
+        return uniqueByID(m_model->inputs().runningApps);
+    return uniqueByID(m_model->horizontalApps());
+}
+
+QStringList HorizontalTileStrip::drawKeys(const QList<RunningAppInfo>& apps) const
+{
+    QStringList keys;
+    keys.reserve(apps.size());
+    for (const auto& app : apps) {
+        const bool dragged = m_draggedAppID && *m_draggedAppID == app.id;
+        keys.append(RunningAppsListModel::tileDrawKey(app) + QLatin1Char('\x1f') + QString::number(isDimmed(app))
+                    + QString::number(dragged));
+    }
+    return keys;
+}
+
 void HorizontalTileStrip::reload()
 {
-    m_apps = m_model ? m_model->horizontalApps() : QList<RunningAppInfo>{};
-    const bool countChanged = m_layout.appCount != int(m_apps.size());
+    QList<RunningAppInfo> apps = sourceApps();
+    if (m_reorder) {
+        // During a drag the draft decides the order; ids without an application are skipped.
+        QHash<QString, qsizetype> index;
+        for (qsizetype i = 0; i < apps.size(); ++i)
+            index.insert(apps[i].id, i);
+        QList<RunningAppInfo> drafted;
+        for (const auto& id : m_reorder->draft().value(reorderSection)) {
+            const auto found = index.constFind(id);
+            if (found != index.cend())
+                drafted.append(apps[*found]);
+        }
+        apps = std::move(drafted);
+    }
+    QStringList keys = drawKeys(apps);
+    if (keys == m_drawKeys) {
+        // Nothing drawn changed; the records are still the latest (a relaunch brings a new pid).
+        m_apps = std::move(apps);
+        return;
+    }
+
+    std::optional<RunningAppInfo> left;
+    if (m_hovered >= 0 && m_hovered < m_apps.size())
+        left = m_apps[m_hovered];
+    const QRect leftFrame = m_hoveredFrame;
+    const bool countChanged = m_layout.appCount != int(apps.size());
+    m_apps = std::move(apps);
+    m_drawKeys = std::move(keys);
     m_layout.appCount = int(m_apps.size());
     m_hovered = -1;
+    m_hoveredFrame = QRect();
     if (countChanged)
         updateGeometry();
     update();
+
+    // The hovered tile is left, then the tile under the pointer found again; the same tile in the
+    // same place stays hovered without a word.
+    const int under = (m_pointer && !m_reorder) ? tileIndexAt(*m_pointer) : -1;
+    if (left && under >= 0 && m_apps[under].id == left->id && tileFrame(under) == leftFrame) {
+        m_hovered = under;
+        m_hoveredFrame = leftFrame;
+        return;
+    }
+    if (left) {
+        hideTooltip();
+        reportHover(*left, leftFrame, false);
+    }
+    if (under >= 0)
+        setHovered(under);
 }
 
 QStringList HorizontalTileStrip::tileIDs() const
@@ -108,9 +239,38 @@ QStringList HorizontalTileStrip::tileIDs() const
     return ids;
 }
 
+const RunningAppInfo* HorizontalTileStrip::tileApp(int index) const
+{
+    return (index >= 0 && index < m_apps.size()) ? &m_apps[index] : nullptr;
+}
+
+bool HorizontalTileStrip::isShadowrocketApp(const RunningAppInfo& app)
+{
+    if (app.bundleIdentifier && *app.bundleIdentifier == ShadowrocketService::clientBundleIdentifier())
+        return true;
+    return app.bundleURL && standardizedPath(*app.bundleURL) == shadowrocketBundlePath;
+}
+
+bool HorizontalTileStrip::isDimmed(const RunningAppInfo& app) const
+{
+    return isShadowrocketApp(app) && !(m_state && m_state->shadowrocketInfo().isConnected);
+}
+
+QString HorizontalTileStrip::tooltipText(const RunningAppInfo& app) const
+{
+    if (m_windowPreviewEnabled.value() || m_browserTabPreviewEnabled.value())
+        return {};
+    return app.name;
+}
+
 double HorizontalTileStrip::gridWidth() const
 {
     return std::max(0, width() - 2 * m_overhang);
+}
+
+QPointF HorizontalTileStrip::gridPoint(QPointF widgetPoint) const
+{
+    return widgetPoint - QPointF(m_overhang, m_overhang);
 }
 
 QRect HorizontalTileStrip::tileFrame(int index) const
@@ -145,6 +305,33 @@ QSize HorizontalTileStrip::minimumSizeHint() const
     return {int(m_layout.iconSize) + 2 * m_overhang, heightForWidth(width())};
 }
 
+std::optional<QPixmap> HorizontalTileStrip::iconPixmap(const RunningAppInfo& app, double devicePixelRatio,
+                                                       QHash<QString, QPixmap>& used)
+{
+    if (!app.icon || app.icon->isNull())
+        return std::nullopt;
+    const double side = m_layout.iconSize * RunningAppsMetrics::tileVisibleScale;
+    const int pixels = int(std::ceil(side * devicePixelRatio));
+    const QString key = QString::number(app.icon->cacheKey()) + QLatin1Char('/') + QString::number(pixels)
+                      + QLatin1Char('/') + QString::number(devicePixelRatio);
+    auto found = used.constFind(key);
+    if (found == used.cend()) {
+        const auto cached = m_pixmaps.constFind(key);
+        found = used.insert(key, cached != m_pixmaps.cend() ? *cached
+                                                            : pixmapFor(app, side, devicePixelRatio).value_or(QPixmap()));
+    }
+    if (found->isNull())
+        return std::nullopt;
+    return *found;
+}
+
+void HorizontalTileStrip::paintTile(QPainter& painter, const RunningAppInfo& app, const QRectF& iconFrame,
+                                    const std::optional<QPixmap>& pixmap)
+{
+    AppIconPainter::paintIcon(painter, iconFrame, pixmap, RunningAppsMetrics::tileVisibleScale);
+    AppIconPainter::paintBadge(painter, iconFrame, app.notificationBadgeCount);
+}
+
 void HorizontalTileStrip::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
@@ -152,23 +339,35 @@ void HorizontalTileStrip::paintEvent(QPaintEvent*)
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     const double ratio = devicePixelRatioF();
     const QColor lightColor = QuaymarkThemeColors::panelSecondaryText().resolve();
+    // Only the icons drawn now stay in the cache.
+    QHash<QString, QPixmap> used;
     for (int i = 0; i < m_apps.size(); ++i) {
         const auto& app = m_apps[i];
         const QRectF cell = m_layout.tileFrame(i, gridWidth()).translated(m_overhang, m_overhang);
         const QRectF iconFrame(cell.x(), cell.y(), m_layout.iconSize, m_layout.iconSize);
-        std::optional<QPixmap> pixmap;
-        if (app.icon) {
-            const qint64 key = app.icon->cacheKey();
-            auto found = m_pixmaps.find(key);
-            if (found == m_pixmaps.end()) {
-                auto made = pixmapFor(app, m_layout.iconSize * RunningAppsMetrics::tileVisibleScale, ratio);
-                found = m_pixmaps.insert(key, made.value_or(QPixmap()));
+        const std::optional<QPixmap> pixmap = iconPixmap(app, ratio, used);
+        if (m_draggedAppID && *m_draggedAppID == app.id)
+            continue; // the dragged tile keeps its place invisibly
+        if (isDimmed(app)) {
+            // Grey and faint, badges included: drawn apart, then greyed as a whole.
+            const QRectF area = iconFrame.adjusted(-m_overhang, -m_overhang, m_overhang, m_overhang);
+            QImage layer((area.size() * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+            layer.setDevicePixelRatio(ratio);
+            layer.fill(Qt::transparent);
+            {
+                QPainter layerPainter(&layer);
+                layerPainter.setRenderHints(painter.renderHints());
+                layerPainter.translate(-area.topLeft());
+                paintTile(layerPainter, app, iconFrame, pixmap);
             }
-            if (!found->isNull())
-                pixmap = *found;
+            desaturate(layer);
+            painter.save();
+            painter.setOpacity(dimmedTileOpacity);
+            painter.drawImage(area.topLeft(), layer);
+            painter.restore();
+        } else {
+            paintTile(painter, app, iconFrame, pixmap);
         }
-        AppIconPainter::paintIcon(painter, iconFrame, pixmap, RunningAppsMetrics::tileVisibleScale);
-        AppIconPainter::paintBadge(painter, iconFrame, app.notificationBadgeCount);
         if (app.isRunning) {
             // The running light, 6 points below the icon's bottom edge.
             painter.setPen(Qt::NoPen);
@@ -176,51 +375,262 @@ void HorizontalTileStrip::paintEvent(QPaintEvent*)
             painter.drawEllipse(QPointF(iconFrame.center().x(), iconFrame.bottom() + 3), 2, 2);
         }
     }
+    m_pixmaps = std::move(used);
+}
+
+bool HorizontalTileStrip::event(QEvent* event)
+{
+    if (event->type() == QEvent::ToolTip)
+        return true; // the tiles show the program's own tooltip, never the platform's
+    return QWidget::event(event);
 }
 
 void HorizontalTileStrip::mousePressEvent(QMouseEvent* event)
 {
+    if (m_reorder) {
+        // Another button during a drag abandons it.
+        if (event->button() != Qt::LeftButton)
+            finishDrag();
+        event->accept();
+        return;
+    }
     const int index = tileIndexAt(event->position().toPoint());
     if (event->button() != Qt::LeftButton || index < 0) {
         QWidget::mousePressEvent(event);
         return;
     }
-    const RunningAppInfo app = m_apps[index];
+    hideTooltip();
+    m_pressedAppID = m_apps[index].id;
+    m_pressPoint = event->position().toPoint();
     if (m_callbacks.onHorizontalAppClick)
-        m_callbacks.onHorizontalAppClick(app);
-    if (m_state)
-        m_state->activateLikeDock(app);
+        m_callbacks.onHorizontalAppClick(m_apps[index]);
     event->accept();
 }
 
 void HorizontalTileStrip::mouseMoveEvent(QMouseEvent* event)
 {
-    setHovered(tileIndexAt(event->position().toPoint()));
+    const QPoint point = event->position().toPoint();
+    m_pointer = point;
+    if (m_reorder) {
+        moveDraggedApp(m_layout.insertionIndex(gridPoint(event->position()), gridWidth()));
+        event->accept();
+        return;
+    }
+    if (m_pressedAppID && (event->buttons() & Qt::LeftButton) && allowsReorder()
+        && (point - m_pressPoint).manhattanLength() >= QApplication::startDragDistance()) {
+        const auto pressed = std::find_if(m_apps.cbegin(), m_apps.cend(),
+                                          [&](const RunningAppInfo& app) { return app.id == *m_pressedAppID; });
+        if (pressed != m_apps.cend()) {
+            beginDrag(*pressed);
+            moveDraggedApp(m_layout.insertionIndex(gridPoint(event->position()), gridWidth()));
+            event->accept();
+            return;
+        }
+    }
+    setHovered(tileIndexAt(point));
     QWidget::mouseMoveEvent(event);
+}
+
+void HorizontalTileStrip::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton) {
+        QWidget::mouseReleaseEvent(event);
+        return;
+    }
+    const auto pressed = std::exchange(m_pressedAppID, std::nullopt);
+    const QPoint point = event->position().toPoint();
+    if (m_reorder) {
+        // Dropped over the strip: the draft is saved; anywhere else the order stays.
+        if (rect().contains(point))
+            commitDrop();
+        else
+            finishDrag();
+        event->accept();
+        return;
+    }
+    const int index = tileIndexAt(point);
+    if (pressed && index >= 0 && m_apps[index].id == *pressed) {
+        if (m_state)
+            m_state->activateLikeDock(m_apps[index]);
+        event->accept();
+        return;
+    }
+    QWidget::mouseReleaseEvent(event);
+}
+
+bool HorizontalTileStrip::eventFilter(QObject* watched, QEvent* event)
+{
+    // Escape abandons a drag wherever the keyboard is.
+    if (m_reorder && event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+        finishDrag();
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void HorizontalTileStrip::leaveEvent(QEvent* event)
 {
+    m_pointer.reset();
     setHovered(-1);
     QWidget::leaveEvent(event);
+}
+
+void HorizontalTileStrip::hideEvent(QHideEvent* event)
+{
+    // The column is gone: no drag, no hover and no tooltip survive it. The hover is dropped without
+    // a report: a hide also comes while the window, and whoever listens, is being torn down.
+    m_pointer.reset();
+    m_hovered = -1;
+    m_hoveredFrame = QRect();
+    hideTooltip();
+    finishDrag();
+    QWidget::hideEvent(event);
 }
 
 void HorizontalTileStrip::setHovered(int index)
 {
     if (index == m_hovered)
         return;
-    auto report = [this](int i, bool hovering) {
-        if (i < 0 || i >= m_apps.size() || !m_callbacks.onHorizontalAppHover)
-            return;
-        const QRect frame = tileFrame(i);
-        const QRectF screen(mapToGlobal(frame.topLeft()), QSizeF(frame.size()));
-        const RunningAppInfo app = m_apps[i];
-        HorizontalAppHoverPresentation presentation{[name = app.name]() -> std::optional<QString> { return name; }};
-        m_callbacks.onHorizontalAppHover(app, hovering, screen, presentation);
-    };
-    report(m_hovered, false);
+    if (m_hovered >= 0 && m_hovered < m_apps.size()) {
+        hideTooltip();
+        reportHover(m_apps[m_hovered], m_hoveredFrame, false);
+    }
     m_hovered = index;
-    report(m_hovered, true);
+    m_hoveredFrame = index >= 0 ? tileFrame(index) : QRect();
+    if (m_hovered >= 0) {
+        reportHover(m_apps[m_hovered], m_hoveredFrame, true);
+        scheduleTooltip();
+    }
+}
+
+void HorizontalTileStrip::reportHover(const RunningAppInfo& app, const QRect& frame, bool hovering)
+{
+    if (!m_callbacks.onHorizontalAppHover)
+        return;
+    // Screen frames are handed out in AppKit coordinates (bottom-left origin, y up).
+    const QRectF global(QPointF(mapToGlobal(frame.topLeft())), QSizeF(frame.size()));
+    HorizontalAppHoverPresentation presentation{[name = app.name]() -> std::optional<QString> { return name; }};
+    m_callbacks.onHorizontalAppHover(app, hovering, QuaymarkScreens::toAppKit(global), presentation);
+}
+
+void HorizontalTileStrip::scheduleTooltip()
+{
+    m_tooltip.cancel();
+    if (m_hovered < 0)
+        return;
+    Scheduler& scheduler = AppNameTooltipEnvironment::current().effectiveScheduler();
+    QPointer<HorizontalTileStrip> self(this);
+    const QString appID = m_apps[m_hovered].id;
+    const auto id = scheduler.after(seconds(QuaymarkTipAnchor::kDelaySeconds), this, [self, appID] {
+        if (!self || self->m_hovered < 0 || self->m_apps[self->m_hovered].id != appID || self->m_reorder)
+            return;
+        const auto& environment = AppNameTooltipEnvironment::current();
+        if (!self->isVisible() || !self->window()->isVisible() || environment.buttonsPressed() || environment.dragging())
+            return;
+        const QString text = self->tooltipText(self->m_apps[self->m_hovered]);
+        if (text.isEmpty())
+            return;
+        self->m_tooltipShowing = true;
+        const QRectF anchor(self->m_hoveredFrame);
+        AppNameTooltipWindowService::shared().show(text, self, anchor, 11, 11, std::min(anchor.width(), 44.0), 8.0);
+    });
+    m_tooltip = ScheduledTask(&scheduler, id);
+}
+
+void HorizontalTileStrip::hideTooltip()
+{
+    m_tooltip.cancel();
+    if (m_tooltipShowing) {
+        m_tooltipShowing = false;
+        AppNameTooltipWindowService::shared().hide();
+    }
+}
+
+bool HorizontalTileStrip::allowsReorder() const
+{
+    // The embedded tiles are ordered by the row that embeds them.
+    return m_model && m_scope != RunningAppsContentScope::horizontalTiles;
+}
+
+QStringList HorizontalTileStrip::draftOrder() const
+{
+    return m_reorder ? m_reorder->draft().value(reorderSection) : QStringList{};
+}
+
+void HorizontalTileStrip::beginDrag(const RunningAppInfo& app)
+{
+    if (m_reorder || !allowsReorder())
+        return;
+    QStringList saved;
+    for (const auto& tile : sourceApps())
+        saved.append(tile.id);
+    ReorderSession<QString, QString>::Lists lists;
+    lists.insert(reorderSection, saved);
+    auto session = ReorderSession<QString, QString>::start(app.id, reorderSection, lists);
+    if (!session)
+        return;
+    // The pointer belongs to the drag now: the hover ends.
+    setHovered(-1);
+    hideTooltip();
+    m_draggedAppID = app.id;
+    m_reorder = std::move(session);
+    qApp->installEventFilter(this);
+    setCursor(Qt::ClosedHandCursor);
+    reload();
+}
+
+void HorizontalTileStrip::moveDraggedApp(int insertionIndex)
+{
+    if (!m_reorder)
+        return;
+    std::optional<QString> before;
+    if (insertionIndex >= 0 && insertionIndex < m_apps.size())
+        before = m_apps[insertionIndex].id;
+    if (m_reorder->preview(reorderSection, before))
+        reload();
+}
+
+bool HorizontalTileStrip::commitDrop()
+{
+    if (!m_reorder)
+        return false;
+    // The move is replayed on the order as saved now: ids saved for applications not running keep
+    // their places, running ones not saved yet follow in the order shown.
+    QStringList latest;
+    QSet<QString> taken;
+    auto take = [&](const QString& id) {
+        if (!taken.contains(id)) {
+            taken.insert(id);
+            latest.append(id);
+        }
+    };
+    if (m_model)
+        for (const auto& id : m_model->inputs().horizontalOrder)
+            take(id);
+    for (const auto& app : sourceApps())
+        take(app.id);
+    ReorderSession<QString, QString>::Lists lists;
+    lists.insert(reorderSection, latest);
+    const auto result = m_reorder->commit(lists);
+    if (result) {
+        const QStringList order = result->value(reorderSection);
+        m_panelFontSize.configurationStore().updateConfiguration(
+            [&](QuaymarkConfiguration& configuration) { configuration.runningApps.horizontalOrder = order; });
+    }
+    finishDrag();
+    return result.has_value();
+}
+
+void HorizontalTileStrip::finishDrag()
+{
+    m_pressedAppID.reset();
+    if (!m_reorder && !m_draggedAppID)
+        return;
+    m_reorder.reset();
+    m_draggedAppID.reset();
+    qApp->removeEventFilter(this);
+    unsetCursor();
+    reload();
 }
 
 // --- List rows -----------------------------------------------------------------------------------
@@ -574,7 +984,7 @@ RunningAppsView::RunningAppsView(RunningAppsContentScope scope, RunningAppsListM
                     || scope == RunningAppsContentScope::horizontalTiles;
     const bool list = scope == RunningAppsContentScope::all || scope == RunningAppsContentScope::verticalOnly;
     if (tiles) {
-        m_strip = new HorizontalTileStrip(model, state, callbacks, this);
+        m_strip = new HorizontalTileStrip(scope, model, state, callbacks, this);
         column->addWidget(m_strip);
     }
     if (list) {

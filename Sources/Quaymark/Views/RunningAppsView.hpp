@@ -1,7 +1,9 @@
 #pragma once
 
 #include "Foundation/RefreshGate.hpp"
+#include "Foundation/Scheduler.hpp"
 #include "Models/RunningAppInfo.hpp"
+#include "Ordering/ReorderSession.hpp"
 #include "Stores/QuaymarkSetting.hpp"
 #include "Views/HorizontalRunningAppsLayout.hpp"
 #include "Views/RunningAppsListModel.hpp"
@@ -70,21 +72,53 @@ double secondaryFontSize(double panelFontSize);
 
 // The tile strip: the applications as icons in wrapping rows, each with its badge and running light.
 // Tiles are drawn from the model; a click or hover reaches the callbacks and the central state.
+// Dragging a tile reorders the strip: the tiles follow a draft order while the pointer moves and
+// the order is saved to the configuration on the drop.
 class HorizontalTileStrip : public QWidget {
     Q_OBJECT
 public:
-    HorizontalTileStrip(RunningAppsListModel* model, RunningAppsState* state, RunningAppsViewCallbacks callbacks,
-                        QWidget* parent = nullptr);
+    // `scope` horizontalTiles: the bare tiles embedded in another row, in the central state's
+    // order; every other scope: the panel's own section in the saved order.
+    HorizontalTileStrip(RunningAppsContentScope scope, RunningAppsListModel* model, RunningAppsState* state,
+                        RunningAppsViewCallbacks callbacks, QWidget* parent = nullptr);
+    ~HorizontalTileStrip() override;
 
     void setIconSize(double iconSize);
     double iconSize() const { return m_layout.iconSize; }
     // The room kept around the grid for the badges and the enlarged artwork.
     int overhang() const { return m_overhang; }
     QStringList tileIDs() const;
+    // The record behind tile i, as the central state published it last.
+    const RunningAppInfo* tileApp(int index) const;
     // Tile i's icon frame in this widget.
     QRect tileFrame(int index) const;
     int tileIndexAt(QPoint point) const;
     const HorizontalRunningAppsLayout& layoutGrid() const { return m_layout; }
+    int hoveredIndex() const { return m_hovered; }
+    // How many icon pixmaps are kept for drawing.
+    int cachedPixmapCount() const { return int(m_pixmaps.size()); }
+
+    // The Shadowrocket VPN client, by bundle identifier or by its place in /Applications.
+    static bool isShadowrocketApp(const RunningAppInfo& app);
+    // Drawn grey and faint: the VPN client while its VPN is disconnected.
+    bool isDimmed(const RunningAppInfo& app) const;
+    // The application-name tooltip: the name, but nothing while either preview drawer takes the hover.
+    QString tooltipText(const RunningAppInfo& app) const;
+
+    // --- Drag to reorder ----------------------------------------------------------------------
+    bool allowsReorder() const;
+    bool isDragging() const { return m_reorder.has_value(); }
+    std::optional<QString> draggedAppID() const { return m_draggedAppID; }
+    // The order the strip follows during the drag.
+    QStringList draftOrder() const;
+    void beginDrag(const RunningAppInfo& app);
+    // Moves the dragged tile to the slot an insertion index names (in the tiles as shown).
+    void moveDraggedApp(int insertionIndex);
+    // Saves the draft to the configuration; false when the drop was refused (the dragged
+    // application is gone). The drag ends either way.
+    bool commitDrop();
+    // Ends a drag without saving; nothing when none runs.
+    void finishDrag();
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -92,24 +126,52 @@ public:
     int heightForWidth(int width) const override;
 
 protected:
+    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void leaveEvent(QEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
     void reload();
+    QList<RunningAppInfo> sourceApps() const;
+    QStringList drawKeys(const QList<RunningAppInfo>& apps) const;
     void setHovered(int index);
+    void reportHover(const RunningAppInfo& app, const QRect& frame, bool hovering);
+    void scheduleTooltip();
+    void hideTooltip();
     double gridWidth() const;
+    QPointF gridPoint(QPointF widgetPoint) const;
+    std::optional<QPixmap> iconPixmap(const RunningAppInfo& app, double devicePixelRatio,
+                                      QHash<QString, QPixmap>& used);
+    void paintTile(QPainter& painter, const RunningAppInfo& app, const QRectF& iconFrame, const std::optional<QPixmap>& pixmap);
 
+    RunningAppsContentScope m_scope;
     QPointer<RunningAppsListModel> m_model;
     QPointer<RunningAppsState> m_state;
     RunningAppsViewCallbacks m_callbacks;
     HorizontalRunningAppsLayout m_layout;
     QList<RunningAppInfo> m_apps;
-    QHash<qint64, QPixmap> m_pixmaps; // icon cache key -> pixmap at the tile size
+    QStringList m_drawKeys;
+    QHash<QString, QPixmap> m_pixmaps; // icon, pixel size and pixel ratio -> pixmap, for the tiles shown
     int m_overhang = 0;
     int m_hovered = -1;
+    QRect m_hoveredFrame;
+    std::optional<QPoint> m_pointer; // the last pointer position seen over the strip
+    ScheduledTask m_tooltip;
+    bool m_tooltipShowing = false;
+
+    std::optional<QString> m_pressedAppID;
+    QPoint m_pressPoint;
+    std::optional<QString> m_draggedAppID;
+    std::optional<ReorderSession<QString, QString>> m_reorder;
+    QuaymarkSetting<double> m_panelFontSize{QStringLiteral("Quaymark.panelFontSize"), 14};
+    double m_lastPanelFontSize = 14;
+    QuaymarkSetting<bool> m_windowPreviewEnabled{QStringLiteral("Quaymark.windowPreviewEnabled"), true};
+    QuaymarkSetting<bool> m_browserTabPreviewEnabled{QStringLiteral("Quaymark.browserTabPreviewEnabled"), true};
 };
 
 // One application of the vertical list: its title row and its group sections. The row always

@@ -53,6 +53,7 @@ public:
     QList<qint32> activatedAppPIDs;
     QList<quint32> activatedWindows;
     QList<qint32> activatedWindowOwners;
+    ShadowrocketInfo shadowrocket;
 
     QList<RunningAppInfo> runningApps() const override { return apps; }
     QList<MountedVolumeInfo> mountedVolumes() const override { return volumes; }
@@ -65,6 +66,13 @@ public:
     {
         activatedWindows.append(window.id);
         activatedWindowOwners.append(window.ownerPID);
+    }
+    ShadowrocketInfo shadowrocketInfo() const override { return shadowrocket; }
+
+    void setShadowrocketConnected(bool connected)
+    {
+        shadowrocket.isConnected = connected;
+        Q_EMIT shadowrocketInfoChanged();
     }
 
     // The workspace and window server as the views ask them: the frontmost application, the window

@@ -3,6 +3,7 @@
 #include "RunningAppsFixtures.hpp"
 #include "Stores/QuaymarkSetting.hpp"
 
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -129,7 +130,13 @@ TEST_F(RunningAppsViewTest, HoveringATileReportsEnteringAndLeavingWithItsScreenF
     EXPECT_EQ(hovers[0], std::make_pair(state.apps[0].id, true));
     EXPECT_EQ(hovers[1], std::make_pair(state.apps[0].id, false));
     EXPECT_EQ(hovers[2], std::make_pair(state.apps[2].id, true));
-    EXPECT_EQ(frame.topLeft().toPoint(), strip->mapToGlobal(strip->tileFrame(2).topLeft()));
+    // In AppKit screen coordinates: y counts up from the primary screen's bottom edge.
+    const QRect tile = strip->tileFrame(2);
+    const QPoint global = strip->mapToGlobal(tile.topLeft());
+    const QRect primary = QGuiApplication::primaryScreen()->geometry();
+    EXPECT_EQ(frame.size(), QSizeF(tile.size()));
+    EXPECT_DOUBLE_EQ(frame.x(), global.x() - primary.x());
+    EXPECT_DOUBLE_EQ(frame.y(), primary.bottom() + 1 - (global.y() + tile.height()));
 }
 
 TEST_F(RunningAppsViewTest, VerticalListHasOneRowPerApplicationAndAClickActivatesIt)

@@ -1,0 +1,430 @@
+#include "Views/RunningAppsView.hpp"
+
+#include "Foundation/NotificationCenter.hpp"
+#include "RunningAppsFixtures.hpp"
+#include "Services/PanelController.hpp"
+#include "Services/ShadowrocketService.hpp"
+#include "Stores/QuaymarkSetting.hpp"
+#include "Support/AppNameTooltip.hpp"
+
+#include <QApplication>
+#include <QMouseEvent>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <memory>
+
+using namespace quaymark;
+using namespace quaymark::testing;
+
+namespace {
+
+class HorizontalTileStripTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(folder.isValid());
+        store = std::make_unique<QuaymarkConfigurationStore>(folder.filePath(QStringLiteral("configuration.json")));
+        QuaymarkConfigurationStoreEnvironment::install(&root, store.get());
+        state.apps = {makeApp(QStringLiteral("com.apple.Safari"), QStringLiteral("Safari"), 11,
+                              {makeWindow(101, 11, QStringLiteral("Start"))}),
+                      makeApp(QStringLiteral("com.apple.mail"), QStringLiteral("Mail"), 12, {}, 3),
+                      makeApp(QStringLiteral("com.apple.Terminal"), QStringLiteral("Terminal"), 13,
+                              {makeWindow(131, 13, QStringLiteral("zsh"))})};
+        root.resize(320, 600);
+    }
+
+    void feed()
+    {
+        RunningAppsListInputs inputs;
+        inputs.runningApps = state.apps;
+        inputs.horizontalOrder = horizontalOrder;
+        model.setInputs(inputs);
+    }
+
+    RunningAppsView* make(RunningAppsContentScope scope = RunningAppsContentScope::horizontalOnly)
+    {
+        RunningAppsViewCallbacks callbacks;
+        callbacks.onHorizontalAppHover = [this](const RunningAppInfo& app, bool hovering, const QRectF&,
+                                                const HorizontalAppHoverPresentation&) {
+            hovers.append({app.id, hovering});
+            hoveredRecords.append(app);
+        };
+        auto* view = new RunningAppsView(scope, &model, &state, std::move(callbacks), &root);
+        view->setGeometry(0, 0, 300, 500);
+        view->show();
+        root.show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&root));
+        return view;
+    }
+
+    static void send(QWidget* widget, QEvent::Type type, QPoint point, Qt::MouseButton button = Qt::LeftButton)
+    {
+        const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(button);
+        QMouseEvent event(type, QPointF(point), QPointF(widget->mapToGlobal(point)),
+                          type == QEvent::MouseMove ? Qt::NoButton : button, held, Qt::NoModifier);
+        QApplication::sendEvent(widget, &event);
+    }
+
+    // Qt drops a move to where the pointer already is; the strip is told directly.
+    static void hover(QWidget* widget, QPoint point) { send(widget, QEvent::MouseMove, point, Qt::NoButton); }
+
+    // Presses on tile `from` and moves far enough for the drag to start.
+    static void startDrag(HorizontalTileStrip* strip, int from)
+    {
+        const QPoint start = strip->tileFrame(from).center();
+        send(strip, QEvent::MouseButtonPress, start);
+        send(strip, QEvent::MouseMove, start + QPoint(QApplication::startDragDistance() + 1, 0));
+    }
+
+    // Just right of tile i's horizontal centre.
+    static QPoint pastCentreOf(HorizontalTileStrip* strip, int index)
+    {
+        return strip->tileFrame(index).center() + QPoint(2, 0);
+    }
+
+    QStringList savedOrder() const
+    {
+        return store->withConfiguration(
+            [](const QuaymarkConfiguration& configuration) { return configuration.runningApps.horizontalOrder; });
+    }
+
+    QString id(int index) const { return state.apps[index].id; }
+
+    // The views report to these until they go, so these outlive them.
+    QList<std::pair<QString, bool>> hovers;
+    QList<RunningAppInfo> hoveredRecords;
+    QTemporaryDir folder;
+    std::unique_ptr<QuaymarkConfigurationStore> store;
+    RecordingRunningAppsState state;
+    RunningAppsListModel model;
+    QStringList horizontalOrder;
+    QWidget root;
+};
+
+} // namespace
+
+// --- Current records ---------------------------------------------------------------------------
+
+TEST_F(HorizontalTileStripTest, ARelaunchedApplicationIsActivatedAndHoveredWithItsNewProcess)
+{
+    feed();
+    auto* strip = make()->tileStrip();
+    hover(strip, strip->tileFrame(1).center());
+    ASSERT_EQ(hovers.size(), 1);
+
+    // Mail relaunches: same id, new process and a window; nothing drawn changes.
+    state.apps[1] = makeApp(QStringLiteral("com.apple.mail"), QStringLiteral("Mail"), 42,
+                            {makeWindow(421, 42, QStringLiteral("Inbox"))}, 3);
+    state.apps[1].icon = model.horizontalApps()[1].icon;
+    feed();
+    EXPECT_EQ(strip->tileIDs(), (QStringList{id(0), id(1), id(2)}));
+    EXPECT_EQ(hovers.size(), 1) << "the hovered tile did not change, so nothing is reported again";
+    ASSERT_NE(strip->tileApp(1), nullptr);
+    EXPECT_EQ(strip->tileApp(1)->pid, 42);
+
+    QTest::mouseClick(strip, Qt::LeftButton, {}, strip->tileFrame(1).center());
+    EXPECT_EQ(state.activatedAppPIDs, (QList<qint32>{42}));
+
+    // Hovering it again hands out the new record with its window.
+    hover(strip, strip->tileFrame(2).center());
+    hover(strip, strip->tileFrame(1).center());
+    ASSERT_FALSE(hoveredRecords.isEmpty());
+    EXPECT_EQ(hoveredRecords.last().pid, 42);
+    ASSERT_EQ(hoveredRecords.last().windows.size(), 1);
+    EXPECT_EQ(hoveredRecords.last().windows.first().id, 421u);
+}
+
+TEST_F(HorizontalTileStripTest, AReloadLeavesTheHoveredTileThenHoversTheTileNowUnderThePointer)
+{
+    feed();
+    auto* strip = make()->tileStrip();
+    hover(strip, strip->tileFrame(1).center());
+    hovers.clear();
+
+    // A badge elsewhere changes: the hovered tile stays where it is, nothing is reported.
+    state.apps[2].notificationBadgeCount = 5;
+    feed();
+    EXPECT_TRUE(hovers.isEmpty());
+    EXPECT_EQ(strip->hoveredIndex(), 1);
+
+    // Mail quits: it is left first, then Terminal, now in its place, is entered.
+    const QString mail = id(1);
+    state.apps.removeAt(1);
+    feed();
+    ASSERT_EQ(hovers.size(), 2);
+    EXPECT_EQ(hovers[0], std::make_pair(mail, false));
+    EXPECT_EQ(hovers[1], std::make_pair(id(1), true));
+    EXPECT_EQ(strip->hoveredIndex(), 1);
+
+    // Terminal quits too: the pointer is over no tile now.
+    hovers.clear();
+    const QString terminal = id(1);
+    state.apps.removeAt(1);
+    feed();
+    ASSERT_EQ(hovers.size(), 1);
+    EXPECT_EQ(hovers[0], std::make_pair(terminal, false));
+    EXPECT_EQ(strip->hoveredIndex(), -1);
+}
+
+TEST_F(HorizontalTileStripTest, EmbeddedTilesFollowTheCentralStateOrderAndDoNotReorder)
+{
+    horizontalOrder = {id(2), id(1)};
+    feed();
+    auto* embedded = make(RunningAppsContentScope::horizontalTiles)->tileStrip();
+    auto* section = make(RunningAppsContentScope::horizontalOnly)->tileStrip();
+    EXPECT_EQ(embedded->tileIDs(), (QStringList{id(0), id(1), id(2)}));
+    EXPECT_EQ(section->tileIDs(), (QStringList{id(2), id(1), id(0)}));
+
+    EXPECT_FALSE(embedded->allowsReorder());
+    startDrag(embedded, 0);
+    EXPECT_FALSE(embedded->isDragging());
+    send(embedded, QEvent::MouseButtonRelease, embedded->tileFrame(0).center());
+    EXPECT_TRUE(savedOrder().isEmpty());
+}
+
+TEST_F(HorizontalTileStripTest, PixmapCacheKeepsOnlyTheIconsShown)
+{
+    feed();
+    auto* strip = make()->tileStrip();
+    strip->grab();
+    EXPECT_EQ(strip->cachedPixmapCount(), 3);
+
+    // A new icon and two quits: only the one icon drawn now is kept.
+    state.apps.remove(1, 2);
+    QPixmap other(64, 64);
+    other.fill(Qt::black);
+    state.apps[0].icon = QIcon(other);
+    feed();
+    strip->grab();
+    EXPECT_EQ(strip->cachedPixmapCount(), 1);
+}
+
+// --- Drag to reorder ---------------------------------------------------------------------------
+
+TEST_F(HorizontalTileStripTest, DraggingATilePastAnotherReordersLiveAndTheDropSavesTheOrder)
+{
+    // A saved id of an application that is not running keeps its place in the saved order.
+    horizontalOrder = {id(0), QStringLiteral("bundle:com.example.Gone"), id(1), id(2)};
+    feed();
+    auto* strip = make()->tileStrip();
+    const QString a = id(0), b = id(1), c = id(2);
+
+    startDrag(strip, 0);
+    ASSERT_TRUE(strip->isDragging());
+    EXPECT_EQ(strip->draggedAppID(), a);
+    EXPECT_TRUE(state.activatedApps.isEmpty()) << "a drag is no click";
+
+    // Past the centre of tile 1 the dragged tile moves behind it, past tile 2 behind that one.
+    send(strip, QEvent::MouseMove, pastCentreOf(strip, 1));
+    EXPECT_EQ(strip->tileIDs(), (QStringList{b, a, c}));
+    send(strip, QEvent::MouseMove, pastCentreOf(strip, 2));
+    EXPECT_EQ(strip->draftOrder(), (QStringList{b, c, a}));
+    EXPECT_EQ(strip->tileIDs(), (QStringList{b, c, a}));
+    EXPECT_TRUE(savedOrder().isEmpty()) << "nothing is saved before the drop";
+
+    send(strip, QEvent::MouseButtonRelease, pastCentreOf(strip, 2));
+    EXPECT_FALSE(strip->isDragging());
+    EXPECT_EQ(savedOrder(), (QStringList{QStringLiteral("bundle:com.example.Gone"), b, c, a}));
+    EXPECT_TRUE(state.activatedApps.isEmpty());
+
+    // The panel feeds the saved order back: the strip stays as dropped.
+    horizontalOrder = savedOrder();
+    feed();
+    EXPECT_EQ(strip->tileIDs(), (QStringList{b, c, a}));
+}
+
+TEST_F(HorizontalTileStripTest, TheDraggedTileIsInvisibleInPlace)
+{
+    feed();
+    auto* strip = make()->tileStrip();
+    const QPoint centre = strip->tileFrame(1).center();
+    auto drawn = [&] {
+        const QImage image = strip->grab().toImage();
+        return image.pixelColor(centre) != image.pixelColor(1, 1); // the corner shows the background
+    };
+    EXPECT_TRUE(drawn());
+    startDrag(strip, 1);
+    ASSERT_TRUE(strip->isDragging());
+    EXPECT_EQ(strip->tileIDs()[1], id(1));
+    EXPECT_FALSE(drawn());
+    strip->finishDrag();
+    EXPECT_TRUE(drawn());
+}
+
+TEST_F(HorizontalTileStripTest, CancelledOrInterruptedDragsRestoreTheOrderAndSaveNothing)
+{
+    struct Case {
+        const char* name;
+        std::function<void(RunningAppsView*)> end;
+    };
+    const QList<Case> cases = {
+        {"escape", [](RunningAppsView* view) {
+             QTest::keyClick(view->tileStrip(), Qt::Key_Escape);
+         }},
+        {"released outside the strip", [](RunningAppsView* view) {
+             send(view->tileStrip(), QEvent::MouseButtonRelease, QPoint(5, view->tileStrip()->height() + 40));
+         }},
+        {"another button", [](RunningAppsView* view) {
+             send(view->tileStrip(), QEvent::MouseButtonPress, QPoint(5, 5), Qt::RightButton);
+         }},
+        {"panel hidden", [](RunningAppsView*) {
+             NotificationCenter::shared().post(PanelController::didHideNotification);
+         }},
+        {"font size changed", [](RunningAppsView* view) {
+             QuaymarkSetting<double> fontSize(QStringLiteral("Quaymark.panelFontSize"), 14);
+             fontSize.setOwner(view);
+             fontSize.setValue(fontSize.value() + 2);
+         }},
+        {"column hidden", [](RunningAppsView* view) { view->hide(); }},
+    };
+    feed();
+    const QStringList original{id(0), id(1), id(2)};
+    for (const auto& c : cases) {
+        auto* view = make();
+        auto* strip = view->tileStrip();
+        startDrag(strip, 0);
+        send(strip, QEvent::MouseMove, pastCentreOf(strip, 2));
+        ASSERT_EQ(strip->tileIDs(), (QStringList{id(1), id(2), id(0)})) << c.name;
+
+        c.end(view);
+        EXPECT_FALSE(strip->isDragging()) << c.name;
+        EXPECT_EQ(strip->draggedAppID(), std::nullopt) << c.name;
+        EXPECT_EQ(strip->tileIDs(), original) << c.name;
+        // A release after the end is a plain release: nothing saved, nothing activated.
+        send(strip, QEvent::MouseButtonRelease, pastCentreOf(strip, 2));
+        EXPECT_TRUE(savedOrder().isEmpty()) << c.name;
+        EXPECT_TRUE(state.activatedApps.isEmpty()) << c.name;
+        strip->finishDrag(); // ending twice does nothing
+        EXPECT_EQ(strip->tileIDs(), original) << c.name;
+        delete view;
+    }
+}
+
+TEST_F(HorizontalTileStripTest, AnApplicationQuittingDuringADragLeavesTheStripAndItsDropSavesNothing)
+{
+    feed();
+    auto* strip = make()->tileStrip();
+    startDrag(strip, 0);
+    send(strip, QEvent::MouseMove, pastCentreOf(strip, 1));
+    const QString mail = id(1);
+    state.apps.removeAt(1); // Mail quits; its id stays in the draft
+    feed();
+    EXPECT_TRUE(strip->draftOrder().contains(mail));
+    EXPECT_FALSE(strip->tileIDs().contains(mail));
+    EXPECT_EQ(strip->tileIDs().size(), 2);
+
+    // The dragged application itself quits: the drop is refused.
+    const QString safari = id(0);
+    state.apps.removeAt(0);
+    feed();
+    EXPECT_EQ(strip->tileIDs(), (QStringList{id(0)}));
+    EXPECT_FALSE(strip->commitDrop());
+    EXPECT_FALSE(strip->isDragging());
+    EXPECT_TRUE(savedOrder().isEmpty());
+}
+
+// --- Presentation ------------------------------------------------------------------------------
+
+TEST(HorizontalTileStrip, RecognisesTheVpnClientByBundleOrByItsApplicationsPath)
+{
+    struct Case {
+        std::optional<QString> bundle;
+        std::optional<QUrl> url;
+        bool expected;
+    };
+    const QList<Case> cases = {
+        {ShadowrocketService::clientBundleIdentifier(), std::nullopt, true},
+        {QStringLiteral("com.example.Other"), QUrl::fromLocalFile(QStringLiteral("/Applications/Shadowrocket.app")), true},
+        {std::nullopt, QUrl::fromLocalFile(QStringLiteral("/Applications/./Utilities/../Shadowrocket.app/")), true},
+        {std::nullopt, QUrl::fromLocalFile(QStringLiteral("/Users/me/Applications/Shadowrocket.app")), false},
+        {QStringLiteral("com.example.Other"), std::nullopt, false},
+        {std::nullopt, std::nullopt, false},
+    };
+    for (const auto& c : cases) {
+        RunningAppInfo app;
+        app.bundleIdentifier = c.bundle;
+        app.bundleURL = c.url;
+        EXPECT_EQ(HorizontalTileStrip::isShadowrocketApp(app), c.expected)
+            << c.bundle.value_or(QString()).toStdString() << " " << (c.url ? c.url->toString().toStdString() : "");
+    }
+}
+
+TEST_F(HorizontalTileStripTest, TheVpnClientIsGreyAndFaintWhileDisconnected)
+{
+    state.apps[1] = makeApp(ShadowrocketService::clientBundleIdentifier(), QStringLiteral("Shadowrocket"), 12);
+    feed();
+    auto* strip = make()->tileStrip();
+    const QPoint centre = strip->tileFrame(1).center();
+    const QColor icon = strip->tileApp(1)->icon->pixmap(64, 64).toImage().pixelColor(32, 32);
+    auto near = [](const QColor& a, const QColor& b) {
+        return std::abs(a.red() - b.red()) <= 3 && std::abs(a.green() - b.green()) <= 3 && std::abs(a.blue() - b.blue()) <= 3;
+    };
+
+    EXPECT_TRUE(strip->isDimmed(*strip->tileApp(1)));
+    EXPECT_FALSE(strip->isDimmed(*strip->tileApp(0)));
+    QImage image = strip->grab().toImage();
+    const QColor background = image.pixelColor(1, 1);
+    // The icon's grey at 0.28 over the background.
+    const int grey = qGray(icon.rgb());
+    auto blend = [&](int under) { return int(std::lround(under * 0.72 + grey * 0.28)); };
+    const QColor expected(blend(background.red()), blend(background.green()), blend(background.blue()));
+    EXPECT_TRUE(near(image.pixelColor(centre), expected)) << image.pixelColor(centre).name().toStdString() << " "
+                                                           << expected.name().toStdString();
+
+    state.setShadowrocketConnected(true);
+    EXPECT_FALSE(strip->isDimmed(*strip->tileApp(1)));
+    image = strip->grab().toImage();
+    EXPECT_TRUE(near(image.pixelColor(centre), icon)) << image.pixelColor(centre).name().toStdString();
+}
+
+TEST_F(HorizontalTileStripTest, TheNameTooltipShowsOnlyWithBothPreviewDrawersOff)
+{
+    ManualScheduler scheduler;
+    AppNameTooltipEnvironment environment;
+    environment.scheduler = &scheduler;
+    environment.clock = &scheduler.clock();
+    QPointF pointer;
+    environment.pointerLocation = [&] { return pointer; };
+    AppNameTooltipEnvironment::install(environment);
+    AppNameTooltipCoordinator::resetForTesting();
+
+    feed();
+    auto* strip = make()->tileStrip();
+    QuaymarkSetting<bool> windowPreview(QStringLiteral("Quaymark.windowPreviewEnabled"), true);
+    QuaymarkSetting<bool> tabPreview(QStringLiteral("Quaymark.browserTabPreviewEnabled"), true);
+    windowPreview.setOwner(&root);
+    tabPreview.setOwner(&root);
+    struct Case {
+        bool windowPreview;
+        bool tabPreview;
+        QString expected;
+    };
+    const QList<Case> cases = {
+        {true, true, QString()},
+        {true, false, QString()},
+        {false, true, QString()},
+        {false, false, QStringLiteral("Mail")},
+    };
+    for (const auto& c : cases) {
+        windowPreview.setValue(c.windowPreview);
+        tabPreview.setValue(c.tabPreview);
+        EXPECT_EQ(strip->tooltipText(*strip->tileApp(1)), c.expected);
+
+        const QPoint centre = strip->tileFrame(1).center();
+        pointer = strip->mapToGlobal(QPointF(centre));
+        hover(strip, centre);
+        scheduler.advance(seconds(0.2));
+        EXPECT_FALSE(AppNameTooltipWindowService::shared().isVisible());
+        scheduler.advance(seconds(0.2));
+        EXPECT_EQ(AppNameTooltipWindowService::shared().visibleText(), c.expected);
+        hover(strip, QPoint(1, strip->height() - 1));
+        EXPECT_FALSE(AppNameTooltipWindowService::shared().isVisible());
+    }
+    AppNameTooltipWindowService::shared().hide();
+    AppNameTooltipEnvironment::install({});
+}
