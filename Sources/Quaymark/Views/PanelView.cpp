@@ -4,6 +4,9 @@
 #include "Support/QuaymarkThemeColors.hpp"
 #include "Views/RunningAppsState.hpp"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
+#include <QGraphicsOpacityEffect>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
@@ -19,6 +22,50 @@ constexpr int kTopPadding = 16;
 constexpr int kBottomPadding = 16;
 constexpr double kListFade = 24;
 constexpr double kSidePinnedCornerRadius = 28;
+// Scrolled further than this from the top, the list's top edge fades.
+constexpr double kTopFadeThreshold = 0.5;
+
+// The panel's content is left out of the accessibility tree: the panel reports no children and
+// counts as invisible to assistive technology.
+class HiddenPanelAccessible final : public QAccessibleWidget {
+public:
+    explicit HiddenPanelAccessible(QWidget* panel) : QAccessibleWidget(panel, QAccessible::Pane) {}
+    int childCount() const override { return 0; }
+    QAccessibleInterface* child(int) const override { return nullptr; }
+    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
+    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
+    QAccessible::State state() const override
+    {
+        QAccessible::State state = QAccessibleWidget::state();
+        state.invisible = true;
+        return state;
+    }
+};
+
+QAccessibleInterface* hiddenPanelAccessible(const QString&, QObject* object)
+{
+    if (auto* panel = qobject_cast<PanelView*>(object))
+        return new HiddenPanelAccessible(panel);
+    return nullptr;
+}
+
+// Masks a widget so that it fades to transparent over `top` points at its top edge and `bottom`
+// points at its bottom edge; a height of 0 leaves that edge hard.
+void applyVerticalFade(QGraphicsOpacityEffect* effect, double height, double top, double bottom)
+{
+    QLinearGradient mask(0, 0, 0, 1);
+    mask.setCoordinateMode(QGradient::ObjectMode);
+    const QColor opaque(0, 0, 0, 255);
+    const QColor clear(0, 0, 0, 0);
+    const double h = std::max(height, 1.0);
+    const double topStop = std::min(0.5, top / h);
+    const double bottomStop = std::max(0.5, 1 - bottom / h);
+    mask.setColorAt(0, topStop > 0 ? clear : opaque);
+    mask.setColorAt(topStop, opaque);
+    mask.setColorAt(bottomStop, opaque);
+    mask.setColorAt(1, bottomStop < 1 ? clear : opaque);
+    effect->setOpacityMask(QBrush(mask));
+}
 } // namespace
 
 PanelView::PanelView(RunningAppsState* state, bool usesNativeLiquidGlass, QWidget* parent)
@@ -30,7 +77,11 @@ PanelView::PanelView(RunningAppsState* state, bool usesNativeLiquidGlass, QWidge
     m_browserModuleEnabled.setOwner(this);
     m_windowPreviewEnabled.setOwner(this);
     m_browserTabPreviewEnabled.setOwner(this);
-    setAccessibleName(QString());
+    static const bool accessibilityHidden = [] {
+        QAccessible::installFactory(hiddenPanelAccessible);
+        return true;
+    }();
+    Q_UNUSED(accessibilityHidden);
     m_column = new QVBoxLayout(this);
     m_column->setContentsMargins(0, 0, 0, kBottomPadding);
     m_column->setSpacing(0);
@@ -125,6 +176,9 @@ void PanelView::rebuildSections()
     }
     m_pinned = m_toolbar = m_listContent = nullptr;
     m_scroll = nullptr;
+    m_listFade = nullptr;
+    // No scroll view: nothing is scrolled away from the top.
+    setShowsVerticalTopFade(false);
     m_tilesView = m_listView = nullptr;
 
     // A. Pinned section: the running-application tiles, inside the shortcuts row's place when
@@ -176,6 +230,14 @@ void PanelView::rebuildSections()
     m_scroll->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Ignored);
     m_scroll->setAutoFillBackground(false);
     m_scroll->viewport()->setAutoFillBackground(false);
+    // The bottom edge always fades over 24 points, the top edge only while scrolled away from it.
+    m_listFade = new QGraphicsOpacityEffect(m_scroll);
+    m_listFade->setOpacity(1);
+    m_scroll->setGraphicsEffect(m_listFade);
+    m_scroll->installEventFilter(this);
+    connect(m_scroll->verticalScrollBar(), &QScrollBar::valueChanged, this,
+            [this](int offset) { setShowsVerticalTopFade(std::max(0, offset) > kTopFadeThreshold); });
+    updateListFade();
     // Made inside the panel's tree from the start, so that the list's settings find the tree's store.
     m_listContent = new QWidget(m_scroll->viewport());
     m_listContent->setObjectName(QStringLiteral("listContent"));
@@ -196,6 +258,32 @@ void PanelView::rebuildSections()
     m_listContent->setAutoFillBackground(false);
     m_column->addWidget(m_scroll, 1);
     update();
+}
+
+void PanelView::setShowsVerticalTopFade(bool shows)
+{
+    if (shows == m_showsVerticalTopFade)
+        return;
+    m_showsVerticalTopFade = shows;
+    updateListFade();
+}
+
+double PanelView::listTopFadeHeight() const
+{
+    return m_showsVerticalTopFade ? kListFade : 0;
+}
+
+void PanelView::updateListFade()
+{
+    if (m_scroll && m_listFade)
+        applyVerticalFade(m_listFade, m_scroll->height(), listTopFadeHeight(), kListFade);
+}
+
+bool PanelView::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_scroll && event->type() == QEvent::Resize)
+        updateListFade();
+    return QWidget::eventFilter(watched, event);
 }
 
 void PanelView::paintEvent(QPaintEvent*)

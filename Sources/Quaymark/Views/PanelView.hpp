@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <QWidget>
 
+class QGraphicsOpacityEffect;
 class QScrollArea;
 class QVBoxLayout;
 
@@ -39,14 +40,23 @@ public:
     RunningAppsView* tilesView() const { return m_tilesView; }
     RunningAppsView* verticalListView() const { return m_listView; }
 
+    // Whether the list is scrolled more than half a point below its top: its top edge then fades.
+    bool showsVerticalTopFade() const { return m_showsVerticalTopFade; }
+    // The heights over which the list's top and bottom edges fade out now.
+    double listTopFadeHeight() const;
+    static constexpr double listBottomFadeHeight = 24;
+
 protected:
     void paintEvent(QPaintEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     AppSettings settings() const;
     void rebuildSections();
     void refreshModel();
     RunningAppsView* runningAppsView(RunningAppsContentScope scope, QWidget* parent);
+    void setShowsVerticalTopFade(bool shows);
+    void updateListFade();
 
     QPointer<RunningAppsState> m_state;
     bool m_usesNativeLiquidGlass = false;
@@ -63,6 +73,8 @@ private:
     QWidget* m_listContent = nullptr;
     RunningAppsView* m_tilesView = nullptr;
     RunningAppsView* m_listView = nullptr;
+    QGraphicsOpacityEffect* m_listFade = nullptr;
+    bool m_showsVerticalTopFade = false;
 };
 
 } // namespace quaymark

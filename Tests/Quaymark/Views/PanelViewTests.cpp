@@ -3,7 +3,10 @@
 #include "RunningAppsFixtures.hpp"
 #include "Support/QuaymarkFont.hpp"
 
+#include <QAccessible>
+#include <QImage>
 #include <QLabel>
+#include <QScrollBar>
 #include <QScrollArea>
 #include <QTemporaryDir>
 #include <QTest>
@@ -175,4 +178,51 @@ TEST_F(PanelViewTest, TheListFollowsTheFontSizeOfItsWindowsStore)
     auto* name = list->row(state.apps[0].id)->titleRow()->findChild<QLabel*>();
     ASSERT_NE(name, nullptr);
     EXPECT_DOUBLE_EQ(name->font().pointSizeF(), QuaymarkFont::system(18).pointSizeF());
+}
+
+TEST_F(PanelViewTest, TheListFadesAtTheBottomAndAtTheTopOnlyWhileScrolled)
+{
+    for (int i = 0; i < 30; ++i)
+        state.apps.append(makeApp(QStringLiteral("com.example.app%1").arg(i), QStringLiteral("App %1").arg(i), 100 + i));
+    window.resize(320, 400);
+    auto* panel = make();
+    QScrollArea* scroll = panel->listSection();
+    ASSERT_GT(scroll->verticalScrollBar()->maximum(), 0);
+
+    // The list's content, opaque, as the scroll area draws it through its mask.
+    QPalette palette = panel->listContent()->palette();
+    palette.setColor(QPalette::Window, Qt::red);
+    panel->listContent()->setPalette(palette);
+    panel->listContent()->setAutoFillBackground(true);
+    auto alphaAt = [&](int y) { return scroll->grab().toImage().pixelColor(scroll->width() / 2, y).alpha(); };
+    const int bottom = scroll->height() - 1;
+    EXPECT_FALSE(panel->showsVerticalTopFade());
+    EXPECT_EQ(alphaAt(0), 255);
+    EXPECT_EQ(alphaAt(scroll->height() / 2), 255);
+    EXPECT_LT(alphaAt(bottom), 20);
+    EXPECT_GT(alphaAt(bottom - 12), alphaAt(bottom));
+    EXPECT_EQ(alphaAt(bottom - 25), 255);
+
+    scroll->verticalScrollBar()->setValue(1);
+    EXPECT_TRUE(panel->showsVerticalTopFade());
+    EXPECT_LT(alphaAt(0), 20);
+    EXPECT_GT(alphaAt(12), alphaAt(0));
+    EXPECT_EQ(alphaAt(25), 255);
+    EXPECT_LT(alphaAt(bottom), 20);
+
+    scroll->verticalScrollBar()->setValue(0);
+    EXPECT_FALSE(panel->showsVerticalTopFade());
+    EXPECT_EQ(alphaAt(0), 255);
+}
+
+TEST_F(PanelViewTest, ThePanelIsLeftOutOfTheAccessibilityTree)
+{
+    auto* panel = make();
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(panel);
+    ASSERT_NE(accessible, nullptr);
+    EXPECT_TRUE(accessible->state().invisible);
+    EXPECT_EQ(accessible->childCount(), 0);
+    EXPECT_EQ(accessible->child(0), nullptr);
+    EXPECT_EQ(accessible->childAt(panel->mapToGlobal(QPoint(20, 20)).x(), panel->mapToGlobal(QPoint(20, 20)).y()),
+              nullptr);
 }
