@@ -405,17 +405,20 @@ void QuaymarkTipAnchor::pointerLeft()
 
 void QuaymarkTipAnchor::delayedShow()
 {
-    if (!m_view)
-        return;
+    if (m_view && showAnchoredTip(m_view, m_textProvider, m_view->rect()))
+        m_isShowing = true;
+}
+
+bool showAnchoredTip(QWidget* view, const std::function<QString()>& textProvider, const QRectF& bounds)
+{
     const auto& environment = AppNameTooltipEnvironment::current();
-    if (!m_view->isVisible() || !m_view->window()->isVisible() || environment.buttonsPressed() || environment.dragging())
-        return;
-    const QString text = m_textProvider();
+    if (!view->isVisible() || !view->window()->isVisible() || environment.buttonsPressed() || environment.dragging())
+        return false;
+    const QString text = textProvider();
     if (text.isEmpty())
-        return;
-    m_isShowing = true;
-    const QRectF bounds = m_view->rect();
-    AppNameTooltipWindowService::shared().show(text, m_view, bounds, 11, 11, std::min(bounds.width(), 44.0), 8.0);
+        return false;
+    AppNameTooltipWindowService::shared().show(text, view, bounds, 11, 11, std::min(bounds.width(), 44.0), 8.0);
+    return true;
 }
 
 QuaymarkTipAnchor* quaymarkTip(QWidget* widget, const QString& text)

@@ -152,6 +152,10 @@ private:
     ScheduledTask m_pending;
 };
 
+// Shows the tip over `bounds` of the view (its own coordinates) unless the view is hidden, a
+// button is held, an icon drag runs or the text is empty; whether it showed.
+bool showAnchoredTip(QWidget* view, const std::function<QString()>& textProvider, const QRectF& bounds);
+
 // The tooltip of any widget: quaymarkTip(button, QuaymarkL10n::string(...)).
 QuaymarkTipAnchor* quaymarkTip(QWidget* widget, const QString& text);
 QuaymarkTipAnchor* quaymarkTip(QWidget* widget, std::function<QString()> textProvider);

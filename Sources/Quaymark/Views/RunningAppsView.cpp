@@ -524,15 +524,9 @@ void HorizontalTileStrip::scheduleTooltip()
     const auto id = scheduler.after(seconds(QuaymarkTipAnchor::kDelaySeconds), this, [self, appID] {
         if (!self || self->m_hovered < 0 || self->m_apps[self->m_hovered].id != appID || self->m_reorder)
             return;
-        const auto& environment = AppNameTooltipEnvironment::current();
-        if (!self->isVisible() || !self->window()->isVisible() || environment.buttonsPressed() || environment.dragging())
-            return;
-        const QString text = self->tooltipText(self->m_apps[self->m_hovered]);
-        if (text.isEmpty())
-            return;
-        self->m_tooltipShowing = true;
-        const QRectF anchor(self->m_hoveredFrame);
-        AppNameTooltipWindowService::shared().show(text, self, anchor, 11, 11, std::min(anchor.width(), 44.0), 8.0);
+        const RunningAppInfo app = self->m_apps[self->m_hovered];
+        if (showAnchoredTip(self, [&] { return self->tooltipText(app); }, QRectF(self->m_hoveredFrame)))
+            self->m_tooltipShowing = true;
     });
     m_tooltip = ScheduledTask(&scheduler, id);
 }

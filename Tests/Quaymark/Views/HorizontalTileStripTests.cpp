@@ -23,28 +23,10 @@ using namespace quaymark::testing;
 
 namespace {
 
-class HorizontalTileStripTest : public ::testing::Test {
+class HorizontalTileStripTest : public RunningAppsViewFixture {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(folder.isValid());
-        store = std::make_unique<QuaymarkConfigurationStore>(folder.filePath(QStringLiteral("configuration.json")));
-        QuaymarkConfigurationStoreEnvironment::install(&root, store.get());
-        state.apps = {makeApp(QStringLiteral("com.apple.Safari"), QStringLiteral("Safari"), 11,
-                              {makeWindow(101, 11, QStringLiteral("Start"))}),
-                      makeApp(QStringLiteral("com.apple.mail"), QStringLiteral("Mail"), 12, {}, 3),
-                      makeApp(QStringLiteral("com.apple.Terminal"), QStringLiteral("Terminal"), 13,
-                              {makeWindow(131, 13, QStringLiteral("zsh"))})};
-        root.resize(320, 600);
-    }
-
-    void feed()
-    {
-        RunningAppsListInputs inputs;
-        inputs.runningApps = state.apps;
-        inputs.horizontalOrder = horizontalOrder;
-        model.setInputs(inputs);
-    }
+    // The views report to the fixture's lists: they go first.
+    void TearDown() override { qDeleteAll(root.findChildren<RunningAppsView*>(Qt::FindDirectChildrenOnly)); }
 
     RunningAppsView* make(RunningAppsContentScope scope = RunningAppsContentScope::horizontalOnly)
     {
@@ -95,15 +77,8 @@ protected:
 
     QString id(int index) const { return state.apps[index].id; }
 
-    // The views report to these until they go, so these outlive them.
     QList<std::pair<QString, bool>> hovers;
     QList<RunningAppInfo> hoveredRecords;
-    QTemporaryDir folder;
-    std::unique_ptr<QuaymarkConfigurationStore> store;
-    RecordingRunningAppsState state;
-    RunningAppsListModel model;
-    QStringList horizontalOrder;
-    QWidget root;
 };
 
 } // namespace

@@ -2,12 +2,19 @@
 
 #include "Foundation/Scheduler.hpp"
 #include "Models/RunningAppInfo.hpp"
+#include "Stores/QuaymarkSetting.hpp"
+#include "Views/RunningAppsListModel.hpp"
 #include "Views/RunningAppsState.hpp"
 
 #include <QColor>
 #include <QGuiApplication>
 #include <QPixmap>
+#include <QTemporaryDir>
+#include <QWidget>
 
+#include <gtest/gtest.h>
+
+#include <memory>
 #include <utility>
 
 namespace quaymark::testing {
@@ -97,6 +104,42 @@ public:
         apps = std::move(next);
         Q_EMIT runningAppsChanged();
     }
+};
+
+// Views under a root widget with a configuration store of their own, over three running
+// applications (Safari with a window, Mail with a badge, Terminal with a window) fed to one model.
+class RunningAppsViewFixture : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(folder.isValid());
+        store = std::make_unique<QuaymarkConfigurationStore>(folder.filePath(QStringLiteral("configuration.json")));
+        QuaymarkConfigurationStoreEnvironment::install(&root, store.get());
+        state.apps = {makeApp(QStringLiteral("com.apple.Safari"), QStringLiteral("Safari"), 11,
+                              {makeWindow(101, 11, QStringLiteral("Start"))}),
+                      makeApp(QStringLiteral("com.apple.mail"), QStringLiteral("Mail"), 12, {}, 3),
+                      makeApp(QStringLiteral("com.apple.Terminal"), QStringLiteral("Terminal"), 13,
+                              {makeWindow(131, 13, QStringLiteral("zsh"))})};
+        root.resize(320, 600);
+    }
+
+    // The model gets the state's applications and the orders as they are now.
+    void feed()
+    {
+        RunningAppsListInputs inputs;
+        inputs.runningApps = state.apps;
+        inputs.verticalOrder = verticalOrder;
+        inputs.horizontalOrder = horizontalOrder;
+        model.setInputs(inputs);
+    }
+
+    QTemporaryDir folder;
+    std::unique_ptr<QuaymarkConfigurationStore> store;
+    QWidget root;
+    RecordingRunningAppsState state;
+    RunningAppsListModel model;
+    QStringList verticalOrder;
+    QStringList horizontalOrder;
 };
 
 } // namespace quaymark::testing

@@ -16,30 +16,8 @@ using namespace quaymark::testing;
 
 namespace {
 
-class RunningAppsViewTest : public ::testing::Test {
+class RunningAppsViewTest : public RunningAppsViewFixture {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(folder.isValid());
-        store = std::make_unique<QuaymarkConfigurationStore>(folder.filePath(QStringLiteral("configuration.json")));
-        QuaymarkConfigurationStoreEnvironment::install(&root, store.get());
-        state.apps = {makeApp(QStringLiteral("com.apple.Safari"), QStringLiteral("Safari"), 11,
-                              {makeWindow(101, 11, QStringLiteral("Start"))}),
-                      makeApp(QStringLiteral("com.apple.mail"), QStringLiteral("Mail"), 12, {}, 3),
-                      makeApp(QStringLiteral("com.apple.Terminal"), QStringLiteral("Terminal"), 13,
-                              {makeWindow(131, 13, QStringLiteral("zsh"))})};
-        root.resize(320, 600);
-    }
-
-    void feed()
-    {
-        RunningAppsListInputs inputs;
-        inputs.runningApps = state.apps;
-        inputs.verticalOrder = verticalOrder;
-        inputs.horizontalOrder = horizontalOrder;
-        model.setInputs(inputs);
-    }
-
     // Every window has tabs to show, so that every window gets its section and row.
     void showWindowRows()
     {
@@ -56,14 +34,6 @@ protected:
         EXPECT_TRUE(QTest::qWaitForWindowExposed(&root));
         return view;
     }
-
-    QTemporaryDir folder;
-    std::unique_ptr<QuaymarkConfigurationStore> store;
-    QWidget root;
-    RecordingRunningAppsState state;
-    RunningAppsListModel model;
-    QStringList verticalOrder;
-    QStringList horizontalOrder;
 };
 
 QStringList ids(const QList<RunningAppInfo>& apps)
