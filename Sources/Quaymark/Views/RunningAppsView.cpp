@@ -8,6 +8,7 @@
 #include "Support/AppNameTooltip.hpp"
 #include "Support/QuaymarkAppearance.hpp"
 #include "Support/QuaymarkFont.hpp"
+#include "Support/QuaymarkMotion.hpp"
 #include "Support/QuaymarkScreens.hpp"
 #include "Support/QuaymarkThemeColors.hpp"
 #include "Views/RunningAppsState.hpp"
@@ -20,6 +21,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QSet>
+#include <QVariantAnimation>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -69,6 +71,7 @@ namespace {
 const QString reorderSection = QStringLiteral("apps");
 const QString shadowrocketBundlePath = QStringLiteral("/Applications/Shadowrocket.app");
 constexpr double dimmedTileOpacity = 0.28;
+constexpr int tileMotionMilliseconds = 240;
 
 // Grey at the same luminance, alpha kept (premultiplied colours stay premultiplied).
 void desaturate(QImage& image)
@@ -206,6 +209,10 @@ void HorizontalTileStrip::reload()
         left = m_apps[m_hovered];
     const QRect leftFrame = m_hoveredFrame;
     const bool countChanged = m_layout.appCount != int(apps.size());
+    QHash<QString, QPointF> origins; // where each tile is drawn now
+    for (int i = 0; i < m_apps.size(); ++i)
+        origins.insert(m_apps[i].id, drawnTileOrigin(i));
+    const QStringList oldIDs = tileIDs();
     m_apps = std::move(apps);
     m_drawKeys = std::move(keys);
     m_layout.appCount = int(m_apps.size());
@@ -213,6 +220,8 @@ void HorizontalTileStrip::reload()
     m_hoveredFrame = QRect();
     if (countChanged)
         updateGeometry();
+    if (tileIDs() != oldIDs)
+        animateTilesFrom(std::move(origins));
     update();
 
     // The hovered tile is left, then the tile under the pointer found again; the same tile in the
@@ -229,6 +238,54 @@ void HorizontalTileStrip::reload()
     }
     if (under >= 0)
         setHovered(under);
+}
+
+QPointF HorizontalTileStrip::drawnTileOrigin(int index) const
+{
+    const QPointF target = m_layout.tileFrame(index, gridWidth()).topLeft() + QPointF(m_overhang, m_overhang);
+    if (!m_motion || m_motion->state() != QAbstractAnimation::Running || index < 0 || index >= m_apps.size())
+        return target;
+    const auto from = m_motionOrigins.constFind(m_apps[index].id);
+    if (from == m_motionOrigins.cend())
+        return target;
+    const double progress = m_motion->currentValue().toDouble();
+    return *from + (target - *from) * progress;
+}
+
+bool HorizontalTileStrip::isAnimatingTiles() const
+{
+    return m_motion && m_motion->state() == QAbstractAnimation::Running;
+}
+
+void HorizontalTileStrip::animateTilesFrom(QHash<QString, QPointF> origins)
+{
+    // Tiles that stay glide from where they were drawn to their new places; new tiles stand at
+    // theirs. Only with the panel's animation on and without reduced motion, and only on screen.
+    bool moves = false;
+    if (QuaymarkMotion::smallAnimationsAllowed() && isVisible()) {
+        for (int i = 0; i < m_apps.size() && !moves; ++i) {
+            const auto from = origins.constFind(m_apps[i].id);
+            moves = from != origins.cend()
+                 && *from != m_layout.tileFrame(i, gridWidth()).topLeft() + QPointF(m_overhang, m_overhang);
+        }
+    }
+    if (!moves) {
+        if (m_motion)
+            m_motion->stop();
+        m_motionOrigins.clear();
+        return;
+    }
+    if (!m_motion) {
+        m_motion = new QVariantAnimation(this);
+        m_motion->setStartValue(0.0);
+        m_motion->setEndValue(1.0);
+        m_motion->setDuration(tileMotionMilliseconds);
+        m_motion->setEasingCurve(QEasingCurve::InOutQuad);
+        connect(m_motion, &QVariantAnimation::valueChanged, this, qOverload<>(&QWidget::update));
+    }
+    m_motion->stop();
+    m_motionOrigins = std::move(origins);
+    m_motion->start();
 }
 
 QStringList HorizontalTileStrip::tileIDs() const
@@ -343,8 +400,7 @@ void HorizontalTileStrip::paintEvent(QPaintEvent*)
     QHash<QString, QPixmap> used;
     for (int i = 0; i < m_apps.size(); ++i) {
         const auto& app = m_apps[i];
-        const QRectF cell = m_layout.tileFrame(i, gridWidth()).translated(m_overhang, m_overhang);
-        const QRectF iconFrame(cell.x(), cell.y(), m_layout.iconSize, m_layout.iconSize);
+        const QRectF iconFrame(drawnTileOrigin(i), QSizeF(m_layout.iconSize, m_layout.iconSize));
         const std::optional<QPixmap> pixmap = iconPixmap(app, ratio, used);
         if (m_draggedAppID && *m_draggedAppID == app.id)
             continue; // the dragged tile keeps its place invisibly

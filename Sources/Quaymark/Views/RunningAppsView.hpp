@@ -17,6 +17,7 @@
 #include <functional>
 
 class QLabel;
+class QVariantAnimation;
 class QVBoxLayout;
 
 namespace quaymark {
@@ -95,6 +96,10 @@ public:
     int tileIndexAt(QPoint point) const;
     const HorizontalRunningAppsLayout& layoutGrid() const { return m_layout; }
     int hoveredIndex() const { return m_hovered; }
+    // Where tile i's icon is drawn now: its frame's corner, or on the way there while the tiles
+    // move after a change of order.
+    QPointF drawnTileOrigin(int index) const;
+    bool isAnimatingTiles() const;
     // How many icon pixmaps are kept for drawing.
     int cachedPixmapCount() const { return int(m_pixmaps.size()); }
 
@@ -139,6 +144,7 @@ private:
     void reload();
     QList<RunningAppInfo> sourceApps() const;
     QStringList drawKeys(const QList<RunningAppInfo>& apps) const;
+    void animateTilesFrom(QHash<QString, QPointF> origins);
     void setHovered(int index);
     void reportHover(const RunningAppInfo& app, const QRect& frame, bool hovering);
     void scheduleTooltip();
@@ -161,6 +167,8 @@ private:
     int m_hovered = -1;
     QRect m_hoveredFrame;
     std::optional<QPoint> m_pointer; // the last pointer position seen over the strip
+    QVariantAnimation* m_motion = nullptr;
+    QHash<QString, QPointF> m_motionOrigins;
     ScheduledTask m_tooltip;
     bool m_tooltipShowing = false;
 

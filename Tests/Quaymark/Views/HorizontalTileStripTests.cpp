@@ -6,6 +6,7 @@
 #include "Services/ShadowrocketService.hpp"
 #include "Stores/QuaymarkSetting.hpp"
 #include "Support/AppNameTooltip.hpp"
+#include "Support/QuaymarkMotion.hpp"
 
 #include <QApplication>
 #include <QMouseEvent>
@@ -177,6 +178,36 @@ TEST_F(HorizontalTileStripTest, PixmapCacheKeepsOnlyTheIconsShown)
     feed();
     strip->grab();
     EXPECT_EQ(strip->cachedPixmapCount(), 1);
+}
+
+TEST_F(HorizontalTileStripTest, ANewOrderGlidesTheTilesOnlyWithMotionAllowed)
+{
+    feed();
+    auto* strip = make()->tileStrip();
+    const QPointF first = strip->drawnTileOrigin(0);
+    const QPointF third = strip->drawnTileOrigin(2);
+    const QString terminal = id(2);
+
+    // Reduced motion: Terminal stands in its new place at once.
+    QuaymarkMotion::setReduceMotion(true);
+    horizontalOrder = {terminal};
+    feed();
+    EXPECT_FALSE(strip->isAnimatingTiles());
+    EXPECT_EQ(strip->drawnTileOrigin(0), first);
+
+    // With motion Terminal starts where it was drawn and arrives after the animation.
+    QuaymarkMotion::setReduceMotion(false);
+    horizontalOrder = {};
+    feed();
+    ASSERT_EQ(strip->tileIDs().last(), terminal);
+    EXPECT_TRUE(strip->isAnimatingTiles());
+    EXPECT_EQ(strip->drawnTileOrigin(2), first);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !strip->isAnimatingTiles(); }, 2000));
+    EXPECT_EQ(strip->drawnTileOrigin(2), third);
+    // A change that moves nothing does not animate.
+    state.apps[0].notificationBadgeCount = 9;
+    feed();
+    EXPECT_FALSE(strip->isAnimatingTiles());
 }
 
 // --- Drag to reorder ---------------------------------------------------------------------------
