@@ -35,6 +35,9 @@ public:
     virtual void activate(const WindowInfo& window) = 0;
     // The VPN state of the Shadowrocket client; disconnected where nobody reads it.
     virtual ShadowrocketInfo shadowrocketInfo() const { return {}; }
+    // Bundle identifiers of the applications the user locked; none until the app-lock service
+    // answers here.
+    virtual QSet<QString> lockedBundleIdentifiers() const { return {}; }
 
     // The frontmost application's bundle identifier, as the workspace has it now; none when no
     // application is frontmost or it has no bundle identifier.
@@ -53,6 +56,7 @@ Q_SIGNALS:
     // A window appeared, went, or changed its order or visibility: the window in front may differ.
     void windowStackingChanged();
     void shadowrocketInfoChanged();
+    void lockedBundleIdentifiersChanged();
 };
 
 } // namespace quaymark

@@ -122,8 +122,10 @@ HorizontalTileStrip::HorizontalTileStrip(RunningAppsContentScope scope, RunningA
     setIconSize(34);
     if (m_model)
         connect(m_model, &RunningAppsListModel::tileRecordsChanged, this, &HorizontalTileStrip::reload);
-    if (m_state)
+    if (m_state) {
         connect(m_state, &RunningAppsState::shadowrocketInfoChanged, this, &HorizontalTileStrip::reload);
+        connect(m_state, &RunningAppsState::lockedBundleIdentifiersChanged, this, &HorizontalTileStrip::reload);
+    }
     connect(&QuaymarkAppearance::shared(), &QuaymarkAppearance::changed, this, qOverload<>(&QWidget::update));
 
     // A drag ends when the panel hides or the font size changes.
@@ -176,7 +178,7 @@ QStringList HorizontalTileStrip::drawKeys(const QList<RunningAppInfo>& apps) con
     for (const auto& app : apps) {
         const bool dragged = m_draggedAppID && *m_draggedAppID == app.id;
         keys.append(RunningAppsListModel::tileDrawKey(app) + QLatin1Char('\x1f') + QString::number(isDimmed(app))
-                    + QString::number(dragged));
+                    + QString::number(dragged) + QString::number(isLocked(app)));
     }
     return keys;
 }
@@ -383,10 +385,17 @@ std::optional<QPixmap> HorizontalTileStrip::iconPixmap(const RunningAppInfo& app
 }
 
 void HorizontalTileStrip::paintTile(QPainter& painter, const RunningAppInfo& app, const QRectF& iconFrame,
-                                    const std::optional<QPixmap>& pixmap)
+                                    const std::optional<QPixmap>& pixmap, bool locked)
 {
     AppIconPainter::paintIcon(painter, iconFrame, pixmap, RunningAppsMetrics::tileVisibleScale);
     AppIconPainter::paintBadge(painter, iconFrame, app.notificationBadgeCount);
+    if (locked)
+        AppIconPainter::paintLockBadge(painter, iconFrame, RunningAppsMetrics::tileVisibleScale);
+}
+
+bool HorizontalTileStrip::isLocked(const RunningAppInfo& app) const
+{
+    return m_state && app.bundleIdentifier && m_state->lockedBundleIdentifiers().contains(*app.bundleIdentifier);
 }
 
 void HorizontalTileStrip::paintEvent(QPaintEvent*)
@@ -404,6 +413,7 @@ void HorizontalTileStrip::paintEvent(QPaintEvent*)
         const std::optional<QPixmap> pixmap = iconPixmap(app, ratio, used);
         if (m_draggedAppID && *m_draggedAppID == app.id)
             continue; // the dragged tile keeps its place invisibly
+        const bool locked = isLocked(app);
         if (isDimmed(app)) {
             // Grey and faint, badges included: drawn apart, then greyed as a whole.
             const QRectF area = iconFrame.adjusted(-m_overhang, -m_overhang, m_overhang, m_overhang);
@@ -414,7 +424,7 @@ void HorizontalTileStrip::paintEvent(QPaintEvent*)
                 QPainter layerPainter(&layer);
                 layerPainter.setRenderHints(painter.renderHints());
                 layerPainter.translate(-area.topLeft());
-                paintTile(layerPainter, app, iconFrame, pixmap);
+                paintTile(layerPainter, app, iconFrame, pixmap, locked);
             }
             desaturate(layer);
             painter.save();
@@ -422,7 +432,7 @@ void HorizontalTileStrip::paintEvent(QPaintEvent*)
             painter.drawImage(area.topLeft(), layer);
             painter.restore();
         } else {
-            paintTile(painter, app, iconFrame, pixmap);
+            paintTile(painter, app, iconFrame, pixmap, locked);
         }
         if (app.isRunning) {
             // The running light, 6 points below the icon's bottom edge.

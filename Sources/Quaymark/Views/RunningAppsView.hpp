@@ -107,6 +107,8 @@ public:
     static bool isShadowrocketApp(const RunningAppInfo& app);
     // Drawn grey and faint: the VPN client while its VPN is disconnected.
     bool isDimmed(const RunningAppInfo& app) const;
+    // Carries the lock badge: its bundle identifier is among the locked ones.
+    bool isLocked(const RunningAppInfo& app) const;
     // The application-name tooltip: the name, but nothing while either preview drawer takes the hover.
     QString tooltipText(const RunningAppInfo& app) const;
 
@@ -153,7 +155,8 @@ private:
     QPointF gridPoint(QPointF widgetPoint) const;
     std::optional<QPixmap> iconPixmap(const RunningAppInfo& app, double devicePixelRatio,
                                       QHash<QString, QPixmap>& used);
-    void paintTile(QPainter& painter, const RunningAppInfo& app, const QRectF& iconFrame, const std::optional<QPixmap>& pixmap);
+    void paintTile(QPainter& painter, const RunningAppInfo& app, const QRectF& iconFrame,
+                   const std::optional<QPixmap>& pixmap, bool locked);
 
     RunningAppsContentScope m_scope;
     QPointer<RunningAppsListModel> m_model;

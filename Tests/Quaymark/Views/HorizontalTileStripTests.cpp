@@ -5,6 +5,7 @@
 #include "Services/PanelController.hpp"
 #include "Services/ShadowrocketService.hpp"
 #include "Stores/QuaymarkSetting.hpp"
+#include "Support/AppIconView.hpp"
 #include "Support/AppNameTooltip.hpp"
 #include "Support/QuaymarkMotion.hpp"
 
@@ -386,6 +387,26 @@ TEST_F(HorizontalTileStripTest, TheVpnClientIsGreyAndFaintWhileDisconnected)
     EXPECT_FALSE(strip->isDimmed(*strip->tileApp(1)));
     image = strip->grab().toImage();
     EXPECT_TRUE(near(image.pixelColor(centre), icon)) << image.pixelColor(centre).name().toStdString();
+}
+
+TEST_F(HorizontalTileStripTest, ALockedApplicationsTileCarriesTheLockBadge)
+{
+    feed();
+    auto* strip = make()->tileStrip();
+    const QRect tile = strip->tileFrame(0);
+    const QRect badge = AppIconGeometry::lockBadge(tile.width(), RunningAppsMetrics::tileVisibleScale)
+                            .frame.translated(tile.topLeft())
+                            .toAlignedRect();
+    const QImage before = strip->grab().toImage().copy(badge);
+    EXPECT_FALSE(strip->isLocked(*strip->tileApp(0)));
+
+    state.setLocked({QStringLiteral("com.apple.Safari")});
+    EXPECT_TRUE(strip->isLocked(*strip->tileApp(0)));
+    EXPECT_FALSE(strip->isLocked(*strip->tileApp(1)));
+    EXPECT_NE(strip->grab().toImage().copy(badge), before);
+
+    state.setLocked({});
+    EXPECT_EQ(strip->grab().toImage().copy(badge), before);
 }
 
 TEST_F(HorizontalTileStripTest, TheNameTooltipShowsOnlyWithBothPreviewDrawersOff)

@@ -61,6 +61,7 @@ public:
     QList<quint32> activatedWindows;
     QList<qint32> activatedWindowOwners;
     ShadowrocketInfo shadowrocket;
+    QSet<QString> locked;
 
     QList<RunningAppInfo> runningApps() const override { return apps; }
     QList<MountedVolumeInfo> mountedVolumes() const override { return volumes; }
@@ -75,6 +76,13 @@ public:
         activatedWindowOwners.append(window.ownerPID);
     }
     ShadowrocketInfo shadowrocketInfo() const override { return shadowrocket; }
+    QSet<QString> lockedBundleIdentifiers() const override { return locked; }
+
+    void setLocked(QSet<QString> bundleIdentifiers)
+    {
+        locked = std::move(bundleIdentifiers);
+        Q_EMIT lockedBundleIdentifiersChanged();
+    }
 
     void setShadowrocketConnected(bool connected)
     {
