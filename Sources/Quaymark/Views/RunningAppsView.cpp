@@ -672,7 +672,8 @@ bool HorizontalTileStrip::commitDrop()
     ReorderSession<QString, QString>::Lists lists;
     lists.insert(reorderSection, latest);
     const auto result = m_reorder->commit(lists);
-    if (result) {
+    // A drop where the drag began changes nothing and writes nothing.
+    if (result && result->value(reorderSection) != latest) {
         const QStringList order = result->value(reorderSection);
         m_panelFontSize.configurationStore().updateConfiguration(
             [&](QuaymarkConfiguration& configuration) { configuration.runningApps.horizontalOrder = order; });

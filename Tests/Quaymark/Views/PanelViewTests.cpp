@@ -226,3 +226,27 @@ TEST_F(PanelViewTest, ThePanelIsLeftOutOfTheAccessibilityTree)
     EXPECT_EQ(accessible->childAt(panel->mapToGlobal(QPoint(20, 20)).x(), panel->mapToGlobal(QPoint(20, 20)).y()),
               nullptr);
 }
+
+TEST_F(PanelViewTest, ADroppedTileOrderIsSavedAndTheStripFollowsIt)
+{
+    configure([](QuaymarkConfiguration& c) { c.appSettings.showShortcuts = false; });
+    auto* panel = make();
+    auto* strip = panel->tilesView()->tileStrip();
+    const QStringList before = strip->tileIDs();
+    ASSERT_EQ(before.size(), 2);
+
+    // A drop where the drag began saves nothing.
+    ASSERT_TRUE(strip->tileApp(0));
+    strip->beginDrag(*strip->tileApp(0));
+    EXPECT_TRUE(strip->commitDrop());
+    EXPECT_TRUE(store->configuration().runningApps.horizontalOrder.isEmpty());
+
+    strip->beginDrag(*strip->tileApp(0));
+    strip->moveDraggedApp(2);
+    EXPECT_TRUE(strip->commitDrop());
+    const QStringList swapped{before[1], before[0]};
+    EXPECT_EQ(store->configuration().runningApps.horizontalOrder, swapped);
+    EXPECT_EQ(strip->tileIDs(), swapped);
+    // The list keeps its own order.
+    EXPECT_EQ(panel->verticalListView()->verticalList()->rowIDs(), before);
+}
