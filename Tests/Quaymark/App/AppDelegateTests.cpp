@@ -40,6 +40,14 @@ struct RecordingLoginItems final : platform::LoginItems {
     }
 };
 
+// A delegate over the demo desktop, with the fixture's hot keys and login items.
+struct DemoDelegate {
+    std::shared_ptr<platform::SimulatedDesktop> desktop;
+    platform::Platform platform;
+    std::unique_ptr<QuaymarkConfigurationStore> configuration;
+    std::unique_ptr<AppDelegate> delegate;
+};
+
 class AppDelegateTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -65,6 +73,8 @@ protected:
             store->updateConfiguration(change);
         return store;
     }
+
+    DemoDelegate demoDelegate();
 
     QTemporaryDir dir;
     DiagnosticLogStore log{dir.filePath("data/diagnostics.log"), SystemClock::shared(), Duration(std::chrono::hours(1))};
@@ -153,16 +163,28 @@ TEST(AppDelegateDefaults, DiagnosticLogLivesInTheProgramsDataFolder)
 
 } // namespace
 
+DemoDelegate AppDelegateTest::demoDelegate()
+{
+    DemoDelegate demo;
+    auto loaded = platform::SimulatedDesktop::fromFile(QStringLiteral(QUAYMARK_SOURCE_RESOURCES_DIR "/Demo/desktop.json"),
+                                                       scheduler.clock());
+    EXPECT_TRUE(loaded.has_value());
+    if (!loaded)
+        return demo;
+    demo.desktop = *loaded;
+    demo.platform = demo.desktop->platform();
+    demo.platform.hotKeys = hotKeys;
+    demo.platform.loginItems = loginItems;
+    demo.configuration = makeConfiguration();
+    demo.delegate = std::make_unique<AppDelegate>(demo.platform, scheduler, demo.configuration.get());
+    return demo;
+}
+
 TEST_F(AppDelegateTest, StartUpCreatesTheCentralStateWithTheDesktopsRunningApplications)
 {
-    auto desktop = platform::SimulatedDesktop::fromFile(QStringLiteral(QUAYMARK_SOURCE_RESOURCES_DIR "/Demo/desktop.json"),
-                                                        scheduler.clock());
-    ASSERT_TRUE(desktop.has_value());
-    platform::Platform demo = (*desktop)->platform();
-    demo.hotKeys = hotKeys;
-    demo.loginItems = loginItems;
-    auto configuration = makeConfiguration();
-    AppDelegate delegate(demo, scheduler, configuration.get());
+    DemoDelegate demo = demoDelegate();
+    ASSERT_TRUE(demo.delegate);
+    AppDelegate& delegate = *demo.delegate;
 
     delegate.applicationDidFinishLaunching();
     scheduler.advance(std::chrono::seconds(2));
@@ -178,14 +200,11 @@ TEST_F(AppDelegateTest, StartUpCreatesTheCentralStateWithTheDesktopsRunningAppli
 
 TEST_F(AppDelegateTest, StartUpShowsThePanelWhoseListFollowsTheCentralState)
 {
-    auto desktop = platform::SimulatedDesktop::fromFile(QStringLiteral(QUAYMARK_SOURCE_RESOURCES_DIR "/Demo/desktop.json"),
-                                                        scheduler.clock());
-    ASSERT_TRUE(desktop.has_value());
-    platform::Platform demo = (*desktop)->platform();
-    demo.hotKeys = hotKeys;
-    demo.loginItems = loginItems;
-    auto configuration = makeConfiguration();
-    AppDelegate delegate(demo, scheduler, configuration.get());
+    DemoDelegate fixture = demoDelegate();
+    ASSERT_TRUE(fixture.delegate);
+    AppDelegate& delegate = *fixture.delegate;
+    const auto& desktop = fixture.desktop;
+    const platform::Platform& demo = fixture.platform;
     int shown = 0;
     QObject context;
     NotificationCenter::shared().observe(PanelController::didShowNotification, &context, [&](const Notification&) { ++shown; });
@@ -208,13 +227,13 @@ TEST_F(AppDelegateTest, StartUpShowsThePanelWhoseListFollowsTheCentralState)
     EXPECT_TRUE(list->rowIDs().contains("bundle:com.apple.mail"));
 
     // Quitting and launching reach the list through the central state's lifecycle refresh.
-    ASSERT_TRUE((*desktop)->quit(1230));
+    ASSERT_TRUE(desktop->quit(1230));
     QCoreApplication::processEvents();
     scheduler.advance(std::chrono::milliseconds(100));
     QCoreApplication::processEvents();
     EXPECT_FALSE(list->rowIDs().contains("bundle:com.apple.mail"));
 
-    ASSERT_TRUE((*desktop)->launch("com.apple.calculator").has_value());
+    ASSERT_TRUE(desktop->launch("com.apple.calculator").has_value());
     QCoreApplication::processEvents();
     scheduler.advance(std::chrono::milliseconds(400));
     QCoreApplication::processEvents();
