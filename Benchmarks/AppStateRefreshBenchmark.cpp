@@ -133,13 +133,3 @@ void BM_RebuildAfterOneLaunch(benchmark::State& bench)
 BENCHMARK(BM_RebuildAfterOneLaunch)->Unit(benchmark::kMicrosecond);
 
 } // namespace
-
-int main(int argc, char** argv)
-{
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

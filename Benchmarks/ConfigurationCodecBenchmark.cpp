@@ -48,12 +48,3 @@ void BM_EncodeConfiguration(benchmark::State& state)
 BENCHMARK(BM_EncodeConfiguration)->Unit(benchmark::kMillisecond);
 
 } // namespace
-
-int main(int argc, char** argv)
-{
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -57,12 +57,3 @@ void BM_Log100kInfoLines(benchmark::State& state)
 BENCHMARK(BM_Log100kInfoLines)->Threads(1)->Threads(8)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
-
-int main(int argc, char** argv)
-{
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -112,13 +112,3 @@ void BM_RunningAppsSnapshotWithoutAccessibility(benchmark::State& state)
 BENCHMARK(BM_RunningAppsSnapshotWithoutAccessibility)->Unit(benchmark::kMillisecond);
 
 } // namespace
-
-int main(int argc, char** argv)
-{
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -1,8 +1,8 @@
 #include "Support/QuaymarkScreens.hpp"
 
 #include "Platform/ScreenGeometry.hpp"
+#include "Qt/QtDisplays.hpp"
 
-#include <QCryptographicHash>
 #include <QGuiApplication>
 #include <QScreen>
 
@@ -32,14 +32,7 @@ QRectF primaryTopLeftGeometry()
 
 quint32 displayID(const QScreen* screen)
 {
-    if (!screen)
-        return 0;
-    const QByteArray identity = (screen->name() + u'|' + screen->manufacturer() + u'|' + screen->model() + u'|' + screen->serialNumber()).toUtf8();
-    const QByteArray digest = QCryptographicHash::hash(identity, QCryptographicHash::Sha256);
-    quint32 id = 0;
-    for (int i = 0; i < 4; ++i)
-        id = (id << 8) | static_cast<quint8>(digest.at(i));
-    return id == 0 ? 1 : id;
+    return platform::QtDisplays::displayID(screen);
 }
 
 QScreen* screen(quint32 id)
@@ -86,24 +79,9 @@ QRect windowGeometry(const QRectF& appKitFrame, const QRectF& primaryAppKitFrame
 
 QList<QuaymarkDisplay> displays()
 {
-    QList<QuaymarkDisplay> result;
-    QScreen* main = primary();
-    if (!main)
-        return result;
-    QList<QScreen*> screens = QGuiApplication::screens();
-    screens.removeOne(main);
-    screens.prepend(main);
-    for (QScreen* screen : screens) {
-        QuaymarkDisplay display;
-        display.id = displayID(screen);
-        display.name = screen->name();
-        display.frame = toAppKit(QRectF(screen->geometry()));
-        display.visibleFrame = toAppKit(QRectF(screen->availableGeometry()));
-        display.isPrimary = screen == main;
-        display.backingScale = screen->devicePixelRatio();
-        result.append(display);
-    }
-    return result;
+    if (!primary())
+        return {};
+    return platform::QtDisplays::screenDisplays();
 }
 
 } // namespace quaymark::QuaymarkScreens

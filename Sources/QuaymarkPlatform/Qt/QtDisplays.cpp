@@ -43,6 +43,11 @@ quint32 QtDisplays::displayID(const QScreen* screen)
 
 QList<Display> QtDisplays::displays() const
 {
+    return screenDisplays();
+}
+
+QList<Display> QtDisplays::screenDisplays()
+{
     QList<Display> result;
     QScreen* primary = QGuiApplication::primaryScreen();
     if (!primary)

@@ -23,6 +23,8 @@ public:
 
     // A stable number per screen, from its name, maker, model and serial; never 0.
     static quint32 displayID(const QScreen* screen);
+    // Qt's screens now, the primary first, in AppKit coordinates (empty without a primary screen).
+    static QList<Display> screenDisplays();
 
 private:
     void watch(QScreen* screen);

@@ -26,14 +26,6 @@ QStringList names(const QList<RunningAppInfo>& apps)
     return result;
 }
 
-QList<quint32> numbers(const QList<WindowInfo>& windows)
-{
-    QList<quint32> result;
-    for (const auto& w : windows)
-        result << w.id;
-    return result;
-}
-
 const RunningAppInfo* find(const QList<RunningAppInfo>& apps, const QString& id)
 {
     const auto it = std::find_if(apps.cbegin(), apps.cend(), [&](const auto& a) { return a.id == id; });

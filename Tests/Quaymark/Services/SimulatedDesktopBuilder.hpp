@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Models/WindowInfo.hpp"
 #include "Simulated/SimulatedDesktop.hpp"
 #include "Simulated/SimulatedDesktopState.hpp"
 
@@ -50,6 +51,15 @@ inline SimulatedDesktopState trustedState()
     state.permissions.accessibility = PermissionStatus::Allowed;
     state.permissions.screenRecording = PermissionStatus::Allowed;
     return state;
+}
+
+// The window numbers of a list, in its order.
+inline QList<quint32> numbers(const QList<quaymark::WindowInfo>& windows)
+{
+    QList<quint32> result;
+    for (const auto& w : windows)
+        result << w.id;
+    return result;
 }
 
 inline std::shared_ptr<SimulatedDesktop> make(SimulatedDesktopState state)

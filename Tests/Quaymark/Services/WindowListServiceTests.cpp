@@ -19,14 +19,6 @@ QStringList titles(const QList<WindowInfo>& windows)
     return result;
 }
 
-QList<quint32> numbers(const QList<WindowInfo>& windows)
-{
-    QList<quint32> result;
-    for (const auto& w : windows)
-        result << w.id;
-    return result;
-}
-
 class WindowList : public ::testing::Test {
 protected:
     void build(SimulatedDesktopState state)

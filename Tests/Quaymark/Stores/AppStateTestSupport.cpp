@@ -2,6 +2,8 @@
 
 #include "Simulated/SimulatedDesktopState.hpp"
 
+#include "../Services/SimulatedDesktopBuilder.hpp"
+
 namespace appstatetest {
 
 using namespace quaymark::platform;
@@ -24,15 +26,7 @@ SimulatedApplication application(qint32 pid, const QString& bundleIdentifier, co
 
 std::shared_ptr<SimulatedDesktop> smallDesktop()
 {
-    SimulatedDesktopState state;
-    SimulatedDisplay display;
-    display.display.id = 1;
-    display.display.frame = QRectF(0, 0, 1512, 982);
-    display.display.visibleFrame = QRectF(0, 0, 1512, 950);
-    display.display.isPrimary = true;
-    state.displays.append(display);
-    state.permissions.accessibility = PermissionStatus::Allowed;
-    state.permissions.screenRecording = PermissionStatus::Allowed;
+    SimulatedDesktopState state = desktopbuilder::trustedState();
     state.applications.append(application(101, QStringLiteral("com.apple.finder"), QStringLiteral("Finder")));
     state.applications.append(application(102, QStringLiteral("com.apple.Terminal"), QStringLiteral("Terminal")));
     state.applications.append(application(0, QStringLiteral("com.apple.calculator"), QStringLiteral("Calculator")));
