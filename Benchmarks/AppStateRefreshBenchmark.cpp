@@ -6,8 +6,8 @@
 #include "Foundation/Scheduler.hpp"
 #include "Simulated/SimulatedDesktop.hpp"
 #include "Stores/AppState.hpp"
-#include "Stores/QuaymarkConfigurationStore.hpp"
-#include "Stores/QuaymarkRuntimeStore.hpp"
+#include "Persistence/QuaymarkConfigurationStore.hpp"
+#include "Persistence/QuaymarkRuntimeStore.hpp"
 
 #include <benchmark/benchmark.h>
 

@@ -1,5 +1,5 @@
 // Decoding and encoding a large configuration: 200 shortcuts and 500 preferences.
-#include "Stores/QuaymarkConfigurationCodec.hpp"
+#include "Persistence/QuaymarkConfigurationCodec.hpp"
 
 #include <benchmark/benchmark.h>
 

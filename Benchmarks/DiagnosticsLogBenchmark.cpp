@@ -1,6 +1,6 @@
 // Logging cost as a component sees it: INFO lines holding an address and a path, redacted,
 // stamped and kept by the store (file writes coalesce on the store's own queue).
-#include "Services/QuaymarkDiagnostics.hpp"
+#include "Diagnostics/QuaymarkDiagnostics.hpp"
 
 #include <benchmark/benchmark.h>
 

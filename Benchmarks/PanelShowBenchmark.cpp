@@ -7,9 +7,9 @@
 #include "Simulated/SimulatedDesktop.hpp"
 #include "Simulated/SimulatedDisplays.hpp"
 #include "Stores/AppState.hpp"
-#include "Stores/AppStateRunningAppsAdapter.hpp"
-#include "Stores/QuaymarkConfigurationStore.hpp"
-#include "Stores/QuaymarkRuntimeStore.hpp"
+#include "Views/AppStateRunningAppsAdapter.hpp"
+#include "Persistence/QuaymarkConfigurationStore.hpp"
+#include "Persistence/QuaymarkRuntimeStore.hpp"
 #include "Support/HoverDiagnostics.hpp"
 #include "Views/PanelView.hpp"
 

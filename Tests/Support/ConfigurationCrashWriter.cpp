@@ -1,7 +1,7 @@
 // Writes the configuration in a loop until it is killed; the crash test kills it at random moments.
 // Usage: QuaymarkConfigurationCrashWriter <folder>
-#include "Services/QuaymarkDiagnostics.hpp"
-#include "Stores/QuaymarkConfigurationStore.hpp"
+#include "Diagnostics/QuaymarkDiagnostics.hpp"
+#include "Persistence/QuaymarkConfigurationStore.hpp"
 
 #include <QCoreApplication>
 #include <QDir>

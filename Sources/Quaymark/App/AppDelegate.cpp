@@ -1,15 +1,17 @@
 #include "App/AppDelegate.hpp"
 
+#include "App/ConfigurationFollowers.hpp"
+
 #include "Platform/HotKeys.hpp"
 #include "Services/LaunchAtLoginService.hpp"
 #include "Services/MainPanelServices.hpp"
 #include "Foundation/NotificationCenter.hpp"
-#include "Services/QuaymarkDiagnostics.hpp"
+#include "Diagnostics/QuaymarkDiagnostics.hpp"
 #include "Stores/AppState.hpp"
-#include "Stores/AppStateRunningAppsAdapter.hpp"
+#include "Views/AppStateRunningAppsAdapter.hpp"
 #include "Views/PanelView.hpp"
-#include "Stores/QuaymarkRuntimeStore.hpp"
-#include "Stores/QuaymarkConfigurationStore.hpp"
+#include "Persistence/QuaymarkRuntimeStore.hpp"
+#include "Persistence/QuaymarkConfigurationStore.hpp"
 #include "Support/QuaymarkAppearance.hpp"
 #include "Support/QuaymarkMotion.hpp"
 
@@ -49,8 +51,8 @@ void AppDelegate::applicationDidFinishLaunching()
     store.clearLegacyUserDefaults();
 
     // The stored theme applies now and after every accepted change; so does the animation switch.
-    QuaymarkAppearance::shared().followConfiguration(store);
-    QuaymarkMotion::followConfiguration(store);
+    ConfigurationFollowers::followTheme(QuaymarkAppearance::shared(), store);
+    ConfigurationFollowers::followPanelAnimation(store);
 
     if (m_platform.loginItems) {
         const bool launchAtLogin = store.withConfiguration([](const QuaymarkConfiguration& c) { return c.launchAtLoginEnabled; });

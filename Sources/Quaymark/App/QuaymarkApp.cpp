@@ -11,7 +11,7 @@
 #include "Platform/XdgAutostartLoginItems.hpp"
 #include "Services/FullDiskAccessSystemReader.hpp"
 #include "Services/PermissionProcessProbes.hpp"
-#include "Services/QuaymarkDiagnostics.hpp"
+#include "Diagnostics/QuaymarkDiagnostics.hpp"
 #include "Services/ScreenRecordingSystemReader.hpp"
 #include "Simulated/SimulatedDesktop.hpp"
 #include "Simulated/SimulatedPermissions.hpp"

@@ -1,6 +1,6 @@
 #include "Models/ApplicationDrawerGridDensity.hpp"
 
-#include "Support/QuaymarkL10n.hpp"
+#include "Localization/QuaymarkL10n.hpp"
 
 namespace quaymark {
 

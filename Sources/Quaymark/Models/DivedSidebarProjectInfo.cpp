@@ -1,7 +1,7 @@
 #include "Models/DivedSidebarProjectInfo.hpp"
 
 #include "Hashing/HashBuilder.hpp"
-#include "Support/QuaymarkL10n.hpp"
+#include "Localization/QuaymarkL10n.hpp"
 
 namespace quaymark {
 

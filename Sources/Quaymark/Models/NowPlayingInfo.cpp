@@ -2,7 +2,7 @@
 
 #include "Foundation/Clock.hpp"
 #include "Models/RecentPlayerRecord.hpp"
-#include "Support/QuaymarkL10n.hpp"
+#include "Localization/QuaymarkL10n.hpp"
 
 #include <algorithm>
 

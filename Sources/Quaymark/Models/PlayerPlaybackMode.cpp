@@ -1,6 +1,6 @@
 #include "Models/PlayerPlaybackMode.hpp"
 
-#include "Support/QuaymarkL10n.hpp"
+#include "Localization/QuaymarkL10n.hpp"
 
 namespace quaymark {
 

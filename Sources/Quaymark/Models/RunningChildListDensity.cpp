@@ -1,6 +1,6 @@
 #include "Models/RunningChildListDensity.hpp"
 
-#include "Support/QuaymarkL10n.hpp"
+#include "Localization/QuaymarkL10n.hpp"
 
 namespace quaymark {
 

@@ -7,7 +7,7 @@
 #include "Services/AccessibilityWindowIDResolver.hpp"
 #include "Services/AccessibilityWindowMatchingPolicy.hpp"
 #include "Services/SystemWindowTitlePolicy.hpp"
-#include "Stores/QuaymarkRuntimeStore.hpp"
+#include "Persistence/QuaymarkRuntimeStore.hpp"
 
 namespace quaymark {
 

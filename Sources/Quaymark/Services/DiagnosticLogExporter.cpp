@@ -1,10 +1,10 @@
 #include "Services/DiagnosticLogExporter.hpp"
 
 #include "Platform/Permissions.hpp"
-#include "Services/DiagnosticLogRedactor.hpp"
+#include "Diagnostics/DiagnosticLogRedactor.hpp"
 #include "Services/FullDiskAccessSystemReader.hpp"
 #include "Services/ScreenRecordingSystemReader.hpp"
-#include "Services/QuaymarkDiagnostics.hpp"
+#include "Diagnostics/QuaymarkDiagnostics.hpp"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Services/DiagnosticLogStore.hpp"
+#include "Diagnostics/DiagnosticLogStore.hpp"
 
 #include <QByteArray>
 #include <QDateTime>

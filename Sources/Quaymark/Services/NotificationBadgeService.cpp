@@ -2,7 +2,7 @@
 
 #include "Foundation/ProcessRunner.hpp"
 #include "Platform/StatusLabels.hpp"
-#include "Support/SqliteDatabase.hpp"
+#include "Storage/SqliteDatabase.hpp"
 
 #include <QCoreApplication>
 #include <QPointer>

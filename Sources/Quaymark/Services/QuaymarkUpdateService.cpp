@@ -1,9 +1,9 @@
 #include "Services/QuaymarkUpdateService.hpp"
 
 #include "Platform/OfflineSoftwareUpdateFramework.hpp"
-#include "Services/QuaymarkDiagnostics.hpp"
-#include "Stores/QuaymarkConfigurationStore.hpp"
-#include "Support/QuaymarkL10n.hpp"
+#include "Diagnostics/QuaymarkDiagnostics.hpp"
+#include "Persistence/QuaymarkConfigurationStore.hpp"
+#include "Localization/QuaymarkL10n.hpp"
 
 #include <QApplication>
 #include <QMessageBox>

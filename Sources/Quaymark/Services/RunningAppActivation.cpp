@@ -3,7 +3,7 @@
 #include "Models/StandardizedPath.hpp"
 #include "Platform/Workspace.hpp"
 #include "Services/AccessibilityService.hpp"
-#include "Stores/QuaymarkRuntimeStore.hpp"
+#include "Persistence/QuaymarkRuntimeStore.hpp"
 
 #include <QPointer>
 

@@ -2,7 +2,7 @@
 
 #include "Models/StandardizedPath.hpp"
 #include "Services/BrowserCapabilityCatalog.hpp"
-#include "Support/PropertyListReader.hpp"
+#include "Storage/PropertyListReader.hpp"
 
 #include <QDir>
 #include <QFileInfo>

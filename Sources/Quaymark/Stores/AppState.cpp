@@ -13,8 +13,8 @@
 #include "Services/TrashService.hpp"
 #include "Services/WindowListService.hpp"
 #include "Stores/AppStateTasks.hpp"
-#include "Stores/QuaymarkConfigurationStore.hpp"
-#include "Stores/QuaymarkRuntimeStore.hpp"
+#include "Persistence/QuaymarkConfigurationStore.hpp"
+#include "Persistence/QuaymarkRuntimeStore.hpp"
 
 #include <QDir>
 

@@ -3,8 +3,8 @@
 #include "Models/StandardizedPath.hpp"
 #include "Platform/Workspace.hpp"
 #include "Services/RunningAppsService.hpp"
-#include "Stores/QuaymarkConfigurationStore.hpp"
-#include "Stores/QuaymarkRuntimeStore.hpp"
+#include "Persistence/QuaymarkConfigurationStore.hpp"
+#include "Persistence/QuaymarkRuntimeStore.hpp"
 
 #include <QCoreApplication>
 #include <QSet>

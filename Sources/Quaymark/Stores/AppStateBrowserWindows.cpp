@@ -3,7 +3,7 @@
 #include "Platform/Accessibility.hpp"
 #include "Services/VerticalRunningAppPolicy.hpp"
 #include "Stores/AppStateTasks.hpp"
-#include "Stores/QuaymarkConfigurationStore.hpp"
+#include "Persistence/QuaymarkConfigurationStore.hpp"
 
 #include <QCoreApplication>
 #include <QPointer>

@@ -2,8 +2,8 @@
 
 #include "Models/RecentPlayerRecord.hpp"
 #include "Stores/AppStateTasks.hpp"
-#include "Stores/QuaymarkConfigurationStore.hpp"
-#include "Stores/QuaymarkRuntimeStore.hpp"
+#include "Persistence/QuaymarkConfigurationStore.hpp"
+#include "Persistence/QuaymarkRuntimeStore.hpp"
 
 #include <QPointer>
 

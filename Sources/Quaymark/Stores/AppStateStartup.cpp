@@ -5,12 +5,12 @@
 #include "Platform/Volumes.hpp"
 #include "Platform/Workspace.hpp"
 #include "Services/NotificationBadgeService.hpp"
-#include "Services/QuaymarkDiagnostics.hpp"
+#include "Diagnostics/QuaymarkDiagnostics.hpp"
 #include "Services/RunningAppsService.hpp"
 #include "Services/TrashService.hpp"
 #include "Stores/AppStateTasks.hpp"
 #include "Stores/BrowserTabInteractionFilter.hpp"
-#include "Stores/QuaymarkConfigurationStore.hpp"
+#include "Persistence/QuaymarkConfigurationStore.hpp"
 
 #include <QPointer>
 

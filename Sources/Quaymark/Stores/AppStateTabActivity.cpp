@@ -1,6 +1,6 @@
 #include "Stores/AppState.hpp"
 
-#include "Services/QuaymarkDiagnostics.hpp"
+#include "Diagnostics/QuaymarkDiagnostics.hpp"
 #include "Stores/BrowserTabLoadingMarks.hpp"
 #include "Stores/BrowserTabRecentKeys.hpp"
 

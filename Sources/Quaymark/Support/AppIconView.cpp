@@ -2,7 +2,7 @@
 
 #include "Support/QuaymarkFont.hpp"
 #include "Support/QuaymarkIcons.hpp"
-#include "Support/QuaymarkL10n.hpp"
+#include "Localization/QuaymarkL10n.hpp"
 #include "Support/QuaymarkThemeColors.hpp"
 
 #include <QFontMetricsF>

@@ -1,6 +1,6 @@
 #include "Support/DeferredMenu.hpp"
 
-#include "Services/QuaymarkDiagnostics.hpp"
+#include "Diagnostics/QuaymarkDiagnostics.hpp"
 
 namespace quaymark {
 

@@ -2,7 +2,7 @@
 
 #include "Support/AppNameTooltip.hpp"
 #include "Support/DrawerSearchKeyboardNavigation.hpp"
-#include "Support/QuaymarkL10n.hpp"
+#include "Localization/QuaymarkL10n.hpp"
 #include "Support/QuaymarkThemeColors.hpp"
 #include "Support/QuaymarkIcons.hpp"
 

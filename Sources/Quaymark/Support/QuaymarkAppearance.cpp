@@ -1,6 +1,5 @@
 #include "Support/QuaymarkAppearance.hpp"
 
-#include "Stores/QuaymarkConfigurationStore.hpp"
 
 #include <QApplication>
 #include <QWidget>
@@ -33,26 +32,6 @@ void QuaymarkAppearance::applyTheme(QuaymarkTheme theme)
 {
     m_theme = theme;
     update();
-}
-
-void QuaymarkAppearance::applyStored(const QuaymarkConfigurationStore& store)
-{
-    const QuaymarkTheme stored = store.withConfiguration([](const QuaymarkConfiguration& c) { return c.appearance.theme; });
-    if (stored != m_theme)
-        applyTheme(stored);
-}
-
-void QuaymarkAppearance::followConfiguration(QuaymarkConfigurationStore& store)
-{
-    stopFollowingConfiguration();
-    applyStored(store);
-    m_followConnection = connect(&store, &QuaymarkConfigurationStore::changed, this, [this, &store] { applyStored(store); });
-}
-
-void QuaymarkAppearance::stopFollowingConfiguration()
-{
-    disconnect(m_followConnection);
-    m_followConnection = {};
 }
 
 void QuaymarkAppearance::setSystemDark(bool dark)

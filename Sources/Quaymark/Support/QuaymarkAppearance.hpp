@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Support/QuaymarkTheme.hpp"
+#include "Models/QuaymarkTheme.hpp"
 #include "Support/QuaymarkThemeColors.hpp"
 
 #include <QObject>
@@ -9,8 +9,6 @@
 class QWidget;
 
 namespace quaymark {
-
-class QuaymarkConfigurationStore;
 
 // The application's appearance: the theme the user chose, whether the desktop itself is dark,
 // increased contrast and the accent. Palette colours resolve against it each time they are
@@ -24,11 +22,6 @@ public:
     // Sets the whole application's look: `system` follows the desktop, `light` and `dark`
     // force that scheme (the application palette is replaced).
     void applyTheme(QuaymarkTheme theme);
-    // Applies the theme stored in the configuration (read under the store's lock).
-    void applyStored(const QuaymarkConfigurationStore& store);
-    // Applies the stored theme now and again after every accepted configuration change.
-    void followConfiguration(QuaymarkConfigurationStore& store);
-    void stopFollowingConfiguration();
 
     // The desktop's own scheme; at start taken from the platform palette.
     bool systemIsDark() const { return m_systemDark; }
@@ -57,7 +50,6 @@ private:
     QColor m_accent;
     QPalette m_systemPalette;
     bool m_paletteReplaced = false;
-    QMetaObject::Connection m_followConnection;
 };
 
 // Sets the accent tint of a widget tree in dark mode; light mode keeps the inherited tint.

@@ -1,6 +1,6 @@
 #include "Support/QuaymarkIcons.hpp"
 
-#include "Support/QuaymarkResources.hpp"
+#include "Localization/QuaymarkResources.hpp"
 
 #include <QFile>
 #include <QJsonDocument>

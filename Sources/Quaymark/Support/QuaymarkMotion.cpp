@@ -1,9 +1,5 @@
 #include "Support/QuaymarkMotion.hpp"
 
-#include "Stores/QuaymarkConfigurationStore.hpp"
-
-#include <QPointer>
-
 #include <QtGlobal>
 
 #include <atomic>
@@ -29,16 +25,6 @@ void setPanelAnimationEnabledProvider(std::function<bool()> next)
 {
     std::lock_guard lock(providerMutex);
     provider() = std::move(next);
-}
-
-void followConfiguration(QuaymarkConfigurationStore& store)
-{
-    QPointer<QuaymarkConfigurationStore> watched(&store);
-    setPanelAnimationEnabledProvider([watched] {
-        if (!watched)
-            return true;
-        return watched->withConfiguration([](const QuaymarkConfiguration& c) { return c.appearance.panelAnimationEnabled; });
-    });
 }
 
 bool panelAnimationEnabled()

@@ -6,8 +6,6 @@
 
 namespace quaymark {
 
-class QuaymarkConfigurationStore;
-
 // Whether the small interface animations (hover and state changes of buttons and switches, the
 // placeholder shimmer) may run: only while the configuration's panel animation is on and the
 // desktop does not ask for reduced motion. Both are read at the moment of a change.
@@ -20,8 +18,6 @@ inline QEasingCurve smallAnimationCurve() { return QEasingCurve(QEasingCurve::Ou
 // panel animation counts as on (the configuration's default).
 void setPanelAnimationEnabledProvider(std::function<bool()> provider);
 bool panelAnimationEnabled();
-// Installs the provider that reads the store's current configuration under its lock.
-void followConfiguration(QuaymarkConfigurationStore& store);
 
 // The desktop's reduce-motion setting; $QUAYMARK_REDUCE_MOTION=1 turns it on at start.
 void setReduceMotion(bool reduce);

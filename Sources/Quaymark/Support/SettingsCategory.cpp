@@ -1,6 +1,6 @@
 #include "Support/SettingsCategory.hpp"
 
-#include "Support/QuaymarkL10n.hpp"
+#include "Localization/QuaymarkL10n.hpp"
 
 namespace quaymark {
 

@@ -1,7 +1,7 @@
 #include "Support/SettingsDesignMenuPicker.hpp"
 
 #include "Support/QuaymarkFont.hpp"
-#include "Support/QuaymarkL10n.hpp"
+#include "Localization/QuaymarkL10n.hpp"
 #include "Support/QuaymarkThemeColors.hpp"
 #include "Support/SettingsMenuPanelAnchor.hpp"
 

@@ -1,7 +1,7 @@
 #include "Support/SettingsDesignSlider.hpp"
 
 #include "Support/AppNameTooltip.hpp"
-#include "Support/QuaymarkL10n.hpp"
+#include "Localization/QuaymarkL10n.hpp"
 #include "Support/QuaymarkThemeColors.hpp"
 
 #include <QAccessible>

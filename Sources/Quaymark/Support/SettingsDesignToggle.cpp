@@ -2,7 +2,7 @@
 
 #include "Support/QuaymarkFont.hpp"
 #include "Support/AppNameTooltip.hpp"
-#include "Support/QuaymarkL10n.hpp"
+#include "Localization/QuaymarkL10n.hpp"
 #include "Support/QuaymarkMotion.hpp"
 #include "Support/QuaymarkThemeColors.hpp"
 

@@ -3,7 +3,7 @@
 #include "Support/AppNameTooltip.hpp"
 #include "Support/QuaymarkFont.hpp"
 #include "Support/QuaymarkIcons.hpp"
-#include "Support/QuaymarkL10n.hpp"
+#include "Localization/QuaymarkL10n.hpp"
 #include "Support/QuaymarkMotion.hpp"
 #include "Support/QuaymarkThemeColors.hpp"
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Settings/AppSettings.hpp"
-#include "Stores/QuaymarkSetting.hpp"
+#include "Persistence/QuaymarkSetting.hpp"
 #include "Views/RunningAppsListModel.hpp"
 #include "Views/RunningAppsView.hpp"
 

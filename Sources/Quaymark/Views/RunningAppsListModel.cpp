@@ -1,6 +1,6 @@
 #include "Views/RunningAppsListModel.hpp"
 
-#include "Support/QuaymarkL10n.hpp"
+#include "Localization/QuaymarkL10n.hpp"
 
 
 #include <algorithm>

@@ -4,7 +4,7 @@
 #include "Foundation/Scheduler.hpp"
 #include "Models/RunningAppInfo.hpp"
 #include "Ordering/ReorderSession.hpp"
-#include "Stores/QuaymarkSetting.hpp"
+#include "Persistence/QuaymarkSetting.hpp"
 #include "Views/HorizontalRunningAppsLayout.hpp"
 #include "Views/RunningAppsListModel.hpp"
 

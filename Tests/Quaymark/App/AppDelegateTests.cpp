@@ -4,10 +4,10 @@
 #include "Platform/InProcessHotKeys.hpp"
 #include "Platform/Workspace.hpp"
 #include "Services/MainPanelServices.hpp"
-#include "Services/QuaymarkDiagnostics.hpp"
+#include "Diagnostics/QuaymarkDiagnostics.hpp"
 #include "Simulated/SimulatedDesktop.hpp"
 #include "Stores/AppState.hpp"
-#include "Stores/QuaymarkConfigurationStore.hpp"
+#include "Persistence/QuaymarkConfigurationStore.hpp"
 #include "Views/PanelView.hpp"
 
 #include <gtest/gtest.h>

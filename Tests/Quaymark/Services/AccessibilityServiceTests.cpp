@@ -4,7 +4,7 @@
 #include "Simulated/SimulatedAccessibility.hpp"
 #include "Simulated/SimulatedKeyEvents.hpp"
 
-#include "Stores/QuaymarkRuntimeStore.hpp"
+#include "Persistence/QuaymarkRuntimeStore.hpp"
 
 #include "QtPrinters.hpp"
 #include "SimulatedDesktopBuilder.hpp"

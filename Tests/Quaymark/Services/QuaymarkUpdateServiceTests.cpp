@@ -1,6 +1,6 @@
 #include "Services/QuaymarkUpdateService.hpp"
 
-#include "Services/QuaymarkDiagnostics.hpp"
+#include "Diagnostics/QuaymarkDiagnostics.hpp"
 
 #include <gtest/gtest.h>
 
@@ -269,7 +269,7 @@ TEST(QuaymarkUpdateOffline, CheckEndsFailedWithTheErrorAlertAndNothingDownloaded
 
 } // namespace
 
-#include "Stores/QuaymarkConfigurationStore.hpp"
+#include "Persistence/QuaymarkConfigurationStore.hpp"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include "Services/RunningAppsService.hpp"
 #include "Services/WindowListService.hpp"
 #include "Simulated/SimulatedWorkspace.hpp"
-#include "Stores/QuaymarkRuntimeStore.hpp"
+#include "Persistence/QuaymarkRuntimeStore.hpp"
 
 #include "QtPrinters.hpp"
 #include "SimulatedDesktopBuilder.hpp"

@@ -1,5 +1,5 @@
 #include "Support/AppIconView.hpp"
-#include "Support/QuaymarkL10n.hpp"
+#include "Localization/QuaymarkL10n.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "Services/QuaymarkDiagnostics.hpp"
+#include "Diagnostics/QuaymarkDiagnostics.hpp"
 #include "Support/DeferredMenu.hpp"
 #include "Support/QuaymarkDebug.hpp"
 

@@ -1,6 +1,6 @@
 #include "Support/QuaymarkAppearance.hpp"
-#include "Support/QuaymarkL10n.hpp"
-#include "Support/QuaymarkTheme.hpp"
+#include "Localization/QuaymarkL10n.hpp"
+#include "Models/QuaymarkTheme.hpp"
 #include "Support/QuaymarkThemeColors.hpp"
 
 #include <gtest/gtest.h>

@@ -4,7 +4,7 @@
 #include "RunningAppsFixtures.hpp"
 #include "Services/PanelController.hpp"
 #include "Services/ShadowrocketService.hpp"
-#include "Stores/QuaymarkSetting.hpp"
+#include "Persistence/QuaymarkSetting.hpp"
 #include "Support/AppIconView.hpp"
 #include "Support/AppNameTooltip.hpp"
 #include "Support/QuaymarkMotion.hpp"

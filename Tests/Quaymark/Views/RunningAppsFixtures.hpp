@@ -2,7 +2,7 @@
 
 #include "Foundation/Scheduler.hpp"
 #include "Models/RunningAppInfo.hpp"
-#include "Stores/QuaymarkSetting.hpp"
+#include "Persistence/QuaymarkSetting.hpp"
 #include "Views/RunningAppsListModel.hpp"
 #include "Views/RunningAppsState.hpp"
 

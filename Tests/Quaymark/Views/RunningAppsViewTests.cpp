@@ -1,7 +1,7 @@
 #include "Views/RunningAppsView.hpp"
 
 #include "RunningAppsFixtures.hpp"
-#include "Stores/QuaymarkSetting.hpp"
+#include "Persistence/QuaymarkSetting.hpp"
 
 #include <QScreen>
 #include <QTemporaryDir>

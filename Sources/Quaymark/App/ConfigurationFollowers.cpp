@@ -1,0 +1,37 @@
+#include "App/ConfigurationFollowers.hpp"
+
+#include "Persistence/QuaymarkConfigurationStore.hpp"
+#include "Support/QuaymarkAppearance.hpp"
+#include "Support/QuaymarkMotion.hpp"
+
+#include <QPointer>
+
+namespace quaymark::ConfigurationFollowers {
+
+namespace {
+void applyStoredTheme(QuaymarkAppearance& appearance, const QuaymarkConfigurationStore& store)
+{
+    const QuaymarkTheme stored = store.withConfiguration([](const QuaymarkConfiguration& c) { return c.appearance.theme; });
+    if (stored != appearance.theme())
+        appearance.applyTheme(stored);
+}
+} // namespace
+
+QMetaObject::Connection followTheme(QuaymarkAppearance& appearance, QuaymarkConfigurationStore& store)
+{
+    applyStoredTheme(appearance, store);
+    return QObject::connect(&store, &QuaymarkConfigurationStore::changed, &appearance,
+                            [&appearance, &store] { applyStoredTheme(appearance, store); });
+}
+
+void followPanelAnimation(QuaymarkConfigurationStore& store)
+{
+    QPointer<QuaymarkConfigurationStore> watched(&store);
+    QuaymarkMotion::setPanelAnimationEnabledProvider([watched] {
+        if (!watched)
+            return true;
+        return watched->withConfiguration([](const QuaymarkConfiguration& c) { return c.appearance.panelAnimationEnabled; });
+    });
+}
+
+} // namespace quaymark::ConfigurationFollowers

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QMetaObject>
+
+namespace quaymark {
+
+class QuaymarkAppearance;
+class QuaymarkConfigurationStore;
+
+// Hands the stored configuration's values to the UI kit's readers, which know no store.
+namespace ConfigurationFollowers {
+
+// Applies the stored theme now and again after every accepted configuration change; disconnect
+// the returned connection to stop.
+QMetaObject::Connection followTheme(QuaymarkAppearance& appearance, QuaymarkConfigurationStore& store);
+// Panel animation is read from the store's current configuration, under its lock, at each ask.
+void followPanelAnimation(QuaymarkConfigurationStore& store);
+
+} // namespace ConfigurationFollowers
+
+} // namespace quaymark

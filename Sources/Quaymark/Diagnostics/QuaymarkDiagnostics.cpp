@@ -1,0 +1,94 @@
+#include "Diagnostics/QuaymarkDiagnostics.hpp"
+
+#include "Platform/SystemLog.hpp"
+#include "Diagnostics/DiagnosticLogRedactor.hpp"
+
+#include <QDir>
+
+#include <atomic>
+
+namespace quaymark {
+
+namespace {
+
+std::atomic<DiagnosticLogStore*> installedStore{nullptr};
+std::atomic<platform::SystemLog*> installedSystemLog{nullptr};
+
+platform::SystemLogType systemLogType(DiagnosticLevel level)
+{
+    switch (level) {
+    case DiagnosticLevel::Info:
+        return platform::SystemLogType::Info;
+    case DiagnosticLevel::Debug:
+        return platform::SystemLogType::Debug;
+    case DiagnosticLevel::Error:
+        return platform::SystemLogType::Error;
+    }
+    return platform::SystemLogType::Info;
+}
+
+} // namespace
+
+void QuaymarkDiagnostics::prepare()
+{
+    store().prepare();
+}
+
+void QuaymarkDiagnostics::info(const QString& message)
+{
+    log(DiagnosticLevel::Info, message);
+}
+
+void QuaymarkDiagnostics::debug(const QString& message)
+{
+    log(DiagnosticLevel::Debug, message);
+}
+
+void QuaymarkDiagnostics::error(const QString& message)
+{
+    log(DiagnosticLevel::Error, message);
+}
+
+void QuaymarkDiagnostics::log(DiagnosticLevel level, const QString& message)
+{
+    const QString redacted = DiagnosticLogRedactor::redact(message, homeDirectory());
+    store().append(level, redacted);
+    platform::SystemLog* systemLog = installedSystemLog.load(std::memory_order_acquire);
+    const auto type = systemLogType(level);
+    if (systemLog && systemLog->isEnabled(type))
+        systemLog->write(type, QLatin1String(category), redacted);
+}
+
+void QuaymarkDiagnostics::flush()
+{
+    store().flush();
+}
+
+DiagnosticLogStore& QuaymarkDiagnostics::store()
+{
+    if (DiagnosticLogStore* store = installedStore.load(std::memory_order_acquire))
+        return *store;
+    return DiagnosticLogStore::shared();
+}
+
+void QuaymarkDiagnostics::installStore(DiagnosticLogStore* store)
+{
+    installedStore.store(store, std::memory_order_release);
+}
+
+void QuaymarkDiagnostics::installSystemLog(platform::SystemLog* systemLog)
+{
+    installedSystemLog.store(systemLog, std::memory_order_release);
+}
+
+QString QuaymarkDiagnostics::homeDirectory()
+{
+    // A home of "/" (no HOME set) would turn every slash into a marker: treat it as none.
+    static const QString home = [] {
+        const QString path = QDir::homePath();
+        return path == QLatin1String("/") ? QString() : path;
+    }();
+    return home;
+}
+
+} // namespace quaymark

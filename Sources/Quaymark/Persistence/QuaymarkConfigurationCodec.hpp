@@ -1,0 +1,51 @@
+#pragma once
+
+#include "Persistence/QuaymarkConfigurationDocument.hpp"
+#include "Persistence/QuaymarkConfigurationError.hpp"
+
+#include <QByteArray>
+#include <QJsonObject>
+
+#include <expected>
+#include <optional>
+
+namespace quaymark {
+
+// The only reader and writer of the configuration file format. Lenient towards missing keys (they
+// are filled from the default document first), strict about everything else. Stateless and safe
+// from any thread.
+class QuaymarkConfigurationCodec {
+public:
+    static constexpr qint64 maximumInputBytes = 67'108'864;
+    static constexpr qint64 maximumAssetBytes = 8'388'608;
+    static constexpr qint64 supportedVersion = 1;
+    static constexpr double minimumPanelFontSize = 8;
+    static constexpr double maximumPanelFontSize = 40;
+    static constexpr double minimumIconSize = 16;
+    static constexpr double maximumIconSize = 128;
+    static inline const QString formatMarker = QStringLiteral("com.quaymark.configuration");
+    static inline const QString resourcePrefix = QStringLiteral("quaymark-resource:");
+    static inline const QString assetPrefix = QStringLiteral("quaymark-asset:");
+    static inline const QString ownReferencePrefix = QStringLiteral("quaymark-");
+
+    static std::expected<QuaymarkConfigurationDocument, QuaymarkConfigurationError> decode(const QByteArray& bytes);
+    // Pretty-printed UTF-8 JSON with sorted keys and unescaped "/". Fails only for a value JSON
+    // cannot hold (a float that is not finite).
+    static JsonResult<QByteArray> encode(const QuaymarkConfigurationDocument& document);
+
+    // The rules a stored configuration must pass, in their order; the first failure's reason.
+    static std::optional<QString> validationFailure(const QuaymarkConfiguration& configuration);
+    // The rules that hold in memory too (every rule but the stored icon-path form), plus every
+    // float being finite, so that a configuration passing it always saves.
+    static std::optional<QString> storableFailure(const QuaymarkConfiguration& configuration);
+
+    // A resource reference names one plain file of the resource folder: not empty, no "/" or "\",
+    // not "." or "..", no NUL.
+    static bool isPlainResourceName(const QString& name);
+
+    static QuaymarkConfigurationDocument defaultDocument();
+    // Fills every key missing in `file` from `defaults`, recursing into objects present in both.
+    static QJsonObject mergingMissingFields(const QJsonObject& file, const QJsonObject& defaults);
+};
+
+} // namespace quaymark

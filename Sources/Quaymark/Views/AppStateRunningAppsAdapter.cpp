@@ -1,0 +1,81 @@
+#include "Views/AppStateRunningAppsAdapter.hpp"
+
+#include "Foundation/SerialQueue.hpp"
+#include "Platform/WindowServer.hpp"
+#include "Platform/Workspace.hpp"
+#include "Services/ActiveWindowService.hpp"
+#include "Stores/AppState.hpp"
+
+#include <qcoro/qcorofuture.h>
+
+namespace quaymark {
+
+AppStateRunningAppsAdapter::AppStateRunningAppsAdapter(AppState& state, std::shared_ptr<platform::Workspace> workspace,
+                                                       std::shared_ptr<const platform::WindowServer> windowServer,
+                                                       Scheduler& scheduler, QObject* parent)
+    : RunningAppsState(parent)
+    , m_state(state)
+    , m_workspace(std::move(workspace))
+    , m_activeWindows(std::make_shared<const ActiveWindowService>(windowServer))
+    , m_scheduler(scheduler)
+    , m_queries(std::make_unique<SerialQueue>(QStringLiteral("com.quaymark.activeWindow")))
+{
+    connect(&state, &AppState::runningAppsChanged, this, &RunningAppsState::runningAppsChanged);
+    connect(&state, &AppState::mountedVolumesChanged, this, &RunningAppsState::mountedVolumesChanged);
+    if (m_workspace)
+        connect(m_workspace.get(), &platform::Workspace::applicationActivated, this,
+                &RunningAppsState::applicationActivated);
+    if (windowServer)
+        connect(windowServer.get(), &platform::WindowServer::windowListChanged, this,
+                &RunningAppsState::windowStackingChanged);
+    connect(&state, &AppState::shadowrocketInfoChanged, this, &RunningAppsState::shadowrocketInfoChanged);
+}
+
+AppStateRunningAppsAdapter::~AppStateRunningAppsAdapter() = default;
+
+QList<RunningAppInfo> AppStateRunningAppsAdapter::runningApps() const
+{
+    return m_state.runningApps();
+}
+
+QList<MountedVolumeInfo> AppStateRunningAppsAdapter::mountedVolumes() const
+{
+    return m_state.mountedVolumes();
+}
+
+void AppStateRunningAppsAdapter::activateLikeDock(const RunningAppInfo& app)
+{
+    m_state.activateLikeDock(app);
+}
+
+void AppStateRunningAppsAdapter::activate(const WindowInfo& window)
+{
+    m_state.activateWindow(window);
+}
+
+std::optional<QString> AppStateRunningAppsAdapter::frontmostBundleIdentifier() const
+{
+    if (!m_workspace)
+        return std::nullopt;
+    const auto frontmost = m_workspace->frontmostApplication();
+    if (!frontmost || !frontmost->hasBundleIdentifier())
+        return std::nullopt;
+    return frontmost->bundleIdentifier;
+}
+
+QCoro::Task<std::optional<quint32>> AppStateRunningAppsAdapter::activeWindowID(QSet<quint32> windowIDs)
+{
+    // The job holds its own reference to the service: it may finish after this adapter is gone.
+    auto future = m_queries->submit(
+        [service = m_activeWindows, windowIDs] { return service->activeWindowID(windowIDs); });
+    // Awaited into a local: GCC 12 destroys coroutine parameters twice after "co_return co_await".
+    auto result = co_await future;
+    co_return result;
+}
+
+ShadowrocketInfo AppStateRunningAppsAdapter::shadowrocketInfo() const
+{
+    return m_state.shadowrocketInfo();
+}
+
+} // namespace quaymark

@@ -1,0 +1,431 @@
+#include "Persistence/QuaymarkConfigurationStore.hpp"
+
+#include "Foundation/NotificationCenter.hpp"
+
+#include <gtest/gtest.h>
+
+#include <QBuffer>
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QThread>
+
+using namespace quaymark;
+
+namespace {
+
+using Kind = QuaymarkConfigurationError::Kind;
+
+QByteArray fileBytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void writeFile(const QString& path, const QByteArray& bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(bytes);
+}
+
+QByteArray pngBytes(QColor color)
+{
+    QImage image(4, 4, QImage::Format_ARGB32);
+    image.fill(color);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+QuaymarkConfigurationDocument decodeFile(const QString& path)
+{
+    auto document = QuaymarkConfigurationCodec::decode(fileBytes(path));
+    EXPECT_TRUE(document.has_value()) << path.toStdString();
+    return document ? *document : QuaymarkConfigurationDocument();
+}
+
+// Waits (processing events) until the condition holds or five seconds pass.
+template <class F>
+bool eventually(F condition)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!condition()) {
+        if (timer.elapsed() > 5000)
+            return false;
+        QCoreApplication::processEvents();
+        QThread::msleep(5);
+    }
+    return true;
+}
+
+struct Announcements {
+    explicit Announcements(QuaymarkConfigurationStore* store)
+        : context(new QObject)
+    {
+        QObject::connect(store, &QuaymarkConfigurationStore::changed, context.get(), [this] { ++signals; });
+        NotificationCenter::shared().observe(QuaymarkConfigurationStore::didChangeNotification, context.get(),
+                                             [this](const Notification&) { ++notifications; }, store);
+    }
+    std::unique_ptr<QObject> context;
+    int signals = 0;
+    int notifications = 0;
+};
+
+class ConfigurationStoreTest : public ::testing::Test {
+protected:
+    QString path() const { return folder.filePath(QStringLiteral("Quaymark/configuration.json")); }
+    QuaymarkConfigurationStore::Options options(int delayMs = 50) const
+    {
+        QuaymarkConfigurationStore::Options o;
+        o.coalesceDelay = std::chrono::milliseconds(delayMs);
+        o.resourceFolder = resources.path();
+        return o;
+    }
+    QTemporaryDir folder;
+    QTemporaryDir resources;
+};
+
+} // namespace
+
+TEST_F(ConfigurationStoreTest, FirstStartCreatesTheFolderTheFileAndTheIconsFolder)
+{
+    QuaymarkConfigurationStore store(path(), options());
+    EXPECT_FALSE(store.loadFailed());
+    EXPECT_TRUE(QFileInfo(folder.filePath(QStringLiteral("Quaymark/ShortcutIcons"))).isDir());
+    EXPECT_EQ(decodeFile(path()).configuration, QuaymarkConfigurationCodec::defaultDocument().configuration);
+    EXPECT_EQ(store.writeCount(), 1u);
+}
+
+TEST_F(ConfigurationStoreTest, ABurstOfChangesIsWrittenOnceWithTheLastState)
+{
+    QuaymarkConfigurationStore store(path(), options(1500));
+    Announcements announced(&store);
+    const quint64 writesBefore = store.writeCount();
+    for (int i = 1; i <= 1000; ++i)
+        store.updateConfiguration([i](QuaymarkConfiguration& c) { c.runningApps.horizontalOrder = {QString::number(i)}; });
+    EXPECT_EQ(announced.signals, 1000);
+    EXPECT_EQ(announced.notifications, 1000);
+    EXPECT_EQ(store.revision(), 1000u);
+
+    ASSERT_TRUE(eventually([&] { return store.writeCount() > writesBefore; }));
+    QThread::msleep(1700); // past the coalescing delay: a second write would have come by now
+    EXPECT_EQ(store.writeCount(), writesBefore + 1);
+    EXPECT_EQ(decodeFile(path()).configuration.runningApps.horizontalOrder, QStringList{QStringLiteral("1000")});
+}
+
+TEST_F(ConfigurationStoreTest, AnUnchangedConfigurationAnnouncesAndWritesNothing)
+{
+    QuaymarkConfigurationStore store(path(), options());
+    Announcements announced(&store);
+    EXPECT_FALSE(store.updateConfiguration([](QuaymarkConfiguration& c) { c.menuBarBadgesEnabled = true; }));
+    store.set(true, QStringLiteral("Quaymark.menuBarBadgesEnabled"));
+    QThread::msleep(120);
+    EXPECT_EQ(announced.signals, 0);
+    EXPECT_EQ(store.revision(), 0u);
+    EXPECT_EQ(store.writeCount(), 1u);
+}
+
+TEST_F(ConfigurationStoreTest, FlushWaitsForQueuedWritesAndWritesOnce)
+{
+    QuaymarkConfigurationStore store(path(), options(10'000));
+    store.updateConfiguration([](QuaymarkConfiguration& c) { c.playback.defaultPlayerAppPath = QStringLiteral("/P.app"); });
+    const quint64 before = store.writeCount();
+    ASSERT_TRUE(store.flush().has_value());
+    EXPECT_EQ(decodeFile(path()).configuration.playback.defaultPlayerAppPath, QStringLiteral("/P.app"));
+    EXPECT_EQ(store.writeCount(), before + 1) << "the queued save gives way to the flush";
+}
+
+TEST_F(ConfigurationStoreTest, AChangeStillWaitingIsWrittenWhenTheStoreEnds)
+{
+    {
+        QuaymarkConfigurationStore store(path(), options(10'000));
+        store.set(QStringLiteral("/Q.app"), QStringLiteral("Quaymark.defaultPlayerAppPath"));
+    }
+    EXPECT_EQ(decodeFile(path()).configuration.playback.defaultPlayerAppPath, QStringLiteral("/Q.app"));
+}
+
+TEST_F(ConfigurationStoreTest, AnUnreadableFileStaysByteIdentical)
+{
+    for (const QByteArray& broken :
+         {QByteArray("not json at all"), QByteArray(R"({"format":"other","version":1,"configuration":{}})"),
+          QByteArray(R"({"format":"com.quaymark.configuration","version":2,"configuration":{}})")}) {
+        writeFile(path(), broken);
+        {
+            QuaymarkConfigurationStore store(path(), options(10));
+            EXPECT_TRUE(store.loadFailed());
+            EXPECT_EQ(store.persistenceError(),
+                      QStringLiteral("The current configuration could not be read. Import a backup to restore it."));
+            EXPECT_EQ(store.configuration(), QuaymarkConfiguration()) << "the store runs on the defaults";
+            Announcements announced(&store);
+            for (int i = 0; i < 5; ++i)
+                store.set(qint64(i), QStringLiteral("Quaymark.counter"));
+            EXPECT_EQ(announced.signals, 5) << "changes still apply in memory";
+            EXPECT_EQ(store.value(QStringLiteral("Quaymark.counter"), qint64(-1)), 4);
+            QThread::msleep(50);
+            const auto flushed = store.flush();
+            ASSERT_FALSE(flushed.has_value());
+            ASSERT_NE(flushed.error().configurationError(), nullptr);
+            EXPECT_EQ(flushed.error().configurationError()->kind, Kind::unreadableConfiguration);
+
+            QSettings legacy(folder.filePath(QStringLiteral("legacy.ini")), QSettings::IniFormat);
+            legacy.setValue(QStringLiteral("Quaymark.panelFontSize"), 12);
+            store.clearLegacyUserDefaults(&legacy);
+            EXPECT_TRUE(legacy.contains(QStringLiteral("Quaymark.panelFontSize"))) << "nothing is cleared while unreadable";
+        }
+        EXPECT_EQ(fileBytes(path()), broken);
+    }
+}
+
+TEST_F(ConfigurationStoreTest, ImportKeepsABackupAndAnnounces)
+{
+    QuaymarkConfigurationStore source(folder.filePath(QStringLiteral("export/configuration.json")), options());
+    source.set(QuaymarkTheme::dark, QStringLiteral("Quaymark.theme"));
+    ASSERT_TRUE(source.flush().has_value());
+
+    QuaymarkConfigurationStore store(path(), options());
+    store.set(22.0, QStringLiteral("Quaymark.panelFontSize"));
+    ASSERT_TRUE(store.flush().has_value());
+    const QByteArray before = fileBytes(path());
+
+    Announcements announced(&store);
+    ASSERT_TRUE(store.importConfiguration(source.filePath()).has_value());
+    EXPECT_EQ(fileBytes(path() + QStringLiteral(".bak")), before);
+    EXPECT_EQ(store.configuration().appearance.theme, QuaymarkTheme::dark);
+    EXPECT_EQ(store.configuration().appearance.panelFontSize, 14);
+    EXPECT_EQ(decodeFile(path()).configuration.appearance.theme, QuaymarkTheme::dark);
+    EXPECT_EQ(announced.signals, 1);
+    EXPECT_EQ(announced.notifications, 1);
+
+    // A second import backs up the configuration that was current before it.
+    const QByteArray afterFirst = fileBytes(path());
+    ASSERT_TRUE(store.importConfiguration(source.filePath()).has_value());
+    EXPECT_EQ(fileBytes(path() + QStringLiteral(".bak")), afterFirst);
+}
+
+TEST_F(ConfigurationStoreTest, ImportRepairsAnUnreadableConfigurationAndKeepsItAsTheBackup)
+{
+    const QByteArray broken("{ damaged");
+    writeFile(path(), broken);
+    QuaymarkConfigurationStore source(folder.filePath(QStringLiteral("export/configuration.json")), options());
+
+    QuaymarkConfigurationStore store(path(), options(10));
+    ASSERT_TRUE(store.loadFailed());
+    ASSERT_TRUE(store.importConfiguration(source.filePath()).has_value());
+    EXPECT_FALSE(store.loadFailed());
+    EXPECT_FALSE(store.persistenceError().has_value());
+    EXPECT_EQ(fileBytes(path() + QStringLiteral(".bak")), broken);
+
+    store.set(30.0, QStringLiteral("Quaymark.panelFontSize"));
+    ASSERT_TRUE(eventually([&] { return decodeFile(path()).configuration.appearance.panelFontSize == 30; }))
+        << "later changes are written again";
+}
+
+TEST_F(ConfigurationStoreTest, AFailedImportChangesNothing)
+{
+    QuaymarkConfigurationStore store(path(), options());
+    const QByteArray before = fileBytes(path());
+    const quint64 revision = store.revision();
+
+    const QString large = folder.filePath(QStringLiteral("large.quaymarkconfig"));
+    writeFile(large, QByteArray(QuaymarkConfigurationCodec::maximumInputBytes + 1, ' '));
+    const QString foreign = folder.filePath(QStringLiteral("foreign.quaymarkconfig"));
+    writeFile(foreign, R"({"format":"com.other.configuration","version":1,"configuration":{}})");
+
+    struct Case {
+        QString file;
+        std::optional<Kind> kind;
+    };
+    for (const Case& c : {Case{large, Kind::tooLarge}, Case{foreign, Kind::invalidFile},
+                          Case{folder.filePath(QStringLiteral("absent")), std::nullopt}}) {
+        const auto result = store.importConfiguration(c.file);
+        ASSERT_FALSE(result.has_value()) << c.file.toStdString();
+        if (c.kind) {
+            ASSERT_NE(result.error().configurationError(), nullptr);
+            EXPECT_EQ(result.error().configurationError()->kind, *c.kind);
+        } else {
+            EXPECT_EQ(result.error().configurationError(), nullptr) << "a file-system error";
+        }
+    }
+    EXPECT_EQ(store.revision(), revision);
+    EXPECT_EQ(fileBytes(path()), before);
+    EXPECT_FALSE(QFileInfo::exists(path() + QStringLiteral(".bak")));
+}
+
+TEST_F(ConfigurationStoreTest, IconsRoundTripThroughTheDiskForm)
+{
+    const QByteArray red = pngBytes(Qt::red);
+    const QString chosen = folder.filePath(QStringLiteral("chosen.png"));
+    writeFile(chosen, red);
+    writeFile(folder.filePath(QStringLiteral("notes.txt")), "not an image");
+    const QUuid id = QUuid::createUuid();
+    const QString asset = id.toString(QUuid::WithoutBraces).toUpper();
+
+    {
+        QuaymarkConfigurationStore store(path(), options());
+        store.updateConfiguration([&](QuaymarkConfiguration& c) {
+            c.appSettings.shortcuts = {ShortcutItem{id, QStringLiteral("Mine"), QStringLiteral("https://mine.example.org"),
+                                                    ShortcutKind::url, QStringLiteral("globe"), chosen,
+                                                    ShortcutIconStyle::custom, std::nullopt,
+                                                    folder.filePath(QStringLiteral("notes.txt"))}};
+        });
+        ASSERT_TRUE(store.flush().has_value());
+        EXPECT_EQ(store.configuration().appSettings.shortcuts[0].iconImagePath, chosen) << "memory keeps the path";
+
+        const auto disk = decodeFile(path()).configuration;
+        EXPECT_EQ(disk.appSettings.shortcuts[0].iconImagePath, QStringLiteral("quaymark-asset:") + asset);
+        EXPECT_EQ(disk.shortcutAssets.value(asset), red);
+        EXPECT_FALSE(disk.appSettings.shortcuts[0].defaultIconImagePath.has_value()) << "only images are embedded";
+        EXPECT_EQ(disk.shortcutAssets.size(), 1);
+    }
+
+    QuaymarkConfigurationStore reopened(path(), options());
+    const QString materialized = folder.filePath(QStringLiteral("Quaymark/ShortcutIcons/") + asset + QStringLiteral(".png"));
+    EXPECT_EQ(reopened.configuration().appSettings.shortcuts[0].iconImagePath, materialized);
+    EXPECT_EQ(fileBytes(materialized), red);
+}
+
+TEST_F(ConfigurationStoreTest, AnIconThatCannotBeWrittenAtLoadIsKeptForTheNextSave)
+{
+    QuaymarkConfigurationDocument document = QuaymarkConfigurationCodec::defaultDocument();
+    const QUuid id = QUuid::createUuid();
+    const QByteArray blue = pngBytes(Qt::blue);
+    document.configuration.appSettings.shortcuts = {ShortcutItem{id, QStringLiteral("Blue"), QStringLiteral("https://blue.example.org"),
+                                                                 ShortcutKind::url, QStringLiteral("globe"),
+                                                                 QStringLiteral("quaymark-asset:blue")}};
+    document.configuration.shortcutAssets.insert(QStringLiteral("blue"), blue);
+    writeFile(path(), *QuaymarkConfigurationCodec::encode(document));
+    // A plain file where the icons folder belongs: every icon write fails.
+    writeFile(folder.filePath(QStringLiteral("Quaymark/ShortcutIcons")), "blocker");
+
+    QuaymarkConfigurationStore store(path(), options());
+    EXPECT_EQ(store.configuration().appSettings.shortcuts[0].iconImagePath, QStringLiteral("quaymark-asset:blue"));
+    store.set(true, QStringLiteral("Quaymark.windowLayoutEnabled"));
+    ASSERT_TRUE(store.flush().has_value());
+    const auto disk = decodeFile(path()).configuration;
+    EXPECT_TRUE(disk.windowLayoutEnabled);
+    EXPECT_EQ(disk.appSettings.shortcuts[0].iconImagePath, QStringLiteral("quaymark-asset:blue"));
+    EXPECT_EQ(disk.shortcutAssets.value(QStringLiteral("blue")), blue);
+}
+
+TEST_F(ConfigurationStoreTest, ResourceReferencesResolveOnlyInsideTheResourceFolder)
+{
+    writeFile(resources.filePath(QStringLiteral("bundled.png")), pngBytes(Qt::green));
+    writeFile(folder.filePath(QStringLiteral("outside.png")), pngBytes(Qt::green));
+    QFile::link(folder.filePath(QStringLiteral("outside.png")), resources.filePath(QStringLiteral("link.png")));
+
+    QuaymarkConfigurationDocument document = QuaymarkConfigurationCodec::defaultDocument();
+    auto item = [](const char* icon) {
+        return ShortcutItem{QUuid::createUuid(), QStringLiteral("R"), QStringLiteral("https://r.example.org"),
+                            ShortcutKind::url, QStringLiteral("globe"), QString::fromLatin1(icon)};
+    };
+    document.configuration.appSettings.shortcuts = {item("quaymark-resource:bundled.png"), item("quaymark-resource:absent.png"),
+                                                    item("quaymark-resource:link.png"), item("quaymark-resource:..")};
+    writeFile(path(), *QuaymarkConfigurationCodec::encode(document));
+
+    QuaymarkConfigurationStore store(path(), options());
+    const auto shortcuts = store.configuration().appSettings.shortcuts;
+    ASSERT_EQ(shortcuts.size(), 4);
+    EXPECT_EQ(shortcuts[0].iconImagePath, resources.filePath(QStringLiteral("bundled.png")));
+    EXPECT_FALSE(shortcuts[1].iconImagePath.has_value());
+    EXPECT_FALSE(shortcuts[2].iconImagePath.has_value()) << "a link out of the resource folder is refused";
+    EXPECT_FALSE(shortcuts[3].iconImagePath.has_value());
+}
+
+TEST_F(ConfigurationStoreTest, AChangeThatCouldNotBeSavedIsRefused)
+{
+    QuaymarkConfigurationStore store(path(), options());
+    Announcements announced(&store);
+    const QUuid id = QUuid::createUuid();
+    const ShortcutItem twin{id, QStringLiteral("T"), QStringLiteral("https://t.example.org"), ShortcutKind::url,
+                            QStringLiteral("globe")};
+    const std::vector<QuaymarkConfigurationStore::Mutation> refused{
+        [](QuaymarkConfiguration& c) { c.appearance.panelFontSize = 0.5; },
+        [](QuaymarkConfiguration& c) { c.appearance.applicationIconSize = 129; },
+        [twin](QuaymarkConfiguration& c) { c.appSettings.shortcuts = {twin, twin}; },
+        [](QuaymarkConfiguration& c) { c.shortcutAssets.insert(QStringLiteral("empty"), QByteArray()); },
+        [](QuaymarkConfiguration& c) { c.appSettings.panelWidth = std::numeric_limits<double>::quiet_NaN(); },
+    };
+    const QuaymarkConfiguration before = store.configuration();
+    for (const auto& mutation : refused)
+        EXPECT_FALSE(store.updateConfiguration(mutation));
+    EXPECT_EQ(store.configuration(), before);
+    EXPECT_EQ(announced.signals, 0);
+
+    // Sizes written by key outside their range are refused too; every later save still succeeds.
+    store.set(0.5, QStringLiteral("Quaymark.panelFontSize"));
+    store.set(200.0, QStringLiteral("Quaymark.runningAppIconSize"));
+    EXPECT_EQ(store.configuration().appearance.panelFontSize, 14);
+    store.set(20.0, QStringLiteral("Quaymark.panelFontSize"));
+    ASSERT_TRUE(store.flush().has_value());
+    EXPECT_EQ(decodeFile(path()).configuration.appearance.panelFontSize, 20);
+}
+
+TEST_F(ConfigurationStoreTest, LegacyKeysAreClearedOnceTheFileReadsBack)
+{
+    QuaymarkConfigurationStore store(path(), options());
+    QSettings legacy(folder.filePath(QStringLiteral("legacy.ini")), QSettings::IniFormat);
+    legacy.setValue(QStringLiteral("Quaymark.panelFontSize"), 12);
+    legacy.setValue(QStringLiteral("QuaymarkLastVersion"), QStringLiteral("1"));
+    legacy.setValue(QStringLiteral("quaymark.lower"), 1);
+    legacy.setValue(QStringLiteral("Other.Quaymark"), 1);
+    store.clearLegacyUserDefaults(&legacy);
+    EXPECT_EQ(legacy.allKeys(), (QStringList{QStringLiteral("Other.Quaymark"), QStringLiteral("quaymark.lower")}));
+}
+
+TEST_F(ConfigurationStoreTest, SharedAssetsAreMaterialisedPerShortcutAndMissingOnesAreDropped)
+{
+    const QByteArray bytes = pngBytes(Qt::yellow);
+    QuaymarkConfigurationDocument document = QuaymarkConfigurationCodec::defaultDocument();
+    const QUuid first = QUuid::createUuid(), second = QUuid::createUuid();
+    auto item = [](const QUuid& id, const QString& icon) {
+        return ShortcutItem{id, QStringLiteral("S"), QStringLiteral("https://s.example.org"), ShortcutKind::url,
+                            QStringLiteral("globe"), icon};
+    };
+    document.configuration.appSettings.shortcuts = {item(first, QStringLiteral("quaymark-asset:shared")),
+                                                    item(second, QStringLiteral("quaymark-asset:shared"))};
+    document.configuration.shortcutAssets.insert(QStringLiteral("shared"), bytes);
+    writeFile(path(), *QuaymarkConfigurationCodec::encode(document));
+
+    QuaymarkConfigurationStore store(path(), options());
+    const auto shortcuts = store.configuration().appSettings.shortcuts;
+    for (const QUuid& id : {first, second}) {
+        const QString file = folder.filePath(QStringLiteral("Quaymark/ShortcutIcons/%1.png").arg(id.toString(QUuid::WithoutBraces).toUpper()));
+        EXPECT_EQ(fileBytes(file), bytes);
+    }
+    EXPECT_NE(shortcuts[0].iconImagePath, shortcuts[1].iconImagePath);
+
+    // A reference whose bytes are gone would make the file unreadable; the save drops it instead.
+    store.updateConfiguration([](QuaymarkConfiguration& c) {
+        c.appSettings.shortcuts[0].iconImagePath = QStringLiteral("quaymark-asset:vanished");
+    });
+    ASSERT_TRUE(store.flush().has_value());
+    const auto disk = decodeFile(path()).configuration;
+    EXPECT_FALSE(disk.appSettings.shortcuts[0].iconImagePath.has_value());
+    EXPECT_TRUE(disk.appSettings.shortcuts[1].iconImagePath->startsWith(QStringLiteral("quaymark-asset:")));
+    EXPECT_EQ(store.configuration().appSettings.shortcuts[0].iconImagePath, QStringLiteral("quaymark-asset:vanished"))
+        << "memory keeps what it was given";
+}
+
+TEST_F(ConfigurationStoreTest, AFirstFileThatCannotBeCreatedLeavesTheStoreReadOnly)
+{
+    // A plain file where the folder should be.
+    writeFile(folder.filePath(QStringLiteral("Quaymark")), "blocker");
+    QuaymarkConfigurationStore store(path(), options(10));
+    EXPECT_TRUE(store.loadFailed());
+    ASSERT_TRUE(store.persistenceError().has_value());
+    EXPECT_FALSE(store.persistenceError()->isEmpty());
+    store.set(true, QStringLiteral("Quaymark.windowLayoutEnabled"));
+    EXPECT_TRUE(store.configuration().windowLayoutEnabled);
+    EXPECT_FALSE(store.flush().has_value());
+    EXPECT_EQ(fileBytes(folder.filePath(QStringLiteral("Quaymark"))), QByteArray("blocker"));
+}
