@@ -3,7 +3,10 @@
 #include "Services/EdgeHoverMonitor.hpp"
 #include "Services/PanelController.hpp"
 #include "Services/PanelControllerState.hpp"
+#include "Services/PanelWindow.hpp"
 #include "Stores/AppStateSeams.hpp"
+
+#include <QPointer>
 
 #include <memory>
 
@@ -38,10 +41,12 @@ private:
 };
 
 // The main panel and its edge trigger as start-up wires them: the controller configured with the
-// state, then (after the central state started) the edge monitor and the pinned mode.
+// state (which builds its window from makeWindow), then (after the central state started) the
+// edge monitor and the pinned mode.
 class MainPanelServices {
 public:
-    MainPanelServices(platform::Displays& displays, Scheduler& scheduler, PanelControllerState& state);
+    MainPanelServices(platform::Displays& displays, Scheduler& scheduler, PanelControllerState& state,
+                      PanelWindowFactory makeWindow);
     ~MainPanelServices();
 
     // The steps of start-up after the central state has started.
