@@ -7,7 +7,6 @@ MainPanelServices::MainPanelServices(platform::Displays& displays, Scheduler& sc
     : m_state(state)
     , m_panel(displays, scheduler, std::move(makeWindow))
     , m_edgeHover(m_panel)
-    , m_presence(std::make_shared<PanelControllerPresence>(m_panel))
 {
     PanelController::installShared(&m_panel);
     m_panel.configure(&m_state);
