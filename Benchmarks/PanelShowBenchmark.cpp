@@ -1,6 +1,7 @@
 // What the user waits for at the screen edge: from the edge monitor's decision to show the panel
 // until the panel's window has painted its first frame (offscreen window system), with the real
 // panel content over the central state of the demo desktop.
+#include "App/PanelWindows.hpp"
 #include "Foundation/NotificationCenter.hpp"
 #include "Foundation/ResourceLocator.hpp"
 #include "Services/PanelController.hpp"
@@ -48,7 +49,7 @@ void edgeHoverToFirstPaint(benchmark::State& state)
     const platform::Platform& platform = (*desktop)->platform();
     AppStateRunningAppsAdapter runningApps(appState, platform.workspace, platform.windowServer, scheduler);
 
-    PanelController controller((*desktop)->displays(), scheduler, notifications);
+    PanelController controller((*desktop)->displays(), scheduler, PanelWindows::mainPanel(), notifications);
     controller.setKeepsPanelsOpen(false);
     controller.configure(&appState);
     controller.setContentView(new PanelView(&runningApps, false));

@@ -1,6 +1,8 @@
 #include "App/AppDelegate.hpp"
 
 #include "App/ConfigurationFollowers.hpp"
+#include "App/PanelControllerPresence.hpp"
+#include "App/PanelWindows.hpp"
 
 #include "Platform/HotKeys.hpp"
 #include "Services/LaunchAtLoginService.hpp"
@@ -113,8 +115,9 @@ void AppDelegate::startServices()
     if (!m_platform.displays)
         return;
     // Configuring the controller builds the panel window; its content reads the central state.
-    m_mainPanel = std::make_unique<MainPanelServices>(*m_platform.displays, m_scheduler, *m_appState);
-    m_appState->seams().panel = m_mainPanel->presence();
+    m_mainPanel = std::make_unique<MainPanelServices>(*m_platform.displays, m_scheduler, *m_appState,
+                                                      PanelWindows::mainPanel());
+    m_appState->seams().panel = std::make_shared<PanelControllerPresence>(m_mainPanel->panel());
     m_runningApps = std::make_unique<AppStateRunningAppsAdapter>(*m_appState, m_platform.workspace,
                                                                  m_platform.windowServer, m_scheduler);
     m_mainPanel->panel().setContentView(new PanelView(m_runningApps.get(), false));

@@ -7,7 +7,6 @@
 #include "Support/PanelCompositionLayout.hpp"
 #include "Support/QuaymarkDebug.hpp"
 #include "Support/QuaymarkMotion.hpp"
-#include "Views/HoverDrawerPanel.hpp"
 
 #include <QVariantAnimation>
 
@@ -19,10 +18,10 @@ namespace quaymark {
 using namespace AppKitRect;
 
 HoverDrawerController::HoverDrawerController(Configuration configuration, PanelController& mainPanel,
-                                             std::function<QPointF()> mouseLocation, NotificationCenter* notifications,
-                                             QObject* parent)
+                                             HoverDrawerWindowFactory makeWindow, std::function<QPointF()> mouseLocation,
+                                             NotificationCenter* notifications, QObject* parent)
     : QObject(parent), m_configuration(std::move(configuration)), m_mainPanel(mainPanel),
-      m_mouseLocation(std::move(mouseLocation)),
+      m_makeWindow(std::move(makeWindow)), m_mouseLocation(std::move(mouseLocation)),
       m_notifications(notifications ? *notifications : NotificationCenter::shared())
 {
     m_keepsPanelsOpen = QuaymarkDebug::keepsPanelsOpen();
@@ -37,7 +36,7 @@ HoverDrawerController::~HoverDrawerController()
     // Nothing runs on behalf of a controller that is going away.
     m_animationCompletion = {};
     stopAnimation();
-    delete m_panel.data();
+    m_panel.reset();
 }
 
 QPointF HoverDrawerController::pointer() const
@@ -47,7 +46,7 @@ QPointF HoverDrawerController::pointer() const
 
 bool HoverDrawerController::isVisible() const
 {
-    return m_panel && m_panel->isVisible();
+    return m_panel && m_panel->isOnScreen();
 }
 
 QRectF HoverDrawerController::frame() const
@@ -75,7 +74,7 @@ void HoverDrawerController::setWindowFrame(const QRectF& appKitFrame)
         return;
     const auto primary = m_mainPanel.displays().primaryDisplay();
     const QRectF primaryFrame = primary ? primary->frame : PanelCompositionLayout::kFallbackVisibleFrame;
-    m_panel->setGeometry(QuaymarkScreens::windowGeometry(appKitFrame, primaryFrame));
+    m_panel->setFrame(QuaymarkScreens::windowGeometry(appKitFrame, primaryFrame));
 }
 
 void HoverDrawerController::stopAnimation()
@@ -112,7 +111,7 @@ void HoverDrawerController::animate(const QRectF& from, const QRectF& to, double
                                   from.width() + (to.width() - from.width()) * t,
                                   from.height() + (to.height() - from.height()) * t));
         if (opacity && m_panel)
-            m_panel->setWindowOpacity(fromOpacity + (toOpacity - fromOpacity) * t);
+            m_panel->setOpacity(fromOpacity + (toOpacity - fromOpacity) * t);
     });
     m_animationCompletion = std::move(completion);
     connect(animation, &QVariantAnimation::finished, this, [this, animation] {
@@ -127,13 +126,13 @@ void HoverDrawerController::animate(const QRectF& from, const QRectF& to, double
 void HoverDrawerController::makePanel()
 {
     const double h = m_configuration.heightPolicy == HoverDrawerHeightPolicy::followsMainPanel ? mainFrame().height() : 1;
-    auto* panel = new HoverDrawerPanel(m_configuration.cornerRadius);
-    panel->setWindowTitle(m_configuration.drawerID);
-    connect(panel, &HoverDrawerPanel::closing, this, &HoverDrawerController::cleanupAfterClose);
-    panel->settingsShortcutAction = m_configuration.settingsShortcutAction;
+    std::unique_ptr<HoverDrawerWindow> panel = m_makeWindow(m_configuration.cornerRadius);
+    panel->setTitle(m_configuration.drawerID);
+    panel->setClosingAction([this] { cleanupAfterClose(); });
+    panel->setSettingsShortcutAction(m_configuration.settingsShortcutAction);
     if (m_configuration.makeRootView)
         panel->setContentView(m_configuration.makeRootView());
-    m_panel = panel;
+    m_panel = std::move(panel);
     setWindowFrame(QRectF(0, 0, m_configuration.initialWidth, std::max(h, m_configuration.minHeight)));
 }
 
@@ -145,23 +144,23 @@ void HoverDrawerController::show(std::optional<QPointF> anchorPoint, bool animat
     ++m_presentationGeneration;
     if (m_isClosing && m_panel) {
         stopAnimation();
-        m_panel->setWindowOpacity(1);
+        m_panel->setOpacity(1);
     }
     m_isClosing = false;
     if (m_configuration.protectsPanelFocusInCenteredMode)
         m_mainPanel.beginCenteredDrawerPresentation(m_configuration.drawerID);
     if (m_configuration.animatesOpacity && m_panel)
-        m_panel->setWindowOpacity(1);
+        m_panel->setOpacity(1);
     m_anchorFrame = HoverDrawerPlacement::anchorFrame(anchorPoint.value_or(pointer()));
     if (!m_panel)
         makePanel();
-    const bool wasVisible = m_panel->isVisible();
+    const bool wasVisible = m_panel->isOnScreen();
     post(m_configuration.willShowNotification);
     if (const auto target = targetLayoutFrame())
         applyLayoutFrame(*target, false);
     showPanel(wasVisible, animated);
     if (m_configuration.makesKeyOnShow && takesFocus)
-        m_panel->activateWindow();
+        m_panel->makeKey();
     Q_EMIT shown();
     post(m_configuration.didShowNotification);
     startCloseMonitor();
@@ -180,16 +179,15 @@ void HoverDrawerController::showPanel(bool wasVisible, bool animated)
             start = HoverDrawerPlacement::slideFrame(finalFrame, mainFrame(), m_configuration.openingPresentation, 12);
         setWindowFrame(start);
         if (m_configuration.animatesOpacity)
-            m_panel->setWindowOpacity(0);
-        m_panel->show();
-        m_panel->raise();
+            m_panel->setOpacity(0);
+        m_panel->orderFront();
         animate(start, finalFrame, m_configuration.animatesOpacity ? 0 : 1, 1, kOpenMilliseconds,
                 QEasingCurve(QEasingCurve::OutCubic), [this, generation] {
                     if (generation != m_presentationGeneration)
                         return;
                     m_isOpening = false;
                     if (m_panel)
-                        m_panel->setWindowOpacity(1);
+                        m_panel->setOpacity(1);
                     if (auto external = std::exchange(m_pendingExternalFrame, std::nullopt);
                         external && m_configuration.framePolicy == HoverDrawerFramePolicy::externallyManaged)
                         applyExternalFrame(*external);
@@ -200,9 +198,8 @@ void HoverDrawerController::showPanel(bool wasVisible, bool animated)
     }
     m_isOpening = false;
     m_pendingExternalFrame.reset();
-    m_panel->show();
-    m_panel->raise();
-    m_panel->setWindowOpacity(1);
+    m_panel->orderFront();
+    m_panel->setOpacity(1);
     if (m_configuration.layoutRole == HoverDrawerLayoutRole::quick && m_mainPanel.usesCenteredQuickDrawerLayout())
         m_mainPanel.moveWindowToRestingFrame();
 }
@@ -221,13 +218,12 @@ void HoverDrawerController::replaceVisibleContent(std::optional<QPointF> anchorP
     stopAnimation();
     m_isOpening = false;
     if (m_panel) {
-        disconnect(m_panel, nullptr, this, nullptr);
-        m_panel->hide();
-        m_panel->deleteLater();
-        m_panel = nullptr;
+        m_panel->setClosingAction({});
+        m_panel->orderOut();
+        m_panel.release()->dispose();
     }
     makePanel();
-    m_panel->setWindowOpacity(0);
+    m_panel->setOpacity(0);
     if (update)
         update();
     QMetaObject::invokeMethod(
@@ -235,9 +231,8 @@ void HoverDrawerController::replaceVisibleContent(std::optional<QPointF> anchorP
         [this, generation, didReveal = std::move(didReveal)] {
             if (generation != m_presentationGeneration || !m_panel)
                 return;
-            m_panel->show();
-            m_panel->raise();
-            m_panel->setWindowOpacity(1);
+            m_panel->orderFront();
+            m_panel->setOpacity(1);
             startCloseMonitor();
             if (didReveal)
                 didReveal();
@@ -277,8 +272,8 @@ void HoverDrawerController::hidePanel(bool postsCloseNotification, bool animated
                     if (generation != m_presentationGeneration)
                         return;
                     if (m_panel) {
-                        m_panel->hide();
-                        m_panel->setWindowOpacity(1);
+                        m_panel->orderOut();
+                        m_panel->setOpacity(1);
                     }
                     // The hidden window keeps the frame it slid to; the next show moves it back.
                     m_isClosing = false;
@@ -289,8 +284,8 @@ void HoverDrawerController::hidePanel(bool postsCloseNotification, bool animated
     }
     stopAnimation();
     if (m_panel) {
-        m_panel->hide();
-        m_panel->setWindowOpacity(1);
+        m_panel->orderOut();
+        m_panel->setOpacity(1);
     }
     endCenteredDrawerPresentation();
     m_isClosing = false;
@@ -304,10 +299,9 @@ void HoverDrawerController::cleanupAfterClose()
     m_animationCompletion = {};
     stopAnimation();
     if (m_panel) {
-        disconnect(m_panel, nullptr, this, nullptr);
-        m_panel->deleteLater();
+        m_panel->setClosingAction({});
+        m_panel.release()->dispose();
     }
-    m_panel = nullptr;
     m_anchorFrame.reset();
     m_hasMouseEnteredDrawer = false;
     m_closeTask.cancel();
@@ -361,7 +355,7 @@ void HoverDrawerController::applyLayoutFrame(const QRectF& target, bool animated
         m_pendingAutomaticFrame = target;
         if (m_configuration.animatesPosition) {
             // The opening slide retargets; the opening's own completion still ends it.
-            animate(m_frame, target, m_panel->windowOpacity(), 1, kOpenMilliseconds, QEasingCurve(QEasingCurve::OutCubic),
+            animate(m_frame, target, m_panel->opacity(), 1, kOpenMilliseconds, QEasingCurve(QEasingCurve::OutCubic),
                     takeAnimationCompletion());
         }
         return;
@@ -377,7 +371,7 @@ void HoverDrawerController::applyLayoutFrame(const QRectF& target, bool animated
     const int generation = ++m_resizeGeneration;
     if (animate) {
         m_resizeTargetFrame = target;
-        this->animate(m_frame, target, m_panel->windowOpacity(), m_panel->windowOpacity(), kResizeMilliseconds,
+        this->animate(m_frame, target, m_panel->opacity(), m_panel->opacity(), kResizeMilliseconds,
                       QEasingCurve(QEasingCurve::InOutCubic), [this, generation] {
                           if (generation == m_resizeGeneration)
                               m_resizeTargetFrame.reset();
@@ -484,8 +478,8 @@ bool HoverDrawerController::shouldKeepOpen(const QPointF& mouse)
         return hoverProtection(mouse, m_frame);
     const double o = m_configuration.hoverOutset;
     if (AppKitRect::contains(grown(m_frame, o), mouse)) {
-        if (m_configuration.makesKeyOnShow && !m_panel->isActiveWindow() && AppKitRect::contains(m_frame, mouse))
-            m_panel->activateWindow();
+        if (m_configuration.makesKeyOnShow && !m_panel->isKey() && AppKitRect::contains(m_frame, mouse))
+            m_panel->makeKey();
         m_hasMouseEnteredDrawer = true;
         return true;
     }

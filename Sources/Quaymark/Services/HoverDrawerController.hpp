@@ -1,9 +1,9 @@
 #pragma once
 
 #include "Foundation/Scheduler.hpp"
+#include "Services/HoverDrawerWindow.hpp"
 #include "Services/PanelController.hpp"
 #include "Support/HoverDrawerPlacement.hpp"
-#include "Views/HoverDrawerPanel.hpp"
 
 #include <QObject>
 #include <QPointer>
@@ -11,6 +11,7 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QVariantAnimation;
@@ -60,14 +61,15 @@ public:
     static constexpr int kCloseMilliseconds = 180;
     static constexpr int kResizeMilliseconds = 200;
 
-    // mouseLocation: the pointer in AppKit coordinates; the default asks the panel's displays.
-    HoverDrawerController(Configuration configuration, PanelController& mainPanel,
+    // makeWindow builds the drawer's window whenever it needs one; mouseLocation: the pointer in
+    // AppKit coordinates; the default asks the panel's displays.
+    HoverDrawerController(Configuration configuration, PanelController& mainPanel, HoverDrawerWindowFactory makeWindow,
                           std::function<QPointF()> mouseLocation = {},
                           NotificationCenter* notifications = nullptr, QObject* parent = nullptr);
     ~HoverDrawerController() override;
 
     const Configuration& configuration() const { return m_configuration; }
-    HoverDrawerPanel* panel() const { return m_panel; }
+    HoverDrawerWindow* panel() const { return m_panel.get(); }
     bool isVisible() const;
     // The window's frame in AppKit coordinates (the zero rectangle without a window).
     QRectF frame() const;
@@ -144,9 +146,10 @@ private:
     Configuration m_configuration;
     PanelController& m_mainPanel;
     QPointer<PanelController> m_mainPanelAlive;
+    HoverDrawerWindowFactory m_makeWindow;
     std::function<QPointF()> m_mouseLocation;
     NotificationCenter& m_notifications;
-    QPointer<HoverDrawerPanel> m_panel;
+    std::unique_ptr<HoverDrawerWindow> m_panel;
     ScheduledTask m_closeTask;
     ScheduledTask m_closeMonitor;
     std::optional<QRectF> m_anchorFrame;

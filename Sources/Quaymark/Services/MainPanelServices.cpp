@@ -2,11 +2,11 @@
 
 namespace quaymark {
 
-MainPanelServices::MainPanelServices(platform::Displays& displays, Scheduler& scheduler, PanelControllerState& state)
+MainPanelServices::MainPanelServices(platform::Displays& displays, Scheduler& scheduler, PanelControllerState& state,
+                                     PanelWindowFactory makeWindow)
     : m_state(state)
-    , m_panel(displays, scheduler)
+    , m_panel(displays, scheduler, std::move(makeWindow))
     , m_edgeHover(m_panel)
-    , m_presence(std::make_shared<PanelControllerPresence>(m_panel))
 {
     PanelController::installShared(&m_panel);
     m_panel.configure(&m_state);

@@ -5,7 +5,6 @@
 #include "Support/QuaymarkDebug.hpp"
 #include "Support/QuaymarkScreens.hpp"
 #include "Support/QuaymarkWindowStyle.hpp"
-#include "Views/DockPanel.hpp"
 
 #include <QGuiApplication>
 
@@ -28,9 +27,10 @@ void PanelController::installShared(PanelController* controller)
     g_shared = controller;
 }
 
-PanelController::PanelController(platform::Displays& displays, Scheduler& scheduler, NotificationCenter& notifications,
-                                 QObject* parent)
-    : QObject(parent), m_displays(displays), m_scheduler(scheduler), m_notifications(notifications)
+PanelController::PanelController(platform::Displays& displays, Scheduler& scheduler, PanelWindowFactory makeWindow,
+                                 NotificationCenter& notifications, QObject* parent)
+    : QObject(parent), m_displays(displays), m_scheduler(scheduler), m_notifications(notifications),
+      m_makeWindow(std::move(makeWindow))
 {
     m_keepsPanelsOpen = QuaymarkDebug::keepsPanelsOpen();
     connect(&m_displays, &platform::Displays::screenParametersChanged, this, &PanelController::followDisplayChange);
@@ -46,7 +46,7 @@ PanelController::~PanelController()
 {
     if (g_shared == this)
         g_shared = nullptr;
-    delete m_panel.data();
+    m_panel.reset();
     delete m_pendingContent;
 }
 
@@ -62,17 +62,16 @@ void PanelController::configure(PanelControllerState* state)
 
 void PanelController::buildPanel()
 {
-    auto* panel = new DockPanel;
-    m_panel = panel;
-    panel->setLevel(DockPanel::kFloatingLevel);
-    panel->interactionAction = [this] { finishPresentationImmediately(); };
-    panel->browserTabShortcutRouter.hasTarget = [] { return false; };
-    panel->browserTabShortcutTargetClear = [this] {
+    m_panel = m_makeWindow();
+    PanelWindow* panel = m_panel.get();
+    panel->setLevel(PanelWindow::kFloatingLevel);
+    panel->setInteractionAction([this] { finishPresentationImmediately(); });
+    panel->setBrowserTabShortcutTargetClearAction([this] {
         if (m_state)
             m_state->clearBrowserTabShortcutTarget();
-    };
-    connect(panel, &DockPanel::painted, this, &PanelController::panelPainted);
-    connect(panel, &DockPanel::resignedKey, this, &PanelController::handleResignation);
+    });
+    panel->setPaintedAction([this] { Q_EMIT panelPainted(); });
+    panel->setResignedKeyAction([this] { handleResignation(); });
     if (m_pendingContent)
         panel->setContentView(std::exchange(m_pendingContent, nullptr));
     updateFrame();
@@ -130,15 +129,15 @@ bool PanelController::hasPreviewWindow() const
 
 bool PanelController::isShown() const
 {
-    return !m_displayReasons.isEmpty() && m_panel && m_panel->isVisible();
+    return !m_displayReasons.isEmpty() && m_panel && m_panel->isOnScreen();
 }
 
 void PanelController::applyLevelRule()
 {
     if (!m_panel)
         return;
-    m_panel->setLevel(hasPreviewWindow() || m_lowersForExternalWindow ? DockPanel::kNormalLevel
-                                                                      : DockPanel::kFloatingLevel);
+    m_panel->setLevel(hasPreviewWindow() || m_lowersForExternalWindow ? PanelWindow::kNormalLevel
+                                                                      : PanelWindow::kFloatingLevel);
 }
 
 void PanelController::setLowersForExternalWindow(bool lowers)

@@ -6,14 +6,14 @@
 #include "Platform/Displays.hpp"
 #include "Services/CenteredPanelCoordinator.hpp"
 #include "Services/PanelDisplayReason.hpp"
+#include "Services/PanelWindow.hpp"
 #include "Support/PanelCompositionLayout.hpp"
-#include "Views/DockPanel.hpp"
 
 #include <QObject>
-#include <QPointer>
 #include <QRectF>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace quaymark {
@@ -38,7 +38,8 @@ public:
     static inline const QString didHideNotification = QStringLiteral("Quaymark.panelDidHide");
     static constexpr double kReachOutset = 24;
 
-    PanelController(platform::Displays& displays, Scheduler& scheduler,
+    // makeWindow builds the panel's window, once, on the first configure.
+    PanelController(platform::Displays& displays, Scheduler& scheduler, PanelWindowFactory makeWindow,
                     NotificationCenter& notifications = NotificationCenter::shared(), QObject* parent = nullptr);
     ~PanelController() override;
 
@@ -85,7 +86,7 @@ public:
     // The resting frame grown by 24 points on every side.
     QRectF reach() const { return AppKitRect::grown(m_restingFrame, kReachOutset); }
     std::optional<platform::Display> currentScreen() const { return m_currentScreen; }
-    DockPanel* panel() const { return m_panel; }
+    PanelWindow* panel() const { return m_panel.get(); }
     void setLowersForExternalWindow(bool lowers);
 
     // The screen the user works on, as the window style chooses it from the pointer and the
@@ -126,8 +127,9 @@ private:
     platform::Displays& m_displays;
     Scheduler& m_scheduler;
     NotificationCenter& m_notifications;
+    PanelWindowFactory m_makeWindow;
     PanelControllerState* m_state = nullptr;
-    QPointer<DockPanel> m_panel;
+    std::unique_ptr<PanelWindow> m_panel;
     std::optional<platform::Display> m_currentScreen;
     PanelDisplayReasons m_displayReasons;
     QRectF m_restingFrame;

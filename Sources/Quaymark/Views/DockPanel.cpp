@@ -118,6 +118,20 @@ void DockPanel::orderOut()
     hide();
 }
 
+void DockPanel::setPaintedAction(std::function<void()> action)
+{
+    disconnect(m_paintedAction);
+    if (action)
+        m_paintedAction = connect(this, &DockPanel::painted, this, std::move(action));
+}
+
+void DockPanel::setResignedKeyAction(std::function<void()> action)
+{
+    disconnect(m_resignedKeyAction);
+    if (action)
+        m_resignedKeyAction = connect(this, &DockPanel::resignedKey, this, std::move(action));
+}
+
 void DockPanel::setIgnoresMouseEvents(bool ignores)
 {
     if (ignores == m_ignoresMouseEvents)

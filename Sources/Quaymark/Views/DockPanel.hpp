@@ -1,5 +1,8 @@
 #pragma once
 
+#include "Services/PanelWindow.hpp"
+
+#include <QMetaObject>
 #include <QPointer>
 #include <QRect>
 #include <QWidget>
@@ -20,29 +23,36 @@ struct BrowserTabShortcutPanelRouter {
 // The main panel's window: frameless, floating, never in the taskbar, shown without taking focus
 // unless asked to. Hosts one content view over a rounded translucent background. Logs its level,
 // frame, ordering and mouse-transparency changes to the hover trace.
-class DockPanel : public QWidget {
+class DockPanel : public QWidget, public PanelWindow {
     Q_OBJECT
 public:
     static constexpr double kCornerRadius = 28;
-    static constexpr int kFloatingLevel = 3;
-    static constexpr int kNormalLevel = 0;
 
     explicit DockPanel(QWidget* parent = nullptr);
 
     // Replaces the hosted view (the panel takes ownership); nullptr leaves the panel empty.
-    void setContentView(QWidget* content);
+    void setContentView(QWidget* content) override;
     QWidget* contentView() const { return m_content; }
 
     // 3 floats above other windows, 0 is an ordinary window.
-    int level() const { return m_level; }
-    void setLevel(int level);
+    int level() const override { return m_level; }
+    void setLevel(int level) override;
 
     // Qt global coordinates (top-left origin).
-    void setFrame(const QRect& frame);
+    void setFrame(const QRect& frame) override;
 
     // Shows the window in front; with activate it also takes the keyboard focus.
-    void orderFront(bool activate);
-    void orderOut();
+    void orderFront(bool activate) override;
+    void orderOut() override;
+    bool isOnScreen() const override { return isVisible(); }
+
+    void setPaintedAction(std::function<void()> action) override;
+    void setResignedKeyAction(std::function<void()> action) override;
+    void setInteractionAction(std::function<void()> action) override { interactionAction = std::move(action); }
+    void setBrowserTabShortcutTargetClearAction(std::function<void()> action) override
+    {
+        browserTabShortcutTargetClear = std::move(action);
+    }
 
     bool ignoresMouseEvents() const { return m_ignoresMouseEvents; }
     void setIgnoresMouseEvents(bool ignores);
@@ -85,6 +95,8 @@ private:
     bool m_ignoresMouseEvents = false;
     bool m_isNativeReorderMouseSequence = false;
     bool m_hasCompletedNativeReorder = false;
+    QMetaObject::Connection m_paintedAction;
+    QMetaObject::Connection m_resignedKeyAction;
 };
 
 } // namespace quaymark

@@ -30,6 +30,19 @@ void HoverDrawerPanel::setContentView(QWidget* content)
         layout()->addWidget(content);
 }
 
+void HoverDrawerPanel::orderFront()
+{
+    show();
+    raise();
+}
+
+void HoverDrawerPanel::setClosingAction(std::function<void()> action)
+{
+    disconnect(m_closingAction);
+    if (action)
+        m_closingAction = connect(this, &HoverDrawerPanel::closing, this, std::move(action));
+}
+
 void HoverDrawerPanel::keyPressEvent(QKeyEvent* event)
 {
     if (DockPanel::isSettingsShortcut(event->key(), event->modifiers())) {

@@ -8,6 +8,7 @@
 #include "Simulated/SimulatedDesktop.hpp"
 #include "Stores/AppState.hpp"
 #include "Persistence/QuaymarkConfigurationStore.hpp"
+#include "Views/DockPanel.hpp"
 #include "Views/PanelView.hpp"
 
 #include <gtest/gtest.h>
@@ -218,7 +219,9 @@ TEST_F(AppDelegateTest, StartUpShowsThePanelWhoseListFollowsTheCentralState)
     EXPECT_TRUE(panel.isShown());
     EXPECT_TRUE(panel.displayReasons().contains(PanelDisplayReason::menu()));
     EXPECT_EQ(shown, 1);
-    auto* view = panel.panel()->findChild<PanelView*>();
+    auto* window = dynamic_cast<DockPanel*>(panel.panel());
+    ASSERT_NE(window, nullptr);
+    auto* view = window->findChild<PanelView*>();
     ASSERT_NE(view, nullptr);
     ASSERT_NE(view->verticalListView(), nullptr);
     RunningAppsVerticalList* list = view->verticalListView()->verticalList();

@@ -1,10 +1,11 @@
 #include "PanelFixture.hpp"
 
+#include "Quaymark/Services/EventLoopWait.hpp"
 #include "Services/HoverDrawerController.hpp"
-
-#include "EventLoopWait.hpp"
+#include "Views/HoverDrawerPanel.hpp"
 
 #include <QLabel>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -19,7 +20,8 @@ protected:
     {
         controller->configure(&state);
         controller->show(Reason::edgeHover(), screen(kPrimaryID), false, false, false);
-        drawer = std::make_unique<HoverDrawerController>(configuration(), *controller, nullptr, &notifications);
+        drawer = std::make_unique<HoverDrawerController>(configuration(), *controller, PanelWindows::hoverDrawer(),
+                                                         nullptr, &notifications);
         drawer->animationsAllowed = [] { return false; };
         notifications.observe(QStringLiteral("Test.drawerDidShow"), &context, [this](const Notification&) { ++drawerShown; });
         notifications.observe(QStringLiteral("Test.drawerDidClose"), &context, [this](const Notification&) { ++drawerClosed; });
@@ -44,6 +46,8 @@ protected:
         return c;
     }
 
+    // The real window the drawer built (none while it has none).
+    HoverDrawerPanel* drawerWindow() const { return dynamic_cast<HoverDrawerPanel*>(drawer->panel()); }
     void pointerAt(QPointF p) { desktop->movePointer(p); }
     void advance(double s) { scheduler.advance(seconds(s)); }
 
@@ -62,9 +66,27 @@ TEST_F(HoverDrawerControllerTest, OpensBesideThePanelWithItsContent)
     EXPECT_EQ(drawer->frame(), QRectF(376, 8, 780, 859));
     EXPECT_EQ(drawer->anchorFrame(), QRectF(172, 572, 56, 56));
     EXPECT_EQ(drawerShown, 1);
-    EXPECT_NE(drawer->panel()->findChild<QLabel*>(), nullptr);
+    EXPECT_NE(drawerWindow()->findChild<QLabel*>(), nullptr);
     const QRect expectedGeometry = platform::ScreenGeometry::toTopLeft(QRectF(376, 8, 780, 859), kPrimaryFrame).toAlignedRect();
-    EXPECT_EQ(drawer->panel()->geometry(), expectedGeometry);
+    EXPECT_EQ(drawerWindow()->geometry(), expectedGeometry);
+}
+
+TEST_F(HoverDrawerControllerTest, TheWindowCarriesTheDrawersNameAndSettingsShortcut)
+{
+    int settingsOpened = 0;
+    auto c = configuration();
+    c.drawerID = QStringLiteral("settings");
+    c.settingsShortcutAction = [&] { ++settingsOpened; };
+    HoverDrawerController settings(c, *controller, PanelWindows::hoverDrawer(), nullptr, &notifications);
+    settings.animationsAllowed = [] { return false; };
+    settings.show(QPointF(200, 600), false, false);
+    auto* window = dynamic_cast<HoverDrawerPanel*>(settings.panel());
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("settings"));
+    QTest::keyClick(window, Qt::Key_Comma, Qt::ControlModifier);
+    EXPECT_EQ(settingsOpened, 0) << "the action runs on the next turn";
+    QCoreApplication::processEvents();
+    EXPECT_EQ(settingsOpened, 1);
 }
 
 TEST_F(HoverDrawerControllerTest, ClosesOnceThePointerLeavesItsCorridor)
@@ -175,7 +197,7 @@ TEST_F(HoverDrawerControllerTest, ExternallyManagedFramesAreTakenAsGiven)
     c.heightPolicy = HoverDrawerHeightPolicy::externallyManaged;
     c.layoutRole = HoverDrawerLayoutRole::anchored;
     c.minHeight = 1;
-    HoverDrawerController preview(c, *controller, nullptr, &notifications);
+    HoverDrawerController preview(c, *controller, PanelWindows::hoverDrawer(), nullptr, &notifications);
     preview.animationsAllowed = [] { return false; };
     preview.show(QPointF(200, 600), false, false);
     EXPECT_FALSE(preview.targetLayoutFrame());
@@ -189,15 +211,15 @@ TEST_F(HoverDrawerControllerTest, AfterAnAnimatedCloseTheNextShowPutsTheWindowBa
 {
     drawer->animationsAllowed = [] { return true; };
     drawer->show(QPointF(200, 600), false, false);
-    const QRect shownGeometry = drawer->panel()->geometry();
+    const QRect shownGeometry = drawerWindow()->geometry();
     drawer->hidePanel(true, true);
     ASSERT_TRUE(waitUntil([&] { return !drawer->isClosing(); }));
-    EXPECT_FALSE(drawer->panel()->isVisible());
-    EXPECT_NE(drawer->panel()->geometry(), shownGeometry) << "the hidden window stays where it slid to";
+    EXPECT_FALSE(drawerWindow()->isVisible());
+    EXPECT_NE(drawerWindow()->geometry(), shownGeometry) << "the hidden window stays where it slid to";
 
     drawer->show(QPointF(200, 600), false, false);
     EXPECT_EQ(drawer->frame(), QRectF(376, 8, 780, 859));
-    EXPECT_EQ(drawer->panel()->geometry(), shownGeometry);
+    EXPECT_EQ(drawerWindow()->geometry(), shownGeometry);
 }
 
 TEST_F(HoverDrawerControllerTest, AFrameChangeDuringTheOpeningRetargetsAndTheOpeningStillEnds)
@@ -209,7 +231,7 @@ TEST_F(HoverDrawerControllerTest, AFrameChangeDuringTheOpeningRetargetsAndTheOpe
     drawer->applyLayoutFrame(retarget, true);
     ASSERT_TRUE(waitUntil([&] { return !drawer->isOpening(); }));
     EXPECT_EQ(drawer->frame(), retarget);
-    EXPECT_DOUBLE_EQ(drawer->panel()->windowOpacity(), 1.0);
+    EXPECT_DOUBLE_EQ(drawerWindow()->windowOpacity(), 1.0);
 }
 
 TEST_F(HoverDrawerControllerTest, AWindowClosedByTheSystemIsBuiltAnewOnTheNextShow)
@@ -218,7 +240,7 @@ TEST_F(HoverDrawerControllerTest, AWindowClosedByTheSystemIsBuiltAnewOnTheNextSh
     controller->updateFrame();
     drawer->show(QPointF(700, 450), false, false);
     ASSERT_TRUE(controller->isCenteredDrawerPresentationActive());
-    QPointer<HoverDrawerPanel> first = drawer->panel();
+    QPointer<HoverDrawerPanel> first = drawerWindow();
     first->close();
     EXPECT_EQ(drawer->panel(), nullptr);
     EXPECT_FALSE(controller->isCenteredDrawerPresentationActive()) << "the closed drawer no longer holds the panel";
@@ -233,22 +255,22 @@ TEST_F(HoverDrawerControllerTest, AWindowClosedByTheSystemIsBuiltAnewOnTheNextSh
 TEST_F(HoverDrawerControllerTest, ReplacingTheContentRebuildsTheWindowAndRevealsItOnTheNextTurn)
 {
     drawer->show(QPointF(200, 600), false, false);
-    QPointer<HoverDrawerPanel> first = drawer->panel();
+    QPointer<HoverDrawerPanel> first = drawerWindow();
     const int shown = drawerShown;
     bool updated = false;
     int revealed = 0;
     drawer->replaceVisibleContent(QPointF(300, 500), [&] {
         updated = true;
-        EXPECT_DOUBLE_EQ(drawer->panel()->windowOpacity(), 0.0);
+        EXPECT_DOUBLE_EQ(drawerWindow()->windowOpacity(), 0.0);
         drawer->applyLayoutFrame(QRectF(376, 100, 500, 400), false);
     }, [&] { ++revealed; });
     EXPECT_TRUE(updated);
-    EXPECT_NE(drawer->panel(), first.data());
-    EXPECT_FALSE(drawer->panel()->isVisible());
+    EXPECT_NE(drawerWindow(), first.data());
+    EXPECT_FALSE(drawerWindow()->isVisible());
     EXPECT_EQ(drawer->anchorFrame(), QRectF(272, 472, 56, 56));
     ASSERT_TRUE(waitUntil([&] { return revealed == 1; }));
     EXPECT_TRUE(drawer->isVisible());
-    EXPECT_DOUBLE_EQ(drawer->panel()->windowOpacity(), 1.0);
+    EXPECT_DOUBLE_EQ(drawerWindow()->windowOpacity(), 1.0);
     EXPECT_EQ(drawer->frame(), QRectF(376, 100, 500, 400));
     EXPECT_EQ(drawerShown, shown) << "no notification";
 

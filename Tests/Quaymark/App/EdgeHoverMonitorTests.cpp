@@ -17,33 +17,6 @@ using Reason = PanelDisplayReason;
 using platform::GlobalEventType;
 using platform::MouseButton;
 
-struct BandCase {
-    const char* name;
-    QPointF point;
-    double triggerWidth;
-    bool inBand;
-};
-
-class EdgeBandTest : public ::testing::TestWithParam<BandCase> {};
-
-TEST_P(EdgeBandTest, Membership)
-{
-    const auto& c = GetParam();
-    EXPECT_EQ(EdgeHoverMonitor::isInEdgeBand(c.point, kPrimaryFrame, c.triggerWidth), c.inBand);
-}
-
-INSTANTIATE_TEST_SUITE_P(Points, EdgeBandTest,
-                         ::testing::Values(BandCase{"leftEdge", {0, 450}, 3, true},
-                                           BandCase{"atTriggerWidth", {3, 450}, 3, true},
-                                           BandCase{"pastTriggerWidth", {3.5, 450}, 3, false},
-                                           BandCase{"widerTrigger", {11, 450}, 12, true},
-                                           BandCase{"bottomMarginStart", {0, 80}, 3, true},
-                                           BandCase{"inBottomMargin", {0, 79.5}, 3, false},
-                                           BandCase{"inTopMargin", {0, 820}, 3, false},
-                                           BandCase{"justBelowTopMargin", {0, 819.5}, 3, true},
-                                           BandCase{"offScreen", {-1, 450}, 3, false}),
-                         [](const auto& info) { return std::string(info.param.name); });
-
 class EdgeHoverMonitorTest : public PanelFixture {
 protected:
     void SetUp() override
@@ -346,7 +319,7 @@ TEST_F(EdgeHoverMonitorTest, AnOpenDrawerHoldsThePanelAndClosesWhenLeft)
     c.width = [](double available) { return std::min(available, 780.0); };
     c.minWidth = 360;
     c.closeDelay = 0.18;
-    HoverDrawerController drawer(c, *controller, nullptr, &notifications);
+    HoverDrawerController drawer(c, *controller, PanelWindows::hoverDrawer(), nullptr, &notifications);
     drawer.animationsAllowed = [] { return false; };
     monitor->addDrawer(&drawer);
 

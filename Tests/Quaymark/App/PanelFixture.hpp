@@ -1,5 +1,6 @@
 #pragma once
 
+#include "App/PanelWindows.hpp"
 #include "Foundation/NotificationCenter.hpp"
 #include "Foundation/Scheduler.hpp"
 #include "Platform/ScreenGeometry.hpp"
@@ -8,6 +9,7 @@
 #include "Simulated/SimulatedDesktop.hpp"
 #include "Simulated/SimulatedDisplays.hpp"
 #include "Support/HoverDiagnostics.hpp"
+#include "Views/DockPanel.hpp"
 
 #include <QTemporaryDir>
 
@@ -68,7 +70,8 @@ protected:
         desktop->setDisplays({display(kPrimaryID, kPrimaryFrame, kPrimaryVisible, true),
                               display(kSecondID, kSecondFrame, kSecondVisible, false)});
         desktop->movePointer({700, 450});
-        controller = std::make_unique<PanelController>(desktop->displays(), scheduler, notifications);
+        controller = std::make_unique<PanelController>(desktop->displays(), scheduler, PanelWindows::mainPanel(),
+                                                       notifications);
         controller->setKeepsPanelsOpen(false);
         state.panel = controller.get();
         notifications.observe(PanelController::didShowNotification, &context, [this](const Notification&) { ++didShow; });
@@ -87,10 +90,12 @@ protected:
                 return d;
         return std::nullopt;
     }
+    // The real window the controller built (none before the first configure).
+    DockPanel* panelWindow() const { return dynamic_cast<DockPanel*>(controller->panel()); }
     // The window's geometry back in AppKit coordinates.
     QRectF windowFrame() const
     {
-        return platform::ScreenGeometry::toAppKit(QRectF(controller->panel()->geometry()), kPrimaryFrame);
+        return platform::ScreenGeometry::toAppKit(QRectF(panelWindow()->geometry()), kPrimaryFrame);
     }
 
     QTemporaryDir folder;

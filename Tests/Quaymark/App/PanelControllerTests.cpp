@@ -1,8 +1,10 @@
 #include "PanelFixture.hpp"
 
-#include "Views/DockPanel.hpp"
+#include "Quaymark/Services/EventLoopWait.hpp"
 
+#include <QSignalSpy>
 #include <QTest>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -26,7 +28,7 @@ TEST_F(PanelControllerTest, EdgeHoverShowsTheSidePanelOnceAndRefreshesAfterTheFi
     // 8 points in from the visible frame's bottom-left corner, the visible height minus 16.
     EXPECT_EQ(controller->restingFrame(), QRectF(8, 8, 360, 859));
     EXPECT_EQ(windowFrame(), QRectF(8, 8, 360, 859));
-    EXPECT_EQ(controller->panel()->level(), DockPanel::kFloatingLevel);
+    EXPECT_EQ(panelWindow()->level(), DockPanel::kFloatingLevel);
     EXPECT_TRUE(state.contentRefreshes.isEmpty()) << "the refresh waits for the paint";
     scheduler.runDue();
     EXPECT_EQ(state.contentRefreshes, QList<bool>{true});
@@ -36,6 +38,20 @@ TEST_F(PanelControllerTest, EdgeHoverShowsTheSidePanelOnceAndRefreshesAfterTheFi
     scheduler.runDue();
     EXPECT_EQ(didShow, 1);
     EXPECT_EQ(state.contentRefreshes.size(), 1);
+}
+
+TEST_F(PanelControllerTest, TheWindowsPaintsAndClicksReachTheController)
+{
+    QSignalSpy painted(controller.get(), &PanelController::panelPainted);
+    controller->show(Reason::edgeHover(), screen(kPrimaryID), false, true, true);
+    ASSERT_TRUE(waitUntil([&] { return painted.count() > 0; }));
+
+    // A click ends the presentation (the window goes back to its resting frame) and clears the
+    // browser-tab target.
+    panelWindow()->setFrame(QRect(300, 200, 360, 400));
+    QTest::mouseClick(panelWindow()->windowHandle(), Qt::LeftButton, {}, QPoint(40, 40));
+    EXPECT_EQ(windowFrame(), QRectF(8, 8, 360, 859));
+    EXPECT_EQ(state.shortcutTargetClears, 1);
 }
 
 TEST_F(PanelControllerTest, ReasonsAddUpAndOnlyTheLastOneHidesThePanel)
@@ -54,7 +70,7 @@ TEST_F(PanelControllerTest, ReasonsAddUpAndOnlyTheLastOneHidesThePanel)
 
     controller->hide(Reason::menu(), false, true);
     EXPECT_FALSE(controller->isShown());
-    EXPECT_FALSE(controller->panel()->isVisible());
+    EXPECT_FALSE(panelWindow()->isVisible());
     EXPECT_EQ(didHide, 1);
     EXPECT_EQ(state.shortcutTargetClears, 1);
 }
@@ -72,7 +88,7 @@ TEST_F(PanelControllerTest, LosingTheKeyboardEndsOnlyTheShortcutsPresentation)
 {
     // The panel shown by the shortcut takes the keyboard; another window taking it hides the panel.
     controller->show(Reason::menu(), std::nullopt, true, true, true);
-    ASSERT_TRUE(QTest::qWaitForWindowActive(controller->panel()));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(panelWindow()));
     QWidget other;
     other.setGeometry(800, 200, 200, 200);
     other.show();
@@ -84,7 +100,7 @@ TEST_F(PanelControllerTest, LosingTheKeyboardEndsOnlyTheShortcutsPresentation)
     // Edge hover and pinned do not depend on the keyboard.
     controller->show(Reason::edgeHover(), screen(kPrimaryID), false, true, true);
     controller->show(Reason::menu(), std::nullopt, true, true, true);
-    ASSERT_TRUE(QTest::qWaitForWindowActive(controller->panel()));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(panelWindow()));
     other.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
     EXPECT_TRUE(controller->isShown());
@@ -95,15 +111,15 @@ TEST_F(PanelControllerTest, PreviewWindowLowersThePanelUntilItCloses)
 {
     controller->show(Reason::edgeHover(), screen(kPrimaryID), false, true, true);
     controller->show(Reason::previewWindow(QStringLiteral("settings")), std::nullopt, false, false, true);
-    EXPECT_EQ(controller->panel()->level(), DockPanel::kNormalLevel);
+    EXPECT_EQ(panelWindow()->level(), DockPanel::kNormalLevel);
     EXPECT_TRUE(controller->hasPreviewWindow());
     // Another identifier is another reason; the same identifier is the same one.
     controller->show(Reason::previewWindow(QStringLiteral("other")), std::nullopt, false, false, true);
     EXPECT_EQ(controller->displayReasons().size(), 3);
     controller->hide(Reason::previewWindow(QStringLiteral("settings")), false, false);
-    EXPECT_EQ(controller->panel()->level(), DockPanel::kNormalLevel);
+    EXPECT_EQ(panelWindow()->level(), DockPanel::kNormalLevel);
     controller->hide(Reason::previewWindow(QStringLiteral("other")), false, false);
-    EXPECT_EQ(controller->panel()->level(), DockPanel::kFloatingLevel);
+    EXPECT_EQ(panelWindow()->level(), DockPanel::kFloatingLevel);
     EXPECT_TRUE(controller->isShown());
 }
 

@@ -1,0 +1,38 @@
+#pragma once
+
+#include "Services/PanelController.hpp"
+#include "Stores/AppStateSeams.hpp"
+
+#include <QPointer>
+
+namespace quaymark {
+
+// What the central state asks of the panel, answered by the panel controller.
+class PanelControllerPresence final : public PanelPresenceSeam {
+public:
+    explicit PanelControllerPresence(PanelController& panel) : m_panel(&panel) {}
+
+    // A controller that is gone counts as a hidden panel.
+    bool isShown() const override { return m_panel && m_panel->isShown(); }
+    bool isVisibleOnScreen() const override { return m_panel && m_panel->isVisibleOnScreen(); }
+    // The application drawer and the icon drags are not built yet: never visible, never active.
+    bool isApplicationDrawerVisible() const override { return false; }
+    bool isAnyDragActive() const override { return false; }
+    void updateFrame() override
+    {
+        if (m_panel)
+            m_panel->updateFrame();
+    }
+    void synchronizePinnedMode() override
+    {
+        if (m_panel)
+            m_panel->synchronizePinnedMode();
+    }
+    // Keeping the hidden panel's window warm comes with the panel's keep-warm timer.
+    void keepWarmTick() override {}
+
+private:
+    QPointer<PanelController> m_panel;
+};
+
+} // namespace quaymark

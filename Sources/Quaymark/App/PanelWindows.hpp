@@ -1,0 +1,18 @@
+#pragma once
+
+#include "Services/HoverDrawerWindow.hpp"
+#include "Services/PanelWindow.hpp"
+
+namespace quaymark {
+
+// The views' windows for the panel's services, as start-up hands them over.
+namespace PanelWindows {
+
+// A DockPanel for the main panel's controller.
+PanelWindowFactory mainPanel();
+// A HoverDrawerPanel with the drawer's corner radius, for each drawer's controller.
+HoverDrawerWindowFactory hoverDrawer();
+
+} // namespace PanelWindows
+
+} // namespace quaymark

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QRect>
+
+#include <functional>
+#include <memory>
+
+class QWidget;
+
+namespace quaymark {
+
+// The main panel's window as its controller drives it. The views provide the window; App hands
+// the controller a factory for it.
+class PanelWindow {
+public:
+    // 3 floats above other windows, 0 is an ordinary window.
+    static constexpr int kFloatingLevel = 3;
+    static constexpr int kNormalLevel = 0;
+
+    virtual ~PanelWindow() = default;
+
+    // Replaces the hosted view (the window takes ownership); nullptr leaves the window empty.
+    virtual void setContentView(QWidget* content) = 0;
+
+    virtual int level() const = 0;
+    virtual void setLevel(int level) = 0;
+
+    // Qt global coordinates (top-left origin).
+    virtual void setFrame(const QRect& frame) = 0;
+
+    // Shows the window in front; with activate it also takes the keyboard focus.
+    virtual void orderFront(bool activate) = 0;
+    virtual void orderOut() = 0;
+    virtual bool isOnScreen() const = 0;
+
+    // What the window tells its controller; each setter replaces the action before it, an empty
+    // action clears it.
+    // After each paint.
+    virtual void setPaintedAction(std::function<void()> action) = 0;
+    // The window lost the keyboard focus it had (another window or application took it).
+    virtual void setResignedKeyAction(std::function<void()> action) = 0;
+    // Any click, scroll or key press in the window.
+    virtual void setInteractionAction(std::function<void()> action) = 0;
+    // A left or right click: the browser-tab shortcuts lose their target.
+    virtual void setBrowserTabShortcutTargetClearAction(std::function<void()> action) = 0;
+};
+
+using PanelWindowFactory = std::function<std::unique_ptr<PanelWindow>()>;
+
+} // namespace quaymark
