@@ -106,17 +106,17 @@ TEST(AppSettings, EncodingLeavesOutAbsentOptionalsAndRoundTrips)
 {
     const AppSettings settings(300, std::nullopt, 4, PanelDisplayPosition::sidePinned, std::nullopt, false, true, true,
                                false, true, 30, {ShortcutItem::empty()});
-    const QJsonObject encoded = toJson(settings).toObject();
+    const QJsonObject encoded = encodeJsonValue(settings).toObject();
     EXPECT_FALSE(encoded.contains("centeredPanelWidth"));
     EXPECT_FALSE(encoded.contains("pinnedScreenID"));
     EXPECT_EQ(encoded.value("displayPosition").toString(), "sidePinned");
-    EXPECT_EQ(fromJson<AppSettings>(encoded), settings);
+    EXPECT_EQ(decodeJsonValue<AppSettings>(encoded), settings);
 
     AppSettings pinned = settings;
     pinned.pinnedScreenID = 69733248;
     pinned.centeredPanelWidth = 500;
     pinned.panelWidth = 100; // written as stored, clamped again when read
-    const auto decoded = fromJson<AppSettings>(toJson(pinned));
+    const auto decoded = decodeJsonValue<AppSettings>(encodeJsonValue(pinned));
     ASSERT_TRUE(decoded.has_value());
     EXPECT_EQ(decoded->pinnedScreenID, 69733248u);
     EXPECT_EQ(decoded->centeredPanelWidth, 500);
@@ -127,7 +127,7 @@ TEST(PanelDisplayPosition, RawValuesAndKinds)
 {
     EXPECT_EQ(fromRaw<PanelDisplayPosition>(u"sidepinned"), std::nullopt);
     EXPECT_EQ(fromRaw<PanelDisplayPosition>(u"sidePinned"), PanelDisplayPosition::sidePinned);
-    EXPECT_FALSE(fromJson<PanelDisplayPosition>(QJsonValue(QStringLiteral("Side"))).has_value());
+    EXPECT_FALSE(decodeJsonValue<PanelDisplayPosition>(QJsonValue(QStringLiteral("Side"))).has_value());
     for (const auto position : allCases<PanelDisplayPosition>())
         EXPECT_NE(isSide(position), isCentered(position));
     EXPECT_TRUE(isSide(PanelDisplayPosition::sidePinned));

@@ -86,7 +86,7 @@ Sample sample()
 
 TEST(JsonCoding, EncodesEachValueInItsStoredForm)
 {
-    const QJsonObject encoded = toJson(sample()).toObject();
+    const QJsonObject encoded = encodeJsonValue(sample()).toObject();
     EXPECT_EQ(encoded.value("id").toString(), "E7A4D950-00B1-4D8C-A6A4-6B2E1A1B1E00");
     EXPECT_DOUBLE_EQ(encoded.value("when").toDouble(), 90.0); // seconds since 2001-01-01 UTC
     EXPECT_EQ(encoded.value("bytes").toString(), "aGkAIQ==");
@@ -106,7 +106,7 @@ TEST(JsonCoding, RoundTripsThroughCompactAndPrettyText)
     EXPECT_FALSE(compact->contains('\n'));
     EXPECT_EQ(decodeJsonBytes<Sample>(*compact), value);
 
-    const auto pretty = writeJsonPretty(toJson(value));
+    const auto pretty = writeJsonPretty(encodeJsonValue(value));
     ASSERT_TRUE(pretty.has_value());
     EXPECT_EQ(decodeJsonBytes<Sample>(*pretty), value);
 }
@@ -191,7 +191,7 @@ TEST(JsonCoding, StrictDecodingRejectsTheWholeValueNamingThePath)
         {"bad address", R"({"link":"http://[::1"})", JsonCodingError::Kind::dataCorrupted, "link"},
         {"map value wrong", R"({"weights":{"k":true}})", JsonCodingError::Kind::typeMismatch, "weights.k"},
     };
-    ASSERT_TRUE(fromJson<Sample>(object(good)).has_value());
+    ASSERT_TRUE(decodeJsonValue<Sample>(object(good)).has_value());
     for (const Case& c : cases) {
         QJsonObject input = object(good);
         const QJsonObject patch = object(c.json);
@@ -199,7 +199,7 @@ TEST(JsonCoding, StrictDecodingRejectsTheWholeValueNamingThePath)
             input.insert(it.key(), it.value());
         if (QByteArray(c.name) == "missing key")
             input.remove("id");
-        const auto decoded = fromJson<Sample>(input);
+        const auto decoded = decodeJsonValue<Sample>(input);
         ASSERT_FALSE(decoded.has_value()) << c.name;
         EXPECT_EQ(decoded.error().kind, c.kind) << c.name << ": " << decoded.error().description().toStdString();
         EXPECT_EQ(decoded.error().codingPath, QString::fromLatin1(c.path)) << c.name;
@@ -208,11 +208,11 @@ TEST(JsonCoding, StrictDecodingRejectsTheWholeValueNamingThePath)
 
 TEST(JsonCoding, OptionalMembersAcceptAbsenceAndNullButNotWrongValues)
 {
-    EXPECT_EQ(fromJson<Inner>(object(R"({"label":"a"})"))->count, std::nullopt);
-    EXPECT_EQ(fromJson<Inner>(object(R"({"label":"a","count":null})"))->count, std::nullopt);
-    EXPECT_EQ(fromJson<Inner>(object(R"({"label":"a","count":7,"other":1})"))->count, 7);
-    EXPECT_FALSE(fromJson<Inner>(object(R"({"label":"a","count":false})")).has_value());
-    EXPECT_FALSE(fromJson<Inner>(QJsonValue(QStringLiteral("a"))).has_value());
+    EXPECT_EQ(decodeJsonValue<Inner>(object(R"({"label":"a"})"))->count, std::nullopt);
+    EXPECT_EQ(decodeJsonValue<Inner>(object(R"({"label":"a","count":null})"))->count, std::nullopt);
+    EXPECT_EQ(decodeJsonValue<Inner>(object(R"({"label":"a","count":7,"other":1})"))->count, 7);
+    EXPECT_FALSE(decodeJsonValue<Inner>(object(R"({"label":"a","count":false})")).has_value());
+    EXPECT_FALSE(decodeJsonValue<Inner>(QJsonValue(QStringLiteral("a"))).has_value());
 }
 
 TEST(JsonCoding, AttemptIgnoresAnyFailureOfItsOneKey)
@@ -228,12 +228,12 @@ TEST(JsonCoding, AttemptIgnoresAnyFailureOfItsOneKey)
     };
     for (const char* json : {R"({"label":"x"})", R"({"flavour":3,"label":"x"})", R"({"flavour":"hot","label":"x"})",
                              R"({"flavour":null,"label":"x"})"}) {
-        const auto decoded = fromJson<Lenient>(object(json));
+        const auto decoded = decodeJsonValue<Lenient>(object(json));
         ASSERT_TRUE(decoded.has_value()) << json;
         EXPECT_EQ(decoded->flavour, Flavour::plain);
         EXPECT_EQ(decoded->label, "x");
     }
-    EXPECT_EQ(fromJson<Lenient>(object(R"({"flavour":"extraHot","label":"x"})"))->flavour, Flavour::extraHot);
+    EXPECT_EQ(decodeJsonValue<Lenient>(object(R"({"flavour":"extraHot","label":"x"})"))->flavour, Flavour::extraHot);
 }
 
 TEST(RawEnum, ConvertsExactRawTextsOnly)

@@ -117,9 +117,9 @@ TEST(ShortcutItem, JsonRoundTripAndStrictness)
     ShortcutItem full{QUuid::createUuid(), QStringLiteral(" Title "), QStringLiteral("  example.org "), ShortcutKind::url,
                       QStringLiteral("globe"), QStringLiteral("quaymark-asset:a"), ShortcutIconStyle::text,
                       ShortcutTextIcon{QStringLiteral("Hi"), QStringLiteral("FF0000")}, QStringLiteral("")};
-    EXPECT_EQ(fromJson<ShortcutItem>(toJson(full)), full); // texts are kept as they are
+    EXPECT_EQ(decodeJsonValue<ShortcutItem>(encodeJsonValue(full)), full); // texts are kept as they are
     const ShortcutItem bare = ShortcutItem::empty();
-    const QJsonObject encoded = toJson(bare).toObject();
+    const QJsonObject encoded = encodeJsonValue(bare).toObject();
     EXPECT_EQ(encoded.keys(), QStringList({"id", "kind", "symbolName", "title", "value"}));
     EXPECT_EQ(encoded.value("id").toString(), bare.id.toString(QUuid::WithoutBraces).toUpper());
 

@@ -111,7 +111,7 @@ std::optional<QString> QuaymarkConfigurationCodec::validationFailure(const Quaym
 
 JsonResult<QByteArray> QuaymarkConfigurationCodec::encode(const QuaymarkConfigurationDocument& document)
 {
-    return writeJsonPretty(toJson(document));
+    return writeJsonPretty(encodeJsonValue(document));
 }
 
 std::expected<QuaymarkConfigurationDocument, QuaymarkConfigurationError>
@@ -134,8 +134,8 @@ QuaymarkConfigurationCodec::decode(const QByteArray& bytes)
     if (version.toInteger() != supportedVersion)
         return std::unexpected(QuaymarkConfigurationError::unsupportedVersion(version.toInteger()));
 
-    const QJsonValue defaults = toJson(defaultDocument());
-    auto decoded = fromJson<QuaymarkConfigurationDocument>(mergingMissingFields(file, defaults.toObject()));
+    const QJsonValue defaults = encodeJsonValue(defaultDocument());
+    auto decoded = decodeJsonValue<QuaymarkConfigurationDocument>(mergingMissingFields(file, defaults.toObject()));
     if (!decoded)
         return invalid;
 

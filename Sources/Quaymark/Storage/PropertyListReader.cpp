@@ -6,94 +6,267 @@
 #include <QVariantMap>
 #include <QXmlStreamReader>
 
+#include <plist/plist.h>
+
+#include <cstdlib>
+#include <limits>
+#include <memory>
+#include <optional>
+#include <vector>
+
 namespace quaymark::PropertyListReader {
 
 namespace {
 
 // Nesting deeper than this is refused rather than followed.
 constexpr int maximumDepth = 64;
+// A binary list may share one object among many references; libplist copies each, so the values
+// it would build are counted first.
+constexpr quint64 maximumValues = quint64(1) << 18;
 
-std::expected<QVariant, QString> readValue(QXmlStreamReader& xml, int depth);
+struct PlistFree {
+    void operator()(void* node) const { plist_free(static_cast<plist_t>(node)); }
+};
+using PlistNode = std::unique_ptr<void, PlistFree>;
 
-std::expected<QVariant, QString> readDict(QXmlStreamReader& xml, int depth)
+struct CFree {
+    void operator()(void* memory) const { std::free(memory); }
+};
+
+// libplist parses a binary list by recursion along its references, so the object graph is walked
+// here first, without recursion: a cycle, a chain deeper than maximumDepth or more than
+// maximumValues values once expanded is refused before libplist sees the bytes.
+std::optional<QString> binaryListProblem(const QByteArray& data)
 {
-    QVariantMap map;
-    while (xml.readNextStartElement()) {
-        if (xml.name() != QLatin1String("key"))
-            return std::unexpected(QStringLiteral("expected a key in a dict"));
-        const QString key = xml.readElementText();
-        if (!xml.readNextStartElement())
-            return std::unexpected(QStringLiteral("a key without a value"));
-        auto value = readValue(xml, depth + 1);
-        if (!value)
-            return value;
-        map.insert(key, *value);
+    constexpr qsizetype headerSize = 8;
+    constexpr qsizetype trailerSize = 32;
+    const qsizetype trailer = data.size() - trailerSize;
+    if (trailer <= headerSize)
+        return QStringLiteral("truncated binary property list");
+    const auto* bytes = reinterpret_cast<const uchar*>(data.constData());
+    const auto readUInt = [bytes](quint64 at, int width) {
+        quint64 value = 0;
+        for (int i = 0; i < width; ++i)
+            value = (value << 8) | bytes[at + quint64(i)];
+        return value;
+    };
+
+    const int offsetSize = bytes[trailer + 6];
+    const int refSize = bytes[trailer + 7];
+    const quint64 count = readUInt(quint64(trailer) + 8, 8);
+    const quint64 top = readUInt(quint64(trailer) + 16, 8);
+    const quint64 table = readUInt(quint64(trailer) + 24, 8);
+    const quint64 end = quint64(trailer);
+    if (offsetSize < 1 || offsetSize > 8 || refSize < 1 || refSize > 8 || count == 0 || top >= count
+        || table < quint64(headerSize) || table > end || count > (end - table) / quint64(offsetSize))
+        return QStringLiteral("binary property list with a broken trailer");
+    if (count > maximumValues)
+        return QStringLiteral("binary property list with too many values");
+
+    struct References {
+        quint64 at = 0;
+        quint64 count = 0;
+    };
+    // The references a container holds (keys and values of a dict); none for a scalar.
+    const auto referencesOf = [&](quint64 object) -> std::optional<References> {
+        const quint64 offset = readUInt(table + object * quint64(offsetSize), offsetSize);
+        if (offset < quint64(headerSize) || offset >= end)
+            return std::nullopt;
+        const uchar marker = bytes[offset];
+        const int type = marker >> 4;
+        if (type != 0xA && type != 0xC && type != 0xD)
+            return References{};
+        quint64 size = marker & 0xF;
+        quint64 at = offset + 1;
+        if (size == 0xF) {
+            if (at >= end || (bytes[at] >> 4) != 0x1)
+                return std::nullopt;
+            const int width = 1 << (bytes[at] & 0xF);
+            if (width > 8 || at + 1 + quint64(width) > end)
+                return std::nullopt;
+            size = readUInt(at + 1, width);
+            at += 1 + quint64(width);
+        }
+        if (type == 0xD) {
+            if (size > std::numeric_limits<quint64>::max() / 2)
+                return std::nullopt;
+            size *= 2;
+        }
+        if (size > (end - at) / quint64(refSize))
+            return std::nullopt;
+        return References{at, size};
+    };
+
+    enum class State : quint8 { unseen, open, done };
+    std::vector<State> states(count, State::unseen);
+    std::vector<quint64> totals(count, 0); // values below and including each finished object
+    struct Frame {
+        quint64 object;
+        References references;
+        quint64 next;
+        quint64 values;
+    };
+    std::vector<Frame> stack;
+    const auto enter = [&](quint64 object) -> std::optional<QString> {
+        if (stack.size() > std::size_t(maximumDepth))
+            return QStringLiteral("property list nested too deeply");
+        const auto references = referencesOf(object);
+        if (!references)
+            return QStringLiteral("binary property list with a broken object");
+        states[object] = State::open;
+        stack.push_back({object, *references, 0, 1});
+        return std::nullopt;
+    };
+
+    if (auto problem = enter(top))
+        return problem;
+    while (!stack.empty()) {
+        Frame& frame = stack.back();
+        if (frame.next == frame.references.count) {
+            const Frame finished = frame;
+            stack.pop_back();
+            states[finished.object] = State::done;
+            totals[finished.object] = finished.values;
+            if (!stack.empty())
+                stack.back().values += finished.values;
+        } else {
+            const quint64 child = readUInt(frame.references.at + frame.next * quint64(refSize), refSize);
+            ++frame.next;
+            if (child >= count)
+                return QStringLiteral("binary property list with a broken reference");
+            if (states[child] == State::open)
+                return QStringLiteral("binary property list that refers to itself");
+            if (states[child] == State::done)
+                frame.values += totals[child];
+            else if (auto problem = enter(child))
+                return problem;
+        }
+        if (!stack.empty() && stack.back().values > maximumValues)
+            return QStringLiteral("binary property list with too many values");
     }
-    return QVariant(map);
+    return std::nullopt;
 }
 
-std::expected<QVariant, QString> readValue(QXmlStreamReader& xml, int depth)
+// libplist frees a parsed tree by recursion, so deep XML is refused before it is parsed; text that is
+// not well-formed XML is refused here too.
+std::optional<QString> xmlListProblem(const QByteArray& data)
+{
+    QXmlStreamReader xml(data);
+    int depth = 0;
+    while (!xml.atEnd()) {
+        const auto token = xml.readNext();
+        if (token == QXmlStreamReader::StartElement && ++depth > maximumDepth + 2) // <plist> and the top value
+            return QStringLiteral("property list nested too deeply");
+        if (token == QXmlStreamReader::EndElement)
+            --depth;
+    }
+    if (xml.hasError())
+        return QStringLiteral("not a property list (%1)").arg(xml.errorString());
+    return std::nullopt;
+}
+
+QDateTime referenceDate()
+{
+    return QDateTime(QDate(2001, 1, 1), QTime(0, 0), Qt::UTC);
+}
+
+std::expected<QVariant, QString> toVariant(plist_t node, int depth)
 {
     if (depth > maximumDepth)
         return std::unexpected(QStringLiteral("property list nested too deeply"));
-    const auto name = xml.name();
-    if (name == QLatin1String("dict"))
-        return readDict(xml, depth);
-    if (name == QLatin1String("array")) {
+    switch (plist_get_node_type(node)) {
+    case PLIST_BOOLEAN: {
+        uint8_t value = 0;
+        plist_get_bool_val(node, &value);
+        return QVariant(value != 0);
+    }
+    case PLIST_UINT: {
+        // libplist keeps every integer in 64 bits; negative ones as their two's complement.
+        uint64_t value = 0;
+        plist_get_uint_val(node, &value);
+        return QVariant(qint64(value));
+    }
+    case PLIST_REAL: {
+        double value = 0;
+        plist_get_real_val(node, &value);
+        return QVariant(value);
+    }
+    case PLIST_STRING: {
+        uint64_t length = 0;
+        const char* text = plist_get_string_ptr(node, &length);
+        return QVariant(QString::fromUtf8(text, qsizetype(length)));
+    }
+    case PLIST_DATA: {
+        uint64_t length = 0;
+        const char* bytes = plist_get_data_ptr(node, &length);
+        return QVariant(QByteArray(bytes, qsizetype(length)));
+    }
+    case PLIST_DATE: {
+        int32_t seconds = 0;
+        int32_t microseconds = 0;
+        plist_get_date_val(node, &seconds, &microseconds);
+        return QVariant(referenceDate().addSecs(seconds).addMSecs(microseconds / 1000));
+    }
+    case PLIST_ARRAY: {
         QVariantList list;
-        while (xml.readNextStartElement()) {
-            auto value = readValue(xml, depth + 1);
+        const uint32_t size = plist_array_get_size(node);
+        list.reserve(size);
+        for (uint32_t i = 0; i < size; ++i) {
+            auto value = toVariant(plist_array_get_item(node, i), depth + 1);
             if (!value)
                 return value;
-            list.append(*value);
+            list.append(std::move(*value));
         }
         return QVariant(list);
     }
-    if (name == QLatin1String("string"))
-        return QVariant(xml.readElementText());
-    if (name == QLatin1String("integer")) {
-        bool ok = false;
-        const qint64 value = xml.readElementText().trimmed().toLongLong(&ok);
-        if (!ok)
-            return std::unexpected(QStringLiteral("bad integer"));
-        return QVariant(value);
+    case PLIST_DICT: {
+        QVariantMap map;
+        plist_dict_iter iterator = nullptr;
+        plist_dict_new_iter(node, &iterator);
+        const std::unique_ptr<void, CFree> ownedIterator(iterator);
+        while (true) {
+            char* rawKey = nullptr;
+            plist_t item = nullptr;
+            plist_dict_next_item(node, iterator, &rawKey, &item);
+            const std::unique_ptr<char, CFree> key(rawKey);
+            if (!item)
+                break;
+            auto value = toVariant(item, depth + 1);
+            if (!value)
+                return value;
+            map.insert(QString::fromUtf8(key.get()), std::move(*value));
+        }
+        return QVariant(map);
     }
-    if (name == QLatin1String("real")) {
-        bool ok = false;
-        const double value = xml.readElementText().trimmed().toDouble(&ok);
-        if (!ok)
-            return std::unexpected(QStringLiteral("bad real"));
-        return QVariant(value);
+    case PLIST_UID:
+        return std::unexpected(QStringLiteral("keyed-archive references are not read"));
+    case PLIST_KEY:
+    case PLIST_NONE:
+        break;
     }
-    if (name == QLatin1String("true") || name == QLatin1String("false")) {
-        const bool value = name == QLatin1String("true");
-        xml.skipCurrentElement();
-        return QVariant(value);
-    }
-    if (name == QLatin1String("data"))
-        return QVariant(QByteArray::fromBase64(xml.readElementText().toLatin1()));
-    if (name == QLatin1String("date"))
-        return QVariant(QDateTime::fromString(xml.readElementText().trimmed(), Qt::ISODate));
-    return std::unexpected(QStringLiteral("unknown property list element %1").arg(name.toString()));
+    return std::unexpected(QStringLiteral("unknown property list value"));
 }
 
 } // namespace
 
 std::expected<QVariant, QString> parse(const QByteArray& data)
 {
-    if (data.startsWith("bplist"))
-        return std::unexpected(QStringLiteral("binary property lists are not read"));
-    QXmlStreamReader xml(data);
-    if (!xml.readNextStartElement() || xml.name() != QLatin1String("plist"))
-        return std::unexpected(QStringLiteral("not a property list"));
-    if (!xml.readNextStartElement())
+    if (data.isEmpty())
         return std::unexpected(QStringLiteral("empty property list"));
-    auto value = readValue(xml, 0);
-    if (!value)
-        return value;
-    if (xml.hasError())
-        return std::unexpected(xml.errorString());
-    return value;
+    if (data.size() > qsizetype(std::numeric_limits<uint32_t>::max()))
+        return std::unexpected(QStringLiteral("property list too large"));
+    const auto length = uint32_t(data.size());
+    const bool binary = plist_is_binary(data.constData(), length) != 0;
+    if (const auto problem = binary ? binaryListProblem(data) : xmlListProblem(data))
+        return std::unexpected(*problem);
+
+    plist_t parsed = nullptr;
+    plist_from_memory(data.constData(), length, &parsed);
+    const PlistNode root(parsed);
+    if (!root)
+        return std::unexpected(binary ? QStringLiteral("unreadable binary property list")
+                                      : QStringLiteral("not a property list"));
+    return toVariant(root.get(), 0);
 }
 
 std::expected<QVariant, QString> readFile(const QString& path)

@@ -81,13 +81,13 @@ concept JsonObjectCodable = requires(const T& value, JsonObjectEncoder& encoder,
 // --- Free entry points ---------------------------------------------------------------------------
 
 template <class T>
-QJsonValue toJson(const T& value)
+QJsonValue encodeJsonValue(const T& value)
 {
     return JsonCoder<T>::encode(value);
 }
 
 template <class T>
-JsonResult<T> fromJson(const QJsonValue& value)
+JsonResult<T> decodeJsonValue(const QJsonValue& value)
 {
     std::optional<JsonCodingError> error;
     T result = JsonCoder<T>::decode(value, JsonDecodingScope(&error));
@@ -100,7 +100,7 @@ JsonResult<T> fromJson(const QJsonValue& value)
 template <class T>
 JsonResult<QByteArray> encodeJsonBytes(const T& value)
 {
-    return writeJsonCompact(toJson(value));
+    return writeJsonCompact(encodeJsonValue(value));
 }
 
 template <class T>
@@ -109,7 +109,7 @@ JsonResult<T> decodeJsonBytes(const QByteArray& bytes)
     auto parsed = parseJson(bytes);
     if (!parsed)
         return std::unexpected(parsed.error());
-    return fromJson<T>(*parsed);
+    return decodeJsonValue<T>(*parsed);
 }
 
 // --- Records -------------------------------------------------------------------------------------

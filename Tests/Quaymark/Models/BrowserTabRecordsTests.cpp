@@ -38,7 +38,7 @@ TEST(ChromeTabAudioState, AcceptsOnlyTheExactRawText)
     EXPECT_EQ(fromRaw<ChromeTabAudioState>(u"audible"), ChromeTabAudioState::audible);
     EXPECT_EQ(fromRaw<ChromeTabAudioState>(u"Audible"), std::nullopt);
     EXPECT_EQ(fromRaw<ChromeTabAudioState>(u""), std::nullopt);
-    EXPECT_FALSE(fromJson<ChromeTabAudioState>(QJsonValue(QStringLiteral("silent"))).has_value());
+    EXPECT_FALSE(decodeJsonValue<ChromeTabAudioState>(QJsonValue(QStringLiteral("silent"))).has_value());
 }
 
 TEST(ChromeWindowTabsInfo, TabOrderMattersAndEmptyWindowsAreValid)
@@ -71,7 +71,7 @@ TEST(ChromeTabPageMediaInfo, DecodesOnlyCompleteObjects)
     ASSERT_TRUE(decoded.has_value());
     EXPECT_EQ(*decoded, (ChromeTabPageMediaInfo{QStringLiteral("Doc"), QStringLiteral("Song"), QStringLiteral("Band"),
                                                 QString(), 2, true}));
-    EXPECT_EQ(fromJson<ChromeTabPageMediaInfo>(toJson(*decoded)), *decoded);
+    EXPECT_EQ(decodeJsonValue<ChromeTabPageMediaInfo>(encodeJsonValue(*decoded)), *decoded);
 
     for (const QByteArray& bad : {QByteArray("{}"), QByteArray(R"({"documentTitle":"Doc"})"),
                                   QByteArray(full).replace("\"playingCount\":2", "\"playingCount\":\"2\"") + "}",

@@ -118,8 +118,8 @@ TEST(MediaCommandTarget, JsonHoldsExactlyOneCaseKey)
     for (const auto& target : {MediaCommandTarget::chromeTab("Google Chrome", "1", "2"),
                                MediaCommandTarget::systemNowPlaying("com.example.music"),
                                MediaCommandTarget::uncontrollable()})
-        EXPECT_EQ(fromJson<MediaCommandTarget>(toJson(target)), target);
-    EXPECT_EQ(toJson(MediaCommandTarget::uncontrollable()).toObject().value("uncontrollable").toObject(), QJsonObject());
+        EXPECT_EQ(decodeJsonValue<MediaCommandTarget>(encodeJsonValue(target)), target);
+    EXPECT_EQ(encodeJsonValue(MediaCommandTarget::uncontrollable()).toObject().value("uncontrollable").toObject(), QJsonObject());
 
     EXPECT_EQ(decodeJsonBytes<MediaCommandTarget>(R"({"uncontrollable":{}})"), MediaCommandTarget::uncontrollable());
     EXPECT_EQ(decodeJsonBytes<MediaCommandTarget>(R"({"systemNowPlaying":{"bundleIdentifier":"a.b"},"other":1})"),
@@ -142,7 +142,7 @@ TEST(RecentPlayerRecord, OptionalKeysMayBeMissingOthersAreRequired)
     ASSERT_TRUE(bare.has_value());
     EXPECT_EQ(bare->sourceURL, std::nullopt);
     EXPECT_EQ(bare->artwork, std::nullopt);
-    EXPECT_FALSE(toJson(*bare).toObject().contains("artwork"));
+    EXPECT_FALSE(encodeJsonValue(*bare).toObject().contains("artwork"));
     EXPECT_FALSE(decodeJsonBytes<RecentPlayerRecord>(
                      R"({"id":"app:x","title":"T","subtitle":"S","source":"Src","duration":10,"elapsed":4})")
                      .has_value());

@@ -67,9 +67,9 @@ TEST(KeptDockApp, IsMadeOnlyFromEntriesWithABundle)
 TEST(KeptDockApp, JsonFormLeavesOutAnAbsentIdentifierAndRequiresTheRest)
 {
     const KeptDockApp app{QStringLiteral("Foo"), std::nullopt, QStringLiteral("/Applications/Foo.app")};
-    const QJsonObject encoded = toJson(app).toObject();
+    const QJsonObject encoded = encodeJsonValue(app).toObject();
     EXPECT_EQ(encoded.keys(), QStringList({"bundleURLPath", "name"}));
-    EXPECT_EQ(fromJson<KeptDockApp>(encoded), app);
+    EXPECT_EQ(decodeJsonValue<KeptDockApp>(encoded), app);
 
     struct Case {
         const char* json;
@@ -82,7 +82,7 @@ TEST(KeptDockApp, JsonFormLeavesOutAnAbsentIdentifierAndRequiresTheRest)
         {R"({"name":"Foo","bundleURLPath":"/A.app","bundleIdentifier":"a.b","extra":1})", true},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(fromJson<KeptDockApp>(QJsonDocument::fromJson(c.json).object()).has_value(), c.decodes) << c.json;
+        EXPECT_EQ(decodeJsonValue<KeptDockApp>(QJsonDocument::fromJson(c.json).object()).has_value(), c.decodes) << c.json;
 }
 
 TEST(WindowInfo, FramesCompareAndHashInTheirStandardisedForm)
@@ -133,7 +133,7 @@ TEST(Density, RawValuesAreExactAndTitlesShared)
     EXPECT_EQ(fromRaw<RunningChildListDensity>(u"spacious"), RunningChildListDensity::spacious);
     EXPECT_EQ(fromRaw<ApplicationDrawerGridDensity>(u"comfortable"), ApplicationDrawerGridDensity::comfortable);
     EXPECT_EQ(toRaw(ApplicationDrawerGridDensity::compact), "compact");
-    EXPECT_FALSE(fromJson<RunningChildListDensity>(QJsonValue(QStringLiteral("dense"))).has_value());
+    EXPECT_FALSE(decodeJsonValue<RunningChildListDensity>(QJsonValue(QStringLiteral("dense"))).has_value());
     for (std::size_t i = 0; i < 3; ++i)
         EXPECT_EQ(title(allCases<RunningChildListDensity>()[i]), title(allCases<ApplicationDrawerGridDensity>()[i]));
     EXPECT_FALSE(title(RunningChildListDensity::compact).isEmpty());
