@@ -51,23 +51,23 @@ int lineAt(const QString& text, qsizetype offset)
     return int(QStringView(text).left(offset).count(u'\n')) + 1;
 }
 
-const QString plainLiteral = QStringLiteral(R"((?:u8|u|L|U)?"(?:[^"\\\n]|\\.)*")");
-const QString wrappers = QStringLiteral(R"((?:QStringLiteral|QLatin1String|QLatin1StringView|QStringView|QString::fromUtf8|QString::fromLatin1))");
+const QString plainLiteral = QStringLiteral(R"re((?:u8|u|L|U)?"(?:[^"\\\n]|\\.)*")re");
+const QString wrappers = QStringLiteral(R"re((?:QStringLiteral|QLatin1String|QLatin1StringView|QStringView|QString::fromUtf8|QString::fromLatin1))re");
 
 // One key literal, bare or wrapped: captures 1 (wrapped) or 2 (bare).
 const QRegularExpression& keyLiteral()
 {
-    static const QRegularExpression pattern(wrappers + QStringLiteral(R"(\(\s*()") + plainLiteral
-                                            + QStringLiteral(R"()\s*\)|()") + plainLiteral + QStringLiteral(")"));
+    static const QRegularExpression pattern(wrappers + QStringLiteral(R"re(\(\s*()re") + plainLiteral
+                                            + QStringLiteral(R"re()\s*\)|()re") + plainLiteral + QStringLiteral(")"));
     return pattern;
 }
 
 // ", <default>" where the default is only adjacent literals, bare or wrapped: captures 1 or 2.
 const QRegularExpression& defaultLiteral()
 {
-    const QString literals = QStringLiteral("((?:") + plainLiteral + QStringLiteral(R"(\s*)+))");
-    static const QRegularExpression pattern(QStringLiteral(R"(\s*,\s*(?:)") + wrappers + QStringLiteral(R"(\(\s*)") + literals
-                                            + QStringLiteral(R"(\)|)") + literals + QStringLiteral(R"()(?=\s*[,)]))"));
+    const QString literals = QStringLiteral("((?:") + plainLiteral + QStringLiteral(R"re(\s*)+))re");
+    static const QRegularExpression pattern(QStringLiteral(R"re(\s*,\s*(?:)re") + wrappers + QStringLiteral(R"re(\(\s*)re") + literals
+                                            + QStringLiteral(R"re(\)|)re") + literals + QStringLiteral(R"re()(?=\s*[,)]))re"));
     return pattern;
 }
 
@@ -185,7 +185,7 @@ QString withoutComments(const QString& source)
 
 QString literalText(const QString& literals)
 {
-    static const QRegularExpression literal(QStringLiteral(R"((?:u8|u|L|U)?"((?:[^"\\\n]|\\.)*)")"));
+    static const QRegularExpression literal(QStringLiteral(R"re((?:u8|u|L|U)?"((?:[^"\\\n]|\\.)*)")re"));
     QString result;
     auto it = literal.globalMatch(literals);
     while (it.hasNext()) {
@@ -210,7 +210,7 @@ QString literalText(const QString& literals)
 
 SourceTextKeyScan scanDirectLookups(const QString& source, const QString& file)
 {
-    static const QRegularExpression lookup(QStringLiteral(R"(\bQuaymarkL10n::(?:string|format|text)\(\s*)"));
+    static const QRegularExpression lookup(QStringLiteral(R"re(\bQuaymarkL10n::(?:string|format|text)\(\s*)re"));
     const QString text = withoutComments(source);
     SourceTextKeyScan scan;
     auto it = lookup.globalMatch(text);
@@ -230,7 +230,7 @@ QList<SourceTextKey> scanIndirection(const QString& source, const QString& file,
     const QString name = QRegularExpression::escape(indirection.name);
     QList<SourceTextKey> keys;
     if (indirection.kind == TextKeyIndirection::Kind::helperCall) {
-        const QRegularExpression call(QStringLiteral(R"(\b)") + name + QStringLiteral(R"(\(\s*)"));
+        const QRegularExpression call(QStringLiteral(R"re(\b)re") + name + QStringLiteral(R"re(\(\s*)re"));
         auto it = call.globalMatch(text);
         while (it.hasNext()) {
             if (auto key = keyAt(text, it.next().capturedEnd(), file))
@@ -239,8 +239,8 @@ QList<SourceTextKey> scanIndirection(const QString& source, const QString& file,
         return keys;
     }
     // A definition: the name, its parameters, qualifiers, then the opening brace.
-    const QRegularExpression definition(QStringLiteral(R"(\b)") + name
-                                        + QStringLiteral(R"(\s*\([^;{)]*\)\s*(?:const\s*)?(?:noexcept\s*)?(?:->\s*[\w:<>]+\s*)?\{)"));
+    const QRegularExpression definition(QStringLiteral(R"re(\b)re") + name
+                                        + QStringLiteral(R"re(\s*\([^;{)]*\)\s*(?:const\s*)?(?:noexcept\s*)?(?:->\s*[\w:<>]+\s*)?\{)re"));
     auto it = definition.globalMatch(text);
     while (it.hasNext()) {
         const auto match = it.next();
