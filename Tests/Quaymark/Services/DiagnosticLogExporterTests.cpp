@@ -65,10 +65,12 @@ TEST(DiagnosticLogExporterRender, EmptyLogAndEmptyPermissions)
 
 TEST(DiagnosticLogExporterRender, RedactsTheWholeLogOnceMore)
 {
-    const QByteArray log = "t [INFO] edited by hand: /home/ada/notes and /Users/ada/x\nt [INFO] ada@example.org";
-    const auto document = DiagnosticLogExporter::renderDocument(sampleSnapshot(), log, QStringLiteral("/home/ada"));
-    EXPECT_TRUE(document.bytes.endsWith("t [INFO] edited by hand: <redacted-home>/notes and <redacted-path>\n"
-                                        "t [INFO] <redacted-email>\n"));
+    const QByteArray log =
+        "t [INFO] edited by hand: /srv/ada/notes and /Users/ada/x and /home/bob/y\nt [INFO] ada@example.org";
+    const auto document = DiagnosticLogExporter::renderDocument(sampleSnapshot(), log, QStringLiteral("/srv/ada"));
+    EXPECT_TRUE(document.bytes.endsWith(
+        "t [INFO] edited by hand: <redacted-home>/notes and <redacted-path> and <redacted-path>\n"
+        "t [INFO] <redacted-email>\n"));
 }
 
 TEST(DiagnosticLogExporterRender, CapsAtFiveMebibytesFromTheNewestEnd)
