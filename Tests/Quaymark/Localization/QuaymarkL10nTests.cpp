@@ -340,8 +340,9 @@ TEST(QuaymarkL10nShippedTablesTest, EveryKeyTheSourcesAskForIsInBothTables)
         EXPECT_TRUE(en->contains(key.key)) << "en lacks " << describe(key);
         EXPECT_TRUE(zh->contains(key.key)) << "zh-Hans lacks " << describe(key);
         // The English entry is the English default written beside the key.
-        if (key.englishDefault && en->contains(key.key))
+        if (key.englishDefault && en->contains(key.key)) {
             EXPECT_EQ(en->value(key.key).toStdString(), key.englishDefault->toStdString()) << describe(key);
+        }
     }
 }
 
