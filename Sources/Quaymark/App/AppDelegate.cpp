@@ -5,6 +5,8 @@
 #include "App/PanelWindows.hpp"
 
 #include "Platform/HotKeys.hpp"
+#include "Services/FullDiskAccessGate.hpp"
+#include "Services/FullDiskAccessSnapshotStore.hpp"
 #include "Services/LaunchAtLoginService.hpp"
 #include "Services/MainPanelServices.hpp"
 #include "Foundation/NotificationCenter.hpp"
@@ -84,10 +86,14 @@ QCoro::Task<void> AppDelegate::runStartupJob(QPointer<AppDelegate> delegate, Sch
     co_await scheduler.delay(Duration(0));
     if (!delegate || delegate->m_didStart)
         co_return;
+    // Full Disk Access is known before any service starts.
+    const FullDiskAccessSnapshot fullDiskAccess = co_await delegate->fullDiskAccessGate().refreshAndSnapshot();
+    if (!delegate || delegate->m_didStart)
+        co_return;
+    delegate->fullDiskAccessStore().apply(fullDiskAccess);
     delegate->startServices();
     if (AppState* state = delegate->m_appState.get()) {
-        // No Full Disk Access gate samples the permission yet: the central state starts without it.
-        co_await state->start(FullDiskAccessSnapshot::unavailable());
+        co_await state->start(fullDiskAccess);
         if (!delegate)
             co_return;
     }
@@ -142,6 +148,55 @@ void AppDelegate::applicationWillTerminate()
     // Waits until the configuration is written; a failure does not stop termination.
     (void)configurationStore().flush();
     QuaymarkDiagnostics::flush();
+}
+
+void AppDelegate::applicationDidBecomeActive()
+{
+    if (m_appState)
+        m_appState->refreshBrowserProgramAccess();
+    if (!m_didStart || m_isRefreshingOnActivation)
+        return;
+    m_isRefreshingOnActivation = true;
+    runActivationJob(QPointer<AppDelegate>(this));
+}
+
+QCoro::Task<void> AppDelegate::runActivationJob(QPointer<AppDelegate> delegate)
+{
+    const FullDiskAccessSnapshot snapshot = co_await delegate->fullDiskAccessGate().refreshAndSnapshot();
+    if (!delegate)
+        co_return;
+    delegate->fullDiskAccessStore().apply(snapshot);
+    if (delegate->m_appState)
+        delegate->m_appState->updateFullDiskAccessSnapshot(snapshot);
+    delegate->m_isRefreshingOnActivation = false;
+}
+
+bool AppDelegate::applicationShouldHandleReopen(bool /*hasVisibleWindows*/)
+{
+    if (m_didStart)
+        showPanelAfterStartup();
+    return false;
+}
+
+void AppDelegate::useFullDiskAccess(FullDiskAccessGate* gate, FullDiskAccessSnapshotStore* store)
+{
+    m_fullDiskAccessGate = gate;
+    m_fullDiskAccessStore = store;
+}
+
+FullDiskAccessGate& AppDelegate::fullDiskAccessGate()
+{
+    if (!m_fullDiskAccessGate) {
+        m_ownFullDiskAccessGate = std::make_unique<FullDiskAccessGate>(
+            FullDiskAccessGate::platformReaders(m_platform.permissions), m_scheduler.clock());
+        m_fullDiskAccessGate = m_ownFullDiskAccessGate.get();
+    }
+    return *m_fullDiskAccessGate;
+}
+
+FullDiskAccessSnapshotStore& AppDelegate::fullDiskAccessStore()
+{
+    return m_fullDiskAccessStore ? *m_fullDiskAccessStore : FullDiskAccessSnapshotStore::shared();
 }
 
 void AppDelegate::applyStoredShortcut(platform::HotKeys& hotKeys, const std::optional<QByteArray>& data, const QString& name)

@@ -14,6 +14,8 @@ namespace quaymark {
 
 class AppState;
 class AppStateRunningAppsAdapter;
+class FullDiskAccessGate;
+class FullDiskAccessSnapshotStore;
 class MainPanelServices;
 class QuaymarkConfigurationStore;
 
@@ -41,6 +43,15 @@ public:
     static constexpr bool applicationShouldTerminateAfterLastWindowClosed() { return false; }
     // Shutdown, in any state (also while starting).
     void applicationWillTerminate();
+    // The program became the active one: after start-up, Full Disk Access is sampled again (one
+    // sampling at a time) and handed to the snapshot store and the central state.
+    void applicationDidBecomeActive();
+    // The user started the program again: after start-up the panel shows. Always false.
+    bool applicationShouldHandleReopen(bool hasVisibleWindows);
+
+    // Where Full Disk Access is sampled and kept; by default a gate over the platform's
+    // permissions and the shared store. Set before start-up.
+    void useFullDiskAccess(FullDiskAccessGate* gate, FullDiskAccessSnapshotStore* store);
 
     bool isStarting() const { return m_isStarting; }
     // The main panel and its edge trigger, once start-up created them.
@@ -64,6 +75,9 @@ private:
     // The panel after start-up: shown on the screen the user works on.
     void showPanelAfterStartup();
     static QCoro::Task<void> runStartupJob(QPointer<AppDelegate> delegate, Scheduler& scheduler);
+    static QCoro::Task<void> runActivationJob(QPointer<AppDelegate> delegate);
+    FullDiskAccessGate& fullDiskAccessGate();
+    FullDiskAccessSnapshotStore& fullDiskAccessStore();
 
     platform::Platform m_platform;
     Scheduler& m_scheduler;
@@ -71,8 +85,12 @@ private:
     std::unique_ptr<AppState> m_appState;
     std::unique_ptr<AppStateRunningAppsAdapter> m_runningApps;
     std::unique_ptr<MainPanelServices> m_mainPanel;
+    std::unique_ptr<FullDiskAccessGate> m_ownFullDiskAccessGate;
+    FullDiskAccessGate* m_fullDiskAccessGate = nullptr;
+    FullDiskAccessSnapshotStore* m_fullDiskAccessStore = nullptr;
     bool m_isStarting = false;
     bool m_didStart = false;
+    bool m_isRefreshingOnActivation = false;
 };
 
 } // namespace quaymark

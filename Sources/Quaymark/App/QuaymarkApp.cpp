@@ -3,6 +3,7 @@
 #include "App/AppDelegate.hpp"
 #include "App/QuaymarkCommandLine.hpp"
 #include "App/QuaymarkTerminationSignals.hpp"
+#include "App/SingleInstance.hpp"
 #include "Foundation/ResourceLocator.hpp"
 #include "Platform/InProcessHotKeys.hpp"
 #include "Qt/QtDisplays.hpp"
@@ -12,6 +13,7 @@
 #include "Services/FullDiskAccessSystemReader.hpp"
 #include "Services/PermissionProcessProbes.hpp"
 #include "Diagnostics/QuaymarkDiagnostics.hpp"
+#include "Persistence/QuaymarkStoreLocation.hpp"
 #include "Services/ScreenRecordingSystemReader.hpp"
 #include "Simulated/SimulatedDesktop.hpp"
 #include "Simulated/SimulatedPermissions.hpp"
@@ -90,6 +92,18 @@ int QuaymarkApp::main(int argc, char* argv[])
     QApplication::setOrganizationName(QStringLiteral("Quaymark"));
     QApplication::setApplicationVersion(QStringLiteral(QUAYMARK_VERSION));
 
+    // One Quaymark per user: a later start hands its arguments to the running one and ends.
+    SingleInstance instance(SingleInstance::forDataFolder(QuaymarkStoreLocation::dataFolder()));
+    switch (instance.claim(arguments)) {
+    case SingleInstance::Claim::primary:
+        break;
+    case SingleInstance::Claim::handedOver:
+        return 0;
+    case SingleInstance::Claim::noAnswer:
+        std::fprintf(stderr, "Quaymark is already running but does not answer.\n");
+        return 1;
+    }
+
     const QString desktopPath = desktopFixturePath();
     if (desktopPath.isEmpty()) {
         std::fprintf(stderr, "Quaymark: the demo desktop Demo/desktop.json is missing from %s\n",
@@ -118,6 +132,13 @@ int QuaymarkApp::main(int argc, char* argv[])
     QtScheduler scheduler;
     AppDelegate delegate(platform, scheduler);
     QObject::connect(&app, &QCoreApplication::aboutToQuit, &delegate, &AppDelegate::applicationWillTerminate);
+    QObject::connect(&app, &QGuiApplication::applicationStateChanged, &delegate, [&delegate](Qt::ApplicationState state) {
+        if (state == Qt::ApplicationActive)
+            delegate.applicationDidBecomeActive();
+    });
+    // Starting the program again is a reopen.
+    QObject::connect(&instance, &SingleInstance::argumentsReceived, &delegate,
+                     [&delegate] { (void)delegate.applicationShouldHandleReopen(false); });
     delegate.applicationDidFinishLaunching();
 
     const int status = app.exec();

@@ -15,7 +15,9 @@ struct Patterns {
         : url(QStringLiteral(R"((?i)\bhttps?://[^\s<>"']+)"), QRegularExpression::UseUnicodePropertiesOption)
         , email(QStringLiteral(R"((?i)\b[A-Z0-9._%+-]+@[A-Z0-9.-]+\.[A-Z]{2,}\b)"),
                 QRegularExpression::UseUnicodePropertiesOption)
-        , path(QStringLiteral(R"((?<![A-Za-z0-9])(?:file://)?/(?:Users|Volumes|private/var|tmp|Applications|Library|System/Library)/[^\s<>"']+)"),
+        // Each macOS root with its Linux counterpart: homes, mounted volumes, variable data,
+        // installed programs.
+        , path(QStringLiteral(R"((?<![A-Za-z0-9])(?:file://)?/(?:Users|home|root|Volumes|media|run/media|mnt|private/var|var|tmp|Applications|opt|Library|System/Library)/[^\s<>"']+)"),
                QRegularExpression::UseUnicodePropertiesOption)
     {
     }

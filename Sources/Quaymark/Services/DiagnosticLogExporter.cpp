@@ -1,10 +1,12 @@
 #include "Services/DiagnosticLogExporter.hpp"
 
-#include "Platform/Permissions.hpp"
 #include "Diagnostics/DiagnosticLogRedactor.hpp"
-#include "Services/FullDiskAccessSystemReader.hpp"
-#include "Services/ScreenRecordingSystemReader.hpp"
 #include "Diagnostics/QuaymarkDiagnostics.hpp"
+#include "Persistence/QuaymarkRuntimeStore.hpp"
+#include "Platform/Permissions.hpp"
+#include "Platform/Platform.hpp"
+#include "Services/FullDiskAccessSnapshotStore.hpp"
+#include "Services/ScreenRecordingSystemReader.hpp"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -34,7 +36,9 @@ QByteArray header(const DiagnosticEnvironmentSnapshot& metadata)
         QStringLiteral("# Generated at: ") + metadata.generatedAt.toUTC().toString(Qt::ISODate),
         QStringLiteral("# App version: ") + metadata.appVersion,
         QStringLiteral("# Build: ") + metadata.buildNumber,
-        QStringLiteral("# macOS: ") + metadata.operatingSystem,
+        QStringLiteral("# ")
+            + (metadata.operatingSystemName.isEmpty() ? QStringLiteral("System") : metadata.operatingSystemName)
+            + QStringLiteral(": ") + metadata.operatingSystem,
         QStringLiteral("# Architecture: ") + metadata.architecture,
         QStringLiteral("# Locale: ") + metadata.localeIdentifier,
         QStringLiteral("# Log window: last 24 hours"),
@@ -78,6 +82,7 @@ DiagnosticEnvironmentSnapshot DiagnosticEnvironmentSnapshot::describingThisBuild
 #else
     snapshot.buildNumber = QStringLiteral("unknown");
 #endif
+    snapshot.operatingSystemName = currentOperatingSystemName();
     snapshot.operatingSystem = QSysInfo::prettyProductName() + QStringLiteral(" (kernel ")
         + QSysInfo::kernelVersion() + QLatin1Char(')');
     // The architecture this program was built for, which is the one it runs as.
@@ -87,29 +92,61 @@ DiagnosticEnvironmentSnapshot DiagnosticEnvironmentSnapshot::describingThisBuild
     return snapshot;
 }
 
-DiagnosticEnvironmentSnapshot DiagnosticEnvironmentSnapshot::current(const platform::Permissions* permissions,
+QString DiagnosticEnvironmentSnapshot::currentOperatingSystemName()
+{
+    const QString product = QSysInfo::productType();
+    if (product == QLatin1String("macos") || product == QLatin1String("osx"))
+        return QStringLiteral("macOS");
+    const QString kernel = QSysInfo::kernelType();
+    if (kernel == QLatin1String("linux"))
+        return QStringLiteral("Linux");
+    if (kernel == QLatin1String("freebsd"))
+        return QStringLiteral("FreeBSD");
+    return kernel.isEmpty() ? QStringLiteral("System") : kernel;
+}
+
+TCCPermissionStatus DiagnosticEnvironmentSnapshot::appBackgroundActivityStatus(bool privilegedHelperUnresponsive)
+{
+    return privilegedHelperUnresponsive ? TCCPermissionStatus::denied : TCCPermissionStatus::allowed;
+}
+
+DiagnosticEnvironmentSnapshot DiagnosticEnvironmentSnapshot::current(const DiagnosticPermissionSources& sources,
                                                                    const QDateTime& now)
 {
     using TCCPermissionStatuses::statusWord;
+    const platform::Permissions* permissions = sources.permissions;
     DiagnosticEnvironmentSnapshot snapshot = describingThisBuild(now);
     const bool trusted = permissions
         && permissions->status(platform::PrivacyPermission::Accessibility) == platform::PermissionStatus::Allowed;
-    const TCCPermissionStatus fullDiskAccess = FullDiskAccessSystemReader::currentStatus(permissions);
     const TCCPermissionStatus chrome = permissions
         ? toTCCPermissionStatus(permissions->automationStatus(QStringLiteral("com.google.Chrome")))
         : TCCPermissionStatus::unknown;
+    QString effective;
+    switch (sources.fullDiskAccess.effectiveState) {
+    case FullDiskAccessEffectiveState::unavailable: effective = QStringLiteral("unavailable"); break;
+    case FullDiskAccessEffectiveState::needsRestart: effective = QStringLiteral("needs_restart"); break;
+    case FullDiskAccessEffectiveState::effective: effective = QStringLiteral("effective"); break;
+    }
     snapshot.permissions = {
         {QStringLiteral("accessibility"), trusted ? QStringLiteral("allowed") : QStringLiteral("denied")},
-        // No privileged helper is registered as a background item in this build.
-        {QStringLiteral("app_background_activity"), statusWord(TCCPermissionStatus::denied)},
+        {QStringLiteral("app_background_activity"),
+         statusWord(appBackgroundActivityStatus(sources.privilegedHelperUnresponsive))},
         {QStringLiteral("chrome_automation"), statusWord(chrome)},
-        {QStringLiteral("full_disk_access"), statusWord(fullDiskAccess)},
-        // Without a running-process check, a granted permission counts as in force.
-        {QStringLiteral("full_disk_access_effective"),
-         fullDiskAccess == TCCPermissionStatus::allowed ? QStringLiteral("effective") : QStringLiteral("unavailable")},
+        {QStringLiteral("full_disk_access"), statusWord(toTCCPermissionStatus(sources.fullDiskAccess.systemStatus))},
+        {QStringLiteral("full_disk_access_effective"), effective},
         {QStringLiteral("screen_recording"), statusWord(ScreenRecordingSystemReader::currentStatus(permissions))},
     };
     return snapshot;
+}
+
+DiagnosticEnvironmentSnapshot DiagnosticEnvironmentSnapshot::current()
+{
+    DiagnosticPermissionSources sources;
+    sources.permissions = platform::Platform::shared().permissions.get();
+    sources.fullDiskAccess = FullDiskAccessSnapshotStore::shared().snapshot();
+    sources.privilegedHelperUnresponsive =
+        QuaymarkRuntimeStore::shared().value(QStringLiteral("Quaymark.appTrashHelperUnresponsive"), false);
+    return current(sources);
 }
 
 QCoro::Task<std::expected<DiagnosticLogExportResult, DiagnosticLogExportError>>

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "Diagnostics/DiagnosticLogStore.hpp"
+#include "Models/FullDiskAccessSnapshot.hpp"
+#include "Services/TCCPermissionStatus.hpp"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -17,11 +19,19 @@ namespace platform {
 class Permissions;
 }
 
+// What the export's permission lines are read from.
+struct DiagnosticPermissionSources {
+    const platform::Permissions* permissions = nullptr; // accessibility, automation, screen recording
+    FullDiskAccessSnapshot fullDiskAccess = FullDiskAccessSnapshot::unavailable();
+    bool privilegedHelperUnresponsive = false; // the runtime flag "Quaymark.appTrashHelperUnresponsive"
+};
+
 // The running program as the export's header describes it.
 struct DiagnosticEnvironmentSnapshot {
     QString appVersion;
     QString buildNumber;
-    QString operatingSystem;
+    QString operatingSystemName; // "Linux", "macOS", ...
+    QString operatingSystem;     // its product name and version
     QString architecture;
     QString localeIdentifier;
     QMap<QString, QString> permissions; // key to status word, written in key order
@@ -31,10 +41,18 @@ struct DiagnosticEnvironmentSnapshot {
 
     // Everything but the permissions, read from the running build; generatedAt is now.
     static DiagnosticEnvironmentSnapshot describingThisBuild(const QDateTime& now = QDateTime::currentDateTimeUtc());
-    // This build with its six permission entries, read without prompting from the platform's
-    // stored permissions (all unknown, accessibility denied, without a platform). Main thread.
-    static DiagnosticEnvironmentSnapshot current(const platform::Permissions* permissions,
+    // This build with its six permission entries, read without prompting (unknown, and
+    // accessibility denied, without permissions to ask). Main thread.
+    static DiagnosticEnvironmentSnapshot current(const DiagnosticPermissionSources& sources,
                                                  const QDateTime& now = QDateTime::currentDateTimeUtc());
+    // The same from the shared platform, Full Disk Access store and runtime store.
+    static DiagnosticEnvironmentSnapshot current();
+
+    // Background activity of the privileged helper. Nothing on this system has to approve a
+    // background helper, so it counts as allowed until the helper was found not answering.
+    static TCCPermissionStatus appBackgroundActivityStatus(bool privilegedHelperUnresponsive);
+    // The name of the system this runs on.
+    static QString currentOperatingSystemName();
 };
 
 struct DiagnosticLogExportResult {

@@ -61,7 +61,11 @@ std::atomic<HoverDiagnosticsLog*> installed{nullptr};
 
 QString defaultFilePath()
 {
-    return QDir::home().filePath(QStringLiteral("Library/Logs/Quaymark/hover-diag.log"));
+    // XDG_STATE_HOME counts only when it is absolute; otherwise the state folder is ~/.local/state.
+    QString state = qEnvironmentVariable("XDG_STATE_HOME");
+    if (state.isEmpty() || !QDir::isAbsolutePath(state))
+        state = QDir::home().filePath(QStringLiteral(".local/state"));
+    return QDir(state).filePath(QStringLiteral("Quaymark/hover-diag.log"));
 }
 
 HoverDiagnosticsLog& shared()

@@ -41,7 +41,8 @@ private:
     SerialQueue m_queue;
 };
 
-// The process-wide hover trace: "hover-diag.log" in "Library/Logs/Quaymark" of the home folder.
+// The process-wide hover trace: "hover-diag.log" in the folder "Quaymark" of the XDG state folder
+// ($XDG_STATE_HOME, by default ~/.local/state).
 namespace HoverDiagnostics {
 
 QString defaultFilePath();

@@ -3,6 +3,8 @@
 #include "Foundation/NotificationCenter.hpp"
 #include "Platform/InProcessHotKeys.hpp"
 #include "Platform/Workspace.hpp"
+#include "Services/FullDiskAccessGate.hpp"
+#include "Services/FullDiskAccessSnapshotStore.hpp"
 #include "Services/MainPanelServices.hpp"
 #include "Diagnostics/QuaymarkDiagnostics.hpp"
 #include "Simulated/SimulatedDesktop.hpp"
@@ -77,18 +79,31 @@ protected:
 
     DemoDelegate demoDelegate();
 
+    // Full Disk Access read at once from the platform's permissions, kept in this test's store.
+    FullDiskAccessGate& readFullDiskAccessAtOnce(AppDelegate& delegate, const platform::Platform& from,
+                                                 FullDiskAccessGate::Executor executor = FullDiskAccessGate::inlineExecutor())
+    {
+        gates.push_back(std::make_unique<FullDiskAccessGate>(FullDiskAccessGate::platformReaders(from.permissions),
+                                                             scheduler.clock(), std::move(executor)));
+        delegate.useFullDiskAccess(gates.back().get(), &fullDiskAccessStore);
+        return *gates.back();
+    }
+
     QTemporaryDir dir;
     DiagnosticLogStore log{dir.filePath("data/diagnostics.log"), SystemClock::shared(), Duration(std::chrono::hours(1))};
     ManualScheduler scheduler;
     std::shared_ptr<platform::InProcessHotKeys> hotKeys = std::make_shared<platform::InProcessHotKeys>();
     std::shared_ptr<RecordingLoginItems> loginItems = std::make_shared<RecordingLoginItems>();
     platform::Platform platform;
+    FullDiskAccessSnapshotStore fullDiskAccessStore;
+    std::vector<std::unique_ptr<FullDiskAccessGate>> gates;
 };
 
 TEST_F(AppDelegateTest, StartsOnceLogsBothLinesAndBecomesAnAccessory)
 {
     auto configuration = makeConfiguration();
     AppDelegate delegate(platform, scheduler, configuration.get());
+    readFullDiskAccessAtOnce(delegate, platform);
     int finished = 0;
     QObject::connect(&delegate, &AppDelegate::didFinishStarting, [&] { ++finished; });
     QGuiApplication::setQuitOnLastWindowClosed(true);
@@ -130,6 +145,7 @@ TEST_F(AppDelegateTest, LoginItemFollowsTheSettingAndAFailureDoesNotStopStartUp)
     auto configuration = makeConfiguration([](QuaymarkConfiguration& c) { c.launchAtLoginEnabled = true; });
     loginItems->fails = true;
     AppDelegate delegate(platform, scheduler, configuration.get());
+    readFullDiskAccessAtOnce(delegate, platform);
     delegate.applicationDidFinishLaunching();
     scheduler.runDue();
     EXPECT_EQ(loginItems->calls, QStringList{"register"});
@@ -178,6 +194,7 @@ DemoDelegate AppDelegateTest::demoDelegate()
     demo.platform.loginItems = loginItems;
     demo.configuration = makeConfiguration();
     demo.delegate = std::make_unique<AppDelegate>(demo.platform, scheduler, demo.configuration.get());
+    readFullDiskAccessAtOnce(*demo.delegate, demo.platform);
     return demo;
 }
 
@@ -249,4 +266,95 @@ TEST_F(AppDelegateTest, StartUpShowsThePanelWhoseListFollowsTheCentralState)
     QCoreApplication::processEvents();
     ASSERT_TRUE(demo.workspace->frontmostApplication().has_value());
     EXPECT_EQ(demo.workspace->frontmostApplication()->bundleIdentifier, QString("com.apple.Terminal"));
+}
+
+TEST_F(AppDelegateTest, FullDiskAccessIsSampledAtStartAndAgainWhenTheProgramBecomesActive)
+{
+    DemoDelegate demo = demoDelegate();
+    ASSERT_TRUE(demo.delegate);
+    AppDelegate& delegate = *demo.delegate;
+
+    // Before start-up an activation samples nothing.
+    delegate.applicationDidBecomeActive();
+    EXPECT_EQ(fullDiskAccessStore.snapshot().generation, 0u);
+
+    const QDateTime launchedAt = scheduler.clock().now();
+    delegate.applicationDidFinishLaunching();
+    scheduler.advance(std::chrono::seconds(2));
+    ASSERT_TRUE(delegate.didStart());
+    // The demo desktop has not granted it.
+    const FullDiskAccessSnapshot atStart = fullDiskAccessStore.snapshot();
+    EXPECT_EQ(atStart.generation, 1u);
+    EXPECT_EQ(atStart.systemStatus, platform::PermissionStatus::Denied);
+    EXPECT_EQ(atStart.effectiveState, FullDiskAccessEffectiveState::unavailable);
+    EXPECT_EQ(atStart.sampledAt, launchedAt);
+    EXPECT_EQ(delegate.appState()->fullDiskAccessSnapshot(), atStart);
+
+    demo.desktop->setPermission(platform::PrivacyPermission::FullDiskAccess, platform::PermissionStatus::Allowed);
+    delegate.applicationDidBecomeActive();
+    const FullDiskAccessSnapshot granted = fullDiskAccessStore.snapshot();
+    EXPECT_EQ(granted.generation, 2u);
+    EXPECT_EQ(granted.systemStatus, platform::PermissionStatus::Allowed);
+    EXPECT_EQ(granted.effectiveState, FullDiskAccessEffectiveState::effective);
+    EXPECT_EQ(delegate.appState()->fullDiskAccessSnapshot(), granted);
+
+    demo.desktop->setPermission(platform::PrivacyPermission::FullDiskAccess, platform::PermissionStatus::Denied);
+    delegate.applicationDidBecomeActive();
+    EXPECT_EQ(fullDiskAccessStore.effectiveState(), FullDiskAccessEffectiveState::unavailable);
+    EXPECT_EQ(delegate.appState()->fullDiskAccessSnapshot().effectiveState, FullDiskAccessEffectiveState::unavailable);
+}
+
+TEST_F(AppDelegateTest, ActivationsWhileASamplingRunsStartNoSecondOne)
+{
+    auto configuration = makeConfiguration();
+    AppDelegate delegate(platform, scheduler, configuration.get());
+    std::vector<std::function<void()>> pendingReads;
+    FullDiskAccessGate& gate = readFullDiskAccessAtOnce(
+        delegate, platform, [&](QObject*, auto read, auto deliver) { pendingReads.push_back([=] { deliver(read()); }); });
+
+    delegate.applicationDidFinishLaunching();
+    scheduler.runDue();
+    ASSERT_EQ(pendingReads.size(), 1u);
+    EXPECT_FALSE(delegate.didStart()); // services wait for the sample
+    std::exchange(pendingReads, {}).front()();
+    ASSERT_TRUE(delegate.didStart());
+
+    delegate.applicationDidBecomeActive();
+    delegate.applicationDidBecomeActive();
+    delegate.applicationDidBecomeActive();
+    EXPECT_EQ(pendingReads.size(), 1u);
+    EXPECT_EQ(gate.generation(), 2u);
+    std::exchange(pendingReads, {}).front()();
+    EXPECT_EQ(fullDiskAccessStore.snapshot().generation, 2u);
+
+    // Once that sampling is done, the next activation samples again.
+    delegate.applicationDidBecomeActive();
+    EXPECT_EQ(pendingReads.size(), 1u);
+    std::exchange(pendingReads, {}).front()();
+    EXPECT_EQ(fullDiskAccessStore.snapshot().generation, 3u);
+}
+
+TEST_F(AppDelegateTest, ReopeningShowsThePanelOnlyOnceStarted)
+{
+    DemoDelegate demo = demoDelegate();
+    ASSERT_TRUE(demo.delegate);
+    AppDelegate& delegate = *demo.delegate;
+
+    delegate.applicationDidFinishLaunching();
+    EXPECT_FALSE(delegate.applicationShouldHandleReopen(false)); // starting: nothing to show yet
+    EXPECT_EQ(delegate.mainPanel(), nullptr);
+
+    scheduler.advance(std::chrono::seconds(2));
+    QCoreApplication::processEvents();
+    ASSERT_NE(delegate.mainPanel(), nullptr);
+    PanelController& panel = delegate.mainPanel()->panel();
+    panel.hide(PanelDisplayReason::menu(), false, false);
+    scheduler.advance(std::chrono::seconds(1));
+    QCoreApplication::processEvents();
+    ASSERT_FALSE(panel.isShown());
+
+    EXPECT_FALSE(delegate.applicationShouldHandleReopen(false));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(panel.isShown());
+    EXPECT_TRUE(panel.displayReasons().contains(PanelDisplayReason::menu()));
 }

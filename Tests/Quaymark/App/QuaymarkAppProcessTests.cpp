@@ -11,14 +11,42 @@
 
 namespace {
 
-TEST(QuaymarkAppProcess, NormalStartLogsAndTerminationWritesWhatIsPending)
+const QString programPath = QStringLiteral(QUAYMARK_TEST_BINARY_DIR "/bin/Quaymark");
+
+// The program's own folders all below a private home; its instance socket in a private folder.
+QProcessEnvironment privateEnvironment(const QTemporaryDir& home)
 {
-    QTemporaryDir home;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     for (const char* name : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME", "QUAYMARK_DESKTOP"})
         environment.remove(QString::fromLatin1(name));
     environment.insert(QStringLiteral("HOME"), home.path());
+    QDir(home.path()).mkpath(QStringLiteral("run"));
+    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), home.filePath(QStringLiteral("run")));
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    return environment;
+}
+
+// Waits (at most 10 s) until the condition holds or the program ends.
+template <typename Condition>
+bool waitWhileRunning(const QProcess& program, Condition condition)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!condition() && timer.elapsed() < 10000 && program.state() == QProcess::Running)
+        QThread::msleep(10);
+    return condition();
+}
+
+QByteArray readFile(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+TEST(QuaymarkAppProcess, NormalStartLogsAndTerminationWritesWhatIsPending)
+{
+    QTemporaryDir home;
+    QProcessEnvironment environment = privateEnvironment(home);
 
     QProcess program;
     program.setProcessEnvironment(environment);
@@ -44,6 +72,66 @@ TEST(QuaymarkAppProcess, NormalStartLogsAndTerminationWritesWhatIsPending)
     EXPECT_TRUE(text.contains("[INFO] Application launch started\n"));
     EXPECT_TRUE(text.contains("[INFO] Application services started\n"));
     EXPECT_FALSE(QFile::exists(home.filePath(".config/autostart/quaymark.desktop"))); // launch at login is off
+}
+
+TEST(QuaymarkAppProcess, ASecondStartHandsOverToTheRunningOneAndEnds)
+{
+    QTemporaryDir home;
+    const QDir data(home.filePath(".local/share/Quaymark/Quaymark"));
+    QProcess first;
+    first.setProcessEnvironment(privateEnvironment(home));
+    first.start(programPath, {});
+    ASSERT_TRUE(first.waitForStarted(5000));
+    ASSERT_TRUE(waitWhileRunning(first, [&] { return QFile::exists(data.filePath("configuration.json")); }))
+        << first.readAllStandardError().toStdString();
+    EXPECT_TRUE(QFile::exists(data.filePath("instance.lock")));
+
+    QProcess second;
+    second.setProcessEnvironment(privateEnvironment(home));
+    second.start(programPath, {"--debug-keep-panels-open"});
+    ASSERT_TRUE(second.waitForFinished(10000));
+    EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(second.exitCode(), 0) << second.readAllStandardError().toStdString();
+    EXPECT_EQ(first.state(), QProcess::Running);
+    // The first reads the arguments and logs it; its log is written a second later.
+    EXPECT_TRUE(waitWhileRunning(first, [&] { return readFile(data.filePath("diagnostics.log")).contains("instance_handover"); }));
+
+    first.terminate();
+    ASSERT_TRUE(first.waitForFinished(5000));
+    EXPECT_EQ(first.exitCode(), 0);
+    const QByteArray log = readFile(data.filePath("diagnostics.log"));
+    EXPECT_EQ(log.count("[INFO] Application launch started\n"), 1) << log.toStdString();
+    EXPECT_TRUE(log.contains("[INFO] instance_handover arguments=2\n")) << log.toStdString();
+    EXPECT_FALSE(QFile::exists(data.filePath("instance.lock")));
+}
+
+TEST(QuaymarkAppProcess, AStartAfterTheRunningOneWasKilledTakesOver)
+{
+    QTemporaryDir home;
+    const QDir data(home.filePath(".local/share/Quaymark/Quaymark"));
+    QProcess crashed;
+    crashed.setProcessEnvironment(privateEnvironment(home));
+    crashed.start(programPath, {});
+    ASSERT_TRUE(crashed.waitForStarted(5000));
+    ASSERT_TRUE(waitWhileRunning(crashed, [&] {
+        return readFile(data.filePath("diagnostics.log")).contains("[INFO] Application services started\n");
+    }));
+    crashed.kill(); // SIGKILL: the lock file and the socket stay behind
+    ASSERT_TRUE(crashed.waitForFinished(5000));
+    ASSERT_TRUE(QFile::exists(data.filePath("instance.lock")));
+
+    QProcess next;
+    next.setProcessEnvironment(privateEnvironment(home));
+    next.start(programPath, {});
+    ASSERT_TRUE(next.waitForStarted(5000));
+    // The new one runs as the instance: it starts up and logs as the first did.
+    EXPECT_TRUE(waitWhileRunning(next, [&] {
+        return readFile(data.filePath("diagnostics.log")).count("[INFO] Application services started\n") >= 2;
+    })) << next.readAllStandardError().toStdString();
+    EXPECT_EQ(next.state(), QProcess::Running);
+    next.terminate();
+    ASSERT_TRUE(next.waitForFinished(5000));
+    EXPECT_EQ(next.exitCode(), 0);
 }
 
 } // namespace

@@ -1,14 +1,19 @@
 #include "Localization/QuaymarkL10n.hpp"
 #include "Localization/QuaymarkResources.hpp"
+#include "SourceTextKeys.hpp"
 
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
 using namespace quaymark;
+using quaymark::testing::IndirectTextLookup;
+using quaymark::testing::SourceTextKey;
+using quaymark::testing::TextKeyIndirection;
 
 namespace {
 
@@ -173,6 +178,172 @@ TEST(QuaymarkL10nShippedTablesTest, BothLanguagesHaveTheSameKeysAndPlaceholders)
     }
     for (auto it = zh->constBegin(); it != zh->constEnd(); ++it)
         EXPECT_TRUE(en->contains(it.key())) << "en lacks " << it.key().toStdString();
+}
+
+// ---- Keys the sources ask for -------------------------------------------------------------------
+
+std::string describe(const SourceTextKey& key)
+{
+    return key.file.toStdString() + ":" + std::to_string(key.line) + " " + key.key.toStdString();
+}
+
+TEST(SourceTextKeysTest, FindsLiteralKeysAndTheirDefaultsInEveryCallForm)
+{
+    const QString source = QString::fromUtf8(R"cpp(
+QString a() { return QuaymarkL10n::string("plain.key", "Plain"); }
+QString b() { return QuaymarkL10n::format(QStringLiteral("wrapped.key"), QStringLiteral("%d items"), n); }
+QString c()
+{
+    return QuaymarkL10n::string(
+        "split.key",
+        "First half, "
+        "second half");
+}
+QString d() { return QuaymarkL10n::string("computed.default", prefix + "x"); }
+QString e() { return QuaymarkL10n::text(u"escaped.key", "Say \"hi\" \\ now"); }
+QString f() { return QuaymarkL10n::string("slashes.key", "see http://example.org/a // not a comment"); }
+// QuaymarkL10n::string("dead.line", "x");
+/* QuaymarkL10n::string("dead.block", "y"); */
+QString g() { return QuaymarkL10n::formatString(fmt, locale, args); }
+QString h() { return QuaymarkL10n::string(messageKey, fallback); }
+QString i() { return QuaymarkL10n::format(localizationKey(), englishDefault(), qlonglong(v)); }
+int j = 1'000'000; QString k() { return QuaymarkL10n::string("after.separator", "S"); }
+)cpp");
+    const auto scan = quaymark::testing::scanDirectLookups(source, "Example.cpp");
+
+    struct Expected {
+        const char* key;
+        std::optional<QString> englishDefault;
+        int line;
+    };
+    const Expected expected[] = {
+        {"plain.key", QString("Plain"), 2},
+        {"wrapped.key", QString("%d items"), 3},
+        {"split.key", QString("First half, second half"), 7},
+        {"computed.default", std::nullopt, 11},
+        {"escaped.key", QString("Say \"hi\" \\ now"), 12},
+        {"slashes.key", QString("see http://example.org/a // not a comment"), 13},
+        {"after.separator", QString("S"), 19},
+    };
+    ASSERT_EQ(scan.keys.size(), qsizetype(std::size(expected)));
+    for (qsizetype n = 0; n < scan.keys.size(); ++n) {
+        EXPECT_EQ(scan.keys[n].key, expected[n].key);
+        EXPECT_EQ(scan.keys[n].englishDefault, expected[n].englishDefault) << expected[n].key;
+        EXPECT_EQ(scan.keys[n].line, expected[n].line) << expected[n].key;
+        EXPECT_EQ(scan.keys[n].file, "Example.cpp");
+    }
+    ASSERT_EQ(scan.indirectLookups.size(), 2);
+    EXPECT_EQ(scan.indirectLookups[0].argument, "messageKey");
+    EXPECT_EQ(scan.indirectLookups[0].line, 17);
+    EXPECT_EQ(scan.indirectLookups[1].argument, "localizationKey()");
+}
+
+TEST(SourceTextKeysTest, FollowsHelpersAndKeyTables)
+{
+    const QString source = QString::fromUtf8(R"cpp(
+QString text(const char* key, const char* defaultValue)
+{
+    return QuaymarkL10n::string(QLatin1String(key), QString::fromUtf8(defaultValue));
+}
+QString Error::localizationKey() const
+{
+    switch (kind) {
+    case Kind::first: return QStringLiteral("table.first");
+    case Kind::second: { return QStringLiteral("table.second"); }
+    }
+    return {};
+}
+QString Error::englishDefault() const { return QStringLiteral("not.a.key.table"); }
+void show() { alert(text("helper.key", "Helper"), text(dynamicKey, "Ignored")); }
+)cpp");
+    const auto helper = quaymark::testing::scanIndirection(
+        source, "E.cpp", {"E.cpp", "QLatin1String(key)", TextKeyIndirection::Kind::helperCall, "text"});
+    ASSERT_EQ(helper.size(), 1);
+    EXPECT_EQ(helper[0].key, "helper.key");
+    EXPECT_EQ(helper[0].englishDefault, QString("Helper"));
+    EXPECT_EQ(helper[0].line, 15);
+
+    const auto table = quaymark::testing::scanIndirection(
+        source, "E.cpp", {"E.cpp", "localizationKey()", TextKeyIndirection::Kind::keyTable, "localizationKey"});
+    ASSERT_EQ(table.size(), 2);
+    EXPECT_EQ(table[0].key, "table.first");
+    EXPECT_EQ(table[1].key, "table.second");
+    EXPECT_EQ(table[1].line, 10);
+}
+
+// Lookups whose key is not written at the call, and where their keys are written instead. A key
+// that is put together at run time (a prefix plus a raw value) cannot be found by reading the
+// sources: such a lookup needs its keys listed here by hand, or written out as a table.
+const TextKeyIndirection indirections[] = {
+    {"Services/QuaymarkUpdateService.cpp", "QLatin1String(key)", TextKeyIndirection::Kind::helperCall, "text"},
+    {"Services/QuaymarkUpdateService.cpp", "messageKey", TextKeyIndirection::Kind::helperCall, "showImmediateAlert"},
+    {"Persistence/QuaymarkConfigurationError.cpp", "localizationKey()", TextKeyIndirection::Kind::keyTable,
+     "localizationKey"},
+};
+
+TEST(QuaymarkL10nShippedTablesTest, EveryKeyTheSourcesAskForIsInBothTables)
+{
+    const QString sourceDirectory = QStringLiteral(QUAYMARK_SOURCE_DIR);
+    ASSERT_TRUE(QDir(sourceDirectory).exists()) << sourceDirectory.toStdString();
+    const QString resources = QuaymarkResources::directory();
+    const auto en = QuaymarkL10nTable::read(QuaymarkResources::localizationTable(QuaymarkLanguage::english, resources));
+    const auto zh =
+        QuaymarkL10nTable::read(QuaymarkResources::localizationTable(QuaymarkLanguage::simplifiedChinese, resources));
+    ASSERT_TRUE(en.has_value()) << en.error().toStdString();
+    ASSERT_TRUE(zh.has_value()) << zh.error().toStdString();
+
+    QList<SourceTextKey> keys;
+    QList<IndirectTextLookup> indirect;
+    QHash<QString, QString> sources; // relative path to text
+    QDirIterator files(sourceDirectory, {"*.cpp", "*.hpp"}, QDir::Files, QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        const QString path = files.next();
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
+        const QString relative = QDir(sourceDirectory).relativeFilePath(path);
+        const QString text = QString::fromUtf8(file.readAll());
+        sources.insert(relative, text);
+        const auto scan = quaymark::testing::scanDirectLookups(text, relative);
+        keys += scan.keys;
+        indirect += scan.indirectLookups;
+    }
+    ASSERT_FALSE(keys.isEmpty());
+
+    // Every lookup the scan cannot read must be followed to where its keys are written.
+    QSet<int> usedIndirections;
+    for (const IndirectTextLookup& lookup : indirect) {
+        bool followed = false;
+        for (int n = 0; n < int(std::size(indirections)); ++n) {
+            if (lookup.file.endsWith(indirections[n].fileSuffix) && lookup.argument == indirections[n].argument) {
+                followed = true;
+                usedIndirections.insert(n);
+            }
+        }
+        EXPECT_TRUE(followed) << lookup.file.toStdString() << ":" << lookup.line << " looks up the key "
+                              << lookup.argument.toStdString() << ", which the scan cannot follow";
+    }
+    for (int n = 0; n < int(std::size(indirections)); ++n) {
+        const TextKeyIndirection& indirection = indirections[n];
+        EXPECT_TRUE(usedIndirections.contains(n))
+            << "no lookup of " << indirection.argument.toStdString() << " in " << indirection.fileSuffix.toStdString();
+        for (auto it = sources.cbegin(); it != sources.cend(); ++it) {
+            if (!it.key().endsWith(indirection.fileSuffix))
+                continue;
+            const auto found = quaymark::testing::scanIndirection(it.value(), it.key(), indirection);
+            EXPECT_FALSE(found.isEmpty()) << indirection.name.toStdString() << " in " << it.key().toStdString()
+                                          << " yields no key";
+            keys += found;
+        }
+    }
+
+    for (const SourceTextKey& key : keys) {
+        EXPECT_TRUE(en->contains(key.key)) << "en lacks " << describe(key);
+        EXPECT_TRUE(zh->contains(key.key)) << "zh-Hans lacks " << describe(key);
+        // The English entry is the English default written beside the key.
+        if (key.englishDefault && en->contains(key.key)) {
+            EXPECT_EQ(en->value(key.key).toStdString(), key.englishDefault->toStdString()) << describe(key);
+        }
+    }
 }
 
 TEST(QuaymarkL10nTest, ProcessLookupUsesTheCurrentLanguage)

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSysInfo>
 #include <QTemporaryDir>
 
 #include <qcoro/qcorotask.h>
@@ -18,6 +19,7 @@ DiagnosticEnvironmentSnapshot sampleSnapshot()
     DiagnosticEnvironmentSnapshot snapshot;
     snapshot.appVersion = QStringLiteral("1.4.0");
     snapshot.buildNumber = QStringLiteral("812");
+    snapshot.operatingSystemName = QStringLiteral("Linux");
     snapshot.operatingSystem = QStringLiteral("Debian GNU/Linux 12 (bookworm)");
     snapshot.architecture = QStringLiteral("x86_64");
     snapshot.localeIdentifier = QStringLiteral("en_US");
@@ -30,7 +32,7 @@ const QByteArray sampleHeader = "# Quaymark Diagnostic Log\n"
                                 "# Generated at: 2025-01-31T08:15:42Z\n"
                                 "# App version: 1.4.0\n"
                                 "# Build: 812\n"
-                                "# macOS: Debian GNU/Linux 12 (bookworm)\n"
+                                "# Linux: Debian GNU/Linux 12 (bookworm)\n"
                                 "# Architecture: x86_64\n"
                                 "# Locale: en_US\n"
                                 "# Log window: last 24 hours\n"
@@ -63,10 +65,12 @@ TEST(DiagnosticLogExporterRender, EmptyLogAndEmptyPermissions)
 
 TEST(DiagnosticLogExporterRender, RedactsTheWholeLogOnceMore)
 {
-    const QByteArray log = "t [INFO] edited by hand: /home/ada/notes and /Users/ada/x\nt [INFO] ada@example.org";
-    const auto document = DiagnosticLogExporter::renderDocument(sampleSnapshot(), log, QStringLiteral("/home/ada"));
-    EXPECT_TRUE(document.bytes.endsWith("t [INFO] edited by hand: <redacted-home>/notes and <redacted-path>\n"
-                                        "t [INFO] <redacted-email>\n"));
+    const QByteArray log =
+        "t [INFO] edited by hand: /srv/ada/notes and /Users/ada/x and /home/bob/y\nt [INFO] ada@example.org";
+    const auto document = DiagnosticLogExporter::renderDocument(sampleSnapshot(), log, QStringLiteral("/srv/ada"));
+    EXPECT_TRUE(document.bytes.endsWith(
+        "t [INFO] edited by hand: <redacted-home>/notes and <redacted-path> and <redacted-path>\n"
+        "t [INFO] <redacted-email>\n"));
 }
 
 TEST(DiagnosticLogExporterRender, CapsAtFiveMebibytesFromTheNewestEnd)
@@ -125,6 +129,20 @@ TEST(DiagnosticEnvironment, StatesTheArchitectureOfThisBuild)
     EXPECT_FALSE(snapshot.appVersion.isEmpty());
     EXPECT_FALSE(snapshot.operatingSystem.isEmpty());
     EXPECT_TRUE(snapshot.generatedAt.isValid());
+#if defined(Q_OS_LINUX)
+    EXPECT_EQ(snapshot.operatingSystemName, QStringLiteral("Linux"));
+#endif
+    EXPECT_TRUE(snapshot.operatingSystem.startsWith(QSysInfo::prettyProductName()));
+}
+
+TEST(DiagnosticLogExporterRender, HeaderNamesTheSystemItRunsOn)
+{
+    DiagnosticEnvironmentSnapshot snapshot = sampleSnapshot();
+    snapshot.operatingSystemName = QStringLiteral("FreeBSD");
+    snapshot.operatingSystem = QStringLiteral("FreeBSD 14.1");
+    EXPECT_TRUE(DiagnosticLogExporter::renderDocument(snapshot, {}, {}).bytes.contains("\n# FreeBSD: FreeBSD 14.1\n"));
+    snapshot.operatingSystemName.clear();
+    EXPECT_TRUE(DiagnosticLogExporter::renderDocument(snapshot, {}, {}).bytes.contains("\n# System: FreeBSD 14.1\n"));
 }
 
 class DiagnosticLogExportTest : public ::testing::Test {
@@ -177,6 +195,8 @@ TEST_F(DiagnosticLogExportTest, DestinationThatCannotBeWrittenFailsAndLeavesNoTe
 
 } // namespace
 
+#include "Persistence/QuaymarkRuntimeStore.hpp"
+#include "Services/FullDiskAccessSnapshotStore.hpp"
 #include "Simulated/SimulatedDesktop.hpp"
 
 namespace {
@@ -197,17 +217,50 @@ TEST(DiagnosticEnvironment, PermissionEntriesComeFromThePlatform)
     ASSERT_TRUE(desktop.has_value()) << desktop.error().message().toStdString();
     const auto platform = (*desktop)->platform();
 
-    const auto snapshot = DiagnosticEnvironmentSnapshot::current(platform.permissions.get());
-    const QMap<QString, QString> expected{{"accessibility", "allowed"},         {"app_background_activity", "denied"},
+    FullDiskAccessSnapshot fullDiskAccess;
+    fullDiskAccess.systemStatus = platform::PermissionStatus::Allowed;
+    fullDiskAccess.effectiveState = FullDiskAccessEffectiveState::needsRestart;
+    fullDiskAccess.generation = 4;
+    const auto snapshot = DiagnosticEnvironmentSnapshot::current({platform.permissions.get(), fullDiskAccess, false});
+    const QMap<QString, QString> expected{{"accessibility", "allowed"},         {"app_background_activity", "allowed"},
                                           {"chrome_automation", "denied"},      {"full_disk_access", "allowed"},
-                                          {"full_disk_access_effective", "effective"}, {"screen_recording", "not_determined"}};
+                                          {"full_disk_access_effective", "needs_restart"}, {"screen_recording", "not_determined"}};
     EXPECT_EQ(snapshot.permissions, expected);
 
-    const auto unknown = DiagnosticEnvironmentSnapshot::current(nullptr);
+    // Full Disk Access is the sampled state, not the stored permission.
+    fullDiskAccess.systemStatus = platform::PermissionStatus::Denied;
+    fullDiskAccess.effectiveState = FullDiskAccessEffectiveState::unavailable;
+    const auto denied = DiagnosticEnvironmentSnapshot::current({platform.permissions.get(), fullDiskAccess, true});
+    EXPECT_EQ(denied.permissions.value("full_disk_access"), QStringLiteral("denied"));
+    EXPECT_EQ(denied.permissions.value("full_disk_access_effective"), QStringLiteral("unavailable"));
+    EXPECT_EQ(denied.permissions.value("app_background_activity"), QStringLiteral("denied")); // helper not answering
+
+    const auto unknown = DiagnosticEnvironmentSnapshot::current(DiagnosticPermissionSources{});
     EXPECT_EQ(unknown.permissions.value("accessibility"), QStringLiteral("denied"));
     EXPECT_EQ(unknown.permissions.value("full_disk_access"), QStringLiteral("unknown"));
     EXPECT_EQ(unknown.permissions.value("full_disk_access_effective"), QStringLiteral("unavailable"));
+    EXPECT_EQ(unknown.permissions.value("app_background_activity"), QStringLiteral("allowed"));
     EXPECT_EQ(unknown.permissions.keys().size(), 6);
+}
+
+TEST(DiagnosticEnvironment, SharedSourcesAreTheSnapshotStoreAndTheRuntimeFlag)
+{
+    FullDiskAccessSnapshot sampled;
+    sampled.systemStatus = platform::PermissionStatus::Allowed;
+    sampled.effectiveState = FullDiskAccessEffectiveState::effective;
+    sampled.generation = 1'000'000;
+    FullDiskAccessSnapshotStore::shared().apply(sampled);
+    const QString flag = QStringLiteral("Quaymark.appTrashHelperUnresponsive");
+
+    QuaymarkRuntimeStore::shared().set(true, flag);
+    auto snapshot = DiagnosticEnvironmentSnapshot::current();
+    EXPECT_EQ(snapshot.permissions.value("app_background_activity"), QStringLiteral("denied"));
+    EXPECT_EQ(snapshot.permissions.value("full_disk_access"), QStringLiteral("allowed"));
+    EXPECT_EQ(snapshot.permissions.value("full_disk_access_effective"), QStringLiteral("effective"));
+
+    QuaymarkRuntimeStore::shared().removeValue(flag);
+    snapshot = DiagnosticEnvironmentSnapshot::current();
+    EXPECT_EQ(snapshot.permissions.value("app_background_activity"), QStringLiteral("allowed"));
 }
 
 } // namespace

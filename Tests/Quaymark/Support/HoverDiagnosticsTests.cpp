@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTimeZone>
@@ -53,7 +54,7 @@ protected:
 
 TEST_F(HoverDiagnosticsTest, FirstLineCreatesTheFolderAndLaterLinesAppend)
 {
-    const QString path = dir.filePath("Library/Logs/Quaymark/hover-diag.log");
+    const QString path = dir.filePath("state/Quaymark/hover-diag.log");
     HoverDiagnosticsLog log(path, clock);
     log.log("first");
     clock.advance(Duration(1500));
@@ -99,9 +100,49 @@ TEST_F(HoverDiagnosticsTest, EventsAndTilesUseTheirLineForms)
                              "08:15:30.250 exit other cleared=true\n");
 }
 
-TEST(HoverDiagnosticsPathTest, DefaultLocationIsUnderTheHomeLogsFolder)
+// Sets an environment variable for one scope and puts the old value back.
+class ScopedEnvironment {
+public:
+    ScopedEnvironment(const char* name, const QByteArray& value)
+        : m_name(name), m_had(qEnvironmentVariableIsSet(name)), m_old(qgetenv(name))
+    {
+        if (value.isNull())
+            qunsetenv(name);
+        else
+            qputenv(name, value);
+    }
+    ~ScopedEnvironment()
+    {
+        if (m_had)
+            qputenv(m_name, m_old);
+        else
+            qunsetenv(m_name);
+    }
+
+private:
+    const char* m_name;
+    bool m_had;
+    QByteArray m_old;
+};
+
+TEST(HoverDiagnosticsPathTest, DefaultLocationIsTheXdgStateFolder)
 {
-    EXPECT_TRUE(HoverDiagnostics::defaultFilePath().endsWith("/Library/Logs/Quaymark/hover-diag.log"));
+    const struct {
+        QByteArray stateHome;
+        QString expected;
+    } cases[] = {
+        {"/tmp/state-a", "/tmp/state-a/Quaymark/hover-diag.log"},
+        {"/tmp/state-b/", "/tmp/state-b/Quaymark/hover-diag.log"},
+        {QByteArray(), QDir::homePath() + "/.local/state/Quaymark/hover-diag.log"},
+        {"", QDir::homePath() + "/.local/state/Quaymark/hover-diag.log"},
+        {"relative/state", QDir::homePath() + "/.local/state/Quaymark/hover-diag.log"},
+    };
+    for (const auto& c : cases) {
+        ScopedEnvironment state("XDG_STATE_HOME", c.stateHome);
+        const QString path = HoverDiagnostics::defaultFilePath();
+        EXPECT_EQ(QDir::cleanPath(path), QDir::cleanPath(c.expected)) << c.stateHome.constData();
+        EXPECT_FALSE(path.contains("Library")) << path.toStdString();
+    }
 }
 
 } // namespace
