@@ -160,6 +160,8 @@ PortalDesktopAppearance::PortalDesktopAppearance(QDBusConnection connection, std
     m_announced = preferences();
     if (!m_connection.isConnected())
         return;
+    // The slot is found by its signature: the variant's type must be known by name first.
+    qRegisterMetaType<QDBusVariant>();
     m_connection.connect(service, objectPath, interface, QStringLiteral("SettingChanged"), this,
                          SLOT(settingChanged(QString,QString,QDBusVariant)));
     for (const auto& [ns, key] : PortalAppearanceSettings::keys())
