@@ -1,6 +1,7 @@
 #include "App/AppDelegate.hpp"
 
 #include "App/ConfigurationFollowers.hpp"
+#include "App/DesktopAppearanceFollower.hpp"
 #include "App/PanelControllerPresence.hpp"
 #include "App/PanelWindows.hpp"
 
@@ -54,9 +55,11 @@ void AppDelegate::applicationDidFinishLaunching()
     QuaymarkConfigurationStore& store = configurationStore();
     store.clearLegacyUserDefaults();
 
-    // The stored theme applies now and after every accepted change; so does the animation switch.
+    // The stored theme applies now and after every accepted change; so does the animation switch,
+    // and the desktop's light or dark and reduced motion are followed as they change.
     ConfigurationFollowers::followTheme(QuaymarkAppearance::shared(), store);
     ConfigurationFollowers::followPanelAnimation(store);
+    new DesktopAppearanceFollower(m_platform.desktopAppearance, QuaymarkAppearance::shared(), this);
 
     if (m_platform.loginItems) {
         const bool launchAtLogin = store.withConfiguration([](const QuaymarkConfiguration& c) { return c.launchAtLoginEnabled; });

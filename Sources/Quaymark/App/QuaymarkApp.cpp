@@ -6,6 +6,8 @@
 #include "App/SingleInstance.hpp"
 #include "Foundation/ResourceLocator.hpp"
 #include "Platform/InProcessHotKeys.hpp"
+#include "Platform/PortalDesktopAppearance.hpp"
+#include "Qt/QtPaletteDesktopAppearance.hpp"
 #include "Qt/QtDisplays.hpp"
 #include "Platform/Platform.hpp"
 #include "Platform/SyslogSystemLog.hpp"
@@ -123,8 +125,16 @@ int QuaymarkApp::main(int argc, char* argv[])
     platform.hotKeys = std::make_shared<platform::InProcessHotKeys>();
     // On a real display the screens and the pointer are the real ones.
     const QString windowSystem = QGuiApplication::platformName();
-    if (windowSystem != QLatin1String("offscreen") && windowSystem != QLatin1String("minimal"))
+    const bool realDisplay = windowSystem != QLatin1String("offscreen") && windowSystem != QLatin1String("minimal");
+    if (realDisplay)
         platform.displays = std::make_shared<platform::QtDisplays>();
+    // Light or dark and reduced motion: the desktop's settings portal where one answers, else
+    // Qt's palette; without a real display the session bus is left alone.
+    auto palette = std::make_shared<platform::QtPaletteDesktopAppearance>();
+    if (realDisplay)
+        platform.desktopAppearance = std::make_shared<platform::PortalDesktopAppearance>(QDBusConnection::sessionBus(), palette);
+    else
+        platform.desktopAppearance = palette;
     platform::Platform::installShared(platform);
     QuaymarkDiagnostics::installSystemLog(platform.systemLog.get());
 

@@ -99,11 +99,7 @@ std::optional<Display> PanelController::resolve(const std::optional<Display>& sc
 
 std::optional<Display> PanelController::interactionScreen() const
 {
-    QuaymarkInteractionInputs inputs;
-    inputs.mouseLocation = m_displays.pointerLocation();
-    const auto primary = m_displays.primaryDisplay();
-    return QuaymarkScreenSelection::interaction(m_displays.displays(), inputs,
-                                                primary ? std::optional<quint32>(primary->id) : std::nullopt);
+    return QuaymarkScreenSelection::interaction(m_displays, m_scheduler.clock().monotonic());
 }
 
 std::optional<Display> PanelController::screenIntersecting(const QRectF& frame) const

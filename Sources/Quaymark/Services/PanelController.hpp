@@ -89,8 +89,9 @@ public:
     PanelWindow* panel() const { return m_panel.get(); }
     void setLowersForExternalWindow(bool lowers);
 
-    // The screen the user works on, as the window style chooses it from the pointer and the
-    // displays (the primary, else the first, without a pointer on any).
+    // The screen the user works on, as the window style chooses it: the display of an input
+    // event of the program's windows at most 0.8 s old, else the pointer's, else the key
+    // window's, else the primary (else the first).
     std::optional<platform::Display> interactionScreen() const;
     // The displays' screen that holds a rectangle, as the drawers place themselves.
     std::optional<platform::Display> screenIntersecting(const QRectF& frame) const;

@@ -21,10 +21,8 @@ QuaymarkAppearance& QuaymarkAppearance::shared()
 
 QuaymarkAppearance::QuaymarkAppearance()
 {
-    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
-        m_systemPalette = QGuiApplication::palette();
-        m_systemDark = m_systemPalette.color(QPalette::Window).lightness() < 128;
-    }
+    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        m_systemDark = QGuiApplication::palette().color(QPalette::Window).lightness() < 128;
     update();
 }
 
@@ -87,7 +85,8 @@ void QuaymarkAppearance::update()
     if (qobject_cast<QApplication*>(QCoreApplication::instance())) {
         if (m_theme == QuaymarkTheme::system) {
             if (m_paletteReplaced) {
-                QApplication::setPalette(m_systemPalette);
+                // A palette without explicit roles gives the platform's palette back, as it is now.
+                QApplication::setPalette(QPalette());
                 m_paletteReplaced = false;
             }
         } else {

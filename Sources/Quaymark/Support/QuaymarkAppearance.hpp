@@ -23,7 +23,8 @@ public:
     // force that scheme (the application palette is replaced).
     void applyTheme(QuaymarkTheme theme);
 
-    // The desktop's own scheme; at start taken from the platform palette.
+    // The desktop's own scheme, used while the theme is `system`; at start taken from the
+    // platform palette, later kept current by the program.
     bool systemIsDark() const { return m_systemDark; }
     void setSystemDark(bool dark);
     void setIncreasedContrast(bool increased);
@@ -48,7 +49,6 @@ private:
     bool m_systemDark = false;
     bool m_increasedContrast = false;
     QColor m_accent;
-    QPalette m_systemPalette;
     bool m_paletteReplaced = false;
 };
 

@@ -16,7 +16,16 @@ std::function<bool()>& provider()
 }
 std::atomic<bool>& reduceFlag()
 {
-    static std::atomic<bool> flag{qEnvironmentVariableIntValue("QUAYMARK_REDUCE_MOTION") == 1};
+    static std::atomic<bool> flag{false};
+    return flag;
+}
+// -1 none, 0 full motion, 1 reduced.
+std::atomic<int>& overrideFlag()
+{
+    static std::atomic<int> flag{[] {
+        const auto forced = reduceMotionOverride(qgetenv("QUAYMARK_REDUCE_MOTION"));
+        return forced ? int(*forced) : -1;
+    }()};
     return flag;
 }
 } // namespace
@@ -42,9 +51,25 @@ void setReduceMotion(bool reduce)
     reduceFlag().store(reduce);
 }
 
+void setReduceMotionOverride(std::optional<bool> forced)
+{
+    overrideFlag().store(forced ? int(*forced) : -1);
+}
+
+std::optional<bool> reduceMotionOverride(const QByteArray& environmentValue)
+{
+    const QByteArray value = environmentValue.trimmed();
+    if (value == "1")
+        return true;
+    if (value == "0")
+        return false;
+    return std::nullopt;
+}
+
 bool reduceMotion()
 {
-    return reduceFlag().load();
+    const int forced = overrideFlag().load();
+    return forced >= 0 ? forced == 1 : reduceFlag().load();
 }
 
 bool smallAnimationsAllowed()

@@ -2,7 +2,10 @@
 
 #include <QEasingCurve>
 
+#include <QByteArray>
+
 #include <functional>
+#include <optional>
 
 namespace quaymark {
 
@@ -19,8 +22,13 @@ inline QEasingCurve smallAnimationCurve() { return QEasingCurve(QEasingCurve::Ou
 void setPanelAnimationEnabledProvider(std::function<bool()> provider);
 bool panelAnimationEnabled();
 
-// The desktop's reduce-motion setting; $QUAYMARK_REDUCE_MOTION=1 turns it on at start.
+// The desktop's reduce-motion setting, kept current by the program as the desktop changes it.
 void setReduceMotion(bool reduce);
+// An override of the desktop's setting; at start $QUAYMARK_REDUCE_MOTION: "1" forces reduced
+// motion, "0" full motion, anything else leaves the desktop's setting in force.
+void setReduceMotionOverride(std::optional<bool> forced);
+std::optional<bool> reduceMotionOverride(const QByteArray& environmentValue);
+// The override when there is one, else the desktop's setting.
 bool reduceMotion();
 
 bool smallAnimationsAllowed();

@@ -1,5 +1,6 @@
 #include "Support/QuaymarkWindowStyle.hpp"
 
+#include "Qt/QtWindowEvents.hpp"
 #include "Support/QuaymarkAppearance.hpp"
 #include "Support/QuaymarkScreens.hpp"
 #include "Support/QuaymarkThemeColors.hpp"
@@ -107,6 +108,19 @@ std::optional<QuaymarkDisplay> interaction(const QList<QuaymarkDisplay>& display
     return primary(displays, mainDisplayID);
 }
 
+std::optional<QuaymarkDisplay> interaction(const platform::Displays& displays, Duration now,
+                                           std::optional<quint32> preferredWindowDisplay)
+{
+    QuaymarkInteractionInputs inputs;
+    inputs.preferredWindowDisplay = preferredWindowDisplay;
+    inputs.currentEvent = displays.lastWindowEvent();
+    inputs.now = now;
+    inputs.mouseLocation = displays.pointerLocation();
+    inputs.keyWindowDisplay = displays.keyWindowDisplay();
+    const auto primary = displays.primaryDisplay();
+    return interaction(displays.displays(), inputs, primary ? std::optional<quint32>(primary->id) : std::nullopt);
+}
+
 QPointF centredOrigin(const QSizeF& size, const std::optional<QuaymarkDisplay>& display)
 {
     const QRectF area = display ? display->visibleFrame : QRectF(0, 0, 1440, 900);
@@ -118,36 +132,6 @@ QPointF centredOrigin(const QSizeF& size, const std::optional<QuaymarkDisplay>& 
 namespace QuaymarkWindowStyle {
 
 namespace {
-
-const Clock* installedClock = nullptr;
-std::optional<QuaymarkRecentEvent> lastEvent;
-
-const Clock& clock()
-{
-    return installedClock ? *installedClock : SystemClock::shared();
-}
-
-class InteractionTracker final : public QObject {
-protected:
-    bool eventFilter(QObject* object, QEvent* event) override
-    {
-        switch (event->type()) {
-        case QEvent::MouseButtonPress:
-        case QEvent::MouseButtonRelease:
-        case QEvent::MouseButtonDblClick:
-        case QEvent::MouseMove:
-        case QEvent::KeyPress:
-        case QEvent::KeyRelease:
-        case QEvent::Wheel:
-            if (auto* widget = qobject_cast<QWidget*>(object); widget && widget->isWindow())
-                noteEvent(QuaymarkScreens::displayID(widget->screen()));
-            break;
-        default:
-            break;
-        }
-        return QObject::eventFilter(object, event);
-    }
-};
 
 std::optional<quint32> mainDisplayID()
 {
@@ -161,22 +145,17 @@ std::optional<quint32> mainDisplayID()
 
 void trackInteractions()
 {
-    static InteractionTracker* tracker = nullptr;
-    if (tracker || !qApp)
-        return;
-    tracker = new InteractionTracker;
-    tracker->setParent(qApp);
-    qApp->installEventFilter(tracker);
+    platform::QtWindowEvents::install();
 }
 
 void setClock(const Clock* c)
 {
-    installedClock = c;
+    platform::QtWindowEvents::setClock(c);
 }
 
 void noteEvent(std::optional<quint32> windowDisplay)
 {
-    lastEvent = QuaymarkRecentEvent{clock().monotonic(), windowDisplay};
+    platform::QtWindowEvents::note(windowDisplay);
 }
 
 std::optional<QuaymarkDisplay> primaryScreen()
@@ -202,7 +181,8 @@ std::optional<QuaymarkDisplay> screenContaining(const QRectF& rect)
 std::optional<QuaymarkDisplay> recentEventScreen(double maximumAge)
 {
     trackInteractions();
-    return QuaymarkScreenSelection::recentEvent(QuaymarkScreens::displays(), lastEvent, clock().monotonic(), maximumAge);
+    return QuaymarkScreenSelection::recentEvent(QuaymarkScreens::displays(), platform::QtWindowEvents::last(),
+                                                platform::QtWindowEvents::now(), maximumAge);
 }
 
 std::optional<QuaymarkDisplay> displayOf(const QWidget* window)
@@ -223,8 +203,8 @@ std::optional<QuaymarkDisplay> interactionScreen(const QWidget* preferredWindow)
     QuaymarkInteractionInputs inputs;
     if (auto preferred = displayOf(preferredWindow))
         inputs.preferredWindowDisplay = preferred->id;
-    inputs.currentEvent = lastEvent;
-    inputs.now = clock().monotonic();
+    inputs.currentEvent = platform::QtWindowEvents::last();
+    inputs.now = platform::QtWindowEvents::now();
     if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
         inputs.mouseLocation = QuaymarkScreens::toAppKit(QPointF(QCursor::pos()));
     if (auto key = displayOf(QApplication::activeWindow()))

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Foundation/Clock.hpp"
+#include "Platform/Displays.hpp"
 #include "Support/QuaymarkScreens.hpp"
 
 #include <QObject>
@@ -26,10 +27,7 @@ struct QuaymarkWindowPresentationContext {
 };
 
 // The last input event one of the program's windows received, for the interaction screen.
-struct QuaymarkRecentEvent {
-    Duration time{0};                   // monotonic
-    std::optional<quint32> windowDisplay; // the display of the window that received it
-};
+using QuaymarkRecentEvent = platform::WindowEvent;
 
 // What decides the display the user is working on, in order of precedence.
 struct QuaymarkInteractionInputs {
@@ -59,6 +57,10 @@ std::optional<QuaymarkDisplay> recentEvent(const QList<QuaymarkDisplay>& display
 // Preferred window, a current event at most 0.8 s old, the mouse, the key window, the primary.
 std::optional<QuaymarkDisplay> interaction(const QList<QuaymarkDisplay>& displays, const QuaymarkInteractionInputs& inputs,
                                              std::optional<quint32> mainDisplayID);
+// The same among a platform's displays, from their pointer, last window event and key window;
+// `now` is the monotonic time of the clock the event times come from.
+std::optional<QuaymarkDisplay> interaction(const platform::Displays& displays, Duration now,
+                                             std::optional<quint32> preferredWindowDisplay = std::nullopt);
 // Where an open or save panel of `size` goes: centred on the display's visible frame, or on a
 // 1440 x 900 area at the origin when there is no display.
 QPointF centredOrigin(const QSizeF& size, const std::optional<QuaymarkDisplay>& display);

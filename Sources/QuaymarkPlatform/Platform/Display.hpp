@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Foundation/Clock.hpp"
+
 #include <QList>
 #include <QRectF>
 #include <QString>
@@ -23,5 +25,13 @@ struct Display {
 };
 
 enum class MouseButton : unsigned { Left = 1, Right = 2, Other = 4 };
+
+// An input event (a mouse button, a key, the wheel) one of the program's own windows received.
+struct WindowEvent {
+    Duration time{0};                     // monotonic, on the clock the program's scheduler uses
+    std::optional<quint32> windowDisplay; // the receiving window's display; none off every screen
+
+    bool operator==(const WindowEvent& other) const = default;
+};
 
 } // namespace quaymark::platform

@@ -9,7 +9,7 @@
 
 namespace quaymark::platform {
 
-// Screens and the pointer.
+// Screens, the pointer, and where the program's own windows take input.
 class Displays : public QObject {
     Q_OBJECT
 public:
@@ -23,6 +23,10 @@ public:
     virtual QPointF pointerLocation() const = 0;
     // MouseButton bits of the buttons held down now.
     virtual unsigned pressedMouseButtons() const = 0;
+    // The last input event of one of the program's windows; none before the first.
+    virtual std::optional<WindowEvent> lastWindowEvent() const = 0;
+    // The display of the program's window that has the keyboard focus; none without one.
+    virtual std::optional<quint32> keyWindowDisplay() const = 0;
 
 Q_SIGNALS:
     void screenParametersChanged();

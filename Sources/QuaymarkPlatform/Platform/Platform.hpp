@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Platform/Accessibility.hpp"
+#include "Platform/DesktopAppearance.hpp"
 #include "Platform/Displays.hpp"
 #include "Platform/EventMonitor.hpp"
 #include "Platform/HotKeys.hpp"
@@ -36,6 +37,7 @@ struct Platform {
     std::shared_ptr<StatusLabels> statusLabels;
     std::shared_ptr<NetworkConfigurationTool> networkConfiguration;
     std::shared_ptr<Volumes> volumes;
+    std::shared_ptr<DesktopAppearance> desktopAppearance;
 
     // Keeps a backend that serves the members alive as long as the set (the simulated desktop).
     std::shared_ptr<void> backend;

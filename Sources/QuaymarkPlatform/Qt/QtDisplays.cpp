@@ -1,16 +1,19 @@
 #include "Qt/QtDisplays.hpp"
 
 #include "Platform/ScreenGeometry.hpp"
+#include "Qt/QtWindowEvents.hpp"
 
 #include <QCryptographicHash>
 #include <QCursor>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QWindow>
 
 namespace quaymark::platform {
 
 QtDisplays::QtDisplays(QObject* parent) : Displays(parent)
 {
+    QtWindowEvents::install();
     for (auto* screen : QGuiApplication::screens())
         watch(screen);
     connect(qGuiApp, &QGuiApplication::screenAdded, this, [this](QScreen* screen) {
@@ -102,6 +105,18 @@ unsigned QtDisplays::pressedMouseButtons() const
     if (buttons & ~(Qt::LeftButton | Qt::RightButton))
         result |= static_cast<unsigned>(MouseButton::Other);
     return result;
+}
+
+std::optional<WindowEvent> QtDisplays::lastWindowEvent() const
+{
+    return QtWindowEvents::last();
+}
+
+std::optional<quint32> QtDisplays::keyWindowDisplay() const
+{
+    QWindow* focus = QGuiApplication::focusWindow();
+    const quint32 id = focus ? displayID(focus->screen()) : 0;
+    return id ? std::optional<quint32>(id) : std::nullopt;
 }
 
 } // namespace quaymark::platform

@@ -10,7 +10,8 @@ class QScreen;
 namespace quaymark::platform {
 
 // The displays of a real desktop as Qt sees them: its screens (the primary first), the pointer
-// from QCursor and the buttons Qt knows to be held. Main thread.
+// from QCursor, the buttons Qt knows to be held, the program's focus window and the last input
+// event of its windows (QtWindowEvents, recording from construction on). Main thread.
 class QtDisplays final : public Displays {
     Q_OBJECT
 public:
@@ -20,6 +21,8 @@ public:
     std::optional<Display> primaryDisplay() const override;
     QPointF pointerLocation() const override;
     unsigned pressedMouseButtons() const override;
+    std::optional<WindowEvent> lastWindowEvent() const override;
+    std::optional<quint32> keyWindowDisplay() const override;
 
     // A stable number per screen, from its name, maker, model and serial; never 0.
     static quint32 displayID(const QScreen* screen);

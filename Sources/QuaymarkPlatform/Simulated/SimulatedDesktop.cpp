@@ -901,6 +901,18 @@ void SimulatedDesktop::setPressedMouseButtons(unsigned buttons)
     m_state.pressedMouseButtons = buttons;
 }
 
+void SimulatedDesktop::setLastWindowEvent(std::optional<WindowEvent> event)
+{
+    const auto guard = lock();
+    m_state.lastWindowEvent = event;
+}
+
+void SimulatedDesktop::setKeyWindowDisplay(std::optional<quint32> displayID)
+{
+    const auto guard = lock();
+    m_state.keyWindowDisplay = displayID;
+}
+
 void SimulatedDesktop::setPermission(PrivacyPermission permission, PermissionStatus status)
 {
     const auto guard = lock();

@@ -119,6 +119,9 @@ public:
     bool switchSpace(quint32 displayId, quint64 space);
     void movePointer(const QPointF& appKitLocation);
     void setPressedMouseButtons(unsigned buttons);
+    // Input and keyboard focus of the program's own windows.
+    void setLastWindowEvent(std::optional<WindowEvent> event);
+    void setKeyWindowDisplay(std::optional<quint32> displayID);
 
     void setPermission(PrivacyPermission permission, PermissionStatus status);
     void setAutomationPermission(const QString& targetBundleIdentifier, PermissionStatus status);

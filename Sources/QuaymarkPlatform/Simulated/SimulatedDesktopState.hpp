@@ -128,6 +128,10 @@ struct SimulatedDesktopState {
     QList<SimulatedWindow> windows;           // front to back
     QPointF pointerLocation;                  // AppKit coordinates
     unsigned pressedMouseButtons = 0;
+    // The program's own windows, which the desktop does not list: where they last took input
+    // and the display of the one with the keyboard focus.
+    std::optional<WindowEvent> lastWindowEvent;
+    std::optional<quint32> keyWindowDisplay;
     SimulatedPermissionStates permissions;
     LoginItemStatus loginItem = LoginItemStatus::NotRegistered;
     bool windowNumberLookupAvailable = true;

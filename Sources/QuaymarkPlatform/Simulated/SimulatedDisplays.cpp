@@ -33,4 +33,16 @@ unsigned SimulatedDisplays::pressedMouseButtons() const
     return m_desktop.state().pressedMouseButtons;
 }
 
+std::optional<WindowEvent> SimulatedDisplays::lastWindowEvent() const
+{
+    const auto guard = m_desktop.lock();
+    return m_desktop.state().lastWindowEvent;
+}
+
+std::optional<quint32> SimulatedDisplays::keyWindowDisplay() const
+{
+    const auto guard = m_desktop.lock();
+    return m_desktop.state().keyWindowDisplay;
+}
+
 } // namespace quaymark::platform

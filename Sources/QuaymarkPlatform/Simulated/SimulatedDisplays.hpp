@@ -15,6 +15,8 @@ public:
     std::optional<Display> primaryDisplay() const override;
     QPointF pointerLocation() const override;
     unsigned pressedMouseButtons() const override;
+    std::optional<WindowEvent> lastWindowEvent() const override;
+    std::optional<quint32> keyWindowDisplay() const override;
 
 private:
     SimulatedDesktop& m_desktop;

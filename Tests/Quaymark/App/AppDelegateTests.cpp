@@ -8,6 +8,8 @@
 #include "Services/MainPanelServices.hpp"
 #include "Diagnostics/QuaymarkDiagnostics.hpp"
 #include "Simulated/SimulatedDesktop.hpp"
+#include "Simulated/SimulatedDesktopAppearance.hpp"
+#include "Support/QuaymarkAppearance.hpp"
 #include "Stores/AppState.hpp"
 #include "Persistence/QuaymarkConfigurationStore.hpp"
 #include "Views/DockPanel.hpp"
@@ -170,6 +172,23 @@ TEST_F(AppDelegateTest, ShutdownWritesConfigurationAndLogEvenWhileStarting)
     QFile logFile(log.filePath());
     ASSERT_TRUE(logFile.open(QIODevice::ReadOnly));
     EXPECT_TRUE(logFile.readAll().endsWith("[INFO] Application launch started\n"));
+}
+
+TEST_F(AppDelegateTest, FollowsTheDesktopGoingDarkFromLaunchOn)
+{
+    auto desktop = std::make_shared<platform::SimulatedDesktopAppearance>();
+    platform.desktopAppearance = desktop;
+    auto configuration = makeConfiguration(); // the theme "system"
+    {
+        AppDelegate delegate(platform, scheduler, configuration.get());
+        delegate.applicationDidFinishLaunching();
+        desktop->setColorScheme(platform::ColorScheme::Dark);
+        EXPECT_TRUE(QuaymarkAppearance::currentEnvironment().dark);
+        desktop->setColorScheme(platform::ColorScheme::Light);
+        EXPECT_FALSE(QuaymarkAppearance::currentEnvironment().dark);
+    }
+    desktop->setColorScheme(platform::ColorScheme::Dark);
+    EXPECT_FALSE(QuaymarkAppearance::currentEnvironment().dark);
 }
 
 TEST(AppDelegateDefaults, DiagnosticLogLivesInTheProgramsDataFolder)

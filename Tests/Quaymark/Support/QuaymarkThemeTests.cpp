@@ -155,6 +155,16 @@ TEST_F(QuaymarkAppearanceTest, SystemThemeFollowsTheDesktopAndForcedThemesDoNot)
     EXPECT_EQ(QApplication::palette().color(QPalette::Window), original.color(QPalette::Window));
 }
 
+TEST_F(QuaymarkAppearanceTest, BackToSystemGivesThePlatformPaletteBackNotACopy)
+{
+    // A copy taken earlier would hide the desktop's later changes of its palette.
+    auto& appearance = QuaymarkAppearance::shared();
+    appearance.applyTheme(QuaymarkTheme::dark);
+    EXPECT_NE(QApplication::palette().resolveMask(), 0u);
+    appearance.applyTheme(QuaymarkTheme::system);
+    EXPECT_EQ(QApplication::palette().resolveMask(), 0u);
+}
+
 TEST_F(QuaymarkAppearanceTest, ChangesAreAnnounced)
 {
     auto& appearance = QuaymarkAppearance::shared();

@@ -1,3 +1,5 @@
+#include "Simulated/SimulatedDesktop.hpp"
+#include "Simulated/SimulatedDisplays.hpp"
 #include "Support/QuaymarkWindowStyle.hpp"
 
 #include <gtest/gtest.h>
@@ -98,6 +100,58 @@ TEST(QuaymarkScreenSelectionTest, InteractionScreenPrecedence)
     for (const auto& c : cases)
         EXPECT_EQ(idOf(QuaymarkScreenSelection::interaction(twoScreens, c.inputs, 1u)), c.expected) << c.what;
     EXPECT_EQ(idOf(QuaymarkScreenSelection::interaction({}, {.now = now, .mouseLocation = QPointF(1, 1)}, 1u)), std::nullopt);
+}
+
+// The platform's displays, as the panel asks them: its pointer, the last event of the program's
+// windows and its key window, against the clock the events were stamped with.
+TEST(QuaymarkScreenSelectionTest, InteractionScreenOfAPlatformsDisplays)
+{
+    platform::SimulatedDesktop desktop;
+    platform::SimulatedDisplay left, right;
+    left.display = display(1, QRectF(0, 0, 1000, 800));
+    left.display.isPrimary = true;
+    right.display = display(2, QRectF(1000, 0, 1000, 800));
+    desktop.setDisplays({left, right});
+    ManualClock clock;
+    clock.advance(seconds(50));
+    const QPointF onLeft(500, 400), onRight(1500, 400), offScreen(-300, 400);
+    const auto clicked = [&](double age, std::optional<quint32> display) {
+        return platform::WindowEvent{clock.monotonic() - seconds(age), display};
+    };
+    struct Case {
+        const char* what;
+        QPointF pointer;
+        std::optional<platform::WindowEvent> event;
+        std::optional<quint32> keyWindow;
+        std::optional<quint32> expected;
+    };
+    const Case cases[] = {
+        {"a click 0.3 s ago beats the pointer", onLeft, clicked(0.3, 2), 1u, 2u},
+        {"exactly 0.8 s still counts", onLeft, clicked(0.8, 2), std::nullopt, 2u},
+        {"a little older does not", onLeft, clicked(0.81, 2), 2u, 1u},
+        {"an event in a window off every screen", onRight, clicked(0.1, std::nullopt), 1u, 2u},
+        {"an event on a display unplugged since", onRight, clicked(0.1, 9u), 1u, 2u},
+        {"no event: the pointer before the key window", onRight, std::nullopt, 1u, 2u},
+        {"pointer off every screen: the key window", offScreen, clicked(2, 1u), 2u, 2u},
+        {"nothing else: the primary", offScreen, std::nullopt, std::nullopt, 1u},
+    };
+    for (const auto& c : cases) {
+        desktop.movePointer(c.pointer);
+        desktop.setLastWindowEvent(c.event);
+        desktop.setKeyWindowDisplay(c.keyWindow);
+        EXPECT_EQ(idOf(QuaymarkScreenSelection::interaction(desktop.displays(), clock.monotonic())), c.expected) << c.what;
+    }
+
+    // The same event ages as the clock moves on.
+    desktop.movePointer(onLeft);
+    desktop.setKeyWindowDisplay(std::nullopt);
+    desktop.setLastWindowEvent(clicked(0, 2u));
+    clock.advance(seconds(0.8));
+    EXPECT_EQ(idOf(QuaymarkScreenSelection::interaction(desktop.displays(), clock.monotonic())), 2u);
+    clock.advance(seconds(0.01));
+    EXPECT_EQ(idOf(QuaymarkScreenSelection::interaction(desktop.displays(), clock.monotonic())), 1u);
+    // A preferred window decides before all of them.
+    EXPECT_EQ(idOf(QuaymarkScreenSelection::interaction(desktop.displays(), clock.monotonic(), 2u)), 2u);
 }
 
 TEST(QuaymarkScreenSelectionTest, PanelsAreCentredOnTheVisibleFrame)
