@@ -209,9 +209,9 @@ bool DockPanel::filterWindowEvent(QEvent* event)
                 return true;
             }
         }
-        if (isSettingsShortcut(key->key(), key->modifiers())) {
-            if (settingsShortcutAction)
-                QMetaObject::invokeMethod(this, [action = settingsShortcutAction] { action(); }, Qt::QueuedConnection);
+        // Command-comma opens the settings window; with nothing to open it goes on like any key.
+        if (isSettingsShortcut(key->key(), key->modifiers()) && settingsShortcutAction) {
+            QMetaObject::invokeMethod(this, [action = settingsShortcutAction] { action(); }, Qt::QueuedConnection);
             return true;
         }
     }

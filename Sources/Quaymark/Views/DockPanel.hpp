@@ -48,7 +48,7 @@ public:
     void setIgnoresMouseEvents(bool ignores);
 
     BrowserTabShortcutPanelRouter browserTabShortcutRouter;
-    // Command-comma inside the panel.
+    // Command-comma inside the panel; while it is not set the key reaches the panel's views.
     std::function<void()> settingsShortcutAction;
     // Any click, scroll or key press: a running presentation animation ends.
     std::function<void()> interactionAction;

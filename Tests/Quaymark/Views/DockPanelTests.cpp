@@ -1,6 +1,7 @@
 #include "Views/DockPanel.hpp"
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -114,6 +115,38 @@ TEST_F(DockPanelTest, ChangingTheLevelKeepsTheWindowShownAndKey)
     EXPECT_EQ(window(), before);
     EXPECT_EQ(resigned.count(), 0);
     EXPECT_TRUE(panel.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+}
+
+TEST_F(DockPanelTest, CommandCommaOpensTheSettingsOrGoesOnLikeAnyKey)
+{
+    // What reaches the focused view.
+    struct Keys : QObject {
+        int commas = 0;
+        bool eventFilter(QObject*, QEvent* event) override
+        {
+            if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Comma)
+                ++commas;
+            return false;
+        }
+    } keys;
+    button->installEventFilter(&keys);
+    button->setFocus();
+
+    // No settings window to open: the key is not swallowed.
+    QTest::keyClick(window(), Qt::Key_Comma, Qt::ControlModifier);
+    EXPECT_EQ(keys.commas, 1);
+
+    int opened = 0;
+    panel.settingsShortcutAction = [&] { ++opened; };
+    QTest::keyClick(window(), Qt::Key_Comma, Qt::ControlModifier);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(opened, 1);
+    EXPECT_EQ(keys.commas, 1);
+    // Other modifiers make it another key.
+    QTest::keyClick(window(), Qt::Key_Comma, Qt::ControlModifier | Qt::ShiftModifier);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(opened, 1);
+    EXPECT_EQ(keys.commas, 2);
 }
 
 } // namespace
