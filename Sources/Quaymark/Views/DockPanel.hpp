@@ -1,5 +1,9 @@
 #pragma once
 
+#include "Support/QuaymarkWindowShadow.hpp"
+
+#include <QImage>
+#include <QMargins>
 #include <QPointer>
 #include <QRect>
 #include <QWidget>
@@ -18,8 +22,10 @@ struct BrowserTabShortcutPanelRouter {
 };
 
 // The main panel's window: frameless, floating, never in the taskbar, shown without taking focus
-// unless asked to. Hosts one content view over a rounded translucent background. Logs its level,
-// frame, ordering and mouse-transparency changes to the hover trace.
+// unless asked to. Hosts one content view over a rounded translucent background with a drop
+// shadow, which the window manager does not draw for it: the window is larger than the panel by the
+// margins the shadow is painted into. Logs its level, frame, ordering and mouse-transparency
+// changes to the hover trace.
 class DockPanel : public QWidget {
     Q_OBJECT
 public:
@@ -37,8 +43,13 @@ public:
     int level() const { return m_level; }
     void setLevel(int level);
 
-    // Qt global coordinates (top-left origin).
+    // The panel's own frame, shadow margins left out; Qt global coordinates (top-left origin).
     void setFrame(const QRect& frame);
+    QRect frame() const { return geometry().marginsRemoved(m_shadowMargins); }
+    // Black at 0.18, blurred over 24 points, 12 points down.
+    static QuaymarkWindowShadow shadowStyle();
+    // The room around the panel for its shadow; none where nothing can be translucent.
+    QMargins shadowMargins() const { return m_shadowMargins; }
 
     // Shows the window in front; with activate it also takes the keyboard focus.
     void orderFront(bool activate);
@@ -80,6 +91,8 @@ private:
     bool filterWindowEvent(QEvent* event);
 
     QPointer<QWidget> m_content;
+    QMargins m_shadowMargins = QuaymarkWindowShadow::paintedByProgram() ? shadowStyle().margins() : QMargins();
+    QImage m_shadowImage; // made for the window's size and pixel ratio
     int m_level = kFloatingLevel;
     bool m_acceptsFocus = false;
     bool m_ignoresMouseEvents = false;
