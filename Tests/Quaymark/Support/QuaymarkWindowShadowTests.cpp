@@ -1,3 +1,5 @@
+#include "Support/IconDragWindow.hpp"
+#include "Support/QuaymarkMotion.hpp"
 #include "Support/QuaymarkWindowShadow.hpp"
 
 #include <gtest/gtest.h>
@@ -49,6 +51,16 @@ TEST(QuaymarkWindowShadowTest, TheShadowLiesOutsideTheShapeAndIsSymmetricAcrossI
         EXPECT_NEAR(pixel(column, out), pixel(column, image.height() - 1 - out), 1);
         EXPECT_LT(alpha(0, 0), alpha(40, 8));
     }
+}
+
+TEST(IconDragImageTest, TheDragImageIsLargerOnlyWhileMotionIsAllowed)
+{
+    const QRectF item(10, 20, 50, 40);
+    QuaymarkMotion::setReduceMotion(false);
+    EXPECT_EQ(IconDragImage::frame(item), QRectF(6.5, 17.2, 57, 45.6));
+    QuaymarkMotion::setReduceMotion(true);
+    EXPECT_EQ(IconDragImage::frame(item), item);
+    QuaymarkMotion::setReduceMotion(false);
 }
 
 } // namespace
