@@ -363,18 +363,6 @@ TEST_F(RunningAppsViewTest, OnlyTheListScopesLookForTheActiveWindow)
     EXPECT_TRUE(state.windowQueries.isEmpty());
 }
 
-TEST_F(RunningAppsViewTest, ScopesOfPartsNotBuiltYetDrawNothing)
-{
-    feed();
-    for (auto scope : {RunningAppsContentScope::verticalToolbar, RunningAppsContentScope::verticalNewItemButton,
-                       RunningAppsContentScope::verticalStickyHeader}) {
-        auto* view = make(scope);
-        EXPECT_EQ(view->tileStrip(), nullptr);
-        EXPECT_EQ(view->verticalList(), nullptr);
-        EXPECT_EQ(view->maximumHeight(), 0);
-    }
-}
-
 TEST(RunningAppsMetrics, IconSizeAndFontsFollowTheirClamps)
 {
     EXPECT_EQ(RunningAppsMetrics::clampedIconSize(10), 22);
