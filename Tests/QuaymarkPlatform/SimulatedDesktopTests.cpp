@@ -142,6 +142,32 @@ TEST(SimulatedWorkspace, HideTakesWindowsOffScreenAndActivationBringsThemBack)
     EXPECT_FALSE(workspace.activate(4242, ActivationOption::AllWindows));
 }
 
+TEST(SimulatedWorkspace, DrawnIconsLeaveTheUsualPaddingAroundTheirArtwork)
+{
+    auto desktop = minimalDesktop();
+    const QImage icon = desktop->workspace().icon(QStringLiteral("/Applications/Google Chrome.app"));
+    ASSERT_FALSE(icon.isNull());
+    ASSERT_EQ(icon.width(), icon.height());
+    // The opaque part: about 80 % of the canvas, centred.
+    int left = icon.width(), top = icon.height(), right = -1, bottom = -1;
+    for (int y = 0; y < icon.height(); ++y)
+        for (int x = 0; x < icon.width(); ++x)
+            if (qAlpha(icon.pixel(x, y)) > 127) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+    const double share = (right - left + 1) / double(icon.width());
+    EXPECT_NEAR(share, 0.8, 0.02);
+    EXPECT_NEAR(bottom - top + 1, right - left + 1, 1);
+    EXPECT_NEAR(left, icon.width() - 1 - right, 1);
+    EXPECT_NEAR(top, icon.height() - 1 - bottom, 1);
+    // The artwork's corners are rounded: its bounding box's corner stays clear.
+    EXPECT_EQ(qAlpha(icon.pixel(left, top)), 0);
+    EXPECT_EQ(QColor(icon.pixel(icon.width() / 4, icon.height() / 2)).name(), QStringLiteral("#fbbc04"));
+}
+
 TEST(SimulatedWindowServer, ListsFrontToBackAndFiltersByScreenAndSpace)
 {
     auto desktop = minimalDesktop();

@@ -43,7 +43,7 @@ DockPanel::DockPanel(QWidget* parent) : QWidget(parent)
     setAttribute(Qt::WA_DeleteOnClose, false);
     setWindowTitle(QStringLiteral("Quaymark"));
     auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setContentsMargins(m_shadowMargins);
     applyFlags(false);
     // Every input event of the window passes the panel first, whichever view it is meant for.
     create();
@@ -95,10 +95,21 @@ void DockPanel::setLevel(int level)
 
 void DockPanel::setFrame(const QRect& frame)
 {
-    if (frame == geometry())
+    const QRect window = frame.marginsAdded(m_shadowMargins);
+    if (window == geometry())
         return;
     HoverDiagnostics::log(QStringLiteral("panel setFrame ") + rectText(frame));
-    setGeometry(frame);
+    setGeometry(window);
+}
+
+QuaymarkWindowShadow DockPanel::shadowStyle()
+{
+    QuaymarkWindowShadow shadow;
+    shadow.opacity = 0.18;
+    shadow.radius = 24;
+    shadow.offset = QPointF(0, 12);
+    shadow.cornerRadius = kCornerRadius;
+    return shadow;
 }
 
 void DockPanel::orderFront(bool activate)
@@ -223,9 +234,9 @@ bool DockPanel::filterWindowEvent(QEvent* event)
                 return true;
             }
         }
-        if (isSettingsShortcut(key->key(), key->modifiers())) {
-            if (settingsShortcutAction)
-                QMetaObject::invokeMethod(this, [action = settingsShortcutAction] { action(); }, Qt::QueuedConnection);
+        // Command-comma opens the settings window; with nothing to open it goes on like any key.
+        if (isSettingsShortcut(key->key(), key->modifiers()) && settingsShortcutAction) {
+            QMetaObject::invokeMethod(this, [action = settingsShortcutAction] { action(); }, Qt::QueuedConnection);
             return true;
         }
     }
@@ -253,8 +264,15 @@ void DockPanel::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF panel = QRectF(rect().marginsRemoved(m_shadowMargins));
+    if (!m_shadowMargins.isNull()) {
+        const double ratio = devicePixelRatioF();
+        if (m_shadowImage.deviceIndependentSize() != QSizeF(size()) || m_shadowImage.devicePixelRatio() != ratio)
+            m_shadowImage = shadowStyle().render(panel, size(), ratio);
+        painter.drawImage(QPointF(0, 0), m_shadowImage);
+    }
     QPainterPath path;
-    path.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), kCornerRadius, kCornerRadius);
+    path.addRoundedRect(panel.adjusted(0.5, 0.5, -0.5, -0.5), kCornerRadius, kCornerRadius);
     QColor fill = QuaymarkThemeColors::windowBackground().resolve();
     fill.setAlphaF(0.94);
     painter.fillPath(path, fill);

@@ -1,7 +1,10 @@
 #pragma once
 
 #include "Services/PanelWindow.hpp"
+#include "Support/QuaymarkWindowShadow.hpp"
 
+#include <QImage>
+#include <QMargins>
 #include <QMetaObject>
 #include <QPointer>
 #include <QRect>
@@ -21,8 +24,10 @@ struct BrowserTabShortcutPanelRouter {
 };
 
 // The main panel's window: frameless, floating, never in the taskbar, shown without taking focus
-// unless asked to. Hosts one content view over a rounded translucent background. Logs its level,
-// frame, ordering and mouse-transparency changes to the hover trace.
+// unless asked to. Hosts one content view over a rounded translucent background with a drop
+// shadow, which the window manager does not draw for it: the window is larger than the panel by the
+// margins the shadow is painted into. Logs its level, frame, ordering and mouse-transparency
+// changes to the hover trace.
 class DockPanel : public QWidget, public PanelWindow {
     Q_OBJECT
 public:
@@ -38,8 +43,13 @@ public:
     int level() const override { return m_level; }
     void setLevel(int level) override;
 
-    // Qt global coordinates (top-left origin).
+    // The panel's own frame, shadow margins left out; Qt global coordinates (top-left origin).
     void setFrame(const QRect& frame) override;
+    QRect frame() const { return geometry().marginsRemoved(m_shadowMargins); }
+    // Black at 0.18, blurred over 24 points, 12 points down.
+    static QuaymarkWindowShadow shadowStyle();
+    // The room around the panel for its shadow; none where nothing can be translucent.
+    QMargins shadowMargins() const { return m_shadowMargins; }
 
     // Shows the window in front; with activate it also takes the keyboard focus.
     void orderFront(bool activate) override;
@@ -58,7 +68,7 @@ public:
     void setIgnoresMouseEvents(bool ignores);
 
     BrowserTabShortcutPanelRouter browserTabShortcutRouter;
-    // Command-comma inside the panel.
+    // Command-comma inside the panel; while it is not set the key reaches the panel's views.
     std::function<void()> settingsShortcutAction;
     // Any click, scroll or key press: a running presentation animation ends.
     std::function<void()> interactionAction;
@@ -90,6 +100,8 @@ private:
     bool filterWindowEvent(QEvent* event);
 
     QPointer<QWidget> m_content;
+    QMargins m_shadowMargins = QuaymarkWindowShadow::paintedByProgram() ? shadowStyle().margins() : QMargins();
+    QImage m_shadowImage; // made for the window's size and pixel ratio
     int m_level = kFloatingLevel;
     bool m_acceptsFocus = false;
     bool m_ignoresMouseEvents = false;

@@ -6,6 +6,7 @@
 #include "Services/ShadowrocketService.hpp"
 #include "Support/AppIconView.hpp"
 #include "Support/AppNameTooltip.hpp"
+#include "Support/IconDragWindow.hpp"
 #include "Support/QuaymarkAppearance.hpp"
 #include "Support/QuaymarkFont.hpp"
 #include "Support/QuaymarkMotion.hpp"
@@ -41,7 +42,8 @@ double secondaryFontSize(double panelFontSize) { return std::max(panelFontSize -
 
 namespace {
 
-// The widest overhang an icon of this size may have: the enlarged artwork and a three-digit badge.
+// The widest overhang a tile of this size may have: the enlarged artwork and a three-digit badge,
+// all of it magnified about the icon's centre.
 int iconOverhang(double iconSize, double visibleScale)
 {
     AppIconView probe;
@@ -49,7 +51,8 @@ int iconOverhang(double iconSize, double visibleScale)
     probe.setVisibleScale(visibleScale);
     probe.setBadgeCount(100);
     const QMarginsF margins = probe.overhang();
-    return int(std::ceil(std::max({margins.left(), margins.top(), margins.right(), margins.bottom()})));
+    const double reach = std::max({margins.left(), margins.top(), margins.right(), margins.bottom()});
+    return int(std::ceil((iconSize / 2 + reach) * HorizontalTileStrip::kMagnifiedScale - iconSize / 2));
 }
 
 std::optional<QPixmap> pixmapFor(const RunningAppInfo& app, double side, double devicePixelRatio)
@@ -72,6 +75,7 @@ const QString reorderSection = QStringLiteral("apps");
 const QString shadowrocketBundlePath = QStringLiteral("/Applications/Shadowrocket.app");
 constexpr double dimmedTileOpacity = 0.28;
 constexpr int tileMotionMilliseconds = 240;
+constexpr int magnificationMilliseconds = 140;
 
 // Grey at the same luminance, alpha kept (premultiplied colours stay premultiplied).
 void desaturate(QImage& image)
@@ -163,12 +167,9 @@ void HorizontalTileStrip::setIconSize(double iconSize)
 
 QList<RunningAppInfo> HorizontalTileStrip::sourceApps() const
 {
-    if (!m_model)
-        return {};
-    // The embedded tiles follow the central state's order; the section follows the saved one.
-    if (m_scope == RunningAppsContentScope::horizontalTiles)
-        return uniqueByID(m_model->inputs().runningApps);
-    return uniqueByID(m_model->horizontalApps());
+    // The embedded tiles keep the section's saved order too: the row that embeds them keeps no
+    // order of its own yet.
+    return m_model ? uniqueByID(m_model->horizontalApps()) : QList<RunningAppInfo>{};
 }
 
 QStringList HorizontalTileStrip::drawKeys(const QList<RunningAppInfo>& apps) const
@@ -398,22 +399,40 @@ bool HorizontalTileStrip::isLocked(const RunningAppInfo& app) const
     return m_state && app.bundleIdentifier && m_state->lockedBundleIdentifiers().contains(*app.bundleIdentifier);
 }
 
+QRectF HorizontalTileStrip::runningLightFrame(const QRectF& iconFrame)
+{
+    constexpr double width = 8;
+    constexpr double height = 3;
+    constexpr double drop = 6;
+    return QRectF(iconFrame.center().x() - width / 2, iconFrame.bottom() + drop - height, width, height);
+}
+
 void HorizontalTileStrip::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     const double ratio = devicePixelRatioF();
-    const QColor lightColor = QuaymarkThemeColors::panelSecondaryText().resolve();
+    const QColor lightColor = QuaymarkSystemColors::secondaryLabel().resolve();
     // Only the icons drawn now stay in the cache.
     QHash<QString, QPixmap> used;
     for (int i = 0; i < m_apps.size(); ++i) {
         const auto& app = m_apps[i];
         const QRectF iconFrame(drawnTileOrigin(i), QSizeF(m_layout.iconSize, m_layout.iconSize));
-        const std::optional<QPixmap> pixmap = iconPixmap(app, ratio, used);
+        const double scale = tileScale(i);
+        // A magnified icon is drawn from a larger pixmap, so that it stays sharp.
+        const std::optional<QPixmap> pixmap = iconPixmap(app, scale > 1 ? ratio * kMagnifiedScale : ratio, used);
         if (m_draggedAppID && *m_draggedAppID == app.id)
             continue; // the dragged tile keeps its place invisibly
         const bool locked = isLocked(app);
+        painter.save();
+        if (scale != 1) {
+            // The icon, its badges and its light grow about the icon's centre.
+            const QPointF centre = iconFrame.center();
+            painter.translate(centre);
+            painter.scale(scale, scale);
+            painter.translate(-centre);
+        }
         if (isDimmed(app)) {
             // Grey and faint, badges included: drawn apart, then greyed as a whole.
             const QRectF area = iconFrame.adjusted(-m_overhang, -m_overhang, m_overhang, m_overhang);
@@ -435,11 +454,13 @@ void HorizontalTileStrip::paintEvent(QPaintEvent*)
             paintTile(painter, app, iconFrame, pixmap, locked);
         }
         if (app.isRunning) {
-            // The running light, 6 points below the icon's bottom edge.
+            // No automatic quitting runs to show a countdown: the light is a dot as high as the light.
+            const QRectF light = runningLightFrame(iconFrame);
             painter.setPen(Qt::NoPen);
             painter.setBrush(lightColor);
-            painter.drawEllipse(QPointF(iconFrame.center().x(), iconFrame.bottom() + 3), 2, 2);
+            painter.drawEllipse(light.center(), light.height() / 2, light.height() / 2);
         }
+        painter.restore();
     }
     m_pixmaps = std::move(used);
 }
@@ -478,6 +499,8 @@ void HorizontalTileStrip::mouseMoveEvent(QMouseEvent* event)
     const QPoint point = event->position().toPoint();
     m_pointer = point;
     if (m_reorder) {
+        if (m_dragImage)
+            m_dragImage->follow(event->globalPosition());
         moveDraggedApp(m_layout.insertionIndex(gridPoint(event->position()), gridWidth()));
         event->accept();
         return;
@@ -488,6 +511,8 @@ void HorizontalTileStrip::mouseMoveEvent(QMouseEvent* event)
                                           [&](const RunningAppInfo& app) { return app.id == *m_pressedAppID; });
         if (pressed != m_apps.cend()) {
             beginDrag(*pressed);
+            if (m_dragImage)
+                m_dragImage->follow(event->globalPosition());
             moveDraggedApp(m_layout.insertionIndex(gridPoint(event->position()), gridWidth()));
             event->accept();
             return;
@@ -548,6 +573,7 @@ void HorizontalTileStrip::hideEvent(QHideEvent* event)
     m_pointer.reset();
     m_hovered = -1;
     m_hoveredFrame = QRect();
+    magnify(std::nullopt);
     hideTooltip();
     finishDrag();
     QWidget::hideEvent(event);
@@ -563,10 +589,63 @@ void HorizontalTileStrip::setHovered(int index)
     }
     m_hovered = index;
     m_hoveredFrame = index >= 0 ? tileFrame(index) : QRect();
+    magnify(index >= 0 ? std::optional<QString>(m_apps[index].id) : std::nullopt);
     if (m_hovered >= 0) {
         reportHover(m_apps[m_hovered], m_hoveredFrame, true);
         scheduleTooltip();
     }
+}
+
+double HorizontalTileStrip::tileScale(int index) const
+{
+    if (index < 0 || index >= m_apps.size() || m_reorder)
+        return 1;
+    return magnification(m_apps[index].id);
+}
+
+double HorizontalTileStrip::magnification(const QString& id) const
+{
+    const bool running = m_magnification && m_magnification->state() == QAbstractAnimation::Running;
+    const double progress = running ? m_magnification->currentValue().toDouble() : 1.0;
+    if (m_magnifiedID && *m_magnifiedID == id)
+        return m_magnifiedFrom + (kMagnifiedScale - m_magnifiedFrom) * progress;
+    if (m_releasedID && *m_releasedID == id)
+        return m_releasedFrom + (1 - m_releasedFrom) * progress;
+    return 1;
+}
+
+void HorizontalTileStrip::magnify(const std::optional<QString>& appID)
+{
+    // Without motion nothing is magnified, and a tile magnified before shrinks at once.
+    const bool allowed = QuaymarkMotion::smallAnimationsAllowed() && isVisible();
+    const std::optional<QString> target = allowed ? appID : std::nullopt;
+    if (target == m_magnifiedID)
+        return;
+    // Each tile goes on from the size it has now, also when the pointer comes back mid-way.
+    const double releasedFrom = m_magnifiedID ? magnification(*m_magnifiedID) : 1.0;
+    const double magnifiedFrom = target ? magnification(*target) : 1.0;
+    m_releasedID = m_magnifiedID;
+    m_releasedFrom = releasedFrom;
+    m_magnifiedID = target;
+    m_magnifiedFrom = magnifiedFrom;
+    if (!allowed) {
+        if (m_magnification)
+            m_magnification->stop();
+        m_releasedID.reset();
+        update();
+        return;
+    }
+    if (!m_magnification) {
+        m_magnification = new QVariantAnimation(this);
+        m_magnification->setStartValue(0.0);
+        m_magnification->setEndValue(1.0);
+        m_magnification->setDuration(magnificationMilliseconds);
+        m_magnification->setEasingCurve(QEasingCurve::OutQuad);
+        connect(m_magnification, &QVariantAnimation::valueChanged, this, qOverload<>(&QWidget::update));
+    }
+    m_magnification->stop();
+    m_magnification->start();
+    update();
 }
 
 void HorizontalTileStrip::reportHover(const RunningAppInfo& app, const QRect& frame, bool hovering)
@@ -608,8 +687,7 @@ void HorizontalTileStrip::hideTooltip()
 
 bool HorizontalTileStrip::allowsReorder() const
 {
-    // The embedded tiles are ordered by the row that embeds them.
-    return m_model && m_scope != RunningAppsContentScope::horizontalTiles;
+    return m_model != nullptr;
 }
 
 QStringList HorizontalTileStrip::draftOrder() const
@@ -629,9 +707,12 @@ void HorizontalTileStrip::beginDrag(const RunningAppInfo& app)
     auto session = ReorderSession<QString, QString>::start(app.id, reorderSection, lists);
     if (!session)
         return;
-    // The pointer belongs to the drag now: the hover ends.
+    // The pointer belongs to the drag now: the hover ends, and the icon leaves its place to
+    // follow the pointer.
     setHovered(-1);
     hideTooltip();
+    presentDragImage(app, (m_pressedAppID && *m_pressedAppID == app.id) ? std::optional<QPoint>(m_pressPoint)
+                                                                          : std::nullopt);
     m_draggedAppID = app.id;
     m_reorder = std::move(session);
     qApp->installEventFilter(this);
@@ -682,9 +763,63 @@ bool HorizontalTileStrip::commitDrop()
     return result.has_value();
 }
 
+void HorizontalTileStrip::presentDragImage(const RunningAppInfo& app, std::optional<QPoint> grabPoint)
+{
+    int index = -1;
+    for (int i = 0; i < m_apps.size() && index < 0; ++i)
+        if (m_apps[i].id == app.id)
+            index = i;
+    if (index < 0)
+        return;
+    // The tile as drawn, badges included, in the room kept around its icon.
+    const QRectF iconFrame(drawnTileOrigin(index), QSizeF(m_layout.iconSize, m_layout.iconSize));
+    const QRectF area = iconFrame.adjusted(-m_overhang, -m_overhang, m_overhang, m_overhang);
+    const QRectF frame = IconDragImage::frame(QRectF(mapToGlobal(area.topLeft()), area.size()));
+    const double ratio = devicePixelRatioF() * frame.width() / area.width();
+    QImage tile((area.size() * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+    tile.setDevicePixelRatio(ratio);
+    tile.fill(Qt::transparent);
+    {
+        QPainter painter(&tile);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.translate(-area.topLeft());
+        const std::optional<QPixmap> pixmap = pixmapFor(app, m_layout.iconSize * RunningAppsMetrics::tileVisibleScale, ratio);
+        paintTile(painter, app, iconFrame, pixmap, isLocked(app));
+    }
+    QPixmap image;
+    if (isDimmed(app)) {
+        desaturate(tile);
+        QImage faint(tile.size(), QImage::Format_ARGB32_Premultiplied);
+        faint.setDevicePixelRatio(ratio);
+        faint.fill(Qt::transparent);
+        QPainter painter(&faint);
+        painter.setOpacity(dimmedTileOpacity);
+        painter.drawImage(QPointF(0, 0), tile);
+        painter.end();
+        image = QPixmap::fromImage(faint);
+    } else {
+        image = QPixmap::fromImage(tile);
+    }
+    const QPointF grab = grabPoint ? QPointF((grabPoint->x() - area.x()) / area.width(), (grabPoint->y() - area.y()) / area.height())
+                                   : QPointF(0.5, 0.5);
+    if (!m_dragImage)
+        m_dragImage = new IconDragWindow(this);
+    m_dragImage->present(image, frame, grab);
+}
+
+std::optional<QRectF> HorizontalTileStrip::dragImageFrame() const
+{
+    if (!m_dragImage || !m_dragImage->isPresented())
+        return std::nullopt;
+    return m_dragImage->imageFrame();
+}
+
 void HorizontalTileStrip::finishDrag()
 {
     m_pressedAppID.reset();
+    if (m_dragImage)
+        m_dragImage->dismiss();
     if (!m_reorder && !m_draggedAppID)
         return;
     m_reorder.reset();
@@ -699,9 +834,30 @@ void HorizontalTileStrip::finishDrag()
 namespace {
 
 constexpr char kCurrentRowProperty[] = "quaymarkCurrentRow";
+constexpr char kHoveredRowProperty[] = "quaymarkHoveredRow";
 
-// The padded stack of a section's rows. It draws the current-item card behind a row marked
-// current, reaching past the row on the left and right and a little above and below it.
+// A row's background: the current-item card behind the current row, else the hover fill behind
+// the hovered one; `area` is the row's rectangle already reaching past the row.
+void paintRowBackground(QPainter& painter, const QWidget* row, const QRectF& area)
+{
+    const double radius = RunningAppsMetrics::rowHoverCornerRadius;
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    if (row->property(kCurrentRowProperty).toBool()) {
+        painter.setBrush(QColor(0, 0, 0, int(255 * 0.08)));
+        painter.drawRoundedRect(area.translated(0, 0.5), radius, radius);
+        painter.setBrush(QuaymarkThemeColors::currentItemCard().resolve());
+        painter.drawRoundedRect(area, radius, radius);
+    } else if (row->property(kHoveredRowProperty).toBool()) {
+        QColor fill = QuaymarkSystemColors::label().resolve();
+        fill.setAlphaF(fill.alphaF() * RunningAppsMetrics::rowHoverOpacity);
+        painter.setBrush(fill);
+        painter.drawRoundedRect(area, radius, radius);
+    }
+}
+
+// The padded stack of a section's rows. It draws each row's background, reaching past the row on
+// the left and right and a little above and below it.
 class SectionContent final : public QWidget {
 public:
     using QWidget::QWidget;
@@ -709,26 +865,60 @@ public:
 protected:
     void paintEvent(QPaintEvent*) override
     {
-        const auto rows = findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
-        for (QWidget* row : rows) {
-            if (!row->isVisible() || !row->property(kCurrentRowProperty).toBool())
-                continue;
-            QPainter painter(this);
-            painter.setRenderHint(QPainter::Antialiasing);
-            const double inset = RunningAppsMetrics::rowHoverInset;
-            const double outset = RunningAppsMetrics::windowHoverVerticalOutset;
-            const QRectF card = QRectF(row->geometry()).adjusted(-inset, -outset, inset, outset);
-            const double radius = RunningAppsMetrics::rowHoverCornerRadius;
-            painter.setPen(Qt::NoPen);
-            painter.setBrush(QColor(0, 0, 0, int(255 * 0.08)));
-            painter.drawRoundedRect(card.translated(0, 0.5), radius, radius);
-            painter.setBrush(QuaymarkThemeColors::currentItemCard().resolve());
-            painter.drawRoundedRect(card, radius, radius);
-        }
+        QPainter painter(this);
+        const double inset = RunningAppsMetrics::rowHoverInset;
+        const double outset = RunningAppsMetrics::windowHoverVerticalOutset;
+        for (QWidget* row : findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+            if (row->isVisible())
+                paintRowBackground(painter, row, QRectF(row->geometry()).adjusted(-inset, -outset, inset, outset));
+    }
+};
+
+// The application's title row: its padding already reaches past the icon and name as far as a
+// row background does on the left and right; above and below the background keeps to the row's
+// vertical outset.
+class AppTitleRow final : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        const double inset = RunningAppsMetrics::appRowVerticalInset - RunningAppsMetrics::windowHoverVerticalOutset;
+        paintRowBackground(painter, this, QRectF(rect()).adjusted(0, inset, 0, -inset));
     }
 };
 
 } // namespace
+
+// The icon of a list row: the artwork alone in its square, so that the row centres the square
+// itself with the row's text. Application icons leave room around their artwork; drawn 1.22
+// times larger, as the group headers draw theirs, the artwork fills the square.
+class RunningAppRowIcon final : public QWidget {
+public:
+    explicit RunningAppRowIcon(QWidget* parent) : QWidget(parent)
+    {
+        const int side = int(RunningAppsMetrics::windowRowIconSize);
+        setFixedSize(side, side);
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+    void setImage(std::optional<QPixmap> image)
+    {
+        m_image = std::move(image);
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        AppIconPainter::paintIcon(painter, QRectF(rect()), m_image, RunningAppsMetrics::tileVisibleScale);
+    }
+
+private:
+    std::optional<QPixmap> m_image;
+};
 
 RunningAppListRow::RunningAppListRow(RunningAppsState* state, QWidget* parent)
     : QWidget(parent)
@@ -739,7 +929,7 @@ RunningAppListRow::RunningAppListRow(RunningAppsState* state, QWidget* parent)
     m_layout->setSpacing(0);
 
     const int overhang = RunningAppsVerticalList::horizontalOverhang;
-    m_title = new QWidget(this);
+    m_title = new AppTitleRow(this);
     m_title->setObjectName(QStringLiteral("appTitleRow"));
     m_title->setCursor(Qt::PointingHandCursor);
     m_title->installEventFilter(this);
@@ -747,9 +937,7 @@ RunningAppListRow::RunningAppListRow(RunningAppsState* state, QWidget* parent)
     titleLayout->setContentsMargins(overhang, int(RunningAppsMetrics::appRowVerticalInset), overhang,
                                     int(RunningAppsMetrics::appRowVerticalInset));
     titleLayout->setSpacing(int(RunningAppsMetrics::titleGap));
-    m_icon = new AppIconView(m_title);
-    m_icon->setIconSize(RunningAppsMetrics::windowRowIconSize);
-    m_icon->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_icon = new RunningAppRowIcon(m_title);
     m_name = new QLabel(m_title);
     m_name->setAttribute(Qt::WA_TransparentForMouseEvents);
     titleLayout->addWidget(m_icon, 0, Qt::AlignVCenter);
@@ -772,9 +960,9 @@ void RunningAppListRow::update(const RunningAppInfo& app, const RunningAppsListB
     const qint64 iconKey = app.icon ? app.icon->cacheKey() : 0;
     if (iconKey != m_iconKey) {
         m_iconKey = iconKey;
-        m_icon->setImage(pixmapFor(app, RunningAppsMetrics::windowRowIconSize, devicePixelRatioF()));
+        m_icon->setImage(pixmapFor(app, RunningAppsMetrics::windowRowIconSize * RunningAppsMetrics::tileVisibleScale,
+                                   devicePixelRatioF()));
     }
-    m_icon->setBadgeCount(app.notificationBadgeCount);
     if (m_name->text() != app.name) {
         m_name->setText(app.name);
         m_title->setAccessibleName(app.name);
@@ -865,6 +1053,7 @@ void RunningAppListRow::buildSections(const RunningAppsListBlock& block, const Q
             windowRow->setContentsMargins(int(RunningAppsMetrics::windowRowIconSize + RunningAppsMetrics::titleGap), 0, 0, 0);
             windowRow->setCursor(Qt::PointingHandCursor);
             windowRow->installEventFilter(this);
+            quaymarkTip(windowRow, windowRow->text());
             m_windowRows.append({windowRow, *section.window});
             contentLayout->addWidget(windowRow);
         }
@@ -917,8 +1106,23 @@ QList<quint32> RunningAppListRow::currentWindowIDs() const
     return ids;
 }
 
+bool RunningAppListRow::isHovered(const QWidget* row)
+{
+    return row && row->property(kHoveredRowProperty).toBool();
+}
+
 bool RunningAppListRow::eventFilter(QObject* watched, QEvent* event)
 {
+    if (event->type() == QEvent::Enter || event->type() == QEvent::Leave) {
+        if (auto* widget = qobject_cast<QWidget*>(watched)) {
+            widget->setProperty(kHoveredRowProperty, event->type() == QEvent::Enter);
+            // The title row draws its own background; a window row's is drawn by its section.
+            if (widget == m_title)
+                widget->update();
+            else if (QWidget* content = widget->parentWidget())
+                content->update();
+        }
+    }
     if (event->type() == QEvent::MouseButtonRelease) {
         auto* mouse = static_cast<QMouseEvent*>(event);
         auto* widget = qobject_cast<QWidget*>(watched);

@@ -22,7 +22,8 @@ class QVBoxLayout;
 
 namespace quaymark {
 
-class AppIconView;
+class IconDragWindow;
+class RunningAppRowIcon;
 class RunningAppsState;
 
 // Which part of the running-apps area a view draws.
@@ -60,10 +61,13 @@ inline constexpr double listItemSpacing = 6;
 inline constexpr double appRowVerticalInset = 5;
 inline constexpr double rowHoverInset = 5;
 inline constexpr double rowHoverCornerRadius = 5;
+inline constexpr double rowHoverOpacity = 0.06;
 inline constexpr double windowHoverVerticalOutset = 2.5;
 inline constexpr double groupHeaderHeight = 26;
 inline constexpr double windowRowIconSize = 18;
 inline constexpr double baseHorizontalAppGridSpacing = 8;
+// Application icons are drawn this much larger than their frames (their artwork leaves room
+// around it): on the tiles and on the list's title rows.
 inline constexpr double tileVisibleScale = 1.22;
 // The tiles' icon size: clamped to 22...64, 34 when not finite.
 double clampedIconSize(double size);
@@ -72,21 +76,23 @@ double secondaryFontSize(double panelFontSize);
 } // namespace RunningAppsMetrics
 
 // The tile strip: the applications as icons in wrapping rows, each with its badge and running light.
-// Tiles are drawn from the model; a click or hover reaches the callbacks and the central state.
-// Dragging a tile reorders the strip: the tiles follow a draft order while the pointer moves and
-// the order is saved to the configuration on the drop.
+// Tiles are drawn from the model; a click or hover reaches the callbacks and the central state,
+// and the hovered tile is magnified. Dragging a tile reorders the strip: its icon follows the
+// pointer, the tiles follow a draft order while the pointer moves and the order is saved to the
+// configuration on the drop.
 class HorizontalTileStrip : public QWidget {
     Q_OBJECT
 public:
-    // `scope` horizontalTiles: the bare tiles embedded in another row, in the central state's
-    // order; every other scope: the panel's own section in the saved order.
+    // `scope` horizontalTiles: the bare tiles embedded in another row; every other scope: the
+    // panel's own section. Both show the saved order and are reordered by dragging.
     HorizontalTileStrip(RunningAppsContentScope scope, RunningAppsListModel* model, RunningAppsState* state,
                         RunningAppsViewCallbacks callbacks, QWidget* parent = nullptr);
     ~HorizontalTileStrip() override;
 
+    RunningAppsContentScope scope() const { return m_scope; }
     void setIconSize(double iconSize);
     double iconSize() const { return m_layout.iconSize; }
-    // The room kept around the grid for the badges and the enlarged artwork.
+    // The room kept around the grid for the badges and the enlarged artwork, magnified.
     int overhang() const { return m_overhang; }
     QStringList tileIDs() const;
     // The record behind tile i, as the central state published it last.
@@ -102,6 +108,13 @@ public:
     bool isAnimatingTiles() const;
     // How many icon pixmaps are kept for drawing.
     int cachedPixmapCount() const { return int(m_pixmaps.size()); }
+    // The running light under an icon: 8 x 3 points, centred, its bottom edge 6 points below the
+    // icon's.
+    static QRectF runningLightFrame(const QRectF& iconFrame);
+    // How large tile i is drawn now: 1.14 while hovered (growing and shrinking over 0.14 s), 1
+    // otherwise, and always 1 during a drag or without motion.
+    double tileScale(int index) const;
+    static constexpr double kMagnifiedScale = 1.14;
 
     // The Shadowrocket VPN client, by bundle identifier or by its place in /Applications.
     static bool isShadowrocketApp(const RunningAppInfo& app);
@@ -126,6 +139,8 @@ public:
     bool commitDrop();
     // Ends a drag without saving; nothing when none runs.
     void finishDrag();
+    // Where the dragged icon floats now, in global coordinates; nothing while no drag runs.
+    std::optional<QRectF> dragImageFrame() const;
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -157,6 +172,10 @@ private:
                                       QHash<QString, QPixmap>& used);
     void paintTile(QPainter& painter, const RunningAppInfo& app, const QRectF& iconFrame,
                    const std::optional<QPixmap>& pixmap, bool locked);
+    void presentDragImage(const RunningAppInfo& app, std::optional<QPoint> grabPoint);
+    void magnify(const std::optional<QString>& appID);
+    // The magnification of a tile by id, drags left aside.
+    double magnification(const QString& appID) const;
 
     RunningAppsContentScope m_scope;
     QPointer<RunningAppsListModel> m_model;
@@ -174,11 +193,18 @@ private:
     QHash<QString, QPointF> m_motionOrigins;
     ScheduledTask m_tooltip;
     bool m_tooltipShowing = false;
+    // The magnified tile and the one shrinking back, each with the scale it started from.
+    std::optional<QString> m_magnifiedID;
+    double m_magnifiedFrom = 1;
+    std::optional<QString> m_releasedID;
+    double m_releasedFrom = 1;
+    QVariantAnimation* m_magnification = nullptr;
 
     std::optional<QString> m_pressedAppID;
     QPoint m_pressPoint;
     std::optional<QString> m_draggedAppID;
     std::optional<ReorderSession<QString, QString>> m_reorder;
+    IconDragWindow* m_dragImage = nullptr;
     QuaymarkSetting<double> m_panelFontSize{QStringLiteral("Quaymark.panelFontSize"), 14};
     double m_lastPanelFontSize = 14;
     QuaymarkSetting<bool> m_windowPreviewEnabled{QStringLiteral("Quaymark.windowPreviewEnabled"), true};
@@ -187,7 +213,9 @@ private:
 
 // One application of the vertical list: its title row and its group sections. The row always
 // holds the latest records of its application and windows; its widgets are made again only when
-// what they draw changed.
+// what they draw changed. The title and window rows show the hover fill while the pointer is over
+// them, the current window's row the current-item card; the list's icons carry no badges (the
+// tiles show the notification counts).
 class RunningAppListRow : public QWidget {
     Q_OBJECT
 public:
@@ -206,6 +234,8 @@ public:
     // The window rows, in order, and the windows whose row carries the current-item card.
     QList<QWidget*> windowRows() const;
     QList<quint32> currentWindowIDs() const;
+    // Whether a title or window row shows the hover fill.
+    static bool isHovered(const QWidget* row);
     // How many times the sections were made (for checking that unchanged rows keep their widgets).
     int sectionBuildCount() const { return m_sectionBuilds; }
 
@@ -228,7 +258,7 @@ private:
     RunningAppInfo m_app;
     QVBoxLayout* m_layout = nullptr;
     QWidget* m_title = nullptr;
-    AppIconView* m_icon = nullptr;
+    RunningAppRowIcon* m_icon = nullptr;
     QLabel* m_name = nullptr;
     QWidget* m_sections = nullptr;
     QList<WindowRow> m_windowRows;

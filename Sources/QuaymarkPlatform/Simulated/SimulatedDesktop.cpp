@@ -38,7 +38,11 @@ const QString kWindowDeminiaturized = QStringLiteral("AXWindowDeminiaturized");
 const QString kValueChanged = QStringLiteral("AXValueChanged");
 const QString kCreated = QStringLiteral("AXCreated");
 
-constexpr int iconSize = 64;
+// Drawn icons keep the usual application-icon grid: the artwork takes 824 of 1024 units of the
+// canvas, centred, with corners of 185 units.
+constexpr int iconSize = 128;
+constexpr double iconArtworkShare = 824.0 / 1024;
+constexpr double iconCornerShare = 185.0 / 824;
 constexpr qint32 firstLaunchPid = 2000;
 } // namespace
 
@@ -285,17 +289,19 @@ QImage SimulatedDesktop::iconImage(const SimulatedApplication& application) cons
         image.fill(Qt::transparent);
         QPainter painter(&image);
         painter.setRenderHint(QPainter::Antialiasing);
+        const double side = iconSize * iconArtworkShare;
+        const QRectF artwork((iconSize - side) / 2, (iconSize - side) / 2, side, side);
         QPainterPath rounded;
-        rounded.addRoundedRect(QRectF(2, 2, iconSize - 4, iconSize - 4), 14, 14);
+        rounded.addRoundedRect(artwork, side * iconCornerShare, side * iconCornerShare);
         painter.fillPath(rounded, application.icon.color);
         // Text needs the font database, which only a GUI application has.
         if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()) && !application.icon.letter.isEmpty()) {
             QFont font = painter.font();
             font.setBold(true);
-            font.setPixelSize(iconSize / 2);
+            font.setPixelSize(int(side / 2));
             painter.setFont(font);
             painter.setPen(application.icon.color.lightnessF() > 0.7 ? Qt::black : Qt::white);
-            painter.drawText(QRectF(0, 0, iconSize, iconSize), Qt::AlignCenter, application.icon.letter);
+            painter.drawText(artwork, Qt::AlignCenter, application.icon.letter);
         }
     }
     m_iconCache.insert(key, image);

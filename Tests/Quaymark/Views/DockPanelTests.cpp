@@ -1,6 +1,7 @@
 #include "Views/DockPanel.hpp"
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -114,6 +115,75 @@ TEST_F(DockPanelTest, ChangingTheLevelKeepsTheWindowShownAndKey)
     EXPECT_EQ(window(), before);
     EXPECT_EQ(resigned.count(), 0);
     EXPECT_TRUE(panel.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+}
+
+TEST_F(DockPanelTest, CommandCommaOpensTheSettingsOrGoesOnLikeAnyKey)
+{
+    // What reaches the focused view.
+    struct Keys : QObject {
+        int commas = 0;
+        bool eventFilter(QObject*, QEvent* event) override
+        {
+            if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Comma)
+                ++commas;
+            return false;
+        }
+    } keys;
+    button->installEventFilter(&keys);
+    button->setFocus();
+
+    // No settings window to open: the key is not swallowed.
+    QTest::keyClick(window(), Qt::Key_Comma, Qt::ControlModifier);
+    EXPECT_EQ(keys.commas, 1);
+
+    int opened = 0;
+    panel.settingsShortcutAction = [&] { ++opened; };
+    QTest::keyClick(window(), Qt::Key_Comma, Qt::ControlModifier);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(opened, 1);
+    EXPECT_EQ(keys.commas, 1);
+    // Other modifiers make it another key.
+    QTest::keyClick(window(), Qt::Key_Comma, Qt::ControlModifier | Qt::ShiftModifier);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(opened, 1);
+    EXPECT_EQ(keys.commas, 2);
+}
+
+TEST_F(DockPanelTest, ThePanelStandsInsideTheMarginsItsShadowIsPaintedInto)
+{
+    // Offscreen windows are composited: the panel paints its own shadow, 24 points of blur
+    // reaching 12 points further down.
+    const QMargins margins = panel.shadowMargins();
+    ASSERT_EQ(margins, QMargins(24, 12, 24, 36));
+    EXPECT_EQ(panel.frame(), QRect(20, 40, 240, 300));
+    EXPECT_EQ(panel.geometry(), QRect(20 - 24, 40 - 12, 240 + 48, 300 + 48));
+    EXPECT_EQ(content->geometry(), QRect(24, 12, 240, 300));
+    panel.setFrame(QRect(30, 40, 250, 300));
+    EXPECT_EQ(panel.frame(), QRect(30, 40, 250, 300));
+    EXPECT_EQ(content->geometry().size(), QSize(250, 300));
+
+    const QImage image = panel.grab().toImage();
+    auto alpha = [&](int x, int y) { return image.pixelColor(x, y).alpha(); };
+    const int middle = margins.left() + 125;
+    const int below = margins.top() + 300; // the first row under the panel
+    // Under the panel the shadow is darkest and fades out with the distance; at most 0.18 black.
+    EXPECT_GT(alpha(middle, below), alpha(middle, below + 12));
+    EXPECT_GT(alpha(middle, below + 12), alpha(middle, below + 24));
+    EXPECT_GT(alpha(middle, below), 20);
+    EXPECT_LE(alpha(middle, below), 46);
+    EXPECT_LT(alpha(middle, image.height() - 1), 3);
+    EXPECT_EQ(image.pixelColor(middle, below).red(), 0);
+    // Beside the panel it is fainter, the same on both sides, and gone at the margin's edge.
+    const int level = margins.top() + 150;
+    EXPECT_GT(alpha(margins.left() - 1, level), 5);
+    EXPECT_LT(alpha(margins.left() - 1, level), alpha(middle, below));
+    EXPECT_NEAR(alpha(margins.left() - 1, level), alpha(image.width() - margins.right(), level), 1);
+    EXPECT_LT(alpha(0, level), 3);
+    // Above the panel's top edge there is less of it than below the bottom edge.
+    EXPECT_LT(alpha(middle, margins.top() - 1), alpha(middle, below));
+    // The panel's own translucent surface (here in the content's margin) is not darkened by a
+    // shadow underneath.
+    EXPECT_EQ(alpha(margins.left() + 4, level), qRound(255 * 0.94));
 }
 
 } // namespace

@@ -7,10 +7,13 @@
 #include "Persistence/QuaymarkSetting.hpp"
 #include "Support/AppIconView.hpp"
 #include "Support/AppNameTooltip.hpp"
+#include "Support/IconDragWindow.hpp"
 #include "Support/QuaymarkMotion.hpp"
 
 #include <QApplication>
 #include <QMouseEvent>
+#include <QPainter>
+#include <QVariantAnimation>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -24,6 +27,30 @@ using namespace quaymark;
 using namespace quaymark::testing;
 
 namespace {
+
+// Motion as the tests found it, whatever they end with.
+struct MotionGuard {
+    ~MotionGuard() { QuaymarkMotion::setReduceMotion(false); }
+};
+
+// An icon as applications draw theirs: the artwork in the middle 80 % of the canvas.
+QIcon paddedIcon(const QColor& colour)
+{
+    QPixmap pixmap(100, 100);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.fillRect(QRect(10, 10, 80, 80), colour);
+    painter.end();
+    return QIcon(pixmap);
+}
+
+// Runs every animation of the widget to `milliseconds` into it, as the clock would.
+void advanceAnimations(QWidget* widget, int milliseconds)
+{
+    for (auto* animation : widget->findChildren<QVariantAnimation*>())
+        if (animation->state() == QAbstractAnimation::Running)
+            animation->setCurrentTime(std::min(milliseconds, animation->duration()));
+}
 
 class HorizontalTileStripTest : public RunningAppsViewFixture {
 protected:
@@ -148,20 +175,90 @@ TEST_F(HorizontalTileStripTest, AReloadLeavesTheHoveredTileThenHoversTheTileNowU
     EXPECT_EQ(strip->hoveredIndex(), -1);
 }
 
-TEST_F(HorizontalTileStripTest, EmbeddedTilesFollowTheCentralStateOrderAndDoNotReorder)
+TEST_F(HorizontalTileStripTest, EveryScopeShowsTheSavedOrderAndADragThereReordersAndSavesIt)
 {
-    horizontalOrder = {id(2), id(1)};
-    feed();
-    auto* embedded = make(RunningAppsContentScope::horizontalTiles)->tileStrip();
-    auto* section = make(RunningAppsContentScope::horizontalOnly)->tileStrip();
-    EXPECT_EQ(embedded->tileIDs(), (QStringList{id(0), id(1), id(2)}));
-    EXPECT_EQ(section->tileIDs(), (QStringList{id(2), id(1), id(0)}));
+    const QString a = id(0), b = id(1), c = id(2);
+    for (auto scope : {RunningAppsContentScope::horizontalTiles, RunningAppsContentScope::horizontalOnly,
+                       RunningAppsContentScope::all}) {
+        SCOPED_TRACE(int(scope));
+        store->updateConfiguration([](QuaymarkConfiguration& configuration) { configuration.runningApps.horizontalOrder = {}; });
+        horizontalOrder = {c, b};
+        feed();
+        auto* view = make(scope);
+        auto* strip = view->tileStrip();
+        EXPECT_EQ(strip->tileIDs(), (QStringList{c, b, a}));
+        EXPECT_TRUE(strip->allowsReorder());
 
-    EXPECT_FALSE(embedded->allowsReorder());
-    startDrag(embedded, 0);
-    EXPECT_FALSE(embedded->isDragging());
-    send(embedded, QEvent::MouseButtonRelease, embedded->tileFrame(0).center());
-    EXPECT_TRUE(savedOrder().isEmpty());
+        startDrag(strip, 0);
+        ASSERT_TRUE(strip->isDragging());
+        send(strip, QEvent::MouseMove, pastCentreOf(strip, 2));
+        send(strip, QEvent::MouseButtonRelease, pastCentreOf(strip, 2));
+        EXPECT_EQ(savedOrder(), (QStringList{b, a, c}));
+
+        // The panel feeds the saved order back.
+        horizontalOrder = savedOrder();
+        feed();
+        EXPECT_EQ(strip->tileIDs(), (QStringList{b, a, c}));
+        EXPECT_TRUE(state.activatedApps.isEmpty());
+        delete view;
+    }
+}
+
+TEST_F(HorizontalTileStripTest, TheDraggedIconFollowsThePointerFromWhereItWasGrabbed)
+{
+    feed();
+    auto* strip = make()->tileStrip();
+    EXPECT_EQ(strip->dragImageFrame(), std::nullopt);
+
+    const MotionGuard motion;
+    for (bool reduced : {false, true}) {
+        SCOPED_TRACE(reduced);
+        QuaymarkMotion::setReduceMotion(reduced);
+        // Grabbed left of and below the icon's centre.
+        const QRect tile = strip->tileFrame(1);
+        const QPoint press = tile.center() + QPoint(-6, 4);
+        send(strip, QEvent::MouseButtonPress, press);
+        const QPoint start = press + QPoint(QApplication::startDragDistance() + 1, 0);
+        send(strip, QEvent::MouseMove, start);
+        ASSERT_TRUE(strip->isDragging());
+        const auto frame = strip->dragImageFrame();
+        ASSERT_TRUE(frame.has_value());
+
+        // The image covers the tile with the room around it for badges, 7 % larger on each side
+        // while motion is allowed; the grabbed point stays under the pointer.
+        const QRectF area = QRectF(tile).adjusted(-strip->overhang(), -strip->overhang(), strip->overhang(), strip->overhang());
+        const double growth = reduced ? 1.0 : 1.14;
+        EXPECT_NEAR(frame->width(), area.width() * growth, 0.01);
+        EXPECT_NEAR(frame->height(), area.height() * growth, 0.01);
+        const QPointF grab((press.x() - area.x()) / area.width(), (press.y() - area.y()) / area.height());
+        auto underPointer = [&](QPointF pointer) {
+            const auto now = strip->dragImageFrame();
+            return QPointF((pointer.x() - now->x()) / now->width(), (pointer.y() - now->y()) / now->height());
+        };
+        const QPointF global(strip->mapToGlobal(start));
+        EXPECT_NEAR(underPointer(global).x(), grab.x(), 0.01);
+        EXPECT_NEAR(underPointer(global).y(), grab.y(), 0.01);
+
+        // Anywhere the pointer goes, beyond the strip too, the image goes with it.
+        const QPoint far(strip->width() + 60, strip->height() + 35);
+        send(strip, QEvent::MouseMove, far);
+        const QPointF farGlobal(strip->mapToGlobal(far));
+        EXPECT_NEAR(underPointer(farGlobal).x(), grab.x(), 0.01);
+        EXPECT_NEAR(underPointer(farGlobal).y(), grab.y(), 0.01);
+        auto* window = strip->findChild<IconDragWindow*>();
+        ASSERT_NE(window, nullptr);
+        EXPECT_TRUE(window->isVisible());
+        EXPECT_TRUE(window->windowFlags().testFlag(Qt::WindowTransparentForInput));
+        // It shows the icon: opaque at the icon's centre.
+        const QImage shown = window->grab().toImage();
+        const QPointF centre = (QRectF(tile).center() - area.topLeft()) * growth;
+        EXPECT_EQ(shown.pixelColor(centre.toPoint()).alpha(), 255);
+
+        send(strip, QEvent::MouseButtonRelease, far);
+        EXPECT_FALSE(strip->isDragging());
+        EXPECT_EQ(strip->dragImageFrame(), std::nullopt);
+        EXPECT_FALSE(window->isVisible());
+    }
 }
 
 TEST_F(HorizontalTileStripTest, PixmapCacheKeepsOnlyTheIconsShown)
@@ -336,6 +433,94 @@ TEST_F(HorizontalTileStripTest, AnApplicationQuittingDuringADragLeavesTheStripAn
 }
 
 // --- Presentation ------------------------------------------------------------------------------
+
+TEST(HorizontalTileStrip, TheRunningLightsFrameIsEightByThreeEndingSixPointsBelowTheIcon)
+{
+    struct Case {
+        QRectF icon;
+        QRectF light;
+    };
+    const QList<Case> cases = {
+        {QRectF(0, 0, 34, 34), QRectF(13, 37, 8, 3)},
+        {QRectF(10, 20, 64, 64), QRectF(38, 87, 8, 3)},
+        {QRectF(5.5, 2.25, 22, 22), QRectF(12.5, 27.25, 8, 3)},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(HorizontalTileStrip::runningLightFrame(c.icon), c.light);
+        EXPECT_DOUBLE_EQ(c.light.bottom() - c.icon.bottom(), 6);
+    }
+}
+
+TEST_F(HorizontalTileStripTest, TheRunningLightIsDrawnApartFromTheIconAndOnlyForRunningApplications)
+{
+    state.apps[0].icon = paddedIcon(QColor(20, 120, 220));
+    state.apps[1].icon = paddedIcon(QColor(20, 120, 220));
+    state.apps[1].isRunning = false;
+    feed();
+    auto* strip = make()->tileStrip();
+    const QImage image = strip->grab().toImage();
+    const QColor background = image.pixelColor(1, 1);
+    auto at = [&](int tile, double dy) {
+        const QRect frame = strip->tileFrame(tile);
+        return image.pixelColor(QPointF(frame.center().x() + 0.5, frame.top() + frame.height() + dy).toPoint());
+    };
+    // Running: the icon's artwork ends above its frame's bottom edge, a gap, then the light's dot
+    // (3 points high, 3 to 6 below the edge), then nothing.
+    EXPECT_EQ(at(0, -4), QColor(20, 120, 220));
+    EXPECT_EQ(at(0, 1.5), background);
+    EXPECT_NE(at(0, 4.5), background);
+    EXPECT_LT(at(0, 4.5).lightness(), background.lightness());
+    EXPECT_EQ(at(0, 7.5), background);
+    // Not running: no light.
+    EXPECT_EQ(at(1, 4.5), background);
+}
+
+TEST_F(HorizontalTileStripTest, TheHoveredTileGrowsAboutItsCentreOnlyWithMotionAndNotWhileDragging)
+{
+    const MotionGuard motion;
+    feed();
+    auto* strip = make()->tileStrip();
+    // Below the icon's artwork (its 41.5 points reach 20.7 from the centre) but within it once
+    // magnified (23.6), and beside the light.
+    auto magnifiedOnly = [&](int tile) {
+        const QImage image = strip->grab().toImage();
+        return image.pixelColor(strip->tileFrame(tile).center() + QPoint(10, 22)) != image.pixelColor(1, 1);
+    };
+    EXPECT_FALSE(magnifiedOnly(1));
+
+    hover(strip, strip->tileFrame(1).center());
+    EXPECT_DOUBLE_EQ(strip->tileScale(1), 1.0) << "it grows over 0.14 s";
+    advanceAnimations(strip, 140);
+    EXPECT_DOUBLE_EQ(strip->tileScale(1), HorizontalTileStrip::kMagnifiedScale);
+    EXPECT_DOUBLE_EQ(strip->tileScale(0), 1.0);
+    EXPECT_TRUE(magnifiedOnly(1));
+
+    // Moving on: one shrinks while the other grows.
+    hover(strip, strip->tileFrame(2).center());
+    advanceAnimations(strip, 70);
+    EXPECT_GT(strip->tileScale(1), 1.0);
+    EXPECT_LT(strip->tileScale(1), HorizontalTileStrip::kMagnifiedScale);
+    EXPECT_GT(strip->tileScale(2), 1.0);
+    advanceAnimations(strip, 140);
+    EXPECT_DOUBLE_EQ(strip->tileScale(1), 1.0);
+    EXPECT_DOUBLE_EQ(strip->tileScale(2), HorizontalTileStrip::kMagnifiedScale);
+    EXPECT_FALSE(magnifiedOnly(1));
+
+    // A drag keeps every tile at its size.
+    startDrag(strip, 2);
+    ASSERT_TRUE(strip->isDragging());
+    for (int i = 0; i < 3; ++i)
+        EXPECT_DOUBLE_EQ(strip->tileScale(i), 1.0);
+    strip->finishDrag();
+
+    // Without motion nothing grows.
+    QuaymarkMotion::setReduceMotion(true);
+    hover(strip, QPoint(1, strip->height() - 1));
+    hover(strip, strip->tileFrame(0).center());
+    advanceAnimations(strip, 140);
+    EXPECT_DOUBLE_EQ(strip->tileScale(0), 1.0);
+    EXPECT_FALSE(magnifiedOnly(0));
+}
 
 TEST(HorizontalTileStrip, RecognisesTheVpnClientByBundleOrByItsApplicationsPath)
 {

@@ -4,8 +4,10 @@
 #include "Support/QuaymarkFont.hpp"
 
 #include <QAccessible>
+#include <QApplication>
 #include <QImage>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QScrollBar>
 #include <QScrollArea>
 #include <QTemporaryDir>
@@ -249,4 +251,46 @@ TEST_F(PanelViewTest, ADroppedTileOrderIsSavedAndTheStripFollowsIt)
     EXPECT_EQ(strip->tileIDs(), swapped);
     // The list keeps its own order.
     EXPECT_EQ(panel->verticalListView()->verticalList()->rowIDs(), before);
+}
+
+TEST_F(PanelViewTest, WithDefaultSettingsATileDraggedWithThePointerIsSavedAndKeptAfterARestart)
+{
+    state.apps.append(makeApp(QStringLiteral("com.apple.Terminal"), QStringLiteral("Terminal"), 3));
+    const QString finder = state.apps[0].id, safari = state.apps[1].id, terminal = state.apps[2].id;
+    auto* panel = make();
+    ASSERT_TRUE(store->configuration().appSettings.showShortcuts) << "shortcuts are shown by default";
+    ASSERT_EQ(panel->tilesView()->scope(), RunningAppsContentScope::horizontalTiles);
+    auto* strip = panel->tilesView()->tileStrip();
+    ASSERT_EQ(strip->tileIDs(), (QStringList{finder, safari, terminal}));
+
+    auto send = [&](QEvent::Type type, QPoint point) {
+        const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
+        QMouseEvent event(type, QPointF(point), QPointF(strip->mapToGlobal(point)),
+                          type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, held, Qt::NoModifier);
+        QApplication::sendEvent(strip, &event);
+    };
+    // Finder goes past Terminal's centre, its icon under the pointer all the way.
+    const QPoint start = strip->tileFrame(0).center();
+    send(QEvent::MouseButtonPress, start);
+    send(QEvent::MouseMove, start + QPoint(QApplication::startDragDistance() + 1, 0));
+    ASSERT_TRUE(strip->isDragging());
+    const QPoint past = strip->tileFrame(2).center() + QPoint(2, 0);
+    send(QEvent::MouseMove, past);
+    ASSERT_TRUE(strip->dragImageFrame().has_value());
+    EXPECT_TRUE(strip->dragImageFrame()->contains(QPointF(strip->mapToGlobal(past))));
+    send(QEvent::MouseButtonRelease, past);
+
+    const QStringList dropped{safari, terminal, finder};
+    EXPECT_EQ(store->configuration().runningApps.horizontalOrder, dropped);
+    EXPECT_EQ(strip->tileIDs(), dropped);
+    EXPECT_TRUE(state.activatedApps.isEmpty());
+
+    // A restart: the configuration is read from its file again by a new store and a new panel.
+    ASSERT_TRUE(store->flush().has_value());
+    delete panel;
+    store.reset();
+    store = std::make_unique<QuaymarkConfigurationStore>(folder.filePath(QStringLiteral("configuration.json")));
+    QuaymarkConfigurationStoreEnvironment::install(&window, store.get());
+    auto* restarted = make();
+    EXPECT_EQ(restarted->tilesView()->tileStrip()->tileIDs(), dropped);
 }
