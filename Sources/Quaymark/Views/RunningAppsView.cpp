@@ -145,6 +145,8 @@ HorizontalTileStrip::HorizontalTileStrip(RunningAppsContentScope scope, RunningA
 HorizontalTileStrip::~HorizontalTileStrip()
 {
     hideTooltip();
+    if (m_reorder)
+        Q_EMIT dragActiveChanged(false);
 }
 
 void HorizontalTileStrip::setIconSize(double iconSize)
@@ -637,6 +639,7 @@ void HorizontalTileStrip::beginDrag(const RunningAppInfo& app)
     qApp->installEventFilter(this);
     setCursor(Qt::ClosedHandCursor);
     reload();
+    Q_EMIT dragActiveChanged(true);
 }
 
 void HorizontalTileStrip::moveDraggedApp(int insertionIndex)
@@ -687,11 +690,14 @@ void HorizontalTileStrip::finishDrag()
     m_pressedAppID.reset();
     if (!m_reorder && !m_draggedAppID)
         return;
+    const bool wasDragging = m_reorder.has_value();
     m_reorder.reset();
     m_draggedAppID.reset();
     qApp->removeEventFilter(this);
     unsetCursor();
     reload();
+    if (wasDragging)
+        Q_EMIT dragActiveChanged(false);
 }
 
 // --- List rows -----------------------------------------------------------------------------------
