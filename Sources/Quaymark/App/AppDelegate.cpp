@@ -1,5 +1,6 @@
 #include "App/AppDelegate.hpp"
 
+#include "App/AppStateWiring.hpp"
 #include "App/ConfigurationFollowers.hpp"
 
 #include "Platform/HotKeys.hpp"
@@ -106,6 +107,7 @@ void AppDelegate::startServices()
         AppState::Environment::forPlatform(m_platform, m_scheduler, &QuaymarkRuntimeStore::shared());
     environment.configuration = &configurationStore();
     environment.notifications = &NotificationCenter::shared();
+    AppStateWiring::installSeams(environment, m_platform, configurationStore());
     m_appState = std::make_unique<AppState>(std::move(environment));
     // The first list exists before any window shows.
     m_appState->loadInitialRunningApps();
@@ -114,10 +116,11 @@ void AppDelegate::startServices()
         return;
     // Configuring the controller builds the panel window; its content reads the central state.
     m_mainPanel = std::make_unique<MainPanelServices>(*m_platform.displays, m_scheduler, *m_appState);
-    m_appState->seams().panel = m_mainPanel->presence();
     m_runningApps = std::make_unique<AppStateRunningAppsAdapter>(*m_appState, m_platform.workspace,
                                                                  m_platform.windowServer, m_scheduler);
-    m_mainPanel->panel().setContentView(new PanelView(m_runningApps.get(), false));
+    auto* content = new PanelView(m_runningApps.get(), false);
+    m_mainPanel->panel().setContentView(content);
+    AppStateWiring::installPanelSeams(*m_appState, m_mainPanel->presence(), *content);
 }
 
 void AppDelegate::startPanelServices()
