@@ -1,5 +1,6 @@
 #include "App/AppDelegate.hpp"
 
+#include "App/AppStateWiring.hpp"
 #include "App/ConfigurationFollowers.hpp"
 #include "App/DesktopAppearanceFollower.hpp"
 #include "App/PanelControllerPresence.hpp"
@@ -117,6 +118,7 @@ void AppDelegate::startServices()
         AppState::Environment::forPlatform(m_platform, m_scheduler, &QuaymarkRuntimeStore::shared());
     environment.configuration = &configurationStore();
     environment.notifications = &NotificationCenter::shared();
+    AppStateWiring::installSeams(environment, m_platform, configurationStore());
     m_appState = std::make_unique<AppState>(std::move(environment));
     // The first list exists before any window shows.
     m_appState->loadInitialRunningApps();
@@ -126,10 +128,12 @@ void AppDelegate::startServices()
     // Configuring the controller builds the panel window; its content reads the central state.
     m_mainPanel = std::make_unique<MainPanelServices>(*m_platform.displays, m_scheduler, *m_appState,
                                                       PanelWindows::mainPanel());
-    m_appState->seams().panel = std::make_shared<PanelControllerPresence>(m_mainPanel->panel());
+    auto presence = std::make_shared<PanelControllerPresence>(m_mainPanel->panel());
     m_runningApps = std::make_unique<AppStateRunningAppsAdapter>(*m_appState, m_platform.workspace,
                                                                  m_platform.windowServer, m_scheduler);
-    m_mainPanel->panel().setContentView(new PanelView(m_runningApps.get(), false));
+    auto* content = new PanelView(m_runningApps.get(), false);
+    m_mainPanel->panel().setContentView(content);
+    AppStateWiring::installPanelSeams(*m_appState, std::move(presence), *content);
 }
 
 void AppDelegate::startPanelServices()

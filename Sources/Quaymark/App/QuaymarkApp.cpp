@@ -6,6 +6,8 @@
 #include "App/SingleInstance.hpp"
 #include "Foundation/ResourceLocator.hpp"
 #include "Platform/InProcessHotKeys.hpp"
+#include "Platform/MergedVolumes.hpp"
+#include "Platform/MountTableVolumes.hpp"
 #include "Platform/PortalDesktopAppearance.hpp"
 #include "Qt/QtPaletteDesktopAppearance.hpp"
 #include "Qt/QtDisplays.hpp"
@@ -123,6 +125,9 @@ int QuaymarkApp::main(int argc, char* argv[])
     platform.systemLog = std::make_shared<platform::SyslogSystemLog>(QLatin1String(QuaymarkDiagnostics::subsystem));
     platform.loginItems = std::make_shared<platform::XdgAutostartLoginItems>(QCoreApplication::applicationFilePath());
     platform.hotKeys = std::make_shared<platform::InProcessHotKeys>();
+    // The volumes really mounted here come beside the simulated desktop's.
+    platform.volumes = std::make_shared<platform::MergedVolumes>(QList<std::shared_ptr<platform::Volumes>>{
+        platform.volumes, std::make_shared<platform::MountTableVolumes>()});
     // On a real display the screens and the pointer are the real ones.
     const QString windowSystem = QGuiApplication::platformName();
     const bool realDisplay = windowSystem != QLatin1String("offscreen") && windowSystem != QLatin1String("minimal");

@@ -295,6 +295,7 @@ AccessibilityTabsSnapshot AccessibilityTabsService::snapshot(const QList<Accessi
         QList<Element> windows = elementsAttribute(QStringLiteral("AXWindows"), app);
         QSet<quint32> listedNumbers;
         for (const Element& window : windows) {
+            ax.setMessagingTimeout(window, messagingTimeout);
             if (const auto id = AccessibilityWindowIDResolver::id(ax, window))
                 listedNumbers.insert(*id);
         }

@@ -67,8 +67,13 @@ AppState::Environment AppState::Environment::forPlatform(const platform::Platfor
     env.regularRunningApps =
         std::make_shared<RegularRunningApps>(platform.workspace, ownBundleIdentifier(), scheduler.clock());
     env.badgeService = std::make_shared<NotificationBadgeService>(env.regularRunningApps, platform.statusLabels);
-    auto accessibility = std::make_shared<AccessibilityService>(
-        AccessibilityService::Dependencies{platform.accessibility, platform.windowServer, platform.keyEvents, {}, nullptr});
+    // The permission prompt is asked for once per installation; a close whose button left the
+    // window up gets its command-W on the scheduler.
+    std::shared_ptr<AccessibilityPromptRecord> prompts;
+    if (runtime)
+        prompts = std::make_shared<RuntimeStoreAccessibilityPromptRecord>(*runtime);
+    auto accessibility = std::make_shared<AccessibilityService>(AccessibilityService::Dependencies{
+        platform.accessibility, platform.windowServer, platform.keyEvents, std::move(prompts), &scheduler});
     auto windows = std::make_shared<WindowListService>(
         WindowListService::Dependencies{platform.windowServer, platform.workspace, accessibility, &scheduler.clock()});
     env.accessibilityService = accessibility;

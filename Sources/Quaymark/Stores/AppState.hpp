@@ -104,6 +104,8 @@ public:
         QList<KeptDockApp> keptApps;
         QSet<QString> forceQuitRequestedAppIDs;
         QDateTime lastRunningAppsRefreshAt;
+        // Bundles already handed to the Chromium-browser examination (never cleared).
+        QSet<QString> prewarmedVerticalRunningAppPaths;
     };
 
     struct TabValues {
@@ -240,6 +242,8 @@ public:
     const AppStateSeams& seams() const { return m_env.seams; }
     // A subsystem built later installs its seam here.
     AppStateSeams& seams() { return m_env.seams; }
+    // What the state raises and closes other applications' windows through.
+    AccessibilityService* accessibilityService() const { return m_env.accessibilityService.get(); }
 
     // ---- Start-up --------------------------------------------------------------------------------
     void loadInitialRunningApps();
@@ -403,6 +407,9 @@ private:
     // Running applications
     void publishRunningApps(QList<RunningAppInfo> apps);
     bool runningAppProcessListChanged();
+    // Hands bundles not classified by their identifier to the Chromium-browser examination, off
+    // the main thread; the list is rebuilt once more when one turns out to be a browser.
+    void prewarmVerticalRunningAppPolicy(const QList<RunningAppInfo>& apps);
     void updateActiveApplication(const std::optional<QString>& bundleIdentifier);
     void resetAutoQuitTimerForActiveApp();
     void scheduleRunningAppsRefreshAfterLifecycleChange(Duration delay);

@@ -76,7 +76,7 @@ void AppState::refreshTrashInfo()
 
 void AppState::finishTrashRead(quint64 generation, const BackgroundReadsSeam::TrashRead& read)
 {
-    if (m_tasks->trash.isCurrent(generation)) {
+    if (m_tasks->trash.isCurrent(generation) && !read.failed) {
         const bool unavailable = !read.info.has_value();
         const TrashInfo info = read.info.value_or(TrashInfo{});
         const bool changedInfo = info.itemCount != m_background.trashInfo.itemCount

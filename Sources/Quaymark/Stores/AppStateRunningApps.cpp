@@ -3,11 +3,14 @@
 #include "Services/NotificationBadgeService.hpp"
 #include "Services/RegularRunningApps.hpp"
 #include "Services/RunningAppsService.hpp"
+#include "Services/VerticalRunningAppPolicy.hpp"
 #include "Models/StandardizedPath.hpp"
 #include "Stores/AppStateTasks.hpp"
 #include "Stores/RunningAppProcessList.hpp"
 
+#include <QCoreApplication>
 #include <QPointer>
+#include <QThreadPool>
 
 namespace quaymark {
 
@@ -44,11 +47,11 @@ void AppState::refreshRunningApps(bool refreshBadges, bool refreshPanelDetails)
         m_env.runningAppsService->snapshot(m_apps.activeBundleIdentifier, m_env.badgeService.get(), m_apps.keptApps);
     const auto& tabs = m_env.seams.browserTabs;
     bool accessChanged = false;
-    if (tabs) {
+    if (tabs)
         apps = tabs->mergingStableBrowserWindows(std::move(apps));
-        tabs->prewarmVerticalRunningAppPolicy(apps);
+    prewarmVerticalRunningAppPolicy(apps);
+    if (tabs)
         accessChanged = tabs->reconcileBrowserProgramAccess(apps);
-    }
     syncAutoQuitTimers(apps, std::nullopt);
     if (tabs) {
         tabs->pruneForceQuitRequests(apps);
@@ -69,6 +72,38 @@ void AppState::refreshRunningApps(bool refreshBadges, bool refreshPanelDetails)
         }
         refreshAllSidebars(apps, false);
     }
+}
+
+void AppState::prewarmVerticalRunningAppPolicy(const QList<RunningAppInfo>& apps)
+{
+    QList<QUrl> bundles;
+    for (const RunningAppInfo& app : apps) {
+        // Known browsers and assistants are classified by their identifier alone.
+        if (!app.bundleURL || BrowserProgramAccessPolicy::kind(app.bundleIdentifier, false))
+            continue;
+        const QString path = VerticalRunningAppPolicy::standardizedBundlePath(*app.bundleURL);
+        if (path.isEmpty() || m_apps.prewarmedVerticalRunningAppPaths.contains(path))
+            continue;
+        m_apps.prewarmedVerticalRunningAppPaths.insert(path);
+        bundles.append(QUrl::fromLocalFile(path));
+    }
+    if (bundles.isEmpty())
+        return;
+    const QPointer<AppState> self(this);
+    QThreadPool::globalInstance()->start(
+        [self, bundles] {
+            if (!VerticalRunningAppPolicy::prewarmChromiumBrowserCache(bundles))
+                return;
+            // The newly recognised browsers get their child lists and access entries.
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(),
+                [self] {
+                    if (self)
+                        self->refreshRunningApps(false, false);
+                },
+                Qt::QueuedConnection);
+        },
+        /*priority*/ -1);
 }
 
 void AppState::refreshRunningAppsSoon(bool refreshBadges, bool refreshPanelDetails)

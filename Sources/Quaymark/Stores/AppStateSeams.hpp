@@ -73,7 +73,6 @@ public:
 
     // Bookkeeping around each running-apps rebuild.
     virtual QList<RunningAppInfo> mergingStableBrowserWindows(QList<RunningAppInfo> apps) = 0;
-    virtual void prewarmVerticalRunningAppPolicy(const QList<RunningAppInfo>& apps) = 0;
     // True when the access snapshots changed.
     virtual bool reconcileBrowserProgramAccess(const QList<RunningAppInfo>& apps) = 0;
     virtual void pruneForceQuitRequests(const QList<RunningAppInfo>& apps) = 0;
@@ -175,7 +174,8 @@ public:
     virtual ~BackgroundReadsSeam() = default;
     virtual void readMountedVolumes(bool canReadVolumeFiles, std::function<void(QList<MountedVolumeInfo>)> done) = 0;
     struct TrashRead {
-        std::optional<TrashInfo> info; // none: the Trash could not be read
+        std::optional<TrashInfo> info; // none: the Trash may not be read (its permission is missing)
+        bool failed = false;           // the read failed otherwise: what is shown stays
     };
     virtual void readTrash(const FullDiskAccessSnapshot& snapshot, std::function<void(TrashRead)> done) = 0;
     virtual void readVpnConnected(std::function<void(bool)> done) = 0;

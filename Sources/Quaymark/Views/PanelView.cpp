@@ -5,6 +5,7 @@
 #include "Views/RunningAppsState.hpp"
 
 #include <QAccessible>
+#include <QApplication>
 #include <QAccessibleWidget>
 #include <QGraphicsOpacityEffect>
 #include <QLinearGradient>
@@ -98,6 +99,8 @@ PanelView::PanelView(RunningAppsState* state, bool usesNativeLiquidGlass, QWidge
         connect(m_state, &RunningAppsState::mountedVolumesChanged, this, &PanelView::refreshModel);
     }
     connect(&QuaymarkAppearance::shared(), &QuaymarkAppearance::changed, this, qOverload<>(&QWidget::update));
+    // Scroll-wheel events reach whichever view is under the pointer: the panel watches them all.
+    qApp->installEventFilter(this);
 }
 
 AppSettings PanelView::settings() const
@@ -152,7 +155,10 @@ RunningAppsView* PanelView::runningAppsView(RunningAppsContentScope scope, QWidg
 {
     // The window-preview drawer is not there yet: tile hovers, clicks, quits and new windows have
     // nobody to tell beyond the central state's activation the tiles make themselves.
-    return new RunningAppsView(scope, m_model, m_state, {}, parent);
+    auto* view = new RunningAppsView(scope, m_model, m_state, {}, parent);
+    if (HorizontalTileStrip* strip = view->tileStrip())
+        connect(strip, &HorizontalTileStrip::dragActiveChanged, this, &PanelView::tileDragActiveChanged);
+    return view;
 }
 
 void PanelView::rebuildSections()
@@ -283,6 +289,12 @@ bool PanelView::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == m_scroll && event->type() == QEvent::Resize)
         updateListFade();
+    if (event->type() == QEvent::Wheel) {
+        // Scrolling is never affected; only its moment is reported.
+        const auto* widget = qobject_cast<const QWidget*>(watched);
+        if (widget && widget->window() == window())
+            Q_EMIT scrollActivity();
+    }
     return QWidget::eventFilter(watched, event);
 }
 

@@ -46,6 +46,12 @@ public:
     double listTopFadeHeight() const;
     static constexpr double listBottomFadeHeight = 24;
 
+Q_SIGNALS:
+    // A scroll-wheel event over the panel's window (refreshes pause for a moment after one).
+    void scrollActivity();
+    // A tile of the strip is being dragged to a new place (refreshes wait while it is).
+    void tileDragActiveChanged(bool dragging);
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -149,6 +149,8 @@ HorizontalTileStrip::HorizontalTileStrip(RunningAppsContentScope scope, RunningA
 HorizontalTileStrip::~HorizontalTileStrip()
 {
     hideTooltip();
+    if (m_reorder)
+        Q_EMIT dragActiveChanged(false);
 }
 
 void HorizontalTileStrip::setIconSize(double iconSize)
@@ -718,6 +720,7 @@ void HorizontalTileStrip::beginDrag(const RunningAppInfo& app)
     qApp->installEventFilter(this);
     setCursor(Qt::ClosedHandCursor);
     reload();
+    Q_EMIT dragActiveChanged(true);
 }
 
 void HorizontalTileStrip::moveDraggedApp(int insertionIndex)
@@ -822,11 +825,14 @@ void HorizontalTileStrip::finishDrag()
         m_dragImage->dismiss();
     if (!m_reorder && !m_draggedAppID)
         return;
+    const bool wasDragging = m_reorder.has_value();
     m_reorder.reset();
     m_draggedAppID.reset();
     qApp->removeEventFilter(this);
     unsetCursor();
     reload();
+    if (wasDragging)
+        Q_EMIT dragActiveChanged(false);
 }
 
 // --- List rows -----------------------------------------------------------------------------------

@@ -147,6 +147,10 @@ public:
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;
 
+Q_SIGNALS:
+    // A drag to reorder began (true) or ended (false), also when the strip goes mid-drag.
+    void dragActiveChanged(bool dragging);
+
 protected:
     bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;

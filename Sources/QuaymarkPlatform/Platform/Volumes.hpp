@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <memory>
+#include <optional>
 
 namespace quaymark::platform {
 
@@ -15,6 +16,9 @@ struct MountedVolume {
     QString deviceIdentifier; // "disk4s1"; empty for a volume without a device (a network share)
     bool isRemovable = false;
     bool isReadOnly = false;
+    bool isNetwork = false; // a share of another machine
+    std::optional<qint64> totalCapacity;     // bytes; none when the volume does not say
+    std::optional<qint64> availableCapacity; // bytes
 
     bool operator==(const MountedVolume&) const = default;
 };
@@ -34,7 +38,8 @@ Q_SIGNALS:
 };
 
 // Mounted volumes, the workspace's mount and unmount notifications, and disk-event sessions.
-// Main thread; notifications arrive there.
+// mountedVolumes may be called from any thread (the central state reads it off the main thread);
+// everything else is main thread, and notifications arrive there.
 class Volumes : public QObject {
     Q_OBJECT
 public:

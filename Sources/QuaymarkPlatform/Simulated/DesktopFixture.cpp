@@ -405,7 +405,7 @@ private:
     void parseApplication(const Node& node)
     {
         const Object object(node, {"name", "bundleIdentifier", "bundlePath", "pid", "activationPolicy", "active",
-                                   "hidden", "launchDate", "icon", "accessibilityResponds", "refusesToQuit",
+                                   "hidden", "launchDate", "icon", "accessibilityResponds", "accessibilityAnswerDelay", "refusesToQuit",
                                    "browser", "menuBar", "windows", "statusLabel"});
         SimulatedApplication app;
         app.info.name = object.requiredString("name");
@@ -445,6 +445,8 @@ private:
         else
             app.icon.letter = app.info.name.left(1).toUpper();
         app.accessibilityResponds = object.boolean("accessibilityResponds", true);
+        if (object.has("accessibilityAnswerDelay"))
+            app.accessibilityAnswerDelay = seconds(object.number("accessibilityAnswerDelay", 0));
         app.refusesToQuit = object.boolean("refusesToQuit", false);
         if (object.has("statusLabel"))
             app.statusLabel = object.string("statusLabel");
@@ -490,7 +492,8 @@ private:
         const QJsonArray array = asArray(node);
         QSet<QString> paths;
         for (qsizetype i = 0; i < array.size(); ++i) {
-            const Object object(node.at(i), {"name", "path", "device", "removable", "readOnly"});
+            const Object object(node.at(i), {"name", "path", "device", "removable", "readOnly", "network", "capacity",
+                                             "available"});
             MountedVolume volume;
             volume.name = object.requiredString("name");
             volume.path = object.requiredString("path");
@@ -502,6 +505,11 @@ private:
             volume.deviceIdentifier = object.string("device");
             volume.isRemovable = object.boolean("removable", false);
             volume.isReadOnly = object.boolean("readOnly", false);
+            volume.isNetwork = object.boolean("network", false);
+            if (object.has("capacity"))
+                volume.totalCapacity = qint64(object.number("capacity", 0));
+            if (object.has("available"))
+                volume.availableCapacity = qint64(object.number("available", 0));
             m_state.volumes.append(volume);
         }
     }
@@ -601,7 +609,7 @@ private:
     void parseWindow(const Node& node, qint32 applicationPid)
     {
         const Object object(node, {"number", "owner", "title", "bounds", "layer", "onScreen", "alpha", "space",
-                                   "minimized", "fullscreen", "role", "subrole", "closeButton",
+                                   "minimized", "fullscreen", "role", "subrole", "closeButton", "closeButtonCloses",
                                    "exposesWindowNumber", "elements"});
         SimulatedWindow window;
         const Node number = object.required("number");
@@ -636,6 +644,7 @@ private:
         window.role = object.string("role", window.role);
         window.subrole = object.string("subrole", window.subrole);
         window.hasCloseButton = object.boolean("closeButton", true);
+        window.closeButtonCloses = object.boolean("closeButtonCloses", true);
         window.exposesWindowNumber = object.boolean("exposesWindowNumber", false);
         const Node elements = object.field("elements");
         if (!elements.isAbsent()) {

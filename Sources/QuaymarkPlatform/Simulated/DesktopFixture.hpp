@@ -35,13 +35,13 @@ struct FixtureError {
 //   applications: [{name*, bundleIdentifier, bundlePath, pid (absent: installed, not running),
 //                   activationPolicy: "regular" | "accessory" | "prohibited", active, hidden,
 //                   launchDate (ISO 8601), icon {color "#rrggbb", letter, file (PNG)},
-//                   accessibilityResponds, refusesToQuit,
+//                   accessibilityResponds, accessibilityAnswerDelay (seconds), refusesToQuit,
 //                   menuBar [{title, items [{title, enabled, identifier, separator,
 //                             key {character, modifiers, virtualKey}, items [...]}]}],
 //                   windows [{number*, owner (pid; default the application), title,
 //                             bounds* [x, y, w, h] (top-left origin), layer, onScreen, alpha,
 //                             space (0: every Space; absent: current Space under the centre),
-//                             minimized, fullscreen, role, subrole, closeButton,
+//                             minimized, fullscreen, role, subrole, closeButton, closeButtonCloses,
 //                             exposesWindowNumber, elements [{role*, subrole, title, description,
 //                             identifier, value, enabled, actions [...], attributes {"AX...": v},
 //                             children [...]}]}],
@@ -51,7 +51,8 @@ struct FixtureError {
 //                                      tabs* [{id*, title, url, loading}]}]}}]
 //   windowOrder: [window numbers, front to back]; windows not listed follow in file order
 //   networkServices: [{name*, bundleIdentifier*, serviceID, connected}]
-//   volumes: [{name*, path* (absolute, once), device ("disk4s1"), removable, readOnly}]
+//   volumes: [{name*, path* (absolute, once), device ("disk4s1"), removable, readOnly, network,
+//              capacity, available (bytes)}]
 class DesktopFixture {
 public:
     static std::expected<SimulatedDesktopState, FixtureError> loadFile(const QString& path);

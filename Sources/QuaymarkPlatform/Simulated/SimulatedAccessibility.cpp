@@ -267,9 +267,49 @@ std::expected<SimulatedAccessibility::Key, AccessibilityError> SimulatedAccessib
         return std::unexpected(AccessibilityError::IllegalArgument);
     if (!exists(*it))
         return std::unexpected(AccessibilityError::InvalidElement);
-    if (it->kind != Kind::SystemWide && !m_desktop.runningApplication(it->pid)->accessibilityResponds)
+    if (it->kind != Kind::SystemWide && !answersInTime(*m_desktop.runningApplication(it->pid), element))
         return std::unexpected(AccessibilityError::CannotComplete);
     return *it;
+}
+
+Duration SimulatedAccessibility::effectiveTimeout(const AccessibilityElement& element) const
+{
+    // A time-out of 0 means the global one, as on the system-wide element.
+    if (const auto own = m_timeouts.constFind(element.token); own != m_timeouts.cend() && own->count() > 0)
+        return *own;
+    const AccessibilityElement systemWide = this->element(Key{Kind::SystemWide, 0, 0, {}, {}});
+    if (const auto global = m_timeouts.constFind(systemWide.token); global != m_timeouts.cend() && global->count() > 0)
+        return *global;
+    return systemMessagingTimeout;
+}
+
+bool SimulatedAccessibility::answersInTime(const SimulatedApplication& app, const AccessibilityElement& element) const
+{
+    if (app.accessibilityResponds && !app.accessibilityAnswerDelay)
+        return true;
+    const Duration budget = effectiveTimeout(element);
+    const bool answers = app.accessibilityResponds && *app.accessibilityAnswerDelay <= budget;
+    noteWait(answers ? *app.accessibilityAnswerDelay : budget);
+    return answers;
+}
+
+void SimulatedAccessibility::noteWait(Duration waited) const
+{
+    ++m_waits.calls;
+    m_waits.total += waited;
+    m_waits.longest = std::max(m_waits.longest, waited);
+}
+
+SimulatedAccessibility::Waits SimulatedAccessibility::waits() const
+{
+    const auto guard = m_desktop.lock();
+    return m_waits;
+}
+
+void SimulatedAccessibility::resetWaits()
+{
+    const auto guard = m_desktop.lock();
+    m_waits = {};
 }
 
 QList<AccessibilityElement> SimulatedAccessibility::windowChildren(quint32 number) const
@@ -654,7 +694,8 @@ std::expected<void, AccessibilityError> SimulatedAccessibility::performAction(co
         m_desktop.raiseWindow(key->window);
         return {};
     case Kind::CloseButton:
-        m_desktop.closeWindow(key->window);
+        if (m_desktop.window(key->window)->closeButtonCloses)
+            m_desktop.closeWindow(key->window);
         return {};
     case Kind::Tab:
         m_desktop.selectTab(key->pid, key->tab);
@@ -724,8 +765,15 @@ std::optional<AccessibilityElement> SimulatedAccessibility::remoteWindowElement(
     if (!isProcessTrusted() || !window || window->ownerPid != pid || budget.count() <= 0)
         return std::nullopt;
     const auto* app = m_desktop.runningApplication(pid);
-    if (!app || !app->accessibilityResponds)
+    if (!app)
         return std::nullopt;
+    // The search asks the application within the budget it is given.
+    if (!app->accessibilityResponds || app->accessibilityAnswerDelay) {
+        const bool answers = app->accessibilityResponds && *app->accessibilityAnswerDelay <= budget;
+        noteWait(answers ? *app->accessibilityAnswerDelay : budget);
+        if (!answers)
+            return std::nullopt;
+    }
     return windowElement(windowNumber);
 }
 

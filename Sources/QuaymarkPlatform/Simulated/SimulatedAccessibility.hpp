@@ -71,6 +71,18 @@ public:
     AccessibilityElement tabGroupElement(quint32 windowNumber) const;
     int promptCount() const { return m_promptCount; }
     std::optional<Duration> messagingTimeout(const AccessibilityElement& element) const;
+    // How long a call waits for an application without a messaging time-out of its own or a
+    // global one set on the system-wide element, as the system's default.
+    static constexpr Duration systemMessagingTimeout = Duration(6000);
+    // The time calls spent waiting for slow or silent applications: each waits for the answer or
+    // for its messaging time-out, whichever comes first. Counted, not slept.
+    struct Waits {
+        int calls = 0;
+        Duration total{0};
+        Duration longest{0};
+    };
+    Waits waits() const;
+    void resetWaits();
     // Sends a notification about element to the observers of its process.
     void post(const AccessibilityElement& element, const QString& notification);
     // Forgets every element (the desktop was replaced).
@@ -100,6 +112,10 @@ private:
     const SimulatedElement* customElement(quint32 window, const QList<int>& path) const;
     QStringList menuTitlePath(const SimulatedApplication& app, const QList<int>& path) const;
     bool exists(const Key& key) const;
+    Duration effectiveTimeout(const AccessibilityElement& element) const;
+    // Whether the application answers a call on the element in time; notes the wait.
+    bool answersInTime(const SimulatedApplication& app, const AccessibilityElement& element) const;
+    void noteWait(Duration waited) const;
 
     SimulatedDesktop& m_desktop;
     mutable QHash<QString, quint64> m_tokens;
@@ -108,6 +124,7 @@ private:
     QHash<quint64, Duration> m_timeouts;
     QList<QPointer<SimulatedAccessibilityObserver>> m_observers;
     int m_promptCount = 0;
+    mutable Waits m_waits;
 };
 
 } // namespace quaymark::platform

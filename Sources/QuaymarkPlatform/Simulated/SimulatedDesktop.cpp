@@ -964,6 +964,13 @@ void SimulatedDesktop::setAccessibilityResponds(qint32 pid, bool responds)
         app->accessibilityResponds = responds;
 }
 
+void SimulatedDesktop::setAccessibilityAnswerDelay(qint32 pid, std::optional<Duration> delay)
+{
+    const auto guard = lock();
+    if (auto* app = mutableRunning(pid))
+        app->accessibilityAnswerDelay = delay;
+}
+
 void SimulatedDesktop::setWindowNumberLookupAvailable(bool available)
 {
     const auto guard = lock();

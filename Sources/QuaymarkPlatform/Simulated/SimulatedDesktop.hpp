@@ -127,6 +127,8 @@ public:
     void setAutomationPermission(const QString& targetBundleIdentifier, PermissionStatus status);
     void setLoginItemStatus(LoginItemStatus status);
     void setAccessibilityResponds(qint32 pid, bool responds);
+    // Each accessibility call of the application takes this long to answer (none: at once).
+    void setAccessibilityAnswerDelay(qint32 pid, std::optional<Duration> delay);
     void setWindowNumberLookupAvailable(bool available);
     // The Dock badge text of a running application; none removes it.
     bool setStatusLabel(qint32 pid, std::optional<QString> label);

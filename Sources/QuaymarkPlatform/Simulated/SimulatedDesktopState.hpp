@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Foundation/Clock.hpp"
 #include "Platform/AccessibilityElement.hpp"
 #include "Platform/Display.hpp"
 #include "Platform/LoginItems.hpp"
@@ -83,6 +84,7 @@ struct SimulatedWindow {
     QString role = QStringLiteral("AXWindow");
     QString subrole = QStringLiteral("AXStandardWindow");
     bool hasCloseButton = true;
+    bool closeButtonCloses = true; // false: the button takes the press and the window stays up
     bool exposesWindowNumber = false; // answers "AXWindowNumber"
     QList<SimulatedElement> elements;
 };
@@ -91,7 +93,8 @@ struct SimulatedApplication {
     RunningApplication info; // pid 0 while not running
     bool isRunning = false;
     SimulatedIcon icon;
-    bool accessibilityResponds = true;
+    bool accessibilityResponds = true;                  // false: it never answers
+    std::optional<Duration> accessibilityAnswerDelay;   // how long each answer takes; none: at once
     bool refusesToQuit = false;
     SimulatedBrowserKind browserKind = SimulatedBrowserKind::None;
     bool manualAccessibility = false; // "AXManualAccessibility" was set

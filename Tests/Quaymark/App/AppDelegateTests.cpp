@@ -1,5 +1,16 @@
 #include "App/AppDelegate.hpp"
 
+#include "Quaymark/Services/EventLoopWait.hpp"
+#include "Services/AccessibilityService.hpp"
+#include "Services/TrashDirectoryMonitor.hpp"
+#include "Services/TrashShortcut.hpp"
+#include "Simulated/SimulatedAccessibility.hpp"
+#include "Simulated/SimulatedKeyEvents.hpp"
+#include "Simulated/SimulatedNetworkConfigurationTool.hpp"
+#include "Support/ChromiumBundle.hpp"
+#include "Views/RunningAppsView.hpp"
+#include "Persistence/QuaymarkRuntimeStore.hpp"
+
 #include "Foundation/NotificationCenter.hpp"
 #include "Platform/InProcessHotKeys.hpp"
 #include "Platform/Workspace.hpp"
@@ -17,8 +28,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QFile>
 #include <QGuiApplication>
+#include <QImage>
+#include <QScopeGuard>
+#include <QScrollArea>
+#include <QWheelEvent>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QStandardPaths>
@@ -79,7 +95,11 @@ protected:
         return store;
     }
 
-    DemoDelegate demoDelegate();
+    // The configuration starts from the defaults with `change` applied.
+    DemoDelegate demoDelegate(const QuaymarkConfigurationStore::Mutation& change = {});
+    // Starts the delegate as the program does and lets its start-up job run; the central state,
+    // or none when start-up did not finish.
+    AppState* startDemo(DemoDelegate& demo);
 
     // Full Disk Access read at once from the platform's permissions, kept in this test's store.
     FullDiskAccessGate& readFullDiskAccessAtOnce(AppDelegate& delegate, const platform::Platform& from,
@@ -199,7 +219,7 @@ TEST(AppDelegateDefaults, DiagnosticLogLivesInTheProgramsDataFolder)
 
 } // namespace
 
-DemoDelegate AppDelegateTest::demoDelegate()
+DemoDelegate AppDelegateTest::demoDelegate(const QuaymarkConfigurationStore::Mutation& change)
 {
     DemoDelegate demo;
     auto loaded = platform::SimulatedDesktop::fromFile(QStringLiteral(QUAYMARK_SOURCE_RESOURCES_DIR "/Demo/desktop.json"),
@@ -211,10 +231,20 @@ DemoDelegate AppDelegateTest::demoDelegate()
     demo.platform = demo.desktop->platform();
     demo.platform.hotKeys = hotKeys;
     demo.platform.loginItems = loginItems;
-    demo.configuration = makeConfiguration();
+    demo.configuration = makeConfiguration(change);
     demo.delegate = std::make_unique<AppDelegate>(demo.platform, scheduler, demo.configuration.get());
     readFullDiskAccessAtOnce(*demo.delegate, demo.platform);
     return demo;
+}
+
+AppState* AppDelegateTest::startDemo(DemoDelegate& demo)
+{
+    if (!demo.delegate)
+        return nullptr;
+    demo.delegate->applicationDidFinishLaunching();
+    scheduler.advance(std::chrono::seconds(1));
+    QCoreApplication::processEvents();
+    return demo.delegate->didStart() ? demo.delegate->appState() : nullptr;
 }
 
 TEST_F(AppDelegateTest, StartUpCreatesTheCentralStateWithTheDesktopsRunningApplications)
@@ -376,4 +406,279 @@ TEST_F(AppDelegateTest, ReopeningShowsThePanelOnlyOnceStarted)
     QCoreApplication::processEvents();
     EXPECT_TRUE(panel.isShown());
     EXPECT_TRUE(panel.displayReasons().contains(PanelDisplayReason::menu()));
+}
+
+// --- The central state's seams, live through the program's own start-up --------------------
+
+namespace {
+
+std::optional<RunningAppInfo> listedApp(const AppState& state, const QString& bundleIdentifier)
+{
+    for (const RunningAppInfo& app : state.runningApps()) {
+        if (app.bundleIdentifier == bundleIdentifier && app.isRunning)
+            return app;
+    }
+    return std::nullopt;
+}
+
+QStringList volumePaths(const AppState& state)
+{
+    QStringList paths;
+    for (const MountedVolumeInfo& volume : state.mountedVolumes())
+        paths << volume.id;
+    return paths;
+}
+
+const RunningAppInfo* shadowrocketTile(const HorizontalTileStrip& strip)
+{
+    for (int i = 0; i < strip.tileIDs().size(); ++i) {
+        if (const RunningAppInfo* app = strip.tileApp(i); app && HorizontalTileStrip::isShadowrocketApp(*app))
+            return app;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+TEST_F(AppDelegateTest, TheVpnTileIsDimmedOnlyWhileTheSimulatedVpnIsDisconnected)
+{
+    DemoDelegate demo = demoDelegate();
+    AppState* started = startDemo(demo);
+    ASSERT_NE(started, nullptr);
+    AppState& state = *started;
+    auto* view = demo.delegate->mainPanel()->panel().panel()->findChild<PanelView*>();
+    ASSERT_TRUE(view && view->tilesView());
+    HorizontalTileStrip& strip = *view->tilesView()->tileStrip();
+    auto& vpn = demo.desktop->networkConfiguration();
+    ASSERT_EQ(demo.desktop->isNetworkServiceConnected("Shadowrocket"), false);
+    ASSERT_TRUE(waitUntil([&] { return vpn.runCount() >= 1; })) << "start-up reads the VPN state";
+    ASSERT_NE(shadowrocketTile(strip), nullptr);
+    EXPECT_TRUE(strip.isDimmed(*shadowrocketTile(strip)));
+
+    // Connected outside the program: the shown panel's next unforced read (3 s apart) sees it.
+    vpn.run({"--nc", "start", "Shadowrocket"}, seconds(1));
+    ASSERT_TRUE(waitUntil([&] {
+        scheduler.advance(Duration(500));
+        return state.shadowrocketInfo().isConnected;
+    }));
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(strip.isDimmed(*shadowrocketTile(strip)));
+
+    vpn.run({"--nc", "stop", "Shadowrocket"}, seconds(1));
+    ASSERT_TRUE(waitUntil([&] {
+        scheduler.advance(Duration(500));
+        return !state.shadowrocketInfo().isConnected;
+    }));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(strip.isDimmed(*shadowrocketTile(strip)));
+}
+
+TEST_F(AppDelegateTest, MountedVolumesOfTheDesktopAppearInTheCentralState)
+{
+    DemoDelegate demo = demoDelegate();
+    AppState* started = startDemo(demo);
+    ASSERT_NE(started, nullptr);
+    AppState& state = *started;
+    ASSERT_TRUE(waitUntil([&] { return volumePaths(state).contains("/Volumes/Backup"); })) << "the fixture's volume";
+
+    platform::MountedVolume stick;
+    stick.name = "USB Stick";
+    stick.path = "/Volumes/USB Stick";
+    stick.deviceIdentifier = "disk6s1";
+    stick.isRemovable = true;
+    ASSERT_TRUE(demo.desktop->mountVolume(stick));
+    ASSERT_TRUE(waitUntil([&] { return volumePaths(state).contains("/Volumes/USB Stick"); }));
+    const auto mounted = state.mountedVolumes();
+    const auto it = std::find_if(mounted.cbegin(), mounted.cend(), [](const auto& v) { return v.name == "USB Stick"; });
+    ASSERT_NE(it, mounted.cend());
+    EXPECT_EQ(it->deviceIdentifier, QString("disk6s1"));
+
+    ASSERT_TRUE(demo.desktop->unmountVolume("/Volumes/USB Stick"));
+    EXPECT_TRUE(waitUntil([&] { return !volumePaths(state).contains("/Volumes/USB Stick"); }));
+}
+
+TEST_F(AppDelegateTest, TheTrashSummaryFollowsTheUsersOwnTrash)
+{
+    // The stores of the run stay where they are; only the Trash of this test moves.
+    (void)QuaymarkRuntimeStore::shared();
+    QTemporaryDir dataHome;
+    ASSERT_TRUE(dataHome.isValid());
+    const QByteArray previous = qgetenv("XDG_DATA_HOME");
+    qputenv("XDG_DATA_HOME", QFile::encodeName(dataHome.path()));
+    const auto restore = qScopeGuard([&] { qputenv("XDG_DATA_HOME", previous); });
+    const QString files = dataHome.filePath("Trash/files");
+    ASSERT_TRUE(QDir().mkpath(files));
+    const auto write = [](const QString& path, int bytes) {
+        QDir().mkpath(QFileInfo(path).path());
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(bytes, 'x'));
+    };
+    write(files + "/report.pdf", 100);
+
+    DemoDelegate demo = demoDelegate();
+    AppState* started = startDemo(demo);
+    ASSERT_NE(started, nullptr);
+    AppState& state = *started;
+    ASSERT_TRUE(waitUntil([&] { return state.trashInfo().itemCount == 1; }));
+    EXPECT_EQ(state.trashInfo().totalBytes, 100);
+    EXPECT_FALSE(state.isTrashInfoUnavailable());
+    EXPECT_EQ(state.trashDirectoryMonitor().watchedDirectories(), QStringList{files});
+
+    // Something is trashed: the watch reports it and the summary follows 0.12 s later.
+    write(files + "/old project/main.cpp", 40);
+    write(files + "/old project/notes.txt", 2);
+    EXPECT_TRUE(waitUntil([&] {
+        scheduler.advance(Duration(40));
+        return state.trashInfo().itemCount == 2;
+    }));
+    EXPECT_EQ(state.trashInfo().totalBytes, 142);
+}
+
+TEST_F(AppDelegateTest, AnUntrustedDesktopIsAskedForAccessibilityOnceAndACloseFallbackFollows)
+{
+    const QString prompted = QString::fromLatin1(AccessibilityPromptRecord::runtimeKey);
+    QuaymarkRuntimeStore::shared().removeValue(prompted);
+    const auto forget = qScopeGuard([&] { QuaymarkRuntimeStore::shared().removeValue(prompted); });
+    DemoDelegate demo = demoDelegate();
+    AppState* started = startDemo(demo);
+    ASSERT_NE(started, nullptr);
+    AppState& state = *started;
+    const auto terminal = listedApp(state, "com.apple.Terminal");
+    ASSERT_TRUE(terminal && !terminal->windows.isEmpty());
+
+    demo.desktop->setPermission(platform::PrivacyPermission::Accessibility, platform::PermissionStatus::Denied);
+    state.activateWindow(terminal->windows.first());
+    state.activateWindow(terminal->windows.first());
+    EXPECT_EQ(demo.desktop->accessibility().promptCount(), 1);
+    EXPECT_TRUE(QuaymarkRuntimeStore::shared().value<bool>(prompted, false)) << "remembered for the next launch";
+
+    // Trusted: a close button that leaves its window up is followed by command-W 0.6 s later.
+    demo.desktop->setPermission(platform::PrivacyPermission::Accessibility, platform::PermissionStatus::Allowed);
+    platform::SimulatedWindow unsaved;
+    unsaved.ownerPid = terminal->pid;
+    unsaved.title = "Unsaved";
+    unsaved.bounds = QRectF(200, 200, 500, 300);
+    unsaved.closeButtonCloses = false;
+    const auto number = demo.desktop->openWindow(unsaved);
+    ASSERT_TRUE(number);
+    ASSERT_NE(state.accessibilityService(), nullptr);
+    const auto keys = demo.desktop->keyEvents().posted().size();
+    state.accessibilityService()->close(WindowInfo{*number, terminal->pid, terminal->name, std::nullopt, "Unsaved",
+                                                   unsaved.bounds});
+    EXPECT_TRUE(demo.desktop->window(*number));
+    scheduler.advance(Duration(599));
+    EXPECT_EQ(demo.desktop->keyEvents().posted().size(), keys);
+    scheduler.advance(Duration(1));
+    EXPECT_EQ(demo.desktop->keyEvents().posted().size(), keys + 2);
+    EXPECT_FALSE(demo.desktop->window(*number));
+}
+
+TEST_F(AppDelegateTest, AChromiumBrowserOutsideTheCatalogueIsTreatedAsABrowser)
+{
+    QTemporaryDir applications;
+    ASSERT_TRUE(applications.isValid());
+    DemoDelegate demo = demoDelegate();
+    AppState* started = startDemo(demo);
+    ASSERT_NE(started, nullptr);
+    AppState& state = *started;
+
+    platform::SimulatedApplication forkium;
+    forkium.info.bundleIdentifier = "org.example.forkium";
+    forkium.info.name = "Forkium";
+    forkium.info.bundlePath = writeChromiumBundle(applications.path(), "Forkium");
+    demo.desktop->installApplication(forkium);
+    ASSERT_TRUE(demo.desktop->launch("org.example.forkium"));
+    EXPECT_TRUE(waitUntil([&] {
+        scheduler.advance(Duration(100));
+        const auto app = listedApp(state, "org.example.forkium");
+        return app && state.isTrackedBrowserApp(*app);
+    }));
+}
+
+TEST_F(AppDelegateTest, StoredSettingsAreRepairedAtStartUpAndAfterEveryChange)
+{
+    QTemporaryDir downloads;
+    ASSERT_TRUE(downloads.isValid());
+    QImage picture(4, 4, QImage::Format_ARGB32);
+    picture.fill(Qt::blue);
+    const QString outsideIcon = downloads.filePath("logo.png");
+    ASSERT_TRUE(picture.save(outsideIcon));
+    const QUuid linkID = QUuid::createUuid();
+    DemoDelegate demo = demoDelegate([&](QuaymarkConfiguration& c) {
+        ShortcutItem link;
+        link.id = linkID;
+        link.title = "Docs";
+        link.value = "https://docs.example";
+        link.iconImagePath = outsideIcon;
+        c.appSettings.showTrash = true;
+        c.appSettings.shortcuts = {link};
+    });
+    AppState* started = startDemo(demo);
+    ASSERT_NE(started, nullptr);
+    AppState& state = *started;
+    const auto trashIn = [](const AppSettings& s) { return TrashShortcut::containsTrashShortcut(s); };
+
+    // The Trash is shown but had no shortcut: it gets the built-in one, in memory and saved.
+    ASSERT_EQ(state.settings().shortcuts.size(), 2);
+    EXPECT_EQ(state.settings().shortcuts.last().id, TrashShortcut::id);
+    EXPECT_TRUE(trashIn(demo.configuration->configuration().appSettings));
+    // The icon kept outside the program's folder was copied in.
+    const auto icon = state.settings().shortcuts.first().iconImagePath;
+    ASSERT_TRUE(icon);
+    EXPECT_EQ(QFileInfo(*icon).path(), demo.configuration->iconsFolder());
+    EXPECT_TRUE(QFile::exists(*icon));
+
+    // Settings assigned without it get it back.
+    AppSettings changed = state.settings();
+    changed.shortcuts.removeLast();
+    state.setSettings(changed);
+    EXPECT_TRUE(trashIn(state.settings()));
+    EXPECT_TRUE(trashIn(demo.configuration->configuration().appSettings));
+}
+
+TEST_F(AppDelegateTest, ScrollingThePanelAndDraggingATilePauseItsRefreshes)
+{
+    // Without the shortcuts row the tiles are a strip of their own, ordered by dragging. The
+    // panel's views read the program's shared configuration.
+    QuaymarkConfigurationStore& shared = QuaymarkConfigurationStore::shared();
+    const bool showedShortcuts = shared.configuration().appSettings.showShortcuts;
+    shared.updateConfiguration([](QuaymarkConfiguration& c) { c.appSettings.showShortcuts = false; });
+    const auto restore = qScopeGuard([&] {
+        shared.updateConfiguration([&](QuaymarkConfiguration& c) { c.appSettings.showShortcuts = showedShortcuts; });
+    });
+    DemoDelegate demo = demoDelegate();
+    AppState* started = startDemo(demo);
+    ASSERT_NE(started, nullptr);
+    AppState& state = *started;
+    auto* view = demo.delegate->mainPanel()->panel().panel()->findChild<PanelView*>();
+    ASSERT_TRUE(view && view->tilesView() && view->listSection());
+
+    // A wheel over the list stamps the scroll; the next tick then leaves out its batched refresh.
+    scheduler.advance(Duration(300));
+    const QPoint centre = view->listSection()->viewport()->rect().center();
+    QWheelEvent wheel(centre, view->listSection()->viewport()->mapToGlobal(centre), {}, QPoint(0, -120), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(view->listSection()->viewport(), &wheel);
+    EXPECT_EQ(state.panelValues().lastPanelScrollActivityAt, scheduler.clock().now());
+
+    // While a tile is dragged no refresh starts: however many ticks pass, the VPN is not read.
+    HorizontalTileStrip& strip = *view->tilesView()->tileStrip();
+    ASSERT_NE(strip.tileApp(0), nullptr);
+    strip.beginDrag(*strip.tileApp(0));
+    ASSERT_TRUE(strip.isDragging());
+    auto& vpn = demo.desktop->networkConfiguration();
+    ASSERT_TRUE(waitUntil([&] { return vpn.runCount() >= 1; })); // start-up's own read has ended
+    const int reads = vpn.runCount();
+    const qint64 ticks = state.refreshLoopValues().refreshTick;
+    scheduler.advance(std::chrono::seconds(5));
+    QCoreApplication::processEvents();
+    EXPECT_GE(state.refreshLoopValues().refreshTick, ticks + 5) << "the loop still ticks";
+    EXPECT_EQ(vpn.runCount(), reads);
+
+    strip.finishDrag();
+    EXPECT_TRUE(waitUntil([&] {
+        scheduler.advance(Duration(500));
+        return vpn.runCount() > reads;
+    }));
 }

@@ -150,3 +150,22 @@ TEST(AppStateBackground, BadgeCountsThatChangeNothingPublishNothing)
     state.applyMenuBarBadgeCounts();
     EXPECT_EQ(published.count(), 0);
 }
+
+TEST(AppStateBackground, AFailedTrashReadLeavesTheSummaryAsItWas)
+{
+    Harness h;
+    AppState& state = h.create();
+    state.refreshTrashInfo();
+    std::exchange(h.reads->trashReads, {})[0]({TrashInfo{4, 400}});
+    SignalCounter changed(&state, &AppState::trashInfoChanged);
+    state.refreshTrashInfo();
+    BackgroundReadsSeam::TrashRead failed;
+    failed.failed = true;
+    std::exchange(h.reads->trashReads, {})[0](failed);
+    EXPECT_EQ(state.trashInfo().itemCount, 4);
+    EXPECT_EQ(state.trashInfo().totalBytes, 400);
+    EXPECT_FALSE(state.isTrashInfoUnavailable());
+    EXPECT_EQ(changed.count(), 0);
+    state.refreshTrashInfo(); // the failed read has ended
+    EXPECT_EQ(h.reads->trashReads.size(), 1u);
+}

@@ -1,5 +1,7 @@
 #include "AppStateTestSupport.hpp"
 
+#include "Support/ChromiumBundle.hpp"
+
 #include <gtest/gtest.h>
 
 
@@ -130,4 +132,48 @@ TEST(AppStateRunningApps, SettleTaskEndsWhenThePanelHides)
     h.panel->shown = false;
     h.advance(1s);
     EXPECT_EQ(h.tabs->rebuilds, 4);
+}
+
+TEST(AppStateRunningApps, AChromiumBrowserOutsideTheCatalogueIsTrackedOnceItsBundleWasExamined)
+{
+    QTemporaryDir applications;
+    ASSERT_TRUE(applications.isValid());
+    const QString bundle = writeChromiumBundle(applications.path(), QStringLiteral("Forkium"));
+    auto desktop = smallDesktop();
+    platform::SimulatedApplication forkium;
+    forkium.info.bundleIdentifier = QStringLiteral("org.example.forkium");
+    forkium.info.name = QStringLiteral("Forkium");
+    forkium.info.bundlePath = bundle;
+    forkium.isRunning = true;
+    desktop->installApplication(forkium);
+
+    Harness h(desktop);
+    AppState& state = h.create();
+    const auto listedForkium = [&]() -> std::optional<RunningAppInfo> {
+        for (const RunningAppInfo& app : state.runningApps())
+            if (app.bundleIdentifier == QStringLiteral("org.example.forkium"))
+                return app;
+        return std::nullopt;
+    };
+    state.loadInitialRunningApps();
+    ASSERT_TRUE(listedForkium());
+    EXPECT_FALSE(state.isTrackedBrowserApp(*listedForkium())) << "its bundle was not examined yet";
+    EXPECT_TRUE(state.browserProgramDescriptors(state.runningApps()).isEmpty());
+
+    const int rebuilds = h.tabs->rebuilds;
+    state.refreshRunningApps(false, false);
+    // Examined off the main thread; the list is rebuilt once more when the answer is yes.
+    ASSERT_TRUE(waitUntil([&] { return h.tabs->rebuilds == rebuilds + 2; }));
+    EXPECT_TRUE(state.isTrackedBrowserApp(*listedForkium()));
+    const auto descriptors = state.browserProgramDescriptors(state.runningApps());
+    ASSERT_EQ(descriptors.size(), 1);
+    EXPECT_EQ(descriptors[0].kind, BrowserProgramKind::otherBrowser);
+    EXPECT_TRUE(state.runningAppsValues().prewarmedVerticalRunningAppPaths.contains(bundle));
+
+    // Known bundles are not handed over again: no further rebuild follows.
+    state.refreshRunningApps(false, false);
+    h.deliver();
+    QThread::msleep(50);
+    h.deliver();
+    EXPECT_EQ(h.tabs->rebuilds, rebuilds + 3);
 }

@@ -160,7 +160,6 @@ public:
         return mergeResult;
     }
     QList<RunningAppInfo> mergingStableBrowserWindows(QList<RunningAppInfo> apps) override { ++rebuilds; return apps; }
-    void prewarmVerticalRunningAppPolicy(const QList<RunningAppInfo>&) override {}
     bool reconcileBrowserProgramAccess(const QList<RunningAppInfo>&) override { ++reconciles; return false; }
     void pruneForceQuitRequests(const QList<RunningAppInfo>&) override {}
     void preserveChromeWindowMapping(const QList<RunningAppInfo>&) override {}

@@ -12,6 +12,7 @@
 #include <QScrollArea>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QWheelEvent>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
@@ -293,4 +294,42 @@ TEST_F(PanelViewTest, WithDefaultSettingsATileDraggedWithThePointerIsSavedAndKep
     QuaymarkConfigurationStoreEnvironment::install(&window, store.get());
     auto* restarted = make();
     EXPECT_EQ(restarted->tilesView()->tileStrip()->tileIDs(), dropped);
+}
+
+TEST_F(PanelViewTest, ReportsWheelEventsOverItsWindowOnlyAndEveryTileDrag)
+{
+    configure([](QuaymarkConfiguration& c) { c.appSettings.showShortcuts = false; });
+    auto* panel = make();
+    int scrolls = 0;
+    QList<bool> drags;
+    QObject::connect(panel, &PanelView::scrollActivity, [&] { ++scrolls; });
+    QObject::connect(panel, &PanelView::tileDragActiveChanged, [&](bool dragging) { drags << dragging; });
+
+    const auto wheelOver = [](QWidget* widget) {
+        const QPoint centre = widget->rect().center();
+        QWheelEvent wheel(centre, widget->mapToGlobal(centre), {}, QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        QApplication::sendEvent(widget, &wheel);
+    };
+    wheelOver(panel->listSection()->viewport());
+    EXPECT_GE(scrolls, 1);
+    const int overPanel = scrolls;
+    wheelOver(panel->tilesView()->tileStrip());
+    EXPECT_GT(scrolls, overPanel) << "the tiles are in the panel's window too";
+
+    QWidget other;
+    other.resize(100, 100);
+    const int before = scrolls;
+    wheelOver(&other);
+    EXPECT_EQ(scrolls, before) << "another window of the program";
+
+    auto* strip = panel->tilesView()->tileStrip();
+    strip->beginDrag(*strip->tileApp(0));
+    strip->finishDrag();
+    strip->finishDrag(); // no drag runs: nothing more
+    strip->beginDrag(*strip->tileApp(0));
+    EXPECT_EQ(drags, (QList<bool>{true, false, true}));
+    // The sections are made again (the tiles strip with them) in the middle of a drag.
+    configure([](QuaymarkConfiguration& c) { c.appSettings.showShortcuts = true; });
+    EXPECT_EQ(drags, (QList<bool>{true, false, true, false}));
 }

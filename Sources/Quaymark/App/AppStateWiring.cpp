@@ -1,0 +1,32 @@
+#include "App/AppStateWiring.hpp"
+
+#include "App/BackgroundReads.hpp"
+#include "App/PanelViewReports.hpp"
+#include "App/SettingsRepairs.hpp"
+#include "Persistence/QuaymarkConfigurationStore.hpp"
+#include "Services/TrashService.hpp"
+
+namespace quaymark::AppStateWiring {
+
+void installSeams(AppState::Environment& environment, const platform::Platform& platform,
+                  QuaymarkConfigurationStore& configuration)
+{
+    BackgroundReads::Sources sources;
+    sources.volumes = platform.volumes;
+    sources.networkConfiguration = platform.networkConfiguration;
+    sources.permissions = platform.permissions;
+    sources.userTrashDirectory =
+        environment.trashDirectory.isEmpty() ? TrashService::userTrashDirectory() : environment.trashDirectory;
+    sources.clock = environment.scheduler ? &environment.scheduler->clock() : nullptr;
+    environment.seams.backgroundReads = std::make_shared<BackgroundReads>(std::move(sources));
+    environment.seams.settingsRepair = std::make_shared<SettingsRepairs>(configuration.iconsFolder());
+}
+
+void installPanelSeams(AppState& state, std::shared_ptr<PanelPresenceSeam> panel, PanelView& view)
+{
+    auto reports = std::make_shared<PanelViewReports>(std::move(panel));
+    reports->follow(view, state);
+    state.seams().panel = std::move(reports);
+}
+
+} // namespace quaymark::AppStateWiring

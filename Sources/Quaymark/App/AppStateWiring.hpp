@@ -1,0 +1,29 @@
+#pragma once
+
+#include "Platform/Platform.hpp"
+#include "Stores/AppState.hpp"
+
+#include <memory>
+
+namespace quaymark {
+
+class PanelView;
+class PanelPresenceSeam;
+class QuaymarkConfigurationStore;
+
+// The seams of the central state that the program fills today, in the program's start-up.
+// Installed: the panel (with the views' scroll and drag reports), the background reads (volumes,
+// Trash, VPN, Full Disk Access) and the settings repairs (Trash shortcut, shortcut icons).
+// Left empty until their subsystems exist: browser tabs, tab previews, auto-quit actions,
+// conversations, the player and the system Dock.
+namespace AppStateWiring {
+
+// Before the state is created: creating it already repairs the stored settings.
+void installSeams(AppState::Environment& environment, const platform::Platform& platform,
+                  QuaymarkConfigurationStore& configuration);
+
+// Once the panel and its content exist: the panel's presence, with what its views report.
+void installPanelSeams(AppState& state, std::shared_ptr<PanelPresenceSeam> panel, PanelView& view);
+
+} // namespace AppStateWiring
+} // namespace quaymark

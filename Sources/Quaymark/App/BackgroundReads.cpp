@@ -1,0 +1,109 @@
+#include "App/BackgroundReads.hpp"
+
+#include "Foundation/SerialQueue.hpp"
+#include "Platform/NetworkConfigurationTool.hpp"
+#include "Platform/Permissions.hpp"
+#include "Platform/Volumes.hpp"
+#include "Services/MountedVolumeService.hpp"
+#include "Services/ShadowrocketService.hpp"
+#include "Services/TrashFileSystemSnapshotReader.hpp"
+#include "Services/TrashService.hpp"
+
+#include <QFileInfo>
+
+namespace quaymark {
+
+BackgroundReads::BackgroundReads(Sources sources)
+    : m_sources(std::move(sources))
+    , m_volumeQueue(std::make_unique<SerialQueue>(QStringLiteral("com.quaymark.volumes")))
+    , m_trashQueue(std::make_unique<SerialQueue>(QStringLiteral("com.quaymark.trashSummary")))
+    , m_vpnQueue(std::make_unique<SerialQueue>(QStringLiteral("com.quaymark.vpnState")))
+    , m_permissionQueue(std::make_unique<SerialQueue>(QStringLiteral("com.quaymark.fullDiskAccess")))
+{
+    if (!m_sources.clock)
+        m_sources.clock = &SystemClock::shared();
+}
+
+// The workers finish the read under way before the context goes; its answer is dropped.
+BackgroundReads::~BackgroundReads() = default;
+
+template <typename T>
+void BackgroundReads::run(SerialQueue& queue, std::function<T()> read, std::function<void(T)> done)
+{
+    QObject* receiver = &m_context;
+    queue.async([receiver, read = std::move(read), done = std::move(done)]() mutable {
+        T result = read();
+        QMetaObject::invokeMethod(
+            receiver, [done = std::move(done), result = std::move(result)]() mutable { done(std::move(result)); },
+            Qt::QueuedConnection);
+    });
+}
+
+void BackgroundReads::readMountedVolumes(bool canReadVolumeFiles, std::function<void(QList<MountedVolumeInfo>)> done)
+{
+    run<QList<MountedVolumeInfo>>(
+        *m_volumeQueue,
+        [volumes = m_sources.volumes, canReadVolumeFiles] { return MountedVolumeService(volumes).snapshot(canReadVolumeFiles); },
+        std::move(done));
+}
+
+void BackgroundReads::readTrash(const FullDiskAccessSnapshot& snapshot, std::function<void(TrashRead)> done)
+{
+    const bool includesVolumeTrashes = snapshot.effectiveState == FullDiskAccessEffectiveState::effective;
+    run<TrashRead>(
+        *m_trashQueue,
+        [volumes = m_sources.volumes, userTrash = m_sources.userTrashDirectory, includesVolumeTrashes] {
+            QStringList roots;
+            if (includesVolumeTrashes && volumes) {
+                for (const platform::MountedVolume& volume : volumes->mountedVolumes())
+                    roots.append(volume.path);
+            }
+            // Nothing was ever put into a Trash whose folder does not exist.
+            QStringList folders = TrashService::directories(includesVolumeTrashes, roots, userTrash);
+            folders.removeIf([](const QString& folder) { return !QFileInfo::exists(folder); });
+            TrashRead read;
+            if (folders.isEmpty()) {
+                read.info = TrashInfo{};
+                return read;
+            }
+            // The walk is bounded in real time: what a slow disk costs.
+            read.info = TrashFileSystemSnapshotReader::info(folders, trashReadTimeout, SystemClock::shared());
+            read.failed = !read.info;
+            return read;
+        },
+        std::move(done));
+}
+
+void BackgroundReads::readVpnConnected(std::function<void(bool)> done)
+{
+    run<bool>(
+        *m_vpnQueue, [tool = m_sources.networkConfiguration] { return ShadowrocketService(tool).isConnected(); },
+        std::move(done));
+}
+
+void BackgroundReads::sampleFullDiskAccess(std::function<void(FullDiskAccessSnapshot)> done)
+{
+    const Clock* clock = m_sources.clock;
+    run<FullDiskAccessSnapshot>(
+        *m_permissionQueue,
+        [permissions = m_sources.permissions, generations = &m_fullDiskAccessGeneration] {
+            FullDiskAccessSnapshot snapshot;
+            snapshot.systemStatus = permissions ? permissions->status(platform::PrivacyPermission::FullDiskAccess)
+                                                : platform::PermissionStatus::Unknown;
+            // A grant is in force at once here: no restart is needed to pick it up.
+            snapshot.effectiveState = snapshot.systemStatus == platform::PermissionStatus::Allowed
+                                          ? FullDiskAccessEffectiveState::effective
+                                          : FullDiskAccessEffectiveState::unavailable;
+            snapshot.generation = ++*generations;
+            return snapshot;
+        },
+        // The sample time comes from the clock on the main thread.
+        [clock, done = std::move(done)](FullDiskAccessSnapshot snapshot) {
+            snapshot.sampledAt = clock->now();
+            done(std::move(snapshot));
+        });
+}
+
+void BackgroundReads::applyToSnapshotStore(const FullDiskAccessSnapshot&) {}
+
+} // namespace quaymark

@@ -1,0 +1,41 @@
+#include "Services/MountedVolumeService.hpp"
+
+#include "Models/StandardizedPath.hpp"
+#include "Platform/Volumes.hpp"
+
+#include <QCollator>
+
+#include <algorithm>
+
+namespace quaymark {
+
+MountedVolumeService::MountedVolumeService(std::shared_ptr<platform::Volumes> volumes) : m_volumes(std::move(volumes)) {}
+
+QList<MountedVolumeInfo> MountedVolumeService::snapshot(bool canReadVolumeFiles) const
+{
+    Q_UNUSED(canReadVolumeFiles);
+    QList<MountedVolumeInfo> result;
+    if (!m_volumes)
+        return result;
+    for (const platform::MountedVolume& volume : m_volumes->mountedVolumes()) {
+        MountedVolumeInfo info;
+        info.id = standardizedPath(volume.path);
+        info.name = volume.name.isEmpty() ? QUrl::fromLocalFile(volume.path).fileName() : volume.name;
+        info.mountURL = QUrl::fromLocalFile(volume.path);
+        if (!volume.deviceIdentifier.isEmpty())
+            info.deviceIdentifier = volume.deviceIdentifier;
+        info.isReadOnly = volume.isReadOnly;
+        info.isNetwork = volume.isNetwork;
+        info.totalCapacity = volume.totalCapacity;
+        info.availableCapacity = volume.availableCapacity;
+        result.append(std::move(info));
+    }
+    QCollator collator;
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    std::stable_sort(result.begin(), result.end(), [&](const MountedVolumeInfo& a, const MountedVolumeInfo& b) {
+        return collator.compare(a.name, b.name) < 0;
+    });
+    return result;
+}
+
+} // namespace quaymark

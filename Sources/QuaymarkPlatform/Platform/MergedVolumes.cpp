@@ -1,0 +1,66 @@
+#include "Platform/MergedVolumes.hpp"
+
+#include <QSet>
+
+#include <vector>
+
+namespace quaymark::platform {
+
+namespace {
+
+// Holds the sources' sessions for as long as it lives and repeats their events.
+class RelayedDiskSession final : public DiskSession {
+public:
+    void relay(std::shared_ptr<DiskSession> session)
+    {
+        connect(session.get(), &DiskSession::diskAppeared, this, &DiskSession::diskAppeared);
+        connect(session.get(), &DiskSession::diskDisappeared, this, &DiskSession::diskDisappeared);
+        connect(session.get(), &DiskSession::volumePathChanged, this, &DiskSession::volumePathChanged);
+        m_sessions.push_back(std::move(session));
+    }
+    bool isEmpty() const { return m_sessions.empty(); }
+
+private:
+    std::vector<std::shared_ptr<DiskSession>> m_sessions;
+};
+
+} // namespace
+
+MergedVolumes::MergedVolumes(QList<std::shared_ptr<Volumes>> sources, QObject* parent)
+    : Volumes(parent), m_sources(std::move(sources))
+{
+    m_sources.removeAll(nullptr);
+    for (const auto& source : std::as_const(m_sources)) {
+        connect(source.get(), &Volumes::didMount, this, &Volumes::didMount);
+        connect(source.get(), &Volumes::didUnmount, this, &Volumes::didUnmount);
+    }
+}
+
+QList<MountedVolume> MergedVolumes::mountedVolumes() const
+{
+    QList<MountedVolume> volumes;
+    QSet<QString> paths;
+    for (const auto& source : m_sources) {
+        for (MountedVolume& volume : source->mountedVolumes()) {
+            if (paths.contains(volume.path))
+                continue;
+            paths.insert(volume.path);
+            volumes.append(std::move(volume));
+        }
+    }
+    return volumes;
+}
+
+std::shared_ptr<DiskSession> MergedVolumes::openDiskSession()
+{
+    auto relayed = std::make_shared<RelayedDiskSession>();
+    for (const auto& source : std::as_const(m_sources)) {
+        if (auto session = source->openDiskSession())
+            relayed->relay(std::move(session));
+    }
+    if (relayed->isEmpty())
+        return nullptr;
+    return relayed;
+}
+
+} // namespace quaymark::platform

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "Platform/Volumes.hpp"
+
+#include <QList>
+
+#include <memory>
+
+namespace quaymark::platform {
+
+// Several volume sources seen as one: their volumes in the order of the sources (a path listed
+// by an earlier source is not listed again), their mount notifications, and one disk-event
+// session that relays the sessions each source opens.
+class MergedVolumes final : public Volumes {
+    Q_OBJECT
+public:
+    explicit MergedVolumes(QList<std::shared_ptr<Volumes>> sources, QObject* parent = nullptr);
+
+    QList<MountedVolume> mountedVolumes() const override;
+    // None when no source opens a session.
+    std::shared_ptr<DiskSession> openDiskSession() override;
+
+private:
+    QList<std::shared_ptr<Volumes>> m_sources;
+};
+
+} // namespace quaymark::platform

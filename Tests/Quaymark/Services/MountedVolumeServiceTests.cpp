@@ -1,0 +1,63 @@
+#include "Services/MountedVolumeService.hpp"
+
+#include "Simulated/SimulatedDesktop.hpp"
+
+#include "QtPrinters.hpp"
+
+#include <gtest/gtest.h>
+
+using namespace quaymark;
+
+namespace {
+
+platform::MountedVolume volume(const QString& name, const QString& path)
+{
+    platform::MountedVolume v;
+    v.name = name;
+    v.path = path;
+    return v;
+}
+
+TEST(MountedVolumeService, ListsEveryMountedVolumeByNameWithItsFacts)
+{
+    platform::SimulatedDesktopState state;
+    auto share = volume("share", "/Volumes/share/");
+    share.isNetwork = true;
+    share.totalCapacity = 4000;
+    share.availableCapacity = 1000;
+    auto usb = volume("USB", "/Volumes/USB");
+    usb.deviceIdentifier = "disk4s1";
+    usb.isReadOnly = true;
+    state.volumes = {usb, share, volume("alpha", "/Volumes/alpha"), volume("Beta", "/Volumes/Beta"),
+                     volume("", "/media/ann/Unnamed")};
+    auto desktop = std::make_shared<platform::SimulatedDesktop>(std::move(state));
+
+    const auto volumes = MountedVolumeService(desktop->platform().volumes).snapshot(false);
+    QStringList names;
+    for (const auto& v : volumes)
+        names << v.name;
+    // Sorted by name, ignoring case; a volume without a name is called by its folder.
+    EXPECT_EQ(names, (QStringList{"alpha", "Beta", "share", "Unnamed", "USB"}));
+
+    const MountedVolumeInfo& shared = volumes[2];
+    EXPECT_EQ(shared.id, QString("/Volumes/share")); // the standardised mount path
+    EXPECT_EQ(shared.mountURL, QUrl::fromLocalFile("/Volumes/share/"));
+    EXPECT_TRUE(shared.isMounted());
+    EXPECT_TRUE(shared.isNetwork);
+    EXPECT_EQ(shared.totalCapacity, 4000);
+    EXPECT_EQ(shared.availableCapacity, 1000);
+    EXPECT_EQ(shared.deviceIdentifier, std::nullopt);
+    EXPECT_FALSE(shared.isDiskImage());
+
+    const MountedVolumeInfo& stick = volumes[4];
+    EXPECT_EQ(stick.deviceIdentifier, QString("disk4s1"));
+    EXPECT_TRUE(stick.isReadOnly);
+    EXPECT_EQ(stick.totalCapacity, std::nullopt);
+}
+
+TEST(MountedVolumeService, NoVolumesWithoutAVolumeList)
+{
+    EXPECT_TRUE(MountedVolumeService(nullptr).snapshot(true).isEmpty());
+}
+
+} // namespace
