@@ -35,12 +35,12 @@ endfunction()
 
 # Precompiled headers: the standard and QtCore headers that nearly every source of the platform
 # layer and of the program library includes anyway (through our own headers), parsed once per
-# library instead of once per source. On our build machines loading a precompiled header costs
-# about as much as parsing what it holds, so a header that only some sources include (widgets,
-# painting, JSON, coroutines, the test frameworks) would slow the others down: such headers stay
-# out, and so do our own (they change too often). Each source still includes what it uses, so it
-# builds without them too (configure with -DCMAKE_DISABLE_PRECOMPILE_HEADERS=ON to check).
-set(QUAYMARK_PRECOMPILED_HEADERS
+# library instead of once per source (with QUAYMARK_PRECOMPILED_HEADERS). Loading a precompiled
+# header costs something too, so a header that only some sources include (widgets, painting, JSON,
+# coroutines, the test frameworks) would slow the others down: such headers stay out, and so do our
+# own (they change too often). The core library and the test programs built slower with theirs.
+# Each source still includes what it uses, so it builds without them too.
+set(QUAYMARK_PCH_HEADERS
   <algorithm> <array> <chrono> <cmath> <functional> <map> <memory> <optional> <string>
   <unordered_map> <utility> <variant> <vector>
   <QByteArray> <QDateTime> <QHash> <QList> <QObject> <QPointF> <QRectF> <QSet> <QString>
@@ -66,7 +66,7 @@ function(quaymark_static_library name)
   target_link_libraries(${name} PUBLIC ${ARG_PUBLIC_LINK})
   target_compile_definitions(${name} PUBLIC QT_NO_KEYWORDS)
   quaymark_warnings(${name})
-  if(ARG_PRECOMPILE)
+  if(ARG_PRECOMPILE AND QUAYMARK_PRECOMPILED_HEADERS)
     quaymark_precompile_headers(${name} ${ARG_PRECOMPILE})
   endif()
 endfunction()
