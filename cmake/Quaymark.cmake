@@ -33,9 +33,32 @@ function(quaymark_moc_follows_sources target sources)
   endif()
 endfunction()
 
-# quaymark_static_library(<name> DIRS <dir>... [PUBLIC_LINK <lib>...] [INCLUDE <dir>...])
+# Precompiled headers: the standard and QtCore headers that nearly every source of the platform
+# layer and of the program library includes anyway (through our own headers), parsed once per
+# library instead of once per source (with QUAYMARK_PRECOMPILED_HEADERS). Loading a precompiled
+# header costs something too, so a header that only some sources include (widgets, painting, JSON,
+# coroutines, the test frameworks) would slow the others down: such headers stay out, and so do our
+# own (they change too often). The core library and the test programs built slower with theirs.
+# Each source still includes what it uses, so it builds without them too.
+set(QUAYMARK_PCH_HEADERS
+  <algorithm> <array> <chrono> <cmath> <functional> <map> <memory> <optional> <string>
+  <unordered_map> <utility> <variant> <vector>
+  <QByteArray> <QDateTime> <QHash> <QList> <QObject> <QPointF> <QRectF> <QSet> <QString>
+  <QStringList> <QUrl> <QVariant>)
+
+# quaymark_precompile_headers(<target> <header>...): precompile the headers for the target.
+function(quaymark_precompile_headers target)
+  target_precompile_headers(${target} PRIVATE ${ARGN})
+  # ccache's preprocessor mode then sees the precompiled header itself, and checks it.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    target_compile_options(${target} PRIVATE -fpch-preprocess)
+  endif()
+endfunction()
+
+# quaymark_static_library(<name> DIRS <dir>... [PUBLIC_LINK <lib>...] [INCLUDE <dir>...]
+#                         [PRECOMPILE <header>...])
 function(quaymark_static_library name)
-  cmake_parse_arguments(ARG "" "" "DIRS;PUBLIC_LINK;INCLUDE" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "DIRS;PUBLIC_LINK;INCLUDE;PRECOMPILE" ${ARGN})
   quaymark_collect_sources(sources ${ARG_DIRS})
   add_library(${name} STATIC ${sources})
   quaymark_moc_follows_sources(${name} "${sources}")
@@ -43,4 +66,7 @@ function(quaymark_static_library name)
   target_link_libraries(${name} PUBLIC ${ARG_PUBLIC_LINK})
   target_compile_definitions(${name} PUBLIC QT_NO_KEYWORDS)
   quaymark_warnings(${name})
+  if(ARG_PRECOMPILE AND QUAYMARK_PRECOMPILED_HEADERS)
+    quaymark_precompile_headers(${name} ${ARG_PRECOMPILE})
+  endif()
 endfunction()

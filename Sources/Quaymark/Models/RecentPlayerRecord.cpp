@@ -3,6 +3,7 @@
 #include "Models/NowPlayingInfo.hpp"
 
 #include <QBuffer>
+#include <QImage>
 
 #include <algorithm>
 #include <cmath>

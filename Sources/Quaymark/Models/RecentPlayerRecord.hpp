@@ -4,11 +4,12 @@
 #include "Models/MediaCommand.hpp"
 
 #include <QByteArray>
-#include <QImage>
 #include <QString>
 #include <QUrl>
 
 #include <optional>
+
+class QImage;
 
 namespace quaymark {
 
