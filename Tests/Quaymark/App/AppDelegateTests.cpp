@@ -446,7 +446,7 @@ TEST_F(AppDelegateTest, TheVpnTileIsDimmedOnlyWhileTheSimulatedVpnIsDisconnected
     AppState* started = startDemo(demo);
     ASSERT_NE(started, nullptr);
     AppState& state = *started;
-    auto* view = demo.delegate->mainPanel()->panel().panel()->findChild<PanelView*>();
+    auto* view = dynamic_cast<DockPanel*>(demo.delegate->mainPanel()->panel().panel())->findChild<PanelView*>();
     ASSERT_TRUE(view && view->tilesView());
     HorizontalTileStrip& strip = *view->tilesView()->tileStrip();
     auto& vpn = demo.desktop->networkConfiguration();
@@ -651,7 +651,7 @@ TEST_F(AppDelegateTest, ScrollingThePanelAndDraggingATilePauseItsRefreshes)
     AppState* started = startDemo(demo);
     ASSERT_NE(started, nullptr);
     AppState& state = *started;
-    auto* view = demo.delegate->mainPanel()->panel().panel()->findChild<PanelView*>();
+    auto* view = dynamic_cast<DockPanel*>(demo.delegate->mainPanel()->panel().panel())->findChild<PanelView*>();
     ASSERT_TRUE(view && view->tilesView() && view->listSection());
 
     // A wheel over the list stamps the scroll; the next tick then leaves out its batched refresh.

@@ -95,7 +95,7 @@ protected:
     // The window's geometry back in AppKit coordinates.
     QRectF windowFrame() const
     {
-        return platform::ScreenGeometry::toAppKit(QRectF(panelWindow()->geometry()), kPrimaryFrame);
+        return platform::ScreenGeometry::toAppKit(QRectF(panelWindow()->frame()), kPrimaryFrame);
     }
 
     QTemporaryDir folder;
