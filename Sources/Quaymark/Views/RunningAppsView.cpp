@@ -840,9 +840,30 @@ void HorizontalTileStrip::finishDrag()
 namespace {
 
 constexpr char kCurrentRowProperty[] = "quaymarkCurrentRow";
+constexpr char kHoveredRowProperty[] = "quaymarkHoveredRow";
 
-// The padded stack of a section's rows. It draws the current-item card behind a row marked
-// current, reaching past the row on the left and right and a little above and below it.
+// A row's background: the current-item card behind the current row, else the hover fill behind
+// the hovered one; `area` is the row's rectangle already reaching past the row.
+void paintRowBackground(QPainter& painter, const QWidget* row, const QRectF& area)
+{
+    const double radius = RunningAppsMetrics::rowHoverCornerRadius;
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    if (row->property(kCurrentRowProperty).toBool()) {
+        painter.setBrush(QColor(0, 0, 0, int(255 * 0.08)));
+        painter.drawRoundedRect(area.translated(0, 0.5), radius, radius);
+        painter.setBrush(QuaymarkThemeColors::currentItemCard().resolve());
+        painter.drawRoundedRect(area, radius, radius);
+    } else if (row->property(kHoveredRowProperty).toBool()) {
+        QColor fill = QuaymarkSystemColors::label().resolve();
+        fill.setAlphaF(fill.alphaF() * RunningAppsMetrics::rowHoverOpacity);
+        painter.setBrush(fill);
+        painter.drawRoundedRect(area, radius, radius);
+    }
+}
+
+// The padded stack of a section's rows. It draws each row's background, reaching past the row on
+// the left and right and a little above and below it.
 class SectionContent final : public QWidget {
 public:
     using QWidget::QWidget;
@@ -850,26 +871,60 @@ public:
 protected:
     void paintEvent(QPaintEvent*) override
     {
-        const auto rows = findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
-        for (QWidget* row : rows) {
-            if (!row->isVisible() || !row->property(kCurrentRowProperty).toBool())
-                continue;
-            QPainter painter(this);
-            painter.setRenderHint(QPainter::Antialiasing);
-            const double inset = RunningAppsMetrics::rowHoverInset;
-            const double outset = RunningAppsMetrics::windowHoverVerticalOutset;
-            const QRectF card = QRectF(row->geometry()).adjusted(-inset, -outset, inset, outset);
-            const double radius = RunningAppsMetrics::rowHoverCornerRadius;
-            painter.setPen(Qt::NoPen);
-            painter.setBrush(QColor(0, 0, 0, int(255 * 0.08)));
-            painter.drawRoundedRect(card.translated(0, 0.5), radius, radius);
-            painter.setBrush(QuaymarkThemeColors::currentItemCard().resolve());
-            painter.drawRoundedRect(card, radius, radius);
-        }
+        QPainter painter(this);
+        const double inset = RunningAppsMetrics::rowHoverInset;
+        const double outset = RunningAppsMetrics::windowHoverVerticalOutset;
+        for (QWidget* row : findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+            if (row->isVisible())
+                paintRowBackground(painter, row, QRectF(row->geometry()).adjusted(-inset, -outset, inset, outset));
+    }
+};
+
+// The application's title row: its padding already reaches past the icon and name as far as a
+// row background does on the left and right; above and below the background keeps to the row's
+// vertical outset.
+class AppTitleRow final : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        const double inset = RunningAppsMetrics::appRowVerticalInset - RunningAppsMetrics::windowHoverVerticalOutset;
+        paintRowBackground(painter, this, QRectF(rect()).adjusted(0, inset, 0, -inset));
     }
 };
 
 } // namespace
+
+// The icon of a list row: the artwork alone in its square, so that the row centres the square
+// itself with the row's text. Application icons leave room around their artwork; drawn 1.22
+// times larger, as the group headers draw theirs, the artwork fills the square.
+class RunningAppRowIcon final : public QWidget {
+public:
+    explicit RunningAppRowIcon(QWidget* parent) : QWidget(parent)
+    {
+        const int side = int(RunningAppsMetrics::windowRowIconSize);
+        setFixedSize(side, side);
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+    void setImage(std::optional<QPixmap> image)
+    {
+        m_image = std::move(image);
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        AppIconPainter::paintIcon(painter, QRectF(rect()), m_image, RunningAppsMetrics::tileVisibleScale);
+    }
+
+private:
+    std::optional<QPixmap> m_image;
+};
 
 RunningAppListRow::RunningAppListRow(RunningAppsState* state, QWidget* parent)
     : QWidget(parent)
@@ -880,7 +935,7 @@ RunningAppListRow::RunningAppListRow(RunningAppsState* state, QWidget* parent)
     m_layout->setSpacing(0);
 
     const int overhang = RunningAppsVerticalList::horizontalOverhang;
-    m_title = new QWidget(this);
+    m_title = new AppTitleRow(this);
     m_title->setObjectName(QStringLiteral("appTitleRow"));
     m_title->setCursor(Qt::PointingHandCursor);
     m_title->installEventFilter(this);
@@ -888,9 +943,7 @@ RunningAppListRow::RunningAppListRow(RunningAppsState* state, QWidget* parent)
     titleLayout->setContentsMargins(overhang, int(RunningAppsMetrics::appRowVerticalInset), overhang,
                                     int(RunningAppsMetrics::appRowVerticalInset));
     titleLayout->setSpacing(int(RunningAppsMetrics::titleGap));
-    m_icon = new AppIconView(m_title);
-    m_icon->setIconSize(RunningAppsMetrics::windowRowIconSize);
-    m_icon->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_icon = new RunningAppRowIcon(m_title);
     m_name = new QLabel(m_title);
     m_name->setAttribute(Qt::WA_TransparentForMouseEvents);
     titleLayout->addWidget(m_icon, 0, Qt::AlignVCenter);
@@ -913,9 +966,9 @@ void RunningAppListRow::update(const RunningAppInfo& app, const RunningAppsListB
     const qint64 iconKey = app.icon ? app.icon->cacheKey() : 0;
     if (iconKey != m_iconKey) {
         m_iconKey = iconKey;
-        m_icon->setImage(pixmapFor(app, RunningAppsMetrics::windowRowIconSize, devicePixelRatioF()));
+        m_icon->setImage(pixmapFor(app, RunningAppsMetrics::windowRowIconSize * RunningAppsMetrics::tileVisibleScale,
+                                   devicePixelRatioF()));
     }
-    m_icon->setBadgeCount(app.notificationBadgeCount);
     if (m_name->text() != app.name) {
         m_name->setText(app.name);
         m_title->setAccessibleName(app.name);
@@ -1006,6 +1059,7 @@ void RunningAppListRow::buildSections(const RunningAppsListBlock& block, const Q
             windowRow->setContentsMargins(int(RunningAppsMetrics::windowRowIconSize + RunningAppsMetrics::titleGap), 0, 0, 0);
             windowRow->setCursor(Qt::PointingHandCursor);
             windowRow->installEventFilter(this);
+            quaymarkTip(windowRow, windowRow->text());
             m_windowRows.append({windowRow, *section.window});
             contentLayout->addWidget(windowRow);
         }
@@ -1058,8 +1112,23 @@ QList<quint32> RunningAppListRow::currentWindowIDs() const
     return ids;
 }
 
+bool RunningAppListRow::isHovered(const QWidget* row)
+{
+    return row && row->property(kHoveredRowProperty).toBool();
+}
+
 bool RunningAppListRow::eventFilter(QObject* watched, QEvent* event)
 {
+    if (event->type() == QEvent::Enter || event->type() == QEvent::Leave) {
+        if (auto* widget = qobject_cast<QWidget*>(watched)) {
+            widget->setProperty(kHoveredRowProperty, event->type() == QEvent::Enter);
+            // The title row draws its own background; a window row's is drawn by its section.
+            if (widget == m_title)
+                widget->update();
+            else if (QWidget* content = widget->parentWidget())
+                content->update();
+        }
+    }
     if (event->type() == QEvent::MouseButtonRelease) {
         auto* mouse = static_cast<QMouseEvent*>(event);
         auto* widget = qobject_cast<QWidget*>(watched);

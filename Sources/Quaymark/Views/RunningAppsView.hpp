@@ -22,8 +22,8 @@ class QVBoxLayout;
 
 namespace quaymark {
 
-class AppIconView;
 class IconDragWindow;
+class RunningAppRowIcon;
 class RunningAppsState;
 
 // Which part of the running-apps area a view draws.
@@ -61,10 +61,13 @@ inline constexpr double listItemSpacing = 6;
 inline constexpr double appRowVerticalInset = 5;
 inline constexpr double rowHoverInset = 5;
 inline constexpr double rowHoverCornerRadius = 5;
+inline constexpr double rowHoverOpacity = 0.06;
 inline constexpr double windowHoverVerticalOutset = 2.5;
 inline constexpr double groupHeaderHeight = 26;
 inline constexpr double windowRowIconSize = 18;
 inline constexpr double baseHorizontalAppGridSpacing = 8;
+// Application icons are drawn this much larger than their frames (their artwork leaves room
+// around it): on the tiles and on the list's title rows.
 inline constexpr double tileVisibleScale = 1.22;
 // The tiles' icon size: clamped to 22...64, 34 when not finite.
 double clampedIconSize(double size);
@@ -89,7 +92,7 @@ public:
     RunningAppsContentScope scope() const { return m_scope; }
     void setIconSize(double iconSize);
     double iconSize() const { return m_layout.iconSize; }
-    // The room kept around the grid for the badges and the enlarged artwork.
+    // The room kept around the grid for the badges and the enlarged artwork, magnified.
     int overhang() const { return m_overhang; }
     QStringList tileIDs() const;
     // The record behind tile i, as the central state published it last.
@@ -214,7 +217,9 @@ private:
 
 // One application of the vertical list: its title row and its group sections. The row always
 // holds the latest records of its application and windows; its widgets are made again only when
-// what they draw changed.
+// what they draw changed. The title and window rows show the hover fill while the pointer is over
+// them, the current window's row the current-item card; the list's icons carry no badges (the
+// tiles show the notification counts).
 class RunningAppListRow : public QWidget {
     Q_OBJECT
 public:
@@ -233,6 +238,8 @@ public:
     // The window rows, in order, and the windows whose row carries the current-item card.
     QList<QWidget*> windowRows() const;
     QList<quint32> currentWindowIDs() const;
+    // Whether a title or window row shows the hover fill.
+    static bool isHovered(const QWidget* row);
     // How many times the sections were made (for checking that unchanged rows keep their widgets).
     int sectionBuildCount() const { return m_sectionBuilds; }
 
@@ -255,7 +262,7 @@ private:
     RunningAppInfo m_app;
     QVBoxLayout* m_layout = nullptr;
     QWidget* m_title = nullptr;
-    AppIconView* m_icon = nullptr;
+    RunningAppRowIcon* m_icon = nullptr;
     QLabel* m_name = nullptr;
     QWidget* m_sections = nullptr;
     QList<WindowRow> m_windowRows;

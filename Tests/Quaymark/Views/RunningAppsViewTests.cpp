@@ -2,7 +2,11 @@
 
 #include "RunningAppsFixtures.hpp"
 #include "Persistence/QuaymarkSetting.hpp"
+#include "Support/AppNameTooltip.hpp"
 
+#include <QApplication>
+#include <QLabel>
+#include <QLayout>
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
@@ -239,6 +243,96 @@ TEST_F(RunningAppsViewTest, TheActiveWindowsRowCarriesTheCurrentItemCard)
     list->setActiveWindowID(std::nullopt);
     EXPECT_TRUE(safari->currentWindowIDs().isEmpty());
     EXPECT_EQ(safari->grab().toImage().pixelColor(probe), before);
+}
+
+TEST_F(RunningAppsViewTest, TitleRowsCentreTheirIconWithTheNameAndCarryNoBadge)
+{
+    feed();
+    auto* list = make(RunningAppsContentScope::verticalOnly)->verticalList();
+    for (const auto& app : state.apps) {
+        SCOPED_TRACE(app.name.toStdString());
+        QWidget* title = list->row(app.id)->titleRow();
+        QWidget* icon = title->layout()->itemAt(0)->widget();
+        auto* name = title->findChild<QLabel*>();
+        ASSERT_TRUE(icon && name);
+        // The icon's own 18-point square, centred on the name's line.
+        EXPECT_EQ(icon->size(), QSize(18, 18));
+        EXPECT_NEAR(QRectF(icon->geometry()).center().y(), QRectF(name->geometry()).center().y(), 0.5);
+        // Mail's count stays on its tile: no badge red anywhere in the row.
+        const QImage image = title->grab().toImage();
+        int red = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                const QColor c = image.pixelColor(x, y);
+                red += c.red() > 200 && c.green() < 110 && c.blue() < 110;
+            }
+        EXPECT_EQ(red, 0);
+    }
+}
+
+TEST_F(RunningAppsViewTest, HoveredRowsShowTheHoverFillUnderTheCurrentItemCard)
+{
+    state.apps[0].windows.append(makeWindow(102, 11, QStringLiteral("Docs"), QStringLiteral("com.apple.Safari")));
+    showWindowRows();
+    feed();
+    auto* list = make(RunningAppsContentScope::verticalOnly)->verticalList();
+    RunningAppListRow* safari = list->row(state.apps[0].id);
+    QWidget* docs = safari->windowRows()[1];
+    QWidget* title = safari->titleRow();
+    auto colourAt = [&](QWidget* row, QPoint point) { return safari->grab().toImage().pixelColor(row->mapTo(safari, point)); };
+    // In the fills' overhang: left of a window row, and at the title row's leading edge.
+    const QPoint besideDocs(-3, docs->height() / 2);
+    const QPoint titleEdge(2, title->height() / 2);
+    const QColor plain = colourAt(docs, besideDocs);
+    const QColor plainTitle = colourAt(title, titleEdge);
+
+    auto send = [](QWidget* row, QEvent::Type type) {
+        QEvent event(type);
+        QApplication::sendEvent(row, &event);
+    };
+    for (QWidget* row : {docs, title}) {
+        const QPoint probe = row == docs ? besideDocs : titleEdge;
+        const QColor before = row == docs ? plain : plainTitle;
+        send(row, QEvent::Enter);
+        EXPECT_TRUE(RunningAppListRow::isHovered(row));
+        const QColor hovered = colourAt(row, probe);
+        EXPECT_NE(hovered, before);
+        EXPECT_LT(hovered.lightness(), before.lightness()) << "a faint tint of the text colour";
+        send(row, QEvent::Leave);
+        EXPECT_FALSE(RunningAppListRow::isHovered(row));
+        EXPECT_EQ(colourAt(row, probe), before);
+    }
+
+    // The current window's card wins over the hover fill.
+    list->setActiveWindowID(102);
+    const QColor card = colourAt(docs, besideDocs);
+    send(docs, QEvent::Enter);
+    EXPECT_EQ(colourAt(docs, besideDocs), card);
+    EXPECT_NE(card, plain);
+}
+
+TEST_F(RunningAppsViewTest, AWindowRowsTooltipIsItsTitle)
+{
+    ManualScheduler scheduler;
+    AppNameTooltipEnvironment environment;
+    environment.scheduler = &scheduler;
+    environment.clock = &scheduler.clock();
+    AppNameTooltipEnvironment::install(environment);
+    AppNameTooltipCoordinator::resetForTesting();
+    showWindowRows();
+    feed();
+    auto* list = make(RunningAppsContentScope::verticalOnly)->verticalList();
+    QWidget* row = list->row(state.apps[2].id)->windowRows().value(0);
+    ASSERT_NE(row, nullptr);
+    QEvent enter(QEvent::Enter);
+    QApplication::sendEvent(row, &enter);
+    scheduler.advance(seconds(QuaymarkTipAnchor::kDelaySeconds + 0.01));
+    EXPECT_EQ(AppNameTooltipWindowService::shared().visibleText(), QStringLiteral("zsh"));
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(row, &leave);
+    EXPECT_FALSE(AppNameTooltipWindowService::shared().isVisible());
+    AppNameTooltipWindowService::shared().hide();
+    AppNameTooltipEnvironment::install({});
 }
 
 TEST_F(RunningAppsViewTest, TheFrontmostApplicationsWindowInFrontBecomesTheActiveWindow)
