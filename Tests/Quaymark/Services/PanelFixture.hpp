@@ -88,9 +88,10 @@ protected:
         return std::nullopt;
     }
     // The window's geometry back in AppKit coordinates.
+    // The panel's own frame, without the margins its shadow is painted into.
     QRectF windowFrame() const
     {
-        return platform::ScreenGeometry::toAppKit(QRectF(controller->panel()->geometry()), kPrimaryFrame);
+        return platform::ScreenGeometry::toAppKit(QRectF(controller->panel()->frame()), kPrimaryFrame);
     }
 
     QTemporaryDir folder;
