@@ -1,7 +1,9 @@
 #include "Support/IconDragWindow.hpp"
 
 #include "Support/QuaymarkMotion.hpp"
+#include "Support/QuaymarkWindowShadow.hpp"
 
+#include <QBitmap>
 #include <QPainter>
 
 #include <cmath>
@@ -36,6 +38,19 @@ void IconDragWindow::present(const QPixmap& image, const QRectF& frame, QPointF 
     m_grab = grab;
     m_presented = true;
     setGeometry(frame.toAlignedRect());
+    // Where nothing is composited (a bare X server) transparent pixels would show black: the window
+    // takes the image's shape instead. The shadows go by the same test.
+    if (QuaymarkWindowShadow::paintedByProgram()) {
+        clearMask();
+    } else {
+        QImage shape(size(), QImage::Format_ARGB32_Premultiplied);
+        shape.fill(Qt::transparent);
+        QPainter painter(&shape);
+        painter.drawPixmap(QRectF(m_frame.topLeft() - QPointF(geometry().topLeft()), m_frame.size()), m_image,
+                           QRectF(QPointF(0, 0), m_image.size()));
+        painter.end();
+        setMask(QBitmap::fromImage(shape.createAlphaMask()));
+    }
     update();
     show();
     raise();

@@ -92,7 +92,7 @@ protected:
     }
     // The real window the controller built (none before the first configure).
     DockPanel* panelWindow() const { return dynamic_cast<DockPanel*>(controller->panel()); }
-    // The window's geometry back in AppKit coordinates.
+    // The panel's own frame, without the margins its shadow is painted into.
     QRectF windowFrame() const
     {
         return platform::ScreenGeometry::toAppKit(QRectF(panelWindow()->frame()), kPrimaryFrame);

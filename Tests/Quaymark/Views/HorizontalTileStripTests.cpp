@@ -460,19 +460,23 @@ TEST_F(HorizontalTileStripTest, TheRunningLightIsDrawnApartFromTheIconAndOnlyFor
     auto* strip = make()->tileStrip();
     const QImage image = strip->grab().toImage();
     const QColor background = image.pixelColor(1, 1);
-    auto at = [&](int tile, double dy) {
+    // The pixel in the icon's middle column, `row` pixels below its frame's bottom edge.
+    auto at = [&](int tile, int row) {
         const QRect frame = strip->tileFrame(tile);
-        return image.pixelColor(QPointF(frame.center().x() + 0.5, frame.top() + frame.height() + dy).toPoint());
+        return image.pixelColor(frame.x() + frame.width() / 2, frame.y() + frame.height() + row);
     };
     // Running: the icon's artwork ends above its frame's bottom edge, a gap, then the light's dot
-    // (3 points high, 3 to 6 below the edge), then nothing.
+    // in the three rows 3 to 6 points below the edge, then nothing.
     EXPECT_EQ(at(0, -4), QColor(20, 120, 220));
-    EXPECT_EQ(at(0, 1.5), background);
-    EXPECT_NE(at(0, 4.5), background);
-    EXPECT_LT(at(0, 4.5).lightness(), background.lightness());
-    EXPECT_EQ(at(0, 7.5), background);
+    for (int row : {0, 1, 2, 6, 7})
+        EXPECT_EQ(at(0, row), background) << row;
+    for (int row : {3, 4, 5}) {
+        EXPECT_NE(at(0, row), background) << row;
+        EXPECT_LT(at(0, row).lightness(), background.lightness()) << row;
+    }
     // Not running: no light.
-    EXPECT_EQ(at(1, 4.5), background);
+    for (int row : {3, 4, 5})
+        EXPECT_EQ(at(1, row), background) << row;
 }
 
 TEST_F(HorizontalTileStripTest, TheHoveredTileGrowsAboutItsCentreOnlyWithMotionAndNotWhileDragging)

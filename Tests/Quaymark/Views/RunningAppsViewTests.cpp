@@ -280,16 +280,18 @@ TEST_F(RunningAppsViewTest, HoveredRowsShowTheHoverFillUnderTheCurrentItemCard)
     QWidget* docs = safari->windowRows()[1];
     QWidget* title = safari->titleRow();
     auto colourAt = [&](QWidget* row, QPoint point) { return safari->grab().toImage().pixelColor(row->mapTo(safari, point)); };
+    auto send = [](QWidget* row, QEvent::Type type) {
+        QEvent event(type);
+        QApplication::sendEvent(row, &event);
+    };
+    // Wherever the pointer happens to be, it starts outside both rows.
+    send(docs, QEvent::Leave);
+    send(title, QEvent::Leave);
     // In the fills' overhang: left of a window row, and at the title row's leading edge.
     const QPoint besideDocs(-3, docs->height() / 2);
     const QPoint titleEdge(2, title->height() / 2);
     const QColor plain = colourAt(docs, besideDocs);
     const QColor plainTitle = colourAt(title, titleEdge);
-
-    auto send = [](QWidget* row, QEvent::Type type) {
-        QEvent event(type);
-        QApplication::sendEvent(row, &event);
-    };
     for (QWidget* row : {docs, title}) {
         const QPoint probe = row == docs ? besideDocs : titleEdge;
         const QColor before = row == docs ? plain : plainTitle;
@@ -317,6 +319,8 @@ TEST_F(RunningAppsViewTest, AWindowRowsTooltipIsItsTitle)
     AppNameTooltipEnvironment environment;
     environment.scheduler = &scheduler;
     environment.clock = &scheduler.clock();
+    QPointF pointer;
+    environment.pointerLocation = [&] { return pointer; };
     AppNameTooltipEnvironment::install(environment);
     AppNameTooltipCoordinator::resetForTesting();
     showWindowRows();
@@ -324,6 +328,7 @@ TEST_F(RunningAppsViewTest, AWindowRowsTooltipIsItsTitle)
     auto* list = make(RunningAppsContentScope::verticalOnly)->verticalList();
     QWidget* row = list->row(state.apps[2].id)->windowRows().value(0);
     ASSERT_NE(row, nullptr);
+    pointer = row->mapToGlobal(QPointF(row->rect().center()));
     QEvent enter(QEvent::Enter);
     QApplication::sendEvent(row, &enter);
     scheduler.advance(seconds(QuaymarkTipAnchor::kDelaySeconds + 0.01));
