@@ -1,8 +1,12 @@
 #include "AppStateTestSupport.hpp"
 
+#include "Services/NotificationBadgeService.hpp"
 #include "Simulated/SimulatedDesktopState.hpp"
+#include "Stores/BrowserWindowInventoryPolicy.hpp"
 
 #include "../Services/SimulatedDesktopBuilder.hpp"
+
+#include <gtest/gtest.h>
 
 namespace appstatetest {
 
@@ -84,6 +88,33 @@ AppState& Harness::create(bool withSeams)
     badges = env.badgeService;
     state = std::make_unique<AppState>(std::move(env));
     return *state;
+}
+
+bool Harness::isBackgroundWorkOut() const
+{
+    if (badges && badges->isRefreshing())
+        return true;
+    if (state && state->browserWindowInventoryState().isRefreshing()) {
+        // One scan runs at a time: none blocked at the gate means it is yet to reach the scanner
+        // or its result is on its way to the main thread.
+        const std::lock_guard guard(tabs->scans->lock);
+        return tabs->scans->started == tabs->scans->finished;
+    }
+    return false;
+}
+
+void Harness::deliver()
+{
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    if (!isBackgroundWorkOut())
+        return;
+    if (!waitUntil([this] { return !isBackgroundWorkOut(); }, backgroundWorkLimitMilliseconds))
+        ADD_FAILURE() << "the central state's background work did not come back within "
+                      << backgroundWorkLimitMilliseconds << " ms";
+    // What the returned work queued in turn.
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
 }
 
 void Harness::startState(FullDiskAccessSnapshot snapshot)

@@ -252,7 +252,14 @@ struct Harness {
     void reopenStores();
     // Builds the central state; the seams given are installed before creation.
     AppState& create(bool withSeams = true);
-    void deliver() { QCoreApplication::processEvents(); QCoreApplication::processEvents(); }
+    // Runs the queued events, then waits (a bounded real time) until the work the state handed to
+    // other threads has come back: what a test checks next then never depends on how fast those
+    // threads happened to run.
+    void deliver();
+    // A badge read still out, or a window scan the fake let through whose result has not reached
+    // the main thread yet. A scan held at the fake's gate is not waited for: the test releases it.
+    bool isBackgroundWorkOut() const;
+    static constexpr int backgroundWorkLimitMilliseconds = 10000;
     void advance(Duration by) { deliver(); scheduler.advance(by); deliver(); }
     void startState(FullDiskAccessSnapshot snapshot = FullDiskAccessSnapshot::unavailable());
 };
