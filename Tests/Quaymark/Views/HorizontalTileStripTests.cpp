@@ -600,14 +600,9 @@ TEST_F(HorizontalTileStripTest, ALockedApplicationsTileCarriesTheLockBadge)
 
 TEST_F(HorizontalTileStripTest, TheNameTooltipShowsOnlyWithBothPreviewDrawersOff)
 {
-    ManualScheduler scheduler;
-    AppNameTooltipEnvironment environment;
-    environment.scheduler = &scheduler;
-    environment.clock = &scheduler.clock();
-    QPointF pointer;
-    environment.pointerLocation = [&] { return pointer; };
-    AppNameTooltipEnvironment::install(environment);
-    AppNameTooltipCoordinator::resetForTesting();
+    ManualTooltipEnvironment tooltip;
+    auto& scheduler = tooltip.scheduler;
+    auto& pointer = tooltip.pointer;
 
     feed();
     auto* strip = make()->tileStrip();
@@ -641,6 +636,4 @@ TEST_F(HorizontalTileStripTest, TheNameTooltipShowsOnlyWithBothPreviewDrawersOff
         hover(strip, QPoint(1, strip->height() - 1));
         EXPECT_FALSE(AppNameTooltipWindowService::shared().isVisible());
     }
-    AppNameTooltipWindowService::shared().hide();
-    AppNameTooltipEnvironment::install({});
 }

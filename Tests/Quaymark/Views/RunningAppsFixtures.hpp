@@ -3,6 +3,7 @@
 #include "Foundation/Scheduler.hpp"
 #include "Models/RunningAppInfo.hpp"
 #include "Persistence/QuaymarkSetting.hpp"
+#include "Support/AppNameTooltip.hpp"
 #include "Views/RunningAppsListModel.hpp"
 #include "Views/RunningAppsState.hpp"
 
@@ -18,6 +19,29 @@
 #include <utility>
 
 namespace quaymark::testing {
+
+// The name tooltip on a manual clock with a pointer the test places; put back on destruction.
+struct ManualTooltipEnvironment {
+    ManualScheduler scheduler;
+    QPointF pointer;
+
+    ManualTooltipEnvironment()
+    {
+        AppNameTooltipEnvironment environment;
+        environment.scheduler = &scheduler;
+        environment.clock = &scheduler.clock();
+        environment.pointerLocation = [this] { return pointer; };
+        AppNameTooltipEnvironment::install(environment);
+        AppNameTooltipCoordinator::resetForTesting();
+    }
+    ~ManualTooltipEnvironment()
+    {
+        AppNameTooltipWindowService::shared().hide();
+        AppNameTooltipEnvironment::install({});
+    }
+    ManualTooltipEnvironment(const ManualTooltipEnvironment&) = delete;
+    ManualTooltipEnvironment& operator=(const ManualTooltipEnvironment&) = delete;
+};
 
 inline WindowInfo makeWindow(quint32 id, qint32 pid, QString title, std::optional<QString> bundle = std::nullopt)
 {

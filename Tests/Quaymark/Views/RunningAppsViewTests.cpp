@@ -315,14 +315,9 @@ TEST_F(RunningAppsViewTest, HoveredRowsShowTheHoverFillUnderTheCurrentItemCard)
 
 TEST_F(RunningAppsViewTest, AWindowRowsTooltipIsItsTitle)
 {
-    ManualScheduler scheduler;
-    AppNameTooltipEnvironment environment;
-    environment.scheduler = &scheduler;
-    environment.clock = &scheduler.clock();
-    QPointF pointer;
-    environment.pointerLocation = [&] { return pointer; };
-    AppNameTooltipEnvironment::install(environment);
-    AppNameTooltipCoordinator::resetForTesting();
+    ManualTooltipEnvironment tooltip;
+    auto& scheduler = tooltip.scheduler;
+    auto& pointer = tooltip.pointer;
     showWindowRows();
     feed();
     auto* list = make(RunningAppsContentScope::verticalOnly)->verticalList();
@@ -336,8 +331,6 @@ TEST_F(RunningAppsViewTest, AWindowRowsTooltipIsItsTitle)
     QEvent leave(QEvent::Leave);
     QApplication::sendEvent(row, &leave);
     EXPECT_FALSE(AppNameTooltipWindowService::shared().isVisible());
-    AppNameTooltipWindowService::shared().hide();
-    AppNameTooltipEnvironment::install({});
 }
 
 TEST_F(RunningAppsViewTest, TheFrontmostApplicationsWindowInFrontBecomesTheActiveWindow)

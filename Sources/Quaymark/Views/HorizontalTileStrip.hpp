@@ -1,0 +1,164 @@
+#pragma once
+
+#include "Foundation/RefreshGate.hpp"
+#include "Foundation/Scheduler.hpp"
+#include "Models/RunningAppInfo.hpp"
+#include "Ordering/ReorderSession.hpp"
+#include "Persistence/QuaymarkSetting.hpp"
+#include "Views/HorizontalRunningAppsLayout.hpp"
+#include "Views/RunningAppsListModel.hpp"
+#include "Views/RunningAppsMetrics.hpp"
+#include "Views/RunningAppsViewCallbacks.hpp"
+
+#include <QHash>
+#include <QPointer>
+#include <QWidget>
+
+class QVariantAnimation;
+
+namespace quaymark {
+
+class IconDragWindow;
+class RunningAppsState;
+
+// The tile strip: the applications as icons in wrapping rows, each with its badge and running light.
+// Tiles are drawn from the model; a click or hover reaches the callbacks and the central state,
+// and the hovered tile is magnified. Dragging a tile reorders the strip: its icon follows the
+// pointer, the tiles follow a draft order while the pointer moves and the order is saved to the
+// configuration on the drop.
+class HorizontalTileStrip : public QWidget {
+    Q_OBJECT
+public:
+    // `scope` horizontalTiles: the bare tiles embedded in another row; every other scope: the
+    // panel's own section. Both show the saved order and are reordered by dragging.
+    HorizontalTileStrip(RunningAppsContentScope scope, RunningAppsListModel* model, RunningAppsState* state,
+                        RunningAppsViewCallbacks callbacks, QWidget* parent = nullptr);
+    ~HorizontalTileStrip() override;
+
+    RunningAppsContentScope scope() const { return m_scope; }
+    void setIconSize(double iconSize);
+    double iconSize() const { return m_layout.iconSize; }
+    // The room kept around the grid for the badges and the enlarged artwork, magnified.
+    int overhang() const { return m_overhang; }
+    QStringList tileIDs() const;
+    // The record behind tile i, as the central state published it last.
+    const RunningAppInfo* tileApp(int index) const;
+    // Tile i's icon frame in this widget.
+    QRect tileFrame(int index) const;
+    int tileIndexAt(QPoint point) const;
+    const HorizontalRunningAppsLayout& layoutGrid() const { return m_layout; }
+    int hoveredIndex() const { return m_hovered; }
+    // Where tile i's icon is drawn now: its frame's corner, or on the way there while the tiles
+    // move after a change of order.
+    QPointF drawnTileOrigin(int index) const;
+    bool isAnimatingTiles() const;
+    // How many icon pixmaps are kept for drawing.
+    int cachedPixmapCount() const { return int(m_pixmaps.size()); }
+    // The running light under an icon: 8 x 3 points, centred, its bottom edge 6 points below the
+    // icon's.
+    static QRectF runningLightFrame(const QRectF& iconFrame);
+    // How large tile i is drawn now: 1.14 while hovered (growing and shrinking over 0.14 s), 1
+    // otherwise, and always 1 during a drag or without motion.
+    double tileScale(int index) const;
+    static constexpr double kMagnifiedScale = 1.14;
+
+    // The Shadowrocket VPN client, by bundle identifier or by its place in /Applications.
+    static bool isShadowrocketApp(const RunningAppInfo& app);
+    // Drawn grey and faint: the VPN client while its VPN is disconnected.
+    bool isDimmed(const RunningAppInfo& app) const;
+    // Carries the lock badge: its bundle identifier is among the locked ones.
+    bool isLocked(const RunningAppInfo& app) const;
+    // The application-name tooltip: the name, but nothing while either preview drawer takes the hover.
+    QString tooltipText(const RunningAppInfo& app) const;
+
+    // --- Drag to reorder ----------------------------------------------------------------------
+    bool allowsReorder() const;
+    bool isDragging() const { return m_reorder.has_value(); }
+    std::optional<QString> draggedAppID() const { return m_draggedAppID; }
+    // The order the strip follows during the drag.
+    QStringList draftOrder() const;
+    void beginDrag(const RunningAppInfo& app);
+    // Moves the dragged tile to the slot an insertion index names (in the tiles as shown).
+    void moveDraggedApp(int insertionIndex);
+    // Saves the draft to the configuration; false when the drop was refused (the dragged
+    // application is gone). The drag ends either way.
+    bool commitDrop();
+    // Ends a drag without saving; nothing when none runs.
+    void finishDrag();
+    // Where the dragged icon floats now, in global coordinates; nothing while no drag runs.
+    std::optional<QRectF> dragImageFrame() const;
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
+
+Q_SIGNALS:
+    // A drag to reorder began (true) or ended (false), also when the strip goes mid-drag.
+    void dragActiveChanged(bool dragging);
+
+protected:
+    bool event(QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
+private:
+    void reload();
+    QList<RunningAppInfo> sourceApps() const;
+    QStringList drawKeys(const QList<RunningAppInfo>& apps) const;
+    void animateTilesFrom(QHash<QString, QPointF> origins);
+    void setHovered(int index);
+    void reportHover(const RunningAppInfo& app, const QRect& frame, bool hovering);
+    void scheduleTooltip();
+    void hideTooltip();
+    double gridWidth() const;
+    QPointF gridPoint(QPointF widgetPoint) const;
+    std::optional<QPixmap> iconPixmap(const RunningAppInfo& app, double devicePixelRatio,
+                                      QHash<QString, QPixmap>& used);
+    void paintTile(QPainter& painter, const RunningAppInfo& app, const QRectF& iconFrame,
+                   const std::optional<QPixmap>& pixmap, bool locked);
+    void presentDragImage(const RunningAppInfo& app, std::optional<QPoint> grabPoint);
+    void magnify(const std::optional<QString>& appID);
+    // The magnification of a tile by id, drags left aside.
+    double magnification(const QString& appID) const;
+
+    RunningAppsContentScope m_scope;
+    QPointer<RunningAppsListModel> m_model;
+    QPointer<RunningAppsState> m_state;
+    RunningAppsViewCallbacks m_callbacks;
+    HorizontalRunningAppsLayout m_layout;
+    QList<RunningAppInfo> m_apps;
+    QStringList m_drawKeys;
+    QHash<QString, QPixmap> m_pixmaps; // icon, pixel size and pixel ratio -> pixmap, for the tiles shown
+    int m_overhang = 0;
+    int m_hovered = -1;
+    QRect m_hoveredFrame;
+    std::optional<QPoint> m_pointer; // the last pointer position seen over the strip
+    QVariantAnimation* m_motion = nullptr;
+    QHash<QString, QPointF> m_motionOrigins;
+    ScheduledTask m_tooltip;
+    bool m_tooltipShowing = false;
+    // The magnified tile and the one shrinking back, each with the scale it started from.
+    std::optional<QString> m_magnifiedID;
+    double m_magnifiedFrom = 1;
+    std::optional<QString> m_releasedID;
+    double m_releasedFrom = 1;
+    QVariantAnimation* m_magnification = nullptr;
+
+    std::optional<QString> m_pressedAppID;
+    QPoint m_pressPoint;
+    std::optional<QString> m_draggedAppID;
+    std::optional<ReorderSession<QString, QString>> m_reorder;
+    IconDragWindow* m_dragImage = nullptr;
+    QuaymarkSetting<double> m_panelFontSize{QStringLiteral("Quaymark.panelFontSize"), 14};
+    double m_lastPanelFontSize = 14;
+    QuaymarkSetting<bool> m_windowPreviewEnabled{QStringLiteral("Quaymark.windowPreviewEnabled"), true};
+    QuaymarkSetting<bool> m_browserTabPreviewEnabled{QStringLiteral("Quaymark.browserTabPreviewEnabled"), true};
+};
+
+} // namespace quaymark

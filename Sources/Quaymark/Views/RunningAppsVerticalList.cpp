@@ -1,0 +1,433 @@
+#include "Views/RunningAppsVerticalList.hpp"
+
+#include "Foundation/Scheduler.hpp"
+#include "Models/StandardizedPath.hpp"
+#include "Services/PanelController.hpp"
+#include "Services/ShadowrocketService.hpp"
+#include "Support/AppIconView.hpp"
+#include "Support/AppNameTooltip.hpp"
+#include "Support/IconDragWindow.hpp"
+#include "Support/QuaymarkAppearance.hpp"
+#include "Support/QuaymarkFont.hpp"
+#include "Support/QuaymarkMotion.hpp"
+#include "Support/QuaymarkScreens.hpp"
+#include "Support/QuaymarkThemeColors.hpp"
+#include "Views/RunningAppsState.hpp"
+
+#include <QApplication>
+#include <QEnterEvent>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QSet>
+#include <QVariantAnimation>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace quaymark {
+
+// --- List rows -----------------------------------------------------------------------------------
+
+namespace {
+
+constexpr char kCurrentRowProperty[] = "quaymarkCurrentRow";
+constexpr char kHoveredRowProperty[] = "quaymarkHoveredRow";
+
+// A row's background: the current-item card behind the current row, else the hover fill behind
+// the hovered one; `area` is the row's rectangle already reaching past the row.
+void paintRowBackground(QPainter& painter, const QWidget* row, const QRectF& area)
+{
+    const double radius = RunningAppsMetrics::rowHoverCornerRadius;
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    if (row->property(kCurrentRowProperty).toBool()) {
+        painter.setBrush(QColor(0, 0, 0, int(255 * 0.08)));
+        painter.drawRoundedRect(area.translated(0, 0.5), radius, radius);
+        painter.setBrush(QuaymarkThemeColors::currentItemCard().resolve());
+        painter.drawRoundedRect(area, radius, radius);
+    } else if (row->property(kHoveredRowProperty).toBool()) {
+        QColor fill = QuaymarkSystemColors::label().resolve();
+        fill.setAlphaF(fill.alphaF() * RunningAppsMetrics::rowHoverOpacity);
+        painter.setBrush(fill);
+        painter.drawRoundedRect(area, radius, radius);
+    }
+}
+
+// The padded stack of a section's rows. It draws each row's background, reaching past the row on
+// the left and right and a little above and below it.
+class SectionContent final : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        const double inset = RunningAppsMetrics::rowHoverInset;
+        const double outset = RunningAppsMetrics::windowHoverVerticalOutset;
+        for (QWidget* row : findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+            if (row->isVisible())
+                paintRowBackground(painter, row, QRectF(row->geometry()).adjusted(-inset, -outset, inset, outset));
+    }
+};
+
+// The application's title row: its padding already reaches past the icon and name as far as a
+// row background does on the left and right; above and below the background keeps to the row's
+// vertical outset.
+class AppTitleRow final : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        const double inset = RunningAppsMetrics::appRowVerticalInset - RunningAppsMetrics::windowHoverVerticalOutset;
+        paintRowBackground(painter, this, QRectF(rect()).adjusted(0, inset, 0, -inset));
+    }
+};
+
+} // namespace
+
+// The icon of a list row: the artwork alone in its square, so that the row centres the square
+// itself with the row's text. Application icons leave room around their artwork; drawn 1.22
+// times larger, as the group headers draw theirs, the artwork fills the square.
+class RunningAppRowIcon final : public QWidget {
+public:
+    explicit RunningAppRowIcon(QWidget* parent) : QWidget(parent)
+    {
+        const int side = int(RunningAppsMetrics::windowRowIconSize);
+        setFixedSize(side, side);
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+    void setImage(std::optional<QPixmap> image)
+    {
+        m_image = std::move(image);
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        AppIconPainter::paintIcon(painter, QRectF(rect()), m_image, RunningAppsMetrics::tileVisibleScale);
+    }
+
+private:
+    std::optional<QPixmap> m_image;
+};
+
+RunningAppListRow::RunningAppListRow(RunningAppsState* state, QWidget* parent)
+    : QWidget(parent)
+    , m_state(state)
+{
+    m_layout = new QVBoxLayout(this);
+    m_layout->setContentsMargins(0, 0, 0, 0);
+    m_layout->setSpacing(0);
+
+    const int overhang = RunningAppsVerticalList::horizontalOverhang;
+    m_title = new AppTitleRow(this);
+    m_title->setObjectName(QStringLiteral("appTitleRow"));
+    m_title->setCursor(Qt::PointingHandCursor);
+    m_title->installEventFilter(this);
+    auto* titleLayout = new QHBoxLayout(m_title);
+    titleLayout->setContentsMargins(overhang, int(RunningAppsMetrics::appRowVerticalInset), overhang,
+                                    int(RunningAppsMetrics::appRowVerticalInset));
+    titleLayout->setSpacing(int(RunningAppsMetrics::titleGap));
+    m_icon = new RunningAppRowIcon(m_title);
+    m_name = new QLabel(m_title);
+    m_name->setAttribute(Qt::WA_TransparentForMouseEvents);
+    titleLayout->addWidget(m_icon, 0, Qt::AlignVCenter);
+    titleLayout->addWidget(m_name, 1, Qt::AlignVCenter);
+    m_layout->addWidget(m_title);
+
+    // The application's group sections, one below the other.
+    m_sections = new QWidget(this);
+    m_sections->setObjectName(QStringLiteral("groupSections"));
+    auto* sectionsLayout = new QVBoxLayout(m_sections);
+    sectionsLayout->setContentsMargins(0, 0, 0, 0);
+    sectionsLayout->setSpacing(int(RunningAppsListModel::verticalAppGroupSpacing));
+    m_layout->addWidget(m_sections);
+}
+
+void RunningAppListRow::update(const RunningAppInfo& app, const RunningAppsListBlock& block,
+                               const QList<PanelListGroup>& groups, double panelFontSize, RunningChildListDensity density)
+{
+    m_app = app;
+    const qint64 iconKey = app.icon ? app.icon->cacheKey() : 0;
+    if (iconKey != m_iconKey) {
+        m_iconKey = iconKey;
+        m_icon->setImage(RunningAppsMetrics::iconPixmap(app, RunningAppsMetrics::windowRowIconSize * RunningAppsMetrics::tileVisibleScale,
+                                   devicePixelRatioF()));
+    }
+    if (m_name->text() != app.name) {
+        m_name->setText(app.name);
+        m_title->setAccessibleName(app.name);
+    }
+    if (panelFontSize != m_fontSize)
+        m_name->setFont(QuaymarkFont::system(RunningAppsMetrics::primaryFontSize(panelFontSize), QFont::Medium));
+    m_title->setMinimumHeight(int(RunningAppsListModel::windowRowMinHeight(density)));
+
+    // What the sections draw; the windows they act on are taken anew below either way.
+    QString sectionsKey = QString::number(panelFontSize) + QLatin1Char('/') + QString::number(int(density))
+                        + QLatin1Char('/') + app.name + QLatin1Char('/') + QString::number(int(block.kind));
+    for (const auto& section : block.sections) {
+        sectionsKey += QChar(0x1e) + section.groupID + QString::number(section.showsHeader)
+                     + QString::number(section.topPadding) + QString::number(section.rowsWithheld);
+        if (section.window)
+            sectionsKey += QChar(0x1f) + QString::number(section.window->id) + QChar(0x1f) + section.window->title;
+        if (section.showsHeader)
+            for (const auto& group : groups)
+                if (group.id == section.groupID)
+                    sectionsKey += QChar(0x1f) + group.help;
+    }
+    m_fontSize = panelFontSize;
+    if (sectionsKey != m_sectionsKey) {
+        m_sectionsKey = std::move(sectionsKey);
+        buildSections(block, groups, panelFontSize, density);
+        return;
+    }
+    // Same rows: they keep their widgets and take the windows' current records.
+    qsizetype next = 0;
+    for (const auto& section : block.sections) {
+        if (!section.window || section.rowsWithheld)
+            continue;
+        if (next < m_windowRows.size())
+            m_windowRows[next++].window = *section.window;
+    }
+}
+
+void RunningAppListRow::buildSections(const RunningAppsListBlock& block, const QList<PanelListGroup>& groups,
+                                      double panelFontSize, RunningChildListDensity density)
+{
+    ++m_sectionBuilds;
+    auto* sectionsLayout = static_cast<QVBoxLayout*>(m_sections->layout());
+    while (QLayoutItem* item = sectionsLayout->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    m_windowRows.clear();
+    m_sectionIDs.clear();
+    m_headerIDs.clear();
+
+    const int overhang = RunningAppsVerticalList::horizontalOverhang;
+    const int inset = int(RunningAppsListModel::verticalWindowSectionInset);
+    const QColor secondary = QuaymarkThemeColors::panelSecondaryText().resolve();
+    const QFont headerFont = QuaymarkFont::system(RunningAppsMetrics::primaryFontSize(panelFontSize), QFont::DemiBold);
+    const QFont rowFont = QuaymarkFont::system(RunningAppsMetrics::secondaryFontSize(panelFontSize));
+    for (const auto& section : block.sections) {
+        // The section: its header (when shown) right on top of its content.
+        auto* sectionWidget = new QWidget(m_sections);
+        sectionWidget->setObjectName(section.groupID);
+        auto* sectionLayout = new QVBoxLayout(sectionWidget);
+        sectionLayout->setContentsMargins(0, int(section.topPadding), 0, 0);
+        sectionLayout->setSpacing(0);
+        if (section.showsHeader) {
+            auto header = std::find_if(groups.begin(), groups.end(),
+                                       [&](const PanelListGroup& group) { return group.id == section.groupID; });
+            // The header reaches the overhang on both sides; its label keeps the same padding inside.
+            auto* label = new QLabel(header != groups.end() ? header->help : m_app.name, sectionWidget);
+            label->setObjectName(QStringLiteral("groupHeader"));
+            label->setFont(headerFont);
+            label->setFixedHeight(int(RunningAppsMetrics::groupHeaderHeight));
+            label->setContentsMargins(overhang, 0, overhang, 0);
+            QPalette palette = label->palette();
+            palette.setColor(QPalette::WindowText, secondary);
+            label->setPalette(palette);
+            sectionLayout->addWidget(label);
+            m_headerIDs.append(section.groupID);
+        }
+        auto* content = new SectionContent(sectionWidget);
+        content->setObjectName(QStringLiteral("sectionContent"));
+        auto* contentLayout = new QVBoxLayout(content);
+        contentLayout->setContentsMargins(overhang, inset, overhang, inset);
+        contentLayout->setSpacing(int(RunningAppsListModel::windowItemSpacing(density)));
+        if (section.window && !section.rowsWithheld) {
+            auto* windowRow = new QLabel(section.window->title.isEmpty() ? m_app.name : section.window->title, content);
+            windowRow->setObjectName(QStringLiteral("windowRow"));
+            windowRow->setFont(rowFont);
+            windowRow->setMinimumHeight(int(RunningAppsListModel::windowRowMinHeight(density)));
+            windowRow->setContentsMargins(int(RunningAppsMetrics::windowRowIconSize + RunningAppsMetrics::titleGap), 0, 0, 0);
+            windowRow->setCursor(Qt::PointingHandCursor);
+            windowRow->installEventFilter(this);
+            quaymarkTip(windowRow, windowRow->text());
+            m_windowRows.append({windowRow, *section.window});
+            contentLayout->addWidget(windowRow);
+        }
+        sectionLayout->addWidget(content);
+        sectionsLayout->addWidget(sectionWidget);
+        m_sectionIDs.append(section.groupID);
+    }
+    applyActiveWindow();
+}
+
+void RunningAppListRow::setActiveWindowID(std::optional<quint32> windowID)
+{
+    if (windowID == m_activeWindowID)
+        return;
+    m_activeWindowID = windowID;
+    applyActiveWindow();
+}
+
+void RunningAppListRow::applyActiveWindow()
+{
+    for (const auto& row : std::as_const(m_windowRows)) {
+        const bool current = m_activeWindowID && *m_activeWindowID == row.window.id;
+        if (row.widget->property(kCurrentRowProperty).toBool() == current)
+            continue;
+        row.widget->setProperty(kCurrentRowProperty, current);
+        if (QWidget* content = row.widget->parentWidget())
+            content->update();
+    }
+}
+
+QWidget* RunningAppListRow::section(const QString& groupID) const
+{
+    return m_sections->findChild<QWidget*>(groupID, Qt::FindDirectChildrenOnly);
+}
+
+QList<QWidget*> RunningAppListRow::windowRows() const
+{
+    QList<QWidget*> rows;
+    for (const auto& row : m_windowRows)
+        rows.append(row.widget);
+    return rows;
+}
+
+QList<quint32> RunningAppListRow::currentWindowIDs() const
+{
+    QList<quint32> ids;
+    for (const auto& row : m_windowRows)
+        if (row.widget->property(kCurrentRowProperty).toBool())
+            ids.append(row.window.id);
+    return ids;
+}
+
+bool RunningAppListRow::isHovered(const QWidget* row)
+{
+    return row && row->property(kHoveredRowProperty).toBool();
+}
+
+bool RunningAppListRow::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::Enter || event->type() == QEvent::Leave) {
+        if (auto* widget = qobject_cast<QWidget*>(watched)) {
+            widget->setProperty(kHoveredRowProperty, event->type() == QEvent::Enter);
+            // The title row draws its own background; a window row's is drawn by its section.
+            if (widget == m_title)
+                widget->update();
+            else if (QWidget* content = widget->parentWidget())
+                content->update();
+        }
+    }
+    if (event->type() == QEvent::MouseButtonRelease) {
+        auto* mouse = static_cast<QMouseEvent*>(event);
+        auto* widget = qobject_cast<QWidget*>(watched);
+        if (mouse->button() == Qt::LeftButton && widget && widget->rect().contains(mouse->position().toPoint())) {
+            if (widget == m_title) {
+                if (m_state)
+                    m_state->activateLikeDock(m_app);
+                Q_EMIT activated(m_app.id);
+                return true;
+            }
+            for (const auto& row : std::as_const(m_windowRows)) {
+                if (row.widget != widget)
+                    continue;
+                if (m_state)
+                    m_state->activate(row.window);
+                return true;
+            }
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+// --- Vertical list -------------------------------------------------------------------------------
+
+RunningAppsVerticalList::RunningAppsVerticalList(RunningAppsListModel* model, RunningAppsState* state, QWidget* parent)
+    : QWidget(parent)
+    , m_model(model)
+    , m_state(state)
+{
+    m_panelFontSize.setOwner(this);
+    m_layout = new QVBoxLayout(this);
+    m_layout->setContentsMargins(0, 0, 0, 0);
+    m_layout->setSpacing(int(RunningAppsListModel::verticalAppGroupSpacing));
+    m_layout->addStretch(1);
+    if (m_model) {
+        connect(m_model, &RunningAppsListModel::listChanged, this,
+                [this](const QStringList&, bool orderChanged) { apply(orderChanged); });
+        apply(true);
+    }
+    m_panelFontSize.observe(this, [this] { apply(false); });
+}
+
+QStringList RunningAppsVerticalList::rowIDs() const
+{
+    return m_order;
+}
+
+RunningAppListRow* RunningAppsVerticalList::row(const QString& appID) const
+{
+    return m_rows.value(appID);
+}
+
+void RunningAppsVerticalList::setActiveWindowID(std::optional<quint32> windowID)
+{
+    if (windowID == m_activeWindowID)
+        return;
+    m_activeWindowID = windowID;
+    for (RunningAppListRow* row : std::as_const(m_rows))
+        row->setActiveWindowID(windowID);
+}
+
+void RunningAppsVerticalList::apply(bool orderChanged)
+{
+    if (!m_model)
+        return;
+    const double fontSize = m_panelFontSize.value();
+    const RunningChildListDensity density = m_model->inputs().density;
+    QStringList order;
+    for (const auto& block : m_model->blocks())
+        order.append(block.appID);
+
+    const QSet<QString> listed(order.begin(), order.end());
+    for (auto it = m_rows.begin(); it != m_rows.end();) {
+        if (!listed.contains(it.key())) {
+            delete it.value();
+            it = m_rows.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    // Every row takes its current records (a relaunch keeps the id but not the process).
+    for (const auto& block : m_model->blocks()) {
+        const auto* app = m_model->app(block.appID);
+        if (!app)
+            continue;
+        RunningAppListRow* row = m_rows.value(block.appID);
+        if (!row) {
+            row = new RunningAppListRow(m_state, this);
+            row->setObjectName(block.appID);
+            row->setActiveWindowID(m_activeWindowID);
+            m_rows.insert(block.appID, row);
+            ++m_rowBuilds;
+            orderChanged = true;
+        }
+        row->update(*app, block, m_model->groups(), fontSize, density);
+    }
+    if (orderChanged || order != m_order) {
+        for (qsizetype i = 0; i < order.size(); ++i) {
+            if (RunningAppListRow* row = m_rows.value(order[i])) {
+                m_layout->removeWidget(row);
+                m_layout->insertWidget(int(i), row);
+            }
+        }
+    }
+    m_order = order;
+}
+
+} // namespace quaymark

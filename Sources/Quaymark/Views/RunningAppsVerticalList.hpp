@@ -1,0 +1,111 @@
+#pragma once
+
+#include "Models/RunningAppInfo.hpp"
+#include "Persistence/QuaymarkSetting.hpp"
+#include "Views/RunningAppsListModel.hpp"
+#include "Views/RunningAppsMetrics.hpp"
+
+#include <QHash>
+#include <QPointer>
+#include <QWidget>
+
+class QLabel;
+class QVBoxLayout;
+
+namespace quaymark {
+
+class RunningAppRowIcon;
+class RunningAppsState;
+
+// One application of the vertical list: its title row and its group sections. The row always
+// holds the latest records of its application and windows; its widgets are made again only when
+// what they draw changed. The title and window rows show the hover fill while the pointer is over
+// them, the current window's row the current-item card; the list's icons carry no badges (the
+// tiles show the notification counts).
+class RunningAppListRow : public QWidget {
+    Q_OBJECT
+public:
+    RunningAppListRow(RunningAppsState* state, QWidget* parent = nullptr);
+
+    void update(const RunningAppInfo& app, const RunningAppsListBlock& block, const QList<PanelListGroup>& groups,
+                double panelFontSize, RunningChildListDensity density);
+    // The list's active window: its window row gets the current-item card.
+    void setActiveWindowID(std::optional<quint32> windowID);
+    const QString& appID() const { return m_app.id; }
+    QWidget* titleRow() const { return m_title; }
+    // The group sections shown, by group id, in order.
+    QStringList sectionIDs() const { return m_sectionIDs; }
+    QStringList headerIDs() const { return m_headerIDs; }
+    QWidget* section(const QString& groupID) const;
+    // The window rows, in order, and the windows whose row carries the current-item card.
+    QList<QWidget*> windowRows() const;
+    QList<quint32> currentWindowIDs() const;
+    // Whether a title or window row shows the hover fill.
+    static bool isHovered(const QWidget* row);
+    // How many times the sections were made (for checking that unchanged rows keep their widgets).
+    int sectionBuildCount() const { return m_sectionBuilds; }
+
+Q_SIGNALS:
+    void activated(const QString& appID);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    struct WindowRow {
+        QWidget* widget = nullptr;
+        WindowInfo window;
+    };
+    void buildSections(const RunningAppsListBlock& block, const QList<PanelListGroup>& groups, double panelFontSize,
+                       RunningChildListDensity density);
+    void applyActiveWindow();
+
+    QPointer<RunningAppsState> m_state;
+    RunningAppInfo m_app;
+    QVBoxLayout* m_layout = nullptr;
+    QWidget* m_title = nullptr;
+    RunningAppRowIcon* m_icon = nullptr;
+    QLabel* m_name = nullptr;
+    QWidget* m_sections = nullptr;
+    QList<WindowRow> m_windowRows;
+    QStringList m_sectionIDs;
+    QStringList m_headerIDs;
+    QString m_sectionsKey;
+    qint64 m_iconKey = -1;
+    double m_fontSize = -1;
+    std::optional<quint32> m_activeWindowID;
+    int m_sectionBuilds = 0;
+};
+
+// The vertical list: one row per listed application, kept by application id. Every row is handed
+// its current records on each change of the model; a row redraws only what changed.
+class RunningAppsVerticalList : public QWidget {
+    Q_OBJECT
+public:
+    RunningAppsVerticalList(RunningAppsListModel* model, RunningAppsState* state, QWidget* parent = nullptr);
+
+    QStringList rowIDs() const;
+    RunningAppListRow* row(const QString& appID) const;
+    // How many rows were made since the list was made (for checking rebuild by id).
+    int rowBuildCount() const { return m_rowBuilds; }
+    // How far group headers and row backgrounds reach beyond the rows' content on each side; the
+    // list is laid out that much wider than its content.
+    static constexpr int horizontalOverhang = 5;
+
+    void setActiveWindowID(std::optional<quint32> windowID);
+    const std::optional<quint32>& activeWindowID() const { return m_activeWindowID; }
+
+private:
+    void apply(bool orderChanged);
+
+    QPointer<RunningAppsListModel> m_model;
+    QPointer<RunningAppsState> m_state;
+    QVBoxLayout* m_layout = nullptr;
+    QHash<QString, RunningAppListRow*> m_rows;
+    QStringList m_order;
+    int m_rowBuilds = 0;
+    std::optional<quint32> m_activeWindowID;
+    QuaymarkSetting<double> m_panelFontSize{QStringLiteral("Quaymark.panelFontSize"), 14};
+};
+
+} // namespace quaymark

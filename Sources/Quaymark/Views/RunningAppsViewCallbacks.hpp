@@ -1,0 +1,41 @@
+#pragma once
+
+#include "Models/RunningAppInfo.hpp"
+
+#include <QRectF>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+namespace quaymark {
+
+// Which part of the running-apps area a view draws.
+enum class RunningAppsContentScope : quint8 {
+    all,
+    horizontalOnly,
+    horizontalTiles,
+    verticalOnly,
+    verticalToolbar,
+    verticalNewItemButton,
+    verticalStickyHeader,
+};
+
+// What a tile hands over with its hover: the drawer's title and actions providers.
+struct HorizontalAppHoverPresentation {
+    std::function<std::optional<QString>()> titleProvider;
+};
+
+// Callbacks of the panel around the running-apps views; each is optional.
+struct RunningAppsViewCallbacks {
+    std::function<void(const RunningAppInfo&, bool isHovering, const QRectF& screenFrame,
+                       const HorizontalAppHoverPresentation&)>
+        onHorizontalAppHover;
+    std::function<void(const RunningAppInfo&)> onHorizontalAppClick;
+    std::function<void(const RunningAppInfo&)> onHorizontalAppQuit;
+    std::function<void(const RunningAppInfo&)> onHorizontalNewWindow;
+    std::function<void(bool isHovering)> onBrowserTabPreviewExclusionHover;
+    std::function<void()> onBrowserTabClick;
+};
+
+} // namespace quaymark
