@@ -118,7 +118,8 @@ void AppDelegate::startServices()
         AppState::Environment::forPlatform(m_platform, m_scheduler, &QuaymarkRuntimeStore::shared());
     environment.configuration = &configurationStore();
     environment.notifications = &NotificationCenter::shared();
-    AppStateWiring::installSeams(environment, m_platform, configurationStore());
+    AppStateWiring::installSeams(environment, m_platform, configurationStore(), fullDiskAccessGate(),
+                                 fullDiskAccessStore());
     m_appState = std::make_unique<AppState>(std::move(environment));
     // The first list exists before any window shows.
     m_appState->loadInitialRunningApps();

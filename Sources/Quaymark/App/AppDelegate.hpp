@@ -82,12 +82,13 @@ private:
     platform::Platform m_platform;
     Scheduler& m_scheduler;
     QuaymarkConfigurationStore* m_configurationStore;
-    std::unique_ptr<AppState> m_appState;
-    std::unique_ptr<AppStateRunningAppsAdapter> m_runningApps;
-    std::unique_ptr<MainPanelServices> m_mainPanel;
+    // Before the central state, whose background reads sample through it.
     std::unique_ptr<FullDiskAccessGate> m_ownFullDiskAccessGate;
     FullDiskAccessGate* m_fullDiskAccessGate = nullptr;
     FullDiskAccessSnapshotStore* m_fullDiskAccessStore = nullptr;
+    std::unique_ptr<AppState> m_appState;
+    std::unique_ptr<AppStateRunningAppsAdapter> m_runningApps;
+    std::unique_ptr<MainPanelServices> m_mainPanel;
     bool m_isStarting = false;
     bool m_didStart = false;
     bool m_isRefreshingOnActivation = false;

@@ -9,7 +9,8 @@
 namespace quaymark::AppStateWiring {
 
 void installSeams(AppState::Environment& environment, const platform::Platform& platform,
-                  QuaymarkConfigurationStore& configuration)
+                  QuaymarkConfigurationStore& configuration, FullDiskAccessGate& fullDiskAccessGate,
+                  FullDiskAccessSnapshotStore& fullDiskAccessStore)
 {
     BackgroundReads::Sources sources;
     sources.volumes = platform.volumes;
@@ -18,6 +19,8 @@ void installSeams(AppState::Environment& environment, const platform::Platform& 
     sources.userTrashDirectory =
         environment.trashDirectory.isEmpty() ? TrashService::userTrashDirectory() : environment.trashDirectory;
     sources.clock = environment.scheduler ? &environment.scheduler->clock() : nullptr;
+    sources.fullDiskAccessGate = &fullDiskAccessGate;
+    sources.fullDiskAccessStore = &fullDiskAccessStore;
     environment.seams.backgroundReads = std::make_shared<BackgroundReads>(std::move(sources));
     environment.seams.settingsRepair = std::make_shared<SettingsRepairs>(configuration.iconsFolder());
 }

@@ -7,6 +7,8 @@
 
 namespace quaymark {
 
+class FullDiskAccessGate;
+class FullDiskAccessSnapshotStore;
 class PanelView;
 class PanelPresenceSeam;
 class QuaymarkConfigurationStore;
@@ -18,9 +20,11 @@ class QuaymarkConfigurationStore;
 // conversations, the player and the system Dock.
 namespace AppStateWiring {
 
-// Before the state is created: creating it already repairs the stored settings.
+// Before the state is created: creating it already repairs the stored settings. The state's Full
+// Disk Access samples go through the program's gate and land in its store.
 void installSeams(AppState::Environment& environment, const platform::Platform& platform,
-                  QuaymarkConfigurationStore& configuration);
+                  QuaymarkConfigurationStore& configuration, FullDiskAccessGate& fullDiskAccessGate,
+                  FullDiskAccessSnapshotStore& fullDiskAccessStore);
 
 // Once the panel and its content exist: the panel's presence, with what its views report.
 void installPanelSeams(AppState& state, std::shared_ptr<PanelPresenceSeam> panel, PanelView& view);

@@ -4,12 +4,15 @@
 #include "Platform/NetworkConfigurationTool.hpp"
 #include "Platform/Permissions.hpp"
 #include "Platform/Volumes.hpp"
+#include "Services/FullDiskAccessGate.hpp"
+#include "Services/FullDiskAccessSnapshotStore.hpp"
 #include "Services/MountedVolumeService.hpp"
 #include "Services/ShadowrocketService.hpp"
 #include "Services/TrashFileSystemSnapshotReader.hpp"
 #include "Services/TrashService.hpp"
 
 #include <QFileInfo>
+#include <QPointer>
 
 namespace quaymark {
 
@@ -18,10 +21,15 @@ BackgroundReads::BackgroundReads(Sources sources)
     , m_volumeQueue(std::make_unique<SerialQueue>(QStringLiteral("com.quaymark.volumes")))
     , m_trashQueue(std::make_unique<SerialQueue>(QStringLiteral("com.quaymark.trashSummary")))
     , m_vpnQueue(std::make_unique<SerialQueue>(QStringLiteral("com.quaymark.vpnState")))
-    , m_permissionQueue(std::make_unique<SerialQueue>(QStringLiteral("com.quaymark.fullDiskAccess")))
 {
     if (!m_sources.clock)
         m_sources.clock = &SystemClock::shared();
+    m_fullDiskAccessGate = m_sources.fullDiskAccessGate;
+    if (!m_fullDiskAccessGate) {
+        m_ownFullDiskAccessGate = std::make_unique<FullDiskAccessGate>(
+            FullDiskAccessGate::platformReaders(m_sources.permissions), *m_sources.clock);
+        m_fullDiskAccessGate = m_ownFullDiskAccessGate.get();
+    }
 }
 
 // The workers finish the read under way before the context goes; its answer is dropped.
@@ -83,27 +91,17 @@ void BackgroundReads::readVpnConnected(std::function<void(bool)> done)
 
 void BackgroundReads::sampleFullDiskAccess(std::function<void(FullDiskAccessSnapshot)> done)
 {
-    const Clock* clock = m_sources.clock;
-    run<FullDiskAccessSnapshot>(
-        *m_permissionQueue,
-        [permissions = m_sources.permissions, generations = &m_fullDiskAccessGeneration] {
-            FullDiskAccessSnapshot snapshot;
-            snapshot.systemStatus = permissions ? permissions->status(platform::PrivacyPermission::FullDiskAccess)
-                                                : platform::PermissionStatus::Unknown;
-            // A grant is in force at once here: no restart is needed to pick it up.
-            snapshot.effectiveState = snapshot.systemStatus == platform::PermissionStatus::Allowed
-                                          ? FullDiskAccessEffectiveState::effective
-                                          : FullDiskAccessEffectiveState::unavailable;
-            snapshot.generation = ++*generations;
-            return snapshot;
-        },
-        // The sample time comes from the clock on the main thread.
-        [clock, done = std::move(done)](FullDiskAccessSnapshot snapshot) {
-            snapshot.sampledAt = clock->now();
+    QPointer<QObject> alive(&m_context);
+    m_fullDiskAccessGate->refresh(false, [alive, done = std::move(done)](FullDiskAccessSnapshot snapshot) {
+        if (alive)
             done(std::move(snapshot));
-        });
+    });
 }
 
-void BackgroundReads::applyToSnapshotStore(const FullDiskAccessSnapshot&) {}
+void BackgroundReads::applyToSnapshotStore(const FullDiskAccessSnapshot& snapshot)
+{
+    if (m_sources.fullDiskAccessStore)
+        m_sources.fullDiskAccessStore->apply(snapshot);
+}
 
 } // namespace quaymark

@@ -6,11 +6,12 @@
 #include <QObject>
 #include <QString>
 
-#include <atomic>
 #include <memory>
 
 namespace quaymark {
 
+class FullDiskAccessGate;
+class FullDiskAccessSnapshotStore;
 class SerialQueue;
 
 namespace platform {
@@ -21,9 +22,10 @@ class Volumes;
 
 // The central state's slow reads, each on a worker thread of its own so that a stuck one holds
 // up no other: the mounted volumes from the platform's volume list, the Trash summary from the
-// Trash folders, the VPN client's connection from the network-configuration tool, and Full Disk
-// Access from the platform's stored permissions. Completions come back on the main thread, and
-// not at all once this object is gone.
+// Trash folders and the VPN client's connection from the network-configuration tool. Full Disk
+// Access is sampled by the program's one gate, and applied to its one snapshot store, so every
+// sample of the process shares one generation count. Completions come back on the main thread,
+// and not at all once this object is gone.
 class BackgroundReads final : public BackgroundReadsSeam {
 public:
     static constexpr Duration trashReadTimeout = seconds(1.5);
@@ -34,6 +36,9 @@ public:
         std::shared_ptr<platform::Permissions> permissions;
         QString userTrashDirectory; // the user's own Trash "files" folder
         const Clock* clock = nullptr; // stamps the samples, on the main thread; none: the system's
+        // The program's gate and store; without a gate, one of our own over `permissions`.
+        FullDiskAccessGate* fullDiskAccessGate = nullptr;
+        FullDiskAccessSnapshotStore* fullDiskAccessStore = nullptr;
     };
 
     explicit BackgroundReads(Sources sources);
@@ -45,9 +50,8 @@ public:
     // Trash, and only a failed or overlong read leaves the summary as it was.
     void readTrash(const FullDiskAccessSnapshot& snapshot, std::function<void(TrashRead)> done) override;
     void readVpnConnected(std::function<void(bool)> done) override;
-    // Each sample has a higher generation than the one before.
+    // Each sample has a higher generation than the one before; a sampling under way is joined.
     void sampleFullDiskAccess(std::function<void(FullDiskAccessSnapshot)> done) override;
-    // No snapshot store of the permission pages exists yet: the central state's copy is the only one.
     void applyToSnapshotStore(const FullDiskAccessSnapshot& snapshot) override;
 
 private:
@@ -57,11 +61,11 @@ private:
     Sources m_sources;
     // First, so that it outlives the workers that post to it.
     QObject m_context;
-    std::atomic<quint64> m_fullDiskAccessGeneration{0};
+    std::unique_ptr<FullDiskAccessGate> m_ownFullDiskAccessGate;
+    FullDiskAccessGate* m_fullDiskAccessGate = nullptr;
     std::unique_ptr<SerialQueue> m_volumeQueue;
     std::unique_ptr<SerialQueue> m_trashQueue;
     std::unique_ptr<SerialQueue> m_vpnQueue;
-    std::unique_ptr<SerialQueue> m_permissionQueue;
 };
 
 } // namespace quaymark

@@ -331,18 +331,18 @@ TEST_F(AppDelegateTest, FullDiskAccessIsSampledAtStartAndAgainWhenTheProgramBeco
     delegate.applicationDidFinishLaunching();
     scheduler.advance(std::chrono::seconds(2));
     ASSERT_TRUE(delegate.didStart());
-    // The demo desktop has not granted it.
+    // The demo desktop has not granted it. The refresh ticks since start-up sampled it again.
     const FullDiskAccessSnapshot atStart = fullDiskAccessStore.snapshot();
-    EXPECT_EQ(atStart.generation, 1u);
+    EXPECT_GE(atStart.generation, 1u);
     EXPECT_EQ(atStart.systemStatus, platform::PermissionStatus::Denied);
     EXPECT_EQ(atStart.effectiveState, FullDiskAccessEffectiveState::unavailable);
-    EXPECT_EQ(atStart.sampledAt, launchedAt);
+    EXPECT_GE(atStart.sampledAt, launchedAt);
     EXPECT_EQ(delegate.appState()->fullDiskAccessSnapshot(), atStart);
 
     demo.desktop->setPermission(platform::PrivacyPermission::FullDiskAccess, platform::PermissionStatus::Allowed);
     delegate.applicationDidBecomeActive();
     const FullDiskAccessSnapshot granted = fullDiskAccessStore.snapshot();
-    EXPECT_EQ(granted.generation, 2u);
+    EXPECT_EQ(granted.generation, atStart.generation + 1);
     EXPECT_EQ(granted.systemStatus, platform::PermissionStatus::Allowed);
     EXPECT_EQ(granted.effectiveState, FullDiskAccessEffectiveState::effective);
     EXPECT_EQ(delegate.appState()->fullDiskAccessSnapshot(), granted);
@@ -350,6 +350,32 @@ TEST_F(AppDelegateTest, FullDiskAccessIsSampledAtStartAndAgainWhenTheProgramBeco
     demo.desktop->setPermission(platform::PrivacyPermission::FullDiskAccess, platform::PermissionStatus::Denied);
     delegate.applicationDidBecomeActive();
     EXPECT_EQ(fullDiskAccessStore.effectiveState(), FullDiskAccessEffectiveState::unavailable);
+    EXPECT_EQ(delegate.appState()->fullDiskAccessSnapshot().effectiveState, FullDiskAccessEffectiveState::unavailable);
+}
+
+TEST_F(AppDelegateTest, TheCentralStatesOwnSamplesGoThroughTheProgramsGateAndStore)
+{
+    DemoDelegate demo = demoDelegate();
+    ASSERT_TRUE(demo.delegate);
+    AppDelegate& delegate = *demo.delegate;
+    delegate.applicationDidFinishLaunching();
+    scheduler.advance(std::chrono::seconds(2));
+    ASSERT_TRUE(delegate.didStart());
+    const quint64 atStart = fullDiskAccessStore.snapshot().generation;
+
+    // A refresh tick's sample, not an activation: it reaches the store the permission pages read.
+    demo.desktop->setPermission(platform::PrivacyPermission::FullDiskAccess, platform::PermissionStatus::Allowed);
+    delegate.appState()->refreshFullDiskAccessInBackgroundIfNeeded();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(fullDiskAccessStore.effectiveState(), FullDiskAccessEffectiveState::effective);
+    EXPECT_EQ(delegate.appState()->fullDiskAccessSnapshot(), fullDiskAccessStore.snapshot());
+    EXPECT_GT(fullDiskAccessStore.snapshot().generation, atStart);
+
+    // One count of generations: the activation's sample is newer than the tick's and is taken.
+    const quint64 afterTick = fullDiskAccessStore.snapshot().generation;
+    demo.desktop->setPermission(platform::PrivacyPermission::FullDiskAccess, platform::PermissionStatus::Denied);
+    delegate.applicationDidBecomeActive();
+    EXPECT_GT(fullDiskAccessStore.snapshot().generation, afterTick);
     EXPECT_EQ(delegate.appState()->fullDiskAccessSnapshot().effectiveState, FullDiskAccessEffectiveState::unavailable);
 }
 
