@@ -13,8 +13,14 @@ public:
     explicit Worker(TrashDirectoryMonitor& owner) : m_owner(owner) {}
 
     // On the monitor's thread.
-    void apply(const QStringList& directories, std::function<void()> onChange)
+    void apply(const QStringList& found, std::function<void()> onChange)
     {
+        QStringList directories;
+        for (const QString& directory : found) {
+            const QString cleaned = QDir::cleanPath(directory);
+            if (!cleaned.isEmpty() && !directories.contains(cleaned))
+                directories.append(cleaned);
+        }
         m_watcher.reset();
         QStringList watched;
         if (onChange && !directories.isEmpty()) {
@@ -60,13 +66,12 @@ TrashDirectoryMonitor::~TrashDirectoryMonitor()
 
 void TrashDirectoryMonitor::start(const QStringList& directories, std::function<void()> onChange)
 {
-    QStringList distinct;
-    for (const QString& directory : directories) {
-        const QString cleaned = QDir::cleanPath(directory);
-        if (!cleaned.isEmpty() && !distinct.contains(cleaned))
-            distinct.append(cleaned);
-    }
-    post(std::move(distinct), std::move(onChange));
+    post([directories] { return directories; }, std::move(onChange));
+}
+
+void TrashDirectoryMonitor::start(std::function<QStringList()> directories, std::function<void()> onChange)
+{
+    post(std::move(directories), std::move(onChange));
 }
 
 void TrashDirectoryMonitor::stop()
@@ -74,12 +79,12 @@ void TrashDirectoryMonitor::stop()
     post({}, nullptr);
 }
 
-void TrashDirectoryMonitor::post(QStringList directories, std::function<void()> onChange)
+void TrashDirectoryMonitor::post(std::function<QStringList()> directories, std::function<void()> onChange)
 {
     Worker* worker = m_worker;
     QMetaObject::invokeMethod(
         worker, [worker, directories = std::move(directories), onChange = std::move(onChange)]() mutable {
-            worker->apply(directories, std::move(onChange));
+            worker->apply(directories ? directories() : QStringList(), std::move(onChange));
         },
         Qt::QueuedConnection);
 }

@@ -22,6 +22,9 @@ public:
     // removed or renamed and for attribute changes. A directory that cannot be watched (missing,
     // unreadable) is skipped. Returns at once; the watches start on the monitor's thread.
     void start(const QStringList& directories, std::function<void()> onChange);
+    // The same with the directories found on the monitor's thread: looking for a volume's Trash
+    // folder can wait on a slow or hung share, which the caller's thread must not.
+    void start(std::function<QStringList()> directories, std::function<void()> onChange);
     void stop();
 
     // The directories watched once the last start or stop has been applied.
@@ -33,7 +36,7 @@ public:
 
 private:
     class Worker;
-    void post(QStringList directories, std::function<void()> onChange);
+    void post(std::function<QStringList()> directories, std::function<void()> onChange);
 
     QThread m_thread;
     Worker* m_worker = nullptr; // lives on m_thread, deleted when it finishes

@@ -187,15 +187,18 @@ void AppState::registerTrashDirectoryMonitor()
 {
     const bool includesVolumeTrashes =
         m_background.fullDiskAccessSnapshot.effectiveState == FullDiskAccessEffectiveState::effective;
-    QStringList volumeRoots;
-    if (includesVolumeTrashes && m_env.volumes) {
-        for (const platform::MountedVolume& volume : m_env.volumes->mountedVolumes())
-            volumeRoots.append(volume.path);
-    }
-    const QStringList directories = TrashService::directories(includesVolumeTrashes, volumeRoots, m_env.trashDirectory);
+    // The volumes and their Trash folders are looked up on the monitor's thread.
+    auto directories = [volumes = m_env.volumes, includesVolumeTrashes, userTrash = m_env.trashDirectory] {
+        QStringList volumeRoots;
+        if (includesVolumeTrashes && volumes) {
+            for (const platform::MountedVolume& volume : volumes->mountedVolumes())
+                volumeRoots.append(volume.path);
+        }
+        return TrashService::directories(includesVolumeTrashes, volumeRoots, userTrash);
+    };
     const QPointer<AppState> self(this);
     AppState* receiver = this; // outlives the monitor's thread (see Tasks)
-    m_tasks->trashDirectoryMonitor.start(directories, [self, receiver] {
+    m_tasks->trashDirectoryMonitor.start(std::move(directories), [self, receiver] {
         // On the monitor's thread: only hand the change to the main thread.
         QMetaObject::invokeMethod(
             receiver,

@@ -8,8 +8,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QThread>
+
+#include <atomic>
 
 #include <unistd.h>
 
@@ -76,7 +80,45 @@ struct VolumeFolder {
     }
 };
 
+// The platform's volumes, counting on which threads the mounted volumes were asked for.
+class ThreadCountingVolumes final : public platform::Volumes {
+public:
+    explicit ThreadCountingVolumes(std::shared_ptr<platform::Volumes> inner) : m_inner(std::move(inner)) {}
+    QList<platform::MountedVolume> mountedVolumes() const override
+    {
+        ++(QThread::currentThread() == qApp->thread() ? mainThreadCalls : otherThreadCalls);
+        return m_inner->mountedVolumes();
+    }
+    std::shared_ptr<platform::DiskSession> openDiskSession() override { return m_inner->openDiskSession(); }
+    mutable std::atomic<int> mainThreadCalls{0};
+    mutable std::atomic<int> otherThreadCalls{0};
+
+private:
+    std::shared_ptr<platform::Volumes> m_inner;
+};
+
 } // namespace
+
+TEST(AppStateEventHandlers, VolumeTrashFoldersAreLookedUpOffTheMainThread)
+{
+    // A volume's Trash lookup can hang on a dead network share: it must not hold the main thread.
+    VolumeFolder usb;
+    Harness h;
+    std::shared_ptr<ThreadCountingVolumes> volumes;
+    h.beforeCreate = [&](AppState::Environment& env) {
+        volumes = std::make_shared<ThreadCountingVolumes>(env.volumes);
+        env.volumes = volumes;
+    };
+    AppState& state = h.create();
+    ASSERT_TRUE(h.desktop->mountVolume(usb.volume));
+    state.loadInitialRunningApps();
+    h.startState(fullDiskAccess(FullDiskAccessEffectiveState::effective, 1));
+    h.advance(0ms);
+    ASSERT_TRUE(waitUntil([&] { return state.trashDirectoryMonitor().appliedRequests() >= 1; }));
+    EXPECT_EQ(state.trashDirectoryMonitor().watchedDirectories(), QStringList{usb.trash});
+    EXPECT_EQ(volumes->mainThreadCalls.load(), 0);
+    EXPECT_GT(volumes->otherThreadCalls.load(), 0);
+}
 
 TEST(AppStateEventHandlers, EachLaunchAsksForBadgesWhileTheRefreshWaitsForTheLast)
 {

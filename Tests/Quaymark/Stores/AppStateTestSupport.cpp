@@ -86,6 +86,8 @@ AppState& Harness::create(bool withSeams)
         env.seams.browserTabs = tabs;
     }
     badges = env.badgeService;
+    if (beforeCreate)
+        beforeCreate(env);
     state = std::make_unique<AppState>(std::move(env));
     return *state;
 }

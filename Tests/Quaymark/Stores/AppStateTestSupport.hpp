@@ -246,6 +246,7 @@ struct Harness {
     std::unique_ptr<AppState> state;
     std::shared_ptr<NotificationBadgeService> badges; // the state's, once created
     std::shared_ptr<CountingStatusLabels> statusLabels;  // what the badge service reads, once created
+    std::function<void(AppState::Environment&)> beforeCreate; // last changes to the environment
 
     explicit Harness(std::shared_ptr<platform::SimulatedDesktop> d = nullptr);
     // A new store pair on the same files, as after a restart.
