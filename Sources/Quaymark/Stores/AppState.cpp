@@ -7,6 +7,7 @@
 #include "Platform/Workspace.hpp"
 #include "Services/AccessibilityService.hpp"
 #include "Services/AppLifecycleRefreshCoordinator.hpp"
+#include "Services/AssistantAccessibilityControls.hpp"
 #include "Services/NotificationBadgeService.hpp"
 #include "Services/RegularRunningApps.hpp"
 #include "Services/RunningAppsService.hpp"
@@ -77,6 +78,9 @@ AppState::Environment AppState::Environment::forPlatform(const platform::Platfor
     auto windows = std::make_shared<WindowListService>(
         WindowListService::Dependencies{platform.windowServer, platform.workspace, accessibility, &scheduler.clock()});
     env.accessibilityService = accessibility;
+    // Its waits run on its own worker, in real time: the other application answers in real time.
+    env.assistantControls = std::make_shared<AssistantAccessibilityControls>(
+        AssistantAccessibilityControls::Dependencies{platform.accessibility, platform.keyEvents});
     env.runningAppsService =
         std::make_shared<RunningAppsService>(
         RunningAppsService::Dependencies{platform.workspace, windows, ownBundleIdentifier(), accessibility, runtime});

@@ -39,6 +39,7 @@
 namespace quaymark {
 
 class AccessibilityService;
+class AssistantAccessibilityControls;
 class NotificationBadgeService;
 class NotificationCenter;
 class QuaymarkConfigurationStore;
@@ -73,6 +74,7 @@ public:
         std::shared_ptr<NotificationBadgeService> badgeService;
         std::shared_ptr<RegularRunningApps> regularRunningApps;
         std::shared_ptr<AccessibilityService> accessibilityService;
+        std::shared_ptr<AssistantAccessibilityControls> assistantControls;
         Scheduler* scheduler = nullptr;
         QuaymarkConfigurationStore* configuration = nullptr;
         QuaymarkRuntimeStore* runtime = nullptr;
@@ -244,6 +246,8 @@ public:
     AppStateSeams& seams() { return m_env.seams; }
     // What the state raises and closes other applications' windows through.
     AccessibilityService* accessibilityService() const { return m_env.accessibilityService.get(); }
+    // What the conversation actions press buttons and rows of AI-assistant applications through.
+    AssistantAccessibilityControls* assistantControls() const { return m_env.assistantControls.get(); }
 
     // ---- Start-up --------------------------------------------------------------------------------
     void loadInitialRunningApps();

@@ -406,7 +406,7 @@ private:
     {
         const Object object(node, {"name", "bundleIdentifier", "bundlePath", "pid", "activationPolicy", "active",
                                    "hidden", "launchDate", "icon", "accessibilityResponds", "accessibilityAnswerDelay", "refusesToQuit",
-                                   "browser", "menuBar", "windows", "statusLabel"});
+                                   "browser", "menuBar", "windows", "statusLabel", "manualAccessibilityRequired"});
         SimulatedApplication app;
         app.info.name = object.requiredString("name");
         app.info.bundleIdentifier = object.string("bundleIdentifier");
@@ -448,6 +448,7 @@ private:
         if (object.has("accessibilityAnswerDelay"))
             app.accessibilityAnswerDelay = seconds(object.number("accessibilityAnswerDelay", 0));
         app.refusesToQuit = object.boolean("refusesToQuit", false);
+        app.requiresManualAccessibility = object.boolean("manualAccessibilityRequired", false);
         if (object.has("statusLabel"))
             app.statusLabel = object.string("statusLabel");
         const Node menuBar = object.field("menuBar");
@@ -536,7 +537,7 @@ private:
 
     SimulatedMenuItem parseMenuItem(const Node& node, int depth)
     {
-        const Object object(node, {"title", "enabled", "identifier", "key", "items", "separator"});
+        const Object object(node, {"title", "enabled", "identifier", "key", "items", "separator", "onPress"});
         SimulatedMenuItem item;
         if (object.boolean("separator", false)) {
             if (object.has("title") || object.has("items"))
@@ -547,6 +548,7 @@ private:
         item.title = object.string("title");
         item.isEnabled = object.boolean("enabled", true);
         item.identifier = object.string("identifier");
+        item.pressEffect = pressEffect(object.field("onPress"));
         if (object.has("key")) {
             const Object key(object.field("key"), {"character", "modifiers", "virtualKey"});
             if (key.has("character"))
@@ -567,10 +569,20 @@ private:
         return item;
     }
 
+    static SimulatedPressEffect pressEffect(const Node& node)
+    {
+        if (node.isAbsent())
+            return {};
+        auto effect = SimulatedPressEffect::fromJson(node.value);
+        if (!effect)
+            reject(node.path, effect.error());
+        return *effect;
+    }
+
     SimulatedElement parseElement(const Node& node, int depth)
     {
         const Object object(node, {"role", "subrole", "title", "description", "identifier", "value", "enabled",
-                                   "actions", "attributes", "children"});
+                                   "actions", "attributes", "children", "hidden", "onPress"});
         SimulatedElement element;
         element.role = object.requiredString("role");
         element.subrole = object.string("subrole");
@@ -591,6 +603,8 @@ private:
             }
         }
         element.isEnabled = object.boolean("enabled", true);
+        element.isHidden = object.boolean("hidden", false);
+        element.pressEffect = pressEffect(object.field("onPress"));
         const Node actions = object.field("actions");
         const QJsonArray actionArray = actions.isAbsent() ? QJsonArray() : asArray(actions);
         for (qsizetype i = 0; i < actionArray.size(); ++i)

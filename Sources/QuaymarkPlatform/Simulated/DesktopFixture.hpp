@@ -36,19 +36,21 @@ struct FixtureError {
 //                   activationPolicy: "regular" | "accessory" | "prohibited", active, hidden,
 //                   launchDate (ISO 8601), icon {color "#rrggbb", letter, file (PNG)},
 //                   accessibilityResponds, accessibilityAnswerDelay (seconds), refusesToQuit,
+//                   manualAccessibilityRequired (elements only once "AXManualAccessibility" is set),
 //                   menuBar [{title, items [{title, enabled, identifier, separator,
-//                             key {character, modifiers, virtualKey}, items [...]}]}],
+//                             key {character, modifiers, virtualKey}, onPress, items [...]}]}],
 //                   windows [{number*, owner (pid; default the application), title,
 //                             bounds* [x, y, w, h] (top-left origin), layer, onScreen, alpha,
 //                             space (0: every Space; absent: current Space under the centre),
 //                             minimized, fullscreen, role, subrole, closeButton, closeButtonCloses,
 //                             exposesWindowNumber, elements [{role*, subrole, title, description,
 //                             identifier, value, enabled, actions [...], attributes {"AX...": v},
-//                             children [...]}]}],
+//                             hidden, onPress, children [...]}]}],
 //                   browser {kind*: "chromium" | "safari" | "other",
 //                            windows [{id*, window* (one of this application's windows),
 //                                      mode: "normal" | "incognito", activeTab (1-based),
 //                                      tabs* [{id*, title, url, loading}]}]}}]
+//   onPress (what a press does): {reveal: identifier} | {addRow: identifier, text} | {openWindow: title}
 //   windowOrder: [window numbers, front to back]; windows not listed follow in file order
 //   networkServices: [{name*, bundleIdentifier*, serviceID, connected}]
 //   volumes: [{name*, path* (absolute, once), device ("disk4s1"), removable, readOnly, network,

@@ -203,15 +203,29 @@ QStringList SimulatedAccessibility::menuTitlePath(const SimulatedApplication& ap
 const SimulatedElement* SimulatedAccessibility::customElement(quint32 windowNumber, const QList<int>& path) const
 {
     const auto* window = m_desktop.window(windowNumber);
-    if (!window || path.isEmpty() || path.first() < 0 || path.first() >= window->elements.size())
+    if (!window || !exposesElements(window->ownerPid) || path.isEmpty() || path.first() < 0
+        || path.first() >= window->elements.size())
         return nullptr;
     const SimulatedElement* element = &window->elements[path.first()];
     for (qsizetype i = 1; i < path.size(); ++i) {
-        if (path[i] < 0 || path[i] >= element->children.size())
+        if (element->isHidden || path[i] < 0 || path[i] >= element->children.size())
             return nullptr;
         element = &element->children[path[i]];
     }
-    return element;
+    return element->isHidden ? nullptr : element;
+}
+
+bool SimulatedAccessibility::exposesElements(qint32 pid) const
+{
+    const auto* app = m_desktop.runningApplication(pid);
+    return app && (!app->requiresManualAccessibility || app->manualAccessibility);
+}
+
+AccessibilityElement SimulatedAccessibility::customElementAt(quint32 windowNumber, const QList<int>& path) const
+{
+    const auto guard = m_desktop.lock();
+    const auto* window = m_desktop.window(windowNumber);
+    return element(Key{Kind::Custom, window ? window->ownerPid : 0, windowNumber, {}, path});
 }
 
 bool SimulatedAccessibility::exists(const Key& key) const
@@ -321,8 +335,10 @@ QList<AccessibilityElement> SimulatedAccessibility::windowChildren(quint32 numbe
     const auto* browserWindow = m_desktop.browserWindowFor(number);
     if (browserWindow)
         children << element(Key{Kind::TabGroup, window->ownerPid, number, {}, {}});
-    for (int i = 0; i < window->elements.size(); ++i)
-        children << element(Key{Kind::Custom, window->ownerPid, number, {}, {i}});
+    for (int i = 0; exposesElements(window->ownerPid) && i < window->elements.size(); ++i) {
+        if (!window->elements[i].isHidden)
+            children << element(Key{Kind::Custom, window->ownerPid, number, {}, {i}});
+    }
     if (browserWindow)
         children << element(Key{Kind::WebArea, window->ownerPid, number, {}, {}});
     return children;
@@ -487,8 +503,10 @@ SimulatedAccessibility::Attributes SimulatedAccessibility::attributes(const Key&
         a.append({kEnabled, custom->isEnabled});
         a.append(custom->attributes);
         QList<AccessibilityElement> children;
-        for (int i = 0; i < custom->children.size(); ++i)
-            children << element(Key{Kind::Custom, key.pid, key.window, {}, QList<int>(key.path) << i});
+        for (int i = 0; i < custom->children.size(); ++i) {
+            if (!custom->children[i].isHidden)
+                children << element(Key{Kind::Custom, key.pid, key.window, {}, QList<int>(key.path) << i});
+        }
         a.append({kChildren, children});
         a.append({kParent, key.path.size() == 1 ? windowElement(key.window)
                                                 : element(Key{Kind::Custom, key.pid, key.window, {}, key.path.mid(0, key.path.size() - 1)})});
@@ -708,15 +726,21 @@ std::expected<void, AccessibilityError> SimulatedAccessibility::performAction(co
             return {};
         if (!item->isEnabled)
             return std::unexpected(AccessibilityError::CannotComplete);
-        if (item->items.isEmpty()) // a command; a submenu merely opens
-            Q_EMIT m_desktop.menuItemPressed(key->pid, menuTitlePath(*app, key->path));
+        if (item->items.isEmpty()) { // a command; a submenu merely opens
+            const QStringList titles = menuTitlePath(*app, key->path);
+            m_desktop.performPressEffect(key->pid, SimulatedPressEffect(item->pressEffect));
+            Q_EMIT m_desktop.menuItemPressed(key->pid, titles);
+        }
         return {};
     }
     case Kind::Custom: {
         const auto* custom = customElement(key->window, key->path);
         if (!custom->isEnabled)
             return std::unexpected(AccessibilityError::CannotComplete);
-        Q_EMIT m_desktop.elementActionPerformed(key->pid, custom->identifier.isEmpty() ? custom->title : custom->identifier, action);
+        const QString name = custom->identifier.isEmpty() ? custom->title : custom->identifier;
+        if (action == kPress)
+            m_desktop.pressElement(key->window, key->path); // may change the tree: custom is stale after it
+        Q_EMIT m_desktop.elementActionPerformed(key->pid, name, action);
         return {};
     }
     default:

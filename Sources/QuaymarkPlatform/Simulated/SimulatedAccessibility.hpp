@@ -69,6 +69,9 @@ public:
     AccessibilityElement windowElement(quint32 number) const;
     AccessibilityElement tabElement(qint32 pid, const QString& tabId) const;
     AccessibilityElement tabGroupElement(quint32 windowNumber) const;
+    // A fixture element below a window, by its child indexes from the window's elements down.
+    // Handles name places: a row added above an element moves it to another handle.
+    AccessibilityElement customElementAt(quint32 windowNumber, const QList<int>& path) const;
     int promptCount() const { return m_promptCount; }
     std::optional<Duration> messagingTimeout(const AccessibilityElement& element) const;
     // How long a call waits for an application without a messaging time-out of its own or a
@@ -110,6 +113,8 @@ private:
     QList<AccessibilityElement> windowChildren(quint32 number) const;
     const SimulatedMenuItem* menuItem(const SimulatedApplication& app, const QList<int>& path) const;
     const SimulatedElement* customElement(quint32 window, const QList<int>& path) const;
+    // Whether the application's windows show their fixture elements now.
+    bool exposesElements(qint32 pid) const;
     QStringList menuTitlePath(const SimulatedApplication& app, const QList<int>& path) const;
     bool exists(const Key& key) const;
     Duration effectiveTimeout(const AccessibilityElement& element) const;

@@ -140,6 +140,20 @@ public:
     // The connection state of a VPN configuration, as the network-configuration tool sees it now.
     std::optional<bool> isNetworkServiceConnected(const QString& name) const;
 
+    // --- what applications do with their own elements (SimulatedElementActions.cpp) -------------
+    // The first element with the identifier in the application's windows, front to back, or nullptr.
+    const SimulatedElement* elementWithIdentifier(qint32 pid, const QString& identifier) const;
+    // Shows or hides that element (a sidebar the user closes); false when there is none.
+    bool setElementHidden(qint32 pid, const QString& identifier, bool hidden);
+    // A press on a window's element, by its child path: a row with "AXSelected" becomes the one
+    // selected row of its window, a row with "AXDisclosing" folds or unfolds the rest of its group,
+    // and the element's press effect runs.
+    void pressElement(quint32 windowNumber, const QList<int>& path);
+    // A key-down posted to a process runs the press effect of the menu command whose key
+    // equivalent it is; answers whether one ran.
+    bool pressKeyEquivalent(qint32 pid, const KeyEvent& event);
+    void performPressEffect(qint32 pid, const SimulatedPressEffect& effect);
+
 Q_SIGNALS:
     // Things a user would see happen that no platform notification reports.
     void menuItemPressed(qint32 pid, const QStringList& titlePath);

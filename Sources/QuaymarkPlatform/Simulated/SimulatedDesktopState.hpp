@@ -8,6 +8,7 @@
 #include "Platform/RunningApplication.hpp"
 #include "Platform/Volumes.hpp"
 #include "Platform/WindowServerWindow.hpp"
+#include "Simulated/SimulatedPressEffect.hpp"
 
 #include <QColor>
 #include <QHash>
@@ -36,6 +37,7 @@ struct SimulatedMenuItem {
     int keyModifiers = 0;
     std::optional<int> virtualKey;
     QList<SimulatedMenuItem> items; // submenu
+    SimulatedPressEffect pressEffect; // also runs when its key equivalent is posted to the application
 };
 
 // A free-form accessibility element below a window (buttons of an assistant app, toolbars, ...).
@@ -50,6 +52,9 @@ struct SimulatedElement {
     QStringList actions;
     QList<std::pair<QString, AccessibilityValue>> attributes; // further attributes by name
     QList<SimulatedElement> children;
+    // Not shown now: absent from its parent's children (a closed sidebar, the rows of a folded group).
+    bool isHidden = false;
+    SimulatedPressEffect pressEffect;
 };
 
 struct SimulatedTab {
@@ -98,6 +103,9 @@ struct SimulatedApplication {
     bool refusesToQuit = false;
     SimulatedBrowserKind browserKind = SimulatedBrowserKind::None;
     bool manualAccessibility = false; // "AXManualAccessibility" was set
+    // An application that builds its window content's elements only once "AXManualAccessibility"
+    // is set (as Electron applications do); until then its windows show their frame only.
+    bool requiresManualAccessibility = false;
     QList<SimulatedMenuItem> menuBar;
     QList<SimulatedBrowserWindow> browserWindows;
     std::optional<QString> statusLabel; // the Dock badge text, none when the application shows none

@@ -8,6 +8,7 @@ SimulatedKeyEvents::SimulatedKeyEvents(SimulatedDesktop& desktop) : m_desktop(de
 
 bool SimulatedKeyEvents::post(const KeyEvent& event, std::optional<qint32> targetPid)
 {
+    const auto guard = m_desktop.lock(); // posted from workers too
     m_posted.append({event, targetPid});
     Q_EMIT eventPosted(event);
     const quint64 command = static_cast<quint64>(KeyModifier::Command);
@@ -18,6 +19,8 @@ bool SimulatedKeyEvents::post(const KeyEvent& event, std::optional<qint32> targe
                 m_desktop.closeWindow(window->number);
         }
     }
+    if (const auto pid = targetPid ? targetPid : m_desktop.frontmostPid())
+        m_desktop.pressKeyEquivalent(*pid, event);
     return true;
 }
 

@@ -9,7 +9,8 @@ namespace quaymark::platform {
 class SimulatedDesktop;
 
 // Keyboard events posted into the simulated desktop. They are recorded; command-W closes the
-// focused window of the application that receives it, as applications do.
+// focused window of the application that receives it, as applications do, and a menu command's
+// key equivalent runs that command's press effect.
 class SimulatedKeyEvents final : public KeyEvents {
     Q_OBJECT
 public:

@@ -1,0 +1,43 @@
+#include "Services/AccessibilityReads.hpp"
+
+#include "Platform/Accessibility.hpp"
+
+namespace quaymark::AccessibilityReads {
+
+std::optional<QString> string(const platform::Accessibility& ax, const Element& element, const QString& attribute)
+{
+    const auto value = ax.copyAttribute(element, attribute);
+    return value ? value->toString() : std::nullopt;
+}
+
+std::optional<double> number(const platform::Accessibility& ax, const Element& element, const QString& attribute)
+{
+    const auto value = ax.copyAttribute(element, attribute);
+    return value ? value->toNumber() : std::nullopt;
+}
+
+std::optional<bool> boolean(const platform::Accessibility& ax, const Element& element, const QString& attribute)
+{
+    const auto value = ax.copyAttribute(element, attribute);
+    return value ? value->toBool() : std::nullopt;
+}
+
+std::optional<Element> element(const platform::Accessibility& ax, const Element& element, const QString& attribute)
+{
+    const auto value = ax.copyAttribute(element, attribute);
+    return value ? value->toElement() : std::nullopt;
+}
+
+std::optional<QList<Element>> elements(const platform::Accessibility& ax, const Element& element, const QString& attribute)
+{
+    const auto value = ax.copyAttribute(element, attribute);
+    return value ? value->toElements() : std::nullopt;
+}
+
+QList<Element> children(platform::Accessibility& ax, const Element& element, Duration messagingTimeout)
+{
+    ax.setMessagingTimeout(element, messagingTimeout);
+    return elements(ax, element, QStringLiteral("AXChildren")).value_or(QList<Element>{});
+}
+
+} // namespace quaymark::AccessibilityReads

@@ -1,0 +1,40 @@
+#include "Foundation/Deadline.hpp"
+
+#include <gtest/gtest.h>
+
+using namespace quaymark;
+using namespace std::chrono_literals;
+
+TEST(Deadline, PollsAtOnceThenEveryIntervalAndNeverSleepsPastTheDeadline)
+{
+    ManualClock clock;
+    ManualClockSleeper sleeper(clock);
+    int checks = 0;
+    const Deadline deadline(clock, 50ms);
+    EXPECT_FALSE(pollUntil(deadline, sleeper, [&] {
+        ++checks;
+        return false;
+    }));
+    // At 0, 20, 40 and at the deadline itself; the last pause is what was left.
+    EXPECT_EQ(checks, 4);
+    EXPECT_EQ(sleeper.pauses(), QList<Duration>({20ms, 20ms, 10ms}));
+    EXPECT_TRUE(deadline.hasPassed());
+    EXPECT_EQ(deadline.remaining(), 0ms);
+    EXPECT_FALSE(deadline.pause(sleeper, 20ms));
+    EXPECT_EQ(sleeper.pauses().size(), 3);
+}
+
+TEST(Deadline, StopsAsSoonAsTheConditionHolds)
+{
+    ManualClock clock;
+    ManualClockSleeper sleeper(clock);
+    bool ready = false;
+    sleeper.setAfterPause([&] { ready = clock.monotonic() >= 60ms; });
+    EXPECT_TRUE(pollUntil(Deadline(clock, 1s), sleeper, [&] { return ready; }));
+    EXPECT_EQ(clock.monotonic(), 60ms);
+
+    // Already true: no pause at all, even with no time left.
+    ManualClockSleeper idle(clock);
+    EXPECT_TRUE(pollUntil(Deadline(clock, 0ms), idle, [] { return true; }));
+    EXPECT_TRUE(idle.pauses().isEmpty());
+}
