@@ -10,6 +10,18 @@ std::optional<QString> string(const platform::Accessibility& ax, const Element& 
     return value ? value->toString() : std::nullopt;
 }
 
+std::optional<QPointF> point(const platform::Accessibility& ax, const Element& element, const QString& attribute)
+{
+    const auto value = ax.copyAttribute(element, attribute);
+    return value ? value->toPoint() : std::nullopt;
+}
+
+std::optional<QSizeF> size(const platform::Accessibility& ax, const Element& element, const QString& attribute)
+{
+    const auto value = ax.copyAttribute(element, attribute);
+    return value ? value->toSize() : std::nullopt;
+}
+
 std::optional<double> number(const platform::Accessibility& ax, const Element& element, const QString& attribute)
 {
     const auto value = ax.copyAttribute(element, attribute);

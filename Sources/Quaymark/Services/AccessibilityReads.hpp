@@ -4,6 +4,8 @@
 #include "Platform/AccessibilityElement.hpp"
 
 #include <QList>
+#include <QPointF>
+#include <QSizeF>
 #include <QString>
 
 #include <optional>
@@ -21,6 +23,8 @@ namespace AccessibilityReads {
 using Element = platform::AccessibilityElement;
 
 std::optional<QString> string(const platform::Accessibility& ax, const Element& element, const QString& attribute);
+std::optional<QPointF> point(const platform::Accessibility& ax, const Element& element, const QString& attribute);
+std::optional<QSizeF> size(const platform::Accessibility& ax, const Element& element, const QString& attribute);
 std::optional<double> number(const platform::Accessibility& ax, const Element& element, const QString& attribute);
 // A number's truth value.
 std::optional<bool> boolean(const platform::Accessibility& ax, const Element& element, const QString& attribute);

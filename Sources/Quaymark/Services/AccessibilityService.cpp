@@ -4,6 +4,7 @@
 #include "Platform/Accessibility.hpp"
 #include "Platform/KeyEvents.hpp"
 #include "Platform/WindowServer.hpp"
+#include "Services/AccessibilityReads.hpp"
 #include "Services/AccessibilityWindowIDResolver.hpp"
 #include "Services/AccessibilityWindowMatchingPolicy.hpp"
 #include "Services/SystemWindowTitlePolicy.hpp"
@@ -45,26 +46,20 @@ AccessibilityService::~AccessibilityService() = default;
 
 std::optional<QString> AccessibilityService::stringAttribute(const QString& name, const AccessibilityElement& element) const
 {
-    const auto value = m_deps.accessibility->copyAttribute(element, name);
-    if (!value)
-        return std::nullopt;
-    return value->toString();
+    return AccessibilityReads::string(*m_deps.accessibility, element, name);
 }
 
 bool AccessibilityService::boolAttribute(const QString& name, const AccessibilityElement& element) const
 {
-    const auto value = m_deps.accessibility->copyAttribute(element, name);
-    return value && value->toBool().value_or(false);
+    return AccessibilityReads::boolean(*m_deps.accessibility, element, name).value_or(false);
 }
 
 std::optional<QRectF> AccessibilityService::frame(const AccessibilityElement& element) const
 {
-    const auto position = m_deps.accessibility->copyAttribute(element, kPosition);
-    const auto point = position ? position->toPoint() : std::nullopt;
+    const auto point = AccessibilityReads::point(*m_deps.accessibility, element, kPosition);
     if (!point)
         return std::nullopt;
-    const auto size = m_deps.accessibility->copyAttribute(element, kSize);
-    const auto extent = size ? size->toSize() : std::nullopt;
+    const auto extent = AccessibilityReads::size(*m_deps.accessibility, element, kSize);
     if (!extent)
         return std::nullopt;
     return QRectF(*point, *extent);
@@ -72,10 +67,7 @@ std::optional<QRectF> AccessibilityService::frame(const AccessibilityElement& el
 
 std::optional<QList<AccessibilityElement>> AccessibilityService::windowElements(const AccessibilityElement& app) const
 {
-    const auto value = m_deps.accessibility->copyAttribute(app, kWindows);
-    if (!value)
-        return std::nullopt;
-    return value->toElements();
+    return AccessibilityReads::elements(*m_deps.accessibility, app, kWindows);
 }
 
 QList<AccessibilityWindowDetails> AccessibilityService::windowDetails(qint32 pid) const

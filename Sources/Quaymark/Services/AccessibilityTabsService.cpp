@@ -3,13 +3,13 @@
 #include "Platform/Accessibility.hpp"
 #include "Platform/Permissions.hpp"
 #include "Platform/WindowServer.hpp"
+#include "Foundation/Deadline.hpp"
+#include "Services/AccessibilityReads.hpp"
 #include "Services/AccessibilityWindowIDResolver.hpp"
 #include "Services/AccessibilityWindowMatchingPolicy.hpp"
 #include "Services/GenericBrowserWindowPrivacyPolicy.hpp"
 
-#include <QElapsedTimer>
 #include <QSet>
-#include <QThread>
 
 #include <algorithm>
 
@@ -25,41 +25,33 @@ const QString kTitle = QStringLiteral("AXTitle");
 const QString kURL = QStringLiteral("AXURL");
 const QString kTabButtonSubrole = QStringLiteral("AXTabButton");
 const QString kWebArea = QStringLiteral("AXWebArea");
-constexpr Duration pollInterval = Duration(20);
 } // namespace
 
 AccessibilityTabsService::AccessibilityTabsService(Dependencies dependencies) : m_deps(std::move(dependencies)) {}
 
 QList<AccessibilityElement> AccessibilityTabsService::elementsAttribute(const QString& name, const Element& element) const
 {
-    const auto value = m_deps.accessibility->copyAttribute(element, name);
-    if (!value)
-        return {};
-    return value->toElements().value_or(QList<AccessibilityElement>{});
+    return AccessibilityReads::elements(*m_deps.accessibility, element, name).value_or(QList<AccessibilityElement>{});
 }
 
 std::optional<QPointF> AccessibilityTabsService::pointAttribute(const QString& name, const Element& element) const
 {
-    const auto value = m_deps.accessibility->copyAttribute(element, name);
-    return value ? value->toPoint() : std::nullopt;
+    return AccessibilityReads::point(*m_deps.accessibility, element, name);
 }
 
 std::optional<QSizeF> AccessibilityTabsService::sizeAttribute(const QString& name, const Element& element) const
 {
-    const auto value = m_deps.accessibility->copyAttribute(element, name);
-    return value ? value->toSize() : std::nullopt;
+    return AccessibilityReads::size(*m_deps.accessibility, element, name);
 }
 
 std::optional<QString> AccessibilityTabsService::stringAttribute(const QString& name, const Element& element) const
 {
-    const auto value = m_deps.accessibility->copyAttribute(element, name);
-    return value ? value->toString() : std::nullopt;
+    return AccessibilityReads::string(*m_deps.accessibility, element, name);
 }
 
 std::optional<double> AccessibilityTabsService::numberAttribute(const QString& name, const Element& element) const
 {
-    const auto value = m_deps.accessibility->copyAttribute(element, name);
-    return value ? value->toNumber() : std::nullopt;
+    return AccessibilityReads::number(*m_deps.accessibility, element, name);
 }
 
 std::optional<QString> AccessibilityTabsService::urlStringAttribute(const QString& name, const Element& element) const
@@ -145,10 +137,9 @@ std::optional<QList<AccessibilityTabsService::IndexedTab>> AccessibilityTabsServ
 std::optional<QList<AccessibilityTabsService::IndexedTab>>
 AccessibilityTabsService::waitForStableIndexedTabs(const Element& window, int expectedCount, Duration timeout) const
 {
-    QElapsedTimer elapsed;
-    elapsed.start();
     std::optional<QList<QRectF>> previousFrames;
-    while (true) {
+    std::optional<QList<IndexedTab>> stable;
+    pollUntil(Deadline(*m_deps.clock, timeout), *m_deps.sleeper, [&] {
         const auto tabs = indexedTabs(window, 1);
         std::optional<QList<QRectF>> frames;
         if (tabs && tabs->size() == expectedCount) {
@@ -159,16 +150,16 @@ AccessibilityTabsService::waitForStableIndexedTabs(const Element& window, int ex
                 if (position && size)
                     list.append(QRectF(*position, *size));
             }
-            if (list.size() == expectedCount && previousFrames == list)
-                return tabs;
+            if (list.size() == expectedCount && previousFrames == list) {
+                stable = tabs;
+                return true;
+            }
             frames = list;
         }
         previousFrames = frames;
-        const qint64 left = timeout.count() - elapsed.elapsed();
-        if (left <= 0)
-            return std::nullopt;
-        QThread::msleep(static_cast<unsigned long>(std::min<qint64>(left, pollInterval.count())));
-    }
+        return false;
+    });
+    return stable;
 }
 
 QList<GenericTabHistoryRecord> AccessibilityTabsService::webpageRecords(const Element& window) const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Foundation/Clock.hpp"
+#include "Foundation/Sleeper.hpp"
 #include "Models/AccessibilityTabsSnapshot.hpp"
 #include "Models/FullDiskAccessSnapshot.hpp"
 #include "Models/GenericTabInfo.hpp"
@@ -67,6 +68,9 @@ public:
         std::shared_ptr<platform::Permissions> permissions;
         std::shared_ptr<GenericTabIconLookup> iconService;
         std::shared_ptr<SafariTabURLReader> safariTabURLService;
+        // Time and pauses of the waits for a tab strip to settle.
+        const Clock* clock = &SystemClock::shared();
+        Sleeper* sleeper = &ThreadSleeper::shared();
     };
 
     struct IndexedTab {
@@ -100,7 +104,8 @@ public:
     bool isSelected(const Element& tab) const;
     std::optional<QList<Element>> tabElements(const Element& window, int minimumCount) const;
     std::optional<QList<IndexedTab>> indexedTabs(const Element& window, int minimumCount) const;
-    // Polls until the strip holds expectedCount tabs whose frames stayed the same over two polls.
+    // Polls every 0.02 s until the strip holds expectedCount tabs whose frames stayed the same over
+    // two polls; none once the time-out passed.
     std::optional<QList<IndexedTab>> waitForStableIndexedTabs(const Element& window, int expectedCount,
                                                               Duration timeout) const;
     QList<GenericTabHistoryRecord> webpageRecords(const Element& window) const;

@@ -1,6 +1,7 @@
 #include "Services/AppMenuService.hpp"
 
 #include "Platform/Accessibility.hpp"
+#include "Services/AccessibilityReads.hpp"
 
 namespace quaymark {
 
@@ -17,41 +18,36 @@ AppMenuService::AppMenuService(std::shared_ptr<platform::Accessibility> accessib
 {
 }
 
+// Every read first gives the element the service's messaging time-out.
+
 std::optional<AppMenuService::Element> AppMenuService::elementAttribute(const QString& name, const Element& element) const
 {
     m_accessibility->setMessagingTimeout(element, messagingTimeout);
-    const auto value = m_accessibility->copyAttribute(element, name);
-    return value ? value->toElement() : std::nullopt;
+    return AccessibilityReads::element(*m_accessibility, element, name);
 }
 
 QList<AppMenuService::Element> AppMenuService::elementArrayAttribute(const QString& name, const Element& element) const
 {
     m_accessibility->setMessagingTimeout(element, messagingTimeout);
-    const auto value = m_accessibility->copyAttribute(element, name);
-    if (!value)
-        return {};
-    return value->toElements().value_or(QList<Element>{});
+    return AccessibilityReads::elements(*m_accessibility, element, name).value_or(QList<Element>{});
 }
 
 std::optional<QString> AppMenuService::optionalStringAttribute(const QString& name, const Element& element) const
 {
     m_accessibility->setMessagingTimeout(element, messagingTimeout);
-    const auto value = m_accessibility->copyAttribute(element, name);
-    return value ? value->toString() : std::nullopt;
+    return AccessibilityReads::string(*m_accessibility, element, name);
 }
 
 std::optional<bool> AppMenuService::boolAttribute(const QString& name, const Element& element) const
 {
     m_accessibility->setMessagingTimeout(element, messagingTimeout);
-    const auto value = m_accessibility->copyAttribute(element, name);
-    return value ? value->toBool() : std::nullopt;
+    return AccessibilityReads::boolean(*m_accessibility, element, name);
 }
 
 std::optional<double> AppMenuService::numberAttribute(const QString& name, const Element& element) const
 {
     m_accessibility->setMessagingTimeout(element, messagingTimeout);
-    const auto value = m_accessibility->copyAttribute(element, name);
-    return value ? value->toNumber() : std::nullopt;
+    return AccessibilityReads::number(*m_accessibility, element, name);
 }
 
 std::optional<AppMenuShortcut> AppMenuService::shortcut(const Element& element) const
