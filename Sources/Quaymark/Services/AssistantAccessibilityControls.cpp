@@ -63,7 +63,7 @@ QSet<QString> AssistantAccessibilityControls::divedNewThreadLabels(const QString
     return {QStringLiteral("New chat in ") + sectionName, QStringLiteral("在 ") + sectionName + QStringLiteral(" 中创建新聊天")};
 }
 
-// ---- Shared pieces -------------------------------------------------------------------------------
+// ---- Searches and reads --------------------------------------------------------------------------
 
 std::optional<AccessibilityElement> AssistantAccessibilityControls::findFirstElement(const Element& root,
                                                                                      const Deadline& deadline,
