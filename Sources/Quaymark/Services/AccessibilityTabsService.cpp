@@ -7,9 +7,7 @@
 #include "Services/AccessibilityWindowMatchingPolicy.hpp"
 #include "Services/GenericBrowserWindowPrivacyPolicy.hpp"
 
-#include <QElapsedTimer>
 #include <QSet>
-#include <QThread>
 
 #include <algorithm>
 
@@ -25,7 +23,6 @@ const QString kTitle = QStringLiteral("AXTitle");
 const QString kURL = QStringLiteral("AXURL");
 const QString kTabButtonSubrole = QStringLiteral("AXTabButton");
 const QString kWebArea = QStringLiteral("AXWebArea");
-constexpr Duration pollInterval = Duration(20);
 } // namespace
 
 AccessibilityTabsService::AccessibilityTabsService(Dependencies dependencies) : m_deps(std::move(dependencies)) {}
@@ -145,10 +142,9 @@ std::optional<QList<AccessibilityTabsService::IndexedTab>> AccessibilityTabsServ
 std::optional<QList<AccessibilityTabsService::IndexedTab>>
 AccessibilityTabsService::waitForStableIndexedTabs(const Element& window, int expectedCount, Duration timeout) const
 {
-    QElapsedTimer elapsed;
-    elapsed.start();
     std::optional<QList<QRectF>> previousFrames;
-    while (true) {
+    std::optional<QList<IndexedTab>> stable;
+    waitUntil(timeout, [&] {
         const auto tabs = indexedTabs(window, 1);
         std::optional<QList<QRectF>> frames;
         if (tabs && tabs->size() == expectedCount) {
@@ -159,16 +155,16 @@ AccessibilityTabsService::waitForStableIndexedTabs(const Element& window, int ex
                 if (position && size)
                     list.append(QRectF(*position, *size));
             }
-            if (list.size() == expectedCount && previousFrames == list)
-                return tabs;
+            if (list.size() == expectedCount && previousFrames == list) {
+                stable = tabs;
+                return true;
+            }
             frames = list;
         }
         previousFrames = frames;
-        const qint64 left = timeout.count() - elapsed.elapsed();
-        if (left <= 0)
-            return std::nullopt;
-        QThread::msleep(static_cast<unsigned long>(std::min<qint64>(left, pollInterval.count())));
-    }
+        return false;
+    });
+    return stable;
 }
 
 QList<GenericTabHistoryRecord> AccessibilityTabsService::webpageRecords(const Element& window) const
@@ -229,23 +225,18 @@ QList<AccessibilityTabsService::SystemWindowIdentity> AccessibilityTabsService::
     return result;
 }
 
-namespace {
-
-AccessibilityWindowMatchCandidate candidateFor(const platform::Accessibility& ax, const AccessibilityTabsService& service,
-                                               const AccessibilityElement& window, int index)
+AccessibilityWindowMatchCandidate AccessibilityTabsService::matchCandidate(const Element& window, int index) const
 {
     AccessibilityWindowMatchCandidate candidate;
     candidate.index = index;
-    candidate.systemWindowID = AccessibilityWindowIDResolver::id(ax, window);
-    const auto position = service.pointAttribute(QStringLiteral("AXPosition"), window);
-    const auto size = position ? service.sizeAttribute(QStringLiteral("AXSize"), window) : std::nullopt;
+    candidate.systemWindowID = AccessibilityWindowIDResolver::id(*m_deps.accessibility, window);
+    const auto position = pointAttribute(QStringLiteral("AXPosition"), window);
+    const auto size = position ? sizeAttribute(QStringLiteral("AXSize"), window) : std::nullopt;
     if (position && size)
         candidate.frame = QRectF(*position, *size);
-    candidate.title = service.stringAttribute(QStringLiteral("AXTitle"), window).value_or(QString());
+    candidate.title = stringAttribute(QStringLiteral("AXTitle"), window).value_or(QString());
     return candidate;
 }
-
-} // namespace
 
 std::optional<AccessibilityElement> AccessibilityTabsService::matchingBrowserWindow(qint32 ownerPID, quint32 windowID,
                                                                                    const QList<Element>& windows) const
@@ -255,7 +246,7 @@ std::optional<AccessibilityElement> AccessibilityTabsService::matchingBrowserWin
         return std::nullopt;
     std::vector<AccessibilityWindowMatchCandidate> candidates;
     for (qsizetype i = 0; i < windows.size(); ++i)
-        candidates.push_back(candidateFor(*m_deps.accessibility, *this, windows[i], static_cast<int>(i)));
+        candidates.push_back(matchCandidate(windows[i], static_cast<int>(i)));
     std::vector<AccessibilityWindowMatchWindow> matchWindows;
     for (const auto& w : system)
         matchWindows.push_back({w.id, w.frame, w.title});
@@ -310,7 +301,7 @@ AccessibilityTabsSnapshot AccessibilityTabsService::snapshot(const QList<Accessi
         QList<QString> accessibilityTitles;
         for (qsizetype i = 0; i < windows.size(); ++i) {
             ax.setMessagingTimeout(windows[i], messagingTimeout);
-            candidates.push_back(candidateFor(ax, *this, windows[i], static_cast<int>(i)));
+            candidates.push_back(matchCandidate(windows[i], static_cast<int>(i)));
             accessibilityTitles.append(candidates.back().title);
         }
         std::vector<AccessibilityWindowMatchWindow> matchWindows;

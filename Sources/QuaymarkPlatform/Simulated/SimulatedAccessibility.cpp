@@ -1,5 +1,6 @@
 #include "Simulated/SimulatedAccessibility.hpp"
 
+#include "Simulated/SimulatedBrowserBehavior.hpp"
 #include "Simulated/SimulatedDesktop.hpp"
 
 namespace quaymark::platform {
@@ -238,6 +239,9 @@ bool SimulatedAccessibility::exists(const Key& key) const
     case Kind::WebArea:
         return windowOfApp() && m_desktop.browserWindowFor(key.window);
     case Kind::Tab:
+    case Kind::TabCloseButton:
+        if (key.kind == Kind::TabCloseButton && !m_desktop.browserBehavior().traits(key.pid).tabButtonsHaveCloseButtons)
+            return false;
         for (const auto& browserWindow : app->browserWindows) {
             for (const auto& tab : browserWindow.tabs) {
                 if (tab.id == key.tab)
@@ -415,10 +419,23 @@ SimulatedAccessibility::Attributes SimulatedAccessibility::attributes(const Key&
                 a.append({kPosition, QPointF(window->bounds.x() + tabStripInset + i * tabWidth, window->bounds.y() + 8)});
                 a.append({kSize, QSizeF(tabWidth, tabHeight)});
                 a.append({kParent, tabGroupElement(browserWindow.window)});
+                const auto traits = m_desktop.browserBehavior().traits(key.pid);
+                if (traits.tabButtonsExposeURL)
+                    a.append({QStringLiteral("AXURL"), QUrl(tab.url)});
+                QList<AccessibilityElement> children;
+                if (traits.tabButtonsHaveCloseButtons)
+                    children << element(Key{Kind::TabCloseButton, key.pid, 0, key.tab, {}});
+                a.append({kChildren, children});
             }
         }
         break;
     }
+    case Kind::TabCloseButton:
+        a.append({kRole, QStringLiteral("AXButton")});
+        a.append({QStringLiteral("AXDescription"), QStringLiteral("Close Tab")});
+        a.append({kEnabled, true});
+        a.append({kParent, tabElement(key.pid, key.tab)});
+        break;
     case Kind::WebArea: {
         const auto* browserWindow = m_desktop.browserWindowFor(key.window);
         const auto& tab = browserWindow->tabs.at(browserWindow->activeTabIndex - 1);
@@ -521,6 +538,7 @@ QStringList SimulatedAccessibility::actions(const Key& key) const
         return {kRaise};
     case Kind::CloseButton:
     case Kind::Tab:
+    case Kind::TabCloseButton:
         return {kPress};
     case Kind::MenuBarItem:
     case Kind::MenuItem:
@@ -666,7 +684,7 @@ std::expected<void, AccessibilityError> SimulatedAccessibility::setAttribute(con
     const auto flag = value.toBool();
     if (!flag)
         return illegal;
-    if (*flag)
+    if (*flag && !m_desktop.browserBehavior().traits(key->pid).ignoresTabValue)
         m_desktop.selectTab(key->pid, key->tab);
     return {};
 }
@@ -698,7 +716,12 @@ std::expected<void, AccessibilityError> SimulatedAccessibility::performAction(co
             m_desktop.closeWindow(key->window);
         return {};
     case Kind::Tab:
-        m_desktop.selectTab(key->pid, key->tab);
+        if (!m_desktop.browserBehavior().traits(key->pid).ignoresTabPress)
+            m_desktop.selectTab(key->pid, key->tab);
+        return {};
+    case Kind::TabCloseButton:
+        if (!m_desktop.browserBehavior().traits(key->pid).ignoresTabCloseButtons)
+            m_desktop.closeTab(key->pid, key->tab);
         return {};
     case Kind::MenuBarItem:
     case Kind::MenuItem: {
