@@ -414,12 +414,12 @@ SimulatedAccessibility::Attributes SimulatedAccessibility::attributes(const Key&
                     continue;
                 a.append({kRole, QStringLiteral("AXRadioButton")});
                 a.append({kSubrole, QStringLiteral("AXTabButton")});
+                const auto traits = m_desktop.browserBehavior().traits(key.pid);
                 a.append({kTitle, tab.title});
-                a.append({kValue, i + 1 == browserWindow.activeTabIndex});
+                a.append({kValue, i + 1 == browserWindow.activeTabIndex && !traits.hidesTabSelection});
                 a.append({kPosition, QPointF(window->bounds.x() + tabStripInset + i * tabWidth, window->bounds.y() + 8)});
                 a.append({kSize, QSizeF(tabWidth, tabHeight)});
                 a.append({kParent, tabGroupElement(browserWindow.window)});
-                const auto traits = m_desktop.browserBehavior().traits(key.pid);
                 if (traits.tabButtonsExposeURL)
                     a.append({QStringLiteral("AXURL"), QUrl(tab.url)});
                 QList<AccessibilityElement> children;

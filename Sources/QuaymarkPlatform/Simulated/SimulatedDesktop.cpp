@@ -90,6 +90,7 @@ std::expected<void, FixtureError> SimulatedDesktop::loadFixture(const QString& p
     m_state = std::move(*state);
     m_iconCache.clear();
     m_accessibility->reset();
+    m_browserBehavior->reset();
     m_statusLabels->sync(m_state);
     m_networkConfiguration->setServices(m_state.networkServices);
     Q_EMIT m_displays->screenParametersChanged();
