@@ -8,7 +8,7 @@ using namespace std::chrono_literals;
 TEST(Deadline, PollsAtOnceThenEveryIntervalAndNeverSleepsPastTheDeadline)
 {
     ManualClock clock;
-    ManualClockSleeper sleeper(clock);
+    ManualSleeper sleeper(clock);
     int checks = 0;
     const Deadline deadline(clock, 50ms);
     EXPECT_FALSE(pollUntil(deadline, sleeper, [&] {
@@ -27,14 +27,14 @@ TEST(Deadline, PollsAtOnceThenEveryIntervalAndNeverSleepsPastTheDeadline)
 TEST(Deadline, StopsAsSoonAsTheConditionHolds)
 {
     ManualClock clock;
-    ManualClockSleeper sleeper(clock);
+    ManualSleeper sleeper(clock);
     bool ready = false;
-    sleeper.setAfterPause([&] { ready = clock.monotonic() >= 60ms; });
+    sleeper.setOnSleep([&](Duration) { ready = clock.monotonic() >= 60ms; });
     EXPECT_TRUE(pollUntil(Deadline(clock, 1s), sleeper, [&] { return ready; }));
     EXPECT_EQ(clock.monotonic(), 60ms);
 
     // Already true: no pause at all, even with no time left.
-    ManualClockSleeper idle(clock);
+    ManualSleeper idle(clock);
     EXPECT_TRUE(pollUntil(Deadline(clock, 0ms), idle, [] { return true; }));
     EXPECT_TRUE(idle.pauses().isEmpty());
 }

@@ -3,8 +3,6 @@
 #include "Platform/Accessibility.hpp"
 #include "Platform/Permissions.hpp"
 #include "Platform/WindowServer.hpp"
-#include "Foundation/Deadline.hpp"
-#include "Services/AccessibilityReads.hpp"
 #include "Services/AccessibilityWindowIDResolver.hpp"
 #include "Services/AccessibilityWindowMatchingPolicy.hpp"
 #include "Services/GenericBrowserWindowPrivacyPolicy.hpp"
@@ -31,27 +29,34 @@ AccessibilityTabsService::AccessibilityTabsService(Dependencies dependencies) : 
 
 QList<AccessibilityElement> AccessibilityTabsService::elementsAttribute(const QString& name, const Element& element) const
 {
-    return AccessibilityReads::elements(*m_deps.accessibility, element, name).value_or(QList<AccessibilityElement>{});
+    const auto value = m_deps.accessibility->copyAttribute(element, name);
+    if (!value)
+        return {};
+    return value->toElements().value_or(QList<AccessibilityElement>{});
 }
 
 std::optional<QPointF> AccessibilityTabsService::pointAttribute(const QString& name, const Element& element) const
 {
-    return AccessibilityReads::point(*m_deps.accessibility, element, name);
+    const auto value = m_deps.accessibility->copyAttribute(element, name);
+    return value ? value->toPoint() : std::nullopt;
 }
 
 std::optional<QSizeF> AccessibilityTabsService::sizeAttribute(const QString& name, const Element& element) const
 {
-    return AccessibilityReads::size(*m_deps.accessibility, element, name);
+    const auto value = m_deps.accessibility->copyAttribute(element, name);
+    return value ? value->toSize() : std::nullopt;
 }
 
 std::optional<QString> AccessibilityTabsService::stringAttribute(const QString& name, const Element& element) const
 {
-    return AccessibilityReads::string(*m_deps.accessibility, element, name);
+    const auto value = m_deps.accessibility->copyAttribute(element, name);
+    return value ? value->toString() : std::nullopt;
 }
 
 std::optional<double> AccessibilityTabsService::numberAttribute(const QString& name, const Element& element) const
 {
-    return AccessibilityReads::number(*m_deps.accessibility, element, name);
+    const auto value = m_deps.accessibility->copyAttribute(element, name);
+    return value ? value->toNumber() : std::nullopt;
 }
 
 std::optional<QString> AccessibilityTabsService::urlStringAttribute(const QString& name, const Element& element) const
@@ -139,7 +144,7 @@ AccessibilityTabsService::waitForStableIndexedTabs(const Element& window, int ex
 {
     std::optional<QList<QRectF>> previousFrames;
     std::optional<QList<IndexedTab>> stable;
-    pollUntil(Deadline(*m_deps.clock, timeout), *m_deps.sleeper, [&] {
+    waitUntil(timeout, [&] {
         const auto tabs = indexedTabs(window, 1);
         std::optional<QList<QRectF>> frames;
         if (tabs && tabs->size() == expectedCount) {
@@ -220,23 +225,18 @@ QList<AccessibilityTabsService::SystemWindowIdentity> AccessibilityTabsService::
     return result;
 }
 
-namespace {
-
-AccessibilityWindowMatchCandidate candidateFor(const platform::Accessibility& ax, const AccessibilityTabsService& service,
-                                               const AccessibilityElement& window, int index)
+AccessibilityWindowMatchCandidate AccessibilityTabsService::matchCandidate(const Element& window, int index) const
 {
     AccessibilityWindowMatchCandidate candidate;
     candidate.index = index;
-    candidate.systemWindowID = AccessibilityWindowIDResolver::id(ax, window);
-    const auto position = service.pointAttribute(QStringLiteral("AXPosition"), window);
-    const auto size = position ? service.sizeAttribute(QStringLiteral("AXSize"), window) : std::nullopt;
+    candidate.systemWindowID = AccessibilityWindowIDResolver::id(*m_deps.accessibility, window);
+    const auto position = pointAttribute(QStringLiteral("AXPosition"), window);
+    const auto size = position ? sizeAttribute(QStringLiteral("AXSize"), window) : std::nullopt;
     if (position && size)
         candidate.frame = QRectF(*position, *size);
-    candidate.title = service.stringAttribute(QStringLiteral("AXTitle"), window).value_or(QString());
+    candidate.title = stringAttribute(QStringLiteral("AXTitle"), window).value_or(QString());
     return candidate;
 }
-
-} // namespace
 
 std::optional<AccessibilityElement> AccessibilityTabsService::matchingBrowserWindow(qint32 ownerPID, quint32 windowID,
                                                                                    const QList<Element>& windows) const
@@ -246,7 +246,7 @@ std::optional<AccessibilityElement> AccessibilityTabsService::matchingBrowserWin
         return std::nullopt;
     std::vector<AccessibilityWindowMatchCandidate> candidates;
     for (qsizetype i = 0; i < windows.size(); ++i)
-        candidates.push_back(candidateFor(*m_deps.accessibility, *this, windows[i], static_cast<int>(i)));
+        candidates.push_back(matchCandidate(windows[i], static_cast<int>(i)));
     std::vector<AccessibilityWindowMatchWindow> matchWindows;
     for (const auto& w : system)
         matchWindows.push_back({w.id, w.frame, w.title});
@@ -301,7 +301,7 @@ AccessibilityTabsSnapshot AccessibilityTabsService::snapshot(const QList<Accessi
         QList<QString> accessibilityTitles;
         for (qsizetype i = 0; i < windows.size(); ++i) {
             ax.setMessagingTimeout(windows[i], messagingTimeout);
-            candidates.push_back(candidateFor(ax, *this, windows[i], static_cast<int>(i)));
+            candidates.push_back(matchCandidate(windows[i], static_cast<int>(i)));
             accessibilityTitles.append(candidates.back().title);
         }
         std::vector<AccessibilityWindowMatchWindow> matchWindows;

@@ -6,6 +6,7 @@
 #include "Platform/Platform.hpp"
 #include "Platform/Workspace.hpp"
 #include "Services/AccessibilityService.hpp"
+#include "Services/AccessibilityTabsService.hpp"
 #include "Services/AppLifecycleRefreshCoordinator.hpp"
 #include "Services/AssistantAccessibilityControls.hpp"
 #include "Services/NotificationBadgeService.hpp"
@@ -81,6 +82,15 @@ AppState::Environment AppState::Environment::forPlatform(const platform::Platfor
     // Its waits run on its own worker, in real time: the other application answers in real time.
     env.assistantControls = std::make_shared<AssistantAccessibilityControls>(
         AssistantAccessibilityControls::Dependencies{platform.accessibility, platform.keyEvents});
+    // Tab actions wait on the browser in real time on the worker that runs them.
+    AccessibilityTabsService::Dependencies tabs;
+    tabs.accessibility = platform.accessibility;
+    tabs.windowServer = platform.windowServer;
+    tabs.permissions = platform.permissions;
+    tabs.keyEvents = platform.keyEvents;
+    tabs.workspace = platform.workspace;
+    tabs.scriptRunner = platform.scriptRunner;
+    env.accessibilityTabsService = std::make_shared<AccessibilityTabsService>(std::move(tabs));
     env.runningAppsService =
         std::make_shared<RunningAppsService>(
         RunningAppsService::Dependencies{platform.workspace, windows, ownBundleIdentifier(), accessibility, runtime});

@@ -40,6 +40,7 @@ namespace quaymark {
 
 class AccessibilityService;
 class AssistantAccessibilityControls;
+class AccessibilityTabsService;
 class NotificationBadgeService;
 class NotificationCenter;
 class QuaymarkConfigurationStore;
@@ -75,6 +76,9 @@ public:
         std::shared_ptr<RegularRunningApps> regularRunningApps;
         std::shared_ptr<AccessibilityService> accessibilityService;
         std::shared_ptr<AssistantAccessibilityControls> assistantControls;
+        // Selects, closes and opens tabs of browsers read through accessibility; blocking, so it
+        // is called from background tasks only.
+        std::shared_ptr<AccessibilityTabsService> accessibilityTabsService;
         Scheduler* scheduler = nullptr;
         QuaymarkConfigurationStore* configuration = nullptr;
         QuaymarkRuntimeStore* runtime = nullptr;
@@ -248,6 +252,8 @@ public:
     AccessibilityService* accessibilityService() const { return m_env.accessibilityService.get(); }
     // What the conversation actions press buttons and rows of AI-assistant applications through.
     AssistantAccessibilityControls* assistantControls() const { return m_env.assistantControls.get(); }
+    // What the state's tab actions run on, from background tasks.
+    std::shared_ptr<AccessibilityTabsService> accessibilityTabsService() const { return m_env.accessibilityTabsService; }
 
     // ---- Start-up --------------------------------------------------------------------------------
     void loadInitialRunningApps();

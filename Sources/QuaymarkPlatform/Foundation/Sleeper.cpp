@@ -1,13 +1,17 @@
 #include "Foundation/Sleeper.hpp"
 
-#include <thread>
+#include "Foundation/Deadline.hpp"
+
+#include <QThread>
+
+#include <algorithm>
 
 namespace quaymark {
 
 void ThreadSleeper::sleep(Duration duration)
 {
     if (duration.count() > 0)
-        std::this_thread::sleep_for(duration);
+        QThread::msleep(static_cast<unsigned long>(duration.count()));
 }
 
 ThreadSleeper& ThreadSleeper::shared()
@@ -16,13 +20,30 @@ ThreadSleeper& ThreadSleeper::shared()
     return sleeper;
 }
 
-void ManualClockSleeper::sleep(Duration duration)
+void ManualSleeper::sleep(Duration duration)
 {
-    const Duration step = std::max(duration, Duration(0));
-    m_clock.advance(step);
-    m_pauses.append(step);
-    if (m_afterPause)
-        m_afterPause();
+    const Duration by = std::max(duration, Duration(0));
+    m_clock.advance(by);
+    m_pauses.append(by);
+    ++m_count;
+    m_slept += by;
+    m_longest = std::max(m_longest, by);
+    if (m_onSleep)
+        m_onSleep(m_clock.monotonic());
+}
+
+void ManualSleeper::reset()
+{
+    m_pauses.clear();
+    m_count = 0;
+    m_slept = Duration(0);
+    m_longest = Duration(0);
+}
+
+bool waitUntil(const Clock& clock, Sleeper& sleeper, Duration timeout, const std::function<bool()>& condition,
+               Duration interval)
+{
+    return pollUntil(Deadline(clock, timeout), sleeper, condition, std::max(interval, Duration(1)));
 }
 
 } // namespace quaymark

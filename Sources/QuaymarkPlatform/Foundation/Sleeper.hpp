@@ -8,37 +8,51 @@
 
 namespace quaymark {
 
-// Pauses the calling thread. Waits on other applications sleep through one, so tests pause on a
-// manual clock instead of the thread.
+// Blocks the calling thread for a while. Synchronous services that poll another application take
+// one together with the Clock they read, so tests replace both and never sleep.
 class Sleeper {
 public:
     virtual ~Sleeper() = default;
     virtual void sleep(Duration duration) = 0;
 };
 
-// The thread really sleeps. Never on the main thread.
+// Sleeps for real. Never use it on the main thread.
 class ThreadSleeper final : public Sleeper {
 public:
     void sleep(Duration duration) override;
     static ThreadSleeper& shared();
 };
 
-// Each pause moves a manual clock forward by its length and is recorded; afterwards the hook runs
-// (a test changes the world "while" the caller sleeps).
-class ManualClockSleeper final : public Sleeper {
+// Moves a manual clock instead of sleeping. A test can act at each sleep (another application
+// reacting late, for example) through the hook, which sees the clock after it moved.
+class ManualSleeper final : public Sleeper {
 public:
-    explicit ManualClockSleeper(ManualClock& clock) : m_clock(clock) {}
+    explicit ManualSleeper(ManualClock& clock) : m_clock(clock) {}
 
     void sleep(Duration duration) override;
+    void setOnSleep(std::function<void(Duration now)> hook) { m_onSleep = std::move(hook); }
 
-    void setAfterPause(std::function<void()> hook) { m_afterPause = std::move(hook); }
+    // Every pause in order.
     const QList<Duration>& pauses() const { return m_pauses; }
-    void clear() { m_pauses.clear(); }
+    int sleepCount() const { return m_count; }
+    Duration slept() const { return m_slept; }
+    Duration longest() const { return m_longest; }
+    void reset();
 
 private:
     ManualClock& m_clock;
+    std::function<void(Duration)> m_onSleep;
     QList<Duration> m_pauses;
-    std::function<void()> m_afterPause;
+    int m_count = 0;
+    Duration m_slept{0};
+    Duration m_longest{0};
 };
+
+// A deadline wait: the condition is evaluated at once and again after each pause until it holds
+// (true) or the deadline has passed (false). Each pause is the smaller of the time left and the
+// interval. A timeout of zero or less evaluates once. (Deadline.hpp has the same wait for a
+// deadline that is shared by several steps.)
+bool waitUntil(const Clock& clock, Sleeper& sleeper, Duration timeout, const std::function<bool()>& condition,
+               Duration interval = Duration(20));
 
 } // namespace quaymark

@@ -1,5 +1,6 @@
 #include "Simulated/SimulatedAccessibility.hpp"
 
+#include "Simulated/SimulatedBrowserBehavior.hpp"
 #include "Simulated/SimulatedDesktop.hpp"
 
 namespace quaymark::platform {
@@ -252,6 +253,9 @@ bool SimulatedAccessibility::exists(const Key& key) const
     case Kind::WebArea:
         return windowOfApp() && m_desktop.browserWindowFor(key.window);
     case Kind::Tab:
+    case Kind::TabCloseButton:
+        if (key.kind == Kind::TabCloseButton && !m_desktop.browserBehavior().traits(key.pid).tabButtonsHaveCloseButtons)
+            return false;
         for (const auto& browserWindow : app->browserWindows) {
             for (const auto& tab : browserWindow.tabs) {
                 if (tab.id == key.tab)
@@ -426,15 +430,28 @@ SimulatedAccessibility::Attributes SimulatedAccessibility::attributes(const Key&
                     continue;
                 a.append({kRole, QStringLiteral("AXRadioButton")});
                 a.append({kSubrole, QStringLiteral("AXTabButton")});
+                const auto traits = m_desktop.browserBehavior().traits(key.pid);
                 a.append({kTitle, tab.title});
-                a.append({kValue, i + 1 == browserWindow.activeTabIndex});
+                a.append({kValue, i + 1 == browserWindow.activeTabIndex && !traits.hidesTabSelection});
                 a.append({kPosition, QPointF(window->bounds.x() + tabStripInset + i * tabWidth, window->bounds.y() + 8)});
                 a.append({kSize, QSizeF(tabWidth, tabHeight)});
                 a.append({kParent, tabGroupElement(browserWindow.window)});
+                if (traits.tabButtonsExposeURL)
+                    a.append({QStringLiteral("AXURL"), QUrl(tab.url)});
+                QList<AccessibilityElement> children;
+                if (traits.tabButtonsHaveCloseButtons)
+                    children << element(Key{Kind::TabCloseButton, key.pid, 0, key.tab, {}});
+                a.append({kChildren, children});
             }
         }
         break;
     }
+    case Kind::TabCloseButton:
+        a.append({kRole, QStringLiteral("AXButton")});
+        a.append({QStringLiteral("AXDescription"), QStringLiteral("Close Tab")});
+        a.append({kEnabled, true});
+        a.append({kParent, tabElement(key.pid, key.tab)});
+        break;
     case Kind::WebArea: {
         const auto* browserWindow = m_desktop.browserWindowFor(key.window);
         const auto& tab = browserWindow->tabs.at(browserWindow->activeTabIndex - 1);
@@ -539,6 +556,7 @@ QStringList SimulatedAccessibility::actions(const Key& key) const
         return {kRaise};
     case Kind::CloseButton:
     case Kind::Tab:
+    case Kind::TabCloseButton:
         return {kPress};
     case Kind::MenuBarItem:
     case Kind::MenuItem:
@@ -684,7 +702,7 @@ std::expected<void, AccessibilityError> SimulatedAccessibility::setAttribute(con
     const auto flag = value.toBool();
     if (!flag)
         return illegal;
-    if (*flag)
+    if (*flag && !m_desktop.browserBehavior().traits(key->pid).ignoresTabValue)
         m_desktop.selectTab(key->pid, key->tab);
     return {};
 }
@@ -716,7 +734,12 @@ std::expected<void, AccessibilityError> SimulatedAccessibility::performAction(co
             m_desktop.closeWindow(key->window);
         return {};
     case Kind::Tab:
-        m_desktop.selectTab(key->pid, key->tab);
+        if (!m_desktop.browserBehavior().traits(key->pid).ignoresTabPress)
+            m_desktop.selectTab(key->pid, key->tab);
+        return {};
+    case Kind::TabCloseButton:
+        if (!m_desktop.browserBehavior().traits(key->pid).ignoresTabCloseButtons)
+            m_desktop.closeTab(key->pid, key->tab);
         return {};
     case Kind::MenuBarItem:
     case Kind::MenuItem: {

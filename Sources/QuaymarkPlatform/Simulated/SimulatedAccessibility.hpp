@@ -94,7 +94,7 @@ public:
 private:
     friend class SimulatedAccessibilityObserver;
 
-    enum class Kind { SystemWide, Application, Window, CloseButton, TabGroup, Tab, WebArea, MenuBar, MenuBarItem, Menu, MenuItem, Custom };
+    enum class Kind { SystemWide, Application, Window, CloseButton, TabGroup, Tab, WebArea, MenuBar, MenuBarItem, Menu, MenuItem, Custom, TabCloseButton };
     struct Key {
         Kind kind = Kind::Application;
         qint32 pid = 0;

@@ -8,9 +8,11 @@ namespace quaymark::platform {
 
 class SimulatedDesktop;
 
-// Keyboard events posted into the simulated desktop. They are recorded; command-W closes the
-// focused window of the application that receives it, as applications do, and a menu command's
-// key equivalent runs that command's press effect.
+// Keyboard events posted into the simulated desktop. They are recorded; a browser handles its own
+// keys (SimulatedBrowserBehavior); elsewhere command-W closes the focused window of the
+// application that receives it, as applications do, and a menu command's key equivalent runs
+// that command's press effect. Events without a target process reach the
+// frontmost application.
 class SimulatedKeyEvents final : public KeyEvents {
     Q_OBJECT
 public:
@@ -25,6 +27,8 @@ public:
     };
     const QList<Posted>& posted() const { return m_posted; }
     void clear() { m_posted.clear(); }
+    // No event can be made: every post fails and nothing reaches an application.
+    void setFailsToPost(bool fails) { m_failsToPost = fails; }
 
 Q_SIGNALS:
     void eventPosted(const quaymark::platform::KeyEvent& event);
@@ -32,6 +36,7 @@ Q_SIGNALS:
 private:
     SimulatedDesktop& m_desktop;
     QList<Posted> m_posted;
+    bool m_failsToPost = false;
 };
 
 } // namespace quaymark::platform

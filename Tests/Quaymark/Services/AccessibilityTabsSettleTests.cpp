@@ -1,5 +1,6 @@
 #include "Services/AccessibilityTabsService.hpp"
 
+#include "Foundation/Sleeper.hpp"
 #include "Simulated/SimulatedAccessibility.hpp"
 
 #include "QtPrinters.hpp"
@@ -49,7 +50,7 @@ protected:
     AccessibilityTabsService::Element window() const { return desktop->accessibility().windowElement(number); }
 
     ManualClock clock;
-    ManualClockSleeper sleeper{clock};
+    ManualSleeper sleeper{clock};
     std::shared_ptr<SimulatedDesktop> desktop;
     platform::Platform platform;
     quint32 number = 0;
@@ -60,7 +61,7 @@ protected:
 
 TEST_F(TabStripSettles, ATabThatArrivesLateIsWaitedForUntilTwoPollsAgree)
 {
-    sleeper.setAfterPause([&] {
+    sleeper.setOnSleep([&](Duration) {
         if (clock.monotonic() == 60ms)
             desktop->addTab(number, tab("c"));
     });

@@ -215,7 +215,7 @@ protected:
     }
 
     ManualClock clock;
-    ManualClockSleeper sleeper{clock};
+    ManualSleeper sleeper{clock};
     std::shared_ptr<SimulatedDesktop> desktop;
     platform::Platform platform;
     std::shared_ptr<platform::KeyEvents> keyEvents;
@@ -337,7 +337,7 @@ TEST_F(AssistantControlsTest, AClosedSidebarIsOpenedByItsButtonInEveryLanguage)
 {
     for (const QString& label : Controls::dshOpenSidebarLabels()) {
         SCOPED_TRACE(label.toStdString());
-        sleeper.clear();
+        sleeper.reset();
         buildDSH(twoWorkspaces(), true, {withEffect(button(label), SimulatedPressEffect::Kind::Reveal, sessions)});
 
         EXPECT_TRUE(controls->selectDSHSession(dshPid, "Review"));
@@ -362,7 +362,7 @@ TEST_F(AssistantControlsTest, ASidebarThatStaysClosedIsPressedForOnceAndWaitedFo
 TEST_F(AssistantControlsTest, ASidebarThatOpensLateIsFoundByTheRetries)
 {
     buildDSH(twoWorkspaces(), true, {button("Open sidebar")});
-    sleeper.setAfterPause([&] {
+    sleeper.setOnSleep([&](Duration) {
         if (clock.monotonic() >= 300ms)
             desktop->setElementHidden(dshPid, sessions, false);
     });
@@ -390,7 +390,7 @@ TEST_F(AssistantControlsTest, TheWholeTreeSearchIsBoundedToo)
     // The sidebar comes after 2000 other elements: it is never seen, and so it is waited for
     // (here by a slow application: the first pause uses up the time).
     buildDSH(twoWorkspaces(), false, {group(QList<SimulatedElement>(2000, text("filler")))});
-    sleeper.setAfterPause([&] { clock.advance(Controls::selectDSHSessionTimeout); });
+    sleeper.setOnSleep([&](Duration) { clock.advance(Controls::selectDSHSessionTimeout); });
     EXPECT_FALSE(controls->selectDSHSession(dshPid, "Review"));
     EXPECT_TRUE(pressed().isEmpty());
     EXPECT_EQ(sleeper.pauses(), QList<Duration>({Controls::dshRetryPause}));
@@ -459,7 +459,7 @@ TEST_F(AssistantControlsTest, ANewSessionThatNeverShowsIsReportedUnconfirmedAfte
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        sleeper.clear();
+        sleeper.reset();
         build({}, c.elements, std::nullopt);
         EXPECT_EQ(controls->startNewDSHSession(dshPid), SessionStart::unconfirmed);
         EXPECT_EQ(desktop->keyEvents().posted().size(), c.keysPosted);
