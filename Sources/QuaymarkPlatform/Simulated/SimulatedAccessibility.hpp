@@ -91,7 +91,8 @@ public:
 private:
     friend class SimulatedAccessibilityObserver;
 
-    enum class Kind { SystemWide, Application, Window, CloseButton, TabGroup, Tab, WebArea, MenuBar, MenuBarItem, Menu, MenuItem, Custom };
+    enum class Kind { SystemWide, Application, Window, CloseButton, TabGroup, Tab, WebArea, MenuBar, MenuBarItem, Menu, MenuItem, Custom,
+                      ContextMenu, ContextMenuItem };
     struct Key {
         Kind kind = Kind::Application;
         qint32 pid = 0;
@@ -112,6 +113,11 @@ private:
     const SimulatedElement* customElement(quint32 window, const QList<int>& path) const;
     QStringList menuTitlePath(const SimulatedApplication& app, const QList<int>& path) const;
     bool exists(const Key& key) const;
+    // A browser tab's open context menu (SimulatedAccessibilityContextMenus.cpp).
+    bool contextMenuExists(const Key& key) const;
+    Attributes contextMenuAttributes(const Key& key) const;
+    std::expected<void, AccessibilityError> performContextMenuAction(const Key& key, const QString& action);
+    std::optional<AccessibilityElement> openContextMenuElement(qint32 pid) const;
     Duration effectiveTimeout(const AccessibilityElement& element) const;
     // Whether the application answers a call on the element in time; notes the wait.
     bool answersInTime(const SimulatedApplication& app, const AccessibilityElement& element) const;

@@ -8,6 +8,7 @@
 #include "Platform/RunningApplication.hpp"
 #include "Platform/Volumes.hpp"
 #include "Platform/WindowServerWindow.hpp"
+#include "Simulated/SimulatedBrowserBehaviour.hpp"
 
 #include <QColor>
 #include <QHash>
@@ -100,6 +101,7 @@ struct SimulatedApplication {
     bool manualAccessibility = false; // "AXManualAccessibility" was set
     QList<SimulatedMenuItem> menuBar;
     QList<SimulatedBrowserWindow> browserWindows;
+    SimulatedBrowserBehaviour browserBehaviour;
     std::optional<QString> statusLabel; // the Dock badge text, none when the application shows none
 };
 

@@ -1,6 +1,7 @@
 #include "Simulated/SimulatedKeyEvents.hpp"
 
 #include "Simulated/SimulatedDesktop.hpp"
+#include "Simulated/SimulatedTabStripActions.hpp"
 
 namespace quaymark::platform {
 
@@ -10,6 +11,11 @@ bool SimulatedKeyEvents::post(const KeyEvent& event, std::optional<qint32> targe
 {
     m_posted.append({event, targetPid});
     Q_EMIT eventPosted(event);
+    {
+        const auto guard = m_desktop.lock();
+        if (m_desktop.tabStrip().key(event, targetPid)) // a browser's own commands
+            return true;
+    }
     const quint64 command = static_cast<quint64>(KeyModifier::Command);
     if (event.isKeyDown && event.virtualKey == VirtualKey::W && (event.flags & command) == command) {
         const auto pid = targetPid ? targetPid : m_desktop.frontmostPid();
