@@ -7,9 +7,7 @@
 #include "Services/AccessibilityWindowMatchingPolicy.hpp"
 #include "Services/GenericBrowserWindowPrivacyPolicy.hpp"
 
-#include <QElapsedTimer>
 #include <QSet>
-#include <QThread>
 
 #include <algorithm>
 
@@ -25,7 +23,6 @@ const QString kTitle = QStringLiteral("AXTitle");
 const QString kURL = QStringLiteral("AXURL");
 const QString kTabButtonSubrole = QStringLiteral("AXTabButton");
 const QString kWebArea = QStringLiteral("AXWebArea");
-constexpr Duration pollInterval = Duration(20);
 } // namespace
 
 AccessibilityTabsService::AccessibilityTabsService(Dependencies dependencies) : m_deps(std::move(dependencies)) {}
@@ -145,30 +142,27 @@ std::optional<QList<AccessibilityTabsService::IndexedTab>> AccessibilityTabsServ
 std::optional<QList<AccessibilityTabsService::IndexedTab>>
 AccessibilityTabsService::waitForStableIndexedTabs(const Element& window, int expectedCount, Duration timeout) const
 {
-    QElapsedTimer elapsed;
-    elapsed.start();
     std::optional<QList<QRectF>> previousFrames;
-    while (true) {
+    std::optional<QList<IndexedTab>> stable;
+    waitFor(timeout, [&] {
         const auto tabs = indexedTabs(window, 1);
         std::optional<QList<QRectF>> frames;
         if (tabs && tabs->size() == expectedCount) {
             QList<QRectF> list;
             for (const auto& tab : *tabs) {
-                const auto position = pointAttribute(QStringLiteral("AXPosition"), tab.element);
-                const auto size = sizeAttribute(QStringLiteral("AXSize"), tab.element);
-                if (position && size)
-                    list.append(QRectF(*position, *size));
+                if (const auto frame = elementFrame(tab.element))
+                    list.append(*frame);
             }
-            if (list.size() == expectedCount && previousFrames == list)
-                return tabs;
+            if (list.size() == expectedCount && previousFrames == list) {
+                stable = tabs;
+                return true;
+            }
             frames = list;
         }
         previousFrames = frames;
-        const qint64 left = timeout.count() - elapsed.elapsed();
-        if (left <= 0)
-            return std::nullopt;
-        QThread::msleep(static_cast<unsigned long>(std::min<qint64>(left, pollInterval.count())));
-    }
+        return false;
+    });
+    return stable;
 }
 
 QList<GenericTabHistoryRecord> AccessibilityTabsService::webpageRecords(const Element& window) const

@@ -417,6 +417,8 @@ SimulatedAccessibility::Attributes SimulatedAccessibility::attributes(const Key&
                 const QRectF frame = SimulatedTabStripActions::tabFrame(*app, *window, i);
                 a.append({kPosition, frame.topLeft()});
                 a.append({kSize, frame.size()});
+                if (app->browserBehaviour.tabButtonsShowAddresses)
+                    a.append({QStringLiteral("AXURL"), QUrl(tab.url)});
                 a.append({kParent, tabGroupElement(browserWindow.window)});
             }
         }

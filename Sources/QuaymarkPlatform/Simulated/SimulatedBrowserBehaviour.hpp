@@ -12,6 +12,8 @@ struct SimulatedBrowserBehaviour {
     QString newWindowMenuTitle = QStringLiteral("New window");
     // "AXShowMenu" on a tab button opens its context menu; otherwise only a right click does.
     bool tabsShowMenuOnRequest = true;
+    // Tab buttons answer "AXURL" with their page's address.
+    bool tabButtonsShowAddresses = false;
     // Tab buttons stacked in a side bar instead of a strip along the top.
     bool showsTabsInSidebar = false;
     // A torn-off tab dropped onto another window's strip stays in a window of its own.
