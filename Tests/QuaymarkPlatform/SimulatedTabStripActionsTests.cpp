@@ -64,7 +64,7 @@ protected:
     }
     QRectF frame(quint32 window, int index) const
     {
-        return SimulatedTabStripActions::tabFrame(*desktop->runningApplication(browserPid), *desktop->window(window), index);
+        return desktop->tabStrip().tabFrame(*desktop->window(window), index);
     }
     void post(MouseEventType type, const QPointF& at) { desktop->mouseEvents().post(MouseEvent{type, at}); }
     // Button down at `from`, dragged through `via`, released at `to`.
@@ -195,9 +195,9 @@ TEST_F(SimulatedTabStrip, ADragPastTheStripTearsTheTabOffAndTheDropDecidesWhereI
 
 TEST_F(SimulatedTabStrip, ABrowserThatKeepsTornOffTabsApartOpensAWindowInstead)
 {
-    SimulatedBrowserBehaviour behaviour;
+    SimulatedTabStripTraits behaviour;
     behaviour.tearOffOpensNewWindow = true;
-    ASSERT_TRUE(desktop->setBrowserBehaviour(browserPid, behaviour));
+    desktop->tabStrip().setTraits(browserPid, behaviour);
     desktop->raiseWindow(rightWindow);
     const QPointF beta = frame(leftWindow, 1).center();
     drag(beta, {beta + QPointF(0, 90)}, frame(rightWindow, 0).center());
@@ -208,9 +208,9 @@ TEST_F(SimulatedTabStrip, ABrowserThatKeepsTornOffTabsApartOpensAWindowInstead)
 
 TEST_F(SimulatedTabStrip, SideBarTabsReorderAlongTheirColumn)
 {
-    SimulatedBrowserBehaviour behaviour;
+    SimulatedTabStripTraits behaviour;
     behaviour.showsTabsInSidebar = true;
-    ASSERT_TRUE(desktop->setBrowserBehaviour(browserPid, behaviour));
+    desktop->tabStrip().setTraits(browserPid, behaviour);
     const QRectF first = frame(leftWindow, 0);
     const QRectF second = frame(leftWindow, 1);
     EXPECT_EQ(first.x(), second.x());
@@ -261,10 +261,10 @@ TEST_F(SimulatedTabStrip, LongWindowTitlesAreElidedInTheMenu)
 
 TEST_F(SimulatedTabStrip, ARightClickOpensTheMenuAndEscapeOrAClickClosesIt)
 {
-    SimulatedBrowserBehaviour behaviour;
+    SimulatedTabStripTraits behaviour;
     behaviour.tabsShowMenuOnRequest = false;
     behaviour.moveTabMenuTitle = QStringLiteral("Tab in anderes Fenster verschieben");
-    ASSERT_TRUE(desktop->setBrowserBehaviour(browserPid, behaviour));
+    desktop->tabStrip().setTraits(browserPid, behaviour);
     auto& ax = desktop->accessibility();
     const auto gamma = ax.tabElement(browserPid, "c");
     EXPECT_FALSE(ax.performAction(gamma, "AXShowMenu").has_value());
@@ -284,34 +284,18 @@ TEST_F(SimulatedTabStrip, ARightClickOpensTheMenuAndEscapeOrAClickClosesIt)
     EXPECT_EQ(ids(leftWindow), QStringList({"a", "b", "c", "d"}));
 }
 
-TEST_F(SimulatedTabStrip, KeyboardCommandsOpenLoadAndCloseTabs)
+TEST_F(SimulatedTabStrip, ABrowserCanLeaveNewTabAndCloseTabCommandsUnanswered)
 {
     auto& keys = desktop->keyEvents();
-    desktop->activate(browserPid);
     ASSERT_TRUE(keys.postKeyStroke(VirtualKey::T, command, browserPid));
-    ASSERT_EQ(ids(leftWindow).size(), 5);
-    EXPECT_EQ(desktop->window(leftWindow)->title, QStringLiteral("New Tab"));
-
-    ASSERT_TRUE(keys.postKeyStroke(37, command, browserPid)); // Command-L
-    ASSERT_TRUE(desktop->tabStrip().type(browserPid, QStringLiteral("https://y.example/")));
-    ASSERT_TRUE(keys.postKeyStroke(36, 0, browserPid)); // Return
-    const auto& loaded = desktop->browserWindowFor(leftWindow)->tabs.last();
-    EXPECT_EQ(loaded.url, QStringLiteral("https://y.example/"));
-    EXPECT_EQ(loaded.title, QStringLiteral("Yak")) << "the page's title, as it shows elsewhere";
-    EXPECT_FALSE(desktop->tabStrip().type(browserPid, QStringLiteral("more"))) << "Return leaves the field";
-
-    // Command-W closes the selected tab; the window's last tab takes the window along.
+    EXPECT_EQ(ids(leftWindow).size(), 5);
     ASSERT_TRUE(keys.postKeyStroke(VirtualKey::W, command, browserPid));
     EXPECT_EQ(ids(leftWindow), QStringList({"a", "b", "c", "d"}));
-    desktop->raiseWindow(privateWindow);
-    ASSERT_TRUE(keys.postKeyStroke(VirtualKey::W, command, browserPid));
-    EXPECT_EQ(desktop->window(privateWindow), nullptr);
 
-    SimulatedBrowserBehaviour deaf;
+    SimulatedTabStripTraits deaf;
     deaf.ignoresNewTabCommand = true;
     deaf.ignoresCloseTabCommand = true;
-    ASSERT_TRUE(desktop->setBrowserBehaviour(browserPid, deaf));
-    desktop->raiseWindow(leftWindow);
+    desktop->tabStrip().setTraits(browserPid, deaf);
     keys.postKeyStroke(VirtualKey::T, command, browserPid);
     keys.postKeyStroke(VirtualKey::W, command, browserPid);
     EXPECT_EQ(ids(leftWindow), QStringList({"a", "b", "c", "d"}));

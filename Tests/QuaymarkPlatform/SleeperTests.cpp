@@ -4,33 +4,38 @@
 
 using namespace quaymark;
 
-TEST(WaitUntil, ChecksAtOnceThenPollsUntilTheDeadline)
+TEST(DeadlineWait, EvaluatesAtOnceThenInStepsUntilTheDeadline)
 {
     ManualClock clock;
-    ManualClockSleeper sleeper(clock);
-
-    // Already true: no sleep at all.
-    EXPECT_TRUE(waitUntil(clock, sleeper, Duration(800), [] { return true; }));
-    EXPECT_EQ(sleeper.count(), 0);
-
-    // Never true: polls every 20 ms, the last sleep only what is left, and ends at the deadline.
-    QList<Duration> checks;
-    EXPECT_FALSE(waitUntil(clock, sleeper, Duration(50), [&] {
-        checks << clock.monotonic();
+    ManualSleeper sleeper(clock);
+    QList<Duration> evaluatedAt;
+    const bool held = waitUntil(clock, sleeper, Duration(50), [&] {
+        evaluatedAt.append(clock.monotonic());
         return false;
-    }));
-    EXPECT_EQ(checks, (QList<Duration>{Duration(0), Duration(20), Duration(40), Duration(50)}));
-    EXPECT_EQ(sleeper.total(), Duration(50));
+    });
+    EXPECT_FALSE(held);
+    // At once, after each 20 ms step, and once more at the deadline after the shorter last step.
+    EXPECT_EQ(evaluatedAt, (QList<Duration>{Duration(0), Duration(20), Duration(40), Duration(50)}));
+    EXPECT_EQ(sleeper.longest(), Duration(20));
+    EXPECT_EQ(sleeper.slept(), Duration(50));
+}
 
-    // True once the world changed during a sleep.
-    const Duration start = clock.monotonic();
-    bool changed = false;
-    sleeper.setHook([&](Duration now) { changed = now - start >= Duration(60); });
-    EXPECT_TRUE(waitUntil(clock, sleeper, Duration(1400), [&] { return changed; }));
-    EXPECT_EQ(clock.monotonic() - start, Duration(60));
+TEST(DeadlineWait, StopsAsSoonAsTheConditionHolds)
+{
+    ManualClock clock;
+    ManualSleeper sleeper(clock);
+    int evaluations = 0;
+    EXPECT_TRUE(waitUntil(clock, sleeper, Duration(700), [&] { return ++evaluations == 3; }));
+    EXPECT_EQ(clock.monotonic(), Duration(40));
 
-    // No time-out: one check.
-    int calls = 0;
-    EXPECT_FALSE(waitUntil(clock, sleeper, Duration(0), [&] { return ++calls > 1; }));
-    EXPECT_EQ(calls, 1);
+    // Something that changes while the caller sleeps (another application answering late).
+    bool ready = false;
+    sleeper.setOnSleep([&](Duration now) { ready = now >= Duration(100); });
+    EXPECT_TRUE(waitUntil(clock, sleeper, Duration(120), [&] { return ready; }));
+    EXPECT_EQ(clock.monotonic(), Duration(100));
+
+    // No time at all: one look.
+    evaluations = 0;
+    EXPECT_FALSE(waitUntil(clock, sleeper, Duration(0), [&] { ++evaluations; return false; }));
+    EXPECT_EQ(evaluations, 1);
 }

@@ -160,7 +160,7 @@ AccessibilityTabsService::uniqueTargetWindowMenuItem(const Element& appElement, 
                                        [](const IndexedTab& tab) { return tab.isSelected; });
     const QString expected = selected != destinationTabs.cend() ? selected->title : destinationWindow.title;
     std::optional<Element> entry;
-    waitFor(menuEntryTimeout, [&] {
+    waitUntil(menuEntryTimeout, [&] {
         auto items = contextMenuItems(appElement);
         QList<Element> moveItems;
         for (const auto& [title, element] : items) {
@@ -190,7 +190,7 @@ std::optional<QList<IndexedTab>> AccessibilityTabsService::waitForCrossWindowMov
                                                                                   int oldDestinationCount) const
 {
     std::optional<QList<IndexedTab>> arrived;
-    waitFor(crossWindowMoveTimeout, [&] {
+    waitUntil(crossWindowMoveTimeout, [&] {
         const auto windows = elementsAttribute(kWindows, appElement);
         const auto destination = matchingWindow(request.destinationWindow, windows);
         const auto destinationTabs = destination ? indexedTabs(*destination, 1) : std::nullopt;
@@ -283,7 +283,7 @@ bool AccessibilityTabsService::tearOffAndWait(const MoveRequest& request, const 
         return true;
     const auto oldSource = sourceTabs.size();
     const auto oldDestination = destinationTabs.size();
-    return waitFor(tearOffArrivalTimeout, [&] {
+    return waitUntil(tearOffArrivalTimeout, [&] {
         const auto windows = elementsAttribute(kWindows, appElement);
         const auto destination = matchingWindow(request.destinationWindow, windows);
         const auto destinationNow = destination ? indexedTabs(*destination, 1) : std::nullopt;
@@ -326,7 +326,7 @@ bool AccessibilityTabsService::correctMovedTabPosition(const MoveRequest& reques
     if (request.verification == BrowserAccessibilityTabMoveVerification::caller)
         return true;
     const int wanted = request.destinationIndex;
-    return waitFor(correctionTimeout, [&] {
+    return waitUntil(correctionTimeout, [&] {
         const auto tabs = indexedTabs(destinationWindow, 1);
         return tabs && wanted >= 0 && wanted < tabs->size() && isSourceTab((*tabs)[wanted], request.source);
     });

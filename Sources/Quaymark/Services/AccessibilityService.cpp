@@ -230,10 +230,34 @@ void AccessibilityService::raise(const WindowInfo& window)
         focusWindowForClose(*found);
 }
 
-void AccessibilityService::pressCloseWindowShortcut()
+bool AccessibilityService::hasKeyboardFocus(const FoundWindow& found) const
 {
-    if (m_deps.keyEvents)
-        m_deps.keyEvents->postKeyStroke(platform::VirtualKey::W, static_cast<quint64>(platform::KeyModifier::Command));
+    auto& ax = *m_deps.accessibility;
+    const auto truth = [&](const AccessibilityElement& element, const QString& name) {
+        const auto value = ax.copyAttribute(element, name);
+        return value && value->toBool().value_or(false);
+    };
+    return truth(found.application, QStringLiteral("AXFrontmost"))
+        && (truth(found.window, QStringLiteral("AXMain")) || truth(found.window, QStringLiteral("AXFocused")));
+}
+
+bool AccessibilityService::hasAttachedSheet(const AccessibilityElement& window) const
+{
+    const auto children = m_deps.accessibility->copyAttribute(window, QStringLiteral("AXChildren"));
+    const auto list = children ? children->toElements() : std::nullopt;
+    if (!list)
+        return false;
+    return std::any_of(list->cbegin(), list->cend(), [&](const AccessibilityElement& child) {
+        return stringAttribute(QStringLiteral("AXRole"), child) == QLatin1String("AXSheet");
+    });
+}
+
+void AccessibilityService::pressCloseWindowShortcut(const FoundWindow& found, qint32 pid)
+{
+    // Command-W goes to the window's own process, and only once that window has the keyboard
+    // focus: posted anywhere else it would close whatever happens to be in front.
+    if (m_deps.keyEvents && hasKeyboardFocus(found))
+        m_deps.keyEvents->postKeyStroke(platform::VirtualKey::W, static_cast<quint64>(platform::KeyModifier::Command), pid);
 }
 
 void AccessibilityService::close(const WindowInfo& window)
@@ -253,7 +277,7 @@ void AccessibilityService::close(const WindowInfo& window)
         return;
     }
     focusWindowForClose(*found);
-    pressCloseWindowShortcut();
+    pressCloseWindowShortcut(*found, window.ownerPID);
 }
 
 void AccessibilityService::scheduleShortcutCloseFallback(const WindowInfo& window)
@@ -272,9 +296,10 @@ void AccessibilityService::scheduleShortcutCloseFallback(const WindowInfo& windo
         });
         if (!stillVisible)
             return;
-        if (const auto found = findWindow(window, false)) {
+        // A window that shows a sheet asked the user something (save changes?): it stays.
+        if (const auto found = findWindow(window, false); found && !hasAttachedSheet(found->window)) {
             focusWindowForClose(*found);
-            pressCloseWindowShortcut();
+            pressCloseWindowShortcut(*found, window.ownerPID);
         }
     });
 }

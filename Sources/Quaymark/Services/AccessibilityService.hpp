@@ -95,7 +95,9 @@ private:
     bool boolAttribute(const QString& name, const platform::AccessibilityElement& element) const;
     void askForPermissionOnce();
     void focusWindowForClose(const FoundWindow& found);
-    void pressCloseWindowShortcut();
+    bool hasKeyboardFocus(const FoundWindow& found) const;
+    bool hasAttachedSheet(const platform::AccessibilityElement& window) const;
+    void pressCloseWindowShortcut(const FoundWindow& found, qint32 pid);
     void scheduleShortcutCloseFallback(const WindowInfo& window);
 
     Dependencies m_deps;

@@ -24,7 +24,6 @@ const QString kPosition = QStringLiteral("AXPosition");
 const QString kSize = QStringLiteral("AXSize");
 const QString kFrontmost = QStringLiteral("AXFrontmost");
 const QString kMinimized = QStringLiteral("AXMinimized");
-constexpr Duration pollInterval = Duration(20);
 
 // The drag: points and pauses.
 constexpr int dropSteps = 18;
@@ -69,24 +68,9 @@ std::optional<AccessibilityTabsService::IndexedTab> onlyOne(const QList<Accessib
 
 // --- time and small readers ------------------------------------------------------------------------
 
-const Clock& AccessibilityTabsService::clock() const
-{
-    return m_deps.clock ? *m_deps.clock : SystemClock::shared();
-}
-
-Sleeper& AccessibilityTabsService::sleeper() const
-{
-    return m_deps.sleeper ? *m_deps.sleeper : ThreadSleeper::shared();
-}
-
 void AccessibilityTabsService::pause(Duration duration) const
 {
     sleeper().sleep(duration);
-}
-
-bool AccessibilityTabsService::waitFor(Duration timeout, const std::function<bool()>& condition) const
-{
-    return waitUntil(clock(), sleeper(), timeout, condition, pollInterval);
 }
 
 std::optional<QRectF> AccessibilityTabsService::elementFrame(const Element& element) const
@@ -253,7 +237,7 @@ bool AccessibilityTabsService::moveBrowserTab(const BrowserAccessibilityTabMoveR
 
     const QString sourceTitle = GenericTabDisplayTitle::cleaned(request.source.title);
     const int wanted = request.destinationIndex;
-    return waitFor(sameWindowConfirmation, [&] {
+    return waitUntil(sameWindowConfirmation, [&] {
         const auto window = matchingBrowserWindow(pid, request.source.windowID, elementsAttribute(kWindows, app));
         const auto tabs = window ? indexedTabs(*window, 1) : std::nullopt;
         if (!tabs || wanted < 0 || wanted >= tabs->size())
@@ -274,7 +258,7 @@ bool AccessibilityTabsService::moveBrowserTab(const BrowserAccessibilityTabMoveR
 
 bool AccessibilityTabsService::waitForDragFocus(const Element& appElement, const Element& window) const
 {
-    return waitFor(dragFocusTimeout, [&] {
+    return waitUntil(dragFocusTimeout, [&] {
         if (!isTrueAttribute(kFrontmost, appElement))
             return false;
         return isTrueAttribute(QStringLiteral("AXMain"), window) || isTrueAttribute(QStringLiteral("AXFocused"), window);

@@ -144,14 +144,16 @@ AccessibilityTabsService::waitForStableIndexedTabs(const Element& window, int ex
 {
     std::optional<QList<QRectF>> previousFrames;
     std::optional<QList<IndexedTab>> stable;
-    waitFor(timeout, [&] {
+    waitUntil(timeout, [&] {
         const auto tabs = indexedTabs(window, 1);
         std::optional<QList<QRectF>> frames;
         if (tabs && tabs->size() == expectedCount) {
             QList<QRectF> list;
             for (const auto& tab : *tabs) {
-                if (const auto frame = elementFrame(tab.element))
-                    list.append(*frame);
+                const auto position = pointAttribute(QStringLiteral("AXPosition"), tab.element);
+                const auto size = sizeAttribute(QStringLiteral("AXSize"), tab.element);
+                if (position && size)
+                    list.append(QRectF(*position, *size));
             }
             if (list.size() == expectedCount && previousFrames == list) {
                 stable = tabs;
@@ -223,23 +225,18 @@ QList<AccessibilityTabsService::SystemWindowIdentity> AccessibilityTabsService::
     return result;
 }
 
-namespace {
-
-AccessibilityWindowMatchCandidate candidateFor(const platform::Accessibility& ax, const AccessibilityTabsService& service,
-                                               const AccessibilityElement& window, int index)
+AccessibilityWindowMatchCandidate AccessibilityTabsService::matchCandidate(const Element& window, int index) const
 {
     AccessibilityWindowMatchCandidate candidate;
     candidate.index = index;
-    candidate.systemWindowID = AccessibilityWindowIDResolver::id(ax, window);
-    const auto position = service.pointAttribute(QStringLiteral("AXPosition"), window);
-    const auto size = position ? service.sizeAttribute(QStringLiteral("AXSize"), window) : std::nullopt;
+    candidate.systemWindowID = AccessibilityWindowIDResolver::id(*m_deps.accessibility, window);
+    const auto position = pointAttribute(QStringLiteral("AXPosition"), window);
+    const auto size = position ? sizeAttribute(QStringLiteral("AXSize"), window) : std::nullopt;
     if (position && size)
         candidate.frame = QRectF(*position, *size);
-    candidate.title = service.stringAttribute(QStringLiteral("AXTitle"), window).value_or(QString());
+    candidate.title = stringAttribute(QStringLiteral("AXTitle"), window).value_or(QString());
     return candidate;
 }
-
-} // namespace
 
 std::optional<AccessibilityElement> AccessibilityTabsService::matchingBrowserWindow(qint32 ownerPID, quint32 windowID,
                                                                                    const QList<Element>& windows) const
@@ -249,7 +246,7 @@ std::optional<AccessibilityElement> AccessibilityTabsService::matchingBrowserWin
         return std::nullopt;
     std::vector<AccessibilityWindowMatchCandidate> candidates;
     for (qsizetype i = 0; i < windows.size(); ++i)
-        candidates.push_back(candidateFor(*m_deps.accessibility, *this, windows[i], static_cast<int>(i)));
+        candidates.push_back(matchCandidate(windows[i], static_cast<int>(i)));
     std::vector<AccessibilityWindowMatchWindow> matchWindows;
     for (const auto& w : system)
         matchWindows.push_back({w.id, w.frame, w.title});
@@ -304,7 +301,7 @@ AccessibilityTabsSnapshot AccessibilityTabsService::snapshot(const QList<Accessi
         QList<QString> accessibilityTitles;
         for (qsizetype i = 0; i < windows.size(); ++i) {
             ax.setMessagingTimeout(windows[i], messagingTimeout);
-            candidates.push_back(candidateFor(ax, *this, windows[i], static_cast<int>(i)));
+            candidates.push_back(matchCandidate(windows[i], static_cast<int>(i)));
             accessibilityTitles.append(candidates.back().title);
         }
         std::vector<AccessibilityWindowMatchWindow> matchWindows;

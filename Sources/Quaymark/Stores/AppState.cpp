@@ -6,6 +6,7 @@
 #include "Platform/Platform.hpp"
 #include "Platform/Workspace.hpp"
 #include "Services/AccessibilityService.hpp"
+#include "Services/AccessibilityTabsService.hpp"
 #include "Services/AppLifecycleRefreshCoordinator.hpp"
 #include "Services/NotificationBadgeService.hpp"
 #include "Services/RegularRunningApps.hpp"
@@ -77,6 +78,16 @@ AppState::Environment AppState::Environment::forPlatform(const platform::Platfor
     auto windows = std::make_shared<WindowListService>(
         WindowListService::Dependencies{platform.windowServer, platform.workspace, accessibility, &scheduler.clock()});
     env.accessibilityService = accessibility;
+    // Tab actions wait on the browser in real time on the worker that runs them.
+    AccessibilityTabsService::Dependencies tabs;
+    tabs.accessibility = platform.accessibility;
+    tabs.windowServer = platform.windowServer;
+    tabs.permissions = platform.permissions;
+    tabs.keyEvents = platform.keyEvents;
+    tabs.mouseEvents = platform.mouseEvents;
+    tabs.workspace = platform.workspace;
+    tabs.scriptRunner = platform.scriptRunner;
+    env.accessibilityTabsService = std::make_shared<AccessibilityTabsService>(std::move(tabs));
     env.runningAppsService =
         std::make_shared<RunningAppsService>(
         RunningAppsService::Dependencies{platform.workspace, windows, ownBundleIdentifier(), accessibility, runtime});

@@ -39,6 +39,7 @@
 namespace quaymark {
 
 class AccessibilityService;
+class AccessibilityTabsService;
 class NotificationBadgeService;
 class NotificationCenter;
 class QuaymarkConfigurationStore;
@@ -73,6 +74,9 @@ public:
         std::shared_ptr<NotificationBadgeService> badgeService;
         std::shared_ptr<RegularRunningApps> regularRunningApps;
         std::shared_ptr<AccessibilityService> accessibilityService;
+        // Selects, closes and opens tabs of browsers read through accessibility; blocking, so it
+        // is called from background tasks only.
+        std::shared_ptr<AccessibilityTabsService> accessibilityTabsService;
         Scheduler* scheduler = nullptr;
         QuaymarkConfigurationStore* configuration = nullptr;
         QuaymarkRuntimeStore* runtime = nullptr;
@@ -244,6 +248,8 @@ public:
     AppStateSeams& seams() { return m_env.seams; }
     // What the state raises and closes other applications' windows through.
     AccessibilityService* accessibilityService() const { return m_env.accessibilityService.get(); }
+    // What the state's tab actions run on, from background tasks.
+    std::shared_ptr<AccessibilityTabsService> accessibilityTabsService() const { return m_env.accessibilityTabsService; }
 
     // ---- Start-up --------------------------------------------------------------------------------
     void loadInitialRunningApps();

@@ -18,27 +18,36 @@ ThreadSleeper& ThreadSleeper::shared()
     return sleeper;
 }
 
-void ManualClockSleeper::sleep(Duration duration)
+void ManualSleeper::sleep(Duration duration)
 {
-    const Duration step = std::max(duration, Duration(0));
-    m_clock.advance(step);
-    m_total += step;
+    const Duration by = std::max(duration, Duration(0));
+    m_clock.advance(by);
     ++m_count;
-    if (m_hook)
-        m_hook(m_clock.monotonic());
+    m_slept += by;
+    m_longest = std::max(m_longest, by);
+    if (m_onSleep)
+        m_onSleep(m_clock.monotonic());
+}
+
+void ManualSleeper::reset()
+{
+    m_count = 0;
+    m_slept = Duration(0);
+    m_longest = Duration(0);
 }
 
 bool waitUntil(const Clock& clock, Sleeper& sleeper, Duration timeout, const std::function<bool()>& condition,
                Duration interval)
 {
     const Duration deadline = clock.monotonic() + timeout;
+    const Duration step = std::max(interval, Duration(1));
     while (true) {
         if (condition())
             return true;
         const Duration left = deadline - clock.monotonic();
         if (left.count() <= 0)
             return false;
-        sleeper.sleep(std::min(left, interval));
+        sleeper.sleep(std::min(left, step));
     }
 }
 

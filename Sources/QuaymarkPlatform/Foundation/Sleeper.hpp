@@ -6,43 +6,46 @@
 
 namespace quaymark {
 
-// Blocks the calling thread for a while: the short pauses and polls of the synchronous
-// accessibility services, which run off the main thread. Tests use a sleeper that advances a
-// manual clock instead of sleeping.
+// Blocks the calling thread for a while. Synchronous services that poll another application take
+// one together with the Clock they read, so tests replace both and never sleep.
 class Sleeper {
 public:
     virtual ~Sleeper() = default;
     virtual void sleep(Duration duration) = 0;
 };
 
+// Sleeps for real. Never use it on the main thread.
 class ThreadSleeper final : public Sleeper {
 public:
     void sleep(Duration duration) override;
     static ThreadSleeper& shared();
 };
 
-// Each sleep moves the manual clock forward by its duration and then runs the hook, so a test can
-// change the world at a given moment of a wait.
-class ManualClockSleeper final : public Sleeper {
+// Moves a manual clock instead of sleeping. A test can act at each sleep (another application
+// reacting late, for example) through the hook, which sees the clock after it moved.
+class ManualSleeper final : public Sleeper {
 public:
-    explicit ManualClockSleeper(ManualClock& clock) : m_clock(clock) {}
-    void sleep(Duration duration) override;
+    explicit ManualSleeper(ManualClock& clock) : m_clock(clock) {}
 
-    // Runs after every sleep with the clock's new monotonic time.
-    void setHook(std::function<void(Duration now)> hook) { m_hook = std::move(hook); }
-    Duration total() const { return m_total; }
-    int count() const { return m_count; }
+    void sleep(Duration duration) override;
+    void setOnSleep(std::function<void(Duration now)> hook) { m_onSleep = std::move(hook); }
+
+    int sleepCount() const { return m_count; }
+    Duration slept() const { return m_slept; }
+    Duration longest() const { return m_longest; }
+    void reset();
 
 private:
     ManualClock& m_clock;
-    std::function<void(Duration)> m_hook;
-    Duration m_total{0};
+    std::function<void(Duration)> m_onSleep;
     int m_count = 0;
+    Duration m_slept{0};
+    Duration m_longest{0};
 };
 
-// A poll until a deadline: deadline = now + timeout; the condition is evaluated at once, and again
-// after each sleep of the smaller of the time left and the interval, until it holds (true) or the
-// deadline has passed (false).
+// A deadline wait: the condition is evaluated at once and again after each pause until it holds
+// (true) or the deadline has passed (false). Each pause is the smaller of the time left and the
+// interval. A timeout of zero or less evaluates once.
 bool waitUntil(const Clock& clock, Sleeper& sleeper, Duration timeout, const std::function<bool()>& condition,
                Duration interval = Duration(20));
 

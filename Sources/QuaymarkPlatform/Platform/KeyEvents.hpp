@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QString>
 
 #include <optional>
 
@@ -17,8 +18,14 @@ enum class KeyModifier : quint64 {
 
 // ANSI-layout virtual key codes used by the program.
 namespace VirtualKey {
+inline constexpr quint16 A = 0; // carries typed text (the event's Unicode string)
 inline constexpr quint16 W = 13;
+inline constexpr quint16 R = 15;
 inline constexpr quint16 T = 17;
+inline constexpr quint16 P = 35;
+inline constexpr quint16 Return = 36;
+inline constexpr quint16 L = 37;
+inline constexpr quint16 N = 45;
 inline constexpr quint16 Tab = 48;
 } // namespace VirtualKey
 
@@ -26,6 +33,8 @@ struct KeyEvent {
     quint16 virtualKey = 0;
     bool isKeyDown = true;
     quint64 flags = 0;
+    // Typed text the event carries in place of its key's character (UTF-16, whole, in one event).
+    QString unicodeText;
     bool operator==(const KeyEvent&) const = default;
 };
 

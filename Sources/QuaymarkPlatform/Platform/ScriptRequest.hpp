@@ -23,6 +23,12 @@ inline const QString chromiumWindowCount = QStringLiteral("chromium.windowCount"
 inline const QString chromiumActivateTab = QStringLiteral("chromium.activateTab");
 // chromeWindowID: answers "1" when the window was brought forward.
 inline const QString chromiumActivateWindow = QStringLiteral("chromium.activateWindow");
+// Every window with the browser's own tab identifiers (windowID, index, activeTabIndex, mode,
+// bounds, tabs with tabID, index from 1, title, url), as JSON.
+inline const QString chromiumWindowIdentities = QStringLiteral("chromium.windowIdentities");
+// tabID: answers "1" when that tab was closed, or duplicated (the copy opens last in its window).
+inline const QString chromiumCloseTab = QStringLiteral("chromium.closeTab");
+inline const QString chromiumDuplicateTab = QStringLiteral("chromium.duplicateTab");
 } // namespace ScriptOperation
 
 struct ScriptRequest {

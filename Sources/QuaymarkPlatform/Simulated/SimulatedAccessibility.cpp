@@ -1,5 +1,6 @@
 #include "Simulated/SimulatedAccessibility.hpp"
 
+#include "Simulated/SimulatedBrowserBehavior.hpp"
 #include "Simulated/SimulatedDesktop.hpp"
 #include "Simulated/SimulatedTabStripActions.hpp"
 
@@ -234,6 +235,9 @@ bool SimulatedAccessibility::exists(const Key& key) const
     case Kind::WebArea:
         return windowOfApp() && m_desktop.browserWindowFor(key.window);
     case Kind::Tab:
+    case Kind::TabCloseButton:
+        if (key.kind == Kind::TabCloseButton && !m_desktop.browserBehavior().traits(key.pid).tabButtonsHaveCloseButtons)
+            return false;
         for (const auto& browserWindow : app->browserWindows) {
             for (const auto& tab : browserWindow.tabs) {
                 if (tab.id == key.tab)
@@ -414,16 +418,27 @@ SimulatedAccessibility::Attributes SimulatedAccessibility::attributes(const Key&
                 a.append({kSubrole, QStringLiteral("AXTabButton")});
                 a.append({kTitle, tab.title});
                 a.append({kValue, i + 1 == browserWindow.activeTabIndex});
-                const QRectF frame = SimulatedTabStripActions::tabFrame(*app, *window, i);
+                const QRectF frame = m_desktop.tabStrip().tabFrame(*window, i);
                 a.append({kPosition, frame.topLeft()});
                 a.append({kSize, frame.size()});
-                if (app->browserBehaviour.tabButtonsShowAddresses)
-                    a.append({QStringLiteral("AXURL"), QUrl(tab.url)});
                 a.append({kParent, tabGroupElement(browserWindow.window)});
+                const auto traits = m_desktop.browserBehavior().traits(key.pid);
+                if (traits.tabButtonsExposeURL)
+                    a.append({QStringLiteral("AXURL"), QUrl(tab.url)});
+                QList<AccessibilityElement> children;
+                if (traits.tabButtonsHaveCloseButtons)
+                    children << element(Key{Kind::TabCloseButton, key.pid, 0, key.tab, {}});
+                a.append({kChildren, children});
             }
         }
         break;
     }
+    case Kind::TabCloseButton:
+        a.append({kRole, QStringLiteral("AXButton")});
+        a.append({QStringLiteral("AXDescription"), QStringLiteral("Close Tab")});
+        a.append({kEnabled, true});
+        a.append({kParent, tabElement(key.pid, key.tab)});
+        break;
     case Kind::WebArea: {
         const auto* browserWindow = m_desktop.browserWindowFor(key.window);
         const auto& tab = browserWindow->tabs.at(browserWindow->activeTabIndex - 1);
@@ -529,9 +544,10 @@ QStringList SimulatedAccessibility::actions(const Key& key) const
     case Kind::Window:
         return {kRaise};
     case Kind::CloseButton:
+    case Kind::TabCloseButton:
         return {kPress};
     case Kind::Tab:
-        if (m_desktop.runningApplication(key.pid)->browserBehaviour.tabsShowMenuOnRequest)
+        if (m_desktop.tabStrip().traits(key.pid).tabsShowMenuOnRequest)
             return {kPress, QStringLiteral("AXShowMenu")};
         return {kPress};
     case Kind::ContextMenuItem:
@@ -680,7 +696,7 @@ std::expected<void, AccessibilityError> SimulatedAccessibility::setAttribute(con
     const auto flag = value.toBool();
     if (!flag)
         return illegal;
-    if (*flag)
+    if (*flag && !m_desktop.browserBehavior().traits(key->pid).ignoresTabValue)
         m_desktop.selectTab(key->pid, key->tab);
     return {};
 }
@@ -716,7 +732,12 @@ std::expected<void, AccessibilityError> SimulatedAccessibility::performAction(co
             m_desktop.tabStrip().showTabMenu(key->pid, key->tab);
             return {};
         }
-        m_desktop.selectTab(key->pid, key->tab);
+        if (!m_desktop.browserBehavior().traits(key->pid).ignoresTabPress)
+            m_desktop.selectTab(key->pid, key->tab);
+        return {};
+    case Kind::TabCloseButton:
+        if (!m_desktop.browserBehavior().traits(key->pid).ignoresTabCloseButtons)
+            m_desktop.closeTab(key->pid, key->tab);
         return {};
     case Kind::ContextMenuItem:
         return performContextMenuAction(*key, action);

@@ -91,7 +91,7 @@ public:
 private:
     friend class SimulatedAccessibilityObserver;
 
-    enum class Kind { SystemWide, Application, Window, CloseButton, TabGroup, Tab, WebArea, MenuBar, MenuBarItem, Menu, MenuItem, Custom,
+    enum class Kind { SystemWide, Application, Window, CloseButton, TabGroup, Tab, WebArea, MenuBar, MenuBarItem, Menu, MenuItem, Custom, TabCloseButton,
                       ContextMenu, ContextMenuItem };
     struct Key {
         Kind kind = Kind::Application;

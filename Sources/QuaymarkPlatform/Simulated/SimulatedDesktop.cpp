@@ -2,6 +2,7 @@
 
 #include "Platform/EventMonitor.hpp"
 #include "Simulated/SimulatedAccessibility.hpp"
+#include "Simulated/SimulatedBrowserBehavior.hpp"
 #include "Simulated/SimulatedDisplays.hpp"
 #include "Simulated/SimulatedKeyEvents.hpp"
 #include "Simulated/SimulatedMouseEvents.hpp"
@@ -65,6 +66,7 @@ SimulatedDesktop::SimulatedDesktop(SimulatedDesktopState state, const Clock& clo
     , m_networkConfiguration(std::make_unique<SimulatedNetworkConfigurationTool>())
     , m_volumes(std::make_unique<SimulatedVolumes>(*this))
     , m_eventMonitor(std::make_unique<SimulatedEventMonitor>())
+    , m_browserBehavior(std::make_unique<SimulatedBrowserBehavior>(*this))
 {
     m_statusLabels->sync(m_state);
     m_networkConfiguration->setServices(m_state.networkServices);
@@ -445,6 +447,16 @@ void SimulatedDesktop::installApplication(SimulatedApplication application)
     m_state.applications.append(std::move(application));
     if (running)
         Q_EMIT m_workspace->applicationLaunched(*m_workspace->application(pid));
+}
+
+bool SimulatedDesktop::setMenuBar(qint32 pid, QList<SimulatedMenuItem> menuBar)
+{
+    const auto guard = lock();
+    auto* app = mutableRunning(pid);
+    if (!app)
+        return false;
+    app->menuBar = std::move(menuBar);
+    return true;
 }
 
 std::optional<qint32> SimulatedDesktop::launch(const QString& bundleIdentifier, bool activates, bool withWindow)

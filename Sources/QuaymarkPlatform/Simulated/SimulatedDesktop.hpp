@@ -15,6 +15,7 @@
 namespace quaymark::platform {
 
 class SimulatedAccessibility;
+class SimulatedBrowserBehavior;
 class SimulatedEventMonitor;
 class SimulatedDisplays;
 class SimulatedKeyEvents;
@@ -63,6 +64,7 @@ public:
     SimulatedNetworkConfigurationTool& networkConfiguration() { return *m_networkConfiguration; }
     SimulatedVolumes& volumes() { return *m_volumes; }
     SimulatedEventMonitor& eventMonitor() { return *m_eventMonitor; }
+    SimulatedBrowserBehavior& browserBehavior() { return *m_browserBehavior; }
 
     // Guards the desktop: every interface call and every change holds it, so workers (which make
     // the blocking accessibility calls) and the main thread can share the desktop. Pointers from
@@ -100,6 +102,8 @@ public:
     bool quit(qint32 pid, bool force = false);
     bool activate(qint32 pid, ActivationOption options = ActivationOption::AllWindows);
     bool setHidden(qint32 pid, bool hidden);
+    // The menu bar a running application shows from now on (after the system menu).
+    bool setMenuBar(qint32 pid, QList<SimulatedMenuItem> menuBar);
 
     // Opens a window for its ownerPid; number 0 picks a free one. Answers the number.
     std::optional<quint32> openWindow(SimulatedWindow window, bool inFront = true);
@@ -119,8 +123,6 @@ public:
     bool selectTab(qint32 pid, const QString& tabId);
     bool updateTab(qint32 pid, const QString& tabId, const QString& title, const QString& url);
     bool setTabLoading(qint32 pid, const QString& tabId, bool loading);
-    // How the browser's own interface answers drags, menus and keys (SimulatedTabStripActions.cpp).
-    bool setBrowserBehaviour(qint32 pid, SimulatedBrowserBehaviour behaviour);
 
     void setDisplays(QList<SimulatedDisplay> displays);
     bool switchSpace(quint32 displayId, quint64 space);
@@ -197,6 +199,7 @@ private:
     std::unique_ptr<SimulatedNetworkConfigurationTool> m_networkConfiguration;
     std::unique_ptr<SimulatedVolumes> m_volumes;
     std::unique_ptr<SimulatedEventMonitor> m_eventMonitor;
+    std::unique_ptr<SimulatedBrowserBehavior> m_browserBehavior;
 };
 
 } // namespace quaymark::platform

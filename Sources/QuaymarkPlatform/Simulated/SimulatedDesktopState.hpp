@@ -8,7 +8,6 @@
 #include "Platform/RunningApplication.hpp"
 #include "Platform/Volumes.hpp"
 #include "Platform/WindowServerWindow.hpp"
-#include "Simulated/SimulatedBrowserBehaviour.hpp"
 
 #include <QColor>
 #include <QHash>
@@ -101,7 +100,6 @@ struct SimulatedApplication {
     bool manualAccessibility = false; // "AXManualAccessibility" was set
     QList<SimulatedMenuItem> menuBar;
     QList<SimulatedBrowserWindow> browserWindows;
-    SimulatedBrowserBehaviour browserBehaviour;
     std::optional<QString> statusLabel; // the Dock badge text, none when the application shows none
 };
 

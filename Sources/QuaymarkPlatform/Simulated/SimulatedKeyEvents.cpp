@@ -1,5 +1,6 @@
 #include "Simulated/SimulatedKeyEvents.hpp"
 
+#include "Simulated/SimulatedBrowserBehavior.hpp"
 #include "Simulated/SimulatedDesktop.hpp"
 #include "Simulated/SimulatedTabStripActions.hpp"
 
@@ -9,13 +10,17 @@ SimulatedKeyEvents::SimulatedKeyEvents(SimulatedDesktop& desktop) : m_desktop(de
 
 bool SimulatedKeyEvents::post(const KeyEvent& event, std::optional<qint32> targetPid)
 {
+    const auto guard = m_desktop.lock();
+    if (m_failsToPost)
+        return false;
     m_posted.append({event, targetPid});
     Q_EMIT eventPosted(event);
-    {
-        const auto guard = m_desktop.lock();
-        if (m_desktop.tabStrip().key(event, targetPid)) // a browser's own commands
-            return true;
-    }
+    const auto receiver = targetPid ? targetPid : m_desktop.frontmostPid();
+    // The tab strip first: an open tab menu takes Escape, and a browser may leave a command unanswered.
+    if (receiver && m_desktop.tabStrip().key(event, *receiver))
+        return true;
+    if (receiver && m_desktop.browserBehavior().handleKey(*receiver, event))
+        return true;
     const quint64 command = static_cast<quint64>(KeyModifier::Command);
     if (event.isKeyDown && event.virtualKey == VirtualKey::W && (event.flags & command) == command) {
         const auto pid = targetPid ? targetPid : m_desktop.frontmostPid();

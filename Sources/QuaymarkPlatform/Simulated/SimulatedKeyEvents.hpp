@@ -8,8 +8,10 @@ namespace quaymark::platform {
 
 class SimulatedDesktop;
 
-// Keyboard events posted into the simulated desktop. They are recorded; command-W closes the
-// focused window of the application that receives it, as applications do.
+// Keyboard events posted into the simulated desktop. They are recorded; a browser handles its own
+// keys (SimulatedBrowserBehavior); elsewhere command-W closes the focused window of the
+// application that receives it, as applications do. Events without a target process reach the
+// frontmost application.
 class SimulatedKeyEvents final : public KeyEvents {
     Q_OBJECT
 public:
@@ -24,6 +26,8 @@ public:
     };
     const QList<Posted>& posted() const { return m_posted; }
     void clear() { m_posted.clear(); }
+    // No event can be made: every post fails and nothing reaches an application.
+    void setFailsToPost(bool fails) { m_failsToPost = fails; }
 
 Q_SIGNALS:
     void eventPosted(const quaymark::platform::KeyEvent& event);
@@ -31,6 +35,7 @@ Q_SIGNALS:
 private:
     SimulatedDesktop& m_desktop;
     QList<Posted> m_posted;
+    bool m_failsToPost = false;
 };
 
 } // namespace quaymark::platform

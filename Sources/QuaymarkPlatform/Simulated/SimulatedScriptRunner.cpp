@@ -24,6 +24,7 @@ ScriptError executionError(int code, const QString& text)
 SimulatedScriptRunner::SimulatedScriptRunner(SimulatedDesktop& desktop) : m_desktop(desktop)
 {
     registerChromiumScriptOperations(*this);
+    registerChromiumTabIdentityScriptOperations(*this);
 }
 
 void SimulatedScriptRunner::registerOperation(const QString& name, Operation operation)

@@ -40,5 +40,7 @@ private:
 
 // The operations of Chromium-family browsers (windows and tabs).
 void registerChromiumScriptOperations(SimulatedScriptRunner& runner);
+// Their tab identity operations: window list with tab identifiers, close and duplicate by identifier.
+void registerChromiumTabIdentityScriptOperations(SimulatedScriptRunner& runner);
 
 } // namespace quaymark::platform

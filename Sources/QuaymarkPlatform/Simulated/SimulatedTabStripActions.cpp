@@ -1,13 +1,12 @@
 #include "Simulated/SimulatedTabStripActions.hpp"
 
+#include "Simulated/SimulatedBrowserBehavior.hpp"
 #include "Simulated/SimulatedDesktop.hpp"
 
 namespace quaymark::platform {
 
 namespace {
 
-constexpr quint16 keyL = 37;
-constexpr quint16 keyReturn = 36;
 constexpr quint16 keyEscape = 53;
 constexpr quint64 command = static_cast<quint64>(KeyModifier::Command);
 const QString kMoveToPrefix = QStringLiteral("move-to:");
@@ -46,35 +45,37 @@ QPointF centre(const QRectF& frame) { return frame.center(); }
 
 SimulatedTabStripActions::SimulatedTabStripActions(SimulatedDesktop& desktop) : m_desktop(desktop) {}
 
-bool SimulatedDesktop::setBrowserBehaviour(qint32 pid, SimulatedBrowserBehaviour behaviour)
+void SimulatedTabStripActions::setTraits(qint32 pid, SimulatedTabStripTraits traits)
 {
-    const auto guard = lock();
-    auto* application = mutableRunning(pid);
-    if (!application)
-        return false;
-    application->browserBehaviour = std::move(behaviour);
-    return true;
+    const auto guard = m_desktop.lock();
+    m_traits.insert(pid, std::move(traits));
+}
+
+SimulatedTabStripTraits SimulatedTabStripActions::traits(qint32 pid) const
+{
+    const auto guard = m_desktop.lock();
+    return m_traits.value(pid);
 }
 
 void SimulatedTabStripActions::reset()
 {
     m_menu.reset();
     m_drag.reset();
-    m_addressFields.clear();
+    m_traits.clear();
 }
 
-QRectF SimulatedTabStripActions::tabFrame(const SimulatedApplication& application, const SimulatedWindow& window, int index)
+QRectF SimulatedTabStripActions::tabFrame(const SimulatedWindow& window, int index) const
 {
     const QRectF& bounds = window.bounds;
-    if (application.browserBehaviour.showsTabsInSidebar)
+    if (m_traits.value(window.ownerPid).showsTabsInSidebar)
         return QRectF(bounds.x() + 8, bounds.y() + sidebarTop + index * sidebarRowHeight, sidebarWidth, tabHeight);
     return QRectF(bounds.x() + stripInset + index * tabWidth, bounds.y() + 8, tabWidth, tabHeight);
 }
 
-QRectF SimulatedTabStripActions::stripArea(const SimulatedApplication& application, const SimulatedWindow& window)
+QRectF SimulatedTabStripActions::stripArea(const SimulatedWindow& window) const
 {
     const QRectF& bounds = window.bounds;
-    if (application.browserBehaviour.showsTabsInSidebar)
+    if (m_traits.value(window.ownerPid).showsTabsInSidebar)
         return QRectF(bounds.x(), bounds.y() + sidebarTop - 8, sidebarWidth + 16, bounds.height() - sidebarTop + 8);
     return QRectF(bounds.x(), bounds.y(), bounds.width(), tabHeight + 16);
 }
@@ -96,7 +97,7 @@ std::optional<SimulatedTabStripActions::TabHit> SimulatedTabStripActions::tabAt(
         return std::nullopt;
     const auto* application = m_desktop.runningApplication(window->ownerPid);
     for (int i = 0; i < browserWindow->tabs.size(); ++i) {
-        if (tabFrame(*application, *window, i).contains(point))
+        if (tabFrame(*window, i).contains(point))
             return TabHit{application, window, browserWindow, i};
     }
     return std::nullopt;
@@ -154,9 +155,8 @@ void SimulatedTabStripActions::mouse(const MouseEvent& event)
             return;
         m_drag->moved = true;
         const auto* window = m_desktop.window(m_drag->sourceWindow);
-        const auto* application = m_desktop.runningApplication(m_drag->pid);
-        if (window && application) {
-            const QRectF reach = stripArea(*application, *window)
+        if (window) {
+            const QRectF reach = stripArea(*window)
                                      .adjusted(-tearOffDistance, -tearOffDistance, tearOffDistance, tearOffDistance);
             if (!reach.contains(event.location))
                 m_drag->tornOff = true;
@@ -180,16 +180,16 @@ void SimulatedTabStripActions::drop(const Drag& drag, const QPointF& point)
 {
     int sourceIndex = -1;
     const auto* source = browserWindowOfTab(drag.pid, drag.tabId, &sourceIndex);
-    const auto* application = m_desktop.runningApplication(drag.pid);
+    const auto traits = this->traits(drag.pid);
     // Without a tear-off the tab stays in its own strip; after one, it joins the strip it is dropped on.
     const SimulatedWindow* target = drag.tornOff ? nullptr : m_desktop.window(source->window);
     if (drag.tornOff) {
         const auto* under = windowAt(point);
         const auto* underBrowser = under ? m_desktop.browserWindowFor(under->number) : nullptr;
         if (underBrowser && under->ownerPid == drag.pid && underBrowser->mode == source->mode
-            && stripArea(*application, *under).contains(point))
+            && stripArea(*under).contains(point))
             target = under;
-        if (target && target->number != source->window && application->browserBehaviour.tearOffOpensNewWindow)
+        if (target && target->number != source->window && traits.tearOffOpensNewWindow)
             target = nullptr;
     }
     if (!target) {
@@ -198,12 +198,12 @@ void SimulatedTabStripActions::drop(const Drag& drag, const QPointF& point)
         return;
     }
     const auto* targetTabs = m_desktop.browserWindowFor(target->number);
-    const bool vertical = application->browserBehaviour.showsTabsInSidebar;
+    const bool vertical = traits.showsTabsInSidebar;
     int position = 0;
     for (int i = 0; i < targetTabs->tabs.size(); ++i) {
         if (targetTabs->tabs[i].id == drag.tabId)
             continue;
-        const QPointF middle = centre(tabFrame(*application, *target, i));
+        const QPointF middle = centre(tabFrame(*target, i));
         if (vertical ? middle.y() < point.y() : middle.x() < point.x())
             ++position;
     }
@@ -235,8 +235,7 @@ void SimulatedTabStripActions::moveToNewWindow(qint32 pid, const QString& tabId,
 
 bool SimulatedTabStripActions::showTabMenu(qint32 pid, const QString& tabId)
 {
-    const auto* application = m_desktop.runningApplication(pid);
-    if (!application || !application->browserBehaviour.tabsShowMenuOnRequest)
+    if (!m_desktop.runningApplication(pid) || !traits(pid).tabsShowMenuOnRequest)
         return false;
     return openMenu(pid, tabId);
 }
@@ -246,7 +245,7 @@ bool SimulatedTabStripActions::openMenu(qint32 pid, const QString& tabId)
     const auto* source = browserWindowOfTab(pid, tabId);
     if (!source)
         return false;
-    const auto& behaviour = m_desktop.runningApplication(pid)->browserBehaviour;
+    const auto behaviour = traits(pid);
     QList<SimulatedMenuItem> windows{menuItem(behaviour.newWindowMenuTitle, kMoveToNewWindow)};
     for (const auto* window : m_desktop.windowsOf(pid)) {
         const auto* other = m_desktop.browserWindowFor(window->number);
@@ -313,8 +312,8 @@ bool SimulatedTabStripActions::pressContextMenuItem(qint32 pid, const QList<int>
     } else if (action == kMoveToNewWindow) {
         moveToNewWindow(pid, tabId, m_desktop.window(sourceNumber)->bounds.topLeft() + QPointF(40, 40));
     } else if (action == QLatin1String("new-tab-right")) {
-        const auto& behaviour = m_desktop.runningApplication(pid)->browserBehaviour;
-        m_desktop.addTab(sourceNumber, SimulatedTab{{}, behaviour.newTabTitle, behaviour.newTabURL, false}, index + 1, true);
+        m_desktop.addTab(sourceNumber, SimulatedTab{{}, SimulatedBrowserBehavior::newTabTitle, SimulatedBrowserBehavior::newTabURL, false},
+                         index + 1, true);
     } else if (action == QLatin1String("duplicate")) {
         SimulatedTab copy = source->tabs[index];
         copy.id.clear();
@@ -327,81 +326,24 @@ bool SimulatedTabStripActions::pressContextMenuItem(qint32 pid, const QList<int>
 
 // --- keyboard ----------------------------------------------------------------------------------
 
-std::optional<QString> SimulatedTabStripActions::addressFieldText(qint32 pid) const
+bool SimulatedTabStripActions::key(const KeyEvent& event, qint32 pid)
 {
-    const auto it = m_addressFields.constFind(pid);
-    if (it == m_addressFields.cend())
-        return std::nullopt;
-    return *it;
-}
-
-bool SimulatedTabStripActions::type(qint32 pid, const QString& text)
-{
-    const auto it = m_addressFields.find(pid);
-    if (it == m_addressFields.end())
-        return false;
-    it->append(text);
-    return true;
-}
-
-bool SimulatedTabStripActions::key(const KeyEvent& event, std::optional<qint32> targetPid)
-{
-    const auto pid = targetPid ? targetPid : m_desktop.frontmostPid();
-    const auto* application = pid ? m_desktop.runningApplication(*pid) : nullptr;
+    const auto* application = m_desktop.runningApplication(pid);
     if (!application || application->browserKind == SimulatedBrowserKind::None)
         return false;
-    const bool withCommand = (event.flags & command) == command;
-    const auto* window = m_desktop.focusedWindow(*pid);
-    const auto* browserWindow = window ? m_desktop.browserWindowFor(window->number) : nullptr;
-
-    if (event.virtualKey == keyEscape && !withCommand) {
-        if (!contextMenu(*pid) && !m_addressFields.contains(*pid))
-            return false;
-        if (event.isKeyDown) {
-            closeContextMenu();
-            m_addressFields.remove(*pid);
-        }
-        return true;
-    }
-    if (event.virtualKey == keyReturn && !withCommand) {
-        if (!m_addressFields.contains(*pid))
-            return false;
-        if (!event.isKeyDown)
-            return true;
-        const QString address = m_addressFields.take(*pid).trimmed();
-        if (browserWindow && !address.isEmpty()) {
-            const auto& tab = browserWindow->tabs.at(browserWindow->activeTabIndex - 1);
-            // The page shows the title it has elsewhere, else its host.
-            QString title = QUrl(address).host();
-            for (const auto& other : application->browserWindows) {
-                for (const auto& candidate : other.tabs) {
-                    if (candidate.url == address && candidate.id != tab.id)
-                        title = candidate.title;
-                }
-            }
-            m_desktop.updateTab(*pid, tab.id, title.isEmpty() ? address : title, address);
-        }
-        return true;
-    }
-    if (!withCommand || !browserWindow)
-        return false;
-    const auto& behaviour = application->browserBehaviour;
-    switch (event.virtualKey) {
-    case VirtualKey::T:
-        if (event.isKeyDown && !behaviour.ignoresNewTabCommand)
-            m_desktop.addTab(window->number, SimulatedTab{{}, behaviour.newTabTitle, behaviour.newTabURL, false}, -1, true);
-        return true;
-    case VirtualKey::W:
-        if (event.isKeyDown && !behaviour.ignoresCloseTabCommand)
-            m_desktop.closeTab(*pid, browserWindow->tabs.at(browserWindow->activeTabIndex - 1).id);
-        return true;
-    case keyL:
+    const quint64 modifiers = event.flags & (command | static_cast<quint64>(KeyModifier::Shift)
+                                             | static_cast<quint64>(KeyModifier::Option) | static_cast<quint64>(KeyModifier::Control));
+    if (event.virtualKey == keyEscape && modifiers == 0 && contextMenu(pid)) {
         if (event.isKeyDown)
-            m_addressFields.insert(*pid, QString());
+            closeContextMenu();
         return true;
-    default:
-        return false;
     }
+    const auto traits = this->traits(pid);
+    if (modifiers == command && event.virtualKey == VirtualKey::T)
+        return traits.ignoresNewTabCommand;
+    if (modifiers == command && event.virtualKey == VirtualKey::W)
+        return traits.ignoresCloseTabCommand;
+    return false;
 }
 
 } // namespace quaymark::platform

@@ -13,6 +13,22 @@ namespace quaymark::platform {
 
 class SimulatedDesktop;
 
+// How one browser's tab strip answers, where browsers differ. The defaults behave like Chromium.
+struct SimulatedTabStripTraits {
+    // The tab context menu's item whose submenu lists the other windows.
+    QString moveTabMenuTitle = QStringLiteral("Move tab to another window");
+    QString newWindowMenuTitle = QStringLiteral("New window");
+    // "AXShowMenu" on a tab button opens its context menu; otherwise only a right click does.
+    bool tabsShowMenuOnRequest = true;
+    // Tab buttons stacked in a side bar instead of a strip along the top.
+    bool showsTabsInSidebar = false;
+    // A torn-off tab dropped onto another window's strip stays in a window of its own.
+    bool tearOffOpensNewWindow = false;
+    // Command-T or Command-W posted to the browser go unanswered.
+    bool ignoresNewTabCommand = false;
+    bool ignoresCloseTabCommand = false;
+};
+
 // A tab's context menu while it is open. Item identifiers say what an item does.
 struct SimulatedTabContextMenu {
     qint32 pid = 0;
@@ -24,8 +40,8 @@ struct SimulatedTabContextMenu {
 // a tab button selects it; a drag along the strip reorders the tab; a drag that leaves the strip
 // tears the tab off, and the drop attaches it to the strip under the pointer or opens a window of
 // its own; a right click (or "AXShowMenu") opens the tab's context menu, whose "move to another
-// window" submenu lists the process's other windows; Command-T, Command-W, Command-L, typing and
-// Return open, close and load tabs; Escape closes the menu. Used under the desktop's lock.
+// window" submenu lists the process's other windows; Escape closes the menu. Used under the
+// desktop's lock.
 class SimulatedTabStripActions {
 public:
     // Tab buttons: a strip along the top of the window, or a side bar.
@@ -40,13 +56,17 @@ public:
 
     explicit SimulatedTabStripActions(SimulatedDesktop& desktop);
 
+    void setTraits(qint32 pid, SimulatedTabStripTraits traits);
+    SimulatedTabStripTraits traits(qint32 pid) const;
+
     // In global top-left points.
-    static QRectF tabFrame(const SimulatedApplication& application, const SimulatedWindow& window, int index);
-    static QRectF stripArea(const SimulatedApplication& application, const SimulatedWindow& window);
+    QRectF tabFrame(const SimulatedWindow& window, int index) const;
+    QRectF stripArea(const SimulatedWindow& window) const;
 
     void mouse(const MouseEvent& event);
-    // True when a browser took the key event.
-    bool key(const KeyEvent& event, std::optional<qint32> targetPid);
+    // True when the strip took a key event posted to the process: Escape while a tab menu is open,
+    // or a command the browser leaves unanswered.
+    bool key(const KeyEvent& event, qint32 pid);
 
     // Opens the tab's context menu as "AXShowMenu" asks; false when the tab does not offer it.
     bool showTabMenu(qint32 pid, const QString& tabId);
@@ -55,11 +75,6 @@ public:
     const SimulatedMenuItem* contextMenuItem(qint32 pid, const QList<int>& path) const;
     bool pressContextMenuItem(qint32 pid, const QList<int>& path);
     void closeContextMenu();
-
-    // The text in a process's address field while Command-L has focused it.
-    std::optional<QString> addressFieldText(qint32 pid) const;
-    // Types into the address field of a process; false when no field has focus.
-    bool type(qint32 pid, const QString& text);
 
     void reset();
 
@@ -88,7 +103,7 @@ private:
     SimulatedDesktop& m_desktop;
     std::optional<SimulatedTabContextMenu> m_menu;
     std::optional<Drag> m_drag;
-    QHash<qint32, QString> m_addressFields;
+    QHash<qint32, SimulatedTabStripTraits> m_traits;
 };
 
 } // namespace quaymark::platform

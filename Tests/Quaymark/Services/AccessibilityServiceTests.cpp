@@ -146,6 +146,35 @@ TEST_F(AccessibilityWindows, CloseUsesTheCloseButtonAndFallsBackToCommandW)
     EXPECT_FALSE(desktop->window(2));
 }
 
+TEST_F(AccessibilityWindows, CommandWGoesToTheWindowsOwnProcessAndNotAgainWhileASheetAsks)
+{
+    // Two documents of Pages whose close buttons take the press and leave them up; Mail is in front.
+    auto state = twoWindows();
+    state.windows[0].closeButtonCloses = false;
+    state.windows[1].closeButtonCloses = false;
+    SimulatedElement sheet;
+    sheet.role = "AXSheet";
+    sheet.title = "Do you want to keep this document?";
+    state.windows[1].elements = {sheet};
+    build(state);
+
+    service->close(info(*desktop, 1, "Report - Pages"));
+    EXPECT_TRUE(desktop->keyEvents().posted().isEmpty());
+    scheduler.advance(seconds(0.6));
+    // The fallback: command-W to Pages once its window has the focus; Mail's window stays.
+    ASSERT_EQ(desktop->keyEvents().posted().size(), 2);
+    EXPECT_EQ(desktop->keyEvents().posted()[0].targetPid, 100);
+    EXPECT_FALSE(desktop->window(1));
+    EXPECT_TRUE(desktop->window(3));
+
+    // The document that shows a sheet is asked nothing more.
+    desktop->keyEvents().clear();
+    service->close(info(*desktop, 2, "Budget"));
+    scheduler.advance(seconds(1.2));
+    EXPECT_TRUE(desktop->keyEvents().posted().isEmpty());
+    EXPECT_TRUE(desktop->window(2));
+}
+
 TEST_F(AccessibilityWindows, RestoresMinimisedWindowsAndReadsTheFocusedTitle)
 {
     auto state = twoWindows();

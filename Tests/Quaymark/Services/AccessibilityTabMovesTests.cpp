@@ -83,9 +83,9 @@ TEST_F(AccessibilityTabMoves, NothingIsPostedWhenTheMoveCannotBeNamedExactly)
 
 TEST_F(AccessibilityTabMoves, AnAddressTellsTwoTabsOfOneTitleApart)
 {
-    SimulatedBrowserBehaviour behaviour;
-    behaviour.tabButtonsShowAddresses = true;
-    desktop->setBrowserBehaviour(pid, behaviour);
+    SimulatedBrowserTraits traits;
+    traits.tabButtonsExposeURL = true;
+    desktop->browserBehavior().setTraits(pid, traits);
     desktop->updateTab(pid, "c", "Beta", "https://c.example/");
     EXPECT_TRUE(service->moveBrowserTab(request("c", leftWindow, QString("a"), Position::before, 0)));
     EXPECT_EQ(ids(leftWindow), QStringList({"c", "a", "b", "d"}));
@@ -96,14 +96,14 @@ TEST_F(AccessibilityTabMoves, AnIndexThatCannotBeConfirmedFailsAfterItsWaitUnles
     auto r = request("a", leftWindow, QString("c"), Position::after, -1);
     EXPECT_FALSE(service->moveBrowserTab(r));
     EXPECT_EQ(ids(leftWindow), QStringList({"b", "c", "a", "d"})) << "the drag itself happened";
-    EXPECT_GE(sleeper->total(), Duration(1400));
+    EXPECT_GE(sleeper->slept(), Duration(1400));
 
-    const Duration before = sleeper->total();
+    const Duration before = sleeper->slept();
     r = request("a", leftWindow, QString("b"), Position::before, 9);
     r.verification = Verification::caller;
     EXPECT_TRUE(service->moveBrowserTab(r));
     EXPECT_EQ(ids(leftWindow), QStringList({"a", "b", "c", "d"}));
-    EXPECT_LT(sleeper->total() - before, Duration(1400)) << "no confirmation wait";
+    EXPECT_LT(sleeper->slept() - before, Duration(1400)) << "no confirmation wait";
 }
 
 TEST_F(AccessibilityTabMoves, ADragThatCannotBeBuiltPressesNoButton)
@@ -129,7 +129,7 @@ TEST_F(AccessibilityTabMoves, SafariTriesItsScriptFirstAndOnlyDragsInsideOneWind
     deps.keyEvents = platform.keyEvents;
     deps.safariTabMover = scripted;
     deps.clock = &clock;
-    deps.sleeper = sleeper;
+    deps.sleeper = sleeper.get();
     AccessibilityTabsService safari(deps);
 
     auto across = request("b", rightWindow, QString("x"), Position::before, 0);
@@ -187,9 +187,9 @@ TEST_F(AccessibilityTabMoves, TheStripOrientationFollowsTheTabFrames)
     EXPECT_EQ(service->tabStripOrientation({tabs.first()}, left), BrowserTabStripOrientation::horizontal)
         << "a single tab near the top edge";
 
-    SimulatedBrowserBehaviour sidebar;
+    SimulatedTabStripTraits sidebar;
     sidebar.showsTabsInSidebar = true;
-    desktop->setBrowserBehaviour(pid, sidebar);
+    desktop->tabStrip().setTraits(pid, sidebar);
     EXPECT_EQ(service->tabStripOrientation(tabs, left), BrowserTabStripOrientation::vertical);
     EXPECT_EQ(service->tabStripOrientation({tabs.first()}, left), BrowserTabStripOrientation::vertical)
         << "a single tab more than 60 points below the top edge";

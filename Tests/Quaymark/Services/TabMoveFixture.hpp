@@ -3,6 +3,7 @@
 #include "Foundation/Sleeper.hpp"
 #include "Services/AccessibilityTabsService.hpp"
 #include "Simulated/SimulatedAccessibility.hpp"
+#include "Simulated/SimulatedBrowserBehavior.hpp"
 #include "Simulated/SimulatedKeyEvents.hpp"
 #include "Simulated/SimulatedMouseEvents.hpp"
 #include "Simulated/SimulatedTabStripActions.hpp"
@@ -44,7 +45,7 @@ protected:
         deps.mouseEvents = platform.mouseEvents;
         deps.keyEvents = platform.keyEvents;
         deps.clock = &clock;
-        deps.sleeper = sleeper;
+        deps.sleeper = sleeper.get();
         service = std::make_unique<quaymark::AccessibilityTabsService>(deps);
     }
 
@@ -138,7 +139,7 @@ protected:
     }
 
     quaymark::ManualClock clock;
-    std::shared_ptr<quaymark::ManualClockSleeper> sleeper = std::make_shared<quaymark::ManualClockSleeper>(clock);
+    std::unique_ptr<quaymark::ManualSleeper> sleeper = std::make_unique<quaymark::ManualSleeper>(clock);
     std::shared_ptr<SimulatedDesktop> desktop;
     Platform platform;
     std::unique_ptr<quaymark::AccessibilityTabsService> service;

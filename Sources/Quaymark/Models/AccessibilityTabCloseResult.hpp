@@ -1,0 +1,21 @@
+#pragma once
+
+namespace quaymark {
+
+// The outcome of closing a tab through accessibility.
+enum class AccessibilityTabCloseResult {
+    closedTab,    // the tab is gone (the count dropped, or its window no longer exists)
+    closedWindow, // it was the window's only tab and the window's close button was pressed
+    notClosed,    // not found, not closable this way, or still there afterwards
+    unconfirmed,  // a close was sent, the count did not drop, and the tab can no longer be recognised
+    failed,       // the program is not trusted for accessibility
+};
+
+// The outcome of bringing a window back (un-minimised, raised, focused).
+enum class AccessibilityWindowRestoreResult {
+    restored,
+    windowGone, // the window number is no longer in the process's window list
+    failed,
+};
+
+} // namespace quaymark

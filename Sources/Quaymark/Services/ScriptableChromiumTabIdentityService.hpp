@@ -1,0 +1,78 @@
+#pragma once
+
+#include "Foundation/Clock.hpp"
+#include "Models/GenericTabInfo.hpp"
+#include "Platform/ScriptRequest.hpp"
+
+#include <QList>
+#include <QRectF>
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+namespace quaymark {
+
+namespace platform {
+class ScriptRunner;
+}
+
+// A Chromium browser's own tab, as its scripting lists it.
+struct ScriptableChromiumTabIdentity {
+    QString tabID;
+    int index = 0; // from 1
+    QString title;
+    QString url;
+    bool operator==(const ScriptableChromiumTabIdentity&) const = default;
+};
+
+struct ScriptableChromiumWindowIdentity {
+    QString windowID;
+    int index = 0; // from 1, front to back
+    int activeTabIndex = 0;
+    QString mode; // "normal" or "incognito"
+    QRectF bounds;
+    QList<ScriptableChromiumTabIdentity> tabs;
+    bool operator==(const ScriptableChromiumWindowIdentity&) const = default;
+};
+
+// Chromium browsers that answer JavaScript for Automation: their windows with the browser's own
+// tab identifiers, and the scripts that close or duplicate one tab by that identifier. Values are
+// spliced into script text only through the shared script encoder, and a bundle identifier only
+// after it passed the identifier check. Runs block the calling thread until the script ends or its
+// time-out passes: call them off the main thread.
+class ScriptableChromiumTabIdentityService {
+public:
+    static constexpr Duration defaultScriptTimeout = seconds(5);
+
+    explicit ScriptableChromiumTabIdentityService(std::shared_ptr<platform::ScriptRunner> runner,
+                                                  Duration scriptTimeout = defaultScriptTimeout);
+
+    // None when the bundle identifier may not be named in a script.
+    std::optional<platform::ScriptRequest> windowListingRequest(const QString& bundleIdentifier) const;
+    std::optional<platform::ScriptRequest> closeRequest(const QString& bundleIdentifier, const QString& stableTabID) const;
+    std::optional<platform::ScriptRequest> duplicateRequest(const QString& bundleIdentifier, const QString& stableTabID) const;
+
+    // The script texts, for an identifier that passed the check.
+    static QString windowListingScript(const QString& bundleIdentifier);
+    static QString closeScript(const QString& bundleIdentifier, const QString& stableTabID);
+    static QString duplicateScript(const QString& bundleIdentifier, const QString& stableTabID);
+
+    // The script's standard output; none when it failed, was refused or ran out of time.
+    std::optional<QString> runJavaScript(platform::ScriptRequest request) const;
+
+    // The window list the listing script prints; none when it does not decode.
+    static std::optional<QList<ScriptableChromiumWindowIdentity>> decodeWindows(const QString& output);
+
+    // The browser's identifier of an accessibility-read tab: in the window whose bounds are the
+    // tab's window frame (within 4 points; every window when none is), the tab at the same place
+    // with the same title, else the only tab with its address, else the only one with its title.
+    static std::optional<QString> stableTabID(const GenericTabInfo& tab,
+                                              const QList<ScriptableChromiumWindowIdentity>& windows);
+
+private:
+    std::shared_ptr<platform::ScriptRunner> m_runner;
+    Duration m_timeout;
+};
+
+} // namespace quaymark

@@ -1,0 +1,87 @@
+#include "Foundation/ScriptLiteral.hpp"
+
+namespace quaymark::ScriptLiteral {
+
+QString javaScript(const QString& value)
+{
+    QString out;
+    out.reserve(value.size() + 2);
+    out += QLatin1Char('"');
+    for (const QChar c : value) {
+        const char16_t u = c.unicode();
+        switch (u) {
+        case u'"':
+            out += QLatin1String("\\\"");
+            break;
+        case u'\\':
+            out += QLatin1String("\\\\");
+            break;
+        case u'\n':
+            out += QLatin1String("\\n");
+            break;
+        case u'\r':
+            out += QLatin1String("\\r");
+            break;
+        case u'\t':
+            out += QLatin1String("\\t");
+            break;
+        default:
+            if (u < 0x20 || u == 0x2028 || u == 0x2029 || u == 0x7f)
+                out += QStringLiteral("\\u%1").arg(unsigned(u), 4, 16, QLatin1Char('0'));
+            else
+                out += c;
+        }
+    }
+    out += QLatin1Char('"');
+    return out;
+}
+
+QString appleScript(const QString& value)
+{
+    QString out;
+    out.reserve(value.size() + 2);
+    out += QLatin1Char('"');
+    for (const QChar c : value) {
+        const char16_t u = c.unicode();
+        switch (u) {
+        case u'"':
+            out += QLatin1String("\\\"");
+            break;
+        case u'\\':
+            out += QLatin1String("\\\\");
+            break;
+        case u'\n':
+            out += QLatin1String("\\n");
+            break;
+        case u'\r':
+            out += QLatin1String("\\r");
+            break;
+        case u'\t':
+            out += QLatin1String("\\t");
+            break;
+        default:
+            // Other control characters have no escape in AppleScript: they are left out.
+            if (u >= 0x20 && u != 0x7f)
+                out += c;
+        }
+    }
+    out += QLatin1Char('"');
+    return out;
+}
+
+bool isValidBundleIdentifier(const QString& bundleIdentifier)
+{
+    if (bundleIdentifier.isEmpty() || bundleIdentifier.size() > 255 || bundleIdentifier.startsWith(QLatin1Char('.'))
+        || bundleIdentifier.endsWith(QLatin1Char('.')))
+        return false;
+    for (const QChar c : bundleIdentifier) {
+        const char16_t u = c.unicode();
+        const bool allowed = (u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z') || (u >= u'0' && u <= u'9') || u == u'.'
+            || u == u'-';
+        if (!allowed)
+            return false;
+    }
+    return true;
+}
+
+} // namespace quaymark::ScriptLiteral

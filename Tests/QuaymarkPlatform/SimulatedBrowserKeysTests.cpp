@@ -1,0 +1,111 @@
+#include "Simulated/SimulatedBrowserBehavior.hpp"
+#include "Simulated/SimulatedDesktop.hpp"
+#include "Simulated/SimulatedKeyEvents.hpp"
+
+#include <gtest/gtest.h>
+
+using namespace quaymark;
+using namespace quaymark::platform;
+
+namespace {
+
+constexpr quint64 command = 0x100000;
+
+std::shared_ptr<SimulatedDesktop> minimalDesktop()
+{
+    auto desktop = SimulatedDesktop::fromFile(QStringLiteral(QUAYMARK_TEST_FIXTURES "/Desktop/minimal.json"));
+    EXPECT_TRUE(desktop.has_value()) << qPrintable(desktop.error().message());
+    return *desktop;
+}
+
+QStringList titles(const SimulatedDesktop& desktop, quint32 window)
+{
+    QStringList list;
+    if (const auto* w = desktop.browserWindowFor(window)) {
+        for (const auto& tab : w->tabs)
+            list << tab.title;
+    }
+    return list;
+}
+
+void stroke(SimulatedDesktop& desktop, quint16 key, quint64 flags, qint32 pid, const QString& text = {})
+{
+    ASSERT_TRUE(desktop.keyEvents().post({key, true, flags, text}, pid));
+    ASSERT_TRUE(desktop.keyEvents().post({key, false, flags, text}, pid));
+}
+
+} // namespace
+
+TEST(SimulatedBrowserKeys, ABackgroundBrowserActsOnItsFrontWindow)
+{
+    auto desktop = minimalDesktop();
+    desktop->activate(600); // the editor is in front; keys still go to the browser they are posted to
+    desktop->raiseWindow(201);
+    ASSERT_EQ(titles(*desktop, 201), QStringList({"Issues", "Docs", "Loading page"}));
+
+    stroke(*desktop, VirtualKey::W, command, 500); // the selected "Docs"
+    EXPECT_EQ(titles(*desktop, 201), QStringList({"Issues", "Loading page"}));
+    EXPECT_NE(desktop->window(301), nullptr);
+
+    stroke(*desktop, VirtualKey::T, command, 500);
+    EXPECT_EQ(titles(*desktop, 201), QStringList({"Issues", "Loading page", "New Tab"}));
+    // The new tab's address field has the focus: typing and Return load the page there.
+    stroke(*desktop, VirtualKey::A, 0, 500, "example.org/päge");
+    EXPECT_EQ(desktop->browserBehavior().addressField(500)->text, QString::fromUtf8("example.org/päge"));
+    stroke(*desktop, VirtualKey::Return, 0, 500);
+    const auto* window = desktop->browserWindowFor(201);
+    EXPECT_EQ(window->tabs.last().url, QString("http://example.org/p%C3%A4ge"));
+    EXPECT_EQ(window->tabs.last().title, QString("example.org"));
+    EXPECT_FALSE(desktop->browserBehavior().addressField(500));
+
+    // Typing without the address field focused changes nothing; command-L focuses it again.
+    stroke(*desktop, VirtualKey::A, 0, 500, "https://elsewhere.example/");
+    stroke(*desktop, VirtualKey::Return, 0, 500);
+    EXPECT_EQ(window->tabs.last().url, QString("http://example.org/p%C3%A4ge"));
+    stroke(*desktop, VirtualKey::L, command, 500);
+    EXPECT_EQ(desktop->browserBehavior().addressField(500), (SimulatedBrowserBehavior::AddressField{201, {}}));
+
+    // Command-shift-N: a private window with its own tab, its address field focused.
+    stroke(*desktop, VirtualKey::N, command | 0x20000, 500);
+    const auto* front = desktop->focusedWindow(500);
+    ASSERT_NE(front, nullptr);
+    EXPECT_EQ(desktop->browserWindowFor(front->number)->mode, QString("incognito"));
+    EXPECT_EQ(desktop->browserBehavior().addressField(500)->window, front->number);
+}
+
+TEST(SimulatedBrowserKeys, TheLastTabTakesItsWindowAndOtherAppsKeepTheDefault)
+{
+    auto desktop = minimalDesktop();
+    desktop->raiseWindow(202);
+    stroke(*desktop, VirtualKey::W, command, 500);
+    EXPECT_EQ(desktop->window(202), nullptr);
+    EXPECT_EQ(titles(*desktop, 201).size(), 3);
+
+    // An application that is no browser closes its front window.
+    stroke(*desktop, VirtualKey::W, command, 600);
+    EXPECT_EQ(desktop->window(301), nullptr);
+
+    // Nothing can be posted: nothing happens.
+    desktop->keyEvents().setFailsToPost(true);
+    EXPECT_FALSE(desktop->keyEvents().post({VirtualKey::W, true, command, {}}, 500));
+    EXPECT_EQ(titles(*desktop, 201).size(), 3);
+}
+
+TEST(SimulatedBrowserKeys, TabMenuCommandsActOnTheSelectedTab)
+{
+    auto desktop = minimalDesktop();
+    desktop->raiseWindow(201);
+    SimulatedMenuItem tabMenu;
+    tabMenu.title = "Tab";
+    for (const char* title : {"New Tab to Right", "复制标签页"}) {
+        SimulatedMenuItem item;
+        item.title = QString::fromUtf8(title);
+        tabMenu.items << item;
+    }
+    ASSERT_TRUE(desktop->setMenuBar(500, {tabMenu}));
+    Q_EMIT desktop->menuItemPressed(500, {"Tab", QString::fromUtf8("复制标签页")});
+    EXPECT_EQ(titles(*desktop, 201), QStringList({"Issues", "Docs", "Docs", "Loading page"}));
+    Q_EMIT desktop->menuItemPressed(500, {"Tab", "New Tab to Right"});
+    EXPECT_EQ(titles(*desktop, 201), QStringList({"Issues", "Docs", "Docs", "New Tab", "Loading page"}));
+    EXPECT_EQ(desktop->browserWindowFor(201)->activeTabIndex, 4);
+}
