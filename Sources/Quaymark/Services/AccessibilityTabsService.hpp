@@ -210,7 +210,7 @@ public:
     bool navigate(const QString& address, qint32 ownerPID) const;
 
     // The window's tab strip (tab buttons, untitled ones counted) grows above the count within
-    // 0.8 s, or falls below it within 0.3 s (a window that went away has none).
+    // 0.8 s, or falls below it within 0.3 s (a strip that cannot be read is not fewer).
     bool waitForTabCountAbove(int count, const Element& window) const;
     bool waitForTabCountBelow(int count, const Element& window) const;
 
