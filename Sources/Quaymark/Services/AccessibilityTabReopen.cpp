@@ -29,6 +29,12 @@ bool isReopenableAddress(const QString& address)
     return schemes.contains(url.scheme().toLower());
 }
 
+// The browser shows the address it loaded in its own spelling (scheme and host lower-cased).
+bool sameAddress(const std::optional<QString>& shown, const QString& address)
+{
+    return shown && (*shown == address || QUrl(*shown) == QUrl(address));
+}
+
 } // namespace
 
 std::optional<QString> AccessibilityTabsService::waitForReopenURL(const QString& title, const Element& window,
@@ -105,11 +111,11 @@ BrowserTabMoveResult AccessibilityTabsService::reopenBrowserTab(const BrowserAcc
         if (!tabs || tabs->size() != before + 1)
             return false;
         for (const auto& tab : *tabs) {
-            if (tab.isSelected && tab.url == *address)
+            if (tab.isSelected && sameAddress(tab.url, *address))
                 return true;
         }
         const auto records = webpageRecords(*destinationWindow);
-        return std::any_of(records.cbegin(), records.cend(), [&](const GenericTabHistoryRecord& r) { return r.url == *address; });
+        return std::any_of(records.cbegin(), records.cend(), [&](const GenericTabHistoryRecord& r) { return sameAddress(r.url, *address); });
     });
     if (!loaded)
         return BrowserTabMoveResult::failed(Failure::destinationOpenFailed);
