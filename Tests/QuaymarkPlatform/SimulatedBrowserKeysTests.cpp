@@ -109,3 +109,15 @@ TEST(SimulatedBrowserKeys, TabMenuCommandsActOnTheSelectedTab)
     EXPECT_EQ(titles(*desktop, 201), QStringList({"Issues", "Docs", "Docs", "New Tab", "Loading page"}));
     EXPECT_EQ(desktop->browserWindowFor(201)->activeTabIndex, 4);
 }
+
+TEST(SimulatedBrowserKeys, AReplacedDesktopForgetsBrowserTraits)
+{
+    auto desktop = minimalDesktop();
+    SimulatedBrowserTraits traits;
+    traits.ignoresTabPress = true;
+    desktop->browserBehavior().setTraits(500, traits);
+    stroke(*desktop, VirtualKey::L, command, 500);
+    ASSERT_TRUE(desktop->loadFixture(QStringLiteral(QUAYMARK_TEST_FIXTURES "/Desktop/minimal.json")).has_value());
+    EXPECT_EQ(desktop->browserBehavior().traits(500), SimulatedBrowserTraits{});
+    EXPECT_FALSE(desktop->browserBehavior().addressField(500));
+}

@@ -416,13 +416,13 @@ SimulatedAccessibility::Attributes SimulatedAccessibility::attributes(const Key&
                     continue;
                 a.append({kRole, QStringLiteral("AXRadioButton")});
                 a.append({kSubrole, QStringLiteral("AXTabButton")});
+                const auto traits = m_desktop.browserBehavior().traits(key.pid);
                 a.append({kTitle, tab.title});
-                a.append({kValue, i + 1 == browserWindow.activeTabIndex});
+                a.append({kValue, i + 1 == browserWindow.activeTabIndex && !traits.hidesTabSelection});
                 const QRectF frame = m_desktop.tabStrip().tabFrame(*window, i);
                 a.append({kPosition, frame.topLeft()});
                 a.append({kSize, frame.size()});
                 a.append({kParent, tabGroupElement(browserWindow.window)});
-                const auto traits = m_desktop.browserBehavior().traits(key.pid);
                 if (traits.tabButtonsExposeURL)
                     a.append({QStringLiteral("AXURL"), QUrl(tab.url)});
                 QList<AccessibilityElement> children;

@@ -58,6 +58,13 @@ SimulatedBrowserTraits SimulatedBrowserBehavior::traits(qint32 pid) const
     return m_traits.value(pid);
 }
 
+void SimulatedBrowserBehavior::reset()
+{
+    const auto guard = m_desktop.lock();
+    m_traits.clear();
+    m_addressFields.clear();
+}
+
 std::optional<SimulatedBrowserBehavior::AddressField> SimulatedBrowserBehavior::addressField(qint32 pid) const
 {
     const auto guard = m_desktop.lock();

@@ -19,6 +19,7 @@ struct SimulatedBrowserTraits {
     bool tabButtonsHaveCloseButtons = true;
     bool ignoresTabCloseButtons = false;   // a tab's close button takes the press and the tab stays
     bool tabButtonsExposeURL = false;      // tab buttons answer "AXURL" with their page's address
+    bool hidesTabSelection = false;        // no tab button reads as selected
     bool operator==(const SimulatedBrowserTraits&) const = default;
 };
 
@@ -52,6 +53,9 @@ public:
         bool operator==(const AddressField&) const = default;
     };
     std::optional<AddressField> addressField(qint32 pid) const;
+
+    // Forgets every browser's traits and address field (the desktop was replaced).
+    void reset();
 
 private:
     void menuItemPressed(qint32 pid, const QStringList& titlePath);

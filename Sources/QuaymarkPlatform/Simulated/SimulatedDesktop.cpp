@@ -95,6 +95,7 @@ std::expected<void, FixtureError> SimulatedDesktop::loadFixture(const QString& p
     m_iconCache.clear();
     m_accessibility->reset();
     m_tabStrip->reset();
+    m_browserBehavior->reset();
     m_statusLabels->sync(m_state);
     m_networkConfiguration->setServices(m_state.networkServices);
     Q_EMIT m_displays->screenParametersChanged();

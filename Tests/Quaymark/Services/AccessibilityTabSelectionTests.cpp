@@ -252,8 +252,19 @@ TEST_F(BrowserTabsDesktop, ObservingTheTabCountAfterACommand)
     EXPECT_EQ(grown.activeTab->bundleIdentifier, QString("com.brave.Browser"));
     EXPECT_TRUE(grown.activeTab->isSelected);
 
+    // The count is right but no tab reads as selected among several: no active tab can be told.
+    auto traits = desktop->browserBehavior().traits(browserPid);
+    traits.hidesTabSelection = true;
+    desktop->browserBehavior().setTraits(browserPid, traits);
+    Duration start = clock.monotonic();
+    EXPECT_EQ(service->observeShortcutInventory(docs, BrowserTabShortcutTabCountExpectation::any()),
+              BrowserTabShortcutInventoryObservation{});
+    EXPECT_EQ(clock.monotonic() - start, AccessibilityTabsService::shortcutObservationTimeout);
+    traits.hidesTabSelection = false;
+    desktop->browserBehavior().setTraits(browserPid, traits);
+
     // A count that does not change is watched for the whole 0.7 s.
-    const Duration start = clock.monotonic();
+    start = clock.monotonic();
     EXPECT_FALSE(service->observeShortcutInventory(docs, BrowserTabShortcutTabCountExpectation::fewerThan(4)).didMeetExpectation);
     EXPECT_EQ(clock.monotonic() - start, AccessibilityTabsService::shortcutObservationTimeout);
 }
