@@ -274,9 +274,11 @@ bool AccessibilityTabsService::waitForTabCountAbove(int count, const Element& wi
 
 bool AccessibilityTabsService::waitForTabCountBelow(int count, const Element& window) const
 {
+    // A strip that cannot be read (the window went away, or did not answer) is not fewer: the
+    // callers tell a closed window apart by the window server's list.
     return waitUntil(tabCountBelowTimeout, [&] {
         const auto tabs = tabElements(window, 1);
-        return (tabs ? tabs->size() : 0) < count;
+        return tabs && tabs->size() < count;
     });
 }
 

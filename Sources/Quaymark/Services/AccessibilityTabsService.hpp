@@ -3,11 +3,14 @@
 #include "Foundation/Clock.hpp"
 #include "Models/AccessibilityTabCloseResult.hpp"
 #include "Models/AccessibilityTabsSnapshot.hpp"
+#include "Models/BrowserAccessibilityTabMoveRequest.hpp"
+#include "Models/BrowserTabMoveResult.hpp"
 #include "Models/BrowserTabShortcutInventoryObservation.hpp"
 #include "Models/FullDiskAccessSnapshot.hpp"
 #include "Models/GenericTabInfo.hpp"
 #include "Models/WindowInfo.hpp"
 #include "Platform/AccessibilityElement.hpp"
+#include "Services/BrowserTabDragGeometry.hpp"
 
 #include <QHash>
 #include <QList>
@@ -28,6 +31,7 @@ struct AccessibilityWindowMatchCandidate;
 namespace platform {
 class Accessibility;
 class KeyEvents;
+class MouseEvents;
 class Permissions;
 class ScriptRunner;
 class WindowServer;
@@ -59,6 +63,13 @@ class SafariTabURLReader {
 public:
     virtual ~SafariTabURLReader() = default;
     virtual QHash<SafariTabURLKey, QString> urls(qint32 ownerPID, const QList<quint32>& windowIDs) = 0;
+};
+
+// Seam to Safari's scripted tab move: true when the script moved the tab and the result checked out.
+class SafariScriptedTabMover {
+public:
+    virtual ~SafariScriptedTabMover() = default;
+    virtual bool move(const BrowserAccessibilityTabMoveRequest& request) = 0;
 };
 
 // Seam to the tab-move subsystem: Safari closes one tab by its own script. Without it the
@@ -96,6 +107,9 @@ public:
         std::shared_ptr<platform::ScriptRunner> scriptRunner;
         std::shared_ptr<SafariTabCloser> safariTabCloser;
         Duration scriptTimeout = seconds(5); // every script run ends by then
+        // The tab moves: synthesised mouse input and Safari's scripted move.
+        std::shared_ptr<platform::MouseEvents> mouseEvents; // none: no drag can be made
+        std::shared_ptr<SafariScriptedTabMover> safariTabMover; // none: Safari's scripted move fails
     };
 
     // Key commands, ANSI virtual key codes with the system's modifier flags.
@@ -196,7 +210,7 @@ public:
     bool navigate(const QString& address, qint32 ownerPID) const;
 
     // The window's tab strip (tab buttons, untitled ones counted) grows above the count within
-    // 0.8 s, or falls below it within 0.3 s (a window that went away has none).
+    // 0.8 s, or falls below it within 0.3 s (a strip that cannot be read is not fewer).
     bool waitForTabCountAbove(int count, const Element& window) const;
     bool waitForTabCountBelow(int count, const Element& window) const;
 
@@ -245,6 +259,28 @@ public:
     // Polls with the service's clock and sleeper.
     bool waitUntil(Duration timeout, const std::function<bool()>& condition) const;
 
+    // --- tab moves (AccessibilityTabMoves.cpp, AccessibilityTabReopen.cpp, ------------------------
+    // --- AccessibilityChromiumTabMoves.cpp) -------------------------------------------------------
+    // Each blocks its thread for up to a few seconds: call them off the main thread.
+
+    // Moves a tab inside its window or into another window of the same process by driving the
+    // browser's own interface; true when moved (or, with caller verification, when the events went out).
+    bool moveBrowserTab(const BrowserAccessibilityTabMoveRequest& request) const;
+    // Moves a tab to another window by opening its address there and closing the source tab.
+    BrowserTabMoveResult reopenBrowserTab(const BrowserAccessibilityTabMoveRequest& request) const;
+
+    // The lookups the moves share.
+    std::optional<Element> matchingWindow(const WindowInfo& window, const QList<Element>& windows) const;
+    static std::optional<IndexedTab> matchingMoveTab(const BrowserAccessibilityTabLocator& locator,
+                                                     const QList<IndexedTab>& tabs);
+    static std::optional<IndexedTab> moveTarget(const std::optional<BrowserAccessibilityTabLocator>& locator,
+                                                BrowserTabDropPosition position, const QList<IndexedTab>& tabs);
+    BrowserTabStripOrientation tabStripOrientation(const QList<IndexedTab>& tabs, const Element& window) const;
+    // A "move tab to another window" submenu entry against a window title.
+    static bool menuTitle(const QString& menuTitle, const QString& matchesWindowTitle);
+    static std::optional<IndexedTab> matchingTabIdentity(const IndexedTab& tab, const QList<IndexedTab>& tabs);
+    static const QStringList& moveTabMenuTitles();
+
 private:
     Element applicationElement(qint32 pid) const;
     bool confirmKeyboardFocus(const SelectedTab& selected) const;
@@ -254,6 +290,37 @@ private:
     std::optional<SelectedTab> select(const GenericTabInfo& tab,
                                       const std::function<std::optional<IndexedTab>(const QList<IndexedTab>&)>& rule,
                                       bool requiresKeyboardFocus) const;
+
+    using MoveRequest = BrowserAccessibilityTabMoveRequest;
+
+    void pause(Duration duration) const;
+    // "AXPosition" and "AXSize" of an element; none unless both read.
+    std::optional<QRectF> elementFrame(const Element& element) const;
+    bool isTrueAttribute(const QString& name, const Element& element) const;
+
+    bool performBrowserTabDrag(const QRectF& sourceFrame, const QPointF& dropPoint, const Element& appElement,
+                               const Element& sourceWindow, const Element& destinationWindow, bool crossesWindows,
+                               BrowserTabStripOrientation sourceOrientation,
+                               const std::optional<QString>& bundleIdentifier) const;
+    bool waitForDragFocus(const Element& appElement, const Element& window) const;
+
+    bool moveChromiumTabBetweenWindows(const MoveRequest& request, const Element& appElement, const Element& sourceWindow,
+                                       const Element& destinationWindow, const IndexedTab& sourceTab,
+                                       const QList<IndexedTab>& sourceTabs, const QList<IndexedTab>& destinationTabs) const;
+    bool openContextMenu(const Element& tab, const QRectF& frame) const;
+    QList<std::pair<QString, Element>> contextMenuItems(const Element& element) const;
+    std::optional<Element> uniqueTargetWindowMenuItem(const Element& appElement, const WindowInfo& destinationWindow,
+                                                      const QList<IndexedTab>& destinationTabs) const;
+    std::optional<QList<IndexedTab>> waitForCrossWindowMove(const MoveRequest& request, const Element& appElement,
+                                                            int oldSourceCount, int oldDestinationCount) const;
+    bool tearOffAndWait(const MoveRequest& request, const Element& appElement, const Element& sourceWindow,
+                        const Element& destinationWindow, const IndexedTab& sourceTab, const QList<IndexedTab>& sourceTabs,
+                        const QList<IndexedTab>& destinationTabs) const;
+    bool correctMovedTabPosition(const MoveRequest& request, const Element& appElement, const Element& destinationWindow,
+                                 const QList<IndexedTab>& settled, const QList<IndexedTab>& destinationTabsBefore) const;
+
+    std::optional<QString> waitForReopenURL(const QString& title, const Element& window, Duration timeout) const;
+    bool closeReopenedSource(const MoveRequest& request, const Element& appElement) const;
 
     Dependencies m_deps;
 };

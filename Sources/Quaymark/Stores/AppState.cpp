@@ -88,6 +88,7 @@ AppState::Environment AppState::Environment::forPlatform(const platform::Platfor
     tabs.windowServer = platform.windowServer;
     tabs.permissions = platform.permissions;
     tabs.keyEvents = platform.keyEvents;
+    tabs.mouseEvents = platform.mouseEvents;
     tabs.workspace = platform.workspace;
     tabs.scriptRunner = platform.scriptRunner;
     env.accessibilityTabsService = std::make_shared<AccessibilityTabsService>(std::move(tabs));

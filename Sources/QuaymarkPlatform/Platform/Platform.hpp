@@ -7,6 +7,7 @@
 #include "Platform/HotKeys.hpp"
 #include "Platform/KeyEvents.hpp"
 #include "Platform/LoginItems.hpp"
+#include "Platform/MouseEvents.hpp"
 #include "Platform/NetworkConfigurationTool.hpp"
 #include "Platform/Permissions.hpp"
 #include "Platform/ScriptRunner.hpp"
@@ -34,6 +35,7 @@ struct Platform {
     std::shared_ptr<SystemLog> systemLog;
     std::shared_ptr<EventMonitor> eventMonitor;
     std::shared_ptr<KeyEvents> keyEvents;
+    std::shared_ptr<MouseEvents> mouseEvents;
     std::shared_ptr<StatusLabels> statusLabels;
     std::shared_ptr<NetworkConfigurationTool> networkConfiguration;
     std::shared_ptr<Volumes> volumes;

@@ -2,6 +2,7 @@
 
 #include "Simulated/SimulatedBrowserBehavior.hpp"
 #include "Simulated/SimulatedDesktop.hpp"
+#include "Simulated/SimulatedTabStripActions.hpp"
 
 namespace quaymark::platform {
 
@@ -19,11 +20,6 @@ const QString kValue = QStringLiteral("AXValue");
 const QString kPress = QStringLiteral("AXPress");
 const QString kPick = QStringLiteral("AXPick");
 const QString kRaise = QStringLiteral("AXRaise");
-
-// Tab buttons as a browser draws them: a strip along the top of the window.
-constexpr double tabStripInset = 80;
-constexpr double tabWidth = 180;
-constexpr double tabHeight = 28;
 
 // Every menu bar starts with the system menu.
 SimulatedMenuItem systemMenu()
@@ -272,6 +268,9 @@ bool SimulatedAccessibility::exists(const Key& key) const
     }
     case Kind::Custom:
         return windowOfApp() && customElement(key.window, key.path);
+    case Kind::ContextMenu:
+    case Kind::ContextMenuItem:
+        return contextMenuExists(key);
     }
     return false;
 }
@@ -381,7 +380,10 @@ SimulatedAccessibility::Attributes SimulatedAccessibility::attributes(const Key&
         a.append({QStringLiteral("AXFrontmost"), app->info.isActive});
         a.append({QStringLiteral("AXHidden"), app->info.isHidden});
         a.append({QStringLiteral("AXManualAccessibility"), app->manualAccessibility});
-        a.append({kChildren, QList<AccessibilityElement>(windows) << menuBar});
+        QList<AccessibilityElement> children = QList<AccessibilityElement>(windows) << menuBar;
+        if (const auto menu = openContextMenuElement(key.pid))
+            children << *menu;
+        a.append({kChildren, children});
         break;
     }
     case Kind::Window: {
@@ -433,8 +435,9 @@ SimulatedAccessibility::Attributes SimulatedAccessibility::attributes(const Key&
                 const auto traits = m_desktop.browserBehavior().traits(key.pid);
                 a.append({kTitle, tab.title});
                 a.append({kValue, i + 1 == browserWindow.activeTabIndex && !traits.hidesTabSelection});
-                a.append({kPosition, QPointF(window->bounds.x() + tabStripInset + i * tabWidth, window->bounds.y() + 8)});
-                a.append({kSize, QSizeF(tabWidth, tabHeight)});
+                const QRectF frame = m_desktop.tabStrip().tabFrame(*window, i);
+                a.append({kPosition, frame.topLeft()});
+                a.append({kSize, frame.size()});
                 a.append({kParent, tabGroupElement(browserWindow.window)});
                 if (traits.tabButtonsExposeURL)
                     a.append({QStringLiteral("AXURL"), QUrl(tab.url)});
@@ -529,6 +532,10 @@ SimulatedAccessibility::Attributes SimulatedAccessibility::attributes(const Key&
                                                 : element(Key{Kind::Custom, key.pid, key.window, {}, key.path.mid(0, key.path.size() - 1)})});
         break;
     }
+    case Kind::ContextMenu:
+    case Kind::ContextMenuItem:
+        a = contextMenuAttributes(key);
+        break;
     }
     return a;
 }
@@ -555,9 +562,14 @@ QStringList SimulatedAccessibility::actions(const Key& key) const
     case Kind::Window:
         return {kRaise};
     case Kind::CloseButton:
-    case Kind::Tab:
     case Kind::TabCloseButton:
         return {kPress};
+    case Kind::Tab:
+        if (m_desktop.tabStrip().traits(key.pid).tabsShowMenuOnRequest)
+            return {kPress, QStringLiteral("AXShowMenu")};
+        return {kPress};
+    case Kind::ContextMenuItem:
+        return {kPress, QStringLiteral("AXCancel")};
     case Kind::MenuBarItem:
     case Kind::MenuItem:
         return {kPress, kPick, QStringLiteral("AXCancel")};
@@ -734,6 +746,10 @@ std::expected<void, AccessibilityError> SimulatedAccessibility::performAction(co
             m_desktop.closeWindow(key->window);
         return {};
     case Kind::Tab:
+        if (action == QLatin1String("AXShowMenu")) {
+            m_desktop.tabStrip().showTabMenu(key->pid, key->tab);
+            return {};
+        }
         if (!m_desktop.browserBehavior().traits(key->pid).ignoresTabPress)
             m_desktop.selectTab(key->pid, key->tab);
         return {};
@@ -741,6 +757,8 @@ std::expected<void, AccessibilityError> SimulatedAccessibility::performAction(co
         if (!m_desktop.browserBehavior().traits(key->pid).ignoresTabCloseButtons)
             m_desktop.closeTab(key->pid, key->tab);
         return {};
+    case Kind::ContextMenuItem:
+        return performContextMenuAction(*key, action);
     case Kind::MenuBarItem:
     case Kind::MenuItem: {
         const auto* app = m_desktop.runningApplication(key->pid);

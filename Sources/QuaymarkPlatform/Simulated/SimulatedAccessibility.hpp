@@ -94,7 +94,8 @@ public:
 private:
     friend class SimulatedAccessibilityObserver;
 
-    enum class Kind { SystemWide, Application, Window, CloseButton, TabGroup, Tab, WebArea, MenuBar, MenuBarItem, Menu, MenuItem, Custom, TabCloseButton };
+    enum class Kind { SystemWide, Application, Window, CloseButton, TabGroup, Tab, WebArea, MenuBar, MenuBarItem, Menu, MenuItem, Custom, TabCloseButton,
+                      ContextMenu, ContextMenuItem };
     struct Key {
         Kind kind = Kind::Application;
         qint32 pid = 0;
@@ -117,6 +118,11 @@ private:
     bool exposesElements(qint32 pid) const;
     QStringList menuTitlePath(const SimulatedApplication& app, const QList<int>& path) const;
     bool exists(const Key& key) const;
+    // A browser tab's open context menu (SimulatedAccessibilityContextMenus.cpp).
+    bool contextMenuExists(const Key& key) const;
+    Attributes contextMenuAttributes(const Key& key) const;
+    std::expected<void, AccessibilityError> performContextMenuAction(const Key& key, const QString& action);
+    std::optional<AccessibilityElement> openContextMenuElement(qint32 pid) const;
     Duration effectiveTimeout(const AccessibilityElement& element) const;
     // Whether the application answers a call on the element in time; notes the wait.
     bool answersInTime(const SimulatedApplication& app, const AccessibilityElement& element) const;

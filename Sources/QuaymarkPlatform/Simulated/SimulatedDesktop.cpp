@@ -5,6 +5,8 @@
 #include "Simulated/SimulatedBrowserBehavior.hpp"
 #include "Simulated/SimulatedDisplays.hpp"
 #include "Simulated/SimulatedKeyEvents.hpp"
+#include "Simulated/SimulatedMouseEvents.hpp"
+#include "Simulated/SimulatedTabStripActions.hpp"
 #include "Simulated/SimulatedNetworkConfigurationTool.hpp"
 #include "Simulated/SimulatedStatusLabels.hpp"
 #include "Simulated/SimulatedLoginItems.hpp"
@@ -58,6 +60,8 @@ SimulatedDesktop::SimulatedDesktop(SimulatedDesktopState state, const Clock& clo
     , m_loginItems(std::make_unique<SimulatedLoginItems>(*this))
     , m_permissions(std::make_unique<SimulatedPermissions>(*this))
     , m_keyEvents(std::make_unique<SimulatedKeyEvents>(*this))
+    , m_mouseEvents(std::make_unique<SimulatedMouseEvents>(*this))
+    , m_tabStrip(std::make_unique<SimulatedTabStripActions>(*this))
     , m_statusLabels(std::make_unique<SimulatedStatusLabels>())
     , m_networkConfiguration(std::make_unique<SimulatedNetworkConfigurationTool>())
     , m_volumes(std::make_unique<SimulatedVolumes>(*this))
@@ -90,6 +94,7 @@ std::expected<void, FixtureError> SimulatedDesktop::loadFixture(const QString& p
     m_state = std::move(*state);
     m_iconCache.clear();
     m_accessibility->reset();
+    m_tabStrip->reset();
     m_browserBehavior->reset();
     m_statusLabels->sync(m_state);
     m_networkConfiguration->setServices(m_state.networkServices);
@@ -111,6 +116,7 @@ Platform SimulatedDesktop::platform()
     platform.loginItems = std::shared_ptr<LoginItems>(self, m_loginItems.get());
     platform.permissions = std::shared_ptr<Permissions>(self, m_permissions.get());
     platform.keyEvents = std::shared_ptr<KeyEvents>(self, m_keyEvents.get());
+    platform.mouseEvents = std::shared_ptr<MouseEvents>(self, m_mouseEvents.get());
     platform.statusLabels = std::shared_ptr<StatusLabels>(self, m_statusLabels.get());
     platform.networkConfiguration = std::shared_ptr<NetworkConfigurationTool>(self, m_networkConfiguration.get());
     platform.volumes = std::shared_ptr<Volumes>(self, m_volumes.get());

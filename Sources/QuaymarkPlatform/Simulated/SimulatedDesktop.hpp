@@ -19,6 +19,8 @@ class SimulatedBrowserBehavior;
 class SimulatedEventMonitor;
 class SimulatedDisplays;
 class SimulatedKeyEvents;
+class SimulatedMouseEvents;
+class SimulatedTabStripActions;
 class SimulatedNetworkConfigurationTool;
 class SimulatedStatusLabels;
 class SimulatedVolumes;
@@ -55,6 +57,9 @@ public:
     SimulatedLoginItems& loginItems() { return *m_loginItems; }
     SimulatedPermissions& permissions() { return *m_permissions; }
     SimulatedKeyEvents& keyEvents() { return *m_keyEvents; }
+    SimulatedMouseEvents& mouseEvents() { return *m_mouseEvents; }
+    // What browsers do with the pointer, their tab context menus and their keyboard commands.
+    SimulatedTabStripActions& tabStrip() { return *m_tabStrip; }
     SimulatedStatusLabels& statusLabels() { return *m_statusLabels; }
     SimulatedNetworkConfigurationTool& networkConfiguration() { return *m_networkConfiguration; }
     SimulatedVolumes& volumes() { return *m_volumes; }
@@ -201,6 +206,8 @@ private:
     std::unique_ptr<SimulatedLoginItems> m_loginItems;
     std::unique_ptr<SimulatedPermissions> m_permissions;
     std::unique_ptr<SimulatedKeyEvents> m_keyEvents;
+    std::unique_ptr<SimulatedMouseEvents> m_mouseEvents;
+    std::unique_ptr<SimulatedTabStripActions> m_tabStrip;
     // Served to other threads: they keep their own copies under a lock.
     std::unique_ptr<SimulatedStatusLabels> m_statusLabels;
     std::unique_ptr<SimulatedNetworkConfigurationTool> m_networkConfiguration;

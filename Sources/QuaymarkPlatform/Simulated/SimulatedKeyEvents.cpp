@@ -2,6 +2,7 @@
 
 #include "Simulated/SimulatedBrowserBehavior.hpp"
 #include "Simulated/SimulatedDesktop.hpp"
+#include "Simulated/SimulatedTabStripActions.hpp"
 
 namespace quaymark::platform {
 
@@ -15,6 +16,9 @@ bool SimulatedKeyEvents::post(const KeyEvent& event, std::optional<qint32> targe
     m_posted.append({event, targetPid});
     Q_EMIT eventPosted(event);
     const auto receiver = targetPid ? targetPid : m_desktop.frontmostPid();
+    // The tab strip first: an open tab menu takes Escape, and a browser may leave a command unanswered.
+    if (receiver && m_desktop.tabStrip().key(event, *receiver))
+        return true;
     if (receiver && m_desktop.browserBehavior().handleKey(*receiver, event))
         return true;
     const quint64 command = static_cast<quint64>(KeyModifier::Command);

@@ -304,7 +304,7 @@ TEST_F(BrowserTabsDesktop, TabCountWaits)
     EXPECT_FALSE(service->waitForTabCountBelow(4, element));
     EXPECT_EQ(clock.monotonic() - start,
               AccessibilityTabsService::tabCountAboveTimeout + AccessibilityTabsService::tabCountBelowTimeout);
-    // A window that went away has no tabs left.
+    // A window that went away has no strip to read, which is not fewer tabs.
     desktop->closeWindow(workWindow);
-    EXPECT_TRUE(service->waitForTabCountBelow(1, element));
+    EXPECT_FALSE(service->waitForTabCountBelow(1, element));
 }
