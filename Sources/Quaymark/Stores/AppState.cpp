@@ -9,6 +9,7 @@
 #include "Services/AppLifecycleRefreshCoordinator.hpp"
 #include "Services/NotificationBadgeService.hpp"
 #include "Services/RegularRunningApps.hpp"
+#include "Services/NewWindowCommandService.hpp"
 #include "Services/RunningAppsService.hpp"
 #include "Services/TrashService.hpp"
 #include "Services/WindowListService.hpp"
@@ -77,9 +78,13 @@ AppState::Environment AppState::Environment::forPlatform(const platform::Platfor
     auto windows = std::make_shared<WindowListService>(
         WindowListService::Dependencies{platform.windowServer, platform.workspace, accessibility, &scheduler.clock()});
     env.accessibilityService = accessibility;
-    env.runningAppsService =
-        std::make_shared<RunningAppsService>(
-        RunningAppsService::Dependencies{platform.workspace, windows, ownBundleIdentifier(), accessibility, runtime});
+    RunningAppsService::Dependencies running{platform.workspace, windows, ownBundleIdentifier(), accessibility, runtime};
+    running.newWindowCommand = std::make_shared<NewWindowCommandService>(NewWindowCommandService::Dependencies{
+        platform.accessibility, platform.workspace, platform.keyEvents, &scheduler.clock()});
+    running.openCommand = platform.openCommand;
+    running.scriptRunner = platform.scriptRunner;
+    running.scheduler = &scheduler;
+    env.runningAppsService = std::make_shared<RunningAppsService>(std::move(running));
     return env;
 }
 

@@ -18,6 +18,7 @@ enum class KeyModifier : quint64 {
 // ANSI-layout virtual key codes used by the program.
 namespace VirtualKey {
 inline constexpr quint16 W = 13;
+inline constexpr quint16 N = 45;
 inline constexpr quint16 T = 17;
 inline constexpr quint16 Tab = 48;
 } // namespace VirtualKey

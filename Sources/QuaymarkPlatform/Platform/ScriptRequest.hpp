@@ -23,6 +23,10 @@ inline const QString chromiumWindowCount = QStringLiteral("chromium.windowCount"
 inline const QString chromiumActivateTab = QStringLiteral("chromium.activateTab");
 // chromeWindowID: answers "1" when the window was brought forward.
 inline const QString chromiumActivateWindow = QStringLiteral("chromium.activateWindow");
+// Finder: activates it and opens one new Finder window.
+inline const QString finderNewWindow = QStringLiteral("finder.newWindow");
+// Finder: closes every Finder window.
+inline const QString finderCloseEveryWindow = QStringLiteral("finder.closeEveryWindow");
 } // namespace ScriptOperation
 
 struct ScriptRequest {

@@ -406,7 +406,7 @@ private:
     {
         const Object object(node, {"name", "bundleIdentifier", "bundlePath", "pid", "activationPolicy", "active",
                                    "hidden", "launchDate", "icon", "accessibilityResponds", "accessibilityAnswerDelay", "refusesToQuit",
-                                   "browser", "menuBar", "windows", "statusLabel"});
+                                   "browser", "menuBar", "windows", "statusLabel", "asksToSaveOnQuit", "quitDelay"});
         SimulatedApplication app;
         app.info.name = object.requiredString("name");
         app.info.bundleIdentifier = object.string("bundleIdentifier");
@@ -448,6 +448,9 @@ private:
         if (object.has("accessibilityAnswerDelay"))
             app.accessibilityAnswerDelay = seconds(object.number("accessibilityAnswerDelay", 0));
         app.refusesToQuit = object.boolean("refusesToQuit", false);
+        app.asksToSaveOnQuit = object.boolean("asksToSaveOnQuit", false);
+        if (object.has("quitDelay"))
+            app.quitDelay = seconds(object.number("quitDelay", 0));
         if (object.has("statusLabel"))
             app.statusLabel = object.string("statusLabel");
         const Node menuBar = object.field("menuBar");

@@ -708,8 +708,11 @@ std::expected<void, AccessibilityError> SimulatedAccessibility::performAction(co
             return {};
         if (!item->isEnabled)
             return std::unexpected(AccessibilityError::CannotComplete);
-        if (item->items.isEmpty()) // a command; a submenu merely opens
+        if (item->items.isEmpty()) { // a command; a submenu merely opens
+            const QString command = item->identifier;
             Q_EMIT m_desktop.menuItemPressed(key->pid, menuTitlePath(*app, key->path));
+            m_desktop.performMenuCommand(key->pid, command);
+        }
         return {};
     }
     case Kind::Custom: {

@@ -1,12 +1,14 @@
 #pragma once
 
 #include "Foundation/Clock.hpp"
+#include "Foundation/Scheduler.hpp"
 #include "Platform/Platform.hpp"
 #include "Simulated/DesktopFixture.hpp"
 #include "Simulated/SimulatedDesktopState.hpp"
 
 #include <QObject>
 #include <QRecursiveMutex>
+#include <QSet>
 
 #include <expected>
 #include <memory>
@@ -19,6 +21,7 @@ class SimulatedEventMonitor;
 class SimulatedDisplays;
 class SimulatedKeyEvents;
 class SimulatedNetworkConfigurationTool;
+class SimulatedOpenCommand;
 class SimulatedStatusLabels;
 class SimulatedVolumes;
 class SimulatedLoginItems;
@@ -58,6 +61,12 @@ public:
     SimulatedNetworkConfigurationTool& networkConfiguration() { return *m_networkConfiguration; }
     SimulatedVolumes& volumes() { return *m_volumes; }
     SimulatedEventMonitor& eventMonitor() { return *m_eventMonitor; }
+    SimulatedOpenCommand& openCommand() { return *m_openCommand; }
+
+    // Runs what applications do later (a quit that takes a while). By default one over the
+    // desktop's clock on Qt timers; tests install their manual scheduler. Main thread.
+    Scheduler& scheduler();
+    void setScheduler(Scheduler* scheduler);
 
     // Guards the desktop: every interface call and every change holds it, so workers (which make
     // the blocking accessibility calls) and the main thread can share the desktop. Pointers from
@@ -92,6 +101,8 @@ public:
     // Starts an installed application; answers its new pid. Opens one window unless withWindow is false.
     std::optional<qint32> launch(const QString& bundleIdentifier, bool activates = true, bool withWindow = true);
     // Ends a process the way the application would on a quit request (unless it refuses) or on force.
+    // An application that asks to save first shows a sheet and stays; one that takes a while ends
+    // after its delay. Answers whether the process ended now.
     bool quit(qint32 pid, bool force = false);
     bool activate(qint32 pid, ActivationOption options = ActivationOption::AllWindows);
     bool setHidden(qint32 pid, bool hidden);
@@ -140,6 +151,15 @@ public:
     // The connection state of a VPN configuration, as the network-configuration tool sees it now.
     std::optional<bool> isNetworkServiceConnected(const QString& name) const;
 
+    // What an application does for one of its menu commands (a menu item's identifier, such as
+    // "newWindow"); false for a command it has no behaviour for.
+    bool performMenuCommand(qint32 pid, const QString& command);
+    // A key-down with modifiers reaches the application: the enabled menu command with that key
+    // equivalent runs. Answers whether one ran.
+    bool performKeyEquivalent(qint32 pid, quint16 virtualKey, quint64 flags);
+    // Whether a sheet is attached to the window (an application asking to save, say).
+    bool hasSheet(quint32 windowNumber) const;
+
 Q_SIGNALS:
     // Things a user would see happen that no platform notification reports.
     void menuItemPressed(qint32 pid, const QStringList& titlePath);
@@ -170,6 +190,8 @@ private:
     void postAccessibility(const AccessibilityElement& element, const QString& notification);
     void postWindowNotification(quint32 number, const QString& notification);
     void browserWindowChanged(quint32 windowNumber, const QString& previousTitle);
+    // A polite quit the application does not carry out at once: true when it asks to save or ends later.
+    bool defersQuit(SimulatedApplication& app);
 
     mutable QRecursiveMutex m_mutex;
     SimulatedDesktopState m_state;
@@ -188,6 +210,10 @@ private:
     std::unique_ptr<SimulatedNetworkConfigurationTool> m_networkConfiguration;
     std::unique_ptr<SimulatedVolumes> m_volumes;
     std::unique_ptr<SimulatedEventMonitor> m_eventMonitor;
+    std::unique_ptr<SimulatedOpenCommand> m_openCommand;
+    std::unique_ptr<Scheduler> m_ownScheduler;
+    Scheduler* m_scheduler = nullptr;
+    QSet<qint32> m_pendingQuits; // processes that end when their quit delay has passed
 };
 
 } // namespace quaymark::platform

@@ -17,6 +17,10 @@ bool SimulatedKeyEvents::post(const KeyEvent& event, std::optional<qint32> targe
             if (const auto* window = m_desktop.focusedWindow(*pid))
                 m_desktop.closeWindow(window->number);
         }
+    } else if (event.isKeyDown && event.flags != 0) {
+        // Other key equivalents run the application's menu command for them.
+        if (const auto pid = targetPid ? targetPid : m_desktop.frontmostPid())
+            m_desktop.performKeyEquivalent(*pid, event.virtualKey, event.flags);
     }
     return true;
 }

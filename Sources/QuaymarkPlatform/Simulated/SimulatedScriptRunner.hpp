@@ -40,5 +40,7 @@ private:
 
 // The operations of Chromium-family browsers (windows and tabs).
 void registerChromiumScriptOperations(SimulatedScriptRunner& runner);
+// The operations of Finder (its windows).
+void registerFinderScriptOperations(SimulatedScriptRunner& runner);
 
 } // namespace quaymark::platform
