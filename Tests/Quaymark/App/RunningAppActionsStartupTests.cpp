@@ -91,7 +91,12 @@ protected:
         const auto* app = desktop->installedApplication(bundleIdentifier);
         return app && app->isRunning ? app->info.pid : 0;
     }
-    int windowCount(const QString& bundleIdentifier) const { return int(desktop->windowsOf(pidOf(bundleIdentifier)).size()); }
+    // Document windows (Finder's desktop is a window of another layer).
+    int windowCount(const QString& bundleIdentifier) const
+    {
+        const auto windows = desktop->windowsOf(pidOf(bundleIdentifier));
+        return int(std::count_if(windows.cbegin(), windows.cend(), [](const auto* w) { return w->layer == 0; }));
+    }
     bool newWindow(const RunningAppInfo& app)
     {
         const bool made = QCoro::waitFor(service().newWindow(app));
@@ -165,10 +170,10 @@ TEST_F(RunningAppActionsStartup, QuitForceQuitAndRelaunchReachTheDesktopAndTheLi
     EXPECT_EQ(QuaymarkRuntimeStore::shared().value(QString::fromLatin1(RunningAppsService::freshLaunchAppIDsKey), QStringList()),
               QStringList{"bundle:com.tinyspeck.slackmacgap"});
 
-    // Relaunching Terminal: it quits, and once it is gone it opens again with the arguments.
+    // Relaunching Terminal: it quits at once, so the first check finds it gone and opens it again
+    // with the arguments.
     const qint32 terminal = pidOf("com.apple.Terminal");
     service().relaunch(listed("com.apple.Terminal"), {QStringLiteral("--restore-last-session")});
-    EXPECT_EQ(pidOf("com.apple.Terminal"), 0);
     settle(250ms);
     EXPECT_NE(pidOf("com.apple.Terminal"), 0);
     EXPECT_NE(pidOf("com.apple.Terminal"), terminal);
