@@ -217,21 +217,21 @@ TEST_F(SimulatedAppActions, KeyEquivalentsPostedToAProcessRunItsMenuCommand)
 TEST_F(SimulatedAppActions, TheOpenCommandLaunchesFreshOrNormallyAndCanBeMissing)
 {
     auto& open = desktop->openCommand();
-    EXPECT_TRUE(run(open.start({"-F", "-a", "/Applications/Notes.app"})));
+    EXPECT_TRUE(run(open.start({"-F", "-a", "/Applications/Notes.app"}, 1s)));
     const auto* notes = desktop->installedApplication(QStringLiteral("com.example.notes"));
     ASSERT_TRUE(notes->isRunning);
     EXPECT_EQ(windowCount(notes->info.pid), 0); // nothing restored
     EXPECT_EQ(desktop->frontmostPid(), notes->info.pid);
 
     desktop->quit(notes->info.pid);
-    EXPECT_TRUE(run(open.start({"-a", "/Applications/Notes.app"})));
+    EXPECT_TRUE(run(open.start({"-a", "/Applications/Notes.app"}, 1s)));
     notes = desktop->installedApplication(QStringLiteral("com.example.notes"));
     EXPECT_EQ(windowCount(notes->info.pid), 1);
 
     // Started, but it finds nothing to open.
-    EXPECT_TRUE(run(open.start({"-F", "-a", "/Applications/Missing.app"})));
+    EXPECT_TRUE(run(open.start({"-F", "-a", "/Applications/Missing.app"}, 1s)));
     open.setAvailable(false);
-    EXPECT_FALSE(run(open.start({"-F", "-a", "/Applications/Editor.app"})));
+    EXPECT_FALSE(run(open.start({"-F", "-a", "/Applications/Editor.app"}, 1s)));
     EXPECT_EQ(open.invocations().size(), 4);
 }
 

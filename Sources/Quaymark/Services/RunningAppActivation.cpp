@@ -47,7 +47,7 @@ QCoro::Task<void> openFreshAndForget(std::shared_ptr<platform::OpenCommand> comm
 {
     if (command) {
         QStringList arguments{QStringLiteral("-F"), QStringLiteral("-a"), bundlePath};
-        const bool started = co_await command->start(std::move(arguments));
+        const bool started = co_await command->start(std::move(arguments), RunningAppsService::openCommandTimeout);
         if (started)
             co_return;
     }

@@ -60,6 +60,8 @@ public:
     static constexpr auto finderBundleIdentifier = "com.apple.finder";
     // How long a Finder script may run before it is stopped (a pending consent prompt, a hung Finder).
     static constexpr Duration finderScriptTimeout = Duration(10000);
+    // How long "open -F -a" may run before it is stopped.
+    static constexpr Duration openCommandTimeout = Duration(10000);
     // How long a relaunch waits for the application to end before it gives up.
     static constexpr Duration relaunchTimeout = Duration(12000);
     static inline const QString newFinderWindowScript =

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Foundation/Clock.hpp"
+
 #include <QString>
 #include <QStringList>
 
@@ -8,14 +10,15 @@
 namespace quaymark::platform {
 
 // The system's "open" command as the program starts it ("open -F -a <bundle>": the application
-// without the windows it would restore). The command is started and left to run; only whether it
-// could be started is answered.
+// without the windows it would restore). Only whether the command could be started is answered;
+// its output is not read, and a command still running at the time-out is stopped.
 class OpenCommand {
 public:
     virtual ~OpenCommand() = default;
 
-    // False when the command could not be started (missing or not executable).
-    virtual QCoro::Task<bool> start(QStringList arguments) = 0;
+    // False when the command could not be started (missing or not executable). Never blocks the
+    // caller's thread.
+    virtual QCoro::Task<bool> start(QStringList arguments, Duration timeout) = 0;
 };
 
 } // namespace quaymark::platform

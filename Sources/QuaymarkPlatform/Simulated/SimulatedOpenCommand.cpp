@@ -4,8 +4,9 @@
 
 namespace quaymark::platform {
 
-QCoro::Task<bool> SimulatedOpenCommand::start(QStringList arguments)
+QCoro::Task<bool> SimulatedOpenCommand::start(QStringList arguments, Duration)
 {
+    // The simulated command finishes at once, well within any time-out.
     const auto guard = m_desktop.lock();
     m_invocations.append(arguments);
     if (!m_available)

@@ -15,7 +15,7 @@ class SimulatedOpenCommand final : public OpenCommand {
 public:
     explicit SimulatedOpenCommand(SimulatedDesktop& desktop) : m_desktop(desktop) {}
 
-    QCoro::Task<bool> start(QStringList arguments) override;
+    QCoro::Task<bool> start(QStringList arguments, Duration timeout) override;
 
     // Argument lists seen so far, for tests that check what was asked.
     QList<QStringList> invocations() const;

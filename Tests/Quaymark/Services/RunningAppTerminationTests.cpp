@@ -1,3 +1,4 @@
+#include "Services/AppTerminationWaiter.hpp"
 #include "Services/SavedApplicationStateFolders.hpp"
 #include "Simulated/SimulatedScriptRunner.hpp"
 
@@ -327,6 +328,20 @@ TEST_F(RunningAppTermination, RelaunchOfAStoppedEntryOpensItWithoutTheArguments)
     b().service->relaunch(loose, restoreSession);
     b().settle(13s);
     EXPECT_TRUE(b().isRunning("com.example.mail"));
+}
+
+} // namespace
+
+namespace {
+
+TEST(AppTerminationWaiterKeys, EveryKeyThatAppliesIsFormed)
+{
+    const QUrl bundle = QUrl::fromLocalFile("/Applications/./Editor.app/");
+    EXPECT_EQ(AppTerminationWaiter::matchingIDs(QString("com.example.Editor"), bundle, 42),
+              (QSet<QString>{"bundle:com.example.Editor", "path:/Applications/Editor.app", "pid:42"}));
+    EXPECT_EQ(AppTerminationWaiter::matchingIDs(QString(), bundle, std::nullopt), QSet<QString>{"path:/Applications/Editor.app"});
+    EXPECT_EQ(AppTerminationWaiter::matchingIDs(std::nullopt, std::nullopt, 7), QSet<QString>{"pid:7"});
+    EXPECT_TRUE(AppTerminationWaiter::matchingIDs(std::nullopt, std::nullopt, std::nullopt).isEmpty());
 }
 
 } // namespace
