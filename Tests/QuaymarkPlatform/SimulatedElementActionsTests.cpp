@@ -175,8 +175,8 @@ TEST_F(SimulatedAssistants, AKeyEquivalentRunsTheCommandOfTheProcessItIsPostedTo
         EXPECT_EQ(rows(dshWindow), c.rows);
         EXPECT_EQ(desktop->windowsOf(dshPid).size(), c.dshWindows);
     }
-    ASSERT_EQ(pressed.count(), 3); // the editor's and DSH's two commands, once each (on key-down)
-    EXPECT_EQ(pressed.at(1), std::make_tuple(dshPid, QStringList({"File", "New Session"})));
+    // Each command ran once (on key-down), and none counts as a press through accessibility.
+    EXPECT_EQ(pressed.count(), 0);
 }
 
 TEST_F(SimulatedAssistants, AMenuCommandPressedThroughAccessibilityRunsItsEffect)

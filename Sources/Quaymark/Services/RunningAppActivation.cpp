@@ -1,11 +1,12 @@
 #include "Services/RunningAppsService.hpp"
 
-#include "Models/StandardizedPath.hpp"
+#include "Diagnostics/QuaymarkDiagnostics.hpp"
+#include "Platform/OpenCommand.hpp"
+#include "Platform/ScriptRunner.hpp"
 #include "Platform/Workspace.hpp"
 #include "Services/AccessibilityService.hpp"
+#include "Services/NewWindowCommandService.hpp"
 #include "Persistence/QuaymarkRuntimeStore.hpp"
-
-#include <QPointer>
 
 namespace quaymark {
 
@@ -31,9 +32,30 @@ QCoro::Task<void> reopen(std::shared_ptr<platform::Workspace> workspace, QString
         workspace->activate(primaryPID, options);
 }
 
+// The bundle's path as the entry's URL gives it.
 QString bundlePathOf(const RunningAppInfo& app)
 {
-    return app.bundleURL ? standardizedPath(*app.bundleURL) : QString();
+    if (!app.bundleURL)
+        return {};
+    return app.bundleURL->isLocalFile() ? app.bundleURL->toLocalFile() : app.bundleURL->path();
+}
+
+// "open -F -a <bundle>"; when the command cannot start, the workspace opens the application
+// telling it to ignore its saved state.
+QCoro::Task<void> openFreshAndForget(std::shared_ptr<platform::OpenCommand> command,
+                                     std::shared_ptr<platform::Workspace> workspace, QString bundlePath)
+{
+    if (command) {
+        QStringList arguments{QStringLiteral("-F"), QStringLiteral("-a"), bundlePath};
+        const bool started = co_await command->start(std::move(arguments), RunningAppsService::openCommandTimeout);
+        if (started)
+            co_return;
+    }
+    platform::OpenConfiguration configuration;
+    configuration.activates = true;
+    configuration.ignoresPersistentState = true;
+    configuration.arguments = {QStringLiteral("-ApplePersistenceIgnoreState"), QStringLiteral("YES")};
+    (void)co_await workspace->openApplication(std::move(bundlePath), std::move(configuration));
 }
 
 } // namespace
@@ -99,12 +121,46 @@ void RunningAppsService::openApplication(const QString& bundlePath, bool activat
 
 void RunningAppsService::openFreshApplication(const QString& bundlePath)
 {
-    // The workspace starts it without its saved windows (and without the state it would restore).
-    platform::OpenConfiguration configuration;
-    configuration.activates = true;
-    configuration.ignoresPersistentState = true;
-    configuration.arguments = {QStringLiteral("-ApplePersistenceIgnoreState"), QStringLiteral("YES")};
-    openAndForget(m_deps.workspace, bundlePath, std::move(configuration));
+    openFreshAndForget(m_deps.openCommand, m_deps.workspace, bundlePath);
+}
+
+QCoro::Task<bool> RunningAppsService::newWindow(RunningAppInfo app)
+{
+    if (!app.isRunning) {
+        launch(app);
+        co_return true;
+    }
+    // The window list outlives this call even if the service does not.
+    const std::shared_ptr<WindowListService> windows = m_deps.windowListService;
+    bool made = false;
+    if (app.bundleIdentifier == QLatin1String(finderBundleIdentifier)) {
+        made = co_await openNewFinderWindow();
+    } else if (m_deps.newWindowCommand) {
+        const auto command = m_deps.newWindowCommand;
+        made = co_await command->perform(app.pid);
+    }
+    // The next snapshot reads the process's window titles afresh.
+    if (windows)
+        windows->clearTitleCache(app.pid);
+    co_return made;
+}
+
+QCoro::Task<bool> RunningAppsService::openNewFinderWindow()
+{
+    const std::shared_ptr<platform::ScriptRunner> runner = m_deps.scriptRunner;
+    if (!runner)
+        co_return false;
+    platform::ScriptRequest request;
+    request.targetBundleIdentifier = QLatin1String(finderBundleIdentifier);
+    request.language = platform::ScriptLanguage::AppleScript;
+    request.source = newFinderWindowScript;
+    request.operation = platform::ScriptOperation::finderNewWindow;
+    request.timeout = finderScriptTimeout;
+    // The runner never blocks this thread; past the time-out the script is stopped.
+    const platform::ScriptResult result = co_await runner->run(std::move(request));
+    if (!result)
+        QuaymarkDiagnostics::debug(QStringLiteral("New Finder window script failed: %1").arg(result.error().message));
+    co_return result.has_value();
 }
 
 QSet<QString> RunningAppsService::freshLaunchMarks() const

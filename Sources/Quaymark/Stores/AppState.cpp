@@ -11,6 +11,7 @@
 #include "Services/AssistantAccessibilityControls.hpp"
 #include "Services/NotificationBadgeService.hpp"
 #include "Services/RegularRunningApps.hpp"
+#include "Services/NewWindowCommandService.hpp"
 #include "Services/RunningAppsService.hpp"
 #include "Services/TrashService.hpp"
 #include "Services/WindowListService.hpp"
@@ -92,9 +93,13 @@ AppState::Environment AppState::Environment::forPlatform(const platform::Platfor
     tabs.workspace = platform.workspace;
     tabs.scriptRunner = platform.scriptRunner;
     env.accessibilityTabsService = std::make_shared<AccessibilityTabsService>(std::move(tabs));
-    env.runningAppsService =
-        std::make_shared<RunningAppsService>(
-        RunningAppsService::Dependencies{platform.workspace, windows, ownBundleIdentifier(), accessibility, runtime});
+    RunningAppsService::Dependencies running{platform.workspace, windows, ownBundleIdentifier(), accessibility, runtime};
+    running.newWindowCommand = std::make_shared<NewWindowCommandService>(NewWindowCommandService::Dependencies{
+        platform.accessibility, platform.workspace, platform.keyEvents, &scheduler.clock()});
+    running.openCommand = platform.openCommand;
+    running.scriptRunner = platform.scriptRunner;
+    running.scheduler = &scheduler;
+    env.runningAppsService = std::make_shared<RunningAppsService>(std::move(running));
     return env;
 }
 

@@ -216,6 +216,9 @@ public:
     const QList<RunningAppInfo>& runningApps() const { return m_apps.runningApps; }
     const std::optional<QString>& activeBundleIdentifier() const { return m_apps.activeBundleIdentifier; }
     const QSet<QString>& forceQuitRequestedAppIDs() const { return m_apps.forceQuitRequestedAppIDs; }
+    // The actions on running applications (activate, new window, quit, force quit, relaunch), for
+    // the panel's actions and menus.
+    const std::shared_ptr<RunningAppsService>& runningAppsService() const { return m_env.runningAppsService; }
     quint64 browserTabSnapshotRevision() const { return m_tabs.browserTabSnapshotRevision; }
     const QSet<QString>& audibleGenericTabIDs() const { return m_tabs.audibleGenericTabIDs; }
     const QSet<QString>& visibleLoadingBrowserTabIDs() const { return m_tabs.visibleLoadingBrowserTabIDs; }

@@ -9,6 +9,7 @@
 #include "Platform/LoginItems.hpp"
 #include "Platform/MouseEvents.hpp"
 #include "Platform/NetworkConfigurationTool.hpp"
+#include "Platform/OpenCommand.hpp"
 #include "Platform/Permissions.hpp"
 #include "Platform/ScriptRunner.hpp"
 #include "Platform/SystemLog.hpp"
@@ -40,6 +41,7 @@ struct Platform {
     std::shared_ptr<NetworkConfigurationTool> networkConfiguration;
     std::shared_ptr<Volumes> volumes;
     std::shared_ptr<DesktopAppearance> desktopAppearance;
+    std::shared_ptr<OpenCommand> openCommand;
 
     // Keeps a backend that serves the members alive as long as the set (the simulated desktop).
     std::shared_ptr<void> backend;

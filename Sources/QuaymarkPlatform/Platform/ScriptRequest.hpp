@@ -29,6 +29,10 @@ inline const QString chromiumWindowIdentities = QStringLiteral("chromium.windowI
 // tabID: answers "1" when that tab was closed, or duplicated (the copy opens last in its window).
 inline const QString chromiumCloseTab = QStringLiteral("chromium.closeTab");
 inline const QString chromiumDuplicateTab = QStringLiteral("chromium.duplicateTab");
+// Finder: activates it and opens one new Finder window.
+inline const QString finderNewWindow = QStringLiteral("finder.newWindow");
+// Finder: closes every Finder window.
+inline const QString finderCloseEveryWindow = QStringLiteral("finder.closeEveryWindow");
 } // namespace ScriptOperation
 
 struct ScriptRequest {

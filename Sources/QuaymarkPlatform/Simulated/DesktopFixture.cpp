@@ -406,7 +406,8 @@ private:
     {
         const Object object(node, {"name", "bundleIdentifier", "bundlePath", "pid", "activationPolicy", "active",
                                    "hidden", "launchDate", "icon", "accessibilityResponds", "accessibilityAnswerDelay", "refusesToQuit",
-                                   "browser", "menuBar", "windows", "statusLabel", "manualAccessibilityRequired"});
+                                   "browser", "menuBar", "windows", "statusLabel", "manualAccessibilityRequired",
+                                   "asksToSaveOnQuit", "quitDelay"});
         SimulatedApplication app;
         app.info.name = object.requiredString("name");
         app.info.bundleIdentifier = object.string("bundleIdentifier");
@@ -449,6 +450,9 @@ private:
             app.accessibilityAnswerDelay = seconds(object.number("accessibilityAnswerDelay", 0));
         app.refusesToQuit = object.boolean("refusesToQuit", false);
         app.requiresManualAccessibility = object.boolean("manualAccessibilityRequired", false);
+        app.asksToSaveOnQuit = object.boolean("asksToSaveOnQuit", false);
+        if (object.has("quitDelay"))
+            app.quitDelay = seconds(object.number("quitDelay", 0));
         if (object.has("statusLabel"))
             app.statusLabel = object.string("statusLabel");
         const Node menuBar = object.field("menuBar");

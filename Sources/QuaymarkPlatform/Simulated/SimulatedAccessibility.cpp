@@ -769,8 +769,10 @@ std::expected<void, AccessibilityError> SimulatedAccessibility::performAction(co
             return std::unexpected(AccessibilityError::CannotComplete);
         if (item->items.isEmpty()) { // a command; a submenu merely opens
             const QStringList titles = menuTitlePath(*app, key->path);
+            const QString command = item->identifier; // the menu may change while its effect runs
             m_desktop.performPressEffect(key->pid, SimulatedPressEffect(item->pressEffect));
             Q_EMIT m_desktop.menuItemPressed(key->pid, titles);
+            m_desktop.performMenuCommand(key->pid, command);
         }
         return {};
     }

@@ -8,6 +8,7 @@
 #include "Simulated/SimulatedMouseEvents.hpp"
 #include "Simulated/SimulatedTabStripActions.hpp"
 #include "Simulated/SimulatedNetworkConfigurationTool.hpp"
+#include "Simulated/SimulatedOpenCommand.hpp"
 #include "Simulated/SimulatedStatusLabels.hpp"
 #include "Simulated/SimulatedLoginItems.hpp"
 #include "Simulated/SimulatedPermissions.hpp"
@@ -67,6 +68,8 @@ SimulatedDesktop::SimulatedDesktop(SimulatedDesktopState state, const Clock& clo
     , m_volumes(std::make_unique<SimulatedVolumes>(*this))
     , m_eventMonitor(std::make_unique<SimulatedEventMonitor>())
     , m_browserBehavior(std::make_unique<SimulatedBrowserBehavior>(*this))
+    , m_openCommand(std::make_unique<SimulatedOpenCommand>(*this))
+    , m_ownScheduler(std::make_unique<QtScheduler>(clock))
 {
     m_statusLabels->sync(m_state);
     m_networkConfiguration->setServices(m_state.networkServices);
@@ -121,6 +124,7 @@ Platform SimulatedDesktop::platform()
     platform.networkConfiguration = std::shared_ptr<NetworkConfigurationTool>(self, m_networkConfiguration.get());
     platform.volumes = std::shared_ptr<Volumes>(self, m_volumes.get());
     platform.eventMonitor = std::shared_ptr<EventMonitor>(self, m_eventMonitor.get());
+    platform.openCommand = std::shared_ptr<OpenCommand>(self, m_openCommand.get());
     platform.backend = self;
     return platform;
 }
@@ -498,8 +502,9 @@ bool SimulatedDesktop::quit(qint32 pid, bool force)
 {
     const auto guard = lock();
     auto* app = mutableRunning(pid);
-    if (!app || (!force && app->refusesToQuit))
+    if (!app || (!force && (app->refusesToQuit || defersQuit(*app))))
         return false;
+    m_pendingQuits.remove(pid);
     const FocusSnapshot before = focusSnapshot();
     const bool wasFrontmost = app->info.isActive;
     RunningApplication ended = *m_workspace->application(pid);

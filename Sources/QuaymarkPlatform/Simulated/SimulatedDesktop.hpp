@@ -1,12 +1,14 @@
 #pragma once
 
 #include "Foundation/Clock.hpp"
+#include "Foundation/Scheduler.hpp"
 #include "Platform/Platform.hpp"
 #include "Simulated/DesktopFixture.hpp"
 #include "Simulated/SimulatedDesktopState.hpp"
 
 #include <QObject>
 #include <QRecursiveMutex>
+#include <QSet>
 
 #include <expected>
 #include <memory>
@@ -22,6 +24,7 @@ class SimulatedKeyEvents;
 class SimulatedMouseEvents;
 class SimulatedTabStripActions;
 class SimulatedNetworkConfigurationTool;
+class SimulatedOpenCommand;
 class SimulatedStatusLabels;
 class SimulatedVolumes;
 class SimulatedLoginItems;
@@ -65,6 +68,12 @@ public:
     SimulatedVolumes& volumes() { return *m_volumes; }
     SimulatedEventMonitor& eventMonitor() { return *m_eventMonitor; }
     SimulatedBrowserBehavior& browserBehavior() { return *m_browserBehavior; }
+    SimulatedOpenCommand& openCommand() { return *m_openCommand; }
+
+    // Runs what applications do later (a quit that takes a while). By default one over the
+    // desktop's clock on Qt timers; tests install their manual scheduler. Main thread.
+    Scheduler& scheduler();
+    void setScheduler(Scheduler* scheduler);
 
     // Guards the desktop: every interface call and every change holds it, so workers (which make
     // the blocking accessibility calls) and the main thread can share the desktop. Pointers from
@@ -99,6 +108,8 @@ public:
     // Starts an installed application; answers its new pid. Opens one window unless withWindow is false.
     std::optional<qint32> launch(const QString& bundleIdentifier, bool activates = true, bool withWindow = true);
     // Ends a process the way the application would on a quit request (unless it refuses) or on force.
+    // An application that asks to save first shows a sheet and stays; one that takes a while ends
+    // after its delay. Answers whether the process ended now.
     bool quit(qint32 pid, bool force = false);
     bool activate(qint32 pid, ActivationOption options = ActivationOption::AllWindows);
     bool setHidden(qint32 pid, bool hidden);
@@ -158,10 +169,15 @@ public:
     // selected row of its window, a row with "AXDisclosing" folds or unfolds the rest of its group,
     // and the element's press effect runs.
     void pressElement(quint32 windowNumber, const QList<int>& path);
-    // A key-down posted to a process runs the press effect of the menu command whose key
-    // equivalent it is; answers whether one ran.
+    // A key-down posted to a process runs the enabled menu item whose key equivalent it is (its
+    // press effect and its menu command); answers whether one ran.
     bool pressKeyEquivalent(qint32 pid, const KeyEvent& event);
     void performPressEffect(qint32 pid, const SimulatedPressEffect& effect);
+    // What an application does for one of its menu commands (a menu item's identifier, such as
+    // "newWindow"); false for a command it has no behaviour for.
+    bool performMenuCommand(qint32 pid, const QString& command);
+    // Whether a sheet is attached to the window (an application asking to save, say).
+    bool hasSheet(quint32 windowNumber) const;
 
 Q_SIGNALS:
     // Things a user would see happen that no platform notification reports.
@@ -193,6 +209,8 @@ private:
     void postAccessibility(const AccessibilityElement& element, const QString& notification);
     void postWindowNotification(quint32 number, const QString& notification);
     void browserWindowChanged(quint32 windowNumber, const QString& previousTitle);
+    // A polite quit the application does not carry out at once: true when it asks to save or ends later.
+    bool defersQuit(SimulatedApplication& app);
 
     mutable QRecursiveMutex m_mutex;
     SimulatedDesktopState m_state;
@@ -214,6 +232,10 @@ private:
     std::unique_ptr<SimulatedVolumes> m_volumes;
     std::unique_ptr<SimulatedEventMonitor> m_eventMonitor;
     std::unique_ptr<SimulatedBrowserBehavior> m_browserBehavior;
+    std::unique_ptr<SimulatedOpenCommand> m_openCommand;
+    std::unique_ptr<Scheduler> m_ownScheduler;
+    Scheduler* m_scheduler = nullptr;
+    QSet<qint32> m_pendingQuits; // processes that end when their quit delay has passed
 };
 
 } // namespace quaymark::platform

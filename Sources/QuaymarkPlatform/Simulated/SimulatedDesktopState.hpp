@@ -101,6 +101,8 @@ struct SimulatedApplication {
     bool accessibilityResponds = true;                  // false: it never answers
     std::optional<Duration> accessibilityAnswerDelay;   // how long each answer takes; none: at once
     bool refusesToQuit = false;
+    bool asksToSaveOnQuit = false;          // a quit request shows a save sheet and the application stays
+    std::optional<Duration> quitDelay;      // a quit request ends the process this much later
     SimulatedBrowserKind browserKind = SimulatedBrowserKind::None;
     bool manualAccessibility = false; // "AXManualAccessibility" was set
     // An application that builds its window content's elements only once "AXManualAccessibility"

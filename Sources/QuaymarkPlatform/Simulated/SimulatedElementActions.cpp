@@ -88,7 +88,7 @@ const SimulatedMenuItem* keyEquivalentItem(const QList<SimulatedMenuItem>& items
         titles.append(item.title);
         if (item.items.isEmpty()) {
             if (item.isEnabled && item.virtualKey == int(event.virtualKey) && modifiersMatch(item, event.flags)
-                && item.pressEffect.kind != SimulatedPressEffect::Kind::None)
+                && (item.pressEffect.kind != SimulatedPressEffect::Kind::None || !item.identifier.isEmpty()))
                 return &item;
         } else if (const auto* found = keyEquivalentItem(item.items, event, titles)) {
             return found;
@@ -247,8 +247,10 @@ bool SimulatedDesktop::pressKeyEquivalent(qint32 pid, const KeyEvent& event)
     if (!item)
         return false;
     const SimulatedPressEffect effect = item->pressEffect;
+    const QString command = item->identifier; // the menu may change while its effect runs
+    // Not announced as a menu press: that signal stands for presses through accessibility.
     performPressEffect(pid, effect);
-    Q_EMIT menuItemPressed(pid, titles);
+    performMenuCommand(pid, command);
     return true;
 }
 

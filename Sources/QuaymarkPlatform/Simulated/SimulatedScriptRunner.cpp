@@ -3,9 +3,6 @@
 #include "Simulated/SimulatedDesktop.hpp"
 #include "Simulated/SimulatedPermissions.hpp"
 
-#include <QTimer>
-
-#include <qcoro/qcorotimer.h>
 
 namespace quaymark::platform {
 
@@ -25,6 +22,7 @@ SimulatedScriptRunner::SimulatedScriptRunner(SimulatedDesktop& desktop) : m_desk
 {
     registerChromiumScriptOperations(*this);
     registerChromiumTabIdentityScriptOperations(*this);
+    registerFinderScriptOperations(*this);
 }
 
 void SimulatedScriptRunner::registerOperation(const QString& name, Operation operation)
@@ -69,10 +67,7 @@ QCoro::Task<ScriptResult> SimulatedScriptRunner::run(ScriptRequest request)
     if (hangs) {
         if (!request.timeout)
             co_return std::unexpected(executionError(appleEventTimedOut, QStringLiteral("AppleEvent timed out.")));
-        QTimer timer;
-        timer.setSingleShot(true);
-        timer.start(*request.timeout);
-        co_await timer;
+        co_await m_desktop.scheduler().delay(*request.timeout);
         co_return std::unexpected(ScriptError{ScriptErrorKind::TimedOut, -1, QStringLiteral("the script ran past its time-out")});
     }
     const auto guard = m_desktop.lock();

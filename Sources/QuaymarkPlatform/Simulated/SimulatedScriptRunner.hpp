@@ -42,5 +42,7 @@ private:
 void registerChromiumScriptOperations(SimulatedScriptRunner& runner);
 // Their tab identity operations: window list with tab identifiers, close and duplicate by identifier.
 void registerChromiumTabIdentityScriptOperations(SimulatedScriptRunner& runner);
+// The operations of Finder (its windows).
+void registerFinderScriptOperations(SimulatedScriptRunner& runner);
 
 } // namespace quaymark::platform

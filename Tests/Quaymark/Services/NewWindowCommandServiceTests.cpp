@@ -1,0 +1,258 @@
+#include "Services/NewWindowActionPolicy.hpp"
+#include "Services/NewWindowCommandService.hpp"
+#include "Simulated/SimulatedAccessibility.hpp"
+#include "Simulated/SimulatedKeyEvents.hpp"
+
+#include "QtPrinters.hpp"
+#include "SimulatedDesktopBuilder.hpp"
+
+#include <gtest/gtest.h>
+
+#include <qcoro/qcorotask.h>
+
+using namespace quaymark;
+using namespace desktopbuilder;
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr qint32 editorPid = 100;
+
+SimulatedMenuItem item(const QString& title, bool enabled = true, QList<SimulatedMenuItem> items = {})
+{
+    SimulatedMenuItem m;
+    m.title = title;
+    m.isEnabled = enabled;
+    m.items = std::move(items);
+    return m;
+}
+
+// A New Window item as applications have it: it opens a window and answers Command-N.
+SimulatedMenuItem newWindowItem(const QString& title, bool enabled = true)
+{
+    SimulatedMenuItem m = item(title, enabled);
+    m.identifier = QStringLiteral("newWindow");
+    m.virtualKey = 45;
+    return m;
+}
+
+// Time that passes only while the desktop's applications keep accessibility calls waiting.
+class AccessibilityWaitClock final : public Clock {
+public:
+    explicit AccessibilityWaitClock(const SimulatedAccessibility& accessibility) : m_accessibility(accessibility) {}
+    QDateTime now() const override { return QDateTime::fromMSecsSinceEpoch(monotonic().count(), Qt::UTC); }
+    Duration monotonic() const override { return m_accessibility.waits().total; }
+
+private:
+    const SimulatedAccessibility& m_accessibility;
+};
+
+// Accessibility whose elements refuse "AXPress" (some menu items only take "AXPick").
+class PickOnlyAccessibility final : public platform::Accessibility {
+public:
+    explicit PickOnlyAccessibility(std::shared_ptr<platform::Accessibility> inner) : m_inner(std::move(inner)) {}
+    bool isProcessTrusted() const override { return m_inner->isProcessTrusted(); }
+    bool promptForTrust() override { return m_inner->promptForTrust(); }
+    AccessibilityElement applicationElement(qint32 pid) const override { return m_inner->applicationElement(pid); }
+    AccessibilityElement systemWideElement() const override { return m_inner->systemWideElement(); }
+    std::expected<AccessibilityValue, AccessibilityError> copyAttribute(const AccessibilityElement& e, const QString& a) const override
+    {
+        return m_inner->copyAttribute(e, a);
+    }
+    std::expected<QStringList, AccessibilityError> attributeNames(const AccessibilityElement& e) const override
+    {
+        return m_inner->attributeNames(e);
+    }
+    std::expected<bool, AccessibilityError> isAttributeSettable(const AccessibilityElement& e, const QString& a) const override
+    {
+        return m_inner->isAttributeSettable(e, a);
+    }
+    std::expected<void, AccessibilityError> setAttribute(const AccessibilityElement& e, const QString& a,
+                                                         const AccessibilityValue& v) override
+    {
+        return m_inner->setAttribute(e, a, v);
+    }
+    std::expected<QStringList, AccessibilityError> actionNames(const AccessibilityElement& e) const override
+    {
+        return m_inner->actionNames(e);
+    }
+    std::expected<void, AccessibilityError> performAction(const AccessibilityElement& e, const QString& action) override
+    {
+        if (action == QLatin1String("AXPress"))
+            return std::unexpected(AccessibilityError::ActionUnsupported);
+        return m_inner->performAction(e, action);
+    }
+    std::expected<void, AccessibilityError> setMessagingTimeout(const AccessibilityElement& e, Duration t) override
+    {
+        return m_inner->setMessagingTimeout(e, t);
+    }
+    std::optional<std::expected<quint32, AccessibilityError>> windowNumber(const AccessibilityElement& w) const override
+    {
+        return m_inner->windowNumber(w);
+    }
+    std::optional<AccessibilityElement> remoteWindowElement(qint32 pid, quint32 n, Duration b) const override
+    {
+        return m_inner->remoteWindowElement(pid, n, b);
+    }
+    std::expected<std::unique_ptr<platform::AccessibilityObserver>, AccessibilityError> createObserver(qint32 pid) override
+    {
+        return m_inner->createObserver(pid);
+    }
+
+private:
+    std::shared_ptr<platform::Accessibility> m_inner;
+};
+
+class NewWindowCommand : public ::testing::Test {
+protected:
+    void build(QList<SimulatedMenuItem> menuBar, SimulatedDesktopState state = trustedState())
+    {
+        auto editor = app(editorPid, "com.example.editor", "Editor");
+        editor.menuBar = std::move(menuBar);
+        state.applications = {editor, app(200, "com.example.mail", "Mail")};
+        state.applications[1].info.isActive = true;
+        state.windows = {window(1, editorPid, "Draft", QRectF(40, 40, 800, 600))};
+        desktop = make(std::move(state));
+        platform = desktop->platform();
+        waitClock = std::make_unique<AccessibilityWaitClock>(desktop->accessibility());
+        QObject::connect(desktop.get(), &SimulatedDesktop::menuItemPressed, &context,
+                         [this](qint32 pid, const QStringList& path) { pressed.append({pid, path}); });
+    }
+    bool perform(qint32 pid, std::shared_ptr<platform::Accessibility> accessibility = {})
+    {
+        NewWindowCommandService service({accessibility ? accessibility : platform.accessibility, platform.workspace,
+                                         platform.keyEvents, waitClock.get()});
+        const bool result = QCoro::waitFor(service.perform(pid));
+        QCoreApplication::processEvents(); // the presses the worker announced
+        return result;
+    }
+    int editorWindows() const { return int(desktop->windowsOf(editorPid).size()); }
+    QList<SimulatedKeyEvents::Posted> posted() const { return desktop->keyEvents().posted(); }
+
+    std::shared_ptr<SimulatedDesktop> desktop;
+    Platform platform;
+    std::unique_ptr<AccessibilityWaitClock> waitClock;
+    QList<std::pair<qint32, QStringList>> pressed;
+    QObject context;
+};
+
+TEST(NewWindowMenuTitles, NormalisedTitlesMatchOnlyTheKnownOnes)
+{
+    const QList<std::pair<QString, bool>> cases = {
+        {"New Window", true},          {QString::fromUtf8("New Window…"), true},
+        {"New Window...", true},       {"  NEW WINDOW \n", true},
+        {"Open New Window", true},     {QString::fromUtf8("新建窗口"), true},
+        {QString::fromUtf8("打開新的視窗…"), true},
+        {"New Tab", false},            {"New Window Tab", false},
+        {"New Private Window", false}, {QString::fromUtf8("New Window …"), false},
+        {"", false},
+    };
+    for (const auto& [title, matches] : cases)
+        EXPECT_EQ(NewWindowMenuTitlePolicy::matches(title), matches) << title.toStdString();
+    EXPECT_EQ(NewWindowMenuTitlePolicy::knownTitles().size(), 10);
+}
+
+TEST(NewWindowActionPolicyTest, OfferedUnlessNotRegularOrKnownToHaveNoNewWindow)
+{
+    auto state = trustedState();
+    state.applications = {app(10, "com.apple.calculator", "Calculator"), app(11, "", "Tool", "/opt/tool"),
+                          app(12, "com.example.agent", "Agent", {}, ActivationPolicy::Accessory),
+                          app(13, "com.example.editor", "Editor")};
+    auto desktop = make(state);
+    const auto platform = desktop->platform();
+
+    struct Case {
+        const char* name;
+        qint32 pid;
+        std::optional<QString> bundleIdentifier;
+        bool isRunning;
+        bool offered;
+    };
+    const QList<Case> cases = {
+        {"calculator", 10, QString("com.apple.calculator"), true, false},
+        {"no bundle identifier", 11, std::nullopt, true, true},
+        {"accessory", 12, QString("com.example.agent"), true, false},
+        {"regular", 13, QString("com.example.editor"), true, true},
+        {"stopped, judged by its identifier", 0, QString("com.apple.DiskUtility"), false, false},
+        {"stopped accessory process id is not looked up", 12, QString("com.example.agent"), false, true},
+        {"running but gone", 99, QString("com.example.gone"), true, true},
+        {"case matters", 13, QString("com.apple.CALCULATOR"), true, true},
+    };
+    for (const Case& c : cases) {
+        RunningAppInfo info;
+        info.pid = c.pid;
+        info.bundleIdentifier = c.bundleIdentifier;
+        info.isRunning = c.isRunning;
+        EXPECT_EQ(NewWindowActionPolicy::canShowNewWindowAction(info, platform.workspace.get()), c.offered) << c.name;
+    }
+    EXPECT_EQ(NewWindowActionPolicy::unsupportedBundleIdentifiers().size(), 11);
+}
+
+TEST_F(NewWindowCommand, TheFirstEnabledPlainMatchingItemInMenuBarOrderIsPressed)
+{
+    build({item("Edit", true, {newWindowItem("New Window", false), item("Copy")}),
+           item("File", true, {item(QString::fromUtf8("New Window…"), true, {item("Blank"), item("From Template")})}),
+           item("Window", true, {item("Minimize"), newWindowItem("  NEW WINDOW  ")}),
+           item("Help", true, {newWindowItem("New Window")})});
+    ASSERT_TRUE(perform(editorPid));
+    ASSERT_EQ(pressed.size(), 1);
+    EXPECT_EQ(pressed.first().second, (QStringList{"Window", "  NEW WINDOW  "}));
+    EXPECT_EQ(editorWindows(), 2);
+    EXPECT_TRUE(posted().isEmpty());
+}
+
+TEST_F(NewWindowCommand, AnItemThatOnlyTakesPickCountsAsPressed)
+{
+    build({item("File", true, {newWindowItem("New Window")})});
+    ASSERT_TRUE(perform(editorPid, std::make_shared<PickOnlyAccessibility>(platform.accessibility)));
+    EXPECT_EQ(pressed.size(), 1);
+    EXPECT_EQ(editorWindows(), 2);
+    EXPECT_TRUE(posted().isEmpty());
+}
+
+TEST_F(NewWindowCommand, WithoutAMatchingItemCommandNGoesToTheProcessAlone)
+{
+    auto shortcutOnly = newWindowItem("New Document");
+    build({item("File", true, {shortcutOnly, item("New Tab")})});
+    ASSERT_TRUE(perform(editorPid));
+    EXPECT_TRUE(pressed.isEmpty());
+    const quint64 command = quint64(platform::KeyModifier::Command);
+    EXPECT_EQ(posted(), (QList<SimulatedKeyEvents::Posted>{{{45, true, command}, editorPid}, {{45, false, command}, editorPid}}));
+    // The editor, not the frontmost mail application, made the window.
+    EXPECT_EQ(editorWindows(), 2);
+    EXPECT_EQ(desktop->windowsOf(200).size(), 0);
+}
+
+TEST_F(NewWindowCommand, ASlowMenuBarRunsOutOfTimeAndTheKeystrokeFollows)
+{
+    build({item("Edit", true, {item("Undo"), item("Redo"), item("Cut"), item("Copy")}),
+           item("File", true, {newWindowItem("New Window")})});
+    desktop->setAccessibilityAnswerDelay(editorPid, 100ms); // within the 0.12 s time-out, but slow
+    ASSERT_TRUE(perform(editorPid));
+    // The search stopped reading once 0.35 s had passed, before it reached the File menu (reading
+    // every menu would have taken about two seconds).
+    const auto waits = desktop->accessibility().waits();
+    EXPECT_GE(waits.total, NewWindowCommandService::menuSearchDeadline);
+    EXPECT_LT(waits.total, 1s);
+    EXPECT_TRUE(pressed.isEmpty());
+    EXPECT_EQ(posted().size(), 2);
+    EXPECT_EQ(editorWindows(), 2);
+}
+
+TEST_F(NewWindowCommand, NoTrustOrNoProcessMeansNoWindowAndNoKeystroke)
+{
+    auto untrusted = trustedState();
+    untrusted.permissions.accessibility = PermissionStatus::Denied;
+    build({item("File", true, {newWindowItem("New Window")})}, untrusted);
+    EXPECT_FALSE(perform(editorPid));
+    EXPECT_TRUE(posted().isEmpty());
+    EXPECT_EQ(editorWindows(), 1);
+    build({item("File", true, {newWindowItem("New Window")})});
+    EXPECT_FALSE(perform(4242));
+    desktop->quit(editorPid);
+    EXPECT_FALSE(perform(editorPid));
+    EXPECT_TRUE(posted().isEmpty());
+    EXPECT_TRUE(pressed.isEmpty());
+}
+
+} // namespace
