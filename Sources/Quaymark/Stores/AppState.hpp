@@ -244,6 +244,8 @@ public:
     AppStateSeams& seams() { return m_env.seams; }
     // What the state raises and closes other applications' windows through.
     AccessibilityService* accessibilityService() const { return m_env.accessibilityService.get(); }
+    // Where the Dock badge counts are read (the menu-bar item reads them between full refreshes).
+    NotificationBadgeService* badgeService() const { return m_env.badgeService.get(); }
 
     // ---- Start-up --------------------------------------------------------------------------------
     void loadInitialRunningApps();
