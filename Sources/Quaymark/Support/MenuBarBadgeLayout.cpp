@@ -5,6 +5,17 @@
 
 namespace quaymark {
 
+namespace {
+
+// Left and top edges inside, right and bottom edges outside, as point-in-rectangle tests go on
+// the desktop: two regions that touch never both hold a point.
+bool holds(const QRectF& rect, const QPointF& point)
+{
+    return point.x() >= rect.left() && point.x() < rect.right() && point.y() >= rect.top() && point.y() < rect.bottom();
+}
+
+} // namespace
+
 QList<RunningAppInfo> MenuBarBadgeLayout::shownApps(const QList<RunningAppInfo>& apps)
 {
     QList<RunningAppInfo> shown;
@@ -56,11 +67,11 @@ QList<QRectF> MenuBarBadgeLayout::itemRegions(const QList<Item>& items, double h
 
 std::optional<QString> MenuBarBadgeLayout::appID(const QList<Item>& items, const QPointF& point, const QSizeF& size)
 {
-    if (items.isEmpty() || !QRectF(QPointF(0, 0), size).contains(point))
+    if (items.isEmpty() || !holds(QRectF(QPointF(0, 0), size), point))
         return std::nullopt;
     const QList<QRectF> regions = itemRegions(items, size.height());
     for (qsizetype i = 0; i < regions.size(); ++i)
-        if (regions[i].contains(point))
+        if (holds(regions[i], point))
             return items[i].id;
     return std::nullopt;
 }
@@ -75,7 +86,7 @@ std::optional<QPointF> MenuBarBadgeLayout::stripPoint(const QPoint& global, cons
     const QPointF origin(iconGeometry.x() + (iconGeometry.width() - painted.width()) / 2,
                          iconGeometry.y() + (iconGeometry.height() - painted.height()) / 2);
     const QPointF local = (QPointF(global) + QPointF(0.5, 0.5) - origin) / scale;
-    if (!QRectF(QPointF(0, 0), stripSize).contains(local))
+    if (!holds(QRectF(QPointF(0, 0), stripSize), local))
         return std::nullopt;
     return local;
 }

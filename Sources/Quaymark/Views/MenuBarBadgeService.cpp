@@ -83,7 +83,10 @@ void MenuBarBadgeService::createStatusItem()
         connect(m_statusItem.get(), &QSystemTrayIcon::activated, this, &MenuBarBadgeService::handleTrayActivation);
     }
     resizeStatusItem();
-    if (m_statusItem)
+    // Without a window system (offscreen, minimal) no tray can ever appear: the item keeps its
+    // state and picture only.
+    const QString windowSystem = QGuiApplication::platformName();
+    if (m_statusItem && windowSystem != QLatin1String("offscreen") && windowSystem != QLatin1String("minimal"))
         m_statusItem->show();
 }
 

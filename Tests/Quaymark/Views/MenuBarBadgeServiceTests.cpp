@@ -87,10 +87,10 @@ TEST_F(MenuBarBadgeServiceTest, TheFirstFiringIsFullThenLightReadsUntilTenSecond
     h.advance(Duration(500));
     EXPECT_EQ(s.fullRefreshCount(), 1) << "the first refresh is a full one";
     EXPECT_EQ(s.lastFullBadgeRefreshAt(), Duration(500));
-    for (int i = 0; i < 18; ++i)
+    for (int i = 0; i < 19; ++i) // up to 10.0 s: 9.5 s after the full refresh
         h.advance(Duration(500));
     EXPECT_EQ(s.fullRefreshCount(), 1) << "counts that agree start nothing more";
-    EXPECT_EQ(s.lightCheckCount(), 18);
+    EXPECT_EQ(s.lightCheckCount(), 19);
     h.advance(Duration(500)); // 10 s after the first full refresh
     EXPECT_EQ(s.fullRefreshCount(), 2);
     EXPECT_EQ(s.lastFullBadgeRefreshAt(), Duration(10500));

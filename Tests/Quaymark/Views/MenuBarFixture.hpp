@@ -9,9 +9,11 @@
 #include "Services/NotificationBadgeService.hpp"
 #include "Services/PanelController.hpp"
 #include "Simulated/SimulatedDesktop.hpp"
+#include "Simulated/SimulatedDisplays.hpp"
 #include "Stores/AppState.hpp"
 
 #include <QTemporaryDir>
+#include <QWidget>
 
 #include <memory>
 
@@ -86,7 +88,7 @@ struct MenuBarHarness {
         env.trashDirectory = folder.filePath(QStringLiteral("Trash/files"));
         state = std::make_unique<AppState>(std::move(env));
         state->loadInitialRunningApps();
-        panel = std::make_unique<PanelController>(desktop->displays(), scheduler, [this] {
+        panel = std::make_unique<PanelController>(desktop->displays(), scheduler, [this]() -> std::unique_ptr<PanelWindow> {
             auto window = std::make_unique<FakePanelWindow>();
             panelWindow = window.get();
             return window;
