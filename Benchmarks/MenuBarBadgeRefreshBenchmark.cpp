@@ -1,6 +1,7 @@
 // One refresh of the menu-bar badge item with 20 badged applications: the light read of every
 // timer firing (badge labels read, compared with the list), and the full refresh (labels read,
 // counts written into the central state's list, the item's strip redrawn with a changed count).
+#include "Foundation/NotificationCenter.hpp"
 #include "Persistence/QuaymarkConfigurationStore.hpp"
 #include "Persistence/QuaymarkRuntimeStore.hpp"
 #include "Services/FullDiskAccessSnapshotStore.hpp"
@@ -122,5 +123,20 @@ void BM_MenuBarBadgeFullRefresh(benchmark::State& bench)
     bench.counters["badged"] = double(setup.service->displayedSignature().size());
 }
 BENCHMARK(BM_MenuBarBadgeFullRefresh)->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+namespace {
+
+// The strip's picture alone, at one and at two pixels a point.
+void BM_MenuBarBadgeStripDraw(benchmark::State& bench)
+{
+    Setup setup;
+    const MenuBarBadgeView* view = setup.service->statusView();
+    const qreal ratio = qreal(bench.range(0));
+    for (auto _ : bench)
+        benchmark::DoNotOptimize(view->render(ratio));
+}
+BENCHMARK(BM_MenuBarBadgeStripDraw)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
 
 } // namespace

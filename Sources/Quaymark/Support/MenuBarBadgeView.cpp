@@ -80,6 +80,42 @@ void MenuBarBadgeView::drawFallbackIcon(QPainter& painter, const QString& name, 
     painter.restore();
 }
 
+const QImage& MenuBarBadgeView::preparedIcon(const MenuBarIconHandle& icon, const QRectF& rect, qreal devicePixelRatio,
+                                             const QColor& tint) const
+{
+    const QSize pixels = (rect.size() * devicePixelRatio).toSize();
+    const QString key = QStringLiteral("%1:%2x%3:%4")
+                            .arg(quintptr(icon.get()))
+                            .arg(pixels.width())
+                            .arg(pixels.height())
+                            .arg(icon->isTemplate ? tint.rgba() : 0u);
+    if (const auto found = m_preparedIcons.constFind(key); found != m_preparedIcons.cend())
+        return found->second;
+    if (m_preparedIcons.size() >= kPreparedLimit)
+        m_preparedIcons.clear();
+    QImage image = icon->image.scaled(pixels, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    if (icon->isTemplate)
+        image = QuaymarkIcons::tinted(image, tint);
+    // The painter's own format: drawing then copies pixels without converting them.
+    image = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(devicePixelRatio);
+    return m_preparedIcons.insert(key, {icon, image})->second;
+}
+
+const QStaticText& MenuBarBadgeView::preparedCount(const QString& text, qreal devicePixelRatio) const
+{
+    // Laid out for the painter's scale; another scale would lay it out again at every draw.
+    const QString key = QStringLiteral("%1@%2").arg(text).arg(devicePixelRatio);
+    if (const auto found = m_preparedCounts.constFind(key); found != m_preparedCounts.cend())
+        return *found;
+    if (m_preparedCounts.size() >= kPreparedLimit)
+        m_preparedCounts.clear();
+    QStaticText prepared(text);
+    prepared.setTextFormat(Qt::PlainText);
+    prepared.prepare(QTransform::fromScale(devicePixelRatio, devicePixelRatio), m_font);
+    return *m_preparedCounts.insert(key, prepared);
+}
+
 void MenuBarBadgeView::draw(QPainter& painter, const QRectF& bounds) const
 {
     painter.save();
@@ -103,6 +139,7 @@ void MenuBarBadgeView::draw(QPainter& painter, const QRectF& bounds) const
                      tint);
 
     const QFontMetricsF metrics(m_font);
+    const qreal dpr = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
     painter.setFont(m_font);
     double x = x0 + Layout::itemsStart;
     for (qsizetype i = 0; i < m_items.size(); ++i) {
@@ -112,19 +149,17 @@ void MenuBarBadgeView::draw(QPainter& painter, const QRectF& bounds) const
                                     .adjusted(Layout::appIconDrawInset, Layout::appIconDrawInset,
                                               -Layout::appIconDrawInset, -Layout::appIconDrawInset);
         const MenuBarIconHandle icon = m_icons(app);
-        if (icon && icon->isTemplate) {
-            // The template's opaque pixels take the tint; drawn on whole points.
-            painter.drawImage(QRectF(iconRect.toAlignedRect()), QuaymarkIcons::tinted(icon->image, tint));
-        } else if (icon) {
-            painter.drawImage(iconRect, icon->image);
+        if (icon && !icon->image.isNull()) {
+            // A template's opaque pixels take the tint, drawn on whole points; other icons keep
+            // their colours.
+            const QRectF target = icon->isTemplate ? QRectF(iconRect.toAlignedRect()) : iconRect;
+            painter.drawImage(target, preparedIcon(icon, target, dpr, tint));
         } else {
             drawFallbackIcon(painter, app.name, iconRect, tint);
         }
-        const double height = metrics.height();
         painter.setPen(tint);
-        painter.drawText(QRectF(x + Layout::appIconSize + Layout::contentGap, midY - height / 2,
-                                std::ceil(metrics.horizontalAdvance(item.countText)), height),
-                         Qt::AlignLeft | Qt::AlignVCenter, item.countText);
+        painter.drawStaticText(QPointF(x + Layout::appIconSize + Layout::contentGap, midY - metrics.height() / 2),
+                               preparedCount(item.countText, dpr));
         x += item.textWidth + Layout::appIconSize + Layout::contentGap;
         if (i + 1 < m_items.size())
             x += Layout::contentGap;

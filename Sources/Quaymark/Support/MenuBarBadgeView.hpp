@@ -6,7 +6,9 @@
 
 #include <QColor>
 #include <QFont>
+#include <QHash>
 #include <QImage>
+#include <QStaticText>
 #include <QList>
 #include <QPointF>
 #include <QSizeF>
@@ -56,12 +58,23 @@ public:
     void drawMainIcon(QPainter& painter, double x, double midY, const QColor& tint) const;
     void drawFallbackIcon(QPainter& painter, const QString& name, const QRectF& rect, const QColor& tint) const;
 
+    // Prepared pictures and texts kept at most (icons at a size and tint, laid-out counts).
+    static constexpr int kPreparedLimit = 256;
+
 private:
+    // The icon ready to draw at the rectangle's pixel size: scaled once, a template tinted once.
+    const QImage& preparedIcon(const MenuBarIconHandle& icon, const QRectF& rect, qreal devicePixelRatio,
+                               const QColor& tint) const;
+    const QStaticText& preparedCount(const QString& text, qreal devicePixelRatio) const;
+
     IconProvider m_icons;
     QList<RunningAppInfo> m_apps;
     QList<MenuBarBadgeLayout::Item> m_items;
     QFont m_font;
     std::optional<QColor> m_tintOverride;
+    // Each entry keeps its icon alive, so no other icon can take its address (part of the key).
+    mutable QHash<QString, std::pair<MenuBarIconHandle, QImage>> m_preparedIcons;
+    mutable QHash<QString, QStaticText> m_preparedCounts;
 };
 
 } // namespace quaymark

@@ -15,6 +15,8 @@
 #include <QMenu>
 #include <QPixmap>
 
+#include <cmath>
+
 namespace quaymark {
 
 namespace {
@@ -100,7 +102,10 @@ void MenuBarBadgeService::resizeStatusItem()
         return;
     QIcon icon;
     icon.addPixmap(QPixmap::fromImage(m_drawnImage));
-    icon.addPixmap(QPixmap::fromImage(m_statusView->render(2.0)));
+    // A sharper copy only where a screen has more pixels a point.
+    const qreal ratio = std::ceil(qGuiApp ? qGuiApp->devicePixelRatio() : 1.0);
+    if (ratio > 1.0)
+        icon.addPixmap(QPixmap::fromImage(m_statusView->render(ratio)));
     m_statusItem->setIcon(icon);
 }
 

@@ -51,16 +51,20 @@ QMenu* QuaymarkMainMenu::make(bool forPanel)
     QList<QAction*> marked;
 
     if (forPanel) {
-        auto* shortcut = addItem(menu, QStringLiteral("newShortcut"), QuaymarkL10n::string("shortcut.new", "New Shortcut"), QStringLiteral("plus"), &QuaymarkMainMenu::newShortcut);
+        auto* shortcut = addItem(menu, QStringLiteral("newShortcut"), QuaymarkL10n::string("shortcut.new", "New Shortcut"),
+                                 QStringLiteral("plus"), &QuaymarkMainMenu::newShortcut);
         shortcut->setEnabled(bool(m_environment.commands.newShortcut));
         menu->addSeparator();
         if (isSide(position)) {
-            auto* pin = addItem(menu, QStringLiteral("togglePinned"), QuaymarkL10n::string("settings.panel.displayPosition.sidePinned", "Left (Always Shown)"), QStringLiteral("pin"), &QuaymarkMainMenu::togglePinned);
+            auto* pin = addItem(menu, QStringLiteral("togglePinned"),
+                                QuaymarkL10n::string("settings.panel.displayPosition.sidePinned", "Left (Always Shown)"),
+                                QStringLiteral("pin"), &QuaymarkMainMenu::togglePinned);
             if (position == PanelDisplayPosition::sidePinned) {
                 marked << pin;
                 if (panel && panel->displays().displays().size() >= 2) {
-                    auto* lock = addItem(menu, QStringLiteral("toggleScreenLock"), QuaymarkL10n::string("panel.menu.lockScreen", "Lock to This Display"), QStringLiteral("display"),
-                                         &QuaymarkMainMenu::toggleScreenLock);
+                    auto* lock = addItem(menu, QStringLiteral("toggleScreenLock"),
+                                         QuaymarkL10n::string("panel.menu.lockScreen", "Lock to This Display"),
+                                         QStringLiteral("display"), &QuaymarkMainMenu::toggleScreenLock);
                     if (panel->lockedScreen())
                         marked << lock;
                 }
@@ -69,7 +73,8 @@ QMenu* QuaymarkMainMenu::make(bool forPanel)
         }
     }
 
-    auto* settings = addItem(menu, QStringLiteral("openSettings"), QuaymarkL10n::string("menuBar.settings", "Settings"), QStringLiteral("gearshape"), &QuaymarkMainMenu::openSettings);
+    auto* settings = addItem(menu, QStringLiteral("openSettings"), QuaymarkL10n::string("menuBar.settings", "Settings"),
+                             QStringLiteral("gearshape"), &QuaymarkMainMenu::openSettings);
     settings->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Comma));
     settings->setEnabled(bool(m_environment.commands.openSettings));
     if (!forPanel)
