@@ -10,6 +10,7 @@
 #include "Support/QuaymarkAppearance.hpp"
 #include "Views/QuaymarkMainMenu.hpp"
 
+#include <QApplication>
 #include <QCursor>
 #include <QGuiApplication>
 #include <QMenu>
@@ -88,8 +89,10 @@ void MenuBarBadgeService::createStatusItem()
     // Without a window system (offscreen, minimal) no tray can ever appear: the item keeps its
     // state and picture only.
     const QString windowSystem = QGuiApplication::platformName();
-    if (m_statusItem && windowSystem != QLatin1String("offscreen") && windowSystem != QLatin1String("minimal"))
+    if (m_statusItem && windowSystem != QLatin1String("offscreen") && windowSystem != QLatin1String("minimal")) {
         m_statusItem->show();
+        fitTrayWindowToStrip();
+    }
 }
 
 void MenuBarBadgeService::resizeStatusItem()
@@ -107,6 +110,23 @@ void MenuBarBadgeService::resizeStatusItem()
     if (ratio > 1.0)
         icon.addPixmap(QPixmap::fromImage(m_statusView->render(ratio)));
     m_statusItem->setIcon(icon);
+    fitTrayWindowToStrip();
+}
+
+void MenuBarBadgeService::fitTrayWindowToStrip()
+{
+    // On X11 the icon lives in a small window of ours embedded in the tray, which paints the icon
+    // scaled into it; hosts that size their slots by what the window asks for then give the strip
+    // its full width.
+    if (!m_statusItem || !m_statusView || !m_statusItem->isVisible())
+        return;
+    const QSize size = m_statusView->intrinsicContentSize().toSize();
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (window->objectName() != QLatin1String("QSystemTrayIconSys"))
+            continue;
+        window->setMinimumSize(size);
+        window->resize(size.expandedTo(window->size().boundedTo(QSize(size.width(), window->height()))));
+    }
 }
 
 void MenuBarBadgeService::observeMenuBarSettings()

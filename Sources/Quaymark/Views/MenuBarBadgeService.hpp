@@ -106,6 +106,7 @@ private:
     void syncMenuBarBadgeSetting(bool force);
     void startRefreshTimer();
     void resizeStatusItem();
+    void fitTrayWindowToStrip();
     void showMainMenu();
     void activate(const QString& appID);
     void refreshBadges();
