@@ -80,15 +80,28 @@ void MenuBarBadgeView::drawFallbackIcon(QPainter& painter, const QString& name, 
     painter.restore();
 }
 
+const QImage& MenuBarBadgeView::preparedGlyph(qreal devicePixelRatio, const QColor& tint) const
+{
+    const QSize pixels = (QSizeF(Layout::mainIconSize, Layout::mainIconSize) * devicePixelRatio).toSize();
+    const PreparedKey key{nullptr, QString(), pixels.width(), pixels.height(), tint.rgba()};
+    if (const auto found = m_preparedIcons.constFind(key); found != m_preparedIcons.cend())
+        return found->second;
+    if (m_preparedIcons.size() >= kPreparedLimit)
+        m_preparedIcons.clear();
+    QImage image(pixels, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(devicePixelRatio);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    drawMainIcon(painter, 0, Layout::mainIconSize / 2, tint);
+    painter.end();
+    return m_preparedIcons.insert(key, {nullptr, image})->second;
+}
+
 const QImage& MenuBarBadgeView::preparedIcon(const MenuBarIconHandle& icon, const QRectF& rect, qreal devicePixelRatio,
                                              const QColor& tint) const
 {
     const QSize pixels = (rect.size() * devicePixelRatio).toSize();
-    const QString key = QStringLiteral("%1:%2x%3:%4")
-                            .arg(quintptr(icon.get()))
-                            .arg(pixels.width())
-                            .arg(pixels.height())
-                            .arg(icon->isTemplate ? tint.rgba() : 0u);
+    const PreparedKey key{icon.get(), QString(), pixels.width(), pixels.height(), icon->isTemplate ? tint.rgba() : 0u};
     if (const auto found = m_preparedIcons.constFind(key); found != m_preparedIcons.cend())
         return found->second;
     if (m_preparedIcons.size() >= kPreparedLimit)
@@ -105,7 +118,7 @@ const QImage& MenuBarBadgeView::preparedIcon(const MenuBarIconHandle& icon, cons
 const QStaticText& MenuBarBadgeView::preparedCount(const QString& text, qreal devicePixelRatio) const
 {
     // Laid out for the painter's scale; another scale would lay it out again at every draw.
-    const QString key = QStringLiteral("%1@%2").arg(text).arg(devicePixelRatio);
+    const PreparedKey key{nullptr, text, int(devicePixelRatio * 100), 0, 0};
     if (const auto found = m_preparedCounts.constFind(key); found != m_preparedCounts.cend())
         return *found;
     if (m_preparedCounts.size() >= kPreparedLimit)
@@ -128,7 +141,8 @@ void MenuBarBadgeView::draw(QPainter& painter, const QRectF& bounds) const
     const double midY = bounds.height() / 2;
     const QColor tint = effectiveTintColor();
     const double x0 = m_items.isEmpty() ? Layout::soloHorizontalPadding : 0;
-    drawMainIcon(painter, x0, midY, tint);
+    const qreal dpr = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+    painter.drawImage(QPointF(x0, midY - Layout::mainIconSize / 2), preparedGlyph(dpr, tint));
     if (m_items.isEmpty()) {
         painter.restore();
         return;
@@ -139,7 +153,6 @@ void MenuBarBadgeView::draw(QPainter& painter, const QRectF& bounds) const
                      tint);
 
     const QFontMetricsF metrics(m_font);
-    const qreal dpr = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
     painter.setFont(m_font);
     double x = x0 + Layout::itemsStart;
     for (qsizetype i = 0; i < m_items.size(); ++i) {
@@ -172,9 +185,8 @@ QImage MenuBarBadgeView::render(qreal devicePixelRatio) const
     const QSizeF size = intrinsicContentSize();
     QImage image((size * devicePixelRatio).toSize(), QImage::Format_ARGB32_Premultiplied);
     image.setDevicePixelRatio(devicePixelRatio);
-    image.fill(Qt::transparent);
     QPainter painter(&image);
-    draw(painter, QRectF(QPointF(0, 0), size));
+    draw(painter, QRectF(QPointF(0, 0), size)); // clears the whole image first
     painter.end();
     return image;
 }

@@ -62,6 +62,21 @@ public:
     static constexpr int kPreparedLimit = 256;
 
 private:
+    struct PreparedKey {
+        const void* source = nullptr; // the icon; none for the glyph
+        QString text;                 // the count
+        int width = 0;                // pixels
+        int height = 0;
+        QRgb tint = 0;
+        bool operator==(const PreparedKey&) const = default;
+        friend size_t qHash(const PreparedKey& key, size_t seed = 0)
+        {
+            return qHashMulti(seed, quintptr(key.source), key.text, key.width, key.height, key.tint);
+        }
+    };
+
+    // The glyph drawn once per tint and pixel ratio.
+    const QImage& preparedGlyph(qreal devicePixelRatio, const QColor& tint) const;
     // The icon ready to draw at the rectangle's pixel size: scaled once, a template tinted once.
     const QImage& preparedIcon(const MenuBarIconHandle& icon, const QRectF& rect, qreal devicePixelRatio,
                                const QColor& tint) const;
@@ -73,8 +88,8 @@ private:
     QFont m_font;
     std::optional<QColor> m_tintOverride;
     // Each entry keeps its icon alive, so no other icon can take its address (part of the key).
-    mutable QHash<QString, std::pair<MenuBarIconHandle, QImage>> m_preparedIcons;
-    mutable QHash<QString, QStaticText> m_preparedCounts;
+    mutable QHash<PreparedKey, std::pair<MenuBarIconHandle, QImage>> m_preparedIcons;
+    mutable QHash<PreparedKey, QStaticText> m_preparedCounts;
 };
 
 } // namespace quaymark
