@@ -15,7 +15,9 @@
 #include "Diagnostics/QuaymarkDiagnostics.hpp"
 #include "Stores/AppState.hpp"
 #include "Views/AppStateRunningAppsAdapter.hpp"
+#include "Views/MenuBarBadgeService.hpp"
 #include "Views/PanelView.hpp"
+#include "Views/QuaymarkMainMenu.hpp"
 #include "Persistence/QuaymarkRuntimeStore.hpp"
 #include "Persistence/QuaymarkConfigurationStore.hpp"
 #include "Support/QuaymarkAppearance.hpp"
@@ -35,6 +37,10 @@ AppDelegate::AppDelegate(platform::Platform platform, Scheduler& scheduler, Quay
     , m_scheduler(scheduler)
     , m_configurationStore(configurationStore)
 {
+    // Every normal end of the application (the program menu's Quit, a restart, a signal) runs the
+    // shutdown steps.
+    if (auto* application = QCoreApplication::instance())
+        connect(application, &QCoreApplication::aboutToQuit, this, &AppDelegate::applicationWillTerminate);
 }
 
 AppDelegate::~AppDelegate() = default;
@@ -102,6 +108,7 @@ QCoro::Task<void> AppDelegate::runStartupJob(QPointer<AppDelegate> delegate, Sch
             co_return;
     }
     delegate->startPanelServices();
+    delegate->startMenuBarItem();
     QuaymarkDiagnostics::info(QStringLiteral("Application services started"));
     delegate->m_didStart = true;
     delegate->m_isStarting = false;
@@ -133,6 +140,7 @@ void AppDelegate::startServices()
     m_runningApps = std::make_unique<AppStateRunningAppsAdapter>(*m_appState, m_platform.workspace,
                                                                  m_platform.windowServer, m_scheduler);
     auto* content = new PanelView(m_runningApps.get(), false);
+    m_panelView = content;
     m_mainPanel->panel().setContentView(content);
     AppStateWiring::installPanelSeams(*m_appState, std::move(presence), *content);
 }
@@ -141,6 +149,30 @@ void AppDelegate::startPanelServices()
 {
     if (m_mainPanel)
         m_mainPanel->startEdgeHover();
+}
+
+void AppDelegate::startMenuBarItem()
+{
+    if (!m_appState || m_menuBar)
+        return;
+    QuaymarkMainMenu::Environment menu;
+    menu.state = m_appState.get();
+    if (m_mainPanel)
+        menu.panel = &m_mainPanel->panel();
+    QuaymarkMainMenu::shared().configure(std::move(menu));
+    // A context click on empty panel space opens the panel variant.
+    if (m_panelView)
+        m_panelView->setEmptySpaceMenuProvider([] { return QuaymarkMainMenu::shared().make(true); });
+
+    MenuBarBadgeService::Environment environment;
+    environment.scheduler = &m_scheduler;
+    environment.configuration = &configurationStore();
+    environment.fullDiskAccess = &fullDiskAccessStore();
+    if (m_mainPanel)
+        environment.panel = &m_mainPanel->panel();
+    environment.directBadgeReads = m_platform.statusLabels && m_platform.statusLabels->isAvailable();
+    m_menuBar = std::make_unique<MenuBarBadgeService>(std::move(environment));
+    m_menuBar->start(*m_appState);
 }
 
 void AppDelegate::showPanelAfterStartup()

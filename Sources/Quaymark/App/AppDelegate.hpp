@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 
 #include <memory>
@@ -17,6 +18,8 @@ class AppStateRunningAppsAdapter;
 class FullDiskAccessGate;
 class FullDiskAccessSnapshotStore;
 class MainPanelServices;
+class MenuBarBadgeService;
+class PanelView;
 class QuaymarkConfigurationStore;
 
 namespace platform {
@@ -58,6 +61,8 @@ public:
     MainPanelServices* mainPanel() const { return m_mainPanel.get(); }
     // The central state, once start-up created it.
     AppState* appState() const { return m_appState.get(); }
+    // The menu-bar status item, once the central state started.
+    MenuBarBadgeService* menuBarBadgeService() const { return m_menuBar.get(); }
     bool didStart() const { return m_didStart; }
 
     // Restores one named global shortcut from its stored form; absent or unreadable data clears it.
@@ -72,6 +77,8 @@ private:
     void startServices();
     // After the central state started: the edge trigger and the pinned mode.
     void startPanelServices();
+    // After the central state started: the program menu and the menu-bar status item.
+    void startMenuBarItem();
     // The panel after start-up: shown on the screen the user works on.
     void showPanelAfterStartup();
     static QCoro::Task<void> runStartupJob(QPointer<AppDelegate> delegate, Scheduler& scheduler);
@@ -89,6 +96,8 @@ private:
     std::unique_ptr<AppState> m_appState;
     std::unique_ptr<AppStateRunningAppsAdapter> m_runningApps;
     std::unique_ptr<MainPanelServices> m_mainPanel;
+    QPointer<PanelView> m_panelView;
+    std::unique_ptr<MenuBarBadgeService> m_menuBar;
     bool m_isStarting = false;
     bool m_didStart = false;
     bool m_isRefreshingOnActivation = false;

@@ -146,7 +146,6 @@ int QuaymarkApp::main(int argc, char* argv[])
     QuaymarkTerminationSignals terminationSignals;
     QtScheduler scheduler;
     AppDelegate delegate(platform, scheduler);
-    QObject::connect(&app, &QCoreApplication::aboutToQuit, &delegate, &AppDelegate::applicationWillTerminate);
     QObject::connect(&app, &QGuiApplication::applicationStateChanged, &delegate, [&delegate](Qt::ApplicationState state) {
         if (state == Qt::ApplicationActive)
             delegate.applicationDidBecomeActive();

@@ -242,6 +242,25 @@ void PanelController::hide()
     hide(PanelDisplayReason::edgeHover(), true, false);
 }
 
+void PanelController::addDisplayReason(const PanelDisplayReason& reason)
+{
+    m_displayReasons.insert(reason);
+    applyLevelRule();
+}
+
+void PanelController::prepareForContentActivation()
+{
+    if (!usesCenteredQuickDrawerLayout())
+        return;
+    m_centeredCoordinator.activeDrawerIDs.clear();
+    const auto companions = m_companions;
+    for (auto* companion : companions)
+        companion->closeWithMainPanel();
+    const PanelDisplayReasons reasons = m_displayReasons;
+    for (const auto& reason : reasons)
+        hide(reason, false, false);
+}
+
 void PanelController::handleResignation()
 {
     // A centred drawer presentation keeps the panel up; other reasons do not depend on focus.

@@ -56,6 +56,12 @@ public:
     // Ends the edge-hover presentation (the pointer left).
     void hide();
     void orderPanel(bool activate);
+    // Holds the panel for one more reason without presenting it again (an open context menu);
+    // the level rule applies at once.
+    void addDisplayReason(const PanelDisplayReason& reason);
+    // Before an application or window is activated from the panel: in a centred position the
+    // drawers close and the panel goes away for every reason; beside the edge nothing changes.
+    void prepareForContentActivation();
     // Puts the window at the resting frame when it is elsewhere (a drawer shown beside a centred
     // panel needs it there).
     void moveWindowToRestingFrame();
@@ -88,6 +94,7 @@ public:
     std::optional<platform::Display> currentScreen() const { return m_currentScreen; }
     PanelWindow* panel() const { return m_panel.get(); }
     void setLowersForExternalWindow(bool lowers);
+    bool lowersForExternalWindow() const { return m_lowersForExternalWindow; }
 
     // The screen the user works on, as the window style chooses it: the display of an input
     // event of the program's windows at most 0.8 s old, else the pointer's, else the key

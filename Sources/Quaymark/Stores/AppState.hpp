@@ -257,6 +257,8 @@ public:
     AssistantAccessibilityControls* assistantControls() const { return m_env.assistantControls.get(); }
     // What the state's tab actions run on, from background tasks.
     std::shared_ptr<AccessibilityTabsService> accessibilityTabsService() const { return m_env.accessibilityTabsService; }
+    // Where the Dock badge counts are read (the menu-bar item reads them between full refreshes).
+    NotificationBadgeService* badgeService() const { return m_env.badgeService.get(); }
 
     // ---- Start-up --------------------------------------------------------------------------------
     void loadInitialRunningApps();

@@ -1,5 +1,6 @@
 #include "Support/SettingsMenuBarBadgePreview.hpp"
 
+#include "Support/MenuBarBadgeLayout.hpp"
 #include "Support/QuaymarkFont.hpp"
 #include "Support/QuaymarkIcons.hpp"
 #include "Localization/QuaymarkL10n.hpp"
@@ -48,17 +49,12 @@ void SettingsMenuBarBadgePreview::setShowsAppBadges(bool shows)
 
 QList<RunningAppInfo> SettingsMenuBarBadgePreview::badgeApps(const QList<RunningAppInfo>& apps)
 {
-    QList<RunningAppInfo> shown;
-    for (const auto& app : apps) {
-        if (app.isRunning && app.notificationBadgeCount > 0)
-            shown.append(app);
-    }
-    return shown;
+    return MenuBarBadgeLayout::shownApps(apps);
 }
 
 QString SettingsMenuBarBadgePreview::countText(int count)
 {
-    return count > 99 ? QStringLiteral("99+") : QString::number(count);
+    return MenuBarBadgeLayout::countText(count);
 }
 
 void SettingsMenuBarBadgePreview::rebuild()

@@ -17,8 +17,9 @@ namespace quaymark {
 class SettingsMenuBarBadgePreview final : public QWidget {
     Q_OBJECT
 public:
-    // The status item's icon for an application, or nothing. A mask icon (QIcon::isMask) is a
-    // template: it is tinted white; any other keeps its colours.
+    // The status item's icon for an application, or nothing (MenuBarIconResolver through
+    // MenuBarIcon::toIcon). A mask icon (QIcon::isMask) is a template: it is tinted white; any
+    // other keeps its colours.
     using IconResolver = std::function<std::optional<QIcon>(const RunningAppInfo&)>;
 
     struct Item {
@@ -40,9 +41,9 @@ public:
     void setApps(QList<RunningAppInfo> apps);
     void setShowsAppBadges(bool shows);
 
-    // Running applications with a positive count, in list order.
+    // Running applications with a positive count, in list order (the status item's rule).
     static QList<RunningAppInfo> badgeApps(const QList<RunningAppInfo>& apps);
-    // The count as the strip writes it: the number up to 99, "99+" above.
+    // The count as the status item writes it: the number up to 99, "99+" above.
     static QString countText(int count);
     const QList<Item>& items() const { return m_items; }
     bool showsAppBadges() const { return m_showsAppBadges; }

@@ -8,7 +8,9 @@
 #include <QApplication>
 #include <QAccessibleWidget>
 #include <QGraphicsOpacityEffect>
+#include <QContextMenuEvent>
 #include <QLinearGradient>
+#include <QMenu>
 #include <QPainter>
 #include <QPainterPath>
 #include <QScrollArea>
@@ -296,6 +298,27 @@ bool PanelView::eventFilter(QObject* watched, QEvent* event)
             Q_EMIT scrollActivity();
     }
     return QWidget::eventFilter(watched, event);
+}
+
+void PanelView::contextMenuEvent(QContextMenuEvent* event)
+{
+    // Reaches here only when no view inside the panel showed a menu of its own.
+    if (showEmptySpaceMenu(event->globalPos()))
+        event->accept();
+    else
+        event->ignore();
+}
+
+QMenu* PanelView::showEmptySpaceMenu(const QPoint& globalPosition)
+{
+    if (!m_emptySpaceMenu)
+        return nullptr;
+    QMenu* menu = m_emptySpaceMenu();
+    if (!menu)
+        return nullptr;
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->popup(globalPosition);
+    return menu;
 }
 
 void PanelView::paintEvent(QPaintEvent*)

@@ -8,7 +8,10 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <functional>
+
 class QGraphicsOpacityEffect;
+class QMenu;
 class QScrollArea;
 class QVBoxLayout;
 
@@ -46,6 +49,12 @@ public:
     double listTopFadeHeight() const;
     static constexpr double listBottomFadeHeight = 24;
 
+    // The menu of a context click that nothing inside the panel answered (the program menu's
+    // panel variant); each call builds a new menu, which the panel shows once and deletes.
+    void setEmptySpaceMenuProvider(std::function<QMenu*()> provider) { m_emptySpaceMenu = std::move(provider); }
+    // Shows that menu at a global position; the menu shown, or null without a provider.
+    QMenu* showEmptySpaceMenu(const QPoint& globalPosition);
+
 Q_SIGNALS:
     // A scroll-wheel event over the panel's window (refreshes pause for a moment after one).
     void scrollActivity();
@@ -54,6 +63,7 @@ Q_SIGNALS:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -81,6 +91,7 @@ private:
     RunningAppsView* m_listView = nullptr;
     QGraphicsOpacityEffect* m_listFade = nullptr;
     bool m_showsVerticalTopFade = false;
+    std::function<QMenu*()> m_emptySpaceMenu;
 };
 
 } // namespace quaymark
