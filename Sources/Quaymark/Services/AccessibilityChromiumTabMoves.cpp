@@ -184,6 +184,23 @@ AccessibilityTabsService::uniqueTargetWindowMenuItem(const Element& appElement, 
 
 // --- waiting for the move --------------------------------------------------------------------------
 
+std::optional<QList<IndexedTab>> AccessibilityTabsService::tabsAfterCrossWindowMove(const MoveRequest& request,
+                                                                                    const Element& appElement,
+                                                                                    int oldSourceCount,
+                                                                                    int oldDestinationCount) const
+{
+    const auto windows = elementsAttribute(kWindows, appElement);
+    const auto destination = matchingWindow(request.destinationWindow, windows);
+    const auto destinationTabs = destination ? indexedTabs(*destination, 1) : std::nullopt;
+    if (!destinationTabs || destinationTabs->size() != oldDestinationCount + 1)
+        return std::nullopt;
+    const auto source = matchingBrowserWindow(request.source.ownerPID, request.source.windowID, windows);
+    const auto sourceTabs = source ? indexedTabs(*source, 1) : std::nullopt;
+    if (sourceTabs ? sourceTabs->size() != oldSourceCount - 1 : oldSourceCount != 1)
+        return std::nullopt;
+    return destinationTabs;
+}
+
 std::optional<QList<IndexedTab>> AccessibilityTabsService::waitForCrossWindowMove(const MoveRequest& request,
                                                                                   const Element& appElement,
                                                                                   int oldSourceCount,
@@ -191,18 +208,10 @@ std::optional<QList<IndexedTab>> AccessibilityTabsService::waitForCrossWindowMov
 {
     std::optional<QList<IndexedTab>> arrived;
     waitUntil(crossWindowMoveTimeout, [&] {
-        const auto windows = elementsAttribute(kWindows, appElement);
-        const auto destination = matchingWindow(request.destinationWindow, windows);
-        const auto destinationTabs = destination ? indexedTabs(*destination, 1) : std::nullopt;
-        if (!destinationTabs || destinationTabs->size() != oldDestinationCount + 1)
+        auto destinationTabs = tabsAfterCrossWindowMove(request, appElement, oldSourceCount, oldDestinationCount);
+        if (!destinationTabs || countOf(*destinationTabs, request.source) != 1)
             return false;
-        const auto source = matchingBrowserWindow(request.source.ownerPID, request.source.windowID, windows);
-        const auto sourceTabs = source ? indexedTabs(*source, 1) : std::nullopt;
-        if (sourceTabs ? sourceTabs->size() != oldSourceCount - 1 : oldSourceCount != 1)
-            return false;
-        if (countOf(*destinationTabs, request.source) != 1)
-            return false;
-        arrived = destinationTabs;
+        arrived = std::move(destinationTabs);
         return true;
     });
     return arrived;
@@ -281,19 +290,10 @@ bool AccessibilityTabsService::tearOffAndWait(const MoveRequest& request, const 
         return false;
     if (request.verification != BrowserAccessibilityTabMoveVerification::accessibility)
         return true;
-    const auto oldSource = sourceTabs.size();
-    const auto oldDestination = destinationTabs.size();
+    const int oldSource = static_cast<int>(sourceTabs.size());
+    const int oldDestination = static_cast<int>(destinationTabs.size());
     return waitUntil(tearOffArrivalTimeout, [&] {
-        const auto windows = elementsAttribute(kWindows, appElement);
-        const auto destination = matchingWindow(request.destinationWindow, windows);
-        const auto destinationNow = destination ? indexedTabs(*destination, 1) : std::nullopt;
-        if (!destinationNow || destinationNow->size() != oldDestination + 1)
-            return false;
-        const auto source = matchingBrowserWindow(request.source.ownerPID, request.source.windowID, windows);
-        const auto sourceNow = source ? indexedTabs(*source, 1) : std::nullopt;
-        if (!sourceNow)
-            return oldSource == 1;
-        return sourceNow->size() == oldSource - 1;
+        return tabsAfterCrossWindowMove(request, appElement, oldSource, oldDestination).has_value();
     });
 }
 

@@ -195,6 +195,14 @@ bool AccessibilityTabsService::confirmKeyboardFocus(const SelectedTab& selected)
     return waitForBrowserKeyboardFocus(selected.tab.index, selected.window, selected.application, keyboardFocusTimeout);
 }
 
+std::optional<int> AccessibilityTabsService::tabCountWithKeyboardFocus(const SelectedTab& selected) const
+{
+    const auto buttons = tabElements(selected.window, 1);
+    if (!buttons || !confirmKeyboardFocus(selected))
+        return std::nullopt;
+    return static_cast<int>(buttons->size());
+}
+
 // --- closing a tab ---------------------------------------------------------------------------------
 
 AccessibilityTabCloseResult AccessibilityTabsService::closeUsingAccessibility(const GenericTabInfo& tab) const
@@ -289,28 +297,22 @@ bool AccessibilityTabsService::duplicateUsingAutomation(const GenericTabInfo& ta
 bool AccessibilityTabsService::newTab(const GenericTabInfo& after) const
 {
     const auto selected = selectForCommand(after);
-    if (!selected)
+    const auto count = selected ? tabCountWithKeyboardFocus(*selected) : std::nullopt;
+    if (!count)
         return false;
-    const auto buttons = tabElements(selected->window, 1);
-    if (!buttons || !confirmKeyboardFocus(*selected))
-        return false;
-    const int count = static_cast<int>(buttons->size());
     if (performBrowserMenuAction(after.ownerPID, newTabToRightMenuTitles()))
-        return waitForTabCountAbove(count, selected->window);
-    return postCommand(platform::VirtualKey::T, after.ownerPID) && waitForTabCountAbove(count, selected->window);
+        return waitForTabCountAbove(*count, selected->window);
+    return postCommand(platform::VirtualKey::T, after.ownerPID) && waitForTabCountAbove(*count, selected->window);
 }
 
 bool AccessibilityTabsService::duplicate(const GenericTabInfo& tab) const
 {
     const auto selected = selectForCommand(tab);
-    if (!selected)
+    const auto count = selected ? tabCountWithKeyboardFocus(*selected) : std::nullopt;
+    if (!count)
         return false;
-    const auto buttons = tabElements(selected->window, 1);
-    if (!buttons || !confirmKeyboardFocus(*selected))
-        return false;
-    const int count = static_cast<int>(buttons->size());
     if (performBrowserMenuAction(tab.ownerPID, duplicateMenuTitles()))
-        return waitForTabCountAbove(count, selected->window);
+        return waitForTabCountAbove(*count, selected->window);
 
     // No menu item: a new tab with the page's address typed into it.
     std::optional<QString> address;
@@ -321,7 +323,7 @@ bool AccessibilityTabsService::duplicate(const GenericTabInfo& tab) const
         address = tab.url;
     if (!address || address->isEmpty())
         return false;
-    if (!postCommand(platform::VirtualKey::T, tab.ownerPID) || !waitForTabCountAbove(count, selected->window))
+    if (!postCommand(platform::VirtualKey::T, tab.ownerPID) || !waitForTabCountAbove(*count, selected->window))
         return false;
     return navigate(*address, tab.ownerPID);
 }

@@ -284,6 +284,8 @@ public:
 private:
     Element applicationElement(qint32 pid) const;
     bool confirmKeyboardFocus(const SelectedTab& selected) const;
+    // The tab count of the selected tab's window, once the keyboard is confirmed there.
+    std::optional<int> tabCountWithKeyboardFocus(const SelectedTab& selected) const;
     std::optional<QString> chromiumStableTabID(const GenericTabInfo& tab,
                                                const ScriptableChromiumTabIdentityService& scripts) const;
     bool runChromiumTabScript(const GenericTabInfo& tab, bool duplicates) const;
@@ -311,6 +313,9 @@ private:
     QList<std::pair<QString, Element>> contextMenuItems(const Element& element) const;
     std::optional<Element> uniqueTargetWindowMenuItem(const Element& appElement, const WindowInfo& destinationWindow,
                                                       const QList<IndexedTab>& destinationTabs) const;
+    // The destination's tabs once it has one more and the source one fewer (or is gone, when it had one).
+    std::optional<QList<IndexedTab>> tabsAfterCrossWindowMove(const MoveRequest& request, const Element& appElement,
+                                                              int oldSourceCount, int oldDestinationCount) const;
     std::optional<QList<IndexedTab>> waitForCrossWindowMove(const MoveRequest& request, const Element& appElement,
                                                             int oldSourceCount, int oldDestinationCount) const;
     bool tearOffAndWait(const MoveRequest& request, const Element& appElement, const Element& sourceWindow,

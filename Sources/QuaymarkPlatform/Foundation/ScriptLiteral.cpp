@@ -2,14 +2,18 @@
 
 namespace quaymark::ScriptLiteral {
 
-QString javaScript(const QString& value)
+namespace {
+
+// A double-quoted literal with the escapes both languages share; every other character goes
+// through `other`, which appends it, its escape or nothing.
+template<typename Other>
+QString quoted(const QString& value, Other other)
 {
     QString out;
     out.reserve(value.size() + 2);
     out += QLatin1Char('"');
     for (const QChar c : value) {
-        const char16_t u = c.unicode();
-        switch (u) {
+        switch (c.unicode()) {
         case u'"':
             out += QLatin1String("\\\"");
             break;
@@ -26,47 +30,34 @@ QString javaScript(const QString& value)
             out += QLatin1String("\\t");
             break;
         default:
-            if (u < 0x20 || u == 0x2028 || u == 0x2029 || u == 0x7f)
-                out += QStringLiteral("\\u%1").arg(unsigned(u), 4, 16, QLatin1Char('0'));
-            else
-                out += c;
+            other(out, c);
         }
     }
     out += QLatin1Char('"');
     return out;
 }
 
+} // namespace
+
+QString javaScript(const QString& value)
+{
+    return quoted(value, [](QString& out, QChar c) {
+        const char16_t u = c.unicode();
+        if (u < 0x20 || u == 0x2028 || u == 0x2029 || u == 0x7f)
+            out += QStringLiteral("\\u%1").arg(unsigned(u), 4, 16, QLatin1Char('0'));
+        else
+            out += c;
+    });
+}
+
 QString appleScript(const QString& value)
 {
-    QString out;
-    out.reserve(value.size() + 2);
-    out += QLatin1Char('"');
-    for (const QChar c : value) {
+    return quoted(value, [](QString& out, QChar c) {
+        // Other control characters have no escape in AppleScript: they are left out.
         const char16_t u = c.unicode();
-        switch (u) {
-        case u'"':
-            out += QLatin1String("\\\"");
-            break;
-        case u'\\':
-            out += QLatin1String("\\\\");
-            break;
-        case u'\n':
-            out += QLatin1String("\\n");
-            break;
-        case u'\r':
-            out += QLatin1String("\\r");
-            break;
-        case u'\t':
-            out += QLatin1String("\\t");
-            break;
-        default:
-            // Other control characters have no escape in AppleScript: they are left out.
-            if (u >= 0x20 && u != 0x7f)
-                out += c;
-        }
-    }
-    out += QLatin1Char('"');
-    return out;
+        if (u >= 0x20 && u != 0x7f)
+            out += c;
+    });
 }
 
 bool isValidBundleIdentifier(const QString& bundleIdentifier)

@@ -1,5 +1,6 @@
 // The simulated answers of Chromium-family browsers to the scripts the program sends them.
 
+#include "Simulated/SimulatedChromiumScriptSupport.hpp"
 #include "Simulated/SimulatedDesktop.hpp"
 #include "Simulated/SimulatedScriptRunner.hpp"
 
@@ -9,30 +10,20 @@
 
 namespace quaymark::platform {
 
-namespace {
+namespace SimulatedChromiumScriptSupport {
 
-// Scripts clip titles to this many UTF-16 code units.
-constexpr int titleLimit = 300;
-
-QString clip(const QString& text)
-{
-    return text.size() > titleLimit ? text.left(titleLimit) : text;
-}
-
-// The interpreter prints the value of the script followed by a line break.
 ScriptResult printed(const QString& value)
 {
     return value + QLatin1Char('\n');
 }
 
-const SimulatedApplication* runningTarget(const SimulatedDesktop& desktop, const ScriptRequest& request)
+const SimulatedApplication* runningChromium(const SimulatedDesktop& desktop, const ScriptRequest& request)
 {
     const auto* app = desktop.installedApplication(request.targetBundleIdentifier);
     return app && app->isRunning && app->browserKind == SimulatedBrowserKind::Chromium ? app : nullptr;
 }
 
-// The browser lists its windows front to back.
-QList<const SimulatedBrowserWindow*> windowsInOrder(const SimulatedDesktop& desktop, const SimulatedApplication& app)
+QList<const SimulatedBrowserWindow*> windowsFrontToBack(const SimulatedDesktop& desktop, const SimulatedApplication& app)
 {
     QList<const SimulatedBrowserWindow*> ordered;
     for (const auto& window : desktop.state().windows) {
@@ -42,6 +33,28 @@ QList<const SimulatedBrowserWindow*> windowsInOrder(const SimulatedDesktop& desk
             ordered.append(browserWindow);
     }
     return ordered;
+}
+
+QJsonObject boundsRecord(const QRectF& bounds)
+{
+    return QJsonObject{{QStringLiteral("x"), bounds.x()},
+                       {QStringLiteral("y"), bounds.y()},
+                       {QStringLiteral("width"), bounds.width()},
+                       {QStringLiteral("height"), bounds.height()}};
+}
+
+} // namespace SimulatedChromiumScriptSupport
+
+namespace {
+
+using namespace SimulatedChromiumScriptSupport;
+
+// Scripts clip titles to this many UTF-16 code units.
+constexpr int titleLimit = 300;
+
+QString clip(const QString& text)
+{
+    return text.size() > titleLimit ? text.left(titleLimit) : text;
 }
 
 QJsonObject windowRecord(const SimulatedDesktop& desktop, const SimulatedBrowserWindow& browserWindow, int index)
@@ -62,10 +75,7 @@ QJsonObject windowRecord(const SimulatedDesktop& desktop, const SimulatedBrowser
         {QStringLiteral("activeTabIndex"), browserWindow.activeTabIndex},
         {QStringLiteral("activeTitle"), clip(browserWindow.tabs.at(browserWindow.activeTabIndex - 1).title)},
         {QStringLiteral("mode"), browserWindow.mode},
-        {QStringLiteral("bounds"), QJsonObject{{QStringLiteral("x"), bounds.x()},
-                                               {QStringLiteral("y"), bounds.y()},
-                                               {QStringLiteral("width"), bounds.width()},
-                                               {QStringLiteral("height"), bounds.height()}}},
+        {QStringLiteral("bounds"), boundsRecord(bounds)},
         {QStringLiteral("tabs"), tabs},
     };
 }
@@ -94,10 +104,10 @@ void bringForward(SimulatedDesktop& desktop, qint32 pid, quint32 windowNumber, b
 
 ScriptResult windowsAndTabs(SimulatedDesktop& desktop, const ScriptRequest& request)
 {
-    const auto* app = runningTarget(desktop, request);
+    const auto* app = runningChromium(desktop, request);
     QJsonArray windows;
     if (app) {
-        const auto ordered = windowsInOrder(desktop, *app);
+        const auto ordered = windowsFrontToBack(desktop, *app);
         for (int i = 0; i < ordered.size(); ++i)
             windows.append(windowRecord(desktop, *ordered[i], i + 1));
     }
@@ -106,22 +116,22 @@ ScriptResult windowsAndTabs(SimulatedDesktop& desktop, const ScriptRequest& requ
 
 ScriptResult windowCount(SimulatedDesktop& desktop, const ScriptRequest& request)
 {
-    const auto* app = runningTarget(desktop, request);
-    return printed(app ? QString::number(windowsInOrder(desktop, *app).size()) : QStringLiteral("-1"));
+    const auto* app = runningChromium(desktop, request);
+    return printed(app ? QString::number(windowsFrontToBack(desktop, *app).size()) : QStringLiteral("-1"));
 }
 
 // Selects a tab by identity, else the first tab front to back with the fallback address; the
 // window is not un-minimised. Answers "1" or "0"; an empty line when the browser is not running.
 ScriptResult activateTab(SimulatedDesktop& desktop, const ScriptRequest& request)
 {
-    const auto* app = runningTarget(desktop, request);
+    const auto* app = runningChromium(desktop, request);
     if (!app)
         return printed(QString());
     const QString windowId = request.parameters.value(QStringLiteral("chromeWindowID")).toString();
     const QString tabId = request.parameters.value(QStringLiteral("chromeTabID")).toString();
     const QString fallback = request.parameters.value(QStringLiteral("fallbackURL")).toString();
     const qint32 pid = app->info.pid;
-    const auto ordered = windowsInOrder(desktop, *app);
+    const auto ordered = windowsFrontToBack(desktop, *app);
     for (const auto* browserWindow : ordered) {
         if (browserWindow->id != windowId)
             continue;
@@ -154,11 +164,11 @@ ScriptResult activateTab(SimulatedDesktop& desktop, const ScriptRequest& request
 // Un-minimises the window and brings it to the front.
 ScriptResult activateWindow(SimulatedDesktop& desktop, const ScriptRequest& request)
 {
-    const auto* app = runningTarget(desktop, request);
+    const auto* app = runningChromium(desktop, request);
     if (!app)
         return printed(QStringLiteral("0"));
     const QString windowId = request.parameters.value(QStringLiteral("chromeWindowID")).toString();
-    for (const auto* browserWindow : windowsInOrder(desktop, *app)) {
+    for (const auto* browserWindow : windowsFrontToBack(desktop, *app)) {
         if (browserWindow->id == windowId) {
             bringForward(desktop, app->info.pid, browserWindow->window, true);
             return printed(QStringLiteral("1"));

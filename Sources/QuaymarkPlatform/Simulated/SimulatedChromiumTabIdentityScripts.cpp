@@ -1,6 +1,7 @@
 // The simulated answers of Chromium-family browsers to the tab identity scripts: the window list
 // with the browser's own tab identifiers, and closing or duplicating one tab by identifier.
 
+#include "Simulated/SimulatedChromiumScriptSupport.hpp"
 #include "Simulated/SimulatedDesktop.hpp"
 #include "Simulated/SimulatedScriptRunner.hpp"
 
@@ -12,28 +13,7 @@ namespace quaymark::platform {
 
 namespace {
 
-ScriptResult printed(const QString& value)
-{
-    return value + QLatin1Char('\n');
-}
-
-const SimulatedApplication* runningChromium(const SimulatedDesktop& desktop, const ScriptRequest& request)
-{
-    const auto* app = desktop.installedApplication(request.targetBundleIdentifier);
-    return app && app->isRunning && app->browserKind == SimulatedBrowserKind::Chromium ? app : nullptr;
-}
-
-QList<const SimulatedBrowserWindow*> windowsFrontToBack(const SimulatedDesktop& desktop, const SimulatedApplication& app)
-{
-    QList<const SimulatedBrowserWindow*> ordered;
-    for (const auto& window : desktop.state().windows) {
-        if (window.ownerPid != app.info.pid)
-            continue;
-        if (const auto* browserWindow = desktop.browserWindowFor(window.number))
-            ordered.append(browserWindow);
-    }
-    return ordered;
-}
+using namespace SimulatedChromiumScriptSupport;
 
 ScriptResult windowIdentities(SimulatedDesktop& desktop, const ScriptRequest& request)
 {
@@ -56,10 +36,7 @@ ScriptResult windowIdentities(SimulatedDesktop& desktop, const ScriptRequest& re
                 {QStringLiteral("index"), i + 1},
                 {QStringLiteral("activeTabIndex"), browserWindow.activeTabIndex},
                 {QStringLiteral("mode"), browserWindow.mode},
-                {QStringLiteral("bounds"), QJsonObject{{QStringLiteral("x"), bounds.x()},
-                                                       {QStringLiteral("y"), bounds.y()},
-                                                       {QStringLiteral("width"), bounds.width()},
-                                                       {QStringLiteral("height"), bounds.height()}}},
+                {QStringLiteral("bounds"), boundsRecord(bounds)},
                 {QStringLiteral("tabs"), tabs},
             });
         }

@@ -1,49 +1,24 @@
-#include "App/AppDelegate.hpp"
+#include "Quaymark/App/DemoDesktopStartup.hpp"
 
-#include "Diagnostics/QuaymarkDiagnostics.hpp"
-#include "Persistence/QuaymarkConfigurationStore.hpp"
 #include "Platform/InProcessHotKeys.hpp"
 #include "Services/AccessibilityTabsService.hpp"
-#include "Services/FullDiskAccessGate.hpp"
-#include "Services/FullDiskAccessSnapshotStore.hpp"
 #include "Services/VerticalRunningAppPolicy.hpp"
-#include "Simulated/SimulatedDesktop.hpp"
 #include "Simulated/SimulatedMouseEvents.hpp"
-#include "Stores/AppState.hpp"
-
-#include <gtest/gtest.h>
-
-#include <QCoreApplication>
-#include <QTemporaryDir>
-
-#include <future>
 
 using namespace quaymark;
 
 namespace {
 
 // The program started on the demo desktop; Microsoft Edge shows two windows of tabs.
-class TabMovesOnTheDemoDesktop : public ::testing::Test {
+class TabMovesOnTheDemoDesktop : public DemoDesktopStartup {
 protected:
     void SetUp() override
     {
-        QuaymarkDiagnostics::installStore(&log);
-        auto loaded = platform::SimulatedDesktop::fromFile(QStringLiteral(QUAYMARK_SOURCE_RESOURCES_DIR "/Demo/desktop.json"));
-        ASSERT_TRUE(loaded.has_value()) << qPrintable(loaded.error().message());
-        desktop = *loaded;
-        auto platform = desktop->platform();
+        ASSERT_NO_FATAL_FAILURE(loadDemoDesktop(&SystemClock::shared()));
         platform.hotKeys = std::make_shared<platform::InProcessHotKeys>();
-        configuration = std::make_unique<QuaymarkConfigurationStore>(dir.filePath("data/configuration.json"));
-        delegate = std::make_unique<AppDelegate>(platform, scheduler, configuration.get());
-        gate = std::make_unique<FullDiskAccessGate>(FullDiskAccessGate::platformReaders(platform.permissions),
-                                                    scheduler.clock(), FullDiskAccessGate::inlineExecutor());
-        delegate->useFullDiskAccess(gate.get(), &fullDiskAccessStore);
-        delegate->applicationDidFinishLaunching();
-        scheduler.advance(std::chrono::seconds(1));
-        QCoreApplication::processEvents();
+        startDelegate();
         ASSERT_TRUE(delegate->didStart());
     }
-    void TearDown() override { QuaymarkDiagnostics::installStore(nullptr); }
 
     QStringList titles(quint32 window) const
     {
@@ -80,14 +55,6 @@ protected:
     static constexpr qint32 edgePid = 733;
     static constexpr quint32 calendarWindow = 3101; // Team Calendar, Quarterly planning — Docs
     static constexpr quint32 newsWindow = 3102;     // News — Technology, Recipes: Shakshuka, Maps — Harbour
-    QTemporaryDir dir;
-    DiagnosticLogStore log{dir.filePath("data/diagnostics.log"), SystemClock::shared(), Duration(std::chrono::hours(1))};
-    ManualScheduler scheduler;
-    std::shared_ptr<platform::SimulatedDesktop> desktop;
-    std::unique_ptr<QuaymarkConfigurationStore> configuration;
-    std::unique_ptr<FullDiskAccessGate> gate;
-    FullDiskAccessSnapshotStore fullDiskAccessStore;
-    std::unique_ptr<AppDelegate> delegate;
 };
 
 } // namespace
@@ -101,8 +68,6 @@ TEST_F(TabMovesOnTheDemoDesktop, TheCentralStatesTabServiceMovesEdgeTabsWithinAn
     ASSERT_EQ(VerticalRunningAppPolicy::browserTabMoveCapability(edge->info.bundleIdentifier,
                                                                  QUrl::fromLocalFile(edge->info.bundlePath)),
               BrowserTabMoveCapability::chromium);
-    // The moves block on the browser for a while: the program runs them off the main thread, so does this test.
-    const auto offMainThread = [](auto work) { return std::async(std::launch::async, work).get(); };
     const auto pointer = desktop->mouseEvents().pointerLocation();
 
     // Inside one window: dragged behind the last tab.

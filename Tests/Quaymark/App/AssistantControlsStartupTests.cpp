@@ -1,18 +1,7 @@
-#include "App/AppDelegate.hpp"
+#include "Quaymark/App/DemoDesktopStartup.hpp"
 
 #include "Quaymark/Services/EventLoopWait.hpp"
 #include "Services/AssistantAccessibilityControls.hpp"
-#include "Services/FullDiskAccessGate.hpp"
-#include "Services/FullDiskAccessSnapshotStore.hpp"
-#include "Diagnostics/QuaymarkDiagnostics.hpp"
-#include "Persistence/QuaymarkConfigurationStore.hpp"
-#include "Simulated/SimulatedDesktop.hpp"
-#include "Stores/AppState.hpp"
-
-#include <gtest/gtest.h>
-
-#include <QCoreApplication>
-#include <QTemporaryDir>
 
 // The program's own start-up on the demo desktop hands out the assistant controls, and a call
 // through them changes what the assistants show.
@@ -24,33 +13,16 @@ namespace {
 constexpr qint32 divedPid = 1012;
 constexpr qint32 dshPid = 1040;
 
-class AssistantControlsStartup : public ::testing::Test {
+class AssistantControlsStartup : public DemoDesktopStartup {
 protected:
     void SetUp() override
     {
-        QuaymarkDiagnostics::installStore(&log);
-        auto loaded = platform::SimulatedDesktop::fromFile(QStringLiteral(QUAYMARK_SOURCE_RESOURCES_DIR "/Demo/desktop.json"),
-                                                           scheduler.clock());
-        ASSERT_TRUE(loaded.has_value()) << qPrintable(loaded.error().message());
-        desktop = *loaded;
-        configuration = std::make_unique<QuaymarkConfigurationStore>(dir.filePath("data/configuration.json"));
-        delegate = std::make_unique<AppDelegate>(desktop->platform(), scheduler, configuration.get());
-        gate = std::make_unique<FullDiskAccessGate>(FullDiskAccessGate::platformReaders(desktop->platform().permissions),
-                                                    scheduler.clock(), FullDiskAccessGate::inlineExecutor());
-        delegate->useFullDiskAccess(gate.get(), &fullDiskAccessStore);
-        delegate->applicationDidFinishLaunching();
-        scheduler.advance(std::chrono::seconds(1));
-        QCoreApplication::processEvents();
+        ASSERT_NO_FATAL_FAILURE(loadDemoDesktop());
+        startDelegate();
         ASSERT_TRUE(delegate->didStart());
         controls = delegate->appState()->assistantControls();
         ASSERT_NE(controls, nullptr);
     }
-    void TearDown() override
-    {
-        delegate.reset();
-        QuaymarkDiagnostics::installStore(nullptr);
-    }
-
     template <typename T>
     T await(QFuture<T> future)
     {
@@ -79,14 +51,6 @@ protected:
         return result;
     }
 
-    QTemporaryDir dir;
-    DiagnosticLogStore log{dir.filePath("data/diagnostics.log"), SystemClock::shared(), Duration(std::chrono::hours(1))};
-    ManualScheduler scheduler;
-    std::shared_ptr<platform::SimulatedDesktop> desktop;
-    std::unique_ptr<QuaymarkConfigurationStore> configuration;
-    FullDiskAccessSnapshotStore fullDiskAccessStore;
-    std::unique_ptr<FullDiskAccessGate> gate;
-    std::unique_ptr<AppDelegate> delegate;
     AssistantAccessibilityControls* controls = nullptr;
 };
 

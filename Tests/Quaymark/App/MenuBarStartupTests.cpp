@@ -1,28 +1,19 @@
 // The menu-bar item and the program menu as the program's start-up installs them, on the demo
 // desktop.
-#include "App/AppDelegate.hpp"
+#include "Quaymark/App/DemoDesktopStartup.hpp"
 
-#include "Diagnostics/QuaymarkDiagnostics.hpp"
-#include "Persistence/QuaymarkConfigurationStore.hpp"
 #include "Quaymark/Services/EventLoopWait.hpp"
-#include "Services/FullDiskAccessGate.hpp"
-#include "Services/FullDiskAccessSnapshotStore.hpp"
 #include "Services/MainPanelServices.hpp"
 #include "Services/NotificationBadgeService.hpp"
-#include "Simulated/SimulatedDesktop.hpp"
-#include "Stores/AppState.hpp"
 #include "Views/DockPanel.hpp"
 #include "Views/MenuBarBadgeService.hpp"
 #include "Views/PanelView.hpp"
-
-#include <gtest/gtest.h>
 
 #include <QAction>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMenu>
-#include <QTemporaryDir>
 #include <QTimer>
 
 using namespace quaymark;
@@ -37,31 +28,14 @@ QStringList itemNames(const QMenu& menu)
     return names;
 }
 
-class MenuBarStartupTest : public ::testing::Test {
+class MenuBarStartupTest : public DemoDesktopStartup {
 protected:
     void SetUp() override
     {
-        QuaymarkDiagnostics::installStore(&log);
-        auto loaded = platform::SimulatedDesktop::fromFile(QStringLiteral(QUAYMARK_SOURCE_RESOURCES_DIR "/Demo/desktop.json"),
-                                                           scheduler.clock());
-        ASSERT_TRUE(loaded.has_value());
-        desktop = *loaded;
-        platform = desktop->platform();
+        ASSERT_NO_FATAL_FAILURE(loadDemoDesktop());
         QuaymarkConfigurationStore::Options slowWriter;
         slowWriter.coalesceDelay = std::chrono::hours(1); // only a flush writes in time
-        configuration = std::make_unique<QuaymarkConfigurationStore>(dir.filePath("data/configuration.json"), slowWriter);
-        gate = std::make_unique<FullDiskAccessGate>(FullDiskAccessGate::platformReaders(platform.permissions),
-                                                    scheduler.clock(), FullDiskAccessGate::inlineExecutor());
-        delegate = std::make_unique<AppDelegate>(platform, scheduler, configuration.get());
-        delegate->useFullDiskAccess(gate.get(), &fullDiskAccess);
-        delegate->applicationDidFinishLaunching();
-        scheduler.advance(std::chrono::seconds(1));
-        QCoreApplication::processEvents();
-    }
-    void TearDown() override
-    {
-        delegate.reset();
-        QuaymarkDiagnostics::installStore(nullptr);
+        startDelegate(slowWriter);
     }
 
     // The badge reads that went to other threads have come back.
@@ -79,16 +53,6 @@ protected:
             count += line.contains(text) ? 1 : 0;
         return count;
     }
-
-    QTemporaryDir dir;
-    DiagnosticLogStore log{dir.filePath("data/diagnostics.log"), SystemClock::shared(), Duration(std::chrono::hours(1))};
-    ManualScheduler scheduler;
-    std::shared_ptr<platform::SimulatedDesktop> desktop;
-    platform::Platform platform;
-    std::unique_ptr<QuaymarkConfigurationStore> configuration;
-    std::unique_ptr<FullDiskAccessGate> gate;
-    FullDiskAccessSnapshotStore fullDiskAccess;
-    std::unique_ptr<AppDelegate> delegate;
 };
 
 TEST_F(MenuBarStartupTest, TheStatusItemShowsTheDemoDesktopsBadgesAndHoldsTheProgramMenu)

@@ -1,26 +1,16 @@
-#include "App/AppDelegate.hpp"
+#include "Quaymark/App/DemoDesktopStartup.hpp"
 
-#include "Diagnostics/QuaymarkDiagnostics.hpp"
-#include "Persistence/QuaymarkConfigurationStore.hpp"
 #include "Persistence/QuaymarkRuntimeStore.hpp"
 #include "Platform/InProcessHotKeys.hpp"
-#include "Services/FullDiskAccessGate.hpp"
-#include "Services/FullDiskAccessSnapshotStore.hpp"
 #include "Services/NewWindowActionPolicy.hpp"
 #include "Services/RunningAppsService.hpp"
-#include "Simulated/SimulatedDesktop.hpp"
 #include "Simulated/SimulatedKeyEvents.hpp"
 #include "Simulated/SimulatedOpenCommand.hpp"
 #include "Simulated/SimulatedWorkspace.hpp"
-#include "Stores/AppState.hpp"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QScopeGuard>
-#include <QTemporaryDir>
-
-#include <gtest/gtest.h>
 
 #include <qcoro/qcorotask.h>
 
@@ -39,27 +29,16 @@ struct NoLoginItems final : platform::LoginItems {
     std::expected<void, platform::LoginItemError> unregisterItem() override { return {}; }
 };
 
-class RunningAppActionsStartup : public ::testing::Test {
+class RunningAppActionsStartup : public DemoDesktopStartup {
 protected:
     void SetUp() override
     {
         QuaymarkRuntimeStore::shared().removeValue(QString::fromLatin1(RunningAppsService::freshLaunchAppIDsKey));
-        auto loaded = platform::SimulatedDesktop::fromFile(QStringLiteral(QUAYMARK_SOURCE_RESOURCES_DIR "/Demo/desktop.json"),
-                                                           scheduler.clock());
-        ASSERT_TRUE(loaded.has_value());
-        desktop = *loaded;
+        ASSERT_NO_FATAL_FAILURE(loadDemoDesktop());
         desktop->setScheduler(&scheduler);
-        platform = desktop->platform();
         platform.hotKeys = std::make_shared<platform::InProcessHotKeys>();
         platform.loginItems = std::make_shared<NoLoginItems>();
-        configuration = std::make_unique<QuaymarkConfigurationStore>(dir.filePath("data/configuration.json"));
-        delegate = std::make_unique<AppDelegate>(platform, scheduler, configuration.get());
-        gate = std::make_unique<FullDiskAccessGate>(FullDiskAccessGate::platformReaders(platform.permissions),
-                                                    scheduler.clock(), FullDiskAccessGate::inlineExecutor());
-        delegate->useFullDiskAccess(gate.get(), &fullDiskAccessStore);
-        delegate->applicationDidFinishLaunching();
-        scheduler.advance(1s);
-        QCoreApplication::processEvents();
+        startDelegate();
         ASSERT_TRUE(delegate->didStart());
         state = delegate->appState();
         ASSERT_NE(state, nullptr);
@@ -67,7 +46,7 @@ protected:
     }
     void TearDown() override
     {
-        delegate.reset();
+        DemoDesktopStartup::TearDown();
         QuaymarkRuntimeStore::shared().removeValue(QString::fromLatin1(RunningAppsService::freshLaunchAppIDsKey));
     }
 
@@ -111,14 +90,6 @@ protected:
         QCoreApplication::processEvents();
     }
 
-    QTemporaryDir dir;
-    ManualScheduler scheduler;
-    std::shared_ptr<platform::SimulatedDesktop> desktop;
-    platform::Platform platform;
-    std::unique_ptr<QuaymarkConfigurationStore> configuration;
-    FullDiskAccessSnapshotStore fullDiskAccessStore;
-    std::unique_ptr<FullDiskAccessGate> gate;
-    std::unique_ptr<AppDelegate> delegate;
     AppState* state = nullptr;
 };
 

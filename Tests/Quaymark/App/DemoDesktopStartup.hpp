@@ -1,0 +1,75 @@
+#pragma once
+
+#include "App/AppDelegate.hpp"
+
+#include "Diagnostics/QuaymarkDiagnostics.hpp"
+#include "Persistence/QuaymarkConfigurationStore.hpp"
+#include "Services/FullDiskAccessGate.hpp"
+#include "Services/FullDiskAccessSnapshotStore.hpp"
+#include "Simulated/SimulatedDesktop.hpp"
+#include "Stores/AppState.hpp"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QTemporaryDir>
+
+#include <future>
+
+namespace quaymark {
+
+// Runs `work` on a worker thread and waits for its result: the services that block on an
+// application run off the main thread in the program, and so they do in the tests.
+template <typename Work>
+auto offMainThread(Work work)
+{
+    return std::async(std::launch::async, std::move(work)).get();
+}
+
+// The program started on the demo desktop, as it starts for a new user. A test loads the desktop,
+// adjusts `platform` if it needs to, then starts the delegate.
+class DemoDesktopStartup : public ::testing::Test {
+protected:
+    void TearDown() override
+    {
+        delegate.reset();
+        QuaymarkDiagnostics::installStore(nullptr);
+    }
+
+    // The demo desktop, on the test's clock unless `clock` names another; `platform` is its platform.
+    void loadDemoDesktop(const Clock* clock = nullptr)
+    {
+        QuaymarkDiagnostics::installStore(&log);
+        auto loaded = platform::SimulatedDesktop::fromFile(QStringLiteral(QUAYMARK_SOURCE_RESOURCES_DIR "/Demo/desktop.json"),
+                                                           clock ? *clock : scheduler.clock());
+        ASSERT_TRUE(loaded.has_value()) << qPrintable(loaded.error().message());
+        desktop = *loaded;
+        platform = desktop->platform();
+    }
+
+    // The delegate over `platform`, with Full Disk Access read at once, launched and given a second
+    // for its start-up job.
+    void startDelegate(QuaymarkConfigurationStore::Options options = {})
+    {
+        configuration = std::make_unique<QuaymarkConfigurationStore>(dir.filePath("data/configuration.json"), options);
+        delegate = std::make_unique<AppDelegate>(platform, scheduler, configuration.get());
+        gate = std::make_unique<FullDiskAccessGate>(FullDiskAccessGate::platformReaders(platform.permissions),
+                                                    scheduler.clock(), FullDiskAccessGate::inlineExecutor());
+        delegate->useFullDiskAccess(gate.get(), &fullDiskAccessStore);
+        delegate->applicationDidFinishLaunching();
+        scheduler.advance(std::chrono::seconds(1));
+        QCoreApplication::processEvents();
+    }
+
+    QTemporaryDir dir;
+    DiagnosticLogStore log{dir.filePath("data/diagnostics.log"), SystemClock::shared(), Duration(std::chrono::hours(1))};
+    ManualScheduler scheduler;
+    std::shared_ptr<platform::SimulatedDesktop> desktop;
+    platform::Platform platform;
+    std::unique_ptr<QuaymarkConfigurationStore> configuration;
+    FullDiskAccessSnapshotStore fullDiskAccessStore;
+    std::unique_ptr<FullDiskAccessGate> gate;
+    std::unique_ptr<AppDelegate> delegate;
+};
+
+} // namespace quaymark
