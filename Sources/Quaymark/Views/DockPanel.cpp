@@ -308,8 +308,18 @@ void DockPanel::setRevealPresentationActive(bool active)
     if (active == m_revealPresentationActive)
         return;
     m_revealPresentationActive = active;
-    if (m_content)
+    if (m_content) {
+        // Hiding the content takes the keyboard focus from it; it gets it back afterwards.
+        if (active) {
+            QWidget* focused = QApplication::focusWidget();
+            m_focusBeforeReveal = focused && m_content->isAncestorOf(focused) ? focused : nullptr;
+        }
         m_content->setVisible(!active);
+        if (!active && m_focusBeforeReveal && isActiveWindow())
+            m_focusBeforeReveal->setFocus(Qt::OtherFocusReason);
+        if (!active)
+            m_focusBeforeReveal = nullptr;
+    }
     update();
 }
 

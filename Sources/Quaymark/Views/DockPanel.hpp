@@ -110,6 +110,7 @@ private:
     bool filterWindowEvent(QEvent* event);
 
     QPointer<QWidget> m_content;
+    QPointer<QWidget> m_focusBeforeReveal;
     QMargins m_shadowMargins = QuaymarkWindowShadow::paintedByProgram() ? shadowStyle().margins() : QMargins();
     QImage m_shadowImage; // made for the window's size and pixel ratio
     int m_level = kFloatingLevel;

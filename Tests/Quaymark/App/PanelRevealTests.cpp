@@ -82,8 +82,9 @@ TEST_F(PanelRevealTest, AnEdgeHoverRevealPlaysTheStylesProfileFrameByFrame)
 
         scheduler.advance(Duration(96));
         expectFrameAt(0.096 / duration);
-        if (each == PanelAnimationStyle::hinge)
+        if (each == PanelAnimationStyle::hinge) {
             EXPECT_FALSE(player().overlay()->clip().has_value()) << "the outward hinge is not clipped";
+        }
         if (each == PanelAnimationStyle::reveal) {
             const double shown = std::clamp(player().currentFrame()->sample.progress, 0.0, 1.0);
             EXPECT_NEAR(player().overlay()->clip()->width(), panelSize().width() * shown, 1e-6);
