@@ -1,6 +1,7 @@
 #include "App/ConfigurationFollowers.hpp"
 
 #include "Persistence/QuaymarkConfigurationStore.hpp"
+#include "Services/PanelController.hpp"
 #include "Support/QuaymarkAppearance.hpp"
 #include "Support/QuaymarkMotion.hpp"
 
@@ -31,6 +32,16 @@ void followPanelAnimation(QuaymarkConfigurationStore& store)
         if (!watched)
             return true;
         return watched->withConfiguration([](const QuaymarkConfiguration& c) { return c.appearance.panelAnimationEnabled; });
+    });
+}
+
+void followPanelAnimationStyle(PanelController& panel, QuaymarkConfigurationStore& store)
+{
+    QPointer<QuaymarkConfigurationStore> watched(&store);
+    panel.setPanelAnimationStyleProvider([watched] {
+        if (!watched)
+            return PanelAnimationStyle::off;
+        return watched->withConfiguration([](const QuaymarkConfiguration& c) { return c.appearance.panelAnimationStyle; });
     });
 }
 

@@ -6,6 +6,7 @@ namespace quaymark {
 
 class QuaymarkAppearance;
 class QuaymarkConfigurationStore;
+class PanelController;
 
 // Hands the stored configuration's values to the UI kit's readers, which know no store.
 namespace ConfigurationFollowers {
@@ -15,6 +16,8 @@ namespace ConfigurationFollowers {
 QMetaObject::Connection followTheme(QuaymarkAppearance& appearance, QuaymarkConfigurationStore& store);
 // Panel animation is read from the store's current configuration, under its lock, at each ask.
 void followPanelAnimation(QuaymarkConfigurationStore& store);
+// The side panel's reveal plays the store's `panelAnimationStyle`, read at each show and hide.
+void followPanelAnimationStyle(PanelController& panel, QuaymarkConfigurationStore& store);
 
 } // namespace ConfigurationFollowers
 

@@ -7,6 +7,7 @@
 #include "Support/QuaymarkWindowStyle.hpp"
 
 #include <QGuiApplication>
+#include <QPointer>
 
 namespace quaymark {
 
@@ -62,6 +63,8 @@ void PanelController::configure(PanelControllerState* state)
 
 void PanelController::buildPanel()
 {
+    // The motion profiles are read once, with the window.
+    PanelRevealMotion::profiles();
     m_panel = m_makeWindow();
     PanelWindow* panel = m_panel.get();
     panel->setLevel(PanelWindow::kFloatingLevel);
@@ -286,23 +289,63 @@ void PanelController::refreshAfterPanelShows(bool refreshBadges)
     });
 }
 
-// The reveal and conceal animations come with the panel's motion styles; until then the panel
-// appears and leaves at once, at its resting frame.
+void PanelController::setPanelAnimationStyleProvider(std::function<PanelAnimationStyle()> provider)
+{
+    m_animationStyle = std::move(provider);
+}
+
+PanelAnimationStyle PanelController::panelAnimationStyle() const
+{
+    return m_animationStyle ? m_animationStyle() : PanelAnimationStyle::off;
+}
+
+// Beside the edge the chosen side style plays when motion is allowed; a centred panel appears and
+// leaves at once.
 void PanelController::revealPanel(bool activate)
 {
-    finishPresentationImmediately();
+    const PanelAnimationStyle style = panelAnimationStyle();
+    PanelRevealSurface* surface = m_panel ? m_panel->revealSurface() : nullptr;
+    if (!surface || m_centeredCoordinator.isCentered() || !m_reveal.canPlay(style)) {
+        finishPresentationImmediately();
+        orderPanel(activate);
+        return;
+    }
+    moveWindowToRestingFrame();
+    // A panel still on screen (a conceal running) turns back from where it is.
+    if (!m_panel->isOnScreen())
+        m_reveal.prepareHidden(*surface, style);
     orderPanel(activate);
+    QPointer<PanelController> self(this);
+    m_reveal.animate(*surface, style, true, [self] {
+        if (self)
+            self->finishPresentationImmediately();
+    });
 }
 
 void PanelController::concealPanel()
 {
-    finishPresentationImmediately();
-    if (m_panel)
-        m_panel->orderOut();
+    const PanelAnimationStyle style = panelAnimationStyle();
+    PanelRevealSurface* surface = m_panel ? m_panel->revealSurface() : nullptr;
+    if (!surface || !m_panel->isOnScreen() || m_centeredCoordinator.isCentered() || !m_reveal.canPlay(style)) {
+        finishPresentationImmediately();
+        if (m_panel)
+            m_panel->orderOut();
+        return;
+    }
+    QPointer<PanelController> self(this);
+    m_reveal.animate(*surface, style, false, [self] {
+        if (!self)
+            return;
+        // A reason added meanwhile keeps the window on screen.
+        if (self->m_displayReasons.isEmpty() && self->m_panel)
+            self->m_panel->orderOut();
+        self->finishPresentationImmediately();
+    });
 }
 
 void PanelController::finishPresentationImmediately()
 {
+    m_reveal.finishImmediately();
     moveWindowToRestingFrame();
 }
 

@@ -8,6 +8,7 @@
 #include "Services/PanelDisplayReason.hpp"
 #include "Services/PanelWindow.hpp"
 #include "Support/PanelCompositionLayout.hpp"
+#include "Support/PanelRevealPlayer.hpp"
 
 #include <QObject>
 #include <QRectF>
@@ -115,6 +116,12 @@ public:
     // Test and start-up switch: "--debug-keep-panels-open" (the edge-hover reason never leaves).
     void setKeepsPanelsOpen(bool keeps) { m_keepsPanelsOpen = keeps; }
 
+    // The side style the reveal plays (the configuration's `panelAnimationStyle`); until one is
+    // installed the panel shows and hides without it.
+    void setPanelAnimationStyleProvider(std::function<PanelAnimationStyle()> provider);
+    PanelAnimationStyle panelAnimationStyle() const;
+    PanelRevealPlayer& revealPlayer() { return m_reveal; }
+
     // The gesture-opened application drawer, once it exists.
     std::function<bool()> gestureApplicationDrawerIsVisible;
     std::function<void()> endGestureApplicationDrawerSession;
@@ -146,6 +153,8 @@ private:
     bool m_keepsPanelsOpen = false;
     QList<PanelCompanion*> m_companions;
     QWidget* m_pendingContent = nullptr;
+    std::function<PanelAnimationStyle()> m_animationStyle;
+    PanelRevealPlayer m_reveal{m_scheduler};
 };
 
 } // namespace quaymark

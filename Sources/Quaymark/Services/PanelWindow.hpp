@@ -9,6 +9,8 @@ class QWidget;
 
 namespace quaymark {
 
+class PanelRevealSurface;
+
 // The main panel's window as its controller drives it. The views provide the window; App hands
 // the controller a factory for it.
 class PanelWindow {
@@ -32,6 +34,9 @@ public:
     virtual void orderFront(bool activate) = 0;
     virtual void orderOut() = 0;
     virtual bool isOnScreen() const = 0;
+
+    // Where the side styles' reveal draws; none: the panel shows and hides without it.
+    virtual PanelRevealSurface* revealSurface() { return nullptr; }
 
     // What the window tells its controller; each setter replaces the action before it, an empty
     // action clears it.

@@ -262,15 +262,24 @@ bool DockPanel::filterWindowEvent(QEvent* event)
 
 void DockPanel::paintEvent(QPaintEvent*)
 {
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF panel = QRectF(rect().marginsRemoved(m_shadowMargins));
-    if (!m_shadowMargins.isNull()) {
-        const double ratio = devicePixelRatioF();
-        if (m_shadowImage.deviceIndependentSize() != QSizeF(size()) || m_shadowImage.devicePixelRatio() != ratio)
-            m_shadowImage = shadowStyle().render(panel, size(), ratio);
-        painter.drawImage(QPointF(0, 0), m_shadowImage);
+    // While the reveal plays its overlay draws the panel.
+    if (!m_revealPresentationActive) {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QRectF panel = QRectF(rect().marginsRemoved(m_shadowMargins));
+        if (!m_shadowMargins.isNull()) {
+            const double ratio = devicePixelRatioF();
+            if (m_shadowImage.deviceIndependentSize() != QSizeF(size()) || m_shadowImage.devicePixelRatio() != ratio)
+                m_shadowImage = shadowStyle().render(panel, size(), ratio);
+            painter.drawImage(QPointF(0, 0), m_shadowImage);
+        }
+        paintPanel(painter, panel);
     }
+    Q_EMIT painted();
+}
+
+void DockPanel::paintPanel(QPainter& painter, const QRectF& panel)
+{
     QPainterPath path;
     path.addRoundedRect(panel.adjusted(0.5, 0.5, -0.5, -0.5), kCornerRadius, kCornerRadius);
     QColor fill = QuaymarkThemeColors::windowBackground().resolve();
@@ -279,7 +288,39 @@ void DockPanel::paintEvent(QPaintEvent*)
     QColor border = QuaymarkSystemColors::separator().resolve();
     painter.setPen(QPen(border, 1));
     painter.drawPath(path);
-    Q_EMIT painted();
+}
+
+QPixmap DockPanel::revealBackgroundSnapshot()
+{
+    const QRect panel = revealPanelRect();
+    const double ratio = devicePixelRatioF();
+    QPixmap picture(panel.size() * ratio);
+    picture.setDevicePixelRatio(ratio);
+    picture.fill(Qt::transparent);
+    QPainter painter(&picture);
+    painter.setRenderHint(QPainter::Antialiasing);
+    paintPanel(painter, QRectF(QPointF(0, 0), QSizeF(panel.size())));
+    return picture;
+}
+
+void DockPanel::setRevealPresentationActive(bool active)
+{
+    if (active == m_revealPresentationActive)
+        return;
+    m_revealPresentationActive = active;
+    if (m_content) {
+        // Hiding the content takes the keyboard focus from it; it gets it back afterwards.
+        if (active) {
+            QWidget* focused = QApplication::focusWidget();
+            m_focusBeforeReveal = focused && m_content->isAncestorOf(focused) ? focused : nullptr;
+        }
+        m_content->setVisible(!active);
+        if (!active && m_focusBeforeReveal && isActiveWindow())
+            m_focusBeforeReveal->setFocus(Qt::OtherFocusReason);
+        if (!active)
+            m_focusBeforeReveal = nullptr;
+    }
+    update();
 }
 
 } // namespace quaymark

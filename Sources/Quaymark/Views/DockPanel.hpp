@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Services/PanelWindow.hpp"
+#include "Support/PanelRevealSurface.hpp"
 #include "Support/QuaymarkWindowShadow.hpp"
 
 #include <QImage>
@@ -28,7 +29,7 @@ struct BrowserTabShortcutPanelRouter {
 // shadow, which the window manager does not draw for it: the window is larger than the panel by the
 // margins the shadow is painted into. Logs its level, frame, ordering and mouse-transparency
 // changes to the hover trace.
-class DockPanel : public QWidget, public PanelWindow {
+class DockPanel : public QWidget, public PanelWindow, public PanelRevealSurface {
     Q_OBJECT
 public:
     static constexpr double kCornerRadius = 28;
@@ -64,6 +65,14 @@ public:
         browserTabShortcutTargetClear = std::move(action);
     }
 
+    PanelRevealSurface* revealSurface() override { return this; }
+    QWidget* revealHost() override { return this; }
+    QRect revealPanelRect() const override { return rect().marginsRemoved(m_shadowMargins); }
+    QPixmap revealBackgroundSnapshot() override;
+    QWidget* revealContent() const override { return m_content; }
+    void setRevealPresentationActive(bool active) override;
+    bool isRevealPresentationActive() const override { return m_revealPresentationActive; }
+
     bool ignoresMouseEvents() const { return m_ignoresMouseEvents; }
     void setIgnoresMouseEvents(bool ignores);
 
@@ -96,15 +105,18 @@ protected:
 
 private:
     void applyFlags(bool acceptsFocus);
+    void paintPanel(QPainter& painter, const QRectF& panel);
     // True when the event goes no further.
     bool filterWindowEvent(QEvent* event);
 
     QPointer<QWidget> m_content;
+    QPointer<QWidget> m_focusBeforeReveal;
     QMargins m_shadowMargins = QuaymarkWindowShadow::paintedByProgram() ? shadowStyle().margins() : QMargins();
     QImage m_shadowImage; // made for the window's size and pixel ratio
     int m_level = kFloatingLevel;
     bool m_acceptsFocus = false;
     bool m_ignoresMouseEvents = false;
+    bool m_revealPresentationActive = false;
     bool m_isNativeReorderMouseSequence = false;
     bool m_hasCompletedNativeReorder = false;
     QMetaObject::Connection m_paintedAction;

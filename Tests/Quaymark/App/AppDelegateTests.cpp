@@ -21,6 +21,7 @@
 #include "Simulated/SimulatedDesktop.hpp"
 #include "Simulated/SimulatedDesktopAppearance.hpp"
 #include "Support/QuaymarkAppearance.hpp"
+#include "Support/QuaymarkMotion.hpp"
 #include "Stores/AppState.hpp"
 #include "Persistence/QuaymarkConfigurationStore.hpp"
 #include "Views/DockPanel.hpp"
@@ -432,6 +433,45 @@ TEST_F(AppDelegateTest, ReopeningShowsThePanelOnlyOnceStarted)
     QCoreApplication::processEvents();
     EXPECT_TRUE(panel.isShown());
     EXPECT_TRUE(panel.displayReasons().contains(PanelDisplayReason::menu()));
+}
+
+TEST_F(AppDelegateTest, ThePanelHidesWithTheConfiguredSideStyle)
+{
+    QuaymarkMotion::setReduceMotionOverride(false);
+    const auto restore = qScopeGuard([] { QuaymarkMotion::setReduceMotionOverride(std::nullopt); });
+    struct Case {
+        PanelAnimationStyle style;
+        bool plays;
+    };
+    for (const Case c : {Case{PanelAnimationStyle::magnetic, true}, Case{PanelAnimationStyle::off, false}}) {
+        SCOPED_TRACE(toRaw(c.style).toStdString());
+        DemoDelegate demo = demoDelegate([&](QuaymarkConfiguration& configuration) {
+            configuration.appearance.panelAnimationStyle = c.style;
+        });
+        ASSERT_TRUE(demo.delegate);
+        demo.delegate->applicationDidFinishLaunching();
+        scheduler.advance(std::chrono::seconds(2));
+        QCoreApplication::processEvents();
+        scheduler.advance(std::chrono::seconds(1));
+        ASSERT_NE(demo.delegate->mainPanel(), nullptr);
+        PanelController& panel = demo.delegate->mainPanel()->panel();
+        auto* window = dynamic_cast<DockPanel*>(panel.panel());
+        ASSERT_TRUE(window && window->isVisible());
+        EXPECT_FALSE(window->isRevealPresentationActive()) << "the start-up reveal has ended";
+
+        panel.hide(PanelDisplayReason::menu(), false, true);
+        EXPECT_EQ(panel.revealPlayer().isAnimating(), c.plays);
+        EXPECT_EQ(window->isVisible(), c.plays);
+        if (c.plays) {
+            scheduler.advance(Duration(96));
+            ASSERT_TRUE(panel.revealPlayer().currentFrame().has_value());
+            EXPECT_EQ(panel.revealPlayer().currentFrame()->style, PanelAnimationStyle::magnetic);
+            EXPECT_LT(panel.revealPlayer().currentFrame()->time, 1);
+        }
+        scheduler.advance(std::chrono::seconds(1));
+        EXPECT_FALSE(window->isVisible());
+        EXPECT_FALSE(window->isRevealPresentationActive());
+    }
 }
 
 // --- The central state's seams, live through the program's own start-up --------------------

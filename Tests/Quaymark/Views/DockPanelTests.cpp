@@ -187,3 +187,27 @@ TEST_F(DockPanelTest, ThePanelStandsInsideTheMarginsItsShadowIsPaintedInto)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(DockPanelTest, WhileTheRevealDrawsThePanelItsContentIsHiddenAndGetsTheFocusBack)
+{
+    field->setFocus();
+    ASSERT_TRUE(field->hasFocus());
+    const QRect panelRect = panel.revealPanelRect();
+    EXPECT_EQ(panelRect.size(), QSize(240, 300));
+    EXPECT_EQ(panel.revealBackgroundSnapshot().deviceIndependentSize(), QSizeF(240, 300));
+
+    panel.setRevealPresentationActive(true);
+    EXPECT_TRUE(panel.isRevealPresentationActive());
+    EXPECT_FALSE(content->isVisible());
+    QSignalSpy painted(&panel, &DockPanel::painted);
+    panel.repaint();
+    EXPECT_EQ(painted.count(), 1) << "paints still reach the controller";
+
+    panel.setRevealPresentationActive(false);
+    EXPECT_TRUE(content->isVisible());
+    EXPECT_TRUE(field->hasFocus());
+}
+
+} // namespace

@@ -1,0 +1,108 @@
+#include "Support/SnapshotOverlay.hpp"
+
+#include <QEvent>
+#include <QPainter>
+
+#include <algorithm>
+#include <cmath>
+
+namespace quaymark {
+
+namespace {
+double unit(double value)
+{
+    return std::isfinite(value) ? std::clamp(value, 0.0, 1.0) : 0.0;
+}
+} // namespace
+
+SnapshotOverlay::SnapshotOverlay(QWidget* host) : QWidget(host)
+{
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setAttribute(Qt::WA_NoSystemBackground);
+    setAttribute(Qt::WA_TranslucentBackground);
+    setFocusPolicy(Qt::NoFocus);
+    if (host) {
+        setGeometry(host->rect());
+        host->installEventFilter(this);
+    }
+    raise();
+    show();
+}
+
+QPixmap SnapshotOverlay::snapshot(QWidget* source)
+{
+    return source ? source->grab() : QPixmap();
+}
+
+void SnapshotOverlay::setLayers(QList<Layer> layers)
+{
+    m_layers = std::move(layers);
+    update();
+}
+
+void SnapshotOverlay::setLayerOpacity(qsizetype index, double opacity)
+{
+    if (index < 0 || index >= m_layers.size())
+        return;
+    m_layers[index].opacity = unit(opacity);
+    update();
+}
+
+void SnapshotOverlay::setLayerOffset(qsizetype index, QPointF offset)
+{
+    if (index < 0 || index >= m_layers.size())
+        return;
+    m_layers[index].offset = offset;
+    update();
+}
+
+void SnapshotOverlay::setOrigin(QPointF origin)
+{
+    m_origin = origin;
+    update();
+}
+
+void SnapshotOverlay::setTransform(const QTransform& transform)
+{
+    m_transform = transform;
+    update();
+}
+
+void SnapshotOverlay::setOpacity(double opacity)
+{
+    m_opacity = unit(opacity);
+    update();
+}
+
+void SnapshotOverlay::setClip(std::optional<QRectF> clip)
+{
+    m_clip = clip;
+    update();
+}
+
+bool SnapshotOverlay::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == parentWidget() && event->type() == QEvent::Resize)
+        setGeometry(parentWidget()->rect());
+    return QWidget::eventFilter(watched, event);
+}
+
+void SnapshotOverlay::paintEvent(QPaintEvent*)
+{
+    if (m_opacity <= 0 || !m_transform.isInvertible())
+        return;
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.setRenderHint(QPainter::Antialiasing);
+    if (m_clip)
+        painter.setClipRect(*m_clip);
+    painter.setTransform(m_transform * QTransform::fromTranslate(m_origin.x(), m_origin.y()));
+    for (const Layer& layer : m_layers) {
+        if (layer.picture.isNull() || layer.opacity <= 0)
+            continue;
+        painter.setOpacity(m_opacity * layer.opacity);
+        painter.drawPixmap(layer.offset, layer.picture);
+    }
+}
+
+} // namespace quaymark

@@ -1,0 +1,59 @@
+#pragma once
+
+#include <QList>
+#include <QPixmap>
+#include <QPointF>
+#include <QRectF>
+#include <QTransform>
+#include <QWidget>
+
+#include <optional>
+
+namespace quaymark {
+
+// Pictures of views drawn in their place while an animation moves them: a child covering its
+// host, transparent for the mouse, on top of the host's other children. The layers sit in one
+// plane whose (0, 0) is `origin` in the overlay; the plane is drawn through `transform` (in the
+// plane's coordinates, applied before the move to the origin), at `opacity`, clipped to `clip`
+// (overlay coordinates, untransformed) when set.
+class SnapshotOverlay : public QWidget {
+    Q_OBJECT
+public:
+    struct Layer {
+        QPixmap picture;
+        QPointF offset; // in the plane
+        double opacity = 1;
+    };
+
+    explicit SnapshotOverlay(QWidget* host);
+
+    // The view as it draws now, at the screen's pixel ratio.
+    static QPixmap snapshot(QWidget* source);
+
+    void setLayers(QList<Layer> layers);
+    const QList<Layer>& layers() const { return m_layers; }
+    void setLayerOpacity(qsizetype index, double opacity);
+    void setLayerOffset(qsizetype index, QPointF offset);
+
+    void setOrigin(QPointF origin);
+    QPointF origin() const { return m_origin; }
+    void setTransform(const QTransform& transform);
+    QTransform transform() const { return m_transform; }
+    void setOpacity(double opacity);
+    double opacity() const { return m_opacity; }
+    void setClip(std::optional<QRectF> clip);
+    std::optional<QRectF> clip() const { return m_clip; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QList<Layer> m_layers;
+    QPointF m_origin;
+    QTransform m_transform;
+    double m_opacity = 1;
+    std::optional<QRectF> m_clip;
+};
+
+} // namespace quaymark
