@@ -267,6 +267,13 @@ TEST(SimulatedDisplays, PointerButtonsAndScreenChanges)
     EXPECT_EQ(primary->id, 1u);
     EXPECT_EQ(primary->visibleFrame, QRectF(0, 60, 1440, 815));
     EXPECT_EQ(primary->notchArea, QRectF(620, 868, 200, 32));
+    // The housing's screen reports the safe-area inset and the menu-bar areas on either side.
+    EXPECT_EQ(primary->safeAreaTopInset, 32);
+    EXPECT_EQ(primary->auxiliaryTopLeftArea, QRectF(0, 868, 620, 32));
+    EXPECT_EQ(primary->auxiliaryTopRightArea, QRectF(820, 868, 620, 32));
+    const auto external = displays.displays().at(1);
+    EXPECT_EQ(external.safeAreaTopInset, 0);
+    EXPECT_FALSE(external.auxiliaryTopLeftArea || external.auxiliaryTopRightArea || external.notchArea);
     EXPECT_EQ(displays.pointerLocation(), QPointF(700, 450));
 
     desktop->movePointer(QPointF(720, 899));

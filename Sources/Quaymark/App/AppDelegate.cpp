@@ -135,8 +135,9 @@ void AppDelegate::startServices()
         return;
     // Configuring the controller builds the panel window; its content reads the central state.
     m_mainPanel = std::make_unique<MainPanelServices>(*m_platform.displays, m_scheduler, *m_appState,
-                                                      PanelWindows::mainPanel());
+                                                      PanelWindows::mainPanel(), &configurationStore());
     ConfigurationFollowers::followPanelAnimationStyle(m_mainPanel->panel(), configurationStore());
+    m_mainPanel->installPinnedWindowAvoider(m_platform);
     auto presence = std::make_shared<PanelControllerPresence>(m_mainPanel->panel());
     m_runningApps = std::make_unique<AppStateRunningAppsAdapter>(*m_appState, m_platform.workspace,
                                                                  m_platform.windowServer, m_scheduler);

@@ -50,6 +50,8 @@ EdgeHoverMonitor::EdgeHoverMonitor(PanelController& panel, QObject* parent)
 
 EdgeHoverMonitor::~EdgeHoverMonitor()
 {
+    for (const auto id : m_observers)
+        NotificationCenter::shared().removeObserver(id);
     if (m_globalMouseMonitor && m_globalMonitorOwner)
         m_globalMonitorOwner->removeMonitor(*m_globalMouseMonitor);
     if (m_hasLocalMouseMonitor && QCoreApplication::instance())
@@ -67,6 +69,9 @@ void EdgeHoverMonitor::start(PanelControllerState* state)
     m_state = state;
     m_activeEdgeScreenFrame.reset();
     m_panelActionProtection.clear();
+    m_notchHoverSession.clear();
+    installNotchObserversIfNeeded();
+    refreshNotchSetting();
     Scheduler& scheduler = m_panel.scheduler();
     m_timer = ScheduledTask(&scheduler, scheduler.every(kTickInterval, this, [this] { tick(); }));
     installPointerMonitors();
@@ -152,6 +157,7 @@ void EdgeHoverMonitor::showPanelAtEdgeIfNeeded()
     if (!m_state)
         return;
     const QPointF mouse = m_panel.displays().pointerLocation();
+    updateNotchHover(mouse, m_panel.scheduler().clock().now());
     if (const auto screen = screenContaining(mouse))
         showAtEdgeIfInBand(mouse, *screen);
 }
@@ -183,7 +189,7 @@ void EdgeHoverMonitor::tick()
     }
     const QPointF mouse = m_panel.displays().pointerLocation();
     const QDateTime now = m_panel.scheduler().clock().now();
-    const bool notchActive = false; // the notch path comes with notch hover
+    const bool notchActive = updateNotchHover(mouse, now);
     const bool isProtected = m_panelActionProtection.isProtected(mouse, now);
 
     const auto screen = screenContaining(mouse);

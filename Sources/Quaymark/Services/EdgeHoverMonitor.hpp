@@ -3,6 +3,8 @@
 #include "Foundation/Scheduler.hpp"
 #include "Platform/Display.hpp"
 #include "Platform/EventMonitor.hpp"
+#include "Foundation/NotificationCenter.hpp"
+#include "Support/NotchHoverSession.hpp"
 
 #include <QDateTime>
 #include <QObject>
@@ -20,6 +22,7 @@ namespace quaymark {
 class HoverDrawerController;
 class PanelController;
 class PanelControllerState;
+class QuaymarkConfigurationStore;
 
 // A short grace period after a panel action: the panel stays while the pointer remains within 2
 // points of where the action happened, and for 0.3 s after it first leaves that square.
@@ -37,8 +40,9 @@ struct QuaymarkWindowInteractionCoordinator {
     bool waitsForQuaymarkSurfaceReturn = false;
 };
 
-// Opens the main panel when the pointer reaches the band at a screen's left edge, and every
-// 0.12 s checks whether the edge-hovered panel and the open drawers still hold the pointer:
+// Opens the main panel when the pointer reaches the band at a screen's left edge or, with the
+// notch option on, the notch region at a screen's top centre (held 1 s after the pointer left it),
+// and every 0.12 s checks whether the edge-hovered panel and the open drawers still hold the pointer:
 // drawers the pointer left are scheduled to close, and the panel hides once nothing holds it.
 // Pointer moves and left drags (the platform's global monitor for other programs' windows, an
 // application event filter for ours) open the panel at once, between ticks. The pointer comes
@@ -57,6 +61,8 @@ public:
 
     // The event monitor start() installs the global pointer monitor on (before the first start).
     void setEventMonitor(std::shared_ptr<platform::EventMonitor> events) { m_events = std::move(events); }
+    // Where the notch option is read (before the first start); without one the notch stays off.
+    void setConfigurationStore(QuaymarkConfigurationStore* store) { m_configuration = store; }
 
     // Restarts the tick; installs the pointer monitors the first time (they stay on later calls).
     void start(PanelControllerState* state);
@@ -83,6 +89,9 @@ public:
     QuaymarkWindowInteractionCoordinator& windowInteraction() { return m_windowInteraction; }
     std::optional<QRectF> activeEdgeScreenFrame() const { return m_activeEdgeScreenFrame; }
     const EdgeHoverPanelActionProtectionState& panelActionProtection() const { return m_panelActionProtection; }
+    bool isNotchHoverEnabled() const { return m_isNotchHoverEnabled; }
+    const QList<NotchRegion>& notchRegions() const { return m_notchRegions; }
+    const NotchHoverSession& notchHoverSession() const { return m_notchHoverSession; }
 
 private:
     struct SupervisedDrawer {
@@ -105,6 +114,13 @@ private:
     // when the session ended.
     std::optional<bool> superviseGestureDrawer(bool nearPanel, bool appHolds);
 
+    // Notch hover (EdgeHoverNotch.cpp).
+    void installNotchObserversIfNeeded();
+    void refreshNotchSetting();
+    void rebuildNotchRegions();
+    // One update of the notch session; may open the panel. True while the session is active.
+    bool updateNotchHover(const QPointF& mouse, const QDateTime& now);
+
     PanelController& m_panel;
     PanelControllerState* m_state = nullptr;
     ScheduledTask m_timer;
@@ -116,6 +132,12 @@ private:
     EdgeHoverPanelActionProtectionState m_panelActionProtection;
     QuaymarkWindowInteractionCoordinator m_windowInteraction;
     QList<SupervisedDrawer> m_drawers;
+    QuaymarkConfigurationStore* m_configuration = nullptr;
+    bool m_isNotchHoverEnabled = false;
+    QList<NotchRegion> m_notchRegions;
+    NotchHoverSession m_notchHoverSession;
+    QList<NotificationCenter::ObserverId> m_observers;
+    QMetaObject::Connection m_screenObserver;
 };
 
 } // namespace quaymark

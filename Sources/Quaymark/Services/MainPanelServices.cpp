@@ -1,21 +1,37 @@
 #include "Services/MainPanelServices.hpp"
 
+#include "Platform/Platform.hpp"
+
 namespace quaymark {
 
 MainPanelServices::MainPanelServices(platform::Displays& displays, Scheduler& scheduler, PanelControllerState& state,
-                                     PanelWindowFactory makeWindow)
+                                     PanelWindowFactory makeWindow, QuaymarkConfigurationStore* configuration)
     : m_state(state)
     , m_panel(displays, scheduler, std::move(makeWindow))
     , m_edgeHover(m_panel)
 {
+    m_edgeHover.setConfigurationStore(configuration);
     PanelController::installShared(&m_panel);
     m_panel.configure(&m_state);
 }
 
 MainPanelServices::~MainPanelServices()
 {
+    m_panel.pinnedWindowAvoidance = nullptr;
     if (PanelController::shared() == &m_panel)
         PanelController::installShared(nullptr);
+}
+
+void MainPanelServices::installPinnedWindowAvoider(const platform::Platform& platform)
+{
+    PinnedPanelWindowAvoider::Environment environment;
+    environment.workspace = platform.workspace;
+    environment.accessibility = platform.accessibility;
+    environment.windowServer = platform.windowServer;
+    environment.panel = &m_panel;
+    environment.scheduler = &m_panel.scheduler();
+    m_avoider = std::make_unique<PinnedPanelWindowAvoider>(std::move(environment));
+    m_panel.pinnedWindowAvoidance = [avoider = m_avoider.get()](bool pinned) { avoider->setEnabled(pinned); };
 }
 
 void MainPanelServices::startEdgeHover()

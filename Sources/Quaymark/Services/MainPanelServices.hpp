@@ -4,17 +4,32 @@
 #include "Services/PanelController.hpp"
 #include "Services/PanelControllerState.hpp"
 #include "Services/PanelWindow.hpp"
+#include "Services/PinnedPanelWindowAvoider.hpp"
+
+#include <memory>
 
 namespace quaymark {
 
+class QuaymarkConfigurationStore;
+
+namespace platform {
+struct Platform;
+}
+
 // The main panel and its edge trigger as start-up wires them: the controller configured with the
 // state (which builds its window from makeWindow), then (after the central state started) the
-// edge monitor and the pinned mode.
+// edge monitor and the pinned mode. The edge monitor reads the notch option from the
+// configuration store, when there is one.
 class MainPanelServices {
 public:
     MainPanelServices(platform::Displays& displays, Scheduler& scheduler, PanelControllerState& state,
-                      PanelWindowFactory makeWindow);
+                      PanelWindowFactory makeWindow, QuaymarkConfigurationStore* configuration = nullptr);
     ~MainPanelServices();
+
+    // The window avoider of the pinned panel over the platform's applications, before
+    // startEdgeHover; the pinned-mode synchronisation turns it on and off from then on.
+    void installPinnedWindowAvoider(const platform::Platform& platform);
+    PinnedPanelWindowAvoider* pinnedWindowAvoider() const { return m_avoider.get(); }
 
     // The steps of start-up after the central state has started.
     void startEdgeHover();
@@ -26,6 +41,7 @@ private:
     PanelControllerState& m_state;
     PanelController m_panel;
     EdgeHoverMonitor m_edgeHover;
+    std::unique_ptr<PinnedPanelWindowAvoider> m_avoider;
 };
 
 } // namespace quaymark

@@ -392,7 +392,10 @@ void PanelController::synchronizePinnedMode()
 {
     if (!m_state)
         return;
-    if (m_state->settings().displayPosition == PanelDisplayPosition::sidePinned) {
+    const bool pinned = m_state->settings().displayPosition == PanelDisplayPosition::sidePinned;
+    if (pinnedWindowAvoidance)
+        pinnedWindowAvoidance(pinned);
+    if (pinned) {
         show(PanelDisplayReason::pinned(), m_currentScreen, false, true, true);
         return;
     }

@@ -125,6 +125,8 @@ public:
     // The gesture-opened application drawer, once it exists.
     std::function<bool()> gestureApplicationDrawerIsVisible;
     std::function<void()> endGestureApplicationDrawerSession;
+    // Told on every pinned-mode synchronisation whether the panel is pinned (the window avoider).
+    std::function<void(bool pinned)> pinnedWindowAvoidance;
 
 Q_SIGNALS:
     // After each first paint of a showing (the benchmark and tests watch it).

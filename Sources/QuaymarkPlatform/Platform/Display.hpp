@@ -20,6 +20,15 @@ struct Display {
     bool isPrimary = false;
     double backingScale = 1.0;
     std::optional<QRectF> notchArea; // the camera housing at the top edge, same coordinates
+    // The safe area's top inset (the housing's height); 0 on a screen without a housing.
+    double safeAreaTopInset = 0;
+    // The menu-bar areas left and right of the housing, same coordinates; none without one.
+    std::optional<QRectF> auxiliaryTopLeftArea;
+    std::optional<QRectF> auxiliaryTopRightArea;
+
+    // Describes a camera housing at the screen's top edge: the notch area, the safe area's top
+    // inset and the two areas beside it, as a screen with that housing reports them.
+    void setCameraHousing(const QRectF& housing);
 
     bool operator==(const Display& other) const = default;
 };

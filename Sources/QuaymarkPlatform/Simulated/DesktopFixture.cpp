@@ -110,7 +110,7 @@ private:
             if (display.display.backingScale <= 0)
                 reject(object.fieldPath(QStringLiteral("backingScale")), QStringLiteral("must be greater than 0"));
             if (object.has("notch"))
-                display.display.notchArea = asRect(object.field("notch"));
+                display.display.setCameraHousing(asRect(object.field("notch")));
             const Node spaces = object.field("spaces");
             const QJsonArray spaceArray = spaces.isAbsent() ? QJsonArray() : asArray(spaces);
             for (qsizetype s = 0; s < spaceArray.size(); ++s) {

@@ -25,7 +25,8 @@ struct FixtureError {
 //
 // The document (all fields optional unless marked):
 //   displays*: [{id*, name, frame* [x, y, w, h] (AppKit: bottom-left origin, y up), visibleFrame,
-//                primary (exactly one), backingScale, notch [x, y, w, h],
+//                primary (exactly one), backingScale, notch [x, y, w, h] (the camera housing;
+//                the display then reports the safe-area top inset and the menu-bar areas beside it),
 //                spaces* [{id*, type: "user" | "fullscreen"}], currentSpace}]
 //   pointer: {location [x, y] (AppKit), buttons ["left" | "right" | "other"]}
 //   permissions: {fullDiskAccess, screenRecording, accessibility: "allowed" | "denied" |

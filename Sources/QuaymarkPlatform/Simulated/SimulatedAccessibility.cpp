@@ -557,6 +557,7 @@ std::expected<std::unique_ptr<AccessibilityObserver>, AccessibilityError> Simula
         return std::unexpected(AccessibilityError::ApiDisabled);
     if (!m_desktop.runningApplication(pid))
         return std::unexpected(AccessibilityError::IllegalArgument);
+    ++m_createdObservers[pid];
     return std::make_unique<SimulatedAccessibilityObserver>(*this, pid);
 }
 

@@ -29,6 +29,8 @@ public:
     // Delivers when the element itself, or its application element, registered the name.
     void deliver(const AccessibilityElement& element, const AccessibilityElement& application,
                  const QString& notification);
+    // How many element and name pairs are registered now.
+    int registrationCount() const;
 
 private:
     QPointer<SimulatedAccessibility> m_accessibility;
@@ -90,6 +92,10 @@ public:
     void post(const AccessibilityElement& element, const QString& notification);
     // Forgets every element (the desktop was replaced).
     void reset();
+    // Observers created for the process so far, and those of them alive that hold at least one
+    // registration now (SimulatedAccessibilityObservers.cpp).
+    int createdObserverCount(qint32 pid) const;
+    int subscribedObserverCount(qint32 pid) const;
 
 private:
     friend class SimulatedAccessibilityObserver;
@@ -136,6 +142,7 @@ private:
     QList<QPointer<SimulatedAccessibilityObserver>> m_observers;
     int m_promptCount = 0;
     mutable Waits m_waits;
+    QHash<qint32, int> m_createdObservers;
 };
 
 } // namespace quaymark::platform
