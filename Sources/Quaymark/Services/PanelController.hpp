@@ -4,12 +4,16 @@
 #include "Foundation/Scheduler.hpp"
 #include "Platform/Display.hpp"
 #include "Platform/Displays.hpp"
+#include "Platform/HotKeys.hpp"
+#include "Services/BrowserTabShortcutAction.hpp"
 #include "Services/CenteredPanelCoordinator.hpp"
 #include "Services/PanelDisplayReason.hpp"
 #include "Services/PanelWindow.hpp"
 #include "Support/PanelCompositionLayout.hpp"
 
+#include <QHash>
 #include <QObject>
+#include <QPointer>
 #include <QRectF>
 
 #include <functional>
@@ -119,6 +123,45 @@ public:
     std::function<bool()> gestureApplicationDrawerIsVisible;
     std::function<void()> endGestureApplicationDrawerSession;
 
+    // Keyboard: the main shortcut, the trackpad's toggle, the settings and browser-tab hot keys.
+    static constexpr platform::HotKeyID settingsHotKeyID{platform::HotKeyID::fourCharacterCode("ODCK"), 1};
+    static constexpr quint32 browserTabHotKeySignature = platform::HotKeyID::fourCharacterCode("BTSC");
+    static constexpr quint32 browserTabHotKeyBase = 101;
+    static constexpr double kTrackpadPresentationProtectionSeconds = 0.5;
+    // The key of each hot key (command is the stored command modifier).
+    static platform::HotKeyShortcut settingsHotKeyShortcut();
+    static platform::HotKeyShortcut browserTabHotKeyShortcut(BrowserTabShortcutAction action);
+
+    // The registrar the hot keys go to; without one none is registered.
+    void setHotKeys(platform::HotKeys* hotKeys);
+    void toggleFromKeyboardShortcut();
+    void toggleFromTrackpad();
+    std::optional<Duration> trackpadPresentationProtectionDeadline() const { return m_trackpadProtectionDeadline; }
+    // The pointer over the shown panel, or over the visible application drawer.
+    bool shouldHandlePanelSettingsShortcut() const;
+    // Command-comma while the settings window is open: the window registers the key when it
+    // opens and unregisters it when it closes.
+    void registerSettingsHotKeyIfNeeded();
+    void unregisterSettingsHotKey();
+    bool hasSettingsHotKey() const { return m_hasSettingsHotKey; }
+    platform::HotKeyResult handleSettingsHotKey(platform::HotKeyID id);
+    // The four tab keys, taken only while the panel is on screen; they go when it leaves.
+    void registerBrowserTabHotKeysIfNeeded();
+    void unregisterBrowserTabHotKeys();
+    bool hasBrowserTabHotKeys() const { return !m_browserTabHotKeys.isEmpty(); }
+    platform::HotKeyResult handleBrowserTabHotKey(quint32 number);
+    // Nothing in the panel keeps the keyboard focus, now and after the next turn of the loop.
+    void clearPanelKeyboardFocus();
+
+    // The visible application drawer's frame (AppKit coordinates), once that drawer exists.
+    std::function<std::optional<QRectF>()> applicationDrawerFrame;
+    // Opens the settings window with no particular page on the interaction screen.
+    std::function<void()> openSettings;
+    // The trackpad service's "application drawer opened by a gesture" flag is cleared.
+    std::function<void()> clearApplicationDrawerGestureFlag;
+    // Hands the keyboard focus away from the panel's views.
+    std::function<void()> clearWindowFocus;
+
 Q_SIGNALS:
     // After each first paint of a showing (the benchmark and tests watch it).
     void panelPainted();
@@ -131,6 +174,7 @@ private:
     void concealPanel();
     void followDisplayChange();
     std::optional<platform::Display> resolve(const std::optional<platform::Display>& screen) const;
+    void panelLeftScreen();
 
     platform::Displays& m_displays;
     Scheduler& m_scheduler;
@@ -146,6 +190,10 @@ private:
     bool m_keepsPanelsOpen = false;
     QList<PanelCompanion*> m_companions;
     QWidget* m_pendingContent = nullptr;
+    QPointer<platform::HotKeys> m_hotKeys;
+    QHash<int, platform::HotKeyID> m_browserTabHotKeys; // by the action's raw value
+    bool m_hasSettingsHotKey = false;
+    std::optional<Duration> m_trackpadProtectionDeadline;
 };
 
 } // namespace quaymark

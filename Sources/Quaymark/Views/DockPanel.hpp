@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Services/BrowserTabShortcutAction.hpp"
 #include "Services/PanelWindow.hpp"
 #include "Support/QuaymarkWindowShadow.hpp"
 
@@ -13,9 +14,6 @@
 #include <functional>
 
 namespace quaymark {
-
-// The browser-tab keys typed into the panel.
-enum class BrowserTabShortcutAction { back, forward, reopenClosed, close };
 
 // Connects the panel's browser-tab keys to the central state.
 struct BrowserTabShortcutPanelRouter {
