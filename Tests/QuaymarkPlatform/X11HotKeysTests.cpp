@@ -82,6 +82,7 @@ TEST(X11HotKeys, GrabsTheKeyOnTheRootWindowForEveryLockStateAndLetsItGo)
     EXPECT_GT(withTabKey, 4);
     EXPECT_FALSE(other->registerHotKey(tabClose, commandW, nullptr, [](HotKeyID) { return HotKeyResult::handled; }));
     EXPECT_FALSE(other->isHotKeyRegistered(tabClose));
+    EXPECT_EQ(failures.size(), 2);
 
     program->unregisterHotKey(tabClose);
     EXPECT_LT(program->grabCount(), withTabKey);
@@ -93,7 +94,7 @@ TEST(X11HotKeys, GrabsTheKeyOnTheRootWindowForEveryLockStateAndLetsItGo)
     const int otherBefore = other->grabCount();
     other->setShortcut("windowLayout", optionSpace);
     EXPECT_GT(other->grabCount(), otherBefore);
-    EXPECT_EQ(failures.size(), 1);
+    EXPECT_EQ(failures.size(), 2);
 }
 
 TEST(X11HotKeys, AHotKeyIsReleasedWhenItsOwnerGoes)
