@@ -180,7 +180,8 @@ void X11HotKeys::releaseIfUnused(const HotKeyShortcut& shortcut)
             continue;
         ungrab(m_grabbed[i]);
         m_grabbed.removeAt(i);
-        xcb_flush(m_connection);
+        // Waits until the server let the key go, so another program may take it at once.
+        XcbReply<xcb_get_input_focus_reply_t>(xcb_get_input_focus_reply(m_connection, xcb_get_input_focus(m_connection), nullptr));
         return;
     }
 }
