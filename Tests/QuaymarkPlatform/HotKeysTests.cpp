@@ -107,3 +107,90 @@ TEST(InProcessHotKeys, KeysTypedInTheProgramsWindowsReachTheRegistrar)
 }
 
 } // namespace
+
+namespace {
+
+const HotKeyID tabClose{HotKeyID::fourCharacterCode("BTSC"), 104};
+const HotKeyID settingsKey{HotKeyID::fourCharacterCode("ODCK"), 1};
+
+struct KeyRecorder final : QWidget {
+    int presses = 0;
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        ++presses;
+        event->accept();
+    }
+};
+
+TEST(HotKeyID, FourCharacterCodesReadLikeTheirText)
+{
+    EXPECT_EQ(HotKeyID::fourCharacterCode("ODCK"), 0x4F44434Bu);
+    EXPECT_EQ(HotKeyID::fourCharacterCode("BTSC"), 0x42545343u);
+}
+
+TEST(InProcessHotKeys, AHotKeyHandlesItsPressUntilUnregisteredAndADeclinedPressTravelsOn)
+{
+    InProcessHotKeys hotKeys;
+    QObject owner;
+    QList<HotKeyID> seen;
+    HotKeyResult answer = HotKeyResult::handled;
+    ASSERT_TRUE(hotKeys.registerHotKey(tabClose, S{0x0D, S::commandModifier}, &owner, [&](HotKeyID id) {
+        seen << id;
+        return answer;
+    }));
+    EXPECT_TRUE(hotKeys.isHotKeyRegistered(tabClose));
+    const QKeyCombination commandW(Qt::ControlModifier, Qt::Key_W);
+
+    EXPECT_TRUE(hotKeys.deliver(commandW, true));
+    EXPECT_FALSE(hotKeys.deliver(commandW, false)) << "a hot key answers presses only";
+    EXPECT_FALSE(hotKeys.deliver(QKeyCombination(Qt::ControlModifier | Qt::ShiftModifier, Qt::Key_W), true));
+
+    // Declined: the window the key was typed in gets it.
+    answer = HotKeyResult::notHandled;
+    KeyRecorder widget;
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_W, Qt::ControlModifier);
+    QCoreApplication::sendEvent(&widget, &press);
+    EXPECT_EQ(seen.size(), 2);
+    EXPECT_EQ(widget.presses, 1);
+    EXPECT_EQ(seen.first(), tabClose);
+
+    hotKeys.unregisterHotKey(tabClose);
+    EXPECT_FALSE(hotKeys.isHotKeyRegistered(tabClose));
+    EXPECT_FALSE(hotKeys.deliver(commandW, true));
+    EXPECT_EQ(seen.size(), 2);
+}
+
+TEST(InProcessHotKeys, HotKeysGoWithTheirOwnerAndADeclineFallsBackToANamedShortcut)
+{
+    InProcessHotKeys hotKeys;
+    int named = 0;
+    hotKeys.setShortcut("showMainPanel", S{0x2B, S::commandModifier});
+    hotKeys.setKeyDownAction("showMainPanel", nullptr, [&] { ++named; });
+    {
+        QObject owner;
+        ASSERT_TRUE(hotKeys.registerHotKey(settingsKey, S{0x2B, S::commandModifier}, &owner,
+                                           [](HotKeyID) { return HotKeyResult::notHandled; }));
+        EXPECT_TRUE(hotKeys.deliver(QKeyCombination(Qt::ControlModifier, Qt::Key_Comma), true));
+        EXPECT_EQ(named, 1);
+    }
+    EXPECT_FALSE(hotKeys.isHotKeyRegistered(settingsKey));
+    // A key the table cannot express is refused, not half-registered.
+    EXPECT_FALSE(hotKeys.registerHotKey(tabClose, S{0x0A, 0}, nullptr, [](HotKeyID) { return HotKeyResult::handled; }));
+    EXPECT_FALSE(hotKeys.isHotKeyRegistered(tabClose));
+}
+
+TEST(InProcessHotKeys, AHandlerMayUnregisterItselfWhileItRuns)
+{
+    InProcessHotKeys hotKeys;
+    int runs = 0;
+    hotKeys.registerHotKey(tabClose, S{0x0D, S::commandModifier}, nullptr, [&](HotKeyID id) {
+        ++runs;
+        hotKeys.unregisterHotKey(id);
+        return HotKeyResult::notHandled;
+    });
+    EXPECT_FALSE(hotKeys.deliver(QKeyCombination(Qt::ControlModifier, Qt::Key_W), true));
+    EXPECT_FALSE(hotKeys.deliver(QKeyCombination(Qt::ControlModifier, Qt::Key_W), true));
+    EXPECT_EQ(runs, 1);
+}
+
+} // namespace

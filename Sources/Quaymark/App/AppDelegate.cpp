@@ -24,6 +24,7 @@
 #include "Support/QuaymarkMotion.hpp"
 
 #include <QGuiApplication>
+#include <QWidget>
 #include <QPointer>
 
 #include <qcoro/qcorotask.h>
@@ -75,6 +76,8 @@ void AppDelegate::applicationDidFinishLaunching()
     }
 
     if (m_platform.hotKeys) {
+        connect(m_platform.hotKeys.get(), &platform::HotKeys::registrationFailed, this,
+                [](const QString& description) { QuaymarkDiagnostics::error(QStringLiteral("Hot keys: ") + description); });
         const auto [mainPanel, windowLayout] = store.withConfiguration([](const QuaymarkConfiguration& c) {
             return std::pair{c.mainPanelShortcutData, c.windowLayoutShortcutData};
         });
@@ -138,6 +141,7 @@ void AppDelegate::startServices()
                                                       PanelWindows::mainPanel(), &configurationStore());
     ConfigurationFollowers::followPanelAnimationStyle(m_mainPanel->panel(), configurationStore());
     m_mainPanel->installPinnedWindowAvoider(m_platform);
+    installPanelKeyboard(m_mainPanel->panel());
     auto presence = std::make_shared<PanelControllerPresence>(m_mainPanel->panel());
     m_runningApps = std::make_unique<AppStateRunningAppsAdapter>(*m_appState, m_platform.workspace,
                                                                  m_platform.windowServer, m_scheduler);
@@ -239,6 +243,19 @@ FullDiskAccessGate& AppDelegate::fullDiskAccessGate()
 FullDiskAccessSnapshotStore& AppDelegate::fullDiskAccessStore()
 {
     return m_fullDiskAccessStore ? *m_fullDiskAccessStore : FullDiskAccessSnapshotStore::shared();
+}
+
+void AppDelegate::installPanelKeyboard(PanelController& panel)
+{
+    panel.clearWindowFocus = [&panel] {
+        if (auto* window = dynamic_cast<QWidget*>(panel.panel()))
+            if (QWidget* focus = window->focusWidget())
+                focus->clearFocus();
+    };
+    platform::HotKeys* hotKeys = m_platform.hotKeys.get();
+    panel.setHotKeys(hotKeys);
+    if (hotKeys)
+        hotKeys->setKeyDownAction(mainPanelShortcutName, &panel, [&panel] { panel.toggleFromKeyboardShortcut(); });
 }
 
 void AppDelegate::applyStoredShortcut(platform::HotKeys& hotKeys, const std::optional<QByteArray>& data, const QString& name)

@@ -19,6 +19,7 @@ class FullDiskAccessGate;
 class FullDiskAccessSnapshotStore;
 class MainPanelServices;
 class MenuBarBadgeService;
+class PanelController;
 class PanelView;
 class QuaymarkConfigurationStore;
 
@@ -77,6 +78,8 @@ private:
     void startServices();
     // After the central state started: the edge trigger and the pinned mode.
     void startPanelServices();
+    // The main shortcut toggles the panel; the panel's hot keys go to the platform's registrar.
+    void installPanelKeyboard(PanelController& panel);
     // After the central state started: the program menu and the menu-bar status item.
     void startMenuBarItem();
     // The panel after start-up: shown on the screen the user works on.

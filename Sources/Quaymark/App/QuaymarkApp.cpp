@@ -6,6 +6,7 @@
 #include "App/SingleInstance.hpp"
 #include "Foundation/ResourceLocator.hpp"
 #include "Platform/InProcessHotKeys.hpp"
+#include "Platform/X11HotKeys.hpp"
 #include "Platform/MergedVolumes.hpp"
 #include "Platform/MountTableVolumes.hpp"
 #include "Platform/PortalDesktopAppearance.hpp"
@@ -40,6 +41,28 @@ QString desktopFixturePath()
     if (path.isEmpty())
         path = ResourceLocator::resourcePath(QStringLiteral("Demo/desktop.json"));
     return path;
+}
+
+struct HotKeysChoice {
+    std::shared_ptr<platform::HotKeys> hotKeys;
+    QString note;
+};
+
+// System-wide shortcuts where the windows live on an X11 server that answers; in-process ones
+// elsewhere (Wayland, offscreen), where no other program's keys can be taken.
+HotKeysChoice chooseHotKeys(const QString& windowSystem)
+{
+    if (windowSystem == QLatin1String("xcb")) {
+        if (auto x11 = platform::X11HotKeys::connect())
+            return {std::shared_ptr<platform::HotKeys>(std::move(x11)),
+                    QStringLiteral("Hot keys: system-wide key grabs on the X11 server")};
+        return {std::make_shared<platform::InProcessHotKeys>(),
+                QStringLiteral("Hot keys: no X11 connection for key grabs; shortcuts work only in the program's own windows")};
+    }
+    return {std::make_shared<platform::InProcessHotKeys>(),
+            QStringLiteral("Hot keys: the \"%1\" platform has no system-wide key grab; shortcuts work only in the "
+                           "program's own windows")
+                .arg(windowSystem)};
 }
 
 } // namespace
@@ -120,11 +143,12 @@ int QuaymarkApp::main(int argc, char* argv[])
         return 1;
     }
     platform::Platform platform = (*desktop)->platform();
-    // What this machine has for real: the system log and XDG autostart. Global shortcuts work
-    // inside the program's own windows only.
+    // What this machine has for real: the system log, XDG autostart and, on an X11 server,
+    // system-wide shortcuts.
     platform.systemLog = std::make_shared<platform::SyslogSystemLog>(QLatin1String(QuaymarkDiagnostics::subsystem));
     platform.loginItems = std::make_shared<platform::XdgAutostartLoginItems>(QCoreApplication::applicationFilePath());
-    platform.hotKeys = std::make_shared<platform::InProcessHotKeys>();
+    HotKeysChoice hotKeys = chooseHotKeys(QGuiApplication::platformName());
+    platform.hotKeys = hotKeys.hotKeys;
     // The volumes really mounted here come beside the simulated desktop's.
     platform.volumes = std::make_shared<platform::MergedVolumes>(QList<std::shared_ptr<platform::Volumes>>{
         platform.volumes, std::make_shared<platform::MountTableVolumes>()});
@@ -142,6 +166,7 @@ int QuaymarkApp::main(int argc, char* argv[])
         platform.desktopAppearance = palette;
     platform::Platform::installShared(platform);
     QuaymarkDiagnostics::installSystemLog(platform.systemLog.get());
+    QuaymarkDiagnostics::info(hotKeys.note);
 
     QuaymarkTerminationSignals terminationSignals;
     QtScheduler scheduler;

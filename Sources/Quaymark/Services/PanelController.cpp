@@ -215,6 +215,7 @@ void PanelController::hide(const PanelDisplayReason& reason, bool animated, bool
         return;
     if (m_state)
         m_state->clearBrowserTabShortcutTarget();
+    panelLeftScreen();
     const auto companions = m_companions;
     for (auto* companion : companions)
         companion->closeWithMainPanel();
@@ -277,6 +278,7 @@ void PanelController::orderPanel(bool activate)
     if (!m_panel)
         return;
     m_panel->orderFront(activate || m_displayReasons.contains(PanelDisplayReason::menu()));
+    clearPanelKeyboardFocus();
 }
 
 void PanelController::refreshAfterPanelShows(bool refreshBadges)

@@ -4,13 +4,17 @@
 #include "Foundation/Scheduler.hpp"
 #include "Platform/Display.hpp"
 #include "Platform/Displays.hpp"
+#include "Platform/HotKeys.hpp"
+#include "Services/BrowserTabShortcutAction.hpp"
 #include "Services/CenteredPanelCoordinator.hpp"
 #include "Services/PanelDisplayReason.hpp"
 #include "Services/PanelWindow.hpp"
 #include "Support/PanelCompositionLayout.hpp"
 #include "Support/PanelRevealPlayer.hpp"
 
+#include <QHash>
 #include <QObject>
+#include <QPointer>
 #include <QRectF>
 
 #include <functional>
@@ -128,6 +132,45 @@ public:
     // Told on every pinned-mode synchronisation whether the panel is pinned (the window avoider).
     std::function<void(bool pinned)> pinnedWindowAvoidance;
 
+    // Keyboard: the main shortcut, the trackpad's toggle, the settings and browser-tab hot keys.
+    static constexpr platform::HotKeyID settingsHotKeyID{platform::HotKeyID::fourCharacterCode("ODCK"), 1};
+    static constexpr quint32 browserTabHotKeySignature = platform::HotKeyID::fourCharacterCode("BTSC");
+    static constexpr quint32 browserTabHotKeyBase = 101;
+    static constexpr double kTrackpadPresentationProtectionSeconds = 0.5;
+    // The key of each hot key (command is the stored command modifier).
+    static platform::HotKeyShortcut settingsHotKeyShortcut();
+    static platform::HotKeyShortcut browserTabHotKeyShortcut(BrowserTabShortcutAction action);
+
+    // The registrar the hot keys go to; without one none is registered.
+    void setHotKeys(platform::HotKeys* hotKeys);
+    void toggleFromKeyboardShortcut();
+    void toggleFromTrackpad();
+    std::optional<Duration> trackpadPresentationProtectionDeadline() const { return m_trackpadProtectionDeadline; }
+    // The pointer over the shown panel, or over the visible application drawer.
+    bool shouldHandlePanelSettingsShortcut() const;
+    // Command-comma while the settings window is open: the window registers the key when it
+    // opens and unregisters it when it closes.
+    void registerSettingsHotKeyIfNeeded();
+    void unregisterSettingsHotKey();
+    bool hasSettingsHotKey() const { return m_hasSettingsHotKey; }
+    platform::HotKeyResult handleSettingsHotKey(platform::HotKeyID id);
+    // The four tab keys, taken only while the panel is on screen; they go when it leaves.
+    void registerBrowserTabHotKeysIfNeeded();
+    void unregisterBrowserTabHotKeys();
+    bool hasBrowserTabHotKeys() const { return !m_browserTabHotKeys.isEmpty(); }
+    platform::HotKeyResult handleBrowserTabHotKey(quint32 number);
+    // Nothing in the panel keeps the keyboard focus, now and after the next turn of the loop.
+    void clearPanelKeyboardFocus();
+
+    // The visible application drawer's frame (AppKit coordinates), once that drawer exists.
+    std::function<std::optional<QRectF>()> applicationDrawerFrame;
+    // Opens the settings window with no particular page on the interaction screen.
+    std::function<void()> openSettings;
+    // The trackpad service's "application drawer opened by a gesture" flag is cleared.
+    std::function<void()> clearApplicationDrawerGestureFlag;
+    // Hands the keyboard focus away from the panel's views.
+    std::function<void()> clearWindowFocus;
+
 Q_SIGNALS:
     // After each first paint of a showing (the benchmark and tests watch it).
     void panelPainted();
@@ -140,6 +183,7 @@ private:
     void concealPanel();
     void followDisplayChange();
     std::optional<platform::Display> resolve(const std::optional<platform::Display>& screen) const;
+    void panelLeftScreen();
 
     platform::Displays& m_displays;
     Scheduler& m_scheduler;
@@ -157,6 +201,10 @@ private:
     QWidget* m_pendingContent = nullptr;
     std::function<PanelAnimationStyle()> m_animationStyle;
     PanelRevealPlayer m_reveal{m_scheduler};
+    QPointer<platform::HotKeys> m_hotKeys;
+    QHash<int, platform::HotKeyID> m_browserTabHotKeys; // by the action's raw value
+    bool m_hasSettingsHotKey = false;
+    std::optional<Duration> m_trackpadProtectionDeadline;
 };
 
 } // namespace quaymark

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Services/BrowserTabShortcutAction.hpp"
 #include "Settings/AppSettings.hpp"
 
 #include <optional>
@@ -21,6 +22,11 @@ public:
     virtual void refreshPanelContent(bool refreshBadges) = 0;
     // The panel went away: the browser-tab shortcuts have no target any more.
     virtual void clearBrowserTabShortcutTarget() = 0;
+    // Whether a browser tab in the panel is the target of the tab keys; a state that selects no
+    // tab leaves the keys unanswered.
+    virtual bool hasBrowserTabShortcutSelection() const { return false; }
+    // A tab key pressed while the panel shows and a tab is the target.
+    virtual void performPanelBrowserTabShortcut(BrowserTabShortcutAction /*action*/) {}
 };
 
 } // namespace quaymark

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Services/BrowserTabShortcutAction.hpp"
 #include "Services/PanelWindow.hpp"
 #include "Support/PanelRevealSurface.hpp"
 #include "Support/QuaymarkWindowShadow.hpp"
@@ -14,9 +15,6 @@
 #include <functional>
 
 namespace quaymark {
-
-// The browser-tab keys typed into the panel.
-enum class BrowserTabShortcutAction { back, forward, reopenClosed, close };
 
 // Connects the panel's browser-tab keys to the central state.
 struct BrowserTabShortcutPanelRouter {

@@ -14,43 +14,47 @@ InProcessHotKeys::InProcessHotKeys(QObject* parent)
 
 void InProcessHotKeys::setShortcut(const QString& name, std::optional<HotKeyShortcut> shortcut)
 {
-    Entry& entry = m_entries[name];
-    if (entry.shortcut == shortcut)
-        return;
-    entry.shortcut = shortcut;
-    Q_EMIT shortcutChanged(name);
+    if (m_registry.setShortcut(name, shortcut))
+        Q_EMIT shortcutChanged(name);
 }
 
 std::optional<HotKeyShortcut> InProcessHotKeys::shortcut(const QString& name) const
 {
-    const auto it = m_entries.constFind(name);
-    return it == m_entries.cend() ? std::nullopt : it->shortcut;
+    return m_registry.shortcut(name);
 }
 
 void InProcessHotKeys::setKeyDownAction(const QString& name, QObject* context, std::function<void()> action)
 {
-    m_entries[name].keyDown = Action{context, context != nullptr, std::move(action)};
+    m_registry.setKeyDownAction(name, context, std::move(action));
 }
 
 void InProcessHotKeys::setKeyUpAction(const QString& name, QObject* context, std::function<void()> action)
 {
-    m_entries[name].keyUp = Action{context, context != nullptr, std::move(action)};
+    m_registry.setKeyUpAction(name, context, std::move(action));
+}
+
+bool InProcessHotKeys::registerHotKey(HotKeyID id, HotKeyShortcut shortcut, QObject* context, HotKeyHandler handler)
+{
+    if (!shortcut.toQt() || !handler)
+        return false;
+    m_registry.addHotKey(id, shortcut, context, std::move(handler));
+    return true;
+}
+
+void InProcessHotKeys::unregisterHotKey(HotKeyID id)
+{
+    m_registry.removeHotKey(id);
+}
+
+bool InProcessHotKeys::isHotKeyRegistered(HotKeyID id) const
+{
+    return m_registry.containsHotKey(id);
 }
 
 bool InProcessHotKeys::deliver(QKeyCombination combination, bool pressed)
 {
     const auto pressedShortcut = HotKeyShortcut::fromQt(combination);
-    if (!pressedShortcut)
-        return false;
-    for (auto it = m_entries.cbegin(); it != m_entries.cend(); ++it) {
-        if (it->shortcut != pressedShortcut)
-            continue;
-        const Action action = pressed ? it->keyDown : it->keyUp;
-        if (action.isLive())
-            action.run();
-        return true;
-    }
-    return false;
+    return pressedShortcut && m_registry.dispatch(*pressedShortcut, pressed);
 }
 
 bool InProcessHotKeys::eventFilter(QObject* watched, QEvent* event)

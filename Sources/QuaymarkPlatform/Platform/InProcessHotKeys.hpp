@@ -1,15 +1,13 @@
 #pragma once
 
+#include "Platform/HotKeyRegistry.hpp"
 #include "Platform/HotKeys.hpp"
-
-#include <QHash>
-#include <QPointer>
 
 namespace quaymark::platform {
 
-// The registrar of this build. A system-wide key grab is not available here (Wayland sessions
-// refuse it), so shortcuts fire while one of the program's own windows has the keyboard, and
-// tests deliver keys directly.
+// The registrar where no system-wide key grab is available (Wayland sessions refuse it, an
+// offscreen run has no keyboard): shortcuts fire while one of the program's own windows has the
+// keyboard, and tests deliver keys directly. A press a hot key declines goes on to the window.
 class InProcessHotKeys final : public HotKeys {
     Q_OBJECT
 public:
@@ -20,26 +18,18 @@ public:
     std::optional<HotKeyShortcut> shortcut(const QString& name) const override;
     void setKeyDownAction(const QString& name, QObject* context, std::function<void()> action) override;
     void setKeyUpAction(const QString& name, QObject* context, std::function<void()> action) override;
+    bool registerHotKey(HotKeyID id, HotKeyShortcut shortcut, QObject* context, HotKeyHandler handler) override;
+    void unregisterHotKey(HotKeyID id) override;
+    bool isHotKeyRegistered(HotKeyID id) const override;
 
-    // A key pressed (or released) with these modifiers; true when it belonged to a shortcut.
+    // A key pressed (or released) with these modifiers; true when a shortcut took it.
     bool deliver(QKeyCombination combination, bool pressed);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    struct Action {
-        QPointer<QObject> context;
-        bool hasContext = false;
-        std::function<void()> run;
-        bool isLive() const { return run && (!hasContext || context); }
-    };
-    struct Entry {
-        std::optional<HotKeyShortcut> shortcut;
-        Action keyDown;
-        Action keyUp;
-    };
-    QHash<QString, Entry> m_entries;
+    HotKeyRegistry m_registry;
 };
 
 } // namespace quaymark::platform

@@ -40,6 +40,10 @@ public:
     void refreshBrowserProgramAccess() override { ++browserAccessRefreshes; }
     void refreshPanelContent(bool badges) override { contentRefreshes.append(badges); }
     void clearBrowserTabShortcutTarget() override { ++shortcutTargetClears; }
+    bool hasTabSelection = false;
+    QList<BrowserTabShortcutAction> tabShortcuts;
+    bool hasBrowserTabShortcutSelection() const override { return hasTabSelection; }
+    void performPanelBrowserTabShortcut(BrowserTabShortcutAction action) override { tabShortcuts.append(action); }
 };
 
 inline platform::SimulatedDisplay display(quint32 id, QRectF frame, QRectF visible, bool primary)
