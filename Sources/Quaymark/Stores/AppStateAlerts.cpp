@@ -22,7 +22,7 @@ void AppState::showEmptyTrashFailure()
 {
     QMessageBox alert;
     alert.setIcon(QMessageBox::Warning);
-    alert.setText(QuaymarkL10n::string(QStringLiteral("trash.error.empty.title"), QStringLiteral("Couldn\u2019t Empty Trash")));
+    alert.setText(QuaymarkL10n::string(QStringLiteral("trash.error.empty.title"), QStringLiteral("Couldn’t Empty Trash")));
     alert.setInformativeText(QuaymarkL10n::string(QStringLiteral("trash.error.empty.message"),
                                                   QStringLiteral("Finder did not empty Trash. Try again later.")));
     alert.addButton(QuaymarkL10n::string(QStringLiteral("common.ok"), QStringLiteral("OK")), QMessageBox::AcceptRole);

@@ -22,7 +22,7 @@ double sanitized(double seconds)
 QString AutoQuitMenuStatus::text(const QDateTime& now) const
 {
     if (!quitsAt)
-        return QuaymarkL10n::string(QStringLiteral("autoQuit.status.active"), QStringLiteral("In use \u00B7 not counting"));
+        return QuaymarkL10n::string(QStringLiteral("autoQuit.status.active"), QStringLiteral("In use · not counting"));
     const double remaining = now.isValid() && quitsAt->isValid() ? double(now.msecsTo(*quitsAt)) / 1000.0 : 0.0;
     return QuaymarkL10n::format(QStringLiteral("autoQuit.status.remaining"), QStringLiteral("Quits in %@"),
                                 clockText(remaining));
