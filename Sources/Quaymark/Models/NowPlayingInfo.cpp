@@ -5,6 +5,7 @@
 #include "Localization/QuaymarkL10n.hpp"
 
 #include <algorithm>
+#include <cmath>
 
 namespace quaymark {
 
@@ -90,13 +91,19 @@ NowPlayingInfo NowPlayingInfo::fromRecord(const RecentPlayerRecord& record, cons
 
 double NowPlayingInfo::displayedElapsed(const QDateTime& at) const
 {
-    if (isPlaying && duration > 0) {
-        const double delta = std::max(0.0, double(elapsedSampledAt.msecsTo(at)) / 1000.0);
-        const double rate = playbackRate > 0 ? playbackRate : 1.0;
-        const double position = std::max(0.0, elapsed + rate * delta);
-        return std::min(duration, position);
+    // Values that are not finite count as 0.
+    const auto finite = [](double v) { return std::isfinite(v) ? v : 0.0; };
+    const double length = finite(duration);
+    const double position = finite(elapsed);
+    if (isPlaying && length > 0) {
+        const double delta = elapsedSampledAt.isValid() && at.isValid()
+            ? std::max(0.0, double(elapsedSampledAt.msecsTo(at)) / 1000.0)
+            : 0.0;
+        const double rate = finite(playbackRate) > 0 ? playbackRate : 1.0;
+        const double extrapolated = std::max(0.0, position + rate * delta);
+        return std::min(length, extrapolated);
     }
-    return std::min(std::max(duration, elapsed), std::max(elapsed, 0.0));
+    return std::min(std::max(length, position), std::max(position, 0.0));
 }
 
 } // namespace quaymark

@@ -46,4 +46,16 @@ std::optional<KnownBrowserCapability> knownBrowser(const std::optional<QString>&
     return *it;
 }
 
+std::optional<QString> bundleIdentifierForBrowserName(const QString& name)
+{
+    if (name == QLatin1String("Google Chrome"))
+        return QStringLiteral("com.google.Chrome");
+    const QString lookup = name == QLatin1String("Google Chrome Canary") ? QStringLiteral("Chrome Canary") : name;
+    for (const auto& row : rows()) {
+        if (row.automationAppName && *row.automationAppName == lookup)
+            return row.bundleIdentifier;
+    }
+    return std::nullopt;
+}
+
 } // namespace quaymark::BrowserCapabilityCatalog

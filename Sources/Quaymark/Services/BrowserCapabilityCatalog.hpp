@@ -32,6 +32,9 @@ const std::vector<KnownBrowserCapability>& rows();
 const QHash<QString, KnownBrowserCapability>& knownBrowserByBundleIdentifier();
 // Trimmed and lower-cased before the lookup; absent or blank identifiers find nothing.
 std::optional<KnownBrowserCapability> knownBrowser(const std::optional<QString>& bundleIdentifier);
+// A browser's scripting name to its bundle identifier ("Google Chrome Canary" is looked up as
+// "Chrome Canary"); none for a name the table does not list.
+std::optional<QString> bundleIdentifierForBrowserName(const QString& name);
 
 } // namespace BrowserCapabilityCatalog
 } // namespace quaymark

@@ -1,5 +1,7 @@
 #include "Stores/AppState.hpp"
 
+#include "Platform/ApplicationPresence.hpp"
+
 #include "Foundation/NotificationCenter.hpp"
 #include "Models/RecentPlayerRecord.hpp"
 #include "Platform/EventMonitor.hpp"
@@ -16,6 +18,7 @@
 #include "Services/TrashService.hpp"
 #include "Services/WindowListService.hpp"
 #include "Stores/AppStateTasks.hpp"
+#include "Stores/AutoQuitSelfProtection.hpp"
 #include "Persistence/QuaymarkConfigurationStore.hpp"
 #include "Persistence/QuaymarkRuntimeStore.hpp"
 
@@ -52,6 +55,7 @@ AppState::AppState(Environment environment, QObject* parent)
     m_conversations.workBuddyLastViewedAt = created;
     m_conversations.dshLastViewedAt = created;
     restorePersistedValues();
+    refreshAutoQuitApplicationRules();
     m_isCreated = true;
 }
 
@@ -67,6 +71,8 @@ AppState::Environment AppState::Environment::forPlatform(const platform::Platfor
     env.volumes = platform.volumes;
     env.accessibility = platform.accessibility;
     env.scheduler = &scheduler;
+    env.applicationPresence = std::make_shared<platform::InMemoryApplicationPresence>();
+    env.applicationBundles = platform.applicationBundles;
     env.regularRunningApps =
         std::make_shared<RegularRunningApps>(platform.workspace, ownBundleIdentifier(), scheduler.clock());
     env.badgeService = std::make_shared<NotificationBadgeService>(env.regularRunningApps, platform.statusLabels);
@@ -128,7 +134,7 @@ bool AppState::hasShared()
 
 QString AppState::ownBundleIdentifier()
 {
-    return QStringLiteral("com.quaymark.Quaymark");
+    return AutoQuitSelfProtection::bundleIdentifier().value_or(QString());
 }
 
 QDateTime AppState::now() const
@@ -178,6 +184,8 @@ void AppState::restorePersistedValues()
         runtime.value<QDateTime>(QStringLiteral("Quaymark.autoQuitNoticeDismissedAt.v1"), QDateTime());
     m_autoQuit.autoQuitNoticeReopenedAtByAppKey =
         runtime.value<QHash<QString, QDateTime>>(QStringLiteral("Quaymark.autoQuitNoticeReopenedAt.v1"), {});
+    m_autoQuit.recentAutoQuitHistory =
+        runtime.value<QList<AutoQuitHistoryEntry>>(QStringLiteral("Quaymark.autoQuitHistory.v1"), {}).mid(0, 10);
 
     // One consistent copy of the document for everything below.
     const QuaymarkConfiguration document = configuration.configuration();

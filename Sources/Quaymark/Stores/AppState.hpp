@@ -12,7 +12,9 @@
 #include "Models/RunningAppInfo.hpp"
 #include "Models/ShadowrocketInfo.hpp"
 #include "Models/TrashInfo.hpp"
+#include "Models/AutoQuitApplicationRule.hpp"
 #include "Models/AutoQuitChoice.hpp"
+#include "Models/AutoQuitHistoryEntry.hpp"
 #include "Services/PanelControllerState.hpp"
 #include "Settings/AppSettings.hpp"
 #include "Stores/AppStateSeams.hpp"
@@ -33,8 +35,12 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <functional>
 #include <memory>
 #include <optional>
+
+class QMessageBox;
+class QRectF;
 
 namespace quaymark {
 
@@ -52,10 +58,13 @@ class TrashDirectoryMonitor;
 
 namespace platform {
 class Accessibility;
+class ApplicationBundles;
+class ApplicationPresence;
 class EventMonitor;
 class Volumes;
 class Workspace;
 struct Platform;
+struct RunningApplication;
 } // namespace platform
 
 // The one model object of the program: the panel, the drawers and the settings read its published
@@ -87,6 +96,12 @@ public:
         QString homeDirectory;
         // The user's own Trash folder; empty: the desktop's.
         QString trashDirectory;
+        // Reads application bundles for the names of auto-quit exceptions; absent: none is read.
+        std::shared_ptr<platform::ApplicationBundles> applicationBundles;
+        // The program's presence in the Dock, switched while an alert is open; absent: none kept.
+        std::shared_ptr<platform::ApplicationPresence> applicationPresence;
+        // Runs an alert modally; empty: QMessageBox::exec.
+        std::function<int(QMessageBox&)> runModalAlert;
 
         // The running-apps services on a platform, with the runtime store that keeps their marks;
         // the configuration, notifications and seams are left to the caller.
@@ -152,6 +167,8 @@ public:
         QDateTime autoQuitNoticeDismissedAt;
         QHash<QString, QDateTime> autoQuitNoticeReopenedAtByAppKey;
         bool revealsAutoQuitHistory = false;
+        QList<AutoQuitApplicationRule> autoQuitApplicationRules; // display order, own rule included
+        QList<AutoQuitHistoryEntry> recentAutoQuitHistory;       // newest first, at most 10
     };
 
     struct ConversationValues {
@@ -299,7 +316,30 @@ public:
     void setAutoQuitStartedAtByAppKey(QHash<QString, QDateTime> startedAt);
     static QString ownBundleIdentifier();
     QStringList ownAutoQuitKeys() const;
-    static std::optional<QString> autoQuitKey(const std::optional<QString>& bundleIdentifier, const std::optional<QUrl>& bundleURL);
+    // The app keys of an application: "bundle:<identifier>" (identifier not empty), then
+    // "path:<standardised bundle path>" (with a URL).
+    static QStringList autoQuitKeys(const std::optional<QString>& bundleIdentifier, const std::optional<QUrl>& bundleURL);
+    // Of those keys, the first with an exception, else the first.
+    std::optional<QString> autoQuitKey(const std::optional<QString>& bundleIdentifier, const std::optional<QUrl>& bundleURL) const;
+    // Not terminated, not the program itself, and a regular or accessory application.
+    static bool shouldTrackWorkspaceAutoQuitApplication(const platform::RunningApplication& app);
+    // A ".app" bundle, not nested in another, in /Applications or the user's own Applications folder.
+    bool isTopLevelUserApplicationBundle(const std::optional<QUrl>& bundleURL) const;
+    // Has a bundle URL, so a kept-application record can be formed (the application menus ask).
+    static bool canKeepInDock(const RunningAppInfo& app);
+    // The exceptions for the settings page, in display order; rebuilt at creation and after a change.
+    const QList<AutoQuitApplicationRule>& autoQuitApplicationRules() const { return m_autoQuit.autoQuitApplicationRules; }
+    void refreshAutoQuitApplicationRules();
+    // Writes the exceptions (those naming a choice) into the configuration document.
+    void saveAutoQuitSettings();
+    const QList<AutoQuitHistoryEntry>& recentAutoQuitHistory() const { return m_autoQuit.recentAutoQuitHistory; }
+    // An application that auto-quit has just quit enters the history (and the runtime store).
+    void recordAutoQuitHistory(const platform::RunningApplication& app);
+    // The notice's entries; none unless auto-quit and the notice are both on (the notice view asks).
+    QList<AutoQuitHistoryEntry> autoQuitNoticeEntries() const;
+    // A just-launched application hides its history entries from the notice.
+    void markAutoQuitNoticeReopened(const std::optional<QString>& bundleIdentifier, const std::optional<QUrl>& bundleURL,
+                                    const std::optional<QString>& name);
 
     // ---- Players ---------------------------------------------------------------------------------
     void updateNowPlaying(const QList<NowPlayingInfo>& reported, bool refreshesBlockedAudio);
@@ -314,6 +354,21 @@ public:
     void setLocalSingleLoopEnabled(bool enabled);
     // A player command or a change that makes media reads under way stale.
     void advanceNowPlayingCommandGeneration();
+    // Rules on media items. The comparison form of a text, never shown.
+    static QString normalizedNowPlayingText(const QString& text);
+    static bool hasNowPlayingContent(const NowPlayingInfo& item);
+    static bool hasRealNowPlayingTitle(const NowPlayingInfo& item);
+    // The item's id and, with a title, "title:" and its comparison form.
+    static QStringList dismissedNowPlayingKeys(const NowPlayingInfo& item);
+    // Both are NowPlayingInfo::displayedElapsed.
+    static double currentNowPlayingElapsed(const NowPlayingInfo& item, const QDateTime& at);
+    static double displayedNowPlayingElapsed(const NowPlayingInfo& item, const QDateTime& at);
+    // Source identity: the blocked-source list, the source icon and the browser that plays a tab's
+    // audio (the player bar and the now-playing link actions use these).
+    static std::optional<QString> appBundleIdentifier(const QString& nowPlayingID);
+    static std::optional<QString> playerSourceKey(const NowPlayingInfo& item);
+    static std::optional<QString> genericTabAudioBundleIdentifier(const NowPlayingInfo& item);
+    std::optional<QIcon> nowPlayingSourceIcon(const NowPlayingInfo& item) const;
 
     // ---- Tabs ------------------------------------------------------------------------------------
     // Called by the tab topic after it replaced a tab map; a map equal to the previous one is not
@@ -346,6 +401,9 @@ public:
     const TrashDirectoryMonitor& trashDirectoryMonitor() const;
     // Emptying the Trash: a read under way is stale, the summary is empty until the next read.
     void noteTrashEmptied();
+    // The outcome of emptying the Trash: on success as noteTrashEmptied, on failure an alert; the
+    // Trash is read again either way.
+    void handleEmptyTrashResult(bool succeeded);
     quint64 permissionRefreshGeneration() const;
     void refreshShadowrocketInfo(bool force);
     void refreshBrowserProgramAccess(const QList<RunningAppInfo>& apps, bool marksCheckingBeforeProbe);
@@ -353,6 +411,11 @@ public:
     // ---- Browser windows and programs ------------------------------------------------------------
     // Running, not Finder, given a child list, and not an AI-assistant program.
     bool isTrackedBrowserApp(const RunningAppInfo& app) const;
+    // One of the four AI-assistant applications whose conversations the panel lists.
+    static bool isConversationApp(const RunningAppInfo& app);
+    // Origins as stored, sizes of the normalised rectangles, each within the tolerance; a
+    // difference that is not a number is never close. Scripted window bounds match with 4 points.
+    static bool framesAreClose(const QRectF& a, const QRectF& b, double tolerance);
     // The browsers and AI-assistant programs among the applications, in their order. Reads the
     // Chromium-browser cache only; examines nothing on disk.
     QList<BrowserProgramDescriptor> browserProgramDescriptors(const QList<RunningAppInfo>& apps) const;
@@ -390,8 +453,13 @@ Q_SIGNALS:
     void trashInfoChanged();
     void shadowrocketInfoChanged();
     void autoQuitStartedAtChanged();
+    void autoQuitApplicationRulesChanged();
+    void recentAutoQuitHistoryChanged();
+    void autoQuitNoticeChanged();
 
 private:
+    int runVisibleAlert(QMessageBox& alert);
+    void showEmptyTrashFailure();
     struct Tasks;
 
     // Creation

@@ -3,6 +3,7 @@
 #include "Models/StandardizedPath.hpp"
 #include "Platform/Workspace.hpp"
 #include "Services/RunningAppsService.hpp"
+#include "Stores/AutoQuitSelfProtection.hpp"
 #include "Persistence/QuaymarkConfigurationStore.hpp"
 #include "Persistence/QuaymarkRuntimeStore.hpp"
 
@@ -11,22 +12,63 @@
 
 namespace quaymark {
 
-std::optional<QString> AppState::autoQuitKey(const std::optional<QString>& bundleIdentifier,
-                                             const std::optional<QUrl>& bundleURL)
+QStringList AppState::autoQuitKeys(const std::optional<QString>& bundleIdentifier, const std::optional<QUrl>& bundleURL)
 {
+    QStringList keys;
     if (bundleIdentifier && !bundleIdentifier->isEmpty())
-        return QStringLiteral("bundle:") + *bundleIdentifier;
+        keys.append(QStringLiteral("bundle:") + *bundleIdentifier);
     if (bundleURL)
-        return QStringLiteral("path:") + standardizedPath(*bundleURL);
-    return std::nullopt;
+        keys.append(QStringLiteral("path:") + standardizedPath(*bundleURL));
+    return keys;
+}
+
+std::optional<QString> AppState::autoQuitKey(const std::optional<QString>& bundleIdentifier,
+                                             const std::optional<QUrl>& bundleURL) const
+{
+    const QStringList keys = autoQuitKeys(bundleIdentifier, bundleURL);
+    for (const QString& key : keys)
+        if (m_autoQuit.autoQuitSecondsByAppKey.contains(key))
+            return key;
+    if (keys.isEmpty())
+        return std::nullopt;
+    return keys.first();
+}
+
+bool AppState::shouldTrackWorkspaceAutoQuitApplication(const platform::RunningApplication& app)
+{
+    // The workspace lists running processes only, so none has terminated.
+    if (app.pid == qint32(QCoreApplication::applicationPid()))
+        return false;
+    if (const auto own = AutoQuitSelfProtection::bundleIdentifier(); own && app.bundleIdentifier == *own)
+        return false;
+    return app.activationPolicy == platform::ActivationPolicy::Regular
+        || app.activationPolicy == platform::ActivationPolicy::Accessory;
+}
+
+bool AppState::isTopLevelUserApplicationBundle(const std::optional<QUrl>& bundleURL) const
+{
+    if (!bundleURL)
+        return false;
+    const QString path = standardizedPath(*bundleURL);
+    if (!path.endsWith(QStringLiteral(".app")) || path.contains(QStringLiteral(".app/")))
+        return false;
+    if (path.startsWith(QStringLiteral("/Applications/")))
+        return true;
+    if (m_env.homeDirectory.isEmpty())
+        return false;
+    return path.startsWith(standardizedPath(m_env.homeDirectory + QStringLiteral("/Applications")) + QLatin1Char('/'));
+}
+
+bool AppState::canKeepInDock(const RunningAppInfo& app)
+{
+    return app.bundleURL.has_value();
 }
 
 QStringList AppState::ownAutoQuitKeys() const
 {
-    QStringList keys{QStringLiteral("bundle:") + ownBundleIdentifier()};
-    const QString ownPath = QCoreApplication::applicationFilePath();
-    if (!ownPath.isEmpty())
-        keys.append(QStringLiteral("path:") + standardizedPath(ownPath));
+    QStringList keys{AutoQuitSelfProtection::key()};
+    if (!AutoQuitSelfProtection::bundleURL().isEmpty())
+        keys.append(AutoQuitSelfProtection::pathKey());
     return keys;
 }
 
@@ -66,24 +108,20 @@ QList<AutoQuitTimerSync::Target> AppState::autoQuitRunningTargets(const QList<Ru
 
     if (!m_env.workspace)
         return targets;
-    const QString home = m_env.homeDirectory + QStringLiteral("/Applications/");
     for (const platform::RunningApplication& running : m_env.workspace->runningApplications()) {
-        if (running.pid == ownPID || running.bundleIdentifier == ownID
-            || running.activationPolicy == platform::ActivationPolicy::Prohibited)
+        if (!shouldTrackWorkspaceAutoQuitApplication(running))
             continue;
+        const std::optional<QUrl> bundleURL =
+            running.bundlePath.isEmpty() ? std::nullopt : std::optional(QUrl::fromLocalFile(running.bundlePath));
         const auto key = autoQuitKey(running.hasBundleIdentifier() ? std::optional(running.bundleIdentifier) : std::nullopt,
-                                     running.bundlePath.isEmpty() ? std::nullopt
-                                                                  : std::optional(QUrl::fromLocalFile(running.bundlePath)));
+                                     bundleURL);
         if (!key || taken.contains(*key))
             continue;
         // Workspace-only applications: the drawer's watch list, an own rule, or, under the default
         // rule, a top-level bundle in one of the Applications folders.
         bool tracked = m_autoQuit.drawerAutoQuitAppKeys.contains(*key) || m_autoQuit.autoQuitSecondsByAppKey.contains(*key);
-        if (!tracked && m_autoQuit.defaultAutoQuitChoice != AutoQuitChoice::off) {
-            const QString path = standardizedPath(running.bundlePath);
-            tracked = path.endsWith(QStringLiteral(".app")) && !path.contains(QStringLiteral(".app/"))
-                && (path.startsWith(QStringLiteral("/Applications/")) || path.startsWith(home));
-        }
+        if (!tracked && m_autoQuit.defaultAutoQuitChoice != AutoQuitChoice::off)
+            tracked = isTopLevelUserApplicationBundle(bundleURL);
         if (!tracked)
             continue;
         taken.insert(*key);
@@ -126,7 +164,12 @@ void AppState::setDefaultAutoQuitChoice(AutoQuitChoice choice)
         return; // creation assigns without the change handling
     const std::optional<QDateTime> start = old == AutoQuitChoice::off ? std::optional(now()) : std::nullopt;
     syncAutoQuitTimers(m_apps.runningApps, start);
-    // The rule list with the program's own rule is the auto-quit settings topic's; it listens to changed().
+    // The program's own rule follows the default.
+    QList<AutoQuitApplicationRule> rules = AutoQuitSelfProtection::applying(m_autoQuit.autoQuitApplicationRules, choice);
+    if (rules != m_autoQuit.autoQuitApplicationRules) {
+        m_autoQuit.autoQuitApplicationRules = std::move(rules);
+        Q_EMIT autoQuitApplicationRulesChanged();
+    }
     Q_EMIT changed();
 }
 

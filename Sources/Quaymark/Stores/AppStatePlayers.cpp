@@ -96,10 +96,10 @@ void AppState::updateNowPlaying(const QList<NowPlayingInfo>& reported, bool refr
     NowPlayingMerge::Context context;
     context.empty = NowPlayingInfo::empty();
     const auto& player = m_env.seams.player;
-    if (player && !m_players.blockedPlayerSources.isEmpty()) {
+    if (!m_players.blockedPlayerSources.isEmpty()) {
         const QStringList blocked = m_players.blockedPlayerSources;
-        context.isSourceBlocked = [player, blocked](const NowPlayingInfo& item) {
-            const auto key = player->playerSourceKey(item);
+        context.isSourceBlocked = [blocked](const NowPlayingInfo& item) {
+            const auto key = playerSourceKey(item);
             return key && blocked.contains(*key);
         };
     }
@@ -207,7 +207,7 @@ void AppState::restartCurrentTrackForLocalSingleLoopIfNeeded()
     if (!item.isPlaying || !(item.duration > 0))
         return;
     const QDateTime at = now();
-    const double position = NowPlayingMerge::currentElapsed(item, at);
+    const double position = currentNowPlayingElapsed(item, at);
     if (item.duration - position > localSingleLoopRestartThreshold.count() / 1000.0)
         return;
     if (since(m_players.lastLocalSingleLoopRestartAt) < localSingleLoopRestartCooldown)

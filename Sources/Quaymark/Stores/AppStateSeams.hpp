@@ -156,8 +156,6 @@ public:
     virtual void refreshChromeTabAudioStates() = 0;
     virtual bool supportsLocalSingleLoop() const = 0;
     virtual void seekPlayer(double position, const NowPlayingInfo& item) = 0;
-    // Source key used by the blocked-source list; none when the item names no source.
-    virtual std::optional<QString> playerSourceKey(const NowPlayingInfo& item) const = 0;
     // The generic tabs that play the given sessions.
     virtual QSet<QString> audibleGenericTabIDs(const QList<NowPlayingInfo>& playing, const QList<GenericTabInfo>& tabs) const = 0;
     virtual bool isAudibleGenericBrowserSession(const NowPlayingInfo& item) const = 0;

@@ -55,7 +55,10 @@ bool hasContent(const NowPlayingInfo& item)
     if (item.sourceURL) {
         if (!item.sourceURL->isLocalFile())
             return true;
-        if (QFileInfo(item.sourceURL->toLocalFile()).suffix().compare(QLatin1String("app"), Qt::CaseInsensitive) != 0)
+        QString path = item.sourceURL->toLocalFile();
+        while (path.size() > 1 && path.endsWith(QLatin1Char('/')))
+            path.chop(1); // a bundle's URL may end in a slash
+        if (QFileInfo(path).suffix().compare(QLatin1String("app"), Qt::CaseInsensitive) != 0)
             return true;
     }
     const QString title = item.title.trimmed();
@@ -81,15 +84,18 @@ QStringList dismissalKeys(const NowPlayingInfo& item)
     return keys;
 }
 
+bool hasRealTitle(const NowPlayingInfo& item)
+{
+    const QString title = NowPlayingText::normalized(item.title);
+    if (title.isEmpty())
+        return false;
+    static const QString placeholder = NowPlayingText::normalized(QStringLiteral("\u6682\u65E0\u6807\u9898"));
+    return title != placeholder && title != NowPlayingText::normalized(item.source);
+}
+
 double currentElapsed(const NowPlayingInfo& item, const QDateTime& at)
 {
-    if (item.isPlaying && item.duration > 0) {
-        const double rate = item.playbackRate > 0 ? item.playbackRate : 1.0;
-        const double delta = std::max(0.0, item.elapsedSampledAt.msecsTo(at) / 1000.0);
-        const double position = std::max(0.0, item.elapsed + rate * delta);
-        return std::min(position, item.duration);
-    }
-    return std::min(std::max(item.duration, item.elapsed), std::max(item.elapsed, 0.0));
+    return item.displayedElapsed(at);
 }
 
 QList<NowPlayingInfo> prepared(State& state, const QList<NowPlayingInfo>& reported, const Context& context,

@@ -46,9 +46,11 @@ inline constexpr qint64 pausedDismissSeconds = 600;
 
 // Real text in an item: not the placeholder, and more than its application's name.
 bool hasContent(const NowPlayingInfo& item);
+// A title that is more than blank, the "no title" placeholder or the source's name.
+bool hasRealTitle(const NowPlayingInfo& item);
 // The keys under which a dismissed item is remembered: its id, and "title:" with the normalised title.
 QStringList dismissalKeys(const NowPlayingInfo& item);
-// Position at a moment: extrapolated while playing with a length, else the sampled position.
+// Position at a moment: NowPlayingInfo::displayedElapsed.
 double currentElapsed(const NowPlayingInfo& item, const QDateTime& at);
 
 struct PlaybackStateHold {

@@ -31,8 +31,16 @@ QString normalized(const QString& text)
             visible.append(QString::fromUcs4(&c, 1));
     }
 
-    // Compatibility decomposition narrows full-width forms and splits accents off their letters.
-    const QString decomposed = visible.normalized(QString::NormalizationForm_KD);
+    // Width folding narrows only the wide and narrow forms; other compatibility forms stay. Then
+    // the canonical decomposition splits accents off their letters, and the accents go.
+    QString narrowed;
+    narrowed.reserve(visible.size());
+    for (const char32_t c : visible.toUcs4()) {
+        const QString one = QString::fromUcs4(&c, 1);
+        const QChar::Decomposition kind = QChar::decompositionTag(c);
+        narrowed.append(kind == QChar::Wide || kind == QChar::Narrow ? one.normalized(QString::NormalizationForm_KD) : one);
+    }
+    const QString decomposed = narrowed.normalized(QString::NormalizationForm_D);
     QString folded;
     folded.reserve(decomposed.size());
     for (const char32_t c : decomposed.toUcs4()) {

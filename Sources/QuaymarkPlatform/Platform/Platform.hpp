@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Platform/Accessibility.hpp"
+#include "Platform/ApplicationBundles.hpp"
 #include "Platform/DesktopAppearance.hpp"
 #include "Platform/Displays.hpp"
 #include "Platform/EventMonitor.hpp"
@@ -42,6 +43,7 @@ struct Platform {
     std::shared_ptr<Volumes> volumes;
     std::shared_ptr<DesktopAppearance> desktopAppearance;
     std::shared_ptr<OpenCommand> openCommand;
+    std::shared_ptr<ApplicationBundles> applicationBundles;
 
     // Keeps a backend that serves the members alive as long as the set (the simulated desktop).
     std::shared_ptr<void> backend;

@@ -1,4 +1,5 @@
 #include "Simulated/SimulatedDesktop.hpp"
+#include "Simulated/SimulatedApplicationBundles.hpp"
 
 #include "Platform/EventMonitor.hpp"
 #include "Simulated/SimulatedAccessibility.hpp"
@@ -125,6 +126,7 @@ Platform SimulatedDesktop::platform()
     platform.volumes = std::shared_ptr<Volumes>(self, m_volumes.get());
     platform.eventMonitor = std::shared_ptr<EventMonitor>(self, m_eventMonitor.get());
     platform.openCommand = std::shared_ptr<OpenCommand>(self, m_openCommand.get());
+    platform.applicationBundles = std::make_shared<SimulatedApplicationBundles>(self);
     platform.backend = self;
     return platform;
 }

@@ -74,7 +74,6 @@ public:
     void refreshChromeTabAudioStates() override {}
     bool supportsLocalSingleLoop() const override { return singleLoopSupported; }
     void seekPlayer(double position, const NowPlayingInfo& item) override { seeks.append({position, item.id}); }
-    std::optional<QString> playerSourceKey(const NowPlayingInfo& item) const override { return item.source; }
     QSet<QString> audibleGenericTabIDs(const QList<NowPlayingInfo>&, const QList<GenericTabInfo>&) const override { return {}; }
     bool isAudibleGenericBrowserSession(const NowPlayingInfo&) const override { return false; }
     std::optional<QString> frontID(const QList<NowPlayingInfo>&, const QList<NowPlayingInfo>& items,

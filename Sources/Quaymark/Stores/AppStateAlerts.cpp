@@ -1,0 +1,55 @@
+#include "Stores/AppState.hpp"
+
+#include "Localization/QuaymarkL10n.hpp"
+#include "Platform/ApplicationPresence.hpp"
+#include "Support/VisibleAlert.hpp"
+
+#include <QMessageBox>
+#include <QRectF>
+
+#include <cmath>
+
+namespace quaymark {
+
+int AppState::runVisibleAlert(QMessageBox& alert)
+{
+    if (!m_env.applicationPresence)
+        m_env.applicationPresence = std::make_shared<platform::InMemoryApplicationPresence>();
+    return VisibleAlert::run(alert, *m_env.applicationPresence, m_env.runModalAlert);
+}
+
+void AppState::showEmptyTrashFailure()
+{
+    QMessageBox alert;
+    alert.setIcon(QMessageBox::Warning);
+    alert.setText(QuaymarkL10n::string(QStringLiteral("trash.error.empty.title"), QStringLiteral("Couldn’t Empty Trash")));
+    alert.setInformativeText(QuaymarkL10n::string(QStringLiteral("trash.error.empty.message"),
+                                                  QStringLiteral("Finder did not empty Trash. Try again later.")));
+    alert.addButton(QuaymarkL10n::string(QStringLiteral("common.ok"), QStringLiteral("OK")), QMessageBox::AcceptRole);
+    runVisibleAlert(alert);
+}
+
+void AppState::handleEmptyTrashResult(bool succeeded)
+{
+    if (succeeded)
+        noteTrashEmptied();
+    else
+        showEmptyTrashFailure();
+    refreshTrashInfoSoon();
+}
+
+bool AppState::isConversationApp(const RunningAppInfo& app)
+{
+    return BrowserProgramClassification::isConversationApp(app.bundleIdentifier);
+}
+
+bool AppState::framesAreClose(const QRectF& a, const QRectF& b, double tolerance)
+{
+    const QRectF na = a.normalized();
+    const QRectF nb = b.normalized();
+    // Written so that a NaN anywhere gives false.
+    const auto close = [tolerance](double x, double y) { return std::fabs(x - y) <= tolerance; };
+    return close(a.x(), b.x()) && close(a.y(), b.y()) && close(na.width(), nb.width()) && close(na.height(), nb.height());
+}
+
+} // namespace quaymark
