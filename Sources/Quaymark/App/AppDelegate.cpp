@@ -5,12 +5,14 @@
 #include "App/DesktopAppearanceFollower.hpp"
 #include "App/PanelControllerPresence.hpp"
 #include "App/PanelWindows.hpp"
+#include "App/TrackpadPanelActions.hpp"
 
 #include "Platform/HotKeys.hpp"
 #include "Services/FullDiskAccessGate.hpp"
 #include "Services/FullDiskAccessSnapshotStore.hpp"
 #include "Services/LaunchAtLoginService.hpp"
 #include "Services/MainPanelServices.hpp"
+#include "Services/TrackpadLaunchpadGestureService.hpp"
 #include "Foundation/NotificationCenter.hpp"
 #include "Diagnostics/QuaymarkDiagnostics.hpp"
 #include "Stores/AppState.hpp"
@@ -153,8 +155,26 @@ void AppDelegate::startServices()
 
 void AppDelegate::startPanelServices()
 {
-    if (m_mainPanel)
-        m_mainPanel->startEdgeHover();
+    if (!m_mainPanel)
+        return;
+    m_mainPanel->startEdgeHover();
+    startTrackpadGestures();
+}
+
+void AppDelegate::startTrackpadGestures()
+{
+    if (m_trackpadGestures)
+        return;
+    TrackpadLaunchpadGestureService::Environment environment;
+    environment.multitouch = m_platform.multitouch.get();
+    environment.showDesktop = m_platform.showDesktop.get();
+    environment.scheduler = &m_scheduler;
+    environment.configuration = &configurationStore();
+    m_trackpadGestures = std::make_unique<TrackpadLaunchpadGestureService>(environment);
+    m_trackpadGestures->setActions(TrackpadPanelActions::make(m_mainPanel->panel(), *m_trackpadGestures));
+    TrackpadLaunchpadGestureService::installShared(m_trackpadGestures.get());
+    m_trackpadGestures->installDefaultsObserverIfNeeded();
+    m_trackpadGestures->applyGestureSettings();
 }
 
 void AppDelegate::startMenuBarItem()

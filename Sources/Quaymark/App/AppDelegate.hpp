@@ -22,6 +22,7 @@ class MenuBarBadgeService;
 class PanelController;
 class PanelView;
 class QuaymarkConfigurationStore;
+class TrackpadLaunchpadGestureService;
 
 namespace platform {
 class HotKeys;
@@ -65,6 +66,8 @@ public:
     // The menu-bar status item, once the central state started.
     MenuBarBadgeService* menuBarBadgeService() const { return m_menuBar.get(); }
     bool didStart() const { return m_didStart; }
+    // The trackpad gestures, once the panel services started.
+    TrackpadLaunchpadGestureService* trackpadGestures() const { return m_trackpadGestures.get(); }
 
     // Restores one named global shortcut from its stored form; absent or unreadable data clears it.
     static void applyStoredShortcut(platform::HotKeys& hotKeys, const std::optional<QByteArray>& data, const QString& name);
@@ -80,6 +83,8 @@ private:
     void startPanelServices();
     // The main shortcut toggles the panel; the panel's hot keys go to the platform's registrar.
     void installPanelKeyboard(PanelController& panel);
+    // After the edge trigger and the pinned mode: the trackpad gestures follow their options.
+    void startTrackpadGestures();
     // After the central state started: the program menu and the menu-bar status item.
     void startMenuBarItem();
     // The panel after start-up: shown on the screen the user works on.
@@ -101,6 +106,7 @@ private:
     std::unique_ptr<MainPanelServices> m_mainPanel;
     QPointer<PanelView> m_panelView;
     std::unique_ptr<MenuBarBadgeService> m_menuBar;
+    std::unique_ptr<TrackpadLaunchpadGestureService> m_trackpadGestures;
     bool m_isStarting = false;
     bool m_didStart = false;
     bool m_isRefreshingOnActivation = false;

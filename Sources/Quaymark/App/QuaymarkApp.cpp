@@ -14,6 +14,7 @@
 #include "Qt/QtDisplays.hpp"
 #include "Platform/Platform.hpp"
 #include "Platform/SyslogSystemLog.hpp"
+#include "Platform/X11ShowDesktop.hpp"
 #include "Platform/XdgAutostartLoginItems.hpp"
 #include "Services/FullDiskAccessSystemReader.hpp"
 #include "Services/PermissionProcessProbes.hpp"
@@ -21,6 +22,8 @@
 #include "Persistence/QuaymarkStoreLocation.hpp"
 #include "Services/ScreenRecordingSystemReader.hpp"
 #include "Simulated/SimulatedDesktop.hpp"
+#include "Simulated/SimulatedMultitouch.hpp"
+#include "Simulated/SimulatedShowDesktop.hpp"
 #include "Simulated/SimulatedPermissions.hpp"
 
 #include <QApplication>
@@ -164,6 +167,14 @@ int QuaymarkApp::main(int argc, char* argv[])
         platform.desktopAppearance = std::make_shared<platform::PortalDesktopAppearance>(QDBusConnection::sessionBus(), palette);
     else
         platform.desktopAppearance = palette;
+    // No trackpad framework here: the gestures listen to a simulated feed. Show desktop is the
+    // window manager's where an X server answers.
+    platform.multitouch = std::make_shared<platform::SimulatedMultitouch>();
+    auto x11ShowDesktop = windowSystem == QLatin1String("xcb") ? std::make_shared<platform::X11ShowDesktop>() : nullptr;
+    if (x11ShowDesktop && x11ShowDesktop->isAvailable())
+        platform.showDesktop = x11ShowDesktop;
+    else
+        platform.showDesktop = std::make_shared<platform::SimulatedShowDesktop>();
     platform::Platform::installShared(platform);
     QuaymarkDiagnostics::installSystemLog(platform.systemLog.get());
     QuaymarkDiagnostics::info(hotKeys.note);

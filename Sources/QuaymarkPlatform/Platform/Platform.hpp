@@ -8,11 +8,13 @@
 #include "Platform/HotKeys.hpp"
 #include "Platform/KeyEvents.hpp"
 #include "Platform/LoginItems.hpp"
+#include "Platform/Multitouch.hpp"
 #include "Platform/MouseEvents.hpp"
 #include "Platform/NetworkConfigurationTool.hpp"
 #include "Platform/OpenCommand.hpp"
 #include "Platform/Permissions.hpp"
 #include "Platform/ScriptRunner.hpp"
+#include "Platform/ShowDesktop.hpp"
 #include "Platform/SystemLog.hpp"
 #include "Platform/StatusLabels.hpp"
 #include "Platform/Volumes.hpp"
@@ -44,6 +46,8 @@ struct Platform {
     std::shared_ptr<DesktopAppearance> desktopAppearance;
     std::shared_ptr<OpenCommand> openCommand;
     std::shared_ptr<ApplicationBundles> applicationBundles;
+    std::shared_ptr<Multitouch> multitouch;
+    std::shared_ptr<ShowDesktop> showDesktop;
 
     // Keeps a backend that serves the members alive as long as the set (the simulated desktop).
     std::shared_ptr<void> backend;

@@ -1,0 +1,51 @@
+#include "App/TrackpadPanelActions.hpp"
+
+#include "Services/PanelController.hpp"
+
+#include <QPointer>
+
+namespace quaymark {
+
+void TrackpadPanelActions::closeGestureApplicationDrawer(PanelController& panel, TrackpadLaunchpadGestureService& gestures)
+{
+    panel.centeredCoordinator().preservesGestureDrawerSessionAfterClose = false;
+    // Hides the application drawer's own window, where one is installed.
+    if (panel.endGestureApplicationDrawerSession)
+        panel.endGestureApplicationDrawerSession();
+    panel.hide(PanelDisplayReason::edgeHover(), true, false);
+    panel.hide(PanelDisplayReason::gestureApplicationDrawer(), true, false);
+    gestures.clearApplicationDrawerGestureFlag();
+}
+
+void TrackpadPanelActions::toggleMainPanel(PanelController& panel, TrackpadLaunchpadGestureService& gestures)
+{
+    // The panel closes a gesture drawer it hides through this hook.
+    QPointer<TrackpadLaunchpadGestureService> gesturesGuard(&gestures);
+    panel.clearApplicationDrawerGestureFlag = [gesturesGuard] {
+        if (gesturesGuard)
+            gesturesGuard->clearApplicationDrawerGestureFlag();
+    };
+    panel.toggleFromTrackpad();
+}
+
+TrackpadGestureActions TrackpadPanelActions::make(PanelController& panel, TrackpadLaunchpadGestureService& gestures)
+{
+    QPointer<PanelController> panelGuard(&panel);
+    QPointer<TrackpadLaunchpadGestureService> gesturesGuard(&gestures);
+    TrackpadGestureActions actions;
+    actions.toggleMainPanel = [panelGuard, gesturesGuard] {
+        if (panelGuard && gesturesGuard)
+            toggleMainPanel(*panelGuard, *gesturesGuard);
+    };
+    actions.showApplicationDrawer = [panelGuard] {
+        if (panelGuard)
+            panelGuard->show(PanelDisplayReason::gestureApplicationDrawer(), panelGuard->interactionScreen(), false, true, true);
+    };
+    actions.closeGestureApplicationDrawer = [panelGuard, gesturesGuard] {
+        if (panelGuard && gesturesGuard)
+            closeGestureApplicationDrawer(*panelGuard, *gesturesGuard);
+    };
+    return actions;
+}
+
+} // namespace quaymark
