@@ -1,5 +1,6 @@
 #include "PanelFixture.hpp"
 
+#include "Quaymark/Services/EventLoopWait.hpp"
 #include "Foundation/SerialQueue.hpp"
 #include "Services/PinnedPanelWindowAvoider.hpp"
 #include "Simulated/SimulatedAccessibility.hpp"
@@ -81,6 +82,15 @@ protected:
             QCoreApplication::processEvents();
         }
     }
+    // A move takes a few hops between the queue and the main thread; under load more than one
+    // settling round, so this settles until the window is clear of the panel or 5 s have passed.
+    void settleUntilClear(quint32 number)
+    {
+        waitUntil([&] {
+            settle();
+            return bounds(number) == clearOfPanel();
+        }, 5000);
+    }
     void pin()
     {
         controller->synchronizePinnedMode();
@@ -112,7 +122,7 @@ TEST_F(PinnedPanelWindowAvoiderTest, AFullSizeWindowOverThePinnedPanelMovesRight
     EXPECT_EQ(bounds(terminalWindow), QRectF(300, 200, 700, 500)) << "an ordinary window stays";
 
     desktop->moveWindow(terminalWindow, kFullSize);
-    settle();
+    settleUntilClear(terminalWindow);
     EXPECT_EQ(bounds(terminalWindow), clearOfPanel());
 
     // The notifications of its own move found nothing more to do; a window just as wide but not
@@ -126,10 +136,11 @@ TEST_F(PinnedPanelWindowAvoiderTest, TheFocusedWindowAndNewWindowsAreCheckedToo)
 {
     desktop->moveWindow(terminalWindow, {-4, 20, 1446, 880}); // a little past the visible frame
     pin();
+    settleUntilClear(terminalWindow);
     EXPECT_EQ(bounds(terminalWindow), clearOfPanel()) << "the focused window, once the watch began";
 
     const quint32 created = open(kTerminalPID, kFullSize);
-    settle();
+    settleUntilClear(created);
     EXPECT_EQ(bounds(created), clearOfPanel());
     const quint32 other = open(kNotesPID, kFullSize);
     settle();
