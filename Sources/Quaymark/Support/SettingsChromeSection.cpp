@@ -15,7 +15,7 @@ namespace quaymark {
 
 namespace {
 
-void setForeground(QLabel* label, const QColor& color)
+void setLabelForeground(QLabel* label, const QColor& color)
 {
     QPalette palette = label->palette();
     palette.setColor(QPalette::WindowText, color);
@@ -52,7 +52,7 @@ SettingsChromeSection::SettingsChromeSection(std::optional<QString> title, std::
             m_description = new QLabel(*description, m_header);
             m_description->setWordWrap(true);
             m_description->setFont(sized(m_description->font(), 13, QFont::Normal));
-            setForeground(m_description, QuaymarkSystemColors::secondaryLabel().resolve());
+            setLabelForeground(m_description, QuaymarkSystemColors::secondaryLabel().resolve());
             texts->addWidget(m_description);
         }
         header->addLayout(texts, 1);

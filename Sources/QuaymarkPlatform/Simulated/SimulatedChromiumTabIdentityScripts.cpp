@@ -12,7 +12,7 @@ namespace quaymark::platform {
 
 namespace {
 
-ScriptResult printed(const QString& value)
+ScriptResult printedValue(const QString& value)
 {
     return value + QLatin1Char('\n');
 }
@@ -64,7 +64,7 @@ ScriptResult windowIdentities(SimulatedDesktop& desktop, const ScriptRequest& re
             });
         }
     }
-    return printed(QString::fromUtf8(QJsonDocument(windows).toJson(QJsonDocument::Compact)));
+    return printedValue(QString::fromUtf8(QJsonDocument(windows).toJson(QJsonDocument::Compact)));
 }
 
 // The window and place of a tab by the browser's identifier.
@@ -84,8 +84,8 @@ ScriptResult closeTab(SimulatedDesktop& desktop, const ScriptRequest& request)
     const auto* app = runningChromium(desktop, request);
     const QString tabID = request.parameters.value(QStringLiteral("tabID")).toString();
     if (!app || !findTab(*app, tabID))
-        return printed(QStringLiteral("0"));
-    return printed(desktop.closeTab(app->info.pid, tabID) ? QStringLiteral("1") : QStringLiteral("0"));
+        return printedValue(QStringLiteral("0"));
+    return printedValue(desktop.closeTab(app->info.pid, tabID) ? QStringLiteral("1") : QStringLiteral("0"));
 }
 
 ScriptResult duplicateTab(SimulatedDesktop& desktop, const ScriptRequest& request)
@@ -94,11 +94,11 @@ ScriptResult duplicateTab(SimulatedDesktop& desktop, const ScriptRequest& reques
     const QString tabID = request.parameters.value(QStringLiteral("tabID")).toString();
     const auto place = app ? findTab(*app, tabID) : std::nullopt;
     if (!place)
-        return printed(QStringLiteral("0"));
+        return printedValue(QStringLiteral("0"));
     SimulatedTab copy = desktop.browserWindowFor(place->first)->tabs.at(place->second);
     copy.id.clear();
     copy.isLoading = false;
-    return printed(desktop.addTab(place->first, copy, -1, true) ? QStringLiteral("1") : QStringLiteral("0"));
+    return printedValue(desktop.addTab(place->first, copy, -1, true) ? QStringLiteral("1") : QStringLiteral("0"));
 }
 
 } // namespace
