@@ -46,7 +46,7 @@ QStringList ids(const QList<NowPlayingInfo>& items)
 
 TEST(AppStateNowPlayingMerge, ShortRunsOfEmptyReportsAreBridged)
 {
-    State state;
+    NowPlayingMerge::State state;
     const Outcome first = merge(state, {item("a", true)}, false, context(), mergeT0);
     ASSERT_TRUE(first.publishes);
     EXPECT_EQ(first.front.id, QStringLiteral("a"));
@@ -70,7 +70,7 @@ TEST(AppStateNowPlayingMerge, ShortRunsOfEmptyReportsAreBridged)
 
 TEST(AppStateNowPlayingMerge, AReportBetweenEmptyOnesRestartsTheBridge)
 {
-    State state;
+    NowPlayingMerge::State state;
     merge(state, {item("a", true)}, false, context(), mergeT0);
     merge(state, {}, false, context(), mergeT0.addSecs(1));
     merge(state, {item("a", true)}, false, context(), mergeT0.addSecs(3));
@@ -79,7 +79,7 @@ TEST(AppStateNowPlayingMerge, AReportBetweenEmptyOnesRestartsTheBridge)
 
 TEST(AppStateNowPlayingMerge, PausedItemsAreDismissedAfterTenMinutesUntilTheyPlayAgain)
 {
-    State state;
+    NowPlayingMerge::State state;
     const NowPlayingInfo paused = item("a", false);
     merge(state, {paused}, false, context(), mergeT0);
     const Outcome at599 = merge(state, {paused}, false, context(), mergeT0.addSecs(599));
@@ -102,7 +102,7 @@ TEST(AppStateNowPlayingMerge, PausedItemsAreDismissedAfterTenMinutesUntilTheyPla
 
 TEST(AppStateNowPlayingMerge, ADismissedTitleMatchesAcrossCaseAccentsWidthAndInvisibleCharacters)
 {
-    State state;
+    NowPlayingMerge::State state;
     state.dismissedIDs = {QStringLiteral("title:cafe song")};
     const NowPlayingInfo variant = item("new-id", false, QStringLiteral("  CAF\u00C9\u200B  \uFF53\uFF4F\uFF4E\uFF47 "));
     EXPECT_TRUE(merge(state, {variant}, false, context(), mergeT0).visible.isEmpty());
@@ -110,7 +110,7 @@ TEST(AppStateNowPlayingMerge, ADismissedTitleMatchesAcrossCaseAccentsWidthAndInv
 
 TEST(AppStateNowPlayingMerge, BlockedSourcesAreHiddenAndTheirAudioTracked)
 {
-    State state;
+    NowPlayingMerge::State state;
     Context c = context();
     c.isSourceBlocked = [](const NowPlayingInfo& i) { return i.source == QStringLiteral("Blocked"); };
     const NowPlayingInfo blocked = item("b", true, {}, QStringLiteral("Blocked"));
@@ -132,7 +132,7 @@ TEST(AppStateNowPlayingMerge, BlockedSourcesAreHiddenAndTheirAudioTracked)
 
 TEST(AppStateNowPlayingMerge, PublishesOnlyWhatThePlayerShowsChanged)
 {
-    State state;
+    NowPlayingMerge::State state;
     NowPlayingInfo a = item("a", true);
     ASSERT_TRUE(merge(state, {a}, false, context(), mergeT0).publishes);
 
@@ -155,7 +155,7 @@ TEST(AppStateNowPlayingMerge, PublishesOnlyWhatThePlayerShowsChanged)
     };
     for (const Change& change : changes) {
         SCOPED_TRACE(change.name);
-        State copy = state;
+        NowPlayingMerge::State copy = state;
         NowPlayingInfo changed = a;
         change.apply(changed);
         EXPECT_EQ(merge(copy, {changed}, false, context(), mergeT0.addSecs(1)).publishes, change.publishes);
@@ -174,7 +174,7 @@ TEST(AppStateNowPlayingMerge, PublishesOnlyWhatThePlayerShowsChanged)
 
 TEST(AppStateNowPlayingMerge, PreparationDropsEmptyItemsKeepsOrderArtworkAndHeldState)
 {
-    State state;
+    NowPlayingMerge::State state;
     QImage cover(4, 4, QImage::Format_RGB32);
     cover.fill(Qt::green);
     NowPlayingInfo a = item("a", true);
