@@ -65,6 +65,12 @@ set(QUAYMARK_UNITY_BATCH_SIZE 8 CACHE STRING "Sources per unity batch")
 function(quaymark_unity target)
   if(QUAYMARK_UNITY_BUILD)
     set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${QUAYMARK_UNITY_BATCH_SIZE})
+    # GCC takes the sources of a batch for headers, and a class there that uses a type of an
+    # anonymous namespace (a test fixture, a coroutine frame) for one that breaks the one-definition
+    # rule between the sources including it. Each source is compiled once, so that cannot happen.
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+      target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+    endif()
   endif()
 endfunction()
 
