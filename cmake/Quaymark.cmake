@@ -55,6 +55,25 @@ function(quaymark_precompile_headers target)
   endif()
 endfunction()
 
+# Unity builds: the sources of a library or test program compiled in batches, so the Qt and
+# standard headers they all include are parsed once per batch instead of once per source. A name
+# private to one source (a file-static helper, an anonymous namespace) must then be unique within
+# its target. CMake's moc output (mocs_compilation.cpp) stays a source of its own.
+option(QUAYMARK_UNITY_BUILD "Compile the sources of each library and test program in batches" ON)
+set(QUAYMARK_UNITY_BATCH_SIZE 8 CACHE STRING "Sources per unity batch")
+
+function(quaymark_unity target)
+  if(QUAYMARK_UNITY_BUILD)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${QUAYMARK_UNITY_BATCH_SIZE})
+    # GCC takes the sources of a batch for headers, and a class there that uses a type of an
+    # anonymous namespace (a test fixture, a coroutine frame) for one that breaks the one-definition
+    # rule between the sources including it. Each source is compiled once, so that cannot happen.
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+      target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+    endif()
+  endif()
+endfunction()
+
 # quaymark_static_library(<name> DIRS <dir>... [PUBLIC_LINK <lib>...] [INCLUDE <dir>...]
 #                         [PRECOMPILE <header>...])
 function(quaymark_static_library name)
@@ -66,6 +85,7 @@ function(quaymark_static_library name)
   target_link_libraries(${name} PUBLIC ${ARG_PUBLIC_LINK})
   target_compile_definitions(${name} PUBLIC QT_NO_KEYWORDS)
   quaymark_warnings(${name})
+  quaymark_unity(${name})
   if(ARG_PRECOMPILE AND QUAYMARK_PRECOMPILED_HEADERS)
     quaymark_precompile_headers(${name} ${ARG_PRECOMPILE})
   endif()

@@ -14,7 +14,7 @@ using namespace quaymark::platform;
 
 namespace {
 
-std::shared_ptr<SimulatedDesktop> minimalDesktop()
+std::shared_ptr<SimulatedDesktop> accessibilityDesktop()
 {
     auto desktop = SimulatedDesktop::fromFile(QStringLiteral(QUAYMARK_TEST_FIXTURES "/Desktop/minimal.json"));
     EXPECT_TRUE(desktop.has_value()) << qPrintable(desktop.error().message());
@@ -23,7 +23,7 @@ std::shared_ptr<SimulatedDesktop> minimalDesktop()
 
 class AccessibilityTree : public ::testing::Test {
 protected:
-    std::shared_ptr<SimulatedDesktop> desktop = minimalDesktop();
+    std::shared_ptr<SimulatedDesktop> desktop = accessibilityDesktop();
     Accessibility& ax = desktop->accessibility();
 
     AccessibilityValue value(const AccessibilityElement& element, const char* attribute)

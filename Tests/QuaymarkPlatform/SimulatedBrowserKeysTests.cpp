@@ -9,9 +9,9 @@ using namespace quaymark::platform;
 
 namespace {
 
-constexpr quint64 command = 0x100000;
+constexpr quint64 keysCommandKey = 0x100000;
 
-std::shared_ptr<SimulatedDesktop> minimalDesktop()
+std::shared_ptr<SimulatedDesktop> keysDesktop()
 {
     auto desktop = SimulatedDesktop::fromFile(QStringLiteral(QUAYMARK_TEST_FIXTURES "/Desktop/minimal.json"));
     EXPECT_TRUE(desktop.has_value()) << qPrintable(desktop.error().message());
@@ -38,16 +38,16 @@ void stroke(SimulatedDesktop& desktop, quint16 key, quint64 flags, qint32 pid, c
 
 TEST(SimulatedBrowserKeys, ABackgroundBrowserActsOnItsFrontWindow)
 {
-    auto desktop = minimalDesktop();
+    auto desktop = keysDesktop();
     desktop->activate(600); // the editor is in front; keys still go to the browser they are posted to
     desktop->raiseWindow(201);
     ASSERT_EQ(titles(*desktop, 201), QStringList({"Issues", "Docs", "Loading page"}));
 
-    stroke(*desktop, VirtualKey::W, command, 500); // the selected "Docs"
+    stroke(*desktop, VirtualKey::W, keysCommandKey, 500); // the selected "Docs"
     EXPECT_EQ(titles(*desktop, 201), QStringList({"Issues", "Loading page"}));
     EXPECT_NE(desktop->window(301), nullptr);
 
-    stroke(*desktop, VirtualKey::T, command, 500);
+    stroke(*desktop, VirtualKey::T, keysCommandKey, 500);
     EXPECT_EQ(titles(*desktop, 201), QStringList({"Issues", "Loading page", "New Tab"}));
     // The new tab's address field has the focus: typing and Return load the page there.
     stroke(*desktop, VirtualKey::A, 0, 500, "example.org/päge");
@@ -58,15 +58,15 @@ TEST(SimulatedBrowserKeys, ABackgroundBrowserActsOnItsFrontWindow)
     EXPECT_EQ(window->tabs.last().title, QString("example.org"));
     EXPECT_FALSE(desktop->browserBehavior().addressField(500));
 
-    // Typing without the address field focused changes nothing; command-L focuses it again.
+    // Typing without the address field focused changes nothing; keysCommandKey-L focuses it again.
     stroke(*desktop, VirtualKey::A, 0, 500, "https://elsewhere.example/");
     stroke(*desktop, VirtualKey::Return, 0, 500);
     EXPECT_EQ(window->tabs.last().url, QString("http://example.org/p%C3%A4ge"));
-    stroke(*desktop, VirtualKey::L, command, 500);
+    stroke(*desktop, VirtualKey::L, keysCommandKey, 500);
     EXPECT_EQ(desktop->browserBehavior().addressField(500), (SimulatedBrowserBehavior::AddressField{201, {}}));
 
     // Command-shift-N: a private window with its own tab, its address field focused.
-    stroke(*desktop, VirtualKey::N, command | 0x20000, 500);
+    stroke(*desktop, VirtualKey::N, keysCommandKey | 0x20000, 500);
     const auto* front = desktop->focusedWindow(500);
     ASSERT_NE(front, nullptr);
     EXPECT_EQ(desktop->browserWindowFor(front->number)->mode, QString("incognito"));
@@ -75,25 +75,25 @@ TEST(SimulatedBrowserKeys, ABackgroundBrowserActsOnItsFrontWindow)
 
 TEST(SimulatedBrowserKeys, TheLastTabTakesItsWindowAndOtherAppsKeepTheDefault)
 {
-    auto desktop = minimalDesktop();
+    auto desktop = keysDesktop();
     desktop->raiseWindow(202);
-    stroke(*desktop, VirtualKey::W, command, 500);
+    stroke(*desktop, VirtualKey::W, keysCommandKey, 500);
     EXPECT_EQ(desktop->window(202), nullptr);
     EXPECT_EQ(titles(*desktop, 201).size(), 3);
 
     // An application that is no browser closes its front window.
-    stroke(*desktop, VirtualKey::W, command, 600);
+    stroke(*desktop, VirtualKey::W, keysCommandKey, 600);
     EXPECT_EQ(desktop->window(301), nullptr);
 
     // Nothing can be posted: nothing happens.
     desktop->keyEvents().setFailsToPost(true);
-    EXPECT_FALSE(desktop->keyEvents().post({VirtualKey::W, true, command, {}}, 500));
+    EXPECT_FALSE(desktop->keyEvents().post({VirtualKey::W, true, keysCommandKey, {}}, 500));
     EXPECT_EQ(titles(*desktop, 201).size(), 3);
 }
 
 TEST(SimulatedBrowserKeys, TabMenuCommandsActOnTheSelectedTab)
 {
-    auto desktop = minimalDesktop();
+    auto desktop = keysDesktop();
     desktop->raiseWindow(201);
     SimulatedMenuItem tabMenu;
     tabMenu.title = "Tab";
@@ -112,11 +112,11 @@ TEST(SimulatedBrowserKeys, TabMenuCommandsActOnTheSelectedTab)
 
 TEST(SimulatedBrowserKeys, AReplacedDesktopForgetsBrowserTraits)
 {
-    auto desktop = minimalDesktop();
+    auto desktop = keysDesktop();
     SimulatedBrowserTraits traits;
     traits.ignoresTabPress = true;
     desktop->browserBehavior().setTraits(500, traits);
-    stroke(*desktop, VirtualKey::L, command, 500);
+    stroke(*desktop, VirtualKey::L, keysCommandKey, 500);
     ASSERT_TRUE(desktop->loadFixture(QStringLiteral(QUAYMARK_TEST_FIXTURES "/Desktop/minimal.json")).has_value());
     EXPECT_EQ(desktop->browserBehavior().traits(500), SimulatedBrowserTraits{});
     EXPECT_FALSE(desktop->browserBehavior().addressField(500));

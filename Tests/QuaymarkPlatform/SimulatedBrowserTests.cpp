@@ -9,7 +9,7 @@ using namespace quaymark::platform;
 
 namespace {
 
-std::shared_ptr<SimulatedDesktop> minimalDesktop()
+std::shared_ptr<SimulatedDesktop> browserDesktop()
 {
     auto desktop = SimulatedDesktop::fromFile(QStringLiteral(QUAYMARK_TEST_FIXTURES "/Desktop/minimal.json"));
     EXPECT_TRUE(desktop.has_value()) << qPrintable(desktop.error().message());
@@ -30,7 +30,7 @@ QStringList tabIds(const SimulatedDesktop& desktop, quint32 window)
 
 TEST(SimulatedBrowser, AddingAndClosingTabsKeepsTheActiveTab)
 {
-    auto desktop = minimalDesktop();
+    auto desktop = browserDesktop();
     ASSERT_TRUE(desktop->addTab(201, SimulatedTab{QStringLiteral("69"), QStringLiteral("First"), QStringLiteral("https://a.example/")}, 0));
     EXPECT_EQ(tabIds(*desktop, 201), QStringList({"69", "70", "71", "72"}));
     EXPECT_EQ(desktop->browserWindowFor(201)->activeTabIndex, 3); // still "Docs"
@@ -53,7 +53,7 @@ TEST(SimulatedBrowser, AddingAndClosingTabsKeepsTheActiveTab)
 
 TEST(SimulatedBrowser, MovingATabSelectsItInItsNewWindow)
 {
-    auto desktop = minimalDesktop();
+    auto desktop = browserDesktop();
     auto observer = desktop->accessibility().createObserver(500);
     ASSERT_TRUE(observer.has_value());
     const auto group = desktop->accessibility().tabGroupElement(202);
@@ -83,7 +83,7 @@ TEST(SimulatedBrowser, MovingATabSelectsItInItsNewWindow)
 
 TEST(SimulatedBrowser, OpeningABrowserWindowMakesAWindowServerWindow)
 {
-    auto desktop = minimalDesktop();
+    auto desktop = browserDesktop();
     SimulatedBrowserWindow browserWindow;
     browserWindow.tabs = {SimulatedTab{QStringLiteral("90"), QStringLiteral("Start"), QStringLiteral("https://start.example/")}};
     const auto number = desktop->openBrowserWindow(500, browserWindow, QRectF(10, 10, 900, 700));

@@ -18,11 +18,11 @@ using namespace quaymark::platform;
 
 namespace {
 
-constexpr qint32 editorPid = 300;
+constexpr qint32 elementEditorPid = 300;
 constexpr qint32 divedPid = 500;
 constexpr qint32 dshPid = 600;
 constexpr quint32 dshWindow = 61;
-constexpr quint64 command = static_cast<quint64>(KeyModifier::Command);
+constexpr quint64 elementCommandKey = static_cast<quint64>(KeyModifier::Command);
 constexpr quint64 shift = static_cast<quint64>(KeyModifier::Shift);
 
 class SimulatedAssistants : public ::testing::Test {
@@ -152,8 +152,8 @@ TEST_F(SimulatedAssistants, AKeyEquivalentRunsTheCommandOfTheProcessItIsPostedTo
     auto& keys = desktop->keyEvents();
 
     // The editor is in front: a keystroke without a target reaches it, not DSH.
-    ASSERT_TRUE(keys.postKeyStroke(45, command));
-    EXPECT_EQ(desktop->windowsOf(editorPid).size(), 2);
+    ASSERT_TRUE(keys.postKeyStroke(45, elementCommandKey));
+    EXPECT_EQ(desktop->windowsOf(elementEditorPid).size(), 2);
     EXPECT_EQ(rows(dshWindow), QStringList({"+Work", "*Plan", "Review", "-Personal"}));
 
     struct Case {
@@ -164,10 +164,10 @@ TEST_F(SimulatedAssistants, AKeyEquivalentRunsTheCommandOfTheProcessItIsPostedTo
         int dshWindows;
     };
     const QList<Case> cases{
-        {"N alone is no command", 45, 0, {"+Work", "*Plan", "Review", "-Personal"}, 1},
-        {"another key", 11, command, {"+Work", "*Plan", "Review", "-Personal"}, 1},
-        {"command-N: a new session", 45, command, {"+Work", "Plan", "Review", "-Personal", "*New session"}, 1},
-        {"shift-command-N: a new window", 45, command | shift, {"+Work", "Plan", "Review", "-Personal", "*New session"}, 2},
+        {"N alone is no elementCommandKey", 45, 0, {"+Work", "*Plan", "Review", "-Personal"}, 1},
+        {"another key", 11, elementCommandKey, {"+Work", "*Plan", "Review", "-Personal"}, 1},
+        {"elementCommandKey-N: a new session", 45, elementCommandKey, {"+Work", "Plan", "Review", "-Personal", "*New session"}, 1},
+        {"shift-elementCommandKey-N: a new window", 45, elementCommandKey | shift, {"+Work", "Plan", "Review", "-Personal", "*New session"}, 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -175,7 +175,7 @@ TEST_F(SimulatedAssistants, AKeyEquivalentRunsTheCommandOfTheProcessItIsPostedTo
         EXPECT_EQ(rows(dshWindow), c.rows);
         EXPECT_EQ(desktop->windowsOf(dshPid).size(), c.dshWindows);
     }
-    // Each command ran once (on key-down), and none counts as a press through accessibility.
+    // Each elementCommandKey ran once (on key-down), and none counts as a press through accessibility.
     EXPECT_EQ(pressed.count(), 0);
 }
 

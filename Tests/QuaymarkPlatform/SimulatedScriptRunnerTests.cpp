@@ -16,7 +16,7 @@ using namespace quaymark::platform;
 
 namespace {
 
-std::shared_ptr<SimulatedDesktop> minimalDesktop()
+std::shared_ptr<SimulatedDesktop> scriptDesktop()
 {
     auto desktop = SimulatedDesktop::fromFile(QStringLiteral(QUAYMARK_TEST_FIXTURES "/Desktop/minimal.json"));
     EXPECT_TRUE(desktop.has_value()) << qPrintable(desktop.error().message());
@@ -51,7 +51,7 @@ QJsonArray windowsOf(SimulatedDesktop& desktop)
 
 TEST(SimulatedScriptRunner, ListsChromiumWindowsFrontToBackWithTheirTabs)
 {
-    auto desktop = minimalDesktop();
+    auto desktop = scriptDesktop();
     const QJsonArray windows = windowsOf(*desktop);
     ASSERT_EQ(windows.size(), 2);
 
@@ -84,7 +84,7 @@ TEST(SimulatedScriptRunner, ListsChromiumWindowsFrontToBackWithTheirTabs)
 
 TEST(SimulatedScriptRunner, AnswersAsTheBrowserWouldWhenItIsNotRunning)
 {
-    auto desktop = minimalDesktop();
+    auto desktop = scriptDesktop();
     EXPECT_EQ(run(*desktop, chromeRequest(ScriptOperation::chromiumWindowCount)).value(), QStringLiteral("2\n"));
     ASSERT_TRUE(desktop->quit(500, true));
     EXPECT_EQ(run(*desktop, chromeRequest(ScriptOperation::chromiumWindowsAndTabs)).value(), QStringLiteral("[]\n"));
@@ -95,7 +95,7 @@ TEST(SimulatedScriptRunner, AnswersAsTheBrowserWouldWhenItIsNotRunning)
 
 TEST(SimulatedScriptRunner, ActivatesATabByIdentityOrByItsAddress)
 {
-    auto desktop = minimalDesktop();
+    auto desktop = scriptDesktop();
     desktop->activate(401);
     desktop->setWindowMinimized(201, true);
 
@@ -120,7 +120,7 @@ TEST(SimulatedScriptRunner, ActivatesATabByIdentityOrByItsAddress)
 
 TEST(SimulatedScriptRunner, FailsLikeTheInterpreterForMissingTargetsAndPermissions)
 {
-    auto desktop = minimalDesktop();
+    auto desktop = scriptDesktop();
     auto unknown = chromeRequest(ScriptOperation::chromiumWindowCount);
     unknown.targetBundleIdentifier = QStringLiteral("com.example.Nowhere");
     const auto notFound = run(*desktop, unknown);
@@ -146,7 +146,7 @@ TEST(SimulatedScriptRunner, FailsLikeTheInterpreterForMissingTargetsAndPermissio
 
 TEST(SimulatedScriptRunner, AnApplicationThatDoesNotAnswerRunsIntoTheTimeOut)
 {
-    auto desktop = minimalDesktop();
+    auto desktop = scriptDesktop();
     desktop->scriptRunner().setUnresponsive(QStringLiteral("com.google.Chrome"), true);
     auto request = chromeRequest(ScriptOperation::chromiumWindowCount);
     request.timeout = std::chrono::milliseconds(40);

@@ -11,8 +11,8 @@ using namespace quaymark::platform;
 
 namespace {
 
-constexpr qint32 browserPid = 700;
-constexpr quint64 command = static_cast<quint64>(KeyModifier::Command);
+constexpr qint32 stripBrowserPid = 700;
+constexpr quint64 stripCommandKey = static_cast<quint64>(KeyModifier::Command);
 
 SimulatedTab tab(const QString& id, const QString& title)
 {
@@ -33,7 +33,7 @@ protected:
         state.displays = {display};
         state.permissions.accessibility = PermissionStatus::Allowed;
         SimulatedApplication browser;
-        browser.info.pid = browserPid;
+        browser.info.pid = stripBrowserPid;
         browser.info.bundleIdentifier = QStringLiteral("com.example.chromium");
         browser.info.name = QStringLiteral("Chromium");
         browser.isRunning = true;
@@ -43,14 +43,14 @@ protected:
 
         SimulatedBrowserWindow left;
         left.tabs = {tab("a", "Alpha"), tab("b", "Beta"), tab("c", "Gamma"), tab("d", "Delta")};
-        leftWindow = *desktop->openBrowserWindow(browserPid, left, QRectF(0, 40, 1000, 700));
+        leftWindow = *desktop->openBrowserWindow(stripBrowserPid, left, QRectF(0, 40, 1000, 700));
         SimulatedBrowserWindow right;
         right.tabs = {tab("x", "Xylophone"), tab("y", "Yak")};
-        rightWindow = *desktop->openBrowserWindow(browserPid, right, QRectF(1100, 40, 1000, 700));
+        rightWindow = *desktop->openBrowserWindow(stripBrowserPid, right, QRectF(1100, 40, 1000, 700));
         SimulatedBrowserWindow incognito;
         incognito.mode = QStringLiteral("incognito");
         incognito.tabs = {tab("p", "Private")};
-        privateWindow = *desktop->openBrowserWindow(browserPid, incognito, QRectF(300, 800, 800, 500));
+        privateWindow = *desktop->openBrowserWindow(stripBrowserPid, incognito, QRectF(300, 800, 800, 500));
         desktop->raiseWindow(leftWindow);
     }
 
@@ -79,7 +79,7 @@ protected:
     QList<quint32> browserWindows() const
     {
         QList<quint32> numbers;
-        for (const auto& w : desktop->runningApplication(browserPid)->browserWindows)
+        for (const auto& w : desktop->runningApplication(stripBrowserPid)->browserWindows)
             numbers << w.window;
         return numbers;
     }
@@ -100,7 +100,7 @@ protected:
     std::optional<AccessibilityElement> contextMenuElement()
     {
         auto& ax = desktop->accessibility();
-        const auto children = ax.copyAttribute(ax.applicationElement(browserPid), "AXChildren")->toElements().value_or(
+        const auto children = ax.copyAttribute(ax.applicationElement(stripBrowserPid), "AXChildren")->toElements().value_or(
             QList<AccessibilityElement>{});
         for (const auto& child : children) {
             if (ax.copyAttribute(child, "AXRole")->toString() == QStringLiteral("AXMenu"))
@@ -144,10 +144,10 @@ TEST_F(SimulatedTabStrip, AClickSelectsADragAlongTheStripReorders)
                             {3, 0, false, {"d", "a", "b", "c"}}, {3, 1, true, {"a", "b", "d", "c"}},
                             {1, 3, true, {"a", "c", "d", "b"}}};
     for (const auto& c : cases) {
-        desktop->moveTab(browserPid, "a", leftWindow, 0);
-        desktop->moveTab(browserPid, "b", leftWindow, 1);
-        desktop->moveTab(browserPid, "c", leftWindow, 2);
-        desktop->moveTab(browserPid, "d", leftWindow, 3);
+        desktop->moveTab(stripBrowserPid, "a", leftWindow, 0);
+        desktop->moveTab(stripBrowserPid, "b", leftWindow, 1);
+        desktop->moveTab(stripBrowserPid, "c", leftWindow, 2);
+        desktop->moveTab(stripBrowserPid, "d", leftWindow, 3);
         const QRectF target = frame(leftWindow, c.onto);
         const QPointF drop(c.trailing ? target.right() - 10 : target.left() + 10, target.center().y());
         drag(frame(leftWindow, c.from).center(), {}, drop);
@@ -165,7 +165,7 @@ TEST_F(SimulatedTabStrip, ADragPastTheStripTearsTheTabOffAndTheDropDecidesWhereI
     const QPointF beta = frame(leftWindow, 1).center();
     drag(beta, {beta + QPointF(0, 40)}, beta + QPointF(300, 40));
     EXPECT_EQ(ids(leftWindow), QStringList({"a", "c", "b", "d"}));
-    desktop->moveTab(browserPid, "b", leftWindow, 1);
+    desktop->moveTab(stripBrowserPid, "b", leftWindow, 1);
 
     // Dropped on another window's strip: it joins that strip where it was dropped.
     desktop->raiseWindow(rightWindow);
@@ -197,7 +197,7 @@ TEST_F(SimulatedTabStrip, ABrowserThatKeepsTornOffTabsApartOpensAWindowInstead)
 {
     SimulatedTabStripTraits behaviour;
     behaviour.tearOffOpensNewWindow = true;
-    desktop->tabStrip().setTraits(browserPid, behaviour);
+    desktop->tabStrip().setTraits(stripBrowserPid, behaviour);
     desktop->raiseWindow(rightWindow);
     const QPointF beta = frame(leftWindow, 1).center();
     drag(beta, {beta + QPointF(0, 90)}, frame(rightWindow, 0).center());
@@ -210,7 +210,7 @@ TEST_F(SimulatedTabStrip, SideBarTabsReorderAlongTheirColumn)
 {
     SimulatedTabStripTraits behaviour;
     behaviour.showsTabsInSidebar = true;
-    desktop->tabStrip().setTraits(browserPid, behaviour);
+    desktop->tabStrip().setTraits(stripBrowserPid, behaviour);
     const QRectF first = frame(leftWindow, 0);
     const QRectF second = frame(leftWindow, 1);
     EXPECT_EQ(first.x(), second.x());
@@ -219,14 +219,14 @@ TEST_F(SimulatedTabStrip, SideBarTabsReorderAlongTheirColumn)
     drag(first.center(), {}, QPointF(delta.center().x(), delta.bottom() - 6));
     EXPECT_EQ(ids(leftWindow), QStringList({"b", "c", "d", "a"}));
     // The accessibility frames are the ones drawn.
-    const auto position = desktop->accessibility().copyAttribute(desktop->accessibility().tabElement(browserPid, "a"), "AXPosition");
+    const auto position = desktop->accessibility().copyAttribute(desktop->accessibility().tabElement(stripBrowserPid, "a"), "AXPosition");
     EXPECT_EQ(position->toPoint(), frame(leftWindow, 3).topLeft());
 }
 
 TEST_F(SimulatedTabStrip, TheContextMenuListsTheOtherWindowsAndMovesTheTab)
 {
     auto& ax = desktop->accessibility();
-    const auto beta = ax.tabElement(browserPid, "b");
+    const auto beta = ax.tabElement(stripBrowserPid, "b");
     ASSERT_TRUE(ax.actionNames(beta)->contains("AXShowMenu"));
     ASSERT_TRUE(ax.performAction(beta, "AXShowMenu").has_value());
     const auto menu = contextMenuElement();
@@ -251,8 +251,8 @@ TEST_F(SimulatedTabStrip, TheContextMenuListsTheOtherWindowsAndMovesTheTab)
 
 TEST_F(SimulatedTabStrip, LongWindowTitlesAreElidedInTheMenu)
 {
-    desktop->updateTab(browserPid, "x", "A very long page title that goes on and on and on", "https://x.example/");
-    ASSERT_TRUE(desktop->accessibility().performAction(desktop->accessibility().tabElement(browserPid, "a"), "AXShowMenu"));
+    desktop->updateTab(stripBrowserPid, "x", "A very long page title that goes on and on and on", "https://x.example/");
+    ASSERT_TRUE(desktop->accessibility().performAction(desktop->accessibility().tabElement(stripBrowserPid, "a"), "AXShowMenu"));
     const auto titles = menuTitles(*contextMenuElement());
     const QString elided = QStringLiteral("A very long page title that go") + QChar(0x2026) + QStringLiteral(" and 1 more tab");
     EXPECT_TRUE(titles.contains(elided))
@@ -264,9 +264,9 @@ TEST_F(SimulatedTabStrip, ARightClickOpensTheMenuAndEscapeOrAClickClosesIt)
     SimulatedTabStripTraits behaviour;
     behaviour.tabsShowMenuOnRequest = false;
     behaviour.moveTabMenuTitle = QStringLiteral("Tab in anderes Fenster verschieben");
-    desktop->tabStrip().setTraits(browserPid, behaviour);
+    desktop->tabStrip().setTraits(stripBrowserPid, behaviour);
     auto& ax = desktop->accessibility();
-    const auto gamma = ax.tabElement(browserPid, "c");
+    const auto gamma = ax.tabElement(stripBrowserPid, "c");
     EXPECT_FALSE(ax.performAction(gamma, "AXShowMenu").has_value());
     EXPECT_FALSE(contextMenuElement());
 
@@ -274,7 +274,7 @@ TEST_F(SimulatedTabStrip, ARightClickOpensTheMenuAndEscapeOrAClickClosesIt)
     post(MouseEventType::RightUp, frame(leftWindow, 2).center());
     ASSERT_TRUE(contextMenuElement());
     EXPECT_TRUE(menuTitles(*contextMenuElement()).contains("Tab in anderes Fenster verschieben"));
-    ASSERT_TRUE(desktop->keyEvents().postKeyStroke(53, 0, browserPid));
+    ASSERT_TRUE(desktop->keyEvents().postKeyStroke(53, 0, stripBrowserPid));
     EXPECT_FALSE(contextMenuElement());
 
     // The click that dismisses a menu starts no drag.
@@ -287,17 +287,17 @@ TEST_F(SimulatedTabStrip, ARightClickOpensTheMenuAndEscapeOrAClickClosesIt)
 TEST_F(SimulatedTabStrip, ABrowserCanLeaveNewTabAndCloseTabCommandsUnanswered)
 {
     auto& keys = desktop->keyEvents();
-    ASSERT_TRUE(keys.postKeyStroke(VirtualKey::T, command, browserPid));
+    ASSERT_TRUE(keys.postKeyStroke(VirtualKey::T, stripCommandKey, stripBrowserPid));
     EXPECT_EQ(ids(leftWindow).size(), 5);
-    ASSERT_TRUE(keys.postKeyStroke(VirtualKey::W, command, browserPid));
+    ASSERT_TRUE(keys.postKeyStroke(VirtualKey::W, stripCommandKey, stripBrowserPid));
     EXPECT_EQ(ids(leftWindow), QStringList({"a", "b", "c", "d"}));
 
     SimulatedTabStripTraits deaf;
     deaf.ignoresNewTabCommand = true;
     deaf.ignoresCloseTabCommand = true;
-    desktop->tabStrip().setTraits(browserPid, deaf);
-    keys.postKeyStroke(VirtualKey::T, command, browserPid);
-    keys.postKeyStroke(VirtualKey::W, command, browserPid);
+    desktop->tabStrip().setTraits(stripBrowserPid, deaf);
+    keys.postKeyStroke(VirtualKey::T, stripCommandKey, stripBrowserPid);
+    keys.postKeyStroke(VirtualKey::W, stripCommandKey, stripBrowserPid);
     EXPECT_EQ(ids(leftWindow), QStringList({"a", "b", "c", "d"}));
     EXPECT_NE(desktop->window(leftWindow), nullptr);
 }

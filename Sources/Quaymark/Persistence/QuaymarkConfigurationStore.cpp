@@ -20,7 +20,7 @@ namespace quaymark {
 
 namespace {
 
-const QString kTemporaryPrefix = QStringLiteral("configuration");
+const QString kConfigurationTemporaryPrefix = QStringLiteral("configuration");
 using Codec = QuaymarkConfigurationCodec;
 
 QString assetName(const QUuid& id, bool defaultIcon)
@@ -151,7 +151,7 @@ quint64 QuaymarkConfigurationStore::writeCount() const
 void QuaymarkConfigurationStore::loadOrCreate()
 {
     QMutexLocker locker(&m_lock);
-    QuaymarkAtomicFile::removeStaleTemporaries(QFileInfo(m_filePath).absolutePath(), kTemporaryPrefix);
+    QuaymarkAtomicFile::removeStaleTemporaries(QFileInfo(m_filePath).absolutePath(), kConfigurationTemporaryPrefix);
     const QFileInfo file(m_filePath);
     if (file.exists() || file.isSymLink()) {
         auto bytes = QuaymarkAtomicFile::read(m_filePath, Codec::maximumInputBytes);
@@ -275,7 +275,7 @@ QuaymarkConfigurationStore::Result QuaymarkConfigurationStore::writeSequence(con
     // A document that would not load back is never written.
     if (auto check = Codec::decode(*bytes); !check)
         return std::unexpected(storeError(check.error()));
-    if (auto written = QuaymarkAtomicFile::write(m_filePath, *bytes, kTemporaryPrefix); !written)
+    if (auto written = QuaymarkAtomicFile::write(m_filePath, *bytes, kConfigurationTemporaryPrefix); !written)
         return std::unexpected(QuaymarkConfigurationStoreError{written.error()});
     ++m_writeCount;
     return {};
@@ -397,7 +397,7 @@ QuaymarkConfigurationStore::Result QuaymarkConfigurationStore::importConfigurati
                 QuaymarkDiagnostics::error(QStringLiteral("Configuration save before import failed: ")
                                            + written.error().description());
         if (QFileInfo::exists(m_filePath)) {
-            auto copied = QuaymarkAtomicFile::copy(m_filePath, m_filePath + QStringLiteral(".bak"), kTemporaryPrefix);
+            auto copied = QuaymarkAtomicFile::copy(m_filePath, m_filePath + QStringLiteral(".bak"), kConfigurationTemporaryPrefix);
             if (!copied)
                 return std::unexpected(QuaymarkConfigurationStoreError{copied.error()});
         }

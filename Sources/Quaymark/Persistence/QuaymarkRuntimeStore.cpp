@@ -14,7 +14,7 @@ namespace quaymark {
 
 namespace {
 constexpr qint64 kMaximumFileBytes = 64LL * 1024 * 1024;
-const QString kTemporaryPrefix = QStringLiteral("runtime");
+const QString kRuntimeTemporaryPrefix = QStringLiteral("runtime");
 } // namespace
 
 QuaymarkRuntimeStore::QuaymarkRuntimeStore(QString filePath, QObject* parent)
@@ -24,7 +24,7 @@ QuaymarkRuntimeStore::QuaymarkRuntimeStore(QString filePath, QObject* parent)
     // Announcements are delivered on the main thread, whoever makes the change.
     if (!parent && QCoreApplication::instance() && thread() != QCoreApplication::instance()->thread())
         moveToThread(QCoreApplication::instance()->thread());
-    QuaymarkAtomicFile::removeStaleTemporaries(QFileInfo(m_filePath).absolutePath(), kTemporaryPrefix);
+    QuaymarkAtomicFile::removeStaleTemporaries(QFileInfo(m_filePath).absolutePath(), kRuntimeTemporaryPrefix);
     m_values = load(m_filePath);
 }
 
@@ -71,7 +71,7 @@ std::expected<void, FileOperationError> QuaymarkRuntimeStore::write(const QMap<Q
     for (auto it = values.begin(); it != values.end(); ++it)
         object.insert(it.key(), QString::fromLatin1(it.value().toBase64()));
     // QJsonObject keeps its keys sorted.
-    return QuaymarkAtomicFile::write(path, QJsonDocument(object).toJson(QJsonDocument::Indented), kTemporaryPrefix);
+    return QuaymarkAtomicFile::write(path, QJsonDocument(object).toJson(QJsonDocument::Indented), kRuntimeTemporaryPrefix);
 }
 
 std::optional<QByteArray> QuaymarkRuntimeStore::data(const QString& key) const

@@ -10,7 +10,7 @@ namespace quaymark {
 namespace {
 
 using Config = QuaymarkConfiguration;
-using Kind = QuaymarkSettingsKey::Kind;
+using KeyKind = QuaymarkSettingsKey::Kind;
 using Value = QuaymarkSettingValue;
 
 template <class T>
@@ -24,7 +24,7 @@ T& at(const Config& configuration, Field<T> field)
 
 // Flags, enumerations and plain text: the field as it is.
 template <class T>
-QuaymarkSettingsKey direct(const char* key, Kind kind, Field<T> field)
+QuaymarkSettingsKey direct(const char* key, KeyKind kind, Field<T> field)
 {
     return {QString::fromLatin1(key), kind, [field](const Config& c) { return Value(at(c, field)); },
             [field](Config& c, const Value& v) {
@@ -36,7 +36,7 @@ QuaymarkSettingsKey direct(const char* key, Kind kind, Field<T> field)
 // A size outside the range a stored document accepts is refused, so the document always saves.
 QuaymarkSettingsKey size(const char* key, Field<double> field, double low, double high)
 {
-    return {QString::fromLatin1(key), Kind::size, [field](const Config& c) { return Value(at(c, field)); },
+    return {QString::fromLatin1(key), KeyKind::size, [field](const Config& c) { return Value(at(c, field)); },
             [field, low, high](Config& c, const Value& v) {
                 if (const double* value = std::get_if<double>(&v); value && std::isfinite(*value) && *value >= low
                     && *value <= high)
@@ -47,7 +47,7 @@ QuaymarkSettingsKey size(const char* key, Field<double> field, double low, doubl
 template <class T>
 QuaymarkSettingsKey jsonText(const char* key, Field<T> field)
 {
-    return {QString::fromLatin1(key), Kind::jsonText,
+    return {QString::fromLatin1(key), KeyKind::jsonText,
             [field](const Config& c) -> Value {
                 const auto bytes = encodeJsonBytes(at(c, field));
                 if (!bytes)
@@ -65,7 +65,7 @@ QuaymarkSettingsKey jsonText(const char* key, Field<T> field)
 
 QuaymarkSettingsKey lineList(const char* key, Field<QStringList> field)
 {
-    return {QString::fromLatin1(key), Kind::lineText,
+    return {QString::fromLatin1(key), KeyKind::lineText,
             [field](const Config& c) { return Value(at(c, field).join(QLatin1Char('\n'))); },
             [field](Config& c, const Value& v) {
                 if (const QString* text = std::get_if<QString>(&v))
@@ -75,7 +75,7 @@ QuaymarkSettingsKey lineList(const char* key, Field<QStringList> field)
 
 QuaymarkSettingsKey lineSet(const char* key, Field<QSet<QString>> field)
 {
-    return {QString::fromLatin1(key), Kind::sortedLineText,
+    return {QString::fromLatin1(key), KeyKind::sortedLineText,
             [field](const Config& c) {
                 const QSet<QString>& set = at(c, field);
                 return Value(QuaymarkSettingsKeys::sortedByScalars(QStringList(set.cbegin(), set.cend())).join(QLatin1Char('\n')));
@@ -90,7 +90,7 @@ QuaymarkSettingsKey lineSet(const char* key, Field<QSet<QString>> field)
 
 QuaymarkSettingsKey seconds(const char* key, Field<AutoQuitChoice> field)
 {
-    return {QString::fromLatin1(key), Kind::seconds,
+    return {QString::fromLatin1(key), KeyKind::seconds,
             [field](const Config& c) { return Value(AutoQuitChoices::toRaw(at(c, field))); },
             [field](Config& c, const Value& v) {
                 if (const qint64* value = std::get_if<qint64>(&v))
@@ -110,37 +110,37 @@ std::vector<QuaymarkSettingsKey> makeTable()
     const double iconLow = Codec::minimumIconSize, iconHigh = Codec::maximumIconSize;
     return {
         size("Quaymark.panelFontSize", QM_FIELD(double, appearance.panelFontSize), fontLow, fontHigh),
-        direct("Quaymark.theme", Kind::enumeration, QM_FIELD(QuaymarkTheme, appearance.theme)),
-        direct("Quaymark.panelAnimationEnabled", Kind::flag, QM_FIELD(bool, appearance.panelAnimationEnabled)),
-        direct("Quaymark.panelAnimationStyle", Kind::enumeration, QM_FIELD(PanelAnimationStyle, appearance.panelAnimationStyle)),
-        direct("Quaymark.centeredPanelAnimationEnabled", Kind::flag, QM_FIELD(bool, appearance.centeredPanelAnimationEnabled)),
-        direct("Quaymark.centeredPanelAnimationStyle", Kind::enumeration,
+        direct("Quaymark.theme", KeyKind::enumeration, QM_FIELD(QuaymarkTheme, appearance.theme)),
+        direct("Quaymark.panelAnimationEnabled", KeyKind::flag, QM_FIELD(bool, appearance.panelAnimationEnabled)),
+        direct("Quaymark.panelAnimationStyle", KeyKind::enumeration, QM_FIELD(PanelAnimationStyle, appearance.panelAnimationStyle)),
+        direct("Quaymark.centeredPanelAnimationEnabled", KeyKind::flag, QM_FIELD(bool, appearance.centeredPanelAnimationEnabled)),
+        direct("Quaymark.centeredPanelAnimationStyle", KeyKind::enumeration,
                QM_FIELD(CenteredPanelAnimationStyle, appearance.centeredPanelAnimationStyle)),
-        direct("Quaymark.runningChildListDensity", Kind::enumeration,
+        direct("Quaymark.runningChildListDensity", KeyKind::enumeration,
                QM_FIELD(RunningChildListDensity, appearance.runningChildListDensity)),
-        direct("Quaymark.launchpadAppGridDensity", Kind::enumeration,
+        direct("Quaymark.launchpadAppGridDensity", KeyKind::enumeration,
                QM_FIELD(ApplicationDrawerGridDensity, appearance.applicationGridDensity)),
         size("Quaymark.launchpadAppIconSize", QM_FIELD(double, appearance.applicationIconSize), iconLow, iconHigh),
-        direct("Quaymark.windowPreviewEnabled", Kind::flag, QM_FIELD(bool, appearance.windowPreviewEnabled)),
-        direct("Quaymark.browserTabPreviewEnabled", Kind::flag, QM_FIELD(bool, appearance.browserTabPreviewEnabled)),
-        direct("Quaymark.browserModuleEnabled", Kind::flag, QM_FIELD(bool, appearance.browserModuleEnabled)),
-        direct("Quaymark.menuBarBadgesEnabled", Kind::flag, QM_FIELD(bool, menuBarBadgesEnabled)),
-        direct("Quaymark.networkAccessEnabled", Kind::flag, QM_FIELD(bool, networkAccessEnabled)),
-        direct("Quaymark.settingsDrawerShortcutEnabled", Kind::flag, QM_FIELD(bool, settingsDrawerShortcutEnabled)),
-        direct("Quaymark.finderDrawerShortcutEnabled", Kind::flag, QM_FIELD(bool, finderDrawerShortcutEnabled)),
-        direct("Quaymark.applicationDrawerShortcutEnabled", Kind::flag, QM_FIELD(bool, applicationDrawerShortcutEnabled)),
-        direct("Quaymark.launchpadGestureOpensApplicationDrawer", Kind::flag,
+        direct("Quaymark.windowPreviewEnabled", KeyKind::flag, QM_FIELD(bool, appearance.windowPreviewEnabled)),
+        direct("Quaymark.browserTabPreviewEnabled", KeyKind::flag, QM_FIELD(bool, appearance.browserTabPreviewEnabled)),
+        direct("Quaymark.browserModuleEnabled", KeyKind::flag, QM_FIELD(bool, appearance.browserModuleEnabled)),
+        direct("Quaymark.menuBarBadgesEnabled", KeyKind::flag, QM_FIELD(bool, menuBarBadgesEnabled)),
+        direct("Quaymark.networkAccessEnabled", KeyKind::flag, QM_FIELD(bool, networkAccessEnabled)),
+        direct("Quaymark.settingsDrawerShortcutEnabled", KeyKind::flag, QM_FIELD(bool, settingsDrawerShortcutEnabled)),
+        direct("Quaymark.finderDrawerShortcutEnabled", KeyKind::flag, QM_FIELD(bool, finderDrawerShortcutEnabled)),
+        direct("Quaymark.applicationDrawerShortcutEnabled", KeyKind::flag, QM_FIELD(bool, applicationDrawerShortcutEnabled)),
+        direct("Quaymark.launchpadGestureOpensApplicationDrawer", KeyKind::flag,
                QM_FIELD(bool, launchpadGestureOpensApplicationDrawer)),
-        direct("Quaymark.trackpadTopCenterOpensMainPanel", Kind::flag, QM_FIELD(bool, trackpadTopCenterOpensMainPanel)),
-        direct("Quaymark.notchHoverOpensMainPanel", Kind::flag, QM_FIELD(bool, notchHoverOpensMainPanel)),
-        direct("Quaymark.windowLayoutRemembersPositions", Kind::flag, QM_FIELD(bool, windowLayoutRemembersPositions)),
-        direct("Quaymark.windowLayoutEnabled", Kind::flag, QM_FIELD(bool, windowLayoutEnabled)),
-        direct("Quaymark.windowLayoutShowsQuarters", Kind::flag, QM_FIELD(bool, windowLayoutShowsQuarters)),
-        direct("Quaymark.defaultPlayerAppPath", Kind::plainText, QM_FIELD(QString, playback.defaultPlayerAppPath)),
+        direct("Quaymark.trackpadTopCenterOpensMainPanel", KeyKind::flag, QM_FIELD(bool, trackpadTopCenterOpensMainPanel)),
+        direct("Quaymark.notchHoverOpensMainPanel", KeyKind::flag, QM_FIELD(bool, notchHoverOpensMainPanel)),
+        direct("Quaymark.windowLayoutRemembersPositions", KeyKind::flag, QM_FIELD(bool, windowLayoutRemembersPositions)),
+        direct("Quaymark.windowLayoutEnabled", KeyKind::flag, QM_FIELD(bool, windowLayoutEnabled)),
+        direct("Quaymark.windowLayoutShowsQuarters", KeyKind::flag, QM_FIELD(bool, windowLayoutShowsQuarters)),
+        direct("Quaymark.defaultPlayerAppPath", KeyKind::plainText, QM_FIELD(QString, playback.defaultPlayerAppPath)),
         seconds("Quaymark.defaultAutoQuitChoice", QM_FIELD(AutoQuitChoice, playback.defaultAutoQuitChoice)),
         size("Quaymark.runningAppIconSize", QM_FIELD(double, appearance.runningAppIconSize), iconLow, iconHigh),
-        direct("Quaymark.pinnedShortcutShowsTitle", Kind::flag, QM_FIELD(bool, appearance.pinnedShortcutShowsTitle)),
-        direct("Quaymark.launchpadAppShowsTitle", Kind::flag, QM_FIELD(bool, appearance.applicationShowsTitle)),
+        direct("Quaymark.pinnedShortcutShowsTitle", KeyKind::flag, QM_FIELD(bool, appearance.pinnedShortcutShowsTitle)),
+        direct("Quaymark.launchpadAppShowsTitle", KeyKind::flag, QM_FIELD(bool, appearance.applicationShowsTitle)),
         jsonText("Quaymark.settingsDrawerCategoryOrder.v1", QM_FIELD(QStringList, settingsDrawer.categoryOrder)),
         jsonText("Quaymark.settingsDrawerItemOrderByCategory.v1",
                  QM_FIELD(TextListMap, settingsDrawer.itemOrderByCategory)),
@@ -165,8 +165,8 @@ std::vector<QuaymarkSettingsKey> makeTable()
         jsonText("Quaymark.finderDrawerHiddenFolderPaths.v1", QM_FIELD(QStringList, finderDrawer.hiddenFolderPaths)),
         jsonText("Quaymark.finderDrawerSortModesByFolder.v1", QM_FIELD(TextMap, finderDrawer.sortModesByFolder)),
         jsonText("Quaymark.finderDrawerCustomTags.v1", QM_FIELD(QList<QuaymarkFinderTag>, finderDrawer.customTags)),
-        direct("Quaymark.finderDrawerHasCustomSidebarOrder.v1", Kind::flag, QM_FIELD(bool, finderDrawer.hasCustomSidebarOrder)),
-        direct("Quaymark.finderDrawerOpensCreatedFile.v1", Kind::flag,
+        direct("Quaymark.finderDrawerHasCustomSidebarOrder.v1", KeyKind::flag, QM_FIELD(bool, finderDrawer.hasCustomSidebarOrder)),
+        direct("Quaymark.finderDrawerOpensCreatedFile.v1", KeyKind::flag,
                QM_FIELD(bool, finderDrawer.opensCreatedFileAfterCreation)),
     };
 }

@@ -5,6 +5,7 @@
 #include "Services/AccessibilityTabsService.hpp"
 
 #include "Platform/Accessibility.hpp"
+#include "Platform/AccessibilityNames.hpp"
 #include "Platform/MouseEvents.hpp"
 #include "Services/GenericTabDisplayTitle.hpp"
 
@@ -17,9 +18,9 @@ using platform::MouseEventType;
 
 namespace {
 
-const QString kWindows = QStringLiteral("AXWindows");
-const QString kChildren = QStringLiteral("AXChildren");
-const QString kPress = QStringLiteral("AXPress");
+using quaymark::platform::ax::kWindows;
+using quaymark::platform::ax::kChildren;
+using quaymark::platform::ax::kPress;
 constexpr quint16 keyEscape = 53;
 constexpr int menuSearchElements = 800;
 constexpr int menuSearchDepth = 12;

@@ -2,6 +2,7 @@
 
 #include "Foundation/Scheduler.hpp"
 #include "Platform/Accessibility.hpp"
+#include "Platform/AccessibilityNames.hpp"
 #include "Platform/KeyEvents.hpp"
 #include "Platform/WindowServer.hpp"
 #include "Services/AccessibilityReads.hpp"
@@ -16,14 +17,14 @@ using platform::AccessibilityElement;
 
 namespace {
 
-const QString kWindows = QStringLiteral("AXWindows");
-const QString kTitle = QStringLiteral("AXTitle");
-const QString kPosition = QStringLiteral("AXPosition");
-const QString kSize = QStringLiteral("AXSize");
-const QString kRole = QStringLiteral("AXRole");
-const QString kSubrole = QStringLiteral("AXSubrole");
-const QString kMinimized = QStringLiteral("AXMinimized");
-const QString kFullScreen = QStringLiteral("AXFullScreen");
+using quaymark::platform::ax::kWindows;
+using quaymark::platform::ax::kTitle;
+using quaymark::platform::ax::kPosition;
+using quaymark::platform::ax::kSize;
+using quaymark::platform::ax::kRole;
+using quaymark::platform::ax::kSubrole;
+using quaymark::platform::ax::kMinimized;
+using quaymark::platform::ax::kFullScreen;
 
 } // namespace
 

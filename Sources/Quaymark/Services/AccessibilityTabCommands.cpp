@@ -4,6 +4,7 @@
 #include "Services/AccessibilityTabsService.hpp"
 
 #include "Platform/Accessibility.hpp"
+#include "Platform/AccessibilityNames.hpp"
 #include "Platform/KeyEvents.hpp"
 #include "Platform/Workspace.hpp"
 #include "Services/AccessibilityWindowMatchingPolicy.hpp"
@@ -20,15 +21,15 @@ using platform::AccessibilityElement;
 using platform::AccessibilityValue;
 
 namespace {
-const QString kWindows = QStringLiteral("AXWindows");
-const QString kChildren = QStringLiteral("AXChildren");
-const QString kRole = QStringLiteral("AXRole");
-const QString kSubrole = QStringLiteral("AXSubrole");
-const QString kTitle = QStringLiteral("AXTitle");
-const QString kPress = QStringLiteral("AXPress");
-const QString kRaise = QStringLiteral("AXRaise");
-const QString kCloseButton = QStringLiteral("AXCloseButton");
-const QString kButton = QStringLiteral("AXButton");
+using quaymark::platform::ax::kWindows;
+using quaymark::platform::ax::kChildren;
+using quaymark::platform::ax::kRole;
+using quaymark::platform::ax::kSubrole;
+using quaymark::platform::ax::kTitle;
+using quaymark::platform::ax::kPress;
+using quaymark::platform::ax::kRaise;
+using quaymark::platform::ax::kCloseButton;
+using quaymark::platform::ax::kButton;
 const QString kFirefox = QStringLiteral("org.mozilla.firefox");
 } // namespace
 

@@ -5,6 +5,7 @@
 
 #include "Foundation/Sleeper.hpp"
 #include "Platform/Accessibility.hpp"
+#include "Platform/AccessibilityNames.hpp"
 #include "Platform/MouseEvents.hpp"
 #include "Services/AccessibilityWindowIDResolver.hpp"
 #include "Services/GenericTabDisplayTitle.hpp"
@@ -19,11 +20,11 @@ using platform::MouseEventType;
 
 namespace {
 
-const QString kWindows = QStringLiteral("AXWindows");
-const QString kPosition = QStringLiteral("AXPosition");
-const QString kSize = QStringLiteral("AXSize");
-const QString kFrontmost = QStringLiteral("AXFrontmost");
-const QString kMinimized = QStringLiteral("AXMinimized");
+using quaymark::platform::ax::kWindows;
+using quaymark::platform::ax::kPosition;
+using quaymark::platform::ax::kSize;
+using quaymark::platform::ax::kFrontmost;
+using quaymark::platform::ax::kMinimized;
 
 // The drag: points and pauses.
 constexpr int dropSteps = 18;

@@ -4,6 +4,7 @@
 #include "Services/AccessibilityTabsService.hpp"
 
 #include "Platform/Accessibility.hpp"
+#include "Platform/AccessibilityNames.hpp"
 #include "Platform/KeyEvents.hpp"
 #include "Services/GenericTabDisplayTitle.hpp"
 
@@ -13,8 +14,8 @@ namespace quaymark {
 
 namespace {
 
-const QString kWindows = QStringLiteral("AXWindows");
-const QString kPress = QStringLiteral("AXPress");
+using quaymark::platform::ax::kWindows;
+using quaymark::platform::ax::kPress;
 constexpr Duration sourceSelectedTimeout = Duration(400);
 constexpr Duration pageAddressTimeout = Duration(800);
 constexpr Duration pageLoadedTimeout = Duration(2000);

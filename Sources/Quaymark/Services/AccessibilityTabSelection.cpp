@@ -4,6 +4,7 @@
 
 #include "Foundation/Sleeper.hpp"
 #include "Platform/Accessibility.hpp"
+#include "Platform/AccessibilityNames.hpp"
 #include "Platform/KeyEvents.hpp"
 #include "Services/BrowserTabShortcutIdentityPolicy.hpp"
 
@@ -15,15 +16,15 @@ using platform::AccessibilityElement;
 using platform::AccessibilityValue;
 
 namespace {
-const QString kWindows = QStringLiteral("AXWindows");
-const QString kFrontmost = QStringLiteral("AXFrontmost");
-const QString kMain = QStringLiteral("AXMain");
-const QString kFocused = QStringLiteral("AXFocused");
-const QString kFocusedWindow = QStringLiteral("AXFocusedWindow");
-const QString kRaise = QStringLiteral("AXRaise");
-const QString kPress = QStringLiteral("AXPress");
-const QString kValue = QStringLiteral("AXValue");
-const QString kSelected = QStringLiteral("AXSelected");
+using quaymark::platform::ax::kWindows;
+using quaymark::platform::ax::kFrontmost;
+using quaymark::platform::ax::kMain;
+using quaymark::platform::ax::kFocused;
+using quaymark::platform::ax::kFocusedWindow;
+using quaymark::platform::ax::kRaise;
+using quaymark::platform::ax::kPress;
+using quaymark::platform::ax::kValue;
+using quaymark::platform::ax::kSelected;
 } // namespace
 
 const Clock& AccessibilityTabsService::clock() const

@@ -1,6 +1,7 @@
 #include "Services/AccessibilityTabsService.hpp"
 
 #include "Platform/Accessibility.hpp"
+#include "Platform/AccessibilityNames.hpp"
 #include "Platform/Permissions.hpp"
 #include "Platform/WindowServer.hpp"
 #include "Services/AccessibilityWindowIDResolver.hpp"
@@ -16,13 +17,13 @@ namespace quaymark {
 using platform::AccessibilityElement;
 
 namespace {
-const QString kRole = QStringLiteral("AXRole");
-const QString kSubrole = QStringLiteral("AXSubrole");
-const QString kChildren = QStringLiteral("AXChildren");
-const QString kTitle = QStringLiteral("AXTitle");
-const QString kURL = QStringLiteral("AXURL");
+using quaymark::platform::ax::kRole;
+using quaymark::platform::ax::kSubrole;
+using quaymark::platform::ax::kChildren;
+using quaymark::platform::ax::kTitle;
+using quaymark::platform::ax::kURL;
 const QString kTabButtonSubrole = QStringLiteral("AXTabButton");
-const QString kWebArea = QStringLiteral("AXWebArea");
+using quaymark::platform::ax::kWebArea;
 } // namespace
 
 AccessibilityTabsService::AccessibilityTabsService(Dependencies dependencies) : m_deps(std::move(dependencies)) {}

@@ -1,16 +1,17 @@
 #include "Services/AppMenuService.hpp"
 
 #include "Platform/Accessibility.hpp"
+#include "Platform/AccessibilityNames.hpp"
 #include "Services/AccessibilityReads.hpp"
 
 namespace quaymark {
 
 namespace {
-const QString kChildren = QStringLiteral("AXChildren");
-const QString kTitle = QStringLiteral("AXTitle");
-const QString kEnabled = QStringLiteral("AXEnabled");
-const QString kRole = QStringLiteral("AXRole");
-const QString kIdentifier = QStringLiteral("AXIdentifier");
+using quaymark::platform::ax::kChildren;
+using quaymark::platform::ax::kTitle;
+using quaymark::platform::ax::kEnabled;
+using quaymark::platform::ax::kRole;
+using quaymark::platform::ax::kIdentifier;
 } // namespace
 
 AppMenuService::AppMenuService(std::shared_ptr<platform::Accessibility> accessibility)

@@ -3,6 +3,7 @@
 #include "Foundation/Deadline.hpp"
 #include "Foundation/SerialQueue.hpp"
 #include "Platform/Accessibility.hpp"
+#include "Platform/AccessibilityNames.hpp"
 #include "Platform/KeyEvents.hpp"
 #include "Services/AccessibilityReads.hpp"
 #include "Services/AccessibilityTreeSearch.hpp"
@@ -15,17 +16,17 @@ using platform::AccessibilityElement;
 
 namespace {
 
-const QString kRole = QStringLiteral("AXRole");
-const QString kTitle = QStringLiteral("AXTitle");
-const QString kDescription = QStringLiteral("AXDescription");
-const QString kValue = QStringLiteral("AXValue");
-const QString kWindows = QStringLiteral("AXWindows");
-const QString kButton = QStringLiteral("AXButton");
-const QString kOutline = QStringLiteral("AXOutline");
-const QString kGroup = QStringLiteral("AXGroup");
-const QString kRow = QStringLiteral("AXRow");
-const QString kStaticText = QStringLiteral("AXStaticText");
-const QString kPress = QStringLiteral("AXPress");
+using quaymark::platform::ax::kRole;
+using quaymark::platform::ax::kTitle;
+using quaymark::platform::ax::kDescription;
+using quaymark::platform::ax::kValue;
+using quaymark::platform::ax::kWindows;
+using quaymark::platform::ax::kButton;
+using quaymark::platform::ax::kOutline;
+using quaymark::platform::ax::kGroup;
+using quaymark::platform::ax::kRow;
+using quaymark::platform::ax::kStaticText;
+using quaymark::platform::ax::kPress;
 
 } // namespace
 

@@ -1,6 +1,7 @@
 #include "Services/NewWindowCommandService.hpp"
 
 #include "Platform/Accessibility.hpp"
+#include "Platform/AccessibilityNames.hpp"
 #include "Platform/KeyEvents.hpp"
 #include "Platform/Workspace.hpp"
 #include "Services/NewWindowActionPolicy.hpp"
@@ -19,8 +20,8 @@ namespace {
 using platform::Accessibility;
 using platform::AccessibilityElement;
 
-const QString kRole = QStringLiteral("AXRole");
-const QString kMenu = QStringLiteral("AXMenu");
+using quaymark::platform::ax::kRole;
+using quaymark::platform::ax::kMenu;
 
 std::optional<AccessibilityElement> elementAttribute(Accessibility& ax, const QString& attribute,
                                                      const AccessibilityElement& element)

@@ -12,7 +12,7 @@
 namespace quaymark {
 
 using platform::Display;
-using Kind = PanelDisplayReason::Kind;
+using ReasonKind = PanelDisplayReason::Kind;
 
 namespace {
 PanelController* g_shared = nullptr;
@@ -121,7 +121,7 @@ std::optional<Display> PanelController::screenIntersecting(const QRectF& frame) 
 bool PanelController::hasPreviewWindow() const
 {
     for (const auto& reason : m_displayReasons)
-        if (reason.kind == Kind::previewWindow)
+        if (reason.kind == ReasonKind::previewWindow)
             return true;
     return false;
 }
@@ -173,7 +173,7 @@ void PanelController::show(const PanelDisplayReason& reason, std::optional<Displ
     }
 
     switch (reason.kind) {
-    case Kind::edgeHover:
+    case ReasonKind::edgeHover:
         if (activate || wasShown || hasPreviewWindow()) {
             finishPresentationImmediately();
             orderPanel(activate);
@@ -181,10 +181,10 @@ void PanelController::show(const PanelDisplayReason& reason, std::optional<Displ
             revealPanel(activate);
         }
         break;
-    case Kind::menu:
+    case ReasonKind::menu:
         revealPanel(activate);
         break;
-    case Kind::gestureApplicationDrawer:
+    case ReasonKind::gestureApplicationDrawer:
         finishPresentationImmediately();
         orderPanel(activate);
         if (!wasShown) {
@@ -206,7 +206,7 @@ void PanelController::show(const PanelDisplayReason& reason, std::optional<Displ
 
 void PanelController::hide(const PanelDisplayReason& reason, bool animated, bool animatePanel)
 {
-    if (reason.kind == Kind::edgeHover && m_keepsPanelsOpen)
+    if (reason.kind == ReasonKind::edgeHover && m_keepsPanelsOpen)
         return;
     if (!m_displayReasons.remove(reason))
         return;
@@ -219,7 +219,7 @@ void PanelController::hide(const PanelDisplayReason& reason, bool animated, bool
     const auto companions = m_companions;
     for (auto* companion : companions)
         companion->closeWithMainPanel();
-    if ((reason.kind == Kind::edgeHover && animated) || animatePanel) {
+    if ((reason.kind == ReasonKind::edgeHover && animated) || animatePanel) {
         concealPanel();
     } else {
         finishPresentationImmediately();

@@ -7,7 +7,7 @@
 namespace quaymark {
 
 namespace {
-constexpr double kSpacing = 8;
+constexpr double kTitleGap = 8;
 }
 
 DrawerSectionTitle::DrawerSectionTitle(const QString& title, const QFont& font, QWidget* parent)
@@ -22,7 +22,7 @@ double DrawerSectionTitle::titleWidth() const
 {
     // The hairline takes what remains, so the title gives way only when there is no room at all.
     const double natural = QFontMetricsF(font()).horizontalAdvance(m_title);
-    return std::min(natural, std::max(0.0, width() - kSpacing));
+    return std::min(natural, std::max(0.0, width() - kTitleGap));
 }
 
 QString DrawerSectionTitle::shownTitle() const
@@ -32,14 +32,14 @@ QString DrawerSectionTitle::shownTitle() const
 
 QRectF DrawerSectionTitle::hairlineRect() const
 {
-    const double x = titleWidth() + kSpacing;
+    const double x = titleWidth() + kTitleGap;
     return {x, height() / 2.0 - 0.5, std::max(0.0, width() - x), 1};
 }
 
 QSize DrawerSectionTitle::sizeHint() const
 {
     const QFontMetricsF metrics(font());
-    return {static_cast<int>(std::ceil(metrics.horizontalAdvance(m_title) + kSpacing)),
+    return {static_cast<int>(std::ceil(metrics.horizontalAdvance(m_title) + kTitleGap)),
             static_cast<int>(std::ceil(metrics.height()))};
 }
 

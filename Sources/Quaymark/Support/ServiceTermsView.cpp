@@ -20,11 +20,6 @@ namespace quaymark {
 
 namespace {
 
-QFont sized(const QFont&, double size, QFont::Weight weight)
-{
-    return QuaymarkFont::system(size, weight);
-}
-
 void setForeground(QWidget* widget, const QColor& color)
 {
     QPalette palette = widget->palette();
@@ -210,17 +205,17 @@ ServiceTermsView::ServiceTermsView(QWidget* parent) : QDialog(parent)
     auto* titleLine = new QHBoxLayout();
     titleLine->setSpacing(8);
     m_title = new QLabel(QuaymarkL10n::string("terms.title", "Quaymark Terms of Service"), header);
-    m_title->setFont(sized(m_title->font(), 17, QFont::DemiBold));
+    m_title->setFont(QuaymarkFont::system(17, QFont::DemiBold));
     titleLine->addWidget(m_title);
     auto* badge = new CapsuleLabel(QuaymarkL10n::string("terms.local", "Local"), accentFill, header);
-    badge->setFont(sized(badge->font(), 11, QFont::DemiBold));
+    badge->setFont(QuaymarkFont::system(11, QFont::DemiBold));
     setForeground(badge, accent);
     titleLine->addWidget(badge);
     titleLine->addStretch(1);
     texts->addLayout(titleLine);
     m_updated = new QLabel(QuaymarkL10n::format("terms.updated", "Updated: %@", ServiceTermsContent::updatedAt()),
                            header);
-    m_updated->setFont(sized(m_updated->font(), 12, QFont::Normal));
+    m_updated->setFont(QuaymarkFont::system(12, QFont::Normal));
     setForeground(m_updated, QuaymarkSystemColors::secondaryLabel().resolve());
     texts->addWidget(m_updated);
     headerLayout->addLayout(texts);
@@ -246,7 +241,7 @@ ServiceTermsView::ServiceTermsView(QWidget* parent) : QDialog(parent)
     areaLayout->setContentsMargins(20, 20, 20, 20);
     areaLayout->setSpacing(10);
     auto* lead = new QLabel(QuaymarkL10n::string("terms.readBeforeUse", "Read Before Using Quaymark"), area);
-    lead->setFont(sized(lead->font(), 12, QFont::DemiBold));
+    lead->setFont(QuaymarkFont::system(12, QFont::DemiBold));
     setForeground(lead, QuaymarkSystemColors::secondaryLabel().resolve());
     areaLayout->addWidget(lead);
 
@@ -269,11 +264,11 @@ ServiceTermsView::ServiceTermsView(QWidget* parent) : QDialog(parent)
         auto* block = new QVBoxLayout();
         block->setSpacing(6);
         auto* title = new QLabel(section.title, content);
-        title->setFont(sized(title->font(), 13, QFont::DemiBold));
+        title->setFont(QuaymarkFont::system(13, QFont::DemiBold));
         block->addWidget(title);
         auto* body = new QLabel(section.body, content);
         body->setWordWrap(true);
-        body->setFont(sized(body->font(), 12.5, QFont::Normal));
+        body->setFont(QuaymarkFont::system(12.5, QFont::Normal));
         body->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
         setForeground(body, bodyColor);
         block->addWidget(body);

@@ -15,16 +15,11 @@ namespace quaymark {
 
 namespace {
 
-void setForeground(QLabel* label, const QColor& color)
+void setLabelForeground(QLabel* label, const QColor& color)
 {
     QPalette palette = label->palette();
     palette.setColor(QPalette::WindowText, color);
     label->setPalette(palette);
-}
-
-QFont sized(const QFont&, double size, QFont::Weight weight)
-{
-    return QuaymarkFont::system(size, weight);
 }
 
 } // namespace
@@ -45,14 +40,14 @@ SettingsChromeSection::SettingsChromeSection(std::optional<QString> title, std::
         texts->setSpacing(6);
         if (title) {
             m_title = new QLabel(*title, m_header);
-            m_title->setFont(sized(m_title->font(), 17, QFont::DemiBold));
+            m_title->setFont(QuaymarkFont::system(17, QFont::DemiBold));
             texts->addWidget(m_title);
         }
         if (description) {
             m_description = new QLabel(*description, m_header);
             m_description->setWordWrap(true);
-            m_description->setFont(sized(m_description->font(), 13, QFont::Normal));
-            setForeground(m_description, QuaymarkSystemColors::secondaryLabel().resolve());
+            m_description->setFont(QuaymarkFont::system(13, QFont::Normal));
+            setLabelForeground(m_description, QuaymarkSystemColors::secondaryLabel().resolve());
             texts->addWidget(m_description);
         }
         header->addLayout(texts, 1);

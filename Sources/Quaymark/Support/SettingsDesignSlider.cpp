@@ -64,7 +64,7 @@ QAccessibleInterface* sliderAccessibleFactory(const QString& className, QObject*
     return nullptr;
 }
 
-QColor withAlpha(QColor color, double alpha)
+QColor sliderColorWithAlpha(QColor color, double alpha)
 {
     color.setAlphaF(static_cast<float>(alpha));
     return color;
@@ -183,7 +183,7 @@ void SettingsDesignSlider::paintEvent(QPaintEvent*)
     const QColor marker = QuaymarkThemeColors::sliderMarker().resolve();
 
     // Track and fill: 3-point capsules.
-    p.setBrush(withAlpha(primary, 0.12));
+    p.setBrush(sliderColorWithAlpha(primary, 0.12));
     p.drawRoundedRect(QRectF(0, midY - 1.5, w, 3), 1.5, 1.5);
     p.setBrush(accent);
     p.drawRoundedRect(QRectF(0, midY - 1.5, m_model.fillWidth(m_value, width()), 3), 1.5, 1.5);
@@ -194,7 +194,7 @@ void SettingsDesignSlider::paintEvent(QPaintEvent*)
     p.setBrush(marker);
     p.drawEllipse(markerRect);
     p.setBrush(Qt::NoBrush);
-    p.setPen(QPen(withAlpha(accent, 0.78), 1));
+    p.setPen(QPen(sliderColorWithAlpha(accent, 0.78), 1));
     p.drawEllipse(markerRect.adjusted(0.5, 0.5, -0.5, -0.5));
     p.setPen(Qt::NoPen);
 
@@ -212,7 +212,7 @@ void SettingsDesignSlider::paintEvent(QPaintEvent*)
     p.setPen(Qt::NoPen);
 
     if (m_model.isAtDefault(m_value)) {
-        p.setBrush(withAlpha(accent, 0.82));
+        p.setBrush(sliderColorWithAlpha(accent, 0.82));
         p.drawEllipse(QRectF(thumbX - 2, midY - 2, 4, 4));
     }
 }

@@ -18,7 +18,7 @@ namespace quaymark {
 
 namespace {
 
-QColor withAlpha(QColor color, double alpha)
+QColor toggleColorWithAlpha(QColor color, double alpha)
 {
     color.setAlphaF(static_cast<float>(alpha));
     return color;
@@ -292,12 +292,12 @@ void SettingsDesignSecondaryButton::paintEvent(QPaintEvent*)
     p.setOpacity(look.opacity);
     const QRectF bounds = QRectF(rect());
     p.setPen(Qt::NoPen);
-    p.setBrush(withAlpha(primary, look.fillAlpha));
+    p.setBrush(toggleColorWithAlpha(primary, look.fillAlpha));
     p.drawRoundedRect(bounds, 7, 7);
     p.setBrush(Qt::NoBrush);
-    p.setPen(QPen(withAlpha(primary, look.borderAlpha), 0.75));
+    p.setPen(QPen(toggleColorWithAlpha(primary, look.borderAlpha), 0.75));
     p.drawRoundedRect(bounds.adjusted(0.375, 0.375, -0.375, -0.375), 6.6, 6.6);
-    p.setPen(withAlpha(primary, look.labelAlpha));
+    p.setPen(toggleColorWithAlpha(primary, look.labelAlpha));
     p.setFont(font());
     p.drawText(bounds.adjusted(10, 0, -10, 0), Qt::AlignCenter, text());
 }

@@ -14,7 +14,7 @@ namespace {
 
 constexpr double kHeight = 34;
 constexpr double kPadding = 10;
-constexpr double kSpacing = 6;
+constexpr double kGroupSpacing = 6;
 constexpr double kItemSpacing = 4;
 constexpr double kIconFrame = 17;
 constexpr double kSeparatorWidth = 1 + 2; // 1 point with 1 point either side
@@ -85,9 +85,9 @@ QSize SettingsMenuBarBadgePreview::sizeHint() const
     const QFontMetricsF metrics(countFont(font()));
     double width = kPadding * 2 + 17; // the leading symbol
     if (m_showsAppBadges) {
-        width += kSpacing + kSeparatorWidth;
+        width += kGroupSpacing + kSeparatorWidth;
         for (const auto& item : m_items)
-            width += kSpacing + kIconFrame + kItemSpacing + metrics.horizontalAdvance(item.countText);
+            width += kGroupSpacing + kIconFrame + kItemSpacing + metrics.horizontalAdvance(item.countText);
     }
     return {static_cast<int>(std::ceil(width)), static_cast<int>(kHeight)};
 }
@@ -118,7 +118,7 @@ void SettingsMenuBarBadgePreview::paintEvent(QPaintEvent*)
     drawSymbol(QStringLiteral("rectangle.leftthird.inset.filled"), 17, 17);
     if (!m_showsAppBadges)
         return;
-    x += kSpacing + 1;
+    x += kGroupSpacing + 1;
     QColor separator(Qt::white);
     separator.setAlphaF(0.72f);
     p.fillRect(QRectF(x, midY - 7.5, 1, 15), separator);
@@ -128,7 +128,7 @@ void SettingsMenuBarBadgePreview::paintEvent(QPaintEvent*)
     const QFontMetricsF metrics(font);
     p.setFont(font);
     for (const auto& item : m_items) {
-        x += kSpacing;
+        x += kGroupSpacing;
         if (item.icon) {
             // Template icons take the white foreground; colour icons keep their own.
             QPixmap pixmap = item.icon->pixmap(QSize(17, 17), dpr);

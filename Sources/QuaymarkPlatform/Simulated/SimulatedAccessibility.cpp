@@ -1,5 +1,6 @@
 #include "Simulated/SimulatedAccessibility.hpp"
 
+#include "Platform/AccessibilityNames.hpp"
 #include "Simulated/SimulatedBrowserBehavior.hpp"
 #include "Simulated/SimulatedDesktop.hpp"
 #include "Simulated/SimulatedTabStripActions.hpp"
@@ -8,12 +9,18 @@ namespace quaymark::platform {
 
 namespace {
 
-const QString kRole = QStringLiteral("AXRole");
-const QString kSubrole = QStringLiteral("AXSubrole");
-const QString kTitle = QStringLiteral("AXTitle");
-const QString kPosition = QStringLiteral("AXPosition");
-const QString kSize = QStringLiteral("AXSize");
-const QString kPress = QStringLiteral("AXPress");
+using quaymark::platform::ax::kRole;
+using quaymark::platform::ax::kSubrole;
+using quaymark::platform::ax::kTitle;
+using quaymark::platform::ax::kChildren;
+using quaymark::platform::ax::kParent;
+using quaymark::platform::ax::kEnabled;
+using quaymark::platform::ax::kPosition;
+using quaymark::platform::ax::kSize;
+using quaymark::platform::ax::kValue;
+using quaymark::platform::ax::kPress;
+using quaymark::platform::ax::kPick;
+using quaymark::platform::ax::kRaise;
 
 // Every menu bar starts with the system menu.
 SimulatedMenuItem systemMenu()

@@ -3,6 +3,8 @@
 
 #include "Simulated/SimulatedAccessibility.hpp"
 
+#include "Platform/AccessibilityNames.hpp"
+
 #include "Simulated/SimulatedBrowserBehavior.hpp"
 #include "Simulated/SimulatedDesktop.hpp"
 #include "Simulated/SimulatedTabStripActions.hpp"
@@ -11,22 +13,18 @@
 
 namespace quaymark::platform {
 
-namespace {
-
-const QString kRole = QStringLiteral("AXRole");
-const QString kSubrole = QStringLiteral("AXSubrole");
-const QString kTitle = QStringLiteral("AXTitle");
-const QString kChildren = QStringLiteral("AXChildren");
-const QString kParent = QStringLiteral("AXParent");
-const QString kEnabled = QStringLiteral("AXEnabled");
-const QString kPosition = QStringLiteral("AXPosition");
-const QString kSize = QStringLiteral("AXSize");
-const QString kValue = QStringLiteral("AXValue");
-const QString kPress = QStringLiteral("AXPress");
-const QString kPick = QStringLiteral("AXPick");
-const QString kRaise = QStringLiteral("AXRaise");
-
-} // namespace
+using quaymark::platform::ax::kRole;
+using quaymark::platform::ax::kSubrole;
+using quaymark::platform::ax::kTitle;
+using quaymark::platform::ax::kChildren;
+using quaymark::platform::ax::kParent;
+using quaymark::platform::ax::kEnabled;
+using quaymark::platform::ax::kPosition;
+using quaymark::platform::ax::kSize;
+using quaymark::platform::ax::kValue;
+using quaymark::platform::ax::kPress;
+using quaymark::platform::ax::kPick;
+using quaymark::platform::ax::kRaise;
 
 SimulatedAccessibility::Attributes SimulatedAccessibility::attributes(const Key& key) const
 {

@@ -1,6 +1,7 @@
 #include "Simulated/SimulatedDesktop.hpp"
 #include "Simulated/SimulatedApplicationBundles.hpp"
 
+#include "Platform/AccessibilityNames.hpp"
 #include "Platform/EventMonitor.hpp"
 #include "Simulated/SimulatedAccessibility.hpp"
 #include "Simulated/SimulatedBrowserBehavior.hpp"
@@ -27,21 +28,21 @@
 namespace quaymark::platform {
 
 namespace {
-const QString kWindowCreated = QStringLiteral("AXWindowCreated");
+using quaymark::platform::ax::kWindowCreated;
 const QString kElementDestroyed = QStringLiteral("AXUIElementDestroyed");
-const QString kWindowMoved = QStringLiteral("AXWindowMoved");
-const QString kWindowResized = QStringLiteral("AXWindowResized");
-const QString kTitleChanged = QStringLiteral("AXTitleChanged");
-const QString kFocusedWindowChanged = QStringLiteral("AXFocusedWindowChanged");
-const QString kMainWindowChanged = QStringLiteral("AXMainWindowChanged");
-const QString kApplicationActivated = QStringLiteral("AXApplicationActivated");
-const QString kApplicationDeactivated = QStringLiteral("AXApplicationDeactivated");
-const QString kApplicationHidden = QStringLiteral("AXApplicationHidden");
-const QString kApplicationShown = QStringLiteral("AXApplicationShown");
-const QString kWindowMiniaturized = QStringLiteral("AXWindowMiniaturized");
-const QString kWindowDeminiaturized = QStringLiteral("AXWindowDeminiaturized");
-const QString kValueChanged = QStringLiteral("AXValueChanged");
-const QString kCreated = QStringLiteral("AXCreated");
+using quaymark::platform::ax::kWindowMoved;
+using quaymark::platform::ax::kWindowResized;
+using quaymark::platform::ax::kTitleChanged;
+using quaymark::platform::ax::kFocusedWindowChanged;
+using quaymark::platform::ax::kMainWindowChanged;
+using quaymark::platform::ax::kApplicationActivated;
+using quaymark::platform::ax::kApplicationDeactivated;
+using quaymark::platform::ax::kApplicationHidden;
+using quaymark::platform::ax::kApplicationShown;
+using quaymark::platform::ax::kWindowMiniaturized;
+using quaymark::platform::ax::kWindowDeminiaturized;
+using quaymark::platform::ax::kValueChanged;
+using quaymark::platform::ax::kCreated;
 
 // Drawn icons keep the usual application-icon grid: the artwork takes 824 of 1024 units of the
 // canvas, centred, with corners of 185 units.

@@ -1,4 +1,5 @@
 #include "Simulated/SimulatedAccessibility.hpp"
+#include "Platform/AccessibilityNames.hpp"
 #include "Simulated/SimulatedDesktop.hpp"
 
 #include <algorithm>
@@ -10,11 +11,11 @@ namespace quaymark::platform {
 
 namespace {
 
-const QString kRow = QStringLiteral("AXRow");
-const QString kOutline = QStringLiteral("AXOutline");
-const QString kStaticText = QStringLiteral("AXStaticText");
-const QString kSelected = QStringLiteral("AXSelected");
-const QString kDisclosing = QStringLiteral("AXDisclosing");
+using quaymark::platform::ax::kRow;
+using quaymark::platform::ax::kOutline;
+using quaymark::platform::ax::kStaticText;
+using quaymark::platform::ax::kSelected;
+using quaymark::platform::ax::kDisclosing;
 
 AccessibilityValue* attribute(SimulatedElement& element, const QString& name)
 {

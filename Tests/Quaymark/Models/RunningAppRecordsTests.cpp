@@ -13,7 +13,7 @@ using namespace quaymark;
 
 namespace {
 
-QUrl file(const char* path)
+QUrl appFile(const char* path)
 {
     return QUrl::fromLocalFile(QString::fromUtf8(path));
 }
@@ -27,9 +27,9 @@ TEST(AppID, TriesBundleIdentifierThenStandardisedPathThenProcess)
         const char* expected;
     };
     const Case cases[] = {
-        {QStringLiteral("com.example.Foo"), file("/Applications/Foo.app"), 7, "bundle:com.example.Foo"},
-        {QString(), file("/Applications/Foo.app/"), 7, "path:/Applications/Foo.app"},
-        {std::nullopt, file("/Applications/./Tools/../Foo.app"), 7, "path:/Applications/Foo.app"},
+        {QStringLiteral("com.example.Foo"), appFile("/Applications/Foo.app"), 7, "bundle:com.example.Foo"},
+        {QString(), appFile("/Applications/Foo.app/"), 7, "path:/Applications/Foo.app"},
+        {std::nullopt, appFile("/Applications/./Tools/../Foo.app"), 7, "path:/Applications/Foo.app"},
         {std::nullopt, std::nullopt, 512, "pid:512"},
         {QString(), std::nullopt, 512, "pid:512"},
     };
@@ -41,7 +41,7 @@ TEST(KeptDockApp, IdentityMatchesTheRunningEntryOfTheSameApplication)
 {
     const KeptDockApp byPath{QStringLiteral("Foo"), std::nullopt, QStringLiteral("/Applications/./Foo.app")};
     EXPECT_EQ(byPath.appID(), "path:/Applications/Foo.app");
-    EXPECT_EQ(byPath.appID(), makeAppID(std::nullopt, file("/Applications/Foo.app"), 99));
+    EXPECT_EQ(byPath.appID(), makeAppID(std::nullopt, appFile("/Applications/Foo.app"), 99));
 
     const KeptDockApp emptyIdentifier{QStringLiteral("Foo"), QString(), QStringLiteral("/Applications/Foo.app")};
     EXPECT_EQ(emptyIdentifier.appID(), "path:/Applications/Foo.app");
@@ -58,7 +58,7 @@ TEST(KeptDockApp, IsMadeOnlyFromEntriesWithABundle)
     app.name = QStringLiteral("Tool");
     EXPECT_EQ(KeptDockApp::from(app), std::nullopt);
 
-    app.bundleURL = file("/Applications/Tools/../Tool.app/");
+    app.bundleURL = appFile("/Applications/Tools/../Tool.app/");
     app.bundleIdentifier = QStringLiteral("com.example.Tool");
     EXPECT_EQ(KeptDockApp::from(app),
               (KeptDockApp{QStringLiteral("Tool"), QStringLiteral("com.example.Tool"), QStringLiteral("/Applications/Tool.app")}));

@@ -21,7 +21,7 @@ using namespace quaymark;
 
 namespace {
 
-QByteArray fileBytes(const QString& path)
+QByteArray runtimeFileBytes(const QString& path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
@@ -96,7 +96,7 @@ TEST_F(RuntimeStoreTest, StoredFormIsCompactJsonUnderBase64InASortedObject)
     EXPECT_EQ(store.data(QStringLiteral("Quaymark.systemDockBackup.v1")), QByteArray("\"ZG9jaw==\""));
     EXPECT_EQ(store.data(QStringLiteral("Quaymark.accessibilityPermissionPrompted")), QByteArray("true"));
 
-    const QByteArray text = fileBytes(path());
+    const QByteArray text = runtimeFileBytes(path());
     const QJsonObject object = QJsonDocument::fromJson(text).object();
     EXPECT_EQ(object.value(QStringLiteral("Quaymark.accessibilityPermissionPrompted")).toString(),
               QString::fromLatin1(QByteArray("true").toBase64()));
@@ -111,7 +111,7 @@ TEST_F(RuntimeStoreTest, UnchangedBytesWriteAndAnnounceNothing)
     store.set(true, QStringLiteral("Quaymark.hasDisplayedPlayer"));
     // The announcement comes later, on the main thread, never inside set().
     EXPECT_EQ(changed.count(), 0);
-    EXPECT_TRUE(fileBytes(path()).contains("Quaymark.hasDisplayedPlayer")) << "the file is written before set returns";
+    EXPECT_TRUE(runtimeFileBytes(path()).contains("Quaymark.hasDisplayedPlayer")) << "the file is written before set returns";
     QCoreApplication::processEvents();
     EXPECT_EQ(changed.count(), 1);
 
@@ -150,7 +150,7 @@ TEST_F(RuntimeStoreTest, AValueJsonCannotHoldRemovesTheEntry)
     EXPECT_EQ(changed.count(), 2);
     EXPECT_FALSE(store.data(key).has_value());
     EXPECT_EQ(store.value(key, -1.0), -1.0);
-    EXPECT_FALSE(fileBytes(path()).contains("divedReadBaseline"));
+    EXPECT_FALSE(runtimeFileBytes(path()).contains("divedReadBaseline"));
 }
 
 TEST_F(RuntimeStoreTest, RemovingAlwaysRewritesAndAnnounces)
@@ -160,7 +160,7 @@ TEST_F(RuntimeStoreTest, RemovingAlwaysRewritesAndAnnounces)
     store.removeValue(QStringLiteral("Quaymark.absent"));
     QCoreApplication::processEvents();
     EXPECT_EQ(changed.count(), 1);
-    EXPECT_EQ(QJsonDocument::fromJson(fileBytes(path())).object(), QJsonObject());
+    EXPECT_EQ(QJsonDocument::fromJson(runtimeFileBytes(path())).object(), QJsonObject());
 }
 
 TEST_F(RuntimeStoreTest, ADamagedFileStartsEmptyAndIsReplacedByTheNextChange)
@@ -175,7 +175,7 @@ TEST_F(RuntimeStoreTest, ADamagedFileStartsEmptyAndIsReplacedByTheNextChange)
 
         QuaymarkRuntimeStore store(path());
         EXPECT_TRUE(store.keys().isEmpty()) << damaged.constData();
-        EXPECT_EQ(fileBytes(path()), damaged) << "loading never touches the file";
+        EXPECT_EQ(runtimeFileBytes(path()), damaged) << "loading never touches the file";
         store.set(QStringLiteral("x"), QStringLiteral("Quaymark.settingsDrawerRecentUse.v1"));
         EXPECT_EQ(QuaymarkRuntimeStore(path()).keys(), QStringList{QStringLiteral("Quaymark.settingsDrawerRecentUse.v1")});
     }

@@ -20,10 +20,10 @@ using namespace std::chrono_literals;
 
 namespace {
 
-constexpr qint32 browserPid = 300;
-constexpr qint32 editorPid = 100;
+constexpr qint32 guardsBrowserPid = 300;
+constexpr qint32 guardsEditorPid = 100;
 
-SimulatedTab tab(const QString& id, const QString& title)
+SimulatedTab guardsTab(const QString& id, const QString& title)
 {
     SimulatedTab t;
     t.id = id;
@@ -32,7 +32,7 @@ SimulatedTab tab(const QString& id, const QString& title)
     return t;
 }
 
-SimulatedMenuItem menu(const QString& title, QList<SimulatedMenuItem> items = {})
+SimulatedMenuItem guardsMenu(const QString& title, QList<SimulatedMenuItem> items = {})
 {
     SimulatedMenuItem m;
     m.title = title;
@@ -45,19 +45,19 @@ protected:
     void SetUp() override
     {
         auto state = trustedState();
-        auto browser = app(browserPid, "com.brave.Browser", "Brave Browser");
+        auto browser = app(guardsBrowserPid, "com.brave.Browser", "Brave Browser");
         browser.browserKind = SimulatedBrowserKind::Other;
-        browser.menuBar = {menu("File", {menu("New Window")})};
-        auto editor = app(editorPid, "com.example.editor", "Editor");
+        browser.menuBar = {guardsMenu("File", {guardsMenu("New Window")})};
+        auto editor = app(guardsEditorPid, "com.example.editor", "Editor");
         state.applications = {browser, editor};
-        auto document = window(1, editorPid, "Draft", QRectF(40, 40, 800, 600));
+        auto document = window(1, guardsEditorPid, "Draft", QRectF(40, 40, 800, 600));
         document.hasCloseButton = false; // the walks below start with the tree of the test
         state.windows = {document};
         desktop = make(state);
         platform = desktop->platform();
         SimulatedBrowserWindow tabs;
-        tabs.tabs = {tab("a", "Mail"), tab("b", "Docs"), tab("c", "Board")};
-        browserWindow = *desktop->openBrowserWindow(browserPid, tabs, QRectF(0, 30, 1200, 800));
+        tabs.tabs = {guardsTab("a", "Mail"), guardsTab("b", "Docs"), guardsTab("c", "Board")};
+        browserWindow = *desktop->openBrowserWindow(guardsBrowserPid, tabs, QRectF(0, 30, 1200, 800));
 
         tabsService = std::make_unique<AccessibilityTabsService>(AccessibilityTabsService::Dependencies{
             platform.accessibility, platform.windowServer, platform.permissions, nullptr, nullptr});
@@ -70,9 +70,9 @@ protected:
     AccessibilityTabScanTarget browserTarget() const
     {
         AccessibilityTabScanTarget target;
-        target.ownerPID = browserPid;
+        target.ownerPID = guardsBrowserPid;
         const auto* w = desktop->window(browserWindow);
-        target.windows.append(WindowInfo{browserWindow, browserPid, "Brave Browser", QString("com.brave.Browser"), w->title,
+        target.windows.append(WindowInfo{browserWindow, guardsBrowserPid, "Brave Browser", QString("com.brave.Browser"), w->title,
                                          w->bounds});
         return target;
     }
@@ -81,7 +81,7 @@ protected:
     {
         RunningAppInfo info;
         info.id = "bundle:com.brave.Browser";
-        info.pid = browserPid;
+        info.pid = guardsBrowserPid;
         info.name = "Brave Browser";
         info.isRunning = true;
         return info;
@@ -127,8 +127,8 @@ TEST_F(AccessibilityGuards, ASlowOrSilentApplicationIsCutOffAtEachServicesTimeOu
     auto& ax = desktop->accessibility();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        desktop->setAccessibilityResponds(browserPid, c.responds);
-        desktop->setAccessibilityAnswerDelay(browserPid, c.delay);
+        desktop->setAccessibilityResponds(guardsBrowserPid, c.responds);
+        desktop->setAccessibilityAnswerDelay(guardsBrowserPid, c.delay);
 
         ax.resetWaits();
         const auto snapshot = tabsService->snapshot({browserTarget()}, FullDiskAccessSnapshot::unavailable());
@@ -138,8 +138,8 @@ TEST_F(AccessibilityGuards, ASlowOrSilentApplicationIsCutOffAtEachServicesTimeOu
         EXPECT_LE(ax.waits().longest, AccessibilityTabsService::remoteWindowBudget);
 
         ax.resetWaits();
-        const auto listed = windows->windowsByPID({browserPid});
-        EXPECT_EQ(listed.value(browserPid).size(), c.windowsRead ? 1 : 0);
+        const auto listed = windows->windowsByPID({guardsBrowserPid});
+        EXPECT_EQ(listed.value(guardsBrowserPid).size(), c.windowsRead ? 1 : 0);
         EXPECT_LE(ax.waits().longest, AccessibilityService::messagingTimeout);
 
         ax.resetWaits();
@@ -225,7 +225,7 @@ TEST_F(AccessibilityGuards, ACloseButtonThatLeavesTheWindowUpGetsCommandWAfterSi
     stuck.hasCloseButton = true;
     stuck.closeButtonCloses = false; // the press is taken, the window stays
     ASSERT_TRUE(desktop->openWindow(stuck));
-    const WindowInfo info{7, editorPid, "Editor", std::nullopt, "Draft", stuck.bounds};
+    const WindowInfo info{7, guardsEditorPid, "Editor", std::nullopt, "Draft", stuck.bounds};
 
     windows->close(info);
     EXPECT_TRUE(desktop->window(7));

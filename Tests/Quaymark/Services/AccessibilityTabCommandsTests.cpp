@@ -22,7 +22,7 @@ namespace {
 
 using Result = AccessibilityTabCloseResult;
 
-SimulatedMenuItem menu(const QString& title, QList<SimulatedMenuItem> items = {})
+SimulatedMenuItem tabCommandsMenu(const QString& title, QList<SimulatedMenuItem> items = {})
 {
     SimulatedMenuItem item;
     item.title = title;
@@ -37,9 +37,9 @@ protected:
     {
         QList<SimulatedMenuItem> items;
         for (const QString& title : titles)
-            items << menu(title);
+            items << tabCommandsMenu(title);
         ASSERT_TRUE(desktop->setMenuBar(
-            browserPid, {menu("Brave Browser"), menu("File", {menu("New Window")}), menu("Tab", items)}));
+            browserPid, {tabCommandsMenu("Brave Browser"), tabCommandsMenu("File", {tabCommandsMenu("New Window")}), tabCommandsMenu("Tab", items)}));
         ASSERT_EQ(desktop->runningApplication(browserPid)->menuBar.size(), 3);
     }
 

@@ -11,7 +11,7 @@ using namespace desktopbuilder;
 
 namespace {
 
-SimulatedTab tab(const QString& id, const QString& title, const QString& url)
+SimulatedTab serviceTab(const QString& id, const QString& title, const QString& url)
 {
     SimulatedTab t;
     t.id = id;
@@ -50,15 +50,15 @@ protected:
         desktop = make(state);
         platform = desktop->platform();
         SimulatedBrowserWindow work;
-        work.tabs = {tab("t1", "Inbox - Memory usage - 120 MB", "https://mail.example/inbox"),
-                     tab("t2", "Docs", "https://docs.example/"), tab("t3", "Board", "https://board.example/")};
+        work.tabs = {serviceTab("t1", "Inbox - Memory usage - 120 MB", "https://mail.example/inbox"),
+                     serviceTab("t2", "Docs", "https://docs.example/"), serviceTab("t3", "Board", "https://board.example/")};
         work.activeTabIndex = 2;
         workWindow = *desktop->openBrowserWindow(300, work, QRectF(0, 30, 1200, 800));
         SimulatedBrowserWindow single;
-        single.tabs = {tab("t4", "News", "https://news.example/")};
+        single.tabs = {serviceTab("t4", "News", "https://news.example/")};
         singleWindow = *desktop->openBrowserWindow(300, single, QRectF(100, 100, 900, 700));
         SimulatedBrowserWindow hidden;
-        hidden.tabs = {tab("t5", "Private tab", "https://secret.example/")};
+        hidden.tabs = {serviceTab("t5", "Private tab", "https://secret.example/")};
         privateWindow = *desktop->openBrowserWindow(300, hidden, QRectF(200, 200, 900, 700));
         desktop->retitleWindow(privateWindow, "Private tab - Private");
 
@@ -147,7 +147,7 @@ TEST_F(AccessibilityTabs, WithoutFullDiskAccessEveryTabGetsTheFallbackIcon)
 
 TEST_F(AccessibilityTabs, OnlyTheAskedWindowsAreReportedAndTabChangesShow)
 {
-    desktop->addTab(singleWindow, tab("t6", "Weather", "https://weather.example/"), -1, true);
+    desktop->addTab(singleWindow, serviceTab("t6", "Weather", "https://weather.example/"), -1, true);
     const auto snapshot = service->snapshot({target({singleWindow})}, withFullDiskAccess(true));
     EXPECT_EQ(snapshot.observedWindowIDs, (QSet<quint32>{singleWindow}));
     const auto window = snapshot.tabsByWindowID.value(singleWindow);

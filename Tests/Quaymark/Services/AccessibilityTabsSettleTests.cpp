@@ -16,9 +16,9 @@ using namespace std::chrono_literals;
 
 namespace {
 
-constexpr qint32 browserPid = 300;
+constexpr qint32 settleBrowserPid = 300;
 
-SimulatedTab tab(const QString& id)
+SimulatedTab settleTab(const QString& id)
 {
     SimulatedTab t;
     t.id = id;
@@ -32,14 +32,14 @@ protected:
     void SetUp() override
     {
         auto state = trustedState();
-        auto browser = app(browserPid, "com.brave.Browser", "Brave Browser");
+        auto browser = app(settleBrowserPid, "com.brave.Browser", "Brave Browser");
         browser.browserKind = SimulatedBrowserKind::Other;
         state.applications = {browser};
         desktop = make(state);
         platform = desktop->platform();
         SimulatedBrowserWindow strip;
-        strip.tabs = {tab("a"), tab("b")};
-        number = *desktop->openBrowserWindow(browserPid, strip, QRectF(0, 30, 1200, 800));
+        strip.tabs = {settleTab("a"), settleTab("b")};
+        number = *desktop->openBrowserWindow(settleBrowserPid, strip, QRectF(0, 30, 1200, 800));
         AccessibilityTabsService::Dependencies deps{platform.accessibility, platform.windowServer, platform.permissions,
                                                     nullptr, nullptr};
         deps.clock = &clock;
@@ -63,7 +63,7 @@ TEST_F(TabStripSettles, ATabThatArrivesLateIsWaitedForUntilTwoPollsAgree)
 {
     sleeper.setOnSleep([&](Duration) {
         if (clock.monotonic() == 60ms)
-            desktop->addTab(number, tab("c"));
+            desktop->addTab(number, settleTab("c"));
     });
     const auto tabs = service->waitForStableIndexedTabs(window(), 3, 1s);
     ASSERT_TRUE(tabs.has_value());

@@ -22,7 +22,7 @@ using SessionStart = Controls::SessionStart;
 
 namespace {
 
-constexpr qint32 editorPid = 300;
+constexpr qint32 assistantEditorPid = 300;
 constexpr qint32 divedPid = 500;
 constexpr qint32 dshPid = 600;
 constexpr quint32 divedWindow = 51;
@@ -138,7 +138,7 @@ protected:
                QList<SimulatedWindow> moreWindows = {})
     {
         auto state = trustedState();
-        auto editor = app(editorPid, "com.example.editor", "Editor");
+        auto editor = app(assistantEditorPid, "com.example.editor", "Editor");
         editor.info.isActive = true;
         auto dived = app(divedPid, "com.openai.dived", "Dived");
         auto dsh = app(dshPid, "com.deepseek.dsh", "DSH");
@@ -146,7 +146,7 @@ protected:
         if (commandN)
             dsh.menuBar = {newSessionCommand(*commandN)};
         state.applications = {editor, dived, dsh};
-        state.windows = {window(31, editorPid, "Draft", QRectF(0, 30, 800, 600))};
+        state.windows = {window(31, assistantEditorPid, "Draft", QRectF(0, 30, 800, 600))};
         state.windows += moreWindows;
         state.windows.append(contentWindow(divedWindow, divedPid, std::move(divedElements)));
         state.windows.append(contentWindow(dshWindow, dshPid, std::move(dshElements)));
@@ -433,7 +433,7 @@ TEST_F(AssistantControlsTest, WithoutTheButtonCommandNGoesToTheProcessNotToTheFr
         const quint64 commandFlag = static_cast<quint64>(KeyModifier::Command);
         const QList<SimulatedKeyEvents::Posted> expected{{{45, true, commandFlag}, dshPid}, {{45, false, commandFlag}, dshPid}};
         EXPECT_EQ(desktop->keyEvents().posted(), expected);
-        EXPECT_EQ(desktop->windowsOf(editorPid).size(), 1);
+        EXPECT_EQ(desktop->windowsOf(assistantEditorPid).size(), 1);
     }
 }
 

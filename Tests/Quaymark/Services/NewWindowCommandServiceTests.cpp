@@ -16,9 +16,9 @@ using namespace std::chrono_literals;
 
 namespace {
 
-constexpr qint32 editorPid = 100;
+constexpr qint32 commandEditorPid = 100;
 
-SimulatedMenuItem item(const QString& title, bool enabled = true, QList<SimulatedMenuItem> items = {})
+SimulatedMenuItem commandMenuItem(const QString& title, bool enabled = true, QList<SimulatedMenuItem> items = {})
 {
     SimulatedMenuItem m;
     m.title = title;
@@ -30,7 +30,7 @@ SimulatedMenuItem item(const QString& title, bool enabled = true, QList<Simulate
 // A New Window item as applications have it: it opens a window and answers Command-N.
 SimulatedMenuItem newWindowItem(const QString& title, bool enabled = true)
 {
-    SimulatedMenuItem m = item(title, enabled);
+    SimulatedMenuItem m = commandMenuItem(title, enabled);
     m.identifier = QStringLiteral("newWindow");
     m.virtualKey = 45;
     return m;
@@ -107,11 +107,11 @@ class NewWindowCommand : public ::testing::Test {
 protected:
     void build(QList<SimulatedMenuItem> menuBar, SimulatedDesktopState state = trustedState())
     {
-        auto editor = app(editorPid, "com.example.editor", "Editor");
+        auto editor = app(commandEditorPid, "com.example.editor", "Editor");
         editor.menuBar = std::move(menuBar);
         state.applications = {editor, app(200, "com.example.mail", "Mail")};
         state.applications[1].info.isActive = true;
-        state.windows = {window(1, editorPid, "Draft", QRectF(40, 40, 800, 600))};
+        state.windows = {window(1, commandEditorPid, "Draft", QRectF(40, 40, 800, 600))};
         desktop = make(std::move(state));
         platform = desktop->platform();
         waitClock = std::make_unique<AccessibilityWaitClock>(desktop->accessibility());
@@ -126,7 +126,7 @@ protected:
         QCoreApplication::processEvents(); // the presses the worker announced
         return result;
     }
-    int editorWindows() const { return int(desktop->windowsOf(editorPid).size()); }
+    int editorWindows() const { return int(desktop->windowsOf(commandEditorPid).size()); }
     QList<SimulatedKeyEvents::Posted> posted() const { return desktop->keyEvents().posted(); }
 
     std::shared_ptr<SimulatedDesktop> desktop;
@@ -190,11 +190,11 @@ TEST(NewWindowActionPolicyTest, OfferedUnlessNotRegularOrKnownToHaveNoNewWindow)
 
 TEST_F(NewWindowCommand, TheFirstEnabledPlainMatchingItemInMenuBarOrderIsPressed)
 {
-    build({item("Edit", true, {newWindowItem("New Window", false), item("Copy")}),
-           item("File", true, {item(QString::fromUtf8("New Window…"), true, {item("Blank"), item("From Template")})}),
-           item("Window", true, {item("Minimize"), newWindowItem("  NEW WINDOW  ")}),
-           item("Help", true, {newWindowItem("New Window")})});
-    ASSERT_TRUE(perform(editorPid));
+    build({commandMenuItem("Edit", true, {newWindowItem("New Window", false), commandMenuItem("Copy")}),
+           commandMenuItem("File", true, {commandMenuItem(QString::fromUtf8("New Window…"), true, {commandMenuItem("Blank"), commandMenuItem("From Template")})}),
+           commandMenuItem("Window", true, {commandMenuItem("Minimize"), newWindowItem("  NEW WINDOW  ")}),
+           commandMenuItem("Help", true, {newWindowItem("New Window")})});
+    ASSERT_TRUE(perform(commandEditorPid));
     ASSERT_EQ(pressed.size(), 1);
     EXPECT_EQ(pressed.first().second, (QStringList{"Window", "  NEW WINDOW  "}));
     EXPECT_EQ(editorWindows(), 2);
@@ -203,8 +203,8 @@ TEST_F(NewWindowCommand, TheFirstEnabledPlainMatchingItemInMenuBarOrderIsPressed
 
 TEST_F(NewWindowCommand, AnItemThatOnlyTakesPickCountsAsPressed)
 {
-    build({item("File", true, {newWindowItem("New Window")})});
-    ASSERT_TRUE(perform(editorPid, std::make_shared<PickOnlyAccessibility>(platform.accessibility)));
+    build({commandMenuItem("File", true, {newWindowItem("New Window")})});
+    ASSERT_TRUE(perform(commandEditorPid, std::make_shared<PickOnlyAccessibility>(platform.accessibility)));
     EXPECT_EQ(pressed.size(), 1);
     EXPECT_EQ(editorWindows(), 2);
     EXPECT_TRUE(posted().isEmpty());
@@ -213,11 +213,11 @@ TEST_F(NewWindowCommand, AnItemThatOnlyTakesPickCountsAsPressed)
 TEST_F(NewWindowCommand, WithoutAMatchingItemCommandNGoesToTheProcessAlone)
 {
     auto shortcutOnly = newWindowItem("New Document");
-    build({item("File", true, {shortcutOnly, item("New Tab")})});
-    ASSERT_TRUE(perform(editorPid));
+    build({commandMenuItem("File", true, {shortcutOnly, commandMenuItem("New Tab")})});
+    ASSERT_TRUE(perform(commandEditorPid));
     EXPECT_TRUE(pressed.isEmpty());
     const quint64 command = quint64(platform::KeyModifier::Command);
-    EXPECT_EQ(posted(), (QList<SimulatedKeyEvents::Posted>{{{45, true, command}, editorPid}, {{45, false, command}, editorPid}}));
+    EXPECT_EQ(posted(), (QList<SimulatedKeyEvents::Posted>{{{45, true, command}, commandEditorPid}, {{45, false, command}, commandEditorPid}}));
     // The editor, not the frontmost mail application, made the window.
     EXPECT_EQ(editorWindows(), 2);
     EXPECT_EQ(desktop->windowsOf(200).size(), 0);
@@ -225,10 +225,10 @@ TEST_F(NewWindowCommand, WithoutAMatchingItemCommandNGoesToTheProcessAlone)
 
 TEST_F(NewWindowCommand, ASlowMenuBarRunsOutOfTimeAndTheKeystrokeFollows)
 {
-    build({item("Edit", true, {item("Undo"), item("Redo"), item("Cut"), item("Copy")}),
-           item("File", true, {newWindowItem("New Window")})});
-    desktop->setAccessibilityAnswerDelay(editorPid, 100ms); // within the 0.12 s time-out, but slow
-    ASSERT_TRUE(perform(editorPid));
+    build({commandMenuItem("Edit", true, {commandMenuItem("Undo"), commandMenuItem("Redo"), commandMenuItem("Cut"), commandMenuItem("Copy")}),
+           commandMenuItem("File", true, {newWindowItem("New Window")})});
+    desktop->setAccessibilityAnswerDelay(commandEditorPid, 100ms); // within the 0.12 s time-out, but slow
+    ASSERT_TRUE(perform(commandEditorPid));
     // The search stopped reading once 0.35 s had passed, before it reached the File menu (reading
     // every menu would have taken about two seconds).
     const auto waits = desktop->accessibility().waits();
@@ -243,14 +243,14 @@ TEST_F(NewWindowCommand, NoTrustOrNoProcessMeansNoWindowAndNoKeystroke)
 {
     auto untrusted = trustedState();
     untrusted.permissions.accessibility = PermissionStatus::Denied;
-    build({item("File", true, {newWindowItem("New Window")})}, untrusted);
-    EXPECT_FALSE(perform(editorPid));
+    build({commandMenuItem("File", true, {newWindowItem("New Window")})}, untrusted);
+    EXPECT_FALSE(perform(commandEditorPid));
     EXPECT_TRUE(posted().isEmpty());
     EXPECT_EQ(editorWindows(), 1);
-    build({item("File", true, {newWindowItem("New Window")})});
+    build({commandMenuItem("File", true, {newWindowItem("New Window")})});
     EXPECT_FALSE(perform(4242));
-    desktop->quit(editorPid);
-    EXPECT_FALSE(perform(editorPid));
+    desktop->quit(commandEditorPid);
+    EXPECT_FALSE(perform(commandEditorPid));
     EXPECT_TRUE(posted().isEmpty());
     EXPECT_TRUE(pressed.isEmpty());
 }

@@ -14,9 +14,9 @@ using namespace std::chrono_literals;
 
 namespace {
 
-const QString finderID = QStringLiteral("com.apple.finder");
+const QString finderBundleID = QStringLiteral("com.apple.finder");
 constexpr qint32 finderPid = 60;
-constexpr qint32 editorPid = 50;
+constexpr qint32 newWindowEditorPid = 50;
 
 SimulatedMenuItem menu(const QString& title, QList<SimulatedMenuItem> items = {})
 {
@@ -26,7 +26,7 @@ SimulatedMenuItem menu(const QString& title, QList<SimulatedMenuItem> items = {}
     return m;
 }
 
-SimulatedMenuItem newWindowItem(const QString& title)
+SimulatedMenuItem newWindowMenuItem(const QString& title)
 {
     SimulatedMenuItem m = menu(title);
     m.identifier = QStringLiteral("newWindow");
@@ -34,17 +34,17 @@ SimulatedMenuItem newWindowItem(const QString& title)
     return m;
 }
 
-SimulatedDesktopState desktopState()
+SimulatedDesktopState newWindowDesktopState()
 {
     auto state = trustedState();
     // Titles come from accessibility (and its cache) when the window server withholds them.
     state.permissions.screenRecording = PermissionStatus::Denied;
-    auto editor = app(editorPid, "com.example.editor", "Editor");
-    editor.menuBar = {menu("File", {newWindowItem("New Window")})};
+    auto editor = app(newWindowEditorPid, "com.example.editor", "Editor");
+    editor.menuBar = {menu("File", {newWindowMenuItem("New Window")})};
     auto shortcutOnly = app(70, "com.example.sketch", "Sketch");
-    shortcutOnly.menuBar = {menu("File", {newWindowItem("New Sketch")})};
-    state.applications = {editor, shortcutOnly, app(finderPid, finderID, "Finder", "/System/Library/CoreServices/Finder.app")};
-    state.windows = {window(1, editorPid, "Draft", QRectF(20, 20, 600, 400)),
+    shortcutOnly.menuBar = {menu("File", {newWindowMenuItem("New Sketch")})};
+    state.applications = {editor, shortcutOnly, app(finderPid, finderBundleID, "Finder", "/System/Library/CoreServices/Finder.app")};
+    state.windows = {window(1, newWindowEditorPid, "Draft", QRectF(20, 20, 600, 400)),
                      window(2, finderPid, "Documents", QRectF(40, 40, 700, 500)),
                      window(3, 70, "Sketch 1", QRectF(60, 60, 700, 500))};
     return state;
@@ -52,7 +52,7 @@ SimulatedDesktopState desktopState()
 
 class RunningAppNewWindow : public ::testing::Test {
 protected:
-    void build(SimulatedDesktopState state = desktopState()) { bench = std::make_unique<RunningAppsTestBench>(std::move(state)); }
+    void build(SimulatedDesktopState state = newWindowDesktopState()) { bench = std::make_unique<RunningAppsTestBench>(std::move(state)); }
     bool newWindow(const RunningAppInfo& app)
     {
         const bool made = QCoro::waitFor(bench->service->newWindow(app));
@@ -76,7 +76,7 @@ TEST_F(RunningAppNewWindow, FinderGetsItsWindowFromItsScriptAndTheTitlesAreReadA
     bench->desktop->retitleWindow(2, QStringLiteral("Projects"));
     EXPECT_EQ(titles(finderPid), QStringList{"Documents"}); // still the cached title
 
-    ASSERT_TRUE(newWindow(bench->entry(QStringLiteral("bundle:") + finderID)));
+    ASSERT_TRUE(newWindow(bench->entry(QStringLiteral("bundle:") + finderBundleID)));
     EXPECT_EQ(bench->windowCount(finderPid), 2);
     EXPECT_EQ(bench->desktop->frontmostPid(), finderPid);
     EXPECT_EQ(titles(finderPid), (QStringList{"Projects", "Recents"}));
@@ -87,12 +87,12 @@ TEST_F(RunningAppNewWindow, FinderGetsItsWindowFromItsScriptAndTheTitlesAreReadA
 
 TEST_F(RunningAppNewWindow, AFailedFinderScriptAnswersFalseAndStillClearsTheTitles)
 {
-    auto state = desktopState();
-    state.permissions.automation.insert(finderID, PermissionStatus::Denied); // the script exits with status 1
+    auto state = newWindowDesktopState();
+    state.permissions.automation.insert(finderBundleID, PermissionStatus::Denied); // the script exits with status 1
     build(state);
     EXPECT_EQ(titles(finderPid), QStringList{"Documents"});
     bench->desktop->retitleWindow(2, QStringLiteral("Projects"));
-    EXPECT_FALSE(newWindow(bench->entry(QStringLiteral("bundle:") + finderID)));
+    EXPECT_FALSE(newWindow(bench->entry(QStringLiteral("bundle:") + finderBundleID)));
     EXPECT_EQ(bench->windowCount(finderPid), 1);
     EXPECT_EQ(titles(finderPid), QStringList{"Projects"});
 }
@@ -100,9 +100,9 @@ TEST_F(RunningAppNewWindow, AFailedFinderScriptAnswersFalseAndStillClearsTheTitl
 TEST_F(RunningAppNewWindow, AHungFinderScriptEndsAtItsTimeOutWithoutHoldingTheThread)
 {
     build();
-    bench->desktop->scriptRunner().setUnresponsive(finderID, true);
+    bench->desktop->scriptRunner().setUnresponsive(finderBundleID, true);
     std::optional<bool> made;
-    auto task = [&]() -> QCoro::Task<void> { made = co_await bench->service->newWindow(bench->entry(QStringLiteral("bundle:") + finderID)); };
+    auto task = [&]() -> QCoro::Task<void> { made = co_await bench->service->newWindow(bench->entry(QStringLiteral("bundle:") + finderBundleID)); };
     auto running = task();
     bench->settle(RunningAppsService::finderScriptTimeout - 1ms);
     EXPECT_FALSE(made.has_value());
@@ -114,7 +114,7 @@ TEST_F(RunningAppNewWindow, OtherApplicationsUseTheirMenuOrCommandN)
 {
     build();
     ASSERT_TRUE(newWindow(bench->entry("bundle:com.example.editor")));
-    EXPECT_EQ(bench->windowCount(editorPid), 2);
+    EXPECT_EQ(bench->windowCount(newWindowEditorPid), 2);
     EXPECT_TRUE(bench->desktop->keyEvents().posted().isEmpty());
 
     // No New Window item: the keystroke, to that process, makes the window.
@@ -126,7 +126,7 @@ TEST_F(RunningAppNewWindow, OtherApplicationsUseTheirMenuOrCommandN)
 
 TEST_F(RunningAppNewWindow, AStoppedEntryIsLaunchedAndAnswersTrue)
 {
-    auto state = desktopState();
+    auto state = newWindowDesktopState();
     state.applications.append(app(0, "com.example.notes", "Notes"));
     build(state);
     bench->kept = {{"Notes", QString("com.example.notes"), "/Applications/Notes.app"}};
@@ -144,7 +144,7 @@ TEST_F(RunningAppNewWindow, AStoppedEntryIsLaunchedAndAnswersTrue)
     // Without accessibility trust a running application gets nothing.
     bench->desktop->setPermission(PrivacyPermission::Accessibility, PermissionStatus::Denied);
     EXPECT_FALSE(newWindow(bench->entry("bundle:com.example.editor")));
-    EXPECT_EQ(bench->windowCount(editorPid), 1);
+    EXPECT_EQ(bench->windowCount(newWindowEditorPid), 1);
 }
 
 } // namespace

@@ -22,7 +22,7 @@ const QString editorID = QStringLiteral("com.example.Editor");
 const QString finderID = QStringLiteral("com.apple.finder");
 const QStringList restoreSession{QStringLiteral("--restore-last-session")};
 
-SimulatedDesktopState desktopState()
+SimulatedDesktopState terminationDesktopState()
 {
     auto state = trustedState();
     state.applications = {app(30, "com.example.term", "Term"), app(31, "com.example.term", "Term"),
@@ -51,7 +51,7 @@ QStringList entriesOf(const QString& folder)
 
 class RunningAppTermination : public ::testing::Test {
 protected:
-    void build(SimulatedDesktopState state = desktopState()) { bench = std::make_unique<RunningAppsTestBench>(std::move(state)); }
+    void build(SimulatedDesktopState state = terminationDesktopState()) { bench = std::make_unique<RunningAppsTestBench>(std::move(state)); }
     RunningAppsTestBench& b() { return *bench; }
     std::unique_ptr<RunningAppsTestBench> bench;
 };
@@ -73,7 +73,7 @@ TEST_F(RunningAppTermination, QuitEndsEveryProcessOfTheEntryAndNothingElse)
 
 TEST_F(RunningAppTermination, ThisProgramAndStoppedEntriesAreNeverQuit)
 {
-    auto state = desktopState();
+    auto state = terminationDesktopState();
     // A process of this program that shares an application's identity, and the program itself.
     state.applications.append(app(RunningAppsTestBench::ownPID, "com.example.term", "Term"));
     build(state);
@@ -101,7 +101,7 @@ TEST_F(RunningAppTermination, ThisProgramAndStoppedEntriesAreNeverQuit)
 
 TEST_F(RunningAppTermination, ForceQuitEndsAnAskingApplicationDeletesItsSavedStateAndMarksAFreshLaunch)
 {
-    auto state = desktopState();
+    auto state = terminationDesktopState();
     state.applications[3].asksToSaveOnQuit = true;
     build(state);
     const QString root = b().savedStateRoot();
@@ -240,7 +240,7 @@ TEST_F(RunningAppTermination, WhenFinderDoesNotAnswerItsScriptItsKnownWindowsAre
 {
     for (const bool hangs : {true, false}) {
         SCOPED_TRACE(hangs ? "the script hangs" : "automation is denied");
-        auto state = desktopState();
+        auto state = terminationDesktopState();
         if (!hangs)
             state.permissions.automation.insert(finderID, PermissionStatus::Denied);
         build(state);
@@ -262,7 +262,7 @@ TEST_F(RunningAppTermination, WhenFinderDoesNotAnswerItsScriptItsKnownWindowsAre
 
 TEST_F(RunningAppTermination, RelaunchOpensTheApplicationAgainOnceItHasEnded)
 {
-    auto state = desktopState();
+    auto state = terminationDesktopState();
     state.applications[2].quitDelay = 3100ms; // Mail takes a while
     build(state);
     const RunningAppInfo mail = b().entry("bundle:com.example.mail");
@@ -286,7 +286,7 @@ TEST_F(RunningAppTermination, ARelaunchWhoseApplicationDoesNotEndIsAbandonedAfte
 {
     for (const char* which : {"ignores the quit", "Finder"}) {
         SCOPED_TRACE(which);
-        auto state = desktopState();
+        auto state = terminationDesktopState();
         state.applications[2].refusesToQuit = true;
         build(state);
         const bool finder = QLatin1String(which) == QLatin1String("Finder");

@@ -64,9 +64,9 @@ TEST(AppStateAutoQuitSync, DisabledAutoQuitEndsEveryCountdown)
 {
     Rules rules = rulesWithDefault(true);
     rules.isAutoQuitEnabled = false;
-    State state;
+    AutoQuitTimerSync::State state;
     state.startedAt = {{QStringLiteral("bundle:a"), t0}, {QStringLiteral("bundle:gone"), t0}};
-    const State result = sync({target(QStringLiteral("bundle:a"))}, rules, state, std::nullopt, t0.addSecs(60));
+    const AutoQuitTimerSync::State result = sync({target(QStringLiteral("bundle:a"))}, rules, state, std::nullopt, t0.addSecs(60));
     EXPECT_TRUE(result.startedAt.isEmpty());
 }
 
@@ -74,7 +74,7 @@ TEST(AppStateAutoQuitSync, CountdownsEndForActiveQuitAndExcludedApplications)
 {
     Rules rules = rulesWithDefault(true);
     rules.secondsByAppKey = {{QStringLiteral("bundle:excluded"), 0}};
-    State state;
+    AutoQuitTimerSync::State state;
     state.startedAt = {
         {QStringLiteral("bundle:active"), t0},
         {QStringLiteral("bundle:quit"), t0},
@@ -82,7 +82,7 @@ TEST(AppStateAutoQuitSync, CountdownsEndForActiveQuitAndExcludedApplications)
         {QStringLiteral("bundle:kept"), t0},
     };
     const QDateTime now = t0.addSecs(120);
-    const State result = sync({target(QStringLiteral("bundle:active"), true), target(QStringLiteral("bundle:excluded")),
+    const AutoQuitTimerSync::State result = sync({target(QStringLiteral("bundle:active"), true), target(QStringLiteral("bundle:excluded")),
                                target(QStringLiteral("bundle:kept"))},
                               rules, state, std::nullopt, now);
     EXPECT_EQ(result.startedAt, (QHash<QString, QDateTime>{{QStringLiteral("bundle:kept"), t0}}));
@@ -125,10 +125,10 @@ TEST(AppStateAutoQuitSync, StartTimeChoice)
             rules.secondsByAppKey.insert(key, 7200);
         Target t = target(key, false, c.launchDate);
         t.inactiveStartedAt = c.inactiveSince;
-        State state;
+        AutoQuitTimerSync::State state;
         if (c.restored)
             state.restored.insert(key, *c.restored);
-        const State result = sync({t}, rules, state, c.newDefaultStart, now);
+        const AutoQuitTimerSync::State result = sync({t}, rules, state, c.newDefaultStart, now);
         EXPECT_EQ(result.startedAt.value(key), c.expected);
         EXPECT_EQ(!result.restored.contains(key), c.restoredConsumed || !c.restored);
     }
@@ -137,9 +137,9 @@ TEST(AppStateAutoQuitSync, StartTimeChoice)
 TEST(AppStateAutoQuitSync, RunningCountdownIsKeptAndNotRestarted)
 {
     Rules rules = rulesWithDefault(true);
-    State state;
+    AutoQuitTimerSync::State state;
     state.startedAt.insert(QStringLiteral("bundle:app"), t0);
     state.restored.insert(QStringLiteral("bundle:app"), t0.addSecs(5));
-    const State result = sync({target(QStringLiteral("bundle:app"))}, rules, state, t0.addSecs(99), t0.addSecs(100));
+    const AutoQuitTimerSync::State result = sync({target(QStringLiteral("bundle:app"))}, rules, state, t0.addSecs(99), t0.addSecs(100));
     EXPECT_EQ(result, state);
 }

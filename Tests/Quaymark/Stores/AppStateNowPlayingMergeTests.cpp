@@ -9,7 +9,7 @@ using namespace quaymark::NowPlayingMerge;
 
 namespace {
 
-const QDateTime t0 = QDateTime(QDate(2026, 3, 1), QTime(20, 0), Qt::UTC);
+const QDateTime mergeT0 = QDateTime(QDate(2026, 3, 1), QTime(20, 0), Qt::UTC);
 
 NowPlayingInfo item(const QString& id, bool playing, const QString& title = {}, const QString& source = QStringLiteral("Music"))
 {
@@ -21,7 +21,7 @@ NowPlayingInfo item(const QString& id, bool playing, const QString& title = {}, 
     info.duration = 200;
     info.elapsed = 10;
     info.isPlaying = playing;
-    info.elapsedSampledAt = t0;
+    info.elapsedSampledAt = mergeT0;
     info.playbackRate = playing ? 1 : 0;
     info.commandTarget = MediaCommandTarget::systemNowPlaying(QStringLiteral("com.apple.Music"));
     return info;
@@ -46,55 +46,55 @@ QStringList ids(const QList<NowPlayingInfo>& items)
 
 TEST(AppStateNowPlayingMerge, ShortRunsOfEmptyReportsAreBridged)
 {
-    State state;
-    const Outcome first = merge(state, {item("a", true)}, false, context(), t0);
+    NowPlayingMerge::State state;
+    const Outcome first = merge(state, {item("a", true)}, false, context(), mergeT0);
     ASSERT_TRUE(first.publishes);
     EXPECT_EQ(first.front.id, QStringLiteral("a"));
 
-    const Outcome empty = merge(state, {}, false, context(), t0.addSecs(1));
+    const Outcome empty = merge(state, {}, false, context(), mergeT0.addSecs(1));
     EXPECT_TRUE(empty.bridged);
     EXPECT_EQ(ids(state.allItems), QStringList{"a"});
-    EXPECT_TRUE(merge(state, {}, false, context(), t0.addMSecs(4999)).bridged);
+    EXPECT_TRUE(merge(state, {}, false, context(), mergeT0.addMSecs(4999)).bridged);
 
-    const Outcome cleared = merge(state, {}, false, context(), t0.addMSecs(5000));
+    const Outcome cleared = merge(state, {}, false, context(), mergeT0.addMSecs(5000));
     EXPECT_FALSE(cleared.bridged);
     EXPECT_TRUE(cleared.publishes);
     EXPECT_EQ(cleared.front.id, NowPlayingIDs::empty);
     EXPECT_TRUE(cleared.visible.isEmpty());
 
     // Nothing was shown before: an empty report is processed at once, and changes nothing visible.
-    const Outcome again = merge(state, {}, false, context(), t0.addSecs(6));
+    const Outcome again = merge(state, {}, false, context(), mergeT0.addSecs(6));
     EXPECT_FALSE(again.bridged);
     EXPECT_FALSE(again.publishes);
 }
 
 TEST(AppStateNowPlayingMerge, AReportBetweenEmptyOnesRestartsTheBridge)
 {
-    State state;
-    merge(state, {item("a", true)}, false, context(), t0);
-    merge(state, {}, false, context(), t0.addSecs(1));
-    merge(state, {item("a", true)}, false, context(), t0.addSecs(3));
-    EXPECT_TRUE(merge(state, {}, false, context(), t0.addSecs(6)).bridged);
+    NowPlayingMerge::State state;
+    merge(state, {item("a", true)}, false, context(), mergeT0);
+    merge(state, {}, false, context(), mergeT0.addSecs(1));
+    merge(state, {item("a", true)}, false, context(), mergeT0.addSecs(3));
+    EXPECT_TRUE(merge(state, {}, false, context(), mergeT0.addSecs(6)).bridged);
 }
 
 TEST(AppStateNowPlayingMerge, PausedItemsAreDismissedAfterTenMinutesUntilTheyPlayAgain)
 {
-    State state;
+    NowPlayingMerge::State state;
     const NowPlayingInfo paused = item("a", false);
-    merge(state, {paused}, false, context(), t0);
-    const Outcome at599 = merge(state, {paused}, false, context(), t0.addSecs(599));
+    merge(state, {paused}, false, context(), mergeT0);
+    const Outcome at599 = merge(state, {paused}, false, context(), mergeT0.addSecs(599));
     EXPECT_EQ(ids(at599.visible), QStringList{"a"});
 
-    const Outcome at600 = merge(state, {paused}, false, context(), t0.addSecs(600));
+    const Outcome at600 = merge(state, {paused}, false, context(), mergeT0.addSecs(600));
     EXPECT_TRUE(at600.visible.isEmpty());
     EXPECT_TRUE(at600.dismissedChanged);
     EXPECT_EQ(state.dismissedIDs, (QSet<QString>{"a", "title:track a"}));
 
     // Hidden while paused, also when its pause time is forgotten (a restart keeps the keys only).
     state.pausedSince.clear();
-    EXPECT_TRUE(merge(state, {paused}, false, context(), t0.addSecs(700)).visible.isEmpty());
+    EXPECT_TRUE(merge(state, {paused}, false, context(), mergeT0.addSecs(700)).visible.isEmpty());
 
-    const Outcome playing = merge(state, {item("a", true)}, false, context(), t0.addSecs(800));
+    const Outcome playing = merge(state, {item("a", true)}, false, context(), mergeT0.addSecs(800));
     EXPECT_EQ(ids(playing.visible), QStringList{"a"});
     EXPECT_TRUE(playing.dismissedChanged);
     EXPECT_TRUE(state.dismissedIDs.isEmpty());
@@ -102,39 +102,39 @@ TEST(AppStateNowPlayingMerge, PausedItemsAreDismissedAfterTenMinutesUntilTheyPla
 
 TEST(AppStateNowPlayingMerge, ADismissedTitleMatchesAcrossCaseAccentsWidthAndInvisibleCharacters)
 {
-    State state;
+    NowPlayingMerge::State state;
     state.dismissedIDs = {QStringLiteral("title:cafe song")};
     const NowPlayingInfo variant = item("new-id", false, QStringLiteral("  CAF\u00C9\u200B  \uFF53\uFF4F\uFF4E\uFF47 "));
-    EXPECT_TRUE(merge(state, {variant}, false, context(), t0).visible.isEmpty());
+    EXPECT_TRUE(merge(state, {variant}, false, context(), mergeT0).visible.isEmpty());
 }
 
 TEST(AppStateNowPlayingMerge, BlockedSourcesAreHiddenAndTheirAudioTracked)
 {
-    State state;
+    NowPlayingMerge::State state;
     Context c = context();
     c.isSourceBlocked = [](const NowPlayingInfo& i) { return i.source == QStringLiteral("Blocked"); };
     const NowPlayingInfo blocked = item("b", true, {}, QStringLiteral("Blocked"));
     const NowPlayingInfo shown = item("a", true);
 
-    const Outcome first = merge(state, {blocked, shown}, true, c, t0);
+    const Outcome first = merge(state, {blocked, shown}, true, c, mergeT0);
     EXPECT_EQ(ids(first.visible), QStringList{"a"});
     EXPECT_TRUE(first.blockedAudibleChanged);
     EXPECT_EQ(ids(state.blockedAudibleItems), QStringList{"b"});
 
-    const Outcome same = merge(state, {blocked, shown}, true, c, t0.addSecs(1));
+    const Outcome same = merge(state, {blocked, shown}, true, c, mergeT0.addSecs(1));
     EXPECT_FALSE(same.blockedAudibleChanged);
 
     // Without refreshing blocked audio the list is left as it was.
-    const Outcome untouched = merge(state, {shown}, false, c, t0.addSecs(2));
+    const Outcome untouched = merge(state, {shown}, false, c, mergeT0.addSecs(2));
     EXPECT_FALSE(untouched.blockedAudibleChanged);
     EXPECT_EQ(ids(state.blockedAudibleItems), QStringList{"b"});
 }
 
 TEST(AppStateNowPlayingMerge, PublishesOnlyWhatThePlayerShowsChanged)
 {
-    State state;
+    NowPlayingMerge::State state;
     NowPlayingInfo a = item("a", true);
-    ASSERT_TRUE(merge(state, {a}, false, context(), t0).publishes);
+    ASSERT_TRUE(merge(state, {a}, false, context(), mergeT0).publishes);
 
     struct Change {
         const char* name;
@@ -143,7 +143,7 @@ TEST(AppStateNowPlayingMerge, PublishesOnlyWhatThePlayerShowsChanged)
     };
     const Change changes[] = {
         {"position within the same second", [](NowPlayingInfo& i) { i.elapsed = 10.4; }, false},
-        {"sample time", [](NowPlayingInfo& i) { i.elapsedSampledAt = t0.addSecs(30); }, false},
+        {"sample time", [](NowPlayingInfo& i) { i.elapsedSampledAt = mergeT0.addSecs(30); }, false},
         {"source address", [](NowPlayingInfo& i) { i.sourceURL = QUrl(QStringLiteral("https://example.com")); }, false},
         {"primary flag", [](NowPlayingInfo& i) { i.isSystemPrimary = !i.isSystemPrimary; }, false},
         {"rate below a thousandth", [](NowPlayingInfo& i) { i.playbackRate = 1.0004; }, false},
@@ -155,10 +155,10 @@ TEST(AppStateNowPlayingMerge, PublishesOnlyWhatThePlayerShowsChanged)
     };
     for (const Change& change : changes) {
         SCOPED_TRACE(change.name);
-        State copy = state;
+        NowPlayingMerge::State copy = state;
         NowPlayingInfo changed = a;
         change.apply(changed);
-        EXPECT_EQ(merge(copy, {changed}, false, context(), t0.addSecs(1)).publishes, change.publishes);
+        EXPECT_EQ(merge(copy, {changed}, false, context(), mergeT0.addSecs(1)).publishes, change.publishes);
     }
 
     // Artwork counts by its presence, not its contents.
@@ -167,33 +167,33 @@ TEST(AppStateNowPlayingMerge, PublishesOnlyWhatThePlayerShowsChanged)
     QImage blue = red;
     blue.fill(Qt::blue);
     a.artwork = red;
-    EXPECT_TRUE(merge(state, {a}, false, context(), t0.addSecs(1)).publishes);
+    EXPECT_TRUE(merge(state, {a}, false, context(), mergeT0.addSecs(1)).publishes);
     a.artwork = blue;
-    EXPECT_FALSE(merge(state, {a}, false, context(), t0.addSecs(2)).publishes);
+    EXPECT_FALSE(merge(state, {a}, false, context(), mergeT0.addSecs(2)).publishes);
 }
 
 TEST(AppStateNowPlayingMerge, PreparationDropsEmptyItemsKeepsOrderArtworkAndHeldState)
 {
-    State state;
+    NowPlayingMerge::State state;
     QImage cover(4, 4, QImage::Format_RGB32);
     cover.fill(Qt::green);
     NowPlayingInfo a = item("a", true);
     a.artwork = cover;
-    merge(state, {a, item("b", true)}, false, context(), t0);
+    merge(state, {a, item("b", true)}, false, context(), mergeT0);
 
     NowPlayingInfo noContent = item("c", true, QStringLiteral("Music"));
     noContent.duration = 0;
     noContent.elapsed = 0;
     NowPlayingInfo aWithoutArt = item("a", true);
     Context c = context();
-    c.hold = PlaybackStateHold{QStringLiteral("b"), false, t0.addSecs(5)};
+    c.hold = PlaybackStateHold{QStringLiteral("b"), false, mergeT0.addSecs(5)};
     // Reported in another order: the remembered display order wins; the held pause applies.
-    const QList<NowPlayingInfo> current = prepared(state, {item("b", true), noContent, aWithoutArt}, c, t0.addSecs(1));
+    const QList<NowPlayingInfo> current = prepared(state, {item("b", true), noContent, aWithoutArt}, c, mergeT0.addSecs(1));
     ASSERT_EQ(ids(current), (QStringList{"a", "b"}));
     EXPECT_TRUE(current[0].artwork.has_value());
     EXPECT_FALSE(current[1].isPlaying);
 
-    const QList<NowPlayingInfo> afterHold = prepared(state, {item("b", true)}, c, t0.addSecs(6));
+    const QList<NowPlayingInfo> afterHold = prepared(state, {item("b", true)}, c, mergeT0.addSecs(6));
     EXPECT_TRUE(afterHold[0].isPlaying);
 }
 
@@ -244,7 +244,7 @@ TEST(AppStateNowPlayingMerge, PositionAtAMoment)
         i.isPlaying = c.playing;
         i.elapsed = c.elapsed;
         i.duration = c.duration;
-        i.elapsedSampledAt = t0.addSecs(-c.sampledSecondsAgo);
-        EXPECT_DOUBLE_EQ(currentElapsed(i, t0), c.expected) << c.rate << " " << c.sampledSecondsAgo;
+        i.elapsedSampledAt = mergeT0.addSecs(-c.sampledSecondsAgo);
+        EXPECT_DOUBLE_EQ(currentElapsed(i, mergeT0), c.expected) << c.rate << " " << c.sampledSecondsAgo;
     }
 }

@@ -7,11 +7,11 @@ using namespace std::chrono_literals;
 
 namespace {
 
-struct Started {
+struct LoopStarted {
     Harness h;
     AppState& state;
     int trashBefore = 0;
-    Started() : state(h.create())
+    LoopStarted() : state(h.create())
     {
         state.loadInitialRunningApps();
         h.startState();
@@ -36,7 +36,7 @@ struct Started {
 
 TEST(AppStateRefreshLoop, TheTimerTicksOncePerSecond)
 {
-    Started s;
+    LoopStarted s;
     s.h.advance(999ms);
     EXPECT_EQ(s.state.refreshLoopValues().refreshTick, 0);
     s.h.advance(1ms);
@@ -48,7 +48,7 @@ TEST(AppStateRefreshLoop, TheTimerTicksOncePerSecond)
 
 TEST(AppStateRefreshLoop, HiddenPanelReadsTheTrashEveryThirtyTicksAndMediaEverySixty)
 {
-    Started s;
+    LoopStarted s;
     AppSettings settings = s.state.settings();
     settings.showPlayer = true;
     s.state.setSettings(settings);
@@ -72,7 +72,7 @@ TEST(AppStateRefreshLoop, HiddenPanelReadsTheTrashEveryThirtyTicksAndMediaEveryS
 
 TEST(AppStateRefreshLoop, VisiblePanelRefreshesDetailsEveryTickAndTheTrashEveryThird)
 {
-    Started s;
+    LoopStarted s;
     s.h.panel->shown = true;
     s.h.panel->onScreen = true;
     startProcess(*s.h.desktop, QStringLiteral("com.apple.Safari"), QStringLiteral("Safari"));
@@ -94,7 +94,7 @@ TEST(AppStateRefreshLoop, VisiblePanelRefreshesDetailsEveryTickAndTheTrashEveryT
 
 TEST(AppStateRefreshLoop, DragKeepsOnlyTheBookkeeping)
 {
-    Started s;
+    LoopStarted s;
     s.h.panel->shown = true;
     s.h.panel->onScreen = true;
     s.h.panel->dragging = true;

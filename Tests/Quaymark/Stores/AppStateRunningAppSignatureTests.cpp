@@ -6,7 +6,7 @@ using namespace quaymark;
 
 namespace {
 
-RunningAppInfo app(const QString& bundleID, qint32 pid)
+RunningAppInfo signatureApp(const QString& bundleID, qint32 pid)
 {
     RunningAppInfo info;
     info.id = QStringLiteral("bundle:") + bundleID;
@@ -28,7 +28,7 @@ RunningAppInfo app(const QString& bundleID, qint32 pid)
 
 TEST(AppStateRunningAppSignature, OnlyTheFieldsTheListShowsCount)
 {
-    const QList<RunningAppInfo> base = {app(QStringLiteral("a"), 1), app(QStringLiteral("b"), 2)};
+    const QList<RunningAppInfo> base = {signatureApp(QStringLiteral("a"), 1), signatureApp(QStringLiteral("b"), 2)};
     const auto signature = RunningAppSignature::of(base);
 
     struct Change {

@@ -19,7 +19,7 @@ using namespace quaymark;
 
 namespace {
 
-const QDateTime t0 = QDateTime(QDate(2026, 3, 1), QTime(10, 0), Qt::UTC);
+const QDateTime autoQuitEpoch = QDateTime(QDate(2026, 3, 1), QTime(10, 0), Qt::UTC);
 
 AutoQuitHistoryEntry entry(std::optional<QString> bundle, std::optional<QString> path, QString name, QDateTime at)
 {
@@ -43,15 +43,15 @@ TEST(AutoQuitRecords, ChoicesAreExactlyTheEightDurations)
 
 TEST(AutoQuitRecords, HistoryEntryJsonHasExactlyItsKeys)
 {
-    AutoQuitHistoryEntry full = entry(QStringLiteral("com.a"), QStringLiteral("/Applications/A.app"), QStringLiteral("A"), t0);
+    AutoQuitHistoryEntry full = entry(QStringLiteral("com.a"), QStringLiteral("/Applications/A.app"), QStringLiteral("A"), autoQuitEpoch);
     const auto bytes = encodeJsonBytes(full);
     ASSERT_TRUE(bytes.has_value());
     const QJsonObject object = QJsonDocument::fromJson(*bytes).object();
     EXPECT_EQ(object.keys(), (QStringList{"bundleIdentifier", "bundlePath", "choiceRawValue", "exitedAt", "id", "name"}));
-    EXPECT_DOUBLE_EQ(object.value("exitedAt").toDouble(), double(t0.toSecsSinceEpoch() - 978307200));
+    EXPECT_DOUBLE_EQ(object.value("exitedAt").toDouble(), double(autoQuitEpoch.toSecsSinceEpoch() - 978307200));
     EXPECT_EQ(decodeJsonBytes<AutoQuitHistoryEntry>(*bytes), full);
 
-    AutoQuitHistoryEntry bare = entry(std::nullopt, std::nullopt, QStringLiteral("B"), t0);
+    AutoQuitHistoryEntry bare = entry(std::nullopt, std::nullopt, QStringLiteral("B"), autoQuitEpoch);
     const QJsonObject bareObject = QJsonDocument::fromJson(*encodeJsonBytes(bare)).object();
     EXPECT_FALSE(bareObject.contains("bundleIdentifier"));
     EXPECT_FALSE(bareObject.contains("bundlePath"));
@@ -85,10 +85,10 @@ TEST(AutoQuitRecords, AppKeysInTheirOrder)
 
 TEST(AutoQuitRecords, NoticeKeysFallBackToTheName)
 {
-    EXPECT_EQ(AutoQuitNoticePolicy::appKey(entry(QString(), QString(), QString(), t0)), QStringLiteral("name:"));
-    EXPECT_EQ(AutoQuitNoticePolicy::appKey(entry(std::nullopt, QStringLiteral("/Applications/A.app/"), "A", t0)),
+    EXPECT_EQ(AutoQuitNoticePolicy::appKey(entry(QString(), QString(), QString(), autoQuitEpoch)), QStringLiteral("name:"));
+    EXPECT_EQ(AutoQuitNoticePolicy::appKey(entry(std::nullopt, QStringLiteral("/Applications/A.app/"), "A", autoQuitEpoch)),
               QStringLiteral("path:/Applications/A.app"));
-    EXPECT_EQ(AutoQuitNoticePolicy::appKey(entry(QStringLiteral("com.a"), QStringLiteral("/x.app"), "A", t0)),
+    EXPECT_EQ(AutoQuitNoticePolicy::appKey(entry(QStringLiteral("com.a"), QStringLiteral("/x.app"), "A", autoQuitEpoch)),
               QStringLiteral("bundle:com.a"));
 
     EXPECT_EQ(AutoQuitNoticePolicy::appKeys(std::nullopt, std::nullopt, QString()), QStringList{});
@@ -145,19 +145,19 @@ TEST(AutoQuitRecords, DurationAndClockTexts)
         EXPECT_EQ(AutoQuitMenuStatus::clockText(c.seconds), QString::fromLatin1(c.clock)) << c.seconds;
     EXPECT_FALSE(AutoQuitMenuStatus::clockText(inf).isEmpty()) << "a huge value does not crash";
 
-    EXPECT_EQ(AutoQuitMenuStatus::quitting(t0.addSecs(125)).text(t0), QStringLiteral("Quits in 2:05"));
-    EXPECT_EQ(AutoQuitMenuStatus::inUse().text(t0), QStringLiteral("In use \u00B7 not counting"));
-    EXPECT_NE(AutoQuitMenuStatus::quitting(t0), AutoQuitMenuStatus::quitting(t0.addSecs(1)));
-    EXPECT_NE(AutoQuitMenuStatus::quitting(t0), AutoQuitMenuStatus::inUse());
+    EXPECT_EQ(AutoQuitMenuStatus::quitting(autoQuitEpoch.addSecs(125)).text(autoQuitEpoch), QStringLiteral("Quits in 2:05"));
+    EXPECT_EQ(AutoQuitMenuStatus::inUse().text(autoQuitEpoch), QStringLiteral("In use \u00B7 not counting"));
+    EXPECT_NE(AutoQuitMenuStatus::quitting(autoQuitEpoch), AutoQuitMenuStatus::quitting(autoQuitEpoch.addSecs(1)));
+    EXPECT_NE(AutoQuitMenuStatus::quitting(autoQuitEpoch), AutoQuitMenuStatus::inUse());
 }
 
 TEST(AutoQuitPolicies, HistoryKeepsTheNewestTen)
 {
     QList<AutoQuitHistoryEntry> history;
-    EXPECT_EQ(AutoQuitHistoryPolicy::inserting(entry("a", {}, "A", t0), history).size(), 1);
+    EXPECT_EQ(AutoQuitHistoryPolicy::inserting(entry("a", {}, "A", autoQuitEpoch), history).size(), 1);
     for (int i = 0; i < 10; ++i)
-        history.append(entry(QStringLiteral("b%1").arg(i), {}, "B", t0.addSecs(-i)));
-    const auto newest = entry("a", {}, "A", t0.addSecs(1));
+        history.append(entry(QStringLiteral("b%1").arg(i), {}, "B", autoQuitEpoch.addSecs(-i)));
+    const auto newest = entry("a", {}, "A", autoQuitEpoch.addSecs(1));
     const auto result = AutoQuitHistoryPolicy::inserting(newest, history);
     ASSERT_EQ(result.size(), 10);
     EXPECT_EQ(result.first(), newest);
@@ -168,13 +168,13 @@ TEST(AutoQuitPolicies, HistoryKeepsTheNewestTen)
 
 TEST(AutoQuitPolicies, NoticeShowsTheNewestQuitOfEachApplicationNotBackYet)
 {
-    const QDateTime dismissed = t0;
-    const auto a2 = entry("com.a", {}, "A", t0.addSecs(300));
-    const auto a1 = entry("com.a", {}, "A", t0.addSecs(10));
-    const auto b = entry({}, QStringLiteral("/Applications/B.app"), "B", t0.addSecs(200));
-    const auto atDismissal = entry("com.c", {}, "C", t0);
-    const auto anonymous = entry({}, {}, QString(), t0.addSecs(100));
-    const auto d = entry("com.d", {}, "D", t0.addSecs(50));
+    const QDateTime dismissed = autoQuitEpoch;
+    const auto a2 = entry("com.a", {}, "A", autoQuitEpoch.addSecs(300));
+    const auto a1 = entry("com.a", {}, "A", autoQuitEpoch.addSecs(10));
+    const auto b = entry({}, QStringLiteral("/Applications/B.app"), "B", autoQuitEpoch.addSecs(200));
+    const auto atDismissal = entry("com.c", {}, "C", autoQuitEpoch);
+    const auto anonymous = entry({}, {}, QString(), autoQuitEpoch.addSecs(100));
+    const auto d = entry("com.d", {}, "D", autoQuitEpoch.addSecs(50));
     const QList<AutoQuitHistoryEntry> history{a2, b, anonymous, d, a1, atDismissal};
 
     const auto ids = [](const QList<AutoQuitHistoryEntry>& list) {

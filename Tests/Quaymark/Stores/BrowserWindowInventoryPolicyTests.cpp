@@ -45,7 +45,7 @@ INSTANTIATE_TEST_SUITE_P(
                       UpdateCase{"otherOwner", kTwo, {kTwo[0], window(2, 11, QStringLiteral("Mail"))}, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
-RunningAppInfo app(const QString& id, std::optional<QString> bundle, bool running = true, std::optional<QUrl> url = {})
+RunningAppInfo policyApp(const QString& id, std::optional<QString> bundle, bool running = true, std::optional<QUrl> url = {})
 {
     RunningAppInfo a;
     a.id = id;
@@ -61,19 +61,19 @@ TEST(BrowserClassificationTest, TrackedBrowsers)
 {
     const auto allowsAll = [](const std::optional<QString>&, const std::optional<QUrl>&) { return true; };
     const auto allowsNone = [](const std::optional<QString>&, const std::optional<QUrl>&) { return false; };
-    EXPECT_TRUE(BrowserProgramClassification::isTrackedBrowserApp(app("chrome", QStringLiteral("com.google.Chrome")), allowsAll));
-    EXPECT_FALSE(BrowserProgramClassification::isTrackedBrowserApp(app("finder", QStringLiteral("com.apple.finder")), allowsAll));
-    EXPECT_FALSE(BrowserProgramClassification::isTrackedBrowserApp(app("claude", QStringLiteral("com.anthropic.claudefordesktop")),
+    EXPECT_TRUE(BrowserProgramClassification::isTrackedBrowserApp(policyApp("chrome", QStringLiteral("com.google.Chrome")), allowsAll));
+    EXPECT_FALSE(BrowserProgramClassification::isTrackedBrowserApp(policyApp("finder", QStringLiteral("com.apple.finder")), allowsAll));
+    EXPECT_FALSE(BrowserProgramClassification::isTrackedBrowserApp(policyApp("claude", QStringLiteral("com.anthropic.claudefordesktop")),
                                                                    allowsAll));
-    EXPECT_FALSE(BrowserProgramClassification::isTrackedBrowserApp(app("kept", QStringLiteral("com.google.Chrome"), false), allowsAll));
-    EXPECT_FALSE(BrowserProgramClassification::isTrackedBrowserApp(app("notes", QStringLiteral("com.apple.Notes")), allowsNone));
+    EXPECT_FALSE(BrowserProgramClassification::isTrackedBrowserApp(policyApp("kept", QStringLiteral("com.google.Chrome"), false), allowsAll));
+    EXPECT_FALSE(BrowserProgramClassification::isTrackedBrowserApp(policyApp("notes", QStringLiteral("com.apple.Notes")), allowsNone));
 }
 
 TEST(BrowserClassificationTest, DescriptorsWaitForTheChromiumCache)
 {
     const QUrl bundle = QUrl::fromLocalFile(QStringLiteral("/Applications/Unknown.app"));
-    const QList<RunningAppInfo> apps{app("unknown", QStringLiteral("org.example.unknown"), true, bundle),
-                                     app("stopped", QStringLiteral("com.google.Chrome"), false)};
+    const QList<RunningAppInfo> apps{policyApp("unknown", QStringLiteral("org.example.unknown"), true, bundle),
+                                     policyApp("stopped", QStringLiteral("com.google.Chrome"), false)};
     const auto kind = [](const std::optional<QString>& id, bool chromium) -> std::optional<BrowserProgramKind> {
         if (id == QStringLiteral("com.google.Chrome"))
             return BrowserProgramKind::chrome;

@@ -18,7 +18,7 @@ using namespace quaymark;
 
 namespace {
 
-const QDateTime t0 = QDateTime(QDate(2026, 3, 1), QTime(12, 0), Qt::UTC);
+const QDateTime nowPlayingEpoch = QDateTime(QDate(2026, 3, 1), QTime(12, 0), Qt::UTC);
 
 NowPlayingInfo titled(const QString& title, const QString& source = QString())
 {
@@ -26,7 +26,7 @@ NowPlayingInfo titled(const QString& title, const QString& source = QString())
     item.id = QStringLiteral("x");
     item.title = title;
     item.source = source;
-    item.elapsedSampledAt = t0;
+    item.elapsedSampledAt = nowPlayingEpoch;
     return item;
 }
 
@@ -114,7 +114,7 @@ TEST(NowPlayingItemRules, SignatureIgnoresWhatThePlayerDoesNotShow)
         {"rate by a thousandth", [](NowPlayingInfo& i) { i.playbackRate = 1.001; }, true},
         {"source URL", [](NowPlayingInfo& i) { i.sourceURL = QUrl(QStringLiteral("https://a.test")); }, false},
         {"primary flag", [](NowPlayingInfo& i) { i.isSystemPrimary = true; }, false},
-        {"sample time", [](NowPlayingInfo& i) { i.elapsedSampledAt = t0.addSecs(5); }, false},
+        {"sample time", [](NowPlayingInfo& i) { i.elapsedSampledAt = nowPlayingEpoch.addSecs(5); }, false},
         {"command target", [](NowPlayingInfo& i) { i.commandTarget = MediaCommandTarget::systemNowPlaying(QStringLiteral("b")); }, true},
         {"mode", [](NowPlayingInfo& i) { i.playbackMode = PlayerPlaybackMode::listLoop; }, true},
     };
@@ -158,10 +158,10 @@ TEST(NowPlayingItemRules, NonFiniteNumbersCountAsZero)
         item.elapsed = c.elapsed;
         item.playbackRate = c.rate;
         item.isPlaying = c.playing;
-        item.elapsedSampledAt = t0.addSecs(-10);
-        const double position = AppState::currentNowPlayingElapsed(item, t0);
+        item.elapsedSampledAt = nowPlayingEpoch.addSecs(-10);
+        const double position = AppState::currentNowPlayingElapsed(item, nowPlayingEpoch);
         EXPECT_DOUBLE_EQ(position, c.expected) << c.duration << " " << c.elapsed << " " << c.rate;
-        EXPECT_DOUBLE_EQ(AppState::displayedNowPlayingElapsed(item, t0), position);
+        EXPECT_DOUBLE_EQ(AppState::displayedNowPlayingElapsed(item, nowPlayingEpoch), position);
     }
 }
 

@@ -14,7 +14,7 @@ using namespace quaymark;
 
 namespace {
 
-RunningAppInfo app(const QString& name, const std::optional<QString>& bundleIdentifier = std::nullopt,
+RunningAppInfo iconApp(const QString& name, const std::optional<QString>& bundleIdentifier = std::nullopt,
                    const std::optional<QString>& bundlePath = std::nullopt)
 {
     RunningAppInfo info;
@@ -193,14 +193,14 @@ TEST_F(MenuBarIconResolverTest, IconSetKeysByBundleIdentifierAndName)
         std::optional<QString> key;
     };
     const QList<Case> cases{
-        {"bundle alias, any letter case", app("Whatever", "COM.TinySpeck.SlackMacGap"), "slack"},
-        {"name alias wecom", app("WeCom", "com.example.unknown"), "wechat"},
-        {"Chinese name alias", app("企业微信"), "wechat"},
-        {"normalised name alias", app("Microsoft Edge"), "microsoftedge"},
-        {"a candidate that is itself a key", app("Télé-Vue"), "televue"},
-        {"alias whose key the set lacks", app("Spotify", "com.spotify.client"), std::nullopt},
-        {"bundle alias missing from the set falls to the name", app("Notion", "com.figma.Desktop"), "notion"},
-        {"nothing", app("Nothing At All"), std::nullopt},
+        {"bundle alias, any letter case", iconApp("Whatever", "COM.TinySpeck.SlackMacGap"), "slack"},
+        {"name alias wecom", iconApp("WeCom", "com.example.unknown"), "wechat"},
+        {"Chinese name alias", iconApp("企业微信"), "wechat"},
+        {"normalised name alias", iconApp("Microsoft Edge"), "microsoftedge"},
+        {"a candidate that is itself a key", iconApp("Télé-Vue"), "televue"},
+        {"alias whose key the set lacks", iconApp("Spotify", "com.spotify.client"), std::nullopt},
+        {"bundle alias missing from the set falls to the name", iconApp("Notion", "com.figma.Desktop"), "notion"},
+        {"nothing", iconApp("Nothing At All"), std::nullopt},
     };
     for (const auto& c : cases)
         EXPECT_EQ(resolver.iconKey(c.app), c.key) << c.what;
@@ -217,25 +217,25 @@ TEST_F(MenuBarIconResolverTest, SourcesInOrderOfPreference)
     writeImage(apps.filePath("opt-bar/share/tray/bar.png"), Qt::black, true);
 
     MenuBarIconResolver resolver(resources.path());
-    const auto lark = resolver.icon(app("Lark", "com.larksuite.lark", bundle("Lark")));
+    const auto lark = resolver.icon(iconApp("Lark", "com.larksuite.lark", bundle("Lark")));
     ASSERT_TRUE(lark);
     EXPECT_TRUE(lark->isTemplate);
     EXPECT_EQ(lark->pointSize, QSizeF(24, 24)) << "the SVG, not the 32-pixel PNG";
-    EXPECT_TRUE(resolver.icon(app("飞书")) && resolver.icon(app("飞书"))->isTemplate);
+    EXPECT_TRUE(resolver.icon(iconApp("飞书")) && resolver.icon(iconApp("飞书"))->isTemplate);
 
-    const auto dived = resolver.icon(app("Dived", "com.openai.dived", bundle("Dived")));
+    const auto dived = resolver.icon(iconApp("Dived", "com.openai.dived", bundle("Dived")));
     ASSERT_TRUE(dived);
     EXPECT_TRUE(dived->isTemplate);
     EXPECT_EQ(dived->image.size(), QSize(32, 32));
 
-    const auto slack = resolver.icon(app("Slack", "com.tinyspeck.slackmacgap", bundle("Slack")));
+    const auto slack = resolver.icon(iconApp("Slack", "com.tinyspeck.slackmacgap", bundle("Slack")));
     ASSERT_TRUE(slack);
     EXPECT_TRUE(slack->isTemplate);
 
-    const auto foo = resolver.icon(app("Foo", "com.example.foo", bundle("Foo")));
+    const auto foo = resolver.icon(iconApp("Foo", "com.example.foo", bundle("Foo")));
     ASSERT_TRUE(foo);
     EXPECT_TRUE(foo->isTemplate);
-    const auto bar = resolver.icon(app("Bar", "com.example.bar", apps.filePath("opt-bar")));
+    const auto bar = resolver.icon(iconApp("Bar", "com.example.bar", apps.filePath("opt-bar")));
     ASSERT_TRUE(bar);
     EXPECT_TRUE(bar->isTemplate);
 }
@@ -243,7 +243,7 @@ TEST_F(MenuBarIconResolverTest, SourcesInOrderOfPreference)
 TEST_F(MenuBarIconResolverTest, FallsBackToTheOwnIconInGreyThenToTheAppSymbol)
 {
     MenuBarIconResolver resolver(resources.path());
-    RunningAppInfo coloured = app("Colourful");
+    RunningAppInfo coloured = iconApp("Colourful");
     QImage red(64, 64, QImage::Format_ARGB32);
     red.fill(Qt::red);
     coloured.icon = QIcon(QPixmap::fromImage(red));
@@ -254,7 +254,7 @@ TEST_F(MenuBarIconResolverTest, FallsBackToTheOwnIconInGreyThenToTheAppSymbol)
     EXPECT_EQ(pixel.red(), pixel.green());
     EXPECT_LE(grey->image.width(), 64);
 
-    const auto symbol = resolver.icon(app("Bare"));
+    const auto symbol = resolver.icon(iconApp("Bare"));
     if (symbol) { // the line icons are present in a bootstrapped build
         EXPECT_TRUE(symbol->isTemplate);
     }
@@ -263,7 +263,7 @@ TEST_F(MenuBarIconResolverTest, FallsBackToTheOwnIconInGreyThenToTheAppSymbol)
 TEST_F(MenuBarIconResolverTest, EachApplicationIsResolvedOnce)
 {
     MenuBarIconResolver resolver(resources.path());
-    RunningAppInfo info = app("Colourful", "com.example.colourful");
+    RunningAppInfo info = iconApp("Colourful", "com.example.colourful");
     QImage red(16, 16, QImage::Format_ARGB32);
     red.fill(Qt::red);
     info.icon = QIcon(QPixmap::fromImage(red));
@@ -283,11 +283,11 @@ TEST_F(MenuBarIconResolverTest, AnUndecodableIconSetIsGivenUpForGood)
 {
     writeIconSet({}, R"({"icons": {"slack": {"width": 24}}})"); // an entry without its body
     MenuBarIconResolver resolver(resources.path());
-    EXPECT_EQ(resolver.iconKey(app("Slack", "com.tinyspeck.slackmacgap")), std::nullopt);
+    EXPECT_EQ(resolver.iconKey(iconApp("Slack", "com.tinyspeck.slackmacgap")), std::nullopt);
     writeIconSet({"slack"});
-    EXPECT_EQ(resolver.iconKey(app("Slack", "com.tinyspeck.slackmacgap")), std::nullopt) << "not tried again";
+    EXPECT_EQ(resolver.iconKey(iconApp("Slack", "com.tinyspeck.slackmacgap")), std::nullopt) << "not tried again";
     MenuBarIconResolver fresh(resources.path());
-    EXPECT_EQ(fresh.iconKey(app("Slack", "com.tinyspeck.slackmacgap")), "slack");
+    EXPECT_EQ(fresh.iconKey(iconApp("Slack", "com.tinyspeck.slackmacgap")), "slack");
 }
 
 TEST(MenuBarIconResources, TheShippedSetCoversEveryAliasAndTheLarkPictureLoads)
@@ -300,11 +300,11 @@ TEST(MenuBarIconResources, TheShippedSetCoversEveryAliasAndTheLarkPictureLoads)
         EXPECT_TRUE(resolver.hasIconSetEntry(it.value())) << it.key().toStdString();
     for (auto it = tables.nameAliases.cbegin(); it != tables.nameAliases.cend(); ++it)
         EXPECT_TRUE(resolver.hasIconSetEntry(it.value())) << it.key().toStdString();
-    const auto slack = resolver.icon(app("Slack", "com.tinyspeck.slackmacgap"));
+    const auto slack = resolver.icon(iconApp("Slack", "com.tinyspeck.slackmacgap"));
     ASSERT_TRUE(slack);
     EXPECT_TRUE(slack->isTemplate);
     EXPECT_TRUE(MenuBarIconResolver::hasTemplateTransparency(slack->image));
-    const auto lark = resolver.icon(app("Feishu"));
+    const auto lark = resolver.icon(iconApp("Feishu"));
     ASSERT_TRUE(lark);
     EXPECT_TRUE(lark->isTemplate);
 }

@@ -10,7 +10,7 @@ using namespace quaymark;
 
 namespace {
 
-RunningAppInfo app(const QString& id, int count, bool running = true)
+RunningAppInfo previewApp(const QString& id, int count, bool running = true)
 {
     RunningAppInfo info;
     info.id = id;
@@ -47,8 +47,8 @@ TEST(SettingsMenuBarBadgePreviewTest, CountTexts)
 
 TEST(SettingsMenuBarBadgePreviewTest, ShowsRunningAppsWithPositiveCountsInOrder)
 {
-    const QList<RunningAppInfo> apps{app("bundle:mail", 3), app("bundle:kept", 9, false), app("bundle:zero", 0),
-                                     app("bundle:negative", -2), app("bundle:chat", 140)};
+    const QList<RunningAppInfo> apps{previewApp("bundle:mail", 3), previewApp("bundle:kept", 9, false), previewApp("bundle:zero", 0),
+                                     previewApp("bundle:negative", -2), previewApp("bundle:chat", 140)};
     int resolved = 0;
     SettingsMenuBarBadgePreview preview(apps, true, [&](const RunningAppInfo&) {
         ++resolved;
@@ -69,11 +69,11 @@ TEST(SettingsMenuBarBadgePreviewTest, SamplesWhenNothingQualifiesAndOnlyTheSymbo
     EXPECT_EQ(preview.items()[0].countText, "1");
     const int withSamples = preview.sizeHint().width();
 
-    preview.setApps({app("bundle:mail", 0)});
+    preview.setApps({previewApp("bundle:mail", 0)});
     EXPECT_EQ(ids(preview.items()), (QStringList{"message.fill", "sparkles"}));
 
     preview.setShowsAppBadges(false);
-    preview.setApps({app("bundle:mail", 5)});
+    preview.setApps({previewApp("bundle:mail", 5)});
     EXPECT_TRUE(preview.items().isEmpty());
     EXPECT_EQ(preview.sizeHint(), QSize(10 + 17 + 10, 34));
     EXPECT_LT(preview.sizeHint().width(), withSamples);
@@ -81,7 +81,7 @@ TEST(SettingsMenuBarBadgePreviewTest, SamplesWhenNothingQualifiesAndOnlyTheSymbo
 
 TEST(SettingsMenuBarBadgePreviewTest, TemplateIconsTurnWhiteColourIconsKeepTheirColours)
 {
-    const QList<RunningAppInfo> apps{app("bundle:template", 1), app("bundle:colour", 1)};
+    const QList<RunningAppInfo> apps{previewApp("bundle:template", 1), previewApp("bundle:colour", 1)};
     SettingsMenuBarBadgePreview preview(apps, true, [](const RunningAppInfo& info) {
         return std::optional<QIcon>(solid(Qt::blue, info.id == "bundle:template"));
     });
