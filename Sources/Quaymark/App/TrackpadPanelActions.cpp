@@ -17,25 +17,19 @@ void TrackpadPanelActions::closeGestureApplicationDrawer(PanelController& panel,
     gestures.clearApplicationDrawerGestureFlag();
 }
 
-void TrackpadPanelActions::toggleMainPanel(PanelController& panel, TrackpadLaunchpadGestureService& gestures)
-{
-    // The panel closes a gesture drawer it hides through this hook.
-    QPointer<TrackpadLaunchpadGestureService> gesturesGuard(&gestures);
-    panel.clearApplicationDrawerGestureFlag = [gesturesGuard] {
-        if (gesturesGuard)
-            gesturesGuard->clearApplicationDrawerGestureFlag();
-    };
-    panel.toggleFromTrackpad();
-}
-
 TrackpadGestureActions TrackpadPanelActions::make(PanelController& panel, TrackpadLaunchpadGestureService& gestures)
 {
     QPointer<PanelController> panelGuard(&panel);
     QPointer<TrackpadLaunchpadGestureService> gesturesGuard(&gestures);
+    // The panel closes a gesture drawer it hides through this hook.
+    panel.clearApplicationDrawerGestureFlag = [gesturesGuard] {
+        if (gesturesGuard)
+            gesturesGuard->clearApplicationDrawerGestureFlag();
+    };
     TrackpadGestureActions actions;
-    actions.toggleMainPanel = [panelGuard, gesturesGuard] {
-        if (panelGuard && gesturesGuard)
-            toggleMainPanel(*panelGuard, *gesturesGuard);
+    actions.toggleMainPanel = [panelGuard] {
+        if (panelGuard)
+            panelGuard->toggleFromTrackpad();
     };
     actions.showApplicationDrawer = [panelGuard] {
         if (panelGuard)

@@ -15,10 +15,6 @@ TrackpadGestureActions make(PanelController& panel, TrackpadLaunchpadGestureServ
 // and preview-window reasons stay.
 void closeGestureApplicationDrawer(PanelController& panel, TrackpadLaunchpadGestureService& gestures);
 
-// A shown panel hides for the user (menu, context menu and edge hover; the gesture drawer with
-// them); a hidden one shows on the screen the user works on, taking the keyboard.
-void toggleMainPanel(PanelController& panel, TrackpadLaunchpadGestureService& gestures);
-
 } // namespace TrackpadPanelActions
 
 } // namespace quaymark
