@@ -82,13 +82,17 @@ protected:
             QCoreApplication::processEvents();
         }
     }
-    // A move takes a few hops between the queue and the main thread; under load more than one
-    // settling round, so this settles until the window is clear of the panel or 5 s have passed.
+    // A move takes a few hops between the queue and the main thread; under load a first
+    // registration can time out and wait for its 0.5 s retry on the manual clock. So this settles,
+    // and lets retries come due, until the window is clear of the panel or 5 s have passed.
     void settleUntilClear(quint32 number)
     {
         waitUntil([&] {
             settle();
-            return bounds(number) == clearOfPanel();
+            if (bounds(number) == clearOfPanel())
+                return true;
+            scheduler.advance(std::chrono::milliseconds(500));
+            return false;
         }, 5000);
     }
     void pin()
