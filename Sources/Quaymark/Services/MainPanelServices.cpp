@@ -9,6 +9,7 @@ MainPanelServices::MainPanelServices(platform::Displays& displays, Scheduler& sc
     : m_state(state)
     , m_drawerHover(scheduler, displays)
     , m_panel(displays, scheduler, std::move(makeWindow))
+    , m_keepWarm(m_panel)
     , m_edgeHover(m_panel)
 {
     m_edgeHover.setConfigurationStore(configuration);

@@ -2,6 +2,7 @@
 
 #include "Services/DrawerHoverCoordinator.hpp"
 #include "Services/EdgeHoverMonitor.hpp"
+#include "Services/PanelKeepWarm.hpp"
 #include "Services/PanelController.hpp"
 #include "Services/PanelControllerState.hpp"
 #include "Services/PanelWindow.hpp"
@@ -39,12 +40,15 @@ public:
     PanelController& panel() { return m_panel; }
     EdgeHoverMonitor& edgeHover() { return m_edgeHover; }
     DrawerHoverCoordinator& drawerHover() { return m_drawerHover; }
+    // Called from the central state's one-second tick.
+    PanelKeepWarm& keepWarm() { return m_keepWarm; }
 
 private:
     PanelControllerState& m_state;
     // Before the panel, so it outlives the drawers the panel closes on the way down.
     DrawerHoverCoordinator m_drawerHover;
     PanelController m_panel;
+    PanelKeepWarm m_keepWarm;
     EdgeHoverMonitor m_edgeHover;
     std::unique_ptr<PinnedPanelWindowAvoider> m_avoider;
 };

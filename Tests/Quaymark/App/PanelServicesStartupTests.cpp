@@ -2,6 +2,10 @@
 
 #include "Services/DrawerHoverCoordinator.hpp"
 #include "Services/MainPanelServices.hpp"
+#include "Services/PanelKeepWarm.hpp"
+#include "Services/QuaymarkWindowInteractionCoordinator.hpp"
+#include "Support/PanelCompositionLayout.hpp"
+#include "Views/PanelView.hpp"
 
 using namespace quaymark;
 
@@ -21,6 +25,19 @@ protected:
     }
 
     QPointF screenCentre() const { return desktop->state().displays.first().display.frame.center(); }
+    PanelController& panel() { return delegate->mainPanel()->panel(); }
+    int keepWarmLines()
+    {
+        int count = 0;
+        for (const QString& line : log.snapshot().ephemeralEntries)
+            count += line.contains(QStringLiteral("keep warm took ")) ? 1 : 0;
+        return count;
+    }
+    void hidePanel()
+    {
+        panel().hide(PanelDisplayReason::menu(), false, false);
+        ASSERT_FALSE(panel().isShown());
+    }
 };
 
 TEST_F(PanelServicesOnTheDemoDesktop, TheDrawerHoverCoordinatorIsSharedAndFollowsTheDesktopPointer)
@@ -48,6 +65,51 @@ TEST_F(PanelServicesOnTheDemoDesktop, TheDrawerHoverCoordinatorIsSharedAndFollow
     EXPECT_EQ(opened, 1);
     EXPECT_EQ(coordinator->activeDrawerID(), QStringLiteral("settings"));
     coordinator->releaseActiveDrawer(QStringLiteral("settings"));
+}
+
+TEST_F(PanelServicesOnTheDemoDesktop, TheCentralStatesTickKeepsTheHiddenPanelWarm)
+{
+    ASSERT_NO_FATAL_FAILURE(hidePanel());
+    const QRectF resting = panel().restingFrame();
+    desktop->movePointer({AppKitRect::maxX(resting) + 500, AppKitRect::midY(resting)});
+    const int before = keepWarmLines();
+    scheduler.advance(61s);
+    const int warmed = keepWarmLines();
+    EXPECT_GE(warmed, before + 1);
+    const auto lastWarmAt = delegate->mainPanel()->keepWarm().lastWarmAt();
+    ASSERT_TRUE(lastWarmAt.has_value());
+
+    // A tile drag in the panel's view holds it back until the drag ends.
+    auto* view = qobject_cast<PanelView*>(panel().panel()->contentView());
+    ASSERT_NE(view, nullptr);
+    Q_EMIT view->tileDragActiveChanged(true);
+    scheduler.advance(70s);
+    EXPECT_EQ(keepWarmLines(), warmed);
+    Q_EMIT view->tileDragActiveChanged(false);
+    scheduler.advance(1s);
+    EXPECT_EQ(keepWarmLines(), warmed + 1);
+
+    // Near the panel it does not render however long the pointer stays.
+    desktop->movePointer({AppKitRect::maxX(resting) + 250, AppKitRect::midY(resting)});
+    scheduler.advance(70s);
+    EXPECT_EQ(keepWarmLines(), warmed + 1);
+}
+
+TEST_F(PanelServicesOnTheDemoDesktop, TheEdgeMonitorPausesForTheSharedWindowRecord)
+{
+    QuaymarkWindowInteractionCoordinator& windows = QuaymarkWindowInteractionCoordinator::shared();
+    ASSERT_EQ(&delegate->mainPanel()->edgeHover().windowInteraction(), &windows);
+    ASSERT_NO_FATAL_FAILURE(hidePanel());
+
+    windows.addWindow(QStringLiteral("shortcutEditor"));
+    const QRectF screen = desktop->state().displays.first().display.frame;
+    desktop->movePointer({screen.x() + 1, screen.center().y()});
+    scheduler.advance(600ms);
+    EXPECT_FALSE(panel().isShown()) << "the tick neither opens nor closes while the window is in use";
+
+    windows.removeWindow(QStringLiteral("shortcutEditor"));
+    EXPECT_TRUE(windows.waitsForQuaymarkSurfaceReturn);
+    windows.waitsForQuaymarkSurfaceReturn = false;
 }
 
 TEST_F(PanelServicesOnTheDemoDesktop, TheSharedCoordinatorGoesWithTheProgram)
