@@ -17,14 +17,14 @@ struct RetentionTab {
     bool fallback = false;
 };
 
-GenericTabInfo retentionTab(const RetentionTab& spec)
+GenericTabInfo retentionTab(const RetentionTab& row)
 {
     GenericTabInfo tab;
-    tab.id = QString::fromUtf8(spec.id);
-    tab.index = spec.index;
-    tab.url = spec.url;
-    tab.iconData = spec.icon;
-    tab.iconIsFallback = spec.fallback;
+    tab.id = QString::fromUtf8(row.id);
+    tab.index = row.index;
+    tab.url = row.url;
+    tab.iconData = row.icon;
+    tab.iconIsFallback = row.fallback;
     tab.title = QStringLiteral("Title ") + tab.id;
     tab.ownerPID = 845;
     tab.windowID = 7;
