@@ -22,6 +22,7 @@
 #include "Stores/BrowserWindowInventoryPolicy.hpp"
 #include "Stores/MountedVolumeSignature.hpp"
 #include "Stores/NowPlayingMerge.hpp"
+#include "Stores/PendingBrowserFaviconRefresh.hpp"
 #include "Stores/RunningAppSignature.hpp"
 
 #include <QDateTime>
@@ -138,6 +139,9 @@ public:
         QSet<QString> diaLoadingTabIDs;
         QHash<QString, QDateTime> browserTabLoadingSince;
         QSet<QString> visibleLoadingBrowserTabIDs;
+        // Each browser's application icon as a fallback tab icon, by application id.
+        QHash<QString, QByteArray> genericTabFallbackIconDataByAppID;
+        PendingBrowserFaviconRefreshes pendingBrowserFaviconRefreshes;
     };
 
     struct PlayerValues {
@@ -382,6 +386,38 @@ public:
     void refreshGenericTabAudioStates();
     void setLoadingBrowserTabs(QSet<QString> chromeLoading, QSet<QString> diaLoading);
     void updateVisibleLoadingBrowserTabs();
+    // A scanned window with the tab details the scan lacks kept from the published record of the
+    // same window: a scripted window's favicons (by id, else url) with the scan's audio states, a
+    // generic window's addresses and then icons.
+    ChromeWindowTabsInfo chromeWindowPreservingPublishedState(ChromeWindowTabsInfo scanned,
+                                                              const QHash<QString, ChromeTabAudioState>& audioStatesByTabID) const;
+    GenericWindowTabsInfo genericWindowRetainingPublishedState(const GenericWindowTabsInfo& scanned) const;
+
+    // ---- Favicons --------------------------------------------------------------------------------
+    // Where a running browser keeps its page icons; its fallback icon is rendered once per
+    // application id and kept.
+    GenericTabIconContext genericTabIconContext(const RunningAppInfo& app);
+    // The context of the first running application whose bundle identifier equals the key's
+    // browser ignoring case; none when no such application runs.
+    std::optional<GenericTabIconContext> browserFaviconContext(const BrowserTabFaviconKey& key);
+    // An application icon as a 128 × 128 pixel PNG (drawn at 64 × 64 points, two pixels a point);
+    // none for an icon that cannot be drawn or encoded.
+    static std::optional<QByteArray> tabFallbackIconPNG(const QIcon& image);
+    const PendingBrowserFaviconRefreshes& pendingBrowserFaviconRefreshes() const { return m_tabs.pendingBrowserFaviconRefreshes; }
+    // A key newly seen on a tab is queued (false: its browser is not running, nothing queued).
+    bool queueObservedBrowserFavicon(const BrowserTabFaviconKey& key, bool allowsTimedFallback);
+    // A key's tab was seen not loading: its entry becomes ready (queued first when missing).
+    bool markBrowserFaviconReady(const BrowserTabFaviconKey& key);
+    // The keys a refresh pass reads, after the entries expired by now are dropped; a fallback
+    // pass marks them tried.
+    QList<BrowserTabFaviconKey> selectPendingBrowserFavicons(bool isFallback);
+    // A pass found the icon of a key: its entry is done.
+    void finishPendingBrowserFavicon(const BrowserTabFaviconKey& key);
+    // Drops the expired entries and those whose key no published tab has any more.
+    void prunePendingBrowserFaviconRefreshes();
+    void pruneExpiredBrowserFaviconRefreshes();
+    // The favicon keys of every published tab, scripted and generic.
+    QSet<BrowserTabFaviconKey> publishedBrowserFaviconKeys() const;
 
     // ---- Conversations ---------------------------------------------------------------------------
     void refreshAIConversations(const QString& bundleIdentifier);

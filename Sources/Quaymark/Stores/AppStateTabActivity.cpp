@@ -10,24 +10,30 @@ namespace quaymark {
 
 void AppState::setChromeTabsByChromeWindowID(QHash<QString, ChromeWindowTabsInfo> tabs)
 {
-    if (tabs == m_tabs.chromeTabsByChromeWindowID)
+    if (tabs == m_tabs.chromeTabsByChromeWindowID) {
+        prunePendingBrowserFaviconRefreshes();
         return;
+    }
     const QHash<QString, ChromeWindowTabsInfo> previous = std::exchange(m_tabs.chromeTabsByChromeWindowID, std::move(tabs));
     ++m_tabs.browserTabSnapshotRevision; // unsigned: wraps at the top
     Q_EMIT browserTabSnapshotRevisionChanged();
     recordBrowserTabActivity();
     removePlayersOfClosedChromeTabs(previous);
+    prunePendingBrowserFaviconRefreshes();
 }
 
 void AppState::setGenericTabsByWindowID(QHash<quint32, GenericWindowTabsInfo> tabs)
 {
-    if (tabs == m_tabs.genericTabsByWindowID)
+    if (tabs == m_tabs.genericTabsByWindowID) {
+        prunePendingBrowserFaviconRefreshes();
         return;
+    }
     m_tabs.genericTabsByWindowID = std::move(tabs);
     ++m_tabs.browserTabSnapshotRevision;
     Q_EMIT browserTabSnapshotRevisionChanged();
     refreshGenericTabAudioStates();
     recordBrowserTabActivity();
+    prunePendingBrowserFaviconRefreshes();
 }
 
 QHash<QString, QString> AppState::tabRecentKeysByStableID() const

@@ -1,0 +1,116 @@
+#include "Quaymark/App/DemoDesktopStartup.hpp"
+
+#include "Models/BrowserTabFaviconKey.hpp"
+#include "Platform/InProcessHotKeys.hpp"
+#include "Services/AccessibilityTabsService.hpp"
+
+#include <QImage>
+
+#include <algorithm>
+
+// The tab records of a scan as the started program's central state keeps them on the demo
+// desktop: the browser's icon context with its rendered fallback icon, the details a later scan
+// lacks, and the favicon queue that follows the published tabs.
+
+using namespace quaymark;
+
+namespace {
+
+class TabStateOnTheDemoDesktop : public DemoDesktopStartup {
+protected:
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(loadDemoDesktop());
+        platform.hotKeys = std::make_shared<platform::InProcessHotKeys>();
+        startDelegate();
+        ASSERT_TRUE(delegate->didStart());
+        state = delegate->appState();
+        ASSERT_NE(state, nullptr);
+    }
+
+    const RunningAppInfo* edge() const
+    {
+        for (const RunningAppInfo& app : state->runningApps()) {
+            if (app.bundleIdentifier == QStringLiteral("com.microsoft.edgemac") && app.isRunning)
+                return &app;
+        }
+        return nullptr;
+    }
+
+    // One accessibility scan of Edge's front window by the state's own tab service.
+    GenericWindowTabsInfo scanEdgeWindow(const GenericTabIconContext& context) const
+    {
+        AccessibilityTabScanTarget target;
+        target.ownerPID = edgePid;
+        const auto* window = desktop->window(edgeWindow);
+        target.windows = {WindowInfo{edgeWindow, edgePid, QStringLiteral("Microsoft Edge"), QStringLiteral("com.microsoft.edgemac"),
+                                     window->title, window->bounds}};
+        target.iconContext = context;
+        const auto tabs = state->accessibilityTabsService();
+        const AccessibilityTabsSnapshot snapshot =
+            offMainThread([&] { return tabs->snapshot({target}, FullDiskAccessSnapshot::unavailable()); });
+        return snapshot.tabsByWindowID.value(edgeWindow);
+    }
+
+    static constexpr qint32 edgePid = 733;
+    static constexpr quint32 edgeWindow = 3102;
+    AppState* state = nullptr;
+};
+
+} // namespace
+
+TEST_F(TabStateOnTheDemoDesktop, AScanKeepsWhatTheNextScanLacksAndTheFaviconQueueFollowsTheTabs)
+{
+    const RunningAppInfo* app = edge();
+    ASSERT_NE(app, nullptr);
+    ASSERT_TRUE(app->icon);
+
+    // The browser's context carries its application icon as a 128-pixel PNG, rendered once.
+    const GenericTabIconContext context = state->genericTabIconContext(*app);
+    ASSERT_TRUE(context.fallbackIconData);
+    const QImage fallback = QImage::fromData(*context.fallbackIconData, "PNG");
+    EXPECT_EQ(fallback.size(), QSize(128, 128));
+    EXPECT_GT(fallback.pixelColor(64, 64).alpha(), 0) << "the icon is drawn, not left blank";
+    EXPECT_EQ(state->genericTabIconContext(*app), context);
+
+    // Without Full Disk Access the tabs show the fallback icon.
+    const GenericWindowTabsInfo first = scanEdgeWindow(context);
+    const QList<GenericTabInfo> tabs = first.allTabs();
+    ASSERT_GE(tabs.size(), 2);
+    // The selected tab's address comes from its web area.
+    const auto withURL = std::find_if(tabs.cbegin(), tabs.cend(), [](const GenericTabInfo& tab) { return tab.url.has_value(); });
+    ASSERT_NE(withURL, tabs.cend());
+    const qsizetype i = withURL - tabs.cbegin();
+    EXPECT_TRUE(tabs[i].iconIsFallback);
+    EXPECT_EQ(tabs[i].iconData, context.fallbackIconData);
+    state->setGenericTabsByWindowID({{edgeWindow, state->genericWindowRetainingPublishedState(first)}});
+
+    // A later scan reads that tab while it loads: no address, no icon yet. The row keeps both.
+    GenericWindowTabsInfo loading = scanEdgeWindow(context);
+    ASSERT_EQ(loading.tabs.size(), tabs.size());
+    loading.tabs[i].url.reset();
+    loading.tabs[i].iconData.reset();
+    loading.tabs[i].iconIsFallback = false;
+    const GenericWindowTabsInfo kept = state->genericWindowRetainingPublishedState(loading);
+    EXPECT_EQ(kept.tabs[i].url, tabs[i].url);
+    EXPECT_EQ(kept.tabs[i].iconData, context.fallbackIconData);
+    EXPECT_TRUE(kept.tabs[i].iconIsFallback);
+    EXPECT_EQ(kept, first);
+
+    // The page's favicon key is queued under Edge's context, whatever the key's letter case.
+    std::optional<BrowserTabFaviconKey> key = BrowserTabFaviconKey::forTab(tabs[i]);
+    ASSERT_TRUE(key);
+    key->browserIdentifier = key->browserIdentifier.toUpper();
+    ASSERT_TRUE(state->queueObservedBrowserFavicon(*key, true));
+    EXPECT_EQ(state->pendingBrowserFaviconRefreshes().value(*key).context, context);
+    // Still published under its real case, the key's tab is not found: publishing prunes it.
+    state->setGenericTabsByWindowID({{edgeWindow, kept}});
+    EXPECT_TRUE(state->pendingBrowserFaviconRefreshes().isEmpty());
+
+    const std::optional<BrowserTabFaviconKey> published = BrowserTabFaviconKey::forTab(tabs[i]);
+    ASSERT_TRUE(state->queueObservedBrowserFavicon(*published, true));
+    state->setGenericTabsByWindowID({{edgeWindow, first}}); // same tabs: nothing changes
+    EXPECT_TRUE(state->pendingBrowserFaviconRefreshes().contains(*published));
+    state->setGenericTabsByWindowID({});                    // the window closed
+    EXPECT_TRUE(state->pendingBrowserFaviconRefreshes().isEmpty());
+}
