@@ -192,7 +192,7 @@ void AppState::showChromeTabMoveFailureAlert(bool isPartial)
                                                       QStringLiteral("Quaymark refreshed the order to match Chrome.")));
     } else {
         alert.setText(QuaymarkL10n::string(QStringLiteral("browser.move.failed.title"),
-                                           QStringLiteral("Chrome Didn\u2019t Move the Tab")));
+                                           QStringLiteral("Chrome Didn’t Move the Tab")));
         alert.setInformativeText(QuaymarkL10n::string(QStringLiteral("browser.move.failed.message"),
                                                       QStringLiteral("Quaymark restored the previous order. Try again.")));
     }
