@@ -87,8 +87,9 @@ TEST_F(TabActionsFixture, AFailureCheckWithEverythingGrantedEndsInTheContextsNot
         EXPECT_FALSE(values().isChromeAutomationFailureProbeInProgress);
         EXPECT_TRUE(values().chromeAutomationPermissionCache.isConfirmed);
         EXPECT_EQ(alertTitles.size(), c.alerts);
-        if (c.alerts)
+        if (c.alerts) {
             EXPECT_EQ(alertTitles.first(), QString::fromUtf8("Chrome Didn\u2019t Move the Tab"));
+        }
         EXPECT_EQ(beeps, c.beeps);
         EXPECT_TRUE(openedPagesFor.isEmpty());
     }
