@@ -4,6 +4,7 @@
 #include "App/PanelViewReports.hpp"
 #include "App/SettingsRepairs.hpp"
 #include "Persistence/QuaymarkConfigurationStore.hpp"
+#include "Services/PermissionFlowCoordinator.hpp"
 #include "Services/TrashService.hpp"
 
 namespace quaymark::AppStateWiring {
@@ -23,6 +24,14 @@ void installSeams(AppState::Environment& environment, const platform::Platform& 
     sources.fullDiskAccessStore = &fullDiskAccessStore;
     environment.seams.backgroundReads = std::make_shared<BackgroundReads>(std::move(sources));
     environment.seams.settingsRepair = std::make_shared<SettingsRepairs>(configuration.iconsFolder());
+
+    // The browser actions' permission gate. The permissions page it guides to comes with the
+    // settings window; until then a blocked request is logged.
+    environment.fullDiskAccessStore = &fullDiskAccessStore;
+    if (!environment.permissionFlow) {
+        environment.permissionFlow = std::make_shared<PermissionFlowCoordinator>(PermissionFlowCoordinator::Dependencies{
+            platform.permissions, platform.accessibility, &fullDiskAccessStore, environment.scheduler, {}});
+    }
 }
 
 void installPanelSeams(AppState& state, std::shared_ptr<PanelPresenceSeam> panel, PanelView& view)

@@ -15,7 +15,8 @@ class QuaymarkConfigurationStore;
 
 // The seams of the central state that the program fills today, in the program's start-up.
 // Installed: the panel (with the views' scroll and drag reports), the background reads (volumes,
-// Trash, VPN, Full Disk Access) and the settings repairs (Trash shortcut, shortcut icons).
+// Trash, VPN, Full Disk Access), the settings repairs (Trash shortcut, shortcut icons) and the
+// permission flow of the browser actions.
 // Left empty until their subsystems exist: browser tabs, tab previews, auto-quit actions,
 // conversations, the player and the system Dock.
 namespace AppStateWiring {

@@ -15,11 +15,14 @@
 #include "Models/AutoQuitApplicationRule.hpp"
 #include "Models/AutoQuitChoice.hpp"
 #include "Models/AutoQuitHistoryEntry.hpp"
+#include "Models/BrowserAccessibilityTabMoveRequest.hpp"
+#include "Models/QuaymarkPermission.hpp"
 #include "Services/PanelControllerState.hpp"
 #include "Settings/AppSettings.hpp"
 #include "Stores/AppStateSeams.hpp"
 #include "Stores/AutoQuitTimerSync.hpp"
 #include "Stores/BrowserWindowInventoryPolicy.hpp"
+#include "Stores/ChromeAutomationPermission.hpp"
 #include "Stores/MountedVolumeSignature.hpp"
 #include "Stores/NowPlayingMerge.hpp"
 #include "Stores/PendingBrowserFaviconRefresh.hpp"
@@ -48,6 +51,11 @@ namespace quaymark {
 class AccessibilityService;
 class AssistantAccessibilityControls;
 class AccessibilityTabsService;
+class FullDiskAccessSnapshotStore;
+class PermissionFlowCoordinator;
+enum class PermissionResumePolicy;
+struct PermissionActionRequest;
+struct QuaymarkWindowPresentationContext;
 class NotificationBadgeService;
 class NotificationCenter;
 class QuaymarkConfigurationStore;
@@ -103,6 +111,12 @@ public:
         std::shared_ptr<platform::ApplicationPresence> applicationPresence;
         // Runs an alert modally; empty: QMessageBox::exec.
         std::function<int(QMessageBox&)> runModalAlert;
+        // The permission gate of the browser actions; absent: a gated action counts as blocked.
+        std::shared_ptr<PermissionFlowCoordinator> permissionFlow;
+        // Where the effective Full Disk Access state is read; absent: the shared store.
+        FullDiskAccessSnapshotStore* fullDiskAccessStore = nullptr;
+        // The system beep; empty: the desktop's.
+        std::function<void()> beep;
 
         // The running-apps services on a platform, with the runtime store that keeps their marks;
         // the configuration, notifications and seams are left to the caller.
@@ -469,6 +483,54 @@ public:
     void refreshBrowserTabPreviewsInBackgroundIfNeeded();
     bool isTabPreviewFeatureOn() const;
 
+    // ---- Browser tab actions: permission gate, failure notices, batch selection, moves -----------
+    using ChromeAutomationFailureContext = quaymark::ChromeAutomationFailureContext;
+    const TabActionValues& tabActionValues() const { return m_tabActions; }
+    bool isBrowserTabMoveInProgress() const { return m_tabActions.isBrowserTabMoveInProgress; }
+    const std::shared_ptr<PermissionFlowCoordinator>& permissionFlow() const { return m_env.permissionFlow; }
+    // What any action on the scripted Chrome browser needs: Accessibility (when asked), Full Disk
+    // Access, then Chrome automation.
+    static QList<QuaymarkPermission> chromeBrowserPermissions(bool requiresAccessibility);
+    // The gate of every Chrome action. Beeps while a Chrome failure check runs; runs the action at
+    // once when the cache is confirmed, Full Disk Access effective and the process trusted;
+    // otherwise asks the permission flow, marking the cache by its answer.
+    void runAfterChromeAutomationPermission(const QString& featureName, bool requiresFullDiskAccess,
+                                            PermissionResumePolicy resumePolicy, std::function<bool()> isStillValid,
+                                            std::function<void()> onDenied, std::function<void()> action);
+    // A Chrome action failed although it passed the gate: one failure check at a time, which ends
+    // in the permission guide or, with everything granted, in the context's notice.
+    void reportChromeAutomationFailure(const QString& featureName, ChromeAutomationFailureContext context);
+    // A browser action driven through Accessibility failed: guides to a missing permission, else beeps.
+    void reportBrowserAccessibilityFailure(const QString& featureName,
+                                           const std::optional<QuaymarkPermission>& automationPermission);
+    // The alert of a Chrome tab move that landed elsewhere (partial) or did not happen.
+    void showChromeTabMoveFailureAlert(bool isPartial);
+    // A Chrome tab scan ended while its generation was current: it confirms or withdraws the cache.
+    void noteChromeTabScanResult(bool succeeded);
+    void beep();
+
+    // The tab keys' multi-selection, recorded by the selection operations.
+    const std::optional<BrowserTabShortcutBatchSelection>& browserTabShortcutBatchSelection() const
+    {
+        return m_tabActions.browserTabShortcutBatchSelection;
+    }
+    void setBrowserTabShortcutBatchSelection(std::optional<BrowserTabShortcutBatchSelection> selection);
+    // The close key on a selection of two tabs or more takes the selection (removing it) to close
+    // it as one batch; any other key, or a smaller selection, leaves it and acts on the target.
+    std::optional<BrowserTabShortcutBatchSelection> takeBrowserTabShortcutCloseBatch(BrowserTabShortcutAction action);
+
+    // A Chrome tab move, around the browser's move: the start publishes the lists with the move
+    // applied (false, with a beep, while another move runs); the end handles the outcome and
+    // rescans Chrome.
+    bool beginChromeTabMove(const ChromeTabInfo& source, const ChromeWindowTabsInfo& destination, int destinationIndex);
+    void finishChromeTabMove(ChromeTabMoveOutcome outcome);
+    // After a failed move: the lists from before it come back unless newer ones were published.
+    void rollbackPendingChromeTabMovePresentation();
+    // A tab move in a browser read through Accessibility, off the main thread; a tab that did not
+    // move starts the Accessibility failure check (with the automation permission the move used).
+    void moveBrowserTabAfterPermission(const BrowserAccessibilityTabMoveRequest& request,
+                                       const std::optional<QuaymarkPermission>& automationPermission = std::nullopt);
+
 Q_SIGNALS:
     // Views that depend on values without a signal of their own redraw on this.
     void changed();
@@ -497,6 +559,14 @@ private:
     int runVisibleAlert(QMessageBox& alert);
     void showEmptyTrashFailure();
     struct Tasks;
+
+    // Browser tab actions
+    bool isChromeAutomationFastPathOpen() const;
+    bool isProcessTrusted() const;
+    QuaymarkWindowPresentationContext interactionPresentationContext() const;
+    void submitPermissionRequest(PermissionActionRequest request);
+    void finishChromeAutomationFailureProbe(quint64 probe, bool granted, ChromeAutomationFailureContext context);
+    void finishBrowserTabMove(bool moved, const std::optional<QuaymarkPermission>& automationPermission);
 
     // Creation
     void restorePersistedValues();
@@ -576,6 +646,7 @@ private:
     ConversationValues m_conversations;
     BackgroundValues m_background;
     RefreshLoopValues m_loop;
+    TabActionValues m_tabActions;
     std::unique_ptr<Tasks> m_tasks;
     bool m_isCreated = false;
 };

@@ -56,8 +56,9 @@ void AppState::refreshPanelContent(bool refreshBadges)
 
 void AppState::clearBrowserTabShortcutTarget()
 {
-    // The panel's tab hot keys and the tab selection they act on come with the tab actions; until
-    // then there is no target to clear.
+    // The panel's tab hot keys and the shortcut target come with the tab actions; the batch
+    // selection goes with the target.
+    m_tabActions.browserTabShortcutBatchSelection.reset();
 }
 
 } // namespace quaymark

@@ -52,6 +52,9 @@ public:
 class BrowserTabsSeam {
 public:
     virtual ~BrowserTabsSeam() = default;
+    // While AppState::isBrowserTabMoveInProgress() the tab scans do not run, and a Chrome scan
+    // started under an older AppState::tabActionValues().chromeTabsRefreshGeneration drops its
+    // result; a current Chrome scan reports through AppState::noteChromeTabScanResult.
     virtual void refreshChromeTabs(const QList<RunningAppInfo>& apps, bool force, std::optional<bool> includeFavicons,
                                    bool preserveUnobservedTabs) = 0;
     virtual void refreshDiaTabs(const QList<RunningAppInfo>& apps, bool force, bool preserveUnobservedTabs) = 0;

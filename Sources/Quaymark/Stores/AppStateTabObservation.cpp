@@ -79,7 +79,8 @@ void AppState::scheduleBrowserTabObservationRefresh(const std::optional<QString>
 void AppState::refreshBrowserTabPreviewsInBackgroundIfNeeded()
 {
     const auto& tabs = m_env.seams.browserTabs;
-    if (!tabs || !m_env.workspace || !isTabPreviewFeatureOn() || tabs->isTabMoveInProgress())
+    if (!tabs || !m_env.workspace || !isTabPreviewFeatureOn() || isBrowserTabMoveInProgress()
+        || tabs->isTabMoveInProgress())
         return;
     const auto frontmost = m_env.workspace->frontmostApplication();
     if (!frontmost)

@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QString>
+
+namespace quaymark {
+
+// The names of features as the permission guidance shows them.
+namespace AppFeatureName {
+QString moveBrowserTab();
+QString closeBrowserTabs();
+QString manageBrowserTabs();
+} // namespace AppFeatureName
+
+} // namespace quaymark

@@ -1,0 +1,51 @@
+#pragma once
+
+#include "Models/BrowserTabShortcutBatchSelection.hpp"
+#include "Stores/PendingChromeTabMovePresentation.hpp"
+
+#include <QString>
+
+#include <optional>
+
+namespace quaymark {
+
+// Whether the Chrome permissions were last found granted (by a gated Chrome action or a Chrome
+// tab scan) with no Chrome automation failure reported since: Chrome actions may then skip the gate.
+struct ChromeAutomationPermissionCache {
+    bool isConfirmed = false;
+    bool operator==(const ChromeAutomationPermissionCache&) const = default;
+};
+
+// The kind of Chrome action that failed: it chooses the failure check's permissions and the
+// notice given when every permission turns out to be granted.
+enum class ChromeAutomationFailureContext {
+    tabMove,         // Accessibility checked; the tab-move failure alert
+    browserShortcut, // Accessibility checked; a beep
+    browserAction,   // no Accessibility; a beep
+};
+
+QString chromeAutomationFailureContextName(ChromeAutomationFailureContext context);
+
+// How a Chrome tab move ended.
+enum class ChromeTabMoveOutcome {
+    moved,          // moved as requested by the browser's own move
+    reopened,       // moved as requested by reopening it at the destination
+    partiallyMoved, // moved, but not to the requested position
+    failed,         // not moved
+};
+
+// The central state's browser-tab action state: the Chrome permission cache and its failure
+// check, the tab keys' batch selection and the tab move under way. Main thread; never persisted.
+struct TabActionValues {
+    ChromeAutomationPermissionCache chromeAutomationPermissionCache;
+    bool isChromeAutomationFailureProbeInProgress = false;
+    quint64 chromeAutomationFailureProbeGeneration = 0; // which check the flag belongs to
+    std::optional<BrowserTabShortcutBatchSelection> browserTabShortcutBatchSelection;
+    std::optional<PendingChromeTabMovePresentation> pendingChromeTabMovePresentation;
+    bool isBrowserTabMoveInProgress = false;
+    // The Chrome tab scans' generation: a move bumps it so a scan already running is dropped.
+    qint64 chromeTabsRefreshGeneration = 0;
+    bool isRefreshingChromeTabs = false;
+};
+
+} // namespace quaymark
