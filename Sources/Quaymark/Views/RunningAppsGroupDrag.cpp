@@ -1,0 +1,97 @@
+#include "Views/RunningAppsGroupDrag.hpp"
+
+#include "Persistence/QuaymarkConfigurationStore.hpp"
+#include "Persistence/QuaymarkSetting.hpp"
+#include "Views/RunningAppsBarOrder.hpp"
+#include "Views/RunningAppsListModel.hpp"
+
+namespace quaymark {
+
+namespace {
+const QString groupDragAppOrderKey = QStringLiteral("Quaymark.verticalRunningAppOrder.v1");
+const QString groupDragWindowOrderKey = QStringLiteral("Quaymark.verticalWindowOrder.v1");
+} // namespace
+
+RunningAppsGroupDrag::RunningAppsGroupDrag(PanelGroupReorder& reorder, Scheduler& scheduler,
+                                           RunningAppsListModel* model, QObject* parent)
+    : QObject(parent)
+    , m_reorder(reorder)
+    , m_scheduler(scheduler)
+    , m_model(model)
+{
+}
+
+void RunningAppsGroupDrag::setScrollSpy(PanelScrollSpyLink* spy)
+{
+    m_spy = spy;
+    QPointer<PanelScrollSpyLink> link = spy;
+    m_reorder.setPendingScrollReset([link] {
+        if (link)
+            link->clearPendingGroup();
+    });
+}
+
+double RunningAppsGroupDrag::yInSpace(const QPointF& globalPosition) const
+{
+    if (!m_space)
+        return globalPosition.y();
+    return m_space->mapFromGlobal(globalPosition).y();
+}
+
+QuaymarkConfigurationStore& RunningAppsGroupDrag::store() const
+{
+    if (QuaymarkConfigurationStore* environment = QuaymarkConfigurationStoreEnvironment::find(m_settingsOwner))
+        return *environment;
+    return m_store ? *m_store : QuaymarkConfigurationStore::shared();
+}
+
+void RunningAppsGroupDrag::dragChanged(const QString& groupID, double startY, double currentY, double fontSize)
+{
+    if (!m_reorder.session()) {
+        if (m_exclusionHover)
+            m_exclusionHover(true);
+        QList<PanelListGroup> contentGroups;
+        if (m_model)
+            for (const auto& group : m_model->groups())
+                if (group.hasContent)
+                    contentGroups.append(group);
+        m_reorder.begin(groupID, contentGroups, fontSize, startY);
+    }
+    m_reorder.move(currentY);
+}
+
+void RunningAppsGroupDrag::dragEnded(const QString& groupID)
+{
+    const std::optional<QStringList> order = m_reorder.finish();
+    if (!order)
+        return;
+    const QList<PanelListGroup> allGroups = m_model ? m_model->groups() : QList<PanelListGroup>{};
+    saveBarOrder(RunningAppsBarOrder::groupsInOrder(*order, allGroups));
+    Q_EMIT orderSaved(*order);
+    m_dismissTask = ScheduledTask(&m_scheduler, m_scheduler.after(dismissDelay, this, [this, groupID] {
+        if (m_spy)
+            m_spy->scrollToGroup(groupID);
+        m_reorder.dismiss();
+    }));
+}
+
+void RunningAppsGroupDrag::saveBarOrder(const QList<PanelListGroup>& groups)
+{
+    QuaymarkConfigurationStore& target = store();
+    const auto [savedOrder, windowOrder] = target.withConfiguration([](const QuaymarkConfiguration& configuration) {
+        return std::pair(configuration.runningApps.verticalOrder, VerticalWindowOrder(configuration.runningApps.windowOrder));
+    });
+    QStringList listed;
+    QList<RunningAppInfo> running;
+    if (m_model) {
+        for (const auto& app : m_model->verticalApps())
+            listed.append(app.id);
+        running = m_model->inputs().runningApps;
+    }
+    const auto saved = RunningAppsBarOrder::savedOrder(groups, listed, savedOrder, running, windowOrder);
+    target.set(saved.appOrder.join(QLatin1Char('\n')), groupDragAppOrderKey);
+    if (saved.windowOrder != windowOrder)
+        target.set(saved.windowOrder.rawValue(), groupDragWindowOrderKey);
+}
+
+} // namespace quaymark
