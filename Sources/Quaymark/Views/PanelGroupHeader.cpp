@@ -265,26 +265,21 @@ bool PanelGroupHeader::eventFilter(QObject* watched, QEvent* event)
         const QPointF moved = mouse->globalPosition() - *m_pressGlobal;
         if (!m_dragging && std::hypot(moved.x(), moved.y()) < RunningAppsGroupDrag::minimumDistance)
             return true;
-        m_dragging = true;
-        if (m_drag)
-            m_drag->dragChanged(m_group.id, m_drag->yInSpace(*m_pressGlobal), m_drag->yInSpace(mouse->globalPosition()),
-                                m_fontSize);
+        if (!m_dragging && m_drag) {
+            // From here on the drag follows the pointer itself, even if this header is rebuilt.
+            m_dragging = true;
+            const double startY = m_drag->yInSpace(*m_pressGlobal);
+            m_drag->track(m_group.id, startY, m_fontSize);
+            m_drag->dragChanged(m_group.id, startY, m_drag->yInSpace(mouse->globalPosition()), m_fontSize);
+        }
         return true;
     }
     case QEvent::MouseButtonRelease: {
         auto* mouse = static_cast<QMouseEvent*>(event);
         if (mouse->button() != Qt::LeftButton || !m_pressGlobal)
             break;
-        const bool dragged = m_dragging;
         m_pressGlobal.reset();
         m_dragging = false;
-        // Storing the order rebuilds the list, this header included: the release is handled
-        // once the event has been delivered.
-        if (dragged && m_drag)
-            QMetaObject::invokeMethod(m_drag, [drag = m_drag, id = m_group.id] {
-                if (drag)
-                    drag->dragEnded(id);
-            }, Qt::QueuedConnection);
         return true;
     }
     case QEvent::ContextMenu: {

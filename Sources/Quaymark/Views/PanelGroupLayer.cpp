@@ -22,6 +22,7 @@ PanelGroupLayer::PanelGroupLayer(QWidget* panel, RunningAppsListModel* model, Sc
     m_drag.setSettingsOwner(panel);
     m_sticky = new PanelStickyGroup(
         [this](const QString& groupID, QWidget* parent) { return stickyGroupHeader(groupID, parent); }, nullptr, panel);
+    m_sticky->setContentKey([this](const QString& groupID) { return stickyHeaderKey(groupID); });
     connect(m_sticky, &PanelStickyGroup::shownGroupChanged, this, &PanelGroupLayer::maskChanged);
     if (m_model)
         connect(m_model, &RunningAppsListModel::listChanged, m_sticky, &PanelStickyGroup::reload);
@@ -92,6 +93,31 @@ QWidget* PanelGroupLayer::stickyGroupHeader(const QString& groupID, QWidget* par
     const RunningAppInfo* app = m_model->app(found->appID);
     return new PanelGroupHeader(*found, app ? *app : RunningAppInfo{}, m_panelFontSize.value(), &m_drag, m_hooks,
                                 parent);
+}
+
+QString PanelGroupLayer::stickyHeaderKey(const QString& groupID) const
+{
+    if (!m_model || !m_list)
+        return {};
+    QString key = QString::number(m_panelFontSize.value());
+    int withContent = 0;
+    for (const auto& group : m_model->groups()) {
+        if (!group.hasContent)
+            continue;
+        ++withContent;
+        if (group.id != groupID)
+            continue;
+        const RunningAppInfo* app = m_model->app(group.appID);
+        key += QChar(0x1f) + group.appID + QChar(0x1f) + group.help + QString::number(group.isPrivate);
+        if (group.window)
+            key += QChar(0x1f) + QString::number(group.window->id) + QChar(0x1f) + QString::number(group.window->ownerPID);
+        if (app) {
+            key += QChar(0x1f) + app->name + QChar(0x1f) + QString::number(app->icon ? app->icon->cacheKey() : 0);
+            if (!app->windows.isEmpty())
+                key += QChar(0x1f) + QString::number(app->windows.first().id);
+        }
+    }
+    return key + QChar(0x1e) + QString::number(withContent > 1);
 }
 
 bool PanelGroupLayer::eventFilter(QObject* watched, QEvent* event)

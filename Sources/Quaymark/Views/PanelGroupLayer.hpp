@@ -54,6 +54,7 @@ protected:
 
 private:
     void place();
+    QString stickyHeaderKey(const QString& groupID) const;
 
     QPointer<QWidget> m_panel;
     QPointer<RunningAppsListModel> m_model;

@@ -29,6 +29,10 @@ void PanelStickyGroup::setSpy(PanelScrollSpyLink* spy)
 void PanelStickyGroup::reload()
 {
     const std::optional<QString> selected = m_spy ? m_spy->selectedGroupID() : std::nullopt;
+    const QString key = (selected && m_key) ? m_key(*selected) : QString();
+    if (m_header && m_key && selected && *selected == m_shownID && key == m_shownKey)
+        return;
+    m_shownKey = key;
     if (m_header) {
         layout()->removeWidget(m_header);
         m_header->hide();

@@ -20,6 +20,9 @@ public:
     PanelStickyGroup(Content content, PanelScrollSpyLink* spy, QWidget* parent = nullptr);
 
     void setSpy(PanelScrollSpyLink* spy);
+    // What the header for a group draws and acts on, as one text: while it stays the same for the
+    // shown group, reload() keeps the header it has.
+    void setContentKey(std::function<QString(const QString& groupID)> key) { m_key = std::move(key); }
     // Builds the header again for the current selection (the list's groups changed).
     void reload();
     const QString& shownGroupID() const { return m_shownID; }
@@ -30,6 +33,8 @@ Q_SIGNALS:
 
 private:
     Content m_content;
+    std::function<QString(const QString&)> m_key;
+    QString m_shownKey;
     QPointer<PanelScrollSpyLink> m_spy;
     QMetaObject::Connection m_spyConnection;
     QPointer<QWidget> m_header;

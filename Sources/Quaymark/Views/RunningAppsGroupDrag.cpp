@@ -5,6 +5,9 @@
 #include "Views/RunningAppsBarOrder.hpp"
 #include "Views/RunningAppsListModel.hpp"
 
+#include <QCoreApplication>
+#include <QMouseEvent>
+
 namespace quaymark {
 
 namespace {
@@ -58,6 +61,48 @@ void RunningAppsGroupDrag::dragChanged(const QString& groupID, double startY, do
         m_reorder.begin(groupID, contentGroups, fontSize, startY);
     }
     m_reorder.move(currentY);
+}
+
+void RunningAppsGroupDrag::track(const QString& groupID, double startY, double fontSize)
+{
+    if (!m_tracking)
+        qApp->installEventFilter(this);
+    m_tracking = Tracking{groupID, startY, fontSize};
+}
+
+void RunningAppsGroupDrag::stopTracking()
+{
+    if (!m_tracking)
+        return;
+    m_tracking.reset();
+    qApp->removeEventFilter(this);
+}
+
+bool RunningAppsGroupDrag::eventFilter(QObject* watched, QEvent* event)
+{
+    if (!m_tracking)
+        return QObject::eventFilter(watched, event);
+    if (event->type() == QEvent::MouseMove) {
+        auto* mouse = static_cast<QMouseEvent*>(event);
+        if (!(mouse->buttons() & Qt::LeftButton)) {
+            // The release went somewhere this filter never saw: end as it would have.
+            const QString id = m_tracking->groupID;
+            stopTracking();
+            dragEnded(id);
+            return false;
+        }
+        dragChanged(m_tracking->groupID, m_tracking->startY, yInSpace(mouse->globalPosition()), m_tracking->fontSize);
+        return true;
+    }
+    if (event->type() == QEvent::MouseButtonRelease && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+        const QString id = m_tracking->groupID;
+        stopTracking();
+        // Storing the order rebuilds the list, perhaps the very widget this release is for: it is
+        // handled once the event has been delivered.
+        QMetaObject::invokeMethod(this, [this, id] { dragEnded(id); }, Qt::QueuedConnection);
+        return true;
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 void RunningAppsGroupDrag::dragEnded(const QString& groupID)

@@ -43,6 +43,10 @@ public:
 
     // One change of a header's drag: starts the session on the first one, then follows the pointer.
     void dragChanged(const QString& groupID, double startY, double currentY, double fontSize);
+    // Follows the pointer from here on, whatever widget it is over, until the left button is
+    // released: the header that started the drag may be rebuilt under it.
+    void track(const QString& groupID, double startY, double fontSize);
+    bool isTracking() const { return m_tracking.has_value(); }
     // The release: stores a changed order and schedules the scroll and the overlay's removal.
     void dragEnded(const QString& groupID);
 
@@ -53,8 +57,19 @@ Q_SIGNALS:
     // After a changed order was stored.
     void orderSaved(const QStringList& groupOrder);
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     QuaymarkConfigurationStore& store() const;
+    void stopTracking();
+
+    struct Tracking {
+        QString groupID;
+        double startY = 0;
+        double fontSize = 0;
+    };
+    std::optional<Tracking> m_tracking;
 
     PanelGroupReorder& m_reorder;
     Scheduler& m_scheduler;

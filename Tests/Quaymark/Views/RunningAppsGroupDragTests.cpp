@@ -189,6 +189,35 @@ TEST_F(GroupDragFixture, ReorderingTheWindowsOfOneBrowserStoresOnlyItsWindowOrde
     EXPECT_EQ(list->row(appID(0))->sectionIDs(), (QStringList{QStringLiteral("w:202"), QStringLiteral("w:201")}));
 }
 
+TEST_F(GroupDragFixture, ADragKeepsGoingWhenTheListRebuildsTheHeaderUnderThePointer)
+{
+    PanelGroupHeader* header = list->groupHeader(QStringLiteral("w:201"));
+    ASSERT_NE(header, nullptr);
+    QWidget* label = header->label();
+    const QPointF start = label->mapToGlobal(QPointF(label->rect().center()));
+    const double startY = layer->drag().yInSpace(start);
+    sendGroupDragMouse(label, QEvent::MouseButtonPress, start, Qt::LeftButton, Qt::LeftButton);
+    sendGroupDragMouse(label, QEvent::MouseMove, start + QPointF(0, 5), Qt::NoButton, Qt::LeftButton);
+    ASSERT_TRUE(layer->reorder().session());
+
+    // A tab title changes the window's title: Chrome's sections, headers included, are made again.
+    QPointer<PanelGroupHeader> old = header;
+    state.apps[0].windows[0].title = QStringLiteral("One, renamed");
+    feed();
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_TRUE(old.isNull());
+
+    // The pointer goes on over whatever is under it and is released there: Safari's slot is the last.
+    const double stackTop = layer->reorder().session()->stackTop;
+    ASSERT_LT(startY, stackTop + 30);
+    sendGroupDragMouse(list, QEvent::MouseMove, globalInSpace(stackTop + 75), Qt::NoButton, Qt::LeftButton);
+    sendGroupDragMouse(list, QEvent::MouseButtonRelease, globalInSpace(stackTop + 75), Qt::LeftButton, Qt::NoButton);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(savedAppOrder(), (QStringList{appID(1), appID(0), appID(2)}));
+    EXPECT_FALSE(layer->drag().isTracking());
+}
+
 TEST_F(GroupDragFixture, AClickOrAShortDragStoresNothingAndScrollsNowhere)
 {
     PanelGroupHeader* header = list->groupHeader(QStringLiteral("w:201"));
@@ -348,6 +377,11 @@ TEST_F(GroupDragFixture, TheStickyHeaderFollowsTheGroupWhoseHeaderPassedTheTopWh
     scrollTo(headerTop(QStringLiteral("w:202")) + bar->value());
     EXPECT_EQ(sticky->shownGroupID(), QStringLiteral("w:202"));
     EXPECT_EQ(sticky->geometry().top(), 0);
+    // A refresh that changes nothing the header shows keeps the pinned header as it is.
+    QPointer<QWidget> kept = sticky->header();
+    feed();
+    EXPECT_EQ(sticky->header(), kept.data());
+    pinned = qobject_cast<PanelGroupHeader*>(sticky->header());
 
     // The pinned copy drags like the header it copies.
     QWidget* label = pinned ? qobject_cast<PanelGroupHeader*>(sticky->header())->label() : nullptr;
