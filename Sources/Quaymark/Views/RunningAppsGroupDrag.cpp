@@ -22,6 +22,11 @@ RunningAppsGroupDrag::RunningAppsGroupDrag(PanelGroupReorder& reorder, Scheduler
     , m_scheduler(scheduler)
     , m_model(model)
 {
+    // A drag dropped under the pointer (the panel hid) is over: the pointer starts no new one.
+    connect(&m_reorder, &PanelGroupReorder::sessionChanged, this, [this] {
+        if (!m_reorder.session())
+            stopTracking();
+    });
 }
 
 void RunningAppsGroupDrag::setScrollSpy(PanelScrollSpyLink* spy)

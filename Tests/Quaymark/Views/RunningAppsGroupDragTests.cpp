@@ -4,6 +4,7 @@
 
 #include "RunningAppsFixtures.hpp"
 #include "Foundation/NotificationCenter.hpp"
+#include "Services/PanelController.hpp"
 #include "Support/QuaymarkMotion.hpp"
 
 #include <QAbstractButton>
@@ -216,6 +217,30 @@ TEST_F(GroupDragFixture, ADragKeepsGoingWhenTheListRebuildsTheHeaderUnderThePoin
     QCoreApplication::processEvents();
     EXPECT_EQ(savedAppOrder(), (QStringList{appID(1), appID(0), appID(2)}));
     EXPECT_FALSE(layer->drag().isTracking());
+}
+
+TEST_F(GroupDragFixture, WhenThePanelHidesMidDragTheRestOfThePointersWayStartsNothing)
+{
+    PanelGroupHeader* header = list->groupHeader(QStringLiteral("w:201"));
+    ASSERT_NE(header, nullptr);
+    QWidget* label = header->label();
+    const QPointF start = label->mapToGlobal(QPointF(label->rect().center()));
+    sendGroupDragMouse(label, QEvent::MouseButtonPress, start, Qt::LeftButton, Qt::LeftButton);
+    sendGroupDragMouse(label, QEvent::MouseMove, start + QPointF(0, 5), Qt::NoButton, Qt::LeftButton);
+    const double stackTop = layer->reorder().session()->stackTop;
+    sendGroupDragMouse(label, QEvent::MouseMove, globalInSpace(stackTop + 75), Qt::NoButton, Qt::LeftButton);
+    ASSERT_EQ(layer->reorder().session()->order.first(), QStringLiteral("w:window:101"));
+
+    notifications.post(PanelController::didHideNotification);
+    EXPECT_FALSE(layer->reorder().session());
+    EXPECT_FALSE(layer->drag().isTracking());
+    sendGroupDragMouse(label, QEvent::MouseMove, globalInSpace(stackTop + 10), Qt::NoButton, Qt::LeftButton);
+    EXPECT_FALSE(layer->reorder().session()) << "the pointer still held starts no second drag";
+    sendGroupDragMouse(label, QEvent::MouseButtonRelease, globalInSpace(stackTop + 10), Qt::LeftButton, Qt::NoButton);
+    QCoreApplication::processEvents();
+    state.timers.advance(1s);
+    EXPECT_TRUE(savedAppOrder().isEmpty());
+    EXPECT_TRUE(spy.scrolledTo.isEmpty());
 }
 
 TEST_F(GroupDragFixture, AClickOrAShortDragStoresNothingAndScrollsNowhere)
