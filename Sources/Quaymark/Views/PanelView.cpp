@@ -2,6 +2,7 @@
 
 #include "Support/QuaymarkAppearance.hpp"
 #include "Support/QuaymarkThemeColors.hpp"
+#include "Views/PanelGroupLayer.hpp"
 #include "Views/RunningAppsState.hpp"
 
 #include <QAccessible>
@@ -69,6 +70,27 @@ void applyVerticalFade(QGraphicsOpacityEffect* effect, double height, double top
     mask.setColorAt(1, bottomStop < 1 ? clear : opaque);
     effect->setOpacityMask(QBrush(mask));
 }
+
+// Under a pinned group header the rows are hidden in its band and fade in just below it; the
+// bottom edge keeps its fade.
+void applyStickyHeaderMask(QGraphicsOpacityEffect* effect, double height, const PanelStickyHeaderMask& sticky,
+                           double bottom)
+{
+    QLinearGradient mask(0, 0, 0, 1);
+    mask.setCoordinateMode(QGradient::ObjectMode);
+    const QColor opaque(0, 0, 0, 255);
+    const QColor clear(0, 0, 0, 0);
+    const double h = std::max(height, 1.0);
+    const double hiddenStop = std::min(0.5, sticky.hiddenHeight() / h);
+    const double visibleStop = std::min(0.5, (sticky.hiddenHeight() + sticky.effectiveFadeHeight()) / h);
+    const double bottomStop = std::max(0.5, 1 - bottom / h);
+    mask.setColorAt(0, clear);
+    mask.setColorAt(hiddenStop, clear);
+    mask.setColorAt(visibleStop, opaque);
+    mask.setColorAt(bottomStop, opaque);
+    mask.setColorAt(1, bottomStop < 1 ? clear : opaque);
+    effect->setOpacityMask(QBrush(mask));
+}
 } // namespace
 
 PanelView::PanelView(RunningAppsState* state, bool usesNativeLiquidGlass, QWidget* parent)
@@ -89,6 +111,10 @@ PanelView::PanelView(RunningAppsState* state, bool usesNativeLiquidGlass, QWidge
     m_column->setContentsMargins(0, 0, 0, kBottomPadding);
     m_column->setSpacing(0);
 
+    if (m_state) {
+        m_groupLayer = new PanelGroupLayer(this, m_model, m_state->scheduler());
+        connect(m_groupLayer, &PanelGroupLayer::maskChanged, this, &PanelView::updateListFade);
+    }
     refreshModel();
     rebuildSections();
     m_browserModuleEnabled.observe(this, [this] {
@@ -265,7 +291,17 @@ void PanelView::rebuildSections()
     // The scroll area paints its content's background on its own; the panel's surface shows through.
     m_listContent->setAutoFillBackground(false);
     m_column->addWidget(m_scroll, 1);
+    if (m_groupLayer)
+        m_groupLayer->attach(m_scroll, m_listView ? m_listView->verticalList() : nullptr,
+                             kHorizontalPadding - listOverhang);
     update();
+}
+
+void PanelView::setScrollSpy(PanelScrollSpyLink* spy)
+{
+    if (m_groupLayer)
+        m_groupLayer->setScrollSpy(spy);
+    updateListFade();
 }
 
 void PanelView::setShowsVerticalTopFade(bool shows)
@@ -283,7 +319,12 @@ double PanelView::listTopFadeHeight() const
 
 void PanelView::updateListFade()
 {
-    if (m_scroll && m_listFade)
+    if (!m_scroll || !m_listFade)
+        return;
+    const PanelStickyHeaderMask mask = m_groupLayer ? m_groupLayer->mask() : PanelStickyHeaderMask{};
+    if (mask.pinned)
+        applyStickyHeaderMask(m_listFade, m_scroll->height(), mask, kListFade);
+    else
         applyVerticalFade(m_listFade, m_scroll->height(), listTopFadeHeight(), kListFade);
 }
 

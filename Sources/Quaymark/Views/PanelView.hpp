@@ -17,6 +17,8 @@ class QVBoxLayout;
 
 namespace quaymark {
 
+class PanelGroupLayer;
+class PanelScrollSpyLink;
 class RunningAppsState;
 
 // The root view of the main panel: one column of the pinned section (running-application tiles),
@@ -42,6 +44,10 @@ public:
     QWidget* listContent() const { return m_listContent; }
     RunningAppsView* tilesView() const { return m_tilesView; }
     RunningAppsView* verticalListView() const { return m_listView; }
+    // The group drag, its overlay and the sticky header over the list; null without a central state.
+    PanelGroupLayer* groupLayer() const { return m_groupLayer; }
+    // The list's scroll spy, which the sticky header and the group drag follow.
+    void setScrollSpy(PanelScrollSpyLink* spy);
 
     // Whether the list is scrolled more than half a point below its top: its top edge then fades.
     bool showsVerticalTopFade() const { return m_showsVerticalTopFade; }
@@ -92,6 +98,7 @@ private:
     QGraphicsOpacityEffect* m_listFade = nullptr;
     bool m_showsVerticalTopFade = false;
     std::function<QMenu*()> m_emptySpaceMenu;
+    PanelGroupLayer* m_groupLayer = nullptr;
 };
 
 } // namespace quaymark

@@ -12,6 +12,7 @@
 #include "Support/QuaymarkMotion.hpp"
 #include "Support/QuaymarkScreens.hpp"
 #include "Support/QuaymarkThemeColors.hpp"
+#include "Views/RunningAppsGroupDrag.hpp"
 #include "Views/RunningAppsState.hpp"
 
 #include <QApplication>
@@ -182,7 +183,8 @@ void RunningAppListRow::update(const RunningAppInfo& app, const RunningAppsListB
         if (section.showsHeader)
             for (const auto& group : groups)
                 if (group.id == section.groupID)
-                    sectionsKey += QChar(0x1f) + group.help;
+                    sectionsKey += QChar(0x1f) + group.help + QString::number(group.isPrivate) + QChar(0x1f)
+                                 + QString::number(iconKey);
     }
     m_fontSize = panelFontSize;
     if (sectionsKey != m_sectionsKey) {
@@ -215,8 +217,6 @@ void RunningAppListRow::buildSections(const RunningAppsListBlock& block, const Q
 
     const int overhang = RunningAppsVerticalList::horizontalOverhang;
     const int inset = int(RunningAppsListModel::verticalWindowSectionInset);
-    const QColor secondary = QuaymarkThemeColors::panelSecondaryText().resolve();
-    const QFont headerFont = QuaymarkFont::system(RunningAppsMetrics::primaryFontSize(panelFontSize), QFont::DemiBold);
     const QFont rowFont = QuaymarkFont::system(RunningAppsMetrics::secondaryFontSize(panelFontSize));
     for (const auto& section : block.sections) {
         // The section: its header (when shown) right on top of its content.
@@ -228,16 +228,12 @@ void RunningAppListRow::buildSections(const RunningAppsListBlock& block, const Q
         if (section.showsHeader) {
             auto header = std::find_if(groups.begin(), groups.end(),
                                        [&](const PanelListGroup& group) { return group.id == section.groupID; });
+            PanelListGroup group = header != groups.end() ? *header : PanelListGroup{section.groupID, m_app.id};
+            if (group.help.isEmpty())
+                group.help = m_app.name;
             // The header reaches the overhang on both sides; its label keeps the same padding inside.
-            auto* label = new QLabel(header != groups.end() ? header->help : m_app.name, sectionWidget);
-            label->setObjectName(QStringLiteral("groupHeader"));
-            label->setFont(headerFont);
-            label->setFixedHeight(int(RunningAppsMetrics::groupHeaderHeight));
-            label->setContentsMargins(overhang, 0, overhang, 0);
-            QPalette palette = label->palette();
-            palette.setColor(QPalette::WindowText, secondary);
-            label->setPalette(palette);
-            sectionLayout->addWidget(label);
+            sectionLayout->addWidget(
+                new PanelGroupHeader(group, m_app, panelFontSize, m_groupDrag, m_headerHooks, sectionWidget));
             m_headerIDs.append(section.groupID);
         }
         auto* content = new SectionContent(sectionWidget);
@@ -262,6 +258,13 @@ void RunningAppListRow::buildSections(const RunningAppsListBlock& block, const Q
         m_sectionIDs.append(section.groupID);
     }
     applyActiveWindow();
+}
+
+void RunningAppListRow::setGroupHeaders(RunningAppsGroupDrag* drag, const PanelGroupHeaderHooks& hooks)
+{
+    m_groupDrag = drag;
+    m_headerHooks = hooks;
+    m_sectionsKey.clear(); // the headers are made again with the next update
 }
 
 void RunningAppListRow::setActiveWindowID(std::optional<quint32> windowID)
@@ -375,6 +378,24 @@ RunningAppListRow* RunningAppsVerticalList::row(const QString& appID) const
     return m_rows.value(appID);
 }
 
+void RunningAppsVerticalList::setGroupHeaders(RunningAppsGroupDrag* drag, PanelGroupHeaderHooks hooks)
+{
+    m_groupDrag = drag;
+    m_headerHooks = std::move(hooks);
+    for (RunningAppListRow* row : std::as_const(m_rows))
+        row->setGroupHeaders(drag, m_headerHooks);
+    apply(false);
+}
+
+PanelGroupHeader* RunningAppsVerticalList::groupHeader(const QString& groupID) const
+{
+    for (RunningAppListRow* row : m_rows)
+        if (QWidget* section = row->section(groupID))
+            if (auto* header = section->findChild<PanelGroupHeader*>(QStringLiteral("groupHeader")))
+                return header;
+    return nullptr;
+}
+
 void RunningAppsVerticalList::setActiveWindowID(std::optional<quint32> windowID)
 {
     if (windowID == m_activeWindowID)
@@ -413,6 +434,7 @@ void RunningAppsVerticalList::apply(bool orderChanged)
             row = new RunningAppListRow(m_state, this);
             row->setObjectName(block.appID);
             row->setActiveWindowID(m_activeWindowID);
+            row->setGroupHeaders(m_groupDrag, m_headerHooks);
             m_rows.insert(block.appID, row);
             ++m_rowBuilds;
             orderChanged = true;

@@ -2,6 +2,7 @@
 
 #include "Models/RunningAppInfo.hpp"
 #include "Persistence/QuaymarkSetting.hpp"
+#include "Views/PanelGroupHeader.hpp"
 #include "Views/RunningAppsListModel.hpp"
 #include "Views/RunningAppsMetrics.hpp"
 
@@ -15,6 +16,7 @@ class QVBoxLayout;
 namespace quaymark {
 
 class RunningAppRowIcon;
+class RunningAppsGroupDrag;
 class RunningAppsState;
 
 // One application of the vertical list: its title row and its group sections. The row always
@@ -31,6 +33,8 @@ public:
                 double panelFontSize, RunningChildListDensity density);
     // The list's active window: its window row gets the current-item card.
     void setActiveWindowID(std::optional<quint32> windowID);
+    // The group drag and the list's answers that the group headers use; headers made from now on.
+    void setGroupHeaders(RunningAppsGroupDrag* drag, const PanelGroupHeaderHooks& hooks);
     const QString& appID() const { return m_app.id; }
     QWidget* titleRow() const { return m_title; }
     // The group sections shown, by group id, in order.
@@ -75,6 +79,8 @@ private:
     double m_fontSize = -1;
     std::optional<quint32> m_activeWindowID;
     int m_sectionBuilds = 0;
+    QPointer<RunningAppsGroupDrag> m_groupDrag;
+    PanelGroupHeaderHooks m_headerHooks;
 };
 
 // The vertical list: one row per listed application, kept by application id. Every row is handed
@@ -94,6 +100,10 @@ public:
 
     void setActiveWindowID(std::optional<quint32> windowID);
     const std::optional<quint32>& activeWindowID() const { return m_activeWindowID; }
+    // Makes the group headers the handles of `drag`, with the list's answers in `hooks`.
+    void setGroupHeaders(RunningAppsGroupDrag* drag, PanelGroupHeaderHooks hooks);
+    // The group header shown for a group id, if any.
+    PanelGroupHeader* groupHeader(const QString& groupID) const;
 
 private:
     void apply(bool orderChanged);
@@ -105,6 +115,8 @@ private:
     QStringList m_order;
     int m_rowBuilds = 0;
     std::optional<quint32> m_activeWindowID;
+    QPointer<RunningAppsGroupDrag> m_groupDrag;
+    PanelGroupHeaderHooks m_headerHooks;
     QuaymarkSetting<double> m_panelFontSize{QStringLiteral("Quaymark.panelFontSize"), 14};
 };
 

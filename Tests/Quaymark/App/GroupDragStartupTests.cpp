@@ -1,0 +1,136 @@
+#include "Quaymark/App/DemoDesktopStartup.hpp"
+
+#include "Services/MainPanelServices.hpp"
+#include "Platform/InProcessHotKeys.hpp"
+#include "Services/PanelController.hpp"
+#include "Views/DockPanel.hpp"
+#include "Views/PanelGroupLayer.hpp"
+#include "Views/PanelView.hpp"
+
+#include <QApplication>
+#include <QMouseEvent>
+#include <QScopeGuard>
+
+// The group drag as the started program has it: on the demo desktop with Notion and Obsidian
+// running, their note groups have headers; dragging one header below the other reorders the list
+// and saves the application order where the panel reads it.
+
+using namespace quaymark;
+using namespace std::chrono_literals;
+
+namespace {
+
+struct GroupDragNoLoginItems final : platform::LoginItems {
+    platform::LoginItemStatus status() const override { return platform::LoginItemStatus::NotRegistered; }
+    std::expected<void, platform::LoginItemError> registerItem() override { return {}; }
+    std::expected<void, platform::LoginItemError> unregisterItem() override { return {}; }
+};
+
+void sendStartupDragMouse(QWidget* widget, QEvent::Type type, const QPointF& global, Qt::MouseButton button,
+                          Qt::MouseButtons buttons)
+{
+    QMouseEvent event(type, widget->mapFromGlobal(global), global, button, buttons, Qt::NoModifier);
+    QApplication::sendEvent(widget, &event);
+}
+
+class GroupDragStartup : public DemoDesktopStartup {
+protected:
+    void SetUp() override
+    {
+        // The panel's views read and write the program's shared configuration; the test puts its
+        // orders back.
+        QuaymarkConfigurationStore& shared = QuaymarkConfigurationStore::shared();
+        const auto before = shared.configuration().runningApps;
+        restoreOrders = [before] {
+            QuaymarkConfigurationStore::shared().updateConfiguration([&](QuaymarkConfiguration& c) {
+                c.runningApps.verticalOrder = before.verticalOrder;
+                c.runningApps.windowOrder = before.windowOrder;
+            });
+        };
+        shared.updateConfiguration([](QuaymarkConfiguration& c) {
+            c.runningApps.verticalOrder.clear();
+            c.runningApps.windowOrder.clear();
+        });
+
+        ASSERT_NO_FATAL_FAILURE(loadDemoDesktop());
+        desktop->setScheduler(&scheduler);
+        platform.hotKeys = std::make_shared<platform::InProcessHotKeys>();
+        platform.loginItems = std::make_shared<GroupDragNoLoginItems>();
+        ASSERT_TRUE(desktop->launch(QStringLiteral("notion.id"), false).has_value());
+        ASSERT_TRUE(desktop->launch(QStringLiteral("md.obsidian"), false).has_value());
+        startDelegate();
+        ASSERT_TRUE(delegate->didStart());
+        ASSERT_NE(delegate->mainPanel(), nullptr);
+        PanelController& panel = delegate->mainPanel()->panel();
+        if (!panel.isShown())
+            panel.toggleFromKeyboardShortcut();
+        for (int i = 0; i < 10 && !panel.isShown(); ++i) {
+            scheduler.advance(200ms);
+            QCoreApplication::processEvents();
+        }
+        ASSERT_TRUE(panel.isShown());
+        auto* dock = dynamic_cast<DockPanel*>(panel.panel());
+        view = dock ? dock->findChild<PanelView*>() : nullptr;
+        ASSERT_TRUE(view && view->groupLayer() && view->verticalListView());
+    }
+    void TearDown() override
+    {
+        DemoDesktopStartup::TearDown();
+        if (restoreOrders)
+            restoreOrders();
+    }
+
+    RunningAppsVerticalList* list() const { return view->verticalListView()->verticalList(); }
+    QString idOf(const QString& bundleIdentifier) const
+    {
+        for (const auto& app : view->listModel()->verticalApps())
+            if (app.bundleIdentifier == bundleIdentifier)
+                return app.id;
+        return {};
+    }
+
+    std::function<void()> restoreOrders;
+    PanelView* view = nullptr;
+};
+
+TEST_F(GroupDragStartup, DraggingANotesHeaderBelowTheOtherReordersTheListAndSavesTheOrder)
+{
+    const QString notion = idOf(QStringLiteral("notion.id"));
+    const QString obsidian = idOf(QStringLiteral("md.obsidian"));
+    ASSERT_FALSE(notion.isEmpty());
+    ASSERT_FALSE(obsidian.isEmpty());
+    QStringList rows = list()->rowIDs();
+    ASSERT_LT(rows.indexOf(notion), rows.indexOf(obsidian));
+    PanelGroupHeader* header = list()->groupHeader(QStringLiteral("a:") + notion);
+    ASSERT_NE(header, nullptr) << "two note groups with content: each has its header";
+    ASSERT_NE(list()->groupHeader(QStringLiteral("a:") + obsidian), nullptr);
+
+    // Press Notion's header and move down two slots' worth, then release.
+    QWidget* label = header->label();
+    const QPointF start = label->mapToGlobal(QPointF(label->rect().center()));
+    sendStartupDragMouse(label, QEvent::MouseButtonPress, start, Qt::LeftButton, Qt::LeftButton);
+    sendStartupDragMouse(label, QEvent::MouseMove, start + QPointF(0, 4), Qt::NoButton, Qt::LeftButton);
+    ASSERT_TRUE(view->groupLayer()->reorder().session());
+    EXPECT_TRUE(view->groupLayer()->overlay()->isCovering());
+    const double stackTop = view->groupLayer()->reorder().session()->stackTop;
+    const QPointF below = view->groupLayer()->overlay()->mapToGlobal(QPointF(40, stackTop + 30 * 1.5));
+    sendStartupDragMouse(label, QEvent::MouseMove, below, Qt::NoButton, Qt::LeftButton);
+    sendStartupDragMouse(label, QEvent::MouseButtonRelease, below, Qt::LeftButton, Qt::NoButton);
+    QCoreApplication::processEvents();
+
+    // The order is in the configuration the panel reads, and the list follows it.
+    const QStringList saved = QuaymarkConfigurationStore::shared()
+                                  .value(QStringLiteral("Quaymark.verticalRunningAppOrder.v1"), QString())
+                                  .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    ASSERT_TRUE(saved.contains(notion) && saved.contains(obsidian)) << saved.join(QLatin1Char(',')).toStdString();
+    EXPECT_LT(saved.indexOf(obsidian), saved.indexOf(notion));
+    rows = list()->rowIDs();
+    EXPECT_LT(rows.indexOf(obsidian), rows.indexOf(notion));
+
+    // The cover goes 0.30 s after the release.
+    scheduler.advance(300ms);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(view->groupLayer()->reorder().session());
+}
+
+} // namespace
