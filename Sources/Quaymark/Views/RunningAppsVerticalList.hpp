@@ -14,6 +14,7 @@ class QVBoxLayout;
 
 namespace quaymark {
 
+class PanelListNavigator;
 class RunningAppRowIcon;
 class RunningAppsState;
 
@@ -78,7 +79,8 @@ private:
 };
 
 // The vertical list: one row per listed application, kept by application id. Every row is handed
-// its current records on each change of the model; a row redraws only what changed.
+// its current records on each change of the model; a row redraws only what changed. Only the first
+// applications up to the navigator's render limit have rows; the others follow as it grows.
 class RunningAppsVerticalList : public QWidget {
     Q_OBJECT
 public:
@@ -105,6 +107,7 @@ private:
     QStringList m_order;
     int m_rowBuilds = 0;
     std::optional<quint32> m_activeWindowID;
+    QPointer<PanelListNavigator> m_navigator;
     QuaymarkSetting<double> m_panelFontSize{QStringLiteral("Quaymark.panelFontSize"), 14};
 };
 
