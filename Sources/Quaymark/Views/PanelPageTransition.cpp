@@ -116,6 +116,16 @@ void PanelPageTransition::run(bool towardNext, std::function<void()> swap, std::
     overlay->setLayers({{pageTransitionFitted(*oldPage, clip->size()), QPointF(), 1}});
     overlay->raise();
     m_overlay = overlay;
+    // Torn down with the list (the panel rebuilt its sections): the transition ends there.
+    connect(overlay, &QObject::destroyed, this, [this, generation] {
+        QMetaObject::invokeMethod(
+            this,
+            [this, generation] {
+                if (generation == m_generation && m_completion)
+                    finish();
+            },
+            Qt::QueuedConnection);
+    });
     hideClip(clip);
 
     if (swap)
@@ -225,8 +235,11 @@ void PanelPageTransition::finish()
         m_waiting.reset();
     }
     const bool hadOverlay = m_overlay != nullptr;
-    delete m_overlay.data();
-    m_overlay = nullptr;
+    if (SnapshotOverlay* overlay = m_overlay) {
+        disconnect(overlay, &QObject::destroyed, this, nullptr);
+        m_overlay = nullptr;
+        delete overlay;
+    }
     showClip();
     if (std::function<void()> completion = std::exchange(m_completion, nullptr))
         completion();

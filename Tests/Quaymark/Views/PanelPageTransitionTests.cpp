@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QGraphicsOpacityEffect>
 #include <QLabel>
 #include <QScrollArea>
@@ -187,6 +188,19 @@ TEST_F(PanelPageTransitionTest, WithinTheGuardARunIsDroppedAndAfterItTheOldSlide
 
     scheduler.advance(1s);
     EXPECT_EQ(order, (QStringList{"swap 1", "done 1", "swap 3", "done 3"}));
+}
+
+TEST_F(PanelPageTransitionTest, AListTornDownDuringTheSlideEndsItsTransition)
+{
+    run(true);
+    scheduler.advance(100ms);
+    ASSERT_TRUE(transition.isActive());
+    delete scroll;
+    EXPECT_FALSE(transition.isActive());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(calls, (QStringList{"swap", "completion"}));
+    scheduler.advance(1s);
+    EXPECT_EQ(calls, (QStringList{"swap", "completion"})) << "and nothing more";
 }
 
 TEST_F(PanelPageTransitionTest, AnOpacityTheClipHadComesBack)
