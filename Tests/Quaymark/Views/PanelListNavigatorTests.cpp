@@ -23,7 +23,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-constexpr int kUnlimited = PanelListNavigator::unlimited;
+constexpr int kNavigatorUnlimited = PanelListNavigator::unlimited;
 
 // A navigator over stores in a temporary folder, its own notifications, page transition and scroll
 // spy, on the manual timers; saving the mode runs inline.
@@ -92,7 +92,7 @@ TEST_F(PanelListNavigatorTest, StartsInTheSavedModeElseTheConfiguredOneElseTime)
             configuration.set(*c.configuredMode, PanelListNavigator::modeKey);
         EXPECT_EQ(make().mode(), c.expected) << c.runtimeMode.value_or("-").toStdString() << " / "
                                              << c.configuredMode.value_or("-").toStdString();
-        EXPECT_EQ(navigator->renderLimit(), kUnlimited);
+        EXPECT_EQ(navigator->renderLimit(), kNavigatorUnlimited);
         EXPECT_FALSE(navigator->isShowingClosed());
     }
 }
@@ -106,11 +106,11 @@ TEST_F(PanelListNavigatorTest, SwitchingModeBuildsTheFirstScreenfulThenStepsEver
         QList<int> limits; // as announced, the first set by the switch itself
     };
     const QList<Case> cases{
-        {"time", "app", 4, {1, 2, 3, 4, kUnlimited}},
-        {"app", "time", 45, {20, 40, 60, kUnlimited}},
+        {"time", "app", 4, {1, 2, 3, 4, kNavigatorUnlimited}},
+        {"app", "time", 45, {20, 40, 60, kNavigatorUnlimited}},
         // Nothing beyond the first limit: rendering completes on its first look, without a frame.
-        {"app", "time", 20, {20, kUnlimited}},
-        {"time", "app", 0, {1, kUnlimited}},
+        {"app", "time", 20, {20, kNavigatorUnlimited}},
+        {"time", "app", 0, {1, kNavigatorUnlimited}},
     };
     for (const Case& c : cases) {
         runtime.set(c.from, PanelListNavigator::modeKey);
@@ -136,7 +136,7 @@ TEST_F(PanelListNavigatorTest, SwitchingToTheShownModeChangesNothing)
     list.setTimeFilterGroupID(QStringLiteral("w:1"));
     list.switchMode(QStringLiteral("time"), 50);
     scheduler.advance(1s);
-    EXPECT_EQ(list.renderLimit(), kUnlimited);
+    EXPECT_EQ(list.renderLimit(), kNavigatorUnlimited);
     EXPECT_TRUE(limits.isEmpty());
     EXPECT_EQ(list.timeFilterGroupID(), QStringLiteral("w:1"));
     EXPECT_FALSE(runtime.data(PanelListNavigator::modeKey).has_value()) << "nothing saved";
@@ -148,7 +148,7 @@ TEST_F(PanelListNavigatorTest, ANewPageChangeCancelsTheRenderingOfTheOldOne)
     list.switchMode(QStringLiteral("app"), 10);
     scheduler.advance(3 * PanelListNavigator::renderInterval);
     list.switchMode(QStringLiteral("time"), 30);
-    EXPECT_EQ(renderUntilComplete(), (QList<int>{1, 2, 3, 4, 20, 40, kUnlimited}));
+    EXPECT_EQ(renderUntilComplete(), (QList<int>{1, 2, 3, 4, 20, 40, kNavigatorUnlimited}));
 }
 
 TEST_F(PanelListNavigatorTest, TheClosedPageOpensOnlyFromTheNormalTimePage)
@@ -171,7 +171,7 @@ TEST_F(PanelListNavigatorTest, TheClosedPageOpensOnlyFromTheNormalTimePage)
     EXPECT_EQ(list.timeFilterGroupID(), QStringLiteral("a:mail")) << "opening keeps the time filter";
     EXPECT_EQ(listReplacements, 1) << "no scroll view: the change and its completion happen at once";
     limits.clear();
-    EXPECT_EQ(renderUntilComplete(), (QList<int>{40, 60, kUnlimited}));
+    EXPECT_EQ(renderUntilComplete(), (QList<int>{40, 60, kNavigatorUnlimited}));
 
     list.showClosed(3, 99);
     EXPECT_EQ(list.timelineTotal(), 30) << "already shown: nothing changes";
@@ -182,7 +182,7 @@ TEST_F(PanelListNavigatorTest, TheClosedPageOpensOnlyFromTheNormalTimePage)
     EXPECT_FALSE(list.isShowingClosed());
     EXPECT_EQ(list.closedFilterID(), std::nullopt);
     EXPECT_EQ(list.timeFilterGroupID(), std::nullopt);
-    EXPECT_EQ(renderUntilComplete(), (QList<int>{20, 40, kUnlimited})) << "back to the 30 rows of the time page";
+    EXPECT_EQ(renderUntilComplete(), (QList<int>{20, 40, kNavigatorUnlimited})) << "back to the 30 rows of the time page";
 }
 
 TEST_F(PanelListNavigatorTest, ClosedPageChangesScrollTheListToItsTop)

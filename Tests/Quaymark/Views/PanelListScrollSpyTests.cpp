@@ -19,11 +19,11 @@ using namespace quaymark;
 
 namespace {
 
-using Tops = QList<PanelListScrollSpy::HeaderTop>;
+using SpyTops = QList<PanelListScrollSpy::HeaderTop>;
 
 struct PinnedCase {
     std::string name;
-    Tops tops;
+    SpyTops tops;
     double offset;
     std::optional<QString> expected;
 };
@@ -38,7 +38,7 @@ TEST_P(PanelListScrollSpyPinnedGroup, PicksTheHeaderNearestAboveTheTopEdge)
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Tops, PanelListScrollSpyPinnedGroup,
+    SpyTops, PanelListScrollSpyPinnedGroup,
     ::testing::Values(
         PinnedCase{"AtTheTopNothingIsPinnedEvenWithAHeaderThere", {{"a:1", 0}, {"a:2", 40}}, 0.9, std::nullopt},
         PinnedCase{"AHeaderTouchingTheTopEdgeIsPinned", {{"a:1", 0}, {"a:2", 40}}, 1, QString("a:1")},
@@ -118,7 +118,7 @@ protected:
 TEST_F(PanelListScrollSpyTest, FollowsTheHeaderAtTheTopAsTheListScrolls)
 {
     EXPECT_EQ(transition.scrollView(), scroll);
-    EXPECT_EQ(spy.shownTops(), (Tops{{"a:1", 0}, {"a:2", 200}, {"a:3", 400}}));
+    EXPECT_EQ(spy.shownTops(), (SpyTops{{"a:1", 0}, {"a:2", 200}, {"a:3", 400}}));
     EXPECT_EQ(spy.selectedGroupID(), std::nullopt) << "at the very top";
     int changes = 0;
     QObject::connect(&spy, &PanelListScrollSpy::selectedGroupIDChanged, [&] { ++changes; });
@@ -199,7 +199,7 @@ TEST_F(PanelListScrollSpyTest, RebuiltHeadersCountByTheirNewestAnchorInsideTheLi
     column->insertWidget(4, rebuilt); // between a:2's rows and a:3
     new PanelGroupHeaderAnchor(QStringLiteral("a:1"), rebuilt, &spy);
     settle();
-    const Tops tops = spy.shownTops();
+    const SpyTops tops = spy.shownTops();
     ASSERT_EQ(tops.size(), 3);
     EXPECT_EQ(tops[0].id, QStringLiteral("a:1"));
     EXPECT_EQ(tops[0].y, 400);

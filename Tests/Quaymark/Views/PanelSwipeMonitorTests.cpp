@@ -24,7 +24,7 @@ using namespace std::chrono_literals;
 namespace {
 
 // A wheel event as the window system hands it to a window: at `position` in the window.
-void sendWheel(QWidget* top, QPoint position, QPoint pixels, Qt::ScrollPhase phase, bool inverted = false)
+void sendSwipeWheel(QWidget* top, QPoint position, QPoint pixels, Qt::ScrollPhase phase, bool inverted = false)
 {
     QWheelEvent wheel(QPointF(position), QPointF(top->mapToGlobal(position)), pixels, pixels, Qt::NoButton,
                       Qt::NoModifier, phase, inverted);
@@ -37,14 +37,14 @@ void swipeOver(PanelSwipeMonitor* monitor, int dx, bool inverted = false)
 {
     QWidget* top = monitor->window();
     const QPoint at = monitor->mapTo(top, monitor->visibleRect().center().toPoint());
-    sendWheel(top, at, {}, Qt::ScrollBegin, inverted);
+    sendSwipeWheel(top, at, {}, Qt::ScrollBegin, inverted);
     for (int i = 0; i < 3; ++i)
-        sendWheel(top, at, QPoint(dx / 3, 1), Qt::ScrollUpdate, inverted);
-    sendWheel(top, at, {}, Qt::ScrollEnd, inverted);
+        sendSwipeWheel(top, at, QPoint(dx / 3, 1), Qt::ScrollUpdate, inverted);
+    sendSwipeWheel(top, at, {}, Qt::ScrollEnd, inverted);
 }
 
 // Counts the wheel events that reach a widget.
-class WheelCounter final : public QObject {
+class SwipeWheelCounter final : public QObject {
 public:
     int count = 0;
 
@@ -94,7 +94,7 @@ TEST_F(PanelSwipeMonitorTest, ReportsASwipeOverTheListAndLeavesTheEventsToIt)
     EXPECT_TRUE(monitor->isMonitoring());
     EXPECT_EQ(monitor->geometry(), list->rect()) << "it lies behind the whole list";
     EXPECT_EQ(monitor->visibleRect(), QRectF(0, 0, 300, 300)) << "the part the scroll view shows";
-    WheelCounter counter;
+    SwipeWheelCounter counter;
     list->installEventFilter(&counter);
 
     swipeOver(monitor, 90);
@@ -111,26 +111,26 @@ TEST_F(PanelSwipeMonitorTest, IgnoresGesturesOfOtherWindowsAndOutsideTheVisibleP
     other.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&other));
     const QPoint centre(150, 250);
-    sendWheel(&other, centre, {}, Qt::ScrollBegin);
-    sendWheel(&other, centre, QPoint(90, 0), Qt::ScrollUpdate);
+    sendSwipeWheel(&other, centre, {}, Qt::ScrollBegin);
+    sendSwipeWheel(&other, centre, QPoint(90, 0), Qt::ScrollUpdate);
     EXPECT_TRUE(swipes.isEmpty()) << "another window";
 
     // Begun above the list (the window's top margin), crossing into it.
     const QPoint above(150, 50);
-    sendWheel(&window, above, {}, Qt::ScrollBegin);
-    sendWheel(&window, QPoint(150, 200), QPoint(90, 0), Qt::ScrollUpdate);
-    sendWheel(&window, QPoint(150, 200), {}, Qt::ScrollEnd);
+    sendSwipeWheel(&window, above, {}, Qt::ScrollBegin);
+    sendSwipeWheel(&window, QPoint(150, 200), QPoint(90, 0), Qt::ScrollUpdate);
+    sendSwipeWheel(&window, QPoint(150, 200), {}, Qt::ScrollEnd);
     // A plain mouse wheel, and inertia after the fingers lifted.
-    sendWheel(&window, QPoint(150, 200), QPoint(120, 0), Qt::NoScrollPhase);
-    sendWheel(&window, QPoint(150, 200), QPoint(120, 0), Qt::ScrollMomentum);
+    sendSwipeWheel(&window, QPoint(150, 200), QPoint(120, 0), Qt::NoScrollPhase);
+    sendSwipeWheel(&window, QPoint(150, 200), QPoint(120, 0), Qt::ScrollMomentum);
     EXPECT_TRUE(swipes.isEmpty());
 
     // A widget that has not scrolled into view is not a place to begin either.
     scroll->ensureVisible(0, 0);
     QWidget* top = &window;
     const QPoint belowFold = list->mapTo(top, QPoint(150, 450));
-    sendWheel(top, belowFold, {}, Qt::ScrollBegin);
-    sendWheel(top, QPoint(150, 200), QPoint(90, 0), Qt::ScrollUpdate);
+    sendSwipeWheel(top, belowFold, {}, Qt::ScrollBegin);
+    sendSwipeWheel(top, QPoint(150, 200), QPoint(90, 0), Qt::ScrollUpdate);
     EXPECT_TRUE(swipes.isEmpty());
 }
 

@@ -33,15 +33,15 @@ struct SwipeCase {
     QList<bool> expected;
 };
 
-SwipeStep began(double dx = 0, double dy = 0, bool inside = true)
+SwipeStep swipeBegan(double dx = 0, double dy = 0, bool inside = true)
 {
     return {Phase::began, dx, dy, false, inside};
 }
-SwipeStep moved(double dx, double dy = 0)
+SwipeStep swipeMoved(double dx, double dy = 0)
 {
     return {Phase::changed, dx, dy};
 }
-SwipeStep ended(int after = 0)
+SwipeStep swipeEnded(int after = 0)
 {
     SwipeStep step{Phase::ended};
     step.after = after;
@@ -81,43 +81,43 @@ TEST_P(PanelSwipeRecognizerTable, ReportsWhatTheGestureMeans)
 INSTANTIATE_TEST_SUITE_P(
     Gestures, PanelSwipeRecognizerTable,
     ::testing::Values(
-        SwipeCase{"MostlyVerticalReportsNothing", {began(), moved(30, 20), moved(30, 20), ended()}, {}},
-        SwipeCase{"HorizontalAgainstLittleVerticalReportsOnce", {began(), moved(30, 10), moved(30, 15), ended()}, {true}},
-        SwipeCase{"ExactlyFiftyIsNotEnough", {began(), moved(25), moved(25), ended()}, {}},
-        SwipeCase{"JustPastFiftyIs", {began(), moved(25), moved(25.5), ended()}, {true}},
-        SwipeCase{"NegativeDeltaWithoutNaturalScrollingIsTowardThePrevious", {began(), moved(-60), ended()}, {false}},
-        SwipeCase{"PositiveDeltaWithoutNaturalScrollingIsTowardTheNext", {began(), moved(60), ended()}, {true}},
-        SwipeCase{"TheBeganEventCountsToo", {began(40), moved(11)}, {true}},
+        SwipeCase{"MostlyVerticalReportsNothing", {swipeBegan(), swipeMoved(30, 20), swipeMoved(30, 20), swipeEnded()}, {}},
+        SwipeCase{"HorizontalAgainstLittleVerticalReportsOnce", {swipeBegan(), swipeMoved(30, 10), swipeMoved(30, 15), swipeEnded()}, {true}},
+        SwipeCase{"ExactlyFiftyIsNotEnough", {swipeBegan(), swipeMoved(25), swipeMoved(25), swipeEnded()}, {}},
+        SwipeCase{"JustPastFiftyIs", {swipeBegan(), swipeMoved(25), swipeMoved(25.5), swipeEnded()}, {true}},
+        SwipeCase{"NegativeDeltaWithoutNaturalScrollingIsTowardThePrevious", {swipeBegan(), swipeMoved(-60), swipeEnded()}, {false}},
+        SwipeCase{"PositiveDeltaWithoutNaturalScrollingIsTowardTheNext", {swipeBegan(), swipeMoved(60), swipeEnded()}, {true}},
+        SwipeCase{"TheBeganEventCountsToo", {swipeBegan(40), swipeMoved(11)}, {true}},
         SwipeCase{"ASecondSwipeInTheSameGestureReportsNothing",
-                  {began(), moved(60), moved(-120), moved(200), moved(-300), ended()},
+                  {swipeBegan(), swipeMoved(60), swipeMoved(-120), swipeMoved(200), swipeMoved(-300), swipeEnded()},
                   {true}},
         SwipeCase{"AGestureStartedOutsideTheVisiblePartReportsNothing",
-                  {began(0, 0, false), moved(80), moved(80), ended()},
+                  {swipeBegan(0, 0, false), swipeMoved(80), swipeMoved(80), swipeEnded()},
                   {}},
         SwipeCase{"MomentumNeverReports",
                   {{Phase::changed, 80, 0, true}, {Phase::changed, 80, 0, true}, {Phase::changed, 80, 0, true}},
                   {}},
         SwipeCase{"MomentumAfterAGestureAddsNothing",
-                  {began(), moved(30), {Phase::changed, 80, 0, true}, {Phase::changed, 80, 0, true}, ended()},
+                  {swipeBegan(), swipeMoved(30), {Phase::changed, 80, 0, true}, {Phase::changed, 80, 0, true}, swipeEnded()},
                   {}},
         SwipeCase{"AMouseWheelHasNoPhasesAndReportsNothing",
                   {{Phase::none, 120}, {Phase::none, 120}, {Phase::none, 120}},
                   {}},
-        SwipeCase{"ChangesBeforeAnyBeganReportNothing", {moved(80), moved(80)}, {}},
+        SwipeCase{"ChangesBeforeAnyBeganReportNothing", {swipeMoved(80), swipeMoved(80)}, {}},
         SwipeCase{"AnotherWindowsGestureReportsNothing",
                   {{Phase::began, 0, 0, false, true, false}, {Phase::changed, 80, 0, false, true, false}},
                   {}},
         SwipeCase{"AnEndedGestureLetsTheNextOneReportAtOnce",
-                  {began(), moved(60), ended(), began(), moved(-60), ended()},
+                  {swipeBegan(), swipeMoved(60), swipeEnded(), swipeBegan(), swipeMoved(-60), swipeEnded()},
                   {true, false}},
         SwipeCase{"WithoutItsEndTheNextSecondIsIgnored",
-                  {began(), moved(60), {Phase::began, 0, 0, false, true, true, false, 900}, moved(-80), moved(-80)},
+                  {swipeBegan(), swipeMoved(60), {Phase::began, 0, 0, false, true, true, false, 900}, swipeMoved(-80), swipeMoved(-80)},
                   {true}},
         SwipeCase{"AfterTheSecondAGestureReportsAgain",
-                  {began(), moved(60), {Phase::began, 0, 0, false, true, true, false, 1000}, moved(-80)},
+                  {swipeBegan(), swipeMoved(60), {Phase::began, 0, 0, false, true, true, false, 1000}, swipeMoved(-80)},
                   {true, false}},
         SwipeCase{"AGestureBegunInsideTheLockStaysSilentAfterIt",
-                  {began(), moved(60), {Phase::began, 0, 0, false, true, true, false, 500}, {Phase::changed, -80, 0, false, true, true, false, 600}},
+                  {swipeBegan(), swipeMoved(60), {Phase::began, 0, 0, false, true, true, false, 500}, {Phase::changed, -80, 0, false, true, true, false, 600}},
                   {true}}),
     [](const ::testing::TestParamInfo<SwipeCase>& info) { return info.param.name; });
 
@@ -130,8 +130,8 @@ TEST(PanelSwipeRecognizer, NaturalScrollingTurnsTheDirectionAround)
         bool towardNext;
     };
     for (const Case& c : {Case{-60, true, true}, Case{60, true, false}, Case{60, false, true}, Case{-60, false, false}}) {
-        SwipeStep step = moved(c.dx);
+        SwipeStep step = swipeMoved(c.dx);
         step.inverted = c.inverted;
-        EXPECT_EQ(runSwipeCase({began(), step}), QList<bool>{c.towardNext}) << c.dx << " inverted " << c.inverted;
+        EXPECT_EQ(runSwipeCase({swipeBegan(), step}), QList<bool>{c.towardNext}) << c.dx << " inverted " << c.inverted;
     }
 }
