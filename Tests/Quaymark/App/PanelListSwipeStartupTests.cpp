@@ -2,6 +2,8 @@
 
 #include "Persistence/QuaymarkRuntimeStore.hpp"
 #include "Platform/InProcessHotKeys.hpp"
+#include "Services/MainPanelServices.hpp"
+#include "Services/PanelController.hpp"
 #include "Support/SnapshotOverlay.hpp"
 #include "Views/PanelListNavigator.hpp"
 #include "Views/PanelListScrollSpy.hpp"
@@ -119,4 +121,24 @@ TEST_F(PanelListSwipeStartup, ASwipeOverThePanelsListSlidesToTheAppModeAndBuilds
     EXPECT_EQ(navigator.mode(), QStringLiteral("time"));
     settle(1s);
     EXPECT_FALSE(transition.isActive());
+}
+
+TEST_F(PanelListSwipeStartup, HidingThePanelLeavesTheRecentlyClosedPage)
+{
+    PanelListNavigator& navigator = PanelListNavigator::shared();
+    navigator.setTimeFilterGroupID(QStringLiteral("a:com.apple.finder"));
+    navigator.showClosed(0, int(panel->verticalListView()->verticalList()->rowIDs().size()));
+    ASSERT_TRUE(navigator.isShowingClosed());
+    EXPECT_TRUE(PanelPageTransition::shared().isActive()) << "the closed page slides in";
+    settle(1s);
+    navigator.setClosedFilterID(QStringLiteral("com.apple.Safari"));
+
+    PanelController& controller = delegate->mainPanel()->panel();
+    controller.hide(PanelDisplayReason::menu(), false, false);
+    settle(100ms);
+    EXPECT_FALSE(controller.isShown());
+    EXPECT_FALSE(navigator.isShowingClosed());
+    EXPECT_EQ(navigator.closedFilterID(), std::nullopt);
+    EXPECT_EQ(navigator.timeFilterGroupID(), QStringLiteral("a:com.apple.finder")) << "the time filter stays";
+    EXPECT_FALSE(PanelPageTransition::shared().isActive()) << "without a slide";
 }
