@@ -4,6 +4,7 @@
 #include "App/ConfigurationFollowers.hpp"
 #include "App/DesktopAppearanceFollower.hpp"
 #include "App/PanelControllerPresence.hpp"
+#include "App/PanelListServices.hpp"
 #include "App/PanelWindows.hpp"
 #include "App/TrackpadPanelActions.hpp"
 
@@ -147,6 +148,8 @@ void AppDelegate::startServices()
     auto presence = std::make_shared<PanelControllerPresence>(m_mainPanel->panel(), &m_mainPanel->keepWarm());
     m_runningApps = std::make_unique<AppStateRunningAppsAdapter>(*m_appState, m_platform.workspace,
                                                                  m_platform.windowServer, m_scheduler);
+    // The list's navigator, page transition and scroll spy exist before the list does.
+    new PanelListServices(m_scheduler, configurationStore(), QuaymarkRuntimeStore::shared(), NotificationCenter::shared(), this);
     auto* content = new PanelView(m_runningApps.get(), false);
     m_panelView = content;
     m_mainPanel->panel().setContentView(content);

@@ -3,6 +3,9 @@
 #include "Support/QuaymarkAppearance.hpp"
 #include "Support/QuaymarkThemeColors.hpp"
 #include "Views/PanelGroupLayer.hpp"
+#include "Views/PanelListScrollAttachment.hpp"
+#include "Views/PanelListScrollSpy.hpp"
+#include "Views/PanelPageTransition.hpp"
 #include "Views/RunningAppsState.hpp"
 
 #include <QAccessible>
@@ -290,10 +293,12 @@ void PanelView::rebuildSections()
     m_scroll->setWidget(m_listContent);
     // The scroll area paints its content's background on its own; the panel's surface shows through.
     m_listContent->setAutoFillBackground(false);
+    PanelListScrollAttachment::attach(m_scroll, PanelPageTransition::shared(), PanelListScrollSpy::shared());
     m_column->addWidget(m_scroll, 1);
     if (m_groupLayer)
         m_groupLayer->attach(m_scroll, m_listView ? m_listView->verticalList() : nullptr,
                              kHorizontalPadding - listOverhang);
+    setScrollSpy(&PanelListScrollSpy::shared());
     update();
 }
 

@@ -12,6 +12,8 @@
 #include "Support/QuaymarkMotion.hpp"
 #include "Support/QuaymarkScreens.hpp"
 #include "Support/QuaymarkThemeColors.hpp"
+#include "Views/PanelListNavigator.hpp"
+#include "Views/PanelListScrollSpy.hpp"
 #include "Views/RunningAppsGroupDrag.hpp"
 #include "Views/RunningAppsState.hpp"
 
@@ -232,8 +234,10 @@ void RunningAppListRow::buildSections(const RunningAppsListBlock& block, const Q
             if (group.help.isEmpty())
                 group.help = m_app.name;
             // The header reaches the overhang on both sides; its label keeps the same padding inside.
-            sectionLayout->addWidget(
-                new PanelGroupHeader(group, m_app, panelFontSize, m_groupDrag, m_headerHooks, sectionWidget));
+            auto* headerWidget = new PanelGroupHeader(group, m_app, panelFontSize, m_groupDrag, m_headerHooks, sectionWidget);
+            sectionLayout->addWidget(headerWidget);
+            // Lets the scroll spy find the header.
+            new PanelGroupHeaderAnchor(section.groupID, headerWidget);
             m_headerIDs.append(section.groupID);
         }
         auto* content = new SectionContent(sectionWidget);
@@ -356,6 +360,7 @@ RunningAppsVerticalList::RunningAppsVerticalList(RunningAppsListModel* model, Ru
     , m_state(state)
 {
     m_panelFontSize.setOwner(this);
+    m_navigator = &PanelListNavigator::shared();
     m_layout = new QVBoxLayout(this);
     m_layout->setContentsMargins(0, 0, 0, 0);
     m_layout->setSpacing(int(RunningAppsListModel::verticalAppGroupSpacing));
@@ -366,6 +371,7 @@ RunningAppsVerticalList::RunningAppsVerticalList(RunningAppsListModel* model, Ru
         apply(true);
     }
     m_panelFontSize.observe(this, [this] { apply(false); });
+    connect(m_navigator, &PanelListNavigator::renderLimitChanged, this, [this] { apply(false); });
 }
 
 QStringList RunningAppsVerticalList::rowIDs() const
@@ -411,9 +417,13 @@ void RunningAppsVerticalList::apply(bool orderChanged)
         return;
     const double fontSize = m_panelFontSize.value();
     const RunningChildListDensity density = m_model->inputs().density;
+    const int limit = m_navigator ? m_navigator->renderLimit() : PanelListNavigator::unlimited;
     QStringList order;
-    for (const auto& block : m_model->blocks())
+    for (const auto& block : m_model->blocks()) {
+        if (order.size() >= limit)
+            break;
         order.append(block.appID);
+    }
 
     const QSet<QString> listed(order.begin(), order.end());
     for (auto it = m_rows.begin(); it != m_rows.end();) {
@@ -426,6 +436,8 @@ void RunningAppsVerticalList::apply(bool orderChanged)
     }
     // Every row takes its current records (a relaunch keeps the id but not the process).
     for (const auto& block : m_model->blocks()) {
+        if (!listed.contains(block.appID))
+            continue;
         const auto* app = m_model->app(block.appID);
         if (!app)
             continue;

@@ -15,6 +15,7 @@ class QVBoxLayout;
 
 namespace quaymark {
 
+class PanelListNavigator;
 class RunningAppRowIcon;
 class RunningAppsGroupDrag;
 class RunningAppsState;
@@ -84,7 +85,8 @@ private:
 };
 
 // The vertical list: one row per listed application, kept by application id. Every row is handed
-// its current records on each change of the model; a row redraws only what changed.
+// its current records on each change of the model; a row redraws only what changed. Only the first
+// applications up to the navigator's render limit have rows; the others follow as it grows.
 class RunningAppsVerticalList : public QWidget {
     Q_OBJECT
 public:
@@ -117,6 +119,7 @@ private:
     std::optional<quint32> m_activeWindowID;
     QPointer<RunningAppsGroupDrag> m_groupDrag;
     PanelGroupHeaderHooks m_headerHooks;
+    QPointer<PanelListNavigator> m_navigator;
     QuaymarkSetting<double> m_panelFontSize{QStringLiteral("Quaymark.panelFontSize"), 14};
 };
 

@@ -12,6 +12,8 @@
 #include "Support/QuaymarkMotion.hpp"
 #include "Support/QuaymarkScreens.hpp"
 #include "Support/QuaymarkThemeColors.hpp"
+#include "Views/PanelListNavigator.hpp"
+#include "Views/PanelSwipeMonitor.hpp"
 #include "Views/RunningAppsState.hpp"
 
 #include <QApplication>
@@ -54,6 +56,12 @@ RunningAppsView::RunningAppsView(RunningAppsContentScope scope, RunningAppsListM
     if (list) {
         m_list = new RunningAppsVerticalList(model, state, this);
         column->addWidget(m_list);
+        // A swipe toward either side flips the mode: to "time" unless it is shown, else to "app".
+        m_swipeMonitor = new PanelSwipeMonitor(m_list, state ? state->scheduler().clock() : SystemClock::shared());
+        m_swipeMonitor->setOnSwipe([this](bool towardNext) {
+            const bool timeShown = PanelListNavigator::shared().mode() == PanelListNavigator::timeMode;
+            switchVerticalListMode(timeShown ? PanelListNavigator::appMode : PanelListNavigator::timeMode, towardNext);
+        });
     }
     // The toolbar, sticky header and new-item button scopes draw nothing until those parts exist.
     if (!tiles && !list)

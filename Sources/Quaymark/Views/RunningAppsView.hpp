@@ -13,6 +13,7 @@
 
 namespace quaymark {
 
+class PanelSwipeMonitor;
 class RunningAppsListModel;
 class RunningAppsState;
 
@@ -32,6 +33,12 @@ public:
     // `apps` or has no window. Only the scopes with the vertical list do this.
     void refreshActiveVerticalWindow(const QList<RunningAppInfo>& apps, int delayMilliseconds);
     const std::optional<quint32>& activeVerticalWindowID() const { return m_activeVerticalWindowID; }
+
+    // Switches the list between the "time" and "app" modes under a page slide; dropped while a
+    // slide started less than 1.5 s ago shows.
+    void switchVerticalListMode(const QString& mode, bool towardNext);
+    // Behind the vertical list: a horizontal swipe over it switches the mode.
+    PanelSwipeMonitor* swipeMonitor() const { return m_swipeMonitor; }
 
 protected:
     void enterEvent(QEnterEvent* event) override;
@@ -58,6 +65,7 @@ private:
     RunningAppsViewCallbacks m_callbacks;
     HorizontalTileStrip* m_strip = nullptr;
     RunningAppsVerticalList* m_list = nullptr;
+    PanelSwipeMonitor* m_swipeMonitor = nullptr;
     QuaymarkSetting<double> m_runningAppIconSize{QStringLiteral("Quaymark.runningAppIconSize"), 34};
 };
 

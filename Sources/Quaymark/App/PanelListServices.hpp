@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QObject>
+
+namespace quaymark {
+
+class NotificationCenter;
+class PanelListNavigator;
+class PanelListScrollSpy;
+class PanelPageTransition;
+class QuaymarkConfigurationStore;
+class QuaymarkRuntimeStore;
+class Scheduler;
+
+// The vertical list's shared navigator, page transition and scroll spy on the program's timers and
+// stores, installed as the process-wide ones for as long as this object lives.
+class PanelListServices : public QObject {
+    Q_OBJECT
+public:
+    PanelListServices(Scheduler& scheduler, QuaymarkConfigurationStore& configuration, QuaymarkRuntimeStore& runtime,
+                      NotificationCenter& notifications, QObject* parent = nullptr);
+    ~PanelListServices() override;
+
+    PanelListNavigator& navigator() const { return *m_navigator; }
+    PanelPageTransition& pageTransition() const { return *m_transition; }
+    PanelListScrollSpy& scrollSpy() const { return *m_spy; }
+
+private:
+    PanelListScrollSpy* m_spy = nullptr;
+    PanelPageTransition* m_transition = nullptr;
+    PanelListNavigator* m_navigator = nullptr;
+};
+
+} // namespace quaymark
