@@ -99,12 +99,17 @@ void panelPresentationFrame(benchmark::State& state)
         QCoreApplication::processEvents();
 
     qint64 frameCount = 0;
+    qint64 paints = 0;
+    QObject::connect(&controller, &PanelController::panelPainted, [&] { ++paints; });
     for (auto _ : state) {
         if (!player.isAnimating()) {
             state.PauseTiming();
             controller.hide(reason, false, false);
             QCoreApplication::processEvents();
             controller.show(reason, screen, false, false, false);
+            // The window system exposes the shown window before anything paints.
+            for (int i = 0; i < 3; ++i)
+                QCoreApplication::processEvents();
             window->repaint();
             state.ResumeTiming();
             if (!player.isAnimating()) {
@@ -117,6 +122,8 @@ void panelPresentationFrame(benchmark::State& state)
         ++frameCount;
     }
     state.counters["frames"] = double(frameCount);
+    // About one per frame: every frame reached the screen.
+    state.counters["paintsPerFrame"] = frameCount ? double(paints) / double(frameCount) : 0;
     state.counters["apps"] = double(appState.runningApps().size());
     controller.hide(reason, false, false);
     QuaymarkMotion::setReduceMotionOverride(std::nullopt);
