@@ -130,6 +130,7 @@ void panelPresentationFrame(benchmark::State& state)
     HoverDiagnostics::install(nullptr);
 }
 
+// CPU of the main thread, where the frame is stepped and painted.
 BENCHMARK(panelPresentationFrame)
     ->ArgNames({"style", "centred"})
     ->Args({int(PanelAnimationStyle::hinge), 0})
@@ -138,6 +139,18 @@ BENCHMARK(panelPresentationFrame)
     ->Args({int(PanelAnimationStyle::reveal), 0})
     ->Args({int(CenteredPanelAnimationStyle::butterfly), 1})
     ->Args({int(CenteredPanelAnimationStyle::curtain), 1})
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(1.0);
+
+// CPU of the whole process: the raster engine spreads large fills and transformed draws over a
+// pool of worker threads, whose time counts here too.
+BENCHMARK(panelPresentationFrame)
+    ->Name("panelPresentationFrameAllThreads")
+    ->ArgNames({"style", "centred"})
+    ->Args({int(PanelAnimationStyle::hinge), 0})
+    ->Args({int(PanelAnimationStyle::magnetic), 0})
+    ->Args({int(CenteredPanelAnimationStyle::butterfly), 1})
+    ->MeasureProcessCPUTime()
     ->Unit(benchmark::kMillisecond)
     ->MinTime(1.0);
 
