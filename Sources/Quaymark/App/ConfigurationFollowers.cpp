@@ -2,6 +2,7 @@
 
 #include "Persistence/QuaymarkConfigurationStore.hpp"
 #include "Services/PanelController.hpp"
+#include "Support/CenteredPanelMotion.hpp"
 #include "Support/QuaymarkAppearance.hpp"
 #include "Support/QuaymarkMotion.hpp"
 
@@ -43,6 +44,14 @@ void followPanelAnimationStyle(PanelController& panel, QuaymarkConfigurationStor
             return PanelAnimationStyle::off;
         return watched->withConfiguration([](const QuaymarkConfiguration& c) { return c.appearance.panelAnimationStyle; });
     });
+    panel.setCenteredPanelAnimationProviders(
+        [watched] { return watched && CenteredPanelMotion::isEnabled(*watched); },
+        [watched] {
+            if (!watched)
+                return CenteredPanelAnimationStyle::off;
+            return watched->withConfiguration(
+                [](const QuaymarkConfiguration& c) { return c.appearance.centeredPanelAnimationStyle; });
+        });
 }
 
 } // namespace quaymark::ConfigurationFollowers

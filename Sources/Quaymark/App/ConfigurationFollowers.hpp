@@ -16,7 +16,9 @@ namespace ConfigurationFollowers {
 QMetaObject::Connection followTheme(QuaymarkAppearance& appearance, QuaymarkConfigurationStore& store);
 // Panel animation is read from the store's current configuration, under its lock, at each ask.
 void followPanelAnimation(QuaymarkConfigurationStore& store);
-// The side panel's reveal plays the store's `panelAnimationStyle`, read at each show and hide.
+// The side panel's reveal plays the store's `panelAnimationStyle`, and the centred panel its
+// `centeredPanelAnimationStyle` while the centred animation is switched on; read at each show and
+// hide.
 void followPanelAnimationStyle(PanelController& panel, QuaymarkConfigurationStore& store);
 
 } // namespace ConfigurationFollowers

@@ -68,7 +68,7 @@ void PanelController::buildPanel()
     m_panel = m_makeWindow();
     PanelWindow* panel = m_panel.get();
     panel->setLevel(PanelWindow::kFloatingLevel);
-    panel->setInteractionAction([this] { finishPresentationImmediately(); });
+    panel->setInteractionAction([this] { finishPanelAnimationForInteraction(); });
     panel->setBrowserTabShortcutTargetClearAction([this] {
         if (m_state)
             m_state->clearBrowserTabShortcutTarget();
@@ -178,11 +178,11 @@ void PanelController::show(const PanelDisplayReason& reason, std::optional<Displ
             finishPresentationImmediately();
             orderPanel(activate);
         } else {
-            revealPanel(activate);
+            revealPanel(activate, false);
         }
         break;
     case ReasonKind::menu:
-        revealPanel(activate);
+        revealPanel(activate, true);
         break;
     case ReasonKind::gestureApplicationDrawer:
         finishPresentationImmediately();
@@ -289,75 +289,6 @@ void PanelController::refreshAfterPanelShows(bool refreshBadges)
         if (m_state && isShown())
             m_state->refreshPanelContent(refreshBadges);
     });
-}
-
-void PanelController::setPanelAnimationStyleProvider(std::function<PanelAnimationStyle()> provider)
-{
-    m_animationStyle = std::move(provider);
-}
-
-PanelAnimationStyle PanelController::panelAnimationStyle() const
-{
-    return m_animationStyle ? m_animationStyle() : PanelAnimationStyle::off;
-}
-
-// Beside the edge the chosen side style plays when motion is allowed; a centred panel appears and
-// leaves at once.
-void PanelController::revealPanel(bool activate)
-{
-    const PanelAnimationStyle style = panelAnimationStyle();
-    PanelRevealSurface* surface = m_panel ? m_panel->revealSurface() : nullptr;
-    if (!surface || m_centeredCoordinator.isCentered() || !m_reveal.canPlay(style)) {
-        finishPresentationImmediately();
-        orderPanel(activate);
-        return;
-    }
-    moveWindowToRestingFrame();
-    // A panel still on screen (a conceal running) turns back from where it is.
-    if (!m_panel->isOnScreen())
-        m_reveal.prepareHidden(*surface, style);
-    orderPanel(activate);
-    QPointer<PanelController> self(this);
-    m_reveal.animate(*surface, style, true, [self] {
-        if (self)
-            self->finishPresentationImmediately();
-    });
-}
-
-void PanelController::concealPanel()
-{
-    const PanelAnimationStyle style = panelAnimationStyle();
-    PanelRevealSurface* surface = m_panel ? m_panel->revealSurface() : nullptr;
-    if (!surface || !m_panel->isOnScreen() || m_centeredCoordinator.isCentered() || !m_reveal.canPlay(style)) {
-        finishPresentationImmediately();
-        if (m_panel)
-            m_panel->orderOut();
-        return;
-    }
-    QPointer<PanelController> self(this);
-    m_reveal.animate(*surface, style, false, [self] {
-        if (!self)
-            return;
-        // A reason added meanwhile keeps the window on screen.
-        if (self->m_displayReasons.isEmpty() && self->m_panel)
-            self->m_panel->orderOut();
-        self->finishPresentationImmediately();
-    });
-}
-
-void PanelController::finishPresentationImmediately()
-{
-    m_reveal.finishImmediately();
-    moveWindowToRestingFrame();
-}
-
-void PanelController::moveWindowToRestingFrame()
-{
-    if (!m_panel || m_restingFrame.isEmpty())
-        return;
-    const auto primary = m_displays.primaryDisplay();
-    const QRectF primaryFrame = primary ? primary->frame : m_restingFrame;
-    m_panel->setFrame(QuaymarkScreens::windowGeometry(m_restingFrame, primaryFrame));
 }
 
 void PanelController::updateFrame()

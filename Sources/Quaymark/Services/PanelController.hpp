@@ -125,6 +125,36 @@ public:
     void setPanelAnimationStyleProvider(std::function<PanelAnimationStyle()> provider);
     PanelAnimationStyle panelAnimationStyle() const;
     PanelRevealPlayer& revealPlayer() { return m_reveal; }
+    // The centred panel's animation: whether it may play (CenteredPanelMotion::isEnabled over the
+    // configuration) and the stored `centeredPanelAnimationStyle`; until both are installed the
+    // centred panel shows and hides without it.
+    void setCenteredPanelAnimationProviders(std::function<bool()> isEnabled,
+                                            std::function<CenteredPanelAnimationStyle()> style);
+    CenteredPanelAnimationStyle centeredPanelAnimationStyle() const;
+    // Switched on, motion allowed, a side style other than `off` and a window to draw in.
+    bool isSideAnimationEnabled() const;
+    // The centred switch (with reduced motion off) and a stored style other than `off`.
+    bool isCenteredAnimationEnabled() const;
+
+    // Presentation. Every animation ends in finishPresentationImmediately: the window back at the
+    // resting frame, fully opaque, taking the mouse again.
+    void finishPresentationImmediately();
+    // Grows the window to what the style can draw over (limited to the screen, never less than the
+    // resting frame), the panel staying at its resting place.
+    void prepareAnimationCanvas(PanelAnimationStyle style);
+    // With `replay` a visible panel plays the reveal again from the hidden pose.
+    void revealPanel(bool activate, bool replay);
+    void concealPanel();
+    void revealCenteredPanel(bool activate, bool replay);
+    void concealCenteredPanel();
+    // The settings page's previews of a style: the side one only while the settings window previews
+    // the panel, the centred one on a shown centred panel. The stored style does not change.
+    void replayPanelAnimation(PanelAnimationStyle style);
+    void replayCenteredPanelAnimation(CenteredPanelAnimationStyle style);
+    // A click, scroll or key press in the panel: a running animation ends at once, and the window
+    // goes back to its resting frame on the next turn of the loop, after the event is handled.
+    void finishPanelAnimationForInteraction();
+    static inline const QString settingsPreviewWindowID = QStringLiteral("settings");
 
     // The gesture-opened application drawer, once it exists.
     std::function<bool()> gestureApplicationDrawerIsVisible;
@@ -178,9 +208,9 @@ Q_SIGNALS:
 private:
     void buildPanel();
     void applyLevelRule();
-    void finishPresentationImmediately();
-    void revealPanel(bool activate);
-    void concealPanel();
+    void animateCenteredPanel(CenteredPanelAnimationStyle style, bool shown, std::function<void()> completion);
+    std::function<void()> revealCompletion();
+    std::function<void()> concealCompletion();
     void followDisplayChange();
     std::optional<platform::Display> resolve(const std::optional<platform::Display>& screen) const;
     void panelLeftScreen();
@@ -200,6 +230,8 @@ private:
     QList<PanelCompanion*> m_companions;
     QWidget* m_pendingContent = nullptr;
     std::function<PanelAnimationStyle()> m_animationStyle;
+    std::function<bool()> m_centeredAnimationEnabled;
+    std::function<CenteredPanelAnimationStyle()> m_centeredAnimationStyle;
     PanelRevealPlayer m_reveal{m_scheduler};
     QPointer<platform::HotKeys> m_hotKeys;
     QHash<int, platform::HotKeyID> m_browserTabHotKeys; // by the action's raw value

@@ -29,8 +29,21 @@ public:
     virtual int level() const = 0;
     virtual void setLevel(int level) = 0;
 
-    // Qt global coordinates (top-left origin).
+    // Qt global coordinates (top-left origin). Ends a presentation canvas.
     virtual void setFrame(const QRect& frame) = 0;
+    // For an animation the window grows to `canvas` while the panel stays drawn at `panel`, both
+    // Qt global coordinates; the next setFrame ends it. A window without room to draw around the
+    // panel only takes the panel's frame.
+    virtual void setPresentationCanvas(const QRect& canvas, const QRect& panel)
+    {
+        (void)canvas;
+        setFrame(panel);
+    }
+    // While set, clicks and scrolls neither reach the panel's views nor end its animation.
+    virtual void setIgnoresMouseEvents(bool ignores) { (void)ignores; }
+    virtual bool ignoresMouseEvents() const { return false; }
+    // The whole window's opacity, 0...1.
+    virtual void setAlpha(double alpha) { (void)alpha; }
 
     // Shows the window in front; with activate it also takes the keyboard focus.
     virtual void orderFront(bool activate) = 0;

@@ -67,6 +67,94 @@ void PanelRevealPlayer::animate(PanelRevealSurface& surface, PanelAnimationStyle
         });
 }
 
+PanelRevealPlayer::Frame PanelRevealPlayer::centeredFrame(CenteredPanelAnimationStyle style, QSizeF size, double time)
+{
+    const double t = std::isfinite(time) ? std::clamp(time, 0.0, 1.0) : 0.0;
+    Frame frame;
+    frame.centeredStyle = style;
+    frame.time = t;
+    frame.sample.progress = t;
+    switch (style) {
+    case CenteredPanelAnimationStyle::off:
+        break;
+    case CenteredPanelAnimationStyle::butterfly: {
+        frame.sample.opacity = t;
+        const double sx = kButterflyHiddenScaleX + (1 - kButterflyHiddenScaleX) * t;
+        const double sy = kButterflyHiddenScaleY + (1 - kButterflyHiddenScaleY) * t;
+        const double cx = size.width() / 2;
+        const double cy = size.height() / 2;
+        frame.transform = Transform3D::translation(-cx, -cy).concat(Transform3D::scale(sx, sy)).concat(
+            Transform3D::translation(cx, cy));
+        break;
+    }
+    case CenteredPanelAnimationStyle::curtain:
+        // The leading edge fades in over the first third so it does not start as a hard line.
+        frame.sample.opacity = std::min(1.0, 3 * t);
+        break;
+    }
+    return frame;
+}
+
+void PanelRevealPlayer::prepareHidden(PanelRevealSurface& surface, CenteredPanelAnimationStyle style)
+{
+    if (style == CenteredPanelAnimationStyle::off || !ensureOverlay(surface, m_style, style))
+        return;
+    m_animator.setValue(0, [this](double time) { applyCentered(time); });
+}
+
+void PanelRevealPlayer::animateCenteredButterfly(PanelRevealSurface& surface, bool shown,
+                                                 CenteredPanelAnimationStyle style, std::function<void()> completion)
+{
+    (void)style;
+    animateCentered(surface, CenteredPanelAnimationStyle::butterfly, shown, kCenteredButterflySeconds,
+                    std::move(completion));
+}
+
+void PanelRevealPlayer::animateCenteredCurtain(PanelRevealSurface& surface, bool shown,
+                                               CenteredPanelAnimationStyle style, std::function<void()> completion)
+{
+    (void)style;
+    animateCentered(surface, CenteredPanelAnimationStyle::curtain, shown, kCenteredCurtainSeconds,
+                    std::move(completion));
+}
+
+void PanelRevealPlayer::animateCentered(PanelRevealSurface& surface, CenteredPanelAnimationStyle style, bool shown,
+                                        double seconds, std::function<void()> completion)
+{
+    if (!ensureOverlay(surface, m_style, style)) {
+        finishImmediately();
+        if (completion)
+            completion();
+        return;
+    }
+    const double target = shown ? 1 : 0;
+    const double duration = seconds * std::abs(target - m_animator.value());
+    m_animator.animate(
+        target, AnimationTiming::curve(duration, shown ? TimingCurve::easeOut() : TimingCurve::easeIn()),
+        [this](double time) { applyCentered(time); },
+        [this, completion = std::move(completion)](Animator::Generation) {
+            removeOverlay();
+            if (completion)
+                completion();
+        });
+}
+
+void PanelRevealPlayer::applyCentered(double time)
+{
+    if (!m_overlay || !m_centeredStyle)
+        return;
+    const Frame frame = centeredFrame(*m_centeredStyle, QSizeF(m_panelRect.size()), time);
+    m_overlay->setTransform(frame.transform.toQTransform());
+    m_overlay->setOpacity(frame.sample.opacity);
+    m_overlay->setLayerOpacity(1, 1);
+    m_overlay->setLayerOffset(1, QPointF(m_contentOffset));
+    QRectF clip(m_panelRect);
+    if (*m_centeredStyle == CenteredPanelAnimationStyle::curtain)
+        clip.setHeight(clip.height() * frame.sample.progress);
+    m_overlay->setClip(clip);
+    m_frame = frame;
+}
+
 void PanelRevealPlayer::finishImmediately()
 {
     m_animator.setValue(1);
@@ -83,10 +171,18 @@ SnapshotOverlay* PanelRevealPlayer::overlay() const
     return m_overlay.data();
 }
 
-bool PanelRevealPlayer::ensureOverlay(PanelRevealSurface& surface, PanelAnimationStyle style)
+bool PanelRevealPlayer::ensureOverlay(PanelRevealSurface& surface, PanelAnimationStyle style,
+                                      std::optional<CenteredPanelAnimationStyle> centered)
 {
+    m_centeredStyle = centered;
     if (m_overlay && m_host && m_surface == &surface) {
         m_style = style;
+        // The panel may have moved inside its window (a canvas of another size).
+        const QRect panelRect = surface.revealPanelRect();
+        if (panelRect != m_panelRect) {
+            m_panelRect = panelRect;
+            m_overlay->setOrigin(m_panelRect.topLeft());
+        }
         return true;
     }
     removeOverlay();
@@ -113,7 +209,7 @@ bool PanelRevealPlayer::ensureOverlay(PanelRevealSurface& surface, PanelAnimatio
 
 void PanelRevealPlayer::apply(double time)
 {
-    if (!m_overlay)
+    if (!m_overlay || m_centeredStyle)
         return;
     const PanelRevealMotion::Profile* profile = PanelRevealMotion::profile(table(), m_style);
     const PanelRevealMotion::Sample sample = profile ? profile->sample(time) : PanelRevealMotion::Sample{};
@@ -132,7 +228,7 @@ void PanelRevealPlayer::apply(double time)
         }
         m_overlay->setClip(clip);
     }
-    m_frame = Frame{m_style, time, sample, transform};
+    m_frame = Frame{m_style, std::nullopt, time, sample, transform};
 }
 
 void PanelRevealPlayer::removeOverlay()

@@ -97,6 +97,38 @@ void SnapshotOverlay::paintEvent(QPaintEvent*)
     if (m_clip)
         painter.setClipRect(*m_clip);
     painter.setTransform(m_transform * QTransform::fromTranslate(m_origin.x(), m_origin.y()));
+    int visible = 0;
+    QRectF plane;
+    for (const Layer& layer : m_layers) {
+        if (layer.picture.isNull() || layer.opacity <= 0)
+            continue;
+        ++visible;
+        plane |= QRectF(layer.offset, layer.picture.deviceIndependentSize());
+    }
+    // Drawing through a turn or a perspective costs far more than a plain copy: the layers are
+    // put together flat first and the result goes through the transform once.
+    if (visible > 1 && m_transform.type() > QTransform::TxTranslate) {
+        const double ratio = devicePixelRatioF();
+        const QSize pixels = (plane.size() * ratio).toSize();
+        if (m_flattened.size() != pixels || m_flattened.devicePixelRatio() != ratio) {
+            m_flattened = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+            m_flattened.setDevicePixelRatio(ratio);
+        }
+        m_flattened.fill(Qt::transparent);
+        {
+            QPainter flat(&m_flattened);
+            flat.translate(-plane.topLeft());
+            for (const Layer& layer : m_layers) {
+                if (layer.picture.isNull() || layer.opacity <= 0)
+                    continue;
+                flat.setOpacity(layer.opacity);
+                flat.drawPixmap(layer.offset, layer.picture);
+            }
+        }
+        painter.setOpacity(m_opacity);
+        painter.drawImage(plane.topLeft(), m_flattened);
+        return;
+    }
     for (const Layer& layer : m_layers) {
         if (layer.picture.isNull() || layer.opacity <= 0)
             continue;

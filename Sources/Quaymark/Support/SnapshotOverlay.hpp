@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QImage>
 #include <QList>
 #include <QPixmap>
 #include <QPointF>
@@ -54,6 +55,7 @@ private:
     QTransform m_transform;
     double m_opacity = 1;
     std::optional<QRectF> m_clip;
+    QImage m_flattened; // the layers put together, reused from frame to frame
 };
 
 } // namespace quaymark

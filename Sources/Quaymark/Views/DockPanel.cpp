@@ -10,9 +10,10 @@
 #include <QPainterPath>
 #include <QPlainTextEdit>
 #include <QTextEdit>
-#include <QVBoxLayout>
 #include <QWindow>
 
+#include <algorithm>
+#include <cmath>
 #include <optional>
 
 namespace quaymark {
@@ -42,8 +43,6 @@ DockPanel::DockPanel(QWidget* parent) : QWidget(parent)
     setAttribute(Qt::WA_MacAlwaysShowToolWindow);
     setAttribute(Qt::WA_DeleteOnClose, false);
     setWindowTitle(QStringLiteral("Quaymark"));
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(m_shadowMargins);
     applyFlags(false);
     // Every input event of the window passes the panel first, whichever view it is meant for.
     create();
@@ -79,9 +78,29 @@ void DockPanel::setContentView(QWidget* content)
     m_content = content;
     if (content) {
         content->setParent(this);
-        layout()->addWidget(content);
-        content->show();
+        placeContent();
+        // A reveal playing meanwhile keeps drawing the panel until it ends.
+        content->setVisible(!m_revealPresentationActive);
     }
+}
+
+QRect DockPanel::panelRect() const
+{
+    return m_canvasPanelRect ? *m_canvasPanelRect : rect().marginsRemoved(m_shadowMargins);
+}
+
+// The content is placed by hand, not by a layout: a layout leaves a hidden view where it was, and
+// the content is hidden while a reveal draws the panel on a canvas.
+void DockPanel::placeContent()
+{
+    if (m_content)
+        m_content->setGeometry(panelRect());
+}
+
+void DockPanel::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    placeContent();
 }
 
 void DockPanel::setLevel(int level)
@@ -96,9 +115,32 @@ void DockPanel::setLevel(int level)
 void DockPanel::setFrame(const QRect& frame)
 {
     const QRect window = frame.marginsAdded(m_shadowMargins);
-    if (window == geometry())
+    const bool hadCanvas = m_canvasPanelRect.has_value();
+    m_canvasPanelRect.reset();
+    if (window == geometry()) {
+        if (hadCanvas) {
+            placeContent();
+            update();
+        }
         return;
+    }
     HoverDiagnostics::log(QStringLiteral("panel setFrame ") + rectText(frame));
+    setGeometry(window);
+}
+
+void DockPanel::setPresentationCanvas(const QRect& canvas, const QRect& panel)
+{
+    const QRect window = canvas.marginsAdded(m_shadowMargins);
+    const QRect inWindow = panel.translated(-window.topLeft());
+    if (window == geometry() && inWindow == panelRect())
+        return;
+    HoverDiagnostics::log(QStringLiteral("panel setFrame ") + rectText(canvas));
+    m_canvasPanelRect = inWindow;
+    if (window == geometry()) {
+        placeContent();
+        update();
+        return;
+    }
     setGeometry(window);
 }
 
@@ -150,6 +192,13 @@ void DockPanel::setIgnoresMouseEvents(bool ignores)
     m_ignoresMouseEvents = ignores;
     setAttribute(Qt::WA_TransparentForMouseEvents, ignores);
     HoverDiagnostics::log(QStringLiteral("panel ignoresMouseEvents=%1").arg(ignores ? u"true" : u"false"));
+}
+
+void DockPanel::setAlpha(double alpha)
+{
+    const double value = std::isfinite(alpha) ? std::clamp(alpha, 0.0, 1.0) : 1.0;
+    if (value != windowOpacity())
+        setWindowOpacity(value);
 }
 
 std::optional<BrowserTabShortcutAction> DockPanel::browserTabAction(int key, Qt::KeyboardModifiers modifiers)
@@ -211,6 +260,11 @@ bool DockPanel::filterWindowEvent(QEvent* event)
     const Qt::MouseButton button = (isPress || isRelease) ? static_cast<QMouseEvent*>(event)->button() : Qt::NoButton;
     const bool leftOrRight = button == Qt::LeftButton || button == Qt::RightButton;
 
+    // A window that ignores the mouse (the panel leaving) lets nothing of it reach its views.
+    if (m_ignoresMouseEvents
+        && (isPress || isRelease || type == QEvent::MouseMove || type == QEvent::Wheel))
+        return true;
+
     // A native drag that began in this mouse sequence: its closing mouse-up is not a click.
     if ((isPress && leftOrRight) || type == QEvent::KeyPress) {
         m_isNativeReorderMouseSequence = false;
@@ -266,11 +320,14 @@ void DockPanel::paintEvent(QPaintEvent*)
     if (!m_revealPresentationActive) {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        const QRectF panel = QRectF(rect().marginsRemoved(m_shadowMargins));
+        const QRectF panel = QRectF(panelRect());
         if (!m_shadowMargins.isNull()) {
             const double ratio = devicePixelRatioF();
-            if (m_shadowImage.deviceIndependentSize() != QSizeF(size()) || m_shadowImage.devicePixelRatio() != ratio)
+            if (m_shadowImage.deviceIndependentSize() != QSizeF(size()) || m_shadowImage.devicePixelRatio() != ratio
+                || m_shadowPanelRect != panelRect()) {
                 m_shadowImage = shadowStyle().render(panel, size(), ratio);
+                m_shadowPanelRect = panelRect();
+            }
             painter.drawImage(QPointF(0, 0), m_shadowImage);
         }
         paintPanel(painter, panel);

@@ -13,6 +13,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 
 namespace quaymark {
 
@@ -44,7 +45,13 @@ public:
 
     // The panel's own frame, shadow margins left out; Qt global coordinates (top-left origin).
     void setFrame(const QRect& frame) override;
-    QRect frame() const { return geometry().marginsRemoved(m_shadowMargins); }
+    // Where the panel is drawn, also while a presentation canvas is up.
+    QRect frame() const { return panelRect().translated(geometry().topLeft()); }
+    // The window grows to the canvas (and its shadow margins); the panel keeps its place on screen.
+    void setPresentationCanvas(const QRect& canvas, const QRect& panel) override;
+    bool hasPresentationCanvas() const { return m_canvasPanelRect.has_value(); }
+    // The panel in the window's coordinates.
+    QRect panelRect() const;
     // Black at 0.18, blurred over 24 points, 12 points down.
     static QuaymarkWindowShadow shadowStyle();
     // The room around the panel for its shadow; none where nothing can be translucent.
@@ -65,14 +72,15 @@ public:
 
     PanelRevealSurface* revealSurface() override { return this; }
     QWidget* revealHost() override { return this; }
-    QRect revealPanelRect() const override { return rect().marginsRemoved(m_shadowMargins); }
+    QRect revealPanelRect() const override { return panelRect(); }
     QPixmap revealBackgroundSnapshot() override;
     QWidget* revealContent() const override { return m_content; }
     void setRevealPresentationActive(bool active) override;
     bool isRevealPresentationActive() const override { return m_revealPresentationActive; }
 
-    bool ignoresMouseEvents() const { return m_ignoresMouseEvents; }
-    void setIgnoresMouseEvents(bool ignores);
+    bool ignoresMouseEvents() const override { return m_ignoresMouseEvents; }
+    void setIgnoresMouseEvents(bool ignores) override;
+    void setAlpha(double alpha) override;
 
     BrowserTabShortcutPanelRouter browserTabShortcutRouter;
     // Command-comma inside the panel; while it is not set the key reaches the panel's views.
@@ -100,8 +108,10 @@ protected:
     bool event(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
+    void placeContent();
     void applyFlags(bool acceptsFocus);
     void paintPanel(QPainter& painter, const QRectF& panel);
     // True when the event goes no further.
@@ -110,7 +120,9 @@ private:
     QPointer<QWidget> m_content;
     QPointer<QWidget> m_focusBeforeReveal;
     QMargins m_shadowMargins = QuaymarkWindowShadow::paintedByProgram() ? shadowStyle().margins() : QMargins();
-    QImage m_shadowImage; // made for the window's size and pixel ratio
+    QImage m_shadowImage; // made for the window's size, the panel's place and the pixel ratio
+    QRect m_shadowPanelRect;
+    std::optional<QRect> m_canvasPanelRect; // in the window, while a canvas is up
     int m_level = kFloatingLevel;
     bool m_acceptsFocus = false;
     bool m_ignoresMouseEvents = false;

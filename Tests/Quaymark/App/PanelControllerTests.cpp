@@ -46,9 +46,7 @@ TEST_F(PanelControllerTest, TheWindowsPaintsAndClicksReachTheController)
     controller->show(Reason::edgeHover(), screen(kPrimaryID), false, true, true);
     ASSERT_TRUE(waitUntil([&] { return painted.count() > 0; }));
 
-    // A click ends the presentation (the window goes back to its resting frame) and clears the
-    // browser-tab target.
-    panelWindow()->setFrame(QRect(300, 200, 360, 400));
+    // A click clears the browser-tab target; with no animation running the panel stays at rest.
     QTest::mouseClick(panelWindow()->windowHandle(), Qt::LeftButton, {}, QPoint(40, 40));
     EXPECT_EQ(windowFrame(), QRectF(8, 8, 360, 859));
     EXPECT_EQ(state.shortcutTargetClears, 1);

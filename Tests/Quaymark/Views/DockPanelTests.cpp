@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 using namespace quaymark;
 
 namespace {
@@ -208,6 +210,61 @@ TEST_F(DockPanelTest, WhileTheRevealDrawsThePanelItsContentIsHiddenAndGetsTheFoc
     panel.setRevealPresentationActive(false);
     EXPECT_TRUE(content->isVisible());
     EXPECT_TRUE(field->hasFocus());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(DockPanelTest, OnAPresentationCanvasThePanelKeepsItsPlaceOnScreen)
+{
+    const QRect resting(20, 40, 240, 300);
+    const QPoint buttonOnScreen = button->mapToGlobal(QPoint(0, 0));
+    const QMargins margins = panel.shadowMargins();
+
+    // A canvas reaching 30 points left, 10 up and 50 right of the panel.
+    const QRect canvas(resting.x() - 30, resting.y() - 10, resting.width() + 80, resting.height() + 10);
+    panel.setPresentationCanvas(canvas, resting);
+    EXPECT_TRUE(panel.hasPresentationCanvas());
+    EXPECT_EQ(panel.geometry(), canvas.marginsAdded(margins));
+    EXPECT_EQ(panel.frame(), resting) << "the panel itself has not moved";
+    EXPECT_EQ(panel.panelRect(), QRect(QPoint(30 + margins.left(), 10 + margins.top()), resting.size()));
+    EXPECT_EQ(panel.revealPanelRect(), panel.panelRect());
+    EXPECT_EQ(content->geometry(), panel.panelRect());
+    EXPECT_EQ(button->mapToGlobal(QPoint(0, 0)), buttonOnScreen);
+
+    // A hidden content view (a reveal drawing meanwhile) is placed as well.
+    panel.setRevealPresentationActive(true);
+    panel.setPresentationCanvas(canvas.adjusted(-10, 0, 0, 0), resting);
+    EXPECT_EQ(content->geometry(), panel.panelRect());
+    panel.setRevealPresentationActive(false);
+    EXPECT_EQ(button->mapToGlobal(QPoint(0, 0)), buttonOnScreen);
+
+    panel.setFrame(resting);
+    EXPECT_FALSE(panel.hasPresentationCanvas());
+    EXPECT_EQ(panel.geometry(), resting.marginsAdded(margins));
+    EXPECT_EQ(content->geometry(), QRect(QPoint(margins.left(), margins.top()), resting.size()));
+    EXPECT_EQ(button->mapToGlobal(QPoint(0, 0)), buttonOnScreen);
+}
+
+TEST_F(DockPanelTest, AWindowIgnoringTheMouseLetsNoClickThrough)
+{
+    int clicks = 0;
+    QObject::connect(button, &QPushButton::clicked, [&] { ++clicks; });
+    panel.setIgnoresMouseEvents(true);
+    QTest::mouseClick(window(), Qt::LeftButton, {}, buttonCentre());
+    EXPECT_EQ(clicks, 0);
+    EXPECT_EQ(interactions, 0) << "nor ends an animation";
+
+    panel.setIgnoresMouseEvents(false);
+    QTest::mouseClick(window(), Qt::LeftButton, {}, buttonCentre());
+    EXPECT_EQ(clicks, 1);
+    EXPECT_EQ(interactions, 1);
+
+    panel.setAlpha(0.4);
+    EXPECT_NEAR(panel.windowOpacity(), 0.4, 0.01);
+    panel.setAlpha(std::numeric_limits<double>::quiet_NaN());
+    EXPECT_DOUBLE_EQ(panel.windowOpacity(), 1.0);
 }
 
 } // namespace
