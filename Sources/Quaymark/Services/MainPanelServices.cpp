@@ -17,6 +17,7 @@ MainPanelServices::MainPanelServices(platform::Displays& displays, Scheduler& sc
 
 MainPanelServices::~MainPanelServices()
 {
+    m_drawers.reset();
     m_panel.pinnedWindowAvoidance = nullptr;
     if (PanelController::shared() == &m_panel)
         PanelController::installShared(nullptr);
@@ -32,6 +33,21 @@ void MainPanelServices::installPinnedWindowAvoider(const platform::Platform& pla
     environment.scheduler = &m_panel.scheduler();
     m_avoider = std::make_unique<PinnedPanelWindowAvoider>(std::move(environment));
     m_panel.pinnedWindowAvoidance = [avoider = m_avoider.get()](bool pinned) { avoider->setEnabled(pinned); };
+}
+
+void MainPanelServices::installHoverDrawers(HoverDrawerWindowFactory makeWindow)
+{
+    HoverDrawerOwnerEnvironment environment;
+    environment.panel = &m_panel;
+    environment.makeWindow = std::move(makeWindow);
+    PanelController* panel = &m_panel;
+    environment.openSettings = [panel] {
+        if (panel->openSettings)
+            panel->openSettings();
+    };
+    environment.openSettingsFromApplicationDrawer = environment.openSettings;
+    m_drawers.reset();
+    m_drawers = std::make_unique<HoverDrawerInstances>(environment);
 }
 
 void MainPanelServices::startEdgeHover()
