@@ -145,13 +145,18 @@ void AppDelegate::startServices()
     m_mainPanel->installPinnedWindowAvoider(m_platform);
     m_mainPanel->installHoverDrawers(PanelWindows::hoverDrawer());
     installPanelKeyboard(m_mainPanel->panel());
-    auto presence = std::make_shared<PanelControllerPresence>(m_mainPanel->panel());
+    auto presence = std::make_shared<PanelControllerPresence>(m_mainPanel->panel(), &m_mainPanel->keepWarm());
     m_runningApps = std::make_unique<AppStateRunningAppsAdapter>(*m_appState, m_platform.workspace,
                                                                  m_platform.windowServer, m_scheduler);
     auto* content = new PanelView(m_runningApps.get(), false);
     m_panelView = content;
     m_mainPanel->panel().setContentView(content);
     AppStateWiring::installPanelSeams(*m_appState, std::move(presence), *content);
+    // The keep-warm render waits while the panel reports a drag.
+    m_mainPanel->keepWarm().isDragActive = [seam = std::weak_ptr(m_appState->seams().panel)] {
+        const auto panel = seam.lock();
+        return panel && panel->isAnyDragActive();
+    };
 }
 
 void AppDelegate::startPanelServices()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Services/PanelController.hpp"
+#include "Services/PanelKeepWarm.hpp"
 #include "Stores/AppStateSeams.hpp"
 
 #include <QPointer>
@@ -10,7 +11,11 @@ namespace quaymark {
 // What the central state asks of the panel, answered by the panel controller.
 class PanelControllerPresence final : public PanelPresenceSeam {
 public:
-    explicit PanelControllerPresence(PanelController& panel) : m_panel(&panel) {}
+    explicit PanelControllerPresence(PanelController& panel, PanelKeepWarm* keepWarm = nullptr)
+        : m_panel(&panel)
+        , m_keepWarm(keepWarm)
+    {
+    }
 
     // A controller that is gone counts as a hidden panel.
     bool isShown() const override { return m_panel && m_panel->isShown(); }
@@ -28,11 +33,15 @@ public:
         if (m_panel)
             m_panel->synchronizePinnedMode();
     }
-    // Keeping the hidden panel's window warm comes with the panel's keep-warm timer.
-    void keepWarmTick() override {}
+    void keepWarmTick() override
+    {
+        if (m_keepWarm)
+            m_keepWarm->tick();
+    }
 
 private:
     QPointer<PanelController> m_panel;
+    QPointer<PanelKeepWarm> m_keepWarm;
 };
 
 } // namespace quaymark

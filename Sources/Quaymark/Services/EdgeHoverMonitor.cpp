@@ -184,8 +184,8 @@ void EdgeHoverMonitor::tick()
         return;
     if (!panelIsShown()) {
         m_panelActionProtection.clear();
-        if (m_windowInteraction.activeWindowIDs.isEmpty())
-            m_windowInteraction.waitsForQuaymarkSurfaceReturn = false;
+        if (m_windowInteraction->activeWindowIDs.isEmpty())
+            m_windowInteraction->waitsForQuaymarkSurfaceReturn = false;
     }
     const QPointF mouse = m_panel.displays().pointerLocation();
     const QDateTime now = m_panel.scheduler().clock().now();
@@ -195,14 +195,14 @@ void EdgeHoverMonitor::tick()
     const auto screen = screenContaining(mouse);
     if (!screen)
         return;
-    if (!isApplicationActive() && m_windowInteraction.activeWindowIDs.isEmpty())
-        m_windowInteraction.waitsForQuaymarkSurfaceReturn = false;
-    if (!m_windowInteraction.activeWindowIDs.isEmpty())
+    if (!isApplicationActive() && m_windowInteraction->activeWindowIDs.isEmpty())
+        m_windowInteraction->waitsForQuaymarkSurfaceReturn = false;
+    if (!m_windowInteraction->activeWindowIDs.isEmpty())
         return;
-    if (m_windowInteraction.waitsForQuaymarkSurfaceReturn) {
+    if (m_windowInteraction->waitsForQuaymarkSurfaceReturn) {
         if (!isMouseInQuaymarkWindow(mouse))
             return;
-        m_windowInteraction.waitsForQuaymarkSurfaceReturn = false;
+        m_windowInteraction->waitsForQuaymarkSurfaceReturn = false;
     }
 
     const bool panelHolds = AppKitRect::contains(m_panel.reach(), mouse);

@@ -4,6 +4,7 @@
 #include "Platform/Display.hpp"
 #include "Platform/EventMonitor.hpp"
 #include "Foundation/NotificationCenter.hpp"
+#include "Services/QuaymarkWindowInteractionCoordinator.hpp"
 #include "Support/NotchHoverSession.hpp"
 
 #include <QDateTime>
@@ -32,12 +33,6 @@ struct EdgeHoverPanelActionProtectionState {
 
     bool isProtected(const QPointF& point, const QDateTime& now);
     void clear() { *this = {}; }
-};
-
-// The program's own windows that pause edge supervision while they are in use.
-struct QuaymarkWindowInteractionCoordinator {
-    QSet<QString> activeWindowIDs;
-    bool waitsForQuaymarkSurfaceReturn = false;
 };
 
 // Opens the main panel when the pointer reaches the band at a screen's left edge or, with the
@@ -86,7 +81,9 @@ public:
     // The application drawer's hit test; unset until that drawer exists (then it holds nothing).
     std::function<bool(const QPointF&)> applicationDrawerHolds;
 
-    QuaymarkWindowInteractionCoordinator& windowInteraction() { return m_windowInteraction; }
+    // The program's windows in use; the shared record unless another was set.
+    QuaymarkWindowInteractionCoordinator& windowInteraction() { return *m_windowInteraction; }
+    void setWindowInteraction(QuaymarkWindowInteractionCoordinator& coordinator) { m_windowInteraction = &coordinator; }
     std::optional<QRectF> activeEdgeScreenFrame() const { return m_activeEdgeScreenFrame; }
     const EdgeHoverPanelActionProtectionState& panelActionProtection() const { return m_panelActionProtection; }
     bool isNotchHoverEnabled() const { return m_isNotchHoverEnabled; }
@@ -130,7 +127,7 @@ private:
     bool m_hasLocalMouseMonitor = false;
     std::optional<QRectF> m_activeEdgeScreenFrame;
     EdgeHoverPanelActionProtectionState m_panelActionProtection;
-    QuaymarkWindowInteractionCoordinator m_windowInteraction;
+    QuaymarkWindowInteractionCoordinator* m_windowInteraction = &QuaymarkWindowInteractionCoordinator::shared();
     QList<SupervisedDrawer> m_drawers;
     QuaymarkConfigurationStore* m_configuration = nullptr;
     bool m_isNotchHoverEnabled = false;

@@ -7,11 +7,14 @@ namespace quaymark {
 MainPanelServices::MainPanelServices(platform::Displays& displays, Scheduler& scheduler, PanelControllerState& state,
                                      PanelWindowFactory makeWindow, QuaymarkConfigurationStore* configuration)
     : m_state(state)
+    , m_drawerHover(scheduler, displays)
     , m_panel(displays, scheduler, std::move(makeWindow))
+    , m_keepWarm(m_panel)
     , m_edgeHover(m_panel)
 {
     m_edgeHover.setConfigurationStore(configuration);
     PanelController::installShared(&m_panel);
+    DrawerHoverCoordinator::installShared(&m_drawerHover);
     m_panel.configure(&m_state);
 }
 
@@ -21,6 +24,8 @@ MainPanelServices::~MainPanelServices()
     m_panel.pinnedWindowAvoidance = nullptr;
     if (PanelController::shared() == &m_panel)
         PanelController::installShared(nullptr);
+    if (DrawerHoverCoordinator::shared() == &m_drawerHover)
+        DrawerHoverCoordinator::installShared(nullptr);
 }
 
 void MainPanelServices::installPinnedWindowAvoider(const platform::Platform& platform)

@@ -1,7 +1,9 @@
 #pragma once
 
+#include "Services/DrawerHoverCoordinator.hpp"
 #include "Services/EdgeHoverMonitor.hpp"
 #include "Services/HoverDrawerInstances.hpp"
+#include "Services/PanelKeepWarm.hpp"
 #include "Services/PanelController.hpp"
 #include "Services/PanelControllerState.hpp"
 #include "Services/PanelWindow.hpp"
@@ -20,7 +22,8 @@ struct Platform;
 // The main panel and its edge trigger as start-up wires them: the controller configured with the
 // state (which builds its window from makeWindow), then (after the central state started) the
 // edge monitor and the pinned mode. The edge monitor reads the notch option from the
-// configuration store, when there is one.
+// configuration store, when there is one. The drawers' hover coordinator is installed as the
+// shared one for as long as these services live.
 class MainPanelServices {
 public:
     MainPanelServices(platform::Displays& displays, Scheduler& scheduler, PanelControllerState& state,
@@ -42,10 +45,16 @@ public:
 
     PanelController& panel() { return m_panel; }
     EdgeHoverMonitor& edgeHover() { return m_edgeHover; }
+    DrawerHoverCoordinator& drawerHover() { return m_drawerHover; }
+    // Called from the central state's one-second tick.
+    PanelKeepWarm& keepWarm() { return m_keepWarm; }
 
 private:
     PanelControllerState& m_state;
+    // Before the panel, so it outlives the drawers the panel closes on the way down.
+    DrawerHoverCoordinator m_drawerHover;
     PanelController m_panel;
+    PanelKeepWarm m_keepWarm;
     EdgeHoverMonitor m_edgeHover;
     std::unique_ptr<PinnedPanelWindowAvoider> m_avoider;
     std::unique_ptr<HoverDrawerInstances> m_drawers;

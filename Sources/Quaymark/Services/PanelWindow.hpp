@@ -23,6 +23,8 @@ public:
 
     // Replaces the hosted view (the window takes ownership); nullptr leaves the window empty.
     virtual void setContentView(QWidget* content) = 0;
+    // The hosted view; none while the window is empty.
+    virtual QWidget* contentView() const { return nullptr; }
 
     virtual int level() const = 0;
     virtual void setLevel(int level) = 0;

@@ -36,7 +36,7 @@ public:
 
     // Replaces the hosted view (the panel takes ownership); nullptr leaves the panel empty.
     void setContentView(QWidget* content) override;
-    QWidget* contentView() const { return m_content; }
+    QWidget* contentView() const override { return m_content; }
 
     // 3 floats above other windows, 0 is an ordinary window.
     int level() const override { return m_level; }

@@ -23,6 +23,7 @@ protected:
     {
         controller->configure(&state);
         monitor = std::make_unique<EdgeHoverMonitor>(*controller);
+        monitor->setWindowInteraction(windowInteraction);
         monitor->setEventMonitor(desktop->platform().eventMonitor);
         monitor->isApplicationActive = [] { return false; };
         monitor->isMouseInQuaymarkWindow = [](const QPointF&) { return false; };
@@ -54,6 +55,7 @@ protected:
         gestureDrawerVisible = true;
     }
 
+    QuaymarkWindowInteractionCoordinator windowInteraction;
     std::unique_ptr<EdgeHoverMonitor> monitor;
     bool gestureDrawerVisible = false;
     int gestureSessionEnds = 0;
@@ -295,14 +297,13 @@ TEST_F(EdgeHoverMonitorTest, ProgramWindowsInUsePauseSupervision)
 {
     pointerAt({1, 450});
     advance(0.12);
-    monitor->windowInteraction().activeWindowIDs.insert(QStringLiteral("shortcutEditor"));
+    monitor->windowInteraction().addWindow(QStringLiteral("shortcutEditor"));
     pointerAt({900, 450});
     advance(1.0);
     EXPECT_TRUE(controller->isShown());
 
     // Closed again: supervision waits for the pointer over one of the program's windows.
-    monitor->windowInteraction().activeWindowIDs.clear();
-    monitor->windowInteraction().waitsForQuaymarkSurfaceReturn = true;
+    monitor->windowInteraction().removeWindow(QStringLiteral("shortcutEditor"));
     monitor->isApplicationActive = [] { return true; };
     advance(1.0);
     EXPECT_TRUE(controller->isShown());
