@@ -32,6 +32,17 @@ BrowserTabPreviewDrawerController::BrowserTabPreviewDrawerController(const Hover
     : HoverDrawerOwner(configuration(environment), environment, parent)
 {
     drawer().isAutoCloseBlocked = [this] { return holdsOpen; };
+    // Its own transit test: the visible preview grown by the tolerance, or the hovered row.
+    registerTransitTest([this](QPointF mouse) {
+        const HoverDrawerController& d = drawer();
+        if (!d.isVisible() || d.isClosing())
+            return false;
+        const double o = d.configuration().hoverOutset;
+        if (AppKitRect::contains(AppKitRect::grown(d.frame(), o), mouse))
+            return true;
+        const auto anchor = d.anchorFrame();
+        return anchor && AppKitRect::contains(AppKitRect::grown(*anchor, o), mouse);
+    });
 }
 
 void BrowserTabPreviewDrawerController::closeDrawer()

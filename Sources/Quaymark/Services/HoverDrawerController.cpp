@@ -5,6 +5,7 @@
 #include "Foundation/NotificationCenter.hpp"
 #include "Platform/ScreenGeometry.hpp"
 #include "Support/PanelCompositionLayout.hpp"
+#include "Services/DrawerHoverCoordinator.hpp"
 #include "Services/QuickDrawerSwitch.hpp"
 #include "Support/QuaymarkDebug.hpp"
 #include "Support/QuaymarkMotion.hpp"
@@ -167,6 +168,8 @@ void HoverDrawerController::show(std::optional<QPointF> anchorPoint, bool animat
     showPanel(wasVisible, animated && !quick);
     if (m_configuration.makesKeyOnShow && takesFocus)
         m_panel->makeKey();
+    if (auto* hover = DrawerHoverCoordinator::shared())
+        hover->setActiveDrawerID(m_configuration.drawerID);
     Q_EMIT shown();
     post(m_configuration.didShowNotification);
     startCloseMonitor();
@@ -252,6 +255,8 @@ void HoverDrawerController::hidePanel(bool postsCloseNotification, bool animated
     const bool wasClosing = m_isClosing;
     if (wasClosing && animated)
         return;
+    if (auto* hover = DrawerHoverCoordinator::shared())
+        hover->releaseActiveDrawer(m_configuration.drawerID);
     m_closeTask.cancel();
     m_isOpening = false;
     m_pendingExternalFrame.reset();

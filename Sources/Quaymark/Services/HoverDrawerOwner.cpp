@@ -1,5 +1,7 @@
 #include "Services/HoverDrawerOwner.hpp"
 
+#include "Services/DrawerHoverCoordinator.hpp"
+
 #include <QWidget>
 
 namespace quaymark {
@@ -31,8 +33,20 @@ HoverDrawerOwner::HoverDrawerOwner(HoverDrawerController::Configuration configur
                                                        environment.makeWindow, environment.mouseLocation,
                                                        environment.notifications);
     m_drawer->closesWithMainPanel = false;
+    m_hoverCoordinator = environment.hoverCoordinator;
+    registerTransitTest([this](QPointF mouse) { return m_drawer->shouldKeepOpen(mouse); });
 }
 
-HoverDrawerOwner::~HoverDrawerOwner() = default;
+HoverDrawerOwner::~HoverDrawerOwner()
+{
+    if (m_hoverCoordinator)
+        m_hoverCoordinator->removeTransitProtector(drawerID());
+}
+
+void HoverDrawerOwner::registerTransitTest(std::function<bool(QPointF)> test)
+{
+    if (m_hoverCoordinator)
+        m_hoverCoordinator->registerTransitProtector(drawerID(), std::move(test));
+}
 
 } // namespace quaymark

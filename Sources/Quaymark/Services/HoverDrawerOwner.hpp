@@ -11,12 +11,16 @@
 
 namespace quaymark {
 
+class DrawerHoverCoordinator;
+
 // What every drawer owner is built from.
 struct HoverDrawerOwnerEnvironment {
     PanelController* panel = nullptr;
     HoverDrawerWindowFactory makeWindow;
     NotificationCenter* notifications = nullptr; // nullptr: the shared one
     std::function<QPointF()> mouseLocation;      // empty: the panel's displays
+    // Where each drawer registers its transit test (none: nowhere).
+    DrawerHoverCoordinator* hoverCoordinator = nullptr;
     // Command-comma in a drawer: the settings window (the application drawer's own entry).
     std::function<void()> openSettings;
     std::function<void()> openSettingsFromApplicationDrawer;
@@ -40,12 +44,16 @@ public:
     void hidePanel(bool postsCloseNotification, bool animated) { m_drawer->hidePanel(postsCloseNotification, animated); }
 
 protected:
+    // Replaces the transit test registered for the drawer (the default: its keep-open test).
+    void registerTransitTest(std::function<bool(QPointF)> test);
+
     HoverDrawerOwner(HoverDrawerController::Configuration configuration, const HoverDrawerOwnerEnvironment& environment,
                      QObject* parent);
     ~HoverDrawerOwner() override;
 
 private:
     std::unique_ptr<HoverDrawerController> m_drawer;
+    QPointer<DrawerHoverCoordinator> m_hoverCoordinator;
     QPointer<QWidget> m_contentHost;
 };
 

@@ -20,6 +20,7 @@ MainPanelServices::MainPanelServices(platform::Displays& displays, Scheduler& sc
 
 MainPanelServices::~MainPanelServices()
 {
+    m_panel.cancelPendingDrawerSwitch = nullptr;
     m_drawers.reset();
     m_panel.pinnedWindowAvoidance = nullptr;
     if (PanelController::shared() == &m_panel)
@@ -51,8 +52,10 @@ void MainPanelServices::installHoverDrawers(HoverDrawerWindowFactory makeWindow)
             panel->openSettings();
     };
     environment.openSettingsFromApplicationDrawer = environment.openSettings;
+    environment.hoverCoordinator = &m_drawerHover;
     m_drawers.reset();
     m_drawers = std::make_unique<HoverDrawerInstances>(environment);
+    m_panel.cancelPendingDrawerSwitch = [hover = &m_drawerHover] { hover->cancelPendingSwitch(); };
 }
 
 void MainPanelServices::startEdgeHover()

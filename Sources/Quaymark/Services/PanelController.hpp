@@ -84,8 +84,6 @@ public:
     void handlePanelResignedKey();
     void handleApplicationResignedActive();
     bool isTrackpadPresentationProtected();
-    // The program's own windows in use (a shortcut editor); the default: none.
-    std::function<bool()> hasActiveProgramWindows;
 
     // A context menu of the panel is open: the panel stays for it (nothing is shown).
     void setMenuProtection(bool protects);
@@ -108,7 +106,8 @@ public:
     void showApplicationDrawerForSettingsPreview();
     // Where the gesture and the settings preview open the application drawer.
     QPointF applicationDrawerAnchor() const;
-    // The pending drawer switch is dropped (the drawer hover coordinator, once installed).
+    // The drawer hover coordinator's pending switch is dropped (its full cancel); start-up
+    // installs it with the drawers.
     std::function<void()> cancelPendingDrawerSwitch;
     void refreshAfterPanelShows(bool refreshBadges);
 

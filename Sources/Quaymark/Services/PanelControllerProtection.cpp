@@ -3,6 +3,7 @@
 #include "Diagnostics/QuaymarkDiagnostics.hpp"
 #include "Services/PanelControllerState.hpp"
 #include "Services/PanelHoverDrawers.hpp"
+#include "Services/QuaymarkWindowInteractionCoordinator.hpp"
 #include "Support/QuaymarkWindowStyle.hpp"
 
 #include <QPointer>
@@ -55,7 +56,7 @@ void PanelController::handleResignation(bool applicationResigned)
     // reasons do not depend on focus.
     if (isCenteredDrawerPresentationActive())
         return;
-    if (hasActiveProgramWindows && hasActiveProgramWindows())
+    if (QuaymarkWindowInteractionCoordinator::shared().hasActiveWindows())
         return;
     hide(PanelDisplayReason::menu(), true, false);
 }

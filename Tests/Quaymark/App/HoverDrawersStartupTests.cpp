@@ -132,6 +132,7 @@ TEST_F(HoverDrawersStartupTest, TheSixDrawersHaveTheirConfigurations)
         EXPECT_TRUE(c.settingsShortcutAction);
         EXPECT_EQ(bool(drawer.hoverProtection), QString::fromLatin1(row.id) == QStringLiteral("windowPreview"));
         EXPECT_FALSE(drawer.closesWithMainPanel) << "the panel closes the program's drawers itself";
+        EXPECT_TRUE(delegate->mainPanel()->drawerHover().hasTransitProtector(c.drawerID));
     }
 }
 
@@ -151,11 +152,14 @@ TEST_F(HoverDrawersStartupTest, APinchOpensTheApplicationDrawerBesideThePanelAnd
     EXPECT_GE(target->left(), AppKitRect::maxX(panel.restingFrame())) << "right of the panel";
     EXPECT_TRUE(panel.gestureApplicationDrawerIsVisible());
     EXPECT_NE(application.contentHost(), nullptr);
+    DrawerHoverCoordinator& hover = delegate->mainPanel()->drawerHover();
+    EXPECT_EQ(hover.activeDrawerID(), QStringLiteral("application"));
 
-    // From the application drawer to the settings drawer: the first leaves at once, the second is
-    // shown in place.
+    // From the application drawer to the settings drawer, the pointer over the panel (which then
+    // stays as if hovered): the first leaves at once, the second is shown in place.
     for (auto* owner : drawers->owners())
         owner->drawer().animationsAllowed = [] { return true; };
+    desktop->movePointer(panel.restingFrame().center());
     application.hidePanel(true);
     ASSERT_TRUE(application.drawer().isClosing());
     advance(0.05);
@@ -163,6 +167,17 @@ TEST_F(HoverDrawersStartupTest, APinchOpensTheApplicationDrawerBesideThePanelAnd
     EXPECT_FALSE(application.isVisible());
     EXPECT_TRUE(drawers->settings().isVisible());
     EXPECT_FALSE(drawers->settings().drawer().isOpening());
+    EXPECT_TRUE(panel.isShown());
+    EXPECT_FALSE(panel.displayReasons().contains(PanelDisplayReason::gestureApplicationDrawer()));
+    EXPECT_EQ(hover.activeDrawerID(), QStringLiteral("settings")) << "the closed drawer's release changed nothing";
+
+    // The panel going away takes the drawer with it and releases it.
+    panel.hide(PanelDisplayReason::menu(), false, false);
+    panel.hide(PanelDisplayReason::gestureApplicationDrawer(), false, false);
+    panel.hide(PanelDisplayReason::edgeHover(), false, false);
+    ASSERT_FALSE(panel.isShown());
+    EXPECT_TRUE(!drawers->settings().isVisible() || drawers->settings().drawer().isClosing()) << "closing with the panel";
+    EXPECT_FALSE(hover.activeDrawerID());
 }
 
 } // namespace

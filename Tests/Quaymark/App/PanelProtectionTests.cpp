@@ -5,6 +5,7 @@
 #include "Diagnostics/DiagnosticLogStore.hpp"
 #include "Diagnostics/QuaymarkDiagnostics.hpp"
 #include "Services/HoverDrawerInstances.hpp"
+#include "Services/QuaymarkWindowInteractionCoordinator.hpp"
 #include "Services/QuickDrawerSwitch.hpp"
 #include "Views/HoverDrawerPanel.hpp"
 
@@ -105,11 +106,12 @@ TEST_F(PanelProtectionTest, ResignationHidesOnlyTheShortcutPresentationAndNotWhi
     // The shortcut editor is open: clicking elsewhere keeps the panel.
     controller->hide(Reason::edgeHover(), false, false);
     showFor(Reason::menu());
-    bool editorOpen = true;
-    controller->hasActiveProgramWindows = [&] { return editorOpen; };
+    auto& windows = QuaymarkWindowInteractionCoordinator::shared();
+    windows.addWindow(QStringLiteral("shortcutEditor"));
     controller->handleResignation(true);
     EXPECT_TRUE(controller->isShown());
-    editorOpen = false;
+    windows.removeWindow(QStringLiteral("shortcutEditor"));
+    windows.waitsForQuaymarkSurfaceReturn = false;
     controller->handleResignation(true);
     EXPECT_FALSE(controller->isShown());
 }
