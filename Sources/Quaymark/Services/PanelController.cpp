@@ -70,6 +70,7 @@ void PanelController::buildPanel()
     PanelWindow* panel = m_panel.get();
     panel->setLevel(PanelWindow::kFloatingLevel);
     panel->setInteractionAction([this] { finishPresentationImmediately(); });
+    panel->setLeftClickAction([this] { closeApplicationDrawerForGesturePanelClick(); });
     panel->setBrowserTabShortcutTargetClearAction([this] {
         if (m_state)
             m_state->clearBrowserTabShortcutTarget();

@@ -9,6 +9,8 @@
 #include "Services/QuickDrawerSwitch.hpp"
 #include "Views/HoverDrawerPanel.hpp"
 
+#include <QTest>
+
 #include <gtest/gtest.h>
 
 namespace quaymark::panel_test {
@@ -311,7 +313,7 @@ TEST_F(PanelProtectionTest, ThePinchShowsThePanelWithTheApplicationDrawerBesideI
     EXPECT_TRUE(drawers->application().isVisible());
 
     // A click into the panel closes the drawer and leaves the panel under the pointer.
-    controller->closeApplicationDrawerForGesturePanelClick();
+    QTest::mouseClick(panelWindow()->windowHandle(), Qt::LeftButton, Qt::NoModifier, panelWindow()->rect().center());
     EXPECT_FALSE(drawers->application().isVisible());
     EXPECT_EQ(kinds(), QSet<Kind>{Kind::edgeHover});
     EXPECT_EQ(gestureFlagClears, 1);
