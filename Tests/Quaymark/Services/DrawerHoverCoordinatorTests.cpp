@@ -28,18 +28,18 @@ protected:
 };
 
 // How the pointer moves before each poll, and the poll (1-based) at which the drawer opens.
-struct RestCase {
+struct DrawerRestCase {
     const char* name;
     std::vector<double> stepBeforePoll; // points moved right before poll k; missing means still
     int opensAtPoll;                    // 0: never within the polls run
     int polls;
 };
 
-class DrawerHoverRestTest : public DrawerHoverCoordinatorTest, public ::testing::WithParamInterface<RestCase> {};
+class DrawerHoverRestTest : public DrawerHoverCoordinatorTest, public ::testing::WithParamInterface<DrawerRestCase> {};
 
 TEST_P(DrawerHoverRestTest, OpensOnlyAfterTheDelayAtRest)
 {
-    const RestCase& c = GetParam();
+    const DrawerRestCase& c = GetParam();
     int opened = 0;
     coordinator->requestOpen(QStringLiteral("finder"), true, std::nullopt, counting(opened));
     int openedAt = 0;
@@ -60,12 +60,12 @@ TEST_P(DrawerHoverRestTest, OpensOnlyAfterTheDelayAtRest)
 
 INSTANTIATE_TEST_SUITE_P(
     Pointer, DrawerHoverRestTest,
-    ::testing::Values(RestCase{"still", {}, 3, 10},
-                      RestCase{"threePointsPerPollIsRest", {3, 3, 3}, 3, 10},
-                      RestCase{"keepsMoving", std::vector<double>(50, 3.5), 0, 50},
+    ::testing::Values(DrawerRestCase{"still", {}, 3, 10},
+                      DrawerRestCase{"threePointsPerPollIsRest", {3, 3, 3}, 3, 10},
+                      DrawerRestCase{"keepsMoving", std::vector<double>(50, 3.5), 0, 50},
                       // A move at the second poll restarts the rest there: 120 ms later is poll 5.
-                      RestCase{"movesOnceThenRests", {0, 10}, 5, 10},
-                      RestCase{"movesUntilTheEnd", {4, 4, 4, 4, 4, 4}, 9, 12}),
+                      DrawerRestCase{"movesOnceThenRests", {0, 10}, 5, 10},
+                      DrawerRestCase{"movesUntilTheEnd", {4, 4, 4, 4, 4, 4}, 9, 12}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(DrawerHoverCoordinatorTest, TheActiveDrawersTransitAreaStretchesTheRestTo160ms)

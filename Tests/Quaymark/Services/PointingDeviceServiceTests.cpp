@@ -12,7 +12,7 @@ namespace quaymark {
 namespace {
 
 // One entry of the kernel's input device list.
-QString inputDevice(const QString& name, const QString& handlers, const QString& relativeAxes = {})
+QString pointingInputDevice(const QString& name, const QString& handlers, const QString& relativeAxes = {})
 {
     QString entry = QStringLiteral("I: Bus=0003 Vendor=046d Product=c077 Version=0111\n"
                                    "N: Name=\"%1\"\n"
@@ -28,8 +28,8 @@ QString inputDevice(const QString& name, const QString& handlers, const QString&
     return entry + QStringLiteral("\n");
 }
 
-const QString kKeyboard = inputDevice(QStringLiteral("AT Translated Set 2 keyboard"), QStringLiteral("sysrq kbd event0 leds"));
-const QString kTrackpad = inputDevice(QStringLiteral("SYNA2393:00 06CB:7A13 Touchpad"), QStringLiteral("mouse1 event7"));
+const QString kPointingKeyboard = pointingInputDevice(QStringLiteral("AT Translated Set 2 keyboard"), QStringLiteral("sysrq kbd event0 leds"));
+const QString kPointingTrackpad = pointingInputDevice(QStringLiteral("SYNA2393:00 06CB:7A13 Touchpad"), QStringLiteral("mouse1 event7"));
 
 struct DeviceListCase {
     const char* name;
@@ -57,12 +57,12 @@ TEST_P(PointingDeviceListTest, AMouseIsAPointingDeviceNamedSo)
 INSTANTIATE_TEST_SUITE_P(
     Devices, PointingDeviceListTest,
     ::testing::Values(
-        DeviceListCase{"trackpadOnly", kKeyboard + kTrackpad, false},
-        DeviceListCase{"mouseInCapitals", kTrackpad + inputDevice(QStringLiteral("USB MOUSE"), QStringLiteral("mouse0 event5"), QStringLiteral("143")), true},
-        DeviceListCase{"mouseWithoutMousedevHandler", inputDevice(QStringLiteral("Logitech Wireless Mouse"), QStringLiteral("event9"), QStringLiteral("1943")), true},
+        DeviceListCase{"trackpadOnly", kPointingKeyboard + kPointingTrackpad, false},
+        DeviceListCase{"mouseInCapitals", kPointingTrackpad + pointingInputDevice(QStringLiteral("USB MOUSE"), QStringLiteral("mouse0 event5"), QStringLiteral("143")), true},
+        DeviceListCase{"mouseWithoutMousedevHandler", pointingInputDevice(QStringLiteral("Logitech Wireless Mouse"), QStringLiteral("event9"), QStringLiteral("1943")), true},
         // The keyboard half of a receiver that also carries a mouse moves no pointer.
-        DeviceListCase{"keyboardNamedMouse", inputDevice(QStringLiteral("Mouse Keyboard Combo"), QStringLiteral("sysrq kbd event3"), QStringLiteral("40")), false},
-        DeviceListCase{"lastEntryWithoutBlankLine", inputDevice(QStringLiteral("Optical Mouse"), QStringLiteral("mouse2 event4")).chopped(1), true},
+        DeviceListCase{"keyboardNamedMouse", pointingInputDevice(QStringLiteral("Mouse Keyboard Combo"), QStringLiteral("sysrq kbd event3"), QStringLiteral("40")), false},
+        DeviceListCase{"lastEntryWithoutBlankLine", pointingInputDevice(QStringLiteral("Optical Mouse"), QStringLiteral("mouse2 event4")).chopped(1), true},
         DeviceListCase{"emptyList", QString(), false},
         DeviceListCase{"noList", std::nullopt, false}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -79,8 +79,8 @@ TEST(PointingDeviceServiceTest, AListThatCannotBeReadCountsAsNoMouse)
 
 TEST(PointingDeviceServiceTest, NamesOfThePointingDevicesInTheirOrder)
 {
-    const QString list = kKeyboard + kTrackpad
-                         + inputDevice(QStringLiteral("USB Optical Mouse"), QStringLiteral("mouse0 event5"), QStringLiteral("903"));
+    const QString list = kPointingKeyboard + kPointingTrackpad
+                         + pointingInputDevice(QStringLiteral("USB Optical Mouse"), QStringLiteral("mouse0 event5"), QStringLiteral("903"));
     EXPECT_EQ(PointingDeviceService::parsePointingDeviceNames(list),
               QStringList({QStringLiteral("SYNA2393:00 06CB:7A13 Touchpad"), QStringLiteral("USB Optical Mouse")}));
 }
