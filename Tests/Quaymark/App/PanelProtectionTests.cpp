@@ -234,7 +234,7 @@ TEST_F(PanelProtectionTest, ThePreviewWindowOfTheSettingsEndsTheDrawerPreviewItO
 // --- every drawer with the panel --------------------------------------------------------------
 
 // Records the order the panel puts its drawers away in.
-class RecordingDrawers final : public PanelHoverDrawers {
+class PanelProtectionRecordingDrawers final : public PanelHoverDrawers {
 public:
     QStringList calls;
     bool isApplicationDrawerVisible() const override { return false; }
@@ -258,7 +258,7 @@ public:
 
 TEST_F(PanelProtectionTest, HidingClosesEveryDrawerInItsOrder)
 {
-    RecordingDrawers recording;
+    PanelProtectionRecordingDrawers recording;
     controller->setHoverDrawers(&recording);
     controller->cancelPendingDrawerSwitch = [&] { recording.calls << "switch"; };
     showFor(Reason::edgeHover());
