@@ -144,6 +144,7 @@ void AppDelegate::startServices()
                                                       PanelWindows::mainPanel(), &configurationStore());
     ConfigurationFollowers::followPanelAnimationStyle(m_mainPanel->panel(), configurationStore());
     m_mainPanel->installPinnedWindowAvoider(m_platform);
+    m_mainPanel->installHoverDrawers(PanelWindows::hoverDrawer());
     installPanelKeyboard(m_mainPanel->panel());
     auto presence = std::make_shared<PanelControllerPresence>(m_mainPanel->panel(), &m_mainPanel->keepWarm());
     m_runningApps = std::make_unique<AppStateRunningAppsAdapter>(*m_appState, m_platform.workspace,

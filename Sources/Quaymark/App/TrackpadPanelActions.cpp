@@ -33,7 +33,7 @@ TrackpadGestureActions TrackpadPanelActions::make(PanelController& panel, Trackp
     };
     actions.showApplicationDrawer = [panelGuard] {
         if (panelGuard)
-            panelGuard->show(PanelDisplayReason::gestureApplicationDrawer(), panelGuard->interactionScreen(), false, true, true);
+            panelGuard->showApplicationDrawerFromGesture();
     };
     actions.closeGestureApplicationDrawer = [panelGuard, gesturesGuard] {
         if (panelGuard && gesturesGuard)

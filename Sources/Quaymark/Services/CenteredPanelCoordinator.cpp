@@ -10,6 +10,14 @@ bool CenteredPanelCoordinator::isCentered() const
     return m_state && quaymark::isCentered(m_state->settings().displayPosition);
 }
 
+bool CenteredPanelCoordinator::consumePreservedGestureDrawerSessionIfNeeded()
+{
+    if (!isCentered() || !preservesGestureDrawerSessionAfterClose)
+        return false;
+    preservesGestureDrawerSessionAfterClose = false;
+    return true;
+}
+
 void CenteredPanelCoordinator::synchronizeMode()
 {
     if (isCentered())

@@ -22,6 +22,8 @@ public:
     // The centred panel's frame; none outside a centred position.
     std::optional<QRectF> mainFrame(const QRectF& visibleFrame, double width) const;
     bool isCentered() const;
+    // In a centred position with the hand-off flag set: clears it and answers true.
+    bool consumePreservedGestureDrawerSessionIfNeeded();
 
     QSet<QString> activeDrawerIDs;
     bool preservesGestureDrawerSessionAfterClose = false;

@@ -5,6 +5,8 @@
 #include "Foundation/NotificationCenter.hpp"
 #include "Platform/ScreenGeometry.hpp"
 #include "Support/PanelCompositionLayout.hpp"
+#include "Services/DrawerHoverCoordinator.hpp"
+#include "Services/QuickDrawerSwitch.hpp"
 #include "Support/QuaymarkDebug.hpp"
 #include "Support/QuaymarkMotion.hpp"
 
@@ -31,6 +33,7 @@ HoverDrawerController::HoverDrawerController(Configuration configuration, PanelC
 
 HoverDrawerController::~HoverDrawerController()
 {
+    QuickDrawerSwitch::forget(this);
     if (m_mainPanelAlive)
         m_mainPanel.removeCompanion(this);
     // Nothing runs on behalf of a controller that is going away.
@@ -130,6 +133,7 @@ void HoverDrawerController::makePanel()
     panel->setTitle(m_configuration.drawerID);
     panel->setClosingAction([this] { cleanupAfterClose(); });
     panel->setSettingsShortcutAction(m_configuration.settingsShortcutAction);
+    panel->setPreservesTextInputFocus(m_configuration.preservesTextInputFocus);
     if (m_configuration.makeRootView)
         panel->setContentView(m_configuration.makeRootView());
     m_panel = std::move(panel);
@@ -158,9 +162,14 @@ void HoverDrawerController::show(std::optional<QPointF> anchorPoint, bool animat
     post(m_configuration.willShowNotification);
     if (const auto target = targetLayoutFrame())
         applyLayoutFrame(*target, false);
-    showPanel(wasVisible, animated);
+    // Right after another quick drawer began to close this one takes its place without sliding in.
+    const bool quick = m_configuration.layoutRole == HoverDrawerLayoutRole::quick
+                       && QuickDrawerSwitch::consumeSwitch(m_mainPanel.scheduler().clock());
+    showPanel(wasVisible, animated && !quick);
     if (m_configuration.makesKeyOnShow && takesFocus)
         m_panel->makeKey();
+    if (auto* hover = DrawerHoverCoordinator::shared())
+        hover->setActiveDrawerID(m_configuration.drawerID);
     Q_EMIT shown();
     post(m_configuration.didShowNotification);
     startCloseMonitor();
@@ -246,6 +255,8 @@ void HoverDrawerController::hidePanel(bool postsCloseNotification, bool animated
     const bool wasClosing = m_isClosing;
     if (wasClosing && animated)
         return;
+    if (auto* hover = DrawerHoverCoordinator::shared())
+        hover->releaseActiveDrawer(m_configuration.drawerID);
     m_closeTask.cancel();
     m_isOpening = false;
     m_pendingExternalFrame.reset();
@@ -263,6 +274,13 @@ void HoverDrawerController::hidePanel(bool postsCloseNotification, bool animated
     }
     if (willAnimate) {
         const int generation = m_presentationGeneration;
+        if (m_configuration.layoutRole == HoverDrawerLayoutRole::quick) {
+            QPointer<HoverDrawerController> self(this);
+            QuickDrawerSwitch::recordClose(m_mainPanel.scheduler().clock(), this, [self, generation] {
+                if (self && self->m_presentationGeneration == generation && self->m_panel)
+                    self->m_panel->orderOut();
+            });
+        }
         const QRectF from = m_frame;
         const QRectF end = m_configuration.animatesPosition
                                ? HoverDrawerPlacement::slideFrame(from, mainFrame(), m_configuration.openingPresentation, 8)
@@ -460,7 +478,9 @@ void HoverDrawerController::scheduleCloseIfNeeded()
     if (shouldKeepOpen(pointer()))
         return;
     Scheduler& scheduler = m_mainPanel.scheduler();
-    const auto delay = Duration(static_cast<Duration::rep>(std::max(0.0, m_configuration.closeDelay) * 1000));
+    // Whole milliseconds; a negative or non-finite delay closes on the next turn.
+    const double closeDelay = std::isfinite(m_configuration.closeDelay) ? std::max(0.0, m_configuration.closeDelay) : 0.0;
+    const auto delay = Duration(static_cast<Duration::rep>(closeDelay * 1000));
     m_closeTask = ScheduledTask(&scheduler, scheduler.after(delay, this, [this] {
         if ((!isAutoCloseBlocked || !isAutoCloseBlocked()) && !shouldKeepOpen(pointer())) {
             hidePanel(true, true);

@@ -117,7 +117,13 @@ public:
 
     // PanelCompanion
     void mainPanelFrameChanged() override { updateFrameAfterMainPanelChanged(false); }
-    void closeWithMainPanel() override { hidePanel(true, false); }
+    void closeWithMainPanel() override
+    {
+        if (closesWithMainPanel)
+            hidePanel(true, false);
+    }
+    // False for the program's drawers: the panel closes those itself, each in its own way.
+    bool closesWithMainPanel = true;
 
 Q_SIGNALS:
     void shown();

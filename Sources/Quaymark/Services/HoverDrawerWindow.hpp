@@ -14,6 +14,9 @@ namespace quaymark {
 // drawer hands its controller a factory for it.
 class HoverDrawerWindow {
 public:
+    static constexpr int kFloatingLevel = 3;
+    static constexpr int kNormalLevel = 0;
+
     virtual ~HoverDrawerWindow() = default;
 
     virtual void setTitle(const QString& title) = 0;
@@ -26,6 +29,9 @@ public:
     virtual void orderFront() = 0;
     virtual void orderOut() = 0;
     virtual bool isOnScreen() const = 0;
+    // Floating (above ordinary windows) or normal.
+    virtual void setLevel(int level) = 0;
+    virtual int level() const = 0;
     virtual double opacity() const = 0;
     virtual void setOpacity(double opacity) = 0;
     // Gives the window the keyboard focus; whether it has it.
@@ -39,6 +45,8 @@ public:
     // action clears it.
     // Command-comma inside the drawer.
     virtual void setSettingsShortcutAction(std::function<void()> action) = 0;
+    // A click on a text input makes the window key first, so the field takes the keyboard.
+    virtual void setPreservesTextInputFocus(bool preserves) = 0;
     // The window is being closed by the window system (not hidden by its controller).
     virtual void setClosingAction(std::function<void()> action) = 0;
 };

@@ -20,6 +20,8 @@ MainPanelServices::MainPanelServices(platform::Displays& displays, Scheduler& sc
 
 MainPanelServices::~MainPanelServices()
 {
+    m_panel.cancelPendingDrawerSwitch = nullptr;
+    m_drawers.reset();
     m_panel.pinnedWindowAvoidance = nullptr;
     if (PanelController::shared() == &m_panel)
         PanelController::installShared(nullptr);
@@ -37,6 +39,23 @@ void MainPanelServices::installPinnedWindowAvoider(const platform::Platform& pla
     environment.scheduler = &m_panel.scheduler();
     m_avoider = std::make_unique<PinnedPanelWindowAvoider>(std::move(environment));
     m_panel.pinnedWindowAvoidance = [avoider = m_avoider.get()](bool pinned) { avoider->setEnabled(pinned); };
+}
+
+void MainPanelServices::installHoverDrawers(HoverDrawerWindowFactory makeWindow)
+{
+    HoverDrawerOwnerEnvironment environment;
+    environment.panel = &m_panel;
+    environment.makeWindow = std::move(makeWindow);
+    PanelController* panel = &m_panel;
+    environment.openSettings = [panel] {
+        if (panel->openSettings)
+            panel->openSettings();
+    };
+    environment.openSettingsFromApplicationDrawer = environment.openSettings;
+    environment.hoverCoordinator = &m_drawerHover;
+    m_drawers.reset();
+    m_drawers = std::make_unique<HoverDrawerInstances>(environment);
+    m_panel.cancelPendingDrawerSwitch = [hover = &m_drawerHover] { hover->cancelPendingSwitch(); };
 }
 
 void MainPanelServices::startEdgeHover()

@@ -2,6 +2,7 @@
 
 #include "Services/DrawerHoverCoordinator.hpp"
 #include "Services/EdgeHoverMonitor.hpp"
+#include "Services/HoverDrawerInstances.hpp"
 #include "Services/PanelKeepWarm.hpp"
 #include "Services/PanelController.hpp"
 #include "Services/PanelControllerState.hpp"
@@ -34,6 +35,11 @@ public:
     void installPinnedWindowAvoider(const platform::Platform& platform);
     PinnedPanelWindowAvoider* pinnedWindowAvoider() const { return m_avoider.get(); }
 
+    // The program's six drawers beside the panel, their windows from makeWindow; Command-comma in
+    // a drawer opens the settings window through the panel's settings action.
+    void installHoverDrawers(HoverDrawerWindowFactory makeWindow);
+    HoverDrawerInstances* hoverDrawers() const { return m_drawers.get(); }
+
     // The steps of start-up after the central state has started.
     void startEdgeHover();
 
@@ -51,6 +57,7 @@ private:
     PanelKeepWarm m_keepWarm;
     EdgeHoverMonitor m_edgeHover;
     std::unique_ptr<PinnedPanelWindowAvoider> m_avoider;
+    std::unique_ptr<HoverDrawerInstances> m_drawers;
 };
 
 } // namespace quaymark

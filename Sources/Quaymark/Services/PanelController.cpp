@@ -38,7 +38,7 @@ PanelController::PanelController(platform::Displays& displays, Scheduler& schedu
     if (auto* application = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
         connect(application, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
             if (state != Qt::ApplicationActive)
-                handleResignation();
+                handleApplicationResignedActive();
         });
     }
 }
@@ -56,6 +56,7 @@ void PanelController::configure(PanelControllerState* state)
     m_state = state;
     m_centeredCoordinator.setState(state);
     m_centeredCoordinator.synchronizeMode();
+    addPanelObservers();
     if (m_panel)
         return;
     buildPanel();
@@ -69,12 +70,13 @@ void PanelController::buildPanel()
     PanelWindow* panel = m_panel.get();
     panel->setLevel(PanelWindow::kFloatingLevel);
     panel->setInteractionAction([this] { finishPanelAnimationForInteraction(); });
+    panel->setLeftClickAction([this] { closeApplicationDrawerForGesturePanelClick(); });
     panel->setBrowserTabShortcutTargetClearAction([this] {
         if (m_state)
             m_state->clearBrowserTabShortcutTarget();
     });
     panel->setPaintedAction([this] { Q_EMIT panelPainted(); });
-    panel->setResignedKeyAction([this] { handleResignation(); });
+    panel->setResignedKeyAction([this] { handlePanelResignedKey(); });
     if (m_pendingContent)
         panel->setContentView(std::exchange(m_pendingContent, nullptr));
     updateFrame();
@@ -139,11 +141,6 @@ void PanelController::applyLevelRule()
                                                                       : PanelWindow::kFloatingLevel);
 }
 
-void PanelController::setLowersForExternalWindow(bool lowers)
-{
-    m_lowersForExternalWindow = lowers;
-    applyLevelRule();
-}
 
 void PanelController::show(const PanelDisplayReason& reason, std::optional<Display> screen, bool activate,
                            bool refreshesAfterFirstPaint, bool refreshesBadgesAfterFirstPaint)
@@ -216,9 +213,7 @@ void PanelController::hide(const PanelDisplayReason& reason, bool animated, bool
     if (m_state)
         m_state->clearBrowserTabShortcutTarget();
     panelLeftScreen();
-    const auto companions = m_companions;
-    for (auto* companion : companions)
-        companion->closeWithMainPanel();
+    closeHoverDrawersImmediately();
     if ((reason.kind == ReasonKind::edgeHover && animated) || animatePanel) {
         concealPanel();
     } else {
@@ -250,27 +245,6 @@ void PanelController::addDisplayReason(const PanelDisplayReason& reason)
 {
     m_displayReasons.insert(reason);
     applyLevelRule();
-}
-
-void PanelController::prepareForContentActivation()
-{
-    if (!usesCenteredQuickDrawerLayout())
-        return;
-    m_centeredCoordinator.activeDrawerIDs.clear();
-    const auto companions = m_companions;
-    for (auto* companion : companions)
-        companion->closeWithMainPanel();
-    const PanelDisplayReasons reasons = m_displayReasons;
-    for (const auto& reason : reasons)
-        hide(reason, false, false);
-}
-
-void PanelController::handleResignation()
-{
-    // A centred drawer presentation keeps the panel up; other reasons do not depend on focus.
-    if (isCenteredDrawerPresentationActive())
-        return;
-    hide(PanelDisplayReason::menu(), true, false);
 }
 
 void PanelController::orderPanel(bool activate)

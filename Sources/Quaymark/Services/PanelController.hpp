@@ -24,6 +24,7 @@
 namespace quaymark {
 
 class PanelControllerState;
+class PanelHoverDrawers;
 
 // Something beside the panel that follows it and goes away with it (the hover drawers).
 class PanelCompanion {
@@ -41,6 +42,7 @@ class PanelController : public QObject {
 public:
     static inline const QString didShowNotification = QStringLiteral("Quaymark.panelDidShow");
     static inline const QString didHideNotification = QStringLiteral("Quaymark.panelDidHide");
+    static inline const QString applicationDrawerDidCloseNotification = QStringLiteral("Quaymark.applicationDrawerDidClose");
     static constexpr double kReachOutset = 24;
 
     // makeWindow builds the panel's window, once, on the first configure.
@@ -65,14 +67,48 @@ public:
     // the level rule applies at once.
     void addDisplayReason(const PanelDisplayReason& reason);
     // Before an application or window is activated from the panel: in a centred position the
-    // drawers close and the panel goes away for every reason; beside the edge nothing changes.
+    // drawers close and the panel goes away for every reason but pinned and preview windows;
+    // beside the edge nothing changes.
     void prepareForContentActivation();
+    // Before the window-preview drawer activates a window: in a centred position the panel goes
+    // away at once for every reason but pinned.
+    void prepareForWindowPreviewActivation();
     // Puts the window at the resting frame when it is elsewhere (a drawer shown beside a centred
     // panel needs it there).
     void moveWindowToRestingFrame();
     // The panel lost the keyboard, or the program stopped being the active one: the shortcut's
-    // presentation ends.
-    void handleResignation();
+    // presentation ends, unless a trackpad tap just opened the panel, a centred drawer is
+    // presented or one of the program's own windows is in use. The two observers hand over to
+    // these on the next turn.
+    void handleResignation(bool applicationResigned = false);
+    void handlePanelResignedKey();
+    void handleApplicationResignedActive();
+    bool isTrackpadPresentationProtected();
+
+    // A context menu of the panel is open: the panel stays for it (nothing is shown).
+    void setMenuProtection(bool protects);
+    // A window of the program previews beside the panel (the settings window is "settings").
+    void setPreviewWindowActive(bool active, const QString& id, std::optional<platform::Display> screen = std::nullopt);
+    // The settings window's screen, while it is open and on a screen.
+    std::function<std::optional<platform::Display>()> settingsWindowScreen;
+
+    // The program's drawers, as start-up made them (none: only companions close with the panel).
+    void setHoverDrawers(PanelHoverDrawers* drawers) { m_hoverDrawers = drawers; }
+    PanelHoverDrawers* hoverDrawers() const { return m_hoverDrawers; }
+    // Every drawer closes with the panel.
+    void closeHoverDrawersImmediately();
+    // The trackpad pinch: the panel and the application drawer beside it.
+    void showApplicationDrawerFromGesture();
+    // A left click in the panel closes the gesture-opened drawer and keeps the panel.
+    void closeApplicationDrawerForGesturePanelClick();
+    // The application drawer closes for a switch to another drawer: the gesture reason stays.
+    void preserveGestureDrawerSessionForHandoff();
+    void showApplicationDrawerForSettingsPreview();
+    // Where the gesture and the settings preview open the application drawer.
+    QPointF applicationDrawerAnchor() const;
+    // The drawer hover coordinator's pending switch is dropped (its full cancel); start-up
+    // installs it with the drawers.
+    std::function<void()> cancelPendingDrawerSwitch;
     void refreshAfterPanelShows(bool refreshBadges);
 
     void updateFrame();
@@ -207,6 +243,8 @@ Q_SIGNALS:
 
 private:
     void buildPanel();
+    void addPanelObservers();
+    void applicationDrawerDidClose();
     void applyLevelRule();
     void animateCenteredPanel(CenteredPanelAnimationStyle style, bool shown, std::function<void()> completion);
     std::function<void()> revealCompletion();
@@ -237,6 +275,8 @@ private:
     QHash<int, platform::HotKeyID> m_browserTabHotKeys; // by the action's raw value
     bool m_hasSettingsHotKey = false;
     std::optional<Duration> m_trackpadProtectionDeadline;
+    PanelHoverDrawers* m_hoverDrawers = nullptr;
+    bool m_hasPanelObservers = false;
 };
 
 } // namespace quaymark

@@ -61,6 +61,8 @@ public:
     virtual void setResignedKeyAction(std::function<void()> action) = 0;
     // Any click, scroll or key press in the window.
     virtual void setInteractionAction(std::function<void()> action) = 0;
+    // A left mouse-down in the window (after the interaction action).
+    virtual void setLeftClickAction(std::function<void()> /*action*/) {}
     // A left or right click: the browser-tab shortcuts lose their target.
     virtual void setBrowserTabShortcutTargetClearAction(std::function<void()> action) = 0;
 };

@@ -276,6 +276,8 @@ bool DockPanel::filterWindowEvent(QEvent* event)
     if (isPress || type == QEvent::Wheel || type == QEvent::KeyPress) {
         if (interactionAction)
             interactionAction();
+        if (isPress && button == Qt::LeftButton && leftClickAction)
+            leftClickAction();
     }
 
     if (type == QEvent::KeyPress) {

@@ -65,6 +65,7 @@ public:
     void setPaintedAction(std::function<void()> action) override;
     void setResignedKeyAction(std::function<void()> action) override;
     void setInteractionAction(std::function<void()> action) override { interactionAction = std::move(action); }
+    void setLeftClickAction(std::function<void()> action) override { leftClickAction = std::move(action); }
     void setBrowserTabShortcutTargetClearAction(std::function<void()> action) override
     {
         browserTabShortcutTargetClear = std::move(action);
@@ -87,6 +88,7 @@ public:
     std::function<void()> settingsShortcutAction;
     // Any click, scroll or key press: a running presentation animation ends.
     std::function<void()> interactionAction;
+    std::function<void()> leftClickAction;
     // A left or right click: the browser-tab shortcuts lose their target.
     std::function<void()> browserTabShortcutTargetClear;
 

@@ -83,8 +83,8 @@ TEST_F(HoverDrawerControllerTest, TheWindowCarriesTheDrawersNameAndSettingsShort
     auto* window = dynamic_cast<HoverDrawerPanel*>(settings.panel());
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(window->windowTitle(), QStringLiteral("settings"));
-    QTest::keyClick(window, Qt::Key_Comma, Qt::ControlModifier);
-    EXPECT_EQ(settingsOpened, 0) << "the action runs on the next turn";
+    // Through the window, as the window system delivers it (the click lets queued work run).
+    QTest::keyClick(window->windowHandle(), Qt::Key_Comma, Qt::ControlModifier);
     QCoreApplication::processEvents();
     EXPECT_EQ(settingsOpened, 1);
 }

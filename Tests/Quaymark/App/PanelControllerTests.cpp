@@ -92,6 +92,7 @@ TEST_F(PanelControllerTest, LosingTheKeyboardEndsOnlyTheShortcutsPresentation)
     other.show();
     other.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+    scheduler.runDue(); // handled on the next turn
     EXPECT_FALSE(controller->isShown());
     EXPECT_EQ(didHide, 1);
 
@@ -101,6 +102,7 @@ TEST_F(PanelControllerTest, LosingTheKeyboardEndsOnlyTheShortcutsPresentation)
     ASSERT_TRUE(QTest::qWaitForWindowActive(panelWindow()));
     other.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+    scheduler.runDue();
     EXPECT_TRUE(controller->isShown());
     EXPECT_EQ(controller->displayReasons(), PanelDisplayReasons{Reason::edgeHover()});
 }

@@ -1,0 +1,56 @@
+#include "Services/HoverDrawerInstances.hpp"
+
+namespace quaymark {
+
+HoverDrawerInstances::HoverDrawerInstances(const HoverDrawerOwnerEnvironment& environment)
+    : m_panel(*environment.panel), m_application(environment), m_browserTabPreview(environment), m_finder(environment),
+      m_settings(environment), m_trash(environment), m_windowPreview(environment)
+{
+    m_panel.setHoverDrawers(this);
+    m_panel.gestureApplicationDrawerIsVisible = [this] { return m_application.isVisible(); };
+    m_panel.endGestureApplicationDrawerSession = [this] { m_application.hidePanel(true); };
+    m_panel.applicationDrawerFrame = [this] { return applicationDrawerFrame(); };
+}
+
+HoverDrawerInstances::~HoverDrawerInstances()
+{
+    if (m_panel.hoverDrawers() == this)
+        m_panel.setHoverDrawers(nullptr);
+    m_panel.gestureApplicationDrawerIsVisible = nullptr;
+    m_panel.endGestureApplicationDrawerSession = nullptr;
+    m_panel.applicationDrawerFrame = nullptr;
+}
+
+QList<HoverDrawerOwner*> HoverDrawerInstances::owners()
+{
+    return {&m_application, &m_browserTabPreview, &m_finder, &m_settings, &m_trash, &m_windowPreview};
+}
+
+HoverDrawerOwner* HoverDrawerInstances::owner(const QString& drawerID)
+{
+    for (auto* owner : owners())
+        if (owner->drawerID() == drawerID)
+            return owner;
+    return nullptr;
+}
+
+std::optional<QRectF> HoverDrawerInstances::applicationDrawerFrame() const
+{
+    if (!m_application.isVisible())
+        return std::nullopt;
+    return m_application.drawer().frame();
+}
+
+void HoverDrawerInstances::endApplicationDrawerSettingsPreview()
+{
+    m_application.isSettingsPreviewActive = false;
+    m_application.hidePanel(true);
+}
+
+void HoverDrawerInstances::closeWindowPreviewSession()
+{
+    if (m_windowPreview.closeSession)
+        m_windowPreview.closeSession();
+}
+
+} // namespace quaymark

@@ -1,0 +1,60 @@
+#pragma once
+
+#include "Services/HoverDrawerController.hpp"
+
+#include <QObject>
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+
+namespace quaymark {
+
+class DrawerHoverCoordinator;
+
+// What every drawer owner is built from.
+struct HoverDrawerOwnerEnvironment {
+    PanelController* panel = nullptr;
+    HoverDrawerWindowFactory makeWindow;
+    NotificationCenter* notifications = nullptr; // nullptr: the shared one
+    std::function<QPointF()> mouseLocation;      // empty: the panel's displays
+    // Where each drawer registers its transit test (none: nowhere).
+    DrawerHoverCoordinator* hoverCoordinator = nullptr;
+    // Command-comma in a drawer: the settings window (the application drawer's own entry).
+    std::function<void()> openSettings;
+    std::function<void()> openSettingsFromApplicationDrawer;
+};
+
+// Owns one drawer: its controller, built from the drawer's fixed configuration, and the host view
+// its content goes into. The panel closes the drawer itself (not as a companion). Main thread.
+class HoverDrawerOwner : public QObject {
+    Q_OBJECT
+public:
+    // Values every drawer shares.
+    static HoverDrawerController::Configuration commonConfiguration();
+
+    HoverDrawerController& drawer() { return *m_drawer; }
+    const HoverDrawerController& drawer() const { return *m_drawer; }
+    QString drawerID() const { return m_drawer->configuration().drawerID; }
+    // The view the drawer's content goes into (none while the drawer has no window).
+    QWidget* contentHost() const { return m_contentHost; }
+
+    bool isVisible() const { return m_drawer->isVisible(); }
+    void hidePanel(bool postsCloseNotification, bool animated) { m_drawer->hidePanel(postsCloseNotification, animated); }
+
+protected:
+    // Replaces the transit test registered for the drawer (the default: its keep-open test).
+    void registerTransitTest(std::function<bool(QPointF)> test);
+
+    HoverDrawerOwner(HoverDrawerController::Configuration configuration, const HoverDrawerOwnerEnvironment& environment,
+                     QObject* parent);
+    ~HoverDrawerOwner() override;
+
+private:
+    std::unique_ptr<HoverDrawerController> m_drawer;
+    QPointer<DrawerHoverCoordinator> m_hoverCoordinator;
+    QPointer<QWidget> m_contentHost;
+};
+
+} // namespace quaymark
