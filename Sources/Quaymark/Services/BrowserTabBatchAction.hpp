@@ -15,13 +15,22 @@ namespace BrowserTabBatchOrder {
 // left, so a tab still to come keeps its index while the ones after it change. Stable: tabs with
 // equal indices keep their input order.
 template <class Tab, class Index>
-QList<Tab> ordered(BrowserTabBatchAction action, QList<Tab> tabs, Index index)
+QList<Tab> ordered(BrowserTabBatchAction action, const QList<Tab>& tabs, Index index)
 {
-    if (action == BrowserTabBatchAction::reload)
-        std::stable_sort(tabs.begin(), tabs.end(), [&](const Tab& a, const Tab& b) { return index(a) < index(b); });
-    else
-        std::stable_sort(tabs.begin(), tabs.end(), [&](const Tab& a, const Tab& b) { return index(a) > index(b); });
-    return tabs;
+    // Sorts positions rather than the tabs themselves: cheaper for large records, and the tabs are
+    // copied once into their place.
+    QList<qsizetype> positions(tabs.size());
+    for (qsizetype i = 0; i < tabs.size(); ++i)
+        positions[i] = i;
+    const bool ascending = action == BrowserTabBatchAction::reload;
+    std::stable_sort(positions.begin(), positions.end(), [&](qsizetype a, qsizetype b) {
+        return ascending ? index(tabs[a]) < index(tabs[b]) : index(tabs[a]) > index(tabs[b]);
+    });
+    QList<Tab> result;
+    result.reserve(tabs.size());
+    for (const qsizetype position : positions)
+        result.append(tabs[position]);
+    return result;
 }
 
 } // namespace BrowserTabBatchOrder
