@@ -8,6 +8,7 @@
 #include "Views/PanelListScrollSpy.hpp"
 #include "Views/RunningAppsBarOrder.hpp"
 #include "Views/RunningAppsListModel.hpp"
+#include "Views/RunningAppsMetrics.hpp"
 #include "Views/RunningAppsState.hpp"
 #include "Views/VerticalListToolbarControls.hpp"
 
@@ -119,9 +120,9 @@ VerticalListToolbar::VerticalListToolbar(RunningAppsListModel* model, RunningApp
             m_switchMode(mode, towardNext);
     };
     m_title = new QLabel(QuaymarkL10n::string("timeline.recentlyClosed", "Recently Closed"), m_centre);
-    QFont font = m_title->font();
-    font.setWeight(QFont::DemiBold);
-    m_title->setFont(font);
+    m_panelFontSize.setOwner(this);
+    applyTitleFont();
+    m_panelFontSize.observe(this, [this] { applyTitleFont(); });
     m_title->setAlignment(Qt::AlignCenter);
     m_title->setAttribute(Qt::WA_TransparentForMouseEvents);
     m_title->setFixedHeight(20);
@@ -321,6 +322,14 @@ std::optional<QPixmap> VerticalListToolbar::iconOf(const QString& appID) const
     if (!app || !app->icon || app->icon->isNull())
         return std::nullopt;
     return app->icon->pixmap(64, 64);
+}
+
+void VerticalListToolbar::applyTitleFont()
+{
+    m_title->setFont(QuaymarkFont::system(RunningAppsMetrics::primaryFontSize(m_panelFontSize.value()), QFont::DemiBold));
+    QPalette palette = m_title->palette();
+    palette.setColor(QPalette::WindowText, QuaymarkSystemColors::label().resolve());
+    m_title->setPalette(palette);
 }
 
 void VerticalListToolbar::exclusionHover(bool hovering) const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Foundation/Animator.hpp"
+#include "Persistence/QuaymarkSetting.hpp"
 #include "Views/PanelRecentlyClosed.hpp"
 #include "Views/VerticalListToolbarModel.hpp"
 #include "Views/VerticalListToolbarState.hpp"
@@ -90,6 +91,7 @@ private:
                                         QWidget* parent);
     std::optional<QPixmap> iconOf(const QString& appID) const;
     void exclusionHover(bool hovering) const;
+    void applyTitleFont();
 
     QPointer<RunningAppsListModel> m_model;
     QPointer<RunningAppsState> m_state;
@@ -128,6 +130,7 @@ private:
     QHash<QString, double> m_segmentFrom;      // x of each segment when a reorder started
     QString m_trayKey;
     QWidget* m_dragImage = nullptr;
+    QuaymarkSetting<double> m_panelFontSize{QStringLiteral("Quaymark.panelFontSize"), 14};
 };
 
 } // namespace quaymark

@@ -1,12 +1,14 @@
 #include "Views/VerticalListToolbarControls.hpp"
 
 #include "Foundation/ResourceLocator.hpp"
+#include "Localization/QuaymarkL10n.hpp"
 #include "Support/AppNameTooltip.hpp"
 #include "Support/QuaymarkIcons.hpp"
 #include "Support/QuaymarkThemeColors.hpp"
 
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QCursor>
 #include <QEnterEvent>
 #include <QFile>
 #include <QMouseEvent>
@@ -133,6 +135,13 @@ VerticalListPageDots::VerticalListPageDots(QWidget* parent)
     : QWidget(parent)
 {
     setFixedSize(int(2 * dotCell.width() + 2 * padding), dotCell.height());
+    setAccessibleName(QuaymarkL10n::string("panelList.byTime", "Sort by Time") + QStringLiteral(", ")
+                      + QuaymarkL10n::string("panelList.byApp", "By App"));
+    // Each dot's help, by the dot under the pointer.
+    quaymarkTip(this, [this] {
+        return dotRect(1).contains(mapFromGlobal(QCursor::pos())) ? QuaymarkL10n::string("panelList.byApp", "By App")
+                                                                  : QuaymarkL10n::string("panelList.byTime", "Sort by Time");
+    });
 }
 
 void VerticalListPageDots::setTimeMode(bool timeMode)
