@@ -1,5 +1,8 @@
 #include "Views/AppStateRunningAppsAdapter.hpp"
 
+#include "Models/BrowserProgramKind.hpp"
+#include "Stores/BrowserWindowInventoryPolicy.hpp"
+
 #include "Foundation/SerialQueue.hpp"
 #include "Platform/WindowServer.hpp"
 #include "Platform/Workspace.hpp"
@@ -46,6 +49,13 @@ QList<MountedVolumeInfo> AppStateRunningAppsAdapter::mountedVolumes() const
 void AppStateRunningAppsAdapter::activateLikeDock(const RunningAppInfo& app)
 {
     m_state.activateLikeDock(app);
+}
+
+bool AppStateRunningAppsAdapter::isBrowser(const RunningAppInfo& app) const
+{
+    // The browser catalogue by bundle identifier; a Chromium build it does not know counts as none.
+    const auto kind = BrowserProgramAccessPolicy::kind(app.bundleIdentifier, false);
+    return kind && isBrowserKind(*kind);
 }
 
 void AppStateRunningAppsAdapter::activate(const WindowInfo& window)

@@ -33,6 +33,7 @@ public:
     QCoro::Task<std::optional<quint32>> activeWindowID(QSet<quint32> windowIDs) override;
     Scheduler& scheduler() const override { return m_scheduler; }
     ShadowrocketInfo shadowrocketInfo() const override;
+    bool isBrowser(const RunningAppInfo& app) const override;
 
 private:
     AppState& m_state;

@@ -7,6 +7,7 @@
 #include "Views/PanelListScrollSpy.hpp"
 #include "Views/PanelPageTransition.hpp"
 #include "Views/RunningAppsState.hpp"
+#include "Views/VerticalListToolbar.hpp"
 
 #include <QAccessible>
 #include <QApplication>
@@ -189,6 +190,14 @@ RunningAppsView* PanelView::runningAppsView(RunningAppsContentScope scope, QWidg
     auto* view = new RunningAppsView(scope, m_model, m_state, {}, parent);
     if (HorizontalTileStrip* strip = view->tileStrip())
         connect(strip, &HorizontalTileStrip::dragActiveChanged, this, &PanelView::tileDragActiveChanged);
+    // A segment drag of the toolbar stores its order the way a header drag does.
+    if (VerticalListToolbar* toolbar = view->verticalToolbar()) {
+        QPointer<PanelGroupLayer> layer = m_groupLayer;
+        toolbar->setOrderSaver([layer](const QList<PanelListGroup>& groups) {
+            if (layer)
+                layer->drag().saveBarOrder(groups);
+        });
+    }
     return view;
 }
 

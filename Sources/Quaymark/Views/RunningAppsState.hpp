@@ -38,6 +38,8 @@ public:
     // Bundle identifiers of the applications the user locked; none until the app-lock service
     // answers here.
     virtual QSet<QString> lockedBundleIdentifiers() const { return {}; }
+    // Whether the application is one of the tracked browsers; none are where nobody tracks them.
+    virtual bool isBrowser(const RunningAppInfo&) const { return false; }
 
     // The frontmost application's bundle identifier, as the workspace has it now; none when no
     // application is frontmost or it has no bundle identifier.

@@ -15,6 +15,7 @@
 #include "Views/PanelListNavigator.hpp"
 #include "Views/PanelSwipeMonitor.hpp"
 #include "Views/RunningAppsState.hpp"
+#include "Views/VerticalListToolbar.hpp"
 
 #include <QApplication>
 #include <QEnterEvent>
@@ -63,8 +64,14 @@ RunningAppsView::RunningAppsView(RunningAppsContentScope scope, RunningAppsListM
             switchVerticalListMode(timeShown ? PanelListNavigator::appMode : PanelListNavigator::timeMode, towardNext);
         });
     }
-    // The toolbar, sticky header and new-item button scopes draw nothing until those parts exist.
-    if (!tiles && !list)
+    if (scope == RunningAppsContentScope::verticalToolbar && state) {
+        m_toolbar = new VerticalListToolbar(model, state, state->scheduler(), PanelListNavigator::shared(), this);
+        m_toolbar->setModeSwitcher([this](const QString& mode, bool towardNext) { switchVerticalListMode(mode, towardNext); });
+        m_toolbar->setExclusionHover(callbacks.onBrowserTabPreviewExclusionHover);
+        column->addWidget(m_toolbar);
+    }
+    // The sticky header and new-item button scopes draw nothing until those parts exist.
+    if (!tiles && !list && !m_toolbar)
         setFixedHeight(0);
 
     applyIconSize();

@@ -16,6 +16,7 @@ namespace quaymark {
 class PanelSwipeMonitor;
 class RunningAppsListModel;
 class RunningAppsState;
+class VerticalListToolbar;
 
 // The one view of the running-apps area, drawing the part its scope names.
 class RunningAppsView : public QWidget {
@@ -27,6 +28,8 @@ public:
     RunningAppsContentScope scope() const { return m_scope; }
     HorizontalTileStrip* tileStrip() const { return m_strip; }
     RunningAppsVerticalList* verticalList() const { return m_list; }
+    // The toolbar above the list (the toolbar scope with a central state), else null.
+    VerticalListToolbar* verticalToolbar() const { return m_toolbar; }
 
     // Finds which window of the frontmost application is in front, after the delay, and keeps it
     // as the list's active window. Cleared at once when the frontmost application is not among
@@ -66,6 +69,7 @@ private:
     HorizontalTileStrip* m_strip = nullptr;
     RunningAppsVerticalList* m_list = nullptr;
     PanelSwipeMonitor* m_swipeMonitor = nullptr;
+    VerticalListToolbar* m_toolbar = nullptr;
     QuaymarkSetting<double> m_runningAppIconSize{QStringLiteral("Quaymark.runningAppIconSize"), 34};
 };
 

@@ -38,6 +38,8 @@ protected:
         new QVBoxLayout(&window);
         window.layout()->setContentsMargins(0, 0, 0, 0);
     }
+    // The panels run their timers on the state's scheduler: they go first.
+    void TearDown() override { qDeleteAll(window.findChildren<PanelView*>(Qt::FindDirectChildrenOnly)); }
 
     PanelView* make()
     {

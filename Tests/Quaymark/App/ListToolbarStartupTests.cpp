@@ -1,0 +1,184 @@
+#include "Quaymark/App/DemoDesktopStartup.hpp"
+
+#include "Platform/InProcessHotKeys.hpp"
+#include "Services/MainPanelServices.hpp"
+#include "Services/PanelController.hpp"
+#include "Views/DockPanel.hpp"
+#include "Views/PanelListNavigator.hpp"
+#include "Views/PanelListScrollSpy.hpp"
+#include "Views/PanelView.hpp"
+#include "Views/VerticalListToolbar.hpp"
+#include "Views/VerticalListToolbarControls.hpp"
+
+#include <QApplication>
+#include <QEnterEvent>
+#include <QMouseEvent>
+#include <QScrollArea>
+#include <QScrollBar>
+
+// The list toolbar as the started program has it: on the demo desktop with Notion and Obsidian
+// running, their note groups fill the tray; hovering the filter button opens it and a segment
+// filters the time list or, in app mode, scrolls the list to its group.
+
+using namespace quaymark;
+using namespace std::chrono_literals;
+
+namespace {
+
+struct ListToolbarNoLoginItems final : platform::LoginItems {
+    platform::LoginItemStatus status() const override { return platform::LoginItemStatus::NotRegistered; }
+    std::expected<void, platform::LoginItemError> registerItem() override { return {}; }
+    std::expected<void, platform::LoginItemError> unregisterItem() override { return {}; }
+};
+
+void listToolbarHover(QWidget* widget)
+{
+    const QPointF local(2, 2);
+    QEnterEvent event(local, widget->mapToGlobal(local), widget->mapToGlobal(local));
+    QApplication::sendEvent(widget, &event);
+}
+
+void listToolbarClick(QWidget* widget)
+{
+    const QPointF local = QRectF(widget->rect()).center();
+    const QPointF global = widget->mapToGlobal(local);
+    QMouseEvent press(QEvent::MouseButtonPress, local, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(widget, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, local, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(widget, &release);
+}
+
+class ListToolbarStartup : public DemoDesktopStartup {
+protected:
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(loadDemoDesktop());
+        desktop->setScheduler(&scheduler);
+        platform.hotKeys = std::make_shared<platform::InProcessHotKeys>();
+        platform.loginItems = std::make_shared<ListToolbarNoLoginItems>();
+        ASSERT_TRUE(desktop->launch(QStringLiteral("notion.id"), false).has_value());
+        ASSERT_TRUE(desktop->launch(QStringLiteral("md.obsidian"), false).has_value());
+        startDelegate();
+        ASSERT_TRUE(delegate->didStart());
+        ASSERT_NE(delegate->mainPanel(), nullptr);
+        PanelController& panel = delegate->mainPanel()->panel();
+        if (!panel.isShown())
+            panel.toggleFromKeyboardShortcut();
+        for (int i = 0; i < 10 && !panel.isShown(); ++i)
+            advance(200ms);
+        ASSERT_TRUE(panel.isShown());
+        auto* dock = dynamic_cast<DockPanel*>(panel.panel());
+        view = dock ? dock->findChild<PanelView*>() : nullptr;
+        ASSERT_NE(view, nullptr);
+        ASSERT_NE(view->toolbarSection(), nullptr);
+        toolbar = view->toolbarSection()->findChild<VerticalListToolbar*>();
+        ASSERT_NE(toolbar, nullptr);
+        navigator = &PanelListNavigator::shared();
+        modeBefore = navigator->mode();
+    }
+    void TearDown() override
+    {
+        if (navigator) {
+            navigator->setTimeFilterGroupID(std::nullopt);
+            navigator->switchMode(modeBefore, 0);
+        }
+        DemoDesktopStartup::TearDown();
+    }
+
+    void advance(std::chrono::milliseconds step)
+    {
+        scheduler.advance(step);
+        QCoreApplication::processEvents();
+    }
+
+    QStringList noteGroupIDs() const
+    {
+        QStringList ids;
+        for (const auto& group : view->listModel()->groups())
+            if (group.hasContent)
+                ids.append(group.id);
+        return ids;
+    }
+
+    void openTray()
+    {
+        listToolbarHover(toolbar);
+        advance(100ms);
+        ASSERT_NE(toolbar->filterButton(), nullptr);
+        listToolbarHover(toolbar->filterButton());
+        advance(500ms);
+        ASSERT_NE(toolbar->tray(), nullptr);
+    }
+
+    PanelView* view = nullptr;
+    VerticalListToolbar* toolbar = nullptr;
+    PanelListNavigator* navigator = nullptr;
+    QString modeBefore;
+};
+
+} // namespace
+
+TEST_F(ListToolbarStartup, HoveringOpensTheTrayAndASegmentFiltersTheTimeList)
+{
+    if (navigator->mode() != PanelListNavigator::timeMode)
+        navigator->switchMode(PanelListNavigator::timeMode, 0);
+    advance(100ms);
+    EXPECT_TRUE(toolbar->isVisible());
+    EXPECT_TRUE(toolbar->pageDots()->isVisible());
+    const QStringList ids = noteGroupIDs();
+    ASSERT_GE(ids.size(), 2) << "Notion's and Obsidian's note groups";
+
+    ASSERT_NO_FATAL_FAILURE(openTray());
+    const auto segments = toolbar->traySegments();
+    ASSERT_EQ(segments.size(), ids.size());
+    EXPECT_NE(toolbar->allSegment(), nullptr);
+
+    // The tray's measures: 26 x 30 cells for All and each group, the scroll row ending before
+    // the separator (9) and the filter button's reserve (22), the filter button 26 x 30.
+    for (auto* segment : segments)
+        EXPECT_EQ(segment->size(), QSize(26, 30));
+    EXPECT_EQ(toolbar->height(), 30);
+    const QRect scroll = toolbar->trayScroll()->geometry();
+    EXPECT_EQ(scroll.width(), int(ids.size() + 1) * 26);
+    EXPECT_EQ(scroll.x() + scroll.width(), toolbar->width() - 22 - 9);
+    EXPECT_EQ(toolbar->filterButton()->geometry(), QRect(toolbar->width() - 26, 0, 26, 30));
+
+    // The toolbar and its tray at 1:1, written where QUAYMARK_SCREENSHOT_DIR names for a look.
+    const QPixmap shot = view->grab(view->toolbarSection()->geometry());
+    EXPECT_EQ(shot.height(), view->toolbarSection()->height());
+    if (const QString dir = qEnvironmentVariable("QUAYMARK_SCREENSHOT_DIR"); !dir.isEmpty())
+        shot.save(dir + QStringLiteral("/list-toolbar-tray.png"));
+
+    listToolbarClick(segments[1]);
+    advance(100ms);
+    EXPECT_EQ(navigator->timeFilterGroupID(), ids[1]);
+    EXPECT_EQ(toolbar->tray(), nullptr);
+    ASSERT_NE(toolbar->filterButton(), nullptr);
+    EXPECT_TRUE(toolbar->filterButton()->isAccented());
+}
+
+TEST_F(ListToolbarStartup, InAppModeASegmentScrollsTheListToItsGroup)
+{
+    navigator->switchMode(PanelListNavigator::appMode, 0);
+    advance(500ms);
+    // App mode has no filter button: the tray opens only through the toolbar's own call.
+    EXPECT_EQ(toolbar->filterButton(), nullptr);
+    toolbar->toolbarState().openBarTray();
+    advance(500ms);
+    ASSERT_NE(toolbar->tray(), nullptr);
+    const auto segments = toolbar->traySegments();
+    ASSERT_GE(segments.size(), 2);
+    EXPECT_EQ(toolbar->allSegment(), nullptr);
+    const QString target = segments.last()->id();
+    listToolbarClick(segments.last());
+    advance(500ms);
+    EXPECT_EQ(toolbar->tray(), nullptr);
+    // The spy scrolled to the group's header, or keeps the request until the header exists.
+    PanelListScrollSpy& spy = PanelListScrollSpy::shared();
+    const auto top = spy.headerTop(target);
+    if (top && view->listSection()->verticalScrollBar()->maximum() > 0)
+        EXPECT_NEAR(spy.scrollOffset(), std::min<double>(*top, view->listSection()->verticalScrollBar()->maximum()), 1);
+    else
+        EXPECT_TRUE(spy.pendingGroupID() == target || spy.headerTop(target).has_value());
+    EXPECT_EQ(navigator->timeFilterGroupID(), std::nullopt);
+}
