@@ -3,9 +3,10 @@
 #include "Support/QuaymarkAppearance.hpp"
 #include "Support/QuaymarkThemeColors.hpp"
 #include "Views/PanelGroupLayer.hpp"
-#include "Views/PanelListScrollAttachment.hpp"
 #include "Views/PanelListScrollSpy.hpp"
 #include "Views/PanelPageTransition.hpp"
+#include "Views/PanelScrollActivityReporter.hpp"
+#include "Views/PanelScrollOffsetReporter.hpp"
 #include "Views/RunningAppsState.hpp"
 
 #include <QAccessible>
@@ -29,8 +30,6 @@ constexpr int kTopPadding = 16;
 constexpr int kBottomPadding = 16;
 constexpr double kListFade = 24;
 constexpr double kSidePinnedCornerRadius = 28;
-// Scrolled further than this from the top, the list's top edge fades.
-constexpr double kTopFadeThreshold = 0.5;
 
 // The panel's content is left out of the accessibility tree: the panel reports no children and
 // counts as invisible to assistive technology.
@@ -130,8 +129,8 @@ PanelView::PanelView(RunningAppsState* state, bool usesNativeLiquidGlass, QWidge
         connect(m_state, &RunningAppsState::mountedVolumesChanged, this, &PanelView::refreshModel);
     }
     connect(&QuaymarkAppearance::shared(), &QuaymarkAppearance::changed, this, qOverload<>(&QWidget::update));
-    // Scroll-wheel events reach whichever view is under the pointer: the panel watches them all.
-    qApp->installEventFilter(this);
+    // Scrolling pauses the batched refreshes for a moment; scrolling itself is never affected.
+    new PanelScrollActivityReporter(this, [this] { Q_EMIT scrollActivity(); });
 }
 
 AppSettings PanelView::settings() const
@@ -272,8 +271,6 @@ void PanelView::rebuildSections()
     m_listFade->setOpacity(1);
     m_scroll->setGraphicsEffect(m_listFade);
     m_scroll->installEventFilter(this);
-    connect(m_scroll->verticalScrollBar(), &QScrollBar::valueChanged, this,
-            [this](int offset) { setShowsVerticalTopFade(std::max(0, offset) > kTopFadeThreshold); });
     updateListFade();
     // Made inside the panel's tree from the start, so that the list's settings find the tree's store.
     m_listContent = new QWidget(m_scroll->viewport());
@@ -293,7 +290,9 @@ void PanelView::rebuildSections()
     m_scroll->setWidget(m_listContent);
     // The scroll area paints its content's background on its own; the panel's surface shows through.
     m_listContent->setAutoFillBackground(false);
-    PanelListScrollAttachment::attach(m_scroll, PanelPageTransition::shared(), PanelListScrollSpy::shared());
+    auto* offsets = new PanelScrollOffsetReporter(m_listContent, PanelPageTransition::shared(), PanelListScrollSpy::shared());
+    connect(offsets, &PanelScrollOffsetReporter::showsTopFadeChanged, this, &PanelView::setShowsVerticalTopFade);
+    setShowsVerticalTopFade(offsets->showsTopFade());
     m_column->addWidget(m_scroll, 1);
     if (m_groupLayer)
         m_groupLayer->attach(m_scroll, m_listView ? m_listView->verticalList() : nullptr,
@@ -337,12 +336,6 @@ bool PanelView::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == m_scroll && event->type() == QEvent::Resize)
         updateListFade();
-    if (event->type() == QEvent::Wheel) {
-        // Scrolling is never affected; only its moment is reported.
-        const auto* widget = qobject_cast<const QWidget*>(watched);
-        if (widget && widget->window() == window())
-            Q_EMIT scrollActivity();
-    }
     return QWidget::eventFilter(watched, event);
 }
 
