@@ -94,7 +94,8 @@ void PanelScrollOffsetReporter::refreshScrollView()
     m_observer = connect(bar, &QScrollBar::valueChanged, this, [this] { reportOffset(); });
     // The range follows the document's height.
     m_frameObserver = connect(bar, &QScrollBar::rangeChanged, this, [this] { m_spy.refresh(); });
-    connect(found, &QObject::destroyed, this, [this] { setShowsTopFade(false); });
+    // Told a turn later: the scroll view usually goes with the panel that follows the flag.
+    connect(found, &QObject::destroyed, this, [this] { setShowsTopFade(false); }, Qt::QueuedConnection);
     reportOffset();
 }
 

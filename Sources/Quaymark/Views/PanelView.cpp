@@ -1,5 +1,6 @@
 #include "Views/PanelView.hpp"
 
+#include "Support/PanelVerticalFade.hpp"
 #include "Support/QuaymarkAppearance.hpp"
 #include "Support/QuaymarkThemeColors.hpp"
 #include "Views/PanelGroupLayer.hpp"
@@ -53,24 +54,6 @@ QAccessibleInterface* hiddenPanelAccessible(const QString&, QObject* object)
     if (auto* panel = qobject_cast<PanelView*>(object))
         return new HiddenPanelAccessible(panel);
     return nullptr;
-}
-
-// Masks a widget so that it fades to transparent over `top` points at its top edge and `bottom`
-// points at its bottom edge; a height of 0 leaves that edge hard.
-void applyVerticalFade(QGraphicsOpacityEffect* effect, double height, double top, double bottom)
-{
-    QLinearGradient mask(0, 0, 0, 1);
-    mask.setCoordinateMode(QGradient::ObjectMode);
-    const QColor opaque(0, 0, 0, 255);
-    const QColor clear(0, 0, 0, 0);
-    const double h = std::max(height, 1.0);
-    const double topStop = std::min(0.5, top / h);
-    const double bottomStop = std::max(0.5, 1 - bottom / h);
-    mask.setColorAt(0, topStop > 0 ? clear : opaque);
-    mask.setColorAt(topStop, opaque);
-    mask.setColorAt(bottomStop, opaque);
-    mask.setColorAt(1, bottomStop < 1 ? clear : opaque);
-    effect->setOpacityMask(QBrush(mask));
 }
 
 // Under a pinned group header the rows are hidden in its band and fade in just below it; the
@@ -329,7 +312,7 @@ void PanelView::updateListFade()
     if (mask.pinned)
         applyStickyHeaderMask(m_listFade, m_scroll->height(), mask, kListFade);
     else
-        applyVerticalFade(m_listFade, m_scroll->height(), listTopFadeHeight(), kListFade);
+        PanelVerticalFade::apply(m_listFade, m_scroll->height(), listTopFadeHeight(), kListFade);
 }
 
 bool PanelView::eventFilter(QObject* watched, QEvent* event)
