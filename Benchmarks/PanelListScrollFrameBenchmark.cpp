@@ -17,6 +17,7 @@
 #include <QApplication>
 #include <QPixmap>
 #include <QScrollArea>
+#include <QGraphicsEffect>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QVBoxLayout>
@@ -85,6 +86,8 @@ void BM_PanelListScrollFrame(benchmark::State& state)
     for (int i = 0; i < 200; ++i)
         QApplication::processEvents();
     QScrollArea* scroll = panel->listSection();
+    if (state.range(0) == 2)
+        scroll->graphicsEffect()->setEnabled(false); // for comparison: the list without its edge fade
     QScrollBar* bar = scroll->verticalScrollBar();
     const int rows = int(panel->verticalListView()->verticalList()->rowIDs().size());
     int y = 0;
@@ -102,8 +105,9 @@ void BM_PanelListScrollFrame(benchmark::State& state)
     state.counters["rows"] = rows;
     state.counters["height"] = bar->maximum() + scroll->viewport()->height();
 }
-// Argument 1 is the whole frame; 0 measures the offset, the top fade and the scroll spy alone.
-BENCHMARK(BM_PanelListScrollFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+// Argument 1 is the whole frame; 0 measures the offset, the top fade and the scroll spy alone; 2 is
+// the whole frame of a list without its edge fade.
+BENCHMARK(BM_PanelListScrollFrame)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
 // The collapse animation's frames: the transition is set up again, untimed, whenever one ended.
 void BM_RowRemovalTransitionFrame(benchmark::State& state)
