@@ -3,6 +3,8 @@
 #include "Views/PanelListNavigator.hpp"
 #include "Views/PanelListScrollSpy.hpp"
 #include "Views/PanelPageTransition.hpp"
+#include "Views/PanelRowRemovalTransition.hpp"
+#include "Views/TabRowFrameRegistry.hpp"
 
 namespace quaymark {
 
@@ -26,6 +28,10 @@ PanelListServices::PanelListServices(Scheduler& scheduler, QuaymarkConfiguration
     PanelListScrollSpy::installShared(m_spy);
     PanelPageTransition::installShared(m_transition);
     PanelListNavigator::installShared(m_navigator);
+    m_rowFrames = new TabRowFrameRegistry(this);
+    m_rowRemoval = new PanelRowRemovalTransition({&scheduler, m_rowFrames, m_transition, {}}, this);
+    TabRowFrameRegistry::installShared(m_rowFrames);
+    PanelRowRemovalTransition::installShared(m_rowRemoval);
 }
 
 // Each of them uninstalls itself as it goes.

@@ -8,11 +8,13 @@ class NotificationCenter;
 class PanelListNavigator;
 class PanelListScrollSpy;
 class PanelPageTransition;
+class PanelRowRemovalTransition;
 class QuaymarkConfigurationStore;
 class QuaymarkRuntimeStore;
 class Scheduler;
+class TabRowFrameRegistry;
 
-// The vertical list's shared navigator, page transition and scroll spy on the program's timers and
+// The vertical list's shared navigator, page transition, scroll spy, row frames and row removal on the program's timers and
 // stores, installed as the process-wide ones for as long as this object lives.
 class PanelListServices : public QObject {
     Q_OBJECT
@@ -24,11 +26,15 @@ public:
     PanelListNavigator& navigator() const { return *m_navigator; }
     PanelPageTransition& pageTransition() const { return *m_transition; }
     PanelListScrollSpy& scrollSpy() const { return *m_spy; }
+    TabRowFrameRegistry& rowFrames() const { return *m_rowFrames; }
+    PanelRowRemovalTransition& rowRemoval() const { return *m_rowRemoval; }
 
 private:
     PanelListScrollSpy* m_spy = nullptr;
     PanelPageTransition* m_transition = nullptr;
     PanelListNavigator* m_navigator = nullptr;
+    TabRowFrameRegistry* m_rowFrames = nullptr;
+    PanelRowRemovalTransition* m_rowRemoval = nullptr;
 };
 
 } // namespace quaymark

@@ -13,6 +13,18 @@ double unit(double value)
 {
     return std::isfinite(value) ? std::clamp(value, 0.0, 1.0) : 0.0;
 }
+
+void snapshotOverlayDraw(QPainter& painter, const SnapshotOverlay::Layer& layer)
+{
+    if (!layer.clip) {
+        painter.drawPixmap(layer.offset, layer.picture);
+        return;
+    }
+    painter.save();
+    painter.setClipRect(*layer.clip, Qt::IntersectClip);
+    painter.drawPixmap(layer.offset, layer.picture);
+    painter.restore();
+}
 } // namespace
 
 SnapshotOverlay::SnapshotOverlay(QWidget* host) : QWidget(host)
@@ -53,6 +65,14 @@ void SnapshotOverlay::setLayerOffset(qsizetype index, QPointF offset)
     if (index < 0 || index >= m_layers.size())
         return;
     m_layers[index].offset = offset;
+    update();
+}
+
+void SnapshotOverlay::setLayerClip(qsizetype index, std::optional<QRectF> clip)
+{
+    if (index < 0 || index >= m_layers.size())
+        return;
+    m_layers[index].clip = clip;
     update();
 }
 
@@ -122,7 +142,7 @@ void SnapshotOverlay::paintEvent(QPaintEvent*)
                 if (layer.picture.isNull() || layer.opacity <= 0)
                     continue;
                 flat.setOpacity(layer.opacity);
-                flat.drawPixmap(layer.offset, layer.picture);
+                snapshotOverlayDraw(flat, layer);
             }
         }
         painter.setOpacity(m_opacity);
@@ -133,7 +153,7 @@ void SnapshotOverlay::paintEvent(QPaintEvent*)
         if (layer.picture.isNull() || layer.opacity <= 0)
             continue;
         painter.setOpacity(m_opacity * layer.opacity);
-        painter.drawPixmap(layer.offset, layer.picture);
+        snapshotOverlayDraw(painter, layer);
     }
 }
 

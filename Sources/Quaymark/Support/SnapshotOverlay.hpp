@@ -24,6 +24,8 @@ public:
         QPixmap picture;
         QPointF offset; // in the plane
         double opacity = 1;
+        // Only this part of the plane shows of the layer, when set.
+        std::optional<QRectF> clip = std::nullopt;
     };
 
     explicit SnapshotOverlay(QWidget* host);
@@ -35,6 +37,7 @@ public:
     const QList<Layer>& layers() const { return m_layers; }
     void setLayerOpacity(qsizetype index, double opacity);
     void setLayerOffset(qsizetype index, QPointF offset);
+    void setLayerClip(qsizetype index, std::optional<QRectF> clip);
 
     void setOrigin(QPointF origin);
     QPointF origin() const { return m_origin; }

@@ -1,11 +1,13 @@
 #include "Views/PanelView.hpp"
 
+#include "Support/PanelVerticalFade.hpp"
 #include "Support/QuaymarkAppearance.hpp"
 #include "Support/QuaymarkThemeColors.hpp"
 #include "Views/PanelGroupLayer.hpp"
-#include "Views/PanelListScrollAttachment.hpp"
 #include "Views/PanelListScrollSpy.hpp"
 #include "Views/PanelPageTransition.hpp"
+#include "Views/PanelScrollActivityReporter.hpp"
+#include "Views/PanelScrollOffsetReporter.hpp"
 #include "Views/RunningAppsState.hpp"
 #include "Views/VerticalListToolbar.hpp"
 
@@ -30,8 +32,6 @@ constexpr int kTopPadding = 16;
 constexpr int kBottomPadding = 16;
 constexpr double kListFade = 24;
 constexpr double kSidePinnedCornerRadius = 28;
-// Scrolled further than this from the top, the list's top edge fades.
-constexpr double kTopFadeThreshold = 0.5;
 
 // The panel's content is left out of the accessibility tree: the panel reports no children and
 // counts as invisible to assistive technology.
@@ -55,24 +55,6 @@ QAccessibleInterface* hiddenPanelAccessible(const QString&, QObject* object)
     if (auto* panel = qobject_cast<PanelView*>(object))
         return new HiddenPanelAccessible(panel);
     return nullptr;
-}
-
-// Masks a widget so that it fades to transparent over `top` points at its top edge and `bottom`
-// points at its bottom edge; a height of 0 leaves that edge hard.
-void applyVerticalFade(QGraphicsOpacityEffect* effect, double height, double top, double bottom)
-{
-    QLinearGradient mask(0, 0, 0, 1);
-    mask.setCoordinateMode(QGradient::ObjectMode);
-    const QColor opaque(0, 0, 0, 255);
-    const QColor clear(0, 0, 0, 0);
-    const double h = std::max(height, 1.0);
-    const double topStop = std::min(0.5, top / h);
-    const double bottomStop = std::max(0.5, 1 - bottom / h);
-    mask.setColorAt(0, topStop > 0 ? clear : opaque);
-    mask.setColorAt(topStop, opaque);
-    mask.setColorAt(bottomStop, opaque);
-    mask.setColorAt(1, bottomStop < 1 ? clear : opaque);
-    effect->setOpacityMask(QBrush(mask));
 }
 
 // Under a pinned group header the rows are hidden in its band and fade in just below it; the
@@ -131,8 +113,8 @@ PanelView::PanelView(RunningAppsState* state, bool usesNativeLiquidGlass, QWidge
         connect(m_state, &RunningAppsState::mountedVolumesChanged, this, &PanelView::refreshModel);
     }
     connect(&QuaymarkAppearance::shared(), &QuaymarkAppearance::changed, this, qOverload<>(&QWidget::update));
-    // Scroll-wheel events reach whichever view is under the pointer: the panel watches them all.
-    qApp->installEventFilter(this);
+    // Scrolling pauses the batched refreshes for a moment; scrolling itself is never affected.
+    new PanelScrollActivityReporter(this, [this] { Q_EMIT scrollActivity(); });
 }
 
 AppSettings PanelView::settings() const
@@ -281,8 +263,6 @@ void PanelView::rebuildSections()
     m_listFade->setOpacity(1);
     m_scroll->setGraphicsEffect(m_listFade);
     m_scroll->installEventFilter(this);
-    connect(m_scroll->verticalScrollBar(), &QScrollBar::valueChanged, this,
-            [this](int offset) { setShowsVerticalTopFade(std::max(0, offset) > kTopFadeThreshold); });
     updateListFade();
     // Made inside the panel's tree from the start, so that the list's settings find the tree's store.
     m_listContent = new QWidget(m_scroll->viewport());
@@ -302,7 +282,9 @@ void PanelView::rebuildSections()
     m_scroll->setWidget(m_listContent);
     // The scroll area paints its content's background on its own; the panel's surface shows through.
     m_listContent->setAutoFillBackground(false);
-    PanelListScrollAttachment::attach(m_scroll, PanelPageTransition::shared(), PanelListScrollSpy::shared());
+    auto* offsets = new PanelScrollOffsetReporter(m_listContent, PanelPageTransition::shared(), PanelListScrollSpy::shared());
+    connect(offsets, &PanelScrollOffsetReporter::showsTopFadeChanged, this, &PanelView::setShowsVerticalTopFade);
+    setShowsVerticalTopFade(offsets->showsTopFade());
     m_column->addWidget(m_scroll, 1);
     if (m_groupLayer)
         m_groupLayer->attach(m_scroll, m_listView ? m_listView->verticalList() : nullptr,
@@ -339,19 +321,13 @@ void PanelView::updateListFade()
     if (mask.pinned)
         applyStickyHeaderMask(m_listFade, m_scroll->height(), mask, kListFade);
     else
-        applyVerticalFade(m_listFade, m_scroll->height(), listTopFadeHeight(), kListFade);
+        PanelVerticalFade::apply(m_listFade, m_scroll->height(), listTopFadeHeight(), kListFade);
 }
 
 bool PanelView::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == m_scroll && event->type() == QEvent::Resize)
         updateListFade();
-    if (event->type() == QEvent::Wheel) {
-        // Scrolling is never affected; only its moment is reported.
-        const auto* widget = qobject_cast<const QWidget*>(watched);
-        if (widget && widget->window() == window())
-            Q_EMIT scrollActivity();
-    }
     return QWidget::eventFilter(watched, event);
 }
 

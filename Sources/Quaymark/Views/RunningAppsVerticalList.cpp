@@ -16,6 +16,7 @@
 #include "Views/PanelListScrollSpy.hpp"
 #include "Views/RunningAppsGroupDrag.hpp"
 #include "Views/RunningAppsState.hpp"
+#include "Views/TabRowFrameRegistry.hpp"
 
 #include <QApplication>
 #include <QEnterEvent>
@@ -361,6 +362,7 @@ RunningAppsVerticalList::RunningAppsVerticalList(RunningAppsListModel* model, Ru
 {
     m_panelFontSize.setOwner(this);
     m_navigator = &PanelListNavigator::shared();
+    m_rowFrames = &TabRowFrameRegistry::shared();
     m_layout = new QVBoxLayout(this);
     m_layout->setContentsMargins(0, 0, 0, 0);
     m_layout->setSpacing(int(RunningAppsListModel::verticalAppGroupSpacing));
@@ -428,6 +430,8 @@ void RunningAppsVerticalList::apply(bool orderChanged)
     const QSet<QString> listed(order.begin(), order.end());
     for (auto it = m_rows.begin(); it != m_rows.end();) {
         if (!listed.contains(it.key())) {
+            if (m_rowFrames)
+                m_rowFrames->unregisterRow(it.key(), it.value());
             delete it.value();
             it = m_rows.erase(it);
         } else {
@@ -448,6 +452,8 @@ void RunningAppsVerticalList::apply(bool orderChanged)
             row->setActiveWindowID(m_activeWindowID);
             row->setGroupHeaders(m_groupDrag, m_headerHooks);
             m_rows.insert(block.appID, row);
+            if (m_rowFrames)
+                m_rowFrames->registerRow(block.appID, row);
             ++m_rowBuilds;
             orderChanged = true;
         }

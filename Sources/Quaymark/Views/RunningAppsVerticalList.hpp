@@ -19,6 +19,7 @@ class PanelListNavigator;
 class RunningAppRowIcon;
 class RunningAppsGroupDrag;
 class RunningAppsState;
+class TabRowFrameRegistry;
 
 // One application of the vertical list: its title row and its group sections. The row always
 // holds the latest records of its application and windows; its widgets are made again only when
@@ -120,6 +121,8 @@ private:
     QPointer<RunningAppsGroupDrag> m_groupDrag;
     PanelGroupHeaderHooks m_headerHooks;
     QPointer<PanelListNavigator> m_navigator;
+    // Each application's row is registered under its application id.
+    QPointer<TabRowFrameRegistry> m_rowFrames;
     QuaymarkSetting<double> m_panelFontSize{QStringLiteral("Quaymark.panelFontSize"), 14};
 };
 

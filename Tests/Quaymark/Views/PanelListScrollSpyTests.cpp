@@ -1,6 +1,6 @@
 #include "Views/PanelListScrollSpy.hpp"
 
-#include "Views/PanelListScrollAttachment.hpp"
+#include "Views/PanelScrollOffsetReporter.hpp"
 #include "Views/PanelPageTransition.hpp"
 
 #include <gtest/gtest.h>
@@ -72,7 +72,7 @@ protected:
         scroll->setWidget(document);
         window.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-        PanelListScrollAttachment::attach(scroll, transition, spy);
+        new PanelScrollOffsetReporter(document, transition, spy);
         settle();
     }
 

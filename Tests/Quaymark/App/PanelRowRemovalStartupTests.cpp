@@ -1,0 +1,146 @@
+#include "Quaymark/App/DemoDesktopStartup.hpp"
+
+#include "Persistence/QuaymarkRuntimeStore.hpp"
+#include "Platform/InProcessHotKeys.hpp"
+#include "Services/RunningAppsService.hpp"
+#include "Support/SnapshotOverlay.hpp"
+#include "Views/PanelListNavigator.hpp"
+#include "Views/PanelPageTransition.hpp"
+#include "Views/PanelRowRemovalTransition.hpp"
+#include "Views/PanelView.hpp"
+#include "Views/RunningAppsVerticalList.hpp"
+#include "Views/TabRowFrameRegistry.hpp"
+
+#include <QApplication>
+#include <QScrollArea>
+#include <QThreadPool>
+#include <QWheelEvent>
+
+// Removing a row of the panel's list as the started program has it on the demo desktop: the
+// list's rows are registered where the removal transition finds them, the list's scroll view is
+// the one it covers, and quitting an application lets the rows below slide into its place.
+
+using namespace quaymark;
+using namespace std::chrono_literals;
+
+namespace {
+
+struct RowRemovalNoLoginItems final : platform::LoginItems {
+    platform::LoginItemStatus status() const override { return platform::LoginItemStatus::NotRegistered; }
+    std::expected<void, platform::LoginItemError> registerItem() override { return {}; }
+    std::expected<void, platform::LoginItemError> unregisterItem() override { return {}; }
+};
+
+class PanelRowRemovalStartup : public DemoDesktopStartup {
+protected:
+    void SetUp() override
+    {
+        QuaymarkRuntimeStore::shared().removeValue(PanelListNavigator::modeKey);
+        ASSERT_NO_FATAL_FAILURE(loadDemoDesktop());
+        desktop->setScheduler(&scheduler);
+        platform.hotKeys = std::make_shared<platform::InProcessHotKeys>();
+        platform.loginItems = std::make_shared<RowRemovalNoLoginItems>();
+        startDelegate();
+        ASSERT_TRUE(delegate->didStart());
+        settle(2s); // past the page transition's guard
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            if (auto* found = top->findChild<PanelView*>())
+                panel = found;
+        }
+        ASSERT_NE(panel, nullptr);
+        ASSERT_NE(panel->verticalListView(), nullptr);
+        list = panel->verticalListView()->verticalList();
+    }
+    void TearDown() override
+    {
+        DemoDesktopStartup::TearDown();
+        QThreadPool::globalInstance()->waitForDone();
+        QuaymarkRuntimeStore::shared().removeValue(PanelListNavigator::modeKey);
+    }
+
+    void settle(Duration by)
+    {
+        QCoreApplication::processEvents();
+        scheduler.advance(by);
+        QCoreApplication::processEvents();
+    }
+    double topOf(const QString& appID) const
+    {
+        QWidget* row = list->row(appID);
+        return row ? row->mapTo(panel->listContent(), QPointF(0, 0)).y() : -1;
+    }
+
+    PanelView* panel = nullptr;
+    RunningAppsVerticalList* list = nullptr;
+};
+
+} // namespace
+
+TEST_F(PanelRowRemovalStartup, QuittingAnApplicationSlidesTheRowsBelowIntoItsPlace)
+{
+    PanelRowRemovalTransition& transition = PanelRowRemovalTransition::shared();
+    ASSERT_TRUE(panel->window()->isVisible());
+    const QStringList before = list->rowIDs();
+    ASSERT_GE(before.size(), 3) << "the demo desktop lists several applications";
+    for (const QString& id : before)
+        EXPECT_EQ(TabRowFrameRegistry::shared().rowView(id), list->row(id)) << "each row is registered";
+
+    // An application in the middle of what shows, one that really quits.
+    AppState* state = delegate->appState();
+    ASSERT_NE(state, nullptr);
+    std::optional<RunningAppInfo> quitting;
+    qsizetype index = -1;
+    for (qsizetype i = 1; i + 1 < before.size() && !quitting; ++i) {
+        for (const RunningAppInfo& app : state->runningApps()) {
+            if (app.id == before[i] && app.bundleIdentifier != QStringLiteral("com.apple.finder")
+                && topOf(app.id) + list->row(app.id)->height() < panel->listSection()->viewport()->height()) {
+                quitting = app;
+                index = i;
+            }
+        }
+    }
+    ASSERT_TRUE(quitting.has_value());
+    const QString above = before[index - 1];
+    const QString below = before[index + 1];
+    const double aboveTop = topOf(above);
+    const double quitTop = topOf(quitting->id);
+
+    int removals = 0;
+    transition.run(quitting->id, [&] {
+        ++removals;
+        state->runningAppsService()->quit(*quitting);
+    });
+    EXPECT_EQ(removals, 1);
+    ASSERT_TRUE(transition.isRunning()) << "the list is covered while the application quits";
+    ASSERT_NE(transition.overlay(), nullptr);
+    EXPECT_EQ(transition.overlay()->parentWidget(), panel->listSection());
+
+    // The row goes with the application; the rows below then rise for 0.22 s.
+    bool sawBands = false;
+    for (int frame = 0; frame < 40 && transition.isRunning(); ++frame) {
+        settle(16ms);
+        if (transition.overlay() && transition.overlay()->layers().size() == 3)
+            sawBands = true;
+    }
+    EXPECT_TRUE(sawBands) << "the list settled in time for the animation";
+    EXPECT_FALSE(transition.isRunning());
+    EXPECT_EQ(transition.overlay(), nullptr);
+    EXPECT_EQ(panel->listSection()->viewport()->graphicsEffect(), nullptr);
+    EXPECT_FALSE(list->rowIDs().contains(quitting->id));
+    EXPECT_EQ(TabRowFrameRegistry::shared().rowView(quitting->id), nullptr);
+    EXPECT_EQ(topOf(above), aboveTop) << "the row above stays";
+    EXPECT_EQ(topOf(below), quitTop) << "the row below took its place";
+}
+
+TEST_F(PanelRowRemovalStartup, ScrollingOverThePanelStampsTheCentralStatesScrollActivity)
+{
+    AppState* state = delegate->appState();
+    ASSERT_NE(state, nullptr);
+    settle(5s);
+    QWidget* viewport = panel->listSection()->viewport();
+    const QPoint centre = viewport->rect().center();
+    QWheelEvent wheel(centre, viewport->mapToGlobal(centre), {}, QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QApplication::sendEvent(viewport, &wheel);
+    EXPECT_EQ(state->panelValues().lastPanelScrollActivityAt, scheduler.clock().now());
+}
