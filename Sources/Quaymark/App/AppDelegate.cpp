@@ -5,6 +5,7 @@
 #include "App/DesktopAppearanceFollower.hpp"
 #include "App/PanelControllerPresence.hpp"
 #include "App/PanelListServices.hpp"
+#include "App/PanelNewItemSources.hpp"
 #include "App/PanelWindows.hpp"
 #include "App/TrackpadPanelActions.hpp"
 
@@ -153,6 +154,7 @@ void AppDelegate::startServices()
     new PanelListServices(m_scheduler, configurationStore(), QuaymarkRuntimeStore::shared(), NotificationCenter::shared(), this);
     auto* content = new PanelView(m_runningApps.get(), false);
     m_panelView = content;
+    content->setNewItemSources(PanelNewItemSources::make(*m_appState));
     m_mainPanel->panel().setContentView(content);
     AppStateWiring::installPanelSeams(*m_appState, std::move(presence), *content);
     // The keep-warm render waits while the panel reports a drag.

@@ -33,6 +33,7 @@ public:
     void attach(QScrollArea* area, RunningAppsVerticalList* list, int inset);
     void setScrollSpy(PanelScrollSpyLink* spy);
     void setHeaderHooks(PanelGroupHeaderHooks hooks);
+    const PanelGroupHeaderHooks& headerHooks() const { return m_hooks; }
 
     PanelGroupReorder& reorder() { return m_reorder; }
     RunningAppsGroupDrag& drag() { return m_drag; }

@@ -3,6 +3,7 @@
 #include "Support/PanelVerticalFade.hpp"
 #include "Support/QuaymarkAppearance.hpp"
 #include "Support/QuaymarkThemeColors.hpp"
+#include "Views/NewItemFloatingButton.hpp"
 #include "Views/PanelGroupLayer.hpp"
 #include "Views/PanelListScrollSpy.hpp"
 #include "Views/PanelPageTransition.hpp"
@@ -198,6 +199,8 @@ void PanelView::rebuildSections()
         return;
     m_sectionsKey = key;
 
+    delete m_newItemButton;
+    m_newItemButton = nullptr;
     while (QLayoutItem* item = m_column->takeAt(0)) {
         delete item->widget();
         delete item;
@@ -290,7 +293,47 @@ void PanelView::rebuildSections()
         m_groupLayer->attach(m_scroll, m_listView ? m_listView->verticalList() : nullptr,
                              kHorizontalPadding - listOverhang);
     setScrollSpy(&PanelListScrollSpy::shared());
+    // Over the list's bottom-trailing corner, while the list has its toolbar.
+    if (toolbar && m_state) {
+        m_newItemButton = new NewItemFloatingButton(m_state->scheduler(), [this] { return newItemChoices(); }, this);
+        m_newItemButton->anchorTo(m_scroll);
+        m_newItemButton->show();
+    }
     update();
+}
+
+NewItemSources PanelView::listNewItemSources() const
+{
+    NewItemSources sources = m_newItemSources;
+    if (!sources.visibleWindows) {
+        sources.visibleWindows = [model = QPointer<RunningAppsListModel>(m_model)](const RunningAppInfo& app) {
+            if (!model)
+                return QList<WindowInfo>();
+            return model->inputs().windowOrder.ordered(
+                RunningAppsListModel::visibleWindows(app, model->inputs().mountedVolumes), app.id);
+        };
+    }
+    return sources;
+}
+
+QList<NewItemChoice> PanelView::newItemChoices() const
+{
+    return NewItemChoices::choices(m_model->unlockedApps(), listNewItemSources());
+}
+
+void PanelView::setNewItemSources(NewItemSources sources)
+{
+    m_newItemSources = std::move(sources);
+    if (!m_groupLayer)
+        return;
+    PanelGroupHeaderHooks hooks = m_groupLayer->headerHooks();
+    hooks.newItemAction = [this](const PanelListGroup& group) -> std::function<void()> {
+        const RunningAppInfo* app = m_model->app(group.appID);
+        if (!app)
+            return {};
+        return NewItemChoices::action(group, *app, listNewItemSources());
+    };
+    m_groupLayer->setHeaderHooks(std::move(hooks));
 }
 
 void PanelView::setScrollSpy(PanelScrollSpyLink* spy)

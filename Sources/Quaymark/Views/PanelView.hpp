@@ -2,6 +2,7 @@
 
 #include "Settings/AppSettings.hpp"
 #include "Persistence/QuaymarkSetting.hpp"
+#include "Views/NewItemChoice.hpp"
 #include "Views/RunningAppsListModel.hpp"
 #include "Views/RunningAppsView.hpp"
 
@@ -17,6 +18,7 @@ class QVBoxLayout;
 
 namespace quaymark {
 
+class NewItemFloatingButton;
 class PanelGroupLayer;
 class PanelScrollSpyLink;
 class RunningAppsState;
@@ -61,6 +63,15 @@ public:
     // Shows that menu at a global position; the menu shown, or null without a provider.
     QMenu* showEmptySpaceMenu(const QPoint& globalPosition);
 
+    // Where the new-item button and the group headers' "new" action find the listed applications'
+    // tabs, conversations and actions; the list itself supplies the visible windows.
+    void setNewItemSources(NewItemSources sources);
+    // The new-item choices of the listed applications now.
+    QList<NewItemChoice> newItemChoices() const;
+    // The floating new-item button over the list's bottom-trailing corner; null while the list
+    // toolbar is not shown or no central state is there.
+    NewItemFloatingButton* newItemButton() const { return m_newItemButton; }
+
 Q_SIGNALS:
     // A scroll-wheel event over the panel's window (refreshes pause for a moment after one).
     void scrollActivity();
@@ -79,6 +90,7 @@ private:
     RunningAppsView* runningAppsView(RunningAppsContentScope scope, QWidget* parent);
     void setShowsVerticalTopFade(bool shows);
     void updateListFade();
+    NewItemSources listNewItemSources() const;
 
     QPointer<RunningAppsState> m_state;
     bool m_usesNativeLiquidGlass = false;
@@ -99,6 +111,8 @@ private:
     bool m_showsVerticalTopFade = false;
     std::function<QMenu*()> m_emptySpaceMenu;
     PanelGroupLayer* m_groupLayer = nullptr;
+    NewItemSources m_newItemSources;
+    NewItemFloatingButton* m_newItemButton = nullptr;
 };
 
 } // namespace quaymark

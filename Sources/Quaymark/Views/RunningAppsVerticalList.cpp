@@ -17,6 +17,7 @@
 #include "Views/RunningAppsGroupDrag.hpp"
 #include "Views/RunningAppsState.hpp"
 #include "Views/TabRowFrameRegistry.hpp"
+#include "Views/WindowRowDrag.hpp"
 
 #include <QApplication>
 #include <QEnterEvent>
@@ -256,6 +257,8 @@ void RunningAppListRow::buildSections(const RunningAppsListBlock& block, const Q
             windowRow->installEventFilter(this);
             quaymarkTip(windowRow, windowRow->text());
             m_windowRows.append({windowRow, *section.window});
+            // Clicks and drags of the row go through its drag layer.
+            WindowRowDrag::overlay(m_state, *section.window, windowRow->text(), rowFont).install(windowRow);
             contentLayout->addWidget(windowRow);
         }
         sectionLayout->addWidget(content);

@@ -1,0 +1,127 @@
+#include "Quaymark/App/DemoDesktopStartup.hpp"
+
+#include "Platform/InProcessHotKeys.hpp"
+#include "Services/MainPanelServices.hpp"
+#include "Services/PanelController.hpp"
+#include "Views/DockPanel.hpp"
+#include "Views/NewItemFloatingButton.hpp"
+#include "Views/PanelGroupLayer.hpp"
+#include "Views/PanelView.hpp"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QTest>
+
+// The new-item button as the started program has it on the demo desktop: no browser's tabs are
+// read yet, so each browser offers one "New Tab in ..." choice; the fan opens with them, and
+// picking Chrome's opens a new Chrome window on the desktop.
+
+using namespace quaymark;
+using namespace std::chrono_literals;
+
+namespace {
+
+struct NewItemNoLoginItems final : platform::LoginItems {
+    platform::LoginItemStatus status() const override { return platform::LoginItemStatus::NotRegistered; }
+    std::expected<void, platform::LoginItemError> registerItem() override { return {}; }
+    std::expected<void, platform::LoginItemError> unregisterItem() override { return {}; }
+};
+
+class NewItemButtonStartup : public DemoDesktopStartup {
+protected:
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(loadDemoDesktop());
+        desktop->setScheduler(&scheduler);
+        platform.hotKeys = std::make_shared<platform::InProcessHotKeys>();
+        platform.loginItems = std::make_shared<NewItemNoLoginItems>();
+        startDelegate();
+        ASSERT_TRUE(delegate->didStart());
+        ASSERT_NE(delegate->mainPanel(), nullptr);
+        PanelController& panel = delegate->mainPanel()->panel();
+        if (!panel.isShown())
+            panel.toggleFromKeyboardShortcut();
+        for (int i = 0; i < 10 && !panel.isShown(); ++i) {
+            scheduler.advance(200ms);
+            QCoreApplication::processEvents();
+        }
+        ASSERT_TRUE(panel.isShown());
+        auto* dock = dynamic_cast<DockPanel*>(panel.panel());
+        view = dock ? dock->findChild<PanelView*>() : nullptr;
+        ASSERT_TRUE(view && view->newItemButton() && view->verticalListView());
+    }
+
+    const RunningAppInfo* listed(const QString& bundleIdentifier) const
+    {
+        for (const auto& app : view->listModel()->unlockedApps())
+            if (app.bundleIdentifier == bundleIdentifier)
+                return &app;
+        return nullptr;
+    }
+    int documentWindows(qint32 pid) const
+    {
+        const auto windows = desktop->windowsOf(pid);
+        return int(std::count_if(windows.cbegin(), windows.cend(), [](const auto* w) { return w->layer == 0; }));
+    }
+
+    PanelView* view = nullptr;
+};
+
+TEST_F(NewItemButtonStartup, TheFanOffersTheBrowsersAndChromesChoiceOpensANewChromeWindow)
+{
+    const RunningAppInfo* chrome = listed(QStringLiteral("com.google.Chrome"));
+    ASSERT_NE(chrome, nullptr);
+    const QString chromeChoice = QStringLiteral("a:") + chrome->id;
+    const qint32 chromePID = chrome->pid;
+
+    QStringList titles;
+    for (const NewItemChoice& choice : view->newItemChoices())
+        titles.append(choice.title);
+    EXPECT_TRUE(titles.contains(QStringLiteral("New Tab in Google Chrome"))) << titles.join(", ").toStdString();
+    EXPECT_TRUE(titles.contains(QStringLiteral("New Tab in Safari"))) << titles.join(", ").toStdString();
+    // Programs that are neither browsers, notes nor assistants offer nothing.
+    EXPECT_FALSE(titles.filter(QStringLiteral("Terminal")).size());
+
+    NewItemFloatingButton* button = view->newItemButton();
+    ASSERT_TRUE(button->isVisible());
+    QTest::mouseClick(button->mainButton(), Qt::LeftButton);
+    ASSERT_TRUE(button->menu().isOpen());
+    EXPECT_EQ(button->fanItems().size(), titles.size());
+    QAbstractButton* item = button->fanItem(chromeChoice);
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->accessibleName(), QStringLiteral("New Tab in Google Chrome"));
+
+    const int before = documentWindows(chromePID);
+    item->click();
+    EXPECT_FALSE(button->menu().isOpen());
+    for (int i = 0; i < 200 && documentWindows(chromePID) == before; ++i) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        scheduler.advance(10ms);
+    }
+    EXPECT_EQ(documentWindows(chromePID), before + 1);
+}
+
+TEST_F(NewItemButtonStartup, GroupHeadersOfBrowserWindowsGetTheNewActionOthersDoNot)
+{
+    const auto& hooks = view->groupLayer()->headerHooks();
+    ASSERT_TRUE(hooks.newItemAction);
+    int browserGroups = 0;
+    for (const PanelListGroup& group : view->listModel()->groups()) {
+        const RunningAppInfo* app = view->listModel()->app(group.appID);
+        ASSERT_NE(app, nullptr);
+        const bool browser = app->bundleIdentifier == QLatin1String("com.google.Chrome")
+                          || app->bundleIdentifier == QLatin1String("com.apple.Safari");
+        const bool other = app->bundleIdentifier == QLatin1String("com.apple.Terminal")
+                        || app->bundleIdentifier == QLatin1String("com.apple.finder");
+        SCOPED_TRACE(group.id.toStdString());
+        if (browser) {
+            ++browserGroups;
+            EXPECT_TRUE(hooks.newItemAction(group));
+        } else if (other) {
+            EXPECT_FALSE(hooks.newItemAction(group));
+        }
+    }
+    EXPECT_GT(browserGroups, 0);
+}
+
+} // namespace
