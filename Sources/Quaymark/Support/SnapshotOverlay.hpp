@@ -2,6 +2,7 @@
 
 #include <QImage>
 #include <QList>
+#include <QPainterPath>
 #include <QPixmap>
 #include <QPointF>
 #include <QRectF>
@@ -24,6 +25,10 @@ public:
         QPixmap picture;
         QPointF offset; // in the plane
         double opacity = 1;
+        // Drawn through this transform (plane to plane) in place of the plane's one.
+        std::optional<QTransform> transform;
+        // Only the picture's part inside this path of the plane is drawn.
+        std::optional<QPainterPath> shape;
     };
 
     explicit SnapshotOverlay(QWidget* host);
@@ -35,6 +40,8 @@ public:
     const QList<Layer>& layers() const { return m_layers; }
     void setLayerOpacity(qsizetype index, double opacity);
     void setLayerOffset(qsizetype index, QPointF offset);
+    void setLayerTransform(qsizetype index, std::optional<QTransform> transform);
+    void setLayerShape(qsizetype index, std::optional<QPainterPath> shape);
 
     void setOrigin(QPointF origin);
     QPointF origin() const { return m_origin; }
@@ -50,6 +57,8 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    void paintLayersOneByOne(QPainter& painter);
+
     QList<Layer> m_layers;
     QPointF m_origin;
     QTransform m_transform;
