@@ -168,6 +168,15 @@ void SnapshotOverlay::paintLayersOneByOne(QPainter& painter)
             continue;
         painter.save();
         painter.setOpacity(m_opacity * layer.opacity);
+        if (layer.shape && !layer.transform) {
+            // Filling the shape with the picture costs less than clipping to it.
+            painter.setTransform(m_transform * toOverlay);
+            QBrush brush(layer.picture);
+            brush.setTransform(QTransform::fromTranslate(layer.offset.x(), layer.offset.y()));
+            painter.fillPath(*layer.shape, brush);
+            painter.restore();
+            continue;
+        }
         if (layer.shape) {
             painter.setTransform(m_transform * toOverlay);
             painter.setClipPath(*layer.shape, Qt::IntersectClip);
