@@ -135,7 +135,6 @@ void PanelRevealPlayer::prepareHidden(PanelRevealSurface& surface, CenteredPanel
         return;
     }
     if (style == CenteredPanelAnimationStyle::butterfly) {
-        m_butterflyShown = true;
         if (!buildButterfly()) {
             finishImmediately();
             return;
@@ -166,7 +165,6 @@ void PanelRevealPlayer::animateCenteredButterfly(PanelRevealSurface& surface, bo
             return;
         }
     }
-    m_butterflyShown = shown;
     m_butterfly = CenteredPanelMotion::butterflyKeyframes(m_butterfly->hostSize, shown);
     start(shown ? 0 : 1, shown ? 1 : 0, PanelPresentationTimeline::centeredDuration(style, shown),
           [this](double share) { applyButterfly(share); }, std::move(completion));

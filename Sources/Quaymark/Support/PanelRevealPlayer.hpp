@@ -79,7 +79,6 @@ public:
     Animator& animator() { return m_animator; }
 
 private:
-    enum class CenteredSetup { keep, fresh };
     const PanelRevealMotion::ProfileTable& table() const;
     bool ensureOverlay(PanelRevealSurface& surface, PanelAnimationStyle style,
                        std::optional<CenteredPanelAnimationStyle> centered = std::nullopt);
@@ -106,7 +105,6 @@ private:
     PanelPresentationTimeline::State m_timeline;
     QList<PanelRevealMotion::Sample> m_keyframes;
     std::optional<CenteredPanelMotion::ButterflyKeyframes> m_butterfly;
-    bool m_butterflyShown = true;
     std::optional<Frame> m_frame;
 };
 
