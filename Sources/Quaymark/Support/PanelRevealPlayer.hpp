@@ -1,6 +1,8 @@
 #pragma once
 
 #include "Foundation/Animator.hpp"
+#include "Support/CenteredPanelMotion.hpp"
+#include "Support/PanelPresentationTimeline.hpp"
 #include "Support/PanelRevealMotion.hpp"
 #include "Support/PanelRevealSurface.hpp"
 
@@ -14,35 +16,32 @@ namespace quaymark {
 class Scheduler;
 class SnapshotOverlay;
 
-// Plays a side style's motion profile on the panel: a snapshot overlay of the panel's background
-// and content takes the panel's place and each frame applies the profile's sample at the time
-// reached (the style's transform at the sample's progress, the panel's and the content's opacity,
-// the content's horizontal offset; clipped to the panel but for `hinge`, and for `reveal` to the
-// revealed width). The time runs from 0 (hidden) to 1 (resting); a show or hide started while
-// another plays continues from the time reached. finishImmediately() puts the live panel back and
-// drops the running completion.
-// The centred panel's styles play on the same overlay: `butterfly` unfolds the panel from its
-// middle (scaled about its centre, fading in), `curtain` uncovers it from the top down. Whether a
-// centred style plays at all is its caller's decision (the centred switch, not the side one).
+// Plays the panel's show and hide on a snapshot overlay of the panel's background and content that
+// takes the panel's place. The position runs linearly from 0 (hidden) to 1 (shown); a show lasts
+// the distance left times the style's show rate, a hide times 0.12 s. Each start samples the
+// motion profile at 65 evenly spaced positions and every frame mixes the two keyframes around the
+// elapsed share (the style's transform at the sample's progress, the panel's and the content's
+// opacity, the content's horizontal offset; clipped to the panel but for `hinge`, and for `reveal`
+// to the revealed width). A show or hide started while another plays continues from the position
+// reached and drops the earlier completion; so does finishImmediately(), which puts the live panel
+// back.
+// The centred styles play on the same overlay with fixed lengths: the curtain fades the whole
+// panel (ease-out), the butterfly opens two wings, each a snapshot of one half of the content
+// turned about the centre line in perspective, with the panel's surface seen only through their
+// outline. Whether a centred style plays at all is its caller's decision.
 class PanelRevealPlayer {
 public:
     struct Frame {
         PanelAnimationStyle style = PanelAnimationStyle::off;
         std::optional<CenteredPanelAnimationStyle> centeredStyle; // set for a centred animation
-        double time = 1;
-        PanelRevealMotion::Sample sample;
+        double time = 1;                                           // the position reached
+        PanelRevealMotion::Sample sample;                          // centred: progress and opacity
         Transform3D transform;
+        std::optional<CenteredPanelMotion::ButterflyFrame> butterfly;
     };
 
-    static constexpr double kCenteredButterflySeconds = 0.3;
-    static constexpr double kCenteredCurtainSeconds = 0.34;
-    // Butterfly's scale in its hidden pose, across and down.
-    static constexpr double kButterflyHiddenScaleX = 0.78;
-    static constexpr double kButterflyHiddenScaleY = 0.92;
-    // The pose of a centred style at a time 0...1 (not a number counts as 0): in `sample`, the
-    // progress (the curtain's uncovered share of the height) and the opacity; in `transform`, the
-    // butterfly's scale about the panel's centre.
-    static Frame centeredFrame(CenteredPanelAnimationStyle style, QSizeF size, double time);
+    // The curtain's opacity after an elapsed share of its time (ease-out).
+    static double curtainOpacity(bool shown, double elapsedShare);
 
     // `motionAllowed` empty: the panel animation switch and the desktop's reduce-motion setting.
     explicit PanelRevealPlayer(Scheduler& scheduler, std::function<bool()> motionAllowed = {},
@@ -59,8 +58,8 @@ public:
     void finishImmediately();
 
     // The centred styles: the hidden start pose (`off` leaves the panel as it is), and the two
-    // animations towards shown or hidden with the same contract as animate(). Motion settings are
-    // not consulted here.
+    // animations towards shown or hidden with the same contract as animate(); `style` picks the
+    // length (`off` 0.001 s). Motion settings are not consulted here.
     void prepareHidden(PanelRevealSurface& surface, CenteredPanelAnimationStyle style);
     void animateCenteredButterfly(PanelRevealSurface& surface, bool shown, CenteredPanelAnimationStyle style,
                                   std::function<void()> completion);
@@ -68,6 +67,12 @@ public:
                                 std::function<void()> completion);
 
     bool isAnimating() const { return m_animator.isAnimating(); }
+    // Bumped by every start and every immediate finish; a completion of an older one never runs.
+    Animator::Generation generation() const { return m_animator.generation(); }
+    // Where the current or last animation started and ends, and its length in seconds.
+    double fromTime() const { return m_timeline.fromTime; }
+    double toTime() const { return m_timeline.toTime; }
+    double duration() const { return m_timeline.duration; }
     // The pose on screen while the overlay is up.
     std::optional<Frame> currentFrame() const;
     SnapshotOverlay* overlay() const;
@@ -77,13 +82,17 @@ private:
     const PanelRevealMotion::ProfileTable& table() const;
     bool ensureOverlay(PanelRevealSurface& surface, PanelAnimationStyle style,
                        std::optional<CenteredPanelAnimationStyle> centered = std::nullopt);
-    void animateCentered(PanelRevealSurface& surface, CenteredPanelAnimationStyle style, bool shown,
-                         double seconds, std::function<void()> completion);
-    void apply(double time);
-    void applyCentered(double time);
+    bool buildButterfly();
+    double positionNow();
+    Animator::Generation start(double from, double to, double duration, Animator::FrameAction frame,
+                               std::function<void()> completion);
+    void apply(double share);
+    void applyCurtain(double share);
+    void applyButterfly(double share);
     void removeOverlay();
 
-    Animator m_animator;
+    Scheduler& m_scheduler;
+    Animator m_animator; // its value: the elapsed share of the running animation
     std::function<bool()> m_motionAllowed;
     const PanelRevealMotion::ProfileTable* m_table;
     PanelRevealSurface* m_surface = nullptr;
@@ -93,6 +102,9 @@ private:
     std::optional<CenteredPanelAnimationStyle> m_centeredStyle;
     QRect m_panelRect;
     QPoint m_contentOffset;
+    PanelPresentationTimeline::State m_timeline;
+    QList<PanelRevealMotion::Sample> m_keyframes;
+    std::optional<CenteredPanelMotion::ButterflyKeyframes> m_butterfly;
     std::optional<Frame> m_frame;
 };
 

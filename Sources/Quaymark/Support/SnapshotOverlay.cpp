@@ -76,6 +76,22 @@ void SnapshotOverlay::setLayerClip(qsizetype index, std::optional<QRectF> clip)
     update();
 }
 
+void SnapshotOverlay::setLayerTransform(qsizetype index, std::optional<QTransform> transform)
+{
+    if (index < 0 || index >= m_layers.size())
+        return;
+    m_layers[index].transform = std::move(transform);
+    update();
+}
+
+void SnapshotOverlay::setLayerShape(qsizetype index, std::optional<QPainterPath> shape)
+{
+    if (index < 0 || index >= m_layers.size())
+        return;
+    m_layers[index].shape = std::move(shape);
+    update();
+}
+
 void SnapshotOverlay::setOrigin(QPointF origin)
 {
     m_origin = origin;
@@ -116,6 +132,10 @@ void SnapshotOverlay::paintEvent(QPaintEvent*)
     painter.setRenderHint(QPainter::Antialiasing);
     if (m_clip)
         painter.setClipRect(*m_clip);
+    if (std::any_of(m_layers.cbegin(), m_layers.cend(), [](const Layer& l) { return l.transform || l.shape; })) {
+        paintLayersOneByOne(painter);
+        return;
+    }
     painter.setTransform(m_transform * QTransform::fromTranslate(m_origin.x(), m_origin.y()));
     int visible = 0;
     QRectF plane;
@@ -126,8 +146,9 @@ void SnapshotOverlay::paintEvent(QPaintEvent*)
         plane |= QRectF(layer.offset, layer.picture.deviceIndependentSize());
     }
     // Drawing through a turn or a perspective costs far more than a plain copy: the layers are
-    // put together flat first and the result goes through the transform once.
-    if (visible > 1 && m_transform.type() > QTransform::TxTranslate) {
+    // put together flat first and the result goes through the transform once. The same holds for
+    // a fade: the plane's opacity applies to the layers together, not to each over the other.
+    if (visible > 1 && (m_transform.type() > QTransform::TxTranslate || m_opacity < 1)) {
         const double ratio = devicePixelRatioF();
         const QSize pixels = (plane.size() * ratio).toSize();
         if (m_flattened.size() != pixels || m_flattened.devicePixelRatio() != ratio) {
@@ -154,6 +175,39 @@ void SnapshotOverlay::paintEvent(QPaintEvent*)
             continue;
         painter.setOpacity(m_opacity * layer.opacity);
         snapshotOverlayDraw(painter, layer);
+    }
+}
+
+void SnapshotOverlay::paintLayersOneByOne(QPainter& painter)
+{
+    const QTransform toOverlay = QTransform::fromTranslate(m_origin.x(), m_origin.y());
+    for (const Layer& layer : m_layers) {
+        if (layer.picture.isNull() || layer.opacity <= 0)
+            continue;
+        if (layer.transform && !layer.transform->isInvertible())
+            continue;
+        painter.save();
+        painter.setOpacity(m_opacity * layer.opacity);
+        if (layer.clip) {
+            painter.setTransform(m_transform * toOverlay);
+            painter.setClipRect(*layer.clip, Qt::IntersectClip);
+        }
+        if (layer.shape && !layer.transform) {
+            // Filling the shape with the picture costs less than clipping to it.
+            painter.setTransform(m_transform * toOverlay);
+            QBrush brush(layer.picture);
+            brush.setTransform(QTransform::fromTranslate(layer.offset.x(), layer.offset.y()));
+            painter.fillPath(*layer.shape, brush);
+            painter.restore();
+            continue;
+        }
+        if (layer.shape) {
+            painter.setTransform(m_transform * toOverlay);
+            painter.setClipPath(*layer.shape, Qt::IntersectClip);
+        }
+        painter.setTransform((layer.transform ? *layer.transform : m_transform) * toOverlay);
+        painter.drawPixmap(layer.offset, layer.picture);
+        painter.restore();
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include <QImage>
 #include <QList>
+#include <QPainterPath>
 #include <QPixmap>
 #include <QPointF>
 #include <QRectF>
@@ -26,6 +27,10 @@ public:
         double opacity = 1;
         // Only this part of the plane shows of the layer, when set.
         std::optional<QRectF> clip = std::nullopt;
+        // Drawn through this transform (plane to plane) in place of the plane's one.
+        std::optional<QTransform> transform;
+        // Only the picture's part inside this path of the plane is drawn.
+        std::optional<QPainterPath> shape;
     };
 
     explicit SnapshotOverlay(QWidget* host);
@@ -38,6 +43,8 @@ public:
     void setLayerOpacity(qsizetype index, double opacity);
     void setLayerOffset(qsizetype index, QPointF offset);
     void setLayerClip(qsizetype index, std::optional<QRectF> clip);
+    void setLayerTransform(qsizetype index, std::optional<QTransform> transform);
+    void setLayerShape(qsizetype index, std::optional<QPainterPath> shape);
 
     void setOrigin(QPointF origin);
     QPointF origin() const { return m_origin; }
@@ -53,6 +60,8 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    void paintLayersOneByOne(QPainter& painter);
+
     QList<Layer> m_layers;
     QPointF m_origin;
     QTransform m_transform;

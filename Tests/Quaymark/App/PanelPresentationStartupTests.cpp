@@ -8,6 +8,7 @@
 #include "Services/WindowFrameEngine.hpp"
 #include "Simulated/SimulatedDesktop.hpp"
 #include "Support/QuaymarkMotion.hpp"
+#include "Support/SnapshotOverlay.hpp"
 
 #include <QCoreApplication>
 #include <QTemporaryDir>
@@ -108,6 +109,15 @@ TEST_F(PanelPresentationStartupTest, ACentredPanelPlaysTheStoredCentredStyle)
     ASSERT_TRUE(player.isAnimating());
     ASSERT_TRUE(player.currentFrame().has_value());
     EXPECT_EQ(player.currentFrame()->centeredStyle, std::optional(CenteredPanelAnimationStyle::butterfly));
+    // The real panel's surface seen through the wings' outline, and its content on the two wings.
+    ASSERT_NE(player.overlay(), nullptr);
+    ASSERT_EQ(player.overlay()->layers().size(), 3);
+    EXPECT_TRUE(player.overlay()->layers()[0].shape.has_value());
+    for (int wing = 1; wing <= 2; ++wing) {
+        EXPECT_TRUE(player.overlay()->layers()[wing].transform.has_value());
+        EXPECT_FALSE(player.overlay()->layers()[wing].picture.isNull());
+    }
+    EXPECT_DOUBLE_EQ(player.duration(), 0.3);
     finish();
     EXPECT_FALSE(player.isAnimating());
 

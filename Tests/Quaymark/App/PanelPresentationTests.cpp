@@ -1,5 +1,6 @@
 #include "PanelFixture.hpp"
 
+#include "Support/PanelPresentationTimeline.hpp"
 #include "Support/PanelRevealMotion.hpp"
 #include "Support/QuaymarkMotion.hpp"
 #include "Support/QuaymarkScreens.hpp"
@@ -72,7 +73,8 @@ protected:
         const QRectF bounds = PanelRevealMotion::drawingBounds(each, resting().size()).translated(resting().topLeft());
         return resting().united(bounds.intersected(kPrimaryFrame));
     }
-    double duration() const { return PanelRevealMotion::profile(PanelRevealMotion::profiles(), style)->duration; }
+    double duration() const { return PanelPresentationTimeline::sideDuration(style, true, 0); }
+    static double hideDuration() { return PanelPresentationTimeline::kHideRate; }
     void finishAll() { scheduler.advance(std::chrono::seconds(2)); }
 
     void expectAtRest(const char* where)
@@ -151,7 +153,7 @@ TEST_F(PanelPresentationTest, EveryStyleDrawsOnItsCanvasAndEndsAtTheRestingFrame
         EXPECT_TRUE(panelWindow()->isVisible());
         EXPECT_TRUE(panelWindow()->ignoresMouseEvents()) << "the leaving panel ignores the mouse";
         EXPECT_EQ(canvasFrame(), expectedCanvas(each));
-        scheduler.advance(quaymark::seconds(duration() / 2));
+        scheduler.advance(quaymark::seconds(hideDuration() / 2));
         EXPECT_TRUE(player().isAnimating());
         finishAll();
         EXPECT_FALSE(panelWindow()->isVisible());
@@ -174,7 +176,7 @@ TEST_F(PanelPresentationTest, AConcealThatGetsAReasonBackKeepsTheWindowOnScreenA
         controller->show(Reason::edgeHover(), screen(kPrimaryID), false, true, true);
         finishAll();
         controller->hide(Reason::edgeHover(), true, false);
-        scheduler.advance(quaymark::seconds(duration() / 3));
+        scheduler.advance(quaymark::seconds(hideDuration() / 3));
         ASSERT_TRUE(player().isAnimating());
         c.comeBack(*controller);
         finishAll();
@@ -343,23 +345,31 @@ TEST_F(PanelPresentationTest, ACentredPanelPlaysItsStyleInAndOut)
         controller->show(Reason::menu(), std::nullopt, true, true, true);
         ASSERT_TRUE(player().isAnimating());
         EXPECT_FALSE(panelWindow()->hasPresentationCanvas()) << "the centred styles stay inside the panel";
-        const QSizeF size = resting().size();
+        const QRectF panel(panelWindow()->panelRect());
         for (int step = 0; step < 3; ++step) {
-            scheduler.advance(Duration(80));
+            scheduler.advance(Duration(64));
             const auto frame = player().currentFrame();
             ASSERT_TRUE(frame.has_value());
             ASSERT_EQ(frame->centeredStyle, std::optional(each));
             EXPECT_GT(frame->time, 0);
             EXPECT_LT(frame->time, 1);
-            const auto expected = PanelRevealPlayer::centeredFrame(each, size, frame->time);
             SnapshotOverlay* overlay = player().overlay();
-            EXPECT_EQ(overlay->transform(), expected.transform.toQTransform());
-            EXPECT_NEAR(overlay->opacity(), expected.sample.opacity, 1e-9);
-            ASSERT_TRUE(overlay->clip().has_value());
-            const double shownHeight = each == CenteredPanelAnimationStyle::curtain ? size.height() * frame->time
-                                                                                     : size.height();
-            EXPECT_NEAR(overlay->clip()->height(), shownHeight, 1e-6);
-            EXPECT_EQ(overlay->clip()->top(), panelWindow()->panelRect().top()) << "uncovered from the top";
+            if (each == CenteredPanelAnimationStyle::curtain) {
+                // The whole panel fades in, nothing of it cut.
+                EXPECT_NEAR(overlay->opacity(), PanelRevealPlayer::curtainOpacity(true, frame->time), 1e-9);
+                EXPECT_EQ(overlay->clip(), std::optional(panel));
+            } else {
+                // The surface through the wings' outline, then the two wings.
+                ASSERT_EQ(overlay->layers().size(), 3);
+                ASSERT_TRUE(frame->butterfly.has_value());
+                EXPECT_EQ(overlay->layers()[0].shape, std::optional(frame->butterfly->outline));
+                const QTransform left =
+                    CenteredPanelMotion::wingPlacement(CenteredPanelMotion::ButterflySide::left, panel.size(),
+                                                       frame->butterfly->leftPose)
+                        .toQTransform();
+                EXPECT_EQ(overlay->layers()[1].transform, std::optional(left));
+                EXPECT_NEAR(frame->sample.progress, CenteredPanelMotion::kButterflyTiming.value(frame->time), 1e-9);
+            }
         }
         finishAll();
         expectAtRest("after the centred reveal");

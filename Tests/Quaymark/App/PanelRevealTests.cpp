@@ -1,5 +1,6 @@
 #include "PanelFixture.hpp"
 
+#include "Support/PanelPresentationTimeline.hpp"
 #include "Support/PanelRevealMotion.hpp"
 #include "Support/QuaymarkMotion.hpp"
 #include "Support/SnapshotOverlay.hpp"
@@ -43,7 +44,11 @@ protected:
         const auto frame = player().currentFrame();
         ASSERT_TRUE(frame.has_value());
         EXPECT_NEAR(frame->time, time, 1e-9);
-        const PanelRevealMotion::Sample expected = profile().sample(time);
+        // The profile's keyframes over the part travelled, at the share of the way gone.
+        const double from = player().fromTime(), to = player().toTime();
+        const double share = from == to ? 1 : (time - from) / (to - from);
+        const PanelRevealMotion::Sample expected = PanelPresentationTimeline::sampleKeyframes(
+            PanelPresentationTimeline::keyframes(profile(), from, to), share);
         EXPECT_NEAR(frame->sample.progress, expected.progress, 1e-9);
         EXPECT_NEAR(frame->sample.opacity, expected.opacity, 1e-9);
         EXPECT_EQ(frame->transform, PanelRevealMotion::transform(style, panelSize(), frame->sample.progress));
@@ -77,7 +82,7 @@ TEST_F(PanelRevealTest, AnEdgeHoverRevealPlaysTheStylesProfileFrameByFrame)
         SCOPED_TRACE(toRaw(each).toStdString());
         controller->show(Reason::edgeHover(), screen(kPrimaryID), false, true, true);
         ASSERT_TRUE(controller->isShown());
-        const double duration = profile().duration;
+        const double duration = PanelPresentationTimeline::sideDuration(each, true, 0);
         expectFrameAt(0);
 
         scheduler.advance(Duration(96));
@@ -108,8 +113,8 @@ TEST_F(PanelRevealTest, AConcealKeepsTheWindowUntilItsLastFrame)
     EXPECT_TRUE(panelWindow()->isVisible());
     expectFrameAt(1);
 
-    scheduler.advance(Duration(160));
-    expectFrameAt(1 - 0.16 / profile().duration);
+    scheduler.advance(Duration(64));
+    expectFrameAt(1 - 0.064 / PanelPresentationTimeline::kHideRate);
     scheduler.advance(std::chrono::seconds(1));
     EXPECT_FALSE(panelWindow()->isVisible());
     expectAtRest();
@@ -126,7 +131,8 @@ TEST_F(PanelRevealTest, AShowDuringTheConcealTurnsBackWithoutAJumpAndStaysOnScre
     controller->show(Reason::edgeHover(), screen(kPrimaryID), false, true, true);
     expectFrameAt(reached);
     scheduler.advance(Duration(48));
-    expectFrameAt(reached + 0.048 / profile().duration);
+    // The way back takes the show's rate over what is left.
+    expectFrameAt(reached + 0.048 / PanelPresentationTimeline::showRate(style));
 
     // The superseded conceal's completion never orders the window out.
     scheduler.advance(std::chrono::seconds(2));

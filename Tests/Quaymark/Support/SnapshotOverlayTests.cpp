@@ -76,5 +76,30 @@ TEST(SnapshotOverlayTest, DrawsItsLayersThroughTheTransformOpacityAndClip)
     EXPECT_NEAR(image.pixelColor(42, 35).alphaF(), 0.5, 0.02);
 }
 
+TEST(SnapshotOverlayTest, AFadeCoversTheLayersTogetherAndLayersMayTurnAndBeShapedOnTheirOwn)
+{
+    QWidget host;
+    host.resize(100, 60);
+    auto* overlay = new SnapshotOverlay(&host);
+    // Two opaque layers over each other at half opacity: half, not three quarters.
+    overlay->setLayers({{square(Qt::blue), QPointF(0, 0), 1}, {square(Qt::red), QPointF(0, 0), 1}});
+    overlay->setOpacity(0.5);
+    QImage image = drawn(*overlay);
+    EXPECT_NEAR(image.pixelColor(10, 10).alphaF(), 0.5, 0.02);
+    EXPECT_EQ(image.pixelColor(10, 10).red(), 255) << "the top layer's colour, not a mix";
+
+    // A layer with its own transform moves alone; a shaped one shows only inside its path.
+    overlay->setOpacity(1);
+    overlay->setLayerTransform(1, QTransform::fromTranslate(50, 0));
+    QPainterPath triangle;
+    triangle.addPolygon(QPolygonF{QPointF(0, 0), QPointF(20, 0), QPointF(0, 20)});
+    overlay->setLayerShape(0, triangle);
+    image = drawn(*overlay);
+    EXPECT_EQ(image.pixelColor(3, 3), QColor(Qt::blue));
+    EXPECT_EQ(image.pixelColor(17, 17).alpha(), 0) << "outside the shape";
+    EXPECT_EQ(image.pixelColor(60, 10), QColor(Qt::red));
+    EXPECT_EQ(image.pixelColor(40, 10).alpha(), 0);
+}
+
 } // namespace
 } // namespace quaymark

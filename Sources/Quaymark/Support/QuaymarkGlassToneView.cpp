@@ -1,0 +1,24 @@
+#include "Support/QuaymarkGlassToneView.hpp"
+
+#include "Support/QuaymarkAppearance.hpp"
+#include "Support/QuaymarkGlassEffectView.hpp"
+
+#include <QPainter>
+
+namespace quaymark {
+
+QuaymarkGlassToneView::QuaymarkGlassToneView(QWidget* parent) : QWidget(parent)
+{
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setAttribute(Qt::WA_TranslucentBackground);
+    setFocusPolicy(Qt::NoFocus);
+    connect(&QuaymarkAppearance::shared(), &QuaymarkAppearance::changed, this, qOverload<>(&QWidget::update));
+}
+
+void QuaymarkGlassToneView::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), QuaymarkGlassMaterial::tone(QuaymarkAppearance::shared().environment()));
+}
+
+} // namespace quaymark
