@@ -5,6 +5,7 @@
 #include "App/DesktopAppearanceFollower.hpp"
 #include "App/PanelControllerPresence.hpp"
 #include "App/PanelListServices.hpp"
+#include "App/PanelPreviewRuntimeDrivers.hpp"
 #include "App/PanelWindows.hpp"
 #include "App/TrackpadPanelActions.hpp"
 
@@ -48,6 +49,11 @@ AppDelegate::AppDelegate(platform::Platform platform, Scheduler& scheduler, Quay
 }
 
 AppDelegate::~AppDelegate() = default;
+
+PanelView* AppDelegate::panelView() const
+{
+    return m_panelView;
+}
 
 QuaymarkConfigurationStore& AppDelegate::configurationStore()
 {
@@ -155,6 +161,9 @@ void AppDelegate::startServices()
     m_panelView = content;
     m_mainPanel->panel().setContentView(content);
     AppStateWiring::installPanelSeams(*m_appState, std::move(presence), *content);
+    // The preview drawers start and park with the panel; their driver goes with the view.
+    if (HoverDrawerInstances* drawers = m_mainPanel->hoverDrawers())
+        content->setPreviewRuntime(new PanelPreviewRuntimeDrivers(*drawers, content));
     // The keep-warm render waits while the panel reports a drag.
     m_mainPanel->keepWarm().isDragActive = [seam = std::weak_ptr(m_appState->seams().panel)] {
         const auto panel = seam.lock();

@@ -33,6 +33,8 @@ public:
     QCoro::Task<std::optional<quint32>> activeWindowID(QSet<quint32> windowIDs) override;
     Scheduler& scheduler() const override { return m_scheduler; }
     ShadowrocketInfo shadowrocketInfo() const override;
+    QHash<QString, BrowserProgramAccessSnapshot> browserProgramAccessByID() const override;
+    void requestBrowserProgramAccess(const QList<RunningAppInfo>& apps, const QString& featureName) override;
 
 private:
     AppState& m_state;

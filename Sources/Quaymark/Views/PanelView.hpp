@@ -18,6 +18,8 @@ class QVBoxLayout;
 namespace quaymark {
 
 class PanelGroupLayer;
+class PanelPreviewRuntimeSeam;
+class PanelPreviewRuntimes;
 class PanelScrollSpyLink;
 class RunningAppsState;
 
@@ -29,6 +31,12 @@ class PanelView : public QWidget {
     Q_OBJECT
 public:
     PanelView(RunningAppsState* state, bool usesNativeLiquidGlass, QWidget* parent = nullptr);
+    ~PanelView() override;
+
+    // The preview drawers' runtimes, started and parked with the panel from now on; the seam
+    // outlives the view or goes with it (it may be one of its children).
+    void setPreviewRuntime(PanelPreviewRuntimeSeam* seam);
+    PanelPreviewRuntimes* previewRuntimes() const { return m_previewRuntimes; }
 
     RunningAppsListModel* listModel() const { return m_model; }
 
@@ -99,6 +107,7 @@ private:
     bool m_showsVerticalTopFade = false;
     std::function<QMenu*()> m_emptySpaceMenu;
     PanelGroupLayer* m_groupLayer = nullptr;
+    PanelPreviewRuntimes* m_previewRuntimes = nullptr;
 };
 
 } // namespace quaymark

@@ -13,6 +13,7 @@
 
 namespace quaymark {
 
+class LockedProgramsRow;
 class PanelSwipeMonitor;
 class RunningAppsListModel;
 class RunningAppsState;
@@ -27,6 +28,8 @@ public:
     RunningAppsContentScope scope() const { return m_scope; }
     HorizontalTileStrip* tileStrip() const { return m_strip; }
     RunningAppsVerticalList* verticalList() const { return m_list; }
+    // Below the list: the card of the programs that wait for access (hidden when none does).
+    LockedProgramsRow* lockedProgramsRow() const { return m_lockedRow; }
 
     // Finds which window of the frontmost application is in front, after the delay, and keeps it
     // as the list's active window. Cleared at once when the frontmost application is not among
@@ -65,6 +68,7 @@ private:
     RunningAppsViewCallbacks m_callbacks;
     HorizontalTileStrip* m_strip = nullptr;
     RunningAppsVerticalList* m_list = nullptr;
+    LockedProgramsRow* m_lockedRow = nullptr;
     PanelSwipeMonitor* m_swipeMonitor = nullptr;
     QuaymarkSetting<double> m_runningAppIconSize{QStringLiteral("Quaymark.runningAppIconSize"), 34};
 };
