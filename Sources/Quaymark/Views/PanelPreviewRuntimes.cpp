@@ -111,6 +111,7 @@ void PanelPreviewRuntimes::contentRemoved()
     if (m_inputs.conditions().windowPreviewEnabled)
         m_seam.disableWindowPreview();
     m_seam.closeTabPreviewWithMainPanel();
+    m_lastCondition = TabPreviewRuntimeCondition::parked;
 }
 
 void PanelPreviewRuntimes::panelDidShow()
@@ -129,6 +130,7 @@ void PanelPreviewRuntimes::panelDidHide()
     // Hiding closes the window previews whether they are enabled or not.
     windowPreviewHidden();
     m_seam.closeTabPreviewWithMainPanel();
+    m_lastCondition = TabPreviewRuntimeCondition::parked;
 }
 
 void PanelPreviewRuntimes::windowPreviewShown()

@@ -86,7 +86,7 @@ public:
     void panelDidShow();
     void panelDidHide();
 
-    // After the last sync.
+    // After the last sync, hide or removal.
     TabPreviewRuntimeCondition lastTabPreviewCondition() const { return m_lastCondition; }
 
 private:

@@ -157,6 +157,7 @@ TEST_F(PanelPreviewRuntimesTest, HidingParksTheRecorderWithoutStoppingIt)
     EXPECT_TRUE(seam.recorderRunning);
     EXPECT_TRUE(seam.recorderParked);
     EXPECT_FALSE(seam.tabSessionOpen);
+    EXPECT_EQ(runtimes.lastTabPreviewCondition(), TabPreviewRuntimeCondition::parked);
 }
 
 TEST_F(PanelPreviewRuntimesTest, SwitchingTheSettingsWhileShownShutsDownParksAndRestarts)
