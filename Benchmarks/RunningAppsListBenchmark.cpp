@@ -125,4 +125,48 @@ void BM_ListAndTilesRebuildLayoutAndPaintAfterOneChange(benchmark::State& state)
 }
 BENCHMARK(BM_ListAndTilesRebuildLayoutAndPaintAfterOneChange)->Unit(benchmark::kMillisecond);
 
+// One application of the 60 quits: the list is rebuilt without it (the list is whole again before
+// each quit, outside the measured time).
+void afterOneAppQuits(benchmark::State& state, bool widgets)
+{
+    NoActivations activations;
+    RunningAppsListModel model;
+    model.setContent(withTabs());
+    RunningAppsListInputs full;
+    full.runningApps = desktop();
+    RunningAppsListInputs quit = full;
+    quit.runningApps.removeAt(30);
+    model.setInputs(full);
+    QScrollArea scroll;
+    if (widgets) {
+        scroll.setWidgetResizable(true);
+        scroll.setWidget(new RunningAppsView(RunningAppsContentScope::all, &model, &activations));
+        scroll.resize(320, 800);
+        scroll.show();
+        QApplication::processEvents();
+    }
+    for (auto _ : state) {
+        model.setInputs(quit);
+        benchmark::DoNotOptimize(model.blocks().size());
+        state.PauseTiming();
+        model.setInputs(full);
+        if (widgets)
+            QApplication::processEvents();
+        state.ResumeTiming();
+    }
+    QApplication::processEvents();
+}
+
+void BM_ListModelRebuildAfterOneAppQuits(benchmark::State& state)
+{
+    afterOneAppQuits(state, false);
+}
+BENCHMARK(BM_ListModelRebuildAfterOneAppQuits)->Unit(benchmark::kMillisecond);
+
+void BM_ListAndTilesRebuildAfterOneAppQuits(benchmark::State& state)
+{
+    afterOneAppQuits(state, true);
+}
+BENCHMARK(BM_ListAndTilesRebuildAfterOneAppQuits)->Unit(benchmark::kMillisecond);
+
 } // namespace

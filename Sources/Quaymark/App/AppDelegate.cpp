@@ -6,6 +6,7 @@
 #include "App/PanelControllerPresence.hpp"
 #include "App/PanelListServices.hpp"
 #include "App/PanelNewItemSources.hpp"
+#include "App/PanelPreviewRuntimeDrivers.hpp"
 #include "App/PanelWindows.hpp"
 #include "App/TrackpadPanelActions.hpp"
 
@@ -49,6 +50,11 @@ AppDelegate::AppDelegate(platform::Platform platform, Scheduler& scheduler, Quay
 }
 
 AppDelegate::~AppDelegate() = default;
+
+PanelView* AppDelegate::panelView() const
+{
+    return m_panelView;
+}
 
 QuaymarkConfigurationStore& AppDelegate::configurationStore()
 {
@@ -157,6 +163,9 @@ void AppDelegate::startServices()
     content->setNewItemSources(PanelNewItemSources::make(*m_appState));
     m_mainPanel->panel().setContentView(content);
     AppStateWiring::installPanelSeams(*m_appState, std::move(presence), *content);
+    // The preview drawers start and park with the panel; their driver goes with the view.
+    if (HoverDrawerInstances* drawers = m_mainPanel->hoverDrawers())
+        content->setPreviewRuntime(new PanelPreviewRuntimeDrivers(*drawers, content));
     // The keep-warm render waits while the panel reports a drag.
     m_mainPanel->keepWarm().isDragActive = [seam = std::weak_ptr(m_appState->seams().panel)] {
         const auto panel = seam.lock();

@@ -61,6 +61,8 @@ public:
     bool isStarting() const { return m_isStarting; }
     // The main panel and its edge trigger, once start-up created them.
     MainPanelServices* mainPanel() const { return m_mainPanel.get(); }
+    // The panel's root view, once start-up created it.
+    PanelView* panelView() const;
     // The central state, once start-up created it.
     AppState* appState() const { return m_appState.get(); }
     // The menu-bar status item, once the central state started.

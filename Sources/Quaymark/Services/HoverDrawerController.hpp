@@ -91,6 +91,12 @@ public:
     // Opens the drawer at the anchor (none: the pointer) or refreshes an open one.
     void show(std::optional<QPointF> anchorPoint, bool animated, bool takesFocus);
     void hidePanel(bool postsCloseNotification, bool animated);
+    // Builds the drawer's window (invisible) when it has none yet.
+    void makePanelIfNeeded()
+    {
+        if (!m_panel)
+            makePanel();
+    }
     // Builds the window anew, invisibly; update fills and places it, and on the next turn of the
     // event loop the window appears and didReveal runs. Posts no notification.
     void replaceVisibleContent(std::optional<QPointF> anchorPoint, std::function<void()> update,

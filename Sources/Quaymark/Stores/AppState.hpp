@@ -16,6 +16,7 @@
 #include "Models/AutoQuitChoice.hpp"
 #include "Models/AutoQuitHistoryEntry.hpp"
 #include "Models/BrowserAccessibilityTabMoveRequest.hpp"
+#include "Models/BrowserProgramAccessSnapshot.hpp"
 #include "Models/QuaymarkPermission.hpp"
 #include "Services/PanelControllerState.hpp"
 #include "Settings/AppSettings.hpp"
@@ -156,6 +157,8 @@ public:
         // Each browser's application icon as a fallback tab icon, by application id.
         QHash<QString, QByteArray> genericTabFallbackIconDataByAppID;
         PendingBrowserFaviconRefreshes pendingBrowserFaviconRefreshes;
+        // One access snapshot per running browser or AI-assistant program, by application id.
+        QHash<QString, BrowserProgramAccessSnapshot> browserProgramAccessByID;
     };
 
     struct PlayerValues {
@@ -255,6 +258,17 @@ public:
     // the panel's actions and menus.
     const std::shared_ptr<RunningAppsService>& runningAppsService() const { return m_env.runningAppsService; }
     quint64 browserTabSnapshotRevision() const { return m_tabs.browserTabSnapshotRevision; }
+    const QHash<QString, BrowserProgramAccessSnapshot>& browserProgramAccessByID() const
+    {
+        return m_tabs.browserProgramAccessByID;
+    }
+    // The application's access snapshot when it was taken for the application's current process.
+    std::optional<BrowserProgramAccessSnapshot> browserProgramAccessSnapshot(const RunningAppInfo& app) const;
+    // Publishes a complete new map of access snapshots (nothing when it is the same).
+    void applyBrowserProgramAccessSnapshots(QHash<QString, BrowserProgramAccessSnapshot> snapshots);
+    // Asks the user, one program after the other, for the permissions the programs need, through
+    // the permission flow; titled with featureName, else the program's guide title and its name.
+    void requestBrowserProgramAccess(QList<RunningAppInfo> apps, std::optional<QString> featureName);
     const QSet<QString>& audibleGenericTabIDs() const { return m_tabs.audibleGenericTabIDs; }
     const QSet<QString>& visibleLoadingBrowserTabIDs() const { return m_tabs.visibleLoadingBrowserTabIDs; }
     const NowPlayingInfo& nowPlaying() const { return m_players.nowPlaying; }
@@ -539,6 +553,7 @@ Q_SIGNALS:
     void runningAppsChanged();
     void activeBundleIdentifierChanged();
     void browserTabSnapshotRevisionChanged();
+    void browserProgramAccessByIDChanged();
     void audibleGenericTabIDsChanged();
     void visibleLoadingBrowserTabIDsChanged();
     void nowPlayingChanged();

@@ -32,6 +32,9 @@ AppStateRunningAppsAdapter::AppStateRunningAppsAdapter(AppState& state, std::sha
         connect(windowServer.get(), &platform::WindowServer::windowListChanged, this,
                 &RunningAppsState::windowStackingChanged);
     connect(&state, &AppState::shadowrocketInfoChanged, this, &RunningAppsState::shadowrocketInfoChanged);
+    connect(&state, &AppState::browserProgramAccessByIDChanged, this, &RunningAppsState::browserProgramAccessChanged);
+    connect(&state, &AppState::browserTabSnapshotRevisionChanged, this,
+            &RunningAppsState::browserTabSnapshotRevisionChanged);
 }
 
 AppStateRunningAppsAdapter::~AppStateRunningAppsAdapter() = default;
@@ -81,6 +84,16 @@ QCoro::Task<std::optional<quint32>> AppStateRunningAppsAdapter::activeWindowID(Q
     // Awaited into a local: GCC 12 destroys coroutine parameters twice after "co_return co_await".
     auto result = co_await future;
     co_return result;
+}
+
+QHash<QString, BrowserProgramAccessSnapshot> AppStateRunningAppsAdapter::browserProgramAccessByID() const
+{
+    return m_state.browserProgramAccessByID();
+}
+
+void AppStateRunningAppsAdapter::requestBrowserProgramAccess(const QList<RunningAppInfo>& apps, const QString& featureName)
+{
+    m_state.requestBrowserProgramAccess(apps, featureName);
 }
 
 ShadowrocketInfo AppStateRunningAppsAdapter::shadowrocketInfo() const

@@ -34,6 +34,8 @@ public:
     Scheduler& scheduler() const override { return m_scheduler; }
     ShadowrocketInfo shadowrocketInfo() const override;
     bool isBrowser(const RunningAppInfo& app) const override;
+    QHash<QString, BrowserProgramAccessSnapshot> browserProgramAccessByID() const override;
+    void requestBrowserProgramAccess(const QList<RunningAppInfo>& apps, const QString& featureName) override;
 
 private:
     AppState& m_state;

@@ -1,6 +1,8 @@
 #include "Views/PanelView.hpp"
 
 #include "Support/PanelVerticalFade.hpp"
+#include "Foundation/NotificationCenter.hpp"
+#include "Services/PanelController.hpp"
 #include "Support/QuaymarkAppearance.hpp"
 #include "Support/QuaymarkThemeColors.hpp"
 #include "Views/NewItemFloatingButton.hpp"
@@ -9,6 +11,7 @@
 #include "Views/PanelPageTransition.hpp"
 #include "Views/PanelScrollActivityReporter.hpp"
 #include "Views/PanelScrollOffsetReporter.hpp"
+#include "Views/PanelPreviewRuntimes.hpp"
 #include "Views/RunningAppsState.hpp"
 #include "Views/VerticalListToolbar.hpp"
 
@@ -101,6 +104,17 @@ PanelView::PanelView(RunningAppsState* state, bool usesNativeLiquidGlass, QWidge
     if (m_state) {
         m_groupLayer = new PanelGroupLayer(this, m_model, m_state->scheduler());
         connect(m_groupLayer, &PanelGroupLayer::maskChanged, this, &PanelView::updateListFade);
+        // Programs whose access snapshot for their process is not unlocked wait in the locked row.
+        RunningAppsListContent content;
+        content.isLocked = [state = m_state](const RunningAppInfo& app) {
+            if (!state)
+                return false;
+            const auto access = state->browserProgramAccessByID();
+            const auto found = access.constFind(app.id);
+            return found != access.constEnd() && found->processID == app.pid
+                && found->state != BrowserProgramAccessState::unlocked;
+        };
+        m_model->setContent(std::move(content));
     }
     refreshModel();
     rebuildSections();
@@ -112,10 +126,50 @@ PanelView::PanelView(RunningAppsState* state, bool usesNativeLiquidGlass, QWidge
         connect(m_state, &RunningAppsState::runningAppsChanged, this, &PanelView::refreshModel);
         // Finder windows named like a mounted volume are listed only while it is not mounted.
         connect(m_state, &RunningAppsState::mountedVolumesChanged, this, &PanelView::refreshModel);
+        connect(m_state, &RunningAppsState::browserProgramAccessChanged, this, &PanelView::refreshModel);
     }
     connect(&QuaymarkAppearance::shared(), &QuaymarkAppearance::changed, this, qOverload<>(&QWidget::update));
     // Scrolling pauses the batched refreshes for a moment; scrolling itself is never affected.
     new PanelScrollActivityReporter(this, [this] { Q_EMIT scrollActivity(); });
+}
+
+PanelView::~PanelView()
+{
+    if (m_previewRuntimes)
+        m_previewRuntimes->contentRemoved();
+}
+
+void PanelView::setPreviewRuntime(PanelPreviewRuntimeSeam* seam)
+{
+    if (m_previewRuntimes) {
+        m_previewRuntimes->contentRemoved();
+        delete m_previewRuntimes;
+        m_previewRuntimes = nullptr;
+    }
+    if (!seam)
+        return;
+    PanelPreviewRuntimes::Inputs inputs;
+    inputs.conditions = [this] {
+        PanelPreviewConditions c;
+        c.browserModuleEnabled = m_browserModuleEnabled.value();
+        c.windowPreviewEnabled = m_windowPreviewEnabled.value();
+        c.browserTabPreviewEnabled = m_browserTabPreviewEnabled.value();
+        c.showRunningApps = settings().showRunningApps;
+        const PanelController* panel = PanelController::shared();
+        c.panelShowing = panel && panel->isShown();
+        return c;
+    };
+    inputs.runningApps = [this] { return m_state ? m_state->runningApps() : QList<RunningAppInfo>{}; };
+    m_previewRuntimes = new PanelPreviewRuntimes(*seam, std::move(inputs), this);
+    PanelPreviewRuntimes* runtimes = m_previewRuntimes;
+    m_browserModuleEnabled.observe(runtimes, [runtimes] { runtimes->settingsMayHaveChanged(); });
+    if (m_state)
+        connect(m_state, &RunningAppsState::browserTabSnapshotRevisionChanged, runtimes,
+                &PanelPreviewRuntimes::browserTabSnapshotRevisionChanged);
+    NotificationCenter& center = NotificationCenter::shared();
+    center.observe(PanelController::didShowNotification, runtimes, [runtimes](const auto&) { runtimes->panelDidShow(); });
+    center.observe(PanelController::didHideNotification, runtimes, [runtimes](const auto&) { runtimes->panelDidHide(); });
+    m_previewRuntimes->contentInserted();
 }
 
 AppSettings PanelView::settings() const

@@ -20,6 +20,8 @@ namespace quaymark {
 
 class NewItemFloatingButton;
 class PanelGroupLayer;
+class PanelPreviewRuntimeSeam;
+class PanelPreviewRuntimes;
 class PanelScrollSpyLink;
 class RunningAppsState;
 
@@ -31,6 +33,12 @@ class PanelView : public QWidget {
     Q_OBJECT
 public:
     PanelView(RunningAppsState* state, bool usesNativeLiquidGlass, QWidget* parent = nullptr);
+    ~PanelView() override;
+
+    // The preview drawers' runtimes, started and parked with the panel from now on; the seam
+    // outlives the view or goes with it (it may be one of its children).
+    void setPreviewRuntime(PanelPreviewRuntimeSeam* seam);
+    PanelPreviewRuntimes* previewRuntimes() const { return m_previewRuntimes; }
 
     RunningAppsListModel* listModel() const { return m_model; }
 
@@ -113,6 +121,7 @@ private:
     PanelGroupLayer* m_groupLayer = nullptr;
     NewItemSources m_newItemSources;
     NewItemFloatingButton* m_newItemButton = nullptr;
+    PanelPreviewRuntimes* m_previewRuntimes = nullptr;
 };
 
 } // namespace quaymark

@@ -1,10 +1,12 @@
 #pragma once
 
+#include "Models/BrowserProgramAccessSnapshot.hpp"
 #include "Models/MountedVolumeInfo.hpp"
 #include "Models/RunningAppInfo.hpp"
 #include "Models/ShadowrocketInfo.hpp"
 #include "Models/WindowInfo.hpp"
 
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QSet>
@@ -40,6 +42,14 @@ public:
     virtual QSet<QString> lockedBundleIdentifiers() const { return {}; }
     // Whether the application is one of the tracked browsers; none are where nobody tracks them.
     virtual bool isBrowser(const RunningAppInfo&) const { return false; }
+    // The browser and AI-program access snapshots by application id; none where nobody keeps them.
+    virtual QHash<QString, BrowserProgramAccessSnapshot> browserProgramAccessByID() const { return {}; }
+    // Starts the permission flow that unlocks the programs' rows, titled featureName.
+    virtual void requestBrowserProgramAccess(const QList<RunningAppInfo>& apps, const QString& featureName)
+    {
+        Q_UNUSED(apps);
+        Q_UNUSED(featureName);
+    }
 
     // The frontmost application's bundle identifier, as the workspace has it now; none when no
     // application is frontmost or it has no bundle identifier.
@@ -59,6 +69,9 @@ Q_SIGNALS:
     void windowStackingChanged();
     void shadowrocketInfoChanged();
     void lockedBundleIdentifiersChanged();
+    void browserProgramAccessChanged();
+    // A browser tab map changed.
+    void browserTabSnapshotRevisionChanged();
 };
 
 } // namespace quaymark

@@ -12,6 +12,7 @@
 #include "Support/QuaymarkMotion.hpp"
 #include "Support/QuaymarkScreens.hpp"
 #include "Support/QuaymarkThemeColors.hpp"
+#include "Views/LockedProgramsRow.hpp"
 #include "Views/PanelListNavigator.hpp"
 #include "Views/PanelSwipeMonitor.hpp"
 #include "Views/RunningAppsState.hpp"
@@ -57,6 +58,14 @@ RunningAppsView::RunningAppsView(RunningAppsContentScope scope, RunningAppsListM
     if (list) {
         m_list = new RunningAppsVerticalList(model, state, this);
         column->addWidget(m_list);
+        // The locked programs' card, 6 points above and below, across the list's width.
+        auto* lockedSlot = new QWidget(this);
+        auto* lockedBox = new QVBoxLayout(lockedSlot);
+        lockedBox->setContentsMargins(0, int(RunningAppsListModel::verticalWindowSectionInset), 0,
+                                      int(RunningAppsListModel::verticalWindowSectionInset));
+        m_lockedRow = new LockedProgramsRow(state, lockedSlot);
+        lockedBox->addWidget(m_lockedRow);
+        column->addWidget(lockedSlot);
         // A swipe toward either side flips the mode: to "time" unless it is shown, else to "app".
         m_swipeMonitor = new PanelSwipeMonitor(m_list, state ? state->scheduler().clock() : SystemClock::shared());
         m_swipeMonitor->setOnSwipe([this](bool towardNext) {
@@ -204,6 +213,10 @@ void RunningAppsView::updateVisibility()
         m_strip->setVisible(!m_model->horizontalApps().isEmpty());
     if (m_list && m_model)
         m_list->setVisible(!m_model->unlockedApps().isEmpty());
+    if (m_lockedRow && m_model) {
+        m_lockedRow->setApps(m_model->lockedApps());
+        m_lockedRow->parentWidget()->setVisible(!m_model->lockedApps().isEmpty());
+    }
 }
 
 void RunningAppsView::enterEvent(QEnterEvent* event)

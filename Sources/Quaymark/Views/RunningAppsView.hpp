@@ -13,6 +13,7 @@
 
 namespace quaymark {
 
+class LockedProgramsRow;
 class PanelSwipeMonitor;
 class RunningAppsListModel;
 class RunningAppsState;
@@ -30,6 +31,8 @@ public:
     RunningAppsVerticalList* verticalList() const { return m_list; }
     // The toolbar above the list (the toolbar scope with a central state), else null.
     VerticalListToolbar* verticalToolbar() const { return m_toolbar; }
+    // Below the list: the card of the programs that wait for access (hidden when none does).
+    LockedProgramsRow* lockedProgramsRow() const { return m_lockedRow; }
 
     // Finds which window of the frontmost application is in front, after the delay, and keeps it
     // as the list's active window. Cleared at once when the frontmost application is not among
@@ -68,6 +71,7 @@ private:
     RunningAppsViewCallbacks m_callbacks;
     HorizontalTileStrip* m_strip = nullptr;
     RunningAppsVerticalList* m_list = nullptr;
+    LockedProgramsRow* m_lockedRow = nullptr;
     PanelSwipeMonitor* m_swipeMonitor = nullptr;
     VerticalListToolbar* m_toolbar = nullptr;
     QuaymarkSetting<double> m_runningAppIconSize{QStringLiteral("Quaymark.runningAppIconSize"), 34};

@@ -1,0 +1,56 @@
+#pragma once
+
+#include "Views/PanelPreviewRuntimes.hpp"
+
+#include <QObject>
+#include <QPointer>
+
+#include <functional>
+
+namespace quaymark {
+
+class BrowserTabPreviewDrawerController;
+class HoverDrawerInstances;
+class WindowPreviewDrawerController;
+
+// The preview rules' calls on the program's two preview drawers. The tab-preview session model
+// and recorder and the window-preview session come with the preview views: until they are
+// installed in the hooks below, those calls are left out. A drawer already gone is left alone.
+class PanelPreviewRuntimeDrivers final : public QObject, public PanelPreviewRuntimeSeam {
+    Q_OBJECT
+public:
+    struct Hooks {
+        std::function<void(bool open)> setTabPreviewSessionOpen;
+        std::function<void()> startTabPreviewRecorder;
+        std::function<void(bool clearCache)> stopTabPreviewRecorder;
+        std::function<void()> parkTabPreviewRecorder;
+        std::function<void()> feedTabPreviewTargets;
+        std::function<void(const QList<RunningAppInfo>&)> openWindowPreviewSession;
+        std::function<void()> disableWindowPreviewSession;
+    };
+
+    explicit PanelPreviewRuntimeDrivers(HoverDrawerInstances& drawers, QObject* parent = nullptr);
+
+    Hooks hooks;
+
+    bool tabPreviewDrawerHasWindow() const override;
+    void makeTabPreviewDrawerWindow() override;
+    void openTabPreviewSession() override;
+    void startTabPreviewRecorder() override;
+    void feedTabPreviewTargets() override;
+    void closeTabPreviewDrawer() override;
+    void closeTabPreviewSession() override;
+    void stopTabPreviewRecorder(bool clearCache) override;
+    void closeTabPreviewWithMainPanel() override;
+
+    void openWindowPreview(const QList<RunningAppInfo>& apps) override;
+    void closeWindowPreviewDrawer(bool immediately) override;
+    void closeWindowPreviewSession() override;
+    void disableWindowPreview() override;
+
+private:
+    QPointer<BrowserTabPreviewDrawerController> m_tabs;
+    QPointer<WindowPreviewDrawerController> m_windows;
+};
+
+} // namespace quaymark
