@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Foundation/Scheduler.hpp"
+#include "Persistence/QuaymarkConfigurationStore.hpp"
 #include "Views/PanelGroupReorder.hpp"
 #include "Views/PanelScrollSpyLink.hpp"
 
@@ -12,7 +13,6 @@
 
 namespace quaymark {
 
-class QuaymarkConfigurationStore;
 class RunningAppsListModel;
 
 // Drives the group drag from the group headers and stores the order it gives: the saved
