@@ -9,6 +9,7 @@
 #include "Platform/Workspace.hpp"
 #include "Services/AccessibilityService.hpp"
 #include "Services/AccessibilityTabsService.hpp"
+#include "Services/ChromeTabsService.hpp"
 #include "Services/AppLifecycleRefreshCoordinator.hpp"
 #include "Services/AssistantAccessibilityControls.hpp"
 #include "Services/NotificationBadgeService.hpp"
@@ -99,6 +100,7 @@ AppState::Environment AppState::Environment::forPlatform(const platform::Platfor
     tabs.workspace = platform.workspace;
     tabs.scriptRunner = platform.scriptRunner;
     env.accessibilityTabsService = std::make_shared<AccessibilityTabsService>(std::move(tabs));
+    env.chromeTabsService = std::make_shared<ChromeTabsService>(platform.scriptRunner);
     RunningAppsService::Dependencies running{platform.workspace, windows, ownBundleIdentifier(), accessibility, runtime};
     running.newWindowCommand = std::make_shared<NewWindowCommandService>(NewWindowCommandService::Dependencies{
         platform.accessibility, platform.workspace, platform.keyEvents, &scheduler.clock()});

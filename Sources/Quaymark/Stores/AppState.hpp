@@ -52,6 +52,7 @@ namespace quaymark {
 class AccessibilityService;
 class AssistantAccessibilityControls;
 class AccessibilityTabsService;
+class ChromeTabsService;
 class FullDiskAccessSnapshotStore;
 class PermissionFlowCoordinator;
 enum class PermissionResumePolicy;
@@ -98,6 +99,8 @@ public:
         // Selects, closes and opens tabs of browsers read through accessibility; blocking, so it
         // is called from background tasks only.
         std::shared_ptr<AccessibilityTabsService> accessibilityTabsService;
+        // Reads and drives Google Chrome through scripts; blocking, for background tasks only.
+        std::shared_ptr<ChromeTabsService> chromeTabsService;
         Scheduler* scheduler = nullptr;
         QuaymarkConfigurationStore* configuration = nullptr;
         QuaymarkRuntimeStore* runtime = nullptr;
@@ -306,6 +309,7 @@ public:
     AssistantAccessibilityControls* assistantControls() const { return m_env.assistantControls.get(); }
     // What the state's tab actions run on, from background tasks.
     std::shared_ptr<AccessibilityTabsService> accessibilityTabsService() const { return m_env.accessibilityTabsService; }
+    std::shared_ptr<ChromeTabsService> chromeTabsService() const { return m_env.chromeTabsService; }
     // Where the Dock badge counts are read (the menu-bar item reads them between full refreshes).
     NotificationBadgeService* badgeService() const { return m_env.badgeService.get(); }
 
