@@ -42,6 +42,17 @@ public:
                                         std::optional<Duration> timeout = std::nullopt,
                                         const QString& targetBundleIdentifier = QStringLiteral("com.google.Chrome")) const;
 
+    // Shared by the actions. A window ID is valid when it reads in full as a signed 64-bit
+    // decimal integer. An action succeeded when its answer is "1".
+    static bool isValidWindowID(const QString& chromeWindowID);
+    static bool answeredSuccess(const std::optional<QString>& answer);
+    // The JXA action frame around an action body (its lines, joined by line feeds): finds a window
+    // by its id text and a tab's position by its id; any exception answers "0".
+    static QString jxaActionScript(const QString& body);
+    // Runs an action body in the frame; the trimmed answer, or none.
+    std::optional<QString> runJXAAction(const QString& body, const QString& operation, const QVariantMap& parameters,
+                                        std::optional<Duration> timeout = std::nullopt) const;
+
     // --- Inventory (ChromeTabsService.cpp) ---
 
     // --- Tab and window actions (ChromeTabActions.cpp) ---
