@@ -154,14 +154,13 @@ QList<RunningAppInfo> HorizontalTileStrip::sourceApps() const
     return m_model ? uniqueByID(m_model->horizontalApps()) : QList<RunningAppInfo>{};
 }
 
-QStringList HorizontalTileStrip::drawKeys(const QList<RunningAppInfo>& apps) const
+QList<HorizontalTileStrip::TileKey> HorizontalTileStrip::drawKeys(const QList<RunningAppInfo>& apps) const
 {
-    QStringList keys;
+    QList<TileKey> keys;
     keys.reserve(apps.size());
     for (const auto& app : apps) {
         const bool dragged = m_draggedAppID && *m_draggedAppID == app.id;
-        keys.append(RunningAppsListModel::tileDrawKey(app) + QLatin1Char('\x1f') + QString::number(isDimmed(app))
-                    + QString::number(dragged) + QString::number(isLocked(app)));
+        keys.append(TileKey{RunningAppsListModel::tileDrawKey(app), isDimmed(app), dragged, isLocked(app)});
     }
     return keys;
 }
@@ -182,7 +181,7 @@ void HorizontalTileStrip::reload()
         }
         apps = std::move(drafted);
     }
-    QStringList keys = drawKeys(apps);
+    QList<TileKey> keys = drawKeys(apps);
     if (keys == m_drawKeys) {
         // Nothing drawn changed; the records are still the latest (a relaunch brings a new pid).
         m_apps = std::move(apps);

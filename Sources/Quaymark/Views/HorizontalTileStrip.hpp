@@ -110,7 +110,14 @@ protected:
 private:
     void reload();
     QList<RunningAppInfo> sourceApps() const;
-    QStringList drawKeys(const QList<RunningAppInfo>& apps) const;
+    struct TileKey {
+        RunningAppsListModel::TileDrawn drawn;
+        bool dimmed = false;
+        bool dragged = false;
+        bool locked = false;
+        bool operator==(const TileKey&) const = default;
+    };
+    QList<TileKey> drawKeys(const QList<RunningAppInfo>& apps) const;
     void animateTilesFrom(QHash<QString, QPointF> origins);
     void setHovered(int index);
     void reportHover(const RunningAppInfo& app, const QRect& frame, bool hovering);
@@ -133,7 +140,7 @@ private:
     RunningAppsViewCallbacks m_callbacks;
     HorizontalRunningAppsLayout m_layout;
     QList<RunningAppInfo> m_apps;
-    QStringList m_drawKeys;
+    QList<TileKey> m_drawKeys;
     QHash<QString, QPixmap> m_pixmaps; // icon, pixel size and pixel ratio -> pixmap, for the tiles shown
     int m_overhang = 0;
     int m_hovered = -1;

@@ -244,9 +244,12 @@ void LockedProgramsRow::refresh()
     m_title->setPalette(titlePalette);
     m_pill->setFont(QuaymarkFont::system(RunningAppsMetrics::secondaryFontSize(fontSize.value()), QFont::DemiBold));
     const QColor accent = QuaymarkThemeColors::controlAccent().resolve();
-    m_pill->setStyleSheet(QStringLiteral("QLabel { color: white; background: %1; border-radius: %2px; }")
-                              .arg(accent.name(QColor::HexArgb))
-                              .arg(m_pill->sizeHint().height() / 2));
+    const QString pillSheet = QStringLiteral("QLabel { color: white; background: %1; border-radius: %2px; }")
+                                  .arg(accent.name(QColor::HexArgb))
+                                  .arg(m_pill->sizeHint().height() / 2);
+    // Setting a style sheet restyles the label even when it is the same text.
+    if (pillSheet != m_pill->styleSheet())
+        m_pill->setStyleSheet(pillSheet);
     m_pill->setVisible(!m_waiting);
     m_spinner->setVisible(m_waiting);
     setEnabled(!m_waiting);

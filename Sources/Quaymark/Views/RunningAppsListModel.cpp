@@ -22,28 +22,6 @@ QString iconKey(const RunningAppInfo& app)
     return app.icon ? QString::number(app.icon->cacheKey()) : QString();
 }
 
-// Everything a block's rows draw or act on, as one text: equal texts mean an unchanged block. The
-// density is part of it, since it sets the rows' spacing and heights.
-QString blockKey(const RunningAppInfo& app, const RunningAppsListBlock& block, RunningChildListDensity density)
-{
-    const QChar unit(0x1f);
-    QString key = app.name + unit + QString::number(app.notificationBadgeCount) + unit + iconKey(app) + unit
-                + QString::number(app.isRunning) + QString::number(app.isActive) + unit + QString::number(app.pid)
-                + unit + (app.bundleURL ? app.bundleURL->toString() : QString()) + unit
-                + QString::number(int(block.kind)) + unit + QString::number(int(density));
-    for (const auto& section : block.sections) {
-        key += QChar(0x1e) + section.groupID + unit + QString::number(section.showsHeader)
-             + QString::number(section.topPadding) + QString::number(section.showsDivedContent)
-             + QString::number(section.rowsWithheld);
-        if (const auto& window = section.window) {
-            key += unit + QString::number(window->id) + unit + QString::number(window->ownerPID) + unit + window->title;
-            const QRectF& frame = window->frame;
-            key += unit + QStringLiteral("%1,%2,%3,%4").arg(frame.x()).arg(frame.y()).arg(frame.width()).arg(frame.height());
-        }
-    }
-    return key;
-}
-
 // A volume's last path component, as a file manager names the folder: the trailing slash of a
 // directory URL does not count, and the root is "/".
 QString lastPathComponent(const QUrl& url)
@@ -58,12 +36,10 @@ QString lastPathComponent(const QUrl& url)
 
 } // namespace
 
-QString RunningAppsListModel::tileDrawKey(const RunningAppInfo& app)
+RunningAppsListModel::TileDrawn RunningAppsListModel::tileDrawKey(const RunningAppInfo& app)
 {
-    return app.id + QLatin1Char('\x1f') + app.name + QLatin1Char('\x1f') + QString::number(app.notificationBadgeCount)
-         + QLatin1Char('\x1f') + iconKey(app) + QLatin1Char('\x1f') + QString::number(app.isRunning)
-         + QLatin1Char('\x1f') + app.bundleIdentifier.value_or(QString()) + QLatin1Char('\x1f')
-         + (app.bundleURL ? app.bundleURL->toString() : QString());
+    return TileDrawn{app.id, app.name, app.notificationBadgeCount, app.icon ? app.icon->cacheKey() : 0,
+                     app.isRunning, app.bundleIdentifier, app.bundleURL};
 }
 
 RunningAppsListModel::RunningAppsListModel(QObject* parent)
@@ -377,13 +353,18 @@ void RunningAppsListModel::rebuild()
     m_blockIndex.clear();
     QStringList changed;
     QStringList newOrder;
-    QHash<QString, QString> keys;
+    QHash<QString, BlockDrawn> keys;
+    keys.reserve(m_unlocked.size());
     for (qsizetype a = 0; a < m_unlocked.size(); ++a) {
         const auto& app = m_unlocked[a];
         if (m_blockIndex.contains(app.id))
             continue; // ids are unique in the running list; a duplicate is skipped, not drawn twice
         auto block = buildBlock(app, details[a]);
-        QString key = blockKey(app, block, m_inputs.density);
+        // The density is part of it: it sets the rows' spacing and heights.
+        BlockDrawn key{app.name,           app.notificationBadgeCount, app.icon ? app.icon->cacheKey() : 0,
+                       app.isRunning,      app.isActive,               app.pid,
+                       app.bundleURL,      block.kind,                 m_inputs.density,
+                       block.sections};
         const auto previous = m_blockKeys.constFind(app.id);
         if (previous == m_blockKeys.cend() || *previous != key)
             changed.append(app.id);
@@ -394,7 +375,7 @@ void RunningAppsListModel::rebuild()
     }
     m_blockKeys = std::move(keys);
 
-    QStringList tileKeys;
+    QList<TileDrawn> tileKeys;
     tileKeys.reserve(m_horizontal.size());
     for (const auto& app : m_horizontal)
         tileKeys.append(tileDrawKey(app));

@@ -110,7 +110,18 @@ public:
     static QStringList mergedVerticalAppOrder(const QStringList& saved, const QStringList& visibleIDs,
                                               const QList<RunningAppInfo>& runningApps);
     // Everything a tile draws of its application, as one text: equal texts need no redraw.
-    static QString tileDrawKey(const RunningAppInfo& app);
+    // What a tile draws or acts on; equal values mean an unchanged tile.
+    struct TileDrawn {
+        QString id;
+        QString name;
+        int badge = 0;
+        qint64 iconKey = 0;
+        bool isRunning = false;
+        std::optional<QString> bundleIdentifier;
+        std::optional<QUrl> bundleURL;
+        bool operator==(const TileDrawn&) const = default;
+    };
+    static TileDrawn tileDrawKey(const RunningAppInfo& app);
     static double windowItemSpacing(RunningChildListDensity density);
     static double windowRowMinHeight(RunningChildListDensity density);
 
@@ -154,8 +165,22 @@ private:
     QList<RunningAppsListBlock> m_blocks;
     QHash<QString, qsizetype> m_appIndex;   // id -> index in m_inputs.runningApps
     QHash<QString, qsizetype> m_blockIndex; // id -> index in m_blocks
-    QHash<QString, QString> m_blockKeys;    // id -> what the block showed last time
-    QList<QString> m_tileKeys;
+    // What a block's rows draw or act on; equal values mean an unchanged block.
+    struct BlockDrawn {
+        QString name;
+        int badge = 0;
+        qint64 iconKey = 0;
+        bool isRunning = false;
+        bool isActive = false;
+        qint64 pid = 0;
+        std::optional<QUrl> bundleURL;
+        RunningAppsListBlock::Kind kind = RunningAppsListBlock::Kind::empty;
+        RunningChildListDensity density{};
+        QList<RunningAppsListSection> sections;
+        bool operator==(const BlockDrawn&) const = default;
+    };
+    QHash<QString, BlockDrawn> m_blockKeys; // id -> what the block showed last time
+    QList<TileDrawn> m_tileKeys;
 };
 
 } // namespace quaymark

@@ -177,18 +177,23 @@ void RunningAppListRow::update(const RunningAppInfo& app, const RunningAppsListB
     m_title->setMinimumHeight(int(RunningAppsListModel::windowRowMinHeight(density)));
 
     // What the sections draw; the windows they act on are taken anew below either way.
-    QString sectionsKey = QString::number(panelFontSize) + QLatin1Char('/') + QString::number(int(density))
-                        + QLatin1Char('/') + app.name + QLatin1Char('/') + QString::number(int(block.kind));
+    SectionsDrawn sectionsKey{panelFontSize, density, app.name, block.kind, 0, {}};
+    sectionsKey.sections.reserve(block.sections.size());
     for (const auto& section : block.sections) {
-        sectionsKey += QChar(0x1e) + section.groupID + QString::number(section.showsHeader)
-                     + QString::number(section.topPadding) + QString::number(section.rowsWithheld);
-        if (section.window)
-            sectionsKey += QChar(0x1f) + QString::number(section.window->id) + QChar(0x1f) + section.window->title;
-        if (section.showsHeader)
+        SectionDrawn drawn{section.groupID, section.showsHeader, section.topPadding, section.rowsWithheld, {}, {}, {}, false};
+        if (section.window) {
+            drawn.windowID = section.window->id;
+            drawn.windowTitle = section.window->title;
+        }
+        if (section.showsHeader) {
+            sectionsKey.headerIconKey = iconKey;
             for (const auto& group : groups)
-                if (group.id == section.groupID)
-                    sectionsKey += QChar(0x1f) + group.help + QString::number(group.isPrivate) + QChar(0x1f)
-                                 + QString::number(iconKey);
+                if (group.id == section.groupID) {
+                    drawn.headerHelp = group.help;
+                    drawn.headerPrivate = group.isPrivate;
+                }
+        }
+        sectionsKey.sections.append(std::move(drawn));
     }
     m_fontSize = panelFontSize;
     if (sectionsKey != m_sectionsKey) {
@@ -272,7 +277,7 @@ void RunningAppListRow::setGroupHeaders(RunningAppsGroupDrag* drag, const PanelG
 {
     m_groupDrag = drag;
     m_headerHooks = hooks;
-    m_sectionsKey.clear(); // the headers are made again with the next update
+    m_sectionsKey.reset(); // the headers are made again with the next update
 }
 
 void RunningAppListRow::setActiveWindowID(std::optional<quint32> windowID)
@@ -463,11 +468,18 @@ void RunningAppsVerticalList::apply(bool orderChanged)
         row->update(*app, block, m_model->groups(), fontSize, density);
     }
     if (orderChanged || order != m_order) {
-        for (qsizetype i = 0; i < order.size(); ++i) {
-            if (RunningAppListRow* row = m_rows.value(order[i])) {
+        // Only rows out of place move: a row removed from the middle leaves the others in order.
+        int position = 0;
+        for (const QString& id : order) {
+            RunningAppListRow* row = m_rows.value(id);
+            if (!row)
+                continue;
+            QLayoutItem* item = m_layout->itemAt(position);
+            if (!item || item->widget() != row) {
                 m_layout->removeWidget(row);
-                m_layout->insertWidget(int(i), row);
+                m_layout->insertWidget(position, row);
             }
+            ++position;
         }
     }
     m_order = order;

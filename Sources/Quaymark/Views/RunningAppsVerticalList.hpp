@@ -76,7 +76,28 @@ private:
     QList<WindowRow> m_windowRows;
     QStringList m_sectionIDs;
     QStringList m_headerIDs;
-    QString m_sectionsKey;
+    // What the sections draw: they are made again only when it changes.
+    struct SectionDrawn {
+        QString groupID;
+        bool showsHeader = false;
+        double topPadding = 0;
+        bool rowsWithheld = false;
+        std::optional<quint32> windowID;
+        QString windowTitle;
+        QString headerHelp;
+        bool headerPrivate = false;
+        bool operator==(const SectionDrawn&) const = default;
+    };
+    struct SectionsDrawn {
+        double fontSize = -1;
+        RunningChildListDensity density{};
+        QString name;
+        RunningAppsListBlock::Kind kind = RunningAppsListBlock::Kind::empty;
+        qint64 headerIconKey = 0;
+        QList<SectionDrawn> sections;
+        bool operator==(const SectionsDrawn&) const = default;
+    };
+    std::optional<SectionsDrawn> m_sectionsKey;
     qint64 m_iconKey = -1;
     double m_fontSize = -1;
     std::optional<quint32> m_activeWindowID;
