@@ -77,24 +77,24 @@ protected:
 
 TEST_F(BrowserWindowsOnTheDemoDesktop, BrowserWindowsKeepTheirOrderAcrossScansAndARestart)
 {
-    // Every Chrome window, the one on the Space that is not shown included, by window number.
-    const QList<quint32> first{2101, 2102, 2103};
+    // The Chrome windows Accessibility lists (those of the shown Spaces), by window number.
+    const QList<quint32> first{2101, 2102};
     EXPECT_EQ(listedWindows(chrome), first);
     EXPECT_EQ(storedWindows(chromeID), first);
     EXPECT_EQ(listedWindows(QStringLiteral("com.microsoft.edgemac")), (QList<quint32>{3101, 3102}));
 
     // Raising a window changes the window server's order, not the list's; a new window goes last
     // although its number is the lowest.
-    ASSERT_TRUE(desktop->raiseWindow(2103));
+    ASSERT_TRUE(desktop->raiseWindow(2102));
     platform::SimulatedWindow added;
     added.number = 2050;
     added.ownerPid = chromePid;
     added.title = QStringLiteral("Added");
-    added.bounds = QRectF(200, 150, 900, 700);
-    added.space = 1;
+    added.bounds = QRectF(1700, 100, 900, 700);
+    added.space = 3; // the second display's shown Space
     ASSERT_TRUE(desktop->openWindow(added, true).has_value());
     settle();
-    const QList<quint32> grown{2101, 2102, 2103, 2050};
+    const QList<quint32> grown{2101, 2102, 2050};
     EXPECT_EQ(listedWindows(chrome), grown);
     EXPECT_EQ(storedWindows(chromeID), grown);
     ASSERT_NE(delegate->appState()->browserWindowRegistry(), nullptr);
@@ -108,6 +108,21 @@ TEST_F(BrowserWindowsOnTheDemoDesktop, BrowserWindowsKeepTheirOrderAcrossScansAn
     // A closed window leaves the list and the stored records.
     ASSERT_TRUE(desktop->closeWindow(2102));
     settle();
-    EXPECT_EQ(listedWindows(chrome), (QList<quint32>{2101, 2103, 2050}));
-    EXPECT_EQ(storedWindows(chromeID), (QList<quint32>{2101, 2103, 2050}));
+    EXPECT_EQ(listedWindows(chrome), (QList<quint32>{2101, 2050}));
+    EXPECT_EQ(storedWindows(chromeID), (QList<quint32>{2101, 2050}));
+
+    // While Chrome's Accessibility does not answer, what was known of its windows stays; once it
+    // answers again, the closed window goes.
+    desktop->setAccessibilityResponds(chromePid, false);
+    ASSERT_TRUE(desktop->closeWindow(2101));
+    settle();
+    EXPECT_EQ(listedWindows(chrome), (QList<quint32>{2101, 2050}));
+    desktop->setAccessibilityResponds(chromePid, true);
+    settle();
+    EXPECT_EQ(listedWindows(chrome), (QList<quint32>{2050}));
+
+    // Showing the other Space of the first display brings its window in, after the known one.
+    ASSERT_TRUE(desktop->switchSpace(1, 2));
+    settle();
+    EXPECT_EQ(listedWindows(chrome), (QList<quint32>{2050, 2103}));
 }

@@ -139,7 +139,8 @@ TEST(BrowserWindowInventoryPolicyTests, CleanedTitle)
         {QStringLiteral("\u200B\u200F\u202A\u2060\u2069\uFEFF"), std::nullopt},
         {QStringLiteral("Tab\u0007 one"), QStringLiteral("Tab one")},
         {QStringLiteral("Google Chrome"), QStringLiteral("Google Chrome")},
-        {QStringLiteral(" - Google Chrome"), std::nullopt},
+        {QStringLiteral(" - Google Chrome"), QStringLiteral("- Google Chrome")}, // trimmed before the search
+        {QStringLiteral("x - Google Chrome "), QStringLiteral("x")},
         {std::nullopt, std::nullopt},
     };
     for (const auto& c : cases)
