@@ -86,7 +86,8 @@ QList<quint32> BrowserWindowInventoryPolicy::acceptedWindowServerWindowIDs(
     const QHash<quint32, WindowPreviewWindowServerState>& windowServerStatesByWindowID,
     const std::optional<QString>& bundleIdentifier)
 {
-    const auto axByNumber = browser_window_inventory_detail::accessibilityByNumber(accessibilityWindows);
+    namespace detail = browser_window_inventory_detail;
+    const auto axByNumber = detail::accessibilityByNumber(accessibilityWindows);
     const bool isDia = bundleIdentifier
         && bundleIdentifier->compare(QStringLiteral("company.thebrowser.dia"), Qt::CaseInsensitive) == 0;
     QList<quint32> accepted;
@@ -97,30 +98,31 @@ QList<quint32> BrowserWindowInventoryPolicy::acceptedWindowServerWindowIDs(
             continue;
         met.insert(n);
         const auto stateIt = windowServerStatesByWindowID.constFind(n);
-        const std::optional<WindowPreviewWindowServerState> state =
-            stateIt == windowServerStatesByWindowID.constEnd() ? std::nullopt : std::optional(*stateIt);
-        const bool hiddenSpacesOnly = browser_window_inventory_detail::isOnHiddenSpacesOnly(n, spacesByWindowID, activeSpaceIDs);
+        const WindowPreviewWindowServerState* state =
+            stateIt == windowServerStatesByWindowID.constEnd() ? nullptr : &*stateIt;
+        const bool hiddenSpacesOnly = detail::isOnHiddenSpacesOnly(n, spacesByWindowID, activeSpaceIDs);
 
         if (const auto ax = axByNumber.constFind(n); ax != axByNumber.constEnd()) {
-            if (!browser_window_inventory_detail::isStandardWindow(*ax) || browser_window_inventory_detail::isTooSmall(candidate.frame, 100) || (state && state->level != 0))
+            if (!detail::isStandardWindow(*ax) || detail::isTooSmall(candidate.frame, 100) || (state && state->level != 0))
                 continue;
-            if (ax->isMinimized || (state && (state->tags & browser_window_inventory_detail::kTagBit60)) || isAppHidden) {
+            if (ax->isMinimized || (state && (state->tags & detail::kTagBit60)) || isAppHidden) {
                 accepted.append(n);
                 continue;
             }
             if (candidate.alpha <= 0)
                 continue;
-            if (ax->isFullscreen || (state && (state->spaceTypeMask & browser_window_inventory_detail::kFullscreenSpaceBit)) || candidate.isOnScreen
+            if (ax->isFullscreen || (state && (state->spaceTypeMask & detail::kFullscreenSpaceBit)) || candidate.isOnScreen
                 || hiddenSpacesOnly)
                 accepted.append(n);
             continue;
         }
 
-        if (!state || state->level != 0 || !(state->tags & browser_window_inventory_detail::kTagBit0) || state->spaceTypeMask == 0)
+        if (!state || state->level != 0 || !(state->tags & detail::kTagBit0) || state->spaceTypeMask == 0)
             continue;
-        if (browser_window_inventory_detail::isTooSmall(candidate.frame, 100))
+        if (detail::isTooSmall(candidate.frame, 100))
             continue;
-        const bool isSpecial = (state->spaceTypeMask & browser_window_inventory_detail::kFullscreenSpaceBit) || (state->tags & browser_window_inventory_detail::kTagBit60) || isAppHidden;
+        const bool isSpecial =
+            (state->spaceTypeMask & detail::kFullscreenSpaceBit) || (state->tags & detail::kTagBit60) || isAppHidden;
         const bool hasTitle = !candidate.title.trimmed().isEmpty();
         if (isDia && !isSpecial && !hasTitle)
             continue;
@@ -149,11 +151,12 @@ QList<quint32> BrowserWindowInventoryPolicy::acceptedAccessibilityWindowIDs(
     const QList<AccessibilityWindowDetails>& accessibilityWindows, const QList<BrowserWindowInventoryCandidate>& cgWindows,
     const QSet<quint64>& activeSpaceIDs, const QHash<quint32, QSet<quint64>>& spacesByWindowID, bool isAppHidden)
 {
-    const auto candidates = browser_window_inventory_detail::candidatesByNumber(cgWindows);
+    namespace detail = browser_window_inventory_detail;
+    const auto candidates = detail::candidatesByNumber(cgWindows);
     QList<quint32> accepted;
     QSet<quint32> met;
     for (const AccessibilityWindowDetails& window : accessibilityWindows) {
-        if (!browser_window_inventory_detail::isStandardWindow(window) || !window.id)
+        if (!detail::isStandardWindow(window) || !window.id)
             continue;
         const quint32 n = *window.id;
         if (met.contains(n))
@@ -162,7 +165,7 @@ QList<quint32> BrowserWindowInventoryPolicy::acceptedAccessibilityWindowIDs(
         const auto candidate = candidates.constFind(n);
         const bool onScreen = candidate != candidates.constEnd() && candidate->isOnScreen;
         if (window.isMinimized || window.isFullscreen || isAppHidden || onScreen
-            || browser_window_inventory_detail::isOnHiddenSpacesOnly(n, spacesByWindowID, activeSpaceIDs))
+            || detail::isOnHiddenSpacesOnly(n, spacesByWindowID, activeSpaceIDs))
             accepted.append(n);
     }
     return accepted;
@@ -170,9 +173,10 @@ QList<quint32> BrowserWindowInventoryPolicy::acceptedAccessibilityWindowIDs(
 
 std::optional<QString> BrowserWindowInventoryPolicy::cleanedTitle(const std::optional<QString>& title, const QString& appName)
 {
+    namespace detail = browser_window_inventory_detail;
     QString kept;
     for (const char32_t c : title.value_or(QString()).toUcs4()) {
-        if (QChar::category(c) == QChar::Other_Control || browser_window_inventory_detail::isInvisibleFormatCharacter(c))
+        if (QChar::category(c) == QChar::Other_Control || detail::isInvisibleFormatCharacter(c))
             continue;
         kept.append(QString::fromUcs4(&c, 1));
     }
@@ -305,11 +309,12 @@ BrowserWindowProcessInventoryResult BrowserWindowInventoryService::processResult
     const AccessibilityWindowInventoryResult& accessibilityResult, const BrowserWindowSpaceSnapshot& spaceSnapshot,
     const std::optional<QHash<quint32, WindowPreviewWindowServerState>>& windowServerStatesByWindowID)
 {
+    namespace detail = browser_window_inventory_detail;
     const bool hasStates = windowServerStatesByWindowID.has_value();
     if (!accessibilityResult.isVerified() && !hasStates)
         return {};
     const QList<AccessibilityWindowDetails>& axWindows = accessibilityResult.windows();
-    const bool hasStandard = std::any_of(axWindows.cbegin(), axWindows.cend(), browser_window_inventory_detail::isStandardWindow);
+    const bool hasStandard = std::any_of(axWindows.cbegin(), axWindows.cend(), detail::isStandardWindow);
     if (!hasStandard && !cgWindows.isEmpty() && !hasStates)
         return {};
 
@@ -321,8 +326,8 @@ BrowserWindowProcessInventoryResult BrowserWindowInventoryService::processResult
         : BrowserWindowInventoryPolicy::acceptedAccessibilityWindowIDs(axWindows, cgWindows, spaceSnapshot.activeSpaceIDs,
                                                                        spaceSnapshot.spacesByWindowID, isHidden);
 
-    const auto axByNumber = browser_window_inventory_detail::accessibilityByNumber(axWindows);
-    const auto candidates = browser_window_inventory_detail::candidatesByNumber(cgWindows);
+    const auto axByNumber = detail::accessibilityByNumber(axWindows);
+    const auto candidates = detail::candidatesByNumber(cgWindows);
     BrowserWindowProcessInventoryResult result;
     result.isVerified = true;
     QSet<quint32> acceptedSet;
