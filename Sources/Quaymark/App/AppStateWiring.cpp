@@ -4,7 +4,10 @@
 #include "App/PanelViewReports.hpp"
 #include "App/SettingsRepairs.hpp"
 #include "Persistence/QuaymarkConfigurationStore.hpp"
+#include "Services/BrowserWindowInventoryService.hpp"
+#include "Services/BrowserWindowRegistry.hpp"
 #include "Services/PermissionFlowCoordinator.hpp"
+#include "Services/SkyLightSpaceAPI.hpp"
 #include "Services/TrashService.hpp"
 
 namespace quaymark::AppStateWiring {
@@ -24,6 +27,16 @@ void installSeams(AppState::Environment& environment, const platform::Platform& 
     sources.fullDiskAccessStore = &fullDiskAccessStore;
     environment.seams.backgroundReads = std::make_shared<BackgroundReads>(std::move(sources));
     environment.seams.settingsRepair = std::make_shared<SettingsRepairs>(configuration.iconsFolder());
+
+    // The browsers' windows: scanned from the window server, Accessibility and the Spaces, and
+    // kept in a stable order in the runtime store.
+    if (!environment.browserWindowInventory) {
+        environment.browserWindowInventory = std::make_shared<BrowserWindowInventoryService>(
+            BrowserWindowInventoryService::standard(platform.windowServer, platform.permissions, environment.accessibilityService,
+                                                    std::make_shared<SkyLightSpaceAPI>(platform.windowServer)));
+    }
+    if (!environment.browserWindowRegistry)
+        environment.browserWindowRegistry = std::make_shared<BrowserWindowRegistry>(environment.runtime);
 
     // The browser actions' permission gate. The permissions page it guides to comes with the
     // settings window; until then a blocked request is logged.

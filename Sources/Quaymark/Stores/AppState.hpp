@@ -52,6 +52,8 @@ namespace quaymark {
 class AccessibilityService;
 class AssistantAccessibilityControls;
 class AccessibilityTabsService;
+class BrowserWindowInventoryService;
+class BrowserWindowRegistry;
 class ChromeTabsService;
 class FullDiskAccessSnapshotStore;
 class PermissionFlowCoordinator;
@@ -101,6 +103,10 @@ public:
         std::shared_ptr<AccessibilityTabsService> accessibilityTabsService;
         // Reads and drives Google Chrome through scripts; blocking, for background tasks only.
         std::shared_ptr<ChromeTabsService> chromeTabsService;
+        // The browser-window scan (copied to a worker for each scan) and the registry its results
+        // are merged into on the main thread; absent: the tab topic's seam scans and merges.
+        std::shared_ptr<const BrowserWindowInventoryService> browserWindowInventory;
+        std::shared_ptr<BrowserWindowRegistry> browserWindowRegistry;
         Scheduler* scheduler = nullptr;
         QuaymarkConfigurationStore* configuration = nullptr;
         QuaymarkRuntimeStore* runtime = nullptr;
@@ -309,6 +315,8 @@ public:
     AssistantAccessibilityControls* assistantControls() const { return m_env.assistantControls.get(); }
     // What the state's tab actions run on, from background tasks.
     std::shared_ptr<AccessibilityTabsService> accessibilityTabsService() const { return m_env.accessibilityTabsService; }
+    // Remembered browser windows and their order; none when the program did not install one.
+    BrowserWindowRegistry* browserWindowRegistry() const { return m_env.browserWindowRegistry.get(); }
     std::shared_ptr<ChromeTabsService> chromeTabsService() const { return m_env.chromeTabsService; }
     // Where the Dock badge counts are read (the menu-bar item reads them between full refreshes).
     NotificationBadgeService* badgeService() const { return m_env.badgeService.get(); }
@@ -642,6 +650,12 @@ private:
     // Browser windows
     std::optional<BrowserProgramKind> browserProgramKind(const RunningAppInfo& app) const;
     BrowserWindowInventoryRefreshGate::Inputs browserWindowRefreshInputs() const;
+    // The tracked browsers among the running applications, each with all its processes.
+    BrowserWindowScanRequest ownBrowserWindowScanTargets(const std::optional<QString>& onlyAppID) const;
+    // Each scanned application's windows through the registry; none when no list changed.
+    std::optional<QList<RunningAppInfo>> mergeThroughBrowserWindowRegistry(const BrowserWindowInventorySnapshot& snapshot);
+    // The registry's windows in place of the rebuilt list's for the browsers it knows.
+    QList<RunningAppInfo> withRegisteredBrowserWindows(QList<RunningAppInfo> apps) const;
     void finishBrowserWindowScan(qint64 generation, const BrowserWindowInventorySnapshot& snapshot,
                                  const QHash<QString, BrowserProgramScanToken>& scanTokensByAppID);
 

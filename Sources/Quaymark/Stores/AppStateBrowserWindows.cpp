@@ -1,6 +1,10 @@
 #include "Stores/AppState.hpp"
 
 #include "Platform/Accessibility.hpp"
+#include "Platform/Workspace.hpp"
+#include "Services/BrowserWindowInventoryService.hpp"
+#include "Services/BrowserWindowRegistry.hpp"
+#include "Services/RunningAppsService.hpp"
 #include "Services/VerticalRunningAppPolicy.hpp"
 #include "Stores/AppStateTasks.hpp"
 #include "Persistence/QuaymarkConfigurationStore.hpp"
@@ -63,15 +67,76 @@ BrowserWindowInventoryRefreshGate::Inputs AppState::browserWindowRefreshInputs()
     return in;
 }
 
+BrowserWindowScanRequest AppState::ownBrowserWindowScanTargets(const std::optional<QString>& onlyAppID) const
+{
+    QList<platform::RunningApplication> processes;
+    if (m_env.workspace)
+        processes = m_env.workspace->runningApplications();
+    BrowserWindowScanRequest request;
+    for (const RunningAppInfo& app : m_apps.runningApps) {
+        if ((onlyAppID && app.id != *onlyAppID) || !isTrackedBrowserApp(app))
+            continue;
+        BrowserWindowScanTarget target{app.id, app.name, app.bundleIdentifier, {}, {}};
+        for (const platform::RunningApplication& process : std::as_const(processes)) {
+            if (RunningAppsService::appID(process) != app.id)
+                continue;
+            target.processIDs.insert(process.pid);
+            if (process.isHidden)
+                target.hiddenProcessIDs.insert(process.pid);
+        }
+        if (target.processIDs.isEmpty())
+            target.processIDs.insert(app.pid);
+        request.targets.append(std::move(target));
+    }
+    return request;
+}
+
+std::optional<QList<RunningAppInfo>> AppState::mergeThroughBrowserWindowRegistry(const BrowserWindowInventorySnapshot& snapshot)
+{
+    BrowserWindowRegistry& registry = *m_env.browserWindowRegistry;
+    QList<RunningAppInfo> apps = m_apps.runningApps;
+    bool changed = false;
+    for (const BrowserWindowInventoryAppSnapshot& scanned : snapshot.apps) {
+        for (RunningAppInfo& app : apps) {
+            if (app.id != scanned.appID || !app.isRunning || app.bundleIdentifier == QStringLiteral("com.apple.finder"))
+                continue;
+            QList<WindowInfo> windows = registry.apply(app.id, scanned);
+            if (BrowserWindowPresentationPolicy::needsUpdate(app.windows, windows)) {
+                app.windows = std::move(windows);
+                changed = true;
+            }
+        }
+    }
+    if (!changed)
+        return std::nullopt;
+    return apps;
+}
+
+QList<RunningAppInfo> AppState::withRegisteredBrowserWindows(QList<RunningAppInfo> apps) const
+{
+    const BrowserWindowRegistry* registry = m_env.browserWindowRegistry.get();
+    if (!registry)
+        return apps;
+    for (RunningAppInfo& app : apps) {
+        if (!isTrackedBrowserApp(app))
+            continue;
+        QList<WindowInfo> windows = registry->cachedWindows(app.id);
+        if (!windows.isEmpty())
+            app.windows = std::move(windows);
+    }
+    return apps;
+}
+
 void AppState::refreshBrowserWindowInventory(bool force, const std::optional<QString>& onlyAppID)
 {
     Q_UNUSED(force);
     const auto tabs = m_env.seams.browserTabs;
-    if (!tabs)
+    const auto service = m_env.browserWindowInventory;
+    if (!tabs && !(service && m_env.browserWindowRegistry))
         return;
     BrowserWindowScanRequest request;
     const auto decision = m_tasks->browserWindows.request(browserWindowRefreshInputs(), [&] {
-        request = tabs->browserWindowScanTargets(onlyAppID);
+        request = tabs ? tabs->browserWindowScanTargets(onlyAppID) : ownBrowserWindowScanTargets(onlyAppID);
         return !request.targets.isEmpty();
     });
     using Decision = BrowserWindowInventoryRefreshGate::Decision;
@@ -85,8 +150,13 @@ void AppState::refreshBrowserWindowInventory(bool force, const std::optional<QSt
 
     const qint64 generation = m_tasks->browserWindows.generation();
     const QPointer<AppState> self(this);
+    BrowserTabsSeam::BrowserWindowScanner scanner;
+    if (service)
+        scanner = [copy = *service](const QList<BrowserWindowScanTarget>& targets) { return copy.snapshot(targets); };
+    else
+        scanner = tabs->browserWindowScanner();
     QThreadPool::globalInstance()->start(
-        [self, scanner = tabs->browserWindowScanner(), request = std::move(request), generation] {
+        [self, scanner = std::move(scanner), request = std::move(request), generation] {
             BrowserWindowInventorySnapshot snapshot = scanner ? scanner(request.targets) : BrowserWindowInventorySnapshot{};
             // The central state may be gone by now: the application object receives the result
             // and the weak reference decides on the main thread.
@@ -112,7 +182,10 @@ void AppState::finishBrowserWindowScan(qint64 generation, const BrowserWindowInv
         gate.markNeedsRefreshAfterCurrentRun(isPanelShown());
         return;
     }
-    if (const auto& tabs = m_env.seams.browserTabs) {
+    if (m_env.browserWindowRegistry) {
+        if (auto merged = mergeThroughBrowserWindowRegistry(snapshot))
+            publishRunningApps(std::move(*merged));
+    } else if (const auto& tabs = m_env.seams.browserTabs) {
         if (auto merged = tabs->mergeBrowserWindowInventory(m_apps.runningApps, snapshot, scanTokensByAppID))
             publishRunningApps(std::move(*merged));
     }

@@ -49,6 +49,7 @@ void AppState::refreshRunningApps(bool refreshBadges, bool refreshPanelDetails)
     bool accessChanged = false;
     if (tabs)
         apps = tabs->mergingStableBrowserWindows(std::move(apps));
+    apps = withRegisteredBrowserWindows(std::move(apps));
     prewarmVerticalRunningAppPolicy(apps);
     if (tabs)
         accessChanged = tabs->reconcileBrowserProgramAccess(apps);

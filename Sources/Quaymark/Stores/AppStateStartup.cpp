@@ -1,5 +1,7 @@
 #include "Stores/AppState.hpp"
 
+#include "Services/BrowserWindowRegistry.hpp"
+
 #include "Foundation/NotificationCenter.hpp"
 #include "Platform/EventMonitor.hpp"
 #include "Platform/Volumes.hpp"
@@ -259,6 +261,8 @@ void AppState::handleApplicationTerminated(const QString& appID)
             }
         }
     }
+    if (!stillRunning && m_env.browserWindowRegistry)
+        m_env.browserWindowRegistry->remove(appID);
     if (!stillRunning && m_env.seams.browserTabs)
         m_env.seams.browserTabs->forgetBrowserWindows(appID);
     scheduleRunningAppsRefreshAfterLifecycleChange(AppLifecycleRefreshCoordinator::afterTermination);
