@@ -349,12 +349,22 @@ TEST_F(HorizontalTileStripTest, TheDropAreaTakesOnlyItsOwnTileDragAndSavesWhereI
     feed();
     auto* strip = make()->tileStrip();
     const QString a = id(0), b = id(1), c = id(2);
+    // As a drag arrives: it enters first; moves and the drop reach only a strip that took the entry.
+    auto enter = [&](const QMimeData& data, QPoint point) {
+        QDragEnterEvent event(point, Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(strip, &event);
+        return event.isAccepted() && event.dropAction() == Qt::MoveAction;
+    };
     auto dragMove = [&](const QMimeData& data, QPoint point) {
+        if (!enter(data, point))
+            return false;
         QDragMoveEvent event(point, Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(strip, &event);
         return event.isAccepted() && event.dropAction() == Qt::MoveAction;
     };
     auto drop = [&](const QMimeData& data, QPoint point) {
+        if (!enter(data, point))
+            return false;
         QDropEvent event(QPointF(point), Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(strip, &event);
         return event.isAccepted();
