@@ -260,6 +260,9 @@ public:
     void setSettings(AppSettings settings);
     bool isSystemDockDisabled() const { return m_panel.isSystemDockDisabled; }
     const QSet<QUuid>& uncommonShortcutIDs() const { return m_panel.uncommonShortcutIDs; }
+    // Publishes the set, then stores it in the configuration document (which writes only when the
+    // document changes).
+    void setUncommonShortcutIDs(QSet<QUuid> ids);
     const QList<RunningAppInfo>& runningApps() const { return m_apps.runningApps; }
     const std::optional<QString>& activeBundleIdentifier() const { return m_apps.activeBundleIdentifier; }
     const QSet<QString>& forceQuitRequestedAppIDs() const { return m_apps.forceQuitRequestedAppIDs; }
@@ -561,6 +564,7 @@ Q_SIGNALS:
     // Views that depend on values without a signal of their own redraw on this.
     void changed();
     void settingsChanged();
+    void uncommonShortcutIDsChanged();
     void systemDockDisabledChanged();
     void runningAppsChanged();
     void activeBundleIdentifierChanged();

@@ -1,5 +1,6 @@
 #include "Stores/AppState.hpp"
 
+#include "Persistence/QuaymarkConfigurationStore.hpp"
 #include "Services/AccessibilityService.hpp"
 #include "Services/RunningAppsService.hpp"
 
@@ -30,6 +31,18 @@ void AppState::setPinnedScreenID(std::optional<quint32> displayID)
     AppSettings settings = m_panel.settings;
     settings.pinnedScreenID = displayID;
     setSettings(std::move(settings));
+}
+
+void AppState::setUncommonShortcutIDs(QSet<QUuid> ids)
+{
+    const bool differs = ids != m_panel.uncommonShortcutIDs;
+    m_panel.uncommonShortcutIDs = std::move(ids);
+    if (differs)
+        Q_EMIT uncommonShortcutIDsChanged();
+    if (QuaymarkConfigurationStore* configuration = m_env.configuration) {
+        const QSet<QUuid>& stored = m_panel.uncommonShortcutIDs;
+        configuration->updateConfiguration([&](QuaymarkConfiguration& c) { c.uncommonShortcutIDs = stored; });
+    }
 }
 
 void AppState::refreshBrowserProgramAccess()

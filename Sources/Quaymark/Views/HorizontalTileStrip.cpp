@@ -12,9 +12,13 @@
 #include "Support/QuaymarkMotion.hpp"
 #include "Support/QuaymarkScreens.hpp"
 #include "Support/QuaymarkThemeColors.hpp"
+#include "Views/QuaymarkDragProvider.hpp"
+#include "Views/RunningAppTileDrop.hpp"
 #include "Views/RunningAppsState.hpp"
 
 #include <QApplication>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QEnterEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -51,7 +55,6 @@ int iconOverhang(double iconSize, double visibleScale)
 
 namespace {
 
-const QString reorderSection = QStringLiteral("apps");
 const QString shadowrocketBundlePath = QStringLiteral("/Applications/Shadowrocket.app");
 constexpr double dimmedTileOpacity = 0.28;
 constexpr int tileMotionMilliseconds = 240;
@@ -100,6 +103,7 @@ HorizontalTileStrip::HorizontalTileStrip(RunningAppsContentScope scope, RunningA
     m_browserTabPreviewEnabled.setOwner(this);
     setMouseTracking(true);
     setAttribute(Qt::WA_Hover);
+    setAcceptDrops(true);
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
@@ -174,7 +178,7 @@ void HorizontalTileStrip::reload()
         for (qsizetype i = 0; i < apps.size(); ++i)
             index.insert(apps[i].id, i);
         QList<RunningAppInfo> drafted;
-        for (const auto& id : m_reorder->draft().value(reorderSection)) {
+        for (const auto& id : m_reorder->draft().value(RunningAppTileDrop::appsSection)) {
             const auto found = index.constFind(id);
             if (found != index.cend())
                 drafted.append(apps[*found]);
@@ -482,7 +486,9 @@ void HorizontalTileStrip::mouseMoveEvent(QMouseEvent* event)
     if (m_reorder) {
         if (m_dragImage)
             m_dragImage->follow(event->globalPosition());
-        moveDraggedApp(m_layout.insertionIndex(gridPoint(event->position()), gridWidth()));
+        if (m_dragPayload)
+            runningAppDropTarget([this](QPointF p) { return std::optional<int>(insertionIndexAt(p)); })
+                .update(*m_dragPayload, event->position(), event->globalPosition());
         event->accept();
         return;
     }
@@ -494,7 +500,9 @@ void HorizontalTileStrip::mouseMoveEvent(QMouseEvent* event)
             beginDrag(*pressed);
             if (m_dragImage)
                 m_dragImage->follow(event->globalPosition());
-            moveDraggedApp(m_layout.insertionIndex(gridPoint(event->position()), gridWidth()));
+            if (m_dragPayload)
+                runningAppDropTarget([this](QPointF p) { return std::optional<int>(insertionIndexAt(p)); })
+                    .update(*m_dragPayload, event->position(), event->globalPosition());
             event->accept();
             return;
         }
@@ -512,11 +520,11 @@ void HorizontalTileStrip::mouseReleaseEvent(QMouseEvent* event)
     const auto pressed = std::exchange(m_pressedAppID, std::nullopt);
     const QPoint point = event->position().toPoint();
     if (m_reorder) {
-        // Dropped over the strip: the draft is saved; anywhere else the order stays.
-        if (rect().contains(point))
-            commitDrop();
-        else
-            finishDrag();
+        // Dropped over the strip: the drop area places and saves it; anywhere else the order stays.
+        if (rect().contains(point) && m_dragPayload)
+            runningAppDropTarget([this](QPointF p) { return std::optional<int>(insertionIndexAt(p)); })
+                .perform(*m_dragPayload, event->position());
+        finishDrag();
         event->accept();
         return;
     }
@@ -673,7 +681,7 @@ bool HorizontalTileStrip::allowsReorder() const
 
 QStringList HorizontalTileStrip::draftOrder() const
 {
-    return m_reorder ? m_reorder->draft().value(reorderSection) : QStringList{};
+    return m_reorder ? m_reorder->draft().value(RunningAppTileDrop::appsSection) : QStringList{};
 }
 
 void HorizontalTileStrip::beginDrag(const RunningAppInfo& app)
@@ -683,9 +691,7 @@ void HorizontalTileStrip::beginDrag(const RunningAppInfo& app)
     QStringList saved;
     for (const auto& tile : sourceApps())
         saved.append(tile.id);
-    ReorderSession<QString, QString>::Lists lists;
-    lists.insert(reorderSection, saved);
-    auto session = ReorderSession<QString, QString>::start(app.id, reorderSection, lists);
+    auto session = RunningAppTileDrop::begin(app.id, saved);
     if (!session)
         return;
     // The pointer belongs to the drag now: the hover ends, and the icon leaves its place to
@@ -695,6 +701,8 @@ void HorizontalTileStrip::beginDrag(const RunningAppInfo& app)
     presentDragImage(app, (m_pressedAppID && *m_pressedAppID == app.id) ? std::optional<QPoint>(m_pressPoint)
                                                                           : std::nullopt);
     m_draggedAppID = app.id;
+    m_dropTargetAppID = app.id;
+    m_dragPayload = QuaymarkDragProvider::runningAppPasteboardItem(app);
     m_reorder = std::move(session);
     qApp->installEventFilter(this);
     setCursor(Qt::ClosedHandCursor);
@@ -704,12 +712,8 @@ void HorizontalTileStrip::beginDrag(const RunningAppInfo& app)
 
 void HorizontalTileStrip::moveDraggedApp(int insertionIndex)
 {
-    if (!m_reorder)
-        return;
-    std::optional<QString> before;
-    if (insertionIndex >= 0 && insertionIndex < m_apps.size())
-        before = m_apps[insertionIndex].id;
-    if (m_reorder->preview(reorderSection, before))
+    // The tiles glide to their new places (when motion is allowed) on the reload.
+    if (RunningAppTileDrop::moveDraggedHorizontalApp(m_reorder, insertionIndex, m_dropTargetAppID))
         reload();
 }
 
@@ -717,32 +721,93 @@ bool HorizontalTileStrip::commitDrop()
 {
     if (!m_reorder)
         return false;
-    // The move is replayed on the order as saved now: ids saved for applications not running keep
-    // their places, running ones not saved yet follow in the order shown.
+    // The drop is replayed on the strip as the saved order shows it now, then folded into the
+    // saved order: ids of applications that quit drop out, the others keep their slots.
     QStringList latest;
-    QSet<QString> taken;
-    auto take = [&](const QString& id) {
-        if (!taken.contains(id)) {
-            taken.insert(id);
-            latest.append(id);
-        }
-    };
-    if (m_model)
-        for (const auto& id : m_model->inputs().horizontalOrder)
-            take(id);
     for (const auto& app : sourceApps())
-        take(app.id);
-    ReorderSession<QString, QString>::Lists lists;
-    lists.insert(reorderSection, latest);
-    const auto result = m_reorder->commit(lists);
-    // A drop where the drag began changes nothing and writes nothing.
-    if (result && result->value(reorderSection) != latest) {
-        const QStringList order = result->value(reorderSection);
+        latest.append(app.id);
+    const QStringList saved = m_model ? m_model->inputs().horizontalOrder : QStringList{};
+    const QList<RunningAppInfo> running = m_model ? m_model->inputs().runningApps : QList<RunningAppInfo>{};
+    const auto outcome = RunningAppTileDrop::commitRunningAppDrop(m_reorder, latest, saved, running);
+    if (outcome.orderToWrite) {
+        const QStringList order = *outcome.orderToWrite;
         m_panelFontSize.configurationStore().updateConfiguration(
             [&](QuaymarkConfiguration& configuration) { configuration.runningApps.horizontalOrder = order; });
     }
     finishDrag();
-    return result.has_value();
+    return outcome.hadResult;
+}
+
+int HorizontalTileStrip::insertionIndexAt(QPointF point) const
+{
+    return std::min(m_layout.insertionIndex(gridPoint(point), gridWidth()), int(m_apps.size()));
+}
+
+NativeReorderDrop HorizontalTileStrip::runningAppDropTarget(std::function<std::optional<int>(QPointF)> horizontalInsertionIndex)
+{
+    QPointer<HorizontalTileStrip> self(this);
+    // The slot is worked out first; a drag that is not this strip's tile drag is refused.
+    auto slotFor = [self, horizontalInsertionIndex](const QMimeData& data, QPointF point) -> std::optional<int> {
+        const std::optional<int> slot = horizontalInsertionIndex ? horizontalInsertionIndex(point) : std::nullopt;
+        if (!self || !RunningAppTileDrop::acceptsDrag(self->m_draggedAppID, self->m_reorder, data) || !slot)
+            return std::nullopt;
+        return slot;
+    };
+    NativeReorderDrop drop;
+    drop.types = {QuaymarkDragProvider::quaymarkRunningAppType};
+    drop.update = [self, slotFor](const QMimeData& data, QPointF point, QPointF) {
+        const std::optional<int> slot = slotFor(data, point);
+        if (!slot)
+            return Qt::IgnoreAction;
+        self->moveDraggedApp(*slot);
+        return Qt::MoveAction;
+    };
+    drop.perform = [self, slotFor](const QMimeData& data, QPointF point) {
+        const std::optional<int> slot = slotFor(data, point);
+        if (!slot)
+            return false;
+        self->moveDraggedApp(*slot);
+        self->commitDrop();
+        return true;
+    };
+    return drop;
+}
+
+void HorizontalTileStrip::dragEnterEvent(QDragEnterEvent* event)
+{
+    dragMoveEvent(event);
+}
+
+void HorizontalTileStrip::dragMoveEvent(QDragMoveEvent* event)
+{
+    const NativeReorderDrop drop
+        = runningAppDropTarget([this](QPointF p) { return std::optional<int>(insertionIndexAt(p)); });
+    const QMimeData* data = event->mimeData();
+    if (!data || !drop.accepts(*data)
+        || drop.update(*data, event->position(), QPointF(mapToGlobal(event->position()))) != Qt::MoveAction) {
+        event->ignore();
+        return;
+    }
+    event->setDropAction(Qt::MoveAction);
+    event->accept();
+}
+
+void HorizontalTileStrip::dragLeaveEvent(QDragLeaveEvent* event)
+{
+    event->accept();
+}
+
+void HorizontalTileStrip::dropEvent(QDropEvent* event)
+{
+    const NativeReorderDrop drop
+        = runningAppDropTarget([this](QPointF p) { return std::optional<int>(insertionIndexAt(p)); });
+    const QMimeData* data = event->mimeData();
+    if (!data || !drop.accepts(*data) || !drop.perform(*data, event->position())) {
+        event->ignore();
+        return;
+    }
+    event->setDropAction(Qt::MoveAction);
+    event->accept();
 }
 
 void HorizontalTileStrip::presentDragImage(const RunningAppInfo& app, std::optional<QPoint> grabPoint)
@@ -807,6 +872,8 @@ void HorizontalTileStrip::finishDrag()
     const bool wasDragging = m_reorder.has_value();
     m_reorder.reset();
     m_draggedAppID.reset();
+    m_dropTargetAppID.reset();
+    m_dragPayload.reset();
     qApp->removeEventFilter(this);
     unsetCursor();
     reload();

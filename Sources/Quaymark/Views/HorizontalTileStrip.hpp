@@ -6,6 +6,7 @@
 #include "Ordering/ReorderSession.hpp"
 #include "Persistence/QuaymarkSetting.hpp"
 #include "Views/HorizontalRunningAppsLayout.hpp"
+#include "Views/NativeReorderDrop.hpp"
 #include "Views/RunningAppsListModel.hpp"
 #include "Views/RunningAppsMetrics.hpp"
 #include "Views/RunningAppsViewCallbacks.hpp"
@@ -13,6 +14,8 @@
 #include <QHash>
 #include <QPointer>
 #include <QWidget>
+
+#include <memory>
 
 class QVariantAnimation;
 
@@ -87,6 +90,14 @@ public:
     void finishDrag();
     // Where the dragged icon floats now, in global coordinates; nothing while no drag runs.
     std::optional<QRectF> dragImageFrame() const;
+    // The tile the dragged one now sits in front of; none at the end or without a drag.
+    std::optional<QString> dropTargetAppID() const { return m_dropTargetAppID; }
+    // The strip's drop area: takes only the payload of its own tile drag and places the tile at
+    // the slot `horizontalInsertionIndex` names for a point (none: every drop is refused). The
+    // strip's own drag and drags from elsewhere both go through it.
+    NativeReorderDrop runningAppDropTarget(std::function<std::optional<int>(QPointF)> horizontalInsertionIndex);
+    // The slot of a point of this widget: the grid's insertion index, at most the tile count.
+    int insertionIndexAt(QPointF point) const;
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -106,6 +117,10 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void leaveEvent(QEvent* event) override;
     void hideEvent(QHideEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dragLeaveEvent(QDragLeaveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     void reload();
@@ -161,6 +176,8 @@ private:
     QPoint m_pressPoint;
     std::optional<QString> m_draggedAppID;
     std::optional<ReorderSession<QString, QString>> m_reorder;
+    std::optional<QString> m_dropTargetAppID;
+    std::unique_ptr<QMimeData> m_dragPayload; // what the tile drag carries, read by the drop area
     IconDragWindow* m_dragImage = nullptr;
     QuaymarkSetting<double> m_panelFontSize{QStringLiteral("Quaymark.panelFontSize"), 14};
     double m_lastPanelFontSize = 14;

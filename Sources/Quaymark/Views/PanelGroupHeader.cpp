@@ -7,6 +7,7 @@
 #include "Support/QuaymarkFont.hpp"
 #include "Support/QuaymarkIcons.hpp"
 #include "Support/QuaymarkThemeColors.hpp"
+#include "Views/PanelListActionButton.hpp"
 #include "Views/RunningAppsGroupDrag.hpp"
 #include "Views/RunningAppsMetrics.hpp"
 
@@ -30,51 +31,17 @@ constexpr double headerTrailingPadding = 6;
 constexpr double headerCapsuleOutset = 6;
 constexpr double headerIconVisibleScale = 1.22;
 
-// The plus button of a header: 20 x 26, the secondary text colour, the accent while hovered.
-class GroupHeaderAddButton final : public QAbstractButton {
+// The plus button of a header: a 15-point "plus" in a 20-point action style, framed 20 x 26.
+class GroupHeaderAddButton final : public PanelListActionButton {
 public:
-    explicit GroupHeaderAddButton(QWidget* parent) : QAbstractButton(parent)
+    explicit GroupHeaderAddButton(QWidget* parent)
+        : PanelListActionButton(QStringLiteral("plus"), 15, PanelListActionButtonStyle{}, parent)
     {
         setObjectName(QStringLiteral("groupHeaderAddButton"));
         setFixedSize(20, 26);
-        setCursor(Qt::PointingHandCursor);
         setAccessibleName(QuaymarkL10n::string(QStringLiteral("common.new"), QStringLiteral("New")));
         quaymarkTip(this, QuaymarkL10n::string(QStringLiteral("common.new"), QStringLiteral("New")));
     }
-
-protected:
-    void enterEvent(QEnterEvent* event) override
-    {
-        m_hovered = true;
-        update();
-        QAbstractButton::enterEvent(event);
-    }
-    void leaveEvent(QEvent* event) override
-    {
-        m_hovered = false;
-        update();
-        QAbstractButton::leaveEvent(event);
-    }
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        if (m_hovered) {
-            QColor chrome = QuaymarkSystemColors::label().resolve();
-            chrome.setAlphaF(0.08);
-            painter.setPen(Qt::NoPen);
-            painter.setBrush(chrome);
-            painter.drawRoundedRect(QRectF(0, 3, 20, 20), 5, 5);
-        }
-        const QColor color = (m_hovered ? QuaymarkThemeColors::controlAccent() : QuaymarkThemeColors::panelSecondaryText())
-                                 .resolve();
-        const QPixmap plus = QuaymarkIcons::catalogue().pixmap(QStringLiteral("plus"), 12, color, devicePixelRatioF());
-        const QSizeF size = QSizeF(plus.size()) / plus.devicePixelRatio();
-        painter.drawPixmap(QPointF((width() - size.width()) / 2, (height() - size.height()) / 2), plus);
-    }
-
-private:
-    bool m_hovered = false;
 };
 
 } // namespace

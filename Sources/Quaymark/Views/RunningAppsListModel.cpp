@@ -156,16 +156,15 @@ QStringList RunningAppsListModel::mergedVerticalAppOrder(const QStringList& save
         if (!running.contains(id))
             continue;
         if (visible.contains(id)) {
-            while (nextVisible < visibleIDs.size() && taken.contains(visibleIDs[nextVisible]))
-                ++nextVisible;
+            // The slot takes the next visible id; a repeated one leaves the slot empty.
             if (nextVisible < visibleIDs.size())
                 take(visibleIDs[nextVisible++]);
         } else {
             take(id);
         }
     }
-    for (const auto& id : visibleIDs)
-        take(id);
+    for (qsizetype i = nextVisible; i < visibleIDs.size(); ++i)
+        take(visibleIDs[i]);
     for (const auto& app : runningApps)
         take(app.id);
     return result;

@@ -131,3 +131,24 @@ TEST(AppStateAlerts, EmptiedTrashShowsNoAlertAndClearsTheSummary)
     EXPECT_TRUE(a.seen.isEmpty());
     EXPECT_EQ(trash.count(), 1);
 }
+
+TEST(AppStateUncommonShortcuts, AWriteIsPublishedAndStoredAndAnEqualWriteLeavesTheRevision)
+{
+    Harness h;
+    AppState& state = h.create();
+    SignalCounter published(&state, &AppState::uncommonShortcutIDsChanged);
+    const QSet<QUuid> ids{QUuid::createUuid(), QUuid::createUuid()};
+    ASSERT_NE(state.uncommonShortcutIDs(), ids);
+
+    const quint64 before = h.configuration->revision();
+    state.setUncommonShortcutIDs(ids);
+    EXPECT_EQ(state.uncommonShortcutIDs(), ids);
+    EXPECT_EQ(published.count(), 1);
+    EXPECT_EQ(h.configuration->configuration().uncommonShortcutIDs, ids);
+    const quint64 afterFirst = h.configuration->revision();
+    EXPECT_GT(afterFirst, before);
+
+    state.setUncommonShortcutIDs(ids);
+    EXPECT_EQ(h.configuration->revision(), afterFirst);
+    EXPECT_EQ(published.count(), 1);
+}

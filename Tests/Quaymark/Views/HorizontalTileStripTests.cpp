@@ -9,8 +9,10 @@
 #include "Support/AppNameTooltip.hpp"
 #include "Support/IconDragWindow.hpp"
 #include "Support/QuaymarkMotion.hpp"
+#include "Views/QuaymarkDragProvider.hpp"
 
 #include <QApplication>
+#include <QDropEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QVariantAnimation>
@@ -312,7 +314,7 @@ TEST_F(HorizontalTileStripTest, ANewOrderGlidesTheTilesOnlyWithMotionAllowed)
 
 TEST_F(HorizontalTileStripTest, DraggingATilePastAnotherReordersLiveAndTheDropSavesTheOrder)
 {
-    // A saved id of an application that is not running keeps its place in the saved order.
+    // A saved id of an application that is not running drops out of the order the drop stores.
     horizontalOrder = {id(0), QStringLiteral("bundle:com.example.Gone"), id(1), id(2)};
     feed();
     auto* strip = make()->tileStrip();
@@ -333,13 +335,62 @@ TEST_F(HorizontalTileStripTest, DraggingATilePastAnotherReordersLiveAndTheDropSa
 
     send(strip, QEvent::MouseButtonRelease, pastCentreOf(strip, 2));
     EXPECT_FALSE(strip->isDragging());
-    EXPECT_EQ(savedOrder(), (QStringList{QStringLiteral("bundle:com.example.Gone"), b, c, a}));
+    EXPECT_EQ(savedOrder(), (QStringList{b, c, a}));
     EXPECT_TRUE(state.activatedApps.isEmpty());
 
     // The panel feeds the saved order back: the strip stays as dropped.
     horizontalOrder = savedOrder();
     feed();
     EXPECT_EQ(strip->tileIDs(), (QStringList{b, c, a}));
+}
+
+TEST_F(HorizontalTileStripTest, TheDropAreaTakesOnlyItsOwnTileDragAndSavesWhereItLands)
+{
+    feed();
+    auto* strip = make()->tileStrip();
+    const QString a = id(0), b = id(1), c = id(2);
+    // As a drag arrives: it enters first; moves and the drop reach only a strip that took the entry.
+    auto enter = [&](const QMimeData& data, QPoint point) {
+        QDragEnterEvent event(point, Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(strip, &event);
+        return event.isAccepted() && event.dropAction() == Qt::MoveAction;
+    };
+    auto dragMove = [&](const QMimeData& data, QPoint point) {
+        if (!enter(data, point))
+            return false;
+        QDragMoveEvent event(point, Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(strip, &event);
+        return event.isAccepted() && event.dropAction() == Qt::MoveAction;
+    };
+    auto drop = [&](const QMimeData& data, QPoint point) {
+        if (!enter(data, point))
+            return false;
+        QDropEvent event(QPointF(point), Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(strip, &event);
+        return event.isAccepted();
+    };
+    const auto payloadA = QuaymarkDragProvider::runningAppPasteboardItem(state.apps[0]);
+    const auto payloadC = QuaymarkDragProvider::runningAppPasteboardItem(state.apps[2]);
+    const QPoint end = pastCentreOf(strip, 2);
+
+    // No tile drag under way: even a running-app payload is refused.
+    EXPECT_FALSE(dragMove(*payloadA, end));
+    EXPECT_FALSE(drop(*payloadA, end));
+
+    strip->beginDrag(state.apps[0]);
+    ASSERT_TRUE(strip->isDragging());
+    // Another source dragging another application: refused, nothing moves.
+    EXPECT_FALSE(dragMove(*payloadC, end));
+    EXPECT_FALSE(drop(*payloadC, end));
+    EXPECT_EQ(strip->draftOrder(), (QStringList{a, b, c}));
+
+    // Its own tile: the tile follows the slot, the target is the tile it sits in front of.
+    EXPECT_TRUE(dragMove(*payloadA, pastCentreOf(strip, 1)));
+    EXPECT_EQ(strip->draftOrder(), (QStringList{b, a, c}));
+    EXPECT_EQ(strip->dropTargetAppID(), c);
+    EXPECT_TRUE(drop(*payloadA, end));
+    EXPECT_EQ(savedOrder(), (QStringList{b, c, a}));
+    EXPECT_FALSE(strip->isDragging());
 }
 
 TEST_F(HorizontalTileStripTest, TheDraggedTileIsInvisibleInPlace)

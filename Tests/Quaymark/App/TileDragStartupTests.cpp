@@ -1,0 +1,125 @@
+#include "Quaymark/App/DemoDesktopStartup.hpp"
+
+#include "Platform/InProcessHotKeys.hpp"
+#include "Services/MainPanelServices.hpp"
+#include "Services/PanelController.hpp"
+#include "Views/DockPanel.hpp"
+#include "Views/HorizontalTileStrip.hpp"
+#include "Views/PanelView.hpp"
+#include "Views/RunningAppsView.hpp"
+
+#include <QApplication>
+#include <QMouseEvent>
+
+// The tile strip as the started program has it: dragging the first tile of the demo desktop's
+// strip behind the last one reorders the strip and saves the order; after a restart the strip
+// shows the saved order.
+
+using namespace quaymark;
+using namespace std::chrono_literals;
+
+namespace {
+
+const QString horizontalOrderKey = QStringLiteral("Quaymark.horizontalRunningAppOrder.v1");
+
+struct TileDragNoLoginItems final : platform::LoginItems {
+    platform::LoginItemStatus status() const override { return platform::LoginItemStatus::NotRegistered; }
+    std::expected<void, platform::LoginItemError> registerItem() override { return {}; }
+    std::expected<void, platform::LoginItemError> unregisterItem() override { return {}; }
+};
+
+void sendTileMouse(QWidget* widget, QEvent::Type type, QPoint point, Qt::MouseButton button, Qt::MouseButtons buttons)
+{
+    QMouseEvent event(type, QPointF(point), QPointF(widget->mapToGlobal(point)), button, buttons, Qt::NoModifier);
+    QApplication::sendEvent(widget, &event);
+}
+
+class TileDragStartup : public DemoDesktopStartup {
+protected:
+    void SetUp() override
+    {
+        // The panel's views read and write the program's shared configuration; the test puts the
+        // strip's order back.
+        QuaymarkConfigurationStore& shared = QuaymarkConfigurationStore::shared();
+        const QStringList before = shared.configuration().runningApps.horizontalOrder;
+        restoreOrder = [before] {
+            QuaymarkConfigurationStore::shared().updateConfiguration(
+                [&](QuaymarkConfiguration& c) { c.runningApps.horizontalOrder = before; });
+        };
+        shared.updateConfiguration([](QuaymarkConfiguration& c) { c.runningApps.horizontalOrder.clear(); });
+        ASSERT_NO_FATAL_FAILURE(loadDemoDesktop());
+        desktop->setScheduler(&scheduler);
+        platform.hotKeys = std::make_shared<platform::InProcessHotKeys>();
+        platform.loginItems = std::make_shared<TileDragNoLoginItems>();
+    }
+    void TearDown() override
+    {
+        DemoDesktopStartup::TearDown();
+        if (restoreOrder)
+            restoreOrder();
+    }
+
+    // Starts the program and shows its panel; the panel's tile strip.
+    HorizontalTileStrip* startAndShowStrip()
+    {
+        startDelegate();
+        EXPECT_TRUE(delegate->didStart());
+        if (!delegate->mainPanel())
+            return nullptr;
+        PanelController& panel = delegate->mainPanel()->panel();
+        if (!panel.isShown())
+            panel.toggleFromKeyboardShortcut();
+        for (int i = 0; i < 10 && !panel.isShown(); ++i) {
+            scheduler.advance(200ms);
+            QCoreApplication::processEvents();
+        }
+        EXPECT_TRUE(panel.isShown());
+        auto* dock = dynamic_cast<DockPanel*>(panel.panel());
+        auto* view = dock ? dock->findChild<PanelView*>() : nullptr;
+        return view && view->tilesView() ? view->tilesView()->tileStrip() : nullptr;
+    }
+
+    std::function<void()> restoreOrder;
+};
+
+TEST_F(TileDragStartup, ATileDroppedOnANewSlotIsSavedAndShownThereAfterARestart)
+{
+    HorizontalTileStrip* strip = startAndShowStrip();
+    ASSERT_NE(strip, nullptr);
+    const QStringList shown = strip->tileIDs();
+    ASSERT_GE(shown.size(), 3) << "the demo desktop runs several applications";
+
+    // Press the first tile, drag it past the centre of the last one and let go there.
+    const QPoint start = strip->tileFrame(0).center();
+    sendTileMouse(strip, QEvent::MouseButtonPress, start, Qt::LeftButton, Qt::LeftButton);
+    sendTileMouse(strip, QEvent::MouseMove, start + QPoint(QApplication::startDragDistance() + 1, 0), Qt::NoButton,
+                  Qt::LeftButton);
+    ASSERT_TRUE(strip->isDragging());
+    const QPoint end = strip->tileFrame(int(shown.size()) - 1).center() + QPoint(2, 0);
+    sendTileMouse(strip, QEvent::MouseMove, end, Qt::NoButton, Qt::LeftButton);
+    sendTileMouse(strip, QEvent::MouseButtonRelease, end, Qt::LeftButton, Qt::NoButton);
+    QCoreApplication::processEvents();
+    ASSERT_FALSE(strip->isDragging());
+
+    QStringList expected = shown.mid(1);
+    expected.append(shown.first());
+    QuaymarkConfigurationStore& shared = QuaymarkConfigurationStore::shared();
+    EXPECT_EQ(shared.value(horizontalOrderKey, QString()), expected.join(QLatin1Char('\n')));
+    EXPECT_EQ(strip->tileIDs(), expected);
+
+    // The file holds it: a store opened on it, as at the next start, reads the same order.
+    ASSERT_TRUE(shared.flush().has_value());
+    {
+        QuaymarkConfigurationStore reopened(shared.filePath());
+        EXPECT_EQ(reopened.value(horizontalOrderKey, QString()), expected.join(QLatin1Char('\n')));
+    }
+
+    // Restart: the new panel's strip shows the saved order.
+    delegate.reset();
+    QCoreApplication::processEvents();
+    HorizontalTileStrip* restarted = startAndShowStrip();
+    ASSERT_NE(restarted, nullptr);
+    EXPECT_EQ(restarted->tileIDs(), expected);
+}
+
+} // namespace
