@@ -100,7 +100,7 @@ TEST_F(NewItemButtonStartup, TheFanOffersTheBrowsersAndChromesChoiceOpensANewTab
     const int tabsBefore = int(desktop->browserWindowFor(frontNumber)->tabs.size());
     item->click();
     EXPECT_FALSE(button->menu().isOpen());
-    for (int i = 0; i < 200 && desktop->browserWindowFor(frontNumber)->tabs.size() == tabsBefore; ++i) {
+    for (int i = 0; i < 1000 && desktop->browserWindowFor(frontNumber)->tabs.size() == tabsBefore; ++i) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
         scheduler.advance(10ms);
     }

@@ -104,9 +104,9 @@ TEST(ChromeTabInsertionScripts, AreExactWithHostileValuesEncoded)
         {"12", "34", "https://a.example/", R"("12")", R"("https://a.example/")", R"("34")", R"("https://a.example/")"},
         {"7", "1\"2", "https://a.example/?q=\"x\"\\y", R"("7")", R"("https://a.example/?q=\"x\"\\y")", R"("1\"2")",
          R"("https://a.example/?q=\"x\"\\y")"},
-        // Line breaks are escaped in JavaScript and dropped in AppleScript.
-        {"-3", "5\n6", "https://a.example/\r\nend", R"("-3")", R"("https://a.example/\r\nend")", R"("56")",
-         R"("https://a.example/end")"},
+        // Line breaks stay inside the literal as escapes in both languages.
+        {"-3", "5\n6", "https://a.example/\r\nend", R"("-3")", R"("https://a.example/\r\nend")", R"("5\n6")",
+         R"("https://a.example/\r\nend")"},
         // No address opens the new-tab page.
         {"9", "10", "", R"("9")", R"("chrome://newtab/")", R"("10")", R"("chrome://newtab/")"},
     };
