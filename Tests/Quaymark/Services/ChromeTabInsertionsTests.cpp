@@ -46,7 +46,7 @@ std::shared_ptr<ScriptRunner> insertionRunnerOf(SimulatedDesktop& desktop)
     return std::shared_ptr<ScriptRunner>(&desktop.scriptRunner(), [](ScriptRunner*) {});
 }
 
-ChromeTabInfo chromeTab(const QString& windowID, const QString& tabID, int index, const QString& url = {})
+ChromeTabInfo insertionTab(const QString& windowID, const QString& tabID, int index, const QString& url = {})
 {
     ChromeTabInfo tab;
     tab.id = windowID + QLatin1Char(':') + tabID;
@@ -57,7 +57,7 @@ ChromeTabInfo chromeTab(const QString& windowID, const QString& tabID, int index
     return tab;
 }
 
-QStringList tabIDs(const SimulatedDesktop& desktop, quint32 windowNumber)
+QStringList insertionTabIDs(const SimulatedDesktop& desktop, quint32 windowNumber)
 {
     QStringList ids;
     for (const auto& tab : desktop.browserWindowFor(windowNumber)->tabs)
@@ -112,7 +112,7 @@ TEST(ChromeTabInsertionScripts, AreExactWithHostileValuesEncoded)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.tabID.toStdString());
-        const ChromeTabInfo tab = chromeTab(c.windowID, c.tabID, 4, c.url);
+        const ChromeTabInfo tab = insertionTab(c.windowID, c.tabID, 4, c.url);
         QString append = insertionGolden("append-tab-body.js");
         append.replace(QStringLiteral("\"«windowID»\""), c.jsWindow).replace(QStringLiteral("\"«url»\""), c.jsURL);
         EXPECT_EQ(ChromeTabsService::appendTabBody(c.windowID, tab.url.isEmpty() ? ChromeTabsService::newTabAddress : tab.url), append);
@@ -144,12 +144,12 @@ TEST(ChromeTabInsertionScripts, InvalidTargetsRunNoScript)
         ChromeWindowTabsInfo window;
         window.chromeWindowID = QString::fromLatin1(windowID);
         EXPECT_EQ(service.newTab(window), std::nullopt) << windowID;
-        EXPECT_EQ(service.newTabAfter(chromeTab(window.chromeWindowID, "1", 1)), std::nullopt) << windowID;
-        EXPECT_EQ(service.duplicate(chromeTab(window.chromeWindowID, "1", 1)), std::nullopt) << windowID;
+        EXPECT_EQ(service.newTabAfter(insertionTab(window.chromeWindowID, "1", 1)), std::nullopt) << windowID;
+        EXPECT_EQ(service.duplicate(insertionTab(window.chromeWindowID, "1", 1)), std::nullopt) << windowID;
     }
-    EXPECT_EQ(service.newTabAfter(chromeTab("7", "1", 0)), std::nullopt);
-    EXPECT_EQ(service.duplicate(chromeTab("7", "1", 0)), std::nullopt);
-    EXPECT_EQ(service.duplicate(chromeTab("7", "", 2)), std::nullopt);
+    EXPECT_EQ(service.newTabAfter(insertionTab("7", "1", 0)), std::nullopt);
+    EXPECT_EQ(service.duplicate(insertionTab("7", "1", 0)), std::nullopt);
+    EXPECT_EQ(service.duplicate(insertionTab("7", "", 2)), std::nullopt);
     EXPECT_TRUE(runner->requests.isEmpty());
 }
 
@@ -158,9 +158,9 @@ TEST(ChromeTabInsertionScripts, AWindowTheAppleScriptCannotFindIsRetriedAtTheEnd
     auto runner = std::make_shared<CannedInsertionRunner>(
         QStringList{"window-not-found", "7|99|4", "window-not-found\n", "7|100|5", "window-not-found", ""});
     const ChromeTabsService service(runner);
-    EXPECT_EQ(service.newTabAfter(chromeTab("7", "70", 1)), (ChromeTabInsertionResult{"7", "99", 4}));
-    EXPECT_EQ(service.duplicate(chromeTab("7", "70", 1, "https://a.example/")), (ChromeTabInsertionResult{"7", "100", 5}));
-    EXPECT_EQ(service.duplicate(chromeTab("7", "70", 1)), std::nullopt);
+    EXPECT_EQ(service.newTabAfter(insertionTab("7", "70", 1)), (ChromeTabInsertionResult{"7", "99", 4}));
+    EXPECT_EQ(service.duplicate(insertionTab("7", "70", 1, "https://a.example/")), (ChromeTabInsertionResult{"7", "100", 5}));
+    EXPECT_EQ(service.duplicate(insertionTab("7", "70", 1)), std::nullopt);
     ASSERT_EQ(runner->requests.size(), 6);
     EXPECT_EQ(runner->requests[1].operation, ScriptOperation::chromiumAppendTab);
     EXPECT_EQ(runner->requests[1].source, ChromeTabsService::jxaActionScript(ChromeTabsService::appendTabBody("7", "chrome://newtab/")));
@@ -182,28 +182,28 @@ TEST(ChromeTabInsertions, NewTabsLandAtTheEndOrRightAfterTheirTab)
     ASSERT_TRUE(appended);
     EXPECT_EQ(appended->chromeWindowID, QStringLiteral("7"));
     EXPECT_EQ(appended->index, 4);
-    EXPECT_EQ(tabIDs(*desktop, 201).last(), appended->chromeTabID);
+    EXPECT_EQ(insertionTabIDs(*desktop, 201).last(), appended->chromeTabID);
     EXPECT_EQ(desktop->browserWindowFor(201)->tabs.last().url, QStringLiteral("chrome://newtab/"));
     EXPECT_EQ(desktop->browserWindowFor(201)->activeTabIndex, 4);
     EXPECT_EQ(desktop->windowsOf(500).first()->number, 201u); // brought to the front
 
     // Tab 72 now sits at 3 although the caller remembers it at 1: the new tab follows it.
-    const auto after = service.newTabAfter(chromeTab("7", "72", 1));
+    const auto after = service.newTabAfter(insertionTab("7", "72", 1));
     ASSERT_TRUE(after);
     EXPECT_EQ(after->index, 4);
-    EXPECT_EQ(tabIDs(*desktop, 201).at(3), after->chromeTabID);
-    EXPECT_EQ(tabIDs(*desktop, 201).at(2), QStringLiteral("72"));
+    EXPECT_EQ(insertionTabIDs(*desktop, 201).at(3), after->chromeTabID);
+    EXPECT_EQ(insertionTabIDs(*desktop, 201).at(2), QStringLiteral("72"));
 
     // A tab that is gone: after its cached position, clamped to the last tab.
-    const int count = int(tabIDs(*desktop, 201).size());
-    const auto gone = service.newTabAfter(chromeTab("7", "999", 40));
+    const int count = int(insertionTabIDs(*desktop, 201).size());
+    const auto gone = service.newTabAfter(insertionTab("7", "999", 40));
     ASSERT_TRUE(gone);
     EXPECT_EQ(gone->index, count + 1);
-    EXPECT_EQ(tabIDs(*desktop, 201).last(), gone->chromeTabID);
+    EXPECT_EQ(insertionTabIDs(*desktop, 201).last(), gone->chromeTabID);
 
     // A window that does not exist anywhere gives nothing, after the one retry.
     const qsizetype before = desktop->scriptRunner().requests().size();
-    EXPECT_EQ(service.newTabAfter(chromeTab("77", "1", 1)), std::nullopt);
+    EXPECT_EQ(service.newTabAfter(insertionTab("77", "1", 1)), std::nullopt);
     EXPECT_EQ(desktop->scriptRunner().requests().size(), before + 2);
 }
 
@@ -212,19 +212,19 @@ TEST(ChromeTabInsertions, DuplicatesOpenNextToTheirTabAndNeverForAGoneTab)
     auto desktop = insertionDesktop();
     ASSERT_TRUE(desktop);
     const ChromeTabsService service(insertionRunnerOf(*desktop));
-    const auto copy = service.duplicate(chromeTab("8", "80", 1, "https://clips.example.org/1"));
+    const auto copy = service.duplicate(insertionTab("8", "80", 1, "https://clips.example.org/1"));
     ASSERT_TRUE(copy);
     EXPECT_EQ(copy->index, 2);
-    EXPECT_EQ(tabIDs(*desktop, 202).at(1), copy->chromeTabID);
+    EXPECT_EQ(insertionTabIDs(*desktop, 202).at(1), copy->chromeTabID);
     EXPECT_EQ(desktop->browserWindowFor(202)->tabs.at(1).url, QStringLiteral("https://clips.example.org/1"));
 
-    const auto blank = service.duplicate(chromeTab("8", "81", 3));
+    const auto blank = service.duplicate(insertionTab("8", "81", 3));
     ASSERT_TRUE(blank);
     EXPECT_EQ(desktop->browserWindowFor(202)->tabs.at(blank->index - 1).url, QStringLiteral("chrome://newtab/"));
 
-    const QStringList beforeGone = tabIDs(*desktop, 202);
-    EXPECT_EQ(service.duplicate(chromeTab("8", "999", 1)), std::nullopt);
-    EXPECT_EQ(tabIDs(*desktop, 202), beforeGone);
+    const QStringList beforeGone = insertionTabIDs(*desktop, 202);
+    EXPECT_EQ(service.duplicate(insertionTab("8", "999", 1)), std::nullopt);
+    EXPECT_EQ(insertionTabIDs(*desktop, 202), beforeGone);
 }
 
 TEST(ChromeTabInsertions, IncognitoTabsGoToTheFirstIncognitoWindowOrANewOne)
@@ -240,11 +240,11 @@ TEST(ChromeTabInsertions, IncognitoTabsGoToTheFirstIncognitoWindowOrANewOne)
         return found;
     };
     ASSERT_TRUE(incognitoWindows().isEmpty());
-    EXPECT_TRUE(service.openInIncognito(chromeTab("7", "70", 1, "https://radio.example.org/")));
+    EXPECT_TRUE(service.openInIncognito(insertionTab("7", "70", 1, "https://radio.example.org/")));
     ASSERT_EQ(incognitoWindows().size(), 1);
     EXPECT_EQ(incognitoWindows().first()->tabs.first().url, QStringLiteral("https://radio.example.org/"));
 
-    EXPECT_TRUE(service.openInIncognito(chromeTab("7", "71", 2)));
+    EXPECT_TRUE(service.openInIncognito(insertionTab("7", "71", 2)));
     ASSERT_EQ(incognitoWindows().size(), 1);
     const auto* window = incognitoWindows().first();
     ASSERT_EQ(window->tabs.size(), 2);
@@ -253,7 +253,7 @@ TEST(ChromeTabInsertions, IncognitoTabsGoToTheFirstIncognitoWindowOrANewOne)
     EXPECT_EQ(service.frontWindowID(), std::optional<QString>(window->id));
 
     desktop->quit(500, true);
-    EXPECT_FALSE(service.openInIncognito(chromeTab("7", "70", 1)));
+    EXPECT_FALSE(service.openInIncognito(insertionTab("7", "70", 1)));
     ChromeWindowTabsInfo gone;
     gone.chromeWindowID = QStringLiteral("7");
     EXPECT_EQ(service.newTab(gone), std::nullopt);
