@@ -1,10 +1,13 @@
 #include "App/PanelNewItemSources.hpp"
 
+#include "Services/ChromeTabsService.hpp"
 #include "Services/RunningAppsService.hpp"
 #include "Stores/AppState.hpp"
 #include "Stores/BrowserWindowInventoryPolicy.hpp"
 
+#include <QCoreApplication>
 #include <QPointer>
+#include <QThreadPool>
 
 #include <qcoro/qcorotask.h>
 
@@ -21,6 +24,42 @@ QCoro::Task<void> newItemOpenBrowserWindow(QPointer<AppState> state, RunningAppI
     // The list shows the new window with the next refresh of the running applications.
     if (made && state)
         state->refreshRunningAppsSoon(false, true);
+}
+
+// A new tab in a Chrome window by script, off the main thread; with no window to name (or no
+// answer) the browser gets a new window instead. The list shows the tab with the next tab read.
+void newItemOpenChromeTab(QPointer<AppState> state, RunningAppInfo app, std::optional<ChromeWindowTabsInfo> window)
+{
+    const std::shared_ptr<ChromeTabsService> service = state ? state->chromeTabsService() : nullptr;
+    if (!service) {
+        newItemOpenBrowserWindow(state, std::move(app));
+        return;
+    }
+    QThreadPool::globalInstance()->start([state, service, app = std::move(app), window = std::move(window)]() mutable {
+        if (!window) {
+            if (const std::optional<QString> front = service->frontWindowID()) {
+                window = ChromeWindowTabsInfo{};
+                window->chromeWindowID = *front;
+            }
+        }
+        const bool opened = window && service->newTab(*window).has_value();
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [state, app, opened] {
+                if (!state)
+                    return;
+                if (opened)
+                    state->refreshRunningAppsSoon(false, true);
+                else
+                    newItemOpenBrowserWindow(state, app);
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+bool newItemIsChrome(const RunningAppInfo& app)
+{
+    return app.bundleIdentifier == QLatin1String("com.google.Chrome");
 }
 
 } // namespace
@@ -73,7 +112,19 @@ NewItemSources make(AppState& appState)
             return QList<DivedSidebarProjectInfo>();
         }
     };
-    sources.actions.newBrowserTab = [state](const RunningAppInfo& app) { newItemOpenBrowserWindow(state, app); };
+    sources.actions.newBrowserTab = [state](const RunningAppInfo& app) {
+        if (newItemIsChrome(app))
+            newItemOpenChromeTab(state, app, std::nullopt);
+        else
+            newItemOpenBrowserWindow(state, app);
+    };
+    sources.actions.newChromeTab = [state](const ChromeWindowTabsInfo& window) {
+        if (!state)
+            return;
+        for (const RunningAppInfo& app : state->runningApps())
+            if (newItemIsChrome(app) && app.isRunning)
+                return newItemOpenChromeTab(state, app, window);
+    };
     return sources;
 }
 

@@ -2,15 +2,20 @@
 
 #include "Foundation/Clock.hpp"
 #include "Models/ChromeTabInfo.hpp"
+#include "Models/ChromeTabMediaInfo.hpp"
+#include "Models/ChromeTabResults.hpp"
 #include "Models/ChromeWindowTabsInfo.hpp"
 #include "Platform/ScriptRequest.hpp"
 
+#include <QHash>
+#include <QList>
 #include <QString>
 #include <QVariantMap>
 
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 
 namespace quaymark {
 
@@ -61,7 +66,80 @@ public:
 
     // --- Media playback probes (ChromeTabMedia.cpp) ---
 
+    static constexpr Duration allTabsMediaTimeout = seconds(3);
+    static constexpr Duration activeTabMediaTimeout = seconds(1.5);
+    static constexpr Duration playbackStateTimeout = seconds(1.5);
+
+    // Whether a page plays and where; a time is -1 when the page gives none.
+    struct MediaPlaybackState {
+        bool isPlaying = false;
+        double elapsed = -1;
+        double duration = -1;
+        bool operator==(const MediaPlaybackState&) const = default;
+    };
+    // A window record of the media scripts, with each tab's page report (none where the page
+    // script could not run or said nothing readable).
+    struct MediaScriptTab {
+        QString chromeTabID;
+        int index = 0;
+        QString title;
+        QString url;
+        std::optional<ChromeTabPageMediaInfo> media;
+    };
+    struct MediaScriptWindow {
+        QString chromeWindowID;
+        int index = 0;
+        int activeTabIndex = 0;
+        QString mode;
+        QList<MediaScriptTab> tabs;
+    };
+
+    // Every tab of every window, front-most window first; tabs whose page says nothing left out.
+    // Empty on any failure.
+    QList<ChromeTabMediaInfo> tabMediaSnapshots() const;
+    // The same for the active tab of each window.
+    QList<ChromeTabMediaInfo> activeTabMediaSnapshots() const;
+    // Play state of the named tabs of a Chromium browser (by its scripting name), keyed by
+    // "<window id>:<tab id>" as passed; tabs that are gone or whose page did not answer are left
+    // out. No targets: empty, and no script runs.
+    QHash<QString, MediaPlaybackState> mediaPlaybackStates(const QList<std::pair<QString, QString>>& targets,
+                                                           const QString& browserName) const;
+
+    static QString allTabsMediaScript();
+    static QString activeTabMediaScript();
+    static QString mediaPlaybackStateScript(const QList<std::pair<QString, QString>>& targets, const QString& browserName);
+    // The media scripts' answer; none when it is not an array of window records. A tab's media
+    // record that does not decode counts as absent: one odd page never hides the others.
+    static std::optional<QList<MediaScriptWindow>> decodeMediaScriptWindows(const QString& output);
+    static QList<ChromeTabMediaInfo> tabMediaInfo(const QList<MediaScriptWindow>& windows);
+    static QHash<QString, MediaPlaybackState> parsePlaybackStates(const QString& output);
+
     // --- New tabs and duplicates (ChromeTabInsertions.cpp) ---
+
+    // The address of a new empty tab, and of a copy of a tab without one.
+    static inline const QString newTabAddress = QStringLiteral("chrome://newtab/");
+
+    // A new last tab in a window, made active, the window in front; where it landed, or none.
+    std::optional<ChromeTabInsertionResult> appendTab(const QString& chromeWindowID, const QString& url) const;
+    // A new empty tab at the end of the window; none without a script when its id is not valid.
+    std::optional<ChromeTabInsertionResult> newTab(const ChromeWindowTabsInfo& window) const;
+    // A new empty tab right after the tab (by id, else near its cached position); the end of the
+    // window when the script cannot find the window.
+    std::optional<ChromeTabInsertionResult> newTabAfter(const ChromeTabInfo& tab) const;
+    // A copy of the tab right after it; none when the tab is gone.
+    std::optional<ChromeTabInsertionResult> duplicate(const ChromeTabInfo& tab) const;
+    // The tab's address as a new tab of the first incognito window, or of a new one.
+    bool openInIncognito(const ChromeTabInfo& tab) const;
+    // The id of the browser's front window; none when it runs no window.
+    std::optional<QString> frontWindowID() const;
+
+    // "<window id>|<tab id>|<position>", trimmed; the position a signed 64-bit decimal.
+    static std::optional<ChromeTabInsertionResult> parseInsertionResult(const QString& answer);
+    static QString appendTabBody(const QString& chromeWindowID, const QString& url);
+    // None when the tab's window id or position fails the checks.
+    static std::optional<QString> newTabAfterScript(const ChromeTabInfo& tab);
+    static std::optional<QString> duplicateScript(const ChromeTabInfo& tab);
+    static QString openInIncognitoBody(const ChromeTabInfo& tab);
 
 private:
     std::shared_ptr<platform::ScriptRunner> m_runner;

@@ -29,33 +29,36 @@ constexpr double kNewItemBadgeOffset = 4;
 constexpr int kNewItemTrailingInset = 6;
 constexpr int kNewItemBottomInset = 4;
 
-// The round button face: the panel surface clipped to a circle, a faint tint while hovered, a thin
-// border and a soft shadow.
-void newItemPaintCircle(QPainter& painter, const QRectF& frame, bool hovering, double opacity)
+void newItemPaintCircle(QPainter& painter, const QRectF& frame, const NewItemFloatingButton::CircleLook& look)
 {
     painter.save();
-    painter.setOpacity(opacity);
     painter.setRenderHint(QPainter::Antialiasing);
-    QColor shadow(0, 0, 0);
-    shadow.setAlphaF(0.14);
     painter.setPen(Qt::NoPen);
-    painter.setBrush(shadow);
-    painter.drawEllipse(frame.translated(0, 1).adjusted(-0.5, -0.5, 0.5, 0.5));
+    if (look.shadowOpacity > 0) {
+        // A soft shadow 1 point down, fading out over its 4-point radius.
+        constexpr int rings = 4;
+        for (int ring = rings; ring >= 1; --ring) {
+            QColor shadow(0, 0, 0);
+            shadow.setAlphaF(look.shadowOpacity / rings);
+            painter.setBrush(shadow);
+            const double grow = ring;
+            painter.drawEllipse(frame.translated(0, 1).adjusted(-grow / 2, -grow / 2, grow / 2, grow / 2));
+        }
+    }
     QColor surface = QuaymarkThemeColors::popupBackground().resolve();
-    surface.setAlphaF(hovering ? 0.9 : 0.62);
+    surface.setAlphaF(look.surfaceOpacity);
     painter.setBrush(surface);
     painter.drawEllipse(frame);
-    if (hovering) {
+    if (look.tintOpacity > 0) {
         QColor tint = QuaymarkThemeColors::primaryText().resolve();
-        tint.setAlphaF(0.06);
+        tint.setAlphaF(look.tintOpacity);
         painter.setBrush(tint);
         painter.drawEllipse(frame);
     }
-    QColor border = QuaymarkThemeColors::playerBorder().resolve();
-    border.setAlphaF(border.alphaF() * 0.6);
-    painter.setPen(QPen(border, 0.5));
+    const double inset = look.borderWidth / 2;
+    painter.setPen(QPen(QuaymarkThemeColors::playerBorder().resolve(), look.borderWidth));
     painter.setBrush(Qt::NoBrush);
-    painter.drawEllipse(frame.adjusted(0.25, 0.25, -0.25, -0.25));
+    painter.drawEllipse(frame.adjusted(inset, inset, -inset, -inset));
     painter.restore();
 }
 
@@ -99,7 +102,9 @@ protected:
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         const bool open = m_menu.isOpen();
-        newItemPaintCircle(painter, QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), m_hovered, 1);
+        // While its fan is out the button keeps its resting face.
+        newItemPaintCircle(painter, QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5),
+                           NewItemFloatingButton::floatingCircle(m_hovered, open, open));
         QColor color;
         if (open) {
             color = QColor(255, 59, 48);
@@ -172,14 +177,15 @@ protected:
         painter.translate(width() / 2.0, height() / 2.0);
         painter.scale(scale, scale);
         painter.translate(-width() / 2.0, -height() / 2.0);
-        newItemPaintCircle(painter, QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), m_hovered, 1);
+        newItemPaintCircle(painter, QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5),
+                           NewItemFloatingButton::floatingCircle(m_hovered, false, m_menu.isOpen()));
         const QRectF iconFrame((width() - kNewItemFanIconFrame) / 2, (height() - kNewItemFanIconFrame) / 2,
                                kNewItemFanIconFrame, kNewItemFanIconFrame);
         AppIconPainter::paintIcon(painter, iconFrame, m_icon, kNewItemFanIconScale);
         if (m_choice.isPrivate) {
-            const QRectF badge(iconFrame.center().x() - kNewItemBadgeSide / 2 + kNewItemBadgeOffset,
-                               iconFrame.center().y() - kNewItemBadgeSide / 2 + kNewItemBadgeOffset, kNewItemBadgeSide,
-                               kNewItemBadgeSide);
+            // At the icon's bottom-trailing corner, moved 4 points right and down.
+            const QRectF badge(iconFrame.right() - kNewItemBadgeSide + kNewItemBadgeOffset,
+                               iconFrame.bottom() - kNewItemBadgeSide + kNewItemBadgeOffset, kNewItemBadgeSide, kNewItemBadgeSide);
             painter.setPen(QPen(QColor(255, 255, 255), 1));
             painter.setBrush(QColor(40, 40, 48));
             painter.drawEllipse(badge);
@@ -213,6 +219,17 @@ NewItemFloatingButton::NewItemFloatingButton(Scheduler& scheduler, NewItemMenuSt
     setFixedSize(int(kNewItemClosedSide), int(kNewItemClosedSide));
     m_button->move(int(padding), int(padding));
     connect(&m_menu, &NewItemMenuState::openChanged, this, &NewItemFloatingButton::openChanged);
+}
+
+NewItemFloatingButton::CircleLook NewItemFloatingButton::floatingCircle(bool isHovering, bool keepsRestingBackground,
+                                                                     bool isMenuOpen)
+{
+    const bool raised = isMenuOpen && !keepsRestingBackground;
+    CircleLook look;
+    look.surfaceOpacity = raised ? 0.9 : 0.62;
+    look.tintOpacity = isHovering && !keepsRestingBackground ? 0.06 : 0;
+    look.shadowOpacity = raised ? 0.14 : 0;
+    return look;
 }
 
 QList<QAbstractButton*> NewItemFloatingButton::fanItems() const

@@ -33,6 +33,18 @@ public:
     void anchorTo(QWidget* anchor);
     void place();
 
+    // The round face shared by the button and the fan's items: the panel surface in a circle, a
+    // faint tint while hovered, a thin border and a soft shadow. It is raised while the fan is open
+    // unless it keeps its resting background, as the button does while its fan is out.
+    struct CircleLook {
+        double surfaceOpacity = 0.62;
+        double tintOpacity = 0;
+        double shadowOpacity = 0;
+        double borderWidth = 0.6;
+        bool operator==(const CircleLook&) const = default;
+    };
+    static CircleLook floatingCircle(bool isHovering, bool keepsRestingBackground, bool isMenuOpen);
+
     static constexpr double buttonSide = 32;
     static constexpr double padding = 6;
     static constexpr double hoverCircleOutset = 26;

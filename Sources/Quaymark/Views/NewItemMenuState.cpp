@@ -1,5 +1,9 @@
 #include "Views/NewItemMenuState.hpp"
 
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
 namespace quaymark {
 
 NewItemMenuState::NewItemMenuState(Scheduler& scheduler, ChoicesProvider choices, QObject* parent)
@@ -23,14 +27,33 @@ void NewItemMenuState::setOpen(bool open)
 void NewItemMenuState::closeAfter(Duration delay)
 {
     m_closeTask.cancel();
-    m_closeTask = ScheduledTask(&m_scheduler, m_scheduler.after(delay, this, [this] { setOpen(false); }));
+    m_closeTask = ScheduledTask(&m_scheduler, m_scheduler.after(std::max(delay, Duration::zero()), this, [this] { setOpen(false); }));
+}
+
+Duration NewItemMenuState::delayFromSeconds(double seconds)
+{
+    if (!(seconds > 0)) // also NaN
+        return Duration::zero();
+    const double milliseconds = seconds * 1000.0;
+    if (milliseconds >= double(Duration::max().count()))
+        return Duration::max();
+    return Duration(Duration::rep(std::llround(milliseconds)));
+}
+
+void NewItemMenuState::closeAfterSeconds(double seconds)
+{
+    closeAfter(delayFromSeconds(seconds));
 }
 
 void NewItemMenuState::hoverChanged(bool entered)
 {
     if (m_exclusionHover)
         m_exclusionHover(entered);
-    m_hoverCount = std::max(0, m_hoverCount + (entered ? 1 : -1));
+    // Saturates at both ends: never below 0, never past the largest count.
+    if (entered)
+        m_hoverCount = m_hoverCount == std::numeric_limits<int>::max() ? m_hoverCount : m_hoverCount + 1;
+    else
+        m_hoverCount = std::max(0, m_hoverCount - 1);
     if (m_hoverCount < 1)
         closeAfter(hoverCloseDelay);
     else

@@ -29,6 +29,27 @@ inline const QString chromiumWindowIdentities = QStringLiteral("chromium.windowI
 // tabID: answers "1" when that tab was closed, or duplicated (the copy opens last in its window).
 inline const QString chromiumCloseTab = QStringLiteral("chromium.closeTab");
 inline const QString chromiumDuplicateTab = QStringLiteral("chromium.duplicateTab");
+// Media of Chrome's tabs as the page script reports it: the window records of the inventory with
+// a "media" record per tab (null where the page script cannot run); activeOnly: the active tab of
+// each window only.
+inline const QString chromiumTabMedia = QStringLiteral("chromium.tabMedia");
+// targets (a list of [windowID, tabID] pairs): an object from "<windowID>:<tabID>" to
+// {isPlaying, elapsed, duration}, leaving out tabs that are gone.
+inline const QString chromiumMediaPlaybackStates = QStringLiteral("chromium.mediaPlaybackStates");
+// chromeWindowID, url: a new last tab, made active, its window in front. Answers
+// "<windowID>|<tabID>|<position>", or "" when the window is not found.
+inline const QString chromiumAppendTab = QStringLiteral("chromium.appendTab");
+// windowNumber, chromeTabID, tabIndex (cached position): a new empty tab right after the tab, or
+// after the cached position clamped to the window when the tab is gone. Answers as appendTab, or
+// "window-not-found".
+inline const QString chromiumNewTabAfter = QStringLiteral("chromium.newTabAfter");
+// windowNumber, chromeTabID, url: a copy right after the tab; "" when the tab is gone,
+// "window-not-found" when the window is.
+inline const QString chromiumDuplicateTabAfter = QStringLiteral("chromium.duplicateTabAfter");
+// url: a new last tab of the first incognito window, or a new incognito window. Answers "1".
+inline const QString chromiumOpenInIncognito = QStringLiteral("chromium.openInIncognito");
+// The front window's id, or "" when the browser has none.
+inline const QString chromiumFrontWindowID = QStringLiteral("chromium.frontWindowID");
 // Finder: activates it and opens one new Finder window.
 inline const QString finderNewWindow = QStringLiteral("finder.newWindow");
 // Finder: closes every Finder window.

@@ -517,7 +517,7 @@ private:
             if (tabArray.isEmpty())
                 reject(tabs.path, QStringLiteral("a browser window has at least one tab"));
             for (qsizetype t = 0; t < tabArray.size(); ++t) {
-                const Object tabObject(tabs.at(t), {"id", "title", "url", "loading"});
+                const Object tabObject(tabs.at(t), {"id", "title", "url", "loading", "media", "pageScript"});
                 SimulatedTab tab;
                 tab.id = tabObject.requiredString("id");
                 if (tabIds.contains(tab.id))
@@ -528,6 +528,10 @@ private:
                 if (!tab.url.isEmpty() && !QUrl(tab.url, QUrl::StrictMode).isValid())
                     reject(tabObject.fieldPath(QStringLiteral("url")), QStringLiteral("not a valid address: %1").arg(quoted(tab.url)));
                 tab.isLoading = tabObject.boolean("loading", false);
+                if (tabObject.has("media"))
+                    tab.media = asTabMedia(tabObject.field("media"));
+                if (tabObject.has("pageScript"))
+                    tab.pageScripting = asPageScripting(tabObject.field("pageScript"));
                 browserWindow.tabs.append(tab);
             }
             if (windowObject.has("activeTab")) {

@@ -87,4 +87,33 @@ PermissionStatus asPermission(const Node& node)
                                     QStringLiteral("allowed, denied, notDetermined or unknown"));
 }
 
+SimulatedTabMedia asTabMedia(const Node& node)
+{
+    const Object object(node, {"title", "artist", "album", "playing", "muted", "loaded", "elapsed", "duration"});
+    SimulatedTabMedia media;
+    media.title = object.string("title");
+    media.artist = object.string("artist");
+    media.album = object.string("album");
+    media.isPlaying = object.boolean("playing", false);
+    media.isMuted = object.boolean("muted", false);
+    media.isLoaded = object.boolean("loaded", true);
+    media.elapsed = object.number("elapsed", 0);
+    media.duration = object.number("duration", 0);
+    if (media.elapsed < 0 || media.duration < 0)
+        reject(node.path, QStringLiteral("media times must not be negative"));
+    return media;
+}
+
+SimulatedPageScripting asPageScripting(const Node& node)
+{
+    const QString raw = Object::asString(node);
+    if (raw == QLatin1String("runs"))
+        return SimulatedPageScripting::Runs;
+    if (raw == QLatin1String("fails"))
+        return SimulatedPageScripting::Fails;
+    if (raw == QLatin1String("answersNothing"))
+        return SimulatedPageScripting::AnswersNothing;
+    reject(node.path, QStringLiteral("unknown page scripting %1 (expected runs, fails or answersNothing)").arg(quoted(raw)));
+}
+
 } // namespace quaymark::platform::DesktopFixtureJson

@@ -2,6 +2,7 @@
 
 #include "Platform/AccessibilityElement.hpp"
 #include "Platform/PermissionStatus.hpp"
+#include "Simulated/SimulatedDesktopState.hpp"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -146,6 +147,10 @@ QRectF asRect(const Node& node);
 QPointF asPoint(const Node& node);
 AccessibilityValue asScalar(const Node& node);
 PermissionStatus asPermission(const Node& node);
+// A tab's "media": {"title", "artist", "album", "playing", "muted", "loaded", "elapsed", "duration"}.
+SimulatedTabMedia asTabMedia(const Node& node);
+// A tab's "pageScript": "runs", "fails" or "answersNothing".
+SimulatedPageScripting asPageScripting(const Node& node);
 
 template <typename Enum>
 Enum asEnum(const Node& node, std::optional<Enum> (*fromRaw)(const QString&), const QString& what,

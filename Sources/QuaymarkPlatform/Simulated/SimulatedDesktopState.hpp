@@ -57,11 +57,29 @@ struct SimulatedElement {
     SimulatedPressEffect pressEffect;
 };
 
+// What a page's audio or video element and media session show.
+struct SimulatedTabMedia {
+    QString title;  // the media session's metadata
+    QString artist;
+    QString album;
+    bool isPlaying = false;
+    bool isMuted = false;
+    bool isLoaded = true; // false: the element has loaded nothing yet
+    double elapsed = 0;   // seconds
+    double duration = 0;
+    bool operator==(const SimulatedTabMedia&) const = default;
+};
+
+// How a tab's page takes a script run inside it.
+enum class SimulatedPageScripting { Runs, Fails, AnswersNothing };
+
 struct SimulatedTab {
     QString id;
     QString title;
     QString url;
     bool isLoading = false;
+    std::optional<SimulatedTabMedia> media; // none: the page has no media element
+    SimulatedPageScripting pageScripting = SimulatedPageScripting::Runs;
 };
 
 // A browser's own window: its scripting id, the window-server window it draws in, its tabs.

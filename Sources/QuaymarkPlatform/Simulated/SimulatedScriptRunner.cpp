@@ -22,6 +22,7 @@ SimulatedScriptRunner::SimulatedScriptRunner(SimulatedDesktop& desktop) : m_desk
 {
     registerChromiumScriptOperations(*this);
     registerChromiumTabIdentityScriptOperations(*this);
+    registerChromiumMediaScriptOperations(*this);
     registerFinderScriptOperations(*this);
 }
 

@@ -42,6 +42,8 @@ private:
 void registerChromiumScriptOperations(SimulatedScriptRunner& runner);
 // Their tab identity operations: window list with tab identifiers, close and duplicate by identifier.
 void registerChromiumTabIdentityScriptOperations(SimulatedScriptRunner& runner);
+// Chrome's media probes and its new tabs, copies and incognito tabs.
+void registerChromiumMediaScriptOperations(SimulatedScriptRunner& runner);
 // The operations of Finder (its windows).
 void registerFinderScriptOperations(SimulatedScriptRunner& runner);
 

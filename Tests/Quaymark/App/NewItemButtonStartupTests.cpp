@@ -14,7 +14,7 @@
 
 // The new-item button as the started program has it on the demo desktop: no browser's tabs are
 // read yet, so each browser offers one "New Tab in ..." choice; the fan opens with them, and
-// picking Chrome's opens a new Chrome window on the desktop.
+// picking Chrome's opens a new tab at the end of Chrome's front window, by script.
 
 using namespace quaymark;
 using namespace std::chrono_literals;
@@ -67,7 +67,7 @@ protected:
     PanelView* view = nullptr;
 };
 
-TEST_F(NewItemButtonStartup, TheFanOffersTheBrowsersAndChromesChoiceOpensANewChromeWindow)
+TEST_F(NewItemButtonStartup, TheFanOffersTheBrowsersAndChromesChoiceOpensANewTabInChromesFrontWindow)
 {
     const RunningAppInfo* chrome = listed(QStringLiteral("com.google.Chrome"));
     ASSERT_NE(chrome, nullptr);
@@ -91,14 +91,24 @@ TEST_F(NewItemButtonStartup, TheFanOffersTheBrowsersAndChromesChoiceOpensANewChr
     ASSERT_NE(item, nullptr);
     EXPECT_EQ(item->accessibleName(), QStringLiteral("New Tab in Google Chrome"));
 
-    const int before = documentWindows(chromePID);
+    const int windowsBefore = documentWindows(chromePID);
+    quint32 frontNumber = 0;
+    for (const platform::SimulatedWindow* window : desktop->windowsOf(chromePID))
+        if (!frontNumber && desktop->browserWindowFor(window->number))
+            frontNumber = window->number;
+    ASSERT_NE(frontNumber, 0u);
+    const int tabsBefore = int(desktop->browserWindowFor(frontNumber)->tabs.size());
     item->click();
     EXPECT_FALSE(button->menu().isOpen());
-    for (int i = 0; i < 200 && documentWindows(chromePID) == before; ++i) {
+    for (int i = 0; i < 1000 && desktop->browserWindowFor(frontNumber)->tabs.size() == tabsBefore; ++i) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
         scheduler.advance(10ms);
     }
-    EXPECT_EQ(documentWindows(chromePID), before + 1);
+    const platform::SimulatedBrowserWindow* window = desktop->browserWindowFor(frontNumber);
+    ASSERT_EQ(window->tabs.size(), tabsBefore + 1);
+    EXPECT_EQ(window->tabs.last().url, QStringLiteral("chrome://newtab/"));
+    EXPECT_EQ(window->activeTabIndex, tabsBefore + 1);
+    EXPECT_EQ(documentWindows(chromePID), windowsBefore);
 }
 
 TEST_F(NewItemButtonStartup, GroupHeadersOfBrowserWindowsGetTheNewActionOthersDoNot)

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
 #include <numbers>
 
 using namespace quaymark;
@@ -456,4 +458,79 @@ TEST_F(NewItemMenuFixture, TheButtonFansTheChoicesOutFromLeftToUpAndAnItemRunsIt
     scheduler.advance(1s);
     EXPECT_TRUE(button.fanItems().isEmpty());
     EXPECT_EQ(button.mainButton()->accessibleName(), "New");
+}
+
+TEST_F(NewItemMenuFixture, ClosingAClosedMenuOnlyCancelsAPendingCloseAndKeepsTheCount)
+{
+    offer(0);
+    menu.buttonHovered(true);
+    menu.hoverChanged(true);
+    ASSERT_FALSE(menu.isOpen());
+    EXPECT_EQ(menu.hoverCount(), 2);
+    menu.closeAfter(300ms);
+    ASSERT_TRUE(menu.hasPendingClose());
+    menu.setOpen(false);
+    EXPECT_FALSE(menu.hasPendingClose());
+    EXPECT_EQ(menu.hoverCount(), 2);
+}
+
+TEST_F(NewItemMenuFixture, DelaysInSecondsAreClampedInsteadOfFailing)
+{
+    struct Case {
+        double seconds;
+        Duration expected;
+    };
+    for (const Case& c : {Case{0.3, 300ms}, Case{0, 0ms}, Case{-2, 0ms}, Case{std::nan(""), 0ms}, Case{1e300, Duration::max()},
+                          Case{std::numeric_limits<double>::infinity(), Duration::max()}})
+        EXPECT_EQ(NewItemMenuState::delayFromSeconds(c.seconds), c.expected) << c.seconds;
+
+    offer(2);
+    menu.setOpen(true);
+    menu.closeAfterSeconds(std::nan(""));
+    scheduler.advance(0ms);
+    EXPECT_FALSE(menu.isOpen());
+    menu.setOpen(true);
+    menu.closeAfterSeconds(0.3);
+    scheduler.advance(299ms);
+    EXPECT_TRUE(menu.isOpen());
+    scheduler.advance(1ms);
+    EXPECT_FALSE(menu.isOpen());
+}
+
+TEST(NewItemFloatingButtonLook, TheFaceIsRaisedWhileOpenUnlessItKeepsItsRestingBackground)
+{
+    using Look = NewItemFloatingButton::CircleLook;
+    struct Case {
+        bool hovering, keepsResting, open;
+        Look expected;
+    };
+    const QList<Case> cases = {
+        {false, false, false, Look{0.62, 0, 0, 0.6}},
+        {true, false, false, Look{0.62, 0.06, 0, 0.6}},
+        {false, false, true, Look{0.9, 0, 0.14, 0.6}},   // a fan item
+        {true, false, true, Look{0.9, 0.06, 0.14, 0.6}}, // a hovered fan item
+        {true, true, true, Look{0.62, 0, 0, 0.6}},       // the button while its fan is out
+        {true, true, false, Look{0.62, 0, 0, 0.6}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(NewItemFloatingButton::floatingCircle(c.hovering, c.keepsResting, c.open), c.expected)
+            << c.hovering << c.keepsResting << c.open;
+}
+
+TEST_F(NewItemMenuFixture, TheFanSpringsOutAndEasesBackInAFifthOfASecond)
+{
+    offer(2);
+    NewItemFloatingButton button(scheduler, [this] { return choices; });
+    button.show();
+    button.mainButton()->click();
+    scheduler.advance(1s);
+    ASSERT_NEAR(button.openProgress(), 1, 0.01);
+    button.mainButton()->click();
+    ASSERT_FALSE(button.menu().isOpen());
+    scheduler.advance(75ms);
+    EXPECT_GT(button.openProgress(), 0.01);
+    EXPECT_LT(button.openProgress(), 0.99);
+    scheduler.advance(100ms);
+    EXPECT_NEAR(button.openProgress(), 0, 0.01);
+    EXPECT_TRUE(button.fanItems().isEmpty());
 }

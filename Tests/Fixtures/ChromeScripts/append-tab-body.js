@@ -1,0 +1,10 @@
+    if (!chrome.running()) return "";
+    const targetWindow = findWindow("«windowID»");
+    if (!targetWindow) return "";
+    targetWindow.tabs.push(chrome.Tab({url: "«url»"}));
+    const tabCount = targetWindow.tabs.length;
+    const newTabID = String(targetWindow.tabs[tabCount - 1].id());
+    targetWindow.activeTabIndex = tabCount;
+    targetWindow.index = 1;
+    chrome.activate();
+    return String(targetWindow.id()) + "|" + newTabID + "|" + String(tabCount);
