@@ -53,6 +53,7 @@ class AccessibilityService;
 class AssistantAccessibilityControls;
 class AccessibilityTabsService;
 class ChromeTabsService;
+struct ChromeTabsSnapshot;
 class FullDiskAccessSnapshotStore;
 class PermissionFlowCoordinator;
 enum class PermissionResumePolicy;
@@ -417,6 +418,10 @@ public:
     void recordBrowserTabActivity();
     void refreshGenericTabAudioStates();
     void setLoadingBrowserTabs(QSet<QString> chromeLoading, QSet<QString> diaLoading);
+    // Reads Google Chrome's windows and tabs (with favicons) off the main thread and publishes
+    // them when no newer read and no tab move came meanwhile; a failed read keeps what is shown.
+    // One read at a time; a request during a read runs once more after it.
+    void refreshChromeTabInventory();
     void updateVisibleLoadingBrowserTabs();
     // A scanned window with the tab details the scan lacks kept from the published record of the
     // same window: a scripted window's favicons (by id, else url) with the scan's audio states, a
@@ -642,6 +647,7 @@ private:
     // Browser windows
     std::optional<BrowserProgramKind> browserProgramKind(const RunningAppInfo& app) const;
     BrowserWindowInventoryRefreshGate::Inputs browserWindowRefreshInputs() const;
+    void finishChromeTabInventory(const ChromeTabsSnapshot& snapshot, quint64 generation, qint64 moveGeneration);
     void finishBrowserWindowScan(qint64 generation, const BrowserWindowInventorySnapshot& snapshot,
                                  const QHash<QString, BrowserProgramScanToken>& scanTokensByAppID);
 
