@@ -29,7 +29,8 @@ public:
     QCoro::Task<platform::ScriptResult> run(platform::ScriptRequest request) override
     {
         requests.append(request);
-        co_return answer;
+        platform::ScriptResult copy = answer; // returning the member itself would move it away
+        co_return copy;
     }
     platform::ScriptResult answer;
     QList<platform::ScriptRequest> requests;
