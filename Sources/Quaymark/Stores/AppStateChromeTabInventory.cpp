@@ -1,6 +1,7 @@
 #include "Stores/AppState.hpp"
 
 #include "Services/ChromeTabsService.hpp"
+#include "Services/RunningAppsService.hpp"
 #include "Stores/AppStateTasks.hpp"
 
 #include <QCoreApplication>
@@ -25,10 +26,25 @@ void AppState::refreshChromeTabInventory()
     if (!gate.begin())
         return;
 
+    // Browsers do not get their windows with the running list (their own window scan lists
+    // them): Chrome's are read from the window list here, the other processes left out.
     QList<WindowInfo> windows;
+    QSet<qint32> chromeProcesses;
+    QSet<qint32> otherProcesses;
     for (const RunningAppInfo& app : std::as_const(m_apps.runningApps)) {
-        if (app.isRunning && app.bundleIdentifier == chromeBundleIdentifier)
+        if (!app.isRunning)
+            continue;
+        if (app.bundleIdentifier == chromeBundleIdentifier) {
+            chromeProcesses.insert(app.pid);
             windows << app.windows;
+        } else {
+            otherProcesses.insert(app.pid);
+        }
+    }
+    if (windows.isEmpty() && !chromeProcesses.isEmpty() && m_env.runningAppsService) {
+        const auto byProcess = m_env.runningAppsService->windowListService().windowsByPID(otherProcesses);
+        for (const qint32 pid : std::as_const(chromeProcesses))
+            windows << byProcess.value(pid);
     }
     // The pairing published last is the one remembered.
     QHash<quint32, QString> known;

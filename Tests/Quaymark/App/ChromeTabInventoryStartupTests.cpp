@@ -17,16 +17,35 @@ const QString chromeID = QStringLiteral("com.google.Chrome");
 
 class ChromeTabInventoryStartup : public DemoDesktopStartup {
 protected:
-    // The window numbers of Chrome in the central state's running list.
+    // The window numbers of the running Chrome's browser windows.
     QSet<quint32> chromeWindowNumbers(const AppState& state) const
     {
         QSet<quint32> numbers;
         for (const RunningAppInfo& app : state.runningApps()) {
-            if (app.bundleIdentifier == chromeID)
-                for (const WindowInfo& window : app.windows)
-                    numbers.insert(window.id);
+            if (app.bundleIdentifier != chromeID || !app.isRunning)
+                continue;
+            for (const platform::SimulatedWindow* window : desktop->windowsOf(app.pid))
+                numbers.insert(window->number);
         }
         return numbers;
+    }
+
+    QString describe(const AppState& state) const
+    {
+        QStringList parts;
+        for (const quint32 number : chromeWindowNumbers(state))
+            parts << QStringLiteral("listed %1").arg(number);
+        for (const ChromeWindowTabsInfo& window : state.chromeTabsByChromeWindowID()) {
+            int icons = 0;
+            for (const ChromeTabInfo& tab : window.tabs)
+                icons += tab.faviconData ? 1 : 0;
+            parts << QStringLiteral("published %1 in %2 with %3 tabs, %4 icons")
+                         .arg(window.chromeWindowID)
+                         .arg(window.systemWindowID)
+                         .arg(window.tabs.size())
+                         .arg(icons);
+        }
+        return parts.join(QStringLiteral("; "));
     }
 
     bool isFilled(const AppState& state) const
@@ -63,7 +82,7 @@ TEST_F(ChromeTabInventoryStartup, TheRefreshLoopPublishesTheDemoChromeTabsWithTh
         QThread::msleep(20);
         QCoreApplication::processEvents();
     }
-    ASSERT_TRUE(isFilled(*state));
+    ASSERT_TRUE(isFilled(*state)) << describe(*state).toStdString();
 
     const platform::SimulatedApplication* chrome = desktop->installedApplication(chromeID);
     ASSERT_NE(chrome, nullptr);
