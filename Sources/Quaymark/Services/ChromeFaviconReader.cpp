@@ -197,6 +197,9 @@ QHash<QString, QByteArray> ChromeFaviconReader::query(const QString& databasePat
     auto database = SqliteDatabase::openReadOnly(*copy);
     if (!database)
         return found;
+    // Addresses compare case-sensitively, which lets the prefix patterns use the address index.
+    if (auto pragma = database->prepare(QStringLiteral("pragma case_sensitive_like = 1")))
+        (void)pragma->step();
     auto exact = database->prepare(exactStatement());
     auto path = database->prepare(pathStatement());
     if (!exact || !path)
