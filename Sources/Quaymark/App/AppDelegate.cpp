@@ -2,6 +2,7 @@
 
 #include "App/AppStateWiring.hpp"
 #include "App/ConfigurationFollowers.hpp"
+#include "App/DemoBrowserProfile.hpp"
 #include "App/DesktopAppearanceFollower.hpp"
 #include "App/PanelControllerPresence.hpp"
 #include "App/PanelListServices.hpp"
@@ -11,6 +12,7 @@
 #include "App/TrackpadPanelActions.hpp"
 
 #include "Platform/HotKeys.hpp"
+#include "Services/ChromeTabsService.hpp"
 #include "Services/FullDiskAccessGate.hpp"
 #include "Services/FullDiskAccessSnapshotStore.hpp"
 #include "Services/LaunchAtLoginService.hpp"
@@ -28,7 +30,10 @@
 #include "Support/QuaymarkAppearance.hpp"
 #include "Support/QuaymarkMotion.hpp"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QGuiApplication>
+#include <QThreadPool>
 #include <QWidget>
 #include <QPointer>
 
@@ -138,6 +143,18 @@ void AppDelegate::startServices()
         AppState::Environment::forPlatform(m_platform, m_scheduler, &QuaymarkRuntimeStore::shared());
     environment.configuration = &configurationStore();
     environment.notifications = &NotificationCenter::shared();
+    // Tab icons come from the browsers' own profiles; on the simulated desktop, from a browser
+    // profile the program writes beside its configuration, off the main thread.
+    if (environment.chromeTabsService) {
+        if (auto urls = DemoBrowserProfile::simulatedTabURLs(m_platform)) {
+            const QString folder =
+                QFileInfo(configurationStore().filePath()).dir().filePath(QStringLiteral("Caches/DemoBrowserProfile"));
+            environment.chromeTabsService->faviconReader = ChromeFaviconReader({folder});
+            QThreadPool::globalInstance()->start([folder, urls = std::move(*urls)] { (void)DemoBrowserProfile::write(folder, urls); });
+        } else {
+            environment.chromeTabsService->faviconReader = ChromeFaviconReader(ChromeFaviconReader::defaultBrowserDataFolders());
+        }
+    }
     AppStateWiring::installSeams(environment, m_platform, configurationStore(), fullDiskAccessGate(),
                                  fullDiskAccessStore());
     m_appState = std::make_unique<AppState>(std::move(environment));

@@ -9,6 +9,7 @@
 #include "Platform/X11HotKeys.hpp"
 #include "Platform/MergedVolumes.hpp"
 #include "Platform/MountTableVolumes.hpp"
+#include "Platform/OsascriptScriptRunner.hpp"
 #include "Platform/PortalDesktopAppearance.hpp"
 #include "Qt/QtPaletteDesktopAppearance.hpp"
 #include "Qt/QtDisplays.hpp"
@@ -152,6 +153,10 @@ int QuaymarkApp::main(int argc, char* argv[])
     platform.loginItems = std::make_shared<platform::XdgAutostartLoginItems>(QCoreApplication::applicationFilePath());
     HotKeysChoice hotKeys = chooseHotKeys(QGuiApplication::platformName());
     platform.hotKeys = hotKeys.hotKeys;
+    // Scripts go to the system's script interpreter where one is installed; without one (Linux)
+    // the simulated desktop's applications answer them.
+    if (auto interpreter = platform::OsascriptScriptRunner::ifInstalled())
+        platform.scriptRunner = std::move(interpreter);
     // The volumes really mounted here come beside the simulated desktop's.
     platform.volumes = std::make_shared<platform::MergedVolumes>(QList<std::shared_ptr<platform::Volumes>>{
         platform.volumes, std::make_shared<platform::MountTableVolumes>()});

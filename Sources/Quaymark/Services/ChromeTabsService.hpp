@@ -5,7 +5,10 @@
 #include "Models/ChromeTabMediaInfo.hpp"
 #include "Models/ChromeTabResults.hpp"
 #include "Models/ChromeWindowTabsInfo.hpp"
+#include "Models/WindowInfo.hpp"
 #include "Platform/ScriptRequest.hpp"
+#include "Services/ChromeFaviconReader.hpp"
+#include "Services/ChromeTabsSnapshot.hpp"
 
 #include <QHash>
 #include <QList>
@@ -59,6 +62,39 @@ public:
                                         std::optional<Duration> timeout = std::nullopt) const;
 
     // --- Inventory (ChromeTabsService.cpp) ---
+
+    static constexpr Duration snapshotTimeout = seconds(6);
+    static constexpr Duration allTabsTimeout = seconds(2);
+    static constexpr Duration windowCountTimeout = seconds(1);
+
+    // Where the tab icons are read from.
+    ChromeFaviconReader faviconReader;
+
+    // Every window and tab in one script; nothing is spliced into it.
+    static const QString& snapshotScript();
+    static const QString& windowCountScript();
+
+    // The browser's windows paired with the given window-server windows (in the caller's order),
+    // using and not changing the caller's remembered pairing; loading tabs marked; favicons read
+    // when asked. No windows: the unavailable snapshot, without a script.
+    ChromeTabsSnapshot snapshotWithLoading(const QList<WindowInfo>& windows,
+                                           const QHash<quint32, QString>& knownChromeWindowIDBySystemWindowID,
+                                           bool includeFavicons) const;
+    // Every tab, windows in the browser's order; empty when the read failed.
+    QList<ChromeTabInfo> allTabsSnapshot() const;
+    // None when the browser does not run or the read failed.
+    std::optional<int> windowCount() const;
+
+    // The snapshot made of the decoded answer: pairing, loading marks, counts; favicons by address.
+    static ChromeTabsSnapshot snapshotFromWindows(const QList<ChromeScriptWindow>& decoded, const QList<WindowInfo>& windows,
+                                                  const QHash<quint32, QString>& knownChromeWindowIDBySystemWindowID,
+                                                  const QHash<QString, QByteArray>& faviconsByURL);
+    // Every tab's address, windows and tabs in order.
+    static QStringList tabURLs(const QList<ChromeScriptWindow>& decoded);
+    static QList<ChromeTabInfo> tabsOf(const ChromeScriptWindow& window, const QHash<QString, QByteArray>& faviconsByURL);
+    // The cleaned title, else the address's host, else the cleaned address, else "Untitled Tab".
+    static QString displayTitle(const QString& title, const QString& url);
+    static std::optional<int> windowCountFromAnswer(const QString& answer);
 
     // --- Tab and window actions (ChromeTabActions.cpp) ---
 

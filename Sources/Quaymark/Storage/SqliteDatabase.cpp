@@ -125,6 +125,12 @@ std::expected<bool, SqliteError> SqliteStatement::step()
     return std::unexpected(errorOf(m_db, code));
 }
 
+void SqliteStatement::reset()
+{
+    sqlite3_reset(m_statement);
+    sqlite3_clear_bindings(m_statement);
+}
+
 bool SqliteStatement::isNull(int column) const
 {
     return sqlite3_column_type(m_statement, column) == SQLITE_NULL;

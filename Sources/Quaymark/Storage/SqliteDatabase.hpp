@@ -65,6 +65,8 @@ public:
     std::expected<void, SqliteError> bind(int index, const QString& value);
     std::expected<void, SqliteError> bind(int index, qint64 value);
     std::expected<bool, SqliteError> step();
+    // Makes the statement ready to run again with no parameters bound.
+    void reset();
 
     bool isNull(int column) const;
     std::optional<QString> text(int column) const; // none for NULL

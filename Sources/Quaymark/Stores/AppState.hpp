@@ -55,6 +55,7 @@ class AccessibilityTabsService;
 class BrowserWindowInventoryService;
 class BrowserWindowRegistry;
 class ChromeTabsService;
+struct ChromeTabsSnapshot;
 class FullDiskAccessSnapshotStore;
 class PermissionFlowCoordinator;
 enum class PermissionResumePolicy;
@@ -428,6 +429,10 @@ public:
     void recordBrowserTabActivity();
     void refreshGenericTabAudioStates();
     void setLoadingBrowserTabs(QSet<QString> chromeLoading, QSet<QString> diaLoading);
+    // Reads Google Chrome's windows and tabs (with favicons) off the main thread and publishes
+    // them when no newer read and no tab move came meanwhile; a failed read keeps what is shown.
+    // One read at a time; a request during a read runs once more after it.
+    void refreshChromeTabInventory();
     void updateVisibleLoadingBrowserTabs();
     // A scanned window with the tab details the scan lacks kept from the published record of the
     // same window: a scripted window's favicons (by id, else url) with the scan's audio states, a
@@ -660,6 +665,7 @@ private:
     std::optional<QList<RunningAppInfo>> mergeThroughBrowserWindowRegistry(const BrowserWindowInventorySnapshot& snapshot);
     // The registry's windows in place of the rebuilt list's for the browsers it knows.
     QList<RunningAppInfo> withRegisteredBrowserWindows(QList<RunningAppInfo> apps) const;
+    void finishChromeTabInventory(const ChromeTabsSnapshot& snapshot, quint64 generation, qint64 moveGeneration);
     void finishBrowserWindowScan(qint64 generation, const BrowserWindowInventorySnapshot& snapshot,
                                  const QHash<QString, BrowserProgramScanToken>& scanTokensByAppID);
 

@@ -92,6 +92,8 @@ void AppState::refreshVisiblePanelDetails()
         tabs->refreshChromeTabs(m_apps.runningApps, false, std::nullopt, false);
         tabs->refreshDiaTabs(m_apps.runningApps, false, false);
         tabs->refreshAccessibilityTabs(m_apps.runningApps, false, false);
+    } else {
+        refreshChromeTabInventory();
     }
     refreshAllSidebars(m_apps.runningApps, false);
     if (const auto& conversations = m_env.seams.conversations) {
@@ -149,6 +151,8 @@ QCoro::Task<void> AppState::runPanelDetailTask(TaskSlot::Token token)
         tabs->refreshChromeTabs(m_apps.runningApps, true, false, false);
         tabs->refreshDiaTabs(m_apps.runningApps, true, false);
         tabs->refreshAccessibilityTabs(m_apps.runningApps, true, false);
+    } else {
+        refreshChromeTabInventory();
     }
 
     co_await scheduler.delay(Duration(170));

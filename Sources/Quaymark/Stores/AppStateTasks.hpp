@@ -54,6 +54,7 @@ struct AppState::Tasks {
     RefreshGate shadowrocket{RefreshGate::WhileRunning::DropsRequest};
     RefreshGate browserProgramPermissions;
     BrowserWindowInventoryRefreshGate browserWindows;
+    RefreshGate chromeTabInventory;
     bool isRefreshingFullDiskAccess = false;
 
     // Observers and monitors, installed once.

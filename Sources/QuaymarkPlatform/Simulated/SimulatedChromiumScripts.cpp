@@ -57,27 +57,50 @@ QString clip(const QString& text)
     return text.size() > titleLimit ? text.left(titleLimit) : text;
 }
 
-QJsonObject windowRecord(const SimulatedDesktop& desktop, const SimulatedBrowserWindow& browserWindow, int index)
+// One value as JSON.stringify writes it.
+QString jsonText(const QJsonValue& value)
+{
+    const QByteArray array = QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact);
+    return QString::fromUtf8(array.mid(1, array.size() - 2));
+}
+
+// An object with its keys in the order given, as the tab script's object literals keep them.
+QString orderedObject(std::initializer_list<std::pair<const char*, QString>> members)
+{
+    QStringList parts;
+    for (const auto& [key, text] : members)
+        parts << jsonText(QString::fromLatin1(key)) + QLatin1Char(':') + text;
+    return QLatin1Char('{') + parts.join(QLatin1Char(',')) + QLatin1Char('}');
+}
+
+// One window record as the tab script prints it: the keys in the script's order.
+QString windowRecord(const SimulatedDesktop& desktop, const SimulatedBrowserWindow& browserWindow, int index)
 {
     const QRectF bounds = desktop.window(browserWindow.window)->bounds;
-    QJsonArray tabs;
+    QStringList tabs;
     for (int i = 0; i < browserWindow.tabs.size(); ++i) {
         const auto& tab = browserWindow.tabs[i];
-        tabs.append(QJsonObject{{QStringLiteral("chromeTabID"), tab.id},
-                                {QStringLiteral("index"), i + 1},
-                                {QStringLiteral("title"), clip(tab.title)},
-                                {QStringLiteral("url"), tab.url},
-                                {QStringLiteral("loading"), tab.isLoading}});
+        tabs << orderedObject({{"chromeTabID", jsonText(tab.id)},
+                               {"index", jsonText(i + 1)},
+                               {"title", jsonText(clip(tab.title))},
+                               {"url", jsonText(tab.url)},
+                               {"loading", jsonText(tab.isLoading)}});
     }
-    return QJsonObject{
-        {QStringLiteral("chromeWindowID"), browserWindow.id},
-        {QStringLiteral("index"), index},
-        {QStringLiteral("activeTabIndex"), browserWindow.activeTabIndex},
-        {QStringLiteral("activeTitle"), clip(browserWindow.tabs.at(browserWindow.activeTabIndex - 1).title)},
-        {QStringLiteral("mode"), browserWindow.mode},
-        {QStringLiteral("bounds"), boundsRecord(bounds)},
-        {QStringLiteral("tabs"), tabs},
-    };
+    const int active = browserWindow.activeTabIndex;
+    const QString activeTitle = active >= 1 && active <= browserWindow.tabs.size() ? browserWindow.tabs.at(active - 1).title : QString();
+    const QString boundsText = orderedObject({{"x", jsonText(bounds.x())},
+                                              {"y", jsonText(bounds.y())},
+                                              {"width", jsonText(bounds.width())},
+                                              {"height", jsonText(bounds.height())}});
+    return orderedObject({
+        {"chromeWindowID", jsonText(browserWindow.id)},
+        {"index", jsonText(index)},
+        {"activeTabIndex", jsonText(active)},
+        {"activeTitle", jsonText(clip(activeTitle))},
+        {"mode", jsonText(browserWindow.mode)},
+        {"bounds", boundsText},
+        {"tabs", QLatin1Char('[') + tabs.join(QLatin1Char(',')) + QLatin1Char(']')},
+    });
 }
 
 // Addresses compare by scheme and host in any case, without a default port or an empty path.
@@ -105,13 +128,13 @@ void bringForward(SimulatedDesktop& desktop, qint32 pid, quint32 windowNumber, b
 ScriptResult windowsAndTabs(SimulatedDesktop& desktop, const ScriptRequest& request)
 {
     const auto* app = runningChromium(desktop, request);
-    QJsonArray windows;
+    QStringList windows;
     if (app) {
         const auto ordered = windowsFrontToBack(desktop, *app);
         for (int i = 0; i < ordered.size(); ++i)
-            windows.append(windowRecord(desktop, *ordered[i], i + 1));
+            windows << windowRecord(desktop, *ordered[i], i + 1);
     }
-    return printed(QString::fromUtf8(QJsonDocument(windows).toJson(QJsonDocument::Compact)));
+    return printed(QLatin1Char('[') + windows.join(QLatin1Char(',')) + QLatin1Char(']'));
 }
 
 ScriptResult windowCount(SimulatedDesktop& desktop, const ScriptRequest& request)

@@ -26,6 +26,9 @@ public:
     void registerOperation(const QString& name, Operation operation);
     bool hasOperation(const QString& name) const { return m_operations.contains(name); }
 
+    // The desktop whose applications answer.
+    SimulatedDesktop& desktop() const { return m_desktop; }
+
     // Requests seen so far, for tests that check what was asked.
     const QList<ScriptRequest>& requests() const { return m_requests; }
     // Applications that do not answer scripts: requests to them run into their time-out.

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "Platform/Platform.hpp"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+namespace quaymark {
+
+// On the simulated desktop the browsers are simulated too, so their page icons cannot come from
+// a real browser profile: the program writes a browser data folder of its own, with one profile
+// whose "Favicons" database holds a drawn icon for every tab address of the desktop's Chromium
+// browsers, and points the favicon reader at it.
+namespace DemoBrowserProfile {
+
+// The tab addresses of the simulated desktop's Chromium browsers; none when the scripts are not
+// answered by a simulated desktop.
+std::optional<QStringList> simulatedTabURLs(const platform::Platform& platform);
+
+// A small PNG standing for an address: its host's first letter on a colour taken from the host.
+QByteArray iconFor(const QString& url);
+
+// Replaces `dataFolder` with a fresh one holding "Default/Favicons" for the addresses. The
+// database is written under another name and renamed when complete.
+bool write(const QString& dataFolder, const QStringList& urls);
+
+} // namespace DemoBrowserProfile
+} // namespace quaymark
