@@ -52,6 +52,7 @@ namespace quaymark {
 class AccessibilityService;
 class AssistantAccessibilityControls;
 class AccessibilityTabsService;
+class BrowserInteractionCoordinator;
 class ChromeTabsService;
 class FullDiskAccessSnapshotStore;
 class PermissionFlowCoordinator;
@@ -101,6 +102,9 @@ public:
         std::shared_ptr<AccessibilityTabsService> accessibilityTabsService;
         // Reads and drives Google Chrome through scripts; blocking, for background tasks only.
         std::shared_ptr<ChromeTabsService> chromeTabsService;
+        // The one path of tab selection and tab commands to accessibility-read browsers; every tab
+        // or window action of one browser process runs on its serial executor.
+        std::shared_ptr<BrowserInteractionCoordinator> browserInteractionCoordinator;
         Scheduler* scheduler = nullptr;
         QuaymarkConfigurationStore* configuration = nullptr;
         QuaymarkRuntimeStore* runtime = nullptr;
@@ -310,6 +314,10 @@ public:
     // What the state's tab actions run on, from background tasks.
     std::shared_ptr<AccessibilityTabsService> accessibilityTabsService() const { return m_env.accessibilityTabsService; }
     std::shared_ptr<ChromeTabsService> chromeTabsService() const { return m_env.chromeTabsService; }
+    std::shared_ptr<BrowserInteractionCoordinator> browserInteractionCoordinator() const
+    {
+        return m_env.browserInteractionCoordinator;
+    }
     // Where the Dock badge counts are read (the menu-bar item reads them between full refreshes).
     NotificationBadgeService* badgeService() const { return m_env.badgeService.get(); }
 

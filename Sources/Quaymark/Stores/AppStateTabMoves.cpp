@@ -2,6 +2,7 @@
 
 #include "Platform/Accessibility.hpp"
 #include "Services/AccessibilityTabsService.hpp"
+#include "Services/BrowserInteractionCoordinator.hpp"
 #include "Services/ChromeTabMovePresentationReconciler.hpp"
 #include "Stores/AppFeatureName.hpp"
 
@@ -93,9 +94,7 @@ void AppState::moveBrowserTabAfterPermission(const BrowserAccessibilityTabMoveRe
         return;
     }
     const QPointer<AppState> self(this);
-    // The move waits on the browser for seconds: off the main thread.
-    QThreadPool::globalInstance()->start([self, service, request, automationPermission] {
-        const bool moved = service->moveBrowserTab(request);
+    const auto finish = [self, automationPermission](bool moved) {
         QMetaObject::invokeMethod(
             QCoreApplication::instance(),
             [self, moved, automationPermission] {
@@ -103,7 +102,16 @@ void AppState::moveBrowserTabAfterPermission(const BrowserAccessibilityTabMoveRe
                     self->finishBrowserTabMove(moved, automationPermission);
             },
             Qt::QueuedConnection);
-    });
+    };
+    // The move waits on the browser for seconds: off the main thread, and on the browser's own
+    // executor so that no command for that browser process runs meanwhile.
+    if (const auto& coordinator = m_env.browserInteractionCoordinator) {
+        coordinator->serializedFuture(request.source.ownerPID, [service, request, finish] {
+            finish(service->moveBrowserTab(request));
+        });
+        return;
+    }
+    QThreadPool::globalInstance()->start([service, request, finish] { finish(service->moveBrowserTab(request)); });
 }
 
 void AppState::finishBrowserTabMove(bool moved, const std::optional<QuaymarkPermission>& automationPermission)

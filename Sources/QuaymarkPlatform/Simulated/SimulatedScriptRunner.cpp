@@ -23,6 +23,7 @@ SimulatedScriptRunner::SimulatedScriptRunner(SimulatedDesktop& desktop) : m_desk
     registerChromiumScriptOperations(*this);
     registerChromiumTabIdentityScriptOperations(*this);
     registerFinderScriptOperations(*this);
+    registerJavaScriptAccessScriptOperations(*this);
 }
 
 void SimulatedScriptRunner::registerOperation(const QString& name, Operation operation)

@@ -44,5 +44,7 @@ void registerChromiumScriptOperations(SimulatedScriptRunner& runner);
 void registerChromiumTabIdentityScriptOperations(SimulatedScriptRunner& runner);
 // The operations of Finder (its windows).
 void registerFinderScriptOperations(SimulatedScriptRunner& runner);
+// Chromium browsers: the JavaScript-from-Apple-Events probe.
+void registerJavaScriptAccessScriptOperations(SimulatedScriptRunner& runner);
 
 } // namespace quaymark::platform
