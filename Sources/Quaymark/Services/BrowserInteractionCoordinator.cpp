@@ -222,14 +222,25 @@ BrowserInteractionResult BrowserInteractionCoordinator::performWindowCommandNow(
     return m_deps.backend->perform(command, target.window.ownerPID);
 }
 
+namespace browser_interaction_coordinator_detail {
+QCoro::Task<BrowserInteractionResult> ready(BrowserInteractionResult result)
+{
+    co_return result;
+}
+} // namespace browser_interaction_coordinator_detail
+
+// The public operations are plain functions handing a named operation to run(): no temporaries
+// live across a suspension point.
 QCoro::Task<BrowserInteractionResult> BrowserInteractionCoordinator::selectTab(AccessibilityBrowserTabTarget target,
                                                                                bool userInitiated,
                                                                                ShouldContinue shouldContinue)
 {
     const qint32 pid = target.tab.ownerPID;
-    co_return co_await run(pid, userInitiated, [this, target = std::move(target), shouldContinue = std::move(shouldContinue)] {
+    std::function<BrowserInteractionResult()> operation = [this, target = std::move(target),
+                                                            shouldContinue = std::move(shouldContinue)] {
         return selectTabNow(target, shouldContinue);
-    });
+    };
+    return run(pid, userInitiated, std::move(operation));
 }
 
 QCoro::Task<BrowserInteractionResult> BrowserInteractionCoordinator::perform(BrowserInteractionCommand command,
@@ -238,10 +249,11 @@ QCoro::Task<BrowserInteractionResult> BrowserInteractionCoordinator::perform(Bro
                                                                              ShouldContinue shouldContinue)
 {
     const qint32 pid = target.tab.ownerPID;
-    co_return co_await run(pid, userInitiated,
-                           [this, command, target = std::move(target), shouldContinue = std::move(shouldContinue)] {
-                               return performNow(command, target, shouldContinue);
-                           });
+    std::function<BrowserInteractionResult()> operation = [this, command, target = std::move(target),
+                                                            shouldContinue = std::move(shouldContinue)] {
+        return performNow(command, target, shouldContinue);
+    };
+    return run(pid, userInitiated, std::move(operation));
 }
 
 QCoro::Task<BrowserInteractionResult> BrowserInteractionCoordinator::performWindowCommand(
@@ -250,12 +262,13 @@ QCoro::Task<BrowserInteractionResult> BrowserInteractionCoordinator::performWind
 {
     // Only these two are window commands; the others are refused before anything is asked.
     if (command != BrowserInteractionCommand::newTab && command != BrowserInteractionCommand::reopenClosed)
-        co_return BrowserInteractionResult::commandUnavailable;
+        return browser_interaction_coordinator_detail::ready(BrowserInteractionResult::commandUnavailable);
     const qint32 pid = target.window.ownerPID;
-    co_return co_await run(pid, userInitiated,
-                           [this, command, target = std::move(target), shouldContinue = std::move(shouldContinue)] {
-                               return performWindowCommandNow(command, target, shouldContinue);
-                           });
+    std::function<BrowserInteractionResult()> operation = [this, command, target = std::move(target),
+                                                            shouldContinue = std::move(shouldContinue)] {
+        return performWindowCommandNow(command, target, shouldContinue);
+    };
+    return run(pid, userInitiated, std::move(operation));
 }
 
 QCoro::Task<BrowserInteractionResult> BrowserInteractionCoordinator::run(qint32 ownerPID, bool userInitiated,
@@ -265,7 +278,8 @@ QCoro::Task<BrowserInteractionResult> BrowserInteractionCoordinator::run(qint32 
         co_return BrowserInteractionResult::permissionRequired;
     const Clock& clock = m_deps.clock ? *m_deps.clock : SystemClock::shared();
     const Duration start = clock.monotonic();
-    const BrowserInteractionResult result = co_await serializedFuture(ownerPID, std::move(operation));
+    QFuture<BrowserInteractionResult> future = serializedFuture(ownerPID, std::move(operation));
+    const BrowserInteractionResult result = co_await future;
     const Duration elapsed = clock.monotonic() - start;
     if (result != BrowserInteractionResult::success && result != BrowserInteractionResult::cancelled)
         logFailure(ownerPID, result, userInitiated, elapsed);

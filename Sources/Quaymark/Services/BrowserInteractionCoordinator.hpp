@@ -169,7 +169,8 @@ public:
     template <typename F>
     auto serialized(qint32 ownerPID, F operation) -> QCoro::Task<std::invoke_result_t<F>>
     {
-        co_return co_await serializedFuture(ownerPID, std::move(operation));
+        auto future = serializedFuture(ownerPID, std::move(operation));
+        co_return co_await future;
     }
 
     AccessibilityBrowserInteracting& backend() const { return *m_deps.backend; }
