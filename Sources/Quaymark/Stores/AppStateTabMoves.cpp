@@ -94,7 +94,8 @@ void AppState::moveBrowserTabAfterPermission(const BrowserAccessibilityTabMoveRe
         return;
     }
     const QPointer<AppState> self(this);
-    const auto finish = [self, automationPermission](bool moved) {
+    auto job = [self, service, request, automationPermission] {
+        const bool moved = service->moveBrowserTab(request);
         QMetaObject::invokeMethod(
             QCoreApplication::instance(),
             [self, moved, automationPermission] {
@@ -106,12 +107,10 @@ void AppState::moveBrowserTabAfterPermission(const BrowserAccessibilityTabMoveRe
     // The move waits on the browser for seconds: off the main thread, and on the browser's own
     // executor so that no command for that browser process runs meanwhile.
     if (const auto& coordinator = m_env.browserInteractionCoordinator) {
-        coordinator->serializedFuture(request.source.ownerPID, [service, request, finish] {
-            finish(service->moveBrowserTab(request));
-        });
+        coordinator->serializedFuture(request.source.ownerPID, std::move(job));
         return;
     }
-    QThreadPool::globalInstance()->start([service, request, finish] { finish(service->moveBrowserTab(request)); });
+    QThreadPool::globalInstance()->start(std::move(job));
 }
 
 void AppState::finishBrowserTabMove(bool moved, const std::optional<QuaymarkPermission>& automationPermission)

@@ -170,8 +170,9 @@ TEST_F(JavaScriptAccess, MenuSearchStopsBelowItsDepth)
         ASSERT_TRUE(desktop->setMenuBar(edgePid, {nested(c.levels)}));
         const auto path = BrowserJavaScriptAccessStore::menuPath(*platform.accessibility, *platform.workspace, edge);
         EXPECT_EQ(path.has_value(), c.found) << c.levels;
-        if (path)
+        if (path) {
             EXPECT_EQ(path->size(), c.levels + 1);
+        }
     }
 }
 
