@@ -9,6 +9,7 @@
 #include "Platform/Workspace.hpp"
 #include "Services/AccessibilityService.hpp"
 #include "Services/AccessibilityTabsService.hpp"
+#include "Services/BrowserInteractionCoordinator.hpp"
 #include "Services/ChromeTabsService.hpp"
 #include "Services/AppLifecycleRefreshCoordinator.hpp"
 #include "Services/AssistantAccessibilityControls.hpp"
@@ -100,6 +101,19 @@ AppState::Environment AppState::Environment::forPlatform(const platform::Platfor
     tabs.workspace = platform.workspace;
     tabs.scriptRunner = platform.scriptRunner;
     env.accessibilityTabsService = std::make_shared<AccessibilityTabsService>(std::move(tabs));
+    // Commands go to the browser's menu item within 0.9 s, else to the posted shortcut.
+    BrowserNativeCommandExecutor commandExecutor({platform.accessibility, platform.workspace, &scheduler.clock()});
+    BrowserInteractionCoordinator::Dependencies interaction;
+    interaction.backend = std::make_shared<AccessibilityBrowserBackend>(
+        env.accessibilityTabsService, platform.accessibility, std::move(commandExecutor),
+        BrowserShortcutPoster(platform.keyEvents));
+    interaction.workspace = platform.workspace;
+    interaction.isTrusted = [accessibility = platform.accessibility] {
+        return accessibility && accessibility->isProcessTrusted();
+    };
+    interaction.systemLog = platform.systemLog;
+    interaction.clock = &scheduler.clock();
+    env.browserInteractionCoordinator = std::make_shared<BrowserInteractionCoordinator>(std::move(interaction));
     env.chromeTabsService = std::make_shared<ChromeTabsService>(platform.scriptRunner);
     RunningAppsService::Dependencies running{platform.workspace, windows, ownBundleIdentifier(), accessibility, runtime};
     running.newWindowCommand = std::make_shared<NewWindowCommandService>(NewWindowCommandService::Dependencies{

@@ -54,6 +54,7 @@ class AssistantAccessibilityControls;
 class AccessibilityTabsService;
 class BrowserWindowInventoryService;
 class BrowserWindowRegistry;
+class BrowserInteractionCoordinator;
 class ChromeTabsService;
 struct ChromeTabsSnapshot;
 class FullDiskAccessSnapshotStore;
@@ -108,6 +109,9 @@ public:
         // are merged into on the main thread; absent: the tab topic's seam scans and merges.
         std::shared_ptr<const BrowserWindowInventoryService> browserWindowInventory;
         std::shared_ptr<BrowserWindowRegistry> browserWindowRegistry;
+        // The one path of tab selection and tab commands to accessibility-read browsers; every tab
+        // or window action of one browser process runs on its serial executor.
+        std::shared_ptr<BrowserInteractionCoordinator> browserInteractionCoordinator;
         Scheduler* scheduler = nullptr;
         QuaymarkConfigurationStore* configuration = nullptr;
         QuaymarkRuntimeStore* runtime = nullptr;
@@ -322,6 +326,10 @@ public:
     // Remembered browser windows and their order; none when the program did not install one.
     BrowserWindowRegistry* browserWindowRegistry() const { return m_env.browserWindowRegistry.get(); }
     std::shared_ptr<ChromeTabsService> chromeTabsService() const { return m_env.chromeTabsService; }
+    std::shared_ptr<BrowserInteractionCoordinator> browserInteractionCoordinator() const
+    {
+        return m_env.browserInteractionCoordinator;
+    }
     // Where the Dock badge counts are read (the menu-bar item reads them between full refreshes).
     NotificationBadgeService* badgeService() const { return m_env.badgeService.get(); }
 

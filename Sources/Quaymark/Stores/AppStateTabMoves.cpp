@@ -2,6 +2,7 @@
 
 #include "Platform/Accessibility.hpp"
 #include "Services/AccessibilityTabsService.hpp"
+#include "Services/BrowserInteractionCoordinator.hpp"
 #include "Services/ChromeTabMovePresentationReconciler.hpp"
 #include "Stores/AppFeatureName.hpp"
 
@@ -93,8 +94,7 @@ void AppState::moveBrowserTabAfterPermission(const BrowserAccessibilityTabMoveRe
         return;
     }
     const QPointer<AppState> self(this);
-    // The move waits on the browser for seconds: off the main thread.
-    QThreadPool::globalInstance()->start([self, service, request, automationPermission] {
+    auto job = [self, service, request, automationPermission] {
         const bool moved = service->moveBrowserTab(request);
         QMetaObject::invokeMethod(
             QCoreApplication::instance(),
@@ -103,7 +103,14 @@ void AppState::moveBrowserTabAfterPermission(const BrowserAccessibilityTabMoveRe
                     self->finishBrowserTabMove(moved, automationPermission);
             },
             Qt::QueuedConnection);
-    });
+    };
+    // The move waits on the browser for seconds: off the main thread, and on the browser's own
+    // executor so that no command for that browser process runs meanwhile.
+    if (const auto& coordinator = m_env.browserInteractionCoordinator) {
+        coordinator->serializedFuture(request.source.ownerPID, std::move(job));
+        return;
+    }
+    QThreadPool::globalInstance()->start(std::move(job));
 }
 
 void AppState::finishBrowserTabMove(bool moved, const std::optional<QuaymarkPermission>& automationPermission)

@@ -54,6 +54,9 @@ inline const QString chromiumFrontWindowID = QStringLiteral("chromium.frontWindo
 inline const QString finderNewWindow = QStringLiteral("finder.newWindow");
 // Finder: closes every Finder window.
 inline const QString finderCloseEveryWindow = QStringLiteral("finder.closeEveryWindow");
+// appName: runs the expression 1 in the first tab of the first window; answers "0" when the
+// browser declined JavaScript sent by Apple Events, "1" otherwise.
+inline const QString browserJavaScriptProbe = QStringLiteral("browser.javaScriptFromAppleEventsProbe");
 } // namespace ScriptOperation
 
 struct ScriptRequest {

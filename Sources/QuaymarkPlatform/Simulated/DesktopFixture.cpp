@@ -199,7 +199,7 @@ private:
         const Object object(node, {"name", "bundleIdentifier", "bundlePath", "pid", "activationPolicy", "active",
                                    "hidden", "launchDate", "icon", "accessibilityResponds", "accessibilityAnswerDelay", "refusesToQuit",
                                    "browser", "menuBar", "windows", "statusLabel", "manualAccessibilityRequired",
-                                   "asksToSaveOnQuit", "quitDelay"});
+                                   "asksToSaveOnQuit", "quitDelay", "allowsJavaScriptFromAppleEvents"});
         SimulatedApplication app;
         app.info.name = object.requiredString("name");
         app.info.bundleIdentifier = object.string("bundleIdentifier");
@@ -243,6 +243,7 @@ private:
         app.refusesToQuit = object.boolean("refusesToQuit", false);
         app.requiresManualAccessibility = object.boolean("manualAccessibilityRequired", false);
         app.asksToSaveOnQuit = object.boolean("asksToSaveOnQuit", false);
+        app.allowsJavaScriptFromAppleEvents = object.boolean("allowsJavaScriptFromAppleEvents", true);
         if (object.has("quitDelay"))
             app.quitDelay = seconds(object.number("quitDelay", 0));
         if (object.has("statusLabel"))

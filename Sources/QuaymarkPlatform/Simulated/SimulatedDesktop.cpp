@@ -991,6 +991,13 @@ void SimulatedDesktop::setAccessibilityResponds(qint32 pid, bool responds)
         app->accessibilityResponds = responds;
 }
 
+void SimulatedDesktop::setAllowsJavaScriptFromAppleEvents(qint32 pid, bool allows)
+{
+    const auto guard = lock();
+    if (auto* app = mutableRunning(pid))
+        app->allowsJavaScriptFromAppleEvents = allows;
+}
+
 void SimulatedDesktop::setAccessibilityAnswerDelay(qint32 pid, std::optional<Duration> delay)
 {
     const auto guard = lock();

@@ -147,6 +147,7 @@ public:
     void setAutomationPermission(const QString& targetBundleIdentifier, PermissionStatus status);
     void setLoginItemStatus(LoginItemStatus status);
     void setAccessibilityResponds(qint32 pid, bool responds);
+    void setAllowsJavaScriptFromAppleEvents(qint32 pid, bool allows);
     // Each accessibility call of the application takes this long to answer (none: at once).
     void setAccessibilityAnswerDelay(qint32 pid, std::optional<Duration> delay);
     void setWindowNumberLookupAvailable(bool available);

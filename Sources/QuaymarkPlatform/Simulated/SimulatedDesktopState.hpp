@@ -129,6 +129,7 @@ struct SimulatedApplication {
     QList<SimulatedMenuItem> menuBar;
     QList<SimulatedBrowserWindow> browserWindows;
     std::optional<QString> statusLabel; // the Dock badge text, none when the application shows none
+    bool allowsJavaScriptFromAppleEvents = true; // a browser runs page scripts sent by Apple Events
 };
 
 struct SimulatedDisplay {

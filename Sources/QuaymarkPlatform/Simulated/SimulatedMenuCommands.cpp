@@ -1,9 +1,14 @@
 #include "Simulated/SimulatedDesktop.hpp"
 
+#include "Platform/KeyEvents.hpp"
+#include "Simulated/SimulatedBrowserBehavior.hpp"
+
 namespace quaymark::platform {
 
 namespace {
 const QString kNewWindow = QStringLiteral("newWindow");
+const QString kNewTab = QStringLiteral("newTab");
+const QString kCloseTab = QStringLiteral("closeTab");
 
 QString freeTabID(const SimulatedApplication& app)
 {
@@ -24,7 +29,15 @@ bool SimulatedDesktop::performMenuCommand(qint32 pid, const QString& command)
 {
     const auto guard = lock();
     const auto* app = runningApplication(pid);
-    if (!app || command != kNewWindow)
+    if (!app)
+        return false;
+    // A browser's tab commands do what their key equivalents do.
+    if ((command == kNewTab || command == kCloseTab) && app->browserKind != SimulatedBrowserKind::None) {
+        const quint16 key = command == kNewTab ? VirtualKey::T : VirtualKey::W;
+        const auto flags = static_cast<quint64>(KeyModifier::Command);
+        return m_browserBehavior->handleKey(pid, KeyEvent{key, true, flags, {}});
+    }
+    if (command != kNewWindow)
         return false;
     if (app->browserKind != SimulatedBrowserKind::None) {
         SimulatedBrowserWindow browserWindow;

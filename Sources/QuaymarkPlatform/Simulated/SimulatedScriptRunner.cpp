@@ -24,6 +24,7 @@ SimulatedScriptRunner::SimulatedScriptRunner(SimulatedDesktop& desktop) : m_desk
     registerChromiumTabIdentityScriptOperations(*this);
     registerChromiumMediaScriptOperations(*this);
     registerFinderScriptOperations(*this);
+    registerJavaScriptAccessScriptOperations(*this);
 }
 
 void SimulatedScriptRunner::registerOperation(const QString& name, Operation operation)

@@ -49,5 +49,7 @@ void registerChromiumTabIdentityScriptOperations(SimulatedScriptRunner& runner);
 void registerChromiumMediaScriptOperations(SimulatedScriptRunner& runner);
 // The operations of Finder (its windows).
 void registerFinderScriptOperations(SimulatedScriptRunner& runner);
+// Chromium browsers: the JavaScript-from-Apple-Events probe.
+void registerJavaScriptAccessScriptOperations(SimulatedScriptRunner& runner);
 
 } // namespace quaymark::platform
