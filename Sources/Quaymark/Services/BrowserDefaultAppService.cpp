@@ -3,7 +3,6 @@
 #include "Foundation/SerialQueue.hpp"
 #include "Localization/QuaymarkL10n.hpp"
 
-#include <QCollator>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -32,6 +31,52 @@ QString trimmedLine(const QByteArray& output)
     const QString text = QString::fromUtf8(output).trimmed();
     const qsizetype end = text.indexOf(QLatin1Char('\n'));
     return (end < 0 ? text : text.left(end)).trimmed();
+}
+
+// Names in the order a file browser lists them: runs of digits compare by their value, the rest
+// by the locale's case-insensitive order.
+int naturalCompare(const QString& a, const QString& b)
+{
+    qsizetype i = 0;
+    qsizetype j = 0;
+    while (i < a.size() && j < b.size()) {
+        if (a[i].isDigit() && b[j].isDigit()) {
+            qsizetype endA = i;
+            qsizetype endB = j;
+            while (endA < a.size() && a[endA].isDigit())
+                ++endA;
+            while (endB < b.size() && b[endB].isDigit())
+                ++endB;
+            QStringView digitsA = QStringView(a).mid(i, endA - i);
+            QStringView digitsB = QStringView(b).mid(j, endB - j);
+            while (digitsA.size() > 1 && digitsA.front() == QLatin1Char('0'))
+                digitsA = digitsA.mid(1);
+            while (digitsB.size() > 1 && digitsB.front() == QLatin1Char('0'))
+                digitsB = digitsB.mid(1);
+            if (digitsA.size() != digitsB.size())
+                return digitsA.size() < digitsB.size() ? -1 : 1;
+            if (const int c = digitsA.compare(digitsB); c != 0)
+                return c < 0 ? -1 : 1;
+            i = endA;
+            j = endB;
+            continue;
+        }
+        qsizetype endA = i;
+        qsizetype endB = j;
+        while (endA < a.size() && !a[endA].isDigit())
+            ++endA;
+        while (endB < b.size() && !b[endB].isDigit())
+            ++endB;
+        const QString textA = a.mid(i, endA - i).toCaseFolded();
+        const QString textB = b.mid(j, endB - j).toCaseFolded();
+        if (const int c = QString::localeAwareCompare(textA, textB); c != 0)
+            return c < 0 ? -1 : 1;
+        i = endA;
+        j = endB;
+    }
+    if (i < a.size())
+        return 1;
+    return j < b.size() ? -1 : 0;
 }
 
 bool isTrue(const QString& value)
@@ -236,19 +281,19 @@ QList<BrowserDefaultApplication> BrowserDefaultAppService::discoverInstalledBrow
             browsers.append({id, name, QUrl::fromLocalFile(clean)});
         }
     }
-    QCollator collator;
-    collator.setNumericMode(true);
-    collator.setCaseSensitivity(Qt::CaseInsensitive);
-    std::stable_sort(browsers.begin(), browsers.end(), [&](const BrowserDefaultApplication& a, const BrowserDefaultApplication& b) {
-        return collator.compare(a.name, b.name) < 0;
+    std::stable_sort(browsers.begin(), browsers.end(), [](const BrowserDefaultApplication& a, const BrowserDefaultApplication& b) {
+        return browser_default_app_detail::naturalCompare(a.name, b.name) < 0;
     });
     return browsers;
 }
 
 QCoro::Task<QList<BrowserDefaultApplication>> BrowserDefaultAppService::installedBrowsers() const
 {
-    static SerialQueue discovery(QStringLiteral("com.quaymark.browserDiscovery"));
-    co_return co_await discovery.submit([roots = m_roots] { return discoverInstalledBrowsers(roots); });
+    // A worker of its own for this discovery; the folders are walked there, never on the main thread.
+    auto queue = std::make_shared<SerialQueue>(QStringLiteral("com.quaymark.browserDiscovery"));
+    const QStringList roots = m_roots;
+    QList<BrowserDefaultApplication> found = co_await queue->submit([roots] { return discoverInstalledBrowsers(roots); });
+    co_return found;
 }
 
 QCoro::Task<BrowserDefaultStatus> BrowserDefaultAppService::currentStatus() const

@@ -2,6 +2,8 @@
 
 #include <QPointer>
 
+#include <algorithm>
+
 namespace quaymark {
 
 namespace app_state_running_light_detail {

@@ -3,6 +3,7 @@
 #include "Support/QuaymarkAppearance.hpp"
 
 #include <QPainter>
+#include <QPointer>
 #include <QShowEvent>
 
 #include <algorithm>
@@ -20,7 +21,6 @@ QColor withAlpha(QColor color, double alpha)
 
 BusySpinnerView::BusySpinnerView(Scheduler& scheduler, bool forcesDarkAppearance, QWidget* parent)
     : QWidget(parent)
-    , m_scheduler(scheduler)
     , m_forcesDarkAppearance(forcesDarkAppearance)
     , m_turn(scheduler, [] { return true; })
 {

@@ -48,7 +48,6 @@ protected:
 private:
     void turnOnce();
 
-    Scheduler& m_scheduler;
     bool m_forcesDarkAppearance;
     Animator m_turn;
 };

@@ -6,6 +6,8 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace quaymark {
 
 HorizontalAppHoverCardWindow::HorizontalAppHoverCardWindow(Scheduler& scheduler, QWidget* parent)

@@ -1,5 +1,7 @@
 #include "Quaymark/App/DemoDesktopStartup.hpp"
 
+#include "Platform/InProcessHotKeys.hpp"
+#include "Services/MainPanelServices.hpp"
 #include "Services/PanelController.hpp"
 #include "Views/DockPanel.hpp"
 #include "Views/HorizontalAppHoverCardWindow.hpp"
@@ -19,12 +21,20 @@ using namespace std::chrono_literals;
 
 namespace {
 
+struct TileHoverNoLoginItems final : platform::LoginItems {
+    platform::LoginItemStatus status() const override { return platform::LoginItemStatus::NotRegistered; }
+    std::expected<void, platform::LoginItemError> registerItem() override { return {}; }
+    std::expected<void, platform::LoginItemError> unregisterItem() override { return {}; }
+};
+
 class TileHoverCardStartup : public DemoDesktopStartup {
 protected:
     void start(bool autoQuitOn)
     {
         ASSERT_NO_FATAL_FAILURE(loadDemoDesktop());
         desktop->setScheduler(&scheduler);
+        platform.hotKeys = std::make_shared<platform::InProcessHotKeys>();
+        platform.loginItems = std::make_shared<TileHoverNoLoginItems>();
         if (autoQuitOn) {
             // Stored before the program starts, as a user who switched auto-quit on has it.
             QDir().mkpath(dir.filePath("data"));

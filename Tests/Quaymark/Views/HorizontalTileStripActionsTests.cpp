@@ -7,7 +7,8 @@
 #include <gtest/gtest.h>
 
 using namespace quaymark;
-using namespace quaymark::testing;
+using quaymark::testing::makeApp;
+using quaymark::testing::RecordingRunningAppsState;
 using Action = HorizontalAppHoverAction;
 
 namespace {
