@@ -83,6 +83,11 @@ bool isTrue(const QString& value)
 {
     return value.trimmed().compare(QStringLiteral("true"), Qt::CaseInsensitive) == 0;
 }
+// Queues the walk outside any coroutine, so that no capture lives in a coroutine frame.
+QFuture<QList<BrowserDefaultApplication>> startDiscovery(SerialQueue& queue, const QStringList& roots)
+{
+    return queue.submit([roots] { return BrowserDefaultAppService::discoverInstalledBrowsers(roots); });
+}
 } // namespace browser_default_app_detail
 
 // ---- Status and errors -----------------------------------------------------------------------
@@ -291,8 +296,7 @@ QCoro::Task<QList<BrowserDefaultApplication>> BrowserDefaultAppService::installe
 {
     // A worker of its own for this discovery; the folders are walked there, never on the main thread.
     auto queue = std::make_shared<SerialQueue>(QStringLiteral("com.quaymark.browserDiscovery"));
-    const QStringList roots = m_roots;
-    QList<BrowserDefaultApplication> found = co_await queue->submit([roots] { return discoverInstalledBrowsers(roots); });
+    QList<BrowserDefaultApplication> found = co_await browser_default_app_detail::startDiscovery(*queue, m_roots);
     co_return found;
 }
 

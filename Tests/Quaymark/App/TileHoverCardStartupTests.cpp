@@ -12,6 +12,9 @@
 #include <QApplication>
 #include <QDir>
 #include <QMouseEvent>
+#include <QThread>
+
+#include <functional>
 
 // A tile of the started panel: hovering it opens the card of its quick actions, whose presses
 // reach the simulated desktop through the central state; its light counts an auto-quit down.
@@ -56,6 +59,16 @@ protected:
         view = dock ? dock->findChild<PanelView*>() : nullptr;
         ASSERT_TRUE(view && view->tilesView() && view->tilesView()->tileStrip());
         strip = view->tilesView()->tileStrip();
+    }
+
+    // The VPN tool runs on a worker thread: real time passes as well as the program's.
+    bool settleUntil(const std::function<bool()>& done)
+    {
+        for (int i = 0; i < 200 && !done(); ++i) {
+            settle(100ms);
+            QThread::msleep(10);
+        }
+        return done();
     }
 
     void settle(Duration by)
@@ -143,13 +156,9 @@ TEST_F(TileHoverCardStartup, TheVpnClientsSwitchConnectsTheSimulatedVpn)
     EXPECT_EQ(card->actions()[0].role, HorizontalAppHoverAction::Role::vpnToggle);
     ASSERT_FALSE(desktop->isNetworkServiceConnected("Shadowrocket").value_or(false));
     press(card, 0);
-    for (int i = 0; i < 50 && !desktop->isNetworkServiceConnected("Shadowrocket").value_or(false); ++i)
-        settle(100ms);
-    EXPECT_TRUE(desktop->isNetworkServiceConnected("Shadowrocket").value_or(false));
+    EXPECT_TRUE(settleUntil([&] { return desktop->isNetworkServiceConnected("Shadowrocket").value_or(false); }));
     // The state is read again shortly after: the tile is no longer dimmed.
-    for (int i = 0; i < 50 && strip->isDimmed(*strip->tileApp(vpn)); ++i)
-        settle(100ms);
-    EXPECT_FALSE(strip->isDimmed(*strip->tileApp(vpn)));
+    EXPECT_TRUE(settleUntil([&] { return !strip->isDimmed(*strip->tileApp(vpn)); }));
 }
 
 TEST_F(TileHoverCardStartup, TheLightOfAnApplicationUnderAutoQuitCountsDown)

@@ -81,7 +81,9 @@ TEST(AppStateRunningLight, VpnToggleSwitchesTheCurrentStateAndReadsItAgain)
     Harness h;
     AppState& state = h.create();
     h.startState();
-    h.reads->vpnReads.clear();
+    // Start-up's own reads answer first.
+    for (auto& read : std::exchange(h.reads->vpnReads, {}))
+        read(false);
     state.toggleShadowrocketVPN();
     ASSERT_EQ(h.reads->vpnToggles.size(), 1u);
     EXPECT_FALSE(h.reads->vpnToggles[0].first) << "switched from disconnected";
