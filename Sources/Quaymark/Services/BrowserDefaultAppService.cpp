@@ -98,39 +98,26 @@ bool BrowserDefaultStatus::isDefault(const QString& bundleIdentifier) const
     return sameID(httpBundleIdentifier, bundleIdentifier) && sameID(httpsBundleIdentifier, bundleIdentifier);
 }
 
-QString BrowserDefaultAppError::localizationKey() const
-{
-    switch (kind) {
-    case Kind::invalidApplication:
-        return QStringLiteral("finder.defaultBrowser.invalidApp");
-    case Kind::httpSetFailed:
-        return QStringLiteral("finder.defaultBrowser.httpFailure");
-    case Kind::httpsSetFailed:
-        return QStringLiteral("finder.defaultBrowser.httpsFailure");
-    case Kind::verificationFailed:
-        return QStringLiteral("finder.defaultBrowser.verificationFailure");
-    }
-    return {};
-}
-
-QString BrowserDefaultAppError::englishText() const
-{
-    switch (kind) {
-    case Kind::invalidApplication:
-        return QStringLiteral("%@ is not a supported browser");
-    case Kind::httpSetFailed:
-        return QStringLiteral("%@ was not set as the default browser. The HTTP change was not completed. Try again and confirm the macOS prompt");
-    case Kind::httpsSetFailed:
-        return QStringLiteral("%@ now handles HTTP, but the HTTPS change was not completed. Try again and confirm the macOS prompt");
-    case Kind::verificationFailed:
-        return QStringLiteral("%@ was not confirmed as the default browser. macOS still reports another app; try again");
-    }
-    return {};
-}
-
 QString BrowserDefaultAppError::description() const
 {
-    return QuaymarkL10n::format(localizationKey(), englishText(), name);
+    switch (kind) {
+    case Kind::invalidApplication:
+        return QuaymarkL10n::format(QStringLiteral("finder.defaultBrowser.invalidApp"),
+                                    QStringLiteral("%@ is not a supported browser"), name);
+    case Kind::httpSetFailed:
+        return QuaymarkL10n::format(QStringLiteral("finder.defaultBrowser.httpFailure"),
+                                    QStringLiteral("%@ was not set as the default browser. The HTTP change was not completed. Try again and confirm the macOS prompt"),
+                                    name);
+    case Kind::httpsSetFailed:
+        return QuaymarkL10n::format(QStringLiteral("finder.defaultBrowser.httpsFailure"),
+                                    QStringLiteral("%@ now handles HTTP, but the HTTPS change was not completed. Try again and confirm the macOS prompt"),
+                                    name);
+    case Kind::verificationFailed:
+        return QuaymarkL10n::format(QStringLiteral("finder.defaultBrowser.verificationFailure"),
+                                    QStringLiteral("%@ was not confirmed as the default browser. macOS still reports another app; try again"),
+                                    name);
+    }
+    return {};
 }
 
 // ---- The desktop's tools ---------------------------------------------------------------------

@@ -42,8 +42,6 @@ struct BrowserDefaultAppError {
     Kind kind = Kind::invalidApplication;
     QString name;
 
-    QString localizationKey() const;
-    QString englishText() const;
     // The localised sentence with the application's name.
     QString description() const;
     bool operator==(const BrowserDefaultAppError&) const = default;
