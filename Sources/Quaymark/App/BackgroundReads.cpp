@@ -89,6 +89,17 @@ void BackgroundReads::readVpnConnected(std::function<void(bool)> done)
         std::move(done));
 }
 
+void BackgroundReads::toggleVpn(bool isConnected, std::function<void()> done)
+{
+    run<bool>(
+        *m_vpnQueue,
+        [tool = m_sources.networkConfiguration, isConnected] {
+            ShadowrocketService(tool).toggle(isConnected);
+            return true;
+        },
+        [done = std::move(done)](bool) { done(); });
+}
+
 void BackgroundReads::sampleFullDiskAccess(std::function<void(FullDiskAccessSnapshot)> done)
 {
     QPointer<QObject> alive(&m_context);

@@ -50,6 +50,7 @@ public:
     // Trash, and only a failed or overlong read leaves the summary as it was.
     void readTrash(const FullDiskAccessSnapshot& snapshot, std::function<void(TrashRead)> done) override;
     void readVpnConnected(std::function<void(bool)> done) override;
+    void toggleVpn(bool isConnected, std::function<void()> done) override;
     // Each sample has a higher generation than the one before; a sampling under way is joined.
     void sampleFullDiskAccess(std::function<void(FullDiskAccessSnapshot)> done) override;
     void applyToSnapshotStore(const FullDiskAccessSnapshot& snapshot) override;

@@ -10,6 +10,7 @@
 #include "Models/MountedVolumeInfo.hpp"
 #include "Models/NowPlayingInfo.hpp"
 #include "Models/RunningAppInfo.hpp"
+#include "Models/RunningStatusLightState.hpp"
 #include "Models/ShadowrocketInfo.hpp"
 #include "Models/TrashInfo.hpp"
 #include "Models/AutoQuitApplicationRule.hpp"
@@ -21,6 +22,7 @@
 #include "Services/PanelControllerState.hpp"
 #include "Settings/AppSettings.hpp"
 #include "Stores/AppStateSeams.hpp"
+#include "Stores/AutoQuitCountdownClock.hpp"
 #include "Stores/AutoQuitTimerSync.hpp"
 #include "Stores/BrowserWindowInventoryPolicy.hpp"
 #include "Stores/ChromeAutomationPermission.hpp"
@@ -393,6 +395,16 @@ public:
     void recordAutoQuitHistory(const platform::RunningApplication& app);
     // The notice's entries; none unless auto-quit and the notice are both on (the notice view asks).
     QList<AutoQuitHistoryEntry> autoQuitNoticeEntries() const;
+    // The elapsed share of the application's countdown (0 at its start, 1 when it is due; later
+    // values are not cut here), or none while no countdown runs for it.
+    std::optional<double> autoQuitProgress(const RunningAppInfo& app) const;
+    // The light to show for a raw state: running becomes the dot unless auto-quit is on and some
+    // rule (the default choice or an application's own) can quit an application.
+    RunningStatusLightState displayedRunningLightState(RunningStatusLightState state) const;
+    // The beat of the countdown lights.
+    AutoQuitCountdownClock& autoQuitCountdownClock() { return m_autoQuitClock; }
+    // Switches the VPN client's connection and reads its state again shortly after.
+    void toggleShadowrocketVPN();
     // A just-launched application hides its history entries from the notice.
     void markAutoQuitNoticeReopened(const std::optional<QString>& bundleIdentifier, const std::optional<QUrl>& bundleURL,
                                     const std::optional<QString>& name);
@@ -694,6 +706,7 @@ private:
     TabValues m_tabs;
     PlayerValues m_players;
     AutoQuitValues m_autoQuit;
+    AutoQuitCountdownClock m_autoQuitClock;
     ConversationValues m_conversations;
     BackgroundValues m_background;
     RefreshLoopValues m_loop;

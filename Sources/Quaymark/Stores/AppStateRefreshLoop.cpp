@@ -40,8 +40,11 @@ void AppState::refreshPeriodic()
         m_env.seams.conversations->sampleDivedViewedThread();
     if (plan.stopsForDrag)
         return;
-    if (plan.tickCountdownClock && autoQuit)
-        autoQuit->tickCountdownClock();
+    if (plan.tickCountdownClock) {
+        m_autoQuitClock.advance();
+        if (autoQuit)
+            autoQuit->tickCountdownClock();
+    }
 
     if (in.panelVisibleOnScreen) {
         refreshFullDiskAccessInBackgroundIfNeeded();

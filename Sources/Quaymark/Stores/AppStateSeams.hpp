@@ -180,6 +180,9 @@ public:
     };
     virtual void readTrash(const FullDiskAccessSnapshot& snapshot, std::function<void(TrashRead)> done) = 0;
     virtual void readVpnConnected(std::function<void(bool)> done) = 0;
+    // Connects the VPN when it is disconnected and disconnects it otherwise; done when the switch
+    // has been asked for.
+    virtual void toggleVpn(bool isConnected, std::function<void()> done) = 0;
     virtual void sampleFullDiskAccess(std::function<void(FullDiskAccessSnapshot)> done) = 0;
     virtual void applyToSnapshotStore(const FullDiskAccessSnapshot& snapshot) = 0;
 };

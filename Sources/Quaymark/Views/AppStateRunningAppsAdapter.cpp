@@ -7,9 +7,13 @@
 #include "Platform/WindowServer.hpp"
 #include "Platform/Workspace.hpp"
 #include "Services/ActiveWindowService.hpp"
+#include "Services/NewWindowActionPolicy.hpp"
+#include "Services/RunningAppsService.hpp"
 #include "Stores/AppState.hpp"
 
 #include <qcoro/qcorofuture.h>
+
+#include <QPointer>
 
 namespace quaymark {
 
@@ -99,6 +103,62 @@ void AppStateRunningAppsAdapter::requestBrowserProgramAccess(const QList<Running
 ShadowrocketInfo AppStateRunningAppsAdapter::shadowrocketInfo() const
 {
     return m_state.shadowrocketInfo();
+}
+
+void AppStateRunningAppsAdapter::quit(const RunningAppInfo& app)
+{
+    if (const auto& service = m_state.runningAppsService())
+        service->quit(app);
+}
+
+void AppStateRunningAppsAdapter::forceQuit(const RunningAppInfo& app)
+{
+    if (const auto& service = m_state.runningAppsService())
+        service->forceQuit(app);
+}
+
+QSet<QString> AppStateRunningAppsAdapter::forceQuitRequestedAppIDs() const
+{
+    return m_state.forceQuitRequestedAppIDs();
+}
+
+bool AppStateRunningAppsAdapter::canShowNewWindowAction(const RunningAppInfo& app) const
+{
+    return m_state.runningAppsService() && NewWindowActionPolicy::canShowNewWindowAction(app, m_workspace.get());
+}
+
+void AppStateRunningAppsAdapter::newWindow(const RunningAppInfo& app, std::function<void()> onWindowCreated)
+{
+    const std::shared_ptr<RunningAppsService> service = m_state.runningAppsService();
+    if (!service)
+        return;
+    QPointer<AppStateRunningAppsAdapter> self(this);
+    [](std::shared_ptr<RunningAppsService> service, RunningAppInfo app, QPointer<AppStateRunningAppsAdapter> self,
+       std::function<void()> done) -> QCoro::Task<void> {
+        const bool created = co_await service->newWindow(std::move(app));
+        if (created && self && done)
+            done();
+    }(service, app, self, std::move(onWindowCreated));
+}
+
+void AppStateRunningAppsAdapter::toggleShadowrocketVPN()
+{
+    m_state.toggleShadowrocketVPN();
+}
+
+std::optional<double> AppStateRunningAppsAdapter::autoQuitProgress(const RunningAppInfo& app) const
+{
+    return m_state.autoQuitProgress(app);
+}
+
+RunningStatusLightState AppStateRunningAppsAdapter::displayedRunningLightState(RunningStatusLightState state) const
+{
+    return m_state.displayedRunningLightState(state);
+}
+
+AutoQuitCountdownClock* AppStateRunningAppsAdapter::autoQuitCountdownClock() const
+{
+    return &m_state.autoQuitCountdownClock();
 }
 
 } // namespace quaymark

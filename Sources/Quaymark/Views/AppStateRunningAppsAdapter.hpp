@@ -36,6 +36,15 @@ public:
     bool isBrowser(const RunningAppInfo& app) const override;
     QHash<QString, BrowserProgramAccessSnapshot> browserProgramAccessByID() const override;
     void requestBrowserProgramAccess(const QList<RunningAppInfo>& apps, const QString& featureName) override;
+    void quit(const RunningAppInfo& app) override;
+    void forceQuit(const RunningAppInfo& app) override;
+    QSet<QString> forceQuitRequestedAppIDs() const override;
+    bool canShowNewWindowAction(const RunningAppInfo& app) const override;
+    void newWindow(const RunningAppInfo& app, std::function<void()> onWindowCreated) override;
+    void toggleShadowrocketVPN() override;
+    std::optional<double> autoQuitProgress(const RunningAppInfo& app) const override;
+    RunningStatusLightState displayedRunningLightState(RunningStatusLightState state) const override;
+    AutoQuitCountdownClock* autoQuitCountdownClock() const override;
 
 private:
     AppState& m_state;

@@ -56,6 +56,18 @@ QRectF HorizontalRunningAppsLayout::tileFrame(int index, double width) const
     return {(iconSize + grid.gap) * column, (itemHeight + rowSpacing) * row, iconSize, itemHeight};
 }
 
+QList<QRectF> HorizontalRunningAppsLayout::placements(int tileCount, const QRectF& bounds) const
+{
+    QList<QRectF> frames;
+    if (appCount <= 0)
+        return frames;
+    const int count = std::max(0, std::min(tileCount, appCount));
+    frames.reserve(count);
+    for (int i = 0; i < count; ++i)
+        frames.append(tileFrame(i, bounds.width()).translated(bounds.topLeft()));
+    return frames;
+}
+
 int HorizontalRunningAppsLayout::insertionIndex(QPointF point, double width) const
 {
     const auto grid = columns(width);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QPointF>
 #include <QRectF>
 #include <QSizeF>
@@ -24,6 +25,9 @@ struct HorizontalRunningAppsLayout {
     QSizeF size(double proposedWidth) const;
     // Tile i's frame, top-leading in the strip.
     QRectF tileFrame(int index, double width) const;
+    // The frames of the first min(tileCount, appCount) tiles placed in `bounds`, each exactly
+    // iconSize x itemHeight; none when appCount is 0 or less.
+    QList<QRectF> placements(int tileCount, const QRectF& bounds) const;
     // Where a drop at `point` inserts: past a tile once the point crosses its horizontal centre.
     int insertionIndex(QPointF point, double width) const;
 };

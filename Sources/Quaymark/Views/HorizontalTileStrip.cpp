@@ -14,7 +14,10 @@
 #include "Support/QuaymarkThemeColors.hpp"
 #include "Views/QuaymarkDragProvider.hpp"
 #include "Views/RunningAppTileDrop.hpp"
+#include "Localization/QuaymarkL10n.hpp"
+#include "Stores/AutoQuitCountdownClock.hpp"
 #include "Views/RunningAppsState.hpp"
+#include "Views/RunningStatusLight.hpp"
 
 #include <QApplication>
 #include <QDragEnterEvent>
@@ -113,6 +116,9 @@ HorizontalTileStrip::HorizontalTileStrip(RunningAppsContentScope scope, RunningA
     if (m_state) {
         connect(m_state, &RunningAppsState::shadowrocketInfoChanged, this, &HorizontalTileStrip::reload);
         connect(m_state, &RunningAppsState::lockedBundleIdentifiersChanged, this, &HorizontalTileStrip::reload);
+        // The countdown lights move on with the clock.
+        if (AutoQuitCountdownClock* clock = m_state->autoQuitCountdownClock())
+            connect(clock, &AutoQuitCountdownClock::tickChanged, this, qOverload<>(&QWidget::update));
     }
     connect(&QuaymarkAppearance::shared(), &QuaymarkAppearance::changed, this, qOverload<>(&QWidget::update));
 
@@ -398,7 +404,6 @@ void HorizontalTileStrip::paintEvent(QPaintEvent*)
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     const double ratio = devicePixelRatioF();
-    const QColor lightColor = QuaymarkSystemColors::secondaryLabel().resolve();
     // Only the icons drawn now stay in the cache.
     QHash<QString, QPixmap> used;
     for (int i = 0; i < m_apps.size(); ++i) {
@@ -438,13 +443,8 @@ void HorizontalTileStrip::paintEvent(QPaintEvent*)
         } else {
             paintTile(painter, app, iconFrame, pixmap, locked);
         }
-        if (app.isRunning) {
-            // No automatic quitting runs to show a countdown: the light is a dot as high as the light.
-            const QRectF light = runningLightFrame(iconFrame);
-            painter.setPen(Qt::NoPen);
-            painter.setBrush(lightColor);
-            painter.drawEllipse(light.center(), light.height() / 2, light.height() / 2);
-        }
+        if (app.isRunning)
+            RunningStatusLightRenderer::draw(painter, runningStatusLight(app), runningLightFrame(iconFrame));
         painter.restore();
     }
     m_pixmaps = std::move(used);
@@ -643,7 +643,13 @@ void HorizontalTileStrip::reportHover(const RunningAppInfo& app, const QRect& fr
         return;
     // Screen frames are handed out in AppKit coordinates (bottom-left origin, y up).
     const QRectF global(QPointF(mapToGlobal(frame.topLeft())), QSizeF(frame.size()));
-    HorizontalAppHoverPresentation presentation{[name = app.name]() -> std::optional<QString> { return name; }};
+    HorizontalAppHoverPresentation presentation;
+    presentation.titleProvider = [name = app.name]() -> std::optional<QString> { return name; };
+    // Entering offers the tile's actions, leaving none; built when the panel asks.
+    QPointer<HorizontalTileStrip> self(this);
+    presentation.actionsProvider = [self, app, hovering]() -> QList<HorizontalAppHoverAction> {
+        return self && hovering ? self->horizontalAppHoverActions(app) : QList<HorizontalAppHoverAction>();
+    };
     m_callbacks.onHorizontalAppHover(app, hovering, QuaymarkScreens::toAppKit(global), presentation);
 }
 
@@ -879,6 +885,80 @@ void HorizontalTileStrip::finishDrag()
     reload();
     if (wasDragging)
         Q_EMIT dragActiveChanged(false);
+}
+
+RunningStatusLightState HorizontalTileStrip::runningStatusLight(const RunningAppInfo& app) const
+{
+    if (!m_state)
+        return RunningStatusLightState::dot();
+    RunningStatusLightState raw = RunningStatusLightState::running();
+    if (isShadowrocketApp(app) && !m_state->shadowrocketInfo().isConnected)
+        raw = RunningStatusLightState::disconnected();
+    else if (const auto progress = m_state->autoQuitProgress(app))
+        raw = RunningStatusLightState::autoQuit(*progress);
+    return m_state->displayedRunningLightState(raw);
+}
+
+QList<HorizontalAppHoverAction> HorizontalTileStrip::horizontalAppHoverActions(const RunningAppInfo& app) const
+{
+    QList<HorizontalAppHoverAction> actions;
+    QPointer<RunningAppsState> state = m_state;
+    if (isShadowrocketApp(app)) {
+        const bool connected = state && state->shadowrocketInfo().isConnected;
+        HorizontalAppHoverAction vpn;
+        vpn.id = app.id + QStringLiteral(":vpn");
+        vpn.help = connected ? QuaymarkL10n::text(QStringLiteral("appMenu.disconnectVPN"), QStringLiteral("Disconnect VPN"))
+                             : QuaymarkL10n::text(QStringLiteral("appMenu.connectVPN"), QStringLiteral("Connect VPN"));
+        vpn.role = HorizontalAppHoverAction::Role::vpnToggle;
+        vpn.kind = HorizontalAppHoverAction::VpnToggle{connected, kHoverVpnToggleWidth, kHoverVpnToggleHeight};
+        vpn.action = [state] {
+            if (state)
+                state->toggleShadowrocketVPN();
+        };
+        actions.append(std::move(vpn));
+        return actions;
+    }
+    if (!app.isRunning || !state)
+        return actions;
+    if (state->canShowNewWindowAction(app)) {
+        HorizontalAppHoverAction newWindow;
+        newWindow.id = app.id + QStringLiteral(":newWindow");
+        newWindow.help = QuaymarkL10n::text(QStringLiteral("appMenu.newWindow"), QStringLiteral("New Window"));
+        newWindow.role = HorizontalAppHoverAction::Role::newWindow;
+        newWindow.kind = HorizontalAppHoverAction::Symbol{QStringLiteral("plus.circle"), 0, false};
+        newWindow.action = [state, app, onCreated = m_callbacks.onHorizontalNewWindow] {
+            if (state)
+                state->newWindow(app, [app, onCreated] {
+                    if (onCreated)
+                        onCreated(app);
+                });
+        };
+        actions.append(std::move(newWindow));
+    }
+    const bool force = state->forceQuitRequestedAppIDs().contains(app.id);
+    HorizontalAppHoverAction quit;
+    quit.id = app.id + QStringLiteral(":quit");
+    if (force)
+        quit.help = QuaymarkL10n::text(QStringLiteral("appMenu.forceQuit"), QStringLiteral("Force Quit"));
+    else if (app.bundleIdentifier == QStringLiteral("com.apple.finder"))
+        quit.help = QuaymarkL10n::text(QStringLiteral("finder.closeAllWindows"), QStringLiteral("Close All Finder Windows"));
+    else
+        quit.help = QuaymarkL10n::text(QStringLiteral("appMenu.quit"), QStringLiteral("Quit"));
+    quit.role = force ? HorizontalAppHoverAction::Role::forceQuit : HorizontalAppHoverAction::Role::quit;
+    quit.kind = HorizontalAppHoverAction::Symbol{force ? QStringLiteral("xmark.octagon.fill") : QStringLiteral("power"), 0, true};
+    quit.action = [state, app, onQuit = m_callbacks.onHorizontalAppQuit] {
+        if (onQuit)
+            onQuit(app);
+        if (!state)
+            return;
+        // The force-quit set is read again at the press.
+        if (state->forceQuitRequestedAppIDs().contains(app.id))
+            state->forceQuit(app);
+        else
+            state->quit(app);
+    };
+    actions.append(std::move(quit));
+    return actions;
 }
 
 } // namespace quaymark

@@ -3,6 +3,7 @@
 #include "Foundation/RefreshGate.hpp"
 #include "Foundation/Scheduler.hpp"
 #include "Models/RunningAppInfo.hpp"
+#include "Models/RunningStatusLightState.hpp"
 #include "Ordering/ReorderSession.hpp"
 #include "Persistence/QuaymarkSetting.hpp"
 #include "Views/HorizontalRunningAppsLayout.hpp"
@@ -64,6 +65,15 @@ public:
     // otherwise, and always 1 during a drag or without motion.
     double tileScale(int index) const;
     static constexpr double kMagnifiedScale = 1.14;
+
+    // The light under a running tile: disconnected for the VPN client while its VPN is down, else
+    // the auto-quit countdown when one runs, else running; then as the central state shows it.
+    RunningStatusLightState runningStatusLight(const RunningAppInfo& app) const;
+    // A tile's hover actions: the VPN switch for the VPN client; none for an application that does
+    // not run; otherwise new window (when offered) and quit or force quit.
+    QList<HorizontalAppHoverAction> horizontalAppHoverActions(const RunningAppInfo& app) const;
+    static constexpr double kHoverVpnToggleWidth = 24;
+    static constexpr double kHoverVpnToggleHeight = 12;
 
     // The Shadowrocket VPN client, by bundle identifier or by its place in /Applications.
     static bool isShadowrocketApp(const RunningAppInfo& app);

@@ -5,6 +5,8 @@
 #include "Services/PanelController.hpp"
 #include "Support/QuaymarkAppearance.hpp"
 #include "Support/QuaymarkThemeColors.hpp"
+#include "Support/QuaymarkScreens.hpp"
+#include "Views/HorizontalAppHoverCardWindow.hpp"
 #include "Views/NewItemFloatingButton.hpp"
 #include "Views/PanelGroupLayer.hpp"
 #include "Views/PanelListScrollSpy.hpp"
@@ -220,11 +222,25 @@ void PanelView::refreshModel()
     m_model->setInputs(std::move(inputs));
 }
 
+HorizontalAppHoverCardWindow* PanelView::hoverCardWindow()
+{
+    if (!m_hoverCardWindow && m_state)
+        m_hoverCardWindow = new HorizontalAppHoverCardWindow(m_state->scheduler(), this);
+    return m_hoverCardWindow;
+}
+
 RunningAppsView* PanelView::runningAppsView(RunningAppsContentScope scope, QWidget* parent)
 {
-    // The window-preview drawer is not there yet: tile hovers, clicks, quits and new windows have
-    // nobody to tell beyond the central state's activation the tiles make themselves.
-    auto* view = new RunningAppsView(scope, m_model, m_state, {}, parent);
+    // The window-preview drawer is not there yet: a tile's quick actions show in a card of their
+    // own above the tile; clicks, quits and new windows have nobody else to tell.
+    RunningAppsViewCallbacks callbacks;
+    QPointer<PanelView> self(this);
+    callbacks.onHorizontalAppHover = [self](const RunningAppInfo&, bool isHovering, const QRectF& screenFrame,
+                                            const HorizontalAppHoverPresentation& presentation) {
+        if (HorizontalAppHoverCardWindow* card = self ? self->hoverCardWindow() : nullptr)
+            card->tileHoverChanged(isHovering, presentation, QuaymarkScreens::toTopLeft(screenFrame));
+    };
+    auto* view = new RunningAppsView(scope, m_model, m_state, callbacks, parent);
     if (HorizontalTileStrip* strip = view->tileStrip())
         connect(strip, &HorizontalTileStrip::dragActiveChanged, this, &PanelView::tileDragActiveChanged);
     // A segment drag of the toolbar stores its order the way a header drag does.

@@ -29,6 +29,8 @@ class RunningAppsState;
 // the list toolbar slot and the scrolling vertical list. It feeds the shared list model from the
 // central state and the configuration, and rebuilds its sections when the settings change which
 // of them exist.
+class HorizontalAppHoverCardWindow;
+
 class PanelView : public QWidget {
     Q_OBJECT
 public:
@@ -79,6 +81,8 @@ public:
     // The floating new-item button over the list's bottom-trailing corner; null while the list
     // toolbar is not shown or no central state is there.
     NewItemFloatingButton* newItemButton() const { return m_newItemButton; }
+    // The floating card of a hovered tile's quick actions; made on first use.
+    HorizontalAppHoverCardWindow* hoverCardWindow();
 
 Q_SIGNALS:
     // A scroll-wheel event over the panel's window (refreshes pause for a moment after one).
@@ -101,6 +105,7 @@ private:
     NewItemSources listNewItemSources() const;
 
     QPointer<RunningAppsState> m_state;
+    QPointer<HorizontalAppHoverCardWindow> m_hoverCardWindow;
     bool m_usesNativeLiquidGlass = false;
     RunningAppsListModel* m_model = nullptr;
     QuaymarkSetting<bool> m_browserModuleEnabled{QStringLiteral("Quaymark.browserModuleEnabled"), true};

@@ -3,6 +3,7 @@
 #include "Models/BrowserProgramAccessSnapshot.hpp"
 #include "Models/MountedVolumeInfo.hpp"
 #include "Models/RunningAppInfo.hpp"
+#include "Models/RunningStatusLightState.hpp"
 #include "Models/ShadowrocketInfo.hpp"
 #include "Models/WindowInfo.hpp"
 
@@ -13,10 +14,12 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <functional>
 #include <optional>
 
 namespace quaymark {
 
+class AutoQuitCountdownClock;
 class Scheduler;
 
 // What the running-apps views need of the central state: the published running applications and
@@ -50,6 +53,39 @@ public:
         Q_UNUSED(apps);
         Q_UNUSED(featureName);
     }
+
+    // The quick actions of a tile's hover card. Quit asks every process of the application to
+    // end, force quit ends them by force; none do anything where nobody acts on applications.
+    virtual void quit(const RunningAppInfo& app) { Q_UNUSED(app); }
+    virtual void forceQuit(const RunningAppInfo& app) { Q_UNUSED(app); }
+    // The identifiers of the applications whose next quit is a force quit.
+    virtual QSet<QString> forceQuitRequestedAppIDs() const { return {}; }
+    // Whether the application offers a new window; it opens one and tells `onWindowCreated` once
+    // it has appeared.
+    virtual bool canShowNewWindowAction(const RunningAppInfo& app) const
+    {
+        Q_UNUSED(app);
+        return false;
+    }
+    virtual void newWindow(const RunningAppInfo& app, std::function<void()> onWindowCreated)
+    {
+        Q_UNUSED(app);
+        Q_UNUSED(onWindowCreated);
+    }
+    virtual void toggleShadowrocketVPN() {}
+
+    // The running light: the elapsed share of the application's auto-quit countdown (none while
+    // none runs), the light shown for a raw state, and the beat that moves the countdowns.
+    virtual std::optional<double> autoQuitProgress(const RunningAppInfo& app) const
+    {
+        Q_UNUSED(app);
+        return std::nullopt;
+    }
+    virtual RunningStatusLightState displayedRunningLightState(RunningStatusLightState state) const
+    {
+        return state.kind == RunningStatusLightState::Kind::running ? RunningStatusLightState::dot() : state;
+    }
+    virtual AutoQuitCountdownClock* autoQuitCountdownClock() const { return nullptr; }
 
     // The frontmost application's bundle identifier, as the workspace has it now; none when no
     // application is frontmost or it has no bundle identifier.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Models/RunningAppInfo.hpp"
+#include "Views/HorizontalAppHoverAction.hpp"
 
 #include <QRectF>
 #include <QString>
@@ -19,11 +20,6 @@ enum class RunningAppsContentScope : quint8 {
     verticalToolbar,
     verticalNewItemButton,
     verticalStickyHeader,
-};
-
-// What a tile hands over with its hover: the drawer's title and actions providers.
-struct HorizontalAppHoverPresentation {
-    std::function<std::optional<QString>()> titleProvider;
 };
 
 // Callbacks of the panel around the running-apps views; each is optional.

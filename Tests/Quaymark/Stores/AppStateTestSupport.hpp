@@ -46,12 +46,14 @@ public:
     std::vector<std::function<void(QList<MountedVolumeInfo>)>> volumeReads;
     std::vector<std::function<void(TrashRead)>> trashReads;
     std::vector<std::function<void(bool)>> vpnReads;
+    std::vector<std::pair<bool, std::function<void()>>> vpnToggles;
     std::vector<std::function<void(FullDiskAccessSnapshot)>> fullDiskAccessReads;
     QList<FullDiskAccessSnapshot> appliedToStore;
 
     void readMountedVolumes(bool, std::function<void(QList<MountedVolumeInfo>)> done) override { volumeReads.push_back(std::move(done)); }
     void readTrash(const FullDiskAccessSnapshot&, std::function<void(TrashRead)> done) override { trashReads.push_back(std::move(done)); }
     void readVpnConnected(std::function<void(bool)> done) override { vpnReads.push_back(std::move(done)); }
+    void toggleVpn(bool isConnected, std::function<void()> done) override { vpnToggles.emplace_back(isConnected, std::move(done)); }
     void sampleFullDiskAccess(std::function<void(FullDiskAccessSnapshot)> done) override { fullDiskAccessReads.push_back(std::move(done)); }
     void applyToSnapshotStore(const FullDiskAccessSnapshot& s) override { appliedToStore.append(s); }
 };

@@ -42,7 +42,7 @@ TEST(PanelVerticalFadeMask, FadesEachEdgeOverItsHeightAndKeepsAZeroHeightEdgeHar
         {0, 24, 0, 0, 1, 0.5, 1},               // an empty view counts as one point high
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.height << " " << c.top << " " << c.bottom);
+        SCOPED_TRACE(::testing::Message() << c.height << " " << c.top << " " << c.bottom);
         const QGradientStops stops = PanelVerticalFade::mask(c.height, c.top, c.bottom).stops();
         EXPECT_DOUBLE_EQ(panelFadeAlphaAt(stops, 0), c.alphaAtTop);
         EXPECT_DOUBLE_EQ(panelFadeAlphaAt(stops, 1), c.alphaAtBottom);

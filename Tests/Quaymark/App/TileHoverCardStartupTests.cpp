@@ -1,0 +1,181 @@
+#include "Quaymark/App/DemoDesktopStartup.hpp"
+
+#include "Platform/InProcessHotKeys.hpp"
+#include "Services/MainPanelServices.hpp"
+#include "Services/PanelController.hpp"
+#include "Views/DockPanel.hpp"
+#include "Views/HorizontalAppHoverCardWindow.hpp"
+#include "Views/HorizontalTileStrip.hpp"
+#include "Views/PanelView.hpp"
+#include "Views/RunningAppsView.hpp"
+
+#include <QApplication>
+#include <QDir>
+#include <QMouseEvent>
+#include <QThread>
+
+#include <functional>
+
+// A tile of the started panel: hovering it opens the card of its quick actions, whose presses
+// reach the simulated desktop through the central state; its light counts an auto-quit down.
+
+using namespace quaymark;
+using namespace std::chrono_literals;
+
+namespace {
+
+struct TileHoverNoLoginItems final : platform::LoginItems {
+    platform::LoginItemStatus status() const override { return platform::LoginItemStatus::NotRegistered; }
+    std::expected<void, platform::LoginItemError> registerItem() override { return {}; }
+    std::expected<void, platform::LoginItemError> unregisterItem() override { return {}; }
+};
+
+class TileHoverCardStartup : public DemoDesktopStartup {
+protected:
+    void start(bool autoQuitOn)
+    {
+        ASSERT_NO_FATAL_FAILURE(loadDemoDesktop());
+        desktop->setScheduler(&scheduler);
+        platform.hotKeys = std::make_shared<platform::InProcessHotKeys>();
+        platform.loginItems = std::make_shared<TileHoverNoLoginItems>();
+        if (autoQuitOn) {
+            // Stored before the program starts, as a user who switched auto-quit on has it.
+            QDir().mkpath(dir.filePath("data"));
+            QuaymarkConfigurationStore before(dir.filePath("data/configuration.json"));
+            before.set(true, QStringLiteral("Quaymark.autoQuitSingleRuleMigrated.v1"));
+            before.set(true, QStringLiteral("Quaymark.autoQuitEnabled"));
+            before.updateConfiguration([](QuaymarkConfiguration& c) { c.playback.defaultAutoQuitChoice = AutoQuitChoice::tenMinutes; });
+            ASSERT_TRUE(before.flush().has_value());
+        }
+        startDelegate();
+        ASSERT_TRUE(delegate->didStart());
+        PanelController& panel = delegate->mainPanel()->panel();
+        if (!panel.isShown())
+            panel.toggleFromKeyboardShortcut();
+        for (int i = 0; i < 10 && !panel.isShown(); ++i)
+            settle(200ms);
+        ASSERT_TRUE(panel.isShown());
+        auto* dock = dynamic_cast<DockPanel*>(panel.panel());
+        view = dock ? dock->findChild<PanelView*>() : nullptr;
+        ASSERT_TRUE(view && view->tilesView() && view->tilesView()->tileStrip());
+        strip = view->tilesView()->tileStrip();
+    }
+
+    // The VPN tool runs on a worker thread: real time passes as well as the program's.
+    bool settleUntil(const std::function<bool()>& done)
+    {
+        for (int i = 0; i < 200 && !done(); ++i) {
+            settle(100ms);
+            QThread::msleep(10);
+        }
+        return done();
+    }
+
+    void settle(Duration by)
+    {
+        QCoreApplication::processEvents();
+        scheduler.advance(by);
+        QCoreApplication::processEvents();
+    }
+
+    int tileOf(const QString& bundleIdentifier) const
+    {
+        for (int i = 0; i < strip->tileIDs().size(); ++i)
+            if (const RunningAppInfo* app = strip->tileApp(i); app && app->bundleIdentifier == bundleIdentifier)
+                return i;
+        return -1;
+    }
+
+    static void send(QWidget* widget, QEvent::Type type, QPointF point)
+    {
+        const bool press = type == QEvent::MouseButtonPress;
+        QMouseEvent event(type, point, widget->mapToGlobal(point), type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
+                          press ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(widget, &event);
+    }
+
+    // Hovers the tile and gives back the card it opened.
+    HorizontalAppHoverActionsCard* hover(int index)
+    {
+        send(strip, QEvent::MouseMove, QRectF(strip->tileFrame(index)).center());
+        QCoreApplication::processEvents();
+        HorizontalAppHoverCardWindow* window = view->hoverCardWindow();
+        return window && window->isVisible() ? window->card() : nullptr;
+    }
+
+    void press(HorizontalAppHoverActionsCard* card, int index)
+    {
+        const QPointF centre = card->actionFrame(index).center();
+        send(card, QEvent::MouseMove, centre);
+        send(card, QEvent::MouseButtonPress, centre);
+        send(card, QEvent::MouseButtonRelease, centre);
+        QCoreApplication::processEvents();
+    }
+
+    bool isRunning(const QString& bundleIdentifier) const
+    {
+        const auto* app = desktop->installedApplication(bundleIdentifier);
+        return app && app->isRunning;
+    }
+
+    PanelView* view = nullptr;
+    HorizontalTileStrip* strip = nullptr;
+};
+
+} // namespace
+
+TEST_F(TileHoverCardStartup, HoveringATileOffersItsActionsAndQuitEndsTheApplication)
+{
+    ASSERT_NO_FATAL_FAILURE(start(false));
+    const int mail = tileOf("com.apple.mail");
+    ASSERT_GE(mail, 0);
+    HorizontalAppHoverActionsCard* card = hover(mail);
+    ASSERT_NE(card, nullptr) << "the card opens on the hover";
+    EXPECT_EQ(view->hoverCardWindow()->title(), strip->tileApp(mail)->name);
+    ASSERT_FALSE(card->actions().isEmpty());
+    const int quit = int(card->actions().size()) - 1;
+    EXPECT_EQ(card->actions()[quit].role, HorizontalAppHoverAction::Role::quit);
+    card->grab().save(QStringLiteral("/tmp/quaymark-tile-hover-card.png"));
+
+    ASSERT_TRUE(isRunning("com.apple.mail"));
+    press(card, quit);
+    for (int i = 0; i < 20 && isRunning("com.apple.mail"); ++i)
+        settle(100ms);
+    EXPECT_FALSE(isRunning("com.apple.mail")) << "the quit reached the simulated desktop";
+    EXPECT_FALSE(view->hoverCardWindow()->isVisible());
+}
+
+TEST_F(TileHoverCardStartup, TheVpnClientsSwitchConnectsTheSimulatedVpn)
+{
+    ASSERT_NO_FATAL_FAILURE(start(false));
+    const int vpn = tileOf("com.liguangming.Shadowrocket");
+    ASSERT_GE(vpn, 0);
+    HorizontalAppHoverActionsCard* card = hover(vpn);
+    ASSERT_NE(card, nullptr);
+    ASSERT_EQ(card->actions().size(), 1);
+    EXPECT_EQ(card->actions()[0].role, HorizontalAppHoverAction::Role::vpnToggle);
+    ASSERT_FALSE(desktop->isNetworkServiceConnected("Shadowrocket").value_or(false));
+    press(card, 0);
+    EXPECT_TRUE(settleUntil([&] { return desktop->isNetworkServiceConnected("Shadowrocket").value_or(false); }));
+    // The state is read again shortly after: the tile is no longer dimmed.
+    EXPECT_TRUE(settleUntil([&] { return !strip->isDimmed(*strip->tileApp(vpn)); }));
+}
+
+TEST_F(TileHoverCardStartup, TheLightOfAnApplicationUnderAutoQuitCountsDown)
+{
+    ASSERT_NO_FATAL_FAILURE(start(true));
+    settle(1s);
+    // Some running tile that is not in front has a countdown.
+    int counting = -1;
+    for (int i = 0; i < strip->tileIDs().size() && counting < 0; ++i)
+        if (strip->runningStatusLight(*strip->tileApp(i)).kind == RunningStatusLightState::Kind::autoQuit)
+            counting = i;
+    ASSERT_GE(counting, 0) << "a countdown light";
+    const double first = strip->runningStatusLight(*strip->tileApp(counting)).autoQuitFraction;
+    const quint64 ticks = delegate->appState()->autoQuitCountdownClock().tick();
+    settle(60s);
+    const double later = strip->runningStatusLight(*strip->tileApp(counting)).autoQuitFraction;
+    EXPECT_NEAR(later - first, 60.0 / 600, 0.01) << "a minute of ten";
+    EXPECT_GE(delegate->appState()->autoQuitCountdownClock().tick(), ticks + 30) << "the lights beat with the loop";
+    strip->grab().save(QStringLiteral("/tmp/quaymark-tile-lights.png"));
+}
