@@ -154,7 +154,8 @@ bool AppState::isCurrentBrowserTabShortcutTarget(const BrowserTabShortcutTarget&
         });
     };
     if (const auto* generic = target.asGeneric()) {
-        if (!generic->tab.bundleIdentifier || !listed(*generic->tab.bundleIdentifier))
+        // A tab read without its browser's identifier goes by the process's.
+        if (!listed(generic->tab.bundleIdentifier.value_or(process.bundleIdentifier)))
             return false;
         const auto window = m_tabs.genericTabsByWindowID.constFind(generic->tab.windowID);
         return window != m_tabs.genericTabsByWindowID.constEnd()

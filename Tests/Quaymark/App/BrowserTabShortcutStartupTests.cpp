@@ -32,6 +32,10 @@ protected:
     {
         AccessibilityTabScanTarget target;
         target.ownerPID = edgePid;
+        for (const RunningAppInfo& app : state->runningApps())
+            if (app.pid == edgePid)
+                target.iconContext = state->genericTabIconContext(app);
+        ASSERT_TRUE(target.iconContext.has_value());
         const auto* window = desktop->window(edgeWindow);
         target.windows = {WindowInfo{edgeWindow, edgePid, QStringLiteral("Microsoft Edge"), QStringLiteral("com.microsoft.edgemac"),
                                      window->title, window->bounds}};

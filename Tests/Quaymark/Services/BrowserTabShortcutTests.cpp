@@ -1,5 +1,6 @@
 #include "Platform/Workspace.hpp"
 #include "Services/BrowserTabShortcutAction.hpp"
+#include "Services/BrowserTabShortcutIdentityPolicy.hpp"
 #include "Services/BrowserTabShortcutPolicies.hpp"
 #include "Services/BrowserTabShortcutProcessIdentity.hpp"
 #include "Services/BrowserTabShortcutRepeatCoordinator.hpp"
