@@ -145,10 +145,10 @@ void AppState::refreshShadowrocketInfo(bool force)
 void AppState::refreshBrowserProgramAccess(const QList<RunningAppInfo>& apps, bool marksCheckingBeforeProbe)
 {
     const auto& tabs = m_env.seams.browserTabs;
-    if (!tabs) {
-        evaluateBrowserProgramAccess(apps);
+    // Without the tab topic no snapshot is made here yet: evaluateBrowserProgramAccess makes them
+    // from the permission states once start-up switches it on.
+    if (!tabs)
         return;
-    }
     const QList<BrowserProgramDescriptor> descriptors = browserProgramDescriptors(apps);
     if (marksCheckingBeforeProbe)
         tabs->markBrowserProgramAccessChecking(descriptors);
