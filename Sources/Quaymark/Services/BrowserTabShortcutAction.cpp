@@ -6,14 +6,33 @@ namespace quaymark::BrowserTabShortcutActions {
 
 QString title(BrowserTabShortcutAction action)
 {
-    const auto& row = binding(action);
-    return QuaymarkL10n::string(QString::fromLatin1(row.titleKey), QString::fromLatin1(row.englishTitle));
+    switch (action) {
+    case BrowserTabShortcutAction::back:
+        return QuaymarkL10n::string(QStringLiteral("browser.back"), QStringLiteral("Back"));
+    case BrowserTabShortcutAction::forward:
+        return QuaymarkL10n::string(QStringLiteral("browser.forward"), QStringLiteral("Forward"));
+    case BrowserTabShortcutAction::reopenClosed:
+        return QuaymarkL10n::string(QStringLiteral("browser.reopenClosed"), QStringLiteral("Reopen Closed Tab"));
+    case BrowserTabShortcutAction::close:
+        return QuaymarkL10n::string(QStringLiteral("browser.closeTab"), QStringLiteral("Close Tab"));
+    }
+    return {};
 }
 
 QString permissionFeatureName(BrowserTabShortcutAction action)
 {
-    const auto& row = binding(action);
-    return QuaymarkL10n::string(QString::fromLatin1(row.featureNameKey), QString::fromLatin1(row.englishFeatureName));
+    switch (action) {
+    case BrowserTabShortcutAction::back:
+        return QuaymarkL10n::string(QStringLiteral("permission.feature.browserBack"), QStringLiteral("Browser Back"));
+    case BrowserTabShortcutAction::forward:
+        return QuaymarkL10n::string(QStringLiteral("permission.feature.browserForward"), QStringLiteral("Browser Forward"));
+    case BrowserTabShortcutAction::reopenClosed:
+        return QuaymarkL10n::string(QStringLiteral("permission.feature.reopenBrowserTab"),
+                                    QStringLiteral("Reopen Closed Browser Tab"));
+    case BrowserTabShortcutAction::close:
+        return QuaymarkL10n::string(QStringLiteral("permission.feature.closeBrowserTab"), QStringLiteral("Close Browser Tab"));
+    }
+    return {};
 }
 
 std::optional<BrowserTabShortcutAction> matching(quint16 keyCode, quint64 eventFlags)
