@@ -164,8 +164,13 @@ void AppDelegate::startServices()
     if (!m_platform.displays)
         return;
     // Configuring the controller builds the panel window; its content reads the central state.
+    AppState* state = m_appState.get();
+    BrowserTabShortcutPanelRouter tabKeys{[state] { return state->hasBrowserTabShortcutSelection(); },
+                                          [state](BrowserTabShortcutAction action) {
+                                              state->performPanelBrowserTabShortcut(action);
+                                          }};
     m_mainPanel = std::make_unique<MainPanelServices>(*m_platform.displays, m_scheduler, *m_appState,
-                                                      PanelWindows::mainPanel(), &configurationStore());
+                                                      PanelWindows::mainPanel(std::move(tabKeys)), &configurationStore());
     ConfigurationFollowers::followPanelAnimationStyle(m_mainPanel->panel(), configurationStore());
     m_mainPanel->installPinnedWindowAvoider(m_platform);
     m_mainPanel->installHoverDrawers(PanelWindows::hoverDrawer());
@@ -311,6 +316,14 @@ void AppDelegate::installPanelKeyboard(PanelController& panel)
     };
     platform::HotKeys* hotKeys = m_platform.hotKeys.get();
     panel.setHotKeys(hotKeys);
+    // The tab keys are taken only while a tab is their target (and the panel shows), so a press
+    // with no target stays the frontmost program's.
+    connect(m_appState.get(), &AppState::browserTabShortcutTargetChanged, &panel, [&panel](bool hasTarget) {
+        if (hasTarget)
+            panel.registerBrowserTabHotKeysIfNeeded();
+        else
+            panel.unregisterBrowserTabHotKeys();
+    });
     if (hotKeys)
         hotKeys->setKeyDownAction(mainPanelShortcutName, &panel, [&panel] { panel.toggleFromKeyboardShortcut(); });
 }

@@ -10,6 +10,15 @@ PanelWindowFactory mainPanel()
     return [] { return std::make_unique<DockPanel>(); };
 }
 
+PanelWindowFactory mainPanel(BrowserTabShortcutPanelRouter router)
+{
+    return [router = std::move(router)] {
+        auto panel = std::make_unique<DockPanel>();
+        panel->browserTabShortcutRouter = router;
+        return panel;
+    };
+}
+
 HoverDrawerWindowFactory hoverDrawer()
 {
     return [](double cornerRadius) { return std::make_unique<HoverDrawerPanel>(cornerRadius); };

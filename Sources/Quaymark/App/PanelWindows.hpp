@@ -2,6 +2,7 @@
 
 #include "Services/HoverDrawerWindow.hpp"
 #include "Services/PanelWindow.hpp"
+#include "Views/DockPanel.hpp"
 
 namespace quaymark {
 
@@ -10,6 +11,8 @@ namespace PanelWindows {
 
 // A DockPanel for the main panel's controller.
 PanelWindowFactory mainPanel();
+// The same, its browser-tab keys handed to `router`.
+PanelWindowFactory mainPanel(BrowserTabShortcutPanelRouter router);
 // A HoverDrawerPanel with the drawer's corner radius, for each drawer's controller.
 HoverDrawerWindowFactory hoverDrawer();
 

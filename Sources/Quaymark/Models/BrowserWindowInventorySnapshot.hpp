@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Models/BrowserProgramAccessSnapshot.hpp"
 #include "Models/WindowInfo.hpp"
 
 #include <QHash>
@@ -20,15 +21,6 @@ struct BrowserWindowScanTarget {
     QSet<qint32> hiddenProcessIDs;
 
     bool operator==(const BrowserWindowScanTarget&) const = default;
-};
-
-// The access state a scan was started under.
-struct BrowserProgramScanToken {
-    QString programID;
-    qint32 processID = 0;
-    qint64 accessGeneration = 0;
-
-    bool operator==(const BrowserProgramScanToken&) const = default;
 };
 
 // The windows found for one process, or none when the process could not be read.

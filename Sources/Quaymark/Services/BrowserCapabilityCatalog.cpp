@@ -6,17 +6,18 @@ const std::vector<KnownBrowserCapability>& rows()
 {
     using M = BrowserTabMoveCapability;
     using K = BrowserProgramKind;
+    using F = BrowserRecentActivityFamily;
     static const std::vector<KnownBrowserCapability> table{
-        {QStringLiteral("com.apple.Safari"), false, M::safari, false, QStringLiteral("Safari"), K::safari},
-        {QStringLiteral("com.google.Chrome"), true, M::chromium, false, QStringLiteral("Google Chrome"), K::chrome},
-        {QStringLiteral("com.microsoft.edgemac"), false, M::chromium, false, QStringLiteral("Microsoft Edge"), K::edge},
-        {QStringLiteral("org.mozilla.firefox"), false, std::nullopt, false, std::nullopt, K::otherBrowser},
-        {QStringLiteral("com.brave.Browser"), false, M::chromium, false, QStringLiteral("Brave Browser"), K::otherBrowser},
-        {QStringLiteral("company.thebrowser.Browser"), false, std::nullopt, true, QStringLiteral("Arc"), K::otherBrowser},
-        {QStringLiteral("company.thebrowser.dia"), true, std::nullopt, false, QStringLiteral("Dia"), K::otherBrowser},
-        {QStringLiteral("com.vivaldi.Vivaldi"), false, M::chromium, false, QStringLiteral("Vivaldi"), K::otherBrowser},
-        {QStringLiteral("com.operasoftware.Opera"), false, M::chromium, false, QStringLiteral("Opera"), K::otherBrowser},
-        {QStringLiteral("net.imput.helium"), false, M::chromium, false, QStringLiteral("Helium"), K::otherBrowser},
+        {QStringLiteral("com.apple.Safari"), K::safari, false, M::safari, false, QStringLiteral("Safari"), F::safari},
+        {QStringLiteral("com.google.Chrome"), K::chrome, true, M::chromium, false, QStringLiteral("Google Chrome"), F::chromium},
+        {QStringLiteral("com.microsoft.edgemac"), K::edge, false, M::chromium, false, QStringLiteral("Microsoft Edge"), F::chromium},
+        {QStringLiteral("org.mozilla.firefox"), K::otherBrowser, false, std::nullopt, false, std::nullopt, F::firefox},
+        {QStringLiteral("com.brave.Browser"), K::otherBrowser, false, M::chromium, false, QStringLiteral("Brave Browser"), F::chromium},
+        {QStringLiteral("company.thebrowser.Browser"), K::otherBrowser, false, std::nullopt, true, QStringLiteral("Arc"), F::chromium},
+        {QStringLiteral("company.thebrowser.dia"), K::otherBrowser, true, std::nullopt, false, QStringLiteral("Dia"), F::chromium},
+        {QStringLiteral("com.vivaldi.Vivaldi"), K::otherBrowser, false, M::chromium, false, QStringLiteral("Vivaldi"), F::chromium},
+        {QStringLiteral("com.operasoftware.Opera"), K::otherBrowser, false, M::chromium, false, QStringLiteral("Opera"), F::chromium},
+        {QStringLiteral("net.imput.helium"), K::otherBrowser, false, M::chromium, false, QStringLiteral("Helium"), F::chromium},
     };
     return table;
 }
@@ -44,6 +45,31 @@ std::optional<KnownBrowserCapability> knownBrowser(const std::optional<QString>&
     if (it == index.cend())
         return std::nullopt;
     return *it;
+}
+
+std::optional<AutomationPermissionTarget> inventoryAutomationTarget(const std::optional<QString>& bundleIdentifier,
+                                                                    const QString& appName)
+{
+    const auto row = knownBrowser(bundleIdentifier);
+    if (!row || !row->inventoryRequiresAutomation || !row->automationAppName)
+        return std::nullopt;
+    return AutomationPermissionTarget{appName.isEmpty() ? *row->automationAppName : appName, row->bundleIdentifier};
+}
+
+std::optional<AutomationPermissionTarget> actionAutomationTarget(const std::optional<QString>& bundleIdentifier,
+                                                                 const QString& appName, bool isCachedChromiumBrowser)
+{
+    if (!bundleIdentifier)
+        return std::nullopt;
+    const auto row = knownBrowser(bundleIdentifier);
+    const bool passes = row ? (row->moveCapability.has_value() || (row->detectsChromiumCapability && isCachedChromiumBrowser))
+                            : isCachedChromiumBrowser;
+    if (!passes)
+        return std::nullopt;
+    QString name = appName;
+    if (name.isEmpty())
+        name = row && row->automationAppName ? *row->automationAppName : *bundleIdentifier;
+    return AutomationPermissionTarget{name, *bundleIdentifier};
 }
 
 std::optional<QString> bundleIdentifierForBrowserName(const QString& name)

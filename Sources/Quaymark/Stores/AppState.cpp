@@ -50,6 +50,7 @@ AppState::AppState(Environment environment, QObject* parent)
         m_env.homeDirectory = QDir::homePath();
     if (m_env.trashDirectory.isEmpty())
         m_env.trashDirectory = TrashService::userTrashDirectory();
+    m_tabActions.browserTabShortcutService = std::make_shared<BrowserTabShortcutService>(nullptr, m_env.keyEvents);
     m_players.nowPlaying = NowPlayingInfo::empty();
     m_players.merge.frontSignature = NowPlayingSignature(m_players.nowPlaying);
     const QDateTime created = now();
@@ -97,6 +98,7 @@ AppState::Environment AppState::Environment::forPlatform(const platform::Platfor
     tabs.windowServer = platform.windowServer;
     tabs.permissions = platform.permissions;
     tabs.keyEvents = platform.keyEvents;
+    env.keyEvents = platform.keyEvents;
     tabs.mouseEvents = platform.mouseEvents;
     tabs.workspace = platform.workspace;
     tabs.scriptRunner = platform.scriptRunner;

@@ -78,6 +78,7 @@ class Accessibility;
 class ApplicationBundles;
 class ApplicationPresence;
 class EventMonitor;
+class KeyEvents;
 class Volumes;
 class Workspace;
 struct Platform;
@@ -97,6 +98,7 @@ public:
         std::shared_ptr<platform::EventMonitor> eventMonitor;
         std::shared_ptr<platform::Volumes> volumes;
         std::shared_ptr<platform::Accessibility> accessibility; // its trust decides the window scans
+        std::shared_ptr<platform::KeyEvents> keyEvents;         // the tab keys' default poster
         std::shared_ptr<RunningAppsService> runningAppsService;
         std::shared_ptr<NotificationBadgeService> badgeService;
         std::shared_ptr<RegularRunningApps> regularRunningApps;
@@ -511,6 +513,8 @@ public:
     quint64 permissionRefreshGeneration() const;
     void refreshShadowrocketInfo(bool force);
     void refreshBrowserProgramAccess(const QList<RunningAppInfo>& apps, bool marksCheckingBeforeProbe);
+    // Without the tab topic's probe: the access snapshots from the permission states read now.
+    void evaluateBrowserProgramAccess(const QList<RunningAppInfo>& apps);
 
     // ---- Browser windows and programs ------------------------------------------------------------
     // Running, not Finder, given a child list, and not an AI-assistant program.
@@ -573,6 +577,55 @@ public:
     // it as one batch; any other key, or a smaller selection, leaves it and acts on the target.
     std::optional<BrowserTabShortcutBatchSelection> takeBrowserTabShortcutCloseBatch(BrowserTabShortcutAction action);
 
+    // ---- Browser tab keys: the target, its generations and the actions on it (main thread) ------
+    const BrowserTabShortcutSelectionState& browserTabShortcutSelectionState() const
+    {
+        return m_tabActions.browserTabShortcutSelectionState;
+    }
+    const BrowserTabShortcutRepeatCoordinator& browserTabShortcutRepeatCoordinator() const
+    {
+        return m_tabActions.browserTabShortcutRepeatCoordinator;
+    }
+    const std::shared_ptr<BrowserTabInteractionGenerationGate>& browserTabInteractionGenerationGate() const
+    {
+        return m_tabActions.browserTabInteractionGenerationGate;
+    }
+    const std::shared_ptr<BrowserTabInteractionSerialExecutor>& browserTabInteractionExecutor() const
+    {
+        return m_tabActions.browserTabInteractionExecutor;
+    }
+    const std::shared_ptr<BrowserTabShortcutService>& browserTabShortcutService() const
+    {
+        return m_tabActions.browserTabShortcutService;
+    }
+    // The scripted browser's part of the tab keys, connected by its tab service.
+    void setChromeTabShortcutPerformer(std::function<void(const BrowserTabShortcutRepeatRequest&)> performer);
+
+    // Stores the target under a new generation (emptying the queued repeats) and answers it.
+    quint64 selectBrowserTabShortcutTarget(BrowserTabShortcutTarget target);
+    // Only while the selection is current for `generation`: the target moves on under the next one.
+    std::optional<quint64> replaceBrowserTabShortcutTarget(BrowserTabShortcutTarget target, quint64 generation);
+    // Removes the target under a new generation, stopping the work started for it; answers it.
+    quint64 clearBrowserTabShortcutTargetNow();
+    bool clearBrowserTabShortcutTarget(quint64 ifCurrentGeneration);
+    void invalidateBrowserTabShortcutInteractions(quint64 generation);
+    // The selected tab rows of one window: the focused one (or the last kept) becomes the target,
+    // all of them the batch selection; none kept, or no process identity, clears the target.
+    void updateBrowserTabShortcutSelection(const QList<GenericTabInfo>& genericTabs, const GenericTabInfo& focusedTab);
+    void updateBrowserTabShortcutSelection(const QList<ChromeTabInfo>& chromeTabs, const ChromeTabInfo& focusedTab);
+    // Same process, and its tab still in the window the panel lists.
+    bool isCurrentBrowserTabShortcutTarget(const BrowserTabShortcutTarget& target) const;
+    // The tab a closing batch continues with, in the target's window as listed now.
+    std::optional<BrowserTabShortcutTarget> browserTabShortcutContinuationTarget(const BrowserTabShortcutBatchSelection& batch,
+                                                                               const BrowserTabShortcutTarget& target) const;
+    bool hasBrowserTabShortcutSelection() const override;
+    void performPanelBrowserTabShortcut(BrowserTabShortcutAction action) override;
+    // A tab key on a tab read through Accessibility: after the permission gate; with no
+    // interaction generation the tab is selected as the target first.
+    void performBrowserShortcut(BrowserTabShortcutAction action, const GenericTabInfo& tab,
+                                const BrowserTabShortcutProcessIdentity& expectedProcess,
+                                std::optional<quint64> interactionGeneration, bool repeatAlreadyBegan);
+
     // A Chrome tab move, around the browser's move: the start publishes the lists with the move
     // applied (false, with a beep, while another move runs); the end handles the outcome and
     // rescans Chrome.
@@ -595,6 +648,8 @@ Q_SIGNALS:
     void activeBundleIdentifierChanged();
     void browserTabSnapshotRevisionChanged();
     void browserProgramAccessByIDChanged();
+    // The tab keys gained or lost their target.
+    void browserTabShortcutTargetChanged(bool hasTarget);
     void audibleGenericTabIDsChanged();
     void visibleLoadingBrowserTabIDsChanged();
     void nowPlayingChanged();
@@ -623,6 +678,15 @@ private:
     void submitPermissionRequest(PermissionActionRequest request);
     void finishChromeAutomationFailureProbe(quint64 probe, bool granted, ChromeAutomationFailureContext context);
     void finishBrowserTabMove(bool moved, const std::optional<QuaymarkPermission>& automationPermission);
+    // Browser tab keys
+    void runBrowserTabShortcutRequest(const BrowserTabShortcutRepeatRequest& request);
+    void runGenericBrowserTabShortcut(const BrowserTabShortcutRepeatRequest& request);
+    void closeBrowserTabShortcutBatch(const BrowserTabShortcutBatchSelection& batch,
+                                      const BrowserTabShortcutProcessIdentity& process, quint64 generation);
+    enum class GenericShortcutOutcome { succeeded, activationFailed, keyPostingFailed, processChanged };
+    void finishGenericBrowserTabShortcut(const BrowserTabShortcutRepeatRequest& request, GenericShortcutOutcome outcome,
+                                         const std::optional<GenericTabInfo>& activeTab);
+    int genericTabCount(const GenericTabInfo& tab) const;
 
     // Creation
     void restorePersistedValues();

@@ -1,6 +1,9 @@
 #include "Stores/AppState.hpp"
 
 #include "Services/BrowserCapabilityCatalog.hpp"
+#include "Services/BrowserProgramAccessEvaluator.hpp"
+#include "Services/FullDiskAccessSnapshotStore.hpp"
+#include "Services/PermissionFlowCoordinator.hpp"
 #include "Stores/AppStateTasks.hpp"
 
 #include <QPointer>
@@ -142,6 +145,8 @@ void AppState::refreshShadowrocketInfo(bool force)
 void AppState::refreshBrowserProgramAccess(const QList<RunningAppInfo>& apps, bool marksCheckingBeforeProbe)
 {
     const auto& tabs = m_env.seams.browserTabs;
+    // Without the tab topic no snapshot is made here yet: evaluateBrowserProgramAccess makes them
+    // from the permission states once start-up switches it on.
     if (!tabs)
         return;
     const QList<BrowserProgramDescriptor> descriptors = browserProgramDescriptors(apps);
@@ -172,6 +177,38 @@ void AppState::refreshBrowserProgramAccess(const QList<RunningAppInfo>& apps, bo
         if (self->m_tasks->browserProgramPermissions.finish())
             self->refreshBrowserProgramAccess(self->m_apps.runningApps, false);
     });
+}
+
+void AppState::evaluateBrowserProgramAccess(const QList<RunningAppInfo>& apps)
+{
+    using State = BrowserProgramAccessEvaluator::PermissionState;
+    const auto& flow = m_env.permissionFlow;
+    const FullDiskAccessSnapshotStore& store =
+        m_env.fullDiskAccessStore ? *m_env.fullDiskAccessStore : FullDiskAccessSnapshotStore::shared();
+    const auto permissionState = [&flow, &store](const QuaymarkPermission& permission) {
+        if (permission.kind == QuaymarkPermission::Kind::fullDiskAccess) {
+            switch (store.effectiveState()) {
+            case FullDiskAccessEffectiveState::effective:
+                return State::granted;
+            case FullDiskAccessEffectiveState::needsRestart:
+                return State::grantedAfterRestart;
+            case FullDiskAccessEffectiveState::unavailable:
+                return State::missing;
+            }
+        }
+        return flow && flow->isGranted(permission, std::nullopt) ? State::granted : State::missing;
+    };
+    auto evaluated = BrowserProgramAccessEvaluator::snapshots(browserProgramDescriptors(apps), permissionState, 0);
+    auto current = m_tabs.browserProgramAccessByID;
+    for (auto& snapshot : current)
+        snapshot.accessGeneration = 0;
+    if (evaluated == current)
+        return;
+    // A changed access state is a new access check: a window scan started under an older one is dropped.
+    const quint64 generation = m_tasks->browserProgramPermissions.advanceGeneration();
+    for (auto& snapshot : evaluated)
+        snapshot.accessGeneration = generation;
+    applyBrowserProgramAccessSnapshots(std::move(evaluated));
 }
 
 quint64 AppState::permissionRefreshGeneration() const

@@ -69,9 +69,7 @@ void AppState::refreshPanelContent(bool refreshBadges)
 
 void AppState::clearBrowserTabShortcutTarget()
 {
-    // The panel's tab hot keys and the shortcut target come with the tab actions; the batch
-    // selection goes with the target.
-    m_tabActions.browserTabShortcutBatchSelection.reset();
+    clearBrowserTabShortcutTargetNow();
 }
 
 } // namespace quaymark

@@ -1,6 +1,6 @@
 #include "Stores/AppState.hpp"
 
-#include "Localization/QuaymarkL10n.hpp"
+#include "Services/BrowserProgramAccessPolicy.hpp"
 #include "Services/PermissionFlowCoordinator.hpp"
 #include "Support/QuaymarkWindowStyle.hpp"
 
@@ -8,14 +8,6 @@
 
 namespace quaymark {
 
-namespace {
-QString programAccessGuideTitle(BrowserProgramKind kind)
-{
-    return isBrowserKind(kind) ? QuaymarkL10n::string(QStringLiteral("appMenu.showTabs"), QStringLiteral("Show Tabs"))
-                               : QuaymarkL10n::string(QStringLiteral("appMenu.showConversations"),
-                                                      QStringLiteral("Show Conversations"));
-}
-} // namespace
 
 std::optional<BrowserProgramAccessSnapshot> AppState::browserProgramAccessSnapshot(const RunningAppInfo& app) const
 {
@@ -45,7 +37,7 @@ void AppState::requestBrowserProgramAccess(QList<RunningAppInfo> apps, std::opti
 
     PermissionActionRequest request;
     request.featureName = featureName ? *featureName
-                                      : programAccessGuideTitle(snapshot.kind) + QStringLiteral(" · ") + app.name;
+                                      : BrowserProgramAccessPolicy::guideTitle(snapshot.kind) + QStringLiteral(" · ") + app.name;
     request.permissions = snapshot.permissions;
     request.resumePolicy = PermissionResumePolicy::automaticOnce;
     request.presentationContext = QuaymarkWindowStyle::currentContext();

@@ -1,7 +1,5 @@
 #include "Stores/BrowserWindowInventoryPolicy.hpp"
 
-#include "Services/BrowserCapabilityCatalog.hpp"
-
 #include <utility>
 
 namespace quaymark {
@@ -17,29 +15,6 @@ bool BrowserWindowPresentationPolicy::needsUpdate(const QList<WindowInfo>& curre
         if (current[i].title != scanned[i].title)
             return true;
     return false;
-}
-
-std::optional<BrowserProgramKind> BrowserProgramAccessPolicy::kind(const std::optional<QString>& bundleIdentifier,
-                                                                   bool isCachedChromiumBrowser)
-{
-    if (bundleIdentifier) {
-        static const std::pair<const char*, BrowserProgramKind> assistants[] = {
-            {"com.openai.dived", BrowserProgramKind::dived},
-            {"com.anthropic.claudefordesktop", BrowserProgramKind::claude},
-            {"com.tencent.workbuddy.mac", BrowserProgramKind::workBuddy},
-            {"com.deepseek.dsh", BrowserProgramKind::dsh},
-        };
-        const QString key = bundleIdentifier->trimmed().toLower();
-        for (const auto& [identifier, kind] : assistants) {
-            if (key == QLatin1String(identifier))
-                return kind;
-        }
-    }
-    if (const auto row = BrowserCapabilityCatalog::knownBrowser(bundleIdentifier))
-        return row->programKind;
-    if (isCachedChromiumBrowser)
-        return BrowserProgramKind::otherBrowser;
-    return std::nullopt;
 }
 
 namespace BrowserProgramClassification {

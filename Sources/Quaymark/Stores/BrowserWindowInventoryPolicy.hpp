@@ -1,6 +1,7 @@
 #pragma once
 
-#include "Models/BrowserProgramKind.hpp"
+#include "Models/BrowserProgramAccessSnapshot.hpp"
+#include "Services/BrowserProgramAccessPolicy.hpp"
 #include "Models/RunningAppInfo.hpp"
 #include "Models/WindowInfo.hpp"
 
@@ -12,28 +13,11 @@
 
 namespace quaymark {
 
-// One running program whose permissions are tracked.
-struct BrowserProgramDescriptor {
-    QString programID;
-    qint32 processID = 0;
-    QString appName;
-    std::optional<QString> bundleIdentifier;
-    BrowserProgramKind kind = BrowserProgramKind::otherBrowser;
-
-    bool operator==(const BrowserProgramDescriptor&) const = default;
-};
-
 // Whether a scanned window list replaces the one an application shows: a different sequence of
 // (owner, window) pairs, or a changed title at some position. Frames and owner names do not count.
 namespace BrowserWindowPresentationPolicy {
 bool needsUpdate(const QList<WindowInfo>& current, const QList<WindowInfo>& scanned);
 }
-
-namespace BrowserProgramAccessPolicy {
-// The AI-assistant programs by bundle identifier (trimmed, lower-cased), else the browser
-// catalogue's kind, else otherBrowser for a bundle already found to be a Chromium browser.
-std::optional<BrowserProgramKind> kind(const std::optional<QString>& bundleIdentifier, bool isCachedChromiumBrowser);
-} // namespace BrowserProgramAccessPolicy
 
 namespace BrowserProgramClassification {
 

@@ -1,10 +1,15 @@
 #pragma once
 
 #include "Models/BrowserTabShortcutBatchSelection.hpp"
+#include "Models/BrowserTabShortcutTarget.hpp"
+#include "Services/BrowserTabShortcutRepeatCoordinator.hpp"
+#include "Services/BrowserTabShortcutService.hpp"
 #include "Stores/PendingChromeTabMovePresentation.hpp"
 
 #include <QString>
 
+#include <functional>
+#include <memory>
 #include <optional>
 
 namespace quaymark {
@@ -41,6 +46,18 @@ struct TabActionValues {
     bool isChromeAutomationFailureProbeInProgress = false;
     quint64 chromeAutomationFailureProbeGeneration = 0; // which check the flag belongs to
     std::optional<BrowserTabShortcutBatchSelection> browserTabShortcutBatchSelection;
+    // The tab keys' target, the repeats queued on it, and the gate and executor that stop work
+    // started for an older target.
+    BrowserTabShortcutSelectionState browserTabShortcutSelectionState;
+    BrowserTabShortcutRepeatCoordinator browserTabShortcutRepeatCoordinator;
+    std::optional<BrowserTabShortcutPermissionProbeState> browserTabShortcutChromePermissionProbe;
+    std::shared_ptr<BrowserTabInteractionGenerationGate> browserTabInteractionGenerationGate =
+        std::make_shared<BrowserTabInteractionGenerationGate>();
+    std::shared_ptr<BrowserTabInteractionSerialExecutor> browserTabInteractionExecutor =
+        std::make_shared<BrowserTabInteractionSerialExecutor>(QStringLiteral("BrowserTabInteraction"));
+    std::shared_ptr<BrowserTabShortcutService> browserTabShortcutService;
+    // Carries out a tab key on a scripted-browser tab; none: such a key is refused with a beep.
+    std::function<void(const BrowserTabShortcutRepeatRequest&)> chromeTabShortcutPerformer;
     std::optional<PendingChromeTabMovePresentation> pendingChromeTabMovePresentation;
     bool isBrowserTabMoveInProgress = false;
     // The Chrome tab scans' generation: a move bumps it so a scan already running is dropped.

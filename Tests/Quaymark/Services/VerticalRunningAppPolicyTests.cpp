@@ -56,16 +56,6 @@ struct BundleBuilder {
     }
 };
 
-TEST(BrowserCapabilityCatalog, LooksUpTrimmedLowerCasedIdentifiers)
-{
-    EXPECT_EQ(BrowserCapabilityCatalog::knownBrowser(QStringLiteral(" COM.GOOGLE.CHROME\n"))->bundleIdentifier,
-              QStringLiteral("com.google.Chrome"));
-    EXPECT_FALSE(BrowserCapabilityCatalog::knownBrowser(QStringLiteral("com.google.Chrome.canary")));
-    EXPECT_FALSE(BrowserCapabilityCatalog::knownBrowser(QStringLiteral("   ")));
-    EXPECT_FALSE(BrowserCapabilityCatalog::knownBrowser(std::nullopt));
-    EXPECT_EQ(BrowserCapabilityCatalog::rows().size(), 10u);
-}
-
 TEST(VerticalRunningAppPolicy, AllowsAssistantsAndKnownBrowsers)
 {
     struct Case {

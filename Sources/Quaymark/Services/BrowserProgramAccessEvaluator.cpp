@@ -1,0 +1,42 @@
+#include "Services/BrowserProgramAccessEvaluator.hpp"
+
+#include "Services/BrowserProgramAccessPolicy.hpp"
+
+namespace quaymark::BrowserProgramAccessEvaluator {
+
+QHash<QString, BrowserProgramAccessSnapshot>
+snapshots(const QList<BrowserProgramDescriptor>& descriptors,
+          const std::function<PermissionState(const QuaymarkPermission&)>& permissionState,
+          BrowserProgramAccessGeneration generation)
+{
+    QHash<QString, BrowserProgramAccessSnapshot> result;
+    for (const auto& descriptor : descriptors) {
+        BrowserProgramAccessSnapshot snapshot;
+        snapshot.programID = descriptor.programID;
+        snapshot.processID = descriptor.processID;
+        snapshot.kind = descriptor.kind;
+        snapshot.permissions = BrowserProgramAccessPolicy::permissions(descriptor);
+        snapshot.accessGeneration = generation;
+        bool missing = false;
+        bool waitsForRestart = false;
+        for (const auto& permission : std::as_const(snapshot.permissions)) {
+            switch (permissionState(permission)) {
+            case PermissionState::granted:
+                break;
+            case PermissionState::missing:
+                missing = true;
+                break;
+            case PermissionState::grantedAfterRestart:
+                waitsForRestart = true;
+                break;
+            }
+        }
+        snapshot.state = missing           ? BrowserProgramAccessState::locked
+                         : waitsForRestart ? BrowserProgramAccessState::needsRestart
+                                           : BrowserProgramAccessState::unlocked;
+        result.insert(snapshot.programID, std::move(snapshot));
+    }
+    return result;
+}
+
+} // namespace quaymark::BrowserProgramAccessEvaluator
