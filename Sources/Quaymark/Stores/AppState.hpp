@@ -548,6 +548,9 @@ public:
     // move starts the Accessibility failure check (with the automation permission the move used).
     void moveBrowserTabAfterPermission(const BrowserAccessibilityTabMoveRequest& request,
                                        const std::optional<QuaymarkPermission>& automationPermission = std::nullopt);
+    // Makes a Chrome tab its window's active tab through the Chrome tabs service, off the main
+    // thread; once the browser confirms, the published tab map marks it active.
+    void select(const ChromeTabInfo& chromeTab);
 
 Q_SIGNALS:
     // Views that depend on values without a signal of their own redraw on this.
@@ -586,6 +589,8 @@ private:
     void submitPermissionRequest(PermissionActionRequest request);
     void finishChromeAutomationFailureProbe(quint64 probe, bool granted, ChromeAutomationFailureContext context);
     void finishBrowserTabMove(bool moved, const std::optional<QuaymarkPermission>& automationPermission);
+    // The published tab map with the tab as its window's active tab (nothing when it is gone).
+    void activateChromeTabInCache(const ChromeTabInfo& tab);
 
     // Creation
     void restorePersistedValues();

@@ -36,6 +36,8 @@ public:
     bool isBrowser(const RunningAppInfo& app) const override;
     QHash<QString, BrowserProgramAccessSnapshot> browserProgramAccessByID() const override;
     void requestBrowserProgramAccess(const QList<RunningAppInfo>& apps, const QString& featureName) override;
+    std::optional<ChromeWindowTabsInfo> chromeTabs(const WindowInfo& window) const override;
+    void select(const ChromeTabInfo& chromeTab) override;
 
 private:
     AppState& m_state;

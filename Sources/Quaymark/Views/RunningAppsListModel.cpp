@@ -40,6 +40,8 @@ QString blockKey(const RunningAppInfo& app, const RunningAppsListBlock& block, R
             const QRectF& frame = window->frame;
             key += unit + QStringLiteral("%1,%2,%3,%4").arg(frame.x()).arg(frame.y()).arg(frame.width()).arg(frame.height());
         }
+        for (const ChromeTabInfo& tab : section.chromeTabs)
+            key += unit + QString::number(qHash(tab));
     }
     return key;
 }
@@ -306,6 +308,8 @@ RunningAppsListBlock RunningAppsListModel::buildBlock(const RunningAppInfo& app,
         const bool hasGeneric = window.bundleIdentifier != finderBundleID && m_content.hasVisibleGenericTabs
                              && m_content.hasVisibleGenericTabs(window);
         windowSection.rowsWithheld = (!tabs || tabs->tabs.isEmpty()) && !hasGeneric && browserSnapshot;
+        if (tabs)
+            windowSection.chromeTabs = tabs->tabs;
         block.sections.append(std::move(windowSection));
     }
     return block;

@@ -22,6 +22,7 @@ SimulatedScriptRunner::SimulatedScriptRunner(SimulatedDesktop& desktop) : m_desk
 {
     registerChromiumScriptOperations(*this);
     registerChromiumTabIdentityScriptOperations(*this);
+    registerChromiumActionScriptOperations(*this);
     registerFinderScriptOperations(*this);
 }
 

@@ -42,6 +42,8 @@ private:
 void registerChromiumScriptOperations(SimulatedScriptRunner& runner);
 // Their tab identity operations: window list with tab identifiers, close and duplicate by identifier.
 void registerChromiumTabIdentityScriptOperations(SimulatedScriptRunner& runner);
+// Their tab and window actions by the browser's ids, and batches over the tabs of a window.
+void registerChromiumActionScriptOperations(SimulatedScriptRunner& runner);
 // The operations of Finder (its windows).
 void registerFinderScriptOperations(SimulatedScriptRunner& runner);
 
