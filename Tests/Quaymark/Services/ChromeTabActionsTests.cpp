@@ -478,8 +478,7 @@ TEST_F(ChromeTabActions, TheFirstTabWithAMatchingAddressIsFoundAcrossCaseAndDefa
         EXPECT_EQ(service->activateFirstTab(QUrl(c.address)), c.found);
         EXPECT_EQ(activeTabID(201), c.activeIn201);
         EXPECT_EQ(scriptCount(), c.scripts);
-        if (c.found)
-            EXPECT_EQ(frontWindow(), 201u);
+        EXPECT_EQ(frontWindow(), c.found ? 201u : 202u);
     }
 }
 
