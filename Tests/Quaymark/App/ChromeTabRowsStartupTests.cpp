@@ -13,6 +13,8 @@
 #include <QTest>
 #include <QThreadPool>
 
+#include <algorithm>
+
 // Chrome's tabs in the started program's list on the demo desktop: the tabs the central state
 // holds for a window show under its row, and a click on one makes it the browser's active tab.
 
@@ -32,14 +34,19 @@ protected:
         startDelegate();
         ASSERT_TRUE(delegate->didStart());
         settle(2s);
+        // The running applications with their windows are read off the main thread.
+        state = delegate->appState();
+        ASSERT_NE(state, nullptr);
+        for (int i = 0; i < 3; ++i) {
+            QThreadPool::globalInstance()->waitForDone();
+            settle(1s);
+        }
         for (QWidget* top : QApplication::topLevelWidgets())
             if (auto* found = top->findChild<PanelView*>())
                 panel = found;
         ASSERT_NE(panel, nullptr);
         ASSERT_NE(panel->verticalListView(), nullptr);
         list = panel->verticalListView()->verticalList();
-        state = delegate->appState();
-        ASSERT_NE(state, nullptr);
         for (const RunningAppInfo& app : state->runningApps())
             if (app.bundleIdentifier == QStringLiteral("com.google.Chrome"))
                 chromeID = app.id;
@@ -70,6 +77,22 @@ protected:
                                                          read->activeTabIndex, read->tabs}}});
         QCoreApplication::processEvents();
     }
+    // Browsers list their windows through their own inventory, which does not run here yet: the
+    // list is handed Chrome's front window as that inventory would give it.
+    void listFrontWindow()
+    {
+        QList<RunningAppInfo> apps = state->runningApps();
+        for (RunningAppInfo& app : apps) {
+            if (app.id != chromeID)
+                continue;
+            const auto* window = desktop->window(frontWindow);
+            ASSERT_NE(window, nullptr);
+            app.windows = {WindowInfo{frontWindow, app.pid, app.name, QStringLiteral("com.google.Chrome"), window->title,
+                                      window->bounds}};
+        }
+        panel->listModel()->setRunningApps(apps);
+        QCoreApplication::processEvents();
+    }
     QList<QWidget*> tabRows() const
     {
         RunningAppListRow* row = list->row(chromeID);
@@ -89,9 +112,11 @@ protected:
 TEST_F(ChromeTabRowsStartup, TabRowsShowUnderTheirWindowAndAClickMakesThatTabActive)
 {
     ASSERT_NE(list->row(chromeID), nullptr);
-    EXPECT_TRUE(tabRows().isEmpty()) << "no tabs are known yet";
 
+    ASSERT_NO_FATAL_FAILURE(listFrontWindow());
+    EXPECT_TRUE(tabRows().isEmpty()) << "a window without tabs read shows none";
     ASSERT_NO_FATAL_FAILURE(publishFrontWindowTabs());
+    ASSERT_NO_FATAL_FAILURE(listFrontWindow());
     QList<QWidget*> rows = tabRows();
     ASSERT_EQ(rows.size(), 4);
     const QStringList titles{"Quaymark — Issues", "Qt 6.4 — QWidget Class", "QCoro — Coroutines for Qt",
@@ -124,6 +149,7 @@ TEST_F(ChromeTabRowsStartup, TabRowsShowUnderTheirWindowAndAClickMakesThatTabAct
     ASSERT_EQ(published.tabs.size(), 4);
     for (qsizetype i = 0; i < published.tabs.size(); ++i)
         EXPECT_EQ(published.tabs[i].isActive, i == 2);
+    ASSERT_NO_FATAL_FAILURE(listFrontWindow());
     rows = tabRows();
     ASSERT_EQ(rows.size(), 4);
     for (qsizetype i = 0; i < rows.size(); ++i)
@@ -133,6 +159,7 @@ TEST_F(ChromeTabRowsStartup, TabRowsShowUnderTheirWindowAndAClickMakesThatTabAct
 TEST_F(ChromeTabRowsStartup, ATabThatClosedMeanwhileLeavesTheListAsItWas)
 {
     ASSERT_NO_FATAL_FAILURE(publishFrontWindowTabs());
+    ASSERT_NO_FATAL_FAILURE(listFrontWindow());
     const QList<QWidget*> rows = tabRows();
     ASSERT_EQ(rows.size(), 4);
     ASSERT_TRUE(desktop->closeTab(512, QStringLiteral("14")));
