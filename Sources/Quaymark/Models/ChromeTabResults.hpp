@@ -3,6 +3,7 @@
 #include "Models/ChromeTabInfo.hpp"
 
 #include <QList>
+#include <QSet>
 
 #include <optional>
 
@@ -36,6 +37,14 @@ struct ChromeTabInsertionResult {
     static std::optional<ChromeTabInsertionResult> parse(const QString& answer);
 
     bool operator==(const ChromeTabInsertionResult&) const = default;
+};
+
+// One batch over tabs of a window: every requested tab id ("<window>:<tab>") is in exactly one set.
+struct ChromeTabBatchResult {
+    QSet<QString> succeededTabIDs;
+    QSet<QString> failedTabIDs;
+
+    bool operator==(const ChromeTabBatchResult&) const = default;
 };
 
 size_t qHash(const ChromeTabOperationResult& result, size_t seed = 0);

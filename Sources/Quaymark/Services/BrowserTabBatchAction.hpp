@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <QString>
 
 #include <algorithm>
 
@@ -8,6 +9,20 @@ namespace quaymark {
 
 // An action applied to every tab of a batch.
 enum class BrowserTabBatchAction { duplicate, reload, close };
+
+// The action's name as scripts and logs write it.
+inline QString toRaw(BrowserTabBatchAction action)
+{
+    switch (action) {
+    case BrowserTabBatchAction::duplicate:
+        return QStringLiteral("duplicate");
+    case BrowserTabBatchAction::reload:
+        return QStringLiteral("reload");
+    case BrowserTabBatchAction::close:
+        break;
+    }
+    return QStringLiteral("close");
+}
 
 namespace BrowserTabBatchOrder {
 

@@ -9,10 +9,13 @@
 #include "Platform/ScriptRequest.hpp"
 #include "Services/ChromeFaviconReader.hpp"
 #include "Services/ChromeTabsSnapshot.hpp"
+#include "Services/BrowserTabBatchAction.hpp"
 
 #include <QHash>
 #include <QList>
 #include <QString>
+#include <QStringList>
+#include <QUrl>
 #include <QVariantMap>
 
 #include <functional>
@@ -98,7 +101,59 @@ public:
 
     // --- Tab and window actions (ChromeTabActions.cpp) ---
 
+    // Selects a tab by its ids, trying its cached position first; un-minimises its window and
+    // brings it forward. True when the window's active tab is then that tab.
+    bool activate(const ChromeTabInfo& tab) const;
+    bool activateWindow(const QString& chromeWindowID) const;
+    // True when the window is gone afterwards (also when the browser is not running).
+    bool closeWindow(const QString& chromeWindowID) const;
+    // Selects the first tab, windows front to back, whose address matches after normalising.
+    bool activateFirstTab(const QUrl& matching) const;
+    // Any Chromium browser by its scripting name; the fallback address is searched for when the
+    // ids find no tab. Does not un-minimise the window.
+    bool activateTab(const QString& chromeWindowID, const QString& chromeTabID, const std::optional<QUrl>& fallbackURL,
+                     const QString& browserName) const;
+    ChromeTabCloseResult close(const ChromeTabInfo& tab) const;
+    bool performCloseForShortcut(const ChromeTabInfo& tab) const;
+    bool reload(const ChromeTabInfo& tab) const;
+    // One window's tabs as the browser has them now; none when the window does not exist.
+    std::optional<ChromeTabOperationResult> windowSnapshot(const QString& chromeWindowID) const;
+
+    // The pieces the actions are made of.
+    static QString stableTabActivationScript(const ChromeTabInfo& tab);
+    static QString activateWindowBody(const QString& chromeWindowID);
+    static QString closeWindowBody(const QString& chromeWindowID);
+    // The address normaliser shared by the address searches (its lines).
+    static QStringList addressNormalizerLines();
+    static QString firstTabSearchScript(const QUrl& target);
+    static QString activateChromeTabScript(qint64 windowID, int tabIndex);
+    static QString activateTabScript(const QString& chromeWindowID, const QString& chromeTabID,
+                                     const std::optional<QUrl>& fallbackURL, const QString& browserName);
+    static QString closeTabBody(const ChromeTabInfo& tab);
+    static QString reloadTabBody(const ChromeTabInfo& tab);
+    static QString windowSnapshotScript(const QString& chromeWindowID);
+    // "<window id>|<position>" with an integer window id and a position above 0; else none.
+    static std::optional<std::pair<qint64, int>> parseTabMatch(const QString& answer);
+    bool activateChromeTab(qint64 windowID, int tabIndex) const;
+    bool closeTab(const ChromeTabInfo& tab, std::optional<Duration> timeout) const;
+
     // --- Batch actions (ChromeTabBatchActions.cpp) ---
+
+    // A batch runs with this much time for every tab beyond the default, up to the maximum.
+    static constexpr Duration batchTimeoutPerTab = seconds(1);
+    static constexpr Duration maximumBatchTimeout = seconds(120);
+    static Duration batchTimeout(qsizetype tabCount);
+
+    // Duplicates, reloads or closes tabs of one window with one script (two when the AppleScript
+    // duplicate finds no window and the JXA batch follows). Tabs of several windows, or of an
+    // invalid window id, all fail without a script.
+    ChromeTabBatchResult performBatch(BrowserTabBatchAction action, const QList<ChromeTabInfo>& tabs) const;
+    // The tabs are in processing order.
+    static QString batchDuplicateScript(const QList<ChromeTabInfo>& tabs, qint64 windowID);
+    static QString jxaBatchScript(BrowserTabBatchAction action, const QList<ChromeTabInfo>& tabs,
+                                  const QString& chromeWindowID);
+    static QString appleScriptList(const QStringList& items);
+    static QString javaScriptList(const QStringList& items);
 
     // --- Media playback probes (ChromeTabMedia.cpp) ---
 

@@ -637,6 +637,9 @@ public:
     // move starts the Accessibility failure check (with the automation permission the move used).
     void moveBrowserTabAfterPermission(const BrowserAccessibilityTabMoveRequest& request,
                                        const std::optional<QuaymarkPermission>& automationPermission = std::nullopt);
+    // Makes a Chrome tab its window's active tab through the Chrome tabs service, off the main
+    // thread; once the browser confirms, the published tab map marks it active.
+    void select(const ChromeTabInfo& chromeTab);
 
 Q_SIGNALS:
     // Views that depend on values without a signal of their own redraw on this.
@@ -687,6 +690,8 @@ private:
     void finishGenericBrowserTabShortcut(const BrowserTabShortcutRepeatRequest& request, GenericShortcutOutcome outcome,
                                          const std::optional<GenericTabInfo>& activeTab);
     int genericTabCount(const GenericTabInfo& tab) const;
+    // The published tab map with the tab as its window's active tab (nothing when it is gone).
+    void activateChromeTabInCache(const ChromeTabInfo& tab);
 
     // Creation
     void restorePersistedValues();

@@ -100,6 +100,19 @@ void AppStateRunningAppsAdapter::requestBrowserProgramAccess(const QList<Running
     m_state.requestBrowserProgramAccess(apps, featureName);
 }
 
+std::optional<ChromeWindowTabsInfo> AppStateRunningAppsAdapter::chromeTabs(const WindowInfo& window) const
+{
+    for (const ChromeWindowTabsInfo& info : m_state.chromeTabsByChromeWindowID())
+        if (info.systemWindowID == window.id)
+            return info;
+    return std::nullopt;
+}
+
+void AppStateRunningAppsAdapter::select(const ChromeTabInfo& chromeTab)
+{
+    m_state.select(chromeTab);
+}
+
 ShadowrocketInfo AppStateRunningAppsAdapter::shadowrocketInfo() const
 {
     return m_state.shadowrocketInfo();

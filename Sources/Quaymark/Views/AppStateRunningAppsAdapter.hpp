@@ -45,6 +45,8 @@ public:
     std::optional<double> autoQuitProgress(const RunningAppInfo& app) const override;
     RunningStatusLightState displayedRunningLightState(RunningStatusLightState state) const override;
     AutoQuitCountdownClock* autoQuitCountdownClock() const override;
+    std::optional<ChromeWindowTabsInfo> chromeTabs(const WindowInfo& window) const override;
+    void select(const ChromeTabInfo& chromeTab) override;
 
 private:
     AppState& m_state;

@@ -116,6 +116,10 @@ PanelView::PanelView(RunningAppsState* state, bool usesNativeLiquidGlass, QWidge
             return found != access.constEnd() && found->processID == app.pid
                 && found->state != BrowserProgramAccessState::unlocked;
         };
+        // Chrome windows list their tabs as the central state has them.
+        content.chromeTabs = [state = m_state](const WindowInfo& window) -> std::optional<ChromeWindowTabsInfo> {
+            return state ? state->chromeTabs(window) : std::nullopt;
+        };
         m_model->setContent(std::move(content));
     }
     refreshModel();
@@ -129,6 +133,7 @@ PanelView::PanelView(RunningAppsState* state, bool usesNativeLiquidGlass, QWidge
         // Finder windows named like a mounted volume are listed only while it is not mounted.
         connect(m_state, &RunningAppsState::mountedVolumesChanged, this, &PanelView::refreshModel);
         connect(m_state, &RunningAppsState::browserProgramAccessChanged, this, &PanelView::refreshModel);
+        connect(m_state, &RunningAppsState::browserTabSnapshotRevisionChanged, this, &PanelView::refreshModel);
     }
     connect(&QuaymarkAppearance::shared(), &QuaymarkAppearance::changed, this, qOverload<>(&QWidget::update));
     // Scrolling pauses the batched refreshes for a moment; scrolling itself is never affected.

@@ -281,6 +281,8 @@ RunningAppsListBlock RunningAppsListModel::buildBlock(const RunningAppInfo& app,
         const bool hasGeneric = window.bundleIdentifier != finderBundleID && m_content.hasVisibleGenericTabs
                              && m_content.hasVisibleGenericTabs(window);
         windowSection.rowsWithheld = (!tabs || tabs->tabs.isEmpty()) && !hasGeneric && browserSnapshot;
+        if (tabs)
+            windowSection.chromeTabs = tabs->tabs;
         block.sections.append(std::move(windowSection));
     }
     return block;

@@ -57,6 +57,7 @@ struct RunningAppsListSection {
     double topPadding = 0;
     bool showsDivedContent = false;   // the application's conversations go under this window
     bool rowsWithheld = false;        // a browser window whose tabs are not read yet
+    QList<ChromeTabInfo> chromeTabs;  // the scripted browser's tabs of the window, in window order
 
     bool operator==(const RunningAppsListSection&) const = default;
 };

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Models/BrowserProgramAccessSnapshot.hpp"
+#include "Models/ChromeWindowTabsInfo.hpp"
 #include "Models/MountedVolumeInfo.hpp"
 #include "Models/RunningAppInfo.hpp"
 #include "Models/RunningStatusLightState.hpp"
@@ -86,6 +87,10 @@ public:
         return state.kind == RunningStatusLightState::Kind::running ? RunningStatusLightState::dot() : state;
     }
     virtual AutoQuitCountdownClock* autoQuitCountdownClock() const { return nullptr; }
+    // The scripted browser's tabs of a window; none where nobody reads them.
+    virtual std::optional<ChromeWindowTabsInfo> chromeTabs(const WindowInfo&) const { return std::nullopt; }
+    // Makes the tab the active tab of its browser window and brings it forward.
+    virtual void select(const ChromeTabInfo& chromeTab) { Q_UNUSED(chromeTab); }
 
     // The frontmost application's bundle identifier, as the workspace has it now; none when no
     // application is frontmost or it has no bundle identifier.

@@ -40,6 +40,8 @@ namespace {
 
 constexpr char kCurrentRowProperty[] = "quaymarkCurrentRow";
 constexpr char kHoveredRowProperty[] = "quaymarkHoveredRow";
+constexpr char kActiveTabProperty[] = "quaymarkActiveTab";
+constexpr int kTabIconSize = 14;
 
 // A row's background: the current-item card behind the current row, else the hover fill behind
 // the hovered one; `area` is the row's rectangle already reaching past the row.
@@ -180,11 +182,16 @@ void RunningAppListRow::update(const RunningAppInfo& app, const RunningAppsListB
     SectionsDrawn sectionsKey{panelFontSize, density, app.name, block.kind, 0, {}};
     sectionsKey.sections.reserve(block.sections.size());
     for (const auto& section : block.sections) {
-        SectionDrawn drawn{section.groupID, section.showsHeader, section.topPadding, section.rowsWithheld, {}, {}, {}, false};
+        SectionDrawn drawn;
+        drawn.groupID = section.groupID;
+        drawn.showsHeader = section.showsHeader;
+        drawn.topPadding = section.topPadding;
+        drawn.rowsWithheld = section.rowsWithheld;
         if (section.window) {
             drawn.windowID = section.window->id;
             drawn.windowTitle = section.window->title;
         }
+        drawn.chromeTabs = section.chromeTabs;
         if (section.showsHeader) {
             sectionsKey.headerIconKey = iconKey;
             for (const auto& group : groups)
@@ -221,6 +228,7 @@ void RunningAppListRow::buildSections(const RunningAppsListBlock& block, const Q
         delete item;
     }
     m_windowRows.clear();
+    m_tabRows.clear();
     m_sectionIDs.clear();
     m_headerIDs.clear();
 
@@ -265,12 +273,77 @@ void RunningAppListRow::buildSections(const RunningAppsListBlock& block, const Q
             // Clicks and drags of the row go through its drag layer.
             WindowRowDrag::overlay(m_state, *section.window, windowRow->text(), rowFont).install(windowRow);
             contentLayout->addWidget(windowRow);
+            for (const ChromeTabInfo& tab : section.chromeTabs) {
+                QWidget* tabRow = makeChromeTabRow(tab, rowFont, density, content);
+                m_tabRows.append({tabRow, tab});
+                contentLayout->addWidget(tabRow);
+            }
         }
         sectionLayout->addWidget(content);
         sectionsLayout->addWidget(sectionWidget);
         m_sectionIDs.append(section.groupID);
     }
     applyActiveWindow();
+}
+
+// A tab under its window row: the page's favicon (the browser's icon while it has none) and the
+// tab's title, the window's active tab in a heavier weight.
+QWidget* RunningAppListRow::makeChromeTabRow(const ChromeTabInfo& tab, const QFont& font, RunningChildListDensity density,
+                                             QWidget* parent)
+{
+    auto* row = new QWidget(parent);
+    row->setObjectName(QStringLiteral("chromeTabRow"));
+    row->setProperty("chromeTabID", tab.id);
+    row->setProperty(kActiveTabProperty, tab.isActive);
+    row->setMinimumHeight(int(RunningAppsListModel::windowRowMinHeight(density)));
+    row->setCursor(Qt::PointingHandCursor);
+    row->setAccessibleName(tab.title);
+    quaymarkTip(row, tab.title);
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(int(RunningAppsMetrics::windowRowIconSize + RunningAppsMetrics::titleGap), 0, 0, 0);
+    layout->setSpacing(6);
+
+    auto* icon = new QLabel(row);
+    icon->setObjectName(QStringLiteral("tabIcon"));
+    icon->setFixedSize(kTabIconSize, kTabIconSize);
+    icon->setAttribute(Qt::WA_TransparentForMouseEvents);
+    const double ratio = devicePixelRatioF();
+    QPixmap favicon;
+    std::optional<QPixmap> image;
+    if (tab.faviconData && favicon.loadFromData(*tab.faviconData))
+        image = favicon;
+    else
+        image = RunningAppsMetrics::iconPixmap(m_app, kTabIconSize, ratio);
+    if (image && !image->isNull()) {
+        QPixmap scaled = image->scaled(QSize(kTabIconSize, kTabIconSize) * ratio, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        scaled.setDevicePixelRatio(ratio);
+        icon->setPixmap(scaled);
+    }
+    layout->addWidget(icon, 0, Qt::AlignVCenter);
+
+    auto* title = new QLabel(tab.title, row);
+    title->setObjectName(QStringLiteral("tabTitle"));
+    QFont titleFont = font;
+    if (tab.isActive)
+        titleFont.setWeight(QFont::DemiBold);
+    title->setFont(titleFont);
+    title->setAttribute(Qt::WA_TransparentForMouseEvents);
+    layout->addWidget(title, 1, Qt::AlignVCenter);
+    row->installEventFilter(this);
+    return row;
+}
+
+QList<QWidget*> RunningAppListRow::chromeTabRows() const
+{
+    QList<QWidget*> rows;
+    for (const auto& row : m_tabRows)
+        rows.append(row.widget);
+    return rows;
+}
+
+bool RunningAppListRow::isActiveTabRow(const QWidget* row)
+{
+    return row && row->property(kActiveTabProperty).toBool();
 }
 
 void RunningAppListRow::setGroupHeaders(RunningAppsGroupDrag* drag, const PanelGroupHeaderHooks& hooks)
@@ -354,6 +427,13 @@ bool RunningAppListRow::eventFilter(QObject* watched, QEvent* event)
                     continue;
                 if (m_state)
                     m_state->activate(row.window);
+                return true;
+            }
+            for (const auto& row : std::as_const(m_tabRows)) {
+                if (row.widget != widget)
+                    continue;
+                if (m_state)
+                    m_state->select(row.tab);
                 return true;
             }
         }

@@ -46,6 +46,10 @@ public:
     // The window rows, in order, and the windows whose row carries the current-item card.
     QList<QWidget*> windowRows() const;
     QList<quint32> currentWindowIDs() const;
+    // The scripted browser's tab rows under their window rows, in order.
+    QList<QWidget*> chromeTabRows() const;
+    // Whether a tab row shows its tab as the window's active tab.
+    static bool isActiveTabRow(const QWidget* row);
     // Whether a title or window row shows the hover fill.
     static bool isHovered(const QWidget* row);
     // How many times the sections were made (for checking that unchanged rows keep their widgets).
@@ -62,6 +66,12 @@ private:
         QWidget* widget = nullptr;
         WindowInfo window;
     };
+    struct TabRow {
+        QWidget* widget = nullptr;
+        ChromeTabInfo tab;
+    };
+    QWidget* makeChromeTabRow(const ChromeTabInfo& tab, const QFont& font, RunningChildListDensity density,
+                              QWidget* parent);
     void buildSections(const RunningAppsListBlock& block, const QList<PanelListGroup>& groups, double panelFontSize,
                        RunningChildListDensity density);
     void applyActiveWindow();
@@ -74,6 +84,7 @@ private:
     QLabel* m_name = nullptr;
     QWidget* m_sections = nullptr;
     QList<WindowRow> m_windowRows;
+    QList<TabRow> m_tabRows;
     QStringList m_sectionIDs;
     QStringList m_headerIDs;
     // What the sections draw: they are made again only when it changes.
@@ -84,6 +95,7 @@ private:
         bool rowsWithheld = false;
         std::optional<quint32> windowID;
         QString windowTitle;
+        QList<ChromeTabInfo> chromeTabs;
         QString headerHelp;
         bool headerPrivate = false;
         bool operator==(const SectionDrawn&) const = default;

@@ -50,6 +50,32 @@ inline const QString chromiumDuplicateTabAfter = QStringLiteral("chromium.duplic
 inline const QString chromiumOpenInIncognito = QStringLiteral("chromium.openInIncognito");
 // The front window's id, or "" when the browser has none.
 inline const QString chromiumFrontWindowID = QStringLiteral("chromium.frontWindowID");
+// Tab and window actions by the browser's window id (decimal text) and tab id. Each answers what
+// its script prints: "1" or "0" unless noted.
+// chromeWindowID, chromeTabID, cachedTabIndex (tried first): un-minimises the window, selects the
+// tab, brings both forward; "0" when the browser is not running or the tab is not found once.
+inline const QString chromiumActivateTabStable = QStringLiteral("chromium.activateTabStable");
+// chromeWindowID: "1" when the window is gone afterwards (also when it never was).
+inline const QString chromiumCloseWindow = QStringLiteral("chromium.closeWindow");
+// targetURL: "<window id>|<tab position>" of the first tab front to back whose normalised
+// address matches; an empty answer for none.
+inline const QString chromiumFirstTabMatching = QStringLiteral("chromium.firstTabMatching");
+// windowID, tabIndex (integers): selects that position; fails as a script error when the window
+// is gone.
+inline const QString chromiumActivateTabAtIndex = QStringLiteral("chromium.activateTabAtIndex");
+// chromeWindowID, chromeTabID: closes or reloads that tab of that window.
+inline const QString chromiumCloseTabInWindow = QStringLiteral("chromium.closeTabInWindow");
+inline const QString chromiumReloadTab = QStringLiteral("chromium.reloadTab");
+// chromeWindowID: the window's record as JSON (chromeWindowID, index, activeTabIndex,
+// activeTitle, mode, bounds, tabs with chromeTabID, index, title, url), or "null".
+inline const QString chromiumWindowSnapshot = QStringLiteral("chromium.windowSnapshot");
+// Batches over one window; tabIDs and urls (and indexes) are parallel lists in processing order.
+// The answer is the ids of the tabs done, joined by "|".
+// AppleScript: windowNumber, tabIDs, urls, indexes; copies open right after their source tabs;
+// "window-not-found" when no window has the id, an empty answer when the browser is not running.
+inline const QString chromiumBatchDuplicate = QStringLiteral("chromium.batchDuplicate");
+// JXA: action ("duplicate", "reload" or "close"), chromeWindowID, tabIDs, urls; copies open last.
+inline const QString chromiumBatchTabs = QStringLiteral("chromium.batchTabs");
 // Finder: activates it and opens one new Finder window.
 inline const QString finderNewWindow = QStringLiteral("finder.newWindow");
 // Finder: closes every Finder window.

@@ -23,6 +23,7 @@ SimulatedScriptRunner::SimulatedScriptRunner(SimulatedDesktop& desktop) : m_desk
     registerChromiumScriptOperations(*this);
     registerChromiumTabIdentityScriptOperations(*this);
     registerChromiumMediaScriptOperations(*this);
+    registerChromiumActionScriptOperations(*this);
     registerFinderScriptOperations(*this);
     registerJavaScriptAccessScriptOperations(*this);
 }

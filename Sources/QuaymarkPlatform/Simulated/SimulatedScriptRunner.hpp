@@ -47,6 +47,8 @@ void registerChromiumScriptOperations(SimulatedScriptRunner& runner);
 void registerChromiumTabIdentityScriptOperations(SimulatedScriptRunner& runner);
 // Chrome's media probes and its new tabs, copies and incognito tabs.
 void registerChromiumMediaScriptOperations(SimulatedScriptRunner& runner);
+// Their tab and window actions by the browser's ids, and batches over the tabs of a window.
+void registerChromiumActionScriptOperations(SimulatedScriptRunner& runner);
 // The operations of Finder (its windows).
 void registerFinderScriptOperations(SimulatedScriptRunner& runner);
 // Chromium browsers: the JavaScript-from-Apple-Events probe.

@@ -202,6 +202,9 @@ TEST_F(RunningAppsViewTest, GroupSectionsKeepTheGroupSpacingAndPadTheirContentUn
     EXPECT_EQ(in(second).top() - in(first).bottom() - 1, 6);
     const QList<QWidget*> rows = row->windowRows();
     ASSERT_EQ(rows.size(), 2);
+    // Each window's one tab follows its window row, last in the section.
+    const QList<QWidget*> tabRows = row->chromeTabRows();
+    ASSERT_EQ(tabRows.size(), 2);
     for (int i = 0; i < 2; ++i) {
         QWidget* section = i == 0 ? first : second;
         auto* header = section->findChild<QWidget*>(QStringLiteral("groupHeader"));
@@ -211,7 +214,8 @@ TEST_F(RunningAppsViewTest, GroupSectionsKeepTheGroupSpacingAndPadTheirContentUn
         // Header and content stand right on top of each other; the content has 6 points above and below.
         EXPECT_EQ(in(body).top(), in(header).bottom() + 1);
         EXPECT_EQ(in(rows[i]).top() - in(body).top(), 6);
-        EXPECT_EQ(in(body).bottom() - in(rows[i]).bottom(), 6);
+        EXPECT_GT(in(tabRows[i]).top(), in(rows[i]).bottom());
+        EXPECT_EQ(in(body).bottom() - in(tabRows[i]).bottom(), 6);
         // The header reaches 5 points past the rows on each side.
         EXPECT_EQ(in(rows[i]).left() - in(header).left(), 5);
         EXPECT_EQ(in(header).right() - in(rows[i]).right(), 5);
