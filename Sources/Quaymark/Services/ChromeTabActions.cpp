@@ -56,35 +56,6 @@ std::optional<QString> jsonText(const QJsonValue& value)
     return value.toString();
 }
 
-bool isInvisibleFormatCharacter(char16_t c)
-{
-    return (c >= 0x200B && c <= 0x200F) || (c >= 0x202A && c <= 0x202E) || (c >= 0x2060 && c <= 0x2064)
-        || (c >= 0x2066 && c <= 0x2069) || c == 0xFEFF;
-}
-
-QString cleanedTitle(const QString& text)
-{
-    QString result;
-    result.reserve(text.size());
-    for (const QChar c : text)
-        if (!isInvisibleFormatCharacter(c.unicode()))
-            result += c;
-    return result.trimmed();
-}
-
-// What a tab row shows: its title, else its address's host, else its address, else "Untitled Tab".
-QString tabDisplayTitle(const QString& title, const QString& url)
-{
-    if (QString cleaned = cleanedTitle(title); !cleaned.isEmpty())
-        return cleaned;
-    const QUrl address(url);
-    if (address.isValid() && !address.host().isEmpty())
-        return address.host();
-    if (QString cleaned = cleanedTitle(url); !cleaned.isEmpty())
-        return cleaned;
-    return QuaymarkL10n::string(QStringLiteral("browser.untitledTab"), QStringLiteral("Untitled Tab"));
-}
-
 // One window record of the single-window read; none when a required key is missing or mistyped.
 std::optional<ChromeTabOperationResult> decodedWindowRecord(const QString& answer)
 {
@@ -126,7 +97,7 @@ std::optional<ChromeTabOperationResult> decodedWindowRecord(const QString& answe
         tab.chromeWindowID = *windowID;
         tab.chromeTabID = *tabID;
         tab.index = *index;
-        tab.title = tabDisplayTitle(*title, *url);
+        tab.title = ChromeTabsService::displayTitle(*title, *url);
         tab.url = *url;
         tab.isIncognito = incognito;
         tab.isActive = *index == *activeTabIndex;

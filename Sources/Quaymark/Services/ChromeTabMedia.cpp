@@ -59,30 +59,6 @@ const QStringList& mediaScriptHead()
     return lines;
 }
 
-// The text shown for a tab: its cleaned title, else its address's host, else the cleaned
-// address, else "Untitled Tab".
-QString cleanedText(const QString& text)
-{
-    QString kept;
-    kept.reserve(text.size());
-    for (const QChar c : text)
-        if (c.category() != QChar::Other_Format)
-            kept.append(c);
-    return kept.trimmed();
-}
-
-QString tabDisplayTitle(const QString& title, const QString& url)
-{
-    if (QString cleaned = cleanedText(title); !cleaned.isEmpty())
-        return cleaned;
-    const QUrl address(url);
-    if (address.isValid() && !address.host().isEmpty())
-        return address.host();
-    if (QString cleaned = cleanedText(url); !cleaned.isEmpty())
-        return cleaned;
-    return QuaymarkL10n::string(QStringLiteral("browser.untitledTab"), QStringLiteral("Untitled Tab"));
-}
-
 bool saysSomething(const ChromeTabPageMediaInfo& media)
 {
     return !media.documentTitle.isEmpty() || !media.mediaTitle.isEmpty() || !media.mediaArtist.isEmpty()
@@ -253,7 +229,7 @@ QList<ChromeTabMediaInfo> ChromeTabsService::tabMediaInfo(const QList<MediaScrip
             info.chromeWindowID = window->chromeWindowID;
             info.chromeTabID = tab.chromeTabID;
             info.index = tab.index;
-            info.title = tabDisplayTitle(tab.title, tab.url);
+            info.title = ChromeTabsService::displayTitle(tab.title, tab.url);
             info.url = tab.url;
             info.isIncognito = window->mode == QLatin1String("incognito");
             info.isActive = tab.index == window->activeTabIndex;

@@ -44,6 +44,8 @@ void AppState::activateChromeTabInCache(const ChromeTabInfo& tab)
         for (ChromeTabInfo& candidate : window.tabs)
             candidate.isActive = candidate.id == tab.id;
     }
+    // A read of the browser still on its way began before the switch: it must not undo it.
+    ++m_tabActions.chromeTabsRefreshGeneration;
     setChromeTabsByChromeWindowID(std::move(tabs));
 }
 

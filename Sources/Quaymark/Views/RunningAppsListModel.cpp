@@ -17,11 +17,6 @@ bool isNotesBundle(const std::optional<QString>& bundleIdentifier)
         && (*bundleIdentifier == QLatin1String("notion.id") || *bundleIdentifier == QLatin1String("md.obsidian"));
 }
 
-QString iconKey(const RunningAppInfo& app)
-{
-    return app.icon ? QString::number(app.icon->cacheKey()) : QString();
-}
-
 // A volume's last path component, as a file manager names the folder: the trailing slash of a
 // directory URL does not count, and the root is "/".
 QString lastPathComponent(const QUrl& url)

@@ -78,10 +78,10 @@ protected:
 TEST_F(BrowserWindowsOnTheDemoDesktop, BrowserWindowsKeepTheirOrderAcrossScansAndARestart)
 {
     // The Chrome windows Accessibility lists (those of the shown Spaces), by window number.
-    const QList<quint32> first{2101, 2102};
+    const QList<quint32> first{2101, 2102, 2103, 2104};
     EXPECT_EQ(listedWindows(chrome), first);
     EXPECT_EQ(storedWindows(chromeID), first);
-    EXPECT_EQ(listedWindows(QStringLiteral("com.microsoft.edgemac")), (QList<quint32>{3101, 3102}));
+    EXPECT_EQ(listedWindows(QStringLiteral("com.microsoft.edgemac")), (QList<quint32>{3101, 3102, 3103}));
 
     // Raising a window changes the window server's order, not the list's; a new window goes last
     // although its number is the lowest.
@@ -94,7 +94,7 @@ TEST_F(BrowserWindowsOnTheDemoDesktop, BrowserWindowsKeepTheirOrderAcrossScansAn
     added.space = 3; // the second display's shown Space
     ASSERT_TRUE(desktop->openWindow(added, true).has_value());
     settle();
-    const QList<quint32> grown{2101, 2102, 2050};
+    const QList<quint32> grown{2101, 2102, 2103, 2104, 2050};
     EXPECT_EQ(listedWindows(chrome), grown);
     EXPECT_EQ(storedWindows(chromeID), grown);
     ASSERT_NE(delegate->appState()->browserWindowRegistry(), nullptr);
@@ -108,21 +108,24 @@ TEST_F(BrowserWindowsOnTheDemoDesktop, BrowserWindowsKeepTheirOrderAcrossScansAn
     // A closed window leaves the list and the stored records.
     ASSERT_TRUE(desktop->closeWindow(2102));
     settle();
-    EXPECT_EQ(listedWindows(chrome), (QList<quint32>{2101, 2050}));
-    EXPECT_EQ(storedWindows(chromeID), (QList<quint32>{2101, 2050}));
+    EXPECT_EQ(listedWindows(chrome), (QList<quint32>{2101, 2103, 2104, 2050}));
+    EXPECT_EQ(storedWindows(chromeID), (QList<quint32>{2101, 2103, 2104, 2050}));
 
     // While Chrome's Accessibility does not answer, what was known of its windows stays; once it
     // answers again, the closed window goes.
     desktop->setAccessibilityResponds(chromePid, false);
     ASSERT_TRUE(desktop->closeWindow(2101));
     settle();
-    EXPECT_EQ(listedWindows(chrome), (QList<quint32>{2101, 2050}));
+    EXPECT_EQ(listedWindows(chrome), (QList<quint32>{2101, 2103, 2104, 2050}));
     desktop->setAccessibilityResponds(chromePid, true);
     settle();
-    EXPECT_EQ(listedWindows(chrome), (QList<quint32>{2050}));
+    EXPECT_EQ(listedWindows(chrome), (QList<quint32>{2103, 2104, 2050}));
 
-    // Showing the other Space of the first display brings its window in, after the known one.
+    // Showing the other Space of the first display brings Edge's window there in, after the known
+    // ones; the windows of the Space now hidden leave with it.
+    const QString edge = QStringLiteral("com.microsoft.edgemac");
     ASSERT_TRUE(desktop->switchSpace(1, 2));
     settle();
-    EXPECT_EQ(listedWindows(chrome), (QList<quint32>{2050, 2103}));
+    EXPECT_EQ(listedWindows(edge), (QList<quint32>{3101, 3103, 3104}));
+    EXPECT_EQ(listedWindows(chrome), (QList<quint32>{2050}));
 }

@@ -15,8 +15,8 @@
 
 #include <algorithm>
 
-// Chrome's tabs in the started program's list on the demo desktop: the tabs the central state
-// holds for a window show under its row, and a click on one makes it the browser's active tab.
+// Chrome's tabs in the started program's list on the demo desktop: the tabs the central state's
+// refresh reads show under their window's row, and a click on one makes it the browser's active tab.
 
 using namespace quaymark;
 using namespace std::chrono_literals;
@@ -64,34 +64,35 @@ protected:
         scheduler.advance(by);
         QCoreApplication::processEvents();
     }
-    // What the browser's front window holds, read by the program's own service, as the central
-    // state publishes it.
-    void publishFrontWindowTabs()
+    // The tab rows once the central state's own refresh has read Chrome and the list shows them.
+    QList<QWidget*> readTabRows()
     {
-        const std::shared_ptr<ChromeTabsService> service = state->chromeTabsService();
-        ASSERT_NE(service, nullptr);
-        const auto read = offMainThread([&] { return service->windowSnapshot(QStringLiteral("1")); });
-        ASSERT_TRUE(read.has_value());
-        state->setChromeTabsByChromeWindowID(
-            {{read->chromeWindowID, ChromeWindowTabsInfo{read->chromeWindowID, frontWindow, read->chromeWindowID,
-                                                         read->activeTabIndex, read->tabs}}});
-        QCoreApplication::processEvents();
-    }
-    // Browsers list their windows through their own inventory, which does not run here yet: the
-    // list is handed Chrome's front window as that inventory would give it.
-    void listFrontWindow()
-    {
-        QList<RunningAppInfo> apps = state->runningApps();
-        for (RunningAppInfo& app : apps) {
-            if (app.id != chromeID)
-                continue;
-            const auto* window = desktop->window(frontWindow);
-            ASSERT_NE(window, nullptr);
-            app.windows = {WindowInfo{frontWindow, app.pid, app.name, QStringLiteral("com.google.Chrome"), window->title,
-                                      window->bounds}};
+        for (int i = 0; i < 10 && tabRows().isEmpty(); ++i) {
+            QThreadPool::globalInstance()->waitForDone();
+            settle(1s);
         }
-        panel->listModel()->setRunningApps(apps);
-        QCoreApplication::processEvents();
+        return tabRows();
+    }
+    // The front window's tabs as the central state publishes them, and their rows in the list's order.
+    ChromeWindowTabsInfo front() const { return state->chromeTabsByChromeWindowID().value(QStringLiteral("1")); }
+    QList<QWidget*> frontWindowRows(const QList<QWidget*>& rows) const
+    {
+        QStringList titles;
+        for (const ChromeTabInfo& tab : front().tabs)
+            titles << tab.title;
+        QList<QWidget*> found;
+        for (QWidget* row : rows)
+            if (titles.contains(titleOf(row)))
+                found.append(row);
+        return found;
+    }
+    qsizetype frontIndexOf(const QString& chromeTabID) const
+    {
+        const auto tabs = front().tabs;
+        for (qsizetype i = 0; i < tabs.size(); ++i)
+            if (tabs[i].chromeTabID == chromeTabID)
+                return i;
+        return -1;
     }
     QList<QWidget*> tabRows() const
     {
@@ -112,30 +113,33 @@ protected:
 TEST_F(ChromeTabRowsStartup, TabRowsShowUnderTheirWindowAndAClickMakesThatTabActive)
 {
     ASSERT_NE(list->row(chromeID), nullptr);
-
-    ASSERT_NO_FATAL_FAILURE(listFrontWindow());
-    EXPECT_TRUE(tabRows().isEmpty()) << "a window without tabs read shows none";
-    ASSERT_NO_FATAL_FAILURE(publishFrontWindowTabs());
-    ASSERT_NO_FATAL_FAILURE(listFrontWindow());
-    QList<QWidget*> rows = tabRows();
-    ASSERT_EQ(rows.size(), 4);
-    const QStringList titles{"Quaymark — Issues", "Qt 6.4 — QWidget Class", "QCoro — Coroutines for Qt",
-                             "cppreference: std::expected"};
+    const QList<QWidget*> all = readTabRows();
+    int published = 0;
+    for (const ChromeWindowTabsInfo& window : state->chromeTabsByChromeWindowID())
+        published += int(window.tabs.size());
+    EXPECT_EQ(all.size(), published) << "every tab the refresh read has its row";
+    QList<QWidget*> rows = frontWindowRows(all);
+    const ChromeWindowTabsInfo before = front();
+    ASSERT_GE(before.tabs.size(), 4);
+    ASSERT_EQ(rows.size(), before.tabs.size());
     for (qsizetype i = 0; i < rows.size(); ++i) {
-        EXPECT_EQ(titleOf(rows[i]), titles[i]);
-        EXPECT_EQ(RunningAppListRow::isActiveTabRow(rows[i]), i == 1) << "the browser's active tab is marked";
+        EXPECT_EQ(titleOf(rows[i]), before.tabs[i].title);
+        EXPECT_EQ(RunningAppListRow::isActiveTabRow(rows[i]), before.tabs[i].isActive) << "the browser's active tab is marked";
         const QLabel* icon = rows[i]->findChild<QLabel*>(QStringLiteral("tabIcon"));
         ASSERT_NE(icon, nullptr);
-        EXPECT_FALSE(icon->pixmap().isNull()) << "without a favicon the browser's icon stands in";
+        EXPECT_FALSE(icon->pixmap().isNull()) << "each tab shows its favicon or the browser's icon";
     }
     // The tab rows follow their window's row.
     RunningAppListRow* chromeRow = list->row(chromeID);
     ASSERT_FALSE(chromeRow->windowRows().isEmpty());
     EXPECT_LT(chromeRow->windowRows().first()->mapTo(chromeRow, QPoint()).y(), rows.first()->mapTo(chromeRow, QPoint()).y());
 
-    // Another window in front, then a click on the third tab.
+    // Another window in front, then a click on a tab that is not the active one.
+    const qsizetype clicked = frontIndexOf(QStringLiteral("13"));
+    ASSERT_GE(clicked, 0);
+    ASSERT_FALSE(before.tabs[clicked].isActive);
     ASSERT_TRUE(desktop->raiseWindow(2102));
-    QTest::mouseClick(rows[2], Qt::LeftButton, Qt::NoModifier, rows[2]->rect().center());
+    QTest::mouseClick(rows[clicked], Qt::LeftButton, Qt::NoModifier, rows[clicked]->rect().center());
     QThreadPool::globalInstance()->waitForDone();
     QCoreApplication::processEvents();
 
@@ -144,32 +148,35 @@ TEST_F(ChromeTabRowsStartup, TabRowsShowUnderTheirWindowAndAClickMakesThatTabAct
     EXPECT_EQ(browserWindow->tabs.at(browserWindow->activeTabIndex - 1).id, QStringLiteral("13"));
     EXPECT_EQ(desktop->state().windows.first().number, frontWindow) << "its window came to the front";
 
-    const ChromeWindowTabsInfo published = state->chromeTabsByChromeWindowID().value(QStringLiteral("1"));
-    EXPECT_EQ(published.activeTabIndex, 3);
-    ASSERT_EQ(published.tabs.size(), 4);
-    for (qsizetype i = 0; i < published.tabs.size(); ++i)
-        EXPECT_EQ(published.tabs[i].isActive, i == 2);
-    ASSERT_NO_FATAL_FAILURE(listFrontWindow());
-    rows = tabRows();
-    ASSERT_EQ(rows.size(), 4);
+    const ChromeWindowTabsInfo after = front();
+    EXPECT_EQ(after.activeTabIndex, clicked + 1);
+    ASSERT_EQ(after.tabs.size(), before.tabs.size());
+    for (qsizetype i = 0; i < after.tabs.size(); ++i)
+        EXPECT_EQ(after.tabs[i].isActive, i == clicked);
+    QCoreApplication::processEvents();
+    rows = frontWindowRows(tabRows());
+    ASSERT_EQ(rows.size(), after.tabs.size());
     for (qsizetype i = 0; i < rows.size(); ++i)
-        EXPECT_EQ(RunningAppListRow::isActiveTabRow(rows[i]), i == 2) << "the list marks the new active tab";
+        EXPECT_EQ(RunningAppListRow::isActiveTabRow(rows[i]), i == clicked) << "the list marks the new active tab";
 }
 
 TEST_F(ChromeTabRowsStartup, ATabThatClosedMeanwhileLeavesTheListAsItWas)
 {
-    ASSERT_NO_FATAL_FAILURE(publishFrontWindowTabs());
-    ASSERT_NO_FATAL_FAILURE(listFrontWindow());
-    const QList<QWidget*> rows = tabRows();
-    ASSERT_EQ(rows.size(), 4);
+    const QList<QWidget*> rows = frontWindowRows(readTabRows());
+    const qsizetype gone = frontIndexOf(QStringLiteral("14"));
+    ASSERT_GE(gone, 0);
+    ASSERT_EQ(rows.size(), front().tabs.size());
+    const auto* browserWindow = desktop->browserWindowFor(frontWindow);
+    ASSERT_NE(browserWindow, nullptr);
+    const QString activeBefore = browserWindow->tabs.at(browserWindow->activeTabIndex - 1).id;
     ASSERT_TRUE(desktop->closeTab(512, QStringLiteral("14")));
-    const auto before = state->chromeTabsByChromeWindowID();
 
-    QTest::mouseClick(rows[3], Qt::LeftButton, Qt::NoModifier, rows[3]->rect().center());
+    QTest::mouseClick(rows[gone], Qt::LeftButton, Qt::NoModifier, rows[gone]->rect().center());
     QThreadPool::globalInstance()->waitForDone();
     QCoreApplication::processEvents();
 
-    EXPECT_EQ(state->chromeTabsByChromeWindowID(), before);
-    const auto* browserWindow = desktop->browserWindowFor(frontWindow);
-    EXPECT_EQ(browserWindow->tabs.at(browserWindow->activeTabIndex - 1).id, QStringLiteral("12"));
+    browserWindow = desktop->browserWindowFor(frontWindow);
+    EXPECT_EQ(browserWindow->tabs.at(browserWindow->activeTabIndex - 1).id, activeBefore);
+    for (const ChromeTabInfo& tab : front().tabs)
+        EXPECT_FALSE(tab.chromeTabID == QStringLiteral("14") && tab.isActive) << "the gone tab is never marked active";
 }

@@ -112,8 +112,12 @@ TEST_F(GroupDragStartup, DraggingANotesHeaderBelowTheOtherReordersTheListAndSave
     sendStartupDragMouse(label, QEvent::MouseMove, start + QPointF(0, 4), Qt::NoButton, Qt::LeftButton);
     ASSERT_TRUE(view->groupLayer()->reorder().session());
     EXPECT_TRUE(view->groupLayer()->overlay()->isCovering());
-    const double stackTop = view->groupLayer()->reorder().session()->stackTop;
-    const QPointF below = view->groupLayer()->overlay()->mapToGlobal(QPointF(40, stackTop + 30 * 1.5));
+    // The slot right below Obsidian's, wherever the two stand among the list's groups.
+    const auto session = view->groupLayer()->reorder().session();
+    const qsizetype obsidianSlot = session->order.indexOf(QStringLiteral("a:") + obsidian);
+    ASSERT_GE(obsidianSlot, 0) << session->order.join(QLatin1Char(',')).toStdString();
+    const double stackTop = session->stackTop;
+    const QPointF below = view->groupLayer()->overlay()->mapToGlobal(QPointF(40, stackTop + 30 * (obsidianSlot + 0.5)));
     sendStartupDragMouse(label, QEvent::MouseMove, below, Qt::NoButton, Qt::LeftButton);
     sendStartupDragMouse(label, QEvent::MouseButtonRelease, below, Qt::LeftButton, Qt::NoButton);
     QCoreApplication::processEvents();

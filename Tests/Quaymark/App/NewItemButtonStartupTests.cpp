@@ -67,17 +67,23 @@ protected:
     PanelView* view = nullptr;
 };
 
-TEST_F(NewItemButtonStartup, TheFanOffersTheBrowsersAndChromesChoiceOpensANewTabInChromesFrontWindow)
+TEST_F(NewItemButtonStartup, TheFanOffersTheBrowsersAndAChromeWindowsChoiceOpensANewTabInThatWindow)
 {
     const RunningAppInfo* chrome = listed(QStringLiteral("com.google.Chrome"));
     ASSERT_NE(chrome, nullptr);
-    const QString chromeChoice = QStringLiteral("a:") + chrome->id;
     const qint32 chromePID = chrome->pid;
 
+    // Chrome's windows are listed with their tabs: each offers a new tab of its own, named after
+    // its active tab.
     QStringList titles;
-    for (const NewItemChoice& choice : view->newItemChoices())
+    QString chromeChoice;
+    for (const NewItemChoice& choice : view->newItemChoices()) {
         titles.append(choice.title);
-    EXPECT_TRUE(titles.contains(QStringLiteral("New Tab in Google Chrome"))) << titles.join(", ").toStdString();
+        if (choice.title.startsWith(QStringLiteral("New Tab in Google Chrome · Qt 6.4")))
+            chromeChoice = choice.id;
+    }
+    EXPECT_FALSE(chromeChoice.isEmpty()) << titles.join(", ").toStdString();
+    EXPECT_EQ(titles.filter(QStringLiteral("New Tab in Google Chrome · ")).size(), 4) << titles.join(", ").toStdString();
     EXPECT_TRUE(titles.contains(QStringLiteral("New Tab in Safari"))) << titles.join(", ").toStdString();
     // Programs that are neither browsers, notes nor assistants offer nothing.
     EXPECT_FALSE(titles.filter(QStringLiteral("Terminal")).size());
@@ -89,14 +95,11 @@ TEST_F(NewItemButtonStartup, TheFanOffersTheBrowsersAndChromesChoiceOpensANewTab
     EXPECT_EQ(button->fanItems().size(), titles.size());
     QAbstractButton* item = button->fanItem(chromeChoice);
     ASSERT_NE(item, nullptr);
-    EXPECT_EQ(item->accessibleName(), QStringLiteral("New Tab in Google Chrome"));
+    EXPECT_TRUE(item->accessibleName().startsWith(QStringLiteral("New Tab in Google Chrome")));
 
     const int windowsBefore = documentWindows(chromePID);
-    quint32 frontNumber = 0;
-    for (const platform::SimulatedWindow* window : desktop->windowsOf(chromePID))
-        if (!frontNumber && desktop->browserWindowFor(window->number))
-            frontNumber = window->number;
-    ASSERT_NE(frontNumber, 0u);
+    const quint32 frontNumber = 2101; // the window whose active tab is "Qt 6.4 — QWidget Class"
+    ASSERT_NE(desktop->browserWindowFor(frontNumber), nullptr);
     const int tabsBefore = int(desktop->browserWindowFor(frontNumber)->tabs.size());
     item->click();
     EXPECT_FALSE(button->menu().isOpen());

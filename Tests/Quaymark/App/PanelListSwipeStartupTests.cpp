@@ -68,7 +68,9 @@ protected:
     static void swipeOver(QWidget* widget, int dx)
     {
         QWidget* top = widget->window();
-        const QPointF at = widget->mapTo(top, QPointF(widget->rect().center()));
+        // The middle of what shows of it: a long list reaches far below the window.
+        const QRect shown = widget->visibleRegion().boundingRect();
+        const QPointF at = widget->mapTo(top, QPointF(shown.isEmpty() ? widget->rect().center() : shown.center()));
         const auto send = [&](QPoint pixels, Qt::ScrollPhase phase) {
             QWheelEvent wheel(at, top->mapToGlobal(at), pixels, pixels, Qt::NoButton, Qt::NoModifier, phase, false);
             QCoreApplication::sendEvent(top->windowHandle(), &wheel);
