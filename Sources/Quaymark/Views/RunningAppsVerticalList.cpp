@@ -6,6 +6,7 @@
 #include "Services/ShadowrocketService.hpp"
 #include "Support/AppIconView.hpp"
 #include "Support/AppNameTooltip.hpp"
+#include "Support/ElidedLabel.hpp"
 #include "Support/IconDragWindow.hpp"
 #include "Support/QuaymarkAppearance.hpp"
 #include "Support/QuaymarkFont.hpp"
@@ -261,7 +262,7 @@ void RunningAppListRow::buildSections(const RunningAppsListBlock& block, const Q
         contentLayout->setContentsMargins(overhang, inset, overhang, inset);
         contentLayout->setSpacing(int(RunningAppsListModel::windowItemSpacing(density)));
         if (section.window && !section.rowsWithheld) {
-            auto* windowRow = new QLabel(section.window->title.isEmpty() ? m_app.name : section.window->title, content);
+            auto* windowRow = new ElidedLabel(section.window->title.isEmpty() ? m_app.name : section.window->title, content);
             windowRow->setObjectName(QStringLiteral("windowRow"));
             windowRow->setFont(rowFont);
             windowRow->setMinimumHeight(int(RunningAppsListModel::windowRowMinHeight(density)));
@@ -321,7 +322,7 @@ QWidget* RunningAppListRow::makeChromeTabRow(const ChromeTabInfo& tab, const QFo
     }
     layout->addWidget(icon, 0, Qt::AlignVCenter);
 
-    auto* title = new QLabel(tab.title, row);
+    auto* title = new ElidedLabel(tab.title, row);
     title->setObjectName(QStringLiteral("tabTitle"));
     QFont titleFont = font;
     if (tab.isActive)
