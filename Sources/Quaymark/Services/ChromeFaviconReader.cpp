@@ -204,12 +204,19 @@ QHash<QString, QByteArray> ChromeFaviconReader::query(const QString& databasePat
     auto path = database->prepare(pathStatement());
     if (!exact || !path)
         return found;
+    // One read transaction for every lookup: the file is locked and checked once, not per query.
+    if (auto begin = database->prepare(QStringLiteral("begin")))
+        (void)begin->step();
     for (const QString& url : urls) {
         if (auto bytes = faviconData(url, *exact, *path))
             found.insert(url, std::move(*bytes));
         else
             found.remove(url);
     }
+    exact->reset();
+    path->reset();
+    if (auto end = database->prepare(QStringLiteral("commit")))
+        (void)end->step();
     return found;
 }
 
