@@ -173,19 +173,11 @@ bool BrowserInteractionCoordinator::activateOwner(qint32 pid) const
 BrowserInteractionResult BrowserInteractionCoordinator::selectTabNow(const AccessibilityBrowserTabTarget& target,
                                                                      const ShouldContinue& shouldContinue)
 {
-    using R = BrowserInteractionResult;
-    if (shouldContinue && !shouldContinue())
-        return R::cancelled;
-    if (!isProcessCurrent(target.process))
-        return R::browserUnavailable;
-    if (!activateOwner(target.tab.ownerPID))
-        return R::targetStale;
-    return m_deps.backend->bringTabForward(target, false) ? R::success : R::targetStale;
+    return bringForward(target, false, shouldContinue);
 }
 
-BrowserInteractionResult BrowserInteractionCoordinator::performNow(BrowserInteractionCommand command,
-                                                                   const AccessibilityBrowserTabTarget& target,
-                                                                   const ShouldContinue& shouldContinue)
+BrowserInteractionResult BrowserInteractionCoordinator::bringForward(const AccessibilityBrowserTabTarget& target,
+                                                                     bool forCommand, const ShouldContinue& shouldContinue)
 {
     using R = BrowserInteractionResult;
     if (shouldContinue && !shouldContinue())
@@ -194,8 +186,16 @@ BrowserInteractionResult BrowserInteractionCoordinator::performNow(BrowserIntera
         return R::browserUnavailable;
     if (!activateOwner(target.tab.ownerPID))
         return R::targetStale;
-    if (!m_deps.backend->bringTabForward(target, true))
-        return R::targetStale;
+    return m_deps.backend->bringTabForward(target, forCommand) ? R::success : R::targetStale;
+}
+
+BrowserInteractionResult BrowserInteractionCoordinator::performNow(BrowserInteractionCommand command,
+                                                                   const AccessibilityBrowserTabTarget& target,
+                                                                   const ShouldContinue& shouldContinue)
+{
+    using R = BrowserInteractionResult;
+    if (const R forward = bringForward(target, true, shouldContinue); forward != R::success)
+        return forward;
     if (shouldContinue && !shouldContinue())
         return R::cancelled;
     const R result = m_deps.backend->perform(command, target.tab.ownerPID);

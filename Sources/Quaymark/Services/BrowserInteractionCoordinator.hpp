@@ -178,6 +178,9 @@ public:
 
     // The operations as they run on the executor, synchronous.
     BrowserInteractionResult selectTabNow(const AccessibilityBrowserTabTarget& target, const ShouldContinue& shouldContinue);
+    // Checks the target's process, activates it and brings the tab forward.
+    BrowserInteractionResult bringForward(const AccessibilityBrowserTabTarget& target, bool forCommand,
+                                          const ShouldContinue& shouldContinue);
     BrowserInteractionResult performNow(BrowserInteractionCommand command, const AccessibilityBrowserTabTarget& target,
                                         const ShouldContinue& shouldContinue);
     BrowserInteractionResult performWindowCommandNow(BrowserInteractionCommand command,

@@ -315,7 +315,10 @@ QString ChromeTabsService::activateTabScript(const QString& chromeWindowID, cons
     return joinedLines(lines);
 }
 
-QString ChromeTabsService::closeTabBody(const ChromeTabInfo& tab)
+namespace chrome_tab_actions_detail {
+
+// The action body that finds the tab by its ids and hands it to `verb` ("close" or "reload").
+QString tabVerbBody(const ChromeTabInfo& tab, const QString& verb)
 {
     return joinedLines({
         QStringLiteral("    if (!chrome.running()) return \"0\";"),
@@ -323,22 +326,21 @@ QString ChromeTabsService::closeTabBody(const ChromeTabInfo& tab)
         QStringLiteral("    if (!targetWindow) return \"0\";"),
         QStringLiteral("    const targetTabIndex = tabIndexForID(targetWindow, ") + js(tab.chromeTabID) + QStringLiteral(");"),
         QStringLiteral("    if (targetTabIndex === 0) return \"0\";"),
-        QStringLiteral("    chrome.close(targetWindow.tabs[targetTabIndex - 1]);"),
+        QStringLiteral("    chrome.") + verb + QStringLiteral("(targetWindow.tabs[targetTabIndex - 1]);"),
         QStringLiteral("    return \"1\";"),
     });
 }
 
+} // namespace chrome_tab_actions_detail
+
+QString ChromeTabsService::closeTabBody(const ChromeTabInfo& tab)
+{
+    return chrome_tab_actions_detail::tabVerbBody(tab, QStringLiteral("close"));
+}
+
 QString ChromeTabsService::reloadTabBody(const ChromeTabInfo& tab)
 {
-    return joinedLines({
-        QStringLiteral("    if (!chrome.running()) return \"0\";"),
-        QStringLiteral("    const targetWindow = findWindow(") + js(tab.chromeWindowID) + QStringLiteral(");"),
-        QStringLiteral("    if (!targetWindow) return \"0\";"),
-        QStringLiteral("    const targetTabIndex = tabIndexForID(targetWindow, ") + js(tab.chromeTabID) + QStringLiteral(");"),
-        QStringLiteral("    if (targetTabIndex === 0) return \"0\";"),
-        QStringLiteral("    chrome.reload(targetWindow.tabs[targetTabIndex - 1]);"),
-        QStringLiteral("    return \"1\";"),
-    });
+    return chrome_tab_actions_detail::tabVerbBody(tab, QStringLiteral("reload"));
 }
 
 QString ChromeTabsService::windowSnapshotScript(const QString& chromeWindowID)
