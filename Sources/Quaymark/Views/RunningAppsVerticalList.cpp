@@ -527,6 +527,10 @@ void RunningAppsVerticalList::apply(bool orderChanged)
             ++it;
         }
     }
+    // Each row looks up the headers of its own groups only.
+    QHash<QString, QList<PanelListGroup>> groupsByApp;
+    for (const PanelListGroup& group : m_model->groups())
+        groupsByApp[group.appID].append(group);
     // Every row takes its current records (a relaunch keeps the id but not the process).
     for (const auto& block : m_model->blocks()) {
         if (!listed.contains(block.appID))
@@ -546,7 +550,7 @@ void RunningAppsVerticalList::apply(bool orderChanged)
             ++m_rowBuilds;
             orderChanged = true;
         }
-        row->update(*app, block, m_model->groups(), fontSize, density);
+        row->update(*app, block, groupsByApp.value(block.appID), fontSize, density);
     }
     if (orderChanged || order != m_order) {
         // Only rows out of place move: a row removed from the middle leaves the others in order.
