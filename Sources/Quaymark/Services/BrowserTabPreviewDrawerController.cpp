@@ -1,26 +1,13 @@
 #include "Services/BrowserTabPreviewDrawerController.hpp"
 
-#include <algorithm>
-
 namespace quaymark {
 
 HoverDrawerController::Configuration
 BrowserTabPreviewDrawerController::configuration(const HoverDrawerOwnerEnvironment& environment)
 {
-    auto c = commonConfiguration();
+    auto c = anchoredPreviewConfiguration();
     c.drawerID = drawerID;
-    c.initialWidth = 260;
-    c.width = [](double available) { return std::min(available, 260.0); };
-    c.minWidth = 260;
-    c.minHeight = 1;
     c.defersFrameUpdatesWhileOpening = true;
-    c.framePolicy = HoverDrawerFramePolicy::externallyManaged;
-    c.heightPolicy = HoverDrawerHeightPolicy::externallyManaged;
-    c.layoutRole = HoverDrawerLayoutRole::anchored;
-    c.closeDelay = 0.18;
-    c.cornerRadius = 18;
-    c.preservesTextInputFocus = false;
-    c.makesKeyOnShow = false;
     c.didShowNotification = didShowNotification;
     c.didFinishCloseNotification = didFinishCloseNotification;
     c.settingsShortcutAction = environment.openSettings;

@@ -1,5 +1,7 @@
 #include "Services/HoverDrawerOwner.hpp"
 
+#include <algorithm>
+
 #include "Services/DrawerHoverCoordinator.hpp"
 
 #include <QWidget>
@@ -16,6 +18,42 @@ HoverDrawerController::Configuration HoverDrawerOwner::commonConfiguration()
     c.keepsOpenWhileMouseIsPressed = true;
     c.animatesOpacity = true;
     c.animatesPosition = true;
+    return c;
+}
+
+HoverDrawerController::Configuration HoverDrawerOwner::quickConfiguration()
+{
+    auto c = commonConfiguration();
+    c.initialWidth = 780;
+    c.width = [](double available) { return std::min(available, 780.0); };
+    c.minWidth = 360;
+    c.minHeight = 320;
+    c.defersFrameUpdatesWhileOpening = false;
+    c.framePolicy = HoverDrawerFramePolicy::automatic;
+    c.heightPolicy = HoverDrawerHeightPolicy::followsMainPanel;
+    c.layoutRole = HoverDrawerLayoutRole::quick;
+    c.closeDelay = 0.18;
+    c.cornerRadius = 28;
+    c.preservesTextInputFocus = true;
+    c.makesKeyOnShow = true;
+    return c;
+}
+
+HoverDrawerController::Configuration HoverDrawerOwner::anchoredPreviewConfiguration()
+{
+    auto c = commonConfiguration();
+    c.initialWidth = 260;
+    c.width = [](double available) { return std::min(available, 260.0); };
+    c.minWidth = 260;
+    c.minHeight = 1;
+    c.defersFrameUpdatesWhileOpening = false;
+    c.framePolicy = HoverDrawerFramePolicy::externallyManaged;
+    c.heightPolicy = HoverDrawerHeightPolicy::externallyManaged;
+    c.layoutRole = HoverDrawerLayoutRole::anchored;
+    c.closeDelay = 0.18;
+    c.cornerRadius = 18;
+    c.preservesTextInputFocus = false;
+    c.makesKeyOnShow = false;
     return c;
 }
 

@@ -33,6 +33,10 @@ class HoverDrawerOwner : public QObject {
 public:
     // Values every drawer shares.
     static HoverDrawerController::Configuration commonConfiguration();
+    // The shared values of the 780-wide quick drawers that follow the panel's height (application,
+    // settings) and of the 260-wide preview drawers placed by their owners (window, tab previews).
+    static HoverDrawerController::Configuration quickConfiguration();
+    static HoverDrawerController::Configuration anchoredPreviewConfiguration();
 
     HoverDrawerController& drawer() { return *m_drawer; }
     const HoverDrawerController& drawer() const { return *m_drawer; }

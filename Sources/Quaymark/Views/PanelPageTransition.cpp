@@ -3,7 +3,6 @@
 #include "Support/SnapshotOverlay.hpp"
 
 #include <QEvent>
-#include <QGraphicsOpacityEffect>
 #include <QScrollArea>
 
 namespace quaymark {
@@ -37,7 +36,7 @@ PanelPageTransition::~PanelPageTransition()
         pageTransitionInstalled = nullptr;
     m_slide.stop();
     delete m_overlay.data();
-    showClip();
+    m_hiddenClip.reveal();
 }
 
 PanelPageTransition& PanelPageTransition::shared()
@@ -126,7 +125,7 @@ void PanelPageTransition::run(bool towardNext, std::function<void()> swap, std::
             },
             Qt::QueuedConnection);
     });
-    hideClip(clip);
+    m_hiddenClip.conceal(clip);
 
     if (swap)
         swap();
@@ -240,42 +239,11 @@ void PanelPageTransition::finish()
         m_overlay = nullptr;
         delete overlay;
     }
-    showClip();
+    m_hiddenClip.reveal();
     if (std::function<void()> completion = std::exchange(m_completion, nullptr))
         completion();
     if (hadOverlay)
         Q_EMIT finished();
-}
-
-void PanelPageTransition::hideClip(QWidget* clip)
-{
-    showClip();
-    m_hiddenClip = clip;
-    // A child has no alpha of its own: an opacity effect of 0 keeps it laid out but undrawn. An
-    // opacity effect the clip has already gets its value back afterwards.
-    if (auto* existing = qobject_cast<QGraphicsOpacityEffect*>(clip->graphicsEffect())) {
-        m_clipEffect = existing;
-        m_ownsClipEffect = false;
-        m_clipOpacity = existing->opacity();
-    } else if (!clip->graphicsEffect()) {
-        m_clipEffect = new QGraphicsOpacityEffect(clip);
-        m_ownsClipEffect = true;
-        clip->setGraphicsEffect(m_clipEffect);
-    }
-    if (m_clipEffect)
-        m_clipEffect->setOpacity(0);
-}
-
-void PanelPageTransition::showClip()
-{
-    if (m_hiddenClip && m_clipEffect && m_hiddenClip->graphicsEffect() == m_clipEffect) {
-        if (m_ownsClipEffect)
-            m_hiddenClip->setGraphicsEffect(nullptr);
-        else
-            m_clipEffect->setOpacity(m_clipOpacity);
-    }
-    m_clipEffect = nullptr;
-    m_hiddenClip = nullptr;
 }
 
 } // namespace quaymark

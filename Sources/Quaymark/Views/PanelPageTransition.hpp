@@ -2,6 +2,7 @@
 
 #include "Foundation/Animator.hpp"
 #include "Foundation/Scheduler.hpp"
+#include "Support/ConcealedWidget.hpp"
 
 #include <QObject>
 #include <QPixmap>
@@ -11,7 +12,6 @@
 #include <functional>
 #include <optional>
 
-class QGraphicsOpacityEffect;
 class QScrollArea;
 
 namespace quaymark {
@@ -51,7 +51,7 @@ public:
     SnapshotOverlay* overlay() const;
     bool isActive() const { return overlay() != nullptr; }
     // The list's clip view while it is hidden under the overlay.
-    QWidget* hiddenClip() const { return m_hiddenClip; }
+    QWidget* hiddenClip() const { return m_hiddenClip.widget(); }
     // A transition shows and started less than 1.5 s ago: a new one is not started.
     bool blocksNewTransition() const;
     quint64 generation() const { return m_generation; }
@@ -83,17 +83,12 @@ private:
     void checkNewPage(bool limitReached);
     bool newPageReady() const;
     void slide(const QPixmap& newPage, bool towardNext, quint64 generation);
-    void hideClip(QWidget* clip);
-    void showClip();
 
     Scheduler& m_scheduler;
     const Clock& m_clock;
     QPointer<QScrollArea> m_scrollView;
     QPointer<SnapshotOverlay> m_overlay;
-    QPointer<QWidget> m_hiddenClip;
-    QPointer<QGraphicsOpacityEffect> m_clipEffect;
-    bool m_ownsClipEffect = false;
-    double m_clipOpacity = 1;
+    ConcealedWidget m_hiddenClip;
     std::function<void()> m_completion;
     std::function<bool()> m_pageComplete;
     quint64 m_generation = 0;

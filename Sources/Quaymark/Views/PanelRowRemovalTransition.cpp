@@ -6,7 +6,6 @@
 #include "Views/PanelPageTransition.hpp"
 #include "Views/TabRowFrameRegistry.hpp"
 
-#include <QGraphicsOpacityEffect>
 #include <QScrollArea>
 
 #include <algorithm>
@@ -64,7 +63,7 @@ PanelRowRemovalTransition::~PanelRowRemovalTransition()
     m_clock.stop();
     m_poll.cancel();
     delete m_overlay.data();
-    showClip();
+    m_hiddenClip.reveal();
 }
 
 PanelRowRemovalTransition& PanelRowRemovalTransition::shared()
@@ -141,7 +140,7 @@ void PanelRowRemovalTransition::run(const QString& rowID, const std::function<vo
     overlay->setLayers({{rowRemovalBand(*oldImage, 0, h, overlayHeight), QPointF(), 1}});
     overlay->raise();
     m_overlay = overlay;
-    hideClip(clip);
+    m_hiddenClip.conceal(clip);
 
     removeOnly();
     if (generation != m_generation)
@@ -284,40 +283,10 @@ void PanelRowRemovalTransition::finish()
         m_overlay = nullptr;
         delete overlay;
     }
-    showClip();
+    m_hiddenClip.reveal();
     m_isRunning = false;
     if (hadOverlay)
         Q_EMIT finished();
-}
-
-void PanelRowRemovalTransition::hideClip(QWidget* clip)
-{
-    showClip();
-    m_hiddenClip = clip;
-    // A child has no alpha of its own: an opacity effect of 0 keeps it laid out but undrawn.
-    if (auto* existing = qobject_cast<QGraphicsOpacityEffect*>(clip->graphicsEffect())) {
-        m_clipEffect = existing;
-        m_ownsClipEffect = false;
-        m_clipOpacity = existing->opacity();
-    } else if (!clip->graphicsEffect()) {
-        m_clipEffect = new QGraphicsOpacityEffect(clip);
-        m_ownsClipEffect = true;
-        clip->setGraphicsEffect(m_clipEffect);
-    }
-    if (m_clipEffect)
-        m_clipEffect->setOpacity(0);
-}
-
-void PanelRowRemovalTransition::showClip()
-{
-    if (m_hiddenClip && m_clipEffect && m_hiddenClip->graphicsEffect() == m_clipEffect) {
-        if (m_ownsClipEffect)
-            m_hiddenClip->setGraphicsEffect(nullptr);
-        else
-            m_clipEffect->setOpacity(m_clipOpacity);
-    }
-    m_clipEffect = nullptr;
-    m_hiddenClip = nullptr;
 }
 
 } // namespace quaymark

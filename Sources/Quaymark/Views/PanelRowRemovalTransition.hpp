@@ -2,6 +2,7 @@
 
 #include "Foundation/Animator.hpp"
 #include "Foundation/Scheduler.hpp"
+#include "Support/ConcealedWidget.hpp"
 #include "Support/SnapshotOverlay.hpp"
 
 #include <QObject>
@@ -13,7 +14,6 @@
 #include <functional>
 #include <optional>
 
-class QGraphicsOpacityEffect;
 class QScrollArea;
 
 namespace quaymark {
@@ -56,7 +56,7 @@ public:
     // True from the moment the overlay covers the list until the transition ends.
     bool isRunning() const { return m_isRunning; }
     SnapshotOverlay* overlay() const { return m_overlay; }
-    QWidget* hiddenClip() const { return m_hiddenClip; }
+    QWidget* hiddenClip() const { return m_hiddenClip.widget(); }
     quint64 generation() const { return m_generation; }
 
     // The split line and the shift in points, aligned to whole pixels at `scale` pixels per point.
@@ -88,17 +88,12 @@ private:
     void finish();
     void poll();
     void animate(const Settling& settling, const QPixmap& newImage);
-    void hideClip(QWidget* clip);
-    void showClip();
     bool motionAllowed() const;
 
     Environment m_environment;
     bool m_isRunning = false;
     QPointer<SnapshotOverlay> m_overlay;
-    QPointer<QWidget> m_hiddenClip;
-    QPointer<QGraphicsOpacityEffect> m_clipEffect;
-    bool m_ownsClipEffect = false;
-    double m_clipOpacity = 1;
+    ConcealedWidget m_hiddenClip;
     quint64 m_generation = 0;
     std::optional<Settling> m_settling;
     ScheduledTask m_poll;
