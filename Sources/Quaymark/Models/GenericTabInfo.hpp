@@ -17,7 +17,9 @@ struct GenericTabInfo {
     qint32 ownerPID = 0;
     quint32 windowID = 0;
     QRectF windowFrame; // top-left origin, global points
-    int index = 0;      // among all tab buttons of the window, untitled ones counted
+    // Position in the window's tab strip counted from 0, untitled tabs included. Readers whose
+    // browser counts from 1 (Dia's records, Safari's positions) convert where they decode.
+    int index = 0;
     QString title;      // the accessible name, trimmed, not cleaned
     std::optional<QString> url;
     std::optional<QString> bundleIdentifier;
