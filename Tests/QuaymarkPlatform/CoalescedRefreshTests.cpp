@@ -84,8 +84,10 @@ TEST(CoalescedRefresh, InvalidateMakesTheRunUnderWayStaleButLetsItEnd)
     const quint64 run = refresh.generation();
     refresh.invalidate();
     EXPECT_FALSE(refresh.isCurrent(run));
+    EXPECT_TRUE(refresh.isRunning());
     EXPECT_FALSE(refresh.finish(run));
-    EXPECT_TRUE(refresh.isRunning()) << "the run under way still ends through its own generation";
+    EXPECT_FALSE(refresh.isRunning()) << "the stale run still ends through its own generation";
+    EXPECT_EQ(refresh.request(), CoalescedRefresh::Decision::Start);
 }
 
 TEST(CoalescedRefresh, RunDetachedReadsOffTheMainThreadAndPublishesOnIt)

@@ -38,7 +38,8 @@ public:
         SkippedTooSoon // dropped: the last unforced start was too recent
     };
 
-    explicit CoalescedRefresh(const Clock& clock, Policy policy = {}) : m_clock(&clock), m_policy(policy) {}
+    explicit CoalescedRefresh(const Clock& clock) : m_clock(&clock) {}
+    CoalescedRefresh(const Clock& clock, Policy policy) : m_clock(&clock), m_policy(policy) {}
 
     Decision request(bool force = false)
     {
