@@ -146,7 +146,7 @@ public:
     // through the workspace, Dia's window ids from Accessibility ("bigBrowserWindow_<id>").
     static ScriptRunnerFunction runnerOver(std::shared_ptr<platform::ScriptRunner> runner, platform::ScriptLanguage language);
     static ProcessActivator activatorOver(std::shared_ptr<platform::Workspace> workspace);
-    static QHash<QString, quint32> accessibilitySystemWindowIDs(const platform::Accessibility& accessibility, qint32 ownerPID);
+    static QHash<QString, quint32> accessibilitySystemWindowIDs(platform::Accessibility& accessibility, qint32 ownerPID);
 
 private:
     std::optional<DiaProcessResult> runLocked(const ScriptRunnerFunction& runner, const DiaScript& script, Duration timeout,

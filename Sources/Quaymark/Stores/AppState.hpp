@@ -58,6 +58,7 @@ class BrowserWindowInventoryService;
 class BrowserWindowRegistry;
 class BrowserInteractionCoordinator;
 class ChromeTabsService;
+class DiaTabsService;
 struct ChromeTabsSnapshot;
 class FullDiskAccessSnapshotStore;
 class PermissionFlowCoordinator;
@@ -136,6 +137,8 @@ public:
         FullDiskAccessSnapshotStore* fullDiskAccessStore = nullptr;
         // The system beep; empty: the desktop's.
         std::function<void()> beep;
+        // Reads and drives Dia through scripts; blocking, for background tasks only.
+        std::shared_ptr<DiaTabsService> diaTabsService;
 
         // The running-apps services on a platform, with the runtime store that keeps their marks;
         // the configuration, notifications and seams are left to the caller.
@@ -640,6 +643,11 @@ public:
     // Makes a Chrome tab its window's active tab through the Chrome tabs service, off the main
     // thread; once the browser confirms, the published tab map marks it active.
     void select(const ChromeTabInfo& chromeTab);
+
+    // ---- Dia tabs --------------------------------------------------------------------------------
+    // The Dia tab service the program installed (the central state's Dia refresh and the tab and
+    // window actions on Dia use it off the main thread); none when none was installed.
+    std::shared_ptr<DiaTabsService> diaTabsService() const { return m_env.diaTabsService; }
 
 Q_SIGNALS:
     // Views that depend on values without a signal of their own redraw on this.
