@@ -146,7 +146,7 @@ DiaTabsService::DiaTabsService(Dependencies dependencies)
         m_mappingCache = std::make_shared<DiaWindowMappingCache>();
 }
 
-// --- Type-level pieces ---------------------------------------------------------------------------
+// --- Static helpers ------------------------------------------------------------------------------
 
 std::optional<DiaTabsService::TabLocator> DiaTabsService::tabLocator(const QString& tabID)
 {

@@ -109,7 +109,7 @@ public:
 
     const std::shared_ptr<DiaWindowMappingCache>& mappingCache() const { return m_mappingCache; }
 
-    // --- Type-level pieces -------------------------------------------------------------------
+    // --- Static helpers ----------------------------------------------------------------------
 
     struct TabLocator {
         QString windowID;

@@ -129,7 +129,7 @@ GenericTabInfo diaTabInfo(const QString& id, qint32 pid = 77)
 
 using namespace dia_tabs_service_tests;
 
-// --- Type-level pieces ---------------------------------------------------------------------------
+// --- Static helpers ------------------------------------------------------------------------------
 
 TEST(DiaTabsService, TabLocatorsNeedExactlyThreePiecesWithBothIDs)
 {
