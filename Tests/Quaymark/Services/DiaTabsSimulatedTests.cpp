@@ -167,6 +167,53 @@ TEST_F(DiaOnTheDemoDesktop, ADiaThatIsNotRunningListsNothingAndActsOnNothing)
     EXPECT_FALSE(service->newTab(inbox));
 }
 
+TEST_F(DiaOnTheDemoDesktop, TheListingIsPrintedWithItsKeysInTheScriptsOrder)
+{
+    const auto answer = DiaTabsService::runnerOver(desktop->platform().scriptRunner, platform::ScriptLanguage::JavaScript)(
+        DiaTabsService::listingScript(), DiaTabsService::listingTimeout);
+    ASSERT_TRUE(answer.has_value());
+    const QString text = QString::fromUtf8(answer->data);
+    EXPECT_TRUE(text.endsWith(QLatin1Char('\n')));
+    // JSON.stringify writes the em dash as it is.
+    const QString first = QStringLiteral(R"({"id":"4F2A","name":"Design review notes","tabs":[{"id":"11","title":"Inbox @ )"
+                                         R"(Harbour Mail","url":"https://mail.example.com/inbox","index":1,"selected":false,)"
+                                         R"("loading":false},)")
+                              .replace(QLatin1Char('@'), QChar(0x2014));
+    EXPECT_TRUE(text.contains(first)) << text.left(300).toStdString();
+    EXPECT_TRUE(text.contains(QLatin1String(R"("index":3,"selected":false,"loading":true})")));
+}
+
+TEST_F(DiaOnTheDemoDesktop, APrivateWindowStaysPrivateWhenAnotherOfItsTabsIsFocused)
+{
+    const GenericTabInfo flights = listedTab(read(), "dia:9D03:32");
+    EXPECT_TRUE(service->focus(flights));
+    EXPECT_EQ(desktop->window(10103)->title, QString::fromUtf16(u"Weekend flights \u2014 Private Window"));
+    const DiaTabsSnapshot snapshot = read();
+    EXPECT_TRUE(snapshot.tabsByWindowID[10103].isPrivate);
+    // The selected tab is titled by its window.
+    EXPECT_EQ(listedTab(snapshot, "dia:9D03:32").title, QString::fromUtf16(u"Weekend flights \u2014 Private Window"));
+    EXPECT_EQ(listedTab(snapshot, "dia:9D03:31").title, QStringLiteral("Gift ideas for Sam"));
+}
+
+TEST_F(DiaOnTheDemoDesktop, TitleTargetsNeedOneWindowOfThatNameOrASingleWindow)
+{
+    // Two windows of one name: no target, until only one Dia window is left.
+    ASSERT_TRUE(desktop->retitleWindow(10102, desktop->window(10101)->title));
+    const QString shared = desktop->window(10101)->title;
+    const WindowInfo unpaired{10101, diaPID, "Dia", DiaTabsService::bundleIdentifier, shared, {}};
+    EXPECT_FALSE(service->newTab(unpaired));
+    EXPECT_FALSE(service->close(unpaired));
+    EXPECT_EQ(desktop->windowsOf(diaPID).size(), 3);
+
+    ASSERT_TRUE(desktop->closeWindow(10102));
+    ASSERT_TRUE(desktop->closeWindow(10103));
+    const WindowInfo renamed{10101, diaPID, "Dia", DiaTabsService::bundleIdentifier, QStringLiteral("Some other name"), {}};
+    EXPECT_TRUE(service->newTab(renamed)); // the only window
+    EXPECT_EQ(tabIDs(10101).size(), 4);
+    EXPECT_TRUE(service->close(renamed));
+    EXPECT_TRUE(desktop->windowsOf(diaPID).isEmpty());
+}
+
 TEST(DiaTabsProcesses, AListingLargerThanAPipeHoldsIsReadWhileTheInterpreterRuns)
 {
     // 1,500 tabs, well over 64 KiB of JSON, printed by a stand-in interpreter.
