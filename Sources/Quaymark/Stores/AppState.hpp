@@ -69,6 +69,7 @@ class NotificationCenter;
 class QuaymarkConfigurationStore;
 class QuaymarkRuntimeStore;
 class RegularRunningApps;
+class RemoteFaviconLoader;
 class RunningAppsService;
 
 class TrashDirectoryMonitor;
@@ -136,6 +137,9 @@ public:
         FullDiskAccessSnapshotStore* fullDiskAccessStore = nullptr;
         // The system beep; empty: the desktop's.
         std::function<void()> beep;
+        // Fetches the favicons of web sites for the tab icon service, off the main thread; absent:
+        // none come from the web.
+        std::shared_ptr<RemoteFaviconLoader> remoteFaviconLoader;
 
         // The running-apps services on a platform, with the runtime store that keeps their marks;
         // the configuration, notifications and seams are left to the caller.
@@ -640,6 +644,10 @@ public:
     // Makes a Chrome tab its window's active tab through the Chrome tabs service, off the main
     // thread; once the browser confirms, the published tab map marks it active.
     void select(const ChromeTabInfo& chromeTab);
+
+    // ---- Remote favicons ----
+    // The loader the tab icon service asks from its worker threads; none when not installed.
+    std::shared_ptr<RemoteFaviconLoader> remoteFaviconLoader() const { return m_env.remoteFaviconLoader; }
 
 Q_SIGNALS:
     // Views that depend on values without a signal of their own redraw on this.
