@@ -1,6 +1,7 @@
 #include "Services/RemoteFaviconLoader.hpp"
 
 #include <QBuffer>
+#include <QCoreApplication>
 #include <QHostInfo>
 #include <QImage>
 #include <QImageReader>
@@ -309,7 +310,7 @@ private:
             state->finished = true;
             m_replies.remove(reply);
             reply->deleteLater();
-            if (!state->failed)
+            if (!state->failed && reply->isOpen())
                 state->body += reply->readAll();
             RemoteFaviconTransfer transfer;
             const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
@@ -459,7 +460,9 @@ QHash<QString, QByteArray> RemoteFaviconLoader::remoteFaviconDataByURL(const QSt
     // Private tabs cause no request, and nothing remembered is handed out for them either.
     if (isPrivate || m_shutDown.load() || !m_networkAccessAllowed || !m_networkAccessAllowed())
         return {};
-    if (QThread::currentThread() == m_thread.get())
+    // The wait would block the interface (or, on the network thread, the requests themselves).
+    const QCoreApplication* application = QCoreApplication::instance();
+    if (QThread::currentThread() == m_thread.get() || (application && QThread::currentThread() == application->thread()))
         return {};
 
     // One group per site, in the order of first appearance.
@@ -570,7 +573,10 @@ std::optional<QString> RemoteFaviconLoader::originPrefix(const QString& address)
         return std::nullopt;
     if (url.host().isEmpty())
         return std::nullopt;
-    QString prefix = scheme + QStringLiteral("://") + url.host(QUrl::FullyEncoded);
+    QString host = url.host(QUrl::FullyEncoded);
+    if (host.contains(QLatin1Char(':'))) // an IPv6 address keeps its brackets
+        host = QLatin1Char('[') + host + QLatin1Char(']');
+    QString prefix = scheme + QStringLiteral("://") + host;
     if (url.port() != -1)
         prefix += QLatin1Char(':') + QString::number(url.port());
     return prefix + QLatin1Char('/');

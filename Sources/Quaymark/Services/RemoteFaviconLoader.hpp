@@ -101,8 +101,8 @@ public:
     RemoteFaviconLoader& operator=(const RemoteFaviconLoader&) = delete;
 
     // Page address to icon bytes for the sites that answered, from memory or fetched now. Blocks
-    // for up to the pass wait; never call it on the main thread. Empty for a private tab, while
-    // network access is off and after shutdown.
+    // for up to the pass wait, so it answers nothing on the main thread. Empty for a private tab,
+    // while network access is off and after shutdown.
     QHash<QString, QByteArray> remoteFaviconDataByURL(const QStringList& urls, bool forceRefresh, bool isPrivate);
 
     // The loader as the tab icon service calls it, from any thread; nothing once the loader is gone.

@@ -231,7 +231,8 @@ protected:
         options.limits = limits;
         options.addressAllowed = [this](const QHostAddress& address, quint16 target) {
             QMutexLocker locker(&portsLock);
-            return address == QHostAddress(QHostAddress::LocalHost) && allowedPorts.contains(target);
+            // Any loopback address, so that "localhost" is refused only for being another host.
+            return address.isLoopback() && allowedPorts.contains(target);
         };
         loader = std::make_shared<RemoteFaviconLoader>(std::move(options));
     }
@@ -380,7 +381,7 @@ TEST_F(RemoteFaviconLoading, RedirectsAndLinksStayOnTheSite)
         EXPECT_EQ(icons.contains(site()), c.answered) << c.name;
     }
     EXPECT_EQ(server.countOnPort(closed), 0);
-    EXPECT_EQ(server.count(port, "/icon.png"), 2); // only the two on the site; "localhost" never resolved as allowed
+    EXPECT_EQ(server.count(port, "/icon.png"), 2); // only the two on the site, never through "localhost"
 }
 
 TEST_F(RemoteFaviconLoading, PrivateTabsAndNetworkOffCauseNoRequest)
@@ -399,6 +400,14 @@ TEST_F(RemoteFaviconLoading, PrivateTabsAndNetworkOffCauseNoRequest)
     EXPECT_TRUE(fetch({site()}, false, true).isEmpty());
     EXPECT_EQ(fetch({site()}).value(site()), red); // read at every call
     EXPECT_EQ(server.requests().size(), 1);
+}
+
+TEST_F(RemoteFaviconLoading, TheMainThreadIsNeverBlocked)
+{
+    server.route(port, "/favicon.ico", Response{200, red, {}, {}, false});
+    EXPECT_TRUE(loader->remoteFaviconDataByURL({site()}, true, false).isEmpty());
+    EXPECT_TRUE(server.requests().isEmpty());
+    EXPECT_EQ(fetch({site()}).value(site()), red);
 }
 
 TEST_F(RemoteFaviconLoading, AFailedSiteRestsUntilItsRetryTime)
