@@ -120,7 +120,7 @@ public:
     }
 
     // Starts the request chain of one site; a site whose addresses cannot be built starts none.
-    void startSite(const QString& origin)
+    void scheduleRemoteFaviconRequest(const QString& origin)
     {
         auto chain = std::make_shared<Chain>();
         chain->origin = origin;
@@ -221,11 +221,11 @@ private:
                       text, base, m_limits.maximumCandidates, [site = chain->siteHost, scheme](const QUrl& url) {
                           return RemoteFaviconLoader::isAllowedTarget(url, site, scheme);
                       });
-                  tryCandidate(chain, 0, scheme);
+                  loadFirstValidFavicon(chain, 0, scheme);
               });
     }
 
-    void tryCandidate(const ChainRef& chain, qsizetype index, const QString& scheme)
+    void loadFirstValidFavicon(const ChainRef& chain, qsizetype index, const QString& scheme)
     {
         if (index >= chain->candidates.size())
             return finishChain(chain);
@@ -233,7 +233,7 @@ private:
               [this, chain, index, scheme](const RemoteFaviconTransfer& transfer) {
                   if (m_collector->hasEnded() || accept(chain, transfer))
                       return finishChain(chain);
-                  tryCandidate(chain, index + 1, scheme);
+                  loadFirstValidFavicon(chain, index + 1, scheme);
               });
     }
 
@@ -381,7 +381,7 @@ public:
         auto* pass = new RemoteFaviconPass(collector, limits, addressAllowed, this);
         m_passes.insert(collector.get(), pass);
         for (const QString& origin : origins)
-            pass->startSite(origin);
+            pass->scheduleRemoteFaviconRequest(origin);
         collector->markStarted();
     }
 

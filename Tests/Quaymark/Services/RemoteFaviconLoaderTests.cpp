@@ -410,6 +410,17 @@ TEST_F(RemoteFaviconLoading, TheMainThreadIsNeverBlocked)
     EXPECT_EQ(fetch({site()}).value(site()), red);
 }
 
+TEST_F(RemoteFaviconLoading, TheLookupAsksTheLoaderOnlyWhileItLives)
+{
+    server.route(port, "/favicon.ico", Response{200, red, {}, {}, false});
+    const RemoteFaviconLoader::Lookup lookup = RemoteFaviconLoader::lookup(loader);
+    const auto ask = [&](bool isPrivate) { return std::async(std::launch::async, [&] { return lookup({site()}, false, isPrivate); }).get(); };
+    EXPECT_TRUE(ask(true).isEmpty());
+    EXPECT_EQ(ask(false).value(site()), red);
+    loader.reset();
+    EXPECT_TRUE(ask(false).isEmpty());
+}
+
 TEST_F(RemoteFaviconLoading, AFailedSiteRestsUntilItsRetryTime)
 {
     EXPECT_TRUE(fetch({site()}).isEmpty());
