@@ -351,6 +351,18 @@ TEST_F(RemoteFaviconLoading, BodiesOverTheLimitsAreRefused)
     EXPECT_EQ(fetch({site()}, true).value(site()), red);
 }
 
+TEST_F(RemoteFaviconLoading, APageThatIsNotUtf8IsNotSearched)
+{
+    server.route(port, "/", Response{200, "<link rel=icon href=/icon.png>\xff\xfe caf\xe9", {}, {}, false});
+    server.route(port, "/icon.png", Response{200, red, {}, {}, false});
+    EXPECT_TRUE(fetch({site()}).isEmpty());
+    EXPECT_EQ(server.count(port, "/"), 1);
+    EXPECT_EQ(server.count(port, "/icon.png"), 0);
+
+    server.route(port, "/", Response{200, "<link rel=icon href=/icon.png> caf\xc3\xa9", {}, {}, false});
+    EXPECT_EQ(fetch({site()}, true).value(site()), red);
+}
+
 TEST_F(RemoteFaviconLoading, RedirectsAndLinksStayOnTheSite)
 {
     const quint16 closed = server.listen(); // on 127.0.0.1 too, but not an allowed address for the loader
