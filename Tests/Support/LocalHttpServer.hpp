@@ -28,6 +28,7 @@ public:
         QList<std::pair<QByteArray, QByteArray>> headers;
         std::chrono::milliseconds delay{0}; // before anything is sent
         bool stallAfterHeaders = false;     // sends the head and then nothing more
+        std::chrono::milliseconds trickle{0}; // when set, the body goes one byte per interval
     };
     struct Request {
         quint16 port = 0;
@@ -146,6 +147,20 @@ private:
                 guarded->write(head);
                 if (response.stallAfterHeaders)
                     return;
+                if (response.trickle.count() > 0) {
+                    auto* timer = new QTimer(guarded);
+                    auto sent = std::make_shared<qsizetype>(0);
+                    QObject::connect(timer, &QTimer::timeout, guarded, [guarded, timer, sent, body = response.body] {
+                        if (*sent >= body.size()) {
+                            timer->stop();
+                            guarded->disconnectFromHost();
+                            return;
+                        }
+                        guarded->write(body.mid((*sent)++, 1));
+                    });
+                    timer->start(response.trickle);
+                    return;
+                }
                 guarded->write(response.body);
                 guarded->disconnectFromHost();
             });

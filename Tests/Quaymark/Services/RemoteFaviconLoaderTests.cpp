@@ -529,6 +529,23 @@ TEST_F(RemoteFaviconLoading, ASlowSiteIsCutOffWhileTheOthersAnswer)
     EXPECT_EQ(icons.value(site()), red);
 }
 
+TEST_F(RemoteFaviconLoading, ATransferThatNeverStallsIsStillCutOffAtItsResourceTimeOut)
+{
+    auto limits = shortLimits();
+    limits.requestIdleTimeout = Duration(1000);
+    limits.resourceTimeout = Duration(600);
+    makeLoader(limits);
+    Response trickling{200, red, {}, {}, false};
+    trickling.trickle = Duration(40); // a byte every 40 ms: never idle, done only after seconds
+    server.route(port, "/favicon.ico", trickling);
+    server.route(port, "/", remoteFaviconPage(R"(<link rel=icon href="/quick.png">)"));
+    server.route(port, "/quick.png", Response{200, blue, {}, {}, false});
+    QElapsedTimer timer;
+    timer.start();
+    EXPECT_EQ(fetch({site()}).value(site()), blue);
+    EXPECT_LT(timer.elapsed(), 2000);
+}
+
 TEST_F(RemoteFaviconLoading, TheWaitEndsThePassWhateverStillRuns)
 {
     auto limits = shortLimits();
