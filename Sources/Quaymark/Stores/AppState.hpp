@@ -70,6 +70,7 @@ class NotificationCenter;
 class QuaymarkConfigurationStore;
 class QuaymarkRuntimeStore;
 class RegularRunningApps;
+class RemoteFaviconLoader;
 class RunningAppsService;
 
 class TrashDirectoryMonitor;
@@ -139,6 +140,9 @@ public:
         std::function<void()> beep;
         // Reads and drives Dia through scripts; blocking, for background tasks only.
         std::shared_ptr<DiaTabsService> diaTabsService;
+        // Fetches the favicons of web sites for the tab icon service, off the main thread; absent:
+        // none come from the web.
+        std::shared_ptr<RemoteFaviconLoader> remoteFaviconLoader;
 
         // The running-apps services on a platform, with the runtime store that keeps their marks;
         // the configuration, notifications and seams are left to the caller.
@@ -648,6 +652,10 @@ public:
     // The Dia tab service the program installed (the central state's Dia refresh and the tab and
     // window actions on Dia use it off the main thread); none when none was installed.
     std::shared_ptr<DiaTabsService> diaTabsService() const { return m_env.diaTabsService; }
+
+    // ---- Remote favicons ----
+    // The loader the tab icon service asks from its worker threads; none when not installed.
+    std::shared_ptr<RemoteFaviconLoader> remoteFaviconLoader() const { return m_env.remoteFaviconLoader; }
 
 Q_SIGNALS:
     // Views that depend on values without a signal of their own redraw on this.
