@@ -26,7 +26,7 @@ RunningAppInfo app(const QString& bundleIdentifier, qint32 pid, bool running = t
     return info;
 }
 
-WindowInfo window(quint32 id, qint32 pid, const QString& title)
+WindowInfo scannedWindow(quint32 id, qint32 pid, const QString& title)
 {
     WindowInfo w;
     w.id = id;
@@ -36,7 +36,7 @@ WindowInfo window(quint32 id, qint32 pid, const QString& title)
     return w;
 }
 
-QList<quint32> windowIDs(const RunningAppInfo& app)
+QList<quint32> scannedWindowIDs(const RunningAppInfo& app)
 {
     QList<quint32> ids;
     for (const WindowInfo& w : app.windows)
@@ -207,22 +207,22 @@ TEST(AppStateBrowserWindows, RequestsWhileScanningBecomeOneMoreScan)
 TEST(AppStateBrowserWindows, AResultIsAppliedOnlyWhileTheGuardsLetItThrough)
 {
     Scanning s;
-    s.h.scans->setWindows(s.safari.pid, {window(9001, s.safari.pid, QStringLiteral("Scanned"))});
+    s.h.scans->setWindows(s.safari.pid, {scannedWindow(9001, s.safari.pid, QStringLiteral("Scanned"))});
     SignalCounter published(s.state, &AppState::runningAppsChanged);
 
     s.state->refreshBrowserWindowInventory(false, std::nullopt);
     ASSERT_TRUE(s.finishScan());
     EXPECT_EQ(published.count(), 1) << "the merged list is published";
     ASSERT_TRUE(s.listed(s.safari.id));
-    EXPECT_EQ(windowIDs(*s.listed(s.safari.id)), QList<quint32>{9001});
+    EXPECT_EQ(scannedWindowIDs(*s.listed(s.safari.id)), QList<quint32>{9001});
 
     // A drag that began during the scan drops its result; with the panel shown, another scan is owed.
-    s.h.scans->setWindows(s.safari.pid, {window(9001, s.safari.pid, QStringLiteral("Scanned")),
-                                         window(9002, s.safari.pid, QStringLiteral("Second"))});
+    s.h.scans->setWindows(s.safari.pid, {scannedWindow(9001, s.safari.pid, QStringLiteral("Scanned")),
+                                         scannedWindow(9002, s.safari.pid, QStringLiteral("Second"))});
     s.state->refreshBrowserWindowInventory(false, std::nullopt);
     s.h.panel->dragging = true;
     ASSERT_TRUE(s.finishScan());
-    EXPECT_EQ(windowIDs(*s.listed(s.safari.id)), QList<quint32>{9001});
+    EXPECT_EQ(scannedWindowIDs(*s.listed(s.safari.id)), QList<quint32>{9001});
     EXPECT_FALSE(s.gate().isRefreshing());
     EXPECT_TRUE(s.gate().needsRefreshAfterCurrentRun());
 
@@ -232,7 +232,7 @@ TEST(AppStateBrowserWindows, AResultIsAppliedOnlyWhileTheGuardsLetItThrough)
     s.h.panel->shown = false;
     s.h.configuration->updateConfiguration([](QuaymarkConfiguration& c) { c.appearance.browserModuleEnabled = false; });
     ASSERT_TRUE(s.finishScan());
-    EXPECT_EQ(windowIDs(*s.listed(s.safari.id)), QList<quint32>{9001});
+    EXPECT_EQ(scannedWindowIDs(*s.listed(s.safari.id)), QList<quint32>{9001});
     EXPECT_FALSE(s.gate().needsRefreshAfterCurrentRun());
 }
 
@@ -250,10 +250,10 @@ TEST(AppStateBrowserWindows, AScanOutlivingTheCentralStateIsDropped)
 TEST(AppStateBrowserWindows, AProgramThatLostItsAccessDuringTheScanKeepsItsWindows)
 {
     Scanning s;
-    s.h.scans->setWindows(s.safari.pid, {window(7001, s.safari.pid, QStringLiteral("Before"))});
+    s.h.scans->setWindows(s.safari.pid, {scannedWindow(7001, s.safari.pid, QStringLiteral("Before"))});
     s.state->refreshBrowserWindowInventory(false, std::nullopt);
     ASSERT_TRUE(s.finishScan());
-    ASSERT_EQ(windowIDs(*s.listed(s.safari.id)), QList<quint32>{7001});
+    ASSERT_EQ(scannedWindowIDs(*s.listed(s.safari.id)), QList<quint32>{7001});
 
     struct Case {
         const char* name;
@@ -269,15 +269,15 @@ TEST(AppStateBrowserWindows, AProgramThatLostItsAccessDuringTheScanKeepsItsWindo
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         s.unlock(s.safari, 3);
-        const QList<quint32> before = windowIDs(*s.listed(s.safari.id));
-        s.h.scans->setWindows(s.safari.pid, {window(++next, s.safari.pid, QStringLiteral("After"))});
+        const QList<quint32> before = scannedWindowIDs(*s.listed(s.safari.id));
+        s.h.scans->setWindows(s.safari.pid, {scannedWindow(++next, s.safari.pid, QStringLiteral("After"))});
         s.state->refreshBrowserWindowInventory(false, std::nullopt);
         c.during(s);
         ASSERT_TRUE(s.finishScan());
-        EXPECT_EQ(windowIDs(*s.listed(s.safari.id)), c.applied ? QList<quint32>{next} : before);
+        EXPECT_EQ(scannedWindowIDs(*s.listed(s.safari.id)), c.applied ? QList<quint32>{next} : before);
         // The registry was not touched for a dropped program: a rebuild shows what it had.
         s.state->refreshRunningApps(false, false);
-        EXPECT_EQ(windowIDs(*s.listed(s.safari.id)), c.applied ? QList<quint32>{next} : before);
+        EXPECT_EQ(scannedWindowIDs(*s.listed(s.safari.id)), c.applied ? QList<quint32>{next} : before);
     }
 }
 
@@ -339,9 +339,9 @@ TEST(AppStateBrowserWindows, RememberedWindowsReplaceTheSnapshotsUnlessBothAgree
     EXPECT_TRUE(snapshotWindows.isEmpty());
 
     RunningAppInfo current = s.safari;
-    current.windows = {window(41, pid, QStringLiteral("A")), window(42, pid, QStringLiteral("B"))};
+    current.windows = {scannedWindow(41, pid, QStringLiteral("A")), scannedWindow(42, pid, QStringLiteral("B"))};
     current.windows[0].frame = QRectF(1, 2, 3, 4);
-    rememberWindows(registry, s.safari.id, pid, {window(41, pid, QStringLiteral("A")), window(42, pid, QStringLiteral("B"))});
+    rememberWindows(registry, s.safari.id, pid, {scannedWindow(41, pid, QStringLiteral("A")), scannedWindow(42, pid, QStringLiteral("B"))});
     const QList<WindowInfo> remembered = registry.cachedWindows(s.safari.id);
     ASSERT_EQ(remembered.size(), 2);
 
@@ -365,7 +365,7 @@ TEST(AppStateBrowserWindows, RememberedWindowsReplaceTheSnapshotsUnlessBothAgree
         terminal.id = QStringLiteral("bundle:com.apple.Terminal");
         terminal.bundleIdentifier = QStringLiteral("com.apple.Terminal");
         terminal.isRunning = true;
-        terminal.windows = {window(5, 102, QStringLiteral("zsh"))};
+        terminal.windows = {scannedWindow(5, 102, QStringLiteral("zsh"))};
         const QList<RunningAppInfo> merged = s.state->mergingStableBrowserWindows({app, terminal});
         ASSERT_EQ(merged.size(), 2);
         EXPECT_EQ(merged[0].windows, c.keepsCurrent ? app.windows : remembered);
@@ -376,7 +376,7 @@ TEST(AppStateBrowserWindows, RememberedWindowsReplaceTheSnapshotsUnlessBothAgree
 TEST(AppStateBrowserWindows, AnUnchangedScanStartsNoTabRefreshOnceChromeTabsAreKnown)
 {
     Scanning s;
-    s.h.scans->setWindows(s.safari.pid, {window(8001, s.safari.pid, QStringLiteral("One"))});
+    s.h.scans->setWindows(s.safari.pid, {scannedWindow(8001, s.safari.pid, QStringLiteral("One"))});
     s.state->refreshBrowserWindowInventory(false, std::nullopt);
     ASSERT_TRUE(s.finishScan());
     EXPECT_EQ(s.h.tabs->chromeReads, 1) << "changed windows: forced Chrome read";
@@ -422,10 +422,10 @@ TEST(AppStateBrowserWindows, AClosedWindowLeavesTheRegistryTheListAndTheTabMaps)
 {
     Scanning s;
     const qint32 pid = s.safari.pid;
-    s.h.scans->setWindows(pid, {window(61, pid, QStringLiteral("Keep")), window(62, pid, QStringLiteral("Close"))});
+    s.h.scans->setWindows(pid, {scannedWindow(61, pid, QStringLiteral("Keep")), scannedWindow(62, pid, QStringLiteral("Close"))});
     s.state->refreshBrowserWindowInventory(false, std::nullopt);
     ASSERT_TRUE(s.finishScan());
-    ASSERT_EQ(windowIDs(*s.listed(s.safari.id)), (QList<quint32>{61, 62}));
+    ASSERT_EQ(scannedWindowIDs(*s.listed(s.safari.id)), (QList<quint32>{61, 62}));
 
     ChromeWindowTabsInfo closing;
     closing.id = QStringLiteral("c1");
@@ -439,8 +439,8 @@ TEST(AppStateBrowserWindows, AClosedWindowLeavesTheRegistryTheListAndTheTabMaps)
     s.state->setGenericTabsByWindowID({{62, generic}, {61, generic}});
     SignalCounter published(s.state, &AppState::runningAppsChanged);
 
-    s.state->removeBrowserWindowFromState(window(62, pid, QStringLiteral("Close")), s.safari.id);
-    EXPECT_EQ(windowIDs(*s.listed(s.safari.id)), QList<quint32>{61});
+    s.state->removeBrowserWindowFromState(scannedWindow(62, pid, QStringLiteral("Close")), s.safari.id);
+    EXPECT_EQ(scannedWindowIDs(*s.listed(s.safari.id)), QList<quint32>{61});
     EXPECT_EQ(published.count(), 1);
     EXPECT_EQ(s.state->chromeTabsByChromeWindowID().keys(), QList<QString>{QStringLiteral("c2")});
     EXPECT_EQ(s.state->genericTabsByWindowID().keys(), QList<quint32>{61});
@@ -448,11 +448,11 @@ TEST(AppStateBrowserWindows, AClosedWindowLeavesTheRegistryTheListAndTheTabMaps)
 
     // An app that is no longer running: only the registry forgets the window.
     const QString gone = QStringLiteral("bundle:org.example.gone");
-    rememberWindows(*s.state->browserWindowRegistry(), gone, 999, {window(71, 999, QStringLiteral("Gone"))});
-    s.state->removeBrowserWindowFromState(window(71, 999, QStringLiteral("Gone")), gone);
+    rememberWindows(*s.state->browserWindowRegistry(), gone, 999, {scannedWindow(71, 999, QStringLiteral("Gone"))});
+    s.state->removeBrowserWindowFromState(scannedWindow(71, 999, QStringLiteral("Gone")), gone);
     EXPECT_TRUE(s.state->browserWindowRegistry()->cachedWindows(gone).isEmpty());
     EXPECT_EQ(published.count(), 1);
-    EXPECT_EQ(windowIDs(*s.listed(s.safari.id)), QList<quint32>{61});
+    EXPECT_EQ(scannedWindowIDs(*s.listed(s.safari.id)), QList<quint32>{61});
 }
 
 TEST(AppStateBrowserWindows, ProgramsComeFromTheCatalogueAndTheChromiumCacheOnly)

@@ -1,4 +1,8 @@
 #include "AppStateTestSupport.hpp"
+#include "TabActionsFixture.hpp"
+
+#include "Services/BrowserProgramAccessPolicy.hpp"
+#include "Stores/AppFeatureName.hpp"
 
 #include "Services/FullDiskAccessGate.hpp"
 #include "Services/FullDiskAccessSnapshotStore.hpp"
@@ -9,7 +13,7 @@ using namespace appstatetest;
 
 namespace {
 
-std::optional<RunningAppInfo> runningApp(const AppState& state, const QString& bundleIdentifier)
+std::optional<RunningAppInfo> accessRunningApp(const AppState& state, const QString& bundleIdentifier)
 {
     for (const RunningAppInfo& app : state.runningApps()) {
         if (app.bundleIdentifier == bundleIdentifier && app.isRunning)
@@ -18,7 +22,7 @@ std::optional<RunningAppInfo> runningApp(const AppState& state, const QString& b
     return std::nullopt;
 }
 
-BrowserProgramAccessSnapshot accessSnapshot(const RunningAppInfo& app, BrowserProgramAccessState state, quint64 generation,
+BrowserProgramAccessSnapshot accessTestSnapshot(const RunningAppInfo& app, BrowserProgramAccessState state, quint64 generation,
                                             std::optional<qint32> pid = std::nullopt)
 {
     return {app.id, pid.value_or(app.pid), BrowserProgramKind::chrome, {QuaymarkPermission::accessibility()}, state, generation};
@@ -32,7 +36,7 @@ TEST(AppStateProgramAccess, AScanTokenStaysCurrentOnlyWhileItsAccessStateAndProc
     AppState& state = h.create();
     startProcess(*h.desktop, QStringLiteral("com.google.Chrome"), QStringLiteral("Google Chrome"));
     state.refreshRunningApps(false, false);
-    const auto chrome = runningApp(state, QStringLiteral("com.google.Chrome"));
+    const auto chrome = accessRunningApp(state, QStringLiteral("com.google.Chrome"));
     ASSERT_TRUE(chrome);
 
     struct Case {
@@ -56,7 +60,7 @@ TEST(AppStateProgramAccess, AScanTokenStaysCurrentOnlyWhileItsAccessStateAndProc
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const auto snapshot = accessSnapshot(*chrome, c.state, 7, chrome->pid + c.snapshotPidOffset);
+        const auto snapshot = accessTestSnapshot(*chrome, c.state, 7, chrome->pid + c.snapshotPidOffset);
         state.applyBrowserProgramAccessSnapshots({{chrome->id, snapshot}});
         EXPECT_EQ(state.isBrowserProgramScanTokenCurrent(c.token), c.current);
     }
@@ -68,22 +72,22 @@ TEST(AppStateProgramAccess, AScanTakesItsTokenFromAnUnlockedSnapshotOfTheCurrent
     AppState& state = h.create();
     startProcess(*h.desktop, QStringLiteral("com.google.Chrome"), QStringLiteral("Google Chrome"));
     state.refreshRunningApps(false, false);
-    const auto chrome = runningApp(state, QStringLiteral("com.google.Chrome"));
+    const auto chrome = accessRunningApp(state, QStringLiteral("com.google.Chrome"));
     ASSERT_TRUE(chrome);
 
-    state.applyBrowserProgramAccessSnapshots({{chrome->id, accessSnapshot(*chrome, BrowserProgramAccessState::unlocked, 4)}});
+    state.applyBrowserProgramAccessSnapshots({{chrome->id, accessTestSnapshot(*chrome, BrowserProgramAccessState::unlocked, 4)}});
     const auto token = state.browserProgramScanToken(*chrome);
     ASSERT_TRUE(token);
     EXPECT_EQ(*token, (BrowserProgramScanToken{chrome->id, chrome->pid, 4}));
     EXPECT_TRUE(state.isBrowserProgramScanTokenCurrent(*token));
 
-    state.applyBrowserProgramAccessSnapshots({{chrome->id, accessSnapshot(*chrome, BrowserProgramAccessState::locked, 5)}});
+    state.applyBrowserProgramAccessSnapshots({{chrome->id, accessTestSnapshot(*chrome, BrowserProgramAccessState::locked, 5)}});
     EXPECT_FALSE(state.browserProgramScanToken(*chrome));
     EXPECT_FALSE(state.isBrowserProgramScanTokenCurrent(*token)) << "lost access invalidates the scan in flight";
 
     // An entry left from an earlier process of the same app gives no token.
     state.applyBrowserProgramAccessSnapshots(
-        {{chrome->id, accessSnapshot(*chrome, BrowserProgramAccessState::unlocked, 6, chrome->pid + 40)}});
+        {{chrome->id, accessTestSnapshot(*chrome, BrowserProgramAccessState::unlocked, 6, chrome->pid + 40)}});
     EXPECT_FALSE(state.browserProgramAccessSnapshot(*chrome));
     EXPECT_FALSE(state.browserProgramScanToken(*chrome));
 }
@@ -93,7 +97,7 @@ namespace {
 using Access = BrowserProgramAccessState;
 
 // A central state whose Full Disk Access samplings wait until the test hands them their reading.
-struct Probing {
+struct AccessProbing {
     Harness h;
     FullDiskAccessSnapshotStore store;
     struct Held {
@@ -105,7 +109,7 @@ struct Probing {
     std::unique_ptr<FullDiskAccessGate> gate;
     AppState* state = nullptr;
 
-    Probing()
+    AccessProbing()
     {
         FullDiskAccessGate::Readers readers;
         readers.status = [status = fullDiskAccess] { return *status; };
@@ -134,7 +138,7 @@ struct Probing {
     {
         startProcess(*h.desktop, bundleIdentifier, name);
         state->refreshRunningApps(false, false);
-        return *runningApp(*state, bundleIdentifier);
+        return *accessRunningApp(*state, bundleIdentifier);
     }
     BrowserProgramAccessSnapshot snapshot(const RunningAppInfo& app) const
     {
@@ -142,7 +146,7 @@ struct Probing {
     }
 };
 
-BrowserProgramDescriptor descriptorOf(const AppState& state, const RunningAppInfo& app)
+BrowserProgramDescriptor accessDescriptorOf(const AppState& state, const RunningAppInfo& app)
 {
     const auto descriptors = state.browserProgramDescriptors({app});
     return descriptors.value(0);
@@ -152,7 +156,7 @@ BrowserProgramDescriptor descriptorOf(const AppState& state, const RunningAppInf
 
 TEST(AppStateProgramAccess, ReconcileMakesOneCheckingSnapshotPerProgramAndReplacesOnlyWhatChanged)
 {
-    Probing p;
+    AccessProbing p;
     const RunningAppInfo chrome = p.start(QStringLiteral("com.google.Chrome"), QStringLiteral("Google Chrome"));
     const BrowserProgramAccessSnapshot first = p.snapshot(chrome);
     EXPECT_EQ(first.state, Access::checking);
@@ -177,7 +181,7 @@ TEST(AppStateProgramAccess, ReconcileMakesOneCheckingSnapshotPerProgramAndReplac
 
     // Marking checking replaces even an unchanged snapshot.
     const quint64 before = p.snapshot(chrome).accessGeneration;
-    p.state->markBrowserProgramAccessChecking({descriptorOf(*p.state, relaunched)});
+    p.state->markBrowserProgramAccessChecking({accessDescriptorOf(*p.state, relaunched)});
     EXPECT_GT(p.snapshot(chrome).accessGeneration, before);
 
     // A program gone: its entry goes, and that alone reports no change.
@@ -187,7 +191,7 @@ TEST(AppStateProgramAccess, ReconcileMakesOneCheckingSnapshotPerProgramAndReplac
 
 TEST(AppStateProgramAccess, ProbeRequestsDuringARunBecomeExactlyOneMoreRun)
 {
-    Probing p;
+    AccessProbing p;
     const RunningAppInfo claude = p.start(QStringLiteral("com.anthropic.claudefordesktop"), QStringLiteral("Claude"));
     ASSERT_TRUE(p.state->isRefreshingBrowserProgramPermissions()) << "a new program starts a probe";
     EXPECT_EQ(p.state->permissionRefreshGeneration(), 1u);
@@ -218,7 +222,7 @@ TEST(AppStateProgramAccess, ProbeRequestsDuringARunBecomeExactlyOneMoreRun)
 
 TEST(AppStateProgramAccess, TheProbeReadsTrustAutomationAndFullDiskAccessTogether)
 {
-    Probing p;
+    AccessProbing p;
     p.h.desktop->setAutomationPermission(QStringLiteral("com.google.Chrome"), platform::PermissionStatus::Allowed);
     const RunningAppInfo chrome = p.start(QStringLiteral("com.google.Chrome"), QStringLiteral("Google Chrome"));
     ASSERT_TRUE(p.finishProbeRun());
@@ -252,7 +256,7 @@ TEST(AppStateProgramAccess, TheProbeReadsTrustAutomationAndFullDiskAccessTogethe
 
 TEST(AppStateProgramAccess, AProbeResultDecidesEachProgramOnceAndKeepsTheGenerationOfAnUnchangedState)
 {
-    Probing p;
+    AccessProbing p;
     const RunningAppInfo chrome = p.start(QStringLiteral("com.google.Chrome"), QStringLiteral("Google Chrome"));
     const RunningAppInfo claude = p.start(QStringLiteral("com.anthropic.claudefordesktop"), QStringLiteral("Claude"));
     ASSERT_TRUE(p.finishProbeRun());
@@ -331,7 +335,7 @@ TEST(AppStateProgramAccess, AProbeResultDecidesEachProgramOnceAndKeepsTheGenerat
 
 TEST(AppStateProgramAccess, RecoveriesRunOncePerUnlockedGenerationWhileThePanelIsShown)
 {
-    Probing p;
+    AccessProbing p;
     const RunningAppInfo claude = p.start(QStringLiteral("com.anthropic.claudefordesktop"), QStringLiteral("Claude"));
     ASSERT_TRUE(p.finishProbeRun());
     ASSERT_EQ(p.snapshot(claude).state, Access::unlocked);
@@ -373,4 +377,41 @@ TEST(AppStateProgramAccess, RecoveriesRunOncePerUnlockedGenerationWhileThePanelI
     p.state->reconcileBrowserProgramAccess({});
     EXPECT_TRUE(p.state->programAccessValues().recoveryScheduledGenerationByProgramID.isEmpty())
         << "a program gone leaves no recovery record";
+}
+
+TEST_F(TabActionsFixture, AccessRequestsAskOneProgramAfterTheOtherSkippingThoseWithoutASnapshot)
+{
+    startProcess(*h.desktop, QStringLiteral("com.google.Chrome"), QStringLiteral("Google Chrome"));
+    startProcess(*h.desktop, QStringLiteral("com.anthropic.claudefordesktop"), QStringLiteral("Claude"));
+    state().refreshRunningApps(false, false);
+    ASSERT_TRUE(h.settleAccessProbes());
+    const auto chrome = accessRunningApp(state(), QStringLiteral("com.google.Chrome"));
+    const auto claude = accessRunningApp(state(), QStringLiteral("com.anthropic.claudefordesktop"));
+    ASSERT_TRUE(chrome && claude);
+    RunningAppInfo unknown = *chrome;
+    unknown.id = QStringLiteral("bundle:org.example.none");
+
+    confirmCache();
+    denyChrome(); // Chrome's request is blocked; the assistant's is granted
+    state().requestBrowserProgramAccess({unknown, *claude, *chrome}, std::nullopt);
+    ASSERT_TRUE(flow->pendingRequest());
+    EXPECT_EQ(flow->pendingRequest()->featureName,
+              BrowserProgramAccessPolicy::guideTitle(BrowserProgramKind::claude) + QStringLiteral(" · Claude"))
+        << "the program without a snapshot was skipped";
+    EXPECT_EQ(flow->pendingRequest()->permissions, QList<QuaymarkPermission>{QuaymarkPermission::accessibility()});
+
+    // Granted: the action probes again and asks for the next program, whose request is blocked.
+    settle();
+    const QString chromeTitle = BrowserProgramAccessPolicy::guideTitle(BrowserProgramKind::chrome) + QStringLiteral(" · Google Chrome");
+    EXPECT_EQ(openedPagesFor, QStringList{chromeTitle});
+    ASSERT_TRUE(flow->pendingRequest());
+    EXPECT_EQ(flow->pendingRequest()->featureName, chromeTitle);
+    EXPECT_EQ(flow->pendingRequest()->permissions, state().browserProgramAccessSnapshot(*chrome)->permissions);
+    EXPECT_FALSE(values().chromeAutomationPermissionCache.isConfirmed) << "a blocked Chrome request withdraws the confirmation";
+    ASSERT_TRUE(h.settleAccessProbes());
+
+    // A named feature titles the request.
+    state().requestBrowserProgramAccess({*chrome}, AppFeatureName::activateWindow());
+    ASSERT_TRUE(flow->pendingRequest());
+    EXPECT_EQ(flow->pendingRequest()->featureName, QStringLiteral("Activate Window"));
 }

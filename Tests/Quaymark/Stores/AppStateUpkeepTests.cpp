@@ -14,7 +14,7 @@ namespace {
 
 // The History-menu cache as the prefetch sees it: what it supports, when it last loaded, and
 // what it was asked.
-class FakeHistoryMenus final : public BrowserHistoryMenuSeam {
+class UpkeepHistoryMenus final : public BrowserHistoryMenuSeam {
 public:
     QSet<QString> supported; // bundle identifiers
     QHash<QString, Duration> loadedAt;
@@ -33,7 +33,7 @@ public:
     void request(const QString& appID, qint32 pid) override { requests << appID + QLatin1Char('#') + QString::number(pid); }
 };
 
-std::optional<RunningAppInfo> listed(const AppState& state, const QString& bundleIdentifier)
+std::optional<RunningAppInfo> upkeepListed(const AppState& state, const QString& bundleIdentifier)
 {
     for (const RunningAppInfo& app : state.runningApps())
         if (app.bundleIdentifier == bundleIdentifier && app.isRunning)
@@ -56,14 +56,14 @@ TEST(AppStateUpkeep, ForceQuitRequestsLastWhileTheSnapshotOrTheWorkspaceListsThe
     helper.isRunning = true;
     h.desktop->installApplication(helper);
     state.refreshRunningApps(false, false);
-    const auto terminal = listed(state, QStringLiteral("com.apple.Terminal"));
+    const auto terminal = upkeepListed(state, QStringLiteral("com.apple.Terminal"));
     ASSERT_TRUE(terminal);
     QString helperID;
     for (const auto& process : h.desktop->workspace().runningApplications())
         if (process.bundleIdentifier == helper.info.bundleIdentifier)
             helperID = RunningAppsService::appID(process);
     ASSERT_FALSE(helperID.isEmpty());
-    ASSERT_FALSE(listed(state, helper.info.bundleIdentifier)) << "not in the snapshot";
+    ASSERT_FALSE(upkeepListed(state, helper.info.bundleIdentifier)) << "not in the snapshot";
 
     const QString gone = QStringLiteral("bundle:org.example.quit");
     state.recordForceQuitRequest(terminal->id);
@@ -85,15 +85,15 @@ TEST(AppStateUpkeep, ForceQuitRequestsLastWhileTheSnapshotOrTheWorkspaceListsThe
 TEST(AppStateUpkeep, HistoryMenusArePrefetchedForSupportedUnlockedBrowsersAtMostEveryTwoSeconds)
 {
     Harness h;
-    auto menus = std::make_shared<FakeHistoryMenus>();
+    auto menus = std::make_shared<UpkeepHistoryMenus>();
     h.beforeCreate = [&](AppState::Environment& env) { env.seams.historyMenus = menus; };
     AppState& state = h.create();
     startProcess(*h.desktop, QStringLiteral("com.apple.Safari"), QStringLiteral("Safari"));
     startProcess(*h.desktop, QStringLiteral("com.google.Chrome"), QStringLiteral("Google Chrome"));
     state.refreshRunningApps(false, false);
     ASSERT_TRUE(h.settleAccessProbes());
-    const auto safari = listed(state, QStringLiteral("com.apple.Safari"));
-    const auto chrome = listed(state, QStringLiteral("com.google.Chrome"));
+    const auto safari = upkeepListed(state, QStringLiteral("com.apple.Safari"));
+    const auto chrome = upkeepListed(state, QStringLiteral("com.google.Chrome"));
     ASSERT_TRUE(safari && chrome);
     menus->supported = {QStringLiteral("com.apple.Safari"), QStringLiteral("com.google.Chrome")};
     const auto unlock = [&](const RunningAppInfo& app, BrowserProgramAccessState access) {
