@@ -71,6 +71,7 @@ class NotificationCenter;
 class QuaymarkConfigurationStore;
 class QuaymarkRuntimeStore;
 class RegularRunningApps;
+class RemoteFaviconLoader;
 class RunningAppsService;
 
 class TrashDirectoryMonitor;
@@ -143,6 +144,9 @@ public:
         FullDiskAccessGate* fullDiskAccessGate = nullptr;
         // The stored Automation decisions the browser access probe reads (off the main thread).
         std::shared_ptr<platform::Permissions> permissions;
+        // Fetches the favicons of web sites for the tab icon service, off the main thread; absent:
+        // none come from the web.
+        std::shared_ptr<RemoteFaviconLoader> remoteFaviconLoader;
 
         // The running-apps services on a platform, with the runtime store that keeps their marks;
         // the configuration, notifications and seams are left to the caller.
@@ -713,6 +717,9 @@ public:
     QUuid recordForceQuitRequest(const QString& appID);
     // Forgets the force-quit requests of apps that neither the snapshot nor the workspace lists.
     void pruneForceQuitRequests(const QList<RunningAppInfo>& apps);
+    // ---- Remote favicons ----
+    // The loader the tab icon service asks from its worker threads; none when not installed.
+    std::shared_ptr<RemoteFaviconLoader> remoteFaviconLoader() const { return m_env.remoteFaviconLoader; }
 
 Q_SIGNALS:
     // Views that depend on values without a signal of their own redraw on this.
