@@ -12,6 +12,8 @@
 #include "App/TrackpadPanelActions.hpp"
 
 #include "Platform/HotKeys.hpp"
+#include "Platform/QtFileEvents.hpp"
+#include "Services/ChromeFaviconReaderLookup.hpp"
 #include "Services/ChromeTabsService.hpp"
 #include "Services/FullDiskAccessGate.hpp"
 #include "Services/FullDiskAccessSnapshotStore.hpp"
@@ -155,6 +157,12 @@ void AppDelegate::startServices()
             environment.chromeTabsService->faviconReader = ChromeFaviconReader(ChromeFaviconReader::defaultBrowserDataFolders());
         }
     }
+    // Favicons that browsers write after a tab was read are looked up again when their profile
+    // files change; files are real here whatever the desktop, so are their events.
+    environment.fileEvents = m_platform.fileEvents ? m_platform.fileEvents : std::make_shared<platform::QtFileEvents>();
+    if (environment.chromeTabsService)
+        environment.browserFaviconRefreshService =
+            std::make_shared<ChromeFaviconReaderLookup>(environment.chromeTabsService->faviconReader);
     AppStateWiring::installSeams(environment, m_platform, configurationStore(), fullDiskAccessGate(),
                                  fullDiskAccessStore());
     m_appState = std::make_unique<AppState>(std::move(environment));

@@ -18,6 +18,7 @@
 #include "Models/AutoQuitHistoryEntry.hpp"
 #include "Models/BrowserAccessibilityTabMoveRequest.hpp"
 #include "Models/BrowserProgramAccessSnapshot.hpp"
+#include "Models/BrowserFaviconObservation.hpp"
 #include "Models/QuaymarkPermission.hpp"
 #include "Services/PanelControllerState.hpp"
 #include "Settings/AppSettings.hpp"
@@ -52,6 +53,7 @@ class QRectF;
 namespace quaymark {
 
 class AccessibilityService;
+class BrowserFaviconLookup;
 class AssistantAccessibilityControls;
 class AccessibilityTabsService;
 class BrowserWindowInventoryService;
@@ -76,6 +78,7 @@ class TrashDirectoryMonitor;
 namespace platform {
 class Accessibility;
 class ApplicationBundles;
+class FileEvents;
 class ApplicationPresence;
 class EventMonitor;
 class KeyEvents;
@@ -136,6 +139,10 @@ public:
         FullDiskAccessSnapshotStore* fullDiskAccessStore = nullptr;
         // The system beep; empty: the desktop's.
         std::function<void()> beep;
+        // Favicon refresh: the icon lookups (blocking, called from workers) and the file events
+        // that tell when a browser's favicon files change; absent: no lookups, no watching.
+        std::shared_ptr<BrowserFaviconLookup> browserFaviconRefreshService;
+        std::shared_ptr<platform::FileEvents> fileEvents;
 
         // The running-apps services on a platform, with the runtime store that keeps their marks;
         // the configuration, notifications and seams are left to the caller.
@@ -641,6 +648,43 @@ public:
     // thread; once the browser confirms, the published tab map marks it active.
     void select(const ChromeTabInfo& chromeTab);
 
+    // ---- Favicon refresh: observations, the pending queue, storage changes and the cache sync ----
+    // What a tab-map merge calls before it publishes a new map (with the loading ids it stores
+    // beside it): the favicon observations of the stored and the new map are compared and the
+    // changes queued. After publishing, the merge calls scheduleBrowserTabFaviconSync(); the map
+    // setters prune the queue themselves.
+    void noteChromeTabMapWillChange(const QHash<QString, ChromeWindowTabsInfo>& next, const QSet<QString>& nextLoadingTabIDs);
+    void noteGenericTabMapWillChange(const QHash<quint32, GenericWindowTabsInfo>& next,
+                                     const QSet<QString>& nextDiaLoadingTabIDs);
+    // Queues the changed keys (not ready; a timed fallback for those without a loading state) and
+    // makes the settled keys ready; a ready key is looked up 180 ms later, a fallback 1.8 s later.
+    void handleBrowserFaviconObservationChanges(const BrowserFaviconObservationChanges& changes);
+    // A reloaded tab: queued not ready; every browser but Dia (which reports loading) gets the
+    // timed fallback.
+    void requestBrowserFaviconRefresh(const GenericTabInfo& tab);
+    // The user worked in the browser: its active Chrome tab, else the selected tab of one of its
+    // windows, is queued.
+    void requestActiveBrowserFaviconRefresh(const RunningAppInfo& app);
+    // The favicon files of these applications changed: their queued keys become ready and are
+    // looked up 220 ms later.
+    void handleBrowserFaviconStorageChange(const QSet<QString>& contextIDs);
+    // Writes the icons into both published tab maps (a map is republished only when a tab got
+    // different bytes). Without replacing, only tabs without an icon (or with their browser's
+    // icon) take one.
+    void applyCachedBrowserTabFavicons(const QHash<BrowserTabFaviconKey, QByteArray>& dataByKey, bool replacesExisting);
+    // Stores the icons the panel shows (never a private tab's) in the tab-preview cache and gives
+    // tabs without an icon the cache's; the newest request supersedes earlier ones.
+    void scheduleBrowserTabFaviconSync();
+    struct BrowserFaviconRuntimeStatus {
+        bool refreshScheduled = false;
+        bool fallbackScheduled = false;
+        bool expiryScheduled = false;
+        bool isWatching = false; // the monitor was last given folders, not stopped
+        quint64 finishedPasses = 0; // passes whose lookup came back while current
+        bool operator==(const BrowserFaviconRuntimeStatus&) const = default;
+    };
+    BrowserFaviconRuntimeStatus browserFaviconRuntimeStatus() const;
+
 Q_SIGNALS:
     // Views that depend on values without a signal of their own redraw on this.
     void changed();
@@ -768,6 +812,17 @@ private:
 
     Duration since(const QDateTime& time) const;
     QDateTime now() const;
+
+    // ---- Favicon refresh ----
+    void updateBrowserFaviconDirectoryMonitor();
+    void scheduleBrowserFaviconRefresh(int milliseconds);
+    void scheduleBrowserFaviconFallback();
+    void scheduleBrowserFaviconExpiry();
+    void refreshPendingBrowserFavicons(bool isFallback);
+    void finishBrowserFaviconPass(quint64 generation, const QHash<BrowserTabFaviconKey, QByteArray>& found);
+    void stopBrowserFaviconRefreshRuntime();
+    bool hasBrowserFaviconFallbackCandidate() const;
+    QCoro::Task<void> runBrowserTabFaviconSync(TaskSlot::Token token, quint64 generation);
 
     Environment m_env;
     PanelValues m_panel;

@@ -132,14 +132,6 @@ void AppState::pruneExpiredBrowserFaviconRefreshes()
     PendingBrowserFaviconRefreshPolicy::dropExpired(m_tabs.pendingBrowserFaviconRefreshes, now());
 }
 
-void AppState::prunePendingBrowserFaviconRefreshes()
-{
-    if (m_tabs.pendingBrowserFaviconRefreshes.isEmpty())
-        return;
-    pruneExpiredBrowserFaviconRefreshes();
-    PendingBrowserFaviconRefreshPolicy::keepPresent(m_tabs.pendingBrowserFaviconRefreshes, publishedBrowserFaviconKeys());
-}
-
 QSet<BrowserTabFaviconKey> AppState::publishedBrowserFaviconKeys() const
 {
     QSet<BrowserTabFaviconKey> keys;

@@ -5,6 +5,7 @@
 #include "Platform/EventMonitor.hpp"
 #include "Platform/Volumes.hpp"
 #include "Services/AppLifecycleRefreshCoordinator.hpp"
+#include "Services/BrowserFaviconDirectoryMonitor.hpp"
 #include "Services/TrashDirectoryMonitor.hpp"
 #include "Stores/AppState.hpp"
 #include "Stores/DelayedRefreshSchedule.hpp"
@@ -65,6 +66,19 @@ struct AppState::Tasks {
     std::optional<QMetaObject::Connection> activeApplicationObserver;
     std::optional<platform::EventMonitor::Token> browserTabInteractionMonitor;
     bool panelObserversInstalled = false;
+
+    // Favicon refresh: the delayed passes and expiry check, the generations that make late
+    // lookups, folder scans and syncs stale, and the watch on the queued browsers' profiles.
+    ScheduledTask browserFaviconRefresh;
+    ScheduledTask browserFaviconFallback;
+    ScheduledTask browserFaviconExpiry;
+    quint64 browserFaviconRefreshGeneration = 0;
+    quint64 browserFaviconMonitorGeneration = 0;
+    TaskSlot browserTabFaviconSync;
+    quint64 browserTabFaviconSyncGeneration = 0;
+    std::unique_ptr<BrowserFaviconDirectoryMonitor> browserFaviconDirectoryMonitor; // made on first use
+    bool isWatchingBrowserFavicons = false;
+    quint64 finishedBrowserFaviconPasses = 0;
 
     // Last, so that it is gone first: its thread stops before anything it posts to.
     TrashDirectoryMonitor trashDirectoryMonitor;
