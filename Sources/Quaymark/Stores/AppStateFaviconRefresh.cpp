@@ -56,11 +56,17 @@ void AppState::handleBrowserFaviconObservationChanges(const BrowserFaviconObserv
     using namespace app_state_favicon_refresh_detail;
     if (changes.changedKeys.isEmpty() && changes.settledKeys.isEmpty())
         return;
-    for (const BrowserTabFaviconKey& key : changes.changedKeys)
-        queueObservedBrowserFavicon(key, changes.loadingUnknownKeys.contains(key));
+    // Private tabs are never queued: the icon service is not told which addresses are private
+    // and may ask the web for the ones it misses.
+    for (const BrowserTabFaviconKey& key : changes.changedKeys) {
+        if (!key.isPrivate)
+            queueObservedBrowserFavicon(key, changes.loadingUnknownKeys.contains(key));
+    }
     // A key in both sets (a tab that appeared loaded) is ready at once.
-    for (const BrowserTabFaviconKey& key : changes.settledKeys)
-        markBrowserFaviconReady(key);
+    for (const BrowserTabFaviconKey& key : changes.settledKeys) {
+        if (!key.isPrivate)
+            markBrowserFaviconReady(key);
+    }
     updateBrowserFaviconDirectoryMonitor();
     scheduleBrowserFaviconExpiry();
     if (!changes.settledKeys.isEmpty())

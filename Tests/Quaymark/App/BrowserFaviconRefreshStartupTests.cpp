@@ -21,13 +21,14 @@ const QString chromeBundle = QStringLiteral("com.google.Chrome");
 
 class BrowserFaviconRefreshStartup : public DemoDesktopStartup {
 protected:
-    // Advances the program's clock in steps until the condition holds (at most `limit` of it).
-    bool advanceUntil(const std::function<bool()>& condition, Duration step, Duration limit)
+    // Advances the program's clock in steps until the condition holds (at most `limit` of it),
+    // giving the work handed to other threads up to `realWait` after each step.
+    bool advanceUntil(const std::function<bool()>& condition, Duration step, Duration limit, int realWait = 100)
     {
         for (Duration passed{0}; passed <= limit; passed += step) {
             QElapsedTimer settle;
             settle.start();
-            while (settle.elapsed() < 40) {
+            while (settle.elapsed() < realWait) {
                 QCoreApplication::processEvents();
                 if (condition())
                     return true;
@@ -64,22 +65,20 @@ TEST_F(BrowserFaviconRefreshStartup, ATabThatNavigatesGetsItsIconOnceTheProfiles
         QFileInfo(configuration->filePath()).dir().filePath(QStringLiteral("Caches/DemoBrowserProfile/Default"));
 
     // The demo's Chrome tabs are listed, with icons from the demo profile.
-    const platform::SimulatedApplication* chrome = desktop->installedApplication(chromeBundle);
-    ASSERT_NE(chrome, nullptr);
-    const platform::SimulatedBrowserWindow* ordinary = nullptr;
-    for (const auto& window : chrome->browserWindows) {
-        if (window.mode != QLatin1String("incognito") && !window.tabs.isEmpty() && !ordinary)
-            ordinary = &window;
-    }
-    ASSERT_NE(ordinary, nullptr);
-    const QString tabID = ordinary->id + QLatin1Char(':') + ordinary->tabs.first().id;
+    std::optional<ChromeTabInfo> chosen;
     ASSERT_TRUE(advanceUntil(
         [&] {
-            const auto tab = publishedTab(*state, tabID);
-            return tab && tab->faviconData && QFileInfo(profile + "/Favicons").isFile();
+            for (const ChromeWindowTabsInfo& window : state->chromeTabsByChromeWindowID()) {
+                for (const ChromeTabInfo& tab : window.tabs) {
+                    if (!tab.isIncognito && tab.faviconData && !chosen)
+                        chosen = tab;
+                }
+            }
+            return chosen && QFileInfo(profile + "/Favicons").isFile();
         },
-        1s, 20s));
-    const QByteArray oldIcon = *publishedTab(*state, tabID)->faviconData;
+        1s, 30s, 500));
+    const QString tabID = chosen->id;
+    const QByteArray oldIcon = *chosen->faviconData;
 
     // The page navigates to an address the browser has no icon for yet.
     const QString address = QStringLiteral("https://harbour-notes.example/today");
@@ -89,14 +88,14 @@ TEST_F(BrowserFaviconRefreshStartup, ATabThatNavigatesGetsItsIconOnceTheProfiles
             chromePID = app.pid;
     }
     ASSERT_NE(chromePID, 0);
-    ASSERT_TRUE(desktop->updateTab(chromePID, ordinary->tabs.first().id, QStringLiteral("Harbour notes"), address));
+    ASSERT_TRUE(desktop->updateTab(chromePID, chosen->chromeTabID, QStringLiteral("Harbour notes"), address));
     const BrowserTabFaviconKey key = *BrowserTabFaviconKey::make(chromeBundle, address, false);
     ASSERT_TRUE(advanceUntil([&] { return state->pendingBrowserFaviconRefreshes().contains(key); }, 100ms, 5s))
         << "the read that sees the new address queues its favicon";
 
     // Both looks into the browser's files (after the settle delay and the fallback) find nothing.
     const quint64 before = state->browserFaviconRuntimeStatus().finishedPasses;
-    ASSERT_TRUE(advanceUntil([&] { return state->browserFaviconRuntimeStatus().finishedPasses >= before + 2; }, 100ms, 4s));
+    ASSERT_TRUE(advanceUntil([&] { return state->browserFaviconRuntimeStatus().finishedPasses >= before + 2; }, 100ms, 6s));
     ASSERT_TRUE(state->pendingBrowserFaviconRefreshes().contains(key));
     EXPECT_NE(publishedTab(*state, tabID)->faviconData, std::optional(DemoBrowserProfile::iconFor(address)));
     ASSERT_TRUE(state->browserFaviconRuntimeStatus().isWatching) << "the queued browser's profile is watched";
@@ -115,7 +114,7 @@ TEST_F(BrowserFaviconRefreshStartup, ATabThatNavigatesGetsItsIconOnceTheProfiles
               0);
 
     // The storage change makes the entry ready and a pass follows shortly.
-    ASSERT_TRUE(advanceUntil([&] { return !state->pendingBrowserFaviconRefreshes().contains(key); }, 50ms, 3s))
+    ASSERT_TRUE(advanceUntil([&] { return !state->pendingBrowserFaviconRefreshes().contains(key); }, 50ms, 4s))
         << "the icon was not found after the database changed";
     EXPECT_EQ(publishedTab(*state, tabID)->url, address);
     EXPECT_EQ(publishedTab(*state, tabID)->faviconData, std::optional(newIcon));

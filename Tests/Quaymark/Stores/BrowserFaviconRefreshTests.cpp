@@ -495,6 +495,21 @@ TEST_F(FaviconRefreshBench, ATabOfABrowserWithoutLoadingStatesWaitsForTheFallbac
     EXPECT_FALSE(tab.iconIsFallback);
 }
 
+TEST_F(FaviconRefreshBench, PrivateTabsAreNeverLookedUp)
+{
+    create();
+    lookup->setIcon(QStringLiteral("https://secret.example/"), "icon");
+    publishChrome({faviconRefreshChromeTab("2", "1", "https://secret.example/", true)});
+    publishGeneric({faviconRefreshGenericTab(42, "x1", "org.example.Browser", "https://hidden.example/", true)});
+    const GenericTabInfo privateTab = state->genericTabsByWindowID().value(42).tabs.value(0);
+    state->requestBrowserFaviconRefresh(privateTab);
+    EXPECT_TRUE(state->pendingBrowserFaviconRefreshes().isEmpty());
+    h.advance(2s);
+    waitUntil([] { return false; }, 50);
+    EXPECT_TRUE(lookup->lookups().isEmpty()) << "a private address never reaches the icon service";
+    EXPECT_EQ(faviconOfChromeTab(*state, QStringLiteral("2:1")), std::nullopt);
+}
+
 TEST_F(FaviconRefreshBench, OnlyTheLastOfTwoQuickChangesStartsAPass)
 {
     create();
