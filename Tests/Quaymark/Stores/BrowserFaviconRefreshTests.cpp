@@ -450,7 +450,8 @@ TEST_F(FaviconRefreshBench, ALoadedNewTabIsLookedUpAfterItSettlesAndItsIconWritt
     EXPECT_TRUE(state->pendingBrowserFaviconRefreshes().value(key).isReady);
 
     h.advance(170ms);
-    EXPECT_TRUE(lookup->lookups().isEmpty()) << "no lookup before the tab settled for 180 ms";
+    EXPECT_TRUE(state->browserFaviconRuntimeStatus().refreshScheduled) << "no pass before the tab settled for 180 ms";
+    EXPECT_TRUE(lookup->lookups().isEmpty());
     advanceToPass(10ms, 1);
     ASSERT_EQ(lookup->lookups().size(), 1);
     EXPECT_EQ(lookup->lookups()[0].urls, QStringList{QStringLiteral("https://a.example/")});
@@ -472,6 +473,7 @@ TEST_F(FaviconRefreshBench, AMissIsLookedUpOnceMoreByTheFallbackPassAndTheBrowse
 
     lookup->setIcon(QStringLiteral("https://a.example/"), "written late");
     h.advance(1790ms);
+    EXPECT_TRUE(state->browserFaviconRuntimeStatus().fallbackScheduled);
     EXPECT_EQ(lookup->lookups().size(), 1);
     advanceToPass(10ms, 2);
     EXPECT_EQ(faviconOfChromeTab(*state, QStringLiteral("1:1")), std::optional(QByteArray("written late")));
@@ -488,6 +490,7 @@ TEST_F(FaviconRefreshBench, ATabOfABrowserWithoutLoadingStatesWaitsForTheFallbac
     EXPECT_FALSE(state->browserFaviconRuntimeStatus().refreshScheduled);
 
     h.advance(1790ms);
+    EXPECT_TRUE(state->browserFaviconRuntimeStatus().fallbackScheduled);
     EXPECT_TRUE(lookup->lookups().isEmpty());
     advanceToPass(10ms, 1);
     const GenericTabInfo tab = state->genericTabsByWindowID().value(42).tabs.value(0);
@@ -517,7 +520,8 @@ TEST_F(FaviconRefreshBench, OnlyTheLastOfTwoQuickChangesStartsAPass)
     h.advance(100ms);
     publishChrome({faviconRefreshChromeTab("1", "1", "https://a.example/"), faviconRefreshChromeTab("1", "2", "https://b.example/")});
     h.advance(170ms);
-    EXPECT_TRUE(lookup->lookups().isEmpty()) << "the first change's pass was replaced";
+    EXPECT_TRUE(state->browserFaviconRuntimeStatus().refreshScheduled) << "the first change's pass was replaced";
+    EXPECT_TRUE(lookup->lookups().isEmpty());
     advanceToPass(10ms, 1);
     ASSERT_EQ(lookup->lookups().size(), 1);
     QStringList urls = lookup->lookups()[0].urls;
@@ -544,6 +548,7 @@ TEST_F(FaviconRefreshBench, AStorageChangeOfAQueuedBrowserLooksItsTabsUpAgainAft
     ASSERT_TRUE(waitUntil([&] { return state->pendingBrowserFaviconRefreshes().value(faviconRefreshKey(faviconRefreshChrome, "https://a.example/")).isReady; }));
     EXPECT_TRUE(state->browserFaviconRuntimeStatus().refreshScheduled);
     h.advance(210ms);
+    EXPECT_TRUE(state->browserFaviconRuntimeStatus().refreshScheduled);
     EXPECT_TRUE(lookup->lookups().isEmpty());
     advanceToPass(10ms, 1);
     EXPECT_EQ(faviconOfChromeTab(*state, QStringLiteral("1:1")), std::optional(QByteArray("stored icon")));
