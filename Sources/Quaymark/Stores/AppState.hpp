@@ -60,6 +60,7 @@ class BrowserInteractionCoordinator;
 class ChromeTabsService;
 struct ChromeTabsSnapshot;
 class FullDiskAccessSnapshotStore;
+class GenericTabIconService;
 class PermissionFlowCoordinator;
 enum class PermissionResumePolicy;
 struct PermissionActionRequest;
@@ -136,6 +137,9 @@ public:
         FullDiskAccessSnapshotStore* fullDiskAccessStore = nullptr;
         // The system beep; empty: the desktop's.
         std::function<void()> beep;
+        // Favicons of tabs known by address or title, from the browsers' own profiles; blocking,
+        // for background tasks only. Absent: no such icons are looked up.
+        std::shared_ptr<GenericTabIconService> genericTabIconService;
 
         // The running-apps services on a platform, with the runtime store that keeps their marks;
         // the configuration, notifications and seams are left to the caller.
@@ -640,6 +644,9 @@ public:
     // Makes a Chrome tab its window's active tab through the Chrome tabs service, off the main
     // thread; once the browser confirms, the published tab map marks it active.
     void select(const ChromeTabInfo& chromeTab);
+
+    // ---- Tab icon service ----
+    std::shared_ptr<GenericTabIconService> genericTabIconService() const { return m_env.genericTabIconService; }
 
 Q_SIGNALS:
     // Views that depend on values without a signal of their own redraw on this.
