@@ -8,6 +8,8 @@
 #include <QFileInfo>
 #include <QThreadPool>
 
+#include <sys/time.h>
+
 using namespace quaymark;
 
 namespace tab_icon_service_startup_tests {
@@ -62,6 +64,13 @@ using namespace tab_icon_service_startup_tests;
 
 TEST_F(TabIconServiceStartup, DemoBrowsersAnswerByAddressAndByTitleFromTheirProfiles)
 {
+    // A copy folder left by an earlier run that ended during a read, and one of another program.
+    const QDir base(runtime.path());
+    ASSERT_TRUE(base.mkpath("Quaymark-GenericTabs-left/History"));
+    ASSERT_TRUE(base.mkpath("Another-program"));
+    const timeval longAgo[2] = {{1'500'000'000, 0}, {1'500'000'000, 0}};
+    ASSERT_EQ(::utimes(base.filePath("Quaymark-GenericTabs-left").toUtf8().constData(), longAgo), 0);
+
     loadDemoDesktop();
     startDelegate();
     ASSERT_NE(delegate->appState(), nullptr);
@@ -91,5 +100,32 @@ TEST_F(TabIconServiceStartup, DemoBrowsersAnswerByAddressAndByTitleFromTheirProf
     ASSERT_TRUE(privateTab.has_value());
     const auto privateTitle = offMainThread([&] { return icons->iconDataByTitle({privateTab->title}, context, {}, true); });
     EXPECT_EQ(privateTitle.value(privateTab->title), context.fallbackIconData.value_or(QByteArray()));
-    EXPECT_TRUE(QDir(runtime.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty());
+    // The stale copy was swept at start-up; the reads left no copy behind.
+    EXPECT_EQ(base.entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{"Another-program"});
+}
+
+TEST(DemoBrowserHome, FirefoxProfilesAreWrittenAsFirefoxKeepsThem)
+{
+    QTemporaryDir folder;
+    QTemporaryDir copies;
+    const QString home = QDir(folder.path()).filePath("home");
+    const QList<GenericTabHistoryRecord> pages{{"Fox news", "https://fox.example/news"}, {"Fox docs", "https://docs.fox.example/"}};
+    ASSERT_TRUE(DemoBrowserProfile::writeHome(home, {{"Firefox", "org.mozilla.firefox", pages}, {"Dia", "company.thebrowser.dia", {}}}));
+    EXPECT_TRUE(QFileInfo(QDir(home).filePath(".config/dia/Default/Favicons")).isFile());
+
+    GenericTabIconService::Options options;
+    options.searchFolders = GenericTabIconService::searchFolders(home);
+    options.temporaryFolder = copies.path();
+    GenericTabIconService icons(options);
+    GenericTabIconContext firefox;
+    firefox.cacheID = QStringLiteral("firefox");
+    firefox.applicationSupportNames = {"Firefox", "org.mozilla.firefox"};
+    firefox.bundleIdentifier = QStringLiteral("org.mozilla.firefox");
+    EXPECT_EQ(icons.iconDataByURL({"https://fox.example/news"}, firefox, false).value("https://fox.example/news"),
+              DemoBrowserProfile::iconFor("https://fox.example/news"));
+    EXPECT_EQ(icons.iconDataByTitle({"Fox docs"}, firefox, {}, true).value("Fox docs"),
+              DemoBrowserProfile::iconFor("https://docs.fox.example/"));
+    // Written again, the home is replaced as a whole.
+    ASSERT_TRUE(DemoBrowserProfile::writeHome(home, {}));
+    EXPECT_FALSE(QFileInfo::exists(QDir(home).filePath(".mozilla")));
 }
