@@ -192,7 +192,7 @@ QList<GenericTabHistoryRecord> GenericTabIconService::historyRecords(const QStri
     if (family(context) == BrowserFamily::Firefox)
         return firefoxHistoryRecords(profileURL);
     const QDir profile(profileURL);
-    for (const QFileInfo& entry : profile.entryInfoList(QDir::Files | QDir::System, QDir::Name)) {
+    for (const QFileInfo& entry : profile.entryInfoList(QDir::Files, QDir::Name)) {
         const QString name = entry.fileName().toLower();
         if (!name.startsWith(QLatin1String("history")) || name.contains(QLatin1String("-journal"))
             || name.contains(QLatin1String("-wal")) || !entry.isFile())

@@ -43,6 +43,9 @@ std::optional<SqlitePrivateCopy> SqlitePrivateCopy::make(const QString& database
                                                          const QString& prefix, const QStringList& sideFileSuffixes)
 {
     using sqlite_private_copy_detail::copyPrivately;
+    // Only regular files: a pipe or device under the name would block or never end.
+    if (!QFileInfo(databasePath).isFile())
+        return std::nullopt;
     // QTemporaryDir makes the folder exclusively, with mode 0700, and removes it when destroyed.
     auto folder = std::make_unique<QTemporaryDir>(QDir(baseFolder).filePath(prefix + QStringLiteral("XXXXXX")));
     if (!folder->isValid())
@@ -55,7 +58,7 @@ std::optional<SqlitePrivateCopy> SqlitePrivateCopy::make(const QString& database
         return std::nullopt;
     for (const QString& suffix : sideFileSuffixes) {
         const QString side = databasePath + suffix;
-        if (QFileInfo::exists(side))
+        if (QFileInfo(side).isFile())
             (void)copyPrivately(side, copied + suffix); // read without it
     }
     return SqlitePrivateCopy(std::move(folder), copied);

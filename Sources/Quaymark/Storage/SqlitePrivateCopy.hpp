@@ -21,9 +21,9 @@ public:
     static QString defaultBaseFolder();
 
     // Copies `databasePath` into a new folder "<prefix>XXXXXX" in `baseFolder` under its own file
-    // name, then each "<databasePath><suffix>" that exists. None when the folder cannot be made or
-    // the database cannot be copied (the half-made folder is removed); a side file that fails to
-    // copy is left out.
+    // name, then each "<databasePath><suffix>" that exists. None when the database is not a regular
+    // file, the folder cannot be made or the database cannot be copied (the half-made folder is
+    // removed); a side file that fails to copy is left out.
     static std::optional<SqlitePrivateCopy> make(const QString& databasePath, const QString& baseFolder,
                                                  const QString& prefix, const QStringList& sideFileSuffixes);
 

@@ -10,6 +10,7 @@
 #include <future>
 
 #include <sqlite3.h>
+#include <sys/stat.h>
 
 using namespace quaymark;
 using namespace quaymark::generic_tab_icon_fixtures;
@@ -310,4 +311,23 @@ TEST_F(DatabaseReaderTest, ExtensionVersionsAreTriedInNumericOrder)
     EXPECT_EQ(GenericTabIconService::extensionIconData("ext", profile), QByteArray("10.01.1_0"));
     QDir(extension.filePath("10.01.1_0")).removeRecursively();
     EXPECT_EQ(GenericTabIconService::extensionIconData("ext", profile), QByteArray("10.1.0_0b"));
+}
+
+TEST_F(DatabaseReaderTest, NamesThatAreNoRegularFilesAreNeverOpened)
+{
+    // A pipe would block the copy for good; a folder is no database either.
+    const QString profile = inRoot("Browser/Default");
+    ASSERT_TRUE(QDir().mkpath(profile));
+    ASSERT_EQ(::mkfifo(QDir(profile).filePath("History").toUtf8().constData(), 0600), 0);
+    ASSERT_TRUE(QDir().mkpath(QDir(profile).filePath("History2")));
+    writeHistory(QDir(profile).filePath("History3"), HistoryLayout::ChromiumHistory, {{"Real", "https://real.example/", 1}});
+    ASSERT_EQ(::mkfifo(QDir(profile).filePath("History3-wal").toUtf8().constData(), 0600), 0);
+    EXPECT_EQ(service().historyRecords(profile, chromiumContext()),
+              (QList<GenericTabHistoryRecord>{{"Real", "https://real.example/"}}));
+    const QString places = inRoot("firefox/p/places.sqlite");
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(places).path()));
+    ASSERT_EQ(::mkfifo(places.toUtf8().constData(), 0600), 0);
+    EXPECT_TRUE(service().firefoxHistoryRecords(inRoot("firefox/p")).isEmpty());
+    EXPECT_FALSE(service().temporaryCopy(places).has_value());
+    EXPECT_TRUE(leftoverCopies().isEmpty());
 }
