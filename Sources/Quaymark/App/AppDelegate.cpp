@@ -3,6 +3,7 @@
 #include "App/AppStateWiring.hpp"
 #include "App/ConfigurationFollowers.hpp"
 #include "App/DemoBrowserProfile.hpp"
+#include "Services/GenericTabIconService.hpp"
 #include "App/DesktopAppearanceFollower.hpp"
 #include "App/PanelControllerPresence.hpp"
 #include "App/PanelListServices.hpp"
@@ -13,7 +14,7 @@
 
 #include "Platform/HotKeys.hpp"
 #include "Platform/QtFileEvents.hpp"
-#include "Services/ChromeFaviconReaderLookup.hpp"
+#include "Services/GenericTabIconFaviconLookup.hpp"
 #include "Services/ChromeTabsService.hpp"
 #include "Services/FullDiskAccessGate.hpp"
 #include "Services/FullDiskAccessSnapshotStore.hpp"
@@ -157,12 +158,12 @@ void AppDelegate::startServices()
             environment.chromeTabsService->faviconReader = ChromeFaviconReader(ChromeFaviconReader::defaultBrowserDataFolders());
         }
     }
+    environment.genericTabIconService = makeGenericTabIconService();
     // Favicons that browsers write after a tab was read are looked up again when their profile
     // files change; files are real here whatever the desktop, so are their events.
     environment.fileEvents = m_platform.fileEvents ? m_platform.fileEvents : std::make_shared<platform::QtFileEvents>();
-    if (environment.chromeTabsService)
-        environment.browserFaviconRefreshService =
-            std::make_shared<ChromeFaviconReaderLookup>(environment.chromeTabsService->faviconReader);
+    if (environment.genericTabIconService)
+        environment.browserFaviconRefreshService = std::make_shared<GenericTabIconFaviconLookup>(environment.genericTabIconService);
     AppStateWiring::installSeams(environment, m_platform, configurationStore(), fullDiskAccessGate(),
                                  fullDiskAccessStore());
     m_appState = std::make_unique<AppState>(std::move(environment));
@@ -201,6 +202,26 @@ void AppDelegate::startServices()
         const auto panel = seam.lock();
         return panel && panel->isAnyDragActive();
     };
+}
+
+std::shared_ptr<GenericTabIconService> AppDelegate::makeGenericTabIconService()
+{
+    // The browsers' profiles under the user's home; on the simulated desktop, under a home folder
+    // the program writes beside its configuration with a profile of each simulated browser.
+    QString home = QDir::homePath();
+    if (auto browsers = DemoBrowserProfile::simulatedProfileBrowsers(m_platform)) {
+        home = QFileInfo(configurationStore().filePath()).dir().filePath(QStringLiteral("Caches/DemoBrowserHome"));
+        QThreadPool::globalInstance()->start([home, browsers = std::move(*browsers)] { (void)DemoBrowserProfile::writeHome(home, browsers); });
+    }
+    GenericTabIconService::Options options;
+    options.searchFolders = GenericTabIconService::searchFolders(home);
+    options.networkAccessAllowed = GenericTabIconService::networkAccessSetting(configurationStore());
+    options.clock = &m_scheduler.clock();
+    // Copies left by a run that ended during a read go before any new one is made.
+    QThreadPool::globalInstance()->start([now = m_scheduler.clock().now()] {
+        (void)GenericTabIconService::sweepStaleCopies(GenericTabIconService::temporaryCopyBase(), now);
+    });
+    return std::make_shared<GenericTabIconService>(std::move(options));
 }
 
 void AppDelegate::startPanelServices()

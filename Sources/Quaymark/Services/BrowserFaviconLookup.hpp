@@ -17,7 +17,8 @@ public:
     // The browser's profile folders, in discovery order (none for a browser without any).
     virtual QStringList profileFolders(const GenericTabIconContext& context) = 0;
     // Page address (as passed) to icon bytes; addresses without an icon are absent. A forced
-    // lookup reads the browser's files again instead of answering from a cache.
+    // lookup reads the browser's files again instead of answering from a cache. A context marked
+    // private never makes the lookup ask the web.
     virtual QHash<QString, QByteArray> iconDataByURL(const QStringList& urls, const GenericTabIconContext& context,
                                                      bool forceRefresh) = 0;
 };

@@ -62,6 +62,7 @@ class BrowserInteractionCoordinator;
 class ChromeTabsService;
 struct ChromeTabsSnapshot;
 class FullDiskAccessSnapshotStore;
+class GenericTabIconService;
 class PermissionFlowCoordinator;
 enum class PermissionResumePolicy;
 struct PermissionActionRequest;
@@ -139,6 +140,9 @@ public:
         FullDiskAccessSnapshotStore* fullDiskAccessStore = nullptr;
         // The system beep; empty: the desktop's.
         std::function<void()> beep;
+        // Favicons of tabs known by address or title, from the browsers' own profiles; blocking,
+        // for background tasks only. Absent: no such icons are looked up.
+        std::shared_ptr<GenericTabIconService> genericTabIconService;
         // Favicon refresh: the icon lookups (blocking, called from workers) and the file events
         // that tell when a browser's favicon files change; absent: no lookups, no watching.
         std::shared_ptr<BrowserFaviconLookup> browserFaviconRefreshService;
@@ -648,6 +652,8 @@ public:
     // thread; once the browser confirms, the published tab map marks it active.
     void select(const ChromeTabInfo& chromeTab);
 
+    // ---- Tab icon service ----
+    std::shared_ptr<GenericTabIconService> genericTabIconService() const { return m_env.genericTabIconService; }
     // ---- Favicon refresh: observations, the pending queue, storage changes and the cache sync ----
     // What a tab-map merge calls before it publishes a new map (with the loading ids it stores
     // beside it): the favicon observations of the stored and the new map are compared and the

@@ -56,17 +56,11 @@ void AppState::handleBrowserFaviconObservationChanges(const BrowserFaviconObserv
     using namespace app_state_favicon_refresh_detail;
     if (changes.changedKeys.isEmpty() && changes.settledKeys.isEmpty())
         return;
-    // Private tabs are never queued: the icon service is not told which addresses are private
-    // and may ask the web for the ones it misses.
-    for (const BrowserTabFaviconKey& key : changes.changedKeys) {
-        if (!key.isPrivate)
-            queueObservedBrowserFavicon(key, changes.loadingUnknownKeys.contains(key));
-    }
+    for (const BrowserTabFaviconKey& key : changes.changedKeys)
+        queueObservedBrowserFavicon(key, changes.loadingUnknownKeys.contains(key));
     // A key in both sets (a tab that appeared loaded) is ready at once.
-    for (const BrowserTabFaviconKey& key : changes.settledKeys) {
-        if (!key.isPrivate)
-            markBrowserFaviconReady(key);
-    }
+    for (const BrowserTabFaviconKey& key : changes.settledKeys)
+        markBrowserFaviconReady(key);
     updateBrowserFaviconDirectoryMonitor();
     scheduleBrowserFaviconExpiry();
     if (!changes.settledKeys.isEmpty())
@@ -230,12 +224,16 @@ void AppState::refreshPendingBrowserFavicons(bool isFallback)
         return;
     }
     const quint64 generation = ++m_tasks->browserFaviconRefreshGeneration;
-    QHash<QString, FaviconLookupGroup> groups;
+    // One lookup per browser, and one more for its private tabs: their context is marked private,
+    // so that none of their addresses is ever asked of the web.
+    QHash<std::pair<QString, bool>, FaviconLookupGroup> groups;
     for (const BrowserTabFaviconKey& key : eligible) {
         const PendingBrowserFaviconRefresh entry = m_tabs.pendingBrowserFaviconRefreshes.value(key);
-        FaviconLookupGroup& group = groups[entry.context.cacheID];
-        if (group.keys.isEmpty())
+        FaviconLookupGroup& group = groups[{entry.context.cacheID, key.isPrivate}];
+        if (group.keys.isEmpty()) {
             group.context = entry.context;
+            group.context.isPrivate = key.isPrivate;
+        }
         group.keys.append(key);
     }
     using Found = QHash<BrowserTabFaviconKey, QByteArray>;

@@ -2,6 +2,7 @@
 
 #include "App/DemoBrowserProfile.hpp"
 #include "Models/BrowserTabFaviconKey.hpp"
+#include "Services/GenericTabIconService.hpp"
 #include "Storage/ChromeFaviconDatabaseWriter.hpp"
 
 #include <QDir>
@@ -61,8 +62,25 @@ TEST_F(BrowserFaviconRefreshStartup, ATabThatNavigatesGetsItsIconOnceTheProfiles
     startDelegate();
     AppState* state = delegate->appState();
     ASSERT_NE(state, nullptr);
-    const QString profile =
-        QFileInfo(configuration->filePath()).dir().filePath(QStringLiteral("Caches/DemoBrowserProfile/Default"));
+    // The Chrome profile the tab icon service reads (on the demo desktop, one the program writes).
+    qint32 chromePID = 0;
+    std::optional<GenericTabIconContext> chromeContext;
+    for (const RunningAppInfo& app : state->runningApps()) {
+        if (app.bundleIdentifier == chromeBundle && app.isRunning) {
+            chromePID = app.pid;
+            chromeContext = state->genericTabIconContext(app);
+        }
+    }
+    ASSERT_NE(chromePID, 0);
+    ASSERT_NE(state->genericTabIconService(), nullptr);
+    QString profile;
+    const auto findProfile = [&] {
+        for (const QString& folder : state->genericTabIconService()->profileURLs(*chromeContext)) {
+            if (QFileInfo(folder + "/Favicons").isFile())
+                profile = folder;
+        }
+        return !profile.isEmpty();
+    };
 
     // The demo's Chrome tabs are listed, with icons from the demo profile.
     std::optional<ChromeTabInfo> chosen;
@@ -74,7 +92,7 @@ TEST_F(BrowserFaviconRefreshStartup, ATabThatNavigatesGetsItsIconOnceTheProfiles
                         chosen = tab;
                 }
             }
-            return chosen && QFileInfo(profile + "/Favicons").isFile();
+            return chosen && findProfile();
         },
         1s, 30s, 500));
     const QString tabID = chosen->id;
@@ -82,12 +100,6 @@ TEST_F(BrowserFaviconRefreshStartup, ATabThatNavigatesGetsItsIconOnceTheProfiles
 
     // The page navigates to an address the browser has no icon for yet.
     const QString address = QStringLiteral("https://harbour-notes.example/today");
-    qint32 chromePID = 0;
-    for (const RunningAppInfo& app : state->runningApps()) {
-        if (app.bundleIdentifier == chromeBundle && app.isRunning)
-            chromePID = app.pid;
-    }
-    ASSERT_NE(chromePID, 0);
     ASSERT_TRUE(desktop->updateTab(chromePID, chosen->chromeTabID, QStringLiteral("Harbour notes"), address));
     const BrowserTabFaviconKey key = *BrowserTabFaviconKey::make(chromeBundle, address, false);
     ASSERT_TRUE(advanceUntil([&] { return state->pendingBrowserFaviconRefreshes().contains(key); }, 100ms, 5s))
@@ -106,6 +118,7 @@ TEST_F(BrowserFaviconRefreshStartup, ATabThatNavigatesGetsItsIconOnceTheProfiles
     {
         auto writer = ChromeFaviconDatabaseWriter::create(profile + "/Favicons.next");
         ASSERT_TRUE(writer.has_value());
+        ASSERT_TRUE(writer->addIcon(1, QStringLiteral("https://harbour-notes.example/favicon.ico")).has_value());
         ASSERT_TRUE(writer->addBitmap(1, 32, 0, newIcon).has_value());
         ASSERT_TRUE(writer->addMapping(address, 1).has_value());
     }

@@ -36,7 +36,7 @@ public:
             m_gateOpened.wait(guard, [&] { return m_gateOpen; });
         }
         const QMutexLocker locker(&m_lock);
-        m_lookups.append({urls, context.cacheID, forceRefresh});
+        m_lookups.append({urls, context.cacheID, forceRefresh, context.isPrivate});
         QHash<QString, QByteArray> answers;
         for (const QString& url : urls) {
             if (m_icons.contains(url))
@@ -51,6 +51,7 @@ public:
         QStringList urls;
         QString cacheID;
         bool forced = false;
+        bool isPrivate = false;
     };
     void setIcon(const QString& url, const QByteArray& bytes)
     {
@@ -498,19 +499,23 @@ TEST_F(FaviconRefreshBench, ATabOfABrowserWithoutLoadingStatesWaitsForTheFallbac
     EXPECT_FALSE(tab.iconIsFallback);
 }
 
-TEST_F(FaviconRefreshBench, PrivateTabsAreNeverLookedUp)
+TEST_F(FaviconRefreshBench, PrivateTabsAreLookedUpApartUnderAContextMarkedPrivate)
 {
     create();
-    lookup->setIcon(QStringLiteral("https://secret.example/"), "icon");
-    publishChrome({faviconRefreshChromeTab("2", "1", "https://secret.example/", true)});
-    publishGeneric({faviconRefreshGenericTab(42, "x1", "org.example.Browser", "https://hidden.example/", true)});
-    const GenericTabInfo privateTab = state->genericTabsByWindowID().value(42).tabs.value(0);
-    state->requestBrowserFaviconRefresh(privateTab);
-    EXPECT_TRUE(state->pendingBrowserFaviconRefreshes().isEmpty());
-    h.advance(2s);
-    waitUntil([] { return false; }, 50);
-    EXPECT_TRUE(lookup->lookups().isEmpty()) << "a private address never reaches the icon service";
-    EXPECT_EQ(faviconOfChromeTab(*state, QStringLiteral("2:1")), std::nullopt);
+    lookup->setIcon(QStringLiteral("https://secret.example/"), "secret icon");
+    publishChrome({faviconRefreshChromeTab("1", "1", "https://open.example/"),
+                   faviconRefreshChromeTab("2", "1", "https://secret.example/", true)});
+    advanceToPass(180ms, 1);
+    QList<FakeFaviconLookup::Lookup> lookups = lookup->lookups();
+    ASSERT_EQ(lookups.size(), 2);
+    std::sort(lookups.begin(), lookups.end(), [](const auto& l, const auto& r) { return l.isPrivate < r.isPrivate; });
+    EXPECT_EQ(lookups[0].urls, QStringList{QStringLiteral("https://open.example/")});
+    EXPECT_FALSE(lookups[0].isPrivate);
+    EXPECT_EQ(lookups[1].urls, QStringList{QStringLiteral("https://secret.example/")})
+        << "no private address travels with an ordinary one, which the service may ask the web for";
+    EXPECT_TRUE(lookups[1].isPrivate);
+    EXPECT_EQ(lookups[0].cacheID, lookups[1].cacheID);
+    EXPECT_EQ(faviconOfChromeTab(*state, QStringLiteral("2:1")), std::optional(QByteArray("secret icon")));
 }
 
 TEST_F(FaviconRefreshBench, OnlyTheLastOfTwoQuickChangesStartsAPass)
