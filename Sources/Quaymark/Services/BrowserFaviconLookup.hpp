@@ -21,6 +21,13 @@ public:
     // private never makes the lookup ask the web.
     virtual QHash<QString, QByteArray> iconDataByURL(const QStringList& urls, const GenericTabIconContext& context,
                                                      bool forceRefresh) = 0;
+    // Title to icon bytes through the page address the browser's history gives the title (only
+    // a title found on one site when `requiresUnambiguousTitle`).
+    virtual QHash<QString, QByteArray> iconDataByTitle(const QStringList& titles, const GenericTabIconContext& context,
+                                                       bool requiresUnambiguousTitle) = 0;
+    // What is already known for recent-activity titles, without reading any file: callable on
+    // the main thread.
+    virtual QHash<QString, QByteArray> cachedRecentIcons(const QStringList& titles, const GenericTabIconContext& context) = 0;
 };
 
 } // namespace quaymark

@@ -18,6 +18,15 @@ public:
     {
         return m_service->iconDataByURL(urls, context, forceRefresh);
     }
+    QHash<QString, QByteArray> iconDataByTitle(const QStringList& titles, const GenericTabIconContext& context,
+                                               bool requiresUnambiguousTitle) override
+    {
+        return m_service->iconDataByTitle(titles, context, {}, requiresUnambiguousTitle);
+    }
+    QHash<QString, QByteArray> cachedRecentIcons(const QStringList& titles, const GenericTabIconContext& context) override
+    {
+        return m_service->cachedRecentIcons(titles, context);
+    }
 
 private:
     const std::shared_ptr<GenericTabIconService> m_service;

@@ -690,6 +690,17 @@ public:
         bool operator==(const BrowserFaviconRuntimeStatus&) const = default;
     };
     BrowserFaviconRuntimeStatus browserFaviconRuntimeStatus() const;
+    // Icons for the recent-activity titles of a running browser whose access is unlocked: what
+    // is known at once, and for the rest one title lookup in its browser's files (one at a time in
+    // the program, each browser at most every 30 s); found icons are announced by
+    // "Quaymark.browserFaviconsDidChange" with the browser's bundle identifier in the user info.
+    QCoro::Task<QHash<QString, QByteArray>> recentActivityFavicons(QStringList titles, RunningAppInfo app);
+    static inline const QString browserFaviconsDidChangeNotification = QStringLiteral("Quaymark.browserFaviconsDidChange");
+    struct BrowserFaviconValues {
+        bool recentFaviconLookupIsRunning = false;
+        QHash<QString, QDateTime> recentFaviconLookupDates; // by application id
+    };
+    const BrowserFaviconValues& browserFaviconValues() const { return m_favicons; }
 
 Q_SIGNALS:
     // Views that depend on values without a signal of their own redraw on this.
@@ -834,6 +845,7 @@ private:
     PanelValues m_panel;
     RunningAppsValues m_apps;
     TabValues m_tabs;
+    BrowserFaviconValues m_favicons;
     PlayerValues m_players;
     AutoQuitValues m_autoQuit;
     AutoQuitCountdownClock m_autoQuitClock;

@@ -9,6 +9,8 @@
 #include <QMutex>
 #include <QMutexLocker>
 
+#include <qcoro/qcorotask.h>
+
 #include <condition_variable>
 #include <map>
 #include <mutex>
@@ -45,6 +47,42 @@ public:
                 answers.insert(url, *context.fallbackIconData);
         }
         return answers;
+    }
+
+    QHash<QString, QByteArray> iconDataByTitle(const QStringList& titles, const GenericTabIconContext& context,
+                                               bool requiresUnambiguousTitle) override
+    {
+        const QMutexLocker locker(&m_lock);
+        m_titleLookups.append(titles);
+        EXPECT_TRUE(requiresUnambiguousTitle);
+        QHash<QString, QByteArray> answers;
+        for (const QString& title : titles) {
+            if (m_titleIcons.contains(title))
+                answers.insert(title, m_titleIcons.value(title));
+            else if (context.fallbackIconData)
+                answers.insert(title, *context.fallbackIconData);
+        }
+        return answers;
+    }
+    QHash<QString, QByteArray> cachedRecentIcons(const QStringList& titles, const GenericTabIconContext&) override
+    {
+        const QMutexLocker locker(&m_lock);
+        QHash<QString, QByteArray> answers;
+        for (const QString& title : titles) {
+            if (m_cachedTitleIcons.contains(title))
+                answers.insert(title, m_cachedTitleIcons.value(title));
+        }
+        return answers;
+    }
+    void setTitleIcon(const QString& title, const QByteArray& bytes, bool cached)
+    {
+        const QMutexLocker locker(&m_lock);
+        (cached ? m_cachedTitleIcons : m_titleIcons).insert(title, bytes);
+    }
+    QList<QStringList> titleLookups() const
+    {
+        const QMutexLocker locker(&m_lock);
+        return m_titleLookups;
     }
 
     struct Lookup {
@@ -92,6 +130,9 @@ private:
     QHash<QString, QByteArray> m_icons;
     QHash<QString, QStringList> m_folders;
     QList<Lookup> m_lookups;
+    QHash<QString, QByteArray> m_titleIcons;
+    QHash<QString, QByteArray> m_cachedTitleIcons;
+    QList<QStringList> m_titleLookups;
     bool m_answersMissesWithFallback = false;
     std::mutex m_gateLock;
     std::condition_variable m_gateOpened;
@@ -672,4 +713,66 @@ TEST_F(FaviconRefreshBench, WithTheBrowserModuleOffTheSyncTouchesNoCache)
     QCoreApplication::processEvents();
     EXPECT_TRUE(cache->stored.isEmpty());
     EXPECT_TRUE(cache->readBacks.isEmpty());
+}
+
+namespace {
+
+RunningAppInfo faviconRefreshApp(const AppState& state, const QString& bundle)
+{
+    return *std::find_if(state.runningApps().begin(), state.runningApps().end(),
+                         [&](const RunningAppInfo& app) { return app.bundleIdentifier == bundle; });
+}
+
+void faviconRefreshUnlock(AppState& state, const RunningAppInfo& app, BrowserProgramAccessState accessState)
+{
+    BrowserProgramAccessSnapshot snapshot;
+    snapshot.programID = app.id;
+    snapshot.processID = app.pid;
+    snapshot.state = accessState;
+    state.applyBrowserProgramAccessSnapshots({{app.id, snapshot}});
+}
+
+} // namespace
+
+TEST_F(FaviconRefreshBench, RecentActivityTitlesGetKnownIconsAtOnceAndTheRestFromOneLookupEvery30Seconds)
+{
+    create();
+    const RunningAppInfo browser = faviconRefreshApp(*state, QStringLiteral("org.example.Browser"));
+    lookup->setTitleIcon(QStringLiteral("Known"), "known icon", true);
+    lookup->setTitleIcon(QStringLiteral("Found"), "found icon", false);
+    QVariantMap announced;
+    int announcements = 0;
+    QObject observer;
+    h.notifications.observe(AppState::browserFaviconsDidChangeNotification, &observer, [&](const Notification& n) {
+        ++announcements;
+        announced = n.userInfo;
+    });
+    const QStringList titles{QStringLiteral("Known"), QStringLiteral("Found"), QStringLiteral("Nowhere")};
+
+    // Only a browser whose access is unlocked is searched.
+    faviconRefreshUnlock(*state, browser, BrowserProgramAccessState::locked);
+    EXPECT_TRUE(QCoro::waitFor(state->recentActivityFavicons(titles, browser)).isEmpty());
+    faviconRefreshUnlock(*state, browser, BrowserProgramAccessState::unlocked);
+    RunningAppInfo restarted = browser;
+    restarted.pid += 1000;
+    EXPECT_TRUE(QCoro::waitFor(state->recentActivityFavicons(titles, restarted)).isEmpty()) << "another process of it";
+    EXPECT_TRUE(lookup->titleLookups().isEmpty());
+
+    const QHash<QString, QByteArray> first = QCoro::waitFor(state->recentActivityFavicons(titles, browser));
+    EXPECT_EQ(first, (QHash<QString, QByteArray>{{QStringLiteral("Known"), "known icon"}, {QStringLiteral("Found"), "found icon"}}))
+        << "the browser's own icon answering a miss is no favicon";
+    EXPECT_EQ(lookup->titleLookups(), (QList<QStringList>{{QStringLiteral("Found"), QStringLiteral("Nowhere")}}))
+        << "only the titles without a known icon are looked up";
+    EXPECT_EQ(announcements, 1);
+    EXPECT_EQ(announced.value(QStringLiteral("bundleIdentifier")).toString(), QStringLiteral("org.example.Browser"));
+    EXPECT_FALSE(state->browserFaviconValues().recentFaviconLookupIsRunning);
+
+    // Within 30 s the browser gets what is known only.
+    h.advance(29s);
+    EXPECT_EQ(QCoro::waitFor(state->recentActivityFavicons(titles, browser)).keys(), QList{QStringLiteral("Known")});
+    EXPECT_EQ(lookup->titleLookups().size(), 1);
+    h.advance(1s);
+    QCoro::waitFor(state->recentActivityFavicons({QStringLiteral("Nowhere")}, browser));
+    EXPECT_EQ(lookup->titleLookups().size(), 2);
+    EXPECT_EQ(announcements, 1) << "nothing found, nothing announced";
 }
