@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Foundation/CoalescedRefresh.hpp"
 #include "Foundation/RefreshGate.hpp"
 #include "Foundation/Scheduler.hpp"
 #include "Platform/EventMonitor.hpp"
@@ -27,6 +28,8 @@ struct AppState::Tasks {
         , trashInfoSoon(scheduler, DelayedRefreshMember::trashInfoSoon)
         , volumeAfterDiskChange(scheduler, DelayedRefreshMember::volumeAfterDiskChange)
         , lifecycleRefresh(scheduler)
+        , browserProgramProbe(scheduler.clock())
+        , browserWindowInventorySoon(scheduler, DelayedRefreshPolicy{seconds(0.35), true})
     {
     }
 
@@ -53,7 +56,6 @@ struct AppState::Tasks {
     RefreshGate nowPlaying;
     RefreshGate mountedVolumes{RefreshGate::WhileRunning::DropsRequest};
     RefreshGate shadowrocket{RefreshGate::WhileRunning::DropsRequest};
-    RefreshGate browserProgramPermissions;
     BrowserWindowInventoryRefreshGate browserWindows;
     RefreshGate chromeTabInventory;
     bool isRefreshingFullDiskAccess = false;
@@ -79,6 +81,10 @@ struct AppState::Tasks {
     std::unique_ptr<BrowserFaviconDirectoryMonitor> browserFaviconDirectoryMonitor; // made on first use
     bool isWatchingBrowserFavicons = false;
     quint64 finishedBrowserFaviconPasses = 0;
+    // The browser access probe (one run at a time, one more after a run that saw a request) and
+    // the delayed window scan (a burst of requests ends in one scan).
+    CoalescedRefresh browserProgramProbe;
+    DelayedRefresh browserWindowInventorySoon;
 
     // Last, so that it is gone first: its thread stops before anything it posts to.
     TrashDirectoryMonitor trashDirectoryMonitor;
