@@ -9,6 +9,7 @@
 #include "App/PanelNewItemSources.hpp"
 #include "App/PanelPreviewRuntimeDrivers.hpp"
 #include "App/PanelWindows.hpp"
+#include "App/RemoteFaviconAccess.hpp"
 #include "App/TrackpadPanelActions.hpp"
 
 #include "Platform/HotKeys.hpp"
@@ -55,7 +56,13 @@ AppDelegate::AppDelegate(platform::Platform platform, Scheduler& scheduler, Quay
         connect(application, &QCoreApplication::aboutToQuit, this, &AppDelegate::applicationWillTerminate);
 }
 
-AppDelegate::~AppDelegate() = default;
+AppDelegate::~AppDelegate()
+{
+    // The tab icon service may hold the loader longer; its requests end with the program.
+    if (m_appState)
+        if (const auto loader = m_appState->remoteFaviconLoader())
+            loader->shutdown();
+}
 
 PanelView* AppDelegate::panelView() const
 {
@@ -156,7 +163,10 @@ void AppDelegate::startServices()
             environment.chromeTabsService->faviconReader = ChromeFaviconReader(ChromeFaviconReader::defaultBrowserDataFolders());
         }
     }
-    environment.genericTabIconService = makeGenericTabIconService();
+    // Favicons from the web, asked for by the tab icon service from its worker threads.
+    environment.remoteFaviconLoader = RemoteFaviconAccess::makeLoader(m_platform, configurationStore(), m_scheduler.clock(),
+                                                                      m_remoteFaviconAddressPolicy);
+    environment.genericTabIconService = makeGenericTabIconService(environment.remoteFaviconLoader);
     AppStateWiring::installSeams(environment, m_platform, configurationStore(), fullDiskAccessGate(),
                                  fullDiskAccessStore());
     m_appState = std::make_unique<AppState>(std::move(environment));
@@ -197,7 +207,8 @@ void AppDelegate::startServices()
     };
 }
 
-std::shared_ptr<GenericTabIconService> AppDelegate::makeGenericTabIconService()
+std::shared_ptr<GenericTabIconService>
+AppDelegate::makeGenericTabIconService(const std::shared_ptr<RemoteFaviconLoader>& remoteFaviconLoader)
 {
     // The browsers' profiles under the user's home; on the simulated desktop, under a home folder
     // the program writes beside its configuration with a profile of each simulated browser.
@@ -208,7 +219,16 @@ std::shared_ptr<GenericTabIconService> AppDelegate::makeGenericTabIconService()
     }
     GenericTabIconService::Options options;
     options.searchFolders = GenericTabIconService::searchFolders(home);
-    options.networkAccessAllowed = GenericTabIconService::networkAccessSetting(configurationStore());
+    // Safari's pages (never a private window's) are fetched from the web, under the loader's own gate.
+    if (remoteFaviconLoader) {
+        const bool simulated = RemoteFaviconAccess::isSimulatedDesktop(m_platform);
+        options.networkAccessAllowed = [configuration = &configurationStore(), simulated] {
+            return RemoteFaviconAccess::isAllowed(*configuration, simulated);
+        };
+        options.remoteLookup = [lookup = RemoteFaviconLoader::lookup(remoteFaviconLoader)](const QStringList& urls, bool force) {
+            return lookup(urls, force, false);
+        };
+    }
     options.clock = &m_scheduler.clock();
     // Copies left by a run that ended during a read go before any new one is made.
     QThreadPool::globalInstance()->start([now = m_scheduler.clock().now()] {
@@ -275,6 +295,10 @@ void AppDelegate::showPanelAfterStartup()
 
 void AppDelegate::applicationWillTerminate()
 {
+    // No favicon request outlives the program's end.
+    if (m_appState)
+        if (const auto loader = m_appState->remoteFaviconLoader())
+            loader->shutdown();
     // Waits until the configuration is written; a failure does not stop termination.
     (void)configurationStore().flush();
     QuaymarkDiagnostics::flush();

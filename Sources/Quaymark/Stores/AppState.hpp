@@ -70,6 +70,7 @@ class NotificationCenter;
 class QuaymarkConfigurationStore;
 class QuaymarkRuntimeStore;
 class RegularRunningApps;
+class RemoteFaviconLoader;
 class RunningAppsService;
 
 class TrashDirectoryMonitor;
@@ -140,6 +141,9 @@ public:
         // Favicons of tabs known by address or title, from the browsers' own profiles; blocking,
         // for background tasks only. Absent: no such icons are looked up.
         std::shared_ptr<GenericTabIconService> genericTabIconService;
+        // Fetches the favicons of web sites for the tab icon service, off the main thread; absent:
+        // none come from the web.
+        std::shared_ptr<RemoteFaviconLoader> remoteFaviconLoader;
 
         // The running-apps services on a platform, with the runtime store that keeps their marks;
         // the configuration, notifications and seams are left to the caller.
@@ -647,6 +651,10 @@ public:
 
     // ---- Tab icon service ----
     std::shared_ptr<GenericTabIconService> genericTabIconService() const { return m_env.genericTabIconService; }
+
+    // ---- Remote favicons ----
+    // The loader the tab icon service asks from its worker threads; none when not installed.
+    std::shared_ptr<RemoteFaviconLoader> remoteFaviconLoader() const { return m_env.remoteFaviconLoader; }
 
 Q_SIGNALS:
     // Views that depend on values without a signal of their own redraw on this.
