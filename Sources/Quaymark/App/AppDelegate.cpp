@@ -3,7 +3,6 @@
 #include "App/AppStateWiring.hpp"
 #include "App/ConfigurationFollowers.hpp"
 #include "App/DemoBrowserProfile.hpp"
-#include "Services/GenericTabIconService.hpp"
 #include "App/DesktopAppearanceFollower.hpp"
 #include "App/PanelControllerPresence.hpp"
 #include "App/PanelListServices.hpp"
@@ -19,6 +18,7 @@
 #include "Services/ChromeTabsService.hpp"
 #include "Services/FullDiskAccessGate.hpp"
 #include "Services/FullDiskAccessSnapshotStore.hpp"
+#include "Services/GenericTabIconService.hpp"
 #include "Services/LaunchAtLoginService.hpp"
 #include "Services/MainPanelServices.hpp"
 #include "Services/TrackpadLaunchpadGestureService.hpp"
@@ -165,15 +165,15 @@ void AppDelegate::startServices()
             environment.chromeTabsService->faviconReader = ChromeFaviconReader(ChromeFaviconReader::defaultBrowserDataFolders());
         }
     }
-    environment.genericTabIconService = makeGenericTabIconService();
+    // Favicons from the web, asked for by the tab icon service from its worker threads.
+    environment.remoteFaviconLoader = RemoteFaviconAccess::makeLoader(m_platform, configurationStore(), m_scheduler.clock(),
+                                                                      m_remoteFaviconAddressPolicy);
+    environment.genericTabIconService = makeGenericTabIconService(environment.remoteFaviconLoader);
     // Favicons that browsers write after a tab was read are looked up again when their profile
     // files change; files are real here whatever the desktop, so are their events.
     environment.fileEvents = m_platform.fileEvents ? m_platform.fileEvents : std::make_shared<platform::QtFileEvents>();
     if (environment.genericTabIconService)
         environment.browserFaviconRefreshService = std::make_shared<GenericTabIconFaviconLookup>(environment.genericTabIconService);
-    // Favicons from the web, asked for by the tab icon service from its worker threads.
-    environment.remoteFaviconLoader = RemoteFaviconAccess::makeLoader(m_platform, configurationStore(), m_scheduler.clock(),
-                                                                      m_remoteFaviconAddressPolicy);
     AppStateWiring::installSeams(environment, m_platform, configurationStore(), fullDiskAccessGate(),
                                  fullDiskAccessStore());
     m_appState = std::make_unique<AppState>(std::move(environment));
@@ -214,7 +214,8 @@ void AppDelegate::startServices()
     };
 }
 
-std::shared_ptr<GenericTabIconService> AppDelegate::makeGenericTabIconService()
+std::shared_ptr<GenericTabIconService>
+AppDelegate::makeGenericTabIconService(const std::shared_ptr<RemoteFaviconLoader>& remoteFaviconLoader)
 {
     // The browsers' profiles under the user's home; on the simulated desktop, under a home folder
     // the program writes beside its configuration with a profile of each simulated browser.
@@ -225,7 +226,16 @@ std::shared_ptr<GenericTabIconService> AppDelegate::makeGenericTabIconService()
     }
     GenericTabIconService::Options options;
     options.searchFolders = GenericTabIconService::searchFolders(home);
-    options.networkAccessAllowed = GenericTabIconService::networkAccessSetting(configurationStore());
+    // Safari's pages (never a private window's) are fetched from the web, under the loader's own gate.
+    if (remoteFaviconLoader) {
+        const bool simulated = RemoteFaviconAccess::isSimulatedDesktop(m_platform);
+        options.networkAccessAllowed = [configuration = &configurationStore(), simulated] {
+            return RemoteFaviconAccess::isAllowed(*configuration, simulated);
+        };
+        options.remoteLookup = [lookup = RemoteFaviconLoader::lookup(remoteFaviconLoader)](const QStringList& urls, bool force) {
+            return lookup(urls, force, false);
+        };
+    }
     options.clock = &m_scheduler.clock();
     // Copies left by a run that ended during a read go before any new one is made.
     QThreadPool::globalInstance()->start([now = m_scheduler.clock().now()] {

@@ -1,7 +1,5 @@
 #include "Services/GenericTabIconService.hpp"
 
-#include "Persistence/QuaymarkConfigurationStore.hpp"
-
 #include <QDir>
 #include <QFileInfo>
 #include <QSet>
@@ -25,9 +23,15 @@ QStringList distinctNonEmpty(const QStringList& texts)
     return kept;
 }
 
+// A private window's answers (perhaps a fallback where the web was not asked) are kept apart.
+QString privacyPrefix(const GenericTabIconContext& context)
+{
+    return context.isPrivate ? QStringLiteral("private:") : QString();
+}
+
 QString urlKey(const GenericTabIconContext& context, const QString& url)
 {
-    return context.cacheID + QStringLiteral("|url|") + url;
+    return privacyPrefix(context) + context.cacheID + QStringLiteral("|url|") + url;
 }
 
 // Entries of a folder that read as folders, hidden ones skipped, in listing order.
@@ -55,13 +59,6 @@ QStringList GenericTabIconService::searchFolders(const QString& home)
     const QDir dir(home);
     return {dir.filePath(QStringLiteral("Library/Application Support")), dir.filePath(QStringLiteral(".config")),
             dir.filePath(QStringLiteral(".mozilla"))};
-}
-
-std::function<bool()> GenericTabIconService::networkAccessSetting(QuaymarkConfigurationStore& configuration)
-{
-    return [store = &configuration] {
-        return store->withConfiguration([](const QuaymarkConfiguration& c) { return c.networkAccessEnabled; });
-    };
 }
 
 QString GenericTabIconService::temporaryCopyBase()
@@ -164,7 +161,9 @@ QHash<QString, QByteArray> GenericTabIconService::cachedRecentIcons(const QStrin
     QHash<QString, QByteArray> result;
     const Duration moment = now();
     for (const QString& title : generic_tab_icon_detail::distinctNonEmpty(titles)) {
-        auto cached = cachedData(QStringLiteral("recent:") + context.cacheID + QLatin1Char('|') + title, moment);
+        auto cached = cachedData(generic_tab_icon_detail::privacyPrefix(context) + QStringLiteral("recent:") + context.cacheID
+                                     + QLatin1Char('|') + title,
+                                 moment);
         if (!cached || (context.fallbackIconData && *cached == *context.fallbackIconData))
             continue;
         result.insert(title, std::move(*cached));

@@ -18,8 +18,6 @@
 
 namespace quaymark {
 
-class QuaymarkConfigurationStore;
-
 // Gives favicons to tabs that carry a title and perhaps an address but no icon. Answers come from
 // a memory cache, then from the browser's own profile files (favicon and history databases of
 // every profile of a Chromium-family browser or of Firefox, and the manifests of installed Chromium
@@ -71,8 +69,6 @@ public:
     // (".config", where the Chromium family keeps "google-chrome", "microsoft-edge",
     // "BraveSoftware", ...) and ".mozilla" (where Firefox keeps "firefox").
     static QStringList searchFolders(const QString& home);
-    // A reader of `networkAccessEnabled` in the configuration, read each time it is called.
-    static std::function<bool()> networkAccessSetting(QuaymarkConfigurationStore& configuration);
     // Where private copies go by default: $XDG_RUNTIME_DIR, else the temporary folder.
     static QString temporaryCopyBase();
     // Removes copy folders ("Quaymark-GenericTabs-*") in `base` last changed `staleCopyAge` or more

@@ -48,7 +48,8 @@ QString trimmedSpacesAndTabs(const QString& text)
 
 QString titleKey(const GenericTabIconContext& context, const QString& title, bool recent)
 {
-    return (recent ? QStringLiteral("recent:") : QString()) + context.cacheID + QLatin1Char('|') + title;
+    return (context.isPrivate ? QStringLiteral("private:") : QString()) + (recent ? QStringLiteral("recent:") : QString())
+        + context.cacheID + QLatin1Char('|') + title;
 }
 
 } // namespace generic_tab_title_detail

@@ -1,10 +1,14 @@
 #include "DemoDesktopStartup.hpp"
 
 #include "App/DemoBrowserProfile.hpp"
+#include "App/RemoteFaviconAccess.hpp"
+#include "Support/LocalHttpServer.hpp"
 #include "Services/GenericTabIconService.hpp"
 #include "Simulated/SimulatedDesktopState.hpp"
 
+#include <QBuffer>
 #include <QDir>
+#include <QImage>
 #include <QFileInfo>
 #include <QThreadPool>
 
@@ -128,4 +132,48 @@ TEST(DemoBrowserHome, FirefoxProfilesAreWrittenAsFirefoxKeepsThem)
     // Written again, the home is replaced as a whole.
     ASSERT_TRUE(DemoBrowserProfile::writeHome(home, {}));
     EXPECT_FALSE(QFileInfo::exists(QDir(home).filePath(".mozilla")));
+}
+
+TEST_F(TabIconServiceStartup, SafarisPagesComeFromTheWebThroughTheProgramsLoader)
+{
+    using quaymark::testing::LocalHttpServer;
+    LocalHttpServer server;
+    const quint16 port = server.listen();
+    ASSERT_NE(port, 0);
+    QImage image(4, 4, QImage::Format_RGB32);
+    image.fill(qRgb(0, 0, 160));
+    QByteArray icon;
+    QBuffer buffer(&icon);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    server.route(port, "/favicon.ico", LocalHttpServer::Response{200, icon, {}, {}, false});
+    const QString page = LocalHttpServer::origin(port) + "photos";
+
+    loadDemoDesktop();
+    prepareDelegate = [port](AppDelegate& app) {
+        app.useRemoteFaviconAddressPolicy([port](const QHostAddress& address, quint16 target) {
+            return address == QHostAddress(QHostAddress::LocalHost) && target == port;
+        });
+    };
+    startDelegate();
+    ASSERT_NE(delegate->appState(), nullptr);
+    configuration->set(true, RemoteFaviconAccess::simulatedDesktopKey);
+    const std::shared_ptr<GenericTabIconService> icons = delegate->appState()->genericTabIconService();
+    ASSERT_TRUE(icons);
+    const auto safari = runningApp(QStringLiteral("com.apple.Safari"));
+    ASSERT_TRUE(safari.has_value());
+    GenericTabIconContext context = delegate->appState()->genericTabIconContext(*safari);
+
+    // A private window's page and a recent-activity title never reach the web.
+    GenericTabIconContext privateContext = context;
+    privateContext.isPrivate = true;
+    EXPECT_NE(offMainThread([&] { return icons->iconDataByURL({page}, privateContext, true); }).value(page), icon);
+    const QList<GenericTabHistoryRecord> records{{"Photos", page}};
+    EXPECT_NE(offMainThread([&] { return icons->iconDataByTitle({"Photos"}, context, records, true); }).value("Photos"), icon);
+    EXPECT_TRUE(server.requests().isEmpty());
+
+    EXPECT_EQ(offMainThread([&] { return icons->iconDataByURL({page}, context, false); }).value(page), icon);
+    EXPECT_EQ(offMainThread([&] { return icons->iconDataByTitle({"Photos"}, context, records, false); }).value("Photos"), icon);
+    EXPECT_EQ(server.count(port, "/favicon.ico"), 1);
+    delegate->applicationWillTerminate();
 }

@@ -204,6 +204,28 @@ TEST_F(IconServiceTest, SafariMissesGoToTheRemoteLookupOnlyWhenAllowedAndNeverFo
     EXPECT_EQ(asked.size(), 1);
 }
 
+TEST_F(IconServiceTest, APrivateWindowsAnswersAreCachedApart)
+{
+    GenericTabIconService::Options o = options();
+    o.networkAccessAllowed = [] { return true; };
+    o.remoteLookup = [](const QStringList& urls, bool) {
+        QHash<QString, QByteArray> found;
+        for (const QString& url : urls)
+            found.insert(url, "remote");
+        return found;
+    };
+    GenericTabIconService icons(o);
+    GenericTabIconContext safari = chromiumContext({"Safari"});
+    safari.bundleIdentifier = QStringLiteral("com.apple.Safari");
+    GenericTabIconContext privateSafari = safari;
+    privateSafari.isPrivate = true;
+    // The private lookup's fallback does not hide the page's icon from an ordinary window.
+    EXPECT_EQ(icons.iconDataByURL({"https://s.example/"}, privateSafari, false).value("https://s.example/"), "fallback");
+    EXPECT_EQ(icons.iconDataByURL({"https://s.example/"}, safari, false).value("https://s.example/"), "remote");
+    EXPECT_EQ(icons.iconDataByTitle({"Page"}, privateSafari, {{"Page", "https://s.example/"}}, false).value("Page"), "fallback");
+    EXPECT_EQ(icons.iconDataByTitle({"Page"}, safari, {{"Page", "https://s.example/"}}, false).value("Page"), "remote");
+}
+
 TEST(GenericTabIconServiceFolders, LinuxDataFoldersMatchTheBrowsersOwnNames)
 {
     // The names the central state passes for a browser, against the folders Linux browsers keep.
