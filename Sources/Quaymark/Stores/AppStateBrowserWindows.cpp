@@ -61,8 +61,7 @@ BrowserWindowInventoryRefreshGate::Inputs AppState::browserWindowRefreshInputs()
         in.browserTabPreviewEnabled = options.first;
         in.browserModuleEnabled = options.second;
     }
-    const auto& tabs = m_env.seams.browserTabs;
-    in.isRefreshingAccessibilityTabs = tabs && tabs->isRefreshingAccessibilityTabs();
+    in.isRefreshingAccessibilityTabs = isRefreshingAccessibilityTabs();
     in.isAccessibilityTrusted = m_env.accessibility && m_env.accessibility->isProcessTrusted();
     return in;
 }
@@ -191,6 +190,9 @@ void AppState::finishBrowserWindowScan(qint64 generation, const BrowserWindowInv
     }
     if (gate.needsRefreshAfterCurrentRun())
         refreshBrowserWindowInventory(false, std::nullopt);
+    // An Accessibility tab read that waited for this scan.
+    if (std::exchange(m_genericTabs.needsAccessibilityTabRefreshAfterBrowserWindows, false))
+        refreshAccessibilityTabs(m_apps.runningApps, true, false);
 }
 
 void AppState::accessibilityTabScanDidEnd()

@@ -58,9 +58,6 @@ public:
     virtual void refreshChromeTabs(const QList<RunningAppInfo>& apps, bool force, std::optional<bool> includeFavicons,
                                    bool preserveUnobservedTabs) = 0;
     virtual void refreshDiaTabs(const QList<RunningAppInfo>& apps, bool force, bool preserveUnobservedTabs) = 0;
-    // When this scan ends, the tab topic calls AppState::accessibilityTabScanDidEnd.
-    virtual void refreshAccessibilityTabs(const QList<RunningAppInfo>& apps, bool force, bool preserveUnobservedTabs) = 0;
-    virtual bool isRefreshingAccessibilityTabs() const = 0;
     virtual void syncChromePlayerStates() = 0;
 
     // The browser-window scan: its targets (the tracked browsers whose access is unlocked; only
@@ -92,7 +89,6 @@ public:
                                            std::function<void()> applied) = 0;
 
     // Interaction and observation.
-    virtual void handleBrowserInteraction(const BrowserTabInteractionFilter::Interaction& interaction) = 0;
     virtual QCoro::Task<void> runObservationPass() = 0;
     virtual void refreshObservedBrowser(const QString& bundleIdentifier) = 0;
     virtual bool isTabMoveInProgress() const = 0;

@@ -109,7 +109,7 @@ void AppState::refreshBrowserTabPreviewsInBackgroundIfNeeded()
     if (plan.refreshDiaTabs)
         tabs->refreshDiaTabs(only, true, true);
     if (plan.refreshAccessibilityTabs)
-        tabs->refreshAccessibilityTabs(only, true, true);
+        refreshAccessibilityTabs(only, true, true);
     tabs->reportPreviewTargets(pid, now());
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Foundation/CoalescedRefresh.hpp"
 #include "Foundation/RefreshGate.hpp"
 #include "Foundation/Scheduler.hpp"
 #include "Platform/EventMonitor.hpp"
@@ -26,6 +27,8 @@ struct AppState::Tasks {
         , trashInfoSoon(scheduler, DelayedRefreshMember::trashInfoSoon)
         , volumeAfterDiskChange(scheduler, DelayedRefreshMember::volumeAfterDiskChange)
         , lifecycleRefresh(scheduler)
+        , accessibilityTabs(scheduler.clock(), {AppState::accessibilityTabsRefreshInterval,
+                                                CoalescedRefresh::WhileRunning::ForcedRunsOnceMore})
     {
     }
 
@@ -65,6 +68,10 @@ struct AppState::Tasks {
     std::optional<QMetaObject::Connection> activeApplicationObserver;
     std::optional<platform::EventMonitor::Token> browserTabInteractionMonitor;
     bool panelObserversInstalled = false;
+
+    // The generic tab reads and the pending browser interaction refresh.
+    CoalescedRefresh accessibilityTabs;
+    TaskSlot browserTabInteractionRefresh;
 
     // Last, so that it is gone first: its thread stops before anything it posts to.
     TrashDirectoryMonitor trashDirectoryMonitor;

@@ -96,7 +96,8 @@ TEST(AppStateBrowserWindows, GuardsDecideWhetherAScanStarts)
             configuration.appearance.browserTabPreviewEnabled = c.previews;
             configuration.appearance.browserModuleEnabled = c.module;
         });
-        s.h.tabs->accessibilityTabsRunning = c.tabScanRunning;
+        if (c.tabScanRunning)
+            beginAccessibilityTabRead(s.state);
         if (!c.hasTargets)
             s.h.tabs->scanRequest = {};
         if (!c.trusted)
@@ -133,12 +134,6 @@ TEST(AppStateBrowserWindows, RequestsWhileScanningBecomeOneMoreScan)
     EXPECT_EQ(s.h.tabs->windowScans, 1);
     EXPECT_TRUE(s.gate().needsRefreshAfterCurrentRun());
 
-    // The accessibility tab scan comes first, even while a window scan runs.
-    s.h.tabs->accessibilityTabsRunning = true;
-    s.state.refreshBrowserWindowInventory(false, std::nullopt);
-    EXPECT_TRUE(s.gate().needsRefreshAfterAccessibilityTabs());
-    s.h.tabs->accessibilityTabsRunning = false;
-
     ASSERT_TRUE(s.finishScan());
     EXPECT_EQ(s.h.tabs->merged.size(), 1);
     EXPECT_EQ(s.h.tabs->windowScans, 2) << "one follow-up scan, of all browsers";
@@ -149,8 +144,12 @@ TEST(AppStateBrowserWindows, RequestsWhileScanningBecomeOneMoreScan)
     EXPECT_FALSE(s.gate().isRefreshing());
     EXPECT_EQ(s.h.tabs->windowScans, 2);
 
-    // The end of the tab scan owes one refresh, once.
-    s.state.accessibilityTabScanDidEnd();
+    // A request while the accessibility tab scan runs waits for it; its end owes one refresh, once.
+    beginAccessibilityTabRead(s.state);
+    s.state.refreshBrowserWindowInventory(false, std::nullopt);
+    EXPECT_TRUE(s.gate().needsRefreshAfterAccessibilityTabs());
+    EXPECT_EQ(s.h.tabs->windowScans, 2);
+    ASSERT_TRUE(waitUntil([&] { return !s.state.isRefreshingAccessibilityTabs(); }));
     EXPECT_EQ(s.h.tabs->windowScans, 3);
     ASSERT_TRUE(s.finishScan());
     s.state.accessibilityTabScanDidEnd();

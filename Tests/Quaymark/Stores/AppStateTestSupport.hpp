@@ -92,12 +92,9 @@ class RecordingTabs final : public BrowserTabsSeam {
 public:
     int rebuilds = 0;
     int chromeReads = 0;
-    int accessibilityReads = 0;
     int windowScans = 0; // scan-target requests: refreshes that got past the guards
     int probes = 0;
     int reconciles = 0;
-    bool accessibilityTabsRunning = false;
-    QList<BrowserTabInteractionFilter::Interaction> interactions;
     std::function<void()> pendingProbe;
 
     // The scan: targets to answer, and what the scan and merge see and give.
@@ -130,8 +127,6 @@ public:
 
     void refreshChromeTabs(const QList<RunningAppInfo>&, bool, std::optional<bool>, bool) override { ++chromeReads; }
     void refreshDiaTabs(const QList<RunningAppInfo>&, bool, bool) override {}
-    void refreshAccessibilityTabs(const QList<RunningAppInfo>&, bool, bool) override { ++accessibilityReads; }
-    bool isRefreshingAccessibilityTabs() const override { return accessibilityTabsRunning; }
     void syncChromePlayerStates() override {}
     BrowserWindowScanRequest browserWindowScanTargets(const std::optional<QString>& onlyAppID) override
     {
@@ -176,7 +171,6 @@ public:
         pendingProbe = std::move(applied);
     }
     QList<BrowserProgramDescriptor> probed;
-    void handleBrowserInteraction(const BrowserTabInteractionFilter::Interaction& i) override { interactions.append(i); }
     QCoro::Task<void> runObservationPass() override { co_return; }
     void refreshObservedBrowser(const QString&) override {}
     bool isTabMoveInProgress() const override { return false; }
@@ -267,6 +261,11 @@ struct Harness {
 };
 
 std::shared_ptr<platform::SimulatedDesktop> smallDesktop();
+
+// Starts an Accessibility tab read of a made-up browser window (its access unlocked, Full Disk
+// Access in force); the read counts as running until the events that bring its result back to
+// the main thread are processed.
+void beginAccessibilityTabRead(AppState& state);
 
 // Starts one more process of a regular application in "/Applications/<name>.app".
 void startProcess(platform::SimulatedDesktop& desktop, const QString& bundleIdentifier, const QString& name);
