@@ -143,7 +143,7 @@ bool AppState::isBrowserTabInteractionRefreshValid(const TaskSlot::Token& token,
     } else if (!isTabPreviewFeatureOn()) {
         return false;
     }
-    if (!isGenericTabScanTokenCurrent(accessToken))
+    if (!isBrowserProgramScanTokenCurrent(accessToken))
         return false;
     const auto frontmost = m_env.workspace ? m_env.workspace->frontmostApplication() : std::nullopt;
     return frontmost && frontmost->hasBundleIdentifier() && frontmost->bundleIdentifier == bundleIdentifier;

@@ -75,15 +75,6 @@ QSet<quint32> AppState::currentGenericTabWindowIDs(const QList<RunningAppInfo>& 
     return ids;
 }
 
-bool AppState::isGenericTabScanTokenCurrent(const BrowserProgramScanToken& token) const
-{
-    // The access entry the token was taken from is still the program's, unlocked, and of the
-    // same access check.
-    const auto found = m_tabs.browserProgramAccessByID.constFind(token.programID);
-    return found != m_tabs.browserProgramAccessByID.constEnd() && found->processID == token.processID
-        && found->accessGeneration == token.accessGeneration && found->state == BrowserProgramAccessState::unlocked;
-}
-
 AppState::GenericTabScanTargets AppState::accessibilityTabScanTargets(const QList<RunningAppInfo>& apps,
                                                                       bool includeAccessibilityTargets,
                                                                       bool includeDiaTargets)
@@ -148,7 +139,7 @@ void AppState::refreshAccessibilityTabs(const QList<RunningAppInfo>& apps, bool 
         return;
     CoalescedRefresh& gate = m_tasks->accessibilityTabs;
     if (m_tasks->browserWindows.isRefreshing()) {
-        m_genericTabs.needsAccessibilityTabRefreshAfterBrowserWindows = true;
+        deferAccessibilityTabRefreshUntilBrowserWindows();
         return;
     }
     if (gate.isRunning()) {
@@ -199,7 +190,7 @@ AccessibilityTabsSnapshot AppState::restrictedToCurrentScanTokens(AccessibilityT
 {
     QSet<quint32> valid;
     for (auto it = tokens.cbegin(); it != tokens.cend(); ++it)
-        if (isGenericTabScanTokenCurrent(it.value()))
+        if (isBrowserProgramScanTokenCurrent(it.value()))
             valid.insert(it.key());
     snapshot.observedWindowIDs.intersect(valid);
     snapshot.tabsByWindowID.removeIf([&](const auto& entry) { return !valid.contains(entry.key()); });

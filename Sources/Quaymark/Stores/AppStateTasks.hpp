@@ -29,6 +29,8 @@ struct AppState::Tasks {
         , lifecycleRefresh(scheduler)
         , accessibilityTabs(scheduler.clock(), {AppState::accessibilityTabsRefreshInterval,
                                                 CoalescedRefresh::WhileRunning::ForcedRunsOnceMore})
+        , browserProgramProbe(scheduler.clock())
+        , browserWindowInventorySoon(scheduler, DelayedRefreshPolicy{seconds(0.35), true})
     {
     }
 
@@ -55,7 +57,6 @@ struct AppState::Tasks {
     RefreshGate nowPlaying;
     RefreshGate mountedVolumes{RefreshGate::WhileRunning::DropsRequest};
     RefreshGate shadowrocket{RefreshGate::WhileRunning::DropsRequest};
-    RefreshGate browserProgramPermissions;
     BrowserWindowInventoryRefreshGate browserWindows;
     RefreshGate chromeTabInventory;
     bool isRefreshingFullDiskAccess = false;
@@ -72,6 +73,10 @@ struct AppState::Tasks {
     // The generic tab reads and the pending browser interaction refresh.
     CoalescedRefresh accessibilityTabs;
     TaskSlot browserTabInteractionRefresh;
+    // The browser access probe (one run at a time, one more after a run that saw a request) and
+    // the delayed window scan (a burst of requests ends in one scan).
+    CoalescedRefresh browserProgramProbe;
+    DelayedRefresh browserWindowInventorySoon;
 
     // Last, so that it is gone first: its thread stops before anything it posts to.
     TrashDirectoryMonitor trashDirectoryMonitor;

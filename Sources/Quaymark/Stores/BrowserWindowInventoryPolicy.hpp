@@ -78,6 +78,13 @@ public:
     // The accessibility tab scan ended: whether it owes a window refresh (the mark is consumed).
     bool consumeRefreshAfterAccessibilityTabs() { return std::exchange(m_needsRefreshAfterAccessibilityTabs, false); }
     qint64 generation() const { return m_generation; }
+    // An Accessibility tab scan was asked for while a window scan ran: it follows the window scan.
+    void markAccessibilityTabRefreshAfterCurrentRun() { m_needsAccessibilityTabRefreshAfterCurrentRun = true; }
+    bool needsAccessibilityTabRefreshAfterCurrentRun() const { return m_needsAccessibilityTabRefreshAfterCurrentRun; }
+    bool consumeAccessibilityTabRefreshAfterCurrentRun()
+    {
+        return std::exchange(m_needsAccessibilityTabRefreshAfterCurrentRun, false);
+    }
 
     static bool guardsHold(const Inputs& inputs);
 
@@ -85,6 +92,7 @@ private:
     bool m_isRefreshing = false;
     bool m_needsRefreshAfterCurrentRun = false;
     bool m_needsRefreshAfterAccessibilityTabs = false;
+    bool m_needsAccessibilityTabRefreshAfterCurrentRun = false;
     qint64 m_generation = 0;
 };
 

@@ -38,6 +38,7 @@ inline std::shared_ptr<platform::SimulatedDesktop> browserDesktop()
     auto state = desktopbuilder::trustedState();
     state.displays.first().spaces = {platform::Space{1, state.displays.first().display.id, platform::SpaceType::User}};
     state.displays.first().currentSpace = 1;
+    state.permissions.fullDiskAccess = platform::PermissionStatus::Allowed;
     auto browser = desktopbuilder::app(browserPid, browserBundle, QStringLiteral("Microsoft Edge"));
     browser.browserKind = platform::SimulatedBrowserKind::Chromium;
     state.applications = {browser, desktopbuilder::app(editorPid, editorBundle, QStringLiteral("Editor"))};
@@ -72,16 +73,24 @@ public:
         state->seams().panel = h.panel;
         h.panel->shown = true;
         h.panel->onScreen = true;
-        state->refreshRunningApps(false, false);
-        state->refreshBrowserWindowInventory(false, std::nullopt);
-        h.deliver();
-        ASSERT_EQ(browser().windows.size(), 2) << "the window scan lists the browser's windows";
-        unlock(1);
         FullDiskAccessSnapshot fullDiskAccess;
         fullDiskAccess.systemStatus = platform::PermissionStatus::Allowed;
         fullDiskAccess.effectiveState = FullDiskAccessEffectiveState::effective;
         fullDiskAccess.generation = 1;
         state->updateFullDiskAccessSnapshot(fullDiskAccess);
+        state->refreshRunningApps(false, false);
+        EXPECT_TRUE(h.settleAccessProbes()) << "the access probe the new browser started";
+        h.deliver();
+        unlock(1);
+        state->refreshBrowserWindowInventory(false, std::nullopt);
+        h.deliver();
+        ASSERT_EQ(browser().windows.size(), 2) << "the window scan lists the browser's windows";
+        // The scan's end read the tabs once; the tests start from an empty list, that read's
+        // interval past.
+        ASSERT_TRUE(waitUntil([&] { return !state->isRefreshingAccessibilityTabs(); }));
+        h.deliver();
+        state->pruneGenericTabs({});
+        h.scheduler.advance(std::chrono::seconds(5));
     }
 
     void TearDown() override
@@ -103,13 +112,16 @@ public:
     void unlock(quint64 accessGeneration, BrowserProgramAccessState accessState = BrowserProgramAccessState::unlocked)
     {
         const RunningAppInfo app = browser();
-        BrowserProgramAccessSnapshot snapshot;
+        // The entry the state keeps for the browser (the one its reconcile made), or a new one.
+        auto snapshots = state->browserProgramAccessByID();
+        BrowserProgramAccessSnapshot snapshot = snapshots.value(app.id);
         snapshot.programID = app.id;
         snapshot.processID = app.pid;
         snapshot.kind = BrowserProgramKind::edge;
         snapshot.state = accessState;
         snapshot.accessGeneration = accessGeneration;
-        state->applyBrowserProgramAccessSnapshots({{app.id, snapshot}});
+        snapshots.insert(app.id, snapshot);
+        state->applyBrowserProgramAccessSnapshots(std::move(snapshots));
     }
 
     // A read whose result has come back from its worker but is not handled yet.

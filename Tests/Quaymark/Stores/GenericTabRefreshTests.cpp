@@ -165,10 +165,10 @@ TEST_F(GenericTabRefresh, AWindowScanUnderWayHoldsTheReadBackUntilItEnds)
     ASSERT_TRUE(state->browserWindowInventoryState().isRefreshing());
     state->refreshAccessibilityTabs(state->runningApps(), true, false);
     EXPECT_FALSE(state->isRefreshingAccessibilityTabs());
-    EXPECT_TRUE(state->genericTabInventoryValues().needsAccessibilityTabRefreshAfterBrowserWindows);
+    EXPECT_TRUE(state->browserWindowInventoryState().needsAccessibilityTabRefreshAfterCurrentRun());
     h.deliver(); // the scan ends and starts the read it held back
     finishRead();
-    EXPECT_FALSE(state->genericTabInventoryValues().needsAccessibilityTabRefreshAfterBrowserWindows);
+    EXPECT_FALSE(state->browserWindowInventoryState().needsAccessibilityTabRefreshAfterCurrentRun());
     EXPECT_EQ(titles(workWindow), (QStringList{"Inbox", "Docs", "Board"}));
 
     // And the other way round: a window scan asked for during the read follows it.
