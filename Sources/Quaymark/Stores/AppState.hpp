@@ -60,6 +60,7 @@ class BrowserWindowInventoryService;
 class BrowserWindowRegistry;
 class BrowserInteractionCoordinator;
 class ChromeTabsService;
+class DiaTabsService;
 struct ChromeTabsSnapshot;
 class FullDiskAccessGate;
 class FullDiskAccessSnapshotStore;
@@ -72,6 +73,7 @@ class NotificationCenter;
 class QuaymarkConfigurationStore;
 class QuaymarkRuntimeStore;
 class RegularRunningApps;
+class RemoteFaviconLoader;
 class RunningAppsService;
 
 class TrashDirectoryMonitor;
@@ -144,6 +146,11 @@ public:
         FullDiskAccessGate* fullDiskAccessGate = nullptr;
         // The stored Automation decisions the browser access probe reads (off the main thread).
         std::shared_ptr<platform::Permissions> permissions;
+        // Reads and drives Dia through scripts; blocking, for background tasks only.
+        std::shared_ptr<DiaTabsService> diaTabsService;
+        // Fetches the favicons of web sites for the tab icon service, off the main thread; absent:
+        // none come from the web.
+        std::shared_ptr<RemoteFaviconLoader> remoteFaviconLoader;
 
         // The running-apps services on a platform, with the runtime store that keeps their marks;
         // the configuration, notifications and seams are left to the caller.
@@ -772,6 +779,14 @@ public:
     QUuid recordForceQuitRequest(const QString& appID);
     // Forgets the force-quit requests of apps that neither the snapshot nor the workspace lists.
     void pruneForceQuitRequests(const QList<RunningAppInfo>& apps);
+    // ---- Dia tabs --------------------------------------------------------------------------------
+    // The Dia tab service the program installed (the central state's Dia refresh and the tab and
+    // window actions on Dia use it off the main thread); none when none was installed.
+    std::shared_ptr<DiaTabsService> diaTabsService() const { return m_env.diaTabsService; }
+
+    // ---- Remote favicons ----
+    // The loader the tab icon service asks from its worker threads; none when not installed.
+    std::shared_ptr<RemoteFaviconLoader> remoteFaviconLoader() const { return m_env.remoteFaviconLoader; }
 
 Q_SIGNALS:
     // Views that depend on values without a signal of their own redraw on this.
