@@ -5,6 +5,7 @@
 #include "Foundation/Scheduler.hpp"
 #include "Models/ChromeWindowTabsInfo.hpp"
 #include "Models/DivedSidebarProjectInfo.hpp"
+#include "Models/DiaTabsSnapshot.hpp"
 #include "Models/GenericTabInfo.hpp"
 #include "Models/FullDiskAccessSnapshot.hpp"
 #include "Models/KeptDockApp.hpp"
@@ -698,8 +699,18 @@ public:
     bool isRefreshingAccessibilityTabs() const;
     // Tab actions drop an Accessibility read in flight: it publishes nothing when it returns.
     void invalidateAccessibilityTabRefresh();
+    // Reads the tabs of Dia's windows among the applications through the Dia service, off the
+    // main thread, and merges them. Unforced: only while the panel shows, 1 s after the last
+    // start and not while a read runs; forced: a request during a read runs once more after it.
+    void refreshDiaTabs(const QList<RunningAppInfo>& apps, bool force, bool preserveUnobservedTabs);
+    bool isRefreshingDiaTabs() const;
+    // The generation of each kind's reads: it moves on with every start (and, for Accessibility,
+    // when a tab action drops the read in flight).
+    quint64 diaTabsRefreshGeneration() const;
+    quint64 accessibilityTabsRefreshGeneration() const;
     struct GenericTabScanTargets {
         QList<AccessibilityTabScanTarget> targets;
+        QList<DiaTabScanTarget> diaTargets;
         QHash<quint32, BrowserProgramScanToken> scanTokensByWindowID;
     };
     // The windows to read per browser process, with the access token of each window.
@@ -919,6 +930,8 @@ private:
                                                            const QHash<quint32, BrowserProgramScanToken>& tokens) const;
     void finishAccessibilityTabRead(quint64 generation, AccessibilityTabsSnapshot snapshot,
                                     const QHash<quint32, BrowserProgramScanToken>& tokens, bool preserveUnobservedTabs);
+    void finishDiaTabRead(quint64 generation, const DiaTabsSnapshot& snapshot,
+                          const QHash<quint32, BrowserProgramScanToken>& tokens, bool preserveUnobservedTabs);
     bool isBrowserTabInteractionRefreshValid(const TaskSlot::Token& token, const BrowserProgramScanToken& accessToken,
                                              const QString& bundleIdentifier) const;
     QCoro::Task<void> runBrowserTabInteractionRefresh(TaskSlot::Token token, BrowserProgramScanToken accessToken,

@@ -182,7 +182,7 @@ QCoro::Task<void> AppState::runBrowserTabInteractionRefresh(TaskSlot::Token toke
                 refreshChromeTabInventory();
         }
     } else if (bundleIdentifier.compare(interactionDiaBundleIdentifier, Qt::CaseInsensitive) == 0) {
-        // Dia's tabs are read by its own script reader.
+        refreshDiaTabs(m_apps.runningApps, true, false);
     } else {
         while (isRefreshingAccessibilityTabs()) {
             co_await scheduler.delay(interactionPollInterval);

@@ -200,15 +200,14 @@ bool AppState::mayApplyBrowserWindowScan() const
 
 void AppState::forceTabRefreshesAfterBrowserWindows(bool chrome, bool others)
 {
-    if (others)
+    if (chrome) {
+        if (const auto& tabs = m_env.seams.browserTabs)
+            tabs->refreshChromeTabs(m_apps.runningApps, true, false, false);
+    }
+    if (others) {
+        refreshDiaTabs(m_apps.runningApps, true, false);
         refreshAccessibilityTabs(m_apps.runningApps, true, false);
-    const auto& tabs = m_env.seams.browserTabs;
-    if (!tabs)
-        return;
-    if (chrome)
-        tabs->refreshChromeTabs(m_apps.runningApps, true, false, false);
-    if (others)
-        tabs->refreshDiaTabs(m_apps.runningApps, true, false);
+    }
 }
 
 void AppState::finishBrowserWindowScan(qint64 generation, const BrowserWindowInventorySnapshot& snapshot,

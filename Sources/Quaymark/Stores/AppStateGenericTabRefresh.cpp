@@ -3,6 +3,7 @@
 #include "Diagnostics/QuaymarkDiagnostics.hpp"
 #include "Services/AccessibilityTabsService.hpp"
 #include "Services/BrowserWindowRegistry.hpp"
+#include "Services/DiaTabsService.hpp"
 #include "Services/VerticalRunningAppPolicy.hpp"
 #include "Stores/AppStateTasks.hpp"
 
@@ -99,9 +100,6 @@ AppState::GenericTabScanTargets AppState::accessibilityTabScanTargets(const QLis
             continue;
         if (!(isDia(app) ? includeDiaTargets : includeAccessibilityTargets))
             continue;
-        // Dia's script reader comes with its own service; its windows are not read here.
-        if (isDia(app))
-            continue;
         const GenericTabIconContext context = genericTabIconContext(app);
 
         // Per process, in ascending order; each process's windows keep their order.
@@ -117,10 +115,98 @@ AppState::GenericTabScanTargets AppState::accessibilityTabScanTargets(const QLis
         for (auto& [pid, windows] : windowsByProcess) {
             for (const WindowInfo& window : std::as_const(windows))
                 result.scanTokensByWindowID.insert(window.id, token);
-            result.targets.append(AccessibilityTabScanTarget{pid, std::move(windows), context, true});
+            if (isDia(app))
+                result.diaTargets.append(DiaTabScanTarget{pid, std::move(windows), context.fallbackIconData, context});
+            else
+                result.targets.append(AccessibilityTabScanTarget{pid, std::move(windows), context, true});
         }
     }
     return result;
+}
+
+bool AppState::isRefreshingDiaTabs() const
+{
+    return m_tasks->diaTabs.isRunning();
+}
+
+quint64 AppState::diaTabsRefreshGeneration() const
+{
+    return m_tasks->diaTabs.generation();
+}
+
+quint64 AppState::accessibilityTabsRefreshGeneration() const
+{
+    return m_tasks->accessibilityTabs.generation();
+}
+
+void AppState::refreshDiaTabs(const QList<RunningAppInfo>& apps, bool force, bool preserveUnobservedTabs)
+{
+    if (!genericTabRefreshGatesPass(force))
+        return;
+    CoalescedRefresh& gate = m_tasks->diaTabs;
+    if (gate.isRunning()) {
+        if (force)
+            gate.requestRerun();
+        return;
+    }
+    if (!force && gate.lastStart() && m_env.scheduler->clock().monotonic() - *gate.lastStart() < diaTabsRefreshInterval)
+        return;
+
+    GenericTabScanTargets scan = accessibilityTabScanTargets(apps, false, true);
+    if (scan.diaTargets.isEmpty())
+        return;
+    const std::shared_ptr<DiaTabsService> service = m_env.diaTabsService;
+    if (!service)
+        return;
+    const bool fullDiskAccessEffective =
+        m_background.fullDiskAccessSnapshot.effectiveState == FullDiskAccessEffectiveState::effective;
+    if (!fullDiskAccessEffective || !isProcessTrusted()) {
+        QuaymarkDiagnostics::debug(QStringLiteral("dia_tabs_refresh_skipped reason=%1")
+                                       .arg(fullDiskAccessEffective ? QStringLiteral("accessibility")
+                                                                    : QStringLiteral("full_disk_access")));
+        refreshBrowserProgramAccess(m_apps.runningApps, false);
+        return;
+    }
+    if (gate.request(true) != CoalescedRefresh::Decision::Start)
+        return;
+    const quint64 generation = gate.generation();
+    CoalescedRefresh::runDetached(
+        this, [reader = *service, targets = std::move(scan.diaTargets)] { return reader.snapshot(targets); },
+        [this, generation, tokens = std::move(scan.scanTokensByWindowID), preserveUnobservedTabs](DiaTabsSnapshot snapshot) {
+            finishDiaTabRead(generation, snapshot, tokens, preserveUnobservedTabs);
+        },
+        /*priority*/ -1);
+}
+
+void AppState::finishDiaTabRead(quint64 generation, const DiaTabsSnapshot& snapshot,
+                                const QHash<quint32, BrowserProgramScanToken>& tokens, bool preserveUnobservedTabs)
+{
+    CoalescedRefresh& gate = m_tasks->diaTabs;
+    if (!gate.isCurrent(generation))
+        return;
+    const bool again = gate.finish(generation);
+
+    // Windows the read did not visit keep the loading marks they had.
+    QSet<QString> loading = m_tabs.diaLoadingTabIDs;
+    if (snapshot.succeeded) {
+        QSet<QString> kept;
+        for (auto it = m_tabs.genericTabsByWindowID.cbegin(); it != m_tabs.genericTabsByWindowID.cend(); ++it) {
+            if (snapshot.scannedWindowIDs.contains(it.key()))
+                continue;
+            QList<GenericTabInfo> tabs = it->tabs;
+            if (it->singleTab)
+                tabs.append(*it->singleTab);
+            for (const GenericTabInfo& tab : std::as_const(tabs))
+                if (loading.contains(tab.id))
+                    kept.insert(tab.id);
+        }
+        loading = snapshot.loadingTabIDs | kept;
+    }
+    AccessibilityTabsSnapshot read{snapshot.succeeded, snapshot.scannedWindowIDs, snapshot.tabsByWindowID};
+    updateGenericTabs(restrictedToCurrentScanTokens(std::move(read), tokens), currentGenericTabWindowIDs(m_apps.runningApps),
+                      preserveUnobservedTabs, loading);
+    if (again)
+        refreshDiaTabs(m_apps.runningApps, true, false);
 }
 
 bool AppState::isRefreshingAccessibilityTabs() const

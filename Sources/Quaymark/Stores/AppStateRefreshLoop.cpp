@@ -95,6 +95,7 @@ void AppState::refreshVisiblePanelDetails()
         tabs->refreshChromeTabs(m_apps.runningApps, false, std::nullopt, false);
     else
         refreshChromeTabInventory();
+    refreshDiaTabs(m_apps.runningApps, false, false);
     refreshAccessibilityTabs(m_apps.runningApps, false, false);
     refreshAllSidebars(m_apps.runningApps, false);
     if (const auto& conversations = m_env.seams.conversations) {
@@ -152,6 +153,7 @@ QCoro::Task<void> AppState::runPanelDetailTask(TaskSlot::Token token)
         tabs->refreshChromeTabs(m_apps.runningApps, true, false, false);
     else
         refreshChromeTabInventory();
+    refreshDiaTabs(m_apps.runningApps, true, false);
     refreshAccessibilityTabs(m_apps.runningApps, true, false);
 
     co_await scheduler.delay(Duration(170));

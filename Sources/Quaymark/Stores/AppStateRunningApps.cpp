@@ -61,6 +61,7 @@ void AppState::refreshRunningApps(bool refreshBadges, bool refreshPanelDetails)
     if (refreshPanelDetails) {
         if (tabs)
             tabs->refreshChromeTabs(apps, false, std::nullopt, false);
+        refreshDiaTabs(apps, false, false);
         refreshAccessibilityTabs(apps, false, false);
         refreshAllSidebars(apps, false);
     }
@@ -218,6 +219,7 @@ QCoro::Task<void> AppState::runPanelSettleTask(TaskSlot::Token token)
         refreshRunningApps(false, false);
         if (const auto& t = m_env.seams.browserTabs)
             t->refreshChromeTabs(m_apps.runningApps, true, false, false);
+        refreshDiaTabs(m_apps.runningApps, true, false);
         refreshAccessibilityTabs(m_apps.runningApps, true, false);
     }
 }

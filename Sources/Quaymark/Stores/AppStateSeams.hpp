@@ -58,7 +58,6 @@ public:
     // result; a current Chrome scan reports through AppState::noteChromeTabScanResult.
     virtual void refreshChromeTabs(const QList<RunningAppInfo>& apps, bool force, std::optional<bool> includeFavicons,
                                    bool preserveUnobservedTabs) = 0;
-    virtual void refreshDiaTabs(const QList<RunningAppInfo>& apps, bool force, bool preserveUnobservedTabs) = 0;
     virtual void syncChromePlayerStates() = 0;
 
     // Bookkeeping around each running-apps rebuild.

@@ -107,7 +107,7 @@ void AppState::refreshBrowserTabPreviewsInBackgroundIfNeeded()
     if (plan.refreshChromeTabs)
         tabs->refreshChromeTabs(only, true, false, true);
     if (plan.refreshDiaTabs)
-        tabs->refreshDiaTabs(only, true, true);
+        refreshDiaTabs(only, true, true);
     if (plan.refreshAccessibilityTabs)
         refreshAccessibilityTabs(only, true, true);
     tabs->reportPreviewTargets(pid, now());

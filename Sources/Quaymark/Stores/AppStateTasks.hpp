@@ -27,6 +27,7 @@ struct AppState::Tasks {
         , trashInfoSoon(scheduler, DelayedRefreshMember::trashInfoSoon)
         , volumeAfterDiskChange(scheduler, DelayedRefreshMember::volumeAfterDiskChange)
         , lifecycleRefresh(scheduler)
+        , diaTabs(scheduler.clock(), {AppState::diaTabsRefreshInterval, CoalescedRefresh::WhileRunning::ForcedRunsOnceMore})
         , accessibilityTabs(scheduler.clock(), {AppState::accessibilityTabsRefreshInterval,
                                                 CoalescedRefresh::WhileRunning::ForcedRunsOnceMore})
         , browserProgramProbe(scheduler.clock())
@@ -71,6 +72,7 @@ struct AppState::Tasks {
     bool panelObserversInstalled = false;
 
     // The generic tab reads and the pending browser interaction refresh.
+    CoalescedRefresh diaTabs;
     CoalescedRefresh accessibilityTabs;
     TaskSlot browserTabInteractionRefresh;
     // The browser access probe (one run at a time, one more after a run that saw a request) and

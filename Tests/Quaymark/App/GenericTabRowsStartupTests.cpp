@@ -11,8 +11,9 @@
 #include <QLabel>
 #include <QThreadPool>
 
-// The tabs of the browsers read through Accessibility in the started program's list on the demo
-// desktop: the central state's own refresh reads Edge's and Safari's tab strips, the rows show
+// The tabs of the browsers read through Accessibility, and Dia's through its scripts, in the
+// started program's list on the demo desktop: the central state's own refreshes read Edge's,
+// Safari's and Dia's tab strips, the rows show
 // under their windows, and a tab opened or closed in the browser follows within one read.
 
 using namespace quaymark;
@@ -22,6 +23,7 @@ namespace {
 
 const QString edgeBundle = QStringLiteral("com.microsoft.edgemac");
 const QString safariBundle = QStringLiteral("com.apple.Safari");
+const QString diaBundle = QStringLiteral("company.thebrowser.dia");
 
 class GenericTabRowsStartup : public DemoDesktopStartup {
 protected:
@@ -102,6 +104,20 @@ protected:
         return titles;
     }
 
+    // The rows show the browser's tabs in order. Dia names the active tab of a private window
+    // after the window, whose title carries the private-window suffix.
+    bool rowsMatchBrowser(const QString& bundle) const
+    {
+        const QStringList rows = rowTitles(bundle);
+        const QStringList listed = listedTitles(bundle);
+        if (rows.isEmpty() || rows.size() != listed.size())
+            return false;
+        for (qsizetype i = 0; i < rows.size(); ++i)
+            if (!rows[i].startsWith(listed[i]))
+                return false;
+        return true;
+    }
+
     std::string describe() const
     {
         QStringList parts;
@@ -126,12 +142,12 @@ protected:
 
 } // namespace
 
-TEST_F(GenericTabRowsStartup, EdgeAndSafariTabsShowUnderTheirWindowsAndFollowTheBrowser)
+TEST_F(GenericTabRowsStartup, EdgeSafariAndDiaTabsShowUnderTheirWindowsAndFollowTheBrowser)
 {
-    for (const QString& bundle : {edgeBundle, safariBundle}) {
+    for (const QString& bundle : {edgeBundle, safariBundle, diaBundle}) {
         SCOPED_TRACE(bundle.toStdString());
         ASSERT_TRUE(ticksUntil([&] { return app(bundle) && !app(bundle)->windows.isEmpty(); })) << "the window scan lists its windows";
-        ASSERT_TRUE(ticksUntil([&] { return !rowTitles(bundle).isEmpty() && rowTitles(bundle) == listedTitles(bundle); }))
+        ASSERT_TRUE(ticksUntil([&] { return rowsMatchBrowser(bundle); }))
             << describe() << "rows " << rowTitles(bundle).join(", ").toStdString() << " / browser " << listedTitles(bundle).join(", ").toStdString();
         for (const WindowInfo& window : app(bundle)->windows) {
             const auto tabs = state->genericTabs(window);
@@ -158,4 +174,14 @@ TEST_F(GenericTabRowsStartup, EdgeAndSafariTabsShowUnderTheirWindowsAndFollowThe
     ASSERT_TRUE(desktop->closeTab(app(safariBundle)->pid, QStringLiteral("2")));
     EXPECT_TRUE(ticksUntil([&] { return !rowTitles(safariBundle).contains(QStringLiteral("WebKit Blog")); }, 5));
     EXPECT_EQ(rowTitles(safariBundle), listedTitles(safariBundle));
+
+    // Dia is read every second: a tab opened there shows at the next tick or the one after.
+    const quint32 diaWindow = app(diaBundle)->windows.first().id;
+    platform::SimulatedTab diaTab;
+    diaTab.id = QStringLiteral("dia-new");
+    diaTab.title = QStringLiteral("Sprint board");
+    diaTab.url = QStringLiteral("https://tracker.example.com/board");
+    ASSERT_TRUE(desktop->addTab(diaWindow, diaTab));
+    EXPECT_TRUE(ticksUntil([&] { return rowTitles(diaBundle).contains(diaTab.title); }, 2)) << describe();
+    EXPECT_TRUE(rowsMatchBrowser(diaBundle));
 }

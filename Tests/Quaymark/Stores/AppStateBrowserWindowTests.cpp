@@ -259,6 +259,8 @@ TEST(AppStateBrowserWindows, AScanOutlivingTheCentralStateIsDropped)
 TEST(AppStateBrowserWindows, AProgramThatLostItsAccessDuringTheScanKeepsItsWindows)
 {
     Scanning s;
+    // The tab read each changed scan starts must not send Safari to an access check of its own.
+    s.takeFullDiskAccessAsInForce();
     s.h.scans->setWindows(s.safari.pid, {scannedWindow(7001, s.safari.pid, QStringLiteral("Before"))});
     s.state->refreshBrowserWindowInventory(false, std::nullopt);
     ASSERT_TRUE(s.finishScan());
@@ -386,11 +388,12 @@ TEST(AppStateBrowserWindows, AnUnchangedScanStartsNoTabRefreshOnceChromeTabsAreK
 {
     Scanning s;
     s.takeFullDiskAccessAsInForce();
+    const quint64 readsBefore = s.state->accessibilityTabsRefreshGeneration();
     s.h.scans->setWindows(s.safari.pid, {scannedWindow(8001, s.safari.pid, QStringLiteral("One"))});
     s.state->refreshBrowserWindowInventory(false, std::nullopt);
     ASSERT_TRUE(s.finishScan());
     EXPECT_EQ(s.h.tabs->chromeReads, 1) << "changed windows: forced Chrome read";
-    EXPECT_EQ(s.h.tabs->otherTabReads, 1);
+    EXPECT_EQ(s.state->accessibilityTabsRefreshGeneration(), readsBefore + 1) << "and a forced read of Safari's tabs";
 
     // Chrome tabs known, nothing changed, no deferred tab scan: no tab refresh at all.
     ChromeWindowTabsInfo tabs;
@@ -400,14 +403,14 @@ TEST(AppStateBrowserWindows, AnUnchangedScanStartsNoTabRefreshOnceChromeTabsAreK
     s.state->refreshBrowserWindowInventory(false, std::nullopt);
     ASSERT_TRUE(s.finishScan());
     EXPECT_EQ(s.h.tabs->chromeReads, 1);
-    EXPECT_EQ(s.h.tabs->otherTabReads, 1);
+    EXPECT_EQ(s.state->accessibilityTabsRefreshGeneration(), readsBefore + 1);
 
     // A tab scan deferred during the window scan runs when it ends; Chrome stays as it is.
     s.state->refreshBrowserWindowInventory(false, std::nullopt);
     s.state->deferAccessibilityTabRefreshUntilBrowserWindows();
     ASSERT_TRUE(s.finishScan());
     EXPECT_EQ(s.h.tabs->chromeReads, 1);
-    EXPECT_EQ(s.h.tabs->otherTabReads, 2);
+    EXPECT_EQ(s.state->accessibilityTabsRefreshGeneration(), readsBefore + 2);
 }
 
 TEST(AppStateBrowserWindows, ASoonRefreshScansOnce350MillisecondsAfterTheLastRequest)

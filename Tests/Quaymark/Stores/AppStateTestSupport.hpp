@@ -112,14 +112,12 @@ public:
     int rebuilds = 0;
     int chromeReads = 0;
     int unforcedChromeReads = 0;
-    int otherTabReads = 0; // Dia reads
 
     void refreshChromeTabs(const QList<RunningAppInfo>&, bool force, std::optional<bool>, bool) override
     {
         ++chromeReads;
         unforcedChromeReads += force ? 0 : 1;
     }
-    void refreshDiaTabs(const QList<RunningAppInfo>&, bool, bool) override { ++otherTabReads; }
     void syncChromePlayerStates() override {}
     void preserveChromeWindowMapping(const QList<RunningAppInfo>&) override { ++rebuilds; }
     QCoro::Task<void> runObservationPass() override { co_return; }
