@@ -90,6 +90,25 @@ TEST(CoalescedRefresh, InvalidateMakesTheRunUnderWayStaleButLetsItEnd)
     EXPECT_EQ(refresh.request(), CoalescedRefresh::Decision::Start);
 }
 
+TEST(CoalescedRefresh, AbandonLetsANewRunStartWhileTheOldReadIsStillOut)
+{
+    ManualClock clock;
+    CoalescedRefresh refresh(clock, {seconds(4.0), CoalescedRefresh::WhileRunning::ForcedRunsOnceMore});
+    ASSERT_EQ(refresh.request(true), CoalescedRefresh::Decision::Start);
+    const quint64 abandoned = refresh.generation();
+    EXPECT_EQ(refresh.request(true), CoalescedRefresh::Decision::Queued);
+    refresh.abandon();
+    EXPECT_FALSE(refresh.isRunning());
+    EXPECT_FALSE(refresh.isCurrent(abandoned));
+    EXPECT_TRUE(refresh.hasPendingRun()) << "the rerun asked for before stays asked for";
+    ASSERT_EQ(refresh.request(true), CoalescedRefresh::Decision::Start);
+    const quint64 newer = refresh.generation();
+    EXPECT_FALSE(refresh.finish(abandoned));
+    EXPECT_TRUE(refresh.isRunning()) << "the abandoned read's return ends nothing";
+    EXPECT_FALSE(refresh.finish(newer));
+    EXPECT_FALSE(refresh.isRunning());
+}
+
 TEST(CoalescedRefresh, RunDetachedReadsOffTheMainThreadAndPublishesOnIt)
 {
     QObject owner;

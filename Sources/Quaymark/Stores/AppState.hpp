@@ -1,9 +1,11 @@
 #pragma once
 
 #include "Foundation/RefreshGate.hpp"
+#include "Models/AccessibilityTabsSnapshot.hpp"
 #include "Foundation/Scheduler.hpp"
 #include "Models/ChromeWindowTabsInfo.hpp"
 #include "Models/DivedSidebarProjectInfo.hpp"
+#include "Models/DiaTabsSnapshot.hpp"
 #include "Models/GenericTabInfo.hpp"
 #include "Models/FullDiskAccessSnapshot.hpp"
 #include "Models/KeptDockApp.hpp"
@@ -202,6 +204,24 @@ public:
         PendingBrowserFaviconRefreshes pendingBrowserFaviconRefreshes;
         // One access snapshot per running browser or AI-assistant program, by application id.
         QHash<QString, BrowserProgramAccessSnapshot> browserProgramAccessByID;
+    };
+
+    // The generic tab inventory's own state (Dia and Accessibility reads and their merge).
+    struct GenericTabInventoryValues {
+        // Usable reads in a row that visited a window and returned no tabs for it.
+        QHash<quint32, int> accessibilityTabMissCountByWindowID;
+        // Generic tabs the user closed: a read that still shows them does not bring them back.
+        QSet<QString> pendingClosedGenericTabIDs;
+        // Monotonic time of the last refresh for a browser without listed windows.
+        std::optional<Duration> lastMissingWindowBrowserInteractionAt;
+        // The flags of the interaction refresh that waits out its delay, kept for the next
+        // request to add to.
+        struct PendingInteraction {
+            QString bundleIdentifier;
+            bool refreshesWindowInventory = false;
+            bool refreshesTabList = false;
+        };
+        std::optional<PendingInteraction> pendingBrowserTabInteraction;
     };
 
     struct PlayerValues {
@@ -680,6 +700,56 @@ public:
     // window actions on Dia use it off the main thread); none when none was installed.
     std::shared_ptr<DiaTabsService> diaTabsService() const { return m_env.diaTabsService; }
 
+    // ---- Generic tab inventory: Dia and Accessibility reads, their merge, interaction refresh ----
+    static constexpr int accessibilityTabRemovalMissCount = 2;
+    static constexpr Duration diaTabsRefreshInterval = seconds(1.0);
+    static constexpr Duration accessibilityTabsRefreshInterval = seconds(4.0);
+    static constexpr Duration panelScrollRefreshPauseDuration = seconds(1.2);
+    static constexpr Duration browserTabInteractionRefreshDelay = Duration(80);
+    static constexpr Duration missingWindowBrowserInteractionMinimumInterval = seconds(1.5);
+    const GenericTabInventoryValues& genericTabInventoryValues() const { return m_genericTabs; }
+    // Reads the tabs of the browsers read through Accessibility among the applications, off the
+    // main thread, and merges them. Unforced: only while the panel shows, 4 s after the last start
+    // and not while a read runs; forced: a request during a read runs once more after it.
+    void refreshAccessibilityTabs(const QList<RunningAppInfo>& apps, bool force, bool preserveUnobservedTabs);
+    bool isRefreshingAccessibilityTabs() const;
+    // Tab actions drop an Accessibility read in flight: it publishes nothing when it returns.
+    void invalidateAccessibilityTabRefresh();
+    // Reads the tabs of Dia's windows among the applications through the Dia service, off the
+    // main thread, and merges them. Unforced: only while the panel shows, 1 s after the last
+    // start and not while a read runs; forced: a request during a read runs once more after it.
+    void refreshDiaTabs(const QList<RunningAppInfo>& apps, bool force, bool preserveUnobservedTabs);
+    bool isRefreshingDiaTabs() const;
+    // The generation of each kind's reads: it moves on with every start (and, for Accessibility,
+    // when a tab action drops the read in flight).
+    quint64 diaTabsRefreshGeneration() const;
+    quint64 accessibilityTabsRefreshGeneration() const;
+    struct GenericTabScanTargets {
+        QList<AccessibilityTabScanTarget> targets;
+        QList<DiaTabScanTarget> diaTargets;
+        QHash<quint32, BrowserProgramScanToken> scanTokensByWindowID;
+    };
+    // The windows to read per browser process, with the access token of each window.
+    GenericTabScanTargets accessibilityTabScanTargets(const QList<RunningAppInfo>& apps, bool includeAccessibilityTargets,
+                                                      bool includeDiaTargets);
+    std::optional<GenericWindowTabsInfo> genericTabs(const WindowInfo& window) const;
+    // A tracked browser other than Chrome: Dia, or one whose access is unlocked for its process.
+    bool canReadGenericTabs(const RunningAppInfo& app) const;
+    // Merges a read into the published map (retention of addresses and icons, miss counts,
+    // pending closes) and publishes it only when it changed. A read that did not succeed
+    // changes no window.
+    void updateGenericTabs(const AccessibilityTabsSnapshot& snapshot, const QSet<quint32>& currentWindowIDs,
+                           bool preserveUnobservedWindows, const std::optional<QSet<QString>>& diaLoadingTabIDs);
+    void pruneGenericTabs(const QSet<quint32>& keeping);
+    QHash<quint32, GenericWindowTabsInfo> genericTabsWithoutPendingClosedTabs(QHash<quint32, GenericWindowTabsInfo> tabs) const;
+    void notePendingClosedGenericTabs(const QSet<QString>& tabIDs);
+    // A click or tab shortcut in another application: schedules the interaction refresh when the
+    // frontmost application is a browser whose access is unlocked.
+    void handleBrowserInteraction(const BrowserTabInteractionFilter::Interaction& interaction);
+    // Replaces the pending interaction refresh with one 80 ms later; a request that replaces one
+    // still waiting keeps the window-inventory (and, for the same browser, tab-list) wish of it.
+    void scheduleBrowserTabInteractionRefresh(const QString& bundleIdentifier, std::optional<BrowserProgramScanToken> accessToken,
+                                              bool refreshesWindowInventory, bool refreshesTabList);
     // ---- Tab icon service ----
     std::shared_ptr<GenericTabIconService> genericTabIconService() const { return m_env.genericTabIconService; }
     // ---- Favicon refresh: observations, the pending queue, storage changes and the cache sync ----
@@ -912,6 +982,22 @@ private:
     Duration since(const QDateTime& time) const;
     QDateTime now() const;
 
+    // ---- Generic tab inventory ----
+    // The stand-down rules both generic reads share (tab move, hidden panel, drag, recent scroll).
+    bool genericTabRefreshGatesPass(bool force) const;
+    QSet<quint32> currentGenericTabWindowIDs(const QList<RunningAppInfo>& apps) const;
+    // The read's snapshot restricted to the windows whose access is still the one they were read under.
+    AccessibilityTabsSnapshot restrictedToCurrentScanTokens(AccessibilityTabsSnapshot snapshot,
+                                                           const QHash<quint32, BrowserProgramScanToken>& tokens) const;
+    void finishAccessibilityTabRead(quint64 generation, AccessibilityTabsSnapshot snapshot,
+                                    const QHash<quint32, BrowserProgramScanToken>& tokens, bool preserveUnobservedTabs);
+    void finishDiaTabRead(quint64 generation, const DiaTabsSnapshot& snapshot,
+                          const QHash<quint32, BrowserProgramScanToken>& tokens, bool preserveUnobservedTabs);
+    bool isBrowserTabInteractionRefreshValid(const TaskSlot::Token& token, const BrowserProgramScanToken& accessToken,
+                                             const QString& bundleIdentifier) const;
+    QCoro::Task<void> runBrowserTabInteractionRefresh(TaskSlot::Token token, BrowserProgramScanToken accessToken,
+                                                      QString bundleIdentifier, bool refreshesWindowInventory,
+                                                      bool refreshesTabList);
     // ---- Favicon refresh ----
     void updateBrowserFaviconDirectoryMonitor();
     void scheduleBrowserFaviconRefresh(int milliseconds);
@@ -936,6 +1022,7 @@ private:
     PanelValues m_panel;
     RunningAppsValues m_apps;
     TabValues m_tabs;
+    GenericTabInventoryValues m_genericTabs;
     BrowserFaviconValues m_favicons;
     ProgramAccessValues m_programAccess;
     PlayerValues m_players;

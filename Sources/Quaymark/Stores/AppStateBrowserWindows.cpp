@@ -61,8 +61,7 @@ BrowserWindowInventoryRefreshGate::Inputs AppState::browserWindowRefreshInputs()
         in.browserTabPreviewEnabled = options.first;
         in.browserModuleEnabled = options.second;
     }
-    const auto& tabs = m_env.seams.browserTabs;
-    in.isRefreshingAccessibilityTabs = tabs && tabs->isRefreshingAccessibilityTabs();
+    in.isRefreshingAccessibilityTabs = isRefreshingAccessibilityTabs();
     in.isAccessibilityTrusted = m_env.accessibility && m_env.accessibility->isProcessTrusted();
     return in;
 }
@@ -201,14 +200,13 @@ bool AppState::mayApplyBrowserWindowScan() const
 
 void AppState::forceTabRefreshesAfterBrowserWindows(bool chrome, bool others)
 {
-    const auto& tabs = m_env.seams.browserTabs;
-    if (!tabs)
-        return;
-    if (chrome)
-        tabs->refreshChromeTabs(m_apps.runningApps, true, false, false);
+    if (chrome) {
+        if (const auto& tabs = m_env.seams.browserTabs)
+            tabs->refreshChromeTabs(m_apps.runningApps, true, false, false);
+    }
     if (others) {
-        tabs->refreshDiaTabs(m_apps.runningApps, true, false);
-        tabs->refreshAccessibilityTabs(m_apps.runningApps, true, false);
+        refreshDiaTabs(m_apps.runningApps, true, false);
+        refreshAccessibilityTabs(m_apps.runningApps, true, false);
     }
 }
 

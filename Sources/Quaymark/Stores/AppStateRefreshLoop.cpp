@@ -91,13 +91,12 @@ void AppState::refreshVisiblePanelDetails()
 {
     refreshShadowrocketInfo(false);
     const auto& tabs = m_env.seams.browserTabs;
-    if (tabs) {
+    if (tabs)
         tabs->refreshChromeTabs(m_apps.runningApps, false, std::nullopt, false);
-        tabs->refreshDiaTabs(m_apps.runningApps, false, false);
-        tabs->refreshAccessibilityTabs(m_apps.runningApps, false, false);
-    } else {
+    else
         refreshChromeTabInventory();
-    }
+    refreshDiaTabs(m_apps.runningApps, false, false);
+    refreshAccessibilityTabs(m_apps.runningApps, false, false);
     refreshAllSidebars(m_apps.runningApps, false);
     if (const auto& conversations = m_env.seams.conversations) {
         QSet<QString> watched;
@@ -150,13 +149,12 @@ QCoro::Task<void> AppState::runPanelDetailTask(TaskSlot::Token token)
     co_await scheduler.delay(Duration(80));
     if (!stillWanted())
         co_return;
-    if (const auto& tabs = m_env.seams.browserTabs) {
+    if (const auto& tabs = m_env.seams.browserTabs)
         tabs->refreshChromeTabs(m_apps.runningApps, true, false, false);
-        tabs->refreshDiaTabs(m_apps.runningApps, true, false);
-        tabs->refreshAccessibilityTabs(m_apps.runningApps, true, false);
-    } else {
+    else
         refreshChromeTabInventory();
-    }
+    refreshDiaTabs(m_apps.runningApps, true, false);
+    refreshAccessibilityTabs(m_apps.runningApps, true, false);
 
     co_await scheduler.delay(Duration(170));
     if (!stillWanted())

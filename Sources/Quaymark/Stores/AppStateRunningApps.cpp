@@ -59,11 +59,10 @@ void AppState::refreshRunningApps(bool refreshBadges, bool refreshPanelDetails)
     if (accessChanged)
         refreshBrowserProgramAccess(apps, false);
     if (refreshPanelDetails) {
-        if (tabs) {
+        if (tabs)
             tabs->refreshChromeTabs(apps, false, std::nullopt, false);
-            tabs->refreshDiaTabs(apps, false, false);
-            tabs->refreshAccessibilityTabs(apps, false, false);
-        }
+        refreshDiaTabs(apps, false, false);
+        refreshAccessibilityTabs(apps, false, false);
         refreshAllSidebars(apps, false);
     }
 }
@@ -218,11 +217,10 @@ QCoro::Task<void> AppState::runPanelSettleTask(TaskSlot::Token token)
                 co_return;
         }
         refreshRunningApps(false, false);
-        if (const auto& t = m_env.seams.browserTabs) {
+        if (const auto& t = m_env.seams.browserTabs)
             t->refreshChromeTabs(m_apps.runningApps, true, false, false);
-            t->refreshDiaTabs(m_apps.runningApps, true, false);
-            t->refreshAccessibilityTabs(m_apps.runningApps, true, false);
-        }
+        refreshDiaTabs(m_apps.runningApps, true, false);
+        refreshAccessibilityTabs(m_apps.runningApps, true, false);
     }
 }
 

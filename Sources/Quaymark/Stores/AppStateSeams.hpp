@@ -60,17 +60,12 @@ public:
     // result; a current Chrome scan reports through AppState::noteChromeTabScanResult.
     virtual void refreshChromeTabs(const QList<RunningAppInfo>& apps, bool force, std::optional<bool> includeFavicons,
                                    bool preserveUnobservedTabs) = 0;
-    virtual void refreshDiaTabs(const QList<RunningAppInfo>& apps, bool force, bool preserveUnobservedTabs) = 0;
-    // When this scan ends, the tab topic calls AppState::accessibilityTabScanDidEnd.
-    virtual void refreshAccessibilityTabs(const QList<RunningAppInfo>& apps, bool force, bool preserveUnobservedTabs) = 0;
-    virtual bool isRefreshingAccessibilityTabs() const = 0;
     virtual void syncChromePlayerStates() = 0;
 
     // Bookkeeping around each running-apps rebuild.
     virtual void preserveChromeWindowMapping(const QList<RunningAppInfo>& apps) = 0;
 
     // Interaction and observation.
-    virtual void handleBrowserInteraction(const BrowserTabInteractionFilter::Interaction& interaction) = 0;
     virtual QCoro::Task<void> runObservationPass() = 0;
     virtual void refreshObservedBrowser(const QString& bundleIdentifier) = 0;
     virtual bool isTabMoveInProgress() const = 0;

@@ -295,9 +295,8 @@ void AppState::registerBrowserTabInteractionMonitor()
             QMetaObject::invokeMethod(
                 self.data(),
                 [self, interaction] {
-                    // A tab move holds the tab lists still until its outcome is in.
-                    if (self && self->m_env.seams.browserTabs && !self->isBrowserTabMoveInProgress())
-                        self->m_env.seams.browserTabs->handleBrowserInteraction(interaction);
+                    if (self)
+                        self->handleBrowserInteraction(interaction);
                 },
                 Qt::QueuedConnection);
         });

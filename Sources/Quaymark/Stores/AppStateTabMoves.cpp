@@ -88,6 +88,8 @@ void AppState::moveBrowserTabAfterPermission(const BrowserAccessibilityTabMoveRe
         return;
     }
     m_tabActions.isBrowserTabMoveInProgress = true;
+    // An Accessibility read under way would bring back the order from before the move.
+    invalidateAccessibilityTabRefresh();
     const std::shared_ptr<AccessibilityTabsService> service = m_env.accessibilityTabsService;
     if (!service) {
         finishBrowserTabMove(false, automationPermission);

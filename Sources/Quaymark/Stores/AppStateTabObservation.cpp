@@ -107,9 +107,9 @@ void AppState::refreshBrowserTabPreviewsInBackgroundIfNeeded()
     if (plan.refreshChromeTabs)
         tabs->refreshChromeTabs(only, true, false, true);
     if (plan.refreshDiaTabs)
-        tabs->refreshDiaTabs(only, true, true);
+        refreshDiaTabs(only, true, true);
     if (plan.refreshAccessibilityTabs)
-        tabs->refreshAccessibilityTabs(only, true, true);
+        refreshAccessibilityTabs(only, true, true);
     tabs->reportPreviewTargets(pid, now());
 }
 

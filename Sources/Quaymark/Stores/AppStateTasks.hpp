@@ -28,6 +28,9 @@ struct AppState::Tasks {
         , trashInfoSoon(scheduler, DelayedRefreshMember::trashInfoSoon)
         , volumeAfterDiskChange(scheduler, DelayedRefreshMember::volumeAfterDiskChange)
         , lifecycleRefresh(scheduler)
+        , diaTabs(scheduler.clock(), {AppState::diaTabsRefreshInterval, CoalescedRefresh::WhileRunning::ForcedRunsOnceMore})
+        , accessibilityTabs(scheduler.clock(), {AppState::accessibilityTabsRefreshInterval,
+                                                CoalescedRefresh::WhileRunning::ForcedRunsOnceMore})
         , browserProgramProbe(scheduler.clock())
         , browserWindowInventorySoon(scheduler, DelayedRefreshPolicy{seconds(0.35), true})
     {
@@ -69,6 +72,10 @@ struct AppState::Tasks {
     std::optional<platform::EventMonitor::Token> browserTabInteractionMonitor;
     bool panelObserversInstalled = false;
 
+    // The generic tab reads and the pending browser interaction refresh.
+    CoalescedRefresh diaTabs;
+    CoalescedRefresh accessibilityTabs;
+    TaskSlot browserTabInteractionRefresh;
     // Favicon refresh: the delayed passes and expiry check, the generations that make late
     // lookups, folder scans and syncs stale, and the watch on the queued browsers' profiles.
     ScheduledTask browserFaviconRefresh;

@@ -108,6 +108,11 @@ std::optional<ChromeWindowTabsInfo> AppStateRunningAppsAdapter::chromeTabs(const
     return std::nullopt;
 }
 
+std::optional<GenericWindowTabsInfo> AppStateRunningAppsAdapter::genericTabs(const WindowInfo& window) const
+{
+    return m_state.genericTabs(window);
+}
+
 void AppStateRunningAppsAdapter::select(const ChromeTabInfo& chromeTab)
 {
     m_state.select(chromeTab);

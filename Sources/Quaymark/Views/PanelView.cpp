@@ -120,6 +120,18 @@ PanelView::PanelView(RunningAppsState* state, bool usesNativeLiquidGlass, QWidge
         content.chromeTabs = [state = m_state](const WindowInfo& window) -> std::optional<ChromeWindowTabsInfo> {
             return state ? state->chromeTabs(window) : std::nullopt;
         };
+        // The other browsers' windows list the tabs read through Accessibility.
+        content.genericTabs = [state = m_state](const WindowInfo& window) -> std::optional<GenericWindowTabsInfo> {
+            return state ? state->genericTabs(window) : std::nullopt;
+        };
+        content.hasVisibleGenericTabs = [state = m_state](const WindowInfo& window) {
+            const auto tabs = state ? state->genericTabs(window) : std::nullopt;
+            return tabs && (tabs->singleTab || !tabs->tabs.isEmpty());
+        };
+        content.isPrivateGenericWindow = [state = m_state](const WindowInfo& window) {
+            const auto tabs = state ? state->genericTabs(window) : std::nullopt;
+            return tabs && tabs->isPrivate;
+        };
         m_model->setContent(std::move(content));
     }
     refreshModel();

@@ -273,6 +273,10 @@ RunningAppsListBlock RunningAppsListModel::buildBlock(const RunningAppInfo& app,
             continue;
         auto windowSection = section(groupID, window);
         windowSection.showsDivedContent = i == 0 && !details.projects.isEmpty();
+        if (!tabs && m_content.genericTabs) {
+            if (const auto generic = m_content.genericTabs(window))
+                windowSection.genericTabs = generic->allTabs();
+        }
         const bool hasGeneric = window.bundleIdentifier != finderBundleID && m_content.hasVisibleGenericTabs
                              && m_content.hasVisibleGenericTabs(window);
         windowSection.rowsWithheld = (!tabs || tabs->tabs.isEmpty()) && !hasGeneric && browserSnapshot;

@@ -2,6 +2,7 @@
 
 #include "Models/ChromeWindowTabsInfo.hpp"
 #include "Models/DivedSidebarProjectInfo.hpp"
+#include "Models/GenericTabInfo.hpp"
 #include "Models/MountedVolumeInfo.hpp"
 #include "Models/RunningAppInfo.hpp"
 #include "Models/RunningChildListDensity.hpp"
@@ -35,6 +36,8 @@ struct RunningAppsListInputs {
 struct RunningAppsListContent {
     // The scripted browser's tabs of a window.
     std::function<std::optional<ChromeWindowTabsInfo>(const WindowInfo&)> chromeTabs;
+    // The tabs read through Accessibility (or Dia's scripts) of a window.
+    std::function<std::optional<GenericWindowTabsInfo>(const WindowInfo&)> genericTabs;
     // Whether a window has tabs read through accessibility that the list shows, and whether it is private.
     std::function<bool(const WindowInfo&)> hasVisibleGenericTabs;
     std::function<bool(const WindowInfo&)> isPrivateGenericWindow;
@@ -58,6 +61,7 @@ struct RunningAppsListSection {
     bool showsDivedContent = false;   // the application's conversations go under this window
     bool rowsWithheld = false;        // a browser window whose tabs are not read yet
     QList<ChromeTabInfo> chromeTabs;  // the scripted browser's tabs of the window, in window order
+    QList<GenericTabInfo> genericTabs; // the tabs read through Accessibility, in strip order
 
     bool operator==(const RunningAppsListSection&) const = default;
 };

@@ -193,6 +193,7 @@ void RunningAppListRow::update(const RunningAppInfo& app, const RunningAppsListB
             drawn.windowTitle = section.window->title;
         }
         drawn.chromeTabs = section.chromeTabs;
+        drawn.genericTabs = section.genericTabs;
         if (section.showsHeader) {
             sectionsKey.headerIconKey = iconKey;
             for (const auto& group : groups)
@@ -230,6 +231,7 @@ void RunningAppListRow::buildSections(const RunningAppsListBlock& block, const Q
     }
     m_windowRows.clear();
     m_tabRows.clear();
+    m_genericTabRows.clear();
     m_sectionIDs.clear();
     m_headerIDs.clear();
 
@@ -279,6 +281,11 @@ void RunningAppListRow::buildSections(const RunningAppsListBlock& block, const Q
                 m_tabRows.append({tabRow, tab});
                 contentLayout->addWidget(tabRow);
             }
+            for (const GenericTabInfo& tab : section.genericTabs) {
+                QWidget* tabRow = makeGenericTabRow(tab, rowFont, density, content);
+                m_genericTabRows.append(tabRow);
+                contentLayout->addWidget(tabRow);
+            }
         }
         sectionLayout->addWidget(content);
         sectionsLayout->addWidget(sectionWidget);
@@ -292,14 +299,32 @@ void RunningAppListRow::buildSections(const RunningAppsListBlock& block, const Q
 QWidget* RunningAppListRow::makeChromeTabRow(const ChromeTabInfo& tab, const QFont& font, RunningChildListDensity density,
                                              QWidget* parent)
 {
-    auto* row = new QWidget(parent);
+    QWidget* row = makeTabRow(tab.title, tab.faviconData, tab.isActive, font, density, parent);
     row->setObjectName(QStringLiteral("chromeTabRow"));
     row->setProperty("chromeTabID", tab.id);
-    row->setProperty(kActiveTabProperty, tab.isActive);
-    row->setMinimumHeight(int(RunningAppsListModel::windowRowMinHeight(density)));
     row->setCursor(Qt::PointingHandCursor);
-    row->setAccessibleName(tab.title);
-    quaymarkTip(row, tab.title);
+    row->installEventFilter(this);
+    return row;
+}
+
+// A tab of a browser read through Accessibility; its selected tab is the window's active one.
+QWidget* RunningAppListRow::makeGenericTabRow(const GenericTabInfo& tab, const QFont& font, RunningChildListDensity density,
+                                              QWidget* parent)
+{
+    QWidget* row = makeTabRow(tab.title, tab.iconData, tab.isSelected, font, density, parent);
+    row->setObjectName(QStringLiteral("genericTabRow"));
+    row->setProperty("genericTabID", tab.id);
+    return row;
+}
+
+QWidget* RunningAppListRow::makeTabRow(const QString& tabTitle, const std::optional<QByteArray>& iconData, bool isActive,
+                                       const QFont& font, RunningChildListDensity density, QWidget* parent)
+{
+    auto* row = new QWidget(parent);
+    row->setProperty(kActiveTabProperty, isActive);
+    row->setMinimumHeight(int(RunningAppsListModel::windowRowMinHeight(density)));
+    row->setAccessibleName(tabTitle);
+    quaymarkTip(row, tabTitle);
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(int(RunningAppsMetrics::windowRowIconSize + RunningAppsMetrics::titleGap), 0, 0, 0);
     layout->setSpacing(6);
@@ -311,7 +336,7 @@ QWidget* RunningAppListRow::makeChromeTabRow(const ChromeTabInfo& tab, const QFo
     const double ratio = devicePixelRatioF();
     QPixmap favicon;
     std::optional<QPixmap> image;
-    if (tab.faviconData && favicon.loadFromData(*tab.faviconData))
+    if (iconData && favicon.loadFromData(*iconData))
         image = favicon;
     else
         image = RunningAppsMetrics::iconPixmap(m_app, kTabIconSize, ratio);
@@ -322,16 +347,20 @@ QWidget* RunningAppListRow::makeChromeTabRow(const ChromeTabInfo& tab, const QFo
     }
     layout->addWidget(icon, 0, Qt::AlignVCenter);
 
-    auto* title = new ElidedLabel(tab.title, row);
+    auto* title = new ElidedLabel(tabTitle, row);
     title->setObjectName(QStringLiteral("tabTitle"));
     QFont titleFont = font;
-    if (tab.isActive)
+    if (isActive)
         titleFont.setWeight(QFont::DemiBold);
     title->setFont(titleFont);
     title->setAttribute(Qt::WA_TransparentForMouseEvents);
     layout->addWidget(title, 1, Qt::AlignVCenter);
-    row->installEventFilter(this);
     return row;
+}
+
+QList<QWidget*> RunningAppListRow::genericTabRows() const
+{
+    return m_genericTabRows;
 }
 
 QList<QWidget*> RunningAppListRow::chromeTabRows() const

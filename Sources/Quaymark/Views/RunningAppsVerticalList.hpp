@@ -48,6 +48,8 @@ public:
     QList<quint32> currentWindowIDs() const;
     // The scripted browser's tab rows under their window rows, in order.
     QList<QWidget*> chromeTabRows() const;
+    // The rows of the tabs read through Accessibility, under their window rows, in order.
+    QList<QWidget*> genericTabRows() const;
     // Whether a tab row shows its tab as the window's active tab.
     static bool isActiveTabRow(const QWidget* row);
     // Whether a title or window row shows the hover fill.
@@ -72,6 +74,11 @@ private:
     };
     QWidget* makeChromeTabRow(const ChromeTabInfo& tab, const QFont& font, RunningChildListDensity density,
                               QWidget* parent);
+    QWidget* makeGenericTabRow(const GenericTabInfo& tab, const QFont& font, RunningChildListDensity density,
+                               QWidget* parent);
+    // One tab row: the favicon (the application's icon without one) and the title, heavier when active.
+    QWidget* makeTabRow(const QString& title, const std::optional<QByteArray>& iconData, bool isActive, const QFont& font,
+                        RunningChildListDensity density, QWidget* parent);
     void buildSections(const RunningAppsListBlock& block, const QList<PanelListGroup>& groups, double panelFontSize,
                        RunningChildListDensity density);
     void applyActiveWindow();
@@ -85,6 +92,7 @@ private:
     QWidget* m_sections = nullptr;
     QList<WindowRow> m_windowRows;
     QList<TabRow> m_tabRows;
+    QList<QWidget*> m_genericTabRows;
     QStringList m_sectionIDs;
     QStringList m_headerIDs;
     // What the sections draw: they are made again only when it changes.
@@ -96,6 +104,7 @@ private:
         std::optional<quint32> windowID;
         QString windowTitle;
         QList<ChromeTabInfo> chromeTabs;
+        QList<GenericTabInfo> genericTabs;
         QString headerHelp;
         bool headerPrivate = false;
         bool operator==(const SectionDrawn&) const = default;

@@ -82,6 +82,13 @@ public:
 
     // A newer request, or a change that makes the run under way stale: its result is dropped.
     void invalidate() { ++m_generation; }
+    // The run under way is dropped and no longer counts as running, so a new one may start at
+    // once; a run still asked for afterwards stays asked for.
+    void abandon()
+    {
+        ++m_generation;
+        m_running = false;
+    }
 
     bool isRunning() const { return m_running; }
     bool hasPendingRun() const { return m_rerun; }

@@ -71,6 +71,15 @@ struct Scanning {
         h.scans->release(100);
         waitUntil([&] { return h.scans->finishedCount() == h.scans->started; });
     }
+    // The state takes Full Disk Access as in force: the Accessibility tab read a changed scan
+    // starts reads instead of sending the browser back to an access check.
+    void takeFullDiskAccessAsInForce()
+    {
+        FullDiskAccessSnapshot fullDiskAccess = state->fullDiskAccessSnapshot();
+        fullDiskAccess.effectiveState = FullDiskAccessEffectiveState::effective;
+        ++fullDiskAccess.generation;
+        state->updateFullDiskAccessSnapshot(fullDiskAccess);
+    }
     void unlock(const RunningAppInfo& app, quint64 generation)
     {
         auto snapshots = state->browserProgramAccessByID();
@@ -143,7 +152,8 @@ TEST(AppStateBrowserWindows, GuardsDecideWhetherAScanStarts)
             configuration.appearance.browserTabPreviewEnabled = c.previews;
             configuration.appearance.browserModuleEnabled = c.module;
         });
-        s.h.tabs->accessibilityTabsRunning = c.tabScanRunning;
+        if (c.tabScanRunning)
+            beginAccessibilityTabRead(*s.state);
         if (!c.unlocked)
             s.lock(s.safari);
         if (!c.trusted)
@@ -183,12 +193,6 @@ TEST(AppStateBrowserWindows, RequestsWhileScanningBecomeOneMoreScan)
     EXPECT_EQ(s.gate().generation(), 1);
     EXPECT_TRUE(s.gate().needsRefreshAfterCurrentRun());
 
-    // The accessibility tab scan comes first, even while a window scan runs.
-    s.h.tabs->accessibilityTabsRunning = true;
-    s.state->refreshBrowserWindowInventory(false, std::nullopt);
-    EXPECT_TRUE(s.gate().needsRefreshAfterAccessibilityTabs());
-    s.h.tabs->accessibilityTabsRunning = false;
-
     ASSERT_TRUE(s.finishScan());
     EXPECT_EQ(s.gate().generation(), 2) << "one follow-up scan";
     EXPECT_TRUE(s.gate().isRefreshing());
@@ -196,8 +200,12 @@ TEST(AppStateBrowserWindows, RequestsWhileScanningBecomeOneMoreScan)
     EXPECT_FALSE(s.gate().isRefreshing());
     EXPECT_EQ(s.gate().generation(), 2);
 
-    // The end of the tab scan owes one refresh, once.
-    s.state->accessibilityTabScanDidEnd();
+    // A request while the accessibility tab scan runs waits for it; its end owes one refresh, once.
+    beginAccessibilityTabRead(*s.state);
+    s.state->refreshBrowserWindowInventory(false, std::nullopt);
+    EXPECT_TRUE(s.gate().needsRefreshAfterAccessibilityTabs());
+    EXPECT_EQ(s.gate().generation(), 2);
+    ASSERT_TRUE(waitUntil([&] { return !s.state->isRefreshingAccessibilityTabs(); }));
     EXPECT_EQ(s.gate().generation(), 3);
     ASSERT_TRUE(s.finishScan());
     s.state->accessibilityTabScanDidEnd();
@@ -207,6 +215,7 @@ TEST(AppStateBrowserWindows, RequestsWhileScanningBecomeOneMoreScan)
 TEST(AppStateBrowserWindows, AResultIsAppliedOnlyWhileTheGuardsLetItThrough)
 {
     Scanning s;
+    s.takeFullDiskAccessAsInForce();
     s.h.scans->setWindows(s.safari.pid, {scannedWindow(9001, s.safari.pid, QStringLiteral("Scanned"))});
     SignalCounter published(s.state, &AppState::runningAppsChanged);
 
@@ -250,6 +259,8 @@ TEST(AppStateBrowserWindows, AScanOutlivingTheCentralStateIsDropped)
 TEST(AppStateBrowserWindows, AProgramThatLostItsAccessDuringTheScanKeepsItsWindows)
 {
     Scanning s;
+    // The tab read each changed scan starts must not send Safari to an access check of its own.
+    s.takeFullDiskAccessAsInForce();
     s.h.scans->setWindows(s.safari.pid, {scannedWindow(7001, s.safari.pid, QStringLiteral("Before"))});
     s.state->refreshBrowserWindowInventory(false, std::nullopt);
     ASSERT_TRUE(s.finishScan());
@@ -376,11 +387,13 @@ TEST(AppStateBrowserWindows, RememberedWindowsReplaceTheSnapshotsUnlessBothAgree
 TEST(AppStateBrowserWindows, AnUnchangedScanStartsNoTabRefreshOnceChromeTabsAreKnown)
 {
     Scanning s;
+    s.takeFullDiskAccessAsInForce();
+    const quint64 readsBefore = s.state->accessibilityTabsRefreshGeneration();
     s.h.scans->setWindows(s.safari.pid, {scannedWindow(8001, s.safari.pid, QStringLiteral("One"))});
     s.state->refreshBrowserWindowInventory(false, std::nullopt);
     ASSERT_TRUE(s.finishScan());
     EXPECT_EQ(s.h.tabs->chromeReads, 1) << "changed windows: forced Chrome read";
-    EXPECT_EQ(s.h.tabs->accessibilityReads, 1);
+    EXPECT_EQ(s.state->accessibilityTabsRefreshGeneration(), readsBefore + 1) << "and a forced read of Safari's tabs";
 
     // Chrome tabs known, nothing changed, no deferred tab scan: no tab refresh at all.
     ChromeWindowTabsInfo tabs;
@@ -390,15 +403,14 @@ TEST(AppStateBrowserWindows, AnUnchangedScanStartsNoTabRefreshOnceChromeTabsAreK
     s.state->refreshBrowserWindowInventory(false, std::nullopt);
     ASSERT_TRUE(s.finishScan());
     EXPECT_EQ(s.h.tabs->chromeReads, 1);
-    EXPECT_EQ(s.h.tabs->accessibilityReads, 1);
+    EXPECT_EQ(s.state->accessibilityTabsRefreshGeneration(), readsBefore + 1);
 
     // A tab scan deferred during the window scan runs when it ends; Chrome stays as it is.
     s.state->refreshBrowserWindowInventory(false, std::nullopt);
     s.state->deferAccessibilityTabRefreshUntilBrowserWindows();
     ASSERT_TRUE(s.finishScan());
     EXPECT_EQ(s.h.tabs->chromeReads, 1);
-    EXPECT_EQ(s.h.tabs->accessibilityReads, 2);
-    EXPECT_EQ(s.h.tabs->otherTabReads, 2);
+    EXPECT_EQ(s.state->accessibilityTabsRefreshGeneration(), readsBefore + 2);
 }
 
 TEST(AppStateBrowserWindows, ASoonRefreshScansOnce350MillisecondsAfterTheLastRequest)

@@ -53,7 +53,7 @@ TEST(AppStateRefreshLoop, HiddenPanelReadsTheTrashEveryThirtyTicksAndMediaEveryS
     settings.showPlayer = true;
     s.state.setSettings(settings);
     const int mediaBefore = s.h.player->refreshes;
-    const int accessibilityBefore = s.h.tabs->accessibilityReads;
+    const int tabReadsBefore = s.h.tabs->chromeReads;
     for (int tick = 1; tick <= 60; ++tick) {
         s.h.advance(1s);
         s.finishTrashReads();
@@ -67,7 +67,7 @@ TEST(AppStateRefreshLoop, HiddenPanelReadsTheTrashEveryThirtyTicksAndMediaEveryS
     }
     EXPECT_EQ(s.h.reads->fullDiskAccessReads.size(), 1u) << "one sample on tick 30; tick 60 finds it still running";
     EXPECT_EQ(s.h.player->refreshes - mediaBefore, 1);
-    EXPECT_EQ(s.h.tabs->accessibilityReads, accessibilityBefore) << "no panel details while hidden";
+    EXPECT_EQ(s.h.tabs->chromeReads, tabReadsBefore) << "no panel details while hidden";
 }
 
 TEST(AppStateRefreshLoop, VisiblePanelRefreshesDetailsEveryTickAndTheTrashEveryThird)

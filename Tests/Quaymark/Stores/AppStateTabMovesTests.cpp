@@ -137,19 +137,6 @@ TEST_F(TabMovesFixture, AMoveWithoutAPictureStillHoldsTheTabListsUntilItsOutcome
     EXPECT_FALSE(state().isBrowserTabMoveInProgress());
 }
 
-TEST_F(TabMovesFixture, WhileATabMovesBrowserInteractionsDoNotReachTheTabLists)
-{
-    h.startState();
-    ASSERT_TRUE(moveAToEndOf20());
-    h.events->send({platform::GlobalEventType::LeftMouseDown, 0, 0});
-    h.deliver();
-    EXPECT_TRUE(h.tabs->interactions.isEmpty());
-    state().finishChromeTabMove(ChromeTabMoveOutcome::moved);
-    h.events->send({platform::GlobalEventType::LeftMouseDown, 0, 0});
-    h.deliver();
-    EXPECT_EQ(h.tabs->interactions.size(), 1);
-}
-
 TEST_F(TabMovesFixture, TheCloseKeyTakesASelectionOfTwoOrMoreAsOneBatch)
 {
     const auto one = BrowserTabShortcutBatchSelection::chrome({before["10"].tabs[0]});

@@ -183,26 +183,6 @@ TEST(AppStatePlayers, SingleTrackRepeatRestartsNearTheEndWithACooldown)
     EXPECT_FALSE(state.isLocalSingleLoopEnabled());
 }
 
-TEST(AppStateEvents, OnlyTabShortcutsAndClicksReachTheBrowserHandler)
-{
-    Harness h;
-    AppState& state = h.create();
-    h.startState();
-    using platform::GlobalEventType;
-    h.events->setPointerLocation(QPointF(40, 50));
-    h.events->send({GlobalEventType::KeyDown, 0, platform::ModifierFlag::Command}); // Command-A
-    h.events->send({GlobalEventType::KeyDown, 13, 0});                            // typing "w"
-    h.events->send({GlobalEventType::KeyDown, 17, platform::ModifierFlag::Command});
-    h.events->send({GlobalEventType::LeftMouseDown, 0, 0});
-    h.deliver();
-    ASSERT_EQ(h.tabs->interactions.size(), 2);
-    EXPECT_EQ(h.tabs->interactions[0].keyCode, 17);
-    EXPECT_FALSE(h.tabs->interactions[0].mouseLocation.has_value());
-    EXPECT_EQ(h.tabs->interactions[1].mouseLocation, QPointF(40, 50));
-    EXPECT_EQ(h.events->monitorCount(), 1);
-    (void)state;
-}
-
 TEST(AppStateConversations, PanelAppearanceRefreshesSidebarsOnlyWhenItStays)
 {
     struct Sidebars final : ConversationsSeam {

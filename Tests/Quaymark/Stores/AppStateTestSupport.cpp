@@ -44,6 +44,35 @@ std::shared_ptr<SimulatedDesktop> smallDesktop()
     return desktop;
 }
 
+void beginAccessibilityTabRead(AppState& state)
+{
+    RunningAppInfo browser;
+    browser.id = QStringLiteral("bundle:org.mozilla.firefox");
+    browser.pid = 9901;
+    browser.name = QStringLiteral("Firefox");
+    browser.bundleIdentifier = QStringLiteral("org.mozilla.firefox");
+    browser.isRunning = true;
+    WindowInfo window;
+    window.id = 99010;
+    window.ownerPID = browser.pid;
+    window.frame = QRectF(0, 30, 800, 600);
+    browser.windows = {window};
+    BrowserProgramAccessSnapshot access;
+    access.programID = browser.id;
+    access.processID = browser.pid;
+    access.state = BrowserProgramAccessState::unlocked;
+    access.accessGeneration = 1;
+    auto snapshots = state.browserProgramAccessByID();
+    snapshots.insert(browser.id, access);
+    state.applyBrowserProgramAccessSnapshots(std::move(snapshots));
+    FullDiskAccessSnapshot fullDiskAccess = state.fullDiskAccessSnapshot();
+    fullDiskAccess.effectiveState = FullDiskAccessEffectiveState::effective;
+    ++fullDiskAccess.generation;
+    state.updateFullDiskAccessSnapshot(fullDiskAccess);
+    state.refreshAccessibilityTabs({browser}, true, true);
+    EXPECT_TRUE(state.isRefreshingAccessibilityTabs());
+}
+
 void startProcess(SimulatedDesktop& desktop, const QString& bundleIdentifier, const QString& name)
 {
     SimulatedApplication app = application(0, bundleIdentifier, name);
@@ -172,6 +201,9 @@ AppState& Harness::create(bool withSeams)
 bool Harness::isBackgroundWorkOut() const
 {
     if (badges && badges->isRefreshing())
+        return true;
+    // An Accessibility tab read holds a window scan back until its result is in.
+    if (state && state->isRefreshingAccessibilityTabs())
         return true;
     if (state && state->browserWindowInventoryState().isRefreshing()) {
         // One scan runs at a time: none blocked at the gate means it is yet to reach the scanner

@@ -112,22 +112,14 @@ public:
     int rebuilds = 0;
     int chromeReads = 0;
     int unforcedChromeReads = 0;
-    int otherTabReads = 0; // Dia reads
-    int accessibilityReads = 0;
-    bool accessibilityTabsRunning = false;
-    QList<BrowserTabInteractionFilter::Interaction> interactions;
 
     void refreshChromeTabs(const QList<RunningAppInfo>&, bool force, std::optional<bool>, bool) override
     {
         ++chromeReads;
         unforcedChromeReads += force ? 0 : 1;
     }
-    void refreshDiaTabs(const QList<RunningAppInfo>&, bool, bool) override { ++otherTabReads; }
-    void refreshAccessibilityTabs(const QList<RunningAppInfo>&, bool, bool) override { ++accessibilityReads; }
-    bool isRefreshingAccessibilityTabs() const override { return accessibilityTabsRunning; }
     void syncChromePlayerStates() override {}
     void preserveChromeWindowMapping(const QList<RunningAppInfo>&) override { ++rebuilds; }
-    void handleBrowserInteraction(const BrowserTabInteractionFilter::Interaction& i) override { interactions.append(i); }
     QCoro::Task<void> runObservationPass() override { co_return; }
     void refreshObservedBrowser(const QString&) override {}
     bool isTabMoveInProgress() const override { return false; }
@@ -213,7 +205,7 @@ struct Harness {
     void deliver();
     // Waits (a bounded real time) until no browser access probe runs; false when one still does.
     bool settleAccessProbes();
-    // A badge read still out, or a window scan the fake let through whose result has not reached
+    // A badge read or an Accessibility tab read still out, or a window scan the fake let through whose result has not reached
     // the main thread yet. A scan held at the fake's gate is not waited for: the test releases it.
     bool isBackgroundWorkOut() const;
     static constexpr int backgroundWorkLimitMilliseconds = 10000;
@@ -223,6 +215,10 @@ struct Harness {
 
 std::shared_ptr<platform::SimulatedDesktop> smallDesktop();
 
+// Starts an Accessibility tab read of a made-up browser window (its access unlocked, Full Disk
+// Access in force); the read counts as running until the events that bring its result back to
+// the main thread are processed.
+void beginAccessibilityTabRead(AppState& state);
 // Records one scanned window list of a process in the registry, as a scan would.
 void rememberWindows(BrowserWindowRegistry& registry, const QString& appID, qint32 pid, const QList<WindowInfo>& windows);
 
