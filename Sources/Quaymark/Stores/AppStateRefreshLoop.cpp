@@ -91,12 +91,10 @@ void AppState::refreshVisiblePanelDetails()
 {
     refreshShadowrocketInfo(false);
     const auto& tabs = m_env.seams.browserTabs;
+    refreshChromeTabs(m_apps.runningApps, false, std::nullopt, false);
     if (tabs) {
-        tabs->refreshChromeTabs(m_apps.runningApps, false, std::nullopt, false);
         tabs->refreshDiaTabs(m_apps.runningApps, false, false);
         tabs->refreshAccessibilityTabs(m_apps.runningApps, false, false);
-    } else {
-        refreshChromeTabInventory();
     }
     refreshAllSidebars(m_apps.runningApps, false);
     if (const auto& conversations = m_env.seams.conversations) {
@@ -121,9 +119,8 @@ void AppState::refreshVisiblePanelInSmallBatches()
     in.sinceLastScroll = since(m_panel.lastPanelScrollActivityAt);
     in.sinceLastRunningAppsRefresh = since(m_apps.lastRunningAppsRefreshAt);
     const RefreshTickSchedule::BatchPlan plan = RefreshTickSchedule::planBatch(in);
-    const auto& tabs = m_env.seams.browserTabs;
-    if (plan.syncChromePlayerStates && tabs)
-        tabs->syncChromePlayerStates();
+    if (plan.syncChromePlayerStates)
+        syncChromePlayerStates();
     if (plan.refreshBrowserWindows)
         refreshBrowserWindowInventory(false, std::nullopt);
     if (plan.runningAppsCheck && runningAppProcessListChanged())
@@ -150,12 +147,10 @@ QCoro::Task<void> AppState::runPanelDetailTask(TaskSlot::Token token)
     co_await scheduler.delay(Duration(80));
     if (!stillWanted())
         co_return;
+    refreshChromeTabs(m_apps.runningApps, true, false, false);
     if (const auto& tabs = m_env.seams.browserTabs) {
-        tabs->refreshChromeTabs(m_apps.runningApps, true, false, false);
         tabs->refreshDiaTabs(m_apps.runningApps, true, false);
         tabs->refreshAccessibilityTabs(m_apps.runningApps, true, false);
-    } else {
-        refreshChromeTabInventory();
     }
 
     co_await scheduler.delay(Duration(170));
@@ -167,8 +162,7 @@ QCoro::Task<void> AppState::runPanelDetailTask(TaskSlot::Token token)
     co_await scheduler.delay(Duration(1500));
     if (!stillWanted())
         co_return;
-    if (const auto& tabs = m_env.seams.browserTabs)
-        tabs->refreshChromeTabs(m_apps.runningApps, true, false, false);
+    refreshChromeTabs(m_apps.runningApps, true, false, false);
 }
 
 } // namespace quaymark

@@ -53,11 +53,12 @@ void AppState::refreshRunningApps(bool refreshBadges, bool refreshPanelDetails)
     prewarmVerticalRunningAppPolicy(apps);
     if (tabs)
         accessChanged = tabs->reconcileBrowserProgramAccess(apps);
+    else
+        evaluateBrowserProgramAccess(apps); // the access states from the permissions, until the probe comes
     syncAutoQuitTimers(apps, std::nullopt);
-    if (tabs) {
+    if (tabs)
         tabs->pruneForceQuitRequests(apps);
-        tabs->preserveChromeWindowMapping(apps);
-    }
+    preserveChromeWindowMapping(apps);
     publishRunningApps(apps);
 
     if (tabs) {
@@ -66,8 +67,8 @@ void AppState::refreshRunningApps(bool refreshBadges, bool refreshPanelDetails)
             refreshBrowserProgramAccess(apps, false);
     }
     if (refreshPanelDetails) {
+        refreshChromeTabs(apps, false, std::nullopt, false);
         if (tabs) {
-            tabs->refreshChromeTabs(apps, false, std::nullopt, false);
             tabs->refreshDiaTabs(apps, false, false);
             tabs->refreshAccessibilityTabs(apps, false, false);
         }
@@ -154,8 +155,8 @@ void AppState::updateActiveApplication(const std::optional<QString>& bundleIdent
     }
     m_apps.activeBundleIdentifier = bundleIdentifier;
     Q_EMIT activeBundleIdentifierChanged();
-    if (const auto& tabs = m_env.seams.browserTabs)
-        tabs->noteFocusedTabs(tabs->focusedTabRecentKeys(), stamp);
+    if (const auto& history = m_env.seams.tabHistory)
+        history->noteFocusedTabs(focusedTabRecentKeys(), stamp);
 
     QList<RunningAppInfo> apps = m_apps.runningApps;
     for (RunningAppInfo& app : apps)
@@ -225,8 +226,8 @@ QCoro::Task<void> AppState::runPanelSettleTask(TaskSlot::Token token)
                 co_return;
         }
         refreshRunningApps(false, false);
+        refreshChromeTabs(m_apps.runningApps, true, false, false);
         if (const auto& t = m_env.seams.browserTabs) {
-            t->refreshChromeTabs(m_apps.runningApps, true, false, false);
             t->refreshDiaTabs(m_apps.runningApps, true, false);
             t->refreshAccessibilityTabs(m_apps.runningApps, true, false);
         }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Foundation/CoalescedRefresh.hpp"
 #include "Foundation/RefreshGate.hpp"
 #include "Foundation/Scheduler.hpp"
 #include "Platform/EventMonitor.hpp"
@@ -26,6 +27,8 @@ struct AppState::Tasks {
         , trashInfoSoon(scheduler, DelayedRefreshMember::trashInfoSoon)
         , volumeAfterDiskChange(scheduler, DelayedRefreshMember::volumeAfterDiskChange)
         , lifecycleRefresh(scheduler)
+        , chromeTabs(scheduler.clock(), CoalescedRefresh::Policy{AppState::chromeTabsLightRefreshInterval,
+                                                                  CoalescedRefresh::WhileRunning::ForcedSupersedes})
     {
     }
 
@@ -54,7 +57,6 @@ struct AppState::Tasks {
     RefreshGate shadowrocket{RefreshGate::WhileRunning::DropsRequest};
     RefreshGate browserProgramPermissions;
     BrowserWindowInventoryRefreshGate browserWindows;
-    RefreshGate chromeTabInventory;
     bool isRefreshingFullDiskAccess = false;
 
     // Observers and monitors, installed once.
@@ -65,6 +67,11 @@ struct AppState::Tasks {
     std::optional<QMetaObject::Connection> activeApplicationObserver;
     std::optional<platform::EventMonitor::Token> browserTabInteractionMonitor;
     bool panelObserversInstalled = false;
+
+    // Chrome tab reads: one at a time, a forced one supersedes; the coalesced run of the read
+    // counted as running.
+    CoalescedRefresh chromeTabs;
+    quint64 chromeTabsRunningRun = 0;
 
     // Last, so that it is gone first: its thread stops before anything it posts to.
     TrashDirectoryMonitor trashDirectoryMonitor;

@@ -321,8 +321,8 @@ TEST(AppStateEventHandlers, DelayedRunningAppsRefreshesNeverCollapse)
     EXPECT_EQ(h.tabs->rebuilds, 0);
     h.advance(1ms);
     EXPECT_EQ(h.tabs->rebuilds, 1);
-    EXPECT_EQ(h.tabs->chromeReads, 0) << "the first request's flags: no panel details";
+    EXPECT_EQ(h.tabs->accessibilityReads, 0) << "the first request's flags: no panel details";
     h.advance(100ms);
     EXPECT_EQ(h.tabs->rebuilds, 2);
-    EXPECT_EQ(h.tabs->chromeReads, 1) << "the second request's own flags";
+    EXPECT_EQ(h.tabs->accessibilityReads, 1) << "the second request's own flags";
 }

@@ -77,7 +77,7 @@ TEST(AppStateRefreshLoop, VisiblePanelRefreshesDetailsEveryTickAndTheTrashEveryT
     s.h.panel->onScreen = true;
     startProcess(*s.h.desktop, QStringLiteral("com.apple.Safari"), QStringLiteral("Safari"));
     s.state.refreshRunningApps(false, false);
-    const int chromeBefore = s.h.tabs->chromeReads;
+    const int detailReadsBefore = s.h.tabs->accessibilityReads;
     int trashReads = 0;
     for (int tick = 1; tick <= 24; ++tick) {
         s.h.advance(1s);
@@ -88,7 +88,7 @@ TEST(AppStateRefreshLoop, VisiblePanelRefreshesDetailsEveryTickAndTheTrashEveryT
     }
     EXPECT_EQ(trashReads, 8);
     EXPECT_EQ(s.h.tabs->probes, 3); // ticks 8, 16, 24
-    EXPECT_EQ(s.h.tabs->chromeReads - chromeBefore, 24);
+    EXPECT_EQ(s.h.tabs->accessibilityReads - detailReadsBefore, 24);
     EXPECT_EQ(s.h.tabs->windowScans >= 6, true) << "batched refresh scans windows every fourth tick";
 }
 
@@ -98,11 +98,11 @@ TEST(AppStateRefreshLoop, DragKeepsOnlyTheBookkeeping)
     s.h.panel->shown = true;
     s.h.panel->onScreen = true;
     s.h.panel->dragging = true;
-    const int chromeBefore = s.h.tabs->chromeReads;
+    const int detailReadsBefore = s.h.tabs->accessibilityReads;
     s.h.advance(6s);
     EXPECT_EQ(s.state.refreshLoopValues().refreshTick, 6);
     EXPECT_EQ(s.h.panel->keepWarmTicks, 6);
-    EXPECT_EQ(s.h.tabs->chromeReads, chromeBefore);
+    EXPECT_EQ(s.h.tabs->accessibilityReads, detailReadsBefore);
     EXPECT_TRUE(s.h.reads->trashReads.empty());
 }
 

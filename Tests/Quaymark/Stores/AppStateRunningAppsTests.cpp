@@ -77,7 +77,7 @@ TEST(AppStateRunningApps, PublishesOnlyWhenTheSignatureChanges)
     h.desktop->moveWindow(window, QRectF(300, 300, 600, 400));
     state.refreshRunningApps(false, true);
     EXPECT_EQ(published.count(), 1) << "a moved window is not a change the list shows";
-    EXPECT_GT(h.tabs->chromeReads, 0) << "tab reads still run with the new snapshot";
+    EXPECT_GT(h.tabs->accessibilityReads, 0) << "tab reads still run with the new snapshot";
 
     h.desktop->retitleWindow(window, QStringLiteral("vim"));
     state.refreshRunningApps(false, false);

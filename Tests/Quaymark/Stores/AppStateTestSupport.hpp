@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Diagnostics/DiagnosticLogStore.hpp"
+#include "Diagnostics/QuaymarkDiagnostics.hpp"
 #include "Foundation/NotificationCenter.hpp"
 #include "Quaymark/Services/EventLoopWait.hpp"
 #include "Foundation/Scheduler.hpp"
@@ -71,6 +73,8 @@ public:
     void refreshSystemPlayers(Report completion) override { completion({}); }
     void setSystemChangeHandler(std::function<void()> handler) override { systemChange = std::move(handler); }
     void forgetClosedChromeTabs(const QSet<QString>&) override {}
+    void applyChromePlayerStates(const ChromePlayerStates& states) override { appliedChromePlayerStates.append(states); }
+    QList<ChromePlayerStates> appliedChromePlayerStates;
     void startAudioOutputMonitor(std::function<void()> onChange) override { audioChange = std::move(onChange); }
     bool updateDrawerPlayers(const QList<NowPlayingInfo>&, const QList<NowPlayingInfo>&) override { return false; }
     void refreshChromeTabAudioStates() override {}
@@ -91,7 +95,6 @@ public:
 class RecordingTabs final : public BrowserTabsSeam {
 public:
     int rebuilds = 0;
-    int chromeReads = 0;
     int accessibilityReads = 0;
     int windowScans = 0; // scan-target requests: refreshes that got past the guards
     int probes = 0;
@@ -128,11 +131,9 @@ public:
         return scans->finished;
     }
 
-    void refreshChromeTabs(const QList<RunningAppInfo>&, bool, std::optional<bool>, bool) override { ++chromeReads; }
     void refreshDiaTabs(const QList<RunningAppInfo>&, bool, bool) override {}
     void refreshAccessibilityTabs(const QList<RunningAppInfo>&, bool, bool) override { ++accessibilityReads; }
     bool isRefreshingAccessibilityTabs() const override { return accessibilityTabsRunning; }
-    void syncChromePlayerStates() override {}
     BrowserWindowScanRequest browserWindowScanTargets(const std::optional<QString>& onlyAppID) override
     {
         ++windowScans;
@@ -163,7 +164,6 @@ public:
     QList<RunningAppInfo> mergingStableBrowserWindows(QList<RunningAppInfo> apps) override { ++rebuilds; return apps; }
     bool reconcileBrowserProgramAccess(const QList<RunningAppInfo>&) override { ++reconciles; return false; }
     void pruneForceQuitRequests(const QList<RunningAppInfo>&) override {}
-    void preserveChromeWindowMapping(const QList<RunningAppInfo>&) override {}
     void prefetchBrowserHistoryMenus(const QList<RunningAppInfo>&) override {}
     void forgetBrowserWindows(const QString& appID) override { forgotten.append(appID); }
     QStringList forgotten;
@@ -182,14 +182,27 @@ public:
     bool isTabMoveInProgress() const override { return false; }
     bool isProgramAccessUnlocked(const RunningAppInfo&) const override { return false; }
     void reportPreviewTargets(qint32, const QDateTime&) override {}
-    QStringList focusedTabRecentKeys() const override { return {}; }
-    std::optional<QString> recentKey(const QString& id) const override { return QStringLiteral("key:") + id; }
+};
+
+// Records what the tab history stores are told.
+class RecordingTabHistory final : public TabHistorySeam {
+public:
     void noteOpenTabs(const QHash<QString, QString>&, const QDateTime&) override { ++storeCalls; }
-    void noteClosedTabTracking(const QDateTime&) override { ++storeCalls; }
-    void noteFocusedTabs(const QStringList&, const QDateTime&) override { ++storeCalls; }
+    void noteClosedTabTrackingTabs(const QList<BrowserOpenTab>& tabs, const QDateTime&) override
+    {
+        ++storeCalls;
+        lastOpenTabs = tabs;
+    }
+    void noteFocusedTabs(const QSet<QString>& keys, const QDateTime&) override
+    {
+        ++storeCalls;
+        lastFocused = keys;
+    }
     void noteAudibleTabs(const QSet<QString>& keys, const QDateTime&) override { ++storeCalls; lastAudible = keys; }
     void markUpdated(const QStringList& keys, const QDateTime&) override { updated.append(keys); }
     int storeCalls = 0;
+    QList<BrowserOpenTab> lastOpenTabs;
+    QSet<QString> lastFocused;
     QSet<QString> lastAudible;
     QStringList updated;
 };
@@ -213,6 +226,23 @@ public:
 private:
     std::shared_ptr<platform::StatusLabels> m_labels;
     mutable std::atomic<int> m_reads{0};
+};
+
+// Keeps the diagnostic lines written while it lives (DEBUG lines stay in memory).
+class CapturedDiagnostics {
+public:
+    CapturedDiagnostics() { QuaymarkDiagnostics::installStore(&m_store); }
+    ~CapturedDiagnostics() { QuaymarkDiagnostics::installStore(nullptr); }
+    // The DEBUG lines that contain `text`.
+    QStringList debugLines(const QString& text)
+    {
+        return m_store.snapshot().ephemeralEntries.filter(text);
+    }
+
+private:
+    QTemporaryDir m_folder;
+    DiagnosticLogStore m_store{m_folder.filePath(QStringLiteral("diagnostics.log")), SystemClock::shared(),
+                               Duration(std::chrono::hours(1))};
 };
 
 // Counts emissions of one signal (Qt Test is not linked into these tests).
@@ -244,6 +274,7 @@ struct Harness {
     std::shared_ptr<FakeReads> reads = std::make_shared<FakeReads>();
     std::shared_ptr<FakePlayer> player = std::make_shared<FakePlayer>();
     std::shared_ptr<RecordingTabs> tabs = std::make_shared<RecordingTabs>();
+    std::shared_ptr<RecordingTabHistory> history = std::make_shared<RecordingTabHistory>();
     std::unique_ptr<AppState> state;
     std::shared_ptr<NotificationBadgeService> badges; // the state's, once created
     std::shared_ptr<CountingStatusLabels> statusLabels;  // what the badge service reads, once created
