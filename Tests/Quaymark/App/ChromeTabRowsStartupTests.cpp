@@ -30,6 +30,8 @@ protected:
         QuaymarkRuntimeStore::shared().removeValue(PanelListNavigator::modeKey);
         ASSERT_NO_FATAL_FAILURE(loadDemoDesktop());
         desktop->setScheduler(&scheduler);
+        // Chrome is read only while Full Disk Access is in force; the demo desktop denies it.
+        desktop->setPermission(platform::PrivacyPermission::FullDiskAccess, platform::PermissionStatus::Allowed);
         platform.hotKeys = std::make_shared<platform::InProcessHotKeys>();
         startDelegate();
         ASSERT_TRUE(delegate->didStart());

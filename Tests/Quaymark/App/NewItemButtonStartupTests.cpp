@@ -32,6 +32,8 @@ protected:
     void SetUp() override
     {
         ASSERT_NO_FATAL_FAILURE(loadDemoDesktop());
+        // Chrome's tabs are read only while Full Disk Access is in force; the demo desktop denies it.
+        desktop->setPermission(platform::PrivacyPermission::FullDiskAccess, platform::PermissionStatus::Allowed);
         desktop->setScheduler(&scheduler);
         platform.hotKeys = std::make_shared<platform::InProcessHotKeys>();
         platform.loginItems = std::make_shared<NewItemNoLoginItems>();
@@ -112,6 +114,21 @@ TEST_F(NewItemButtonStartup, TheFanOffersTheBrowsersAndAChromeWindowsChoiceOpens
     EXPECT_EQ(window->tabs.last().url, QStringLiteral("chrome://newtab/"));
     EXPECT_EQ(window->activeTabIndex, tabsBefore + 1);
     EXPECT_EQ(documentWindows(chromePID), windowsBefore);
+
+    // The list shows the new tab at once, as its window's active tab, before any read.
+    const QString newTabID = window->id + QLatin1Char(':') + window->tabs.last().id;
+    const auto published = [&]() -> std::optional<ChromeTabInfo> {
+        for (const ChromeTabInfo& tab : delegate->appState()->chromeTabsByChromeWindowID().value(window->id).tabs)
+            if (tab.id == newTabID)
+                return tab;
+        return std::nullopt;
+    };
+    for (int i = 0; i < 100 && !published(); ++i)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    ASSERT_TRUE(published().has_value());
+    EXPECT_TRUE(published()->isActive);
+    EXPECT_EQ(published()->index, tabsBefore + 1);
+    EXPECT_EQ(delegate->appState()->chromeTabsByChromeWindowID().value(window->id).activeTabIndex, tabsBefore + 1);
 }
 
 TEST_F(NewItemButtonStartup, GroupHeadersOfBrowserWindowsGetTheNewActionOthersDoNot)
