@@ -11,6 +11,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QTest>
+#include <QThreadPool>
 
 // The new-item button as the started program has it on the demo desktop: no browser's tabs are
 // read yet, so each browser offers one "New Tab in ..." choice; the fan opens with them, and
@@ -75,8 +76,13 @@ TEST_F(NewItemButtonStartup, TheFanOffersTheBrowsersAndAChromeWindowsChoiceOpens
     ASSERT_NE(chrome, nullptr);
     const qint32 chromePID = chrome->pid;
 
-    // Chrome's windows are listed with their tabs: each offers a new tab of its own, named after
-    // its active tab.
+    // Chrome's windows are listed with their tabs once the refresh loop has read them: each offers
+    // a new tab of its own, named after its active tab.
+    for (int i = 0; i < 30 && delegate->appState()->chromeTabsByChromeWindowID().size() < 4; ++i) {
+        scheduler.advance(1s);
+        QThreadPool::globalInstance()->waitForDone();
+        QCoreApplication::processEvents();
+    }
     QStringList titles;
     QString chromeChoice;
     for (const NewItemChoice& choice : view->newItemChoices()) {
