@@ -101,6 +101,7 @@ std::optional<QList<RunningAppInfo>> AppState::mergeThroughBrowserWindowRegistry
             if (app.id != scanned.appID || !app.isRunning || app.bundleIdentifier == QStringLiteral("com.apple.finder"))
                 continue;
             QList<WindowInfo> windows = registry.apply(app.id, scanned);
+            restoreChromeWindowMappingIfNeeded(app, windows);
             if (BrowserWindowPresentationPolicy::needsUpdate(app.windows, windows)) {
                 app.windows = std::move(windows);
                 changed = true;
