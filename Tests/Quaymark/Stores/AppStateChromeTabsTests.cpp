@@ -30,6 +30,8 @@ public:
     QCoro::Task<platform::ScriptResult> run(platform::ScriptRequest request) override
     {
         const bool isListing = request.operation == platform::ScriptOperation::chromiumWindowsAndTabs;
+        if (isListing && failsListings)
+            co_return std::unexpected(platform::ScriptError{platform::ScriptErrorKind::TimedOut, 1, QStringLiteral("timed out")});
         platform::ScriptResult result = co_await m_inner->run(std::move(request));
         if (isListing && holds) {
             std::unique_lock guard(m_lock);
@@ -62,6 +64,7 @@ public:
         return m_wake.wait_for(guard, 10s, [&] { return m_arrived >= count; });
     }
     std::atomic<bool> holds{false};
+    std::atomic<bool> failsListings{false};
 
 private:
     std::shared_ptr<platform::ScriptRunner> m_inner;
@@ -95,6 +98,8 @@ std::shared_ptr<platform::SimulatedDesktop> chromeDesktop()
     first.id = QStringLiteral("1");
     first.activeTabIndex = 2;
     first.tabs = {simTab("10", "Alpha", "https://alpha.example/"), simTab("11", "Beta", "https://beta.example/")};
+    // Tab 11 plays a song.
+    first.tabs[1].media = platform::SimulatedTabMedia{QStringLiteral("Song"), {}, {}, true, false, true, 12, 200};
     desktop->openBrowserWindow(chromePID, first, QRectF(100, 100, 800, 600));
     platform::SimulatedBrowserWindow second;
     second.id = QStringLiteral("2");
@@ -613,6 +618,74 @@ TEST_F(ChromeTabsFixture, ARunningAppsRefreshCarriesTheMappingOfWindowsStillList
     state().preserveChromeWindowMapping({chrome});
     EXPECT_EQ(state().chromeTabValues().chromeWindowIDBySystemWindowID, (QHash<quint32, QString>{{first, "1"}}));
     EXPECT_EQ(published().size(), 2) << "tab entries of unlisted windows stay";
+}
+
+TEST_F(ChromeTabsFixture, AWindowTheBrowserNoLongerReportsLeavesEveryMap)
+{
+    read();
+    const quint32 second = windowOf("2");
+    ASSERT_TRUE(h.desktop->closeTab(chromePID, QStringLiteral("20"))); // its last tab: the window goes
+    read();
+    EXPECT_EQ(QStringList(published().keys()), QStringList{"1"});
+    EXPECT_FALSE(state().chromeTabValues().chromeWindowIDBySystemWindowID.contains(second));
+    EXPECT_FALSE(state().chromeTabValues().chromeWindowFrameByChromeWindowID.contains(QStringLiteral("2")));
+}
+
+TEST_F(ChromeTabsFixture, AFailedListingNeverWipesTheKnownTabs)
+{
+    h.desktop->setTabLoading(chromePID, QStringLiteral("20"), true);
+    read();
+    const auto shown = published();
+    runner->failsListings = true;
+    read();
+    EXPECT_EQ(diagnostics.debugLines("chrome_snapshot_result status=script_failed").size(), 1);
+    EXPECT_EQ(published(), shown);
+    EXPECT_EQ(state().tabValues().chromeLoadingTabIDs, QSet<QString>{"2:20"}) << "nothing was stored";
+}
+
+TEST_F(ChromeTabsFixture, PlayerStatesAreReadForTheTabsThePlayersShow)
+{
+    NowPlayingInfo item;
+    item.id = QStringLiteral("chrome-tab:1:11");
+    item.title = QStringLiteral("Song");
+    item.duration = 200;
+    item.isPlaying = true;
+    item.commandTarget = MediaCommandTarget::chromeTab(QStringLiteral("Google Chrome"), "1", "11");
+    state().updateNowPlaying({item}, false);
+    const auto waitForSync = [&] {
+        return waitUntil([&] {
+            QCoreApplication::processEvents();
+            return !state().chromeTabValues().isSyncingChromePlayerStates;
+        }, 10000);
+    };
+
+    AppSettings settings = state().settings();
+    settings.showPlayer = false;
+    state().setSettings(settings);
+    state().syncChromePlayerStates();
+    EXPECT_FALSE(state().chromeTabValues().isSyncingChromePlayerStates) << "the player is hidden";
+
+    settings.showPlayer = true;
+    state().setSettings(settings);
+    state().syncChromePlayerStates();
+    ASSERT_TRUE(waitForSync());
+    ASSERT_EQ(h.player->appliedChromePlayerStates.size(), 1);
+    const auto states = h.player->appliedChromePlayerStates.first();
+    ASSERT_TRUE(states.contains(QStringLiteral("Google Chrome:1:11"))) << QStringList(states.keys()).join(' ').toStdString();
+    EXPECT_TRUE(states.value(QStringLiteral("Google Chrome:1:11")).isPlaying);
+
+    // A player command while the sync runs makes its answer stale.
+    state().syncChromePlayerStates();
+    state().advanceNowPlayingCommandGeneration();
+    ASSERT_TRUE(waitForSync());
+    EXPECT_EQ(h.player->appliedChromePlayerStates.size(), 1);
+
+    // Without Automation the browser is skipped.
+    h.desktop->setAutomationPermission(chromeID, platform::PermissionStatus::Denied);
+    state().syncChromePlayerStates();
+    ASSERT_TRUE(waitForSync());
+    ASSERT_EQ(h.player->appliedChromePlayerStates.size(), 2);
+    EXPECT_TRUE(h.player->appliedChromePlayerStates.last().isEmpty());
 }
 
 } // namespace app_state_chrome_tabs_tests
