@@ -1,6 +1,7 @@
 #include "AppStateTestSupport.hpp"
 
 #include "Platform/ScriptRunner.hpp"
+#include "Services/BrowserWindowRegistry.hpp"
 #include "Services/ChromeTabsService.hpp"
 #include "Simulated/SimulatedDesktopState.hpp"
 
@@ -629,6 +630,64 @@ TEST_F(ChromeTabsFixture, AWindowTheBrowserNoLongerReportsLeavesEveryMap)
     EXPECT_EQ(QStringList(published().keys()), QStringList{"1"});
     EXPECT_FALSE(state().chromeTabValues().chromeWindowIDBySystemWindowID.contains(second));
     EXPECT_FALSE(state().chromeTabValues().chromeWindowFrameByChromeWindowID.contains(QStringLiteral("2")));
+}
+
+// With the browser window registry installed: a read records Chrome's window ids there, and the
+// window inventory restores the mapping from it.
+struct ChromeTabsWithRegistryFixture : ChromeTabsFixture {
+    std::shared_ptr<BrowserWindowRegistry> registry;
+    void SetUp() override
+    {
+        h.beforeCreate = [this](AppState::Environment& env) {
+            env.chromeTabsService = std::make_shared<ChromeTabsService>(runner);
+            registry = std::make_shared<BrowserWindowRegistry>(h.runtime.get());
+            env.browserWindowRegistry = registry;
+        };
+        runner = std::make_shared<HeldListingRunner>(h.desktop->platform().scriptRunner);
+        h.create();
+        state().loadInitialRunningApps();
+        state().updateFullDiskAccessSnapshot(effectiveFullDiskAccess());
+        setAccess(BrowserProgramAccessState::unlocked, 1);
+        h.panel->shown = true;
+        // The window scan found Chrome's windows; the running list takes them from the registry.
+        const RunningAppInfo chrome = chromeApp();
+        BrowserWindowInventoryAppSnapshot scan{chrome.id, {chromePID}, {}};
+        BrowserWindowProcessInventoryResult result;
+        result.isVerified = true;
+        result.windows = chrome.windows;
+        for (const WindowInfo& window : chrome.windows)
+            result.onScreenWindowIDs.insert(window.id);
+        scan.resultsByPID.insert(chromePID, result);
+        registry->apply(chrome.id, scan);
+        state().refreshRunningApps(false, false);
+    }
+};
+
+TEST_F(ChromeTabsWithRegistryFixture, AReadRecordsTheWindowIDsAndTheInventoryRestoresTheMapping)
+{
+    RunningAppInfo listed;
+    for (const RunningAppInfo& app : state().runningApps())
+        if (app.bundleIdentifier == chromeID)
+            listed = app;
+    ASSERT_EQ(listed.windows.size(), 2) << "the running list shows the registered windows";
+    read();
+    const QHash<quint32, QString> expected{{windowOf("1"), "1"}, {windowOf("2"), "2"}};
+    EXPECT_EQ(registry->chromeWindowIDBySystemWindowID(listed.id, listed.windows), expected);
+
+    // A running list without Chrome's windows drops the mapping; the inventory brings it back from
+    // the registry for the windows it names, and only for Chrome.
+    RunningAppInfo windowless = listed;
+    windowless.windows.clear();
+    state().preserveChromeWindowMapping({windowless});
+    ASSERT_TRUE(state().chromeTabValues().chromeWindowIDBySystemWindowID.isEmpty());
+    const WindowInfo first = *std::find_if(listed.windows.cbegin(), listed.windows.cend(),
+                                           [&](const WindowInfo& w) { return w.id == windowOf("1"); });
+    RunningAppInfo other = listed;
+    other.bundleIdentifier = QStringLiteral("com.microsoft.edgemac");
+    state().restoreChromeWindowMappingIfNeeded(other, {first});
+    EXPECT_TRUE(state().chromeTabValues().chromeWindowIDBySystemWindowID.isEmpty());
+    state().restoreChromeWindowMappingIfNeeded(listed, {first});
+    EXPECT_EQ(state().chromeTabValues().chromeWindowIDBySystemWindowID, (QHash<quint32, QString>{{first.id, "1"}}));
 }
 
 TEST_F(ChromeTabsFixture, AFailedListingNeverWipesTheKnownTabs)
