@@ -85,10 +85,7 @@ NewItemSources make(AppState& appState)
     sources.chromeTabs = [state](const WindowInfo& window) -> std::optional<ChromeWindowTabsInfo> {
         if (!state)
             return std::nullopt;
-        for (const ChromeWindowTabsInfo& info : state->chromeTabsByChromeWindowID())
-            if (info.systemWindowID == window.id)
-                return info;
-        return std::nullopt;
+        return state->chromeTabs(window);
     };
     sources.genericTabs = [state](quint32 windowID) -> std::optional<GenericWindowTabsInfo> {
         if (!state)
