@@ -231,6 +231,20 @@ TEST_F(ChromeTabsFixture, AReadPublishesEveryWindowWithItsMappingFrameAndLoading
     EXPECT_TRUE(state().tabActionValues().chromeAutomationPermissionCache.isConfirmed);
 }
 
+TEST_F(ChromeTabsFixture, AnUnchangedReadPublishesNothingButStillTakesTheLoadingTabs)
+{
+    read();
+    const quint64 revision = state().browserTabSnapshotRevision();
+    h.desktop->setTabLoading(chromePID, QStringLiteral("10"), true);
+    read();
+    EXPECT_EQ(state().browserTabSnapshotRevision(), revision);
+    EXPECT_EQ(state().tabValues().chromeLoadingTabIDs, QSet<QString>{"1:10"});
+    h.desktop->setTabLoading(chromePID, QStringLiteral("10"), false);
+    read();
+    EXPECT_TRUE(state().tabValues().chromeLoadingTabIDs.isEmpty());
+    EXPECT_EQ(state().browserTabSnapshotRevision(), revision);
+}
+
 TEST_F(ChromeTabsFixture, ClosedFromThePanelStaysHiddenUntilTheBrowserDropsIt)
 {
     read();
