@@ -71,6 +71,7 @@ class NotificationCenter;
 class QuaymarkConfigurationStore;
 class QuaymarkRuntimeStore;
 class RegularRunningApps;
+class RemoteFaviconLoader;
 class RunningAppsService;
 
 class TrashDirectoryMonitor;
@@ -144,6 +145,9 @@ public:
         // window order for the focused tabs; absent: Chrome is not read, no front window is known.
         std::shared_ptr<platform::Permissions> permissions;
         std::shared_ptr<platform::WindowServer> windowServer;
+        // Fetches the favicons of web sites for the tab icon service, off the main thread; absent:
+        // none come from the web.
+        std::shared_ptr<RemoteFaviconLoader> remoteFaviconLoader;
 
         // The running-apps services on a platform, with the runtime store that keeps their marks;
         // the configuration, notifications and seams are left to the caller.
@@ -711,6 +715,10 @@ public:
     // window of it when the front one is not known).
     QSet<QString> focusedTabRecentKeys() const;
     std::optional<QString> recentKey(const QString& tabID) const;
+
+    // ---- Remote favicons ----
+    // The loader the tab icon service asks from its worker threads; none when not installed.
+    std::shared_ptr<RemoteFaviconLoader> remoteFaviconLoader() const { return m_env.remoteFaviconLoader; }
 
 Q_SIGNALS:
     // Views that depend on values without a signal of their own redraw on this.
