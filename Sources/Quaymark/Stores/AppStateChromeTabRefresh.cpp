@@ -171,6 +171,8 @@ void AppState::refreshChromeTabs(const QList<RunningAppInfo>& apps, bool force, 
                                  bool preserveUnobservedTabs)
 {
     using namespace app_state_chrome_refresh_detail;
+    ++m_chromeTabs.refreshRequests;
+    m_chromeTabs.unforcedRefreshRequests += force ? 0 : 1;
     if (isBrowserTabMoveInProgress()) {
         if (force)
             QuaymarkDiagnostics::debug(QStringLiteral("chrome_refresh_skipped reason=tab_move_in_progress"));
@@ -342,7 +344,7 @@ void AppState::finishChromeTabRead(const ChromeTabRead& read, ChromeTabReadResul
 
 void AppState::failChromeTabRead(const ChromeTabRead& read, bool automationDenied)
 {
-    if (!isChromeScanTokenCurrent(read.token))
+    if (!isBrowserProgramScanTokenCurrent(read.token))
         return;
     if (automationDenied)
         m_tabActions.chromeAutomationPermissionCache.isConfirmed = false;
@@ -352,7 +354,7 @@ void AppState::failChromeTabRead(const ChromeTabRead& read, bool automationDenie
 
 void AppState::publishChromeTabRead(const ChromeTabRead& read, const ChromeTabsSnapshot& snapshot)
 {
-    if (!isChromeScanTokenCurrent(read.token))
+    if (!isBrowserProgramScanTokenCurrent(read.token))
         return;
     m_tabActions.chromeAutomationPermissionCache.isConfirmed = true;
     // One empty answer never wipes a known tab list.
@@ -368,13 +370,6 @@ void AppState::publishChromeTabRead(const ChromeTabRead& read, const ChromeTabsS
     updateChromeTabs(snapshot.tabsByWindowID, read.frameByWindowID, audio, snapshot.loadingTabIDs, snapshot.liveChromeWindowIDs);
     if (refreshesNowPlaying)
         refreshNowPlaying();
-}
-
-bool AppState::isChromeScanTokenCurrent(const BrowserProgramScanToken& token) const
-{
-    const auto found = m_tabs.browserProgramAccessByID.constFind(token.programID);
-    return found != m_tabs.browserProgramAccessByID.constEnd() && found->processID == token.processID
-        && found->accessGeneration == token.accessGeneration && found->state == BrowserProgramAccessState::unlocked;
 }
 
 void AppState::clearChromeTabState()

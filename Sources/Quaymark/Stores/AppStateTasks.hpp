@@ -27,6 +27,8 @@ struct AppState::Tasks {
         , trashInfoSoon(scheduler, DelayedRefreshMember::trashInfoSoon)
         , volumeAfterDiskChange(scheduler, DelayedRefreshMember::volumeAfterDiskChange)
         , lifecycleRefresh(scheduler)
+        , browserProgramProbe(scheduler.clock())
+        , browserWindowInventorySoon(scheduler, DelayedRefreshPolicy{seconds(0.35), true})
         , chromeTabs(scheduler.clock(), CoalescedRefresh::Policy{AppState::chromeTabsLightRefreshInterval,
                                                                   CoalescedRefresh::WhileRunning::ForcedSupersedes})
     {
@@ -55,7 +57,6 @@ struct AppState::Tasks {
     RefreshGate nowPlaying;
     RefreshGate mountedVolumes{RefreshGate::WhileRunning::DropsRequest};
     RefreshGate shadowrocket{RefreshGate::WhileRunning::DropsRequest};
-    RefreshGate browserProgramPermissions;
     BrowserWindowInventoryRefreshGate browserWindows;
     bool isRefreshingFullDiskAccess = false;
 
@@ -68,6 +69,10 @@ struct AppState::Tasks {
     std::optional<platform::EventMonitor::Token> browserTabInteractionMonitor;
     bool panelObserversInstalled = false;
 
+    // The browser access probe (one run at a time, one more after a run that saw a request) and
+    // the delayed window scan (a burst of requests ends in one scan).
+    CoalescedRefresh browserProgramProbe;
+    DelayedRefresh browserWindowInventorySoon;
     // Chrome tab reads: one at a time, a forced one supersedes; the coalesced run of the read
     // counted as running.
     CoalescedRefresh chromeTabs;

@@ -33,7 +33,8 @@ protected:
     void SetUp() override
     {
         ASSERT_NO_FATAL_FAILURE(loadDemoDesktop());
-        // Chrome's tabs are read only while Full Disk Access is in force; the demo desktop denies it.
+        // The browsers are listed, and Chrome's tabs read, once their access is unlocked, which
+        // needs Full Disk Access; the demo desktop denies it.
         desktop->setPermission(platform::PrivacyPermission::FullDiskAccess, platform::PermissionStatus::Allowed);
         desktop->setScheduler(&scheduler);
         platform.hotKeys = std::make_shared<platform::InProcessHotKeys>();
@@ -49,6 +50,20 @@ protected:
             QCoreApplication::processEvents();
         }
         ASSERT_TRUE(panel.isShown());
+        // The browsers' windows come with the first scan after their access was unlocked, and
+        // Chrome's tabs with the read after that.
+        AppState* state = delegate->appState();
+        const auto chromeWindowsListed = [state] {
+            for (const RunningAppInfo& app : state->runningApps())
+                if (app.bundleIdentifier == QStringLiteral("com.google.Chrome"))
+                    return !app.windows.isEmpty();
+            return false;
+        };
+        for (int i = 0; i < 10 && (!chromeWindowsListed() || state->chromeTabsByChromeWindowID().isEmpty()); ++i) {
+            QThreadPool::globalInstance()->waitForDone();
+            scheduler.advance(1s);
+            QCoreApplication::processEvents();
+        }
         auto* dock = dynamic_cast<DockPanel*>(panel.panel());
         view = dock ? dock->findChild<PanelView*>() : nullptr;
         ASSERT_TRUE(view && view->newItemButton() && view->verticalListView());

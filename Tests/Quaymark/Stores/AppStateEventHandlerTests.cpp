@@ -35,8 +35,8 @@ struct Started {
     Harness h;
     AppState& state;
     explicit Started(FullDiskAccessSnapshot snapshot = FullDiskAccessSnapshot::unavailable(),
-                     std::function<void(Harness&)> beforeStart = {})
-        : state(h.create())
+                     std::function<void(Harness&)> beforeStart = {}, bool withWindowScans = false)
+        : state((h.withWindowScans = withWindowScans, h.create()))
     {
         if (beforeStart)
             beforeStart(h);
@@ -123,7 +123,7 @@ TEST(AppStateEventHandlers, VolumeTrashFoldersAreLookedUpOffTheMainThread)
 TEST(AppStateEventHandlers, EachLaunchAsksForBadgesWhileTheRefreshWaitsForTheLast)
 {
     Started s;
-    const int before = s.h.tabs->rebuilds;
+    const int before = s.h.state->runningAppsValues().rebuildCount;
     const auto badgeReadsSettle = [&] { return waitUntil([&] { return !s.h.badges->isRefreshing(); }); };
     ASSERT_TRUE(badgeReadsSettle());
     const int readsBefore = s.h.statusLabels->reads();
@@ -144,15 +144,15 @@ TEST(AppStateEventHandlers, EachLaunchAsksForBadgesWhileTheRefreshWaitsForTheLas
     EXPECT_EQ(s.h.statusLabels->reads(), readsBefore + 2) << "the second launch asks again";
 
     s.h.advance(349ms);
-    EXPECT_EQ(s.h.tabs->rebuilds, before);
+    EXPECT_EQ(s.h.state->runningAppsValues().rebuildCount, before);
     s.h.advance(1ms);
-    EXPECT_EQ(s.h.tabs->rebuilds, before + 1) << "one refresh, 0.35 s after the second launch";
+    EXPECT_EQ(s.h.state->runningAppsValues().rebuildCount, before + 1) << "one refresh, 0.35 s after the second launch";
     EXPECT_GT(s.state.runningAppsValues().lastRunningAppsRefreshAt, secondRequest);
 }
 
 TEST(AppStateEventHandlers, BrowserWindowsAreForgottenWithTheLastProcessOfTheirApplication)
 {
-    Started s;
+    Started s(FullDiskAccessSnapshot::unavailable(), {}, true);
     const QString browser = QStringLiteral("com.example.browser");
     startProcess(*s.h.desktop, browser, QStringLiteral("Browser"));
     startProcess(*s.h.desktop, browser, QStringLiteral("Browser")); // a second process of the same application
@@ -173,22 +173,35 @@ TEST(AppStateEventHandlers, BrowserWindowsAreForgottenWithTheLastProcessOfTheirA
     ASSERT_EQ(browserPids.size(), 2);
     ASSERT_NE(toolPid, 0);
 
-    const int before = s.h.tabs->rebuilds;
+    BrowserWindowRegistry& registry = *s.state.browserWindowRegistry();
+    const QString browserID = QStringLiteral("bundle:com.example.browser");
+    const QString toolID = QStringLiteral("pid:%1").arg(toolPid);
+    WindowInfo remembered;
+    remembered.id = 4401;
+    remembered.ownerPID = browserPids[1];
+    remembered.title = QStringLiteral("Page");
+    rememberWindows(registry, browserID, browserPids[1], {remembered});
+    remembered.id = 4402;
+    remembered.ownerPID = toolPid;
+    rememberWindows(registry, toolID, toolPid, {remembered});
+
+    const int before = s.h.state->runningAppsValues().rebuildCount;
     s.h.desktop->quit(browserPids[0]);
     s.h.advance(80ms);
-    EXPECT_TRUE(s.h.tabs->forgotten.isEmpty()) << "another process of the browser still runs";
-    EXPECT_EQ(s.h.tabs->rebuilds, before + 1);
+    EXPECT_EQ(registry.cachedWindows(browserID).size(), 1) << "another process of the browser still runs";
+    EXPECT_EQ(s.h.state->runningAppsValues().rebuildCount, before + 1);
 
     s.h.desktop->quit(browserPids[1]);
     s.h.deliver();
-    EXPECT_EQ(s.h.tabs->forgotten, QStringList{"bundle:com.example.browser"}) << "forgotten before the refresh";
-    EXPECT_EQ(s.h.tabs->rebuilds, before + 1);
+    EXPECT_TRUE(registry.cachedWindows(browserID).isEmpty()) << "forgotten before the refresh";
+    EXPECT_EQ(registry.cachedWindows(toolID).size(), 1);
+    EXPECT_EQ(s.h.state->runningAppsValues().rebuildCount, before + 1);
     s.h.advance(80ms);
-    EXPECT_EQ(s.h.tabs->rebuilds, before + 2);
+    EXPECT_EQ(s.h.state->runningAppsValues().rebuildCount, before + 2);
 
     s.h.desktop->quit(toolPid);
     s.h.advance(80ms);
-    EXPECT_EQ(s.h.tabs->forgotten.value(1), QStringLiteral("pid:%1").arg(toolPid));
+    EXPECT_TRUE(registry.cachedWindows(toolID).isEmpty());
 }
 
 TEST(AppStateEventHandlers, AMountReadsVolumesAtOnceAndItsDiskEventsAddOneRefreshAfterTheLast)
@@ -318,11 +331,11 @@ TEST(AppStateEventHandlers, DelayedRunningAppsRefreshesNeverCollapse)
     h.advance(100ms);
     state.refreshRunningAppsSoon(false, true);
     h.advance(249ms);
-    EXPECT_EQ(h.tabs->rebuilds, 0);
+    EXPECT_EQ(h.state->runningAppsValues().rebuildCount, 0);
     h.advance(1ms);
-    EXPECT_EQ(h.tabs->rebuilds, 1);
+    EXPECT_EQ(h.state->runningAppsValues().rebuildCount, 1);
     EXPECT_EQ(h.tabs->accessibilityReads, 0) << "the first request's flags: no panel details";
     h.advance(100ms);
-    EXPECT_EQ(h.tabs->rebuilds, 2);
+    EXPECT_EQ(h.state->runningAppsValues().rebuildCount, 2);
     EXPECT_EQ(h.tabs->accessibilityReads, 1) << "the second request's own flags";
 }

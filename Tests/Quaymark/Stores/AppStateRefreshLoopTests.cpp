@@ -11,7 +11,7 @@ struct LoopStarted {
     Harness h;
     AppState& state;
     int trashBefore = 0;
-    LoopStarted() : state(h.create())
+    explicit LoopStarted(bool withWindowScans = false) : state((h.withWindowScans = withWindowScans, h.create()))
     {
         state.loadInitialRunningApps();
         h.startState();
@@ -72,24 +72,32 @@ TEST(AppStateRefreshLoop, HiddenPanelReadsTheTrashEveryThirtyTicksAndMediaEveryS
 
 TEST(AppStateRefreshLoop, VisiblePanelRefreshesDetailsEveryTickAndTheTrashEveryThird)
 {
-    LoopStarted s;
+    LoopStarted s(true);
+    s.h.scans->release(1000); // window scans end at once
     s.h.panel->shown = true;
     s.h.panel->onScreen = true;
     startProcess(*s.h.desktop, QStringLiteral("com.apple.Safari"), QStringLiteral("Safari"));
+    // Needs Accessibility only, which the desktop grants: its windows are scanned.
+    startProcess(*s.h.desktop, QStringLiteral("com.anthropic.claudefordesktop"), QStringLiteral("Claude"));
     s.state.refreshRunningApps(false, false);
+    ASSERT_TRUE(s.h.settleAccessProbes());
+    const quint64 probesBefore = s.state.permissionRefreshGeneration();
+    const qint64 scansBefore = s.state.browserWindowInventoryState().generation();
+    const int chromeBefore = s.state.chromeTabValues().unforcedRefreshRequests;
     const int detailReadsBefore = s.h.tabs->accessibilityReads;
     int trashReads = 0;
     for (int tick = 1; tick <= 24; ++tick) {
         s.h.advance(1s);
         trashReads += int(s.h.reads->trashReads.size());
         s.finishTrashReads();
-        if (s.h.tabs->pendingProbe)
-            std::exchange(s.h.tabs->pendingProbe, nullptr)();
+        ASSERT_TRUE(s.h.settleAccessProbes());
+        s.h.deliver();
     }
     EXPECT_EQ(trashReads, 8);
-    EXPECT_EQ(s.h.tabs->probes, 3); // ticks 8, 16, 24
+    EXPECT_EQ(s.state.permissionRefreshGeneration() - probesBefore, 3u); // ticks 8, 16, 24
+    EXPECT_EQ(s.state.chromeTabValues().unforcedRefreshRequests - chromeBefore, 24);
     EXPECT_EQ(s.h.tabs->accessibilityReads - detailReadsBefore, 24);
-    EXPECT_EQ(s.h.tabs->windowScans >= 6, true) << "batched refresh scans windows every fourth tick";
+    EXPECT_GE(s.state.browserWindowInventoryState().generation() - scansBefore, 6) << "batched refresh scans windows every fourth tick";
 }
 
 TEST(AppStateRefreshLoop, DragKeepsOnlyTheBookkeeping)
@@ -121,12 +129,12 @@ TEST(AppStateRefreshLoop, HiddenPanelRebuildsOnlyWhenTheProcessListChangedAndTwe
     };
     for (int n = 1; n < 30; ++n)
         tick();
-    EXPECT_EQ(h.tabs->rebuilds, 0);
+    EXPECT_EQ(h.state->runningAppsValues().rebuildCount, 0);
     tick(); // 30
-    EXPECT_EQ(h.tabs->rebuilds, 1);
+    EXPECT_EQ(h.state->runningAppsValues().rebuildCount, 1);
     for (int n = 31; n <= 60; ++n)
         tick();
-    EXPECT_EQ(h.tabs->rebuilds, 1) << "nothing changed since tick 30";
+    EXPECT_EQ(h.state->runningAppsValues().rebuildCount, 1) << "nothing changed since tick 30";
 
     for (int n = 61; n <= 85; ++n)
         tick();
@@ -134,8 +142,8 @@ TEST(AppStateRefreshLoop, HiddenPanelRebuildsOnlyWhenTheProcessListChangedAndTwe
     h.desktop->launch(QStringLiteral("com.apple.TextEdit"));
     for (int n = 86; n <= 90; ++n)
         tick();
-    EXPECT_EQ(h.tabs->rebuilds, 2) << "5 s after a refresh: no rebuild on tick 90";
+    EXPECT_EQ(h.state->runningAppsValues().rebuildCount, 2) << "5 s after a refresh: no rebuild on tick 90";
     for (int n = 91; n <= 120; ++n)
         tick();
-    EXPECT_EQ(h.tabs->rebuilds, 3);
+    EXPECT_EQ(h.state->runningAppsValues().rebuildCount, 3);
 }
