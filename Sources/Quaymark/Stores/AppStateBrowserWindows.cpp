@@ -202,12 +202,10 @@ bool AppState::mayApplyBrowserWindowScan() const
 
 void AppState::forceTabRefreshesAfterBrowserWindows(bool chrome, bool others)
 {
-    const auto& tabs = m_env.seams.browserTabs;
-    if (!tabs)
-        return;
     if (chrome)
-        tabs->refreshChromeTabs(m_apps.runningApps, true, false, false);
-    if (others) {
+        refreshChromeTabs(m_apps.runningApps, true, false, false);
+    const auto& tabs = m_env.seams.browserTabs;
+    if (others && tabs) {
         tabs->refreshDiaTabs(m_apps.runningApps, true, false);
         tabs->refreshAccessibilityTabs(m_apps.runningApps, true, false);
     }

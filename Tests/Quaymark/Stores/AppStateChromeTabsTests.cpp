@@ -167,7 +167,21 @@ TEST_F(ChromeTabsFixture, TheGatesLogWhyAForcedReadDidNotStart)
     EXPECT_EQ(published(), shown);
 }
 
-TEST_F(ChromeTabsFixture, ReadsThatMayNotRunEndInTheFailurePathAndKeepTheTabs)
+TEST_F(ChromeTabsFixture, AReadWithoutAutomationEndsInTheFailurePathAndKeepsTheTabs)
+{
+    read();
+    const auto shown = published();
+    ASSERT_TRUE(state().tabActionValues().chromeAutomationPermissionCache.isConfirmed);
+
+    // Automation withdrawn after Chrome's access was last checked: the read starts and finds it out.
+    h.desktop->setAutomationPermission(chromeID, platform::PermissionStatus::Denied);
+    read();
+    EXPECT_EQ(diagnostics.debugLines("chrome_refresh_permission automation=denied fda_effective=effective read_allowed=0").size(), 1);
+    EXPECT_EQ(published(), shown);
+    EXPECT_FALSE(state().tabActionValues().chromeAutomationPermissionCache.isConfirmed);
+}
+
+TEST_F(ChromeTabsFixture, AReadWithoutEffectiveFullDiskAccessEndsInTheFailurePathAndKeepsTheTabs)
 {
     read();
     const auto shown = published();
@@ -182,15 +196,6 @@ TEST_F(ChromeTabsFixture, ReadsThatMayNotRunEndInTheFailurePathAndKeepTheTabs)
     EXPECT_EQ(published(), shown);
     EXPECT_TRUE(state().chromeTabValues().pendingClosedChromeTabIDs.isEmpty());
     EXPECT_TRUE(state().tabActionValues().chromeAutomationPermissionCache.isConfirmed) << "Full Disk Access alone";
-
-    FullDiskAccessSnapshot effective = effectiveFullDiskAccess();
-    effective.generation = 7;
-    state().updateFullDiskAccessSnapshot(effective);
-    h.desktop->setAutomationPermission(chromeID, platform::PermissionStatus::Denied);
-    read();
-    EXPECT_EQ(diagnostics.debugLines("chrome_refresh_permission automation=denied fda_effective=effective read_allowed=0").size(), 1);
-    EXPECT_EQ(published(), shown);
-    EXPECT_FALSE(state().tabActionValues().chromeAutomationPermissionCache.isConfirmed);
 }
 
 TEST_F(ChromeTabsFixture, ChromeGoneClearsEverythingButStillListedKeepsIt)
@@ -464,6 +469,7 @@ struct ChromeTabsWithRegistryFixture : ChromeTabsFixture {
         scan.resultsByPID.insert(chromePID, result);
         registry->apply(chrome.id, scan);
         state().refreshRunningApps(false, false);
+        ASSERT_TRUE(h.settleAccessProbes()) << "the new running list has Chrome's access checked";
     }
 };
 

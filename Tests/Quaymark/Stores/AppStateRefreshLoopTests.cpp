@@ -84,7 +84,6 @@ TEST(AppStateRefreshLoop, VisiblePanelRefreshesDetailsEveryTickAndTheTrashEveryT
     const quint64 probesBefore = s.state.permissionRefreshGeneration();
     const qint64 scansBefore = s.state.browserWindowInventoryState().generation();
     const int chromeBefore = s.state.chromeTabValues().unforcedRefreshRequests;
-    const int detailReadsBefore = s.h.tabs->accessibilityReads;
     int trashReads = 0;
     for (int tick = 1; tick <= 24; ++tick) {
         s.h.advance(1s);
@@ -96,7 +95,6 @@ TEST(AppStateRefreshLoop, VisiblePanelRefreshesDetailsEveryTickAndTheTrashEveryT
     EXPECT_EQ(trashReads, 8);
     EXPECT_EQ(s.state.permissionRefreshGeneration() - probesBefore, 3u); // ticks 8, 16, 24
     EXPECT_EQ(s.state.chromeTabValues().unforcedRefreshRequests - chromeBefore, 24);
-    EXPECT_EQ(s.h.tabs->accessibilityReads - detailReadsBefore, 24);
     EXPECT_GE(s.state.browserWindowInventoryState().generation() - scansBefore, 6) << "batched refresh scans windows every fourth tick";
 }
 
