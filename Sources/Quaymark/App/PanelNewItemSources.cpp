@@ -27,7 +27,7 @@ QCoro::Task<void> newItemOpenBrowserWindow(QPointer<AppState> state, RunningAppI
 }
 
 // A new tab in a Chrome window by script, off the main thread; with no window to name (or no
-// answer) the browser gets a new window instead. The list shows the tab with the next tab read.
+// answer) the browser gets a new window instead. The new tab shows in the list at once.
 void newItemOpenChromeTab(QPointer<AppState> state, RunningAppInfo app, std::optional<ChromeWindowTabsInfo> window)
 {
     const std::shared_ptr<ChromeTabsService> service = state ? state->chromeTabsService() : nullptr;
@@ -42,16 +42,20 @@ void newItemOpenChromeTab(QPointer<AppState> state, RunningAppInfo app, std::opt
                 window->chromeWindowID = *front;
             }
         }
-        const bool opened = window && service->newTab(*window).has_value();
+        const std::optional<ChromeTabInsertionResult> inserted = window ? service->newTab(*window) : std::nullopt;
         QMetaObject::invokeMethod(
             QCoreApplication::instance(),
-            [state, app, opened] {
+            [state, app, inserted] {
                 if (!state)
                     return;
-                if (opened)
+                if (inserted) {
+                    // Shown at once; the next read brings the browser's own title.
+                    const QString url = ChromeTabsService::newTabAddress;
+                    state->insertChromeTab(*inserted, ChromeTabsService::displayTitle(QString(), url), url, std::nullopt);
                     state->refreshRunningAppsSoon(false, true);
-                else
+                } else {
                     newItemOpenBrowserWindow(state, app);
+                }
             },
             Qt::QueuedConnection);
     });
@@ -81,10 +85,7 @@ NewItemSources make(AppState& appState)
     sources.chromeTabs = [state](const WindowInfo& window) -> std::optional<ChromeWindowTabsInfo> {
         if (!state)
             return std::nullopt;
-        for (const ChromeWindowTabsInfo& info : state->chromeTabsByChromeWindowID())
-            if (info.systemWindowID == window.id)
-                return info;
-        return std::nullopt;
+        return state->chromeTabs(window);
     };
     sources.genericTabs = [state](quint32 windowID) -> std::optional<GenericWindowTabsInfo> {
         if (!state)

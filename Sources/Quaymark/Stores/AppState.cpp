@@ -78,6 +78,8 @@ AppState::Environment AppState::Environment::forPlatform(const platform::Platfor
     env.scheduler = &scheduler;
     env.applicationPresence = std::make_shared<platform::InMemoryApplicationPresence>();
     env.applicationBundles = platform.applicationBundles;
+    env.permissions = platform.permissions;
+    env.windowServer = platform.windowServer;
     env.regularRunningApps =
         std::make_shared<RegularRunningApps>(platform.workspace, ownBundleIdentifier(), scheduler.clock());
     env.badgeService = std::make_shared<NotificationBadgeService>(env.regularRunningApps, platform.statusLabels);

@@ -21,6 +21,8 @@
 #include "Models/BrowserAccessibilityTabMoveRequest.hpp"
 #include "Models/BrowserProgramAccessSnapshot.hpp"
 #include "Models/BrowserFaviconObservation.hpp"
+#include "Models/BrowserOpenTab.hpp"
+#include "Models/ChromeTabResults.hpp"
 #include "Models/QuaymarkPermission.hpp"
 #include "Services/PanelControllerState.hpp"
 #include "Services/TCCPermissionStatus.hpp"
@@ -40,6 +42,7 @@
 #include <QList>
 #include <QObject>
 #include <QPointer>
+#include <QRectF>
 #include <QSet>
 #include <QString>
 #include <QUuid>
@@ -51,7 +54,6 @@
 #include <optional>
 
 class QMessageBox;
-class QRectF;
 
 namespace quaymark {
 
@@ -90,6 +92,7 @@ class ApplicationPresence;
 class EventMonitor;
 class KeyEvents;
 class Permissions;
+class WindowServer;
 class Volumes;
 class Workspace;
 struct Platform;
@@ -160,6 +163,8 @@ public:
         FullDiskAccessGate* fullDiskAccessGate = nullptr;
         // The stored Automation decisions the browser access probe reads (off the main thread).
         std::shared_ptr<platform::Permissions> permissions;
+        // The on-screen window order, for the focused tabs' front window; absent: none is known.
+        std::shared_ptr<platform::WindowServer> windowServer;
         // Fetches the favicons of web sites for the tab icon service, off the main thread; absent:
         // none come from the web.
         std::shared_ptr<RemoteFaviconLoader> remoteFaviconLoader;
@@ -188,6 +193,7 @@ public:
         QDateTime lastRunningAppsRefreshAt;
         // Bundles already handed to the Chromium-browser examination (never cleared).
         QSet<QString> prewarmedVerticalRunningAppPaths;
+        int rebuildCount = 0; // running-apps rebuilds so far
     };
 
     struct TabValues {
@@ -507,10 +513,6 @@ public:
     void recordBrowserTabActivity();
     void refreshGenericTabAudioStates();
     void setLoadingBrowserTabs(QSet<QString> chromeLoading, QSet<QString> diaLoading);
-    // Reads Google Chrome's windows and tabs (with favicons) off the main thread and publishes
-    // them when no newer read and no tab move came meanwhile; a failed read keeps what is shown.
-    // One read at a time; a request during a read runs once more after it.
-    void refreshChromeTabInventory();
     void updateVisibleLoadingBrowserTabs();
     // A scanned window with the tab details the scan lacks kept from the published record of the
     // same window: a scripted window's favicons (by id, else url) with the scan's audio states, a
@@ -799,6 +801,75 @@ public:
         QHash<QString, QDateTime> recentFaviconLookupDates; // by application id
     };
     const BrowserFaviconValues& browserFaviconValues() const { return m_favicons; }
+    // ---- Chrome tab inventory --------------------------------------------------------------------
+    // The Chrome refresh's own state beside the published map (the running flag and the tab-move
+    // generation live in TabActionValues, the loading ids in TabValues).
+    struct ChromeTabValues {
+        bool isVerifyingEmptyChromeWindows = false;
+        QHash<quint32, QString> chromeWindowIDBySystemWindowID;
+        QHash<QString, QRectF> chromeWindowFrameByChromeWindowID;
+        // Closed from the panel; hidden until a read no longer lists them.
+        QSet<QString> pendingClosedChromeTabIDs;
+        std::optional<Duration> lastChromeTabsLookupRefreshAt; // monotonic; none: never
+        bool isSyncingChromePlayerStates = false;
+        int refreshRequests = 0; // calls of refreshChromeTabs, forced or not
+        int unforcedRefreshRequests = 0;
+    };
+    static constexpr Duration chromeTabsLightRefreshInterval = seconds(1.0);
+    static constexpr Duration chromeTabsLookupRefreshInterval = seconds(0.8);
+    const ChromeTabValues& chromeTabValues() const { return m_chromeTabs; }
+    // Start of the last Chrome read (monotonic); none before the first.
+    std::optional<Duration> lastChromeTabsRefreshAt() const;
+
+    // Starts one read of Chrome's windows and tabs when the gates allow: no tab move, Chrome
+    // running with windows, its access unlocked; unforced only while the panel shows, at most once
+    // a second (unless favicons are asked for) and not while a read runs. A forced read makes the
+    // running one stale. The read publishes only while its generation and scan token are current.
+    void refreshChromeTabs(const QList<RunningAppInfo>& apps, bool force, std::optional<bool> includeFavicons,
+                           bool preserveUnobservedTabs);
+    // A forced read when nothing is known of Chrome's tabs, at most once in 0.8 s.
+    void refreshChromeTabsFromLookupIfNeeded();
+    // The stored Chrome window shown for a system window: by the active tab's title, the mapping,
+    // the window number, then the frame; none (and a lookup refresh) when nothing tells.
+    std::optional<ChromeWindowTabsInfo> chromeTabs(const WindowInfo& window);
+    // Carries the window mapping over to the windows of a new running list.
+    void preserveChromeWindowMapping(const QList<RunningAppInfo>& apps);
+    // Mapping entries for these windows of Chrome from the browser window registry.
+    void restoreChromeWindowMappingIfNeeded(const RunningAppInfo& app, const QList<WindowInfo>& windows);
+    // Whether a fresh tab list (by system window) changes what the player widget reads.
+    bool shouldRefreshNowPlayingFromChromeTabs(const QHash<QString, ChromeWindowTabsInfo>& previousTabsByChromeWindowID,
+                                               const QHash<quint32, ChromeWindowTabsInfo>& nextTabsByWindowID) const;
+    // Reads the play state of the Chrome tabs the players show, off the main thread.
+    void syncChromePlayerStates();
+
+    // Stores an accepted read: closed tabs hidden, favicons kept, audio states applied, the
+    // window maps rebuilt and the registry told; publishes only what changed.
+    void updateChromeTabs(const QHash<quint32, ChromeWindowTabsInfo>& tabsByWindowID,
+                          const QHash<quint32, QRectF>& windowFrameByID,
+                          const QHash<QString, ChromeTabAudioState>& audioStatesByTabID, const QSet<QString>& loadingTabIDs,
+                          const std::optional<QSet<QString>>& liveChromeWindowIDs);
+    // The map without the tabs closed from the panel that it still lists; forgets those it no
+    // longer lists.
+    QHash<quint32, ChromeWindowTabsInfo> chromeTabsWithoutPendingClosedTabs(QHash<quint32, ChromeWindowTabsInfo> tabs);
+    // A tab closed from the panel stays hidden until a read confirms it gone.
+    void notePendingClosedChromeTabs(const QSet<QString>& tabIDs);
+    void forgetPendingClosedChromeTabs(const QSet<QString>& tabIDs);
+    // Shows a tab the panel just created, active, at its position (1-based); an unknown window
+    // gets a forced read instead.
+    void insertChromeTab(const ChromeTabInsertionResult& insertion, const QString& title, const QString& url,
+                         const std::optional<QByteArray>& faviconData);
+    void applyChromeTabAudioStates(const QHash<QString, ChromeTabAudioState>& states);
+    void updateChromeWindowFrame(quint32 systemWindowID, const QString& chromeWindowID);
+
+    // ---- Tab recency keys and closed-tab tracking ------------------------------------------------
+    // The open tabs the closed-tab store follows: Chrome's, then the others'; private ones and
+    // tabs without an address left out.
+    QList<BrowserOpenTab> closedTabTrackingTabs() const;
+    // Recency keys of the tabs that have the focus in the active browser's front window (every
+    // window of it when the front one is not known).
+    QSet<QString> focusedTabRecentKeys() const;
+    std::optional<QString> recentKey(const QString& tabID) const;
+
     // ---- Browser program access -----------------------------------------------------------------
     // The token a scan of the app takes when it starts: from the app's unlocked snapshot for its
     // current process; none otherwise (the scan does not run).
@@ -967,7 +1038,6 @@ private:
     // Browser windows
     std::optional<BrowserProgramKind> browserProgramKind(const RunningAppInfo& app) const;
     BrowserWindowInventoryRefreshGate::Inputs browserWindowRefreshInputs() const;
-    void finishChromeTabInventory(const ChromeTabsSnapshot& snapshot, quint64 generation, qint64 moveGeneration);
     void finishBrowserWindowScan(qint64 generation, const BrowserWindowInventorySnapshot& snapshot,
                                  const QHash<QString, BrowserProgramScanToken>& scanTokensByAppID);
 
@@ -1008,6 +1078,19 @@ private:
     void stopBrowserFaviconRefreshRuntime();
     bool hasBrowserFaviconFallbackCandidate() const;
     QCoro::Task<void> runBrowserTabFaviconSync(TaskSlot::Token token, quint64 generation);
+    // ---- Chrome tab inventory --------------------------------------------------------------------
+    struct ChromeTabRead;
+    struct ChromeTabReadResult;
+    void finishChromeTabRead(const ChromeTabRead& read, ChromeTabReadResult result);
+    void failChromeTabRead(const ChromeTabRead& read, bool automationDenied);
+    void publishChromeTabRead(const ChromeTabRead& read, const ChromeTabsSnapshot& snapshot);
+    void finishEmptyChromeWindowCheck(std::optional<int> windowCount);
+    // Empties every Chrome map and makes a read in flight stale.
+    void clearChromeTabState();
+    // Ends the running-read count; a read still out is then dropped by its generation.
+    void stopCountingChromeTabRead();
+    std::optional<quint32> frontmostWindowNumber() const;
+
     // ---- Browser program access and window inventory (private) ----------------------------------
     quint64 nextBrowserProgramAccessGeneration();
     // The published map with a new checking snapshot for each descriptor that needs one (every
@@ -1024,6 +1107,7 @@ private:
     TabValues m_tabs;
     GenericTabInventoryValues m_genericTabs;
     BrowserFaviconValues m_favicons;
+    ChromeTabValues m_chromeTabs;
     ProgramAccessValues m_programAccess;
     PlayerValues m_players;
     AutoQuitValues m_autoQuit;

@@ -175,12 +175,8 @@ QCoro::Task<void> AppState::runBrowserTabInteractionRefresh(TaskSlot::Token toke
     }
 
     if (bundleIdentifier == interactionChromeBundleIdentifier) {
-        if (refreshesTabList) {
-            if (const auto& tabs = m_env.seams.browserTabs)
-                tabs->refreshChromeTabs(m_apps.runningApps, true, false, false);
-            else
-                refreshChromeTabInventory();
-        }
+        if (refreshesTabList)
+            refreshChromeTabs(m_apps.runningApps, true, false, false);
     } else if (bundleIdentifier.compare(interactionDiaBundleIdentifier, Qt::CaseInsensitive) == 0) {
         refreshDiaTabs(m_apps.runningApps, true, false);
     } else {

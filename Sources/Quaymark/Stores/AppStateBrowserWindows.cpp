@@ -151,6 +151,7 @@ bool AppState::applyBrowserWindowInventory(const BrowserWindowInventorySnapshot&
         if (entry == entries.constEnd() || !isVerticalListApp(app))
             continue;
         QList<WindowInfo> windows = registry->apply(app.id, **entry);
+        restoreChromeWindowMappingIfNeeded(app, windows);
         if (BrowserWindowPresentationPolicy::needsUpdate(app.windows, windows)) {
             app.windows = std::move(windows);
             changed = true;
@@ -200,10 +201,8 @@ bool AppState::mayApplyBrowserWindowScan() const
 
 void AppState::forceTabRefreshesAfterBrowserWindows(bool chrome, bool others)
 {
-    if (chrome) {
-        if (const auto& tabs = m_env.seams.browserTabs)
-            tabs->refreshChromeTabs(m_apps.runningApps, true, false, false);
-    }
+    if (chrome)
+        refreshChromeTabs(m_apps.runningApps, true, false, false);
     if (others) {
         refreshDiaTabs(m_apps.runningApps, true, false);
         refreshAccessibilityTabs(m_apps.runningApps, true, false);

@@ -80,6 +80,12 @@ void AppState::updateGenericTabs(const AccessibilityTabsSnapshot& snapshot, cons
         }
     }
 
+    // The favicon runtime compares the observations of the stored and the new map, with the
+    // loading marks still the stored ones.
+    const bool changed = !(merged == m_tabs.genericTabsByWindowID);
+    if (changed || (diaLoadingTabIDs && *diaLoadingTabIDs != m_tabs.diaLoadingTabIDs))
+        noteGenericTabMapWillChange(merged, diaLoadingTabIDs.value_or(m_tabs.diaLoadingTabIDs));
+
     // The loading marks follow every merge; a read that did not succeed keeps them as they were.
     if (diaLoadingTabIDs)
         m_tabs.diaLoadingTabIDs = *diaLoadingTabIDs;
@@ -87,6 +93,8 @@ void AppState::updateGenericTabs(const AccessibilityTabsSnapshot& snapshot, cons
 
     // Compares before it publishes; an equal map only prunes the pending favicon refreshes.
     setGenericTabsByWindowID(std::move(merged));
+    if (changed)
+        scheduleBrowserTabFaviconSync();
 }
 
 void AppState::pruneGenericTabs(const QSet<quint32>& keeping)

@@ -90,11 +90,7 @@ void AppState::refreshAllSidebars(const QList<RunningAppInfo>& apps, bool force)
 void AppState::refreshVisiblePanelDetails()
 {
     refreshShadowrocketInfo(false);
-    const auto& tabs = m_env.seams.browserTabs;
-    if (tabs)
-        tabs->refreshChromeTabs(m_apps.runningApps, false, std::nullopt, false);
-    else
-        refreshChromeTabInventory();
+    refreshChromeTabs(m_apps.runningApps, false, std::nullopt, false);
     refreshDiaTabs(m_apps.runningApps, false, false);
     refreshAccessibilityTabs(m_apps.runningApps, false, false);
     refreshAllSidebars(m_apps.runningApps, false);
@@ -120,9 +116,8 @@ void AppState::refreshVisiblePanelInSmallBatches()
     in.sinceLastScroll = since(m_panel.lastPanelScrollActivityAt);
     in.sinceLastRunningAppsRefresh = since(m_apps.lastRunningAppsRefreshAt);
     const RefreshTickSchedule::BatchPlan plan = RefreshTickSchedule::planBatch(in);
-    const auto& tabs = m_env.seams.browserTabs;
-    if (plan.syncChromePlayerStates && tabs)
-        tabs->syncChromePlayerStates();
+    if (plan.syncChromePlayerStates)
+        syncChromePlayerStates();
     if (plan.refreshBrowserWindows)
         refreshBrowserWindowInventory(false, std::nullopt);
     if (plan.runningAppsCheck && runningAppProcessListChanged())
@@ -149,10 +144,7 @@ QCoro::Task<void> AppState::runPanelDetailTask(TaskSlot::Token token)
     co_await scheduler.delay(Duration(80));
     if (!stillWanted())
         co_return;
-    if (const auto& tabs = m_env.seams.browserTabs)
-        tabs->refreshChromeTabs(m_apps.runningApps, true, false, false);
-    else
-        refreshChromeTabInventory();
+    refreshChromeTabs(m_apps.runningApps, true, false, false);
     refreshDiaTabs(m_apps.runningApps, true, false);
     refreshAccessibilityTabs(m_apps.runningApps, true, false);
 
@@ -165,8 +157,7 @@ QCoro::Task<void> AppState::runPanelDetailTask(TaskSlot::Token token)
     co_await scheduler.delay(Duration(1500));
     if (!stillWanted())
         co_return;
-    if (const auto& tabs = m_env.seams.browserTabs)
-        tabs->refreshChromeTabs(m_apps.runningApps, true, false, false);
+    refreshChromeTabs(m_apps.runningApps, true, false, false);
 }
 
 } // namespace quaymark

@@ -45,22 +45,20 @@ void AppState::refreshRunningApps(bool refreshBadges, bool refreshPanelDetails)
 
     QList<RunningAppInfo> apps =
         m_env.runningAppsService->snapshot(m_apps.activeBundleIdentifier, m_env.badgeService.get(), m_apps.keptApps);
-    const auto& tabs = m_env.seams.browserTabs;
+    ++m_apps.rebuildCount;
     apps = mergingStableBrowserWindows(std::move(apps));
     prewarmVerticalRunningAppPolicy(apps);
     const bool accessChanged = reconcileBrowserProgramAccess(apps);
     syncAutoQuitTimers(apps, std::nullopt);
     pruneForceQuitRequests(apps);
-    if (tabs)
-        tabs->preserveChromeWindowMapping(apps);
+    preserveChromeWindowMapping(apps);
     publishRunningApps(apps);
 
     prefetchBrowserHistoryMenus(apps);
     if (accessChanged)
         refreshBrowserProgramAccess(apps, false);
     if (refreshPanelDetails) {
-        if (tabs)
-            tabs->refreshChromeTabs(apps, false, std::nullopt, false);
+        refreshChromeTabs(apps, false, std::nullopt, false);
         refreshDiaTabs(apps, false, false);
         refreshAccessibilityTabs(apps, false, false);
         refreshAllSidebars(apps, false);
@@ -146,8 +144,8 @@ void AppState::updateActiveApplication(const std::optional<QString>& bundleIdent
     }
     m_apps.activeBundleIdentifier = bundleIdentifier;
     Q_EMIT activeBundleIdentifierChanged();
-    if (const auto& tabs = m_env.seams.browserTabs)
-        tabs->noteFocusedTabs(tabs->focusedTabRecentKeys(), stamp);
+    if (const auto& history = m_env.seams.tabHistory)
+        history->noteFocusedTabs(focusedTabRecentKeys(), stamp);
 
     QList<RunningAppInfo> apps = m_apps.runningApps;
     for (RunningAppInfo& app : apps)
@@ -217,8 +215,7 @@ QCoro::Task<void> AppState::runPanelSettleTask(TaskSlot::Token token)
                 co_return;
         }
         refreshRunningApps(false, false);
-        if (const auto& t = m_env.seams.browserTabs)
-            t->refreshChromeTabs(m_apps.runningApps, true, false, false);
+        refreshChromeTabs(m_apps.runningApps, true, false, false);
         refreshDiaTabs(m_apps.runningApps, true, false);
         refreshAccessibilityTabs(m_apps.runningApps, true, false);
     }

@@ -2,6 +2,7 @@
 
 #include "Models/BrowserTabFaviconKey.hpp"
 #include "Models/BrowserTabFaviconSource.hpp"
+#include "Models/BrowserOpenTab.hpp"
 #include "Foundation/Clock.hpp"
 #include "Models/BrowserWindowInventorySnapshot.hpp"
 #include "Models/FullDiskAccessSnapshot.hpp"
@@ -10,6 +11,7 @@
 #include "Models/NowPlayingInfo.hpp"
 #include "Models/RunningAppInfo.hpp"
 #include "Models/TrashInfo.hpp"
+#include "Services/ChromeTabsService.hpp"
 #include "Stores/BrowserTabInteractionFilter.hpp"
 #include "Stores/BrowserWindowInventoryPolicy.hpp"
 #include "Stores/NowPlayingMerge.hpp"
@@ -55,15 +57,6 @@ public:
 class BrowserTabsSeam {
 public:
     virtual ~BrowserTabsSeam() = default;
-    // While AppState::isBrowserTabMoveInProgress() the tab scans do not run, and a Chrome scan
-    // started under an older AppState::tabActionValues().chromeTabsRefreshGeneration drops its
-    // result; a current Chrome scan reports through AppState::noteChromeTabScanResult.
-    virtual void refreshChromeTabs(const QList<RunningAppInfo>& apps, bool force, std::optional<bool> includeFavicons,
-                                   bool preserveUnobservedTabs) = 0;
-    virtual void syncChromePlayerStates() = 0;
-
-    // Bookkeeping around each running-apps rebuild.
-    virtual void preserveChromeWindowMapping(const QList<RunningAppInfo>& apps) = 0;
 
     // Interaction and observation.
     virtual QCoro::Task<void> runObservationPass() = 0;
@@ -71,14 +64,16 @@ public:
     virtual bool isTabMoveInProgress() const = 0;
     // The tab targets for previews, handed to the recorder.
     virtual void reportPreviewTargets(qint32 browserProcess, const QDateTime& observedAt) = 0;
+};
 
-    // Tab activity for the recent and closed tab stores.
-    virtual QStringList focusedTabRecentKeys() const = 0;
-    virtual std::optional<QString> recentKey(const QString& tabID) const = 0;
+// The tab history: the recent-tab store (recency keys) and the closed-tab store (open tabs).
+class TabHistorySeam {
+public:
+    virtual ~TabHistorySeam() = default;
     virtual void noteOpenTabs(const QHash<QString, QString>& recentKeysByStableID, const QDateTime& at) = 0;
-    // The closed-tab store learns the tabs that closed-tab tracking follows.
-    virtual void noteClosedTabTracking(const QDateTime& at) = 0;
-    virtual void noteFocusedTabs(const QStringList& keys, const QDateTime& at) = 0;
+    // The closed-tab store compares these with the tabs it was given last.
+    virtual void noteClosedTabTrackingTabs(const QList<BrowserOpenTab>& tabs, const QDateTime& at) = 0;
+    virtual void noteFocusedTabs(const QSet<QString>& keys, const QDateTime& at) = 0;
     virtual void noteAudibleTabs(const QSet<QString>& keys, const QDateTime& at) = 0;
     virtual void markUpdated(const QStringList& keys, const QDateTime& at) = 0;
 };
@@ -143,6 +138,9 @@ public:
     virtual void refreshSystemPlayers(Report completion) = 0;
     virtual void setSystemChangeHandler(std::function<void()> handler) = 0;
     virtual void forgetClosedChromeTabs(const QSet<QString>& tabIDs) = 0;
+    // Play states read from the browsers, keyed by browser name, ":" and "<window id>:<tab id>".
+    using ChromePlayerStates = QHash<QString, ChromeTabsService::MediaPlaybackState>;
+    virtual void applyChromePlayerStates(const ChromePlayerStates& states) = 0;
     virtual void startAudioOutputMonitor(std::function<void()> onChange) = 0;
 
     // Drawer and recent players; true when their lists changed.
@@ -199,6 +197,7 @@ public:
 struct AppStateSeams {
     std::shared_ptr<PanelPresenceSeam> panel;
     std::shared_ptr<BrowserTabsSeam> browserTabs;
+    std::shared_ptr<TabHistorySeam> tabHistory;
     std::shared_ptr<TabPreviewSeam> tabPreviews;
     std::shared_ptr<BrowserHistoryMenuSeam> historyMenus;
     std::shared_ptr<AutoQuitActionsSeam> autoQuit;

@@ -43,13 +43,13 @@ QHash<QString, QString> AppState::tabRecentKeysByStableID() const
 
 void AppState::recordBrowserTabActivity()
 {
-    const auto& tabs = m_env.seams.browserTabs;
-    if (!tabs)
+    const auto& history = m_env.seams.tabHistory;
+    if (!history)
         return;
-    tabs->noteOpenTabs(tabRecentKeysByStableID(), now());
-    tabs->noteClosedTabTracking(now());
-    tabs->noteFocusedTabs(tabs->focusedTabRecentKeys(), now());
-    tabs->noteAudibleTabs(BrowserTabRecentKeys::audible(m_tabs.chromeTabsByChromeWindowID, m_tabs.genericTabsByWindowID,
+    history->noteOpenTabs(tabRecentKeysByStableID(), now());
+    history->noteClosedTabTrackingTabs(closedTabTrackingTabs(), now());
+    history->noteFocusedTabs(focusedTabRecentKeys(), now());
+    history->noteAudibleTabs(BrowserTabRecentKeys::audible(m_tabs.chromeTabsByChromeWindowID, m_tabs.genericTabsByWindowID,
                                                         m_tabs.audibleGenericTabIDs),
                           now());
 }
@@ -124,14 +124,14 @@ void AppState::updateVisibleLoadingBrowserTabs()
     const QSet<QString> loading = m_tabs.chromeLoadingTabIDs | m_tabs.diaLoadingTabIDs;
     BrowserTabLoadingMarks::Update update = BrowserTabLoadingMarks::update(loading, m_tabs.browserTabLoadingSince, at);
     if (!update.startedLoading.isEmpty()) {
-        if (const auto& tabs = m_env.seams.browserTabs) {
+        if (const auto& history = m_env.seams.tabHistory) {
             QStringList keys;
             for (const QString& id : std::as_const(update.startedLoading)) {
-                if (const auto key = tabs->recentKey(id))
+                if (const auto key = recentKey(id))
                     keys.append(*key);
             }
             if (!keys.isEmpty())
-                tabs->markUpdated(keys, at);
+                history->markUpdated(keys, at);
         }
     }
     m_tabs.browserTabLoadingSince = std::move(update.loadingSince);

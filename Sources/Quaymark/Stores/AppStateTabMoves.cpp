@@ -67,8 +67,7 @@ void AppState::finishChromeTabMove(ChromeTabMoveOutcome outcome)
         break;
     }
     // What the browser really shows replaces the presented order.
-    if (const auto& tabs = m_env.seams.browserTabs)
-        tabs->refreshChromeTabs(m_apps.runningApps, true, false, false);
+    refreshChromeTabs(m_apps.runningApps, true, false, false);
 }
 
 void AppState::rollbackPendingChromeTabMovePresentation()

@@ -105,7 +105,7 @@ void AppState::refreshBrowserTabPreviewsInBackgroundIfNeeded()
     if (plan.refreshBrowserWindows)
         refreshBrowserWindowInventory(false, target->id);
     if (plan.refreshChromeTabs)
-        tabs->refreshChromeTabs(only, true, false, true);
+        refreshChromeTabs(only, true, false, true);
     if (plan.refreshDiaTabs)
         refreshDiaTabs(only, true, true);
     if (plan.refreshAccessibilityTabs)

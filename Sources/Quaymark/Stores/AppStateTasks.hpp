@@ -33,6 +33,8 @@ struct AppState::Tasks {
                                                 CoalescedRefresh::WhileRunning::ForcedRunsOnceMore})
         , browserProgramProbe(scheduler.clock())
         , browserWindowInventorySoon(scheduler, DelayedRefreshPolicy{seconds(0.35), true})
+        , chromeTabs(scheduler.clock(), CoalescedRefresh::Policy{AppState::chromeTabsLightRefreshInterval,
+                                                                  CoalescedRefresh::WhileRunning::ForcedSupersedes})
     {
     }
 
@@ -60,7 +62,6 @@ struct AppState::Tasks {
     RefreshGate mountedVolumes{RefreshGate::WhileRunning::DropsRequest};
     RefreshGate shadowrocket{RefreshGate::WhileRunning::DropsRequest};
     BrowserWindowInventoryRefreshGate browserWindows;
-    RefreshGate chromeTabInventory;
     bool isRefreshingFullDiskAccess = false;
 
     // Observers and monitors, installed once.
@@ -92,6 +93,10 @@ struct AppState::Tasks {
     // the delayed window scan (a burst of requests ends in one scan).
     CoalescedRefresh browserProgramProbe;
     DelayedRefresh browserWindowInventorySoon;
+    // Chrome tab reads: one at a time, a forced one supersedes; the coalesced run of the read
+    // counted as running.
+    CoalescedRefresh chromeTabs;
+    quint64 chromeTabsRunningRun = 0;
 
     // Last, so that it is gone first: its thread stops before anything it posts to.
     TrashDirectoryMonitor trashDirectoryMonitor;

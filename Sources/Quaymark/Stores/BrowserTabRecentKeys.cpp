@@ -7,6 +7,13 @@ QString key(const QString& bundleIdentifier, const QString& url, bool isPrivate)
     return bundleIdentifier + (isPrivate ? QStringLiteral("|private|") : QStringLiteral("|")) + url;
 }
 
+std::optional<QString> key(const std::optional<QString>& bundleIdentifier, const std::optional<QString>& url, bool isPrivate)
+{
+    if (!bundleIdentifier || !url || url->isEmpty())
+        return std::nullopt;
+    return key(*bundleIdentifier, *url, isPrivate);
+}
+
 QString stableID(const GenericTabInfo& tab, qsizetype tabsInWindow)
 {
     if (tab.id.startsWith(QStringLiteral("dia:")))

@@ -7,6 +7,8 @@
 #include <QSet>
 #include <QString>
 
+#include <optional>
+
 namespace quaymark {
 
 // Recent-activity keys of browser tabs: the browser's bundle identifier, "|" or "|private|", and
@@ -16,6 +18,8 @@ namespace BrowserTabRecentKeys {
 inline const QString chromeBundleIdentifier = QStringLiteral("com.google.Chrome");
 
 QString key(const QString& bundleIdentifier, const QString& url, bool isPrivate);
+// None without a bundle identifier or without a non-empty address; the parts are used as given.
+std::optional<QString> key(const std::optional<QString>& bundleIdentifier, const std::optional<QString>& url, bool isPrivate);
 
 // A tab read through accessibility: its own id for Dia tabs, else its place in its window.
 QString stableID(const GenericTabInfo& tab, qsizetype tabsInWindow);

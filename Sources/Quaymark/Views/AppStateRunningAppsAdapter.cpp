@@ -102,10 +102,7 @@ void AppStateRunningAppsAdapter::requestBrowserProgramAccess(const QList<Running
 
 std::optional<ChromeWindowTabsInfo> AppStateRunningAppsAdapter::chromeTabs(const WindowInfo& window) const
 {
-    for (const ChromeWindowTabsInfo& info : m_state.chromeTabsByChromeWindowID())
-        if (info.systemWindowID == window.id)
-            return info;
-    return std::nullopt;
+    return m_state.chromeTabs(window);
 }
 
 std::optional<GenericWindowTabsInfo> AppStateRunningAppsAdapter::genericTabs(const WindowInfo& window) const

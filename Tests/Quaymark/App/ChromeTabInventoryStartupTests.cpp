@@ -69,6 +69,8 @@ using namespace chrome_tab_inventory_startup_tests;
 TEST_F(ChromeTabInventoryStartup, TheRefreshLoopPublishesTheDemoChromeTabsWithTheirIcons)
 {
     loadDemoDesktop();
+    // Chrome is read only while Full Disk Access is in force; the demo desktop denies it.
+    desktop->setPermission(platform::PrivacyPermission::FullDiskAccess, platform::PermissionStatus::Allowed);
     startDelegate();
     AppState* state = delegate->appState();
     ASSERT_NE(state, nullptr);

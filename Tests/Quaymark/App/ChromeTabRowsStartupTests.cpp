@@ -32,6 +32,8 @@ protected:
         // The browsers are listed once their access is unlocked, which needs Full Disk Access.
         desktop->setPermission(platform::PrivacyPermission::FullDiskAccess, platform::PermissionStatus::Allowed);
         desktop->setScheduler(&scheduler);
+        // Chrome is read only while Full Disk Access is in force; the demo desktop denies it.
+        desktop->setPermission(platform::PrivacyPermission::FullDiskAccess, platform::PermissionStatus::Allowed);
         platform.hotKeys = std::make_shared<platform::InProcessHotKeys>();
         startDelegate();
         ASSERT_TRUE(delegate->didStart());

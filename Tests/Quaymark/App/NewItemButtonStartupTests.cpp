@@ -33,7 +33,8 @@ protected:
     void SetUp() override
     {
         ASSERT_NO_FATAL_FAILURE(loadDemoDesktop());
-        // The browsers are listed once their access is unlocked, which needs Full Disk Access.
+        // The browsers are listed, and Chrome's tabs read, once their access is unlocked, which
+        // needs Full Disk Access; the demo desktop denies it.
         desktop->setPermission(platform::PrivacyPermission::FullDiskAccess, platform::PermissionStatus::Allowed);
         desktop->setScheduler(&scheduler);
         platform.hotKeys = std::make_shared<platform::InProcessHotKeys>();
@@ -90,8 +91,13 @@ TEST_F(NewItemButtonStartup, TheFanOffersTheBrowsersAndAChromeWindowsChoiceOpens
     ASSERT_NE(chrome, nullptr);
     const qint32 chromePID = chrome->pid;
 
-    // Chrome's windows are listed with their tabs: each offers a new tab of its own, named after
-    // its active tab.
+    // Chrome's windows are listed with their tabs once the refresh loop has read them: each offers
+    // a new tab of its own, named after its active tab.
+    for (int i = 0; i < 30 && delegate->appState()->chromeTabsByChromeWindowID().size() < 4; ++i) {
+        scheduler.advance(1s);
+        QThreadPool::globalInstance()->waitForDone();
+        QCoreApplication::processEvents();
+    }
     QStringList titles;
     QString chromeChoice;
     for (const NewItemChoice& choice : view->newItemChoices()) {
@@ -129,6 +135,21 @@ TEST_F(NewItemButtonStartup, TheFanOffersTheBrowsersAndAChromeWindowsChoiceOpens
     EXPECT_EQ(window->tabs.last().url, QStringLiteral("chrome://newtab/"));
     EXPECT_EQ(window->activeTabIndex, tabsBefore + 1);
     EXPECT_EQ(documentWindows(chromePID), windowsBefore);
+
+    // The list shows the new tab at once, as its window's active tab, before any read.
+    const QString newTabID = window->id + QLatin1Char(':') + window->tabs.last().id;
+    const auto published = [&]() -> std::optional<ChromeTabInfo> {
+        for (const ChromeTabInfo& tab : delegate->appState()->chromeTabsByChromeWindowID().value(window->id).tabs)
+            if (tab.id == newTabID)
+                return tab;
+        return std::nullopt;
+    };
+    for (int i = 0; i < 100 && !published(); ++i)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    ASSERT_TRUE(published().has_value());
+    EXPECT_TRUE(published()->isActive);
+    EXPECT_EQ(published()->index, tabsBefore + 1);
+    EXPECT_EQ(delegate->appState()->chromeTabsByChromeWindowID().value(window->id).activeTabIndex, tabsBefore + 1);
 }
 
 TEST_F(NewItemButtonStartup, GroupHeadersOfBrowserWindowsGetTheNewActionOthersDoNot)

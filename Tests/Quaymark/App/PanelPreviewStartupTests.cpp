@@ -21,6 +21,8 @@ protected:
     void SetUp() override
     {
         ASSERT_NO_FATAL_FAILURE(loadDemoDesktop(&SystemClock::shared()));
+        // Every permission the demo's programs need is granted, so that none starts out locked.
+        desktop->setPermission(platform::PrivacyPermission::FullDiskAccess, platform::PermissionStatus::Allowed);
         startDelegate();
         ASSERT_TRUE(delegate->didStart());
         state = delegate->appState();
@@ -105,6 +107,13 @@ TEST_F(PanelPreviewsOnTheDemoDesktop, LockedProgramsWaitInTheCardWhoseMenuStarts
     EXPECT_TRUE(titles.contains("Edge Tabs"));
     EXPECT_TRUE(titles.contains("Dived Conversations"));
 
+    // Full Disk Access goes away: the flow the menu starts finds it missing.
+    desktop->setPermission(platform::PrivacyPermission::FullDiskAccess, platform::PermissionStatus::Denied);
+    FullDiskAccessSnapshot withdrawn;
+    withdrawn.systemStatus = platform::PermissionStatus::Denied;
+    withdrawn.effectiveState = FullDiskAccessEffectiveState::unavailable;
+    withdrawn.generation = fullDiskAccessStore.snapshot().generation + 1;
+    fullDiskAccessStore.apply(withdrawn);
     QAction* edgeTabs = menu->actions()[titles.indexOf("Edge Tabs")];
     edgeTabs->trigger();
     const auto& pending = state->permissionFlow()->pendingRequest();

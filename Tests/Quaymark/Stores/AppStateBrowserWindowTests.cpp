@@ -392,7 +392,7 @@ TEST(AppStateBrowserWindows, AnUnchangedScanStartsNoTabRefreshOnceChromeTabsAreK
     s.h.scans->setWindows(s.safari.pid, {scannedWindow(8001, s.safari.pid, QStringLiteral("One"))});
     s.state->refreshBrowserWindowInventory(false, std::nullopt);
     ASSERT_TRUE(s.finishScan());
-    EXPECT_EQ(s.h.tabs->chromeReads, 1) << "changed windows: forced Chrome read";
+    EXPECT_EQ(s.h.state->chromeTabValues().refreshRequests, 1) << "changed windows: forced Chrome read";
     EXPECT_EQ(s.state->accessibilityTabsRefreshGeneration(), readsBefore + 1) << "and a forced read of Safari's tabs";
 
     // Chrome tabs known, nothing changed, no deferred tab scan: no tab refresh at all.
@@ -402,14 +402,14 @@ TEST(AppStateBrowserWindows, AnUnchangedScanStartsNoTabRefreshOnceChromeTabsAreK
     s.state->setChromeTabsByChromeWindowID({{tabs.chromeWindowID, tabs}});
     s.state->refreshBrowserWindowInventory(false, std::nullopt);
     ASSERT_TRUE(s.finishScan());
-    EXPECT_EQ(s.h.tabs->chromeReads, 1);
+    EXPECT_EQ(s.h.state->chromeTabValues().refreshRequests, 1);
     EXPECT_EQ(s.state->accessibilityTabsRefreshGeneration(), readsBefore + 1);
 
     // A tab scan deferred during the window scan runs when it ends; Chrome stays as it is.
     s.state->refreshBrowserWindowInventory(false, std::nullopt);
     s.state->deferAccessibilityTabRefreshUntilBrowserWindows();
     ASSERT_TRUE(s.finishScan());
-    EXPECT_EQ(s.h.tabs->chromeReads, 1);
+    EXPECT_EQ(s.h.state->chromeTabValues().refreshRequests, 1);
     EXPECT_EQ(s.state->accessibilityTabsRefreshGeneration(), readsBefore + 2);
 }
 

@@ -123,7 +123,7 @@ TEST(AppStateEventHandlers, VolumeTrashFoldersAreLookedUpOffTheMainThread)
 TEST(AppStateEventHandlers, EachLaunchAsksForBadgesWhileTheRefreshWaitsForTheLast)
 {
     Started s;
-    const int before = s.h.tabs->rebuilds;
+    const int before = s.h.state->runningAppsValues().rebuildCount;
     const auto badgeReadsSettle = [&] { return waitUntil([&] { return !s.h.badges->isRefreshing(); }); };
     ASSERT_TRUE(badgeReadsSettle());
     const int readsBefore = s.h.statusLabels->reads();
@@ -144,9 +144,9 @@ TEST(AppStateEventHandlers, EachLaunchAsksForBadgesWhileTheRefreshWaitsForTheLas
     EXPECT_EQ(s.h.statusLabels->reads(), readsBefore + 2) << "the second launch asks again";
 
     s.h.advance(349ms);
-    EXPECT_EQ(s.h.tabs->rebuilds, before);
+    EXPECT_EQ(s.h.state->runningAppsValues().rebuildCount, before);
     s.h.advance(1ms);
-    EXPECT_EQ(s.h.tabs->rebuilds, before + 1) << "one refresh, 0.35 s after the second launch";
+    EXPECT_EQ(s.h.state->runningAppsValues().rebuildCount, before + 1) << "one refresh, 0.35 s after the second launch";
     EXPECT_GT(s.state.runningAppsValues().lastRunningAppsRefreshAt, secondRequest);
 }
 
@@ -185,19 +185,19 @@ TEST(AppStateEventHandlers, BrowserWindowsAreForgottenWithTheLastProcessOfTheirA
     remembered.ownerPID = toolPid;
     rememberWindows(registry, toolID, toolPid, {remembered});
 
-    const int before = s.h.tabs->rebuilds;
+    const int before = s.h.state->runningAppsValues().rebuildCount;
     s.h.desktop->quit(browserPids[0]);
     s.h.advance(80ms);
     EXPECT_EQ(registry.cachedWindows(browserID).size(), 1) << "another process of the browser still runs";
-    EXPECT_EQ(s.h.tabs->rebuilds, before + 1);
+    EXPECT_EQ(s.h.state->runningAppsValues().rebuildCount, before + 1);
 
     s.h.desktop->quit(browserPids[1]);
     s.h.deliver();
     EXPECT_TRUE(registry.cachedWindows(browserID).isEmpty()) << "forgotten before the refresh";
     EXPECT_EQ(registry.cachedWindows(toolID).size(), 1);
-    EXPECT_EQ(s.h.tabs->rebuilds, before + 1);
+    EXPECT_EQ(s.h.state->runningAppsValues().rebuildCount, before + 1);
     s.h.advance(80ms);
-    EXPECT_EQ(s.h.tabs->rebuilds, before + 2);
+    EXPECT_EQ(s.h.state->runningAppsValues().rebuildCount, before + 2);
 
     s.h.desktop->quit(toolPid);
     s.h.advance(80ms);
@@ -331,11 +331,11 @@ TEST(AppStateEventHandlers, DelayedRunningAppsRefreshesNeverCollapse)
     h.advance(100ms);
     state.refreshRunningAppsSoon(false, true);
     h.advance(249ms);
-    EXPECT_EQ(h.tabs->rebuilds, 0);
+    EXPECT_EQ(h.state->runningAppsValues().rebuildCount, 0);
     h.advance(1ms);
-    EXPECT_EQ(h.tabs->rebuilds, 1);
-    EXPECT_EQ(h.tabs->chromeReads, 0) << "the first request's flags: no panel details";
+    EXPECT_EQ(h.state->runningAppsValues().rebuildCount, 1);
+    EXPECT_EQ(h.state->chromeTabValues().refreshRequests, 0) << "the first request's flags: no panel details";
     h.advance(100ms);
-    EXPECT_EQ(h.tabs->rebuilds, 2);
-    EXPECT_EQ(h.tabs->chromeReads, 1) << "the second request's own flags";
+    EXPECT_EQ(h.state->runningAppsValues().rebuildCount, 2);
+    EXPECT_EQ(h.state->chromeTabValues().refreshRequests, 1) << "the second request's own flags";
 }

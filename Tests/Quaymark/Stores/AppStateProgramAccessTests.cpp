@@ -353,9 +353,9 @@ TEST(AppStateProgramAccess, RecoveriesRunOncePerUnlockedGenerationWhileThePanelI
     EXPECT_FALSE(p.state->completePendingBrowserProgramRecoveries({}));
     EXPECT_FALSE(p.state->completePendingBrowserProgramRecoveries({{claude.id, {claude.id, claude.pid, token.accessGeneration + 1}}}));
 
-    const int chromeReads = p.h.tabs->chromeReads;
+    const int chromeReads = p.h.state->chromeTabValues().refreshRequests;
     EXPECT_TRUE(p.state->completePendingBrowserProgramRecoveries({{claude.id, token}}));
-    EXPECT_EQ(p.h.tabs->chromeReads - chromeReads, 1);
+    EXPECT_EQ(p.h.state->chromeTabValues().refreshRequests - chromeReads, 1);
     EXPECT_TRUE(p.state->programAccessValues().pendingBrowserProgramRecoveryTokens.isEmpty());
 
     // The same generation is never recovered twice.

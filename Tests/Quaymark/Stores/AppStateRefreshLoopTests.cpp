@@ -53,7 +53,7 @@ TEST(AppStateRefreshLoop, HiddenPanelReadsTheTrashEveryThirtyTicksAndMediaEveryS
     settings.showPlayer = true;
     s.state.setSettings(settings);
     const int mediaBefore = s.h.player->refreshes;
-    const int tabReadsBefore = s.h.tabs->chromeReads;
+    const int tabReadsBefore = s.h.state->chromeTabValues().refreshRequests;
     for (int tick = 1; tick <= 60; ++tick) {
         s.h.advance(1s);
         s.finishTrashReads();
@@ -67,7 +67,7 @@ TEST(AppStateRefreshLoop, HiddenPanelReadsTheTrashEveryThirtyTicksAndMediaEveryS
     }
     EXPECT_EQ(s.h.reads->fullDiskAccessReads.size(), 1u) << "one sample on tick 30; tick 60 finds it still running";
     EXPECT_EQ(s.h.player->refreshes - mediaBefore, 1);
-    EXPECT_EQ(s.h.tabs->chromeReads, tabReadsBefore) << "no panel details while hidden";
+    EXPECT_EQ(s.h.state->chromeTabValues().refreshRequests, tabReadsBefore) << "no panel details while hidden";
 }
 
 TEST(AppStateRefreshLoop, VisiblePanelRefreshesDetailsEveryTickAndTheTrashEveryThird)
@@ -83,7 +83,7 @@ TEST(AppStateRefreshLoop, VisiblePanelRefreshesDetailsEveryTickAndTheTrashEveryT
     ASSERT_TRUE(s.h.settleAccessProbes());
     const quint64 probesBefore = s.state.permissionRefreshGeneration();
     const qint64 scansBefore = s.state.browserWindowInventoryState().generation();
-    const int chromeBefore = s.h.tabs->unforcedChromeReads;
+    const int chromeBefore = s.state.chromeTabValues().unforcedRefreshRequests;
     int trashReads = 0;
     for (int tick = 1; tick <= 24; ++tick) {
         s.h.advance(1s);
@@ -94,7 +94,7 @@ TEST(AppStateRefreshLoop, VisiblePanelRefreshesDetailsEveryTickAndTheTrashEveryT
     }
     EXPECT_EQ(trashReads, 8);
     EXPECT_EQ(s.state.permissionRefreshGeneration() - probesBefore, 3u); // ticks 8, 16, 24
-    EXPECT_EQ(s.h.tabs->unforcedChromeReads - chromeBefore, 24);
+    EXPECT_EQ(s.state.chromeTabValues().unforcedRefreshRequests - chromeBefore, 24);
     EXPECT_GE(s.state.browserWindowInventoryState().generation() - scansBefore, 6) << "batched refresh scans windows every fourth tick";
 }
 
@@ -104,11 +104,11 @@ TEST(AppStateRefreshLoop, DragKeepsOnlyTheBookkeeping)
     s.h.panel->shown = true;
     s.h.panel->onScreen = true;
     s.h.panel->dragging = true;
-    const int chromeBefore = s.h.tabs->chromeReads;
+    const int detailReadsBefore = s.h.state->chromeTabValues().refreshRequests;
     s.h.advance(6s);
     EXPECT_EQ(s.state.refreshLoopValues().refreshTick, 6);
     EXPECT_EQ(s.h.panel->keepWarmTicks, 6);
-    EXPECT_EQ(s.h.tabs->chromeReads, chromeBefore);
+    EXPECT_EQ(s.h.state->chromeTabValues().refreshRequests, detailReadsBefore);
     EXPECT_TRUE(s.h.reads->trashReads.empty());
 }
 
@@ -127,12 +127,12 @@ TEST(AppStateRefreshLoop, HiddenPanelRebuildsOnlyWhenTheProcessListChangedAndTwe
     };
     for (int n = 1; n < 30; ++n)
         tick();
-    EXPECT_EQ(h.tabs->rebuilds, 0);
+    EXPECT_EQ(h.state->runningAppsValues().rebuildCount, 0);
     tick(); // 30
-    EXPECT_EQ(h.tabs->rebuilds, 1);
+    EXPECT_EQ(h.state->runningAppsValues().rebuildCount, 1);
     for (int n = 31; n <= 60; ++n)
         tick();
-    EXPECT_EQ(h.tabs->rebuilds, 1) << "nothing changed since tick 30";
+    EXPECT_EQ(h.state->runningAppsValues().rebuildCount, 1) << "nothing changed since tick 30";
 
     for (int n = 61; n <= 85; ++n)
         tick();
@@ -140,8 +140,8 @@ TEST(AppStateRefreshLoop, HiddenPanelRebuildsOnlyWhenTheProcessListChangedAndTwe
     h.desktop->launch(QStringLiteral("com.apple.TextEdit"));
     for (int n = 86; n <= 90; ++n)
         tick();
-    EXPECT_EQ(h.tabs->rebuilds, 2) << "5 s after a refresh: no rebuild on tick 90";
+    EXPECT_EQ(h.state->runningAppsValues().rebuildCount, 2) << "5 s after a refresh: no rebuild on tick 90";
     for (int n = 91; n <= 120; ++n)
         tick();
-    EXPECT_EQ(h.tabs->rebuilds, 3);
+    EXPECT_EQ(h.state->runningAppsValues().rebuildCount, 3);
 }

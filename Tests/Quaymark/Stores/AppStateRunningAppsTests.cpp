@@ -29,7 +29,7 @@ TEST(AppStateRunningApps, LaunchesAndQuitsCoalesceIntoOneRefreshAfterTheLastDela
     state.loadInitialRunningApps();
     h.startState();
     h.advance(0ms);
-    const int afterStart = h.tabs->rebuilds;
+    const int afterStart = h.state->runningAppsValues().rebuildCount;
     ASSERT_EQ(names(state.runningApps()), (QStringList{"Finder", "Terminal"}));
 
     // Two launches 0.2 s apart: one rebuild, 0.35 s after the second.
@@ -37,10 +37,10 @@ TEST(AppStateRunningApps, LaunchesAndQuitsCoalesceIntoOneRefreshAfterTheLastDela
     h.advance(200ms);
     h.desktop->launch(QStringLiteral("com.apple.TextEdit"));
     h.advance(349ms);
-    EXPECT_EQ(h.tabs->rebuilds, afterStart);
+    EXPECT_EQ(h.state->runningAppsValues().rebuildCount, afterStart);
     EXPECT_FALSE(names(state.runningApps()).contains(QStringLiteral("TextEdit")));
     h.advance(1ms);
-    EXPECT_EQ(h.tabs->rebuilds, afterStart + 1);
+    EXPECT_EQ(h.state->runningAppsValues().rebuildCount, afterStart + 1);
     EXPECT_EQ(names(state.runningApps()), (QStringList{"Calculator", "Finder", "Terminal", "TextEdit"}));
 
     // A launch followed within 0.35 s by a quit: the quit's 0.08 s request replaces the launch's.
@@ -52,9 +52,9 @@ TEST(AppStateRunningApps, LaunchesAndQuitsCoalesceIntoOneRefreshAfterTheLastDela
     rememberWindows(*state.browserWindowRegistry(), calculatorID, calculator, {remembered});
     h.desktop->quit(calculator);
     h.advance(79ms);
-    EXPECT_EQ(h.tabs->rebuilds, afterStart + 1);
+    EXPECT_EQ(h.state->runningAppsValues().rebuildCount, afterStart + 1);
     h.advance(1ms);
-    EXPECT_EQ(h.tabs->rebuilds, afterStart + 2);
+    EXPECT_EQ(h.state->runningAppsValues().rebuildCount, afterStart + 2);
     EXPECT_FALSE(names(state.runningApps()).contains(QStringLiteral("Calculator")));
     EXPECT_EQ(calculatorID, QStringLiteral("bundle:com.apple.calculator"));
     EXPECT_TRUE(state.browserWindowRegistry()->cachedWindows(calculatorID).isEmpty()) << "its last process ended";
@@ -64,9 +64,9 @@ TEST(AppStateRunningApps, LaunchesAndQuitsCoalesceIntoOneRefreshAfterTheLastDela
     h.advance(100ms);
     h.desktop->quit(*pid);
     h.advance(80ms);
-    EXPECT_EQ(h.tabs->rebuilds, afterStart + 3);
+    EXPECT_EQ(h.state->runningAppsValues().rebuildCount, afterStart + 3);
     h.advance(1s);
-    EXPECT_EQ(h.tabs->rebuilds, afterStart + 3);
+    EXPECT_EQ(h.state->runningAppsValues().rebuildCount, afterStart + 3);
 }
 
 TEST(AppStateRunningApps, PublishesOnlyWhenTheSignatureChanges)
@@ -84,7 +84,7 @@ TEST(AppStateRunningApps, PublishesOnlyWhenTheSignatureChanges)
     h.desktop->moveWindow(window, QRectF(300, 300, 600, 400));
     state.refreshRunningApps(false, true);
     EXPECT_EQ(published.count(), 1) << "a moved window is not a change the list shows";
-    EXPECT_GT(h.tabs->chromeReads, 0) << "tab reads still run with the new snapshot";
+    EXPECT_GT(h.state->chromeTabValues().refreshRequests, 0) << "tab reads still run with the new snapshot";
 
     h.desktop->retitleWindow(window, QStringLiteral("vim"));
     state.refreshRunningApps(false, false);
@@ -130,15 +130,15 @@ TEST(AppStateRunningApps, SettleTaskEndsWhenThePanelHides)
     h.panel->shown = true;
     state.refreshRunningAppsAfterPanelSettles();
     h.advance(250ms);
-    EXPECT_EQ(h.tabs->rebuilds, 2); // before and after the window scan
+    EXPECT_EQ(h.state->runningAppsValues().rebuildCount, 2); // before and after the window scan
     h.advance(650ms);
-    EXPECT_EQ(h.tabs->rebuilds, 4);
+    EXPECT_EQ(h.state->runningAppsValues().rebuildCount, 4);
 
     state.refreshRunningAppsAfterPanelSettles();
     h.advance(100ms);
     h.panel->shown = false;
     h.advance(1s);
-    EXPECT_EQ(h.tabs->rebuilds, 4);
+    EXPECT_EQ(h.state->runningAppsValues().rebuildCount, 4);
 }
 
 TEST(AppStateRunningApps, AChromiumBrowserOutsideTheCatalogueIsTrackedOnceItsBundleWasExamined)
@@ -167,10 +167,10 @@ TEST(AppStateRunningApps, AChromiumBrowserOutsideTheCatalogueIsTrackedOnceItsBun
     EXPECT_FALSE(state.isTrackedBrowserApp(*listedForkium())) << "its bundle was not examined yet";
     EXPECT_TRUE(state.browserProgramDescriptors(state.runningApps()).isEmpty());
 
-    const int rebuilds = h.tabs->rebuilds;
+    const int rebuilds = h.state->runningAppsValues().rebuildCount;
     state.refreshRunningApps(false, false);
     // Examined off the main thread; the list is rebuilt once more when the answer is yes.
-    ASSERT_TRUE(waitUntil([&] { return h.tabs->rebuilds == rebuilds + 2; }));
+    ASSERT_TRUE(waitUntil([&] { return h.state->runningAppsValues().rebuildCount == rebuilds + 2; }));
     EXPECT_TRUE(state.isTrackedBrowserApp(*listedForkium()));
     const auto descriptors = state.browserProgramDescriptors(state.runningApps());
     ASSERT_EQ(descriptors.size(), 1);
@@ -182,5 +182,5 @@ TEST(AppStateRunningApps, AChromiumBrowserOutsideTheCatalogueIsTrackedOnceItsBun
     h.deliver();
     QThread::msleep(50);
     h.deliver();
-    EXPECT_EQ(h.tabs->rebuilds, rebuilds + 3);
+    EXPECT_EQ(h.state->runningAppsValues().rebuildCount, rebuilds + 3);
 }

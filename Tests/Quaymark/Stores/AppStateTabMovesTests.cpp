@@ -43,10 +43,18 @@ QStringList movesOrder(const AppState& state, const QString& window)
 }
 
 struct TabMovesFixture : TabActionsFixture {
+    CapturedDiagnostics diagnostics;
     QHash<QString, ChromeWindowTabsInfo> before;
+    // Forced Chrome refreshes that found Chrome's windows not listed yet.
+    qsizetype forcedChromeRefreshes()
+    {
+        return diagnostics.debugLines(QStringLiteral("chrome_refresh_skipped reason=window_inventory_unavailable")).size();
+    }
     void SetUp() override
     {
         TabActionsFixture::SetUp();
+        // Chrome runs (its windows not yet listed), so a Chrome refresh keeps what is shown.
+        startProcess(*h.desktop, QStringLiteral("com.google.Chrome"), QStringLiteral("Google Chrome"));
         before = movesLists();
         state().setChromeTabsByChromeWindowID(before);
     }
@@ -55,7 +63,7 @@ struct TabMovesFixture : TabActionsFixture {
 
 TEST_F(TabMovesFixture, AMoveShowsItsResultAtOnceAndAFailureRestoresTheListsExactly)
 {
-    const int scansBefore = h.tabs->chromeReads;
+    const qsizetype scansBefore = forcedChromeRefreshes();
     const qint64 generation = values().chromeTabsRefreshGeneration;
     ASSERT_TRUE(moveAToEndOf20());
     EXPECT_TRUE(state().isBrowserTabMoveInProgress());
@@ -73,7 +81,7 @@ TEST_F(TabMovesFixture, AMoveShowsItsResultAtOnceAndAFailureRestoresTheListsExac
     EXPECT_FALSE(values().pendingChromeTabMovePresentation);
     EXPECT_TRUE(values().isChromeAutomationFailureProbeInProgress);
     EXPECT_EQ(flow->pendingRequest()->featureName, "Move Browser Tab");
-    EXPECT_EQ(h.tabs->chromeReads, scansBefore + 1) << "ends with a forced Chrome scan";
+    EXPECT_EQ(forcedChromeRefreshes(), scansBefore + 1) << "ends with a forced Chrome scan";
     settle();
     EXPECT_EQ(openedPagesFor, QStringList{"Move Browser Tab"});
 }
@@ -127,13 +135,13 @@ TEST_F(TabMovesFixture, TheOutcomesThatMovedTheTabKeepWhatIsShown)
 
 TEST_F(TabMovesFixture, AMoveWithoutAPictureStillHoldsTheTabListsUntilItsOutcome)
 {
-    const int scansBefore = h.tabs->chromeReads;
+    const qsizetype scansBefore = forcedChromeRefreshes();
     ASSERT_TRUE(state().beginChromeTabMove(movesTab("10", "unknown", 9), before["20"], 0));
     EXPECT_TRUE(state().isBrowserTabMoveInProgress());
     EXPECT_FALSE(values().pendingChromeTabMovePresentation);
     EXPECT_EQ(state().chromeTabsByChromeWindowID(), before);
     state().finishChromeTabMove(ChromeTabMoveOutcome::moved);
-    EXPECT_EQ(h.tabs->chromeReads, scansBefore + 1);
+    EXPECT_EQ(forcedChromeRefreshes(), scansBefore + 1);
     EXPECT_FALSE(state().isBrowserTabMoveInProgress());
 }
 

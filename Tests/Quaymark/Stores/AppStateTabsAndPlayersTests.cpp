@@ -45,10 +45,10 @@ TEST(AppStateTabs, OnlyARealChangeOfATabMapMovesTheRevision)
     const QHash<QString, ChromeWindowTabsInfo> map{{QStringLiteral("1"), chromeWindow("1", {{"10", "https://a.example"}})}};
     state.setChromeTabsByChromeWindowID(map);
     EXPECT_EQ(state.browserTabSnapshotRevision(), 1u);
-    const int calls = h.tabs->storeCalls;
+    const int calls = h.history->storeCalls;
     state.setChromeTabsByChromeWindowID(map);
     EXPECT_EQ(state.browserTabSnapshotRevision(), 1u);
-    EXPECT_EQ(h.tabs->storeCalls, calls) << "an equal map calls no store";
+    EXPECT_EQ(h.history->storeCalls, calls) << "an equal map calls no store";
 
     QHash<quint32, GenericWindowTabsInfo> generic;
     GenericWindowTabsInfo window;
@@ -92,8 +92,9 @@ TEST(AppStateTabs, LoadingMarksAppearAfterContinuousLoadingAndMarkTheTabUpdated)
 {
     Harness h;
     AppState& state = h.create();
+    state.setChromeTabsByChromeWindowID({{QStringLiteral("1"), chromeWindow("1", {{"10", "https://a.example"}})}});
     state.setLoadingBrowserTabs({QStringLiteral("1:10")}, {});
-    EXPECT_EQ(h.tabs->updated, QStringList{"key:1:10"});
+    EXPECT_EQ(h.history->updated, QStringList{"com.google.Chrome|https://a.example"});
     h.scheduler.advance(500ms);
     state.updateVisibleLoadingBrowserTabs();
     EXPECT_TRUE(state.visibleLoadingBrowserTabIDs().isEmpty());
@@ -102,7 +103,7 @@ TEST(AppStateTabs, LoadingMarksAppearAfterContinuousLoadingAndMarkTheTabUpdated)
     EXPECT_EQ(state.visibleLoadingBrowserTabIDs(), QSet<QString>{"1:10"});
     state.setLoadingBrowserTabs({}, {});
     EXPECT_TRUE(state.visibleLoadingBrowserTabIDs().isEmpty());
-    EXPECT_EQ(h.tabs->updated.size(), 1);
+    EXPECT_EQ(h.history->updated.size(), 1);
 }
 
 TEST(AppStatePlayers, ListsSaveThemselvesByTheirRules)

@@ -190,6 +190,7 @@ AppState& Harness::create(bool withSeams)
         env.seams.backgroundReads = reads;
         env.seams.player = player;
         env.seams.browserTabs = tabs;
+        env.seams.tabHistory = history;
     }
     badges = env.badgeService;
     if (beforeCreate)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Diagnostics/DiagnosticLogStore.hpp"
+#include "Diagnostics/QuaymarkDiagnostics.hpp"
 #include "Foundation/NotificationCenter.hpp"
 #include "Quaymark/Services/EventLoopWait.hpp"
 #include "Foundation/Scheduler.hpp"
@@ -73,6 +75,8 @@ public:
     void refreshSystemPlayers(Report completion) override { completion({}); }
     void setSystemChangeHandler(std::function<void()> handler) override { systemChange = std::move(handler); }
     void forgetClosedChromeTabs(const QSet<QString>&) override {}
+    void applyChromePlayerStates(const ChromePlayerStates& states) override { appliedChromePlayerStates.append(states); }
+    QList<ChromePlayerStates> appliedChromePlayerStates;
     void startAudioOutputMonitor(std::function<void()> onChange) override { audioChange = std::move(onChange); }
     bool updateDrawerPlayers(const QList<NowPlayingInfo>&, const QList<NowPlayingInfo>&) override { return false; }
     void refreshChromeTabAudioStates() override {}
@@ -106,32 +110,34 @@ struct WindowScans {
     std::shared_ptr<const BrowserWindowInventoryService> service(std::shared_ptr<WindowScans> self);
 };
 
-// Counts the rebuild bookkeeping calls: one Chrome mapping update per running-apps rebuild.
+// Counts the tab reads of the other browsers and keeps the interactions it is handed.
 class RecordingTabs final : public BrowserTabsSeam {
 public:
-    int rebuilds = 0;
-    int chromeReads = 0;
-    int unforcedChromeReads = 0;
-
-    void refreshChromeTabs(const QList<RunningAppInfo>&, bool force, std::optional<bool>, bool) override
-    {
-        ++chromeReads;
-        unforcedChromeReads += force ? 0 : 1;
-    }
-    void syncChromePlayerStates() override {}
-    void preserveChromeWindowMapping(const QList<RunningAppInfo>&) override { ++rebuilds; }
     QCoro::Task<void> runObservationPass() override { co_return; }
     void refreshObservedBrowser(const QString&) override {}
     bool isTabMoveInProgress() const override { return false; }
     void reportPreviewTargets(qint32, const QDateTime&) override {}
-    QStringList focusedTabRecentKeys() const override { return {}; }
-    std::optional<QString> recentKey(const QString& id) const override { return QStringLiteral("key:") + id; }
+};
+
+// Records what the tab history stores are told.
+class RecordingTabHistory final : public TabHistorySeam {
+public:
     void noteOpenTabs(const QHash<QString, QString>&, const QDateTime&) override { ++storeCalls; }
-    void noteClosedTabTracking(const QDateTime&) override { ++storeCalls; }
-    void noteFocusedTabs(const QStringList&, const QDateTime&) override { ++storeCalls; }
+    void noteClosedTabTrackingTabs(const QList<BrowserOpenTab>& tabs, const QDateTime&) override
+    {
+        ++storeCalls;
+        lastOpenTabs = tabs;
+    }
+    void noteFocusedTabs(const QSet<QString>& keys, const QDateTime&) override
+    {
+        ++storeCalls;
+        lastFocused = keys;
+    }
     void noteAudibleTabs(const QSet<QString>& keys, const QDateTime&) override { ++storeCalls; lastAudible = keys; }
     void markUpdated(const QStringList& keys, const QDateTime&) override { updated.append(keys); }
     int storeCalls = 0;
+    QList<BrowserOpenTab> lastOpenTabs;
+    QSet<QString> lastFocused;
     QSet<QString> lastAudible;
     QStringList updated;
 };
@@ -155,6 +161,23 @@ public:
 private:
     std::shared_ptr<platform::StatusLabels> m_labels;
     mutable std::atomic<int> m_reads{0};
+};
+
+// Keeps the diagnostic lines written while it lives (DEBUG lines stay in memory).
+class CapturedDiagnostics {
+public:
+    CapturedDiagnostics() { QuaymarkDiagnostics::installStore(&m_store); }
+    ~CapturedDiagnostics() { QuaymarkDiagnostics::installStore(nullptr); }
+    // The DEBUG lines that contain `text`.
+    QStringList debugLines(const QString& text)
+    {
+        return m_store.snapshot().ephemeralEntries.filter(text);
+    }
+
+private:
+    QTemporaryDir m_folder;
+    DiagnosticLogStore m_store{m_folder.filePath(QStringLiteral("diagnostics.log")), SystemClock::shared(),
+                               Duration(std::chrono::hours(1))};
 };
 
 // Counts emissions of one signal (Qt Test is not linked into these tests).
@@ -186,6 +209,7 @@ struct Harness {
     std::shared_ptr<FakeReads> reads = std::make_shared<FakeReads>();
     std::shared_ptr<FakePlayer> player = std::make_shared<FakePlayer>();
     std::shared_ptr<RecordingTabs> tabs = std::make_shared<RecordingTabs>();
+    std::shared_ptr<RecordingTabHistory> history = std::make_shared<RecordingTabHistory>();
     std::shared_ptr<WindowScans> scans = std::make_shared<WindowScans>();
     // With window scans: the scanning service over `scans` and an in-memory window registry.
     bool withWindowScans = false;
