@@ -9,6 +9,9 @@ namespace AppFeatureName {
 QString moveBrowserTab();
 QString closeBrowserTabs();
 QString manageBrowserTabs();
+QString activateWindow();
+QString switchBrowserTab();
+QString newBrowserTab();
 } // namespace AppFeatureName
 
 } // namespace quaymark

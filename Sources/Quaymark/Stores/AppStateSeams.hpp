@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Models/BrowserTabPreviewSnapshot.hpp"
 #include "Models/BrowserWindowInventorySnapshot.hpp"
 #include "Models/FullDiskAccessSnapshot.hpp"
 #include "Models/GenericTabInfo.hpp"
@@ -93,13 +94,8 @@ public:
 
     // Interaction and observation.
     virtual void handleBrowserInteraction(const BrowserTabInteractionFilter::Interaction& interaction) = 0;
-    virtual QCoro::Task<void> runObservationPass() = 0;
-    virtual void refreshObservedBrowser(const QString& bundleIdentifier) = 0;
-    virtual bool isTabMoveInProgress() const = 0;
     // The program's access snapshot for this process is unlocked.
     virtual bool isProgramAccessUnlocked(const RunningAppInfo& app) const = 0;
-    // The tab targets for previews, handed to the recorder.
-    virtual void reportPreviewTargets(qint32 browserProcess, const QDateTime& observedAt) = 0;
 
     // Tab activity for the recent and closed tab stores.
     virtual QStringList focusedTabRecentKeys() const = 0;
@@ -118,6 +114,8 @@ public:
     virtual ~TabPreviewSeam() = default;
     virtual void startRecorder() = 0; // cheap when already started
     virtual QCoro::Task<void> ensureCacheIndexLoaded() = 0;
+    // One report of tab targets; returns at once, and does nothing while the recorder is stopped.
+    virtual void ingest(const BrowserTabPreviewSnapshot& snapshot) = 0;
 };
 
 // Auto-quit actions of the applications topic.

@@ -66,6 +66,9 @@ struct AppState::Tasks {
     std::optional<platform::EventMonitor::Token> browserTabInteractionMonitor;
     bool panelObserversInstalled = false;
 
+    // The window scan asked for after a window or tab activation: the newest request replaces a waiting one.
+    TaskSlot browserWindowInventorySoon;
+
     // Last, so that it is gone first: its thread stops before anything it posts to.
     TrashDirectoryMonitor trashDirectoryMonitor;
 };

@@ -177,11 +177,7 @@ public:
     }
     QList<BrowserProgramDescriptor> probed;
     void handleBrowserInteraction(const BrowserTabInteractionFilter::Interaction& i) override { interactions.append(i); }
-    QCoro::Task<void> runObservationPass() override { co_return; }
-    void refreshObservedBrowser(const QString&) override {}
-    bool isTabMoveInProgress() const override { return false; }
     bool isProgramAccessUnlocked(const RunningAppInfo&) const override { return false; }
-    void reportPreviewTargets(qint32, const QDateTime&) override {}
     QStringList focusedTabRecentKeys() const override { return {}; }
     std::optional<QString> recentKey(const QString& id) const override { return QStringLiteral("key:") + id; }
     void noteOpenTabs(const QHash<QString, QString>&, const QDateTime&) override { ++storeCalls; }
