@@ -83,6 +83,7 @@ void AppState::finishChromeTabInventory(const ChromeTabsSnapshot& snapshot, quin
                 tabs.insert(window.chromeWindowID, chromeWindowPreservingPublishedState(window, {}));
             setChromeTabsByChromeWindowID(std::move(tabs));
             setLoadingBrowserTabs(snapshot.loadingTabIDs, m_tabs.diaLoadingTabIDs);
+            ingestBrowserTabPreviewTargetsIfNeeded();
             if (snapshot.status == ChromeTabsSnapshotStatus::success)
                 noteChromeTabScanResult(true);
             break;

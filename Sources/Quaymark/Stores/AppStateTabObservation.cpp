@@ -144,6 +144,10 @@ QCoro::Task<void> AppState::refreshBrowserTabPreviewObservationPass(TaskSlot::To
         } else if (const auto refreshed = findCandidate()) {
             observationRefreshFamily(*tabs, routeFor(refreshed->bundleIdentifier), {*refreshed}, true);
         }
+    } else if (const auto refreshed = findCandidate();
+               panelVisible || (refreshed && routeFor(refreshed->bundleIdentifier) == RefreshTickSchedule::BrowserRoute::Chrome)) {
+        // Without the tab topic only Chrome's own read is there.
+        refreshChromeTabInventory();
     }
     ingestBrowserTabPreviewTargets(BrowserTabPreviewSnapshotSource::lifecycle, frontmostPID);
 }
@@ -216,6 +220,8 @@ void AppState::refreshObservedBrowser(const QString& bundleIdentifier)
     refreshBrowserWindowInventory(true, onlyAppID);
     if (const std::shared_ptr<BrowserTabsSeam> tabs = m_env.seams.browserTabs)
         observationRefreshFamily(*tabs, routeFor(bundleIdentifier), m_apps.runningApps, false);
+    else if (routeFor(bundleIdentifier) == RefreshTickSchedule::BrowserRoute::Chrome)
+        refreshChromeTabInventory(); // without the tab topic only Chrome's own read is there
 }
 
 void AppState::refreshBrowserTabPreviewsInBackgroundIfNeeded()

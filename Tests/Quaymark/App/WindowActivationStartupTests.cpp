@@ -3,6 +3,8 @@
 #include "Persistence/QuaymarkRuntimeStore.hpp"
 #include "Platform/InProcessHotKeys.hpp"
 #include "Services/AccessibilityTabsService.hpp"
+#include "Services/BrowserInteractionCoordinator.hpp"
+#include "Services/PermissionFlowCoordinator.hpp"
 #include "Simulated/SimulatedWorkspace.hpp"
 #include "Views/PanelListNavigator.hpp"
 #include "Views/PanelView.hpp"
@@ -59,12 +61,17 @@ protected:
         scheduler.advance(by);
         QCoreApplication::processEvents();
     }
+    // Every browser process's executor has run what was queued on it once an empty job queued
+    // after it has.
     void finishWork()
     {
         for (int i = 0; i < 4; ++i) {
-            QThreadPool::globalInstance()->waitForDone();
             settle(Duration(0));
+            for (const RunningAppInfo& app : state->runningApps())
+                state->browserInteractionCoordinator()->serializedFuture(app.pid, [] { return 0; }).waitForFinished();
+            QThreadPool::globalInstance()->waitForDone();
         }
+        settle(Duration(0));
     }
     quint32 frontWindow() const
     {
@@ -153,6 +160,7 @@ TEST_F(WindowActivationStartup, ATabOfABackgroundAccessibilityBrowserWindowComes
 
     state->select(*chosen);
     finishWork();
+    ASSERT_TRUE(state->permissionFlow()->missingPermissions().isEmpty()) << "the gate let the selection through";
 
     const auto* browserWindow = desktop->browserWindowFor(window.id);
     ASSERT_NE(browserWindow, nullptr);
