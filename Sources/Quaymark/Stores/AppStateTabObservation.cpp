@@ -168,7 +168,8 @@ QCoro::Task<void> AppState::runStartupObservation(TaskSlot::Token token)
         }
         if (token.isCancelled() || !self || !isTabPreviewFeatureOn())
             co_return;
-        co_await refreshBrowserTabPreviewObservationPass(token);
+        auto pass = refreshBrowserTabPreviewObservationPass(token);
+        co_await pass;
         if (token.isCancelled() || !self)
             co_return;
     }

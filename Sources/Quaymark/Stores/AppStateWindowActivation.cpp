@@ -371,8 +371,13 @@ void AppState::activateGenericTab(const GenericTabInfo& tab, const BrowserTabSho
     [](QPointer<AppState> self, std::shared_ptr<BrowserInteractionCoordinator> coordinator,
        std::shared_ptr<BrowserTabInteractionGenerationGate> gate, AccessibilityBrowserTabTarget target,
        quint64 generation, QString featureName) -> QCoro::Task<void> {
-        const BrowserInteractionResult result =
-            co_await coordinator->selectTab(std::move(target), true, [gate, generation] { return gate->isCurrent(generation); });
+        // Built outside the awaited expression: GCC 12 destroys temporaries of an awaited
+        // expression twice, and this one holds the gate.
+        BrowserInteractionCoordinator::ShouldContinue shouldContinue = [gate, generation] {
+            return gate->isCurrent(generation);
+        };
+        auto selection = coordinator->selectTab(std::move(target), true, std::move(shouldContinue));
+        const BrowserInteractionResult result = co_await selection;
         if (self)
             self->finishGenericTabActivation(generation, result, featureName);
     }(QPointer<AppState>(this), coordinator, gate, AccessibilityBrowserTabTarget{tab, activationInteractionProcess(process)},

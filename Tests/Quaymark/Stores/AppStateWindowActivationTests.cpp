@@ -153,7 +153,11 @@ TEST_F(WindowActivationFixture, EachWindowComesForwardByItsOwnPathBehindItsPermi
     scripted.id = QStringLiteral("2");
     scripted.chromeWindowID = QStringLiteral("2");
     scripted.systemWindowID = 2102;
-    state().setChromeTabsByChromeWindowID({{scripted.chromeWindowID, scripted}});
+    ChromeWindowTabsInfo shown;
+    shown.id = QStringLiteral("1");
+    shown.chromeWindowID = QStringLiteral("1");
+    shown.systemWindowID = 2101;
+    state().setChromeTabsByChromeWindowID({{scripted.chromeWindowID, scripted}, {shown.chromeWindowID, shown}});
 
     struct Case {
         const char* what;
@@ -162,6 +166,8 @@ TEST_F(WindowActivationFixture, EachWindowComesForwardByItsOwnPathBehindItsPermi
     };
     const Case cases[] = {
         {"a Terminal window: raised behind Accessibility only", 0, {ActivationPermissionKind::accessibility}},
+        {"an on-screen Chrome window with a known Chrome id: raised, never scripted", 2101,
+         {ActivationPermissionKind::accessibility, ActivationPermissionKind::fullDiskAccess}},
         {"an Edge window: restored through Accessibility behind Full Disk Access too", activationEdgeWindow,
          {ActivationPermissionKind::accessibility, ActivationPermissionKind::fullDiskAccess}},
         {"a Chrome window with a known Chrome id: Chrome's script behind its automation", 2102,
