@@ -6,6 +6,7 @@
 #include "Persistence/QuaymarkConfigurationStore.hpp"
 #include "Services/BrowserWindowInventoryService.hpp"
 #include "Services/BrowserWindowRegistry.hpp"
+#include "Services/DiaTabsService.hpp"
 #include "Services/PermissionFlowCoordinator.hpp"
 #include "Services/SkyLightSpaceAPI.hpp"
 #include "Services/TrashService.hpp"
@@ -37,6 +38,16 @@ void installSeams(AppState::Environment& environment, const platform::Platform& 
     }
     if (!environment.browserWindowRegistry)
         environment.browserWindowRegistry = std::make_shared<BrowserWindowRegistry>(environment.runtime);
+
+    // Dia's windows and tabs through its scripts, one service (and window pairing cache) for the
+    // life of the program. Favicons come once the tab icon service is connected here.
+    if (!environment.diaTabsService) {
+        DiaTabsService::Dependencies dia;
+        dia.scriptRunner = platform.scriptRunner;
+        dia.workspace = platform.workspace;
+        dia.accessibility = platform.accessibility;
+        environment.diaTabsService = std::make_shared<DiaTabsService>(std::move(dia));
+    }
 
     // The browser actions' permission gate. The permissions page it guides to comes with the
     // settings window; until then a blocked request is logged.

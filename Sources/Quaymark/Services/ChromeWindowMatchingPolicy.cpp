@@ -20,11 +20,23 @@ QString cleanTitle(const QString& title)
 {
     QString cleaned;
     cleaned.reserve(title.size());
-    for (const QChar c : title) {
-        if (!chrome_window_matching_detail::isInvisibleFormatCharacter(c.unicode()))
-            cleaned.append(c);
+    for (const char32_t scalar : title.toUcs4()) {
+        const auto category = QChar::category(scalar);
+        if (category == QChar::Other_Control || category == QChar::Other_Format
+            || (scalar <= 0xFFFF && chrome_window_matching_detail::isInvisibleFormatCharacter(char16_t(scalar))))
+            continue;
+        cleaned.append(QString::fromUcs4(&scalar, 1));
     }
     return cleaned.trimmed();
+}
+
+bool titlesMatch(const QString& candidate, const QString& window)
+{
+    const QString a = cleanTitle(candidate).normalized(QString::NormalizationForm_C);
+    const QString b = cleanTitle(window).normalized(QString::NormalizationForm_C);
+    if (a.isEmpty() || b.isEmpty())
+        return false;
+    return AccessibilityWindowMatchingPolicy::titlesMatch(a, b) || AccessibilityWindowMatchingPolicy::titlesMatch(b, a);
 }
 
 QHash<quint32, QString> match(const QList<ChromeWindowMatchCandidate>& candidates,

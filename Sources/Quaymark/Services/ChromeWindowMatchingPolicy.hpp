@@ -28,9 +28,14 @@ struct ChromeWindowMatchWindow {
 // window-server window is used at most once.
 namespace ChromeWindowMatchingPolicy {
 
-// Removes invisible format characters (zero-width marks, bidirectional controls, word joiners,
-// the byte-order mark), then trims white space and line breaks at both ends.
+// Removes control and format characters (zero-width marks, bidirectional controls, word joiners,
+// the byte-order mark among them), then trims white space and line breaks at both ends.
 QString cleanTitle(const QString& title);
+
+// Two titles of one window: after cleaning, neither is empty and one is the other or begins with
+// it up to a space, punctuation or a symbol ("Docs" and "Docs — Google Chrome", not "Mail"
+// and "Mailbox"). Compared in canonically equivalent form.
+bool titlesMatch(const QString& candidate, const QString& window);
 
 // Window number to browser window id, in three passes over the windows in the given order: a
 // remembered pair whose browser window is still reported; the cleaned title (the window-server

@@ -17,6 +17,7 @@
 #include "Services/RegularRunningApps.hpp"
 #include "Services/NewWindowCommandService.hpp"
 #include "Services/RunningAppsService.hpp"
+#include "Services/SafariTabURLService.hpp"
 #include "Services/TrashService.hpp"
 #include "Services/WindowListService.hpp"
 #include "Stores/AppStateTasks.hpp"
@@ -102,6 +103,8 @@ AppState::Environment AppState::Environment::forPlatform(const platform::Platfor
     tabs.mouseEvents = platform.mouseEvents;
     tabs.workspace = platform.workspace;
     tabs.scriptRunner = platform.scriptRunner;
+    // Safari's tab addresses by script (read only while Automation of Safari is allowed).
+    tabs.safariTabURLService = std::make_shared<SafariTabURLService>(platform.scriptRunner);
     env.accessibilityTabsService = std::make_shared<AccessibilityTabsService>(std::move(tabs));
     // Commands go to the browser's menu item within 0.9 s, else to the posted shortcut.
     BrowserNativeCommandExecutor commandExecutor({platform.accessibility, platform.workspace, &scheduler.clock()});

@@ -60,6 +60,7 @@ class BrowserWindowInventoryService;
 class BrowserWindowRegistry;
 class BrowserInteractionCoordinator;
 class ChromeTabsService;
+class DiaTabsService;
 struct ChromeTabsSnapshot;
 class FullDiskAccessSnapshotStore;
 class PermissionFlowCoordinator;
@@ -140,11 +141,8 @@ public:
         FullDiskAccessSnapshotStore* fullDiskAccessStore = nullptr;
         // The system beep; empty: the desktop's.
         std::function<void()> beep;
-
-        // Brings a Dia window to the front through Dia's own scripting (owner pid, window number,
-        // title; blocking, called on the process's executor); empty: Dia windows are restored
-        // through Accessibility like other browsers' windows.
-        std::function<bool(qint32, quint32, const std::optional<QString>&)> focusDiaWindow;
+        // Reads and drives Dia through scripts; blocking, for background tasks only.
+        std::shared_ptr<DiaTabsService> diaTabsService;
 
         // The running-apps services on a platform, with the runtime store that keeps their marks;
         // the configuration, notifications and seams are left to the caller.
@@ -687,6 +685,11 @@ public:
     QCoro::Task<void> refreshBrowserTabPreviewObservationPass(TaskSlot::Token token = {});
     // The observation refresh for a browser that came to the front.
     void refreshObservedBrowser(const QString& bundleIdentifier);
+
+    // ---- Dia tabs --------------------------------------------------------------------------------
+    // The Dia tab service the program installed (the central state's Dia refresh and the tab and
+    // window actions on Dia use it off the main thread); none when none was installed.
+    std::shared_ptr<DiaTabsService> diaTabsService() const { return m_env.diaTabsService; }
 
 Q_SIGNALS:
     // Views that depend on values without a signal of their own redraw on this.

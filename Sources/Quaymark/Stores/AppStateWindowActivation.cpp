@@ -9,6 +9,7 @@
 #include "Services/BrowserTabShortcutProcessIdentity.hpp"
 #include "Services/BrowserWindowRegistry.hpp"
 #include "Services/ChromeTabsService.hpp"
+#include "Services/DiaTabsService.hpp"
 #include "Services/PanelController.hpp"
 #include "Services/PermissionFlowCoordinator.hpp"
 #include "Services/RunningAppsService.hpp"
@@ -236,8 +237,8 @@ void AppState::activateDiaBrowserWindow(const WindowInfo& window)
 
 void AppState::activateDiaBrowserWindowAfterPermission(const WindowInfo& window)
 {
-    const auto focus = m_env.focusDiaWindow;
-    if (!focus) {
+    const std::shared_ptr<DiaTabsService> dia = m_env.diaTabsService;
+    if (!dia) {
         // Without Dia's scripting the window is restored like any browser window.
         const RunningAppInfo* owner = windowOwner(window);
         activateAccessibilityBrowserWindowAfterPermission(window, owner ? owner->id : QString());
@@ -251,12 +252,12 @@ void AppState::activateDiaBrowserWindowAfterPermission(const WindowInfo& window)
     }
     const auto gate = m_tabActions.browserTabInteractionGenerationGate;
     [](QPointer<AppState> self, std::shared_ptr<BrowserInteractionCoordinator> coordinator,
-       std::function<bool(qint32, quint32, const std::optional<QString>&)> focus,
-       std::shared_ptr<BrowserTabInteractionGenerationGate> gate, quint64 generation, WindowInfo window) -> QCoro::Task<void> {
-        auto future = coordinator->serializedFuture(window.ownerPID, [focus, gate, generation, window] {
+       std::shared_ptr<DiaTabsService> dia, std::shared_ptr<BrowserTabInteractionGenerationGate> gate, quint64 generation,
+       WindowInfo window) -> QCoro::Task<void> {
+        auto future = coordinator->serializedFuture(window.ownerPID, [dia, gate, generation, window] {
             if (!gate->isCurrent(generation))
                 return std::optional<bool>();
-            return std::optional<bool>(focus(window.ownerPID, window.id, window.title));
+            return std::optional<bool>(dia->focus(window.ownerPID, window.id, window.title));
         });
         const std::optional<bool> focused = co_await future;
         if (!self || !focused || !gate->isCurrent(generation))
@@ -265,7 +266,7 @@ void AppState::activateDiaBrowserWindowAfterPermission(const WindowInfo& window)
         if (!*focused)
             self->presentGenericBrowserPermissions(AppFeatureName::activateWindow(), {activationDiaBundleIdentifier});
         self->refreshBrowserWindowInventorySoon();
-    }(QPointer<AppState>(this), coordinator, focus, gate, generation, window);
+    }(QPointer<AppState>(this), coordinator, dia, gate, generation, window);
 }
 
 void AppState::activatePlainWindow(const WindowInfo& window)

@@ -83,6 +83,34 @@ inline const QString finderCloseEveryWindow = QStringLiteral("finder.closeEveryW
 // appName: runs the expression 1 in the first tab of the first window; answers "0" when the
 // browser declined JavaScript sent by Apple Events, "1" otherwise.
 inline const QString browserJavaScriptProbe = QStringLiteral("browser.javaScriptFromAppleEventsProbe");
+// Dia, by its window and tab ids (text, as its scripting reports them). Actions answer "ok" or
+// "failed". The listing: a JSON array of windows {id, name, tabs: [{id, title, url, index from 1,
+// selected, loading}]}, empty when Dia does not run.
+inline const QString diaWindowsAndTabs = QStringLiteral("dia.windowsAndTabs");
+// windowID, tabID.
+inline const QString diaFocusTab = QStringLiteral("dia.focusTab");
+inline const QString diaCloseTab = QStringLiteral("dia.closeTab");
+inline const QString diaNewTabAfter = QStringLiteral("dia.newTabAfter");
+// The copy opens last in the window with the tab's address; "failed" for a tab without one.
+inline const QString diaDuplicateTab = QStringLiteral("dia.duplicateTab");
+// "present" or "absent".
+inline const QString diaTabPresence = QStringLiteral("dia.tabPresence");
+// The tab's address, or an empty answer.
+inline const QString diaReadURL = QStringLiteral("dia.readURL");
+// windowID: the id of the window's active tab, or an empty answer.
+inline const QString diaActiveTabID = QStringLiteral("dia.activeTabID");
+// windowID: focuses the window's active tab; "ok" for the window even without one.
+inline const QString diaFocusWindow = QStringLiteral("dia.focusWindow");
+inline const QString diaCloseWindow = QStringLiteral("dia.closeWindow");
+inline const QString diaNewTab = QStringLiteral("dia.newTab");
+// title: the one window of that name, else the only window Dia has.
+inline const QString diaFocusWindowByTitle = QStringLiteral("dia.focusWindowByTitle");
+inline const QString diaCloseWindowByTitle = QStringLiteral("dia.closeWindowByTitle");
+inline const QString diaNewTabByTitle = QStringLiteral("dia.newTabByTitle");
+// Safari. windowIDs (integers): for every tab with an address of those windows, one record
+// "<window id>\x1F<position from 1>\x1F<title>\x1F<address>\x1E", line breaks in the title and
+// address written as spaces; an empty answer when Safari does not run.
+inline const QString safariTabURLs = QStringLiteral("safari.tabURLs");
 } // namespace ScriptOperation
 
 struct ScriptRequest {

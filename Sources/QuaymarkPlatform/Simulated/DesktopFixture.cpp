@@ -494,7 +494,7 @@ private:
         const Node windows = object.field("windows");
         const QJsonArray array = windows.isAbsent() ? QJsonArray() : asArray(windows);
         for (qsizetype w = 0; w < array.size(); ++w) {
-            const Object windowObject(windows.at(w), {"id", "window", "mode", "activeTab", "tabs"});
+            const Object windowObject(windows.at(w), {"id", "window", "mode", "activeTab", "titleSuffix", "tabs"});
             SimulatedBrowserWindow browserWindow;
             browserWindow.id = windowObject.requiredString("id");
             if (windowIds.contains(browserWindow.id))
@@ -513,6 +513,7 @@ private:
             if (windowObject.has("mode"))
                 browserWindow.mode = asEnum<QString>(windowObject.field("mode"), &browserModeFromRaw,
                                                      QStringLiteral("browser window mode"), QStringLiteral("normal or incognito"));
+            browserWindow.titleSuffix = windowObject.string("titleSuffix");
             const Node tabs = windowObject.required("tabs");
             const QJsonArray tabArray = asArray(tabs);
             if (tabArray.isEmpty())
@@ -542,7 +543,7 @@ private:
                     reject(active.path, QStringLiteral("tab %1 is outside the window's %2 tabs").arg(browserWindow.activeTabIndex).arg(browserWindow.tabs.size()));
             }
             if (found->title.isEmpty())
-                found->title = browserWindow.tabs.at(browserWindow.activeTabIndex - 1).title;
+                found->title = browserWindow.tabs.at(browserWindow.activeTabIndex - 1).title + browserWindow.titleSuffix;
             app.browserWindows.append(browserWindow);
         }
     }

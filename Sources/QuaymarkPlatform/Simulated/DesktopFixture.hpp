@@ -50,6 +50,7 @@ struct FixtureError {
 //                   browser {kind*: "chromium" | "safari" | "other",
 //                            windows [{id*, window* (one of this application's windows),
 //                                      mode: "normal" | "incognito", activeTab (1-based),
+//                                      titleSuffix (after the active tab's title in the window's),
 //                                      tabs* [{id*, title, url, loading}]}]}}]
 //   onPress (what a press does): {reveal: identifier} | {addRow: identifier, text} | {openWindow: title}
 //   windowOrder: [window numbers, front to back]; windows not listed follow in file order

@@ -82,6 +82,10 @@ SimulatedAccessibility::Attributes SimulatedAccessibility::attributes(const Key&
             a.append({QStringLiteral("AXCloseButton"), element(Key{Kind::CloseButton, key.pid, key.window, {}, {}})});
         if (window->exposesWindowNumber)
             a.append({QStringLiteral("AXWindowNumber"), qint64(window->number)});
+        // Dia names each browser window after its own window id.
+        if (const auto* browserWindow = m_desktop.browserWindowFor(key.window);
+            browserWindow && app->info.bundleIdentifier == QLatin1String("company.thebrowser.dia"))
+            a.append({QStringLiteral("AXIdentifier"), QStringLiteral("bigBrowserWindow_") + browserWindow->id});
         a.append({kParent, appElement});
         a.append({kChildren, windowChildren(key.window)});
         break;

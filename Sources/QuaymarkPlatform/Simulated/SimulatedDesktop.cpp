@@ -436,7 +436,7 @@ void SimulatedDesktop::browserWindowChanged(quint32 windowNumber, const QString&
     if (!browserWindow || !window)
         return;
     browserWindow->activeTabIndex = std::clamp(browserWindow->activeTabIndex, 1, int(std::max<qsizetype>(1, browserWindow->tabs.size())));
-    window->title = browserWindow->tabs.at(browserWindow->activeTabIndex - 1).title;
+    window->title = browserWindow->tabs.at(browserWindow->activeTabIndex - 1).title + browserWindow->titleSuffix;
     postAccessibility(m_accessibility->tabGroupElement(windowNumber), kValueChanged);
     if (window->title != previousTitle)
         postWindowNotification(windowNumber, kTitleChanged);
@@ -755,7 +755,7 @@ std::optional<quint32> SimulatedDesktop::openBrowserWindow(qint32 pid, Simulated
     SimulatedWindow window;
     window.ownerPid = pid;
     window.bounds = bounds;
-    window.title = browserWindow.tabs.at(browserWindow.activeTabIndex - 1).title;
+    window.title = browserWindow.tabs.at(browserWindow.activeTabIndex - 1).title + browserWindow.titleSuffix;
     // Register the browser window first so that observers of the new window see its tabs.
     window.number = freeWindowNumber();
     browserWindow.window = window.number;

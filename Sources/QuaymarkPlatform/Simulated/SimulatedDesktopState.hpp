@@ -88,6 +88,9 @@ struct SimulatedBrowserWindow {
     quint32 window = 0;
     QString mode = QStringLiteral("normal"); // "normal" or "incognito"
     int activeTabIndex = 1;                 // 1-based
+    // Follows the active tab's title in the window's title (a browser that names its private
+    // windows so, say).
+    QString titleSuffix;
     QList<SimulatedTab> tabs;
 };
 

@@ -26,6 +26,8 @@ SimulatedScriptRunner::SimulatedScriptRunner(SimulatedDesktop& desktop) : m_desk
     registerChromiumActionScriptOperations(*this);
     registerFinderScriptOperations(*this);
     registerJavaScriptAccessScriptOperations(*this);
+    registerDiaScriptOperations(*this);
+    registerSafariScriptOperations(*this);
 }
 
 void SimulatedScriptRunner::registerOperation(const QString& name, Operation operation)

@@ -53,5 +53,9 @@ void registerChromiumActionScriptOperations(SimulatedScriptRunner& runner);
 void registerFinderScriptOperations(SimulatedScriptRunner& runner);
 // Chromium browsers: the JavaScript-from-Apple-Events probe.
 void registerJavaScriptAccessScriptOperations(SimulatedScriptRunner& runner);
+// Dia: its window listing and its tab and window actions by Dia's ids or window titles.
+void registerDiaScriptOperations(SimulatedScriptRunner& runner);
+// Safari: the addresses of the tabs of the windows asked for.
+void registerSafariScriptOperations(SimulatedScriptRunner& runner);
 
 } // namespace quaymark::platform

@@ -66,3 +66,41 @@ TEST(ChromeWindowMatchingPolicy, PairsByMemoryThenTitleThenFrame)
     for (const Case& c : cases)
         EXPECT_EQ(ChromeWindowMatchingPolicy::match(candidates, c.windows, c.known), c.expected) << c.name;
 }
+
+TEST(ChromeWindowMatchingPolicy, CleanTitleAlsoDropsControlAndFormatCharacters)
+{
+    const std::pair<QString, QString> cases[] = {
+        {QString::fromUtf16(u"Do\u0007cs"), QStringLiteral("Docs")},
+        {QString::fromUtf16(u"soft\u00ADhyphen"), QStringLiteral("softhyphen")},
+        {QString::fromUtf16(u"\u200BInbox\u202C "), QStringLiteral("Inbox")},
+        {QString::fromUtf16(u"Line\nbreak"), QStringLiteral("Linebreak")},
+    };
+    for (const auto& [input, expected] : cases)
+        EXPECT_EQ(ChromeWindowMatchingPolicy::cleanTitle(input), expected) << input.toStdString();
+}
+
+TEST(ChromeWindowMatchingPolicy, TitlesMatchWhenOneIsAWholePrefixOfTheOther)
+{
+    struct Case {
+        QString candidate;
+        QString window;
+        bool matches;
+    };
+    const Case cases[] = {
+        {"Docs", "Docs", true},
+        {"Docs", QString::fromUtf16(u"Docs \u2014 Google Chrome"), true},
+        {QString::fromUtf16(u"Docs \u2014 Google Chrome"), "Docs", true},
+        {"Docs", "Docs (2)", true},
+        {"Mail", "Mailbox", false},
+        {"Mailbox", "Mail", false},
+        {"Page 1", "Page 12", false},
+        {QString::fromUtf16(u"\u200BDocs\u202C "), "Docs - Google Chrome", true},
+        {QString::fromUtf16(u"Cafe\u0301"), QString::fromUtf16(u"Caf\u00E9 - Menu"), true}, // canonically equal
+        {"", "Docs", false},
+        {"Docs", "", false},
+        {QString::fromUtf16(u"\u200B\u2060"), QString::fromUtf16(u"\u200B\u2060"), false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ChromeWindowMatchingPolicy::titlesMatch(c.candidate, c.window), c.matches)
+            << c.candidate.toStdString() << " / " << c.window.toStdString();
+}

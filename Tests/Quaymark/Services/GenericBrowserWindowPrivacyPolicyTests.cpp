@@ -34,4 +34,21 @@ TEST(PrivateWindowTitles, WholeWordsAtTheRightEnd)
             << c.title.toStdString();
 }
 
+TEST(PrivateWindowTitles, DiaWindowsAreJudgedByTheGeneralWordsAtTheEnd)
+{
+    const std::optional<QString> dia = QStringLiteral("company.thebrowser.dia");
+    const std::pair<QString, bool> cases[] = {
+        {QString::fromUtf16(u"Gifts \u2014 Private Window"), true},
+        {"Private Window", true},
+        {"Private window notes", false},     // in the middle, words after it
+        {"Reading about incognito mode", false},
+        {"Plans (Incognito)", true},
+        {"Notes - Private", false},          // the end-only word belongs to another browser
+        {"Private Browsing - Start Page", false}, // the start-only words too
+        {QString::fromUtf16(u"\u65b0\u6807\u7b7e\u9875 \u2014 \u9690\u79c1\u7a97\u53e3"), true},
+    };
+    for (const auto& [title, isPrivate] : cases)
+        EXPECT_EQ(GenericBrowserWindowPrivacyPolicy::isPrivate(dia, title, true), isPrivate) << title.toStdString();
+}
+
 } // namespace

@@ -271,7 +271,7 @@ TEST_F(DemoDesktop, ListsEveryRegularApplicationOnceInNameOrder)
     const auto apps = snapshot();
     // Accessory and background processes (the Dock, Rectangle, the WebKit helper) and applications
     // that are not running are not listed.
-    EXPECT_EQ(names(apps), (QStringList{"Dived", "DSH", "Finder", "Google Chrome", "Mail", "Microsoft Edge", "Music",
+    EXPECT_EQ(names(apps), (QStringList{"Dia", "Dived", "DSH", "Finder", "Google Chrome", "Mail", "Microsoft Edge", "Music",
                                         "Safari", "Shadowrocket", "Slack", "Terminal", "Visual Studio Code"}));
     QSet<QString> ids;
     for (const auto& a : apps)

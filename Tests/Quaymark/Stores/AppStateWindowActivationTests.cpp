@@ -4,6 +4,7 @@
 #include "Services/BrowserInteractionCoordinator.hpp"
 #include "Services/BrowserWindowInventoryService.hpp"
 #include "Services/BrowserWindowRegistry.hpp"
+#include "Services/DiaTabsService.hpp"
 #include "Services/SkyLightSpaceAPI.hpp"
 #include "Services/FullDiskAccessSnapshotStore.hpp"
 #include "Services/PermissionFlowCoordinator.hpp"
@@ -38,8 +39,8 @@ struct WindowActivationFixture : ::testing::Test {
     std::shared_ptr<PermissionFlowCoordinator> flow;
     int beeps = 0;
     QStringList blockedFeatures;
-    // Dia's window focus, when a test gives one.
-    std::function<bool(qint32, quint32, const std::optional<QString>&)> diaFocus;
+    // Dia driven through its scripts, as start-up installs it (else Dia windows are restored).
+    bool withDia = false;
 
     void SetUp() override
     {
@@ -60,7 +61,13 @@ struct WindowActivationFixture : ::testing::Test {
             env.permissionFlow = flow;
             env.fullDiskAccessStore = &fullDiskAccess;
             env.beep = [this] { ++beeps; };
-            env.focusDiaWindow = diaFocus;
+            if (withDia) {
+                DiaTabsService::Dependencies dia;
+                dia.scriptRunner = served.scriptRunner;
+                dia.workspace = served.workspace;
+                dia.accessibility = served.accessibility;
+                env.diaTabsService = std::make_shared<DiaTabsService>(std::move(dia));
+            }
             env.seams.panel = h->panel;
             env.browserWindowInventory = std::make_shared<BrowserWindowInventoryService>(BrowserWindowInventoryService::standard(
                 served.windowServer, served.permissions, env.accessibilityService,
@@ -400,65 +407,40 @@ TEST_F(WindowActivationFixture, ANewTabNeedsAnAccessSnapshotAndOpensInTheBrowser
 }
 
 struct DiaWindowActivationFixture : WindowActivationFixture {
-    struct Call {
-        qint32 pid;
-        quint32 window;
-        std::optional<QString> title;
-    };
-    std::shared_ptr<std::vector<Call>> calls = std::make_shared<std::vector<Call>>();
-    bool answer = true;
     void SetUp() override
     {
-        diaFocus = [calls = calls, this](qint32 pid, quint32 window, const std::optional<QString>& title) {
-            calls->push_back({pid, window, title});
-            return answer;
-        };
+        withDia = true;
         WindowActivationFixture::SetUp();
     }
 };
 
-TEST_F(DiaWindowActivationFixture, ADiaWindowGoesThroughDiasFocusWhateverTheIdentifiersLetterCase)
+TEST_F(DiaWindowActivationFixture, ADiaWindowComesForwardThroughDiasFocusAndARefusalGuides)
 {
     h->desktop->setAutomationPermission(QStringLiteral("company.thebrowser.dia"), platform::PermissionStatus::Allowed);
-    const auto pid = h->desktop->launch(QStringLiteral("Company.TheBrowser.Dia"));
-    if (!pid) {
-        startProcess(*h->desktop, QStringLiteral("Company.TheBrowser.Dia"), QStringLiteral("Dia"));
-    }
-    qint32 diaPID = 0;
-    for (const auto& app : h->desktop->workspace().runningApplications())
-        if (app.bundleIdentifier == QStringLiteral("Company.TheBrowser.Dia"))
-            diaPID = app.pid;
-    ASSERT_NE(diaPID, 0);
-    platform::SimulatedWindow opened;
-    opened.ownerPid = diaPID;
-    opened.title = QStringLiteral("Research");
-    opened.bounds = QRectF(100, 100, 900, 600);
-    const auto number = h->desktop->openWindow(opened, false);
-    ASSERT_TRUE(number);
-    scanBrowserWindows();
-    const auto window = listedWindow(*number);
-    ASSERT_TRUE(window.has_value());
+    std::optional<WindowInfo> window;
+    for (const RunningAppInfo& app : state().runningApps())
+        if (app.bundleIdentifier && app.bundleIdentifier->compare(QStringLiteral("company.thebrowser.dia"), Qt::CaseInsensitive) == 0)
+            for (const WindowInfo& candidate : app.windows)
+                if (candidate.id != frontWindow() && !window)
+                    window = candidate;
+    ASSERT_TRUE(window.has_value()) << "the demo desktop's Dia lists its windows";
 
     state().activate(*window);
     EXPECT_TRUE(pendingKinds().contains(ActivationPermissionKind::automation)) << "Dia's own automation is asked for";
     settle();
-    ASSERT_EQ(calls->size(), 1u);
-    EXPECT_EQ(calls->front().pid, diaPID);
-    EXPECT_EQ(calls->front().window, *number);
-    EXPECT_EQ(calls->front().title, window->title);
+    EXPECT_EQ(frontWindow(), window->id);
+    EXPECT_EQ(h->desktop->workspace().frontmostApplication()->pid, window->ownerPID);
     EXPECT_TRUE(blockedFeatures.isEmpty());
 
-    // Dia refuses once its automation is withdrawn after the gate let the focus through: the
-    // guidance for Dia's permissions shows, and nothing beeps.
-    answer = false;
+    // Dia's automation withdrawn after the gate let the focus through: Dia refuses, the guidance
+    // for Dia's permissions shows, and nothing beeps.
     const auto gate = std::make_shared<std::latch>(1);
-    auto blocker = state().browserInteractionCoordinator()->serializedFuture(diaPID, [gate] { gate->wait(); return 0; });
+    auto blocker = state().browserInteractionCoordinator()->serializedFuture(window->ownerPID, [gate] { gate->wait(); return 0; });
     state().activate(*window);
     settleCheck();
     h->desktop->setAutomationPermission(QStringLiteral("company.thebrowser.dia"), platform::PermissionStatus::Denied);
     gate->count_down();
     settle();
-    EXPECT_EQ(calls->size(), 2u);
     EXPECT_EQ(blockedFeatures, QStringList{QStringLiteral("Activate Window")});
     EXPECT_EQ(beeps, 0);
 }
