@@ -9,6 +9,7 @@
 #include "App/PanelNewItemSources.hpp"
 #include "App/PanelPreviewRuntimeDrivers.hpp"
 #include "App/PanelWindows.hpp"
+#include "App/RemoteFaviconAccess.hpp"
 #include "App/TrackpadPanelActions.hpp"
 
 #include "Platform/HotKeys.hpp"
@@ -54,7 +55,13 @@ AppDelegate::AppDelegate(platform::Platform platform, Scheduler& scheduler, Quay
         connect(application, &QCoreApplication::aboutToQuit, this, &AppDelegate::applicationWillTerminate);
 }
 
-AppDelegate::~AppDelegate() = default;
+AppDelegate::~AppDelegate()
+{
+    // The tab icon service may hold the loader longer; its requests end with the program.
+    if (m_appState)
+        if (const auto loader = m_appState->remoteFaviconLoader())
+            loader->shutdown();
+}
 
 PanelView* AppDelegate::panelView() const
 {
@@ -155,6 +162,9 @@ void AppDelegate::startServices()
             environment.chromeTabsService->faviconReader = ChromeFaviconReader(ChromeFaviconReader::defaultBrowserDataFolders());
         }
     }
+    // Favicons from the web, asked for by the tab icon service from its worker threads.
+    environment.remoteFaviconLoader = RemoteFaviconAccess::makeLoader(m_platform, configurationStore(), m_scheduler.clock(),
+                                                                      m_remoteFaviconAddressPolicy);
     AppStateWiring::installSeams(environment, m_platform, configurationStore(), fullDiskAccessGate(),
                                  fullDiskAccessStore());
     m_appState = std::make_unique<AppState>(std::move(environment));
@@ -253,6 +263,10 @@ void AppDelegate::showPanelAfterStartup()
 
 void AppDelegate::applicationWillTerminate()
 {
+    // No favicon request outlives the program's end.
+    if (m_appState)
+        if (const auto loader = m_appState->remoteFaviconLoader())
+            loader->shutdown();
     // Waits until the configuration is written; a failure does not stop termination.
     (void)configurationStore().flush();
     QuaymarkDiagnostics::flush();

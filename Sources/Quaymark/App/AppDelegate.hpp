@@ -2,6 +2,7 @@
 
 #include "Foundation/Scheduler.hpp"
 #include "Platform/Platform.hpp"
+#include "Services/RemoteFaviconLoader.hpp"
 
 #include <QByteArray>
 #include <QObject>
@@ -57,6 +58,9 @@ public:
     // Where Full Disk Access is sampled and kept; by default a gate over the platform's
     // permissions and the shared store. Set before start-up.
     void useFullDiskAccess(FullDiskAccessGate* gate, FullDiskAccessSnapshotStore* store);
+    // The addresses the favicon loader may connect to; by default public ones only (tests allow
+    // their own loopback server). Set before start-up.
+    void useRemoteFaviconAddressPolicy(RemoteFaviconLoader::AddressPolicy policy) { m_remoteFaviconAddressPolicy = std::move(policy); }
 
     bool isStarting() const { return m_isStarting; }
     // The main panel and its edge trigger, once start-up created them.
@@ -103,6 +107,7 @@ private:
     std::unique_ptr<FullDiskAccessGate> m_ownFullDiskAccessGate;
     FullDiskAccessGate* m_fullDiskAccessGate = nullptr;
     FullDiskAccessSnapshotStore* m_fullDiskAccessStore = nullptr;
+    RemoteFaviconLoader::AddressPolicy m_remoteFaviconAddressPolicy;
     std::unique_ptr<AppState> m_appState;
     std::unique_ptr<AppStateRunningAppsAdapter> m_runningApps;
     std::unique_ptr<MainPanelServices> m_mainPanel;

@@ -52,6 +52,8 @@ void installSeams(AppState::Environment& environment, const platform::Platform& 
     // The browser actions' permission gate. The permissions page it guides to comes with the
     // settings window; until then a blocked request is logged.
     environment.fullDiskAccessStore = &fullDiskAccessStore;
+    // The browser access probe samples Full Disk Access through the program's gate.
+    environment.fullDiskAccessGate = &fullDiskAccessGate;
     if (!environment.permissionFlow) {
         environment.permissionFlow = std::make_shared<PermissionFlowCoordinator>(PermissionFlowCoordinator::Dependencies{
             platform.permissions, platform.accessibility, &fullDiskAccessStore, environment.scheduler, {}});

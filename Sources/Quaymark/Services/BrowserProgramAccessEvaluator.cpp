@@ -39,4 +39,37 @@ snapshots(const QList<BrowserProgramDescriptor>& descriptors,
     return result;
 }
 
+BrowserProgramAccessState decide(const QList<QuaymarkPermission>& permissions, TCCPermissionStatus accessibility,
+                                 const QHash<QString, TCCPermissionStatus>& automationStatuses,
+                                 FullDiskAccessEffectiveState fullDiskAccess)
+{
+    using Kind = QuaymarkPermission::Kind;
+    bool needsFullDiskAccess = false;
+    bool automationUnread = false;
+    for (const QuaymarkPermission& permission : permissions) {
+        switch (permission.kind) {
+        case Kind::accessibility:
+            if (accessibility != TCCPermissionStatus::allowed)
+                return BrowserProgramAccessState::locked;
+            break;
+        case Kind::fullDiskAccess:
+            needsFullDiskAccess = true;
+            if (fullDiskAccess == FullDiskAccessEffectiveState::unavailable)
+                return BrowserProgramAccessState::locked;
+            break;
+        case Kind::automation: {
+            const auto found = automationStatuses.constFind(permission.targetBundleIdentifier);
+            if (found == automationStatuses.constEnd() || *found == TCCPermissionStatus::unknown)
+                automationUnread = true;
+            else if (*found == TCCPermissionStatus::denied || *found == TCCPermissionStatus::notDetermined)
+                return BrowserProgramAccessState::locked;
+            break;
+        }
+        }
+    }
+    if (needsFullDiskAccess && fullDiskAccess == FullDiskAccessEffectiveState::needsRestart)
+        return BrowserProgramAccessState::needsRestart;
+    return automationUnread ? BrowserProgramAccessState::checking : BrowserProgramAccessState::unlocked;
+}
+
 } // namespace quaymark::BrowserProgramAccessEvaluator

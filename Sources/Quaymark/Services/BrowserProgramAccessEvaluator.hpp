@@ -1,6 +1,8 @@
 #pragma once
 
 #include "Models/BrowserProgramAccessSnapshot.hpp"
+#include "Models/FullDiskAccessSnapshot.hpp"
+#include "Services/TCCPermissionStatus.hpp"
 
 #include <QHash>
 #include <QList>
@@ -20,6 +22,14 @@ QHash<QString, BrowserProgramAccessSnapshot>
 snapshots(const QList<BrowserProgramDescriptor>& descriptors,
           const std::function<PermissionState(const QuaymarkPermission&)>& permissionState,
           BrowserProgramAccessGeneration generation);
+
+// The state a probe decides from what it read. Locked when a permission fails (Automation denied
+// or not determined, Accessibility not allowed, Full Disk Access unavailable); else needsRestart
+// when Full Disk Access waits for a restart; else checking while an Automation status is unknown
+// or was not read; else unlocked.
+BrowserProgramAccessState decide(const QList<QuaymarkPermission>& permissions, TCCPermissionStatus accessibility,
+                                 const QHash<QString, TCCPermissionStatus>& automationStatuses,
+                                 FullDiskAccessEffectiveState fullDiskAccess);
 
 } // namespace BrowserProgramAccessEvaluator
 } // namespace quaymark

@@ -74,6 +74,7 @@ AppState::Environment AppState::Environment::forPlatform(const platform::Platfor
     env.eventMonitor = platform.eventMonitor;
     env.volumes = platform.volumes;
     env.accessibility = platform.accessibility;
+    env.permissions = platform.permissions;
     env.scheduler = &scheduler;
     env.applicationPresence = std::make_shared<platform::InMemoryApplicationPresence>();
     env.applicationBundles = platform.applicationBundles;

@@ -22,6 +22,7 @@
 #include "Models/BrowserTabPreviewTarget.hpp"
 #include "Models/QuaymarkPermission.hpp"
 #include "Services/PanelControllerState.hpp"
+#include "Services/TCCPermissionStatus.hpp"
 #include "Settings/AppSettings.hpp"
 #include "Stores/AppStateSeams.hpp"
 #include "Stores/AutoQuitCountdownClock.hpp"
@@ -62,6 +63,7 @@ class BrowserInteractionCoordinator;
 class ChromeTabsService;
 class DiaTabsService;
 struct ChromeTabsSnapshot;
+class FullDiskAccessGate;
 class FullDiskAccessSnapshotStore;
 class PermissionFlowCoordinator;
 enum class PermissionResumePolicy;
@@ -74,6 +76,7 @@ class NotificationCenter;
 class QuaymarkConfigurationStore;
 class QuaymarkRuntimeStore;
 class RegularRunningApps;
+class RemoteFaviconLoader;
 class RunningAppsService;
 
 class TrashDirectoryMonitor;
@@ -84,6 +87,7 @@ class ApplicationBundles;
 class ApplicationPresence;
 class EventMonitor;
 class KeyEvents;
+class Permissions;
 class Volumes;
 class Workspace;
 struct Platform;
@@ -143,6 +147,13 @@ public:
         std::function<void()> beep;
         // Reads and drives Dia through scripts; blocking, for background tasks only.
         std::shared_ptr<DiaTabsService> diaTabsService;
+        // Samples Full Disk Access for the browser access probe; absent: the state's last snapshot.
+        FullDiskAccessGate* fullDiskAccessGate = nullptr;
+        // The stored Automation decisions the browser access probe reads (off the main thread).
+        std::shared_ptr<platform::Permissions> permissions;
+        // Fetches the favicons of web sites for the tab icon service, off the main thread; absent:
+        // none come from the web.
+        std::shared_ptr<RemoteFaviconLoader> remoteFaviconLoader;
 
         // The running-apps services on a platform, with the runtime store that keeps their marks;
         // the configuration, notifications and seams are left to the caller.
@@ -245,6 +256,17 @@ public:
         bool isTrashInfoUnavailable = false;
         ShadowrocketInfo shadowrocketInfo;
         QDateTime lastShadowrocketRefreshAt;
+    };
+
+    // The access bookkeeping of the browser and AI programs (the published map is in TabValues).
+    struct ProgramAccessValues {
+        quint64 nextAccessGeneration = 0; // the last access generation handed out
+        // Per program, the access generation a recovery was last scheduled for.
+        QHash<QString, quint64> recoveryScheduledGenerationByProgramID;
+        // Per program, the recovery still waiting for a window scan that covers it.
+        QHash<QString, BrowserProgramScanToken> pendingBrowserProgramRecoveryTokens;
+        // Per app id, the identifier of a pending force-quit request.
+        QHash<QString, QUuid> forceQuitRequestTokens;
     };
 
     struct RefreshLoopValues {
@@ -518,8 +540,6 @@ public:
     quint64 permissionRefreshGeneration() const;
     void refreshShadowrocketInfo(bool force);
     void refreshBrowserProgramAccess(const QList<RunningAppInfo>& apps, bool marksCheckingBeforeProbe);
-    // Without the tab topic's probe: the access snapshots from the permission states read now.
-    void evaluateBrowserProgramAccess(const QList<RunningAppInfo>& apps);
 
     // ---- Browser windows and programs ------------------------------------------------------------
     // Running, not Finder, given a child list, and not an AI-assistant program.
@@ -671,10 +691,6 @@ public:
     // Shows the guidance for those permissions; nothing resumes afterwards.
     void presentGenericBrowserPermissions(const QString& featureName, const QStringList& bundleIdentifiers);
     QList<QuaymarkPermission> genericBrowserPermissions(const QStringList& bundleIdentifiers) const;
-    // A window scan of every browser 0.35 s after the last request.
-    void refreshBrowserWindowInventorySoon();
-    // Forgets one browser window everywhere at once: registry, running list and tab maps.
-    void removeBrowserWindowFromState(const WindowInfo& window, const QString& appID);
     // Every Chrome tab, then every other browser's tab, as preview targets (equal keys once).
     QList<BrowserTabPreviewTarget> browserTabPreviewTargets() const;
     // Hands the current targets to the preview recorder while tab previews are on.
@@ -690,6 +706,65 @@ public:
     // The Dia tab service the program installed (the central state's Dia refresh and the tab and
     // window actions on Dia use it off the main thread); none when none was installed.
     std::shared_ptr<DiaTabsService> diaTabsService() const { return m_env.diaTabsService; }
+    // ---- Browser program access -----------------------------------------------------------------
+    // The token a scan of the app takes when it starts: from the app's unlocked snapshot for its
+    // current process; none otherwise (the scan does not run).
+    std::optional<BrowserProgramScanToken> browserProgramScanToken(const RunningAppInfo& app) const;
+    // Whether results of a scan started under the token may still be applied: the program's
+    // snapshot is unlocked with the token's process and generation, and the first running app of
+    // that id still has the token's process.
+    bool isBrowserProgramScanTokenCurrent(const BrowserProgramScanToken& token) const;
+    // Brings the snapshots in line with the programs among the apps: a new checking snapshot for a
+    // program that is new or whose process, kind or permissions changed; entries of programs gone
+    // are removed. True when a snapshot was created or replaced.
+    bool reconcileBrowserProgramAccess(const QList<RunningAppInfo>& apps);
+    // A new checking snapshot, under a new generation, for every descriptor.
+    void markBrowserProgramAccessChecking(const QList<BrowserProgramDescriptor>& descriptors);
+    // The end of a probe run: decides each program's state from what the run read (a run that is
+    // no longer the latest changes nothing), then ends the run and starts the one asked for meanwhile.
+    void applyBrowserProgramPermissionResult(const QList<BrowserProgramDescriptor>& descriptors,
+                                             TCCPermissionStatus accessibilityStatus,
+                                             const QHash<QString, TCCPermissionStatus>& automationStatuses,
+                                             const FullDiskAccessSnapshot& fullDiskAccess, quint64 resultGeneration);
+    // While the panel is shown: one recovery per (program, unlocked access generation), then a
+    // window scan of all programs.
+    void scheduleBrowserProgramRecoveriesIfNeeded();
+    // The recoveries a finished window scan covered (equal and current tokens) end with forced
+    // tab and conversation refreshes; true when one did.
+    bool completePendingBrowserProgramRecoveries(const QHash<QString, BrowserProgramScanToken>& coveredBy);
+    const ProgramAccessValues& programAccessValues() const { return m_programAccess; }
+    bool isRefreshingBrowserProgramPermissions() const;
+    bool needsBrowserProgramPermissionRefreshAfterCurrentRun() const;
+
+    // ---- Browser window inventory ----------------------------------------------------------------
+    // Running, not Finder, and given a child list of windows (browsers and AI-assistant apps).
+    bool isVerticalListApp(const RunningAppInfo& app) const;
+    // The apps with the windows of vertical-list apps replaced by the registry's remembered ones,
+    // unless both lists agree in windows, owners and titles (then the current frames stay).
+    QList<RunningAppInfo> mergingStableBrowserWindows(QList<RunningAppInfo> apps) const;
+    // The vertical-list apps (or the one given) whose access is unlocked for their process, each
+    // with all its processes, and the token each scan result must still match.
+    BrowserWindowScanRequest browserWindowScanTargets(const std::optional<QString>& onlyAppID) const;
+    // Merges a scan (already reduced to current tokens) through the registry; true when an app's
+    // window list changed.
+    bool applyBrowserWindowInventory(const BrowserWindowInventorySnapshot& snapshot);
+    // One window scan 0.35 s after the last of a burst of requests.
+    void refreshBrowserWindowInventorySoon();
+    // Forgets one closed window in the registry, the app's list and the tab maps at once.
+    void removeBrowserWindowFromState(const WindowInfo& window, const QString& appID);
+    // Keeps the History-menu snapshots warm for the supported, unlocked browsers.
+    void prefetchBrowserHistoryMenus(const QList<RunningAppInfo>& apps);
+    // An Accessibility tab scan asked for during a window scan: it runs when the window scan ends.
+    void deferAccessibilityTabRefreshUntilBrowserWindows();
+
+    // ---- Panel upkeep ----------------------------------------------------------------------------
+    // A force quit was asked for: the app keeps the force-quit action until it is gone.
+    QUuid recordForceQuitRequest(const QString& appID);
+    // Forgets the force-quit requests of apps that neither the snapshot nor the workspace lists.
+    void pruneForceQuitRequests(const QList<RunningAppInfo>& apps);
+    // ---- Remote favicons ----
+    // The loader the tab icon service asks from its worker threads; none when not installed.
+    std::shared_ptr<RemoteFaviconLoader> remoteFaviconLoader() const { return m_env.remoteFaviconLoader; }
 
 Q_SIGNALS:
     // Views that depend on values without a signal of their own redraw on this.
@@ -798,12 +873,6 @@ private:
     // Browser windows
     std::optional<BrowserProgramKind> browserProgramKind(const RunningAppInfo& app) const;
     BrowserWindowInventoryRefreshGate::Inputs browserWindowRefreshInputs() const;
-    // The tracked browsers among the running applications, each with all its processes.
-    BrowserWindowScanRequest ownBrowserWindowScanTargets(const std::optional<QString>& onlyAppID) const;
-    // Each scanned application's windows through the registry; none when no list changed.
-    std::optional<QList<RunningAppInfo>> mergeThroughBrowserWindowRegistry(const BrowserWindowInventorySnapshot& snapshot);
-    // The registry's windows in place of the rebuilt list's for the browsers it knows.
-    QList<RunningAppInfo> withRegisteredBrowserWindows(QList<RunningAppInfo> apps) const;
     void finishChromeTabInventory(const ChromeTabsSnapshot& snapshot, quint64 generation, qint64 moveGeneration);
     void finishBrowserWindowScan(qint64 generation, const BrowserWindowInventorySnapshot& snapshot,
                                  const QHash<QString, BrowserProgramScanToken>& scanTokensByAppID);
@@ -841,11 +910,21 @@ private:
     void prepareForContentActivation();
     // The targets as one snapshot for the recorder, when it is installed.
     void ingestBrowserTabPreviewTargets(BrowserTabPreviewSnapshotSource source, std::optional<qint32> browserProcess);
+    // ---- Browser program access and window inventory (private) ----------------------------------
+    quint64 nextBrowserProgramAccessGeneration();
+    // The published map with a new checking snapshot for each descriptor that needs one (every
+    // one when `always`), and without the programs not among `descriptors`.
+    bool applyCheckingBrowserProgramAccess(const QList<BrowserProgramDescriptor>& descriptors, bool always);
+    void probeBrowserProgramAccess(const QList<BrowserProgramDescriptor>& descriptors, quint64 generation);
+    // No drag, no scroll within 1.2 s, and a shown panel or both tab-preview options on.
+    bool mayApplyBrowserWindowScan() const;
+    void forceTabRefreshesAfterBrowserWindows(bool chrome, bool others);
 
     Environment m_env;
     PanelValues m_panel;
     RunningAppsValues m_apps;
     TabValues m_tabs;
+    ProgramAccessValues m_programAccess;
     PlayerValues m_players;
     AutoQuitValues m_autoQuit;
     AutoQuitCountdownClock m_autoQuitClock;

@@ -1,9 +1,5 @@
 #include "Stores/AppState.hpp"
 
-#include "Services/BrowserCapabilityCatalog.hpp"
-#include "Services/BrowserProgramAccessEvaluator.hpp"
-#include "Services/FullDiskAccessSnapshotStore.hpp"
-#include "Services/PermissionFlowCoordinator.hpp"
 #include "Stores/AppStateTasks.hpp"
 
 #include <QPointer>
@@ -80,8 +76,9 @@ void AppState::refreshTrashInfo()
 void AppState::finishTrashRead(quint64 generation, const BackgroundReadsSeam::TrashRead& read)
 {
     if (m_tasks->trash.isCurrent(generation) && !read.failed) {
+        // A Trash that may not be read keeps the last summary shown.
         const bool unavailable = !read.info.has_value();
-        const TrashInfo info = read.info.value_or(TrashInfo{});
+        const TrashInfo info = read.info.value_or(m_background.trashInfo);
         const bool changedInfo = info.itemCount != m_background.trashInfo.itemCount
             || info.totalBytes != m_background.trashInfo.totalBytes || unavailable != m_background.isTrashInfoUnavailable;
         m_background.trashInfo = info;
@@ -140,80 +137,6 @@ void AppState::refreshShadowrocketInfo(bool force)
         self->m_background.shadowrocketInfo.isConnected = connected;
         Q_EMIT self->shadowrocketInfoChanged();
     });
-}
-
-void AppState::refreshBrowserProgramAccess(const QList<RunningAppInfo>& apps, bool marksCheckingBeforeProbe)
-{
-    const auto& tabs = m_env.seams.browserTabs;
-    // Without the tab topic no snapshot is made here yet: evaluateBrowserProgramAccess makes them
-    // from the permission states once start-up switches it on.
-    if (!tabs)
-        return;
-    const QList<BrowserProgramDescriptor> descriptors = browserProgramDescriptors(apps);
-    if (marksCheckingBeforeProbe)
-        tabs->markBrowserProgramAccessChecking(descriptors);
-    else
-        tabs->reconcileBrowserProgramAccess(apps);
-    if (descriptors.isEmpty() || !m_tasks->browserProgramPermissions.begin())
-        return;
-    const quint64 generation = m_tasks->browserProgramPermissions.advanceGeneration();
-
-    QStringList targets;
-    for (const auto& descriptor : descriptors) {
-        if (!isBrowserKind(descriptor.kind) || !descriptor.bundleIdentifier)
-            continue;
-        const QString bundleID = descriptor.bundleIdentifier->trimmed().toLower();
-        if (bundleID.isEmpty())
-            continue;
-        // Browsers whose tab list needs Automation of a named application.
-        const auto row = BrowserCapabilityCatalog::knownBrowser(bundleID);
-        if (row && row->inventoryRequiresAutomation && row->automationAppName && !targets.contains(row->bundleIdentifier))
-            targets.append(row->bundleIdentifier);
-    }
-    QPointer<AppState> self(this);
-    tabs->probeBrowserProgramAccess(descriptors, targets, generation, [self] {
-        if (!self)
-            return;
-        if (self->m_tasks->browserProgramPermissions.finish())
-            self->refreshBrowserProgramAccess(self->m_apps.runningApps, false);
-    });
-}
-
-void AppState::evaluateBrowserProgramAccess(const QList<RunningAppInfo>& apps)
-{
-    using State = BrowserProgramAccessEvaluator::PermissionState;
-    const auto& flow = m_env.permissionFlow;
-    const FullDiskAccessSnapshotStore& store =
-        m_env.fullDiskAccessStore ? *m_env.fullDiskAccessStore : FullDiskAccessSnapshotStore::shared();
-    const auto permissionState = [&flow, &store](const QuaymarkPermission& permission) {
-        if (permission.kind == QuaymarkPermission::Kind::fullDiskAccess) {
-            switch (store.effectiveState()) {
-            case FullDiskAccessEffectiveState::effective:
-                return State::granted;
-            case FullDiskAccessEffectiveState::needsRestart:
-                return State::grantedAfterRestart;
-            case FullDiskAccessEffectiveState::unavailable:
-                return State::missing;
-            }
-        }
-        return flow && flow->isGranted(permission, std::nullopt) ? State::granted : State::missing;
-    };
-    auto evaluated = BrowserProgramAccessEvaluator::snapshots(browserProgramDescriptors(apps), permissionState, 0);
-    auto current = m_tabs.browserProgramAccessByID;
-    for (auto& snapshot : current)
-        snapshot.accessGeneration = 0;
-    if (evaluated == current)
-        return;
-    // A changed access state is a new access check: a window scan started under an older one is dropped.
-    const quint64 generation = m_tasks->browserProgramPermissions.advanceGeneration();
-    for (auto& snapshot : evaluated)
-        snapshot.accessGeneration = generation;
-    applyBrowserProgramAccessSnapshots(std::move(evaluated));
-}
-
-quint64 AppState::permissionRefreshGeneration() const
-{
-    return m_tasks->browserProgramPermissions.generation();
 }
 
 } // namespace quaymark

@@ -7,11 +7,11 @@
 #include "Services/RunningAppsService.hpp"
 #include "Services/VerticalRunningAppPolicy.hpp"
 #include "Stores/AppStateTasks.hpp"
+#include "Foundation/CoalescedRefresh.hpp"
 #include "Persistence/QuaymarkConfigurationStore.hpp"
 
 #include <QCoreApplication>
 #include <QPointer>
-#include <QThreadPool>
 
 namespace quaymark {
 
@@ -67,81 +67,116 @@ BrowserWindowInventoryRefreshGate::Inputs AppState::browserWindowRefreshInputs()
     return in;
 }
 
-BrowserWindowScanRequest AppState::ownBrowserWindowScanTargets(const std::optional<QString>& onlyAppID) const
+bool AppState::isVerticalListApp(const RunningAppInfo& app) const
 {
-    QList<platform::RunningApplication> processes;
-    if (m_env.workspace)
-        processes = m_env.workspace->runningApplications();
-    BrowserWindowScanRequest request;
-    for (const RunningAppInfo& app : m_apps.runningApps) {
-        if ((onlyAppID && app.id != *onlyAppID) || !isTrackedBrowserApp(app))
-            continue;
-        BrowserWindowScanTarget target{app.id, app.name, app.bundleIdentifier, {}, {}};
-        for (const platform::RunningApplication& process : std::as_const(processes)) {
-            if (RunningAppsService::appID(process) != app.id)
-                continue;
-            target.processIDs.insert(process.pid);
-            if (process.isHidden)
-                target.hiddenProcessIDs.insert(process.pid);
-        }
-        if (target.processIDs.isEmpty())
-            target.processIDs.insert(app.pid);
-        request.targets.append(std::move(target));
-    }
-    return request;
+    return app.isRunning && app.bundleIdentifier != QStringLiteral("com.apple.finder")
+        && VerticalRunningAppPolicy::allows(app.bundleIdentifier, app.bundleURL);
 }
 
-std::optional<QList<RunningAppInfo>> AppState::mergeThroughBrowserWindowRegistry(const BrowserWindowInventorySnapshot& snapshot)
+namespace {
+
+// Same windows and owners in the same order, and pairwise equal titles.
+bool accessBrowserWindowListsAgree(const QList<WindowInfo>& current, const QList<WindowInfo>& remembered)
 {
-    BrowserWindowRegistry& registry = *m_env.browserWindowRegistry;
-    QList<RunningAppInfo> apps = m_apps.runningApps;
-    bool changed = false;
-    for (const BrowserWindowInventoryAppSnapshot& scanned : snapshot.apps) {
-        for (RunningAppInfo& app : apps) {
-            if (app.id != scanned.appID || !app.isRunning || app.bundleIdentifier == QStringLiteral("com.apple.finder"))
-                continue;
-            QList<WindowInfo> windows = registry.apply(app.id, scanned);
-            if (BrowserWindowPresentationPolicy::needsUpdate(app.windows, windows)) {
-                app.windows = std::move(windows);
-                changed = true;
-            }
-        }
+    if (current.size() != remembered.size())
+        return false;
+    for (qsizetype i = 0; i < current.size(); ++i) {
+        if (current[i].id != remembered[i].id || current[i].ownerPID != remembered[i].ownerPID
+            || current[i].title != remembered[i].title)
+            return false;
     }
-    if (!changed)
-        return std::nullopt;
-    return apps;
+    return true;
 }
 
-QList<RunningAppInfo> AppState::withRegisteredBrowserWindows(QList<RunningAppInfo> apps) const
+} // namespace
+
+QList<RunningAppInfo> AppState::mergingStableBrowserWindows(QList<RunningAppInfo> apps) const
 {
     const BrowserWindowRegistry* registry = m_env.browserWindowRegistry.get();
     if (!registry)
         return apps;
     for (RunningAppInfo& app : apps) {
-        if (!isTrackedBrowserApp(app))
+        if (!isVerticalListApp(app))
             continue;
-        QList<WindowInfo> windows = registry->cachedWindows(app.id);
-        if (!windows.isEmpty())
-            app.windows = std::move(windows);
+        QList<WindowInfo> remembered = registry->cachedWindows(app.id);
+        // Agreeing lists keep the current frames; an app the registry does not know shows no
+        // windows until a scan has covered it.
+        if (!accessBrowserWindowListsAgree(app.windows, remembered))
+            app.windows = std::move(remembered);
     }
     return apps;
+}
+
+BrowserWindowScanRequest AppState::browserWindowScanTargets(const std::optional<QString>& onlyAppID) const
+{
+    QHash<QString, QSet<qint32>> processIDsByAppID;
+    QHash<QString, QSet<qint32>> hiddenProcessIDsByAppID;
+    if (m_env.workspace) {
+        for (const platform::RunningApplication& process : m_env.workspace->runningApplications()) {
+            if (process.activationPolicy != platform::ActivationPolicy::Regular)
+                continue;
+            const QString appID = RunningAppsService::appID(process);
+            processIDsByAppID[appID].insert(process.pid);
+            if (process.isHidden)
+                hiddenProcessIDsByAppID[appID].insert(process.pid);
+        }
+    }
+    BrowserWindowScanRequest request;
+    for (const RunningAppInfo& app : m_apps.runningApps) {
+        if ((onlyAppID && app.id != *onlyAppID) || !isVerticalListApp(app))
+            continue;
+        const auto token = browserProgramScanToken(app);
+        if (!token)
+            continue;
+        request.scanTokensByAppID.insert(app.id, *token);
+        BrowserWindowScanTarget target{app.id, app.name, app.bundleIdentifier, processIDsByAppID.value(app.id),
+                                       hiddenProcessIDsByAppID.value(app.id)};
+        target.processIDs.insert(app.pid);
+        request.targets.append(std::move(target));
+    }
+    return request;
+}
+
+bool AppState::applyBrowserWindowInventory(const BrowserWindowInventorySnapshot& snapshot)
+{
+    BrowserWindowRegistry* registry = m_env.browserWindowRegistry.get();
+    if (!registry || m_apps.runningApps.isEmpty())
+        return false;
+    QHash<QString, const BrowserWindowInventoryAppSnapshot*> entries;
+    for (const BrowserWindowInventoryAppSnapshot& entry : snapshot.apps)
+        entries.insert(entry.appID, &entry);
+    QList<RunningAppInfo> apps = m_apps.runningApps;
+    bool changed = false;
+    for (RunningAppInfo& app : apps) {
+        const auto entry = entries.constFind(app.id);
+        if (entry == entries.constEnd() || !isVerticalListApp(app))
+            continue;
+        QList<WindowInfo> windows = registry->apply(app.id, **entry);
+        if (BrowserWindowPresentationPolicy::needsUpdate(app.windows, windows)) {
+            app.windows = std::move(windows);
+            changed = true;
+        }
+    }
+    if (!changed)
+        return false;
+    publishRunningApps(std::move(apps));
+    return true;
 }
 
 void AppState::refreshBrowserWindowInventory(bool force, const std::optional<QString>& onlyAppID)
 {
     Q_UNUSED(force);
-    const auto tabs = m_env.seams.browserTabs;
     const auto service = m_env.browserWindowInventory;
-    if (!tabs && !(service && m_env.browserWindowRegistry))
+    if (!service || !m_env.browserWindowRegistry)
         return;
     BrowserWindowScanRequest request;
     const auto decision = m_tasks->browserWindows.request(browserWindowRefreshInputs(), [&] {
-        request = tabs ? tabs->browserWindowScanTargets(onlyAppID) : ownBrowserWindowScanTargets(onlyAppID);
+        request = browserWindowScanTargets(onlyAppID);
         return !request.targets.isEmpty();
     });
     using Decision = BrowserWindowInventoryRefreshGate::Decision;
     if (decision == Decision::refreshProgramAccess) {
-        // The access entries the targets come from predate the loss of trust: re-evaluate them.
+        // Without trust no window can be read: the probe shows the programs as locked.
         refreshBrowserProgramAccess(m_apps.runningApps, false);
         return;
     }
@@ -150,25 +185,31 @@ void AppState::refreshBrowserWindowInventory(bool force, const std::optional<QSt
 
     const qint64 generation = m_tasks->browserWindows.generation();
     const QPointer<AppState> self(this);
-    BrowserTabsSeam::BrowserWindowScanner scanner;
-    if (service)
-        scanner = [copy = *service](const QList<BrowserWindowScanTarget>& targets) { return copy.snapshot(targets); };
-    else
-        scanner = tabs->browserWindowScanner();
-    QThreadPool::globalInstance()->start(
-        [self, scanner = std::move(scanner), request = std::move(request), generation] {
-            BrowserWindowInventorySnapshot snapshot = scanner ? scanner(request.targets) : BrowserWindowInventorySnapshot{};
-            // The central state may be gone by now: the application object receives the result
-            // and the weak reference decides on the main thread.
-            QMetaObject::invokeMethod(
-                QCoreApplication::instance(),
-                [self, snapshot = std::move(snapshot), tokens = request.scanTokensByAppID, generation] {
-                    if (self)
-                        self->finishBrowserWindowScan(generation, snapshot, tokens);
-                },
-                Qt::QueuedConnection);
+    CoalescedRefresh::runDetached(
+        this, [copy = *service, targets = request.targets] { return copy.snapshot(targets); },
+        [self, tokens = request.scanTokensByAppID, generation](BrowserWindowInventorySnapshot snapshot) {
+            if (self)
+                self->finishBrowserWindowScan(generation, snapshot, tokens);
         },
         /*priority*/ -1);
+}
+
+bool AppState::mayApplyBrowserWindowScan() const
+{
+    return !BrowserWindowInventoryRefreshGate::guardsHold(browserWindowRefreshInputs());
+}
+
+void AppState::forceTabRefreshesAfterBrowserWindows(bool chrome, bool others)
+{
+    const auto& tabs = m_env.seams.browserTabs;
+    if (!tabs)
+        return;
+    if (chrome)
+        tabs->refreshChromeTabs(m_apps.runningApps, true, false, false);
+    if (others) {
+        tabs->refreshDiaTabs(m_apps.runningApps, true, false);
+        tabs->refreshAccessibilityTabs(m_apps.runningApps, true, false);
+    }
 }
 
 void AppState::finishBrowserWindowScan(qint64 generation, const BrowserWindowInventorySnapshot& snapshot,
@@ -178,19 +219,82 @@ void AppState::finishBrowserWindowScan(qint64 generation, const BrowserWindowInv
     if (!gate.finish(generation))
         return;
     // A drag, a scroll or a hidden panel that came meanwhile: the result is not applied now.
-    if (BrowserWindowInventoryRefreshGate::guardsHold(browserWindowRefreshInputs())) {
+    if (!mayApplyBrowserWindowScan()) {
         gate.markNeedsRefreshAfterCurrentRun(isPanelShown());
         return;
     }
-    if (m_env.browserWindowRegistry) {
-        if (auto merged = mergeThroughBrowserWindowRegistry(snapshot))
-            publishRunningApps(std::move(*merged));
-    } else if (const auto& tabs = m_env.seams.browserTabs) {
-        if (auto merged = tabs->mergeBrowserWindowInventory(m_apps.runningApps, snapshot, scanTokensByAppID))
-            publishRunningApps(std::move(*merged));
+    // Programs that lost their access state during the scan keep what they had.
+    QHash<QString, BrowserProgramScanToken> kept;
+    for (auto it = scanTokensByAppID.cbegin(); it != scanTokensByAppID.cend(); ++it) {
+        if (isBrowserProgramScanTokenCurrent(it.value()))
+            kept.insert(it.key(), it.value());
+    }
+    BrowserWindowInventorySnapshot current;
+    for (const BrowserWindowInventoryAppSnapshot& entry : snapshot.apps) {
+        if (kept.contains(entry.appID))
+            current.apps.append(entry);
+    }
+    const bool changed = applyBrowserWindowInventory(current);
+    // A completed recovery has already forced the tab and conversation reads.
+    if (!completePendingBrowserProgramRecoveries(kept)) {
+        const bool chrome = changed || m_tabs.chromeTabsByChromeWindowID.isEmpty();
+        const bool deferredTabScan = gate.consumeAccessibilityTabRefreshAfterCurrentRun();
+        forceTabRefreshesAfterBrowserWindows(chrome, changed || deferredTabScan);
     }
     if (gate.needsRefreshAfterCurrentRun())
         refreshBrowserWindowInventory(false, std::nullopt);
+}
+
+void AppState::refreshBrowserWindowInventorySoon()
+{
+    m_tasks->browserWindowInventorySoon.request([this] { refreshBrowserWindowInventory(false, std::nullopt); });
+}
+
+void AppState::deferAccessibilityTabRefreshUntilBrowserWindows()
+{
+    m_tasks->browserWindows.markAccessibilityTabRefreshAfterCurrentRun();
+}
+
+void AppState::removeBrowserWindowFromState(const WindowInfo& window, const QString& appID)
+{
+    if (!m_env.browserWindowRegistry)
+        return;
+    QList<WindowInfo> remaining = m_env.browserWindowRegistry->remove(window, appID);
+    QList<RunningAppInfo> apps = m_apps.runningApps;
+    const auto app = std::find_if(apps.begin(), apps.end(), [&](const RunningAppInfo& a) { return a.id == appID; });
+    if (app == apps.end())
+        return;
+    app->windows = std::move(remaining);
+
+    QHash<QString, ChromeWindowTabsInfo> chromeTabs = m_tabs.chromeTabsByChromeWindowID;
+    chromeTabs.removeIf([&](const auto& entry) { return entry.value().systemWindowID == window.id; });
+    setChromeTabsByChromeWindowID(std::move(chromeTabs));
+    QHash<quint32, GenericWindowTabsInfo> genericTabs = m_tabs.genericTabsByWindowID;
+    genericTabs.remove(window.id);
+    setGenericTabsByWindowID(std::move(genericTabs));
+    publishRunningApps(std::move(apps));
+}
+
+void AppState::prefetchBrowserHistoryMenus(const QList<RunningAppInfo>& apps)
+{
+    const auto& menus = m_env.seams.historyMenus;
+    if (!menus)
+        return;
+    QSet<QString> appIDs;
+    for (const RunningAppInfo& app : apps)
+        appIDs.insert(app.id);
+    menus->prune(appIDs);
+    const bool trusted = m_env.accessibility && m_env.accessibility->isProcessTrusted();
+    const Duration now = m_env.scheduler->clock().monotonic();
+    for (const RunningAppInfo& app : apps) {
+        if (!trusted || !app.isRunning || !browserProgramScanToken(app)
+            || !menus->supports(app.bundleIdentifier, app.bundleURL))
+            continue;
+        // A snapshot loaded less than 2 s ago is still warm.
+        if (const auto loaded = menus->lastLoadedAt(app.id, app.pid); loaded && now - *loaded < seconds(2.0))
+            continue;
+        menus->request(app.id, app.pid);
+    }
 }
 
 void AppState::accessibilityTabScanDidEnd()

@@ -102,7 +102,7 @@ void AppState::refreshVisiblePanelDetails()
     if (const auto& conversations = m_env.seams.conversations) {
         QSet<QString> watched;
         for (const RunningAppInfo& app : std::as_const(m_apps.runningApps)) {
-            if (app.isRunning && app.bundleIdentifier && tabs && tabs->isProgramAccessUnlocked(app))
+            if (app.isRunning && app.bundleIdentifier && browserProgramScanToken(app))
                 watched.insert(*app.bundleIdentifier);
         }
         conversations->watch(watched);

@@ -46,25 +46,18 @@ void AppState::refreshRunningApps(bool refreshBadges, bool refreshPanelDetails)
     QList<RunningAppInfo> apps =
         m_env.runningAppsService->snapshot(m_apps.activeBundleIdentifier, m_env.badgeService.get(), m_apps.keptApps);
     const auto& tabs = m_env.seams.browserTabs;
-    bool accessChanged = false;
-    if (tabs)
-        apps = tabs->mergingStableBrowserWindows(std::move(apps));
-    apps = withRegisteredBrowserWindows(std::move(apps));
+    apps = mergingStableBrowserWindows(std::move(apps));
     prewarmVerticalRunningAppPolicy(apps);
-    if (tabs)
-        accessChanged = tabs->reconcileBrowserProgramAccess(apps);
+    const bool accessChanged = reconcileBrowserProgramAccess(apps);
     syncAutoQuitTimers(apps, std::nullopt);
-    if (tabs) {
-        tabs->pruneForceQuitRequests(apps);
+    pruneForceQuitRequests(apps);
+    if (tabs)
         tabs->preserveChromeWindowMapping(apps);
-    }
     publishRunningApps(apps);
 
-    if (tabs) {
-        tabs->prefetchBrowserHistoryMenus(apps);
-        if (accessChanged)
-            refreshBrowserProgramAccess(apps, false);
-    }
+    prefetchBrowserHistoryMenus(apps);
+    if (accessChanged)
+        refreshBrowserProgramAccess(apps, false);
     if (refreshPanelDetails) {
         if (tabs) {
             tabs->refreshChromeTabs(apps, false, std::nullopt, false);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Foundation/Clock.hpp"
 #include "Models/BrowserTabPreviewSnapshot.hpp"
 #include "Models/BrowserWindowInventorySnapshot.hpp"
 #include "Models/FullDiskAccessSnapshot.hpp"
@@ -64,38 +65,11 @@ public:
     virtual bool isRefreshingAccessibilityTabs() const = 0;
     virtual void syncChromePlayerStates() = 0;
 
-    // The browser-window scan: its targets (the tracked browsers whose access is unlocked; only
-    // the one application when given), the scan itself and the merge of its answer.
-    virtual BrowserWindowScanRequest browserWindowScanTargets(const std::optional<QString>& onlyAppID) = 0;
-    // A copy of the scanning service: called on a worker thread, touches no central state.
-    using BrowserWindowScanner = std::function<BrowserWindowInventorySnapshot(const QList<BrowserWindowScanTarget>&)>;
-    virtual BrowserWindowScanner browserWindowScanner() const = 0;
-    // The running list with the scanned windows, or none when no application's windows changed.
-    virtual std::optional<QList<RunningAppInfo>>
-    mergeBrowserWindowInventory(const QList<RunningAppInfo>& apps, const BrowserWindowInventorySnapshot& snapshot,
-                                const QHash<QString, BrowserProgramScanToken>& scanTokensByAppID) = 0;
-
     // Bookkeeping around each running-apps rebuild.
-    virtual QList<RunningAppInfo> mergingStableBrowserWindows(QList<RunningAppInfo> apps) = 0;
-    // True when the access snapshots changed.
-    virtual bool reconcileBrowserProgramAccess(const QList<RunningAppInfo>& apps) = 0;
-    virtual void pruneForceQuitRequests(const QList<RunningAppInfo>& apps) = 0;
     virtual void preserveChromeWindowMapping(const QList<RunningAppInfo>& apps) = 0;
-    virtual void prefetchBrowserHistoryMenus(const QList<RunningAppInfo>& apps) = 0;
-    // The last process of an application ended: its remembered browser windows go.
-    virtual void forgetBrowserWindows(const QString& appID) = 0;
-
-    // Browser and AI-program access probe of the programs the central state found among the
-    // applications; its result is applied only while its generation is current.
-    virtual void markBrowserProgramAccessChecking(const QList<BrowserProgramDescriptor>& descriptors) = 0;
-    virtual void probeBrowserProgramAccess(const QList<BrowserProgramDescriptor>& descriptors,
-                                           const QStringList& automationTargets, quint64 generation,
-                                           std::function<void()> applied) = 0;
 
     // Interaction and observation.
     virtual void handleBrowserInteraction(const BrowserTabInteractionFilter::Interaction& interaction) = 0;
-    // The program's access snapshot for this process is unlocked.
-    virtual bool isProgramAccessUnlocked(const RunningAppInfo& app) const = 0;
 
     // Tab activity for the recent and closed tab stores.
     virtual QStringList focusedTabRecentKeys() const = 0;
@@ -106,6 +80,20 @@ public:
     virtual void noteFocusedTabs(const QStringList& keys, const QDateTime& at) = 0;
     virtual void noteAudibleTabs(const QSet<QString>& keys, const QDateTime& at) = 0;
     virtual void markUpdated(const QStringList& keys, const QDateTime& at) = 0;
+};
+
+// The History-menu snapshot cache of the browsers (each browser's History menu read ahead of time).
+class BrowserHistoryMenuSeam {
+public:
+    virtual ~BrowserHistoryMenuSeam() = default;
+    // Whether the browser's History menu can be read.
+    virtual bool supports(const std::optional<QString>& bundleIdentifier, const std::optional<QUrl>& bundleURL) const = 0;
+    // Forgets everything of the apps not in the list.
+    virtual void prune(const QSet<QString>& keepingAppIDs) = 0;
+    // When the snapshot of this app process was last loaded; none when never.
+    virtual std::optional<Duration> lastLoadedAt(const QString& appID, qint32 pid) const = 0;
+    // Starts a background load of the snapshot; returns at once.
+    virtual void request(const QString& appID, qint32 pid) = 0;
 };
 
 // The tab-preview recorder and its cache.
@@ -207,6 +195,7 @@ struct AppStateSeams {
     std::shared_ptr<PanelPresenceSeam> panel;
     std::shared_ptr<BrowserTabsSeam> browserTabs;
     std::shared_ptr<TabPreviewSeam> tabPreviews;
+    std::shared_ptr<BrowserHistoryMenuSeam> historyMenus;
     std::shared_ptr<AutoQuitActionsSeam> autoQuit;
     std::shared_ptr<ConversationsSeam> conversations;
     std::shared_ptr<PlayerSeam> player;

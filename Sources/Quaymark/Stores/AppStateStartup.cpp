@@ -263,8 +263,6 @@ void AppState::handleApplicationTerminated(const QString& appID)
     }
     if (!stillRunning && m_env.browserWindowRegistry)
         m_env.browserWindowRegistry->remove(appID);
-    if (!stillRunning && m_env.seams.browserTabs)
-        m_env.seams.browserTabs->forgetBrowserWindows(appID);
     scheduleRunningAppsRefreshAfterLifecycleChange(AppLifecycleRefreshCoordinator::afterTermination);
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Foundation/CoalescedRefresh.hpp"
 #include "Foundation/RefreshGate.hpp"
 #include "Foundation/Scheduler.hpp"
 #include "Platform/EventMonitor.hpp"
@@ -26,6 +27,8 @@ struct AppState::Tasks {
         , trashInfoSoon(scheduler, DelayedRefreshMember::trashInfoSoon)
         , volumeAfterDiskChange(scheduler, DelayedRefreshMember::volumeAfterDiskChange)
         , lifecycleRefresh(scheduler)
+        , browserProgramProbe(scheduler.clock())
+        , browserWindowInventorySoon(scheduler, DelayedRefreshPolicy{seconds(0.35), true})
     {
     }
 
@@ -52,7 +55,6 @@ struct AppState::Tasks {
     RefreshGate nowPlaying;
     RefreshGate mountedVolumes{RefreshGate::WhileRunning::DropsRequest};
     RefreshGate shadowrocket{RefreshGate::WhileRunning::DropsRequest};
-    RefreshGate browserProgramPermissions;
     BrowserWindowInventoryRefreshGate browserWindows;
     RefreshGate chromeTabInventory;
     bool isRefreshingFullDiskAccess = false;
@@ -66,8 +68,10 @@ struct AppState::Tasks {
     std::optional<platform::EventMonitor::Token> browserTabInteractionMonitor;
     bool panelObserversInstalled = false;
 
-    // The window scan asked for after a window or tab activation: the newest request replaces a waiting one.
-    TaskSlot browserWindowInventorySoon;
+    // The browser access probe (one run at a time, one more after a run that saw a request) and
+    // the delayed window scan (a burst of requests ends in one scan).
+    CoalescedRefresh browserProgramProbe;
+    DelayedRefresh browserWindowInventorySoon;
 
     // Last, so that it is gone first: its thread stops before anything it posts to.
     TrashDirectoryMonitor trashDirectoryMonitor;

@@ -27,7 +27,6 @@ namespace {
 const QString activationChromeBundleIdentifier = QStringLiteral("com.google.Chrome");
 const QString activationDiaBundleIdentifier = QStringLiteral("company.thebrowser.dia");
 const QString activationFinderBundleIdentifier = QStringLiteral("com.apple.finder");
-constexpr Duration activationWindowScanDelay = Duration(350);
 
 bool activationIsDia(const std::optional<QString>& bundleIdentifier)
 {
@@ -511,43 +510,6 @@ void AppState::finishNewBrowserTab(const BrowserTabShortcutProcessIdentity& proc
     }
     // That browser's windows and tabs are read again.
     refreshObservedBrowser(process.bundleIdentifier);
-}
-
-// --- Window inventory upkeep -----------------------------------------------------------------------
-
-void AppState::refreshBrowserWindowInventorySoon()
-{
-    const TaskSlot::Token token = m_tasks->browserWindowInventorySoon.start();
-    const QPointer<AppState> self(this);
-    m_env.scheduler->after(activationWindowScanDelay, this, [self, token] {
-        if (!self || token.isCancelled())
-            return;
-        self->m_tasks->browserWindowInventorySoon.clear(token);
-        self->refreshBrowserWindowInventory(false, std::nullopt);
-    });
-}
-
-void AppState::removeBrowserWindowFromState(const WindowInfo& window, const QString& appID)
-{
-    std::optional<QList<WindowInfo>> remaining;
-    if (m_env.browserWindowRegistry)
-        remaining = m_env.browserWindowRegistry->remove(window, appID);
-    QList<RunningAppInfo> apps = m_apps.runningApps;
-    const auto app = std::find_if(apps.begin(), apps.end(), [&](const RunningAppInfo& c) { return c.id == appID; });
-    if (app == apps.end())
-        return;
-    if (remaining) {
-        app->windows = *remaining;
-    } else {
-        app->windows.removeIf([&](const WindowInfo& w) { return w.id == window.id && w.ownerPID == window.ownerPID; });
-    }
-    QHash<QString, ChromeWindowTabsInfo> chrome = m_tabs.chromeTabsByChromeWindowID;
-    chrome.removeIf([&](const auto& entry) { return entry.value().systemWindowID == window.id; });
-    setChromeTabsByChromeWindowID(std::move(chrome));
-    QHash<quint32, GenericWindowTabsInfo> generic = m_tabs.genericTabsByWindowID;
-    generic.remove(window.id);
-    setGenericTabsByWindowID(std::move(generic));
-    publishRunningApps(std::move(apps));
 }
 
 } // namespace quaymark

@@ -74,25 +74,24 @@ BrowserWindowInventoryRefreshGate::Decision BrowserWindowInventoryRefreshGate::r
         m_needsRefreshAfterAccessibilityTabs = true;
         return Decision::deferredUntilAccessibilityTabs;
     }
-    if (m_isRefreshing) {
-        m_needsRefreshAfterCurrentRun = true;
+    if (m_refresh.isRunning()) {
+        m_refresh.request(true); // remembered as one more scan
         return Decision::deferredUntilCurrentRun;
     }
     if (!hasTargets())
         return Decision::noTargets;
     if (!inputs.isAccessibilityTrusted)
         return Decision::refreshProgramAccess;
-    m_needsRefreshAfterCurrentRun = false;
-    m_isRefreshing = true;
-    ++m_generation;
+    m_owedAfterFinish = false;
+    m_refresh.request(true);
     return Decision::startScan;
 }
 
 bool BrowserWindowInventoryRefreshGate::finish(qint64 generation)
 {
-    if (generation != m_generation)
+    if (generation < 0 || !m_refresh.isCurrent(quint64(generation)))
         return false;
-    m_isRefreshing = false;
+    m_owedAfterFinish = m_refresh.finish(quint64(generation)) || m_owedAfterFinish;
     return true;
 }
 

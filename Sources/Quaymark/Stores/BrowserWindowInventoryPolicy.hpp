@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Foundation/CoalescedRefresh.hpp"
 #include "Models/BrowserProgramAccessSnapshot.hpp"
 #include "Services/BrowserProgramAccessPolicy.hpp"
 #include "Models/RunningAppInfo.hpp"
@@ -70,22 +71,31 @@ public:
     // The scan of `generation` ended; false when its result is stale and must be dropped.
     bool finish(qint64 generation);
     // A scan's result was dropped by the guards; the next request decides again.
-    void markNeedsRefreshAfterCurrentRun(bool needs) { m_needsRefreshAfterCurrentRun = needs; }
+    void markNeedsRefreshAfterCurrentRun(bool needs) { m_owedAfterFinish = needs; }
 
-    bool isRefreshing() const { return m_isRefreshing; }
-    bool needsRefreshAfterCurrentRun() const { return m_needsRefreshAfterCurrentRun; }
+    bool isRefreshing() const { return m_refresh.isRunning(); }
+    bool needsRefreshAfterCurrentRun() const { return m_refresh.hasPendingRun() || m_owedAfterFinish; }
     bool needsRefreshAfterAccessibilityTabs() const { return m_needsRefreshAfterAccessibilityTabs; }
     // The accessibility tab scan ended: whether it owes a window refresh (the mark is consumed).
     bool consumeRefreshAfterAccessibilityTabs() { return std::exchange(m_needsRefreshAfterAccessibilityTabs, false); }
-    qint64 generation() const { return m_generation; }
+    qint64 generation() const { return qint64(m_refresh.generation()); }
+    // An Accessibility tab scan was asked for while a window scan ran: it follows the window scan.
+    void markAccessibilityTabRefreshAfterCurrentRun() { m_needsAccessibilityTabRefreshAfterCurrentRun = true; }
+    bool needsAccessibilityTabRefreshAfterCurrentRun() const { return m_needsAccessibilityTabRefreshAfterCurrentRun; }
+    bool consumeAccessibilityTabRefreshAfterCurrentRun()
+    {
+        return std::exchange(m_needsAccessibilityTabRefreshAfterCurrentRun, false);
+    }
 
     static bool guardsHold(const Inputs& inputs);
 
 private:
-    bool m_isRefreshing = false;
-    bool m_needsRefreshAfterCurrentRun = false;
+    // One scan at a time, one more after a scan that saw a request; no interval between scans,
+    // so the clock is never read.
+    CoalescedRefresh m_refresh{SystemClock::shared()};
+    bool m_owedAfterFinish = false; // the request seen during the last scan, until the next starts
     bool m_needsRefreshAfterAccessibilityTabs = false;
-    qint64 m_generation = 0;
+    bool m_needsAccessibilityTabRefreshAfterCurrentRun = false;
 };
 
 } // namespace quaymark

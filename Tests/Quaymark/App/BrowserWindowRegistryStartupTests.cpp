@@ -20,6 +20,8 @@ protected:
         // The runtime document outlives a test; start without records.
         QuaymarkRuntimeStore::shared().setData(std::nullopt, storageKey);
         ASSERT_NO_FATAL_FAILURE(loadDemoDesktop());
+        // Browsers are scanned only while their access is unlocked, which needs Full Disk Access.
+        desktop->setPermission(platform::PrivacyPermission::FullDiskAccess, platform::PermissionStatus::Allowed);
         platform.hotKeys = std::make_shared<platform::InProcessHotKeys>();
         start();
     }
@@ -36,6 +38,9 @@ protected:
     void settle()
     {
         for (int tick = 0; tick < 5; ++tick) {
+            // A window scan as the panel's content refresh asks for it (with the panel hidden the
+            // refresh loop scans only the front browser).
+            delegate->appState()->refreshBrowserWindowInventory(false, std::nullopt);
             scheduler.advance(std::chrono::seconds(1));
             QThreadPool::globalInstance()->waitForDone();
             QCoreApplication::processEvents();

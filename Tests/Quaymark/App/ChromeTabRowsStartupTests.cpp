@@ -29,6 +29,8 @@ protected:
     {
         QuaymarkRuntimeStore::shared().removeValue(PanelListNavigator::modeKey);
         ASSERT_NO_FATAL_FAILURE(loadDemoDesktop());
+        // The browsers are listed once their access is unlocked, which needs Full Disk Access.
+        desktop->setPermission(platform::PrivacyPermission::FullDiskAccess, platform::PermissionStatus::Allowed);
         desktop->setScheduler(&scheduler);
         platform.hotKeys = std::make_shared<platform::InProcessHotKeys>();
         startDelegate();

@@ -14,6 +14,7 @@
 #include <QCoreApplication>
 #include <QTemporaryDir>
 
+#include <functional>
 #include <future>
 
 namespace quaymark {
@@ -53,6 +54,8 @@ protected:
     {
         configuration = std::make_unique<QuaymarkConfigurationStore>(dir.filePath("data/configuration.json"), options);
         delegate = std::make_unique<AppDelegate>(platform, scheduler, configuration.get());
+        if (prepareDelegate)
+            prepareDelegate(*delegate);
         gate = std::make_unique<FullDiskAccessGate>(FullDiskAccessGate::platformReaders(platform.permissions),
                                                     scheduler.clock(), FullDiskAccessGate::inlineExecutor());
         delegate->useFullDiskAccess(gate.get(), &fullDiskAccessStore);
@@ -70,6 +73,8 @@ protected:
     FullDiskAccessSnapshotStore fullDiskAccessStore;
     std::unique_ptr<FullDiskAccessGate> gate;
     std::unique_ptr<AppDelegate> delegate;
+    // Runs on the delegate before it launches (for what a test sets before start-up).
+    std::function<void(AppDelegate&)> prepareDelegate;
 };
 
 } // namespace quaymark

@@ -11,6 +11,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QTest>
+#include <QThreadPool>
 
 // The new-item button as the started program has it on the demo desktop: no browser's tabs are
 // read yet, so each browser offers one "New Tab in ..." choice; the fan opens with them, and
@@ -32,6 +33,8 @@ protected:
     void SetUp() override
     {
         ASSERT_NO_FATAL_FAILURE(loadDemoDesktop());
+        // The browsers are listed once their access is unlocked, which needs Full Disk Access.
+        desktop->setPermission(platform::PrivacyPermission::FullDiskAccess, platform::PermissionStatus::Allowed);
         desktop->setScheduler(&scheduler);
         platform.hotKeys = std::make_shared<platform::InProcessHotKeys>();
         platform.loginItems = std::make_shared<NewItemNoLoginItems>();
@@ -46,6 +49,20 @@ protected:
             QCoreApplication::processEvents();
         }
         ASSERT_TRUE(panel.isShown());
+        // The browsers' windows come with the first scan after their access was unlocked, and
+        // Chrome's tabs with the read after that.
+        AppState* state = delegate->appState();
+        const auto chromeWindowsListed = [state] {
+            for (const RunningAppInfo& app : state->runningApps())
+                if (app.bundleIdentifier == QStringLiteral("com.google.Chrome"))
+                    return !app.windows.isEmpty();
+            return false;
+        };
+        for (int i = 0; i < 10 && (!chromeWindowsListed() || state->chromeTabsByChromeWindowID().isEmpty()); ++i) {
+            QThreadPool::globalInstance()->waitForDone();
+            scheduler.advance(1s);
+            QCoreApplication::processEvents();
+        }
         auto* dock = dynamic_cast<DockPanel*>(panel.panel());
         view = dock ? dock->findChild<PanelView*>() : nullptr;
         ASSERT_TRUE(view && view->newItemButton() && view->verticalListView());

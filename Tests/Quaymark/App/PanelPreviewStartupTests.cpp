@@ -1,4 +1,5 @@
 #include "Quaymark/App/DemoDesktopStartup.hpp"
+#include "Quaymark/Services/EventLoopWait.hpp"
 
 #include "Services/MainPanelServices.hpp"
 #include "Services/PermissionFlowCoordinator.hpp"
@@ -28,6 +29,8 @@ protected:
         panel = &delegate->mainPanel()->panel();
         view = delegate->panelView();
         ASSERT_NE(view, nullptr);
+        // The access probe the start-up began has ended: the snapshots a test applies stay.
+        ASSERT_TRUE(waitUntil([&] { return !state->isRefreshingBrowserProgramPermissions(); }));
     }
     const RunningAppInfo* app(const QString& bundle) const
     {
@@ -66,9 +69,15 @@ TEST_F(PanelPreviewsOnTheDemoDesktop, LockedProgramsWaitInTheCardWhoseMenuStarts
     const RunningAppInfo* dived = app("com.openai.dived");
     ASSERT_TRUE(chrome && edge && dived);
     ASSERT_NE(lockedRow(), nullptr);
+    using S = BrowserProgramAccessState;
+    state->applyBrowserProgramAccessSnapshots({
+        {chrome->id, snapshot(*chrome, BrowserProgramKind::chrome, S::unlocked)},
+        {edge->id, snapshot(*edge, BrowserProgramKind::edge, S::unlocked)},
+        {dived->id, snapshot(*dived, BrowserProgramKind::dived, S::unlocked)},
+    });
+    QCoreApplication::processEvents();
     EXPECT_FALSE(lockedRow()->isVisibleTo(view)) << "nothing locked yet";
 
-    using S = BrowserProgramAccessState;
     state->applyBrowserProgramAccessSnapshots({
         {chrome->id, snapshot(*chrome, BrowserProgramKind::chrome, S::locked)},
         {edge->id, snapshot(*edge, BrowserProgramKind::edge, S::needsRestart)},

@@ -39,6 +39,33 @@ TEST(AppStateBackground, EmptyingTheTrashDropsTheReadUnderWay)
     EXPECT_TRUE(state.isTrashInfoUnavailable());
 }
 
+TEST(AppStateBackground, ATrashThatMayNotBeReadKeepsItsLastSummary)
+{
+    Harness h;
+    AppState& state = h.create();
+    state.refreshTrashInfo();
+    std::exchange(h.reads->trashReads, {})[0]({TrashInfo{5, 500}});
+    SignalCounter changed(&state, &AppState::trashInfoChanged);
+
+    state.refreshTrashInfo();
+    std::exchange(h.reads->trashReads, {})[0]({std::nullopt});
+    EXPECT_TRUE(state.isTrashInfoUnavailable());
+    EXPECT_EQ(state.trashInfo().itemCount, 5) << "the last summary stays";
+    EXPECT_EQ(state.trashInfo().totalBytes, 500);
+    EXPECT_EQ(changed.count(), 1);
+
+    // A failed read changes nothing; a later successful one clears the mark.
+    state.refreshTrashInfo();
+    std::exchange(h.reads->trashReads, {})[0]({std::nullopt, true});
+    EXPECT_TRUE(state.isTrashInfoUnavailable());
+    EXPECT_EQ(changed.count(), 1);
+    state.refreshTrashInfo();
+    std::exchange(h.reads->trashReads, {})[0]({TrashInfo{2, 20}});
+    EXPECT_FALSE(state.isTrashInfoUnavailable());
+    EXPECT_EQ(state.trashInfo().itemCount, 2);
+    EXPECT_EQ(changed.count(), 2);
+}
+
 TEST(AppStateBackground, VpnReadsAreSpacedUnlessForced)
 {
     Harness h;
@@ -116,29 +143,6 @@ TEST(AppStateBackground, VolumeReadIsDroppedWhenVolumesChangedMeanwhile)
     sameWithOtherIcon.serverHost = QStringLiteral("ignored");
     std::exchange(h.reads->volumeReads, {})[0]({sameWithOtherIcon});
     EXPECT_EQ(published.count(), 0);
-}
-
-TEST(AppStateBackground, BrowserAccessProbesOneAtATime)
-{
-    Harness h;
-    AppState& state = h.create();
-    // The follow-up probe looks at the running applications of its own time.
-    startProcess(*h.desktop, QStringLiteral("com.google.Chrome"), QStringLiteral("Google Chrome"));
-    state.refreshRunningApps(false, false);
-    const QList<RunningAppInfo> apps = state.runningApps();
-    state.refreshBrowserProgramAccess(apps, false);
-    state.refreshBrowserProgramAccess(apps, false);
-    state.refreshBrowserProgramAccess(apps, false);
-    EXPECT_EQ(h.tabs->probes, 1);
-    ASSERT_EQ(h.tabs->probed.size(), 1);
-    EXPECT_EQ(h.tabs->probed[0].kind, BrowserProgramKind::chrome);
-    std::exchange(h.tabs->pendingProbe, nullptr)();
-    EXPECT_EQ(h.tabs->probes, 2);
-    std::exchange(h.tabs->pendingProbe, nullptr)();
-    EXPECT_EQ(h.tabs->probes, 2);
-
-    state.refreshBrowserProgramAccess({}, false);
-    EXPECT_EQ(h.tabs->probes, 2) << "no browser or AI program: reconcile only";
 }
 
 TEST(AppStateBackground, BadgeCountsThatChangeNothingPublishNothing)

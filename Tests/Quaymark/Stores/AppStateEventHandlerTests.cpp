@@ -35,8 +35,8 @@ struct Started {
     Harness h;
     AppState& state;
     explicit Started(FullDiskAccessSnapshot snapshot = FullDiskAccessSnapshot::unavailable(),
-                     std::function<void(Harness&)> beforeStart = {})
-        : state(h.create())
+                     std::function<void(Harness&)> beforeStart = {}, bool withWindowScans = false)
+        : state((h.withWindowScans = withWindowScans, h.create()))
     {
         if (beforeStart)
             beforeStart(h);
@@ -152,7 +152,7 @@ TEST(AppStateEventHandlers, EachLaunchAsksForBadgesWhileTheRefreshWaitsForTheLas
 
 TEST(AppStateEventHandlers, BrowserWindowsAreForgottenWithTheLastProcessOfTheirApplication)
 {
-    Started s;
+    Started s(FullDiskAccessSnapshot::unavailable(), {}, true);
     const QString browser = QStringLiteral("com.example.browser");
     startProcess(*s.h.desktop, browser, QStringLiteral("Browser"));
     startProcess(*s.h.desktop, browser, QStringLiteral("Browser")); // a second process of the same application
@@ -173,22 +173,35 @@ TEST(AppStateEventHandlers, BrowserWindowsAreForgottenWithTheLastProcessOfTheirA
     ASSERT_EQ(browserPids.size(), 2);
     ASSERT_NE(toolPid, 0);
 
+    BrowserWindowRegistry& registry = *s.state.browserWindowRegistry();
+    const QString browserID = QStringLiteral("bundle:com.example.browser");
+    const QString toolID = QStringLiteral("pid:%1").arg(toolPid);
+    WindowInfo remembered;
+    remembered.id = 4401;
+    remembered.ownerPID = browserPids[1];
+    remembered.title = QStringLiteral("Page");
+    rememberWindows(registry, browserID, browserPids[1], {remembered});
+    remembered.id = 4402;
+    remembered.ownerPID = toolPid;
+    rememberWindows(registry, toolID, toolPid, {remembered});
+
     const int before = s.h.tabs->rebuilds;
     s.h.desktop->quit(browserPids[0]);
     s.h.advance(80ms);
-    EXPECT_TRUE(s.h.tabs->forgotten.isEmpty()) << "another process of the browser still runs";
+    EXPECT_EQ(registry.cachedWindows(browserID).size(), 1) << "another process of the browser still runs";
     EXPECT_EQ(s.h.tabs->rebuilds, before + 1);
 
     s.h.desktop->quit(browserPids[1]);
     s.h.deliver();
-    EXPECT_EQ(s.h.tabs->forgotten, QStringList{"bundle:com.example.browser"}) << "forgotten before the refresh";
+    EXPECT_TRUE(registry.cachedWindows(browserID).isEmpty()) << "forgotten before the refresh";
+    EXPECT_EQ(registry.cachedWindows(toolID).size(), 1);
     EXPECT_EQ(s.h.tabs->rebuilds, before + 1);
     s.h.advance(80ms);
     EXPECT_EQ(s.h.tabs->rebuilds, before + 2);
 
     s.h.desktop->quit(toolPid);
     s.h.advance(80ms);
-    EXPECT_EQ(s.h.tabs->forgotten.value(1), QStringLiteral("pid:%1").arg(toolPid));
+    EXPECT_TRUE(registry.cachedWindows(toolID).isEmpty());
 }
 
 TEST(AppStateEventHandlers, AMountReadsVolumesAtOnceAndItsDiskEventsAddOneRefreshAfterTheLast)

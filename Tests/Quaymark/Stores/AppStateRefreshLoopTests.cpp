@@ -11,7 +11,7 @@ struct LoopStarted {
     Harness h;
     AppState& state;
     int trashBefore = 0;
-    LoopStarted() : state(h.create())
+    explicit LoopStarted(bool withWindowScans = false) : state((h.withWindowScans = withWindowScans, h.create()))
     {
         state.loadInitialRunningApps();
         h.startState();
@@ -72,24 +72,30 @@ TEST(AppStateRefreshLoop, HiddenPanelReadsTheTrashEveryThirtyTicksAndMediaEveryS
 
 TEST(AppStateRefreshLoop, VisiblePanelRefreshesDetailsEveryTickAndTheTrashEveryThird)
 {
-    LoopStarted s;
+    LoopStarted s(true);
+    s.h.scans->release(1000); // window scans end at once
     s.h.panel->shown = true;
     s.h.panel->onScreen = true;
     startProcess(*s.h.desktop, QStringLiteral("com.apple.Safari"), QStringLiteral("Safari"));
+    // Needs Accessibility only, which the desktop grants: its windows are scanned.
+    startProcess(*s.h.desktop, QStringLiteral("com.anthropic.claudefordesktop"), QStringLiteral("Claude"));
     s.state.refreshRunningApps(false, false);
-    const int chromeBefore = s.h.tabs->chromeReads;
+    ASSERT_TRUE(s.h.settleAccessProbes());
+    const quint64 probesBefore = s.state.permissionRefreshGeneration();
+    const qint64 scansBefore = s.state.browserWindowInventoryState().generation();
+    const int chromeBefore = s.h.tabs->unforcedChromeReads;
     int trashReads = 0;
     for (int tick = 1; tick <= 24; ++tick) {
         s.h.advance(1s);
         trashReads += int(s.h.reads->trashReads.size());
         s.finishTrashReads();
-        if (s.h.tabs->pendingProbe)
-            std::exchange(s.h.tabs->pendingProbe, nullptr)();
+        ASSERT_TRUE(s.h.settleAccessProbes());
+        s.h.deliver();
     }
     EXPECT_EQ(trashReads, 8);
-    EXPECT_EQ(s.h.tabs->probes, 3); // ticks 8, 16, 24
-    EXPECT_EQ(s.h.tabs->chromeReads - chromeBefore, 24);
-    EXPECT_EQ(s.h.tabs->windowScans >= 6, true) << "batched refresh scans windows every fourth tick";
+    EXPECT_EQ(s.state.permissionRefreshGeneration() - probesBefore, 3u); // ticks 8, 16, 24
+    EXPECT_EQ(s.h.tabs->unforcedChromeReads - chromeBefore, 24);
+    EXPECT_GE(s.state.browserWindowInventoryState().generation() - scansBefore, 6) << "batched refresh scans windows every fourth tick";
 }
 
 TEST(AppStateRefreshLoop, DragKeepsOnlyTheBookkeeping)

@@ -24,6 +24,7 @@ QStringList names(const QList<RunningAppInfo>& apps)
 TEST(AppStateRunningApps, LaunchesAndQuitsCoalesceIntoOneRefreshAfterTheLastDelay)
 {
     Harness h;
+    h.withWindowScans = true; // with a window registry
     AppState& state = h.create();
     state.loadInitialRunningApps();
     h.startState();
@@ -44,13 +45,19 @@ TEST(AppStateRunningApps, LaunchesAndQuitsCoalesceIntoOneRefreshAfterTheLastDela
 
     // A launch followed within 0.35 s by a quit: the quit's 0.08 s request replaces the launch's.
     const auto calculator = state.runningApps()[0].pid;
+    const QString calculatorID = state.runningApps()[0].id;
+    WindowInfo remembered;
+    remembered.id = 4501;
+    remembered.ownerPID = calculator;
+    rememberWindows(*state.browserWindowRegistry(), calculatorID, calculator, {remembered});
     h.desktop->quit(calculator);
     h.advance(79ms);
     EXPECT_EQ(h.tabs->rebuilds, afterStart + 1);
     h.advance(1ms);
     EXPECT_EQ(h.tabs->rebuilds, afterStart + 2);
     EXPECT_FALSE(names(state.runningApps()).contains(QStringLiteral("Calculator")));
-    EXPECT_EQ(h.tabs->forgotten, QStringList{"bundle:com.apple.calculator"});
+    EXPECT_EQ(calculatorID, QStringLiteral("bundle:com.apple.calculator"));
+    EXPECT_TRUE(state.browserWindowRegistry()->cachedWindows(calculatorID).isEmpty()) << "its last process ended";
 
     const auto pid = h.desktop->launch(QStringLiteral("com.apple.calculator"));
     ASSERT_TRUE(pid);

@@ -41,8 +41,15 @@ struct TabObservationFixture : ::testing::Test {
         ASSERT_TRUE(loaded.has_value());
         h = std::make_unique<Harness>(*loaded);
         h->beforeCreate = [this](AppState::Environment& env) { env.seams.tabPreviews = previews; };
+        h->withWindowScans = true;
         h->create();
         state().loadInitialRunningApps();
+    }
+    void TearDown() override
+    {
+        // Let every window scan held at the fake's gate end before the fake goes.
+        h->scans->release(100);
+        waitUntil([&] { return h->scans->finishedCount() == h->scans->started; });
     }
     const Clock& schedulerClock() { return scheduler0.clock(); }
     AppState& state() { return *h->state; }
@@ -93,23 +100,16 @@ GenericTabInfo observationGenericTab(quint32 windowID, int index, const QString&
 
 TEST_F(TabObservationFixture, TargetsComeFromBothMapsWithFramesPrivateMarksAndOneTargetPerKey)
 {
-    // Chrome's windows as a window scan lists them.
-    QList<RunningAppInfo> scanned = state().runningApps();
+    // Chrome's windows as a window scan remembered them.
     WindowInfo known;
-    for (RunningAppInfo& app : scanned) {
-        if (app.bundleIdentifier != QStringLiteral("com.google.Chrome"))
-            continue;
-        known.id = 2101;
-        known.ownerPID = app.pid;
-        known.frame = QRectF(40, 60, 1200, 800);
-        app.windows = {known};
-        h->tabs->scanRequest.targets = {BrowserWindowScanTarget{app.id, app.name, app.bundleIdentifier, {app.pid}, {}}};
-    }
-    h->tabs->mergeResult = scanned;
-    h->tabs->releaseScans(1);
-    state().refreshBrowserWindowInventory(true, std::nullopt);
+    known.id = 2101;
+    known.ownerPID = observationChromePID;
+    known.frame = QRectF(40, 60, 1200, 800);
+    for (const RunningAppInfo& app : state().runningApps())
+        if (app.bundleIdentifier == QStringLiteral("com.google.Chrome"))
+            rememberWindows(*state().browserWindowRegistry(), app.id, app.pid, {known});
+    state().refreshRunningApps(false, false);
     h->deliver();
-    ASSERT_EQ(h->tabs->scansFinished(), 1);
 
     // Tab 2 appears twice with the same address: one target. Window "9" is not among Chrome's.
     state().setChromeTabsByChromeWindowID(

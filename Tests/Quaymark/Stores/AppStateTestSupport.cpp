@@ -51,6 +51,79 @@ void startProcess(SimulatedDesktop& desktop, const QString& bundleIdentifier, co
     desktop.installApplication(std::move(app));
 }
 
+void WindowScans::release(int n)
+{
+    {
+        const std::lock_guard guard(lock);
+        allowed += n;
+    }
+    released.notify_all();
+}
+
+int WindowScans::finishedCount()
+{
+    const std::lock_guard guard(lock);
+    return finished;
+}
+
+void WindowScans::setWindows(qint32 pid, QList<WindowInfo> windows)
+{
+    const std::lock_guard guard(lock);
+    windowsByPID.insert(pid, std::move(windows));
+}
+
+std::shared_ptr<const BrowserWindowInventoryService> WindowScans::service(std::shared_ptr<WindowScans> self)
+{
+    // The listing blocks at the gate; the Accessibility answer and the Spaces follow from the
+    // windows the test set.
+    auto listed = std::make_shared<QHash<qint32, QList<WindowInfo>>>();
+    BrowserWindowInventoryService::Providers p;
+    p.basicCGWindowProvider = [self, listed]() -> std::optional<QList<BrowserWindowInventoryCandidate>> {
+        std::unique_lock guard(self->lock);
+        ++self->started;
+        self->released.wait(guard, [&] { return self->allowed > 0; });
+        --self->allowed;
+        *listed = self->windowsByPID;
+        QList<BrowserWindowInventoryCandidate> candidates;
+        for (auto it = listed->cbegin(); it != listed->cend(); ++it) {
+            for (const WindowInfo& w : it.value())
+                candidates.append({w.id, it.key(), w.title, w.frame, true, 1});
+        }
+        return candidates;
+    };
+    p.accessibilityProvider = [self, listed](const QSet<qint32>& pids) {
+        {
+            const std::lock_guard guard(self->lock);
+            self->lastProcessIDs = pids;
+        }
+        QHash<qint32, AccessibilityWindowInventoryResult> results;
+        for (const qint32 pid : pids) {
+            QList<AccessibilityWindowDetails> windows;
+            for (const WindowInfo& w : listed->value(pid))
+                windows.append({w.id, w.title, w.frame, QStringLiteral("AXWindow"), QStringLiteral("AXStandardWindow"), false, false});
+            results.insert(pid, AccessibilityWindowInventoryResult::verified(windows));
+        }
+        return results;
+    };
+    p.spaceProvider = [self](const QSet<quint32>& ids) -> std::optional<BrowserWindowSpaceSnapshot> {
+        BrowserWindowSpaceSnapshot spaces{{1}, {}};
+        for (const quint32 id : ids)
+            spaces.spacesByWindowID.insert(id, {1});
+        const std::lock_guard guard(self->lock);
+        ++self->finished;
+        return spaces;
+    };
+    return std::make_shared<const BrowserWindowInventoryService>(std::move(p));
+}
+
+void rememberWindows(BrowserWindowRegistry& registry, const QString& appID, qint32 pid, const QList<WindowInfo>& windows)
+{
+    BrowserWindowProcessInventoryResult result{true, windows, {}};
+    for (const WindowInfo& w : windows)
+        result.onScreenWindowIDs.insert(w.id);
+    registry.apply(appID, {appID, {pid}, {{pid, result}}});
+}
+
 Harness::Harness(std::shared_ptr<SimulatedDesktop> d)
     : desktop(d ? std::move(d) : smallDesktop())
 {
@@ -79,6 +152,10 @@ AppState& Harness::create(bool withSeams)
     env.notifications = &notifications;
     env.homeDirectory = folder.path();
     env.trashDirectory = folder.filePath(QStringLiteral("Trash/files"));
+    if (withWindowScans) {
+        env.browserWindowInventory = scans->service(scans);
+        env.browserWindowRegistry = std::make_shared<BrowserWindowRegistry>(nullptr);
+    }
     if (withSeams) {
         env.seams.panel = panel;
         env.seams.backgroundReads = reads;
@@ -99,10 +176,15 @@ bool Harness::isBackgroundWorkOut() const
     if (state && state->browserWindowInventoryState().isRefreshing()) {
         // One scan runs at a time: none blocked at the gate means it is yet to reach the scanner
         // or its result is on its way to the main thread.
-        const std::lock_guard guard(tabs->scans->lock);
-        return tabs->scans->started == tabs->scans->finished;
+        const std::lock_guard guard(scans->lock);
+        return scans->started == scans->finished;
     }
     return false;
+}
+
+bool Harness::settleAccessProbes()
+{
+    return waitUntil([this] { return !state || !state->isRefreshingBrowserProgramPermissions(); });
 }
 
 void Harness::deliver()

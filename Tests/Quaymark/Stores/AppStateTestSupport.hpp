@@ -5,6 +5,8 @@
 #include "Foundation/Scheduler.hpp"
 #include "Platform/EventMonitor.hpp"
 #include "Simulated/SimulatedDesktop.hpp"
+#include "Services/BrowserWindowInventoryService.hpp"
+#include "Services/BrowserWindowRegistry.hpp"
 #include "Stores/AppState.hpp"
 #include "Persistence/QuaymarkConfigurationStore.hpp"
 #include "Persistence/QuaymarkRuntimeStore.hpp"
@@ -86,98 +88,46 @@ public:
     std::optional<NowPlayingMerge::PlaybackStateHold> playbackStateHold() const override { return std::nullopt; }
 };
 
-// Counts the rebuild bookkeeping calls: one merge per running-apps rebuild. The window scan answers
-// what the test sets, on the scan's worker thread, once the test lets it through.
+// Windows a test scan finds, and the gate its scans wait at until the test lets them through.
+struct WindowScans {
+    std::mutex lock;
+    std::condition_variable released;
+    int allowed = 0; // scans that may finish
+    int started = 0;
+    int finished = 0;
+    QSet<qint32> lastProcessIDs; // the processes the last scan read
+    QHash<qint32, QList<WindowInfo>> windowsByPID; // what the scan finds, per process
+
+    // Lets n more scans finish (they block until then).
+    void release(int n);
+    int finishedCount();
+    void setWindows(qint32 pid, QList<WindowInfo> windows);
+    // A scanning service over these windows (each verified and on screen), blocking at the gate.
+    std::shared_ptr<const BrowserWindowInventoryService> service(std::shared_ptr<WindowScans> self);
+};
+
+// Counts the rebuild bookkeeping calls: one Chrome mapping update per running-apps rebuild.
 class RecordingTabs final : public BrowserTabsSeam {
 public:
     int rebuilds = 0;
     int chromeReads = 0;
+    int unforcedChromeReads = 0;
+    int otherTabReads = 0; // Dia reads
     int accessibilityReads = 0;
-    int windowScans = 0; // scan-target requests: refreshes that got past the guards
-    int probes = 0;
-    int reconciles = 0;
     bool accessibilityTabsRunning = false;
     QList<BrowserTabInteractionFilter::Interaction> interactions;
-    std::function<void()> pendingProbe;
 
-    // The scan: targets to answer, and what the scan and merge see and give.
-    BrowserWindowScanRequest scanRequest;
-    std::optional<QString> lastOnlyAppID;
-    std::optional<QList<RunningAppInfo>> mergeResult;
-    QList<BrowserWindowInventorySnapshot> merged;
-    struct ScanGate {
-        std::mutex lock;
-        std::condition_variable released;
-        int allowed = 0; // scans that may finish
-        int started = 0;
-        int finished = 0;
-    };
-    std::shared_ptr<ScanGate> scans = std::make_shared<ScanGate>();
-    // Lets n more scans finish (they block until then).
-    void releaseScans(int n)
+    void refreshChromeTabs(const QList<RunningAppInfo>&, bool force, std::optional<bool>, bool) override
     {
-        {
-            const std::lock_guard guard(scans->lock);
-            scans->allowed += n;
-        }
-        scans->released.notify_all();
+        ++chromeReads;
+        unforcedChromeReads += force ? 0 : 1;
     }
-    int scansFinished() const
-    {
-        const std::lock_guard guard(scans->lock);
-        return scans->finished;
-    }
-
-    void refreshChromeTabs(const QList<RunningAppInfo>&, bool, std::optional<bool>, bool) override { ++chromeReads; }
-    void refreshDiaTabs(const QList<RunningAppInfo>&, bool, bool) override {}
+    void refreshDiaTabs(const QList<RunningAppInfo>&, bool, bool) override { ++otherTabReads; }
     void refreshAccessibilityTabs(const QList<RunningAppInfo>&, bool, bool) override { ++accessibilityReads; }
     bool isRefreshingAccessibilityTabs() const override { return accessibilityTabsRunning; }
     void syncChromePlayerStates() override {}
-    BrowserWindowScanRequest browserWindowScanTargets(const std::optional<QString>& onlyAppID) override
-    {
-        ++windowScans;
-        lastOnlyAppID = onlyAppID;
-        return scanRequest;
-    }
-    BrowserWindowScanner browserWindowScanner() const override
-    {
-        return [gate = scans](const QList<BrowserWindowScanTarget>& targets) {
-            std::unique_lock guard(gate->lock);
-            ++gate->started;
-            gate->released.wait(guard, [&] { return gate->allowed > 0; });
-            --gate->allowed;
-            ++gate->finished;
-            BrowserWindowInventorySnapshot snapshot;
-            for (const auto& target : targets)
-                snapshot.apps.append({target.appID, target.processIDs, {}});
-            return snapshot;
-        };
-    }
-    std::optional<QList<RunningAppInfo>> mergeBrowserWindowInventory(const QList<RunningAppInfo>&,
-                                                                     const BrowserWindowInventorySnapshot& snapshot,
-                                                                     const QHash<QString, BrowserProgramScanToken>&) override
-    {
-        merged.append(snapshot);
-        return mergeResult;
-    }
-    QList<RunningAppInfo> mergingStableBrowserWindows(QList<RunningAppInfo> apps) override { ++rebuilds; return apps; }
-    bool reconcileBrowserProgramAccess(const QList<RunningAppInfo>&) override { ++reconciles; return false; }
-    void pruneForceQuitRequests(const QList<RunningAppInfo>&) override {}
-    void preserveChromeWindowMapping(const QList<RunningAppInfo>&) override {}
-    void prefetchBrowserHistoryMenus(const QList<RunningAppInfo>&) override {}
-    void forgetBrowserWindows(const QString& appID) override { forgotten.append(appID); }
-    QStringList forgotten;
-    void markBrowserProgramAccessChecking(const QList<BrowserProgramDescriptor>&) override {}
-    void probeBrowserProgramAccess(const QList<BrowserProgramDescriptor>& descriptors, const QStringList&, quint64,
-                                   std::function<void()> applied) override
-    {
-        ++probes;
-        probed = descriptors;
-        pendingProbe = std::move(applied);
-    }
-    QList<BrowserProgramDescriptor> probed;
+    void preserveChromeWindowMapping(const QList<RunningAppInfo>&) override { ++rebuilds; }
     void handleBrowserInteraction(const BrowserTabInteractionFilter::Interaction& i) override { interactions.append(i); }
-    bool isProgramAccessUnlocked(const RunningAppInfo&) const override { return false; }
     QStringList focusedTabRecentKeys() const override { return {}; }
     std::optional<QString> recentKey(const QString& id) const override { return QStringLiteral("key:") + id; }
     void noteOpenTabs(const QHash<QString, QString>&, const QDateTime&) override { ++storeCalls; }
@@ -240,6 +190,9 @@ struct Harness {
     std::shared_ptr<FakeReads> reads = std::make_shared<FakeReads>();
     std::shared_ptr<FakePlayer> player = std::make_shared<FakePlayer>();
     std::shared_ptr<RecordingTabs> tabs = std::make_shared<RecordingTabs>();
+    std::shared_ptr<WindowScans> scans = std::make_shared<WindowScans>();
+    // With window scans: the scanning service over `scans` and an in-memory window registry.
+    bool withWindowScans = false;
     std::unique_ptr<AppState> state;
     std::shared_ptr<NotificationBadgeService> badges; // the state's, once created
     std::shared_ptr<CountingStatusLabels> statusLabels;  // what the badge service reads, once created
@@ -254,6 +207,8 @@ struct Harness {
     // other threads has come back: what a test checks next then never depends on how fast those
     // threads happened to run.
     void deliver();
+    // Waits (a bounded real time) until no browser access probe runs; false when one still does.
+    bool settleAccessProbes();
     // A badge read still out, or a window scan the fake let through whose result has not reached
     // the main thread yet. A scan held at the fake's gate is not waited for: the test releases it.
     bool isBackgroundWorkOut() const;
@@ -263,6 +218,9 @@ struct Harness {
 };
 
 std::shared_ptr<platform::SimulatedDesktop> smallDesktop();
+
+// Records one scanned window list of a process in the registry, as a scan would.
+void rememberWindows(BrowserWindowRegistry& registry, const QString& appID, qint32 pid, const QList<WindowInfo>& windows);
 
 // Starts one more process of a regular application in "/Applications/<name>.app".
 void startProcess(platform::SimulatedDesktop& desktop, const QString& bundleIdentifier, const QString& name);

@@ -75,6 +75,7 @@ struct WindowActivationFixture : ::testing::Test {
             env.browserWindowRegistry = std::make_shared<BrowserWindowRegistry>(h->runtime.get());
         };
         h->create(false);
+        state().updateFullDiskAccessSnapshot(granted);
         state().loadInitialRunningApps();
         ASSERT_FALSE(state().runningApps().isEmpty());
         scanBrowserWindows();
@@ -83,7 +84,13 @@ struct WindowActivationFixture : ::testing::Test {
     void scanBrowserWindows()
     {
         state().refreshRunningApps(false, false);
-        state().evaluateBrowserProgramAccess(state().runningApps());
+        h->settleAccessProbes();
+        // Every browser's access unlocked for its current process.
+        state().reconcileBrowserProgramAccess(state().runningApps());
+        auto snapshots = state().browserProgramAccessByID();
+        for (BrowserProgramAccessSnapshot& snapshot : snapshots)
+            snapshot.state = BrowserProgramAccessState::unlocked;
+        state().applyBrowserProgramAccessSnapshots(snapshots);
         state().refreshBrowserWindowInventory(true, std::nullopt);
         h->deliver();
         QThreadPool::globalInstance()->waitForDone();
