@@ -69,6 +69,7 @@ TEST_F(ProgramAccessOnTheDemoDesktop, EveryRunningBrowserAndAssistantHasASnapsho
         {"com.google.Chrome", BrowserProgramKind::chrome, Access::locked},
         {"com.microsoft.edgemac", BrowserProgramKind::edge, Access::locked},
         {"com.apple.Safari", BrowserProgramKind::safari, Access::locked},
+        {"company.thebrowser.dia", BrowserProgramKind::otherBrowser, Access::locked},
         {"com.openai.dived", BrowserProgramKind::dived, Access::unlocked},
         {"com.deepseek.dsh", BrowserProgramKind::dsh, Access::unlocked},
     };
