@@ -13,9 +13,12 @@
 #include "App/TrackpadPanelActions.hpp"
 
 #include "Platform/HotKeys.hpp"
+#include "Platform/QtFileEvents.hpp"
+#include "Services/GenericTabIconFaviconLookup.hpp"
 #include "Services/ChromeTabsService.hpp"
 #include "Services/FullDiskAccessGate.hpp"
 #include "Services/FullDiskAccessSnapshotStore.hpp"
+#include "Services/GenericTabIconService.hpp"
 #include "Services/LaunchAtLoginService.hpp"
 #include "Services/MainPanelServices.hpp"
 #include "Services/TrackpadLaunchpadGestureService.hpp"
@@ -165,6 +168,12 @@ void AppDelegate::startServices()
     // Favicons from the web, asked for by the tab icon service from its worker threads.
     environment.remoteFaviconLoader = RemoteFaviconAccess::makeLoader(m_platform, configurationStore(), m_scheduler.clock(),
                                                                       m_remoteFaviconAddressPolicy);
+    environment.genericTabIconService = makeGenericTabIconService(environment.remoteFaviconLoader);
+    // Favicons that browsers write after a tab was read are looked up again when their profile
+    // files change; files are real here whatever the desktop, so are their events.
+    environment.fileEvents = m_platform.fileEvents ? m_platform.fileEvents : std::make_shared<platform::QtFileEvents>();
+    if (environment.genericTabIconService)
+        environment.browserFaviconRefreshService = std::make_shared<GenericTabIconFaviconLookup>(environment.genericTabIconService);
     AppStateWiring::installSeams(environment, m_platform, configurationStore(), fullDiskAccessGate(),
                                  fullDiskAccessStore());
     m_appState = std::make_unique<AppState>(std::move(environment));
@@ -203,6 +212,36 @@ void AppDelegate::startServices()
         const auto panel = seam.lock();
         return panel && panel->isAnyDragActive();
     };
+}
+
+std::shared_ptr<GenericTabIconService>
+AppDelegate::makeGenericTabIconService(const std::shared_ptr<RemoteFaviconLoader>& remoteFaviconLoader)
+{
+    // The browsers' profiles under the user's home; on the simulated desktop, under a home folder
+    // the program writes beside its configuration with a profile of each simulated browser.
+    QString home = QDir::homePath();
+    if (auto browsers = DemoBrowserProfile::simulatedProfileBrowsers(m_platform)) {
+        home = QFileInfo(configurationStore().filePath()).dir().filePath(QStringLiteral("Caches/DemoBrowserHome"));
+        QThreadPool::globalInstance()->start([home, browsers = std::move(*browsers)] { (void)DemoBrowserProfile::writeHome(home, browsers); });
+    }
+    GenericTabIconService::Options options;
+    options.searchFolders = GenericTabIconService::searchFolders(home);
+    // Safari's pages (never a private window's) are fetched from the web, under the loader's own gate.
+    if (remoteFaviconLoader) {
+        const bool simulated = RemoteFaviconAccess::isSimulatedDesktop(m_platform);
+        options.networkAccessAllowed = [configuration = &configurationStore(), simulated] {
+            return RemoteFaviconAccess::isAllowed(*configuration, simulated);
+        };
+        options.remoteLookup = [lookup = RemoteFaviconLoader::lookup(remoteFaviconLoader)](const QStringList& urls, bool force) {
+            return lookup(urls, force, false);
+        };
+    }
+    options.clock = &m_scheduler.clock();
+    // Copies left by a run that ended during a read go before any new one is made.
+    QThreadPool::globalInstance()->start([now = m_scheduler.clock().now()] {
+        (void)GenericTabIconService::sweepStaleCopies(GenericTabIconService::temporaryCopyBase(), now);
+    });
+    return std::make_shared<GenericTabIconService>(std::move(options));
 }
 
 void AppDelegate::startPanelServices()

@@ -18,6 +18,7 @@ class AppState;
 class AppStateRunningAppsAdapter;
 class FullDiskAccessGate;
 class FullDiskAccessSnapshotStore;
+class GenericTabIconService;
 class MainPanelServices;
 class MenuBarBadgeService;
 class PanelController;
@@ -85,6 +86,8 @@ private:
     QuaymarkConfigurationStore& configurationStore();
     // Creates the central state, loads the running applications and builds the panel with them.
     void startServices();
+    // The tab icon service over the browsers' profiles (the demo browsers' on the simulated desktop).
+    std::shared_ptr<GenericTabIconService> makeGenericTabIconService(const std::shared_ptr<RemoteFaviconLoader>& remoteFaviconLoader);
     // After the central state started: the edge trigger and the pinned mode.
     void startPanelServices();
     // The main shortcut toggles the panel; the panel's hot keys go to the platform's registrar.

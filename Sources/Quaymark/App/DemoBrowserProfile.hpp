@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Models/GenericTabInfo.hpp"
 #include "Platform/Platform.hpp"
 
 #include <QByteArray>
@@ -26,6 +27,24 @@ QByteArray iconFor(const QString& url);
 // Replaces `dataFolder` with a fresh one holding "Default/Favicons" for the addresses. The
 // database is written under another name and renamed when complete.
 bool write(const QString& dataFolder, const QStringList& urls);
+
+// A simulated browser other than Safari (which keeps no profile to read), with the pages of its
+// ordinary windows, most recently visited first.
+struct Browser {
+    QString name;
+    QString bundleIdentifier;
+    QList<GenericTabHistoryRecord> pages;
+};
+std::optional<QList<Browser>> simulatedProfileBrowsers(const platform::Platform& platform);
+
+// The folder a Linux browser of that name keeps its data in: lower case, spaces as hyphens.
+QString dataFolderName(const QString& browserName);
+
+// Replaces `home` with a fresh home folder holding a profile of each browser as the browsers keep
+// theirs on Linux: Firefox's "places.sqlite" and "favicons.sqlite" in
+// ".mozilla/firefox/demo.default-release", every other browser's "History" and "Favicons" in
+// ".config/<data folder>/Default". Written under another name and renamed when complete.
+bool writeHome(const QString& home, const QList<Browser>& browsers);
 
 } // namespace DemoBrowserProfile
 } // namespace quaymark

@@ -66,6 +66,8 @@ struct GenericTabIconContext {
     QStringList applicationSupportNames;
     std::optional<QByteArray> fallbackIconData; // the browser's application icon
     std::optional<QString> bundleIdentifier;
+    // The pages are a private window's: their icons are never fetched from the web.
+    bool isPrivate = false;
     bool operator==(const GenericTabIconContext&) const = default;
 };
 

@@ -366,13 +366,16 @@ AccessibilityTabsSnapshot AccessibilityTabsService::snapshot(const QList<Accessi
             QHash<QString, QByteArray> iconsByURL;
             QHash<QString, QByteArray> iconsByTitle;
             if (context && forIcons) {
+                // A private window's pages are looked up in memory and the profiles only, never on the web.
+                GenericTabIconContext windowContext = *context;
+                windowContext.isPrivate = isPrivate;
                 if (isSafari && m_deps.iconService) {
                     QStringList urls;
                     for (const auto& tab : raw) {
                         if (const auto url = resolvedURL(tab))
                             urls.append(*url);
                     }
-                    iconsByURL = m_deps.iconService->iconDataByURL(urls, *context, false);
+                    iconsByURL = m_deps.iconService->iconDataByURL(urls, windowContext, false);
                 }
                 QStringList titles;
                 for (const auto& tab : raw) {
@@ -382,7 +385,7 @@ AccessibilityTabsSnapshot AccessibilityTabsService::snapshot(const QList<Accessi
                 if (!titles.isEmpty()) {
                     if (isSafari || fullDiskAccessSnapshot.effectiveState == FullDiskAccessEffectiveState::effective) {
                         if (m_deps.iconService)
-                            iconsByTitle = m_deps.iconService->iconDataByTitle(titles, *context, records, false);
+                            iconsByTitle = m_deps.iconService->iconDataByTitle(titles, windowContext, records, false);
                     } else if (context->fallbackIconData) {
                         for (const QString& title : titles)
                             iconsByTitle.insert(title, *context->fallbackIconData);

@@ -11,6 +11,7 @@
 #include "Models/WindowInfo.hpp"
 #include "Platform/AccessibilityElement.hpp"
 #include "Services/BrowserTabDragGeometry.hpp"
+#include "Services/GenericTabIconLookup.hpp"
 
 #include <QHash>
 #include <QList>
@@ -49,16 +50,6 @@ inline size_t qHash(const SafariTabURLKey& key, size_t seed = 0) { return qHashM
 // Seams to the browser-tab subsystem: favicon lookups and Safari's address script. Without them
 // the scan still lists every tab, without icons (or with the fallback icon) and addresses from the
 // tab buttons and web areas only.
-class GenericTabIconLookup {
-public:
-    virtual ~GenericTabIconLookup() = default;
-    virtual QHash<QString, QByteArray> iconDataByTitle(const QStringList& titles, const GenericTabIconContext& context,
-                                                       const QList<GenericTabHistoryRecord>& additionalRecords,
-                                                       bool requiresUnambiguousTitle) = 0;
-    virtual QHash<QString, QByteArray> iconDataByURL(const QStringList& urls, const GenericTabIconContext& context,
-                                                     bool forceRefresh) = 0;
-};
-
 class SafariTabURLReader {
 public:
     virtual ~SafariTabURLReader() = default;

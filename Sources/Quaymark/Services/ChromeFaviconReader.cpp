@@ -1,64 +1,18 @@
 #include "Services/ChromeFaviconReader.hpp"
 
 #include "Storage/SqliteDatabase.hpp"
+#include "Storage/SqlitePrivateCopy.hpp"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
 #include <QStandardPaths>
-#include <QTemporaryDir>
 #include <QUrl>
 
 namespace quaymark {
 
 namespace chrome_favicon_reader_detail {
-
-constexpr QFileDevice::Permissions privateFile = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
-
-// Copies one file into the private folder, created new with mode 0600.
-bool copyPrivately(const QString& source, const QString& destination)
-{
-    QFile in(source);
-    if (!in.open(QIODevice::ReadOnly))
-        return false;
-    QFile out(destination);
-    if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly, privateFile))
-        return false;
-    constexpr qint64 chunk = 256 * 1024;
-    while (!in.atEnd()) {
-        const QByteArray bytes = in.read(chunk);
-        if (bytes.isEmpty() && in.error() != QFileDevice::NoError)
-            return false;
-        if (out.write(bytes) != bytes.size())
-            return false;
-    }
-    return out.flush();
-}
-
-// A fresh private folder with a copy of the database and of whichever sidecars exist.
-std::optional<QString> temporaryCopy(QTemporaryDir& folder, const QString& databasePath)
-{
-    if (!folder.isValid())
-        return std::nullopt;
-    const QString copied = folder.filePath(QStringLiteral("Favicons"));
-    if (!copyPrivately(databasePath, copied))
-        return std::nullopt;
-    for (const QString& suffix : {QStringLiteral("-wal"), QStringLiteral("-shm")}) {
-        const QString sidecar = databasePath + suffix;
-        if (QFileInfo::exists(sidecar))
-            (void)copyPrivately(sidecar, copied + suffix); // a sidecar that fails to copy is left out
-    }
-    return copied;
-}
-
-QString temporaryFolderTemplate()
-{
-    QString base = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    if (base.isEmpty() || !QFileInfo(base).isDir())
-        base = QDir::tempPath();
-    return QDir(base).filePath(QStringLiteral("QuaymarkChromeFavicons-XXXXXX"));
-}
 
 // The first column of one row, when it is a blob of at least one byte.
 std::optional<QByteArray> imageData(SqliteStatement& statement)
@@ -190,11 +144,13 @@ QHash<QString, QByteArray> ChromeFaviconReader::query(const QString& databasePat
 {
     using namespace chrome_favicon_reader_detail;
     QHash<QString, QByteArray> found;
-    QTemporaryDir folder(temporaryFolderTemplate()); // removed with everything in it when the query ends
-    const auto copy = temporaryCopy(folder, databasePath);
+    // Removed with everything in it when the query ends.
+    const auto copy = SqlitePrivateCopy::make(databasePath, SqlitePrivateCopy::defaultBaseFolder(),
+                                              QStringLiteral("QuaymarkChromeFavicons-"),
+                                              {QStringLiteral("-wal"), QStringLiteral("-shm")});
     if (!copy)
         return found;
-    auto database = SqliteDatabase::openReadOnly(*copy);
+    auto database = SqliteDatabase::openReadOnly(copy->path());
     if (!database)
         return found;
     // Addresses compare case-sensitively, which lets the prefix patterns use the address index.

@@ -53,7 +53,10 @@ std::expected<ChromeFaviconDatabaseWriter, SqliteError> ChromeFaviconDatabaseWri
                                    "create table favicon_bitmaps (id integer primary key, icon_id integer not null, "
                                    "last_updated integer default 0, image_data blob, width integer default 0, "
                                    "height integer default 0);"
-                                   "create index favicon_bitmaps_icon_id on favicon_bitmaps(icon_id);");
+                                   "create index favicon_bitmaps_icon_id on favicon_bitmaps(icon_id);"
+                                   "create table favicons (id integer primary key, url longvarchar not null, "
+                                   "icon_type integer default 1);"
+                                   "create index favicons_url on favicons(url);");
         !made)
         return std::unexpected(made.error());
     return writer;
@@ -88,6 +91,16 @@ std::expected<void, SqliteError> ChromeFaviconDatabaseWriter::addMapping(const Q
         m_db, "insert into icon_mapping (page_url, icon_id) values (?, ?)", [&](sqlite3_stmt* statement) {
             sqlite3_bind_text(statement, 1, url.constData(), static_cast<int>(url.size()), SQLITE_TRANSIENT);
             sqlite3_bind_int64(statement, 2, iconID);
+        });
+}
+
+std::expected<void, SqliteError> ChromeFaviconDatabaseWriter::addIcon(qint64 iconID, const QString& iconURL)
+{
+    const QByteArray url = iconURL.toUtf8();
+    return chrome_favicon_writer_detail::runBound(
+        m_db, "insert into favicons (id, url) values (?, ?)", [&](sqlite3_stmt* statement) {
+            sqlite3_bind_int64(statement, 1, iconID);
+            sqlite3_bind_text(statement, 2, url.constData(), static_cast<int>(url.size()), SQLITE_TRANSIENT);
         });
 }
 

@@ -28,12 +28,25 @@ std::expected<SqliteDatabase, SqliteError> SqliteDatabase::openReadOnly(const QS
 
 std::expected<SqliteDatabase, SqliteError> SqliteDatabase::openReadOnly(const QString& path, Options options)
 {
+    return open(path, options, false);
+}
+
+std::expected<SqliteDatabase, SqliteError> SqliteDatabase::openPrivateCopy(const QString& path, Options options)
+{
+    return open(path, options, true);
+}
+
+std::expected<SqliteDatabase, SqliteError> SqliteDatabase::open(const QString& path, Options options, bool writable)
+{
     // A URI keeps the path one literal file name and lets immutable be asked for.
     QUrl uri = QUrl::fromLocalFile(path);
-    uri.setQuery(options.immutable ? QStringLiteral("mode=ro&immutable=1") : QStringLiteral("mode=ro"));
+    QString query = writable ? QStringLiteral("mode=rw") : QStringLiteral("mode=ro");
+    if (options.immutable)
+        query += QStringLiteral("&immutable=1");
+    uri.setQuery(query);
     sqlite3* db = nullptr;
-    const int code = sqlite3_open_v2(uri.toString(QUrl::FullyEncoded).toUtf8().constData(), &db,
-                                     SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_URI, nullptr);
+    const int flags = (writable ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READONLY) | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_URI;
+    const int code = sqlite3_open_v2(uri.toString(QUrl::FullyEncoded).toUtf8().constData(), &db, flags, nullptr);
     if (code != SQLITE_OK || !db) {
         SqliteError error = errorOf(db, code);
         sqlite3_close(db);

@@ -37,6 +37,9 @@ public:
 
     static std::expected<SqliteDatabase, SqliteError> openReadOnly(const QString& path);
     static std::expected<SqliteDatabase, SqliteError> openReadOnly(const QString& path, Options options);
+    // Opens a private copy (never the other application's own file) for reading and writing,
+    // without creating it, so SQLite can apply a copied journal or write-ahead log.
+    static std::expected<SqliteDatabase, SqliteError> openPrivateCopy(const QString& path, Options options);
 
     SqliteDatabase(SqliteDatabase&&) noexcept;
     SqliteDatabase& operator=(SqliteDatabase&&) noexcept;
@@ -48,6 +51,7 @@ public:
     sqlite3* handle() const { return m_db; }
 
 private:
+    static std::expected<SqliteDatabase, SqliteError> open(const QString& path, Options options, bool writable);
     SqliteDatabase(sqlite3* db, std::unique_ptr<Options> options) : m_db(db), m_options(std::move(options)) {}
     sqlite3* m_db = nullptr;
     std::unique_ptr<Options> m_options; // stable address for the progress handler

@@ -20,6 +20,7 @@
 #include "Models/BrowserProgramAccessSnapshot.hpp"
 #include "Models/BrowserTabPreviewSnapshot.hpp"
 #include "Models/BrowserTabPreviewTarget.hpp"
+#include "Models/BrowserFaviconObservation.hpp"
 #include "Models/QuaymarkPermission.hpp"
 #include "Services/PanelControllerState.hpp"
 #include "Services/TCCPermissionStatus.hpp"
@@ -55,6 +56,7 @@ class QRectF;
 namespace quaymark {
 
 class AccessibilityService;
+class BrowserFaviconLookup;
 class AssistantAccessibilityControls;
 class AccessibilityTabsService;
 class BrowserWindowInventoryService;
@@ -65,6 +67,7 @@ class DiaTabsService;
 struct ChromeTabsSnapshot;
 class FullDiskAccessGate;
 class FullDiskAccessSnapshotStore;
+class GenericTabIconService;
 class PermissionFlowCoordinator;
 enum class PermissionResumePolicy;
 enum class AccessibilityWindowRestoreResult;
@@ -84,6 +87,7 @@ class TrashDirectoryMonitor;
 namespace platform {
 class Accessibility;
 class ApplicationBundles;
+class FileEvents;
 class ApplicationPresence;
 class EventMonitor;
 class KeyEvents;
@@ -147,6 +151,13 @@ public:
         std::function<void()> beep;
         // Reads and drives Dia through scripts; blocking, for background tasks only.
         std::shared_ptr<DiaTabsService> diaTabsService;
+        // Favicons of tabs known by address or title, from the browsers' own profiles; blocking,
+        // for background tasks only. Absent: no such icons are looked up.
+        std::shared_ptr<GenericTabIconService> genericTabIconService;
+        // Favicon refresh: the icon lookups (blocking, called from workers) and the file events
+        // that tell when a browser's favicon files change; absent: no lookups, no watching.
+        std::shared_ptr<BrowserFaviconLookup> browserFaviconRefreshService;
+        std::shared_ptr<platform::FileEvents> fileEvents;
         // Samples Full Disk Access for the browser access probe; absent: the state's last snapshot.
         FullDiskAccessGate* fullDiskAccessGate = nullptr;
         // The stored Automation decisions the browser access probe reads (off the main thread).
@@ -706,6 +717,55 @@ public:
     // The Dia tab service the program installed (the central state's Dia refresh and the tab and
     // window actions on Dia use it off the main thread); none when none was installed.
     std::shared_ptr<DiaTabsService> diaTabsService() const { return m_env.diaTabsService; }
+    // ---- Tab icon service ----
+    std::shared_ptr<GenericTabIconService> genericTabIconService() const { return m_env.genericTabIconService; }
+    // ---- Favicon refresh: observations, the pending queue, storage changes and the cache sync ----
+    // What a tab-map merge calls before it publishes a new map (with the loading ids it stores
+    // beside it): the favicon observations of the stored and the new map are compared and the
+    // changes queued. After publishing, the merge calls scheduleBrowserTabFaviconSync(); the map
+    // setters prune the queue themselves.
+    void noteChromeTabMapWillChange(const QHash<QString, ChromeWindowTabsInfo>& next, const QSet<QString>& nextLoadingTabIDs);
+    void noteGenericTabMapWillChange(const QHash<quint32, GenericWindowTabsInfo>& next,
+                                     const QSet<QString>& nextDiaLoadingTabIDs);
+    // Queues the changed keys (not ready; a timed fallback for those without a loading state) and
+    // makes the settled keys ready; a ready key is looked up 180 ms later, a fallback 1.8 s later.
+    void handleBrowserFaviconObservationChanges(const BrowserFaviconObservationChanges& changes);
+    // A reloaded tab: queued not ready; every browser but Dia (which reports loading) gets the
+    // timed fallback.
+    void requestBrowserFaviconRefresh(const GenericTabInfo& tab);
+    // The user worked in the browser: its active Chrome tab, else the selected tab of one of its
+    // windows, is queued.
+    void requestActiveBrowserFaviconRefresh(const RunningAppInfo& app);
+    // The favicon files of these applications changed: their queued keys become ready and are
+    // looked up 220 ms later.
+    void handleBrowserFaviconStorageChange(const QSet<QString>& contextIDs);
+    // Writes the icons into both published tab maps (a map is republished only when a tab got
+    // different bytes). Without replacing, only tabs without an icon (or with their browser's
+    // icon) take one.
+    void applyCachedBrowserTabFavicons(const QHash<BrowserTabFaviconKey, QByteArray>& dataByKey, bool replacesExisting);
+    // Stores the icons the panel shows (never a private tab's) in the tab-preview cache and gives
+    // tabs without an icon the cache's; the newest request supersedes earlier ones.
+    void scheduleBrowserTabFaviconSync();
+    struct BrowserFaviconRuntimeStatus {
+        bool refreshScheduled = false;
+        bool fallbackScheduled = false;
+        bool expiryScheduled = false;
+        bool isWatching = false; // the monitor was last given folders, not stopped
+        quint64 finishedPasses = 0; // passes whose lookup came back while current
+        bool operator==(const BrowserFaviconRuntimeStatus&) const = default;
+    };
+    BrowserFaviconRuntimeStatus browserFaviconRuntimeStatus() const;
+    // Icons for the recent-activity titles of a running browser whose access is unlocked: what
+    // is known at once, and for the rest one title lookup in its browser's files (one at a time in
+    // the program, each browser at most every 30 s); found icons are announced by
+    // "Quaymark.browserFaviconsDidChange" with the browser's bundle identifier in the user info.
+    QCoro::Task<QHash<QString, QByteArray>> recentActivityFavicons(QStringList titles, RunningAppInfo app);
+    static inline const QString browserFaviconsDidChangeNotification = QStringLiteral("Quaymark.browserFaviconsDidChange");
+    struct BrowserFaviconValues {
+        bool recentFaviconLookupIsRunning = false;
+        QHash<QString, QDateTime> recentFaviconLookupDates; // by application id
+    };
+    const BrowserFaviconValues& browserFaviconValues() const { return m_favicons; }
     // ---- Browser program access -----------------------------------------------------------------
     // The token a scan of the app takes when it starts: from the app's unlocked snapshot for its
     // current process; none otherwise (the scan does not run).
@@ -910,6 +970,16 @@ private:
     void prepareForContentActivation();
     // The targets as one snapshot for the recorder, when it is installed.
     void ingestBrowserTabPreviewTargets(BrowserTabPreviewSnapshotSource source, std::optional<qint32> browserProcess);
+    // ---- Favicon refresh ----
+    void updateBrowserFaviconDirectoryMonitor();
+    void scheduleBrowserFaviconRefresh(int milliseconds);
+    void scheduleBrowserFaviconFallback();
+    void scheduleBrowserFaviconExpiry();
+    void refreshPendingBrowserFavicons(bool isFallback);
+    void finishBrowserFaviconPass(quint64 generation, const QHash<BrowserTabFaviconKey, QByteArray>& found);
+    void stopBrowserFaviconRefreshRuntime();
+    bool hasBrowserFaviconFallbackCandidate() const;
+    QCoro::Task<void> runBrowserTabFaviconSync(TaskSlot::Token token, quint64 generation);
     // ---- Browser program access and window inventory (private) ----------------------------------
     quint64 nextBrowserProgramAccessGeneration();
     // The published map with a new checking snapshot for each descriptor that needs one (every
@@ -924,6 +994,7 @@ private:
     PanelValues m_panel;
     RunningAppsValues m_apps;
     TabValues m_tabs;
+    BrowserFaviconValues m_favicons;
     ProgramAccessValues m_programAccess;
     PlayerValues m_players;
     AutoQuitValues m_autoQuit;

@@ -81,9 +81,11 @@ void AppState::finishChromeTabInventory(const ChromeTabsSnapshot& snapshot, quin
             QHash<QString, ChromeWindowTabsInfo> tabs;
             for (const ChromeWindowTabsInfo& window : snapshot.tabsByWindowID)
                 tabs.insert(window.chromeWindowID, chromeWindowPreservingPublishedState(window, {}));
+            noteChromeTabMapWillChange(tabs, snapshot.loadingTabIDs);
             setChromeTabsByChromeWindowID(std::move(tabs));
             setLoadingBrowserTabs(snapshot.loadingTabIDs, m_tabs.diaLoadingTabIDs);
             ingestBrowserTabPreviewTargetsIfNeeded();
+            scheduleBrowserTabFaviconSync();
             if (snapshot.status == ChromeTabsSnapshotStatus::success)
                 noteChromeTabScanResult(true);
             break;

@@ -1,10 +1,21 @@
 #include "Stores/AppState.hpp"
 
+#include "Foundation/NotificationCenter.hpp"
+#include "Services/BrowserFaviconLookup.hpp"
+
 #include <QBuffer>
 #include <QFileInfo>
+#include <QFuture>
 #include <QImage>
 #include <QPainter>
 #include <QPixmap>
+#include <QPointer>
+#include <QPromise>
+#include <QThreadPool>
+
+#include <qcoro/qcorofuture.h>
+
+#include <algorithm>
 
 namespace quaymark {
 
@@ -20,6 +31,25 @@ QSize faviconFallbackSourceSize(const QIcon& icon)
     }
     return best.isValid() && !best.isEmpty() ? best : QSize(128, 128);
 }
+
+// One title lookup on a worker of the global pool; the future carries its answer back.
+QFuture<QHash<QString, QByteArray>> faviconRecentTitleLookup(std::shared_ptr<BrowserFaviconLookup> lookup, QStringList titles,
+                                                             GenericTabIconContext context)
+{
+    auto promise = std::make_shared<QPromise<QHash<QString, QByteArray>>>();
+    QFuture<QHash<QString, QByteArray>> future = promise->future();
+    promise->start();
+    QThreadPool::globalInstance()->start([promise, lookup = std::move(lookup), titles = std::move(titles), context = std::move(context)] {
+        QHash<QString, QByteArray> found = lookup->iconDataByTitle(titles, context, true);
+        // The browser's own icon answers a miss: it is no favicon.
+        found.removeIf([&](const auto& entry) { return entry.value().isEmpty() || entry.value() == context.fallbackIconData; });
+        promise->addResult(std::move(found));
+        promise->finish();
+    });
+    return future;
+}
+
+constexpr Duration faviconRecentLookupInterval = seconds(30);
 
 } // namespace
 
@@ -132,12 +162,55 @@ void AppState::pruneExpiredBrowserFaviconRefreshes()
     PendingBrowserFaviconRefreshPolicy::dropExpired(m_tabs.pendingBrowserFaviconRefreshes, now());
 }
 
-void AppState::prunePendingBrowserFaviconRefreshes()
+QCoro::Task<QHash<QString, QByteArray>> AppState::recentActivityFavicons(QStringList titles, RunningAppInfo app)
 {
-    if (m_tabs.pendingBrowserFaviconRefreshes.isEmpty())
-        return;
-    pruneExpiredBrowserFaviconRefreshes();
-    PendingBrowserFaviconRefreshPolicy::keepPresent(m_tabs.pendingBrowserFaviconRefreshes, publishedBrowserFaviconKeys());
+    const std::shared_ptr<BrowserFaviconLookup> lookup = m_env.browserFaviconRefreshService;
+    if (titles.isEmpty() || !lookup)
+        co_return {};
+    const auto running = std::find_if(m_apps.runningApps.cbegin(), m_apps.runningApps.cend(),
+                                      [&](const RunningAppInfo& candidate) { return candidate.id == app.id && candidate.pid == app.pid; });
+    if (running == m_apps.runningApps.cend() || !running->isRunning)
+        co_return {};
+    const std::optional<BrowserProgramAccessSnapshot> access = browserProgramAccessSnapshot(*running);
+    if (!access || access->state != BrowserProgramAccessState::unlocked)
+        co_return {};
+    const RunningAppInfo browser = *running;
+    const GenericTabIconContext context = genericTabIconContext(browser);
+    QHash<QString, QByteArray> result = lookup->cachedRecentIcons(titles, context);
+    QStringList missing;
+    for (const QString& title : std::as_const(titles)) {
+        if (!result.contains(title))
+            missing.append(title);
+    }
+    if (missing.isEmpty() || m_favicons.recentFaviconLookupIsRunning)
+        co_return result;
+    // A missing date counts as the distant past; one in the future holds the lookup back.
+    if (const auto last = m_favicons.recentFaviconLookupDates.constFind(browser.id);
+        last != m_favicons.recentFaviconLookupDates.constEnd() && (*last > now() || since(*last) < faviconRecentLookupInterval))
+        co_return result;
+
+    m_favicons.recentFaviconLookupIsRunning = true;
+    QSet<QString> runningIDs;
+    for (const RunningAppInfo& candidate : std::as_const(m_apps.runningApps))
+        runningIDs.insert(candidate.id);
+    m_favicons.recentFaviconLookupDates.removeIf([&](const auto& entry) { return !runningIDs.contains(entry.key()); });
+    m_favicons.recentFaviconLookupDates.insert(browser.id, now());
+
+    const QPointer<AppState> self(this);
+    auto future = faviconRecentTitleLookup(lookup, missing, context);
+    // Awaited into a local: GCC 12 destroys coroutine parameters twice after "co_return co_await".
+    const QHash<QString, QByteArray> found = co_await future;
+    if (!self)
+        co_return result;
+    if (!found.isEmpty() && m_env.notifications) {
+        QVariantMap info;
+        if (browser.bundleIdentifier)
+            info.insert(QStringLiteral("bundleIdentifier"), *browser.bundleIdentifier);
+        m_env.notifications->post(browserFaviconsDidChangeNotification, this, info);
+    }
+    result.insert(found);
+    m_favicons.recentFaviconLookupIsRunning = false;
+    co_return result;
 }
 
 QSet<BrowserTabFaviconKey> AppState::publishedBrowserFaviconKeys() const

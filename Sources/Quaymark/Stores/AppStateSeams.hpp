@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Models/BrowserTabFaviconKey.hpp"
+#include "Models/BrowserTabFaviconSource.hpp"
 #include "Foundation/Clock.hpp"
 #include "Models/BrowserTabPreviewSnapshot.hpp"
 #include "Models/BrowserWindowInventorySnapshot.hpp"
@@ -104,6 +106,12 @@ public:
     virtual QCoro::Task<void> ensureCacheIndexLoaded() = 0;
     // One report of tab targets; returns at once, and does nothing while the recorder is stopped.
     virtual void ingest(const BrowserTabPreviewSnapshot& snapshot) = 0;
+    // The favicons the cache holds for the keys; keys without one are absent.
+    virtual QCoro::Task<QHash<BrowserTabFaviconKey, QByteArray>> favicons(QList<BrowserTabFaviconKey> keys) = 0;
+    // Stores the favicon of a key in memory and on disk, replacing an earlier one. The central
+    // state never hands it a private tab's key, icon or title.
+    virtual QCoro::Task<void> storeFavicon(QByteArray data, BrowserTabFaviconKey key, BrowserTabFaviconSource source,
+                                           QString title) = 0;
 };
 
 // Auto-quit actions of the applications topic.

@@ -6,6 +6,7 @@
 #include "Platform/EventMonitor.hpp"
 #include "Platform/Volumes.hpp"
 #include "Services/AppLifecycleRefreshCoordinator.hpp"
+#include "Services/BrowserFaviconDirectoryMonitor.hpp"
 #include "Services/TrashDirectoryMonitor.hpp"
 #include "Stores/AppState.hpp"
 #include "Stores/DelayedRefreshSchedule.hpp"
@@ -68,6 +69,18 @@ struct AppState::Tasks {
     std::optional<platform::EventMonitor::Token> browserTabInteractionMonitor;
     bool panelObserversInstalled = false;
 
+    // Favicon refresh: the delayed passes and expiry check, the generations that make late
+    // lookups, folder scans and syncs stale, and the watch on the queued browsers' profiles.
+    ScheduledTask browserFaviconRefresh;
+    ScheduledTask browserFaviconFallback;
+    ScheduledTask browserFaviconExpiry;
+    quint64 browserFaviconRefreshGeneration = 0;
+    quint64 browserFaviconMonitorGeneration = 0;
+    TaskSlot browserTabFaviconSync;
+    quint64 browserTabFaviconSyncGeneration = 0;
+    std::unique_ptr<BrowserFaviconDirectoryMonitor> browserFaviconDirectoryMonitor; // made on first use
+    bool isWatchingBrowserFavicons = false;
+    quint64 finishedBrowserFaviconPasses = 0;
     // The browser access probe (one run at a time, one more after a run that saw a request) and
     // the delayed window scan (a burst of requests ends in one scan).
     CoalescedRefresh browserProgramProbe;

@@ -5,6 +5,7 @@
 #include "Platform/DesktopAppearance.hpp"
 #include "Platform/Displays.hpp"
 #include "Platform/EventMonitor.hpp"
+#include "Platform/FileEvents.hpp"
 #include "Platform/HotKeys.hpp"
 #include "Platform/KeyEvents.hpp"
 #include "Platform/LoginItems.hpp"
@@ -48,6 +49,8 @@ struct Platform {
     std::shared_ptr<ApplicationBundles> applicationBundles;
     std::shared_ptr<Multitouch> multitouch;
     std::shared_ptr<ShowDesktop> showDesktop;
+    // Files are real on every backend: empty, the program watches through QtFileEvents.
+    std::shared_ptr<FileEvents> fileEvents;
 
     // Keeps a backend that serves the members alive as long as the set (the simulated desktop).
     std::shared_ptr<void> backend;

@@ -104,13 +104,22 @@ TEST_F(TabStateOnTheDemoDesktop, AScanKeepsWhatTheNextScanLacksAndTheFaviconQueu
     ASSERT_TRUE(state->queueObservedBrowserFavicon(*key, true));
     EXPECT_EQ(state->pendingBrowserFaviconRefreshes().value(*key).context, context);
     // Still published under its real case, the key's tab is not found: publishing prunes it.
+    // (The demo's Chrome tabs have entries of their own in the same queue.)
+    const auto edgeEntries = [&] {
+        QList<BrowserTabFaviconKey> keys;
+        for (auto entry = state->pendingBrowserFaviconRefreshes().cbegin(); entry != state->pendingBrowserFaviconRefreshes().cend(); ++entry) {
+            if (entry->context.cacheID == context.cacheID)
+                keys.append(entry.key());
+        }
+        return keys;
+    };
     state->setGenericTabsByWindowID({{edgeWindow, kept}});
-    EXPECT_TRUE(state->pendingBrowserFaviconRefreshes().isEmpty());
+    EXPECT_TRUE(edgeEntries().isEmpty());
 
     const std::optional<BrowserTabFaviconKey> published = BrowserTabFaviconKey::forTab(tabs[i]);
     ASSERT_TRUE(state->queueObservedBrowserFavicon(*published, true));
     state->setGenericTabsByWindowID({{edgeWindow, first}}); // same tabs: nothing changes
     EXPECT_TRUE(state->pendingBrowserFaviconRefreshes().contains(*published));
     state->setGenericTabsByWindowID({});                    // the window closed
-    EXPECT_TRUE(state->pendingBrowserFaviconRefreshes().isEmpty());
+    EXPECT_TRUE(edgeEntries().isEmpty());
 }

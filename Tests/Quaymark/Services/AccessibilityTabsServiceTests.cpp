@@ -25,10 +25,13 @@ class TableIcons final : public GenericTabIconLookup {
 public:
     QHash<QString, QByteArray> byTitle;
     QStringList askedTitles;
-    QHash<QString, QByteArray> iconDataByTitle(const QStringList& titles, const GenericTabIconContext&,
+    QHash<QString, bool> askedAsPrivate; // by title
+    QHash<QString, QByteArray> iconDataByTitle(const QStringList& titles, const GenericTabIconContext& context,
                                                const QList<GenericTabHistoryRecord>&, bool) override
     {
         askedTitles << titles;
+        for (const QString& title : titles)
+            askedAsPrivate.insert(title, context.isPrivate);
         QHash<QString, QByteArray> result;
         for (const QString& title : titles) {
             if (byTitle.contains(title))
@@ -131,6 +134,19 @@ TEST_F(AccessibilityTabs, ListsTabsPerWindowWithTitlesAndSelection)
     const auto hidden = snapshot.tabsByWindowID.value(privateWindow);
     EXPECT_TRUE(hidden.isPrivate);
     EXPECT_TRUE(hidden.singleTab->isPrivate);
+}
+
+TEST_F(AccessibilityTabs, IconLookupsOfAPrivateWindowSayItIsPrivate)
+{
+    SimulatedBrowserWindow hidden;
+    hidden.tabs = {serviceTab("p1", "Gift ideas", "https://shop.example/"), serviceTab("p2", "Flights", "https://travel.example/")};
+    const quint32 privateTabs = *desktop->openBrowserWindow(300, hidden, QRectF(300, 300, 900, 700));
+    desktop->retitleWindow(privateTabs, "Gift ideas - Private");
+    const auto snapshot = service->snapshot({target({workWindow, privateTabs})}, withFullDiskAccess(true));
+    ASSERT_TRUE(snapshot.tabsByWindowID.value(privateTabs).isPrivate);
+    EXPECT_EQ(icons->askedAsPrivate.value("Gift ideas", false), true);
+    EXPECT_EQ(icons->askedAsPrivate.value("Flights", false), true);
+    EXPECT_EQ(icons->askedAsPrivate.value("Board", true), false);
 }
 
 TEST_F(AccessibilityTabs, WithoutFullDiskAccessEveryTabGetsTheFallbackIcon)

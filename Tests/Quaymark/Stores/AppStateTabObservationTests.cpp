@@ -23,6 +23,8 @@ public:
     void startRecorder() override {}
     QCoro::Task<void> ensureCacheIndexLoaded() override { co_return; }
     void ingest(const BrowserTabPreviewSnapshot& snapshot) override { snapshots.append(snapshot); }
+    QCoro::Task<QHash<BrowserTabFaviconKey, QByteArray>> favicons(QList<BrowserTabFaviconKey>) override { co_return {}; }
+    QCoro::Task<void> storeFavicon(QByteArray, BrowserTabFaviconKey, BrowserTabFaviconSource, QString) override { co_return; }
     int count(BrowserTabPreviewSnapshotSource source) const
     {
         return int(std::count_if(snapshots.cbegin(), snapshots.cend(),
