@@ -368,7 +368,10 @@ AccessibilityWindowRestoreResult AccessibilityTabsService::restore(const WindowI
     if (std::none_of(system.cbegin(), system.cend(), [&](const SystemWindowIdentity& w) { return w.id == window.id; }))
         return AccessibilityWindowRestoreResult::windowGone;
     const Element app = applicationElement(window.ownerPID);
-    const auto element = matchingBrowserWindow(window.ownerPID, window.id, elementsAttribute(kWindows, app));
+    auto element = matchingBrowserWindow(window.ownerPID, window.id, elementsAttribute(kWindows, app));
+    // A window on a Space that is not shown is missing from the application's list.
+    if (!element)
+        element = ax.remoteWindowElement(window.ownerPID, window.id, remoteWindowBudget);
     if (!element)
         return AccessibilityWindowRestoreResult::failed;
     (void)ax.setAttribute(*element, QStringLiteral("AXMinimized"), AccessibilityValue(false));

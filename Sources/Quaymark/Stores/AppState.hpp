@@ -20,6 +20,8 @@
 #include "Models/AutoQuitHistoryEntry.hpp"
 #include "Models/BrowserAccessibilityTabMoveRequest.hpp"
 #include "Models/BrowserProgramAccessSnapshot.hpp"
+#include "Models/BrowserTabPreviewSnapshot.hpp"
+#include "Models/BrowserTabPreviewTarget.hpp"
 #include "Models/BrowserFaviconObservation.hpp"
 #include "Models/BrowserOpenTab.hpp"
 #include "Models/ChromeTabResults.hpp"
@@ -72,6 +74,8 @@ class FullDiskAccessSnapshotStore;
 class GenericTabIconService;
 class PermissionFlowCoordinator;
 enum class PermissionResumePolicy;
+enum class AccessibilityWindowRestoreResult;
+enum class BrowserInteractionResult;
 struct PermissionActionRequest;
 struct QuaymarkWindowPresentationContext;
 class NotificationBadgeService;
@@ -417,8 +421,6 @@ public:
 
     // Brings an application forward as its Dock icon would, then refreshes the list and its badges.
     void activateLikeDock(const RunningAppInfo& app);
-    // Raises one window and activates its application.
-    void activateWindow(const WindowInfo& window);
 
     // ---- The panel -------------------------------------------------------------------------------
     void setPinnedScreenID(std::optional<quint32> displayID) override;
@@ -696,6 +698,42 @@ public:
     // Makes a Chrome tab its window's active tab through the Chrome tabs service, off the main
     // thread; once the browser confirms, the published tab map marks it active.
     void select(const ChromeTabInfo& chromeTab);
+
+    // ---- Window and tab activation; tab-preview targets and observation ----------------------
+    // Brings a window to the front behind the "Activate Window" permission gate: an off-screen
+    // Chrome window with a known Chrome id through Chrome's script, a Dia window through Dia's
+    // focus, other browser windows through the Accessibility restore, every other window (and an
+    // on-screen Chrome window) by raising it and activating its application.
+    void activate(const WindowInfo& window);
+    // Brings a tab of a browser read through Accessibility (Dia included) forward and makes it the
+    // tab keys' target; its window's cached list marks it selected at once.
+    void select(const GenericTabInfo& genericTab);
+    // The tab is still in its window's cached list, shown for the same process.
+    bool isCurrentGenericTab(const GenericTabInfo& tab) const;
+    // Opens a new tab in a browser through its own New Tab command, behind its access permissions.
+    void newBrowserTab(const RunningAppInfo& app);
+    // The permission gates of actions on browsers and other applications: the action runs once the
+    // permissions are present and isStillValid holds, else the guidance shows.
+    void runAfterAccessibilityPermission(const QString& featureName, PermissionResumePolicy resumePolicy,
+                                         std::function<bool()> isStillValid, std::function<void()> onBlocked,
+                                         std::function<void()> action);
+    // Accessibility and Full Disk Access, then the inventory automation of each named browser.
+    void runAfterGenericBrowserPermissions(const QString& featureName, PermissionResumePolicy resumePolicy,
+                                           const QStringList& bundleIdentifiers, std::function<bool()> isStillValid,
+                                           std::function<void()> onBlocked, std::function<void()> action);
+    // Shows the guidance for those permissions; nothing resumes afterwards.
+    void presentGenericBrowserPermissions(const QString& featureName, const QStringList& bundleIdentifiers);
+    QList<QuaymarkPermission> genericBrowserPermissions(const QStringList& bundleIdentifiers) const;
+    // Every Chrome tab, then every other browser's tab, as preview targets (equal keys once).
+    QList<BrowserTabPreviewTarget> browserTabPreviewTargets() const;
+    // Hands the current targets to the preview recorder while tab previews are on.
+    void ingestBrowserTabPreviewTargetsIfNeeded();
+    // One observation pass: the frontmost browser's windows and tabs read again (every browser's
+    // while the panel shows), then the targets handed over. Ends early when `token` is cancelled
+    // while it waits for the window scan.
+    QCoro::Task<void> refreshBrowserTabPreviewObservationPass(TaskSlot::Token token = {});
+    // The observation refresh for a browser that came to the front.
+    void refreshObservedBrowser(const QString& bundleIdentifier);
 
     // ---- Dia tabs --------------------------------------------------------------------------------
     // The Dia tab service the program installed (the central state's Dia refresh and the tab and
@@ -1068,6 +1106,28 @@ private:
     QCoro::Task<void> runBrowserTabInteractionRefresh(TaskSlot::Token token, BrowserProgramScanToken accessToken,
                                                       QString bundleIdentifier, bool refreshesWindowInventory,
                                                       bool refreshesTabList);
+    // ---- Window and tab activation; tab-preview targets and observation ----------------------
+    const RunningAppInfo* windowOwner(const WindowInfo& window) const;
+    bool isListedWindow(const WindowInfo& window) const;
+    std::optional<QString> chromeWindowIDForActivation(const WindowInfo& window, const QString& appID) const;
+    void activateChromeWindow(const QString& chromeWindowID);
+    void activateDiaBrowserWindow(const WindowInfo& window);
+    void activateDiaBrowserWindowAfterPermission(const WindowInfo& window);
+    void activateAccessibilityBrowserWindow(const WindowInfo& window, const QString& appID);
+    void activateAccessibilityBrowserWindowAfterPermission(const WindowInfo& window, const QString& appID);
+    void finishAccessibilityBrowserWindowRestore(const WindowInfo& window, const QString& appID,
+                                                 AccessibilityWindowRestoreResult result);
+    void activatePlainWindow(const WindowInfo& window);
+    void activateGenericTabAfterPermission(const GenericTabInfo& tab, bool keepsShortcutTarget, const QString& featureName);
+    void selectGenericTabInCache(const GenericTabInfo& tab);
+    void activateGenericTab(const GenericTabInfo& tab, const BrowserTabShortcutProcessIdentity& process,
+                            quint64 generation, const QString& featureName);
+    void finishGenericTabActivation(quint64 generation, BrowserInteractionResult result, const QString& featureName);
+    void newBrowserTabAfterPermission(const QString& appID, qint32 processID);
+    void finishNewBrowserTab(const BrowserTabShortcutProcessIdentity& process, BrowserInteractionResult result);
+    void prepareForContentActivation();
+    // The targets as one snapshot for the recorder, when it is installed.
+    void ingestBrowserTabPreviewTargets(BrowserTabPreviewSnapshotSource source, std::optional<qint32> browserProcess);
     // ---- Favicon refresh ----
     void updateBrowserFaviconDirectoryMonitor();
     void scheduleBrowserFaviconRefresh(int milliseconds);

@@ -13,17 +13,6 @@ void AppState::activateLikeDock(const RunningAppInfo& app)
     refreshRunningAppsSoon(true, true);
 }
 
-void AppState::activateWindow(const WindowInfo& window)
-{
-    if (m_env.accessibilityService)
-        m_env.accessibilityService->raise(window);
-    const auto owner = std::find_if(m_apps.runningApps.cbegin(), m_apps.runningApps.cend(), [&](const RunningAppInfo& app) {
-        return app.pid == window.ownerPID;
-    });
-    if (m_env.runningAppsService && owner != m_apps.runningApps.cend())
-        m_env.runningAppsService->activate(*owner);
-}
-
 void AppState::setPinnedScreenID(std::optional<quint32> displayID)
 {
     if (m_panel.settings.pinnedScreenID == displayID)

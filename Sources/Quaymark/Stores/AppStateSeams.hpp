@@ -4,6 +4,7 @@
 #include "Models/BrowserTabFaviconSource.hpp"
 #include "Models/BrowserOpenTab.hpp"
 #include "Foundation/Clock.hpp"
+#include "Models/BrowserTabPreviewSnapshot.hpp"
 #include "Models/BrowserWindowInventorySnapshot.hpp"
 #include "Models/FullDiskAccessSnapshot.hpp"
 #include "Models/GenericTabInfo.hpp"
@@ -52,20 +53,6 @@ public:
     virtual bool isAnyDragActive() const = 0;
 };
 
-// The browser tab inventory and browser access (the central state's tab topic). Absent: no tab
-// reads, no window scans, the running list is taken as the snapshot gives it.
-class BrowserTabsSeam {
-public:
-    virtual ~BrowserTabsSeam() = default;
-
-    // Interaction and observation.
-    virtual QCoro::Task<void> runObservationPass() = 0;
-    virtual void refreshObservedBrowser(const QString& bundleIdentifier) = 0;
-    virtual bool isTabMoveInProgress() const = 0;
-    // The tab targets for previews, handed to the recorder.
-    virtual void reportPreviewTargets(qint32 browserProcess, const QDateTime& observedAt) = 0;
-};
-
 // The tab history: the recent-tab store (recency keys) and the closed-tab store (open tabs).
 class TabHistorySeam {
 public:
@@ -98,6 +85,8 @@ public:
     virtual ~TabPreviewSeam() = default;
     virtual void startRecorder() = 0; // cheap when already started
     virtual QCoro::Task<void> ensureCacheIndexLoaded() = 0;
+    // One report of tab targets; returns at once, and does nothing while the recorder is stopped.
+    virtual void ingest(const BrowserTabPreviewSnapshot& snapshot) = 0;
     // The favicons the cache holds for the keys; keys without one are absent.
     virtual QCoro::Task<QHash<BrowserTabFaviconKey, QByteArray>> favicons(QList<BrowserTabFaviconKey> keys) = 0;
     // Stores the favicon of a key in memory and on disk, replacing an earlier one. The central
@@ -196,7 +185,6 @@ public:
 
 struct AppStateSeams {
     std::shared_ptr<PanelPresenceSeam> panel;
-    std::shared_ptr<BrowserTabsSeam> browserTabs;
     std::shared_ptr<TabHistorySeam> tabHistory;
     std::shared_ptr<TabPreviewSeam> tabPreviews;
     std::shared_ptr<BrowserHistoryMenuSeam> historyMenus;

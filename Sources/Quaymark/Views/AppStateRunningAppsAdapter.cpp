@@ -67,7 +67,7 @@ bool AppStateRunningAppsAdapter::isBrowser(const RunningAppInfo& app) const
 
 void AppStateRunningAppsAdapter::activate(const WindowInfo& window)
 {
-    m_state.activateWindow(window);
+    m_state.activate(window);
 }
 
 std::optional<QString> AppStateRunningAppsAdapter::frontmostBundleIdentifier() const
@@ -113,6 +113,11 @@ std::optional<GenericWindowTabsInfo> AppStateRunningAppsAdapter::genericTabs(con
 void AppStateRunningAppsAdapter::select(const ChromeTabInfo& chromeTab)
 {
     m_state.select(chromeTab);
+}
+
+void AppStateRunningAppsAdapter::select(const GenericTabInfo& genericTab)
+{
+    m_state.select(genericTab);
 }
 
 ShadowrocketInfo AppStateRunningAppsAdapter::shadowrocketInfo() const

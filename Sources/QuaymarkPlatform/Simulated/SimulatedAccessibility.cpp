@@ -452,6 +452,13 @@ std::expected<void, AccessibilityError> SimulatedAccessibility::performAction(co
         return std::unexpected(AccessibilityError::ActionUnsupported);
     switch (key->kind) {
     case Kind::Window:
+        // Raising a window on a Space that is not shown switches its display to that Space.
+        if (const auto* window = m_desktop.window(key->window); window && !m_desktop.isOnCurrentSpace(*window)) {
+            const quint64 space = window->space;
+            for (const auto& display : m_desktop.state().displays)
+                if (std::any_of(display.spaces.cbegin(), display.spaces.cend(), [&](const Space& s) { return s.id == space; }))
+                    m_desktop.switchSpace(display.display.id, space);
+        }
         m_desktop.raiseWindow(key->window);
         return {};
     case Kind::CloseButton:

@@ -614,8 +614,9 @@ TEST_F(AppDelegateTest, AnUntrustedDesktopIsAskedForAccessibilityOnceAndACloseFa
     ASSERT_TRUE(terminal && !terminal->windows.isEmpty());
 
     demo.desktop->setPermission(platform::PrivacyPermission::Accessibility, platform::PermissionStatus::Denied);
-    state.activateWindow(terminal->windows.first());
-    state.activateWindow(terminal->windows.first());
+    ASSERT_NE(state.accessibilityService(), nullptr);
+    state.accessibilityService()->raise(terminal->windows.first());
+    state.accessibilityService()->raise(terminal->windows.first());
     EXPECT_EQ(demo.desktop->accessibility().promptCount(), 1);
     EXPECT_TRUE(QuaymarkRuntimeStore::shared().value<bool>(prompted, false)) << "remembered for the next launch";
 

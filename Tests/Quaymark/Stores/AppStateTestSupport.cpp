@@ -189,7 +189,6 @@ AppState& Harness::create(bool withSeams)
         env.seams.panel = panel;
         env.seams.backgroundReads = reads;
         env.seams.player = player;
-        env.seams.browserTabs = tabs;
         env.seams.tabHistory = history;
     }
     badges = env.badgeService;

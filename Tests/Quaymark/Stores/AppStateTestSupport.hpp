@@ -110,15 +110,6 @@ struct WindowScans {
     std::shared_ptr<const BrowserWindowInventoryService> service(std::shared_ptr<WindowScans> self);
 };
 
-// Counts the tab reads of the other browsers and keeps the interactions it is handed.
-class RecordingTabs final : public BrowserTabsSeam {
-public:
-    QCoro::Task<void> runObservationPass() override { co_return; }
-    void refreshObservedBrowser(const QString&) override {}
-    bool isTabMoveInProgress() const override { return false; }
-    void reportPreviewTargets(qint32, const QDateTime&) override {}
-};
-
 // Records what the tab history stores are told.
 class RecordingTabHistory final : public TabHistorySeam {
 public:
@@ -208,7 +199,6 @@ struct Harness {
     std::shared_ptr<FakePanel> panel = std::make_shared<FakePanel>();
     std::shared_ptr<FakeReads> reads = std::make_shared<FakeReads>();
     std::shared_ptr<FakePlayer> player = std::make_shared<FakePlayer>();
-    std::shared_ptr<RecordingTabs> tabs = std::make_shared<RecordingTabs>();
     std::shared_ptr<RecordingTabHistory> history = std::make_shared<RecordingTabHistory>();
     std::shared_ptr<WindowScans> scans = std::make_shared<WindowScans>();
     // With window scans: the scanning service over `scans` and an in-memory window registry.

@@ -205,6 +205,7 @@ public:
 
     void startRecorder() override {}
     QCoro::Task<void> ensureCacheIndexLoaded() override { co_return; }
+    void ingest(const BrowserTabPreviewSnapshot&) override {}
     QCoro::Task<QHash<BrowserTabFaviconKey, QByteArray>> favicons(QList<BrowserTabFaviconKey> keys) override
     {
         readBacks.append(keys);
