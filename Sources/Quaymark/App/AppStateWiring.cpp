@@ -7,6 +7,7 @@
 #include "Services/BrowserWindowInventoryService.hpp"
 #include "Services/BrowserWindowRegistry.hpp"
 #include "Services/DiaTabsService.hpp"
+#include "Services/GenericTabIconService.hpp"
 #include "Services/PermissionFlowCoordinator.hpp"
 #include "Services/SkyLightSpaceAPI.hpp"
 #include "Services/TrashService.hpp"
@@ -40,12 +41,13 @@ void installSeams(AppState::Environment& environment, const platform::Platform& 
         environment.browserWindowRegistry = std::make_shared<BrowserWindowRegistry>(environment.runtime);
 
     // Dia's windows and tabs through its scripts, one service (and window pairing cache) for the
-    // life of the program. Favicons come once the tab icon service is connected here.
+    // life of the program; its tabs' favicons come from the tab icon service.
     if (!environment.diaTabsService) {
         DiaTabsService::Dependencies dia;
         dia.scriptRunner = platform.scriptRunner;
         dia.workspace = platform.workspace;
         dia.accessibility = platform.accessibility;
+        dia.iconService = environment.genericTabIconService;
         environment.diaTabsService = std::make_shared<DiaTabsService>(std::move(dia));
     }
 

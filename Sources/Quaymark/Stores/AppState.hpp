@@ -232,6 +232,7 @@ public:
             bool refreshesTabList = false;
         };
         std::optional<PendingInteraction> pendingBrowserTabInteraction;
+        int accessibilityRefreshRequests = 0; // calls of refreshAccessibilityTabs, forced or not
     };
 
     struct PlayerValues {

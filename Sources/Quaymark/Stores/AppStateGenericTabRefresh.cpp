@@ -221,6 +221,7 @@ void AppState::invalidateAccessibilityTabRefresh()
 
 void AppState::refreshAccessibilityTabs(const QList<RunningAppInfo>& apps, bool force, bool preserveUnobservedTabs)
 {
+    ++m_genericTabs.accessibilityRefreshRequests;
     if (!genericTabRefreshGatesPass(force))
         return;
     CoalescedRefresh& gate = m_tasks->accessibilityTabs;

@@ -47,6 +47,7 @@ public:
     AutoQuitCountdownClock* autoQuitCountdownClock() const override;
     std::optional<ChromeWindowTabsInfo> chromeTabs(const WindowInfo& window) const override;
     void select(const ChromeTabInfo& chromeTab) override;
+    std::optional<GenericWindowTabsInfo> genericTabs(const WindowInfo& window) const override;
     void select(const GenericTabInfo& genericTab) override;
 
 private:

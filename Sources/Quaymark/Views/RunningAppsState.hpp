@@ -92,6 +92,8 @@ public:
     virtual std::optional<ChromeWindowTabsInfo> chromeTabs(const WindowInfo&) const { return std::nullopt; }
     // Makes the tab the active tab of its browser window and brings it forward.
     virtual void select(const ChromeTabInfo& chromeTab) { Q_UNUSED(chromeTab); }
+    // The tabs of a window of a browser read through Accessibility (or Dia); none where nobody reads them.
+    virtual std::optional<GenericWindowTabsInfo> genericTabs(const WindowInfo&) const { return std::nullopt; }
     // The same for a tab of a browser read through accessibility; it also becomes the tab keys' target.
     virtual void select(const GenericTabInfo& genericTab) { Q_UNUSED(genericTab); }
 

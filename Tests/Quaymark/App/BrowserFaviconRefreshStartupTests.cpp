@@ -59,6 +59,8 @@ using namespace browser_favicon_refresh_startup_tests;
 TEST_F(BrowserFaviconRefreshStartup, ATabThatNavigatesGetsItsIconOnceTheProfilesFaviconsDatabaseChanges)
 {
     loadDemoDesktop();
+    // Chrome is read only while Full Disk Access is in force; the demo desktop denies it.
+    desktop->setPermission(platform::PrivacyPermission::FullDiskAccess, platform::PermissionStatus::Allowed);
     startDelegate();
     AppState* state = delegate->appState();
     ASSERT_NE(state, nullptr);

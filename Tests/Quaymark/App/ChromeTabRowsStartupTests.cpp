@@ -29,8 +29,6 @@ protected:
     {
         QuaymarkRuntimeStore::shared().removeValue(PanelListNavigator::modeKey);
         ASSERT_NO_FATAL_FAILURE(loadDemoDesktop());
-        // The browsers are listed once their access is unlocked, which needs Full Disk Access.
-        desktop->setPermission(platform::PrivacyPermission::FullDiskAccess, platform::PermissionStatus::Allowed);
         desktop->setScheduler(&scheduler);
         // Chrome is read only while Full Disk Access is in force; the demo desktop denies it.
         desktop->setPermission(platform::PrivacyPermission::FullDiskAccess, platform::PermissionStatus::Allowed);

@@ -215,8 +215,8 @@ TEST_F(TabObservationFixture, StartUpPassesRunAtOnceThenAfterFortyFiveHundredths
     for (const auto& snapshot : previews->snapshots)
         EXPECT_EQ(snapshot.browserProcess, observationChromePID) << "the frontmost browser";
     // The panel is hidden: the frontmost browser alone is read, keeping other windows' tabs.
-    EXPECT_EQ(h->tabs->chromeReads, 3);
-    EXPECT_EQ(h->tabs->accessibilityReads, 0);
+    EXPECT_EQ(h->state->chromeTabValues().refreshRequests, 3);
+    EXPECT_EQ(h->state->genericTabInventoryValues().accessibilityRefreshRequests, 0);
 
     // A new schedule replaces a sleeping one; previews turned off stop it at its next test.
     previews->snapshots.clear();
@@ -236,15 +236,15 @@ TEST_F(TabObservationFixture, APassWithTheFinderInFrontAndThePanelHiddenDoesNoth
     state().scheduleBrowserTabPreviewStartupObservation();
     h->advance(3s);
     EXPECT_TRUE(previews->snapshots.isEmpty());
-    EXPECT_EQ(h->tabs->chromeReads + h->tabs->accessibilityReads, 0);
+    EXPECT_EQ(h->state->chromeTabValues().refreshRequests + h->state->genericTabInventoryValues().accessibilityRefreshRequests, 0);
 
     // With the panel shown every browser family is read.
     h->panel->shown = true;
     state().scheduleBrowserTabPreviewStartupObservation();
     h->deliver();
     EXPECT_EQ(previews->count(BrowserTabPreviewSnapshotSource::lifecycle), 1);
-    EXPECT_EQ(h->tabs->chromeReads, 1);
-    EXPECT_EQ(h->tabs->accessibilityReads, 1);
+    EXPECT_EQ(h->state->chromeTabValues().refreshRequests, 1);
+    EXPECT_EQ(h->state->genericTabInventoryValues().accessibilityRefreshRequests, 1);
 }
 
 TEST_F(TabObservationFixture, OnlyTheLastBrowserBroughtForwardWithinTwelveHundredthsIsRefreshed)
@@ -255,24 +255,24 @@ TEST_F(TabObservationFixture, OnlyTheLastBrowserBroughtForwardWithinTwelveHundre
     front(observationEdgePID);
     state().scheduleBrowserTabObservationRefresh(QStringLiteral("com.microsoft.edgemac"));
     h->advance(Duration(119));
-    EXPECT_EQ(h->tabs->accessibilityReads, 0);
+    EXPECT_EQ(h->state->genericTabInventoryValues().accessibilityRefreshRequests, 0);
     h->advance(Duration(1));
-    EXPECT_EQ(h->tabs->chromeReads, 0) << "the replaced refresh never ran";
-    EXPECT_EQ(h->tabs->accessibilityReads, 1) << "Edge is read through Accessibility";
+    EXPECT_EQ(h->state->chromeTabValues().refreshRequests, 0) << "the replaced refresh never ran";
+    EXPECT_EQ(h->state->genericTabInventoryValues().accessibilityRefreshRequests, 1) << "Edge is read through Accessibility";
 
     // Brought forward and away again within the wait: nothing.
     front(observationChromePID);
     state().scheduleBrowserTabObservationRefresh(QStringLiteral("com.google.Chrome"));
     front(observationFinderPID);
     h->advance(1s);
-    EXPECT_EQ(h->tabs->chromeReads, 0);
-    EXPECT_EQ(h->tabs->accessibilityReads, 1);
+    EXPECT_EQ(h->state->chromeTabValues().refreshRequests, 0);
+    EXPECT_EQ(h->state->genericTabInventoryValues().accessibilityRefreshRequests, 1);
 
     // Chrome in front at the end of the wait: read as Chrome.
     front(observationChromePID);
     state().scheduleBrowserTabObservationRefresh(QStringLiteral("com.google.Chrome"));
     h->advance(1s);
-    EXPECT_EQ(h->tabs->chromeReads, 1);
+    EXPECT_EQ(h->state->chromeTabValues().refreshRequests, 1);
 }
 
 } // namespace

@@ -172,6 +172,9 @@ TEST_F(WindowActivationFixture, EachWindowComesForwardByItsOwnPathBehindItsPermi
     shown.chromeWindowID = QStringLiteral("1");
     shown.systemWindowID = 2101;
     state().setChromeTabsByChromeWindowID({{scripted.chromeWindowID, scripted}, {shown.chromeWindowID, shown}});
+    // A Chrome read the fixture ran confirmed the automation cache; unconfirmed, the script
+    // path asks the permission flow.
+    state().noteChromeTabScanResult(false);
 
     struct Case {
         const char* what;
