@@ -61,10 +61,12 @@ DragMove dragMoved(const QStringList& order, const QString& dragged, double poin
     auto moved = RunningAppsBarOrder::afterMove(order, dragged, target, appOf, siblingMovesPaused);
     if (!moved)
         return result;
-    const std::optional<QString> targetApp = appOf.contains(target) ? std::optional(appOf.value(target)) : std::nullopt;
-    const std::optional<QString> draggedApp
-        = appOf.contains(dragged) ? std::optional(appOf.value(dragged)) : std::nullopt;
-    result.siblingMovesPaused = targetApp != draggedApp;
+    // Both in no application, or both in the same one.
+    const auto targetApp = appOf.constFind(target);
+    const auto draggedApp = appOf.constFind(dragged);
+    const bool targetHasApp = targetApp != appOf.cend();
+    const bool draggedHasApp = draggedApp != appOf.cend();
+    result.siblingMovesPaused = targetHasApp != draggedHasApp || (targetHasApp && *targetApp != *draggedApp);
     result.order = std::move(moved);
     return result;
 }
