@@ -36,19 +36,65 @@ struct FaviconLookupGroup {
 
 } // namespace app_state_favicon_refresh_detail
 
+namespace app_state_favicon_refresh_detail {
+
+// The windows of both maps whose observations can differ: those that changed, came or went, and
+// those holding a tab whose loading mark changed. Windows equal in both give equal observations,
+// which change nothing, so only these are observed.
+template <class Key, class Window>
+std::pair<QHash<Key, Window>, QHash<Key, Window>> changedWindows(const QHash<Key, Window>& previous, const QHash<Key, Window>& next,
+                                                                 const QSet<QString>& previousLoading, const QSet<QString>& nextLoading)
+{
+    QSet<QString> loadingChanged = previousLoading;
+    loadingChanged.unite(nextLoading);
+    QSet<QString> unchangedLoading = previousLoading;
+    unchangedLoading.intersect(nextLoading);
+    loadingChanged.subtract(unchangedLoading);
+    const auto holdsChangedLoading = [&](const Window& window) {
+        if (loadingChanged.isEmpty())
+            return false;
+        for (const auto& tab : window.tabs)
+            if (loadingChanged.contains(tab.id))
+                return true;
+        if constexpr (requires { window.singleTab; })
+            return window.singleTab && loadingChanged.contains(window.singleTab->id);
+        return false;
+    };
+    std::pair<QHash<Key, Window>, QHash<Key, Window>> result;
+    for (auto it = next.cbegin(); it != next.cend(); ++it) {
+        const auto before = previous.constFind(it.key());
+        if (before == previous.cend() || !(*before == it.value()) || holdsChangedLoading(it.value())) {
+            result.second.insert(it.key(), it.value());
+            if (before != previous.cend())
+                result.first.insert(it.key(), *before);
+        }
+    }
+    for (auto it = previous.cbegin(); it != previous.cend(); ++it) {
+        if (!next.contains(it.key()))
+            result.first.insert(it.key(), it.value());
+    }
+    return result;
+}
+
+} // namespace app_state_favicon_refresh_detail
+
 void AppState::noteChromeTabMapWillChange(const QHash<QString, ChromeWindowTabsInfo>& next, const QSet<QString>& nextLoadingTabIDs)
 {
-    handleBrowserFaviconObservationChanges(BrowserFaviconObservationPolicy::changes(
-        BrowserTabFaviconMaps::chromeObservations(m_tabs.chromeTabsByChromeWindowID, m_tabs.chromeLoadingTabIDs),
-        BrowserTabFaviconMaps::chromeObservations(next, nextLoadingTabIDs)));
+    const auto [before, after] = app_state_favicon_refresh_detail::changedWindows(
+        m_tabs.chromeTabsByChromeWindowID, next, m_tabs.chromeLoadingTabIDs, nextLoadingTabIDs);
+    handleBrowserFaviconObservationChanges(
+        BrowserFaviconObservationPolicy::changes(BrowserTabFaviconMaps::chromeObservations(before, m_tabs.chromeLoadingTabIDs),
+                                                 BrowserTabFaviconMaps::chromeObservations(after, nextLoadingTabIDs)));
 }
 
 void AppState::noteGenericTabMapWillChange(const QHash<quint32, GenericWindowTabsInfo>& next,
                                            const QSet<QString>& nextDiaLoadingTabIDs)
 {
-    handleBrowserFaviconObservationChanges(BrowserFaviconObservationPolicy::changes(
-        BrowserTabFaviconMaps::genericObservations(m_tabs.genericTabsByWindowID, m_tabs.diaLoadingTabIDs),
-        BrowserTabFaviconMaps::genericObservations(next, nextDiaLoadingTabIDs)));
+    const auto [before, after] = app_state_favicon_refresh_detail::changedWindows(
+        m_tabs.genericTabsByWindowID, next, m_tabs.diaLoadingTabIDs, nextDiaLoadingTabIDs);
+    handleBrowserFaviconObservationChanges(
+        BrowserFaviconObservationPolicy::changes(BrowserTabFaviconMaps::genericObservations(before, m_tabs.diaLoadingTabIDs),
+                                                 BrowserTabFaviconMaps::genericObservations(after, nextDiaLoadingTabIDs)));
 }
 
 void AppState::handleBrowserFaviconObservationChanges(const BrowserFaviconObservationChanges& changes)
