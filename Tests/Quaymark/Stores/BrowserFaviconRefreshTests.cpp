@@ -777,3 +777,26 @@ TEST_F(FaviconRefreshBench, RecentActivityTitlesGetKnownIconsAtOnceAndTheRestFro
     EXPECT_EQ(lookup->titleLookups().size(), 2);
     EXPECT_EQ(announcements, 1) << "nothing found, nothing announced";
 }
+
+namespace {
+
+TEST_F(FaviconRefreshBench, ALoadingMarkDroppedInAnUnchangedWindowSettlesItsTabAndUnchangedWindowsQueueNothingAgain)
+{
+    create();
+    const GenericTabInfo dia = faviconRefreshGenericTab(41, "d1", "company.thebrowser.dia", "https://d.example/");
+    const GenericTabInfo other = faviconRefreshGenericTab(42, "x1", "org.example.Browser", "https://x.example/");
+    const BrowserTabFaviconKey diaKey = faviconRefreshKey(QStringLiteral("company.thebrowser.dia"), "https://d.example/");
+    const BrowserTabFaviconKey otherKey = faviconRefreshKey(QStringLiteral("org.example.Browser"), "https://x.example/");
+    publishGeneric({dia, other}, {dia.id});
+    ASSERT_TRUE(state->pendingBrowserFaviconRefreshes().contains(diaKey));
+    EXPECT_FALSE(state->pendingBrowserFaviconRefreshes().value(diaKey).isReady) << "still loading";
+    state->finishPendingBrowserFavicon(otherKey);
+
+    // The same windows again; only the Dia tab's loading mark went.
+    publishGeneric({dia, other}, {});
+    ASSERT_TRUE(state->pendingBrowserFaviconRefreshes().contains(diaKey));
+    EXPECT_TRUE(state->pendingBrowserFaviconRefreshes().value(diaKey).isReady) << "settled, its window unchanged";
+    EXPECT_FALSE(state->pendingBrowserFaviconRefreshes().contains(otherKey)) << "an unchanged window queues nothing";
+}
+
+} // namespace
