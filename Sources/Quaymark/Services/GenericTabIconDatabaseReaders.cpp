@@ -31,6 +31,20 @@ QList<GenericTabHistoryRecord> historyRows(SqliteStatement& statement)
     return records;
 }
 
+// The history rows one query gives on a private copy; none when the copy or the query fails.
+QList<GenericTabHistoryRecord> historyFromCopy(const std::optional<SqlitePrivateCopy>& copy, const QString& query)
+{
+    if (!copy)
+        return {};
+    const auto database = SqliteDatabase::openPrivateCopy(copy->path(), {});
+    if (!database)
+        return {};
+    auto statement = database->prepare(query);
+    if (!statement)
+        return {};
+    return historyRows(*statement);
+}
+
 // The first column of one row, when it is a blob of at least one byte.
 std::optional<QByteArray> iconBlob(SqliteStatement& statement)
 {
@@ -206,18 +220,10 @@ QList<GenericTabHistoryRecord> GenericTabIconService::historyRecords(const QStri
 
 QList<GenericTabHistoryRecord> GenericTabIconService::queryHistory(const QString& databasePath) const
 {
-    const auto copy = temporaryCopy(databasePath);
-    if (!copy)
-        return {};
-    const auto database = SqliteDatabase::openPrivateCopy(copy->path(), {});
-    if (!database)
-        return {};
-    auto statement = database->prepare(QStringLiteral("select title, url from urls where title != '' "
-                                                      "order by last_visit_time desc limit %1")
-                                           .arg(maximumHistoryRecords));
-    if (!statement)
-        return {};
-    return generic_tab_reader_detail::historyRows(*statement);
+    return generic_tab_reader_detail::historyFromCopy(temporaryCopy(databasePath),
+                                                      QStringLiteral("select title, url from urls where title != '' "
+                                                                     "order by last_visit_time desc limit %1")
+                                                          .arg(maximumHistoryRecords));
 }
 
 QList<GenericTabHistoryRecord> GenericTabIconService::firefoxHistoryRecords(const QString& profileURL) const
@@ -225,18 +231,10 @@ QList<GenericTabHistoryRecord> GenericTabIconService::firefoxHistoryRecords(cons
     const QString path = QDir(profileURL).filePath(QStringLiteral("places.sqlite"));
     if (!QFileInfo::exists(path))
         return {};
-    const auto copy = temporaryCopy(path);
-    if (!copy)
-        return {};
-    const auto database = SqliteDatabase::openPrivateCopy(copy->path(), {});
-    if (!database)
-        return {};
-    auto statement = database->prepare(QStringLiteral("select title, url from moz_places where title is not null and "
-                                                      "title != '' order by last_visit_date desc limit %1")
-                                           .arg(maximumHistoryRecords));
-    if (!statement)
-        return {};
-    return generic_tab_reader_detail::historyRows(*statement);
+    return generic_tab_reader_detail::historyFromCopy(
+        temporaryCopy(path), QStringLiteral("select title, url from moz_places where title is not null and "
+                                            "title != '' order by last_visit_date desc limit %1")
+                                 .arg(maximumHistoryRecords));
 }
 
 QHash<QString, QByteArray> GenericTabIconService::queryFavicons(const QString& databasePath, const QStringList& urls) const
