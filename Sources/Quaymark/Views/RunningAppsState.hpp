@@ -22,6 +22,7 @@
 namespace quaymark {
 
 class AutoQuitCountdownClock;
+class BrowserTabActions;
 class Scheduler;
 
 // What the running-apps views need of the central state: the published running applications and
@@ -96,6 +97,8 @@ public:
     virtual std::optional<GenericWindowTabsInfo> genericTabs(const WindowInfo&) const { return std::nullopt; }
     // The same for a tab of a browser read through accessibility; it also becomes the tab keys' target.
     virtual void select(const GenericTabInfo& genericTab) { Q_UNUSED(genericTab); }
+    // Everything else the tab rows, their menus and drops do with tabs; none where nobody acts on them.
+    virtual BrowserTabActions* browserTabActions() const { return nullptr; }
 
     // The frontmost application's bundle identifier, as the workspace has it now; none when no
     // application is frontmost or it has no bundle identifier.

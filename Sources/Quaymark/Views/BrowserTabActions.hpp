@@ -1,0 +1,66 @@
+#pragma once
+
+#include "Models/ChromeWindowTabsInfo.hpp"
+#include "Models/GenericTabInfo.hpp"
+#include "Models/GenericTabWebLocation.hpp"
+#include "Models/WindowInfo.hpp"
+#include "Services/BrowserTabBatchAction.hpp"
+#include "Services/BrowserTabShortcutAction.hpp"
+#include "Shortcuts/ShortcutItem.hpp"
+
+#include <QList>
+#include <QSet>
+#include <QUuid>
+
+#include <functional>
+#include <optional>
+
+namespace quaymark {
+
+// What the tab rows, their menus and drops ask of the central state. The program's
+// implementation forwards each call to `AppState`; the views never act on a browser themselves.
+// Each group is served by the central state's operations of the same name.
+class BrowserTabActions {
+public:
+    virtual ~BrowserTabActions() = default;
+
+    // ---- Google Chrome tabs ----------------------------------------------------------------------
+    virtual void select(const ChromeTabInfo& tab) = 0;
+    virtual void close(const ChromeTabInfo& tab) = 0;
+    virtual void reload(const ChromeTabInfo& tab) = 0;
+    virtual void duplicate(const ChromeTabInfo& tab) = 0;
+    virtual void openInIncognito(const ChromeTabInfo& tab) = 0;
+    virtual void newChromeTab(const ChromeTabInfo& after) = 0;
+    virtual void newChromeTab(const ChromeWindowTabsInfo& in) = 0;
+
+    // ---- Other browsers' tabs --------------------------------------------------------------------
+    virtual void select(const GenericTabInfo& tab) = 0;
+    virtual void close(const GenericTabInfo& tab) = 0;
+    virtual void reload(const GenericTabInfo& tab) = 0;
+    virtual void duplicate(const GenericTabInfo& tab) = 0;
+    virtual void openInPrivateWindow(const GenericTabInfo& tab) = 0;
+    virtual void newGenericTab(const GenericTabInfo& after) = 0;
+    virtual void newGenericTab(const WindowInfo& in) = 0;
+    // The tabs' current web addresses; the action runs on the main thread with those found (not at
+    // all when the read was superseded).
+    virtual void withLiveWebURLs(const QList<GenericTabInfo>& tabs,
+                                 std::function<void(const QList<GenericTabWebLocation>&)> action) = 0;
+
+    // ---- Several tabs at once (menus: no interaction generation) ---------------------------------
+    virtual void performChromeTabBatch(BrowserTabBatchAction action, const QList<ChromeTabInfo>& tabs) = 0;
+    virtual void performGenericTabBatch(BrowserTabBatchAction action, const QList<GenericTabInfo>& tabs) = 0;
+
+    // ---- The tab keys' target and the shortcut entries of the menus ------------------------------
+    virtual void updateBrowserTabShortcutSelection(const QList<ChromeTabInfo>& tabs, const ChromeTabInfo& focused) = 0;
+    virtual void updateBrowserTabShortcutSelection(const QList<GenericTabInfo>& tabs, const GenericTabInfo& focused) = 0;
+    virtual void performBrowserShortcut(BrowserTabShortcutAction action, const ChromeTabInfo& tab) = 0;
+    virtual void performBrowserShortcut(BrowserTabShortcutAction action, const GenericTabInfo& tab) = 0;
+
+    // ---- Quick links: the pinned shortcuts and the uncommon set ----------------------------------
+    virtual QList<ShortcutItem> shortcuts() const = 0;
+    virtual void setShortcuts(QList<ShortcutItem> shortcuts) = 0;
+    virtual QSet<QUuid> uncommonShortcutIDs() const = 0;
+    virtual void setShortcutUncommon(bool isUncommon, const QUuid& id) = 0;
+};
+
+} // namespace quaymark
