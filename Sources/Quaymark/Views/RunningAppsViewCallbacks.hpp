@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Models/RunningAppInfo.hpp"
+#include "Views/BrowserTabMenuRequest.hpp"
 #include "Views/HorizontalAppHoverAction.hpp"
 
 #include <QRectF>
@@ -32,6 +33,8 @@ struct RunningAppsViewCallbacks {
     std::function<void(const RunningAppInfo&)> onHorizontalNewWindow;
     std::function<void(bool isHovering)> onBrowserTabPreviewExclusionHover;
     std::function<void()> onBrowserTabClick;
+    // A tab row asks for its context menu; the panel builds it fresh and pops it up.
+    std::function<void(const BrowserTabMenuRequest&)> onBrowserTabContextMenu;
 };
 
 } // namespace quaymark
