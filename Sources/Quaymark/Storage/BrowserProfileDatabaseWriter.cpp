@@ -24,6 +24,14 @@ const char* schemaOf(BrowserProfileDatabaseWriter::Layout layout)
                "visit_count integer default 0 not null, typed_count integer default 0 not null, "
                "last_visit_time integer not null, hidden integer default 0 not null);"
                "create index urls_url_index on urls (url);";
+    case Layout::ChromiumFavicons:
+        return "create table icon_mapping (id integer primary key, page_url longvarchar not null, icon_id integer);"
+               "create index icon_mapping_page_url_idx on icon_mapping(page_url);"
+               "create table favicon_bitmaps (id integer primary key, icon_id integer not null, "
+               "last_updated integer default 0, image_data blob, width integer default 0, height integer default 0);"
+               "create index favicon_bitmaps_icon_id on favicon_bitmaps(icon_id);"
+               "create table favicons (id integer primary key, url longvarchar not null, icon_type integer default 1);"
+               "create index favicons_url on favicons(url);";
     case Layout::FirefoxPlaces:
         return "create table moz_places (id integer primary key, url longvarchar, title longvarchar, "
                "rev_host longvarchar, visit_count integer default 0, hidden integer default 0 not null, "

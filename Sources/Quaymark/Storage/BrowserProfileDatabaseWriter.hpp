@@ -14,11 +14,11 @@ struct sqlite3;
 namespace quaymark {
 
 // Writes the history and favicon databases of browser profiles in the layouts the browsers use
-// (the tables and columns the tab icon service reads): a Chromium "History", a Firefox
-// "places.sqlite" and "favicons.sqlite". For the demo desktop's browser profiles and test fixtures.
+// (the tables and columns the tab icon service and the favicon readers read): a Chromium "History"
+// and "Favicons", a Firefox "places.sqlite" and "favicons.sqlite". For the demo desktop's browser profiles and test fixtures.
 class BrowserProfileDatabaseWriter {
 public:
-    enum class Layout { ChromiumHistory, FirefoxPlaces, FirefoxFavicons };
+    enum class Layout { ChromiumHistory, ChromiumFavicons, FirefoxPlaces, FirefoxFavicons };
 
     // Creates the file (an existing file is an error) with the layout's tables.
     static std::expected<BrowserProfileDatabaseWriter, SqliteError> create(const QString& path, Layout layout);

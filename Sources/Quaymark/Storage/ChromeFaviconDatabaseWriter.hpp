@@ -1,13 +1,6 @@
 #pragma once
 
-#include "Storage/SqliteDatabase.hpp"
-
-#include <QByteArray>
-#include <QString>
-
-#include <expected>
-
-struct sqlite3;
+#include "Storage/BrowserProfileDatabaseWriter.hpp"
 
 namespace quaymark {
 
@@ -18,11 +11,6 @@ public:
     // Creates the file (replacing none: an existing file is an error) with the three tables.
     static std::expected<ChromeFaviconDatabaseWriter, SqliteError> create(const QString& path);
 
-    ChromeFaviconDatabaseWriter(ChromeFaviconDatabaseWriter&&) noexcept;
-    ChromeFaviconDatabaseWriter& operator=(ChromeFaviconDatabaseWriter&&) = delete;
-    ChromeFaviconDatabaseWriter(const ChromeFaviconDatabaseWriter&) = delete;
-    ~ChromeFaviconDatabaseWriter();
-
     std::expected<void, SqliteError> addMapping(const QString& pageURL, qint64 iconID);
     // The icon's own address (the "favicons" table).
     std::expected<void, SqliteError> addIcon(qint64 iconID, const QString& iconURL);
@@ -31,9 +19,8 @@ public:
     std::expected<void, SqliteError> useWriteAheadLog();
 
 private:
-    explicit ChromeFaviconDatabaseWriter(sqlite3* db) : m_db(db) {}
-    std::expected<void, SqliteError> execute(const char* sql);
-    sqlite3* m_db = nullptr;
+    explicit ChromeFaviconDatabaseWriter(BrowserProfileDatabaseWriter writer) : m_writer(std::move(writer)) {}
+    BrowserProfileDatabaseWriter m_writer;
 };
 
 } // namespace quaymark
