@@ -16,8 +16,16 @@ ClosedTabBrowserIconDirectory::workspaceLookups(std::shared_ptr<platform::Worksp
 {
     if (!workspace)
         return {};
-    return {[workspace](const QString& id) { return workspace->applicationPath(id); },
-            [workspace](const QString& path) { return workspace->icon(path); }};
+    // Held weakly: the program's directory outlives the platform objects at exit.
+    const std::weak_ptr<platform::Workspace> weak = workspace;
+    return {[weak](const QString& id) -> std::optional<QString> {
+                const auto held = weak.lock();
+                return held ? held->applicationPath(id) : std::nullopt;
+            },
+            [weak](const QString& path) {
+                const auto held = weak.lock();
+                return held ? held->icon(path) : QImage();
+            }};
 }
 
 QString ClosedTabBrowserIconDirectory::displayName(const QString& applicationPath)
@@ -52,6 +60,18 @@ std::optional<QImage> ClosedTabBrowserIconDirectory::image(const QString& bundle
     return icon;
 }
 
+std::optional<QPixmap> ClosedTabBrowserIconDirectory::pixmap(const QString& bundleIdentifier)
+{
+    if (const auto found = m_pixmaps.constFind(bundleIdentifier); found != m_pixmaps.cend())
+        return *found;
+    const std::optional<QImage> icon = image(bundleIdentifier);
+    if (!icon)
+        return std::nullopt;
+    const QPixmap pixmap = QPixmap::fromImage(*icon);
+    m_pixmaps.insert(bundleIdentifier, pixmap);
+    return pixmap;
+}
+
 namespace {
 ClosedTabBrowserIconDirectory& programDirectory()
 {
@@ -73,6 +93,11 @@ QString ClosedTabBrowserIcon::name(const QString& bundleIdentifier)
 std::optional<QImage> ClosedTabBrowserIcon::image(const QString& bundleIdentifier)
 {
     return programDirectory().image(bundleIdentifier);
+}
+
+std::optional<QPixmap> ClosedTabBrowserIcon::pixmap(const QString& bundleIdentifier)
+{
+    return programDirectory().pixmap(bundleIdentifier);
 }
 
 } // namespace quaymark

@@ -2,6 +2,7 @@
 
 #include <QHash>
 #include <QImage>
+#include <QPixmap>
 #include <QString>
 
 #include <functional>
@@ -34,6 +35,8 @@ public:
     QString name(const QString& bundleIdentifier);
     // The application's icon; none, and nothing remembered, when it is not installed.
     std::optional<QImage> image(const QString& bundleIdentifier);
+    // The icon as one pixmap per browser, the same one on every call (menus compare pixmaps).
+    std::optional<QPixmap> pixmap(const QString& bundleIdentifier);
 
     // "Google Chrome.app" -> "Google Chrome"; a name without that ending stays whole.
     static QString displayName(const QString& applicationPath);
@@ -42,6 +45,7 @@ private:
     Lookups m_lookups;
     QHash<QString, QString> m_names;
     QHash<QString, QImage> m_icons;
+    QHash<QString, QPixmap> m_pixmaps;
 };
 
 // The program's directory (closed-tab rows and the closed-items filter).
@@ -50,6 +54,7 @@ namespace ClosedTabBrowserIcon {
 void install(std::shared_ptr<platform::Workspace> workspace);
 QString name(const QString& bundleIdentifier);
 std::optional<QImage> image(const QString& bundleIdentifier);
+std::optional<QPixmap> pixmap(const QString& bundleIdentifier);
 } // namespace ClosedTabBrowserIcon
 
 } // namespace quaymark

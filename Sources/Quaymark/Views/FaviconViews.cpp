@@ -196,9 +196,9 @@ void ClosedTabFaviconView::setSharedFetcher(Fetcher fetcher)
 }
 
 namespace {
-QCoro::Task<std::optional<QByteArray>> previewCacheFavicon(std::shared_ptr<TabPreviewSeam> previews,
-                                                           BrowserTabFaviconKey key)
+QCoro::Task<std::optional<QByteArray>> previewCacheFavicon(std::weak_ptr<TabPreviewSeam> weak, BrowserTabFaviconKey key)
 {
+    const std::shared_ptr<TabPreviewSeam> previews = weak.lock();
     if (!previews)
         co_return std::nullopt;
     QList<BrowserTabFaviconKey> keys;
@@ -213,7 +213,9 @@ QCoro::Task<std::optional<QByteArray>> previewCacheFavicon(std::shared_ptr<TabPr
 
 ClosedTabFaviconView::Fetcher ClosedTabFaviconView::previewCacheFetcher(std::shared_ptr<TabPreviewSeam> previews)
 {
-    return [previews](BrowserTabFaviconKey key) { return previewCacheFavicon(previews, std::move(key)); };
+    // Held weakly: the shared fetcher outlives the central state at exit.
+    const std::weak_ptr<TabPreviewSeam> weak = previews;
+    return [weak](BrowserTabFaviconKey key) { return previewCacheFavicon(weak, std::move(key)); };
 }
 
 void ClosedTabFaviconView::showEvent(QShowEvent* event)
