@@ -63,7 +63,6 @@ PrivateWindowBadge::PrivateWindowBadge(double size, QWidget* parent)
     const int side = static_cast<int>(std::lround(size));
     setFixedSize(side, side);
     setAttribute(Qt::WA_TransparentForMouseEvents);
-    setAccessibleName(QString()); // decoration only
     setFocusPolicy(Qt::NoFocus);
 }
 

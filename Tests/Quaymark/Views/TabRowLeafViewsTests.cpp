@@ -11,12 +11,14 @@
 #include <QPointer>
 #include <QSvgRenderer>
 #include <QTest>
+#include <QThreadPool>
 #include <QTimer>
 
 #include <qcoro/qcorotimer.h>
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <memory>
 
 using namespace quaymark;
@@ -110,6 +112,43 @@ TEST(FaviconImageStore, HoldsAtMostItsLimitAndDropsTheLeastRecentlyUsed)
 
     EXPECT_EQ(FaviconImageCache::images().limit(), 400);
     EXPECT_EQ(FaviconImageStore::defaultLimit, 400);
+}
+
+TEST(FaviconImageStore, KeysAreIndependentAndTheFirstImageOfAKeyStays)
+{
+    FaviconImageStore store;
+    const QByteArray red = pngOf(Qt::red);
+    const QByteArray blue = pngOf(Qt::blue);
+    ASSERT_TRUE(store.image(QStringLiteral("https://a.example/|100"), red));
+    ASSERT_TRUE(store.image(QStringLiteral("https://a.example/|120"), blue));
+    ASSERT_TRUE(store.image(QStringLiteral("https://b.example/|100"), red));
+    EXPECT_EQ(store.count(), 3);
+    EXPECT_EQ(store.cached(QStringLiteral("https://a.example/|120"))->pixelColor(0, 0), QColor(Qt::blue));
+    // New data under an old key does not replace the image: callers change the key with the data.
+    EXPECT_EQ(store.image(QStringLiteral("https://a.example/|100"), blue)->pixelColor(0, 0), QColor(Qt::red));
+    EXPECT_FALSE(store.cached(QStringLiteral("https://c.example/|100")));
+}
+
+TEST(FaviconImageStore, IsSafeToUseFromManyThreadsAtOnce)
+{
+    FaviconImageStore store(16);
+    const QByteArray png = pngOf(Qt::darkGreen);
+    std::atomic<int> failures = 0;
+    QThreadPool pool;
+    pool.setMaxThreadCount(4);
+    for (int t = 0; t < 4; ++t) {
+        pool.start([&, t] {
+            for (int i = 0; i < 200; ++i) {
+                const QString key = QStringLiteral("k%1").arg((i * 7 + t) % 40);
+                if (!store.image(key, png) || store.count() > 16)
+                    ++failures;
+                (void)store.cached(key);
+            }
+        });
+    }
+    pool.waitForDone();
+    EXPECT_EQ(failures.load(), 0);
+    EXPECT_LE(store.count(), 16);
 }
 
 TEST(PrivateWindowBadge, GeometryFollowsTheSixteenUnitGrid)
