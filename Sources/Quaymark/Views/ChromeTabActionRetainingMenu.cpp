@@ -39,7 +39,6 @@ ChromeTabActionRetainingMenu::ChromeTabActionRetainingMenu(const QString& title,
     : QMenu(title, parent)
     , m_environment(std::move(environment))
 {
-    setToolTipsVisible(false);
 }
 
 ChromeTabMenuActionTarget* ChromeTabActionRetainingMenu::retain(ChromeTabMenuActionTarget::Action action)
