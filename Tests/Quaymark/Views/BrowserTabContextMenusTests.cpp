@@ -577,6 +577,17 @@ TEST_F(BrowserTabMenusTest, OtherBrowsersTabsOpenWithTheirCurrentAddresses)
     EXPECT_EQ(m_launches, (QList<QStringList>{{QStringLiteral("other"), QStringLiteral("https://other.example/")}}));
     EXPECT_EQ(m_actions.calls.last(), QStringLiteral("batch close generic g2 Other"));
 
+    // A browser that does not start keeps the tab open.
+    m_actions.calls.clear();
+    m_launchSucceeds = false;
+    menu = genericMenu(page, {page});
+    find(menu.get(), {QStringLiteral("Open with Another Browser"), QStringLiteral("Other Browser")})->trigger();
+    m_actions.pendingURLReads.back().second(QUrl(QStringLiteral("https://live.example/")));
+    processEvents();
+    EXPECT_EQ(m_actions.calls, QStringList{QStringLiteral("readURL generic g1 Page")});
+    EXPECT_EQ(m_beeps, 1);
+    m_launchSucceeds = true;
+
     // Nothing read: nothing opens.
     m_launches.clear();
     m_actions.pendingURLListReads.clear();
@@ -609,4 +620,44 @@ TEST_F(BrowserTabMenusTest, RendersTheSingleTabMenu)
         image.save(shots + QStringLiteral("/chrome-tab-menu.png"));
         submenu(menu.get(), QStringLiteral("Open with Another Browser"))->grab().save(shots + QStringLiteral("/other-browsers.png"));
     }
+}
+
+TEST_F(BrowserTabMenusTest, PopUpShowsTheMenuAndLetsItGoWhenClosed)
+{
+    QWidget parent;
+    parent.resize(200, 200);
+    parent.show();
+    BrowserTabMenuRequest request;
+    request.genericTabs = {genericTab(QStringLiteral("g1"), QStringLiteral("Page"), QStringLiteral("https://example.org/"))};
+    request.app.name = QStringLiteral("Example Browser");
+    request.app.bundleIdentifier = QStringLiteral("org.example.Browser");
+    request.globalPosition = QPoint(20, 30);
+    // The desktop's own browsers: those of the test's data folder.
+    const auto saved = [](const char* name) {
+        return qEnvironmentVariableIsSet(name) ? std::optional(qgetenv(name)) : std::nullopt;
+    };
+    const auto restore = [](const char* name, const std::optional<QByteArray>& value) {
+        if (value)
+            qputenv(name, *value);
+        else
+            qunsetenv(name);
+    };
+    const auto dataHome = saved("XDG_DATA_HOME");
+    const auto dataDirs = saved("XDG_DATA_DIRS");
+    qputenv("XDG_DATA_HOME", m_folder.path().toUtf8());
+    qputenv("XDG_DATA_DIRS", m_folder.filePath(QStringLiteral("none")).toUtf8());
+    BrowserTabContextMenus::popUp(request, m_actions, &parent);
+    restore("XDG_DATA_HOME", dataHome);
+    restore("XDG_DATA_DIRS", dataDirs);
+    const QList<ChromeTabActionRetainingMenu*> menus = parent.findChildren<ChromeTabActionRetainingMenu*>(Qt::FindDirectChildrenOnly);
+    ASSERT_EQ(menus.size(), 1);
+    QPointer<ChromeTabActionRetainingMenu> menu = menus.first();
+    EXPECT_TRUE(menu->isVisible());
+    EXPECT_EQ(entries(menu), singleTabEntries);
+    EXPECT_EQ(entries(submenu(menu, QStringLiteral("Open with Another Browser"))),
+              (QStringList{QStringLiteral("Google Chrome"), QStringLiteral("Other Browser"), QStringLiteral("-"),
+                           QStringLiteral("[x] Also Close in Example Browser")}));
+    menu->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(menu.isNull());
 }
