@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QLocale>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -210,4 +211,22 @@ TEST(ChromeTabExternalBrowserOpener, AppNameFallsBackToTheFileName)
         SCOPED_TRACE(c.path.toStdString());
         EXPECT_EQ(ChromeTabExternalBrowserOpener::appName(c.path, c.bundle), c.expected);
     }
+}
+
+TEST_F(ExternalBrowsersTest, NamesBrowsersInTheUsersLanguage)
+{
+    writeEntry(m_home, QStringLiteral("web.desktop"),
+               browserEntry(QStringLiteral("Web")) + QStringLiteral("Name[de]=Netz\nName[fr_FR]=Toile\n"));
+    const QLocale before;
+    struct Case {
+        const char* locale;
+        QString expected;
+    };
+    const Case cases[] = {{"de_DE", QStringLiteral("Netz")}, {"fr_FR", QStringLiteral("Toile")}, {"it_IT", QStringLiteral("Web")}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.locale);
+        QLocale::setDefault(QLocale(QString::fromLatin1(c.locale)));
+        EXPECT_TRUE(names(opener().browsers(QUrl(QStringLiteral("https://example.com/")), std::nullopt)).contains(c.expected));
+    }
+    QLocale::setDefault(before);
 }
