@@ -194,6 +194,11 @@ bool BrowserDefaultAppService::isValidDesktopID(const QString& id)
     return pattern.match(id).hasMatch();
 }
 
+int BrowserDefaultAppService::compareNamesNaturally(const QString& a, const QString& b)
+{
+    return browser_default_app_detail::naturalCompare(a, b);
+}
+
 std::optional<BrowserDefaultAppService::DesktopEntry> BrowserDefaultAppService::readDesktopEntry(const QString& path)
 {
     QFile file(path);
@@ -229,8 +234,15 @@ std::optional<BrowserDefaultAppService::DesktopEntry> BrowserDefaultAppService::
             entry.name = value;
         else if (key == QStringLiteral("Hidden"))
             hidden = browser_default_app_detail::isTrue(value);
+        else if (key == QStringLiteral("Exec"))
+            entry.exec = value;
+        else if (key == QStringLiteral("Icon"))
+            entry.icon = value;
+        else if (key.startsWith(QStringLiteral("Name[")) && key.endsWith(QLatin1Char(']')))
+            entry.localizedNames.insert(key.mid(5, key.size() - 6), value);
         else if (key == QStringLiteral("MimeType")) {
             const QStringList types = value.split(QLatin1Char(';'), Qt::SkipEmptyParts);
+            entry.mimeTypes = types;
             entry.handlesHTTP = types.contains(QStringLiteral("x-scheme-handler/http"), Qt::CaseInsensitive);
             entry.handlesHTTPS = types.contains(QStringLiteral("x-scheme-handler/https"), Qt::CaseInsensitive);
         }

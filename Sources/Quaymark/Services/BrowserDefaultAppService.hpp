@@ -3,6 +3,7 @@
 #include "Foundation/ProcessRunner.hpp"
 #include "Models/RunningAppInfo.hpp"
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <QUrl>
@@ -119,11 +120,17 @@ public:
         QString name;
         bool handlesHTTP = false;
         bool handlesHTTPS = false;
+        QStringList mimeTypes;              // "MimeType", in the entry's order
+        QString exec;                       // "Exec", unparsed
+        QString icon;                       // "Icon": a theme name or an absolute path
+        QHash<QString, QString> localizedNames; // "Name[<locale>]" by locale
     };
     static std::optional<DesktopEntry> readDesktopEntry(const QString& path);
     // A desktop file id that is safe to hand to the tools: a plain file name ending ".desktop",
     // not starting with "-".
     static bool isValidDesktopID(const QString& id);
+    // Names in the order a file browser lists them: digits by their value, letter case ignored.
+    static int compareNamesNaturally(const QString& a, const QString& b);
 
 private:
     std::shared_ptr<BrowserDefaultAppSystem> m_system;

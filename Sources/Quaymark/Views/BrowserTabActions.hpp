@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Models/BrowserTabQuickLinkPolicy.hpp"
 #include "Models/ChromeWindowTabsInfo.hpp"
 #include "Models/GenericTabInfo.hpp"
 #include "Models/GenericTabWebLocation.hpp"
@@ -10,6 +11,7 @@
 
 #include <QList>
 #include <QSet>
+#include <QUrl>
 #include <QUuid>
 
 #include <functional>
@@ -20,7 +22,7 @@ namespace quaymark {
 // What the tab rows, their menus and drops ask of the central state. The program's
 // implementation forwards each call to `AppState`; the views never act on a browser themselves.
 // Each group is served by the central state's operations of the same name.
-class BrowserTabActions {
+class BrowserTabActions : public BrowserTabQuickLinkState {
 public:
     virtual ~BrowserTabActions() = default;
 
@@ -45,6 +47,9 @@ public:
     // all when the read was superseded).
     virtual void withLiveWebURLs(const QList<GenericTabInfo>& tabs,
                                  std::function<void(const QList<GenericTabWebLocation>&)> action) = 0;
+    // One tab's current web address, always read from the browser; the action runs on the main
+    // thread only when an address was read (the central state reports the failure otherwise).
+    virtual void withLiveWebURL(const GenericTabInfo& tab, std::function<void(const QUrl&)> action) = 0;
 
     // ---- Several tabs at once (menus: no interaction generation) ---------------------------------
     virtual void performChromeTabBatch(BrowserTabBatchAction action, const QList<ChromeTabInfo>& tabs) = 0;
@@ -54,13 +59,15 @@ public:
     virtual void updateBrowserTabShortcutSelection(const QList<ChromeTabInfo>& tabs, const ChromeTabInfo& focused) = 0;
     virtual void updateBrowserTabShortcutSelection(const QList<GenericTabInfo>& tabs, const GenericTabInfo& focused) = 0;
     virtual void performBrowserShortcut(BrowserTabShortcutAction action, const ChromeTabInfo& tab) = 0;
+    // Captures the identity of the tab's browser process first; beeps and sends nothing when that
+    // process is gone or runs another application.
     virtual void performBrowserShortcut(BrowserTabShortcutAction action, const GenericTabInfo& tab) = 0;
 
     // ---- Quick links: the pinned shortcuts and the uncommon set ----------------------------------
-    virtual QList<ShortcutItem> shortcuts() const = 0;
-    virtual void setShortcuts(QList<ShortcutItem> shortcuts) = 0;
-    virtual QSet<QUuid> uncommonShortcutIDs() const = 0;
-    virtual void setShortcutUncommon(bool isUncommon, const QUuid& id) = 0;
+    QList<ShortcutItem> shortcuts() const override = 0;
+    void setShortcuts(QList<ShortcutItem> shortcuts) override = 0;
+    QSet<QUuid> uncommonShortcutIDs() const override = 0;
+    void setShortcutUncommon(bool isUncommon, const QUuid& id) override = 0;
 };
 
 } // namespace quaymark

@@ -6,6 +6,8 @@
 #include "Support/QuaymarkAppearance.hpp"
 #include "Support/QuaymarkThemeColors.hpp"
 #include "Support/QuaymarkScreens.hpp"
+#include "Views/BrowserTabActions.hpp"
+#include "Views/BrowserTabContextMenus.hpp"
 #include "Views/HorizontalAppHoverCardWindow.hpp"
 #include "Views/NewItemFloatingButton.hpp"
 #include "Views/PanelGroupLayer.hpp"
@@ -256,6 +258,12 @@ RunningAppsView* PanelView::runningAppsView(RunningAppsContentScope scope, QWidg
                                             const HorizontalAppHoverPresentation& presentation) {
         if (HorizontalAppHoverCardWindow* card = self ? self->hoverCardWindow() : nullptr)
             card->tileHoverChanged(isHovering, presentation, QuaymarkScreens::toTopLeft(screenFrame));
+    };
+    // A tab's context menu is built fresh for each right-click and acts through the central state.
+    callbacks.onBrowserTabContextMenu = [self](const BrowserTabMenuRequest& request) {
+        BrowserTabActions* actions = self && self->m_state ? self->m_state->browserTabActions() : nullptr;
+        if (actions)
+            BrowserTabContextMenus::popUp(request, *actions, self);
     };
     auto* view = new RunningAppsView(scope, m_model, m_state, callbacks, parent);
     if (HorizontalTileStrip* strip = view->tileStrip())
