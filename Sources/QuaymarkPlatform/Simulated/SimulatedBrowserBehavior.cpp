@@ -113,9 +113,19 @@ bool SimulatedBrowserBehavior::handleKey(qint32 pid, const KeyEvent& event)
         }
         return true;
     }
+    if (modifiers == commandShift && event.virtualKey == VirtualKey::T) {
+        m_desktop.reopenClosedTab(pid);
+        return true;
+    }
     if (modifiers != command)
         return true;
     switch (event.virtualKey) {
+    case VirtualKey::LeftBracket:
+        m_desktop.goBackInTab(pid, browserWindow->tabs.at(browserWindow->activeTabIndex - 1).id);
+        return true;
+    case VirtualKey::RightBracket:
+        m_desktop.goForwardInTab(pid, browserWindow->tabs.at(browserWindow->activeTabIndex - 1).id);
+        return true;
     case VirtualKey::T: {
         SimulatedTab tab;
         tab.title = newTabTitle;
@@ -165,7 +175,7 @@ void SimulatedBrowserBehavior::loadAddress(qint32 pid, const AddressField& field
         }
     }
     const QString tabId = browserWindow->tabs.at(browserWindow->activeTabIndex - 1).id;
-    m_desktop.updateTab(pid, tabId, title, address);
+    m_desktop.navigateTab(pid, tabId, title, address);
 }
 
 std::optional<quint32> SimulatedBrowserBehavior::openPrivateWindow(qint32 pid, quint32 besideWindow)
@@ -187,6 +197,15 @@ void SimulatedBrowserBehavior::menuItemPressed(qint32 pid, const QStringList& ti
     if (titlePath.isEmpty())
         return;
     const QString& title = titlePath.last();
+    // The history commands of the menu bar do what their keys do.
+    if (title == QLatin1String("Back") || title == QLatin1String("Forward")
+        || title == QLatin1String("Reopen Closed Tab")) {
+        const quint16 key = title == QLatin1String("Back") ? VirtualKey::LeftBracket
+            : title == QLatin1String("Forward")            ? VirtualKey::RightBracket
+                                                           : VirtualKey::T;
+        handleKey(pid, KeyEvent{key, true, key == VirtualKey::T ? commandShift : command, {}});
+        return;
+    }
     const bool newTabToRight = newTabToRightTitles().contains(title);
     const bool duplicate = duplicateTitles().contains(title);
     if (!newTabToRight && !duplicate)

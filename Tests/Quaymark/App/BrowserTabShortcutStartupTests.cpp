@@ -18,6 +18,9 @@ protected:
     void SetUp() override
     {
         ASSERT_NO_FATAL_FAILURE(loadDemoDesktop(&SystemClock::shared()));
+        // The tab keys on another browser need Accessibility and Full Disk Access; the demo desktop
+        // denies the latter.
+        desktop->setPermission(platform::PrivacyPermission::FullDiskAccess, platform::PermissionStatus::Allowed);
         platform.hotKeys = hotKeys;
         startDelegate();
         ASSERT_TRUE(delegate->didStart());
@@ -110,7 +113,9 @@ TEST_F(TabKeysOnTheDemoDesktop, ASelectedTabIsClosedByCommandWAndTheNextTabBecom
     settle();
 
     EXPECT_EQ(edgeTitles(), QStringList({"News — Technology", "Recipes: Shakshuka"}));
-    EXPECT_EQ(postedCommandWs(), 1) << "the key went to Edge alone";
+    // Edge's own Close Tab command did it; no key went to another program.
+    for (const auto& posted : desktop->keyEvents().posted())
+        EXPECT_EQ(posted.targetPid, std::optional<qint32>(edgePid));
     // The tab active afterwards is the target now, under the next generation.
     const auto& selection = state->browserTabShortcutSelectionState().selection;
     ASSERT_TRUE(selection.has_value());
