@@ -37,7 +37,8 @@ std::string keyCaseName(const testing::TestParamInfo<KeyCase>& info)
 class TabKeysStartup : public DemoDesktopStartup {
 protected:
     static constexpr qint32 chromePid = 512;
-    static constexpr quint32 chromeWindow = 2102; // Weather, Lo-fi beats, Inbox
+    static constexpr quint32 chromeWindow = 2102;      // Weather, Lo-fi beats, Inbox
+    static constexpr quint32 chromeSmallWindow = 2103; // Gift ideas, Flights to Lisbon
     static constexpr qint32 edgePid = 733;
     static constexpr quint32 edgeWindow = 3102; // News, Recipes, Maps
 
@@ -77,15 +78,19 @@ protected:
         state->setGenericTabsByWindowID({{edgeWindow, snapshot.tabsByWindowID.value(edgeWindow)}});
 
         const auto chrome = state->chromeTabsService();
-        const auto read = offMainThread([&] { return chrome->windowSnapshot(QStringLiteral("2")); });
-        ASSERT_TRUE(read.has_value());
-        ChromeWindowTabsInfo chromeTabs;
-        chromeTabs.id = QStringLiteral("2");
-        chromeTabs.chromeWindowID = read->chromeWindowID;
-        chromeTabs.systemWindowID = chromeWindow;
-        chromeTabs.activeTabIndex = read->activeTabIndex;
-        chromeTabs.tabs = read->tabs;
-        state->setChromeTabsByChromeWindowID({{QStringLiteral("2"), chromeTabs}});
+        QHash<QString, ChromeWindowTabsInfo> chromeWindows;
+        for (const auto& [id, number] : {std::pair{QStringLiteral("2"), chromeWindow}, std::pair{QStringLiteral("3"), chromeSmallWindow}}) {
+            const auto read = offMainThread([&] { return chrome->windowSnapshot(id); });
+            ASSERT_TRUE(read.has_value());
+            ChromeWindowTabsInfo chromeTabs;
+            chromeTabs.id = id;
+            chromeTabs.chromeWindowID = read->chromeWindowID;
+            chromeTabs.systemWindowID = number;
+            chromeTabs.activeTabIndex = read->activeTabIndex;
+            chromeTabs.tabs = read->tabs;
+            chromeWindows.insert(id, chromeTabs);
+        }
+        state->setChromeTabsByChromeWindowID(chromeWindows);
     }
     GenericTabInfo edgeTab(const QString& title) const
     {
@@ -97,9 +102,10 @@ protected:
     }
     ChromeTabInfo chromeTab(const QString& title) const
     {
-        for (const auto& tab : state->chromeTabsByChromeWindowID().value(QStringLiteral("2")).tabs)
-            if (tab.title == title)
-                return tab;
+        for (const auto& window : state->chromeTabsByChromeWindowID())
+            for (const auto& tab : window.tabs)
+                if (tab.title == title)
+                    return tab;
         ADD_FAILURE() << "no listed Chrome tab " << qPrintable(title);
         return {};
     }
@@ -343,4 +349,50 @@ TEST_F(TabKeysStartup, CloseOnTwoSelectedTabsClosesBothAndGoesOnWithTheNextTab)
     EXPECT_EQ(titles(Browser::edge), QStringList({"Maps — Harbour"}));
     EXPECT_EQ(targetTitle(), QString("Maps — Harbour"));
     EXPECT_EQ(registeredTabKeys(), 4);
+}
+
+// Back never waits in the repeat table: two quick presses on Edge are two trips back.
+TEST_F(TabKeysStartup, TwoQuickBacksOnEdgeGoBackTwice)
+{
+    ASSERT_NO_FATAL_FAILURE(start());
+    const QString recipesID = simulatedTabID(Browser::edge, "Recipes: Shakshuka");
+    ASSERT_TRUE(desktop->navigateTab(edgePid, recipesID, "Second page", "https://example.org/second"));
+    ASSERT_TRUE(desktop->navigateTab(edgePid, recipesID, "Third page", "https://example.org/third"));
+    ASSERT_NO_FATAL_FAILURE(publishTabs());
+    target(Browser::edge, "Third page");
+
+    std::latch release(1);
+    auto held = state->browserInteractionCoordinator()->serializedFuture(edgePid, [&release] {
+        release.wait();
+        return 0;
+    });
+    for (int i = 0; i < 2; ++i) {
+        ASSERT_TRUE(press(BrowserTabShortcutAction::back));
+        settleChecks();
+    }
+    EXPECT_FALSE(state->browserTabShortcutRepeatCoordinator().hasActiveRequest(BrowserTabShortcutAction::back));
+    release.count_down();
+    held.waitForFinished();
+    settle();
+
+    EXPECT_EQ(titles(Browser::edge), QStringList({"News — Technology", "Recipes: Shakshuka", "Maps — Harbour"}));
+}
+
+// Closing the only tab of a Chrome window takes the window along: Chrome has no window to read
+// back, so no tab follows and the target is cleared, the keys given back.
+TEST_F(TabKeysStartup, ClosingTheLastTabOfAChromeWindowClearsTheTarget)
+{
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_TRUE(desktop->closeTab(chromePid, desktop->browserWindowFor(chromeSmallWindow)->tabs.at(1).id));
+    ASSERT_NO_FATAL_FAILURE(publishTabs());
+    target(Browser::chrome, "Gift ideas");
+    ASSERT_EQ(registeredTabKeys(), 4);
+
+    ASSERT_TRUE(press(BrowserTabShortcutAction::close));
+    settle();
+
+    EXPECT_EQ(desktop->browserWindowFor(chromeSmallWindow), nullptr);
+    EXPECT_FALSE(state->hasBrowserTabShortcutSelection());
+    EXPECT_EQ(registeredTabKeys(), 0);
+    EXPECT_EQ(titles(Browser::chrome).size(), 3) << "Chrome's other windows keep their tabs";
 }

@@ -364,3 +364,70 @@ TEST_F(TabShortcutTargetFixture, AReplacedPermissionCheckLetsTheChromeKeysRunAga
     EXPECT_TRUE(switched);
     EXPECT_FALSE(values().browserTabShortcutChromePermissionProbe.has_value());
 }
+
+// Close on a selection of several tabs hands them to the batch close under the generation of the
+// target that follows them (or of clearing, when none does) and moves the target first.
+TEST_F(TabShortcutTargetFixture, CloseOnASelectionHandsTheTabsToTheBatchClose)
+{
+    struct Closed {
+        QStringList tabIDs;
+        quint64 generation = 0;
+    };
+    std::optional<Closed> handed;
+    state().setBrowserTabShortcutBatchClosers(
+        [&](const QList<ChromeTabInfo>& tabs, quint64 generation) {
+            Closed closed{{}, generation};
+            for (const auto& tab : tabs)
+                closed.tabIDs << tab.chromeTabID;
+            handed = closed;
+        },
+        [&](const QList<GenericTabInfo>&, quint64) { ADD_FAILURE() << "no other browser's tabs were selected"; });
+    struct Row {
+        QStringList selected; // the last one is focused
+        std::optional<QString> next;
+    };
+    const QList<Row> rows{
+        {{"B", "D"}, "E"},
+        {{"D", "E"}, "C"},
+        {{"A", "B", "C", "D", "E"}, std::nullopt},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.selected.join(' ').toStdString());
+        handed.reset();
+        QList<ChromeTabInfo> tabs;
+        for (const QString& id : row.selected)
+            tabs << chrome(id).asChrome()->tab;
+        state().updateBrowserTabShortcutSelection(tabs, tabs.last());
+        const quint64 selected = state().browserTabShortcutSelectionState().generation;
+
+        state().performPanelBrowserTabShortcut(BrowserTabShortcutAction::close);
+
+        ASSERT_TRUE(handed.has_value());
+        EXPECT_EQ(handed->tabIDs, row.selected);
+        EXPECT_EQ(handed->generation, selected + 1);
+        EXPECT_EQ(state().browserTabShortcutSelectionState().generation, selected + 1);
+        EXPECT_EQ(targetTabID(), row.next);
+        EXPECT_EQ(keysTaken, row.next.has_value()) << "with nothing left the keys are given back";
+        EXPECT_FALSE(state().browserTabShortcutBatchSelection().has_value());
+    }
+}
+
+// A press on a target whose tab is no longer listed clears it with a beep and sends nothing.
+TEST_F(TabShortcutTargetFixture, APressOnAGoneTabClearsTheTargetWithABeep)
+{
+    bool handed = false;
+    state().setBrowserTabShortcutBatchClosers([&](const QList<ChromeTabInfo>&, quint64) { handed = true; },
+                                              [&](const QList<GenericTabInfo>&, quint64) { handed = true; });
+    const auto tabs = QList<ChromeTabInfo>{chrome("B").asChrome()->tab, chrome("C").asChrome()->tab};
+    state().updateBrowserTabShortcutSelection(tabs, tabs.first());
+    ASSERT_TRUE(keysTaken);
+    state().setChromeTabsByChromeWindowID({});
+    const int beepsBefore = beeps;
+
+    state().performPanelBrowserTabShortcut(BrowserTabShortcutAction::close);
+
+    EXPECT_EQ(beeps, beepsBefore + 1);
+    EXPECT_FALSE(state().hasBrowserTabShortcutSelection());
+    EXPECT_FALSE(keysTaken);
+    EXPECT_FALSE(handed);
+}
