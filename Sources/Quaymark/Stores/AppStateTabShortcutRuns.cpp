@@ -268,8 +268,10 @@ void AppState::performBrowserShortcutAfterPermission(BrowserTabShortcutAction ac
                                                 std::move(shouldContinue));
         BrowserInteractionResult result = co_await interaction;
         std::optional<GenericTabInfo> activeTab;
-        if (expectation && tabsService) {
-            // Whatever the command answered, the window's tab count tells whether it took effect.
+        // A press overtaken before anything was sent has nothing to watch for; watching would only
+        // hold up this browser's next interaction.
+        if (expectation && tabsService && result != BrowserInteractionResult::cancelled) {
+            // Whatever else the command answered, the window's tab count tells whether it took effect.
             auto observing = coordinator->serializedFuture(tab.ownerPID, [tabsService, tab, wanted = *expectation] {
                 return tabsService->observeShortcutInventory(tab, wanted);
             });

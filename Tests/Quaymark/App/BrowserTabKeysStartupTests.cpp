@@ -56,6 +56,12 @@ protected:
     }
     void TearDown() override
     {
+        // The browsers' interactions finish before the program they report to goes.
+        if (state) {
+            state->browserTabInteractionExecutor()->waitUntilIdle();
+            for (const qint32 browser : {chromePid, edgePid})
+                state->browserInteractionCoordinator()->serializedFuture(browser, [] { return 0; }).waitForFinished();
+        }
         QThreadPool::globalInstance()->waitForDone();
         DemoDesktopStartup::TearDown();
     }

@@ -30,6 +30,14 @@ protected:
         publishEdgeTabs();
     }
 
+    void TearDown() override
+    {
+        // Edge's interactions finish before the program they report to goes.
+        if (state)
+            state->browserInteractionCoordinator()->serializedFuture(edgePid, [] { return 0; }).waitForFinished();
+        DemoDesktopStartup::TearDown();
+    }
+
     // The tab list the panel shows for Edge's front window, read by the state's own tab service.
     void publishEdgeTabs()
     {
@@ -77,6 +85,7 @@ protected:
             scheduler.advance(std::chrono::milliseconds(10));
             QCoreApplication::processEvents();
             state->browserTabInteractionExecutor()->waitUntilIdle();
+            state->browserInteractionCoordinator()->serializedFuture(edgePid, [] { return 0; }).waitForFinished();
             QCoreApplication::processEvents();
         }
     }
