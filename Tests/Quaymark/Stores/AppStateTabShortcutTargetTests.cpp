@@ -1,6 +1,7 @@
 #include "TabActionsFixture.hpp"
 
 #include "Platform/Workspace.hpp"
+#include "Services/BrowserInteractionCoordinator.hpp"
 #include "Services/BrowserTabShortcutProcessIdentity.hpp"
 
 #include <QTimeZone>
@@ -54,6 +55,19 @@ GenericTabInfo targetGenericTab(qint32 pid, quint32 window, const QString& id, i
     return t;
 }
 
+// A browser process with the launch date that tells its launches apart.
+void startTargetBrowser(platform::SimulatedDesktop& desktop, const QString& bundleIdentifier, const QString& name)
+{
+    platform::SimulatedApplication app;
+    app.info.bundleIdentifier = bundleIdentifier;
+    app.info.name = name;
+    app.info.bundlePath = QStringLiteral("/Applications/%1.app").arg(name);
+    app.info.launchDate = QDateTime(QDate(2026, 12, 1), QTime(9, 0), QTimeZone::utc());
+    app.isRunning = true; // the desktop gives it a free process id
+    app.browserKind = platform::SimulatedBrowserKind::Chromium;
+    desktop.installApplication(std::move(app));
+}
+
 struct TabShortcutTargetFixture : TabActionsFixture {
     qint32 chromePID = 0;
     qint32 edgePID = 0;
@@ -89,18 +103,7 @@ struct TabShortcutTargetFixture : TabActionsFixture {
             ++keyChanges;
         });
     }
-    // A browser process with the launch date that tells its launches apart.
-    void startBrowser(const QString& bundleIdentifier, const QString& name)
-    {
-        platform::SimulatedApplication app;
-        app.info.bundleIdentifier = bundleIdentifier;
-        app.info.name = name;
-        app.info.bundlePath = QStringLiteral("/Applications/%1.app").arg(name);
-        app.info.launchDate = QDateTime(QDate(2026, 12, 1), QTime(9, 0), QTimeZone::utc());
-        app.isRunning = true; // the desktop gives it a free process id
-        app.browserKind = platform::SimulatedBrowserKind::Chromium;
-        h.desktop->installApplication(std::move(app));
-    }
+    void startBrowser(const QString& bundleIdentifier, const QString& name) { startTargetBrowser(*h.desktop, bundleIdentifier, name); }
     BrowserTabShortcutTarget chrome(const QString& tabID) const
     {
         const auto tabs = state().chromeTabsByChromeWindowID().value("10").tabs;
@@ -430,4 +433,133 @@ TEST_F(TabShortcutTargetFixture, APressOnAGoneTabClearsTheTargetWithABeep)
     EXPECT_FALSE(state().hasBrowserTabShortcutSelection());
     EXPECT_FALSE(keysTaken);
     EXPECT_FALSE(handed);
+}
+
+// A Chrome key whose tab Chrome's script cannot select: the target is cleared and Chrome's
+// failure check starts, which holds further Chrome keys back with a beep until it is answered.
+TEST_F(TabShortcutTargetFixture, AChromeKeyWhoseScriptFailsStartsTheFailureCheck)
+{
+    const quint64 g = state().selectBrowserTabShortcutTarget(chrome("B"));
+    state().performChromeBrowserShortcutAfterPermission(BrowserTabShortcutAction::back, chrome("B").asChrome()->tab,
+                                                        chromeProcess, g, false);
+    state().browserTabInteractionExecutor()->waitUntilIdle();
+    h.deliver();
+
+    EXPECT_FALSE(state().hasBrowserTabShortcutSelection());
+    EXPECT_FALSE(keysTaken);
+    EXPECT_TRUE(values().isChromeAutomationFailureProbeInProgress);
+    const int beepsBefore = beeps;
+    const quint64 next = state().selectBrowserTabShortcutTarget(chrome("C"));
+    state().performChromeBrowserShortcutAfterPermission(BrowserTabShortcutAction::close, chrome("C").asChrome()->tab,
+                                                        chromeProcess, next, false);
+    EXPECT_EQ(beeps, beepsBefore + 1);
+    EXPECT_FALSE(state().browserTabShortcutRepeatCoordinator().hasActiveRequest(BrowserTabShortcutAction::close))
+        << "a refused press leaves no repeat entry";
+}
+
+namespace {
+
+// Answers every tab command with the result a test sets; tabs and windows always come forward.
+struct ScriptedBrowser final : AccessibilityBrowserInteracting {
+    std::atomic<BrowserInteractionResult> answer = BrowserInteractionResult::success;
+    std::atomic<int> commands = 0;
+    BrowserInteractionResult perform(BrowserInteractionCommand, qint32) override
+    {
+        ++commands;
+        return answer;
+    }
+    bool restoreKeyboardFocus(const AccessibilityBrowserTabTarget&) override { return true; }
+    bool bringTabForward(const AccessibilityBrowserTabTarget&, bool) override { return true; }
+    bool bringWindowForward(const AccessibilityBrowserWindowTarget&) override { return true; }
+};
+
+struct GenericTabKeyResults : ::testing::Test {
+    Harness h;
+    FullDiskAccessSnapshotStore fullDiskAccess;
+    std::shared_ptr<PermissionFlowCoordinator> flow;
+    std::shared_ptr<ScriptedBrowser> browser = std::make_shared<ScriptedBrowser>();
+    int beeps = 0;
+    qint32 edgePID = 0;
+    BrowserTabShortcutProcessIdentity edgeProcess;
+
+    void SetUp() override
+    {
+        fullDiskAccess.apply(tabActionsSnapshot(FullDiskAccessEffectiveState::effective));
+        startTargetBrowser(*h.desktop, targetEdgeBundle, QStringLiteral("Microsoft Edge"));
+        const platform::Platform served = h.desktop->platform();
+        flow = std::make_shared<PermissionFlowCoordinator>(PermissionFlowCoordinator::Dependencies{
+            served.permissions, served.accessibility, &fullDiskAccess, &h.scheduler, {}});
+        h.beforeCreate = [this, served](AppState::Environment& env) {
+            env.permissionFlow = flow;
+            env.fullDiskAccessStore = &fullDiskAccess;
+            env.beep = [this] { ++beeps; };
+            env.accessibilityTabsService = nullptr; // no tab strip to watch
+            env.browserInteractionCoordinator = std::make_shared<BrowserInteractionCoordinator>(
+                BrowserInteractionCoordinator::Dependencies{browser, served.workspace, [] { return true; },
+                                                            [](const BrowserInteractionProcessIdentity&) { return true; },
+                                                            nullptr, &h.scheduler.clock()});
+        };
+        h.create();
+        h.state->loadInitialRunningApps();
+        for (const RunningAppInfo& app : h.state->runningApps())
+            if (app.bundleIdentifier == targetEdgeBundle)
+                edgePID = app.pid;
+        ASSERT_NE(edgePID, 0);
+        const auto identity =
+            BrowserTabShortcutProcessIdentityReader::current(*served.workspace, edgePID, targetEdgeBundle);
+        ASSERT_TRUE(identity.has_value());
+        edgeProcess = *identity;
+    }
+    void TearDown() override
+    {
+        h.state->browserInteractionCoordinator()->serializedFuture(edgePID, [] { return 0; }).waitForFinished();
+    }
+};
+
+} // namespace
+
+// What the browser's answer to a tab key does: a target that went stale or a browser that is gone
+// clears the target, a failed command beeps, an overtaken one stays silent; no answer leaves a
+// repeat entry behind.
+TEST_F(GenericTabKeyResults, EachAnswerEndsThePressItsWay)
+{
+    using R = BrowserInteractionResult;
+    struct Row {
+        R answer;
+        BrowserTabShortcutAction action;
+        bool targetKept;
+        int beeps;
+    };
+    const QList<Row> rows{
+        {R::success, BrowserTabShortcutAction::back, true, 0},
+        {R::success, BrowserTabShortcutAction::reopenClosed, true, 0}, // the target itself goes on
+        {R::success, BrowserTabShortcutAction::close, false, 0},       // no tab seen afterwards
+        {R::cancelled, BrowserTabShortcutAction::close, true, 0},
+        {R::targetStale, BrowserTabShortcutAction::close, false, 1},
+        {R::browserUnavailable, BrowserTabShortcutAction::back, false, 1},
+        {R::commandUnavailable, BrowserTabShortcutAction::close, true, 1},
+        {R::commandDisabled, BrowserTabShortcutAction::reopenClosed, true, 1},
+        {R::invocationFailed, BrowserTabShortcutAction::close, true, 1},
+        {R::timedOut, BrowserTabShortcutAction::back, true, 1},
+        {R::permissionRequired, BrowserTabShortcutAction::close, true, 0},
+    };
+    const GenericTabInfo page = targetGenericTab(edgePID, 7, "p", 0);
+    h.state->setGenericTabsByWindowID({{7, GenericWindowTabsInfo{7, edgePID, false, {page}, std::nullopt}}});
+    for (const Row& row : rows) {
+        SCOPED_TRACE(testing::Message() << toString(row.answer).toStdString() << " to "
+                                        << BrowserTabShortcutActions::position(row.action));
+        browser->answer = row.answer;
+        const int beepsBefore = beeps;
+        const int commandsBefore = browser->commands;
+        const quint64 g = h.state->selectBrowserTabShortcutTarget(BrowserTabShortcutTarget::generic(page, edgeProcess));
+
+        h.state->performBrowserShortcutAfterPermission(row.action, page, edgeProcess, g, false);
+        h.state->browserInteractionCoordinator()->serializedFuture(edgePID, [] { return 0; }).waitForFinished();
+        h.deliver();
+
+        EXPECT_EQ(browser->commands, commandsBefore + 1);
+        EXPECT_EQ(h.state->hasBrowserTabShortcutSelection(), row.targetKept);
+        EXPECT_EQ(beeps - beepsBefore, row.beeps);
+        EXPECT_FALSE(h.state->browserTabShortcutRepeatCoordinator().hasActiveRequest(row.action));
+    }
 }
