@@ -149,14 +149,17 @@ TEST(SimulatedBrowserKeys, HistoryKeysAndReopenActOnTheSelectedTab)
         {"reopen", VirtualKey::T, commandShift, {}, {"Issues", "Guide", "Loading page"}, 2},
         {"back in the reopened tab, by menu", std::nullopt, 0, "Back", {"Issues", "Docs", "Loading page"}, 2},
         {"forward by menu", std::nullopt, 0, "Forward", {"Issues", "Guide", "Loading page"}, 2},
+        {"close by menu", std::nullopt, 0, "Close Tab", {"Issues", "Loading page"}, 2},
+        {"reopen by menu", std::nullopt, 0, "Reopen Closed Tab", {"Issues", "Guide", "Loading page"}, 2},
         {"reopen with nothing closed", std::nullopt, 0, "Reopen Closed Tab", {"Issues", "Guide", "Loading page"}, 2},
+        {"an item that is no tab command", std::nullopt, 0, "Show Full History", {"Issues", "Guide", "Loading page"}, 2},
     };
     for (const Step& step : steps) {
         SCOPED_TRACE(step.what);
         if (step.key)
             stroke(*desktop, *step.key, step.flags, 500);
         else
-            Q_EMIT desktop->menuItemPressed(500, {"History", step.menu});
+            desktop->browserBehavior().performMenuItem(500, {"History", step.menu});
         EXPECT_EQ(titles(*desktop, 201), step.titles);
         EXPECT_EQ(desktop->browserWindowFor(201)->activeTabIndex, step.activeTab);
     }

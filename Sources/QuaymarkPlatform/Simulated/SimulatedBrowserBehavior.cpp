@@ -192,20 +192,28 @@ std::optional<quint32> SimulatedBrowserBehavior::openPrivateWindow(qint32 pid, q
     return m_desktop.openBrowserWindow(pid, window, bounds);
 }
 
+bool SimulatedBrowserBehavior::performMenuItem(qint32 pid, const QStringList& titlePath)
+{
+    if (titlePath.isEmpty())
+        return false;
+    const QString& title = titlePath.last();
+    std::optional<KeyEvent> key;
+    if (title == QLatin1String("Back"))
+        key = KeyEvent{VirtualKey::LeftBracket, true, command, {}};
+    else if (title == QLatin1String("Forward"))
+        key = KeyEvent{VirtualKey::RightBracket, true, command, {}};
+    else if (title == QLatin1String("Reopen Closed Tab"))
+        key = KeyEvent{VirtualKey::T, true, commandShift, {}};
+    else if (title == QLatin1String("Close Tab"))
+        key = KeyEvent{VirtualKey::W, true, command, {}};
+    return key && handleKey(pid, *key);
+}
+
 void SimulatedBrowserBehavior::menuItemPressed(qint32 pid, const QStringList& titlePath)
 {
     if (titlePath.isEmpty())
         return;
     const QString& title = titlePath.last();
-    // The history commands of the menu bar do what their keys do.
-    if (title == QLatin1String("Back") || title == QLatin1String("Forward")
-        || title == QLatin1String("Reopen Closed Tab")) {
-        const quint16 key = title == QLatin1String("Back") ? VirtualKey::LeftBracket
-            : title == QLatin1String("Forward")            ? VirtualKey::RightBracket
-                                                           : VirtualKey::T;
-        handleKey(pid, KeyEvent{key, true, key == VirtualKey::T ? commandShift : command, {}});
-        return;
-    }
     const bool newTabToRight = newTabToRightTitles().contains(title);
     const bool duplicate = duplicateTitles().contains(title);
     if (!newTabToRight && !duplicate)

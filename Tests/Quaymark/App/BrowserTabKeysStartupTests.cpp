@@ -4,6 +4,7 @@
 #include "Services/AccessibilityTabsService.hpp"
 #include "Services/BrowserInteractionCoordinator.hpp"
 #include "Services/ChromeTabsService.hpp"
+#include "Services/DiaTabsService.hpp"
 #include "Services/MainPanelServices.hpp"
 #include "Simulated/SimulatedKeyEvents.hpp"
 
@@ -12,7 +13,8 @@
 #include <latch>
 
 // The four tab keys of the started program on the demo desktop, on a Chrome tab (driven by script
-// and a key posted to Chrome) and on a Microsoft Edge tab (driven through Accessibility): each key
+// and a key posted to Chrome) and on Microsoft Edge and Dia tabs (driven through Accessibility; Dia's
+// listed by its scripts): each key
 // does its browser's thing to the target tab, and rapid presses of close run one after another.
 
 using namespace quaymark;
@@ -20,7 +22,7 @@ using platform::HotKeyID;
 
 namespace {
 
-enum class Browser { chrome, edge };
+enum class Browser { chrome, edge, dia };
 
 struct KeyCase {
     Browser browser;
@@ -30,8 +32,8 @@ struct KeyCase {
 std::string keyCaseName(const testing::TestParamInfo<KeyCase>& info)
 {
     static const char* actions[] = {"Back", "Forward", "ReopenClosed", "Close"};
-    return std::string(info.param.browser == Browser::chrome ? "Chrome" : "Edge")
-        + actions[BrowserTabShortcutActions::position(info.param.action)];
+    static const char* browsers[] = {"Chrome", "Edge", "Dia"};
+    return std::string(browsers[int(info.param.browser)]) + actions[BrowserTabShortcutActions::position(info.param.action)];
 }
 
 class TabKeysStartup : public DemoDesktopStartup {
@@ -41,6 +43,8 @@ protected:
     static constexpr quint32 chromeSmallWindow = 2103; // Gift ideas, Flights to Lisbon
     static constexpr qint32 edgePid = 733;
     static constexpr quint32 edgeWindow = 3102; // News, Recipes, Maps
+    static constexpr qint32 diaPid = 1520;
+    static constexpr quint32 diaWindow = 10101; // Inbox, Design review notes, Release checklist
 
     void start()
     {
@@ -59,7 +63,7 @@ protected:
         // The browsers' interactions finish before the program they report to goes.
         if (state) {
             state->browserTabInteractionExecutor()->waitUntilIdle();
-            for (const qint32 browser : {chromePid, edgePid})
+            for (const qint32 browser : {chromePid, edgePid, diaPid})
                 state->browserInteractionCoordinator()->serializedFuture(browser, [] { return 0; }).waitForFinished();
         }
         QThreadPool::globalInstance()->waitForDone();
@@ -81,7 +85,17 @@ protected:
         const auto tabs = state->accessibilityTabsService();
         const AccessibilityTabsSnapshot snapshot =
             offMainThread([&] { return tabs->snapshot({target}, FullDiskAccessSnapshot::unavailable()); });
-        state->setGenericTabsByWindowID({{edgeWindow, snapshot.tabsByWindowID.value(edgeWindow)}});
+        // Dia's tabs come from its own scripts.
+        QList<WindowInfo> diaWindows;
+        for (const auto* window : desktop->windowsOf(diaPid))
+            diaWindows << WindowInfo{window->number, diaPid, QStringLiteral("Dia"), DiaTabsService::bundleIdentifier,
+                                     window->title, window->bounds};
+        const auto dia = state->diaTabsService();
+        const DiaTabsSnapshot diaSnapshot =
+            offMainThread([&] { return dia->snapshot({DiaTabScanTarget{diaPid, diaWindows, std::nullopt, std::nullopt}}); });
+        ASSERT_TRUE(diaSnapshot.tabsByWindowID.contains(diaWindow));
+        state->setGenericTabsByWindowID({{edgeWindow, snapshot.tabsByWindowID.value(edgeWindow)},
+                                         {diaWindow, diaSnapshot.tabsByWindowID.value(diaWindow)}});
 
         const auto chrome = state->chromeTabsService();
         QHash<QString, ChromeWindowTabsInfo> chromeWindows;
@@ -98,12 +112,15 @@ protected:
         }
         state->setChromeTabsByChromeWindowID(chromeWindows);
     }
-    GenericTabInfo edgeTab(const QString& title) const
+    GenericTabInfo edgeTab(const QString& title, quint32 window = edgeWindow) const
     {
-        for (const auto& tab : state->genericTabsByWindowID().value(edgeWindow).allTabs())
+        for (const auto& tab : state->genericTabsByWindowID().value(window).allTabs())
             if (tab.title == title)
                 return tab;
-        ADD_FAILURE() << "no listed Edge tab " << qPrintable(title);
+        QStringList listed;
+        for (const auto& tab : state->genericTabsByWindowID().value(window).allTabs())
+            listed << tab.title;
+        ADD_FAILURE() << "no listed tab " << qPrintable(title) << " among " << qPrintable(listed.join(", "));
         return {};
     }
     ChromeTabInfo chromeTab(const QString& title) const
@@ -122,12 +139,18 @@ protected:
             const ChromeTabInfo tab = chromeTab(title);
             state->updateBrowserTabShortcutSelection(QList<ChromeTabInfo>{tab}, tab);
         } else {
-            const GenericTabInfo tab = edgeTab(title);
+            const GenericTabInfo tab = edgeTab(title, windowNumber(browser));
             state->updateBrowserTabShortcutSelection(QList<GenericTabInfo>{tab}, tab);
         }
     }
-    static qint32 pid(Browser browser) { return browser == Browser::chrome ? chromePid : edgePid; }
-    static quint32 windowNumber(Browser browser) { return browser == Browser::chrome ? chromeWindow : edgeWindow; }
+    static qint32 pid(Browser browser)
+    {
+        return browser == Browser::chrome ? chromePid : browser == Browser::edge ? edgePid : diaPid;
+    }
+    static quint32 windowNumber(Browser browser)
+    {
+        return browser == Browser::chrome ? chromeWindow : browser == Browser::edge ? edgeWindow : diaWindow;
+    }
     QStringList titles(Browser browser) const
     {
         QStringList result;
@@ -185,7 +208,7 @@ protected:
             scheduler.advance(std::chrono::milliseconds(10));
             QCoreApplication::processEvents();
             state->browserTabInteractionExecutor()->waitUntilIdle();
-            for (const qint32 browser : {chromePid, edgePid})
+            for (const qint32 browser : {chromePid, edgePid, diaPid})
                 state->browserInteractionCoordinator()->serializedFuture(browser, [] { return 0; }).waitForFinished();
             QThreadPool::globalInstance()->waitForDone();
             QCoreApplication::processEvents();
@@ -267,15 +290,18 @@ TEST_P(EachTabKey, ActsOnTheTargetTabInItsBrowser)
         break;
     }
     EXPECT_EQ(titles(key.browser), expected);
-    // The other browser saw nothing.
-    const Browser other = key.browser == Browser::chrome ? Browser::edge : Browser::chrome;
-    EXPECT_EQ(titles(other).size(), 3);
-    for (const auto& posted : desktop->keyEvents().posted())
-        EXPECT_NE(posted.targetPid, std::optional<qint32>(pid(other)));
+    // The other browsers saw nothing.
+    for (const Browser other : {Browser::chrome, Browser::edge, Browser::dia}) {
+        if (other == key.browser)
+            continue;
+        EXPECT_EQ(titles(other).size(), 3);
+        for (const auto& posted : desktop->keyEvents().posted())
+            EXPECT_NE(posted.targetPid, std::optional<qint32>(pid(other)));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    BothBrowsers, EachTabKey,
+    EveryBrowser, EachTabKey,
     testing::Values(KeyCase{Browser::chrome, BrowserTabShortcutAction::back},
                     KeyCase{Browser::chrome, BrowserTabShortcutAction::forward},
                     KeyCase{Browser::chrome, BrowserTabShortcutAction::reopenClosed},
@@ -283,7 +309,11 @@ INSTANTIATE_TEST_SUITE_P(
                     KeyCase{Browser::edge, BrowserTabShortcutAction::back},
                     KeyCase{Browser::edge, BrowserTabShortcutAction::forward},
                     KeyCase{Browser::edge, BrowserTabShortcutAction::reopenClosed},
-                    KeyCase{Browser::edge, BrowserTabShortcutAction::close}),
+                    KeyCase{Browser::edge, BrowserTabShortcutAction::close},
+                    KeyCase{Browser::dia, BrowserTabShortcutAction::back},
+                    KeyCase{Browser::dia, BrowserTabShortcutAction::forward},
+                    KeyCase{Browser::dia, BrowserTabShortcutAction::reopenClosed},
+                    KeyCase{Browser::dia, BrowserTabShortcutAction::close}),
     keyCaseName);
 
 // Three quick presses of close while the first is still with the browser: the later two wait in
