@@ -121,3 +121,62 @@ TEST(SimulatedBrowserKeys, AReplacedDesktopForgetsBrowserTraits)
     EXPECT_EQ(desktop->browserBehavior().traits(500), SimulatedBrowserTraits{});
     EXPECT_FALSE(desktop->browserBehavior().addressField(500));
 }
+
+// Back and forward walk the selected tab's history, by key or by the History menu; command-shift-T
+// (or "Reopen Closed Tab") brings the last closed tab back in its place with its history.
+TEST(SimulatedBrowserKeys, HistoryKeysAndReopenActOnTheSelectedTab)
+{
+    auto desktop = keysDesktop();
+    desktop->raiseWindow(201);
+    const QString docs = desktop->browserWindowFor(201)->tabs.at(1).id;
+    ASSERT_TRUE(desktop->navigateTab(500, docs, "Guide", "https://example.org/guide"));
+
+    constexpr quint64 commandShift = keysCommandKey | 0x20000;
+    struct Step {
+        const char* what;
+        std::optional<quint16> key; // none: the menu item named by `menu`
+        quint64 flags;
+        QString menu;
+        QStringList titles;
+        int activeTab; // 1-based
+    };
+    const QList<Step> steps{
+        {"back", VirtualKey::LeftBracket, keysCommandKey, {}, {"Issues", "Docs", "Loading page"}, 2},
+        {"back with no earlier page", VirtualKey::LeftBracket, keysCommandKey, {}, {"Issues", "Docs", "Loading page"}, 2},
+        {"forward", VirtualKey::RightBracket, keysCommandKey, {}, {"Issues", "Guide", "Loading page"}, 2},
+        {"forward with no later page", VirtualKey::RightBracket, keysCommandKey, {}, {"Issues", "Guide", "Loading page"}, 2},
+        {"close", VirtualKey::W, keysCommandKey, {}, {"Issues", "Loading page"}, 2},
+        {"reopen", VirtualKey::T, commandShift, {}, {"Issues", "Guide", "Loading page"}, 2},
+        {"back in the reopened tab, by menu", std::nullopt, 0, "Back", {"Issues", "Docs", "Loading page"}, 2},
+        {"forward by menu", std::nullopt, 0, "Forward", {"Issues", "Guide", "Loading page"}, 2},
+        {"close by menu", std::nullopt, 0, "Close Tab", {"Issues", "Loading page"}, 2},
+        {"reopen by menu", std::nullopt, 0, "Reopen Closed Tab", {"Issues", "Guide", "Loading page"}, 2},
+        {"reopen with nothing closed", std::nullopt, 0, "Reopen Closed Tab", {"Issues", "Guide", "Loading page"}, 2},
+        {"an item that is no tab command", std::nullopt, 0, "Show Full History", {"Issues", "Guide", "Loading page"}, 2},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        if (step.key)
+            stroke(*desktop, *step.key, step.flags, 500);
+        else
+            desktop->browserBehavior().performMenuItem(500, {"History", step.menu});
+        EXPECT_EQ(titles(*desktop, 201), step.titles);
+        EXPECT_EQ(desktop->browserWindowFor(201)->activeTabIndex, step.activeTab);
+    }
+}
+
+TEST(SimulatedBrowserKeys, AReopenedTabWhoseWindowClosedComesBackInANewWindow)
+{
+    auto desktop = keysDesktop();
+    desktop->raiseWindow(202);
+    const QStringList closedWindowTitles = titles(*desktop, 202);
+    ASSERT_EQ(closedWindowTitles.size(), 1);
+    stroke(*desktop, VirtualKey::W, keysCommandKey, 500);
+    ASSERT_EQ(desktop->window(202), nullptr);
+
+    stroke(*desktop, VirtualKey::T, keysCommandKey | 0x20000, 500);
+    const auto* front = desktop->focusedWindow(500);
+    ASSERT_NE(front, nullptr);
+    EXPECT_EQ(titles(*desktop, front->number), closedWindowTitles);
+    EXPECT_TRUE(desktop->runningApplication(500)->closedTabs.isEmpty());
+}

@@ -25,6 +25,7 @@
 #include "Models/BrowserFaviconObservation.hpp"
 #include "Models/BrowserOpenTab.hpp"
 #include "Models/ChromeTabResults.hpp"
+#include "Models/BrowserTabShortcutChromeExecutionOutcome.hpp"
 #include "Models/QuaymarkPermission.hpp"
 #include "Services/PanelControllerState.hpp"
 #include "Services/TCCPermissionStatus.hpp"
@@ -657,8 +658,6 @@ public:
     {
         return m_tabActions.browserTabShortcutService;
     }
-    // The scripted browser's part of the tab keys, connected by its tab service.
-    void setChromeTabShortcutPerformer(std::function<void(const BrowserTabShortcutRepeatRequest&)> performer);
 
     // Stores the target under a new generation (emptying the queued repeats) and answers it.
     quint64 selectBrowserTabShortcutTarget(BrowserTabShortcutTarget target);
@@ -672,16 +671,22 @@ public:
     // all of them the batch selection; none kept, or no process identity, clears the target.
     void updateBrowserTabShortcutSelection(const QList<GenericTabInfo>& genericTabs, const GenericTabInfo& focusedTab);
     void updateBrowserTabShortcutSelection(const QList<ChromeTabInfo>& chromeTabs, const ChromeTabInfo& focusedTab);
-    // Same process, and its tab still in the window the panel lists.
+    // Same process, and its tab still in the window the panel lists (a Chrome tab by both its ids).
     bool isCurrentBrowserTabShortcutTarget(const BrowserTabShortcutTarget& target) const;
+    // The Chrome tab (same id and Chrome tab id) is still in its window's cached list.
+    bool isCurrentChromeTab(const ChromeTabInfo& tab) const;
     // The tab a closing batch continues with, in the target's window as listed now.
     std::optional<BrowserTabShortcutTarget> browserTabShortcutContinuationTarget(const BrowserTabShortcutBatchSelection& batch,
                                                                                const BrowserTabShortcutTarget& target) const;
     bool hasBrowserTabShortcutSelection() const override;
     void performPanelBrowserTabShortcut(BrowserTabShortcutAction action) override;
     // A tab key on a tab read through Accessibility: after the permission gate; with no
-    // interaction generation the tab is selected as the target first.
+    // interaction generation the tab is selected as the target first. Ignored during a tab move.
     void performBrowserShortcut(BrowserTabShortcutAction action, const GenericTabInfo& tab,
+                                const BrowserTabShortcutProcessIdentity& expectedProcess,
+                                std::optional<quint64> interactionGeneration, bool repeatAlreadyBegan);
+    // The same for a Chrome tab, behind Chrome's permission gate (with its fast path for close).
+    void performBrowserShortcut(BrowserTabShortcutAction action, const ChromeTabInfo& tab,
                                 const BrowserTabShortcutProcessIdentity& expectedProcess,
                                 std::optional<quint64> interactionGeneration, bool repeatAlreadyBegan);
 
@@ -970,6 +975,62 @@ public:
     // The loader the tab icon service asks from its worker threads; none when not installed.
     std::shared_ptr<RemoteFaviconLoader> remoteFaviconLoader() const { return m_env.remoteFaviconLoader; }
 
+    // ---- Browser tab keys: the runs on a tab, their completion and the menus' entries -----------
+    // A tab key from a tab's menu: on a Chrome tab, for the running Chrome process; on another
+    // browser's tab, for the tab's process. Beeps when that process cannot be told.
+    void performBrowserShortcut(BrowserTabShortcutAction action, const ChromeTabInfo& tab);
+    void performBrowserShortcut(BrowserTabShortcutAction action, const GenericTabInfo& tab);
+    // After the permission gate: the run on another browser's tab through the interaction
+    // coordinator, with the tab count watched for a close or a reopen. Returns at once.
+    void performBrowserShortcutAfterPermission(BrowserTabShortcutAction action, const GenericTabInfo& tab,
+                                               const BrowserTabShortcutProcessIdentity& expectedProcess,
+                                               std::optional<quint64> interactionGeneration, bool repeatAlreadyBegan);
+    // After the permission gate: the run on a Chrome tab, one step on the serial tab executor (the
+    // close script, or the tab selected and the key posted to Chrome). Returns at once.
+    void performChromeBrowserShortcutAfterPermission(BrowserTabShortcutAction action, const ChromeTabInfo& tab,
+                                                     const BrowserTabShortcutProcessIdentity& expectedProcess,
+                                                     std::optional<quint64> interactionGeneration,
+                                                     bool repeatAlreadyBegan);
+    // Where the close key hands a multi-tab selection: the batch operations of several tabs, with
+    // the interaction generation the close runs under. Unset: the tab keys close the batch
+    // themselves, tab by tab on the serial executor.
+    using BrowserTabShortcutChromeBatchCloser = std::function<void(const QList<ChromeTabInfo>&, quint64 generation)>;
+    using BrowserTabShortcutGenericBatchCloser = std::function<void(const QList<GenericTabInfo>&, quint64 generation)>;
+    void setBrowserTabShortcutBatchClosers(BrowserTabShortcutChromeBatchCloser chrome,
+                                           BrowserTabShortcutGenericBatchCloser generic);
+    // A Chrome permission check that a Chrome tab switch waits for under an interaction
+    // generation: the tab keys on Chrome beep meanwhile. The hold ends with the check's answer and
+    // also when another request replaces the check, so the keys never stay refused.
+    void runAfterChromeAutomationPermissionHoldingShortcutProbe(quint64 generation, const QString& featureName,
+                                                                PermissionResumePolicy resumePolicy,
+                                                                std::function<bool()> isStillValid,
+                                                                std::function<void()> action);
+
+private:
+    // The common start of a run: the generation it runs under (selecting the tab as the target
+    // when none is given) and the press registered in the repeat table; none when the press was
+    // queued behind a running one.
+    std::optional<quint64> beginBrowserTabShortcutRun(BrowserTabShortcutAction action, const BrowserTabShortcutTarget& target,
+                                                      std::optional<quint64> interactionGeneration,
+                                                      bool repeatAlreadyBegan);
+    void finishGenericBrowserShortcut(const BrowserTabShortcutRepeatRequest& request, BrowserInteractionResult result,
+                                      const std::optional<GenericTabInfo>& activeTab);
+    void finishChromeBrowserShortcut(const BrowserTabShortcutRepeatRequest& request,
+                                     const std::optional<BrowserTabShortcutChromeExecutionOutcome>& outcome);
+    // A successful run moves the target on to the next tab and replays a queued press there.
+    void completeBrowserTabShortcut(const BrowserTabShortcutRepeatRequest& request,
+                                    const std::optional<BrowserTabShortcutTarget>& next);
+    // The refresh after a run on another browser's tab.
+    void refreshAfterGenericBrowserShortcut(const GenericTabInfo& tab, bool refreshesWindowInventory);
+    // The window a Chrome step read afterwards replaces that window's cached tabs.
+    void applyBrowserTabShortcutChromeSnapshot(const ChromeTabOperationResult& snapshot);
+    void endBrowserTabShortcutChromePermissionProbe(quint64 generation);
+    // A request for Chrome's permissions (Accessibility, Full Disk Access, Chrome automation) whose
+    // answer marks the Chrome permission cache.
+    PermissionActionRequest chromeShortcutPermissionRequest(const QString& featureName, PermissionResumePolicy resumePolicy,
+                                                            std::function<bool()> isStillValid,
+                                                            std::function<void()> onBlocked, std::function<void()> action);
+
 Q_SIGNALS:
     // Views that depend on values without a signal of their own redraw on this.
     void changed();
@@ -1011,13 +1072,8 @@ private:
     void finishChromeAutomationFailureProbe(quint64 probe, bool granted, ChromeAutomationFailureContext context);
     void finishBrowserTabMove(bool moved, const std::optional<QuaymarkPermission>& automationPermission);
     // Browser tab keys
-    void runBrowserTabShortcutRequest(const BrowserTabShortcutRepeatRequest& request);
-    void runGenericBrowserTabShortcut(const BrowserTabShortcutRepeatRequest& request);
     void closeBrowserTabShortcutBatch(const BrowserTabShortcutBatchSelection& batch,
                                       const BrowserTabShortcutProcessIdentity& process, quint64 generation);
-    enum class GenericShortcutOutcome { succeeded, activationFailed, keyPostingFailed, processChanged };
-    void finishGenericBrowserTabShortcut(const BrowserTabShortcutRepeatRequest& request, GenericShortcutOutcome outcome,
-                                         const std::optional<GenericTabInfo>& activeTab);
     int genericTabCount(const GenericTabInfo& tab) const;
     // The published tab map with the tab as its window's active tab (nothing when it is gone).
     void activateChromeTabInCache(const ChromeTabInfo& tab);

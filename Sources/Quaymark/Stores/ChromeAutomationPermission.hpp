@@ -56,8 +56,9 @@ struct TabActionValues {
     std::shared_ptr<BrowserTabInteractionSerialExecutor> browserTabInteractionExecutor =
         std::make_shared<BrowserTabInteractionSerialExecutor>(QStringLiteral("BrowserTabInteraction"));
     std::shared_ptr<BrowserTabShortcutService> browserTabShortcutService;
-    // Carries out a tab key on a scripted-browser tab; none: such a key is refused with a beep.
-    std::function<void(const BrowserTabShortcutRepeatRequest&)> chromeTabShortcutPerformer;
+    // Where the close key hands a multi-tab selection; unset: the tab keys close it themselves.
+    std::function<void(const QList<ChromeTabInfo>&, quint64)> chromeTabShortcutBatchCloser;
+    std::function<void(const QList<GenericTabInfo>&, quint64)> genericTabShortcutBatchCloser;
     std::optional<PendingChromeTabMovePresentation> pendingChromeTabMovePresentation;
     bool isBrowserTabMoveInProgress = false;
     // The Chrome tab scans' generation: a move bumps it so a scan already running is dropped.

@@ -20,6 +20,8 @@ enum class KeyModifier : quint64 {
 namespace VirtualKey {
 inline constexpr quint16 A = 0; // carries typed text (the event's Unicode string)
 inline constexpr quint16 W = 13;
+inline constexpr quint16 RightBracket = 30;
+inline constexpr quint16 LeftBracket = 33;
 inline constexpr quint16 R = 15;
 inline constexpr quint16 T = 17;
 inline constexpr quint16 P = 35;

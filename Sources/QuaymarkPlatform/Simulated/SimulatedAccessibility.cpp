@@ -492,7 +492,9 @@ std::expected<void, AccessibilityError> SimulatedAccessibility::performAction(co
             const QString command = item->identifier; // the menu may change while its effect runs
             m_desktop.performPressEffect(key->pid, SimulatedPressEffect(item->pressEffect));
             Q_EMIT m_desktop.menuItemPressed(key->pid, titles);
-            m_desktop.performMenuCommand(key->pid, command);
+            // An item the desktop has no command for may still be one of a browser's tab commands.
+            if (!m_desktop.performMenuCommand(key->pid, command))
+                m_desktop.browserBehavior().performMenuItem(key->pid, titles);
         }
         return {};
     }

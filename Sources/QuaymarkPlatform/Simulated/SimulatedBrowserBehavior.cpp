@@ -113,9 +113,19 @@ bool SimulatedBrowserBehavior::handleKey(qint32 pid, const KeyEvent& event)
         }
         return true;
     }
+    if (modifiers == commandShift && event.virtualKey == VirtualKey::T) {
+        m_desktop.reopenClosedTab(pid);
+        return true;
+    }
     if (modifiers != command)
         return true;
     switch (event.virtualKey) {
+    case VirtualKey::LeftBracket:
+        m_desktop.goBackInTab(pid, browserWindow->tabs.at(browserWindow->activeTabIndex - 1).id);
+        return true;
+    case VirtualKey::RightBracket:
+        m_desktop.goForwardInTab(pid, browserWindow->tabs.at(browserWindow->activeTabIndex - 1).id);
+        return true;
     case VirtualKey::T: {
         SimulatedTab tab;
         tab.title = newTabTitle;
@@ -165,7 +175,7 @@ void SimulatedBrowserBehavior::loadAddress(qint32 pid, const AddressField& field
         }
     }
     const QString tabId = browserWindow->tabs.at(browserWindow->activeTabIndex - 1).id;
-    m_desktop.updateTab(pid, tabId, title, address);
+    m_desktop.navigateTab(pid, tabId, title, address);
 }
 
 std::optional<quint32> SimulatedBrowserBehavior::openPrivateWindow(qint32 pid, quint32 besideWindow)
@@ -180,6 +190,23 @@ std::optional<quint32> SimulatedBrowserBehavior::openPrivateWindow(qint32 pid, q
     if (const auto* beside = m_desktop.window(besideWindow))
         bounds = beside->bounds.translated(30, 30);
     return m_desktop.openBrowserWindow(pid, window, bounds);
+}
+
+bool SimulatedBrowserBehavior::performMenuItem(qint32 pid, const QStringList& titlePath)
+{
+    if (titlePath.isEmpty())
+        return false;
+    const QString& title = titlePath.last();
+    std::optional<KeyEvent> key;
+    if (title == QLatin1String("Back"))
+        key = KeyEvent{VirtualKey::LeftBracket, true, command, {}};
+    else if (title == QLatin1String("Forward"))
+        key = KeyEvent{VirtualKey::RightBracket, true, command, {}};
+    else if (title == QLatin1String("Reopen Closed Tab"))
+        key = KeyEvent{VirtualKey::T, true, commandShift, {}};
+    else if (title == QLatin1String("Close Tab"))
+        key = KeyEvent{VirtualKey::W, true, command, {}};
+    return key && handleKey(pid, *key);
 }
 
 void SimulatedBrowserBehavior::menuItemPressed(qint32 pid, const QStringList& titlePath)

@@ -25,7 +25,8 @@ struct SimulatedBrowserTraits {
 
 // The keyboard and the tab menu commands of the simulated browsers, as a user would see them:
 // command-T opens a tab (and focuses the address field), command-W closes the selected tab (the
-// last one takes its window along), command-L focuses the address field, typed text fills it,
+// last one takes its window along), command-[ and command-] go back and forward in the selected
+// tab's history, command-shift-T reopens the last closed tab, command-L focuses the address field, typed text fills it,
 // Return loads it into the selected tab, command-shift-N (command-shift-P in Firefox) opens a
 // private window. "New Tab to Right" and "Duplicate Tab" (and their Chinese forms) in a browser's
 // menu bar act on the selected tab of its front window. Keys reach the process they are posted to
@@ -53,6 +54,10 @@ public:
         bool operator==(const AddressField&) const = default;
     };
     std::optional<AddressField> addressField(qint32 pid) const;
+
+    // A pressed menu-bar item that names a tab command ("Close Tab", "Back", "Forward", "Reopen
+    // Closed Tab") does what its key does; false for any other item or a process that is no browser.
+    bool performMenuItem(qint32 pid, const QStringList& titlePath);
 
     // Forgets every browser's traits and address field (the desktop was replaced).
     void reset();

@@ -798,6 +798,9 @@ bool SimulatedDesktop::closeTab(qint32 pid, const QString& tabId)
     if (!browserWindow)
         return false;
     const quint32 windowNumber = browserWindow->window;
+    // The browser remembers the tab for reopening it.
+    if (auto* app = mutableRunning(pid))
+        app->closedTabs.append({windowNumber, index, browserWindow->tabs.at(index)});
     if (browserWindow->tabs.size() == 1)
         return closeWindow(windowNumber); // the last tab takes its window along
     const QString previousTitle = window(windowNumber)->title;

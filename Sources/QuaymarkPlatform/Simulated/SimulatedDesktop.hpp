@@ -134,6 +134,15 @@ public:
     bool selectTab(qint32 pid, const QString& tabId);
     bool updateTab(qint32 pid, const QString& tabId, const QString& title, const QString& url);
     bool setTabLoading(qint32 pid, const QString& tabId, bool loading);
+    // Loads a page into the tab: the page it showed joins its back history, its forward history
+    // is dropped.
+    bool navigateTab(qint32 pid, const QString& tabId, const QString& title, const QString& url);
+    // The tab shows its previous (next) page again; false when its history has none.
+    bool goBackInTab(qint32 pid, const QString& tabId);
+    bool goForwardInTab(qint32 pid, const QString& tabId);
+    // The browser's last closed tab comes back, selected, at its place in its window (in a new
+    // window when that one is gone); false when it has none.
+    bool reopenClosedTab(qint32 pid);
 
     void setDisplays(QList<SimulatedDisplay> displays);
     bool switchSpace(quint32 displayId, quint64 space);

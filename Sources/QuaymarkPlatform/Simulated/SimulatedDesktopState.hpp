@@ -73,6 +73,13 @@ struct SimulatedTabMedia {
 // How a tab's page takes a script run inside it.
 enum class SimulatedPageScripting { Runs, Fails, AnswersNothing };
 
+// A page a tab showed, as its history keeps it.
+struct SimulatedPage {
+    QString title;
+    QString url;
+    bool operator==(const SimulatedPage&) const = default;
+};
+
 struct SimulatedTab {
     QString id;
     QString title;
@@ -80,6 +87,15 @@ struct SimulatedTab {
     bool isLoading = false;
     std::optional<SimulatedTabMedia> media; // none: the page has no media element
     SimulatedPageScripting pageScripting = SimulatedPageScripting::Runs;
+    QList<SimulatedPage> backPages;    // oldest first: going back shows the last
+    QList<SimulatedPage> forwardPages; // nearest first: going forward shows the first
+};
+
+// A closed tab as its browser remembers it for reopening: its window and place there.
+struct SimulatedClosedTab {
+    quint32 window = 0;
+    int position = 0; // 0-based
+    SimulatedTab tab;
 };
 
 // A browser's own window: its scripting id, the window-server window it draws in, its tabs.
@@ -133,6 +149,7 @@ struct SimulatedApplication {
     QList<SimulatedBrowserWindow> browserWindows;
     std::optional<QString> statusLabel; // the Dock badge text, none when the application shows none
     bool allowsJavaScriptFromAppleEvents = true; // a browser runs page scripts sent by Apple Events
+    QList<SimulatedClosedTab> closedTabs;        // a browser's closed tabs, the latest last
 };
 
 struct SimulatedDisplay {

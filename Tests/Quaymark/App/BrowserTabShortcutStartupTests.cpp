@@ -18,6 +18,9 @@ protected:
     void SetUp() override
     {
         ASSERT_NO_FATAL_FAILURE(loadDemoDesktop(&SystemClock::shared()));
+        // The tab keys on another browser need Accessibility and Full Disk Access; the demo desktop
+        // denies the latter.
+        desktop->setPermission(platform::PrivacyPermission::FullDiskAccess, platform::PermissionStatus::Allowed);
         platform.hotKeys = hotKeys;
         startDelegate();
         ASSERT_TRUE(delegate->didStart());
@@ -25,6 +28,14 @@ protected:
         ASSERT_NE(state, nullptr);
         ASSERT_TRUE(delegate->mainPanel()->panel().isShown());
         publishEdgeTabs();
+    }
+
+    void TearDown() override
+    {
+        // Edge's interactions finish before the program they report to goes.
+        if (state)
+            state->browserInteractionCoordinator()->serializedFuture(edgePid, [] { return 0; }).waitForFinished();
+        DemoDesktopStartup::TearDown();
     }
 
     // The tab list the panel shows for Edge's front window, read by the state's own tab service.
@@ -74,6 +85,7 @@ protected:
             scheduler.advance(std::chrono::milliseconds(10));
             QCoreApplication::processEvents();
             state->browserTabInteractionExecutor()->waitUntilIdle();
+            state->browserInteractionCoordinator()->serializedFuture(edgePid, [] { return 0; }).waitForFinished();
             QCoreApplication::processEvents();
         }
     }
@@ -110,7 +122,9 @@ TEST_F(TabKeysOnTheDemoDesktop, ASelectedTabIsClosedByCommandWAndTheNextTabBecom
     settle();
 
     EXPECT_EQ(edgeTitles(), QStringList({"News — Technology", "Recipes: Shakshuka"}));
-    EXPECT_EQ(postedCommandWs(), 1) << "the key went to Edge alone";
+    // Edge's own Close Tab command did it; no key went to another program.
+    for (const auto& posted : desktop->keyEvents().posted())
+        EXPECT_EQ(posted.targetPid, std::optional<qint32>(edgePid));
     // The tab active afterwards is the target now, under the next generation.
     const auto& selection = state->browserTabShortcutSelectionState().selection;
     ASSERT_TRUE(selection.has_value());
