@@ -136,6 +136,24 @@ TEST_F(TabActionsFixture, WhileAFailureCheckRunsTheChromeGateCallsItsDeniedCallb
     EXPECT_EQ(ran, 0);
 }
 
+TEST_F(TabActionsFixture, AFailureCheckReplacedByAnotherGateBeforeItsAnswerNoLongerHoldsChromeActionsBack)
+{
+    denyChrome();
+    state().reportChromeAutomationFailure("Reload", AppState::ChromeAutomationFailureContext::browserAction);
+    ASSERT_TRUE(values().isChromeAutomationFailureProbeInProgress);
+    // A Finder action's gate takes the flow's place before the check was evaluated.
+    state().runAfterFinderAutomationPermission("Copy Finder Window Path", PermissionResumePolicy::automaticOnce, {}, {}, {});
+    EXPECT_FALSE(values().isChromeAutomationFailureProbeInProgress);
+    settle();
+    EXPECT_FALSE(values().isChromeAutomationFailureProbeInProgress);
+    h.desktop->setAutomationPermission(QStringLiteral("com.google.Chrome"), platform::PermissionStatus::Allowed);
+    int ran = 0;
+    state().runAfterChromeAutomationPermission("F", true, PermissionResumePolicy::automaticOnce, {}, {}, [&] { ++ran; });
+    settle();
+    EXPECT_EQ(ran, 1) << "the Chrome gate works again";
+    EXPECT_EQ(beeps, 0);
+}
+
 TEST(AppStateWebURL, OnlyHttpAndHttpsAddressesCount)
 {
     struct Case {
