@@ -1,7 +1,9 @@
 #include "ChromeTabActionsFixture.hpp"
 
 #include "Platform/ScriptRequest.hpp"
+#include "Models/BrowserTabFaviconKey.hpp"
 #include "Stores/AppFeatureName.hpp"
+#include "Stores/PendingBrowserFaviconRefresh.hpp"
 
 #include <QSemaphore>
 
@@ -320,6 +322,64 @@ TEST_F(ChromeTabActionsFixture, CacheEditsKeepIconsAndPublishOnlyWhatChanged)
     state().updateChromeTabs(result);
     EXPECT_EQ(state().chromeTabValues().refreshRequests, refreshes + 1);
     EXPECT_FALSE(published().contains(QStringLiteral("77")));
+}
+
+TEST_F(ChromeTabActionsFixture, WhileATabMoveRunsTheActionsDoNothingAndASelectionBeeps)
+{
+    struct Case {
+        const char* name;
+        std::function<void(ChromeTabActionsFixture&, const ChromeTabInfo&)> act;
+        int beeps;
+    };
+    const Case cases[] = {
+        {"select", [](auto& f, const auto& t) { f.state().select(t); }, 1},
+        {"close", [](auto& f, const auto& t) { f.state().close(t); }, 0},
+        {"reload", [](auto& f, const auto& t) { f.state().reload(t); }, 0},
+        {"duplicate", [](auto& f, const auto& t) { f.state().duplicate(t); }, 0},
+        {"openInIncognito", [](auto& f, const auto& t) { f.state().openInIncognito(t); }, 0},
+        {"newTabAfter", [](auto& f, const auto& t) { f.state().newChromeTab(t); }, 0},
+        {"newTabInWindow", [](auto& f, const auto&) { f.state().newChromeTab(f.published().value("2")); }, 0},
+    };
+    const ChromeTabInfo moving = cachedTab("1:11");
+    ASSERT_TRUE(state().beginChromeTabMove(moving, published().value("2"), 1));
+    ASSERT_TRUE(state().isBrowserTabMoveInProgress());
+    const ChromeTabInfo tab = cachedTab("1:10");
+    const auto browserBefore = h.desktop->installedApplication(chromeID)->browserWindows;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        beeps = 0;
+        const qint64 generation = values().chromeTabsRefreshGeneration;
+        c.act(*this, tab);
+        EXPECT_EQ(beeps, c.beeps);
+        EXPECT_EQ(values().chromeTabsRefreshGeneration, generation) << "no runner started";
+        EXPECT_FALSE(flow->pendingRequest().has_value());
+        EXPECT_FALSE(state().browserTabShortcutSelectionState().selection.has_value());
+    }
+    QThreadPool::globalInstance()->waitForDone(5000);
+    h.deliver();
+    const auto browserAfter = h.desktop->installedApplication(chromeID)->browserWindows;
+    ASSERT_EQ(browserAfter.size(), browserBefore.size());
+    for (qsizetype i = 0; i < browserAfter.size(); ++i) {
+        EXPECT_EQ(browserAfter[i].activeTabIndex, browserBefore[i].activeTabIndex);
+        EXPECT_EQ(browserAfter[i].tabs.size(), browserBefore[i].tabs.size());
+    }
+}
+
+TEST_F(ChromeTabActionsFixture, ReloadingAsksForTheTabsIconAgain)
+{
+    const ChromeTabInfo tab = cachedTab("2:20");
+    const std::optional<BrowserTabFaviconKey> key = BrowserTabFaviconKey::forTab(tab);
+    ASSERT_TRUE(key.has_value());
+    // The read that listed the tab may have queued it already: the reload queues it afresh.
+    h.advance(std::chrono::seconds(5));
+    const auto& queue = state().pendingBrowserFaviconRefreshes();
+    const std::optional<QDateTime> before =
+        queue.contains(*key) ? std::optional(queue.value(*key).expiresAt) : std::nullopt;
+    state().reload(tab);
+    ASSERT_TRUE(state().pendingBrowserFaviconRefreshes().contains(*key));
+    if (before) {
+        EXPECT_GT(state().pendingBrowserFaviconRefreshes().value(*key).expiresAt, *before);
+    }
 }
 
 } // namespace chrome_tab_actions_tests
