@@ -18,7 +18,7 @@ class ScriptRunner;
 }
 
 // The folder a Finder window shows, asked of Finder by a script that finds the window by its
-// title and frame. Answers are kept for a short while. Blocking; any thread.
+// title and frame. Answers are kept for a short while. Blocking; any thread (the clock too).
 class FinderWindowContentsService {
 public:
     static constexpr Duration scriptTimeout = seconds(2);
