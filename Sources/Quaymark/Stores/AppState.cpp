@@ -11,6 +11,7 @@
 #include "Services/AccessibilityTabsService.hpp"
 #include "Services/BrowserInteractionCoordinator.hpp"
 #include "Services/ChromeTabsService.hpp"
+#include "Services/FinderWindowContentsService.hpp"
 #include "Services/AppLifecycleRefreshCoordinator.hpp"
 #include "Services/AssistantAccessibilityControls.hpp"
 #include "Services/NotificationBadgeService.hpp"
@@ -123,6 +124,8 @@ AppState::Environment AppState::Environment::forPlatform(const platform::Platfor
     interaction.clock = &scheduler.clock();
     env.browserInteractionCoordinator = std::make_shared<BrowserInteractionCoordinator>(std::move(interaction));
     env.chromeTabsService = std::make_shared<ChromeTabsService>(platform.scriptRunner);
+    // Asked from worker threads: its short-lived answers age by the system clock.
+    env.finderWindowContentsService = std::make_shared<FinderWindowContentsService>(platform.scriptRunner);
     RunningAppsService::Dependencies running{platform.workspace, windows, ownBundleIdentifier(), accessibility, runtime};
     running.newWindowCommand = std::make_shared<NewWindowCommandService>(NewWindowCommandService::Dependencies{
         platform.accessibility, platform.workspace, platform.keyEvents, &scheduler.clock()});

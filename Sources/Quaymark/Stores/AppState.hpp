@@ -22,6 +22,8 @@
 #include "Models/BrowserProgramAccessSnapshot.hpp"
 #include "Models/BrowserTabPreviewSnapshot.hpp"
 #include "Models/BrowserTabPreviewTarget.hpp"
+#include "Models/BrowserTabPreviewResolvedTarget.hpp"
+#include "Models/GenericTabWebLocation.hpp"
 #include "Models/BrowserFaviconObservation.hpp"
 #include "Models/BrowserOpenTab.hpp"
 #include "Models/ChromeTabResults.hpp"
@@ -69,6 +71,7 @@ class BrowserWindowRegistry;
 class BrowserInteractionCoordinator;
 class ChromeTabsService;
 class DiaTabsService;
+class FinderWindowContentsService;
 struct ChromeTabsSnapshot;
 class FullDiskAccessGate;
 class FullDiskAccessSnapshotStore;
@@ -173,6 +176,8 @@ public:
         // Fetches the favicons of web sites for the tab icon service, off the main thread; absent:
         // none come from the web.
         std::shared_ptr<RemoteFaviconLoader> remoteFaviconLoader;
+        // Finds the folder a Finder window shows; blocking, for background tasks only.
+        std::shared_ptr<FinderWindowContentsService> finderWindowContentsService;
 
         // The running-apps services on a platform, with the runtime store that keeps their marks;
         // the configuration, notifications and seams are left to the caller.
@@ -701,8 +706,8 @@ public:
     // move starts the Accessibility failure check (with the automation permission the move used).
     void moveBrowserTabAfterPermission(const BrowserAccessibilityTabMoveRequest& request,
                                        const std::optional<QuaymarkPermission>& automationPermission = std::nullopt);
-    // Makes a Chrome tab its window's active tab through the Chrome tabs service, off the main
-    // thread; once the browser confirms, the published tab map marks it active.
+    // Makes a Chrome tab the tab keys' target and switches Chrome to it (a beep during a tab
+    // move, without a running Chrome, or while a permission check of a switch or a failure runs).
     void select(const ChromeTabInfo& chromeTab);
 
     // ---- Window and tab activation; tab-preview targets and observation ----------------------
@@ -1025,11 +1030,87 @@ private:
     // The window a Chrome step read afterwards replaces that window's cached tabs.
     void applyBrowserTabShortcutChromeSnapshot(const ChromeTabOperationResult& snapshot);
     void endBrowserTabShortcutChromePermissionProbe(quint64 generation);
-    // A request for Chrome's permissions (Accessibility, Full Disk Access, Chrome automation) whose
-    // answer marks the Chrome permission cache.
-    PermissionActionRequest chromeShortcutPermissionRequest(const QString& featureName, PermissionResumePolicy resumePolicy,
-                                                            std::function<bool()> isStillValid,
-                                                            std::function<void()> onBlocked, std::function<void()> action);
+public:
+    // ---- Chrome tab actions, permission gates, live web addresses, preview targets ----
+    // Accessibility, Full Disk Access and Chrome automation, always through the permission flow;
+    // marks the Chrome permission cache by the answer, as the Chrome gate does.
+    void runAfterBrowserPermissions(const QString& featureName, PermissionResumePolicy resumePolicy,
+                                    std::function<bool()> isStillValid, std::function<void()> onBlocked,
+                                    std::function<void()> action);
+    // Automation of Finder.
+    void runAfterFinderAutomationPermission(const QString& featureName, PermissionResumePolicy resumePolicy,
+                                            std::function<bool()> isStillValid, std::function<void()> onDenied,
+                                            std::function<void()> action);
+    // Automation of one application.
+    void runAfterAutomationPermission(const QString& featureName, const QString& targetAppName,
+                                      const QString& targetBundleIdentifier, PermissionResumePolicy resumePolicy,
+                                      std::function<bool()> isStillValid, std::function<void()> onDenied,
+                                      std::function<void()> action);
+    // The scripted Chrome actions' frame: the cached list's refresh generation moves on, the
+    // script runs off the main thread on a copy of the service, its result comes back to the main
+    // thread, then Chrome is read again. A failed script reports the failure. With an interaction
+    // generation the script runs on the interaction executor, and not at all once a newer
+    // generation came in.
+    using ChromeTabScriptAction = std::function<bool(const ChromeTabsService&)>;
+    using ChromeTabCloseAction = std::function<ChromeTabCloseResult(const ChromeTabsService&)>;
+    using ChromeTabInsertionAction = std::function<std::optional<ChromeTabInsertionResult>(const ChromeTabsService&)>;
+    void runChromeTabAction(const QString& featureName, bool refreshWindows, std::optional<quint64> interactionGeneration,
+                            ChromeTabScriptAction action);
+    // A result that arrives after a newer close or insertion started is dropped.
+    void runChromeTabClose(const QString& featureName, ChromeTabCloseAction action);
+    // The new tab shows these values until Chrome is read again.
+    void runChromeTabInsertion(const QString& featureName, const QString& title, const QString& url,
+                               const std::optional<QByteArray>& faviconData, ChromeTabInsertionAction action);
+    // Chrome's tab list read again at once, without favicons.
+    void refreshChromeTabsNow();
+    // The single-tab Chrome actions of the tab rows and menus.
+    // Makes the tab the tab keys' target and switches Chrome to it under the new generation.
+    void activateChromeTab(const ChromeTabInfo& tab, quint64 generation);
+    void close(const ChromeTabInfo& chromeTab);
+    void reload(const ChromeTabInfo& chromeTab);
+    void newChromeTab(const ChromeTabInfo& after);
+    void newChromeTab(const ChromeWindowTabsInfo& in);
+    void duplicate(const ChromeTabInfo& chromeTab);
+    void openInIncognito(const ChromeTabInfo& chromeTab);
+    // What a new tab shows until Chrome is read again.
+    static QString newChromeTabPlaceholderTitle();
+    static QString newChromeTabPlaceholderURL();
+    // The tab leaves its cached window (nothing is published when it was not there).
+    void removeChromeTabFromCache(const ChromeTabInfo& tab);
+    // A window's tabs as a script left them; favicons kept from the cache by tab id, then address.
+    void updateChromeTabs(const ChromeTabOperationResult& result);
+
+    // An http or https address, or none.
+    static std::optional<QUrl> webURL(const std::optional<QString>& text);
+    // The current web addresses of other browsers' tabs, cached where usable, else read from the
+    // browser; the action gets those found, in list order (not at all when superseded).
+    void withLiveWebURLs(const QList<GenericTabInfo>& tabs, std::function<void(const QList<GenericTabWebLocation>&)> action);
+    // One tab's address, always read from the browser; no address: a beep or the guidance.
+    void withLiveWebURL(const GenericTabInfo& tab, std::function<void(const QUrl&)> action);
+
+    // The current tab a preview target stands for, from the cached lists; none when it is gone
+    // or changed.
+    std::optional<BrowserTabPreviewResolvedTarget> resolveBrowserTabPreviewTarget(const BrowserTabPreviewTarget& target) const;
+    // Puts the folder path of a Finder window on the clipboard (a beep when it shows none).
+    void copyPath(const WindowInfo& finderWindow);
+
+private:
+    // The Chrome gates' request: the answer marks the Chrome permission cache.
+    PermissionActionRequest chromeGateRequest(const QString& featureName, QList<QuaymarkPermission> permissions,
+                                              PermissionResumePolicy resumePolicy, std::function<bool()> isStillValid,
+                                              std::function<void()> onBlocked, std::function<void()> action);
+    void submitChromeGateRequest(const QString& featureName, QList<QuaymarkPermission> permissions,
+                                 PermissionResumePolicy resumePolicy, std::function<bool()> isStillValid,
+                                 std::function<void()> onBlocked, std::function<void()> action);
+    void finishChromeTabAction(const QString& featureName, bool succeeded, bool refreshWindows);
+    void finishChromeTabClose(const QString& featureName, quint64 generation, const ChromeTabCloseResult& result);
+    void finishChromeTabInsertion(const QString& featureName, const std::optional<ChromeTabInsertionResult>& result,
+                                  const QString& title, const QString& url, const std::optional<QByteArray>& faviconData);
+    void storeChromeWindowEdit(ChromeWindowTabsInfo window);
+    void withLiveWebURLsAfterPermission(const QList<GenericTabInfo>& tabs, const QList<GenericTabInfo>& unresolvedTabs,
+                                        std::function<void(const QList<GenericTabWebLocation>&)> action);
+    void withLiveWebURLAfterPermission(const GenericTabInfo& tab, std::function<void(const QUrl&)> action);
+    void copyPathAfterFinderPermission(const WindowInfo& finderWindow);
 
 Q_SIGNALS:
     // Views that depend on values without a signal of their own redraw on this.

@@ -60,8 +60,8 @@ QList<QuaymarkPermission> AppState::genericBrowserPermissions(const QStringList&
     std::sort(sorted.begin(), sorted.end());
     sorted.erase(std::unique(sorted.begin(), sorted.end()), sorted.end());
     for (const QString& bundleIdentifier : std::as_const(sorted)) {
-        // The running application of that browser names the permission.
-        QString name;
+        // The running application of that browser names the permission; none runs: the identifier.
+        QString name = bundleIdentifier;
         for (const RunningAppInfo& app : m_apps.runningApps) {
             if (app.bundleIdentifier && app.bundleIdentifier->compare(bundleIdentifier, Qt::CaseInsensitive) == 0) {
                 name = app.name;

@@ -74,40 +74,95 @@ void AppState::runAfterChromeAutomationPermission(const QString& featureName, bo
                                                   std::function<void()> onDenied, std::function<void()> action)
 {
     if (m_tabActions.isChromeAutomationFailureProbeInProgress) {
+        if (onDenied)
+            onDenied();
         beep();
         return;
     }
-    if (isChromeAutomationFastPathOpen()) {
-        if (action)
+    // Without Full Disk Access in the list the confirmed cache alone opens the fast path.
+    const bool fastPath = requiresFullDiskAccess ? isChromeAutomationFastPathOpen()
+                                                 : m_tabActions.chromeAutomationPermissionCache.isConfirmed;
+    if (fastPath) {
+        if ((!isStillValid || isStillValid()) && action)
             action();
         return;
     }
 
+    QList<QuaymarkPermission> permissions;
+    if (requiresFullDiskAccess) {
+        permissions.append(QuaymarkPermission::accessibility());
+        permissions.append(QuaymarkPermission::fullDiskAccess());
+    }
+    permissions.append(
+        QuaymarkPermission::automation(tabPermissionsChromeBundleIdentifier, tabPermissionsChromeApplicationName));
+    submitChromeGateRequest(featureName, std::move(permissions), resumePolicy, std::move(isStillValid),
+                            std::move(onDenied), std::move(action));
+}
+
+void AppState::runAfterBrowserPermissions(const QString& featureName, PermissionResumePolicy resumePolicy,
+                                          std::function<bool()> isStillValid, std::function<void()> onBlocked,
+                                          std::function<void()> action)
+{
+    submitChromeGateRequest(featureName, chromeBrowserPermissions(true), resumePolicy, std::move(isStillValid),
+                            std::move(onBlocked), std::move(action));
+}
+
+PermissionActionRequest AppState::chromeGateRequest(const QString& featureName, QList<QuaymarkPermission> permissions,
+                                                   PermissionResumePolicy resumePolicy, std::function<bool()> isStillValid,
+                                                   std::function<void()> onBlocked, std::function<void()> action)
+{
     PermissionActionRequest request;
     request.featureName = featureName;
-    request.permissions.append(QuaymarkPermission::accessibility());
-    if (requiresFullDiskAccess)
-        request.permissions.append(QuaymarkPermission::fullDiskAccess());
-    request.permissions.append(
-        QuaymarkPermission::automation(tabPermissionsChromeBundleIdentifier, tabPermissionsChromeApplicationName));
+    request.permissions = std::move(permissions);
     request.resumePolicy = resumePolicy;
     request.presentationContext = interactionPresentationContext();
     request.isStillValid = std::move(isStillValid);
     const QPointer<AppState> self(this);
-    request.onBlocked = [self, onDenied = std::move(onDenied)] {
-        if (!self)
-            return;
-        self->m_tabActions.chromeAutomationPermissionCache.isConfirmed = false;
-        if (onDenied)
-            onDenied();
+    // The answer marks the cache; the caller's closure runs either way.
+    request.onBlocked = [self, onBlocked = std::move(onBlocked)] {
+        if (self)
+            self->m_tabActions.chromeAutomationPermissionCache.isConfirmed = false;
+        if (onBlocked)
+            onBlocked();
     };
     request.action = [self, action = std::move(action)] {
-        if (!self)
-            return;
-        self->m_tabActions.chromeAutomationPermissionCache.isConfirmed = true;
+        if (self)
+            self->m_tabActions.chromeAutomationPermissionCache.isConfirmed = true;
         if (action)
             action();
     };
+    return request;
+}
+
+void AppState::submitChromeGateRequest(const QString& featureName, QList<QuaymarkPermission> permissions,
+                                       PermissionResumePolicy resumePolicy, std::function<bool()> isStillValid,
+                                       std::function<void()> onBlocked, std::function<void()> action)
+{
+    submitPermissionRequest(chromeGateRequest(featureName, std::move(permissions), resumePolicy, std::move(isStillValid),
+                                              std::move(onBlocked), std::move(action)));
+}
+
+void AppState::runAfterFinderAutomationPermission(const QString& featureName, PermissionResumePolicy resumePolicy,
+                                                  std::function<bool()> isStillValid, std::function<void()> onDenied,
+                                                  std::function<void()> action)
+{
+    runAfterAutomationPermission(featureName, QStringLiteral("Finder"), QStringLiteral("com.apple.finder"), resumePolicy,
+                                 std::move(isStillValid), std::move(onDenied), std::move(action));
+}
+
+void AppState::runAfterAutomationPermission(const QString& featureName, const QString& targetAppName,
+                                            const QString& targetBundleIdentifier, PermissionResumePolicy resumePolicy,
+                                            std::function<bool()> isStillValid, std::function<void()> onDenied,
+                                            std::function<void()> action)
+{
+    PermissionActionRequest request;
+    request.featureName = featureName;
+    request.permissions = {QuaymarkPermission::automation(targetBundleIdentifier, targetAppName)};
+    request.resumePolicy = resumePolicy;
+    request.presentationContext = interactionPresentationContext();
+    request.isStillValid = std::move(isStillValid);
+    request.onBlocked = std::move(onDenied);
+    request.action = std::move(action);
     submitPermissionRequest(std::move(request));
 }
 

@@ -191,8 +191,8 @@ void AppState::performBrowserShortcut(BrowserTabShortcutAction action, const Chr
                                            {}, std::move(run));
         return;
     }
-    submitPermissionRequest(chromeShortcutPermissionRequest(featureName, PermissionResumePolicy::automaticOnce,
-                                                            std::move(isStillValid), {}, std::move(run)));
+    runAfterBrowserPermissions(featureName, PermissionResumePolicy::automaticOnce, std::move(isStillValid), {},
+                               std::move(run));
 }
 
 void AppState::performBrowserShortcut(BrowserTabShortcutAction action, const GenericTabInfo& tab,
@@ -577,35 +577,6 @@ void AppState::closeBrowserTabShortcutBatch(const BrowserTabShortcutBatchSelecti
 
 // --- Chrome permission checks ------------------------------------------------------------------------
 
-PermissionActionRequest AppState::chromeShortcutPermissionRequest(const QString& featureName,
-                                                                  PermissionResumePolicy resumePolicy,
-                                                                  std::function<bool()> isStillValid,
-                                                                  std::function<void()> onBlocked,
-                                                                  std::function<void()> action)
-{
-    PermissionActionRequest request;
-    request.featureName = featureName;
-    request.permissions = chromeBrowserPermissions(true);
-    request.resumePolicy = resumePolicy;
-    request.presentationContext = interactionPresentationContext();
-    request.isStillValid = std::move(isStillValid);
-    const QPointer<AppState> self(this);
-    // The answer also tells whether Chrome's permissions are known to be good.
-    request.onBlocked = [self, onBlocked = std::move(onBlocked)] {
-        if (self)
-            self->m_tabActions.chromeAutomationPermissionCache.isConfirmed = false;
-        if (onBlocked)
-            onBlocked();
-    };
-    request.action = [self, action = std::move(action)] {
-        if (self)
-            self->m_tabActions.chromeAutomationPermissionCache.isConfirmed = true;
-        if (action)
-            action();
-    };
-    return request;
-}
-
 void AppState::runAfterChromeAutomationPermissionHoldingShortcutProbe(quint64 generation, const QString& featureName,
                                                                       PermissionResumePolicy resumePolicy,
                                                                       std::function<bool()> isStillValid,
@@ -630,8 +601,8 @@ void AppState::runAfterChromeAutomationPermissionHoldingShortcutProbe(quint64 ge
             self->endBrowserTabShortcutChromePermissionProbe(generation);
         return valid;
     };
-    PermissionActionRequest request = chromeShortcutPermissionRequest(
-        featureName, resumePolicy, std::move(stillValid),
+    PermissionActionRequest request = chromeGateRequest(
+        featureName, chromeBrowserPermissions(true), resumePolicy, std::move(stillValid),
         [self, generation] {
             if (self)
                 self->endBrowserTabShortcutChromePermissionProbe(generation);

@@ -134,15 +134,6 @@ void AppState::updateBrowserTabShortcutSelection(const QList<ChromeTabInfo>& chr
     selectBrowserTabShortcutTarget(BrowserTabShortcutTarget::chrome(target, *identity));
 }
 
-bool AppState::isCurrentChromeTab(const ChromeTabInfo& tab) const
-{
-    const auto window = m_tabs.chromeTabsByChromeWindowID.constFind(tab.chromeWindowID);
-    return window != m_tabs.chromeTabsByChromeWindowID.constEnd()
-        && std::any_of(window->tabs.cbegin(), window->tabs.cend(), [&](const ChromeTabInfo& candidate) {
-               return candidate.id == tab.id && candidate.chromeTabID == tab.chromeTabID;
-           });
-}
-
 bool AppState::isCurrentBrowserTabShortcutTarget(const BrowserTabShortcutTarget& target) const
 {
     const auto& process = target.process();

@@ -64,6 +64,8 @@ struct TabActionValues {
     // The Chrome tab scans' generation: a move bumps it so a scan already running is dropped.
     qint64 chromeTabsRefreshGeneration = 0;
     bool isRefreshingChromeTabs = false;
+    // Bumped by every scripted Chrome close and insertion: a close answer of an older one is dropped.
+    quint64 chromeTabActionGeneration = 0;
 };
 
 } // namespace quaymark

@@ -80,6 +80,10 @@ inline const QString chromiumBatchTabs = QStringLiteral("chromium.batchTabs");
 inline const QString finderNewWindow = QStringLiteral("finder.newWindow");
 // Finder: closes every Finder window.
 inline const QString finderCloseEveryWindow = QStringLiteral("finder.closeEveryWindow");
+// Finder: title, x, y, width, height (top-left origin): the POSIX path of the folder shown by
+// the Finder window of that name whose frame lies within 4 points of it; "" when none matches
+// or it shows no folder.
+inline const QString finderWindowFolder = QStringLiteral("finder.windowFolder");
 // appName: runs the expression 1 in the first tab of the first window; answers "0" when the
 // browser declined JavaScript sent by Apple Events, "1" otherwise.
 inline const QString browserJavaScriptProbe = QStringLiteral("browser.javaScriptFromAppleEventsProbe");

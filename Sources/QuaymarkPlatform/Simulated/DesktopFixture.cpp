@@ -421,7 +421,7 @@ private:
     {
         const Object object(node, {"number", "owner", "title", "bounds", "layer", "onScreen", "alpha", "space",
                                    "minimized", "fullscreen", "role", "subrole", "closeButton", "closeButtonCloses",
-                                   "exposesWindowNumber", "elements"});
+                                   "exposesWindowNumber", "elements", "folder"});
         SimulatedWindow window;
         const Node number = object.required("number");
         window.number = quint32(Object::asInteger(number, 1, std::numeric_limits<quint32>::max()));
@@ -457,6 +457,7 @@ private:
         window.hasCloseButton = object.boolean("closeButton", true);
         window.closeButtonCloses = object.boolean("closeButtonCloses", true);
         window.exposesWindowNumber = object.boolean("exposesWindowNumber", false);
+        window.folderPath = object.string("folder");
         const Node elements = object.field("elements");
         if (!elements.isAbsent()) {
             const QJsonArray array = asArray(elements);

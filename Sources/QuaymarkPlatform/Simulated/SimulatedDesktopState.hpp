@@ -129,6 +129,7 @@ struct SimulatedWindow {
     bool closeButtonCloses = true; // false: the button takes the press and the window stays up
     bool exposesWindowNumber = false; // answers "AXWindowNumber"
     QList<SimulatedElement> elements;
+    QString folderPath; // the folder a Finder window shows; empty: none (Recents, a search)
 };
 
 struct SimulatedApplication {

@@ -3,6 +3,8 @@
 #include "Simulated/SimulatedDesktop.hpp"
 #include "Simulated/SimulatedScriptRunner.hpp"
 
+#include <cmath>
+
 namespace quaymark::platform {
 
 namespace {
@@ -54,12 +56,37 @@ ScriptResult closeEveryWindow(SimulatedDesktop& desktop, const ScriptRequest&)
     return QString();
 }
 
+// The folder of the Finder window found by its name and frame; Finder must already run (the
+// window is one of its own).
+ScriptResult windowFolder(SimulatedDesktop& desktop, const ScriptRequest& request)
+{
+    const auto* finder = desktop.installedApplication(kFinder);
+    if (!finder || !finder->isRunning)
+        return QString();
+    const QString title = request.parameters.value(QStringLiteral("title")).toString();
+    const QRectF frame(request.parameters.value(QStringLiteral("x")).toDouble(),
+                       request.parameters.value(QStringLiteral("y")).toDouble(),
+                       request.parameters.value(QStringLiteral("width")).toDouble(),
+                       request.parameters.value(QStringLiteral("height")).toDouble());
+    const auto near = [](double a, double b) { return std::abs(a - b) <= 4.0; };
+    for (const auto* window : desktop.windowsOf(finder->info.pid)) {
+        if (window->layer != 0 || window->title != title)
+            continue;
+        const QRectF& bounds = window->bounds;
+        if (near(bounds.x(), frame.x()) && near(bounds.y(), frame.y()) && near(bounds.width(), frame.width())
+            && near(bounds.height(), frame.height()))
+            return window->folderPath + QLatin1Char('\n');
+    }
+    return QString();
+}
+
 } // namespace
 
 void registerFinderScriptOperations(SimulatedScriptRunner& runner)
 {
     runner.registerOperation(ScriptOperation::finderNewWindow, &newWindow);
     runner.registerOperation(ScriptOperation::finderCloseEveryWindow, &closeEveryWindow);
+    runner.registerOperation(ScriptOperation::finderWindowFolder, &windowFolder);
 }
 
 } // namespace quaymark::platform

@@ -176,6 +176,19 @@ TEST_F(ChromeTabRowsStartup, ATabThatClosedMeanwhileLeavesTheListAsItWas)
     QTest::mouseClick(rows[gone], Qt::LeftButton, Qt::NoModifier, rows[gone]->rect().center());
     QThreadPool::globalInstance()->waitForDone();
     QCoreApplication::processEvents();
+    // The row shows the switch at once; the failed switch then reads Chrome again, which brings the
+    // real list back.
+    const auto listsGoneTab = [&] {
+        for (const ChromeTabInfo& tab : front().tabs)
+            if (tab.chromeTabID == QStringLiteral("14"))
+                return true;
+        return false;
+    };
+    for (int i = 0; i < 20 && listsGoneTab(); ++i) {
+        QThreadPool::globalInstance()->waitForDone();
+        settle(Duration(100));
+    }
+    EXPECT_FALSE(listsGoneTab());
 
     browserWindow = desktop->browserWindowFor(frontWindow);
     EXPECT_EQ(browserWindow->tabs.at(browserWindow->activeTabIndex - 1).id, activeBefore);
