@@ -63,6 +63,8 @@ struct TabActionValues {
     // The Chrome tab scans' generation: a move bumps it so a scan already running is dropped.
     qint64 chromeTabsRefreshGeneration = 0;
     bool isRefreshingChromeTabs = false;
+    // Raised by every Chrome action that closes or inserts tabs: an older one's result is late.
+    qint64 chromeTabActionGeneration = 0;
 };
 
 } // namespace quaymark
