@@ -486,6 +486,7 @@ QList<QuaymarkPermission> AppState::genericBrowserAutomationPermissions(const QS
     std::sort(sorted.begin(), sorted.end());
     sorted.erase(std::unique(sorted.begin(), sorted.end()), sorted.end());
     for (const QString& bundleIdentifier : std::as_const(sorted)) {
+        // Bundle identifiers name one application whatever their letter case: one target each.
         const auto app = std::find_if(m_apps.runningApps.cbegin(), m_apps.runningApps.cend(), [&](const RunningAppInfo& candidate) {
             return candidate.bundleIdentifier && candidate.bundleIdentifier->compare(bundleIdentifier, Qt::CaseInsensitive) == 0;
         });
@@ -500,7 +501,7 @@ QList<QuaymarkPermission> AppState::genericBrowserAutomationPermissions(const QS
             continue;
         const bool listed = std::any_of(permissions.cbegin(), permissions.cend(), [&](const QuaymarkPermission& permission) {
             return permission.kind == QuaymarkPermission::Kind::automation
-                && permission.targetBundleIdentifier == target->bundleIdentifier;
+                && permission.targetBundleIdentifier.compare(target->bundleIdentifier, Qt::CaseInsensitive) == 0;
         });
         if (!listed)
             permissions.append(QuaymarkPermission::automation(target->bundleIdentifier, target->name));
