@@ -317,25 +317,72 @@ TEST_F(GenericTabActionsFixture, AFailedDiaCloseBeeps)
 
 TEST_F(GenericTabActionsFixture, WorkOvertakenByANewerTabInteractionLeavesTheBrowserAlone)
 {
+    // A reload started while the close waits for Edge's executor overtakes it: the reload runs,
+    // the close does nothing but drop its mark.
     const QStringList before = browserTitles(3102);
     const GenericTabInfo closing = tab(3102, QStringLiteral("Maps — Harbour"));
-    const auto held = holdExecutor(gtaEdgePID);
-    // The reload started after the close reached the queue overtakes it; clearing the target
-    // overtakes the reload.
+    auto held = holdExecutor(gtaEdgePID);
     state().close(closing);
     settleCheck();
     ASSERT_TRUE(pendingClosed().contains(closing.id));
     state().reload(tab(3102, QStringLiteral("News")));
     settleCheck();
+    held->release();
+    settle();
+    EXPECT_EQ(browserTitles(3102), before);
+    EXPECT_TRUE(browserTabLoading(3102, QStringLiteral("News — Technology")));
+    EXPECT_TRUE(pendingClosed().isEmpty()) << "the mark goes with the skipped close";
+    EXPECT_TRUE(cachedTab(3102, QStringLiteral("Maps — Harbour")).has_value());
+
+    // Clearing the tab keys' target overtakes work still queued as well.
+    held = holdExecutor(gtaEdgePID);
+    state().duplicate(tab(3102, QStringLiteral("Recipes")));
+    settleCheck();
     (void)state().clearBrowserTabShortcutTargetNow();
     held->release();
     settle();
     EXPECT_EQ(browserTitles(3102), before);
-    EXPECT_FALSE(browserTabLoading(3102, QStringLiteral("News — Technology")));
-    EXPECT_TRUE(pendingClosed().isEmpty()) << "the mark goes with the skipped close";
-    EXPECT_TRUE(cachedTab(3102, QStringLiteral("Maps — Harbour")).has_value());
     EXPECT_EQ(beeps, 0);
     EXPECT_TRUE(guidedFeatures.isEmpty());
+}
+
+TEST_F(GenericTabActionsFixture, ADiaIdentifierInOtherLetterCasesTakesDiasRoute)
+{
+    GenericTabInfo dia = tab(10101, QStringLiteral("Inbox"));
+    dia.bundleIdentifier = QStringLiteral("Company.TheBrowser.DIA");
+    GenericTabInfo anonymous = tab(3102, QStringLiteral("News"));
+    anonymous.bundleIdentifier.reset();
+    const auto asksDiasAutomation = [&] {
+        if (!flow->pendingRequest())
+            return false;
+        for (const QuaymarkPermission& p : flow->pendingRequest()->permissions)
+            if (p.kind == QuaymarkPermission::Kind::automation && p.targetBundleIdentifier.compare(gtaDia, Qt::CaseInsensitive) == 0)
+                return true;
+        return false;
+    };
+    struct Case {
+        const char* what;
+        std::function<void(const GenericTabInfo&)> act;
+    };
+    const Case cases[] = {
+        {"close", [&](const GenericTabInfo& t) { state().close(t); }},
+        {"reload", [&](const GenericTabInfo& t) { state().reload(t); }},
+        {"duplicate", [&](const GenericTabInfo& t) { state().duplicate(t); }},
+        {"new tab after", [&](const GenericTabInfo& t) { state().newGenericTab(t); }},
+        {"private window", [&](const GenericTabInfo& t) { state().openInPrivateWindow(t); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.act(dia);
+        EXPECT_TRUE(asksDiasAutomation()) << "Dia's own permissions";
+        flow->setPendingRequest(std::nullopt);
+        c.act(anonymous);
+        ASSERT_TRUE(flow->pendingRequest().has_value());
+        EXPECT_EQ(flow->pendingRequest()->permissions,
+                  (QList<QuaymarkPermission>{QuaymarkPermission::accessibility(), QuaymarkPermission::fullDiskAccess()}))
+            << "a tab naming no browser goes through Accessibility";
+        flow->setPendingRequest(std::nullopt);
+    }
 }
 
 TEST_F(GenericTabActionsFixture, EachActionChangesTheSimulatedBrowserByItsRoute)
