@@ -8,6 +8,7 @@
 #include "Services/PermissionFlowCoordinator.hpp"
 #include "Services/SkyLightSpaceAPI.hpp"
 #include "Simulated/SimulatedBrowserBehavior.hpp"
+#include "Simulated/SimulatedKeyEvents.hpp"
 
 #include <gtest/gtest.h>
 
@@ -877,6 +878,36 @@ TEST_F(ChromeTabBatchFixture, RemovingChromeTabsKeepsTheWindowRecord)
     const quint64 revision = state().browserTabSnapshotRevision();
     state().removeChromeTabsFromCache({stray});
     EXPECT_EQ(state().browserTabSnapshotRevision(), revision);
+}
+
+} // namespace generic_tab_actions_tests
+
+namespace generic_tab_actions_tests {
+
+TEST_F(GenericTabActionsFixture, ABatchReloadOfATabThatNeverBecomesSelectedPostsNoKey)
+{
+    // Edge takes neither the press nor the value of its tab buttons.
+    auto traits = h->desktop->browserBehavior().traits(gtaEdgePID);
+    traits.ignoresTabPress = true;
+    traits.ignoresTabValue = true;
+    h->desktop->browserBehavior().setTraits(gtaEdgePID, traits);
+    const GenericTabInfo target = unselectedTab(3102);
+    h->desktop->keyEvents().clear();
+    state().performGenericTabBatch(BrowserTabBatchAction::reload, {target});
+    settle();
+    EXPECT_FALSE(browserTabLoading(3102, target.title));
+    for (const auto& posted : h->desktop->keyEvents().posted())
+        EXPECT_NE(posted.event.virtualKey, platform::VirtualKey::R) << "no reload key went out";
+    EXPECT_EQ(beeps, 1);
+
+    // Once Edge takes the press, the same batch selects the tab and reloads it.
+    traits.ignoresTabPress = false;
+    h->desktop->browserBehavior().setTraits(gtaEdgePID, traits);
+    state().performGenericTabBatch(BrowserTabBatchAction::reload, {target});
+    settle();
+    EXPECT_TRUE(browserTabLoading(3102, target.title));
+    EXPECT_EQ(activeBrowserTitle(3102), target.title);
+    EXPECT_EQ(beeps, 1);
 }
 
 } // namespace generic_tab_actions_tests
