@@ -911,3 +911,34 @@ TEST_F(GenericTabActionsFixture, ABatchReloadOfATabThatNeverBecomesSelectedPosts
 }
 
 } // namespace generic_tab_actions_tests
+
+namespace generic_tab_actions_tests {
+
+TEST_F(ChromeTabBatchFixture, ClosingEveryTabOfAWindowAlsoRefreshesTheRunningApplications)
+{
+    struct Case {
+        const char* what;
+        QString chromeWindowID;
+        int keeping; // tabs left open
+        bool refreshesRunningApps;
+    };
+    const Case cases[] = {
+        {"all but one tab of a window", QStringLiteral("2"), 1, false},
+        {"every tab of a window", QStringLiteral("3"), 0, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QList<ChromeTabInfo> all = chromeTabs(c.chromeWindowID);
+        ASSERT_GT(all.size(), c.keeping);
+        const quint32 systemWindow = h->state->chromeTabsByChromeWindowID().value(c.chromeWindowID).systemWindowID;
+        state().performChromeTabBatch(BrowserTabBatchAction::close, all.mid(c.keeping));
+        settle();
+        EXPECT_EQ(browserTitles(systemWindow).size(), c.keeping);
+        const int rebuilds = state().runningAppsValues().rebuildCount;
+        h->advance(Duration(500));
+        EXPECT_EQ(state().runningAppsValues().rebuildCount > rebuilds, c.refreshesRunningApps)
+            << "the running list is rebuilt 0.35 s later only when the window went with its tabs";
+    }
+}
+
+} // namespace generic_tab_actions_tests
