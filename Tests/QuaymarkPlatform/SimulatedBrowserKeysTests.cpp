@@ -180,3 +180,30 @@ TEST(SimulatedBrowserKeys, AReopenedTabWhoseWindowClosedComesBackInANewWindow)
     EXPECT_EQ(titles(*desktop, front->number), closedWindowTitles);
     EXPECT_TRUE(desktop->runningApplication(500)->closedTabs.isEmpty());
 }
+
+TEST(SimulatedBrowserKeys, CommandRReloadsOnlyTheSelectedTabOfTheFrontWindow)
+{
+    auto desktop = keysDesktop();
+    desktop->raiseWindow(201);
+    const auto loadingOf = [&](quint32 window) {
+        QList<bool> loading;
+        for (const auto& tab : desktop->browserWindowFor(window)->tabs)
+            loading << tab.isLoading;
+        return loading;
+    };
+    const QList<bool> before = loadingOf(201);
+    const auto* window = desktop->browserWindowFor(201);
+    const int selected = window->activeTabIndex - 1;
+    ASSERT_FALSE(before.at(selected));
+
+    stroke(*desktop, VirtualKey::R, keysCommandKey, 500);
+    QList<bool> expected = before;
+    expected[selected] = true;
+    EXPECT_EQ(loadingOf(201), expected) << "the selected tab loads again, the others stay as they were";
+    EXPECT_EQ(titles(*desktop, 201), QStringList({"Issues", "Docs", "Loading page"}));
+
+    // Without command, R is typing, not a reload.
+    desktop->setTabLoading(500, window->tabs.at(selected).id, false);
+    stroke(*desktop, VirtualKey::R, 0, 500);
+    EXPECT_EQ(loadingOf(201), before);
+}

@@ -203,6 +203,12 @@ std::optional<AccessibilityTabsService::SelectedTab> AccessibilityTabsService::s
     return select(tab, [&](const QList<IndexedTab>& tabs) { return matchingCommandTab(tab, tabs); }, false);
 }
 
+bool AccessibilityTabsService::selectMatchingTab(const GenericTabInfo& tab) const
+{
+    return select(tab, [&](const QList<IndexedTab>& tabs) { return matchingTab(tab.index, tab.title, tabs); }, false)
+        .has_value();
+}
+
 bool AccessibilityTabsService::focusWindowForBrowserInteraction(const GenericWindowTabsInfo& window) const
 {
     auto& ax = *m_deps.accessibility;

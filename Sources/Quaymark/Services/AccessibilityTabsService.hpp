@@ -180,6 +180,9 @@ public:
         IndexedTab tab;
     };
     std::optional<SelectedTab> selectForCommand(const GenericTabInfo& tab) const;
+    // Selects the tab found by index and title (matchingTab), pressing it and, when the press is
+    // ignored, setting its value; false when it is not selected within 0.12 + 0.18 s.
+    bool selectMatchingTab(const GenericTabInfo& tab) const;
 
     bool focusWindowForBrowserInteraction(const GenericWindowTabsInfo& window) const;
     bool waitForBrowserKeyboardFocus(std::optional<int> selectedTabIndex, const Element& window, const Element& appElement,

@@ -25,10 +25,12 @@
 #include "Models/BrowserTabPreviewResolvedTarget.hpp"
 #include "Models/GenericTabWebLocation.hpp"
 #include "Models/BrowserFaviconObservation.hpp"
+#include "Models/AccessibilityTabCloseResult.hpp"
 #include "Models/BrowserOpenTab.hpp"
 #include "Models/ChromeTabResults.hpp"
 #include "Models/BrowserTabShortcutChromeExecutionOutcome.hpp"
 #include "Models/QuaymarkPermission.hpp"
+#include "Services/BrowserTabBatchAction.hpp"
 #include "Services/PanelControllerState.hpp"
 #include "Services/TCCPermissionStatus.hpp"
 #include "Settings/AppSettings.hpp"
@@ -1112,6 +1114,68 @@ private:
     void withLiveWebURLAfterPermission(const GenericTabInfo& tab, std::function<void(const QUrl&)> action);
     void copyPathAfterFinderPermission(const WindowInfo& finderWindow);
 
+public:
+    // ---- Other browsers' tab actions and multi-tab batches --------------------------------------
+    // Each returns at once and does nothing while a tab move runs. Past its permission gate the
+    // browser work runs on the browser process's executor under the generation that clearing the
+    // tab keys' target gives, is skipped once a newer tab interaction started, and shows its
+    // outcome in the cached tab lists, a beep or the permission guidance.
+    void close(const GenericTabInfo& genericTab);
+    void newGenericTab(const GenericWindowTabsInfo& in);
+    void newGenericTab(const GenericTabInfo& after);
+    void reload(const GenericTabInfo& genericTab);
+    void duplicate(const GenericTabInfo& genericTab);
+    void openInPrivateWindow(const GenericTabInfo& genericTab);
+    // The generic browsers' permissions, then the Automation each browser's tabs are driven by
+    // script with (one entry per target).
+    void runAfterGenericBrowserAutomationPermissions(const QString& featureName, PermissionResumePolicy resumePolicy,
+                                                     const QStringList& bundleIdentifiers, std::function<bool()> isStillValid,
+                                                     std::function<void()> onBlocked, std::function<void()> action);
+    QList<QuaymarkPermission> genericBrowserAutomationPermissions(const QStringList& bundleIdentifiers) const;
+    // A scripted action failed: a beep when every permission is granted, else the guidance.
+    void reportGenericBrowserAutomationFailure(const QString& featureName, const QStringList& bundleIdentifiers);
+    // The tab leaves its window's cached list (a window whose only tab it was leaves the map).
+    void removeGenericTabFromCache(const GenericTabInfo& tab);
+    // The window closed with its last tab: forgotten where a running application lists it, else
+    // only the tab leaves the cache.
+    void removeGenericBrowserWindowFromState(const GenericTabInfo& tab);
+    // Dia, or a browser with a scripted or Safari tab service.
+    bool canCloseGenericTabUsingAutomation(const GenericTabInfo& tab) const;
+    // One action on several tabs: Chrome's in one script, the others' tab by tab on the first
+    // tab's process. A generation given (the tab keys') must still be the newest when it runs.
+    void performChromeTabBatch(BrowserTabBatchAction action, const QList<ChromeTabInfo>& tabs,
+                               std::optional<quint64> interactionGeneration = std::nullopt);
+    void performGenericTabBatch(BrowserTabBatchAction action, const QList<GenericTabInfo>& tabs,
+                                std::optional<quint64> interactionGeneration = std::nullopt);
+    void performGenericTabBatchAfterPermission(BrowserTabBatchAction action, const QList<GenericTabInfo>& tabs,
+                                               std::optional<quint64> interactionGeneration, const QString& featureName);
+    void removeChromeTabsFromCache(const QList<ChromeTabInfo>& tabs);
+    // A Chrome batch that never ran: its tabs are no longer hidden, and Chrome is read again.
+    void reconcileCancelledChromeTabBatch(const QList<ChromeTabInfo>& tabs);
+
+private:
+    using DiaTabAction = std::function<bool(const DiaTabsService&, const GenericTabInfo&)>;
+    using GenericTabAction = std::function<bool(const AccessibilityTabsService&)>;
+    void closeGenericTabAfterPermission(const GenericTabInfo& tab);
+    void finishGenericTabClose(const GenericTabInfo& tab, std::optional<AccessibilityTabCloseResult> result);
+    void closeGenericTabUsingAutomationIfAvailable(const GenericTabInfo& tab);
+    void closeGenericTabUsingAutomationAfterPermission(const GenericTabInfo& tab);
+    void newDiaTabAfterPermission(const GenericWindowTabsInfo& in);
+    void newGenericTabAfterPermission(const GenericWindowTabsInfo& in);
+    void runDiaTabAction(const QString& featureName, const GenericTabInfo& tab, DiaTabAction action);
+    void runDiaTabActionAfterPermission(const QString& featureName, const GenericTabInfo& tab, DiaTabAction action);
+    void runGenericTabAction(const QString& featureName, qint32 ownerPID, GenericTabAction action);
+    void runGenericTabActionAfterPermission(const QString& featureName, qint32 ownerPID, GenericTabAction action);
+    // The forced Dia and Accessibility reads that settle the lists after a tab action.
+    void refreshGenericTabsAfterAction();
+    // Runs `work` on the executor of the process unless `generation` is no longer the newest;
+    // `done` gets the answer (none: skipped) on the main thread while the state exists.
+    template <typename Work, typename Done>
+    void runOnGenericTabProcess(qint32 ownerPID, quint64 generation, Work work, Done done);
+    void finishChromeTabBatch(BrowserTabBatchAction action, const QString& featureName, quint64 actionGeneration,
+                              bool closesWholeWindow, const ChromeTabBatchResult& result);
+
+public:
 Q_SIGNALS:
     // Views that depend on values without a signal of their own redraw on this.
     void changed();

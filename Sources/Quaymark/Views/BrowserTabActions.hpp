@@ -42,7 +42,7 @@ public:
     virtual void duplicate(const GenericTabInfo& tab) = 0;
     virtual void openInPrivateWindow(const GenericTabInfo& tab) = 0;
     virtual void newGenericTab(const GenericTabInfo& after) = 0;
-    virtual void newGenericTab(const WindowInfo& in) = 0;
+    virtual void newGenericTab(const GenericWindowTabsInfo& in) = 0;
     // The tabs' current web addresses; the action runs on the main thread with those found (not at
     // all when the read was superseded).
     virtual void withLiveWebURLs(const QList<GenericTabInfo>& tabs,

@@ -151,8 +151,11 @@ bool SimulatedBrowserBehavior::handleKey(qint32 pid, const KeyEvent& event)
     case VirtualKey::L:
         m_addressFields.insert(pid, {browserWindow->window, {}});
         return true;
+    case VirtualKey::R: // the front tab loads its page again
+        m_desktop.setTabLoading(pid, browserWindow->tabs.at(browserWindow->activeTabIndex - 1).id, true);
+        return true;
     default:
-        return true; // reload and the rest change nothing the desktop shows
+        return true; // the rest change nothing the desktop shows
     }
 }
 

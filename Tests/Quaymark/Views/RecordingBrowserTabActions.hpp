@@ -70,7 +70,7 @@ public:
     void duplicate(const GenericTabInfo& tab) override { calls.append(QStringLiteral("duplicate ") + describe(tab)); }
     void openInPrivateWindow(const GenericTabInfo& tab) override { calls.append(QStringLiteral("openInPrivateWindow ") + describe(tab)); }
     void newGenericTab(const GenericTabInfo& after) override { calls.append(QStringLiteral("newTabAfter ") + describe(after)); }
-    void newGenericTab(const WindowInfo& in) override { Q_UNUSED(in); calls.append(QStringLiteral("newTabIn generic")); }
+    void newGenericTab(const GenericWindowTabsInfo& in) override { Q_UNUSED(in); calls.append(QStringLiteral("newTabIn generic")); }
     void withLiveWebURLs(const QList<GenericTabInfo>& tabs, std::function<void(const QList<GenericTabWebLocation>&)> action) override
     {
         calls.append(QStringLiteral("readURLs ") + describe(tabs));
