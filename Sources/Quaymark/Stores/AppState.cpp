@@ -10,7 +10,9 @@
 #include "Services/AccessibilityService.hpp"
 #include "Services/AccessibilityTabsService.hpp"
 #include "Services/BrowserInteractionCoordinator.hpp"
+#include "Services/ChromeTabMoveEngine.hpp"
 #include "Services/ChromeTabsService.hpp"
+#include "Services/ScriptableChromiumTabIdentityService.hpp"
 #include "Services/AppLifecycleRefreshCoordinator.hpp"
 #include "Services/AssistantAccessibilityControls.hpp"
 #include "Services/NotificationBadgeService.hpp"
@@ -123,6 +125,9 @@ AppState::Environment AppState::Environment::forPlatform(const platform::Platfor
     interaction.clock = &scheduler.clock();
     env.browserInteractionCoordinator = std::make_shared<BrowserInteractionCoordinator>(std::move(interaction));
     env.chromeTabsService = std::make_shared<ChromeTabsService>(platform.scriptRunner);
+    env.beep = platform.beep;
+    env.chromeTabMoveEngine = std::make_shared<ChromeTabMoveEngine>(env.chromeTabsService);
+    env.chromiumTabIdentityService = std::make_shared<ScriptableChromiumTabIdentityService>(platform.scriptRunner);
     RunningAppsService::Dependencies running{platform.workspace, windows, ownBundleIdentifier(), accessibility, runtime};
     running.newWindowCommand = std::make_shared<NewWindowCommandService>(NewWindowCommandService::Dependencies{
         platform.accessibility, platform.workspace, platform.keyEvents, &scheduler.clock()});

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Models/BrowserTabMoveRequest.hpp"
 #include "Models/ChromeWindowTabsInfo.hpp"
 #include "Models/GenericTabInfo.hpp"
 #include "Models/GenericTabWebLocation.hpp"
@@ -55,6 +56,12 @@ public:
     virtual void updateBrowserTabShortcutSelection(const QList<GenericTabInfo>& tabs, const GenericTabInfo& focused) = 0;
     virtual void performBrowserShortcut(BrowserTabShortcutAction action, const ChromeTabInfo& tab) = 0;
     virtual void performBrowserShortcut(BrowserTabShortcutAction action, const GenericTabInfo& tab) = 0;
+
+    // ---- Tab moves -------------------------------------------------------------------------------
+    // A move runs in the browser; drops meanwhile only beep.
+    virtual bool isBrowserTabMoveInProgress() const = 0;
+    // A dropped tab: moved to where the request puts it, behind the permission gate.
+    virtual void moveBrowserTab(const BrowserTabMoveRequest& request) = 0;
 
     // ---- Quick links: the pinned shortcuts and the uncommon set ----------------------------------
     virtual QList<ShortcutItem> shortcuts() const = 0;
