@@ -1,11 +1,14 @@
 #include "Quaymark/App/DemoDesktopStartup.hpp"
 
 #include "Platform/InProcessHotKeys.hpp"
+#include "Services/PermissionFlowCoordinator.hpp"
+#include "Simulated/SimulatedScriptRunner.hpp"
 
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QMessageBox>
 #include <QThread>
+#include <QThreadPool>
 #include <QTimer>
 
 using namespace quaymark;
@@ -165,4 +168,139 @@ TEST_F(TabDragMovesOnTheDemoDesktop, ASecondDropWhileAMoveRunsOnlyBeeps)
     EXPECT_EQ(browserIDs(window2), QStringList({"12", "21", "22", "23"}));
     EXPECT_TRUE(browserIDs(window1).contains("13")) << "the second drop moved nothing";
     EXPECT_EQ(desktop->beepCount(), beeps + 1);
+}
+
+namespace {
+
+// Edge on the demo desktop: its tabs are read through Accessibility and, with Automation allowed,
+// its moves are tracked by Edge's own tab ids and confirmed by a verification script.
+class EdgeTabDragMovesOnTheDemoDesktop : public DemoDesktopStartup {
+protected:
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(loadDemoDesktop(&SystemClock::shared()));
+        desktop->setPermission(platform::PrivacyPermission::FullDiskAccess, platform::PermissionStatus::Allowed);
+        desktop->setAutomationPermission(edgeBundle, platform::PermissionStatus::Allowed);
+        platform.hotKeys = std::make_shared<platform::InProcessHotKeys>();
+        startDelegate();
+        ASSERT_TRUE(delegate->didStart());
+        state = delegate->appState();
+        ASSERT_NE(state, nullptr);
+        FullDiskAccessSnapshot effective;
+        effective.systemStatus = platform::PermissionStatus::Allowed;
+        effective.effectiveState = FullDiskAccessEffectiveState::effective;
+        effective.generation = fullDiskAccessStore.snapshot().generation + 1;
+        fullDiskAccessStore.apply(effective);
+        ASSERT_TRUE(ticksUntil([&] {
+            if (edgeWindow(newsWindow) && edgeWindow(calendarWindow) && tabs(newsWindow).size() == 3)
+                return true;
+            state->refreshAccessibilityTabs(state->runningApps(), true, false);
+            return false;
+        })) << "Edge's tabs were never listed";
+    }
+    void TearDown() override
+    {
+        QThreadPool::globalInstance()->waitForDone();
+        DemoDesktopStartup::TearDown();
+    }
+    void tick()
+    {
+        scheduler.advance(1s);
+        QCoreApplication::processEvents();
+        QThreadPool::globalInstance()->waitForDone();
+        QThread::msleep(20);
+        QCoreApplication::processEvents();
+    }
+    bool ticksUntil(const std::function<bool()>& condition, int milliseconds = 15000)
+    {
+        QDeadlineTimer deadline(milliseconds);
+        while (!condition() && !deadline.hasExpired())
+            tick();
+        return condition();
+    }
+    std::optional<WindowInfo> edgeWindow(quint32 number) const
+    {
+        for (const RunningAppInfo& app : state->runningApps())
+            if (app.bundleIdentifier == edgeBundle)
+                for (const WindowInfo& window : app.windows)
+                    if (window.id == number)
+                        return window;
+        return std::nullopt;
+    }
+    QList<GenericTabInfo> tabs(quint32 number) const
+    {
+        const auto window = edgeWindow(number);
+        const auto listed = window ? state->genericTabs(*window) : std::nullopt;
+        return listed ? listed->allTabs() : QList<GenericTabInfo>{};
+    }
+    QStringList browserTitles(quint32 window) const
+    {
+        QStringList titles;
+        for (const auto& tab : desktop->browserWindowFor(window)->tabs)
+            titles << tab.title;
+        return titles;
+    }
+    BrowserTabMoveRequest drop(quint32 from, int sourceIndex, quint32 to, std::optional<int> targetIndex,
+                               BrowserTabDropPosition position) const
+    {
+        const auto destination = *state->genericTabs(*edgeWindow(to));
+        std::optional<GenericTabInfo> target;
+        if (targetIndex)
+            target = destination.allTabs()[*targetIndex];
+        return {BrowserTabMoveSource::generic(tabs(from)[sourceIndex]),
+                BrowserTabMoveDestination::generic(*edgeWindow(to), destination, target, BrowserTabMoveCapability::chromium),
+                position};
+    }
+    QString describe() const
+    {
+        QStringList parts{QStringLiteral("in progress %1").arg(state->isBrowserTabMoveInProgress()),
+                          QStringLiteral("pending %1").arg(state->permissionFlow()->pendingRequest() ? state->permissionFlow()->pendingRequest()->featureName : QStringLiteral("none")),
+                          browserTitles(newsWindow).join(", ")};
+        for (const auto& request : desktop->scriptRunner().requests())
+            if (request.targetBundleIdentifier == edgeBundle)
+                parts << request.operation;
+        return parts.join(" | ");
+    }
+    qsizetype verifications() const
+    {
+        qsizetype count = 0;
+        for (const auto& request : desktop->scriptRunner().requests())
+            count += request.operation == platform::ScriptOperation::chromiumVerifyTabLocation ? 1 : 0;
+        return count;
+    }
+
+    static inline const QString edgeBundle = QStringLiteral("com.microsoft.edgemac");
+    static constexpr quint32 calendarWindow = 3101; // Team Calendar, Quarterly planning — Docs
+    static constexpr quint32 newsWindow = 3102;     // News — Technology, Recipes: Shakshuka, Maps — Harbour
+    AppState* state = nullptr;
+};
+
+} // namespace
+
+TEST_F(EdgeTabDragMovesOnTheDemoDesktop, EdgeTabsMoveWhereDroppedAndEachMoveIsVerified)
+{
+    ASSERT_EQ(tabs(newsWindow).front().index, 0) << "positions count from 0";
+    // Inside one window: News after Maps.
+    const auto inside = drop(newsWindow, 0, newsWindow, 2, BrowserTabDropPosition::after);
+    ASSERT_EQ(inside.destinationIndex(), 2);
+    state->moveBrowserTab(inside);
+    ASSERT_TRUE(ticksUntil([&] { return verifications() >= 1 && !state->isBrowserTabMoveInProgress(); }))
+        << describe().toStdString();
+    EXPECT_EQ(browserTitles(newsWindow), QStringList({"Recipes: Shakshuka", "Maps — Harbour", "News — Technology"}));
+    EXPECT_FALSE(state->permissionFlow()->pendingRequest()) << "a verified move starts no failure check";
+
+    // Into the other window, before its second tab.
+    ASSERT_TRUE(ticksUntil([&] {
+        state->refreshAccessibilityTabs(state->runningApps(), true, false);
+        return !tabs(newsWindow).isEmpty() && tabs(newsWindow).front().title == "Recipes: Shakshuka";
+    }));
+    const auto across = drop(newsWindow, 0, calendarWindow, 1, BrowserTabDropPosition::before);
+    ASSERT_EQ(across.destinationIndex(), 1);
+    const auto before = verifications();
+    state->moveBrowserTab(across);
+    ASSERT_TRUE(ticksUntil([&] { return verifications() > before && !state->isBrowserTabMoveInProgress(); }));
+    EXPECT_EQ(browserTitles(calendarWindow), QStringList({"Team Calendar", "Recipes: Shakshuka", "Quarterly planning — Docs"}));
+    EXPECT_EQ(browserTitles(newsWindow), QStringList({"Maps — Harbour", "News — Technology"}));
+    // The rows follow the browser after the forced read.
+    EXPECT_TRUE(ticksUntil([&] { return tabs(calendarWindow).size() == 3; }));
 }
