@@ -237,6 +237,12 @@ void BrowserTabListView::reconcile()
 
 void BrowserTabListView::animateFrom(int oldHeight)
 {
+    if (m_animation) {
+        // A change during the animation: the list takes its full height again from here on.
+        m_animation->stop();
+        setMinimumHeight(0);
+        setMaximumHeight(QWIDGETSIZE_MAX);
+    }
     const bool removalRunning = m_controller && m_controller->removalTransition().isRunning();
     if (!BrowserTabListModel::animates(removalRunning, QuaymarkMotion::panelAnimationEnabled(),
                                        QuaymarkMotion::reduceMotion())
@@ -246,8 +252,6 @@ void BrowserTabListView::animateFrom(int oldHeight)
     const int newHeight = m_layout->sizeHint().height();
     if (newHeight == oldHeight)
         return;
-    if (m_animation)
-        m_animation->stop();
     auto* animation = new QVariantAnimation(this);
     animation->setDuration(BrowserTabListModel::animationMilliseconds);
     animation->setEasingCurve(QEasingCurve::InOutQuad);

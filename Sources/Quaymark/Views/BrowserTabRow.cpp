@@ -302,7 +302,7 @@ void BrowserTabRow::paintBackground(QPainter& painter, const QRectF& area) const
     painter.drawRoundedRect(area, radius, radius);
 }
 
-QPixmap BrowserTabRow::icon() const
+QPixmap BrowserTabRow::iconImage() const
 {
     const qreal ratio = devicePixelRatioF();
     const QColor secondary = QuaymarkThemeColors::panelSecondaryText().resolve();
@@ -327,7 +327,7 @@ void BrowserTabRow::paintEvent(QPaintEvent*)
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     const QRectF iconFrame(0, (height() - BrowserTabRowModel::iconSize) / 2, BrowserTabRowModel::iconSize,
                            BrowserTabRowModel::iconSize);
-    const QPixmap image = icon();
+    const QPixmap image = iconImage();
     if (!image.isNull()) {
         const QSizeF side = image.deviceIndependentSize();
         painter.drawPixmap(QPointF(iconFrame.center().x() - side.width() / 2, iconFrame.center().y() - side.height() / 2),

@@ -79,6 +79,8 @@ public:
     const BrowserTabRowDrawn& drawn() const { return m_drawn; }
     int redrawCount() const { return m_redraws; }
 
+    // The icon as drawn: the favicon, else Chrome's default page icon or the other browsers' symbol.
+    QPixmap iconImage() const;
     QAbstractButton* closeButton() const { return m_close; }
     QWidget* trailingItem(BrowserTabTrailingItem item) const;
 
@@ -98,7 +100,6 @@ private:
     void init();
     void rebuildTrailing();
     void backgroundMayHaveChanged(BrowserTabRowBackground before);
-    QPixmap icon() const;
 
     QPointer<BrowserTabRowsController> m_controller;
     std::variant<ChromeTabRowIdentity, GenericTabRowIdentity> m_identity;
