@@ -56,6 +56,11 @@ public:
     virtual void updateBrowserTabShortcutSelection(const QList<GenericTabInfo>& tabs, const GenericTabInfo& focused) = 0;
     virtual void performBrowserShortcut(BrowserTabShortcutAction action, const ChromeTabInfo& tab) = 0;
     virtual void performBrowserShortcut(BrowserTabShortcutAction action, const GenericTabInfo& tab) = 0;
+    // Whether a tab (`browserTabShortcutSelectionState.selection`) or a batch of tabs is the keys'
+    // target now, and dropping the target; the tab lists keep it in step with the tabs shown.
+    virtual bool hasBrowserTabShortcutSelection() const = 0;
+    virtual bool hasBrowserTabShortcutBatchSelection() const = 0;
+    virtual void clearBrowserTabShortcutTarget() = 0;
 
     // ---- Tab moves -------------------------------------------------------------------------------
     // A move runs in the browser; drops meanwhile only beep.

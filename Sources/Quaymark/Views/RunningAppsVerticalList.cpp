@@ -4,6 +4,7 @@
 #include "Models/StandardizedPath.hpp"
 #include "Services/PanelController.hpp"
 #include "Services/ShadowrocketService.hpp"
+#include "Services/VerticalRunningAppPolicy.hpp"
 #include "Support/AppIconView.hpp"
 #include "Support/AppNameTooltip.hpp"
 #include "Support/ElidedLabel.hpp"
@@ -13,6 +14,8 @@
 #include "Support/QuaymarkMotion.hpp"
 #include "Support/QuaymarkScreens.hpp"
 #include "Support/QuaymarkThemeColors.hpp"
+#include "Views/BrowserTabListView.hpp"
+#include "Views/BrowserTabRowsController.hpp"
 #include "Views/PanelListNavigator.hpp"
 #include "Views/PanelListScrollSpy.hpp"
 #include "Views/RunningAppsGroupDrag.hpp"
@@ -41,8 +44,6 @@ namespace {
 
 constexpr char kCurrentRowProperty[] = "quaymarkCurrentRow";
 constexpr char kHoveredRowProperty[] = "quaymarkHoveredRow";
-constexpr char kActiveTabProperty[] = "quaymarkActiveTab";
-constexpr int kTabIconSize = 14;
 
 // A row's background: the current-item card behind the current row, else the hover fill behind
 // the hovered one; `area` is the row's rectangle already reaching past the row.
@@ -65,20 +66,37 @@ void paintRowBackground(QPainter& painter, const QWidget* row, const QRectF& are
 }
 
 // The padded stack of a section's rows. It draws each row's background, reaching past the row on
-// the left and right and a little above and below it.
+// the left and right and a little above and below it: the window rows' and the tab rows' of its
+// tab list.
 class SectionContent final : public QWidget {
 public:
-    using QWidget::QWidget;
+    explicit SectionContent(QWidget* parent) : QWidget(parent)
+    {
+        setProperty("quaymarkRowBackgroundHost", true);
+    }
 
 protected:
-    void paintEvent(QPaintEvent*) override
+    void paintEvent(QPaintEvent* event) override
     {
         QPainter painter(this);
         const double inset = RunningAppsMetrics::rowHoverInset;
         const double outset = RunningAppsMetrics::windowHoverVerticalOutset;
-        for (QWidget* row : findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
-            if (row->isVisible())
-                paintRowBackground(painter, row, QRectF(row->geometry()).adjusted(-inset, -outset, inset, outset));
+        for (QWidget* row : findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+            if (!row->isVisible())
+                continue;
+            if (auto* tabs = qobject_cast<BrowserTabListView*>(row)) {
+                painter.setRenderHint(QPainter::Antialiasing);
+                painter.setPen(Qt::NoPen);
+                for (BrowserTabRow* tab : tabs->rows()) {
+                    const QRectF area = QRectF(QRect(tab->mapTo(this, QPoint(0, 0)), tab->size()))
+                                            .adjusted(-inset, -outset, inset, outset);
+                    if (area.intersects(QRectF(event->rect())))
+                        tab->paintBackground(painter, area);
+                }
+                continue;
+            }
+            paintRowBackground(painter, row, QRectF(row->geometry()).adjusted(-inset, -outset, inset, outset));
+        }
     }
 };
 
@@ -128,9 +146,10 @@ private:
     std::optional<QPixmap> m_image;
 };
 
-RunningAppListRow::RunningAppListRow(RunningAppsState* state, QWidget* parent)
+RunningAppListRow::RunningAppListRow(RunningAppsState* state, BrowserTabRowsController* tabRows, QWidget* parent)
     : QWidget(parent)
     , m_state(state)
+    , m_tabRows(tabRows)
 {
     m_layout = new QVBoxLayout(this);
     m_layout->setContentsMargins(0, 0, 0, 0);
@@ -192,8 +211,9 @@ void RunningAppListRow::update(const RunningAppInfo& app, const RunningAppsListB
             drawn.windowID = section.window->id;
             drawn.windowTitle = section.window->title;
         }
-        drawn.chromeTabs = section.chromeTabs;
-        drawn.genericTabs = section.genericTabs;
+        if (section.chromeWindow)
+            drawn.chromeWindowID = section.chromeWindow->chromeWindowID;
+        drawn.hasGenericTabList = !section.chromeWindow && section.genericWindow.has_value();
         if (section.showsHeader) {
             sectionsKey.headerIconKey = iconKey;
             for (const auto& group : groups)
@@ -208,6 +228,7 @@ void RunningAppListRow::update(const RunningAppInfo& app, const RunningAppsListB
     if (sectionsKey != m_sectionsKey) {
         m_sectionsKey = std::move(sectionsKey);
         buildSections(block, groups, panelFontSize, density);
+        updateTabLists(block, panelFontSize, density);
         return;
     }
     // Same rows: they keep their widgets and take the windows' current records.
@@ -217,6 +238,25 @@ void RunningAppListRow::update(const RunningAppInfo& app, const RunningAppsListB
             continue;
         if (next < m_windowRows.size())
             m_windowRows[next++].window = *section.window;
+    }
+    updateTabLists(block, panelFontSize, density);
+}
+
+void RunningAppListRow::updateTabLists(const RunningAppsListBlock& block, double panelFontSize,
+                                       RunningChildListDensity density)
+{
+    if (m_tabLists.isEmpty())
+        return;
+    const QFont font = QuaymarkFont::system(RunningAppsMetrics::primaryFontSize(panelFontSize));
+    const auto capability = VerticalRunningAppPolicy::browserTabMoveCapability(m_app.bundleIdentifier, m_app.bundleURL);
+    for (const auto& section : block.sections) {
+        BrowserTabListView* list = m_tabLists.value(section.groupID);
+        if (!list || !section.window)
+            continue;
+        if (section.chromeWindow)
+            list->setChrome(*section.chromeWindow, m_app, *section.window, density, font);
+        else if (section.genericWindow)
+            list->setGeneric(*section.genericWindow, *section.window, capability, m_app, density, font);
     }
 }
 
@@ -230,8 +270,7 @@ void RunningAppListRow::buildSections(const RunningAppsListBlock& block, const Q
         delete item;
     }
     m_windowRows.clear();
-    m_tabRows.clear();
-    m_genericTabRows.clear();
+    m_tabLists.clear();
     m_sectionIDs.clear();
     m_headerIDs.clear();
 
@@ -276,15 +315,10 @@ void RunningAppListRow::buildSections(const RunningAppsListBlock& block, const Q
             // Clicks and drags of the row go through its drag layer.
             WindowRowDrag::overlay(m_state, *section.window, windowRow->text(), rowFont).install(windowRow);
             contentLayout->addWidget(windowRow);
-            for (const ChromeTabInfo& tab : section.chromeTabs) {
-                QWidget* tabRow = makeChromeTabRow(tab, rowFont, density, content);
-                m_tabRows.append({tabRow, tab});
-                contentLayout->addWidget(tabRow);
-            }
-            for (const GenericTabInfo& tab : section.genericTabs) {
-                QWidget* tabRow = makeGenericTabRow(tab, rowFont, density, content);
-                m_genericTabRows.append(tabRow);
-                contentLayout->addWidget(tabRow);
+            if (section.chromeWindow || section.genericWindow) {
+                auto* tabList = new BrowserTabListView(m_tabRows, content);
+                m_tabLists.insert(section.groupID, tabList);
+                contentLayout->addWidget(tabList);
             }
         }
         sectionLayout->addWidget(content);
@@ -294,86 +328,39 @@ void RunningAppListRow::buildSections(const RunningAppsListBlock& block, const Q
     applyActiveWindow();
 }
 
-// A tab under its window row: the page's favicon (the browser's icon while it has none) and the
-// tab's title, the window's active tab in a heavier weight.
-QWidget* RunningAppListRow::makeChromeTabRow(const ChromeTabInfo& tab, const QFont& font, RunningChildListDensity density,
-                                             QWidget* parent)
+QList<BrowserTabListView*> RunningAppListRow::tabLists() const
 {
-    QWidget* row = makeTabRow(tab.title, tab.faviconData, tab.isActive, font, density, parent);
-    row->setObjectName(QStringLiteral("chromeTabRow"));
-    row->setProperty("chromeTabID", tab.id);
-    row->setCursor(Qt::PointingHandCursor);
-    row->installEventFilter(this);
-    return row;
-}
-
-// A tab of a browser read through Accessibility; its selected tab is the window's active one.
-QWidget* RunningAppListRow::makeGenericTabRow(const GenericTabInfo& tab, const QFont& font, RunningChildListDensity density,
-                                              QWidget* parent)
-{
-    QWidget* row = makeTabRow(tab.title, tab.iconData, tab.isSelected, font, density, parent);
-    row->setObjectName(QStringLiteral("genericTabRow"));
-    row->setProperty("genericTabID", tab.id);
-    return row;
-}
-
-QWidget* RunningAppListRow::makeTabRow(const QString& tabTitle, const std::optional<QByteArray>& iconData, bool isActive,
-                                       const QFont& font, RunningChildListDensity density, QWidget* parent)
-{
-    auto* row = new QWidget(parent);
-    row->setProperty(kActiveTabProperty, isActive);
-    row->setMinimumHeight(int(RunningAppsListModel::windowRowMinHeight(density)));
-    row->setAccessibleName(tabTitle);
-    quaymarkTip(row, tabTitle);
-    auto* layout = new QHBoxLayout(row);
-    layout->setContentsMargins(int(RunningAppsMetrics::windowRowIconSize + RunningAppsMetrics::titleGap), 0, 0, 0);
-    layout->setSpacing(6);
-
-    auto* icon = new QLabel(row);
-    icon->setObjectName(QStringLiteral("tabIcon"));
-    icon->setFixedSize(kTabIconSize, kTabIconSize);
-    icon->setAttribute(Qt::WA_TransparentForMouseEvents);
-    const double ratio = devicePixelRatioF();
-    QPixmap favicon;
-    std::optional<QPixmap> image;
-    if (iconData && favicon.loadFromData(*iconData))
-        image = favicon;
-    else
-        image = RunningAppsMetrics::iconPixmap(m_app, kTabIconSize, ratio);
-    if (image && !image->isNull()) {
-        QPixmap scaled = image->scaled(QSize(kTabIconSize, kTabIconSize) * ratio, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-        scaled.setDevicePixelRatio(ratio);
-        icon->setPixmap(scaled);
-    }
-    layout->addWidget(icon, 0, Qt::AlignVCenter);
-
-    auto* title = new ElidedLabel(tabTitle, row);
-    title->setObjectName(QStringLiteral("tabTitle"));
-    QFont titleFont = font;
-    if (isActive)
-        titleFont.setWeight(QFont::DemiBold);
-    title->setFont(titleFont);
-    title->setAttribute(Qt::WA_TransparentForMouseEvents);
-    layout->addWidget(title, 1, Qt::AlignVCenter);
-    return row;
-}
-
-QList<QWidget*> RunningAppListRow::genericTabRows() const
-{
-    return m_genericTabRows;
+    QList<BrowserTabListView*> lists;
+    for (const QString& id : m_sectionIDs)
+        if (BrowserTabListView* list = m_tabLists.value(id))
+            lists.append(list);
+    return lists;
 }
 
 QList<QWidget*> RunningAppListRow::chromeTabRows() const
 {
     QList<QWidget*> rows;
-    for (const auto& row : m_tabRows)
-        rows.append(row.widget);
+    for (BrowserTabListView* list : tabLists())
+        if (list->isChrome())
+            for (BrowserTabRow* row : list->rows())
+                rows.append(row);
+    return rows;
+}
+
+QList<QWidget*> RunningAppListRow::genericTabRows() const
+{
+    QList<QWidget*> rows;
+    for (BrowserTabListView* list : tabLists())
+        if (!list->isChrome())
+            for (BrowserTabRow* row : list->rows())
+                rows.append(row);
     return rows;
 }
 
 bool RunningAppListRow::isActiveTabRow(const QWidget* row)
 {
-    return row && row->property(kActiveTabProperty).toBool();
+    const auto* tab = qobject_cast<const BrowserTabRow*>(row);
+    return tab && tab->isActiveTab();
 }
 
 void RunningAppListRow::setGroupHeaders(RunningAppsGroupDrag* drag, const PanelGroupHeaderHooks& hooks)
@@ -459,13 +446,6 @@ bool RunningAppListRow::eventFilter(QObject* watched, QEvent* event)
                     m_state->activate(row.window);
                 return true;
             }
-            for (const auto& row : std::as_const(m_tabRows)) {
-                if (row.widget != widget)
-                    continue;
-                if (m_state)
-                    m_state->select(row.tab);
-                return true;
-            }
         }
     }
     return QWidget::eventFilter(watched, event);
@@ -481,6 +461,7 @@ RunningAppsVerticalList::RunningAppsVerticalList(RunningAppsListModel* model, Ru
     m_panelFontSize.setOwner(this);
     m_navigator = &PanelListNavigator::shared();
     m_rowFrames = &TabRowFrameRegistry::shared();
+    m_tabRowsController = new BrowserTabRowsController(state, this);
     m_layout = new QVBoxLayout(this);
     m_layout->setContentsMargins(0, 0, 0, 0);
     m_layout->setSpacing(int(RunningAppsListModel::verticalAppGroupSpacing));
@@ -529,6 +510,7 @@ void RunningAppsVerticalList::setActiveWindowID(std::optional<quint32> windowID)
     m_activeWindowID = windowID;
     for (RunningAppListRow* row : std::as_const(m_rows))
         row->setActiveWindowID(windowID);
+    m_tabRowsController->setActiveWindowID(windowID);
 }
 
 void RunningAppsVerticalList::apply(bool orderChanged)
@@ -569,7 +551,7 @@ void RunningAppsVerticalList::apply(bool orderChanged)
             continue;
         RunningAppListRow* row = m_rows.value(block.appID);
         if (!row) {
-            row = new RunningAppListRow(m_state, this);
+            row = new RunningAppListRow(m_state, m_tabRowsController, this);
             row->setObjectName(block.appID);
             row->setActiveWindowID(m_activeWindowID);
             row->setGroupHeaders(m_groupDrag, m_headerHooks);

@@ -15,6 +15,8 @@ class QVBoxLayout;
 
 namespace quaymark {
 
+class BrowserTabListView;
+class BrowserTabRowsController;
 class PanelListNavigator;
 class RunningAppRowIcon;
 class RunningAppsGroupDrag;
@@ -29,7 +31,7 @@ class TabRowFrameRegistry;
 class RunningAppListRow : public QWidget {
     Q_OBJECT
 public:
-    RunningAppListRow(RunningAppsState* state, QWidget* parent = nullptr);
+    RunningAppListRow(RunningAppsState* state, BrowserTabRowsController* tabRows = nullptr, QWidget* parent = nullptr);
 
     void update(const RunningAppInfo& app, const RunningAppsListBlock& block, const QList<PanelListGroup>& groups,
                 double panelFontSize, RunningChildListDensity density);
@@ -50,7 +52,10 @@ public:
     QList<QWidget*> chromeTabRows() const;
     // The rows of the tabs read through Accessibility, under their window rows, in order.
     QList<QWidget*> genericTabRows() const;
-    // Whether a tab row shows its tab as the window's active tab.
+    // The tab lists of the window sections, in order; the one of a window group, if any.
+    QList<BrowserTabListView*> tabLists() const;
+    BrowserTabListView* tabList(const QString& groupID) const { return m_tabLists.value(groupID); }
+    // Whether a tab row stands for its browser window's active tab.
     static bool isActiveTabRow(const QWidget* row);
     // Whether a title or window row shows the hover fill.
     static bool isHovered(const QWidget* row);
@@ -68,22 +73,14 @@ private:
         QWidget* widget = nullptr;
         WindowInfo window;
     };
-    struct TabRow {
-        QWidget* widget = nullptr;
-        ChromeTabInfo tab;
-    };
-    QWidget* makeChromeTabRow(const ChromeTabInfo& tab, const QFont& font, RunningChildListDensity density,
-                              QWidget* parent);
-    QWidget* makeGenericTabRow(const GenericTabInfo& tab, const QFont& font, RunningChildListDensity density,
-                               QWidget* parent);
-    // One tab row: the favicon (the application's icon without one) and the title, heavier when active.
-    QWidget* makeTabRow(const QString& title, const std::optional<QByteArray>& iconData, bool isActive, const QFont& font,
-                        RunningChildListDensity density, QWidget* parent);
     void buildSections(const RunningAppsListBlock& block, const QList<PanelListGroup>& groups, double panelFontSize,
                        RunningChildListDensity density);
     void applyActiveWindow();
+    // Hands every tab list its window's current tab records; each rebuilds only changed rows.
+    void updateTabLists(const RunningAppsListBlock& block, double panelFontSize, RunningChildListDensity density);
 
     QPointer<RunningAppsState> m_state;
+    QPointer<BrowserTabRowsController> m_tabRows;
     RunningAppInfo m_app;
     QVBoxLayout* m_layout = nullptr;
     QWidget* m_title = nullptr;
@@ -91,8 +88,7 @@ private:
     QLabel* m_name = nullptr;
     QWidget* m_sections = nullptr;
     QList<WindowRow> m_windowRows;
-    QList<TabRow> m_tabRows;
-    QList<QWidget*> m_genericTabRows;
+    QHash<QString, BrowserTabListView*> m_tabLists; // by group id
     QStringList m_sectionIDs;
     QStringList m_headerIDs;
     // What the sections draw: they are made again only when it changes.
@@ -103,8 +99,9 @@ private:
         bool rowsWithheld = false;
         std::optional<quint32> windowID;
         QString windowTitle;
-        QList<ChromeTabInfo> chromeTabs;
-        QList<GenericTabInfo> genericTabs;
+        // Which tab list the section holds; its tabs are handed to the list apart.
+        std::optional<QString> chromeWindowID;
+        bool hasGenericTabList = false;
         QString headerHelp;
         bool headerPrivate = false;
         bool operator==(const SectionDrawn&) const = default;
@@ -139,6 +136,8 @@ public:
     RunningAppListRow* row(const QString& appID) const;
     // How many rows were made since the list was made (for checking rebuild by id).
     int rowBuildCount() const { return m_rowBuilds; }
+    // What the tab rows share: the list's multi-selection, active window and the panel's callbacks.
+    BrowserTabRowsController* tabRows() const { return m_tabRowsController; }
     // How far group headers and row backgrounds reach beyond the rows' content on each side; the
     // list is laid out that much wider than its content.
     static constexpr int horizontalOverhang = 5;
@@ -155,6 +154,7 @@ private:
 
     QPointer<RunningAppsListModel> m_model;
     QPointer<RunningAppsState> m_state;
+    BrowserTabRowsController* m_tabRowsController = nullptr;
     QVBoxLayout* m_layout = nullptr;
     QHash<QString, RunningAppListRow*> m_rows;
     QStringList m_order;
