@@ -159,26 +159,36 @@ bool BrowserTabDropTarget::eventFilter(QObject* watched, QEvent* event)
     if (watched != m_target)
         return false;
     switch (event->type()) {
+    case QEvent::DragEnter:
+    case QEvent::DragMove:
+    case QEvent::DragLeave:
+    case QEvent::Drop:
+        break;
+    default:
+        return false;
+    }
+    std::optional<BrowserTabMoveDropDelegate> current = delegate();
+    switch (event->type()) {
     case QEvent::DragEnter: {
         auto* enter = static_cast<QDragEnterEvent*>(event);
-        if (!m_delegate || !enter->mimeData() || !enter->mimeData()->hasText()) {
+        if (!current || !enter->mimeData() || !enter->mimeData()->hasText()) {
             enter->ignore();
             return true;
         }
         // Entered even when refused here, so that moving on within the target is followed.
-        m_delegate->dropEntered(enter->position());
-        const bool accepts = m_delegate->validateDrop(enter->position());
+        current->dropEntered(enter->position());
+        const bool accepts = current->validateDrop(enter->position());
         enter->setDropAction(accepts ? Qt::MoveAction : Qt::IgnoreAction);
         enter->accept();
         return true;
     }
     case QEvent::DragMove: {
         auto* move = static_cast<QDragMoveEvent*>(event);
-        if (!m_delegate || !move->mimeData() || !move->mimeData()->hasText()) {
+        if (!current || !move->mimeData() || !move->mimeData()->hasText()) {
             move->ignore();
             return true;
         }
-        const Qt::DropAction action = m_delegate->dropUpdated(move->position());
+        const Qt::DropAction action = current->dropUpdated(move->position());
         if (action == Qt::MoveAction) {
             move->setDropAction(action);
             move->accept();
@@ -188,16 +198,16 @@ bool BrowserTabDropTarget::eventFilter(QObject* watched, QEvent* event)
         return true;
     }
     case QEvent::DragLeave:
-        if (m_delegate)
-            m_delegate->dropExited();
+        if (current)
+            current->dropExited();
         return true;
     case QEvent::Drop: {
         auto* drop = static_cast<QDropEvent*>(event);
-        if (!m_delegate || !drop->mimeData() || !drop->mimeData()->hasText()) {
+        if (!current || !drop->mimeData() || !drop->mimeData()->hasText()) {
             drop->ignore();
             return true;
         }
-        if (m_delegate->performDrop(drop->position())) {
+        if (current->performDrop(drop->position())) {
             drop->setDropAction(Qt::MoveAction);
             drop->accept();
         } else {
@@ -253,6 +263,19 @@ bool BrowserTabDragSource::eventFilter(QObject* watched, QEvent* event)
     }
 }
 
+namespace browser_tab_drag_detail {
+BrowserTabDragSource::DragRunner& defaultDragRunner()
+{
+    static BrowserTabDragSource::DragRunner runner;
+    return runner;
+}
+} // namespace browser_tab_drag_detail
+
+void BrowserTabDragSource::setDefaultDragRunner(DragRunner runner)
+{
+    browser_tab_drag_detail::defaultDragRunner() = std::move(runner);
+}
+
 void BrowserTabDragSource::startDrag()
 {
     m_pressPosition.reset();
@@ -266,7 +289,7 @@ void BrowserTabDragSource::startDrag()
     // Owned by the list's drag state: the row may be rebuilt while the drag runs.
     const QPointer<QDrag> drag = new QDrag(state.data());
     drag->setMimeData(mimeData(*tab));
-    const DragRunner runner = m_runner;
+    const DragRunner runner = m_runner ? m_runner : browser_tab_drag_detail::defaultDragRunner();
     if (runner)
         runner(*drag);
     else
@@ -305,6 +328,13 @@ bool BrowserTabInsertionIndicator::isShowing() const
         return false;
     const auto& indicator = m_state->browserTabDropIndicator();
     return indicator && indicator->destinationID == m_destinationID && indicator->slotIndex == m_slotIndex;
+}
+
+void BrowserTabInsertionIndicator::setSlot(QString destinationID, int slotIndex)
+{
+    m_destinationID = std::move(destinationID);
+    m_slotIndex = slotIndex;
+    refresh();
 }
 
 void BrowserTabInsertionIndicator::refresh()

@@ -106,9 +106,14 @@ private:
 class BrowserTabDropTarget : public QObject {
     Q_OBJECT
 public:
+    using DelegateProvider = std::function<std::optional<BrowserTabMoveDropDelegate>()>;
+
     explicit BrowserTabDropTarget(QWidget* target);
     void setDelegate(std::optional<BrowserTabMoveDropDelegate> delegate);
-    const std::optional<BrowserTabMoveDropDelegate>& delegate() const { return m_delegate; }
+    // Asked at every drag event instead of a stored delegate: the delegate made from the target's
+    // records as they are now.
+    void setDelegateProvider(DelegateProvider provider) { m_provider = std::move(provider); }
+    std::optional<BrowserTabMoveDropDelegate> delegate() const { return m_provider ? m_provider() : m_delegate; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -116,6 +121,7 @@ protected:
 private:
     QPointer<QWidget> m_target;
     std::optional<BrowserTabMoveDropDelegate> m_delegate;
+    DelegateProvider m_provider;
 };
 
 // Starts a tab drag from a row: once the left button has moved the start distance, the row's tab
@@ -130,6 +136,9 @@ public:
 
     BrowserTabDragSource(QWidget* row, BrowserTabDragState* state, TabProvider tab);
     void setDragRunner(DragRunner runner) { m_runner = std::move(runner); }
+    // The runner of every source without one of its own (a desktop whose pointer cannot drive a
+    // drag, such as the offscreen one); empty: QDrag::exec.
+    static void setDefaultDragRunner(DragRunner runner);
     bool isDragging() const { return m_dragging; }
 
     // The payload of a drag of that tab.
@@ -157,6 +166,9 @@ class BrowserTabInsertionIndicator : public QWidget {
 public:
     BrowserTabInsertionIndicator(QString destinationID, int slotIndex, BrowserTabDragState* state, QWidget* parent);
     bool isShowing() const;
+    void setSlot(QString destinationID, int slotIndex);
+    const QString& destinationID() const { return m_destinationID; }
+    int slotIndex() const { return m_slotIndex; }
     // Places the line centred on the slot's frame (in the parent's coordinates).
     void follow(const QRect& slotFrame);
     // The slot it follows whenever it shows.

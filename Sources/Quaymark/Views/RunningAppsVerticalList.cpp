@@ -14,6 +14,7 @@
 #include "Support/QuaymarkMotion.hpp"
 #include "Support/QuaymarkScreens.hpp"
 #include "Support/QuaymarkThemeColors.hpp"
+#include "Views/BrowserTabDragInstall.hpp"
 #include "Views/BrowserTabListView.hpp"
 #include "Views/BrowserTabRowsController.hpp"
 #include "Views/PanelListNavigator.hpp"
@@ -317,6 +318,7 @@ void RunningAppListRow::buildSections(const RunningAppsListBlock& block, const Q
             contentLayout->addWidget(windowRow);
             if (section.chromeWindow || section.genericWindow) {
                 auto* tabList = new BrowserTabListView(m_tabRows, content);
+                BrowserTabDragInstall::install(tabList, m_tabRows);
                 m_tabLists.insert(section.groupID, tabList);
                 contentLayout->addWidget(tabList);
             }

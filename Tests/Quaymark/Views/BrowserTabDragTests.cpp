@@ -12,7 +12,7 @@
 
 using namespace quaymark;
 
-namespace {
+namespace browser_tab_drag_tests {
 
 using Position = BrowserTabDropPosition;
 
@@ -87,7 +87,6 @@ void sendMouse(QWidget* target, QEvent::Type type, QPoint position, Qt::MouseBut
     QCoreApplication::sendEvent(target, &event);
 }
 
-} // namespace
 
 TEST(BrowserTabMoveDropDelegate, RequestAndIndicatorSlotFollowTheDropPosition)
 {
@@ -340,3 +339,5 @@ TEST(BrowserTabDropTargetID, NamesSlotsAndRowsOfBothFamilies)
     EXPECT_EQ(BrowserTabDropTargetID::genericSlot(733, 3101, 0), "generic-tab-slot:733:3101:0");
     EXPECT_EQ(BrowserTabDropTargetID::genericRow("733:3101:0:News"), "generic-browser-tab:733:3101:0:News");
 }
+
+} // namespace browser_tab_drag_tests

@@ -73,6 +73,16 @@ public:
     bool hasBrowserTabShortcutBatchSelection() const override { return batchSelection; }
     void clearBrowserTabShortcutTarget() override { calls.append(QStringLiteral("clearTarget")); }
 
+    // Tab moves: each drop's request, kept whole.
+    QList<BrowserTabMoveRequest> moves;
+    bool moveInProgress = false;
+    bool isBrowserTabMoveInProgress() const override { return moveInProgress; }
+    void moveBrowserTab(const BrowserTabMoveRequest& request) override
+    {
+        moves.append(request);
+        record(QStringLiteral("move"), request.source.tabID());
+    }
+
     QList<ShortcutItem> shortcuts() const override { return {}; }
     void setShortcuts(QList<ShortcutItem>) override {}
     QSet<QUuid> uncommonShortcutIDs() const override { return {}; }
