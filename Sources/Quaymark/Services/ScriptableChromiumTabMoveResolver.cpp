@@ -66,7 +66,6 @@ BrowserAccessibilityTabLocator locator(const ScriptableChromiumTabIdentity& tab,
 
 } // namespace scriptable_chromium_move_detail
 
-using namespace scriptable_chromium_move_detail;
 
 std::optional<ScriptableChromiumResolvedMove>
 ScriptableChromiumTabMoveResolver::resolve(const GenericTabInfo& source, const WindowInfo& destinationWindow,
@@ -77,13 +76,13 @@ ScriptableChromiumTabMoveResolver::resolve(const GenericTabInfo& source, const W
     if (!windows.contains(destinationWindow))
         return std::nullopt;
     const auto stableTabID = ScriptableChromiumTabIdentityService::stableTabID(source, snapshots);
-    const auto* destination = onlyWindowWithBounds(destinationWindow.frame, snapshots);
+    const auto* destination = scriptable_chromium_move_detail::onlyWindowWithBounds(destinationWindow.frame, snapshots);
     if (!stableTabID || !destination)
         return std::nullopt;
-    const auto* sourceTab = tabWithID(*stableTabID, snapshots);
+    const auto* sourceTab = scriptable_chromium_move_detail::tabWithID(*stableTabID, snapshots);
     if (!sourceTab)
         return std::nullopt;
-    const auto others = tabsWithout(*destination, *stableTabID);
+    const auto others = scriptable_chromium_move_detail::tabsWithout(*destination, *stableTabID);
 
     int expectedIndex = int(others.size()) + 1;
     if (position != BrowserTabDropPosition::end) {
@@ -103,10 +102,10 @@ ScriptableChromiumTabMoveResolver::resolve(const GenericTabInfo& source, const W
     }
 
     ScriptableChromiumResolvedMove move;
-    move.request.source = locator(source);
+    move.request.source = scriptable_chromium_move_detail::locator(source);
     move.request.destinationWindow = destinationWindow;
     if (target)
-        move.request.target = locator(*target);
+        move.request.target = scriptable_chromium_move_detail::locator(*target);
     move.request.position = position;
     move.request.destinationIndex = expectedIndex - 1;
     move.request.verification = BrowserAccessibilityTabMoveVerification::caller;
@@ -125,17 +124,17 @@ ScriptableChromiumTabMoveResolver::followUpReorder(const ScriptableChromiumResol
                                                    const WindowInfo& destinationWindow)
 {
     const ScriptableChromiumWindowIdentity* window = nullptr;
-    const auto* tab = tabWithID(move.stableTabID, snapshots, &window);
+    const auto* tab = scriptable_chromium_move_detail::tabWithID(move.stableTabID, snapshots, &window);
     if (!tab || window->windowID != move.stableDestinationWindowID || tab->index == move.expectedIndex
         || move.expectedIndex < 1)
         return std::nullopt;
-    const auto others = tabsWithout(*window, move.stableTabID);
+    const auto others = scriptable_chromium_move_detail::tabsWithout(*window, move.stableTabID);
     BrowserAccessibilityTabMoveRequest request;
-    request.source = locator(*tab, destinationWindow);
+    request.source = scriptable_chromium_move_detail::locator(*tab, destinationWindow);
     request.destinationWindow = destinationWindow;
     const int at = move.expectedIndex - 1;
     if (at < others.size()) {
-        request.target = locator(others[at], destinationWindow);
+        request.target = scriptable_chromium_move_detail::locator(others[at], destinationWindow);
         request.position = BrowserTabDropPosition::before;
     } else {
         request.position = BrowserTabDropPosition::end;

@@ -7,9 +7,9 @@
 #include "Services/AccessibilityTabsService.hpp"
 #include "Services/BrowserInteractionCoordinator.hpp"
 #include "Services/ChromeTabMoveEngine.hpp"
+#include "Services/GenericBrowserTabMover.hpp"
 #include "Services/PermissionFlowCoordinator.hpp"
 #include "Services/ScriptableChromiumTabIdentityService.hpp"
-#include "Services/ScriptableChromiumTabMoveResolver.hpp"
 #include "Stores/AppFeatureName.hpp"
 #include "Stores/AppStateTasks.hpp"
 
@@ -29,11 +29,6 @@ bool isEdge(const QString& bundleIdentifier)
     return bundleIdentifier.compare(edgeBundleIdentifier, Qt::CaseInsensitive) == 0;
 }
 
-bool isSuccess(const BrowserTabMoveResult& result)
-{
-    return result.kind == BrowserTabMoveResult::Kind::moved || result.kind == BrowserTabMoveResult::Kind::reopened;
-}
-
 // The tab is still in its window's published list.
 bool isListedChromeTab(const QHash<QString, ChromeWindowTabsInfo>& lists, const ChromeTabInfo& tab)
 {
@@ -47,30 +42,6 @@ bool isListedChromeTab(const QHash<QString, ChromeWindowTabsInfo>& lists, const 
     return false;
 }
 
-BrowserAccessibilityTabLocator locator(const GenericTabInfo& tab)
-{
-    return {tab.ownerPID, tab.windowID, tab.windowFrame, tab.index, tab.title, tab.url};
-}
-
-// Verification deadlines of a tracked move.
-constexpr Duration verifyAfterMove = Duration(800);
-constexpr Duration verifyAfterUnconfirmedMove = Duration(600);
-constexpr Duration verifyAfterReorder = Duration(1800);
-
-// What the background part of a generic move needs, copied off the main thread.
-struct GenericMoveJob {
-    BrowserTabMoveRequest request;
-    BrowserTabMoveDestination::Generic destination;
-    GenericTabInfo source;
-    int destinationIndex = 0;
-    bool isDirect = false;
-    QString bundleIdentifier;
-    QList<WindowInfo> windows;
-    std::shared_ptr<AccessibilityTabsService> service;
-    std::shared_ptr<ScriptableChromiumTabIdentityService> identity;
-    std::shared_ptr<platform::Permissions> permissions;
-};
-
 // The coordinator's move: the browser's own interface first, then, between windows, reopening
 // the address in the destination.
 BrowserTabMoveResult performMove(const AccessibilityTabsService& service, const BrowserAccessibilityTabMoveRequest& request)
@@ -82,60 +53,27 @@ BrowserTabMoveResult performMove(const AccessibilityTabsService& service, const 
     return service.reopenBrowserTab(request);
 }
 
-bool plainMove(const GenericMoveJob& job)
+GenericBrowserTabMoveSteps moveSteps(std::shared_ptr<AccessibilityTabsService> service,
+                                     std::shared_ptr<ScriptableChromiumTabIdentityService> identity,
+                                     std::shared_ptr<platform::Permissions> permissions, const QString& bundleIdentifier)
 {
-    BrowserAccessibilityTabMoveRequest request;
-    request.source = locator(job.source);
-    request.destinationWindow = job.destination.window;
-    if (job.destination.targetTab)
-        request.target = locator(*job.destination.targetTab);
-    request.position = job.request.position;
-    request.destinationIndex = job.destinationIndex;
-    request.verification = BrowserAccessibilityTabMoveVerification::accessibility;
-    request.capability = job.destination.capability;
-    return isSuccess(performMove(*job.service, request));
-}
-
-// A move confirmed by the browser's own ids; none when it cannot be tracked (the plain move then).
-std::optional<bool> trackedMove(const GenericMoveJob& job)
-{
-    if (!job.identity || !job.permissions
-        || job.permissions->automationStatus(job.bundleIdentifier) != platform::PermissionStatus::Allowed)
-        return std::nullopt;
-    const auto snapshot = job.identity->snapshot(job.bundleIdentifier);
-    if (!snapshot)
-        return std::nullopt;
-    const auto resolved = ScriptableChromiumTabMoveResolver::resolve(job.source, job.destination.window,
-                                                                     job.destination.targetTab, job.request.position,
-                                                                     *snapshot, job.windows);
-    if (!resolved)
-        return std::nullopt;
-
-    const bool canVerify = !job.bundleIdentifier.isEmpty() && resolved->expectedIndex >= 1;
-    const ScriptableChromiumTabIdentityService::MoveExpectation expectation{
-        resolved->stableTabID, resolved->stableDestinationWindowID, resolved->expectedIndex, resolved->expectedTitle,
-        resolved->expectedURL};
-    const auto verify = [&](Duration deadline) {
-        return canVerify && job.identity->verifyMove(job.bundleIdentifier, expectation, deadline);
+    GenericBrowserTabMoveSteps steps;
+    steps.move = [service](const BrowserAccessibilityTabMoveRequest& request) { return performMove(*service, request); };
+    steps.isAutomationAllowed = [permissions, bundleIdentifier] {
+        return permissions && permissions->automationStatus(bundleIdentifier) == platform::PermissionStatus::Allowed;
     };
-
-    const bool firstMoved = isSuccess(performMove(*job.service, resolved->request));
-    if (verify(firstMoved ? verifyAfterMove : verifyAfterUnconfirmedMove))
-        return true;
-    const auto fresh = job.identity->snapshot(job.bundleIdentifier);
-    const auto reorder = fresh ? ScriptableChromiumTabMoveResolver::followUpReorder(*resolved, *fresh, job.destination.window)
-                               : std::nullopt;
-    if (reorder) {
-        if (isSuccess(performMove(*job.service, *reorder)))
-            return verify(verifyAfterReorder);
-        return firstMoved && verify(verifyAfterReorder);
+    if (identity) {
+        steps.snapshot = [identity, bundleIdentifier] { return identity->snapshot(bundleIdentifier); };
+        steps.verify = [identity, bundleIdentifier](const ScriptableChromiumTabIdentityService::MoveExpectation& expectation,
+                                                    Duration deadline) {
+            return identity->verifyMove(bundleIdentifier, expectation, deadline);
+        };
     }
-    return firstMoved && verify(verifyAfterReorder);
+    return steps;
 }
 
 } // namespace tab_drag_move_detail
 
-using namespace tab_drag_move_detail;
 
 std::optional<QList<QuaymarkPermission>> AppState::browserTabMovePermissions(const BrowserTabMoveRequest& request) const
 {
@@ -149,7 +87,7 @@ std::optional<QList<QuaymarkPermission>> AppState::browserTabMovePermissions(con
         return std::nullopt;
     const QString& bundleIdentifier = *destination->window.bundleIdentifier;
     QList<QuaymarkPermission> permissions{QuaymarkPermission::accessibility(), QuaymarkPermission::fullDiskAccess()};
-    if (destination->capability == BrowserTabMoveCapability::chromium && !isEdge(bundleIdentifier))
+    if (destination->capability == BrowserTabMoveCapability::chromium && !tab_drag_move_detail::isEdge(bundleIdentifier))
         return permissions;
     QString name = destination->capability == BrowserTabMoveCapability::safari ? QStringLiteral("Safari")
                                                                                : QStringLiteral("Microsoft Edge");
@@ -182,7 +120,7 @@ void AppState::moveBrowserTab(const BrowserTabMoveRequest& request)
         if (!self)
             return false;
         if (const auto* tab = source.chromeTab())
-            return isListedChromeTab(self->m_tabs.chromeTabsByChromeWindowID, *tab);
+            return tab_drag_move_detail::isListedChromeTab(self->m_tabs.chromeTabsByChromeWindowID, *tab);
         return self->isCurrentGenericTab(*source.genericTab());
     };
     gate.onBlocked = [] {};
@@ -201,7 +139,7 @@ void AppState::moveBrowserTabAfterPermission(const BrowserTabMoveRequest& reques
             return;
         const RunningAppInfo* chrome = nullptr;
         for (const auto& app : m_apps.runningApps) {
-            if (app.bundleIdentifier == chromeBundleIdentifier) {
+            if (app.bundleIdentifier == tab_drag_move_detail::chromeBundleIdentifier) {
                 chrome = &app;
                 break;
             }
@@ -260,7 +198,7 @@ void AppState::moveBrowserTabAfterPermission(const BrowserTabMoveRequest& reques
     const bool isCrossWindow = source.windowID != destination->window.id;
     const bool isSafari = destination->capability == BrowserTabMoveCapability::safari;
     const bool isDirect = isCrossWindow && destination->capability == BrowserTabMoveCapability::chromium
-        && !isEdge(bundleIdentifier);
+        && !tab_drag_move_detail::isEdge(bundleIdentifier);
     if (m_tabActions.isBrowserTabMoveInProgress) {
         beep();
         return;
@@ -273,9 +211,8 @@ void AppState::moveBrowserTabAfterPermission(const BrowserTabMoveRequest& reques
     std::optional<QuaymarkPermission> automationPermission;
     if (isSafari)
         automationPermission = QuaymarkPermission::automation(bundleIdentifier, app->name);
-    GenericMoveJob job{request,           *destination, source, destinationIndex, isDirect, bundleIdentifier,
-                       std::move(windows), m_env.accessibilityTabsService, m_env.chromiumTabIdentityService,
-                       m_env.permissions};
+    GenericBrowserTabMove move{source,       destination->window, destination->targetTab, request.position, destinationIndex,
+                               destination->capability, isDirect, std::move(windows)};
     const QPointer<AppState> self(this);
     const auto finish = [self, isCrossWindow, automationPermission](bool moved) {
         if (!self)
@@ -287,19 +224,14 @@ void AppState::moveBrowserTabAfterPermission(const BrowserTabMoveRequest& reques
             self->refreshRunningAppsSoon(false, false);
         self->refreshAccessibilityTabs(self->m_apps.runningApps, true, false);
     };
-    if (!job.service) {
+    if (!m_env.accessibilityTabsService) {
         finish(false);
         return;
     }
-    auto work = [job = std::move(job), isSafari, finish] {
-        bool moved = false;
-        if (isSafari || job.isDirect || job.destination.capability != BrowserTabMoveCapability::chromium) {
-            moved = plainMove(job);
-        } else if (const auto tracked = trackedMove(job)) {
-            moved = *tracked;
-        } else {
-            moved = plainMove(job);
-        }
+    auto work = [move = std::move(move), finish,
+                 steps = tab_drag_move_detail::moveSteps(m_env.accessibilityTabsService, m_env.chromiumTabIdentityService, m_env.permissions,
+                                   bundleIdentifier)] {
+        const bool moved = GenericBrowserTabMover::run(move, steps);
         QMetaObject::invokeMethod(QCoreApplication::instance(), [finish, moved] { finish(moved); }, Qt::QueuedConnection);
     };
     // Seconds of waiting on the browser: off the main thread, and on the browser's own executor so

@@ -109,7 +109,6 @@ void installOnSlot(BrowserTabListView* list, int index, BrowserTabRowsController
 
 } // namespace browser_tab_drag_install_detail
 
-using namespace browser_tab_drag_install_detail;
 
 BrowserTabDragState* BrowserTabDragInstall::dragState(BrowserTabRowsController* controller)
 {
@@ -130,9 +129,9 @@ void BrowserTabDragInstall::install(BrowserTabListView* list, BrowserTabRowsCont
             return;
         for (BrowserTabRow* row : list->rows())
             if (row)
-                installOnRow(row, guarded);
+                browser_tab_drag_install_detail::installOnRow(row, guarded);
         for (int i = 0; i < list->slotWidgets().size(); ++i)
-            installOnSlot(list, i, guarded);
+            browser_tab_drag_install_detail::installOnSlot(list, i, guarded);
     };
     QObject::connect(list, &BrowserTabListView::rowsChanged, list, apply);
     apply();
@@ -163,7 +162,7 @@ std::optional<BrowserTabMoveDestination> BrowserTabDragInstall::slotDestination(
     const auto rows = list.rows();
     if (rows.isEmpty() || !rows.front())
         return std::nullopt;
-    BrowserTabRow* target = slot.beforeTabID ? rowOfTab(list, *slot.beforeTabID) : nullptr;
+    BrowserTabRow* target = slot.beforeTabID ? browser_tab_drag_install_detail::rowOfTab(list, *slot.beforeTabID) : nullptr;
     if (slot.beforeTabID && !target)
         return std::nullopt;
     if (const auto* chrome = rows.front()->chromeIdentity()) {
