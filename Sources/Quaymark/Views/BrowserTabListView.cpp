@@ -21,7 +21,11 @@ BrowserTabListView::BrowserTabListView(BrowserTabRowsController* controller, QWi
     m_layout->setContentsMargins(0, 0, 0, 0);
     m_layout->setSpacing(0);
     if (m_controller)
+    {
         connect(m_controller, &BrowserTabRowsController::listStateChanged, this, &BrowserTabListView::refreshRows);
+        connect(m_controller, &BrowserTabRowsController::slotWidgetsEnabledChanged, this,
+                &BrowserTabListView::slotWidgetsEnabledChanged);
+    }
 }
 
 BrowserTabListView::~BrowserTabListView()
@@ -54,9 +58,30 @@ BrowserTabListView* BrowserTabListView::containing(const QWidget* widget)
     return nullptr;
 }
 
+BrowserTabListView::Inputs BrowserTabListView::inputsOf(const RunningAppInfo& app, const WindowInfo& systemWindow,
+                                                       RunningChildListDensity density, const QFont& font)
+{
+    Inputs inputs;
+    inputs.systemWindow = systemWindow;
+    inputs.appID = app.id;
+    inputs.appPID = app.pid;
+    inputs.appName = app.name;
+    inputs.bundleIdentifier = app.bundleIdentifier;
+    inputs.bundleURL = app.bundleURL;
+    inputs.iconKey = app.icon ? app.icon->cacheKey() : 0;
+    inputs.density = density;
+    inputs.font = font;
+    return inputs;
+}
+
 void BrowserTabListView::setChrome(const ChromeWindowTabsInfo& window, const RunningAppInfo& app,
                                    const WindowInfo& systemWindow, RunningChildListDensity density, const QFont& font)
 {
+    Inputs inputs = inputsOf(app, systemWindow, density, font);
+    inputs.chrome = window;
+    if (inputs == m_inputs)
+        return;
+    m_inputs = std::move(inputs);
     m_isChrome = true;
     m_group = BrowserTabRowModel::group(window);
     m_systemWindow = systemWindow;
@@ -76,6 +101,12 @@ void BrowserTabListView::setGeneric(const GenericWindowTabsInfo& window, const W
                                     std::optional<BrowserTabMoveCapability> capability, const RunningAppInfo& app,
                                     RunningChildListDensity density, const QFont& font)
 {
+    Inputs inputs = inputsOf(app, systemWindow, density, font);
+    inputs.generic = window;
+    inputs.capability = capability;
+    if (inputs == m_inputs)
+        return;
+    m_inputs = std::move(inputs);
     m_isChrome = false;
     m_group = BrowserTabRowModel::group(window);
     m_systemWindow = systemWindow;
@@ -134,7 +165,7 @@ void BrowserTabListView::apply(const QList<Entry>& entries, const QStringList& t
             ++m_rowBuilds;
             orderChanged = true;
         }
-        row->setFont(font);
+        row->setTitleFont(font);
         row->setRowHeight(rowHeight);
         order.append(entry.rowID);
     }
@@ -145,41 +176,79 @@ void BrowserTabListView::apply(const QList<Entry>& entries, const QStringList& t
         slotPrefix, tabIDs, RunningAppsListModel::windowItemSpacing(density),
         acceptsDrops);
     const bool slotsChanged = slotModels != m_slotModels;
-    while (m_slots.size() > slotModels.size())
-        delete m_slots.takeLast();
-    while (m_slots.size() < slotModels.size()) {
-        auto* slot = new QWidget(this);
-        slot->setObjectName(QStringLiteral("tabDropSlot"));
-        slot->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-        m_slots.append(slot);
-        orderChanged = true;
-    }
-    for (qsizetype i = 0; i < slotModels.size(); ++i) {
-        QWidget* slot = m_slots[i];
-        slot->setFixedHeight(int(slotModels[i].height));
-        slot->setProperty("slotOwnerID", slotModels[i].ownerID);
-        slot->setProperty("acceptsDrops", slotModels[i].acceptsDrops);
-    }
     m_slotModels = slotModels;
-
-    if (orderChanged) {
-        // Slot 0, then each row followed by the slot after it.
-        while (m_layout->count() > 0)
-            delete m_layout->takeAt(0);
-        m_layout->addWidget(m_slots[0]);
-        for (qsizetype i = 0; i < m_rowOrder.size(); ++i) {
-            m_layout->addWidget(m_rows.value(m_rowOrder[i]));
-            m_layout->addWidget(m_slots[i + 1]);
-        }
-    }
+    if (syncSlotWidgets() || orderChanged || slotsChanged)
+        relayout();
     m_tabIDs = tabIDs;
 
-    if (orderChanged || slotsChanged)
-        Q_EMIT rowsChanged();
     if (idsChanged && !firstShow) {
         reconcile();
         animateFrom(oldHeight);
     }
+}
+
+bool BrowserTabListView::syncSlotWidgets()
+{
+    const bool wanted = m_controller && m_controller->slotWidgetsEnabled();
+    bool changed = false;
+    const qsizetype count = wanted ? m_slotModels.size() : 0;
+    while (m_slots.size() > count) {
+        delete m_slots.takeLast();
+        changed = true;
+    }
+    while (m_slots.size() < count) {
+        auto* slot = new QWidget(this);
+        slot->setObjectName(QStringLiteral("tabDropSlot"));
+        slot->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        m_slots.append(slot);
+        changed = true;
+    }
+    for (qsizetype i = 0; i < m_slots.size(); ++i) {
+        QWidget* slot = m_slots[i];
+        slot->setFixedHeight(int(m_slotModels[i].height));
+        slot->setProperty("slotOwnerID", m_slotModels[i].ownerID);
+        slot->setProperty("acceptsDrops", m_slotModels[i].acceptsDrops);
+    }
+    return changed;
+}
+
+void BrowserTabListView::relayout()
+{
+    // Slot 0, then each row followed by the slot after it.
+    while (QLayoutItem* item = m_layout->takeAt(0))
+        delete item;
+    for (qsizetype i = 0; i < m_slotModels.size(); ++i) {
+        if (i < m_slots.size())
+            m_layout->addWidget(m_slots[i]);
+        else
+            m_layout->addSpacing(int(m_slotModels[i].height));
+        if (i < m_rowOrder.size())
+            m_layout->addWidget(m_rows.value(m_rowOrder[i]));
+    }
+    Q_EMIT rowsChanged();
+}
+
+void BrowserTabListView::slotWidgetsEnabledChanged()
+{
+    if (syncSlotWidgets())
+        relayout();
+}
+
+QRect BrowserTabListView::slotGeometry(qsizetype index) const
+{
+    if (index < 0 || index >= m_slotModels.size())
+        return {};
+    if (index < m_slots.size())
+        return m_slots[index]->geometry();
+    const int height = int(m_slotModels[index].height);
+    int top = 0;
+    if (index > 0) {
+        if (BrowserTabRow* above = m_rows.value(m_rowOrder.value(index - 1)))
+            top = above->geometry().bottom() + 1;
+    } else if (BrowserTabRow* below = m_rows.value(m_rowOrder.value(0))) {
+        top = below->geometry().top() - height;
+    }
+    return QRect(0, top, width(), height);
 }
 
 void BrowserTabListView::refreshRows()

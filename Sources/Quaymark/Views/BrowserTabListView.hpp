@@ -22,10 +22,13 @@ class BrowserTabRowsController;
 // tab keys' target in step, and is animated in 0.2 s when motion is allowed. When the list goes,
 // a selection in its window is released.
 //
-// For drops: `slotWidgets()` are empty, full-width widgets (property "slotOwnerID", and
-// "acceptsDrops" false for a browser without tab moves) in the places the slots stand; the rows
-// carry their identity (`BrowserTabRow::chromeIdentity()` / `genericIdentity()`); `rowsChanged`
-// tells when rows or slots were made, removed or moved.
+// For drops: `slotModels()` say where each slot stands and what it stands for, `slotGeometry(i)`
+// where it is. While the controller's `slotWidgetsEnabled` is on (a drag may turn it on; a
+// thousand rows build faster without them), `slotWidgets()` are empty, full-width widgets
+// (property "slotOwnerID", and "acceptsDrops" false for a browser without tab moves) in those
+// places; otherwise the slots are plain spacing. The rows carry their identity
+// (`BrowserTabRow::chromeIdentity()` / `genericIdentity()`); `rowsChanged` tells when rows or
+// slots were made, removed or moved.
 class BrowserTabListView final : public QWidget {
     Q_OBJECT
 public:
@@ -46,8 +49,11 @@ public:
     QList<BrowserTabRow*> rows() const;
     BrowserTabRow* row(const QString& rowID) const { return m_rows.value(rowID); }
     // Slot i stands above row i; the last one below the last row.
-    const QList<QWidget*>& slotWidgets() const { return m_slots; }
     const QList<BrowserTabListSlot>& slotModels() const { return m_slotModels; }
+    // The slot's rectangle in the list's coordinates (empty for an index out of range).
+    QRect slotGeometry(qsizetype index) const;
+    // The slot widgets while the controller asks for them, else none.
+    const QList<QWidget*>& slotWidgets() const { return m_slots; }
     // How many rows were made since the list was made (rows are made only for tabs that came).
     int rowBuildCount() const { return m_rowBuilds; }
     bool isAnimating() const;
@@ -66,6 +72,9 @@ private:
     void apply(const QList<Entry>& entries, const QStringList& tabIDs, const QString& slotPrefix, bool acceptsDrops,
                RunningChildListDensity density, const QFont& font);
     void reconcile();
+    bool syncSlotWidgets();
+    void relayout();
+    void slotWidgetsEnabledChanged();
     void animateFrom(int oldHeight);
     void refreshRows();
 
@@ -82,6 +91,25 @@ private:
     QList<BrowserTabListSlot> m_slotModels;
     int m_rowBuilds = 0;
     QPointer<QVariantAnimation> m_animation;
+    // The inputs of the last update: the same records again change nothing.
+    struct Inputs {
+        std::optional<ChromeWindowTabsInfo> chrome;
+        std::optional<GenericWindowTabsInfo> generic;
+        std::optional<BrowserTabMoveCapability> capability;
+        WindowInfo systemWindow;
+        QString appID;
+        qint32 appPID = 0;
+        QString appName;
+        std::optional<QString> bundleIdentifier;
+        std::optional<QUrl> bundleURL;
+        qint64 iconKey = 0;
+        RunningChildListDensity density{};
+        QFont font;
+        bool operator==(const Inputs&) const = default;
+    };
+    static Inputs inputsOf(const RunningAppInfo& app, const WindowInfo& systemWindow, RunningChildListDensity density,
+                           const QFont& font);
+    std::optional<Inputs> m_inputs;
     // What reconciliation uses to call the keys' target update with records.
     QList<ChromeTabInfo> m_chromeTabs;
     QList<GenericTabInfo> m_genericTabs;

@@ -150,7 +150,7 @@ void BrowserTabRow::setIdentity(GenericTabRowIdentity identity)
     refresh();
 }
 
-void BrowserTabRow::setFont(const QFont& font)
+void BrowserTabRow::setTitleFont(const QFont& font)
 {
     if (font == m_font)
         return;

@@ -72,7 +72,8 @@ public:
     // again and the row redrawn when it changed.
     void setIdentity(ChromeTabRowIdentity identity);
     void setIdentity(GenericTabRowIdentity identity);
-    void setFont(const QFont& font);
+    void setTitleFont(const QFont& font);
+    const QFont& titleFont() const { return m_font; }
     void setRowHeight(int height);
     // Works the model out from the identity, the list's state and the hover flag; true when it changed.
     bool refresh();

@@ -53,6 +53,14 @@ PanelRowRemovalTransition& BrowserTabRowsController::removalTransition() const
     return m_removal ? *m_removal : PanelRowRemovalTransition::shared();
 }
 
+void BrowserTabRowsController::setSlotWidgetsEnabled(bool enabled)
+{
+    if (enabled == m_slotWidgets)
+        return;
+    m_slotWidgets = enabled;
+    Q_EMIT slotWidgetsEnabledChanged();
+}
+
 void BrowserTabRowsController::setSelection(const BrowserTabSelectionState& selection)
 {
     if (selection == m_list.selection)

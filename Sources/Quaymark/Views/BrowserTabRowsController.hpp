@@ -41,6 +41,11 @@ public:
     void setNavigator(PanelListNavigator* navigator);
     PanelRowRemovalTransition& removalTransition() const;
 
+    // Whether the tab lists place an empty widget at each drop slot (for drop targets), or plain
+    // spacing; off by default.
+    bool slotWidgetsEnabled() const { return m_slotWidgets; }
+    void setSlotWidgetsEnabled(bool enabled);
+
     void setSelection(const BrowserTabSelectionState& selection);
     void setActiveWindowID(std::optional<quint32> windowID);
     void setPreviewHighlightID(std::optional<QString> rowID);
@@ -61,6 +66,7 @@ public:
 
 Q_SIGNALS:
     void listStateChanged();
+    void slotWidgetsEnabledChanged();
 
 private:
     QPointer<RunningAppsState> m_state;
@@ -69,6 +75,7 @@ private:
     QPointer<PanelRowRemovalTransition> m_removal;
     QPointer<PanelListNavigator> m_navigator;
     BrowserTabRowListState m_list;
+    bool m_slotWidgets = false;
 };
 
 } // namespace quaymark

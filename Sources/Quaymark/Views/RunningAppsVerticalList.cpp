@@ -101,51 +101,7 @@ protected:
     }
 };
 
-// The application's title row: its padding already reaches past the icon and name as far as a
-// row background does on the left and right; above and below the background keeps to the row's
-// vertical outset.
-class AppTitleRow final : public QWidget {
-public:
-    using QWidget::QWidget;
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        const double inset = RunningAppsMetrics::appRowVerticalInset - RunningAppsMetrics::windowHoverVerticalOutset;
-        paintRowBackground(painter, this, QRectF(rect()).adjusted(0, inset, 0, -inset));
-    }
-};
-
 } // namespace
-
-// The icon of a list row: the artwork alone in its square, so that the row centres the square
-// itself with the row's text. Application icons leave room around their artwork; drawn 1.22
-// times larger, as the group headers draw theirs, the artwork fills the square.
-class RunningAppRowIcon final : public QWidget {
-public:
-    explicit RunningAppRowIcon(QWidget* parent) : QWidget(parent)
-    {
-        const int side = int(RunningAppsMetrics::windowRowIconSize);
-        setFixedSize(side, side);
-        setAttribute(Qt::WA_TransparentForMouseEvents);
-    }
-    void setImage(std::optional<QPixmap> image)
-    {
-        m_image = std::move(image);
-        update();
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        AppIconPainter::paintIcon(painter, QRectF(rect()), m_image, RunningAppsMetrics::tileVisibleScale);
-    }
-
-private:
-    std::optional<QPixmap> m_image;
-};
 
 RunningAppListRow::RunningAppListRow(RunningAppsState* state, BrowserTabRowsController* tabRows, QWidget* parent)
     : QWidget(parent)
@@ -155,22 +111,6 @@ RunningAppListRow::RunningAppListRow(RunningAppsState* state, BrowserTabRowsCont
     m_layout = new QVBoxLayout(this);
     m_layout->setContentsMargins(0, 0, 0, 0);
     m_layout->setSpacing(0);
-
-    const int overhang = RunningAppsVerticalList::horizontalOverhang;
-    m_title = new AppTitleRow(this);
-    m_title->setObjectName(QStringLiteral("appTitleRow"));
-    m_title->setCursor(Qt::PointingHandCursor);
-    m_title->installEventFilter(this);
-    auto* titleLayout = new QHBoxLayout(m_title);
-    titleLayout->setContentsMargins(overhang, int(RunningAppsMetrics::appRowVerticalInset), overhang,
-                                    int(RunningAppsMetrics::appRowVerticalInset));
-    titleLayout->setSpacing(int(RunningAppsMetrics::titleGap));
-    m_icon = new RunningAppRowIcon(m_title);
-    m_name = new QLabel(m_title);
-    m_name->setAttribute(Qt::WA_TransparentForMouseEvents);
-    titleLayout->addWidget(m_icon, 0, Qt::AlignVCenter);
-    titleLayout->addWidget(m_name, 1, Qt::AlignVCenter);
-    m_layout->addWidget(m_title);
 
     // The application's group sections, one below the other.
     m_sections = new QWidget(this);
@@ -186,18 +126,7 @@ void RunningAppListRow::update(const RunningAppInfo& app, const RunningAppsListB
 {
     m_app = app;
     const qint64 iconKey = app.icon ? app.icon->cacheKey() : 0;
-    if (iconKey != m_iconKey) {
-        m_iconKey = iconKey;
-        m_icon->setImage(RunningAppsMetrics::iconPixmap(app, RunningAppsMetrics::windowRowIconSize * RunningAppsMetrics::tileVisibleScale,
-                                   devicePixelRatioF()));
-    }
-    if (m_name->text() != app.name) {
-        m_name->setText(app.name);
-        m_title->setAccessibleName(app.name);
-    }
-    if (panelFontSize != m_fontSize)
-        m_name->setFont(QuaymarkFont::system(RunningAppsMetrics::primaryFontSize(panelFontSize), QFont::Medium));
-    m_title->setMinimumHeight(int(RunningAppsListModel::windowRowMinHeight(density)));
+    setAccessibleName(app.name);
 
     // What the sections draw; the windows they act on are taken anew below either way.
     SectionsDrawn sectionsKey{panelFontSize, density, app.name, block.kind, 0, {}};
@@ -424,10 +353,8 @@ bool RunningAppListRow::eventFilter(QObject* watched, QEvent* event)
     if (event->type() == QEvent::Enter || event->type() == QEvent::Leave) {
         if (auto* widget = qobject_cast<QWidget*>(watched)) {
             widget->setProperty(kHoveredRowProperty, event->type() == QEvent::Enter);
-            // The title row draws its own background; a window row's is drawn by its section.
-            if (widget == m_title)
-                widget->update();
-            else if (QWidget* content = widget->parentWidget())
+            // A window row's background is drawn by its section.
+            if (QWidget* content = widget->parentWidget())
                 content->update();
         }
     }
@@ -435,12 +362,6 @@ bool RunningAppListRow::eventFilter(QObject* watched, QEvent* event)
         auto* mouse = static_cast<QMouseEvent*>(event);
         auto* widget = qobject_cast<QWidget*>(watched);
         if (mouse->button() == Qt::LeftButton && widget && widget->rect().contains(mouse->position().toPoint())) {
-            if (widget == m_title) {
-                if (m_state)
-                    m_state->activateLikeDock(m_app);
-                Q_EMIT activated(m_app.id);
-                return true;
-            }
             for (const auto& row : std::as_const(m_windowRows)) {
                 if (row.widget != widget)
                     continue;

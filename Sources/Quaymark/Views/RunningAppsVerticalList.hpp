@@ -18,16 +18,17 @@ namespace quaymark {
 class BrowserTabListView;
 class BrowserTabRowsController;
 class PanelListNavigator;
-class RunningAppRowIcon;
 class RunningAppsGroupDrag;
 class RunningAppsState;
 class TabRowFrameRegistry;
 
-// One application of the vertical list: its title row and its group sections. The row always
-// holds the latest records of its application and windows; its widgets are made again only when
-// what they draw changed. The title and window rows show the hover fill while the pointer is over
-// them, the current window's row the current-item card; the list's icons carry no badges (the
-// tiles show the notification counts).
+// One application of the vertical list: its group sections, one per window with content (a
+// header with the application's name only while more than one group of the list has content),
+// each with its window row and the window's tab list. The row always holds the latest records of
+// its application and windows; its widgets are made again only when what they draw changed, and
+// a tab list rebuilds only the tab rows that changed. Window rows show the hover fill while the
+// pointer is over them, the current window's row the current-item card; the list carries no
+// badges (the tiles show the notification counts).
 class RunningAppListRow : public QWidget {
     Q_OBJECT
 public:
@@ -40,7 +41,6 @@ public:
     // The group drag and the list's answers that the group headers use; headers made from now on.
     void setGroupHeaders(RunningAppsGroupDrag* drag, const PanelGroupHeaderHooks& hooks);
     const QString& appID() const { return m_app.id; }
-    QWidget* titleRow() const { return m_title; }
     // The group sections shown, by group id, in order.
     QStringList sectionIDs() const { return m_sectionIDs; }
     QStringList headerIDs() const { return m_headerIDs; }
@@ -62,9 +62,6 @@ public:
     // How many times the sections were made (for checking that unchanged rows keep their widgets).
     int sectionBuildCount() const { return m_sectionBuilds; }
 
-Q_SIGNALS:
-    void activated(const QString& appID);
-
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -83,9 +80,6 @@ private:
     QPointer<BrowserTabRowsController> m_tabRows;
     RunningAppInfo m_app;
     QVBoxLayout* m_layout = nullptr;
-    QWidget* m_title = nullptr;
-    RunningAppRowIcon* m_icon = nullptr;
-    QLabel* m_name = nullptr;
     QWidget* m_sections = nullptr;
     QList<WindowRow> m_windowRows;
     QHash<QString, BrowserTabListView*> m_tabLists; // by group id
@@ -116,7 +110,6 @@ private:
         bool operator==(const SectionsDrawn&) const = default;
     };
     std::optional<SectionsDrawn> m_sectionsKey;
-    qint64 m_iconKey = -1;
     double m_fontSize = -1;
     std::optional<quint32> m_activeWindowID;
     int m_sectionBuilds = 0;

@@ -200,23 +200,34 @@ TEST_F(BrowserTabRowsTest, EachWindowShowsItsTabsWithASlotAboveEveryRowAndOneBel
     BrowserTabListView* list = chromeList();
     ASSERT_NE(list, nullptr);
     ASSERT_EQ(list->rows().size(), 3);
-    ASSERT_EQ(list->slotWidgets().size(), 4);
     const int spacing = int(RunningAppsListModel::windowItemSpacing(RunningChildListDensity::comfortable));
-    for (int i = 0; i < 3; ++i) {
-        BrowserTabRow* row = list->rows()[i];
-        EXPECT_EQ(row->tabID(), QStringLiteral("7:%1").arg(i + 1));
-        EXPECT_EQ(row->chromeIdentity()->window.chromeWindowID, QStringLiteral("7"));
-        EXPECT_EQ(row->chromeIdentity()->systemWindow.id, chromeWindowNumber);
-        EXPECT_EQ(row->dropOwnerID(), QStringLiteral("chrome-browser-tab:7:%1").arg(i + 1));
-        // The slot above the row ends where the row starts; the gaps between rows are the slots.
-        QWidget* above = list->slotWidgets()[i];
-        EXPECT_EQ(above->geometry().bottom() + 1, row->geometry().top());
-        EXPECT_EQ(above->height(), i == 0 ? 0 : spacing);
-        EXPECT_EQ(above->property("slotOwnerID").toString(), QStringLiteral("chrome-tab-slot:7:%1").arg(i));
-        EXPECT_EQ(BrowserTabListView::containing(row), list);
+    // Plain spacing at first; the same places once the slots are asked for as widgets.
+    EXPECT_TRUE(list->slotWidgets().isEmpty());
+    for (const bool widgets : {false, true}) {
+        controller()->setSlotWidgetsEnabled(widgets);
+        QCoreApplication::processEvents();
+        ASSERT_EQ(list->slotModels().size(), 4);
+        ASSERT_EQ(list->slotWidgets().size(), widgets ? 4 : 0);
+        for (int i = 0; i < 3; ++i) {
+            BrowserTabRow* row = list->rows()[i];
+            EXPECT_EQ(row->tabID(), QStringLiteral("7:%1").arg(i + 1));
+            EXPECT_EQ(row->chromeIdentity()->window.chromeWindowID, QStringLiteral("7"));
+            EXPECT_EQ(row->chromeIdentity()->systemWindow.id, chromeWindowNumber);
+            EXPECT_EQ(row->dropOwnerID(), QStringLiteral("chrome-browser-tab:7:%1").arg(i + 1));
+            EXPECT_EQ(BrowserTabListView::containing(row), list);
+            // The slot above the row ends where the row starts; the gaps between rows are the slots.
+            const QRect above = list->slotGeometry(i);
+            EXPECT_EQ(above.bottom() + 1, row->geometry().top()) << widgets << i;
+            EXPECT_EQ(above.height(), i == 0 ? 0 : spacing) << widgets << i;
+            EXPECT_EQ(list->slotModels()[i].ownerID, QStringLiteral("chrome-tab-slot:7:%1").arg(i));
+            if (widgets) {
+                EXPECT_EQ(list->slotWidgets()[i]->geometry(), above);
+                EXPECT_EQ(list->slotWidgets()[i]->property("slotOwnerID").toString(), list->slotModels()[i].ownerID);
+            }
+        }
+        EXPECT_EQ(list->slotGeometry(3).height(), 0);
+        EXPECT_EQ(list->slotGeometry(3).top(), list->rows()[2]->geometry().bottom() + 1);
     }
-    EXPECT_EQ(list->slotWidgets()[3]->height(), 0);
-    EXPECT_EQ(list->slotWidgets()[3]->geometry().top(), list->rows()[2]->geometry().bottom() + 1);
 
     // The other browser's window without a tab strip shows its single tab; without tab moves its
     // slots take no drops.
@@ -226,6 +237,7 @@ TEST_F(BrowserTabRowsTest, EachWindowShowsItsTabsWithASlotAboveEveryRowAndOneBel
     ASSERT_NE(generic, nullptr);
     EXPECT_EQ(generic->drawn().title, QStringLiteral("Article"));
     EXPECT_EQ(generic->drawn().tooltip, QStringLiteral("Article"));
+    ASSERT_EQ(browser->tabLists().first()->slotWidgets().size(), 2);
     for (QWidget* slot : browser->tabLists().first()->slotWidgets()) {
         EXPECT_FALSE(slot->property("acceptsDrops").toBool());
         EXPECT_TRUE(slot->property("slotOwnerID").toString().startsWith(QStringLiteral("generic-tab-slot:600:90:")));
@@ -379,7 +391,7 @@ TEST_F(BrowserTabRowsTest, OnlyRowsWhoseTabChangedAreRedrawnAndOnlyNewTabsGetNew
     EXPECT_EQ(after[1]->redrawCount(), redraws[1] + 1);
     EXPECT_EQ(after[1]->drawn().title, QStringLiteral("Renamed"));
     EXPECT_EQ(after[2]->tabID(), QStringLiteral("7:4"));
-    EXPECT_EQ(list->slotWidgets().size(), 4);
+    EXPECT_EQ(list->slotModels().size(), 4);
 
     // A change of the list's shared state redraws only the rows it concerns.
     controller()->setActiveWindowID(chromeWindowNumber);
