@@ -116,7 +116,23 @@ BrowserTabDragState* BrowserTabDragInstall::dragState(BrowserTabRowsController* 
         return nullptr;
     if (auto* state = controller->findChild<BrowserTabDragState*>(QString(), Qt::FindDirectChildrenOnly))
         return state;
-    return new BrowserTabDragState(controller);
+    auto* state = new BrowserTabDragState(controller);
+    // The slots are widgets (drop targets) only while a tab is dragged. They go on the next turn
+    // after the drag ended: the drop that ended it may still be running on one of them.
+    QObject::connect(state, &BrowserTabDragState::draggedBrowserTabChanged, controller, [state, controller] {
+        if (state->draggedBrowserTab()) {
+            controller->setSlotWidgetsEnabled(true);
+            return;
+        }
+        QMetaObject::invokeMethod(
+            controller,
+            [state = QPointer<BrowserTabDragState>(state), controller] {
+                if (state && !state->draggedBrowserTab())
+                    controller->setSlotWidgetsEnabled(false);
+            },
+            Qt::QueuedConnection);
+    });
+    return state;
 }
 
 void BrowserTabDragInstall::install(BrowserTabListView* list, BrowserTabRowsController* controller)

@@ -244,11 +244,16 @@ TEST_F(BrowserTabRowDragTest, SlotsBetweenRowsTakeDropsButNotWhereTheTabWouldSta
 {
     BrowserTabListView* first = list(chromePID, 0);
     BrowserTabListView* second = list(chromePID, 1);
-    ASSERT_EQ(second->slotWidgets().size(), 3);
-    QWidget* between = second->slotWidgets()[1];
-    ASSERT_GT(between->height(), 0);
+    EXPECT_TRUE(second->slotWidgets().isEmpty()) << "plain spacing while nothing is dragged";
     BrowserTabRow* source = rowOf(first, "7:2");
     drag(source, [&] {
+        // The drag made the slots drop targets.
+        EXPECT_EQ(second->slotWidgets().size(), 3);
+        EXPECT_EQ(first->slotWidgets().size(), 4);
+        if (second->slotWidgets().size() != 3 || first->slotWidgets().size() != 4)
+            return false;
+        QWidget* between = second->slotWidgets()[1];
+        EXPECT_GT(between->height(), 0);
         // Between tabs 4 and 5 of the other window.
         EXPECT_TRUE(sendRowDrag(between, QEvent::DragEnter, {6, 1}, "7:2"));
         EXPECT_EQ(shownLine(), std::pair(second, 1));
@@ -265,6 +270,7 @@ TEST_F(BrowserTabRowDragTest, SlotsBetweenRowsTakeDropsButNotWhereTheTabWouldSta
         return sendRowDrag(between, QEvent::Drop, {6, 1}, "7:2");
     });
     QCoreApplication::processEvents();
+    EXPECT_TRUE(second->slotWidgets().isEmpty()) << "the slots went with the drag";
     ASSERT_EQ(state.tabActions.moves.size(), 1);
     EXPECT_EQ(state.tabActions.moves[0].position, BrowserTabDropPosition::before);
     EXPECT_EQ(state.tabActions.moves[0].destinationIndex(), 1);
