@@ -76,7 +76,7 @@ BrowserTabRow::~BrowserTabRow()
 
 void BrowserTabRow::init()
 {
-    setCursor(Qt::PointingHandCursor);
+    // The pointing hand comes from the tab list the row stands in.
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setFixedHeight(m_rowHeight);
     onHover = [this](bool hovering) {
