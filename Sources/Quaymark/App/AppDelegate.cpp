@@ -25,6 +25,8 @@
 #include "Foundation/NotificationCenter.hpp"
 #include "Diagnostics/QuaymarkDiagnostics.hpp"
 #include "Stores/AppState.hpp"
+#include "Views/ClosedTabBrowserIcon.hpp"
+#include "Views/FaviconViews.hpp"
 #include "Views/AppStateRunningAppsAdapter.hpp"
 #include "Views/MenuBarBadgeService.hpp"
 #include "Views/PanelView.hpp"
@@ -176,6 +178,9 @@ void AppDelegate::startServices()
         environment.browserFaviconRefreshService = std::make_shared<GenericTabIconFaviconLookup>(environment.genericTabIconService);
     AppStateWiring::installSeams(environment, m_platform, configurationStore(), fullDiskAccessGate(),
                                  fullDiskAccessStore());
+    // Closed-tab rows name browsers through the workspace and fetch favicons from the preview cache.
+    ClosedTabBrowserIcon::install(m_platform.workspace);
+    ClosedTabFaviconView::setSharedFetcher(ClosedTabFaviconView::previewCacheFetcher(environment.seams.tabPreviews));
     m_appState = std::make_unique<AppState>(std::move(environment));
     // The first list exists before any window shows.
     m_appState->loadInitialRunningApps();

@@ -27,7 +27,7 @@ QList<VerticalWindowOrderKey> firstOccurrences(const QList<VerticalWindowOrderKe
 } // namespace
 
 VerticalWindowOrder::VerticalWindowOrder(QList<VerticalWindowOrderKey> keys)
-    : keys(std::move(keys))
+    : keys(firstOccurrences(keys))
 {
 }
 
@@ -36,7 +36,7 @@ VerticalWindowOrder VerticalWindowOrder::fromRawValue(const QString& rawValue)
     auto decoded = decodeJsonBytes<QList<VerticalWindowOrderKey>>(rawValue.toUtf8());
     if (!decoded)
         return {};
-    return VerticalWindowOrder(firstOccurrences(*decoded));
+    return VerticalWindowOrder(std::move(*decoded));
 }
 
 QString VerticalWindowOrder::rawValue() const

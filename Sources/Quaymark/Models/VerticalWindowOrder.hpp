@@ -14,6 +14,7 @@ struct VerticalWindowOrder {
     QList<VerticalWindowOrderKey> keys;
 
     VerticalWindowOrder() = default;
+    // Keeps the first occurrence of each key (stored lists are read through here too).
     explicit VerticalWindowOrder(QList<VerticalWindowOrderKey> keys);
     // Decodes the JSON text, keeping the first occurrence of each key; empty when it does not decode.
     static VerticalWindowOrder fromRawValue(const QString& rawValue);

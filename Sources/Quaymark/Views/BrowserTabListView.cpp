@@ -17,6 +17,7 @@ BrowserTabListView::BrowserTabListView(BrowserTabRowsController* controller, QWi
     , m_controller(controller)
 {
     setObjectName(QStringLiteral("browserTabList"));
+    setCursor(Qt::PointingHandCursor); // the rows' cursor
     m_layout = new QVBoxLayout(this);
     m_layout->setContentsMargins(0, 0, 0, 0);
     m_layout->setSpacing(0);

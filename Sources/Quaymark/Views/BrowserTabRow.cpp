@@ -7,11 +7,13 @@
 #include "Views/BrowserTabListModel.hpp"
 #include "Views/BrowserTabRowsController.hpp"
 #include "Views/DivedRunningIndicator.hpp"
+#include "Views/FadingSingleLineTitle.hpp"
+#include "Views/FaviconImageCache.hpp"
+#include "Views/FaviconViews.hpp"
 #include "Views/RunningAppsMetrics.hpp"
 #include "Views/RunningAppsState.hpp"
 #include "Views/TabRowFrameRegistry.hpp"
 
-#include <QCache>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
@@ -23,31 +25,7 @@ namespace {
 
 constexpr int kIconSide = int(BrowserTabRowModel::iconSize);
 
-// Decoded favicons by cache key, at most 400: equal keys decode once.
-QCache<QString, QPixmap>& faviconImages()
-{
-    static QCache<QString, QPixmap> cache(400);
-    return cache;
-}
-
-std::optional<QPixmap> decodedFavicon(const QString& key, const QByteArray& data)
-{
-    if (QPixmap* cached = faviconImages().object(key))
-        return *cached;
-    QPixmap image;
-    if (!image.loadFromData(data) || image.isNull())
-        return std::nullopt;
-    faviconImages().insert(key, new QPixmap(image));
-    return image;
-}
-
-QPixmap fitted(const QPixmap& image, double side, qreal ratio)
-{
-    QPixmap scaled = image.scaled(QSize(int(side * ratio), int(side * ratio)), Qt::KeepAspectRatio,
-                                  Qt::SmoothTransformation);
-    scaled.setDevicePixelRatio(ratio);
-    return scaled;
-}
+constexpr double kChromeTitleHeight = 20;
 
 } // namespace
 
@@ -76,7 +54,7 @@ BrowserTabRow::~BrowserTabRow()
 
 void BrowserTabRow::init()
 {
-    setCursor(Qt::PointingHandCursor);
+    // The pointing hand comes from the tab list the row stands in.
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setFixedHeight(m_rowHeight);
     onHover = [this](bool hovering) {
@@ -302,43 +280,55 @@ void BrowserTabRow::paintBackground(QPainter& painter, const QRectF& area) const
     painter.drawRoundedRect(area, radius, radius);
 }
 
-QPixmap BrowserTabRow::iconImage() const
+BrowserTabRow::Icon BrowserTabRow::icon() const
 {
-    const qreal ratio = devicePixelRatioF();
-    const QColor secondary = QuaymarkThemeColors::panelSecondaryText().resolve();
     if (const auto* chrome = chromeIdentity()) {
         if (chrome->tab.faviconData && m_drawn.faviconKey)
-            if (auto image = decodedFavicon(*m_drawn.faviconKey, *chrome->tab.faviconData))
-                return fitted(*image, BrowserTabRowModel::iconSize, ratio);
-        return QuaymarkIcons::pixmap(QStringLiteral("globe"), 16, secondary, ratio);
+            if (auto image = FaviconImageCache::image(*m_drawn.faviconKey, *chrome->tab.faviconData))
+                return {*image, false};
+        return {ChromeDefaultFaviconImage::image(), true};
     }
     const auto& tab = genericIdentity()->tab;
     if (tab.iconData && m_drawn.faviconKey)
-        if (auto image = decodedFavicon(*m_drawn.faviconKey, *tab.iconData))
-            return fitted(*image, BrowserTabRowModel::iconSize, ratio);
-    if (QuaymarkIcons::image(QStringLiteral("rectangle.topthird.inset.filled"), 16, ratio))
-        return QuaymarkIcons::pixmap(QStringLiteral("rectangle.topthird.inset.filled"), 16, secondary, ratio);
-    return {};
+        if (auto image = FaviconImageCache::image(*m_drawn.faviconKey, *tab.iconData))
+            return {*image, false};
+    // The line icon, or an empty image where the icon set has none.
+    return {QuaymarkIcons::image(QStringLiteral("rectangle.topthird.inset.filled"), 16, devicePixelRatioF())
+                .value_or(QImage()),
+            true};
+}
+
+QImage BrowserTabRow::iconImage() const
+{
+    return icon().image;
 }
 
 void BrowserTabRow::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    const QRectF iconFrame(0, (height() - BrowserTabRowModel::iconSize) / 2, BrowserTabRowModel::iconSize,
-                           BrowserTabRowModel::iconSize);
-    const QPixmap image = iconImage();
-    if (!image.isNull()) {
-        const QSizeF side = image.deviceIndependentSize();
-        painter.drawPixmap(QPointF(iconFrame.center().x() - side.width() / 2, iconFrame.center().y() - side.height() / 2),
-                           image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const double side = BrowserTabRowModel::iconSize;
+    const QRectF iconFrame(0, (height() - side) / 2, side, side);
+    const Icon shown = icon();
+    if (!shown.image.isNull()) {
+        if (!shown.isTemplate) {
+            paintImageFitted(painter, iconFrame, shown.image);
+        } else if (isChrome()) {
+            // The default page icon, in the primary colour.
+            paintTemplateImageFitted(painter, iconFrame, shown.image, QuaymarkSystemColors::label().resolve());
+        } else {
+            const QRectF symbol(iconFrame.center() - QPointF(8, 8), QSizeF(16, 16));
+            paintTemplateImageFitted(painter, symbol, shown.image, QuaymarkThemeColors::panelSecondaryText().resolve());
+        }
     }
-    const double left = BrowserTabRowModel::iconSize + BrowserTabRowModel::titleGap;
-    const QRectF titleRect(left, 0, std::max(0.0, width() - left - m_drawn.trailingReserve), height());
-    painter.setFont(m_font);
-    painter.setPen(QuaymarkSystemColors::label().resolve());
-    const QString text = QFontMetrics(m_font).elidedText(m_drawn.title, Qt::ElideRight, int(titleRect.width()));
-    painter.drawText(titleRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text);
+    const double left = side + BrowserTabRowModel::titleGap;
+    const double width = std::max(0.0, this->width() - left - m_drawn.trailingReserve);
+    // Chrome titles stand in a 20-point box, the others' in one line of text, centred.
+    const double boxHeight = isChrome() ? kChromeTitleHeight : QFontMetricsF(m_font).height();
+    const QRectF titleBox(left, (height() - boxHeight) / 2, width, boxHeight);
+    FadingSingleLineTitle::paint(painter, titleBox, m_drawn.title, m_font, QuaymarkSystemColors::label().resolve(),
+                                 isChrome(), devicePixelRatioF());
 }
 
 void BrowserTabRow::resizeEvent(QResizeEvent* event)

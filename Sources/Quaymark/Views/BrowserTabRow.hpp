@@ -81,7 +81,7 @@ public:
     int redrawCount() const { return m_redraws; }
 
     // The icon as drawn: the favicon, else Chrome's default page icon or the other browsers' symbol.
-    QPixmap iconImage() const;
+    QImage iconImage() const;
     QAbstractButton* closeButton() const { return m_close; }
     QWidget* trailingItem(BrowserTabTrailingItem item) const;
 
@@ -101,6 +101,11 @@ private:
     void init();
     void rebuildTrailing();
     void backgroundMayHaveChanged(BrowserTabRowBackground before);
+    struct Icon {
+        QImage image;
+        bool isTemplate = false; // drawn in a colour
+    };
+    Icon icon() const;
 
     QPointer<BrowserTabRowsController> m_controller;
     std::variant<ChromeTabRowIdentity, GenericTabRowIdentity> m_identity;

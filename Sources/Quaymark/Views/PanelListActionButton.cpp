@@ -66,6 +66,12 @@ PanelListActionButton::PanelListActionButton(QString iconName, double iconPointS
     setCursor(Qt::PointingHandCursor);
 }
 
+void PanelListActionButton::setIconImage(const QImage& templateImage)
+{
+    m_iconImage = templateImage;
+    update();
+}
+
 PanelListActionButtonStyle::Look PanelListActionButton::currentLook() const
 {
     return m_style.look(m_hovering, isEnabled(), QuaymarkMotion::smallAnimationsAllowed(),
@@ -147,13 +153,18 @@ void PanelListActionButton::paintEvent(QPaintEvent*)
     const QColor rest = m_style.color.resolve();
     const QColor over = m_style.hoverColor.resolve();
     const QColor color = progress >= 1 ? over : progress <= 0 ? rest : quaymarkBlend(rest, progress, over);
+    painter.translate(centre);
+    painter.scale(scale, scale);
+    if (!m_iconImage.isNull()) {
+        const double side = m_iconPointSize;
+        painter.drawImage(QRectF(-side / 2, -side / 2, side, side), QuaymarkIcons::tinted(m_iconImage, color));
+        return;
+    }
     // A name the icon set lacks leaves the place empty.
     const std::optional<QImage> image
         = QuaymarkIcons::tintedImage(m_iconName, m_iconPointSize, color, devicePixelRatioF());
     if (!image)
         return;
-    painter.translate(centre);
-    painter.scale(scale, scale);
     const QSizeF size = QSizeF(image->size()) / image->devicePixelRatio();
     painter.drawImage(QPointF(-size.width() / 2, -size.height() / 2), *image);
 }

@@ -3,6 +3,7 @@
 #include "Support/QuaymarkThemeColors.hpp"
 
 #include <QAbstractButton>
+#include <QImage>
 #include <QWidget>
 
 #include <functional>
@@ -65,6 +66,8 @@ class PanelListActionButton : public QAbstractButton {
 public:
     PanelListActionButton(QString iconName, double iconPointSize, PanelListActionButtonStyle style,
                           QWidget* parent = nullptr);
+    // A template image instead of a named icon, drawn iconPointSize square in the button's colour.
+    void setIconImage(const QImage& templateImage);
 
     const PanelListActionButtonStyle& style() const { return m_style; }
     bool isHovering() const { return m_hovering; }
@@ -83,6 +86,7 @@ private:
     void lookChanged();
 
     QString m_iconName;
+    QImage m_iconImage;
     double m_iconPointSize = 15;
     PanelListActionButtonStyle m_style;
     bool m_hovering = false;

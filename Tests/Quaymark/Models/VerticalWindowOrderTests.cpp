@@ -73,3 +73,43 @@ TEST(VerticalWindowOrder, TextThatDoesNotDecodeGivesAnEmptyOrder)
         EXPECT_TRUE(VerticalWindowOrder::fromRawValue(QString::fromLatin1(text)).keys.isEmpty());
     }
 }
+
+TEST(VerticalWindowOrder, StoredTextMustBeAnArrayOfCompleteKeysWithinTheirWidths)
+{
+    struct Case {
+        const char* name;
+        const char* text;
+        QList<VerticalWindowOrderKey> expected;
+    };
+    const QString a = QStringLiteral("a");
+    const Case cases[] = {
+        {"empty", "", {}},
+        {"an object, not an array", R"({"appID":"a","ownerPID":1,"windowID":2})", {}},
+        {"missing ownerPID", R"([{"appID":"a","windowID":2}])", {}},
+        {"missing appID", R"([{"ownerPID":1,"windowID":2}])", {}},
+        {"ownerPID above 32 bits", R"([{"appID":"a","ownerPID":2147483648,"windowID":2}])", {}},
+        {"ownerPID below 32 bits", R"([{"appID":"a","ownerPID":-2147483649,"windowID":2}])", {}},
+        {"negative windowID", R"([{"appID":"a","ownerPID":1,"windowID":-1}])", {}},
+        {"windowID above 32 bits", R"([{"appID":"a","ownerPID":1,"windowID":4294967296}])", {}},
+        {"one bad entry spoils all", R"([{"appID":"a","ownerPID":1,"windowID":2},{"appID":"a"}])", {}},
+        {"the widths' ends", R"([{"windowID":4294967295,"ownerPID":-2147483648,"appID":"a"}])",
+         {{a, -2147483647 - 1, 4294967295u}}},
+        {"a repeated key keeps its first place",
+         R"([{"appID":"a","ownerPID":1,"windowID":3},{"appID":"a","ownerPID":1,"windowID":2},{"appID":"a","ownerPID":1,"windowID":3}])",
+         {{a, 1, 3}, {a, 1, 2}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(VerticalWindowOrder::fromRawValue(QString::fromUtf8(c.text)).keys, c.expected);
+    }
+}
+
+TEST(VerticalWindowOrder, KeysReadFromTheConfigurationHoldNoKeyTwice)
+{
+    const VerticalWindowOrder order({{app, 1, 2}, {app, 1, 3}, {app, 1, 2}, {other, 1, 2}});
+    EXPECT_EQ(order.keys, (QList<VerticalWindowOrderKey>{{app, 1, 2}, {app, 1, 3}, {other, 1, 2}}));
+    const QString raw = order.rawValue();
+    for (const char* member : {"\"appID\"", "\"ownerPID\"", "\"windowID\""})
+        EXPECT_EQ(raw.count(QString::fromLatin1(member)), 3) << member;
+    EXPECT_FALSE(raw.contains(QLatin1Char('\n')));
+}
