@@ -278,6 +278,7 @@ void BrowserTabDragSource::setDefaultDragRunner(DragRunner runner)
 
 void BrowserTabDragSource::startDrag()
 {
+    const QPoint hotSpot = m_pressPosition.value_or(QPoint());
     m_pressPosition.reset();
     const QPointer<BrowserTabDragState> state = m_state;
     const auto tab = m_tab ? m_tab() : std::nullopt;
@@ -289,6 +290,9 @@ void BrowserTabDragSource::startDrag()
     // Owned by the list's drag state: the row may be rebuilt while the drag runs.
     const QPointer<QDrag> drag = new QDrag(state.data());
     drag->setMimeData(mimeData(*tab));
+    // The row itself follows the pointer, held where it was pressed.
+    drag->setPixmap(m_row->grab());
+    drag->setHotSpot(hotSpot);
     const DragRunner runner = m_runner ? m_runner : browser_tab_drag_detail::defaultDragRunner();
     if (runner)
         runner(*drag);

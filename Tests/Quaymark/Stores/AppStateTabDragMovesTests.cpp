@@ -125,3 +125,43 @@ TEST_F(TabDragMovesFixture, AMoveOfAnUnlistedTabOrWithoutItsBrowserDoesNothingOr
     EXPECT_EQ(beeps, 2) << "Chrome does not run";
     EXPECT_FALSE(state().isBrowserTabMoveInProgress());
 }
+
+TEST_F(TabDragMovesFixture, AFailedMoveAsksSafariForItsAutomationAgainAndOtherBrowsersOnlyForAccessAndDisk)
+{
+    startProcess(*h.desktop, QStringLiteral("com.apple.Safari"), QStringLiteral("Safari"));
+    state().refreshRunningApps(false, false);
+    const auto ax = QuaymarkPermission::accessibility();
+    const auto fda = QuaymarkPermission::fullDiskAccess();
+    struct Case {
+        QString bundle;
+        BrowserTabMoveCapability capability;
+        QList<QuaymarkPermission> asked;
+    };
+    const Case cases[] = {
+        {"com.apple.Safari", BrowserTabMoveCapability::safari, {ax, fda, QuaymarkPermission::automation("com.apple.Safari", "Safari")}},
+        {"com.microsoft.edgemac", BrowserTabMoveCapability::chromium, {ax, fda}},
+        {"com.brave.Browser", BrowserTabMoveCapability::chromium, {ax, fda}},
+    };
+    for (const auto& c : cases) {
+        qint32 pid = 0;
+        for (const auto& app : state().runningApps())
+            if (app.bundleIdentifier == c.bundle)
+                pid = app.pid;
+        ASSERT_NE(pid, 0) << c.bundle.toStdString();
+        // A tab of a window the browser does not have: the move fails in the browser.
+        auto request = genericMove(c.bundle, c.capability);
+        auto& source = std::get<GenericTabInfo>(request.source.tab);
+        source.ownerPID = pid;
+        auto& destination = std::get<BrowserTabMoveDestination::Generic>(request.destination.value);
+        destination.window.ownerPID = pid;
+        destination.windowTabs.ownerPID = pid;
+        ASSERT_TRUE(request.destinationIndex()) << c.bundle.toStdString();
+        state().moveBrowserTabAfterPermission(request, *request.destinationIndex());
+        EXPECT_TRUE(state().isBrowserTabMoveInProgress());
+        ASSERT_TRUE(waitUntil([&] { return !state().isBrowserTabMoveInProgress(); })) << c.bundle.toStdString();
+        ASSERT_TRUE(flow->pendingRequest()) << c.bundle.toStdString();
+        EXPECT_EQ(flow->pendingRequest()->featureName, "Move Browser Tab");
+        EXPECT_EQ(flow->pendingRequest()->permissions, c.asked) << c.bundle.toStdString();
+        settle();
+    }
+}
