@@ -55,4 +55,15 @@ void BrowserTabSelectionState::modifiedClick(const QString& tabID, const QString
     anchorID = tabID;
 }
 
+QSet<QString> BrowserTabSelectionState::prepareContextMenu(const QString& tabID,
+                                                          const BrowserTabSelectionGroup& clickedGroup)
+{
+    if (group == clickedGroup && selectedIDs.contains(tabID))
+        return selectedIDs;
+    group = clickedGroup;
+    selectedIDs = {tabID};
+    anchorID = tabID;
+    return selectedIDs;
+}
+
 } // namespace quaymark

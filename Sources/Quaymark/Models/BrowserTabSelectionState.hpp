@@ -45,6 +45,9 @@ struct BrowserTabSelectionState {
     // `orderedIDs` in display order. Shift selects the range from the anchor, Command toggles.
     void modifiedClick(const QString& tabID, const QStringList& orderedIDs, const BrowserTabSelectionGroup& clickedGroup,
                        bool commandPressed, bool shiftPressed);
+    // The tabs a context menu on `tabID` acts on: the whole selection when the tab is part of it,
+    // else the tab alone, which then becomes the only selected tab and the anchor.
+    QSet<QString> prepareContextMenu(const QString& tabID, const BrowserTabSelectionGroup& clickedGroup);
 
     bool operator==(const BrowserTabSelectionState&) const = default;
 };

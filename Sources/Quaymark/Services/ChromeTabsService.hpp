@@ -232,6 +232,16 @@ public:
     static std::optional<QString> duplicateScript(const ChromeTabInfo& tab);
     static QString openInIncognitoBody(const ChromeTabInfo& tab);
 
+    // --- Tab moves (ChromeTabMoves.cpp) ---
+
+    // Moves the tab (found by its ids) into the destination window so that it stands at the
+    // 0-based position `destinationIndex` there afterwards (clamped to the window). True when the
+    // script answered that it moved the tab.
+    bool moveTab(const ChromeTabInfo& tab, const QString& destinationWindowID, int destinationIndex) const;
+    // None when a window id fails the check or the tab has no id.
+    static std::optional<QString> moveTabBody(const ChromeTabInfo& tab, const QString& destinationWindowID,
+                                              int destinationIndex);
+
 private:
     std::shared_ptr<platform::ScriptRunner> m_runner;
 };

@@ -215,3 +215,122 @@ std::optional<QString> ScriptableChromiumTabIdentityService::stableTabID(const G
 }
 
 } // namespace quaymark
+
+namespace quaymark {
+
+namespace scriptable_chromium_verification_detail {
+
+// The rest of the verification script after the declarations and before the deadline.
+const char* const verificationBody = R"(const text = value => value == null ? "" : String(value);
+const matchesIdentity = tab => {
+  const title = text(tab.title());
+  const url = text(tab.url());
+  if (expectedURL !== "") return url === expectedURL && (expectedTitle === "" || title === expectedTitle);
+  return expectedTitle !== "" && title === expectedTitle;
+};
+const currentLocation = () => {
+  const stableMatches = [];
+  const identityMatches = [];
+  for (const window of browser.windows()) {
+    const windowID = String(window.id());
+    const tabs = window.tabs();
+    for (let index = 0; index < tabs.length; index++) {
+      const location = {windowID: windowID, index: index + 1, matches: matchesIdentity(tabs[index])};
+      if (String(tabs[index].id()) === stableTabID) stableMatches.push(location);
+      if (location.matches) identityMatches.push(location);
+    }
+  }
+  if (stableMatches.length === 1) return stableMatches[0];
+  if (stableMatches.length === 0 && identityMatches.length === 1) return identityMatches[0];
+  return null;
+};
+)";
+
+const char* const verificationTail = R"(
+let verified = false;
+while (!verified && Date.now() < deadline) {
+  if (!browser.running()) break;
+  const location = currentLocation();
+  verified = location !== null && location.matches && location.windowID === destinationWindowID
+    && location.index === expectedIndex;
+  if (!verified && Date.now() < deadline) delay(0.05);
+}
+verified ? "1" : "0";)";
+
+// A value as the verification compares it: carriage returns and line feeds read as spaces.
+QString flattened(QString value)
+{
+    value.replace(QLatin1Char('\r'), QLatin1Char(' '));
+    value.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    return value;
+}
+
+QString literal(const QString& value)
+{
+    return ScriptLiteral::javaScript(flattened(value));
+}
+
+} // namespace scriptable_chromium_verification_detail
+
+QString ScriptableChromiumTabIdentityService::verificationScript(const QString& bundleIdentifier,
+                                                                 const MoveExpectation& expectation, Duration deadline)
+{
+    using namespace scriptable_chromium_verification_detail;
+    const auto milliseconds = std::chrono::duration_cast<std::chrono::milliseconds>(deadline).count();
+    QString script;
+    script += QStringLiteral("const browser = Application(") + literal(bundleIdentifier) + QStringLiteral(");\n");
+    script += QStringLiteral("const stableTabID = ") + literal(expectation.stableTabID) + QStringLiteral(";\n");
+    script += QStringLiteral("const destinationWindowID = ") + literal(expectation.destinationWindowID) + QStringLiteral(";\n");
+    script += QStringLiteral("const expectedIndex = ") + QString::number(expectation.expectedIndex) + QStringLiteral(";\n");
+    script += QStringLiteral("const expectedTitle = ") + literal(expectation.expectedTitle) + QStringLiteral(";\n");
+    script += QStringLiteral("const expectedURL = ") + literal(expectation.expectedURL) + QStringLiteral(";\n");
+    script += QString::fromUtf8(verificationBody);
+    script += QStringLiteral("const deadline = Date.now() + ") + QString::number(milliseconds) + QLatin1Char(';');
+    script += QString::fromUtf8(verificationTail);
+    return script;
+}
+
+std::optional<ScriptRequest> ScriptableChromiumTabIdentityService::verificationRequest(const QString& bundleIdentifier,
+                                                                                      const MoveExpectation& expectation,
+                                                                                      Duration deadline) const
+{
+    using namespace scriptable_chromium_verification_detail;
+    if (!ScriptLiteral::isValidBundleIdentifier(bundleIdentifier) || expectation.expectedIndex < 1)
+        return std::nullopt;
+    const auto milliseconds = std::chrono::duration_cast<std::chrono::milliseconds>(deadline).count();
+    QVariantMap parameters{{QStringLiteral("stableTabID"), flattened(expectation.stableTabID)},
+                           {QStringLiteral("destinationWindowID"), flattened(expectation.destinationWindowID)},
+                           {QStringLiteral("expectedIndex"), expectation.expectedIndex},
+                           {QStringLiteral("expectedTitle"), flattened(expectation.expectedTitle)},
+                           {QStringLiteral("expectedURL"), flattened(expectation.expectedURL)},
+                           {QStringLiteral("deadlineMilliseconds"), qint64(milliseconds)}};
+    // The script waits up to its deadline; the run may take that long and a little more.
+    return ScriptRequest{bundleIdentifier, ScriptLanguage::JavaScript,
+                         verificationScript(bundleIdentifier, expectation, deadline),
+                         platform::ScriptOperation::chromiumVerifyTabLocation, std::move(parameters),
+                         deadline + seconds(2)};
+}
+
+bool ScriptableChromiumTabIdentityService::verifyMove(const QString& bundleIdentifier, const MoveExpectation& expectation,
+                                                      Duration deadline) const
+{
+    auto request = verificationRequest(bundleIdentifier, expectation, deadline);
+    if (!request)
+        return false;
+    const auto output = runJavaScript(std::move(*request));
+    return output && output->trimmed() == QLatin1String("1");
+}
+
+std::optional<QList<ScriptableChromiumWindowIdentity>>
+ScriptableChromiumTabIdentityService::snapshot(const QString& bundleIdentifier) const
+{
+    auto request = windowListingRequest(bundleIdentifier);
+    if (!request)
+        return std::nullopt;
+    const auto output = runJavaScript(std::move(*request));
+    if (!output)
+        return std::nullopt;
+    return decodeWindows(*output);
+}
+
+} // namespace quaymark

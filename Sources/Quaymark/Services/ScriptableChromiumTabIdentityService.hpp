@@ -70,6 +70,29 @@ public:
     static std::optional<QString> stableTabID(const GenericTabInfo& tab,
                                               const QList<ScriptableChromiumWindowIdentity>& windows);
 
+    // The browser's windows and tabs now; none when the listing failed or did not decode.
+    std::optional<QList<ScriptableChromiumWindowIdentity>> snapshot(const QString& bundleIdentifier) const;
+
+    // Where a moved tab must stand: the window (by the browser's id) and its 1-based position,
+    // the tab known by its id or else by its title and address.
+    struct MoveExpectation {
+        QString stableTabID;
+        QString destinationWindowID;
+        int expectedIndex = 0;
+        QString expectedTitle;
+        QString expectedURL;
+        bool operator==(const MoveExpectation&) const = default;
+    };
+    // The script that polls the browser until the tab stands where expected or the deadline
+    // passes, printing "1" or "0". Line breaks in the values become spaces; every value is a
+    // literal of the shared encoder.
+    static QString verificationScript(const QString& bundleIdentifier, const MoveExpectation& expectation,
+                                      Duration deadline);
+    std::optional<platform::ScriptRequest> verificationRequest(const QString& bundleIdentifier,
+                                                               const MoveExpectation& expectation, Duration deadline) const;
+    // True only when the script printed "1" (white space aside).
+    bool verifyMove(const QString& bundleIdentifier, const MoveExpectation& expectation, Duration deadline) const;
+
 private:
     std::shared_ptr<platform::ScriptRunner> m_runner;
     Duration m_timeout;

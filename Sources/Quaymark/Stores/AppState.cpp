@@ -10,8 +10,10 @@
 #include "Services/AccessibilityService.hpp"
 #include "Services/AccessibilityTabsService.hpp"
 #include "Services/BrowserInteractionCoordinator.hpp"
+#include "Services/ChromeTabMoveEngine.hpp"
 #include "Services/ChromeTabsService.hpp"
 #include "Services/FinderWindowContentsService.hpp"
+#include "Services/ScriptableChromiumTabIdentityService.hpp"
 #include "Services/AppLifecycleRefreshCoordinator.hpp"
 #include "Services/AssistantAccessibilityControls.hpp"
 #include "Services/NotificationBadgeService.hpp"
@@ -126,6 +128,9 @@ AppState::Environment AppState::Environment::forPlatform(const platform::Platfor
     env.chromeTabsService = std::make_shared<ChromeTabsService>(platform.scriptRunner);
     // Asked from worker threads: its short-lived answers age by the system clock.
     env.finderWindowContentsService = std::make_shared<FinderWindowContentsService>(platform.scriptRunner);
+    env.beep = platform.beep;
+    env.chromeTabMoveEngine = std::make_shared<ChromeTabMoveEngine>(env.chromeTabsService);
+    env.chromiumTabIdentityService = std::make_shared<ScriptableChromiumTabIdentityService>(platform.scriptRunner);
     RunningAppsService::Dependencies running{platform.workspace, windows, ownBundleIdentifier(), accessibility, runtime};
     running.newWindowCommand = std::make_shared<NewWindowCommandService>(NewWindowCommandService::Dependencies{
         platform.accessibility, platform.workspace, platform.keyEvents, &scheduler.clock()});

@@ -19,6 +19,7 @@
 #include "Models/AutoQuitChoice.hpp"
 #include "Models/AutoQuitHistoryEntry.hpp"
 #include "Models/BrowserAccessibilityTabMoveRequest.hpp"
+#include "Models/BrowserTabMoveRequest.hpp"
 #include "Models/BrowserProgramAccessSnapshot.hpp"
 #include "Models/BrowserTabPreviewSnapshot.hpp"
 #include "Models/BrowserTabPreviewTarget.hpp"
@@ -72,6 +73,8 @@ class BrowserWindowInventoryService;
 class BrowserWindowRegistry;
 class BrowserInteractionCoordinator;
 class ChromeTabsService;
+class ChromeTabMoveEngine;
+class ScriptableChromiumTabIdentityService;
 class DiaTabsService;
 class FinderWindowContentsService;
 struct ChromeTabsSnapshot;
@@ -180,6 +183,11 @@ public:
         std::shared_ptr<RemoteFaviconLoader> remoteFaviconLoader;
         // Finds the folder a Finder window shows; blocking, for background tasks only.
         std::shared_ptr<FinderWindowContentsService> finderWindowContentsService;
+        // Moves Chrome tabs on its own queue; absent: Chrome moves fail.
+        std::shared_ptr<ChromeTabMoveEngine> chromeTabMoveEngine;
+        // Identity snapshots and verification scripts of Chromium browsers (blocking, workers only);
+        // absent: their moves take the plain path.
+        std::shared_ptr<ScriptableChromiumTabIdentityService> chromiumTabIdentityService;
 
         // The running-apps services on a platform, with the runtime store that keeps their marks;
         // the configuration, notifications and seams are left to the caller.
@@ -1176,6 +1184,17 @@ private:
                               bool closesWholeWindow, const ChromeTabBatchResult& result);
 
 public:
+    // ---- Tab drag-move ----
+    // A dropped tab: works out where it lands (nothing happens when it would not move) and passes
+    // the permission gate, whose action moves it.
+    void moveBrowserTab(const BrowserTabMoveRequest& request);
+    // The move itself, one at a time (a second one beeps): a Chrome tab through the move engine
+    // with the new order shown at once and taken back on failure; another browser's tab through
+    // Accessibility, tracked by the browser's own tab ids and verified where the browser allows.
+    void moveBrowserTabAfterPermission(const BrowserTabMoveRequest& request, int destinationIndex);
+    // The permissions a move from that request asks for; none when the move cannot be made.
+    std::optional<QList<QuaymarkPermission>> browserTabMovePermissions(const BrowserTabMoveRequest& request) const;
+
 Q_SIGNALS:
     // Views that depend on values without a signal of their own redraw on this.
     void changed();

@@ -4,6 +4,7 @@
 #include "Models/BrowserTabShortcutTarget.hpp"
 #include "Services/BrowserTabShortcutRepeatCoordinator.hpp"
 #include "Services/BrowserTabShortcutService.hpp"
+#include "Services/ChromeTabMoveEngine.hpp"
 #include "Stores/PendingChromeTabMovePresentation.hpp"
 
 #include <QString>
@@ -31,13 +32,6 @@ enum class ChromeAutomationFailureContext {
 
 QString chromeAutomationFailureContextName(ChromeAutomationFailureContext context);
 
-// How a Chrome tab move ended.
-enum class ChromeTabMoveOutcome {
-    moved,          // moved as requested by the browser's own move
-    reopened,       // moved as requested by reopening it at the destination
-    partiallyMoved, // moved, but not to the requested position
-    failed,         // not moved
-};
 
 // The central state's browser-tab action state: the Chrome permission cache and its failure
 // check, the tab keys' batch selection and the tab move under way. Main thread; never persisted.

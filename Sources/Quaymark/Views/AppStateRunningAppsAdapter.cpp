@@ -39,6 +39,18 @@ AppStateRunningAppsAdapter::AppStateRunningAppsAdapter(AppState& state, std::sha
     connect(&state, &AppState::browserProgramAccessByIDChanged, this, &RunningAppsState::browserProgramAccessChanged);
     connect(&state, &AppState::browserTabSnapshotRevisionChanged, this,
             &RunningAppsState::browserTabSnapshotRevisionChanged);
+    connect(&state, &AppState::visibleLoadingBrowserTabIDsChanged, this, &RunningAppsState::browserTabActivityChanged);
+    connect(&state, &AppState::audibleGenericTabIDsChanged, this, &RunningAppsState::browserTabActivityChanged);
+}
+
+QSet<QString> AppStateRunningAppsAdapter::visibleLoadingBrowserTabIDs() const
+{
+    return m_state.visibleLoadingBrowserTabIDs();
+}
+
+QSet<QString> AppStateRunningAppsAdapter::audibleGenericTabIDs() const
+{
+    return m_state.audibleGenericTabIDs();
 }
 
 AppStateRunningAppsAdapter::~AppStateRunningAppsAdapter() = default;

@@ -49,6 +49,8 @@ public:
     void select(const ChromeTabInfo& chromeTab) override;
     std::optional<GenericWindowTabsInfo> genericTabs(const WindowInfo& window) const override;
     void select(const GenericTabInfo& genericTab) override;
+    QSet<QString> visibleLoadingBrowserTabIDs() const override;
+    QSet<QString> audibleGenericTabIDs() const override;
 
 private:
     AppState& m_state;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Models/BrowserTabQuickLinkPolicy.hpp"
+#include "Models/BrowserTabMoveRequest.hpp"
 #include "Models/ChromeWindowTabsInfo.hpp"
 #include "Models/GenericTabInfo.hpp"
 #include "Models/GenericTabWebLocation.hpp"
@@ -62,6 +63,17 @@ public:
     // Captures the identity of the tab's browser process first; beeps and sends nothing when that
     // process is gone or runs another application.
     virtual void performBrowserShortcut(BrowserTabShortcutAction action, const GenericTabInfo& tab) = 0;
+    // Whether a tab (`browserTabShortcutSelectionState.selection`) or a batch of tabs is the keys'
+    // target now, and dropping the target; the tab lists keep it in step with the tabs shown.
+    virtual bool hasBrowserTabShortcutSelection() const = 0;
+    virtual bool hasBrowserTabShortcutBatchSelection() const = 0;
+    virtual void clearBrowserTabShortcutTarget() = 0;
+
+    // ---- Tab moves -------------------------------------------------------------------------------
+    // A move runs in the browser; drops meanwhile only beep.
+    virtual bool isBrowserTabMoveInProgress() const = 0;
+    // A dropped tab: moved to where the request puts it, behind the permission gate.
+    virtual void moveBrowserTab(const BrowserTabMoveRequest& request) = 0;
 
     // ---- Quick links: the pinned shortcuts and the uncommon set ----------------------------------
     QList<ShortcutItem> shortcuts() const override = 0;

@@ -66,40 +66,47 @@ QSize FadingSingleLineTitle::minimumSizeHint() const
 
 void FadingSingleLineTitle::paintEvent(QPaintEvent*)
 {
-    if (m_title.isEmpty() || width() <= 0 || height() <= 0)
+    if (width() <= 0 || height() <= 0)
         return;
     const QColor color = m_color.isValid() ? m_color : QuaymarkSystemColors::label().resolve();
-    const QFontMetricsF metrics(m_font);
-    // One line at its natural width, centred vertically, from the leading edge.
-    const double baseline = (height() - metrics.height()) / 2 + metrics.ascent();
-
     QPainter painter(this);
-    if (!isFading()) {
-        painter.setFont(m_font);
+    paint(painter, QRectF(0, 0, width(), height()), m_title, m_font, color, m_height.has_value(), devicePixelRatioF());
+}
+
+void FadingSingleLineTitle::paint(QPainter& painter, const QRectF& box, const QString& title, const QFont& font,
+                                  const QColor& color, bool hasFixedHeight, qreal ratio)
+{
+    if (title.isEmpty() || box.width() <= 0 || box.height() <= 0)
+        return;
+    const QFontMetricsF metrics(font);
+    // One line at its natural width, centred vertically, from the leading edge.
+    const double baseline = (box.height() - metrics.height()) / 2 + metrics.ascent();
+    if (!fades(metrics.horizontalAdvance(title), box.width(), hasFixedHeight)) {
+        painter.setFont(font);
         painter.setPen(color);
-        painter.drawText(QPointF(0, baseline), m_title);
+        painter.drawText(QPointF(box.left(), box.top() + baseline), title);
         return;
     }
 
-    const qreal ratio = devicePixelRatioF();
-    QImage layer(size() * ratio, QImage::Format_ARGB32_Premultiplied);
+    const QSize pixels(int(std::ceil(box.width() * ratio)), int(std::ceil(box.height() * ratio)));
+    QImage layer(pixels, QImage::Format_ARGB32_Premultiplied);
     layer.setDevicePixelRatio(ratio);
     layer.fill(Qt::transparent);
     {
         QPainter text(&layer);
         text.setRenderHint(QPainter::TextAntialiasing);
-        text.setFont(m_font);
+        text.setFont(font);
         text.setPen(color);
-        text.drawText(QPointF(0, baseline), m_title);
+        text.drawText(QPointF(0, baseline), title);
         // The mask: opaque to 82 % of the width, clear at the trailing edge.
-        QLinearGradient mask(0, 0, width(), 0);
+        QLinearGradient mask(0, 0, box.width(), 0);
         mask.setColorAt(0, Qt::black);
         mask.setColorAt(opaqueFraction, Qt::black);
         mask.setColorAt(1, Qt::transparent);
         text.setCompositionMode(QPainter::CompositionMode_DestinationIn);
-        text.fillRect(QRectF(0, 0, width(), height()), mask);
+        text.fillRect(QRectF(0, 0, box.width(), box.height()), mask);
     }
-    painter.drawImage(QPointF(0, 0), layer);
+    painter.drawImage(box.topLeft(), layer);
 }
 
 } // namespace quaymark

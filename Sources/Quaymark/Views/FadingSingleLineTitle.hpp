@@ -7,6 +7,8 @@
 
 #include <optional>
 
+class QPainter;
+
 namespace quaymark {
 
 // A one-line title that never ends in an ellipsis: text too long for the width fades out over
@@ -35,6 +37,10 @@ public:
     // Whether the title fades at the current width.
     bool isFading() const;
     double naturalTextWidth() const;
+    // Paints a title the way the view does, in `box` of a painter whose device has `ratio` pixels
+    // per point: for views that draw many titles without a widget each.
+    static void paint(QPainter& painter, const QRectF& box, const QString& title, const QFont& font,
+                      const QColor& color, bool hasFixedHeight, qreal ratio);
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;

@@ -273,15 +273,19 @@ RunningAppsListBlock RunningAppsListModel::buildBlock(const RunningAppInfo& app,
             continue;
         auto windowSection = section(groupID, window);
         windowSection.showsDivedContent = i == 0 && !details.projects.isEmpty();
-        if (!tabs && m_content.genericTabs) {
-            if (const auto generic = m_content.genericTabs(window))
+        if (!tabs && m_content.genericTabs && window.bundleIdentifier != finderBundleID) {
+            if (auto generic = m_content.genericTabs(window)) {
                 windowSection.genericTabs = generic->allTabs();
+                windowSection.genericWindow = std::move(generic);
+            }
         }
         const bool hasGeneric = window.bundleIdentifier != finderBundleID && m_content.hasVisibleGenericTabs
                              && m_content.hasVisibleGenericTabs(window);
         windowSection.rowsWithheld = (!tabs || tabs->tabs.isEmpty()) && !hasGeneric && browserSnapshot;
-        if (tabs)
+        if (tabs) {
             windowSection.chromeTabs = tabs->tabs;
+            windowSection.chromeWindow = tabs;
+        }
         block.sections.append(std::move(windowSection));
     }
     return block;

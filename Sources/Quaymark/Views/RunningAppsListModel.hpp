@@ -62,6 +62,10 @@ struct RunningAppsListSection {
     bool rowsWithheld = false;        // a browser window whose tabs are not read yet
     QList<ChromeTabInfo> chromeTabs;  // the scripted browser's tabs of the window, in window order
     QList<GenericTabInfo> genericTabs; // the tabs read through Accessibility, in strip order
+    // The window's tab records as the tab lists take them: the Chrome window when the central
+    // state has one for it (a Chrome tab list, even when empty), else the accessibility tab list.
+    std::optional<ChromeWindowTabsInfo> chromeWindow;
+    std::optional<GenericWindowTabsInfo> genericWindow;
 
     bool operator==(const RunningAppsListSection&) const = default;
 };

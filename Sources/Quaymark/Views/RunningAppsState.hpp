@@ -99,6 +99,10 @@ public:
     virtual void select(const GenericTabInfo& genericTab) { Q_UNUSED(genericTab); }
     // Everything else the tab rows, their menus and drops do with tabs; none where nobody acts on them.
     virtual BrowserTabActions* browserTabActions() const { return nullptr; }
+    // The tabs whose page is loading and the other browsers' tabs that play audio, as the tab rows
+    // show them; none where nobody watches.
+    virtual QSet<QString> visibleLoadingBrowserTabIDs() const { return {}; }
+    virtual QSet<QString> audibleGenericTabIDs() const { return {}; }
 
     // The frontmost application's bundle identifier, as the workspace has it now; none when no
     // application is frontmost or it has no bundle identifier.
@@ -121,6 +125,8 @@ Q_SIGNALS:
     void browserProgramAccessChanged();
     // A browser tab map changed.
     void browserTabSnapshotRevisionChanged();
+    // The loading or the audible tab set changed.
+    void browserTabActivityChanged();
 };
 
 } // namespace quaymark

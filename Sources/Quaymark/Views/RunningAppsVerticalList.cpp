@@ -4,6 +4,7 @@
 #include "Models/StandardizedPath.hpp"
 #include "Services/PanelController.hpp"
 #include "Services/ShadowrocketService.hpp"
+#include "Services/VerticalRunningAppPolicy.hpp"
 #include "Support/AppIconView.hpp"
 #include "Support/AppNameTooltip.hpp"
 #include "Support/ElidedLabel.hpp"
@@ -13,6 +14,9 @@
 #include "Support/QuaymarkMotion.hpp"
 #include "Support/QuaymarkScreens.hpp"
 #include "Support/QuaymarkThemeColors.hpp"
+#include "Views/BrowserTabDragInstall.hpp"
+#include "Views/BrowserTabListView.hpp"
+#include "Views/BrowserTabRowsController.hpp"
 #include "Views/PanelListNavigator.hpp"
 #include "Views/PanelListScrollSpy.hpp"
 #include "Views/RunningAppsGroupDrag.hpp"
@@ -41,8 +45,6 @@ namespace {
 
 constexpr char kCurrentRowProperty[] = "quaymarkCurrentRow";
 constexpr char kHoveredRowProperty[] = "quaymarkHoveredRow";
-constexpr char kActiveTabProperty[] = "quaymarkActiveTab";
-constexpr int kTabIconSize = 14;
 
 // A row's background: the current-item card behind the current row, else the hover fill behind
 // the hovered one; `area` is the row's rectangle already reaching past the row.
@@ -65,92 +67,50 @@ void paintRowBackground(QPainter& painter, const QWidget* row, const QRectF& are
 }
 
 // The padded stack of a section's rows. It draws each row's background, reaching past the row on
-// the left and right and a little above and below it.
+// the left and right and a little above and below it: the window rows' and the tab rows' of its
+// tab list.
 class SectionContent final : public QWidget {
 public:
-    using QWidget::QWidget;
+    explicit SectionContent(QWidget* parent) : QWidget(parent)
+    {
+        setProperty("quaymarkRowBackgroundHost", true);
+    }
 
 protected:
-    void paintEvent(QPaintEvent*) override
+    void paintEvent(QPaintEvent* event) override
     {
         QPainter painter(this);
         const double inset = RunningAppsMetrics::rowHoverInset;
         const double outset = RunningAppsMetrics::windowHoverVerticalOutset;
-        for (QWidget* row : findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
-            if (row->isVisible())
-                paintRowBackground(painter, row, QRectF(row->geometry()).adjusted(-inset, -outset, inset, outset));
-    }
-};
-
-// The application's title row: its padding already reaches past the icon and name as far as a
-// row background does on the left and right; above and below the background keeps to the row's
-// vertical outset.
-class AppTitleRow final : public QWidget {
-public:
-    using QWidget::QWidget;
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        const double inset = RunningAppsMetrics::appRowVerticalInset - RunningAppsMetrics::windowHoverVerticalOutset;
-        paintRowBackground(painter, this, QRectF(rect()).adjusted(0, inset, 0, -inset));
+        for (QWidget* row : findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+            if (!row->isVisible())
+                continue;
+            if (auto* tabs = qobject_cast<BrowserTabListView*>(row)) {
+                painter.setRenderHint(QPainter::Antialiasing);
+                painter.setPen(Qt::NoPen);
+                for (BrowserTabRow* tab : tabs->rows()) {
+                    const QRectF area = QRectF(QRect(tab->mapTo(this, QPoint(0, 0)), tab->size()))
+                                            .adjusted(-inset, -outset, inset, outset);
+                    if (area.intersects(QRectF(event->rect())))
+                        tab->paintBackground(painter, area);
+                }
+                continue;
+            }
+            paintRowBackground(painter, row, QRectF(row->geometry()).adjusted(-inset, -outset, inset, outset));
+        }
     }
 };
 
 } // namespace
 
-// The icon of a list row: the artwork alone in its square, so that the row centres the square
-// itself with the row's text. Application icons leave room around their artwork; drawn 1.22
-// times larger, as the group headers draw theirs, the artwork fills the square.
-class RunningAppRowIcon final : public QWidget {
-public:
-    explicit RunningAppRowIcon(QWidget* parent) : QWidget(parent)
-    {
-        const int side = int(RunningAppsMetrics::windowRowIconSize);
-        setFixedSize(side, side);
-        setAttribute(Qt::WA_TransparentForMouseEvents);
-    }
-    void setImage(std::optional<QPixmap> image)
-    {
-        m_image = std::move(image);
-        update();
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        AppIconPainter::paintIcon(painter, QRectF(rect()), m_image, RunningAppsMetrics::tileVisibleScale);
-    }
-
-private:
-    std::optional<QPixmap> m_image;
-};
-
-RunningAppListRow::RunningAppListRow(RunningAppsState* state, QWidget* parent)
+RunningAppListRow::RunningAppListRow(RunningAppsState* state, BrowserTabRowsController* tabRows, QWidget* parent)
     : QWidget(parent)
     , m_state(state)
+    , m_tabRows(tabRows)
 {
     m_layout = new QVBoxLayout(this);
     m_layout->setContentsMargins(0, 0, 0, 0);
     m_layout->setSpacing(0);
-
-    const int overhang = RunningAppsVerticalList::horizontalOverhang;
-    m_title = new AppTitleRow(this);
-    m_title->setObjectName(QStringLiteral("appTitleRow"));
-    m_title->setCursor(Qt::PointingHandCursor);
-    m_title->installEventFilter(this);
-    auto* titleLayout = new QHBoxLayout(m_title);
-    titleLayout->setContentsMargins(overhang, int(RunningAppsMetrics::appRowVerticalInset), overhang,
-                                    int(RunningAppsMetrics::appRowVerticalInset));
-    titleLayout->setSpacing(int(RunningAppsMetrics::titleGap));
-    m_icon = new RunningAppRowIcon(m_title);
-    m_name = new QLabel(m_title);
-    m_name->setAttribute(Qt::WA_TransparentForMouseEvents);
-    titleLayout->addWidget(m_icon, 0, Qt::AlignVCenter);
-    titleLayout->addWidget(m_name, 1, Qt::AlignVCenter);
-    m_layout->addWidget(m_title);
 
     // The application's group sections, one below the other.
     m_sections = new QWidget(this);
@@ -166,18 +126,7 @@ void RunningAppListRow::update(const RunningAppInfo& app, const RunningAppsListB
 {
     m_app = app;
     const qint64 iconKey = app.icon ? app.icon->cacheKey() : 0;
-    if (iconKey != m_iconKey) {
-        m_iconKey = iconKey;
-        m_icon->setImage(RunningAppsMetrics::iconPixmap(app, RunningAppsMetrics::windowRowIconSize * RunningAppsMetrics::tileVisibleScale,
-                                   devicePixelRatioF()));
-    }
-    if (m_name->text() != app.name) {
-        m_name->setText(app.name);
-        m_title->setAccessibleName(app.name);
-    }
-    if (panelFontSize != m_fontSize)
-        m_name->setFont(QuaymarkFont::system(RunningAppsMetrics::primaryFontSize(panelFontSize), QFont::Medium));
-    m_title->setMinimumHeight(int(RunningAppsListModel::windowRowMinHeight(density)));
+    setAccessibleName(app.name);
 
     // What the sections draw; the windows they act on are taken anew below either way.
     SectionsDrawn sectionsKey{panelFontSize, density, app.name, block.kind, 0, {}};
@@ -192,8 +141,9 @@ void RunningAppListRow::update(const RunningAppInfo& app, const RunningAppsListB
             drawn.windowID = section.window->id;
             drawn.windowTitle = section.window->title;
         }
-        drawn.chromeTabs = section.chromeTabs;
-        drawn.genericTabs = section.genericTabs;
+        if (section.chromeWindow)
+            drawn.chromeWindowID = section.chromeWindow->chromeWindowID;
+        drawn.hasGenericTabList = !section.chromeWindow && section.genericWindow.has_value();
         if (section.showsHeader) {
             sectionsKey.headerIconKey = iconKey;
             for (const auto& group : groups)
@@ -208,6 +158,7 @@ void RunningAppListRow::update(const RunningAppInfo& app, const RunningAppsListB
     if (sectionsKey != m_sectionsKey) {
         m_sectionsKey = std::move(sectionsKey);
         buildSections(block, groups, panelFontSize, density);
+        updateTabLists(block, panelFontSize, density);
         return;
     }
     // Same rows: they keep their widgets and take the windows' current records.
@@ -217,6 +168,25 @@ void RunningAppListRow::update(const RunningAppInfo& app, const RunningAppsListB
             continue;
         if (next < m_windowRows.size())
             m_windowRows[next++].window = *section.window;
+    }
+    updateTabLists(block, panelFontSize, density);
+}
+
+void RunningAppListRow::updateTabLists(const RunningAppsListBlock& block, double panelFontSize,
+                                       RunningChildListDensity density)
+{
+    if (m_tabLists.isEmpty())
+        return;
+    const QFont font = QuaymarkFont::system(RunningAppsMetrics::primaryFontSize(panelFontSize));
+    const auto capability = VerticalRunningAppPolicy::browserTabMoveCapability(m_app.bundleIdentifier, m_app.bundleURL);
+    for (const auto& section : block.sections) {
+        BrowserTabListView* list = m_tabLists.value(section.groupID);
+        if (!list || !section.window)
+            continue;
+        if (section.chromeWindow)
+            list->setChrome(*section.chromeWindow, m_app, *section.window, density, font);
+        else if (section.genericWindow)
+            list->setGeneric(*section.genericWindow, *section.window, capability, m_app, density, font);
     }
 }
 
@@ -230,8 +200,7 @@ void RunningAppListRow::buildSections(const RunningAppsListBlock& block, const Q
         delete item;
     }
     m_windowRows.clear();
-    m_tabRows.clear();
-    m_genericTabRows.clear();
+    m_tabLists.clear();
     m_sectionIDs.clear();
     m_headerIDs.clear();
 
@@ -276,15 +245,11 @@ void RunningAppListRow::buildSections(const RunningAppsListBlock& block, const Q
             // Clicks and drags of the row go through its drag layer.
             WindowRowDrag::overlay(m_state, *section.window, windowRow->text(), rowFont).install(windowRow);
             contentLayout->addWidget(windowRow);
-            for (const ChromeTabInfo& tab : section.chromeTabs) {
-                QWidget* tabRow = makeChromeTabRow(tab, rowFont, density, content);
-                m_tabRows.append({tabRow, tab});
-                contentLayout->addWidget(tabRow);
-            }
-            for (const GenericTabInfo& tab : section.genericTabs) {
-                QWidget* tabRow = makeGenericTabRow(tab, rowFont, density, content);
-                m_genericTabRows.append(tabRow);
-                contentLayout->addWidget(tabRow);
+            if (section.chromeWindow || section.genericWindow) {
+                auto* tabList = new BrowserTabListView(m_tabRows, content);
+                BrowserTabDragInstall::install(tabList, m_tabRows);
+                m_tabLists.insert(section.groupID, tabList);
+                contentLayout->addWidget(tabList);
             }
         }
         sectionLayout->addWidget(content);
@@ -294,86 +259,39 @@ void RunningAppListRow::buildSections(const RunningAppsListBlock& block, const Q
     applyActiveWindow();
 }
 
-// A tab under its window row: the page's favicon (the browser's icon while it has none) and the
-// tab's title, the window's active tab in a heavier weight.
-QWidget* RunningAppListRow::makeChromeTabRow(const ChromeTabInfo& tab, const QFont& font, RunningChildListDensity density,
-                                             QWidget* parent)
+QList<BrowserTabListView*> RunningAppListRow::tabLists() const
 {
-    QWidget* row = makeTabRow(tab.title, tab.faviconData, tab.isActive, font, density, parent);
-    row->setObjectName(QStringLiteral("chromeTabRow"));
-    row->setProperty("chromeTabID", tab.id);
-    row->setCursor(Qt::PointingHandCursor);
-    row->installEventFilter(this);
-    return row;
-}
-
-// A tab of a browser read through Accessibility; its selected tab is the window's active one.
-QWidget* RunningAppListRow::makeGenericTabRow(const GenericTabInfo& tab, const QFont& font, RunningChildListDensity density,
-                                              QWidget* parent)
-{
-    QWidget* row = makeTabRow(tab.title, tab.iconData, tab.isSelected, font, density, parent);
-    row->setObjectName(QStringLiteral("genericTabRow"));
-    row->setProperty("genericTabID", tab.id);
-    return row;
-}
-
-QWidget* RunningAppListRow::makeTabRow(const QString& tabTitle, const std::optional<QByteArray>& iconData, bool isActive,
-                                       const QFont& font, RunningChildListDensity density, QWidget* parent)
-{
-    auto* row = new QWidget(parent);
-    row->setProperty(kActiveTabProperty, isActive);
-    row->setMinimumHeight(int(RunningAppsListModel::windowRowMinHeight(density)));
-    row->setAccessibleName(tabTitle);
-    quaymarkTip(row, tabTitle);
-    auto* layout = new QHBoxLayout(row);
-    layout->setContentsMargins(int(RunningAppsMetrics::windowRowIconSize + RunningAppsMetrics::titleGap), 0, 0, 0);
-    layout->setSpacing(6);
-
-    auto* icon = new QLabel(row);
-    icon->setObjectName(QStringLiteral("tabIcon"));
-    icon->setFixedSize(kTabIconSize, kTabIconSize);
-    icon->setAttribute(Qt::WA_TransparentForMouseEvents);
-    const double ratio = devicePixelRatioF();
-    QPixmap favicon;
-    std::optional<QPixmap> image;
-    if (iconData && favicon.loadFromData(*iconData))
-        image = favicon;
-    else
-        image = RunningAppsMetrics::iconPixmap(m_app, kTabIconSize, ratio);
-    if (image && !image->isNull()) {
-        QPixmap scaled = image->scaled(QSize(kTabIconSize, kTabIconSize) * ratio, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-        scaled.setDevicePixelRatio(ratio);
-        icon->setPixmap(scaled);
-    }
-    layout->addWidget(icon, 0, Qt::AlignVCenter);
-
-    auto* title = new ElidedLabel(tabTitle, row);
-    title->setObjectName(QStringLiteral("tabTitle"));
-    QFont titleFont = font;
-    if (isActive)
-        titleFont.setWeight(QFont::DemiBold);
-    title->setFont(titleFont);
-    title->setAttribute(Qt::WA_TransparentForMouseEvents);
-    layout->addWidget(title, 1, Qt::AlignVCenter);
-    return row;
-}
-
-QList<QWidget*> RunningAppListRow::genericTabRows() const
-{
-    return m_genericTabRows;
+    QList<BrowserTabListView*> lists;
+    for (const QString& id : m_sectionIDs)
+        if (BrowserTabListView* list = m_tabLists.value(id))
+            lists.append(list);
+    return lists;
 }
 
 QList<QWidget*> RunningAppListRow::chromeTabRows() const
 {
     QList<QWidget*> rows;
-    for (const auto& row : m_tabRows)
-        rows.append(row.widget);
+    for (BrowserTabListView* list : tabLists())
+        if (list->isChrome())
+            for (BrowserTabRow* row : list->rows())
+                rows.append(row);
+    return rows;
+}
+
+QList<QWidget*> RunningAppListRow::genericTabRows() const
+{
+    QList<QWidget*> rows;
+    for (BrowserTabListView* list : tabLists())
+        if (!list->isChrome())
+            for (BrowserTabRow* row : list->rows())
+                rows.append(row);
     return rows;
 }
 
 bool RunningAppListRow::isActiveTabRow(const QWidget* row)
 {
-    return row && row->property(kActiveTabProperty).toBool();
+    const auto* tab = qobject_cast<const BrowserTabRow*>(row);
+    return tab && tab->isActiveTab();
 }
 
 void RunningAppListRow::setGroupHeaders(RunningAppsGroupDrag* drag, const PanelGroupHeaderHooks& hooks)
@@ -435,10 +353,8 @@ bool RunningAppListRow::eventFilter(QObject* watched, QEvent* event)
     if (event->type() == QEvent::Enter || event->type() == QEvent::Leave) {
         if (auto* widget = qobject_cast<QWidget*>(watched)) {
             widget->setProperty(kHoveredRowProperty, event->type() == QEvent::Enter);
-            // The title row draws its own background; a window row's is drawn by its section.
-            if (widget == m_title)
-                widget->update();
-            else if (QWidget* content = widget->parentWidget())
+            // A window row's background is drawn by its section.
+            if (QWidget* content = widget->parentWidget())
                 content->update();
         }
     }
@@ -446,24 +362,11 @@ bool RunningAppListRow::eventFilter(QObject* watched, QEvent* event)
         auto* mouse = static_cast<QMouseEvent*>(event);
         auto* widget = qobject_cast<QWidget*>(watched);
         if (mouse->button() == Qt::LeftButton && widget && widget->rect().contains(mouse->position().toPoint())) {
-            if (widget == m_title) {
-                if (m_state)
-                    m_state->activateLikeDock(m_app);
-                Q_EMIT activated(m_app.id);
-                return true;
-            }
             for (const auto& row : std::as_const(m_windowRows)) {
                 if (row.widget != widget)
                     continue;
                 if (m_state)
                     m_state->activate(row.window);
-                return true;
-            }
-            for (const auto& row : std::as_const(m_tabRows)) {
-                if (row.widget != widget)
-                    continue;
-                if (m_state)
-                    m_state->select(row.tab);
                 return true;
             }
         }
@@ -481,6 +384,7 @@ RunningAppsVerticalList::RunningAppsVerticalList(RunningAppsListModel* model, Ru
     m_panelFontSize.setOwner(this);
     m_navigator = &PanelListNavigator::shared();
     m_rowFrames = &TabRowFrameRegistry::shared();
+    m_tabRowsController = new BrowserTabRowsController(state, this);
     m_layout = new QVBoxLayout(this);
     m_layout->setContentsMargins(0, 0, 0, 0);
     m_layout->setSpacing(int(RunningAppsListModel::verticalAppGroupSpacing));
@@ -529,6 +433,7 @@ void RunningAppsVerticalList::setActiveWindowID(std::optional<quint32> windowID)
     m_activeWindowID = windowID;
     for (RunningAppListRow* row : std::as_const(m_rows))
         row->setActiveWindowID(windowID);
+    m_tabRowsController->setActiveWindowID(windowID);
 }
 
 void RunningAppsVerticalList::apply(bool orderChanged)
@@ -569,7 +474,7 @@ void RunningAppsVerticalList::apply(bool orderChanged)
             continue;
         RunningAppListRow* row = m_rows.value(block.appID);
         if (!row) {
-            row = new RunningAppListRow(m_state, this);
+            row = new RunningAppListRow(m_state, m_tabRowsController, this);
             row->setObjectName(block.appID);
             row->setActiveWindowID(m_activeWindowID);
             row->setGroupHeaders(m_groupDrag, m_headerHooks);

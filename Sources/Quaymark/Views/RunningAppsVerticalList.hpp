@@ -15,21 +15,24 @@ class QVBoxLayout;
 
 namespace quaymark {
 
+class BrowserTabListView;
+class BrowserTabRowsController;
 class PanelListNavigator;
-class RunningAppRowIcon;
 class RunningAppsGroupDrag;
 class RunningAppsState;
 class TabRowFrameRegistry;
 
-// One application of the vertical list: its title row and its group sections. The row always
-// holds the latest records of its application and windows; its widgets are made again only when
-// what they draw changed. The title and window rows show the hover fill while the pointer is over
-// them, the current window's row the current-item card; the list's icons carry no badges (the
-// tiles show the notification counts).
+// One application of the vertical list: its group sections, one per window with content (a
+// header with the application's name only while more than one group of the list has content),
+// each with its window row and the window's tab list. The row always holds the latest records of
+// its application and windows; its widgets are made again only when what they draw changed, and
+// a tab list rebuilds only the tab rows that changed. Window rows show the hover fill while the
+// pointer is over them, the current window's row the current-item card; the list carries no
+// badges (the tiles show the notification counts).
 class RunningAppListRow : public QWidget {
     Q_OBJECT
 public:
-    RunningAppListRow(RunningAppsState* state, QWidget* parent = nullptr);
+    RunningAppListRow(RunningAppsState* state, BrowserTabRowsController* tabRows = nullptr, QWidget* parent = nullptr);
 
     void update(const RunningAppInfo& app, const RunningAppsListBlock& block, const QList<PanelListGroup>& groups,
                 double panelFontSize, RunningChildListDensity density);
@@ -38,7 +41,6 @@ public:
     // The group drag and the list's answers that the group headers use; headers made from now on.
     void setGroupHeaders(RunningAppsGroupDrag* drag, const PanelGroupHeaderHooks& hooks);
     const QString& appID() const { return m_app.id; }
-    QWidget* titleRow() const { return m_title; }
     // The group sections shown, by group id, in order.
     QStringList sectionIDs() const { return m_sectionIDs; }
     QStringList headerIDs() const { return m_headerIDs; }
@@ -50,15 +52,15 @@ public:
     QList<QWidget*> chromeTabRows() const;
     // The rows of the tabs read through Accessibility, under their window rows, in order.
     QList<QWidget*> genericTabRows() const;
-    // Whether a tab row shows its tab as the window's active tab.
+    // The tab lists of the window sections, in order; the one of a window group, if any.
+    QList<BrowserTabListView*> tabLists() const;
+    BrowserTabListView* tabList(const QString& groupID) const { return m_tabLists.value(groupID); }
+    // Whether a tab row stands for its browser window's active tab.
     static bool isActiveTabRow(const QWidget* row);
     // Whether a title or window row shows the hover fill.
     static bool isHovered(const QWidget* row);
     // How many times the sections were made (for checking that unchanged rows keep their widgets).
     int sectionBuildCount() const { return m_sectionBuilds; }
-
-Q_SIGNALS:
-    void activated(const QString& appID);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -68,31 +70,19 @@ private:
         QWidget* widget = nullptr;
         WindowInfo window;
     };
-    struct TabRow {
-        QWidget* widget = nullptr;
-        ChromeTabInfo tab;
-    };
-    QWidget* makeChromeTabRow(const ChromeTabInfo& tab, const QFont& font, RunningChildListDensity density,
-                              QWidget* parent);
-    QWidget* makeGenericTabRow(const GenericTabInfo& tab, const QFont& font, RunningChildListDensity density,
-                               QWidget* parent);
-    // One tab row: the favicon (the application's icon without one) and the title, heavier when active.
-    QWidget* makeTabRow(const QString& title, const std::optional<QByteArray>& iconData, bool isActive, const QFont& font,
-                        RunningChildListDensity density, QWidget* parent);
     void buildSections(const RunningAppsListBlock& block, const QList<PanelListGroup>& groups, double panelFontSize,
                        RunningChildListDensity density);
     void applyActiveWindow();
+    // Hands every tab list its window's current tab records; each rebuilds only changed rows.
+    void updateTabLists(const RunningAppsListBlock& block, double panelFontSize, RunningChildListDensity density);
 
     QPointer<RunningAppsState> m_state;
+    QPointer<BrowserTabRowsController> m_tabRows;
     RunningAppInfo m_app;
     QVBoxLayout* m_layout = nullptr;
-    QWidget* m_title = nullptr;
-    RunningAppRowIcon* m_icon = nullptr;
-    QLabel* m_name = nullptr;
     QWidget* m_sections = nullptr;
     QList<WindowRow> m_windowRows;
-    QList<TabRow> m_tabRows;
-    QList<QWidget*> m_genericTabRows;
+    QHash<QString, BrowserTabListView*> m_tabLists; // by group id
     QStringList m_sectionIDs;
     QStringList m_headerIDs;
     // What the sections draw: they are made again only when it changes.
@@ -103,8 +93,9 @@ private:
         bool rowsWithheld = false;
         std::optional<quint32> windowID;
         QString windowTitle;
-        QList<ChromeTabInfo> chromeTabs;
-        QList<GenericTabInfo> genericTabs;
+        // Which tab list the section holds; its tabs are handed to the list apart.
+        std::optional<QString> chromeWindowID;
+        bool hasGenericTabList = false;
         QString headerHelp;
         bool headerPrivate = false;
         bool operator==(const SectionDrawn&) const = default;
@@ -119,7 +110,6 @@ private:
         bool operator==(const SectionsDrawn&) const = default;
     };
     std::optional<SectionsDrawn> m_sectionsKey;
-    qint64 m_iconKey = -1;
     double m_fontSize = -1;
     std::optional<quint32> m_activeWindowID;
     int m_sectionBuilds = 0;
@@ -139,6 +129,8 @@ public:
     RunningAppListRow* row(const QString& appID) const;
     // How many rows were made since the list was made (for checking rebuild by id).
     int rowBuildCount() const { return m_rowBuilds; }
+    // What the tab rows share: the list's multi-selection, active window and the panel's callbacks.
+    BrowserTabRowsController* tabRows() const { return m_tabRowsController; }
     // How far group headers and row backgrounds reach beyond the rows' content on each side; the
     // list is laid out that much wider than its content.
     static constexpr int horizontalOverhang = 5;
@@ -155,6 +147,7 @@ private:
 
     QPointer<RunningAppsListModel> m_model;
     QPointer<RunningAppsState> m_state;
+    BrowserTabRowsController* m_tabRowsController = nullptr;
     QVBoxLayout* m_layout = nullptr;
     QHash<QString, RunningAppListRow*> m_rows;
     QStringList m_order;

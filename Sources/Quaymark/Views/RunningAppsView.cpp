@@ -1,6 +1,7 @@
 #include "Views/RunningAppsView.hpp"
 
 #include "Foundation/Scheduler.hpp"
+#include "Views/BrowserTabRowsController.hpp"
 #include "Models/StandardizedPath.hpp"
 #include "Services/PanelController.hpp"
 #include "Services/ShadowrocketService.hpp"
@@ -58,6 +59,12 @@ RunningAppsView::RunningAppsView(RunningAppsContentScope scope, RunningAppsListM
     if (list) {
         m_list = new RunningAppsVerticalList(model, state, this);
         column->addWidget(m_list);
+        // The tab rows call the panel's callbacks and look the active window up again after a click.
+        m_list->tabRows()->setCallbacks(callbacks);
+        m_list->tabRows()->setActiveWindowRefresh([this](int delayMilliseconds) {
+            if (m_model)
+                refreshActiveVerticalWindow(m_model->verticalApps(), delayMilliseconds);
+        });
         // The locked programs' card, 6 points above and below, across the list's width.
         auto* lockedSlot = new QWidget(this);
         auto* lockedBox = new QVBoxLayout(lockedSlot);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Models/BrowserTabPreviewTarget.hpp"
 #include "Models/RunningAppInfo.hpp"
 #include "Views/BrowserTabMenuRequest.hpp"
 #include "Views/HorizontalAppHoverAction.hpp"
@@ -35,6 +36,10 @@ struct RunningAppsViewCallbacks {
     std::function<void()> onBrowserTabClick;
     // A tab row asks for its context menu; the panel builds it fresh and pops it up.
     std::function<void(const BrowserTabMenuRequest&)> onBrowserTabContextMenu;
+    // The pointer entered or left a tab row: its preview target, the new flag and the row's last
+    // reported frame in screen coordinates (none before the row reported one).
+    std::function<void(const BrowserTabPreviewTarget&, bool isHovering, const std::optional<QRectF>& rowFrame)>
+        onBrowserTabHover;
 };
 
 } // namespace quaymark

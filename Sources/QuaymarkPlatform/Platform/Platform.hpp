@@ -22,6 +22,7 @@
 #include "Platform/WindowServer.hpp"
 #include "Platform/Workspace.hpp"
 
+#include <functional>
 #include <memory>
 
 namespace quaymark::platform {
@@ -51,6 +52,8 @@ struct Platform {
     std::shared_ptr<ShowDesktop> showDesktop;
     // Files are real on every backend: empty, the program watches through QtFileEvents.
     std::shared_ptr<FileEvents> fileEvents;
+    // The system alert sound; empty: the toolkit's beep.
+    std::function<void()> beep;
 
     // Keeps a backend that serves the members alive as long as the set (the simulated desktop).
     std::shared_ptr<void> backend;

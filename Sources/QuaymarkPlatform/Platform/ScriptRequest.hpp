@@ -29,6 +29,10 @@ inline const QString chromiumWindowIdentities = QStringLiteral("chromium.windowI
 // tabID: answers "1" when that tab was closed, or duplicated (the copy opens last in its window).
 inline const QString chromiumCloseTab = QStringLiteral("chromium.closeTab");
 inline const QString chromiumDuplicateTab = QStringLiteral("chromium.duplicateTab");
+// stableTabID, destinationWindowID, expectedIndex (from 1), expectedTitle, expectedURL,
+// deadlineMilliseconds: "1" once the tab (by id, else the one tab matching title and address)
+// stands at that position of that window before the deadline, else "0".
+inline const QString chromiumVerifyTabLocation = QStringLiteral("chromium.verifyTabLocation");
 // Media of Chrome's tabs as the page script reports it: the window records of the inventory with
 // a "media" record per tab (null where the page script cannot run); activeOnly: the active tab of
 // each window only.
@@ -69,6 +73,9 @@ inline const QString chromiumReloadTab = QStringLiteral("chromium.reloadTab");
 // chromeWindowID: the window's record as JSON (chromeWindowID, index, activeTabIndex,
 // activeTitle, mode, bounds, tabs with chromeTabID, index, title, url), or "null".
 inline const QString chromiumWindowSnapshot = QStringLiteral("chromium.windowSnapshot");
+// chromeWindowID, chromeTabID, destinationWindowID, destinationIndex (0-based, the tab's position
+// in the destination window after the move, clamped to it): "1" when the tab was moved.
+inline const QString chromiumMoveTab = QStringLiteral("chromium.moveTab");
 // Batches over one window; tabIDs and urls (and indexes) are parallel lists in processing order.
 // The answer is the ids of the tabs done, joined by "|".
 // AppleScript: windowNumber, tabIDs, urls, indexes; copies open right after their source tabs;

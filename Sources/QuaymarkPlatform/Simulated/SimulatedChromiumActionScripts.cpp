@@ -11,6 +11,8 @@
 #include <QJsonObject>
 #include <QRegularExpression>
 
+#include <algorithm>
+
 namespace quaymark::platform {
 
 namespace simulated_chromium_action_scripts {
@@ -206,6 +208,22 @@ ScriptResult reloadTab(SimulatedDesktop& desktop, const ScriptRequest& request)
     return printed(QStringLiteral("1"));
 }
 
+// A tab of one window into a position of the same or another window of the browser.
+ScriptResult moveTab(SimulatedDesktop& desktop, const ScriptRequest& request)
+{
+    const auto* app = runningChromium(desktop, request);
+    const SimulatedTab* tab = app ? tabInWindow(desktop, *app, request) : nullptr;
+    const auto* destination = app ? onlyWindowWithID(desktop, *app, parameter(request, "destinationWindowID")) : nullptr;
+    if (!tab || !destination)
+        return printed(QStringLiteral("0"));
+    const QString tabID = tab->id;
+    const bool sameWindow = positionOfTab(*destination, tabID) != 0;
+    const int others = int(destination->tabs.size()) - (sameWindow ? 1 : 0);
+    const int index = std::clamp(request.parameters.value(QStringLiteral("destinationIndex")).toInt(), 0, others);
+    return printed(desktop.moveTab(app->info.pid, tabID, destination->window, index) ? QStringLiteral("1")
+                                                                                      : QStringLiteral("0"));
+}
+
 QString clipped(const QString& text)
 {
     return text.size() > recordTitleLimit ? text.left(recordTitleLimit) : text;
@@ -355,6 +373,7 @@ void registerChromiumActionScriptOperations(SimulatedScriptRunner& runner)
     runner.registerOperation(ScriptOperation::chromiumActivateTabAtIndex, &ops::activateTabAtIndex);
     runner.registerOperation(ScriptOperation::chromiumCloseTabInWindow, &ops::closeTabInWindow);
     runner.registerOperation(ScriptOperation::chromiumReloadTab, &ops::reloadTab);
+    runner.registerOperation(ScriptOperation::chromiumMoveTab, &ops::moveTab);
     runner.registerOperation(ScriptOperation::chromiumWindowSnapshot, &ops::windowSnapshot);
     runner.registerOperation(ScriptOperation::chromiumBatchDuplicate, &ops::batchDuplicate);
     runner.registerOperation(ScriptOperation::chromiumBatchTabs, &ops::batchTabs);

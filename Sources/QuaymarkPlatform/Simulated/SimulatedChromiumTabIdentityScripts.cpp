@@ -1,5 +1,6 @@
 // The simulated answers of Chromium-family browsers to the tab identity scripts: the window list
-// with the browser's own tab identifiers, and closing or duplicating one tab by identifier.
+// with the browser's own tab identifiers, closing or duplicating one tab by identifier, and the
+// check of where a moved tab stands.
 
 #include "Simulated/SimulatedChromiumScriptSupport.hpp"
 #include "Simulated/SimulatedDesktop.hpp"
@@ -78,6 +79,49 @@ ScriptResult duplicateTab(SimulatedDesktop& desktop, const ScriptRequest& reques
     return printed(desktop.addTab(place->first, copy, -1, true) ? QStringLiteral("1") : QStringLiteral("0"));
 }
 
+// Where the verification finds a moved tab: by its id, else by title and address (one match only).
+ScriptResult verifyTabLocation(SimulatedDesktop& desktop, const ScriptRequest& request)
+{
+    const auto* app = runningChromium(desktop, request);
+    if (!app)
+        return printed(QStringLiteral("0"));
+    const auto value = [&](const char* name) { return request.parameters.value(QLatin1String(name)).toString(); };
+    const QString stableTabID = value("stableTabID");
+    const QString expectedTitle = value("expectedTitle");
+    const QString expectedURL = value("expectedURL");
+    const int expectedIndex = request.parameters.value(QStringLiteral("expectedIndex")).toInt();
+    const auto matchesIdentity = [&](const SimulatedTab& tab) {
+        if (!expectedURL.isEmpty())
+            return tab.url == expectedURL && (expectedTitle.isEmpty() || tab.title == expectedTitle);
+        return !expectedTitle.isEmpty() && tab.title == expectedTitle;
+    };
+    struct Location {
+        QString windowID;
+        int index = 0;
+        bool matches = false;
+    };
+    QList<Location> stable;
+    QList<Location> identity;
+    for (const auto* browserWindow : windowsFrontToBack(desktop, *app)) {
+        for (int i = 0; i < browserWindow->tabs.size(); ++i) {
+            const auto& tab = browserWindow->tabs[i];
+            const Location location{browserWindow->id, i + 1, matchesIdentity(tab)};
+            if (tab.id == stableTabID)
+                stable.append(location);
+            if (location.matches)
+                identity.append(location);
+        }
+    }
+    std::optional<Location> current;
+    if (stable.size() == 1)
+        current = stable.front();
+    else if (stable.isEmpty() && identity.size() == 1)
+        current = identity.front();
+    const bool verified = current && current->matches && current->windowID == value("destinationWindowID")
+        && current->index == expectedIndex;
+    return printed(verified ? QStringLiteral("1") : QStringLiteral("0"));
+}
+
 } // namespace
 
 void registerChromiumTabIdentityScriptOperations(SimulatedScriptRunner& runner)
@@ -85,6 +129,7 @@ void registerChromiumTabIdentityScriptOperations(SimulatedScriptRunner& runner)
     runner.registerOperation(ScriptOperation::chromiumWindowIdentities, &windowIdentities);
     runner.registerOperation(ScriptOperation::chromiumCloseTab, &closeTab);
     runner.registerOperation(ScriptOperation::chromiumDuplicateTab, &duplicateTab);
+    runner.registerOperation(ScriptOperation::chromiumVerifyTabLocation, &verifyTabLocation);
 }
 
 } // namespace quaymark::platform

@@ -128,6 +128,10 @@ Platform SimulatedDesktop::platform()
     platform.eventMonitor = std::shared_ptr<EventMonitor>(self, m_eventMonitor.get());
     platform.openCommand = std::shared_ptr<OpenCommand>(self, m_openCommand.get());
     platform.applicationBundles = std::make_shared<SimulatedApplicationBundles>(self);
+    platform.beep = [weak = std::weak_ptr<SimulatedDesktop>(self)] {
+        if (const auto desktop = weak.lock())
+            ++desktop->m_beeps;
+    };
     platform.backend = self;
     return platform;
 }

@@ -10,6 +10,7 @@
 #include <QRecursiveMutex>
 #include <QSet>
 
+#include <atomic>
 #include <expected>
 #include <memory>
 #include <mutex>
@@ -68,6 +69,8 @@ public:
     SimulatedVolumes& volumes() { return *m_volumes; }
     SimulatedEventMonitor& eventMonitor() { return *m_eventMonitor; }
     SimulatedBrowserBehavior& browserBehavior() { return *m_browserBehavior; }
+    // Alert sounds played through the platform's beep so far.
+    int beepCount() const { return m_beeps.load(); }
     SimulatedOpenCommand& openCommand() { return *m_openCommand; }
 
     // Runs what applications do later (a quit that takes a while). By default one over the
@@ -223,6 +226,7 @@ private:
     bool defersQuit(SimulatedApplication& app);
 
     mutable QRecursiveMutex m_mutex;
+    std::atomic<int> m_beeps{0};
     SimulatedDesktopState m_state;
     const Clock& m_clock;
     mutable QHash<QString, QImage> m_iconCache; // by bundle path and name

@@ -272,7 +272,6 @@ TEST_F(AppDelegateTest, StartUpShowsThePanelWhoseListFollowsTheCentralState)
     ASSERT_TRUE(fixture.delegate);
     AppDelegate& delegate = *fixture.delegate;
     const auto& desktop = fixture.desktop;
-    const platform::Platform& demo = fixture.platform;
     int shown = 0;
     QObject context;
     NotificationCenter::shared().observe(PanelController::didShowNotification, &context, [&](const Notification&) { ++shown; });
@@ -309,13 +308,13 @@ TEST_F(AppDelegateTest, StartUpShowsThePanelWhoseListFollowsTheCentralState)
     QCoreApplication::processEvents();
     EXPECT_TRUE(list->rowIDs().contains("bundle:com.apple.calculator"));
 
-    // A click on a row's title brings its application forward.
+    // An application without tabs or conversations has its row in the list, but no title row or
+    // sections: its name shows only in a group header, where there is one.
     RunningAppListRow* terminal = list->row("bundle:com.apple.Terminal");
     ASSERT_NE(terminal, nullptr);
-    QTest::mouseClick(terminal->titleRow(), Qt::LeftButton, {}, terminal->titleRow()->rect().center());
-    QCoreApplication::processEvents();
-    ASSERT_TRUE(demo.workspace->frontmostApplication().has_value());
-    EXPECT_EQ(demo.workspace->frontmostApplication()->bundleIdentifier, QString("com.apple.Terminal"));
+    EXPECT_EQ(terminal->findChild<QWidget*>("appTitleRow"), nullptr);
+    EXPECT_TRUE(terminal->sectionIDs().isEmpty()) << terminal->sectionIDs().join(",").toStdString();
+    EXPECT_TRUE(terminal->windowRows().isEmpty());
 }
 
 TEST_F(AppDelegateTest, FullDiskAccessIsSampledAtStartAndAgainWhenTheProgramBecomesActive)

@@ -3,6 +3,7 @@
 #include "Persistence/QuaymarkRuntimeStore.hpp"
 #include "Platform/InProcessHotKeys.hpp"
 #include "Services/ChromeTabsService.hpp"
+#include "Views/BrowserTabRow.hpp"
 #include "Views/PanelListNavigator.hpp"
 #include "Views/PanelView.hpp"
 #include "Views/RunningAppsVerticalList.hpp"
@@ -101,7 +102,11 @@ protected:
         RunningAppListRow* row = list->row(chromeID);
         return row ? row->chromeTabRows() : QList<QWidget*>{};
     }
-    static QString titleOf(const QWidget* row) { return row->findChild<QLabel*>(QStringLiteral("tabTitle"))->text(); }
+    static QString titleOf(const QWidget* row)
+    {
+        const auto* tabRow = qobject_cast<const BrowserTabRow*>(row);
+        return tabRow ? tabRow->drawn().title : QString();
+    }
 
     static constexpr quint32 frontWindow = 2101;
     PanelView* panel = nullptr;
@@ -127,9 +132,9 @@ TEST_F(ChromeTabRowsStartup, TabRowsShowUnderTheirWindowAndAClickMakesThatTabAct
     for (qsizetype i = 0; i < rows.size(); ++i) {
         EXPECT_EQ(titleOf(rows[i]), before.tabs[i].title);
         EXPECT_EQ(RunningAppListRow::isActiveTabRow(rows[i]), before.tabs[i].isActive) << "the browser's active tab is marked";
-        const QLabel* icon = rows[i]->findChild<QLabel*>(QStringLiteral("tabIcon"));
-        ASSERT_NE(icon, nullptr);
-        EXPECT_FALSE(icon->pixmap().isNull()) << "each tab shows its favicon or the browser's icon";
+        const auto* tabRow = qobject_cast<const BrowserTabRow*>(rows[i]);
+        ASSERT_NE(tabRow, nullptr);
+        EXPECT_FALSE(tabRow->iconImage().isNull()) << "each tab shows its favicon or the default page icon";
     }
     // The tab rows follow their window's row.
     RunningAppListRow* chromeRow = list->row(chromeID);

@@ -2,6 +2,7 @@
 
 #include "Persistence/QuaymarkRuntimeStore.hpp"
 #include "Platform/InProcessHotKeys.hpp"
+#include "Views/BrowserTabRow.hpp"
 #include "Views/PanelListNavigator.hpp"
 #include "Views/PanelView.hpp"
 #include "Views/RunningAppsVerticalList.hpp"
@@ -92,7 +93,8 @@ protected:
         if (!row)
             return titles;
         for (QWidget* tabRow : row->genericTabRows())
-            titles << tabRow->findChild<QLabel*>(QStringLiteral("tabTitle"))->text();
+            if (const auto* browserTabRow = qobject_cast<const BrowserTabRow*>(tabRow))
+                titles << browserTabRow->drawn().title;
         return titles;
     }
     QStringList listedTitles(const QString& bundle) const

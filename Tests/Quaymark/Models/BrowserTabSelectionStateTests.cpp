@@ -76,3 +76,43 @@ TEST(BrowserTabSelectionGroup, EqualityAndHashFollowCaseAndPayload)
     EXPECT_NE(BrowserTabSelectionGroup::accessibility(1, 2), BrowserTabSelectionGroup::accessibility(2, 1));
     EXPECT_EQ(qHash(BrowserTabSelectionGroup::accessibility(1, 2)), qHash(BrowserTabSelectionGroup::accessibility(1, 2)));
 }
+
+TEST(BrowserTabSelectionState, AContextMenuActsOnTheSelectionOnlyFromInsideIt)
+{
+    struct Case {
+        const char* name;
+        BrowserTabSelectionGroup clickedGroup;
+        const char* tabID;
+        QSet<QString> expected;
+        bool selectionKept;
+    };
+    const auto sameNumberOtherProcess = BrowserTabSelectionGroup::accessibility(43, 7);
+    const auto samePIDOtherWindow = BrowserTabSelectionGroup::accessibility(42, 8);
+    const QList<Case> cases{
+        {"inside the selection", firstWindow, "t2", set({"t1", "t2", "t3"}), true},
+        {"outside it, same window", firstWindow, "t5", set({"t5"}), false},
+        {"same id, another window", secondWindow, "t2", set({"t2"}), false},
+    };
+    for (const auto& c : cases) {
+        BrowserTabSelectionState state;
+        state.modifiedClick(QStringLiteral("t1"), tabs, firstWindow, true, false);
+        state.modifiedClick(QStringLiteral("t3"), tabs, firstWindow, false, true);
+        const BrowserTabSelectionState before = state;
+        EXPECT_EQ(state.prepareContextMenu(QString::fromLatin1(c.tabID), c.clickedGroup), c.expected) << c.name;
+        if (c.selectionKept) {
+            EXPECT_EQ(state, before) << c.name << ": nothing changes, the anchor stays";
+        } else {
+            EXPECT_EQ(state.group, c.clickedGroup) << c.name;
+            EXPECT_EQ(state.selectedIDs, c.expected) << c.name;
+            EXPECT_EQ(state.anchorID, QString::fromLatin1(c.tabID)) << c.name;
+        }
+    }
+    // A group of another browser differs by process id or by window number alone.
+    BrowserTabSelectionState state;
+    state.modifiedClick(QStringLiteral("t1"), tabs, secondWindow, true, false);
+    for (const auto& other : {sameNumberOtherProcess, samePIDOtherWindow}) {
+        BrowserTabSelectionState copy = state;
+        EXPECT_EQ(copy.prepareContextMenu(QStringLiteral("t1"), other), set({"t1"}));
+        EXPECT_EQ(copy.group, other);
+    }
+}

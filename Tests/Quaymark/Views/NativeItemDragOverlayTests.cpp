@@ -1,3 +1,4 @@
+#include "Foundation/Scheduler.hpp"
 #include "Views/DragGripIcon.hpp"
 #include "Views/NativeItemDragOverlay.hpp"
 #include "Views/RefusedDragShake.hpp"

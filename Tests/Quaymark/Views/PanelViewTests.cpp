@@ -1,5 +1,7 @@
 #include "Views/PanelView.hpp"
 
+#include "Views/BrowserTabRow.hpp"
+
 #include "RunningAppsFixtures.hpp"
 #include "Support/QuaymarkFont.hpp"
 
@@ -24,6 +26,35 @@ using namespace quaymark::testing;
 
 namespace {
 
+// The central state with a browser tab in the windows the test names: the list shows rows only
+// for windows with content.
+class TabbedRunningAppsState : public RecordingRunningAppsState {
+public:
+    QSet<quint32> tabbedWindows;
+
+    std::optional<GenericWindowTabsInfo> genericTabs(const WindowInfo& window) const override
+    {
+        if (!tabbedWindows.contains(window.id))
+            return std::nullopt;
+        GenericWindowTabsInfo tabs;
+        tabs.id = window.id;
+        tabs.ownerPID = window.ownerPID;
+        GenericTabInfo tab;
+        tab.ownerPID = window.ownerPID;
+        tab.windowID = window.id;
+        tab.title = window.title;
+        tab.id = GenericTabInfo::makeID(window.ownerPID, window.id, 0, window.title);
+        tabs.singleTab = tab;
+        return tabs;
+    }
+    // A window with one tab for the application.
+    void addTabbedWindow(RunningAppInfo& app, quint32 id, const QString& title)
+    {
+        app.windows.append(makeWindow(id, app.pid, title, app.bundleIdentifier));
+        tabbedWindows.insert(id);
+    }
+};
+
 class PanelViewTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -34,6 +65,7 @@ protected:
         state.apps = {makeApp(QStringLiteral("com.apple.finder"), QStringLiteral("Finder"), 1,
                               {makeWindow(11, 1, QStringLiteral("Documents"))}),
                       makeApp(QStringLiteral("com.apple.Safari"), QStringLiteral("Safari"), 2, {}, 4)};
+        state.addTabbedWindow(state.apps[1], 21, QStringLiteral("Start"));
         window.resize(320, 700);
         new QVBoxLayout(&window);
         window.layout()->setContentsMargins(0, 0, 0, 0);
@@ -55,7 +87,7 @@ protected:
     QTemporaryDir folder;
     std::unique_ptr<QuaymarkConfigurationStore> store;
     QWidget window;
-    RecordingRunningAppsState state;
+    TabbedRunningAppsState state;
 };
 
 int topPadding(QWidget* section)
@@ -88,9 +120,10 @@ TEST_F(PanelViewTest, ColumnHoldsTilesThenToolbarThenListWithTheirPaddings)
     EXPECT_EQ(list.bottom(), 58);
     // The rows' content stands 10 points in from both edges; the list itself reaches 5 further.
     auto* rows = panel->verticalListView()->verticalList();
-    QWidget* title = rows->row(state.apps[0].id)->titleRow();
-    const QRect icon = title->layout()->itemAt(0)->geometry();
-    EXPECT_EQ(title->mapTo(panel, icon.topLeft()).x(), 10);
+    // The tab row starts with its icon.
+    const QList<QWidget*> tabRows = rows->row(state.apps[1].id)->genericTabRows();
+    ASSERT_EQ(tabRows.size(), 1);
+    EXPECT_EQ(tabRows.first()->mapTo(panel, QPoint(0, 0)).x(), 10);
     EXPECT_EQ(rows->mapTo(panel, QPoint(0, 0)).x(), 5);
     EXPECT_EQ(panel->width() - (rows->mapTo(panel, QPoint(0, 0)).x() + rows->width()), 5);
     // The list lets the panel's surface show through.
@@ -145,15 +178,17 @@ TEST_F(PanelViewTest, FollowsTheCentralStateAsApplicationsLaunchAndQuit)
     state.publish(apps);
     EXPECT_EQ(list->rowIDs(), (QStringList{apps[0].id, apps[1].id}));
 
-    QWidget* title = list->row(apps[1].id)->titleRow();
-    QTest::mouseClick(title, Qt::LeftButton, {}, title->rect().center());
-    EXPECT_EQ(state.activatedApps, (QStringList{apps[1].id}));
+    // Safari's window row brings its window forward.
+    ASSERT_EQ(list->row(apps[0].id)->windowRows().size(), 1);
+    QWidget* start = list->row(apps[0].id)->windowRows().first();
+    QTest::mouseClick(start, Qt::LeftButton, {}, start->rect().center());
+    EXPECT_EQ(state.activatedWindows, (QList<quint32>{21}));
 }
 
 TEST_F(PanelViewTest, ADensityChangeRestylesEveryRow)
 {
-    state.apps.append(makeApp(QStringLiteral("com.apple.Terminal"), QStringLiteral("Terminal"), 3,
-                              {makeWindow(31, 3, QStringLiteral("zsh"))}));
+    state.apps.append(makeApp(QStringLiteral("com.example.Browser"), QStringLiteral("Browser"), 3));
+    state.addTabbedWindow(state.apps[2], 31, QStringLiteral("Reading"));
     configure([](QuaymarkConfiguration& c) { c.appearance.runningChildListDensity = RunningChildListDensity::compact; });
     auto* panel = make();
     auto* list = panel->verticalListView()->verticalList();
@@ -166,10 +201,13 @@ TEST_F(PanelViewTest, ADensityChangeRestylesEveryRow)
                           Case{RunningChildListDensity::spacious, 32}, Case{RunningChildListDensity::compact, 18}}) {
         configure([&](QuaymarkConfiguration& configuration) { configuration.appearance.runningChildListDensity = c.density; });
         QCoreApplication::processEvents();
-        for (const auto& app : state.apps) {
+        for (const auto& app : {state.apps[1], state.apps[2]}) {
             RunningAppListRow* row = list->row(app.id);
             ASSERT_NE(row, nullptr);
-            EXPECT_EQ(row->titleRow()->minimumHeight(), c.minimumRowHeight) << app.name.toStdString();
+            ASSERT_EQ(row->windowRows().size(), 1);
+            EXPECT_EQ(row->windowRows().first()->minimumHeight(), c.minimumRowHeight) << app.name.toStdString();
+            ASSERT_EQ(row->genericTabRows().size(), 1);
+            EXPECT_EQ(row->genericTabRows().first()->height(), c.minimumRowHeight) << app.name.toStdString();
         }
     }
 }
@@ -180,15 +218,19 @@ TEST_F(PanelViewTest, TheListFollowsTheFontSizeOfItsWindowsStore)
     auto* list = panel->verticalListView()->verticalList();
     configure([](QuaymarkConfiguration& c) { c.appearance.panelFontSize = 18; });
     QCoreApplication::processEvents();
-    auto* name = list->row(state.apps[0].id)->titleRow()->findChild<QLabel*>();
-    ASSERT_NE(name, nullptr);
-    EXPECT_DOUBLE_EQ(name->font().pointSizeF(), QuaymarkFont::system(18).pointSizeF());
+    const QList<QWidget*> tabRows = list->row(state.apps[1].id)->genericTabRows();
+    ASSERT_EQ(tabRows.size(), 1);
+    auto* tab = qobject_cast<BrowserTabRow*>(tabRows.first());
+    ASSERT_NE(tab, nullptr);
+    EXPECT_DOUBLE_EQ(tab->titleFont().pointSizeF(), QuaymarkFont::system(18).pointSizeF());
 }
 
 TEST_F(PanelViewTest, TheListFadesAtTheBottomAndAtTheTopOnlyWhileScrolled)
 {
-    for (int i = 0; i < 30; ++i)
+    for (int i = 0; i < 30; ++i) {
         state.apps.append(makeApp(QStringLiteral("com.example.app%1").arg(i), QStringLiteral("App %1").arg(i), 100 + i));
+        state.addTabbedWindow(state.apps.last(), quint32(1000 + i), QStringLiteral("Page %1").arg(i));
+    }
     window.resize(320, 400);
     auto* panel = make();
     QScrollArea* scroll = panel->listSection();

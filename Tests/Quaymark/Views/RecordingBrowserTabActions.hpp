@@ -110,6 +110,19 @@ public:
         calls.append(QStringLiteral("shortcut ") + shortcutName(action) + QLatin1Char(' ') + describe(tab));
     }
 
+    bool shortcutSelection = false;
+    bool batchSelection = false;
+    bool hasBrowserTabShortcutSelection() const override { return shortcutSelection; }
+    bool hasBrowserTabShortcutBatchSelection() const override { return batchSelection; }
+    void clearBrowserTabShortcutTarget() override { calls.append(QStringLiteral("clearTarget")); }
+
+    bool moveInProgress = false;
+    bool isBrowserTabMoveInProgress() const override { return moveInProgress; }
+    void moveBrowserTab(const BrowserTabMoveRequest& request) override
+    {
+        calls.append(QStringLiteral("move ") + request.source.tabID());
+    }
+
     QList<ShortcutItem> shortcuts() const override { return items; }
     void setShortcuts(QList<ShortcutItem> shortcuts) override
     {

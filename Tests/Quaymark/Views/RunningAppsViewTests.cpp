@@ -113,20 +113,27 @@ TEST_F(RunningAppsViewTest, HoveringATileReportsEnteringAndLeavingWithItsScreenF
     EXPECT_DOUBLE_EQ(frame.y(), primary.bottom() + 1 - (global.y() + tile.height()));
 }
 
-TEST_F(RunningAppsViewTest, VerticalListHasOneRowPerApplicationAndAClickActivatesIt)
+TEST_F(RunningAppsViewTest, VerticalListHasOneRowPerApplicationAndAWindowRowClickActivatesItsWindow)
 {
     verticalOrder = {state.apps[1].id};
+    showWindowRows();
     feed();
     auto* list = make(RunningAppsContentScope::verticalOnly)->verticalList();
     ASSERT_NE(list, nullptr);
     EXPECT_EQ(list->rowIDs(), (QStringList{state.apps[1].id, state.apps[0].id, state.apps[2].id}));
-    QWidget* title = list->row(state.apps[2].id)->titleRow();
-    EXPECT_EQ(title->accessibleName(), QStringLiteral("Terminal"));
+    RunningAppListRow* terminal = list->row(state.apps[2].id);
+    EXPECT_EQ(terminal->accessibleName(), QStringLiteral("Terminal"));
+    // No title row: the application's rows are its window sections (its name shows only in a
+    // group header, while more than one group has content).
+    EXPECT_EQ(terminal->findChild<QWidget*>(QStringLiteral("appTitleRow")), nullptr);
+    ASSERT_EQ(terminal->windowRows().size(), 1);
     // Rows stand in order, top to bottom.
-    EXPECT_LT(list->row(state.apps[1].id)->geometry().top(), list->row(state.apps[0].id)->geometry().top());
+    EXPECT_LT(list->row(state.apps[0].id)->geometry().top(), terminal->geometry().top());
 
-    QTest::mouseClick(title, Qt::LeftButton, {}, title->rect().center());
-    EXPECT_EQ(state.activatedApps, (QStringList{state.apps[2].id}));
+    QWidget* window = terminal->windowRows().first();
+    QTest::mouseClick(window, Qt::LeftButton, {}, window->rect().center());
+    EXPECT_EQ(state.activatedWindows, (QList<quint32>{131}));
+    EXPECT_TRUE(state.activatedApps.isEmpty());
 }
 
 TEST_F(RunningAppsViewTest, ALaunchedApplicationAppearsAndAQuitOneDisappearsRebuildingOnlyTheirRows)
@@ -166,9 +173,6 @@ TEST_F(RunningAppsViewTest, ARelaunchedApplicationsRowActsOnTheNewProcessWithout
     ASSERT_EQ(list->row(state.apps[0].id), row);
     EXPECT_EQ(row->sectionBuildCount(), sectionBuilds);
 
-    QWidget* title = row->titleRow();
-    QTest::mouseClick(title, Qt::LeftButton, {}, title->rect().center());
-    EXPECT_EQ(state.activatedAppPIDs, (QList<qint32>{71}));
     ASSERT_EQ(row->windowRows().size(), 1);
     QWidget* windowRow = row->windowRows().first();
     QTest::mouseClick(windowRow, Qt::LeftButton, {}, windowRow->rect().center());
@@ -249,21 +253,19 @@ TEST_F(RunningAppsViewTest, TheActiveWindowsRowCarriesTheCurrentItemCard)
     EXPECT_EQ(safari->grab().toImage().pixelColor(probe), before);
 }
 
-TEST_F(RunningAppsViewTest, TitleRowsCentreTheirIconWithTheNameAndCarryNoBadge)
+TEST_F(RunningAppsViewTest, TheListsRowsCarryNoBadge)
 {
+    // Two windows with content: both sections show their group header with the application's icon.
+    state.apps[1].windows = {makeWindow(121, 12, QStringLiteral("Inbox"), QStringLiteral("com.apple.mail"))};
+    showWindowRows();
     feed();
     auto* list = make(RunningAppsContentScope::verticalOnly)->verticalList();
     for (const auto& app : state.apps) {
         SCOPED_TRACE(app.name.toStdString());
-        QWidget* title = list->row(app.id)->titleRow();
-        QWidget* icon = title->layout()->itemAt(0)->widget();
-        auto* name = title->findChild<QLabel*>();
-        ASSERT_TRUE(icon && name);
-        // The icon's own 18-point square, centred on the name's line.
-        EXPECT_EQ(icon->size(), QSize(18, 18));
-        EXPECT_NEAR(QRectF(icon->geometry()).center().y(), QRectF(name->geometry()).center().y(), 0.5);
+        RunningAppListRow* row = list->row(app.id);
+        ASSERT_EQ(row->headerIDs().size(), 1);
         // Mail's count stays on its tile: no badge red anywhere in the row.
-        const QImage image = title->grab().toImage();
+        const QImage image = row->grab().toImage();
         int red = 0;
         for (int y = 0; y < image.height(); ++y)
             for (int x = 0; x < image.width(); ++x) {
@@ -282,7 +284,7 @@ TEST_F(RunningAppsViewTest, HoveredRowsShowTheHoverFillUnderTheCurrentItemCard)
     auto* list = make(RunningAppsContentScope::verticalOnly)->verticalList();
     RunningAppListRow* safari = list->row(state.apps[0].id);
     QWidget* docs = safari->windowRows()[1];
-    QWidget* title = safari->titleRow();
+    QWidget* start = safari->windowRows()[0];
     auto colourAt = [&](QWidget* row, QPoint point) { return safari->grab().toImage().pixelColor(row->mapTo(safari, point)); };
     auto send = [](QWidget* row, QEvent::Type type) {
         QEvent event(type);
@@ -290,15 +292,15 @@ TEST_F(RunningAppsViewTest, HoveredRowsShowTheHoverFillUnderTheCurrentItemCard)
     };
     // Wherever the pointer happens to be, it starts outside both rows.
     send(docs, QEvent::Leave);
-    send(title, QEvent::Leave);
-    // In the fills' overhang: left of a window row, and at the title row's leading edge.
+    send(start, QEvent::Leave);
+    // In the fills' overhang: left of each window row, at its middle.
     const QPoint besideDocs(-3, docs->height() / 2);
-    const QPoint titleEdge(2, title->height() / 2);
+    const QPoint besideStart(-3, start->height() / 2);
     const QColor plain = colourAt(docs, besideDocs);
-    const QColor plainTitle = colourAt(title, titleEdge);
-    for (QWidget* row : {docs, title}) {
-        const QPoint probe = row == docs ? besideDocs : titleEdge;
-        const QColor before = row == docs ? plain : plainTitle;
+    const QColor plainStart = colourAt(start, besideStart);
+    for (QWidget* row : {docs, start}) {
+        const QPoint probe = row == docs ? besideDocs : besideStart;
+        const QColor before = row == docs ? plain : plainStart;
         send(row, QEvent::Enter);
         EXPECT_TRUE(RunningAppListRow::isHovered(row));
         const QColor hovered = colourAt(row, probe);
