@@ -226,6 +226,9 @@ void BrowserTabRow::rebuildTrailing()
             RunningAppsState* state = m_controller ? m_controller->state() : nullptr;
             if (state) {
                 widget = new DivedRunningIndicator(state->scheduler(), false, m_trailing);
+                // It turns on the state's timers: it goes with the state, also when the row
+                // itself is deleted only later.
+                connect(state, &QObject::destroyed, widget, [widget] { delete widget; });
             } else {
                 widget = new QWidget(m_trailing);
             }

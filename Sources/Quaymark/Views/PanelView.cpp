@@ -8,6 +8,7 @@
 #include "Support/QuaymarkScreens.hpp"
 #include "Views/BrowserTabActions.hpp"
 #include "Views/BrowserTabContextMenus.hpp"
+#include "Views/BrowserTabListModel.hpp"
 #include "Views/HorizontalAppHoverCardWindow.hpp"
 #include "Views/NewItemFloatingButton.hpp"
 #include "Views/PanelGroupLayer.hpp"
@@ -133,6 +134,14 @@ PanelView::PanelView(RunningAppsState* state, bool usesNativeLiquidGlass, QWidge
         content.isPrivateGenericWindow = [state = m_state](const WindowInfo& window) {
             const auto tabs = state ? state->genericTabs(window) : std::nullopt;
             return tabs && tabs->isPrivate;
+        };
+        // A browser's window whose tabs are not read yet shows no rows; an AI program's does.
+        content.hasBrowserAccessSnapshot = [state = m_state](const RunningAppInfo& app) {
+            if (!state)
+                return false;
+            const auto access = state->browserProgramAccessByID();
+            const auto found = access.constFind(app.id);
+            return found != access.constEnd() && BrowserTabListModel::sectionIsEmpty(false, found->kind);
         };
         m_model->setContent(std::move(content));
     }

@@ -261,6 +261,20 @@ TEST_F(BrowserTabRowsTest, APlainClickTellsThePanelThenStartsANewSelectionAndSel
     EXPECT_EQ(state.windowQueries.size(), queriesBefore);
     state.timers.advance(1ms);
     EXPECT_EQ(state.windowQueries.size(), queriesBefore + 1);
+
+    // Another browser's tab: selected through its own route, looked up again after 250 ms; the
+    // new selection belongs to its window.
+    log.clear();
+    auto* generic = qobject_cast<BrowserTabRow*>(appRow(safariPID)->genericTabRows().first());
+    click(generic);
+    EXPECT_EQ(log, (QStringList{"panel click", "select " + generic->tabID()}));
+    const BrowserTabSelectionState there{BrowserTabSelectionGroup::accessibility(safariPID, safariWindowNumber), {},
+                                         generic->tabID()};
+    EXPECT_EQ(controller()->listState().selection, there);
+    state.timers.advance(249ms);
+    EXPECT_EQ(state.windowQueries.size(), queriesBefore + 1);
+    state.timers.advance(1ms);
+    EXPECT_EQ(state.windowQueries.size(), queriesBefore + 2);
 }
 
 TEST_F(BrowserTabRowsTest, CommandAndShiftClicksBuildTheSelectionAndMakeItTheKeysTarget)

@@ -1,5 +1,6 @@
 #include "Views/PanelView.hpp"
 
+#include "Views/BrowserTabListView.hpp"
 #include "Views/BrowserTabRow.hpp"
 
 #include "RunningAppsFixtures.hpp"
@@ -47,6 +48,20 @@ public:
         tabs.singleTab = tab;
         return tabs;
     }
+    // Windows whose Chrome tab map is known and empty, and the programs' access snapshots.
+    QSet<quint32> emptyChromeWindows;
+    QHash<QString, BrowserProgramAccessSnapshot> access;
+    std::optional<ChromeWindowTabsInfo> chromeTabs(const WindowInfo& window) const override
+    {
+        if (!emptyChromeWindows.contains(window.id))
+            return std::nullopt;
+        ChromeWindowTabsInfo tabs;
+        tabs.chromeWindowID = QStringLiteral("c%1").arg(window.id);
+        tabs.systemWindowID = window.id;
+        return tabs;
+    }
+    QHash<QString, BrowserProgramAccessSnapshot> browserProgramAccessByID() const override { return access; }
+
     // A window with one tab for the application.
     void addTabbedWindow(RunningAppInfo& app, quint32 id, const QString& title)
     {
@@ -376,4 +391,39 @@ TEST_F(PanelViewTest, ReportsWheelEventsOverItsWindowOnlyAndEveryTileDrag)
     // The sections are made again (the tiles strip with them) in the middle of a drag.
     configure([](QuaymarkConfiguration& c) { c.appSettings.showShortcuts = true; });
     EXPECT_EQ(drags, (QList<bool>{true, false, true, false}));
+}
+
+TEST_F(PanelViewTest, AWindowWithAnEmptyTabMapShowsRowsUnlessItsProgramIsABrowser)
+{
+    struct Case {
+        std::optional<BrowserProgramKind> kind;
+        bool showsRows;
+    };
+    for (const Case& c : {Case{std::nullopt, true}, Case{BrowserProgramKind::dived, true},
+                          Case{BrowserProgramKind::chrome, false}, Case{BrowserProgramKind::otherBrowser, false}}) {
+        SCOPED_TRACE(c.kind ? int(*c.kind) : -1);
+        state.apps = {makeApp(QStringLiteral("com.example.Program"), QStringLiteral("Program"), 7,
+                              {makeWindow(71, 7, QStringLiteral("Main"))})};
+        state.emptyChromeWindows = {71};
+        state.access.clear();
+        if (c.kind) {
+            BrowserProgramAccessSnapshot snapshot;
+            snapshot.programID = state.apps[0].id;
+            snapshot.processID = 7;
+            snapshot.kind = *c.kind;
+            snapshot.state = BrowserProgramAccessState::unlocked;
+            state.access.insert(state.apps[0].id, snapshot);
+        }
+        auto* panel = make();
+        RunningAppListRow* row = panel->verticalListView()->verticalList()->row(state.apps[0].id);
+        ASSERT_NE(row, nullptr);
+        EXPECT_EQ(row->windowRows().size(), c.showsRows ? 1 : 0);
+        // Rows shown: the empty tab list with only its end slot.
+        EXPECT_EQ(row->tabLists().size(), c.showsRows ? 1 : 0);
+        if (c.showsRows) {
+            EXPECT_TRUE(row->tabLists().first()->rows().isEmpty());
+            EXPECT_EQ(row->tabLists().first()->slotModels().size(), 1);
+        }
+        delete panel;
+    }
 }

@@ -337,6 +337,9 @@ TEST_F(RunningAppsViewTest, AWindowRowsTooltipIsItsTitle)
     QEvent leave(QEvent::Leave);
     QApplication::sendEvent(row, &leave);
     EXPECT_FALSE(AppNameTooltipWindowService::shared().isVisible());
+    // The list hides while the tooltip's timers still exist: a tip the pointer happened to enter
+    // (wherever the desktop's pointer stands over the list) lets go of them now.
+    root.hide();
 }
 
 TEST_F(RunningAppsViewTest, TheFrontmostApplicationsWindowInFrontBecomesTheActiveWindow)
