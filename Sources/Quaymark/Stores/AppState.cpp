@@ -252,8 +252,13 @@ void AppState::setSettings(AppSettings settings)
 {
     const bool differs = !(settings == m_panel.settings);
     m_panel.settings = std::move(settings);
-    if (differs)
+    if (differs) {
         Q_EMIT settingsChanged();
+        if (QuaymarkConfigurationStore* configuration = m_env.configuration) {
+            const AppSettings& stored = m_panel.settings;
+            configuration->updateConfiguration([&](QuaymarkConfiguration& c) { c.appSettings = stored; });
+        }
+    }
     normaliseSettings();
 }
 

@@ -355,6 +355,8 @@ public:
     // Publishes the set, then stores it in the configuration document (which writes only when the
     // document changes).
     void setUncommonShortcutIDs(QSet<QUuid> ids);
+    // Marks one shortcut uncommon or common again, then stores the set the same way.
+    void setShortcutUncommon(bool isUncommon, const QUuid& id);
     const QList<RunningAppInfo>& runningApps() const { return m_apps.runningApps; }
     const std::optional<QString>& activeBundleIdentifier() const { return m_apps.activeBundleIdentifier; }
     const QSet<QString>& forceQuitRequestedAppIDs() const { return m_apps.forceQuitRequestedAppIDs; }
@@ -1006,9 +1008,9 @@ public:
                                                      const BrowserTabShortcutProcessIdentity& expectedProcess,
                                                      std::optional<quint64> interactionGeneration,
                                                      bool repeatAlreadyBegan);
-    // Where the close key hands a multi-tab selection: the batch operations of several tabs, with
-    // the interaction generation the close runs under. Unset: the tab keys close the batch
-    // themselves, tab by tab on the serial executor.
+    // Where the close key hands a multi-tab selection, with the interaction generation the close
+    // runs under; unset (as in the program): the batch close of Chrome's or the other browser's
+    // tabs. Tests watch the handover through it.
     using BrowserTabShortcutChromeBatchCloser = std::function<void(const QList<ChromeTabInfo>&, quint64 generation)>;
     using BrowserTabShortcutGenericBatchCloser = std::function<void(const QList<GenericTabInfo>&, quint64 generation)>;
     void setBrowserTabShortcutBatchClosers(BrowserTabShortcutChromeBatchCloser chrome,
@@ -1180,10 +1182,19 @@ private:
     // `done` gets the answer (none: skipped) on the main thread while the state exists.
     template <typename Work, typename Done>
     void runOnGenericTabProcess(qint32 ownerPID, quint64 generation, Work work, Done done);
+    QCoro::Task<void> closeGenericTabsOneByOne(QList<GenericTabInfo> tabs);
     void finishChromeTabBatch(BrowserTabBatchAction action, const QString& featureName, quint64 actionGeneration,
                               bool closesWholeWindow, const ChromeTabBatchResult& result);
 
 public:
+    // ---- Closing the tabs behind preview targets ----
+    // Chrome's tabs close at once; the others one after another, each waiting until the previous
+    // one left its window's list (at most twenty checks 0.1 s apart). Targets that no longer
+    // stand for a current tab are skipped.
+    void close(const QList<BrowserTabPreviewTarget>& browserTabs);
+    // The tab's window is listed for the tab's process and still holds the tab.
+    bool isGenericTabPresent(const GenericTabInfo& tab) const;
+
     // ---- Tab drag-move ----
     // A dropped tab: works out where it lands (nothing happens when it would not move) and passes
     // the permission gate, whose action moves it.

@@ -34,6 +34,16 @@ void AppState::setUncommonShortcutIDs(QSet<QUuid> ids)
     }
 }
 
+void AppState::setShortcutUncommon(bool isUncommon, const QUuid& id)
+{
+    QSet<QUuid> ids = m_panel.uncommonShortcutIDs;
+    if (isUncommon)
+        ids.insert(id);
+    else
+        ids.remove(id);
+    setUncommonShortcutIDs(std::move(ids));
+}
+
 void AppState::refreshBrowserProgramAccess()
 {
     refreshBrowserProgramAccess(m_apps.runningApps, false);

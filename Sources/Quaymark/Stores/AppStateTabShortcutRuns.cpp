@@ -499,80 +499,19 @@ void AppState::setBrowserTabShortcutBatchClosers(BrowserTabShortcutChromeBatchCl
 void AppState::closeBrowserTabShortcutBatch(const BrowserTabShortcutBatchSelection& batch,
                                             const BrowserTabShortcutProcessIdentity& process, quint64 generation)
 {
-    const auto gate = m_tabActions.browserTabInteractionGenerationGate;
-    const auto workspace = m_env.workspace;
-    const QPointer<AppState> self(this);
+    Q_UNUSED(process); // the batch checks each tab against the lists under the generation instead
     if (const auto* chromeTabs = std::get_if<BrowserTabShortcutBatchSelection::Chrome>(&batch.tabs)) {
-        if (m_tabActions.chromeTabShortcutBatchCloser) {
+        if (m_tabActions.chromeTabShortcutBatchCloser)
             m_tabActions.chromeTabShortcutBatchCloser(*chromeTabs, generation);
-            return;
-        }
-        const std::shared_ptr<ChromeTabsService> chrome = m_env.chromeTabsService;
-        if (!chrome || chromeTabs->isEmpty()) {
-            beep();
-            return;
-        }
-        const QList<ChromeTabInfo> tabs = BrowserTabBatchOrder::ordered(BrowserTabBatchAction::close, *chromeTabs,
-                                                                        [](const ChromeTabInfo& tab) { return tab.index; });
-        (void)m_tabActions.browserTabInteractionExecutor->perform(generation, [=] {
-            bool closedAll = true;
-            for (const ChromeTabInfo& tab : tabs) {
-                if (!gate->isCurrent(generation) || !workspace
-                    || !BrowserTabShortcutProcessIdentityReader::isCurrent(*workspace, process))
-                    return false;
-                closedAll = chrome->performCloseForShortcut(tab) && closedAll;
-            }
-            QMetaObject::invokeMethod(
-                QCoreApplication::instance(),
-                [self, closedAll] {
-                    if (!self)
-                        return;
-                    if (!closedAll)
-                        self->reportChromeAutomationFailure(
-                            BrowserTabShortcutActions::permissionFeatureName(BrowserTabShortcutAction::close),
-                            ChromeAutomationFailureContext::browserShortcut);
-                    self->scheduleBrowserTabInteractionRefresh(runsChromeBundleIdentifier, std::nullopt, true, true);
-                },
-                Qt::QueuedConnection);
-            return true;
-        });
+        else
+            performChromeTabBatch(BrowserTabBatchAction::close, *chromeTabs, generation);
         return;
     }
     const auto& genericTabs = std::get<BrowserTabShortcutBatchSelection::Generic>(batch.tabs);
-    if (m_tabActions.genericTabShortcutBatchCloser) {
+    if (m_tabActions.genericTabShortcutBatchCloser)
         m_tabActions.genericTabShortcutBatchCloser(genericTabs, generation);
-        return;
-    }
-    const auto service = m_env.accessibilityTabsService;
-    if (!service || genericTabs.isEmpty()) {
-        beep();
-        return;
-    }
-    const QList<GenericTabInfo> tabs = BrowserTabBatchOrder::ordered(BrowserTabBatchAction::close, genericTabs,
-                                                                     [](const GenericTabInfo& tab) { return tab.index; });
-    const GenericTabInfo first = tabs.first();
-    (void)m_tabActions.browserTabInteractionExecutor->perform(generation, [=] {
-        bool closedAll = true;
-        for (const GenericTabInfo& tab : tabs) {
-            if (!gate->isCurrent(generation) || !workspace || !BrowserTabShortcutProcessIdentityReader::isCurrent(*workspace, process))
-                return false;
-            const AccessibilityTabCloseResult result = service->closeUsingAccessibility(tab);
-            closedAll = (result == AccessibilityTabCloseResult::closedTab || result == AccessibilityTabCloseResult::closedWindow)
-                && closedAll;
-        }
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(),
-            [self, closedAll, first] {
-                if (!self)
-                    return;
-                if (!closedAll)
-                    self->reportBrowserAccessibilityFailure(
-                        BrowserTabShortcutActions::permissionFeatureName(BrowserTabShortcutAction::close), std::nullopt);
-                self->refreshAfterGenericBrowserShortcut(first, true);
-            },
-            Qt::QueuedConnection);
-        return true;
-    });
+    else
+        performGenericTabBatch(BrowserTabBatchAction::close, genericTabs, generation);
 }
 
 // --- Chrome permission checks ------------------------------------------------------------------------

@@ -10,6 +10,7 @@
 #include "Services/NewWindowActionPolicy.hpp"
 #include "Services/RunningAppsService.hpp"
 #include "Stores/AppState.hpp"
+#include "Views/AppStateBrowserTabActions.hpp"
 
 #include <qcoro/qcorofuture.h>
 
@@ -22,6 +23,7 @@ AppStateRunningAppsAdapter::AppStateRunningAppsAdapter(AppState& state, std::sha
                                                        Scheduler& scheduler, QObject* parent)
     : RunningAppsState(parent)
     , m_state(state)
+    , m_tabActions(std::make_unique<AppStateBrowserTabActions>(state))
     , m_workspace(std::move(workspace))
     , m_activeWindows(std::make_shared<const ActiveWindowService>(windowServer))
     , m_scheduler(scheduler)
@@ -191,6 +193,11 @@ RunningStatusLightState AppStateRunningAppsAdapter::displayedRunningLightState(R
 AutoQuitCountdownClock* AppStateRunningAppsAdapter::autoQuitCountdownClock() const
 {
     return &m_state.autoQuitCountdownClock();
+}
+
+BrowserTabActions* AppStateRunningAppsAdapter::browserTabActions() const
+{
+    return m_tabActions.get();
 }
 
 } // namespace quaymark

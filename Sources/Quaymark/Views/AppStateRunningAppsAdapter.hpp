@@ -8,6 +8,7 @@ namespace quaymark {
 
 class ActiveWindowService;
 class AppState;
+class AppStateBrowserTabActions;
 class SerialQueue;
 
 namespace platform {
@@ -49,11 +50,13 @@ public:
     void select(const ChromeTabInfo& chromeTab) override;
     std::optional<GenericWindowTabsInfo> genericTabs(const WindowInfo& window) const override;
     void select(const GenericTabInfo& genericTab) override;
+    BrowserTabActions* browserTabActions() const override;
     QSet<QString> visibleLoadingBrowserTabIDs() const override;
     QSet<QString> audibleGenericTabIDs() const override;
 
 private:
     AppState& m_state;
+    std::unique_ptr<AppStateBrowserTabActions> m_tabActions;
     std::shared_ptr<platform::Workspace> m_workspace;
     std::shared_ptr<const ActiveWindowService> m_activeWindows;
     Scheduler& m_scheduler;
