@@ -382,6 +382,31 @@ TEST_F(BrowserTabRowsTest, HoverShowsTheCloseButtonWhichClosesTheTabWhileTheRowA
     EXPECT_EQ(chromeList()->rows().size(), 2);
 }
 
+// The pointer reaches the close button as a real one does: through the window, which finds the
+// widget under it. The press there closes the tab and never selects it.
+TEST_F(BrowserTabRowsTest, APointerClickOnTheCloseButtonClosesTheTabWithoutSelectingIt)
+{
+    BrowserTabRow* row = chromeRow(2);
+    ASSERT_NE(row, nullptr);
+    QWindow* window = root.windowHandle();
+    ASSERT_NE(window, nullptr);
+    const auto inWindow = [&](QWidget* widget, QPoint point) { return widget->mapTo(&root, point); };
+    QTest::mouseMove(window, inWindow(row, QPoint(20, row->height() / 2)));
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(row->isHovering());
+    QWidget* button = row->closeButton();
+    ASSERT_NE(button, nullptr);
+    const QPoint onButton = inWindow(button, button->rect().center());
+    QTest::mouseMove(window, onButton);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(QApplication::widgetAt(root.mapToGlobal(onButton)), button);
+
+    QTest::mouseClick(window, Qt::LeftButton, {}, onButton);
+    QCoreApplication::processEvents();
+
+    EXPECT_EQ(state.tabActions.calls, QStringList{"close 7:2"});
+}
+
 TEST_F(BrowserTabRowsTest, OnlyRowsWhoseTabChangedAreRedrawnAndOnlyNewTabsGetNewRows)
 {
     BrowserTabListView* list = chromeList();
