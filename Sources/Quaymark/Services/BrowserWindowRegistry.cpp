@@ -238,9 +238,17 @@ QList<WindowInfo> BrowserWindowRegistry::apply(const QString& appID, const Brows
     QHash<BrowserWindowKey, qsizetype> position;
     for (qsizetype i = 0; i < order.size(); ++i)
         position.insert(order[i], i);
-    std::stable_sort(records.begin(), records.end(), [&](const StoredBrowserWindow& a, const StoredBrowserWindow& b) {
-        return position.value(a.key(), order.size()) < position.value(b.key(), order.size());
-    });
+    // Sorted by index, then rebuilt: records are never swapped in place.
+    QList<std::pair<qsizetype, qsizetype>> ranked; // (position in the order, index in records)
+    ranked.reserve(records.size());
+    for (qsizetype i = 0; i < records.size(); ++i)
+        ranked.append({position.value(records[i].key(), order.size()), i});
+    std::stable_sort(ranked.begin(), ranked.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    QList<StoredBrowserWindow> sorted;
+    sorted.reserve(records.size());
+    for (const auto& [rank, index] : std::as_const(ranked))
+        sorted.append(records[index]);
+    records = std::move(sorted);
     for (StoredBrowserWindow& record : records) {
         const auto window = known.constFind(record.key());
         if (window != known.constEnd() && browser_window_registry_detail::isTrustedFrame(window->frame))
