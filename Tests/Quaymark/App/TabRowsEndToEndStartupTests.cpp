@@ -416,3 +416,137 @@ TEST_P(TabRowDragsEndToEnd, ATabDraggedOntoAnotherWindowsRowsLandsWhereTheLineSh
         EXPECT_FALSE(shownSlot(destination).has_value()) << "the line goes with the drop";
     }
 }
+
+namespace {
+
+const QString back = QStringLiteral("Back");
+const QString forward = QStringLiteral("Forward");
+const QString reopen = QStringLiteral("Reopen Closed Tab");
+const QString closeTab = QStringLiteral("Close Tab");
+
+struct MenuCase {
+    const char* name;
+    QString bundle;
+    QString title;
+    QStringList entries;
+};
+
+struct DuplicateCase {
+    const char* name;
+    QString bundle;
+    quint32 window;
+    QString title;
+};
+
+struct BatchCase {
+    const char* name;
+    QString bundle;
+    quint32 window;
+    QStringList titles; // Control-click the first, Shift-click the last, right-click the middle one
+};
+
+} // namespace
+
+TEST_F(TabRowsEndToEnd, ARightClickOpensTheMenuOfTheTabsKind)
+{
+    const QStringList single = {QStringLiteral("New Tab Below"), QStringLiteral("Duplicate"), QStringLiteral("Share"),
+                                QStringLiteral("Add to"), QStringLiteral("Open in Private Window"),
+                                QStringLiteral("Open with Another Browser"), QStringLiteral("Reload"), back, forward, reopen, closeTab};
+    QStringList privateTab = single;
+    privateTab.removeOne(QStringLiteral("Open in Private Window"));
+    const QList<MenuCase> cases = {
+        {"chrome", chromeBundle, QStringLiteral("QCoro — Coroutines for Qt"), single},
+        {"chrome incognito", chromeBundle, QStringLiteral("Gift ideas"), privateTab},
+        {"edge", edgeBundle, QStringLiteral("Team Calendar"), single},
+        {"edge private", edgeBundle, QStringLiteral("Birthday present ideas"), privateTab},
+        {"dia", diaBundle, QStringLiteral("Inbox — Harbour Mail"), single},
+        {"dia private", diaBundle, QStringLiteral("Gift ideas for Sam"), privateTab},
+    };
+    for (const MenuCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        BrowserTabRow* row = rowTitled(c.bundle, c.title);
+        ASSERT_NE(row, nullptr);
+        ChromeTabActionRetainingMenu* menu = openMenu(row);
+        ASSERT_NE(menu, nullptr) << "the menu popped up";
+        EXPECT_EQ(entryTitles(menu), c.entries);
+        EXPECT_TRUE(menu->title().startsWith(c.title));
+        for (const QString& submenu : {QStringLiteral("Share"), QStringLiteral("Add to"), QStringLiteral("Open with Another Browser")}) {
+            QAction* item = entry(menu, submenu);
+            ASSERT_NE(item, nullptr);
+            EXPECT_NE(item->menu(), nullptr) << submenu.toStdString();
+        }
+        closeMenus();
+    }
+}
+
+TEST_F(TabRowsEndToEnd, DuplicateInATabsMenuOpensACopyInTheBrowserAndItsRowShows)
+{
+    const QList<DuplicateCase> cases = {
+        {"chrome", chromeBundle, 2102, QStringLiteral("Weather — Hamburg")},
+        {"edge", edgeBundle, 3102, QStringLiteral("Maps — Harbour")},
+        {"dia", diaBundle, 10102, QStringLiteral("Ferry timetable")},
+    };
+    for (const DuplicateCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QStringList titles = browserTitles(c.window);
+        const QStringList urls = browserURLs(c.window);
+        const qsizetype at = titles.indexOf(c.title);
+        ASSERT_GE(at, 0);
+        const QString url = urls[at];
+        BrowserTabRow* row = rowTitled(c.bundle, c.title);
+        ASSERT_NE(row, nullptr);
+        ChromeTabActionRetainingMenu* menu = openMenu(row);
+        ASSERT_NE(menu, nullptr);
+        QAction* duplicate = entry(menu, QStringLiteral("Duplicate"));
+        ASSERT_NE(duplicate, nullptr);
+        duplicate->trigger();
+        closeMenus();
+
+        EXPECT_TRUE(ticksUntil([&] { return browserURLs(c.window).count(url) == 2; }))
+            << browserURLs(c.window).join(", ").toStdString();
+        EXPECT_EQ(browserURLs(c.window).size(), urls.size() + 1) << "one copy, nothing else";
+        EXPECT_TRUE(ticksUntil([&] { return windowRowsMatchBrowser(c.bundle, c.window); }))
+            << rowTitlesIn(c.bundle, c.window).join(", ").toStdString();
+        EXPECT_EQ(rowTitlesIn(c.bundle, c.window).size(), urls.size() + 1);
+    }
+}
+
+TEST_F(TabRowsEndToEnd, ASelectionOfRowsGetsTheMenuForSeveralTabsWhoseCloseClosesThemAll)
+{
+    const QList<BatchCase> cases = {
+        {"chrome", chromeBundle, 2104,
+         {QStringLiteral("Release notes — Quaymark 0.9"), QStringLiteral("Pull request #214 · Tab snapshot"), QStringLiteral("CI — build #1893")}},
+        {"edge", edgeBundle, 3103,
+         {QStringLiteral("Expenses — November"), QStringLiteral("Travel policy"), QStringLiteral("Train tickets Hamburg–Berlin")}},
+    };
+    for (const BatchCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        QStringList remaining = browserTitles(c.window);
+        for (const QString& title : c.titles)
+            ASSERT_TRUE(remaining.removeOne(title));
+        QList<BrowserTabRow*> rows;
+        for (const QString& title : c.titles) {
+            rows << rowTitled(c.bundle, title);
+            ASSERT_NE(rows.back(), nullptr);
+        }
+        click(rows.front(), Qt::ControlModifier);
+        click(rows.back(), Qt::ShiftModifier);
+        ChromeTabActionRetainingMenu* menu = openMenu(rows[1]);
+        ASSERT_NE(menu, nullptr);
+        const QString count = QString::number(c.titles.size());
+        EXPECT_EQ(entryTitles(menu), QStringList({QStringLiteral("Close %1 Tabs").arg(count), QStringLiteral("Duplicate %1 Tabs").arg(count),
+                                                  QStringLiteral("Open with Another Browser"), QStringLiteral("Reload %1 Tabs").arg(count)}));
+        QAction* closeAll = entry(menu, QStringLiteral("Close %1 Tabs").arg(count));
+        ASSERT_NE(closeAll, nullptr);
+        EXPECT_EQ(closeAll->shortcut(), QKeySequence(Qt::ControlModifier | Qt::Key_W)) << "Command-W, Control here";
+        closeAll->trigger();
+        closeMenus();
+
+        EXPECT_TRUE(ticksUntil([&] { return browserTitles(c.window) == remaining; }))
+            << browserTitles(c.window).join(", ").toStdString();
+        EXPECT_TRUE(ticksUntil([&] { return windowRowsMatchBrowser(c.bundle, c.window); }))
+            << rowTitlesIn(c.bundle, c.window).join(", ").toStdString();
+        for (const QString& title : c.titles)
+            EXPECT_EQ(rowTitled(c.bundle, title), nullptr) << title.toStdString();
+    }
+}
