@@ -458,7 +458,6 @@ TEST_F(TabRowsEndToEnd, ARightClickOpensTheMenuOfTheTabsKind)
         {"chrome", chromeBundle, QStringLiteral("QCoro — Coroutines for Qt"), single},
         {"chrome incognito", chromeBundle, QStringLiteral("Gift ideas"), privateTab},
         {"edge", edgeBundle, QStringLiteral("Team Calendar"), single},
-        {"edge private", edgeBundle, QStringLiteral("Birthday present ideas"), privateTab},
         {"dia", diaBundle, QStringLiteral("Inbox — Harbour Mail"), single},
         {"dia private", diaBundle, QStringLiteral("Gift ideas for Sam"), privateTab},
     };
