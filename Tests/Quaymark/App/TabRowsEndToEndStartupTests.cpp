@@ -549,3 +549,97 @@ TEST_F(TabRowsEndToEnd, ASelectionOfRowsGetsTheMenuForSeveralTabsWhoseCloseClose
             EXPECT_EQ(rowTitled(c.bundle, title), nullptr) << title.toStdString();
     }
 }
+
+namespace {
+
+struct QuickLinkCase {
+    const char* name;
+    QString bundle;
+    quint32 window;
+    QString title;
+    QString option;
+    bool isUncommon;
+};
+
+bool sameAddress(const QString& stored, const QString& url)
+{
+    return QUrl(stored).adjusted(QUrl::StripTrailingSlash) == QUrl(url).adjusted(QUrl::StripTrailingSlash);
+}
+
+std::optional<ShortcutItem> shortcutFor(const QList<ShortcutItem>& shortcuts, const QString& url)
+{
+    for (const ShortcutItem& item : shortcuts)
+        if (sameAddress(item.value, url))
+            return item;
+    return std::nullopt;
+}
+
+} // namespace
+
+TEST_F(TabRowsEndToEnd, TheQuickLinkEntriesPinTheTabsAddressAndPickingItAgainRemovesIt)
+{
+    const QString common = QStringLiteral("Common Shortcuts");
+    const QString pinned = QStringLiteral("Quick Apps-Pinned");
+    const QList<QuickLinkCase> cases = {
+        {"chrome common", chromeBundle, 2101, QStringLiteral("QCoro — Coroutines for Qt"), common, false},
+        {"chrome pinned", chromeBundle, 2101, QStringLiteral("GoogleTest Primer"), pinned, true},
+        {"edge common", edgeBundle, 3101, QStringLiteral("Quarterly planning — Docs"), common, false},
+        {"dia pinned", diaBundle, 10102, QStringLiteral("Harbour webcam"), pinned, true},
+    };
+    for (const QuickLinkCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QStringList titles = browserTitles(c.window);
+        const qsizetype at = titles.indexOf(c.title);
+        ASSERT_GE(at, 0);
+        const QString url = browserURLs(c.window)[at];
+        const qsizetype before = state->settings().shortcuts.size();
+        ASSERT_FALSE(shortcutFor(state->settings().shortcuts, url));
+
+        const auto pick = [&](bool expectChecked) {
+            BrowserTabRow* row = rowTitled(c.bundle, c.title);
+            EXPECT_NE(row, nullptr);
+            ChromeTabActionRetainingMenu* menu = row ? openMenu(row) : nullptr;
+            EXPECT_NE(menu, nullptr);
+            QAction* addTo = menu ? entry(menu, QStringLiteral("Add to")) : nullptr;
+            QMenu* submenu = addTo ? addTo->menu() : nullptr;
+            EXPECT_NE(submenu, nullptr);
+            if (!submenu)
+                return;
+            EXPECT_EQ(entryTitles(submenu), QStringList({common, pinned}));
+            for (QAction* option : submenu->actions())
+                EXPECT_EQ(option->isChecked(), expectChecked && option->text() == c.option) << option->text().toStdString();
+            QAction* chosen = entry(submenu, c.option);
+            EXPECT_NE(chosen, nullptr);
+            if (chosen)
+                chosen->trigger();
+            closeMenus();
+        };
+        const auto saved = [&] {
+            EXPECT_TRUE(configuration->flush().has_value());
+            return QuaymarkConfigurationStore(configuration->filePath()).configuration();
+        };
+
+        ASSERT_NO_FATAL_FAILURE(pick(false));
+        ASSERT_TRUE(ticksUntil([&] { return shortcutFor(state->settings().shortcuts, url).has_value(); }));
+        const ShortcutItem added = *shortcutFor(state->settings().shortcuts, url);
+        EXPECT_EQ(state->settings().shortcuts.size(), before + 1);
+        EXPECT_EQ(state->uncommonShortcutIDs().contains(added.id), c.isUncommon);
+        {
+            const QuaymarkConfiguration stored = saved();
+            const auto storedItem = shortcutFor(stored.appSettings.shortcuts, url);
+            ASSERT_TRUE(storedItem.has_value()) << "the shortcut is saved in the configuration";
+            EXPECT_EQ(storedItem->id, added.id);
+            EXPECT_EQ(stored.uncommonShortcutIDs.contains(added.id), c.isUncommon);
+        }
+
+        // The entry shows the address as pinned there; picking it again takes the shortcut away.
+        ASSERT_NO_FATAL_FAILURE(pick(true));
+        EXPECT_TRUE(ticksUntil([&] { return !shortcutFor(state->settings().shortcuts, url).has_value(); }));
+        EXPECT_EQ(state->settings().shortcuts.size(), before);
+        EXPECT_FALSE(state->uncommonShortcutIDs().contains(added.id));
+        const QuaymarkConfiguration stored = saved();
+        EXPECT_FALSE(shortcutFor(stored.appSettings.shortcuts, url).has_value());
+        EXPECT_FALSE(stored.uncommonShortcutIDs.contains(added.id));
+        EXPECT_EQ(stored.appSettings.shortcuts.size(), before);
+    }
+}
