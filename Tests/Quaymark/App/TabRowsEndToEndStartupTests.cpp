@@ -643,3 +643,62 @@ TEST_F(TabRowsEndToEnd, TheQuickLinkEntriesPinTheTabsAddressAndPickingItAgainRem
         EXPECT_EQ(stored.appSettings.shortcuts.size(), before);
     }
 }
+
+TEST_F(TabRowsEndToEnd, ClosingThePreviewTargetsClosesTheirTabsOneAfterAnotherAndSkipsAGoneOne)
+{
+    constexpr quint32 chromeWindow = 2102;
+    constexpr quint32 travelWindow = 3103;
+    constexpr quint32 harbourWindow = 10102;
+    const QList<BrowserTabPreviewTarget> all = state->browserTabPreviewTargets();
+    const auto target = [&](const QString& title) -> std::optional<BrowserTabPreviewTarget> {
+        for (const BrowserTabPreviewTarget& t : all)
+            if (t.title == title)
+                return t;
+        return std::nullopt;
+    };
+    // Two tabs of one Edge window: the second is found again only once the first has gone.
+    const QStringList closed = {QStringLiteral("Weather — Hamburg"), QStringLiteral("Travel policy"),
+                                QStringLiteral("Hotel booking"), QStringLiteral("Harbour webcam")};
+    const QString gone = QStringLiteral("Weather — Berlin");
+    QList<BrowserTabPreviewTarget> targets;
+    for (const QString& title : QStringList{gone} + closed) {
+        const auto found = target(title);
+        ASSERT_TRUE(found.has_value()) << title.toStdString();
+        targets << *found;
+    }
+    ASSERT_EQ(targets[1].key.browserKind, BrowserTabPreviewBrowserKind::chrome);
+    for (qsizetype i = 2; i < targets.size(); ++i)
+        ASSERT_EQ(targets[i].key.browserKind, BrowserTabPreviewBrowserKind::accessibility);
+
+    // One tab closed in the browser itself, and the lists read again without it.
+    ASSERT_TRUE(desktop->closeTab(app(edgeBundle)->pid, QStringLiteral("305")));
+    ASSERT_TRUE(ticksUntil([&] { return !rowTitlesIn(edgeBundle, travelWindow).contains(gone); }));
+    ASSERT_FALSE(state->resolveBrowserTabPreviewTarget(targets[0]).has_value());
+
+    const auto remaining = [&](quint32 window) {
+        QStringList titles = browserTitles(window);
+        for (const QString& title : closed)
+            titles.removeOne(title);
+        return titles;
+    };
+    const QStringList chromeLeft = remaining(chromeWindow);
+    const QStringList travelLeft = remaining(travelWindow);
+    const QStringList harbourLeft = remaining(harbourWindow);
+    ASSERT_EQ(chromeLeft.size() + travelLeft.size() + harbourLeft.size() + closed.size(),
+              browserTitles(chromeWindow).size() + browserTitles(travelWindow).size() + browserTitles(harbourWindow).size());
+    const int beeps = desktop->beepCount();
+
+    state->close(targets);
+    EXPECT_TRUE(ticksUntil([&] {
+        return browserTitles(chromeWindow) == chromeLeft && browserTitles(travelWindow) == travelLeft
+            && browserTitles(harbourWindow) == harbourLeft;
+    })) << browserTitles(travelWindow).join(", ").toStdString();
+    EXPECT_TRUE(ticksUntil([&] {
+        return windowRowsMatchBrowser(chromeBundle, chromeWindow) && windowRowsMatchBrowser(edgeBundle, travelWindow)
+            && windowRowsMatchBrowser(diaBundle, harbourWindow);
+    })) << rowTitlesIn(edgeBundle, travelWindow).join(", ").toStdString();
+    for (const QString& title : closed)
+        for (const QString& bundle : {chromeBundle, edgeBundle, diaBundle})
+            EXPECT_EQ(rowTitled(bundle, title), nullptr) << title.toStdString();
+    EXPECT_EQ(desktop->beepCount(), beeps) << "the gone tab is skipped silently";
+}
