@@ -372,7 +372,8 @@ TEST_P(TabRowDragsEndToEnd, ATabDraggedOntoAnotherWindowsRowsLandsWhereTheLineSh
         BrowserTabRow* source = rowTitled(c.bundle, c.dragged);
         BrowserTabRow* target = rowTitled(c.bundle, c.target);
         ASSERT_TRUE(source && target);
-        BrowserTabListView* destination = listOf(target);
+        // The list may be made anew once the move shows; it is read only during the drag.
+        QPointer<BrowserTabListView> destination = listOf(target);
         ASSERT_NE(destination, nullptr);
         ASSERT_NE(destination, listOf(source));
         auto* dragSource = source->findChild<BrowserTabDragSource*>();
@@ -390,7 +391,8 @@ TEST_P(TabRowDragsEndToEnd, ATabDraggedOntoAnotherWindowsRowsLandsWhereTheLineSh
             if (!sendDrag(guardedTarget, QEvent::DragEnter, upper, payload)
                 || !sendDrag(guardedTarget, QEvent::DragMove, upper, payload))
                 return Qt::IgnoreAction;
-            line = shownSlot(destination);
+            if (destination)
+                line = shownSlot(destination);
             return sendDrag(guardedTarget, QEvent::Drop, upper, payload) ? Qt::MoveAction : Qt::IgnoreAction;
         });
         const QPoint start = source->rect().center();
@@ -413,7 +415,14 @@ TEST_P(TabRowDragsEndToEnd, ATabDraggedOntoAnotherWindowsRowsLandsWhereTheLineSh
         EXPECT_TRUE(ticksUntil([&] { return windowRowsMatchBrowser(c.bundle, c.to) && windowRowsMatchBrowser(c.bundle, c.from); }, 60))
             << rowTitlesIn(c.bundle, c.to).join(", ").toStdString();
         EXPECT_EQ(rowTitlesIn(c.bundle, c.to).size(), toAfter.size());
-        EXPECT_FALSE(shownSlot(destination).has_value()) << "the line goes with the drop";
+        // The moved tab's row sits in the destination's list, where no line shows any more.
+        BrowserTabRow* moved = rowTitled(c.bundle, c.dragged);
+        ASSERT_NE(moved, nullptr);
+        ASSERT_NE(moved->chromeIdentity() ? moved->chromeIdentity()->systemWindow.id : moved->genericIdentity()->systemWindow.id, c.from);
+        BrowserTabListView* landed = listOf(moved);
+        ASSERT_NE(landed, nullptr);
+        EXPECT_EQ(landed->rows().indexOf(moved), *line);
+        EXPECT_FALSE(shownSlot(landed).has_value()) << "the line goes with the drop";
     }
 }
 
@@ -583,7 +592,7 @@ TEST_F(TabRowsEndToEnd, TheQuickLinkEntriesPinTheTabsAddressAndPickingItAgainRem
     const QList<QuickLinkCase> cases = {
         {"chrome common", chromeBundle, 2101, QStringLiteral("QCoro — Coroutines for Qt"), common, false},
         {"chrome pinned", chromeBundle, 2101, QStringLiteral("GoogleTest Primer"), pinned, true},
-        {"edge common", edgeBundle, 3101, QStringLiteral("Quarterly planning — Docs"), common, false},
+        {"edge common", edgeBundle, 3101, QStringLiteral("Team Calendar"), common, false},
         {"dia pinned", diaBundle, 10102, QStringLiteral("Harbour webcam"), pinned, true},
     };
     for (const QuickLinkCase& c : cases) {
@@ -594,6 +603,14 @@ TEST_F(TabRowsEndToEnd, TheQuickLinkEntriesPinTheTabsAddressAndPickingItAgainRem
         const QString url = browserURLs(c.window)[at];
         const qsizetype before = state->settings().shortcuts.size();
         ASSERT_FALSE(shortcutFor(state->settings().shortcuts, url));
+        // The menu toggles an existing shortcut only for an address it knows; another browser's
+        // tab read without one has its address read when an entry is chosen. Edge's selected tab
+        // carries the address of its window.
+        ASSERT_TRUE(ticksUntil([&] {
+            const BrowserTabRow* row = rowTitled(c.bundle, c.title);
+            const auto* generic = row ? row->genericIdentity() : nullptr;
+            return row && (!generic || (generic->tab.url && sameAddress(*generic->tab.url, url)));
+        })) << "the tab's address was read";
 
         const auto pick = [&](bool expectChecked) {
             BrowserTabRow* row = rowTitled(c.bundle, c.title);
