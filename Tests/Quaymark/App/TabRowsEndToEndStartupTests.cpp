@@ -719,3 +719,39 @@ TEST_F(TabRowsEndToEnd, ClosingThePreviewTargetsClosesTheirTabsOneAfterAnotherAn
             EXPECT_EQ(rowTitled(bundle, title), nullptr) << title.toStdString();
     EXPECT_EQ(desktop->beepCount(), beeps) << "the gone tab is skipped silently";
 }
+
+TEST_F(TabRowsEndToEnd, PickingTheOtherGroupMovesThePinnedShortcutInsteadOfAddingASecond)
+{
+    const QString title = QStringLiteral("SQLite: The WAL file");
+    const qsizetype at = browserTitles(2101).indexOf(title);
+    ASSERT_GE(at, 0);
+    const QString url = browserURLs(2101)[at];
+    const qsizetype before = state->settings().shortcuts.size();
+    const auto choose = [&](const QString& option) {
+        BrowserTabRow* row = rowTitled(chromeBundle, title);
+        ASSERT_NE(row, nullptr);
+        ChromeTabActionRetainingMenu* menu = openMenu(row);
+        ASSERT_NE(menu, nullptr);
+        QAction* addTo = entry(menu, QStringLiteral("Add to"));
+        ASSERT_TRUE(addTo && addTo->menu());
+        QAction* chosen = entry(addTo->menu(), option);
+        ASSERT_NE(chosen, nullptr);
+        chosen->trigger();
+        closeMenus();
+    };
+
+    ASSERT_NO_FATAL_FAILURE(choose(QStringLiteral("Common Shortcuts")));
+    ASSERT_TRUE(ticksUntil([&] { return shortcutFor(state->settings().shortcuts, url).has_value(); }));
+    const QUuid id = shortcutFor(state->settings().shortcuts, url)->id;
+    EXPECT_FALSE(state->uncommonShortcutIDs().contains(id));
+
+    ASSERT_NO_FATAL_FAILURE(choose(QStringLiteral("Quick Apps-Pinned")));
+    EXPECT_TRUE(ticksUntil([&] { return state->uncommonShortcutIDs().contains(id); }));
+    EXPECT_EQ(state->settings().shortcuts.size(), before + 1) << "still one shortcut for the address";
+    ASSERT_TRUE(configuration->flush().has_value());
+    const QuaymarkConfiguration stored = QuaymarkConfigurationStore(configuration->filePath()).configuration();
+    ASSERT_TRUE(shortcutFor(stored.appSettings.shortcuts, url).has_value());
+    EXPECT_EQ(shortcutFor(stored.appSettings.shortcuts, url)->id, id);
+    EXPECT_TRUE(stored.uncommonShortcutIDs.contains(id));
+    EXPECT_EQ(stored.appSettings.shortcuts.size(), before + 1);
+}
