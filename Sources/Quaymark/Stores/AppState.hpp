@@ -1208,7 +1208,11 @@ public:
 
 private:
     // ---- Permission gates ----
-    // Submits a request for the permissions, shown in the interaction's window context.
+    // A request for the permissions, shown in the interaction's window context.
+    PermissionActionRequest permissionGatedRequest(const QString& featureName, QList<QuaymarkPermission> permissions,
+                                                   PermissionResumePolicy resumePolicy, std::function<bool()> isStillValid,
+                                                   std::function<void()> onBlocked, std::function<void()> action);
+    // Submits that request.
     void submitPermissionGatedAction(const QString& featureName, QList<QuaymarkPermission> permissions,
                                      PermissionResumePolicy resumePolicy, std::function<bool()> isStillValid,
                                      std::function<void()> onBlocked, std::function<void()> action);

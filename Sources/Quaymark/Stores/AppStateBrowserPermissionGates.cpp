@@ -13,16 +13,16 @@ void AppState::runAfterAccessibilityPermission(const QString& featureName, Permi
                                                std::function<bool()> isStillValid, std::function<void()> onBlocked,
                                                std::function<void()> action)
 {
-    submitPermissionGatedAction(featureName, {QuaymarkPermission::accessibility()}, resumePolicy, std::move(isStillValid), std::move(onBlocked),
-                                std::move(action));
+    submitPermissionGatedAction(featureName, {QuaymarkPermission::accessibility()}, resumePolicy, std::move(isStillValid),
+                                std::move(onBlocked), std::move(action));
 }
 
 void AppState::runAfterGenericBrowserPermissions(const QString& featureName, PermissionResumePolicy resumePolicy,
                                                  const QStringList& bundleIdentifiers, std::function<bool()> isStillValid,
                                                  std::function<void()> onBlocked, std::function<void()> action)
 {
-    submitPermissionGatedAction(featureName, genericBrowserPermissions(bundleIdentifiers), resumePolicy, std::move(isStillValid), std::move(onBlocked),
-                                std::move(action));
+    submitPermissionGatedAction(featureName, genericBrowserPermissions(bundleIdentifiers), resumePolicy, std::move(isStillValid),
+                                std::move(onBlocked), std::move(action));
 }
 
 void AppState::presentGenericBrowserPermissions(const QString& featureName, const QStringList& bundleIdentifiers)

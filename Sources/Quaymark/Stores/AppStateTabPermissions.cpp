@@ -69,9 +69,9 @@ void AppState::submitPermissionRequest(PermissionActionRequest request)
     m_env.permissionFlow->refresh(true, PermissionFlowCoordinator::CheckIntent::initialAction, std::nullopt);
 }
 
-void AppState::submitPermissionGatedAction(const QString& featureName, QList<QuaymarkPermission> permissions,
-                                           PermissionResumePolicy resumePolicy, std::function<bool()> isStillValid,
-                                           std::function<void()> onBlocked, std::function<void()> action)
+PermissionActionRequest AppState::permissionGatedRequest(const QString& featureName, QList<QuaymarkPermission> permissions,
+                                                        PermissionResumePolicy resumePolicy, std::function<bool()> isStillValid,
+                                                        std::function<void()> onBlocked, std::function<void()> action)
 {
     PermissionActionRequest request;
     request.featureName = featureName;
@@ -81,7 +81,15 @@ void AppState::submitPermissionGatedAction(const QString& featureName, QList<Qua
     request.isStillValid = std::move(isStillValid);
     request.onBlocked = std::move(onBlocked);
     request.action = std::move(action);
-    submitPermissionRequest(std::move(request));
+    return request;
+}
+
+void AppState::submitPermissionGatedAction(const QString& featureName, QList<QuaymarkPermission> permissions,
+                                           PermissionResumePolicy resumePolicy, std::function<bool()> isStillValid,
+                                           std::function<void()> onBlocked, std::function<void()> action)
+{
+    submitPermissionRequest(permissionGatedRequest(featureName, std::move(permissions), resumePolicy, std::move(isStillValid),
+                                                   std::move(onBlocked), std::move(action)));
 }
 
 void AppState::reportPermissionFailure(const QString& featureName, QList<QuaymarkPermission> permissions,
@@ -138,27 +146,22 @@ PermissionActionRequest AppState::chromeGateRequest(const QString& featureName, 
                                                    PermissionResumePolicy resumePolicy, std::function<bool()> isStillValid,
                                                    std::function<void()> onBlocked, std::function<void()> action)
 {
-    PermissionActionRequest request;
-    request.featureName = featureName;
-    request.permissions = std::move(permissions);
-    request.resumePolicy = resumePolicy;
-    request.presentationContext = interactionPresentationContext();
-    request.isStillValid = std::move(isStillValid);
     const QPointer<AppState> self(this);
     // The answer marks the cache; the caller's closure runs either way.
-    request.onBlocked = [self, onBlocked = std::move(onBlocked)] {
-        if (self)
-            self->m_tabActions.chromeAutomationPermissionCache.isConfirmed = false;
-        if (onBlocked)
-            onBlocked();
-    };
-    request.action = [self, action = std::move(action)] {
-        if (self)
-            self->m_tabActions.chromeAutomationPermissionCache.isConfirmed = true;
-        if (action)
-            action();
-    };
-    return request;
+    return permissionGatedRequest(
+        featureName, std::move(permissions), resumePolicy, std::move(isStillValid),
+        [self, onBlocked = std::move(onBlocked)] {
+            if (self)
+                self->m_tabActions.chromeAutomationPermissionCache.isConfirmed = false;
+            if (onBlocked)
+                onBlocked();
+        },
+        [self, action = std::move(action)] {
+            if (self)
+                self->m_tabActions.chromeAutomationPermissionCache.isConfirmed = true;
+            if (action)
+                action();
+        });
 }
 
 void AppState::submitChromeGateRequest(const QString& featureName, QList<QuaymarkPermission> permissions,

@@ -36,14 +36,15 @@ void openWithBrowser(const std::shared_ptr<const BrowserTabMenuEnvironment>& env
                      const ChromeTabExternalBrowserInfo& browser, bool closeAfterOpen,
                      std::function<void(BrowserTabActions&)> closeSourceTabs)
 {
-    environment->externalBrowsers->open(urls, browser, [environment, closeAfterOpen, closeSourceTabs = std::move(closeSourceTabs)](bool opened) {
-        if (!opened) {
-            environment->soundBeep();
-            return;
-        }
-        if (closeAfterOpen && environment->actions)
-            closeSourceTabs(*environment->actions);
-    });
+    environment->externalBrowsers->open(
+        urls, browser, [environment, closeAfterOpen, closeSourceTabs = std::move(closeSourceTabs)](bool opened) {
+            if (!opened) {
+                environment->soundBeep();
+                return;
+            }
+            if (closeAfterOpen && environment->actions)
+                closeSourceTabs(*environment->actions);
+        });
 }
 
 } // namespace external_menu_detail
