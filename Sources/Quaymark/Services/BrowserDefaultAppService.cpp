@@ -252,10 +252,9 @@ std::optional<BrowserDefaultAppService::DesktopEntry> BrowserDefaultAppService::
     return entry;
 }
 
-QList<BrowserDefaultApplication> BrowserDefaultAppService::discoverInstalledBrowsers(const QStringList& roots)
+QList<BrowserDefaultAppService::DesktopEntryFile> BrowserDefaultAppService::desktopEntryFiles(const QStringList& roots)
 {
-    QList<BrowserDefaultApplication> browsers;
-    QSet<QString> seenPaths;
+    QList<DesktopEntryFile> files;
     QSet<QString> seenIDs;
     for (const QString& root : roots) {
         const QDir base(root);
@@ -267,23 +266,31 @@ QList<BrowserDefaultApplication> BrowserDefaultAppService::discoverInstalledBrow
             relative.append(base.relativeFilePath(it.next()));
         relative.sort();
         for (const QString& path : relative) {
-            // The desktop file id: the path below the root with "/" turned into "-".
             const QString id = QString(path).replace(QLatin1Char('/'), QLatin1Char('-'));
             const QString lowered = id.toLower();
-            // An id found in an earlier root hides the later ones, whatever they say.
             if (seenIDs.contains(lowered))
                 continue;
             seenIDs.insert(lowered);
-            const QString clean = QFileInfo(base.filePath(path)).canonicalFilePath();
-            if (clean.isEmpty() || seenPaths.contains(clean) || !isValidDesktopID(id))
-                continue;
-            seenPaths.insert(clean);
-            const auto entry = readDesktopEntry(clean);
-            if (!entry || !(entry->handlesHTTP || entry->handlesHTTPS))
-                continue;
-            const QString name = entry->name.isEmpty() ? QFileInfo(clean).completeBaseName() : entry->name;
-            browsers.append({id, name, QUrl::fromLocalFile(clean)});
+            files.append({base.filePath(path), id});
         }
+    }
+    return files;
+}
+
+QList<BrowserDefaultApplication> BrowserDefaultAppService::discoverInstalledBrowsers(const QStringList& roots)
+{
+    QList<BrowserDefaultApplication> browsers;
+    QSet<QString> seenPaths;
+    for (const DesktopEntryFile& file : desktopEntryFiles(roots)) {
+        const QString clean = QFileInfo(file.path).canonicalFilePath();
+        if (clean.isEmpty() || seenPaths.contains(clean) || !isValidDesktopID(file.id))
+            continue;
+        seenPaths.insert(clean);
+        const auto entry = readDesktopEntry(clean);
+        if (!entry || !(entry->handlesHTTP || entry->handlesHTTPS))
+            continue;
+        const QString name = entry->name.isEmpty() ? QFileInfo(clean).completeBaseName() : entry->name;
+        browsers.append({file.id, name, QUrl::fromLocalFile(clean)});
     }
     std::stable_sort(browsers.begin(), browsers.end(), [](const BrowserDefaultApplication& a, const BrowserDefaultApplication& b) {
         return browser_default_app_detail::naturalCompare(a.name, b.name) < 0;

@@ -126,6 +126,15 @@ public:
         QHash<QString, QString> localizedNames; // "Name[<locale>]" by locale
     };
     static std::optional<DesktopEntry> readDesktopEntry(const QString& path);
+    // An entry file below one of the application folders, with its desktop file id (the path
+    // below the folder with "/" turned into "-").
+    struct DesktopEntryFile {
+        QString path;
+        QString id;
+    };
+    // The entry files below the folders, each folder's in sorted order; an id found in an earlier
+    // folder hides the later ones (letter case ignored), whatever they say.
+    static QList<DesktopEntryFile> desktopEntryFiles(const QStringList& roots);
     // A desktop file id that is safe to hand to the tools: a plain file name ending ".desktop",
     // not starting with "-".
     static bool isValidDesktopID(const QString& id);

@@ -3,8 +3,6 @@
 #include "Services/BrowserDefaultAppService.hpp"
 
 #include <QCoreApplication>
-#include <QDir>
-#include <QDirIterator>
 #include <QFileInfo>
 #include <QLocale>
 #include <QMetaObject>
@@ -210,28 +208,15 @@ std::optional<QUrl> ChromeTabExternalBrowserOpener::webURL(const std::optional<Q
 QList<ChromeTabExternalBrowserOpener::Candidate> ChromeTabExternalBrowserOpener::applicationsToOpen(const QUrl& url) const
 {
     const QString wanted = QStringLiteral("x-scheme-handler/") + url.scheme().toLower();
+    QStringList roots = m_environment.applicationRoots;
+    // An empty folder name would stand for the working folder.
+    roots.removeAll(QString());
     QList<Candidate> found;
-    QSet<QString> seenIDs;
-    for (const QString& root : m_environment.applicationRoots) {
-        const QDir base(root);
-        if (root.isEmpty() || !base.exists())
+    for (const BrowserDefaultAppService::DesktopEntryFile& file : BrowserDefaultAppService::desktopEntryFiles(roots)) {
+        const auto entry = BrowserDefaultAppService::readDesktopEntry(file.path);
+        if (!entry || !entry->mimeTypes.contains(wanted, Qt::CaseInsensitive))
             continue;
-        QStringList relative;
-        QDirIterator it(root, {QStringLiteral("*.desktop")}, QDir::Files, QDirIterator::Subdirectories);
-        while (it.hasNext())
-            relative.append(base.relativeFilePath(it.next()));
-        relative.sort();
-        for (const QString& path : relative) {
-            const QString id = QString(path).replace(QLatin1Char('/'), QLatin1Char('-'));
-            if (seenIDs.contains(id.toLower()))
-                continue;
-            seenIDs.insert(id.toLower());
-            const QString file = base.filePath(path);
-            const auto entry = BrowserDefaultAppService::readDesktopEntry(file);
-            if (!entry || !entry->mimeTypes.contains(wanted, Qt::CaseInsensitive))
-                continue;
-            found.append({file, id});
-        }
+        found.append({file.path, file.id});
     }
     return found;
 }

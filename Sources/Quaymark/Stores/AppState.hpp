@@ -1206,6 +1206,24 @@ public:
     // The permissions a move from that request asks for; none when the move cannot be made.
     std::optional<QList<QuaymarkPermission>> browserTabMovePermissions(const BrowserTabMoveRequest& request) const;
 
+private:
+    // ---- Permission gates ----
+    // A request for the permissions, shown in the interaction's window context.
+    PermissionActionRequest permissionGatedRequest(const QString& featureName, QList<QuaymarkPermission> permissions,
+                                                   PermissionResumePolicy resumePolicy, std::function<bool()> isStillValid,
+                                                   std::function<void()> onBlocked, std::function<void()> action);
+    // Submits that request.
+    void submitPermissionGatedAction(const QString& featureName, QList<QuaymarkPermission> permissions,
+                                     PermissionResumePolicy resumePolicy, std::function<bool()> isStillValid,
+                                     std::function<void()> onBlocked, std::function<void()> action);
+    // A failed action whose cause may be a missing permission: the permissions are checked again
+    // (guided where one is missing) and the action beeps once all are granted.
+    void reportPermissionFailure(const QString& featureName, QList<QuaymarkPermission> permissions,
+                                 std::function<void()> onBlocked = {});
+    // ---- New tabs ----
+    // What a new-tab command's result asks of the user: the permission guide, or a beep on failure.
+    void answerNewBrowserTabResult(BrowserInteractionResult result);
+
 Q_SIGNALS:
     // Views that depend on values without a signal of their own redraw on this.
     void changed();

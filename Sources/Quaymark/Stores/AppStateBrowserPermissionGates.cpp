@@ -13,30 +13,16 @@ void AppState::runAfterAccessibilityPermission(const QString& featureName, Permi
                                                std::function<bool()> isStillValid, std::function<void()> onBlocked,
                                                std::function<void()> action)
 {
-    PermissionActionRequest request;
-    request.featureName = featureName;
-    request.permissions = {QuaymarkPermission::accessibility()};
-    request.resumePolicy = resumePolicy;
-    request.presentationContext = interactionPresentationContext();
-    request.isStillValid = std::move(isStillValid);
-    request.onBlocked = std::move(onBlocked);
-    request.action = std::move(action);
-    submitPermissionRequest(std::move(request));
+    submitPermissionGatedAction(featureName, {QuaymarkPermission::accessibility()}, resumePolicy, std::move(isStillValid),
+                                std::move(onBlocked), std::move(action));
 }
 
 void AppState::runAfterGenericBrowserPermissions(const QString& featureName, PermissionResumePolicy resumePolicy,
                                                  const QStringList& bundleIdentifiers, std::function<bool()> isStillValid,
                                                  std::function<void()> onBlocked, std::function<void()> action)
 {
-    PermissionActionRequest request;
-    request.featureName = featureName;
-    request.permissions = genericBrowserPermissions(bundleIdentifiers);
-    request.resumePolicy = resumePolicy;
-    request.presentationContext = interactionPresentationContext();
-    request.isStillValid = std::move(isStillValid);
-    request.onBlocked = std::move(onBlocked);
-    request.action = std::move(action);
-    submitPermissionRequest(std::move(request));
+    submitPermissionGatedAction(featureName, genericBrowserPermissions(bundleIdentifiers), resumePolicy, std::move(isStillValid),
+                                std::move(onBlocked), std::move(action));
 }
 
 void AppState::presentGenericBrowserPermissions(const QString& featureName, const QStringList& bundleIdentifiers)

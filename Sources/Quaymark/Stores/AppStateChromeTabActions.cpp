@@ -6,11 +6,10 @@
 #include "Services/ChromeTabsService.hpp"
 #include "Services/PermissionFlowCoordinator.hpp"
 #include "Stores/AppFeatureName.hpp"
+#include "Stores/OffMainThread.hpp"
 #include "Stores/ChromeTabAudioStateResolver.hpp"
 
-#include <QCoreApplication>
 #include <QPointer>
-#include <QThreadPool>
 
 #include <qcoro/qcorofuture.h>
 #include <qcoro/qcorotask.h>
@@ -22,18 +21,6 @@ namespace quaymark {
 namespace {
 
 const QString chromeActionsBundleIdentifier = QStringLiteral("com.google.Chrome");
-
-// Runs `work` on a pool thread and `done` with its answer on the main thread.
-template <typename Work, typename Done>
-void chromeActionsOffMainThread(Work work, Done done)
-{
-    QThreadPool::globalInstance()->start([work = std::move(work), done = std::move(done)]() mutable {
-        auto answer = work();
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(), [done = std::move(done), answer = std::move(answer)]() mutable { done(answer); },
-            Qt::QueuedConnection);
-    });
-}
 
 } // namespace
 
@@ -56,11 +43,11 @@ void AppState::runChromeTabAction(const QString& featureName, bool refreshWindow
         return;
     }
     if (!interactionGeneration) {
-        chromeActionsOffMainThread([service, action] { return action(*service); },
-                                   [self, featureName, refreshWindows](bool succeeded) {
-                                       if (self)
-                                           self->finishChromeTabAction(featureName, succeeded, refreshWindows);
-                                   });
+        runOffMainThread([service, action] { return action(*service); },
+                         [self, featureName, refreshWindows](bool succeeded) {
+                             if (self)
+                                 self->finishChromeTabAction(featureName, succeeded, refreshWindows);
+                         });
         return;
     }
     // One interaction at a time; an older generation than the executor has seen never runs, and a
@@ -106,11 +93,11 @@ void AppState::runChromeTabClose(const QString& featureName, ChromeTabCloseActio
         finishChromeTabClose(featureName, generation, {});
         return;
     }
-    chromeActionsOffMainThread([service, action] { return action(*service); },
-                               [self, featureName, generation](const ChromeTabCloseResult& result) {
-                                   if (self)
-                                       self->finishChromeTabClose(featureName, generation, result);
-                               });
+    runOffMainThread([service, action] { return action(*service); },
+                     [self, featureName, generation](const ChromeTabCloseResult& result) {
+                         if (self)
+                             self->finishChromeTabClose(featureName, generation, result);
+                     });
 }
 
 void AppState::finishChromeTabClose(const QString& featureName, quint64 generation, const ChromeTabCloseResult& result)
@@ -146,11 +133,11 @@ void AppState::runChromeTabInsertion(const QString& featureName, const QString& 
         finishChromeTabInsertion(featureName, std::nullopt, title, url, faviconData);
         return;
     }
-    chromeActionsOffMainThread([service, action] { return action(*service); },
-                               [self, featureName, title, url, faviconData](const std::optional<ChromeTabInsertionResult>& result) {
-                                   if (self)
-                                       self->finishChromeTabInsertion(featureName, result, title, url, faviconData);
-                               });
+    runOffMainThread([service, action] { return action(*service); },
+                     [self, featureName, title, url, faviconData](const std::optional<ChromeTabInsertionResult>& result) {
+                         if (self)
+                             self->finishChromeTabInsertion(featureName, result, title, url, faviconData);
+                     });
 }
 
 void AppState::finishChromeTabInsertion(const QString& featureName, const std::optional<ChromeTabInsertionResult>& result,

@@ -300,25 +300,9 @@ void AppState::newGenericTabAfterPermission(const GenericWindowTabsInfo& in)
         auto command = coordinator->performWindowCommand(BrowserInteractionCommand::newTab, std::move(target), true,
                                                          std::move(shouldContinue));
         const BrowserInteractionResult result = co_await command;
-        if (!self)
+        if (!self || result == BrowserInteractionResult::cancelled)
             co_return;
-        switch (result) {
-        case BrowserInteractionResult::success:
-            break;
-        case BrowserInteractionResult::cancelled:
-            co_return;
-        case BrowserInteractionResult::permissionRequired:
-            self->presentGenericBrowserPermissions(AppFeatureName::newBrowserTab(), {});
-            break;
-        case BrowserInteractionResult::targetStale:
-        case BrowserInteractionResult::browserUnavailable:
-        case BrowserInteractionResult::commandUnavailable:
-        case BrowserInteractionResult::commandDisabled:
-        case BrowserInteractionResult::invocationFailed:
-        case BrowserInteractionResult::timedOut:
-            self->beep();
-            break;
-        }
+        self->answerNewBrowserTabResult(result);
         self->scheduleBrowserTabInteractionRefresh(bundleIdentifier, std::nullopt, true, true);
     }(QPointer<AppState>(this), coordinator, gate, std::move(target), generation, process->bundleIdentifier);
 }
@@ -468,15 +452,8 @@ void AppState::runAfterGenericBrowserAutomationPermissions(const QString& featur
                                                            std::function<bool()> isStillValid,
                                                            std::function<void()> onBlocked, std::function<void()> action)
 {
-    PermissionActionRequest request;
-    request.featureName = featureName;
-    request.permissions = genericBrowserAutomationPermissions(bundleIdentifiers);
-    request.resumePolicy = resumePolicy;
-    request.presentationContext = interactionPresentationContext();
-    request.isStillValid = std::move(isStillValid);
-    request.onBlocked = std::move(onBlocked);
-    request.action = std::move(action);
-    submitPermissionRequest(std::move(request));
+    submitPermissionGatedAction(featureName, genericBrowserAutomationPermissions(bundleIdentifiers), resumePolicy,
+                                std::move(isStillValid), std::move(onBlocked), std::move(action));
 }
 
 QList<QuaymarkPermission> AppState::genericBrowserAutomationPermissions(const QStringList& bundleIdentifiers) const
@@ -511,19 +488,7 @@ QList<QuaymarkPermission> AppState::genericBrowserAutomationPermissions(const QS
 
 void AppState::reportGenericBrowserAutomationFailure(const QString& featureName, const QStringList& bundleIdentifiers)
 {
-    PermissionActionRequest request;
-    request.featureName = featureName;
-    request.permissions = genericBrowserAutomationPermissions(bundleIdentifiers);
-    request.resumePolicy = PermissionResumePolicy::manualRetry;
-    request.presentationContext = interactionPresentationContext();
-    request.isStillValid = [] { return true; };
-    const QPointer<AppState> self(this);
-    // Every permission granted: the failure had another cause.
-    request.action = [self] {
-        if (self)
-            self->beep();
-    };
-    submitPermissionRequest(std::move(request));
+    reportPermissionFailure(featureName, genericBrowserAutomationPermissions(bundleIdentifiers));
 }
 
 } // namespace quaymark

@@ -69,6 +69,41 @@ void AppState::submitPermissionRequest(PermissionActionRequest request)
     m_env.permissionFlow->refresh(true, PermissionFlowCoordinator::CheckIntent::initialAction, std::nullopt);
 }
 
+PermissionActionRequest AppState::permissionGatedRequest(const QString& featureName, QList<QuaymarkPermission> permissions,
+                                                        PermissionResumePolicy resumePolicy, std::function<bool()> isStillValid,
+                                                        std::function<void()> onBlocked, std::function<void()> action)
+{
+    PermissionActionRequest request;
+    request.featureName = featureName;
+    request.permissions = std::move(permissions);
+    request.resumePolicy = resumePolicy;
+    request.presentationContext = interactionPresentationContext();
+    request.isStillValid = std::move(isStillValid);
+    request.onBlocked = std::move(onBlocked);
+    request.action = std::move(action);
+    return request;
+}
+
+void AppState::submitPermissionGatedAction(const QString& featureName, QList<QuaymarkPermission> permissions,
+                                           PermissionResumePolicy resumePolicy, std::function<bool()> isStillValid,
+                                           std::function<void()> onBlocked, std::function<void()> action)
+{
+    submitPermissionRequest(permissionGatedRequest(featureName, std::move(permissions), resumePolicy, std::move(isStillValid),
+                                                   std::move(onBlocked), std::move(action)));
+}
+
+void AppState::reportPermissionFailure(const QString& featureName, QList<QuaymarkPermission> permissions,
+                                       std::function<void()> onBlocked)
+{
+    const QPointer<AppState> self(this);
+    // Every permission granted: the failure had another cause.
+    submitPermissionGatedAction(featureName, std::move(permissions), PermissionResumePolicy::manualRetry, [] { return true; },
+                                std::move(onBlocked), [self] {
+                                    if (self)
+                                        self->beep();
+                                });
+}
+
 void AppState::runAfterChromeAutomationPermission(const QString& featureName, bool requiresFullDiskAccess,
                                                   PermissionResumePolicy resumePolicy, std::function<bool()> isStillValid,
                                                   std::function<void()> onDenied, std::function<void()> action)
@@ -111,27 +146,22 @@ PermissionActionRequest AppState::chromeGateRequest(const QString& featureName, 
                                                    PermissionResumePolicy resumePolicy, std::function<bool()> isStillValid,
                                                    std::function<void()> onBlocked, std::function<void()> action)
 {
-    PermissionActionRequest request;
-    request.featureName = featureName;
-    request.permissions = std::move(permissions);
-    request.resumePolicy = resumePolicy;
-    request.presentationContext = interactionPresentationContext();
-    request.isStillValid = std::move(isStillValid);
     const QPointer<AppState> self(this);
     // The answer marks the cache; the caller's closure runs either way.
-    request.onBlocked = [self, onBlocked = std::move(onBlocked)] {
-        if (self)
-            self->m_tabActions.chromeAutomationPermissionCache.isConfirmed = false;
-        if (onBlocked)
-            onBlocked();
-    };
-    request.action = [self, action = std::move(action)] {
-        if (self)
-            self->m_tabActions.chromeAutomationPermissionCache.isConfirmed = true;
-        if (action)
-            action();
-    };
-    return request;
+    return permissionGatedRequest(
+        featureName, std::move(permissions), resumePolicy, std::move(isStillValid),
+        [self, onBlocked = std::move(onBlocked)] {
+            if (self)
+                self->m_tabActions.chromeAutomationPermissionCache.isConfirmed = false;
+            if (onBlocked)
+                onBlocked();
+        },
+        [self, action = std::move(action)] {
+            if (self)
+                self->m_tabActions.chromeAutomationPermissionCache.isConfirmed = true;
+            if (action)
+                action();
+        });
 }
 
 void AppState::submitChromeGateRequest(const QString& featureName, QList<QuaymarkPermission> permissions,
@@ -155,15 +185,8 @@ void AppState::runAfterAutomationPermission(const QString& featureName, const QS
                                             std::function<bool()> isStillValid, std::function<void()> onDenied,
                                             std::function<void()> action)
 {
-    PermissionActionRequest request;
-    request.featureName = featureName;
-    request.permissions = {QuaymarkPermission::automation(targetBundleIdentifier, targetAppName)};
-    request.resumePolicy = resumePolicy;
-    request.presentationContext = interactionPresentationContext();
-    request.isStillValid = std::move(isStillValid);
-    request.onBlocked = std::move(onDenied);
-    request.action = std::move(action);
-    submitPermissionRequest(std::move(request));
+    submitPermissionGatedAction(featureName, {QuaymarkPermission::automation(targetBundleIdentifier, targetAppName)},
+                                resumePolicy, std::move(isStillValid), std::move(onDenied), std::move(action));
 }
 
 void AppState::reportChromeAutomationFailure(const QString& featureName, ChromeAutomationFailureContext context)
@@ -219,21 +242,10 @@ void AppState::finishChromeAutomationFailureProbe(quint64 probe, bool granted, C
 void AppState::reportBrowserAccessibilityFailure(const QString& featureName,
                                                  const std::optional<QuaymarkPermission>& automationPermission)
 {
-    PermissionActionRequest request;
-    request.featureName = featureName;
-    request.permissions = {QuaymarkPermission::accessibility(), QuaymarkPermission::fullDiskAccess()};
+    QList<QuaymarkPermission> permissions{QuaymarkPermission::accessibility(), QuaymarkPermission::fullDiskAccess()};
     if (automationPermission)
-        request.permissions.append(*automationPermission);
-    request.resumePolicy = PermissionResumePolicy::manualRetry;
-    request.presentationContext = interactionPresentationContext();
-    request.isStillValid = [] { return true; };
-    request.onBlocked = [] {};
-    const QPointer<AppState> self(this);
-    request.action = [self] {
-        if (self)
-            self->beep();
-    };
-    submitPermissionRequest(std::move(request));
+        permissions.append(*automationPermission);
+    reportPermissionFailure(featureName, std::move(permissions), [] {});
 }
 
 void AppState::showChromeTabMoveFailureAlert(bool isPartial)

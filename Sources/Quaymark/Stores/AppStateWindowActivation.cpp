@@ -14,11 +14,10 @@
 #include "Services/PermissionFlowCoordinator.hpp"
 #include "Services/RunningAppsService.hpp"
 #include "Stores/AppFeatureName.hpp"
+#include "Stores/OffMainThread.hpp"
 #include "Stores/AppStateTasks.hpp"
 
-#include <QCoreApplication>
 #include <QPointer>
-#include <QThreadPool>
 
 namespace quaymark {
 
@@ -36,18 +35,6 @@ bool activationIsDia(const std::optional<QString>& bundleIdentifier)
 BrowserInteractionProcessIdentity activationInteractionProcess(const BrowserTabShortcutProcessIdentity& process)
 {
     return {process.ownerPID, process.bundleIdentifier, process.launchDate.value_or(QDateTime())};
-}
-
-// Runs `done` on the main thread with the answer of `work`, run on a pool thread.
-template <typename Work, typename Done>
-void activationOffMainThread(Work work, Done done)
-{
-    QThreadPool::globalInstance()->start([work = std::move(work), done = std::move(done)]() mutable {
-        auto answer = work();
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(), [done = std::move(done), answer = std::move(answer)]() mutable { done(answer); },
-            Qt::QueuedConnection);
-    });
 }
 
 } // namespace
@@ -142,16 +129,16 @@ void AppState::activateChromeWindow(const QString& chromeWindowID)
                 return;
             }
             // The script waits on the browser: off the main thread.
-            activationOffMainThread([service, chromeWindowID] { return service->activateWindow(chromeWindowID); },
-                                    [self](bool activated) {
-                                        if (!self)
-                                            return;
-                                        if (!activated)
-                                            self->reportChromeAutomationFailure(
-                                                AppFeatureName::activateWindow(),
-                                                ChromeAutomationFailureContext::browserAction);
-                                        self->refreshBrowserWindowInventorySoon();
-                                    });
+            runOffMainThread([service, chromeWindowID] { return service->activateWindow(chromeWindowID); },
+                             [self](bool activated) {
+                                 if (!self)
+                                     return;
+                                 if (!activated)
+                                     self->reportChromeAutomationFailure(
+                                         AppFeatureName::activateWindow(),
+                                         ChromeAutomationFailureContext::browserAction);
+                                 self->refreshBrowserWindowInventorySoon();
+                             });
         });
 }
 
@@ -426,27 +413,23 @@ void AppState::newBrowserTab(const RunningAppInfo& app)
     const qint32 pid = app.pid;
     const bool isChrome = snapshot->kind == BrowserProgramKind::chrome;
     const QPointer<AppState> self(this);
-    PermissionActionRequest request;
-    request.featureName = AppFeatureName::newBrowserTab();
-    request.permissions = snapshot->permissions;
-    request.resumePolicy = PermissionResumePolicy::automaticOnce;
-    request.presentationContext = interactionPresentationContext();
-    request.isStillValid = [self, appID, pid] {
-        return self
-            && std::any_of(self->m_apps.runningApps.cbegin(), self->m_apps.runningApps.cend(),
-                           [&](const RunningAppInfo& candidate) {
-                               return candidate.id == appID && candidate.pid == pid && candidate.isRunning;
-                           });
-    };
-    request.onBlocked = [self, isChrome] {
-        if (self && isChrome)
-            self->m_tabActions.chromeAutomationPermissionCache.isConfirmed = false;
-    };
-    request.action = [self, appID, pid] {
-        if (self)
-            self->newBrowserTabAfterPermission(appID, pid);
-    };
-    submitPermissionRequest(std::move(request));
+    submitPermissionGatedAction(
+        AppFeatureName::newBrowserTab(), snapshot->permissions, PermissionResumePolicy::automaticOnce,
+        [self, appID, pid] {
+            return self
+                && std::any_of(self->m_apps.runningApps.cbegin(), self->m_apps.runningApps.cend(),
+                               [&](const RunningAppInfo& candidate) {
+                                   return candidate.id == appID && candidate.pid == pid && candidate.isRunning;
+                               });
+        },
+        [self, isChrome] {
+            if (self && isChrome)
+                self->m_tabActions.chromeAutomationPermissionCache.isConfirmed = false;
+        },
+        [self, appID, pid] {
+            if (self)
+                self->newBrowserTabAfterPermission(appID, pid);
+        });
 }
 
 void AppState::newBrowserTabAfterPermission(const QString& appID, qint32 processID)
@@ -488,7 +471,7 @@ void AppState::newBrowserTabAfterPermission(const QString& appID, qint32 process
     }(QPointer<AppState>(this), coordinator, gate, workspace, generation, *process);
 }
 
-void AppState::finishNewBrowserTab(const BrowserTabShortcutProcessIdentity& process, BrowserInteractionResult result)
+void AppState::answerNewBrowserTabResult(BrowserInteractionResult result)
 {
     switch (result) {
     case BrowserInteractionResult::success:
@@ -506,6 +489,11 @@ void AppState::finishNewBrowserTab(const BrowserTabShortcutProcessIdentity& proc
         beep();
         break;
     }
+}
+
+void AppState::finishNewBrowserTab(const BrowserTabShortcutProcessIdentity& process, BrowserInteractionResult result)
+{
+    answerNewBrowserTabResult(result);
     // That browser's windows and tabs are read again.
     refreshObservedBrowser(process.bundleIdentifier);
 }

@@ -12,6 +12,27 @@
 
 namespace quaymark {
 
+namespace {
+
+// The selected tabs among those shown become the keys' target, when the focused one is among them.
+template <typename Tab>
+void updateShortcutSelection(BrowserTabActions& actions, const QList<Tab>& shown, const QSet<QString>& selected,
+                             const QString& focusedID)
+{
+    QList<Tab> tabs;
+    std::optional<Tab> focused;
+    for (const Tab& tab : shown)
+        if (selected.contains(tab.id)) {
+            tabs.append(tab);
+            if (tab.id == focusedID && !focused)
+                focused = tab;
+        }
+    if (focused)
+        actions.updateBrowserTabShortcutSelection(tabs, *focused);
+}
+
+} // namespace
+
 BrowserTabListView::BrowserTabListView(BrowserTabRowsController* controller, QWidget* parent)
     : QWidget(parent)
     , m_controller(controller)
@@ -280,29 +301,10 @@ void BrowserTabListView::reconcile()
         break;
     }
     const QSet<QString> selected(result.selectedIDs.begin(), result.selectedIDs.end());
-    if (m_isChrome) {
-        QList<ChromeTabInfo> tabs;
-        std::optional<ChromeTabInfo> focused;
-        for (const ChromeTabInfo& tab : std::as_const(m_chromeTabs))
-            if (selected.contains(tab.id)) {
-                tabs.append(tab);
-                if (tab.id == result.focusedID && !focused)
-                    focused = tab;
-            }
-        if (focused)
-            actions->updateBrowserTabShortcutSelection(tabs, *focused);
-    } else {
-        QList<GenericTabInfo> tabs;
-        std::optional<GenericTabInfo> focused;
-        for (const GenericTabInfo& tab : std::as_const(m_genericTabs))
-            if (selected.contains(tab.id)) {
-                tabs.append(tab);
-                if (tab.id == result.focusedID && !focused)
-                    focused = tab;
-            }
-        if (focused)
-            actions->updateBrowserTabShortcutSelection(tabs, *focused);
-    }
+    if (m_isChrome)
+        updateShortcutSelection(*actions, m_chromeTabs, selected, result.focusedID);
+    else
+        updateShortcutSelection(*actions, m_genericTabs, selected, result.focusedID);
 }
 
 void BrowserTabListView::animateFrom(int oldHeight)

@@ -31,6 +31,22 @@ std::optional<QString> sourceBundleIdentifier(const std::shared_ptr<const Browse
     return environment && environment->sourceApplication ? environment->sourceApplication->bundleIdentifier : std::nullopt;
 }
 
+// Opens the pages with the browser; beeps when that fails, else closes the source tabs when asked.
+void openWithBrowser(const std::shared_ptr<const BrowserTabMenuEnvironment>& environment, const QList<QUrl>& urls,
+                     const ChromeTabExternalBrowserInfo& browser, bool closeAfterOpen,
+                     std::function<void(BrowserTabActions&)> closeSourceTabs)
+{
+    environment->externalBrowsers->open(
+        urls, browser, [environment, closeAfterOpen, closeSourceTabs = std::move(closeSourceTabs)](bool opened) {
+            if (!opened) {
+                environment->soundBeep();
+                return;
+            }
+            if (closeAfterOpen && environment->actions)
+                closeSourceTabs(*environment->actions);
+        });
+}
+
 } // namespace external_menu_detail
 
 void ChromeTabActionRetainingMenu::populateExternalBrowsers(ChromeTabActionRetainingMenu* submenu, const QUrl& probe,
@@ -71,14 +87,8 @@ void ChromeTabActionRetainingMenu::addExternalBrowserSubmenu(const ChromeTabInfo
                              [environment, tab, address](const ChromeTabExternalBrowserInfo& browser) {
                                  const bool closeAfterOpen = ChromeTabExternalBrowserOpener::shouldCloseChromeAfterOpen();
                                  // The tab is closed only once the other browser has the page.
-                                 environment->externalBrowsers->open({address}, browser, [environment, tab, closeAfterOpen](bool opened) {
-                                     if (!opened) {
-                                         environment->soundBeep();
-                                         return;
-                                     }
-                                     if (closeAfterOpen && environment->actions)
-                                         environment->actions->close(tab);
-                                 });
+                                 openWithBrowser(environment, {address}, browser, closeAfterOpen,
+                                                 [tab](BrowserTabActions& actions) { actions.close(tab); });
                              });
     attachSubmenu(submenu);
 }
@@ -107,13 +117,8 @@ void ChromeTabActionRetainingMenu::addExternalBrowserSubmenu(const QList<ChromeT
                                  const bool closeAfterOpen = ChromeTabExternalBrowserOpener::shouldCloseChromeAfterOpen();
                                  if (someAreNoPages)
                                      environment->soundBeep();
-                                 environment->externalBrowsers->open(urls, browser, [environment, pairedTabs, closeAfterOpen](bool opened) {
-                                     if (!opened) {
-                                         environment->soundBeep();
-                                         return;
-                                     }
-                                     if (closeAfterOpen && environment->actions)
-                                         environment->actions->performChromeTabBatch(BrowserTabBatchAction::close, pairedTabs);
+                                 openWithBrowser(environment, urls, browser, closeAfterOpen, [pairedTabs](BrowserTabActions& actions) {
+                                     actions.performChromeTabBatch(BrowserTabBatchAction::close, pairedTabs);
                                  });
                              });
     attachSubmenu(submenu);
@@ -130,14 +135,8 @@ void ChromeTabActionRetainingMenu::addExternalBrowserSubmenu(const GenericTabInf
                                      return;
                                  environment->actions->withLiveWebURL(tab, [environment, tab, browser](const QUrl& url) {
                                      const bool closeAfterOpen = ChromeTabExternalBrowserOpener::shouldCloseChromeAfterOpen();
-                                     environment->externalBrowsers->open({url}, browser, [environment, tab, closeAfterOpen](bool opened) {
-                                         if (!opened) {
-                                             environment->soundBeep();
-                                             return;
-                                         }
-                                         if (closeAfterOpen && environment->actions)
-                                             environment->actions->close(tab);
-                                     });
+                                     openWithBrowser(environment, {url}, browser, closeAfterOpen,
+                                                     [tab](BrowserTabActions& actions) { actions.close(tab); });
                                  });
                              });
     attachSubmenu(submenu);
@@ -176,13 +175,8 @@ void ChromeTabActionRetainingMenu::addExternalBrowserSubmenu(const QList<Generic
                                              urls.append(location.url);
                                              opened.append(location.tab);
                                          }
-                                         environment->externalBrowsers->open(urls, browser, [environment, opened, closeAfterOpen](bool ok) {
-                                             if (!ok) {
-                                                 environment->soundBeep();
-                                                 return;
-                                             }
-                                             if (closeAfterOpen && environment->actions)
-                                                 environment->actions->performGenericTabBatch(BrowserTabBatchAction::close, opened);
+                                         openWithBrowser(environment, urls, browser, closeAfterOpen, [opened](BrowserTabActions& actions) {
+                                             actions.performGenericTabBatch(BrowserTabBatchAction::close, opened);
                                          });
                                      });
                              });

@@ -1,65 +1,31 @@
 #include "Views/ChromeTabContextMenuFactory.hpp"
 
-#include "Localization/QuaymarkL10n.hpp"
-#include "Views/BrowserTabActions.hpp"
+#include "Views/BrowserTabContextMenuBuilder.hpp"
 
 namespace quaymark::ChromeTabContextMenuFactory {
+
+namespace {
+
+struct ChromeTabMenuOperations {
+    static void batch(BrowserTabActions& a, BrowserTabBatchAction action, const QList<ChromeTabInfo>& tabs)
+    {
+        a.performChromeTabBatch(action, tabs);
+    }
+    static void newTabBelow(BrowserTabActions& a, const ChromeTabInfo& tab) { a.newChromeTab(tab); }
+    static bool isPrivate(const ChromeTabInfo& tab) { return tab.isIncognito; }
+    static void openPrivate(BrowserTabActions& a, const ChromeTabInfo& tab) { a.openInIncognito(tab); }
+    static void addShareSubmenu(ChromeTabActionRetainingMenu& menu, const ChromeTabInfo& tab)
+    {
+        menu.addShareSubmenu(tab.title, tab.url);
+    }
+};
+
+} // namespace
 
 ChromeTabActionRetainingMenu* menu(const ChromeTabInfo& tab, const QList<ChromeTabInfo>& selectedTabs,
                                    std::shared_ptr<const BrowserTabMenuEnvironment> environment, QWidget* parent)
 {
-    auto* menu = new ChromeTabActionRetainingMenu(tab.title, environment, parent);
-    BrowserTabActions* actions = environment ? environment->actions : nullptr;
-    const auto call = [actions](auto&& operation) {
-        return [actions, operation] {
-            if (actions)
-                operation(*actions);
-        };
-    };
-
-    if (selectedTabs.size() >= 2) {
-        const QList<ChromeTabInfo> tabs = selectedTabs;
-        const auto batch = [call, tabs](BrowserTabBatchAction action) {
-            return call([tabs, action](BrowserTabActions& a) { a.performChromeTabBatch(action, tabs); });
-        };
-        const qlonglong count = tabs.size();
-        menu->addActionItem(QuaymarkL10n::format(QStringLiteral("browser.tabs.close"), QStringLiteral("Close %d Tabs"), count),
-                            QIcon(), MenuItemState::off, true, QLatin1Char('w'), BrowserTabShortcutKeys::commandFlag,
-                            batch(BrowserTabBatchAction::close));
-        menu->addActionItem(QuaymarkL10n::format(QStringLiteral("browser.tabs.duplicate"), QStringLiteral("Duplicate %d Tabs"), count),
-                            batch(BrowserTabBatchAction::duplicate));
-        menu->addSeparator();
-        menu->addExternalBrowserSubmenu(tabs);
-        menu->addSeparator();
-        menu->addActionItem(QuaymarkL10n::format(QStringLiteral("browser.tabs.reload"), QStringLiteral("Reload %d Tabs"), count),
-                            batch(BrowserTabBatchAction::reload));
-        return menu;
-    }
-
-    menu->addActionItem(QuaymarkL10n::string(QStringLiteral("browser.tab.newBelow"), QStringLiteral("New Tab Below")),
-                        call([tab](BrowserTabActions& a) { a.newChromeTab(tab); }));
-    menu->addActionItem(QuaymarkL10n::string(QStringLiteral("browser.tab.duplicate"), QStringLiteral("Duplicate")),
-                        call([tab](BrowserTabActions& a) { a.duplicate(tab); }));
-    menu->addShareSubmenu(tab.title, tab.url);
-    menu->addQuickLinkSubmenu(tab);
-    menu->addSeparator();
-    if (!tab.isIncognito) {
-        menu->addActionItem(QuaymarkL10n::string(QStringLiteral("browser.openPrivate"), QStringLiteral("Open in Private Window")),
-                            call([tab](BrowserTabActions& a) { a.openInIncognito(tab); }));
-    }
-    menu->addExternalBrowserSubmenu(tab);
-    menu->addSeparator();
-    menu->addActionItem(QuaymarkL10n::string(QStringLiteral("browser.reload"), QStringLiteral("Reload")),
-                        call([tab](BrowserTabActions& a) { a.reload(tab); }));
-    menu->addBrowserShortcutActions([actions, tab](BrowserTabShortcutAction action) {
-        if (!actions)
-            return;
-        if (action == BrowserTabShortcutAction::close)
-            actions->close(tab);
-        else
-            actions->performBrowserShortcut(action, tab);
-    });
-    return menu;
+    return buildBrowserTabContextMenu<ChromeTabMenuOperations>(tab, selectedTabs, std::move(environment), parent);
 }
 
 } // namespace quaymark::ChromeTabContextMenuFactory
