@@ -60,12 +60,21 @@ AppDelegate::AppDelegate(platform::Platform platform, Scheduler& scheduler, Quay
         connect(application, &QCoreApplication::aboutToQuit, this, &AppDelegate::applicationWillTerminate);
 }
 
+namespace {
+
+constexpr int backgroundReadsShutdownWaitMilliseconds = 5000;
+
+} // namespace
+
 AppDelegate::~AppDelegate()
 {
     // The tab icon service may hold the loader longer; its requests end with the program.
     if (m_appState)
         if (const auto loader = m_appState->remoteFaviconLoader())
             loader->shutdown();
+    // Reads still running on the pool hold the services and ask the scheduler's clock: they end
+    // before either goes. Each is bounded by its own time-outs.
+    QThreadPool::globalInstance()->waitForDone(backgroundReadsShutdownWaitMilliseconds);
 }
 
 PanelView* AppDelegate::panelView() const

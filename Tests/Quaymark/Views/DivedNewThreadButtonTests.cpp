@@ -112,12 +112,15 @@ TEST(DivedNewThreadButton, AnInvisibleButtonKeepsItsSquareDrawsNothingAndIgnores
     EXPECT_FALSE(style.showsHoverChrome);
     EXPECT_NEAR(style.color.resolve().alphaF(), QuaymarkSystemColors::label().resolve().alphaF() * 0.42, 0.01);
 
-    QDir().mkpath(QStringLiteral("/tmp/tabviews-shots"));
-    QImage shot(button.size() * 8, QImage::Format_ARGB32);
-    shot.fill(Qt::white);
-    QPainter painter(&shot);
-    painter.scale(8, 8);
-    button.render(&painter);
-    painter.end();
-    shot.save(QStringLiteral("/tmp/tabviews-shots/new-task-button-18.png"));
+    // A picture for looking at by eye, only when QUAYMARK_TABVIEWS_SHOTS names a folder.
+    if (const QString folder = qEnvironmentVariable("QUAYMARK_TABVIEWS_SHOTS"); !folder.isEmpty()) {
+        QDir().mkpath(folder);
+        QImage shot(button.size() * 8, QImage::Format_ARGB32);
+        shot.fill(Qt::white);
+        QPainter painter(&shot);
+        painter.scale(8, 8);
+        button.render(&painter);
+        painter.end();
+        shot.save(folder + QStringLiteral("/new-task-button-18.png"));
+    }
 }

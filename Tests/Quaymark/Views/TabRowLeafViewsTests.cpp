@@ -46,16 +46,21 @@ QImage rendered(QWidget& widget, QSize size)
     return image.convertToFormat(QImage::Format_ARGB32);
 }
 
+// An enlarged picture of the view for looking at by eye, written only when QUAYMARK_TABVIEWS_SHOTS
+// names a folder.
 void saveShot(QWidget& widget, const char* name)
 {
-    QDir().mkpath(QStringLiteral("/tmp/tabviews-shots"));
+    const QString folder = qEnvironmentVariable("QUAYMARK_TABVIEWS_SHOTS");
+    if (folder.isEmpty())
+        return;
+    QDir().mkpath(folder);
     QImage shot(widget.size() * 8, QImage::Format_ARGB32);
     shot.fill(Qt::white);
     QPainter painter(&shot);
     painter.scale(8, 8);
     widget.render(&painter);
     painter.end();
-    shot.save(QStringLiteral("/tmp/tabviews-shots/%1.png").arg(QLatin1String(name)));
+    shot.save(folder + QStringLiteral("/%1.png").arg(QLatin1String(name)));
 }
 
 // The opacity of the darkest pixel of a column (text is drawn dark on transparent).
