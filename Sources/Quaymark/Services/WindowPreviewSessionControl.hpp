@@ -1,0 +1,51 @@
+#pragma once
+
+#include "Models/RunningAppInfo.hpp"
+#include "Models/WindowPreviewTypes.hpp"
+
+#include <QObject>
+
+#include <functional>
+#include <optional>
+
+namespace quaymark {
+
+// What the window-preview drawer controller and its view use of the preview session: the
+// selected application's windows and the calls that drive loading, visibility and actions. All
+// on the main thread.
+class WindowPreviewSessionControl : public QObject {
+    Q_OBJECT
+public:
+    using QObject::QObject;
+    ~WindowPreviewSessionControl() override = default;
+
+    // Published state.
+    virtual QList<WindowPreviewSnapshot> snapshots() const = 0;
+    virtual std::optional<QString> selectedAppID() const = 0;
+    virtual QString targetName() const = 0;
+    virtual bool isLoading() const = 0;
+    virtual bool isInventoryStable() const = 0;
+    virtual bool isDrawerVisible() const = 0;
+
+    // The panel opened (with the running applications) or previews were switched off.
+    virtual void open(const QList<RunningAppInfo>& apps) = 0;
+    virtual void close() = 0;
+    virtual void disable() = 0;
+    // Starts reading an application's windows before the hover commits; cancelled when it ends.
+    virtual void prewarm(const RunningAppInfo& app) = 0;
+    virtual void cancelPrewarm() = 0;
+    virtual void select(const RunningAppInfo& app) = 0;
+    virtual void setDrawerVisible(bool visible) = 0;
+    virtual void refreshForDrawerReopen() = 0;
+    virtual void activate(const WindowPreviewSnapshot& snapshot) = 0;
+    virtual void perform(WindowPreviewAction action, const WindowPreviewSnapshot& snapshot) = 0;
+
+    // How many windows an application has (none: not yet known); set by the controller.
+    std::function<void(const QString& appID, std::optional<int> count)> windowCountDidChange;
+
+Q_SIGNALS:
+    // Any published value changed.
+    void stateChanged();
+};
+
+} // namespace quaymark
