@@ -55,18 +55,6 @@ QString drawerSymbol(WindowPreviewAction action)
     return {};
 }
 
-QString drawerActionText(WindowPreviewAction action)
-{
-    switch (action) {
-    case WindowPreviewAction::close: return QuaymarkL10n::string(QStringLiteral("windowPreview.action.close"), QStringLiteral("Close Window"));
-    case WindowPreviewAction::minimize:
-        return QuaymarkL10n::string(QStringLiteral("windowPreview.action.minimize"), QStringLiteral("Minimize Window"));
-    case WindowPreviewAction::toggleFullscreen:
-        return QuaymarkL10n::string(QStringLiteral("windowPreview.action.fullScreen"), QStringLiteral("Toggle Full Screen"));
-    }
-    return {};
-}
-
 } // namespace
 
 // MARK: Choices and sizes
@@ -141,8 +129,8 @@ WindowPreviewCardWidget::WindowPreviewCardWidget(WindowPreviewSnapshot snapshot,
         button->setAutoRaise(true);
         button->setFixedSize(int(drawerButtonSize), int(drawerButtonSize));
         button->setIcon(QIcon(QuaymarkIcons::pixmap(drawerSymbol(action), 12, QuaymarkThemeColors::primaryText().resolve())));
-        button->setToolTip(drawerActionText(action));
-        button->setAccessibleName(drawerActionText(action));
+        button->setToolTip(featureName(action));
+        button->setAccessibleName(featureName(action));
         button->setVisible(false);
         QObject::connect(button, &QToolButton::clicked, this, [this, action] {
             if (onAction)
