@@ -358,6 +358,29 @@ void WindowPreviewDrawerView::setHeaderTitle(const QString& title)
     reload();
 }
 
+bool WindowPreviewDrawerView::placedAppQuit(const RunningAppInfo& placed, const QList<RunningAppInfo>& apps,
+                                            bool processRunning)
+{
+    if (!placed.isRunning)
+        return false;
+    using Kind = WindowPreviewDrawerContentKind;
+    const Kind kind = WindowPreviewDrawerContent::choose(placed.id).kind;
+    if (kind != Kind::windows)
+        return false;
+    const bool listed = std::any_of(apps.begin(), apps.end(),
+                                    [&placed](const RunningAppInfo& app) { return app.id == placed.id && app.isRunning; });
+    return !listed && !processRunning;
+}
+
+void WindowPreviewDrawerView::runningAppsDidChange(const QList<RunningAppInfo>& apps)
+{
+    if (!m_session.isDrawerVisible() || !m_app)
+        return;
+    const bool processRunning = m_callbacks.isProcessRunning && m_callbacks.isProcessRunning(m_app->pid);
+    if (placedAppQuit(*m_app, apps, processRunning) && m_callbacks.closeDrawer)
+        m_callbacks.closeDrawer();
+}
+
 QString WindowPreviewDrawerView::stateText() const
 {
     return m_state->isVisibleTo(this) ? m_state->text() : QString();

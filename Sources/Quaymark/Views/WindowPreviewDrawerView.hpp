@@ -85,6 +85,11 @@ public:
         // None: straight to the session.
         std::function<void(const WindowPreviewSnapshot&)> activate;
         std::function<void(WindowPreviewAction, const WindowPreviewSnapshot&)> perform;
+        // Closes the drawer (not at once) after the placed application quit; the controller arms
+        // the panel-action protection first.
+        std::function<void()> closeDrawer;
+        // Whether a process is still running; none: every process counts as gone.
+        std::function<bool(qint32 pid)> isProcessRunning;
     };
 
     explicit WindowPreviewDrawerView(WindowPreviewSessionControl& session, Callbacks callbacks = {},
@@ -100,6 +105,13 @@ public:
     QList<WindowPreviewCardWidget*> cards() const { return m_cards; }
     // The loading or empty text shown instead of cards; empty when cards (or nothing) show.
     QString stateText() const;
+
+    // The running applications changed: closes the drawer while it shows when the placed
+    // application quit.
+    void runningAppsDidChange(const QList<RunningAppInfo>& apps);
+    // The quit rule: reserved entries never quit; a placed application still listed as running
+    // stays; otherwise it quit when its process is gone.
+    static bool placedAppQuit(const RunningAppInfo& placed, const QList<RunningAppInfo>& apps, bool processRunning);
 
 protected:
     void resizeEvent(QResizeEvent* event) override;

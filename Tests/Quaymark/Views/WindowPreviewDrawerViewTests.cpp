@@ -93,10 +93,48 @@ TEST(WindowPreviewDrawerLayoutRules, ColumnsFollowTheWidthAndTheWindowCount)
     EXPECT_DOUBLE_EQ(tall.gridHeight, 200);
 }
 
+TEST(WindowPreviewDrawerQuitCheck, OnlyAGoneApplicationClosesTheDrawer)
+{
+    const RunningAppInfo editor = runningApp(QStringLiteral("com.example.Editor"), 100);
+    const RunningAppInfo viewer = runningApp(QStringLiteral("com.example.Viewer"), 200);
+    RunningAppInfo players;
+    players.id = QStringLiteral("quaymark.utility.players");
+    players.pid = -1;
+    RunningAppInfo website = players;
+    website.id = QStringLiteral("quaymark.website.6F9619FF-8B86-D011-B42D-00C04FC964FF");
+    RunningAppInfo brokenWebsite = players;
+    brokenWebsite.id = QStringLiteral("quaymark.website.broken");
+    RunningAppInfo keptEditor = editor;
+    keptEditor.isRunning = false;
+    struct Case {
+        const char* name;
+        RunningAppInfo placed;
+        QList<RunningAppInfo> apps;
+        bool processRunning;
+        bool quit;
+    };
+    const QList<Case> cases = {
+        {"placed application gone", editor, {viewer}, false, true},
+        {"another application quit", editor, {editor}, false, false},
+        {"listed but no longer running", editor, {keptEditor, viewer}, false, true},
+        {"process still running", editor, {viewer}, true, false},
+        {"player entry", players, {}, false, false},
+        {"shortcut entry", website, {}, false, false},
+        {"malformed shortcut counts as an application", brokenWebsite, {}, false, true},
+        {"placed entry not running", keptEditor, {}, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(WindowPreviewDrawerView::placedAppQuit(c.placed, c.apps, c.processRunning), c.quit);
+    }
+}
+
 struct DrawerViewHarness {
     SessionHarness h;
     QList<quint32> activated;
     QList<std::pair<WindowPreviewAction, quint32>> performed;
+    int closes = 0;
+    QSet<qint32> runningPIDs;
     std::unique_ptr<WindowPreviewDrawerView> view;
 
     DrawerViewHarness()
@@ -106,6 +144,8 @@ struct DrawerViewHarness {
         callbacks.perform = [this](WindowPreviewAction action, const WindowPreviewSnapshot& snapshot) {
             performed.append({action, snapshot.id});
         };
+        callbacks.closeDrawer = [this] { ++closes; };
+        callbacks.isProcessRunning = [this](qint32 pid) { return runningPIDs.contains(pid); };
         view = std::make_unique<WindowPreviewDrawerView>(*h.session, callbacks);
         view->resize(540, 420);
     }
@@ -152,6 +192,13 @@ TEST(WindowPreviewDrawerViewWidget, ShowsACardPerWindowAndClicksActivate)
     EXPECT_EQ(d.performed, (QList<std::pair<WindowPreviewAction, quint32>>{{WindowPreviewAction::close, 3},
                                                                            {WindowPreviewAction::minimize, 1}}));
     EXPECT_EQ(d.activated.size(), 1) << "buttons do not also activate";
+
+    d.view->runningAppsDidChange({d.h.viewer()});
+    EXPECT_EQ(d.closes, 1) << "the placed application quit while the drawer shows";
+    d.h.session->setDrawerVisible(false);
+    d.view->runningAppsDidChange({d.h.viewer()});
+    EXPECT_EQ(d.closes, 1) << "a hidden drawer is left alone";
+    d.h.session->setDrawerVisible(true);
 
     // A window that leaves the list takes its card with it.
     d.h.session->recordLifecycleEvent(WindowPreviewLifecycleEvent::windowDestroyed(2u));
