@@ -124,6 +124,17 @@ WindowPreviewSessionModel::ReadExecutor WindowPreviewSessionModel::threadPoolExe
     };
 }
 
+std::function<void(PermissionActionRequest)>
+WindowPreviewSessionModel::permissionFlowSubmitter(QPointer<PermissionFlowCoordinator> flow)
+{
+    return [flow](PermissionActionRequest request) {
+        if (!flow)
+            return;
+        flow->setPendingRequest(std::move(request));
+        flow->refresh(true, PermissionFlowCoordinator::CheckIntent::initialAction, std::nullopt);
+    };
+}
+
 // MARK: Publishing
 
 void WindowPreviewSessionModel::publishLoading(bool value)

@@ -23,6 +23,7 @@
 namespace quaymark {
 
 struct PermissionActionRequest;
+class PermissionFlowCoordinator;
 
 namespace platform {
 class Workspace;
@@ -96,6 +97,9 @@ public:
 
     static void workspaceReaders(Dependencies& dependencies, std::shared_ptr<const platform::Workspace> workspace);
     static ReadExecutor threadPoolExecutor();
+    // Makes the request the flow's pending one and checks it at once, opening the permissions page
+    // when it is blocked.
+    static std::function<void(PermissionActionRequest)> permissionFlowSubmitter(QPointer<PermissionFlowCoordinator> flow);
 
     // Published state.
     QList<WindowPreviewSnapshot> snapshots() const override { return m_snapshots; }

@@ -1,6 +1,11 @@
 #include "Quaymark/Services/WindowPreviewSessionFakes.hpp"
 
+#include <QEventLoop>
+#include <QThread>
+
 #include <gtest/gtest.h>
+
+#include <atomic>
 
 using namespace quaymark;
 using namespace quaymark::testing;
@@ -532,6 +537,34 @@ TEST(WindowPreviewSessionDrawer, VisibilityRunsThePeriodicRefreshOnlyOnChange)
     h.session->refreshForDrawerReopen();
     h.advance(Duration(0));
     EXPECT_EQ(h.scanCount, scans + 3);
+}
+
+TEST(WindowPreviewSessionThreads, ScansRunOffTheMainThreadAndPublishOnIt)
+{
+    ManualScheduler scheduler;
+    std::atomic<bool> readOffMain{false};
+    WindowPreviewSessionModel::Dependencies deps;
+    deps.scheduler = &scheduler; // no executor: the thread pool
+    deps.inventoryReader = [&readOffMain](const WindowPreviewTarget&) {
+        readOffMain = QThread::currentThread() != QCoreApplication::instance()->thread();
+        return WindowPreviewInventoryScan{{windowSnapshot(1)}, true, {}};
+    };
+    WindowPreviewSessionModel session(std::move(deps));
+    bool publishedOnMain = false;
+    QEventLoop loop;
+    QObject::connect(&session, &WindowPreviewSessionControl::stateChanged, &loop, [&] {
+        if (session.snapshots().isEmpty())
+            return;
+        publishedOnMain = QThread::currentThread() == QCoreApplication::instance()->thread();
+        loop.quit();
+    });
+    session.setPanelOpen(true);
+    session.select(runningApp(QStringLiteral("com.example.Editor"), 100), true);
+    if (session.snapshots().isEmpty())
+        loop.exec();
+    EXPECT_TRUE(readOffMain);
+    EXPECT_TRUE(publishedOnMain);
+    EXPECT_EQ(session.snapshots().size(), 1);
 }
 
 } // namespace
