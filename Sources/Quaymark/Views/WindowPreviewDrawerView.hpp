@@ -92,6 +92,7 @@ public:
         std::function<bool(qint32 pid)> isProcessRunning;
     };
 
+    // The session outlives the view (the view tells it when its cards leave the screen).
     explicit WindowPreviewDrawerView(WindowPreviewSessionControl& session, Callbacks callbacks = {},
                                      QWidget* parent = nullptr);
     ~WindowPreviewDrawerView() override;
