@@ -3,6 +3,9 @@
 #include "Models/RunningAppInfo.hpp"
 #include "Models/WindowPreviewTypes.hpp"
 
+#include <QHash>
+#include <QIcon>
+#include <QImage>
 #include <QObject>
 
 #include <functional>
@@ -39,6 +42,24 @@ public:
     virtual void refreshForDrawerReopen() = 0;
     virtual void activate(const WindowPreviewSnapshot& snapshot) = 0;
     virtual void perform(WindowPreviewAction action, const WindowPreviewSnapshot& snapshot) = 0;
+
+    // Selection with an explicit refresh choice (the plain form refreshes).
+    virtual void select(const RunningAppInfo& app, bool forceRefresh)
+    {
+        Q_UNUSED(forceRefresh);
+        select(app);
+    }
+    // The panel, and with it the session, is open; nothing loads while it is not. A session that
+    // does not follow the panel answers false.
+    virtual bool isPanelOpen() const { return false; }
+    virtual void setPanelOpen(bool open) { Q_UNUSED(open); }
+
+    // What the cards draw besides the snapshots; a session without pictures has none.
+    virtual QHash<quint32, QImage> thumbnails() const { return {}; }
+    virtual std::optional<QIcon> targetIcon() const { return std::nullopt; }
+    // A card came on screen or left it (its picture is kept fresh while it shows).
+    virtual void thumbnailDidAppear(const WindowPreviewSnapshot& snapshot) { Q_UNUSED(snapshot); }
+    virtual void thumbnailDidDisappear(const WindowPreviewSnapshot& snapshot) { Q_UNUSED(snapshot); }
 
     // How many windows an application has (none: not yet known); set by the controller.
     std::function<void(const QString& appID, std::optional<int> count)> windowCountDidChange;

@@ -1,0 +1,530 @@
+#include "Views/WindowPreviewDrawerView.hpp"
+
+#include "Localization/QuaymarkL10n.hpp"
+#include "Persistence/QuaymarkSetting.hpp"
+#include "Services/WindowPreviewSessionControl.hpp"
+#include "Support/QuaymarkFont.hpp"
+#include "Support/QuaymarkIcons.hpp"
+#include "Support/QuaymarkThemeColors.hpp"
+
+#include <QGridLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
+
+namespace quaymark {
+
+namespace {
+
+const QString drawerPlayersID = QStringLiteral("quaymark.utility.players");
+const QString drawerVolumesID = QStringLiteral("quaymark.utility.volumes");
+const QString drawerTrashID = QStringLiteral("quaymark.utility.trash");
+const QString drawerWebsitePrefix = QStringLiteral("quaymark.website.");
+const QString drawerLinkPrefix = QStringLiteral("quaymark.link.");
+
+constexpr double drawerHeaderHeight = 28;
+constexpr double drawerTitleRowHeight = 26;
+constexpr double drawerCardRadius = 10;
+constexpr double drawerButtonSize = 20;
+
+std::optional<QUuid> drawerShortcutID(const QString& appID, const QString& prefix)
+{
+    if (!appID.startsWith(prefix))
+        return std::nullopt;
+    const QUuid id = QUuid::fromString(QStringView(appID).mid(prefix.size()));
+    if (id.isNull())
+        return std::nullopt;
+    return id;
+}
+
+QString drawerSymbol(WindowPreviewAction action)
+{
+    switch (action) {
+    case WindowPreviewAction::close: return QStringLiteral("xmark");
+    case WindowPreviewAction::minimize: return QStringLiteral("minus");
+    case WindowPreviewAction::toggleFullscreen: return QStringLiteral("arrow.up.left.and.arrow.down.right");
+    }
+    return {};
+}
+
+} // namespace
+
+// MARK: Choices and sizes
+
+WindowPreviewDrawerContent WindowPreviewDrawerContent::choose(const std::optional<QString>& appID)
+{
+    using Kind = WindowPreviewDrawerContentKind;
+    if (!appID)
+        return {Kind::windows, std::nullopt};
+    if (*appID == drawerPlayersID)
+        return {Kind::players, std::nullopt};
+    if (*appID == drawerVolumesID)
+        return {Kind::volumes, std::nullopt};
+    if (auto id = drawerShortcutID(*appID, drawerWebsitePrefix))
+        return {Kind::webShortcut, id};
+    if (auto id = drawerShortcutID(*appID, drawerLinkPrefix))
+        return {Kind::linkShortcut, id};
+    if (*appID == drawerTrashID)
+        return {Kind::trash, std::nullopt};
+    return {Kind::windows, std::nullopt};
+}
+
+double WindowPreviewGridLayout::cardHeight(double cardWidth)
+{
+    return std::round(cardWidth * 10.0 / 16.0) + drawerTitleRowHeight;
+}
+
+WindowPreviewGridLayout WindowPreviewGridLayout::layout(int windowCount, double availableWidth, double maximumHeight)
+{
+    WindowPreviewGridLayout result;
+    const int fit = static_cast<int>(std::floor((availableWidth + spacing) / columnStride));
+    result.columns = std::clamp(fit, 1, std::max(windowCount, 1));
+    result.cardWidth = std::max(1.0, (availableWidth - spacing * (result.columns - 1)) / result.columns);
+    const int rows = windowCount <= 0 ? 0 : (windowCount + result.columns - 1) / result.columns;
+    const double natural = rows * cardHeight(result.cardWidth) + std::max(0, rows - 1) * spacing;
+    result.gridHeight = std::min(natural, maximumHeight);
+    result.requiresScroll = natural > maximumHeight;
+    return result;
+}
+
+WindowPreviewDrawerLayout WindowPreviewDrawerLayout::compute(QSizeF drawer, int windowCount, double naturalRecentHeight,
+                                                             bool showsScreenRecordingNotice)
+{
+    WindowPreviewDrawerLayout result;
+    result.width = std::max(drawer.width() - 2 * inset, 1.0);
+    result.columns = WindowPreviewGridLayout::layout(windowCount, result.width, columnHeightBound).columns;
+    const double notice = showsScreenRecordingNotice ? screenRecordingNotice : 0;
+    if (naturalRecentHeight >= recentMinimum) {
+        const double reserve = windowCount < 2 ? gridReserveSingle : gridReserveMultiple;
+        const double budget = std::max(std::max(drawer.height() - notice - 2 * inset, 1.0) - reserve, 0.0);
+        const double height = std::min(budget, naturalRecentHeight);
+        result.recentHeight = height < recentMinimum ? 0 : height;
+    }
+    result.contentHeight = std::max(drawer.height() - 2 * inset, 1.0) - result.recentHeight;
+    result.windowSectionMaximumHeight = std::max(result.contentHeight, smallestGridHeight);
+    return result;
+}
+
+// MARK: Card
+
+WindowPreviewCardWidget::WindowPreviewCardWidget(WindowPreviewSnapshot snapshot, QWidget* parent)
+    : QWidget(parent)
+    , m_snapshot(std::move(snapshot))
+{
+    setAttribute(Qt::WA_Hover);
+    setCursor(Qt::PointingHandCursor);
+    setAccessibleName(m_snapshot.displayTitle());
+    for (WindowPreviewAction action :
+         {WindowPreviewAction::close, WindowPreviewAction::minimize, WindowPreviewAction::toggleFullscreen}) {
+        auto* button = new QToolButton(this);
+        button->setObjectName(QStringLiteral("windowPreviewAction.") + rawValue(action));
+        button->setAutoRaise(true);
+        button->setFixedSize(int(drawerButtonSize), int(drawerButtonSize));
+        button->setIcon(QIcon(QuaymarkIcons::pixmap(drawerSymbol(action), 12, QuaymarkThemeColors::primaryText().resolve())));
+        button->setToolTip(featureName(action));
+        button->setAccessibleName(featureName(action));
+        button->setVisible(false);
+        QObject::connect(button, &QToolButton::clicked, this, [this, action] {
+            if (onAction)
+                onAction(action);
+        });
+        m_buttons.insert(static_cast<int>(action), button);
+    }
+}
+
+QWidget* WindowPreviewCardWidget::actionButton(WindowPreviewAction action) const
+{
+    return m_buttons.value(static_cast<int>(action));
+}
+
+void WindowPreviewCardWidget::setContent(const WindowPreviewSnapshot& snapshot, const std::optional<QImage>& thumbnail,
+                                     const std::optional<QIcon>& appIcon, double fontSize)
+{
+    m_snapshot = snapshot;
+    m_thumbnail = thumbnail;
+    m_appIcon = appIcon;
+    m_fontSize = fontSize;
+    setAccessibleName(m_snapshot.displayTitle());
+    QWidget::update();
+}
+
+QStringList WindowPreviewCardWidget::markTexts() const
+{
+    QStringList marks;
+    if (m_snapshot.isMinimized)
+        marks.append(QuaymarkL10n::string(QStringLiteral("windowPreview.mark.minimized"), QStringLiteral("Minimized")));
+    else if (m_snapshot.isFullscreen)
+        marks.append(QuaymarkL10n::string(QStringLiteral("windowPreview.mark.fullScreen"), QStringLiteral("Full Screen")));
+    else if (!m_snapshot.isOnScreen)
+        marks.append(QuaymarkL10n::string(QStringLiteral("windowPreview.mark.otherSpace"), QStringLiteral("Other Desktop")));
+    return marks;
+}
+
+QRectF WindowPreviewCardWidget::pictureRect() const
+{
+    return QRectF(4, 4, width() - 8, std::max(1.0, height() - drawerTitleRowHeight - 4));
+}
+
+void WindowPreviewCardWidget::placeButtons()
+{
+    const QRectF picture = pictureRect();
+    double x = picture.right() - 4 - drawerButtonSize;
+    for (WindowPreviewAction action :
+         {WindowPreviewAction::toggleFullscreen, WindowPreviewAction::minimize, WindowPreviewAction::close}) {
+        if (QWidget* button = actionButton(action)) {
+            button->move(int(x), int(picture.top() + 4));
+            x -= drawerButtonSize + 4;
+        }
+    }
+}
+
+void WindowPreviewCardWidget::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    placeButtons();
+}
+
+void WindowPreviewCardWidget::enterEvent(QEnterEvent* event)
+{
+    m_hovered = true;
+    for (QWidget* button : std::as_const(m_buttons))
+        button->setVisible(true);
+    QWidget::update();
+    QWidget::enterEvent(event);
+}
+
+void WindowPreviewCardWidget::leaveEvent(QEvent* event)
+{
+    m_hovered = false;
+    for (QWidget* button : std::as_const(m_buttons))
+        button->setVisible(false);
+    QWidget::update();
+    QWidget::leaveEvent(event);
+}
+
+void WindowPreviewCardWidget::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && onActivate) {
+        onActivate();
+        event->accept();
+        return;
+    }
+    QWidget::mouseReleaseEvent(event);
+}
+
+void WindowPreviewCardWidget::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    const QRectF bounds = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+
+    QColor background = QuaymarkThemeColors::cardBackground().resolve();
+    if (m_hovered)
+        background = quaymarkBlend(background, 0.08, QuaymarkThemeColors::primaryText().resolve());
+    painter.setPen(m_snapshot.isCurrentWindow ? QPen(QuaymarkSystemColors::controlAccent().resolve(), 1.5)
+                                              : QPen(QuaymarkThemeColors::border().resolve(), 1));
+    painter.setBrush(background);
+    painter.drawRoundedRect(bounds, drawerCardRadius, drawerCardRadius);
+
+    const QRectF picture = pictureRect();
+    QPainterPath clip;
+    clip.addRoundedRect(picture, drawerCardRadius - 3, drawerCardRadius - 3);
+    painter.save();
+    painter.setClipPath(clip);
+    painter.fillRect(picture, QuaymarkThemeColors::contentWell().resolve());
+    if (m_thumbnail && !m_thumbnail->isNull()) {
+        const QSizeF fitted = QSizeF(m_thumbnail->size()).scaled(picture.size(), Qt::KeepAspectRatio);
+        const QRectF target(picture.center() - QPointF(fitted.width() / 2, fitted.height() / 2), fitted);
+        painter.setOpacity(m_snapshot.isMinimized ? 0.55 : 1.0);
+        painter.drawImage(target, *m_thumbnail);
+        painter.setOpacity(1.0);
+    } else {
+        // No picture: the application's icon on the plain card.
+        const double side = std::min(48.0, picture.height() * 0.5);
+        const QRectF iconRect(picture.center() - QPointF(side / 2, side / 2), QSizeF(side, side));
+        if (m_appIcon && !m_appIcon->isNull())
+            m_appIcon->paint(&painter, iconRect.toAlignedRect());
+        else
+            painter.drawPixmap(iconRect.toAlignedRect(),
+                               QuaymarkIcons::pixmap(QStringLiteral("macwindow"), side, QuaymarkThemeColors::tertiaryText().resolve()));
+    }
+    painter.restore();
+
+    // Marks: a capsule at the picture's bottom left.
+    const QStringList marks = markTexts();
+    if (!marks.isEmpty()) {
+        const QFont markFont = QuaymarkFont::system(std::max(9.0, m_fontSize - 4), QFont::Medium);
+        painter.setFont(markFont);
+        const QString text = marks.join(QStringLiteral(" · "));
+        const double textWidth = QFontMetricsF(markFont).horizontalAdvance(text);
+        const QRectF capsule(picture.left() + 6, picture.bottom() - 24, textWidth + 16, 18);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(QColor(0, 0, 0, 150));
+        painter.drawRoundedRect(capsule, 9, 9);
+        painter.setPen(Qt::white);
+        painter.drawText(capsule, Qt::AlignCenter, text);
+    }
+
+    // Title row: icon, then the elided title.
+    const QRectF titleRow(8, height() - drawerTitleRowHeight, width() - 16, drawerTitleRowHeight);
+    double textLeft = titleRow.left();
+    if (m_appIcon && !m_appIcon->isNull()) {
+        m_appIcon->paint(&painter, QRect(int(titleRow.left()), int(titleRow.center().y() - 7), 14, 14));
+        textLeft += 20;
+    }
+    const QFont titleFont = QuaymarkFont::system(std::max(10.0, m_fontSize - 2), QFont::Medium);
+    painter.setFont(titleFont);
+    painter.setPen(QuaymarkThemeColors::primaryText().resolve());
+    const QRectF textRect(textLeft, titleRow.top(), titleRow.right() - textLeft, titleRow.height());
+    const QString title = QFontMetricsF(titleFont).elidedText(m_snapshot.displayTitle(), Qt::ElideRight, textRect.width());
+    painter.drawText(textRect, Qt::AlignVCenter | Qt::AlignLeft, title);
+}
+
+// MARK: Drawer view
+
+WindowPreviewDrawerView::WindowPreviewDrawerView(WindowPreviewSessionControl& session, Callbacks callbacks, QWidget* parent)
+    : QWidget(parent)
+    , m_session(session)
+    , m_callbacks(std::move(callbacks))
+{
+    auto* column = new QVBoxLayout(this);
+    const int inset = int(WindowPreviewDrawerLayout::inset);
+    column->setContentsMargins(inset, 0, inset, inset);
+    column->setSpacing(0);
+
+    m_title = new QLabel(this);
+    m_title->setObjectName(QStringLiteral("windowPreviewTitle"));
+    m_title->setFixedHeight(int(drawerHeaderHeight));
+    column->addWidget(m_title);
+
+    m_state = new QLabel(this);
+    m_state->setObjectName(QStringLiteral("windowPreviewState"));
+    m_state->setAlignment(Qt::AlignCenter);
+    m_state->setMinimumHeight(int(WindowPreviewDrawerLayout::smallestGridHeight - drawerHeaderHeight));
+    column->addWidget(m_state);
+
+    m_scroll = new QScrollArea(this);
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroll->setWidgetResizable(false);
+    m_scroll->viewport()->setAutoFillBackground(false);
+    m_grid = new QWidget;
+    m_grid->setAutoFillBackground(false);
+    m_gridLayout = new QGridLayout(m_grid);
+    m_gridLayout->setContentsMargins(0, 0, 0, 0);
+    m_gridLayout->setSpacing(int(WindowPreviewGridLayout::spacing));
+    m_scroll->setWidget(m_grid);
+    column->addWidget(m_scroll);
+    column->addStretch(1);
+
+    QuaymarkSetting<double> fontSetting(QStringLiteral("Quaymark.panelFontSize"), 14);
+    fontSetting.setOwner(this);
+    fontSetting.observe(this, [this] { reload(); });
+
+    QObject::connect(&m_session, &WindowPreviewSessionControl::stateChanged, this, [this] { reload(); });
+    reload();
+}
+
+WindowPreviewDrawerView::~WindowPreviewDrawerView()
+{
+    setCardsOnScreen(false);
+}
+
+double WindowPreviewDrawerView::panelFontSize() const
+{
+    QuaymarkSetting<double> setting(QStringLiteral("Quaymark.panelFontSize"), 14);
+    setting.setOwner(this);
+    return setting.value();
+}
+
+void WindowPreviewDrawerView::setPlacedApp(std::optional<RunningAppInfo> app)
+{
+    m_app = std::move(app);
+    reload();
+}
+
+void WindowPreviewDrawerView::setHeaderTitle(const QString& title)
+{
+    m_headerTitle = title;
+    reload();
+}
+
+bool WindowPreviewDrawerView::placedAppQuit(const RunningAppInfo& placed, const QList<RunningAppInfo>& apps,
+                                            bool processRunning)
+{
+    if (!placed.isRunning)
+        return false;
+    using Kind = WindowPreviewDrawerContentKind;
+    const Kind kind = WindowPreviewDrawerContent::choose(placed.id).kind;
+    if (kind != Kind::windows)
+        return false;
+    const bool listed = std::any_of(apps.begin(), apps.end(),
+                                    [&placed](const RunningAppInfo& app) { return app.id == placed.id && app.isRunning; });
+    return !listed && !processRunning;
+}
+
+void WindowPreviewDrawerView::runningAppsDidChange(const QList<RunningAppInfo>& apps)
+{
+    if (!m_session.isDrawerVisible() || !m_app)
+        return;
+    const bool processRunning = m_callbacks.isProcessRunning && m_callbacks.isProcessRunning(m_app->pid);
+    if (placedAppQuit(*m_app, apps, processRunning) && m_callbacks.closeDrawer)
+        m_callbacks.closeDrawer();
+}
+
+QString WindowPreviewDrawerView::stateText() const
+{
+    return m_state->isVisibleTo(this) ? m_state->text() : QString();
+}
+
+void WindowPreviewDrawerView::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    reload();
+}
+
+void WindowPreviewDrawerView::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    setCardsOnScreen(true);
+}
+
+void WindowPreviewDrawerView::hideEvent(QHideEvent* event)
+{
+    setCardsOnScreen(false);
+    QWidget::hideEvent(event);
+}
+
+void WindowPreviewDrawerView::setCardsOnScreen(bool onScreen)
+{
+    m_cardsOnScreen = onScreen;
+    for (WindowPreviewCardWidget* card : std::as_const(m_cards)) {
+        if (onScreen)
+            m_session.thumbnailDidAppear(card->snapshot());
+        else
+            m_session.thumbnailDidDisappear(card->snapshot());
+    }
+}
+
+void WindowPreviewDrawerView::applyFonts()
+{
+    m_title->setFont(QuaymarkFont::system(panelFontSize(), QFont::DemiBold));
+    m_state->setFont(QuaymarkFont::system(std::max(10.0, panelFontSize() - 2)));
+    QPalette palette = m_title->palette();
+    palette.setColor(QPalette::WindowText, QuaymarkThemeColors::primaryText().resolve());
+    m_title->setPalette(palette);
+    palette.setColor(QPalette::WindowText, QuaymarkThemeColors::secondaryText().resolve());
+    m_state->setPalette(palette);
+}
+
+void WindowPreviewDrawerView::reload()
+{
+    m_content = WindowPreviewDrawerContent::choose(m_app ? std::optional<QString>(m_app->id) : std::nullopt);
+    const bool showsWindows = m_content.kind == WindowPreviewDrawerContentKind::windows;
+    const QList<WindowPreviewSnapshot> snapshots = m_session.snapshots();
+    const int windowCount = m_session.isInventoryStable() ? static_cast<int>(snapshots.size()) : 0;
+    // No recent-activity list or Screen Recording hint in this build: the grid takes the height.
+    m_layout = WindowPreviewDrawerLayout::compute(QSizeF(size()), windowCount, 0, false);
+
+    m_title->setVisible(showsWindows);
+    if (!showsWindows) {
+        m_state->setVisible(false);
+        m_scroll->setVisible(false);
+        rebuildCards({});
+        return;
+    }
+    applyFonts();
+    m_title->setText(!m_headerTitle.isEmpty() ? m_headerTitle : m_session.targetName());
+
+    const bool empty = snapshots.isEmpty();
+    if (empty) {
+        m_state->setText(m_session.isLoading() || !m_session.isInventoryStable()
+                             ? QuaymarkL10n::string(QStringLiteral("windowPreview.loading"), QStringLiteral("Loading windows…"))
+                             : QuaymarkL10n::string(QStringLiteral("windowPreview.empty"), QStringLiteral("No open windows")));
+    }
+    m_state->setVisible(empty);
+    m_scroll->setVisible(!empty);
+    rebuildCards(snapshots);
+}
+
+void WindowPreviewDrawerView::rebuildCards(const QList<WindowPreviewSnapshot>& snapshots)
+{
+    bool sameIDs = snapshots.size() == m_cards.size();
+    for (int i = 0; sameIDs && i < snapshots.size(); ++i)
+        sameIDs = m_cards[i]->snapshot().id == snapshots[i].id;
+    if (!sameIDs) {
+        for (WindowPreviewCardWidget* card : std::as_const(m_cards)) {
+            if (m_cardsOnScreen)
+                m_session.thumbnailDidDisappear(card->snapshot());
+            m_gridLayout->removeWidget(card);
+            card->deleteLater();
+            card->hide();
+        }
+        m_cards.clear();
+        for (const WindowPreviewSnapshot& snapshot : snapshots) {
+            auto* card = new WindowPreviewCardWidget(snapshot, m_grid);
+            card->onActivate = [this, card] {
+                const WindowPreviewSnapshot chosen = card->snapshot();
+                if (m_callbacks.activate)
+                    m_callbacks.activate(chosen);
+                else
+                    m_session.activate(chosen);
+            };
+            card->onAction = [this, card](WindowPreviewAction action) {
+                const WindowPreviewSnapshot chosen = card->snapshot();
+                if (m_callbacks.perform)
+                    m_callbacks.perform(action, chosen);
+                else
+                    m_session.perform(action, chosen);
+            };
+            m_cards.append(card);
+        }
+    }
+
+    const double headerHeight = drawerHeaderHeight;
+    const double gridMaximum = std::max(1.0, m_layout.windowSectionMaximumHeight - headerHeight);
+    WindowPreviewGridLayout grid = WindowPreviewGridLayout::layout(static_cast<int>(snapshots.size()), m_layout.width, gridMaximum);
+    if (grid.requiresScroll) {
+        // The scroll bar takes its width from the cards, not from the inset.
+        const double bar = m_scroll->verticalScrollBar()->sizeHint().width() + 2;
+        grid = WindowPreviewGridLayout::layout(static_cast<int>(snapshots.size()), std::max(1.0, m_layout.width - bar), gridMaximum);
+    }
+    const QHash<quint32, QImage> thumbnails = m_session.thumbnails();
+    const std::optional<QIcon> icon = m_app && m_app->icon ? m_app->icon : m_session.targetIcon();
+    const double fontSize = panelFontSize();
+    const bool relayout = !sameIDs || grid.columns != m_gridColumns;
+    if (relayout && sameIDs)
+        for (WindowPreviewCardWidget* card : std::as_const(m_cards))
+            m_gridLayout->removeWidget(card);
+    const QSize cardSize(int(grid.cardWidth), int(WindowPreviewGridLayout::cardHeight(grid.cardWidth)));
+    for (int i = 0; i < m_cards.size(); ++i) {
+        WindowPreviewCardWidget* card = m_cards[i];
+        const WindowPreviewSnapshot& snapshot = snapshots[i];
+        const std::optional<QImage> picture =
+            thumbnails.contains(snapshot.id) ? std::optional<QImage>(thumbnails.value(snapshot.id)) : std::nullopt;
+        card->setContent(snapshot, picture, icon, fontSize);
+        card->setFixedSize(cardSize);
+        if (relayout)
+            m_gridLayout->addWidget(card, i / grid.columns, i % grid.columns);
+        card->show();
+    }
+    m_gridColumns = grid.columns;
+    m_grid->adjustSize();
+    m_scroll->setFixedHeight(int(std::ceil(grid.gridHeight)));
+    m_scroll->setFixedWidth(int(m_layout.width));
+
+    if (!sameIDs && m_cardsOnScreen)
+        for (WindowPreviewCardWidget* card : std::as_const(m_cards))
+            m_session.thumbnailDidAppear(card->snapshot());
+}
+
+} // namespace quaymark

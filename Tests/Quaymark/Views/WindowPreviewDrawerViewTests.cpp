@@ -1,0 +1,254 @@
+#include "Quaymark/Services/WindowPreviewSessionFakes.hpp"
+#include "Views/WindowPreviewDrawerView.hpp"
+
+#include <QDir>
+#include <QPainter>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace quaymark;
+using namespace quaymark::testing;
+
+namespace {
+
+using Kind = WindowPreviewDrawerContentKind;
+
+TEST(WindowPreviewDrawerContentChoice, ReservedIdentifiersPickTheirContent)
+{
+    const QString uuid = QStringLiteral("6F9619FF-8B86-D011-B42D-00C04FC964FF");
+    struct Case {
+        std::optional<QString> appID;
+        Kind kind;
+        bool hasShortcut;
+    };
+    const QList<Case> cases = {
+        {std::nullopt, Kind::windows, false},
+        {QStringLiteral("quaymark.utility.players"), Kind::players, false},
+        {QStringLiteral("quaymark.utility.volumes"), Kind::volumes, false},
+        {QStringLiteral("quaymark.website.") + uuid, Kind::webShortcut, true},
+        {QStringLiteral("quaymark.link.") + uuid, Kind::linkShortcut, true},
+        {QStringLiteral("quaymark.website.not-a-uuid"), Kind::windows, false},
+        {QStringLiteral("quaymark.link."), Kind::windows, false},
+        {QStringLiteral("quaymark.utility.trash"), Kind::trash, false},
+        {QStringLiteral("bundle:com.example.Editor"), Kind::windows, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.appID.value_or(QStringLiteral("none")).toStdString());
+        const WindowPreviewDrawerContent content = WindowPreviewDrawerContent::choose(c.appID);
+        EXPECT_EQ(content.kind, c.kind);
+        EXPECT_EQ(content.shortcutID.has_value(), c.hasShortcut);
+        if (c.hasShortcut) {
+            EXPECT_EQ(content.shortcutID->toString(QUuid::WithoutBraces).toUpper(), uuid);
+        }
+    }
+}
+
+TEST(WindowPreviewDrawerLayoutRules, HeightIsSharedBetweenGridAndRecentActivity)
+{
+    struct Case {
+        const char* name;
+        QSizeF drawer;
+        int windows;
+        double natural;
+        bool notice;
+        double recent;
+        double sectionMaximum;
+    };
+    const QList<Case> cases = {
+        {"three windows, 300 high: budget 280 - 206", {520, 300}, 3, 200, false, 74, 206},
+        {"one window keeps 182", {520, 300}, 1, 200, false, 98, 182},
+        {"not yet stable counts as none", {520, 300}, 0, 200, false, 98, 182},
+        {"notice takes 36 off the budget", {520, 300}, 1, 200, true, 62, 218},
+        {"capped at the natural height", {520, 600}, 3, 120, false, 120, 460},
+        {"natural below 39 gives nothing", {520, 600}, 3, 38, false, 0, 580},
+        {"budget below 39 gives nothing", {520, 240}, 3, 200, false, 0, 220},
+        {"tiny drawer keeps the smallest grid", {520, 50}, 3, 0, false, 0, 112},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto layout = WindowPreviewDrawerLayout::compute(c.drawer, c.windows, c.natural, c.notice);
+        EXPECT_DOUBLE_EQ(layout.width, c.drawer.width() - 20);
+        EXPECT_DOUBLE_EQ(layout.recentHeight, c.recent);
+        EXPECT_DOUBLE_EQ(layout.windowSectionMaximumHeight, c.sectionMaximum);
+    }
+}
+
+TEST(WindowPreviewDrawerLayoutRules, ColumnsFollowTheWidthAndTheWindowCount)
+{
+    struct Case {
+        int windows;
+        double width;
+        int columns;
+    };
+    const QList<Case> cases = {{0, 500, 1}, {1, 1000, 1}, {3, 500, 2}, {3, 239, 1}, {3, 240, 1}, {5, 736, 3}, {5, 735, 2}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(QStringLiteral("%1 windows, %2 wide").arg(c.windows).arg(c.width).toStdString());
+        const auto grid = WindowPreviewGridLayout::layout(c.windows, c.width, 400);
+        EXPECT_EQ(grid.columns, c.columns);
+        EXPECT_NEAR(grid.cardWidth * c.columns + 8 * (c.columns - 1), c.width, 0.001);
+    }
+    const auto tall = WindowPreviewGridLayout::layout(9, 500, 200);
+    EXPECT_TRUE(tall.requiresScroll);
+    EXPECT_DOUBLE_EQ(tall.gridHeight, 200);
+}
+
+TEST(WindowPreviewDrawerQuitCheck, OnlyAGoneApplicationClosesTheDrawer)
+{
+    const RunningAppInfo editor = runningApp(QStringLiteral("com.example.Editor"), 100);
+    const RunningAppInfo viewer = runningApp(QStringLiteral("com.example.Viewer"), 200);
+    RunningAppInfo players;
+    players.id = QStringLiteral("quaymark.utility.players");
+    players.pid = -1;
+    RunningAppInfo website = players;
+    website.id = QStringLiteral("quaymark.website.6F9619FF-8B86-D011-B42D-00C04FC964FF");
+    RunningAppInfo brokenWebsite = players;
+    brokenWebsite.id = QStringLiteral("quaymark.website.broken");
+    RunningAppInfo keptEditor = editor;
+    keptEditor.isRunning = false;
+    struct Case {
+        const char* name;
+        RunningAppInfo placed;
+        QList<RunningAppInfo> apps;
+        bool processRunning;
+        bool quit;
+    };
+    const QList<Case> cases = {
+        {"placed application gone", editor, {viewer}, false, true},
+        {"another application quit", editor, {editor}, false, false},
+        {"listed but no longer running", editor, {keptEditor, viewer}, false, true},
+        {"process still running", editor, {viewer}, true, false},
+        {"player entry", players, {}, false, false},
+        {"shortcut entry", website, {}, false, false},
+        {"malformed shortcut counts as an application", brokenWebsite, {}, false, true},
+        {"placed entry not running", keptEditor, {}, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(WindowPreviewDrawerView::placedAppQuit(c.placed, c.apps, c.processRunning), c.quit);
+    }
+}
+
+struct DrawerViewHarness {
+    SessionHarness h;
+    QList<quint32> activated;
+    QList<std::pair<WindowPreviewAction, quint32>> performed;
+    int closes = 0;
+    QSet<qint32> runningPIDs;
+    std::unique_ptr<WindowPreviewDrawerView> view;
+
+    DrawerViewHarness()
+    {
+        WindowPreviewDrawerView::Callbacks callbacks;
+        callbacks.activate = [this](const WindowPreviewSnapshot& snapshot) { activated.append(snapshot.id); };
+        callbacks.perform = [this](WindowPreviewAction action, const WindowPreviewSnapshot& snapshot) {
+            performed.append({action, snapshot.id});
+        };
+        callbacks.closeDrawer = [this] { ++closes; };
+        callbacks.isProcessRunning = [this](qint32 pid) { return runningPIDs.contains(pid); };
+        view = std::make_unique<WindowPreviewDrawerView>(*h.session, callbacks);
+        view->resize(540, 420);
+    }
+};
+
+TEST(WindowPreviewDrawerViewWidget, ShowsACardPerWindowAndClicksActivate)
+{
+    DrawerViewHarness d;
+    WindowPreviewSnapshot minimized = windowSnapshot(2, QStringLiteral("Notes"));
+    minimized.isMinimized = true;
+    WindowPreviewSnapshot elsewhere = windowSnapshot(3, QString());
+    elsewhere.title.clear();
+    elsewhere.isOnScreen = false;
+    d.h.setScan(d.h.editor(), {windowSnapshot(1, QStringLiteral("Report.txt"), true), minimized, elsewhere});
+    d.h.thumbnails->images[1] = filledImage(QColor(40, 120, 220), {320, 200});
+    d.view->setPlacedApp(d.h.editor());
+    d.view->show();
+    d.h.openSettled(d.h.editor());
+    d.h.session->setDrawerVisible(true);
+    d.h.advance(Duration(0));
+
+    const QList<WindowPreviewCardWidget*> cards = d.view->cards();
+    ASSERT_EQ(cards.size(), 3);
+    EXPECT_EQ(d.view->stateText(), QString());
+    EXPECT_EQ(d.view->findChild<QLabel*>(QStringLiteral("windowPreviewTitle"))->text(), QStringLiteral("Editor"));
+    EXPECT_EQ(cards[2]->accessibleName(), QStringLiteral("Untitled Window"));
+    EXPECT_TRUE(cards[0]->showsThumbnail());
+    EXPECT_FALSE(cards[1]->showsThumbnail()) << "no picture: the fallback card";
+    EXPECT_EQ(cards[0]->markTexts(), QStringList());
+    EXPECT_EQ(cards[1]->markTexts(), QStringList{QStringLiteral("Minimized")});
+    EXPECT_EQ(cards[2]->markTexts(), QStringList{QStringLiteral("Other Desktop")});
+    EXPECT_EQ(d.h.session->visibleThumbnailIDs(), (QSet<quint32>{1, 2, 3}));
+    // 520 wide: two columns.
+    EXPECT_EQ(cards[1]->geometry().top(), cards[0]->geometry().top());
+    EXPECT_GT(cards[2]->geometry().top(), cards[0]->geometry().top());
+
+    QTest::mouseClick(cards[1], Qt::LeftButton, {}, QPoint(30, 30));
+    EXPECT_EQ(d.activated, QList<quint32>{2});
+    auto* close = qobject_cast<QAbstractButton*>(cards[2]->actionButton(WindowPreviewAction::close));
+    ASSERT_NE(close, nullptr);
+    close->click();
+    auto* minimize = qobject_cast<QAbstractButton*>(cards[0]->actionButton(WindowPreviewAction::minimize));
+    minimize->click();
+    EXPECT_EQ(d.performed, (QList<std::pair<WindowPreviewAction, quint32>>{{WindowPreviewAction::close, 3},
+                                                                           {WindowPreviewAction::minimize, 1}}));
+    EXPECT_EQ(d.activated.size(), 1) << "buttons do not also activate";
+
+    d.view->runningAppsDidChange({d.h.viewer()});
+    EXPECT_EQ(d.closes, 1) << "the placed application quit while the drawer shows";
+    d.h.session->setDrawerVisible(false);
+    d.view->runningAppsDidChange({d.h.viewer()});
+    EXPECT_EQ(d.closes, 1) << "a hidden drawer is left alone";
+    d.h.session->setDrawerVisible(true);
+
+    // A window that leaves the list takes its card with it.
+    d.h.session->recordLifecycleEvent(WindowPreviewLifecycleEvent::windowDestroyed(2u));
+    ASSERT_EQ(d.view->cards().size(), 2);
+    EXPECT_EQ(d.view->cards()[1]->snapshot().id, 3u);
+    EXPECT_FALSE(d.h.session->visibleThumbnailIDs().contains(2));
+
+    if (const QString folder = qEnvironmentVariable("QUAYMARK_TABVIEWS_SHOTS"); !folder.isEmpty()) {
+        d.h.session->recordLifecycleEvent(WindowPreviewLifecycleEvent::windowCreated(2));
+        d.h.readableAfter[2] = Duration(0);
+        d.h.readableWindows[2] = minimized;
+        d.h.advance(Duration(10));
+        QDir().mkpath(folder);
+        QImage shot(d.view->size(), QImage::Format_ARGB32);
+        shot.fill(QuaymarkThemeColors::windowBackground().resolve());
+        QPainter painter(&shot);
+        d.view->render(&painter);
+        painter.end();
+        shot.save(folder + QStringLiteral("/WindowPreviewDrawer.png"));
+    }
+}
+
+TEST(WindowPreviewDrawerViewWidget, LoadingEmptyAndOtherContents)
+{
+    DrawerViewHarness d;
+    d.h.readLatency = Duration(50);
+    d.view->setPlacedApp(d.h.editor());
+    d.view->show();
+    d.h.session->setPanelOpen(true);
+    d.h.session->select(d.h.editor(), true);
+    EXPECT_EQ(d.view->stateText(), QStringLiteral("Loading windows…"));
+    d.h.advance(Duration(400));
+    EXPECT_TRUE(d.h.session->isInventoryStable());
+    EXPECT_EQ(d.view->stateText(), QStringLiteral("No open windows"));
+    EXPECT_TRUE(d.view->cards().isEmpty());
+
+    d.h.setScan(d.h.editor(), {windowSnapshot(1), windowSnapshot(2)});
+    d.h.session->refreshAfterNewWindow(d.h.editor().id);
+    d.h.advance(Duration(60));
+    EXPECT_EQ(d.view->cards().size(), 2);
+
+    // Player and Trash entries are drawn by their own sections: no window cards here.
+    RunningAppInfo trash;
+    trash.id = QStringLiteral("quaymark.utility.trash");
+    trash.pid = -1;
+    trash.isRunning = false;
+    d.view->setPlacedApp(trash);
+    EXPECT_EQ(d.view->content().kind, Kind::trash);
+    EXPECT_TRUE(d.view->cards().isEmpty());
+    EXPECT_EQ(d.view->stateText(), QString());
+}
+
+} // namespace
