@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 namespace quaymark::window_preview_inventory_demo_tests {
 
 using platform::PermissionStatus;
@@ -89,6 +91,26 @@ TEST_F(DemoInventory, WithoutScreenRecordingOnlyAccessibilityWindowsOfTheShownSp
     EXPECT_EQ(ids(terminal), (QList<quint32>{8101, 8102}));
     EXPECT_FALSE(terminal.isAuthoritative);
     EXPECT_TRUE(terminal.snapshots[0].isCurrentWindow);
+}
+
+TEST_F(DemoInventory, ScansOfSeveralThreadsAtOnceAgree)
+{
+    const auto expected = ids(inventory.scan(target("Terminal", 1188)));
+    std::vector<QList<QList<quint32>>> results(4);
+    std::vector<std::thread> threads;
+    for (std::size_t t = 0; t < results.size(); ++t) {
+        threads.emplace_back([this, t, &results] {
+            for (int i = 0; i < 25; ++i)
+                results[t].append(ids(inventory.scan(target(t % 2 ? "Terminal" : "Code", t % 2 ? 1188 : 1105))));
+        });
+    }
+    for (auto& thread : threads)
+        thread.join();
+    const auto code = QList<quint32>{7101, 7102};
+    for (std::size_t t = 0; t < results.size(); ++t) {
+        for (const auto& result : results[t])
+            EXPECT_EQ(result, t % 2 ? expected : code);
+    }
 }
 
 } // namespace quaymark::window_preview_inventory_demo_tests
