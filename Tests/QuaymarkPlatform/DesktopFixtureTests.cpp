@@ -125,6 +125,32 @@ TEST(DesktopFixture, DemoDesktopLoadsWithWhatThePanelNeeds)
     }
     EXPECT_GE(spacesWithWindows.size(), 2);
 
+    // For the window previews: a Space not shown holding several windows, a minimised window and
+    // a full-screen window on a full-screen Space.
+    QSet<quint64> shown;
+    QSet<quint64> fullscreenSpaces;
+    for (const auto& display : state->displays) {
+        shown.insert(display.currentSpace);
+        for (const auto& space : display.spaces) {
+            if (space.type == SpaceType::Fullscreen)
+                fullscreenSpaces.insert(space.id);
+        }
+    }
+    QHash<quint64, int> hiddenSpaceWindows;
+    bool minimised = false;
+    bool fullscreen = false;
+    for (const auto& window : state->windows) {
+        if (window.layer != 0)
+            continue;
+        if (window.space != 0 && !shown.contains(window.space))
+            ++hiddenSpaceWindows[window.space];
+        minimised = minimised || window.isMinimized;
+        fullscreen = fullscreen || (window.isFullscreen && fullscreenSpaces.contains(window.space));
+    }
+    EXPECT_TRUE(std::any_of(hiddenSpaceWindows.cbegin(), hiddenSpaceWindows.cend(), [](int count) { return count >= 3; }));
+    EXPECT_TRUE(minimised);
+    EXPECT_TRUE(fullscreen);
+
     ASSERT_EQ(state->volumes.size(), 1);
     EXPECT_TRUE(state->volumes[0].isRemovable);
     EXPECT_FALSE(state->volumes[0].deviceIdentifier.isEmpty());

@@ -31,12 +31,14 @@ struct WindowPreviewWindowServerState {
     bool operator==(const WindowPreviewWindowServerState&) const = default;
 };
 
-// A full window listing: the windows in listing order, their states where known, and whether it
-// covers the windows of every Space.
+// A full window listing: the windows in listing order, their states (none: the listing carries
+// no states), and whether it covers the windows of every Space.
 struct WindowPreviewWindowList {
     QList<BrowserWindowInventoryCandidate> windows;
-    QHash<quint32, WindowPreviewWindowServerState> statesByWindowID;
+    std::optional<QHash<quint32, WindowPreviewWindowServerState>> statesByWindowID;
     bool coversAllSpaces = false;
+
+    bool operator==(const WindowPreviewWindowList&) const = default;
 };
 
 // Which Spaces are shown, and which Spaces each window sits on.

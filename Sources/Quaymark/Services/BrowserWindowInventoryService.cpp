@@ -263,10 +263,11 @@ BrowserWindowInventorySnapshot BrowserWindowInventoryService::snapshot(const QLi
         const auto list = m_providers.windowListProvider ? m_providers.windowListProvider() : std::nullopt;
         if (!list)
             return unavailableSnapshot(targets);
-        if (m_providers.requiresWindowServerAuthority && (!list->coversAllSpaces || list->statesByWindowID.isEmpty()))
+        const bool hasStates = list->statesByWindowID && !list->statesByWindowID->isEmpty();
+        if (m_providers.requiresWindowServerAuthority && (!list->coversAllSpaces || !hasStates))
             return unavailableSnapshot(targets);
         listed = list->windows;
-        if (!list->statesByWindowID.isEmpty())
+        if (hasStates)
             states = list->statesByWindowID;
     } else {
         auto basic = m_providers.basicCGWindowProvider ? m_providers.basicCGWindowProvider() : std::nullopt;

@@ -3,6 +3,7 @@
 #include "Platform/AccessibilityElement.hpp"
 #include "Foundation/Clock.hpp"
 
+#include <QByteArray>
 #include <QObject>
 
 #include <expected>
@@ -75,6 +76,17 @@ public:
                                                                     Duration budget) const = 0;
 
     virtual std::expected<std::unique_ptr<AccessibilityObserver>, AccessibilityError> createObserver(qint32 pid) = 0;
+
+    // Elements built from a remote token (AccessibilityRemoteToken: a process and an element
+    // identifier), which reach windows on other Spaces. A system without the call answers false
+    // and never gives an element.
+    virtual bool hasRemoteTokenElements() const { return false; }
+    // The element the token names; none when it names nothing.
+    virtual std::optional<AccessibilityElement> elementForRemoteToken(const QByteArray& token) const
+    {
+        Q_UNUSED(token);
+        return std::nullopt;
+    }
 };
 
 } // namespace quaymark::platform

@@ -48,4 +48,20 @@ struct Space {
     bool operator==(const Space& other) const = default;
 };
 
+// The window server's own facts about one window, beside its listing.
+struct WindowServerState {
+    qint32 level = 0;
+    quint64 spaceTypeMask = 0; // kinds of Space the window is on; 0: none (ordered out)
+    quint64 tags = 0;
+
+    bool operator==(const WindowServerState& other) const = default;
+};
+
+namespace window_server_bits {
+constexpr quint64 userSpaceType = 0x1;
+constexpr quint64 fullscreenSpaceType = 0x20;
+constexpr quint64 documentTag = 0x1;
+constexpr quint64 minimizedTag = 0x1000000000000000ULL;
+} // namespace window_server_bits
+
 } // namespace quaymark::platform

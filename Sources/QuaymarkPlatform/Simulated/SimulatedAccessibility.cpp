@@ -1,6 +1,7 @@
 #include "Simulated/SimulatedAccessibility.hpp"
 
 #include "Platform/AccessibilityNames.hpp"
+#include "Platform/AccessibilityRemoteToken.hpp"
 #include "Simulated/SimulatedBrowserBehavior.hpp"
 #include "Simulated/SimulatedDesktop.hpp"
 #include "Simulated/SimulatedTabStripActions.hpp"
@@ -564,6 +565,27 @@ std::optional<AccessibilityElement> SimulatedAccessibility::remoteWindowElement(
             return std::nullopt;
     }
     return windowElement(windowNumber);
+}
+
+quint64 SimulatedAccessibility::remoteElementID(quint32 windowNumber)
+{
+    // 37 is odd, so numbers below 8192 map to distinct identifiers.
+    return (quint64(windowNumber) * 37U) % 8192U;
+}
+
+std::optional<AccessibilityElement> SimulatedAccessibility::elementForRemoteToken(const QByteArray& token) const
+{
+    const auto parts = AccessibilityRemoteToken::parse(token);
+    if (!parts)
+        return std::nullopt;
+    const auto guard = m_desktop.lock();
+    if (!isProcessTrusted() || !m_desktop.runningApplication(parts->pid))
+        return std::nullopt;
+    for (const auto& window : m_desktop.state().windows) {
+        if (window.ownerPid == parts->pid && remoteElementID(window.number) == parts->elementID)
+            return element(Key{Kind::Window, window.ownerPid, window.number, {}, {}});
+    }
+    return std::nullopt;
 }
 
 std::expected<std::unique_ptr<AccessibilityObserver>, AccessibilityError> SimulatedAccessibility::createObserver(qint32 pid)

@@ -66,6 +66,11 @@ public:
     std::optional<AccessibilityElement> remoteWindowElement(qint32 pid, quint32 windowNumber,
                                                             Duration budget) const override;
     std::expected<std::unique_ptr<AccessibilityObserver>, AccessibilityError> createObserver(qint32 pid) override;
+    // Every window of a process, on any Space, answers its remote element identifier.
+    bool hasRemoteTokenElements() const override { return true; }
+    std::optional<AccessibilityElement> elementForRemoteToken(const QByteArray& token) const override;
+    // The identifier a window's remote element has: fixed per window number, spread over 0...8191.
+    static quint64 remoteElementID(quint32 windowNumber);
 
     // For tests and the desktop.
     AccessibilityElement windowElement(quint32 number) const;

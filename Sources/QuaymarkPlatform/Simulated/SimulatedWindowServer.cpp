@@ -66,4 +66,86 @@ std::optional<quint64> SimulatedWindowServer::currentSpace(quint32 displayId) co
     return std::nullopt;
 }
 
+// --- listing across Spaces -----------------------------------------------------------------
+
+namespace {
+
+// The desktop's windows by number, for asking about many at once.
+QHash<quint32, const SimulatedWindow*> simulatedWindowServerIndex(const SimulatedDesktopState& state)
+{
+    QHash<quint32, const SimulatedWindow*> index;
+    index.reserve(state.windows.size());
+    for (const auto& window : state.windows)
+        index.insert(window.number, &window);
+    return index;
+}
+
+} // namespace
+
+WindowServerState SimulatedWindowServer::state(const SimulatedWindow& window) const
+{
+    namespace bits = window_server_bits;
+    WindowServerState result;
+    result.level = window.layer;
+    // An ordered-out window is on no Space.
+    if (window.isVisible) {
+        result.spaceTypeMask = bits::userSpaceType;
+        for (const auto& display : m_desktop.state().displays) {
+            for (const Space& space : display.spaces) {
+                if (space.id == window.space && space.type == SpaceType::Fullscreen)
+                    result.spaceTypeMask = bits::fullscreenSpaceType;
+            }
+        }
+        if (window.isFullscreen)
+            result.spaceTypeMask = bits::fullscreenSpaceType;
+    }
+    if (window.layer == 0 && window.role == QLatin1String("AXWindow") && window.subrole == QLatin1String("AXStandardWindow"))
+        result.tags |= bits::documentTag;
+    if (window.isMinimized)
+        result.tags |= bits::minimizedTag;
+    return result;
+}
+
+std::optional<QList<quint32>> SimulatedWindowServer::windowNumbers(const QList<quint64>& spaceIDs) const
+{
+    const auto guard = m_desktop.lock();
+    if (!m_available || !m_spaceListingAvailable)
+        return std::nullopt;
+    QList<quint32> result;
+    for (const auto& window : m_desktop.state().windows) {
+        if (window.space == 0 || spaceIDs.contains(window.space))
+            result.append(window.number);
+    }
+    return result;
+}
+
+std::optional<QHash<quint32, WindowServerState>> SimulatedWindowServer::windowStates(const QList<quint32>& numbers) const
+{
+    const auto guard = m_desktop.lock();
+    if (!m_available || !m_windowStatesAvailable)
+        return std::nullopt;
+    const auto index = simulatedWindowServerIndex(m_desktop.state());
+    QHash<quint32, WindowServerState> result;
+    for (const quint32 number : numbers) {
+        if (const auto* window = index.value(number))
+            result.insert(number, state(*window));
+    }
+    return result;
+}
+
+QList<WindowServerWindow> SimulatedWindowServer::windowDescriptions(const QList<quint32>& numbers) const
+{
+    const auto guard = m_desktop.lock();
+    QList<WindowServerWindow> result;
+    if (!m_available)
+        return result;
+    const auto index = simulatedWindowServerIndex(m_desktop.state());
+    result.reserve(numbers.size());
+    for (const quint32 number : numbers) {
+        if (const auto* window = index.value(number))
+            result.append(record(*window));
+    }
+    return result;
+}
+
 } // namespace quaymark::platform

@@ -21,11 +21,23 @@ public:
     // A window server that answers nothing (for the failure paths of callers).
     void setAvailable(bool available) { m_available = available; }
 
+    // Listing across Spaces: front to back over every window of the given Spaces; a window's
+    // state follows its record (layer, its Space's kind, full screen, standard window, minimised).
+    std::optional<QList<quint32>> windowNumbers(const QList<quint64>& spaceIDs) const override;
+    std::optional<QHash<quint32, WindowServerState>> windowStates(const QList<quint32>& numbers) const override;
+    QList<WindowServerWindow> windowDescriptions(const QList<quint32>& numbers) const override;
+    // A server without the listing across Spaces, or without the window states.
+    void setSpaceListingAvailable(bool available) { m_spaceListingAvailable = available; }
+    void setWindowStatesAvailable(bool available) { m_windowStatesAvailable = available; }
+
 private:
     WindowServerWindow record(const SimulatedWindow& window) const;
+    WindowServerState state(const SimulatedWindow& window) const;
 
     SimulatedDesktop& m_desktop;
     bool m_available = true;
+    bool m_spaceListingAvailable = true;
+    bool m_windowStatesAvailable = true;
 };
 
 } // namespace quaymark::platform

@@ -217,7 +217,7 @@ TEST(BrowserWindowInventoryServiceTests, WholeScanIsUnavailableWhenASourceFails)
         {"Spaces fail", [](Sources& s) { s.spaces.reset(); }},
         {"full listing fails", [](Sources& s) { s.screenRecording = true; }},
         {"listing without states", [](Sources& s) { s.screenRecording = true; s.list = WindowPreviewWindowList{{owned(100, 1, true)}, {}, true}; }},
-        {"listing of shown Spaces only", [](Sources& s) { s.screenRecording = true; s.list = WindowPreviewWindowList{{owned(100, 1, true)}, {{1, State{0, 1, kTag0}}}, false}; }},
+        {"listing of shown Spaces only", [](Sources& s) { s.screenRecording = true; s.list = WindowPreviewWindowList{{owned(100, 1, true)}, QHash<quint32, State>{{1, State{0, 1, kTag0}}}, false}; }},
     };
     for (const auto& c : cases) {
         Sources sources = base;
@@ -265,7 +265,7 @@ TEST(BrowserWindowInventoryServiceTests, StatesLetAProcessWithoutAccessibilityBe
 {
     Sources sources;
     sources.screenRecording = true;
-    sources.list = WindowPreviewWindowList{{owned(100, 7, true), owned(100, 8, false)}, {{7, State{0, 1, kTag0}}, {8, State{0, 1, kTag0}}}, true};
+    sources.list = WindowPreviewWindowList{{owned(100, 7, true), owned(100, 8, false)}, QHash<quint32, State>{{7, State{0, 1, kTag0}}, {8, State{0, 1, kTag0}}}, true};
     sources.spaces = BrowserWindowSpaceSnapshot{{1}, {{8, {1}}}};
     const auto result = sources.service().snapshot({chrome({100})}).apps.at(0).resultsByPID.value(100);
     ASSERT_TRUE(result.isVerified);
