@@ -215,10 +215,12 @@ private:
     struct FocusSnapshot {
         std::optional<qint32> frontmost;
         QHash<qint32, quint32> focused;
+        QSet<quint32> onScreen; // window numbers, for the window server's ordered in / out events
     };
     FocusSnapshot focusSnapshot() const;
     void announceFocusChanges(const FocusSnapshot& before);
     void windowListChanged();
+    void postWindowServerEvent(WindowServerEventKind kind, quint32 windowNumber = 0);
     void postAccessibility(const AccessibilityElement& element, const QString& notification);
     void postWindowNotification(quint32 number, const QString& notification);
     void browserWindowChanged(quint32 windowNumber, const QString& previousTitle);

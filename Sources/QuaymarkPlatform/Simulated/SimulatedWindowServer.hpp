@@ -21,11 +21,25 @@ public:
     // A window server that answers nothing (for the failure paths of callers).
     void setAvailable(bool available) { m_available = available; }
 
+    // --- window events and activation (SimulatedWindowServerEvents.cpp) --------------------------
+    void requestWindowNotifications(const QSet<quint32>& windowNumbers) override;
+    // Unhides the process, switches the window's display to its Space, brings the window to the
+    // front (a minimised one stays minimised) and makes the process frontmost.
+    bool frontProcessWithWindow(qint32 pid, quint32 windowNumber) override;
+    // What clients asked for last, and how many requests there were.
+    QSet<quint32> requestedWindowNotifications() const;
+    int windowNotificationRequestCount() const;
+    // Sends an event; one about a single window only when that window was asked for. The desktop
+    // calls it for each change.
+    void post(const WindowServerEvent& event);
+
 private:
     WindowServerWindow record(const SimulatedWindow& window) const;
 
     SimulatedDesktop& m_desktop;
     bool m_available = true;
+    QSet<quint32> m_requestedWindows;
+    int m_requestCount = 0;
 };
 
 } // namespace quaymark::platform
