@@ -380,8 +380,10 @@ SimulatedDesktop::FocusSnapshot SimulatedDesktop::focusSnapshot() const
     snapshot.frontmost = frontmostPid();
     for (const auto& window : m_state.windows) {
         if (isWindowOnScreen(window))
-            snapshot.onScreen.insert(window.number);
+            snapshot.onScreen.append(window.number);
     }
+    if (const auto* key = snapshot.frontmost ? focusedWindow(*snapshot.frontmost) : nullptr)
+        snapshot.keyWindow = key->number;
     for (const auto& app : m_state.applications) {
         if (!app.isRunning)
             continue;
@@ -401,15 +403,19 @@ void SimulatedDesktop::announceFocusChanges(const FocusSnapshot& before)
         if (isWindowOnScreen(window))
             onScreenNow.insert(window.number);
     }
+    const QSet<quint32> onScreenBefore(before.onScreen.cbegin(), before.onScreen.cend());
     for (const quint32 number : before.onScreen) {
         if (!onScreenNow.contains(number) && window(number))
             postWindowServerEvent(WindowServerEventKind::windowOrderedOut, number);
     }
     for (const auto& window : m_state.windows) {
-        if (onScreenNow.contains(window.number) && !before.onScreen.contains(window.number))
+        if (onScreenNow.contains(window.number) && !onScreenBefore.contains(window.number))
             postWindowServerEvent(WindowServerEventKind::windowOrderedIn, window.number);
     }
     const auto frontmost = frontmostPid();
+    const auto* key = frontmost ? focusedWindow(*frontmost) : nullptr;
+    if (key && key->number != before.keyWindow)
+        postWindowServerEvent(WindowServerEventKind::windowFocused, key->number);
     if (frontmost != before.frontmost) {
         if (before.frontmost) {
             if (const auto* old = runningApplication(*before.frontmost)) {
@@ -428,7 +434,6 @@ void SimulatedDesktop::announceFocusChanges(const FocusSnapshot& before)
         const auto* focused = focusedWindow(app.info.pid);
         const quint32 now = focused ? focused->number : 0;
         if (now != 0 && before.focused.value(app.info.pid, 0) != now) {
-            postWindowServerEvent(WindowServerEventKind::windowFocused, now);
             const auto element = m_accessibility->windowElement(now);
             postAccessibility(element, kMainWindowChanged);
             postAccessibility(element, kFocusedWindowChanged);

@@ -215,7 +215,10 @@ private:
     struct FocusSnapshot {
         std::optional<qint32> frontmost;
         QHash<qint32, quint32> focused;
-        QSet<quint32> onScreen; // window numbers, for the window server's ordered in / out events
+        // For the window server's events: windows on screen front to back, and the key window (the
+        // frontmost application's focused one; 0 for none).
+        QList<quint32> onScreen;
+        quint32 keyWindow = 0;
     };
     FocusSnapshot focusSnapshot() const;
     void announceFocusChanges(const FocusSnapshot& before);
