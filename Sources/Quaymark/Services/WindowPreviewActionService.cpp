@@ -53,14 +53,24 @@ bool WindowPreviewActionService::pressButton(platform::Accessibility& accessibil
     return accessibility.performAction(*button, platform::ax::kPress).has_value();
 }
 
+namespace {
+
+QCoro::Task<bool> windowPreviewActionAnswer(bool answer)
+{
+    co_return answer;
+}
+
+} // namespace
+
+// Not a coroutine itself: the service's copy travels in the queued operation.
 QCoro::Task<bool> WindowPreviewActionService::perform(WindowPreviewAction action, WindowPreviewSnapshot snapshot) const
 {
     if (!m_accessibility || !m_accessibility->isProcessTrusted() || !m_queue)
-        co_return false;
-    const WindowPreviewActionService service = *this;
-    const auto queue = m_queue;
-    const bool done = co_await queue->run([service, action, snapshot] { return service.performNow(action, snapshot); });
-    co_return done;
+        return windowPreviewActionAnswer(false);
+    WindowPreviewActionQueue::Operation operation = [service = *this, action, snapshot] {
+        return service.performNow(action, snapshot);
+    };
+    return m_queue->run(std::move(operation));
 }
 
 bool WindowPreviewActionService::performNow(WindowPreviewAction action, const WindowPreviewSnapshot& snapshot) const

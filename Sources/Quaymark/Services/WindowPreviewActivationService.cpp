@@ -231,19 +231,29 @@ WindowPreviewActivationOutcome WindowPreviewActivationService::activateNow(const
     return run(steps, *m_sleeper, snapshot, knownWindowIDs, isCancelled);
 }
 
+namespace {
+
+QCoro::Task<WindowPreviewActivationOutcome> windowPreviewActivationResult(QFuture<WindowPreviewActivationOutcome> future)
+{
+    co_return co_await future;
+}
+
+} // namespace
+
 QCoro::Task<WindowPreviewActivationOutcome> WindowPreviewActivationService::activate(WindowPreviewSnapshot snapshot,
                                                                                      QSet<quint32> knownWindowIDs,
                                                                                      IsCancelled isCancelled) const
 {
-    const WindowPreviewActivationService service = *this;
     auto promise = std::make_shared<QPromise<WindowPreviewActivationOutcome>>();
     QFuture<WindowPreviewActivationOutcome> future = promise->future();
     promise->start();
-    QThreadPool::globalInstance()->start([service, snapshot, knownWindowIDs, isCancelled, promise] {
-        promise->addResult(service.activateNow(snapshot, knownWindowIDs, isCancelled));
-        promise->finish();
-    });
-    co_return co_await future;
+    QThreadPool::globalInstance()->start(
+        [service = *this, snapshot = std::move(snapshot), knownWindowIDs = std::move(knownWindowIDs),
+         isCancelled = std::move(isCancelled), promise] {
+            promise->addResult(service.activateNow(snapshot, knownWindowIDs, isCancelled));
+            promise->finish();
+        });
+    return windowPreviewActivationResult(std::move(future));
 }
 
 } // namespace quaymark
