@@ -67,8 +67,11 @@ QCoro::Task<bool> WindowPreviewActionService::perform(WindowPreviewAction action
 {
     if (!m_accessibility || !m_accessibility->isProcessTrusted() || !m_queue)
         return windowPreviewActionAnswer(false);
-    WindowPreviewActionQueue::Operation operation = [service = *this, action, snapshot] {
-        return service.performNow(action, snapshot);
+    // The operation holds no reference to the queue: the queue must not be released on its own thread.
+    WindowPreviewActionService body = *this;
+    body.m_queue.reset();
+    WindowPreviewActionQueue::Operation operation = [body = std::move(body), action, snapshot] {
+        return body.performNow(action, snapshot);
     };
     return m_queue->run(std::move(operation));
 }
