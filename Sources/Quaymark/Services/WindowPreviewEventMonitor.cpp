@@ -99,13 +99,16 @@ void WindowPreviewEventMonitor::observe(const QSet<qint32>& processIDs, Handler 
     m_background([this, alive, accessibility, processIDs, cancelled] {
         auto registrations = makeRegistrations(accessibility, processIDs, cancelled);
         postToMainThread([this, alive, cancelled, registrations = std::move(registrations)]() mutable {
-            if (alive.expired() || cancelled->load() || !m_onEvent) {
-                if (!alive.expired())
-                    removeInBackground(std::move(registrations));
-                else
-                    for (const auto& registration : std::as_const(registrations))
-                        for (const auto& name : registration.notifications)
-                            (void)registration.observer->removeNotification(registration.appElement, name);
+            if (alive.expired()) {
+                // The monitor is gone: nothing else would remove these notifications.
+                for (const auto& registration : std::as_const(registrations)) {
+                    for (const auto& name : registration.notifications)
+                        (void)registration.observer->removeNotification(registration.appElement, name);
+                }
+                return;
+            }
+            if (cancelled->load() || !m_onEvent) {
+                removeInBackground(std::move(registrations));
                 return;
             }
             if (m_registrationTask == cancelled)
