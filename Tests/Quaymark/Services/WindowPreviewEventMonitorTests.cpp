@@ -1,10 +1,15 @@
 #include "Services/WindowPreviewEventMonitor.hpp"
 
+#include "Services/WindowPreviewActionQueue.hpp"
+#include "Services/WindowPreviewActionService.hpp"
+#include "Services/WindowPreviewActivationService.hpp"
+
 #include "Simulated/SimulatedAccessibility.hpp"
 #include "Simulated/SimulatedWindowServer.hpp"
 #include "SimulatedDesktopBuilder.hpp"
 
 #include <QCoreApplication>
+#include <QCoroTask>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -210,6 +215,33 @@ TEST_F(WindowPreviewEventMonitorTest, WithoutAccessibilityTrustOnlyTheWindowServ
     desktop->setWindowMinimized(1, true);
     flushMonitorPostedWork();
     EXPECT_EQ(received, QList<Lifecycle>{Lifecycle::windowOrderedOut(1, false)});
+}
+
+// The services act on their own threads; what they change reaches the handler on the main thread.
+TEST_F(WindowPreviewEventMonitorTest, ActionsAndActivationsOffTheMainThreadAreReported)
+{
+    observeNotes();
+    ManualClock clock;
+    ManualSleeper sleeper(clock);
+    const WindowPreviewActionService actions(desktop->platform(), std::make_shared<WindowPreviewActionQueue>(), {}, sleeper);
+    WindowPreviewSnapshot one;
+    one.id = 1;
+    one.ownerPID = 100;
+    ASSERT_TRUE(QCoro::waitFor(actions.perform(WindowPreviewAction::minimize, one)));
+    flushMonitorPostedWork();
+    EXPECT_THAT(received, UnorderedElementsAreArray({Lifecycle::inventoryChanged(), Lifecycle::windowOrderedOut(1, false),
+                                                    Lifecycle::windowFocused(2), Lifecycle::windowFocused(2)}));
+
+    received.clear();
+    monitor->updateWindowIDs({1, 2, 3});
+    WindowPreviewSnapshot three = one;
+    three.id = 3;
+    const WindowPreviewActivationService activation(desktop->platform(), {}, sleeper);
+    ASSERT_EQ(QCoro::waitFor(activation.activate(three, {1, 2})), WindowPreviewActivationOutcome::verified);
+    flushMonitorPostedWork();
+    EXPECT_TRUE(received.contains(Lifecycle::spaceTransition()));
+    EXPECT_TRUE(received.contains(Lifecycle::windowOrderedOut(2, true)));
+    EXPECT_TRUE(received.contains(Lifecycle::windowFocused(3)));
 }
 
 } // namespace
