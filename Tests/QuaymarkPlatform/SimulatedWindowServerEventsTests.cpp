@@ -11,7 +11,7 @@ using namespace quaymark::platform;
 
 namespace {
 
-using Kind = WindowServerEventKind;
+using ServerEventKind = WindowServerEventKind;
 
 // Two applications on a display with two Spaces; window 3 lives on the second Space.
 SimulatedDesktopState windowEventsState()
@@ -48,18 +48,18 @@ SimulatedDesktopState windowEventsState()
     return state;
 }
 
-struct EventCase {
+struct ServerEventCase {
     const char* name;
     std::function<void(SimulatedDesktop&)> change;
     QList<WindowServerEvent> expected;
 };
 
-void PrintTo(const EventCase& eventCase, std::ostream* out)
+void PrintTo(const ServerEventCase& eventCase, std::ostream* out)
 {
     *out << eventCase.name;
 }
 
-class SimulatedWindowServerEvents : public ::testing::TestWithParam<EventCase> {};
+class SimulatedWindowServerEvents : public ::testing::TestWithParam<ServerEventCase> {};
 
 TEST_P(SimulatedWindowServerEvents, EachChangeSendsItsEventsForTheAskedWindows)
 {
@@ -75,31 +75,31 @@ TEST_P(SimulatedWindowServerEvents, EachChangeSendsItsEventsForTheAskedWindows)
 INSTANTIATE_TEST_SUITE_P(
     Changes, SimulatedWindowServerEvents,
     ::testing::Values(
-        EventCase{"close", [](SimulatedDesktop& d) { d.closeWindow(2); }, {{Kind::windowDestroyed, 2}}},
+        ServerEventCase{"close", [](SimulatedDesktop& d) { d.closeWindow(2); }, {{ServerEventKind::windowDestroyed, 2}}},
         // Window 5 was not asked for: its own events stay away, a creation always arrives.
-        EventCase{"closeUnwatched", [](SimulatedDesktop& d) { d.closeWindow(5); }, {}},
-        EventCase{"open",
+        ServerEventCase{"closeUnwatched", [](SimulatedDesktop& d) { d.closeWindow(5); }, {}},
+        ServerEventCase{"open",
                   [](SimulatedDesktop& d) {
                       SimulatedWindow w;
                       w.number = 9;
                       w.ownerPid = 100;
                       d.openWindow(w);
                   },
-                  {{Kind::windowCreated, 9}}},
-        EventCase{"minimise", [](SimulatedDesktop& d) { d.setWindowMinimized(1, true); }, {{Kind::windowOrderedOut, 1}}},
-        EventCase{"raiseAcrossApplications", [](SimulatedDesktop& d) { d.activate(100, ActivationOption::None); },
-                  {{Kind::windowFocused, 1}}},
-        EventCase{"hide", [](SimulatedDesktop& d) { d.setHidden(100, true); },
-                  {{Kind::windowOrderedOut, 1}, {Kind::windowOrderedOut, 2}}},
-        EventCase{"moveToSpace", [](SimulatedDesktop& d) { d.moveWindowToSpace(2, 12); },
-                  {{Kind::windowRemovedFromSpace, 2}, {Kind::windowAddedToSpace, 2}, {Kind::windowOrderedOut, 2}}},
-        EventCase{"switchSpace", [](SimulatedDesktop& d) { d.switchSpace(1, 12); },
-                  {{Kind::spaceCurrentChanged, 0},
-                   {Kind::activeSpaceChanged, 0},
-                   {Kind::windowOrderedOut, 1},
-                   {Kind::windowOrderedOut, 2},
-                   {Kind::windowOrderedIn, 3}}}),
-    [](const ::testing::TestParamInfo<EventCase>& info) { return std::string(info.param.name); });
+                  {{ServerEventKind::windowCreated, 9}}},
+        ServerEventCase{"minimise", [](SimulatedDesktop& d) { d.setWindowMinimized(1, true); }, {{ServerEventKind::windowOrderedOut, 1}}},
+        ServerEventCase{"raiseAcrossApplications", [](SimulatedDesktop& d) { d.activate(100, ActivationOption::None); },
+                  {{ServerEventKind::windowFocused, 1}}},
+        ServerEventCase{"hide", [](SimulatedDesktop& d) { d.setHidden(100, true); },
+                  {{ServerEventKind::windowOrderedOut, 1}, {ServerEventKind::windowOrderedOut, 2}}},
+        ServerEventCase{"moveToSpace", [](SimulatedDesktop& d) { d.moveWindowToSpace(2, 12); },
+                  {{ServerEventKind::windowRemovedFromSpace, 2}, {ServerEventKind::windowAddedToSpace, 2}, {ServerEventKind::windowOrderedOut, 2}}},
+        ServerEventCase{"switchSpace", [](SimulatedDesktop& d) { d.switchSpace(1, 12); },
+                  {{ServerEventKind::spaceCurrentChanged, 0},
+                   {ServerEventKind::activeSpaceChanged, 0},
+                   {ServerEventKind::windowOrderedOut, 1},
+                   {ServerEventKind::windowOrderedOut, 2},
+                   {ServerEventKind::windowOrderedIn, 3}}}),
+    [](const ::testing::TestParamInfo<ServerEventCase>& info) { return std::string(info.param.name); });
 
 TEST(SimulatedWindowServerFrontProcess, SwitchesToTheWindowsSpaceAndFrontsItsProcess)
 {

@@ -63,7 +63,7 @@ protected:
     WindowPreviewActionService service;
 };
 
-struct ActionCase {
+struct WindowActionCase {
     const char* name;
     WindowPreviewAction action;
     quint32 window;
@@ -72,12 +72,12 @@ struct ActionCase {
     QList<Duration> expectedPauses;
 };
 
-void PrintTo(const ActionCase& actionCase, std::ostream* out)
+void PrintTo(const WindowActionCase& actionCase, std::ostream* out)
 {
     *out << actionCase.name;
 }
 
-class WindowPreviewActions : public WindowPreviewActionTest, public ::testing::WithParamInterface<ActionCase> {};
+class WindowPreviewActions : public WindowPreviewActionTest, public ::testing::WithParamInterface<WindowActionCase> {};
 
 TEST_P(WindowPreviewActions, ActOnTheSimulatedWindow)
 {
@@ -90,22 +90,22 @@ TEST_P(WindowPreviewActions, ActOnTheSimulatedWindow)
 INSTANTIATE_TEST_SUITE_P(
     Actions, WindowPreviewActions,
     ::testing::Values(
-        ActionCase{"minimise", WindowPreviewAction::minimize, 1, true, [](auto& d) { return d.window(1)->isMinimized; }, {}},
-        ActionCase{"minimiseRestoresAMinimisedWindow", WindowPreviewAction::minimize, 2, true,
+        WindowActionCase{"minimise", WindowPreviewAction::minimize, 1, true, [](auto& d) { return d.window(1)->isMinimized; }, {}},
+        WindowActionCase{"minimiseRestoresAMinimisedWindow", WindowPreviewAction::minimize, 2, true,
                    [](auto& d) { return !d.window(2)->isMinimized; }, {}},
-        ActionCase{"fullScreenOn", WindowPreviewAction::toggleFullscreen, 1, true, [](auto& d) { return d.window(1)->isFullscreen; }, {}},
-        ActionCase{"fullScreenOff", WindowPreviewAction::toggleFullscreen, 3, true,
+        WindowActionCase{"fullScreenOn", WindowPreviewAction::toggleFullscreen, 1, true, [](auto& d) { return d.window(1)->isFullscreen; }, {}},
+        WindowActionCase{"fullScreenOff", WindowPreviewAction::toggleFullscreen, 3, true,
                    [](auto& d) { return !d.window(3)->isFullscreen; }, {}},
         // Gone at the first settle check.
-        ActionCase{"close", WindowPreviewAction::close, 1, true, [](auto& d) { return d.window(1) == nullptr; }, {Duration(20)}},
+        WindowActionCase{"close", WindowPreviewAction::close, 1, true, [](auto& d) { return d.window(1) == nullptr; }, {Duration(20)}},
         // Leaves full screen, waits a second, then closes.
-        ActionCase{"closeFullScreen", WindowPreviewAction::close, 3, true, [](auto& d) { return d.window(3) == nullptr; },
+        WindowActionCase{"closeFullScreen", WindowPreviewAction::close, 3, true, [](auto& d) { return d.window(3) == nullptr; },
                    {Duration(1000), Duration(20)}},
-        ActionCase{"closeWithoutCloseButton", WindowPreviewAction::close, 4, false,
+        WindowActionCase{"closeWithoutCloseButton", WindowPreviewAction::close, 4, false,
                    [](auto& d) { return d.window(4) != nullptr; }, {}},
-        ActionCase{"windowAlreadyGone", WindowPreviewAction::minimize, 99, false,
+        WindowActionCase{"windowAlreadyGone", WindowPreviewAction::minimize, 99, false,
                    [](auto& d) { return d.state().windows.size() == 4; }, {}}),
-    [](const ::testing::TestParamInfo<ActionCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<WindowActionCase>& info) { return std::string(info.param.name); });
 
 TEST_F(WindowPreviewActionTest, ACloseThatDoesNotSettleStillSucceedsAfterFourChecks)
 {

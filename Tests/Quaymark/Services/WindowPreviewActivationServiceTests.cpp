@@ -16,22 +16,22 @@ using namespace desktopbuilder;
 
 namespace {
 
-using Outcome = WindowPreviewActivationOutcome;
-using Observation = WindowPreviewActivationObservation;
+using ActivationOutcome = WindowPreviewActivationOutcome;
+using ActivationObservation = WindowPreviewActivationObservation;
 
 constexpr quint32 activationTarget = 7;
 
-const Observation verifiedSample{true, true, true, activationTarget};
-const Observation missingSample{false, true, false, std::nullopt};
-const Observation behindSample{true, true, true, 8}; // another window of the application is in front
-const Observation elsewhereSample{true, false, false, std::nullopt};
+const ActivationObservation verifiedSample{true, true, true, activationTarget};
+const ActivationObservation missingSample{false, true, false, std::nullopt};
+const ActivationObservation behindSample{true, true, true, 8}; // another window of the application is in front
+const ActivationObservation elsewhereSample{true, false, false, std::nullopt};
 
 // Steps that answer from a script: a fixed result for each attempt, samples in order (the last
 // one repeats), and a cancellation after a number of samples.
 class ScriptedActivationSteps final : public WindowPreviewActivationSteps {
 public:
     bool raises = false;
-    QList<Observation> samples;
+    QList<ActivationObservation> samples;
     std::optional<int> cancelAfterSamples;
 
     int attempts = 0;
@@ -52,7 +52,7 @@ public:
         return raises;
     }
     void activateApplication(const platform::RunningApplication&) override { ++applicationActivations; }
-    Observation sample(const WindowPreviewSnapshot&, const QSet<quint32>& known) override
+    ActivationObservation sample(const WindowPreviewSnapshot&, const QSet<quint32>& known) override
     {
         EXPECT_TRUE(known.contains(activationTarget));
         const int index = std::min<int>(sampleCount, samples.size() - 1);
@@ -61,32 +61,32 @@ public:
     }
 };
 
-struct VerificationCase {
+struct ActivationVerificationCase {
     const char* name;
     bool raises;
-    QList<Observation> samples;
+    QList<ActivationObservation> samples;
     std::optional<int> cancelAfterSamples;
-    Outcome expected;
+    ActivationOutcome expected;
     int expectedSamples;
     int expectedAttempts;
     QList<Duration> expectedPauses;
 };
 
-void PrintTo(const VerificationCase& verificationCase, std::ostream* out)
+void PrintTo(const ActivationVerificationCase& verificationCase, std::ostream* out)
 {
     *out << verificationCase.name;
 }
 
 const QList<Duration> oneActivationPass{Duration(50), Duration(100), Duration(150), Duration(250), Duration(300)};
 
-QList<Observation> activationSamples(int count, const Observation& sample, const Observation& last)
+QList<ActivationObservation> activationSamples(int count, const ActivationObservation& sample, const ActivationObservation& last)
 {
-    QList<Observation> result(count, sample);
+    QList<ActivationObservation> result(count, sample);
     result.append(last);
     return result;
 }
 
-class WindowPreviewActivationVerification : public ::testing::TestWithParam<VerificationCase> {};
+class WindowPreviewActivationVerification : public ::testing::TestWithParam<ActivationVerificationCase> {};
 
 TEST_P(WindowPreviewActivationVerification, DecidesFromTheSamples)
 {
@@ -113,28 +113,28 @@ TEST_P(WindowPreviewActivationVerification, DecidesFromTheSamples)
 INSTANTIATE_TEST_SUITE_P(
     Samples, WindowPreviewActivationVerification,
     ::testing::Values(
-        VerificationCase{"verifiedAtOnce", true, {verifiedSample}, std::nullopt, Outcome::verified, 1, 1, {}},
-        VerificationCase{"verifiedOnTheFourthSample", true, activationSamples(3, elsewhereSample, verifiedSample), std::nullopt,
-                         Outcome::verified, 4, 1, oneActivationPass.mid(0, 3)},
+        ActivationVerificationCase{"verifiedAtOnce", true, {verifiedSample}, std::nullopt, ActivationOutcome::verified, 1, 1, {}},
+        ActivationVerificationCase{"verifiedOnTheFourthSample", true, activationSamples(3, elsewhereSample, verifiedSample), std::nullopt,
+                         ActivationOutcome::verified, 4, 1, oneActivationPass.mid(0, 3)},
         // Neither path took effect and the window is gone: two misses in a row end the call.
-        VerificationCase{"missingTwice", false, {missingSample}, std::nullopt, Outcome::windowMissing, 2, 1, {Duration(50)}},
+        ActivationVerificationCase{"missingTwice", false, {missingSample}, std::nullopt, ActivationOutcome::windowMissing, 2, 1, {Duration(50)}},
         // A sample that sees the window again starts the count of misses afresh.
-        VerificationCase{"missingCountRestarts", false, {missingSample, elsewhereSample, missingSample, missingSample},
-                         std::nullopt, Outcome::windowMissing, 4, 1, oneActivationPass.mid(0, 3)},
+        ActivationVerificationCase{"missingCountRestarts", false, {missingSample, elsewhereSample, missingSample, missingSample},
+                         std::nullopt, ActivationOutcome::windowMissing, 4, 1, oneActivationPass.mid(0, 3)},
         // A raise that took effect never lets the misses end the call early.
-        VerificationCase{"raisedButNeverSeen", true, {missingSample}, std::nullopt, Outcome::unverified, 13, 2,
+        ActivationVerificationCase{"raisedButNeverSeen", true, {missingSample}, std::nullopt, ActivationOutcome::unverified, 13, 2,
                          oneActivationPass + oneActivationPass},
-        VerificationCase{"anotherWindowInFront", false, {behindSample}, std::nullopt, Outcome::unverified, 13, 2,
+        ActivationVerificationCase{"anotherWindowInFront", false, {behindSample}, std::nullopt, ActivationOutcome::unverified, 13, 2,
                          oneActivationPass + oneActivationPass},
-        VerificationCase{"verifiedOnTheSecondAttempt", false, activationSamples(6, elsewhereSample, verifiedSample),
-                         std::nullopt, Outcome::verified, 7, 2, oneActivationPass},
+        ActivationVerificationCase{"verifiedOnTheSecondAttempt", false, activationSamples(6, elsewhereSample, verifiedSample),
+                         std::nullopt, ActivationOutcome::verified, 7, 2, oneActivationPass},
         // Seen through both passes, gone at the last look, nothing raised.
-        VerificationCase{"goneAtTheLastLook", false, activationSamples(12, elsewhereSample, missingSample), std::nullopt,
-                         Outcome::windowMissing, 13, 2, oneActivationPass + oneActivationPass},
-        VerificationCase{"cancelledBeforeStart", true, {verifiedSample}, 0, Outcome::cancelled, 0, 0, {}},
-        VerificationCase{"cancelledDuringAPause", true, {elsewhereSample}, 2, Outcome::cancelled, 2, 1,
+        ActivationVerificationCase{"goneAtTheLastLook", false, activationSamples(12, elsewhereSample, missingSample), std::nullopt,
+                         ActivationOutcome::windowMissing, 13, 2, oneActivationPass + oneActivationPass},
+        ActivationVerificationCase{"cancelledBeforeStart", true, {verifiedSample}, 0, ActivationOutcome::cancelled, 0, 0, {}},
+        ActivationVerificationCase{"cancelledDuringAPause", true, {elsewhereSample}, 2, ActivationOutcome::cancelled, 2, 1,
                          oneActivationPass.mid(0, 2)}),
-    [](const ::testing::TestParamInfo<VerificationCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<ActivationVerificationCase>& info) { return std::string(info.param.name); });
 
 TEST(WindowPreviewActivationFrontmost, MatchesTheProcessOrItsBundle)
 {
@@ -208,7 +208,7 @@ protected:
 
 TEST_F(WindowPreviewActivationOnDesktop, AWindowOnAnotherSpaceSwitchesThereAndComesToTheFront)
 {
-    EXPECT_EQ(service().activateNow(snapshot(3), {1, 2}), Outcome::verified);
+    EXPECT_EQ(service().activateNow(snapshot(3), {1, 2}), ActivationOutcome::verified);
     EXPECT_EQ(desktop->windowServer().currentSpace(1), 12u);
     EXPECT_EQ(desktop->frontmostPid(), 100);
     EXPECT_EQ(desktop->state().windows.first().number, 3u);
@@ -220,14 +220,14 @@ TEST_F(WindowPreviewActivationOnDesktop, WithoutTheWindowsElementTheWindowServer
     const WindowPreviewActivationService withoutRemoteSearch(
         desktop->platform(), [](qint32, quint32, Duration) { return std::optional<platform::AccessibilityElement>(); },
         sleeper);
-    EXPECT_EQ(withoutRemoteSearch.activateNow(snapshot(3), {1, 2}), Outcome::verified);
+    EXPECT_EQ(withoutRemoteSearch.activateNow(snapshot(3), {1, 2}), ActivationOutcome::verified);
     EXPECT_EQ(desktop->windowServer().currentSpace(1), 12u);
     EXPECT_EQ(desktop->frontmostPid(), 100);
 }
 
 TEST_F(WindowPreviewActivationOnDesktop, AMinimisedWindowIsRestoredAndRaised)
 {
-    EXPECT_EQ(service().activateNow(snapshot(2), {1, 3}), Outcome::verified);
+    EXPECT_EQ(service().activateNow(snapshot(2), {1, 3}), ActivationOutcome::verified);
     EXPECT_FALSE(desktop->window(2)->isMinimized);
     EXPECT_EQ(desktop->windowServer().currentSpace(1), 11u);
     EXPECT_EQ(desktop->state().windows.first().number, 2u);
@@ -236,14 +236,14 @@ TEST_F(WindowPreviewActivationOnDesktop, AMinimisedWindowIsRestoredAndRaised)
 TEST_F(WindowPreviewActivationOnDesktop, AWindowClosedBeforeTheClickIsMissing)
 {
     desktop->closeWindow(3);
-    EXPECT_EQ(service().activateNow(snapshot(3), {1, 2}), Outcome::windowMissing);
+    EXPECT_EQ(service().activateNow(snapshot(3), {1, 2}), ActivationOutcome::windowMissing);
     EXPECT_EQ(sleeper.pauses(), QList<Duration>{Duration(50)});
 }
 
 TEST_F(WindowPreviewActivationOnDesktop, WithoutAccessibilityTheApplicationsActivationCanStillVerify)
 {
     desktop->setPermission(platform::PrivacyPermission::Accessibility, platform::PermissionStatus::Denied);
-    EXPECT_EQ(service().activateNow(snapshot(1), {2, 3}), Outcome::verified);
+    EXPECT_EQ(service().activateNow(snapshot(1), {2, 3}), ActivationOutcome::verified);
     EXPECT_EQ(desktop->frontmostPid(), 100);
     // The application came forward as a whole; the window on the other Space stayed there.
     EXPECT_EQ(desktop->windowServer().currentSpace(1), 11u);
@@ -263,7 +263,7 @@ TEST_F(WindowPreviewActivationOnDesktop, ARestartedProcessIsFoundByItsBundle)
 TEST_F(WindowPreviewActivationOnDesktop, ActivatesOffTheCallersThread)
 {
     const auto outcome = QCoro::waitFor(service().activate(snapshot(3), {1, 2}));
-    EXPECT_EQ(outcome, Outcome::verified);
+    EXPECT_EQ(outcome, ActivationOutcome::verified);
     EXPECT_EQ(desktop->windowServer().currentSpace(1), 12u);
 }
 

@@ -22,7 +22,7 @@ using ::testing::UnorderedElementsAreArray;
 
 namespace {
 
-using Lifecycle = WindowPreviewLifecycleEvent;
+using MonitorLifecycle = WindowPreviewLifecycleEvent;
 
 void flushMonitorPostedWork()
 {
@@ -65,7 +65,7 @@ protected:
 
     void observeNotes()
     {
-        monitor->observe({100}, [this](const Lifecycle& event) { received.append(event); });
+        monitor->observe({100}, [this](const MonitorLifecycle& event) { received.append(event); });
         flushMonitorPostedWork();
         monitor->updateWindowIDs({1, 2});
     }
@@ -75,22 +75,22 @@ protected:
     bool deferBackground = false;
     QList<std::function<void()>> deferred;
     std::unique_ptr<WindowPreviewEventMonitor> monitor;
-    QList<Lifecycle> received;
+    QList<MonitorLifecycle> received;
 };
 
-struct MonitorCase {
+struct MonitorChangeCase {
     const char* name;
     std::function<void(platform::SimulatedDesktop&)> change;
-    QList<Lifecycle> expected;
+    QList<MonitorLifecycle> expected;
 };
 
-void PrintTo(const MonitorCase& monitorCase, std::ostream* out)
+void PrintTo(const MonitorChangeCase& monitorCase, std::ostream* out)
 {
     *out << monitorCase.name;
 }
 
 class WindowPreviewEventMonitorEvents : public WindowPreviewEventMonitorTest,
-                                        public ::testing::WithParamInterface<MonitorCase> {};
+                                        public ::testing::WithParamInterface<MonitorChangeCase> {};
 
 TEST_P(WindowPreviewEventMonitorEvents, ReachTheHandlerForTheObservedApplicationOnly)
 {
@@ -104,26 +104,26 @@ TEST_P(WindowPreviewEventMonitorEvents, ReachTheHandlerForTheObservedApplication
 INSTANTIATE_TEST_SUITE_P(
     Changes, WindowPreviewEventMonitorEvents,
     ::testing::Values(
-        MonitorCase{"minimiseShownWindow", [](auto& d) { d.setWindowMinimized(1, true); },
-                    {Lifecycle::inventoryChanged(), Lifecycle::windowOrderedOut(1, false), Lifecycle::windowFocused(2),
-                     Lifecycle::windowFocused(2)}},
-        MonitorCase{"moveShownWindow", [](auto& d) { d.moveWindow(2, QRectF(90, 90, 500, 400)); },
-                    {Lifecycle::inventoryChanged()}},
-        MonitorCase{"closeShownWindow", [](auto& d) { d.closeWindow(2); },
-                    {Lifecycle::inventoryChanged(), Lifecycle::windowDestroyed(2)}},
-        MonitorCase{"hideApplication", [](auto& d) { d.setHidden(100, true); },
-                    {Lifecycle::inventoryChanged(), Lifecycle::windowOrderedOut(1, false), Lifecycle::windowOrderedOut(2, false)}},
+        MonitorChangeCase{"minimiseShownWindow", [](auto& d) { d.setWindowMinimized(1, true); },
+                    {MonitorLifecycle::inventoryChanged(), MonitorLifecycle::windowOrderedOut(1, false), MonitorLifecycle::windowFocused(2),
+                     MonitorLifecycle::windowFocused(2)}},
+        MonitorChangeCase{"moveShownWindow", [](auto& d) { d.moveWindow(2, QRectF(90, 90, 500, 400)); },
+                    {MonitorLifecycle::inventoryChanged()}},
+        MonitorChangeCase{"closeShownWindow", [](auto& d) { d.closeWindow(2); },
+                    {MonitorLifecycle::inventoryChanged(), MonitorLifecycle::windowDestroyed(2)}},
+        MonitorChangeCase{"hideApplication", [](auto& d) { d.setHidden(100, true); },
+                    {MonitorLifecycle::inventoryChanged(), MonitorLifecycle::windowOrderedOut(1, false), MonitorLifecycle::windowOrderedOut(2, false)}},
         // The accessibility creation and focus reports and the window server's creation report.
-        MonitorCase{"openWindow",
+        MonitorChangeCase{"openWindow",
                     [](auto& d) { d.openWindow(window(9, 100, "New", QRectF(0, 0, 300, 200))); },
-                    {Lifecycle::windowCreated(9), Lifecycle::windowCreated(9), Lifecycle::windowFocused(9),
-                     Lifecycle::windowFocused(9)}},
-        MonitorCase{"activateApplication", [](auto& d) { d.activate(100, platform::ActivationOption::None); },
-                    {Lifecycle::windowFocused(1)}},
-        MonitorCase{"switchSpace", [](auto& d) { d.switchSpace(1, 12); },
-                    {Lifecycle::spaceTransition(), Lifecycle::spaceTransition(), Lifecycle::windowOrderedOut(1, true),
-                     Lifecycle::windowOrderedOut(2, true), Lifecycle::windowFocused(3), Lifecycle::windowFocused(3)}},
-        MonitorCase{"otherApplication",
+                    {MonitorLifecycle::windowCreated(9), MonitorLifecycle::windowCreated(9), MonitorLifecycle::windowFocused(9),
+                     MonitorLifecycle::windowFocused(9)}},
+        MonitorChangeCase{"activateApplication", [](auto& d) { d.activate(100, platform::ActivationOption::None); },
+                    {MonitorLifecycle::windowFocused(1)}},
+        MonitorChangeCase{"switchSpace", [](auto& d) { d.switchSpace(1, 12); },
+                    {MonitorLifecycle::spaceTransition(), MonitorLifecycle::spaceTransition(), MonitorLifecycle::windowOrderedOut(1, true),
+                     MonitorLifecycle::windowOrderedOut(2, true), MonitorLifecycle::windowFocused(3), MonitorLifecycle::windowFocused(3)}},
+        MonitorChangeCase{"otherApplication",
                     [](auto& d) {
                         d.moveWindow(5, QRectF(70, 70, 500, 400));
                         d.setWindowMinimized(5, true);
@@ -131,27 +131,27 @@ INSTANTIATE_TEST_SUITE_P(
                         d.closeWindow(8);
                     },
                     {}}),
-    [](const ::testing::TestParamInfo<MonitorCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<MonitorChangeCase>& info) { return std::string(info.param.name); });
 
-struct NotificationCase {
+struct MonitorNotificationCase {
     QString notification;
     std::optional<quint32> windowID;
-    Lifecycle expected;
+    MonitorLifecycle expected;
 };
 
 TEST(WindowPreviewEventMonitorMapping, NotificationsBecomeLifecycleEvents)
 {
-    const QList<NotificationCase> cases{
-        {"AXWindowCreated", 4, Lifecycle::windowCreated(4)},
-        {"AXWindowCreated", std::nullopt, Lifecycle::inventoryChanged()},
-        {"AXUIElementDestroyed", 4, Lifecycle::inventoryChanged()},
-        {"AXFocusedWindowChanged", 6, Lifecycle::windowFocused(6)},
-        {"AXMainWindowChanged", 6, Lifecycle::windowFocused(6)},
-        {"AXMainWindowChanged", std::nullopt, Lifecycle::inventoryChanged()},
-        {"AXWindowMoved", std::nullopt, Lifecycle::inventoryChanged()},
-        {"AXWindowResized", std::nullopt, Lifecycle::inventoryChanged()},
-        {"AXWindowMiniaturized", std::nullopt, Lifecycle::inventoryChanged()},
-        {"AXApplicationShown", std::nullopt, Lifecycle::inventoryChanged()},
+    const QList<MonitorNotificationCase> cases{
+        {"AXWindowCreated", 4, MonitorLifecycle::windowCreated(4)},
+        {"AXWindowCreated", std::nullopt, MonitorLifecycle::inventoryChanged()},
+        {"AXUIElementDestroyed", 4, MonitorLifecycle::inventoryChanged()},
+        {"AXFocusedWindowChanged", 6, MonitorLifecycle::windowFocused(6)},
+        {"AXMainWindowChanged", 6, MonitorLifecycle::windowFocused(6)},
+        {"AXMainWindowChanged", std::nullopt, MonitorLifecycle::inventoryChanged()},
+        {"AXWindowMoved", std::nullopt, MonitorLifecycle::inventoryChanged()},
+        {"AXWindowResized", std::nullopt, MonitorLifecycle::inventoryChanged()},
+        {"AXWindowMiniaturized", std::nullopt, MonitorLifecycle::inventoryChanged()},
+        {"AXApplicationShown", std::nullopt, MonitorLifecycle::inventoryChanged()},
     };
     for (const auto& c : cases)
         EXPECT_EQ(WindowPreviewEventMonitor::event(c.notification, c.windowID), c.expected) << c.notification.toStdString();
@@ -169,7 +169,7 @@ TEST_F(WindowPreviewEventMonitorTest, AFocusChangeOnTheApplicationReadsItsFocuse
 TEST_F(WindowPreviewEventMonitorTest, ObservingAgainReplacesTheObservers)
 {
     observeNotes();
-    monitor->observe({200}, [this](const Lifecycle& event) { received.append(event); });
+    monitor->observe({200}, [this](const MonitorLifecycle& event) { received.append(event); });
     flushMonitorPostedWork();
     EXPECT_EQ(desktop->accessibility().subscribedObserverCount(100), 0);
     EXPECT_EQ(desktop->accessibility().subscribedObserverCount(200), 1);
@@ -193,7 +193,7 @@ TEST_F(WindowPreviewEventMonitorTest, EventsQueuedBeforeStopAreDropped)
 TEST_F(WindowPreviewEventMonitorTest, ObserversFinishedAfterStopAreNeverInstalled)
 {
     deferBackground = true;
-    monitor->observe({100}, [this](const Lifecycle& event) { received.append(event); });
+    monitor->observe({100}, [this](const MonitorLifecycle& event) { received.append(event); });
     EXPECT_TRUE(monitor->isBuildingRegistrations());
     monitor->stop();
     deferBackground = false;
@@ -214,7 +214,7 @@ TEST_F(WindowPreviewEventMonitorTest, WithoutAccessibilityTrustOnlyTheWindowServ
     EXPECT_EQ(desktop->accessibility().createdObserverCount(100), 0);
     desktop->setWindowMinimized(1, true);
     flushMonitorPostedWork();
-    EXPECT_EQ(received, QList<Lifecycle>{Lifecycle::windowOrderedOut(1, false)});
+    EXPECT_EQ(received, QList<MonitorLifecycle>{MonitorLifecycle::windowOrderedOut(1, false)});
 }
 
 // The services act on their own threads; what they change reaches the handler on the main thread.
@@ -229,8 +229,8 @@ TEST_F(WindowPreviewEventMonitorTest, ActionsAndActivationsOffTheMainThreadAreRe
     one.ownerPID = 100;
     ASSERT_TRUE(QCoro::waitFor(actions.perform(WindowPreviewAction::minimize, one)));
     flushMonitorPostedWork();
-    EXPECT_THAT(received, UnorderedElementsAreArray({Lifecycle::inventoryChanged(), Lifecycle::windowOrderedOut(1, false),
-                                                    Lifecycle::windowFocused(2), Lifecycle::windowFocused(2)}));
+    EXPECT_THAT(received, UnorderedElementsAreArray({MonitorLifecycle::inventoryChanged(), MonitorLifecycle::windowOrderedOut(1, false),
+                                                    MonitorLifecycle::windowFocused(2), MonitorLifecycle::windowFocused(2)}));
 
     received.clear();
     monitor->updateWindowIDs({1, 2, 3});
@@ -239,9 +239,9 @@ TEST_F(WindowPreviewEventMonitorTest, ActionsAndActivationsOffTheMainThreadAreRe
     const WindowPreviewActivationService activation(desktop->platform(), {}, sleeper);
     ASSERT_EQ(QCoro::waitFor(activation.activate(three, {1, 2})), WindowPreviewActivationOutcome::verified);
     flushMonitorPostedWork();
-    EXPECT_TRUE(received.contains(Lifecycle::spaceTransition()));
-    EXPECT_TRUE(received.contains(Lifecycle::windowOrderedOut(2, true)));
-    EXPECT_TRUE(received.contains(Lifecycle::windowFocused(3)));
+    EXPECT_TRUE(received.contains(MonitorLifecycle::spaceTransition()));
+    EXPECT_TRUE(received.contains(MonitorLifecycle::windowOrderedOut(2, true)));
+    EXPECT_TRUE(received.contains(MonitorLifecycle::windowFocused(3)));
 }
 
 } // namespace

@@ -16,7 +16,7 @@ using namespace desktopbuilder;
 namespace {
 
 using TapEvent = WindowPreviewWindowServerEventTap::Event;
-using Notification = WindowPreviewWindowServerEventTap::Notification;
+using TapNotification = WindowPreviewWindowServerEventTap::Notification;
 
 QByteArray tapPayload(const QList<quint32>& words)
 {
@@ -26,19 +26,19 @@ QByteArray tapPayload(const QList<quint32>& words)
     return bytes;
 }
 
-struct ParseCase {
+struct TapParseCase {
     const char* name;
     quint32 code;
     QByteArray payload;
-    std::optional<Notification> expected;
+    std::optional<TapNotification> expected;
 };
 
-void PrintTo(const ParseCase& parseCase, std::ostream* out)
+void PrintTo(const TapParseCase& parseCase, std::ostream* out)
 {
     *out << parseCase.name;
 }
 
-class WindowServerPayloads : public ::testing::TestWithParam<ParseCase> {};
+class WindowServerPayloads : public ::testing::TestWithParam<TapParseCase> {};
 
 TEST_P(WindowServerPayloads, ReadTheWindowFromTheRightWord)
 {
@@ -48,17 +48,17 @@ TEST_P(WindowServerPayloads, ReadTheWindowFromTheRightWord)
 INSTANTIATE_TEST_SUITE_P(
     Codes, WindowServerPayloads,
     ::testing::Values(
-        ParseCase{"destroyed", 804, tapPayload({7}), Notification{TapEvent::windowDestroyed, 7}},
-        ParseCase{"focusedLittleEndian", 808, QByteArray::fromHex("04030201"), Notification{TapEvent::windowFocused, 0x01020304}},
-        ParseCase{"orderedOutIgnoresLaterWords", 816, tapPayload({12, 99, 98}), Notification{TapEvent::windowOrderedOut, 12}},
-        ParseCase{"addedToSpaceReadsThirdWord", 1325, tapPayload({5, 6, 42, 8}), Notification{TapEvent::windowAddedToSpace, 42}},
-        ParseCase{"removedFromSpaceTooShort", 1326, tapPayload({5, 6}), Notification{TapEvent::windowRemovedFromSpace, 0}},
-        ParseCase{"shortPayloadIsWindowZero", 811, QByteArray("\x01\x02", 2), Notification{TapEvent::windowCreated, 0}},
-        ParseCase{"spaceChangeWithoutPayload", 1329, QByteArray(), Notification{TapEvent::spaceCurrentChanged, 0}},
-        ParseCase{"activeSpace", 1401, tapPayload({3}), Notification{TapEvent::activeSpaceChanged, 3}},
-        ParseCase{"unknownCode", 900, tapPayload({7}), std::nullopt},
-        ParseCase{"nearbyUnknownCode", 805, tapPayload({7}), std::nullopt}),
-    [](const ::testing::TestParamInfo<ParseCase>& info) { return std::string(info.param.name); });
+        TapParseCase{"destroyed", 804, tapPayload({7}), TapNotification{TapEvent::windowDestroyed, 7}},
+        TapParseCase{"focusedLittleEndian", 808, QByteArray::fromHex("04030201"), TapNotification{TapEvent::windowFocused, 0x01020304}},
+        TapParseCase{"orderedOutIgnoresLaterWords", 816, tapPayload({12, 99, 98}), TapNotification{TapEvent::windowOrderedOut, 12}},
+        TapParseCase{"addedToSpaceReadsThirdWord", 1325, tapPayload({5, 6, 42, 8}), TapNotification{TapEvent::windowAddedToSpace, 42}},
+        TapParseCase{"removedFromSpaceTooShort", 1326, tapPayload({5, 6}), TapNotification{TapEvent::windowRemovedFromSpace, 0}},
+        TapParseCase{"shortPayloadIsWindowZero", 811, QByteArray("\x01\x02", 2), TapNotification{TapEvent::windowCreated, 0}},
+        TapParseCase{"spaceChangeWithoutPayload", 1329, QByteArray(), TapNotification{TapEvent::spaceCurrentChanged, 0}},
+        TapParseCase{"activeSpace", 1401, tapPayload({3}), TapNotification{TapEvent::activeSpaceChanged, 3}},
+        TapParseCase{"unknownCode", 900, tapPayload({7}), std::nullopt},
+        TapParseCase{"nearbyUnknownCode", 805, tapPayload({7}), std::nullopt}),
+    [](const ::testing::TestParamInfo<TapParseCase>& info) { return std::string(info.param.name); });
 
 TEST(WindowServerEventCodes, RegisteredInTableOrder)
 {
@@ -108,19 +108,19 @@ protected:
     int lookups = 0;
 };
 
-struct ReceiveCase {
+struct TapReceiveCase {
     const char* name;
     TapEvent event;
     quint32 windowID;
     QList<WindowPreviewLifecycleEvent> expected;
 };
 
-void PrintTo(const ReceiveCase& receiveCase, std::ostream* out)
+void PrintTo(const TapReceiveCase& receiveCase, std::ostream* out)
 {
     *out << receiveCase.name;
 }
 
-class WindowServerEventFilter : public WindowServerEventTap, public ::testing::WithParamInterface<ReceiveCase> {};
+class WindowServerEventFilter : public WindowServerEventTap, public ::testing::WithParamInterface<TapReceiveCase> {};
 
 TEST_P(WindowServerEventFilter, PassesOnlyEventsOfShownWindows)
 {
@@ -129,24 +129,24 @@ TEST_P(WindowServerEventFilter, PassesOnlyEventsOfShownWindows)
     EXPECT_EQ(received, GetParam().expected);
 }
 
-using Lifecycle = WindowPreviewLifecycleEvent;
+using TapLifecycle = WindowPreviewLifecycleEvent;
 
 INSTANTIATE_TEST_SUITE_P(
     Events, WindowServerEventFilter,
     ::testing::Values(
-        ReceiveCase{"destroyedShown", TapEvent::windowDestroyed, 10, {Lifecycle::windowDestroyed(10)}},
-        ReceiveCase{"destroyedOther", TapEvent::windowDestroyed, 20, {}},
-        ReceiveCase{"focusedShown", TapEvent::windowFocused, 11, {Lifecycle::windowFocused(11)}},
-        ReceiveCase{"focusedOther", TapEvent::windowFocused, 20, {}},
-        ReceiveCase{"orderedIn", TapEvent::windowOrderedIn, 10, {Lifecycle::inventoryChanged()}},
-        ReceiveCase{"addedToSpace", TapEvent::windowAddedToSpace, 11, {Lifecycle::inventoryChanged()}},
-        ReceiveCase{"removedFromSpaceOther", TapEvent::windowRemovedFromSpace, 20, {}},
-        ReceiveCase{"orderedOut", TapEvent::windowOrderedOut, 10, {Lifecycle::windowOrderedOut(10, false)}},
-        ReceiveCase{"spaceChanged", TapEvent::spaceCurrentChanged, 0, {Lifecycle::spaceTransition()}},
-        ReceiveCase{"activeSpaceChanged", TapEvent::activeSpaceChanged, 0, {Lifecycle::spaceTransition()}},
-        ReceiveCase{"createdByObservedProcess", TapEvent::windowCreated, 11, {Lifecycle::windowCreated(11)}},
-        ReceiveCase{"createdByOtherProcess", TapEvent::windowCreated, 20, {}}),
-    [](const ::testing::TestParamInfo<ReceiveCase>& info) { return std::string(info.param.name); });
+        TapReceiveCase{"destroyedShown", TapEvent::windowDestroyed, 10, {TapLifecycle::windowDestroyed(10)}},
+        TapReceiveCase{"destroyedOther", TapEvent::windowDestroyed, 20, {}},
+        TapReceiveCase{"focusedShown", TapEvent::windowFocused, 11, {TapLifecycle::windowFocused(11)}},
+        TapReceiveCase{"focusedOther", TapEvent::windowFocused, 20, {}},
+        TapReceiveCase{"orderedIn", TapEvent::windowOrderedIn, 10, {TapLifecycle::inventoryChanged()}},
+        TapReceiveCase{"addedToSpace", TapEvent::windowAddedToSpace, 11, {TapLifecycle::inventoryChanged()}},
+        TapReceiveCase{"removedFromSpaceOther", TapEvent::windowRemovedFromSpace, 20, {}},
+        TapReceiveCase{"orderedOut", TapEvent::windowOrderedOut, 10, {TapLifecycle::windowOrderedOut(10, false)}},
+        TapReceiveCase{"spaceChanged", TapEvent::spaceCurrentChanged, 0, {TapLifecycle::spaceTransition()}},
+        TapReceiveCase{"activeSpaceChanged", TapEvent::activeSpaceChanged, 0, {TapLifecycle::spaceTransition()}},
+        TapReceiveCase{"createdByObservedProcess", TapEvent::windowCreated, 11, {TapLifecycle::windowCreated(11)}},
+        TapReceiveCase{"createdByOtherProcess", TapEvent::windowCreated, 20, {}}),
+    [](const ::testing::TestParamInfo<TapReceiveCase>& info) { return std::string(info.param.name); });
 
 TEST_F(WindowServerEventTap, OrderedOutSoonAfterASpaceChangeIsPartOfTheTransition)
 {
@@ -159,7 +159,7 @@ TEST_F(WindowServerEventTap, OrderedOutSoonAfterASpaceChangeIsPartOfTheTransitio
         at(base + offset);
         received.clear();
         tap->receive(TapEvent::windowOrderedOut, 10);
-        EXPECT_EQ(received, QList<Lifecycle>{Lifecycle::windowOrderedOut(10, isTransition)}) << offset;
+        EXPECT_EQ(received, QList<TapLifecycle>{TapLifecycle::windowOrderedOut(10, isTransition)}) << offset;
         base += 10.0;
     }
 }
@@ -176,7 +176,7 @@ TEST_F(WindowServerEventTap, CreationDuringASpaceChangeIsLookedUpOnceItHasPassed
     EXPECT_TRUE(received.isEmpty());
     at(100.6);
     EXPECT_EQ(lookups, 1);
-    EXPECT_EQ(received, QList<Lifecycle>{Lifecycle::windowCreated(11)});
+    EXPECT_EQ(received, QList<TapLifecycle>{TapLifecycle::windowCreated(11)});
 }
 
 TEST_F(WindowServerEventTap, AnOwnerThatTurnsUpLateIsFoundByARetry)
@@ -191,7 +191,7 @@ TEST_F(WindowServerEventTap, AnOwnerThatTurnsUpLateIsFoundByARetry)
     server.setAvailable(true);
     at(100.07);
     EXPECT_EQ(lookups, 3);
-    EXPECT_EQ(received, QList<Lifecycle>{Lifecycle::windowCreated(11)});
+    EXPECT_EQ(received, QList<TapLifecycle>{TapLifecycle::windowCreated(11)});
 }
 
 TEST_F(WindowServerEventTap, AnOwnerNeverFoundGivesUpAfterFiveLookups)
@@ -227,7 +227,7 @@ TEST_F(WindowServerEventTap, EventsFromTheWindowServerArriveOnTheMainThreadQueue
     desktop->setWindowMinimized(20, true);
     EXPECT_TRUE(received.isEmpty()); // queued, not delivered within the change
     flushTapPostedWork();
-    EXPECT_EQ(received, QList<Lifecycle>{Lifecycle::windowOrderedOut(10, false)});
+    EXPECT_EQ(received, QList<TapLifecycle>{TapLifecycle::windowOrderedOut(10, false)});
 }
 
 } // namespace
