@@ -10,7 +10,7 @@ namespace quaymark {
 
 namespace {
 
-using TapEvent = WindowPreviewWindowServerEventTap::Event;
+using WindowServerTapEvent = WindowPreviewWindowServerEventTap::Event;
 
 quint32 windowServerTapWord(QByteArrayView payload, qsizetype index)
 {
@@ -22,7 +22,7 @@ quint32 windowServerTapWord(QByteArrayView payload, qsizetype index)
 
 } // namespace
 
-const QList<TapEvent>& WindowPreviewWindowServerEventTap::events()
+const QList<WindowServerTapEvent>& WindowPreviewWindowServerEventTap::events()
 {
     static const QList<Event> all{Event::windowDestroyed,        Event::windowFocused,       Event::windowCreated,
                                   Event::windowOrderedIn,        Event::windowOrderedOut,    Event::windowAddedToSpace,
@@ -30,7 +30,7 @@ const QList<TapEvent>& WindowPreviewWindowServerEventTap::events()
     return all;
 }
 
-std::optional<TapEvent> WindowPreviewWindowServerEventTap::eventFromCode(quint32 code)
+std::optional<WindowServerTapEvent> WindowPreviewWindowServerEventTap::eventFromCode(quint32 code)
 {
     const auto& all = events();
     const auto it = std::find_if(all.cbegin(), all.cend(), [code](Event e) { return quint32(e) == code; });
@@ -39,7 +39,7 @@ std::optional<TapEvent> WindowPreviewWindowServerEventTap::eventFromCode(quint32
     return *it;
 }
 
-TapEvent WindowPreviewWindowServerEventTap::event(platform::WindowServerEventKind kind)
+WindowServerTapEvent WindowPreviewWindowServerEventTap::event(platform::WindowServerEventKind kind)
 {
     using Kind = platform::WindowServerEventKind;
     switch (kind) {
