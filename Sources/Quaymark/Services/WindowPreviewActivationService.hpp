@@ -10,6 +10,7 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -109,6 +110,21 @@ private:
     WindowPreviewAXWindowResolver::RemoteResolver m_remoteResolver;
     WindowPreviewSpaceActivator m_spaceActivator;
     Sleeper* m_sleeper;
+};
+
+// Cancels one activation: set on the main thread, read by the activation's worker.
+class WindowPreviewActivationCancellation {
+public:
+    void cancel() { m_flag->store(true); }
+    bool isCancelled() const { return m_flag->load(); }
+    // What activate() asks; it shares this cancellation's flag.
+    WindowPreviewActivationService::IsCancelled check() const
+    {
+        return [flag = m_flag] { return flag->load(); };
+    }
+
+private:
+    std::shared_ptr<std::atomic<bool>> m_flag = std::make_shared<std::atomic<bool>>(false);
 };
 
 } // namespace quaymark

@@ -260,6 +260,16 @@ TEST_F(WindowPreviewActivationOnDesktop, ARestartedProcessIsFoundByItsBundle)
     EXPECT_EQ(WindowPreviewActivationService::currentRunningApplication(desktop->workspace(), other)->pid, 200);
 }
 
+TEST_F(WindowPreviewActivationOnDesktop, CancellingDuringAPauseEndsTheActivation)
+{
+    desktop->closeWindow(3);
+    WindowPreviewActivationCancellation cancellation;
+    sleeper.setOnSleep([&cancellation](Duration) { cancellation.cancel(); });
+    const auto outcome = QCoro::waitFor(service().activate(snapshot(3), {1, 2}, cancellation.check()));
+    EXPECT_EQ(outcome, ActivationOutcome::cancelled);
+    EXPECT_EQ(sleeper.sleepCount(), 1);
+}
+
 TEST_F(WindowPreviewActivationOnDesktop, ActivatesOffTheCallersThread)
 {
     const auto outcome = QCoro::waitFor(service().activate(snapshot(3), {1, 2}));
