@@ -1,9 +1,11 @@
 #pragma once
 
+#include "Platform/WindowServerEvent.hpp"
 #include "Platform/WindowServerWindow.hpp"
 
 #include <QHash>
 #include <QObject>
+#include <QSet>
 
 #include <optional>
 
@@ -47,11 +49,26 @@ public:
         }
         return result;
     }
+    // --- window events and activation ------------------------------------------------------------
+    // The windows whose own events (destroyed, focused, ordered in or out, Space membership) this
+    // client wants from now on; an empty set asks for none. Creation and Space changes always arrive.
+    virtual void requestWindowNotifications(const QSet<quint32>& windowNumbers) { Q_UNUSED(windowNumbers) }
+    // Brings the process to the front together with this one window, switching its display to the
+    // window's Space, and makes the window key. False when the backend cannot do it or the window
+    // is not the process's.
+    virtual bool frontProcessWithWindow(qint32 pid, quint32 windowNumber)
+    {
+        Q_UNUSED(pid)
+        Q_UNUSED(windowNumber)
+        return false;
+    }
 
 Q_SIGNALS:
     // A window appeared, went, moved, changed title, order or visibility.
     void windowListChanged();
     void activeSpaceChanged();
+    // On the thread that made the change; receivers on the main thread get it queued.
+    void windowServerEvent(const quaymark::platform::WindowServerEvent& event);
 };
 
 } // namespace quaymark::platform

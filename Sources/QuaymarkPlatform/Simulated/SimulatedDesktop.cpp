@@ -378,6 +378,12 @@ SimulatedDesktop::FocusSnapshot SimulatedDesktop::focusSnapshot() const
     const auto guard = lock();
     FocusSnapshot snapshot;
     snapshot.frontmost = frontmostPid();
+    for (const auto& window : m_state.windows) {
+        if (isWindowOnScreen(window))
+            snapshot.onScreen.append(window.number);
+    }
+    if (const auto* key = snapshot.frontmost ? focusedWindow(*snapshot.frontmost) : nullptr)
+        snapshot.keyWindow = key->number;
     for (const auto& app : m_state.applications) {
         if (!app.isRunning)
             continue;
@@ -390,7 +396,26 @@ SimulatedDesktop::FocusSnapshot SimulatedDesktop::focusSnapshot() const
 void SimulatedDesktop::announceFocusChanges(const FocusSnapshot& before)
 {
     const auto guard = lock();
+    // The window server orders windows out before it orders others in (a destroyed window was
+    // announced as such).
+    QSet<quint32> onScreenNow;
+    for (const auto& window : m_state.windows) {
+        if (isWindowOnScreen(window))
+            onScreenNow.insert(window.number);
+    }
+    const QSet<quint32> onScreenBefore(before.onScreen.cbegin(), before.onScreen.cend());
+    for (const quint32 number : before.onScreen) {
+        if (!onScreenNow.contains(number) && window(number))
+            postWindowServerEvent(WindowServerEventKind::windowOrderedOut, number);
+    }
+    for (const auto& window : m_state.windows) {
+        if (onScreenNow.contains(window.number) && !onScreenBefore.contains(window.number))
+            postWindowServerEvent(WindowServerEventKind::windowOrderedIn, window.number);
+    }
     const auto frontmost = frontmostPid();
+    const auto* key = frontmost ? focusedWindow(*frontmost) : nullptr;
+    if (key && key->number != before.keyWindow)
+        postWindowServerEvent(WindowServerEventKind::windowFocused, key->number);
     if (frontmost != before.frontmost) {
         if (before.frontmost) {
             if (const auto* old = runningApplication(*before.frontmost)) {
@@ -419,6 +444,11 @@ void SimulatedDesktop::announceFocusChanges(const FocusSnapshot& before)
 void SimulatedDesktop::windowListChanged()
 {
     Q_EMIT m_windowServer->windowListChanged();
+}
+
+void SimulatedDesktop::postWindowServerEvent(WindowServerEventKind kind, quint32 windowNumber)
+{
+    m_windowServer->post(WindowServerEvent{kind, windowNumber});
 }
 
 void SimulatedDesktop::postAccessibility(const AccessibilityElement& element, const QString& notification)
@@ -530,6 +560,8 @@ bool SimulatedDesktop::quit(qint32 pid, bool force)
     ended.isActive = false;
     if (!closed.isEmpty())
         windowListChanged();
+    for (const quint32 number : std::as_const(closed))
+        postWindowServerEvent(WindowServerEventKind::windowDestroyed, number);
     Q_EMIT m_workspace->applicationTerminated(ended);
     if (wasFrontmost) {
         // The owner of the front-most remaining window comes forward.
@@ -634,6 +666,7 @@ std::optional<quint32> SimulatedDesktop::openWindow(SimulatedWindow window, bool
     else
         m_state.windows.append(std::move(window));
     windowListChanged();
+    postWindowServerEvent(WindowServerEventKind::windowCreated, number);
     postWindowNotification(number, kWindowCreated);
     announceFocusChanges(before);
     return number;
@@ -651,6 +684,7 @@ bool SimulatedDesktop::closeWindow(quint32 number)
         app->browserWindows.removeIf([&](const SimulatedBrowserWindow& w) { return w.window == number; });
     m_state.windows.removeIf([&](const SimulatedWindow& w) { return w.number == number; });
     windowListChanged();
+    postWindowServerEvent(WindowServerEventKind::windowDestroyed, number);
     postAccessibility(element, kElementDestroyed);
     announceFocusChanges(before);
     return true;
@@ -735,8 +769,15 @@ bool SimulatedDesktop::moveWindowToSpace(quint32 number, quint64 space)
             return false;
     }
     const FocusSnapshot before = focusSnapshot();
+    const quint64 previousSpace = window->space;
     window->space = space;
     windowListChanged();
+    if (previousSpace != space) {
+        if (previousSpace != 0)
+            postWindowServerEvent(WindowServerEventKind::windowRemovedFromSpace, number);
+        if (space != 0)
+            postWindowServerEvent(WindowServerEventKind::windowAddedToSpace, number);
+    }
     announceFocusChanges(before);
     return true;
 }
@@ -923,6 +964,8 @@ bool SimulatedDesktop::switchSpace(quint32 displayId, quint64 space)
         display.currentSpace = space;
         Q_EMIT m_windowServer->activeSpaceChanged();
         windowListChanged();
+        postWindowServerEvent(WindowServerEventKind::spaceCurrentChanged);
+        postWindowServerEvent(WindowServerEventKind::activeSpaceChanged);
         announceFocusChanges(before);
         return true;
     }

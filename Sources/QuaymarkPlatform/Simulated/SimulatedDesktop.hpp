@@ -215,10 +215,15 @@ private:
     struct FocusSnapshot {
         std::optional<qint32> frontmost;
         QHash<qint32, quint32> focused;
+        // For the window server's events: windows on screen front to back, and the key window (the
+        // frontmost application's focused one; 0 for none).
+        QList<quint32> onScreen;
+        quint32 keyWindow = 0;
     };
     FocusSnapshot focusSnapshot() const;
     void announceFocusChanges(const FocusSnapshot& before);
     void windowListChanged();
+    void postWindowServerEvent(WindowServerEventKind kind, quint32 windowNumber = 0);
     void postAccessibility(const AccessibilityElement& element, const QString& notification);
     void postWindowNotification(quint32 number, const QString& notification);
     void browserWindowChanged(quint32 windowNumber, const QString& previousTitle);

@@ -29,6 +29,17 @@ public:
     // A server without the listing across Spaces, or without the window states.
     void setSpaceListingAvailable(bool available) { m_spaceListingAvailable = available; }
     void setWindowStatesAvailable(bool available) { m_windowStatesAvailable = available; }
+    // --- window events and activation (SimulatedWindowServerEvents.cpp) --------------------------
+    void requestWindowNotifications(const QSet<quint32>& windowNumbers) override;
+    // Unhides the process, switches the window's display to its Space, brings the window to the
+    // front (a minimised one stays minimised) and makes the process frontmost.
+    bool frontProcessWithWindow(qint32 pid, quint32 windowNumber) override;
+    // What clients asked for last, and how many requests there were.
+    QSet<quint32> requestedWindowNotifications() const;
+    int windowNotificationRequestCount() const;
+    // Sends an event; one about a single window only when that window was asked for. The desktop
+    // calls it for each change.
+    void post(const WindowServerEvent& event);
 
 private:
     WindowServerWindow record(const SimulatedWindow& window) const;
@@ -38,6 +49,8 @@ private:
     bool m_available = true;
     bool m_spaceListingAvailable = true;
     bool m_windowStatesAvailable = true;
+    QSet<quint32> m_requestedWindows;
+    int m_requestCount = 0;
 };
 
 } // namespace quaymark::platform
