@@ -46,6 +46,12 @@ void SimulatedScriptRunner::setUnresponsive(const QString& bundleIdentifier, boo
         m_unresponsive.remove(bundleIdentifier);
 }
 
+void SimulatedScriptRunner::clearRequests()
+{
+    const auto guard = m_desktop.lock();
+    m_requests.clear();
+}
+
 void SimulatedScriptRunner::setFailingStep(const QString& operation, std::optional<QString> step)
 {
     const auto guard = m_desktop.lock();

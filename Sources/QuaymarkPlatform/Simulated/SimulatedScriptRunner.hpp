@@ -31,6 +31,7 @@ public:
 
     // Requests seen so far, for tests that check what was asked.
     const QList<ScriptRequest>& requests() const { return m_requests; }
+    void clearRequests();
     // Applications that do not answer scripts: requests to them run into their time-out.
     void setUnresponsive(const QString& bundleIdentifier, bool unresponsive);
     // Scripts of the operation run into an error at the named step of their own (an operation
