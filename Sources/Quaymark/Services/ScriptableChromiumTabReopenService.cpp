@@ -118,7 +118,10 @@ std::optional<QString> ScriptableChromiumTabReopenService::runAppleScript(platfo
         request.timeout = scriptTimeout;
     const platform::ScriptResult result = QCoro::waitFor(m_runner->run(std::move(request)));
     if (!result) {
-        QuaymarkDiagnostics::info(QStringLiteral("Tab reopen script failed: %1").arg(result.error().message));
+        // The interpreter's text may quote the script and with it the page's address: not logged.
+        QuaymarkDiagnostics::info(QStringLiteral("Tab reopen script failed: kind %1, status %2")
+                                      .arg(int(result.error().kind))
+                                      .arg(result.error().status));
         return std::nullopt;
     }
     return *result;

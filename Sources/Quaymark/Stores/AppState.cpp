@@ -134,7 +134,8 @@ AppState::Environment AppState::Environment::forPlatform(const platform::Platfor
     env.finderWindowContentsService = std::make_shared<FinderWindowContentsService>(platform.scriptRunner);
     env.beep = platform.beep;
     // Chrome's tab moves: its scripts, its move-tab keys (to Chrome alone) and its tab menu.
-    const Clock* moveClock = &scheduler.clock();
+    // Their deadlines run in real time, as Chrome answers.
+    const Clock* moveClock = &SystemClock::shared();
     env.chromeTabMoveEngine = std::make_shared<ChromeTabMoveEngine>(
         ChromeLiveTabMoveAdapters::make(
             std::make_shared<ChromeTabMoveScriptAdapter>(platform.scriptRunner, *moveClock),

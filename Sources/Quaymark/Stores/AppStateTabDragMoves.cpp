@@ -53,8 +53,11 @@ bool isSuccess(const BrowserTabMoveResult& result)
     return result.kind == BrowserTabMoveResult::Kind::moved || result.kind == BrowserTabMoveResult::Kind::reopened;
 }
 
-// The move by its route; a Chromium tab that reached its window at another place is reordered
-// once, found by the browser's own ids when Automation for it is allowed.
+// How long the browser is watched for the moved tab at its place.
+constexpr Duration verifyWait = Duration(800);
+
+// The move by its route. With Automation for a Chromium browser allowed, the tab is then looked
+// for by the browser's own ids; one that reached its window at another place is reordered once.
 BrowserTabMoveResult runGenericMove(const BrowserTabMoveCoordinator& coordinator,
                                     const BrowserAccessibilityTabMoveRequest& request, const GenericTabInfo& source,
                                     const std::optional<GenericTabInfo>& target, const QList<WindowInfo>& windows,
@@ -73,6 +76,11 @@ BrowserTabMoveResult runGenericMove(const BrowserTabMoveCoordinator& coordinator
     }
     const auto result = coordinator.moveNow(request);
     if (!resolved || !isSuccess(result))
+        return result;
+    const ScriptableChromiumTabIdentityService::MoveExpectation expectation{
+        resolved->stableTabID, resolved->stableDestinationWindowID, resolved->expectedIndex, resolved->expectedTitle,
+        resolved->expectedURL};
+    if (identity->verifyMove(bundleIdentifier, expectation, verifyWait))
         return result;
     const auto after = identity->snapshot(bundleIdentifier);
     if (const auto reorder = after ? ScriptableChromiumTabMoveResolver::followUpReorder(*resolved, *after,
