@@ -1,6 +1,7 @@
 #include "Services/ChromeTabMoveKeyboardAdapter.hpp"
 #include "Services/ChromeTabMoveMenuAdapter.hpp"
 #include "Services/ChromeTabMoveScriptAdapter.hpp"
+#include "Simulated/SimulatedBrowserBehavior.hpp"
 #include "Simulated/SimulatedKeyEvents.hpp"
 #include "Simulated/SimulatedScriptRunner.hpp"
 #include "Simulated/SimulatedTabStripActions.hpp"
@@ -373,4 +374,37 @@ TEST_F(ChromeMoveAdapters, AcrossPrivacyThePageIsReopenedAndTheSourceClosed)
                 desktop->closeTab(chromePid, tab.id);
     }
     EXPECT_TRUE(desktop->keyEvents().posted().isEmpty()) << "neither keys nor menus across privacy modes";
+}
+
+TEST_F(ChromeMoveAdapters, TheMenuMoveNeedsOneSelectedTabButNotAKnownSubmenuTitle)
+{
+    struct Case {
+        const char* name;
+        QString submenuTitle;
+        bool hidesSelection;
+        ChromeTabMoveEngineResult result;
+        int escapes;
+    };
+    const Case cases[] = {
+        {"an unknown submenu title: every item is a candidate", "Tab in anderes Fenster verschieben", false,
+         ChromeTabMoveEngineResult::moved, 0},
+        {"no tab reads as selected", "Move tab to another window", true, ChromeTabMoveEngineResult::failed, 1},
+    };
+    for (const auto& c : cases) {
+        SimulatedTabStripTraits strip;
+        strip.moveTabMenuTitle = c.submenuTitle;
+        desktop->tabStrip().setTraits(chromePid, strip);
+        SimulatedBrowserTraits browser;
+        browser.hidesTabSelection = c.hidesSelection;
+        desktop->browserBehavior().setTraits(chromePid, browser);
+        desktop->keyEvents().clear();
+        const QStringList before = ids(two);
+        EXPECT_EQ(moveLive(intent("1", "c", two, std::nullopt, BrowserTabDropPosition::end)), c.result) << c.name;
+        EXPECT_EQ(ids(two).contains("c"), c.result == ChromeTabMoveEngineResult::moved) << c.name;
+        EXPECT_EQ(keyDowns(VirtualKey::Escape), c.escapes) << c.name;
+        if (c.result == ChromeTabMoveEngineResult::moved) {
+            ASSERT_TRUE(desktop->moveTab(chromePid, "c", one, 2)) << c.name; // back for the next case
+        }
+        EXPECT_EQ(ids(two), before) << c.name;
+    }
 }
