@@ -20,7 +20,7 @@ ChromeTabInfo chromeMoveTab(const QString& window, const QString& id, int index,
     return tab;
 }
 
-ScriptableChromiumWindowIdentity snapshotWindow(const QString& id, int tabs, const QString& firstTabID, int activeTabIndex = 1,
+ScriptableChromiumWindowIdentity engineSnapshotWindow(const QString& id, int tabs, const QString& firstTabID, int activeTabIndex = 1,
                                                 const QString& mode = "normal")
 {
     ScriptableChromiumWindowIdentity window;
@@ -35,8 +35,8 @@ ScriptableChromiumWindowIdentity snapshotWindow(const QString& id, int tabs, con
 }
 
 // Window "A" (system window 11) with 5 tabs a-1 .. a-5, window "B" (system window 22) with 3.
-struct EngineFixture : ::testing::Test {
-    QList<ScriptableChromiumWindowIdentity> snapshots{snapshotWindow("A", 5, "A-1"), snapshotWindow("B", 3, "B-1")};
+struct ChromeMoveEngineFixture : ::testing::Test {
+    QList<ScriptableChromiumWindowIdentity> snapshots{engineSnapshotWindow("A", 5, "A-1"), engineSnapshotWindow("B", 3, "B-1")};
     QList<WindowInfo> windows{{11, 512, "Google Chrome", QString("com.google.Chrome"), "Window A", {}},
                               {22, 512, "Google Chrome", QString("com.google.Chrome"), "Window B", {}}};
 
@@ -57,7 +57,7 @@ struct EngineFixture : ::testing::Test {
 
 } // namespace
 
-TEST_F(EngineFixture, ResolutionPlacesTheTabByTheSnapshotOrRefuses)
+TEST_F(ChromeMoveEngineFixture, ResolutionPlacesTheTabByTheSnapshotOrRefuses)
 {
     using P = BrowserTabDropPosition;
     struct Case {
@@ -92,7 +92,7 @@ TEST_F(EngineFixture, ResolutionPlacesTheTabByTheSnapshotOrRefuses)
     }
 }
 
-TEST_F(EngineFixture, AmbiguousOrMissingIdentitiesAreNotResolved)
+TEST_F(ChromeMoveEngineFixture, AmbiguousOrMissingIdentitiesAreNotResolved)
 {
     using P = BrowserTabDropPosition;
     const auto base = intent("A", 1, "B", 0, P::before);
@@ -105,7 +105,7 @@ TEST_F(EngineFixture, AmbiguousOrMissingIdentitiesAreNotResolved)
     const Case cases[] = {
         {"source tab in two windows", [](auto&, auto& s) { s[1].tabs[2].tabID = "A-2"; }},
         {"source tab gone", [](auto& i, auto&) { i.source.chromeTabID = "gone"; }},
-        {"destination window twice", [](auto&, auto& s) { s.append(snapshotWindow("B", 1, "B-x")); }},
+        {"destination window twice", [](auto&, auto& s) { s.append(engineSnapshotWindow("B", 1, "B-x")); }},
         {"destination window gone", [](auto& i, auto&) { i.destination.chromeWindowID = "C"; }},
         {"two system windows with the number", [](auto& i, auto&) { i.windows.append(i.windows[1]); }},
         {"no system window", [](auto& i, auto&) { i.windows.removeLast(); }},
@@ -121,7 +121,7 @@ TEST_F(EngineFixture, AmbiguousOrMissingIdentitiesAreNotResolved)
     }
 }
 
-TEST_F(EngineFixture, TheDestinationTitleFallsBackFromTheActiveSnapshotTabToTheSystemWindow)
+TEST_F(ChromeMoveEngineFixture, TheDestinationTitleFallsBackFromTheActiveSnapshotTabToTheSystemWindow)
 {
     auto i = intent("A", 1, "B", std::nullopt, BrowserTabDropPosition::end);
     EXPECT_EQ(ChromeTabMoveEngine::resolve(i, snapshots, Duration(0))->destinationTitle, "Tab B-1");
@@ -137,7 +137,7 @@ TEST_F(EngineFixture, TheDestinationTitleFallsBackFromTheActiveSnapshotTabToTheS
     i.windows[2].title.clear();
     EXPECT_EQ(ChromeTabMoveEngine::resolve(i, noActive, Duration(0))->destinationTitle, "");
 
-    const auto incognito = QList{snapshotWindow("A", 5, "A-1"), snapshotWindow("B", 3, "B-1", 1, "Incognito")};
+    const auto incognito = QList{engineSnapshotWindow("A", 5, "A-1"), engineSnapshotWindow("B", 3, "B-1", 1, "Incognito")};
     const auto crossing = ChromeTabMoveEngine::resolve(intent("A", 1, "B", std::nullopt, BrowserTabDropPosition::end), incognito,
                                                        Duration(0));
     ASSERT_TRUE(crossing);
@@ -148,7 +148,7 @@ TEST_F(EngineFixture, TheDestinationTitleFallsBackFromTheActiveSnapshotTabToTheS
 namespace {
 
 // Adapters that record what they were asked and answer as told.
-struct RecordingAdapters {
+struct ChromeMoveRecordingAdapters {
     ManualClock* clock = nullptr;
     Duration snapshotTakes{0};
     std::optional<QList<ScriptableChromiumWindowIdentity>> snapshot;
@@ -184,11 +184,11 @@ struct RecordingAdapters {
 
 } // namespace
 
-TEST_F(EngineFixture, EachKindOfMoveTakesItsAdapterAndTranslatesItsAnswer)
+TEST_F(ChromeMoveEngineFixture, EachKindOfMoveTakesItsAdapterAndTranslatesItsAnswer)
 {
     using P = BrowserTabDropPosition;
     using R = ChromeTabMoveEngineResult;
-    const auto incognito = QList{snapshotWindow("A", 5, "A-1"), snapshotWindow("B", 3, "B-1", 1, "incognito")};
+    const auto incognito = QList{engineSnapshotWindow("A", 5, "A-1"), engineSnapshotWindow("B", 3, "B-1", 1, "incognito")};
     struct Case {
         const char* name;
         ChromeTabMoveIntent intent;
@@ -220,7 +220,7 @@ TEST_F(EngineFixture, EachKindOfMoveTakesItsAdapterAndTranslatesItsAnswer)
     };
     for (const auto& c : cases) {
         ManualClock clock;
-        RecordingAdapters recording;
+        ChromeMoveRecordingAdapters recording;
         recording.clock = &clock;
         recording.snapshot = c.snapshot;
         recording.reorderAnswers = c.reorderAnswers;
@@ -233,11 +233,11 @@ TEST_F(EngineFixture, EachKindOfMoveTakesItsAdapterAndTranslatesItsAnswer)
     }
 }
 
-TEST_F(EngineFixture, TheFollowUpReorderStartsWhereTheTabLandedAndKeepsTheDeadline)
+TEST_F(ChromeMoveEngineFixture, TheFollowUpReorderStartsWhereTheTabLandedAndKeepsTheDeadline)
 {
     ManualClock clock;
     clock.advance(Duration(5000));
-    RecordingAdapters recording;
+    ChromeMoveRecordingAdapters recording;
     recording.clock = &clock;
     recording.snapshot = snapshots;
     recording.crossAnswer = ChromeCrossWindowMoveResult::moved(2);
@@ -251,7 +251,7 @@ TEST_F(EngineFixture, TheFollowUpReorderStartsWhereTheTabLandedAndKeepsTheDeadli
     EXPECT_EQ(recording.reorders[0].deadline, Duration(5000) + ChromeTabMoveEngine::otherWindowBudget);
 }
 
-TEST_F(EngineFixture, ASlowSnapshotOrNoneEndsTheMoveBeforeAnyAction)
+TEST_F(ChromeMoveEngineFixture, ASlowSnapshotOrNoneEndsTheMoveBeforeAnyAction)
 {
     struct Case {
         const char* name;
@@ -271,7 +271,7 @@ TEST_F(EngineFixture, ASlowSnapshotOrNoneEndsTheMoveBeforeAnyAction)
     };
     for (const auto& c : cases) {
         ManualClock clock;
-        RecordingAdapters recording;
+        ChromeMoveRecordingAdapters recording;
         recording.clock = &clock;
         recording.snapshotTakes = c.snapshotTakes;
         if (c.hasSnapshot)
@@ -283,10 +283,10 @@ TEST_F(EngineFixture, ASlowSnapshotOrNoneEndsTheMoveBeforeAnyAction)
     }
 }
 
-TEST_F(EngineFixture, MovesRunOneAtATimeOnTheEnginesQueueAndAnswerOnce)
+TEST_F(ChromeMoveEngineFixture, MovesRunOneAtATimeOnTheEnginesQueueAndAnswerOnce)
 {
     ManualClock clock;
-    RecordingAdapters recording;
+    ChromeMoveRecordingAdapters recording;
     recording.clock = &clock;
     recording.snapshot = snapshots;
     auto adapters = recording.make();

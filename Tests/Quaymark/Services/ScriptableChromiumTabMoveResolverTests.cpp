@@ -42,28 +42,28 @@ GenericTabInfo resolverTab(quint32 window, const QRectF& frame, int index, const
     return tab;
 }
 
-const QRectF frameA(0, 0, 800, 600);
-const QRectF frameB(900, 0, 800, 600);
+const QRectF resolverFrameA(0, 0, 800, 600);
+const QRectF resolverFrameB(900, 0, 800, 600);
 
 } // namespace
 
 TEST(ScriptableChromiumIdentity, WindowsAreFoundByFrameThenByTheirActiveTabsCleanedTitle)
 {
     namespace R = ScriptableChromiumTabMoveResolver;
-    auto twin = resolverWindow("T", frameA, 2, 2);
+    auto twin = resolverWindow("T", resolverFrameA, 2, 2);
     twin.tabs[1].title = QStringLiteral("Re\u200Bport");
-    const QList snapshots{resolverWindow("A", frameA, 2, 1), resolverWindow("B", frameB, 2, 1), twin};
+    const QList snapshots{resolverWindow("A", resolverFrameA, 2, 1), resolverWindow("B", resolverFrameB, 2, 1), twin};
     struct Case {
         const char* name;
         WindowInfo window;
         std::optional<QString> found;
     };
     const Case cases[] = {
-        {"one window with the frame", resolverSystemWindow(1, frameB), "B"},
-        {"within 4 points", resolverSystemWindow(1, frameB.adjusted(3, -4, 5, 0)), "B"},
-        {"two with the frame, told by the active title", resolverSystemWindow(1, frameA, QStringLiteral("Report\u200E ")), "T"},
-        {"two with the frame, the other title", resolverSystemWindow(1, frameA, "Tab A1"), "A"},
-        {"two with the frame and no title", resolverSystemWindow(1, frameA, ""), std::nullopt},
+        {"one window with the frame", resolverSystemWindow(1, resolverFrameB), "B"},
+        {"within 4 points", resolverSystemWindow(1, resolverFrameB.adjusted(3, -4, 5, 0)), "B"},
+        {"two with the frame, told by the active title", resolverSystemWindow(1, resolverFrameA, QStringLiteral("Report\u200E ")), "T"},
+        {"two with the frame, the other title", resolverSystemWindow(1, resolverFrameA, "Tab A1"), "A"},
+        {"two with the frame and no title", resolverSystemWindow(1, resolverFrameA, ""), std::nullopt},
         {"no frame: any window by title", resolverSystemWindow(1, QRectF(5, 500, 10, 10), "Tab B1"), "B"},
         {"no frame and no title", resolverSystemWindow(1, QRectF(5, 500, 10, 10), "\u200B"), std::nullopt},
     };
@@ -76,7 +76,7 @@ TEST(ScriptableChromiumIdentity, WindowsAreFoundByFrameThenByTheirActiveTabsClea
 TEST(ScriptableChromiumIdentity, TabsAreFoundAtTheirPlaceOrElseOnlyOnce)
 {
     namespace R = ScriptableChromiumTabMoveResolver;
-    auto window = resolverWindow("A", frameA, 4);
+    auto window = resolverWindow("A", resolverFrameA, 4);
     window.tabs[3].url = window.tabs[1].url; // tabs 2 and 4 show one page
     window.tabs[3].title = window.tabs[1].title;
     struct Case {
@@ -85,13 +85,13 @@ TEST(ScriptableChromiumIdentity, TabsAreFoundAtTheirPlaceOrElseOnlyOnce)
         std::optional<QString> found;
     };
     const Case cases[] = {
-        {"at its place", resolverTab(1, frameA, 2, "x", "https://A3.example/"), "A-3"},
-        {"moved: the only one with the address", resolverTab(1, frameA, 0, "x", "https://A3.example/"), "A-3"},
-        {"the address twice, at its place", resolverTab(1, frameA, 3, "x", "https://A2.example/"), "A-4"},
-        {"the address twice, elsewhere", resolverTab(1, frameA, 0, "x", "https://A2.example/"), std::nullopt},
-        {"no address: by the title", resolverTab(1, frameA, 9, "Tab A1", std::nullopt), "A-1"},
-        {"no address: the title twice", resolverTab(1, frameA, 9, "Tab A2", std::nullopt), std::nullopt},
-        {"an address is compared exactly", resolverTab(1, frameA, 9, "Tab A1", "https://A1.example"), std::nullopt},
+        {"at its place", resolverTab(1, resolverFrameA, 2, "x", "https://A3.example/"), "A-3"},
+        {"moved: the only one with the address", resolverTab(1, resolverFrameA, 0, "x", "https://A3.example/"), "A-3"},
+        {"the address twice, at its place", resolverTab(1, resolverFrameA, 3, "x", "https://A2.example/"), "A-4"},
+        {"the address twice, elsewhere", resolverTab(1, resolverFrameA, 0, "x", "https://A2.example/"), std::nullopt},
+        {"no address: by the title", resolverTab(1, resolverFrameA, 9, "Tab A1", std::nullopt), "A-1"},
+        {"no address: the title twice", resolverTab(1, resolverFrameA, 9, "Tab A2", std::nullopt), std::nullopt},
+        {"an address is compared exactly", resolverTab(1, resolverFrameA, 9, "Tab A1", "https://A1.example"), std::nullopt},
     };
     for (const auto& c : cases) {
         const auto found = R::uniqueIdentityTab(c.tab, window.tabs);
@@ -103,10 +103,10 @@ TEST(ScriptableChromiumResolve, MovesArePinnedToTheSnapshotOrRefused)
 {
     namespace R = ScriptableChromiumTabMoveResolver;
     using P = BrowserTabDropPosition;
-    const QList snapshots{resolverWindow("A", frameA, 8), resolverWindow("B", frameB, 3),
+    const QList snapshots{resolverWindow("A", resolverFrameA, 8), resolverWindow("B", resolverFrameB, 3),
                           resolverWindow("P", QRectF(0, 700, 500, 300), 2, 1, "incognito")};
-    const WindowInfo a = resolverSystemWindow(1, frameA);
-    const WindowInfo b = resolverSystemWindow(2, frameB);
+    const WindowInfo a = resolverSystemWindow(1, resolverFrameA);
+    const WindowInfo b = resolverSystemWindow(2, resolverFrameB);
     const WindowInfo p = resolverSystemWindow(3, QRectF(0, 700, 500, 300));
     const QList windows{a, b, p};
     const auto tabOf = [](const WindowInfo& w, const QString& id, int index) {
@@ -152,7 +152,7 @@ TEST(ScriptableChromiumResolve, MovesArePinnedToTheSnapshotOrRefused)
 TEST(ScriptableChromiumResolve, AFollowUpReorderGoesBesideTheTabAtTheExpectedPlace)
 {
     namespace R = ScriptableChromiumTabMoveResolver;
-    const WindowInfo b = resolverSystemWindow(2, frameB);
+    const WindowInfo b = resolverSystemWindow(2, resolverFrameB);
     ScriptableChromiumResolvedMove move;
     move.request.source.ownerPID = resolverPid;
     move.stableTabID = "moved";
@@ -161,7 +161,7 @@ TEST(ScriptableChromiumResolve, AFollowUpReorderGoesBesideTheTabAtTheExpectedPla
     move.expectedTitle = "Moved";
     move.expectedURL = "https://moved.example/";
     const auto windowWithMovedAt = [](int position, const QString& id = "moved") {
-        auto window = resolverWindow("B", frameB, 8);
+        auto window = resolverWindow("B", resolverFrameB, 8);
         window.tabs[position - 1] = {id, position, "Moved", "https://moved.example/"};
         return QList{window};
     };
@@ -176,8 +176,8 @@ TEST(ScriptableChromiumResolve, AFollowUpReorderGoesBesideTheTabAtTheExpectedPla
         {"landed at 7", windowWithMovedAt(7), BrowserTabDropPosition::before, 6},
         {"found by address and title", windowWithMovedAt(2, "new-id"), BrowserTabDropPosition::after, 1},
         {"already in place", windowWithMovedAt(5), std::nullopt, 0},
-        {"the window is gone", {resolverWindow("A", frameA, 8)}, std::nullopt, 0},
-        {"not found", {resolverWindow("B", frameB, 8)}, std::nullopt, 0},
+        {"the window is gone", {resolverWindow("A", resolverFrameA, 8)}, std::nullopt, 0},
+        {"not found", {resolverWindow("B", resolverFrameB, 8)}, std::nullopt, 0},
     };
     for (const auto& c : cases) {
         const auto reorder = R::followUpReorder(move, c.snapshot, b);
