@@ -1,5 +1,9 @@
 #include "Services/ScriptableChromiumTabMoveResolver.hpp"
 
+#include "Models/BrowserTabMoveRequest.hpp"
+#include "Services/ChromeWindowMatchingPolicy.hpp"
+#include "Services/GenericTabDisplayTitle.hpp"
+
 #include <cmath>
 
 namespace quaymark {
@@ -14,58 +18,75 @@ bool sameBounds(const QRectF& a, const QRectF& b)
         && std::abs(a.width() - b.width()) <= boundsTolerance && std::abs(a.height() - b.height()) <= boundsTolerance;
 }
 
-const ScriptableChromiumWindowIdentity* onlyWindowWithBounds(const QRectF& frame,
-                                                              const QList<ScriptableChromiumWindowIdentity>& snapshots)
+const ScriptableChromiumTabIdentity* activeTab(const ScriptableChromiumWindowIdentity& window)
 {
-    const ScriptableChromiumWindowIdentity* found = nullptr;
-    for (const auto& window : snapshots) {
-        if (!sameBounds(window.bounds, frame))
-            continue;
-        if (found)
-            return nullptr;
-        found = &window;
-    }
-    return found;
-}
-
-const ScriptableChromiumTabIdentity* tabWithID(const QString& tabID, const QList<ScriptableChromiumWindowIdentity>& snapshots,
-                                               const ScriptableChromiumWindowIdentity** window = nullptr)
-{
-    for (const auto& candidate : snapshots) {
-        for (const auto& tab : candidate.tabs) {
-            if (tab.tabID == tabID) {
-                if (window)
-                    *window = &candidate;
-                return &tab;
-            }
-        }
-    }
+    for (const auto& tab : window.tabs)
+        if (tab.index == window.activeTabIndex)
+            return &tab;
     return nullptr;
 }
 
-QList<ScriptableChromiumTabIdentity> tabsWithout(const ScriptableChromiumWindowIdentity& window, const QString& tabID)
+bool tabMatches(const GenericTabInfo& tab, const ScriptableChromiumTabIdentity& candidate)
 {
-    QList<ScriptableChromiumTabIdentity> others;
-    for (const auto& tab : window.tabs) {
-        if (tab.tabID != tabID)
-            others.append(tab);
-    }
-    return others;
+    if (tab.url && !tab.url->isEmpty())
+        return candidate.url == *tab.url;
+    return GenericTabDisplayTitle::cleaned(candidate.title) == GenericTabDisplayTitle::cleaned(tab.title);
 }
 
-BrowserAccessibilityTabLocator locator(const GenericTabInfo& tab)
+BrowserAccessibilityTabLocator locator(const GenericTabInfo& tab, int index)
 {
-    return {tab.ownerPID, tab.windowID, tab.windowFrame, tab.index, tab.title, tab.url};
+    return {tab.ownerPID, tab.windowID, tab.windowFrame, index, tab.title, tab.url};
 }
 
-BrowserAccessibilityTabLocator locator(const ScriptableChromiumTabIdentity& tab, const WindowInfo& window)
+std::optional<QString> urlOrNone(const QString& url)
 {
-    return {window.ownerPID, window.id, window.frame, tab.index - 1, tab.title,
-            tab.url.isEmpty() ? std::nullopt : std::optional(tab.url)};
+    return url.isEmpty() ? std::nullopt : std::optional(url);
 }
 
 } // namespace scriptable_chromium_move_detail
 
+std::optional<ScriptableChromiumWindowIdentity>
+ScriptableChromiumTabMoveResolver::uniqueIdentityWindow(const WindowInfo& window,
+                                                        const QList<ScriptableChromiumWindowIdentity>& snapshots)
+{
+    using namespace scriptable_chromium_move_detail;
+    QList<ScriptableChromiumWindowIdentity> byBounds;
+    for (const auto& candidate : snapshots)
+        if (sameBounds(candidate.bounds, window.frame))
+            byBounds.append(candidate);
+    if (byBounds.size() == 1)
+        return byBounds.front();
+    const QString title = ChromeWindowMatchingPolicy::cleanTitle(window.title);
+    if (title.isEmpty())
+        return std::nullopt;
+    std::optional<ScriptableChromiumWindowIdentity> found;
+    for (const auto& candidate : byBounds.isEmpty() ? snapshots : byBounds) {
+        const auto* active = activeTab(candidate);
+        if (!active || ChromeWindowMatchingPolicy::cleanTitle(active->title) != title)
+            continue;
+        if (found)
+            return std::nullopt;
+        found = candidate;
+    }
+    return found;
+}
+
+std::optional<ScriptableChromiumTabIdentity>
+ScriptableChromiumTabMoveResolver::uniqueIdentityTab(const GenericTabInfo& tab, const QList<ScriptableChromiumTabIdentity>& tabs)
+{
+    using scriptable_chromium_move_detail::tabMatches;
+    if (tab.index >= 0 && tab.index < tabs.size() && tabMatches(tab, tabs[tab.index]))
+        return tabs[tab.index];
+    std::optional<ScriptableChromiumTabIdentity> found;
+    for (const auto& candidate : tabs) {
+        if (!tabMatches(tab, candidate))
+            continue;
+        if (found)
+            return std::nullopt;
+        found = candidate;
+    }
+    return found;
+}
 
 std::optional<ScriptableChromiumResolvedMove>
 ScriptableChromiumTabMoveResolver::resolve(const GenericTabInfo& source, const WindowInfo& destinationWindow,
@@ -73,46 +94,57 @@ ScriptableChromiumTabMoveResolver::resolve(const GenericTabInfo& source, const W
                                            const QList<ScriptableChromiumWindowIdentity>& snapshots,
                                            const QList<WindowInfo>& windows)
 {
-    if (!windows.contains(destinationWindow))
+    using namespace scriptable_chromium_move_detail;
+    if (source.ownerPID != destinationWindow.ownerPID)
         return std::nullopt;
-    const auto stableTabID = ScriptableChromiumTabIdentityService::stableTabID(source, snapshots);
-    const auto* destination = scriptable_chromium_move_detail::onlyWindowWithBounds(destinationWindow.frame, snapshots);
-    if (!stableTabID || !destination)
+    const WindowInfo* sourceWindow = nullptr;
+    for (const auto& window : windows) {
+        if (window.id == source.windowID) {
+            sourceWindow = &window;
+            break;
+        }
+    }
+    if (!sourceWindow || sourceWindow->ownerPID != source.ownerPID)
         return std::nullopt;
-    const auto* sourceTab = scriptable_chromium_move_detail::tabWithID(*stableTabID, snapshots);
+    const auto sourceSnapshot = uniqueIdentityWindow(*sourceWindow, snapshots);
+    const auto destinationSnapshot = uniqueIdentityWindow(destinationWindow, snapshots);
+    if (!sourceSnapshot || !destinationSnapshot || sourceSnapshot->mode != destinationSnapshot->mode)
+        return std::nullopt;
+    const auto sourceTab = uniqueIdentityTab(source, sourceSnapshot->tabs);
     if (!sourceTab)
         return std::nullopt;
-    const auto others = scriptable_chromium_move_detail::tabsWithout(*destination, *stableTabID);
-
-    int expectedIndex = int(others.size()) + 1;
-    if (position != BrowserTabDropPosition::end) {
-        if (!target)
+    std::optional<ScriptableChromiumTabIdentity> targetTab;
+    if (!target) {
+        if (position != BrowserTabDropPosition::end)
             return std::nullopt;
-        const auto targetID = ScriptableChromiumTabIdentityService::stableTabID(*target, snapshots);
-        if (!targetID)
+    } else {
+        targetTab = uniqueIdentityTab(*target, destinationSnapshot->tabs);
+        if (!targetTab)
             return std::nullopt;
-        int at = -1;
-        for (int i = 0; i < others.size(); ++i) {
-            if (others[i].tabID == *targetID)
-                at = i;
-        }
-        if (at < 0)
-            return std::nullopt;
-        expectedIndex = position == BrowserTabDropPosition::before ? at + 1 : at + 2;
     }
 
+    BrowserTabMovePlan plan;
+    plan.sourceIndex = sourceTab->index - 1;
+    if (targetTab)
+        plan.targetIndex = targetTab->index - 1;
+    plan.count = int(destinationSnapshot->tabs.size());
+    plan.isSameWindow = sourceSnapshot->windowID == destinationSnapshot->windowID;
+    const auto index = BrowserTabMoveRequest::destinationIndex(plan, position);
+    if (!index)
+        return std::nullopt;
+
     ScriptableChromiumResolvedMove move;
-    move.request.source = scriptable_chromium_move_detail::locator(source);
+    move.request.source = locator(source, plan.sourceIndex);
     move.request.destinationWindow = destinationWindow;
     if (target)
-        move.request.target = scriptable_chromium_move_detail::locator(*target);
+        move.request.target = locator(*target, *plan.targetIndex);
     move.request.position = position;
-    move.request.destinationIndex = expectedIndex - 1;
-    move.request.verification = BrowserAccessibilityTabMoveVerification::caller;
+    move.request.destinationIndex = *index;
+    move.request.verification = BrowserAccessibilityTabMoveVerification::accessibility;
     move.request.capability = BrowserTabMoveCapability::chromium;
-    move.stableTabID = *stableTabID;
-    move.stableDestinationWindowID = destination->windowID;
-    move.expectedIndex = expectedIndex;
+    move.stableTabID = sourceTab->tabID;
+    move.stableDestinationWindowID = destinationSnapshot->windowID;
+    move.expectedIndex = *index + 1;
     move.expectedTitle = sourceTab->title;
     move.expectedURL = sourceTab->url;
     return move;
@@ -123,24 +155,59 @@ ScriptableChromiumTabMoveResolver::followUpReorder(const ScriptableChromiumResol
                                                    const QList<ScriptableChromiumWindowIdentity>& snapshots,
                                                    const WindowInfo& destinationWindow)
 {
+    using namespace scriptable_chromium_move_detail;
     const ScriptableChromiumWindowIdentity* window = nullptr;
-    const auto* tab = scriptable_chromium_move_detail::tabWithID(move.stableTabID, snapshots, &window);
-    if (!tab || window->windowID != move.stableDestinationWindowID || tab->index == move.expectedIndex
-        || move.expectedIndex < 1)
-        return std::nullopt;
-    const auto others = scriptable_chromium_move_detail::tabsWithout(*window, move.stableTabID);
-    BrowserAccessibilityTabMoveRequest request;
-    request.source = scriptable_chromium_move_detail::locator(*tab, destinationWindow);
-    request.destinationWindow = destinationWindow;
-    const int at = move.expectedIndex - 1;
-    if (at < others.size()) {
-        request.target = scriptable_chromium_move_detail::locator(others[at], destinationWindow);
-        request.position = BrowserTabDropPosition::before;
-    } else {
-        request.position = BrowserTabDropPosition::end;
+    for (const auto& candidate : snapshots) {
+        if (candidate.windowID == move.stableDestinationWindowID) {
+            window = &candidate;
+            break;
+        }
     }
-    request.destinationIndex = at;
-    request.verification = BrowserAccessibilityTabMoveVerification::caller;
+    if (!window)
+        return std::nullopt;
+    const auto only = [&](auto predicate) -> const ScriptableChromiumTabIdentity* {
+        const ScriptableChromiumTabIdentity* found = nullptr;
+        for (const auto& tab : window->tabs) {
+            if (!predicate(tab))
+                continue;
+            if (found)
+                return nullptr;
+            found = &tab;
+        }
+        return found;
+    };
+    const auto* moved = only([&](const ScriptableChromiumTabIdentity& tab) { return tab.tabID == move.stableTabID; });
+    if (!moved) {
+        const QString title = GenericTabDisplayTitle::cleaned(move.expectedTitle);
+        moved = only([&](const ScriptableChromiumTabIdentity& tab) {
+            return tab.url == move.expectedURL && GenericTabDisplayTitle::cleaned(tab.title) == title;
+        });
+    }
+    if (!moved || moved->index == move.expectedIndex)
+        return std::nullopt;
+    const ScriptableChromiumTabIdentity* standing = nullptr;
+    for (const auto& tab : window->tabs) {
+        if (tab.index == move.expectedIndex) {
+            standing = &tab;
+            break;
+        }
+    }
+    if (!standing || standing->tabID == moved->tabID)
+        return std::nullopt;
+
+    const qint32 pid = move.request.source.ownerPID;
+    BrowserAccessibilityTabMoveRequest request;
+    request.source = {pid, destinationWindow.id, destinationWindow.frame, moved->index - 1, moved->title, urlOrNone(moved->url)};
+    request.destinationWindow = destinationWindow;
+    request.target = BrowserAccessibilityTabLocator{pid,
+                                                    destinationWindow.id,
+                                                    destinationWindow.frame,
+                                                    move.expectedIndex - 1,
+                                                    standing->title,
+                                                    urlOrNone(standing->url)};
+    request.position = moved->index < move.expectedIndex ? BrowserTabDropPosition::after : BrowserTabDropPosition::before;
+    request.destinationIndex = move.expectedIndex - 1;
+    request.verification = BrowserAccessibilityTabMoveVerification::accessibility;
     request.capability = BrowserTabMoveCapability::chromium;
     return request;
 }

@@ -10,7 +10,11 @@
 #include "Services/AccessibilityService.hpp"
 #include "Services/AccessibilityTabsService.hpp"
 #include "Services/BrowserInteractionCoordinator.hpp"
+#include "Services/BrowserTabMoveCoordinator.hpp"
 #include "Services/ChromeTabMoveEngine.hpp"
+#include "Services/ChromeTabMoveKeyboardAdapter.hpp"
+#include "Services/ChromeTabMoveMenuAdapter.hpp"
+#include "Services/ChromeTabMoveScriptAdapter.hpp"
 #include "Services/ChromeTabsService.hpp"
 #include "Services/FinderWindowContentsService.hpp"
 #include "Services/ScriptableChromiumTabIdentityService.hpp"
@@ -129,8 +133,30 @@ AppState::Environment AppState::Environment::forPlatform(const platform::Platfor
     // Asked from worker threads: its short-lived answers age by the system clock.
     env.finderWindowContentsService = std::make_shared<FinderWindowContentsService>(platform.scriptRunner);
     env.beep = platform.beep;
-    env.chromeTabMoveEngine = std::make_shared<ChromeTabMoveEngine>(env.chromeTabsService);
+    // Chrome's tab moves: its scripts, its move-tab keys (to Chrome alone) and its tab menu.
+    // Their deadlines run in real time, as Chrome answers.
+    const Clock* moveClock = &SystemClock::shared();
+    env.chromeTabMoveEngine = std::make_shared<ChromeTabMoveEngine>(
+        ChromeLiveTabMoveAdapters::make(
+            std::make_shared<ChromeTabMoveScriptAdapter>(platform.scriptRunner, *moveClock),
+            std::make_shared<ChromeTabMoveKeyboardAdapter>(
+                ChromeTabMoveKeyboardAdapter::Dependencies{platform.keyEvents, platform.workspace, moveClock}),
+            std::make_shared<ChromeTabMoveMenuAdapter>(
+                ChromeTabMoveMenuAdapter::Dependencies{platform.accessibility, platform.keyEvents, moveClock})),
+        *moveClock);
     env.chromiumTabIdentityService = std::make_shared<ScriptableChromiumTabIdentityService>(platform.scriptRunner);
+    BrowserTabMoveCoordinator::Dependencies moves;
+    moves.accessibilityService = env.accessibilityTabsService;
+    moves.fallback.permissions = platform.permissions;
+    moves.fallback.identity = env.chromiumTabIdentityService;
+    moves.fallback.scriptRunner = platform.scriptRunner;
+    // A list of its own per move: the shared one is not for workers.
+    moves.fallback.windowsOfProcess = [windowServer = platform.windowServer, workspace = platform.workspace, accessibility,
+                                       clock = &scheduler.clock()](qint32 pid) {
+        WindowListService list({windowServer, workspace, accessibility, clock});
+        return list.windowsByPID({}).value(pid);
+    };
+    env.browserTabMoveCoordinator = std::make_shared<BrowserTabMoveCoordinator>(std::move(moves));
     RunningAppsService::Dependencies running{platform.workspace, windows, ownBundleIdentifier(), accessibility, runtime};
     running.newWindowCommand = std::make_shared<NewWindowCommandService>(NewWindowCommandService::Dependencies{
         platform.accessibility, platform.workspace, platform.keyEvents, &scheduler.clock()});

@@ -74,6 +74,7 @@ class BrowserWindowRegistry;
 class BrowserInteractionCoordinator;
 class ChromeTabsService;
 class ChromeTabMoveEngine;
+class BrowserTabMoveCoordinator;
 class ScriptableChromiumTabIdentityService;
 class DiaTabsService;
 class FinderWindowContentsService;
@@ -188,6 +189,9 @@ public:
         // Identity snapshots and verification scripts of Chromium browsers (blocking, workers only);
         // absent: their moves take the plain path.
         std::shared_ptr<ScriptableChromiumTabIdentityService> chromiumTabIdentityService;
+        // Moves tabs read through accessibility by the route of their browser (blocking, workers
+        // only); absent: those moves fail.
+        std::shared_ptr<BrowserTabMoveCoordinator> browserTabMoveCoordinator;
 
         // The running-apps services on a platform, with the runtime store that keeps their marks;
         // the configuration, notifications and seams are left to the caller.

@@ -7,7 +7,8 @@
 #include "Services/AccessibilityTabsService.hpp"
 #include "Services/BrowserInteractionCoordinator.hpp"
 #include "Services/ChromeTabMoveEngine.hpp"
-#include "Services/GenericBrowserTabMover.hpp"
+#include "Services/BrowserTabMoveCoordinator.hpp"
+#include "Services/ScriptableChromiumTabMoveResolver.hpp"
 #include "Services/PermissionFlowCoordinator.hpp"
 #include "Services/ScriptableChromiumTabIdentityService.hpp"
 #include "Stores/AppFeatureName.hpp"
@@ -42,34 +43,51 @@ bool isListedChromeTab(const QHash<QString, ChromeWindowTabsInfo>& lists, const 
     return false;
 }
 
-// The coordinator's move: the browser's own interface first, then, between windows, reopening
-// the address in the destination.
-BrowserTabMoveResult performMove(const AccessibilityTabsService& service, const BrowserAccessibilityTabMoveRequest& request)
+BrowserAccessibilityTabLocator locator(const GenericTabInfo& tab)
 {
-    if (service.moveBrowserTab(request))
-        return BrowserTabMoveResult::moved();
-    if (request.source.windowID == request.destinationWindow.id)
-        return BrowserTabMoveResult::failed(BrowserTabMoveFailure::nativeMoveFailed);
-    return service.reopenBrowserTab(request);
+    return {tab.ownerPID, tab.windowID, tab.windowFrame, tab.index, tab.title, tab.url};
 }
 
-GenericBrowserTabMoveSteps moveSteps(std::shared_ptr<AccessibilityTabsService> service,
-                                     std::shared_ptr<ScriptableChromiumTabIdentityService> identity,
-                                     std::shared_ptr<platform::Permissions> permissions, const QString& bundleIdentifier)
+bool isSuccess(const BrowserTabMoveResult& result)
 {
-    GenericBrowserTabMoveSteps steps;
-    steps.move = [service](const BrowserAccessibilityTabMoveRequest& request) { return performMove(*service, request); };
-    steps.isAutomationAllowed = [permissions, bundleIdentifier] {
-        return permissions && permissions->automationStatus(bundleIdentifier) == platform::PermissionStatus::Allowed;
-    };
-    if (identity) {
-        steps.snapshot = [identity, bundleIdentifier] { return identity->snapshot(bundleIdentifier); };
-        steps.verify = [identity, bundleIdentifier](const ScriptableChromiumTabIdentityService::MoveExpectation& expectation,
-                                                    Duration deadline) {
-            return identity->verifyMove(bundleIdentifier, expectation, deadline);
-        };
+    return result.kind == BrowserTabMoveResult::Kind::moved || result.kind == BrowserTabMoveResult::Kind::reopened;
+}
+
+// How long the browser is watched for the moved tab at its place.
+constexpr Duration verifyWait = Duration(800);
+
+// The move by its route. With Automation for a Chromium browser allowed, the tab is then looked
+// for by the browser's own ids; one that reached its window at another place is reordered once.
+BrowserTabMoveResult runGenericMove(const BrowserTabMoveCoordinator& coordinator,
+                                    const BrowserAccessibilityTabMoveRequest& request, const GenericTabInfo& source,
+                                    const std::optional<GenericTabInfo>& target, const QList<WindowInfo>& windows,
+                                    const ScriptableChromiumTabIdentityService* identity,
+                                    const platform::Permissions* permissions)
+{
+    const QString bundleIdentifier = request.destinationWindow.bundleIdentifier.value_or(QString());
+    const bool tracked = identity && permissions && request.capability == BrowserTabMoveCapability::chromium
+        && !bundleIdentifier.isEmpty()
+        && permissions->automationStatus(bundleIdentifier) == platform::PermissionStatus::Allowed;
+    std::optional<ScriptableChromiumResolvedMove> resolved;
+    if (tracked) {
+        if (const auto before = identity->snapshot(bundleIdentifier))
+            resolved = ScriptableChromiumTabMoveResolver::resolve(source, request.destinationWindow, target,
+                                                                  request.position, *before, windows);
     }
-    return steps;
+    const auto result = coordinator.moveNow(request);
+    if (!resolved || !isSuccess(result))
+        return result;
+    const ScriptableChromiumTabIdentityService::MoveExpectation expectation{
+        resolved->stableTabID, resolved->stableDestinationWindowID, resolved->expectedIndex, resolved->expectedTitle,
+        resolved->expectedURL};
+    if (identity->verifyMove(bundleIdentifier, expectation, verifyWait))
+        return result;
+    const auto after = identity->snapshot(bundleIdentifier);
+    if (const auto reorder = after ? ScriptableChromiumTabMoveResolver::followUpReorder(*resolved, *after,
+                                                                                          request.destinationWindow)
+                                   : std::nullopt)
+        coordinator.moveNow(*reorder);
+    return result;
 }
 
 } // namespace tab_drag_move_detail
@@ -197,8 +215,6 @@ void AppState::moveBrowserTabAfterPermission(const BrowserTabMoveRequest& reques
     }
     const bool isCrossWindow = source.windowID != destination->window.id;
     const bool isSafari = destination->capability == BrowserTabMoveCapability::safari;
-    const bool isDirect = isCrossWindow && destination->capability == BrowserTabMoveCapability::chromium
-        && !tab_drag_move_detail::isEdge(bundleIdentifier);
     if (m_tabActions.isBrowserTabMoveInProgress) {
         beep();
         return;
@@ -211,8 +227,15 @@ void AppState::moveBrowserTabAfterPermission(const BrowserTabMoveRequest& reques
     std::optional<QuaymarkPermission> automationPermission;
     if (isSafari)
         automationPermission = QuaymarkPermission::automation(bundleIdentifier, app->name);
-    GenericBrowserTabMove move{source,       destination->window, destination->targetTab, request.position, destinationIndex,
-                               destination->capability, isDirect, std::move(windows)};
+    BrowserAccessibilityTabMoveRequest move;
+    move.source = tab_drag_move_detail::locator(source);
+    move.destinationWindow = destination->window;
+    if (destination->targetTab)
+        move.target = tab_drag_move_detail::locator(*destination->targetTab);
+    move.position = request.position;
+    move.destinationIndex = destinationIndex;
+    move.verification = BrowserAccessibilityTabMoveVerification::accessibility;
+    move.capability = destination->capability;
     const QPointer<AppState> self(this);
     const auto finish = [self, isCrossWindow, automationPermission](bool moved) {
         if (!self)
@@ -224,14 +247,16 @@ void AppState::moveBrowserTabAfterPermission(const BrowserTabMoveRequest& reques
             self->refreshRunningAppsSoon(false, false);
         self->refreshAccessibilityTabs(self->m_apps.runningApps, true, false);
     };
-    if (!m_env.accessibilityTabsService) {
+    const auto coordinator = m_env.browserTabMoveCoordinator;
+    if (!coordinator) {
         finish(false);
         return;
     }
-    auto work = [move = std::move(move), finish,
-                 steps = tab_drag_move_detail::moveSteps(m_env.accessibilityTabsService, m_env.chromiumTabIdentityService, m_env.permissions,
-                                   bundleIdentifier)] {
-        const bool moved = GenericBrowserTabMover::run(move, steps);
+    auto work = [move = std::move(move), source, target = destination->targetTab, windows = std::move(windows), finish,
+                 coordinator, identity = m_env.chromiumTabIdentityService, permissions = m_env.permissions] {
+        const auto result = tab_drag_move_detail::runGenericMove(*coordinator, move, source, target, windows,
+                                                                 identity.get(), permissions.get());
+        const bool moved = tab_drag_move_detail::isSuccess(result);
         QMetaObject::invokeMethod(QCoreApplication::instance(), [finish, moved] { finish(moved); }, Qt::QueuedConnection);
     };
     // Seconds of waiting on the browser: off the main thread, and on the browser's own executor so

@@ -75,4 +75,23 @@ bool isValidBundleIdentifier(const QString& bundleIdentifier)
     return true;
 }
 
+namespace {
+QString scriptLiteralOneLine(QString value)
+{
+    value.replace(QLatin1Char('\r'), QLatin1Char(' '));
+    value.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    return value;
+}
+} // namespace
+
+QString javaScriptLine(const QString& value)
+{
+    return javaScript(scriptLiteralOneLine(value));
+}
+
+QString appleScriptLine(const QString& value)
+{
+    return appleScript(scriptLiteralOneLine(value));
+}
+
 } // namespace quaymark::ScriptLiteral

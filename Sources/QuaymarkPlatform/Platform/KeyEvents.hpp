@@ -14,6 +14,7 @@ enum class KeyModifier : quint64 {
     Control = 0x40000,
     Option = 0x80000,
     Command = 0x100000,
+    Function = 0x800000, // the fn key: with an arrow it stands for Page Up / Page Down
 };
 
 // ANSI-layout virtual key codes used by the program.
@@ -29,6 +30,12 @@ inline constexpr quint16 Return = 36;
 inline constexpr quint16 L = 37;
 inline constexpr quint16 N = 45;
 inline constexpr quint16 Tab = 48;
+inline constexpr quint16 Escape = 53;
+inline constexpr quint16 Shift = 56;
+inline constexpr quint16 Control = 59;
+inline constexpr quint16 Function = 63;
+inline constexpr quint16 DownArrow = 125;
+inline constexpr quint16 UpArrow = 126;
 } // namespace VirtualKey
 
 struct KeyEvent {

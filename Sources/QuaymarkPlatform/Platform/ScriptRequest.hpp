@@ -76,6 +76,29 @@ inline const QString chromiumWindowSnapshot = QStringLiteral("chromium.windowSna
 // chromeWindowID, chromeTabID, destinationWindowID, destinationIndex (0-based, the tab's position
 // in the destination window after the move, clamped to it): "1" when the tab was moved.
 inline const QString chromiumMoveTab = QStringLiteral("chromium.moveTab");
+// Google Chrome's tab move scripts.
+// sourceTabID, sourceWindowID, destinationWindowID, targetTabID: the source window (and the
+// destination window when it is another one) as JSON records of window identities, after the
+// source window was un-minimised and brought to the front with the source tab selected and
+// Chrome activated; "[]" when Chrome does not run, a window is missing or the source tab is not
+// in its window exactly once. Only the source, target and active tabs carry title and address.
+inline const QString chromeMoveSnapshot = QStringLiteral("chrome.moveSnapshot");
+// windowID, tabID, expectedIndex (from 1), expectedTitle, expectedURL, waitMilliseconds: "1" once
+// the tab stands there with that title and address before the wait ends, else "0".
+inline const QString chromeTabAtExpectedLocation = QStringLiteral("chrome.tabAtExpectedLocation");
+// tabID, windowID, waitMilliseconds: the tab's position (from 1) in the window once it shows up
+// there, "0" when it does not before the wait ends.
+inline const QString chromeDestinationIndex = QStringLiteral("chrome.destinationIndex");
+// sourceTabID, destinationWindowID, expectedIndex (from 1), expectedURL, mode: the page opened at
+// that place of the destination window (which must be in that mode), then the source tab closed.
+// Answers "reopened", "openedOnly" (the source tab stayed) or "failed" (the new tab, if one was
+// made, closed again).
+inline const QString chromeReopenAcrossPrivacy = QStringLiteral("chrome.reopenAcrossPrivacy");
+// Scriptable Chromium browsers. stableTabID, destinationWindowID, expectedIndex (from 1), url:
+// the page opened at that place of the destination window (one place later while the source tab
+// still stands before it in the same window) and made active, then the source tab closed.
+// Answers as chrome.reopenAcrossPrivacy; an error after the new tab was made closes it again.
+inline const QString chromiumReopenTab = QStringLiteral("chromium.reopenTab");
 // Batches over one window; tabIDs and urls (and indexes) are parallel lists in processing order.
 // The answer is the ids of the tabs done, joined by "|".
 // AppleScript: windowNumber, tabIDs, urls, indexes; copies open right after their source tabs;

@@ -113,6 +113,17 @@ bool SimulatedBrowserBehavior::handleKey(qint32 pid, const KeyEvent& event)
         }
         return true;
     }
+    // Control-Shift-Page Down / Page Up (fn with an arrow key) moves the selected tab one place.
+    constexpr quint64 moveTabFlags = static_cast<quint64>(KeyModifier::Control) | static_cast<quint64>(KeyModifier::Shift)
+        | static_cast<quint64>(KeyModifier::Function);
+    if ((event.flags & moveTabFlags) == moveTabFlags && (event.flags & command) == 0
+        && (event.virtualKey == VirtualKey::DownArrow || event.virtualKey == VirtualKey::UpArrow)) {
+        const int selected = browserWindow->activeTabIndex - 1;
+        const int to = selected + (event.virtualKey == VirtualKey::DownArrow ? 1 : -1);
+        if (selected >= 0 && selected < browserWindow->tabs.size() && to >= 0 && to < browserWindow->tabs.size())
+            m_desktop.moveTab(pid, browserWindow->tabs.at(selected).id, browserWindow->window, to);
+        return true;
+    }
     if (modifiers == commandShift && event.virtualKey == VirtualKey::T) {
         m_desktop.reopenClosedTab(pid);
         return true;

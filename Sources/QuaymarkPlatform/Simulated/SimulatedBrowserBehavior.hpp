@@ -29,7 +29,8 @@ struct SimulatedBrowserTraits {
 // command-] go back and forward in the selected tab's history, command-shift-T reopens the last
 // closed tab, command-L focuses the address field, typed text fills it,
 // Return loads it into the selected tab, command-shift-N (command-shift-P in Firefox) opens a
-// private window. "New Tab to Right" and "Duplicate Tab" (and their Chinese forms) in a browser's
+// private window, control-shift-fn-Down (-Up) moves the selected tab one place right (left).
+// "New Tab to Right" and "Duplicate Tab" (and their Chinese forms) in a browser's
 // menu bar act on the selected tab of its front window. Keys reach the process they are posted to
 // and act on that process's front window, whatever application is frontmost.
 class SimulatedBrowserBehavior final : public QObject {

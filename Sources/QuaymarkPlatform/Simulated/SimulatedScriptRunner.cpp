@@ -24,6 +24,7 @@ SimulatedScriptRunner::SimulatedScriptRunner(SimulatedDesktop& desktop) : m_desk
     registerChromiumTabIdentityScriptOperations(*this);
     registerChromiumMediaScriptOperations(*this);
     registerChromiumActionScriptOperations(*this);
+    registerChromeTabMoveScriptOperations(*this);
     registerFinderScriptOperations(*this);
     registerJavaScriptAccessScriptOperations(*this);
     registerDiaScriptOperations(*this);
@@ -43,6 +44,28 @@ void SimulatedScriptRunner::setUnresponsive(const QString& bundleIdentifier, boo
         m_unresponsive.insert(bundleIdentifier);
     else
         m_unresponsive.remove(bundleIdentifier);
+}
+
+void SimulatedScriptRunner::clearRequests()
+{
+    const auto guard = m_desktop.lock();
+    m_requests.clear();
+}
+
+void SimulatedScriptRunner::setFailingStep(const QString& operation, std::optional<QString> step)
+{
+    const auto guard = m_desktop.lock();
+    if (step)
+        m_failingSteps.insert(operation, *step);
+    else
+        m_failingSteps.remove(operation);
+}
+
+bool SimulatedScriptRunner::failsAt(const QString& operation, const QString& step) const
+{
+    const auto guard = m_desktop.lock();
+    const auto found = m_failingSteps.constFind(operation);
+    return found != m_failingSteps.cend() && *found == step;
 }
 
 QCoro::Task<ScriptResult> SimulatedScriptRunner::run(ScriptRequest request)

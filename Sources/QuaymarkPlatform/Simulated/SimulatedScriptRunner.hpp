@@ -31,14 +31,20 @@ public:
 
     // Requests seen so far, for tests that check what was asked.
     const QList<ScriptRequest>& requests() const { return m_requests; }
+    void clearRequests();
     // Applications that do not answer scripts: requests to them run into their time-out.
     void setUnresponsive(const QString& bundleIdentifier, bool unresponsive);
+    // Scripts of the operation run into an error at the named step of their own (an operation
+    // names the steps it knows); none: they run through.
+    void setFailingStep(const QString& operation, std::optional<QString> step);
+    bool failsAt(const QString& operation, const QString& step) const;
 
 private:
     SimulatedDesktop& m_desktop;
     QHash<QString, Operation> m_operations;
     QList<ScriptRequest> m_requests;
     QSet<QString> m_unresponsive;
+    QHash<QString, QString> m_failingSteps;
 };
 
 // The operations of Chromium-family browsers (windows and tabs).
@@ -49,6 +55,8 @@ void registerChromiumTabIdentityScriptOperations(SimulatedScriptRunner& runner);
 void registerChromiumMediaScriptOperations(SimulatedScriptRunner& runner);
 // Their tab and window actions by the browser's ids, and batches over the tabs of a window.
 void registerChromiumActionScriptOperations(SimulatedScriptRunner& runner);
+// Google Chrome's tab move scripts and the reopen script of scriptable Chromium browsers.
+void registerChromeTabMoveScriptOperations(SimulatedScriptRunner& runner);
 // The operations of Finder (its windows).
 void registerFinderScriptOperations(SimulatedScriptRunner& runner);
 // Chromium browsers: the JavaScript-from-Apple-Events probe.

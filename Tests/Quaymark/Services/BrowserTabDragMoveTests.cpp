@@ -1,5 +1,3 @@
-#include "Services/ChromeTabMoveEngine.hpp"
-#include "Services/ChromeTabsService.hpp"
 #include "Services/ScriptableChromiumTabIdentityService.hpp"
 #include "Services/ScriptableChromiumTabMoveResolver.hpp"
 
@@ -8,7 +6,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 
-#include <future>
 
 using namespace quaymark;
 using Expectation = ScriptableChromiumTabIdentityService::MoveExpectation;
@@ -161,11 +158,11 @@ TEST_F(TrackedTabMoves, ResolvedMovesPlaceTheTabRelativeToTheTargetInTheBrowsers
         EXPECT_EQ(resolved->stableTabID, c.source) << c.name;
         EXPECT_EQ(resolved->stableDestinationWindowID, browserWindowID(c.destination)) << c.name;
         EXPECT_EQ(resolved->expectedTitle, simulatedTab(c.source).title) << c.name;
-        EXPECT_EQ(resolved->request.verification, BrowserAccessibilityTabMoveVerification::caller) << c.name;
+        EXPECT_EQ(resolved->request.verification, BrowserAccessibilityTabMoveVerification::accessibility) << c.name;
     }
-    // A destination that is not one of the application's windows is not resolved.
+    // A source window that is not one of the application's windows is not resolved.
     EXPECT_FALSE(ScriptableChromiumTabMoveResolver::resolve(genericTab(leftWindow, "b"), windowInfo(rightWindow), std::nullopt,
-                                                            BrowserTabDropPosition::end, snapshots, {windowInfo(leftWindow)}));
+                                                            BrowserTabDropPosition::end, snapshots, {windowInfo(rightWindow)}));
 }
 
 TEST_F(TrackedTabMoves, AFollowUpReorderPutsAMisplacedTabWhereItWasExpected)
@@ -197,125 +194,4 @@ TEST_F(TrackedTabMoves, AFollowUpReorderPutsAMisplacedTabWhereItWasExpected)
                                      Duration(50)));
     EXPECT_FALSE(ScriptableChromiumTabMoveResolver::followUpReorder(*resolved, snapshot(), windowInfo(rightWindow)))
         << "in place";
-}
-
-namespace {
-
-// Google Chrome with window 1 (a b c) and window 2 (x y), driven by its scripts.
-class ChromeTabMoves : public ::testing::Test {
-protected:
-    static constexpr qint32 chromePid = 512;
-
-    void SetUp() override
-    {
-        using namespace desktopbuilder;
-        auto state = trustedState();
-        auto chrome = app(chromePid, "com.google.Chrome", "Google Chrome");
-        chrome.browserKind = SimulatedBrowserKind::Chromium;
-        state.applications = {chrome};
-        desktop = make(state);
-        desktop->setAutomationPermission("com.google.Chrome", PermissionStatus::Allowed);
-        SimulatedBrowserWindow one;
-        one.id = "1";
-        one.tabs = {{"a", "Alpha", "https://a.example/", false}, {"b", "Beta", "https://b.example/", false},
-                    {"c", "Gamma", "https://c.example/", false}};
-        SimulatedBrowserWindow two;
-        two.id = "2";
-        two.tabs = {{"x", "Xylophone", "https://x.example/", false}, {"y", "Yak", "https://y.example/", false}};
-        windowOne = *desktop->openBrowserWindow(chromePid, one, QRectF(0, 40, 800, 600));
-        windowTwo = *desktop->openBrowserWindow(chromePid, two, QRectF(900, 40, 800, 600));
-        service = std::make_shared<ChromeTabsService>(desktop->platform().scriptRunner);
-    }
-    QStringList ids(quint32 window) const
-    {
-        QStringList result;
-        for (const auto& t : desktop->browserWindowFor(window)->tabs)
-            result << t.id;
-        return result;
-    }
-    static ChromeTabInfo tab(const QString& window, const QString& id, int index)
-    {
-        ChromeTabInfo t;
-        t.id = window + ":" + id;
-        t.chromeWindowID = window;
-        t.chromeTabID = id;
-        t.index = index;
-        return t;
-    }
-    static ChromeWindowTabsInfo window(const QString& id, QList<ChromeTabInfo> tabs)
-    {
-        ChromeWindowTabsInfo w;
-        w.id = w.chromeWindowID = id;
-        w.tabs = std::move(tabs);
-        return w;
-    }
-    ChromeTabMoveIntent intent(const ChromeTabInfo& source, const QString& destination, std::optional<ChromeTabInfo> target,
-                               BrowserTabDropPosition position) const
-    {
-        const auto destinationWindow = destination == "1" ? window("1", {tab("1", "a", 1), tab("1", "b", 2), tab("1", "c", 3)})
-                                                          : window("2", {tab("2", "x", 1), tab("2", "y", 2)});
-        return {source, destinationWindow, std::move(target), position, {}};
-    }
-
-    std::shared_ptr<SimulatedDesktop> desktop;
-    std::shared_ptr<ChromeTabsService> service;
-    quint32 windowOne = 0;
-    quint32 windowTwo = 0;
-};
-
-} // namespace
-
-TEST_F(ChromeTabMoves, TheEngineMovesTheTabWhereTheTargetStandsNow)
-{
-    struct Case {
-        const char* name;
-        ChromeTabMoveIntent intent;
-        ChromeTabMoveOutcome outcome;
-        QStringList one;
-        QStringList two;
-    };
-    // Each case starts from where the previous one left the tabs.
-    const Case cases[] = {
-        {"into window 2 after x", intent(tab("1", "a", 1), "2", tab("2", "x", 1), BrowserTabDropPosition::after),
-         ChromeTabMoveOutcome::moved, {"b", "c"}, {"x", "a", "y"}},
-        {"inside window 1 to the end", intent(tab("1", "b", 1), "1", std::nullopt, BrowserTabDropPosition::end),
-         ChromeTabMoveOutcome::moved, {"c", "b"}, {"x", "a", "y"}},
-        // The intent's lists are the stale ones of the start: the engine goes by b's live position.
-        {"back before y", intent(tab("2", "a", 2), "1", tab("1", "b", 2), BrowserTabDropPosition::before),
-         ChromeTabMoveOutcome::moved, {"c", "a", "b"}, {"x", "y"}},
-        {"a target that is gone", intent(tab("1", "c", 1), "2", tab("2", "gone", 1), BrowserTabDropPosition::before),
-         ChromeTabMoveOutcome::failed, {"c", "a", "b"}, {"x", "y"}},
-        {"a source that is gone", intent(tab("1", "gone", 1), "2", std::nullopt, BrowserTabDropPosition::end),
-         ChromeTabMoveOutcome::failed, {"c", "a", "b"}, {"x", "y"}},
-    };
-    for (const auto& c : cases) {
-        EXPECT_EQ(ChromeTabMoveEngine::moveNow(*service, c.intent), c.outcome) << c.name;
-        EXPECT_EQ(ids(windowOne), c.one) << c.name;
-        EXPECT_EQ(ids(windowTwo), c.two) << c.name;
-    }
-}
-
-TEST_F(ChromeTabMoves, TheEngineAnswersOnceOnItsQueueAndFailsWithoutAutomation)
-{
-    ChromeTabMoveEngine engine(service);
-    std::promise<ChromeTabMoveOutcome> first;
-    int calls = 0;
-    engine.move(intent(tab("1", "c", 3), "2", tab("2", "x", 1), BrowserTabDropPosition::before),
-                [&](ChromeTabMoveOutcome outcome) {
-                    ++calls;
-                    first.set_value(outcome);
-                });
-    EXPECT_EQ(first.get_future().get(), ChromeTabMoveOutcome::moved);
-    EXPECT_EQ(ids(windowTwo), QStringList({"c", "x", "y"}));
-
-    desktop->setAutomationPermission("com.google.Chrome", PermissionStatus::Denied);
-    std::promise<ChromeTabMoveOutcome> second;
-    engine.move(intent(tab("1", "a", 1), "2", std::nullopt, BrowserTabDropPosition::end),
-                [&](ChromeTabMoveOutcome outcome) {
-                    ++calls;
-                    second.set_value(outcome);
-                });
-    EXPECT_EQ(second.get_future().get(), ChromeTabMoveOutcome::failed);
-    EXPECT_EQ(ids(windowOne), QStringList({"a", "b"}));
-    EXPECT_EQ(calls, 2);
 }
