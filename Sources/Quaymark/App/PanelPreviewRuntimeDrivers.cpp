@@ -82,7 +82,7 @@ void PanelPreviewRuntimeDrivers::closeWindowPreviewDrawer(bool immediately)
 
 void PanelPreviewRuntimeDrivers::closeWindowPreviewSession()
 {
-    if (m_windows && m_windows->closeSession)
+    if (m_windows)
         m_windows->closeSession();
 }
 
