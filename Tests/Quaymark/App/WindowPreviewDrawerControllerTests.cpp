@@ -1,0 +1,447 @@
+// Hover input to the window-preview drawer: the dwell, opening, switching in place, frames,
+// closing and the calls of the panel, with a recording session and the real drawer windows.
+#include "PanelFixture.hpp"
+
+#include "Services/HoverDrawerInstances.hpp"
+#include "Services/QuickDrawerSwitch.hpp"
+#include "Services/WindowPreviewDrawerController.hpp"
+
+#include <QCoreApplication>
+#include <QLabel>
+
+#include <gtest/gtest.h>
+
+namespace quaymark::panel_test {
+namespace {
+
+// A session that records what the controller asks of it and answers with the windows it is given.
+class RecordingPreviewSession final : public WindowPreviewSessionControl {
+public:
+    QHash<QString, QList<WindowPreviewSnapshot>> windowsByApp;
+    bool stable = true;
+    bool loading = false;
+    std::optional<QString> selected;
+    QStringList calls;
+    QList<bool> visibility;
+    QList<quint32> activated;
+
+    QList<WindowPreviewSnapshot> snapshots() const override { return selected ? windowsByApp.value(*selected) : QList<WindowPreviewSnapshot>{}; }
+    std::optional<QString> selectedAppID() const override { return selected; }
+    QString targetName() const override { return selected.value_or(QString()); }
+    bool isLoading() const override { return loading; }
+    bool isInventoryStable() const override { return stable; }
+    bool isDrawerVisible() const override { return !visibility.isEmpty() && visibility.last(); }
+    void open(const QList<RunningAppInfo>& apps) override { calls << QStringLiteral("open %1").arg(apps.size()); }
+    void close() override { calls << QStringLiteral("close"); }
+    void disable() override { calls << QStringLiteral("disable"); }
+    void prewarm(const RunningAppInfo& app) override { calls << QStringLiteral("prewarm ") + app.id; }
+    void cancelPrewarm() override { calls << QStringLiteral("cancelPrewarm"); }
+    void select(const RunningAppInfo& app) override
+    {
+        calls << QStringLiteral("select ") + app.id;
+        selected = app.id;
+        if (windowCountDidChange)
+            windowCountDidChange(app.id, static_cast<int>(windowsByApp.value(app.id).size()));
+    }
+    void setDrawerVisible(bool visible) override { visibility << visible; }
+    void refreshForDrawerReopen() override { calls << QStringLiteral("reopen ") + selected.value_or(QString()); }
+    void activate(const WindowPreviewSnapshot& snapshot) override { activated << snapshot.id; }
+    void perform(WindowPreviewAction, const WindowPreviewSnapshot& snapshot) override
+    {
+        calls << QStringLiteral("perform %1").arg(snapshot.id);
+    }
+    int count(const QString& call) const { return static_cast<int>(calls.count(call)); }
+};
+
+WindowPreviewSnapshot wpdWindow(quint32 id)
+{
+    WindowPreviewSnapshot s;
+    s.id = id;
+    s.title = QStringLiteral("Window %1").arg(id);
+    return s;
+}
+
+RunningAppInfo wpdApp(const QString& id, qint32 pid = 100)
+{
+    RunningAppInfo app;
+    app.id = id;
+    app.pid = pid;
+    app.name = id;
+    return app;
+}
+
+// Icons of the panel's tile strip, AppKit coordinates; the panel rests at (8, 8, 360, 859).
+const QRectF kIconA{20, 600, 40, 40};
+const QRectF kIconB{20, 540, 40, 40};
+const QString A = QStringLiteral("bundle:com.example.Mail");
+const QString B = QStringLiteral("bundle:com.example.Notes");
+
+class WindowPreviewDrawerControllerTest : public PanelFixture {
+protected:
+    void SetUp() override
+    {
+        QuickDrawerSwitch::reset();
+        controller->configure(&state);
+        controller->show(PanelDisplayReason::edgeHover(), screen(kPrimaryID), false, false, false);
+        HoverDrawerOwnerEnvironment environment;
+        environment.panel = controller.get();
+        environment.makeWindow = PanelWindows::hoverDrawer();
+        environment.notifications = &notifications;
+        drawers = std::make_unique<HoverDrawerInstances>(environment);
+        for (auto* owner : drawers->owners())
+            owner->drawer().animationsAllowed = [] { return false; };
+        previews().setSession(&session);
+        previews().setContentFactory([this](WindowPreviewDrawerController&) {
+            ++contentsMade;
+            return new QLabel(QStringLiteral("previews"));
+        });
+        session.windowsByApp.insert(A, {wpdWindow(1)});
+        session.windowsByApp.insert(B, {wpdWindow(2), wpdWindow(3)});
+        for (const QString* name : {&WindowPreviewDrawerController::didShowNotification,
+                                    &WindowPreviewDrawerController::didCloseNotification,
+                                    &WindowPreviewDrawerController::didFinishCloseNotification})
+            notifications.observe(*name, &context, [this, name](const Notification&) { posted << *name; });
+        desktop->movePointer(kIconA.center());
+        previews().open({wpdApp(A), wpdApp(B)});
+    }
+    void TearDown() override { drawers.reset(); }
+
+    WindowPreviewDrawerController& previews() { return drawers->windowPreview(); }
+    HoverDrawerController& drawer() { return previews().drawer(); }
+    void advance(double s) { scheduler.advance(seconds(s)); }
+    void hoverOn(const QString& id, const QRectF& icon, bool hovering = true)
+    {
+        previews().hover(wpdApp(id), hovering, icon, [id] { return std::optional<QString>(id); },
+                         [] { return QList<HorizontalAppHoverAction>(); });
+    }
+    // Rests on A until the drawer shows it.
+    void openOnA()
+    {
+        desktop->movePointer(kIconA.center());
+        hoverOn(A, kIconA);
+        advance(0.32);
+        ASSERT_TRUE(drawer().isVisible());
+        posted.clear();
+    }
+
+    std::unique_ptr<HoverDrawerInstances> drawers;
+    RecordingPreviewSession session;
+    int contentsMade = 0;
+    QStringList posted;
+};
+
+// How the pointer moves before each 40 ms sample, and the sample at which the drawer opens.
+struct DwellCase {
+    const char* name;
+    std::vector<QPointF> moveBeforeSample; // offset from the icon's centre before sample k (1-based)
+    int opensAtSample;                     // 0: never
+};
+
+class WindowPreviewDwellTest : public WindowPreviewDrawerControllerTest, public ::testing::WithParamInterface<DwellCase> {};
+
+TEST_P(WindowPreviewDwellTest, OpensOnlyAfterThePointerRestedForTheDelay)
+{
+    const DwellCase& c = GetParam();
+    hoverOn(A, kIconA);
+    int openedAt = 0;
+    for (int sample = 1; sample <= 20 && openedAt == 0; ++sample) {
+        if (sample <= static_cast<int>(c.moveBeforeSample.size()))
+            desktop->movePointer(kIconA.center() + c.moveBeforeSample[sample - 1]);
+        advance(0.04);
+        if (drawer().isVisible())
+            openedAt = sample;
+    }
+    EXPECT_EQ(openedAt, c.opensAtSample);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, WindowPreviewDwellTest,
+    ::testing::Values(
+        // 0.3 s of rest: the 8th sample (0.32 s) is the first at or past it.
+        DwellCase{"Still", {}, 8},
+        // Moves of 3 pt between samples are rest.
+        DwellCase{"SmallMoves", {{3, 0}, {6, 0}, {6, 3}, {6, 6}}, 8},
+        // One jump of more than 3 pt at sample 3 starts the count again there.
+        DwellCase{"OneJump", {{0, 0}, {0, 0}, {4, 0}}, 11},
+        // Off the icon by more than 12 pt: the hover is dropped.
+        DwellCase{"LeavesTheIcon", {{0, 0}, {0, 0}, {0, 40}}, 0},
+        // Within 12 pt of the icon (one jump, then rest there).
+        DwellCase{"StaysNearTheIcon", {{0, 0}, {0, 0}, {0, 30}}, 11}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(WindowPreviewDrawerControllerTest, OpeningShowsTheApplicationBesideThePanel)
+{
+    hoverOn(A, kIconA);
+    EXPECT_EQ(session.count(QStringLiteral("prewarm ") + A), 1) << "prewarmed as the hover begins";
+    advance(0.32);
+    ASSERT_TRUE(drawer().isVisible());
+    EXPECT_EQ(posted, QStringList{WindowPreviewDrawerController::didShowNotification});
+    EXPECT_EQ(session.count(QStringLiteral("select ") + A), 1);
+    EXPECT_EQ(previews().requestedAppID(), A);
+    EXPECT_EQ(previews().placement().title(), A);
+    EXPECT_EQ(previews().windowCounts().value(A), 1);
+    // One window: a 260 x 202 drawer 8 pt right of the panel, its top level with the icon's.
+    EXPECT_EQ(drawer().frame(), QRectF(376, 438, 260, 202));
+    EXPECT_EQ(contentsMade, 1);
+    EXPECT_TRUE(session.isDrawerVisible());
+    // Resting on the icon keeps it open.
+    advance(1.0);
+    EXPECT_TRUE(drawer().isVisible());
+}
+
+TEST_F(WindowPreviewDrawerControllerTest, LeavingTheIconBeforeTheCommitShowsNothing)
+{
+    hoverOn(A, kIconA);
+    // Ended within 12 pt of the icon: still pending.
+    desktop->movePointer({kIconA.center().x(), kIconA.bottom() + 11});
+    hoverOn(A, kIconA, false);
+    EXPECT_TRUE(previews().hasPendingHoverCommit());
+    EXPECT_EQ(session.count(QStringLiteral("cancelPrewarm")), 0);
+    // Beyond it: dropped, and the prewarm with it.
+    desktop->movePointer({500, 100});
+    hoverOn(A, kIconA, false);
+    EXPECT_FALSE(previews().hasPendingHoverCommit());
+    EXPECT_FALSE(previews().isDwelling());
+    EXPECT_EQ(session.count(QStringLiteral("cancelPrewarm")), 1);
+    advance(1.0);
+    EXPECT_FALSE(drawer().isVisible());
+    EXPECT_TRUE(posted.isEmpty());
+}
+
+TEST_F(WindowPreviewDrawerControllerTest, ASecondHoverOnThePendingApplicationDoesNotRestartTheDwell)
+{
+    hoverOn(A, kIconA);
+    advance(0.2);
+    hoverOn(A, kIconA);
+    advance(0.12);
+    EXPECT_TRUE(drawer().isVisible());
+}
+
+TEST_F(WindowPreviewDrawerControllerTest, SwitchingReplacesTheContentInPlace)
+{
+    openOnA();
+    HoverDrawerWindow* before = drawer().panel();
+    desktop->movePointer(kIconB.center());
+    hoverOn(B, kIconB);
+    advance(0.16);
+    EXPECT_EQ(previews().requestedAppID(), A);
+    advance(0.04); // 0.2 s: the first sample past the 0.18 s switch delay
+    EXPECT_EQ(previews().requestedAppID(), B);
+    EXPECT_TRUE(previews().isReplacingVisibleContent());
+    EXPECT_NE(drawer().panel(), before) << "the window is rebuilt";
+    EXPECT_EQ(drawer().panel()->opacity(), 0) << "transparent until revealed";
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(previews().isReplacingVisibleContent());
+    EXPECT_EQ(drawer().panel()->opacity(), 1);
+    EXPECT_TRUE(drawer().isVisible());
+    EXPECT_TRUE(posted.isEmpty()) << "no did-show, did-close or did-finish-close";
+    EXPECT_EQ(session.selected, B);
+    // Two windows: 408 pt high, hanging from B's icon.
+    EXPECT_EQ(drawer().frame(), QRectF(376, 580 - 408, 260, 408));
+    EXPECT_EQ(contentsMade, 2);
+}
+
+TEST_F(WindowPreviewDrawerControllerTest, BackOnTheShownIconCancelsAScheduledClose)
+{
+    openOnA();
+    desktop->movePointer({1300, 100});
+    advance(0.08);
+    ASSERT_TRUE(drawer().hasPendingClose());
+    desktop->movePointer(kIconA.center());
+    hoverOn(A, kIconA);
+    EXPECT_FALSE(drawer().hasPendingClose());
+    EXPECT_FALSE(previews().hasPendingHoverCommit());
+    EXPECT_EQ(session.count(QStringLiteral("prewarm ") + A), 1) << "only the first hover prewarmed";
+    advance(1.0);
+    EXPECT_TRUE(drawer().isVisible());
+    EXPECT_TRUE(posted.isEmpty());
+}
+
+TEST_F(WindowPreviewDrawerControllerTest, ClosingDuringAReplacementRevealsNothing)
+{
+    openOnA();
+    desktop->movePointer(kIconB.center());
+    hoverOn(B, kIconB);
+    advance(0.2);
+    ASSERT_TRUE(previews().isReplacingVisibleContent());
+    session.visibility.clear();
+    previews().closeDrawer(true);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(drawer().isVisible());
+    EXPECT_FALSE(session.visibility.contains(true)) << "the session is never told the drawer shows";
+    EXPECT_FALSE(previews().requestedAppID());
+    EXPECT_FALSE(previews().placement().app());
+    EXPECT_FALSE(previews().hoverState().displayedAppID);
+}
+
+TEST_F(WindowPreviewDrawerControllerTest, AReconcileAskedForDuringAReplacementRunsOnceAfterTheReveal)
+{
+    openOnA();
+    desktop->movePointer(kIconB.center());
+    hoverOn(B, kIconB);
+    advance(0.2);
+    ASSERT_TRUE(previews().isReplacingVisibleContent());
+    // B gains a window while its new content is still hidden.
+    session.windowsByApp[B].append(wpdWindow(4));
+    previews().requestFrameReconcile();
+    previews().requestFrameReconcile();
+    EXPECT_FALSE(previews().hasPendingFrameReconcile());
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(previews().hasPendingFrameReconcile());
+    scheduler.runDue();
+    // Three windows need 590 pt in one column, more than the 572 below B's icon: two columns.
+    EXPECT_EQ(drawer().frame(), QRectF(376, 580 - 408, 508, 408));
+}
+
+TEST_F(WindowPreviewDrawerControllerTest, WindowCountsFollowTheSessionAndMoveTheDrawer)
+{
+    openOnA();
+    // While the inventory settles only the count's own change refreshes the title.
+    session.stable = false;
+    int titleRefreshes = 0;
+    previews().placement().titleProvider = [&] {
+        ++titleRefreshes;
+        return std::optional<QString>(A);
+    };
+    session.windowCountDidChange(A, 1);
+    EXPECT_EQ(titleRefreshes, 0) << "an unchanged count refreshes no title";
+    session.windowsByApp[A] = {wpdWindow(1), wpdWindow(5)};
+    session.windowCountDidChange(A, 2);
+    EXPECT_EQ(titleRefreshes, 1);
+    EXPECT_EQ(previews().windowCounts().value(A), 2);
+
+    // Settled: the drawer grows to two cards.
+    session.stable = true;
+    session.windowCountDidChange(A, 2);
+    scheduler.runDue();
+    EXPECT_EQ(drawer().frame(), QRectF(376, 640 - 408, 260, 408));
+    session.windowCountDidChange(A, std::nullopt);
+    EXPECT_FALSE(previews().windowCounts().contains(A));
+}
+
+TEST_F(WindowPreviewDrawerControllerTest, TheTrashIsLaidOutForOneCard)
+{
+    const QString trash = QStringLiteral("quaymark.utility.trash");
+    session.windowsByApp.insert(trash, {wpdWindow(7), wpdWindow(8), wpdWindow(9)});
+    RunningAppInfo app = wpdApp(trash, -1);
+    app.isRunning = false;
+    previews().closeSession();
+    previews().hover(app, true, kIconA, {}, {});
+    advance(0.32);
+    ASSERT_TRUE(drawer().isVisible());
+    EXPECT_EQ(session.count(QStringLiteral("select ") + trash), 1) << "a pseudo application opens the session";
+    EXPECT_EQ(drawer().frame(), QRectF(376, 438, 260, 202));
+}
+
+TEST_F(WindowPreviewDrawerControllerTest, ActivationClosesTheDrawerAndActivatesOnlyListedWindows)
+{
+    openOnA();
+    previews().activate(wpdWindow(99));
+    EXPECT_TRUE(drawer().isVisible()) << "a window no longer listed is ignored";
+    EXPECT_TRUE(session.activated.isEmpty());
+    previews().activate(wpdWindow(1));
+    EXPECT_FALSE(drawer().isVisible());
+    EXPECT_EQ(session.activated, QList<quint32>{1});
+}
+
+TEST_F(WindowPreviewDrawerControllerTest, CentredActivationWaitsForTheNextTurnAndRechecks)
+{
+    state.current.displayPosition = PanelDisplayPosition::center;
+    controller->updateFrame();
+    openOnA();
+    previews().activate(wpdWindow(1));
+    EXPECT_FALSE(drawer().isVisible());
+    EXPECT_TRUE(session.activated.isEmpty());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(session.activated, QList<quint32>{1});
+
+    openOnA();
+    previews().activate(wpdWindow(1));
+    session.windowsByApp[A].clear(); // the window went away in between
+    QCoreApplication::processEvents();
+    EXPECT_EQ(session.activated.size(), 1);
+}
+
+TEST_F(WindowPreviewDrawerControllerTest, OtherDrawersShowingCloseIt)
+{
+    const QString names[] = {QStringLiteral("Quaymark.applicationDrawerDidShow"), QStringLiteral("Quaymark.finderDrawerDidShow"),
+                             QStringLiteral("Quaymark.settingsDrawerDidShow")};
+    for (const QString& name : names) {
+        openOnA();
+        notifications.post(name);
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(drawer().isVisible()) << name.toStdString();
+        EXPECT_FALSE(previews().requestedAppID()) << name.toStdString();
+    }
+}
+
+TEST_F(WindowPreviewDrawerControllerTest, ADrawerThatClosedByItselfForgetsItsContentAndReopensAfterTheOpeningDelay)
+{
+    openOnA();
+    desktop->movePointer({1300, 100});
+    advance(0.5);
+    ASSERT_FALSE(drawer().isVisible());
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(previews().requestedAppID());
+    EXPECT_FALSE(previews().placement().app());
+    EXPECT_EQ(previews().hoverState().displayedAppID, A) << "the hover state keeps the displayed application";
+    desktop->movePointer(kIconA.center());
+    hoverOn(A, kIconA);
+    advance(0.28);
+    EXPECT_FALSE(drawer().isVisible());
+    advance(0.04);
+    EXPECT_TRUE(drawer().isVisible());
+    EXPECT_EQ(session.count(QStringLiteral("reopen ") + A), 1) << "the same selection is refreshed";
+}
+
+TEST_F(WindowPreviewDrawerControllerTest, OpeningClosesTheOtherDrawers)
+{
+    drawers->finder().drawer().show(QPointF(300, 400), false, false);
+    ASSERT_TRUE(drawers->finder().isVisible());
+    openOnA();
+    EXPECT_FALSE(drawers->finder().isVisible());
+}
+
+TEST_F(WindowPreviewDrawerControllerTest, PanelCallsResetAndDisable)
+{
+    hoverOn(A, kIconA);
+    previews().open({wpdApp(A)});
+    EXPECT_FALSE(previews().hasPendingHoverCommit());
+    EXPECT_FALSE(previews().isDwelling());
+    EXPECT_TRUE(drawer().panel()) << "the window exists before the first hover";
+    EXPECT_FALSE(drawer().isVisible());
+
+    openOnA();
+    previews().disable();
+    EXPECT_FALSE(drawer().isVisible());
+    EXPECT_TRUE(previews().windowCounts().isEmpty());
+    EXPECT_EQ(session.calls.last(), QStringLiteral("disable"));
+}
+
+TEST_F(WindowPreviewDrawerControllerTest, WithoutASessionHoversAreIgnored)
+{
+    previews().setSession(nullptr);
+    hoverOn(A, kIconA);
+    advance(1.0);
+    EXPECT_FALSE(previews().hasPendingHoverCommit());
+    EXPECT_FALSE(drawer().isVisible());
+}
+
+TEST_F(WindowPreviewDrawerControllerTest, MenusAndTheTrashConfirmationBlockTheAutomaticClose)
+{
+    openOnA();
+    previews().isMenuProtected = true;
+    desktop->movePointer({1300, 100});
+    advance(1.0);
+    EXPECT_TRUE(drawer().isVisible());
+    previews().isMenuProtected = false;
+    previews().placement().setConfirmingEmptyTrash(true);
+    advance(1.0);
+    EXPECT_TRUE(drawer().isVisible());
+    previews().placement().setConfirmingEmptyTrash(false);
+    advance(0.5);
+    EXPECT_FALSE(drawer().isVisible());
+}
+
+} // namespace
+} // namespace quaymark::panel_test
