@@ -281,6 +281,26 @@ TEST_F(WindowPreviewDrawerControllerTest, WindowCountsFollowTheSessionAndMoveThe
     EXPECT_FALSE(previews().windowCounts().contains(A));
 }
 
+TEST_F(WindowPreviewDrawerControllerTest, ADrawerShrinkingFromUnderThePointerStaysUntilThePointerLeavesTheOldFrame)
+{
+    session.windowsByApp[A] = {wpdWindow(1), wpdWindow(5)};
+    openOnA();
+    ASSERT_EQ(drawer().frame(), QRectF(376, 232, 260, 408));
+    desktop->movePointer({500, 300});
+    advance(0.2);
+    // One window closes: the drawer shrinks to its top 202 pt, away from the pointer.
+    session.windowsByApp[A] = {wpdWindow(1)};
+    session.windowCountDidChange(A, 1);
+    scheduler.runDue();
+    ASSERT_EQ(drawer().frame(), QRectF(376, 438, 260, 202));
+    EXPECT_TRUE(previews().placement().frameTransitionProtection.isActive());
+    advance(1.0);
+    EXPECT_TRUE(drawer().isVisible()) << "still over the frame it had";
+    desktop->movePointer({500, 200});
+    advance(0.4);
+    EXPECT_FALSE(drawer().isVisible());
+}
+
 TEST_F(WindowPreviewDrawerControllerTest, TheTrashIsLaidOutForOneCard)
 {
     const QString trash = QStringLiteral("quaymark.utility.trash");
