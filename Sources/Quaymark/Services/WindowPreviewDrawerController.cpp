@@ -33,6 +33,8 @@ WindowPreviewDrawerController::WindowPreviewDrawerController(const HoverDrawerOw
     drawer().hoverProtection = [this](const QPointF& mouse, const QRectF& windowFrame) {
         return m_placement.protectsTransit(mouse, windowFrame, std::chrono::duration<double>(uptime()).count());
     };
+    // The drawer stays beside the panel when the panel moves or resizes.
+    drawer().mainPanelFrameDidChange = [this] { requestFrameReconcile(); };
     observeOtherDrawers();
 }
 

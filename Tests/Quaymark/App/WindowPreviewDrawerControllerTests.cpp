@@ -301,6 +301,16 @@ TEST_F(WindowPreviewDrawerControllerTest, ADrawerShrinkingFromUnderThePointerSta
     EXPECT_FALSE(drawer().isVisible());
 }
 
+TEST_F(WindowPreviewDrawerControllerTest, TheDrawerFollowsThePanelsFrame)
+{
+    openOnA();
+    state.current.panelWidth = 420;
+    controller->updateFrame();
+    scheduler.runDue();
+    EXPECT_EQ(drawer().frame().left(), controller->restingFrame().right() + 8);
+    EXPECT_EQ(drawer().frame().left(), 8 + 420 + 8);
+}
+
 TEST_F(WindowPreviewDrawerControllerTest, TheTrashIsLaidOutForOneCard)
 {
     const QString trash = QStringLiteral("quaymark.utility.trash");
