@@ -448,6 +448,40 @@ void WindowPreviewDrawerController::prepareForAppQuit()
         armPanelActionProtection();
 }
 
+void WindowPreviewDrawerController::registerAppMenuAnchor(WindowPreviewAppMenuAnchor* anchor, const QString& appID)
+{
+    auto* life = dynamic_cast<QObject*>(anchor);
+    if (!life)
+        return;
+    m_appMenuAnchor = anchor;
+    m_appMenuAnchorLife = life;
+    m_appMenuAnchorAppID = appID;
+}
+
+void WindowPreviewDrawerController::unregisterAppMenuAnchor(WindowPreviewAppMenuAnchor* anchor)
+{
+    if (!anchor || anchor != m_appMenuAnchor)
+        return;
+    m_appMenuAnchor = nullptr;
+    m_appMenuAnchorLife = nullptr;
+    m_appMenuAnchorAppID.reset();
+}
+
+bool WindowPreviewDrawerController::presentAppMenuIfVisible(const QString& appID, QWidget* from, const QPointF& at)
+{
+    if (!drawer().panel() || !drawer().isVisible())
+        return false;
+    if (!m_session || m_session->selectedAppID() != appID)
+        return false;
+    if (!m_placement.app() || m_placement.app()->id != appID || m_appMenuAnchorAppID != appID)
+        return false;
+    // The anchor went away without unregistering: nothing to show from.
+    if (!m_appMenuAnchorLife || !m_appMenuAnchor || !m_appMenuAnchor->isInVisibleWindow())
+        return false;
+    m_appMenuAnchor->presentMenu(from, at, false);
+    return true;
+}
+
 bool WindowPreviewDrawerController::isListed(const WindowPreviewSnapshot& snapshot) const
 {
     if (!m_session)

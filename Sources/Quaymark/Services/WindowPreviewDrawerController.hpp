@@ -12,6 +12,16 @@
 
 namespace quaymark {
 
+// The menu button of the drawer's header, as the controller reaches it; the implementing object
+// must also be a QObject (the controller holds it weakly through that).
+class WindowPreviewAppMenuAnchor {
+public:
+    virtual ~WindowPreviewAppMenuAnchor() = default;
+    virtual bool isInVisibleWindow() const = 0;
+    // Shows the application's menu from a view at a point in it.
+    virtual void presentMenu(QWidget* from, const QPointF& at, bool reportsButtonState) = 0;
+};
+
 // The window-preview drawer beside the panel: turns hover input from the panel's application
 // tiles into opening the drawer, switching it to another application in place, or nothing; keeps
 // its window placed beside the panel as the content changes; closes it when other parts ask. The
@@ -93,6 +103,13 @@ public:
     // The recent-activity sections changed their layout.
     void recentActivityLayoutDidChange();
 
+    // The header's menu button registers itself for its application each time it updates.
+    void registerAppMenuAnchor(WindowPreviewAppMenuAnchor* anchor, const QString& appID);
+    // Clears the registration only while that anchor is the registered one.
+    void unregisterAppMenuAnchor(WindowPreviewAppMenuAnchor* anchor);
+    // A click on the shown application's tile opens the header's menu; whether it did.
+    bool presentAppMenuIfVisible(const QString& appID, QWidget* from, const QPointF& at);
+
 Q_SIGNALS:
     void windowCountsChanged();
 
@@ -147,6 +164,9 @@ private:
     bool m_isReplacingVisibleContent = false;
     int m_visibleContentReplacementGeneration = 0;
     std::optional<QString> m_recentActivityAppID;
+    WindowPreviewAppMenuAnchor* m_appMenuAnchor = nullptr;
+    QPointer<QObject> m_appMenuAnchorLife;
+    std::optional<QString> m_appMenuAnchorAppID;
     QObject m_observerContext;
 };
 

@@ -311,6 +311,41 @@ TEST_F(WindowPreviewDrawerControllerTest, TheDrawerFollowsThePanelsFrame)
     EXPECT_EQ(drawer().frame().left(), 8 + 420 + 8);
 }
 
+class RecordingMenuAnchor final : public QObject, public WindowPreviewAppMenuAnchor {
+public:
+    bool visible = true;
+    int presented = 0;
+    bool isInVisibleWindow() const override { return visible; }
+    void presentMenu(QWidget*, const QPointF&, bool reportsButtonState) override
+    {
+        EXPECT_FALSE(reportsButtonState);
+        ++presented;
+    }
+};
+
+TEST_F(WindowPreviewDrawerControllerTest, TheShownApplicationsTileOpensTheHeadersMenu)
+{
+    openOnA();
+    auto anchor = std::make_unique<RecordingMenuAnchor>();
+    RecordingMenuAnchor other;
+    previews().registerAppMenuAnchor(anchor.get(), A);
+    EXPECT_TRUE(previews().presentAppMenuIfVisible(A, nullptr, {4, 4}));
+    EXPECT_EQ(anchor->presented, 1);
+
+    EXPECT_FALSE(previews().presentAppMenuIfVisible(B, nullptr, {4, 4})) << "another application";
+    anchor->visible = false;
+    EXPECT_FALSE(previews().presentAppMenuIfVisible(A, nullptr, {4, 4})) << "the button's window is not visible";
+    anchor->visible = true;
+    previews().unregisterAppMenuAnchor(&other);
+    EXPECT_TRUE(previews().presentAppMenuIfVisible(A, nullptr, {4, 4})) << "another anchor leaves the registration";
+    anchor.reset();
+    EXPECT_FALSE(previews().presentAppMenuIfVisible(A, nullptr, {4, 4})) << "the anchor is gone";
+    previews().registerAppMenuAnchor(&other, A);
+    previews().closeDrawer(true);
+    EXPECT_FALSE(previews().presentAppMenuIfVisible(A, nullptr, {4, 4})) << "the drawer is closed";
+    EXPECT_EQ(other.presented, 0);
+}
+
 TEST_F(WindowPreviewDrawerControllerTest, TheTrashIsLaidOutForOneCard)
 {
     const QString trash = QStringLiteral("quaymark.utility.trash");
