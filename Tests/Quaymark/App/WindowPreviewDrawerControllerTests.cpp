@@ -33,10 +33,10 @@ RunningAppInfo wpdApp(const QString& id, qint32 pid = 100)
 }
 
 // Icons of the panel's tile strip, AppKit coordinates; the panel rests at (8, 8, 360, 859).
-const QRectF kIconA{20, 600, 40, 40};
-const QRectF kIconB{20, 540, 40, 40};
-const QString A = QStringLiteral("bundle:com.example.Mail");
-const QString B = QStringLiteral("bundle:com.example.Notes");
+const QRectF kPreviewIconA{20, 600, 40, 40};
+const QRectF kPreviewIconB{20, 540, 40, 40};
+const QString kPreviewAppA = QStringLiteral("bundle:com.example.Mail");
+const QString kPreviewAppB = QStringLiteral("bundle:com.example.Notes");
 
 class WindowPreviewDrawerControllerTest : public PanelFixture {
 protected:
@@ -57,14 +57,14 @@ protected:
             ++contentsMade;
             return new QLabel(QStringLiteral("previews"));
         });
-        session.windowsByApp.insert(A, {wpdWindow(1)});
-        session.windowsByApp.insert(B, {wpdWindow(2), wpdWindow(3)});
+        session.windowsByApp.insert(kPreviewAppA, {wpdWindow(1)});
+        session.windowsByApp.insert(kPreviewAppB, {wpdWindow(2), wpdWindow(3)});
         for (const QString* name : {&WindowPreviewDrawerController::didShowNotification,
                                     &WindowPreviewDrawerController::didCloseNotification,
                                     &WindowPreviewDrawerController::didFinishCloseNotification})
             notifications.observe(*name, &context, [this, name](const Notification&) { posted << *name; });
-        desktop->movePointer(kIconA.center());
-        previews().open({wpdApp(A), wpdApp(B)});
+        desktop->movePointer(kPreviewIconA.center());
+        previews().open({wpdApp(kPreviewAppA), wpdApp(kPreviewAppB)});
     }
     void TearDown() override { drawers.reset(); }
 
@@ -79,8 +79,8 @@ protected:
     // Rests on A until the drawer shows it.
     void openOnA()
     {
-        desktop->movePointer(kIconA.center());
-        hoverOn(A, kIconA);
+        desktop->movePointer(kPreviewIconA.center());
+        hoverOn(kPreviewAppA, kPreviewIconA);
         advance(0.32);
         ASSERT_TRUE(drawer().isVisible());
         posted.clear();
@@ -104,11 +104,11 @@ class WindowPreviewDwellTest : public WindowPreviewDrawerControllerTest, public 
 TEST_P(WindowPreviewDwellTest, OpensOnlyAfterThePointerRestedForTheDelay)
 {
     const DwellCase& c = GetParam();
-    hoverOn(A, kIconA);
+    hoverOn(kPreviewAppA, kPreviewIconA);
     int openedAt = 0;
     for (int sample = 1; sample <= 20 && openedAt == 0; ++sample) {
         if (sample <= static_cast<int>(c.moveBeforeSample.size()))
-            desktop->movePointer(kIconA.center() + c.moveBeforeSample[sample - 1]);
+            desktop->movePointer(kPreviewIconA.center() + c.moveBeforeSample[sample - 1]);
         advance(0.04);
         if (drawer().isVisible())
             openedAt = sample;
@@ -133,15 +133,15 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(WindowPreviewDrawerControllerTest, OpeningShowsTheApplicationBesideThePanel)
 {
-    hoverOn(A, kIconA);
-    EXPECT_EQ(session.count(QStringLiteral("prewarm ") + A), 1) << "prewarmed as the hover begins";
+    hoverOn(kPreviewAppA, kPreviewIconA);
+    EXPECT_EQ(session.count(QStringLiteral("prewarm ") + kPreviewAppA), 1) << "prewarmed as the hover begins";
     advance(0.32);
     ASSERT_TRUE(drawer().isVisible());
     EXPECT_EQ(posted, QStringList{WindowPreviewDrawerController::didShowNotification});
-    EXPECT_EQ(session.count(QStringLiteral("select ") + A), 1);
-    EXPECT_EQ(previews().requestedAppID(), A);
-    EXPECT_EQ(previews().placement().title(), A);
-    EXPECT_EQ(previews().windowCounts().value(A), 1);
+    EXPECT_EQ(session.count(QStringLiteral("select ") + kPreviewAppA), 1);
+    EXPECT_EQ(previews().requestedAppID(), kPreviewAppA);
+    EXPECT_EQ(previews().placement().title(), kPreviewAppA);
+    EXPECT_EQ(previews().windowCounts().value(kPreviewAppA), 1);
     // One window: a 260 x 202 drawer 8 pt right of the panel, its top level with the icon's.
     EXPECT_EQ(drawer().frame(), QRectF(376, 438, 260, 202));
     EXPECT_EQ(contentsMade, 1);
@@ -153,15 +153,15 @@ TEST_F(WindowPreviewDrawerControllerTest, OpeningShowsTheApplicationBesideThePan
 
 TEST_F(WindowPreviewDrawerControllerTest, LeavingTheIconBeforeTheCommitShowsNothing)
 {
-    hoverOn(A, kIconA);
+    hoverOn(kPreviewAppA, kPreviewIconA);
     // Ended within 12 pt of the icon: still pending.
-    desktop->movePointer({kIconA.center().x(), kIconA.bottom() + 11});
-    hoverOn(A, kIconA, false);
+    desktop->movePointer({kPreviewIconA.center().x(), kPreviewIconA.bottom() + 11});
+    hoverOn(kPreviewAppA, kPreviewIconA, false);
     EXPECT_TRUE(previews().hasPendingHoverCommit());
     EXPECT_EQ(session.count(QStringLiteral("cancelPrewarm")), 0);
     // Beyond it: dropped, and the prewarm with it.
     desktop->movePointer({500, 100});
-    hoverOn(A, kIconA, false);
+    hoverOn(kPreviewAppA, kPreviewIconA, false);
     EXPECT_FALSE(previews().hasPendingHoverCommit());
     EXPECT_FALSE(previews().isDwelling());
     EXPECT_EQ(session.count(QStringLiteral("cancelPrewarm")), 1);
@@ -172,9 +172,9 @@ TEST_F(WindowPreviewDrawerControllerTest, LeavingTheIconBeforeTheCommitShowsNoth
 
 TEST_F(WindowPreviewDrawerControllerTest, ASecondHoverOnThePendingApplicationDoesNotRestartTheDwell)
 {
-    hoverOn(A, kIconA);
+    hoverOn(kPreviewAppA, kPreviewIconA);
     advance(0.2);
-    hoverOn(A, kIconA);
+    hoverOn(kPreviewAppA, kPreviewIconA);
     advance(0.12);
     EXPECT_TRUE(drawer().isVisible());
 }
@@ -183,12 +183,12 @@ TEST_F(WindowPreviewDrawerControllerTest, SwitchingReplacesTheContentInPlace)
 {
     openOnA();
     HoverDrawerWindow* before = drawer().panel();
-    desktop->movePointer(kIconB.center());
-    hoverOn(B, kIconB);
+    desktop->movePointer(kPreviewIconB.center());
+    hoverOn(kPreviewAppB, kPreviewIconB);
     advance(0.16);
-    EXPECT_EQ(previews().requestedAppID(), A);
+    EXPECT_EQ(previews().requestedAppID(), kPreviewAppA);
     advance(0.04); // 0.2 s: the first sample past the 0.18 s switch delay
-    EXPECT_EQ(previews().requestedAppID(), B);
+    EXPECT_EQ(previews().requestedAppID(), kPreviewAppB);
     EXPECT_TRUE(previews().isReplacingVisibleContent());
     EXPECT_NE(drawer().panel(), before) << "the window is rebuilt";
     EXPECT_EQ(drawer().panel()->opacity(), 0) << "transparent until revealed";
@@ -197,7 +197,7 @@ TEST_F(WindowPreviewDrawerControllerTest, SwitchingReplacesTheContentInPlace)
     EXPECT_EQ(drawer().panel()->opacity(), 1);
     EXPECT_TRUE(drawer().isVisible());
     EXPECT_TRUE(posted.isEmpty()) << "no did-show, did-close or did-finish-close";
-    EXPECT_EQ(session.selected, B);
+    EXPECT_EQ(session.selected, kPreviewAppB);
     // Two windows: 408 pt high, hanging from B's icon.
     EXPECT_EQ(drawer().frame(), QRectF(376, 580 - 408, 260, 408));
     EXPECT_EQ(contentsMade, 2);
@@ -209,11 +209,11 @@ TEST_F(WindowPreviewDrawerControllerTest, BackOnTheShownIconCancelsAScheduledClo
     desktop->movePointer({1300, 100});
     advance(0.08);
     ASSERT_TRUE(drawer().hasPendingClose());
-    desktop->movePointer(kIconA.center());
-    hoverOn(A, kIconA);
+    desktop->movePointer(kPreviewIconA.center());
+    hoverOn(kPreviewAppA, kPreviewIconA);
     EXPECT_FALSE(drawer().hasPendingClose());
     EXPECT_FALSE(previews().hasPendingHoverCommit());
-    EXPECT_EQ(session.count(QStringLiteral("prewarm ") + A), 1) << "only the first hover prewarmed";
+    EXPECT_EQ(session.count(QStringLiteral("prewarm ") + kPreviewAppA), 1) << "only the first hover prewarmed";
     advance(1.0);
     EXPECT_TRUE(drawer().isVisible());
     EXPECT_TRUE(posted.isEmpty());
@@ -222,8 +222,8 @@ TEST_F(WindowPreviewDrawerControllerTest, BackOnTheShownIconCancelsAScheduledClo
 TEST_F(WindowPreviewDrawerControllerTest, ClosingDuringAReplacementRevealsNothing)
 {
     openOnA();
-    desktop->movePointer(kIconB.center());
-    hoverOn(B, kIconB);
+    desktop->movePointer(kPreviewIconB.center());
+    hoverOn(kPreviewAppB, kPreviewIconB);
     advance(0.2);
     ASSERT_TRUE(previews().isReplacingVisibleContent());
     session.visibility.clear();
@@ -239,12 +239,12 @@ TEST_F(WindowPreviewDrawerControllerTest, ClosingDuringAReplacementRevealsNothin
 TEST_F(WindowPreviewDrawerControllerTest, AReconcileAskedForDuringAReplacementRunsOnceAfterTheReveal)
 {
     openOnA();
-    desktop->movePointer(kIconB.center());
-    hoverOn(B, kIconB);
+    desktop->movePointer(kPreviewIconB.center());
+    hoverOn(kPreviewAppB, kPreviewIconB);
     advance(0.2);
     ASSERT_TRUE(previews().isReplacingVisibleContent());
     // B gains a window while its new content is still hidden.
-    session.windowsByApp[B].append(wpdWindow(4));
+    session.windowsByApp[kPreviewAppB].append(wpdWindow(4));
     previews().requestFrameReconcile();
     previews().requestFrameReconcile();
     EXPECT_FALSE(previews().hasPendingFrameReconcile());
@@ -263,34 +263,34 @@ TEST_F(WindowPreviewDrawerControllerTest, WindowCountsFollowTheSessionAndMoveThe
     int titleRefreshes = 0;
     previews().placement().titleProvider = [&] {
         ++titleRefreshes;
-        return std::optional<QString>(A);
+        return std::optional<QString>(kPreviewAppA);
     };
-    session.windowCountDidChange(A, 1);
+    session.windowCountDidChange(kPreviewAppA, 1);
     EXPECT_EQ(titleRefreshes, 0) << "an unchanged count refreshes no title";
-    session.windowsByApp[A] = {wpdWindow(1), wpdWindow(5)};
-    session.windowCountDidChange(A, 2);
+    session.windowsByApp[kPreviewAppA] = {wpdWindow(1), wpdWindow(5)};
+    session.windowCountDidChange(kPreviewAppA, 2);
     EXPECT_EQ(titleRefreshes, 1);
-    EXPECT_EQ(previews().windowCounts().value(A), 2);
+    EXPECT_EQ(previews().windowCounts().value(kPreviewAppA), 2);
 
     // Settled: the drawer grows to two cards.
     session.stable = true;
-    session.windowCountDidChange(A, 2);
+    session.windowCountDidChange(kPreviewAppA, 2);
     scheduler.runDue();
     EXPECT_EQ(drawer().frame(), QRectF(376, 640 - 408, 260, 408));
-    session.windowCountDidChange(A, std::nullopt);
-    EXPECT_FALSE(previews().windowCounts().contains(A));
+    session.windowCountDidChange(kPreviewAppA, std::nullopt);
+    EXPECT_FALSE(previews().windowCounts().contains(kPreviewAppA));
 }
 
 TEST_F(WindowPreviewDrawerControllerTest, ADrawerShrinkingFromUnderThePointerStaysUntilThePointerLeavesTheOldFrame)
 {
-    session.windowsByApp[A] = {wpdWindow(1), wpdWindow(5)};
+    session.windowsByApp[kPreviewAppA] = {wpdWindow(1), wpdWindow(5)};
     openOnA();
     ASSERT_EQ(drawer().frame(), QRectF(376, 232, 260, 408));
     desktop->movePointer({500, 300});
     advance(0.2);
     // One window closes: the drawer shrinks to its top 202 pt, away from the pointer.
-    session.windowsByApp[A] = {wpdWindow(1)};
-    session.windowCountDidChange(A, 1);
+    session.windowsByApp[kPreviewAppA] = {wpdWindow(1)};
+    session.windowCountDidChange(kPreviewAppA, 1);
     scheduler.runDue();
     ASSERT_EQ(drawer().frame(), QRectF(376, 438, 260, 202));
     EXPECT_TRUE(previews().placement().frameTransitionProtection.isActive());
@@ -328,21 +328,21 @@ TEST_F(WindowPreviewDrawerControllerTest, TheShownApplicationsTileOpensTheHeader
     openOnA();
     auto anchor = std::make_unique<RecordingMenuAnchor>();
     RecordingMenuAnchor other;
-    previews().registerAppMenuAnchor(anchor.get(), A);
-    EXPECT_TRUE(previews().presentAppMenuIfVisible(A, nullptr, {4, 4}));
+    previews().registerAppMenuAnchor(anchor.get(), kPreviewAppA);
+    EXPECT_TRUE(previews().presentAppMenuIfVisible(kPreviewAppA, nullptr, {4, 4}));
     EXPECT_EQ(anchor->presented, 1);
 
-    EXPECT_FALSE(previews().presentAppMenuIfVisible(B, nullptr, {4, 4})) << "another application";
+    EXPECT_FALSE(previews().presentAppMenuIfVisible(kPreviewAppB, nullptr, {4, 4})) << "another application";
     anchor->visible = false;
-    EXPECT_FALSE(previews().presentAppMenuIfVisible(A, nullptr, {4, 4})) << "the button's window is not visible";
+    EXPECT_FALSE(previews().presentAppMenuIfVisible(kPreviewAppA, nullptr, {4, 4})) << "the button's window is not visible";
     anchor->visible = true;
     previews().unregisterAppMenuAnchor(&other);
-    EXPECT_TRUE(previews().presentAppMenuIfVisible(A, nullptr, {4, 4})) << "another anchor leaves the registration";
+    EXPECT_TRUE(previews().presentAppMenuIfVisible(kPreviewAppA, nullptr, {4, 4})) << "another anchor leaves the registration";
     anchor.reset();
-    EXPECT_FALSE(previews().presentAppMenuIfVisible(A, nullptr, {4, 4})) << "the anchor is gone";
-    previews().registerAppMenuAnchor(&other, A);
+    EXPECT_FALSE(previews().presentAppMenuIfVisible(kPreviewAppA, nullptr, {4, 4})) << "the anchor is gone";
+    previews().registerAppMenuAnchor(&other, kPreviewAppA);
     previews().closeDrawer(true);
-    EXPECT_FALSE(previews().presentAppMenuIfVisible(A, nullptr, {4, 4})) << "the drawer is closed";
+    EXPECT_FALSE(previews().presentAppMenuIfVisible(kPreviewAppA, nullptr, {4, 4})) << "the drawer is closed";
     EXPECT_EQ(other.presented, 0);
 }
 
@@ -353,7 +353,7 @@ TEST_F(WindowPreviewDrawerControllerTest, TheTrashIsLaidOutForOneCard)
     RunningAppInfo app = wpdApp(trash, -1);
     app.isRunning = false;
     previews().closeSession();
-    previews().hover(app, true, kIconA, {}, {});
+    previews().hover(app, true, kPreviewIconA, {}, {});
     advance(0.32);
     ASSERT_TRUE(drawer().isVisible());
     EXPECT_EQ(session.count(QStringLiteral("select ") + trash), 1) << "a pseudo application opens the session";
@@ -384,7 +384,7 @@ TEST_F(WindowPreviewDrawerControllerTest, CentredActivationWaitsForTheNextTurnAn
 
     openOnA();
     previews().activate(wpdWindow(1));
-    session.windowsByApp[A].clear(); // the window went away in between
+    session.windowsByApp[kPreviewAppA].clear(); // the window went away in between
     QCoreApplication::processEvents();
     EXPECT_EQ(session.activated.size(), 1);
 }
@@ -411,14 +411,14 @@ TEST_F(WindowPreviewDrawerControllerTest, ADrawerThatClosedByItselfForgetsItsCon
     QCoreApplication::processEvents();
     EXPECT_FALSE(previews().requestedAppID());
     EXPECT_FALSE(previews().placement().app());
-    EXPECT_EQ(previews().hoverState().displayedAppID, A) << "the hover state keeps the displayed application";
-    desktop->movePointer(kIconA.center());
-    hoverOn(A, kIconA);
+    EXPECT_EQ(previews().hoverState().displayedAppID, kPreviewAppA) << "the hover state keeps the displayed application";
+    desktop->movePointer(kPreviewIconA.center());
+    hoverOn(kPreviewAppA, kPreviewIconA);
     advance(0.28);
     EXPECT_FALSE(drawer().isVisible());
     advance(0.04);
     EXPECT_TRUE(drawer().isVisible());
-    EXPECT_EQ(session.count(QStringLiteral("reopen ") + A), 1) << "the same selection is refreshed";
+    EXPECT_EQ(session.count(QStringLiteral("reopen ") + kPreviewAppA), 1) << "the same selection is refreshed";
 }
 
 TEST_F(WindowPreviewDrawerControllerTest, OpeningClosesTheOtherDrawers)
@@ -431,8 +431,8 @@ TEST_F(WindowPreviewDrawerControllerTest, OpeningClosesTheOtherDrawers)
 
 TEST_F(WindowPreviewDrawerControllerTest, PanelCallsResetAndDisable)
 {
-    hoverOn(A, kIconA);
-    previews().open({wpdApp(A)});
+    hoverOn(kPreviewAppA, kPreviewIconA);
+    previews().open({wpdApp(kPreviewAppA)});
     EXPECT_FALSE(previews().hasPendingHoverCommit());
     EXPECT_FALSE(previews().isDwelling());
     EXPECT_TRUE(drawer().panel()) << "the window exists before the first hover";
@@ -448,7 +448,7 @@ TEST_F(WindowPreviewDrawerControllerTest, PanelCallsResetAndDisable)
 TEST_F(WindowPreviewDrawerControllerTest, WithoutASessionHoversAreIgnored)
 {
     previews().setSession(nullptr);
-    hoverOn(A, kIconA);
+    hoverOn(kPreviewAppA, kPreviewIconA);
     advance(1.0);
     EXPECT_FALSE(previews().hasPendingHoverCommit());
     EXPECT_FALSE(drawer().isVisible());

@@ -10,7 +10,7 @@ namespace {
 namespace G = WindowPreviewDrawerGeometryPolicy;
 namespace R = WindowPreviewDrawerFrameResolution;
 
-const QRectF kScreen{0, 0, 1440, 900};
+const QRectF kGeometryScreen{0, 0, 1440, 900};
 
 struct AvailableCase {
     const char* name;
@@ -31,11 +31,11 @@ INSTANTIATE_TEST_SUITE_P(
     Table, WindowPreviewAvailableAreaTest,
     ::testing::Values(
         // Right of a side panel, from its bottom edge up.
-        AvailableCase{"RightOfSidePanel", kScreen, {8, 8, 360, 859}, {{376, 8, 1064, 892}, WindowPreviewDrawerSide::trailing}},
+        AvailableCase{"RightOfSidePanel", kGeometryScreen, {8, 8, 360, 859}, {{376, 8, 1064, 892}, WindowPreviewDrawerSide::trailing}},
         // A panel hanging below the screen starts the area at the screen's bottom.
-        AvailableCase{"PanelBelowScreen", kScreen, {8, -50, 360, 600}, {{376, 0, 1064, 900}, WindowPreviewDrawerSide::trailing}},
+        AvailableCase{"PanelBelowScreen", kGeometryScreen, {8, -50, 360, 600}, {{376, 0, 1064, 900}, WindowPreviewDrawerSide::trailing}},
         // At the right edge the drawer goes left of the panel instead of a 1 pt strip off the screen.
-        AvailableCase{"PanelAtRightEdge", kScreen, {1100, 8, 340, 859}, {{0, 8, 1092, 892}, WindowPreviewDrawerSide::leading}},
+        AvailableCase{"PanelAtRightEdge", kGeometryScreen, {1100, 8, 340, 859}, {{0, 8, 1092, 892}, WindowPreviewDrawerSide::leading}},
         // Narrow on both sides: the wider side, still at least 1 pt.
         AvailableCase{"NarrowRightWiderLeft", {0, 0, 800, 600}, {100, 8, 620, 580}, {{0, 8, 92, 592}, WindowPreviewDrawerSide::leading}},
         AvailableCase{"NarrowLeftWiderRight", {0, 0, 800, 600}, {20, 8, 620, 580}, {{648, 8, 152, 592}, WindowPreviewDrawerSide::trailing}},
@@ -66,26 +66,26 @@ TEST_P(WindowPreviewDrawerFrameTest, HangsFromTheIconAndWidensOnlyWhenItMust)
     EXPECT_EQ(G::frame(c.icon, c.windowCount, recent, c.footer, c.area), c.expected);
 }
 
-const WindowPreviewDrawerArea kWide{{376, 0, 1064, 900}, WindowPreviewDrawerSide::trailing};
+const WindowPreviewDrawerArea kGeometryWideArea{{376, 0, 1064, 900}, WindowPreviewDrawerSide::trailing};
 // Two columns fit (w = 520 - 20 = 500: floor(508 / 248) = 2).
-const WindowPreviewDrawerArea kTwoColumns{{376, 0, 520, 900}, WindowPreviewDrawerSide::trailing};
+const WindowPreviewDrawerArea kGeometryTwoColumnArea{{376, 0, 520, 900}, WindowPreviewDrawerSide::trailing};
 
 INSTANTIATE_TEST_SUITE_P(
     Table, WindowPreviewDrawerFrameTest,
     ::testing::Values(
         // Nothing known yet: one column, 202 plus the footer.
-        FrameCase{"NoWindowsYet", {20, 600, 40, 40}, 0, 0, 36, kWide, {376, 640 - 238, 260, 238}},
-        FrameCase{"NoWindowsCutToRoom", {20, 100, 40, 40}, 0, 0, 0, kWide, {376, 0, 260, 140}},
-        FrameCase{"OneWindow", {20, 600, 40, 40}, 1, 0, 0, kWide, {376, 438, 260, 202}},
-        FrameCase{"TwoWindowsStacked", {20, 600, 40, 40}, 2, 0, 0, kWide, {376, 232, 260, 408}},
+        FrameCase{"NoWindowsYet", {20, 600, 40, 40}, 0, 0, 36, kGeometryWideArea, {376, 640 - 238, 260, 238}},
+        FrameCase{"NoWindowsCutToRoom", {20, 100, 40, 40}, 0, 0, 0, kGeometryWideArea, {376, 0, 260, 140}},
+        FrameCase{"OneWindow", {20, 600, 40, 40}, 1, 0, 0, kGeometryWideArea, {376, 438, 260, 202}},
+        FrameCase{"TwoWindowsStacked", {20, 600, 40, 40}, 2, 0, 0, kGeometryWideArea, {376, 232, 260, 408}},
         // 300 pt of room: two columns side by side, one row.
-        FrameCase{"TwoWindowsSideBySide", {20, 260, 40, 40}, 2, 0, 0, kTwoColumns, {376, 74, 508, 226}},
+        FrameCase{"TwoWindowsSideBySide", {20, 260, 40, 40}, 2, 0, 0, kGeometryTwoColumnArea, {376, 74, 508, 226}},
         // Five on a screen where two columns fit and nothing fits 300 pt: two columns, cut.
-        FrameCase{"FiveCutToRoom", {20, 260, 40, 40}, 5, 0, 0, kTwoColumns, {376, 0, 508, 300}},
+        FrameCase{"FiveCutToRoom", {20, 260, 40, 40}, 5, 0, 0, kGeometryTwoColumnArea, {376, 0, 508, 300}},
         // Recent activity that needs 300 pt in one column but 150 in two widens the drawer.
-        FrameCase{"RecentActivityWidens", {20, 460, 40, 40}, 2, 300, 0, kWide, {376, 500 - 376, 508, 376}},
+        FrameCase{"RecentActivityWidens", {20, 460, 40, 40}, 2, 300, 0, kGeometryWideArea, {376, 500 - 376, 508, 376}},
         // The icon above the area: the drawer's top is the area's top.
-        FrameCase{"IconAboveArea", {20, 950, 40, 40}, 1, 0, 0, kWide, {376, 698, 260, 202}},
+        FrameCase{"IconAboveArea", {20, 950, 40, 40}, 1, 0, 0, kGeometryWideArea, {376, 698, 260, 202}},
         // Left of the panel the drawer's right edge stays at the area's right edge.
         FrameCase{"LeadingSide", {1200, 600, 40, 40}, 2, 0, 0, {{0, 0, 1092, 900}, WindowPreviewDrawerSide::leading},
                   {832, 232, 260, 408}}),
@@ -95,9 +95,9 @@ TEST(WindowPreviewDrawerGeometryTest, CurrentFrameKeepsAnEdgePlacedFurtherOut)
 {
     const QRectF icon{20, 600, 40, 40};
     // Already 100 pt further right: stays there, and the columns are measured from there.
-    EXPECT_EQ(G::frame(QRectF(476, 100, 260, 300), icon, 1, {}, kWide), QRectF(476, 438, 260, 202));
+    EXPECT_EQ(G::frame(QRectF(476, 100, 260, 300), icon, 1, {}, kGeometryWideArea), QRectF(476, 438, 260, 202));
     // Closer to the panel than the area allows: back to the area's edge.
-    EXPECT_EQ(G::frame(QRectF(300, 100, 260, 300), icon, 1, {}, kWide), QRectF(376, 438, 260, 202));
+    EXPECT_EQ(G::frame(QRectF(300, 100, 260, 300), icon, 1, {}, kGeometryWideArea), QRectF(376, 438, 260, 202));
 }
 
 struct RecentHeightCase {
@@ -140,8 +140,8 @@ platform::Display wpdTestScreen(QRectF frame, QRectF visible, bool primary)
     return d;
 }
 
-const QUuid kWebID = QUuid::fromString(QStringLiteral("{1b4e28ba-2fa1-11d2-883f-0016d3cca427}"));
-const QUuid kLinkID = QUuid::fromString(QStringLiteral("{2c5f39cb-3fb2-22e3-994f-1127e4ddb538}"));
+const QUuid kResolutionWebID = QUuid::fromString(QStringLiteral("{1b4e28ba-2fa1-11d2-883f-0016d3cca427}"));
+const QUuid kResolutionLinkID = QUuid::fromString(QStringLiteral("{2c5f39cb-3fb2-22e3-994f-1127e4ddb538}"));
 
 struct ResolutionCase {
     const char* name;
@@ -162,12 +162,12 @@ TEST_P(WindowPreviewFrameResolutionTest, EachContentKindHasItsFrame)
     request.recentActivity = [](int) { return 100.0; };
     WindowPreviewDrawerContentMetrics metrics;
     metrics.webShortcut = [](const QUuid& id) -> std::optional<WindowPreviewWebShortcutMetrics> {
-        if (id != kWebID)
+        if (id != kResolutionWebID)
             return std::nullopt;
         return WindowPreviewWebShortcutMetrics{2, 20, [](int) { return 60.0; }};
     };
     metrics.webPermissionFooterHeight = [](int tabs) { return tabs > 0 ? 30.0 : 5.0; };
-    metrics.linkCardCount = [](const QUuid& id) { return id == kLinkID ? 1 : 0; };
+    metrics.linkCardCount = [](const QUuid& id) { return id == kResolutionLinkID ? 1 : 0; };
     metrics.volumeStackContentHeight = [] { return 200.0; };
     metrics.playerStackContentHeight = [] { return 1000.0; };
     metrics.needsScreenRecordingNotice = [](const QString& id) { return id == QStringLiteral("bundle:com.example.Rec"); };
@@ -175,9 +175,9 @@ TEST_P(WindowPreviewFrameResolutionTest, EachContentKindHasItsFrame)
     EXPECT_EQ(R::frame(request, metrics), GetParam().expected);
 }
 
-const QString kWeb = QStringLiteral("quaymark.website.") + kWebID.toString(QUuid::WithoutBraces);
-const QString kLink = QStringLiteral("quaymark.link.") + kLinkID.toString(QUuid::WithoutBraces);
-const QString kUnknownWeb = QStringLiteral("quaymark.website.") + kLinkID.toString(QUuid::WithoutBraces);
+const QString kResolutionWeb = QStringLiteral("quaymark.website.") + kResolutionWebID.toString(QUuid::WithoutBraces);
+const QString kResolutionLink = QStringLiteral("quaymark.link.") + kResolutionLinkID.toString(QUuid::WithoutBraces);
+const QString kResolutionUnknownWeb = QStringLiteral("quaymark.website.") + kResolutionLinkID.toString(QUuid::WithoutBraces);
 
 INSTANTIATE_TEST_SUITE_P(
     Table, WindowPreviewFrameResolutionTest,
@@ -196,10 +196,10 @@ INSTANTIATE_TEST_SUITE_P(
         // Hangs from the higher top edge (the panel's 867), cut to the room.
         ResolutionCase{"Players", QStringLiteral("quaymark.utility.players"), {376, 8, 300, 859}},
         // Two pages, closed tabs 60 pt, caption 20 + footer 30: 20 + 30 + 408 + 60 = 518.
-        ResolutionCase{"WebShortcut", kWeb, {376, 122, 260, 518}},
+        ResolutionCase{"WebShortcut", kResolutionWeb, {376, 122, 260, 518}},
         // No such shortcut: a plain identifier with its windows and a footer for no tabs.
-        ResolutionCase{"UnknownWebShortcut", kUnknownWeb, {376, 127, 508, 513}},
-        ResolutionCase{"LinkShortcut", kLink, {376, 438, 260, 202}}),
+        ResolutionCase{"UnknownWebShortcut", kResolutionUnknownWeb, {376, 127, 508, 513}},
+        ResolutionCase{"LinkShortcut", kResolutionLink, {376, 438, 260, 202}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(WindowPreviewFrameResolutionTest, RightEdgePanelPutsTheDrawerOnScreenLeftOfIt)

@@ -9,8 +9,8 @@ namespace {
 
 using Kind = WindowPreviewHoverDecision::Kind;
 
-const QRectF kIconA{100, 100, 40, 40};
-const QRectF kIconB{100, 160, 40, 40};
+const QRectF kHoverIconA{100, 100, 40, 40};
+const QRectF kHoverIconB{100, 160, 40, 40};
 
 // One begin on a machine in a given state.
 struct HoverBeginCase {
@@ -32,9 +32,9 @@ TEST_P(WindowPreviewHoverBeginTest, DecidesFromDisplayedPendingAndShowing)
     WindowPreviewHoverStateMachine machine;
     machine.displayedAppID = c.displayed;
     if (c.pending)
-        machine.pendingTarget = WindowPreviewHoverTarget{*c.pending, kIconA};
+        machine.pendingTarget = WindowPreviewHoverTarget{*c.pending, kHoverIconA};
 
-    const WindowPreviewHoverDecision decision = machine.beginHover({c.hovered, kIconB}, c.drawerIsShowing);
+    const WindowPreviewHoverDecision decision = machine.beginHover({c.hovered, kHoverIconB}, c.drawerIsShowing);
 
     EXPECT_EQ(decision.kind, c.expected);
     if (c.expected == Kind::scheduleCommit) {
@@ -43,33 +43,33 @@ TEST_P(WindowPreviewHoverBeginTest, DecidesFromDisplayedPendingAndShowing)
     ASSERT_EQ(machine.pendingTarget.has_value(), c.pendingAfter.has_value());
     if (c.pendingAfter) {
         EXPECT_EQ(machine.pendingTarget->appID, *c.pendingAfter);
-        EXPECT_EQ(machine.pendingTarget->iconFrame, kIconB) << "the latest frame is kept";
+        EXPECT_EQ(machine.pendingTarget->iconFrame, kHoverIconB) << "the latest frame is kept";
     }
     EXPECT_EQ(machine.displayedAppID, c.displayed) << "a begin never changes what is displayed";
 }
 
-const QString A = QStringLiteral("A");
-const QString B = QStringLiteral("B");
-const QString C = QStringLiteral("C");
-const Duration kOpen = WindowPreviewHoverStateMachine::kOpenDelay;
-const Duration kSwitch = WindowPreviewHoverStateMachine::kSwitchDelay;
+const QString kHoverAppA = QStringLiteral("A");
+const QString kHoverAppB = QStringLiteral("B");
+const QString kHoverAppC = QStringLiteral("C");
+const Duration kHoverOpen = WindowPreviewHoverStateMachine::kOpenDelay;
+const Duration kHoverSwitch = WindowPreviewHoverStateMachine::kSwitchDelay;
 
 INSTANTIATE_TEST_SUITE_P(
     Table, WindowPreviewHoverBeginTest,
     ::testing::Values(
-        HoverBeginCase{"EmptyHidden", {}, {}, A, false, Kind::scheduleCommit, kOpen, A},
-        HoverBeginCase{"EmptyShowing", {}, {}, A, true, Kind::scheduleCommit, kOpen, A},
-        HoverBeginCase{"PendingSameApp", {}, A, A, false, Kind::alreadyPending, {}, A},
-        HoverBeginCase{"PendingOtherApp", {}, A, B, false, Kind::scheduleCommit, kOpen, B},
-        HoverBeginCase{"DisplayedShowing", A, {}, A, true, Kind::keepDisplayed, {}, {}},
-        HoverBeginCase{"DisplayedHidden", A, {}, A, false, Kind::scheduleCommit, kOpen, A},
-        HoverBeginCase{"OtherWhileShowing", A, {}, B, true, Kind::scheduleCommit, kSwitch, B},
-        HoverBeginCase{"OtherWhileHidden", A, {}, B, false, Kind::scheduleCommit, kOpen, B},
-        HoverBeginCase{"BackToDisplayedDropsPending", A, B, A, true, Kind::keepDisplayed, {}, {}},
-        HoverBeginCase{"BackToDisplayedWhileHidden", A, B, A, false, Kind::scheduleCommit, kOpen, A},
-        HoverBeginCase{"PendingAgainWhileDisplayed", A, B, B, true, Kind::alreadyPending, {}, B},
-        HoverBeginCase{"ThirdAppWhileShowing", A, B, C, true, Kind::scheduleCommit, kSwitch, C},
-        HoverBeginCase{"ThirdAppWhileHidden", A, B, C, false, Kind::scheduleCommit, kOpen, C}),
+        HoverBeginCase{"EmptyHidden", {}, {}, kHoverAppA, false, Kind::scheduleCommit, kHoverOpen, kHoverAppA},
+        HoverBeginCase{"EmptyShowing", {}, {}, kHoverAppA, true, Kind::scheduleCommit, kHoverOpen, kHoverAppA},
+        HoverBeginCase{"PendingSameApp", {}, kHoverAppA, kHoverAppA, false, Kind::alreadyPending, {}, kHoverAppA},
+        HoverBeginCase{"PendingOtherApp", {}, kHoverAppA, kHoverAppB, false, Kind::scheduleCommit, kHoverOpen, kHoverAppB},
+        HoverBeginCase{"DisplayedShowing", kHoverAppA, {}, kHoverAppA, true, Kind::keepDisplayed, {}, {}},
+        HoverBeginCase{"DisplayedHidden", kHoverAppA, {}, kHoverAppA, false, Kind::scheduleCommit, kHoverOpen, kHoverAppA},
+        HoverBeginCase{"OtherWhileShowing", kHoverAppA, {}, kHoverAppB, true, Kind::scheduleCommit, kHoverSwitch, kHoverAppB},
+        HoverBeginCase{"OtherWhileHidden", kHoverAppA, {}, kHoverAppB, false, Kind::scheduleCommit, kHoverOpen, kHoverAppB},
+        HoverBeginCase{"BackToDisplayedDropsPending", kHoverAppA, kHoverAppB, kHoverAppA, true, Kind::keepDisplayed, {}, {}},
+        HoverBeginCase{"BackToDisplayedWhileHidden", kHoverAppA, kHoverAppB, kHoverAppA, false, Kind::scheduleCommit, kHoverOpen, kHoverAppA},
+        HoverBeginCase{"PendingAgainWhileDisplayed", kHoverAppA, kHoverAppB, kHoverAppB, true, Kind::alreadyPending, {}, kHoverAppB},
+        HoverBeginCase{"ThirdAppWhileShowing", kHoverAppA, kHoverAppB, kHoverAppC, true, Kind::scheduleCommit, kHoverSwitch, kHoverAppC},
+        HoverBeginCase{"ThirdAppWhileHidden", kHoverAppA, kHoverAppB, kHoverAppC, false, Kind::scheduleCommit, kHoverOpen, kHoverAppC}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // One end of a hover over A pending with icon (100, 100, 40, 40).
@@ -86,29 +86,29 @@ TEST_P(WindowPreviewHoverEndTest, DropsOnlyOutsideTheGrownIcon)
 {
     const HoverEndCase& c = GetParam();
     WindowPreviewHoverStateMachine machine;
-    machine.displayedAppID = B;
-    machine.pendingTarget = WindowPreviewHoverTarget{A, kIconA};
+    machine.displayedAppID = kHoverAppB;
+    machine.pendingTarget = WindowPreviewHoverTarget{kHoverAppA, kHoverIconA};
 
     EXPECT_EQ(machine.endHover(c.appID, c.mouse), c.dropped);
     EXPECT_EQ(machine.pendingTarget.has_value(), !c.dropped);
-    EXPECT_EQ(machine.displayedAppID, B);
+    EXPECT_EQ(machine.displayedAppID, kHoverAppB);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, WindowPreviewHoverEndTest,
-                         ::testing::Values(HoverEndCase{"OnMinimumEdgeOfGrownFrame", A, {88, 130}, false},
-                                           HoverEndCase{"OnMaximumEdgeOfGrownFrame", A, {152, 130}, true},
-                                           HoverEndCase{"JustInsideMaximumEdge", A, {151.5, 151.5}, false},
-                                           HoverEndCase{"BelowGrownFrame", A, {120, 87.5}, true},
-                                           HoverEndCase{"OtherApplication", B, {500, 500}, false}),
+                         ::testing::Values(HoverEndCase{"OnMinimumEdgeOfGrownFrame", kHoverAppA, {88, 130}, false},
+                                           HoverEndCase{"OnMaximumEdgeOfGrownFrame", kHoverAppA, {152, 130}, true},
+                                           HoverEndCase{"JustInsideMaximumEdge", kHoverAppA, {151.5, 151.5}, false},
+                                           HoverEndCase{"BelowGrownFrame", kHoverAppA, {120, 87.5}, true},
+                                           HoverEndCase{"OtherApplication", kHoverAppB, {500, 500}, false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(WindowPreviewHoverStateMachineTest, EndIsJudgedAgainstTheLatestFrame)
 {
     WindowPreviewHoverStateMachine machine;
-    machine.beginHover({A, kIconA}, false);
+    machine.beginHover({kHoverAppA, kHoverIconA}, false);
     // The icon moved up by 60 pt; the old frame's centre is now outside the grown new one.
-    EXPECT_EQ(machine.beginHover({A, kIconB}, false).kind, Kind::alreadyPending);
-    EXPECT_TRUE(machine.endHover(A, kIconA.center()));
+    EXPECT_EQ(machine.beginHover({kHoverAppA, kHoverIconB}, false).kind, Kind::alreadyPending);
+    EXPECT_TRUE(machine.endHover(kHoverAppA, kHoverIconA.center()));
 }
 
 TEST(WindowPreviewHoverStateMachineTest, CommitCancelAndReset)
@@ -117,17 +117,17 @@ TEST(WindowPreviewHoverStateMachineTest, CommitCancelAndReset)
     EXPECT_EQ(machine.commitPending(), std::nullopt);
     EXPECT_EQ(machine.displayedAppID, std::nullopt);
 
-    machine.beginHover({A, kIconA}, false);
-    EXPECT_EQ(machine.commitPending(), A);
-    EXPECT_EQ(machine.displayedAppID, A);
+    machine.beginHover({kHoverAppA, kHoverIconA}, false);
+    EXPECT_EQ(machine.commitPending(), kHoverAppA);
+    EXPECT_EQ(machine.displayedAppID, kHoverAppA);
     EXPECT_FALSE(machine.pendingTarget.has_value());
 
-    machine.beginHover({B, kIconB}, true);
+    machine.beginHover({kHoverAppB, kHoverIconB}, true);
     machine.cancelPending();
     EXPECT_FALSE(machine.pendingTarget.has_value());
-    EXPECT_EQ(machine.displayedAppID, A) << "cancelling keeps the displayed application";
+    EXPECT_EQ(machine.displayedAppID, kHoverAppA) << "cancelling keeps the displayed application";
 
-    machine.beginHover({B, kIconB}, true);
+    machine.beginHover({kHoverAppB, kHoverIconB}, true);
     machine.reset();
     EXPECT_FALSE(machine.pendingTarget.has_value());
     EXPECT_FALSE(machine.displayedAppID.has_value());
