@@ -1,6 +1,7 @@
 #include "App/PanelPreviewRuntimeDrivers.hpp"
 
 #include "Services/HoverDrawerInstances.hpp"
+#include "Services/WindowPreviewDrawerController.hpp"
 
 namespace quaymark {
 
@@ -70,6 +71,9 @@ void PanelPreviewRuntimeDrivers::closeTabPreviewWithMainPanel()
 
 void PanelPreviewRuntimeDrivers::openWindowPreview(const QList<RunningAppInfo>& apps)
 {
+    // The drawer's window is built before the first hover; the session opens with the list.
+    if (m_windows)
+        m_windows->open(apps);
     if (hooks.openWindowPreviewSession)
         hooks.openWindowPreviewSession(apps);
 }
@@ -82,16 +86,26 @@ void PanelPreviewRuntimeDrivers::closeWindowPreviewDrawer(bool immediately)
 
 void PanelPreviewRuntimeDrivers::closeWindowPreviewSession()
 {
-    if (m_windows && m_windows->closeSession)
+    if (m_windows)
         m_windows->closeSession();
 }
 
 void PanelPreviewRuntimeDrivers::disableWindowPreview()
 {
     if (m_windows)
-        m_windows->closeDrawer(false);
+        m_windows->disable();
     if (hooks.disableWindowPreviewSession)
         hooks.disableWindowPreviewSession();
+}
+
+bool PanelPreviewRuntimeDrivers::hoverWindowPreview(const RunningAppInfo& app, bool isHovering, const QRectF& iconFrame,
+                                                    const HorizontalAppHoverPresentation& presentation)
+{
+    if (!m_windows || !m_windows->session())
+        return false;
+    m_windows->hover(app, isHovering, iconFrame, presentation.titleProvider, presentation.actionsProvider,
+                     presentation.menuProvider);
+    return true;
 }
 
 } // namespace quaymark

@@ -47,6 +47,8 @@ public:
     void closeWindowPreviewDrawer(bool immediately) override;
     void closeWindowPreviewSession() override;
     void disableWindowPreview() override;
+    bool hoverWindowPreview(const RunningAppInfo& app, bool isHovering, const QRectF& iconFrame,
+                            const HorizontalAppHoverPresentation& presentation) override;
 
 private:
     QPointer<BrowserTabPreviewDrawerController> m_tabs;

@@ -121,8 +121,16 @@ public:
 
     void setKeepsPanelsOpen(bool keeps) { m_keepsPanelsOpen = keeps; }
 
+    // The main panel's frame changed; an owner that places the drawer itself hears it here.
+    std::function<void()> mainPanelFrameDidChange;
+
     // PanelCompanion
-    void mainPanelFrameChanged() override { updateFrameAfterMainPanelChanged(false); }
+    void mainPanelFrameChanged() override
+    {
+        if (mainPanelFrameDidChange)
+            mainPanelFrameDidChange();
+        updateFrameAfterMainPanelChanged(false);
+    }
     void closeWithMainPanel() override
     {
         if (closesWithMainPanel)

@@ -10,6 +10,14 @@ HoverDrawerInstances::HoverDrawerInstances(const HoverDrawerOwnerEnvironment& en
     m_panel.gestureApplicationDrawerIsVisible = [this] { return m_application.isVisible(); };
     m_panel.endGestureApplicationDrawerSession = [this] { m_application.hidePanel(true); };
     m_panel.applicationDrawerFrame = [this] { return applicationDrawerFrame(); };
+    // Before the window previews open, the other drawers make way.
+    m_windowPreview.closeOtherDrawers = [this] {
+        m_application.hidePanel(true);
+        m_trash.pauseAndHide();
+        m_finder.closeDrawer();
+        m_settings.hidePanel(true, true);
+        m_browserTabPreview.closeDrawer();
+    };
 }
 
 HoverDrawerInstances::~HoverDrawerInstances()
@@ -49,8 +57,7 @@ void HoverDrawerInstances::endApplicationDrawerSettingsPreview()
 
 void HoverDrawerInstances::closeWindowPreviewSession()
 {
-    if (m_windowPreview.closeSession)
-        m_windowPreview.closeSession();
+    m_windowPreview.closeSession();
 }
 
 } // namespace quaymark

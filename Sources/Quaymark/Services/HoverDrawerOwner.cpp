@@ -65,6 +65,7 @@ HoverDrawerOwner::HoverDrawerOwner(HoverDrawerController::Configuration configur
         auto* host = new QWidget;
         host->setObjectName(QStringLiteral("drawerContentHost"));
         m_contentHost = host;
+        contentHostCreated(host);
         return host;
     };
     m_drawer = std::make_unique<HoverDrawerController>(std::move(configuration), *environment.panel,

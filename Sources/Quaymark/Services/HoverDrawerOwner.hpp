@@ -50,6 +50,8 @@ public:
 protected:
     // Replaces the transit test registered for the drawer (the default: its keep-open test).
     void registerTransitTest(std::function<bool(QPointF)> test);
+    // A new window's content host was made (each window gets a fresh one); an owner may fill it.
+    virtual void contentHostCreated(QWidget* host) { (void)host; }
 
     HoverDrawerOwner(HoverDrawerController::Configuration configuration, const HoverDrawerOwnerEnvironment& environment,
                      QObject* parent);

@@ -55,6 +55,10 @@ void MainPanelServices::installHoverDrawers(HoverDrawerWindowFactory makeWindow)
     environment.hoverCoordinator = &m_drawerHover;
     m_drawers.reset();
     m_drawers = std::make_unique<HoverDrawerInstances>(environment);
+    // Quitting an application from the window previews keeps the panel under the pointer.
+    m_drawers->windowPreview().armPanelActionProtection = [edge = &m_edgeHover] { edge->armPanelActionProtection(); };
+    // The edge monitor keeps the panel while the pointer is on its way to or over the previews.
+    m_edgeHover.addDrawer(&m_drawers->windowPreview().drawer());
     m_panel.cancelPendingDrawerSwitch = [hover = &m_drawerHover] { hover->cancelPendingSwitch(); };
 }
 

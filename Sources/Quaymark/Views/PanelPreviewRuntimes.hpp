@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Models/RunningAppInfo.hpp"
+#include "Views/HorizontalAppHoverAction.hpp"
 
 #include <QList>
 #include <QObject>
@@ -57,6 +58,14 @@ public:
     virtual void closeWindowPreviewDrawer(bool immediately) = 0;
     virtual void closeWindowPreviewSession() = 0;
     virtual void disableWindowPreview() = 0;
+    // Hover input of an application tile for the window previews (iconFrame in AppKit screen
+    // coordinates); whether they took it (they cannot before their session is installed).
+    virtual bool hoverWindowPreview(const RunningAppInfo& app, bool isHovering, const QRectF& iconFrame,
+                                    const HorizontalAppHoverPresentation& presentation)
+    {
+        (void)app, (void)isHovering, (void)iconFrame, (void)presentation;
+        return false;
+    }
 };
 
 // Starts the preview runtimes while the panel shows running applications and parks or stops them

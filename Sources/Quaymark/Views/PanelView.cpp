@@ -176,6 +176,7 @@ void PanelView::setPreviewRuntime(PanelPreviewRuntimeSeam* seam)
         delete m_previewRuntimes;
         m_previewRuntimes = nullptr;
     }
+    m_previewSeam = seam;
     if (!seam)
         return;
     PanelPreviewRuntimes::Inputs inputs;
@@ -259,12 +260,16 @@ HorizontalAppHoverCardWindow* PanelView::hoverCardWindow()
 
 RunningAppsView* PanelView::runningAppsView(RunningAppsContentScope scope, QWidget* parent)
 {
-    // The window-preview drawer is not there yet: a tile's quick actions show in a card of their
-    // own above the tile; clicks, quits and new windows have nobody else to tell.
+    // A tile's hover goes to the window previews while they are on and can take it; otherwise its
+    // quick actions show in a card of their own above the tile. Clicks, quits and new windows have
+    // nobody else to tell.
     RunningAppsViewCallbacks callbacks;
     QPointer<PanelView> self(this);
-    callbacks.onHorizontalAppHover = [self](const RunningAppInfo&, bool isHovering, const QRectF& screenFrame,
+    callbacks.onHorizontalAppHover = [self](const RunningAppInfo& app, bool isHovering, const QRectF& screenFrame,
                                             const HorizontalAppHoverPresentation& presentation) {
+        if (self && self->m_previewSeam && self->m_windowPreviewEnabled.value()
+            && self->m_previewSeam->hoverWindowPreview(app, isHovering, screenFrame, presentation))
+            return;
         if (HorizontalAppHoverCardWindow* card = self ? self->hoverCardWindow() : nullptr)
             card->tileHoverChanged(isHovering, presentation, QuaymarkScreens::toTopLeft(screenFrame));
     };

@@ -127,6 +127,7 @@ private:
     NewItemSources m_newItemSources;
     NewItemFloatingButton* m_newItemButton = nullptr;
     PanelPreviewRuntimes* m_previewRuntimes = nullptr;
+    PanelPreviewRuntimeSeam* m_previewSeam = nullptr;
 };
 
 } // namespace quaymark

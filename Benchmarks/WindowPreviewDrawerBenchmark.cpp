@@ -1,0 +1,213 @@
+// The window-preview drawer with twelve window cards: from the hover's commit (the dwell sample
+// that ends the rest) until the drawer's window has painted once (offscreen window system). Two
+// cases: opening the hidden drawer, and switching the open drawer to another application, which
+// rebuilds its window and content in place.
+#include "App/PanelWindows.hpp"
+#include "Foundation/NotificationCenter.hpp"
+#include "Foundation/ResourceLocator.hpp"
+#include "Quaymark/App/RecordingPreviewSession.hpp"
+#include "Services/HoverDrawerInstances.hpp"
+#include "Services/PanelController.hpp"
+#include "Services/PanelControllerState.hpp"
+#include "Services/WindowPreviewDrawerController.hpp"
+#include "Simulated/SimulatedDesktop.hpp"
+#include "Simulated/SimulatedDisplays.hpp"
+#include "Views/HoverDrawerPanel.hpp"
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QGridLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPixmap>
+
+#include <memory>
+
+using namespace quaymark;
+
+namespace {
+
+constexpr int kCards = 12;
+
+class WindowPreviewBenchmarkState final : public PanelControllerState {
+public:
+    AppSettings current;
+    const AppSettings& settings() const override { return current; }
+    void setPinnedScreenID(std::optional<quint32>) override {}
+    void refreshBrowserProgramAccess() override {}
+    void refreshPanelContent(bool) override {}
+    void clearBrowserTabShortcutTarget() override {}
+};
+
+// Fixed cards, as the window grid shows them: a title over a thumbnail.
+QWidget* windowPreviewBenchmarkContent(WindowPreviewDrawerController& controller)
+{
+    auto* content = new QWidget;
+    auto* grid = new QGridLayout(content);
+    grid->setContentsMargins(10, 26, 10, 26);
+    grid->setSpacing(8);
+    const QList<WindowPreviewSnapshot> windows = controller.session() ? controller.session()->snapshots() : QList<WindowPreviewSnapshot>{};
+    for (int i = 0; i < windows.size(); ++i) {
+        auto* card = new QWidget;
+        card->setFixedSize(240, 174);
+        auto* column = new QVBoxLayout(card);
+        column->setContentsMargins(6, 6, 6, 6);
+        column->addWidget(new QLabel(windows[i].title));
+        QPixmap thumbnail(228, 136);
+        thumbnail.fill(QColor::fromHsv((i * 29) % 360, 90, 220));
+        QPainter painter(&thumbnail);
+        painter.drawRect(thumbnail.rect().adjusted(8, 8, -8, -8));
+        painter.end();
+        auto* image = new QLabel;
+        image->setPixmap(thumbnail);
+        column->addWidget(image);
+        grid->addWidget(card, i / 4, i % 4);
+    }
+    return content;
+}
+
+struct WindowPreviewBenchmarkRig {
+    std::shared_ptr<platform::SimulatedDesktop> desktop;
+    ManualScheduler scheduler;
+    NotificationCenter notifications;
+    WindowPreviewBenchmarkState panelState;
+    std::unique_ptr<PanelController> panel;
+    std::unique_ptr<HoverDrawerInstances> drawers;
+    RecordingPreviewSession session;
+    QRectF iconA;
+    QRectF iconB;
+
+    bool start()
+    {
+        auto loaded = platform::SimulatedDesktop::fromFile(ResourceLocator::resourcePath(QStringLiteral("Demo/desktop.json")));
+        if (!loaded)
+            return false;
+        desktop = *loaded;
+        panel = std::make_unique<PanelController>(desktop->displays(), scheduler, PanelWindows::mainPanel(), notifications);
+        panel->setKeepsPanelsOpen(false);
+        panel->configure(&panelState);
+        panel->show(PanelDisplayReason::edgeHover(), desktop->displays().primaryDisplay(), false, false, false);
+        HoverDrawerOwnerEnvironment environment;
+        environment.panel = panel.get();
+        environment.makeWindow = PanelWindows::hoverDrawer();
+        environment.notifications = &notifications;
+        drawers = std::make_unique<HoverDrawerInstances>(environment);
+        WindowPreviewDrawerController& previews = drawers->windowPreview();
+        previews.drawer().animationsAllowed = [] { return false; };
+        previews.setSession(&session);
+        previews.setContentFactory(windowPreviewBenchmarkContent);
+        const QRectF p = panel->restingFrame();
+        iconA = QRectF(p.x() + 12, p.y() + p.height() - 120, 40, 40);
+        iconB = iconA.translated(0, -48);
+        for (const QRectF* icon : {&iconA, &iconB}) {
+            QList<WindowPreviewSnapshot> windows;
+            for (int i = 0; i < kCards; ++i) {
+                WindowPreviewSnapshot s;
+                s.id = static_cast<quint32>(i + 1 + (icon == &iconB ? 100 : 0));
+                s.title = QStringLiteral("Document %1").arg(i + 1);
+                windows.append(s);
+            }
+            session.windowsByApp.insert(appID(*icon), windows);
+        }
+        previews.open({});
+        return true;
+    }
+
+    QString appID(const QRectF& icon) const { return icon == iconA ? QStringLiteral("bundle:a") : QStringLiteral("bundle:b"); }
+
+    // Rests on the icon until one sample before the commit.
+    void hoverUntilJustBeforeCommit(const QRectF& icon)
+    {
+        desktop->movePointer(icon.center());
+        RunningAppInfo app;
+        app.id = appID(icon);
+        app.pid = 100;
+        drawers->windowPreview().hover(app, true, icon, [] { return std::optional<QString>(QStringLiteral("Mail")); },
+                                       [] { return QList<HorizontalAppHoverAction>(); });
+        const bool switching = drawers->windowPreview().isDrawerShowing();
+        scheduler.advance(switching ? Duration(160) : Duration(280));
+    }
+
+    // The commit's sample, then the event loop until the drawer's window painted (the window
+    // that was there, or the one the switch built).
+    double commitToFirstPaint()
+    {
+        HoverDrawerController& drawer = drawers->windowPreview().drawer();
+        bool painted = false;
+        const auto watch = [&painted](HoverDrawerWindow* window) {
+            auto* panelWindow = dynamic_cast<HoverDrawerPanel*>(window);
+            return panelWindow ? QObject::connect(panelWindow, &HoverDrawerPanel::painted, [&painted] { painted = true; })
+                               : QMetaObject::Connection();
+        };
+        HoverDrawerWindow* before = drawer.panel();
+        QMetaObject::Connection connection = watch(before);
+        QElapsedTimer timer;
+        timer.start();
+        scheduler.advance(Duration(40));
+        if (drawer.panel() != before) {
+            QObject::disconnect(connection);
+            painted = false;
+            connection = watch(drawer.panel());
+        }
+        if (!connection || (!drawer.isVisible() && !drawers->windowPreview().isReplacingVisibleContent()))
+            return -1;
+        while (!painted)
+            QCoreApplication::processEvents(QEventLoop::AllEvents);
+        const double elapsed = static_cast<double>(timer.nsecsElapsed()) / 1e9;
+        QObject::disconnect(connection);
+        return elapsed;
+    }
+};
+
+void windowPreviewOpenToFirstPaint(benchmark::State& state)
+{
+    WindowPreviewBenchmarkRig rig;
+    if (!rig.start()) {
+        state.SkipWithError("no demo desktop");
+        return;
+    }
+    for (auto _ : state) {
+        state.PauseTiming();
+        rig.drawers->windowPreview().closeDrawer(true);
+        QCoreApplication::processEvents();
+        rig.hoverUntilJustBeforeCommit(rig.iconA);
+        state.ResumeTiming();
+        const double elapsed = rig.commitToFirstPaint();
+        if (elapsed < 0) {
+            state.SkipWithError("the drawer did not open");
+            return;
+        }
+        state.SetIterationTime(elapsed);
+    }
+}
+
+void windowPreviewSwitchToFirstPaint(benchmark::State& state)
+{
+    WindowPreviewBenchmarkRig rig;
+    if (!rig.start()) {
+        state.SkipWithError("no demo desktop");
+        return;
+    }
+    rig.hoverUntilJustBeforeCommit(rig.iconA);
+    rig.commitToFirstPaint();
+    bool onA = true;
+    for (auto _ : state) {
+        state.PauseTiming();
+        onA = !onA;
+        rig.hoverUntilJustBeforeCommit(onA ? rig.iconA : rig.iconB);
+        state.ResumeTiming();
+        const double elapsed = rig.commitToFirstPaint();
+        if (elapsed < 0 || !rig.drawers->windowPreview().drawer().isVisible()) {
+            state.SkipWithError("the drawer did not switch");
+            return;
+        }
+        state.SetIterationTime(elapsed);
+    }
+}
+
+BENCHMARK(windowPreviewOpenToFirstPaint)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(windowPreviewSwitchToFirstPaint)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(1.0);
+
+} // namespace
