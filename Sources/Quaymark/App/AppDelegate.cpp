@@ -8,6 +8,7 @@
 #include "App/PanelListServices.hpp"
 #include "App/PanelNewItemSources.hpp"
 #include "App/PanelPreviewRuntimeDrivers.hpp"
+#include "App/WindowPreviewRuntime.hpp"
 #include "App/PanelWindows.hpp"
 #include "App/RemoteFaviconAccess.hpp"
 #include "App/TrackpadPanelActions.hpp"
@@ -22,6 +23,9 @@
 #include "Services/LaunchAtLoginService.hpp"
 #include "Services/MainPanelServices.hpp"
 #include "Services/TrackpadLaunchpadGestureService.hpp"
+#include "Services/PermissionFlowCoordinator.hpp"
+#include "Services/WindowPreviewDrawerController.hpp"
+#include "Services/WindowPreviewSessionModel.hpp"
 #include "Foundation/NotificationCenter.hpp"
 #include "Diagnostics/QuaymarkDiagnostics.hpp"
 #include "Stores/AppState.hpp"
@@ -30,6 +34,7 @@
 #include "Views/AppStateRunningAppsAdapter.hpp"
 #include "Views/MenuBarBadgeService.hpp"
 #include "Views/PanelView.hpp"
+#include "Views/WindowPreviewDrawerView.hpp"
 #include "Views/QuaymarkMainMenu.hpp"
 #include "Persistence/QuaymarkRuntimeStore.hpp"
 #include "Persistence/QuaymarkConfigurationStore.hpp"
@@ -219,13 +224,60 @@ void AppDelegate::startServices()
     m_mainPanel->panel().setContentView(content);
     AppStateWiring::installPanelSeams(*m_appState, std::move(presence), *content);
     // The preview drawers start and park with the panel; their driver goes with the view.
-    if (HoverDrawerInstances* drawers = m_mainPanel->hoverDrawers())
+    if (HoverDrawerInstances* drawers = m_mainPanel->hoverDrawers()) {
+        installWindowPreviews(drawers->windowPreview());
         content->setPreviewRuntime(new PanelPreviewRuntimeDrivers(*drawers, content));
+    }
     // The keep-warm render waits while the panel reports a drag.
     m_mainPanel->keepWarm().isDragActive = [seam = std::weak_ptr(m_appState->seams().panel)] {
         const auto panel = seam.lock();
         return panel && panel->isAnyDragActive();
     };
+}
+
+void AppDelegate::installWindowPreviews(WindowPreviewDrawerController& drawer)
+{
+    m_windowPreviews = std::make_unique<WindowPreviewRuntime>(m_platform, m_scheduler, m_appState->sharedAccessibilityService(),
+                                                              QPointer<PermissionFlowCoordinator>(m_appState->permissionFlow().get()));
+    WindowPreviewSessionModel& session = m_windowPreviews->session();
+    const std::shared_ptr<platform::Workspace> workspace = m_platform.workspace;
+    AppState* state = m_appState.get();
+    drawer.setContentFactory([&session, workspace, state](WindowPreviewDrawerController& controller) -> QWidget* {
+        WindowPreviewDrawerView::Callbacks callbacks;
+        QPointer<WindowPreviewDrawerController> owner(&controller);
+        callbacks.activate = [owner](const WindowPreviewSnapshot& snapshot) {
+            if (owner)
+                owner->activate(snapshot);
+        };
+        callbacks.perform = [owner](WindowPreviewAction action, const WindowPreviewSnapshot& snapshot) {
+            if (owner)
+                owner->perform(action, snapshot);
+        };
+        callbacks.closeDrawer = [owner] {
+            if (owner)
+                owner->closeDrawer(false);
+        };
+        if (workspace)
+            callbacks.isProcessRunning = [workspace](qint32 pid) { return workspace->application(pid).has_value(); };
+        auto* view = new WindowPreviewDrawerView(session, std::move(callbacks));
+        // The header follows what the drawer is placed for: the application, its title and actions.
+        WindowPreviewDrawerPlacementModel& placement = controller.placement();
+        const auto followPlacement = [view, &placement] {
+            view->setPlacedApp(placement.app());
+            view->setHeaderTitle(placement.title());
+            view->setHeaderActions(placement.actions(), [&placement](const HorizontalAppHoverAction& action) {
+                placement.perform(action);
+            });
+        };
+        QObject::connect(&placement, &WindowPreviewDrawerPlacementModel::appChanged, view, followPlacement);
+        QObject::connect(&placement, &WindowPreviewDrawerPlacementModel::titleChanged, view, followPlacement);
+        QObject::connect(&placement, &WindowPreviewDrawerPlacementModel::actionsChanged, view, followPlacement);
+        followPlacement();
+        // The drawer closes when the application it shows quits.
+        QObject::connect(state, &AppState::runningAppsChanged, view, [view, state] { view->runningAppsDidChange(state->runningApps()); });
+        return view;
+    });
+    drawer.setSession(&session);
 }
 
 std::shared_ptr<GenericTabIconService>

@@ -25,6 +25,8 @@ class PanelController;
 class PanelView;
 class QuaymarkConfigurationStore;
 class TrackpadLaunchpadGestureService;
+class WindowPreviewDrawerController;
+class WindowPreviewRuntime;
 
 namespace platform {
 class HotKeys;
@@ -88,6 +90,8 @@ private:
     void startServices();
     // The tab icon service over the browsers' profiles (the demo browsers' on the simulated desktop).
     std::shared_ptr<GenericTabIconService> makeGenericTabIconService(const std::shared_ptr<RemoteFaviconLoader>& remoteFaviconLoader);
+    // The window-preview session and its services, installed in the drawer with its view.
+    void installWindowPreviews(WindowPreviewDrawerController& drawer);
     // After the central state started: the edge trigger and the pinned mode.
     void startPanelServices();
     // The main shortcut toggles the panel; the panel's hot keys go to the platform's registrar.
@@ -111,6 +115,8 @@ private:
     FullDiskAccessGate* m_fullDiskAccessGate = nullptr;
     FullDiskAccessSnapshotStore* m_fullDiskAccessStore = nullptr;
     RemoteFaviconLoader::AddressPolicy m_remoteFaviconAddressPolicy;
+    // Outlives the panel, whose preview drawer and its view read the session.
+    std::unique_ptr<WindowPreviewRuntime> m_windowPreviews;
     std::unique_ptr<AppState> m_appState;
     std::unique_ptr<AppStateRunningAppsAdapter> m_runningApps;
     std::unique_ptr<MainPanelServices> m_mainPanel;

@@ -74,8 +74,6 @@ void PanelPreviewRuntimeDrivers::openWindowPreview(const QList<RunningAppInfo>& 
     // The drawer's window is built before the first hover; the session opens with the list.
     if (m_windows)
         m_windows->open(apps);
-    if (hooks.openWindowPreviewSession)
-        hooks.openWindowPreviewSession(apps);
 }
 
 void PanelPreviewRuntimeDrivers::closeWindowPreviewDrawer(bool immediately)
@@ -94,8 +92,6 @@ void PanelPreviewRuntimeDrivers::disableWindowPreview()
 {
     if (m_windows)
         m_windows->disable();
-    if (hooks.disableWindowPreviewSession)
-        hooks.disableWindowPreviewSession();
 }
 
 bool PanelPreviewRuntimeDrivers::hoverWindowPreview(const RunningAppInfo& app, bool isHovering, const QRectF& iconFrame,

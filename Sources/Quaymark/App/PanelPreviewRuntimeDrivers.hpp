@@ -14,8 +14,9 @@ class HoverDrawerInstances;
 class WindowPreviewDrawerController;
 
 // The preview rules' calls on the program's two preview drawers. The tab-preview session model
-// and recorder and the window-preview session come with the preview views: until they are
-// installed in the hooks below, those calls are left out. A drawer already gone is left alone.
+// and recorder come with the tab-preview views: until they are installed in the hooks below, those
+// calls are left out. The window previews go to their drawer's controller, which drives its
+// session. A drawer already gone is left alone.
 class PanelPreviewRuntimeDrivers final : public QObject, public PanelPreviewRuntimeSeam {
     Q_OBJECT
 public:
@@ -25,8 +26,6 @@ public:
         std::function<void(bool clearCache)> stopTabPreviewRecorder;
         std::function<void()> parkTabPreviewRecorder;
         std::function<void()> feedTabPreviewTargets;
-        std::function<void(const QList<RunningAppInfo>&)> openWindowPreviewSession;
-        std::function<void()> disableWindowPreviewSession;
     };
 
     explicit PanelPreviewRuntimeDrivers(HoverDrawerInstances& drawers, QObject* parent = nullptr);

@@ -412,6 +412,7 @@ public:
     AppStateSeams& seams() { return m_env.seams; }
     // What the state raises and closes other applications' windows through.
     AccessibilityService* accessibilityService() const { return m_env.accessibilityService.get(); }
+    const std::shared_ptr<AccessibilityService>& sharedAccessibilityService() const { return m_env.accessibilityService; }
     // What the conversation actions press buttons and rows of AI-assistant applications through.
     AssistantAccessibilityControls* assistantControls() const { return m_env.assistantControls.get(); }
     // What the state's tab actions run on, from background tasks.

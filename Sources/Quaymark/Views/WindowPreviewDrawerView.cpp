@@ -6,8 +6,10 @@
 #include "Support/QuaymarkFont.hpp"
 #include "Support/QuaymarkIcons.hpp"
 #include "Support/QuaymarkThemeColors.hpp"
+#include "Views/HorizontalAppHoverActionsCard.hpp"
 
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
@@ -301,10 +303,15 @@ WindowPreviewDrawerView::WindowPreviewDrawerView(WindowPreviewSessionControl& se
     column->setContentsMargins(inset, 0, inset, inset);
     column->setSpacing(0);
 
-    m_title = new QLabel(this);
+    m_header = new QWidget(this);
+    m_header->setFixedHeight(int(drawerHeaderHeight));
+    auto* headerRow = new QHBoxLayout(m_header);
+    headerRow->setContentsMargins(0, 0, 0, 0);
+    headerRow->setSpacing(4);
+    m_title = new QLabel(m_header);
     m_title->setObjectName(QStringLiteral("windowPreviewTitle"));
-    m_title->setFixedHeight(int(drawerHeaderHeight));
-    column->addWidget(m_title);
+    headerRow->addWidget(m_title, 1);
+    column->addWidget(m_header);
 
     m_state = new QLabel(this);
     m_state->setObjectName(QStringLiteral("windowPreviewState"));
@@ -356,6 +363,27 @@ void WindowPreviewDrawerView::setHeaderTitle(const QString& title)
 {
     m_headerTitle = title;
     reload();
+}
+
+void WindowPreviewDrawerView::setHeaderActions(const QList<HorizontalAppHoverAction>& actions,
+                                               std::function<void(const HorizontalAppHoverAction&)> perform)
+{
+    delete m_headerActions;
+    if (actions.isEmpty())
+        return;
+    std::optional<HorizontalAppHoverActionsCard::PerformAction> performAction;
+    if (perform)
+        performAction = std::move(perform);
+    auto* strip = new HorizontalAppHoverActionsCard(actions, 2, 2, 6, false, false, std::move(performAction), {}, m_header);
+    strip->setObjectName(QStringLiteral("windowPreviewHeaderActions"));
+    m_header->layout()->addWidget(strip);
+    m_headerActions = strip;
+}
+
+QList<HorizontalAppHoverAction> WindowPreviewDrawerView::headerActions() const
+{
+    const auto* strip = qobject_cast<const HorizontalAppHoverActionsCard*>(m_headerActions.data());
+    return strip ? strip->actions() : QList<HorizontalAppHoverAction>{};
 }
 
 bool WindowPreviewDrawerView::placedAppQuit(const RunningAppInfo& placed, const QList<RunningAppInfo>& apps,

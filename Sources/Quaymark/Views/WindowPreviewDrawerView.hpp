@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Models/HorizontalAppHoverAction.hpp"
 #include "Models/RunningAppInfo.hpp"
 #include "Models/WindowPreviewTypes.hpp"
 
@@ -100,6 +101,10 @@ public:
     // The application placed in the drawer and the header's title (empty: the session's name).
     void setPlacedApp(std::optional<RunningAppInfo> app);
     void setHeaderTitle(const QString& title);
+    // The placed application's quick actions, at the header's trailing end; a press runs `perform`.
+    void setHeaderActions(const QList<HorizontalAppHoverAction>& actions,
+                          std::function<void(const HorizontalAppHoverAction&)> perform);
+    QList<HorizontalAppHoverAction> headerActions() const;
 
     WindowPreviewDrawerContent content() const { return m_content; }
     WindowPreviewDrawerLayout currentLayout() const { return m_layout; }
@@ -133,6 +138,8 @@ private:
     WindowPreviewDrawerContent m_content;
     WindowPreviewDrawerLayout m_layout;
     QLabel* m_title = nullptr;
+    QWidget* m_header = nullptr;
+    QPointer<QWidget> m_headerActions;
     QLabel* m_state = nullptr;
     QScrollArea* m_scroll = nullptr;
     QWidget* m_grid = nullptr;

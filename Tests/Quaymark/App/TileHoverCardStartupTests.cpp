@@ -2,12 +2,16 @@
 
 #include "Platform/InProcessHotKeys.hpp"
 #include "Services/MainPanelServices.hpp"
+#include "Services/HoverDrawerInstances.hpp"
 #include "Services/PanelController.hpp"
+#include "Services/WindowPreviewDrawerController.hpp"
+#include "Support/QuaymarkScreens.hpp"
 #include "Views/DockPanel.hpp"
 #include "Views/HorizontalAppHoverCardWindow.hpp"
 #include "Views/HorizontalTileStrip.hpp"
 #include "Views/PanelView.hpp"
 #include "Views/RunningAppsView.hpp"
+#include "Views/WindowPreviewDrawerView.hpp"
 
 #include <QApplication>
 #include <QDir>
@@ -16,8 +20,9 @@
 
 #include <functional>
 
-// A tile of the started panel: hovering it opens the card of its quick actions, whose presses
-// reach the simulated desktop through the central state; its light counts an auto-quit down.
+// A tile of the started panel: resting on it opens the window previews with its quick actions in
+// the header, whose presses reach the simulated desktop through the central state; its light
+// counts an auto-quit down.
 
 using namespace quaymark;
 using namespace std::chrono_literals;
@@ -94,14 +99,23 @@ protected:
         QApplication::sendEvent(widget, &event);
     }
 
-    // Hovers the tile and gives back the card it opened.
+    // Rests on the tile until the window previews open, and gives back the quick actions in the
+    // drawer's header.
     HorizontalAppHoverActionsCard* hover(int index)
     {
-        send(strip, QEvent::MouseMove, QRectF(strip->tileFrame(index)).center());
-        QCoreApplication::processEvents();
-        HorizontalAppHoverCardWindow* window = view->hoverCardWindow();
-        return window && window->isVisible() ? window->card() : nullptr;
+        const QPointF centre = QRectF(strip->tileFrame(index)).center();
+        desktop->movePointer(QuaymarkScreens::toAppKit(QPointF(strip->mapToGlobal(centre.toPoint()))));
+        send(strip, QEvent::MouseMove, centre);
+        WindowPreviewDrawerController& previews = delegate->mainPanel()->hoverDrawers()->windowPreview();
+        for (int i = 0; i < 20 && !previews.isDrawerShowing(); ++i)
+            settle(40ms);
+        if (!previews.isDrawerShowing() || !dynamic_cast<QWidget*>(previews.drawer().panel()))
+            return nullptr;
+        auto* content = dynamic_cast<QWidget*>(previews.drawer().panel())->findChild<WindowPreviewDrawerView*>();
+        return content ? content->findChild<HorizontalAppHoverActionsCard*>(QStringLiteral("windowPreviewHeaderActions")) : nullptr;
     }
+
+    WindowPreviewDrawerController& previews() const { return delegate->mainPanel()->hoverDrawers()->windowPreview(); }
 
     void press(HorizontalAppHoverActionsCard* card, int index)
     {
@@ -130,19 +144,20 @@ TEST_F(TileHoverCardStartup, HoveringATileOffersItsActionsAndQuitEndsTheApplicat
     const int mail = tileOf("com.apple.mail");
     ASSERT_GE(mail, 0);
     HorizontalAppHoverActionsCard* card = hover(mail);
-    ASSERT_NE(card, nullptr) << "the card opens on the hover";
-    EXPECT_EQ(view->hoverCardWindow()->title(), strip->tileApp(mail)->name);
+    ASSERT_NE(card, nullptr) << "the drawer opens on the hover with the actions in its header";
+    EXPECT_EQ(previews().placement().title(), strip->tileApp(mail)->name);
     ASSERT_FALSE(card->actions().isEmpty());
     const int quit = int(card->actions().size()) - 1;
     EXPECT_EQ(card->actions()[quit].role, HorizontalAppHoverAction::Role::quit);
-    card->grab().save(QStringLiteral("/tmp/quaymark-tile-hover-card.png"));
 
     ASSERT_TRUE(isRunning("com.apple.mail"));
     press(card, quit);
     for (int i = 0; i < 20 && isRunning("com.apple.mail"); ++i)
         settle(100ms);
     EXPECT_FALSE(isRunning("com.apple.mail")) << "the quit reached the simulated desktop";
-    EXPECT_FALSE(view->hoverCardWindow()->isVisible());
+    for (int i = 0; i < 20 && previews().isDrawerShowing(); ++i)
+        settle(100ms);
+    EXPECT_FALSE(previews().isDrawerShowing()) << "the drawer of a quit application closes";
 }
 
 TEST_F(TileHoverCardStartup, TheVpnClientsSwitchConnectsTheSimulatedVpn)
@@ -177,5 +192,4 @@ TEST_F(TileHoverCardStartup, TheLightOfAnApplicationUnderAutoQuitCountsDown)
     const double later = strip->runningStatusLight(*strip->tileApp(counting)).autoQuitFraction;
     EXPECT_NEAR(later - first, 60.0 / 600, 0.01) << "a minute of ten";
     EXPECT_GE(delegate->appState()->autoQuitCountdownClock().tick(), ticks + 30) << "the lights beat with the loop";
-    strip->grab().save(QStringLiteral("/tmp/quaymark-tile-lights.png"));
 }

@@ -10,12 +10,13 @@
 #include "Views/HorizontalTileStrip.hpp"
 #include "Views/PanelView.hpp"
 #include "Views/RunningAppsView.hpp"
+#include "Views/WindowPreviewDrawerView.hpp"
 
 #include <QApplication>
 #include <QMouseEvent>
+#include <QThread>
 
-// Resting on a tile of the started panel opens the window previews of its application once a
-// session is installed; before that the tile's quick-action card answers the hover.
+// Resting on a tile of the started panel opens the window previews of its application.
 
 using namespace quaymark;
 using namespace std::chrono_literals;
@@ -103,15 +104,55 @@ TEST_F(WindowPreviewHoverStartup, ATileHoverOpensThePreviewsOfItsApplication)
     EXPECT_TRUE(!card || !card->isVisible()) << "the previews took the hover";
 }
 
-TEST_F(WindowPreviewHoverStartup, WithoutASessionTheQuickActionCardAnswers)
+// Rests on a tile until the real session has listed the windows of its application.
+TEST_F(WindowPreviewHoverStartup, TheProgramsSessionShowsACardPerWindowAcrossSpacesAndAClickBringsThatWindowForward)
 {
-    restOnFirstTile();
-    for (int i = 0; i < 10; ++i)
-        settle(40ms);
-    EXPECT_FALSE(previews->drawer().isVisible());
-    HorizontalAppHoverCardWindow* card = view->hoverCardWindow();
-    ASSERT_NE(card, nullptr);
-    EXPECT_TRUE(card->isVisible());
+    int terminal = -1;
+    for (int i = 0; i < strip->tileIDs().size(); ++i)
+        if (strip->tileApp(i) && strip->tileApp(i)->bundleIdentifier == "com.apple.Terminal")
+            terminal = i;
+    ASSERT_GE(terminal, 0);
+    ASSERT_NE(previews->session(), nullptr) << "start-up installs the session";
+    const QPointF centre = QRectF(strip->tileFrame(terminal)).center();
+    desktop->movePointer(QuaymarkScreens::toAppKit(QPointF(strip->mapToGlobal(centre.toPoint()))));
+    QMouseEvent move(QEvent::MouseMove, centre, strip->mapToGlobal(centre), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(strip, &move);
+
+    // The scans run on worker threads: real time passes as well as the program's.
+    const auto settleUntil = [&](const std::function<bool()>& done) {
+        for (int i = 0; i < 300 && !done(); ++i) {
+            settle(20ms);
+            QThread::msleep(5);
+        }
+        return done();
+    };
+    WindowPreviewDrawerView* content = nullptr;
+    ASSERT_TRUE(settleUntil([&] {
+        content = dynamic_cast<QWidget*>(previews->drawer().panel()) ? dynamic_cast<QWidget*>(previews->drawer().panel())->findChild<WindowPreviewDrawerView*>() : nullptr;
+        return previews->isDrawerShowing() && content && content->cards().size() == 3;
+    })) << "cards: " << (content ? content->cards().size() : -1);
+    QStringList titles;
+    for (const auto& snapshot : previews->session()->snapshots())
+        titles << snapshot.title;
+    titles.sort();
+    EXPECT_EQ(titles, (QStringList{"build — cmake — 100×30", "logs — tail — 100×30", "quaymark — zsh — 120×36"}))
+        << "the window on the other Space and the minimised one are listed too";
+    if (const QString folder = qEnvironmentVariable("QUAYMARK_SCREENSHOT_DIR"); !folder.isEmpty())
+        dynamic_cast<QWidget*>(previews->drawer().panel())->grab().save(folder + "/window-preview-drawer.png");
+
+    // The card of the window on Space 2 brings it forward, switching the display to its Space.
+    ASSERT_EQ(platform.windowServer->currentSpace(1), std::optional<quint64>(1));
+    std::optional<WindowPreviewSnapshot> other;
+    for (const auto& snapshot : previews->session()->snapshots())
+        if (snapshot.id == 8103)
+            other = snapshot;
+    ASSERT_TRUE(other.has_value());
+    previews->activate(*other);
+    EXPECT_TRUE(settleUntil([&] { return platform.windowServer->currentSpace(1) == std::optional<quint64>(2); }));
+    EXPECT_TRUE(settleUntil([&] { return desktop->frontmostPid() == std::optional<qint32>(1188); }));
+    const auto* focused = desktop->focusedWindow(1188);
+    ASSERT_NE(focused, nullptr);
+    EXPECT_EQ(focused->number, 8103u);
 }
 
 } // namespace
