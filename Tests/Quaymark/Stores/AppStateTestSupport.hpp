@@ -114,10 +114,12 @@ struct WindowScans {
 class RecordingTabHistory final : public TabHistorySeam {
 public:
     void noteOpenTabs(const QHash<QString, QString>&, const QDateTime&) override { ++storeCalls; }
-    void noteClosedTabTrackingTabs(const QList<BrowserOpenTab>& tabs, const QDateTime&) override
+    void noteClosedTabTrackingTabs(const QList<BrowserOpenTab>& tabs, const QSet<QString>& completeBundles,
+                                   const QDateTime&) override
     {
         ++storeCalls;
         lastOpenTabs = tabs;
+        lastCompleteBundles = completeBundles;
     }
     void noteFocusedTabs(const QSet<QString>& keys, const QDateTime&) override
     {
@@ -126,8 +128,10 @@ public:
     }
     void noteAudibleTabs(const QSet<QString>& keys, const QDateTime&) override { ++storeCalls; lastAudible = keys; }
     void markUpdated(const QStringList& keys, const QDateTime&) override { updated.append(keys); }
+    void flush() override {}
     int storeCalls = 0;
     QList<BrowserOpenTab> lastOpenTabs;
+    QSet<QString> lastCompleteBundles;
     QSet<QString> lastFocused;
     QSet<QString> lastAudible;
     QStringList updated;
