@@ -95,6 +95,8 @@ public:
     // A pending save is written now (at the program's end); returns when it is on disk.
     void flush();
     bool hasPendingSave() const { return m_saver.isPending(); }
+    // Returns once the writes already started are on disk.
+    void waitForSaves() { m_saver.waitUntilWritten(); }
 
 Q_SIGNALS:
     void entriesChanged();
