@@ -18,20 +18,20 @@ namespace quaymark {
 
 namespace browser_tab_recent_store_detail {
 
-constexpr double referenceDateUnixSeconds = 978307200;
+constexpr double recentStoreReferenceDateUnixSeconds = 978307200;
 
-double referenceSeconds(const QDateTime& at)
+double recentStoreReferenceSeconds(const QDateTime& at)
 {
-    return double(at.toMSecsSinceEpoch()) / 1000.0 - referenceDateUnixSeconds;
+    return double(at.toMSecsSinceEpoch()) / 1000.0 - recentStoreReferenceDateUnixSeconds;
 }
 
-QDateTime fromReferenceSeconds(double seconds)
+QDateTime recentStoreFromReferenceSeconds(double seconds)
 {
-    return QDateTime::fromMSecsSinceEpoch(qint64(std::llround((seconds + referenceDateUnixSeconds) * 1000.0)), Qt::UTC);
+    return QDateTime::fromMSecsSinceEpoch(qint64(std::llround((seconds + recentStoreReferenceDateUnixSeconds) * 1000.0)), Qt::UTC);
 }
 
-constexpr quint16 reloadKeyCode = 15; // R
-constexpr quint16 f5KeyCode = 96;
+constexpr quint16 recentStoreReloadKeyCode = 15; // R
+constexpr quint16 recentStoreF5KeyCode = 96;
 
 bool recentStoreIsReloadShortcut(const platform::GlobalEvent& event)
 {
@@ -39,9 +39,9 @@ bool recentStoreIsReloadShortcut(const platform::GlobalEvent& event)
     if (event.type != platform::GlobalEventType::KeyDown || event.isRepeat)
         return false;
     const quint64 flags = event.modifierFlags;
-    if (event.keyCode == reloadKeyCode)
+    if (event.keyCode == recentStoreReloadKeyCode)
         return (flags & Command) && !(flags & Control) && !(flags & Option);
-    if (event.keyCode == f5KeyCode)
+    if (event.keyCode == recentStoreF5KeyCode)
         return !(flags & (Shift | Control | Option | Command));
     return false;
 }
@@ -138,7 +138,7 @@ void BrowserTabRecentStore::markUpdated(const QStringList& keys, const QDateTime
 {
     if (keys.isEmpty())
         return;
-    const double stamp = referenceSeconds(at);
+    const double stamp = recentStoreReferenceSeconds(at);
     for (const QString& k : keys)
         m_updatedAtByHash.insert(hashed(k), Stamp{stamp, k.contains(privateMarker)});
     scheduleSave();
@@ -149,7 +149,7 @@ std::optional<QDateTime> BrowserTabRecentStore::updatedAt(const QString& key) co
     const auto found = m_updatedAtByHash.constFind(hashed(key));
     if (found == m_updatedAtByHash.constEnd())
         return std::nullopt;
-    return fromReferenceSeconds(found->at);
+    return recentStoreFromReferenceSeconds(found->at);
 }
 
 void BrowserTabRecentStore::noteOpenTabs(const QHash<QString, QString>& keysByTabID, const QDateTime& at)
@@ -315,7 +315,7 @@ void BrowserTabRecentStore::scheduleSave()
 
 std::optional<QByteArray> BrowserTabRecentStore::pruneAndEncode()
 {
-    const double cutoff = referenceSeconds(now()) - keptSeconds;
+    const double cutoff = recentStoreReferenceSeconds(now()) - keptSeconds;
     m_updatedAtByHash.removeIf([&](const auto& entry) { return entry.value().at < cutoff; });
     if (m_updatedAtByHash.size() > maximumSavedKeys) {
         QList<std::pair<QString, double>> byTime;
