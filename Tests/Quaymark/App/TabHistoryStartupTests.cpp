@@ -168,3 +168,20 @@ TEST_F(TabHistoryStartup, ChangesJustBeforeTheEndAreOnDisk)
     EXPECT_TRUE(recent.contains(BrowserTabRecentStore::hashed(key).toLatin1()));
     EXPECT_FALSE(recent.contains("late.example"));
 }
+
+TEST_F(TabHistoryStartup, ATabOpenedAfterTheFirstSecondsIsRecentlyUsed)
+{
+    const quint32 window = listedChromeWindow();
+    ASSERT_NE(window, 0u);
+    // The tabs listed at start are a baseline, and the first 20 s count nothing.
+    for (const QString& url : browserURLs(window))
+        EXPECT_FALSE(BrowserTabRecentStore::shared()->updatedAt(chromeBundle + QStringLiteral("|") + url)) << url.toStdString();
+    for (int i = 0; i < 20; ++i)
+        tick();
+    platform::SimulatedTab opened;
+    opened.title = QStringLiteral("Release notes");
+    opened.url = QStringLiteral("https://developer.example.com/release-notes");
+    ASSERT_TRUE(desktop->addTab(window, opened));
+    const QString key = chromeBundle + QStringLiteral("|") + opened.url;
+    EXPECT_TRUE(ticksUntil([&] { return BrowserTabRecentStore::shared()->updatedAt(key).has_value(); }, 10));
+}
