@@ -939,7 +939,6 @@ public:
     QSet<QString> completeGenericTabBundles(const QHash<quint32, GenericWindowTabsInfo>& merged,
                                             const QSet<quint32>& freshWindowIDs,
                                             const QSet<quint32>& currentWindowIDs) const;
-    QSet<QString> m_completeTabReadBundles;
 
     // ---- Browser program access -----------------------------------------------------------------
     // The token a scan of the app takes when it starts: from the app's unlocked snapshot for its
@@ -1342,6 +1341,8 @@ private:
     // Tab observation
     QCoro::Task<void> runStartupObservation(TaskSlot::Token token);
     QHash<QString, QString> tabRecentKeysByStableID() const;
+    // The browsers the change being published read in full (see publishCompleteTabRead).
+    QSet<QString> m_completeTabReadBundles;
     void removePlayersOfClosedChromeTabs(const QHash<QString, ChromeWindowTabsInfo>& previous);
 
     // Background
