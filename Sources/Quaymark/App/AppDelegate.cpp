@@ -73,6 +73,7 @@ constexpr int backgroundReadsShutdownWaitMilliseconds = 5000;
 
 AppDelegate::~AppDelegate()
 {
+    flushTabHistory();
     // The tab icon service may hold the loader longer; its requests end with the program.
     if (m_appState)
         if (const auto loader = m_appState->remoteFaviconLoader())
@@ -196,6 +197,7 @@ void AppDelegate::startServices()
     ClosedTabBrowserIcon::install(m_platform.workspace);
     ClosedTabFaviconView::setSharedFetcher(ClosedTabFaviconView::previewCacheFetcher(environment.seams.tabPreviews));
     m_appState = std::make_unique<AppState>(std::move(environment));
+    AppStateWiring::connectSeams(*m_appState);
     // The first list exists before any window shows.
     m_appState->loadInitialRunningApps();
 
@@ -372,9 +374,18 @@ void AppDelegate::applicationWillTerminate()
     if (m_appState)
         if (const auto loader = m_appState->remoteFaviconLoader())
             loader->shutdown();
+    flushTabHistory();
     // Waits until the configuration is written; a failure does not stop termination.
     (void)configurationStore().flush();
     QuaymarkDiagnostics::flush();
+}
+
+void AppDelegate::flushTabHistory()
+{
+    // A change made just before the end is not lost to the stores' save delay.
+    if (m_appState)
+        if (const auto& history = m_appState->seams().tabHistory)
+            history->flush();
 }
 
 void AppDelegate::applicationDidBecomeActive()

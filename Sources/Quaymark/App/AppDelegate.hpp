@@ -102,6 +102,8 @@ private:
     void startMenuBarItem();
     // The panel after start-up: shown on the screen the user works on.
     void showPanelAfterStartup();
+    // The tab history's pending saves, written now.
+    void flushTabHistory();
     static QCoro::Task<void> runStartupJob(QPointer<AppDelegate> delegate, Scheduler& scheduler);
     static QCoro::Task<void> runActivationJob(QPointer<AppDelegate> delegate);
     FullDiskAccessGate& fullDiskAccessGate();

@@ -1,6 +1,7 @@
 #include "App/AppStateWiring.hpp"
 
 #include "App/BackgroundReads.hpp"
+#include "App/BrowserTabHistory.hpp"
 #include "App/PanelViewReports.hpp"
 #include "App/SettingsRepairs.hpp"
 #include "Persistence/QuaymarkConfigurationStore.hpp"
@@ -29,6 +30,10 @@ void installSeams(AppState::Environment& environment, const platform::Platform& 
     sources.fullDiskAccessStore = &fullDiskAccessStore;
     environment.seams.backgroundReads = std::make_shared<BackgroundReads>(std::move(sources));
     environment.seams.settingsRepair = std::make_shared<SettingsRepairs>(configuration.iconsFolder());
+
+    // The tab history: when each tab was last used and which tabs closed, kept in the runtime store.
+    if (!environment.seams.tabHistory && environment.scheduler)
+        environment.seams.tabHistory = std::make_shared<BrowserTabHistory>(platform, *environment.scheduler, environment.runtime);
 
     // The browsers' windows: scanned from the window server, Accessibility and the Spaces, and
     // kept in a stable order in the runtime store.
@@ -60,6 +65,13 @@ void installSeams(AppState::Environment& environment, const platform::Platform& 
         environment.permissionFlow = std::make_shared<PermissionFlowCoordinator>(PermissionFlowCoordinator::Dependencies{
             platform.permissions, platform.accessibility, &fullDiskAccessStore, environment.scheduler, {}});
     }
+}
+
+void connectSeams(AppState& state)
+{
+    // Closed tabs' favicons go to whichever tab-preview cache the state holds when they close.
+    if (const auto history = std::dynamic_pointer_cast<BrowserTabHistory>(state.seams().tabHistory))
+        history->setTabPreviews([target = &state] { return target->seams().tabPreviews; });
 }
 
 void installPanelSeams(AppState& state, std::shared_ptr<PanelPresenceSeam> panel, PanelView& view)

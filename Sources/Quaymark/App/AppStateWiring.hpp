@@ -15,8 +15,8 @@ class QuaymarkConfigurationStore;
 
 // The seams of the central state that the program fills today, in the program's start-up.
 // Installed: the panel (with the views' scroll and drag reports), the background reads (volumes,
-// Trash, VPN, Full Disk Access), the settings repairs (Trash shortcut, shortcut icons) and the
-// permission flow of the browser actions.
+// Trash, VPN, Full Disk Access), the settings repairs (Trash shortcut, shortcut icons), the tab
+// history (recent activity and closed tabs) and the permission flow of the browser actions.
 // Left empty until their subsystems exist: browser tabs, tab previews, auto-quit actions,
 // conversations, the player and the system Dock.
 namespace AppStateWiring {
@@ -26,6 +26,9 @@ namespace AppStateWiring {
 void installSeams(AppState::Environment& environment, const platform::Platform& platform,
                   QuaymarkConfigurationStore& configuration, FullDiskAccessGate& fullDiskAccessGate,
                   FullDiskAccessSnapshotStore& fullDiskAccessStore);
+
+// Once the state exists: the seams that look things up in it.
+void connectSeams(AppState& state);
 
 // Once the panel and its content exist: the panel's presence, with what its views report.
 void installPanelSeams(AppState& state, std::shared_ptr<PanelPresenceSeam> panel, PanelView& view);

@@ -935,6 +935,15 @@ public:
     // window of it when the front one is not known).
     QSet<QString> focusedTabRecentKeys() const;
     std::optional<QString> recentKey(const QString& tabID) const;
+    // Publishes through `publish` with these browsers marked as read in full: the closed-tab store
+    // compares only such inventories (a partial read must not look like closed tabs).
+    void publishCompleteTabRead(const QSet<QString>& bundles, const std::function<void()>& publish);
+    // The browsers whose generic tabs this merge holds from a fresh read of every one of their
+    // windows. A browser whose windows all closed counts too; one whose window was dropped for
+    // missing reads, or kept from an earlier read, does not.
+    QSet<QString> completeGenericTabBundles(const QHash<quint32, GenericWindowTabsInfo>& merged,
+                                            const QSet<quint32>& freshWindowIDs,
+                                            const QSet<quint32>& currentWindowIDs) const;
 
     // ---- Browser program access -----------------------------------------------------------------
     // The token a scan of the app takes when it starts: from the app's unlocked snapshot for its
@@ -1337,6 +1346,8 @@ private:
     // Tab observation
     QCoro::Task<void> runStartupObservation(TaskSlot::Token token);
     QHash<QString, QString> tabRecentKeysByStableID() const;
+    // The browsers the change being published read in full (see publishCompleteTabRead).
+    QSet<QString> m_completeTabReadBundles;
     void removePlayersOfClosedChromeTabs(const QHash<QString, ChromeWindowTabsInfo>& previous);
 
     // Background

@@ -367,7 +367,13 @@ void AppState::publishChromeTabRead(const ChromeTabRead& read, const ChromeTabsS
     for (const ChromeWindowTabsInfo& window : snapshot.tabsByWindowID)
         tabs.append(window.tabs);
     const QHash<QString, ChromeTabAudioState> audio = ChromeTabAudioStateResolver::states(items, tabs);
-    updateChromeTabs(snapshot.tabsByWindowID, read.frameByWindowID, audio, snapshot.loadingTabIDs, snapshot.liveChromeWindowIDs);
+    // Every window the browser reported was paired: the map now holds all of its tabs.
+    const bool complete = snapshot.status == ChromeTabsSnapshotStatus::success && snapshot.liveChromeWindowIDs
+                          && snapshot.matchedWindowCount == snapshot.scriptWindowCount;
+    publishCompleteTabRead(complete ? QSet<QString>{app_state_chrome_refresh_detail::chromeBundleID} : QSet<QString>(), [&] {
+        updateChromeTabs(snapshot.tabsByWindowID, read.frameByWindowID, audio, snapshot.loadingTabIDs,
+                         snapshot.liveChromeWindowIDs);
+    });
     if (refreshesNowPlaying)
         refreshNowPlaying();
 }
@@ -378,7 +384,8 @@ void AppState::clearChromeTabState()
     stopCountingChromeTabRead();
     m_chromeTabs.pendingClosedChromeTabIDs.clear();
     m_chromeTabs.chromeWindowIDBySystemWindowID.clear();
-    setChromeTabsByChromeWindowID({});
+    // Chrome quit or has no windows: none of its tabs is open.
+    publishCompleteTabRead({app_state_chrome_refresh_detail::chromeBundleID}, [&] { setChromeTabsByChromeWindowID({}); });
     m_chromeTabs.chromeWindowFrameByChromeWindowID.clear();
     m_tabs.chromeLoadingTabIDs.clear();
     updateVisibleLoadingBrowserTabs();

@@ -51,6 +51,7 @@ void AppState::updateGenericTabs(const AccessibilityTabsSnapshot& snapshot, cons
         misses.removeIf([&](const auto& entry) { return !currentWindowIDs.contains(entry.key()); });
     }
 
+    QSet<quint32> freshWindowIDs;
     if (succeeded) {
         const QHash<quint32, GenericWindowTabsInfo> read = genericTabsWithoutPendingClosedTabs(snapshot.tabsByWindowID);
         for (const quint32 windowID : snapshot.observedWindowIDs) {
@@ -58,6 +59,7 @@ void AppState::updateGenericTabs(const AccessibilityTabsSnapshot& snapshot, cons
             const auto held = merged.find(windowID);
             if (fresh != read.constEnd()) {
                 misses.insert(windowID, 0);
+                freshWindowIDs.insert(windowID);
                 if (held == merged.end()) {
                     merged.insert(windowID, *fresh);
                 } else if (!(*held == *fresh)) {
@@ -92,7 +94,9 @@ void AppState::updateGenericTabs(const AccessibilityTabsSnapshot& snapshot, cons
     updateVisibleLoadingBrowserTabs();
 
     // Compares before it publishes; an equal map only prunes the pending favicon refreshes.
-    setGenericTabsByWindowID(std::move(merged));
+    const QSet<QString> complete =
+        succeeded ? completeGenericTabBundles(merged, freshWindowIDs, currentWindowIDs) : QSet<QString>();
+    publishCompleteTabRead(complete, [&] { setGenericTabsByWindowID(std::move(merged)); });
     if (changed)
         scheduleBrowserTabFaviconSync();
 }

@@ -58,11 +58,15 @@ class TabHistorySeam {
 public:
     virtual ~TabHistorySeam() = default;
     virtual void noteOpenTabs(const QHash<QString, QString>& recentKeysByStableID, const QDateTime& at) = 0;
-    // The closed-tab store compares these with the tabs it was given last.
-    virtual void noteClosedTabTrackingTabs(const QList<BrowserOpenTab>& tabs, const QDateTime& at) = 0;
+    // The closed-tab store compares these with the tabs it was given last, for the browsers whose
+    // tabs this change read in full (`completeBundles`) only.
+    virtual void noteClosedTabTrackingTabs(const QList<BrowserOpenTab>& tabs, const QSet<QString>& completeBundles,
+                                           const QDateTime& at) = 0;
     virtual void noteFocusedTabs(const QSet<QString>& keys, const QDateTime& at) = 0;
     virtual void noteAudibleTabs(const QSet<QString>& keys, const QDateTime& at) = 0;
     virtual void markUpdated(const QStringList& keys, const QDateTime& at) = 0;
+    // Writes the stores' pending saves now and returns once they are on disk (the program's end).
+    virtual void flush() = 0;
 };
 
 // The History-menu snapshot cache of the browsers (each browser's History menu read ahead of time).

@@ -47,7 +47,7 @@ void AppState::recordBrowserTabActivity()
     if (!history)
         return;
     history->noteOpenTabs(tabRecentKeysByStableID(), now());
-    history->noteClosedTabTrackingTabs(closedTabTrackingTabs(), now());
+    history->noteClosedTabTrackingTabs(closedTabTrackingTabs(), m_completeTabReadBundles, now());
     history->noteFocusedTabs(focusedTabRecentKeys(), now());
     history->noteAudibleTabs(BrowserTabRecentKeys::audible(m_tabs.chromeTabsByChromeWindowID, m_tabs.genericTabsByWindowID,
                                                         m_tabs.audibleGenericTabIDs),

@@ -27,6 +27,7 @@ bool passes(const platform::GlobalEvent& event)
         return (event.modifierFlags & platform::ModifierFlag::Control) && event.keyCode == tabKeyCode;
     case GlobalEventType::MouseMoved:
     case GlobalEventType::LeftMouseDragged:
+    case GlobalEventType::ScrollWheel:
         return false;
     }
     return false;

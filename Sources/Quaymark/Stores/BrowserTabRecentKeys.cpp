@@ -1,17 +1,17 @@
 #include "Stores/BrowserTabRecentKeys.hpp"
 
+#include "Services/BrowserTabRecentStore.hpp"
+
 namespace quaymark::BrowserTabRecentKeys {
 
 QString key(const QString& bundleIdentifier, const QString& url, bool isPrivate)
 {
-    return bundleIdentifier + (isPrivate ? QStringLiteral("|private|") : QStringLiteral("|")) + url;
+    return bundleIdentifier + (isPrivate ? BrowserTabRecentStore::privateMarker : QStringLiteral("|")) + url;
 }
 
 std::optional<QString> key(const std::optional<QString>& bundleIdentifier, const std::optional<QString>& url, bool isPrivate)
 {
-    if (!bundleIdentifier || !url || url->isEmpty())
-        return std::nullopt;
-    return key(*bundleIdentifier, *url, isPrivate);
+    return BrowserTabRecentStore::key(bundleIdentifier, url, isPrivate);
 }
 
 QString stableID(const GenericTabInfo& tab, qsizetype tabsInWindow)

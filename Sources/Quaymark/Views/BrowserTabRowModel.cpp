@@ -1,5 +1,6 @@
 #include "Views/BrowserTabRowModel.hpp"
 
+#include "Services/BrowserClosedTabStore.hpp"
 #include "Services/GenericTabDisplayTitle.hpp"
 
 namespace quaymark::BrowserTabRowModel {
@@ -84,13 +85,21 @@ BrowserTabRowDrawn assemble(QString rowID, bool multiSelected, bool isActiveTab,
 
 } // namespace
 
+QString reopenedAwareTitle(const QString& title, const std::optional<QString>& url)
+{
+    // A tab just reopened from the closed list shows the title it had while its page loads.
+    if (const BrowserClosedTabStore* closed = BrowserClosedTabStore::shared())
+        return closed->displayTitle(title, url);
+    return title;
+}
+
 BrowserTabRowDrawn chrome(const ChromeTabInfo& tab, const ChromeWindowTabsInfo& window, const WindowInfo& systemWindow,
                           const BrowserTabRowListState& list, bool isHovering)
 {
     const bool multi = isMultiSelected(list.selection, group(window), tab.id);
     BrowserTabRowDrawn drawn = assemble(rowID(tab, window), multi, tab.isActive, systemWindow.id, list, tab.id,
                                         tab.audioState.has_value(), isHovering);
-    drawn.title = tab.title;
+    drawn.title = reopenedAwareTitle(tab.title, tab.url);
     drawn.faviconKey = faviconCacheKey(tab);
     drawn.usesChromeDefaultIcon = !drawn.faviconKey;
     return drawn;
@@ -102,7 +111,7 @@ BrowserTabRowDrawn generic(const GenericTabInfo& tab, const GenericWindowTabsInf
     const bool multi = isMultiSelected(list.selection, group(window), tab.id);
     BrowserTabRowDrawn drawn = assemble(rowID(tab), multi, tab.isSelected, systemWindow.id, list, tab.id,
                                         list.audibleGenericTabIDs.contains(tab.id), isHovering);
-    drawn.title = GenericTabDisplayTitle::cleaned(tab.title);
+    drawn.title = reopenedAwareTitle(GenericTabDisplayTitle::cleaned(tab.title), tab.url);
     drawn.tooltip = drawn.title;
     drawn.faviconKey = faviconCacheKey(tab);
     return drawn;

@@ -73,6 +73,10 @@ BrowserTabSelectionGroup group(const GenericWindowTabsInfo& window);
 bool isMultiSelected(const BrowserTabSelectionState& selection, const BrowserTabSelectionGroup& group,
                      const QString& tabID);
 
+// The row title of a tab: the program's closed-tab store may name a just reopened tab after the
+// title it had when it closed.
+QString reopenedAwareTitle(const QString& title, const std::optional<QString>& url);
+
 BrowserTabRowDrawn chrome(const ChromeTabInfo& tab, const ChromeWindowTabsInfo& window, const WindowInfo& systemWindow,
                           const BrowserTabRowListState& list, bool isHovering);
 BrowserTabRowDrawn generic(const GenericTabInfo& tab, const GenericWindowTabsInfo& window,

@@ -1,43 +1,41 @@
 #include "Views/PanelRecentlyClosed.hpp"
 
+#include "Views/ClosedTabBrowserIcon.hpp"
+#include "Views/RunningAppsListHelpers.hpp"
+
 namespace quaymark {
 
-int PanelRecentlyClosed::observe(const QList<RunningAppInfo>& apps)
+QString PanelRecentlyClosed::Item::filterKey() const
 {
-    QHash<quint32, Listed> now;
-    for (const auto& app : apps)
-        for (const auto& window : app.windows)
-            now.insert(window.id, Listed{app.id, app.name, app.icon, window.title});
+    return RunningAppsListHelpers::closedFilterKey(bundleIdentifier, bundleIdentifier);
+}
+
+int PanelRecentlyClosed::observe(const QList<BrowserClosedTabStore::Entry>& entries)
+{
+    QList<Item> items;
+    QSet<std::pair<QString, qint64>> known;
     int added = 0;
-    if (m_seen) {
-        for (auto it = m_listed.cbegin(); it != m_listed.cend(); ++it) {
-            if (now.contains(it.key()))
-                continue;
-            m_items.prepend(Item{it->appID, it->appName, it->icon, it.key(), it->title});
+    for (const BrowserClosedTabStore::Entry& entry : entries) {
+        const std::pair<QString, qint64> identity{entry.url, entry.closedAt.toMSecsSinceEpoch()};
+        if (m_seen && !m_known.contains(identity))
             ++added;
-        }
-        while (m_items.size() > capacity)
-            m_items.removeLast();
+        known.insert(identity);
+        items.append(Item{entry.bundleIdentifier, entry.url, entry.title, entry.closedAt});
     }
     m_seen = true;
-    m_listed = std::move(now);
+    m_known = std::move(known);
+    m_items = std::move(items);
     return added;
 }
 
-QList<PanelClosedFilterOption> PanelRecentlyClosed::filterOptions() const
+QList<PanelClosedFilterOption> PanelRecentlyClosed::filterOptions(const QList<RunningAppInfo>& apps) const
 {
-    QList<PanelClosedFilterOption> options;
-    QSet<QString> seen;
-    for (const auto& item : m_items) {
-        if (seen.contains(item.appID))
-            continue;
-        seen.insert(item.appID);
-        PanelClosedFilterOption option{item.appID, item.appName, std::nullopt};
-        if (item.icon && !item.icon->isNull())
-            option.icon = item.icon->pixmap(64, 64);
-        options.append(std::move(option));
-    }
-    return options;
+    QList<PanelClosedFilterSource> sources;
+    for (const Item& item : m_items)
+        sources.append(PanelClosedFilterSource{item.filterKey(), item.bundleIdentifier});
+    return RunningAppsListHelpers::closedFilterOptions(
+        sources, apps, [](const QString& bundle) { return ClosedTabBrowserIcon::name(bundle); },
+        [](const QString& bundle) { return ClosedTabBrowserIcon::pixmap(bundle); });
 }
 
 int PanelRecentlyClosed::timelineTotal(const QList<RunningAppInfo>& apps, bool includeOpenEntries) const

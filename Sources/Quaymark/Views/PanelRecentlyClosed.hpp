@@ -1,46 +1,41 @@
 #pragma once
 
 #include "Models/RunningAppInfo.hpp"
+#include "Services/BrowserClosedTabStore.hpp"
 #include "Views/PanelBarSegmentLook.hpp"
 
-#include <QHash>
+#include <QDateTime>
 #include <QList>
 #include <QSet>
 
 namespace quaymark {
 
-// The windows that left the list since it was first seen: each window that was listed and is gone
-// at the next look becomes a closed item, the newest first. Pure: fed with the listed applications.
+// The recently closed items of the time list: the browser tabs the closed-tab store remembers,
+// newest first. Pure: fed with the store's entries.
 class PanelRecentlyClosed {
 public:
-    static constexpr int capacity = 50;
-
     struct Item {
-        QString appID;
-        QString appName;
-        std::optional<QIcon> icon;
-        quint32 windowID = 0;
+        QString bundleIdentifier;
+        QString url;
         QString title;
+        QDateTime closedAt;
+        // The key of the closed-items filter this item belongs to.
+        QString filterKey() const;
     };
 
-    // Looks at the listed applications; answers how many closed items are new. The first look
-    // only learns what is there.
-    int observe(const QList<RunningAppInfo>& apps);
+    // Takes the store's entries as they are now; answers how many were not there at the last look.
+    // The first look only learns what is there (tabs closed in an earlier run do not call attention).
+    int observe(const QList<BrowserClosedTabStore::Entry>& entries);
     const QList<Item>& items() const { return m_items; }
-    // One option per source application of the items, in the order of their newest item.
-    QList<PanelClosedFilterOption> filterOptions() const;
+    // One option per browser of the items: running ones first, in the list's order, then the others
+    // in the order of their newest item, named and drawn by the closed-tab browser directory.
+    QList<PanelClosedFilterOption> filterOptions(const QList<RunningAppInfo>& apps = {}) const;
     // The entries of the time list: the listed windows, plus the closed items when asked.
     int timelineTotal(const QList<RunningAppInfo>& apps, bool includeOpenEntries) const;
 
 private:
     bool m_seen = false;
-    struct Listed {
-        QString appID;
-        QString appName;
-        std::optional<QIcon> icon;
-        QString title;
-    };
-    QHash<quint32, Listed> m_listed;
+    QSet<std::pair<QString, qint64>> m_known; // address and closing time of each item
     QList<Item> m_items;
 };
 

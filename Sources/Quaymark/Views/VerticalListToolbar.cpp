@@ -1,5 +1,7 @@
 #include "Views/VerticalListToolbar.hpp"
 
+#include "Services/BrowserClosedTabStore.hpp"
+
 #include "Localization/QuaymarkL10n.hpp"
 #include "Support/QuaymarkFont.hpp"
 #include "Support/QuaymarkMotion.hpp"
@@ -177,6 +179,18 @@ VerticalListToolbar::VerticalListToolbar(RunningAppsListModel* model, RunningApp
     connect(&m_navigator.scrollSpy(), &PanelScrollSpyLink::selectedGroupIDChanged, this, [this] { rebuild(); });
     if (m_model)
         connect(m_model, &RunningAppsListModel::listChanged, this, &VerticalListToolbar::listChanged);
+    // The recently closed items are the closed-tab store's.
+    if (BrowserClosedTabStore* store = BrowserClosedTabStore::shared()) {
+        m_closed.observe(store->entries());
+        connect(store, &BrowserClosedTabStore::entriesChanged, this, [this, store = QPointer(store)] {
+            if (!store)
+                return;
+            // A newly closed tab: the closed button calls attention to it.
+            if (m_closed.observe(store->entries()) > 0)
+                m_navigator.raiseClosedPulse();
+            rebuild();
+        });
+    }
     listChanged();
 }
 
@@ -210,9 +224,6 @@ QList<VerticalListBarSegment*> VerticalListToolbar::traySegments() const
 void VerticalListToolbar::listChanged()
 {
     const QList<RunningAppInfo> apps = m_model ? m_model->unlockedApps() : QList<RunningAppInfo>{};
-    // A window that left the list is a recently closed item: the closed button calls attention to it.
-    if (m_closed.observe(apps) > 0)
-        m_navigator.raiseClosedPulse();
     // No applications, no toolbar.
     setVisible(!apps.isEmpty());
     rebuild();
@@ -228,7 +239,7 @@ VerticalListToolbarInputs VerticalListToolbar::inputs() const
     in.timeFilterGroupID = m_navigator.timeFilterGroupID();
     in.closedFilterID = m_navigator.closedFilterID();
     if (in.isShowingClosed)
-        in.closedOptions = m_closed.filterOptions();
+        in.closedOptions = m_closed.filterOptions(m_model ? m_model->unlockedApps() : QList<RunningAppInfo>{});
     in.barOrderDraft = m_toolbarState.barOrderDraft();
     in.draggedBarGroupID = m_toolbarState.draggedBarGroupID();
     in.isBarHovering = m_toolbarState.isBarHovering();

@@ -14,6 +14,7 @@ enum class GlobalEventType : unsigned {
     MouseMoved = 5,
     LeftMouseDragged = 6,
     KeyDown = 10,
+    ScrollWheel = 22,
     OtherMouseDown = 25,
 };
 
@@ -34,6 +35,7 @@ struct GlobalEvent {
     GlobalEventType type = GlobalEventType::LeftMouseDown;
     quint16 keyCode = 0; // key-down only
     quint64 modifierFlags = 0;
+    bool isRepeat = false; // key-down only: sent by a held key
 };
 
 // Observes input events sent to other applications. Handlers run on the main thread.

@@ -122,9 +122,27 @@ QCoro::Task<std::expected<void, WorkspaceError>> SimulatedWorkspace::openUrl(QUr
         if (!opened)
             co_return std::unexpected(opened.error());
         bundleIdentifier = opened->bundleIdentifier;
+        openInFrontBrowserWindow(opened->pid, url);
     }
     Q_EMIT m_desktop.urlOpened(url, bundleIdentifier);
     co_return {};
+}
+
+void SimulatedWorkspace::openInFrontBrowserWindow(qint32 pid, const QUrl& url)
+{
+    // A browser opens the page as a new, selected tab of its frontmost ordinary window; until the
+    // page loads the tab shows its address.
+    const auto guard = m_desktop.lock();
+    for (const SimulatedWindow* window : m_desktop.windowsOf(pid)) {
+        const SimulatedBrowserWindow* browserWindow = m_desktop.browserWindowFor(window->number);
+        if (!browserWindow || browserWindow->mode != QStringLiteral("normal"))
+            continue;
+        SimulatedTab tab;
+        tab.url = url.toString();
+        tab.title = tab.url;
+        m_desktop.addTab(window->number, std::move(tab), -1, true);
+        return;
+    }
 }
 
 QImage SimulatedWorkspace::icon(const QString& path) const

@@ -29,6 +29,8 @@ public:
     const std::optional<OpenConfiguration>& lastOpenConfiguration() const { return m_lastOpenConfiguration; }
 
 private:
+    void openInFrontBrowserWindow(qint32 pid, const QUrl& url);
+
     SimulatedDesktop& m_desktop;
     std::optional<OpenConfiguration> m_lastOpenConfiguration;
 };

@@ -259,3 +259,21 @@ TEST_F(RuntimeStoreTest, RecordListsAreStoredAsJsonArraysAndReadBackTyped)
     EXPECT_EQ(reopened.value(key, false), false) << "a list read as a Boolean gives the default";
     EXPECT_EQ(reopened.value(QStringLiteral("Quaymark.systemDockHandoff.v1"), std::optional<QString>()), std::nullopt);
 }
+
+TEST_F(RuntimeStoreTest, TheFileIsReadableByItsOwnerOnly)
+{
+    // It holds closed tabs' addresses: a file left readable by others by an earlier version is
+    // replaced by an owner-only one at the next change.
+    QDir().mkpath(QFileInfo(path()).absolutePath());
+    QFile earlier(path());
+    ASSERT_TRUE(earlier.open(QIODevice::WriteOnly));
+    earlier.write("{}");
+    earlier.close();
+    ASSERT_EQ(::chmod(QFile::encodeName(path()).constData(), 0644), 0);
+
+    QuaymarkRuntimeStore store(path());
+    store.setData(QByteArray("[]"), QStringLiteral("Quaymark.browserClosedTabs.v1"));
+    struct stat info {};
+    ASSERT_EQ(::stat(QFile::encodeName(path()).constData(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+}

@@ -113,21 +113,37 @@ struct WindowScans {
 // Records what the tab history stores are told.
 class RecordingTabHistory final : public TabHistorySeam {
 public:
-    void noteOpenTabs(const QHash<QString, QString>&, const QDateTime&) override { ++storeCalls; }
-    void noteClosedTabTrackingTabs(const QList<BrowserOpenTab>& tabs, const QDateTime&) override
+    void noteOpenTabs(const QHash<QString, QString>&, const QDateTime&) override
     {
         ++storeCalls;
+        calls.append(QStringLiteral("open"));
+    }
+    void noteClosedTabTrackingTabs(const QList<BrowserOpenTab>& tabs, const QSet<QString>& completeBundles,
+                                   const QDateTime&) override
+    {
+        ++storeCalls;
+        calls.append(QStringLiteral("closed"));
         lastOpenTabs = tabs;
+        lastCompleteBundles = completeBundles;
     }
     void noteFocusedTabs(const QSet<QString>& keys, const QDateTime&) override
     {
         ++storeCalls;
+        calls.append(QStringLiteral("focused"));
         lastFocused = keys;
     }
-    void noteAudibleTabs(const QSet<QString>& keys, const QDateTime&) override { ++storeCalls; lastAudible = keys; }
+    void noteAudibleTabs(const QSet<QString>& keys, const QDateTime&) override
+    {
+        ++storeCalls;
+        calls.append(QStringLiteral("audible"));
+        lastAudible = keys;
+    }
     void markUpdated(const QStringList& keys, const QDateTime&) override { updated.append(keys); }
+    void flush() override {}
     int storeCalls = 0;
+    QStringList calls; // which store was told, in order
     QList<BrowserOpenTab> lastOpenTabs;
+    QSet<QString> lastCompleteBundles;
     QSet<QString> lastFocused;
     QSet<QString> lastAudible;
     QStringList updated;

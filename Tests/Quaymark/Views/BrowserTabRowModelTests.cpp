@@ -1,5 +1,7 @@
 #include "Views/BrowserTabRowModel.hpp"
 
+#include "Services/BrowserClosedTabStore.hpp"
+
 #include <gtest/gtest.h>
 
 using namespace quaymark;
@@ -189,4 +191,23 @@ TEST(BrowserTabRowModel, DropOwnersNameTheFamilyAndTheTab)
     generic.id = QStringLiteral("42:9:0:Inbox");
     EXPECT_EQ(BrowserTabRowModel::dropOwnerID(chromeTab(QStringLiteral("3"))), QStringLiteral("chrome-browser-tab:7:3"));
     EXPECT_EQ(BrowserTabRowModel::dropOwnerID(generic), QStringLiteral("generic-browser-tab:42:9:0:Inbox"));
+}
+
+TEST(BrowserTabRowModel, AJustReopenedTabShowsItsClosedTitleWhileItShowsItsAddress)
+{
+    ManualScheduler scheduler;
+    BrowserClosedTabStore::Dependencies deps;
+    deps.scheduler = &scheduler;
+    BrowserClosedTabStore closed(deps);
+    BrowserClosedTabStore::installShared(&closed);
+    ChromeTabInfo tab = chromeTab(QStringLiteral("3"), true);
+    tab.title = tab.url;
+    const ChromeWindowTabsInfo window = chromeWindow({tab});
+    EXPECT_EQ(BrowserTabRowModel::chrome(tab, window, systemWindow(70, 42), {}, false).title, tab.url);
+
+    closed.reopen({tab.url, QStringLiteral("Quarterly report"), QStringLiteral("com.google.Chrome"), scheduler.clock().now()});
+    EXPECT_EQ(BrowserTabRowModel::chrome(tab, window, systemWindow(70, 42), {}, false).title, QStringLiteral("Quarterly report"));
+    tab.title = QStringLiteral("Quarterly report – Q3");
+    EXPECT_EQ(BrowserTabRowModel::chrome(tab, window, systemWindow(70, 42), {}, false).title, tab.title) << "loaded";
+    BrowserClosedTabStore::installShared(nullptr);
 }

@@ -2,6 +2,7 @@
 
 #include "Foundation/NotificationCenter.hpp"
 #include "Persistence/QuaymarkRuntimeStore.hpp"
+#include "Services/BrowserClosedTabStore.hpp"
 #include "Views/PanelListNavigator.hpp"
 #include "Views/PanelListScrollSpy.hpp"
 #include "Views/PanelPageTransition.hpp"
@@ -68,6 +69,11 @@ protected:
         content.hasVisibleGenericTabs = [](const WindowInfo&) { return true; };
         model.setContent(content);
         feed();
+        BrowserClosedTabStore::Dependencies closedDeps;
+        closedDeps.scheduler = &state.timers;
+        closedDeps.runtime = &runtime;
+        closedTabs = std::make_unique<BrowserClosedTabStore>(std::move(closedDeps));
+        BrowserClosedTabStore::installShared(closedTabs.get());
         toolbar = new VerticalListToolbar(&model, &state, state.timers, *navigator, &root);
         toolbar->setOrderSaver([this](const QList<PanelListGroup>& groups) { saved.append(VerticalListToolbarRules::ids(groups)); });
         toolbar->setModeSwitcher([this](const QString& mode, bool) { navigator->switchMode(mode, 3); });
@@ -83,6 +89,16 @@ protected:
     {
         delete toolbar;
         navigator.reset();
+        closedTabs.reset();
+    }
+    // A Safari tab closed: two complete inventories, the second without it.
+    void closeSafariTab()
+    {
+        const QString safari = QStringLiteral("com.apple.Safari");
+        const BrowserOpenTab kept{safari, QStringLiteral("https://kept.example/"), QStringLiteral("Kept"), {}};
+        const BrowserOpenTab gone{safari, QStringLiteral("https://gone.example/"), QStringLiteral("Gone"), {}};
+        closedTabs->noteOpenTabs({kept, gone}, {safari}, state.timers.clock().now());
+        closedTabs->noteOpenTabs({kept}, {safari}, state.timers.clock().now());
     }
 
     void settle()
@@ -114,6 +130,7 @@ protected:
     PanelPageTransition transition{state.timers};
     PanelListScrollSpy spy;
     std::unique_ptr<PanelListNavigator> navigator;
+    std::unique_ptr<BrowserClosedTabStore> closedTabs;
     VerticalListToolbar* toolbar = nullptr;
     QList<QStringList> saved;
 };
@@ -234,12 +251,14 @@ TEST_F(VerticalListToolbarTest, DraggingASegmentReordersTheTrayAndSavesTheWholeO
     EXPECT_FALSE(toolbar->toolbarState().barOrderDraft());
 }
 
-TEST_F(VerticalListToolbarTest, AClosedWindowPulsesTheClosedButtonWhichOpensTheClosedPage)
+TEST_F(VerticalListToolbarTest, AClosedTabPulsesTheClosedButtonWhichOpensTheClosedPage)
 {
     int pulses = 0;
     QObject::connect(navigator.get(), &PanelListNavigator::closedPulseChanged, [&] { ++pulses; });
     state.apps[2].windows.removeLast();
     feed();
+    EXPECT_EQ(pulses, 0) << "a window that left the list is no closed tab";
+    closeSafariTab();
     EXPECT_EQ(pulses, 1);
     ASSERT_NE(toolbar->closedButton(), nullptr) << "the pulse shows the button without hover";
     EXPECT_TRUE(toolbar->toolbarState().isClosedPulseBouncing());

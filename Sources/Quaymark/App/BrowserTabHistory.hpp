@@ -1,0 +1,46 @@
+#pragma once
+
+#include "Platform/Platform.hpp"
+#include "Services/BrowserClosedTabStore.hpp"
+#include "Services/BrowserTabRecentStore.hpp"
+#include "Stores/AppStateSeams.hpp"
+
+#include <functional>
+#include <memory>
+
+namespace quaymark {
+
+// The program's two tab-history stores behind the central state's seam: the recent-activity store
+// and the closed-tab store, fed in that order. Both are installed as the shared instances the list
+// rows read, for as long as this object lives. Main thread.
+class BrowserTabHistory final : public TabHistorySeam {
+public:
+    BrowserTabHistory(const platform::Platform& platform, Scheduler& scheduler, QuaymarkRuntimeStore* runtime);
+    ~BrowserTabHistory() override;
+
+    // Where the preview cache that keeps the favicons of closed tabs is found when one closes;
+    // none: they are not kept.
+    using TabPreviewsSource = std::function<std::shared_ptr<TabPreviewSeam>()>;
+    void setTabPreviews(TabPreviewsSource previews) { m_previews = std::move(previews); }
+
+    BrowserTabRecentStore& recentStore() { return *m_recent; }
+    BrowserClosedTabStore& closedTabStore() { return *m_closed; }
+
+    void noteOpenTabs(const QHash<QString, QString>& recentKeysByStableID, const QDateTime& at) override;
+    void noteClosedTabTrackingTabs(const QList<BrowserOpenTab>& tabs, const QSet<QString>& completeBundles,
+                                   const QDateTime& at) override;
+    void noteFocusedTabs(const QSet<QString>& keys, const QDateTime& at) override;
+    void noteAudibleTabs(const QSet<QString>& keys, const QDateTime& at) override;
+    void markUpdated(const QStringList& keys, const QDateTime& at) override;
+    void flush() override;
+
+    // Whether a global point lies on one of the program's visible top-level windows.
+    static bool isOnProgramWindow(QPointF point);
+
+private:
+    TabPreviewsSource m_previews;
+    std::unique_ptr<BrowserTabRecentStore> m_recent;
+    std::unique_ptr<BrowserClosedTabStore> m_closed;
+};
+
+} // namespace quaymark
