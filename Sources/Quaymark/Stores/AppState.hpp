@@ -75,6 +75,7 @@ class BrowserInteractionCoordinator;
 class ChromeTabsService;
 class ChromeTabMoveEngine;
 class ScriptableChromiumTabIdentityService;
+class SafariTabMoveService;
 class DiaTabsService;
 class FinderWindowContentsService;
 struct ChromeTabsSnapshot;
@@ -188,6 +189,9 @@ public:
         // Identity snapshots and verification scripts of Chromium browsers (blocking, workers only);
         // absent: their moves take the plain path.
         std::shared_ptr<ScriptableChromiumTabIdentityService> chromiumTabIdentityService;
+        // Safari's scripted tab close and move (blocking, workers only); the Accessibility tab
+        // service uses the same instance. Absent: Safari tabs are not closed or moved by script.
+        std::shared_ptr<SafariTabMoveService> safariTabMoveService;
 
         // The running-apps services on a platform, with the runtime store that keeps their marks;
         // the configuration, notifications and seams are left to the caller.

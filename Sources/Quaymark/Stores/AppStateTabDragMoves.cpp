@@ -46,9 +46,12 @@ bool isListedChromeTab(const QHash<QString, ChromeWindowTabsInfo>& lists, const 
 // the address in the destination.
 BrowserTabMoveResult performMove(const AccessibilityTabsService& service, const BrowserAccessibilityTabMoveRequest& request)
 {
-    if (service.moveBrowserTab(request))
+    const BrowserTabMoveAttempt attempt = service.attemptBrowserTabMove(request);
+    if (attempt == BrowserTabMoveAttempt::moved)
         return BrowserTabMoveResult::moved();
-    if (request.source.windowID == request.destinationWindow.id)
+    // A scripted move that ran unconfirmed may have moved the tab already: reopening it would
+    // duplicate the page and close whichever tab now matches the source.
+    if (attempt == BrowserTabMoveAttempt::actedUnverified || request.source.windowID == request.destinationWindow.id)
         return BrowserTabMoveResult::failed(BrowserTabMoveFailure::nativeMoveFailed);
     return service.reopenBrowserTab(request);
 }
