@@ -13,7 +13,7 @@ using Position = BrowserTabDropPosition;
 
 namespace {
 
-const QString safari = QStringLiteral("com.apple.Safari");
+const QString safariMovesBundle = QStringLiteral("com.apple.Safari");
 
 // Safari with two windows: left a b c d, right x y.
 class SafariTabMoves : public ::testing::Test {
@@ -24,12 +24,12 @@ protected:
     {
         using namespace desktopbuilder;
         auto state = trustedState();
-        auto browser = app(pid, safari, "Safari");
+        auto browser = app(pid, safariMovesBundle, "Safari");
         browser.browserKind = platform::SimulatedBrowserKind::Safari;
         state.applications = {browser};
         desktop = make(state);
         requests.clear();
-        desktop->setAutomationPermission(safari, platform::PermissionStatus::Allowed);
+        desktop->setAutomationPermission(safariMovesBundle, platform::PermissionStatus::Allowed);
         left = open({tab("a", "Alpha"), tab("b", "Beta"), tab("c", "Gamma"), tab("d", "Delta")}, QRectF(0, 40, 700, 500));
         right = open({tab("x", "Xylophone"), tab("y", "Yak")}, QRectF(720, 40, 700, 500));
         const auto runner = desktop->platform().scriptRunner;
@@ -76,7 +76,7 @@ protected:
         BrowserAccessibilityTabMoveRequest r;
         r.source = locator(source);
         const auto* w = desktop->window(destination);
-        r.destinationWindow = WindowInfo{destination, pid, "Safari", safari, w->title, w->bounds};
+        r.destinationWindow = WindowInfo{destination, pid, "Safari", safariMovesBundle, w->title, w->bounds};
         if (target)
             r.target = locator(*target);
         r.position = position;
@@ -94,7 +94,7 @@ protected:
         t.index = l.index;
         t.title = l.title;
         t.url = l.url;
-        t.bundleIdentifier = safari;
+        t.bundleIdentifier = safariMovesBundle;
         return t;
     }
 
