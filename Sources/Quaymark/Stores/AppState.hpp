@@ -718,6 +718,14 @@ public:
     void finishChromeTabMove(ChromeTabMoveOutcome outcome);
     // After a failed move: the lists from before it come back unless newer ones were published.
     void rollbackPendingChromeTabMovePresentation();
+    // Shows a move of another browser's tab at once (none when it cannot be pictured).
+    void beginGenericTabMovePresentation(const GenericTabInfo& source, const WindowInfo& destinationWindow,
+                                         int destinationIndex);
+    void finishGenericTabMovePresentation(bool moved);
+    Duration genericTabMovePresentationNow() const;
+    // A fresh scan with the pending move laid over it; drops the pending move once a scan shows
+    // it or it has expired.
+    QHash<quint32, GenericWindowTabsInfo> reconcilePendingGenericTabMovePresentation(QHash<quint32, GenericWindowTabsInfo> tabs);
     // A tab move in a browser read through Accessibility, off the main thread; a tab that did not
     // move starts the Accessibility failure check (with the automation permission the move used).
     void moveBrowserTabAfterPermission(const BrowserAccessibilityTabMoveRequest& request,
