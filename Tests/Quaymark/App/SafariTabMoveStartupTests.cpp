@@ -140,3 +140,38 @@ TEST_F(SafariTabMovesOnTheDemoDesktop, ADroppedSafariTabMovesByScriptAndShowsAtO
         return titles() == after && !state->tabActionValues().pendingGenericTabMovePresentation;
     }));
 }
+
+TEST_F(SafariTabMovesOnTheDemoDesktop, AScriptedMoveThatRanUnconfirmedIsNotFollowedByADrag)
+{
+    // Safari runs the move but puts the tab elsewhere, so its landing check fails ("2").
+    desktop->scriptRunner().registerOperation(
+        platform::ScriptOperation::safariMoveTab, [](platform::SimulatedDesktop& d, const platform::ScriptRequest&) {
+            const auto* app = d.installedApplication(safariBundle);
+            d.moveTab(app->info.pid, QStringLiteral("1"), window4101, 1);
+            return platform::ScriptResult(QStringLiteral("2\n"));
+        });
+    const auto destination = *state->genericTabs(*safariWindow());
+    const auto listed = destination.allTabs();
+    const BrowserTabMoveRequest drop{BrowserTabMoveSource::generic(listed.first()),
+                                     BrowserTabMoveDestination::generic(*safariWindow(), destination, listed.last(),
+                                                                        BrowserTabMoveCapability::safari),
+                                     BrowserTabDropPosition::after};
+    const QStringList before = titles();
+    const auto dragsBefore = desktop->mouseEvents().posted().size();
+    QList<QStringList> shown;
+    QObject::connect(state, &AppState::browserTabSnapshotRevisionChanged, state, [&] { shown << titles(); });
+    state->moveBrowserTab(drop);
+    ASSERT_TRUE(ticksUntil([&] { return scriptedMoves() == 1 && !state->isBrowserTabMoveInProgress(); }));
+
+    EXPECT_EQ(browserTitles(), QStringList({"WebKit Blog", "Apple Developer Documentation", "Photography tips"}))
+        << "only the script's own move happened";
+    EXPECT_EQ(desktop->mouseEvents().posted().size(), dragsBefore) << "no drag after the script acted";
+    ASSERT_FALSE(shown.isEmpty());
+    EXPECT_EQ(shown[0], QStringList({"WebKit Blog", "Photography tips", "Apple Developer Documentation"}));
+    ASSERT_TRUE(state->permissionFlow()->pendingRequest()) << "the failure is reported";
+    EXPECT_EQ(state->permissionFlow()->pendingRequest()->featureName, "Move Browser Tab");
+    // The failed move's picture is gone: the panel shows what Safari shows.
+    EXPECT_FALSE(state->tabActionValues().pendingGenericTabMovePresentation);
+    EXPECT_TRUE(ticksUntil([&] { return titles() == browserTitles(); })) << qPrintable(titles().join(", "));
+    EXPECT_NE(titles(), before);
+}
