@@ -350,3 +350,29 @@ TEST_F(SafariTabMoves, TargetLinesProveTheTargetOnlyWhenThereIsOne)
     EXPECT_TRUE(SafariTabMoveService::targetValidationScript(request).isEmpty());
     EXPECT_TRUE(SafariTabMoveService::targetValidationScript(move("a", right, std::nullopt, Position::end, 2)).isEmpty());
 }
+
+TEST_F(SafariTabMoves, TheCountCheckFollowsWhetherTheTabChangesWindow)
+{
+    struct Case {
+        quint32 destination;
+        const char* check;
+    };
+    const Case cases[] = {
+        {0, "if (count tabs of destinationWindow) is not oldDestinationCount then return \"2\""},
+        {1, "if (count tabs of destinationWindow) is not (oldDestinationCount + 1) then return \"2\""},
+    };
+    for (const auto& c : cases) {
+        const auto request = SafariTabMoveService::moveRequest(move("a", c.destination ? right : left, std::nullopt, Position::end,
+                                                                    c.destination ? 2 : 3));
+        ASSERT_TRUE(request);
+        const QString& script = request->source;
+        EXPECT_NE(script.indexOf(c.check), -1) << c.check;
+        // The flag that turns a later error into "2" is set only after the move statement.
+        const auto statement = script.indexOf("move sourceTab to end of tabs of destinationWindow");
+        ASSERT_NE(statement, -1);
+        EXPECT_LT(statement, script.indexOf("set didMove to true"));
+        EXPECT_LT(script.indexOf("set oldDestinationCount"), statement);
+        EXPECT_NE(script.indexOf("repeat 20 times"), -1);
+        EXPECT_NE(script.indexOf("delay 0.03"), -1);
+    }
+}

@@ -216,6 +216,12 @@ TEST_F(ChromiumIdentityScripts, CloseAndDuplicateActOnExactlyOneTab)
     EXPECT_FALSE(run(service->closeRequest(bundle, "c"))) << "gone";
     EXPECT_FALSE(run(service->closeRequest(bundle, "")));
 
+    // An id with a quote reaches the browser escaped and is still compared exactly.
+    desktop->addTab(first, {"q\"1", "Quoted", "https://q/"});
+    EXPECT_FALSE(run(service->closeRequest(bundle, "q")));
+    EXPECT_TRUE(run(service->closeRequest(bundle, "q\"1")));
+    EXPECT_EQ(titles(first), QStringList({"Alpha", "Beta", "Alpha"}));
+
     const QString duplicate = ScriptableChromiumTabIdentityService::duplicateScript(bundle, "a\"b");
     EXPECT_TRUE(duplicate.contains("const stableTabID = \"a\\\"b\";\n"));
     EXPECT_TRUE(duplicate.contains("reports success falsely in Edge"));
