@@ -70,25 +70,33 @@ std::optional<BrowserTabMovePlan> BrowserTabMoveRequest::plan() const
     return std::nullopt;
 }
 
-std::optional<int> BrowserTabMoveRequest::destinationIndex(const BrowserTabMovePlan& plan, BrowserTabDropPosition position)
+std::optional<int> BrowserTabMoveRequest::insertionSlot(const BrowserTabMovePlan& plan, BrowserTabDropPosition position)
 {
-    int index = 0;
+    int slot = 0;
     switch (position) {
     case BrowserTabDropPosition::before:
         if (!plan.targetIndex)
             return std::nullopt;
-        index = *plan.targetIndex;
+        slot = *plan.targetIndex;
         break;
     case BrowserTabDropPosition::after:
         if (!plan.targetIndex)
             return std::nullopt;
-        index = *plan.targetIndex + 1;
+        slot = *plan.targetIndex + 1;
         break;
     case BrowserTabDropPosition::end:
-        index = plan.count;
+        slot = plan.count;
         break;
     }
-    index = std::clamp(index, 0, std::max(0, plan.count));
+    return std::min(plan.count, std::max(slot, 0));
+}
+
+std::optional<int> BrowserTabMoveRequest::destinationIndex(const BrowserTabMovePlan& plan, BrowserTabDropPosition position)
+{
+    const auto slot = insertionSlot(plan, position);
+    if (!slot)
+        return std::nullopt;
+    int index = *slot;
     if (plan.isSameWindow && plan.sourceIndex < index)
         --index;
     const int upper = std::max(0, plan.isSameWindow ? plan.count - 1 : plan.count);
@@ -96,6 +104,14 @@ std::optional<int> BrowserTabMoveRequest::destinationIndex(const BrowserTabMoveP
     if (plan.isSameWindow && index == plan.sourceIndex)
         return std::nullopt;
     return index;
+}
+
+std::optional<int> BrowserTabMoveRequest::insertionSlot() const
+{
+    const auto p = plan();
+    if (!p)
+        return std::nullopt;
+    return insertionSlot(*p, position);
 }
 
 std::optional<int> BrowserTabMoveRequest::destinationIndex() const

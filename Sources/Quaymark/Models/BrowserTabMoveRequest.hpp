@@ -87,6 +87,10 @@ struct BrowserTabMoveRequest {
     // target, and when the tab would stay where it is.
     std::optional<int> destinationIndex() const;
     static std::optional<int> destinationIndex(const BrowserTabMovePlan& plan, BrowserTabDropPosition position);
+    // The gap the drop points at, counted with the dragged tab still in place (where the drop
+    // indicator is drawn); none for before/after without a target.
+    static std::optional<int> insertionSlot(const BrowserTabMovePlan& plan, BrowserTabDropPosition position);
+    std::optional<int> insertionSlot() const;
 
     bool operator==(const BrowserTabMoveRequest&) const = default;
 };

@@ -180,12 +180,17 @@ BrowserTabStripOrientation AccessibilityTabsService::tabStripOrientation(const Q
 
 bool AccessibilityTabsService::moveBrowserTab(const BrowserAccessibilityTabMoveRequest& request) const
 {
+    return attemptBrowserTabMove(request) == BrowserTabMoveAttempt::moved;
+}
+
+BrowserTabMoveAttempt AccessibilityTabsService::attemptBrowserTabMove(const BrowserAccessibilityTabMoveRequest& request) const
+{
     auto& ax = *m_deps.accessibility;
     if (!ax.isProcessTrusted())
-        return false;
+        return BrowserTabMoveAttempt::notMoved;
     const qint32 pid = request.source.ownerPID;
     if (pid != request.destinationWindow.ownerPID)
-        return false;
+        return BrowserTabMoveAttempt::notMoved;
     const Element app = ax.applicationElement(pid);
     ax.setMessagingTimeout(app, messagingTimeout);
     const QList<Element> windows = elementsAttribute(kWindows, app);
@@ -193,38 +198,45 @@ bool AccessibilityTabsService::moveBrowserTab(const BrowserAccessibilityTabMoveR
     const auto sourceWindow = matchingBrowserWindow(pid, request.source.windowID, windows);
     const auto destinationWindow = matchingWindow(request.destinationWindow, windows);
     if (!sourceWindow || !destinationWindow)
-        return false;
+        return BrowserTabMoveAttempt::notMoved;
     const auto sourceTabs = indexedTabs(*sourceWindow, 1);
     if (!sourceTabs)
-        return false;
+        return BrowserTabMoveAttempt::notMoved;
     const auto sourceTab = matchingMoveTab(request.source, *sourceTabs);
     if (!sourceTab)
-        return false;
+        return BrowserTabMoveAttempt::notMoved;
     const bool sameWindow = *sourceWindow == *destinationWindow;
 
     if (request.capability == BrowserTabMoveCapability::safari) {
-        if (m_deps.safariTabMover && m_deps.safariTabMover->move(request))
-            return true;
+        const SafariTabMoveOutcome scripted =
+            m_deps.safariTabMover ? m_deps.safariTabMover->move(request) : SafariTabMoveOutcome::declined;
+        if (scripted == SafariTabMoveOutcome::moved)
+            return BrowserTabMoveAttempt::moved;
+        // Once the script may have moved the tab, a drag would move the tab now at the old place.
+        if (scripted == SafariTabMoveOutcome::unverified)
+            return BrowserTabMoveAttempt::actedUnverified;
         if (!sameWindow)
-            return false;
+            return BrowserTabMoveAttempt::notMoved;
     }
 
     const auto destinationTabs = indexedTabs(*destinationWindow, 1);
     if (!destinationTabs)
-        return false;
+        return BrowserTabMoveAttempt::notMoved;
     const auto target = moveTarget(request.target, request.position, *destinationTabs);
     if (!target || target->element == sourceTab->element)
-        return false;
+        return BrowserTabMoveAttempt::notMoved;
     const auto sourceFrame = elementFrame(sourceTab->element);
     const auto targetFrame = elementFrame(target->element);
     if (!sourceFrame || !targetFrame)
-        return false;
+        return BrowserTabMoveAttempt::notMoved;
 
     if (!sameWindow) {
         if (request.capability != BrowserTabMoveCapability::chromium)
-            return false;
+            return BrowserTabMoveAttempt::notMoved;
         return moveChromiumTabBetweenWindows(request, app, *sourceWindow, *destinationWindow, *sourceTab, *sourceTabs,
-                                             *destinationTabs);
+                                             *destinationTabs)
+            ? BrowserTabMoveAttempt::moved
+            : BrowserTabMoveAttempt::notMoved;
     }
 
     const auto sourceOrientation = tabStripOrientation(*sourceTabs, *sourceWindow);
@@ -232,13 +244,13 @@ bool AccessibilityTabsService::moveBrowserTab(const BrowserAccessibilityTabMoveR
     const QPointF drop = BrowserTabDragGeometry::destinationPoint(*targetFrame, request.position, destinationOrientation);
     if (!performBrowserTabDrag(*sourceFrame, drop, app, *sourceWindow, *destinationWindow, false, sourceOrientation,
                                request.destinationWindow.bundleIdentifier))
-        return false;
+        return BrowserTabMoveAttempt::notMoved;
     if (request.verification == BrowserAccessibilityTabMoveVerification::caller)
-        return true;
+        return BrowserTabMoveAttempt::moved;
 
     const QString sourceTitle = GenericTabDisplayTitle::cleaned(request.source.title);
     const int wanted = request.destinationIndex;
-    return waitUntil(sameWindowConfirmation, [&] {
+    const bool confirmed = waitUntil(sameWindowConfirmation, [&] {
         const auto window = matchingBrowserWindow(pid, request.source.windowID, elementsAttribute(kWindows, app));
         const auto tabs = window ? indexedTabs(*window, 1) : std::nullopt;
         if (!tabs || wanted < 0 || wanted >= tabs->size())
@@ -253,6 +265,7 @@ bool AccessibilityTabsService::moveBrowserTab(const BrowserAccessibilityTabMoveR
         });
         return titled && titled->element == landed.element;
     });
+    return confirmed ? BrowserTabMoveAttempt::moved : BrowserTabMoveAttempt::notMoved;
 }
 
 // --- the drag --------------------------------------------------------------------------------------

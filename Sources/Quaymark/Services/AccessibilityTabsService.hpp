@@ -56,12 +56,21 @@ public:
     virtual QHash<SafariTabURLKey, QString> urls(qint32 ownerPID, const QList<quint32>& windowIDs) = 0;
 };
 
-// Seam to Safari's scripted tab move: true when the script moved the tab and the result checked out.
+// What Safari's scripted move did: moved and checked; declined or failed before touching the tab;
+// or ran the move but could not confirm it (the tab may stand anywhere now, so nothing else may
+// be tried on it: a drag would move whichever tab now sits at the old place).
+enum class SafariTabMoveOutcome { moved, declined, unverified };
+
+// Seam to Safari's scripted tab move.
 class SafariScriptedTabMover {
 public:
     virtual ~SafariScriptedTabMover() = default;
-    virtual bool move(const BrowserAccessibilityTabMoveRequest& request) = 0;
+    virtual SafariTabMoveOutcome move(const BrowserAccessibilityTabMoveRequest& request) = 0;
 };
+
+// How a tab move through this service ended. actedUnverified: a scripted move ran but was not
+// confirmed; the caller must not try another route (reopening or dragging) on the same tab.
+enum class BrowserTabMoveAttempt { moved, notMoved, actedUnverified };
 
 // Seam to the tab-move subsystem: Safari closes one tab by its own script. Without it the
 // automation close of a Safari tab is left out (false).
@@ -260,6 +269,8 @@ public:
     // Moves a tab inside its window or into another window of the same process by driving the
     // browser's own interface; true when moved (or, with caller verification, when the events went out).
     bool moveBrowserTab(const BrowserAccessibilityTabMoveRequest& request) const;
+    // The same, telling a move that failed untouched from a scripted move that ran unconfirmed.
+    BrowserTabMoveAttempt attemptBrowserTabMove(const BrowserAccessibilityTabMoveRequest& request) const;
     // Moves a tab to another window by opening its address there and closing the source tab.
     BrowserTabMoveResult reopenBrowserTab(const BrowserAccessibilityTabMoveRequest& request) const;
 

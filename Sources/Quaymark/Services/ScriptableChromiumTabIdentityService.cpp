@@ -2,11 +2,13 @@
 
 #include "Diagnostics/QuaymarkDiagnostics.hpp"
 #include "Foundation/ScriptLiteral.hpp"
+#include "Services/GenericTabDisplayTitle.hpp"
 #include "Platform/ScriptRunner.hpp"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QUrl>
 
 #include <qcoro/qcorotask.h>
 
@@ -49,27 +51,65 @@ if (!browser.running()) {
   }));
 })";
 
-// Finds the tab by identifier in every window and acts on it; prints "1" when it did.
-QString tabScript(const QString& bundleIdentifier, const QString& stableTabID, const char* action)
+// The script's opening lines: the browser, the wanted id, and "0" until the action is seen done.
+QString chromiumTabScriptHead(const QString& bundleIdentifier, const QString& stableTabID)
 {
-    return QStringLiteral("const browser = Application(%1);\n"
-                          "const wanted = %2;\n"
-                          "(() => {\n"
-                          "  if (!browser.running()) return \"0\";\n"
-                          "  for (const window of browser.windows()) {\n"
-                          "    const tabs = window.tabs();\n"
-                          "    for (let index = 0; index < tabs.length; index++) {\n"
-                          "      if (String(tabs[index].id()) === wanted) {\n"
-                          "        %3\n"
-                          "        return \"1\";\n"
-                          "      }\n"
-                          "    }\n"
-                          "  }\n"
-                          "  return \"0\";\n"
-                          "})();")
-        .arg(ScriptLiteral::javaScript(bundleIdentifier), ScriptLiteral::javaScript(stableTabID),
-             QString::fromLatin1(action));
+    return QStringLiteral("const browser = Application(%1);\nconst stableTabID = %2;\nlet result = \"0\";\n")
+        .arg(ScriptLiteral::javaScriptLine(bundleIdentifier), ScriptLiteral::javaScriptLine(stableTabID));
 }
+
+// Closes the one tab with the id, then looks for it for up to 450 ms: "1" once it is gone.
+const char* const chromiumCloseBody = R"(if (browser.running()) {
+  const listed = () => {
+    const found = [];
+    for (const window of browser.windows()) {
+      for (const tab of window.tabs()) {
+        if (String(tab.id()) === stableTabID) found.push(tab);
+      }
+    }
+    return found;
+  };
+  const matches = listed();
+  if (matches.length === 1) {
+    matches[0].close();
+    const deadline = Date.now() + 450;
+    let remaining = listed().length;
+    while (remaining > 0 && Date.now() < deadline) {
+      delay(0.03);
+      remaining = listed().length;
+    }
+    result = remaining === 0 ? "1" : "0";
+  }
+}
+result;)";
+
+// Opens the one tab's address in a new last tab of its window: "1" once a new tab id shows up
+// within 450 ms.
+const char* const chromiumDuplicateBody = R"(// Duplicating through the tab's accessibility menu reports success falsely in Edge; the
+// browser's scripting interface can duplicate a tab by its stable id instead.
+if (browser.running()) {
+  const pairs = [];
+  for (const window of browser.windows()) {
+    for (const tab of window.tabs()) {
+      if (String(tab.id()) === stableTabID) pairs.push({window: window, tab: tab});
+    }
+  }
+  if (pairs.length === 1) {
+    const sourceWindow = pairs[0].window;
+    const address = pairs[0].tab.url() || "";
+    const tabIDs = () => sourceWindow.tabs.id().map(id => String(id));
+    const before = new Set(tabIDs());
+    sourceWindow.tabs.push(browser.Tab({url: address}));
+    const deadline = Date.now() + 450;
+    let appeared = tabIDs().some(id => !before.has(id));
+    while (!appeared && Date.now() < deadline) {
+      delay(0.03);
+      appeared = tabIDs().some(id => !before.has(id));
+    }
+    result = appeared ? "1" : "0";
+  }
+}
+result;)";
 
 constexpr double sameFrameTolerance = 4;
 
@@ -81,6 +121,38 @@ bool sameFrame(const QRectF& a, const QRectF& b)
 
 } // namespace
 
+namespace chromium_identity_detail {
+
+// A required member of the snapshot of the given type; false when it is missing or of another.
+bool text(const QJsonObject& object, const char* key, QString& out)
+{
+    const QJsonValue value = object.value(QLatin1String(key));
+    if (!value.isString())
+        return false;
+    out = value.toString();
+    return true;
+}
+
+bool number(const QJsonObject& object, const char* key, double& out)
+{
+    const QJsonValue value = object.value(QLatin1String(key));
+    if (!value.isDouble())
+        return false;
+    out = value.toDouble();
+    return true;
+}
+
+bool integer(const QJsonObject& object, const char* key, int& out)
+{
+    double value = 0;
+    if (!number(object, key, value) || value != std::trunc(value) || std::abs(value) > 1e9)
+        return false;
+    out = int(value);
+    return true;
+}
+
+} // namespace chromium_identity_detail
+
 ScriptableChromiumTabIdentityService::ScriptableChromiumTabIdentityService(std::shared_ptr<platform::ScriptRunner> runner,
                                                                            Duration scriptTimeout)
     : m_runner(std::move(runner)), m_timeout(scriptTimeout)
@@ -89,18 +161,18 @@ ScriptableChromiumTabIdentityService::ScriptableChromiumTabIdentityService(std::
 
 QString ScriptableChromiumTabIdentityService::windowListingScript(const QString& bundleIdentifier)
 {
-    return QStringLiteral("const browser = Application(") + ScriptLiteral::javaScript(bundleIdentifier)
+    return QStringLiteral("const browser = Application(") + ScriptLiteral::javaScriptLine(bundleIdentifier)
         + QString::fromUtf8(windowListingBody);
 }
 
 QString ScriptableChromiumTabIdentityService::closeScript(const QString& bundleIdentifier, const QString& stableTabID)
 {
-    return tabScript(bundleIdentifier, stableTabID, "tabs[index].close();");
+    return chromiumTabScriptHead(bundleIdentifier, stableTabID) + QString::fromUtf8(chromiumCloseBody);
 }
 
 QString ScriptableChromiumTabIdentityService::duplicateScript(const QString& bundleIdentifier, const QString& stableTabID)
 {
-    return tabScript(bundleIdentifier, stableTabID, "window.tabs.push(browser.Tab({url: tabs[index].url()}));");
+    return chromiumTabScriptHead(bundleIdentifier, stableTabID) + QString::fromUtf8(chromiumDuplicateBody);
 }
 
 std::optional<ScriptRequest> ScriptableChromiumTabIdentityService::windowListingRequest(const QString& bundleIdentifier) const
@@ -117,7 +189,8 @@ std::optional<ScriptRequest> ScriptableChromiumTabIdentityService::closeRequest(
     if (!ScriptLiteral::isValidBundleIdentifier(bundleIdentifier) || stableTabID.isEmpty())
         return std::nullopt;
     return ScriptRequest{bundleIdentifier, ScriptLanguage::JavaScript, closeScript(bundleIdentifier, stableTabID),
-                         platform::ScriptOperation::chromiumCloseTab, {{QStringLiteral("tabID"), stableTabID}}, m_timeout};
+                         platform::ScriptOperation::chromiumCloseTab,
+                         {{QStringLiteral("tabID"), ScriptLiteral::lineBreaksAsSpaces(stableTabID)}}, m_timeout};
 }
 
 std::optional<ScriptRequest> ScriptableChromiumTabIdentityService::duplicateRequest(const QString& bundleIdentifier,
@@ -126,8 +199,8 @@ std::optional<ScriptRequest> ScriptableChromiumTabIdentityService::duplicateRequ
     if (!ScriptLiteral::isValidBundleIdentifier(bundleIdentifier) || stableTabID.isEmpty())
         return std::nullopt;
     return ScriptRequest{bundleIdentifier, ScriptLanguage::JavaScript, duplicateScript(bundleIdentifier, stableTabID),
-                         platform::ScriptOperation::chromiumDuplicateTab, {{QStringLiteral("tabID"), stableTabID}},
-                         m_timeout};
+                         platform::ScriptOperation::chromiumDuplicateTab,
+                         {{QStringLiteral("tabID"), ScriptLiteral::lineBreaksAsSpaces(stableTabID)}}, m_timeout};
 }
 
 std::optional<QString> ScriptableChromiumTabIdentityService::runJavaScript(ScriptRequest request) const
@@ -148,6 +221,7 @@ std::optional<QString> ScriptableChromiumTabIdentityService::runJavaScript(Scrip
 
 std::optional<QList<ScriptableChromiumWindowIdentity>> ScriptableChromiumTabIdentityService::decodeWindows(const QString& output)
 {
+    using namespace chromium_identity_detail;
     QJsonParseError error;
     const QJsonDocument document = QJsonDocument::fromJson(output.trimmed().toUtf8(), &error);
     if (error.error != QJsonParseError::NoError || !document.isArray())
@@ -157,27 +231,59 @@ std::optional<QList<ScriptableChromiumWindowIdentity>> ScriptableChromiumTabIden
         if (!windowValue.isObject())
             return std::nullopt;
         const QJsonObject object = windowValue.toObject();
-        if (!object.value(QStringLiteral("windowID")).isString() || !object.value(QStringLiteral("tabs")).isArray())
-            return std::nullopt;
+        const QJsonValue bounds = object.value(QStringLiteral("bounds"));
+        const QJsonValue tabs = object.value(QStringLiteral("tabs"));
         ScriptableChromiumWindowIdentity window;
-        window.windowID = object.value(QStringLiteral("windowID")).toString();
-        window.index = object.value(QStringLiteral("index")).toInt();
-        window.activeTabIndex = object.value(QStringLiteral("activeTabIndex")).toInt();
-        window.mode = object.value(QStringLiteral("mode")).toString();
-        const QJsonObject bounds = object.value(QStringLiteral("bounds")).toObject();
-        window.bounds = QRectF(bounds.value(QStringLiteral("x")).toDouble(), bounds.value(QStringLiteral("y")).toDouble(),
-                               bounds.value(QStringLiteral("width")).toDouble(),
-                               bounds.value(QStringLiteral("height")).toDouble());
-        for (const QJsonValue& tabValue : object.value(QStringLiteral("tabs")).toArray()) {
-            const QJsonObject tab = tabValue.toObject();
-            if (!tab.value(QStringLiteral("tabID")).isString())
+        if (!text(object, "windowID", window.windowID) || !integer(object, "index", window.index)
+            || !integer(object, "activeTabIndex", window.activeTabIndex) || !text(object, "mode", window.mode)
+            || !bounds.isObject() || !tabs.isArray())
+            return std::nullopt;
+        const QJsonObject frame = bounds.toObject();
+        double x = 0, y = 0, width = 0, height = 0;
+        if (!number(frame, "x", x) || !number(frame, "y", y) || !number(frame, "width", width)
+            || !number(frame, "height", height))
+            return std::nullopt;
+        window.bounds = QRectF(x, y, width, height);
+        for (const QJsonValue& tabValue : tabs.toArray()) {
+            if (!tabValue.isObject())
                 return std::nullopt;
-            window.tabs.append({tab.value(QStringLiteral("tabID")).toString(), tab.value(QStringLiteral("index")).toInt(),
-                                tab.value(QStringLiteral("title")).toString(), tab.value(QStringLiteral("url")).toString()});
+            const QJsonObject record = tabValue.toObject();
+            ScriptableChromiumTabIdentity tab;
+            if (!text(record, "tabID", tab.tabID) || !integer(record, "index", tab.index) || !text(record, "title", tab.title)
+                || !text(record, "url", tab.url))
+                return std::nullopt;
+            window.tabs.append(std::move(tab));
         }
         windows.append(std::move(window));
     }
     return windows;
+}
+
+bool ScriptableChromiumTabIdentityService::matches(const ScriptableChromiumTabIdentity& scripted, const GenericTabInfo& tab)
+{
+    const QString scriptedTitle = GenericTabDisplayTitle::cleaned(scripted.title);
+    const QString tabTitle = GenericTabDisplayTitle::cleaned(tab.title);
+    if (!tab.url || tab.url->isEmpty())
+        return scriptedTitle == tabTitle;
+    const QUrl address(*tab.url, QUrl::StrictMode);
+    const QString scheme = address.isValid() ? address.scheme().toLower() : QString();
+    if (scheme == QLatin1String("chrome-error") || scheme == QLatin1String("edge-error")) {
+        // An error page's accessible title is the page's own followed by the error.
+        return scriptedTitle == tabTitle
+            || (!scriptedTitle.isEmpty() && tabTitle.startsWith(scriptedTitle + QStringLiteral(" - ")));
+    }
+    if (scripted.url == *tab.url)
+        return true;
+    const auto withoutFragment = [](const QString& text) -> std::optional<QString> {
+        const QUrl url(text, QUrl::StrictMode);
+        if (!url.isValid())
+            return std::nullopt;
+        return url.adjusted(QUrl::RemoveFragment).toString();
+    };
+    // The same page at another anchor is the same tab when the titles agree.
+    if (withoutFragment(scripted.url) == withoutFragment(*tab.url))
+        return scriptedTitle == tabTitle;
+    return false;
 }
 
 std::optional<QString> ScriptableChromiumTabIdentityService::stableTabID(const GenericTabInfo& tab,
@@ -192,26 +298,24 @@ std::optional<QString> ScriptableChromiumTabIdentityService::stableTabID(const G
         for (const auto& window : windows)
             candidates.append(&window);
     }
-    const auto unique = [&](auto&& matches) -> std::optional<QString> {
-        std::optional<QString> found;
-        for (const auto* window : candidates) {
-            for (const auto& t : window->tabs) {
-                if (!matches(t))
-                    continue;
-                if (found)
-                    return std::nullopt;
-                found = t.tabID;
-            }
-        }
-        return found;
-    };
-    if (const auto atPlace = unique([&](const auto& t) { return t.index == tab.index + 1 && t.title == tab.title; }))
-        return atPlace;
-    if (tab.url && !tab.url->isEmpty()) {
-        if (const auto byURL = unique([&](const auto& t) { return t.url == *tab.url; }))
-            return byURL;
+    // The tab at the same place of a candidate window first, then any tab of them: one only.
+    QStringList atPlace;
+    for (const auto* window : std::as_const(candidates)) {
+        if (tab.index >= 0 && tab.index < window->tabs.size() && matches(window->tabs.at(tab.index), tab))
+            atPlace.append(window->tabs.at(tab.index).tabID);
     }
-    return unique([&](const auto& t) { return t.title == tab.title; });
+    if (atPlace.size() == 1)
+        return atPlace.front();
+    QStringList anywhere;
+    for (const auto* window : std::as_const(candidates)) {
+        for (const auto& scripted : window->tabs) {
+            if (matches(scripted, tab))
+                anywhere.append(scripted.tabID);
+        }
+    }
+    if (anywhere.size() == 1)
+        return anywhere.front();
+    return std::nullopt;
 }
 
 } // namespace quaymark

@@ -43,7 +43,7 @@ struct ScriptableChromiumWindowIdentity {
 // time-out passes: call them off the main thread.
 class ScriptableChromiumTabIdentityService {
 public:
-    static constexpr Duration defaultScriptTimeout = seconds(5);
+    static constexpr Duration defaultScriptTimeout = seconds(3);
 
     explicit ScriptableChromiumTabIdentityService(std::shared_ptr<platform::ScriptRunner> runner,
                                                   Duration scriptTimeout = defaultScriptTimeout);
@@ -61,12 +61,17 @@ public:
     // The script's standard output; none when it failed, was refused or ran out of time.
     std::optional<QString> runJavaScript(platform::ScriptRequest request) const;
 
-    // The window list the listing script prints; none when it does not decode.
+    // The window list the listing script prints; none when it does not decode (every member is
+    // required, of its type).
     static std::optional<QList<ScriptableChromiumWindowIdentity>> decodeWindows(const QString& output);
 
-    // The browser's identifier of an accessibility-read tab: in the window whose bounds are the
-    // tab's window frame (within 4 points; every window when none is), the tab at the same place
-    // with the same title, else the only tab with its address, else the only one with its title.
+    // Whether a scripted tab is the accessibility-read tab: by cleaned title when the tab has no
+    // address; for an error page by title, or by the page title before " - "; else by equal
+    // addresses, or by equal titles when the addresses differ only in their fragment.
+    static bool matches(const ScriptableChromiumTabIdentity& scripted, const GenericTabInfo& tab);
+    // The browser's identifier of an accessibility-read tab, looked for in the windows whose
+    // bounds are the tab's window frame (within 4 points; every window when none is): the one
+    // matching tab at the tab's position, else the one matching tab anywhere in them.
     static std::optional<QString> stableTabID(const GenericTabInfo& tab,
                                               const QList<ScriptableChromiumWindowIdentity>& windows);
 

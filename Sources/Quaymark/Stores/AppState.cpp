@@ -17,6 +17,7 @@
 #include "Services/ChromeTabMoveScriptAdapter.hpp"
 #include "Services/ChromeTabsService.hpp"
 #include "Services/FinderWindowContentsService.hpp"
+#include "Services/SafariTabMoveService.hpp"
 #include "Services/ScriptableChromiumTabIdentityService.hpp"
 #include "Services/AppLifecycleRefreshCoordinator.hpp"
 #include "Services/AssistantAccessibilityControls.hpp"
@@ -115,6 +116,10 @@ AppState::Environment AppState::Environment::forPlatform(const platform::Platfor
     tabs.scriptRunner = platform.scriptRunner;
     // Safari's tab addresses by script (read only while Automation of Safari is allowed).
     tabs.safariTabURLService = std::make_shared<SafariTabURLService>(platform.scriptRunner);
+    // Safari closes and moves tabs by its own script, with identity checks.
+    env.safariTabMoveService = std::make_shared<SafariTabMoveService>(platform.scriptRunner);
+    tabs.safariTabCloser = env.safariTabMoveService;
+    tabs.safariTabMover = env.safariTabMoveService;
     env.accessibilityTabsService = std::make_shared<AccessibilityTabsService>(std::move(tabs));
     // Commands go to the browser's menu item within 0.9 s, else to the posted shortcut.
     BrowserNativeCommandExecutor commandExecutor({platform.accessibility, platform.workspace, &scheduler.clock()});

@@ -76,6 +76,7 @@ class ChromeTabsService;
 class ChromeTabMoveEngine;
 class BrowserTabMoveCoordinator;
 class ScriptableChromiumTabIdentityService;
+class SafariTabMoveService;
 class DiaTabsService;
 class FinderWindowContentsService;
 struct ChromeTabsSnapshot;
@@ -192,6 +193,9 @@ public:
         // Moves tabs read through accessibility by the route of their browser (blocking, workers
         // only); absent: those moves fail.
         std::shared_ptr<BrowserTabMoveCoordinator> browserTabMoveCoordinator;
+        // Safari's scripted tab close and move (blocking, workers only); the Accessibility tab
+        // service uses the same instance. Absent: Safari tabs are not closed or moved by script.
+        std::shared_ptr<SafariTabMoveService> safariTabMoveService;
 
         // The running-apps services on a platform, with the runtime store that keeps their marks;
         // the configuration, notifications and seams are left to the caller.
@@ -719,6 +723,14 @@ public:
     void finishChromeTabMove(ChromeTabMoveOutcome outcome);
     // After a failed move: the lists from before it come back unless newer ones were published.
     void rollbackPendingChromeTabMovePresentation();
+    // Shows a move of another browser's tab at once (none when it cannot be pictured).
+    void beginGenericTabMovePresentation(const GenericTabInfo& source, const WindowInfo& destinationWindow,
+                                         int destinationIndex);
+    void finishGenericTabMovePresentation(bool moved);
+    Duration genericTabMovePresentationNow() const;
+    // A fresh scan with the pending move laid over it; drops the pending move once a scan shows
+    // it or it has expired.
+    QHash<quint32, GenericWindowTabsInfo> reconcilePendingGenericTabMovePresentation(QHash<quint32, GenericWindowTabsInfo> tabs);
     // A tab move in a browser read through Accessibility, off the main thread; a tab that did not
     // move starts the Accessibility failure check (with the automation permission the move used).
     void moveBrowserTabAfterPermission(const BrowserAccessibilityTabMoveRequest& request,

@@ -82,6 +82,9 @@ void AppState::updateGenericTabs(const AccessibilityTabsSnapshot& snapshot, cons
         }
     }
 
+    // A tab move shown before the browser showed it stays shown until a scan does.
+    merged = reconcilePendingGenericTabMovePresentation(std::move(merged));
+
     // The favicon runtime compares the observations of the stored and the new map, with the
     // loading marks still the stored ones.
     const bool changed = !(merged == m_tabs.genericTabsByWindowID);

@@ -237,10 +237,13 @@ void AppState::moveBrowserTabAfterPermission(const BrowserTabMoveRequest& reques
     move.verification = BrowserAccessibilityTabMoveVerification::accessibility;
     move.capability = destination->capability;
     const QPointer<AppState> self(this);
+    // The panel shows the move at once; a failed move takes it back.
+    beginGenericTabMovePresentation(source, destination->window, destinationIndex);
     const auto finish = [self, isCrossWindow, automationPermission](bool moved) {
         if (!self)
             return;
         self->m_tabActions.isBrowserTabMoveInProgress = false;
+        self->finishGenericTabMovePresentation(moved);
         if (!moved)
             self->reportBrowserAccessibilityFailure(AppFeatureName::moveBrowserTab(), automationPermission);
         if (isCrossWindow)

@@ -79,6 +79,48 @@ void AppState::rollbackPendingChromeTabMovePresentation()
         setChromeTabsByChromeWindowID(std::move(*original));
 }
 
+Duration AppState::genericTabMovePresentationNow() const
+{
+    return m_env.scheduler ? m_env.scheduler->clock().monotonic() : Duration{};
+}
+
+void AppState::beginGenericTabMovePresentation(const GenericTabInfo& source, const WindowInfo& destinationWindow,
+                                               int destinationIndex)
+{
+    auto& pending = m_tabActions.pendingGenericTabMovePresentation;
+    pending = PendingGenericTabMovePresentation::start(m_tabs.genericTabsByWindowID, source, destinationWindow,
+                                                       destinationIndex, genericTabMovePresentationNow());
+    if (pending)
+        setGenericTabsByWindowID(pending->optimisticTabsByWindowID);
+}
+
+void AppState::finishGenericTabMovePresentation(bool moved)
+{
+    auto& pending = m_tabActions.pendingGenericTabMovePresentation;
+    if (!pending)
+        return;
+    if (moved) {
+        pending->isConfirmed = true; // kept over the scans until one shows the move
+        return;
+    }
+    const auto original = pending->rollback(m_tabs.genericTabsByWindowID);
+    pending.reset();
+    if (original)
+        setGenericTabsByWindowID(*original);
+}
+
+QHash<quint32, GenericWindowTabsInfo>
+AppState::reconcilePendingGenericTabMovePresentation(QHash<quint32, GenericWindowTabsInfo> tabs)
+{
+    auto& pending = m_tabActions.pendingGenericTabMovePresentation;
+    if (!pending)
+        return tabs;
+    auto reconciled = pending->reconcile(std::move(tabs), genericTabMovePresentationNow());
+    if (!reconciled.keepsPending)
+        pending.reset();
+    return std::move(reconciled.tabsByWindowID);
+}
+
 void AppState::moveBrowserTabAfterPermission(const BrowserAccessibilityTabMoveRequest& request,
                                              const std::optional<QuaymarkPermission>& automationPermission)
 {

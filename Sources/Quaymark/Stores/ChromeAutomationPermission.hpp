@@ -6,6 +6,7 @@
 #include "Services/BrowserTabShortcutService.hpp"
 #include "Services/ChromeTabMoveEngine.hpp"
 #include "Stores/PendingChromeTabMovePresentation.hpp"
+#include "Stores/PendingGenericTabMovePresentation.hpp"
 
 #include <QString>
 
@@ -54,6 +55,8 @@ struct TabActionValues {
     std::function<void(const QList<ChromeTabInfo>&, quint64)> chromeTabShortcutBatchCloser;
     std::function<void(const QList<GenericTabInfo>&, quint64)> genericTabShortcutBatchCloser;
     std::optional<PendingChromeTabMovePresentation> pendingChromeTabMovePresentation;
+    // A move of another browser's tab shown at once, laid over each scan until one shows it.
+    std::optional<PendingGenericTabMovePresentation> pendingGenericTabMovePresentation;
     bool isBrowserTabMoveInProgress = false;
     // The Chrome tab scans' generation: a move bumps it so a scan already running is dropped.
     qint64 chromeTabsRefreshGeneration = 0;

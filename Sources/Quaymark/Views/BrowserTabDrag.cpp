@@ -80,22 +80,8 @@ std::optional<BrowserTabMoveRequest> BrowserTabMoveDropDelegate::request(QPointF
 
 int BrowserTabMoveDropDelegate::slotIndex(const BrowserTabMoveRequest& request)
 {
-    const auto plan = request.plan();
-    if (!plan)
-        return 0;
-    const int count = plan->count;
-    int slot = count;
-    switch (request.position) {
-    case BrowserTabDropPosition::before:
-        slot = plan->targetIndex.value_or(count);
-        break;
-    case BrowserTabDropPosition::after:
-        slot = plan->targetIndex ? *plan->targetIndex + 1 : count;
-        break;
-    case BrowserTabDropPosition::end:
-        break;
-    }
-    return std::clamp(slot, 0, count);
+    // Requests reach here only with a destination index, so they have a slot.
+    return request.insertionSlot().value_or(0);
 }
 
 bool BrowserTabMoveDropDelegate::updateIndicator(QPointF location)

@@ -60,6 +60,23 @@ QString appleScript(const QString& value)
     });
 }
 
+QString lineBreaksAsSpaces(QString value)
+{
+    value.replace(QLatin1Char('\r'), QLatin1Char(' '));
+    value.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    return value;
+}
+
+QString appleScriptLine(const QString& value)
+{
+    return appleScript(lineBreaksAsSpaces(value));
+}
+
+QString javaScriptLine(const QString& value)
+{
+    return javaScript(lineBreaksAsSpaces(value));
+}
+
 bool isValidBundleIdentifier(const QString& bundleIdentifier)
 {
     if (bundleIdentifier.isEmpty() || bundleIdentifier.size() > 255 || bundleIdentifier.startsWith(QLatin1Char('.'))
@@ -73,25 +90,6 @@ bool isValidBundleIdentifier(const QString& bundleIdentifier)
             return false;
     }
     return true;
-}
-
-namespace {
-QString scriptLiteralOneLine(QString value)
-{
-    value.replace(QLatin1Char('\r'), QLatin1Char(' '));
-    value.replace(QLatin1Char('\n'), QLatin1Char(' '));
-    return value;
-}
-} // namespace
-
-QString javaScriptLine(const QString& value)
-{
-    return javaScript(scriptLiteralOneLine(value));
-}
-
-QString appleScriptLine(const QString& value)
-{
-    return appleScript(scriptLiteralOneLine(value));
 }
 
 } // namespace quaymark::ScriptLiteral

@@ -16,10 +16,11 @@ QString javaScript(const QString& value);
 // characters written as their escapes or dropped.
 QString appleScript(const QString& value);
 
-// The same literals for a value kept on one line: each carriage return and line feed becomes a
-// space first (a title or an address compared with what the application reports).
-QString javaScriptLine(const QString& value);
+// The same literals for values the browsers' scripts compare on one line: each carriage return and
+// line feed is sent as a space first (so a title with a line break never matches a tab).
+QString lineBreaksAsSpaces(QString value);
 QString appleScriptLine(const QString& value);
+QString javaScriptLine(const QString& value);
 
 // A bundle identifier that may be named in a script: letters, digits, "." and "-", 1 to 255 of
 // them, not starting or ending with ".".

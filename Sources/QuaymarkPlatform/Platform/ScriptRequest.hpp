@@ -145,6 +145,16 @@ inline const QString diaNewTabByTitle = QStringLiteral("dia.newTabByTitle");
 // "<window id>\x1F<position from 1>\x1F<title>\x1F<address>\x1E", line breaks in the title and
 // address written as spaces; an empty answer when Safari does not run.
 inline const QString safariTabURLs = QStringLiteral("safari.tabURLs");
+// Safari, one tab by window id (integer) and tab number (from 1), proven by its title and, when
+// given, its address (texts as the script holds them: line breaks already spaces).
+// windowID, tabNumber, expectedTitle, optional expectedURL: closes it; "1" or "0".
+inline const QString safariCloseTab = QStringLiteral("safari.closeTab");
+// sourceWindowID, destinationWindowID, sourceTabNumber, expectedTabNumber (where the tab must
+// stand after the move), expectedSourceTitle, optional sourceURL, placement ("before", "after"
+// or "end"), and for a proven target targetTabNumber, expectedTargetTitle, optional targetURL.
+// "0": declined or failed before the move; "1": moved and found in place; "2": the move ran but
+// the count or landing check failed.
+inline const QString safariMoveTab = QStringLiteral("safari.moveTab");
 } // namespace ScriptOperation
 
 struct ScriptRequest {

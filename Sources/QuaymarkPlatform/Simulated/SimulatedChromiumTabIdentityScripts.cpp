@@ -45,16 +45,21 @@ ScriptResult windowIdentities(SimulatedDesktop& desktop, const ScriptRequest& re
     return printed(QString::fromUtf8(QJsonDocument(windows).toJson(QJsonDocument::Compact)));
 }
 
-// The window and place of a tab by the browser's identifier.
+// The window and place of the one tab with the browser's identifier; none when no tab or more
+// than one has it (the scripts act only on exactly one).
 std::optional<std::pair<quint32, int>> findTab(const SimulatedApplication& app, const QString& tabID)
 {
+    std::optional<std::pair<quint32, int>> found;
     for (const auto& browserWindow : app.browserWindows) {
         for (int i = 0; i < browserWindow.tabs.size(); ++i) {
-            if (browserWindow.tabs[i].id == tabID)
-                return std::make_pair(browserWindow.window, i);
+            if (browserWindow.tabs[i].id != tabID)
+                continue;
+            if (found)
+                return std::nullopt;
+            found = std::make_pair(browserWindow.window, i);
         }
     }
-    return std::nullopt;
+    return found;
 }
 
 ScriptResult closeTab(SimulatedDesktop& desktop, const ScriptRequest& request)

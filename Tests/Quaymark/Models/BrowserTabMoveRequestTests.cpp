@@ -145,3 +145,57 @@ TEST(BrowserTabMoveRequest, DestinationIDNamesTheWindow)
     EXPECT_EQ(BrowserTabMoveSource::chrome(chromeTab("1", "a", 1)).tabID(), "1:a");
     EXPECT_EQ(BrowserTabMoveSource::generic(genericTab(31, 0, "p")).tabID(), "700:31:0:p");
 }
+
+TEST(BrowserTabMoveRequest, InsertionSlotAndIndexFromThePlan)
+{
+    struct Case {
+        bool sameWindow;
+        Position position;
+        int source;
+        std::optional<int> target;
+        int count;
+        std::optional<int> slot;
+        std::optional<int> index;
+    };
+    const Case cases[] = {
+        {true, Position::before, 1, 3, 5, 3, 2},
+        {true, Position::after, 1, 3, 5, 4, 3},
+        {true, Position::before, 3, 1, 5, 1, 1},
+        {true, Position::before, 2, 2, 5, 2, std::nullopt},
+        {true, Position::after, 2, 1, 5, 2, std::nullopt},
+        {true, Position::after, 4, 4, 5, 5, std::nullopt},
+        {true, Position::end, 4, std::nullopt, 5, 5, std::nullopt},
+        {true, Position::end, 0, std::nullopt, 5, 5, 4},
+        {true, Position::before, 0, 0, 1, 0, std::nullopt},
+        {false, Position::before, 7, 0, 3, 0, 0},
+        {false, Position::after, 7, 2, 3, 3, 3},
+        {false, Position::end, 7, std::nullopt, 3, 3, 3},
+        {false, Position::after, 0, 9, 3, 3, 3},
+        {false, Position::before, 0, std::nullopt, 3, std::nullopt, std::nullopt},
+        {false, Position::end, 0, std::nullopt, 0, 0, 0},
+        {false, Position::before, 0, -4, 3, 0, 0},
+    };
+    for (const auto& c : cases) {
+        const BrowserTabMovePlan plan{c.source, c.target, c.count, c.sameWindow};
+        const auto label = ::testing::Message() << (c.sameWindow ? "same" : "other") << " S" << c.source << " T"
+                                                << c.target.value_or(-99) << " n" << c.count << " position "
+                                                << int(c.position);
+        EXPECT_EQ(BrowserTabMoveRequest::insertionSlot(plan, c.position), c.slot) << label;
+        EXPECT_EQ(BrowserTabMoveRequest::destinationIndex(plan, c.position), c.index) << label;
+    }
+}
+
+TEST(BrowserTabMoveRequest, PlanlessDropHasNeitherSlotNorIndex)
+{
+    const auto strayTarget = chromeMove("a", "2", "b", Position::before);
+    EXPECT_FALSE(strayTarget.plan());
+    EXPECT_FALSE(strayTarget.insertionSlot());
+    // A one-tab window counts as one tab: its own tab dropped at its end stays where it is.
+    const auto single = genericTab(32, 0, "r");
+    const BrowserTabMoveRequest sameSingle{BrowserTabMoveSource::generic(single), genericDestination(32, std::nullopt),
+                                           Position::end};
+    ASSERT_TRUE(sameSingle.plan());
+    EXPECT_EQ(sameSingle.plan()->count, 1);
+    EXPECT_EQ(sameSingle.insertionSlot(), 1);
+    EXPECT_FALSE(sameSingle.destinationIndex());
+}

@@ -295,7 +295,7 @@ TEST_F(TabCommands, CloseAndDuplicateByScript)
     EXPECT_TRUE(requests[2].source.startsWith("const browser = Application(\"com.brave.Browser\");\nconst text = "));
     EXPECT_EQ(requests[3].operation, platform::ScriptOperation::chromiumCloseTab);
     EXPECT_EQ(requests[3].parameters.value("tabID").toString(), QString("t1"));
-    EXPECT_TRUE(requests[3].source.contains("const wanted = \"t1\";"));
+    EXPECT_TRUE(requests[3].source.contains("const stableTabID = \"t1\";"));
     for (const auto& request : requests) {
         EXPECT_EQ(request.language, platform::ScriptLanguage::JavaScript);
         ASSERT_TRUE(request.timeout.has_value());
@@ -363,8 +363,11 @@ TEST(ScriptLiteral, ValuesSplicedIntoScriptsStayValues)
 
     EXPECT_EQ(ScriptLiteral::appleScript("say \"hi\" \\ now\n"), QString("\"say \\\"hi\\\" \\\\ now\\n\""));
 
+    // The browsers' scripts send line breaks as spaces, the rest escaped as above.
     const QString script = ScriptableChromiumTabIdentityService::closeScript("com.brave.Browser", nasty);
-    EXPECT_TRUE(script.contains("const wanted = " + literal + ";"));
+    EXPECT_TRUE(script.contains("const stableTabID = " + ScriptLiteral::javaScriptLine(nasty) + ";\n"));
+    EXPECT_EQ(ScriptLiteral::javaScriptLine("a\r\nb\"c\\"), QString("\"a  b\\\"c\\\\\""));
+    EXPECT_EQ(ScriptLiteral::appleScriptLine("a\nb"), QString("\"a b\""));
 
     struct Case {
         const char* identifier;

@@ -8,9 +8,9 @@ namespace {
 
 class ScriptedSafariMove final : public SafariScriptedTabMover {
 public:
-    bool answer = false;
+    SafariTabMoveOutcome answer = SafariTabMoveOutcome::declined;
     int calls = 0;
-    bool move(const BrowserAccessibilityTabMoveRequest&) override
+    SafariTabMoveOutcome move(const BrowserAccessibilityTabMoveRequest&) override
     {
         ++calls;
         return answer;
@@ -144,10 +144,18 @@ TEST_F(AccessibilityTabMoves, SafariTriesItsScriptFirstAndOnlyDragsInsideOneWind
     EXPECT_TRUE(safari.moveBrowserTab(inside));
     EXPECT_EQ(ids(leftWindow), QStringList({"a", "c", "d", "b"}));
 
-    scripted->answer = true;
+    scripted->answer = SafariTabMoveOutcome::moved;
     desktop->mouseEvents().clear();
     EXPECT_TRUE(safari.moveBrowserTab(across));
     EXPECT_TRUE(desktop->mouseEvents().posted().isEmpty()) << "the script did it";
+
+    // A script that ran its move but could not confirm it: no drag of whatever tab is there now.
+    scripted->answer = SafariTabMoveOutcome::unverified;
+    auto back = request("a", leftWindow, QString("d"), Position::after, 3);
+    back.capability = BrowserTabMoveCapability::safari;
+    EXPECT_EQ(safari.attemptBrowserTabMove(back), BrowserTabMoveAttempt::actedUnverified);
+    EXPECT_TRUE(desktop->mouseEvents().posted().isEmpty());
+    EXPECT_EQ(ids(leftWindow), QStringList({"a", "c", "d", "b"}));
 }
 
 TEST_F(AccessibilityTabMoves, TheDestinationWindowIsFoundByNumberTitleFrameOrAsTheOnlyOne)

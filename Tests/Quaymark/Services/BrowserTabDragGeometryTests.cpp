@@ -46,7 +46,12 @@ TEST(BrowserTabDragGeometry, DragPathsEaseToTheDestinationWithoutTheStart)
     EXPECT_EQ(points[3], to);
     EXPECT_DOUBLE_EQ(points[1].y(), -20);
 
-    for (int steps : {-3, 0, 1, 2})
-        EXPECT_EQ(BrowserTabDragGeometry::dragPoints(from, to, steps).size(), 2) << steps;
+    // Fewer than three steps: the midpoint, then the destination.
+    for (int steps : {-3, 0, 1, 2}) {
+        const auto few = BrowserTabDragGeometry::dragPoints(from, to, steps);
+        ASSERT_EQ(few.size(), 2) << steps;
+        EXPECT_EQ(few[0], QPointF(50, -20)) << steps;
+        EXPECT_EQ(few[1], to) << steps;
+    }
     EXPECT_EQ(BrowserTabDragGeometry::dragPoints(from, to, 18).size(), 18);
 }

@@ -165,3 +165,48 @@ TEST_F(TabDragMovesFixture, AFailedMoveAsksSafariForItsAutomationAgainAndOtherBr
         settle();
     }
 }
+
+TEST_F(TabDragMovesFixture, AnotherBrowsersTabMoveShowsAtOnceAndAFailedOneIsTakenBack)
+{
+    qint32 pid = 0;
+    for (const auto& app : state().runningApps())
+        if (app.bundleIdentifier == "com.brave.Browser")
+            pid = app.pid;
+    ASSERT_NE(pid, 0);
+    auto request = genericMove("com.brave.Browser", BrowserTabMoveCapability::chromium);
+    auto& source = std::get<GenericTabInfo>(request.source.tab);
+    auto& destination = std::get<BrowserTabMoveDestination::Generic>(request.destination.value);
+    source.ownerPID = destination.window.ownerPID = destination.windowTabs.ownerPID = pid;
+    source.id = GenericTabInfo::makeID(pid, 1, 0, source.title);
+    for (auto& t : destination.windowTabs.tabs) {
+        t.ownerPID = pid;
+        t.id = GenericTabInfo::makeID(pid, 2, t.index, t.title);
+    }
+    GenericWindowTabsInfo sourceWindow;
+    sourceWindow.id = 1;
+    sourceWindow.ownerPID = pid;
+    sourceWindow.singleTab = source;
+    const QHash<quint32, GenericWindowTabsInfo> original{{1, sourceWindow}, {2, destination.windowTabs}};
+    state().setGenericTabsByWindowID(original);
+
+    QList<QHash<quint32, GenericWindowTabsInfo>> published;
+    QObject::connect(&state(), &AppState::browserTabSnapshotRevisionChanged, &state(),
+                     [&] { published << state().genericTabsByWindowID(); });
+    ASSERT_EQ(request.destinationIndex(), 2);
+    state().moveBrowserTabAfterPermission(request, 2);
+    // Shown before the browser did anything: the source window emptied, the tab last in the other.
+    ASSERT_FALSE(published.isEmpty());
+    const auto shown = published.front();
+    EXPECT_FALSE(shown.value(1).singleTab);
+    EXPECT_TRUE(shown.value(1).tabs.isEmpty());
+    const auto moved = shown.value(2).tabs;
+    ASSERT_EQ(moved.size(), 3);
+    EXPECT_EQ(moved[2].title, source.title);
+    EXPECT_EQ(moved[2].id, GenericTabInfo::makeID(pid, 2, 2, source.title));
+
+    // The window does not exist in the browser: the move fails and the lists come back.
+    ASSERT_TRUE(waitUntil([&] { return !state().isBrowserTabMoveInProgress(); }));
+    ASSERT_GE(published.size(), 2);
+    EXPECT_EQ(published[1], original);
+    settle();
+}
