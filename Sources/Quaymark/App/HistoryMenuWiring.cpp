@@ -19,19 +19,26 @@ std::unique_ptr<BrowserHistoryMenuSnapshotStore> install(const Inputs& inputs)
         BrowserHistoryMenuSnapshotStore::serviceDependencies(inputs.platform.accessibility, inputs.platform.workspace));
     BrowserHistoryMenuSnapshotStore::installShared(store.get());
 
+    // The submenus reach everything weakly: a menu may outlive this start-up (tests start many).
     BrowserHistoryMenuEnvironment environment;
-    environment.store = store.get();
-    FullDiskAccessSnapshotStore* fullDiskAccess = inputs.fullDiskAccess ? inputs.fullDiskAccess : &FullDiskAccessSnapshotStore::shared();
+    QPointer<FullDiskAccessSnapshotStore> fullDiskAccess =
+        inputs.fullDiskAccess ? inputs.fullDiskAccess : &FullDiskAccessSnapshotStore::shared();
     environment.isFullDiskAccessEffective = [fullDiskAccess] {
-        return fullDiskAccess->effectiveState() == FullDiskAccessEffectiveState::effective;
+        return fullDiskAccess && fullDiskAccess->effectiveState() == FullDiskAccessEffectiveState::effective;
     };
     const auto accessibility = inputs.platform.accessibility;
     environment.isAccessibilityTrusted = [accessibility] { return accessibility && accessibility->isProcessTrusted(); };
-    if (EdgeHoverMonitor* edgeHover = inputs.edgeHover)
-        environment.armPanelActionProtection = [edgeHover] { edgeHover->armPanelActionProtection(); };
+    if (inputs.edgeHover) {
+        QPointer<EdgeHoverMonitor> edgeHover(inputs.edgeHover);
+        environment.armPanelActionProtection = [edgeHover] {
+            if (edgeHover)
+                edgeHover->armPanelActionProtection();
+        };
+    }
     if (inputs.state)
-        environment.permissionFlow = inputs.state->permissionFlow().get();
+        environment.permissionFlow = inputs.state->permissionFlow();
     BrowserHistoryMenuFactory::configure(std::move(environment));
+    QObject::connect(store.get(), &QObject::destroyed, [] { BrowserHistoryMenuFactory::configure({}); });
 
     if (AppState* state = inputs.state) {
         // A quit or relaunched browser's snapshot goes with its process.

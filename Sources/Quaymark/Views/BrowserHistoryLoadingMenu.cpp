@@ -265,7 +265,8 @@ void handleActionResult(const BrowserHistoryMenuActionResult& result, const QStr
 
 void presentPermissionPage(const BrowserHistoryMenuEnvironment& environment)
 {
-    if (!environment.permissionFlow)
+    const auto permissionFlow = environment.permissionFlow.lock();
+    if (!permissionFlow)
         return;
     PermissionActionRequest request;
     request.featureName = QuaymarkL10n::string(QStringLiteral("permission.feature.browserHistory"), QStringLiteral("Browser History"));
@@ -275,8 +276,8 @@ void presentPermissionPage(const BrowserHistoryMenuEnvironment& environment)
     request.isStillValid = [] { return true; };
     request.onBlocked = [] {};
     request.action = [] {};
-    environment.permissionFlow->setPendingRequest(std::move(request));
-    environment.permissionFlow->refresh(true, PermissionFlowCoordinator::CheckIntent::presentationOnly, std::nullopt);
+    permissionFlow->setPendingRequest(std::move(request));
+    permissionFlow->refresh(true, PermissionFlowCoordinator::CheckIntent::presentationOnly, std::nullopt);
 }
 
 } // namespace BrowserHistoryMenuFactory

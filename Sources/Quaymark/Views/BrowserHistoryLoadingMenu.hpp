@@ -22,7 +22,7 @@ struct BrowserHistoryMenuEnvironment {
     std::function<bool()> isFullDiskAccessEffective;  // none: the shared Full Disk Access store
     std::function<bool()> isAccessibilityTrusted;     // sampled when the permission entry is chosen
     std::function<void()> armPanelActionProtection;   // before a mirrored item's action
-    PermissionFlowCoordinator* permissionFlow = nullptr; // the permission guidance
+    std::weak_ptr<PermissionFlowCoordinator> permissionFlow; // the permission guidance
     std::function<void(const QString& title, const QString& message)> showAlert; // none: BrowserHistoryMenuAlert
 
     BrowserHistoryMenuSnapshotStore* resolvedStore() const;

@@ -270,9 +270,10 @@ TEST_F(HistoryContextMenu, MissingAccessShowsOnlyTheEnableEntry)
 
 TEST_F(HistoryContextMenu, WithoutAnAccessRequestTheEnableEntryOpensThePermissionGuidance)
 {
-    PermissionFlowCoordinator coordinator(PermissionFlowCoordinator::Dependencies{});
+    auto flow = std::make_shared<PermissionFlowCoordinator>(PermissionFlowCoordinator::Dependencies{});
+    PermissionFlowCoordinator& coordinator = *flow;
     auto env = std::make_shared<BrowserHistoryMenuEnvironment>(*environment);
-    env->permissionFlow = &coordinator;
+    env->permissionFlow = flow;
     environment = env;
     fullDiskAccess = false;
     BrowserHistoryLoadingMenu* menu = build(true, false);
