@@ -136,6 +136,9 @@ TEST_F(HistoryMenuStartup, ABrowsersTileMenuMirrorsItsHistoryAndOpensTheChosenPa
         {"com.apple.Safari",
          {"Show All History", "Back", "---", "Reopen Last Closed Tab", "Recently Closed", "---", "Apple Developer", "WebKit Blog"},
          "", "WebKit Blog", "https://webkit.org/blog/"},
+        // Dia's item is pressed after its History menu was opened.
+        {"company.thebrowser.dia", {"Show All History", "---", "Linear – Plan and build products", "Figma"}, "", "Figma",
+         "https://www.figma.com/"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.bundle);
