@@ -5,6 +5,8 @@
 #include "Services/BrowserHistoryMenuSnapshotStore.hpp"
 #include "Views/BrowserHistoryLoadingMenu.hpp"
 #include "Views/HorizontalTileStrip.hpp"
+#include "Views/RunningAppsVerticalList.hpp"
+#include "Views/PanelGroupLayer.hpp"
 #include "Views/PanelView.hpp"
 #include "Views/RunningAppsView.hpp"
 
@@ -81,9 +83,12 @@ protected:
         const int index = tileIndex(bundle);
         if (index < 0)
             return nullptr;
-        const QPoint at = strip->tileFrame(index).center();
-        QContextMenuEvent event(QContextMenuEvent::Mouse, at, strip->mapToGlobal(at));
-        QCoreApplication::sendEvent(strip, &event);
+        return rightClick(strip, strip->tileFrame(index).center());
+    }
+    QMenu* rightClick(QWidget* widget, const QPoint& at)
+    {
+        QContextMenuEvent event(QContextMenuEvent::Mouse, at, widget->mapToGlobal(at));
+        QCoreApplication::sendEvent(widget, &event);
         for (QWidget* top : QApplication::topLevelWidgets())
             if (auto* menu = qobject_cast<QMenu*>(top); menu && menu->isVisible() && menu->findChild<BrowserHistoryLoadingMenu*>())
                 return menu;
@@ -175,6 +180,32 @@ TEST_F(HistoryMenuStartup, ABrowsersTileMenuMirrorsItsHistoryAndOpensTheChosenPa
         }));
         EXPECT_TRUE(delegate->historyMenus()->snapshot(*app(bundle)).has_value());
     }
+}
+
+TEST_F(HistoryMenuStartup, ABrowsersGroupHeaderOpensTheSameMenu)
+{
+    const QString safari = QStringLiteral("com.apple.Safari");
+    for (int i = 0; i < 15 && !isUnlocked(safari); ++i)
+        tick();
+    ASSERT_TRUE(isUnlocked(safari));
+    ASSERT_NE(panel->groupLayer(), nullptr);
+    const auto& hooks = panel->groupLayer()->headerHooks();
+    ASSERT_TRUE(hooks.contextMenu);
+    PanelListGroup group;
+    group.id = QStringLiteral("a:") + app(safari)->id;
+    group.appID = app(safari)->id;
+    hooks.contextMenu(group, std::nullopt, QPoint(200, 200));
+    QMenu* menu = nullptr;
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (auto* each = qobject_cast<QMenu*>(top); each && each->isVisible() && each->findChild<BrowserHistoryLoadingMenu*>())
+            menu = each;
+    ASSERT_NE(menu, nullptr);
+    auto* history = menu->findChild<BrowserHistoryLoadingMenu*>();
+    EXPECT_TRUE(waitUntil([&] {
+        QThreadPool::globalInstance()->waitForDone();
+        return history->hasInstalledSnapshot();
+    }));
+    EXPECT_TRUE(titles(history).contains("Apple Developer"));
 }
 
 TEST_F(HistoryMenuStartup, ApplicationsWithoutAHistoryMirrorOpenNoTileMenu)
