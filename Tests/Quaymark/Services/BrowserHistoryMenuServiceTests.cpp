@@ -417,3 +417,122 @@ TEST(BrowserHistoryMenuPolicyTable, ExcludesAssistantsRegardlessOfCase)
 }
 
 } // namespace
+
+namespace {
+
+// A menu bar of one History menu whose attributes and action answers the test writes by hand.
+class HistoryFakeAccessibility final : public platform::Accessibility {
+public:
+    using Element = platform::AccessibilityElement;
+    QHash<quint64, QHash<QString, platform::AccessibilityValue>> attributes;
+    QHash<quint64, QSet<QString>> workingActions;
+    QStringList performed;
+
+    bool isProcessTrusted() const override { return true; }
+    bool promptForTrust() override { return true; }
+    Element applicationElement(qint32 pid) const override { return {1, pid}; }
+    Element systemWideElement() const override { return {999, 0}; }
+    std::expected<platform::AccessibilityValue, platform::AccessibilityError> copyAttribute(const Element& element,
+                                                                                          const QString& name) const override
+    {
+        const auto values = attributes.value(element.token);
+        if (!values.contains(name))
+            return std::unexpected(platform::AccessibilityError::NoValue);
+        return values.value(name);
+    }
+    std::expected<QStringList, platform::AccessibilityError> attributeNames(const Element& element) const override
+    {
+        return attributes.value(element.token).keys();
+    }
+    std::expected<bool, platform::AccessibilityError> isAttributeSettable(const Element&, const QString&) const override
+    {
+        return false;
+    }
+    std::expected<void, platform::AccessibilityError> setAttribute(const Element&, const QString&,
+                                                                   const platform::AccessibilityValue&) override
+    {
+        return std::unexpected(platform::AccessibilityError::AttributeUnsupported);
+    }
+    std::expected<QStringList, platform::AccessibilityError> actionNames(const Element& element) const override
+    {
+        return workingActions.value(element.token).values();
+    }
+    std::expected<void, platform::AccessibilityError> performAction(const Element& element, const QString& action) override
+    {
+        performed << action;
+        if (workingActions.value(element.token).contains(action))
+            return {};
+        return std::unexpected(platform::AccessibilityError::CannotComplete);
+    }
+    std::expected<void, platform::AccessibilityError> setMessagingTimeout(const Element&, Duration) override { return {}; }
+    std::optional<std::expected<quint32, platform::AccessibilityError>> windowNumber(const Element&) const override
+    {
+        return std::nullopt;
+    }
+    std::optional<Element> remoteWindowElement(qint32, quint32, Duration) const override { return std::nullopt; }
+    std::expected<std::unique_ptr<platform::AccessibilityObserver>, platform::AccessibilityError> createObserver(qint32) override
+    {
+        return std::unexpected(platform::AccessibilityError::ApiDisabled);
+    }
+};
+
+class HistoryMenuOverAFakeTree : public HistoryMenuDesktop {
+protected:
+    void SetUp() override
+    {
+        build({});
+        using platform::AccessibilityElement;
+        const qint32 pid = kHistoryBrowserPid;
+        const AccessibilityElement menuBar{2, pid}, history{3, pid}, menu{4, pid}, all{5, pid}, untitled{6, pid};
+        fake->attributes[1] = {{"AXMenuBar", menuBar}};
+        fake->attributes[2] = {{"AXChildren", QList<AccessibilityElement>{history}}};
+        fake->attributes[3] = {{"AXTitle", "History"}, {"AXChildren", QList<AccessibilityElement>{menu}}};
+        fake->attributes[4] = {{"AXRole", "AXMenu"}, {"AXChildren", QList<AccessibilityElement>{all, untitled}}};
+        fake->attributes[5] = {{"AXRole", "AXMenuItem"}, {"AXTitle", "Show All History"}, {"AXMenuItemCmdChar", "y"}};
+        // No title and no readable enabled state.
+        fake->attributes[6] = {{"AXRole", "AXMenuItem"}};
+        fakeService = std::make_unique<BrowserHistoryMenuService>(
+            BrowserHistoryMenuService::Dependencies{fake, platform.workspace, &clock, &sleeper}, [](qint32) {});
+    }
+
+    std::shared_ptr<HistoryFakeAccessibility> fake = std::make_shared<HistoryFakeAccessibility>();
+    std::unique_ptr<BrowserHistoryMenuService> fakeService;
+};
+
+TEST_F(HistoryMenuOverAFakeTree, AnUntitledItemWithoutAnEnabledStateIsAnEnabledItem)
+{
+    const auto snapshot = fakeService->load(kHistoryBrowserPid);
+    ASSERT_TRUE(snapshot.has_value());
+    ASSERT_EQ(snapshot->root.children.size(), 2);
+    EXPECT_FALSE(snapshot->root.children[1].isSeparator);
+    EXPECT_TRUE(snapshot->root.children[1].isEnabled);
+    EXPECT_EQ(snapshot->root.children[1].shortcut, std::nullopt);
+}
+
+TEST_F(HistoryMenuOverAFakeTree, APressTheBrowserRefusesIsRetriedAsAPick)
+{
+    struct Case {
+        QSet<QString> working;
+        QStringList performed;
+        bool succeeds;
+    };
+    const Case cases[] = {
+        {{"AXPress"}, {"AXPress"}, true},
+        {{"AXPick"}, {"AXPress", "AXPick"}, true},
+        {{}, {"AXPress", "AXPick"}, false},
+    };
+    const auto snapshot = fakeService->load(kHistoryBrowserPid);
+    ASSERT_TRUE(snapshot.has_value());
+    for (const auto& c : cases) {
+        fake->workingActions[5] = c.working;
+        fake->performed.clear();
+        const auto result = fakeService->perform(snapshot->root.children[0], *snapshot, kHistoryBrowserPid);
+        EXPECT_EQ(fake->performed, c.performed);
+        EXPECT_EQ(result.has_value(), c.succeeds);
+        if (!c.succeeds) {
+            EXPECT_EQ(result.error(), BrowserHistoryMenuFailure::actionFailed);
+        }
+    }
+}
+
+} // namespace
