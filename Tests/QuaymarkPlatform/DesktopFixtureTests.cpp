@@ -317,3 +317,42 @@ TEST(DesktopFixture, ARejectedFixtureLeavesTheLoadedDesktopAsItWas)
     EXPECT_GT((*desktop)->workspace().runningApplications().size(), before.size());
     EXPECT_EQ(windowListChanges, 1);
 }
+
+namespace {
+
+AccessibilityElement historyFixtureChild(Accessibility& ax, const AccessibilityElement& element, int index)
+{
+    const auto children = ax.copyAttribute(element, QStringLiteral("AXChildren"));
+    const auto list = children ? children->toElements() : std::nullopt;
+    return list && index < list->size() ? list->at(index) : AccessibilityElement{};
+}
+
+} // namespace
+
+TEST(DesktopFixture, MenuItemsCarryGlyphsMarksAndOpenTheirPagesAsTabs)
+{
+    auto state = DesktopFixture::loadFile(fixture(QStringLiteral("history-menu-zh.json")));
+    ASSERT_TRUE(state.has_value()) << qPrintable(state.error().message());
+    auto desktop = std::make_shared<SimulatedDesktop>(*state);
+    auto& ax = *desktop->platform().accessibility;
+    const auto menuBar = ax.copyAttribute(ax.applicationElement(610), QStringLiteral("AXMenuBar"))->toElement();
+    ASSERT_TRUE(menuBar.has_value());
+    // The system menu, the application's menu, 文件, 历史记录.
+    const auto history = historyFixtureChild(ax, *menuBar, 3);
+    EXPECT_EQ(ax.copyAttribute(history, QStringLiteral("AXTitle"))->toString(), QStringLiteral("历史记录"));
+    const auto menu = historyFixtureChild(ax, history, 0);
+    const auto up = historyFixtureChild(ax, menu, 2);
+    EXPECT_EQ(ax.copyAttribute(up, QStringLiteral("AXMenuItemCmdGlyph"))->toNumber(), 30.0);
+    EXPECT_EQ(ax.copyAttribute(up, QStringLiteral("AXMenuItemCmdModifiers"))->toNumber(), 8.0);
+    EXPECT_FALSE(ax.copyAttribute(up, QStringLiteral("AXMenuItemCmdChar")).has_value());
+    const auto marked = historyFixtureChild(ax, menu, 5);
+    EXPECT_EQ(ax.copyAttribute(marked, QStringLiteral("AXMenuItemMarkChar"))->toString(), QStringLiteral("✓"));
+    EXPECT_FALSE(ax.copyAttribute(up, QStringLiteral("AXMenuItemMarkChar")).has_value());
+
+    ASSERT_TRUE(ax.performAction(marked, QStringLiteral("AXPress")).has_value());
+    const auto& tabs = desktop->runningApplication(610)->browserWindows.at(0).tabs;
+    ASSERT_EQ(tabs.size(), 2);
+    EXPECT_EQ(tabs.last().url, QStringLiteral("https://www.bilibili.com/"));
+    EXPECT_EQ(tabs.last().title, QStringLiteral("哔哩哔哩"));
+    EXPECT_EQ(desktop->runningApplication(610)->browserWindows.at(0).activeTabIndex, 2);
+}

@@ -1,6 +1,7 @@
 #include "App/AppDelegate.hpp"
 
 #include "App/AppStateWiring.hpp"
+#include "App/HistoryMenuWiring.hpp"
 #include "App/ConfigurationFollowers.hpp"
 #include "App/DemoBrowserProfile.hpp"
 #include "App/DesktopAppearanceFollower.hpp"
@@ -225,6 +226,8 @@ void AppDelegate::startServices()
     content->setNewItemSources(PanelNewItemSources::make(*m_appState));
     m_mainPanel->panel().setContentView(content);
     AppStateWiring::installPanelSeams(*m_appState, std::move(presence), *content);
+    m_historyMenus = HistoryMenuWiring::install({m_platform, m_appState.get(), m_runningApps.get(), content,
+                                                 &m_mainPanel->edgeHover(), &fullDiskAccessStore()});
     // The preview drawers start and park with the panel; their driver goes with the view.
     if (HoverDrawerInstances* drawers = m_mainPanel->hoverDrawers()) {
         installWindowPreviews(drawers->windowPreview());

@@ -20,6 +20,7 @@ class FullDiskAccessGate;
 class FullDiskAccessSnapshotStore;
 class GenericTabIconService;
 class MainPanelServices;
+class BrowserHistoryMenuSnapshotStore;
 class MenuBarBadgeService;
 class PanelController;
 class PanelView;
@@ -77,6 +78,8 @@ public:
     bool didStart() const { return m_didStart; }
     // The trackpad gestures, once the panel services started.
     TrackpadLaunchpadGestureService* trackpadGestures() const { return m_trackpadGestures.get(); }
+    // The browsers' History snapshots behind the applications' context menus, with the panel.
+    BrowserHistoryMenuSnapshotStore* historyMenus() const { return m_historyMenus.get(); }
 
     // Restores one named global shortcut from its stored form; absent or unreadable data clears it.
     static void applyStoredShortcut(platform::HotKeys& hotKeys, const std::optional<QByteArray>& data, const QString& name);
@@ -125,6 +128,7 @@ private:
     QPointer<PanelView> m_panelView;
     std::unique_ptr<MenuBarBadgeService> m_menuBar;
     std::unique_ptr<TrackpadLaunchpadGestureService> m_trackpadGestures;
+    std::unique_ptr<BrowserHistoryMenuSnapshotStore> m_historyMenus;
     bool m_isStarting = false;
     bool m_didStart = false;
     bool m_isRefreshingOnActivation = false;

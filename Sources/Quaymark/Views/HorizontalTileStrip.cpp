@@ -26,6 +26,7 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QContextMenuEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QSet>
@@ -455,6 +456,17 @@ bool HorizontalTileStrip::event(QEvent* event)
     if (event->type() == QEvent::ToolTip)
         return true; // the tiles show the program's own tooltip, never the platform's
     return QWidget::event(event);
+}
+
+void HorizontalTileStrip::contextMenuEvent(QContextMenuEvent* event)
+{
+    const int index = m_reorder ? -1 : tileIndexAt(event->pos());
+    if (index < 0 || !m_callbacks.onAppContextMenu || !m_callbacks.onAppContextMenu(m_apps[index], event->globalPos())) {
+        event->ignore(); // the panel's own menu
+        return;
+    }
+    hideTooltip();
+    event->accept();
 }
 
 void HorizontalTileStrip::mousePressEvent(QMouseEvent* event)

@@ -279,6 +279,9 @@ RunningAppsView* PanelView::runningAppsView(RunningAppsContentScope scope, QWidg
         if (actions)
             BrowserTabContextMenus::popUp(request, *actions, self);
     };
+    callbacks.onAppContextMenu = [self](const RunningAppInfo& app, const QPoint& globalPosition) {
+        return self && self->showAppContextMenu(app, globalPosition);
+    };
     auto* view = new RunningAppsView(scope, m_model, m_state, callbacks, parent);
     if (HorizontalTileStrip* strip = view->tileStrip())
         connect(strip, &HorizontalTileStrip::dragActiveChanged, this, &PanelView::tileDragActiveChanged);
@@ -497,6 +500,29 @@ QMenu* PanelView::showEmptySpaceMenu(const QPoint& globalPosition)
     if (!m_emptySpaceMenu)
         return nullptr;
     QMenu* menu = m_emptySpaceMenu();
+    if (!menu)
+        return nullptr;
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->popup(globalPosition);
+    return menu;
+}
+
+void PanelView::setAppContextMenuProvider(std::function<QMenu*(const RunningAppInfo&)> provider)
+{
+    m_appContextMenu = std::move(provider);
+    if (!m_groupLayer)
+        return;
+    PanelGroupHeaderHooks hooks = m_groupLayer->headerHooks();
+    hooks.contextMenu = [this](const PanelListGroup& group, const std::optional<WindowInfo>&, const QPoint& globalPosition) {
+        if (const RunningAppInfo* app = m_model->app(group.appID))
+            showAppContextMenu(*app, globalPosition);
+    };
+    m_groupLayer->setHeaderHooks(std::move(hooks));
+}
+
+QMenu* PanelView::showAppContextMenu(const RunningAppInfo& app, const QPoint& globalPosition)
+{
+    QMenu* menu = m_appContextMenu ? m_appContextMenu(app) : nullptr;
     if (!menu)
         return nullptr;
     menu->setAttribute(Qt::WA_DeleteOnClose);

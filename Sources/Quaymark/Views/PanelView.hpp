@@ -72,6 +72,11 @@ public:
     void setEmptySpaceMenuProvider(std::function<QMenu*()> provider) { m_emptySpaceMenu = std::move(provider); }
     // Shows that menu at a global position; the menu shown, or null without a provider.
     QMenu* showEmptySpaceMenu(const QPoint& globalPosition);
+    // The context menu of an application's tile or group header, built fresh for each right click
+    // (null: the application has none); the panel shows it once and deletes it.
+    void setAppContextMenuProvider(std::function<QMenu*(const RunningAppInfo&)> provider);
+    // Shows the application's menu at a global position; the menu shown, or null.
+    QMenu* showAppContextMenu(const RunningAppInfo& app, const QPoint& globalPosition);
 
     // Where the new-item button and the group headers' "new" action find the listed applications'
     // tabs, conversations and actions; the list itself supplies the visible windows.
@@ -123,6 +128,7 @@ private:
     QGraphicsOpacityEffect* m_listFade = nullptr;
     bool m_showsVerticalTopFade = false;
     std::function<QMenu*()> m_emptySpaceMenu;
+    std::function<QMenu*(const RunningAppInfo&)> m_appContextMenu;
     PanelGroupLayer* m_groupLayer = nullptr;
     NewItemSources m_newItemSources;
     NewItemFloatingButton* m_newItemButton = nullptr;

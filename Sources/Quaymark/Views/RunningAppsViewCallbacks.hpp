@@ -5,6 +5,7 @@
 #include "Views/BrowserTabMenuRequest.hpp"
 #include "Views/HorizontalAppHoverAction.hpp"
 
+#include <QPoint>
 #include <QRectF>
 #include <QString>
 
@@ -32,6 +33,9 @@ struct RunningAppsViewCallbacks {
     std::function<void(const RunningAppInfo&)> onHorizontalAppClick;
     std::function<void(const RunningAppInfo&)> onHorizontalAppQuit;
     std::function<void(const RunningAppInfo&)> onHorizontalNewWindow;
+    // A right click on an application's tile asks for its context menu at a global position;
+    // answers whether one was shown (else the panel's own menu shows).
+    std::function<bool(const RunningAppInfo&, const QPoint& globalPosition)> onAppContextMenu;
     std::function<void(bool isHovering)> onBrowserTabPreviewExclusionHover;
     std::function<void()> onBrowserTabClick;
     // A tab row asks for its context menu; the panel builds it fresh and pops it up.

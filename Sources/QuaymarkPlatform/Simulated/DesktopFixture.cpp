@@ -334,7 +334,7 @@ private:
 
     SimulatedMenuItem parseMenuItem(const Node& node, int depth)
     {
-        const Object object(node, {"title", "enabled", "identifier", "key", "items", "separator", "onPress"});
+        const Object object(node, {"title", "enabled", "identifier", "key", "items", "separator", "onPress", "mark"});
         SimulatedMenuItem item;
         if (object.boolean("separator", false)) {
             if (object.has("title") || object.has("items"))
@@ -345,15 +345,18 @@ private:
         item.title = object.string("title");
         item.isEnabled = object.boolean("enabled", true);
         item.identifier = object.string("identifier");
+        item.mark = object.string("mark");
         item.pressEffect = pressEffect(object.field("onPress"));
         if (object.has("key")) {
-            const Object key(object.field("key"), {"character", "modifiers", "virtualKey"});
+            const Object key(object.field("key"), {"character", "modifiers", "virtualKey", "glyph"});
             if (key.has("character"))
                 item.keyCharacter = key.string("character");
             if (key.has("modifiers"))
                 item.keyModifiers = int(Object::asInteger(key.field("modifiers"), 0, 255));
             if (key.has("virtualKey"))
                 item.virtualKey = int(Object::asInteger(key.field("virtualKey"), 0, 0xFFFF));
+            if (key.has("glyph"))
+                item.glyph = int(Object::asInteger(key.field("glyph"), 0, 0xFFFF));
         }
         const Node items = object.field("items");
         if (!items.isAbsent()) {

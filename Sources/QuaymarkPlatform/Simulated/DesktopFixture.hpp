@@ -38,8 +38,8 @@ struct FixtureError {
 //                   launchDate (ISO 8601), icon {color "#rrggbb", letter, file (PNG)},
 //                   accessibilityResponds, accessibilityAnswerDelay (seconds), refusesToQuit,
 //                   manualAccessibilityRequired (elements only once "AXManualAccessibility" is set),
-//                   menuBar [{title, items [{title, enabled, identifier, separator,
-//                             key {character, modifiers, virtualKey}, onPress, items [...]}]}],
+//                   menuBar [{title, items [{title, enabled, identifier, separator, mark,
+//                             key {character, modifiers, virtualKey, glyph}, onPress, items [...]}]}],
 //                   windows [{number*, owner (pid; default the application), title,
 //                             bounds* [x, y, w, h] (top-left origin), layer, onScreen, alpha,
 //                             space (0: every Space; absent: current Space under the centre),
@@ -53,6 +53,7 @@ struct FixtureError {
 //                                      titleSuffix (after the active tab's title in the window's),
 //                                      tabs* [{id*, title, url, loading}]}]}}]
 //   onPress (what a press does): {reveal: identifier} | {addRow: identifier, text} | {openWindow: title}
+//                                | {openTab: address, text (page title)} (a browser's new tab in its front window)
 //   windowOrder: [window numbers, front to back]; windows not listed follow in file order
 //   networkServices: [{name*, bundleIdentifier*, serviceID, connected}]
 //   volumes: [{name*, path* (absolute, once), device ("disk4s1"), removable, readOnly, network,

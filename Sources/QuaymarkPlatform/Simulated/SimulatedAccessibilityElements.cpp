@@ -168,8 +168,12 @@ SimulatedAccessibility::Attributes SimulatedAccessibility::attributes(const Key&
             a.append({QStringLiteral("AXMenuItemCmdChar"), *item->keyCharacter});
         if (item->virtualKey)
             a.append({QStringLiteral("AXMenuItemCmdVirtualKey"), qint64(*item->virtualKey)});
-        if (item->keyCharacter || item->virtualKey)
+        if (item->glyph)
+            a.append({QStringLiteral("AXMenuItemCmdGlyph"), qint64(*item->glyph)});
+        if (item->keyCharacter || item->virtualKey || item->glyph)
             a.append({QStringLiteral("AXMenuItemCmdModifiers"), qint64(item->keyModifiers)});
+        if (!item->mark.isEmpty())
+            a.append({QStringLiteral("AXMenuItemMarkChar"), item->mark});
         QList<AccessibilityElement> children;
         if (!item->items.isEmpty())
             children << element(Key{Kind::Menu, key.pid, 0, {}, key.path});

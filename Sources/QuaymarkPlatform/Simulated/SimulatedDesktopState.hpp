@@ -36,6 +36,8 @@ struct SimulatedMenuItem {
     std::optional<QString> keyCharacter;
     int keyModifiers = 0;
     std::optional<int> virtualKey;
+    std::optional<int> glyph; // the key's drawn symbol ("AXMenuItemCmdGlyph")
+    QString mark;             // the check mark shown beside a chosen item; empty for none
     QList<SimulatedMenuItem> items; // submenu
     SimulatedPressEffect pressEffect; // also runs when its key equivalent is posted to the application
 };

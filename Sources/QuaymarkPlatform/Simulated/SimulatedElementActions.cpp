@@ -193,6 +193,25 @@ void SimulatedDesktop::performPressEffect(qint32 pid, const SimulatedPressEffect
         openWindow(std::move(window));
         return;
     }
+    case SimulatedPressEffect::Kind::OpenTab: {
+        // Into the front-most of the browser's windows, selected; a browser without one opens a window.
+        SimulatedTab tab;
+        tab.title = effect.text.isEmpty() ? effect.target : effect.text;
+        tab.url = effect.target;
+        for (const auto* window : windowsOf(pid)) {
+            if (browserWindowFor(window->number)) {
+                addTab(window->number, tab, -1, true);
+                return;
+            }
+        }
+        if (runningApplication(pid)->browserKind == SimulatedBrowserKind::None)
+            return;
+        SimulatedBrowserWindow browserWindow;
+        tab.id = QStringLiteral("1");
+        browserWindow.tabs = {tab};
+        openBrowserWindow(pid, std::move(browserWindow), QRectF());
+        return;
+    }
     case SimulatedPressEffect::Kind::AddRow:
         break;
     }

@@ -15,6 +15,7 @@ struct SimulatedPressEffect {
         Reveal,     // shows the hidden element with the identifier target (a sidebar opens)
         AddRow,     // a new selected row with the text goes into the element with the identifier target
         OpenWindow, // a new window titled text opens in front
+        OpenTab,    // a browser opens the page at target (titled text) as a new tab of its front window
     };
     Kind kind = Kind::None;
     QString target;
@@ -23,7 +24,7 @@ struct SimulatedPressEffect {
     bool operator==(const SimulatedPressEffect&) const = default;
 
     // The fixture form: {"reveal": "<identifier>"}, {"addRow": "<identifier>", "text": "<row text>"}
-    // or {"openWindow": "<title>"}. The error is the problem, for the fixture's message.
+    // {"openWindow": "<title>"} or {"openTab": "<address>", "text": "<page title>"} (text optional). The error is the problem, for the fixture's message.
     static std::expected<SimulatedPressEffect, QString> fromJson(const QJsonValue& value);
 };
 
