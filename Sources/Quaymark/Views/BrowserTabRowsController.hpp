@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Views/BrowserTabRowModel.hpp"
+#include "Views/RunningAppsState.hpp"
 #include "Views/RunningAppsViewCallbacks.hpp"
 
 #include <QObject>
@@ -15,7 +16,6 @@ class BrowserTabActions;
 class BrowserTabRow;
 class PanelListNavigator;
 class PanelRowRemovalTransition;
-class RunningAppsState;
 
 // What all tab rows of the vertical list share: the list's one multi-selection, its active window
 // and preview highlight, the loading and audible sets, the panel's callbacks and the central

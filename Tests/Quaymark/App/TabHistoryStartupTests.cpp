@@ -17,7 +17,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-const QString chromeBundle = QStringLiteral("com.google.Chrome");
+const QString tabHistoryChromeBundle = QStringLiteral("com.google.Chrome");
 
 class TabHistoryStartup : public DemoDesktopStartup {
 protected:
@@ -67,7 +67,7 @@ protected:
     const RunningAppInfo* chrome() const
     {
         for (const RunningAppInfo& a : state->runningApps())
-            if (a.bundleIdentifier == chromeBundle && a.isRunning)
+            if (a.bundleIdentifier == tabHistoryChromeBundle && a.isRunning)
                 return &a;
         return nullptr;
     }
@@ -92,7 +92,7 @@ protected:
     bool isClosedEntry(const QString& url) const
     {
         for (const auto& entry : closed->entries())
-            if (entry.url == url && entry.bundleIdentifier == chromeBundle)
+            if (entry.url == url && entry.bundleIdentifier == tabHistoryChromeBundle)
                 return true;
         return false;
     }
@@ -136,7 +136,7 @@ TEST_F(TabHistoryStartup, AClosedTabIsListedAfterTheReadsAndReopensInItsBrowser)
     EXPECT_TRUE(closed->entries().isEmpty());
     EXPECT_TRUE(browserURLs(window).contains(gone.url)) << "Chrome opened it as a tab of its front window";
     EXPECT_TRUE(ticksUntil([&] { return listedURLs(window).contains(gone.url); }, 10));
-    EXPECT_TRUE(BrowserTabRecentStore::shared()->updatedAt(chromeBundle + QStringLiteral("|") + gone.url));
+    EXPECT_TRUE(BrowserTabRecentStore::shared()->updatedAt(tabHistoryChromeBundle + QStringLiteral("|") + gone.url));
     // While the reopened page shows its address, its row may show the title it had.
     EXPECT_EQ(closed->displayTitle(gone.url, gone.url), gone.title);
     // Seen open again: not taken for closed once more.
@@ -152,7 +152,7 @@ TEST_F(TabHistoryStartup, ChangesJustBeforeTheEndAreOnDisk)
     const platform::SimulatedTab gone = desktop->browserWindowFor(window)->tabs.first();
     ASSERT_TRUE(desktop->closeTab(chrome()->pid, gone.id));
     ASSERT_TRUE(ticksUntil([&] { return isClosedEntry(gone.url); }, 10));
-    const QString key = chromeBundle + QStringLiteral("|https://late.example/");
+    const QString key = tabHistoryChromeBundle + QStringLiteral("|https://late.example/");
     BrowserTabRecentStore::shared()->markUpdated({key}, scheduler.clock().now());
     ASSERT_TRUE(closed->hasPendingSave()) << "noticed less than 2 s ago";
     ASSERT_TRUE(BrowserTabRecentStore::shared()->hasPendingSave()) << "less than 2 s ago";
@@ -175,13 +175,13 @@ TEST_F(TabHistoryStartup, ATabOpenedAfterTheFirstSecondsIsRecentlyUsed)
     ASSERT_NE(window, 0u);
     // The tabs listed at start are a baseline, and the first 20 s count nothing.
     for (const QString& url : browserURLs(window))
-        EXPECT_FALSE(BrowserTabRecentStore::shared()->updatedAt(chromeBundle + QStringLiteral("|") + url)) << url.toStdString();
+        EXPECT_FALSE(BrowserTabRecentStore::shared()->updatedAt(tabHistoryChromeBundle + QStringLiteral("|") + url)) << url.toStdString();
     for (int i = 0; i < 20; ++i)
         tick();
     platform::SimulatedTab opened;
     opened.title = QStringLiteral("Release notes");
     opened.url = QStringLiteral("https://developer.example.com/release-notes");
     ASSERT_TRUE(desktop->addTab(window, opened));
-    const QString key = chromeBundle + QStringLiteral("|") + opened.url;
+    const QString key = tabHistoryChromeBundle + QStringLiteral("|") + opened.url;
     EXPECT_TRUE(ticksUntil([&] { return BrowserTabRecentStore::shared()->updatedAt(key).has_value(); }, 10));
 }

@@ -1,6 +1,9 @@
 #include "Quaymark/Services/WindowPreviewSessionFakes.hpp"
+#include "Support/QuaymarkThemeColors.hpp"
 #include "Views/WindowPreviewDrawerView.hpp"
 
+#include <QAbstractButton>
+#include <QLabel>
 #include <QDir>
 #include <QPainter>
 #include <QTest>
