@@ -1,7 +1,7 @@
-// The window-preview drawer with twelve window cards: from the hover's commit (the dwell sample
-// that ends the rest) until the drawer's window has painted once (offscreen window system). Two
-// cases: opening the hidden drawer, and switching the open drawer to another application, which
-// rebuilds its window and content in place.
+// The window-preview drawer with thirty window cards of the program's drawer view: from the hover's
+// commit (the dwell sample that ends the rest) until the drawer's window has painted once (offscreen
+// window system). Two cases: opening the hidden drawer, and switching the open drawer to another
+// application, which rebuilds its window and content in place.
 #include "App/PanelWindows.hpp"
 #include "Foundation/NotificationCenter.hpp"
 #include "Foundation/ResourceLocator.hpp"
@@ -13,15 +13,12 @@
 #include "Simulated/SimulatedDesktop.hpp"
 #include "Simulated/SimulatedDisplays.hpp"
 #include "Views/HoverDrawerPanel.hpp"
+#include "Views/WindowPreviewDrawerView.hpp"
 
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QGridLayout>
-#include <QLabel>
-#include <QPainter>
-#include <QPixmap>
 
 #include <memory>
 
@@ -29,7 +26,7 @@ using namespace quaymark;
 
 namespace {
 
-constexpr int kCards = 12;
+constexpr int kCards = 30;
 
 class WindowPreviewBenchmarkState final : public PanelControllerState {
 public:
@@ -41,31 +38,10 @@ public:
     void clearBrowserTabShortcutTarget() override {}
 };
 
-// Fixed cards, as the window grid shows them: a title over a thumbnail.
+// The program's view of the session's windows (the cards show their fallback: no pictures yet).
 QWidget* windowPreviewBenchmarkContent(WindowPreviewDrawerController& controller)
 {
-    auto* content = new QWidget;
-    auto* grid = new QGridLayout(content);
-    grid->setContentsMargins(10, 26, 10, 26);
-    grid->setSpacing(8);
-    const QList<WindowPreviewSnapshot> windows = controller.session() ? controller.session()->snapshots() : QList<WindowPreviewSnapshot>{};
-    for (int i = 0; i < windows.size(); ++i) {
-        auto* card = new QWidget;
-        card->setFixedSize(240, 174);
-        auto* column = new QVBoxLayout(card);
-        column->setContentsMargins(6, 6, 6, 6);
-        column->addWidget(new QLabel(windows[i].title));
-        QPixmap thumbnail(228, 136);
-        thumbnail.fill(QColor::fromHsv((i * 29) % 360, 90, 220));
-        QPainter painter(&thumbnail);
-        painter.drawRect(thumbnail.rect().adjusted(8, 8, -8, -8));
-        painter.end();
-        auto* image = new QLabel;
-        image->setPixmap(thumbnail);
-        column->addWidget(image);
-        grid->addWidget(card, i / 4, i % 4);
-    }
-    return content;
+    return controller.session() ? new WindowPreviewDrawerView(*controller.session()) : new QWidget;
 }
 
 struct WindowPreviewBenchmarkRig {

@@ -2,6 +2,7 @@
 
 #include "Foundation/ScriptLiteral.hpp"
 #include "Platform/ScriptRunner.hpp"
+#include "Services/ScriptableChromiumTabReopenService.hpp"
 
 #include <QRegularExpression>
 
@@ -242,7 +243,7 @@ std::optional<ScriptRequest> ChromeTabMoveScriptAdapter::reopenRequest(const Chr
     const QString windowID = ScriptLiteral::appleScriptLine(move.destinationWindowID);
     const QString url = ScriptLiteral::appleScriptLine(move.expectedURL);
     const QString app = ScriptLiteral::appleScript(chromeBundleIdentifier);
-    const QString script = QStringList{
+    const QString script = (QStringList{
         QStringLiteral("tell application id ") + app,
         QStringLiteral("    if it is not running then return \"failed\""),
         QStringLiteral("    set sourceMatches to 0"),
@@ -303,15 +304,8 @@ std::optional<ScriptRequest> ChromeTabMoveScriptAdapter::reopenRequest(const Chr
         QStringLiteral("    return \"reopened\""),
         QStringLiteral("end tell"),
         QString(),
-        QStringLiteral("on tabIndexForID(targetWindow, targetTabID)"),
-        QStringLiteral("    tell application id ") + app,
-        QStringLiteral("        repeat with tabIndex from 1 to (count tabs of targetWindow)"),
-        QStringLiteral("            if (id of tab tabIndex of targetWindow as text) is targetTabID then return tabIndex"),
-        QStringLiteral("        end repeat"),
-        QStringLiteral("    end tell"),
-        QStringLiteral("    return 0"),
-        QStringLiteral("end tabIndexForID"),
-    }.join(QLatin1Char('\n'));
+    }
+    + ScriptableChromiumTabReopenService::tabIndexForIDHandler(app)).join(QLatin1Char('\n'));
     return ScriptRequest{chromeBundleIdentifier,
                          ScriptLanguage::AppleScript,
                          script,

@@ -81,8 +81,15 @@ QString ScriptableChromiumTabReopenService::reopenScript(const QString& bundleId
         QStringLiteral("    return \"reopened\""),
         QStringLiteral("end tell"),
         QString(),
+    };
+    return (lines + tabIndexForIDHandler(app)).join(QLatin1Char('\n'));
+}
+
+QStringList ScriptableChromiumTabReopenService::tabIndexForIDHandler(const QString& appLiteral)
+{
+    return {
         QStringLiteral("on tabIndexForID(targetWindow, targetTabID)"),
-        QStringLiteral("    tell application id ") + app,
+        QStringLiteral("    tell application id ") + appLiteral,
         QStringLiteral("        set tabCount to count tabs of targetWindow"),
         QStringLiteral("        repeat with tabIndex from 1 to tabCount"),
         QStringLiteral("            if (id of tab tabIndex of targetWindow as text) is targetTabID then return tabIndex"),
@@ -91,7 +98,6 @@ QString ScriptableChromiumTabReopenService::reopenScript(const QString& bundleId
         QStringLiteral("    return 0"),
         QStringLiteral("end tabIndexForID"),
     };
-    return lines.join(QLatin1Char('\n'));
 }
 
 std::optional<platform::ScriptRequest>

@@ -30,6 +30,10 @@ public:
 
     // The script text; every value a literal of the shared encoder, kept on one line.
     static QString reopenScript(const QString& bundleIdentifier, const ScriptableChromiumResolvedMove& move);
+    // The AppleScript handler `tabIndexForID(targetWindow, targetTabID)` of the reopen scripts: the
+    // 1-based place of the tab with that id in the window, 0 when it has none. `appLiteral` is the
+    // application's id as a script literal.
+    static QStringList tabIndexForIDHandler(const QString& appLiteral);
     // None when the bundle identifier may not be named in a script.
     std::optional<platform::ScriptRequest> reopenRequest(const ScriptableChromiumResolvedMove& move) const;
 
