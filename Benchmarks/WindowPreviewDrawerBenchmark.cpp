@@ -50,8 +50,9 @@ struct WindowPreviewBenchmarkRig {
     NotificationCenter notifications;
     WindowPreviewBenchmarkState panelState;
     std::unique_ptr<PanelController> panel;
-    std::unique_ptr<HoverDrawerInstances> drawers;
+    // Outlives the drawers, whose view reads it until it goes.
     RecordingPreviewSession session;
+    std::unique_ptr<HoverDrawerInstances> drawers;
     QRectF iconA;
     QRectF iconB;
 
