@@ -6,6 +6,7 @@
 #include "Support/QuaymarkAppearance.hpp"
 #include "Support/QuaymarkFont.hpp"
 #include "Support/QuaymarkIcons.hpp"
+#include "Support/QuaymarkScreens.hpp"
 #include "Support/QuaymarkThemeColors.hpp"
 #include "Views/PanelListActionButton.hpp"
 #include "Views/RunningAppsGroupDrag.hpp"
@@ -184,6 +185,11 @@ void PanelGroupHeader::setHovering(bool hovering)
     m_hovering = hovering;
     if (m_hooks.exclusionHover)
         m_hooks.exclusionHover(hovering);
+    if (m_hooks.appHover && !m_app.id.isEmpty()) {
+        const QRect label = m_label->geometry();
+        const QRectF global(QPointF(mapToGlobal(label.topLeft())), QSizeF(label.size()));
+        m_hooks.appHover(m_app, hovering, QuaymarkScreens::toAppKit(global));
+    }
     std::function<void()> action;
     if (hovering && m_hooks.newItemAction)
         action = m_hooks.newItemAction(m_group);

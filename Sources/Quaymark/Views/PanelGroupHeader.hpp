@@ -24,6 +24,9 @@ struct PanelGroupHeaderHooks {
         contextMenu;
     // The pointer entered or left the header (the tab-preview drawer keeps away from it).
     std::function<void(bool)> exclusionHover;
+    // The pointer entered or left an application's header; the label's frame in AppKit screen
+    // coordinates (the window previews open from it as from a tile).
+    std::function<void(const RunningAppInfo& app, bool isHovering, const QRectF& appKitFrame)> appHover;
 };
 
 // The label of a group header: the application's icon (a drag grip while the pointer is over the

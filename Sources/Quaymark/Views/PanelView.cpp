@@ -10,6 +10,8 @@
 #include "Views/BrowserTabContextMenus.hpp"
 #include "Views/BrowserTabListModel.hpp"
 #include "Views/HorizontalAppHoverCardWindow.hpp"
+#include "Views/HorizontalTileStrip.hpp"
+#include "Views/RunningAppsView.hpp"
 #include "Views/NewItemFloatingButton.hpp"
 #include "Views/PanelGroupLayer.hpp"
 #include "Views/PanelListScrollSpy.hpp"
@@ -109,6 +111,22 @@ PanelView::PanelView(RunningAppsState* state, bool usesNativeLiquidGlass, QWidge
     if (m_state) {
         m_groupLayer = new PanelGroupLayer(this, m_model, m_state->scheduler());
         connect(m_groupLayer, &PanelGroupLayer::maskChanged, this, &PanelView::updateListFade);
+        // An application's header in the list opens its window previews as its tile does, with
+        // the tile's quick actions.
+        PanelGroupHeaderHooks headerHooks = m_groupLayer->headerHooks();
+        QPointer<PanelView> view(this);
+        headerHooks.appHover = [view](const RunningAppInfo& app, bool isHovering, const QRectF& frame) {
+            if (!view || !view->m_previewSeam || !view->m_windowPreviewEnabled.value())
+                return;
+            HorizontalAppHoverPresentation presentation;
+            presentation.titleProvider = [name = app.name]() -> std::optional<QString> { return name; };
+            presentation.actionsProvider = [view, app, isHovering]() -> QList<HorizontalAppHoverAction> {
+                HorizontalTileStrip* strip = view && view->m_tilesView ? view->m_tilesView->tileStrip() : nullptr;
+                return strip && isHovering ? strip->horizontalAppHoverActions(app) : QList<HorizontalAppHoverAction>();
+            };
+            view->m_previewSeam->hoverWindowPreview(app, isHovering, frame, presentation);
+        };
+        m_groupLayer->setHeaderHooks(std::move(headerHooks));
         // Programs whose access snapshot for their process is not unlocked wait in the locked row.
         RunningAppsListContent content;
         content.isLocked = [state = m_state](const RunningAppInfo& app) {

@@ -1,13 +1,16 @@
 #include "Quaymark/App/DemoDesktopStartup.hpp"
 #include "RecordingPreviewSession.hpp"
 
+#include "Persistence/QuaymarkRuntimeStore.hpp"
 #include "Platform/InProcessHotKeys.hpp"
+#include "Views/PanelListNavigator.hpp"
 #include "Services/MainPanelServices.hpp"
 #include "Services/PanelController.hpp"
 #include "Support/QuaymarkScreens.hpp"
 #include "Views/DockPanel.hpp"
 #include "Views/HorizontalAppHoverCardWindow.hpp"
 #include "Views/HorizontalTileStrip.hpp"
+#include "Views/PanelGroupHeader.hpp"
 #include "Views/PanelView.hpp"
 #include "Views/RunningAppsView.hpp"
 #include "Views/WindowPreviewDrawerView.hpp"
@@ -15,6 +18,7 @@
 #include <QApplication>
 #include <QMouseEvent>
 #include <QThread>
+#include <QThreadPool>
 
 // Resting on a tile of the started panel opens the window previews of its application.
 
@@ -29,6 +33,8 @@ protected:
     {
         ASSERT_NO_FATAL_FAILURE(loadDemoDesktop());
         desktop->setScheduler(&scheduler);
+        if (grantsFullDiskAccess)
+            desktop->setPermission(platform::PrivacyPermission::FullDiskAccess, platform::PermissionStatus::Allowed);
         platform.hotKeys = std::make_shared<platform::InProcessHotKeys>();
         startDelegate();
         ASSERT_TRUE(delegate->didStart());
@@ -64,6 +70,8 @@ protected:
         QCoreApplication::processEvents();
     }
 
+    // With Full Disk Access the browsers list their windows under application headers.
+    bool grantsFullDiskAccess = false;
     PanelView* view = nullptr;
     HorizontalTileStrip* strip = nullptr;
     WindowPreviewDrawerController* previews = nullptr;
@@ -153,6 +161,51 @@ TEST_F(WindowPreviewHoverStartup, TheProgramsSessionShowsACardPerWindowAcrossSpa
     const auto* focused = desktop->focusedWindow(1188);
     ASSERT_NE(focused, nullptr);
     EXPECT_EQ(focused->number, 8103u);
+}
+
+class WindowPreviewHoverWithBrowserRows : public WindowPreviewHoverStartup {
+protected:
+    void SetUp() override
+    {
+        QuaymarkRuntimeStore::shared().removeValue(PanelListNavigator::modeKey);
+        grantsFullDiskAccess = true;
+        WindowPreviewHoverStartup::SetUp();
+        FullDiskAccessSnapshot effective;
+        effective.systemStatus = platform::PermissionStatus::Allowed;
+        effective.effectiveState = FullDiskAccessEffectiveState::effective;
+        effective.generation = fullDiskAccessStore.snapshot().generation + 1;
+        fullDiskAccessStore.apply(effective);
+    }
+    void TearDown() override
+    {
+        QThreadPool::globalInstance()->waitForDone();
+        WindowPreviewHoverStartup::TearDown();
+    }
+};
+
+TEST_F(WindowPreviewHoverWithBrowserRows, RestingOnAnApplicationsHeaderInTheListOpensItsPreviewsAsItsTileDoes)
+{
+    // The browsers' windows are read and the list builds its sections one application per frame.
+    PanelGroupHeader* header = nullptr;
+    for (int i = 0; i < 60 && view->findChildren<PanelGroupHeader*>().isEmpty(); ++i) {
+        settle(250ms);
+        QThreadPool::globalInstance()->waitForDone();
+        QCoreApplication::processEvents();
+    }
+    for (PanelGroupHeader* candidate : view->findChildren<PanelGroupHeader*>())
+        if (candidate->isVisibleTo(view) && !candidate->group().appID.isEmpty() && !header)
+            header = candidate;
+    ASSERT_NE(header, nullptr) << "the demo desktop's list has an application header";
+    const QPointF centre = QRectF(header->label()->geometry()).center();
+    desktop->movePointer(QuaymarkScreens::toAppKit(QPointF(header->mapToGlobal(centre.toPoint()))));
+    QEnterEvent enter(centre, centre, header->mapToGlobal(centre));
+    QApplication::sendEvent(header, &enter);
+    for (int i = 0; i < 100 && !previews->isDrawerShowing(); ++i) {
+        settle(20ms);
+        QThread::msleep(2);
+    }
+    EXPECT_TRUE(previews->isDrawerShowing());
+    EXPECT_EQ(previews->requestedAppID(), std::optional<QString>(header->group().appID));
 }
 
 } // namespace
