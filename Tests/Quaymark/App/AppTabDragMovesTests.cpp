@@ -29,11 +29,7 @@ protected:
         ASSERT_TRUE(delegate->didStart());
         state = delegate->appState();
         ASSERT_NE(state, nullptr);
-        FullDiskAccessSnapshot effective;
-        effective.systemStatus = platform::PermissionStatus::Allowed;
-        effective.effectiveState = FullDiskAccessEffectiveState::effective;
-        effective.generation = fullDiskAccessStore.snapshot().generation + 1;
-        fullDiskAccessStore.apply(effective);
+        applyEffectiveFullDiskAccess();
 
         // Alerts are read and answered as they open.
         alertWatcher.setInterval(10);
@@ -186,11 +182,7 @@ protected:
         ASSERT_TRUE(delegate->didStart());
         state = delegate->appState();
         ASSERT_NE(state, nullptr);
-        FullDiskAccessSnapshot effective;
-        effective.systemStatus = platform::PermissionStatus::Allowed;
-        effective.effectiveState = FullDiskAccessEffectiveState::effective;
-        effective.generation = fullDiskAccessStore.snapshot().generation + 1;
-        fullDiskAccessStore.apply(effective);
+        applyEffectiveFullDiskAccess();
         ASSERT_TRUE(ticksUntil([&] {
             if (edgeWindow(newsWindow) && edgeWindow(calendarWindow) && tabs(newsWindow).size() == 3)
                 return true;

@@ -75,11 +75,7 @@ TEST_F(TabPermissionsOnTheDemoDesktop, AChromeFailureCheckIsBlockedByFullDiskAcc
 
     // Granted and in force: the next failure's check passes and confirms the cache.
     desktop->setPermission(platform::PrivacyPermission::FullDiskAccess, platform::PermissionStatus::Allowed);
-    FullDiskAccessSnapshot effective;
-    effective.systemStatus = platform::PermissionStatus::Allowed;
-    effective.effectiveState = FullDiskAccessEffectiveState::effective;
-    effective.generation = fullDiskAccessStore.snapshot().generation + 1;
-    fullDiskAccessStore.apply(effective);
+    applyEffectiveFullDiskAccess();
     state->reportChromeAutomationFailure(AppFeatureName::manageBrowserTabs(),
                                          AppState::ChromeAutomationFailureContext::browserAction);
     scheduler.advance(Duration(0));

@@ -64,6 +64,16 @@ protected:
         QCoreApplication::processEvents();
     }
 
+    // Full Disk Access granted and in force, as the gate reports it once the user allowed it.
+    void applyEffectiveFullDiskAccess()
+    {
+        FullDiskAccessSnapshot effective;
+        effective.systemStatus = platform::PermissionStatus::Allowed;
+        effective.effectiveState = FullDiskAccessEffectiveState::effective;
+        effective.generation = fullDiskAccessStore.snapshot().generation + 1;
+        fullDiskAccessStore.apply(effective);
+    }
+
     QTemporaryDir dir;
     DiagnosticLogStore log{dir.filePath("data/diagnostics.log"), SystemClock::shared(), Duration(std::chrono::hours(1))};
     ManualScheduler scheduler;

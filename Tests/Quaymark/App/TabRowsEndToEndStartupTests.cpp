@@ -54,11 +54,7 @@ protected:
         ASSERT_TRUE(delegate->didStart());
         state = delegate->appState();
         ASSERT_NE(state, nullptr);
-        FullDiskAccessSnapshot effective;
-        effective.systemStatus = platform::PermissionStatus::Allowed;
-        effective.effectiveState = FullDiskAccessEffectiveState::effective;
-        effective.generation = fullDiskAccessStore.snapshot().generation + 1;
-        fullDiskAccessStore.apply(effective);
+        applyEffectiveFullDiskAccess();
         for (QWidget* top : QApplication::topLevelWidgets())
             if (auto* found = top->findChild<PanelView*>())
                 panel = found;

@@ -170,11 +170,7 @@ protected:
         QuaymarkRuntimeStore::shared().removeValue(PanelListNavigator::modeKey);
         grantsFullDiskAccess = true;
         WindowPreviewHoverStartup::SetUp();
-        FullDiskAccessSnapshot effective;
-        effective.systemStatus = platform::PermissionStatus::Allowed;
-        effective.effectiveState = FullDiskAccessEffectiveState::effective;
-        effective.generation = fullDiskAccessStore.snapshot().generation + 1;
-        fullDiskAccessStore.apply(effective);
+        applyEffectiveFullDiskAccess();
     }
     void TearDown() override
     {
