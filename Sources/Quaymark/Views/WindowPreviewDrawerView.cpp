@@ -7,6 +7,7 @@
 #include "Support/QuaymarkIcons.hpp"
 #include "Support/QuaymarkThemeColors.hpp"
 #include "Views/HorizontalAppHoverActionsCard.hpp"
+#include "Views/WindowPreviewFallbackCards.hpp"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -32,10 +33,13 @@ const QString drawerTrashID = QStringLiteral("quaymark.utility.trash");
 const QString drawerWebsitePrefix = QStringLiteral("quaymark.website.");
 const QString drawerLinkPrefix = QStringLiteral("quaymark.link.");
 
-constexpr double drawerHeaderHeight = 28;
-constexpr double drawerTitleRowHeight = 26;
+constexpr double drawerHeaderHeight = WindowPreviewGridLayout::headerHeight;
+constexpr double drawerStackSpacing = WindowPreviewGridLayout::headerSpacing;
 constexpr double drawerCardRadius = 10;
 constexpr double drawerButtonSize = 20;
+// The selection decoration reaches this far outside a card; the scroll container leaves room for it.
+constexpr double drawerSelectionOutset = 5;
+constexpr double drawerSelectionRadius = 15;
 
 std::optional<QUuid> drawerShortcutID(const QString& appID, const QString& prefix)
 {
@@ -79,24 +83,6 @@ WindowPreviewDrawerContent WindowPreviewDrawerContent::choose(const std::optiona
     return {Kind::windows, std::nullopt};
 }
 
-double WindowPreviewGridLayout::cardHeight(double cardWidth)
-{
-    return std::round(cardWidth * 10.0 / 16.0) + drawerTitleRowHeight;
-}
-
-WindowPreviewGridLayout WindowPreviewGridLayout::layout(int windowCount, double availableWidth, double maximumHeight)
-{
-    WindowPreviewGridLayout result;
-    const int fit = static_cast<int>(std::floor((availableWidth + spacing) / columnStride));
-    result.columns = std::clamp(fit, 1, std::max(windowCount, 1));
-    result.cardWidth = std::max(1.0, (availableWidth - spacing * (result.columns - 1)) / result.columns);
-    const int rows = windowCount <= 0 ? 0 : (windowCount + result.columns - 1) / result.columns;
-    const double natural = rows * cardHeight(result.cardWidth) + std::max(0, rows - 1) * spacing;
-    result.gridHeight = std::min(natural, maximumHeight);
-    result.requiresScroll = natural > maximumHeight;
-    return result;
-}
-
 WindowPreviewDrawerLayout WindowPreviewDrawerLayout::compute(QSizeF drawer, int windowCount, double naturalRecentHeight,
                                                              bool showsScreenRecordingNotice)
 {
@@ -114,6 +100,44 @@ WindowPreviewDrawerLayout WindowPreviewDrawerLayout::compute(QSizeF drawer, int 
     result.windowSectionMaximumHeight = std::max(result.contentHeight, smallestGridHeight);
     return result;
 }
+
+// MARK: Grid canvas
+
+// Holds the cards and draws the highlighted card's selection behind it, 5 points outside its edges.
+class WindowPreviewGridCanvas final : public QWidget {
+public:
+    using QWidget::QWidget;
+
+    void setHighlighted(QWidget* card)
+    {
+        if (m_highlighted == card)
+            return;
+        m_highlighted = card;
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        if (!m_highlighted || !m_highlighted->isVisible())
+            return;
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QRectF shape = QRectF(m_highlighted->geometry())
+                                 .adjusted(-drawerSelectionOutset, -drawerSelectionOutset, drawerSelectionOutset,
+                                           drawerSelectionOutset);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(QuaymarkThemeColors::selectionFill().resolve());
+        painter.drawRoundedRect(shape, drawerSelectionRadius, drawerSelectionRadius);
+        // The 2-point outline lies inside the shape's edge.
+        painter.setBrush(Qt::NoBrush);
+        painter.setPen(QPen(QuaymarkThemeColors::selectionBorder().resolve(), 2));
+        painter.drawRoundedRect(shape.adjusted(1, 1, -1, -1), drawerSelectionRadius - 1, drawerSelectionRadius - 1);
+    }
+
+private:
+    QPointer<QWidget> m_highlighted;
+};
 
 // MARK: Card
 
@@ -158,6 +182,23 @@ void WindowPreviewCardWidget::setContent(const WindowPreviewSnapshot& snapshot, 
     QWidget::update();
 }
 
+void WindowPreviewCardWidget::setShowsCaption(bool shows)
+{
+    if (m_showsCaption == shows)
+        return;
+    m_showsCaption = shows;
+    placeButtons();
+    QWidget::update();
+}
+
+void WindowPreviewCardWidget::setHighlighted(bool highlighted)
+{
+    if (m_highlighted == highlighted)
+        return;
+    m_highlighted = highlighted;
+    QWidget::update();
+}
+
 QStringList WindowPreviewCardWidget::markTexts() const
 {
     QStringList marks;
@@ -172,7 +213,7 @@ QStringList WindowPreviewCardWidget::markTexts() const
 
 QRectF WindowPreviewCardWidget::pictureRect() const
 {
-    return QRectF(4, 4, width() - 8, std::max(1.0, height() - drawerTitleRowHeight - 4));
+    return QRectF(0, 0, width(), std::min<double>(height(), WindowPreviewGridLayout::pictureHeight));
 }
 
 void WindowPreviewCardWidget::placeButtons()
@@ -197,6 +238,8 @@ void WindowPreviewCardWidget::resizeEvent(QResizeEvent* event)
 void WindowPreviewCardWidget::enterEvent(QEnterEvent* event)
 {
     m_hovered = true;
+    if (onHoverChange)
+        onHoverChange(true);
     for (QWidget* button : std::as_const(m_buttons))
         button->setVisible(true);
     QWidget::update();
@@ -206,6 +249,8 @@ void WindowPreviewCardWidget::enterEvent(QEnterEvent* event)
 void WindowPreviewCardWidget::leaveEvent(QEvent* event)
 {
     m_hovered = false;
+    if (onHoverChange)
+        onHoverChange(false);
     for (QWidget* button : std::as_const(m_buttons))
         button->setVisible(false);
     QWidget::update();
@@ -239,7 +284,7 @@ void WindowPreviewCardWidget::paintEvent(QPaintEvent*)
 
     const QRectF picture = pictureRect();
     QPainterPath clip;
-    clip.addRoundedRect(picture, drawerCardRadius - 3, drawerCardRadius - 3);
+    clip.addRoundedRect(picture.adjusted(1, 1, -1, -1), drawerCardRadius - 1, drawerCardRadius - 1);
     painter.save();
     painter.setClipPath(clip);
     painter.fillRect(picture, QuaymarkThemeColors::contentWell().resolve());
@@ -276,8 +321,10 @@ void WindowPreviewCardWidget::paintEvent(QPaintEvent*)
         painter.drawText(capsule, Qt::AlignCenter, text);
     }
 
-    // Title row: icon, then the elided title.
-    const QRectF titleRow(8, height() - drawerTitleRowHeight, width() - 16, drawerTitleRowHeight);
+    // Caption row: icon, then the elided title.
+    if (!m_showsCaption)
+        return;
+    const QRectF titleRow(8, picture.bottom(), width() - 16, WindowPreviewGridLayout::captionHeight);
     double textLeft = titleRow.left();
     if (m_appIcon && !m_appIcon->isNull()) {
         m_appIcon->paint(&painter, QRect(int(titleRow.left()), int(titleRow.center().y() - 7), 14, 14));
@@ -300,34 +347,48 @@ WindowPreviewDrawerView::WindowPreviewDrawerView(WindowPreviewSessionControl& se
 {
     auto* column = new QVBoxLayout(this);
     const int inset = int(WindowPreviewDrawerLayout::inset);
-    column->setContentsMargins(inset, 0, inset, inset);
+    const int outset = int(drawerSelectionOutset);
+    // The grid's scroll container reaches 5 points past the content edges so a highlighted card's
+    // selection is not clipped; the other rows take those 5 points back as margins.
+    column->setContentsMargins(inset - outset, 0, inset - outset, inset);
     column->setSpacing(0);
+    // The drawer sizes the view; the content never pushes it larger.
+    column->setSizeConstraint(QLayout::SetNoConstraint);
 
     m_header = new QWidget(this);
     m_header->setFixedHeight(int(drawerHeaderHeight));
     auto* headerRow = new QHBoxLayout(m_header);
-    headerRow->setContentsMargins(0, 0, 0, 0);
+    headerRow->setContentsMargins(outset, 0, outset, 0);
     headerRow->setSpacing(4);
     m_title = new QLabel(m_header);
     m_title->setObjectName(QStringLiteral("windowPreviewTitle"));
     headerRow->addWidget(m_title, 1);
     column->addWidget(m_header);
 
-    m_state = new QLabel(this);
-    m_state->setObjectName(QStringLiteral("windowPreviewState"));
-    m_state->setAlignment(Qt::AlignCenter);
-    m_state->setMinimumHeight(int(WindowPreviewDrawerLayout::smallestGridHeight - drawerHeaderHeight));
-    column->addWidget(m_state);
+    column->addSpacing(int(drawerStackSpacing - drawerSelectionOutset));
+    m_loading = new PreviewPlaceholderCard(
+        QuaymarkL10n::string(QStringLiteral("windowPreview.loading"), QStringLiteral("Loading windows…")),
+        QStringLiteral("macwindow"), panelFontSize(), this);
+    m_loading->setObjectName(QStringLiteral("windowPreviewLoading"));
+    m_fallbackHost = new QWidget(this);
+    auto* fallbackColumn = new QVBoxLayout(m_fallbackHost);
+    fallbackColumn->setContentsMargins(outset, outset, outset, 0);
+    fallbackColumn->setSpacing(0);
+    fallbackColumn->setAlignment(Qt::AlignTop);
+    fallbackColumn->addWidget(m_loading);
+    column->addWidget(m_fallbackHost);
 
     m_scroll = new QScrollArea(this);
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->setWidgetResizable(false);
     m_scroll->viewport()->setAutoFillBackground(false);
-    m_grid = new QWidget;
+    m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_grid = new WindowPreviewGridCanvas;
     m_grid->setAutoFillBackground(false);
     m_gridLayout = new QGridLayout(m_grid);
-    m_gridLayout->setContentsMargins(0, 0, 0, 0);
+    m_gridLayout->setContentsMargins(outset, outset, outset, outset);
+    m_gridLayout->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     m_gridLayout->setSpacing(int(WindowPreviewGridLayout::spacing));
     m_scroll->setWidget(m_grid);
     column->addWidget(m_scroll);
@@ -411,7 +472,16 @@ void WindowPreviewDrawerView::runningAppsDidChange(const QList<RunningAppInfo>& 
 
 QString WindowPreviewDrawerView::stateText() const
 {
-    return m_state->isVisibleTo(this) ? m_state->text() : QString();
+    if (m_loading->isVisibleTo(this))
+        return m_loading->title();
+    if (m_empty && m_empty->isVisibleTo(this))
+        return m_empty->accessibleName();
+    return {};
+}
+
+PreviewEmptyIconCard* WindowPreviewDrawerView::emptyCard() const
+{
+    return m_empty && m_empty->isVisibleTo(this) ? m_empty : nullptr;
 }
 
 void WindowPreviewDrawerView::resizeEvent(QResizeEvent* event)
@@ -446,12 +516,9 @@ void WindowPreviewDrawerView::setCardsOnScreen(bool onScreen)
 void WindowPreviewDrawerView::applyFonts()
 {
     m_title->setFont(QuaymarkFont::system(panelFontSize(), QFont::DemiBold));
-    m_state->setFont(QuaymarkFont::system(std::max(10.0, panelFontSize() - 2)));
     QPalette palette = m_title->palette();
     palette.setColor(QPalette::WindowText, QuaymarkThemeColors::primaryText().resolve());
     m_title->setPalette(palette);
-    palette.setColor(QPalette::WindowText, QuaymarkThemeColors::secondaryText().resolve());
-    m_state->setPalette(palette);
 }
 
 void WindowPreviewDrawerView::reload()
@@ -463,25 +530,86 @@ void WindowPreviewDrawerView::reload()
     // No recent-activity list or Screen Recording hint in this build: the grid takes the height.
     m_layout = WindowPreviewDrawerLayout::compute(QSizeF(size()), windowCount, 0, false);
 
-    m_title->setVisible(showsWindows);
-    if (!showsWindows) {
-        m_state->setVisible(false);
-        m_scroll->setVisible(false);
-        rebuildCards({});
-        return;
-    }
-    applyFonts();
-    m_title->setText(!m_headerTitle.isEmpty() ? m_headerTitle : m_session.targetName());
+    // First match wins: loading, windows, the empty card, nothing at all.
+    enum class Row { loading, windows, emptyCard, nothing };
+    const bool running = !m_app || m_app->isRunning;
+    const bool loading = m_session.isLoading() || !m_session.isInventoryStable();
+    const bool showsEmptyState = m_session.selectedAppID().has_value() && !loading && snapshots.isEmpty();
+    Row row = Row::nothing;
+    if (running && loading)
+        row = Row::loading;
+    else if (running && !snapshots.isEmpty())
+        row = Row::windows;
+    else if (!running || showsEmptyState)
+        row = Row::emptyCard;
+    if (!showsWindows)
+        row = Row::nothing;
 
-    const bool empty = snapshots.isEmpty();
-    if (empty) {
-        m_state->setText(m_session.isLoading() || !m_session.isInventoryStable()
-                             ? QuaymarkL10n::string(QStringLiteral("windowPreview.loading"), QStringLiteral("Loading windows…"))
-                             : QuaymarkL10n::string(QStringLiteral("windowPreview.empty"), QStringLiteral("No open windows")));
+    m_header->setVisible(row != Row::nothing);
+    m_title->setVisible(row != Row::nothing);
+    if (row != Row::nothing) {
+        applyFonts();
+        m_title->setText(!m_headerTitle.isEmpty() ? m_headerTitle : m_session.targetName());
     }
-    m_state->setVisible(empty);
-    m_scroll->setVisible(!empty);
-    rebuildCards(snapshots);
+    if (row == Row::emptyCard)
+        rebuildEmptyCard();
+    else if (m_empty)
+        m_empty->setVisible(false);
+    m_loading->setVisible(row == Row::loading);
+    m_fallbackHost->setVisible(row == Row::loading || row == Row::emptyCard);
+    m_scroll->setVisible(row == Row::windows);
+    rebuildCards(row == Row::windows ? snapshots : QList<WindowPreviewSnapshot>());
+}
+
+void WindowPreviewDrawerView::rebuildEmptyCard()
+{
+    std::optional<QIcon> icon = m_app ? m_app->icon : std::nullopt;
+    const qint64 iconKey = icon ? icon->cacheKey() : 0;
+    if (!m_empty || m_emptyIconKey != iconKey) {
+        if (m_empty) {
+            m_empty->hide();
+            m_empty->deleteLater();
+        }
+        m_empty = new PreviewEmptyIconCard(std::move(icon), QStringLiteral("macwindow"), [this] { emptyCardPressed(); },
+                                           m_fallbackHost);
+        m_empty->setObjectName(QStringLiteral("windowPreviewEmpty"));
+        m_fallbackHost->layout()->addWidget(m_empty);
+        m_emptyIconKey = iconKey;
+    }
+    m_empty->setAccessibleName(QuaymarkL10n::string(QStringLiteral("windowPreview.empty"), QStringLiteral("No open windows")));
+    m_empty->setVisible(true);
+}
+
+void WindowPreviewDrawerView::emptyCardPressed()
+{
+    // Without a record of the application there is nothing to bring forward.
+    if (!m_app)
+        return;
+    if (m_callbacks.openApp)
+        m_callbacks.openApp(*m_app);
+}
+
+void WindowPreviewDrawerView::applyHighlight()
+{
+    const QList<WindowPreviewSnapshot> snapshots = m_session.snapshots();
+    QList<quint32> ids;
+    std::optional<quint32> current;
+    // The current window counts only while its application is the active one.
+    const bool appActive = m_app && m_app->isActive;
+    for (const WindowPreviewSnapshot& snapshot : snapshots) {
+        ids.append(snapshot.id);
+        if (appActive && !current && snapshot.isCurrentWindow)
+            current = snapshot.id;
+    }
+    m_highlightedID = WindowPreviewCardHighlightPolicy::highlightedID(ids, m_hoveredID, current);
+    WindowPreviewCardWidget* highlighted = nullptr;
+    for (WindowPreviewCardWidget* card : std::as_const(m_cards)) {
+        const bool on = m_highlightedID && card->snapshot().id == *m_highlightedID;
+        card->setHighlighted(on);
+        if (on)
+            highlighted = card;
+    }
+    m_grid->setHighlighted(highlighted);
 }
 
 void WindowPreviewDrawerView::rebuildCards(const QList<WindowPreviewSnapshot>& snapshots)
@@ -507,6 +635,15 @@ void WindowPreviewDrawerView::rebuildCards(const QList<WindowPreviewSnapshot>& s
                 else
                     m_session.activate(chosen);
             };
+            card->onHoverChange = [this, card](bool hovered) {
+                const quint32 id = card->snapshot().id;
+                // Only the card still named as hovered clears it.
+                if (hovered)
+                    m_hoveredID = id;
+                else if (m_hoveredID == id)
+                    m_hoveredID.reset();
+                applyHighlight();
+            };
             card->onAction = [this, card](WindowPreviewAction action) {
                 const WindowPreviewSnapshot chosen = card->snapshot();
                 if (m_callbacks.perform)
@@ -518,14 +655,9 @@ void WindowPreviewDrawerView::rebuildCards(const QList<WindowPreviewSnapshot>& s
         }
     }
 
-    const double headerHeight = drawerHeaderHeight;
-    const double gridMaximum = std::max(1.0, m_layout.windowSectionMaximumHeight - headerHeight);
-    WindowPreviewGridLayout grid = WindowPreviewGridLayout::layout(static_cast<int>(snapshots.size()), m_layout.width, gridMaximum);
-    if (grid.requiresScroll) {
-        // The scroll bar takes its width from the cards, not from the inset.
-        const double bar = m_scroll->verticalScrollBar()->sizeHint().width() + 2;
-        grid = WindowPreviewGridLayout::layout(static_cast<int>(snapshots.size()), std::max(1.0, m_layout.width - bar), gridMaximum);
-    }
+    const int count = static_cast<int>(snapshots.size());
+    const WindowPreviewGridLayout grid = WindowPreviewLayoutPolicy::layout(count, m_layout.width, m_layout.windowSectionMaximumHeight);
+    m_gridGeometry = grid;
     const QHash<quint32, QImage> thumbnails = m_session.thumbnails();
     const std::optional<QIcon> icon = m_app && m_app->icon ? m_app->icon : m_session.targetIcon();
     const double fontSize = panelFontSize();
@@ -533,7 +665,7 @@ void WindowPreviewDrawerView::rebuildCards(const QList<WindowPreviewSnapshot>& s
     if (relayout && sameIDs)
         for (WindowPreviewCardWidget* card : std::as_const(m_cards))
             m_gridLayout->removeWidget(card);
-    const QSize cardSize(int(grid.cardWidth), int(WindowPreviewGridLayout::cardHeight(grid.cardWidth)));
+    const QSize cardSize(int(grid.cardWidth), int(WindowPreviewGridLayout::rowHeight(count)));
     for (int i = 0; i < m_cards.size(); ++i) {
         WindowPreviewCardWidget* card = m_cards[i];
         const WindowPreviewSnapshot& snapshot = snapshots[i];
@@ -541,14 +673,17 @@ void WindowPreviewDrawerView::rebuildCards(const QList<WindowPreviewSnapshot>& s
             thumbnails.contains(snapshot.id) ? std::optional<QImage>(thumbnails.value(snapshot.id)) : std::nullopt;
         card->setContent(snapshot, picture, icon, fontSize);
         card->setFixedSize(cardSize);
+        card->setShowsCaption(count > 1);
         if (relayout)
             m_gridLayout->addWidget(card, i / grid.columns, i % grid.columns);
         card->show();
     }
     m_gridColumns = grid.columns;
     m_grid->adjustSize();
-    m_scroll->setFixedHeight(int(std::ceil(grid.gridHeight)));
-    m_scroll->setFixedWidth(int(m_layout.width));
+    const int outset = int(drawerSelectionOutset);
+    m_scroll->setFixedHeight(int(std::ceil(grid.gridHeight)) + 2 * outset);
+    m_scroll->setFixedWidth(int(m_layout.width) + 2 * outset);
+    applyHighlight();
 
     if (!sameIDs && m_cardsOnScreen)
         for (WindowPreviewCardWidget* card : std::as_const(m_cards))

@@ -3,6 +3,7 @@
 #include "Models/HorizontalAppHoverAction.hpp"
 #include "Models/RunningAppInfo.hpp"
 #include "Models/WindowPreviewTypes.hpp"
+#include "Views/WindowPreviewGridLayout.hpp"
 
 #include <QHash>
 #include <QPointer>
@@ -21,6 +22,9 @@ namespace quaymark {
 
 class WindowPreviewSessionControl;
 class WindowPreviewCardWidget;
+class PreviewEmptyIconCard;
+class PreviewPlaceholderCard;
+class WindowPreviewGridCanvas;
 
 // What the drawer shows for the application placed in it.
 enum class WindowPreviewDrawerContentKind { players, volumes, webShortcut, linkShortcut, trash, windows };
@@ -35,20 +39,6 @@ struct WindowPreviewDrawerContent {
     // First match wins: the reserved player and volume ids, a website or link id followed by a
     // valid UUID, the Trash tile; everything else (a real application, or none) shows its windows.
     static WindowPreviewDrawerContent choose(const std::optional<QString>& appID);
-};
-
-// The window grid's columns and card width.
-struct WindowPreviewGridLayout {
-    int columns = 1;
-    double cardWidth = 0;
-    double gridHeight = 0;
-    bool requiresScroll = false;
-
-    static constexpr double columnStride = 248;
-    static constexpr double spacing = 8;
-    // Cards are as wide as the columns allow; their picture keeps a 16:10 frame plus a title row.
-    static double cardHeight(double cardWidth);
-    static WindowPreviewGridLayout layout(int windowCount, double availableWidth, double maximumHeight);
 };
 
 // How the drawer's height is shared between the window grid and the recent-activity list.
@@ -91,6 +81,9 @@ public:
         std::function<void()> closeDrawer;
         // Whether a process is still running; none: every process counts as gone.
         std::function<bool(qint32 pid)> isProcessRunning;
+        // The empty card was pressed: bring the application forward (or launch it) and close the
+        // drawer at once.
+        std::function<void(const RunningAppInfo&)> openApp;
     };
 
     // The session outlives the view (the view tells it when its cards leave the screen).
@@ -109,6 +102,11 @@ public:
     WindowPreviewDrawerContent content() const { return m_content; }
     WindowPreviewDrawerLayout currentLayout() const { return m_layout; }
     QList<WindowPreviewCardWidget*> cards() const { return m_cards; }
+    // The grid as last laid out, and the window whose card is highlighted.
+    WindowPreviewGridLayout gridLayout() const { return m_gridGeometry; }
+    std::optional<quint32> highlightedWindowID() const { return m_highlightedID; }
+    // The large icon card shown when the application has no windows or is not running; none otherwise.
+    PreviewEmptyIconCard* emptyCard() const;
     // The loading or empty text shown instead of cards; empty when cards (or nothing) show.
     QString stateText() const;
 
@@ -129,6 +127,9 @@ private:
     void rebuildCards(const QList<WindowPreviewSnapshot>& snapshots);
     void applyFonts();
     void setCardsOnScreen(bool onScreen);
+    void rebuildEmptyCard();
+    void applyHighlight();
+    void emptyCardPressed();
     double panelFontSize() const;
 
     WindowPreviewSessionControl& m_session;
@@ -140,9 +141,15 @@ private:
     QLabel* m_title = nullptr;
     QWidget* m_header = nullptr;
     QPointer<QWidget> m_headerActions;
-    QLabel* m_state = nullptr;
+    PreviewPlaceholderCard* m_loading = nullptr;
+    QWidget* m_fallbackHost = nullptr;
+    PreviewEmptyIconCard* m_empty = nullptr;
+    qint64 m_emptyIconKey = 0;
+    WindowPreviewGridLayout m_gridGeometry;
+    std::optional<quint32> m_hoveredID;
+    std::optional<quint32> m_highlightedID;
     QScrollArea* m_scroll = nullptr;
-    QWidget* m_grid = nullptr;
+    WindowPreviewGridCanvas* m_grid = nullptr;
     QGridLayout* m_gridLayout = nullptr;
     QList<WindowPreviewCardWidget*> m_cards;
     bool m_cardsOnScreen = false;
@@ -159,6 +166,12 @@ public:
     void setContent(const WindowPreviewSnapshot& snapshot, const std::optional<QImage>& thumbnail,
                 const std::optional<QIcon>& appIcon, double fontSize);
     const WindowPreviewSnapshot& snapshot() const { return m_snapshot; }
+    // The caption row under the picture, shown when the grid holds two or more cards.
+    void setShowsCaption(bool shows);
+    bool showsCaption() const { return m_showsCaption; }
+    void setHighlighted(bool highlighted);
+    bool isHighlighted() const { return m_highlighted; }
+    std::function<void(bool hovered)> onHoverChange;
     bool showsThumbnail() const { return m_thumbnail.has_value(); }
     // The marks drawn on the picture, as their texts.
     QStringList markTexts() const;
@@ -183,6 +196,8 @@ private:
     std::optional<QIcon> m_appIcon;
     double m_fontSize = 14;
     bool m_hovered = false;
+    bool m_showsCaption = false;
+    bool m_highlighted = false;
     QHash<int, QWidget*> m_buttons;
 };
 

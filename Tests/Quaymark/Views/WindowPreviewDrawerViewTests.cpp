@@ -1,6 +1,7 @@
 #include "Quaymark/Services/WindowPreviewSessionFakes.hpp"
 #include "Support/QuaymarkThemeColors.hpp"
 #include "Views/WindowPreviewDrawerView.hpp"
+#include "Views/WindowPreviewFallbackCards.hpp"
 
 #include <QAbstractButton>
 #include <QLabel>
@@ -77,25 +78,6 @@ TEST(WindowPreviewDrawerLayoutRules, HeightIsSharedBetweenGridAndRecentActivity)
     }
 }
 
-TEST(WindowPreviewDrawerLayoutRules, ColumnsFollowTheWidthAndTheWindowCount)
-{
-    struct Case {
-        int windows;
-        double width;
-        int columns;
-    };
-    const QList<Case> cases = {{0, 500, 1}, {1, 1000, 1}, {3, 500, 2}, {3, 239, 1}, {3, 240, 1}, {5, 736, 3}, {5, 735, 2}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(QStringLiteral("%1 windows, %2 wide").arg(c.windows).arg(c.width).toStdString());
-        const auto grid = WindowPreviewGridLayout::layout(c.windows, c.width, 400);
-        EXPECT_EQ(grid.columns, c.columns);
-        EXPECT_NEAR(grid.cardWidth * c.columns + 8 * (c.columns - 1), c.width, 0.001);
-    }
-    const auto tall = WindowPreviewGridLayout::layout(9, 500, 200);
-    EXPECT_TRUE(tall.requiresScroll);
-    EXPECT_DOUBLE_EQ(tall.gridHeight, 200);
-}
-
 TEST(WindowPreviewDrawerQuitCheck, OnlyAGoneApplicationClosesTheDrawer)
 {
     const RunningAppInfo editor = runningApp(QStringLiteral("com.example.Editor"), 100);
@@ -138,6 +120,7 @@ struct DrawerViewHarness {
     QList<std::pair<WindowPreviewAction, quint32>> performed;
     int closes = 0;
     QSet<qint32> runningPIDs;
+    QList<QString> opened;
     std::unique_ptr<WindowPreviewDrawerView> view;
 
     DrawerViewHarness()
@@ -149,6 +132,7 @@ struct DrawerViewHarness {
         };
         callbacks.closeDrawer = [this] { ++closes; };
         callbacks.isProcessRunning = [this](qint32 pid) { return runningPIDs.contains(pid); };
+        callbacks.openApp = [this](const RunningAppInfo& app) { opened.append(app.id); };
         view = std::make_unique<WindowPreviewDrawerView>(*h.session, callbacks);
         view->resize(540, 420);
     }
@@ -252,6 +236,147 @@ TEST(WindowPreviewDrawerViewWidget, LoadingEmptyAndOtherContents)
     EXPECT_EQ(d.view->content().kind, Kind::trash);
     EXPECT_TRUE(d.view->cards().isEmpty());
     EXPECT_EQ(d.view->stateText(), QString());
+}
+
+TEST(WindowPreviewDrawerViewWidget, CardsAreFixedSizeWithACaptionOnlyForSeveralWindows)
+{
+    struct Case {
+        int windows;
+        int drawerWidth;
+        int columns;
+        QSize card;
+        bool caption;
+    };
+    // The drawer's grid is its width less 20.
+    const Case cases[] = {
+        {1, 520, 1, {240, 150}, false},
+        {2, 500, 1, {240, 174}, true},
+        {2, 508, 2, {240, 174}, true},
+        {3, 776, 3, {240, 174}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(QStringLiteral("%1 windows, %2 wide").arg(c.windows).arg(c.drawerWidth).toStdString());
+        DrawerViewHarness d;
+        d.view->resize(c.drawerWidth, 420);
+        QList<WindowPreviewSnapshot> windows;
+        for (int i = 1; i <= c.windows; ++i)
+            windows.append(windowSnapshot(quint32(i), QStringLiteral("Window %1").arg(i)));
+        d.h.setScan(d.h.editor(), windows);
+        d.view->setPlacedApp(d.h.editor());
+        d.view->show();
+        d.h.openSettled(d.h.editor());
+        d.h.advance(Duration(0));
+        ASSERT_EQ(d.view->cards().size(), c.windows);
+        EXPECT_EQ(d.view->gridLayout().columns, c.columns);
+        QSet<int> lefts;
+        for (WindowPreviewCardWidget* card : d.view->cards()) {
+            EXPECT_EQ(card->size(), c.card);
+            EXPECT_EQ(card->showsCaption(), c.caption);
+            lefts.insert(card->mapTo(d.view.get(), QPoint(0, 0)).x());
+        }
+        EXPECT_EQ(lefts.size(), c.columns);
+        QCoreApplication::processEvents(); // pending layout requests
+        // Cards start at the drawer's 10-point inset, under the 24-point header and 8 of spacing.
+        const QPoint first = d.view->cards()[0]->mapTo(d.view.get(), QPoint(0, 0));
+        EXPECT_EQ(first, QPoint(10, 32));
+    }
+}
+
+TEST(WindowPreviewDrawerViewWidget, TallGridsScrollWithinTheSectionHeight)
+{
+    DrawerViewHarness d;
+    d.view->resize(520, 132); // section maximum 112: the grid gets 80
+    d.h.setScan(d.h.editor(), {windowSnapshot(1), windowSnapshot(2), windowSnapshot(3)});
+    d.view->setPlacedApp(d.h.editor());
+    d.view->show();
+    d.h.openSettled(d.h.editor());
+    d.h.advance(Duration(0));
+    const WindowPreviewGridLayout grid = d.view->gridLayout();
+    EXPECT_TRUE(grid.requiresScroll);
+    EXPECT_DOUBLE_EQ(grid.gridHeight, 80);
+    ASSERT_EQ(d.view->cards().size(), 3);
+    EXPECT_EQ(d.view->cards()[0]->height(), 174) << "cards keep their size inside the scroll container";
+}
+
+TEST(WindowPreviewDrawerViewWidget, HoverAndTheActiveAppsCurrentWindowPickTheHighlight)
+{
+    DrawerViewHarness d;
+    RunningAppInfo editor = d.h.editor();
+    editor.isActive = true;
+    d.h.setScan(editor, {windowSnapshot(1), windowSnapshot(2, QStringLiteral("Current"), true), windowSnapshot(3)});
+    d.view->setPlacedApp(editor);
+    d.view->show();
+    d.h.openSettled(editor);
+    d.h.advance(Duration(0));
+    const QList<WindowPreviewCardWidget*> cards = d.view->cards();
+    ASSERT_EQ(cards.size(), 3);
+    EXPECT_EQ(d.view->highlightedWindowID(), std::optional<quint32>(2)) << "the current window while active";
+    EXPECT_TRUE(cards[1]->isHighlighted());
+
+    // A enters, B enters before A's exit arrives: B stays hovered.
+    cards[0]->onHoverChange(true);
+    cards[2]->onHoverChange(true);
+    cards[0]->onHoverChange(false);
+    EXPECT_EQ(d.view->highlightedWindowID(), std::optional<quint32>(3));
+    EXPECT_TRUE(cards[2]->isHighlighted());
+    EXPECT_FALSE(cards[1]->isHighlighted());
+    cards[2]->onHoverChange(false);
+    EXPECT_EQ(d.view->highlightedWindowID(), std::optional<quint32>(2));
+
+    editor.isActive = false;
+    d.view->setPlacedApp(editor);
+    EXPECT_EQ(d.view->highlightedWindowID(), std::nullopt) << "an inactive application has no current card";
+}
+
+TEST(WindowPreviewDrawerViewWidget, TheEmptyCardStandsForNoWindowsAndForAQuitApplication)
+{
+    struct Case {
+        const char* name;
+        bool running;
+        bool windows;
+        bool emptyCard;
+    };
+    const Case cases[] = {
+        {"running, no windows", true, false, true},
+        {"not running, windows listed", false, true, true},
+        {"running with windows", true, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DrawerViewHarness d;
+        RunningAppInfo editor = d.h.editor();
+        d.h.setScan(editor, c.windows ? QList<WindowPreviewSnapshot>{windowSnapshot(1)} : QList<WindowPreviewSnapshot>{});
+        d.view->show();
+        d.h.openSettled(editor);
+        d.h.advance(Duration(0));
+        editor.isRunning = c.running;
+        d.view->setPlacedApp(editor);
+        PreviewEmptyIconCard* empty = d.view->emptyCard();
+        ASSERT_EQ(empty != nullptr, c.emptyCard);
+        EXPECT_EQ(d.view->cards().isEmpty(), c.emptyCard);
+        if (!empty)
+            continue;
+        QCoreApplication::processEvents(); // pending layout requests
+        EXPECT_EQ(empty->mapTo(d.view.get(), QPoint(0, 0)), QPoint(10, 32));
+        QTest::mouseClick(empty, Qt::LeftButton, {}, QPoint(120, 75));
+        EXPECT_EQ(d.opened, QList<QString>{editor.id});
+        QTest::mouseClick(empty, Qt::LeftButton, {}, QPoint(400, 75));
+        EXPECT_EQ(d.opened.size(), 1) << "beside the tile is not the card";
+    }
+}
+
+TEST(WindowPreviewDrawerViewWidget, WithoutAnApplicationRecordTheEmptyCardDoesNothing)
+{
+    DrawerViewHarness d;
+    d.h.setScan(d.h.editor(), {});
+    d.view->show();
+    d.h.openSettled(d.h.editor());
+    d.h.advance(Duration(0));
+    PreviewEmptyIconCard* empty = d.view->emptyCard();
+    ASSERT_NE(empty, nullptr);
+    EXPECT_TRUE(empty->showsFallbackImage());
+    QTest::mouseClick(empty, Qt::LeftButton, {}, QPoint(120, 75));
+    EXPECT_TRUE(d.opened.isEmpty());
 }
 
 } // namespace
