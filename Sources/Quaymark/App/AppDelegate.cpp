@@ -247,7 +247,8 @@ void AppDelegate::installWindowPreviews(WindowPreviewDrawerController& drawer)
     WindowPreviewSessionModel& session = m_windowPreviews->session();
     const std::shared_ptr<platform::Workspace> workspace = m_platform.workspace;
     AppState* state = m_appState.get();
-    drawer.setContentFactory([&session, workspace, state](WindowPreviewDrawerController& controller) -> QWidget* {
+    QPointer<PanelController> panel(m_mainPanel ? &m_mainPanel->panel() : nullptr);
+    drawer.setContentFactory([&session, workspace, state, panel](WindowPreviewDrawerController& controller) -> QWidget* {
         WindowPreviewDrawerView::Callbacks callbacks;
         QPointer<WindowPreviewDrawerController> owner(&controller);
         callbacks.activate = [owner](const WindowPreviewSnapshot& snapshot) {
@@ -264,6 +265,15 @@ void AppDelegate::installWindowPreviews(WindowPreviewDrawerController& drawer)
         };
         if (workspace)
             callbacks.isProcessRunning = [workspace](qint32 pid) { return workspace->application(pid).has_value(); };
+        // The empty card: bring the application forward (or launch it), refresh the list soon and
+        // close the drawer at once.
+        callbacks.openApp = [owner, state, panel](const RunningAppInfo& app) {
+            if (panel)
+                panel->prepareForContentActivation();
+            state->activateLikeDock(app);
+            if (owner)
+                owner->closeDrawer(true);
+        };
         auto* view = new WindowPreviewDrawerView(session, std::move(callbacks));
         // The header follows what the drawer is placed for: the application, its title and actions.
         WindowPreviewDrawerPlacementModel& placement = controller.placement();

@@ -14,6 +14,8 @@
 #include "Views/PanelView.hpp"
 #include "Views/RunningAppsView.hpp"
 #include "Views/WindowPreviewDrawerView.hpp"
+#include "Views/WindowPreviewFallbackCards.hpp"
+#include <QTest>
 
 #include <QApplication>
 #include <QMouseEvent>
@@ -110,6 +112,41 @@ TEST_F(WindowPreviewHoverStartup, ATileHoverOpensThePreviewsOfItsApplication)
     EXPECT_EQ(previews->drawer().frame().width(), 260);
     HorizontalAppHoverCardWindow* card = view->hoverCardWindow();
     EXPECT_TRUE(!card || !card->isVisible()) << "the previews took the hover";
+}
+
+TEST_F(WindowPreviewHoverStartup, AnApplicationWithoutWindowsShowsTheEmptyCardWhichBringsItForwardAndClosesTheDrawer)
+{
+    int windowless = -1;
+    for (int i = 0; i < strip->tileIDs().size(); ++i)
+        if (strip->tileApp(i) && strip->tileApp(i)->bundleIdentifier == "com.liguangming.Shadowrocket")
+            windowless = i;
+    ASSERT_GE(windowless, 0);
+    const RunningAppInfo placed = *strip->tileApp(windowless);
+    const QPointF centre = QRectF(strip->tileFrame(windowless)).center();
+    desktop->movePointer(QuaymarkScreens::toAppKit(QPointF(strip->mapToGlobal(centre.toPoint()))));
+    QMouseEvent move(QEvent::MouseMove, centre, strip->mapToGlobal(centre), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(strip, &move);
+
+    // The scans run on worker threads: real time passes as well as the program's.
+    const auto settleUntil = [&](const std::function<bool()>& done) {
+        for (int i = 0; i < 300 && !done(); ++i) {
+            settle(20ms);
+            QThread::msleep(5);
+        }
+        return done();
+    };
+    WindowPreviewDrawerView* content = nullptr;
+    ASSERT_TRUE(settleUntil([&] {
+        auto* drawerWindow = dynamic_cast<QWidget*>(previews->drawer().panel());
+        content = drawerWindow ? drawerWindow->findChild<WindowPreviewDrawerView*>() : nullptr;
+        return previews->isDrawerShowing() && content && content->emptyCard();
+    })) << "drawer " << previews->isDrawerShowing() << " state " << (content ? content->stateText().toStdString() : "none");
+    PreviewEmptyIconCard* empty = content->emptyCard();
+    EXPECT_TRUE(content->cards().isEmpty());
+    QTest::mouseClick(empty, Qt::LeftButton, {}, empty->tileRect().center().toPoint());
+    EXPECT_TRUE(settleUntil([&] { return !previews->isDrawerShowing(); })) << "the empty card closes the drawer";
+    EXPECT_TRUE(settleUntil([&] { return desktop->frontmostPid() == std::optional<qint32>(placed.pid); }))
+        << "the application came forward";
 }
 
 // Rests on a tile until the real session has listed the windows of its application.
