@@ -3,11 +3,15 @@
 #include "Localization/QuaymarkL10n.hpp"
 #include "Persistence/QuaymarkSetting.hpp"
 #include "Services/WindowPreviewSessionControl.hpp"
+#include "Support/PanelVerticalFade.hpp"
 #include "Support/QuaymarkFont.hpp"
 #include "Support/QuaymarkIcons.hpp"
 #include "Support/QuaymarkThemeColors.hpp"
 #include "Views/HorizontalAppHoverActionsCard.hpp"
 #include "Views/WindowPreviewFallbackCards.hpp"
+#include "Views/WindowPreviewScrollOffsetReporter.hpp"
+
+#include <QGraphicsOpacityEffect>
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -391,6 +395,16 @@ WindowPreviewDrawerView::WindowPreviewDrawerView(WindowPreviewSessionControl& se
     m_gridLayout->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     m_gridLayout->setSpacing(int(WindowPreviewGridLayout::spacing));
     m_scroll->setWidget(m_grid);
+    m_gridFade = new QGraphicsOpacityEffect(m_scroll);
+    m_gridFade->setEnabled(false);
+    m_scroll->setGraphicsEffect(m_gridFade);
+    auto* reporter = new WindowPreviewScrollOffsetReporter([this] { return m_showsTopFade; },
+                                                           [this](bool shows) {
+                                                               m_showsTopFade = shows;
+                                                               applyGridFade();
+                                                           },
+                                                           this);
+    reporter->setScrollArea(m_scroll);
     column->addWidget(m_scroll);
     column->addStretch(1);
 
@@ -589,6 +603,13 @@ void WindowPreviewDrawerView::emptyCardPressed()
         m_callbacks.openApp(*m_app);
 }
 
+void WindowPreviewDrawerView::applyGridFade()
+{
+    m_gridFade->setEnabled(m_gridGeometry.requiresScroll);
+    if (m_gridGeometry.requiresScroll)
+        PanelVerticalFade::apply(m_gridFade, m_scroll->height(), gridTopFade(), gridBottomFade());
+}
+
 void WindowPreviewDrawerView::applyHighlight()
 {
     const QList<WindowPreviewSnapshot> snapshots = m_session.snapshots();
@@ -683,6 +704,7 @@ void WindowPreviewDrawerView::rebuildCards(const QList<WindowPreviewSnapshot>& s
     const int outset = int(drawerSelectionOutset);
     m_scroll->setFixedHeight(int(std::ceil(grid.gridHeight)) + 2 * outset);
     m_scroll->setFixedWidth(int(m_layout.width) + 2 * outset);
+    applyGridFade();
     applyHighlight();
 
     if (!sameIDs && m_cardsOnScreen)

@@ -14,6 +14,7 @@
 #include <functional>
 #include <optional>
 
+class QGraphicsOpacityEffect;
 class QLabel;
 class QScrollArea;
 class QGridLayout;
@@ -107,6 +108,11 @@ public:
     std::optional<quint32> highlightedWindowID() const { return m_highlightedID; }
     // The large icon card shown when the application has no windows or is not running; none otherwise.
     PreviewEmptyIconCard* emptyCard() const;
+    // The scrolling grid's edge fades: the bottom always, the top once scrolled down.
+    bool showsTopFade() const { return m_showsTopFade; }
+    double gridTopFade() const { return m_gridGeometry.requiresScroll && m_showsTopFade ? WindowPreviewDrawerLayout::topFadeHeight : 0; }
+    double gridBottomFade() const { return m_gridGeometry.requiresScroll ? WindowPreviewDrawerLayout::topFadeHeight : 0; }
+    QScrollArea* gridScrollArea() const { return m_scroll; }
     // The loading or empty text shown instead of cards; empty when cards (or nothing) show.
     QString stateText() const;
 
@@ -130,6 +136,7 @@ private:
     void rebuildEmptyCard();
     void applyHighlight();
     void emptyCardPressed();
+    void applyGridFade();
     double panelFontSize() const;
 
     WindowPreviewSessionControl& m_session;
@@ -145,6 +152,8 @@ private:
     QWidget* m_fallbackHost = nullptr;
     PreviewEmptyIconCard* m_empty = nullptr;
     qint64 m_emptyIconKey = 0;
+    bool m_showsTopFade = false;
+    QGraphicsOpacityEffect* m_gridFade = nullptr;
     WindowPreviewGridLayout m_gridGeometry;
     std::optional<quint32> m_hoveredID;
     std::optional<quint32> m_highlightedID;

@@ -7,6 +7,8 @@
 #include <QLabel>
 #include <QDir>
 #include <QPainter>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -296,6 +298,18 @@ TEST(WindowPreviewDrawerViewWidget, TallGridsScrollWithinTheSectionHeight)
     EXPECT_DOUBLE_EQ(grid.gridHeight, 80);
     ASSERT_EQ(d.view->cards().size(), 3);
     EXPECT_EQ(d.view->cards()[0]->height(), 174) << "cards keep their size inside the scroll container";
+    EXPECT_DOUBLE_EQ(d.view->gridBottomFade(), 24) << "the bottom edge fades at once";
+    EXPECT_DOUBLE_EQ(d.view->gridTopFade(), 0);
+
+    QScrollBar* bar = d.view->gridScrollArea()->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 1);
+    const std::pair<int, bool> steps[] = {{1, true}, {20, true}, {0, false}};
+    for (const auto& [offset, fades] : steps) {
+        SCOPED_TRACE(offset);
+        bar->setValue(offset);
+        EXPECT_EQ(d.view->showsTopFade(), fades);
+        EXPECT_DOUBLE_EQ(d.view->gridTopFade(), fades ? 24 : 0);
+    }
 }
 
 TEST(WindowPreviewDrawerViewWidget, HoverAndTheActiveAppsCurrentWindowPickTheHighlight)
