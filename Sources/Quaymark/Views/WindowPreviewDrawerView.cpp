@@ -444,12 +444,17 @@ void WindowPreviewDrawerView::setHeaderActions(const QList<HorizontalAppHoverAct
                                                std::function<void(const HorizontalAppHoverAction&)> perform)
 {
     delete m_headerActions;
-    if (actions.isEmpty())
+    // New-window actions belong to the tile's own card, not to the window drawer's header.
+    QList<HorizontalAppHoverAction> shown;
+    for (const HorizontalAppHoverAction& action : actions)
+        if (action.role != HorizontalAppHoverAction::Role::newWindow)
+            shown.append(action);
+    if (shown.isEmpty())
         return;
     std::optional<HorizontalAppHoverActionsCard::PerformAction> performAction;
     if (perform)
         performAction = std::move(perform);
-    auto* strip = new HorizontalAppHoverActionsCard(actions, 2, 2, 6, false, false, std::move(performAction), {}, m_header);
+    auto* strip = new HorizontalAppHoverActionsCard(shown, 0, 0, 8, false, false, std::move(performAction), {}, m_header);
     strip->setObjectName(QStringLiteral("windowPreviewHeaderActions"));
     m_header->layout()->addWidget(strip);
     m_headerActions = strip;

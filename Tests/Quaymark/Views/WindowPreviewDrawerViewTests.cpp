@@ -394,3 +394,37 @@ TEST(WindowPreviewDrawerViewWidget, WithoutAnApplicationRecordTheEmptyCardDoesNo
 }
 
 } // namespace
+
+namespace {
+
+TEST(WindowPreviewDrawerViewWidget, HeaderActionsLeaveOutNewWindowActions)
+{
+    using Role = HorizontalAppHoverAction::Role;
+    const auto action = [](const char* id, Role role) {
+        HorizontalAppHoverAction a;
+        a.id = QString::fromLatin1(id);
+        a.role = role;
+        return a;
+    };
+    struct Case {
+        const char* name;
+        QList<HorizontalAppHoverAction> actions;
+        QStringList shown;
+    };
+    const Case cases[] = {
+        {"mixed", {action("new", Role::newWindow), action("quit", Role::quit), action("force", Role::forceQuit)},
+         {"quit", "force"}},
+        {"only new-window actions: no card", {action("new", Role::newWindow)}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DrawerViewHarness d;
+        d.view->setHeaderActions(c.actions, [](const HorizontalAppHoverAction&) {});
+        QStringList ids;
+        for (const HorizontalAppHoverAction& shown : d.view->headerActions())
+            ids << shown.id;
+        EXPECT_EQ(ids, c.shown);
+    }
+}
+
+} // namespace
