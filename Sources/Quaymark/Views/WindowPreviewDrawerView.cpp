@@ -6,6 +6,7 @@
 #include "Support/PanelVerticalFade.hpp"
 #include "Support/QuaymarkFont.hpp"
 #include "Support/QuaymarkIcons.hpp"
+#include "Support/QuaymarkMotion.hpp"
 #include "Support/QuaymarkThemeColors.hpp"
 #include "Views/HorizontalAppHoverActionsCard.hpp"
 #include "Views/WindowPreviewFallbackCards.hpp"
@@ -22,6 +23,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QToolButton>
+#include <QVariantAnimation>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -108,28 +110,62 @@ WindowPreviewDrawerLayout WindowPreviewDrawerLayout::compute(QSizeF drawer, int 
 // MARK: Grid canvas
 
 // Holds the cards and draws the highlighted card's selection behind it, 5 points outside its edges.
+// A change of highlight fades the old selection out and the new one in over 0.14 s where small
+// animations are allowed; otherwise it is immediate.
 class WindowPreviewGridCanvas final : public QWidget {
 public:
-    using QWidget::QWidget;
+    explicit WindowPreviewGridCanvas(QWidget* parent = nullptr)
+        : QWidget(parent)
+    {
+        m_fade.setStartValue(0.0);
+        m_fade.setEndValue(1.0);
+        m_fade.setDuration(QuaymarkMotion::kSmallAnimationMilliseconds);
+        m_fade.setEasingCurve(QuaymarkMotion::smallAnimationCurve());
+        QObject::connect(&m_fade, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
+            m_progress = value.toDouble();
+            update();
+        });
+    }
 
     void setHighlighted(QWidget* card)
     {
         if (m_highlighted == card)
             return;
+        m_previous = m_highlighted;
         m_highlighted = card;
+        m_fade.stop();
+        if (QuaymarkMotion::smallAnimationsAllowed()) {
+            m_progress = 0;
+            m_fade.start();
+        } else {
+            m_progress = 1;
+        }
         update();
     }
+
+    bool isAnimating() const { return m_fade.state() == QAbstractAnimation::Running; }
 
 protected:
     void paintEvent(QPaintEvent*) override
     {
-        if (!m_highlighted || !m_highlighted->isVisible())
-            return;
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        const QRectF shape = QRectF(m_highlighted->geometry())
+        if (m_previous && m_progress < 1)
+            paintSelection(painter, m_previous, 1 - m_progress);
+        if (m_highlighted)
+            paintSelection(painter, m_highlighted, m_progress);
+    }
+
+private:
+    static void paintSelection(QPainter& painter, QWidget* card, double opacity)
+    {
+        if (!card->isVisible() || opacity <= 0)
+            return;
+        const QRectF shape = QRectF(card->geometry())
                                  .adjusted(-drawerSelectionOutset, -drawerSelectionOutset, drawerSelectionOutset,
                                            drawerSelectionOutset);
+        painter.save();
+        painter.setOpacity(opacity);
         painter.setPen(Qt::NoPen);
         painter.setBrush(QuaymarkThemeColors::selectionFill().resolve());
         painter.drawRoundedRect(shape, drawerSelectionRadius, drawerSelectionRadius);
@@ -137,11 +173,19 @@ protected:
         painter.setBrush(Qt::NoBrush);
         painter.setPen(QPen(QuaymarkThemeColors::selectionBorder().resolve(), 2));
         painter.drawRoundedRect(shape.adjusted(1, 1, -1, -1), drawerSelectionRadius - 1, drawerSelectionRadius - 1);
+        painter.restore();
     }
 
-private:
     QPointer<QWidget> m_highlighted;
+    QPointer<QWidget> m_previous;
+    QVariantAnimation m_fade;
+    double m_progress = 1;
 };
+
+bool WindowPreviewDrawerView::isSelectionAnimating() const
+{
+    return m_grid->isAnimating();
+}
 
 // MARK: Card
 

@@ -106,6 +106,8 @@ public:
     // The grid as last laid out, and the window whose card is highlighted.
     WindowPreviewGridLayout gridLayout() const { return m_gridGeometry; }
     std::optional<quint32> highlightedWindowID() const { return m_highlightedID; }
+    // A change of highlight is fading between the cards.
+    bool isSelectionAnimating() const;
     // The large icon card shown when the application has no windows or is not running; none otherwise.
     PreviewEmptyIconCard* emptyCard() const;
     // The scrolling grid's edge fades: the bottom always, the top once scrolled down.

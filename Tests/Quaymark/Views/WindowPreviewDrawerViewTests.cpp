@@ -1,4 +1,5 @@
 #include "Quaymark/Services/WindowPreviewSessionFakes.hpp"
+#include "Support/QuaymarkMotion.hpp"
 #include "Support/QuaymarkThemeColors.hpp"
 #include "Views/WindowPreviewDrawerView.hpp"
 #include "Views/WindowPreviewFallbackCards.hpp"
@@ -425,6 +426,38 @@ TEST(WindowPreviewDrawerViewWidget, HeaderActionsLeaveOutNewWindowActions)
             ids << shown.id;
         EXPECT_EQ(ids, c.shown);
     }
+}
+
+} // namespace
+
+
+namespace {
+
+TEST(WindowPreviewDrawerViewWidget, AHighlightChangeAnimatesOnlyWithPanelAnimationOnAndFullMotion)
+{
+    struct Case {
+        bool panelAnimation;
+        bool reduceMotion;
+        bool animates;
+    };
+    const Case cases[] = {{true, false, true}, {false, false, false}, {true, true, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(QStringLiteral("animation %1, reduce %2").arg(c.panelAnimation).arg(c.reduceMotion).toStdString());
+        QuaymarkMotion::setPanelAnimationEnabledProvider([on = c.panelAnimation] { return on; });
+        QuaymarkMotion::setReduceMotionOverride(c.reduceMotion);
+        DrawerViewHarness d;
+        d.h.setScan(d.h.editor(), {windowSnapshot(1), windowSnapshot(2)});
+        d.view->setPlacedApp(d.h.editor());
+        d.view->show();
+        d.h.openSettled(d.h.editor());
+        d.h.advance(Duration(0));
+        ASSERT_EQ(d.view->cards().size(), 2);
+        d.view->cards()[1]->onHoverChange(true);
+        EXPECT_EQ(d.view->highlightedWindowID(), std::optional<quint32>(2));
+        EXPECT_EQ(d.view->isSelectionAnimating(), c.animates);
+    }
+    QuaymarkMotion::setPanelAnimationEnabledProvider({});
+    QuaymarkMotion::setReduceMotionOverride(std::nullopt);
 }
 
 } // namespace
