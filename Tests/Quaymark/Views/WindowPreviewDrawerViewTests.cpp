@@ -201,6 +201,11 @@ TEST(WindowPreviewDrawerViewWidget, ShowsACardPerWindowAndClicksActivate)
         d.h.readableAfter[2] = Duration(0);
         d.h.readableWindows[2] = minimized;
         d.h.advance(Duration(10));
+        // The second card hovered, its selection drawn at once.
+        QuaymarkMotion::setReduceMotionOverride(true);
+        d.view->cards()[1]->onHoverChange(true);
+        QuaymarkMotion::setReduceMotionOverride(std::nullopt);
+        QCoreApplication::processEvents();
         QDir().mkpath(folder);
         QImage shot(d.view->size(), QImage::Format_ARGB32);
         shot.fill(QuaymarkThemeColors::windowBackground().resolve());
