@@ -449,6 +449,7 @@ WindowPreviewDrawerView::WindowPreviewDrawerView(WindowPreviewSessionControl& se
                                                            },
                                                            this);
     reporter->setScrollArea(m_scroll);
+    QObject::connect(m_scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { updateVisibleCards(); });
     column->addWidget(m_scroll);
     column->addStretch(1);
 
@@ -568,12 +569,29 @@ void WindowPreviewDrawerView::hideEvent(QHideEvent* event)
 void WindowPreviewDrawerView::setCardsOnScreen(bool onScreen)
 {
     m_cardsOnScreen = onScreen;
-    for (WindowPreviewCardWidget* card : std::as_const(m_cards)) {
-        if (onScreen)
-            m_session.thumbnailDidAppear(card->snapshot());
-        else
-            m_session.thumbnailDidDisappear(card->snapshot());
+    updateVisibleCards();
+}
+
+void WindowPreviewDrawerView::updateVisibleCards()
+{
+    // Only cards inside the grid's scrolled window count as in view, so pictures are asked for
+    // the cards on screen only.
+    QHash<quint32, WindowPreviewSnapshot> inView;
+    if (m_cardsOnScreen) {
+        const int outset = int(drawerSelectionOutset);
+        const QRect window(0, m_scroll->verticalScrollBar()->value(), int(m_layout.width) + 2 * outset,
+                           int(std::ceil(m_gridGeometry.gridHeight)) + 2 * outset);
+        for (WindowPreviewCardWidget* card : std::as_const(m_cards))
+            if (card->geometry().intersects(window))
+                inView.insert(card->snapshot().id, card->snapshot());
     }
+    for (auto it = m_visibleCards.cbegin(); it != m_visibleCards.cend(); ++it)
+        if (!inView.contains(it.key()))
+            m_session.thumbnailDidDisappear(it.value());
+    for (auto it = inView.cbegin(); it != inView.cend(); ++it)
+        if (!m_visibleCards.contains(it.key()))
+            m_session.thumbnailDidAppear(it.value());
+    m_visibleCards = inView;
 }
 
 void WindowPreviewDrawerView::applyFonts()
@@ -689,8 +707,6 @@ void WindowPreviewDrawerView::rebuildCards(const QList<WindowPreviewSnapshot>& s
         sameIDs = m_cards[i]->snapshot().id == snapshots[i].id;
     if (!sameIDs) {
         for (WindowPreviewCardWidget* card : std::as_const(m_cards)) {
-            if (m_cardsOnScreen)
-                m_session.thumbnailDidDisappear(card->snapshot());
             m_gridLayout->removeWidget(card);
             card->deleteLater();
             card->hide();
@@ -750,15 +766,13 @@ void WindowPreviewDrawerView::rebuildCards(const QList<WindowPreviewSnapshot>& s
     }
     m_gridColumns = grid.columns;
     m_grid->adjustSize();
+    m_gridLayout->activate();
     const int outset = int(drawerSelectionOutset);
     m_scroll->setFixedHeight(int(std::ceil(grid.gridHeight)) + 2 * outset);
     m_scroll->setFixedWidth(int(m_layout.width) + 2 * outset);
     applyGridFade();
     applyHighlight();
-
-    if (!sameIDs && m_cardsOnScreen)
-        for (WindowPreviewCardWidget* card : std::as_const(m_cards))
-            m_session.thumbnailDidAppear(card->snapshot());
+    updateVisibleCards();
 }
 
 } // namespace quaymark

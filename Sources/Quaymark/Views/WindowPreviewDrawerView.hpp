@@ -139,6 +139,7 @@ private:
     void applyHighlight();
     void emptyCardPressed();
     void applyGridFade();
+    void updateVisibleCards();
     double panelFontSize() const;
 
     WindowPreviewSessionControl& m_session;
@@ -155,6 +156,7 @@ private:
     PreviewEmptyIconCard* m_empty = nullptr;
     qint64 m_emptyIconKey = 0;
     bool m_showsTopFade = false;
+    QHash<quint32, WindowPreviewSnapshot> m_visibleCards;
     QGraphicsOpacityEffect* m_gridFade = nullptr;
     WindowPreviewGridLayout m_gridGeometry;
     std::optional<quint32> m_hoveredID;

@@ -316,6 +316,13 @@ TEST(WindowPreviewDrawerViewWidget, TallGridsScrollWithinTheSectionHeight)
         EXPECT_EQ(d.view->showsTopFade(), fades);
         EXPECT_DOUBLE_EQ(d.view->gridTopFade(), fades ? 24 : 0);
     }
+
+    // Only the cards inside the scrolled window count as in view.
+    EXPECT_EQ(d.h.session->visibleThumbnailIDs(), (QSet<quint32>{1, 2}));
+    bar->setValue(bar->maximum());
+    EXPECT_EQ(d.h.session->visibleThumbnailIDs(), (QSet<quint32>{3}));
+    d.view->hide();
+    EXPECT_TRUE(d.h.session->visibleThumbnailIDs().isEmpty());
 }
 
 TEST(WindowPreviewDrawerViewWidget, HoverAndTheActiveAppsCurrentWindowPickTheHighlight)
