@@ -22,25 +22,25 @@ bool WindowPreviewCaptureQualityPolicy::shouldUseScreenCaptureKit(QSizeF imageSi
     return std::abs(imageAspect - frameAspect) / frameAspect > maximumAspectDifference;
 }
 
-std::optional<QList<platform::WindowServerShareableWindow>> WindowPreviewShareableContentStore::content()
+std::optional<QList<platform::WindowServerShareableWindow>> WindowPreviewShareableContentStore::content(Duration now)
 {
     // Callers arriving during a fetch wait for it and then find the fresh list.
     const QMutexLocker locker(&m_mutex);
-    const Duration now = m_clock.monotonic();
     if (m_cached && m_sampledAt && now - *m_sampledAt < seconds(1.0))
         return m_cached;
     auto fetched = m_fetch ? m_fetch() : std::nullopt;
     if (!fetched)
         return std::nullopt;
     m_cached = std::move(fetched);
-    m_sampledAt = m_clock.monotonic();
+    m_sampledAt = now;
     return m_cached;
 }
 
 WindowCaptureProvider::WindowCaptureProvider(WindowCaptureRoutes routes, const Clock& clock, Executor executor)
     : m_routes(std::move(routes))
+    , m_clock(&clock)
     , m_executor(std::move(executor))
-    , m_content(std::make_shared<WindowPreviewShareableContentStore>(m_routes.shareableWindows, clock))
+    , m_content(std::make_shared<WindowPreviewShareableContentStore>(m_routes.shareableWindows))
 {
 }
 
@@ -113,11 +113,13 @@ QCoro::Task<std::optional<QImage>> WindowCaptureProvider::capture(quint32 window
         co_return std::nullopt;
     // The routes and the shareable-content store are shared with the worker, not the provider.
     WindowCaptureProvider copy = *this;
-    WindowCaptureOffMain awaiter(m_executor, [copy, windowID, expectedFrame] { return copy.captureNow(windowID, expectedFrame); });
+    const Duration now = m_clock->monotonic();
+    WindowCaptureOffMain awaiter(m_executor,
+                                 [copy, windowID, expectedFrame, now] { return copy.captureNow(windowID, expectedFrame, now); });
     co_return co_await awaiter;
 }
 
-std::optional<QImage> WindowCaptureProvider::captureNow(quint32 windowID, const std::optional<QRectF>& expectedFrame) const
+std::optional<QImage> WindowCaptureProvider::captureNow(quint32 windowID, const std::optional<QRectF>& expectedFrame, Duration now) const
 {
     if (!m_routes.isScreenRecordingAllowed || !m_routes.isScreenRecordingAllowed())
         return std::nullopt;
@@ -128,7 +130,7 @@ std::optional<QImage> WindowCaptureProvider::captureNow(quint32 windowID, const 
     if (privateImage) {
         if (!WindowPreviewCaptureQualityPolicy::shouldUseScreenCaptureKit(QSizeF(privateImage->size()), expectedFrame))
             return privateImage;
-        if (auto replaced = captureWithScreenCaptureKit(windowID))
+        if (auto replaced = captureWithScreenCaptureKit(windowID, now))
             return replaced;
         return privateImage;
     }
@@ -136,14 +138,14 @@ std::optional<QImage> WindowCaptureProvider::captureNow(quint32 windowID, const 
         if (const auto raw = m_routes.windowListImage(windowID, windowListImageOptions))
             if (auto made = makeImage(*raw))
                 return made;
-    return captureWithScreenCaptureKit(windowID);
+    return captureWithScreenCaptureKit(windowID, now);
 }
 
-std::optional<QImage> WindowCaptureProvider::captureWithScreenCaptureKit(quint32 windowID) const
+std::optional<QImage> WindowCaptureProvider::captureWithScreenCaptureKit(quint32 windowID, Duration now) const
 {
     if (!m_routes.screenshot)
         return std::nullopt;
-    const auto content = m_content->content();
+    const auto content = m_content->content(now);
     if (!content)
         return std::nullopt;
     const auto found = std::find_if(content->cbegin(), content->cend(),

@@ -32,14 +32,14 @@ public:
 class WindowPreviewShareableContentStore {
 public:
     using Fetch = std::function<std::optional<QList<platform::WindowServerShareableWindow>>()>;
-    WindowPreviewShareableContentStore(Fetch fetch, const Clock& clock) : m_fetch(std::move(fetch)), m_clock(clock) {}
+    explicit WindowPreviewShareableContentStore(Fetch fetch) : m_fetch(std::move(fetch)) {}
 
-    // nullopt when the fetch fails; the previous list and its sample time stay.
-    std::optional<QList<platform::WindowServerShareableWindow>> content();
+    // The list at this moment (the caller's monotonic time); nullopt when the fetch fails, and the
+    // previous list and its sample time stay.
+    std::optional<QList<platform::WindowServerShareableWindow>> content(Duration now);
 
 private:
     Fetch m_fetch;
-    const Clock& m_clock;
     QMutex m_mutex;
     std::optional<QList<platform::WindowServerShareableWindow>> m_cached;
     std::optional<Duration> m_sampledAt;
@@ -76,8 +76,9 @@ public:
 
     // Resumes on the main thread; the routes run off it.
     QCoro::Task<std::optional<QImage>> capture(quint32 windowID, std::optional<QRectF> expectedFrame) const;
-    // The same, blocking the calling thread.
-    std::optional<QImage> captureNow(quint32 windowID, const std::optional<QRectF>& expectedFrame) const;
+    // The same, blocking the calling thread; now is the clock's monotonic time, read by the caller
+    // (the clock belongs to the main thread).
+    std::optional<QImage> captureNow(quint32 windowID, const std::optional<QRectF>& expectedFrame, Duration now) const;
 
     // Rejects pictures under 2 pixels a side or blank; scales larger ones down to the cap.
     static std::optional<QImage> makeImage(const QImage& image);
@@ -87,9 +88,10 @@ public:
     static QSize screenCaptureSize(QSizeF frame);
 
 private:
-    std::optional<QImage> captureWithScreenCaptureKit(quint32 windowID) const;
+    std::optional<QImage> captureWithScreenCaptureKit(quint32 windowID, Duration now) const;
 
     WindowCaptureRoutes m_routes;
+    const Clock* m_clock;
     Executor m_executor;
     std::shared_ptr<WindowPreviewShareableContentStore> m_content;
 };

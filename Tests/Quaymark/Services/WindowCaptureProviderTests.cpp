@@ -215,28 +215,45 @@ TEST(WindowCaptureQualityPolicy, AsksForTheScreenCaptureOnlyWhenTheShapeDiffersB
 
 TEST(WindowPreviewShareableContentStore, ReusesTheListForASecondAndKeepsItThroughAFailedFetch)
 {
-    ManualClock clock;
     int fetches = 0;
     bool fails = false;
-    WindowPreviewShareableContentStore store(
-        [&]() -> std::optional<QList<platform::WindowServerShareableWindow>> {
-            ++fetches;
-            if (fails)
-                return std::nullopt;
-            return QList<platform::WindowServerShareableWindow>{{static_cast<quint32>(fetches), QRectF(0, 0, 10, 10)}};
-        },
-        clock);
-    ASSERT_TRUE(store.content().has_value());
-    clock.advance(std::chrono::milliseconds(999));
-    EXPECT_EQ(store.content()->first().number, 1u) << "within a second the same list";
+    WindowPreviewShareableContentStore store([&]() -> std::optional<QList<platform::WindowServerShareableWindow>> {
+        ++fetches;
+        if (fails)
+            return std::nullopt;
+        return QList<platform::WindowServerShareableWindow>{{static_cast<quint32>(fetches), QRectF(0, 0, 10, 10)}};
+    });
+    using std::chrono::milliseconds;
+    ASSERT_TRUE(store.content(milliseconds(0)).has_value());
+    EXPECT_EQ(store.content(milliseconds(999))->first().number, 1u) << "within a second the same list";
     EXPECT_EQ(fetches, 1);
-    clock.advance(std::chrono::milliseconds(1));
-    EXPECT_EQ(store.content()->first().number, 2u);
-    clock.advance(std::chrono::milliseconds(1500));
+    EXPECT_EQ(store.content(milliseconds(1000))->first().number, 2u);
     fails = true;
-    EXPECT_FALSE(store.content().has_value());
+    EXPECT_FALSE(store.content(milliseconds(2500)).has_value());
     fails = false;
-    EXPECT_EQ(store.content()->first().number, 4u) << "a failure is not remembered as a fresh sample";
+    EXPECT_EQ(store.content(milliseconds(2600))->first().number, 4u) << "a failure is not remembered as a fresh sample";
+    EXPECT_EQ(store.content(milliseconds(3599))->first().number, 4u);
+}
+
+// Two screen-capture pictures within a second share one window list.
+TEST(WindowCaptureProviderScreenCapture, CapturesWithinASecondShareTheWindowList)
+{
+    ManualClock clock;
+    int listings = 0;
+    WindowCaptureRoutes routes;
+    routes.isScreenRecordingAllowed = [] { return true; };
+    routes.shareableWindows = [&]() -> std::optional<QList<platform::WindowServerShareableWindow>> {
+        ++listings;
+        return QList<platform::WindowServerShareableWindow>{{1, QRectF(0, 0, 200, 100)}, {2, QRectF(0, 0, 100, 100)}};
+    };
+    routes.screenshot = [](quint32, QSize size) { return std::optional<QImage>(captureProviderPicture(size.width(), size.height(), screenColour)); };
+    const WindowCaptureProvider provider(routes, clock, WindowCaptureProvider::inlineExecutor());
+    const std::pair<std::chrono::milliseconds, int> steps[] = {{std::chrono::milliseconds(0), 1}, {std::chrono::milliseconds(900), 1}, {std::chrono::milliseconds(100), 2}};
+    for (const auto& [advance, expectedListings] : steps) {
+        clock.advance(advance);
+        EXPECT_EQ(QCoro::waitFor(provider.capture(1, std::nullopt))->size(), QSize(200, 100));
+        EXPECT_EQ(listings, expectedListings) << clock.monotonic().count();
+    }
 }
 
 TEST(WindowCaptureProviderThreads, TheRoutesRunOnlyWhereTheExecutorRunsThem)
