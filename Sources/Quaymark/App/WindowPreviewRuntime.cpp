@@ -3,12 +3,14 @@
 #include "Services/AXRemoteWindowResolver.hpp"
 #include "Services/AccessibilityService.hpp"
 #include "Services/PermissionFlowCoordinator.hpp"
+#include "Services/WindowCaptureProvider.hpp"
 #include "Services/WindowPreviewActionQueue.hpp"
 #include "Services/WindowPreviewActionService.hpp"
 #include "Services/WindowPreviewActivationService.hpp"
 #include "Services/WindowPreviewEventMonitor.hpp"
 #include "Services/WindowPreviewInventoryService.hpp"
 #include "Services/WindowPreviewSessionModel.hpp"
+#include "Services/WindowThumbnailService.hpp"
 
 namespace quaymark {
 
@@ -53,6 +55,11 @@ WindowPreviewRuntime::WindowPreviewRuntime(const platform::Platform& platform, S
         deps.isAccessibilityTrusted = [ax] { return ax->isProcessTrusted(); };
     if (permissionFlow)
         deps.submitPermissionRequest = WindowPreviewSessionModel::permissionFlowSubmitter(permissionFlow);
+    // Pictures come from the window server's capture routes, taken off the main thread.
+    const std::shared_ptr<const WindowCaptureProvider> capture =
+        std::make_shared<WindowCaptureProvider>(WindowCaptureProvider::platformRoutes(platform), scheduler.clock());
+    deps.thumbnails = std::make_shared<WindowThumbnailService>(
+        [capture](quint32 windowID) { return capture->capture(windowID, std::nullopt); }, scheduler.clock());
     deps.beep = platform.beep;
     deps.scheduler = &scheduler;
     m_session = std::make_unique<WindowPreviewSessionModel>(std::move(deps));

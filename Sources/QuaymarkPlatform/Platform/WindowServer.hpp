@@ -4,12 +4,28 @@
 #include "Platform/WindowServerWindow.hpp"
 
 #include <QHash>
+#include <QImage>
 #include <QObject>
 #include <QSet>
 
 #include <optional>
 
 namespace quaymark::platform {
+
+// One window the screen-capture service can take a picture of, on screen or not.
+struct WindowServerShareableWindow {
+    quint32 number = 0;
+    QRectF frame; // points
+    bool operator==(const WindowServerShareableWindow& other) const = default;
+};
+
+enum class WindowImageOption : unsigned {
+    None = 0,
+    BoundsIgnoreFraming = 1,
+    BestResolution = 8,
+};
+Q_DECLARE_FLAGS(WindowImageOptions, WindowImageOption)
+Q_DECLARE_OPERATORS_FOR_FLAGS(WindowImageOptions)
 
 // The window server's view of every window: numbers, layers, order and bounds, and the Spaces.
 class WindowServer : public QObject {
@@ -61,6 +77,32 @@ public:
         Q_UNUSED(pid)
         Q_UNUSED(windowNumber)
         return false;
+    }
+
+    // --- window pictures (blocking; call off the main thread) ---------------------------------
+    // The compositor's own capture of one window at its backing resolution. nullopt when the
+    // server has no such capture or no picture of the window.
+    virtual std::optional<QImage> hardwareCaptureWindow(quint32 number) const
+    {
+        Q_UNUSED(number)
+        return std::nullopt;
+    }
+    // The window-list picture of one window within its own bounds.
+    virtual std::optional<QImage> windowImage(quint32 number, WindowImageOptions options) const
+    {
+        Q_UNUSED(number)
+        Q_UNUSED(options)
+        return std::nullopt;
+    }
+    // Every window the screen-capture service can take, including those not on screen. nullopt
+    // when the listing fails.
+    virtual std::optional<QList<WindowServerShareableWindow>> shareableWindows() const { return std::nullopt; }
+    // One screenshot of a listed window, scaled to fit the pixel size.
+    virtual std::optional<QImage> screenshotWindow(quint32 number, QSize pixelSize) const
+    {
+        Q_UNUSED(number)
+        Q_UNUSED(pixelSize)
+        return std::nullopt;
     }
 
 Q_SIGNALS:

@@ -41,6 +41,22 @@ public:
     // calls it for each change.
     void post(const WindowServerEvent& event);
 
+    // --- window pictures (SimulatedWindowPictures.cpp) ------------------------------------------
+    // Each window is drawn at its size times its display's backing scale: a title bar showing its
+    // title over a pattern of its own colour. The compositor capture has every window but the
+    // minimised ones; the window-list picture only those on screen; the screen-capture service
+    // lists and shoots every ordinary window.
+    std::optional<QImage> hardwareCaptureWindow(quint32 number) const override;
+    std::optional<QImage> windowImage(quint32 number, WindowImageOptions options) const override;
+    std::optional<QList<WindowServerShareableWindow>> shareableWindows() const override;
+    std::optional<QImage> screenshotWindow(quint32 number, QSize pixelSize) const override;
+    // Turns each route off (for the fallbacks of callers).
+    void setHardwareCaptureAvailable(bool available) { m_hardwareCaptureAvailable = available; }
+    void setWindowImageAvailable(bool available) { m_windowImageAvailable = available; }
+    void setScreenCaptureAvailable(bool available) { m_screenCaptureAvailable = available; }
+    // The picture the server draws for a window; a null image when there is no such window.
+    QImage drawWindowPicture(quint32 number) const;
+
 private:
     WindowServerWindow record(const SimulatedWindow& window) const;
     WindowServerState state(const SimulatedWindow& window) const;
@@ -49,6 +65,9 @@ private:
     bool m_available = true;
     bool m_spaceListingAvailable = true;
     bool m_windowStatesAvailable = true;
+    bool m_hardwareCaptureAvailable = true;
+    bool m_windowImageAvailable = true;
+    bool m_screenCaptureAvailable = true;
     QSet<quint32> m_requestedWindows;
     int m_requestCount = 0;
 };

@@ -6,6 +6,7 @@
 #include "Views/PanelListNavigator.hpp"
 #include "Services/MainPanelServices.hpp"
 #include "Services/PanelController.hpp"
+#include "Services/QuaymarkWindowInteractionCoordinator.hpp"
 #include "Support/QuaymarkScreens.hpp"
 #include "Views/DockPanel.hpp"
 #include "Views/HorizontalAppHoverCardWindow.hpp"
@@ -198,6 +199,49 @@ TEST_F(WindowPreviewHoverStartup, TheProgramsSessionShowsACardPerWindowAcrossSpa
     const auto* focused = desktop->focusedWindow(1188);
     ASSERT_NE(focused, nullptr);
     EXPECT_EQ(focused->number, 8103u);
+}
+
+// The program's session takes a picture of every window of the hovered application: the one on
+// another Space through the compositor, the minimised one through the screen-capture service.
+TEST_F(WindowPreviewHoverStartup, TheProgramsSessionHasAPictureOfEachOfTerminalsWindows)
+{
+    int terminal = -1;
+    for (int i = 0; i < strip->tileIDs().size(); ++i)
+        if (strip->tileApp(i) && strip->tileApp(i)->bundleIdentifier == "com.apple.Terminal")
+            terminal = i;
+    ASSERT_GE(terminal, 0);
+    ASSERT_NE(previews->session(), nullptr);
+    // The panel stays up past the session's first thumbnail refresh (it takes two at a time),
+    // though the drawer's window takes the keyboard focus under the test's window system.
+    struct KeepPanelUp {
+        KeepPanelUp() { QuaymarkWindowInteractionCoordinator::shared().addWindow(QStringLiteral("thumbnail-test")); }
+        ~KeepPanelUp() { QuaymarkWindowInteractionCoordinator::shared().removeWindow(QStringLiteral("thumbnail-test")); }
+    } keepPanelUp;
+    const QPointF centre = QRectF(strip->tileFrame(terminal)).center();
+    desktop->movePointer(QuaymarkScreens::toAppKit(QPointF(strip->mapToGlobal(centre.toPoint()))));
+    QMouseEvent move(QEvent::MouseMove, centre, strip->mapToGlobal(centre), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(strip, &move);
+    // Scans and captures run on worker threads: real time passes as well as the program's.
+    const auto settleUntil = [&](const std::function<bool()>& done) {
+        for (int i = 0; i < 300 && !done(); ++i) {
+            settle(20ms);
+            QThread::msleep(5);
+        }
+        return done();
+    };
+    ASSERT_TRUE(settleUntil([&] { return previews->isDrawerShowing() && previews->session()->snapshots().size() == 3; }));
+    EXPECT_TRUE(settleUntil([&] { return previews->session()->thumbnails().size() == 3; }))
+        << "pictures: " << previews->session()->thumbnails().size();
+    const QHash<quint32, QImage> pictures = previews->session()->thumbnails();
+    QList<QImage> seen;
+    for (const auto& snapshot : previews->session()->snapshots()) {
+        const QImage picture = pictures.value(snapshot.id);
+        ASSERT_FALSE(picture.isNull()) << snapshot.title.toStdString();
+        EXPECT_LE(std::max(picture.width(), picture.height()), 640) << snapshot.title.toStdString();
+        EXPECT_FALSE(seen.contains(picture)) << "each window has its own picture";
+        seen.append(picture);
+    }
+    QThreadPool::globalInstance()->waitForDone();
 }
 
 class WindowPreviewHoverWithBrowserRows : public WindowPreviewHoverStartup {
