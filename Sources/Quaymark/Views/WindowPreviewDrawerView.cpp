@@ -769,7 +769,10 @@ void WindowPreviewDrawerView::rebuildCards(const QList<WindowPreviewSnapshot>& s
     m_gridLayout->activate();
     const int outset = int(drawerSelectionOutset);
     m_scroll->setFixedHeight(int(std::ceil(grid.gridHeight)) + 2 * outset);
-    m_scroll->setFixedWidth(int(m_layout.width) + 2 * outset);
+    // At most the grid's width: a fixed width would hold the drawer's window at the width it had
+    // when the cards were first laid out.
+    m_scroll->setMinimumWidth(0);
+    m_scroll->setMaximumWidth(int(m_layout.width) + 2 * outset);
     applyGridFade();
     applyHighlight();
     updateVisibleCards();

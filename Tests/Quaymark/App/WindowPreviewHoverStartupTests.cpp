@@ -183,6 +183,8 @@ TEST_F(WindowPreviewHoverStartup, TheProgramsSessionShowsACardPerWindowAcrossSpa
     titles.sort();
     EXPECT_EQ(titles, (QStringList{"build — cmake — 100×30", "logs — tail — 100×30", "quaymark — zsh — 120×36"}))
         << "the window on the other Space and the minimised one are listed too";
+    auto* drawerWindow = dynamic_cast<QWidget*>(previews->drawer().panel());
+    EXPECT_EQ(drawerWindow->width(), qRound(previews->drawer().frame().width())) << "the window takes the drawer's frame";
     if (const QString folder = qEnvironmentVariable("QUAYMARK_SCREENSHOT_DIR"); !folder.isEmpty())
         dynamic_cast<QWidget*>(previews->drawer().panel())->grab().save(folder + "/window-preview-drawer.png");
 
