@@ -31,10 +31,12 @@ void BrowserTabPreviewCacheSeam::waitUntilIdle()
     m_queue->waitUntilIdle();
 }
 
+// Queues the load and returns at once: start-up does not wait for the disk, and every later
+// operation runs after the load on the same worker anyway.
 QCoro::Task<void> BrowserTabPreviewCacheSeam::ensureCacheIndexLoaded()
 {
-    QFuture<void> done = m_queue->submit([cache = m_cache] { cache->loadIndex(); });
-    co_await done;
+    m_queue->async([cache = m_cache] { cache->loadIndex(); });
+    co_return;
 }
 
 QCoro::Task<QHash<BrowserTabFaviconKey, QByteArray>> BrowserTabPreviewCacheSeam::favicons(QList<BrowserTabFaviconKey> keys)
