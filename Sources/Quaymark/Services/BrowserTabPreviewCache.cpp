@@ -396,8 +396,9 @@ void BrowserTabPreviewCache::ensureIndexLoaded()
         return;
     QuaymarkAtomicFile::removeStaleTemporaries(m_directory, tabPreviewCacheTemporaryPrefix);
     const QStringList entries = folder.entryList(QDir::Files, QDir::Name);
+    const QSet<QString> listed(entries.cbegin(), entries.cend());
     for (const QString& name : entries) {
-        if (QFileInfo(name).suffix() != QStringLiteral("json"))
+        if (!name.endsWith(QStringLiteral(".json")))
             continue;
         const QString path = filePath(name);
         const std::optional<QByteArray> bytes = tabPreviewCacheRead(path);
@@ -408,7 +409,7 @@ void BrowserTabPreviewCache::ensureIndexLoaded()
             !record->logicalIdentity.isEmpty() &&
             tabPreviewCacheIsOwnFileName(record->imageFileName, diskBaseName(record->logicalIdentity),
                                          QStringLiteral(".preview")) &&
-            QFileInfo(filePath(record->imageFileName)).isFile();
+            listed.contains(record->imageFileName);
         if (!admitted) {
             tabPreviewCacheDelete(path);
             continue;
@@ -422,7 +423,7 @@ void BrowserTabPreviewCache::ensureIndexLoaded()
     for (const DiskRecord& record : std::as_const(m_diskIndex))
         named.insert(record.imageFileName);
     for (const QString& name : entries) {
-        if (QFileInfo(name).suffix() == QStringLiteral("preview") && !named.contains(name))
+        if (name.endsWith(QStringLiteral(".preview")) && !named.contains(name))
             tabPreviewCacheDelete(filePath(name));
     }
     loadFaviconIndex();
@@ -763,8 +764,9 @@ void BrowserTabPreviewCache::loadFaviconIndex()
         return;
     QuaymarkAtomicFile::removeStaleTemporaries(faviconDirectory(), tabPreviewCacheTemporaryPrefix);
     const QStringList entries = folder.entryList(QDir::Files, QDir::Name);
+    const QSet<QString> listed(entries.cbegin(), entries.cend());
     for (const QString& name : entries) {
-        if (QFileInfo(name).suffix() != QStringLiteral("json"))
+        if (!name.endsWith(QStringLiteral(".json")))
             continue;
         const QString path = faviconFilePath(name);
         const std::optional<QByteArray> bytes = tabPreviewCacheRead(path);
@@ -779,7 +781,7 @@ void BrowserTabPreviewCache::loadFaviconIndex()
         }
         const QString identity = faviconIdentity(BrowserTabFaviconKey{browser, *normalized, record->isPrivate});
         if (!tabPreviewCacheIsOwnFileName(record->imageFileName, diskBaseName(identity), QStringLiteral(".favicon")) ||
-            !QFileInfo(faviconFilePath(record->imageFileName)).isFile()) {
+            !listed.contains(record->imageFileName)) {
             tabPreviewCacheDelete(path);
             continue;
         }
@@ -792,7 +794,7 @@ void BrowserTabPreviewCache::loadFaviconIndex()
     for (const FaviconDiskRecord& record : std::as_const(m_faviconIndex))
         named.insert(record.imageFileName);
     for (const QString& name : entries) {
-        if (QFileInfo(name).suffix() == QStringLiteral("favicon") && !named.contains(name))
+        if (name.endsWith(QStringLiteral(".favicon")) && !named.contains(name))
             tabPreviewCacheDelete(faviconFilePath(name));
     }
 }
