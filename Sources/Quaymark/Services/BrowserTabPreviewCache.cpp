@@ -17,6 +17,9 @@
 #include <QUrl>
 
 #include <algorithm>
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
 #include <limits>
 
 namespace quaymark {
@@ -113,6 +116,73 @@ bool tabPreviewCacheBool(const QJsonObject& object, const QString& name, bool& o
 QString tabPreviewCacheTrimmed(const QString& text)
 {
     return text.trimmed();
+}
+
+struct TabPreviewCacheListing {
+    QStringList names;   // visible regular files, in code-unit order
+    QStringList folders; // visible sub-folders
+};
+
+// Names only (the file types come with the directory entries, so nothing is asked per file).
+// Hidden temporaries an interrupted write left behind go once they are a minute old; other hidden
+// files are skipped.
+std::optional<TabPreviewCacheListing> tabPreviewCacheList(const QString& path)
+{
+    const QDir folder(path);
+    if (!folder.exists())
+        return std::nullopt;
+    TabPreviewCacheListing listing;
+    const QDateTime staleBefore = QDateTime::currentDateTimeUtc().addSecs(-60);
+    const QString temporary = QLatin1Char('.') + tabPreviewCacheTemporaryPrefix + QLatin1Char('-');
+    const QStringList files = folder.entryList(QDir::Files | QDir::Hidden, QDir::Unsorted);
+    listing.names.reserve(files.size());
+    for (const QString& name : files) {
+        if (!name.startsWith(QLatin1Char('.'))) {
+            listing.names.append(name);
+        } else if (name.startsWith(temporary) && name.endsWith(QStringLiteral(".tmp"))) {
+            const QFileInfo info(path + QLatin1Char('/') + name);
+            if (info.lastModified() < staleBefore)
+                QFile::remove(info.filePath());
+        }
+    }
+    listing.names.sort();
+    listing.folders = folder.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
+    return listing;
+}
+
+qint64 tabPreviewCacheTreeSize(const QString& path)
+{
+    qint64 total = 0;
+    QDirIterator it(path, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        it.next();
+        total += it.fileInfo().size();
+    }
+    return total;
+}
+
+// Whole-file read for the index load, without the buffering layers of QFile.
+std::optional<QByteArray> tabPreviewCacheReadSmall(const QString& path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return std::nullopt;
+    QByteArray bytes;
+    char buffer[8192];
+    for (;;) {
+        const ssize_t got = ::read(fd, buffer, sizeof buffer);
+        if (got < 0) {
+            if (errno == EINTR)
+                continue;
+            ::close(fd);
+            return std::nullopt;
+        }
+        if (got == 0)
+            break;
+        bytes.append(buffer, got);
+    }
+    ::close(fd);
+    return bytes;
 }
 
 } // namespace
@@ -391,17 +461,17 @@ void BrowserTabPreviewCache::ensureIndexLoaded()
         return;
     m_didLoadIndex = true;
     QDir().mkpath(faviconDirectory());
-    const QDir folder(m_directory);
-    if (!folder.exists())
+    const std::optional<TabPreviewCacheListing> listing = tabPreviewCacheList(m_directory);
+    if (!listing)
         return;
-    QuaymarkAtomicFile::removeStaleTemporaries(m_directory, tabPreviewCacheTemporaryPrefix);
-    const QStringList entries = folder.entryList(QDir::Files, QDir::Name);
-    const QSet<QString> listed(entries.cbegin(), entries.cend());
-    for (const QString& name : entries) {
+    const QSet<QString> listed(listing->names.cbegin(), listing->names.cend());
+    QSet<QString> deleted;
+    QHash<QString, qint64> recordSizes; // record files kept, by the bytes just read
+    for (const QString& name : listing->names) {
         if (!name.endsWith(QStringLiteral(".json")))
             continue;
         const QString path = filePath(name);
-        const std::optional<QByteArray> bytes = tabPreviewCacheRead(path);
+        const std::optional<QByteArray> bytes = tabPreviewCacheReadSmall(path);
         const std::optional<DiskRecord> record = bytes ? decodeDiskRecord(*bytes) : std::nullopt;
         const bool admitted =
             record && record->schemaVersion == 2 &&
@@ -412,22 +482,41 @@ void BrowserTabPreviewCache::ensureIndexLoaded()
             listed.contains(record->imageFileName);
         if (!admitted) {
             tabPreviewCacheDelete(path);
+            deleted.insert(name);
             continue;
         }
+        recordSizes.insert(name, bytes->size());
         const auto held = m_diskIndex.constFind(record->logicalIdentity);
         if (held != m_diskIndex.constEnd() && held->capturedAt >= record->capturedAt)
             continue;
         m_diskIndex.insert(record->logicalIdentity, *record);
     }
-    QSet<QString> named;
+    // The folder's size: record files by what was read, image files by their records (as
+    // written), anything else asked of the disk.
+    QHash<QString, qint64> named;
     for (const DiskRecord& record : std::as_const(m_diskIndex))
-        named.insert(record.imageFileName);
-    for (const QString& name : entries) {
-        if (name.endsWith(QStringLiteral(".preview")) && !named.contains(name))
-            tabPreviewCacheDelete(filePath(name));
+        named.insert(record.imageFileName, std::max<qint64>(0, record.imageByteCount));
+    qint64 size = 0;
+    for (const QString& name : listing->names) {
+        if (deleted.contains(name))
+            continue;
+        if (name.endsWith(QStringLiteral(".preview"))) {
+            if (const auto image = named.constFind(name); image != named.constEnd())
+                size += *image;
+            else
+                tabPreviewCacheDelete(filePath(name));
+        } else if (const auto record = recordSizes.constFind(name); record != recordSizes.constEnd()) {
+            size += *record;
+        } else {
+            size += tabPreviewCacheFileSize(filePath(name));
+        }
     }
-    loadFaviconIndex();
-    trimDiskEntries();
+    size += loadFaviconIndex();
+    for (const QString& folder : listing->folders) {
+        if (folder != tabPreviewCacheFaviconFolder)
+            size += tabPreviewCacheTreeSize(filePath(folder));
+    }
+    trimDiskEntries(size);
 }
 
 // MARK: Pictures
@@ -680,18 +769,12 @@ void BrowserTabPreviewCache::removeIdentity(const QString& identity, bool delete
 
 qint64 BrowserTabPreviewCache::diskSize() const
 {
-    qint64 total = 0;
-    QDirIterator it(m_directory, QDir::Files, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        it.next();
-        total += it.fileInfo().size();
-    }
-    return total;
+    return tabPreviewCacheTreeSize(m_directory);
 }
 
-void BrowserTabPreviewCache::trimDiskEntries()
+void BrowserTabPreviewCache::trimDiskEntries(std::optional<qint64> measured)
 {
-    qint64 size = diskSize();
+    qint64 size = measured ? *measured : diskSize();
     while (size > m_diskByteLimit) {
         if (!m_diskIndex.isEmpty()) {
             auto oldest = m_diskIndex.constBegin();
@@ -757,19 +840,19 @@ void BrowserTabPreviewCache::clear()
 
 // MARK: Favicons
 
-void BrowserTabPreviewCache::loadFaviconIndex()
+qint64 BrowserTabPreviewCache::loadFaviconIndex()
 {
-    const QDir folder(faviconDirectory());
-    if (!folder.exists())
-        return;
-    QuaymarkAtomicFile::removeStaleTemporaries(faviconDirectory(), tabPreviewCacheTemporaryPrefix);
-    const QStringList entries = folder.entryList(QDir::Files, QDir::Name);
-    const QSet<QString> listed(entries.cbegin(), entries.cend());
-    for (const QString& name : entries) {
+    const std::optional<TabPreviewCacheListing> listing = tabPreviewCacheList(faviconDirectory());
+    if (!listing)
+        return 0;
+    const QSet<QString> listed(listing->names.cbegin(), listing->names.cend());
+    QSet<QString> deleted;
+    QHash<QString, qint64> recordSizes;
+    for (const QString& name : listing->names) {
         if (!name.endsWith(QStringLiteral(".json")))
             continue;
         const QString path = faviconFilePath(name);
-        const std::optional<QByteArray> bytes = tabPreviewCacheRead(path);
+        const std::optional<QByteArray> bytes = tabPreviewCacheReadSmall(path);
         const std::optional<FaviconDiskRecord> record = bytes ? decodeFaviconRecord(*bytes) : std::nullopt;
         const QString browser = record ? tabPreviewCacheTrimmed(record->browserIdentifier) : QString();
         const std::optional<QString> normalized =
@@ -777,26 +860,43 @@ void BrowserTabPreviewCache::loadFaviconIndex()
         if (!record || record->schemaVersion != 2 || record->isPrivate || browser.isEmpty() || !normalized ||
             normalized->isEmpty()) {
             tabPreviewCacheDelete(path);
+            deleted.insert(name);
             continue;
         }
         const QString identity = faviconIdentity(BrowserTabFaviconKey{browser, *normalized, record->isPrivate});
         if (!tabPreviewCacheIsOwnFileName(record->imageFileName, diskBaseName(identity), QStringLiteral(".favicon")) ||
             !listed.contains(record->imageFileName)) {
             tabPreviewCacheDelete(path);
+            deleted.insert(name);
             continue;
         }
+        recordSizes.insert(name, bytes->size());
         const auto held = m_faviconIndex.constFind(identity);
         if (held != m_faviconIndex.constEnd() && held->capturedAt >= record->capturedAt)
             continue;
         m_faviconIndex.insert(identity, *record);
     }
-    QSet<QString> named;
+    QHash<QString, qint64> named;
     for (const FaviconDiskRecord& record : std::as_const(m_faviconIndex))
-        named.insert(record.imageFileName);
-    for (const QString& name : entries) {
-        if (name.endsWith(QStringLiteral(".favicon")) && !named.contains(name))
-            tabPreviewCacheDelete(faviconFilePath(name));
+        named.insert(record.imageFileName, std::max<qint64>(0, record.byteCount));
+    qint64 size = 0;
+    for (const QString& name : listing->names) {
+        if (deleted.contains(name))
+            continue;
+        if (name.endsWith(QStringLiteral(".favicon"))) {
+            if (const auto image = named.constFind(name); image != named.constEnd())
+                size += *image;
+            else
+                tabPreviewCacheDelete(faviconFilePath(name));
+        } else if (const auto record = recordSizes.constFind(name); record != recordSizes.constEnd()) {
+            size += *record;
+        } else {
+            size += tabPreviewCacheFileSize(faviconFilePath(name));
+        }
     }
+    for (const QString& folder : listing->folders)
+        size += tabPreviewCacheTreeSize(faviconFilePath(folder));
+    return size;
 }
 
 bool BrowserTabPreviewCache::isValidFaviconData(const QByteArray& data)

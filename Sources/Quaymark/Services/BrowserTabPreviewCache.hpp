@@ -157,7 +157,8 @@ private:
     void insertInMemory(const BrowserTabPreviewRecord& record);
     void trimMemoryEntries();
     void evictFromMemory(const QString& identity);
-    void trimDiskEntries();
+    // `measured`: the folder's size when the caller has just listed it.
+    void trimDiskEntries(std::optional<qint64> measured = std::nullopt);
     qint64 diskSize() const;
     bool persist(const BrowserTabPreviewRecord& record, const QByteArray& imageData);
     void removeIdentity(const QString& identity, bool deleteDisk);
@@ -165,7 +166,7 @@ private:
     std::optional<QDateTime> captureTime(const QString& identity) const;
     QStringList heldIdentities() const;
 
-    void loadFaviconIndex();
+    qint64 loadFaviconIndex(); // the bytes left in the favicon folder
     std::optional<QByteArray> loadFaviconData(const QString& identity);
     void insertFaviconInMemory(const QByteArray& data, const QString& identity, const QDateTime& capturedAt);
     void trimFaviconMemoryEntries();
