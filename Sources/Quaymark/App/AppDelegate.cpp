@@ -10,6 +10,7 @@
 #include "App/PanelNewItemSources.hpp"
 #include "App/PanelPreviewRuntimeDrivers.hpp"
 #include "App/WindowPreviewRuntime.hpp"
+#include "Services/BrowserHistoryMenuSnapshotStore.hpp"
 #include "App/PanelWindows.hpp"
 #include "App/RemoteFaviconAccess.hpp"
 #include "App/TrackpadPanelActions.hpp"

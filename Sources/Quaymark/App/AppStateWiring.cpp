@@ -2,6 +2,7 @@
 
 #include "App/BackgroundReads.hpp"
 #include "App/BrowserTabHistory.hpp"
+#include "App/BrowserTabPreviewCacheSeam.hpp"
 #include "App/PanelViewReports.hpp"
 #include "App/SettingsRepairs.hpp"
 #include "Persistence/QuaymarkConfigurationStore.hpp"
@@ -34,6 +35,14 @@ void installSeams(AppState::Environment& environment, const platform::Platform& 
     // The tab history: when each tab was last used and which tabs closed, kept in the runtime store.
     if (!environment.seams.tabHistory && environment.scheduler)
         environment.seams.tabHistory = std::make_shared<BrowserTabHistory>(platform, *environment.scheduler, environment.runtime);
+
+    // The tab-preview cache (page pictures and favicons of tabs in the program's cache folder),
+    // one for the life of the program; the closed-tab store's favicons reach it through the seam.
+    if (!environment.seams.tabPreviews) {
+        environment.seams.tabPreviews = std::make_shared<BrowserTabPreviewCacheSeam>(
+            std::shared_ptr<BrowserTabPreviewCache>(&BrowserTabPreviewCache::shared(), [](BrowserTabPreviewCache*) {}),
+            environment.notifications);
+    }
 
     // The browsers' windows: scanned from the window server, Accessibility and the Spaces, and
     // kept in a stable order in the runtime store.

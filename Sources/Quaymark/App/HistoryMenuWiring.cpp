@@ -6,6 +6,7 @@
 #include "Services/FullDiskAccessSnapshotStore.hpp"
 #include "Stores/AppState.hpp"
 #include "Views/ApplicationContextMenu.hpp"
+#include "Views/RunningAppsState.hpp"
 #include "Views/BrowserHistoryLoadingMenu.hpp"
 #include "Views/PanelView.hpp"
 
