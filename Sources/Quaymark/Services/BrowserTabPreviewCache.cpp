@@ -21,6 +21,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 #include <limits>
+#include <thread>
+#include <vector>
 
 namespace quaymark {
 
@@ -449,6 +451,43 @@ std::optional<BrowserTabPreviewCache::FaviconDiskRecord> BrowserTabPreviewCache:
 
 // MARK: Index load
 
+namespace {
+
+struct TabPreviewCacheRead {
+    std::optional<QByteArray> bytes;
+    std::optional<BrowserTabPreviewCache::DiskRecord> record;
+};
+
+// Reads and decodes record files on a few threads: a large index is thousands of small files,
+// and their opens and reads are what a load waits for.
+QList<TabPreviewCacheRead> tabPreviewCacheReadRecords(const QString& directory, const QStringList& names)
+{
+    QList<TabPreviewCacheRead> reads(names.size());
+    const auto readRange = [&](qsizetype from, qsizetype to) {
+        for (qsizetype n = from; n < to; ++n) {
+            reads[n].bytes = tabPreviewCacheReadSmall(directory + QLatin1Char('/') + names[n]);
+            if (reads[n].bytes)
+                reads[n].record = BrowserTabPreviewCache::decodeDiskRecord(*reads[n].bytes);
+        }
+    };
+    constexpr qsizetype filesPerThread = 256;
+    const qsizetype threads =
+        std::clamp<qsizetype>(names.size() / filesPerThread, 1, std::max(1u, std::min(8u, std::thread::hardware_concurrency())));
+    if (threads == 1) {
+        readRange(0, names.size());
+        return reads;
+    }
+    std::vector<std::jthread> workers;
+    const qsizetype chunk = (names.size() + threads - 1) / threads;
+    for (qsizetype t = 1; t < threads; ++t)
+        workers.emplace_back(readRange, t * chunk, std::min(names.size(), (t + 1) * chunk));
+    readRange(0, std::min(names.size(), chunk));
+    workers.clear(); // joins
+    return reads;
+}
+
+} // namespace
+
 void BrowserTabPreviewCache::loadIndex()
 {
     const std::lock_guard lock(m_mutex);
@@ -467,12 +506,17 @@ void BrowserTabPreviewCache::ensureIndexLoaded()
     const QSet<QString> listed(listing->names.cbegin(), listing->names.cend());
     QSet<QString> deleted;
     QHash<QString, qint64> recordSizes; // record files kept, by the bytes just read
+    QStringList recordNames;
     for (const QString& name : listing->names) {
-        if (!name.endsWith(QStringLiteral(".json")))
-            continue;
+        if (name.endsWith(QStringLiteral(".json")))
+            recordNames.append(name);
+    }
+    const QList<TabPreviewCacheRead> reads = tabPreviewCacheReadRecords(m_directory, recordNames);
+    for (qsizetype n = 0; n < recordNames.size(); ++n) {
+        const QString& name = recordNames[n];
         const QString path = filePath(name);
-        const std::optional<QByteArray> bytes = tabPreviewCacheReadSmall(path);
-        const std::optional<DiskRecord> record = bytes ? decodeDiskRecord(*bytes) : std::nullopt;
+        const std::optional<QByteArray>& bytes = reads[n].bytes;
+        const std::optional<DiskRecord>& record = reads[n].record;
         const bool admitted =
             record && record->schemaVersion == 2 &&
             fromRaw<BrowserTabPreviewBrowserKind>(record->browserKind).has_value() && !record->isPrivate &&

@@ -215,6 +215,57 @@ INSTANTIATE_TEST_SUITE_P(
         IndexCleanUpCase{"NotAnObject", [](QJsonObject& o) { o = QJsonObject(); }, false}),
     [](const ::testing::TestParamInfo<IndexCleanUpCase>& info) { return std::string(info.param.name); });
 
+TEST_F(BrowserTabPreviewCacheTest, ALargeIndexIsReadWholeWithItsBadRecordsDroppedWherever)
+{
+    // Enough records that the load reads them on several threads; bad ones sit in every stretch.
+    constexpr int count = 1200;
+    QByteArray png;
+    {
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        previewPicture(2, 2).save(&buffer, "PNG");
+    }
+    {
+        // One real record as the pattern, then its copies written straight to the folder.
+        auto cache = makeCache();
+        cache->store(previewPicture(2, 2), previewKey(QStringLiteral("0")), {}, QStringLiteral("T0"),
+                     QStringLiteral("https://a.example/"), false);
+    }
+    const QJsonObject pattern = readJson(recordPath(previewKey(QStringLiteral("0"))));
+    QSet<int> tampered;
+    for (int n = 0; n < count; ++n) {
+        const BrowserTabPreviewKey key = previewKey(QString::number(n));
+        const QString identity = BrowserTabPreviewCache::logicalIdentity(key);
+        const QString image = BrowserTabPreviewCache::diskBaseName(identity) + QLatin1Char('-') +
+                              QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper() + QStringLiteral(".preview");
+        QFile file(folder() + QLatin1Char('/') + image);
+        file.open(QIODevice::WriteOnly);
+        file.write(png);
+        QJsonObject record = pattern;
+        record.insert(QStringLiteral("tabID"), QString::number(n));
+        record.insert(QStringLiteral("logicalIdentity"), identity);
+        record.insert(QStringLiteral("title"), QStringLiteral("T%1").arg(n));
+        record.insert(QStringLiteral("imageFileName"), image);
+        if (n % 97 == 7) {
+            tampered.insert(n);
+            record.insert(QStringLiteral("imageFileName"), QStringLiteral("../outside.preview"));
+        }
+        writeJson(recordPath(key), record);
+    }
+    auto cache = makeCache();
+    cache->loadIndex();
+    EXPECT_EQ(cache->stats().count, count - tampered.size());
+    for (int n = 0; n < count; n += 13) {
+        const std::optional<BrowserTabPreviewRecord> found = cache->image(previewKey(QString::number(n)));
+        ASSERT_EQ(found.has_value(), !tampered.contains(n)) << n;
+        if (found) {
+            EXPECT_EQ(found->title, QStringLiteral("T%1").arg(n));
+        }
+    }
+    EXPECT_EQ(filesWithSuffix(QStringLiteral(".json")).size(), count - tampered.size());
+    EXPECT_EQ(filesWithSuffix(QStringLiteral(".preview")).size(), count - tampered.size());
+}
+
 TEST_F(BrowserTabPreviewCacheTest, IndexLoadSweepsStrayImagesButNotTheFaviconFolder)
 {
     QDir().mkpath(folder() + QStringLiteral("/Favicons"));
