@@ -38,7 +38,8 @@ public:
     void clearBrowserTabShortcutTarget() override {}
 };
 
-// The program's view of the session's windows (the cards show their fallback: no pictures yet).
+// The program's view of the session's windows: pictures where the session holds them, else the
+// cards' fallback.
 QWidget* windowPreviewBenchmarkContent(WindowPreviewDrawerController& controller)
 {
     return controller.session() ? new WindowPreviewDrawerView(*controller.session()) : new QWidget;
@@ -90,6 +91,19 @@ struct WindowPreviewBenchmarkRig {
         }
         previews.open({});
         return true;
+    }
+
+    // Application A's 30 windows spread over 9 Spaces (only the current one's are on screen), each
+    // with a cached picture of the size the capture keeps (640 px on the longer side).
+    void cacheThumbnails()
+    {
+        QList<WindowPreviewSnapshot>& windows = session.windowsByApp[appID(iconA)];
+        for (int i = 0; i < windows.size(); ++i) {
+            windows[i].isOnScreen = i % 9 == 0;
+            QImage picture(640, 400, QImage::Format_ARGB32_Premultiplied);
+            picture.fill(QColor::fromHsv((i * 37) % 360, 120, 220));
+            session.thumbnailImages.insert(windows[i].id, picture);
+        }
     }
 
     QString appID(const QRectF& icon) const { return icon == iconA ? QStringLiteral("bundle:a") : QStringLiteral("bundle:b"); }
@@ -160,6 +174,29 @@ void windowPreviewOpenToFirstPaint(benchmark::State& state)
     }
 }
 
+void windowPreviewOpenWithCachedPicturesToFirstPaint(benchmark::State& state)
+{
+    WindowPreviewBenchmarkRig rig;
+    if (!rig.start()) {
+        state.SkipWithError("no demo desktop");
+        return;
+    }
+    rig.cacheThumbnails();
+    for (auto _ : state) {
+        state.PauseTiming();
+        rig.drawers->windowPreview().closeDrawer(true);
+        QCoreApplication::processEvents();
+        rig.hoverUntilJustBeforeCommit(rig.iconA);
+        state.ResumeTiming();
+        const double elapsed = rig.commitToFirstPaint();
+        if (elapsed < 0) {
+            state.SkipWithError("the drawer did not open");
+            return;
+        }
+        state.SetIterationTime(elapsed);
+    }
+}
+
 void windowPreviewSwitchToFirstPaint(benchmark::State& state)
 {
     WindowPreviewBenchmarkRig rig;
@@ -185,6 +222,7 @@ void windowPreviewSwitchToFirstPaint(benchmark::State& state)
 }
 
 BENCHMARK(windowPreviewOpenToFirstPaint)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(windowPreviewOpenWithCachedPicturesToFirstPaint)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(windowPreviewSwitchToFirstPaint)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
 } // namespace

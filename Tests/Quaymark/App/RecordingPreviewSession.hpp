@@ -3,6 +3,7 @@
 #include "Services/WindowPreviewSessionControl.hpp"
 
 #include <QHash>
+#include <QImage>
 #include <QStringList>
 
 namespace quaymark {
@@ -17,11 +18,13 @@ public:
     QStringList calls;
     QList<bool> visibility;
     QList<quint32> activated;
+    QHash<quint32, QImage> thumbnailImages; // served as the session's cached pictures
 
     QList<WindowPreviewSnapshot> snapshots() const override { return selected ? windowsByApp.value(*selected) : QList<WindowPreviewSnapshot>{}; }
     std::optional<QString> selectedAppID() const override { return selected; }
     QString targetName() const override { return selected.value_or(QString()); }
     bool isLoading() const override { return loading; }
+    QHash<quint32, QImage> thumbnails() const override { return thumbnailImages; }
     bool isInventoryStable() const override { return stable; }
     bool isDrawerVisible() const override { return !visibility.isEmpty() && visibility.last(); }
     void open(const QList<RunningAppInfo>& apps) override { calls << QStringLiteral("open %1").arg(apps.size()); }
