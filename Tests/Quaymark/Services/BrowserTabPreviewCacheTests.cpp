@@ -195,9 +195,11 @@ INSTANTIATE_TEST_SUITE_P(
         IndexCleanUpCase{"WindowOutOfRange", [](QJsonObject& o) { o.insert(QStringLiteral("windowID"), -1); }, false},
         IndexCleanUpCase{"MissingImage",
                          [](QJsonObject& o) {
-                             o.insert(QStringLiteral("imageFileName"),
-                                      o.value(QStringLiteral("imageFileName")).toString().replace(QLatin1Char('A'),
-                                                                                                  QLatin1Char('B')));
+                             // Another UUID digit: a well-formed name of no file.
+                             QString name = o.value(QStringLiteral("imageFileName")).toString();
+                             const qsizetype digit = name.lastIndexOf(QLatin1Char('.')) - 1;
+                             name[digit] = name[digit] == QLatin1Char('0') ? QLatin1Char('1') : QLatin1Char('0');
+                             o.insert(QStringLiteral("imageFileName"), name);
                          },
                          false},
         IndexCleanUpCase{"NameOutsideTheFolder",
