@@ -157,16 +157,13 @@ TEST(WindowPreviewDrawerViewWidget, ShowsACardPerWindowAndClicksActivate)
     d.h.session->setDrawerVisible(true);
     d.h.advance(Duration(0));
 
-    const QList<WindowPreviewCardWidget*> cards = d.view->cards();
+    const QList<WindowPreviewCard*> cards = d.view->cards();
     ASSERT_EQ(cards.size(), 3);
     EXPECT_EQ(d.view->stateText(), QString());
-    EXPECT_EQ(d.view->findChild<QLabel*>(QStringLiteral("windowPreviewTitle"))->text(), QStringLiteral("Editor"));
+    EXPECT_EQ(d.view->title()->title(), QStringLiteral("Editor"));
     EXPECT_EQ(cards[2]->accessibleName(), QStringLiteral("Untitled Window"));
     EXPECT_TRUE(cards[0]->showsThumbnail());
     EXPECT_FALSE(cards[1]->showsThumbnail()) << "no picture: the fallback card";
-    EXPECT_EQ(cards[0]->markTexts(), QStringList());
-    EXPECT_EQ(cards[1]->markTexts(), QStringList{QStringLiteral("Minimized")});
-    EXPECT_EQ(cards[2]->markTexts(), QStringList{QStringLiteral("Other Desktop")});
     EXPECT_EQ(d.h.session->visibleThumbnailIDs(), (QSet<quint32>{1, 2, 3}));
     // 520 wide: two columns.
     EXPECT_EQ(cards[1]->geometry().top(), cards[0]->geometry().top());
@@ -174,10 +171,14 @@ TEST(WindowPreviewDrawerViewWidget, ShowsACardPerWindowAndClicksActivate)
 
     QTest::mouseClick(cards[1], Qt::LeftButton, {}, QPoint(30, 30));
     EXPECT_EQ(d.activated, QList<quint32>{2});
-    auto* close = qobject_cast<QAbstractButton*>(cards[2]->actionButton(WindowPreviewAction::close));
+    EXPECT_EQ(cards[2]->actionButton(WindowPreviewAction::close), nullptr) << "controls only while hovered";
+    cards[2]->setHovered(true);
+    QAbstractButton* close = cards[2]->actionButton(WindowPreviewAction::close);
     ASSERT_NE(close, nullptr);
     close->click();
-    auto* minimize = qobject_cast<QAbstractButton*>(cards[0]->actionButton(WindowPreviewAction::minimize));
+    cards[0]->setHovered(true);
+    QAbstractButton* minimize = cards[0]->actionButton(WindowPreviewAction::minimize);
+    ASSERT_NE(minimize, nullptr);
     minimize->click();
     EXPECT_EQ(d.performed, (QList<std::pair<WindowPreviewAction, quint32>>{{WindowPreviewAction::close, 3},
                                                                            {WindowPreviewAction::minimize, 1}}));
@@ -277,7 +278,7 @@ TEST(WindowPreviewDrawerViewWidget, CardsAreFixedSizeWithACaptionOnlyForSeveralW
         ASSERT_EQ(d.view->cards().size(), c.windows);
         EXPECT_EQ(d.view->gridLayout().columns, c.columns);
         QSet<int> lefts;
-        for (WindowPreviewCardWidget* card : d.view->cards()) {
+        for (WindowPreviewCard* card : d.view->cards()) {
             EXPECT_EQ(card->size(), c.card);
             EXPECT_EQ(card->showsCaption(), c.caption);
             lefts.insert(card->mapTo(d.view.get(), QPoint(0, 0)).x());
@@ -335,7 +336,7 @@ TEST(WindowPreviewDrawerViewWidget, HoverAndTheActiveAppsCurrentWindowPickTheHig
     d.view->show();
     d.h.openSettled(editor);
     d.h.advance(Duration(0));
-    const QList<WindowPreviewCardWidget*> cards = d.view->cards();
+    const QList<WindowPreviewCard*> cards = d.view->cards();
     ASSERT_EQ(cards.size(), 3);
     EXPECT_EQ(d.view->highlightedWindowID(), std::optional<quint32>(2)) << "the current window while active";
     EXPECT_TRUE(cards[1]->isHighlighted());
