@@ -587,9 +587,9 @@ void WindowPreviewDrawerView::reload()
     m_bar->setState(recording, panelFontSize());
     m_barHost->setVisible(showsBar);
     // The grid's scroll container already reaches 5 points below the cards.
-    m_barHost->layout()->setContentsMargins(int(drawerSelectionOutset),
-                                            int(drawerStackSpacing - (row == Row::windows ? drawerSelectionOutset : 0)),
-                                            int(drawerSelectionOutset), 0);
+    const int barGap = int(drawerStackSpacing - (row == Row::windows ? drawerSelectionOutset : 0));
+    m_barHost->layout()->setContentsMargins(int(drawerSelectionOutset), barGap, int(drawerSelectionOutset), 0);
+    m_barHost->setFixedHeight(barGap + int(ScreenshotPermissionBar::barHeight));
     rebuildCards(row == Row::windows ? snapshots : QList<WindowPreviewSnapshot>(), barHeight);
     switch (row) {
     case Row::loading:
