@@ -314,9 +314,9 @@ WindowPreviewDrawerView::WindowPreviewDrawerView(WindowPreviewSessionControl& se
 
 WindowPreviewDrawerView::~WindowPreviewDrawerView()
 {
-    // The button reports a menu still open as closed; its handler reads this view's members.
-    if (m_more && m_callbacks.unregisterMenuAnchor)
-        m_callbacks.unregisterMenuAnchor(m_more);
+    // The owner may be going too: it hears nothing more from this view (it holds the anchor
+    // weakly). The session, which outlives the view, still learns that a menu left open closed.
+    m_callbacks = {};
     delete m_more;
     m_more = nullptr;
     for (WindowPreviewCard* card : std::as_const(m_cards))
