@@ -317,6 +317,9 @@ WindowPreviewDrawerView::~WindowPreviewDrawerView()
     // The owner may be going too: it hears nothing more from this view (it holds the anchor
     // weakly). The session, which outlives the view, still learns that a menu left open closed.
     m_callbacks = {};
+    // The list's functions point into its owner, which may be going as well.
+    m_recentContent = {};
+    m_recent->setContent({});
     delete m_more;
     m_more = nullptr;
     for (WindowPreviewCard* card : std::as_const(m_cards))

@@ -41,11 +41,12 @@ void leaveWidget(QWidget* widget)
 
 // A card with its own notification centre, recording what it reports.
 struct CardHarness {
-    NotificationCenter notifications;
-    WindowPreviewCard card;
+    // Declared before the card: a hovered card reports leaving when it goes.
     QList<bool> hovers;
     QList<WindowPreviewAction> actions;
     int activations = 0;
+    NotificationCenter notifications;
+    WindowPreviewCard card;
 
     explicit CardHarness(WindowPreviewSnapshot snapshot = cardWindow(1))
         : card(std::move(snapshot), nullptr, &notifications)

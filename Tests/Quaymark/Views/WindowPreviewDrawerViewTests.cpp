@@ -593,14 +593,15 @@ TEST(WindowPreviewSectionStates, ThePlaceholderTakesPrecedenceWhileLoading)
     ASSERT_EQ(s.view->cards().size(), 2);
     s.h.readLatency = Duration(50);
     s.h.session->select(s.h.editor(), true);
-    if (s.h.session->isLoading() || !s.h.session->isInventoryStable()) {
-        ASSERT_NE(s.view->loadingPlaceholder(), nullptr) << "the model still holds windows";
-        EXPECT_EQ(s.view->loadingPlaceholder()->size(), QSize(240, 150));
-        EXPECT_TRUE(s.view->cards().isEmpty());
-        EXPECT_DOUBLE_EQ(s.view->sectionHeight(), 182);
-    } else {
-        GTEST_SKIP() << "a forced selection of the same application kept its windows settled";
-    }
+    ASSERT_TRUE(s.h.session->isLoading() || !s.h.session->isInventoryStable());
+    ASSERT_FALSE(s.h.session->snapshots().isEmpty()) << "the model still holds windows";
+    ASSERT_NE(s.view->loadingPlaceholder(), nullptr);
+    EXPECT_EQ(s.view->loadingPlaceholder()->size(), QSize(240, 150));
+    EXPECT_TRUE(s.view->cards().isEmpty());
+    EXPECT_DOUBLE_EQ(s.view->sectionHeight(), 182);
+    s.h.advance(Duration(400));
+    EXPECT_EQ(s.view->loadingPlaceholder(), nullptr);
+    EXPECT_EQ(s.view->cards().size(), 2);
 }
 
 TEST(WindowPreviewSectionStates, HeaderShowsTitleIconAndMoreButtonAndAnOpenMenuDropsTheHighlight)

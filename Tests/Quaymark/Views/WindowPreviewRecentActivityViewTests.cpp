@@ -63,11 +63,12 @@ QByteArray pngBytes(const QColor& color)
 
 // A list in a 520-point-wide host, recording what it asks of its owner.
 struct RecentListHarness {
-    QWidget host;
-    WindowPreviewRecentActivityList* list = new WindowPreviewRecentActivityList(&host);
+    // Declared before the host: the list reports leaving when the host goes.
     QList<bool> hoverReports;
     QStringList performed;
     int toggles = 0;
+    QWidget host;
+    WindowPreviewRecentActivityList* list = new WindowPreviewRecentActivityList(&host);
 
     RecentListHarness() { host.resize(520, 400); }
 
