@@ -26,6 +26,7 @@
 #include "Services/MainPanelServices.hpp"
 #include "Services/TrackpadLaunchpadGestureService.hpp"
 #include "Services/PermissionFlowCoordinator.hpp"
+#include "Services/ScreenRecordingSystemReader.hpp"
 #include "Services/WindowPreviewDrawerController.hpp"
 #include "Services/WindowPreviewSessionModel.hpp"
 #include "Foundation/NotificationCenter.hpp"
@@ -36,6 +37,7 @@
 #include "Views/AppStateRunningAppsAdapter.hpp"
 #include "Views/MenuBarBadgeService.hpp"
 #include "Views/PanelView.hpp"
+#include "Views/ApplicationContextMenu.hpp"
 #include "Views/WindowPreviewDrawerView.hpp"
 #include "Views/QuaymarkMainMenu.hpp"
 #include "Persistence/QuaymarkRuntimeStore.hpp"
@@ -249,7 +251,11 @@ void AppDelegate::installWindowPreviews(WindowPreviewDrawerController& drawer)
     const std::shared_ptr<platform::Workspace> workspace = m_platform.workspace;
     AppState* state = m_appState.get();
     QPointer<PanelController> panel(m_mainPanel ? &m_mainPanel->panel() : nullptr);
-    drawer.setContentFactory([&session, workspace, state, panel](WindowPreviewDrawerController& controller) -> QWidget* {
+    const std::shared_ptr<platform::Permissions> permissions = m_platform.permissions;
+    const std::shared_ptr<platform::Accessibility> accessibility = m_platform.accessibility;
+    QPointer<RunningAppsState> runningApps(m_runningApps.get());
+    drawer.setContentFactory([&session, workspace, state, panel, permissions, accessibility,
+                              runningApps](WindowPreviewDrawerController& controller) -> QWidget* {
         WindowPreviewDrawerView::Callbacks callbacks;
         QPointer<WindowPreviewDrawerController> owner(&controller);
         callbacks.activate = [owner](const WindowPreviewSnapshot& snapshot) {
@@ -275,12 +281,39 @@ void AppDelegate::installWindowPreviews(WindowPreviewDrawerController& drawer)
             if (owner)
                 owner->closeDrawer(true);
         };
+        // Pictures need Screen Recording; the request of the bar waits for a permission guide
+        // that covers it.
+        callbacks.screenRecordingState = [permissions] {
+            return ScreenRecordingSystemReader::currentStatus(permissions.get()) == TCCPermissionStatus::allowed
+                       ? ScreenRecordingEffectiveState::effective
+                       : ScreenRecordingEffectiveState::unavailable;
+        };
+        // The header's more button: the tile's own context menu, anchored for tile clicks, and the
+        // drawer kept open while it shows.
+        callbacks.appMenu = [runningApps, accessibility](const RunningAppInfo& app) -> QMenu* {
+            if (!runningApps)
+                return nullptr;
+            return ApplicationContextMenu::make(app, *runningApps, accessibility && accessibility->isProcessTrusted());
+        };
+        callbacks.registerMenuAnchor = [owner](WindowPreviewAppMenuAnchor* anchor, const QString& appID) {
+            if (owner)
+                owner->registerAppMenuAnchor(anchor, appID);
+        };
+        callbacks.unregisterMenuAnchor = [owner](WindowPreviewAppMenuAnchor* anchor) {
+            if (owner)
+                owner->unregisterAppMenuAnchor(anchor);
+        };
+        callbacks.menuOpenChanged = [owner](bool open) {
+            if (owner)
+                owner->isMenuProtected = open;
+        };
         auto* view = new WindowPreviewDrawerView(session, std::move(callbacks));
         // The header follows what the drawer is placed for: the application, its title and actions.
         WindowPreviewDrawerPlacementModel& placement = controller.placement();
         const auto followPlacement = [view, &placement] {
             view->setPlacedApp(placement.app());
             view->setHeaderTitle(placement.title());
+            view->setMenuProvider([&placement]() -> QMenu* { return placement.menuProvider ? placement.menuProvider() : nullptr; });
             view->setHeaderActions(placement.actions(), [&placement](const HorizontalAppHoverAction& action) {
                 placement.perform(action);
             });

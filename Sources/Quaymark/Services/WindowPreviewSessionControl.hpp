@@ -60,6 +60,15 @@ public:
     // A card came on screen or left it (its picture is kept fresh while it shows).
     virtual void thumbnailDidAppear(const WindowPreviewSnapshot& snapshot) { Q_UNUSED(snapshot); }
     virtual void thumbnailDidDisappear(const WindowPreviewSnapshot& snapshot) { Q_UNUSED(snapshot); }
+    // Asks for a window's picture (a session without pictures ignores it).
+    virtual void requestThumbnail(const WindowPreviewSnapshot& snapshot, bool forceRefresh)
+    {
+        Q_UNUSED(snapshot);
+        Q_UNUSED(forceRefresh);
+    }
+    // The header's application menu is open; no card is highlighted meanwhile.
+    virtual bool isAppMenuOpen() const { return false; }
+    virtual void setAppMenuOpen(bool open) { Q_UNUSED(open); }
 
     // How many windows an application has (none: not yet known); set by the controller.
     std::function<void(const QString& appID, std::optional<int> count)> windowCountDidChange;

@@ -110,8 +110,8 @@ public:
     bool isLoading() const override { return m_isLoading; }
     bool isInventoryStable() const override { return m_isInventoryStable; }
     bool isDrawerVisible() const override { return m_isDrawerVisible; }
-    bool isAppMenuOpen() const { return m_isAppMenuOpen; }
-    void setAppMenuOpen(bool open);
+    bool isAppMenuOpen() const override { return m_isAppMenuOpen; }
+    void setAppMenuOpen(bool open) override;
 
     bool isPanelOpen() const override { return m_isPanelOpen; }
     void setPanelOpen(bool open) override { m_isPanelOpen = open; }
@@ -139,7 +139,7 @@ public:
     // Refresh, events and thumbnails.
     void setDrawerVisible(bool visible) override;
     void recordLifecycleEvent(const WindowPreviewLifecycleEvent& event);
-    void requestThumbnail(const WindowPreviewSnapshot& snapshot, bool forceRefresh);
+    void requestThumbnail(const WindowPreviewSnapshot& snapshot, bool forceRefresh) override;
     void thumbnailDidAppear(const WindowPreviewSnapshot& snapshot) override;
     void thumbnailDidDisappear(const WindowPreviewSnapshot& snapshot) override;
     void refreshAfterNewWindow(const QString& appID);

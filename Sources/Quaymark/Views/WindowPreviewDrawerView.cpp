@@ -8,6 +8,7 @@
 #include "Support/QuaymarkIcons.hpp"
 #include "Support/QuaymarkMotion.hpp"
 #include "Support/QuaymarkThemeColors.hpp"
+#include "Support/SkeletonShimmer.hpp"
 #include "Views/HorizontalAppHoverActionsCard.hpp"
 #include "Views/WindowPreviewFallbackCards.hpp"
 #include "Views/WindowPreviewScrollOffsetReporter.hpp"
@@ -22,7 +23,6 @@
 #include <QPainterPath>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QToolButton>
 #include <QVariantAnimation>
 #include <QVBoxLayout>
 
@@ -42,7 +42,9 @@ const QString drawerLinkPrefix = QStringLiteral("quaymark.link.");
 constexpr double drawerHeaderHeight = WindowPreviewGridLayout::headerHeight;
 constexpr double drawerStackSpacing = WindowPreviewGridLayout::headerSpacing;
 constexpr double drawerCardRadius = 10;
-constexpr double drawerButtonSize = 20;
+constexpr double drawerHeaderSpacing = 10;
+// The Screen Recording bar with the stack's spacing above it.
+constexpr double drawerBarHeight = 36;
 // The selection decoration reaches this far outside a card; the scroll container leaves room for it.
 constexpr double drawerSelectionOutset = 5;
 constexpr double drawerSelectionRadius = 15;
@@ -55,16 +57,6 @@ std::optional<QUuid> drawerShortcutID(const QString& appID, const QString& prefi
     if (id.isNull())
         return std::nullopt;
     return id;
-}
-
-QString drawerSymbol(WindowPreviewAction action)
-{
-    switch (action) {
-    case WindowPreviewAction::close: return QStringLiteral("xmark");
-    case WindowPreviewAction::minimize: return QStringLiteral("minus");
-    case WindowPreviewAction::toggleFullscreen: return QStringLiteral("arrow.up.left.and.arrow.down.right");
-    }
-    return {};
 }
 
 } // namespace
@@ -187,204 +179,36 @@ bool WindowPreviewDrawerView::isSelectionAnimating() const
     return m_grid->isAnimating();
 }
 
-// MARK: Card
+// MARK: Loading placeholder
 
-WindowPreviewCardWidget::WindowPreviewCardWidget(WindowPreviewSnapshot snapshot, QWidget* parent)
-    : QWidget(parent)
-    , m_snapshot(std::move(snapshot))
-{
-    setAttribute(Qt::WA_Hover);
-    setCursor(Qt::PointingHandCursor);
-    setAccessibleName(m_snapshot.displayTitle());
-    for (WindowPreviewAction action :
-         {WindowPreviewAction::close, WindowPreviewAction::minimize, WindowPreviewAction::toggleFullscreen}) {
-        auto* button = new QToolButton(this);
-        button->setObjectName(QStringLiteral("windowPreviewAction.") + rawValue(action));
-        button->setAutoRaise(true);
-        button->setFixedSize(int(drawerButtonSize), int(drawerButtonSize));
-        button->setIcon(QIcon(QuaymarkIcons::pixmap(drawerSymbol(action), 12, QuaymarkThemeColors::primaryText().resolve())));
-        button->setToolTip(featureName(action));
-        button->setAccessibleName(featureName(action));
-        button->setVisible(false);
-        QObject::connect(button, &QToolButton::clicked, this, [this, action] {
-            if (onAction)
-                onAction(action);
-        });
-        m_buttons.insert(static_cast<int>(action), button);
-    }
-}
-
-QWidget* WindowPreviewCardWidget::actionButton(WindowPreviewAction action) const
-{
-    return m_buttons.value(static_cast<int>(action));
-}
-
-void WindowPreviewCardWidget::setContent(const WindowPreviewSnapshot& snapshot, const std::optional<QImage>& thumbnail,
-                                     const std::optional<QIcon>& appIcon, double fontSize)
-{
-    m_snapshot = snapshot;
-    m_thumbnail = thumbnail;
-    m_appIcon = appIcon;
-    m_fontSize = fontSize;
-    setAccessibleName(m_snapshot.displayTitle());
-    QWidget::update();
-}
-
-void WindowPreviewCardWidget::setShowsCaption(bool shows)
-{
-    if (m_showsCaption == shows)
-        return;
-    m_showsCaption = shows;
-    placeButtons();
-    QWidget::update();
-}
-
-void WindowPreviewCardWidget::setHighlighted(bool highlighted)
-{
-    if (m_highlighted == highlighted)
-        return;
-    m_highlighted = highlighted;
-    QWidget::update();
-}
-
-QStringList WindowPreviewCardWidget::markTexts() const
-{
-    QStringList marks;
-    if (m_snapshot.isMinimized)
-        marks.append(QuaymarkL10n::string(QStringLiteral("windowPreview.mark.minimized"), QStringLiteral("Minimized")));
-    else if (m_snapshot.isFullscreen)
-        marks.append(QuaymarkL10n::string(QStringLiteral("windowPreview.mark.fullScreen"), QStringLiteral("Full Screen")));
-    else if (!m_snapshot.isOnScreen)
-        marks.append(QuaymarkL10n::string(QStringLiteral("windowPreview.mark.otherSpace"), QStringLiteral("Other Desktop")));
-    return marks;
-}
-
-QRectF WindowPreviewCardWidget::pictureRect() const
-{
-    return QRectF(0, 0, width(), std::min<double>(height(), WindowPreviewGridLayout::pictureHeight));
-}
-
-void WindowPreviewCardWidget::placeButtons()
-{
-    const QRectF picture = pictureRect();
-    double x = picture.right() - 4 - drawerButtonSize;
-    for (WindowPreviewAction action :
-         {WindowPreviewAction::toggleFullscreen, WindowPreviewAction::minimize, WindowPreviewAction::close}) {
-        if (QWidget* button = actionButton(action)) {
-            button->move(int(x), int(picture.top() + 4));
-            x -= drawerButtonSize + 4;
-        }
-    }
-}
-
-void WindowPreviewCardWidget::resizeEvent(QResizeEvent* event)
-{
-    QWidget::resizeEvent(event);
-    placeButtons();
-}
-
-void WindowPreviewCardWidget::enterEvent(QEnterEvent* event)
-{
-    m_hovered = true;
-    if (onHoverChange)
-        onHoverChange(true);
-    for (QWidget* button : std::as_const(m_buttons))
-        button->setVisible(true);
-    QWidget::update();
-    QWidget::enterEvent(event);
-}
-
-void WindowPreviewCardWidget::leaveEvent(QEvent* event)
-{
-    m_hovered = false;
-    if (onHoverChange)
-        onHoverChange(false);
-    for (QWidget* button : std::as_const(m_buttons))
-        button->setVisible(false);
-    QWidget::update();
-    QWidget::leaveEvent(event);
-}
-
-void WindowPreviewCardWidget::mouseReleaseEvent(QMouseEvent* event)
-{
-    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && onActivate) {
-        onActivate();
-        event->accept();
-        return;
-    }
-    QWidget::mouseReleaseEvent(event);
-}
-
-void WindowPreviewCardWidget::paintEvent(QPaintEvent*)
-{
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    const QRectF bounds = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-
-    QColor background = QuaymarkThemeColors::cardBackground().resolve();
-    if (m_hovered)
-        background = quaymarkBlend(background, 0.08, QuaymarkThemeColors::primaryText().resolve());
-    painter.setPen(m_snapshot.isCurrentWindow ? QPen(QuaymarkSystemColors::controlAccent().resolve(), 1.5)
-                                              : QPen(QuaymarkThemeColors::border().resolve(), 1));
-    painter.setBrush(background);
-    painter.drawRoundedRect(bounds, drawerCardRadius, drawerCardRadius);
-
-    const QRectF picture = pictureRect();
-    QPainterPath clip;
-    clip.addRoundedRect(picture.adjusted(1, 1, -1, -1), drawerCardRadius - 1, drawerCardRadius - 1);
-    painter.save();
-    painter.setClipPath(clip);
-    painter.fillRect(picture, QuaymarkThemeColors::contentWell().resolve());
-    if (m_thumbnail && !m_thumbnail->isNull()) {
-        const QSizeF fitted = QSizeF(m_thumbnail->size()).scaled(picture.size(), Qt::KeepAspectRatio);
-        const QRectF target(picture.center() - QPointF(fitted.width() / 2, fitted.height() / 2), fitted);
-        painter.setOpacity(m_snapshot.isMinimized ? 0.55 : 1.0);
-        painter.drawImage(target, *m_thumbnail);
-        painter.setOpacity(1.0);
-    } else {
-        // No picture: the application's icon on the plain card.
-        const double side = std::min(48.0, picture.height() * 0.5);
-        const QRectF iconRect(picture.center() - QPointF(side / 2, side / 2), QSizeF(side, side));
-        if (m_appIcon && !m_appIcon->isNull())
-            m_appIcon->paint(&painter, iconRect.toAlignedRect());
-        else
-            painter.drawPixmap(iconRect.toAlignedRect(),
-                               QuaymarkIcons::pixmap(QStringLiteral("macwindow"), side, QuaymarkThemeColors::tertiaryText().resolve()));
-    }
-    painter.restore();
-
-    // Marks: a capsule at the picture's bottom left.
-    const QStringList marks = markTexts();
-    if (!marks.isEmpty()) {
-        const QFont markFont = QuaymarkFont::system(std::max(9.0, m_fontSize - 4), QFont::Medium);
-        painter.setFont(markFont);
-        const QString text = marks.join(QStringLiteral(" · "));
-        const double textWidth = QFontMetricsF(markFont).horizontalAdvance(text);
-        const QRectF capsule(picture.left() + 6, picture.bottom() - 24, textWidth + 16, 18);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(QColor(0, 0, 0, 150));
-        painter.drawRoundedRect(capsule, 9, 9);
-        painter.setPen(Qt::white);
-        painter.drawText(capsule, Qt::AlignCenter, text);
+// A card-sized rounded tile with the loading shimmer, standing for the cards while the window list
+// is read.
+class WindowPreviewLoadingCard final : public QWidget {
+public:
+    explicit WindowPreviewLoadingCard(QWidget* parent = nullptr)
+        : QWidget(parent)
+        , m_shimmer(new SkeletonShimmer(this))
+    {
+        setAttribute(Qt::WA_TranslucentBackground);
+        setFixedSize(int(WindowPreviewGridLayout::cardWidthValue), int(WindowPreviewGridLayout::pictureHeight));
+        setAccessibleName(QuaymarkL10n::string(QStringLiteral("windowPreview.loading"), QStringLiteral("Loading windows…")));
     }
 
-    // Caption row: icon, then the elided title.
-    if (!m_showsCaption)
-        return;
-    const QRectF titleRow(8, picture.bottom(), width() - 16, WindowPreviewGridLayout::captionHeight);
-    double textLeft = titleRow.left();
-    if (m_appIcon && !m_appIcon->isNull()) {
-        m_appIcon->paint(&painter, QRect(int(titleRow.left()), int(titleRow.center().y() - 7), 14, 14));
-        textLeft += 20;
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        QPainterPath shape;
+        shape.addRoundedRect(QRectF(rect()), drawerCardRadius, drawerCardRadius);
+        QColor base = QuaymarkSystemColors::label().resolve();
+        base.setAlphaF(float(base.alphaF() * 0.08));
+        m_shimmer->paint(painter, shape, base, width());
     }
-    const QFont titleFont = QuaymarkFont::system(std::max(10.0, m_fontSize - 2), QFont::Medium);
-    painter.setFont(titleFont);
-    painter.setPen(QuaymarkThemeColors::primaryText().resolve());
-    const QRectF textRect(textLeft, titleRow.top(), titleRow.right() - textLeft, titleRow.height());
-    const QString title = QFontMetricsF(titleFont).elidedText(m_snapshot.displayTitle(), Qt::ElideRight, textRect.width());
-    painter.drawText(textRect, Qt::AlignVCenter | Qt::AlignLeft, title);
-}
+
+private:
+    SkeletonShimmer* m_shimmer;
+};
 
 // MARK: Drawer view
 
@@ -407,16 +231,15 @@ WindowPreviewDrawerView::WindowPreviewDrawerView(WindowPreviewSessionControl& se
     m_header->setFixedHeight(int(drawerHeaderHeight));
     auto* headerRow = new QHBoxLayout(m_header);
     headerRow->setContentsMargins(outset, 0, outset, 0);
-    headerRow->setSpacing(4);
-    m_title = new QLabel(m_header);
+    headerRow->setSpacing(int(drawerHeaderSpacing));
+    m_title = new PreviewDrawerTitle(m_header);
     m_title->setObjectName(QStringLiteral("windowPreviewTitle"));
-    headerRow->addWidget(m_title, 1);
+    headerRow->addWidget(m_title, 0);
+    headerRow->addStretch(1);
     column->addWidget(m_header);
 
     column->addSpacing(int(drawerStackSpacing - drawerSelectionOutset));
-    m_loading = new PreviewPlaceholderCard(
-        QuaymarkL10n::string(QStringLiteral("windowPreview.loading"), QStringLiteral("Loading windows…")),
-        QStringLiteral("macwindow"), panelFontSize(), this);
+    m_loading = new WindowPreviewLoadingCard(this);
     m_loading->setObjectName(QStringLiteral("windowPreviewLoading"));
     m_fallbackHost = new QWidget(this);
     auto* fallbackColumn = new QVBoxLayout(m_fallbackHost);
@@ -451,6 +274,34 @@ WindowPreviewDrawerView::WindowPreviewDrawerView(WindowPreviewSessionControl& se
     reporter->setScrollArea(m_scroll);
     QObject::connect(m_scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { updateVisibleCards(); });
     column->addWidget(m_scroll);
+
+    // The Screen Recording bar, 8 below the content; the recent-activity list under the section.
+    m_barHost = new QWidget(this);
+    auto* barRow = new QVBoxLayout(m_barHost);
+    barRow->setContentsMargins(outset, int(drawerStackSpacing), outset, 0);
+    barRow->setSpacing(0);
+    m_bar = new ScreenshotPermissionBar(
+        ScreenRecordingEffectiveState::unavailable, panelFontSize(), true,
+        [session = QPointer<WindowPreviewSessionControl>(&m_session)] {
+            if (!session)
+                return;
+            for (const WindowPreviewSnapshot& snapshot : session->snapshots())
+                session->requestThumbnail(snapshot, false);
+        },
+        [this](const QString& feature, std::function<void()> onGranted) {
+            if (m_callbacks.requestScreenRecording)
+                m_callbacks.requestScreenRecording(feature, std::move(onGranted));
+        },
+        m_barHost);
+    barRow->addWidget(m_bar);
+    column->addWidget(m_barHost);
+    auto* recentHost = new QWidget(this);
+    auto* recentRow = new QVBoxLayout(recentHost);
+    recentRow->setContentsMargins(outset, 0, outset, 0);
+    recentRow->setSpacing(0);
+    m_recent = new WindowPreviewRecentActivityList(recentHost);
+    recentRow->addWidget(m_recent);
+    column->addWidget(recentHost);
     column->addStretch(1);
 
     QuaymarkSetting<double> fontSetting(QStringLiteral("Quaymark.panelFontSize"), 14);
@@ -463,7 +314,82 @@ WindowPreviewDrawerView::WindowPreviewDrawerView(WindowPreviewSessionControl& se
 
 WindowPreviewDrawerView::~WindowPreviewDrawerView()
 {
+    // The owner may be going too: it hears nothing more from this view (it holds the anchor
+    // weakly). The session, which outlives the view, still learns that a menu left open closed.
+    m_callbacks = {};
+    // The list's functions point into its owner, which may be going as well.
+    m_recentContent = {};
+    m_recent->setContent({});
+    delete m_more;
+    m_more = nullptr;
+    for (WindowPreviewCard* card : std::as_const(m_cards))
+        card->onHoverChange = nullptr;
     setCardsOnScreen(false);
+}
+
+PreviewHeaderMoreButton* WindowPreviewDrawerView::moreButton() const
+{
+    return m_more && m_more->isVisibleTo(this) ? m_more : nullptr;
+}
+
+ScreenshotPermissionBar* WindowPreviewDrawerView::permissionBar() const
+{
+    return m_barHost->isVisibleTo(this) ? m_bar : nullptr;
+}
+
+QWidget* WindowPreviewDrawerView::loadingPlaceholder() const
+{
+    return m_loading->isVisibleTo(this) ? m_loading : nullptr;
+}
+
+void WindowPreviewDrawerView::setMenuProvider(PreviewHeaderMoreButton::MenuProvider provider)
+{
+    m_menuProvider = std::move(provider);
+    if (m_more)
+        m_more->setMenuProvider(m_menuProvider);
+}
+
+void WindowPreviewDrawerView::setRecentActivity(WindowPreviewRecentActivityList::Content content)
+{
+    m_recentContent = std::move(content);
+    reload();
+}
+
+ScreenRecordingEffectiveState WindowPreviewDrawerView::screenRecordingState() const
+{
+    return m_callbacks.screenRecordingState ? m_callbacks.screenRecordingState() : ScreenRecordingEffectiveState::effective;
+}
+
+void WindowPreviewDrawerView::updateMoreButton()
+{
+    if (!m_app) {
+        if (m_more) {
+            if (m_callbacks.unregisterMenuAnchor)
+                m_callbacks.unregisterMenuAnchor(m_more);
+            // Later: a menu of it may still be closing.
+            m_more->hide();
+            m_more->deleteLater();
+            m_more = nullptr;
+        }
+        return;
+    }
+    if (!m_more) {
+        m_more = new PreviewHeaderMoreButton(
+            *m_app, m_callbacks.appMenu, m_menuProvider,
+            [this](bool open) {
+                m_session.setAppMenuOpen(open);
+                if (m_callbacks.menuOpenChanged)
+                    m_callbacks.menuOpenChanged(open);
+            },
+            m_header);
+        auto* row = static_cast<QHBoxLayout*>(m_header->layout());
+        // After the title and the flexible space, before the quick actions.
+        row->insertWidget(2, m_more, 0, Qt::AlignVCenter);
+    }
+    m_more->setApp(*m_app);
+    m_more->setMenuProvider(m_menuProvider);
+    if (m_callbacks.registerMenuAnchor)
+        m_callbacks.registerMenuAnchor(m_more, m_app->id);
 }
 
 double WindowPreviewDrawerView::panelFontSize() const
@@ -537,7 +463,7 @@ void WindowPreviewDrawerView::runningAppsDidChange(const QList<RunningAppInfo>& 
 QString WindowPreviewDrawerView::stateText() const
 {
     if (m_loading->isVisibleTo(this))
-        return m_loading->title();
+        return m_loading->accessibleName();
     if (m_empty && m_empty->isVisibleTo(this))
         return m_empty->accessibleName();
     return {};
@@ -581,7 +507,7 @@ void WindowPreviewDrawerView::updateVisibleCards()
         const int outset = int(drawerSelectionOutset);
         const QRect window(0, m_scroll->verticalScrollBar()->value(), int(m_layout.width) + 2 * outset,
                            int(std::ceil(m_gridGeometry.gridHeight)) + 2 * outset);
-        for (WindowPreviewCardWidget* card : std::as_const(m_cards))
+        for (WindowPreviewCard* card : std::as_const(m_cards))
             if (card->geometry().intersects(window))
                 inView.insert(card->snapshot().id, card->snapshot());
     }
@@ -596,10 +522,20 @@ void WindowPreviewDrawerView::updateVisibleCards()
 
 void WindowPreviewDrawerView::applyFonts()
 {
-    m_title->setFont(QuaymarkFont::system(panelFontSize(), QFont::DemiBold));
-    QPalette palette = m_title->palette();
-    palette.setColor(QPalette::WindowText, QuaymarkThemeColors::primaryText().resolve());
-    m_title->setPalette(palette);
+    // The header's icon is the session's; the title the placement's, else the session's name.
+    m_title->setContent(m_session.targetIcon(), !m_headerTitle.isEmpty() ? m_headerTitle : m_session.targetName(), false,
+                        panelFontSize());
+}
+
+void WindowPreviewDrawerView::updateRecentActivity()
+{
+    const bool shows = m_content.kind == WindowPreviewDrawerContentKind::windows;
+    WindowPreviewRecentActivityList::Content content = m_recentContent;
+    content.columns = m_layout.columns;
+    content.maximumHeight = shows ? m_layout.recentHeight : 0;
+    if (!shows)
+        content.sections.clear();
+    m_recent->setContent(std::move(content));
 }
 
 void WindowPreviewDrawerView::reload()
@@ -608,8 +544,6 @@ void WindowPreviewDrawerView::reload()
     const bool showsWindows = m_content.kind == WindowPreviewDrawerContentKind::windows;
     const QList<WindowPreviewSnapshot> snapshots = m_session.snapshots();
     const int windowCount = m_session.isInventoryStable() ? static_cast<int>(snapshots.size()) : 0;
-    // No recent-activity list or Screen Recording hint in this build: the grid takes the height.
-    m_layout = WindowPreviewDrawerLayout::compute(QSizeF(size()), windowCount, 0, false);
 
     // First match wins: loading, windows, the empty card, nothing at all.
     enum class Row { loading, windows, emptyCard, nothing };
@@ -626,11 +560,25 @@ void WindowPreviewDrawerView::reload()
     if (!showsWindows)
         row = Row::nothing;
 
+    // The bar shows for a running application whose windows cannot be captured now.
+    const ScreenRecordingEffectiveState recording = screenRecordingState();
+    const bool showsBar = row != Row::nothing && running && recording != ScreenRecordingEffectiveState::effective;
+    const double barHeight = showsBar ? drawerBarHeight : 0;
+
+    // The list's natural height depends on the columns, which the width alone decides.
+    const QSizeF drawer(size());
+    const int columns = WindowPreviewDrawerLayout::compute(drawer, windowCount, 0, showsBar).columns;
+    WindowPreviewRecentActivityMetrics metrics;
+    if (showsWindows)
+        for (const WindowPreviewRecentActivitySection& section : m_recentContent.sections)
+            metrics.sectionItemCounts.append(int(section.items.size()));
+    const double naturalRecent = WindowPreviewRecentActivityLayoutPolicy::naturalHeight(metrics, columns);
+    m_layout = WindowPreviewDrawerLayout::compute(drawer, windowCount, naturalRecent, showsBar);
+
     m_header->setVisible(row != Row::nothing);
-    m_title->setVisible(row != Row::nothing);
     if (row != Row::nothing) {
         applyFonts();
-        m_title->setText(!m_headerTitle.isEmpty() ? m_headerTitle : m_session.targetName());
+        updateMoreButton();
     }
     if (row == Row::emptyCard)
         rebuildEmptyCard();
@@ -639,7 +587,22 @@ void WindowPreviewDrawerView::reload()
     m_loading->setVisible(row == Row::loading);
     m_fallbackHost->setVisible(row == Row::loading || row == Row::emptyCard);
     m_scroll->setVisible(row == Row::windows);
-    rebuildCards(row == Row::windows ? snapshots : QList<WindowPreviewSnapshot>());
+    m_bar->setState(recording, panelFontSize());
+    m_barHost->setVisible(showsBar);
+    // The grid's scroll container already reaches 5 points below the cards.
+    const int barGap = int(drawerStackSpacing - (row == Row::windows ? drawerSelectionOutset : 0));
+    m_barHost->layout()->setContentsMargins(int(drawerSelectionOutset), barGap, int(drawerSelectionOutset), 0);
+    m_barHost->setFixedHeight(barGap + int(ScreenshotPermissionBar::barHeight));
+    rebuildCards(row == Row::windows ? snapshots : QList<WindowPreviewSnapshot>(), barHeight);
+    switch (row) {
+    case Row::loading:
+    case Row::emptyCard:
+        m_sectionHeight = drawerHeaderHeight + drawerStackSpacing + WindowPreviewGridLayout::pictureHeight + barHeight;
+        break;
+    case Row::windows: m_sectionHeight = m_gridGeometry.gridHeight + drawerHeaderHeight + drawerStackSpacing + barHeight; break;
+    case Row::nothing: m_sectionHeight = 0; break;
+    }
+    updateRecentActivity();
 }
 
 void WindowPreviewDrawerView::rebuildEmptyCard()
@@ -689,9 +652,11 @@ void WindowPreviewDrawerView::applyHighlight()
         if (appActive && !current && snapshot.isCurrentWindow)
             current = snapshot.id;
     }
-    m_highlightedID = WindowPreviewCardHighlightPolicy::highlightedID(ids, m_hoveredID, current);
-    WindowPreviewCardWidget* highlighted = nullptr;
-    for (WindowPreviewCardWidget* card : std::as_const(m_cards)) {
+    // While the header's menu is open no card is highlighted.
+    m_highlightedID = m_session.isAppMenuOpen() ? std::nullopt
+                                                : WindowPreviewCardHighlightPolicy::highlightedID(ids, m_hoveredID, current);
+    WindowPreviewCard* highlighted = nullptr;
+    for (WindowPreviewCard* card : std::as_const(m_cards)) {
         const bool on = m_highlightedID && card->snapshot().id == *m_highlightedID;
         card->setHighlighted(on);
         if (on)
@@ -700,20 +665,21 @@ void WindowPreviewDrawerView::applyHighlight()
     m_grid->setHighlighted(highlighted);
 }
 
-void WindowPreviewDrawerView::rebuildCards(const QList<WindowPreviewSnapshot>& snapshots)
+void WindowPreviewDrawerView::rebuildCards(const QList<WindowPreviewSnapshot>& snapshots, double barHeight)
 {
     bool sameIDs = snapshots.size() == m_cards.size();
     for (int i = 0; sameIDs && i < snapshots.size(); ++i)
         sameIDs = m_cards[i]->snapshot().id == snapshots[i].id;
     if (!sameIDs) {
-        for (WindowPreviewCardWidget* card : std::as_const(m_cards)) {
+        for (WindowPreviewCard* card : std::as_const(m_cards)) {
             m_gridLayout->removeWidget(card);
+            card->onHoverChange = nullptr;
             card->deleteLater();
             card->hide();
         }
         m_cards.clear();
         for (const WindowPreviewSnapshot& snapshot : snapshots) {
-            auto* card = new WindowPreviewCardWidget(snapshot, m_grid);
+            auto* card = new WindowPreviewCard(snapshot, m_grid);
             card->onActivate = [this, card] {
                 const WindowPreviewSnapshot chosen = card->snapshot();
                 if (m_callbacks.activate)
@@ -742,23 +708,24 @@ void WindowPreviewDrawerView::rebuildCards(const QList<WindowPreviewSnapshot>& s
     }
 
     const int count = static_cast<int>(snapshots.size());
-    const WindowPreviewGridLayout grid = WindowPreviewLayoutPolicy::layout(count, m_layout.width, m_layout.windowSectionMaximumHeight);
+    // The bar's height comes out of the grid's budget.
+    const WindowPreviewGridLayout grid =
+        WindowPreviewLayoutPolicy::layout(count, m_layout.width, m_layout.windowSectionMaximumHeight - barHeight);
     m_gridGeometry = grid;
     const QHash<quint32, QImage> thumbnails = m_session.thumbnails();
     const std::optional<QIcon> icon = m_app && m_app->icon ? m_app->icon : m_session.targetIcon();
     const double fontSize = panelFontSize();
     const bool relayout = !sameIDs || grid.columns != m_gridColumns;
     if (relayout && sameIDs)
-        for (WindowPreviewCardWidget* card : std::as_const(m_cards))
+        for (WindowPreviewCard* card : std::as_const(m_cards))
             m_gridLayout->removeWidget(card);
-    const QSize cardSize(int(grid.cardWidth), int(WindowPreviewGridLayout::rowHeight(count)));
     for (int i = 0; i < m_cards.size(); ++i) {
-        WindowPreviewCardWidget* card = m_cards[i];
+        WindowPreviewCard* card = m_cards[i];
         const WindowPreviewSnapshot& snapshot = snapshots[i];
         const std::optional<QImage> picture =
             thumbnails.contains(snapshot.id) ? std::optional<QImage>(thumbnails.value(snapshot.id)) : std::nullopt;
         card->setContent(snapshot, picture, icon, fontSize);
-        card->setFixedSize(cardSize);
+        card->setCardWidth(grid.cardWidth);
         card->setShowsCaption(count > 1);
         if (relayout)
             m_gridLayout->addWidget(card, i / grid.columns, i % grid.columns);

@@ -3,7 +3,12 @@
 #include "Models/HorizontalAppHoverAction.hpp"
 #include "Models/RunningAppInfo.hpp"
 #include "Models/WindowPreviewTypes.hpp"
+#include "Models/ScreenRecordingEffectiveState.hpp"
+#include "Views/PreviewDrawerChrome.hpp"
+#include "Views/ScreenshotPermissionBar.hpp"
+#include "Views/WindowPreviewCard.hpp"
 #include "Views/WindowPreviewGridLayout.hpp"
+#include "Views/WindowPreviewRecentActivityView.hpp"
 
 #include <QHash>
 #include <QPointer>
@@ -22,10 +27,9 @@ class QGridLayout;
 namespace quaymark {
 
 class WindowPreviewSessionControl;
-class WindowPreviewCardWidget;
 class PreviewEmptyIconCard;
-class PreviewPlaceholderCard;
 class WindowPreviewGridCanvas;
+class WindowPreviewLoadingCard;
 
 // What the drawer shows for the application placed in it.
 enum class WindowPreviewDrawerContentKind { players, volumes, webShortcut, linkShortcut, trash, windows };
@@ -65,11 +69,13 @@ struct WindowPreviewDrawerLayout {
                                              bool showsScreenRecordingNotice);
 };
 
-// The content of the window-preview drawer. For a real application: a header with its name, then
-// a card per window of the session (picture or fallback, title, minimised / full-screen / other
-// desktop marks, close / minimise / full-screen buttons); a click on a card activates its window.
-// The player, volume, Trash and shortcut contents are sections of their own drawers and show
-// nothing here yet. Holds no state beyond its presentation; reads the session on every change.
+// The content of the window-preview drawer. For a real application, the window-preview section: a
+// header (icon and name, the application-menu button, quick actions), then a loading placeholder
+// while the window list is read, the grid of window cards, or the large icon card when there are
+// no windows, and while pictures cannot be taken the Screen Recording bar; under the section the
+// recent-activity list. The player, volume, Trash and shortcut contents are sections of their own
+// drawers and show nothing here yet. Holds no state beyond its presentation (the hovered card, the
+// grid's top fade); reads the session on every change.
 class WindowPreviewDrawerView final : public QWidget {
     Q_OBJECT
 public:
@@ -85,6 +91,18 @@ public:
         // The empty card was pressed: bring the application forward (or launch it) and close the
         // drawer at once.
         std::function<void(const RunningAppInfo&)> openApp;
+        // The Screen Recording state; none: pictures can be taken.
+        std::function<ScreenRecordingEffectiveState()> screenRecordingState;
+        // Guides the user to the Screen Recording permission for a feature and runs the function
+        // once it is granted; none: the bar's press does nothing.
+        ScreenshotPermissionBar::Request requestScreenRecording;
+        // The application's standard menu for the header's more button.
+        PreviewHeaderMoreButton::StandardMenu appMenu;
+        // The more button registers itself as the drawer's menu anchor for its application.
+        std::function<void(WindowPreviewAppMenuAnchor*, const QString& appID)> registerMenuAnchor;
+        std::function<void(WindowPreviewAppMenuAnchor*)> unregisterMenuAnchor;
+        // The header's menu opened (true) or closed (false), after the session heard of it.
+        std::function<void(bool)> menuOpenChanged;
     };
 
     // The session outlives the view (the view tells it when its cards leave the screen).
@@ -99,10 +117,26 @@ public:
     void setHeaderActions(const QList<HorizontalAppHoverAction>& actions,
                           std::function<void(const HorizontalAppHoverAction&)> perform);
     QList<HorizontalAppHoverAction> headerActions() const;
+    // The caller's own menu for the header's more button (none: the application's standard menu).
+    void setMenuProvider(PreviewHeaderMoreButton::MenuProvider provider);
+    // The recent-activity list under the section. Its columns and maximum height are the
+    // drawer's own (the grid's column count and the height left by the section): the values given
+    // here are replaced.
+    void setRecentActivity(WindowPreviewRecentActivityList::Content content);
+    WindowPreviewRecentActivityList* recentActivityList() const { return m_recent; }
 
     WindowPreviewDrawerContent content() const { return m_content; }
     WindowPreviewDrawerLayout currentLayout() const { return m_layout; }
-    QList<WindowPreviewCardWidget*> cards() const { return m_cards; }
+    QList<WindowPreviewCard*> cards() const { return m_cards; }
+    PreviewDrawerTitle* title() const { return m_title; }
+    // The more button while the placed application is known; none otherwise.
+    PreviewHeaderMoreButton* moreButton() const;
+    // The Screen Recording bar while it shows; none otherwise.
+    ScreenshotPermissionBar* permissionBar() const;
+    // The loading placeholder while it shows; none otherwise.
+    QWidget* loadingPlaceholder() const;
+    // The height of the section (header, content and bar); 0 when it draws nothing.
+    double sectionHeight() const { return m_sectionHeight; }
     // The grid as last laid out, and the window whose card is highlighted.
     WindowPreviewGridLayout gridLayout() const { return m_gridGeometry; }
     std::optional<quint32> highlightedWindowID() const { return m_highlightedID; }
@@ -115,7 +149,7 @@ public:
     double gridTopFade() const { return m_gridGeometry.requiresScroll && m_showsTopFade ? WindowPreviewDrawerLayout::topFadeHeight : 0; }
     double gridBottomFade() const { return m_gridGeometry.requiresScroll ? WindowPreviewDrawerLayout::topFadeHeight : 0; }
     QScrollArea* gridScrollArea() const { return m_scroll; }
-    // The loading or empty text shown instead of cards; empty when cards (or nothing) show.
+    // The loading or empty state's accessible text; empty when cards (or nothing) show.
     QString stateText() const;
 
     // The running applications changed: closes the drawer while it shows when the placed
@@ -132,7 +166,7 @@ protected:
 
 private:
     void reload();
-    void rebuildCards(const QList<WindowPreviewSnapshot>& snapshots);
+    void rebuildCards(const QList<WindowPreviewSnapshot>& snapshots, double barHeight);
     void applyFonts();
     void setCardsOnScreen(bool onScreen);
     void rebuildEmptyCard();
@@ -140,6 +174,9 @@ private:
     void emptyCardPressed();
     void applyGridFade();
     void updateVisibleCards();
+    void updateMoreButton();
+    void updateRecentActivity();
+    ScreenRecordingEffectiveState screenRecordingState() const;
     double panelFontSize() const;
 
     WindowPreviewSessionControl& m_session;
@@ -148,10 +185,17 @@ private:
     QString m_headerTitle;
     WindowPreviewDrawerContent m_content;
     WindowPreviewDrawerLayout m_layout;
-    QLabel* m_title = nullptr;
+    PreviewDrawerTitle* m_title = nullptr;
     QWidget* m_header = nullptr;
     QPointer<QWidget> m_headerActions;
-    PreviewPlaceholderCard* m_loading = nullptr;
+    PreviewHeaderMoreButton* m_more = nullptr;
+    PreviewHeaderMoreButton::MenuProvider m_menuProvider;
+    WindowPreviewLoadingCard* m_loading = nullptr;
+    QWidget* m_barHost = nullptr;
+    ScreenshotPermissionBar* m_bar = nullptr;
+    WindowPreviewRecentActivityList* m_recent = nullptr;
+    WindowPreviewRecentActivityList::Content m_recentContent;
+    double m_sectionHeight = 0;
     QWidget* m_fallbackHost = nullptr;
     PreviewEmptyIconCard* m_empty = nullptr;
     qint64 m_emptyIconKey = 0;
@@ -164,54 +208,9 @@ private:
     QScrollArea* m_scroll = nullptr;
     WindowPreviewGridCanvas* m_grid = nullptr;
     QGridLayout* m_gridLayout = nullptr;
-    QList<WindowPreviewCardWidget*> m_cards;
+    QList<WindowPreviewCard*> m_cards;
     bool m_cardsOnScreen = false;
     int m_gridColumns = 0;
-};
-
-// One window's card: picture (or the application's icon on a plain card), title, marks and action
-// buttons.
-class WindowPreviewCardWidget final : public QWidget {
-    Q_OBJECT
-public:
-    WindowPreviewCardWidget(WindowPreviewSnapshot snapshot, QWidget* parent = nullptr);
-
-    void setContent(const WindowPreviewSnapshot& snapshot, const std::optional<QImage>& thumbnail,
-                const std::optional<QIcon>& appIcon, double fontSize);
-    const WindowPreviewSnapshot& snapshot() const { return m_snapshot; }
-    // The caption row under the picture, shown when the grid holds two or more cards.
-    void setShowsCaption(bool shows);
-    bool showsCaption() const { return m_showsCaption; }
-    void setHighlighted(bool highlighted);
-    bool isHighlighted() const { return m_highlighted; }
-    std::function<void(bool hovered)> onHoverChange;
-    bool showsThumbnail() const { return m_thumbnail.has_value(); }
-    // The marks drawn on the picture, as their texts.
-    QStringList markTexts() const;
-    QWidget* actionButton(WindowPreviewAction action) const;
-
-    std::function<void()> onActivate;
-    std::function<void(WindowPreviewAction)> onAction;
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
-    void enterEvent(QEnterEvent* event) override;
-    void leaveEvent(QEvent* event) override;
-
-private:
-    QRectF pictureRect() const;
-    void placeButtons();
-
-    WindowPreviewSnapshot m_snapshot;
-    std::optional<QImage> m_thumbnail;
-    std::optional<QIcon> m_appIcon;
-    double m_fontSize = 14;
-    bool m_hovered = false;
-    bool m_showsCaption = false;
-    bool m_highlighted = false;
-    QHash<int, QWidget*> m_buttons;
 };
 
 } // namespace quaymark

@@ -1,4 +1,5 @@
 #include "Quaymark/Services/WindowPreviewSessionFakes.hpp"
+#include "Support/QuaymarkFont.hpp"
 #include "Support/QuaymarkMotion.hpp"
 #include "Support/QuaymarkThemeColors.hpp"
 #include "Views/WindowPreviewDrawerView.hpp"
@@ -6,6 +7,7 @@
 
 #include <QAbstractButton>
 #include <QLabel>
+#include <QMenu>
 #include <QDir>
 #include <QPainter>
 #include <QScrollArea>
@@ -157,16 +159,13 @@ TEST(WindowPreviewDrawerViewWidget, ShowsACardPerWindowAndClicksActivate)
     d.h.session->setDrawerVisible(true);
     d.h.advance(Duration(0));
 
-    const QList<WindowPreviewCardWidget*> cards = d.view->cards();
+    const QList<WindowPreviewCard*> cards = d.view->cards();
     ASSERT_EQ(cards.size(), 3);
     EXPECT_EQ(d.view->stateText(), QString());
-    EXPECT_EQ(d.view->findChild<QLabel*>(QStringLiteral("windowPreviewTitle"))->text(), QStringLiteral("Editor"));
+    EXPECT_EQ(d.view->title()->title(), QStringLiteral("Editor"));
     EXPECT_EQ(cards[2]->accessibleName(), QStringLiteral("Untitled Window"));
     EXPECT_TRUE(cards[0]->showsThumbnail());
     EXPECT_FALSE(cards[1]->showsThumbnail()) << "no picture: the fallback card";
-    EXPECT_EQ(cards[0]->markTexts(), QStringList());
-    EXPECT_EQ(cards[1]->markTexts(), QStringList{QStringLiteral("Minimized")});
-    EXPECT_EQ(cards[2]->markTexts(), QStringList{QStringLiteral("Other Desktop")});
     EXPECT_EQ(d.h.session->visibleThumbnailIDs(), (QSet<quint32>{1, 2, 3}));
     // 520 wide: two columns.
     EXPECT_EQ(cards[1]->geometry().top(), cards[0]->geometry().top());
@@ -174,10 +173,14 @@ TEST(WindowPreviewDrawerViewWidget, ShowsACardPerWindowAndClicksActivate)
 
     QTest::mouseClick(cards[1], Qt::LeftButton, {}, QPoint(30, 30));
     EXPECT_EQ(d.activated, QList<quint32>{2});
-    auto* close = qobject_cast<QAbstractButton*>(cards[2]->actionButton(WindowPreviewAction::close));
+    EXPECT_EQ(cards[2]->actionButton(WindowPreviewAction::close), nullptr) << "controls only while hovered";
+    cards[2]->setHovered(true);
+    QAbstractButton* close = cards[2]->actionButton(WindowPreviewAction::close);
     ASSERT_NE(close, nullptr);
     close->click();
-    auto* minimize = qobject_cast<QAbstractButton*>(cards[0]->actionButton(WindowPreviewAction::minimize));
+    cards[0]->setHovered(true);
+    QAbstractButton* minimize = cards[0]->actionButton(WindowPreviewAction::minimize);
+    ASSERT_NE(minimize, nullptr);
     minimize->click();
     EXPECT_EQ(d.performed, (QList<std::pair<WindowPreviewAction, quint32>>{{WindowPreviewAction::close, 3},
                                                                            {WindowPreviewAction::minimize, 1}}));
@@ -277,7 +280,7 @@ TEST(WindowPreviewDrawerViewWidget, CardsAreFixedSizeWithACaptionOnlyForSeveralW
         ASSERT_EQ(d.view->cards().size(), c.windows);
         EXPECT_EQ(d.view->gridLayout().columns, c.columns);
         QSet<int> lefts;
-        for (WindowPreviewCardWidget* card : d.view->cards()) {
+        for (WindowPreviewCard* card : d.view->cards()) {
             EXPECT_EQ(card->size(), c.card);
             EXPECT_EQ(card->showsCaption(), c.caption);
             lefts.insert(card->mapTo(d.view.get(), QPoint(0, 0)).x());
@@ -335,7 +338,7 @@ TEST(WindowPreviewDrawerViewWidget, HoverAndTheActiveAppsCurrentWindowPickTheHig
     d.view->show();
     d.h.openSettled(editor);
     d.h.advance(Duration(0));
-    const QList<WindowPreviewCardWidget*> cards = d.view->cards();
+    const QList<WindowPreviewCard*> cards = d.view->cards();
     ASSERT_EQ(cards.size(), 3);
     EXPECT_EQ(d.view->highlightedWindowID(), std::optional<quint32>(2)) << "the current window while active";
     EXPECT_TRUE(cards[1]->isHighlighted());
@@ -470,6 +473,205 @@ TEST(WindowPreviewDrawerViewWidget, AHighlightChangeAnimatesOnlyWithPanelAnimati
     }
     QuaymarkMotion::setPanelAnimationEnabledProvider({});
     QuaymarkMotion::setReduceMotionOverride(std::nullopt);
+}
+
+} // namespace
+
+namespace {
+
+// A drawer view with a chosen Screen Recording state and a record of its permission requests.
+struct SectionHarness {
+    SessionHarness h;
+    ScreenRecordingEffectiveState recording = ScreenRecordingEffectiveState::effective;
+    QStringList requestedFeatures;
+    std::function<void()> granted;
+    QList<std::pair<WindowPreviewAppMenuAnchor*, QString>> anchors;
+    std::unique_ptr<WindowPreviewDrawerView> view;
+
+    explicit SectionHarness(QSize size)
+    {
+        WindowPreviewDrawerView::Callbacks callbacks;
+        callbacks.screenRecordingState = [this] { return recording; };
+        callbacks.requestScreenRecording = [this](const QString& feature, std::function<void()> onGranted) {
+            requestedFeatures.append(feature);
+            granted = std::move(onGranted);
+        };
+        callbacks.appMenu = [](const RunningAppInfo&) { return new QMenu; };
+        callbacks.registerMenuAnchor = [this](WindowPreviewAppMenuAnchor* anchor, const QString& appID) {
+            anchors.append({anchor, appID});
+        };
+        view = std::make_unique<WindowPreviewDrawerView>(*h.session, callbacks);
+        view->resize(size);
+    }
+
+    void open(int windows, const RunningAppInfo& app)
+    {
+        QList<WindowPreviewSnapshot> list;
+        for (int i = 1; i <= windows; ++i)
+            list.append(windowSnapshot(quint32(i), QStringLiteral("Window %1").arg(i)));
+        h.setScan(app, list);
+        view->setPlacedApp(app);
+        view->show();
+        h.openSettled(app);
+        h.advance(Duration(0));
+    }
+};
+
+TEST(WindowPreviewSectionStates, SectionHeightsWithAndWithoutTheScreenRecordingBar)
+{
+    struct Case {
+        const char* name;
+        int windows;
+        QSize drawer; // the content is 20 smaller in each direction
+        ScreenRecordingEffectiveState recording;
+        bool bar;
+        double gridHeight;
+        double sectionHeight;
+    };
+    using State = ScreenRecordingEffectiveState;
+    const Case cases[] = {
+        {"one window, recording effective", 1, {520, 420}, State::effective, false, 150, 182},
+        {"one window without recording: the bar under the card", 1, {520, 420}, State::unavailable, true, 150, 218},
+        {"waiting for a restart also shows the bar", 1, {520, 420}, State::needsRestart, true, 150, 218},
+        {"two windows in one column", 2, {500, 420}, State::effective, false, 356, 388},
+        {"three windows in 112 scroll within 80", 3, {520, 132}, State::effective, false, 80, 112},
+        {"the bar's 36 come out of the grid's budget", 2, {500, 420}, State::unavailable, true, 332, 400},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SectionHarness s(c.drawer);
+        s.recording = c.recording;
+        s.open(c.windows, s.h.editor());
+        ASSERT_EQ(s.view->cards().size(), c.windows);
+        EXPECT_EQ(s.view->permissionBar() != nullptr, c.bar);
+        EXPECT_DOUBLE_EQ(s.view->gridLayout().gridHeight, c.gridHeight);
+        EXPECT_DOUBLE_EQ(s.view->sectionHeight(), c.sectionHeight);
+        if (c.windows == 1) {
+            EXPECT_EQ(s.view->cards()[0]->size(), QSize(240, 150));
+            EXPECT_FALSE(s.view->cards()[0]->showsCaption());
+        }
+        if (!c.bar)
+            continue;
+        ScreenshotPermissionBar* bar = s.view->permissionBar();
+        EXPECT_EQ(bar->text(), c.recording == State::needsRestart ? QStringLiteral("Restart Quaymark")
+                                                                  : QStringLiteral("Show Window Contents"));
+        QCoreApplication::processEvents();
+        const QWidget* lastCard = s.view->cards().last();
+        const int cardsBottom = lastCard->mapTo(s.view.get(), QPoint(0, lastCard->height())).y();
+        if (!s.view->gridLayout().requiresScroll) {
+            EXPECT_EQ(bar->mapTo(s.view.get(), QPoint(0, 0)).y(), cardsBottom + 8) << "8 under the cards";
+        }
+        EXPECT_EQ(bar->height(), 28);
+        bar->click();
+        EXPECT_EQ(s.requestedFeatures, QStringList{QStringLiteral("Window Previews")});
+        ASSERT_TRUE(bool(s.granted));
+        const int capturesBefore = s.h.thumbnails->captureCount;
+        s.h.session->setDrawerVisible(true);
+        s.granted();
+        s.h.advance(Duration(0));
+        EXPECT_GT(s.h.thumbnails->captureCount, capturesBefore) << "every window's picture is asked for again";
+    }
+}
+
+TEST(WindowPreviewSectionStates, AnApplicationThatIsNotRunningShowsTheEmptyCardWithoutTheBar)
+{
+    SectionHarness s({520, 420});
+    s.recording = ScreenRecordingEffectiveState::unavailable;
+    RunningAppInfo kept = s.h.editor();
+    s.open(1, kept);
+    kept.isRunning = false;
+    s.view->setPlacedApp(kept);
+    EXPECT_NE(s.view->emptyCard(), nullptr);
+    EXPECT_EQ(s.view->permissionBar(), nullptr);
+    EXPECT_DOUBLE_EQ(s.view->sectionHeight(), 182);
+}
+
+TEST(WindowPreviewSectionStates, ThePlaceholderTakesPrecedenceWhileLoading)
+{
+    SectionHarness s({520, 420});
+    s.open(2, s.h.editor());
+    ASSERT_EQ(s.view->cards().size(), 2);
+    s.h.readLatency = Duration(50);
+    s.h.session->select(s.h.editor(), true);
+    ASSERT_TRUE(s.h.session->isLoading() || !s.h.session->isInventoryStable());
+    ASSERT_FALSE(s.h.session->snapshots().isEmpty()) << "the model still holds windows";
+    ASSERT_NE(s.view->loadingPlaceholder(), nullptr);
+    EXPECT_EQ(s.view->loadingPlaceholder()->size(), QSize(240, 150));
+    EXPECT_TRUE(s.view->cards().isEmpty());
+    EXPECT_DOUBLE_EQ(s.view->sectionHeight(), 182);
+    s.h.advance(Duration(400));
+    EXPECT_EQ(s.view->loadingPlaceholder(), nullptr);
+    EXPECT_EQ(s.view->cards().size(), 2);
+}
+
+TEST(WindowPreviewSectionStates, HeaderShowsTitleIconAndMoreButtonAndAnOpenMenuDropsTheHighlight)
+{
+    SectionHarness s({520, 420});
+    RunningAppInfo editor = s.h.editor();
+    editor.isActive = true;
+    s.h.setScan(editor, {windowSnapshot(1), windowSnapshot(2, QStringLiteral("Current"), true)});
+    s.view->setPlacedApp(editor);
+    s.view->show();
+    s.h.openSettled(editor);
+    s.h.advance(Duration(0));
+    EXPECT_EQ(s.view->title()->title(), QStringLiteral("Editor")) << "no placement title: the session's name";
+    s.view->setHeaderTitle(QStringLiteral("My Editor"));
+    EXPECT_EQ(s.view->title()->title(), QStringLiteral("My Editor"));
+    EXPECT_DOUBLE_EQ(s.view->title()->textFont().pointSizeF(), QuaymarkFont::system(14, QFont::DemiBold).pointSizeF());
+
+    PreviewHeaderMoreButton* more = s.view->moreButton();
+    ASSERT_NE(more, nullptr);
+    ASSERT_FALSE(s.anchors.isEmpty());
+    EXPECT_EQ(s.anchors.last().first, more);
+    EXPECT_EQ(s.anchors.last().second, editor.id);
+    EXPECT_EQ(s.view->highlightedWindowID(), std::optional<quint32>(2));
+    s.view->cards()[0]->setHovered(true);
+    EXPECT_EQ(s.view->highlightedWindowID(), std::optional<quint32>(1));
+
+    more->present();
+    EXPECT_TRUE(s.h.session->isAppMenuOpen());
+    EXPECT_EQ(s.view->highlightedWindowID(), std::nullopt) << "no card is highlighted while the menu is open";
+    QCoreApplication::processEvents();
+    more->openMenu()->close();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(s.h.session->isAppMenuOpen());
+    EXPECT_EQ(s.view->highlightedWindowID(), std::optional<quint32>(1));
+
+    s.view->setPlacedApp(std::nullopt);
+    EXPECT_EQ(s.view->moreButton(), nullptr) << "without an application record there is no more button";
+}
+
+TEST(WindowPreviewSectionStates, TheRecentActivityListSitsUnderTheSectionWithTheHeightLeftToIt)
+{
+    SectionHarness s({520, 420});
+    WindowPreviewRecentActivityList::Content content;
+    WindowPreviewRecentActivitySection closed;
+    closed.kind = WindowPreviewRecentActivityKind::recentlyClosed;
+    for (int i = 0; i < 5; ++i)
+        closed.items.append({QStringLiteral("browser:recentlyClosed:%1").arg(i), QStringLiteral("Page %1").arg(i),
+                             WindowPreviewRecentActivityKind::recentlyClosed, {3, i}, std::nullopt});
+    content.sections = {closed};
+    content.columns = 7;          // replaced by the drawer's own
+    content.maximumHeight = 1000; // likewise
+    s.view->setRecentActivity(content);
+    s.open(1, s.h.editor());
+    WindowPreviewRecentActivityList* list = s.view->recentActivityList();
+    // One window: 182 reserved, 400 - 182 = 218 left, the list's natural 165 fits.
+    EXPECT_DOUBLE_EQ(s.view->currentLayout().recentHeight, 165);
+    EXPECT_EQ(list->content().columns, 1);
+    EXPECT_DOUBLE_EQ(list->content().maximumHeight, 165);
+    EXPECT_EQ(list->height(), 165);
+    EXPECT_FALSE(list->scrolls());
+    QCoreApplication::processEvents();
+    const QWidget* card = s.view->cards()[0];
+    const int cardBottom = card->mapTo(s.view.get(), QPoint(0, card->height())).y();
+    EXPECT_GE(list->mapTo(s.view.get(), QPoint(0, 0)).y(), cardBottom);
+    EXPECT_EQ(list->mapTo(s.view.get(), QPoint(0, 0)).x(), 10);
+
+    // A shorter drawer leaves the list less than its natural height: it scrolls.
+    s.view->resize(520, 340);
+    EXPECT_DOUBLE_EQ(list->content().maximumHeight, 320 - 182);
+    EXPECT_TRUE(list->scrolls());
 }
 
 } // namespace
