@@ -1,6 +1,5 @@
 #include "Services/WindowPreviewRecentActivityExtraction.hpp"
 
-#include "Models/AppMenuItem.hpp"
 #include "Services/BrowserHistoryMenuService.hpp"
 #include "Services/VerticalRunningAppPolicy.hpp"
 
@@ -391,5 +390,194 @@ QList<WindowPreviewRecentActivitySection> sections(const BrowserHistoryMenuSnaps
 }
 
 } // namespace BrowserRecentActivityExtractor
+
+namespace recent_activity_extraction_detail {
+
+bool hasShiftCommandShortcut(const AppMenuItem& item)
+{
+    return item.shortcut && item.shortcut->modifiers == FinderRecentFoldersMenuLocator::shiftCommandModifiers;
+}
+
+bool isFolderCandidate(const AppMenuItem& item)
+{
+    return item.isEnabled && item.children.isEmpty() && !item.title.trimmed().isEmpty();
+}
+
+// The children before the first separator child.
+QList<AppMenuItem> childrenBeforeSeparator(const AppMenuItem& item)
+{
+    QList<AppMenuItem> result;
+    for (const AppMenuItem& child : item.children) {
+        if (child.isSeparator)
+            break;
+        result << child;
+    }
+    return result;
+}
+
+QString finderIdentity(const AppMenuItem& item)
+{
+    return QStringList{joinedPath(item.path), item.title,
+                       item.isSeparator ? QStringLiteral("separator") : QStringLiteral("item"),
+                       item.shortcut ? item.shortcut->character : QString(),
+                       QString::number(item.shortcut ? item.shortcut->modifiers : -1), item.identifier.value_or(QString())}
+        .join(QLatin1Char('|'));
+}
+
+} // namespace recent_activity_extraction_detail
+
+// ---- Finder ------------------------------------------------------------------------------------
+
+namespace FinderRecentActivityExtractor {
+
+QString normalized(const QString& text)
+{
+    return text.trimmed().normalized(QString::NormalizationForm_C);
+}
+
+QList<WindowPreviewRecentActivitySection> sections(const QList<AppMenuItem>& menus,
+                                                   const QList<FinderDrawerFolder>& sidebarFolders,
+                                                   const QSet<QString>& excludingWindowTitles)
+{
+    using namespace recent_activity_extraction_detail;
+    QSet<QString> excluded;
+    for (const QString& title : excludingWindowTitles)
+        excluded.insert(normalized(title));
+
+    QList<AppMenuItem> candidates;
+    if (const auto go = FinderRecentFoldersMenuLocator::goMenu(menus)) {
+        if (const auto submenu = FinderRecentFoldersMenuLocator::recentFoldersSubmenu(*go)) {
+            for (const AppMenuItem& child : childrenBeforeSeparator(*submenu)) {
+                if (isFolderCandidate(child))
+                    candidates << child;
+            }
+        }
+    }
+
+    WindowPreviewRecentActivitySection recent{WindowPreviewRecentActivityKind::recentFolder, {}};
+    for (const AppMenuItem& candidate : candidates) {
+        if (recent.items.size() == entryLimit)
+            break;
+        if (excluded.contains(normalized(candidate.title)))
+            continue;
+        recent.items << WindowPreviewRecentActivityItem{QStringLiteral("finder:") + joinedPath(candidate.path),
+                                                        candidate.title, WindowPreviewRecentActivityKind::recentFolder,
+                                                        candidate.path, std::nullopt};
+    }
+
+    WindowPreviewRecentActivitySection sidebar{WindowPreviewRecentActivityKind::sidebarFolder, {}};
+    for (const FinderDrawerFolder& folder : sidebarFolders) {
+        if (sidebar.items.size() == entryLimit)
+            break;
+        if (excluded.contains(normalized(folder.name)))
+            continue;
+        sidebar.items << WindowPreviewRecentActivityItem{QStringLiteral("finder-sidebar:") + folder.id, folder.name,
+                                                         WindowPreviewRecentActivityKind::sidebarFolder, {},
+                                                         folder.url};
+    }
+
+    QList<WindowPreviewRecentActivitySection> result;
+    if (!recent.items.isEmpty())
+        result << std::move(recent);
+    if (!sidebar.items.isEmpty())
+        result << std::move(sidebar);
+    return result;
+}
+
+} // namespace FinderRecentActivityExtractor
+
+namespace FinderRecentFoldersMenuLocator {
+
+std::optional<AppMenuItem> goMenu(const QList<AppMenuItem>& menus)
+{
+    using namespace recent_activity_extraction_detail;
+    std::optional<AppMenuItem> found;
+    for (const AppMenuItem& menu : menus) {
+        QSet<QString> letters;
+        for (const AppMenuItem& child : menu.children) {
+            if (hasShiftCommandShortcut(child))
+                letters.insert(child.shortcut->character.toLower());
+        }
+        if (!letters.contains(QStringLiteral("g")) || !letters.contains(QStringLiteral("h"))
+            || !letters.contains(QStringLiteral("u")))
+            continue;
+        if (found)
+            return std::nullopt;
+        found = menu;
+    }
+    return found;
+}
+
+std::optional<AppMenuItem> recentFoldersSubmenu(const AppMenuItem& goMenu)
+{
+    using namespace recent_activity_extraction_detail;
+    const QList<AppMenuItem>& children = goMenu.children;
+    qsizetype anchor = -1;
+    for (qsizetype i = 0; i < children.size(); ++i) {
+        if (hasShiftCommandShortcut(children.at(i)) && children.at(i).shortcut->character.toLower() == QLatin1String("g")) {
+            anchor = i;
+            break;
+        }
+    }
+    for (qsizetype i = anchor - 1; i >= 0; --i) {
+        const AppMenuItem& child = children.at(i);
+        if (child.isSeparator || child.children.isEmpty())
+            continue;
+        const QList<AppMenuItem> listed = childrenBeforeSeparator(child);
+        if (std::any_of(listed.cbegin(), listed.cend(), isFolderCandidate))
+            return child;
+    }
+    return std::nullopt;
+}
+
+std::optional<QList<AppMenuItem>> lineage(const QList<int>& path, const QList<AppMenuItem>& menus)
+{
+    if (path.isEmpty() || menus.isEmpty())
+        return std::nullopt;
+    const auto top = std::find_if(menus.cbegin(), menus.cend(), [&](const AppMenuItem& menu) {
+        return !menu.path.isEmpty() && menu.path.first() == path.first();
+    });
+    if (top == menus.cend())
+        return std::nullopt;
+    QList<AppMenuItem> chain{*top};
+    for (qsizetype level = 1; level < path.size(); ++level) {
+        const int index = path.at(level);
+        const QList<AppMenuItem>& children = chain.last().children;
+        if (index < 0 || index >= children.size())
+            return std::nullopt;
+        chain << children.at(index);
+    }
+    if (chain.last().path != path)
+        return std::nullopt;
+    return chain;
+}
+
+std::optional<AppMenuItem> item(const QList<int>& path, const QList<AppMenuItem>& menus)
+{
+    auto chain = lineage(path, menus);
+    if (!chain)
+        return std::nullopt;
+    return chain->takeLast();
+}
+
+} // namespace FinderRecentFoldersMenuLocator
+
+namespace FinderRecentFoldersActionValidator {
+
+bool matches(const AppMenuItem& item, const QList<AppMenuItem>& listedMenus, const QList<AppMenuItem>& currentMenus)
+{
+    using recent_activity_extraction_detail::finderIdentity;
+    const auto listed = FinderRecentFoldersMenuLocator::lineage(item.path, listedMenus);
+    const auto current = FinderRecentFoldersMenuLocator::lineage(item.path, currentMenus);
+    if (!listed || !current || listed->size() != current->size())
+        return false;
+    for (qsizetype i = 0; i < listed->size(); ++i) {
+        if (finderIdentity(listed->at(i)) != finderIdentity(current->at(i)))
+            return false;
+    }
+    return true;
+}
+
+} // namespace FinderRecentFoldersActionValidator
 
 } // namespace quaymark

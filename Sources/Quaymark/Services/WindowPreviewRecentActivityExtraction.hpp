@@ -1,6 +1,8 @@
 #pragma once
 
+#include "Models/AppMenuItem.hpp"
 #include "Models/BrowserHistoryMenuSnapshot.hpp"
+#include "Models/FinderDrawerFolder.hpp"
 #include "Models/RunningAppInfo.hpp"
 #include "Services/BrowserCapabilityCatalog.hpp"
 #include "Services/WindowPreviewRecentActivityTypes.hpp"
@@ -46,5 +48,47 @@ QList<WindowPreviewRecentActivitySection> sections(const BrowserHistoryMenuSnaps
                                                    BrowserRecentActivityFamily family);
 
 } // namespace BrowserRecentActivityExtractor
+
+// ---- Finder ------------------------------------------------------------------------------------
+
+// Finder's recent folders (its Go menu's recent-folders submenu) and sidebar folders, without the
+// folders already open as Finder windows. Pure.
+namespace FinderRecentActivityExtractor {
+
+inline constexpr int entryLimit = 20;
+
+// Trimmed of white space and line breaks, then canonically composed; letter case is kept.
+QString normalized(const QString& text);
+
+// Zero, one or two non-empty sections: recent folders first, then sidebar folders.
+QList<WindowPreviewRecentActivitySection> sections(const QList<AppMenuItem>& menus,
+                                                   const QList<FinderDrawerFolder>& sidebarFolders,
+                                                   const QSet<QString>& excludingWindowTitles);
+
+} // namespace FinderRecentActivityExtractor
+
+namespace FinderRecentFoldersMenuLocator {
+
+// The Shift-Command modifier mask of the Go menu's shortcuts.
+inline constexpr int shiftCommandModifiers = 1;
+
+// The one top-level menu holding Shift-Command G, H and U items; none when no menu or several do.
+std::optional<AppMenuItem> goMenu(const QList<AppMenuItem>& menus);
+// The submenu above the Go menu's Shift-Command G item that lists folders before its first separator.
+std::optional<AppMenuItem> recentFoldersSubmenu(const AppMenuItem& goMenu);
+// The items from the top-level menu down to the item at the path; none when the path does not
+// lead to an item reporting that very path.
+std::optional<QList<AppMenuItem>> lineage(const QList<int>& path, const QList<AppMenuItem>& menus);
+std::optional<AppMenuItem> item(const QList<int>& path, const QList<AppMenuItem>& menus);
+
+} // namespace FinderRecentFoldersMenuLocator
+
+namespace FinderRecentFoldersActionValidator {
+
+// Whether the item, as listed in `listedMenus`, is reached unchanged (titles, separator flags,
+// shortcuts, identifiers and indexes all along its path) in `currentMenus`.
+bool matches(const AppMenuItem& item, const QList<AppMenuItem>& listedMenus, const QList<AppMenuItem>& currentMenus);
+
+} // namespace FinderRecentFoldersActionValidator
 
 } // namespace quaymark
