@@ -1,9 +1,12 @@
 #include "Services/WindowPreviewRecentActivityExtraction.hpp"
 
 #include "Services/BrowserHistoryMenuService.hpp"
+#include "Services/GenericTabDisplayTitle.hpp"
 #include "Services/VerticalRunningAppPolicy.hpp"
 
+#include <QHashFunctions>
 #include <QStringList>
+#include <QTextBoundaryFinder>
 
 #include <algorithm>
 
@@ -579,5 +582,93 @@ bool matches(const AppMenuItem& item, const QList<AppMenuItem>& listedMenus, con
 }
 
 } // namespace FinderRecentFoldersActionValidator
+
+// ---- Favicons of recent pages ------------------------------------------------------------------
+
+namespace WindowPreviewRecentActivityFaviconResolver {
+
+namespace {
+
+qsizetype characterCount(const QString& text)
+{
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+    qsizetype count = 0;
+    while (finder.toNextBoundary() >= 0)
+        ++count;
+    return count;
+}
+
+// The text before the ellipsis that cuts a title off ("…" first, else "..."), trimmed.
+std::optional<QString> prefixBeforeEllipsis(const QString& title)
+{
+    for (const QString& ellipsis : {QStringLiteral("\u2026"), QStringLiteral("...")}) {
+        const qsizetype at = title.indexOf(ellipsis);
+        if (at >= 0)
+            return title.left(at).trimmed();
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+QString normalizedTitle(const QString& title)
+{
+    return recent_activity_extraction_detail::foldedCaseAndDiacritics(GenericTabDisplayTitle::cleaned(title).trimmed());
+}
+
+QHash<QString, BrowserTabPreviewTarget> matches(const QList<WindowPreviewRecentActivityItem>& items,
+                                                const QList<BrowserTabPreviewTarget>& targets)
+{
+    QList<std::pair<const BrowserTabPreviewTarget*, QString>> candidates;
+    for (const BrowserTabPreviewTarget& target : targets) {
+        if (!target.isPrivate)
+            candidates.append({&target, normalizedTitle(target.title)});
+    }
+
+    // The one candidate passing the test, or none when none or several do.
+    const auto single = [&](auto&& test) -> const BrowserTabPreviewTarget* {
+        const BrowserTabPreviewTarget* found = nullptr;
+        for (const auto& [target, title] : candidates) {
+            if (!test(title))
+                continue;
+            if (found)
+                return nullptr;
+            found = target;
+        }
+        return found;
+    };
+
+    QHash<QString, BrowserTabPreviewTarget> result;
+    for (const WindowPreviewRecentActivityItem& item : items) {
+        if (item.kind == WindowPreviewRecentActivityKind::recentFolder)
+            continue;
+        const QString title = normalizedTitle(item.title);
+        if (const auto* exact = single([&](const QString& candidate) { return candidate == title; })) {
+            result.insert(item.id, *exact);
+            continue;
+        }
+        const std::optional<QString> prefix = prefixBeforeEllipsis(item.title);
+        if (!prefix || characterCount(*prefix) < minimumPrefixLength)
+            continue;
+        const QString normalizedPrefix = normalizedTitle(*prefix);
+        if (const auto* cut = single([&](const QString& candidate) { return candidate.startsWith(normalizedPrefix); }))
+            result.insert(item.id, *cut);
+    }
+    return result;
+}
+
+size_t version(const QList<BrowserTabPreviewTarget>& targets)
+{
+    size_t hash = QHashSeed::globalSeed();
+    for (const BrowserTabPreviewTarget& target : targets) {
+        hash = qHashMulti(hash, target.id, target.title);
+        hash = target.url ? qHashMulti(hash, 1, *target.url) : qHashMulti(hash, 0);
+        hash = target.faviconData ? qHashMulti(hash, 1, *target.faviconData) : qHashMulti(hash, 0);
+        hash = qHashMulti(hash, target.faviconIsFallback, target.isPrivate);
+    }
+    return hash;
+}
+
+} // namespace WindowPreviewRecentActivityFaviconResolver
 
 } // namespace quaymark

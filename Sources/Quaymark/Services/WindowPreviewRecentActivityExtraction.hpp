@@ -2,6 +2,7 @@
 
 #include "Models/AppMenuItem.hpp"
 #include "Models/BrowserHistoryMenuSnapshot.hpp"
+#include "Models/BrowserTabPreviewTarget.hpp"
 #include "Models/FinderDrawerFolder.hpp"
 #include "Models/RunningAppInfo.hpp"
 #include "Services/BrowserCapabilityCatalog.hpp"
@@ -90,5 +91,27 @@ namespace FinderRecentFoldersActionValidator {
 bool matches(const AppMenuItem& item, const QList<AppMenuItem>& listedMenus, const QList<AppMenuItem>& currentMenus);
 
 } // namespace FinderRecentFoldersActionValidator
+
+// ---- Favicons of recent pages ------------------------------------------------------------------
+
+// Matches recent pages to the browser's open, non-private tabs by title. Pure.
+namespace WindowPreviewRecentActivityFaviconResolver {
+
+// The part of a title cut off with an ellipsis must be at least this long to be matched.
+inline constexpr int minimumPrefixLength = 12;
+
+// Tab-title state removed, trimmed, case and diacritics folded.
+QString normalizedTitle(const QString& title);
+
+// Item id to the one open tab it stands for. A title matches a tab with the same normalised
+// title; failing that (none or several), a title cut off with "…" or "..." matches the one tab
+// whose title begins with the text before the ellipsis. Folder items and private tabs never match.
+QHash<QString, BrowserTabPreviewTarget> matches(const QList<WindowPreviewRecentActivityItem>& items,
+                                                const QList<BrowserTabPreviewTarget>& targets);
+
+// A hash of the targets' favicon-relevant fields; values compare only within one process run.
+size_t version(const QList<BrowserTabPreviewTarget>& targets);
+
+} // namespace WindowPreviewRecentActivityFaviconResolver
 
 } // namespace quaymark
