@@ -5,6 +5,7 @@
 #include "Services/AppMenuService.hpp"
 #include "Services/BrowserHistoryMenuSnapshotStore.hpp"
 #include "Services/PermissionFlowCoordinator.hpp"
+#include "Services/WindowPreviewRecentActivityExtraction.hpp"
 #include "Services/WindowPreviewSessionModel.hpp"
 #include "Stores/AppState.hpp"
 #include "Views/WindowPreviewRecentActivityAlert.hpp"
@@ -31,17 +32,15 @@ QCoro::Task<void> openURL(std::shared_ptr<platform::Workspace> workspace, QUrl u
     completion(opened.has_value());
 }
 
-std::optional<BrowserRecentActivityFamily> browserFamily(const RunningAppInfo& app)
-{
-    const auto known = BrowserCapabilityCatalog::knownBrowser(app.bundleIdentifier);
-    if (!known)
-        return std::nullopt;
-    return known->recentActivityFamily;
-}
-
 WindowPreviewRecentActivityRules rules()
 {
-    return {};
+    WindowPreviewRecentActivityRules rules;
+    rules.browserSections = &BrowserRecentActivityExtractor::sections;
+    rules.finderSections = &FinderRecentActivityExtractor::sections;
+    rules.faviconMatches = &WindowPreviewRecentActivityFaviconResolver::matches;
+    rules.finderLineage = &FinderRecentFoldersMenuLocator::lineage;
+    rules.finderItemStillMatches = &FinderRecentFoldersActionValidator::matches;
+    return rules;
 }
 
 } // namespace
@@ -149,7 +148,7 @@ WindowPreviewRecentActivityModel::Dependencies dependencies(const Inputs& inputs
 WindowPreviewDrawerController::RecentActivityInputs selectionInputs(const RunningAppInfo& app, const AppState* state)
 {
     WindowPreviewDrawerController::RecentActivityInputs inputs;
-    inputs.browserFamily = browserFamily(app);
+    inputs.browserFamily = resolveBrowserRecentActivityFamily(app);
     if (state && inputs.browserFamily) {
         for (const BrowserTabPreviewTarget& target : state->browserTabPreviewTargets())
             if (target.ownerPID == app.pid)

@@ -9,7 +9,8 @@
 using namespace quaymark;
 using namespace std::chrono_literals;
 
-namespace {
+// Named, not anonymous: the test sources are compiled together.
+namespace recent_activity_model_tests {
 
 using Kind = WindowPreviewRecentActivityKind;
 
@@ -825,4 +826,4 @@ TEST(RecentActivityBrowserNode, FindsTheNodeAlongItsPathPrefixes)
     EXPECT_FALSE(WindowPreviewRecentActivityModel::browserNode({8, 0}, root).has_value());
 }
 
-} // namespace
+} // namespace recent_activity_model_tests
