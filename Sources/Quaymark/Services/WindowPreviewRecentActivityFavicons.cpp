@@ -36,12 +36,21 @@ void WindowPreviewRecentActivityModel::setFavicon(const QString& itemID, const Q
     setFavicons(std::move(favicons));
 }
 
+QSet<QString> WindowPreviewRecentActivityModel::privateTitleItemIDs() const
+{
+    if (!m_deps.rules.privateTitleItemIDs)
+        return {};
+    return m_deps.rules.privateTitleItemIDs(allItems(), m_browserTargets);
+}
+
 void WindowPreviewRecentActivityModel::rememberFaviconsByTitle()
 {
     if (!m_selection || m_faviconDataByItemID.isEmpty() || !m_deps.rememberFavicon)
         return;
+    // A private tab's title never reaches the file.
+    const QSet<QString> privateItems = privateTitleItemIDs();
     for (const auto& item : allItems()) {
-        if (!takesFavicon(item))
+        if (!takesFavicon(item) || privateItems.contains(item.id))
             continue;
         const auto found = m_faviconDataByItemID.constFind(item.id);
         if (found != m_faviconDataByItemID.constEnd())
@@ -154,8 +163,10 @@ void WindowPreviewRecentActivityModel::loadFavicons(TaskSlot::Token token, quint
             return done();
         QList<WindowPreviewRecentActivityItem> lacking;
         QStringList titles;
+        // A private tab's title is neither looked up beyond the cache nor remembered.
+        const QSet<QString> privateItems = self->privateTitleItemIDs();
         for (const auto& item : self->allItems()) {
-            if (!takesFavicon(item) || self->m_faviconDataByItemID.contains(item.id))
+            if (!takesFavicon(item) || self->m_faviconDataByItemID.contains(item.id) || privateItems.contains(item.id))
                 continue;
             lacking.append(item);
             if (!titles.contains(item.title))

@@ -51,6 +51,10 @@ struct WindowPreviewRecentActivityRules {
     std::function<QHash<QString, BrowserTabPreviewTarget>(const QList<WindowPreviewRecentActivityItem>&,
                                                           const QList<BrowserTabPreviewTarget>&)>
         faviconMatches;
+    // The items whose title is, or could be, an open private tab's: never remembered, never looked up
+    // beyond the cache.
+    std::function<QSet<QString>(const QList<WindowPreviewRecentActivityItem>&, const QList<BrowserTabPreviewTarget>&)>
+        privateTitleItemIDs;
     // The items from the top-level menu down to the item at a path; none when the path leads nowhere.
     std::function<std::optional<QList<AppMenuItem>>(const QList<int>& path, const QList<AppMenuItem>& menus)> finderLineage;
     // Whether a listed menu item still designates the same item in freshly read menus.
@@ -247,6 +251,7 @@ private:
 
     void rememberFaviconsByTitle();
     QHash<QString, BrowserTabPreviewTarget> faviconMatches() const;
+    QSet<QString> privateTitleItemIDs() const;
     void runFaviconTask(TaskSlot::Token token, quint64 generation, Selection selection);
     void loadFavicons(TaskSlot::Token token, quint64 generation, Selection selection, std::function<void()> done);
     bool isStale(const TaskSlot::Token& token, quint64 generation, const Selection& selection) const;

@@ -89,6 +89,14 @@ WindowPreviewRecentActivityRules testRules()
                     matches.insert(item.id, target);
         return matches;
     };
+    rules.privateTitleItemIDs = [](const QList<WindowPreviewRecentActivityItem>& items, const QList<BrowserTabPreviewTarget>& targets) {
+        QSet<QString> ids;
+        for (const auto& item : items)
+            for (const auto& target : targets)
+                if (target.isPrivate && target.title == item.title)
+                    ids.insert(item.id);
+        return ids;
+    };
     rules.finderLineage = [](const QList<int>& path, const QList<AppMenuItem>& menus) -> std::optional<QList<AppMenuItem>> {
         for (const auto& menu : menus) {
             if (path.size() != 2 || menu.path != QList<int>{path[0]} || path[1] >= menu.children.size())
@@ -656,6 +664,21 @@ TEST_F(RecentActivityModelTest, FaviconsComeFromTheTabThenTheCacheByKeyByTitleAn
     storeSnapshots.insert(kChrome.id, history({QStringLiteral("Own"), QStringLiteral("x")}));
     selectBrowser(kChrome);
     EXPECT_EQ(model->faviconData(own), QByteArray("own"));
+}
+
+TEST_F(RecentActivityModelTest, APrivateTabsTitleIsNeitherRememberedNorLookedUpBeyondTheCache)
+{
+    BrowserTabPreviewTarget secret = tab(QStringLiteral("Secret"), QStringLiteral("https://secret.example/"), QByteArray("s"));
+    secret.isPrivate = true;
+    cachedByTitle.insert(QStringLiteral("Secret"), QByteArray("cached"));
+    selectBrowser(kChrome, {secret, tab(QStringLiteral("Open"), QStringLiteral("https://open.example/"), QByteArray("o"))});
+    completeInitialLoad(history({QStringLiteral("Secret"), QStringLiteral("Open"), QStringLiteral("Other")}));
+    EXPECT_EQ(model->faviconDataByItemID().value(QStringLiteral("browser:recentVisit:0")), QByteArray("cached"))
+        << "the private tab lends nothing; the cache still answers in memory";
+    ASSERT_EQ(missingTitles.size(), 1);
+    EXPECT_EQ(missingTitles.first(), QStringList{QStringLiteral("Other")});
+    EXPECT_FALSE(remembered.contains(WindowPreviewRecentActivityModel::rememberedFaviconKey(kChrome.id, QStringLiteral("Secret"))));
+    EXPECT_TRUE(remembered.contains(WindowPreviewRecentActivityModel::rememberedFaviconKey(kChrome.id, QStringLiteral("Open"))));
 }
 
 TEST_F(RecentActivityModelTest, RequestsWhileAPassRunsCauseExactlyOneMorePass)
