@@ -28,6 +28,7 @@
 #include "Services/MainPanelServices.hpp"
 #include "Services/TrackpadLaunchpadGestureService.hpp"
 #include "Services/PermissionFlowCoordinator.hpp"
+#include "Services/RecentActivityFaviconStore.hpp"
 #include "Services/WindowPreviewDrawerController.hpp"
 #include "Services/WindowPreviewSessionModel.hpp"
 #include "Foundation/NotificationCenter.hpp"
@@ -231,6 +232,10 @@ void AppDelegate::startServices()
     AppStateWiring::installPanelSeams(*m_appState, std::move(presence), *content);
     m_historyMenus = HistoryMenuWiring::install({m_platform, m_appState.get(), m_runningApps.get(), content,
                                                  &m_mainPanel->edgeHover(), &fullDiskAccessStore()});
+    // Icons of recent pages persist in the data folder, like the configuration beside them.
+    m_recentActivityFavicons =
+        std::make_unique<RecentActivityFaviconStore>(m_scheduler, RecentActivityFaviconStore::defaultFilePath());
+    RecentActivityFaviconStore::installShared(m_recentActivityFavicons.get());
     // The preview drawers start and park with the panel; their driver goes with the view.
     if (HoverDrawerInstances* drawers = m_mainPanel->hoverDrawers()) {
         installWindowPreviews(drawers->windowPreview());

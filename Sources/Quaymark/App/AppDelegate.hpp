@@ -24,6 +24,7 @@ class BrowserHistoryMenuSnapshotStore;
 class MenuBarBadgeService;
 class PanelController;
 class PanelView;
+class RecentActivityFaviconStore;
 class QuaymarkConfigurationStore;
 class TrackpadLaunchpadGestureService;
 class WindowPreviewDrawerController;
@@ -80,6 +81,7 @@ public:
     TrackpadLaunchpadGestureService* trackpadGestures() const { return m_trackpadGestures.get(); }
     // The browsers' History snapshots behind the applications' context menus, with the panel.
     BrowserHistoryMenuSnapshotStore* historyMenus() const { return m_historyMenus.get(); }
+    RecentActivityFaviconStore* recentActivityFavicons() const { return m_recentActivityFavicons.get(); }
 
     // Restores one named global shortcut from its stored form; absent or unreadable data clears it.
     static void applyStoredShortcut(platform::HotKeys& hotKeys, const std::optional<QByteArray>& data, const QString& name);
@@ -120,6 +122,8 @@ private:
     FullDiskAccessGate* m_fullDiskAccessGate = nullptr;
     FullDiskAccessSnapshotStore* m_fullDiskAccessStore = nullptr;
     RemoteFaviconLoader::AddressPolicy m_remoteFaviconAddressPolicy;
+    // The recent-activity icons by page title; outlives the preview drawer that reads it.
+    std::unique_ptr<RecentActivityFaviconStore> m_recentActivityFavicons;
     // Outlives the panel, whose preview drawer and its view read the session.
     std::unique_ptr<WindowPreviewRuntime> m_windowPreviews;
     std::unique_ptr<AppState> m_appState;

@@ -657,6 +657,35 @@ QHash<QString, BrowserTabPreviewTarget> matches(const QList<WindowPreviewRecentA
     return result;
 }
 
+QSet<QString> privateTitleItemIDs(const QList<WindowPreviewRecentActivityItem>& items,
+                                  const QList<BrowserTabPreviewTarget>& targets)
+{
+    QStringList privateTitles;
+    for (const BrowserTabPreviewTarget& target : targets) {
+        if (target.isPrivate)
+            privateTitles << normalizedTitle(target.title);
+    }
+    QSet<QString> result;
+    if (privateTitles.isEmpty())
+        return result;
+    for (const WindowPreviewRecentActivityItem& item : items) {
+        if (item.kind == WindowPreviewRecentActivityKind::recentFolder)
+            continue;
+        if (privateTitles.contains(normalizedTitle(item.title))) {
+            result.insert(item.id);
+            continue;
+        }
+        const std::optional<QString> prefix = prefixBeforeEllipsis(item.title);
+        if (!prefix || characterCount(*prefix) < minimumPrefixLength)
+            continue;
+        const QString normalizedPrefix = normalizedTitle(*prefix);
+        if (std::any_of(privateTitles.cbegin(), privateTitles.cend(),
+                        [&](const QString& title) { return title.startsWith(normalizedPrefix); }))
+            result.insert(item.id);
+    }
+    return result;
+}
+
 size_t version(const QList<BrowserTabPreviewTarget>& targets)
 {
     size_t hash = QHashSeed::globalSeed();

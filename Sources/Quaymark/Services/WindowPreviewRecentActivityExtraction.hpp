@@ -109,6 +109,11 @@ QString normalizedTitle(const QString& title);
 QHash<QString, BrowserTabPreviewTarget> matches(const QList<WindowPreviewRecentActivityItem>& items,
                                                 const QList<BrowserTabPreviewTarget>& targets);
 
+// The items whose title is, or by the ellipsis rule could be, the title of an open private tab.
+// Their icons and titles are not to be persisted.
+QSet<QString> privateTitleItemIDs(const QList<WindowPreviewRecentActivityItem>& items,
+                                  const QList<BrowserTabPreviewTarget>& targets);
+
 // A hash of the targets' favicon-relevant fields; values compare only within one process run.
 size_t version(const QList<BrowserTabPreviewTarget>& targets);
 

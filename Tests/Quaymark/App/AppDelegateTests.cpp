@@ -17,6 +17,8 @@
 #include "Services/FullDiskAccessGate.hpp"
 #include "Services/FullDiskAccessSnapshotStore.hpp"
 #include "Services/MainPanelServices.hpp"
+#include "Services/RecentActivityFaviconStore.hpp"
+#include "Persistence/QuaymarkStoreLocation.hpp"
 #include "Diagnostics/QuaymarkDiagnostics.hpp"
 #include "Simulated/SimulatedDesktop.hpp"
 #include "Simulated/SimulatedDesktopAppearance.hpp"
@@ -264,6 +266,22 @@ TEST_F(AppDelegateTest, StartUpCreatesTheCentralStateWithTheDesktopsRunningAppli
         bundles << app.bundleIdentifier.value_or(QString());
     EXPECT_TRUE(bundles.contains("com.apple.finder")) << bundles.join(",").toStdString();
     EXPECT_TRUE(bundles.contains("com.google.Chrome")) << bundles.join(",").toStdString();
+}
+
+TEST_F(AppDelegateTest, StartUpInstallsTheRecentActivityFaviconStoreInTheDataFolder)
+{
+    DemoDelegate demo = demoDelegate();
+    ASSERT_TRUE(demo.delegate);
+    demo.delegate->applicationDidFinishLaunching();
+    scheduler.advance(std::chrono::seconds(2));
+    ASSERT_TRUE(demo.delegate->didStart());
+
+    RecentActivityFaviconStore* store = demo.delegate->recentActivityFavicons();
+    ASSERT_NE(store, nullptr);
+    EXPECT_EQ(RecentActivityFaviconStore::shared(), store);
+    EXPECT_EQ(store->filePath(), QDir(QuaymarkStoreLocation::dataFolder()).filePath("RecentActivityFavicons.plist"));
+    demo.delegate.reset();
+    EXPECT_EQ(RecentActivityFaviconStore::shared(), nullptr);
 }
 
 TEST_F(AppDelegateTest, StartUpShowsThePanelWhoseListFollowsTheCentralState)

@@ -149,3 +149,31 @@ TEST(WindowPreviewRecentActivityFaviconResolver, VersionFollowsEveryFaviconRelev
 }
 
 } // namespace favicon_resolver_tests
+
+namespace favicon_resolver_tests {
+
+TEST(WindowPreviewRecentActivityFaviconResolver, FlagsItemsThatCarryAPrivateTabTitle)
+{
+    const QList<BrowserTabPreviewTarget> tabs{tab("p", QStringLiteral("Clinic Appointment Booking"), true),
+                                              tab("q", QStringLiteral("Salary Negotiation Tips"), true),
+                                              tab("o", QStringLiteral("Weather Forecast"))};
+    QList<WindowPreviewRecentActivityItem> items;
+    const auto add = [&](const char* id, const QString& title, Kind kind = Kind::recentlyClosed) {
+        WindowPreviewRecentActivityItem item = recent(title, kind);
+        item.id = QString::fromUtf8(id);
+        items << item;
+    };
+    add("exact", QStringLiteral("clinic appointment booking"));
+    add("cut", QStringLiteral("Salary Negotiation…"));
+    add("shortCut", QStringLiteral("Salary…"));
+    add("ordinary", QStringLiteral("Weather Forecast"));
+    add("other", QStringLiteral("Something Else"));
+    add("folder", QStringLiteral("Clinic Appointment Booking"), Kind::recentFolder);
+    EXPECT_EQ(WindowPreviewRecentActivityFaviconResolver::privateTitleItemIDs(items, tabs),
+              (QSet<QString>{QStringLiteral("exact"), QStringLiteral("cut")}));
+    // The same items never match a private tab.
+    const auto matched = WindowPreviewRecentActivityFaviconResolver::matches(items, tabs);
+    EXPECT_EQ(matched.keys(), QList<QString>{QStringLiteral("ordinary")});
+}
+
+} // namespace favicon_resolver_tests
