@@ -303,7 +303,8 @@ void AppDelegate::installWindowPreviews(WindowPreviewDrawerController& drawer)
     drawer.setSession(&session);
     RecentActivityWiring::install(drawer, {m_platform, m_appState.get(), m_historyMenus.get(),
                                            std::dynamic_pointer_cast<BrowserTabPreviewCacheSeam>(m_appState->seams().tabPreviews),
-                                           QPointer<PermissionFlowCoordinator>(m_appState->permissionFlow().get())});
+                                           QPointer<PermissionFlowCoordinator>(m_appState->permissionFlow().get()),
+                                           QPointer<RecentActivityFaviconStore>(m_recentActivityFavicons.get())});
 }
 
 std::shared_ptr<GenericTabIconService>

@@ -5,6 +5,7 @@
 #include "Services/AppMenuService.hpp"
 #include "Services/BrowserHistoryMenuSnapshotStore.hpp"
 #include "Services/PermissionFlowCoordinator.hpp"
+#include "Services/RecentActivityFaviconStore.hpp"
 #include "Services/WindowPreviewRecentActivityExtraction.hpp"
 #include "Services/WindowPreviewSessionModel.hpp"
 #include "Stores/AppState.hpp"
@@ -38,6 +39,7 @@ WindowPreviewRecentActivityRules rules()
     rules.browserSections = &BrowserRecentActivityExtractor::sections;
     rules.finderSections = &FinderRecentActivityExtractor::sections;
     rules.faviconMatches = &WindowPreviewRecentActivityFaviconResolver::matches;
+    rules.privateTitleItemIDs = &WindowPreviewRecentActivityFaviconResolver::privateTitleItemIDs;
     rules.finderLineage = &FinderRecentFoldersMenuLocator::lineage;
     rules.finderItemStillMatches = &FinderRecentFoldersActionValidator::matches;
     return rules;
@@ -141,6 +143,15 @@ WindowPreviewRecentActivityModel::Dependencies dependencies(const Inputs& inputs
     };
     if (inputs.permissionFlow)
         deps.submitPermissionRequest = WindowPreviewSessionModel::permissionFlowSubmitter(inputs.permissionFlow);
+    if (const QPointer<RecentActivityFaviconStore> icons = inputs.faviconStore) {
+        deps.rememberedFavicon = [icons](const QString& key) -> std::optional<QByteArray> {
+            return icons ? icons->icon(key) : std::nullopt;
+        };
+        deps.rememberFavicon = [icons](const QByteArray& bytes, const QString& key) {
+            if (icons)
+                icons->set(bytes, key);
+        };
+    }
     deps.rules = rules();
     return deps;
 }

@@ -13,6 +13,7 @@ class AppState;
 class BrowserHistoryMenuSnapshotStore;
 class BrowserTabPreviewCacheSeam;
 class PermissionFlowCoordinator;
+class RecentActivityFaviconStore;
 
 // The window-preview drawer's recent-activity list: its model reads History menus through the
 // shared snapshot store, Finder's menus through accessibility, Finder's sidebar places from the
@@ -26,6 +27,7 @@ struct Inputs {
     BrowserHistoryMenuSnapshotStore* historyMenus = nullptr;
     std::shared_ptr<BrowserTabPreviewCacheSeam> tabPreviewCache; // none: no cached favicons
     QPointer<PermissionFlowCoordinator> permissionFlow;
+    QPointer<RecentActivityFaviconStore> faviconStore; // none: icons are not remembered by title
 };
 
 WindowPreviewRecentActivityModel::Dependencies dependencies(const Inputs& inputs);
