@@ -165,7 +165,14 @@ WindowPreviewDrawerController::RecentActivityInputs selectionInputs(const Runnin
             if (target.ownerPID == app.pid)
                 inputs.browserTargets.append(target);
     }
-    for (const WindowInfo& window : app.windows)
+    // The windows as the central state lists them now (the hovered tile's copy may be older).
+    QList<WindowInfo> windows = app.windows;
+    if (state) {
+        for (const RunningAppInfo& running : state->runningApps())
+            if (running.id == app.id && running.pid == app.pid)
+                windows = running.windows;
+    }
+    for (const WindowInfo& window : windows)
         if (!window.title.isEmpty())
             inputs.finderOpenWindowTitles.insert(window.title);
     return inputs;
