@@ -183,6 +183,10 @@ void install(WindowPreviewDrawerController& drawer, const Inputs& inputs)
     if (const auto accessibility = inputs.platform.accessibility)
         drawer.isAccessibilityTrusted = [accessibility] { return accessibility->isProcessTrusted(); };
     QPointer<AppState> state(inputs.state);
+    drawer.requestBrowserAccess = [state](const RunningAppInfo& app) {
+        if (state)
+            state->requestBrowserProgramAccess({app}, std::nullopt);
+    };
     drawer.installRecentActivity(dependencies(inputs), [state](const RunningAppInfo& app) {
         return selectionInputs(app, state.data());
     });

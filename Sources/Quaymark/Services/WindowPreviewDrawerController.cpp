@@ -585,6 +585,24 @@ void WindowPreviewDrawerController::selectRecentActivity(const RunningAppInfo& a
     m_recentActivityModel->select(app, inputs.browserFamily, inputs.browserTargets, inputs.finderOpenWindowTitles);
 }
 
+void WindowPreviewDrawerController::performRecentActivity(const WindowPreviewRecentActivityItem& item)
+{
+    if (!m_recentActivityModel)
+        return;
+    QPointer<WindowPreviewDrawerController> self(this);
+    const auto app = m_recentActivityModel->selectedApp();
+    m_recentActivityModel->perform(
+        item,
+        [self, app] {
+            if (self && app && self->requestBrowserAccess)
+                self->requestBrowserAccess(*app);
+        },
+        [self] {
+            if (self)
+                self->closeDrawer(false);
+        });
+}
+
 void WindowPreviewDrawerController::startRecentActivityRefresh()
 {
     if (!m_recentActivityModel || m_recentActivityRefreshTask.isPending())

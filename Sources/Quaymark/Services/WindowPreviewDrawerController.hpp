@@ -86,6 +86,11 @@ public:
     WindowPreviewRecentActivityModel* recentActivityModel() const { return m_recentActivityModel.get(); }
     // Accessibility trust, asked before Finder's menus are warmed; none: never trusted.
     std::function<bool()> isAccessibilityTrusted;
+    // Asks for browser program access for the shown application (a History-menu press found
+    // Accessibility missing).
+    std::function<void(const RunningAppInfo&)> requestBrowserAccess;
+    // A row of the list was clicked: its item opens, and the drawer closes once it did.
+    void performRecentActivity(const WindowPreviewRecentActivityItem& item);
 
     // An application menu opened from the drawer is on screen: the drawer does not close by itself.
     bool isMenuProtected = false;

@@ -74,6 +74,10 @@ protected:
             loads.push_back(force);
             completions.push_back(std::move(done));
         };
+        deps.browserPerformer = [this](const BrowserHistoryMenuNode&, const BrowserHistoryMenuSnapshot&, qint32,
+                                       std::function<void(BrowserHistoryMenuActionResult)> done) {
+            presses.push_back(std::move(done));
+        };
         deps.missingFaviconLoader = [this](const RunningAppInfo&, const QStringList&,
                                            std::function<void(QHash<QString, QByteArray>)> done) {
             ++faviconLookups;
@@ -140,6 +144,7 @@ protected:
     WindowPreviewRecentActivityModel* model = nullptr;
     std::vector<bool> loads;
     std::deque<std::function<void(BrowserHistoryMenuLoadResult)>> completions;
+    std::deque<std::function<void(BrowserHistoryMenuActionResult)>> presses;
     int faviconLookups = 0;
     int finderReads = 0;
     bool trusted = true;
@@ -215,6 +220,25 @@ TEST_F(WindowPreviewRecentActivityDrawerTest, AFaviconChangeOfTheShownBrowserSta
     notifications.post(WindowPreviewDrawerController::browserFaviconsDidChangeNotification, nullptr,
                        {{QStringLiteral("bundleIdentifier"), QStringLiteral("com.google.chrome")}});
     EXPECT_EQ(faviconLookups, before + 1);
+}
+
+TEST_F(WindowPreviewRecentActivityDrawerTest, AClickedEntryThatOpenedClosesTheDrawerAndMissingAccessibilityAsksForAccess)
+{
+    QStringList asked;
+    previews().requestBrowserAccess = [&](const RunningAppInfo& app) { asked.append(app.id); };
+    ASSERT_NO_FATAL_FAILURE(openOnBrowser());
+    const auto item = model->sections().first().items.first();
+    previews().performRecentActivity(item);
+    ASSERT_EQ(presses.size(), 1u);
+    presses.front()(std::unexpected(BrowserHistoryMenuFailure::permissionRequired));
+    presses.pop_front();
+    EXPECT_EQ(asked, QStringList{kBrowser.id});
+    EXPECT_TRUE(previews().isDrawerShowing());
+
+    previews().performRecentActivity(item);
+    ASSERT_EQ(presses.size(), 1u);
+    presses.front()({});
+    EXPECT_FALSE(previews().isDrawerShowing()) << "the page opened: the drawer closes";
 }
 
 TEST_F(WindowPreviewRecentActivityDrawerTest, DisablingThePreviewsClearsTheSelection)
