@@ -2,6 +2,8 @@
 
 #include "App/AppStateWiring.hpp"
 #include "App/HistoryMenuWiring.hpp"
+#include "App/BrowserTabPreviewCacheSeam.hpp"
+#include "App/RecentActivityWiring.hpp"
 #include "App/ConfigurationFollowers.hpp"
 #include "App/DemoBrowserProfile.hpp"
 #include "App/DesktopAppearanceFollower.hpp"
@@ -332,6 +334,10 @@ void AppDelegate::installWindowPreviews(WindowPreviewDrawerController& drawer)
         return view;
     });
     drawer.setSession(&session);
+    RecentActivityWiring::install(drawer, {m_platform, m_appState.get(), m_historyMenus.get(),
+                                           std::dynamic_pointer_cast<BrowserTabPreviewCacheSeam>(m_appState->seams().tabPreviews),
+                                           QPointer<PermissionFlowCoordinator>(m_appState->permissionFlow().get()),
+                                           QPointer<RecentActivityFaviconStore>(m_recentActivityFavicons.get())});
 }
 
 std::shared_ptr<GenericTabIconService>

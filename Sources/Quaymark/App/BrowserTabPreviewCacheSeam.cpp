@@ -47,6 +47,14 @@ QCoro::Task<QHash<BrowserTabFaviconKey, QByteArray>> BrowserTabPreviewCacheSeam:
     co_return result;
 }
 
+QCoro::Task<QHash<QString, QByteArray>> BrowserTabPreviewCacheSeam::favicons(QString browserIdentifier, QStringList titles)
+{
+    QFuture<QHash<QString, QByteArray>> found =
+        m_queue->submit([cache = m_cache, browserIdentifier, titles] { return cache->favicons(browserIdentifier, titles); });
+    const QHash<QString, QByteArray> result = co_await found;
+    co_return result;
+}
+
 QCoro::Task<void> BrowserTabPreviewCacheSeam::storeFavicon(QByteArray data, BrowserTabFaviconKey key,
                                                            BrowserTabFaviconSource source, QString title)
 {

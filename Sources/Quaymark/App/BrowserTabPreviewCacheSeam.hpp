@@ -29,6 +29,9 @@ public:
     QCoro::Task<void> storeFavicon(QByteArray data, BrowserTabFaviconKey key, BrowserTabFaviconSource source,
                                    QString title) override;
 
+    // The favicons the cache holds for a browser's page titles, on the cache's worker.
+    QCoro::Task<QHash<QString, QByteArray>> favicons(QString browserIdentifier, QStringList titles);
+
     const std::shared_ptr<BrowserTabPreviewCache>& cache() const { return m_cache; }
     // Blocks until the worker has run everything queued so far (tests and shutdown).
     void waitUntilIdle();

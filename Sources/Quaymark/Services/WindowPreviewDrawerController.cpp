@@ -41,6 +41,7 @@ WindowPreviewDrawerController::WindowPreviewDrawerController(const HoverDrawerOw
 WindowPreviewDrawerController::~WindowPreviewDrawerController()
 {
     m_notifications.removeObservers(&m_observerContext);
+    m_recentActivityRefreshTask.cancel();
     if (m_session)
         m_session->windowCountDidChange = {};
 }
@@ -117,6 +118,11 @@ void WindowPreviewDrawerController::hover(const RunningAppInfo& app, bool isHove
         case WindowPreviewHoverDecision::Kind::scheduleCommit:
             scheduleHoverCommit(decision.delay);
             m_session->prewarm(app);
+            // Finder's menus are read before the drawer opens, into the model's Finder cache.
+            if (m_recentActivityModel && app.bundleIdentifier
+                && app.bundleIdentifier->compare(QStringLiteral("com.apple.finder"), Qt::CaseInsensitive) == 0
+                && isAccessibilityTrusted && isAccessibilityTrusted())
+                m_recentActivityModel->requestFinderMenus(app, false);
             break;
         }
         return;
@@ -127,6 +133,8 @@ void WindowPreviewDrawerController::hover(const RunningAppInfo& app, bool isHove
         m_pendingHoverTarget.reset();
         m_hoverCommitTask.cancel();
         m_session->cancelPrewarm();
+        if (m_recentActivityModel)
+            m_recentActivityModel->cancelPrewarm();
     }
 }
 
@@ -232,17 +240,18 @@ void WindowPreviewDrawerController::applyHoverTarget(const PendingHoverTarget& t
 
     m_recentActivityAppID = target.app.id;
 
-    if (!m_session)
-        return;
-    if (m_session->selectedAppID() == target.app.id) {
-        m_session->refreshForDrawerReopen();
-    } else if (m_isSessionOpen) {
-        m_session->select(target.app);
-    } else if (target.app.pid == -1 && !target.app.isRunning) {
-        // A pseudo application opens the session by itself.
-        m_isSessionOpen = true;
-        m_session->select(target.app);
+    if (m_session) {
+        if (m_session->selectedAppID() == target.app.id) {
+            m_session->refreshForDrawerReopen();
+        } else if (m_isSessionOpen) {
+            m_session->select(target.app);
+        } else if (target.app.pid == -1 && !target.app.isRunning) {
+            // A pseudo application opens the session by itself.
+            m_isSessionOpen = true;
+            m_session->select(target.app);
+        }
     }
+    selectRecentActivity(target.app);
 }
 
 void WindowPreviewDrawerController::showDrawerIfNeeded(bool allowLoading)
@@ -262,6 +271,7 @@ void WindowPreviewDrawerController::showDrawerIfNeeded(bool allowLoading)
         drawer().show(m_requestedAnchorPoint, false, true);
     if (m_session)
         m_session->setDrawerVisible(true);
+    startRecentActivityRefresh();
 }
 
 void WindowPreviewDrawerController::showDrawerIfReady()
@@ -370,6 +380,9 @@ void WindowPreviewDrawerController::closeDrawer(bool immediately)
     m_requestedAppID.reset();
     m_requestedAnchorPoint.reset();
     m_recentActivityAppID.reset();
+    m_recentActivityRefreshTask.cancel();
+    if (m_recentActivityModel)
+        m_recentActivityModel->drawerDidClose();
     m_placement.clear();
     drawer().hidePanel(true, !immediately);
 }
@@ -400,6 +413,9 @@ void WindowPreviewDrawerController::observeOtherDrawers()
                     return;
                 if (self->m_session)
                     self->m_session->setDrawerVisible(false);
+                self->m_recentActivityRefreshTask.cancel();
+                if (self->m_recentActivityModel)
+                    self->m_recentActivityModel->drawerDidClose();
                 self->m_requestedAppID.reset();
                 self->m_requestedAnchorPoint.reset();
                 self->m_placement.clear();
@@ -435,6 +451,11 @@ void WindowPreviewDrawerController::disable()
     m_isSessionOpen = false;
     if (m_session)
         m_session->disable();
+    if (m_recentActivityModel) {
+        m_recentActivityModel->cancelAction();
+        m_recentActivityModel->clearSelection();
+    }
+    m_recentActivityApp.reset();
     if (!m_windowCounts.isEmpty()) {
         m_windowCounts.clear();
         Q_EMIT windowCountsChanged();
@@ -517,6 +538,86 @@ void WindowPreviewDrawerController::perform(WindowPreviewAction action, const Wi
 {
     if (isListed(snapshot))
         m_session->perform(action, snapshot);
+}
+
+// --- recent activity --------------------------------------------------------------------------
+
+void WindowPreviewDrawerController::installRecentActivity(WindowPreviewRecentActivityModel::Dependencies dependencies,
+                                                          std::function<RecentActivityInputs(const RunningAppInfo&)> inputs)
+{
+    QPointer<WindowPreviewDrawerController> self(this);
+    dependencies.scheduler = &scheduler();
+    dependencies.layoutDidChange = [self] {
+        if (self)
+            self->recentActivityLayoutDidChange();
+    };
+    m_recentActivityInputs = std::move(inputs);
+    m_recentActivityModel = std::make_unique<WindowPreviewRecentActivityModel>(std::move(dependencies));
+    // The drawer's height takes the list's natural height while it shows the same application.
+    recentActivity = [self](const QString& appID) -> WindowPreviewRecentActivityExtent {
+        if (!self || !self->m_recentActivityModel || self->m_recentActivityModel->selectedAppID() != appID)
+            return {};
+        const WindowPreviewRecentActivityMetrics metrics = self->m_recentActivityModel->metrics();
+        if (metrics.sectionItemCounts.isEmpty())
+            return {};
+        return [metrics](int columns) { return WindowPreviewRecentActivityLayoutPolicy::naturalHeight(metrics, columns); };
+    };
+    // A browser's favicons changed: the shown browser's list looks its icons up again.
+    m_notifications.observe(browserFaviconsDidChangeNotification, &m_observerContext, [self](const Notification& note) {
+        if (!self || !self->m_recentActivityModel)
+            return;
+        const auto app = self->m_recentActivityModel->selectedApp();
+        const QString named = note.userInfo.value(QStringLiteral("bundleIdentifier")).toString();
+        if (!app || !app->bundleIdentifier || named.isEmpty()
+            || app->bundleIdentifier->compare(named, Qt::CaseInsensitive) != 0)
+            return;
+        self->m_recentActivityModel->refreshFavicons();
+    });
+    Q_EMIT recentActivityModelInstalled();
+}
+
+void WindowPreviewDrawerController::selectRecentActivity(const RunningAppInfo& app)
+{
+    if (!m_recentActivityModel)
+        return;
+    m_recentActivityApp = app;
+    const RecentActivityInputs inputs = m_recentActivityInputs ? m_recentActivityInputs(app) : RecentActivityInputs{};
+    m_recentActivityModel->select(app, inputs.browserFamily, inputs.browserTargets, inputs.finderOpenWindowTitles);
+}
+
+void WindowPreviewDrawerController::performRecentActivity(const WindowPreviewRecentActivityItem& item)
+{
+    if (!m_recentActivityModel)
+        return;
+    QPointer<WindowPreviewDrawerController> self(this);
+    const auto app = m_recentActivityModel->selectedApp();
+    m_recentActivityModel->perform(
+        item,
+        [self, app] {
+            if (self && app && self->requestBrowserAccess)
+                self->requestBrowserAccess(*app);
+        },
+        [self] {
+            if (self)
+                self->closeDrawer(false);
+        });
+}
+
+void WindowPreviewDrawerController::startRecentActivityRefresh()
+{
+    if (!m_recentActivityModel || m_recentActivityRefreshTask.isPending())
+        return;
+    m_recentActivityRefreshTask = ScheduledTask(
+        &scheduler(), scheduler().every(kRecentActivityRefreshInterval, this, [this] { recentActivityTick(); }));
+}
+
+void WindowPreviewDrawerController::recentActivityTick()
+{
+    if (!m_recentActivityModel || !isDrawerShowing() || !m_recentActivityApp || m_recentActivityAppID != m_recentActivityApp->id)
+        return;
+    // The tabs and window titles may have changed since; the same application is not reloaded by this.
+    selectRecentActivity(*m_recentActivityApp);
+    m_recentActivityModel->refreshIfNeeded();
 }
 
 } // namespace quaymark

@@ -5,6 +5,7 @@
 #include "Services/WindowPreviewDrawerGeometryPolicy.hpp"
 #include "Services/WindowPreviewDrawerPlacementModel.hpp"
 #include "Services/WindowPreviewHoverStateMachine.hpp"
+#include "Services/WindowPreviewRecentActivityModel.hpp"
 #include "Services/WindowPreviewSessionControl.hpp"
 
 #include <QHash>
@@ -67,6 +68,30 @@ public:
     // The recent-activity sections of an application (none: no sections).
     std::function<WindowPreviewRecentActivityExtent(const QString& appID)> recentActivity;
 
+    // What the recent-activity list is selected with for a shown application.
+    struct RecentActivityInputs {
+        std::optional<BrowserRecentActivityFamily> browserFamily;
+        QList<BrowserTabPreviewTarget> browserTargets;
+        QSet<QString> finderOpenWindowTitles;
+    };
+    static constexpr Duration kRecentActivityRefreshInterval{2000};
+    static inline const QString browserFaviconsDidChangeNotification = QStringLiteral("Quaymark.browserFaviconsDidChange");
+
+    // Makes the drawer's one recent-activity model (the drawer supplies its scheduler and its
+    // layout callback); from then on the drawer selects the shown application in it, refreshes it
+    // every 2 s while shown, warms Finder's menus when a hover on Finder starts and re-fits when
+    // its layout changes. `inputs` gives the family, tabs and Finder window titles of an application.
+    void installRecentActivity(WindowPreviewRecentActivityModel::Dependencies dependencies,
+                               std::function<RecentActivityInputs(const RunningAppInfo&)> inputs);
+    WindowPreviewRecentActivityModel* recentActivityModel() const { return m_recentActivityModel.get(); }
+    // Accessibility trust, asked before Finder's menus are warmed; none: never trusted.
+    std::function<bool()> isAccessibilityTrusted;
+    // Asks for browser program access for the shown application (a History-menu press found
+    // Accessibility missing).
+    std::function<void(const RunningAppInfo&)> requestBrowserAccess;
+    // A row of the list was clicked: its item opens, and the drawer closes once it did.
+    void performRecentActivity(const WindowPreviewRecentActivityItem& item);
+
     // An application menu opened from the drawer is on screen: the drawer does not close by itself.
     bool isMenuProtected = false;
 
@@ -112,6 +137,8 @@ public:
 
 Q_SIGNALS:
     void windowCountsChanged();
+    // The recent-activity model was installed (its view follows its changed() signal).
+    void recentActivityModelInstalled();
 
 protected:
     void contentHostCreated(QWidget* host) override;
@@ -144,6 +171,9 @@ private:
     void reconcileFrameNow(bool allowDuringReplacement);
     bool isListed(const WindowPreviewSnapshot& snapshot) const;
     void observeOtherDrawers();
+    void selectRecentActivity(const RunningAppInfo& app);
+    void startRecentActivityRefresh();
+    void recentActivityTick();
 
     PanelController& m_panel;
     NotificationCenter& m_notifications;
@@ -167,6 +197,10 @@ private:
     WindowPreviewAppMenuAnchor* m_appMenuAnchor = nullptr;
     QPointer<QObject> m_appMenuAnchorLife;
     std::optional<QString> m_appMenuAnchorAppID;
+    std::unique_ptr<WindowPreviewRecentActivityModel> m_recentActivityModel;
+    std::function<RecentActivityInputs(const RunningAppInfo&)> m_recentActivityInputs;
+    std::optional<RunningAppInfo> m_recentActivityApp;
+    ScheduledTask m_recentActivityRefreshTask;
     QObject m_observerContext;
 };
 
