@@ -331,6 +331,7 @@ void AppDelegate::installWindowPreviews(WindowPreviewDrawerController& drawer)
         followPlacement();
         // The drawer closes when the application it shows quits.
         QObject::connect(state, &AppState::runningAppsChanged, view, [view, state] { view->runningAppsDidChange(state->runningApps()); });
+        RecentActivityWiring::bindView(*view, controller);
         return view;
     });
     drawer.setSession(&session);

@@ -9,6 +9,7 @@
 #include "Services/WindowPreviewRecentActivityExtraction.hpp"
 #include "Services/WindowPreviewSessionModel.hpp"
 #include "Stores/AppState.hpp"
+#include "Views/WindowPreviewDrawerView.hpp"
 #include "Views/WindowPreviewRecentActivityAlert.hpp"
 
 #include <QDir>
@@ -190,6 +191,48 @@ void install(WindowPreviewDrawerController& drawer, const Inputs& inputs)
     drawer.installRecentActivity(dependencies(inputs), [state](const RunningAppInfo& app) {
         return selectionInputs(app, state.data());
     });
+}
+
+void bindView(WindowPreviewDrawerView& view, WindowPreviewDrawerController& drawer)
+{
+    QPointer<WindowPreviewDrawerController> owner(&drawer);
+    QPointer<WindowPreviewDrawerView> shown(&view);
+    const auto update = [owner, shown] {
+        if (!owner || !shown)
+            return;
+        WindowPreviewRecentActivityModel* model = owner->recentActivityModel();
+        WindowPreviewRecentActivityList::Content content;
+        const std::optional<RunningAppInfo> placed = owner->placement().app();
+        if (model && placed && model->selectedAppID() == placed->id) {
+            content.sections = model->displayedSections();
+            content.canExpand = model->canExpand();
+            content.isExpanded = model->isExpanded();
+        }
+        content.toggleExpanded = [owner] {
+            WindowPreviewRecentActivityModel* model = owner ? owner->recentActivityModel() : nullptr;
+            if (!model || !model->canExpand())
+                return;
+            model->setExpanded(!model->isExpanded());
+            model->refreshFavicons();
+        };
+        content.faviconData = [owner](const WindowPreviewRecentActivityItem& item) -> std::optional<QByteArray> {
+            WindowPreviewRecentActivityModel* model = owner ? owner->recentActivityModel() : nullptr;
+            return model ? model->faviconData(item) : std::nullopt;
+        };
+        content.perform = [owner](const WindowPreviewRecentActivityItem& item) {
+            if (owner)
+                owner->performRecentActivity(item);
+        };
+        content.onHoverChange = [owner](bool hovered) {
+            if (WindowPreviewRecentActivityModel* model = owner ? owner->recentActivityModel() : nullptr)
+                model->setInteractingWithList(hovered);
+        };
+        shown->setRecentActivity(std::move(content));
+    };
+    if (WindowPreviewRecentActivityModel* model = drawer.recentActivityModel())
+        QObject::connect(model, &WindowPreviewRecentActivityModel::changed, &view, update);
+    QObject::connect(&drawer.placement(), &WindowPreviewDrawerPlacementModel::appChanged, &view, update);
+    update();
 }
 
 } // namespace quaymark::RecentActivityWiring

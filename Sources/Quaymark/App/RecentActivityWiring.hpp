@@ -14,6 +14,7 @@ class BrowserHistoryMenuSnapshotStore;
 class BrowserTabPreviewCacheSeam;
 class PermissionFlowCoordinator;
 class RecentActivityFaviconStore;
+class WindowPreviewDrawerView;
 
 // The window-preview drawer's recent-activity list: its model reads History menus through the
 // shared snapshot store, Finder's menus through accessibility, Finder's sidebar places from the
@@ -38,6 +39,10 @@ WindowPreviewDrawerController::RecentActivityInputs selectionInputs(const Runnin
 QList<FinderDrawerFolder> sidebarFolders();
 
 void install(WindowPreviewDrawerController& drawer, const Inputs& inputs);
+
+// Shows the drawer's model in the view's list while the view is placed for the model's
+// application: its displayed sections, expansion, favicons, clicks and the pointer on the list.
+void bindView(WindowPreviewDrawerView& view, WindowPreviewDrawerController& drawer);
 
 } // namespace RecentActivityWiring
 

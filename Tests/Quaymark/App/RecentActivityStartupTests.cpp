@@ -10,6 +10,7 @@
 #include "Views/HorizontalTileStrip.hpp"
 #include "Views/PanelView.hpp"
 #include "Views/RunningAppsView.hpp"
+#include "Views/WindowPreviewRecentActivityView.hpp"
 
 #include <QApplication>
 #include <QMouseEvent>
@@ -115,6 +116,19 @@ TEST_F(RecentActivityStartup, HoveringABrowserListsItsHistoryMenuEntriesAndSizes
     EXPECT_EQ(shownTitles(WindowPreviewRecentActivityKind::recentVisit),
               (QStringList{QStringLiteral("The Rust Programming Language"), QStringLiteral("Qt Widgets 6.4")}));
     EXPECT_GT(changes, 0) << "the view hears of the change";
+    // The drawer's own view lists them under the cards.
+    auto* window = dynamic_cast<QWidget*>(previews->drawer().panel());
+    ASSERT_NE(window, nullptr);
+    QStringList rows;
+    ASSERT_TRUE(settleUntil([&] {
+        rows.clear();
+        for (auto* row : window->findChildren<WindowPreviewRecentActivityRow*>())
+            if (row->isVisibleTo(window))
+                rows.append(row->item().title);
+        return rows.size() == 4;
+    })) << rows.join(", ").toStdString();
+    EXPECT_EQ(rows, (QStringList{QStringLiteral("GitHub · Where software is built"), QStringLiteral("Hacker News"),
+                                 QStringLiteral("The Rust Programming Language"), QStringLiteral("Qt Widgets 6.4")}));
     // The drawer is tall enough for the grid and the list.
     ASSERT_TRUE(previews->recentActivity);
     const auto extent = previews->recentActivity(*model->selectedAppID());
