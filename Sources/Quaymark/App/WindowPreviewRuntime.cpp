@@ -58,8 +58,9 @@ WindowPreviewRuntime::WindowPreviewRuntime(const platform::Platform& platform, S
     // Pictures come from the window server's capture routes, taken off the main thread.
     const std::shared_ptr<const WindowCaptureProvider> capture =
         std::make_shared<WindowCaptureProvider>(WindowCaptureProvider::platformRoutes(platform), scheduler.clock());
-    deps.thumbnails = std::make_shared<WindowThumbnailService>(
+    m_thumbnails = std::make_shared<WindowThumbnailService>(
         [capture](quint32 windowID) { return capture->capture(windowID, std::nullopt); }, scheduler.clock());
+    deps.thumbnails = m_thumbnails;
     deps.beep = platform.beep;
     deps.scheduler = &scheduler;
     m_session = std::make_unique<WindowPreviewSessionModel>(std::move(deps));
@@ -69,6 +70,7 @@ WindowPreviewRuntime::~WindowPreviewRuntime()
 {
     // The session stops observing before the monitor it listens to goes.
     m_session.reset();
+    m_thumbnails->shutDown();
     m_events->stop();
 }
 

@@ -9,6 +9,8 @@
 
 namespace quaymark {
 
+class WindowThumbnailService;
+
 class AccessibilityService;
 class PermissionFlowCoordinator;
 class WindowPreviewActionQueue;
@@ -38,6 +40,7 @@ private:
     std::shared_ptr<WindowPreviewActivationService> m_activation;
     std::shared_ptr<WindowPreviewActionQueue> m_actionQueue;
     std::shared_ptr<WindowPreviewActionService> m_actions;
+    std::shared_ptr<WindowThumbnailService> m_thumbnails;
     std::unique_ptr<WindowPreviewSessionModel> m_session;
 };
 

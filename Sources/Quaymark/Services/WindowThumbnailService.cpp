@@ -131,7 +131,7 @@ QCoro::Task<std::optional<QImage>> WindowThumbnailService::capture(quint32 windo
 
 QCoro::Task<std::optional<QImage>> WindowThumbnailService::capture(quint32 windowID, std::function<bool()> isCancelled)
 {
-    const auto cancelled = [&isCancelled] { return isCancelled && isCancelled(); };
+    const auto cancelled = [this, &isCancelled] { return m_isShutDown || (isCancelled && isCancelled()); };
     co_await m_limiter.acquire();
     if (cancelled()) {
         m_limiter.release();

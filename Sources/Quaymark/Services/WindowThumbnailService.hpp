@@ -104,6 +104,8 @@ public:
     std::optional<WindowThumbnailCachedImage> cachedImage(quint32 windowID) const override;
     void dropImage(quint32 windowID) override;
     void dropAllImages() override;
+    // Its owner goes (and the clock with it): captures still running store nothing and answer none.
+    void shutDown() { m_isShutDown = true; }
 
     const WindowPreviewThumbnailCacheStore& cacheStore() const { return m_cache; }
     const WindowPreviewCaptureLimiter& limiter() const { return m_limiter; }
@@ -112,6 +114,7 @@ private:
     ImageCapture m_imageCapture;
     WindowPreviewThumbnailCacheStore m_cache;
     WindowPreviewCaptureLimiter m_limiter;
+    bool m_isShutDown = false;
 };
 
 } // namespace quaymark

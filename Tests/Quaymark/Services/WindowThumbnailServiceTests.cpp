@@ -165,6 +165,24 @@ TEST_F(WindowThumbnailServiceTest, CancelledRequestsLeaveTheCacheAndGiveTheirSlo
     EXPECT_TRUE(service.cachedImage(2).has_value());
 }
 
+TEST_F(WindowThumbnailServiceTest, CapturesFinishingAfterShutDownStoreNothing)
+{
+    const auto first = start(1);
+    const auto second = start(2);
+    const auto waiting = start(3);
+    service.shutDown();
+    gate.finish(1, thumbnailPicture(8, 8));
+    ASSERT_TRUE(first->done);
+    EXPECT_FALSE(first->image.has_value());
+    // The freed slot goes to the waiter, which answers none without capturing.
+    EXPECT_TRUE(waiting->done);
+    EXPECT_FALSE(waiting->image.has_value());
+    EXPECT_FALSE(gate.isRunning(3));
+    gate.finish(2, thumbnailPicture(8, 8));
+    EXPECT_TRUE(second->done && !second->image.has_value());
+    EXPECT_EQ(service.cacheStore().count(), 0);
+}
+
 TEST_F(WindowThumbnailServiceTest, DroppingRemovesOneOrEveryPicture)
 {
     for (quint32 id : {1u, 2u, 3u}) {
