@@ -41,6 +41,8 @@ public:
     void closeTabPreviewSession() override;
     void stopTabPreviewRecorder(bool clearCache) override;
     void closeTabPreviewWithMainPanel() override;
+    void hoverBrowserTab(const BrowserTabPreviewTarget& target, bool isHovering,
+                         const std::optional<QRectF>& rowFrame) override;
 
     void openWindowPreview(const QList<RunningAppInfo>& apps) override;
     void closeWindowPreviewDrawer(bool immediately) override;
