@@ -103,7 +103,7 @@ void installTabPreviewCapture(BrowserTabPreviewCacheSeam& previews, const platfo
         return target->storePreview(std::move(image), std::move(tab));
     };
     deps.frontmostProcess = frontmost;
-    deps.now = [&clock] { return clock.now(); };
+    deps.now = [clock = &clock] { return clock->now(); };
     BrowserTabPreviewCacheSeam::Capture capture;
     capture.service = std::make_shared<BrowserTabPreviewCaptureService>(std::move(deps));
     capture.limiter = limiter;

@@ -7,7 +7,10 @@
 #include "Services/BrowserTabPreviewTargetText.hpp"
 #include "Services/WindowCaptureProvider.hpp"
 
+#include <QCoroFuture>
+#include <QPromise>
 #include <QSet>
+#include <QThreadPool>
 
 #include <cmath>
 #include <deque>
@@ -223,20 +226,27 @@ BrowserTabPreviewCaptureService::ImageCapture
 BrowserTabPreviewCaptureService::windowCapture(std::shared_ptr<const WindowCaptureProvider> provider,
                                                std::shared_ptr<platform::Accessibility> accessibility)
 {
-    return [provider, accessibility](BrowserTabPreviewTarget target) -> QCoro::Task<std::optional<QImage>> {
-        if (!provider || !accessibility)
-            co_return std::nullopt;
+    return [provider, accessibility](BrowserTabPreviewTarget target) {
+        auto promise = std::make_shared<QPromise<std::optional<QImage>>>();
+        QFuture<std::optional<QImage>> future = promise->future();
+        promise->start();
+        if (!provider || !accessibility) {
+            promise->addResult(std::nullopt);
+            promise->finish();
+            return future;
+        }
+        // The clock belongs to this thread: read here, used on the worker.
         const Duration now = provider->clock().monotonic();
-        co_return co_await WindowCaptureProvider::runOffMain(
-            provider->executor(), [provider, accessibility, target, now]() -> std::optional<QImage> {
-                const auto window = provider->captureNow(target.windowID, target.windowFrame, now);
-                if (!window)
-                    return std::nullopt;
-                const auto cropped = cropToWebArea(*accessibility, *window, target);
-                if (!cropped)
-                    return std::nullopt;
-                return BrowserTabPreviewCaptureGeometry::prepare(*cropped);
-            });
+        QThreadPool::globalInstance()->start([provider, accessibility, target, now, promise] {
+            std::optional<QImage> result;
+            if (const auto window = provider->captureNow(target.windowID, target.windowFrame, now)) {
+                if (const auto cropped = cropToWebArea(*accessibility, *window, target))
+                    result = BrowserTabPreviewCaptureGeometry::prepare(*cropped);
+            }
+            promise->addResult(result);
+            promise->finish();
+        });
+        return future;
     };
 }
 
@@ -253,14 +263,19 @@ BrowserTabPreviewCaptureService::capture(BrowserTabPreviewTarget target, bool st
             co_return std::nullopt;
     }
     QPointer<BrowserTabPreviewCaptureLimiter> limiter = deps->limiter;
-    if (!limiter || !deps->imageCapture || !co_await limiter->acquire(stop))
+    if (!limiter || !deps->imageCapture)
+        co_return std::nullopt;
+    // Awaited on a statement of its own (not inside a condition), for the compiler's sake.
+    const bool admitted = co_await limiter->acquire(stop);
+    if (!admitted)
         co_return std::nullopt;
     if (stop.stop_requested()) {
         if (limiter)
             limiter->release();
         co_return std::nullopt;
     }
-    const std::optional<QImage> image = co_await deps->imageCapture(target);
+    QFuture<std::optional<QImage>> pending = deps->imageCapture(target);
+    const std::optional<QImage> image = co_await pending;
     if (limiter)
         limiter->release();
     if (stop.stop_requested() || !image)

@@ -6,6 +6,7 @@
 #include "Services/BrowserTabPreviewCaptureGeometry.hpp"
 
 #include <QCoroTask>
+#include <QFuture>
 #include <QImage>
 #include <QPointer>
 
@@ -30,7 +31,8 @@ class WindowCaptureProvider;
 // the capture and the accessibility reads run off it.
 class BrowserTabPreviewCaptureService {
 public:
-    using ImageCapture = std::function<QCoro::Task<std::optional<QImage>>(BrowserTabPreviewTarget)>;
+    // The picture of a target's page, taken off the calling thread; the future resolves on it.
+    using ImageCapture = std::function<QFuture<std::optional<QImage>>(BrowserTabPreviewTarget)>;
     // Stores a picture for a tab (the cache's store, on the cache's worker).
     using Store = std::function<QCoro::Task<void>(QImage image, BrowserTabPreviewTarget target)>;
 

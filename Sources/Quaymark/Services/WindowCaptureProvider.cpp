@@ -107,13 +107,6 @@ private:
 
 } // namespace
 
-QCoro::Task<std::optional<QImage>> WindowCaptureProvider::runOffMain(Executor executor,
-                                                                     std::function<std::optional<QImage>()> work)
-{
-    WindowCaptureOffMain awaiter(std::move(executor), std::move(work));
-    co_return co_await awaiter;
-}
-
 QCoro::Task<std::optional<QImage>> WindowCaptureProvider::capture(quint32 windowID, std::optional<QRectF> expectedFrame) const
 {
     if (!m_routes.isScreenRecordingAllowed || !m_routes.isScreenRecordingAllowed())

@@ -74,9 +74,6 @@ public:
     // Work and resume on the calling thread (tests).
     static Executor inlineExecutor();
 
-    // Runs blocking picture work through an executor and resumes where the executor resumes.
-    static QCoro::Task<std::optional<QImage>> runOffMain(Executor executor, std::function<std::optional<QImage>()> work);
-    const Executor& executor() const { return m_executor; }
     const Clock& clock() const { return *m_clock; }
 
     // Resumes on the main thread; the routes run off it.

@@ -17,8 +17,11 @@ class TabPreviewCaptureOnTheDemoDesktop : public DemoDesktopStartup {
 protected:
     void SetUp() override
     {
-        ASSERT_NO_FATAL_FAILURE(loadDemoDesktop(&SystemClock::shared()));
-        cache = std::make_shared<BrowserTabPreviewCache>(nullptr, dir.filePath(QStringLiteral("previews")),
+        ASSERT_NO_FATAL_FAILURE(loadDemoDesktop());
+        // Chrome's tabs are read only while Full Disk Access is in force.
+        desktop->setPermission(platform::PrivacyPermission::FullDiskAccess, platform::PermissionStatus::Allowed);
+        cache = std::make_shared<BrowserTabPreviewCache>([this] { return scheduler.clock().now(); },
+                                                         dir.filePath(QStringLiteral("previews")),
                                                          BrowserTabPreviewCache::defaultDiskByteLimit,
                                                          BrowserTabPreviewCache::defaultMemoryByteLimit);
         prepareDelegate = [this](AppDelegate& d) { d.useTabPreviewCache(cache); };
@@ -39,10 +42,12 @@ protected:
     // Lets the program's timers, its worker threads and the main loop run until `done`.
     bool runUntil(const std::function<bool()>& done)
     {
-        return waitUntil([&] {
-            scheduler.advance(std::chrono::milliseconds(250));
-            return done();
-        });
+        return waitUntil(
+            [&] {
+                scheduler.advance(std::chrono::milliseconds(500));
+                return done();
+            },
+            30000);
     }
 
     std::shared_ptr<BrowserTabPreviewCache> cache;

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoroTask>
+#include <QFuture>
 
 namespace quaymark {
 namespace tab_preview_capture_tests {
@@ -167,14 +168,14 @@ protected:
     {
         BrowserTabPreviewCaptureService::Dependencies deps;
         deps.limiter = &limiter;
-        deps.imageCapture = [this](BrowserTabPreviewTarget) -> QCoro::Task<std::optional<QImage>> {
+        deps.imageCapture = [this](BrowserTabPreviewTarget) {
             ++captures;
             EXPECT_TRUE(limiter.isBusy());
             if (stopDuringCapture)
                 stopDuringCapture->request_stop();
             QImage image(100, 80, QImage::Format_ARGB32);
             image.fill(Qt::red);
-            co_return image;
+            return QtFuture::makeReadyFuture(std::optional<QImage>(image));
         };
         deps.store = [this](QImage, BrowserTabPreviewTarget) -> QCoro::Task<void> {
             ++stores;
