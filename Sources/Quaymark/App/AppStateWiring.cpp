@@ -50,7 +50,7 @@ void installSeams(AppState::Environment& environment, const platform::Platform& 
     }
     if (const auto previews = std::dynamic_pointer_cast<BrowserTabPreviewCacheSeam>(environment.seams.tabPreviews);
         previews && environment.scheduler)
-        installTabPreviewCapture(*previews, platform, environment.scheduler->clock());
+        installTabPreviewCapture(previews, platform, environment.scheduler->clock());
 
     // The browsers' windows: scanned from the window server, Accessibility and the Spaces, and
     // kept in a stable order in the runtime store.
@@ -84,7 +84,17 @@ void installSeams(AppState::Environment& environment, const platform::Platform& 
     }
 }
 
-void installTabPreviewCapture(BrowserTabPreviewCacheSeam& previews, const platform::Platform& platform, const Clock& clock)
+namespace {
+
+QCoro::Task<void> tabPreviewStoreNothing()
+{
+    co_return;
+}
+
+} // namespace
+
+void installTabPreviewCapture(const std::shared_ptr<BrowserTabPreviewCacheSeam>& previews, const platform::Platform& platform,
+                              const Clock& clock)
 {
     // Page pictures: the window through the window server's capture routes (which need Screen
     // Recording), cropped to the page's web area found through accessibility, one at a time.
@@ -99,11 +109,14 @@ void installTabPreviewCapture(BrowserTabPreviewCacheSeam& previews, const platfo
     BrowserTabPreviewCaptureService::Dependencies deps;
     deps.limiter = limiter.get();
     deps.imageCapture = BrowserTabPreviewCaptureService::windowCapture(provider, platform.accessibility);
-    deps.store = [target = &previews](QImage image, BrowserTabPreviewTarget tab) {
-        return target->storePreview(std::move(image), std::move(tab));
+    // A capture that ends after the seam went stores nothing.
+    deps.store = [weak = std::weak_ptr<BrowserTabPreviewCacheSeam>(previews)](QImage image, BrowserTabPreviewTarget tab) {
+        const std::shared_ptr<BrowserTabPreviewCacheSeam> seam = weak.lock();
+        return seam ? seam->storePreview(std::move(image), std::move(tab)) : tabPreviewStoreNothing();
     };
     deps.frontmostProcess = frontmost;
-    deps.now = [clock = &clock] { return clock->now(); };
+    // No clock for the service: the picture it hands back carries the time of return only, and
+    // a capture may end after the program's scheduler went (the cache stamps stored pictures).
     BrowserTabPreviewCacheSeam::Capture capture;
     capture.service = std::make_shared<BrowserTabPreviewCaptureService>(std::move(deps));
     capture.limiter = limiter;
@@ -112,7 +125,7 @@ void installTabPreviewCapture(BrowserTabPreviewCacheSeam& previews, const platfo
         return ScreenRecordingSystemReader::currentStatus(permissions.get()) == TCCPermissionStatus::allowed;
     };
     capture.clock = &clock;
-    previews.installCapture(std::move(capture));
+    previews->installCapture(std::move(capture));
 }
 
 void connectSeams(AppState& state)

@@ -31,7 +31,8 @@ void installSeams(AppState::Environment& environment, const platform::Platform& 
 
 // The tab-preview captures of the cache seam: window pictures cropped to the page, stored through
 // the seam (part of installSeams).
-void installTabPreviewCapture(BrowserTabPreviewCacheSeam& previews, const platform::Platform& platform, const Clock& clock);
+void installTabPreviewCapture(const std::shared_ptr<BrowserTabPreviewCacheSeam>& previews, const platform::Platform& platform,
+                              const Clock& clock);
 
 // Once the state exists: the seams that look things up in it.
 void connectSeams(AppState& state);

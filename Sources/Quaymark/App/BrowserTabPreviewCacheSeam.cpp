@@ -80,7 +80,9 @@ QCoro::Task<std::optional<BrowserTabPreviewRecord>> BrowserTabPreviewCacheSeam::
 {
     QFuture<std::optional<BrowserTabPreviewRecord>> found =
         m_queue->submit([cache = m_cache, target] { return cache->latestRecord(target); });
-    co_return co_await found;
+    // Awaited into a local: GCC 12 destroys coroutine parameters twice after "co_return co_await".
+    auto result = co_await found;
+    co_return result;
 }
 
 QCoro::Task<std::optional<BrowserTabPreviewRecord>> BrowserTabPreviewCacheSeam::latestRecord(QString url,
@@ -88,7 +90,8 @@ QCoro::Task<std::optional<BrowserTabPreviewRecord>> BrowserTabPreviewCacheSeam::
 {
     QFuture<std::optional<BrowserTabPreviewRecord>> found =
         m_queue->submit([cache = m_cache, url, browserIdentifier] { return cache->latestRecord(url, browserIdentifier); });
-    co_return co_await found;
+    auto result = co_await found;
+    co_return result;
 }
 
 void BrowserTabPreviewCacheSeam::ingest(const BrowserTabPreviewSnapshot& snapshot)
@@ -124,7 +127,9 @@ QCoro::Task<void> BrowserTabPreviewCacheSeam::runCapture(BrowserTabPreviewTarget
 {
     const std::weak_ptr<int> alive = m_alive;
     const std::shared_ptr<BrowserTabPreviewCaptureService> service = m_capture.service;
-    (void)co_await service->capture(target, true, false);
+    // GCC 12: temporaries inside a co_await expression are destroyed twice; keep them named.
+    QCoro::Task<std::optional<BrowserTabPreviewRecord>> capturing = service->capture(target, true, false);
+    (void)co_await capturing;
     run->isDone = true;
     if (alive.expired())
         co_return;
@@ -149,7 +154,9 @@ struct BrowserTabPreviewCacheSeam::CaptureRunAwaiter {
 
 QCoro::Task<void> BrowserTabPreviewCacheSeam::captureTask(BrowserTabPreviewTarget target)
 {
-    co_await CaptureRunAwaiter{m_captures.value(target.key)};
+    // GCC 12: temporaries inside a co_await expression are destroyed twice; keep them named.
+    CaptureRunAwaiter awaiter{m_captures.value(target.key)};
+    co_await awaiter;
 }
 
 } // namespace quaymark

@@ -265,8 +265,9 @@ BrowserTabPreviewCaptureService::capture(BrowserTabPreviewTarget target, bool st
     QPointer<BrowserTabPreviewCaptureLimiter> limiter = deps->limiter;
     if (!limiter || !deps->imageCapture)
         co_return std::nullopt;
-    // Awaited on a statement of its own (not inside a condition), for the compiler's sake.
-    const bool admitted = co_await limiter->acquire(stop);
+    // GCC 12: temporaries inside a co_await expression are destroyed twice; keep them named.
+    QCoro::Task<bool> admission = limiter->acquire(stop);
+    const bool admitted = co_await admission;
     if (!admitted)
         co_return std::nullopt;
     if (stop.stop_requested()) {
@@ -280,8 +281,10 @@ BrowserTabPreviewCaptureService::capture(BrowserTabPreviewTarget target, bool st
         limiter->release();
     if (stop.stop_requested() || !image)
         co_return std::nullopt;
-    if (storesInCache && deps->store)
-        co_await deps->store(*image, target);
+    if (storesInCache && deps->store) {
+        QCoro::Task<void> storing = deps->store(*image, target);
+        co_await storing;
+    }
     BrowserTabPreviewRecord record;
     record.recordID = QUuid::createUuid();
     record.image = *image;
@@ -292,8 +295,10 @@ BrowserTabPreviewCaptureService::capture(BrowserTabPreviewTarget target, bool st
 QCoro::Task<void> BrowserTabPreviewCaptureService::store(BrowserTabPreviewRecord record, BrowserTabPreviewTarget target)
 {
     const std::shared_ptr<Dependencies> deps = m_dependencies;
-    if (deps->store)
-        co_await deps->store(record.image, target);
+    if (deps->store) {
+        QCoro::Task<void> storing = deps->store(record.image, target);
+        co_await storing;
+    }
 }
 
 } // namespace quaymark

@@ -79,14 +79,18 @@ QCoro::Task<void> BrowserTabPreviewSessionModel::loadPreview(TaskSlot::Token tok
     if (!isCurrent(token, generation) || !m_recordingEffective)
         co_return;
     BrowserTabPreviewRecording& recorder = m_recorder;
-    const std::optional<BrowserTabPreviewRecord> record = co_await recorder.latestRecord(target);
+    // GCC 12: temporaries inside a co_await expression are destroyed twice; every awaited task
+    // here is named first.
+    QCoro::Task<std::optional<BrowserTabPreviewRecord>> reading = recorder.latestRecord(target);
+    const std::optional<BrowserTabPreviewRecord> record = co_await reading;
     if (!self || !isCurrent(token, generation))
         co_return;
     (record ? recorder.cacheHits : recorder.cacheMisses) += 1;
     const bool isWebPage = BrowserTabPreviewTargetText::isWebPage(target);
     if (!record) {
         if (isWebPage && target.isActive) {
-            co_await captureAndApplyIfFresh(token, target, generation, true, false);
+            QCoro::Task<void> refreshing = captureAndApplyIfFresh(token, target, generation, true, false);
+            co_await refreshing;
         } else if (isWebPage) {
             setLoading(false);
         } else {
@@ -109,7 +113,8 @@ QCoro::Task<void> BrowserTabPreviewSessionModel::loadPreview(TaskSlot::Token tok
         apply(*record, target);
     if (needsRefresh && target.isActive) {
         setLoading(true);
-        co_await captureAndApplyIfFresh(token, target, generation, urlChanged || stale, titleChanged);
+        QCoro::Task<void> refreshing = captureAndApplyIfFresh(token, target, generation, urlChanged || stale, titleChanged);
+        co_await refreshing;
     } else {
         setLoading(false);
     }
@@ -125,20 +130,26 @@ QCoro::Task<void> BrowserTabPreviewSessionModel::captureAndApplyIfFresh(TaskSlot
     Scheduler& scheduler = m_scheduler;
     if (requestsCapture) {
         recorder.captureIfNeeded(target, 0);
-        if (recorder.hasCaptureTask(target))
-            co_await recorder.captureTask(target);
+        if (recorder.hasCaptureTask(target)) {
+            QCoro::Task<void> capturing = recorder.captureTask(target);
+            co_await capturing;
+        }
     } else {
-        co_await scheduler.delay(settleBeforeTitlePoll);
+        Scheduler::DelayAwaiter settling = scheduler.delay(settleBeforeTitlePoll);
+        co_await settling;
         if (!self || !isCurrent(token, generation))
             co_return;
-        if (recorder.hasCaptureTask(target))
-            co_await recorder.captureTask(target);
+        if (recorder.hasCaptureTask(target)) {
+            QCoro::Task<void> capturing = recorder.captureTask(target);
+            co_await capturing;
+        }
     }
     const auto tabURL = tabPreviewSessionNormalizedURL(target.url);
     for (int attempt = 1; attempt <= pollAttempts; ++attempt) {
         if (!self || !isCurrent(token, generation))
             co_return;
-        const std::optional<BrowserTabPreviewRecord> record = co_await recorder.latestRecord(target);
+        QCoro::Task<std::optional<BrowserTabPreviewRecord>> reading = recorder.latestRecord(target);
+        const std::optional<BrowserTabPreviewRecord> record = co_await reading;
         if (!self || !isCurrent(token, generation))
             co_return;
         (record ? recorder.cacheHits : recorder.cacheMisses) += 1;
@@ -154,7 +165,8 @@ QCoro::Task<void> BrowserTabPreviewSessionModel::captureAndApplyIfFresh(TaskSlot
         }
         if (attempt == pollAttempts)
             break;
-        co_await scheduler.delay(pollInterval);
+        Scheduler::DelayAwaiter waiting = scheduler.delay(pollInterval);
+        co_await waiting;
     }
     if (self && isCurrent(token, generation))
         setLoading(false); // whatever picture is shown stays

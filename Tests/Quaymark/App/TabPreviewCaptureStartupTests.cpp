@@ -20,8 +20,8 @@ protected:
         ASSERT_NO_FATAL_FAILURE(loadDemoDesktop());
         // Chrome's tabs are read only while Full Disk Access is in force.
         desktop->setPermission(platform::PrivacyPermission::FullDiskAccess, platform::PermissionStatus::Allowed);
-        cache = std::make_shared<BrowserTabPreviewCache>([this] { return scheduler.clock().now(); },
-                                                         dir.filePath(QStringLiteral("previews")),
+        // On the system clock: the cache's worker may outlive the fixture.
+        cache = std::make_shared<BrowserTabPreviewCache>(nullptr, dir.filePath(QStringLiteral("previews")),
                                                          BrowserTabPreviewCache::defaultDiskByteLimit,
                                                          BrowserTabPreviewCache::defaultMemoryByteLimit);
         prepareDelegate = [this](AppDelegate& d) { d.useTabPreviewCache(cache); };
