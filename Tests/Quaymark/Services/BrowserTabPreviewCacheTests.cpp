@@ -195,9 +195,13 @@ INSTANTIATE_TEST_SUITE_P(
         IndexCleanUpCase{"WindowOutOfRange", [](QJsonObject& o) { o.insert(QStringLiteral("windowID"), -1); }, false},
         IndexCleanUpCase{"MissingImage",
                          [](QJsonObject& o) {
+                             // The same form with another UUID: a name of the right shape naming nothing.
+                             const QString name = o.value(QStringLiteral("imageFileName")).toString();
+                             const qsizetype uuidStart = name.size() - 36 - qsizetype(sizeof(".preview") - 1);
                              o.insert(QStringLiteral("imageFileName"),
-                                      o.value(QStringLiteral("imageFileName")).toString().replace(QLatin1Char('A'),
-                                                                                                  QLatin1Char('B')));
+                                      name.left(uuidStart) +
+                                          QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper() +
+                                          QStringLiteral(".preview"));
                          },
                          false},
         IndexCleanUpCase{"NameOutsideTheFolder",
