@@ -1,5 +1,8 @@
 #include "App/AppDelegate.hpp"
 
+#include "App/BrowserTabPreviewCacheSeam.hpp"
+#include "Services/ScreenRecordingSystemReader.hpp"
+
 #include "App/AppStateWiring.hpp"
 #include "App/HistoryMenuWiring.hpp"
 #include "App/BrowserTabPreviewCacheSeam.hpp"
@@ -198,6 +201,8 @@ void AppDelegate::startServices()
     environment.fileEvents = m_platform.fileEvents ? m_platform.fileEvents : std::make_shared<platform::QtFileEvents>();
     if (environment.genericTabIconService)
         environment.browserFaviconRefreshService = std::make_shared<GenericTabIconFaviconLookup>(environment.genericTabIconService);
+    if (m_tabPreviewCache)
+        environment.seams.tabPreviews = std::make_shared<BrowserTabPreviewCacheSeam>(m_tabPreviewCache, environment.notifications);
     AppStateWiring::installSeams(environment, m_platform, configurationStore(), fullDiskAccessGate(),
                                  fullDiskAccessStore());
     // Closed-tab rows name browsers through the workspace and fetch favicons from the preview cache.
@@ -241,6 +246,12 @@ void AppDelegate::startServices()
     // The preview drawers start and park with the panel; their driver goes with the view.
     if (HoverDrawerInstances* drawers = m_mainPanel->hoverDrawers()) {
         installWindowPreviews(drawers->windowPreview());
+        // The tab-preview drawer's session reads and captures through the cache seam.
+        if (const auto previews = std::dynamic_pointer_cast<BrowserTabPreviewCacheSeam>(m_appState->seams().tabPreviews)) {
+            const bool recording = ScreenRecordingSystemReader::currentStatus(m_platform.permissions.get()) ==
+                                   TCCPermissionStatus::allowed;
+            drawers->browserTabPreview().installSession(*previews, m_scheduler, recording);
+        }
         content->setPreviewRuntime(new PanelPreviewRuntimeDrivers(*drawers, content));
     }
     // The keep-warm render waits while the panel reports a drag.

@@ -15,6 +15,7 @@
 namespace quaymark {
 
 class AppState;
+class BrowserTabPreviewCache;
 class AppStateRunningAppsAdapter;
 class FullDiskAccessGate;
 class FullDiskAccessSnapshotStore;
@@ -66,6 +67,8 @@ public:
     // The addresses the favicon loader may connect to; by default public ones only (tests allow
     // their own loopback server). Set before start-up.
     void useRemoteFaviconAddressPolicy(RemoteFaviconLoader::AddressPolicy policy) { m_remoteFaviconAddressPolicy = std::move(policy); }
+    // The tab-preview cache in place of the shared one (tests keep it in a temporary folder).
+    void useTabPreviewCache(std::shared_ptr<BrowserTabPreviewCache> cache) { m_tabPreviewCache = std::move(cache); }
 
     bool isStarting() const { return m_isStarting; }
     // The main panel and its edge trigger, once start-up created them.
@@ -124,6 +127,7 @@ private:
     RemoteFaviconLoader::AddressPolicy m_remoteFaviconAddressPolicy;
     // The recent-activity icons by page title; outlives the preview drawer that reads it.
     std::unique_ptr<RecentActivityFaviconStore> m_recentActivityFavicons;
+    std::shared_ptr<BrowserTabPreviewCache> m_tabPreviewCache;
     // Outlives the panel, whose preview drawer and its view read the session.
     std::unique_ptr<WindowPreviewRuntime> m_windowPreviews;
     std::unique_ptr<AppState> m_appState;

@@ -7,6 +7,8 @@
 
 namespace quaymark {
 
+class BrowserTabPreviewCacheSeam;
+class Clock;
 class FullDiskAccessGate;
 class FullDiskAccessSnapshotStore;
 class PanelView;
@@ -16,8 +18,8 @@ class QuaymarkConfigurationStore;
 // The seams of the central state that the program fills today, in the program's start-up.
 // Installed: the panel (with the views' scroll and drag reports), the background reads (volumes,
 // Trash, VPN, Full Disk Access), the settings repairs (Trash shortcut, shortcut icons), the tab
-// history (recent activity and closed tabs) and the permission flow of the browser actions.
-// Left empty until their subsystems exist: browser tabs, tab previews, auto-quit actions,
+// history (recent activity and closed tabs), the tab-preview cache with its captures and the permission flow of the browser actions.
+// Left empty until their subsystems exist: browser tabs, auto-quit actions,
 // conversations, the player and the system Dock.
 namespace AppStateWiring {
 
@@ -26,6 +28,11 @@ namespace AppStateWiring {
 void installSeams(AppState::Environment& environment, const platform::Platform& platform,
                   QuaymarkConfigurationStore& configuration, FullDiskAccessGate& fullDiskAccessGate,
                   FullDiskAccessSnapshotStore& fullDiskAccessStore);
+
+// The tab-preview captures of the cache seam: window pictures cropped to the page, stored through
+// the seam (part of installSeams).
+void installTabPreviewCapture(const std::shared_ptr<BrowserTabPreviewCacheSeam>& previews, const platform::Platform& platform,
+                              const Clock& clock);
 
 // Once the state exists: the seams that look things up in it.
 void connectSeams(AppState& state);

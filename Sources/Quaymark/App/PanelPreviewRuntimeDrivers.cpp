@@ -59,6 +59,13 @@ void PanelPreviewRuntimeDrivers::stopTabPreviewRecorder(bool clearCache)
         hooks.stopTabPreviewRecorder(clearCache);
 }
 
+void PanelPreviewRuntimeDrivers::hoverBrowserTab(const BrowserTabPreviewTarget& target, bool isHovering,
+                                                 const std::optional<QRectF>& rowFrame)
+{
+    if (m_tabs)
+        m_tabs->hoverTab(target, isHovering, rowFrame);
+}
+
 void PanelPreviewRuntimeDrivers::closeTabPreviewWithMainPanel()
 {
     if (m_tabs)

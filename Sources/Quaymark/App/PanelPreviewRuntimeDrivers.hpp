@@ -13,9 +13,10 @@ class BrowserTabPreviewDrawerController;
 class HoverDrawerInstances;
 class WindowPreviewDrawerController;
 
-// The preview rules' calls on the program's two preview drawers. The tab-preview session model
-// and recorder come with the tab-preview views: until they are installed in the hooks below, those
-// calls are left out. The window previews go to their drawer's controller, which drives its
+// The preview rules' calls on the program's two preview drawers. A hovered tab row goes to the
+// tab-preview drawer's controller, which selects it in its session; the rules' session and
+// recorder calls wait for the tab-preview views: until they are installed in the hooks below,
+// those calls are left out. The window previews go to their drawer's controller, which drives its
 // session. A drawer already gone is left alone.
 class PanelPreviewRuntimeDrivers final : public QObject, public PanelPreviewRuntimeSeam {
     Q_OBJECT
@@ -41,6 +42,8 @@ public:
     void closeTabPreviewSession() override;
     void stopTabPreviewRecorder(bool clearCache) override;
     void closeTabPreviewWithMainPanel() override;
+    void hoverBrowserTab(const BrowserTabPreviewTarget& target, bool isHovering,
+                         const std::optional<QRectF>& rowFrame) override;
 
     void openWindowPreview(const QList<RunningAppInfo>& apps) override;
     void closeWindowPreviewDrawer(bool immediately) override;

@@ -680,14 +680,164 @@ std::optional<BrowserTabPreviewRecord> BrowserTabPreviewCache::latestRecord(cons
     return loadRecord(*best);
 }
 
-std::optional<BrowserTabPreviewRecord> BrowserTabPreviewCache::record(const QString& identity, bool isPrivate)
+std::optional<BrowserTabPreviewRecord> BrowserTabPreviewCache::latestRecord(const BrowserTabPreviewTarget& target)
 {
     const std::lock_guard lock(m_mutex);
     ensureIndexLoaded();
+    const QString identity = logicalIdentity(target.key);
     const std::optional<RecordMetadata> meta = metadata(identity);
-    if (!meta || meta->isPrivate != isPrivate)
+    if (!meta) {
+        const std::optional<QString> older = fallbackIdentity(target);
+        if (!older)
+            return std::nullopt;
+        migrateIdentity(*older, target);
+        return loadRecord(identity);
+    }
+    if (meta->isPrivate != target.isPrivate)
         return std::nullopt;
     return loadRecord(identity);
+}
+
+void BrowserTabPreviewCache::reconcile(const QList<BrowserTabPreviewTarget>& targets)
+{
+    const std::lock_guard lock(m_mutex);
+    ensureIndexLoaded();
+    for (const BrowserTabPreviewTarget& target : targets) {
+        if (metadata(logicalIdentity(target.key)))
+            continue;
+        if (const std::optional<QString> older = fallbackIdentity(target))
+            migrateIdentity(*older, target);
+    }
+}
+
+// MARK: Identity recovery
+
+std::optional<QString> BrowserTabPreviewCache::tabPosition(const QString& tabID)
+{
+    QStringList parts;
+    QString rest = tabID;
+    for (int split = 0; split < 3; ++split) {
+        const qsizetype colon = rest.indexOf(QLatin1Char(':'));
+        if (colon < 0)
+            break;
+        parts.append(rest.left(colon));
+        rest = rest.mid(colon + 1);
+    }
+    parts.append(rest);
+    parts.removeAll(QString());
+    if (parts.size() < 3)
+        return std::nullopt;
+    return parts.at(2);
+}
+
+QString BrowserTabPreviewCache::normalizedTitle(const QString& title, BrowserTabPreviewBrowserKind kind)
+{
+    const QString base = kind == BrowserTabPreviewBrowserKind::accessibility ? GenericTabDisplayTitle::cleaned(title) : title;
+    return base.trimmed().toLower();
+}
+
+namespace {
+
+std::optional<QString> tabPreviewCacheNormalizedURL(const std::optional<QString>& url)
+{
+    if (!url)
+        return std::nullopt;
+    const QString trimmed = url->trimmed();
+    if (trimmed.isEmpty())
+        return std::nullopt;
+    return trimmed;
+}
+
+} // namespace
+
+std::optional<QString> BrowserTabPreviewCache::fallbackIdentity(const BrowserTabPreviewTarget& target) const
+{
+    using Kind = BrowserTabPreviewBrowserKind;
+    const Kind kind = target.key.browserKind;
+    const std::optional<QString> address = tabPreviewCacheNormalizedURL(target.url);
+    const QString title = normalizedTitle(target.title, kind);
+    const std::optional<QString> position = tabPosition(target.key.tabID);
+    const std::optional<QString> browser = target.key.browserIdentifier ? target.key.browserIdentifier : target.bundleIdentifier;
+    std::optional<QString> match;
+    for (const QString& identity : heldIdentities()) {
+        const std::optional<RecordMetadata> meta = metadata(identity);
+        if (!meta || meta->browserKind != kind || meta->isPrivate != target.isPrivate)
+            continue;
+        const std::optional<QString>& held = meta->browserIdentifier;
+        if (held && browser) {
+            if (*held != *browser)
+                continue;
+        } else if (browser && !held) {
+            if (kind != Kind::chrome)
+                continue;
+        } else if (held && !browser) {
+            if (kind != Kind::accessibility)
+                continue;
+        }
+        if (kind == Kind::accessibility && tabPosition(meta->tabID) != position)
+            continue;
+        std::optional<QString> heldAddress = tabPreviewCacheNormalizedURL(meta->url);
+        if (kind == Kind::chrome && !meta->url)
+            heldAddress = tabPreviewCacheNormalizedURL(meta->navigationFingerprint);
+        const bool matches = address && heldAddress
+                                 ? *address == *heldAddress
+                                 : !title.isEmpty() && normalizedTitle(meta->title, meta->browserKind) == title;
+        if (!matches)
+            continue;
+        if (match)
+            return std::nullopt; // more than one: no guess
+        match = identity;
+    }
+    return match;
+}
+
+void BrowserTabPreviewCache::migrateIdentity(const QString& identity, const BrowserTabPreviewTarget& target)
+{
+    const QString destination = logicalIdentity(target.key);
+    if (identity == destination)
+        return;
+    const std::optional<RecordMetadata> meta = metadata(identity);
+    if (!meta)
+        return;
+    if (const auto disk = m_diskIndex.constFind(identity); disk != m_diskIndex.constEnd()) {
+        DiskRecord moved = *disk;
+        moved.browserKind = toRaw(target.key.browserKind);
+        moved.tabID = target.key.tabID;
+        moved.browserWindowID = target.key.browserWindowID;
+        moved.browserIdentifier = target.key.browserIdentifier;
+        moved.ownerPID = target.ownerPID;
+        moved.windowID = target.windowID;
+        moved.logicalIdentity = destination;
+        // The picture takes the new identity's name too, since a record may only name a file of
+        // its own identity's form; a new UUID, so nothing is replaced.
+        const QString base = diskBaseName(destination);
+        moved.imageFileName = tabPreviewCacheNewFileName(base, QStringLiteral(".preview"));
+        if (!QFile::rename(filePath(disk->imageFileName), filePath(moved.imageFileName)))
+            return; // everything stays under the old identity
+        if (!tabPreviewCacheWrite(filePath(base + QStringLiteral(".json")), encode(moved))) {
+            QFile::rename(filePath(moved.imageFileName), filePath(disk->imageFileName));
+            return;
+        }
+        m_diskIndex.remove(identity);
+        m_diskIndex.insert(destination, moved);
+        tabPreviewCacheDelete(filePath(diskBaseName(identity) + QStringLiteral(".json")));
+    }
+    if (const auto entry = m_stableEntries.constFind(identity); entry != m_stableEntries.constEnd()) {
+        BrowserTabPreviewRecord moved = *entry;
+        moved.logicalIdentity = destination;
+        BrowserTabPreviewKey key;
+        key.browserKind = target.key.browserKind;
+        key.ownerPID = target.ownerPID;
+        key.windowID = target.windowID;
+        key.tabID = target.key.tabID;
+        key.browserWindowID = target.key.browserWindowID;
+        key.browserIdentifier = target.key.browserIdentifier;
+        const QString fingerprint = meta->navigationFingerprint.trimmed();
+        key.navigationFingerprint = fingerprint.isEmpty() ? meta->title : fingerprint;
+        moved.key = key;
+        evictFromMemory(identity);
+        insertInMemory(moved);
+    }
 }
 
 void BrowserTabPreviewCache::store(const QImage& image, const BrowserTabPreviewKey& key, const QString& logicalIdentity,

@@ -117,10 +117,15 @@ public:
     void remove(const BrowserTabPreviewKey& key, const std::optional<QString>& logicalIdentity = std::nullopt);
     Stats stats();
     void clear();
-    // The picture held for a logical identity, only when its private flag equals the given one
-    // (a private tab never sees an ordinary tab's picture, nor the reverse). Loads the index first
-    // and brings a picture from disk into memory. For the drawer's model.
-    std::optional<BrowserTabPreviewRecord> record(const QString& logicalIdentity, bool isPrivate);
+    // The picture of the target's tab: the one held under its logical identity when its private
+    // flag equals the target's (a private tab never sees an ordinary tab's picture, nor the
+    // reverse); when its identity holds none, the one picture held under an older identity that
+    // matches the tab, re-filed under the tab's identity first. Loads the index first and brings a
+    // picture from disk into memory. The drawer's model reads tabs only through this.
+    std::optional<BrowserTabPreviewRecord> latestRecord(const BrowserTabPreviewTarget& target);
+    // Re-files, for every target in order whose identity holds no picture, the one matching
+    // picture held under another identity.
+    void reconcile(const QList<BrowserTabPreviewTarget>& targets);
 
     // Favicons.
     std::optional<QByteArray> favicon(const BrowserTabFaviconKey& key);
@@ -144,6 +149,9 @@ public:
     static std::optional<FaviconDiskRecord> decodeFaviconRecord(const QByteArray& json);
     static double referenceSeconds(const QDateTime& date);
     static QDateTime fromReferenceSeconds(double seconds);
+    // The third part of a tab id split at ":" (at most three splits, empty parts dropped).
+    static std::optional<QString> tabPosition(const QString& tabID);
+    static QString normalizedTitle(const QString& title, BrowserTabPreviewBrowserKind kind);
 
 private:
     struct FaviconMemoryEntry {
@@ -164,6 +172,11 @@ private:
     void removeIdentity(const QString& identity, bool deleteDisk);
     std::optional<RecordMetadata> metadata(const QString& identity) const;
     std::optional<QDateTime> captureTime(const QString& identity) const;
+    // The single held identity that matches the target by browser, privacy, position, address
+    // or title; none when no candidate or several match.
+    std::optional<QString> fallbackIdentity(const BrowserTabPreviewTarget& target) const;
+    // Moves the picture of `identity` to the target's identity, on disk and in memory.
+    void migrateIdentity(const QString& identity, const BrowserTabPreviewTarget& target);
     QStringList heldIdentities() const;
 
     qint64 loadFaviconIndex(); // the bytes left in the favicon folder

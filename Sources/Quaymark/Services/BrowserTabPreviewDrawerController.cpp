@@ -32,6 +32,28 @@ BrowserTabPreviewDrawerController::BrowserTabPreviewDrawerController(const Hover
     });
 }
 
+void BrowserTabPreviewDrawerController::installSession(BrowserTabPreviewRecording& recorder, Scheduler& scheduler,
+                                                       bool recordingEffective)
+{
+    m_session = std::make_unique<BrowserTabPreviewSessionModel>(recorder, scheduler, recordingEffective);
+    m_placement = std::make_unique<BrowserTabPreviewDrawerPlacementModel>();
+    m_feedback = std::make_unique<BrowserTabPreviewActionFeedbackModel>(scheduler);
+}
+
+void BrowserTabPreviewDrawerController::hoverTab(const BrowserTabPreviewTarget& target, bool isHovering,
+                                                 const std::optional<QRectF>& rowFrame)
+{
+    if (!isHovering || !m_session)
+        return;
+    m_placement->beginHover(rowFrame);
+    m_feedback->clear();
+    const auto& shown = m_session->target();
+    if (shown && BrowserTabPreviewCache::logicalIdentity(shown->key) == BrowserTabPreviewCache::logicalIdentity(target.key))
+        m_session->updateTarget(target);
+    else
+        m_session->select(target);
+}
+
 void BrowserTabPreviewDrawerController::closeDrawer()
 {
     hoverTask.cancel();
@@ -41,6 +63,10 @@ void BrowserTabPreviewDrawerController::closeDrawer()
 void BrowserTabPreviewDrawerController::closeWithMainPanel()
 {
     hoverTask.cancel();
+    if (m_session)
+        m_session->close();
+    if (m_feedback)
+        m_feedback->clear();
     holdsOpen = false;
     drawer().hidePanel(true, false);
 }

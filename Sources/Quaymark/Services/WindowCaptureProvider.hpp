@@ -74,6 +74,8 @@ public:
     // Work and resume on the calling thread (tests).
     static Executor inlineExecutor();
 
+    const Clock& clock() const { return *m_clock; }
+
     // Resumes on the main thread; the routes run off it.
     QCoro::Task<std::optional<QImage>> capture(quint32 windowID, std::optional<QRectF> expectedFrame) const;
     // The same, blocking the calling thread; now is the clock's monotonic time, read by the caller

@@ -12,6 +12,7 @@
 #include "Views/FaviconViews.hpp"
 #include "Views/RunningAppsMetrics.hpp"
 #include "Views/RunningAppsState.hpp"
+#include "Views/BrowserTabPreviewFrameStore.hpp"
 #include "Views/TabRowFrameRegistry.hpp"
 
 #include <QHBoxLayout>
@@ -64,6 +65,9 @@ void BrowserTabRow::init()
     };
     refresh();
     TabRowFrameRegistry::shared().registerRow(m_drawn.rowID, this);
+    // The tab-preview drawer finds the row, and the tab it stands for, on screen.
+    m_frameReader = new BrowserTabPreviewRowFrameReader(this);
+    m_frameReader->update(m_drawn.rowID, target());
     if (m_drawn.tooltip)
         quaymarkTip(this, [this] { return m_drawn.tooltip.value_or(QString()); });
 }
@@ -120,12 +124,14 @@ void BrowserTabRow::setIdentity(ChromeTabRowIdentity identity)
 {
     m_identity = std::move(identity);
     refresh();
+    m_frameReader->update(m_drawn.rowID, target());
 }
 
 void BrowserTabRow::setIdentity(GenericTabRowIdentity identity)
 {
     m_identity = std::move(identity);
     refresh();
+    m_frameReader->update(m_drawn.rowID, target());
 }
 
 void BrowserTabRow::setTitleFont(const QFont& font)

@@ -16,6 +16,7 @@ class QAbstractButton;
 
 namespace quaymark {
 
+class BrowserTabPreviewRowFrameReader;
 class BrowserTabRowsController;
 
 // Who a Chrome tab row stands for: the tab within its Chrome window, the browser and the system
@@ -116,6 +117,7 @@ private:
     bool m_pressed = false;
     QWidget* m_trailing = nullptr;
     QAbstractButton* m_close = nullptr;
+    BrowserTabPreviewRowFrameReader* m_frameReader = nullptr;
 };
 
 } // namespace quaymark

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Models/BrowserTabPreviewTarget.hpp"
 #include "Models/RunningAppInfo.hpp"
 #include "Views/HorizontalAppHoverAction.hpp"
 
@@ -53,6 +54,14 @@ public:
     virtual void stopTabPreviewRecorder(bool clearCache) = 0;
     // Closes the drawer and its session and parks a running recorder in its panel-hidden state.
     virtual void closeTabPreviewWithMainPanel() = 0;
+    // The pointer entered or left a tab row (its frame on screen when the row reported one).
+    virtual void hoverBrowserTab(const BrowserTabPreviewTarget& target, bool isHovering,
+                                 const std::optional<QRectF>& rowFrame)
+    {
+        Q_UNUSED(target);
+        Q_UNUSED(isHovering);
+        Q_UNUSED(rowFrame);
+    }
 
     virtual void openWindowPreview(const QList<RunningAppInfo>& apps) = 0;
     virtual void closeWindowPreviewDrawer(bool immediately) = 0;

@@ -291,6 +291,12 @@ RunningAppsView* PanelView::runningAppsView(RunningAppsContentScope scope, QWidg
         if (HorizontalAppHoverCardWindow* card = self ? self->hoverCardWindow() : nullptr)
             card->tileHoverChanged(isHovering, presentation, QuaymarkScreens::toTopLeft(screenFrame));
     };
+    // A tab row's hover goes to the tab-preview drawer while tab previews are on.
+    callbacks.onBrowserTabHover = [self](const BrowserTabPreviewTarget& target, bool isHovering,
+                                         const std::optional<QRectF>& rowFrame) {
+        if (self && self->m_previewSeam && self->m_browserTabPreviewEnabled.value())
+            self->m_previewSeam->hoverBrowserTab(target, isHovering, rowFrame);
+    };
     // A tab's context menu is built fresh for each right-click and acts through the central state.
     callbacks.onBrowserTabContextMenu = [self](const BrowserTabMenuRequest& request) {
         BrowserTabActions* actions = self && self->m_state ? self->m_state->browserTabActions() : nullptr;

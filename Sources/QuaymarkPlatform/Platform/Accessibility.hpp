@@ -77,6 +77,16 @@ public:
 
     virtual std::expected<std::unique_ptr<AccessibilityObserver>, AccessibilityError> createObserver(qint32 pid) = 0;
 
+    // The deepest element of the application under a screen point (top-left origin); a system
+    // without hit testing answers AttributeUnsupported.
+    virtual std::expected<AccessibilityElement, AccessibilityError> elementAtPosition(const AccessibilityElement& application,
+                                                                                     QPointF point) const
+    {
+        Q_UNUSED(application);
+        Q_UNUSED(point);
+        return std::unexpected(AccessibilityError::AttributeUnsupported);
+    }
+
     // Elements built from a remote token (AccessibilityRemoteToken: a process and an element
     // identifier), which reach windows on other Spaces. A system without the call answers false
     // and never gives an element.

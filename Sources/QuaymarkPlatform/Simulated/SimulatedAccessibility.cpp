@@ -611,3 +611,35 @@ void SimulatedAccessibility::post(const AccessibilityElement& element, const QSt
 }
 
 } // namespace quaymark::platform
+
+namespace quaymark::platform {
+
+std::expected<AccessibilityElement, AccessibilityError> SimulatedAccessibility::elementAtPosition(
+    const AccessibilityElement& application, QPointF point) const
+{
+    const auto guard = m_desktop.lock();
+    const auto key = resolve(application);
+    if (!key)
+        return std::unexpected(key.error());
+    if (key->kind != Kind::Application)
+        return std::unexpected(AccessibilityError::IllegalArgument);
+    // The windows are kept front to back.
+    for (const auto& window : m_desktop.state().windows) {
+        if (window.ownerPid != key->pid || !m_desktop.isWindowOnScreen(window) || !m_desktop.isOnCurrentSpace(window)
+            || !window.bounds.contains(point))
+            continue;
+        if (const auto* browserWindow = m_desktop.browserWindowFor(window.number)) {
+            SimulatedTabStripActions& strip = m_desktop.tabStrip();
+            if (strip.pageArea(window).contains(point))
+                return element(Key{Kind::WebArea, window.ownerPid, window.number, {}, {}});
+            for (int i = 0; i < browserWindow->tabs.size(); ++i) {
+                if (strip.tabFrame(window, i).contains(point))
+                    return tabElement(window.ownerPid, browserWindow->tabs[i].id);
+            }
+        }
+        return windowElement(window.number);
+    }
+    return std::unexpected(AccessibilityError::NoValue);
+}
+
+} // namespace quaymark::platform

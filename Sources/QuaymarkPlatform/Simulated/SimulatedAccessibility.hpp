@@ -66,6 +66,10 @@ public:
     std::optional<AccessibilityElement> remoteWindowElement(qint32 pid, quint32 windowNumber,
                                                             Duration budget) const override;
     std::expected<std::unique_ptr<AccessibilityObserver>, AccessibilityError> createObserver(qint32 pid) override;
+    // The application's front-most window under the point: its page's web area, a tab button, or
+    // the window itself.
+    std::expected<AccessibilityElement, AccessibilityError> elementAtPosition(const AccessibilityElement& application,
+                                                                             QPointF point) const override;
     // Every window of a process, on any Space, answers its remote element identifier.
     bool hasRemoteTokenElements() const override { return true; }
     std::optional<AccessibilityElement> elementForRemoteToken(const QByteArray& token) const override;

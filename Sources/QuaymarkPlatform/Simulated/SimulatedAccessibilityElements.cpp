@@ -144,6 +144,9 @@ SimulatedAccessibility::Attributes SimulatedAccessibility::attributes(const Key&
         a.append({kRole, QStringLiteral("AXWebArea")});
         a.append({kTitle, tab.title});
         a.append({QStringLiteral("AXURL"), QUrl(tab.url)});
+        const QRectF page = m_desktop.tabStrip().pageArea(*m_desktop.window(key.window));
+        a.append({kPosition, page.topLeft()});
+        a.append({kSize, page.size()});
         a.append({kParent, windowElement(key.window)});
         break;
     }

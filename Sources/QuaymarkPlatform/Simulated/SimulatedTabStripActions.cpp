@@ -1,5 +1,7 @@
 #include "Simulated/SimulatedTabStripActions.hpp"
 
+#include <algorithm>
+
 #include "Simulated/SimulatedBrowserBehavior.hpp"
 #include "Simulated/SimulatedDesktop.hpp"
 
@@ -78,6 +80,15 @@ QRectF SimulatedTabStripActions::stripArea(const SimulatedWindow& window) const
     if (m_traits.value(window.ownerPid).showsTabsInSidebar)
         return QRectF(bounds.x(), bounds.y() + sidebarTop - 8, sidebarWidth + 16, bounds.height() - sidebarTop + 8);
     return QRectF(bounds.x(), bounds.y(), bounds.width(), tabHeight + 16);
+}
+
+QRectF SimulatedTabStripActions::pageArea(const SimulatedWindow& window) const
+{
+    const QRectF& bounds = window.bounds;
+    const double top = tabHeight + 16 + toolbarHeight;
+    const double left = m_traits.value(window.ownerPid).showsTabsInSidebar ? sidebarWidth + 16 : 0;
+    return QRectF(bounds.x() + left, bounds.y() + top, std::max(0.0, bounds.width() - left),
+                  std::max(0.0, bounds.height() - top));
 }
 
 const SimulatedWindow* SimulatedTabStripActions::windowAt(const QPointF& point) const

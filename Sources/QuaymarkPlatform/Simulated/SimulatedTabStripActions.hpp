@@ -62,6 +62,10 @@ public:
     // In global top-left points.
     QRectF tabFrame(const SimulatedWindow& window, int index) const;
     QRectF stripArea(const SimulatedWindow& window) const;
+    // Where a browser window shows its page (below the tab strip and toolbar, or beside the side
+    // bar), in global top-left points; the window's web area has this frame.
+    QRectF pageArea(const SimulatedWindow& window) const;
+    static constexpr double toolbarHeight = 36;
 
     void mouse(const MouseEvent& event);
     // True when the strip took a key event posted to the process: Escape while a tab menu is open,

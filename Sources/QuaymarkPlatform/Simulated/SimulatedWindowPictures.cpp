@@ -1,4 +1,5 @@
 #include "Simulated/SimulatedDesktop.hpp"
+#include "Simulated/SimulatedTabStripActions.hpp"
 #include "Simulated/SimulatedWindowServer.hpp"
 
 #include <QGuiApplication>
@@ -21,7 +22,14 @@ double simulatedPictureScale(const SimulatedDesktopState& state, const Simulated
     return state.displays.isEmpty() ? 1.0 : std::max(1.0, state.displays.first().display.backingScale);
 }
 
-QImage simulatedPicture(const SimulatedWindow& window, QColor base, double scale)
+// A browser window's page: its frame within the window (points) and the colour of its address.
+struct SimulatedPagePicture {
+    QRectF frame;
+    QColor colour;
+};
+
+QImage simulatedPicture(const SimulatedWindow& window, QColor base, double scale,
+                        const std::optional<SimulatedPagePicture>& page)
 {
     const int width = std::max(1, static_cast<int>(std::lround(window.bounds.width() * scale)));
     const int height = std::max(1, static_cast<int>(std::lround(window.bounds.height() * scale)));
@@ -51,6 +59,12 @@ QImage simulatedPicture(const SimulatedWindow& window, QColor base, double scale
         painter.drawText(QRectF(12.0, 0, std::max(0.0, size.width() - 60.0), bar), Qt::AlignVCenter | Qt::AlignLeft,
                          window.title);
     }
+    // The page of a browser window, one flat colour per address.
+    if (page) {
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(page->colour);
+        painter.drawRect(page->frame);
+    }
     painter.end();
     image.setDevicePixelRatio(1.0);
     return image;
@@ -58,11 +72,17 @@ QImage simulatedPicture(const SimulatedWindow& window, QColor base, double scale
 
 } // namespace
 
+QColor SimulatedWindowServer::pagePictureColour(const QString& url)
+{
+    return QColor(QColor::fromHsv(static_cast<int>(qHash(url) % 360), 110, 240).rgb());
+}
+
 QImage SimulatedWindowServer::drawWindowPicture(quint32 number) const
 {
     SimulatedWindow window;
     QColor colour;
     double scale = 1.0;
+    std::optional<SimulatedPagePicture> page;
     {
         const auto guard = m_desktop.lock();
         const auto* found = m_desktop.window(number);
@@ -73,8 +93,13 @@ QImage SimulatedWindowServer::drawWindowPicture(quint32 number) const
         const auto* app = m_desktop.runningApplication(found->ownerPid);
         colour = app ? app->icon.color : QColor(0x8e, 0x8e, 0x93);
         scale = simulatedPictureScale(m_desktop.state(), *found);
+        if (const auto* browserWindow = m_desktop.browserWindowFor(number);
+            browserWindow && browserWindow->activeTabIndex >= 1 && browserWindow->activeTabIndex <= browserWindow->tabs.size()) {
+            const QRectF area = m_desktop.tabStrip().pageArea(*found).translated(-found->bounds.topLeft());
+            page = SimulatedPagePicture{area, pagePictureColour(browserWindow->tabs.at(browserWindow->activeTabIndex - 1).url)};
+        }
     }
-    return simulatedPicture(window, colour, scale);
+    return simulatedPicture(window, colour, scale, page);
 }
 
 std::optional<QImage> SimulatedWindowServer::hardwareCaptureWindow(quint32 number) const

@@ -3,6 +3,8 @@
 #include "Platform/WindowServer.hpp"
 #include "Simulated/SimulatedDesktopState.hpp"
 
+#include <QColor>
+
 namespace quaymark::platform {
 
 class SimulatedDesktop;
@@ -56,6 +58,8 @@ public:
     void setScreenCaptureAvailable(bool available) { m_screenCaptureAvailable = available; }
     // The picture the server draws for a window; a null image when there is no such window.
     QImage drawWindowPicture(quint32 number) const;
+    // The flat colour a browser window's page area has in its picture, by the active tab's address.
+    static QColor pagePictureColour(const QString& url);
 
 private:
     WindowServerWindow record(const SimulatedWindow& window) const;

@@ -320,9 +320,15 @@ TEST_F(BrowserTabPreviewCacheTest, PrivatePicturesStayInMemoryAndAreFoundOnlyAsP
     // The tab's earlier picture left the folder with it.
     EXPECT_TRUE(filesWithSuffix(QStringLiteral(".preview")).isEmpty());
     EXPECT_TRUE(filesWithSuffix(QStringLiteral(".json")).isEmpty());
-    ASSERT_TRUE(cache->record(identity, true));
-    EXPECT_EQ(cache->record(identity, true)->title, QStringLiteral("secret"));
-    EXPECT_FALSE(cache->record(identity, false));
+    BrowserTabPreviewTarget tab;
+    tab.key = key;
+    tab.ownerPID = key.ownerPID;
+    tab.windowID = key.windowID;
+    tab.isPrivate = true;
+    ASSERT_TRUE(cache->latestRecord(tab));
+    EXPECT_EQ(cache->latestRecord(tab)->title, QStringLiteral("secret"));
+    tab.isPrivate = false;
+    EXPECT_FALSE(cache->latestRecord(tab));
     EXPECT_FALSE(cache->latestRecord(QStringLiteral("https://a.example/"), QStringLiteral("com.google.Chrome")));
     EXPECT_FALSE(makeCache()->image(key));
 }
