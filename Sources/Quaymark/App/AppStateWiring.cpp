@@ -4,11 +4,13 @@
 #include "App/BrowserTabHistory.hpp"
 #include "App/BrowserTabPreviewCacheSeam.hpp"
 #include "App/PanelViewReports.hpp"
+#include "App/RemoteFaviconAccess.hpp"
 #include "App/SettingsRepairs.hpp"
 #include "Persistence/QuaymarkConfigurationStore.hpp"
 #include "Platform/Workspace.hpp"
 #include "Services/BrowserTabPreviewCaptureLimiter.hpp"
 #include "Services/BrowserTabPreviewCaptureService.hpp"
+#include "Services/BrowserTabVideoCover.hpp"
 #include "Services/BrowserWindowInventoryService.hpp"
 #include "Services/ScreenRecordingSystemReader.hpp"
 #include "Services/WindowCaptureProvider.hpp"
@@ -18,6 +20,8 @@
 #include "Services/PermissionFlowCoordinator.hpp"
 #include "Services/SkyLightSpaceAPI.hpp"
 #include "Services/TrashService.hpp"
+
+#include <QNetworkAccessManager>
 
 namespace quaymark::AppStateWiring {
 
@@ -50,7 +54,10 @@ void installSeams(AppState::Environment& environment, const platform::Platform& 
     }
     if (const auto previews = std::dynamic_pointer_cast<BrowserTabPreviewCacheSeam>(environment.seams.tabPreviews);
         previews && environment.scheduler)
-        installTabPreviewCapture(previews, platform, environment.scheduler->clock());
+        installTabPreviewCapture(previews, platform, environment.scheduler->clock(),
+                                 [&configuration, simulated = RemoteFaviconAccess::isSimulatedDesktop(platform)] {
+                                     return RemoteFaviconAccess::isAllowed(configuration, simulated);
+                                 });
 
     // The browsers' windows: scanned from the window server, Accessibility and the Spaces, and
     // kept in a stable order in the runtime store.
@@ -94,7 +101,7 @@ QCoro::Task<void> tabPreviewStoreNothing()
 } // namespace
 
 void installTabPreviewCapture(const std::shared_ptr<BrowserTabPreviewCacheSeam>& previews, const platform::Platform& platform,
-                              const Clock& clock)
+                              const Clock& clock, std::function<bool()> networkAllowed)
 {
     // Page pictures: the window through the window server's capture routes (which need Screen
     // Recording), cropped to the page's web area found through accessibility, one at a time.
@@ -115,6 +122,11 @@ void installTabPreviewCapture(const std::shared_ptr<BrowserTabPreviewCacheSeam>&
         return seam ? seam->storePreview(std::move(image), std::move(tab)) : tabPreviewStoreNothing();
     };
     deps.frontmostProcess = frontmost;
+    // Video pages' covers, kept in memory for the run; the manager lives as long as the service.
+    auto network = std::make_shared<QNetworkAccessManager>();
+    auto covers = std::make_shared<BrowserTabVideoCoverStore>(
+        BrowserTabVideoCoverStore::networkFetch(network.get(), std::move(networkAllowed)));
+    deps.videoCover = [network, covers](QString videoID) { return covers->image(std::move(videoID)); };
     // No clock for the service: the picture it hands back carries the time of return only, and
     // a capture may end after the program's scheduler went (the cache stamps stored pictures).
     BrowserTabPreviewCacheSeam::Capture capture;

@@ -29,10 +29,10 @@ void installSeams(AppState::Environment& environment, const platform::Platform& 
                   QuaymarkConfigurationStore& configuration, FullDiskAccessGate& fullDiskAccessGate,
                   FullDiskAccessSnapshotStore& fullDiskAccessStore);
 
-// The tab-preview captures of the cache seam: window pictures cropped to the page, stored through
-// the seam (part of installSeams).
+// The tab-preview captures of the cache seam: window pictures cropped to the page, video pages'
+// covers fetched while `networkAllowed` says yes, stored through the seam (part of installSeams).
 void installTabPreviewCapture(const std::shared_ptr<BrowserTabPreviewCacheSeam>& previews, const platform::Platform& platform,
-                              const Clock& clock);
+                              const Clock& clock, std::function<bool()> networkAllowed = {});
 
 // Once the state exists: the seams that look things up in it.
 void connectSeams(AppState& state);

@@ -1,5 +1,7 @@
 #include "Services/BrowserTabPreviewCaptureService.hpp"
 
+#include "Services/BrowserTabVideoCover.hpp"
+
 #include "Platform/Accessibility.hpp"
 #include "Platform/AccessibilityNames.hpp"
 #include "Services/AccessibilityWindowIDResolver.hpp"
@@ -275,8 +277,21 @@ BrowserTabPreviewCaptureService::capture(BrowserTabPreviewTarget target, bool st
             limiter->release();
         co_return std::nullopt;
     }
-    QFuture<std::optional<QImage>> pending = deps->imageCapture(target);
-    const std::optional<QImage> image = co_await pending;
+    std::optional<QImage> image;
+    if (!target.isPrivate && deps->videoCover) {
+        if (const std::optional<QString> videoID = BrowserTabVideoCover::youTubeVideoID(target.url)) {
+            QCoro::Task<std::optional<QImage>> covering = deps->videoCover(*videoID);
+            if (const std::optional<QImage> cover = co_await covering) {
+                image = BrowserTabVideoCover::fitted(*cover, BrowserTabVideoCover::previewAspectRatio);
+                if (!image)
+                    image = BrowserTabPreviewCaptureGeometry::prepare(*cover);
+            }
+        }
+    }
+    if (!image && !stop.stop_requested()) {
+        QFuture<std::optional<QImage>> pending = deps->imageCapture(target);
+        image = co_await pending;
+    }
     if (limiter)
         limiter->release();
     if (stop.stop_requested() || !image)

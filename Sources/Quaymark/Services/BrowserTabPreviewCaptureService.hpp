@@ -43,6 +43,8 @@ public:
         // The frontmost application's process, none when there is none.
         std::function<std::optional<qint32>()> frontmostProcess;
         std::function<QDateTime()> now;
+        // The cover of a video page (none: the window is captured as for any page).
+        std::function<QCoro::Task<std::optional<QImage>>(QString videoID)> videoCover;
     };
 
     explicit BrowserTabPreviewCaptureService(Dependencies dependencies);
@@ -52,7 +54,8 @@ public:
     static ImageCapture windowCapture(std::shared_ptr<const WindowCaptureProvider> provider,
                                       std::shared_ptr<platform::Accessibility> accessibility);
 
-    // One picture of the target's page: none unless the tab is its window's active tab and a web
+    // One picture of the target's page: a video page outside private windows shows its cover,
+    // fitted to 480 × 300, any other page the capture. None unless the tab is its window's active tab and a web
     // page and, without `allowsBackground`, its browser is the frontmost application; none when
     // stopped before or after the capture (the limiter is released either way). With
     // `storesInCache` the picture is stored for the tab before this returns. The record carries

@@ -163,6 +163,8 @@ protected:
     int captures = 0;
     int stores = 0;
     std::optional<std::stop_source> stopDuringCapture;
+    QStringList coversAsked;
+    std::optional<QImage> cover;
 
     std::unique_ptr<BrowserTabPreviewCaptureService> makeService()
     {
@@ -182,6 +184,10 @@ protected:
             co_return;
         };
         deps.frontmostProcess = [this] { return frontmost; };
+        deps.videoCover = [this](QString videoID) -> QCoro::Task<std::optional<QImage>> {
+            coversAsked.append(videoID);
+            co_return cover;
+        };
         return std::make_unique<BrowserTabPreviewCaptureService>(std::move(deps));
     }
     std::optional<BrowserTabPreviewRecord> run(BrowserTabPreviewCaptureService& service, BrowserTabPreviewTarget target,
@@ -229,6 +235,37 @@ TEST_F(BrowserTabPreviewCaptureServiceTest, AStoppedCaptureReleasesTheLimiterAnd
     EXPECT_EQ(captures, 1);
     EXPECT_EQ(stores, 0);
     EXPECT_FALSE(limiter.isBusy());
+}
+
+TEST_F(BrowserTabPreviewCaptureServiceTest, AVideoPageOutsidePrivateWindowsShowsItsFittedCover)
+{
+    auto service = makeService();
+    QImage picture(1280, 720, QImage::Format_ARGB32);
+    picture.fill(Qt::green);
+    cover = picture;
+    BrowserTabPreviewTarget video = captureTarget();
+    video.url = QStringLiteral("https://www.youtube.com/watch?v=abcdefghijk");
+    const auto taken = run(*service, video, true, true);
+    ASSERT_TRUE(taken);
+    EXPECT_EQ(taken->image.size(), QSize(480, 300));
+    EXPECT_EQ(taken->image.pixelColor(240, 150), QColor(Qt::green));
+    EXPECT_EQ(taken->image.pixelColor(240, 5), QColor(Qt::black)); // letterboxed
+    EXPECT_EQ(coversAsked, QStringList{QStringLiteral("abcdefghijk")});
+    EXPECT_EQ(captures, 0);
+    EXPECT_EQ(stores, 1);
+
+    // A private window's video page and a video without a cover are captured like any page.
+    video.isPrivate = true;
+    ASSERT_TRUE(run(*service, video, false, true));
+    EXPECT_EQ(coversAsked.size(), 1);
+    EXPECT_EQ(captures, 1);
+    video.isPrivate = false;
+    cover.reset();
+    const auto captured = run(*service, video, false, true);
+    ASSERT_TRUE(captured);
+    EXPECT_EQ(captured->image.size(), QSize(100, 80));
+    EXPECT_EQ(coversAsked.size(), 2);
+    EXPECT_EQ(captures, 2);
 }
 
 // MARK: The web area of a simulated browser window
