@@ -219,6 +219,9 @@ TEST_F(Sidebars, ThePanelsAppearanceMakesEveryListDueAndRefreshesThemOnceIfItSta
     h.panel->shown = false;
     h.advance(300ms);
     EXPECT_TRUE(reader->reads.empty()) << "the panel went before the wait ended";
+    state().aiConversationPanelDidHide();
+    ASSERT_FALSE(reader->watchRequests.isEmpty());
+    EXPECT_TRUE(reader->watchRequests.last().isEmpty()) << "nothing is watched while the panel is away";
 }
 
 TEST_F(Sidebars, DivedThreadsAreUnreadByTheirSeenTimesTheBaselineAndTheAppsOwnMarks)

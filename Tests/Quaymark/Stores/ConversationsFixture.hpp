@@ -25,6 +25,7 @@ public:
     std::vector<Read> reads;
     QSet<QString> changed;
     QSet<QString> watched;
+    QList<QSet<QString>> watchRequests;
 
     void read(Assistant assistant, const ReadInputs& inputs, Done done) override
     {
@@ -33,7 +34,7 @@ public:
     bool hasChanged(const QString& bundleIdentifier) const override { return changed.contains(bundleIdentifier); }
     void clearChanged(const QString& bundleIdentifier) override { changed.remove(bundleIdentifier); }
     bool isWatched(const QString& bundleIdentifier) const override { return watched.contains(bundleIdentifier); }
-    void watch(const QSet<QString>&) override {}
+    void watch(const QSet<QString>& bundleIdentifiers) override { watchRequests.append(bundleIdentifiers); }
 
     int count(Assistant assistant) const
     {
