@@ -137,6 +137,15 @@ TEST_F(Opening, ANewProjectlessDivedChatPostsOptionCommandOToDivedOnly)
     EXPECT_EQ(reader->count(Assistant::Dived), reads + 1);
 }
 
+TEST_F(Opening, NoKeysReachTheProcessWhenDivedQuitBeforeThem)
+{
+    state().newProjectlessDivedThread();
+    settle();
+    ASSERT_TRUE(h.desktop->quit(app(Assistant::Dived).pid, true));
+    h.advance(160ms);
+    EXPECT_TRUE(keys->posted().isEmpty());
+}
+
 TEST_F(Opening, TrustLostBeforeTheKeysAsksForTheSystemPromptOnceEver)
 {
     for (int round = 0; round < 2; ++round) {
