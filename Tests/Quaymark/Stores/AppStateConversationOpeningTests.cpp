@@ -2,6 +2,7 @@
 
 #include "Persistence/QuaymarkRuntimeStore.hpp"
 #include "Services/AccessibilityService.hpp"
+#include "Services/PermissionFlowCoordinator.hpp"
 #include "Simulated/SimulatedAccessibility.hpp"
 
 #include <gtest/gtest.h>
@@ -184,6 +185,40 @@ TEST_F(Opening, ANewChatInADivedSectionWaitsForAccessibilityAndReportsAFailedPre
     }));
     EXPECT_EQ(alertTexts[1], QStringLiteral("Show the sidebar in ChatGPT and check that the section “Travel” still exists, then try again."));
     EXPECT_TRUE(guidanceFor.isEmpty());
+}
+
+TEST_F(Opening, AfterTheGrantTheSectionPressRunsOnceAndNotAtAllWhenDivedQuitMeanwhile)
+{
+    const auto grantAndResume = [&] {
+        setTrusted(true);
+        flow->refresh(false, PermissionFlowCoordinator::CheckIntent::resumeAction, std::nullopt);
+        settle();
+        flow->refresh(false, PermissionFlowCoordinator::CheckIntent::resumeAction, std::nullopt);
+        settle();
+        h.advance(160ms);
+    };
+    setTrusted(false);
+    state().newDivedThreadInSection(project(QStringLiteral("Travel"), {}));
+    settle();
+    ASSERT_EQ(guidanceFor, QStringList{QStringLiteral("New Dived Conversation")});
+    grantAndResume();
+    // This desktop's Dived has no such section: the press that ran fails, once.
+    ASSERT_TRUE(waitUntil([&] {
+        settle();
+        return !alertTexts.isEmpty();
+    }));
+    h.advance(1s);
+    EXPECT_EQ(alertTexts.size(), 2) << "one alert: one press";
+
+    alertTexts.clear();
+    setTrusted(false);
+    state().newDivedThreadInSection(project(QStringLiteral("Travel"), {}));
+    settle();
+    quit(Assistant::Dived);
+    grantAndResume();
+    h.advance(1s);
+    EXPECT_TRUE(alertTexts.isEmpty()) << "Dived is gone: nothing runs";
+    EXPECT_FALSE(flow->pendingRequest()) << "the request is over";
 }
 
 TEST_F(Opening, ADSHActionOpensDSHFirstAndShowsTheGuidanceAgainWhenItFailsForWantOfTrust)
