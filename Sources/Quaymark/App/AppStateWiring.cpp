@@ -3,6 +3,7 @@
 #include "App/BackgroundReads.hpp"
 #include "App/BrowserTabHistory.hpp"
 #include "App/BrowserTabPreviewCacheSeam.hpp"
+#include "App/DemoConversations.hpp"
 #include "App/PanelViewReports.hpp"
 #include "App/RemoteFaviconAccess.hpp"
 #include "App/SettingsRepairs.hpp"
@@ -40,6 +41,10 @@ void installSeams(AppState::Environment& environment, const platform::Platform& 
     sources.fullDiskAccessStore = &fullDiskAccessStore;
     environment.seams.backgroundReads = std::make_shared<BackgroundReads>(std::move(sources));
     environment.seams.settingsRepair = std::make_shared<SettingsRepairs>(configuration.iconsFolder());
+
+    // The assistants' conversations: on the simulated desktop, the demo conversations.
+    if (!environment.seams.conversations && environment.scheduler)
+        environment.seams.conversations = DemoConversations::forPlatform(platform, environment.scheduler->clock());
 
     // The tab history: when each tab was last used and which tabs closed, kept in the runtime store.
     if (!environment.seams.tabHistory && environment.scheduler)

@@ -1,5 +1,7 @@
 #include "App/PanelNewItemSources.hpp"
 
+#include "App/ConversationActions.hpp"
+
 #include "Services/ChromeTabsService.hpp"
 #include "Services/RunningAppsService.hpp"
 #include "Stores/AppState.hpp"
@@ -113,6 +115,7 @@ NewItemSources make(AppState& appState)
             return QList<DivedSidebarProjectInfo>();
         }
     };
+    ConversationActions::installNewItemActions(sources.actions, appState);
     sources.actions.newBrowserTab = [state](const RunningAppInfo& app) {
         if (newItemIsChrome(app))
             newItemOpenChromeTab(state, app, std::nullopt);

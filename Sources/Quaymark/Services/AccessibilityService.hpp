@@ -86,6 +86,9 @@ public:
 
     const platform::Accessibility& accessibility() const { return *m_deps.accessibility; }
 
+    // Shows the system's accessibility prompt unless the record says it was shown before.
+    void askForPermissionOnce();
+
 private:
     QList<AccessibilityWindowDetails> windowDetails(qint32 pid) const;
     std::optional<QList<AccessibilityWindowDetails>> trustedWindowDetails(qint32 pid) const;
@@ -93,7 +96,6 @@ private:
     std::optional<QString> stringAttribute(const QString& name, const platform::AccessibilityElement& element) const;
     std::optional<QRectF> frame(const platform::AccessibilityElement& element) const;
     bool boolAttribute(const QString& name, const platform::AccessibilityElement& element) const;
-    void askForPermissionOnce();
     void focusWindowForClose(const FoundWindow& found);
     bool hasKeyboardFocus(const FoundWindow& found) const;
     bool hasAttachedSheet(const platform::AccessibilityElement& window) const;

@@ -46,6 +46,7 @@
 #include "Stores/RunningAppSignature.hpp"
 
 #include <QDateTime>
+#include <QFuture>
 #include <QHash>
 #include <QList>
 #include <QObject>
@@ -304,6 +305,20 @@ public:
         QDateTime dshLastViewedAt;
         QHash<QString, double> divedThreadSeenAt;
         double divedReadBaseline = 0;
+        qint64 divedSidebarRefreshGeneration = 0;
+        qint64 claudeSidebarRefreshGeneration = 0;
+        qint64 workBuddySidebarRefreshGeneration = 0;
+        qint64 dshSidebarRefreshGeneration = 0;
+        bool isRefreshingDivedSidebar = false;
+        bool isRefreshingWorkBuddySidebar = false;
+        bool isRefreshingDSHSidebar = false;
+        QHash<QString, double> divedViewedAtByTitle; // window title -> seconds since 1970
+        bool isSamplingDivedViewedThread = false;
+        QHash<QString, QDateTime> claudeLocallyReadAt;
+        std::optional<QSet<QString>> workBuddyRunningThreadIDs;
+        std::optional<QSet<QString>> dshRunningThreadIDs;
+        QHash<QString, QDateTime> workBuddyFinishedAt;
+        QHash<QString, QDateTime> dshFinishedAt;
     };
 
     struct BackgroundValues {
@@ -578,9 +593,50 @@ public:
     QSet<BrowserTabFaviconKey> publishedBrowserFaviconKeys() const;
 
     // ---- Conversations ---------------------------------------------------------------------------
+    using Assistant = ConversationsSeam::Assistant;
+    // Due intervals of a list: its data reported changed, not watched, watched and unchanged.
+    static constexpr Duration divedSidebarLightRefreshInterval = seconds(2.0);
+    static constexpr Duration aiConversationFallbackRefreshInterval = seconds(3.0);
+    static constexpr Duration aiConversationWatchedRefreshInterval = seconds(30.0);
+    // How long a Claude session opened from the panel counts as read whatever its data says.
+    static constexpr Duration claudeLocalReadLifetime = seconds(90.0);
+    // The seen times of Dived threads kept (the most recent ones).
+    static constexpr int divedThreadSeenAtLimit = 500;
+    static QString assistantBundleIdentifier(Assistant assistant);
+    const QList<DivedSidebarProjectInfo>& sidebarProjects(Assistant assistant) const;
+    qint64 sidebarRefreshGeneration(Assistant assistant) const;
+    // The monitor reported a change of the assistant's data: refreshed while the panel is on screen.
     void refreshAIConversations(const QString& bundleIdentifier);
     void aiConversationPanelDidShow();
     void aiConversationPanelDidHide();
+    // Starts, skips or clears the assistant's list refresh: the first running entry of the
+    // assistant in `apps`, its access unlocked, the panel on screen unless forced, the list due.
+    void refreshSidebar(Assistant assistant, const QList<RunningAppInfo>& apps, bool force);
+    // Notes the thread the Dived app's focused window shows (Dived frontmost; one at a time).
+    void sampleDivedViewedThread();
+    // The user opened the Dived thread now: seen, and shown read at once.
+    void markDivedThreadSeen(const QString& id);
+    // The list with the Claude sessions opened from the panel in the last 90 s shown read.
+    QList<DivedSidebarProjectInfo> applyingClaudeLocalReads(const QList<DivedSidebarProjectInfo>& projects);
+    // The list with Dived's unread marks worked out from the seen times and the baseline; the
+    // sampled window titles become seen times.
+    QList<DivedSidebarProjectInfo> applyingDivedReadState(const QList<DivedSidebarProjectInfo>& projects);
+    void updateDivedSidebarProjects(const QList<DivedSidebarProjectInfo>& projects);
+    // Keeps the most recent seen times and stores them (nothing when they are unchanged).
+    void saveDivedThreadSeenAt(QHash<QString, double> seenAt);
+
+    // Opening conversations and starting new ones (a row, a card, a project header or the
+    // new-item menu).
+    void openDivedThread(const DivedSidebarThreadInfo& thread);
+    void openClaudeSession(const DivedSidebarThreadInfo& session);
+    void openWorkBuddySession(const DivedSidebarThreadInfo& session);
+    void openDSHSession(const DivedSidebarThreadInfo& session);
+    void newDivedThreadInSection(const DivedSidebarProjectInfo& project);
+    void newProjectlessDivedThread();
+    void openDivedNewThread(const std::optional<QString>& path);
+    void newClaudeSession(const DivedSidebarProjectInfo& project);
+    void newWorkBuddySession();
+    void newDSHSession();
 
     // ---- Background reads ------------------------------------------------------------------------
     void refreshFullDiskAccessInBackgroundIfNeeded();
@@ -1277,6 +1333,7 @@ Q_SIGNALS:
     void autoQuitApplicationRulesChanged();
     void recentAutoQuitHistoryChanged();
     void autoQuitNoticeChanged();
+    void sidebarProjectsChanged(quaymark::ConversationsSeam::Assistant assistant);
 
 private:
     int runVisibleAlert(QMessageBox& alert);
@@ -1339,6 +1396,36 @@ private:
     void refreshVisiblePanelDetails();
     void refreshVisiblePanelInSmallBatches();
     void refreshAllSidebars(const QList<RunningAppInfo>& apps, bool force);
+
+    // Conversations
+    struct SidebarRefreshFields;
+    SidebarRefreshFields sidebarRefreshFields(Assistant assistant);
+    void clearSidebar(Assistant assistant);
+    void finishSidebarRead(Assistant assistant, qint64 generation, const BrowserProgramScanToken& token,
+                           QList<DivedSidebarProjectInfo> projects);
+    void finishDivedViewedThreadSample(const std::optional<QString>& title);
+    void setSidebarProjects(Assistant assistant, QList<DivedSidebarProjectInfo> projects);
+    QList<DivedSidebarProjectInfo> applyLocalCompletionUnread(const QList<DivedSidebarProjectInfo>& projects,
+                                                              const QString& bundleIdentifier, const QDateTime& lastViewedAt,
+                                                              std::optional<QSet<QString>>& runningThreadIDs,
+                                                              QHash<QString, QDateTime>& finishedAt);
+    std::optional<RunningAppInfo> firstAssistantEntry(const QString& bundleIdentifier, bool mustRun) const;
+    void refreshDivedSidebarSoon();
+    // Opens the address through the workspace and activates the application's first entry.
+    void openAssistantURL(const QUrl& url, const QString& bundleIdentifier);
+    void openURLThroughWorkspace(const QUrl& url);
+    void activateAssistantEntry(const RunningAppInfo& entry);
+    // Runs a DSH accessibility action (given DSH's process id) behind the Accessibility gate.
+    void performDSHAction(const QString& featureName, std::function<QFuture<bool>(qint32)> action);
+    // Hands an Accessibility-gated action on the entry's application to the permission flow;
+    // it runs while that process still runs.
+    void runAssistantActionAfterAccessibility(const QString& featureName, const RunningAppInfo& entry,
+                                              std::function<void(RunningAppInfo)> action);
+    QCoro::Task<void> runDSHAction(RunningAppInfo entry, QString featureName, std::function<QFuture<bool>(qint32)> action);
+    QCoro::Task<void> runDivedSectionPress(RunningAppInfo entry, QString sectionName);
+    QCoro::Task<void> runProjectlessDivedKeys(RunningAppInfo entry);
+    void presentAccessibilityGuidanceAgain(const QString& featureName);
+    void showDivedSectionNewThreadFailure(const QString& name);
 
     // Auto-quit
     void migrateAutoQuitToSingleRuleIfNeeded();

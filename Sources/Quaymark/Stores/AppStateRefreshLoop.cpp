@@ -36,8 +36,8 @@ void AppState::refreshPeriodic()
     const auto& autoQuit = m_env.seams.autoQuit;
     if (autoQuit)
         autoQuit->checkAutoQuitTimers();
-    if (plan.sampleDivedViewedThread && m_env.seams.conversations)
-        m_env.seams.conversations->sampleDivedViewedThread();
+    if (plan.sampleDivedViewedThread)
+        sampleDivedViewedThread();
     if (plan.stopsForDrag)
         return;
     if (plan.tickCountdownClock) {
@@ -79,12 +79,8 @@ void AppState::refreshPeriodic()
 
 void AppState::refreshAllSidebars(const QList<RunningAppInfo>& apps, bool force)
 {
-    const auto& conversations = m_env.seams.conversations;
-    if (!conversations)
-        return;
-    using Assistant = ConversationsSeam::Assistant;
     for (const Assistant a : {Assistant::Dived, Assistant::Claude, Assistant::WorkBuddy, Assistant::DSH})
-        conversations->refreshSidebar(a, apps, force);
+        refreshSidebar(a, apps, force);
 }
 
 void AppState::refreshVisiblePanelDetails()

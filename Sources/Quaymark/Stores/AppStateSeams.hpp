@@ -6,6 +6,7 @@
 #include "Foundation/Clock.hpp"
 #include "Models/BrowserTabPreviewSnapshot.hpp"
 #include "Models/BrowserWindowInventorySnapshot.hpp"
+#include "Models/DivedSidebarProjectInfo.hpp"
 #include "Models/FullDiskAccessSnapshot.hpp"
 #include "Models/GenericTabInfo.hpp"
 #include "Models/MountedVolumeInfo.hpp"
@@ -110,13 +111,24 @@ public:
                                             const std::optional<QString>& name) = 0;
 };
 
-// AI-assistant conversation sidebars and the watch on their data folders.
+// The readers of the AI assistants' local conversation data and the watch on their data folders.
 class ConversationsSeam {
 public:
     virtual ~ConversationsSeam() = default;
     enum class Assistant { Dived, Claude, WorkBuddy, DSH };
-    virtual void refreshSidebar(Assistant assistant, const QList<RunningAppInfo>& apps, bool force) = 0;
-    virtual void sampleDivedViewedThread() = 0;
+    struct ReadInputs {
+        std::optional<QDateTime> viewedUntil;       // Claude: sessions viewed up to then count as read
+        std::optional<QDateTime> processLaunchDate; // DSH: the launch of the process read
+    };
+    using Done = std::function<void(QList<DivedSidebarProjectInfo>)>;
+    // Reads the assistant's projects in display order off the main thread; `done` comes on the
+    // main thread, once.
+    virtual void read(Assistant assistant, const ReadInputs& inputs, Done done) = 0;
+    // The data of the assistant changed since its last refresh started.
+    virtual bool hasChanged(const QString& bundleIdentifier) const = 0;
+    virtual void clearChanged(const QString& bundleIdentifier) = 0;
+    // The assistant's data folders are watched.
+    virtual bool isWatched(const QString& bundleIdentifier) const = 0;
     // Makes the watched assistants equal to this set of bundle identifiers.
     virtual void watch(const QSet<QString>& bundleIdentifiers) = 0;
 };
