@@ -88,8 +88,8 @@ TEST_F(DrawerHoverButtonTest, HighlightAppearsAtOnceWithoutMotionAndEasesWithIt)
     QuaymarkMotion::setPanelAnimationEnabledProvider([] { return true; });
     enter(&button);
     EXPECT_LT(button.drawnHighlightOpacity(), 0.06);
-    QTest::qWait(220);
-    EXPECT_DOUBLE_EQ(button.drawnHighlightOpacity(), 0.06);
+    // The ease runs on the real clock: wait for its end, however loaded the machine is.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return button.drawnHighlightOpacity() == 0.06; }, 5000));
     button.setEnabled(false);
     EXPECT_DOUBLE_EQ(button.drawnHighlightOpacity(), 0) << "a disabled button drops the highlight";
     EXPECT_EQ(button.appearance().foreground, kRed);

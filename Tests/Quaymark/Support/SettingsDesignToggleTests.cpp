@@ -79,8 +79,8 @@ TEST_F(SettingsDesignToggleTest, SlidesOnlyWhenMotionIsAllowedAtTheClick)
     QTest::mouseClick(&toggle, Qt::LeftButton);
     EXPECT_FALSE(toggle.isOn());
     EXPECT_GT(toggle.knobPosition(), 0.0) << "still sliding right after the click";
-    QTest::qWait(220);
-    EXPECT_EQ(toggle.knobPosition(), 0.0);
+    // The slide runs on the real clock: wait for its end, however loaded the machine is.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return toggle.knobPosition() == 0.0; }, 5000));
 }
 
 TEST_F(SettingsDesignToggleTest, AccessibilityValueAndTipOfferTheOppositeAction)

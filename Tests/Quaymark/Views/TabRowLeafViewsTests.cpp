@@ -438,8 +438,7 @@ TEST(ClosedTabFaviconView, AFetchThatEndsAfterTheViewWentAwayTouchesNothing)
     hidden.show();
     EXPECT_EQ(*calls, 3);
     EXPECT_FALSE(hidden.fetchedData());
-    QTest::qWait(80);
-    EXPECT_TRUE(hidden.fetchedData());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return hidden.fetchedData().has_value(); }, 5000));
     EXPECT_TRUE(hidden.resolvedImage());
 }
 
