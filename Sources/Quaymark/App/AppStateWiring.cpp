@@ -19,6 +19,8 @@
 #include "Services/SkyLightSpaceAPI.hpp"
 #include "Services/TrashService.hpp"
 
+#include <QDesktopServices>
+
 namespace quaymark::AppStateWiring {
 
 void installSeams(AppState::Environment& environment, const platform::Platform& platform,
@@ -36,6 +38,9 @@ void installSeams(AppState::Environment& environment, const platform::Platform& 
     sources.fullDiskAccessStore = &fullDiskAccessStore;
     environment.seams.backgroundReads = std::make_shared<BackgroundReads>(std::move(sources));
     environment.seams.settingsRepair = std::make_shared<SettingsRepairs>(configuration.iconsFolder());
+    // Volumes and the Trash are real folders: the desktop's file manager shows them.
+    if (!environment.openInFileManager)
+        environment.openInFileManager = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
 
     // The tab history: when each tab was last used and which tabs closed, kept in the runtime store.
     if (!environment.seams.tabHistory && environment.scheduler)

@@ -38,4 +38,24 @@ QList<MountedVolumeInfo> MountedVolumeService::snapshot(bool canReadVolumeFiles)
     return result;
 }
 
+void MountedVolumeService::mount(const MountedVolumeInfo& volume) const
+{
+    if (m_volumes && volume.deviceIdentifier && !volume.deviceIdentifier->isEmpty())
+        m_volumes->mount(*volume.deviceIdentifier);
+}
+
+MountedVolumeService::EjectResult MountedVolumeService::eject(const MountedVolumeInfo& volume) const
+{
+    if (volume.isDiskImage() && !volume.deviceIdentifier && !volume.wholeDiskIdentifier)
+        return {true, std::nullopt};
+    if (!m_volumes || !volume.mountURL || !volume.mountURL->isLocalFile())
+        return {};
+    const platform::EjectOutcome outcome = m_volumes->eject(volume.mountURL->toLocalFile());
+    EjectResult result;
+    result.didEject = outcome.didEject;
+    if (!outcome.didEject && !outcome.blockingApplicationName.isEmpty())
+        result.blockingApplicationName = outcome.blockingApplicationName;
+    return result;
+}
+
 } // namespace quaymark
