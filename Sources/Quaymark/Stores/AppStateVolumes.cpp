@@ -15,23 +15,15 @@ namespace {
 
 using EjectResult = MountedVolumeService::EjectResult;
 
-// The first of the two answers of a timed command: its result, or the time-out's.
+// The first of the two answers of a timed command: its result, or the time-out's. Holds no
+// reference to the scheduler: a late result may outlive it.
 template <typename T>
 struct TimedAnswer {
     std::function<void(T)> done;
-    ScheduledTask timeout;
+    Scheduler::TaskId timeout = 0;
     bool answered = false;
 
     void answer(T value)
-    {
-        if (std::exchange(answered, true))
-            return;
-        timeout.cancel();
-        if (done)
-            done(std::move(value));
-    }
-    // From the time-out's own task, which must not cancel itself while it runs.
-    void expire(T value)
     {
         if (std::exchange(answered, true))
             return;
@@ -147,18 +139,20 @@ void AppState::open(const MountedVolumeInfo& volume)
         if (self)
             self->refreshMountedVolumesSoon();
     };
-    answer->timeout = ScheduledTask(m_env.scheduler, m_env.scheduler->after(volumeCommandTimeout, this, [answer] {
+    answer->timeout = m_env.scheduler->after(volumeCommandTimeout, this, [answer] {
         QuaymarkDiagnostics::error(QStringLiteral("Mounting a volume timed out"));
-        answer->expire(false);
-    }));
+        answer->answer(false);
+    });
     runOffMainThread(
         [service = MountedVolumeService(m_env.volumes), volume] {
             service.mount(volume);
             return true;
         },
         [self, answer](bool) {
-            if (self)
-                answer->answer(true);
+            if (!self)
+                return;
+            self->m_env.scheduler->cancel(answer->timeout);
+            answer->answer(true);
         });
 }
 
@@ -167,14 +161,16 @@ void AppState::ejectInBackground(const MountedVolumeInfo& volume, std::function<
     const QPointer<AppState> self(this);
     auto answer = std::make_shared<TimedAnswer<EjectResult>>();
     answer->done = std::move(done);
-    answer->timeout = ScheduledTask(m_env.scheduler, m_env.scheduler->after(volumeCommandTimeout, this, [answer] {
+    answer->timeout = m_env.scheduler->after(volumeCommandTimeout, this, [answer] {
         QuaymarkDiagnostics::error(QStringLiteral("Ejecting a volume timed out"));
-        answer->expire(EjectResult{});
-    }));
+        answer->answer(EjectResult{});
+    });
     runOffMainThread([service = MountedVolumeService(m_env.volumes), volume] { return service.eject(volume); },
                      [self, answer](const EjectResult& result) {
-                         if (self)
-                             answer->answer(result);
+                         if (!self)
+                             return;
+                         self->m_env.scheduler->cancel(answer->timeout);
+                         answer->answer(result);
                      });
 }
 
