@@ -30,6 +30,19 @@ QList<MountedVolumeInfo> MountedVolumeService::snapshot(bool canReadVolumeFiles)
         info.availableCapacity = volume.availableCapacity;
         result.append(std::move(info));
     }
+    // A device whose volume was unmounted stays listed under the same id, so opening it mounts it.
+    for (const platform::MountedVolume& volume : m_volumes->unmountedVolumes()) {
+        if (volume.deviceIdentifier.isEmpty())
+            continue;
+        MountedVolumeInfo info;
+        info.id = standardizedPath(volume.path);
+        info.name = volume.name.isEmpty() ? QUrl::fromLocalFile(volume.path).fileName() : volume.name;
+        info.deviceIdentifier = volume.deviceIdentifier;
+        info.isReadOnly = volume.isReadOnly;
+        info.isNetwork = volume.isNetwork;
+        info.totalCapacity = volume.totalCapacity;
+        result.append(std::move(info));
+    }
     QCollator collator;
     collator.setCaseSensitivity(Qt::CaseInsensitive);
     std::stable_sort(result.begin(), result.end(), [&](const MountedVolumeInfo& a, const MountedVolumeInfo& b) {

@@ -14,8 +14,8 @@ class Volumes;
 }
 
 // The volumes the volume widget and the drawers show, as the platform's volume list has them:
-// every mounted volume other than the start-up volume, identified by its mount path, sorted by
-// name. Blocking (a network share may be slow to answer its capacity, an eject waits for the
+// every mounted volume other than the start-up volume, identified by its mount path, and every
+// attached device whose volume was unmounted (under the mount path it had), sorted by name. Blocking (a network share may be slow to answer its capacity, an eject waits for the
 // disk): callers run every operation off the main thread.
 class MountedVolumeService {
 public:

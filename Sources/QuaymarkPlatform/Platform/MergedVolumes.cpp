@@ -65,6 +65,14 @@ std::shared_ptr<DiskSession> MergedVolumes::openDiskSession()
     return relayed;
 }
 
+QList<MountedVolume> MergedVolumes::unmountedVolumes() const
+{
+    QList<MountedVolume> result;
+    for (const auto& source : std::as_const(m_sources))
+        result.append(source->unmountedVolumes());
+    return result;
+}
+
 EjectOutcome MergedVolumes::eject(const QString& path)
 {
     for (const auto& source : std::as_const(m_sources)) {

@@ -64,6 +64,9 @@ public:
         (void)path;
         return {};
     }
+    // Devices still attached whose volume was unmounted, each as it was last mounted (its path the
+    // mount path it had). Any thread.
+    virtual QList<MountedVolume> unmountedVolumes() const { return {}; }
     // Mounts the device's volume; false when nothing was mounted. Blocking, any thread.
     virtual bool mount(const QString& deviceIdentifier)
     {

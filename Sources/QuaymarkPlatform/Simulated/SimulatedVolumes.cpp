@@ -77,6 +77,12 @@ EjectOutcome SimulatedVolumes::eject(const QString& path)
     return {true, {}};
 }
 
+QList<MountedVolume> SimulatedVolumes::unmountedVolumes() const
+{
+    const auto guard = m_desktop.lock();
+    return m_ejected.values();
+}
+
 bool SimulatedVolumes::mount(const QString& deviceIdentifier)
 {
     const auto guard = m_desktop.lock();

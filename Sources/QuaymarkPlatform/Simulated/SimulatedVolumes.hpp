@@ -24,6 +24,8 @@ public:
     std::shared_ptr<DiskSession> openDiskSession() override;
     // Unmounts the volume unless a busy mark holds it (see setBusyApplication).
     EjectOutcome eject(const QString& path) override;
+    // The devices whose volume this backend unmounted.
+    QList<MountedVolume> unmountedVolumes() const override;
     // Mounts again a device whose volume this backend unmounted.
     bool mount(const QString& deviceIdentifier) override;
 
