@@ -329,6 +329,23 @@ private:
 };
 
 
+TEST(AppStateVolumeOpen, AnUnmountableVolumeIsStillMarkedRecentAndReadAgainAfterTheMountEnded)
+{
+    Harness h;
+    AppState& state = h.create();
+    const MountedVolumeInfo share = volume("share", false, QString());
+    state.applyMountedVolumes({share});
+    state.open(share);
+    EXPECT_EQ(state.recentVolumeIDs(), QStringList{"share"});
+    QThreadPool::globalInstance()->waitForDone();
+    h.scheduler.advance(649ms);
+    QCoreApplication::processEvents(); // the mount's end reaches the main thread
+    h.scheduler.advance(649ms);
+    EXPECT_TRUE(h.reads->volumeReads.empty()) << "0.65 s after the mount ended, not after the click";
+    h.scheduler.advance(1ms);
+    EXPECT_EQ(h.reads->volumeReads.size(), 1u);
+}
+
 TEST(AppStateEjectTimeout, AnEjectThatNeverAnswersCountsAsFailedAfterItsTimeOut)
 {
     Harness h;
