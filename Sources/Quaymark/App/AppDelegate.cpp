@@ -4,6 +4,7 @@
 #include "Services/ScreenRecordingSystemReader.hpp"
 
 #include "App/AppStateWiring.hpp"
+#include "App/TrashDrawerPresence.hpp"
 #include "App/HistoryMenuWiring.hpp"
 #include "App/BrowserTabPreviewCacheSeam.hpp"
 #include "App/RecentActivityWiring.hpp"
@@ -245,6 +246,7 @@ void AppDelegate::startServices()
     RecentActivityFaviconStore::installShared(m_recentActivityFavicons.get());
     // The preview drawers start and park with the panel; their driver goes with the view.
     if (HoverDrawerInstances* drawers = m_mainPanel->hoverDrawers()) {
+        m_appState->seams().trashDrawer = std::make_shared<TrashDrawerPresence>(drawers->trash());
         installWindowPreviews(drawers->windowPreview());
         // The tab-preview drawer's session reads and captures through the cache seam.
         if (const auto previews = std::dynamic_pointer_cast<BrowserTabPreviewCacheSeam>(m_appState->seams().tabPreviews)) {

@@ -22,6 +22,7 @@
 #include "Services/SkyLightSpaceAPI.hpp"
 #include "Services/TrashService.hpp"
 
+#include <QDesktopServices>
 #include <QNetworkAccessManager>
 
 namespace quaymark::AppStateWiring {
@@ -41,6 +42,9 @@ void installSeams(AppState::Environment& environment, const platform::Platform& 
     sources.fullDiskAccessStore = &fullDiskAccessStore;
     environment.seams.backgroundReads = std::make_shared<BackgroundReads>(std::move(sources));
     environment.seams.settingsRepair = std::make_shared<SettingsRepairs>(configuration.iconsFolder());
+    // Volumes and the Trash are real folders: the desktop's file manager shows them.
+    if (!environment.openInFileManager)
+        environment.openInFileManager = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
 
     // The assistants' conversations: on the simulated desktop, the demo conversations.
     if (!environment.seams.conversations && environment.scheduler)

@@ -32,9 +32,12 @@
 #include "Models/BrowserTabShortcutChromeExecutionOutcome.hpp"
 #include "Models/QuaymarkPermission.hpp"
 #include "Services/BrowserTabBatchAction.hpp"
+#include "Services/MountedVolumeService.hpp"
 #include "Services/PanelControllerState.hpp"
+#include "Services/TrashService.hpp"
 #include "Services/TCCPermissionStatus.hpp"
 #include "Settings/AppSettings.hpp"
+#include "Shortcuts/ShortcutItem.hpp"
 #include "Stores/AppStateSeams.hpp"
 #include "Stores/AutoQuitCountdownClock.hpp"
 #include "Stores/AutoQuitTimerSync.hpp"
@@ -154,6 +157,9 @@ public:
         QString homeDirectory;
         // The user's own Trash folder; empty: the desktop's.
         QString trashDirectory;
+        // Shows a folder (a volume, the Trash) in the desktop's file manager; false when it could
+        // not. Empty: the workspace opens it.
+        std::function<bool(const QUrl&)> openInFileManager;
         // Reads application bundles for the names of auto-quit exceptions; absent: none is read.
         std::shared_ptr<platform::ApplicationBundles> applicationBundles;
         // The program's presence in the Dock, switched while an alert is open; absent: none kept.
@@ -651,11 +657,48 @@ public:
     const TrashDirectoryMonitor& trashDirectoryMonitor() const;
     // Emptying the Trash: a read under way is stale, the summary is empty until the next read.
     void noteTrashEmptied();
-    // The outcome of emptying the Trash: on success as noteTrashEmptied, on failure an alert; the
-    // Trash is read again either way.
-    void handleEmptyTrashResult(bool succeeded);
     quint64 permissionRefreshGeneration() const;
     void refreshShadowrocketInfo(bool force);
+
+    // ---- Volumes ---------------------------------------------------------------------------------
+    static constexpr int maximumRecentVolumeCount = 20;
+    static constexpr Duration volumeMountingMarkDuration = seconds(20);
+    // How long a mount or an eject may take before it counts as failed.
+    static constexpr Duration volumeCommandTimeout = seconds(30);
+    // Most recent first, at most 20, no duplicates.
+    const QStringList& recentVolumeIDs() const { return m_background.recentVolumeIDs; }
+    const QSet<QString>& mountingVolumeIDs() const { return m_background.mountingVolumeIDs; }
+    void markVolumeAsRecent(const MountedVolumeInfo& volume);
+    // Shows a mounted volume in the file manager, or mounts an unmounted one; the list is read
+    // again shortly after (after the mount has ended).
+    void open(const MountedVolumeInfo& volume);
+    // Ejects one volume off the main thread; done receives the result on the main thread (the
+    // caller reports a failure). A time-out counts as not ejected.
+    void eject(const MountedVolumeInfo& volume, std::function<void(MountedVolumeService::EjectResult)> done = {});
+    // Ejects every mounted volume one after another off the main thread; failures are reported
+    // by one alert each once the successes are applied.
+    void ejectAllVolumes();
+    void removeVolumeFromList(const MountedVolumeInfo& volume);
+
+    // ---- Trash actions ---------------------------------------------------------------------------
+    static constexpr Duration trashCommandTimeout = seconds(30);
+    // Deletes what the Trash folders hold, off the main thread (only a permission request while
+    // the summary is unavailable).
+    void emptyTrash();
+    void handleEmptyTrashResult(TrashCommandResult result);
+    // Reads the summary again once the Trash may be read.
+    void requestTrashDetailsPermission();
+    // Hides the Trash drawer and shows the Trash in the file manager.
+    void openTrash();
+
+    // ---- Shortcuts and the Dock row --------------------------------------------------------------
+    // A click on a pinned shortcut: the Trash, an open tab showing the shortcut's page, or the
+    // shortcut's own target.
+    void launch(const ShortcutItem& shortcut);
+    const QList<KeptDockApp>& keptApps() const { return m_apps.keptApps; }
+    // Keeps the application in the Dock row (moved to the end) or stops keeping it, saves the
+    // list and rebuilds the running applications.
+    void setKeptInDock(bool kept, const RunningAppInfo& app);
     void refreshBrowserProgramAccess(const QList<RunningAppInfo>& apps, bool marksCheckingBeforeProbe);
 
     // ---- Browser windows and programs ------------------------------------------------------------
@@ -1327,6 +1370,8 @@ Q_SIGNALS:
     void recentPlayerItemsChanged();
     void blockedPlayerSourcesChanged();
     void mountedVolumesChanged();
+    // recentVolumeIDs or mountingVolumeIDs changed.
+    void volumeMarksChanged();
     void trashInfoChanged();
     void shadowrocketInfoChanged();
     void autoQuitStartedAtChanged();
@@ -1338,6 +1383,18 @@ Q_SIGNALS:
 private:
     int runVisibleAlert(QMessageBox& alert);
     void showEmptyTrashFailure();
+    void showOpenTrashFailure();
+    void showVolumeEjectAlert(const MountedVolumeInfo& volume, const std::optional<QString>& blockingApplicationName);
+
+    // Volumes
+    void markVolumeAsMounting(const MountedVolumeInfo& volume);
+    void markVolumeAsEjected(const MountedVolumeInfo& volume);
+    void applyEjectAllResults(const QList<std::pair<MountedVolumeInfo, MountedVolumeService::EjectResult>>& results);
+    void ejectInBackground(const MountedVolumeInfo& volume, std::function<void(MountedVolumeService::EjectResult)> done);
+    void ejectRemaining(QList<MountedVolumeInfo> volumes,
+                        QList<std::pair<MountedVolumeInfo, MountedVolumeService::EjectResult>> results);
+    // Opens in the file manager (or the workspace); false when it could not.
+    bool openFolder(const QUrl& url);
     struct Tasks;
 
     // Browser tab actions

@@ -29,13 +29,37 @@ void AppState::showEmptyTrashFailure()
     runVisibleAlert(alert);
 }
 
-void AppState::handleEmptyTrashResult(bool succeeded)
+void AppState::showOpenTrashFailure()
 {
-    if (succeeded)
-        noteTrashEmptied();
-    else
-        showEmptyTrashFailure();
-    refreshTrashInfoSoon();
+    QMessageBox alert;
+    alert.setIcon(QMessageBox::Warning);
+    alert.setText(QuaymarkL10n::string(QStringLiteral("trash.error.open.title"), QStringLiteral("Couldn’t Open Trash")));
+    alert.setInformativeText(QuaymarkL10n::string(QStringLiteral("trash.error.open.message"),
+                                                  QStringLiteral("Finder did not open Trash. Try again later.")));
+    alert.addButton(QuaymarkL10n::string(QStringLiteral("common.ok"), QStringLiteral("OK")), QMessageBox::AcceptRole);
+    runVisibleAlert(alert);
+}
+
+void AppState::showVolumeEjectAlert(const MountedVolumeInfo& volume, const std::optional<QString>& blockingApplicationName)
+{
+    QMessageBox alert;
+    alert.setIcon(QMessageBox::Information);
+    if (volume.icon && !volume.icon->isNull())
+        alert.setIconPixmap(volume.icon->pixmap(64, 64));
+    if (blockingApplicationName) {
+        alert.setText(QuaymarkL10n::format(QStringLiteral("volume.eject.blocked.title"),
+                                           QStringLiteral("The disk “%@” couldn't be ejected because “%@” is using it."),
+                                           volume.name, *blockingApplicationName));
+        alert.setInformativeText(QuaymarkL10n::string(QStringLiteral("volume.eject.blocked.message"),
+                                                      QStringLiteral("Quit that app, then try ejecting the disk again.")));
+    } else {
+        alert.setText(QuaymarkL10n::format(QStringLiteral("volume.eject.failure.title"),
+                                           QStringLiteral("The disk “%@” couldn't be ejected."), volume.name));
+        alert.setInformativeText(QuaymarkL10n::string(QStringLiteral("volume.eject.failure.message"),
+                                                      QStringLiteral("Quit any apps using the disk, then try ejecting it again.")));
+    }
+    alert.addButton(QuaymarkL10n::string(QStringLiteral("common.ok"), QStringLiteral("OK")), QMessageBox::AcceptRole);
+    runVisibleAlert(alert);
 }
 
 bool AppState::isConversationApp(const RunningAppInfo& app)

@@ -49,17 +49,6 @@ void AppState::refreshMountedVolumes()
     });
 }
 
-void AppState::applyMountedVolumes(QList<MountedVolumeInfo> volumes)
-{
-    m_background.hasLoadedMountedVolumes = true;
-    QList<MountedVolumeSignature> signature = MountedVolumeSignature::of(volumes);
-    if (signature == m_background.mountedVolumesSignature)
-        return;
-    m_background.mountedVolumesSignature = std::move(signature);
-    m_background.mountedVolumes = std::move(volumes);
-    Q_EMIT mountedVolumesChanged();
-}
-
 void AppState::refreshTrashInfo()
 {
     const auto& reads = m_env.seams.backgroundReads;
@@ -75,7 +64,10 @@ void AppState::refreshTrashInfo()
 
 void AppState::finishTrashRead(quint64 generation, const BackgroundReadsSeam::TrashRead& read)
 {
-    if (m_tasks->trash.isCurrent(generation) && !read.failed) {
+    // Emptying made this read stale and let a new one start: the gate is that read's now.
+    if (!m_tasks->trash.isCurrent(generation))
+        return;
+    if (!read.failed) {
         // A Trash that may not be read keeps the last summary shown.
         const bool unavailable = !read.info.has_value();
         const TrashInfo info = read.info.value_or(m_background.trashInfo);
@@ -112,7 +104,10 @@ void AppState::scheduleVolumeRefreshAfterDiskChange()
 void AppState::noteTrashEmptied()
 {
     m_tasks->trash.advanceGeneration();
+    // A read under way no longer counts as running: the next one may start at once.
+    m_tasks->trash.finish();
     m_background.trashInfo = TrashInfo{};
+    m_background.isTrashInfoUnavailable = false;
     Q_EMIT trashInfoChanged();
 }
 

@@ -191,6 +191,16 @@ public:
     virtual AppSettings migrateExternalIconPaths(AppSettings settings) const = 0;
 };
 
+// The Trash drawer beside the panel. Absent: it counts as hidden and is never shown.
+class TrashDrawerSeam {
+public:
+    virtual ~TrashDrawerSeam() = default;
+    virtual bool isVisible() const = 0;
+    virtual void show() = 0;
+    // Stops the drawer's model and hides the drawer, animated, posting its close notification.
+    virtual void pauseAndHide() = 0;
+};
+
 // The system Dock switch.
 class SystemDockSeam {
 public:
@@ -210,6 +220,7 @@ struct AppStateSeams {
     std::shared_ptr<BackgroundReadsSeam> backgroundReads;
     std::shared_ptr<SystemDockSeam> systemDock;
     std::shared_ptr<SettingsRepairSeam> settingsRepair;
+    std::shared_ptr<TrashDrawerSeam> trashDrawer;
 };
 
 } // namespace quaymark

@@ -2,6 +2,8 @@
 
 #include <QSet>
 
+#include <algorithm>
+
 #include <vector>
 
 namespace quaymark::platform {
@@ -61,6 +63,32 @@ std::shared_ptr<DiskSession> MergedVolumes::openDiskSession()
     if (relayed->isEmpty())
         return nullptr;
     return relayed;
+}
+
+QList<MountedVolume> MergedVolumes::unmountedVolumes() const
+{
+    QList<MountedVolume> result;
+    for (const auto& source : std::as_const(m_sources))
+        result.append(source->unmountedVolumes());
+    return result;
+}
+
+EjectOutcome MergedVolumes::eject(const QString& path)
+{
+    for (const auto& source : std::as_const(m_sources)) {
+        const QList<MountedVolume> volumes = source->mountedVolumes();
+        if (std::any_of(volumes.cbegin(), volumes.cend(), [&](const MountedVolume& v) { return v.path == path; }))
+            return source->eject(path);
+    }
+    return {};
+}
+
+bool MergedVolumes::mount(const QString& deviceIdentifier)
+{
+    for (const auto& source : std::as_const(m_sources))
+        if (source->mount(deviceIdentifier))
+            return true;
+    return false;
 }
 
 } // namespace quaymark::platform

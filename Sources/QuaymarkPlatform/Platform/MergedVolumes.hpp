@@ -19,6 +19,11 @@ public:
     QList<MountedVolume> mountedVolumes() const override;
     // None when no source opens a session.
     std::shared_ptr<DiskSession> openDiskSession() override;
+    QList<MountedVolume> unmountedVolumes() const override;
+    // Asks the first source that lists the path.
+    EjectOutcome eject(const QString& path) override;
+    // Asks the sources in order until one mounts the device.
+    bool mount(const QString& deviceIdentifier) override;
 
 private:
     QList<std::shared_ptr<Volumes>> m_sources;

@@ -37,6 +37,12 @@ Q_SIGNALS:
     void volumePathChanged(const QString& deviceIdentifier);
 };
 
+// What an eject attempt came to; the application name is given when one kept the disk busy.
+struct EjectOutcome {
+    bool didEject = false;
+    QString blockingApplicationName;
+};
+
 // Mounted volumes, the workspace's mount and unmount notifications, and disk-event sessions.
 // mountedVolumes may be called from any thread (the central state reads it off the main thread);
 // everything else is main thread, and notifications arrive there.
@@ -51,6 +57,22 @@ public:
     // A new disk-event session; none when the system cannot open one (then only the mount
     // notifications report changes).
     virtual std::shared_ptr<DiskSession> openDiskSession() = 0;
+    // Unmounts and ejects the volume mounted at the path. Blocking, any thread (callers run it off
+    // the main thread). A source that cannot eject answers that nothing was ejected.
+    virtual EjectOutcome eject(const QString& path)
+    {
+        (void)path;
+        return {};
+    }
+    // Devices still attached whose volume was unmounted, each as it was last mounted (its path the
+    // mount path it had). Any thread.
+    virtual QList<MountedVolume> unmountedVolumes() const { return {}; }
+    // Mounts the device's volume; false when nothing was mounted. Blocking, any thread.
+    virtual bool mount(const QString& deviceIdentifier)
+    {
+        (void)deviceIdentifier;
+        return false;
+    }
 
 Q_SIGNALS:
     void didMount(const QString& path);

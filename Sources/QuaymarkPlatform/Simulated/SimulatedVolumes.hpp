@@ -2,7 +2,10 @@
 
 #include "Platform/Volumes.hpp"
 
+#include <QHash>
+
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace quaymark::platform {
@@ -19,6 +22,16 @@ public:
 
     QList<MountedVolume> mountedVolumes() const override;
     std::shared_ptr<DiskSession> openDiskSession() override;
+    // Unmounts the volume unless a busy mark holds it (see setBusyApplication).
+    EjectOutcome eject(const QString& path) override;
+    // The devices whose volume this backend unmounted.
+    QList<MountedVolume> unmountedVolumes() const override;
+    // Mounts again a device whose volume this backend unmounted.
+    bool mount(const QString& deviceIdentifier) override;
+
+    // While set, ejecting the volume at the path fails, naming this application (empty: none
+    // named). An empty optional clears the mark.
+    void setBusyApplication(const QString& path, std::optional<QString> applicationName);
 
     // While false, opening a disk session fails (as when the system refuses one).
     void setDiskSessionsAvailable(bool available) { m_sessionsAvailable = available; }
@@ -32,6 +45,8 @@ private:
 
     SimulatedDesktop& m_desktop;
     bool m_sessionsAvailable = true;
+    QHash<QString, QString> m_busy;            // under the desktop's lock
+    QHash<QString, MountedVolume> m_ejected;   // by device identifier, under the desktop's lock
     mutable std::vector<std::weak_ptr<DiskSession>> m_sessions;
 };
 

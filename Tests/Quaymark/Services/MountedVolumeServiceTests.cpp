@@ -1,6 +1,7 @@
 #include "Services/MountedVolumeService.hpp"
 
 #include "Simulated/SimulatedDesktop.hpp"
+#include "Simulated/SimulatedVolumes.hpp"
 
 #include "QtPrinters.hpp"
 
@@ -53,6 +54,48 @@ TEST(MountedVolumeService, ListsEveryMountedVolumeByNameWithItsFacts)
     EXPECT_EQ(stick.deviceIdentifier, QString("disk4s1"));
     EXPECT_TRUE(stick.isReadOnly);
     EXPECT_EQ(stick.totalCapacity, std::nullopt);
+}
+
+TEST(MountedVolumeService, AnEjectedDeviceStaysListedUnderItsIdUntilItIsMountedAgain)
+{
+    platform::SimulatedDesktopState state;
+    auto usb = volume("USB", "/media/ann/USB");
+    usb.deviceIdentifier = "sdb1";
+    usb.totalCapacity = 8000;
+    usb.availableCapacity = 3000;
+    state.volumes = {usb, volume("share", "/media/ann/share")};
+    auto desktop = std::make_shared<platform::SimulatedDesktop>(std::move(state));
+    const MountedVolumeService service(desktop->platform().volumes);
+    const MountedVolumeInfo mounted = service.snapshot(false).last();
+    ASSERT_EQ(mounted.name, "USB");
+
+    desktop->volumes().setBusyApplication("/media/ann/USB", QStringLiteral("Player"));
+    const auto busy = service.eject(mounted);
+    EXPECT_FALSE(busy.didEject);
+    EXPECT_EQ(busy.blockingApplicationName, QString("Player"));
+    desktop->volumes().setBusyApplication("/media/ann/USB", std::nullopt);
+
+    ASSERT_TRUE(service.eject(mounted).didEject);
+    const auto listed = service.snapshot(false);
+    ASSERT_EQ(listed.size(), 2);
+    const MountedVolumeInfo& ejected = listed.last();
+    EXPECT_EQ(ejected.id, mounted.id);
+    EXPECT_FALSE(ejected.isMounted());
+    EXPECT_EQ(ejected.deviceIdentifier, QString("sdb1"));
+    EXPECT_EQ(ejected.totalCapacity, 8000);
+    EXPECT_EQ(ejected.availableCapacity, std::nullopt);
+    EXPECT_FALSE(service.eject(ejected).didEject) << "nothing mounted to eject";
+
+    service.mount(ejected);
+    const auto remounted = service.snapshot(false);
+    ASSERT_EQ(remounted.size(), 2);
+    EXPECT_TRUE(remounted.last().isMounted());
+    EXPECT_EQ(remounted.last().id, mounted.id);
+
+    // A volume without a device cannot be mounted again once ejected: it leaves the list.
+    const MountedVolumeInfo share = remounted.first();
+    ASSERT_TRUE(service.eject(share).didEject);
+    EXPECT_EQ(service.snapshot(false).size(), 1);
 }
 
 TEST(MountedVolumeService, NoVolumesWithoutAVolumeList)

@@ -103,7 +103,7 @@ TEST(AppStateAlerts, FailedEmptyTrashShowsAWarningInTheDockWhileOpen)
 {
     AlertHarness a;
     AppState& state = a.h.create();
-    state.handleEmptyTrashResult(false);
+    state.handleEmptyTrashResult(TrashCommandResult::failed);
 
     ASSERT_EQ(a.seen.size(), 1);
     const auto& s = a.seen.first();
@@ -127,7 +127,7 @@ TEST(AppStateAlerts, EmptiedTrashShowsNoAlertAndClearsTheSummary)
     AlertHarness a;
     AppState& state = a.h.create();
     SignalCounter trash(&state, &AppState::trashInfoChanged);
-    state.handleEmptyTrashResult(true);
+    state.handleEmptyTrashResult(TrashCommandResult::succeeded);
     EXPECT_TRUE(a.seen.isEmpty());
     EXPECT_EQ(trash.count(), 1);
 }
