@@ -11,23 +11,6 @@ namespace app_state_running_light_detail {
 constexpr Duration vpnRereadDelay{500};
 } // namespace app_state_running_light_detail
 
-std::optional<double> AppState::autoQuitProgress(const RunningAppInfo& app) const
-{
-    if (!m_autoQuit.isAutoQuitEnabled || !app.isRunning)
-        return std::nullopt;
-    const auto key = autoQuitKey(app.bundleIdentifier, app.bundleURL);
-    if (!key)
-        return std::nullopt;
-    const auto started = m_autoQuit.autoQuitStartedAtByAppKey.constFind(*key);
-    if (started == m_autoQuit.autoQuitStartedAtByAppKey.cend())
-        return std::nullopt;
-    const qint64 seconds = m_autoQuit.autoQuitSecondsByAppKey.value(*key, AutoQuitChoices::toRaw(m_autoQuit.defaultAutoQuitChoice));
-    if (seconds <= 0)
-        return std::nullopt;
-    const double elapsed = double(started->msecsTo(now())) / 1000.0;
-    return std::max(0.0, elapsed) / double(seconds);
-}
-
 RunningStatusLightState AppState::displayedRunningLightState(RunningStatusLightState state) const
 {
     if (state.kind != RunningStatusLightState::Kind::running)

@@ -99,11 +99,10 @@ public:
                                            QString title) = 0;
 };
 
-// Auto-quit actions of the applications topic.
+// Auto-quit's views: the countdown beat and the notice.
 class AutoQuitActionsSeam {
 public:
     virtual ~AutoQuitActionsSeam() = default;
-    virtual void checkAutoQuitTimers() = 0;
     virtual void tickCountdownClock() = 0;
     virtual void markAutoQuitNoticeReopened(const std::optional<QString>& bundleIdentifier,
                                             const std::optional<QString>& bundlePath,

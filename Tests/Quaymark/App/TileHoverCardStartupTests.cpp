@@ -190,6 +190,6 @@ TEST_F(TileHoverCardStartup, TheLightOfAnApplicationUnderAutoQuitCountsDown)
     const quint64 ticks = delegate->appState()->autoQuitCountdownClock().tick();
     settle(60s);
     const double later = strip->runningStatusLight(*strip->tileApp(counting)).autoQuitFraction;
-    EXPECT_NEAR(later - first, 60.0 / 600, 0.01) << "a minute of ten";
+    EXPECT_NEAR(first - later, 60.0 / 600, 0.01) << "a minute of ten drained";
     EXPECT_GE(delegate->appState()->autoQuitCountdownClock().tick(), ticks + 30) << "the lights beat with the loop";
 }

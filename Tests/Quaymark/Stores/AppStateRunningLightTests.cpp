@@ -16,7 +16,7 @@ const RunningAppInfo* findApp(const AppState& state, const QString& bundle)
 }
 } // namespace
 
-TEST(AppStateRunningLight, CountdownProgressIsTheElapsedShareOfTheApplicationsRule)
+TEST(AppStateRunningLight, CountdownProgressIsTheShareOfTheApplicationsRuleStillLeft)
 {
     Harness h;
     h.configuration->set(true, QStringLiteral("Quaymark.autoQuitSingleRuleMigrated.v1"));
@@ -32,11 +32,11 @@ TEST(AppStateRunningLight, CountdownProgressIsTheElapsedShareOfTheApplicationsRu
     state.syncAutoQuitTimers(state.runningApps(), std::nullopt);
     terminal = findApp(state, QStringLiteral("com.apple.Terminal"));
     ASSERT_NE(terminal, nullptr);
-    EXPECT_NEAR(*state.autoQuitProgress(*terminal), 0, 1e-9);
+    EXPECT_NEAR(*state.autoQuitProgress(*terminal), 1, 1e-9);
     h.scheduler.advance(150s);
-    EXPECT_NEAR(*state.autoQuitProgress(*terminal), 0.25, 1e-6) << "150 s of 600";
+    EXPECT_NEAR(*state.autoQuitProgress(*terminal), 0.75, 1e-6) << "150 s of 600 gone";
     h.scheduler.advance(450s);
-    EXPECT_NEAR(*state.autoQuitProgress(*terminal), 1, 1e-6);
+    EXPECT_NEAR(*state.autoQuitProgress(*terminal), 0, 1e-6);
 
     RunningAppInfo stopped = *terminal;
     stopped.isRunning = false;
