@@ -99,14 +99,11 @@ public:
                                            QString title) = 0;
 };
 
-// Auto-quit's views: the countdown beat and the notice.
+// Auto-quit's views: the countdown beat.
 class AutoQuitActionsSeam {
 public:
     virtual ~AutoQuitActionsSeam() = default;
     virtual void tickCountdownClock() = 0;
-    virtual void markAutoQuitNoticeReopened(const std::optional<QString>& bundleIdentifier,
-                                            const std::optional<QString>& bundlePath,
-                                            const std::optional<QString>& name) = 0;
 };
 
 // AI-assistant conversation sidebars and the watch on their data folders.
