@@ -33,12 +33,14 @@ TEST(AppStateRunningLight, CountdownProgressIsTheShareOfTheApplicationsRuleStill
     terminal = findApp(state, QStringLiteral("com.apple.Terminal"));
     ASSERT_NE(terminal, nullptr);
     EXPECT_NEAR(*state.autoQuitProgress(*terminal), 1, 1e-9);
+    const RunningAppInfo listed = *terminal;
     h.scheduler.advance(150s);
-    EXPECT_NEAR(*state.autoQuitProgress(*terminal), 0.75, 1e-6) << "150 s of 600 gone";
-    h.scheduler.advance(450s);
-    EXPECT_NEAR(*state.autoQuitProgress(*terminal), 0, 1e-6);
+    EXPECT_NEAR(*state.autoQuitProgress(listed), 0.75, 1e-6) << "150 s of 600 gone";
+    // A second before the check quits it.
+    h.scheduler.advance(449s);
+    EXPECT_NEAR(*state.autoQuitProgress(listed), 1.0 / 600, 1e-6);
 
-    RunningAppInfo stopped = *terminal;
+    RunningAppInfo stopped = listed;
     stopped.isRunning = false;
     EXPECT_EQ(state.autoQuitProgress(stopped), std::nullopt);
 }
