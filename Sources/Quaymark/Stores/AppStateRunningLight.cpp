@@ -7,8 +7,8 @@
 namespace quaymark {
 
 namespace app_state_running_light_detail {
-// How long after a VPN switch its state is read again.
-constexpr Duration vpnRereadDelay{500};
+// How long after a VPN switch its state is read again to confirm it.
+constexpr Duration vpnRereadDelay{900};
 } // namespace app_state_running_light_detail
 
 RunningStatusLightState AppState::displayedRunningLightState(RunningStatusLightState state) const
@@ -27,8 +27,12 @@ void AppState::toggleShadowrocketVPN()
     const auto& reads = m_env.seams.backgroundReads;
     if (!reads)
         return;
+    const bool wasConnected = m_background.shadowrocketInfo.isConnected;
+    // The switch moves before the VPN does; the read that follows puts it back if the VPN did not.
+    m_background.shadowrocketInfo.isConnected = !wasConnected;
+    Q_EMIT shadowrocketInfoChanged();
     QPointer<AppState> self(this);
-    reads->toggleVpn(m_background.shadowrocketInfo.isConnected, [self] {
+    reads->toggleVpn(wasConnected, [self] {
         if (!self || !self->m_env.scheduler)
             return;
         self->m_env.scheduler->after(app_state_running_light_detail::vpnRereadDelay, self, [self] {
