@@ -161,22 +161,16 @@ void RunningAppsService::closeKnownFinderWindows(AccessibilityService& accessibi
 
 QStringList RunningAppsService::savedApplicationStateURLs(const RunningAppInfo& app) const
 {
-    if (!app.bundleIdentifier || app.bundleIdentifier->isEmpty())
+    // Only a checked identifier names a folder: nothing read from the bundle can reach a path
+    // outside the saved-state folder.
+    if (!app.bundleIdentifier || !SavedApplicationStateFolders::isCheckedBundleIdentifier(*app.bundleIdentifier))
         return {};
     const QString root = savedApplicationStateRoot();
     if (root.isEmpty())
         return {};
-    const QString suffix = QLatin1String(SavedApplicationStateFolders::folderSuffix);
-    QStringList folders;
-    if (const auto byIdentifier = SavedApplicationStateFolders::folder(root, *app.bundleIdentifier + suffix))
-        folders.append(*byIdentifier);
-    if (app.bundleURL) {
-        const QString bundleName = QFileInfo(QDir::cleanPath(bundlePathOf(*app.bundleURL))).completeBaseName();
-        const auto byName = bundleName.isEmpty() ? std::nullopt : SavedApplicationStateFolders::folder(root, bundleName + suffix);
-        if (byName && !folders.contains(*byName))
-            folders.append(*byName);
-    }
-    return folders;
+    const auto folder = SavedApplicationStateFolders::folder(
+        root, *app.bundleIdentifier + QLatin1String(SavedApplicationStateFolders::folderSuffix));
+    return folder ? QStringList{*folder} : QStringList{};
 }
 
 void RunningAppsService::clearSavedApplicationState(const RunningAppInfo& app)

@@ -107,8 +107,7 @@ public:
     void relaunch(const RunningAppInfo& app, const QStringList& arguments);
     // Deletes the entry's folders in the saved-application-state folder.
     void clearSavedApplicationState(const RunningAppInfo& app);
-    // Those folders: "<bundle identifier>.savedState" and "<bundle name>.savedState", each only when
-    // its name is one plain path component.
+    // That folder: "<bundle identifier>.savedState", only for a checked bundle identifier.
     QStringList savedApplicationStateURLs(const RunningAppInfo& app) const;
 
     // A process's windows in the order first seen: known windows keep their places, new ones follow.

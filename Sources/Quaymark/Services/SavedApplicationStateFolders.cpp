@@ -42,6 +42,21 @@ bool SavedApplicationStateFolders::isPlainComponent(const QString& name)
     });
 }
 
+bool SavedApplicationStateFolders::isCheckedBundleIdentifier(const QString& identifier)
+{
+    if (identifier.isEmpty())
+        return false;
+    bool hasOtherThanDots = false;
+    for (const QChar c : identifier) {
+        const char16_t u = c.unicode();
+        const bool letterOrDigit = (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9');
+        if (!letterOrDigit && u != '.' && u != '-')
+            return false;
+        hasOtherThanDots = hasOtherThanDots || u != '.';
+    }
+    return hasOtherThanDots;
+}
+
 std::optional<QString> SavedApplicationStateFolders::folder(const QString& root, const QString& name)
 {
     if (root.isEmpty() || !isPlainComponent(name))

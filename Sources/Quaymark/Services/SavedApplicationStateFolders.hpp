@@ -7,8 +7,9 @@
 namespace quaymark {
 
 // Other applications' saved window state: one folder per application inside the saved-state
-// folder. Names come from other applications' bundles, so a name is used only as one plain path
-// component, the folder's parent must be the saved-state folder itself, and links are never followed.
+// folder, named after its bundle identifier. Identifiers come from other applications' bundles, so
+// only a checked identifier names a folder, the folder's parent must be the saved-state folder
+// itself, and links are never followed.
 class SavedApplicationStateFolders {
 public:
     static constexpr auto folderSuffix = ".savedState";
@@ -18,6 +19,9 @@ public:
 
     // A non-empty name without separators, control characters or dot segments.
     static bool isPlainComponent(const QString& name);
+    // A bundle identifier that may name a folder: ASCII letters, digits, '.' and '-' only, not
+    // empty and not made of dots alone.
+    static bool isCheckedBundleIdentifier(const QString& identifier);
     // root + "/" + name, or none when the name is not a plain component or root is empty.
     static std::optional<QString> folder(const QString& root, const QString& name);
 

@@ -40,6 +40,7 @@
 #include "Shortcuts/ShortcutItem.hpp"
 #include "Stores/AppStateSeams.hpp"
 #include "Stores/AutoQuitCountdownClock.hpp"
+#include "Stores/AutoQuitMenuStatus.hpp"
 #include "Stores/AutoQuitTimerSync.hpp"
 #include "Stores/BrowserWindowInventoryPolicy.hpp"
 #include "Stores/ChromeAutomationPermission.hpp"
@@ -506,13 +507,20 @@ public:
     // Writes the exceptions (those naming a choice) into the configuration document.
     void saveAutoQuitSettings();
     const QList<AutoQuitHistoryEntry>& recentAutoQuitHistory() const { return m_autoQuit.recentAutoQuitHistory; }
-    // An application that auto-quit has just quit enters the history (and the runtime store).
-    void recordAutoQuitHistory(const platform::RunningApplication& app);
+    // An application auto-quit is about to quit enters the history (and the runtime store), named
+    // from its list entry, else the workspace, else its rule; none for a rule that names no duration.
+    void recordAutoQuitHistory(const AutoQuitTimerSync::Target& target);
     // The notice's entries; none unless auto-quit and the notice are both on (the notice view asks).
     QList<AutoQuitHistoryEntry> autoQuitNoticeEntries() const;
-    // The elapsed share of the application's countdown (0 at its start, 1 when it is due; later
-    // values are not cut here), or none while no countdown runs for it.
+    // The share of the application's countdown still left: 1 while it is the active one or before
+    // its countdown started, 0 when it is due, never outside 0...1; none when it is not running,
+    // has no app key or its effective choice is off.
     std::optional<double> autoQuitProgress(const RunningAppInfo& app) const;
+    // The same for the application drawer, only for a key whose progress the drawer shows.
+    std::optional<double> autoQuitProgress(const std::optional<QString>& bundleIdentifier,
+                                           const std::optional<QUrl>& bundleURL) const;
+    // The key is watched by the drawer, has an own rule or a start mark.
+    bool shouldShowDrawerAutoQuitProgress(const QString& key) const;
     // The light to show for a raw state: running becomes the dot unless auto-quit is on and some
     // rule (the default choice or an application's own) can quit an application.
     RunningStatusLightState displayedRunningLightState(RunningStatusLightState state) const;
@@ -523,6 +531,56 @@ public:
     // A just-launched application hides its history entries from the notice.
     void markAutoQuitNoticeReopened(const std::optional<QString>& bundleIdentifier, const std::optional<QUrl>& bundleURL,
                                     const std::optional<QString>& name);
+
+    // ---- Auto-quit rules and the timer check -------------------------------------------------------
+    // The application is the active one (its bundle identifier is the active one's).
+    bool isActiveApp(const RunningAppInfo& app) const;
+    bool isActiveAutoQuitKey(const QString& key) const;
+    // Not the program itself, and an app key exists.
+    bool canSetAutoQuit(const std::optional<QString>& bundleIdentifier, const std::optional<QUrl>& bundleURL) const;
+    // The application's own rule, else the default; off for the program. The master switch is not read.
+    AutoQuitChoice autoQuitChoice(const std::optional<QString>& bundleIdentifier, const std::optional<QUrl>& bundleURL) const;
+    // Off while auto-quit is disabled and for the program's own keys; an own rule that names a
+    // choice (0 is off); otherwise, also for a stored number that names no choice, the default.
+    AutoQuitChoice effectiveAutoQuitChoice(const QString& key) const;
+    AutoQuitChoice effectiveAutoQuitChoice(const RunningAppInfo& app) const;
+    // When the application will be quit, or in use; none without a countdown rule.
+    std::optional<AutoQuitMenuStatus> autoQuitMenuStatus(const RunningAppInfo& app, const QDateTime& now) const;
+    // The once-a-second check: quits every tracked, inactive application whose countdown has run
+    // out, and forgets the marks of those that no longer run.
+    void checkAutoQuitTimers();
+    bool isAutoQuitEnabled() const { return m_autoQuit.isAutoQuitEnabled; }
+    // Switches auto-quit on (every tracked application counts from now) or off, and stores it.
+    void setAutoQuitEnabled(bool enabled);
+    // The application's own rule (off: never quit); a running, inactive application counts from now.
+    void setAutoQuitChoice(AutoQuitChoice choice, const std::optional<QString>& bundleIdentifier,
+                           const std::optional<QUrl>& bundleURL);
+    // Drops the application's own rule; it then follows the default with a fresh countdown.
+    void removeAutoQuitOverride(const QString& key);
+    // The application drawer launched the application: its countdown is tracked and shown.
+    void watchAutoQuitForDrawerApp(const std::optional<QString>& bundleIdentifier, const std::optional<QUrl>& bundleURL);
+    // The countdowns brought in line with the workspace, then the timer check.
+    void syncAutoQuitTimersForWorkspaceScan();
+
+    // ---- Quitting, relaunching, windows ---------------------------------------------------------------
+    // Asks the application to quit; when it still runs 320 ms later it is offered a force quit.
+    void quit(const RunningAppInfo& app);
+    // Ends the application by force and wipes its saved window state, again while it dies.
+    void forceQuit(const RunningAppInfo& app);
+    // Quits and reopens the application; Chrome reopens its last session.
+    void relaunch(const RunningAppInfo& app);
+    // Opens a new window of the application; onWindowCreated runs once the command succeeded. A
+    // command that succeeded without a new window beeps.
+    void newWindow(const RunningAppInfo& app, std::function<void()> onWindowCreated);
+    // Closes the window by the route of its application.
+    void close(const WindowInfo& window);
+    // The delays of the follow-ups.
+    static constexpr Duration quitRecheckDelay = Duration(320);
+    static constexpr Duration relaunchRefreshDelay = Duration(1200);
+    static constexpr Duration chromeRelaunchRefreshDelay = Duration(1800);
+    static constexpr Duration newWindowCommandDelay = Duration(180);
+    static constexpr Duration newWindowRefreshDelay = Duration(700);
+    static constexpr Duration newWindowConfirmationDelay = Duration(1300);
 
     // ---- Players ---------------------------------------------------------------------------------
     void updateNowPlaying(const QList<NowPlayingInfo>& reported, bool refreshesBlockedAudio);
@@ -1488,6 +1546,31 @@ private:
     void migrateAutoQuitToSingleRuleIfNeeded();
     QList<AutoQuitTimerSync::Target> autoQuitRunningTargets(const QList<RunningAppInfo>& apps) const;
     AutoQuitTimerSync::Rules autoQuitRules() const;
+    // Quits one expired target: recorded in the history first, then asked to quit (never forced).
+    void quitAutoQuitTarget(const AutoQuitTimerSync::Target& target);
+    // The duration of a key's countdown in seconds; 0 when it has none.
+    qint64 autoQuitDurationSeconds(const QString& key) const;
+    void forgetAutoQuitStart(const std::optional<QString>& key);
+
+    // Quitting and windows
+    struct NewWindowCreationConfirmation {
+        QSet<quint32> existingWindowIDs;
+    };
+    // The application is no longer offered a force quit, and its pending quit re-check is void.
+    void dropForceQuitRequest(const QString& appID);
+    void recheckQuit(const RunningAppInfo& app, const QUuid& token);
+    void clearSavedStateWhileDying(const RunningAppInfo& app, int pass);
+    void relaunchChrome(const RunningAppInfo& app);
+    const RunningAppInfo* runningEntry(const QString& appID) const;
+    void newWindowAfterPermission(const RunningAppInfo& app, std::function<void()> onWindowCreated);
+    QCoro::Task<void> runNewWindowCommand(RunningAppInfo app, std::optional<NewWindowCreationConfirmation> confirmation,
+                                          std::function<void()> onWindowCreated);
+    QCoro::Task<void> confirmNewWindowCreationIfNeeded(QString appID, std::optional<NewWindowCreationConfirmation> confirmation);
+    bool qualifiesForBrowserWindowClose(const RunningAppInfo& app) const;
+    void closeBrowserWindow(const WindowInfo& window, const RunningAppInfo& app);
+    void closeWindowAfterPermission(const WindowInfo& window);
+    void closeChromeWindow(const WindowInfo& window, const QString& appID, const QString& chromeWindowID);
+    void closeGenericBrowserWindowAfterPermission(const WindowInfo& window, const QString& appID, bool isDia);
 
     // Players
     QList<RecentPlayerRecord> recentPlayerRecords() const;

@@ -101,6 +101,7 @@ QList<AutoQuitTimerSync::Target> AppState::autoQuitRunningTargets(const QList<Ru
         taken.insert(*key);
         AutoQuitTimerSync::Target target;
         target.key = *key;
+        target.app = app;
         target.launchDate = app.launchDate;
         target.isActive = isActiveKey(*key);
         targets.append(std::move(target));

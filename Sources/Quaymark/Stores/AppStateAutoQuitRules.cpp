@@ -6,7 +6,6 @@
 #include "Persistence/QuaymarkRuntimeStore.hpp"
 #include "Platform/ApplicationBundles.hpp"
 #include "Platform/Workspace.hpp"
-#include "Stores/AutoQuitHistoryPolicy.hpp"
 #include "Stores/AutoQuitNoticePolicy.hpp"
 #include "Stores/AutoQuitSelfProtection.hpp"
 
@@ -16,7 +15,6 @@ namespace quaymark {
 
 namespace {
 
-const QString historyKey = QStringLiteral("Quaymark.autoQuitHistory.v1");
 const QString reopenedKey = QStringLiteral("Quaymark.autoQuitNoticeReopenedAt.v1");
 
 std::optional<QUrl> bundleURLOf(const platform::RunningApplication& app)
@@ -107,28 +105,6 @@ void AppState::saveAutoQuitSettings()
             stored.insert(it.key(), *choice);
     }
     m_env.configuration->updateConfiguration([&](QuaymarkConfiguration& c) { c.playback.autoQuitRules = stored; });
-}
-
-void AppState::recordAutoQuitHistory(const platform::RunningApplication& app)
-{
-    const std::optional<QString> identifier = app.hasBundleIdentifier() ? std::optional(app.bundleIdentifier) : std::nullopt;
-    const std::optional<QUrl> url = bundleURLOf(app);
-    const auto key = autoQuitKey(identifier, url);
-    qint64 seconds = AutoQuitChoices::toRaw(m_autoQuit.defaultAutoQuitChoice);
-    if (key && m_autoQuit.autoQuitSecondsByAppKey.contains(*key))
-        seconds = m_autoQuit.autoQuitSecondsByAppKey.value(*key);
-
-    AutoQuitHistoryEntry entry;
-    entry.id = QUuid::createUuid();
-    entry.name = app.name.isEmpty() ? QFileInfo(app.bundlePath).completeBaseName() : app.name;
-    entry.bundleIdentifier = identifier;
-    if (url)
-        entry.bundlePath = standardizedPath(*url);
-    entry.choiceRawValue = seconds;
-    entry.exitedAt = now();
-    m_autoQuit.recentAutoQuitHistory = AutoQuitHistoryPolicy::inserting(entry, m_autoQuit.recentAutoQuitHistory);
-    Q_EMIT recentAutoQuitHistoryChanged();
-    m_env.runtime->set(m_autoQuit.recentAutoQuitHistory, historyKey);
 }
 
 QList<AutoQuitHistoryEntry> AppState::autoQuitNoticeEntries() const

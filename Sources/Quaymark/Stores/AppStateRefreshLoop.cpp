@@ -33,9 +33,8 @@ void AppState::refreshPeriodic()
         panel->keepWarmTick();
     if (plan.syncAutoQuitTimers)
         syncAutoQuitTimers(m_apps.runningApps, std::nullopt);
+    checkAutoQuitTimers();
     const auto& autoQuit = m_env.seams.autoQuit;
-    if (autoQuit)
-        autoQuit->checkAutoQuitTimers();
     if (plan.sampleDivedViewedThread)
         sampleDivedViewedThread();
     if (plan.stopsForDrag)

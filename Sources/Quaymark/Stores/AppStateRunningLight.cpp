@@ -7,26 +7,9 @@
 namespace quaymark {
 
 namespace app_state_running_light_detail {
-// How long after a VPN switch its state is read again.
-constexpr Duration vpnRereadDelay{500};
+// How long after a VPN switch its state is read again to confirm it.
+constexpr Duration vpnRereadDelay{900};
 } // namespace app_state_running_light_detail
-
-std::optional<double> AppState::autoQuitProgress(const RunningAppInfo& app) const
-{
-    if (!m_autoQuit.isAutoQuitEnabled || !app.isRunning)
-        return std::nullopt;
-    const auto key = autoQuitKey(app.bundleIdentifier, app.bundleURL);
-    if (!key)
-        return std::nullopt;
-    const auto started = m_autoQuit.autoQuitStartedAtByAppKey.constFind(*key);
-    if (started == m_autoQuit.autoQuitStartedAtByAppKey.cend())
-        return std::nullopt;
-    const qint64 seconds = m_autoQuit.autoQuitSecondsByAppKey.value(*key, AutoQuitChoices::toRaw(m_autoQuit.defaultAutoQuitChoice));
-    if (seconds <= 0)
-        return std::nullopt;
-    const double elapsed = double(started->msecsTo(now())) / 1000.0;
-    return std::max(0.0, elapsed) / double(seconds);
-}
 
 RunningStatusLightState AppState::displayedRunningLightState(RunningStatusLightState state) const
 {
@@ -44,8 +27,12 @@ void AppState::toggleShadowrocketVPN()
     const auto& reads = m_env.seams.backgroundReads;
     if (!reads)
         return;
+    const bool wasConnected = m_background.shadowrocketInfo.isConnected;
+    // The switch moves before the VPN does; the read that follows puts it back if the VPN did not.
+    m_background.shadowrocketInfo.isConnected = !wasConnected;
+    Q_EMIT shadowrocketInfoChanged();
     QPointer<AppState> self(this);
-    reads->toggleVpn(m_background.shadowrocketInfo.isConnected, [self] {
+    reads->toggleVpn(wasConnected, [self] {
         if (!self || !self->m_env.scheduler)
             return;
         self->m_env.scheduler->after(app_state_running_light_detail::vpnRereadDelay, self, [self] {

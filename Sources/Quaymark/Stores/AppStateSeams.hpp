@@ -100,15 +100,11 @@ public:
                                            QString title) = 0;
 };
 
-// Auto-quit actions of the applications topic.
+// Auto-quit's views: the countdown beat.
 class AutoQuitActionsSeam {
 public:
     virtual ~AutoQuitActionsSeam() = default;
-    virtual void checkAutoQuitTimers() = 0;
     virtual void tickCountdownClock() = 0;
-    virtual void markAutoQuitNoticeReopened(const std::optional<QString>& bundleIdentifier,
-                                            const std::optional<QString>& bundlePath,
-                                            const std::optional<QString>& name) = 0;
 };
 
 // The readers of the AI assistants' local conversation data and the watch on their data folders.

@@ -243,8 +243,9 @@ void AppState::registerAppLifecycleObservers()
 void AppState::handleApplicationLaunched(const std::optional<QString>& bundleIdentifier,
                                          const std::optional<QString>& bundlePath, const std::optional<QString>& name)
 {
-    if (const auto& autoQuit = m_env.seams.autoQuit)
-        autoQuit->markAutoQuitNoticeReopened(bundleIdentifier, bundlePath, name);
+    // An application quit by auto-quit and opened again leaves the notice.
+    markAutoQuitNoticeReopened(bundleIdentifier,
+                               bundlePath ? std::optional(QUrl::fromLocalFile(*bundlePath)) : std::nullopt, name);
     scheduleRunningAppsRefreshAfterLifecycleChange(AppLifecycleRefreshCoordinator::afterLaunch);
     refreshBadges();
 }

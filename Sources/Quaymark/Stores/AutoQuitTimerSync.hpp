@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Models/RunningAppInfo.hpp"
+
 #include <QDateTime>
 #include <QHash>
 #include <QList>
@@ -19,6 +21,7 @@ bool isRecognisedDuration(qint64 seconds);
 
 struct Target {
     QString key;
+    std::optional<RunningAppInfo> app; // the panel's entry, when it came from the list
     std::optional<QDateTime> launchDate; // of the listed application, when it came from the list
     bool isActive = false;
     std::optional<QDateTime> inactiveStartedAt;

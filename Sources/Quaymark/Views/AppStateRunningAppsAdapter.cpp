@@ -141,14 +141,12 @@ ShadowrocketInfo AppStateRunningAppsAdapter::shadowrocketInfo() const
 
 void AppStateRunningAppsAdapter::quit(const RunningAppInfo& app)
 {
-    if (const auto& service = m_state.runningAppsService())
-        service->quit(app);
+    m_state.quit(app);
 }
 
 void AppStateRunningAppsAdapter::forceQuit(const RunningAppInfo& app)
 {
-    if (const auto& service = m_state.runningAppsService())
-        service->forceQuit(app);
+    m_state.forceQuit(app);
 }
 
 QSet<QString> AppStateRunningAppsAdapter::forceQuitRequestedAppIDs() const
@@ -163,16 +161,9 @@ bool AppStateRunningAppsAdapter::canShowNewWindowAction(const RunningAppInfo& ap
 
 void AppStateRunningAppsAdapter::newWindow(const RunningAppInfo& app, std::function<void()> onWindowCreated)
 {
-    const std::shared_ptr<RunningAppsService> service = m_state.runningAppsService();
-    if (!service)
+    if (!m_state.runningAppsService())
         return;
-    QPointer<AppStateRunningAppsAdapter> self(this);
-    [](std::shared_ptr<RunningAppsService> service, RunningAppInfo app, QPointer<AppStateRunningAppsAdapter> self,
-       std::function<void()> done) -> QCoro::Task<void> {
-        const bool created = co_await service->newWindow(std::move(app));
-        if (created && self && done)
-            done();
-    }(service, app, self, std::move(onWindowCreated));
+    m_state.newWindow(app, std::move(onWindowCreated));
 }
 
 void AppStateRunningAppsAdapter::toggleShadowrocketVPN()

@@ -5,6 +5,7 @@
 #include "Services/HoverDrawerInstances.hpp"
 #include "Services/PanelController.hpp"
 #include "Services/WindowPreviewDrawerController.hpp"
+#include "Simulated/SimulatedWorkspace.hpp"
 #include "Support/QuaymarkScreens.hpp"
 #include "Views/DockPanel.hpp"
 #include "Views/HorizontalAppHoverCardWindow.hpp"
@@ -15,6 +16,10 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QMouseEvent>
 #include <QThread>
 
@@ -37,9 +42,38 @@ struct TileHoverNoLoginItems final : platform::LoginItems {
 
 class TileHoverCardStartup : public DemoDesktopStartup {
 protected:
-    void start(bool autoQuitOn)
+    // The demo desktop with one application that ignores a quit request.
+    void loadDesktopWithRefusingApplication(const QString& bundleIdentifier)
     {
-        ASSERT_NO_FATAL_FAILURE(loadDemoDesktop());
+        QuaymarkDiagnostics::installStore(&log);
+        QFile file(QStringLiteral(QUAYMARK_SOURCE_RESOURCES_DIR "/Demo/desktop.json"));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        QJsonObject root = QJsonDocument::fromJson(file.readAll()).object();
+        QJsonArray applications = root.value(QStringLiteral("applications")).toArray();
+        for (qsizetype i = 0; i < applications.size(); ++i) {
+            QJsonObject app = applications.at(i).toObject();
+            if (app.value(QStringLiteral("bundleIdentifier")).toString() == bundleIdentifier)
+                app.insert(QStringLiteral("refusesToQuit"), true);
+            applications.replace(i, app);
+        }
+        root.insert(QStringLiteral("applications"), applications);
+        const QString path = dir.filePath(QStringLiteral("desktop.json"));
+        QFile out(path);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(QJsonDocument(root).toJson());
+        out.close();
+        auto loaded = platform::SimulatedDesktop::fromFile(path, scheduler.clock());
+        ASSERT_TRUE(loaded.has_value());
+        desktop = *loaded;
+        platform = desktop->platform();
+    }
+
+    void start(bool autoQuitOn, const QString& refusingApplication = {})
+    {
+        if (refusingApplication.isEmpty())
+            ASSERT_NO_FATAL_FAILURE(loadDemoDesktop());
+        else
+            ASSERT_NO_FATAL_FAILURE(loadDesktopWithRefusingApplication(refusingApplication));
         desktop->setScheduler(&scheduler);
         platform.hotKeys = std::make_shared<platform::InProcessHotKeys>();
         platform.loginItems = std::make_shared<TileHoverNoLoginItems>();
@@ -190,6 +224,68 @@ TEST_F(TileHoverCardStartup, TheLightOfAnApplicationUnderAutoQuitCountsDown)
     const quint64 ticks = delegate->appState()->autoQuitCountdownClock().tick();
     settle(60s);
     const double later = strip->runningStatusLight(*strip->tileApp(counting)).autoQuitFraction;
-    EXPECT_NEAR(later - first, 60.0 / 600, 0.01) << "a minute of ten";
+    EXPECT_NEAR(first - later, 60.0 / 600, 0.01) << "a minute of ten drained";
     EXPECT_GE(delegate->appState()->autoQuitCountdownClock().tick(), ticks + 30) << "the lights beat with the loop";
+}
+
+TEST_F(TileHoverCardStartup, AQuitTheApplicationIgnoresTurnsIntoAForceQuitThatEndsIt)
+{
+    ASSERT_NO_FATAL_FAILURE(start(false, QStringLiteral("com.apple.mail")));
+    const int mail = tileOf("com.apple.mail");
+    ASSERT_GE(mail, 0);
+    const QString mailID = strip->tileApp(mail)->id;
+    HorizontalAppHoverActionsCard* card = hover(mail);
+    ASSERT_NE(card, nullptr);
+    const int quit = int(card->actions().size()) - 1;
+    ASSERT_EQ(card->actions()[quit].role, HorizontalAppHoverAction::Role::quit);
+
+    press(card, quit);
+    settle(AppState::quitRecheckDelay);
+    EXPECT_TRUE(isRunning("com.apple.mail")) << "it ignored the request";
+    EXPECT_TRUE(delegate->appState()->forceQuitRequestedAppIDs().contains(mailID)) << "a force quit is offered";
+    // The drawer's header now offers the force quit in the same place.
+    card = hover(mail);
+    ASSERT_NE(card, nullptr);
+    ASSERT_EQ(int(card->actions().size()) - 1, quit);
+    EXPECT_EQ(card->actions()[quit].role, HorizontalAppHoverAction::Role::forceQuit);
+
+    // Pressed, it ends the application by force.
+    press(card, quit);
+    for (int i = 0; i < 20 && isRunning("com.apple.mail"); ++i)
+        settle(100ms);
+    EXPECT_FALSE(isRunning("com.apple.mail"));
+    EXPECT_FALSE(delegate->appState()->forceQuitRequestedAppIDs().contains(mailID));
+}
+
+TEST_F(TileHoverCardStartup, TheRunningProgramQuitsAnApplicationWhoseCountdownRanOut)
+{
+    ASSERT_NO_FATAL_FAILURE(start(true));
+    settle(1s);
+    int counting = -1;
+    for (int i = 0; i < strip->tileIDs().size() && counting < 0; ++i)
+        if (strip->runningStatusLight(*strip->tileApp(i)).kind == RunningStatusLightState::Kind::autoQuit)
+            counting = i;
+    ASSERT_GE(counting, 0);
+    const RunningAppInfo app = *strip->tileApp(counting);
+    ASSERT_TRUE(app.bundleIdentifier.has_value());
+    const QString bundle = *app.bundleIdentifier;
+    settle(590s);
+    EXPECT_TRUE(isRunning(bundle)) << "not before its ten minutes";
+    settle(15s);
+    EXPECT_FALSE(isRunning(bundle)) << "the loop's check asked it to quit";
+    // Every application that was not in use went at the same second; the history keeps the newest ten.
+    const QList<AutoQuitHistoryEntry>& history = delegate->appState()->recentAutoQuitHistory();
+    EXPECT_EQ(history.size(), 10);
+    for (const AutoQuitHistoryEntry& entry : history) {
+        EXPECT_EQ(entry.choiceRawValue, 600);
+        ASSERT_TRUE(entry.bundleIdentifier.has_value());
+        // Finder is never ended: its windows close instead.
+        if (*entry.bundleIdentifier == QStringLiteral("com.apple.finder"))
+            EXPECT_TRUE(isRunning(*entry.bundleIdentifier));
+        else
+            EXPECT_FALSE(isRunning(*entry.bundleIdentifier)) << qPrintable(*entry.bundleIdentifier);
+    }
+    const auto front = desktop->workspace().frontmostApplication();
+    ASSERT_TRUE(front.has_value());
+    EXPECT_TRUE(isRunning(front->bundleIdentifier)) << "the application in use stays";
 }

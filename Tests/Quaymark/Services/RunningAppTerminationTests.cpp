@@ -117,7 +117,8 @@ TEST_F(RunningAppTermination, ForceQuitEndsAnAskingApplicationDeletesItsSavedSta
 
     b().service->forceQuit(editor);
     EXPECT_FALSE(b().isRunning(editorID));
-    EXPECT_EQ(entriesOf(root), QStringList{"com.example.mail.savedState"});
+    // The bundle-name folder is not the application's to delete.
+    EXPECT_EQ(entriesOf(root), (QStringList{"Editor.savedState", "com.example.mail.savedState"}));
     EXPECT_EQ(b().runtime->value(RunningAppsService::freshLaunchAppIDsKey, QStringList()), QStringList{editor.id});
 
     // The next launch through the service is fresh, by "open -F -a" with the bundle's path.
@@ -148,7 +149,7 @@ TEST_F(RunningAppTermination, WithoutTheOpenCommandAFreshLaunchAsksTheWorkspaceT
     EXPECT_EQ(b().windowCount(b().pidOf("com.example.notes")), 0);
 }
 
-TEST_F(RunningAppTermination, SavedStateFoldersComeFromTheIdentifierAndTheBundleName)
+TEST_F(RunningAppTermination, SavedStateFolderComesOnlyFromACheckedIdentifier)
 {
     build();
     const QString root = b().savedStateRoot();
@@ -159,16 +160,20 @@ TEST_F(RunningAppTermination, SavedStateFoldersComeFromTheIdentifierAndTheBundle
         QStringList folders; // below the root
     };
     const QList<Case> cases = {
-        {"both", editorID, QString("/Applications/Editor.app"), {"com.example.Editor.savedState", "Editor.savedState"}},
-        {"dotted bundle name keeps all but its extension", editorID, QString("/Applications/My.Editor.app/"),
-         {"com.example.Editor.savedState", "My.Editor.savedState"}},
-        {"the same name once", QString("Editor"), QString("/Applications/Editor.app"), {"Editor.savedState"}},
+        {"the identifier's folder", editorID, QString("/Applications/Editor.app"), {"com.example.Editor.savedState"}},
+        {"the bundle name never names one", editorID, QString("/Applications/My.Editor.app/"),
+         {"com.example.Editor.savedState"}},
+        {"digits and dashes", QString("org.example-2.App3"), std::nullopt, {"org.example-2.App3.savedState"}},
         {"no bundle", editorID, std::nullopt, {"com.example.Editor.savedState"}},
         {"no identifier", std::nullopt, QString("/Applications/Editor.app"), {}},
         {"empty identifier", QString(), QString("/Applications/Editor.app"), {}},
-        {"a separator in the identifier", QString("../../victim"), QString("/Applications/Editor.app"), {"Editor.savedState"}},
+        {"a separator in the identifier", QString("../../victim"), QString("/Applications/Editor.app"), {}},
+        {"dots alone", QString(".."), std::nullopt, {}},
         {"a backslash", QString("com.example\\x"), std::nullopt, {}},
         {"a line break", QString("com.example.\nEditor"), std::nullopt, {}},
+        {"a space", QString("com.example Editor"), std::nullopt, {}},
+        {"an underscore", QString("com.example_Editor"), std::nullopt, {}},
+        {"a non-ASCII letter", QString::fromUtf8("com.exämple.Editor"), std::nullopt, {}},
     };
     for (const Case& c : cases) {
         RunningAppInfo info;
@@ -191,8 +196,8 @@ TEST_F(RunningAppTermination, DeletingSavedStateNeverLeavesTheFolderOrFollowsALi
     makeFolder(root, false);
     // A saved-state name that is a link to the user's documents, and one with a link inside.
     ASSERT_TRUE(QFile::link(outside, root + "/com.example.Editor.savedState"));
-    makeFolder(root + "/Editor.savedState");
-    ASSERT_TRUE(QFile::link(outside, root + "/Editor.savedState/shortcut"));
+    makeFolder(root + "/com.example.mail.savedState");
+    ASSERT_TRUE(QFile::link(outside, root + "/com.example.mail.savedState/shortcut"));
     // Names that would climb out of the folder.
     makeFolder(b().folder.filePath("victim.savedState"));
 
@@ -200,6 +205,9 @@ TEST_F(RunningAppTermination, DeletingSavedStateNeverLeavesTheFolderOrFollowsALi
     editor.bundleIdentifier = editorID;
     editor.bundleURL = QUrl::fromLocalFile("/Applications/Editor.app");
     b().service->clearSavedApplicationState(editor);
+    RunningAppInfo mail;
+    mail.bundleIdentifier = QStringLiteral("com.example.mail");
+    b().service->clearSavedApplicationState(mail);
     RunningAppInfo climbing;
     climbing.bundleIdentifier = QStringLiteral("../victim");
     b().service->clearSavedApplicationState(climbing);

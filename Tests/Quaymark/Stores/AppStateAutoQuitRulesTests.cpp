@@ -29,14 +29,20 @@ QStringList names(const QList<AutoQuitApplicationRule>& rules)
     return out;
 }
 
-platform::RunningApplication workspaceApp(const QString& bundle, const QString& name)
+// A quit target of a listed application.
+AutoQuitTimerSync::Target listedTarget(const QString& bundle, const QString& name)
 {
-    platform::RunningApplication app;
+    RunningAppInfo app;
+    app.id = QStringLiteral("bundle:") + bundle;
     app.pid = 4000;
+    app.isRunning = true;
     app.bundleIdentifier = bundle;
     app.name = name;
-    app.bundlePath = QStringLiteral("/Applications/%1.app").arg(name);
-    return app;
+    app.bundleURL = QUrl::fromLocalFile(QStringLiteral("/Applications/%1.app").arg(name));
+    AutoQuitTimerSync::Target target;
+    target.key = QStringLiteral("bundle:") + bundle;
+    target.app = app;
+    return target;
 }
 
 } // namespace
@@ -100,9 +106,9 @@ TEST(AppStateAutoQuitRules, HistoryFeedsTheNoticeUntilTheApplicationIsBack)
     state.refreshRunningApps(false, false);
 
     SignalCounter history(&state, &AppState::recentAutoQuitHistoryChanged);
-    state.recordAutoQuitHistory(workspaceApp(QStringLiteral("com.apple.calculator"), QStringLiteral("Calculator")));
+    state.recordAutoQuitHistory(listedTarget(QStringLiteral("com.apple.calculator"), QStringLiteral("Calculator")));
     h.scheduler.advance(1s);
-    state.recordAutoQuitHistory(workspaceApp(QStringLiteral("com.apple.Terminal"), QStringLiteral("Terminal")));
+    state.recordAutoQuitHistory(listedTarget(QStringLiteral("com.apple.Terminal"), QStringLiteral("Terminal")));
     EXPECT_EQ(history.count(), 2);
     ASSERT_EQ(state.recentAutoQuitHistory().size(), 2);
     EXPECT_EQ(state.recentAutoQuitHistory()[0].name, QStringLiteral("Terminal")) << "newest first";
@@ -138,7 +144,7 @@ TEST(AppStateAutoQuitRules, NoticeIsEmptyWhileSwitchedOff)
     enableAutoQuit(h, {});
     h.configuration->set(false, QStringLiteral("Quaymark.showsAutoQuitNotice"));
     AppState& state = h.create();
-    state.recordAutoQuitHistory(workspaceApp(QStringLiteral("com.apple.calculator"), QStringLiteral("Calculator")));
+    state.recordAutoQuitHistory(listedTarget(QStringLiteral("com.apple.calculator"), QStringLiteral("Calculator")));
     EXPECT_EQ(state.recentAutoQuitHistory().size(), 1);
     EXPECT_TRUE(state.autoQuitNoticeEntries().isEmpty());
 }
@@ -165,7 +171,11 @@ TEST(AppStateAutoQuitRules, TopLevelApplicationsAndTrackedProcesses)
     for (const auto& c : bundles)
         EXPECT_EQ(state.isTopLevelUserApplicationBundle(c.url), c.topLevel) << qPrintable(c.url.value_or(QUrl()).toString());
 
-    platform::RunningApplication app = workspaceApp(QStringLiteral("com.a"), QStringLiteral("A"));
+    platform::RunningApplication app;
+    app.pid = 4000;
+    app.bundleIdentifier = QStringLiteral("com.a");
+    app.name = QStringLiteral("A");
+    app.bundlePath = QStringLiteral("/Applications/A.app");
     EXPECT_TRUE(AppState::shouldTrackWorkspaceAutoQuitApplication(app));
     app.activationPolicy = platform::ActivationPolicy::Accessory;
     EXPECT_TRUE(AppState::shouldTrackWorkspaceAutoQuitApplication(app));

@@ -16,7 +16,7 @@ const RunningAppInfo* findApp(const AppState& state, const QString& bundle)
 }
 } // namespace
 
-TEST(AppStateRunningLight, CountdownProgressIsTheElapsedShareOfTheApplicationsRule)
+TEST(AppStateRunningLight, CountdownProgressIsTheShareOfTheApplicationsRuleStillLeft)
 {
     Harness h;
     h.configuration->set(true, QStringLiteral("Quaymark.autoQuitSingleRuleMigrated.v1"));
@@ -32,13 +32,15 @@ TEST(AppStateRunningLight, CountdownProgressIsTheElapsedShareOfTheApplicationsRu
     state.syncAutoQuitTimers(state.runningApps(), std::nullopt);
     terminal = findApp(state, QStringLiteral("com.apple.Terminal"));
     ASSERT_NE(terminal, nullptr);
-    EXPECT_NEAR(*state.autoQuitProgress(*terminal), 0, 1e-9);
+    EXPECT_NEAR(*state.autoQuitProgress(*terminal), 1, 1e-9);
+    const RunningAppInfo listed = *terminal;
     h.scheduler.advance(150s);
-    EXPECT_NEAR(*state.autoQuitProgress(*terminal), 0.25, 1e-6) << "150 s of 600";
-    h.scheduler.advance(450s);
-    EXPECT_NEAR(*state.autoQuitProgress(*terminal), 1, 1e-6);
+    EXPECT_NEAR(*state.autoQuitProgress(listed), 0.75, 1e-6) << "150 s of 600 gone";
+    // A second before the check quits it.
+    h.scheduler.advance(449s);
+    EXPECT_NEAR(*state.autoQuitProgress(listed), 1.0 / 600, 1e-6);
 
-    RunningAppInfo stopped = *terminal;
+    RunningAppInfo stopped = listed;
     stopped.isRunning = false;
     EXPECT_EQ(state.autoQuitProgress(stopped), std::nullopt);
 }
@@ -76,23 +78,39 @@ TEST(AppStateRunningLight, RunningBecomesTheDotUnlessSomeRuleCanQuit)
     }
 }
 
-TEST(AppStateRunningLight, VpnToggleSwitchesTheCurrentStateAndReadsItAgain)
+TEST(AppStateRunningLight, VpnToggleMovesTheSwitchAtOnceAndTheReadAfterwardsConfirmsOrUndoesIt)
 {
-    Harness h;
-    AppState& state = h.create();
-    h.startState();
-    // Start-up's own reads answer first.
-    for (auto& read : std::exchange(h.reads->vpnReads, {}))
-        read(false);
-    state.toggleShadowrocketVPN();
-    ASSERT_EQ(h.reads->vpnToggles.size(), 1u);
-    EXPECT_FALSE(h.reads->vpnToggles[0].first) << "switched from disconnected";
-    h.reads->vpnToggles[0].second();
-    EXPECT_TRUE(h.reads->vpnReads.empty()) << "read again shortly after, not at once";
-    h.scheduler.advance(500ms);
-    ASSERT_EQ(h.reads->vpnReads.size(), 1u);
-    h.reads->vpnReads[0](true);
-    EXPECT_TRUE(state.shadowrocketInfo().isConnected);
+    const struct {
+        const char* name;
+        bool connectedBefore;
+        bool readAfterwards;
+    } cases[] = {
+        {"connecting works", false, true},
+        {"connecting fails: the switch goes back", false, false},
+        {"disconnecting works", true, false},
+        {"disconnecting fails: the switch goes back", true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Harness h;
+        AppState& state = h.create();
+        h.startState();
+        // Start-up's own reads answer first.
+        for (auto& read : std::exchange(h.reads->vpnReads, {}))
+            read(c.connectedBefore);
+        ASSERT_EQ(state.shadowrocketInfo().isConnected, c.connectedBefore);
+        state.toggleShadowrocketVPN();
+        EXPECT_EQ(state.shadowrocketInfo().isConnected, !c.connectedBefore) << "the switch moves at once";
+        ASSERT_EQ(h.reads->vpnToggles.size(), 1u);
+        EXPECT_EQ(h.reads->vpnToggles[0].first, c.connectedBefore) << "the command goes from the old state";
+        h.reads->vpnToggles[0].second();
+        h.scheduler.advance(899ms);
+        EXPECT_TRUE(h.reads->vpnReads.empty()) << "read again 0.9 s later, not before";
+        h.scheduler.advance(1ms);
+        ASSERT_EQ(h.reads->vpnReads.size(), 1u);
+        h.reads->vpnReads[0](c.readAfterwards);
+        EXPECT_EQ(state.shadowrocketInfo().isConnected, c.readAfterwards);
+    }
 }
 
 TEST(AppStateRunningLight, CountdownClockBeatsOnlyWhileCountdownsRunAndThePanelShows)
