@@ -3,7 +3,9 @@
 #include "Services/BrowserTabPreviewCaptureService.hpp"
 #include "Services/BrowserTabPreviewTargetText.hpp"
 
-#include <QCoroFuture>
+#include <QFutureWatcher>
+
+#include <algorithm>
 
 namespace quaymark {
 
@@ -18,6 +20,26 @@ QString milliseconds(Duration elapsed)
 {
     return QString::number(static_cast<double>(elapsed.count()), 'f', 1);
 }
+
+// The future's result once it has finished; the fallback when it ended without one (cancelled,
+// or its promise dropped).
+template <typename T>
+struct FutureResult {
+    QFuture<T> future;
+    T fallback;
+
+    bool await_ready() const noexcept { return future.isFinished() || future.isCanceled(); }
+    void await_suspend(std::coroutine_handle<> handle)
+    {
+        auto* watcher = new QFutureWatcher<T>();
+        QObject::connect(watcher, &QFutureWatcherBase::finished, [watcher, handle] {
+            watcher->deleteLater();
+            handle.resume();
+        });
+        watcher->setFuture(future);
+    }
+    T await_resume() const { return future.resultCount() > 0 ? future.result() : fallback; }
+};
 
 } // namespace
 
@@ -239,7 +261,7 @@ void BrowserTabPreviewRecorder::refreshPermission()
 QCoro::Task<void> BrowserTabPreviewRecorder::runPermissionRefresh(std::shared_ptr<Run> run)
 {
     const std::weak_ptr<int> alive = m_alive;
-    QFuture<bool> reading = m_deps.readScreenRecordingEffective();
+    FutureResult<bool> reading{m_deps.readScreenRecordingEffective(), false};
     const bool effective = co_await reading;
     run->done = true;
     if (alive.expired() || run->cancelled)
@@ -465,7 +487,7 @@ void BrowserTabPreviewRecorder::scheduleFrontmostWindowCheck(const QList<Browser
 QCoro::Task<void> BrowserTabPreviewRecorder::runFrontmostWindowCheck(std::shared_ptr<Run> run, FrontmostCheck check)
 {
     const std::weak_ptr<int> alive = m_alive;
-    QFuture<std::optional<quint32>> asking = m_deps.activeWindowID(check.windows);
+    FutureResult<std::optional<quint32>> asking{m_deps.activeWindowID(check.windows), std::nullopt};
     const std::optional<quint32> active = co_await asking;
     run->done = true;
     if (alive.expired() || run->cancelled || !m_isRunning || m_ingestGeneration != check.ingestGeneration)
@@ -638,7 +660,7 @@ QCoro::Task<bool> BrowserTabPreviewRecorder::isActuallyFrontmostWindow(BrowserTa
     const std::optional<qint32> front = frontmostProcess();
     if (!front || *front != target.ownerPID || !m_deps.activeWindowID)
         co_return false;
-    QFuture<std::optional<quint32>> asking = m_deps.activeWindowID(QSet<quint32>{target.windowID});
+    FutureResult<std::optional<quint32>> asking{m_deps.activeWindowID(QSet<quint32>{target.windowID}), std::nullopt};
     const std::optional<quint32> active = co_await asking;
     co_return active && *active == target.windowID;
 }
@@ -669,7 +691,7 @@ QCoro::Task<bool> BrowserTabPreviewRecorder::isActuallyActive(std::shared_ptr<Ru
         tab.iconIsFallback = false;
         tab.isSelected = true;
         const std::function<QFuture<bool>(GenericTabInfo)> isDiaTabActive = m_deps.isDiaTabActive;
-        QFuture<bool> focusing = m_deps.focusDiaTab(tab);
+        FutureResult<bool> focusing{m_deps.focusDiaTab(tab), false};
         const bool focused = co_await focusing;
         if (!focused || alive.expired())
             co_return false;
@@ -677,7 +699,7 @@ QCoro::Task<bool> BrowserTabPreviewRecorder::isActuallyActive(std::shared_ptr<Ru
         co_await settling;
         if (alive.expired() || run->cancelled)
             co_return false;
-        QFuture<bool> asking = isDiaTabActive(tab);
+        FutureResult<bool> asking{isDiaTabActive(tab), false};
         const bool active = co_await asking;
         co_return active;
     }
@@ -685,7 +707,7 @@ QCoro::Task<bool> BrowserTabPreviewRecorder::isActuallyActive(std::shared_ptr<Ru
     if (target.key.browserKind == BrowserTabPreviewBrowserKind::chrome) {
         if (!m_deps.isChromeTabActive)
             co_return true;
-        QFuture<bool> asking = m_deps.isChromeTabActive(target.key.tabID);
+        FutureResult<bool> asking{m_deps.isChromeTabActive(target.key.tabID), false};
         const bool active = co_await asking;
         co_return active;
     }
