@@ -2,6 +2,7 @@
 
 #include "App/BrowserTabPreviewCacheSeam.hpp"
 #include "App/BrowserTabPreviewRecorderWiring.hpp"
+#include "Services/BrowserTabPreviewDrawerController.hpp"
 #include "Services/BrowserTabPreviewRecorder.hpp"
 #include "Services/ScreenRecordingSystemReader.hpp"
 
@@ -255,9 +256,14 @@ void AppDelegate::startServices()
             const bool recording = ScreenRecordingSystemReader::currentStatus(m_platform.permissions.get()) ==
                                    TCCPermissionStatus::allowed;
             BrowserTabPreviewRecorder* recorder = previews->recorder();
-            drawers->browserTabPreview().installSession(recorder ? static_cast<BrowserTabPreviewRecording&>(*recorder)
-                                                                 : static_cast<BrowserTabPreviewRecording&>(*previews),
-                                                        m_scheduler, recording);
+            BrowserTabPreviewDrawerController& tabPreviews = drawers->browserTabPreview();
+            tabPreviews.installSession(recorder ? static_cast<BrowserTabPreviewRecording&>(*recorder)
+                                                : static_cast<BrowserTabPreviewRecording&>(*previews),
+                                       m_scheduler, recorder ? recorder->isScreenRecordingEffective() : recording);
+            // The session shows what the recorder reads of Screen Recording from then on.
+            if (BrowserTabPreviewSessionModel* session = tabPreviews.session(); session && recorder)
+                QObject::connect(recorder, &BrowserTabPreviewRecorder::screenRecordingEffectiveChanged, session,
+                                 &BrowserTabPreviewSessionModel::setRecordingEffective);
             BrowserTabPreviewRecorderWiring::installPanelHooks(previewDrivers->hooks, recorder, m_appState.get(),
                                                                &m_scheduler.clock());
         }

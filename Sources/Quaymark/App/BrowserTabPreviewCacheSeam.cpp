@@ -11,59 +11,84 @@ namespace quaymark {
 
 namespace {
 
-// The recorder's cache operations, each queued on the seam's worker in call order. Holding the
-// worker keeps it running until the recorder lets go of this.
+// The recorder's cache operations, each queued on the seam's worker in call order. The worker
+// stays the seam's: once the seam has gone, the operations do nothing and find nothing.
 class TabPreviewRecorderCacheAccess final : public BrowserTabPreviewRecorderCache {
 public:
-    TabPreviewRecorderCacheAccess(std::shared_ptr<BrowserTabPreviewCache> cache, std::shared_ptr<SerialQueue> queue)
+    TabPreviewRecorderCacheAccess(std::shared_ptr<BrowserTabPreviewCache> cache, std::weak_ptr<SerialQueue> queue)
         : m_cache(std::move(cache)), m_queue(std::move(queue))
     {
     }
 
     QCoro::Task<void> loadIndex() override
     {
-        QFuture<void> done = m_queue->submit([cache = m_cache] { cache->loadIndex(); });
-        co_await done;
+        // GCC 12: temporaries inside a co_await expression are destroyed twice; keep them named.
+        QCoro::Task<void> running = run([cache = m_cache] { cache->loadIndex(); });
+        co_await running;
     }
     QCoro::Task<void> removeIdentity(QString identity) override
     {
-        QFuture<void> done = m_queue->submit([cache = m_cache, identity] { cache->remove(BrowserTabPreviewKey{}, identity); });
-        co_await done;
+        QCoro::Task<void> running = run([cache = m_cache, identity] { cache->remove(BrowserTabPreviewKey{}, identity); });
+        co_await running;
     }
     QCoro::Task<void> reconcile(QList<BrowserTabPreviewTarget> targets) override
     {
-        QFuture<void> done = m_queue->submit([cache = m_cache, targets] { cache->reconcile(targets); });
-        co_await done;
+        QCoro::Task<void> running = run([cache = m_cache, targets] { cache->reconcile(targets); });
+        co_await running;
     }
     QCoro::Task<void> clear() override
     {
-        QFuture<void> done = m_queue->submit([cache = m_cache] { cache->clear(); });
-        co_await done;
+        QCoro::Task<void> running = run([cache = m_cache] { cache->clear(); });
+        co_await running;
     }
     QCoro::Task<BrowserTabPreviewCache::Stats> stats() override
     {
-        QFuture<BrowserTabPreviewCache::Stats> counted = m_queue->submit([cache = m_cache] { return cache->stats(); });
-        const BrowserTabPreviewCache::Stats result = co_await counted;
+        std::optional<QFuture<BrowserTabPreviewCache::Stats>> counted =
+            submit<BrowserTabPreviewCache::Stats>([cache = m_cache] { return cache->stats(); });
+        BrowserTabPreviewCache::Stats result;
+        if (counted)
+            result = co_await *counted;
         co_return result;
     }
     QCoro::Task<std::optional<BrowserTabPreviewRecord>> cachedRecord(BrowserTabPreviewTarget target) override
     {
-        QFuture<std::optional<BrowserTabPreviewRecord>> found =
-            m_queue->submit([cache = m_cache, target] { return cache->latestRecord(target); });
-        auto result = co_await found;
+        std::optional<QFuture<std::optional<BrowserTabPreviewRecord>>> found =
+            submit<std::optional<BrowserTabPreviewRecord>>([cache = m_cache, target] { return cache->latestRecord(target); });
+        std::optional<BrowserTabPreviewRecord> result;
+        if (found)
+            result = co_await *found;
         co_return result;
     }
     QCoro::Task<std::optional<BrowserTabPreviewRecord>> cachedRecord(QString url, QString browserIdentifier) override
     {
-        QFuture<std::optional<BrowserTabPreviewRecord>> found = m_queue->submit(
+        std::optional<QFuture<std::optional<BrowserTabPreviewRecord>>> found = submit<std::optional<BrowserTabPreviewRecord>>(
             [cache = m_cache, url, browserIdentifier] { return cache->latestRecord(url, browserIdentifier); });
-        auto result = co_await found;
+        std::optional<BrowserTabPreviewRecord> result;
+        if (found)
+            result = co_await *found;
         co_return result;
     }
 
 private:
+    // The job's future; none when the worker is gone. The worker is never held while the caller
+    // waits.
+    template <typename Result, typename Job>
+    std::optional<QFuture<Result>> submit(Job job) const
+    {
+        if (const std::shared_ptr<SerialQueue> queue = m_queue.lock())
+            return queue->submit(std::move(job));
+        return std::nullopt;
+    }
+    template <typename Job>
+    QCoro::Task<void> run(Job job) const
+    {
+        std::optional<QFuture<void>> done = submit<void>(std::move(job));
+        if (done)
+            co_await *done;
+    }
+
     std::shared_ptr<BrowserTabPreviewCache> m_cache;
-    std::shared_ptr<SerialQueue> m_queue;
+    std::weak_ptr<SerialQueue> m_queue;
 };
 
 } // namespace
@@ -83,9 +108,8 @@ BrowserTabPreviewCacheSeam::BrowserTabPreviewCacheSeam(std::shared_ptr<BrowserTa
 
 BrowserTabPreviewCacheSeam::~BrowserTabPreviewCacheSeam()
 {
-    // The recorder first: its cache access shares the worker.
     m_recorder.reset();
-    m_queue->waitUntilIdle(); // runs what is queued, with the cache still alive
+    m_queue.reset(); // runs what is queued, with the cache still alive
     m_cache->setFaviconsChanged({});
 }
 

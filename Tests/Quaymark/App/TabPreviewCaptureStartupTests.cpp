@@ -6,10 +6,12 @@
 #include "Services/BrowserTabPreviewDrawerController.hpp"
 #include "Services/HoverDrawerInstances.hpp"
 #include "Services/MainPanelServices.hpp"
+#include "Services/PanelController.hpp"
 #include "Services/BrowserTabPreviewRecorder.hpp"
 #include "Simulated/SimulatedWindowServer.hpp"
 
 #include <QDir>
+#include <QScopeGuard>
 #include <QThreadPool>
 
 namespace quaymark {
@@ -183,6 +185,46 @@ TEST_F(TabPreviewCaptureOnTheDemoDesktop, APrivateWindowBroughtToTheFrontIsCaptu
         EXPECT_FALSE(disk->isPrivate) << qPrintable(name);
         EXPECT_NE(disk->url, secret->url);
     }
+}
+
+TEST_F(TabPreviewCaptureOnTheDemoDesktop, ThePanelParksTheRecorderWhenItHidesAndTheBrowserSwitchStopsIt)
+{
+    BrowserTabPreviewRecorder* recorder = this->recorder();
+    ASSERT_NE(recorder, nullptr);
+    ASSERT_NE(delegate->mainPanel(), nullptr);
+    PanelController& panel = delegate->mainPanel()->panel();
+    std::optional<BrowserTabPreviewTarget> shown;
+    ASSERT_TRUE(runUntil([&] { return (shown = activeTab(2101)) && cache->latestRecord(*shown); }));
+    QList<BrowserTabPreviewRuntimeState> states;
+    QObject context;
+    QObject::connect(recorder, &BrowserTabPreviewRecorder::runtimeStateChanged, &context,
+                     [&](BrowserTabPreviewRuntimeState s) { states.append(s); });
+
+    panel.show(PanelDisplayReason::menu(), std::nullopt, false, false, false);
+    ASSERT_TRUE(runUntil([&] { return panel.isShown(); }));
+    panel.hide(PanelDisplayReason::menu(), false, false);
+    ASSERT_TRUE(runUntil([&] { return !panel.isShown(); }));
+    // Parked with the panel; the next report of tabs moves it on, for capturing goes on.
+    ASSERT_TRUE(runUntil([&] { return states.contains(BrowserTabPreviewRuntimeState::panelHidden); }));
+    EXPECT_TRUE(recorder->isRunning());
+
+    // The browser switch off (the central state reads the program's store, the panel's views the
+    // shared one): stopped, its cache kept.
+    QuaymarkConfigurationStore& shared = QuaymarkConfigurationStore::shared();
+    const bool moduleWasOn = shared.configuration().appearance.browserModuleEnabled;
+    const auto restore = qScopeGuard([&] {
+        shared.updateConfiguration([&](QuaymarkConfiguration& c) { c.appearance.browserModuleEnabled = moduleWasOn; });
+    });
+    configuration->updateConfiguration([](QuaymarkConfiguration& c) { c.appearance.browserModuleEnabled = false; });
+    shared.updateConfiguration([](QuaymarkConfiguration& c) { c.appearance.browserModuleEnabled = false; });
+    ASSERT_TRUE(runUntil([&] { return !recorder->isRunning(); }));
+    EXPECT_EQ(recorder->runtimeState(), BrowserTabPreviewRuntimeState::disabled);
+    EXPECT_TRUE(recorder->activeKeysByWindow().isEmpty());
+    EXPECT_TRUE(cache->latestRecord(*shown));
+    // And it stays stopped: the refresh loop starts it only with both switches on.
+    scheduler.advance(std::chrono::seconds(3));
+    settle();
+    EXPECT_FALSE(recorder->isRunning());
 }
 
 TEST_F(TabPreviewCaptureOnTheDemoDesktop, AHoveredTabRowIsSelectedInTheDrawersSessionWithItsPicture)
