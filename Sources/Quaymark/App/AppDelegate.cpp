@@ -1,6 +1,9 @@
 #include "App/AppDelegate.hpp"
 
 #include "App/BrowserTabPreviewCacheSeam.hpp"
+#include "App/BrowserTabPreviewRecorderWiring.hpp"
+#include "Services/BrowserTabPreviewDrawerController.hpp"
+#include "Services/BrowserTabPreviewRecorder.hpp"
 #include "Services/ScreenRecordingSystemReader.hpp"
 
 #include "App/AppStateWiring.hpp"
@@ -248,13 +251,25 @@ void AppDelegate::startServices()
     if (HoverDrawerInstances* drawers = m_mainPanel->hoverDrawers()) {
         m_appState->seams().trashDrawer = std::make_shared<TrashDrawerPresence>(drawers->trash());
         installWindowPreviews(drawers->windowPreview());
-        // The tab-preview drawer's session reads and captures through the cache seam.
+        // The tab-preview drawer's session reads and captures through the recorder (the cache
+        // seam when there is none).
+        auto* previewDrivers = new PanelPreviewRuntimeDrivers(*drawers, content);
         if (const auto previews = std::dynamic_pointer_cast<BrowserTabPreviewCacheSeam>(m_appState->seams().tabPreviews)) {
             const bool recording = ScreenRecordingSystemReader::currentStatus(m_platform.permissions.get()) ==
                                    TCCPermissionStatus::allowed;
-            drawers->browserTabPreview().installSession(*previews, m_scheduler, recording);
+            BrowserTabPreviewRecorder* recorder = previews->recorder();
+            BrowserTabPreviewDrawerController& tabPreviews = drawers->browserTabPreview();
+            tabPreviews.installSession(recorder ? static_cast<BrowserTabPreviewRecording&>(*recorder)
+                                                : static_cast<BrowserTabPreviewRecording&>(*previews),
+                                       m_scheduler, recorder ? recorder->isScreenRecordingEffective() : recording);
+            // The session shows what the recorder reads of Screen Recording from then on.
+            if (BrowserTabPreviewSessionModel* session = tabPreviews.session(); session && recorder)
+                QObject::connect(recorder, &BrowserTabPreviewRecorder::screenRecordingEffectiveChanged, session,
+                                 &BrowserTabPreviewSessionModel::setRecordingEffective);
+            BrowserTabPreviewRecorderWiring::installPanelHooks(previewDrivers->hooks, recorder, m_appState.get(),
+                                                               &m_scheduler.clock());
         }
-        content->setPreviewRuntime(new PanelPreviewRuntimeDrivers(*drawers, content));
+        content->setPreviewRuntime(previewDrivers);
     }
     // The keep-warm render waits while the panel reports a drag.
     m_mainPanel->keepWarm().isDragActive = [seam = std::weak_ptr(m_appState->seams().panel)] {

@@ -4,6 +4,7 @@
 #include "App/BrowserTabHistory.hpp"
 #include "App/BrowserTabPreviewCacheSeam.hpp"
 #include "App/DemoConversations.hpp"
+#include "App/BrowserTabPreviewRecorderWiring.hpp"
 #include "App/PanelViewReports.hpp"
 #include "App/RemoteFaviconAccess.hpp"
 #include "App/SettingsRepairs.hpp"
@@ -12,8 +13,8 @@
 #include "Services/BrowserTabPreviewCaptureLimiter.hpp"
 #include "Services/BrowserTabPreviewCaptureService.hpp"
 #include "Services/BrowserTabVideoCover.hpp"
+#include "Services/BrowserTabPreviewRecorder.hpp"
 #include "Services/BrowserWindowInventoryService.hpp"
-#include "Services/ScreenRecordingSystemReader.hpp"
 #include "Services/WindowCaptureProvider.hpp"
 #include "Services/BrowserWindowRegistry.hpp"
 #include "Services/DiaTabsService.hpp"
@@ -61,13 +62,6 @@ void installSeams(AppState::Environment& environment, const platform::Platform& 
             std::shared_ptr<BrowserTabPreviewCache>(&BrowserTabPreviewCache::shared(), [](BrowserTabPreviewCache*) {}),
             environment.notifications);
     }
-    if (const auto previews = std::dynamic_pointer_cast<BrowserTabPreviewCacheSeam>(environment.seams.tabPreviews);
-        previews && environment.scheduler)
-        installTabPreviewCapture(previews, platform, environment.scheduler->clock(),
-                                 [&configuration, simulated = RemoteFaviconAccess::isSimulatedDesktop(platform)] {
-                                     return RemoteFaviconAccess::isAllowed(configuration, simulated);
-                                 });
-
     // The browsers' windows: scanned from the window server, Accessibility and the Spaces, and
     // kept in a stable order in the runtime store.
     if (!environment.browserWindowInventory) {
@@ -88,6 +82,14 @@ void installSeams(AppState::Environment& environment, const platform::Platform& 
         dia.iconService = environment.genericTabIconService;
         environment.diaTabsService = std::make_shared<DiaTabsService>(std::move(dia));
     }
+
+    // The tab-preview recorder: captures the page the user looks at into the cache.
+    if (const auto previews = std::dynamic_pointer_cast<BrowserTabPreviewCacheSeam>(environment.seams.tabPreviews);
+        previews && environment.scheduler)
+        installTabPreviewCapture(previews, platform, environment,
+                                 [&configuration, simulated = RemoteFaviconAccess::isSimulatedDesktop(platform)] {
+                                     return RemoteFaviconAccess::isAllowed(configuration, simulated);
+                                 });
 
     // The browser actions' permission gate. The permissions page it guides to comes with the
     // settings window; until then a blocked request is logged.
@@ -110,27 +112,27 @@ QCoro::Task<void> tabPreviewStoreNothing()
 } // namespace
 
 void installTabPreviewCapture(const std::shared_ptr<BrowserTabPreviewCacheSeam>& previews, const platform::Platform& platform,
-                              const Clock& clock, std::function<bool()> networkAllowed)
+                              const AppState::Environment& environment, std::function<bool()> networkAllowed)
 {
     // Page pictures: the window through the window server's capture routes (which need Screen
     // Recording), cropped to the page's web area found through accessibility, one at a time.
-    auto provider = std::make_shared<WindowCaptureProvider>(WindowCaptureProvider::platformRoutes(platform), clock);
-    auto limiter = std::make_shared<BrowserTabPreviewCaptureLimiter>();
+    auto provider = std::make_shared<WindowCaptureProvider>(WindowCaptureProvider::platformRoutes(platform),
+                                                            environment.scheduler->clock());
+    // Owned by the recorder once it exists; the service holds it weakly.
+    auto* limiter = new BrowserTabPreviewCaptureLimiter();
     const std::shared_ptr<platform::Workspace> workspace = platform.workspace;
-    const std::shared_ptr<platform::Permissions> permissions = platform.permissions;
-    const auto frontmost = [workspace]() -> std::optional<qint32> {
-        const auto app = workspace ? workspace->frontmostApplication() : std::nullopt;
-        return app ? std::optional(app->pid) : std::nullopt;
-    };
     BrowserTabPreviewCaptureService::Dependencies deps;
-    deps.limiter = limiter.get();
+    deps.limiter = limiter;
     deps.imageCapture = BrowserTabPreviewCaptureService::windowCapture(provider, platform.accessibility);
     // A capture that ends after the seam went stores nothing.
     deps.store = [weak = std::weak_ptr<BrowserTabPreviewCacheSeam>(previews)](QImage image, BrowserTabPreviewTarget tab) {
         const std::shared_ptr<BrowserTabPreviewCacheSeam> seam = weak.lock();
         return seam ? seam->storePreview(std::move(image), std::move(tab)) : tabPreviewStoreNothing();
     };
-    deps.frontmostProcess = frontmost;
+    deps.frontmostProcess = [workspace]() -> std::optional<qint32> {
+        const auto app = workspace ? workspace->frontmostApplication() : std::nullopt;
+        return app ? std::optional(app->pid) : std::nullopt;
+    };
     // Video pages' covers, kept in memory for the run; the manager lives as long as the service.
     auto network = std::make_shared<QNetworkAccessManager>();
     auto covers = std::make_shared<BrowserTabVideoCoverStore>(
@@ -138,15 +140,16 @@ void installTabPreviewCapture(const std::shared_ptr<BrowserTabPreviewCacheSeam>&
     deps.videoCover = [network, covers](QString videoID) { return covers->image(std::move(videoID)); };
     // No clock for the service: the picture it hands back carries the time of return only, and
     // a capture may end after the program's scheduler went (the cache stamps stored pictures).
-    BrowserTabPreviewCacheSeam::Capture capture;
-    capture.service = std::make_shared<BrowserTabPreviewCaptureService>(std::move(deps));
-    capture.limiter = limiter;
-    capture.frontmostProcess = frontmost;
-    capture.isRecordingEffective = [permissions] {
-        return ScreenRecordingSystemReader::currentStatus(permissions.get()) == TCCPermissionStatus::allowed;
-    };
-    capture.clock = &clock;
-    previews->installCapture(std::move(capture));
+    BrowserTabPreviewRecorderWiring::Sources sources;
+    sources.platform = platform;
+    sources.scheduler = environment.scheduler;
+    sources.captureService = std::make_shared<BrowserTabPreviewCaptureService>(std::move(deps));
+    sources.cache = previews->recorderCache();
+    sources.chromeTabs = environment.chromeTabsService;
+    sources.diaTabs = environment.diaTabsService;
+    std::shared_ptr<BrowserTabPreviewRecorder> recorder = BrowserTabPreviewRecorderWiring::make(std::move(sources));
+    limiter->setParent(recorder.get());
+    previews->installRecorder(std::move(recorder));
 }
 
 void connectSeams(AppState& state)

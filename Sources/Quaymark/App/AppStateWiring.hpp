@@ -8,7 +8,6 @@
 namespace quaymark {
 
 class BrowserTabPreviewCacheSeam;
-class Clock;
 class FullDiskAccessGate;
 class FullDiskAccessSnapshotStore;
 class PanelView;
@@ -29,10 +28,11 @@ void installSeams(AppState::Environment& environment, const platform::Platform& 
                   QuaymarkConfigurationStore& configuration, FullDiskAccessGate& fullDiskAccessGate,
                   FullDiskAccessSnapshotStore& fullDiskAccessStore);
 
-// The tab-preview captures of the cache seam: window pictures cropped to the page, video pages'
-// covers fetched while `networkAllowed` says yes, stored through the seam (part of installSeams).
+// The tab-preview recorder of the cache seam with its capture service: window pictures cropped to
+// the page, video pages' covers fetched while `networkAllowed` says yes, stored through the seam
+// (part of installSeams, once the browser services exist).
 void installTabPreviewCapture(const std::shared_ptr<BrowserTabPreviewCacheSeam>& previews, const platform::Platform& platform,
-                              const Clock& clock, std::function<bool()> networkAllowed = {});
+                              const AppState::Environment& environment, std::function<bool()> networkAllowed = {});
 
 // Once the state exists: the seams that look things up in it.
 void connectSeams(AppState& state);

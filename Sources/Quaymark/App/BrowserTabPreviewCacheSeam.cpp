@@ -2,16 +2,100 @@
 
 #include "Foundation/NotificationCenter.hpp"
 #include "Foundation/SerialQueue.hpp"
-#include "Services/BrowserTabPreviewCaptureService.hpp"
+#include "Services/BrowserTabPreviewRecorder.hpp"
 #include "Services/BrowserTabPreviewTargetText.hpp"
 
 #include <QCoroFuture>
 
 namespace quaymark {
 
+namespace {
+
+// The recorder's cache operations, each queued on the seam's worker in call order. The worker
+// stays the seam's: once the seam has gone, the operations do nothing and find nothing.
+class TabPreviewRecorderCacheAccess final : public BrowserTabPreviewRecorderCache {
+public:
+    TabPreviewRecorderCacheAccess(std::shared_ptr<BrowserTabPreviewCache> cache, std::weak_ptr<SerialQueue> queue)
+        : m_cache(std::move(cache)), m_queue(std::move(queue))
+    {
+    }
+
+    QCoro::Task<void> loadIndex() override
+    {
+        // GCC 12: temporaries inside a co_await expression are destroyed twice; keep them named.
+        QCoro::Task<void> running = run([cache = m_cache] { cache->loadIndex(); });
+        co_await running;
+    }
+    QCoro::Task<void> removeIdentity(QString identity) override
+    {
+        QCoro::Task<void> running = run([cache = m_cache, identity] { cache->remove(BrowserTabPreviewKey{}, identity); });
+        co_await running;
+    }
+    QCoro::Task<void> reconcile(QList<BrowserTabPreviewTarget> targets) override
+    {
+        QCoro::Task<void> running = run([cache = m_cache, targets] { cache->reconcile(targets); });
+        co_await running;
+    }
+    QCoro::Task<void> clear() override
+    {
+        QCoro::Task<void> running = run([cache = m_cache] { cache->clear(); });
+        co_await running;
+    }
+    QCoro::Task<BrowserTabPreviewCache::Stats> stats() override
+    {
+        std::optional<QFuture<BrowserTabPreviewCache::Stats>> counted =
+            submit<BrowserTabPreviewCache::Stats>([cache = m_cache] { return cache->stats(); });
+        BrowserTabPreviewCache::Stats result;
+        if (counted)
+            result = co_await *counted;
+        co_return result;
+    }
+    QCoro::Task<std::optional<BrowserTabPreviewRecord>> cachedRecord(BrowserTabPreviewTarget target) override
+    {
+        std::optional<QFuture<std::optional<BrowserTabPreviewRecord>>> found =
+            submit<std::optional<BrowserTabPreviewRecord>>([cache = m_cache, target] { return cache->latestRecord(target); });
+        std::optional<BrowserTabPreviewRecord> result;
+        if (found)
+            result = co_await *found;
+        co_return result;
+    }
+    QCoro::Task<std::optional<BrowserTabPreviewRecord>> cachedRecord(QString url, QString browserIdentifier) override
+    {
+        std::optional<QFuture<std::optional<BrowserTabPreviewRecord>>> found = submit<std::optional<BrowserTabPreviewRecord>>(
+            [cache = m_cache, url, browserIdentifier] { return cache->latestRecord(url, browserIdentifier); });
+        std::optional<BrowserTabPreviewRecord> result;
+        if (found)
+            result = co_await *found;
+        co_return result;
+    }
+
+private:
+    // The job's future; none when the worker is gone. The worker is never held while the caller
+    // waits.
+    template <typename Result, typename Job>
+    std::optional<QFuture<Result>> submit(Job job) const
+    {
+        if (const std::shared_ptr<SerialQueue> queue = m_queue.lock())
+            return queue->submit(std::move(job));
+        return std::nullopt;
+    }
+    template <typename Job>
+    QCoro::Task<void> run(Job job) const
+    {
+        std::optional<QFuture<void>> done = submit<void>(std::move(job));
+        if (done)
+            co_await *done;
+    }
+
+    std::shared_ptr<BrowserTabPreviewCache> m_cache;
+    std::weak_ptr<SerialQueue> m_queue;
+};
+
+} // namespace
+
 BrowserTabPreviewCacheSeam::BrowserTabPreviewCacheSeam(std::shared_ptr<BrowserTabPreviewCache> cache,
                                                        NotificationCenter* notifications)
-    : m_cache(std::move(cache)), m_queue(std::make_unique<SerialQueue>(QStringLiteral("BrowserTabPreviewCache")))
+    : m_cache(std::move(cache)), m_queue(std::make_shared<SerialQueue>(QStringLiteral("BrowserTabPreviewCache")))
 {
     if (notifications) {
         m_cache->setFaviconsChanged([notifications](const QString& browserIdentifier) {
@@ -24,12 +108,9 @@ BrowserTabPreviewCacheSeam::BrowserTabPreviewCacheSeam(std::shared_ptr<BrowserTa
 
 BrowserTabPreviewCacheSeam::~BrowserTabPreviewCacheSeam()
 {
-    m_alive.reset();
+    m_recorder.reset();
     m_queue.reset(); // runs what is queued, with the cache still alive
     m_cache->setFaviconsChanged({});
-    // Captures still running resume nobody once they end.
-    for (const auto& run : std::as_const(m_captures))
-        run->waiters.clear();
 }
 
 void BrowserTabPreviewCacheSeam::waitUntilIdle()
@@ -69,9 +150,25 @@ QCoro::Task<void> BrowserTabPreviewCacheSeam::storeFavicon(QByteArray data, Brow
     co_await done;
 }
 
-void BrowserTabPreviewCacheSeam::installCapture(Capture capture)
+void BrowserTabPreviewCacheSeam::installRecorder(std::shared_ptr<BrowserTabPreviewRecorder> recorder)
 {
-    m_capture = std::move(capture);
+    m_recorder = std::move(recorder);
+}
+
+void BrowserTabPreviewCacheSeam::startRecorder()
+{
+    if (m_recorder)
+        m_recorder->start();
+}
+
+bool BrowserTabPreviewCacheSeam::isRecorderRunning() const
+{
+    return m_recorder && m_recorder->isRunning();
+}
+
+std::shared_ptr<BrowserTabPreviewRecorderCache> BrowserTabPreviewCacheSeam::recorderCache() const
+{
+    return std::make_shared<TabPreviewRecorderCacheAccess>(m_cache, m_queue);
 }
 
 QCoro::Task<void> BrowserTabPreviewCacheSeam::storePreview(QImage image, BrowserTabPreviewTarget target)
@@ -104,67 +201,28 @@ QCoro::Task<std::optional<BrowserTabPreviewRecord>> BrowserTabPreviewCacheSeam::
 
 void BrowserTabPreviewCacheSeam::ingest(const BrowserTabPreviewSnapshot& snapshot)
 {
-    if (!m_isRunning || !m_capture.service || snapshot.completeness == BrowserTabPreviewSnapshotCompleteness::failed)
-        return;
-    const QDateTime now = m_capture.clock ? m_capture.clock->now() : QDateTime::currentDateTimeUtc();
-    for (const BrowserTabPreviewTarget& target : snapshot.targets) {
-        const auto last = m_capturedAt.constFind(target.key);
-        if (last != m_capturedAt.cend() && last->msecsTo(now) < recaptureAfter.count())
-            continue;
-        captureIfNeeded(target, 0);
-    }
+    if (m_recorder)
+        m_recorder->ingest(snapshot);
 }
 
 void BrowserTabPreviewCacheSeam::captureIfNeeded(const BrowserTabPreviewTarget& target, int retryAttempt)
 {
-    Q_UNUSED(retryAttempt);
-    if (!m_isRunning || !m_capture.service || !target.isActive || !BrowserTabPreviewTargetText::isWebPage(target))
-        return;
-    if (!m_capture.isRecordingEffective || !m_capture.isRecordingEffective())
-        return;
-    const std::optional<qint32> front = m_capture.frontmostProcess ? m_capture.frontmostProcess() : std::nullopt;
-    if (!front || *front != target.ownerPID || m_captures.contains(target.key))
-        return;
-    m_capturedAt.insert(target.key, m_capture.clock ? m_capture.clock->now() : QDateTime::currentDateTimeUtc());
-    auto run = std::make_shared<CaptureRun>();
-    m_captures.insert(target.key, run);
-    runCapture(target, run);
-}
-
-QCoro::Task<void> BrowserTabPreviewCacheSeam::runCapture(BrowserTabPreviewTarget target, std::shared_ptr<CaptureRun> run)
-{
-    const std::weak_ptr<int> alive = m_alive;
-    const std::shared_ptr<BrowserTabPreviewCaptureService> service = m_capture.service;
-    // GCC 12: temporaries inside a co_await expression are destroyed twice; keep them named.
-    QCoro::Task<std::optional<BrowserTabPreviewRecord>> capturing = service->capture(target, true, false);
-    (void)co_await capturing;
-    run->isDone = true;
-    if (alive.expired())
-        co_return;
-    if (m_captures.value(target.key) == run)
-        m_captures.remove(target.key);
-    const std::vector<std::coroutine_handle<>> waiters = std::exchange(run->waiters, {});
-    for (const std::coroutine_handle<> waiter : waiters)
-        waiter.resume();
+    if (m_recorder)
+        m_recorder->captureIfNeeded(target, retryAttempt);
 }
 
 bool BrowserTabPreviewCacheSeam::hasCaptureTask(const BrowserTabPreviewTarget& target) const
 {
-    return m_captures.contains(target.key);
+    return m_recorder && m_recorder->hasCaptureTask(target);
 }
-
-struct BrowserTabPreviewCacheSeam::CaptureRunAwaiter {
-    std::shared_ptr<CaptureRun> run;
-    bool await_ready() const noexcept { return !run || run->isDone; }
-    void await_suspend(std::coroutine_handle<> handle) { run->waiters.push_back(handle); }
-    void await_resume() const noexcept {}
-};
 
 QCoro::Task<void> BrowserTabPreviewCacheSeam::captureTask(BrowserTabPreviewTarget target)
 {
+    if (!m_recorder)
+        co_return;
     // GCC 12: temporaries inside a co_await expression are destroyed twice; keep them named.
-    CaptureRunAwaiter awaiter{m_captures.value(target.key)};
-    co_await awaiter;
+    QCoro::Task<void> running = m_recorder->captureTask(std::move(target));
+    co_await running;
 }
 
 } // namespace quaymark

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "Foundation/Clock.hpp"
 #include "Services/BrowserTabPreviewCache.hpp"
 #include "Services/BrowserTabPreviewRecording.hpp"
 #include "Stores/AppStateSeams.hpp"
@@ -8,14 +7,12 @@
 #include <QFuture>
 #include <QHash>
 
-#include <coroutine>
-#include <functional>
 #include <memory>
-#include <vector>
 
 namespace quaymark {
 
-class BrowserTabPreviewCaptureService;
+class BrowserTabPreviewRecorder;
+class BrowserTabPreviewRecorderCache;
 class NotificationCenter;
 class SerialQueue;
 
@@ -24,31 +21,23 @@ class SerialQueue;
 // its own thread. A store that changed a browser's favicons posts
 // "Quaymark.browserFaviconsDidChange" with the browser's bundle identifier in the user info.
 //
-// Once started and given a capture service, it also takes the page pictures: a reported tab that
-// is the active tab of the frontmost browser, and whose picture is missing or older than
-// `recaptureAfter`, is captured and stored (a private window's picture in memory only). One
-// capture per tab key at a time. The drawer's model asks for captures here too. Main thread.
+// Once given the tab-preview recorder, it hands the recorder the central state's start requests
+// and tab reports, and the drawer's capture requests; the recorder reaches the cache through
+// `recorderCache()`, on the same worker. Main thread.
 class BrowserTabPreviewCacheSeam final : public TabPreviewSeam, public BrowserTabPreviewRecording {
 public:
-    static constexpr Duration recaptureAfter = Duration(15'000);
-
-    struct Capture {
-        std::shared_ptr<BrowserTabPreviewCaptureService> service;
-        std::shared_ptr<QObject> limiter; // kept for the service
-        std::function<std::optional<qint32>()> frontmostProcess;
-        std::function<bool()> isRecordingEffective;
-        const Clock* clock = nullptr;
-    };
-
     BrowserTabPreviewCacheSeam(std::shared_ptr<BrowserTabPreviewCache> cache, NotificationCenter* notifications);
     ~BrowserTabPreviewCacheSeam() override;
 
-    void installCapture(Capture capture);
+    void installRecorder(std::shared_ptr<BrowserTabPreviewRecorder> recorder);
+    BrowserTabPreviewRecorder* recorder() const { return m_recorder.get(); }
+    // The cache operations of the recorder, on this seam's worker.
+    std::shared_ptr<BrowserTabPreviewRecorderCache> recorderCache() const;
     // The store step of the capture service: the picture under the tab's identity, on the worker.
     QCoro::Task<void> storePreview(QImage image, BrowserTabPreviewTarget target);
 
-    void startRecorder() override { m_isRunning = true; }
-    bool isRecorderRunning() const { return m_isRunning; }
+    void startRecorder() override;
+    bool isRecorderRunning() const;
     QCoro::Task<void> ensureCacheIndexLoaded() override;
     void ingest(const BrowserTabPreviewSnapshot& snapshot) override;
 
@@ -69,20 +58,9 @@ public:
     void waitUntilIdle();
 
 private:
-    struct CaptureRun {
-        bool isDone = false;
-        std::vector<std::coroutine_handle<>> waiters;
-    };
-    struct CaptureRunAwaiter;
-    QCoro::Task<void> runCapture(BrowserTabPreviewTarget target, std::shared_ptr<CaptureRun> run);
-
     std::shared_ptr<BrowserTabPreviewCache> m_cache;
-    std::unique_ptr<SerialQueue> m_queue;
-    bool m_isRunning = false;
-    Capture m_capture;
-    QHash<BrowserTabPreviewKey, std::shared_ptr<CaptureRun>> m_captures;
-    QHash<BrowserTabPreviewKey, QDateTime> m_capturedAt; // the last capture asked per key
-    std::shared_ptr<int> m_alive = std::make_shared<int>(0);
+    std::shared_ptr<SerialQueue> m_queue;
+    std::shared_ptr<BrowserTabPreviewRecorder> m_recorder;
 };
 
 } // namespace quaymark

@@ -1,13 +1,18 @@
 #include "Quaymark/App/DemoDesktopStartup.hpp"
 #include "Quaymark/Services/EventLoopWait.hpp"
 
+#include "App/BrowserTabPreviewCacheSeam.hpp"
 #include "Services/BrowserTabPreviewCache.hpp"
 #include "Services/BrowserTabPreviewDrawerController.hpp"
 #include "Services/HoverDrawerInstances.hpp"
 #include "Services/MainPanelServices.hpp"
+#include "Services/PanelController.hpp"
+#include "Services/BrowserTabPreviewRecorder.hpp"
 #include "Simulated/SimulatedWindowServer.hpp"
 
 #include <QDir>
+#include <QScopeGuard>
+#include <QThreadPool>
 
 namespace quaymark {
 namespace tab_preview_capture_startup_tests {
@@ -49,32 +54,57 @@ protected:
             },
             30000);
     }
+    // The worker threads' answers brought home, without moving the clock.
+    void settle()
+    {
+        QThreadPool::globalInstance()->waitForDone();
+        for (int i = 0; i < 5; ++i)
+            QCoreApplication::processEvents();
+    }
+    // One tick of the refresh loop at a time, each with the reads it started brought home.
+    bool tickUntil(const std::function<bool()>& done)
+    {
+        for (int i = 0; i < 30 && !done(); ++i) {
+            scheduler.advance(std::chrono::seconds(1));
+            settle();
+        }
+        return done();
+    }
+    BrowserTabPreviewRecorder* recorder() const
+    {
+        const auto seam = std::dynamic_pointer_cast<BrowserTabPreviewCacheSeam>(state->seams().tabPreviews);
+        return seam ? seam->recorder() : nullptr;
+    }
+    qint32 chromePID() const { return desktop->installedApplication(QStringLiteral("com.google.Chrome"))->info.pid; }
+
+    void TearDown() override
+    {
+        QThreadPool::globalInstance()->waitForDone();
+        DemoDesktopStartup::TearDown();
+    }
 
     std::shared_ptr<BrowserTabPreviewCache> cache;
     AppState* state = nullptr;
 };
 
-TEST_F(TabPreviewCaptureOnTheDemoDesktop, TheShownTabsPageIsCapturedIntoTheCacheAndPrivateTabsNeverReachTheFolder)
+TEST_F(TabPreviewCaptureOnTheDemoDesktop, TheRecorderFollowsTheDemoTabsAndCapturesTheFrontWindowsActivePage)
 {
-    // The demo's Chrome is frontmost; window 2101 shows its second tab, the private window 2103 its first.
+    BrowserTabPreviewRecorder* recorder = this->recorder();
+    ASSERT_NE(recorder, nullptr);
+    // The demo's Chrome is frontmost; its front window 2101 shows its second tab.
     std::optional<BrowserTabPreviewTarget> shown;
-    std::optional<BrowserTabPreviewTarget> secret;
     ASSERT_TRUE(runUntil([&] {
         shown = activeTab(2101);
-        secret = activeTab(2103);
-        return shown && secret;
+        return shown && recorder->activeKeysByWindow().value(2101) == shown->key;
     }));
+    EXPECT_TRUE(recorder->isRunning());
+    EXPECT_EQ(recorder->runtimeState(), BrowserTabPreviewRuntimeState::collecting);
     ASSERT_EQ(shown->url, QStringLiteral("https://doc.qt.io/qt-6/qwidget.html"));
-    ASSERT_TRUE(secret->isPrivate);
+    // Every Chrome window's active page is known, the private one's too.
+    EXPECT_TRUE(recorder->activeKeysByWindow().contains(2103));
 
     std::optional<BrowserTabPreviewRecord> record;
-    std::optional<BrowserTabPreviewRecord> secretRecord;
-    ASSERT_TRUE(runUntil([&] {
-        state->ingestBrowserTabPreviewTargetsIfNeeded();
-        record = cache->latestRecord(*shown);
-        secretRecord = cache->latestRecord(*secret);
-        return record && secretRecord;
-    }));
+    ASSERT_TRUE(runUntil([&] { return (record = cache->latestRecord(*shown)).has_value(); }));
 
     // The picture is the page's web area of the simulated window: its colour, its shape (the
     // window 1380 x 860 points, the page below 80 points of tab strip and toolbar), shrunk to 480.
@@ -85,15 +115,69 @@ TEST_F(TabPreviewCaptureOnTheDemoDesktop, TheShownTabsPageIsCapturedIntoTheCache
     EXPECT_EQ(QColor(picture.pixel(picture.width() / 2, picture.height() / 2)), page);
     EXPECT_EQ(QColor(picture.pixel(4, 4)), page);
     EXPECT_EQ(record->url, shown->url);
-
-    // On disk: the shown tab's record and picture; nothing of the private tab.
     const QDir folder(cache->directory());
     const QString shownBase = BrowserTabPreviewCache::diskBaseName(BrowserTabPreviewCache::logicalIdentity(shown->key));
-    const QString secretBase = BrowserTabPreviewCache::diskBaseName(BrowserTabPreviewCache::logicalIdentity(secret->key));
     EXPECT_TRUE(folder.exists(shownBase + QStringLiteral(".json")));
     EXPECT_EQ(folder.entryList({shownBase + QStringLiteral("-*.preview")}, QDir::Files).size(), 1);
+
+    // Only the front window's page was taken: the other windows' active tabs have no picture.
+    for (const quint32 window : {2102u, 2103u, 2104u}) {
+        const std::optional<BrowserTabPreviewTarget> other = activeTab(window);
+        ASSERT_TRUE(other) << window;
+        EXPECT_FALSE(cache->latestRecord(*other)) << window;
+    }
+}
+
+TEST_F(TabPreviewCaptureOnTheDemoDesktop, AnotherTabSelectedInTheBrowserIsCapturedOnceItsWaitHasPassed)
+{
+    BrowserTabPreviewRecorder* recorder = this->recorder();
+    ASSERT_NE(recorder, nullptr);
+    std::optional<BrowserTabPreviewTarget> shown;
+    ASSERT_TRUE(runUntil([&] { return (shown = activeTab(2101)) && cache->latestRecord(*shown); }));
+
+    ASSERT_TRUE(desktop->selectTab(chromePID(), QStringLiteral("13")));
+    std::optional<BrowserTabPreviewTarget> selected;
+    ASSERT_TRUE(tickUntil([&] {
+        selected = activeTab(2101);
+        return selected && selected->url == QStringLiteral("https://qcoro.dev/") && recorder->hasCaptureTask(*selected);
+    }));
+    // The new page waits its 0.3 s before it is taken.
+    EXPECT_FALSE(cache->latestRecord(*selected));
+    scheduler.advance(BrowserTabPreviewRecorder::captureDelay - std::chrono::milliseconds(1));
+    settle();
+    EXPECT_FALSE(cache->latestRecord(*selected));
+    EXPECT_TRUE(recorder->hasCaptureTask(*selected));
+    scheduler.advance(std::chrono::milliseconds(1));
+    std::optional<BrowserTabPreviewRecord> record;
+    ASSERT_TRUE(waitUntil([&] { return (record = cache->latestRecord(*selected)).has_value(); }, 30000));
+    EXPECT_EQ(QColor(record->image.pixel(4, 4)), platform::SimulatedWindowServer::pagePictureColour(*selected->url));
+    // The page shown before keeps its own picture.
+    EXPECT_TRUE(cache->latestRecord(*shown));
+}
+
+TEST_F(TabPreviewCaptureOnTheDemoDesktop, APrivateWindowBroughtToTheFrontIsCapturedIntoMemoryOnly)
+{
+    BrowserTabPreviewRecorder* recorder = this->recorder();
+    ASSERT_NE(recorder, nullptr);
+    std::optional<BrowserTabPreviewTarget> shown;
+    ASSERT_TRUE(runUntil([&] { return (shown = activeTab(2101)) && cache->latestRecord(*shown); }));
+    std::optional<BrowserTabPreviewTarget> secret = activeTab(2103);
+    ASSERT_TRUE(secret);
+    ASSERT_TRUE(secret->isPrivate);
+    EXPECT_FALSE(cache->latestRecord(*secret));
+
+    ASSERT_TRUE(desktop->raiseWindow(2103));
+    std::optional<BrowserTabPreviewRecord> secretRecord;
+    ASSERT_TRUE(runUntil([&] { return (secretRecord = cache->latestRecord(*secret)).has_value(); }));
+    EXPECT_TRUE(secretRecord->isPrivate);
+
+    // On disk: the ordinary tab's record and picture; nothing of the private tab.
+    const QDir folder(cache->directory());
+    const QString secretBase = BrowserTabPreviewCache::diskBaseName(BrowserTabPreviewCache::logicalIdentity(secret->key));
     EXPECT_TRUE(folder.entryList({secretBase + QStringLiteral("*")}, QDir::Files | QDir::Hidden).isEmpty());
-    for (const QString& name : folder.entryList({QStringLiteral("*.json")}, QDir::Files)) {
+    const QStringList records = folder.entryList({QStringLiteral("*.json")}, QDir::Files);
+    EXPECT_FALSE(records.isEmpty());
+    for (const QString& name : records) {
         QFile file(folder.filePath(name));
         ASSERT_TRUE(file.open(QIODevice::ReadOnly));
         const auto disk = BrowserTabPreviewCache::decodeDiskRecord(file.readAll());
@@ -101,6 +185,46 @@ TEST_F(TabPreviewCaptureOnTheDemoDesktop, TheShownTabsPageIsCapturedIntoTheCache
         EXPECT_FALSE(disk->isPrivate) << qPrintable(name);
         EXPECT_NE(disk->url, secret->url);
     }
+}
+
+TEST_F(TabPreviewCaptureOnTheDemoDesktop, ThePanelParksTheRecorderWhenItHidesAndTheBrowserSwitchStopsIt)
+{
+    BrowserTabPreviewRecorder* recorder = this->recorder();
+    ASSERT_NE(recorder, nullptr);
+    ASSERT_NE(delegate->mainPanel(), nullptr);
+    PanelController& panel = delegate->mainPanel()->panel();
+    std::optional<BrowserTabPreviewTarget> shown;
+    ASSERT_TRUE(runUntil([&] { return (shown = activeTab(2101)) && cache->latestRecord(*shown); }));
+    QList<BrowserTabPreviewRuntimeState> states;
+    QObject context;
+    QObject::connect(recorder, &BrowserTabPreviewRecorder::runtimeStateChanged, &context,
+                     [&](BrowserTabPreviewRuntimeState s) { states.append(s); });
+
+    panel.show(PanelDisplayReason::menu(), std::nullopt, false, false, false);
+    ASSERT_TRUE(runUntil([&] { return panel.isShown(); }));
+    panel.hide(PanelDisplayReason::menu(), false, false);
+    ASSERT_TRUE(runUntil([&] { return !panel.isShown(); }));
+    // Parked with the panel; the next report of tabs moves it on, for capturing goes on.
+    ASSERT_TRUE(runUntil([&] { return states.contains(BrowserTabPreviewRuntimeState::panelHidden); }));
+    EXPECT_TRUE(recorder->isRunning());
+
+    // The browser switch off (the central state reads the program's store, the panel's views the
+    // shared one): stopped, its cache kept.
+    QuaymarkConfigurationStore& shared = QuaymarkConfigurationStore::shared();
+    const bool moduleWasOn = shared.configuration().appearance.browserModuleEnabled;
+    const auto restore = qScopeGuard([&] {
+        shared.updateConfiguration([&](QuaymarkConfiguration& c) { c.appearance.browserModuleEnabled = moduleWasOn; });
+    });
+    configuration->updateConfiguration([](QuaymarkConfiguration& c) { c.appearance.browserModuleEnabled = false; });
+    shared.updateConfiguration([](QuaymarkConfiguration& c) { c.appearance.browserModuleEnabled = false; });
+    ASSERT_TRUE(runUntil([&] { return !recorder->isRunning(); }));
+    EXPECT_EQ(recorder->runtimeState(), BrowserTabPreviewRuntimeState::disabled);
+    EXPECT_TRUE(recorder->activeKeysByWindow().isEmpty());
+    EXPECT_TRUE(cache->latestRecord(*shown));
+    // And it stays stopped: the refresh loop starts it only with both switches on.
+    scheduler.advance(std::chrono::seconds(3));
+    settle();
+    EXPECT_FALSE(recorder->isRunning());
 }
 
 TEST_F(TabPreviewCaptureOnTheDemoDesktop, AHoveredTabRowIsSelectedInTheDrawersSessionWithItsPicture)

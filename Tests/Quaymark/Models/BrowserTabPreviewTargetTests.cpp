@@ -1,3 +1,4 @@
+#include "Models/BrowserTabPreviewRuntimeState.hpp"
 #include "Models/BrowserTabPreviewSnapshot.hpp"
 #include "Models/BrowserTabPreviewTarget.hpp"
 
@@ -143,4 +144,13 @@ TEST(BrowserTabPreviewSnapshot, ItsEnumerationsHaveTheirStoredTexts)
         EXPECT_EQ(fromRaw<BrowserTabPreviewSnapshotSource>(toRaw(source)), source);
     EXPECT_EQ(toRaw(BrowserTabPreviewSnapshotSource::lifecycle), QStringLiteral("lifecycle"));
     EXPECT_EQ(fromRaw<BrowserTabPreviewSnapshotCompleteness>(u"whole"), std::nullopt);
+    const QStringList states{QStringLiteral("disabled"), QStringLiteral("waitingForPermission"),
+                             QStringLiteral("collecting"), QStringLiteral("panelHidden")};
+    QStringList texts;
+    for (const auto state : allCases<BrowserTabPreviewRuntimeState>()) {
+        texts.append(toRaw(state));
+        EXPECT_EQ(fromRaw<BrowserTabPreviewRuntimeState>(toRaw(state)), state);
+    }
+    EXPECT_EQ(texts, states);
+    EXPECT_EQ(fromRaw<BrowserTabPreviewRuntimeState>(u"Collecting"), std::nullopt);
 }

@@ -1,0 +1,243 @@
+#include "BrowserTabPreviewRecorderFixture.hpp"
+
+namespace quaymark {
+namespace tab_preview_recorder_tests {
+
+// MARK: Life cycle and state
+
+TEST_F(RecorderTest, SnapshotsBeforeStartAndAfterStopChangeAndLogNothing)
+{
+    recorder->ingest(snapshotOf({docs}, Completeness::complete));
+    advance(1);
+    EXPECT_TRUE(recorder->latestTargetsByKey().isEmpty());
+    EXPECT_TRUE(logLines.isEmpty());
+
+    recorder->start();
+    recorder->stop(false);
+    logLines.clear();
+    recorder->ingest(snapshotOf({docs}, Completeness::complete));
+    advance(1);
+    EXPECT_TRUE(recorder->latestTargetsByKey().isEmpty());
+    EXPECT_TRUE(recorder->activeKeysByWindow().isEmpty());
+    EXPECT_TRUE(captured.isEmpty());
+    EXPECT_TRUE(logLines.isEmpty());
+}
+
+TEST_F(RecorderTest, StateFollowsStartSnapshotsPanelHidingAndStopWithOneLogLinePerChange)
+{
+    recorder->start();
+    EXPECT_EQ(recorder->runtimeState(), State::collecting);
+    recorder->ingest(snapshotOf({}));
+    recorder->transition(State::panelHidden, QStringLiteral("panel-hidden"));
+    recorder->transition(State::panelHidden, QStringLiteral("panel-hidden"));
+    recorder->ingest(snapshotOf({}, Completeness::failed));
+    recorder->stop(false);
+    EXPECT_EQ(recorder->runtimeState(), State::disabled);
+    EXPECT_FALSE(recorder->isRunning());
+    EXPECT_EQ(stateLines(), (QStringList{QStringLiteral("Browser tab preview state -> collecting, reason start"),
+                                         QStringLiteral("Browser tab preview state -> panelHidden, reason panel-hidden"),
+                                         QStringLiteral("Browser tab preview state -> collecting, reason snapshot-received"),
+                                         QStringLiteral("Browser tab preview state -> disabled, reason stop")}));
+    EXPECT_TRUE(logLines.contains(QStringLiteral("Browser tab preview snapshot: 0 targets, completeness failed, source panel")));
+}
+
+TEST_F(RecorderTest, WithoutThePermissionSnapshotsRecordNothingAndTheFirstOneCancelsPendingCaptures)
+{
+    makeRecorder(false);
+    recorder->start();
+    EXPECT_EQ(recorder->runtimeState(), State::waitingForPermission);
+    recorder->ingest(snapshotOf({docs}, Completeness::complete));
+    EXPECT_TRUE(recorder->latestTargetsByKey().isEmpty());
+    EXPECT_TRUE(recorder->activeKeysByWindow().isEmpty());
+
+    // Granted: the next snapshot collects and captures; lost during the wait: the capture goes.
+    recorder->applyScreenRecordingEffective(true);
+    EXPECT_EQ(recorder->runtimeState(), State::waitingForPermission);
+    recorder->ingest(snapshotOf({docs}, Completeness::complete));
+    EXPECT_EQ(recorder->runtimeState(), State::collecting);
+    EXPECT_TRUE(recorder->hasCaptureTask(docs));
+    const quint64 generation = recorder->generation();
+    recorder->applyScreenRecordingEffective(false);
+    EXPECT_EQ(recorder->runtimeState(), State::waitingForPermission);
+    EXPECT_FALSE(recorder->hasCaptureTask(docs));
+    EXPECT_EQ(recorder->captureCancellations(), 1);
+    EXPECT_EQ(recorder->generation(), generation + 1);
+    advance(1);
+    EXPECT_TRUE(captured.isEmpty());
+
+    // Later snapshots without the permission change nothing more.
+    const quint64 stillAt = recorder->generation();
+    recorder->ingest(snapshotOf({issuesActive}, Completeness::complete));
+    EXPECT_EQ(recorder->generation(), stillAt);
+    EXPECT_EQ(recorder->latestTargetsByKey().keys(), QList<BrowserTabPreviewKey>{docs.key});
+    EXPECT_EQ(stateLines().filter(QStringLiteral("reason permission")).size(), 1);
+}
+
+TEST_F(RecorderTest, StartingAgainOnlyRereadsThePermissionAndNeverTwoReadsAtOnce)
+{
+    recorder->start();
+    EXPECT_EQ(permissionReads, 1);
+    EXPECT_EQ(cache->loads, 1);
+    EXPECT_TRUE(monitor->monitorCount() == 1);
+    recorder->start();
+    recorder->start();
+    EXPECT_EQ(permissionReads, 1);
+    answerPermission(true);
+    EXPECT_FALSE(recorder->isRefreshingPermission());
+    recorder->start();
+    EXPECT_EQ(permissionReads, 2);
+    EXPECT_EQ(cache->loads, 1);
+    EXPECT_EQ(monitor->monitorCount(), 1);
+
+    // A reading that the permission is gone parks the running recorder.
+    answerPermission(false);
+    EXPECT_EQ(recorder->runtimeState(), State::waitingForPermission);
+    EXPECT_FALSE(recorder->isScreenRecordingEffective());
+
+    // A reading that arrives after stop is dropped; stopping removes the scroll monitor.
+    recorder->start();
+    recorder->stop(false);
+    EXPECT_EQ(monitor->monitorCount(), 0);
+    answerPermission(true);
+    EXPECT_FALSE(recorder->isScreenRecordingEffective());
+}
+
+TEST_F(RecorderTest, StopKeepsTheCacheUnlessAskedToClearIt)
+{
+    recorder->start();
+    recorder->ingest(snapshotOf({docs}));
+    advance(0.3);
+    ASSERT_TRUE(stored(docs));
+    recorder->stop(false);
+    EXPECT_EQ(cache->clears, 0);
+    EXPECT_TRUE(stored(docs));
+    EXPECT_EQ(recorder->captureFailures() + recorder->captureCancellations(), 0);
+
+    recorder->start();
+    recorder->stop(true);
+    EXPECT_EQ(cache->clears, 1);
+    EXPECT_FALSE(stored(docs));
+    EXPECT_EQ(stateLines().last(), QStringLiteral("Browser tab preview state -> disabled, reason stop-requested-clear"));
+}
+
+// MARK: What snapshots leave behind
+
+TEST_F(RecorderTest, PartialSnapshotsMergeAndCompleteOnesReplaceAndForget)
+{
+    frontPID = otherPID; // no captures: only the bookkeeping
+    recorder->start();
+    recorder->ingest(snapshotOf({docs, weather}, Completeness::complete));
+    recorder->ingest(snapshotOf({issuesActive, docsInactive}));
+    EXPECT_EQ(recorder->latestTargetsByKey().size(), 3);
+    EXPECT_EQ(recorder->activeKeysByWindow().value(frontWindow), issuesActive.key);
+    EXPECT_EQ(recorder->activeKeysByWindow().value(backWindow), weather.key);
+    // The later target with the same key wins.
+    EXPECT_FALSE(recorder->latestTargetsByKey().value(docs.key).isActive);
+
+    recorder->ingest(snapshotOf({}, Completeness::complete));
+    EXPECT_TRUE(recorder->latestTargetsByKey().isEmpty());
+    EXPECT_TRUE(recorder->latestTargetsByIdentity().isEmpty());
+    EXPECT_TRUE(recorder->activeKeysByWindow().isEmpty());
+    EXPECT_TRUE(recorder->privateStateByIdentity().isEmpty());
+    // Only snapshots with targets look for pictures filed under an older identity of a tab.
+    ASSERT_EQ(cache->reconciled.size(), 2);
+    EXPECT_EQ(cache->reconciled[1], (QList<BrowserTabPreviewTarget>{issuesActive, docsInactive}));
+}
+
+TEST_F(RecorderTest, CompleteSnapshotsCancelTheCapturesOfTabsThatAreGoneAndPartialOnesNever)
+{
+    recorder->start();
+    recorder->ingest(snapshotOf({docs}));
+    ASSERT_TRUE(recorder->hasCaptureTask(docs));
+    recorder->ingest(snapshotOf({weather}));
+    EXPECT_TRUE(recorder->hasCaptureTask(docs));
+    recorder->ingest(snapshotOf({weather}, Completeness::complete));
+    EXPECT_FALSE(recorder->hasCaptureTask(docs));
+    EXPECT_EQ(recorder->captureCancellations(), 1);
+    advance(1);
+    EXPECT_TRUE(captured.isEmpty());
+}
+
+TEST_F(RecorderTest, AWindowWhoseActiveTabIsNoWebPageHasNoActiveKey)
+{
+    GenericTabInfo blank;
+    blank.id = QStringLiteral("700:3001:0:Blank");
+    blank.ownerPID = 700;
+    blank.windowID = 3001;
+    blank.url = QStringLiteral("about:blank");
+    blank.isSelected = true;
+    frontPID = 700;
+    activeWindow = 3001;
+    recorder->start();
+    recorder->ingest(snapshotOf({BrowserTabPreviewTarget::accessibility(blank)}, Completeness::complete));
+    EXPECT_TRUE(recorder->activeKeysByWindow().isEmpty());
+    EXPECT_TRUE(activeWindowQuestions.isEmpty());
+    advance(1);
+    EXPECT_TRUE(captured.isEmpty());
+}
+
+TEST_F(RecorderTest, ATabMovingIntoAPrivateWindowLosesItsCaptureAndEveryPictureOnDisk)
+{
+    recorder->start();
+    recorder->ingest(snapshotOf({docs}));
+    advance(0.3);
+    ASSERT_EQ(filesOf(docs).size(), 2); // its record and its picture
+
+    // Seen again in a private window while a capture of it runs.
+    BrowserTabPreviewTarget hidden = docs;
+    hidden.isPrivate = true;
+    recorder->captureIfNeeded(docs, 0);
+    ASSERT_TRUE(recorder->hasCaptureTask(docs));
+    recorder->ingest(snapshotOf({hidden}));
+    EXPECT_EQ(cache->removed, QStringList{identityOf(docs)});
+    EXPECT_TRUE(filesOf(docs).isEmpty());
+    EXPECT_FALSE(store->latestRecord(docs));
+    EXPECT_EQ(recorder->captureCancellations(), 1);
+
+    // Captured while private: kept in memory only.
+    recorder->captureIfNeeded(hidden, 0);
+    advance(0.3);
+    ASSERT_TRUE(stored(hidden));
+    EXPECT_TRUE(stored(hidden)->isPrivate);
+    EXPECT_TRUE(filesOf(docs).isEmpty());
+
+    // Back in an ordinary window: only a running capture goes.
+    recorder->captureIfNeeded(hidden, 0);
+    recorder->ingest(snapshotOf({docs}));
+    EXPECT_EQ(cache->removed.size(), 1);
+    EXPECT_EQ(recorder->captureCancellations(), 2);
+}
+
+TEST_F(RecorderTest, AFrontmostPrivateTabIsCapturedIntoMemoryAndNothingOfItReachesTheFolder)
+{
+    const BrowserTabPreviewTarget secret =
+        chromeTab(frontWindow, QStringLiteral("31"), QStringLiteral("https://shop.example.com/search?q=gift"), true, true);
+    recorder->start();
+    recorder->ingest(snapshotOf({secret}, Completeness::complete));
+    advance(0.3);
+    ASSERT_EQ(capturedTabs(), QStringList{QStringLiteral("31")});
+    ASSERT_TRUE(stored(secret));
+    EXPECT_TRUE(stored(secret)->isPrivate);
+    const QDir folder(store->directory());
+    EXPECT_TRUE(!folder.exists() || folder.entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty());
+}
+
+// MARK: Going away
+
+TEST_F(RecorderTest, ARecorderDestroyedWithWorkPendingLeavesItWithoutEffect)
+{
+    holdPictures = true;
+    chromeSaysActive = false;
+    recorder->start();
+    recorder->ingest(snapshotOf({docs}));
+    recorder->ingest(snapshotOf({weather}));
+    advance(0.3);
+    recorder.reset();
+    EXPECT_EQ(monitor->monitorCount(), 0);
+    advance(10);
+    EXPECT_TRUE(captured.isEmpty());
+    EXPECT_EQ(scheduler.pendingCount(), 0);
+}
+
+} // namespace tab_preview_recorder_tests
+} // namespace quaymark
