@@ -15,7 +15,7 @@ std::optional<std::string> DescriptorLineInput::readLine()
     while (true) {
         const std::size_t feed = m_buffer.find('\n');
         if (feed != std::string::npos) {
-            std::string line = overlong ? std::string() : m_buffer.substr(0, feed);
+            std::string line = overlong || feed > maximumRequestLineBytes ? std::string() : m_buffer.substr(0, feed);
             m_buffer.erase(0, feed + 1);
             return line;
         }
