@@ -81,7 +81,7 @@ TEST_F(SessionsFile, ClientsAndPrimaryFollowTheFile)
         {"bundleIdentifier":"com.example.paused","name":"Paused","pid":5,"title":"Quiet","playing":false},
         {"bundleIdentifier":"com.example.radio","name":"Radio","pid":6,"title":"News","artist":"Desk",
          "duration":60,"elapsed":10,"playing":true,"url":"/srv/news.mp3","loop":"playlist","shuffle":false}]})");
-    SessionFileMediaRemote remote(QFile::encodeName(path).toStdString());
+    SessionFileMediaRemote remote(QFile::encodeName(path).toStdString(), [this] { return timing.wallTime; });
     NowPlayingReader reader(remote, timing);
     const auto clients = reader.allClientSnapshots();
     ASSERT_TRUE(clients && clients->size() == 2);
@@ -109,6 +109,27 @@ TEST_F(SessionsFile, ClientsAndPrimaryFollowTheFile)
     write(R"({"mediaSessions":[]})");
     EXPECT_EQ(reader.allClientSnapshots(), std::vector<ProbeItem>{});
     EXPECT_TRUE(reader.primarySnapshots().empty());
+}
+
+TEST_F(SessionsFile, PlayingTrackAdvancesFromWhenItWasFirstSeen)
+{
+    write(R"({"mediaSessions":[{"bundleIdentifier":"com.example.p","title":"T","elapsed":10,"duration":100,"playing":true},
+                               {"bundleIdentifier":"com.example.q","title":"U","elapsed":10,"duration":100,"playing":false}]})");
+    double fileClock = 1000;
+    SessionFileMediaRemote remote(QFile::encodeName(path).toStdString(), [&] { return fileClock; });
+    NowPlayingReader reader(remote, timing);
+    timing.wallTime = 1000;
+    ASSERT_EQ(reader.allClientSnapshots()->at(0).elapsed, 10);
+    fileClock = timing.wallTime = 1030;
+    auto items = *reader.allClientSnapshots();
+    EXPECT_EQ(items.at(0).elapsed, 40);
+    EXPECT_EQ(items.at(1).elapsed, 10); // paused
+    // A new track starts from its own elapsed time.
+    write(R"({"mediaSessions":[{"bundleIdentifier":"com.example.p","title":"V","elapsed":0,"duration":100,"playing":true}]})");
+    fileClock = timing.wallTime = 1040;
+    EXPECT_EQ(reader.allClientSnapshots()->at(0).elapsed, 0);
+    fileClock = timing.wallTime = 1045;
+    EXPECT_EQ(reader.allClientSnapshots()->at(0).elapsed, 5);
 }
 
 TEST_F(SessionsFile, SessionsWithoutModesSupportNone)

@@ -115,7 +115,10 @@ std::optional<std::vector<FileMediaSession>> parseMediaSessions(std::string_view
     return sessions;
 }
 
-SessionFileMediaRemote::SessionFileMediaRemote(std::string path) : m_path(std::move(path)) {}
+SessionFileMediaRemote::SessionFileMediaRemote(std::string path, std::function<double()> now)
+    : m_path(std::move(path)), m_now(now ? std::move(now) : [] { return SystemProbeTiming().now(); })
+{
+}
 
 bool SessionFileMediaRemote::has(Function function) const
 {
@@ -125,11 +128,17 @@ bool SessionFileMediaRemote::has(Function function) const
 std::vector<FileMediaSession> SessionFileMediaRemote::sessions() const
 {
     const std::optional<std::string> text = readSmallFile(m_path, maximumSessionFileBytes);
+    const double now = m_now();
     std::vector<FileMediaSession> sessions =
-        text ? parseMediaSessions(*text, SystemProbeTiming().now()).value_or(std::vector<FileMediaSession>{})
-             : std::vector<FileMediaSession>{};
+        text ? parseMediaSessions(*text, now).value_or(std::vector<FileMediaSession>{}) : std::vector<FileMediaSession>{};
     std::lock_guard guard(m_mutex);
     for (FileMediaSession& session : sessions) {
+        if (session.info.contains(info_key::timestamp)) {
+            const auto title = session.info.find(info_key::title);
+            const std::string track = session.bundleIdentifier + '\n'
+                                      + (title == session.info.end() ? std::string() : std::get<InfoString>(title->second).text);
+            session.info[info_key::timestamp] = InfoDate{m_firstSeen.try_emplace(track, now).first->second};
+        }
         const auto it = m_modes.find(session.bundleIdentifier);
         if (it == m_modes.end())
             continue;

@@ -3,10 +3,12 @@
 // Media sessions read from a JSON file (the demo desktop's): its top-level "mediaSessions" array,
 // each entry {"bundleIdentifier", "name", "pid", "title", "artist", "album", "duration",
 // "elapsed", "playing", "url", "loop" ("none", "track" or "playlist"), "shuffle"}. The file is
-// read again on every request; repeat and shuffle changes are kept in memory only.
+// read again on every request; repeat and shuffle changes are kept in memory only. A session's
+// elapsed time counts from when the probe first saw that track, so a playing one advances.
 
 #include "MediaRemote.hpp"
 
+#include <functional>
 #include <map>
 #include <mutex>
 #include <string>
@@ -31,8 +33,8 @@ std::optional<std::vector<FileMediaSession>> parseMediaSessions(std::string_view
 
 class SessionFileMediaRemote final : public MediaRemote {
 public:
-    // `path` must be absolute.
-    explicit SessionFileMediaRemote(std::string path);
+    // `path` must be absolute. `now`: wall time in seconds since 1970.
+    explicit SessionFileMediaRemote(std::string path, std::function<double()> now = {});
 
     bool has(Function function) const override;
     void registerForNowPlayingNotifications(NotificationObserver) override {}
@@ -50,7 +52,9 @@ private:
     std::optional<FileMediaSession> primary() const;
 
     std::string m_path;
+    std::function<double()> m_now;
     mutable std::mutex m_mutex;
+    mutable std::map<std::string, double> m_firstSeen; // by bundle identifier and title
     std::map<std::string, std::pair<std::optional<int>, std::optional<int>>> m_modes; // by bundle identifier
 };
 
