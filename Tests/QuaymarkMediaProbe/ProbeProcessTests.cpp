@@ -241,7 +241,20 @@ protected:
         file.write(artwork);
         file.close();
 
-        bus.start(daemon, {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address=1")});
+        // A bus of its own configuration: no system files, no services to start.
+        const QString configuration = folder.filePath(QStringLiteral("bus.conf"));
+        QFile config(configuration);
+        ASSERT_TRUE(config.open(QIODevice::WriteOnly));
+        config.write("<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\"\n"
+                     " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
+                     "<busconfig><type>session</type><listen>unix:dir="
+                     + folder.path().toHtmlEscaped().toUtf8()
+                     + "</listen><auth>EXTERNAL</auth><policy context=\"default\">"
+                       "<allow send_destination=\"*\" eavesdrop=\"true\"/><allow eavesdrop=\"true\"/>"
+                       "<allow own=\"*\"/></policy></busconfig>\n");
+        config.close();
+        bus.start(daemon, {QStringLiteral("--config-file=") + configuration, QStringLiteral("--nofork"),
+                           QStringLiteral("--print-address=1")});
         ASSERT_TRUE(bus.waitForStarted(childAnswerBoundMilliseconds));
         const auto address = readLine(bus);
         ASSERT_TRUE(address && !address->isEmpty());
