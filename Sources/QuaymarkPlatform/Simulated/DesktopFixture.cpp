@@ -61,7 +61,8 @@ public:
     {
         const Object document(Node{root, {}}, {"format", "displays", "pointer", "permissions", "loginItem",
                                                "windowNumberLookup", "applications", "windowOrder", "networkServices",
-                                               "volumes"});
+                                               "volumes", "mediaSessions"});
+        // "mediaSessions" belongs to the media probe, which reads the file itself.
         if (document.has("format") && document.string("format") != QLatin1String("quaymark.desktop"))
             reject(QStringLiteral("format"), QStringLiteral("expected \"quaymark.desktop\""));
         parseDisplays(document.required("displays"));

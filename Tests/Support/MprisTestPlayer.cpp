@@ -1,0 +1,164 @@
+// A small MPRIS player for the media probe's end-to-end tests. It takes the bus from
+// DBUS_SESSION_BUS_ADDRESS, owns "org.mpris.MediaPlayer2.quaymarktest" and prints "ready" once it
+// does. Standard input drives it: "track <title>" changes the track (and announces it), "pause"
+// pauses. Every LoopStatus or Shuffle write from outside is printed as "LoopStatus <value>" or
+// "Shuffle <true|false>".
+//
+// Arguments: an artwork file to name as mpris:artUrl (optional).
+
+#include <QCoreApplication>
+#include <QDBusAbstractAdaptor>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusObjectPath>
+#include <QSocketNotifier>
+#include <QStringList>
+#include <QUrl>
+#include <QVariantMap>
+
+#include <cstdio>
+#include <unistd.h>
+
+namespace {
+
+void say(const QString& line)
+{
+    std::fputs(line.toUtf8().constData(), stdout);
+    std::fputc('\n', stdout);
+    std::fflush(stdout);
+}
+
+class RootAdaptor : public QDBusAbstractAdaptor {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.mpris.MediaPlayer2")
+    Q_PROPERTY(QString Identity READ identity)
+    Q_PROPERTY(QString DesktopEntry READ desktopEntry)
+    Q_PROPERTY(bool CanQuit READ no)
+    Q_PROPERTY(bool CanRaise READ no)
+    Q_PROPERTY(bool HasTrackList READ no)
+
+public:
+    explicit RootAdaptor(QObject* parent) : QDBusAbstractAdaptor(parent) {}
+    QString identity() const { return QStringLiteral("Quaymark Test Player"); }
+    QString desktopEntry() const { return QStringLiteral("org.quaymark.TestPlayer"); }
+    bool no() const { return false; }
+};
+
+class PlayerAdaptor : public QDBusAbstractAdaptor {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.mpris.MediaPlayer2.Player")
+    Q_PROPERTY(QString PlaybackStatus READ playbackStatus)
+    Q_PROPERTY(QString LoopStatus READ loopStatus WRITE setLoopStatus)
+    Q_PROPERTY(bool Shuffle READ shuffle WRITE setShuffle)
+    Q_PROPERTY(double Rate READ rate)
+    Q_PROPERTY(QVariantMap Metadata READ metadata)
+    Q_PROPERTY(qlonglong Position READ position)
+    Q_PROPERTY(bool CanControl READ yes)
+    Q_PROPERTY(bool CanPlay READ yes)
+    Q_PROPERTY(bool CanPause READ yes)
+
+public:
+    PlayerAdaptor(QObject* parent, QString artUrl) : QDBusAbstractAdaptor(parent), m_artUrl(std::move(artUrl)) {}
+
+    QString playbackStatus() const { return m_playing ? QStringLiteral("Playing") : QStringLiteral("Paused"); }
+    QString loopStatus() const { return m_loop; }
+    void setLoopStatus(const QString& value)
+    {
+        m_loop = value;
+        say(QStringLiteral("LoopStatus ") + value);
+    }
+    bool shuffle() const { return m_shuffle; }
+    void setShuffle(bool value)
+    {
+        m_shuffle = value;
+        say(QStringLiteral("Shuffle ") + (value ? QStringLiteral("true") : QStringLiteral("false")));
+    }
+    double rate() const { return 1.0; }
+    qlonglong position() const { return 12'000'000; }
+    bool yes() const { return true; }
+
+    QVariantMap metadata() const
+    {
+        QVariantMap map;
+        map.insert(QStringLiteral("mpris:trackid"), QVariant::fromValue(QDBusObjectPath("/org/quaymark/track/1")));
+        map.insert(QStringLiteral("xesam:title"), m_title);
+        map.insert(QStringLiteral("xesam:artist"), QStringList{QStringLiteral("Artist A")});
+        map.insert(QStringLiteral("xesam:album"), QStringLiteral("Album"));
+        map.insert(QStringLiteral("mpris:length"), QVariant::fromValue<qlonglong>(200'000'000));
+        map.insert(QStringLiteral("xesam:url"), QStringLiteral("https://music.example/track/1"));
+        if (!m_artUrl.isEmpty())
+            map.insert(QStringLiteral("mpris:artUrl"), m_artUrl);
+        return map;
+    }
+
+    void setTrack(const QString& title)
+    {
+        m_title = title;
+        announce({{QStringLiteral("Metadata"), metadata()}});
+    }
+    void pause()
+    {
+        m_playing = false;
+        announce({{QStringLiteral("PlaybackStatus"), playbackStatus()}});
+    }
+
+private:
+    void announce(const QVariantMap& changed)
+    {
+        QDBusMessage signal = QDBusMessage::createSignal(QStringLiteral("/org/mpris/MediaPlayer2"),
+                                                         QStringLiteral("org.freedesktop.DBus.Properties"),
+                                                         QStringLiteral("PropertiesChanged"));
+        signal << QStringLiteral("org.mpris.MediaPlayer2.Player") << changed << QStringList();
+        QDBusConnection::sessionBus().send(signal);
+    }
+
+    QString m_artUrl;
+    QString m_title = QStringLiteral("First Song");
+    QString m_loop = QStringLiteral("None");
+    bool m_shuffle = false;
+    bool m_playing = true;
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    QString artUrl;
+    if (argc > 1)
+        artUrl = QUrl::fromLocalFile(QString::fromLocal8Bit(argv[1])).toString(QUrl::FullyEncoded);
+    QObject object;
+    new RootAdaptor(&object);
+    auto* player = new PlayerAdaptor(&object, artUrl);
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.registerObject(QStringLiteral("/org/mpris/MediaPlayer2"), &object, QDBusConnection::ExportAdaptors)
+        || !bus.registerService(QStringLiteral("org.mpris.MediaPlayer2.quaymarktest"))) {
+        say(QStringLiteral("failed"));
+        return 1;
+    }
+    QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
+    QByteArray pending;
+    QObject::connect(&input, &QSocketNotifier::activated, &app, [&] {
+        char chunk[4096];
+        const ssize_t count = ::read(STDIN_FILENO, chunk, sizeof chunk);
+        if (count <= 0) {
+            app.quit();
+            return;
+        }
+        pending.append(chunk, count);
+        qsizetype feed = 0;
+        while ((feed = pending.indexOf('\n')) >= 0) {
+            const QString line = QString::fromUtf8(pending.left(feed));
+            pending.remove(0, feed + 1);
+            if (line.startsWith(QStringLiteral("track ")))
+                player->setTrack(line.mid(6));
+            else if (line == QStringLiteral("pause"))
+                player->pause();
+            say(QStringLiteral("did ") + line);
+        }
+    });
+    say(QStringLiteral("ready"));
+    return app.exec();
+}
+
+#include "MprisTestPlayer.moc"
