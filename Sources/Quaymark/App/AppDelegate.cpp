@@ -88,6 +88,9 @@ constexpr int backgroundReadsShutdownWaitMilliseconds = 5000;
 AppDelegate::~AppDelegate()
 {
     flushTabHistory();
+    if (m_appState)
+        if (const auto previews = std::dynamic_pointer_cast<BrowserTabPreviewCacheSeam>(m_appState->seams().tabPreviews))
+            previews->shutDownRecorder();
     // The tab icon service may hold the loader longer; its requests end with the program.
     if (m_appState)
         if (const auto loader = m_appState->remoteFaviconLoader())

@@ -30,6 +30,9 @@ public:
     ~BrowserTabPreviewCacheSeam() override;
 
     void installRecorder(std::shared_ptr<BrowserTabPreviewRecorder> recorder);
+    // Ends the recorder and every capture it started (the program's teardown, before the
+    // scheduler and the platform go; the seam itself may live on in the views' fetchers).
+    void shutDownRecorder() { m_recorder.reset(); }
     BrowserTabPreviewRecorder* recorder() const { return m_recorder.get(); }
     // The cache operations of the recorder, on this seam's worker.
     std::shared_ptr<BrowserTabPreviewRecorderCache> recorderCache() const;
