@@ -1,4 +1,5 @@
 #include "App/AppDelegate.hpp"
+#include "App/BrowserTabPreviewDrawerWiring.hpp"
 
 #include "App/BrowserTabPreviewCacheSeam.hpp"
 #include "Services/ScreenRecordingSystemReader.hpp"
@@ -251,6 +252,7 @@ void AppDelegate::startServices()
             const bool recording = ScreenRecordingSystemReader::currentStatus(m_platform.permissions.get()) ==
                                    TCCPermissionStatus::allowed;
             drawers->browserTabPreview().installSession(*previews, m_scheduler, recording);
+            BrowserTabPreviewDrawerWiring::install(drawers->browserTabPreview(), *m_appState, m_runningApps.get());
         }
         content->setPreviewRuntime(new PanelPreviewRuntimeDrivers(*drawers, content));
     }

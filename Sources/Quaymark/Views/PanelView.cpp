@@ -1,5 +1,7 @@
 #include "Views/PanelView.hpp"
 
+#include "Views/BrowserTabPreviewFrameStore.hpp"
+
 #include "Support/PanelVerticalFade.hpp"
 #include "Foundation/NotificationCenter.hpp"
 #include "Services/PanelController.hpp"
@@ -419,6 +421,8 @@ void PanelView::rebuildSections()
     }
     content->addStretch(1);
     m_scroll->setWidget(m_listContent);
+    // The tab-preview drawer tells hovers inside the list's visible area from those beside it.
+    BrowserTabPreviewFrameStore::shared().setBrowserArea(m_scroll->viewport());
     // The scroll area paints its content's background on its own; the panel's surface shows through.
     m_listContent->setAutoFillBackground(false);
     auto* offsets = new PanelScrollOffsetReporter(m_listContent, PanelPageTransition::shared(), PanelListScrollSpy::shared());
