@@ -70,7 +70,7 @@ QString feedbackText(const BrowserTabPreviewActionFeedback& feedback)
 {
     if (feedback.action == BrowserTabPreviewDrawerAction::copyTitleAndLink)
         return QuaymarkL10n::string(QStringLiteral("browserPreview.copyFailed"), QStringLiteral("Copy Failed. Try Again"));
-    return QuaymarkL10n::string(QStringLiteral("browserPreview.actionFailed"), QStringLiteral("Couldn\u2019t Complete"));
+    return QuaymarkL10n::string(QStringLiteral("browserPreview.actionFailed"), QStringLiteral("Couldn’t Complete"));
 }
 
 QString markdownLink(const QString& title, const QUrl& link)

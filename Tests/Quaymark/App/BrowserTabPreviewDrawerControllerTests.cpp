@@ -680,7 +680,7 @@ TEST(TabPreviewActionTexts, EachActionHasItsIconHelpAndFeedback)
     EXPECT_EQ(BrowserTabPreviewDrawerActions::iconName(A::more), QStringLiteral("ellipsis"));
     EXPECT_EQ(BrowserTabPreviewDrawerActions::helpText(A::more), QStringLiteral("More Tab Actions"));
     EXPECT_EQ(BrowserTabPreviewDrawerActions::feedbackText({A::reload, BrowserTabPreviewActionFeedback::Kind::failed}),
-              QStringLiteral("Couldn\u2019t Complete"));
+              QStringLiteral("Couldn’t Complete"));
 }
 
 } // namespace

@@ -85,6 +85,21 @@ protected:
                 return row;
         return nullptr;
     }
+    // The tab's row once the lists have settled: the same frame over two seconds.
+    BrowserTabRow* settledRowOf(const BrowserTabPreviewTarget& target)
+    {
+        std::optional<QRectF> last;
+        int same = 0;
+        runUntil([&] {
+            BrowserTabRow* row = rowOf(target);
+            const auto frame = row ? std::optional(QRectF(QPointF(row->mapToGlobal(QPoint(0, 0))), QSizeF(row->size())))
+                                   : std::nullopt;
+            same = frame && frame == last ? same + 1 : 0;
+            last = frame;
+            return same >= 4;
+        }, std::chrono::milliseconds(500));
+        return rowOf(target);
+    }
     void pointAt(QPointF global)
     {
         const QRectF primary = desktop->displays().primaryDisplay()->frame;
@@ -114,7 +129,8 @@ TEST_F(TabPreviewDrawerOnTheDemoDesktop, RestingOnATabRowShowsItsPictureAndMovin
             state->ingestBrowserTabPreviewTargetsIfNeeded();
         return shown && cache->latestRecord(*shown) && rowOf(*shown);
     }, std::chrono::milliseconds(500)));
-    BrowserTabRow* row = rowOf(*shown);
+    BrowserTabRow* row = settledRowOf(*shown);
+    ASSERT_NE(row, nullptr);
     const QRectF rowFrame(QPointF(row->mapToGlobal(QPoint(0, 0))), QSizeF(row->size()));
 
     const KeepPanelUp keep;
@@ -159,6 +175,41 @@ TEST_F(TabPreviewDrawerOnTheDemoDesktop, RestingOnATabRowShowsItsPictureAndMovin
     QCoreApplication::processEvents();
     EXPECT_FALSE(tabs->highlightedTargetID());
     EXPECT_FALSE(tabs->requestedTarget());
+}
+
+TEST_F(TabPreviewDrawerOnTheDemoDesktop, ThePanelOpenedAtTheScreenEdgeStaysWhileThePointerIsOverTheDrawer)
+{
+    PanelController& panel = delegate->mainPanel()->panel();
+    panel.toggleFromKeyboardShortcut();
+    ASSERT_TRUE(runUntil([&] { return !panel.isShown(); }));
+    // The pointer at the screen's left edge brings the panel.
+    const QRectF screen = desktop->displays().primaryDisplay()->frame;
+    desktop->movePointer(QPointF(screen.left(), screen.center().y()));
+    ASSERT_TRUE(runUntil([&] { return panel.isShown(); }));
+    std::optional<BrowserTabPreviewTarget> shown;
+    ASSERT_TRUE(runUntil([&] {
+        shown = activeTab(2101);
+        return shown && rowOf(*shown);
+    }, std::chrono::milliseconds(500)));
+    BrowserTabRow* row = settledRowOf(*shown);
+    ASSERT_NE(row, nullptr);
+    const QRectF rowFrame(QPointF(row->mapToGlobal(QPoint(0, 0))), QSizeF(row->size()));
+    pointAt(rowFrame.center());
+    QEnterEvent enter(QPointF(4, 4), QPointF(4, 4), rowFrame.center());
+    QApplication::sendEvent(row, &enter);
+    ASSERT_TRUE(runUntil([&] { return tabs->drawer().isVisible(); }, std::chrono::milliseconds(20)))
+       ;
+
+    // Over the drawer, beyond the panel's reach: both stay.
+    desktop->movePointer(tabs->drawer().frame().center());
+    for (int i = 0; i < 10; ++i)
+        scheduler.advance(std::chrono::milliseconds(100));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(tabs->drawer().isVisible());
+    EXPECT_TRUE(panel.isShown());
+    // Away from both: both go.
+    desktop->movePointer(QPointF(screen.right() - 5, screen.center().y()));
+    ASSERT_TRUE(runUntil([&] { return !tabs->drawer().isVisible() && !panel.isShown(); }, std::chrono::milliseconds(40)));
 }
 
 } // namespace tab_preview_drawer_startup_tests
