@@ -252,7 +252,7 @@ void AppDelegate::startServices()
             const bool recording = ScreenRecordingSystemReader::currentStatus(m_platform.permissions.get()) ==
                                    TCCPermissionStatus::allowed;
             drawers->browserTabPreview().installSession(*previews, m_scheduler, recording);
-            BrowserTabPreviewDrawerWiring::install(drawers->browserTabPreview(), *m_appState, m_runningApps.get());
+            BrowserTabPreviewDrawerWiring::install(drawers->browserTabPreview(), *m_appState, m_runningApps.get(), content);
         }
         content->setPreviewRuntime(new PanelPreviewRuntimeDrivers(*drawers, content));
     }

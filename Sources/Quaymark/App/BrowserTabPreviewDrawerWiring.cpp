@@ -6,6 +6,7 @@
 #include "Views/BrowserTabContextMenus.hpp"
 #include "Views/BrowserTabPreviewDrawerView.hpp"
 #include "Views/BrowserTabPreviewFrameStore.hpp"
+#include "Views/PanelView.hpp"
 #include "Views/RunningAppsState.hpp"
 
 #include <QClipboard>
@@ -33,7 +34,7 @@ std::optional<RunningAppInfo> tabPreviewWiringApp(const AppState& state, qint32 
 
 } // namespace
 
-void install(BrowserTabPreviewDrawerController& drawer, AppState& state, RunningAppsState* runningApps)
+void install(BrowserTabPreviewDrawerController& drawer, AppState& state, RunningAppsState* runningApps, PanelView* panel)
 {
     drawer.setRowFrames(&BrowserTabPreviewFrameStore::shared());
     drawer.contentFactory = [](BrowserTabPreviewDrawerController& controller) -> QWidget* {
@@ -96,6 +97,7 @@ void install(BrowserTabPreviewDrawerController& drawer, AppState& state, Running
         if (live)
             live->beep();
     };
+    QPointer<BrowserTabPreviewDrawerController> owner(&drawer);
     QPointer<RunningAppsState> apps(runningApps);
     operations.contextMenu = [live, apps](const BrowserTabPreviewResolvedTarget& tab, QWidget* from, QPoint at) -> QMenu* {
         BrowserTabActions* actions = apps ? apps->browserTabActions() : nullptr;
@@ -127,8 +129,12 @@ void install(BrowserTabPreviewDrawerController& drawer, AppState& state, Running
         return menu;
     };
 
+    if (panel)
+        QObject::connect(&drawer, &BrowserTabPreviewDrawerController::highlightedTargetIDChanged, panel, [owner, panel] {
+            if (owner)
+                panel->setPreviewHighlightID(owner->highlightedTargetID());
+        });
     // The shown tab follows its title and address as the tab lists refresh.
-    QPointer<BrowserTabPreviewDrawerController> owner(&drawer);
     QObject::connect(&state, &AppState::browserTabSnapshotRevisionChanged, &drawer, [owner, live] {
         if (owner && live)
             owner->updateTargets(live->browserTabPreviewTargets());

@@ -13,6 +13,8 @@
 #include "Views/BrowserTabListModel.hpp"
 #include "Views/HorizontalAppHoverCardWindow.hpp"
 #include "Views/HorizontalTileStrip.hpp"
+#include "Views/BrowserTabRowsController.hpp"
+#include "Views/RunningAppsVerticalList.hpp"
 #include "Views/RunningAppsView.hpp"
 #include "Views/NewItemFloatingButton.hpp"
 #include "Views/PanelGroupLayer.hpp"
@@ -271,6 +273,13 @@ void PanelView::refreshModel()
     m_model->setInputs(std::move(inputs));
 }
 
+void PanelView::setPreviewHighlightID(std::optional<QString> rowID)
+{
+    m_previewHighlightID = std::move(rowID);
+    if (RunningAppsVerticalList* rows = m_listView ? m_listView->verticalList() : nullptr)
+        rows->tabRows()->setPreviewHighlightID(m_previewHighlightID);
+}
+
 HorizontalAppHoverCardWindow* PanelView::hoverCardWindow()
 {
     if (!m_hoverCardWindow && m_state)
@@ -418,6 +427,8 @@ void PanelView::rebuildSections()
     if (m_browserModuleEnabled.value()) {
         m_listView = runningAppsView(RunningAppsContentScope::verticalOnly, m_listContent);
         content->addWidget(m_listView);
+        if (RunningAppsVerticalList* rows = m_listView->verticalList())
+            rows->tabRows()->setPreviewHighlightID(m_previewHighlightID);
     }
     content->addStretch(1);
     m_scroll->setWidget(m_listContent);

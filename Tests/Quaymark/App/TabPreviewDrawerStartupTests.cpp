@@ -14,6 +14,7 @@
 #include "Views/BrowserTabPreviewControlBar.hpp"
 #include "Views/BrowserTabPreviewDrawerView.hpp"
 #include "Views/BrowserTabRow.hpp"
+#include "Views/BrowserTabRowsController.hpp"
 #include "Views/PanelView.hpp"
 #include "Views/RunningAppsVerticalList.hpp"
 #include "Views/RunningAppsView.hpp"
@@ -138,6 +139,8 @@ TEST_F(TabPreviewDrawerOnTheDemoDesktop, RestingOnATabRowShowsItsPictureAndMovin
     QEnterEvent enter(QPointF(4, 4), QPointF(4, 4), rowFrame.center());
     QApplication::sendEvent(row, &enter);
     EXPECT_EQ(tabs->highlightedTargetID(), shown->id);
+    BrowserTabRowsController* tabRows = view->verticalListView()->verticalList()->tabRows();
+    EXPECT_EQ(tabRows->listState().previewHighlightID, shown->id) << "the panel draws the row highlighted";
     scheduler.advance(std::chrono::milliseconds(390));
     QCoreApplication::processEvents();
     EXPECT_FALSE(tabs->drawer().isVisible()) << "not before the dwell";
@@ -174,6 +177,7 @@ TEST_F(TabPreviewDrawerOnTheDemoDesktop, RestingOnATabRowShowsItsPictureAndMovin
     ASSERT_TRUE(runUntil([&] { return !tabs->drawer().isVisible(); }, std::chrono::milliseconds(40)));
     QCoreApplication::processEvents();
     EXPECT_FALSE(tabs->highlightedTargetID());
+    EXPECT_FALSE(tabRows->listState().previewHighlightID);
     EXPECT_FALSE(tabs->requestedTarget());
 }
 
