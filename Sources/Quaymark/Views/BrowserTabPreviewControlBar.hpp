@@ -30,8 +30,6 @@ public:
     // The check, made hidden on first use.
     QLabel* checkBadge();
     bool isBadgeVisible() const;
-    // Half the smaller side: a circle for the square button.
-    double cornerRadius() const { return std::min(width(), height()) / 2.0; }
 
     QSize sizeHint() const override { return QSize(side, side); }
 
