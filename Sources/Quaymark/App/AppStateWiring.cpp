@@ -4,11 +4,13 @@
 #include "App/BrowserTabHistory.hpp"
 #include "App/BrowserTabPreviewCacheSeam.hpp"
 #include "App/PanelViewReports.hpp"
+#include "App/RemoteFaviconAccess.hpp"
 #include "App/SettingsRepairs.hpp"
 #include "Persistence/QuaymarkConfigurationStore.hpp"
 #include "Platform/Workspace.hpp"
 #include "Services/BrowserTabPreviewCaptureLimiter.hpp"
 #include "Services/BrowserTabPreviewCaptureService.hpp"
+#include "Services/BrowserTabVideoCover.hpp"
 #include "Services/BrowserWindowInventoryService.hpp"
 #include "Services/ScreenRecordingSystemReader.hpp"
 #include "Services/WindowCaptureProvider.hpp"
@@ -50,7 +52,10 @@ void installSeams(AppState::Environment& environment, const platform::Platform& 
     }
     if (const auto previews = std::dynamic_pointer_cast<BrowserTabPreviewCacheSeam>(environment.seams.tabPreviews);
         previews && environment.scheduler)
-        installTabPreviewCapture(previews, platform, environment.scheduler->clock());
+        installTabPreviewCapture(previews, platform, environment.scheduler->clock(),
+                                 [store = &configuration, simulated = RemoteFaviconAccess::isSimulatedDesktop(platform)] {
+                                     return RemoteFaviconAccess::isAllowed(*store, simulated);
+                                 });
 
     // The browsers' windows: scanned from the window server, Accessibility and the Spaces, and
     // kept in a stable order in the runtime store.
@@ -94,7 +99,7 @@ QCoro::Task<void> tabPreviewStoreNothing()
 } // namespace
 
 void installTabPreviewCapture(const std::shared_ptr<BrowserTabPreviewCacheSeam>& previews, const platform::Platform& platform,
-                              const Clock& clock)
+                              const Clock& clock, std::function<bool()> coverNetworkAllowed)
 {
     // Page pictures: the window through the window server's capture routes (which need Screen
     // Recording), cropped to the page's web area found through accessibility, one at a time.
@@ -108,7 +113,10 @@ void installTabPreviewCapture(const std::shared_ptr<BrowserTabPreviewCacheSeam>&
     };
     BrowserTabPreviewCaptureService::Dependencies deps;
     deps.limiter = limiter.get();
-    deps.imageCapture = BrowserTabPreviewCaptureService::windowCapture(provider, platform.accessibility);
+    // Video pages show their video's cover instead, fetched while network access is allowed.
+    auto covers = std::make_shared<BrowserTabVideoCoverStore>(BrowserTabVideoCover::networkFetch(std::move(coverNetworkAllowed)));
+    deps.imageCapture = BrowserTabVideoCover::coverOrWindowCapture(
+        covers, BrowserTabPreviewCaptureService::windowCapture(provider, platform.accessibility));
     // A capture that ends after the seam went stores nothing.
     deps.store = [weak = std::weak_ptr<BrowserTabPreviewCacheSeam>(previews)](QImage image, BrowserTabPreviewTarget tab) {
         const std::shared_ptr<BrowserTabPreviewCacheSeam> seam = weak.lock();

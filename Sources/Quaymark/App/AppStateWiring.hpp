@@ -29,10 +29,11 @@ void installSeams(AppState::Environment& environment, const platform::Platform& 
                   QuaymarkConfigurationStore& configuration, FullDiskAccessGate& fullDiskAccessGate,
                   FullDiskAccessSnapshotStore& fullDiskAccessStore);
 
-// The tab-preview captures of the cache seam: window pictures cropped to the page, stored through
-// the seam (part of installSeams).
+// The tab-preview captures of the cache seam: window pictures cropped to the page (video pages:
+// their cover, fetched only while `coverNetworkAllowed` says yes), stored through the seam (part
+// of installSeams).
 void installTabPreviewCapture(const std::shared_ptr<BrowserTabPreviewCacheSeam>& previews, const platform::Platform& platform,
-                              const Clock& clock);
+                              const Clock& clock, std::function<bool()> coverNetworkAllowed = {});
 
 // Once the state exists: the seams that look things up in it.
 void connectSeams(AppState& state);

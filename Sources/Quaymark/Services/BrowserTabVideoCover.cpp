@@ -1,6 +1,14 @@
 #include "Services/BrowserTabVideoCover.hpp"
 
+#include <QCoroFuture>
+#include <QCoroSignal>
+#include <QCoreApplication>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
 #include <QPainter>
+#include <QPromise>
+#include <QTimer>
 #include <QPointer>
 #include <QUrlQuery>
 
@@ -167,3 +175,101 @@ void BrowserTabVideoCoverStore::remember(const QImage& image, const QString& vid
 }
 
 } // namespace quaymark
+
+namespace quaymark::BrowserTabVideoCover {
+
+namespace {
+
+QCoro::Task<void> videoCoverThenWindow(std::shared_ptr<BrowserTabVideoCoverStore> store,
+                                       BrowserTabPreviewCaptureService::ImageCapture window, BrowserTabPreviewTarget target,
+                                       QString videoID, std::shared_ptr<QPromise<std::optional<QImage>>> promise)
+{
+    const std::optional<QImage> cover = co_await store->image(videoID);
+    std::optional<QImage> picture;
+    if (cover) {
+        picture = fitted(*cover, previewAspectRatio);
+        if (!picture)
+            picture = cover->width() > canvasWidth || cover->height() > canvasWidth
+                          ? cover->scaled(canvasWidth, canvasWidth, Qt::KeepAspectRatio, Qt::SmoothTransformation)
+                          : *cover;
+    } else if (window) {
+        picture = co_await window(target);
+    }
+    promise->addResult(picture);
+    promise->finish();
+}
+
+QNetworkAccessManager& videoCoverNetwork()
+{
+    static QPointer<QNetworkAccessManager> manager;
+    if (!manager) {
+        manager = new QNetworkAccessManager(QCoreApplication::instance());
+        manager->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
+        manager->setCache(nullptr);
+    }
+    return *manager;
+}
+
+} // namespace
+
+BrowserTabPreviewCaptureService::ImageCapture coverOrWindowCapture(std::shared_ptr<BrowserTabVideoCoverStore> store,
+                                                                   BrowserTabPreviewCaptureService::ImageCapture window)
+{
+    return [store, window](BrowserTabPreviewTarget target) -> QFuture<std::optional<QImage>> {
+        const std::optional<QString> id = target.isPrivate ? std::nullopt : youTubeVideoID(target.url);
+        if (!id || !store) {
+            if (window)
+                return window(std::move(target));
+            QPromise<std::optional<QImage>> none;
+            none.start();
+            none.addResult(std::nullopt);
+            none.finish();
+            return none.future();
+        }
+        auto promise = std::make_shared<QPromise<std::optional<QImage>>>();
+        promise->start();
+        QFuture<std::optional<QImage>> future = promise->future();
+        videoCoverThenWindow(store, window, std::move(target), *id, promise);
+        return future;
+    };
+}
+
+BrowserTabVideoCoverStore::Fetch networkFetch(std::function<bool()> allowed)
+{
+    return [allowed](QUrl url) -> QCoro::Task<std::optional<BrowserTabVideoCoverStore::Response>> {
+        if (!allowed || !allowed() || url.scheme() != QLatin1String("https"))
+            co_return std::nullopt;
+        QNetworkRequest request(url);
+        request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
+        request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
+        request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
+        request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
+        request.setAttribute(QNetworkRequest::AuthenticationReuseAttribute, QNetworkRequest::Manual);
+        request.setTransferTimeout(requestTimeoutMilliseconds);
+        QPointer<QNetworkReply> reply = videoCoverNetwork().get(request);
+        QTimer::singleShot(resourceTimeoutMilliseconds, reply, [reply] {
+            if (reply)
+                reply->abort();
+        });
+        // A body larger than the limit is cut off: the transfer ends as failed.
+        QObject::connect(reply, &QNetworkReply::downloadProgress, reply, [reply](qint64 received, qint64) {
+            if (reply && received > maximumCoverBytes)
+                reply->abort();
+        });
+        if (!reply->isFinished())
+            co_await qCoro(reply.data(), &QNetworkReply::finished);
+        if (!reply)
+            co_return std::nullopt;
+        reply->deleteLater();
+        const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+        if (reply->error() != QNetworkReply::NoError && !status.isValid())
+            co_return std::nullopt;
+        BrowserTabVideoCoverStore::Response response;
+        response.statusCode = status.isValid() ? status.toInt() : 0;
+        if (reply->error() == QNetworkReply::NoError)
+            response.body = reply->readAll();
+        co_return response;
+    };
+}
+
+} // namespace quaymark::BrowserTabVideoCover

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Services/BrowserTabPreviewCaptureService.hpp"
+
 #include <QByteArray>
 #include <QCoroTask>
 #include <QHash>
@@ -12,6 +14,7 @@
 #include <QUrl>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace quaymark {
@@ -80,3 +83,20 @@ private:
 };
 
 } // namespace quaymark
+
+namespace quaymark::BrowserTabVideoCover {
+
+// The picture of a tab outside private windows whose address names a video: its cover fitted to
+// the preview's 16:10 canvas (shrunk to 480 points when fitting fails); every other tab, and a
+// video without a cover, through `window`. Called on the main thread, like the store.
+BrowserTabPreviewCaptureService::ImageCapture coverOrWindowCapture(std::shared_ptr<BrowserTabVideoCoverStore> store,
+                                                                   BrowserTabPreviewCaptureService::ImageCapture window);
+
+// Plain HTTPS GETs, each only while `allowed` says yes: nothing cached or kept, no redirects
+// followed, at most 2 s without data and 3 s in all, bodies of at most 8 MB. Main thread.
+BrowserTabVideoCoverStore::Fetch networkFetch(std::function<bool()> allowed);
+inline constexpr int requestTimeoutMilliseconds = 2000;
+inline constexpr int resourceTimeoutMilliseconds = 3000;
+inline constexpr qint64 maximumCoverBytes = 8 * 1024 * 1024;
+
+} // namespace quaymark::BrowserTabVideoCover

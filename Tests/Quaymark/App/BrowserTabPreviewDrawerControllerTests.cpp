@@ -195,8 +195,9 @@ TEST_P(TabPreviewDwellTest, OpensOnlyAfterTheDwellAndAMeasurementOfTheCurrentReq
     else
         tabs().contentHeightDidChange({tabs().session()->contentIdentity(), tabs().placement()->measurementGeneration() - 1, 199});
     // Whatever came first, nothing shows before 0.4 s, and once both are there it shows.
-    if (k.waited < 0.4)
+    if (k.waited < 0.4) {
         EXPECT_FALSE(drawer().isVisible());
+    }
     advance(0.5);
     if (k.waited < 0.4 && k.opens)
         measure();

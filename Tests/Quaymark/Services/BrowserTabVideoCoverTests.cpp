@@ -4,7 +4,9 @@
 
 #include <QBuffer>
 #include <QCoroTask>
+#include <QCoroFuture>
 #include <QPainter>
+#include <QPromise>
 
 #include <gtest/gtest.h>
 
@@ -133,6 +135,71 @@ TEST(BrowserTabVideoCoverStoreTest, TheFortyFirstCoverEvictsTheFirstStoredEvenIf
     EXPECT_TRUE(store.holds(ids.last()));
 }
 
+struct CoverCaptureCase {
+    const char* name;
+    const char* address;
+    bool isPrivate;
+    bool coverAnswers;
+    bool expectsCover; // else the window's picture
+    int expectedFetches;
+};
+
+class BrowserTabVideoCoverCaptureTest : public ::testing::TestWithParam<CoverCaptureCase> {};
+
+TEST_P(BrowserTabVideoCoverCaptureTest, VideoPagesOutsidePrivateWindowsShowTheirFittedCover)
+{
+    const CoverCaptureCase& k = GetParam();
+    VideoCoverFakeSite site;
+    if (k.coverAnswers)
+        site.answers.insert(coverAt(kID, "maxresdefault"), {200, videoCoverJPEG(Qt::red)});
+    auto store = std::make_shared<BrowserTabVideoCoverStore>(site.fetch());
+    int windowCaptures = 0;
+    BrowserTabPreviewCaptureService::ImageCapture window = [&](BrowserTabPreviewTarget) {
+        ++windowCaptures;
+        QImage page(200, 100, QImage::Format_RGB32);
+        page.fill(Qt::green);
+        QPromise<std::optional<QImage>> promise;
+        promise.start();
+        promise.addResult(std::optional(page));
+        promise.finish();
+        return promise.future();
+    };
+    BrowserTabPreviewTarget target;
+    target.url = QString::fromUtf8(k.address);
+    target.isPrivate = k.isPrivate;
+    QFuture<std::optional<QImage>> pending = BrowserTabVideoCover::coverOrWindowCapture(store, window)(target);
+    ASSERT_TRUE(pending.isFinished()) << "the fake answers at once";
+    const std::optional<QImage> picture = pending.result();
+    ASSERT_TRUE(picture);
+    EXPECT_EQ(site.requested.size(), k.expectedFetches);
+    if (k.expectsCover) {
+        EXPECT_EQ(windowCaptures, 0);
+        EXPECT_EQ(picture->size(), QSize(480, 300));
+        EXPECT_GT(QColor(picture->pixel(240, 150)).red(), 200) << "the red cover";
+    } else {
+        EXPECT_EQ(windowCaptures, 1);
+        EXPECT_EQ(picture->size(), QSize(200, 100));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, BrowserTabVideoCoverCaptureTest,
+    ::testing::Values(CoverCaptureCase{"Video", "https://youtu.be/abcdefghijk", false, true, true, 1},
+                      // A private tab never causes a request.
+                      CoverCaptureCase{"PrivateVideo", "https://youtu.be/abcdefghijk", true, true, false, 0},
+                      CoverCaptureCase{"NoCover", "https://youtu.be/abcdefghijk", false, false, false, 2},
+                      CoverCaptureCase{"OtherPage", "https://example.com/", false, true, false, 0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(BrowserTabVideoCoverNetwork, NothingIsFetchedWhileNetworkAccessIsOff)
+{
+    const auto fetch = BrowserTabVideoCover::networkFetch([] { return false; });
+    EXPECT_FALSE(QCoro::waitFor(fetch(BrowserTabVideoCover::coverURL(kID, QStringLiteral("mqdefault")))));
+    const auto plain = BrowserTabVideoCover::networkFetch([] { return true; });
+    EXPECT_FALSE(QCoro::waitFor(plain(QUrl(QStringLiteral("http://i.ytimg.com/vi/abcdefghijk/mqdefault.jpg")))))
+        << "https only";
+}
+
 struct FitCase {
     const char* name;
     QSize cover;
@@ -156,10 +223,12 @@ TEST_P(BrowserTabVideoCoverFitTest, TheCoverIsCentredOnABlackCanvas)
     EXPECT_EQ(QColor(fitted->pixel(inside.center())), QColor(Qt::white));
     EXPECT_EQ(QColor(fitted->pixel(inside.left() + 2, inside.top() + 2)), QColor(Qt::white));
     // Outside the picture: black bands.
-    if (inside.top() > 1)
+    if (inside.top() > 1) {
         EXPECT_EQ(QColor(fitted->pixel(fitted->width() / 2, 0)), QColor(Qt::black));
-    if (inside.left() > 1)
+    }
+    if (inside.left() > 1) {
         EXPECT_EQ(QColor(fitted->pixel(0, fitted->height() / 2)), QColor(Qt::black));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
