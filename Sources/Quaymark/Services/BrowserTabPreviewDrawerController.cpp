@@ -301,8 +301,11 @@ void BrowserTabPreviewDrawerController::beginHover(const BrowserTabPreviewTarget
     m_requestedTabFrame = row;
     m_placement->beginHover(row);
     drawer().cancelPendingClose();
-    // The window's content is there to measure itself before the window shows.
+    // The window's content is there to measure itself before the window shows. Nothing in it
+    // takes the keyboard: a click on it leaves the panel the active window.
     drawer().makePanelIfNeeded();
+    if (HoverDrawerWindow* window = drawer().panel())
+        window->setAcceptsFocus(false);
     if (isDrawerShowing()) {
         m_session->updateTarget(target);
         m_placement->setTabFrame(m_placement->transitTabFrame);

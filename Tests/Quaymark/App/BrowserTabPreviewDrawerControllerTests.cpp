@@ -10,9 +10,11 @@
 #include "Services/HoverDrawerInstances.hpp"
 #include "Services/QuickDrawerSwitch.hpp"
 #include "Services/WindowPreviewDrawerController.hpp"
+#include "Views/HoverDrawerPanel.hpp"
 
 #include <QCoreApplication>
 #include <QPushButton>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -352,6 +354,17 @@ TEST_F(BrowserTabPreviewDrawerTest, OpensBesideThePanelLevelWithTheRowsTop)
     EXPECT_DOUBLE_EQ(frame.height(), 199);
     EXPECT_DOUBLE_EQ(frame.top(), kRowA.top());
     EXPECT_DOUBLE_EQ(drawer().frame().left(), controller->restingFrame().right() + 8);
+}
+
+TEST_F(BrowserTabPreviewDrawerTest, TheOpenDrawersWindowNeverTakesTheKeyboardSoAClickLeavesThePanelActive)
+{
+    openOn(a, kOnA, kRowA);
+    auto* window = dynamic_cast<HoverDrawerPanel*>(drawer().panel());
+    ASSERT_NE(window, nullptr);
+    ASSERT_NE(window->windowHandle(), nullptr);
+    EXPECT_TRUE(window->windowHandle()->flags().testFlag(Qt::WindowDoesNotAcceptFocus));
+    EXPECT_TRUE(window->isOnScreen());
+    EXPECT_TRUE(window->windowFlags().testFlag(Qt::WindowStaysOnTopHint)) << "still above the panel";
 }
 
 TEST_F(BrowserTabPreviewDrawerTest, AnotherRowSwitchesTheOpenDrawerAtOnceAndTheWindowFollowsItsMeasurement)
