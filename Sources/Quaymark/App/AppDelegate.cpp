@@ -1,6 +1,7 @@
 #include "App/AppDelegate.hpp"
 
 #include "App/BrowserTabPreviewCacheSeam.hpp"
+#include "App/BrowserTabPreviewDrawerWiring.hpp"
 #include "App/BrowserTabPreviewRecorderWiring.hpp"
 #include "Services/BrowserTabPreviewDrawerController.hpp"
 #include "Services/BrowserTabPreviewRecorder.hpp"
@@ -271,6 +272,7 @@ void AppDelegate::startServices()
                                  &BrowserTabPreviewSessionModel::setRecordingEffective);
             BrowserTabPreviewRecorderWiring::installPanelHooks(previewDrivers->hooks, recorder, m_appState.get(),
                                                                &m_scheduler.clock());
+            BrowserTabPreviewDrawerWiring::install(tabPreviews, *m_appState, m_runningApps.get(), content);
         }
         content->setPreviewRuntime(previewDrivers);
     }

@@ -63,7 +63,7 @@ void PanelPreviewRuntimeDrivers::hoverBrowserTab(const BrowserTabPreviewTarget& 
                                                  const std::optional<QRectF>& rowFrame)
 {
     if (m_tabs)
-        m_tabs->hoverTab(target, isHovering, rowFrame);
+        m_tabs->hover(target, isHovering, rowFrame);
 }
 
 void PanelPreviewRuntimeDrivers::closeTabPreviewWithMainPanel()

@@ -14,7 +14,7 @@ class HoverDrawerInstances;
 class WindowPreviewDrawerController;
 
 // The preview rules' calls on the program's two preview drawers. A hovered tab row goes to the
-// tab-preview drawer's controller, which selects it in its session; the rules' session and
+// tab-preview drawer's controller, which opens after its dwell; the rules' session and
 // recorder calls wait for the tab-preview views: until they are installed in the hooks below,
 // those calls are left out. The window previews go to their drawer's controller, which drives its
 // session. A drawer already gone is left alone.

@@ -1,6 +1,91 @@
 #include "Services/BrowserTabPreviewDrawerController.hpp"
 
+#include "Localization/QuaymarkL10n.hpp"
+#include "Models/BrowserTabQuickLinkPolicy.hpp"
+#include "Platform/ScreenGeometry.hpp"
+#include "Services/ApplicationDrawerController.hpp"
+#include "Services/FinderDrawerController.hpp"
+#include "Services/GenericTabDisplayTitle.hpp"
+#include "Services/SettingsDrawerController.hpp"
+#include "Services/WindowPreviewDrawerController.hpp"
+#include "Support/PanelCompositionLayout.hpp"
+
+#include <QMenu>
+#include <QVBoxLayout>
+#include <QWidget>
+
+#include <algorithm>
+
 namespace quaymark {
+
+namespace {
+
+// Edges included on every side.
+bool tabPreviewDrawerEncloses(const QRectF& rect, QPointF point)
+{
+    return point.x() >= rect.left() && point.x() <= rect.right() && point.y() >= rect.top() && point.y() <= rect.bottom();
+}
+
+std::optional<QString> tabPreviewDrawerNonEmpty(const std::optional<QString>& text)
+{
+    if (!text)
+        return std::nullopt;
+    const QString trimmed = text->trimmed();
+    return trimmed.isEmpty() ? std::nullopt : std::optional(trimmed);
+}
+
+} // namespace
+
+// --- actions' texts ---------------------------------------------------------------------------
+
+namespace BrowserTabPreviewDrawerActions {
+
+QString helpText(BrowserTabPreviewDrawerAction action)
+{
+    switch (action) {
+    case BrowserTabPreviewDrawerAction::reload:
+        return QuaymarkL10n::string(QStringLiteral("browser.reload"), QStringLiteral("Reload"));
+    case BrowserTabPreviewDrawerAction::copyTitleAndLink:
+        return QuaymarkL10n::string(QStringLiteral("browser.copyTitleAndLink"), QStringLiteral("Copy Title and Link"));
+    case BrowserTabPreviewDrawerAction::more:
+        return QuaymarkL10n::string(QStringLiteral("browserPreview.moreActions"), QStringLiteral("More Tab Actions"));
+    }
+    return {};
+}
+
+QString iconName(BrowserTabPreviewDrawerAction action)
+{
+    switch (action) {
+    case BrowserTabPreviewDrawerAction::reload:
+        return QStringLiteral("arrow.clockwise");
+    case BrowserTabPreviewDrawerAction::copyTitleAndLink:
+        return QStringLiteral("link");
+    case BrowserTabPreviewDrawerAction::more:
+        return QStringLiteral("ellipsis");
+    }
+    return {};
+}
+
+QString feedbackText(const BrowserTabPreviewActionFeedback& feedback)
+{
+    if (feedback.action == BrowserTabPreviewDrawerAction::copyTitleAndLink)
+        return QuaymarkL10n::string(QStringLiteral("browserPreview.copyFailed"), QStringLiteral("Copy Failed. Try Again"));
+    return QuaymarkL10n::string(QStringLiteral("browserPreview.actionFailed"), QStringLiteral("Couldn’t Complete"));
+}
+
+QString markdownLink(const QString& title, const QUrl& link)
+{
+    QString escaped = title.trimmed();
+    // The backslashes first, so that the brackets' escapes are not doubled.
+    escaped.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
+    escaped.replace(QLatin1Char('['), QStringLiteral("\\["));
+    escaped.replace(QLatin1Char(']'), QStringLiteral("\\]"));
+    return QStringLiteral("[ ") + escaped + QStringLiteral(" ](") + QString::fromUtf8(link.toEncoded()) + QLatin1Char(')');
+}
+
+} // namespace BrowserTabPreviewDrawerActions
+
+// --- construction -----------------------------------------------------------------------------
 
 HoverDrawerController::Configuration
 BrowserTabPreviewDrawerController::configuration(const HoverDrawerOwnerEnvironment& environment)
@@ -16,20 +101,27 @@ BrowserTabPreviewDrawerController::configuration(const HoverDrawerOwnerEnvironme
 
 BrowserTabPreviewDrawerController::BrowserTabPreviewDrawerController(const HoverDrawerOwnerEnvironment& environment,
                                                                      QObject* parent)
-    : HoverDrawerOwner(configuration(environment), environment, parent)
+    : HoverDrawerOwner(configuration(environment), environment, parent), m_panel(*environment.panel),
+      m_notifications(environment.notifications ? *environment.notifications : NotificationCenter::shared()),
+      m_mouseLocation(environment.mouseLocation)
 {
-    drawer().isAutoCloseBlocked = [this] { return holdsOpen; };
-    // Its own transit test: the visible preview grown by the tolerance, or the hovered row.
+    // The pointer on its way from the row to the drawer, or a menu of the drawer on screen, keeps it.
+    drawer().isAutoCloseBlocked = [this] { return (m_menu && m_menu->isVisible()) || protectsTransit(pointer()); };
+    drawer().monitorTickHandler = [this] {
+        if (m_panel.isShown())
+            followRowUnderStillMouse();
+    };
     registerTransitTest([this](QPointF mouse) {
-        const HoverDrawerController& d = drawer();
-        if (!d.isVisible() || d.isClosing())
-            return false;
-        const double o = d.configuration().hoverOutset;
-        if (AppKitRect::contains(AppKitRect::grown(d.frame(), o), mouse))
-            return true;
-        const auto anchor = d.anchorFrame();
-        return anchor && AppKitRect::contains(AppKitRect::grown(*anchor, o), mouse);
+        const QPointF topLeft = platform::ScreenGeometry::toTopLeft(mouse, primaryFrame());
+        return protectsTransit(topLeft) || drawer().shouldKeepOpen(mouse);
     });
+    observeOtherDrawers();
+}
+
+BrowserTabPreviewDrawerController::~BrowserTabPreviewDrawerController()
+{
+    m_notifications.removeObservers(&m_observerContext);
+    m_showTask.cancel();
 }
 
 void BrowserTabPreviewDrawerController::installSession(BrowserTabPreviewRecording& recorder, Scheduler& scheduler,
@@ -40,35 +132,479 @@ void BrowserTabPreviewDrawerController::installSession(BrowserTabPreviewRecordin
     m_feedback = std::make_unique<BrowserTabPreviewActionFeedbackModel>(scheduler);
 }
 
-void BrowserTabPreviewDrawerController::hoverTab(const BrowserTabPreviewTarget& target, bool isHovering,
-                                                 const std::optional<QRectF>& rowFrame)
+void BrowserTabPreviewDrawerController::contentHostCreated(QWidget* host)
 {
-    if (!isHovering || !m_session)
+    if (!contentFactory || !m_session)
         return;
-    m_placement->beginHover(rowFrame);
+    QWidget* content = contentFactory(*this);
+    if (!content)
+        return;
+    auto* layout = new QVBoxLayout(host);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(content, 0, Qt::AlignTop);
+}
+
+// --- geometry ---------------------------------------------------------------------------------
+
+QRectF BrowserTabPreviewDrawerController::primaryFrame() const
+{
+    const auto primary = m_panel.displays().primaryDisplay();
+    return primary ? primary->frame : PanelCompositionLayout::kFallbackVisibleFrame;
+}
+
+QPointF BrowserTabPreviewDrawerController::pointer() const
+{
+    const QPointF appKit = m_mouseLocation ? m_mouseLocation() : m_panel.displays().pointerLocation();
+    return platform::ScreenGeometry::toTopLeft(appKit, primaryFrame());
+}
+
+QRectF BrowserTabPreviewDrawerController::rowRectangle(const std::optional<QRectF>& frame, QPointF mouse)
+{
+    if (frame && tabPreviewDrawerEncloses(frame->adjusted(-rowFrameReach, -rowFrameReach, rowFrameReach, rowFrameReach), mouse))
+        return *frame;
+    return QRectF(QPointF(mouse.x() - pointerBoxSize.width() / 2, mouse.y() - pointerBoxSize.height() / 2), pointerBoxSize);
+}
+
+bool BrowserTabPreviewDrawerController::isInBrowserArea(QPointF mouse) const
+{
+    if (!m_frames)
+        return false;
+    const std::optional<QRectF> area = m_frames->browserAreaFrame();
+    return area && tabPreviewDrawerEncloses(*area, mouse);
+}
+
+bool BrowserTabPreviewDrawerController::protectsTransit(QPointF mouse) const
+{
+    if (!m_placement)
+        return false;
+    const QRectF frame = drawer().panel() ? platform::ScreenGeometry::toTopLeft(drawer().frame(), primaryFrame()) : QRectF();
+    return m_placement->protectsTransit(mouse, frame);
+}
+
+bool BrowserTabPreviewDrawerController::isDrawerShowing() const
+{
+    return drawer().isVisible() && !drawer().isClosing();
+}
+
+std::optional<QRectF> BrowserTabPreviewDrawerController::drawerFrame(const QRectF& tabFrame, double contentHeight,
+                                                                     const QList<platform::Display>& screens,
+                                                                     const QRectF& panelFrame)
+{
+    const platform::Display* screen = nullptr;
+    for (const platform::Display& d : screens)
+        if (d.frame.intersects(tabFrame)) {
+            screen = &d;
+            break;
+        }
+    if (!screen)
+        for (const platform::Display& d : screens)
+            if (d.isPrimary) {
+                screen = &d;
+                break;
+            }
+    if (!screen && !screens.isEmpty())
+        screen = &screens.first();
+    if (!screen)
+        return std::nullopt;
+    using namespace AppKitRect;
+    const QRectF& v = screen->visibleFrame;
+    const double w = drawerWidth;
+    const double x = std::min(maxX(v) - w - panelGap, maxX(panelFrame) + panelGap);
+    // The room beside the panel: from the panel's right edge (and its bottom) to the screen's edges.
+    const double left = std::min(maxX(v) - 1, std::max(minX(v), maxX(panelFrame) + panelGap));
+    const double bottom = std::min(maxY(v) - 1, std::max(minY(panelFrame), minY(v)));
+    const QRectF available(left, bottom, std::max(1.0, maxX(v) - left), std::max(1.0, maxY(v) - bottom));
+    const double top = std::clamp(maxY(tabFrame), minY(available), maxY(available));
+    const double h = std::max(contentHeight, 1.0);
+    if (h > top - minY(available))
+        return QRectF(x, minY(available), w, std::min(std::max(available.height(), 1.0), h));
+    return QRectF(std::max(x, minX(available)), top - h, w, h);
+}
+
+void BrowserTabPreviewDrawerController::updateDrawerFrame()
+{
+    if (!m_placement || !m_placement->tabFrame() || !m_placement->contentHeight())
+        return;
+    const QRectF tab = platform::ScreenGeometry::toAppKit(*m_placement->tabFrame(), primaryFrame());
+    const auto frame = drawerFrame(tab, *m_placement->contentHeight(), m_panel.displays().displays(), m_panel.restingFrame());
+    if (frame)
+        drawer().applyExternalFrame(*frame);
+}
+
+// --- hover ------------------------------------------------------------------------------------
+
+void BrowserTabPreviewDrawerController::setHighlightedTargetID(const std::optional<QString>& id)
+{
+    if (m_highlightedTargetID == id)
+        return;
+    m_highlightedTargetID = id;
+    Q_EMIT highlightedTargetIDChanged();
+}
+
+std::optional<QString> BrowserTabPreviewDrawerController::requestedIdentity() const
+{
+    if (m_requestedTarget)
+        return BrowserTabPreviewCache::logicalIdentity(m_requestedTarget->key);
+    return std::nullopt;
+}
+
+std::optional<BrowserTabPreviewRowFrames::Row> BrowserTabPreviewDrawerController::nearestTabUnderMouse() const
+{
+    const QPointF mouse = pointer();
+    if (!m_frames || !isInBrowserArea(mouse))
+        return std::nullopt;
+    auto row = m_frames->nearestTabRow(mouse);
+    if (!row || !row->target)
+        return std::nullopt;
+    return row;
+}
+
+void BrowserTabPreviewDrawerController::hover(const BrowserTabPreviewTarget& target, bool isHovering,
+                                             const std::optional<QRectF>& tabFrame)
+{
+    if (!m_session)
+        return;
+    // The row under the pointer decides, whatever the report: a leave toward a neighbour retargets.
+    if (const auto under = nearestTabUnderMouse()) {
+        if (!m_requestedTarget || under->id != m_requestedTarget->id)
+            beginHover(*under->target, under->frame);
+        return;
+    }
+    if (isHovering) {
+        beginHover(target, tabFrame);
+        return;
+    }
+    m_showTask.cancel();
+    // A leave never closes a visible drawer: its close monitor does.
+    if (m_requestedTarget && m_requestedTarget->id == target.id && !isDrawerShowing()) {
+        m_requestedTarget.reset();
+        m_requestedTabFrame.reset();
+        m_placement->transitTabFrame = m_placement->tabFrame();
+    }
+    if (m_highlightedTargetID == target.id && !isDrawerShowing())
+        setHighlightedTargetID(std::nullopt);
+}
+
+void BrowserTabPreviewDrawerController::beginHover(const BrowserTabPreviewTarget& target,
+                                                  const std::optional<QRectF>& tabFrame)
+{
+    m_showTask.cancel();
+    const QRectF row = rowRectangle(tabFrame, pointer());
+    const QPointF mouse = pointer();
+    if (!isInBrowserArea(mouse) || !tabPreviewDrawerEncloses(row.adjusted(0, -rowVerticalSlack, 0, rowVerticalSlack), mouse)) {
+        closeDrawer();
+        return;
+    }
+    m_requestedTarget = target;
+    setHighlightedTargetID(target.id);
     m_feedback->clear();
-    const auto& shown = m_session->target();
-    if (shown && BrowserTabPreviewCache::logicalIdentity(shown->key) == BrowserTabPreviewCache::logicalIdentity(target.key))
+    m_requestedTabFrame = row;
+    m_placement->beginHover(row);
+    drawer().cancelPendingClose();
+    // The window's content is there to measure itself before the window shows. Nothing in it
+    // takes the keyboard: a click on it leaves the panel the active window.
+    drawer().makePanelIfNeeded();
+    if (HoverDrawerWindow* window = drawer().panel())
+        window->setAcceptsFocus(false);
+    if (isDrawerShowing()) {
         m_session->updateTarget(target);
+        m_placement->setTabFrame(m_placement->transitTabFrame);
+        if (drawer().frame().width() != drawerWidth)
+            updateDrawerFrame();
+        return;
+    }
+    scheduleDrawerShow();
+}
+
+void BrowserTabPreviewDrawerController::scheduleDrawerShow()
+{
+    Scheduler& scheduler = m_panel.scheduler();
+    m_showTask = ScheduledTask(&scheduler, scheduler.after(showDelay, this, [this] { showTaskFired(); }));
+}
+
+void BrowserTabPreviewDrawerController::showTaskFired()
+{
+    if (m_requestedTarget) {
+        const auto under = nearestTabUnderMouse();
+        if (!under || under->id != m_requestedTarget->id) {
+            // Stale: the pointer rests elsewhere now.
+            m_showTask = ScheduledTask();
+            m_requestedTarget.reset();
+            m_requestedTabFrame.reset();
+            setHighlightedTargetID(std::nullopt);
+            m_placement->transitTabFrame = m_placement->tabFrame();
+            return;
+        }
+    }
+    m_showTask = ScheduledTask();
+    if (!m_requestedTarget)
+        return;
+    m_session->select(*m_requestedTarget);
+    m_placement->setTabFrame(m_placement->transitTabFrame);
+    showDrawerIfNeeded();
+}
+
+void BrowserTabPreviewDrawerController::showDrawerIfNeeded()
+{
+    if (!m_requestedTarget || !m_placement->contentHeight() || isDrawerShowing())
+        return;
+    if (closeOtherDrawers)
+        closeOtherDrawers();
+    QPointF anchor = platform::ScreenGeometry::toAppKit(pointer(), primaryFrame());
+    if (m_requestedTabFrame)
+        anchor = platform::ScreenGeometry::toAppKit(m_requestedTabFrame->center(), primaryFrame());
+    drawer().makePanelIfNeeded();
+    updateDrawerFrame();
+    m_closedAtGeneration.reset();
+    drawer().show(anchor, true, true);
+}
+
+void BrowserTabPreviewDrawerController::contentHeightDidChange(const BrowserTabPreviewContentMeasurement& measurement)
+{
+    if (!m_session || !measurement.targetID)
+        return;
+    if (measurement.targetID != requestedIdentity() || measurement.targetID != m_session->contentIdentity())
+        return;
+    if (measurement.generation != m_placement->measurementGeneration())
+        return;
+    m_placement->updateContentHeight(measurement.height);
+    if (m_showTask.isPending())
+        return;
+    if (m_placement->tabFrame() != m_requestedTabFrame)
+        return;
+    if (isDrawerShowing())
+        updateDrawerFrame();
     else
-        m_session->select(target);
+        showDrawerIfNeeded();
+}
+
+void BrowserTabPreviewDrawerController::followRowUnderStillMouse()
+{
+    const QPointF mouse = pointer();
+    const bool still = m_lastStillMouse == mouse;
+    m_lastStillMouse = mouse;
+    if (!still || !m_requestedTarget || !m_frames || !isInBrowserArea(mouse))
+        return;
+    const auto row = m_frames->nearestAnyRow(mouse);
+    // Conversation rows (without a tab) come with their own hover.
+    if (!row || !row->target || row->id == m_requestedTarget->id)
+        return;
+    beginHover(*row->target, row->frame);
+}
+
+void BrowserTabPreviewDrawerController::refreshAtMouseAfterListReplaced()
+{
+    if (isDrawerShowing() && m_frames) {
+        if (const auto row = m_frames->nearestAnyRow(pointer()); row && row->target) {
+            beginHover(*row->target, row->frame);
+            return;
+        }
+    }
+    closeDrawer();
+}
+
+void BrowserTabPreviewDrawerController::updateTargets(const QList<BrowserTabPreviewTarget>& targets)
+{
+    if (!m_requestedTarget || !m_session)
+        return;
+    const QString identity = BrowserTabPreviewCache::logicalIdentity(m_requestedTarget->key);
+    const auto found = std::find_if(targets.begin(), targets.end(), [&](const BrowserTabPreviewTarget& t) {
+        return BrowserTabPreviewCache::logicalIdentity(t.key) == identity;
+    });
+    if (found == targets.end() || *found == *m_requestedTarget)
+        return;
+    m_requestedTarget = *found;
+    setHighlightedTargetID(found->id);
+    m_session->updateTarget(*found);
+}
+
+bool BrowserTabPreviewDrawerController::contains(QPointF mouse)
+{
+    if (!drawer().panel() || !drawer().isVisible())
+        return false;
+    const QPointF topLeft = platform::ScreenGeometry::toTopLeft(mouse, primaryFrame());
+    if (isInBrowserArea(topLeft) || protectsTransit(topLeft)) {
+        drawer().cancelPendingClose();
+        return true;
+    }
+    return drawer().contains(mouse, true);
+}
+
+// --- closing ----------------------------------------------------------------------------------
+
+void BrowserTabPreviewDrawerController::forgetRequest()
+{
+    m_showTask.cancel();
+    m_requestedTarget.reset();
+    m_requestedTabFrame.reset();
+    setHighlightedTargetID(std::nullopt);
+    if (m_placement) {
+        m_placement->transitTabFrame.reset();
+        m_placement->setTabFrame(std::nullopt);
+        m_placement->updateContentHeight(std::nullopt);
+    }
+    if (m_feedback)
+        m_feedback->clear();
 }
 
 void BrowserTabPreviewDrawerController::closeDrawer()
 {
-    hoverTask.cancel();
+    forgetRequest();
+    if (m_placement)
+        m_closedAtGeneration = m_placement->measurementGeneration();
+    // The session keeps its content until the close has finished.
     drawer().hidePanel(true, true);
 }
 
 void BrowserTabPreviewDrawerController::closeWithMainPanel()
 {
-    hoverTask.cancel();
+    closeDrawer();
     if (m_session)
         m_session->close();
-    if (m_feedback)
-        m_feedback->clear();
-    holdsOpen = false;
-    drawer().hidePanel(true, false);
+}
+
+void BrowserTabPreviewDrawerController::observeOtherDrawers()
+{
+    QPointer<BrowserTabPreviewDrawerController> self(this);
+    const auto closeLater = [self](const Notification&) {
+        QMetaObject::invokeMethod(
+            self,
+            [self] {
+                if (self)
+                    self->closeDrawer();
+            },
+            Qt::QueuedConnection);
+    };
+    for (const QString& name : {ApplicationDrawerController::didShowNotification, FinderDrawerController::didShowNotification,
+                                SettingsDrawerController::didShowNotification,
+                                WindowPreviewDrawerController::didShowNotification})
+        m_notifications.observe(name, &m_observerContext, closeLater);
+    m_notifications.observe(didFinishCloseNotification, &m_observerContext, [self](const Notification&) {
+        QMetaObject::invokeMethod(
+            self,
+            [self] {
+                if (!self || self->isDrawerShowing())
+                    return;
+                // A row hovered since the close began keeps its request and its dwell.
+                const bool newerRequest = self->m_placement && self->m_closedAtGeneration
+                                          && *self->m_closedAtGeneration != self->m_placement->measurementGeneration()
+                                          && self->m_requestedTarget;
+                if (!newerRequest)
+                    self->forgetRequest();
+                if (self->m_session && (!newerRequest || self->m_session->contentIdentity() != self->requestedIdentity()))
+                    self->m_session->close();
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+// --- actions ----------------------------------------------------------------------------------
+
+void BrowserTabPreviewDrawerController::beep() const
+{
+    if (operations.beep)
+        operations.beep();
+}
+
+void BrowserTabPreviewDrawerController::activate(const BrowserTabPreviewTarget& target)
+{
+    if (!m_session || !m_session->target() || m_session->target()->key != target.key)
+        return;
+    closeDrawer();
+    const auto resolved = operations.resolve ? operations.resolve(target) : std::nullopt;
+    if (resolved && operations.select)
+        operations.select(*resolved);
+}
+
+void BrowserTabPreviewDrawerController::perform(BrowserTabPreviewDrawerAction action, QWidget* button)
+{
+    if (!m_session || !m_session->target())
+        return;
+    const BrowserTabPreviewTarget target = *m_session->target();
+    switch (action) {
+    case BrowserTabPreviewDrawerAction::reload: {
+        const auto resolved = operations.resolve ? operations.resolve(target) : std::nullopt;
+        if (!resolved || !operations.reload) {
+            beep();
+            return;
+        }
+        operations.reload(*resolved);
+        // A scripted browser's tab also comes to the front.
+        if (resolved->asChrome() && operations.select)
+            operations.select(*resolved);
+        return;
+    }
+    case BrowserTabPreviewDrawerAction::copyTitleAndLink:
+        copyTitleAndLink(target);
+        return;
+    case BrowserTabPreviewDrawerAction::more:
+        showContextMenu(target, button);
+        return;
+    }
+}
+
+void BrowserTabPreviewDrawerController::copyTitleAndLink(const BrowserTabPreviewTarget& target)
+{
+    const auto resolved = operations.resolve ? operations.resolve(target) : std::nullopt;
+    if (!resolved) {
+        beep();
+        return;
+    }
+    const ChromeTabInfo* chrome = resolved->asChrome();
+    const GenericTabInfo* generic = resolved->asGeneric();
+    const QString title = chrome ? chrome->title : GenericTabDisplayTitle::cleaned(generic->title);
+    std::optional<QUrl> link = BrowserTabQuickLinkPolicy::webURL(chrome ? std::optional(chrome->url) : generic->url);
+    if (!link) {
+        auto fallback = tabPreviewDrawerNonEmpty(m_session->target() ? m_session->target()->url : std::nullopt);
+        if (!fallback)
+            fallback = tabPreviewDrawerNonEmpty(m_session->displayedRecordURL());
+        link = BrowserTabQuickLinkPolicy::webURL(fallback);
+    }
+    if (link) {
+        copyWithLink(title, *link);
+        return;
+    }
+    if (chrome || !operations.liveWebURLs) {
+        beep();
+        return;
+    }
+    // The browser is asked for the tab's current address.
+    QPointer<BrowserTabPreviewDrawerController> self(this);
+    operations.liveWebURLs(*generic, [self, title](const QList<GenericTabWebLocation>& locations) {
+        if (!self)
+            return;
+        if (locations.isEmpty()) {
+            self->beep();
+            if (self->m_feedback)
+                self->m_feedback->show({BrowserTabPreviewDrawerAction::copyTitleAndLink, BrowserTabPreviewActionFeedback::Kind::failed});
+            return;
+        }
+        self->copyWithLink(title, locations.first().url);
+    });
+}
+
+void BrowserTabPreviewDrawerController::copyWithLink(const QString& title, const QUrl& link)
+{
+    const QString text = BrowserTabPreviewDrawerActions::markdownLink(title, link);
+    if (operations.writeClipboard && operations.writeClipboard(text)) {
+        m_feedback->setCopied(true);
+        return;
+    }
+    beep();
+    m_feedback->show({BrowserTabPreviewDrawerAction::copyTitleAndLink, BrowserTabPreviewActionFeedback::Kind::failed});
+}
+
+void BrowserTabPreviewDrawerController::showContextMenu(const BrowserTabPreviewTarget& target, QWidget* button)
+{
+    const auto resolved = button && operations.resolve ? operations.resolve(target) : std::nullopt;
+    if (!resolved || !operations.contextMenu) {
+        beep();
+        return;
+    }
+    const QPoint at = button->mapToGlobal(QPoint(0, button->height() + menuGap));
+    m_menu = operations.contextMenu(*resolved, button, at);
+    if (!m_menu)
+        beep();
 }
 
 } // namespace quaymark

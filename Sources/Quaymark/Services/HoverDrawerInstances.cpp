@@ -18,6 +18,13 @@ HoverDrawerInstances::HoverDrawerInstances(const HoverDrawerOwnerEnvironment& en
         m_settings.hidePanel(true, true);
         m_browserTabPreview.closeDrawer();
     };
+    m_browserTabPreview.closeOtherDrawers = [this] {
+        m_application.hidePanel(true);
+        m_trash.pauseAndHide();
+        m_finder.closeDrawer();
+        m_settings.hidePanel(true, true);
+        m_windowPreview.closeDrawer(false);
+    };
 }
 
 HoverDrawerInstances::~HoverDrawerInstances()

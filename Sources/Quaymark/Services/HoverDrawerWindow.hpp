@@ -34,6 +34,9 @@ public:
     virtual int level() const = 0;
     virtual double opacity() const = 0;
     virtual void setOpacity(double opacity) = 0;
+    // A window that never takes the keyboard focus is not activated by a click either (the
+    // default takes it).
+    virtual void setAcceptsFocus(bool accepts) { (void)accepts; }
     // Gives the window the keyboard focus; whether it has it.
     virtual void makeKey() = 0;
     virtual bool isKey() const = 0;

@@ -59,6 +59,9 @@ void MainPanelServices::installHoverDrawers(HoverDrawerWindowFactory makeWindow)
     m_drawers->windowPreview().armPanelActionProtection = [edge = &m_edgeHover] { edge->armPanelActionProtection(); };
     // The edge monitor keeps the panel while the pointer is on its way to or over the previews.
     m_edgeHover.addDrawer(&m_drawers->windowPreview().drawer());
+    // The tab previews hold it while the pointer is in the list, on the way to them or over them.
+    BrowserTabPreviewDrawerController* tabs = &m_drawers->browserTabPreview();
+    m_edgeHover.addDrawer(&tabs->drawer(), [tabs](const QPointF& mouse) { return tabs->contains(mouse); });
     m_panel.cancelPendingDrawerSwitch = [hover = &m_drawerHover] { hover->cancelPendingSwitch(); };
 }
 

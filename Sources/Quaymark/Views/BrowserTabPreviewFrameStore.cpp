@@ -99,6 +99,25 @@ std::optional<BrowserTabPreviewFrameStore::Row> BrowserTabPreviewFrameStore::nea
     return nearest(screenPoint, true);
 }
 
+namespace {
+std::optional<BrowserTabPreviewRowFrames::Row> tabPreviewFrameStoreRow(const std::optional<BrowserTabPreviewFrameStore::Row>& row)
+{
+    if (!row)
+        return std::nullopt;
+    return BrowserTabPreviewRowFrames::Row{row->id, row->target, row->frame};
+}
+} // namespace
+
+std::optional<BrowserTabPreviewRowFrames::Row> BrowserTabPreviewFrameStore::nearestTabRow(QPointF point) const
+{
+    return tabPreviewFrameStoreRow(nearestTab(point));
+}
+
+std::optional<BrowserTabPreviewRowFrames::Row> BrowserTabPreviewFrameStore::nearestAnyRow(QPointF point) const
+{
+    return tabPreviewFrameStoreRow(nearestRow(point));
+}
+
 void BrowserTabPreviewFrameStore::setBrowserArea(QWidget* view)
 {
     m_browserArea = view;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Models/BrowserTabPreviewTarget.hpp"
+#include "Services/BrowserTabPreviewDrawerController.hpp"
 
 #include <QHash>
 #include <QObject>
@@ -18,7 +19,7 @@ namespace quaymark {
 // coordinates, top-left origin and y downwards. Frames are read when asked, never cached, so they
 // follow scrolling and layout. A view that is gone or not shown has no frame and is skipped.
 // Main thread.
-class BrowserTabPreviewFrameStore : public QObject {
+class BrowserTabPreviewFrameStore : public QObject, public BrowserTabPreviewRowFrames {
     Q_OBJECT
 public:
     static constexpr double nearestRowReach = 6;
@@ -56,6 +57,11 @@ public:
     QWidget* browserArea() const { return m_browserArea.data(); }
 
     static std::optional<QRectF> screenFrame(const QWidget* view);
+
+    // BrowserTabPreviewRowFrames
+    std::optional<BrowserTabPreviewRowFrames::Row> nearestTabRow(QPointF point) const override;
+    std::optional<BrowserTabPreviewRowFrames::Row> nearestAnyRow(QPointF point) const override;
+    std::optional<QRectF> browserAreaFrame() const override { return screenFrame(m_browserArea.data()); }
 
 private:
     struct Entry {

@@ -43,6 +43,19 @@ void HoverDrawerPanel::orderFront()
     raise();
 }
 
+void HoverDrawerPanel::setAcceptsFocus(bool accepts)
+{
+    if (windowFlags().testFlag(Qt::WindowDoesNotAcceptFocus) != accepts)
+        return;
+    const bool wasShown = isVisible();
+    setWindowFlag(Qt::WindowDoesNotAcceptFocus, !accepts);
+    if (!windowHandle())
+        create();
+    windowHandle()->installEventFilter(this);
+    if (wasShown)
+        orderFront();
+}
+
 void HoverDrawerPanel::setLevel(int level)
 {
     if (level == m_level)

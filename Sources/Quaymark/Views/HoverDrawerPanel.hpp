@@ -39,6 +39,7 @@ public:
     bool isOnScreen() const override { return isVisible(); }
     void setLevel(int level) override;
     int level() const override { return m_level; }
+    void setAcceptsFocus(bool accepts) override;
     double opacity() const override { return windowOpacity(); }
     void setOpacity(double opacity) override { setWindowOpacity(opacity); }
     void makeKey() override;

@@ -1,5 +1,7 @@
 #include "Views/PanelView.hpp"
 
+#include "Views/BrowserTabPreviewFrameStore.hpp"
+
 #include "Support/PanelVerticalFade.hpp"
 #include "Foundation/NotificationCenter.hpp"
 #include "Services/PanelController.hpp"
@@ -11,6 +13,8 @@
 #include "Views/BrowserTabListModel.hpp"
 #include "Views/HorizontalAppHoverCardWindow.hpp"
 #include "Views/HorizontalTileStrip.hpp"
+#include "Views/BrowserTabRowsController.hpp"
+#include "Views/RunningAppsVerticalList.hpp"
 #include "Views/RunningAppsView.hpp"
 #include "Views/NewItemFloatingButton.hpp"
 #include "Views/PanelGroupLayer.hpp"
@@ -269,6 +273,13 @@ void PanelView::refreshModel()
     m_model->setInputs(std::move(inputs));
 }
 
+void PanelView::setPreviewHighlightID(std::optional<QString> rowID)
+{
+    m_previewHighlightID = std::move(rowID);
+    if (RunningAppsVerticalList* rows = m_listView ? m_listView->verticalList() : nullptr)
+        rows->tabRows()->setPreviewHighlightID(m_previewHighlightID);
+}
+
 HorizontalAppHoverCardWindow* PanelView::hoverCardWindow()
 {
     if (!m_hoverCardWindow && m_state)
@@ -416,9 +427,13 @@ void PanelView::rebuildSections()
     if (m_browserModuleEnabled.value()) {
         m_listView = runningAppsView(RunningAppsContentScope::verticalOnly, m_listContent);
         content->addWidget(m_listView);
+        if (RunningAppsVerticalList* rows = m_listView->verticalList())
+            rows->tabRows()->setPreviewHighlightID(m_previewHighlightID);
     }
     content->addStretch(1);
     m_scroll->setWidget(m_listContent);
+    // The tab-preview drawer tells hovers inside the list's visible area from those beside it.
+    BrowserTabPreviewFrameStore::shared().setBrowserArea(m_scroll->viewport());
     // The scroll area paints its content's background on its own; the panel's surface shows through.
     m_listContent->setAutoFillBackground(false);
     auto* offsets = new PanelScrollOffsetReporter(m_listContent, PanelPageTransition::shared(), PanelListScrollSpy::shared());

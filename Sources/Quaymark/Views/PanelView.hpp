@@ -40,6 +40,8 @@ public:
     // The preview drawers' runtimes, started and parked with the panel from now on; the seam
     // outlives the view or goes with it (it may be one of its children).
     void setPreviewRuntime(PanelPreviewRuntimeSeam* seam);
+    // The tab row the tab-preview drawer stands for, drawn highlighted (kept across list rebuilds).
+    void setPreviewHighlightID(std::optional<QString> rowID);
     PanelPreviewRuntimes* previewRuntimes() const { return m_previewRuntimes; }
 
     RunningAppsListModel* listModel() const { return m_model; }
@@ -134,6 +136,7 @@ private:
     NewItemFloatingButton* m_newItemButton = nullptr;
     PanelPreviewRuntimes* m_previewRuntimes = nullptr;
     PanelPreviewRuntimeSeam* m_previewSeam = nullptr;
+    std::optional<QString> m_previewHighlightID;
 };
 
 } // namespace quaymark

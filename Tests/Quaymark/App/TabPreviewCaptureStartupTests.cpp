@@ -227,23 +227,5 @@ TEST_F(TabPreviewCaptureOnTheDemoDesktop, ThePanelParksTheRecorderWhenItHidesAnd
     EXPECT_FALSE(recorder->isRunning());
 }
 
-TEST_F(TabPreviewCaptureOnTheDemoDesktop, AHoveredTabRowIsSelectedInTheDrawersSessionWithItsPicture)
-{
-    std::optional<BrowserTabPreviewTarget> shown;
-    ASSERT_TRUE(runUntil([&] { return (shown = activeTab(2101)).has_value(); }));
-    ASSERT_NE(delegate->mainPanel(), nullptr);
-    HoverDrawerInstances* drawers = delegate->mainPanel()->hoverDrawers();
-    ASSERT_NE(drawers, nullptr);
-    BrowserTabPreviewDrawerController& drawer = drawers->browserTabPreview();
-    ASSERT_NE(drawer.session(), nullptr);
-
-    drawer.hoverTab(*shown, true, QRectF(10, 300, 240, 28));
-    EXPECT_EQ(drawer.placement()->transitTabFrame, QRectF(10, 300, 240, 28));
-    ASSERT_TRUE(runUntil([&] { return !drawer.session()->image().isNull() && !drawer.session()->isLoading(); }));
-    EXPECT_EQ(drawer.session()->target()->key, shown->key);
-    EXPECT_EQ(drawer.session()->displayedURL(), QStringLiteral("doc.qt.io"));
-    EXPECT_TRUE(cache->latestRecord(*shown));
-}
-
 } // namespace tab_preview_capture_startup_tests
 } // namespace quaymark

@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -133,6 +134,46 @@ TEST_F(HoverDrawerPanelTest, TheContentIsClippedToTheCornerRadiusAndTheLevelCanD
     QTest::keyClick(panel.windowHandle(), Qt::Key_Comma, Qt::ControlModifier);
     QCoreApplication::processEvents();
     EXPECT_EQ(opened, 1);
+}
+
+TEST_F(HoverDrawerPanelTest, AWindowThatTakesNoFocusStaysShownAndItsButtonsAndShortcutStillAct)
+{
+    panel.setAcceptsFocus(false);
+    QCoreApplication::processEvents();
+    ASSERT_NE(panel.windowHandle(), nullptr);
+    EXPECT_TRUE(panel.windowHandle()->flags().testFlag(Qt::WindowDoesNotAcceptFocus));
+    EXPECT_TRUE(panel.isOnScreen()) << "a shown window stays shown";
+    EXPECT_EQ(panel.level(), HoverDrawerWindow::kFloatingLevel);
+    EXPECT_TRUE(panel.windowFlags().testFlag(Qt::WindowStaysOnTopHint)) << "the level is kept";
+
+    int clicks = 0;
+    QObject::connect(button, &QPushButton::clicked, [&] { ++clicks; });
+    click(button);
+    EXPECT_EQ(clicks, 1);
+    int opened = 0;
+    panel.setSettingsShortcutAction([&] { ++opened; });
+    QTest::keyClick(panel.windowHandle(), Qt::Key_Comma, Qt::ControlModifier);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(opened, 1) << "the routing follows the new window";
+
+    panel.setAcceptsFocus(true);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(panel.windowHandle()->flags().testFlag(Qt::WindowDoesNotAcceptFocus));
+    EXPECT_TRUE(panel.isOnScreen());
+}
+
+TEST(HoverDrawerPanelUnshown, TakingNoFocusBeforeTheFirstShowNeedsNoWindowYetAndHoldsWhenShown)
+{
+    HoverDrawerPanel panel{12};
+    panel.setContentView(new QWidget);
+    panel.setAcceptsFocus(false);
+    EXPECT_FALSE(panel.isOnScreen());
+    panel.setFrame(QRect(40, 40, 120, 80));
+    panel.orderFront();
+    QCoreApplication::processEvents();
+    ASSERT_NE(panel.windowHandle(), nullptr);
+    EXPECT_TRUE(panel.windowHandle()->flags().testFlag(Qt::WindowDoesNotAcceptFocus));
+    EXPECT_TRUE(panel.isOnScreen());
 }
 
 } // namespace
