@@ -3,6 +3,7 @@
 #include "App/BackgroundReads.hpp"
 #include "App/BrowserTabHistory.hpp"
 #include "App/BrowserTabPreviewCacheSeam.hpp"
+#include "App/MediaSessionPlayers.hpp"
 #include "App/PanelViewReports.hpp"
 #include "App/SettingsRepairs.hpp"
 #include "Persistence/QuaymarkConfigurationStore.hpp"
@@ -36,6 +37,11 @@ void installSeams(AppState::Environment& environment, const platform::Platform& 
     sources.fullDiskAccessStore = &fullDiskAccessStore;
     environment.seams.backgroundReads = std::make_shared<BackgroundReads>(std::move(sources));
     environment.seams.settingsRepair = std::make_shared<SettingsRepairs>(configuration.iconsFolder());
+
+    // The now-playing service over the desktop's media sessions.
+    if (!environment.seams.player && platform.mediaRemote && environment.scheduler)
+        environment.seams.player =
+            std::make_shared<MediaSessionPlayers>(platform.mediaRemote, platform.workspace, environment.scheduler->clock());
 
     // The tab history: when each tab was last used and which tabs closed, kept in the runtime store.
     if (!environment.seams.tabHistory && environment.scheduler)
