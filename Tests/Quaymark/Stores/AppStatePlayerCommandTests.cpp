@@ -109,8 +109,9 @@ TEST_F(PlayerCommands, CompletionKeepsOrTakesBackThePromisedState)
         EXPECT_FALSE(s.visiblePendingPlayerCommand().has_value());
         EXPECT_EQ(shown(s, "a")->isPlaying, c.playingAfter);
         EXPECT_EQ(s.playbackStateHold().has_value(), c.holdKept);
-        if (c.holdKept)
+        if (c.holdKept) {
             EXPECT_EQ(s.playbackStateHold()->until, local.scheduler.clock().now().addMSecs(1500));
+        }
         // Either way the player is read again 160 ms later.
         const int before = local.player->refreshes;
         local.advance(159ms);

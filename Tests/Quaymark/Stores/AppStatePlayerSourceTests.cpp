@@ -223,8 +223,9 @@ TEST_F(PlayerSources, ReopeningOpensTheAddressWithItsPlayerOrTheApplication)
         s.reopenNowPlayingSource(item);
         local.deliver();
         ASSERT_EQ(opened.size(), c.opensAddress ? 1 : 0);
-        if (c.opensAddress)
+        if (c.opensAddress) {
             EXPECT_EQ(opened[0], (std::pair<QUrl, QString>{QUrl(c.address), calculator}));
+        }
         EXPECT_EQ(running(), c.launches);
     }
 }
