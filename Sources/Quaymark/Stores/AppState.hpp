@@ -586,6 +586,9 @@ public:
     void reopenNowPlayingSource(const NowPlayingInfo& item);
     void closeNowPlayingSource(const NowPlayingInfo& item);
     void clearRecentPlayers();
+    // The site icon of a blocked web source ("web:<host>"), looked up in the unlocked running
+    // browsers off the main thread; none for other keys or when no browser has one.
+    void playerSourceFavicon(const QString& sourceKey, std::function<void(std::optional<QImage>)> done);
     // The click on an item's source: brings forward the tab, window or application that plays it.
     void activateNowPlayingLink(const NowPlayingInfo& item);
 

@@ -4,10 +4,13 @@
 #include "Platform/SystemLog.hpp"
 #include "Platform/Workspace.hpp"
 #include "Services/AccessibilityService.hpp"
+#include "Foundation/CoalescedRefresh.hpp"
 #include "Services/BrowserJavaScriptAccessStore.hpp"
+#include "Services/GenericTabIconService.hpp"
 #include "Stores/ChromeTabAudioStateResolver.hpp"
 
 #include <QFileInfo>
+#include <QThread>
 
 #include <algorithm>
 
@@ -220,6 +223,62 @@ void AppState::clearRecentPlayers()
 {
     if (!m_players.recentPlayerItems.isEmpty())
         setRecentPlayerItems({});
+}
+
+void AppState::playerSourceFavicon(const QString& sourceKey, std::function<void(std::optional<QImage>)> done)
+{
+    const auto answer = [this, done](std::optional<QImage> image) {
+        // Answered in a later turn of the main loop, like a looked-up icon.
+        QMetaObject::invokeMethod(this, [done, image] { if (done) done(image); }, Qt::QueuedConnection);
+    };
+    static const QString prefix = QStringLiteral("web:");
+    const std::shared_ptr<GenericTabIconService> service = m_env.genericTabIconService;
+    if (!sourceKey.startsWith(prefix) || !service) {
+        answer(std::nullopt);
+        return;
+    }
+    QStringList addresses;
+    for (const QString& host : {QStringLiteral("www.") + sourceKey.mid(prefix.size()), sourceKey.mid(prefix.size())}) {
+        QUrl url;
+        url.setScheme(QStringLiteral("https"));
+        url.setHost(host, QUrl::StrictMode);
+        url.setPath(QStringLiteral("/"));
+        if (url.isValid() && !url.host().isEmpty())
+            addresses.append(url.toString());
+    }
+    QList<GenericTabIconContext> contexts;
+    for (const RunningAppInfo& app : std::as_const(m_apps.runningApps)) {
+        const auto access = m_tabs.browserProgramAccessByID.constFind(app.id);
+        if (app.isRunning && access != m_tabs.browserProgramAccessByID.constEnd() && access->processID == app.pid &&
+            access->state == BrowserProgramAccessState::unlocked)
+            contexts.append(genericTabIconContext(app));
+    }
+    if (addresses.isEmpty() || contexts.isEmpty()) {
+        answer(std::nullopt);
+        return;
+    }
+    CoalescedRefresh::runDetached(
+        this,
+        [service, addresses, contexts]() -> std::optional<QImage> {
+            for (const GenericTabIconContext& context : contexts) {
+                const QHash<QString, QByteArray> found = service->iconDataByURL(addresses, context, false);
+                for (const QString& address : addresses) {
+                    const auto data = found.constFind(address);
+                    // The browser's own icon stands for "no site icon".
+                    if (data == found.constEnd() || data->isEmpty() || (context.fallbackIconData && *data == *context.fallbackIconData))
+                        continue;
+                    QImage image = QImage::fromData(*data);
+                    if (!image.isNull())
+                        return image;
+                }
+            }
+            return std::nullopt;
+        },
+        [done](std::optional<QImage> image) {
+            if (done)
+                done(image);
+        },
+        int(QThread::LowPriority));
 }
 
 bool AppState::openConfiguredPlayerIfNeeded()

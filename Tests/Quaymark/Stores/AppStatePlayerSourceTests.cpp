@@ -231,3 +231,23 @@ TEST_F(PlayerSources, ReopeningOpensTheAddressWithItsPlayerOrTheApplication)
 }
 
 } // namespace app_state_player_source_tests
+
+namespace app_state_player_source_tests {
+
+TEST_F(PlayerSources, OnlyWebSourcesOfUnlockedBrowsersHaveASiteIcon)
+{
+    const struct {
+        const char* key;
+    } cases[] = {{"app:com.apple.Music"}, {"web:music.example"}, {"bogus"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.key);
+        std::optional<std::optional<QImage>> answer;
+        state->playerSourceFavicon(QString::fromLatin1(c.key), [&](std::optional<QImage> image) { answer = image; });
+        EXPECT_FALSE(answer.has_value()) << "answered later, never in the call";
+        h.deliver();
+        ASSERT_TRUE(answer.has_value());
+        EXPECT_FALSE(answer->has_value()) << "no running browser is unlocked here";
+    }
+}
+
+} // namespace app_state_player_source_tests
