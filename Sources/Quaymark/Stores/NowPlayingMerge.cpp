@@ -201,7 +201,8 @@ Outcome merge(State& state, const QList<NowPlayingInfo>& reported, bool refreshe
             outcome.bridged = true;
             return outcome;
         }
-        if (state.emptyReadSince->msecsTo(now) < emptyBridgeMilliseconds) {
+        // An unset time is the distant past: the empty read is taken at once.
+        if (state.emptyReadSince->isValid() && state.emptyReadSince->msecsTo(now) < emptyBridgeMilliseconds) {
             outcome.bridged = true;
             return outcome;
         }

@@ -251,3 +251,27 @@ TEST_F(PlayerSources, OnlyWebSourcesOfUnlockedBrowsersHaveASiteIcon)
 }
 
 } // namespace app_state_player_source_tests
+
+namespace app_state_player_source_tests {
+
+TEST_F(PlayerSources, APlayerWhoseChromeTabClosedLeavesTheWidgetAtOnce)
+{
+    ChromeWindowTabsInfo window;
+    window.chromeWindowID = QStringLiteral("3");
+    ChromeTabInfo tab;
+    tab.id = QStringLiteral("3:30");
+    tab.chromeWindowID = QStringLiteral("3");
+    tab.chromeTabID = QStringLiteral("30");
+    tab.url = QStringLiteral("https://video.example/");
+    window.tabs = {tab};
+    state->updateChromeTabs({{3000, window}}, {}, {}, {}, std::nullopt);
+    NowPlayingInfo player = item("chrome-tab:3:30");
+    player.commandTarget = MediaCommandTarget::chromeTab(QStringLiteral("Google Chrome"), "3", "30");
+    state->updateNowPlaying({player}, true);
+    ASSERT_EQ(ids(state->nowPlayingItems()), QStringList{"chrome-tab:3:30"});
+    window.tabs.clear();
+    state->updateChromeTabs({{3000, window}}, {}, {}, {}, std::nullopt);
+    EXPECT_TRUE(state->nowPlayingItems().isEmpty()) << "no grace period for a tab that is known to be gone";
+}
+
+} // namespace app_state_player_source_tests
