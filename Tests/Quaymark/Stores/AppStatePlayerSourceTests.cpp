@@ -275,3 +275,74 @@ TEST_F(PlayerSources, APlayerWhoseChromeTabClosedLeavesTheWidgetAtOnce)
 }
 
 } // namespace app_state_player_source_tests
+
+namespace app_state_player_source_tests {
+
+class PlayerLinks : public PlayerSources {
+protected:
+    std::optional<QString> frontmost() const
+    {
+        const auto app = h.desktop->platform().workspace->frontmostApplication();
+        return app ? std::optional(app->bundleIdentifier) : std::nullopt;
+    }
+    bool runs(const QString& bundle) const
+    {
+        for (const auto& app : h.desktop->platform().workspace->runningApplications())
+            if (app.bundleIdentifier == bundle)
+                return true;
+        return false;
+    }
+};
+
+TEST_F(PlayerLinks, ThePlaceholderOpensTheConfiguredPlayerAndNothingElse)
+{
+    h.configuration->updateConfiguration(
+        [](QuaymarkConfiguration& c) { c.playback.defaultPlayerAppPath = QStringLiteral("  /Applications/Calculator.app\n"); });
+    ASSERT_FALSE(runs("com.apple.calculator"));
+    state->activateNowPlayingLink(NowPlayingInfo::empty());
+    h.deliver();
+    EXPECT_TRUE(runs("com.apple.calculator"));
+    EXPECT_TRUE(h.player->commands.empty());
+
+    // Without a configured player nothing opens.
+    Harness bare;
+    AppState& other = bare.create();
+    other.activateNowPlayingLink(NowPlayingInfo::empty());
+    bare.deliver();
+    EXPECT_FALSE([&] {
+        for (const auto& app : bare.desktop->platform().workspace->runningApplications())
+            if (app.bundleIdentifier == QStringLiteral("com.apple.calculator"))
+                return true;
+        return false;
+    }());
+}
+
+TEST_F(PlayerLinks, ANativePlayerWhoseSourceNamesAnApplicationBringsItForward)
+{
+    state->loadInitialRunningApps();
+    ASSERT_NE(frontmost(), QStringLiteral("com.apple.Terminal"));
+    NowPlayingInfo player;
+    player.id = QStringLiteral("native-1");
+    player.title = QStringLiteral("Podcast episode");
+    player.source = QStringLiteral("TERMINAL");
+    player.duration = 60;
+    player.commandTarget = MediaCommandTarget::uncontrollable();
+    state->activateNowPlayingLink(player);
+    h.deliver();
+    EXPECT_EQ(frontmost(), QStringLiteral("com.apple.Terminal"));
+    EXPECT_TRUE(h.player->commands.empty());
+
+    // A command for it cannot be sent: its application comes forward instead.
+    Harness second;
+    AppState& s = second.create();
+    s.loadInitialRunningApps();
+    s.updateNowPlaying({player}, false);
+    s.performPlayerAction(MediaCommand::togglePlayPause, player);
+    second.deliver();
+    EXPECT_TRUE(second.player->commands.empty());
+    const auto app = second.desktop->platform().workspace->frontmostApplication();
+    ASSERT_TRUE(app.has_value());
+    EXPECT_EQ(app->bundleIdentifier, QStringLiteral("com.apple.Terminal"));
+}
+
+} // namespace app_state_player_source_tests
