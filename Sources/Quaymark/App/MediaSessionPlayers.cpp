@@ -93,10 +93,8 @@ void MediaSessionPlayers::deliver(std::function<void(Result)> completion, Result
         Qt::QueuedConnection);
 }
 
-QList<NowPlayingInfo> MediaSessionPlayers::readItems() const
+QHash<QString, QString> MediaSessionPlayers::runningNames() const
 {
-    if (!m_mediaRemote)
-        return {};
     QHash<QString, QString> namesByBundle;
     if (m_workspace) {
         for (const platform::RunningApplication& app : m_workspace->runningApplications()) {
@@ -104,6 +102,13 @@ QList<NowPlayingInfo> MediaSessionPlayers::readItems() const
                 namesByBundle.insert(app.bundleIdentifier.toLower(), app.name);
         }
     }
+    return namesByBundle;
+}
+
+QList<NowPlayingInfo> MediaSessionPlayers::readItems(const QHash<QString, QString>& namesByBundle) const
+{
+    if (!m_mediaRemote)
+        return {};
     const QDateTime now = m_clock.now();
     QList<NowPlayingInfo> items;
     for (const platform::MediaSession& session : m_mediaRemote->sessions()) {
@@ -134,8 +139,8 @@ void MediaSessionPlayers::refresh(Report system, Report artwork, Report final)
 {
     Q_UNUSED(artwork) // the sessions carry no artwork to load afterwards
     // The queues finish before this object goes (see the destructor), so their jobs may use it.
-    m_serviceQueue->async([system = std::move(system), final = std::move(final), this] {
-        const QList<NowPlayingInfo> items = readItems();
+    m_serviceQueue->async([system = std::move(system), final = std::move(final), names = runningNames(), this] {
+        const QList<NowPlayingInfo> items = readItems(names);
         deliver<QList<NowPlayingInfo>>(system, items);
         deliver<QList<NowPlayingInfo>>(final, items);
     });
@@ -143,7 +148,9 @@ void MediaSessionPlayers::refresh(Report system, Report artwork, Report final)
 
 void MediaSessionPlayers::refreshSystemPlayers(Report completion)
 {
-    m_serviceQueue->async([completion = std::move(completion), this] { deliver<QList<NowPlayingInfo>>(completion, readItems()); });
+    m_serviceQueue->async([completion = std::move(completion), names = runningNames(), this] {
+        deliver<QList<NowPlayingInfo>>(completion, readItems(names));
+    });
 }
 
 void MediaSessionPlayers::setSystemChangeHandler(std::function<void()> handler)
@@ -179,10 +186,10 @@ void MediaSessionPlayers::seek(double seconds, const MediaCommandTarget& target,
 {
     const auto* system = target.asSystemNowPlaying();
     const QString bundle = system ? system->bundleIdentifier : QString();
-    m_serviceQueue->async([bundle, seconds, completion = std::move(completion), this] {
+    m_serviceQueue->async([bundle, seconds, completion = std::move(completion), names = runningNames(), this] {
         if (!bundle.isEmpty() && m_mediaRemote)
             m_mediaRemote->seek(bundle, seconds > 0 ? seconds : 0);
-        deliver<QList<NowPlayingInfo>>(completion, readItems());
+        deliver<QList<NowPlayingInfo>>(completion, readItems(names));
     });
 }
 
@@ -190,10 +197,10 @@ void MediaSessionPlayers::setPlaybackMode(PlayerPlaybackMode mode, const MediaCo
 {
     const auto* system = target.asSystemNowPlaying();
     const QString bundle = system ? system->bundleIdentifier : QString();
-    m_serviceQueue->async([bundle, mode, completion = std::move(completion), this] {
+    m_serviceQueue->async([bundle, mode, completion = std::move(completion), names = runningNames(), this] {
         if (!bundle.isEmpty() && m_mediaRemote)
             m_mediaRemote->setMode(bundle, sessionMode(mode));
-        deliver<QList<NowPlayingInfo>>(completion, readItems());
+        deliver<QList<NowPlayingInfo>>(completion, readItems(names));
     });
 }
 

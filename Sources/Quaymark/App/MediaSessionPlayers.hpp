@@ -42,8 +42,10 @@ public:
     std::optional<QString> frontID(const QList<NowPlayingInfo>& previous, const QList<NowPlayingInfo>& items,
                                    const std::optional<QString>& currentFront) const override;
 
-    // The items of the sessions as they are now; blocking, any thread.
-    QList<NowPlayingInfo> readItems() const;
+    // Running applications' names by lower-cased bundle identifier; main thread.
+    QHash<QString, QString> runningNames() const;
+    // The items of the sessions of the named applications as they are now; any thread.
+    QList<NowPlayingInfo> readItems(const QHash<QString, QString>& namesByBundle) const;
 
 private:
     template <typename Result>
