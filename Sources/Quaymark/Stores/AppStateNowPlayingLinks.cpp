@@ -43,6 +43,12 @@ bool isOpenablePlayerAddress(const QUrl& url)
     return url.isLocalFile();
 }
 
+// The item's address when it may be opened or looked for in a browser.
+std::optional<QUrl> openableAddress(const std::optional<QUrl>& url)
+{
+    return url && isOpenablePlayerAddress(*url) ? url : std::nullopt;
+}
+
 void openAddress(const std::shared_ptr<platform::Workspace>& workspace, const QUrl& url)
 {
     if (!workspace || !isOpenablePlayerAddress(url))
@@ -101,7 +107,7 @@ void AppState::activateNowPlayingLink(const NowPlayingInfo& item)
                     const std::shared_ptr<ChromeTabsService> service = self->m_env.chromeTabsService;
                     CoalescedRefresh::runDetached(
                         self.data(),
-                        [service, target, url = item.sourceURL] {
+                        [service, target, url = openableAddress(item.sourceURL)] {
                             return service && service->activateTab(target.windowID, target.tabID, url, target.browserName);
                         },
                         [self, item](bool activated) {
@@ -225,6 +231,9 @@ bool AppState::openNowPlayingSourceURL(const NowPlayingInfo& item)
 {
     if (!item.sourceURL)
         return false;
+    // An address of another scheme is never opened; the application route takes over.
+    if (!openableAddress(item.sourceURL))
+        return false;
     const QUrl url = *item.sourceURL;
     const auto identity = NowPlayingTabMatching::chromeTabIdentity(item.id);
     const std::shared_ptr<ChromeTabsService> service = m_env.chromeTabsService;
@@ -256,7 +265,7 @@ void AppState::activateNowPlayingChromeLinkAfterPermission(const NowPlayingInfo&
 {
     const auto identity = NowPlayingTabMatching::chromeTabIdentity(item.id);
     const std::shared_ptr<ChromeTabsService> service = m_env.chromeTabsService;
-    const std::optional<QUrl> url = item.sourceURL;
+    const std::optional<QUrl> url = openableAddress(item.sourceURL);
     CoalescedRefresh::runDetached(
         this,
         [service, identity, url] {

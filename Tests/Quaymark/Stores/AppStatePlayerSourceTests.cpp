@@ -346,3 +346,26 @@ TEST_F(PlayerLinks, ANativePlayerWhoseSourceNamesAnApplicationBringsItForward)
 }
 
 } // namespace app_state_player_source_tests
+
+namespace app_state_player_source_tests {
+
+TEST_F(PlayerLinks, AnAddressOfAnotherSchemeIsNeverOpened)
+{
+    state->loadInitialRunningApps();
+    QList<QUrl> opened;
+    QObject::connect(h.desktop.get(), &platform::SimulatedDesktop::urlOpened, h.desktop.get(),
+                     [&](const QUrl& url, const QString&) { opened.append(url); });
+    NowPlayingInfo player;
+    player.id = QStringLiteral("native-2");
+    player.title = QStringLiteral("Clip");
+    player.source = QStringLiteral("Terminal");
+    player.sourceURL = QUrl(QStringLiteral("x-launch://run?cmd=rm"));
+    player.duration = 60;
+    player.commandTarget = MediaCommandTarget::uncontrollable();
+    state->activateNowPlayingLink(player);
+    h.deliver();
+    EXPECT_TRUE(opened.isEmpty());
+    EXPECT_EQ(frontmost(), QStringLiteral("com.apple.Terminal")) << "the application route instead";
+}
+
+} // namespace app_state_player_source_tests
