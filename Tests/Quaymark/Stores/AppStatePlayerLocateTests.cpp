@@ -195,7 +195,7 @@ TEST(NowPlayingTabMatching, FromChrome)
     } cases[] = {
         {"a tab id", "chrome-tab:1:2", std::nullopt, "Music", true},
         {"a web address", "app:x", "https://video.example/", "Music", true},
-        {"a file address", "app:x", "file:///tmp/a.mp3", "Music", false},
+        {"a file address", "app:x", "file:///Music/a.mp3", "Music", false},
         {"the browser's name", "app:x", std::nullopt, "Google  CHROME", true},
         {"its bundle identifier", "app:x", std::nullopt, "com.google.Chrome", true},
         {"another player", "app:x", std::nullopt, "Music", false},
