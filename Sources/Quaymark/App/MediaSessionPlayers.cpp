@@ -5,7 +5,6 @@
 
 #include <QCoreApplication>
 #include <algorithm>
-#include <QPointer>
 
 namespace quaymark {
 
@@ -75,6 +74,7 @@ MediaSessionPlayers::MediaSessionPlayers(std::shared_ptr<platform::MediaRemote> 
 MediaSessionPlayers::~MediaSessionPlayers()
 {
     QObject::disconnect(m_changeConnection);
+    m_alive->store(false);
     // The queues finish what they hold before they stop; their answers go nowhere.
     m_commandQueue.reset();
     m_serviceQueue.reset();
@@ -83,11 +83,11 @@ MediaSessionPlayers::~MediaSessionPlayers()
 template <typename Result>
 void MediaSessionPlayers::deliver(std::function<void(Result)> completion, Result result)
 {
-    QPointer<MediaSessionPlayers> self(this);
+    // Called on the queues' threads: only the shared flag is touched here, never this object.
     QMetaObject::invokeMethod(
         QCoreApplication::instance(),
-        [self, completion = std::move(completion), result = std::move(result)] {
-            if (self && completion)
+        [alive = m_alive, completion = std::move(completion), result = std::move(result)] {
+            if (alive->load() && completion)
                 completion(result);
         },
         Qt::QueuedConnection);

@@ -6,6 +6,8 @@
 
 #include <QObject>
 
+#include <atomic>
+
 #include <memory>
 
 namespace quaymark {
@@ -57,6 +59,8 @@ private:
     std::shared_ptr<SerialQueue> m_serviceQueue;
     std::shared_ptr<SerialQueue> m_commandQueue;
     QMetaObject::Connection m_changeConnection;
+    // Cleared when this object goes; completions still queued then are dropped.
+    std::shared_ptr<std::atomic<bool>> m_alive = std::make_shared<std::atomic<bool>>(true);
 };
 
 } // namespace quaymark
