@@ -80,7 +80,7 @@ TEST_F(SessionsFile, ClientsAndPrimaryFollowTheFile)
     write(R"({"mediaSessions":[
         {"bundleIdentifier":"com.example.paused","name":"Paused","pid":5,"title":"Quiet","playing":false},
         {"bundleIdentifier":"com.example.radio","name":"Radio","pid":6,"title":"News","artist":"Desk",
-         "duration":60,"elapsed":10,"playing":true,"url":"/srv/news.mp3","loop":"playlist","shuffle":false}]})");
+         "duration":60,"elapsed":10,"playing":true,"url":"/srv/news.mp3","mode":"listLoop","listShuffle":true}]})");
     SessionFileMediaRemote remote(QFile::encodeName(path).toStdString(), [this] { return timing.wallTime; });
     NowPlayingReader reader(remote, timing);
     const auto clients = reader.allClientSnapshots();

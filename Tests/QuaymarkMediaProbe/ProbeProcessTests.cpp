@@ -131,10 +131,13 @@ protected:
         sessionsFile = folder.filePath(QStringLiteral("desktop.json"));
         QFile file(sessionsFile);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(R"({"format":"quaymark.desktop","mediaSessions":[
-            {"bundleIdentifier":"com.apple.Music","name":"Music","pid":901,"title":"Harbour Lights",
+        // The desktop file's own form: the name and process come from its applications.
+        file.write(R"({"format":"quaymark.desktop",
+          "applications":[{"name":"Music","bundleIdentifier":"com.apple.Music","pid":901}],
+          "mediaSessions":[
+            {"bundleIdentifier":"com.apple.Music","title":"Harbour Lights",
              "artist":"The Quayside Trio","album":"Low Tide","duration":254,"elapsed":73,"playing":true,
-             "loop":"none","shuffle":false},
+             "mode":"off","listLoop":true,"listShuffle":true},
             {"bundleIdentifier":"com.finetuneapp.finetune","name":"FineTune","pid":77,"title":"EQ","playing":true},
             {"name":"Radio","pid":1234,"title":"News","playing":false}]})");
     }

@@ -278,6 +278,18 @@ INSTANTIATE_TEST_SUITE_P(
                    "volumes[1].path", "\"/Volumes/USB\" is mounted twice"},
         BadFixture{"volumesNotAList", [](QJsonObject o) { return with(o, {"volumes"}, QJsonObject{}); },
                    "volumes", "expected an array, found an object"},
+        BadFixture{"mediaSessionUnknownMode", [](QJsonObject o) {
+                       return with(o, {"mediaSessions"}, QJsonArray{QJsonObject{{"bundleIdentifier", "com.apple.Music"}, {"mode", "repeatAll"}}});
+                   },
+                   "mediaSessions[0].mode", "expected off, singleLoop, listLoop or listShuffle"},
+        BadFixture{"mediaSessionNegativeTime", [](QJsonObject o) {
+                       return with(o, {"mediaSessions"}, QJsonArray{QJsonObject{{"bundleIdentifier", "com.apple.Music"}, {"elapsed", -1}}});
+                   },
+                   "mediaSessions[0]", "media times must not be negative"},
+        BadFixture{"mediaSessionWithoutPlayer", [](QJsonObject o) {
+                       return with(o, {"mediaSessions"}, QJsonArray{QJsonObject{{"title", "Song"}}});
+                   },
+                   "mediaSessions[0].bundleIdentifier", "is required"},
         BadFixture{"badColour", [](QJsonObject o) { return with(o, {"applications", 1, "icon", "color"}, "yellowish"); },
                    "applications[1].icon.color", "not a colour: \"yellowish\""}),
     [](const ::testing::TestParamInfo<BadFixture>& info) { return std::string(info.param.name); });

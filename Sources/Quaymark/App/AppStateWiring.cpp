@@ -5,6 +5,7 @@
 #include "App/BrowserTabPreviewCacheSeam.hpp"
 #include "App/DemoConversations.hpp"
 #include "App/BrowserTabPreviewRecorderWiring.hpp"
+#include "App/MediaSessionPlayers.hpp"
 #include "App/PanelViewReports.hpp"
 #include "App/RemoteFaviconAccess.hpp"
 #include "App/SettingsRepairs.hpp"
@@ -50,6 +51,11 @@ void installSeams(AppState::Environment& environment, const platform::Platform& 
     // The assistants' conversations: on the simulated desktop, the demo conversations.
     if (!environment.seams.conversations && environment.scheduler)
         environment.seams.conversations = DemoConversations::forPlatform(platform, environment.scheduler->clock());
+
+    // The now-playing service over the desktop's media sessions.
+    if (!environment.seams.player && platform.mediaRemote && environment.scheduler)
+        environment.seams.player =
+            std::make_shared<MediaSessionPlayers>(platform.mediaRemote, platform.workspace, environment.scheduler->clock());
 
     // The tab history: when each tab was last used and which tabs closed, kept in the runtime store.
     if (!environment.seams.tabHistory && environment.scheduler)

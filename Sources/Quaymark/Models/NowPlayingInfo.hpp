@@ -50,6 +50,8 @@ struct NowPlayingInfo {
     MediaCommandTarget commandTarget;
     QDateTime elapsedSampledAt;
     double playbackRate = 0; // 0 or less counts as normal speed while playing
+    // Played in a private (incognito) window: kept in memory only, never stored.
+    bool isFromPrivateWindow = false;
 
     // The placeholder shown when nothing plays; made once, on first use.
     static const NowPlayingInfo& empty();

@@ -88,6 +88,7 @@ AppState::Environment AppState::Environment::forPlatform(const platform::Platfor
     env.applicationBundles = platform.applicationBundles;
     env.permissions = platform.permissions;
     env.windowServer = platform.windowServer;
+    env.systemLog = platform.systemLog;
     env.regularRunningApps =
         std::make_shared<RegularRunningApps>(platform.workspace, ownBundleIdentifier(), scheduler.clock());
     env.badgeService = std::make_shared<NotificationBadgeService>(env.regularRunningApps, platform.statusLabels);

@@ -112,6 +112,7 @@ class ApplicationPresence;
 class EventMonitor;
 class KeyEvents;
 class Permissions;
+class SystemLog;
 class WindowServer;
 class Volumes;
 class Workspace;
@@ -204,6 +205,8 @@ public:
         // Safari's scripted tab close and move (blocking, workers only); the Accessibility tab
         // service uses the same instance. Absent: Safari tabs are not closed or moved by script.
         std::shared_ptr<SafariTabMoveService> safariTabMoveService;
+        // The system log, for the player's tab-locating and player-launch lines; absent: not written.
+        std::shared_ptr<platform::SystemLog> systemLog;
 
         // The running-apps services on a platform, with the runtime store that keeps their marks;
         // the configuration, notifications and seams are left to the caller.
@@ -281,6 +284,12 @@ public:
         qint64 nowPlayingCommandGeneration = 0;
         QDateTime lastNowPlayingProbeStartedAt;
         QDateTime lastLocalSingleLoopRestartAt;
+        // The command in flight (at most one), the same once it has lasted 150 ms, and the
+        // play state the last play/pause promised.
+        std::optional<PendingPlayerCommand> pendingPlayerCommand;
+        std::optional<PendingPlayerCommand> visiblePendingPlayerCommand;
+        std::optional<NowPlayingMerge::PlaybackStateHold> playbackStateHold;
+        QList<NowPlayingInfo> drawerPlayerItems; // the player drawer's current players
     };
 
     struct AutoQuitValues {
@@ -364,6 +373,10 @@ public:
     static constexpr Duration shadowrocketRefreshInterval = seconds(3.0);
     static constexpr Duration localSingleLoopRestartThreshold = seconds(1.0);
     static constexpr Duration localSingleLoopRestartCooldown = seconds(2.0);
+    static constexpr Duration pendingPlayerCommandVisibleAfter = seconds(0.15);
+    static constexpr Duration playbackStateHoldDuration = seconds(6.0);
+    static constexpr Duration playbackStateHoldAfterCompletion = seconds(1.5);
+    static constexpr int recentPlayerLimit = 10;
     static constexpr double defaultCenteredPanelWidth = 420;
 
     explicit AppState(Environment environment, QObject* parent = nullptr);
@@ -415,6 +428,16 @@ public:
     const QList<NowPlayingInfo>& recentPlayerItems() const { return m_players.recentPlayerItems; }
     const QStringList& blockedPlayerSources() const { return m_players.blockedPlayerSources; }
     const QSet<QString>& dismissedNowPlayingIDs() const { return m_players.merge.dismissedIDs; }
+    const QList<NowPlayingInfo>& allNowPlayingItems() const { return m_players.merge.allItems; }
+    const QList<NowPlayingInfo>& drawerPlayerItems() const { return m_players.drawerPlayerItems; }
+    const std::optional<QString>& lastBlockedPlayerSource() const { return m_players.lastBlockedPlayerSource; }
+    qint64 nowPlayingCommandGeneration() const { return m_players.nowPlayingCommandGeneration; }
+    const std::optional<PendingPlayerCommand>& pendingPlayerCommand() const { return m_players.pendingPlayerCommand; }
+    const std::optional<PendingPlayerCommand>& visiblePendingPlayerCommand() const
+    {
+        return m_players.visiblePendingPlayerCommand;
+    }
+    const std::optional<NowPlayingMerge::PlaybackStateHold>& playbackStateHold() const { return m_players.playbackStateHold; }
     const QList<MountedVolumeInfo>& mountedVolumes() const { return m_background.mountedVolumes; }
     const TrashInfo& trashInfo() const { return m_background.trashInfo; }
     bool isTrashInfoUnavailable() const { return m_background.isTrashInfoUnavailable; }
@@ -610,6 +633,43 @@ public:
     static std::optional<QString> playerSourceKey(const NowPlayingInfo& item);
     static std::optional<QString> genericTabAudioBundleIdentifier(const NowPlayingInfo& item);
     std::optional<QIcon> nowPlayingSourceIcon(const NowPlayingInfo& item) const;
+
+    // Player commands (the player widget's and drawer's buttons and progress bar). A command on
+    // the placeholder or an item without content resumes the most recent player instead.
+    void performPlayerAction(MediaCommand command, const NowPlayingInfo& item);
+    void seekPlayer(double seconds, const NowPlayingInfo& item);
+    PlayerPlaybackMode playerPlaybackMode(const NowPlayingInfo& item) const;
+    QList<PlayerPlaybackMode> playerSupportedPlaybackModes(const NowPlayingInfo& item) const;
+    std::optional<PlayerPlaybackMode> nextPlayerPlaybackMode(const NowPlayingInfo& item) const;
+    bool supportsLocalSingleLoop(const NowPlayingInfo& item) const;
+    bool supportsLocalSingleLoop() const { return supportsLocalSingleLoop(m_players.nowPlaying); }
+    // Replaces the item with its id in the current list (or appends it) and republishes.
+    void updateNowPlayingItem(const NowPlayingInfo& item);
+    // The reconciliation after a command: two refreshes, 160 ms and a further 650 ms later,
+    // each waiting out a running refresh (at most 8 × 120 ms); ends when the generation moves on.
+    void refreshNowPlayingSoon(qint64 generation);
+    // The drawer's current players and the recently played list; true when either changed.
+    bool updateDrawerPlayers(const QList<NowPlayingInfo>& previous, const QList<NowPlayingInfo>& current);
+    void refreshChromeTabAudioStatesFromNowPlaying();
+    // Browser-tab players: a command through the page's script (false: not a tab item, or the
+    // mode cycle), and a read of the tabs' play states merged into the list.
+    bool sendChromePlayerCommand(MediaCommand command, const NowPlayingInfo& item);
+    void applyChromePlayerStates(const PlayerSeam::ChromePlayerStates& states);
+
+    // Player sources.
+    void blockPlayerSource(const NowPlayingInfo& item);
+    void unblockPlayerSource(const QString& sourceKey);
+    void clearLastBlockedPlayerSource();
+    bool canResumeRecentPlayer() const;
+    void resumeMostRecentPlayer();
+    void reopenNowPlayingSource(const NowPlayingInfo& item);
+    void closeNowPlayingSource(const NowPlayingInfo& item);
+    void clearRecentPlayers();
+    // The site icon of a blocked web source ("web:<host>"), looked up in the unlocked running
+    // browsers off the main thread; none for other keys or when no browser has one.
+    void playerSourceFavicon(const QString& sourceKey, std::function<void(std::optional<QImage>)> done);
+    // The click on an item's source: brings forward the tab, window or application that plays it.
+    void activateNowPlayingLink(const NowPlayingInfo& item);
 
     // ---- Tabs ------------------------------------------------------------------------------------
     // Called by the tab topic after it replaced a tab map; a map equal to the previous one is not
@@ -1426,6 +1486,9 @@ Q_SIGNALS:
     void hasDisplayedPlayerChanged();
     void localSingleLoopEnabledChanged();
     void recentPlayerItemsChanged();
+    void drawerPlayerItemsChanged();
+    void visiblePendingPlayerCommandChanged();
+    void lastBlockedPlayerSourceChanged();
     void blockedPlayerSourcesChanged();
     void mountedVolumesChanged();
     // recentVolumeIDs or mountingVolumeIDs changed.
@@ -1574,6 +1637,31 @@ private:
 
     // Players
     QList<RecentPlayerRecord> recentPlayerRecords() const;
+    bool isPrivateNowPlayingItem(const NowPlayingInfo& item) const;
+    void applyOptimisticPlayerCommand(MediaCommand command, const NowPlayingInfo& item);
+    PendingPlayerCommand beginPendingPlayerCommand(MediaCommand command, const NowPlayingInfo& item, qint64 generation);
+    void sendPlayerCommand(MediaCommand command, const NowPlayingInfo& item, const NowPlayingInfo& before,
+                           const PendingPlayerCommand& pending);
+    void endPendingPlayerCommand(const PendingPlayerCommand& pending);
+    void setVisiblePendingPlayerCommand(std::optional<PendingPlayerCommand> command);
+    void cyclePlayerPlaybackMode(const NowPlayingInfo& item);
+    void sendPlayerPlaybackMode(PlayerPlaybackMode mode);
+    void seekChromePlayer(double seconds, const NowPlayingInfo& item, qint64 generation);
+    void setDrawerPlayerItems(QList<NowPlayingInfo> items);
+    void setLastBlockedPlayerSource(std::optional<QString> key);
+    bool isPlayerSourceBlocked(const NowPlayingInfo& item) const;
+    // Now-playing sources: the application, window and Chrome tab routes.
+    bool activateNowPlayingAppSource(const NowPlayingInfo& item);
+    void activateNowPlayingAppLink(const NowPlayingInfo& item);
+    bool activateNowPlayingAppWindow(const NowPlayingInfo& item);
+    void activateRunningApp(const RunningAppInfo& app);
+    bool openNowPlayingSourceURL(const NowPlayingInfo& item);
+    bool openConfiguredPlayerIfNeeded();
+    void activateNowPlayingChromeLinkAfterPermission(const NowPlayingInfo& item);
+    void activateNowPlayingChromeTabAfterPermission(const NowPlayingInfo& item);
+    std::optional<ChromeTabInfo> nowPlayingChromeTabMatch(const NowPlayingInfo& item) const;
+    void activateNowPlayingChromeTabDirectly(const ChromeTabInfo& tab);
+    void refreshChromeTabsAfterPlayerLocate();
     void finishNowPlayingRead(qint64 generation, const QList<NowPlayingInfo>& report);
 
     // Browser windows

@@ -539,11 +539,11 @@ bool AppState::shouldRefreshNowPlayingFromChromeTabs(const QHash<QString, Chrome
 void AppState::syncChromePlayerStates()
 {
     using namespace app_state_chrome_refresh_detail;
-    if (!m_panel.settings.showPlayer || m_chromeTabs.isSyncingChromePlayerStates)
+    if (!m_panel.settings.showPlayer || m_chromeTabs.isSyncingChromePlayerStates || m_players.pendingPlayerCommand)
         return;
     const std::shared_ptr<ChromeTabsService> service = m_env.chromeTabsService;
     const std::shared_ptr<platform::Permissions> permissions = m_env.permissions;
-    if (!service || !permissions || !m_env.seams.player)
+    if (!service || !permissions)
         return;
     QHash<QString, QList<std::pair<QString, QString>>> targetsByBrowser;
     for (const NowPlayingInfo& item : std::as_const(m_players.merge.allItems)) {
@@ -579,8 +579,9 @@ void AppState::syncChromePlayerStates()
         },
         [this, commandGeneration](PlayerSeam::ChromePlayerStates states) {
             m_chromeTabs.isSyncingChromePlayerStates = false;
-            if (commandGeneration == m_players.nowPlayingCommandGeneration && m_env.seams.player)
-                m_env.seams.player->applyChromePlayerStates(states);
+            // A read that finishes while a command is pending could undo its optimistic state.
+            if (commandGeneration == m_players.nowPlayingCommandGeneration && !m_players.pendingPlayerCommand)
+                applyChromePlayerStates(states);
         },
         int(QThread::LowPriority));
 }

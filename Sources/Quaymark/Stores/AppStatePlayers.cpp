@@ -44,8 +44,11 @@ QList<RecentPlayerRecord> AppState::recentPlayerRecords() const
 {
     QList<RecentPlayerRecord> records;
     records.reserve(m_players.recentPlayerItems.size());
-    for (const NowPlayingInfo& item : m_players.recentPlayerItems)
-        records.append(RecentPlayerRecord::from(item));
+    for (const NowPlayingInfo& item : m_players.recentPlayerItems) {
+        // What a private window played stays in memory only.
+        if (!isPrivateNowPlayingItem(item))
+            records.append(RecentPlayerRecord::from(item));
+    }
     return records;
 }
 
@@ -95,7 +98,6 @@ void AppState::updateNowPlaying(const QList<NowPlayingInfo>& reported, bool refr
 {
     NowPlayingMerge::Context context;
     context.empty = NowPlayingInfo::empty();
-    const auto& player = m_env.seams.player;
     if (!m_players.blockedPlayerSources.isEmpty()) {
         const QStringList blocked = m_players.blockedPlayerSources;
         context.isSourceBlocked = [blocked](const NowPlayingInfo& item) {
@@ -103,16 +105,22 @@ void AppState::updateNowPlaying(const QList<NowPlayingInfo>& reported, bool refr
             return key && blocked.contains(*key);
         };
     }
-    if (player)
-        context.hold = player->playbackStateHold();
+    context.hold = m_players.playbackStateHold;
+
+    // Items of private windows are marked while their tabs are known, so that they stay marked
+    // once the tab is gone.
+    QList<NowPlayingInfo> marked = reported;
+    for (NowPlayingInfo& item : marked)
+        item.isFromPrivateWindow = item.isFromPrivateWindow || isPrivateNowPlayingItem(item);
 
     const QSet<QString> dismissedBefore = m_players.merge.dismissedIDs;
     const NowPlayingMerge::Outcome outcome =
-        NowPlayingMerge::merge(m_players.merge, reported, refreshesBlockedAudio, context, now());
+        NowPlayingMerge::merge(m_players.merge, marked, refreshesBlockedAudio, context, now());
+    if (outcome.holdExpired)
+        m_players.playbackStateHold.reset();
     if (outcome.blockedAudibleChanged) {
         refreshGenericTabAudioStates();
-        if (player)
-            player->refreshChromeTabAudioStates();
+        refreshChromeTabAudioStatesFromNowPlaying();
     }
     if (outcome.bridged)
         return;
@@ -121,12 +129,12 @@ void AppState::updateNowPlaying(const QList<NowPlayingInfo>& reported, bool refr
         QSet<QString> now = std::exchange(m_players.merge.dismissedIDs, dismissedBefore);
         setDismissedNowPlayingIDs(std::move(now));
     }
-    const bool drawerChanged = player && player->updateDrawerPlayers(outcome.previousAll, m_players.merge.allItems);
+    const bool drawerChanged = updateDrawerPlayers(outcome.previousAll, m_players.merge.allItems);
     if (!m_players.hasDisplayedPlayer && outcome.sawContent)
         setHasDisplayedPlayer(true);
 
     const auto singleLoopCheck = [&] {
-        if (m_players.isLocalSingleLoopEnabled && !(player && player->supportsLocalSingleLoop())) {
+        if (m_players.isLocalSingleLoopEnabled && !supportsLocalSingleLoop()) {
             setLocalSingleLoopEnabled(false);
             m_players.lastLocalSingleLoopRestartAt = QDateTime();
         }
@@ -136,15 +144,13 @@ void AppState::updateNowPlaying(const QList<NowPlayingInfo>& reported, bool refr
         Q_EMIT nowPlayingChanged();
         setNowPlayingItems(outcome.visible);
         singleLoopCheck();
-        if (player)
-            player->refreshChromeTabAudioStates();
+        refreshChromeTabAudioStatesFromNowPlaying();
         return;
     }
     singleLoopCheck();
     if (drawerChanged) {
         refreshGenericTabAudioStates();
-        if (player)
-            player->refreshChromeTabAudioStates();
+        refreshChromeTabAudioStatesFromNowPlaying();
     }
 }
 
@@ -213,8 +219,7 @@ void AppState::restartCurrentTrackForLocalSingleLoopIfNeeded()
     if (since(m_players.lastLocalSingleLoopRestartAt) < localSingleLoopRestartCooldown)
         return;
     m_players.lastLocalSingleLoopRestartAt = at;
-    if (const auto& player = m_env.seams.player)
-        player->seekPlayer(0, item);
+    seekPlayer(0, item);
 }
 
 } // namespace quaymark

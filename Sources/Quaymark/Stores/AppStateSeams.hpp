@@ -129,7 +129,9 @@ public:
     virtual void watch(const QSet<QString>& bundleIdentifiers) = 0;
 };
 
-// Media sessions: the now-playing service and the player topic's helpers.
+// Media sessions: the now-playing service. The transport commands, seeks and mode changes serve
+// system now-playing players only (other targets: false, or the stored list unchanged); their
+// completions are called once.
 class PlayerSeam {
 public:
     virtual ~PlayerSeam() = default;
@@ -141,22 +143,20 @@ public:
     virtual void forgetClosedChromeTabs(const QSet<QString>& tabIDs) = 0;
     // Play states read from the browsers, keyed by browser name, ":" and "<window id>:<tab id>".
     using ChromePlayerStates = QHash<QString, ChromeTabsService::MediaPlaybackState>;
-    virtual void applyChromePlayerStates(const ChromePlayerStates& states) = 0;
     virtual void startAudioOutputMonitor(std::function<void()> onChange) = 0;
 
-    // Drawer and recent players; true when their lists changed.
-    virtual bool updateDrawerPlayers(const QList<NowPlayingInfo>& previous, const QList<NowPlayingInfo>& current) = 0;
-    virtual void refreshChromeTabAudioStates() = 0;
-    virtual bool supportsLocalSingleLoop() const = 0;
-    virtual void seekPlayer(double position, const NowPlayingInfo& item) = 0;
+    // True only when the player confirmed the command.
+    virtual void sendOnly(MediaCommand command, const MediaCommandTarget& target, std::function<void(bool)> completion) = 0;
+    // The service's item list after the step.
+    virtual void seek(double seconds, const MediaCommandTarget& target, Report completion) = 0;
+    virtual void setPlaybackMode(PlayerPlaybackMode mode, const MediaCommandTarget& target, Report completion) = 0;
+
     // The generic tabs that play the given sessions.
     virtual QSet<QString> audibleGenericTabIDs(const QList<NowPlayingInfo>& playing, const QList<GenericTabInfo>& tabs) const = 0;
     virtual bool isAudibleGenericBrowserSession(const NowPlayingInfo& item) const = 0;
     // The player shown in front after the list changed.
     virtual std::optional<QString> frontID(const QList<NowPlayingInfo>& previous, const QList<NowPlayingInfo>& items,
                                            const std::optional<QString>& currentFront) const = 0;
-    // A just-commanded play state that reports must not undo yet.
-    virtual std::optional<NowPlayingMerge::PlaybackStateHold> playbackStateHold() const = 0;
 };
 
 // Slow reads that run off the main thread: volumes, the Trash, the VPN client, Full Disk Access.

@@ -98,31 +98,73 @@ double currentElapsed(const NowPlayingInfo& item, const QDateTime& at)
     return item.displayedElapsed(at);
 }
 
-QList<NowPlayingInfo> prepared(State& state, const QList<NowPlayingInfo>& reported, const Context& context,
-                               const QDateTime& now)
+QList<NowPlayingInfo> applyingHold(const QList<NowPlayingInfo>& items, const std::optional<PlaybackStateHold>& hold,
+                                   const QDateTime& now, bool* expired)
 {
-    QList<NowPlayingInfo> items = reported;
-    if (context.hold && now < context.hold->until) {
-        for (NowPlayingInfo& item : items) {
-            if (item.id == context.hold->itemID)
-                item.isPlaying = context.hold->isPlaying;
+    if (expired)
+        *expired = false;
+    if (!hold)
+        return items;
+    const bool inForce = now < hold->until;
+    const auto held = std::find_if(items.begin(), items.end(), [&](const NowPlayingInfo& i) { return i.id == hold->itemID; });
+    if (inForce && held != items.end()) {
+        QList<NowPlayingInfo> result = items;
+        NowPlayingInfo& item = result[held - items.begin()];
+        if (item.isPlaying != hold->isPlaying) {
+            item.isPlaying = hold->isPlaying;
+            item.playbackRate = hold->isPlaying ? std::max(item.playbackRate, 1.0) : 0.0;
         }
+        return result;
     }
-    items.erase(std::remove_if(items.begin(), items.end(), [](const NowPlayingInfo& i) { return !hasContent(i); }),
-                items.end());
-    if (!items.isEmpty())
-        items = state.sessionOrder.arranged(items);
-    for (NowPlayingInfo& item : items) {
-        if (itemHasArtwork(item))
+    if (expired && !inForce)
+        *expired = true;
+    return items;
+}
+
+QList<NowPlayingInfo> cleanedUp(State& state, const QList<NowPlayingInfo>& items)
+{
+    QList<NowPlayingInfo> kept;
+    for (const NowPlayingInfo& item : items) {
+        if (item.id == NowPlayingIDs::empty || !hasContent(item))
             continue;
-        for (const NowPlayingInfo& previous : std::as_const(state.allItems)) {
-            if (previous.id == item.id && itemHasArtwork(previous)) {
+        kept.append(item);
+    }
+    QSet<QString> seen;
+    QList<NowPlayingInfo> unique;
+    for (qsizetype position = 0; position < kept.size(); ++position) {
+        NowPlayingInfo item = kept[position];
+        if (item.id.trimmed().isEmpty())
+            item.id = NowPlayingIDs::probeFallback(position);
+        if (seen.contains(item.id))
+            continue;
+        seen.insert(item.id);
+        unique.append(std::move(item));
+    }
+    if (!unique.isEmpty())
+        unique = state.sessionOrder.arranged(unique);
+    return unique;
+}
+
+QList<NowPlayingInfo> keepingPreviousArtwork(const State& state, QList<NowPlayingInfo> items)
+{
+    for (NowPlayingInfo& item : items) {
+        if (itemHasArtwork(item) || item.title.isEmpty())
+            continue;
+        for (const NowPlayingInfo& previous : state.allItems) {
+            if (previous.title == item.title && itemHasArtwork(previous)) {
                 item.artwork = previous.artwork;
                 break;
             }
         }
     }
     return items;
+}
+
+QList<NowPlayingInfo> prepared(State& state, const QList<NowPlayingInfo>& reported, const Context& context,
+                               const QDateTime& now, bool* holdExpired)
+{
+    const QList<NowPlayingInfo> held = applyingHold(reported, context.hold, now, holdExpired);
+    return keepingPreviousArtwork(state, cleanedUp(state, held));
 }
 
 Outcome merge(State& state, const QList<NowPlayingInfo>& reported, bool refreshesBlockedAudio, const Context& context,
@@ -149,7 +191,7 @@ Outcome merge(State& state, const QList<NowPlayingInfo>& reported, bool refreshe
         }
     }
 
-    QList<NowPlayingInfo> current = prepared(state, reported, context, now);
+    QList<NowPlayingInfo> current = prepared(state, reported, context, now, &outcome.holdExpired);
     current.erase(std::remove_if(current.begin(), current.end(), blocked), current.end());
 
     const qsizetype previousCount = state.allItems.size();
@@ -159,7 +201,8 @@ Outcome merge(State& state, const QList<NowPlayingInfo>& reported, bool refreshe
             outcome.bridged = true;
             return outcome;
         }
-        if (state.emptyReadSince->msecsTo(now) < emptyBridgeMilliseconds) {
+        // An unset time is the distant past: the empty read is taken at once.
+        if (state.emptyReadSince->isValid() && state.emptyReadSince->msecsTo(now) < emptyBridgeMilliseconds) {
             outcome.bridged = true;
             return outcome;
         }

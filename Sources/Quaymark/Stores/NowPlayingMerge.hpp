@@ -82,6 +82,7 @@ struct Outcome {
     bool dismissedChanged = false;
     bool publishes = false;               // front or visible signatures changed
     bool sawContent = false;              // some current item has content
+    bool holdExpired = false;             // the context's hold is over: the owner drops it
     NowPlayingInfo front;
     QList<NowPlayingInfo> visible;
     QList<NowPlayingInfo> previousAll;    // for the drawer lists
@@ -90,10 +91,18 @@ struct Outcome {
 Outcome merge(State& state, const QList<NowPlayingInfo>& reported, bool refreshesBlockedAudio, const Context& context,
               const QDateTime& now);
 
-// Preparation steps of a report: the commanded play state held, items without content and
-// duplicates dropped, display order kept, previous artwork kept.
+// The commanded play state imposed while the hold lasts and its item is listed (a held play
+// plays at least at normal speed, a held pause at rate 0). `expired` tells when the hold is over.
+QList<NowPlayingInfo> applyingHold(const QList<NowPlayingInfo>& items, const std::optional<PlaybackStateHold>& hold,
+                                   const QDateTime& now, bool* expired = nullptr);
+// Items without content dropped, items without an id named by their position ("system",
+// "player-<n>"), the first of each id kept, in the remembered display order.
+QList<NowPlayingInfo> cleanedUp(State& state, const QList<NowPlayingInfo>& items);
+// An item without artwork takes that of the first previous item with the same title.
+QList<NowPlayingInfo> keepingPreviousArtwork(const State& state, QList<NowPlayingInfo> items);
+// The three steps in order.
 QList<NowPlayingInfo> prepared(State& state, const QList<NowPlayingInfo>& reported, const Context& context,
-                               const QDateTime& now);
+                               const QDateTime& now, bool* holdExpired = nullptr);
 
 } // namespace NowPlayingMerge
 

@@ -78,14 +78,30 @@ std::optional<std::vector<FileMediaSession>> parseMediaSessions(std::string_view
     const JsonArray* entries = list->second.array();
     if (!entries)
         return std::nullopt;
+    // Names and process ids of the desktop's applications, for sessions that give none.
+    std::map<std::string, std::pair<std::string, double>, std::less<>> applications;
+    if (const auto apps = root->find("applications"); apps != root->end() && apps->second.array()) {
+        for (const JsonValue& app : *apps->second.array()) {
+            if (const JsonObject* object = app.object()) {
+                if (std::string bundle = textField(*object, "bundleIdentifier"); !bundle.empty())
+                    applications.try_emplace(std::move(bundle), textField(*object, "name"),
+                                             numberField(*object, "pid").value_or(0));
+            }
+        }
+    }
     for (const JsonValue& entry : *entries) {
         const JsonObject* object = entry.object();
         if (!object)
             continue;
         FileMediaSession session;
         session.bundleIdentifier = textField(*object, "bundleIdentifier");
+        const auto app = applications.find(session.bundleIdentifier);
         session.name = textField(*object, "name");
-        session.processIdentifier = static_cast<std::int32_t>(numberField(*object, "pid").value_or(0));
+        if (session.name.empty() && app != applications.end())
+            session.name = app->second.first;
+        const std::optional<double> pid = numberField(*object, "pid");
+        session.processIdentifier =
+            static_cast<std::int32_t>(pid ? *pid : app != applications.end() ? app->second.second : 0);
         InfoDictionary& info = session.info;
         for (const auto& [key, infoKey] : {std::pair{"title", info_key::title}, std::pair{"artist", info_key::artist},
                                            std::pair{"album", info_key::album}, std::pair{"url", info_key::assetUrl}}) {
@@ -101,15 +117,16 @@ std::optional<std::vector<FileMediaSession>> parseMediaSessions(std::string_view
         info[info_key::playbackRate] = InfoNumber{booleanField(*object, "playing").value_or(false) ? 1.0 : 0.0};
         if (!session.name.empty())
             info[info_key::applicationDisplayName] = InfoString{session.name};
-        if (const std::string loop = textField(*object, "loop"); !loop.empty()) {
-            session.canLoop = true;
-            const int mode = loop == "track" ? repeatModeOne : loop == "playlist" ? repeatModeAll : repeatModeOff;
-            info[info_key::repeatMode] = InfoNumber{static_cast<double>(mode)};
+        // "mode" is the session's playback mode; "listLoop" and "listShuffle" say which it offers.
+        const std::string mode = textField(*object, "mode");
+        session.canLoop = !mode.empty() || booleanField(*object, "listLoop").value_or(false);
+        session.canShuffle = mode == "listShuffle" || booleanField(*object, "listShuffle").value_or(false);
+        if (session.canLoop) {
+            const int repeat = mode == "singleLoop" ? repeatModeOne : mode == "listLoop" ? repeatModeAll : repeatModeOff;
+            info[info_key::repeatMode] = InfoNumber{static_cast<double>(repeat)};
         }
-        if (auto shuffle = booleanField(*object, "shuffle")) {
-            session.canShuffle = true;
-            info[info_key::shuffleMode] = InfoNumber{static_cast<double>(*shuffle ? shuffleModeOn : shuffleModeOff)};
-        }
+        if (session.canShuffle)
+            info[info_key::shuffleMode] = InfoNumber{static_cast<double>(mode == "listShuffle" ? shuffleModeOn : shuffleModeOff)};
         sessions.push_back(std::move(session));
     }
     return sessions;

@@ -1,8 +1,10 @@
 #pragma once
 
 // Media sessions read from a JSON file (the demo desktop's): its top-level "mediaSessions" array,
-// each entry {"bundleIdentifier", "name", "pid", "title", "artist", "album", "duration",
-// "elapsed", "playing", "url", "loop" ("none", "track" or "playlist"), "shuffle"}. The file is
+// each entry {"bundleIdentifier", "title", "artist", "album", "duration", "elapsed", "playing",
+// "mode" ("off", "singleLoop", "listLoop" or "listShuffle"), "listLoop", "listShuffle"}, and
+// optionally "name", "pid" and "url"; without a name or pid, those of the file's application of the
+// same bundle identifier ("applications"). The file is
 // read again on every request; repeat and shuffle changes are kept in memory only. A session's
 // elapsed time counts from when the probe first saw that track, so a playing one advances.
 

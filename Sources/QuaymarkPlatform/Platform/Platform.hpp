@@ -9,6 +9,7 @@
 #include "Platform/HotKeys.hpp"
 #include "Platform/KeyEvents.hpp"
 #include "Platform/LoginItems.hpp"
+#include "Platform/MediaRemote.hpp"
 #include "Platform/Multitouch.hpp"
 #include "Platform/MouseEvents.hpp"
 #include "Platform/NetworkConfigurationTool.hpp"
@@ -50,6 +51,7 @@ struct Platform {
     std::shared_ptr<ApplicationBundles> applicationBundles;
     std::shared_ptr<Multitouch> multitouch;
     std::shared_ptr<ShowDesktop> showDesktop;
+    std::shared_ptr<MediaRemote> mediaRemote;
     // Files are real on every backend: empty, the program watches through QtFileEvents.
     std::shared_ptr<FileEvents> fileEvents;
     // The system alert sound; empty: the toolkit's beep.

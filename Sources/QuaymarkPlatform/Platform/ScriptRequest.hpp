@@ -40,6 +40,11 @@ inline const QString chromiumTabMedia = QStringLiteral("chromium.tabMedia");
 // targets (a list of [windowID, tabID] pairs): an object from "<windowID>:<tabID>" to
 // {isPlaying, elapsed, duration}, leaving out tabs that are gone.
 inline const QString chromiumMediaPlaybackStates = QStringLiteral("chromium.mediaPlaybackStates");
+// chromeWindowID, chromeTabID, command ("toggle", "next", "previous", "forward", "backward"):
+// runs the player command in that tab's page; "1" when the page took it, else "0".
+inline const QString chromiumMediaCommand = QStringLiteral("chromium.mediaCommand");
+// chromeWindowID, chromeTabID, seconds: moves that tab's media there; "1" or "0".
+inline const QString chromiumMediaSeek = QStringLiteral("chromium.mediaSeek");
 // chromeWindowID, url: a new last tab, made active, its window in front. Answers
 // "<windowID>|<tabID>|<position>", or "" when the window is not found.
 inline const QString chromiumAppendTab = QStringLiteral("chromium.appendTab");

@@ -62,7 +62,6 @@ public:
         const Object document(Node{root, {}}, {"format", "displays", "pointer", "permissions", "loginItem",
                                                "windowNumberLookup", "applications", "windowOrder", "networkServices",
                                                "volumes", "mediaSessions"});
-        // "mediaSessions" belongs to the media probe, which reads the file itself.
         if (document.has("format") && document.string("format") != QLatin1String("quaymark.desktop"))
             reject(QStringLiteral("format"), QStringLiteral("expected \"quaymark.desktop\""));
         parseDisplays(document.required("displays"));
@@ -78,6 +77,7 @@ public:
         parseApplications(document.field("applications"));
         parseNetworkServices(document.field("networkServices"));
         parseVolumes(document.field("volumes"));
+        parseMediaSessions(document.field("mediaSessions"));
         resolveReferences();
         if (document.has("windowOrder"))
             applyWindowOrder(document.field("windowOrder"));
@@ -281,6 +281,44 @@ private:
             service.serviceID = object.string("serviceID", QStringLiteral("00000000-0000-0000-0000-%1").arg(i, 12, 10, QLatin1Char('0')));
             service.isConnected = object.boolean("connected", false);
             m_state.networkServices.append(service);
+        }
+    }
+
+    void parseMediaSessions(const Node& node)
+    {
+        if (node.isAbsent())
+            return;
+        const QJsonArray array = asArray(node);
+        for (qsizetype i = 0; i < array.size(); ++i) {
+            const Object object(node.at(i), {"bundleIdentifier", "title", "artist", "album", "duration", "elapsed",
+                                             "playing", "mode", "listLoop", "listShuffle", "primary"});
+            MediaSession session;
+            session.bundleIdentifier = object.requiredString("bundleIdentifier");
+            session.title = object.string("title");
+            session.artist = object.string("artist");
+            session.album = object.string("album");
+            session.duration = object.number("duration", 0);
+            session.elapsed = object.number("elapsed", 0);
+            if (session.duration < 0 || session.elapsed < 0)
+                reject(node.at(i).path, QStringLiteral("media times must not be negative"));
+            session.isPlaying = object.boolean("playing", false);
+            session.playbackRate = session.isPlaying ? 1 : 0;
+            const QString mode = object.string("mode", QStringLiteral("off"));
+            if (mode == QLatin1String("off"))
+                session.mode = MediaSessionMode::off;
+            else if (mode == QLatin1String("singleLoop"))
+                session.mode = MediaSessionMode::singleLoop;
+            else if (mode == QLatin1String("listLoop"))
+                session.mode = MediaSessionMode::listLoop;
+            else if (mode == QLatin1String("listShuffle"))
+                session.mode = MediaSessionMode::listShuffle;
+            else
+                reject(object.fieldPath(QStringLiteral("mode")),
+                       QStringLiteral("expected off, singleLoop, listLoop or listShuffle"));
+            session.supportsListLoop = object.boolean("listLoop", false);
+            session.supportsListShuffle = object.boolean("listShuffle", false);
+            session.isPrimary = object.boolean("primary", i == 0);
+            m_state.mediaSessions.append(session);
         }
     }
 

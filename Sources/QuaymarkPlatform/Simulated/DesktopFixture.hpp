@@ -58,6 +58,9 @@ struct FixtureError {
 //   networkServices: [{name*, bundleIdentifier*, serviceID, connected}]
 //   volumes: [{name*, path* (absolute, once), device ("disk4s1"), removable, readOnly, network,
 //              capacity, available (bytes)}]
+//   mediaSessions: [{bundleIdentifier*, title, artist, album, duration, elapsed (seconds), playing,
+//                    mode: "off" | "singleLoop" | "listLoop" | "listShuffle", listLoop, listShuffle
+//                    (the modes the player offers), primary (default: the first session)}]
 class DesktopFixture {
 public:
     static std::expected<SimulatedDesktopState, FixtureError> loadFile(const QString& path);

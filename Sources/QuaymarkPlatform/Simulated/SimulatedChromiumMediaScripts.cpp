@@ -149,6 +149,60 @@ ScriptResult mediaPlaybackStates(SimulatedDesktop& desktop, const ScriptRequest&
     return printed(compact(result));
 }
 
+// The player command script in a tab's page. Media elements take toggle and the 10 s steps;
+// "next" and "previous" need page buttons, which the simulated pages do not draw. A tab that
+// never loaded its media loads it first (the script shows the tab for that, then restores the
+// active one).
+ScriptResult mediaCommand(SimulatedDesktop& desktop, const ScriptRequest& request)
+{
+    const auto* app = runningChromium(desktop, request);
+    if (!app)
+        return printed(QStringLiteral("0"));
+    const auto* browserWindow = browserWindowWithID(desktop, *app, request.parameters.value(QStringLiteral("chromeWindowID")).toString());
+    const QString tabID = request.parameters.value(QStringLiteral("chromeTabID")).toString();
+    if (!browserWindow)
+        return printed(QStringLiteral("0"));
+    const auto tab = std::find_if(browserWindow->tabs.cbegin(), browserWindow->tabs.cend(),
+                                  [&](const SimulatedTab& candidate) { return candidate.id == tabID; });
+    if (tab == browserWindow->tabs.cend() || tab->pageScripting != SimulatedPageScripting::Runs || !tab->media)
+        return printed(QStringLiteral("0"));
+    SimulatedTabMedia media = *tab->media;
+    const QString command = request.parameters.value(QStringLiteral("command")).toString();
+    const double length = media.duration > 0 ? media.duration : 9007199254740991.0;
+    if (command == QLatin1String("toggle")) {
+        media.isLoaded = true;
+        media.isPlaying = !media.isPlaying;
+    } else if (command == QLatin1String("forward")) {
+        media.elapsed = std::min(length, std::max(media.elapsed, 0.0) + 10);
+    } else if (command == QLatin1String("backward")) {
+        media.elapsed = std::max(0.0, media.elapsed - 10);
+    } else {
+        return printed(QStringLiteral("0"));
+    }
+    desktop.setTabMedia(app->info.pid, tabID, media);
+    return printed(QStringLiteral("1"));
+}
+
+ScriptResult mediaSeek(SimulatedDesktop& desktop, const ScriptRequest& request)
+{
+    const auto* app = runningChromium(desktop, request);
+    if (!app)
+        return printed(QStringLiteral("0"));
+    const auto* browserWindow = browserWindowWithID(desktop, *app, request.parameters.value(QStringLiteral("chromeWindowID")).toString());
+    const QString tabID = request.parameters.value(QStringLiteral("chromeTabID")).toString();
+    if (!browserWindow)
+        return printed(QStringLiteral("0"));
+    const auto tab = std::find_if(browserWindow->tabs.cbegin(), browserWindow->tabs.cend(),
+                                  [&](const SimulatedTab& candidate) { return candidate.id == tabID; });
+    if (tab == browserWindow->tabs.cend() || tab->pageScripting != SimulatedPageScripting::Runs || !tab->media)
+        return printed(QStringLiteral("0"));
+    SimulatedTabMedia media = *tab->media;
+    const double length = media.duration > 0 ? media.duration : 9007199254740991.0;
+    media.elapsed = std::clamp(request.parameters.value(QStringLiteral("seconds")).toDouble(), 0.0, length);
+    desktop.setTabMedia(app->info.pid, tabID, media);
+    return printed(QStringLiteral("1"));
+}
+
 // Adds the tab at a 0-based position, makes it active, brings its window and the browser forward
 // and answers "<window>|<tab>|<position>".
 QString insertTab(SimulatedDesktop& desktop, qint32 pid, const SimulatedBrowserWindow& browserWindow, SimulatedTab tab, int position)
@@ -269,6 +323,8 @@ void registerChromiumMediaScriptOperations(SimulatedScriptRunner& runner)
     using namespace simulated_chromium_media_scripts;
     runner.registerOperation(ScriptOperation::chromiumTabMedia, &tabMedia);
     runner.registerOperation(ScriptOperation::chromiumMediaPlaybackStates, &mediaPlaybackStates);
+    runner.registerOperation(ScriptOperation::chromiumMediaCommand, &mediaCommand);
+    runner.registerOperation(ScriptOperation::chromiumMediaSeek, &mediaSeek);
     runner.registerOperation(ScriptOperation::chromiumAppendTab, &appendTab);
     runner.registerOperation(ScriptOperation::chromiumNewTabAfter, &newTabAfter);
     runner.registerOperation(ScriptOperation::chromiumDuplicateTabAfter, &duplicateTabAfter);

@@ -10,6 +10,7 @@
 #include "Simulated/SimulatedMouseEvents.hpp"
 #include "Simulated/SimulatedTabStripActions.hpp"
 #include "Simulated/SimulatedNetworkConfigurationTool.hpp"
+#include "Simulated/SimulatedMediaRemote.hpp"
 #include "Simulated/SimulatedOpenCommand.hpp"
 #include "Simulated/SimulatedStatusLabels.hpp"
 #include "Simulated/SimulatedLoginItems.hpp"
@@ -67,6 +68,7 @@ SimulatedDesktop::SimulatedDesktop(SimulatedDesktopState state, const Clock& clo
     , m_tabStrip(std::make_unique<SimulatedTabStripActions>(*this))
     , m_statusLabels(std::make_unique<SimulatedStatusLabels>())
     , m_networkConfiguration(std::make_unique<SimulatedNetworkConfigurationTool>())
+    , m_mediaRemote(std::make_unique<SimulatedMediaRemote>(clock))
     , m_volumes(std::make_unique<SimulatedVolumes>(*this))
     , m_eventMonitor(std::make_unique<SimulatedEventMonitor>())
     , m_browserBehavior(std::make_unique<SimulatedBrowserBehavior>(*this))
@@ -75,6 +77,7 @@ SimulatedDesktop::SimulatedDesktop(SimulatedDesktopState state, const Clock& clo
 {
     m_statusLabels->sync(m_state);
     m_networkConfiguration->setServices(m_state.networkServices);
+    m_mediaRemote->setSessions(m_state.mediaSessions);
     // Labels follow the processes: a launch or a quit changes which pids have one.
     connect(m_workspace.get(), &Workspace::applicationLaunched, this, [this] { m_statusLabels->sync(m_state); });
     connect(m_workspace.get(), &Workspace::applicationTerminated, this, [this] { m_statusLabels->sync(m_state); });
@@ -103,6 +106,7 @@ std::expected<void, FixtureError> SimulatedDesktop::loadFixture(const QString& p
     m_browserBehavior->reset();
     m_statusLabels->sync(m_state);
     m_networkConfiguration->setServices(m_state.networkServices);
+    m_mediaRemote->setSessions(m_state.mediaSessions);
     Q_EMIT m_displays->screenParametersChanged();
     Q_EMIT m_permissions->permissionsChanged();
     windowListChanged();
@@ -124,6 +128,7 @@ Platform SimulatedDesktop::platform()
     platform.mouseEvents = std::shared_ptr<MouseEvents>(self, m_mouseEvents.get());
     platform.statusLabels = std::shared_ptr<StatusLabels>(self, m_statusLabels.get());
     platform.networkConfiguration = std::shared_ptr<NetworkConfigurationTool>(self, m_networkConfiguration.get());
+    platform.mediaRemote = std::shared_ptr<MediaRemote>(self, m_mediaRemote.get());
     platform.volumes = std::shared_ptr<Volumes>(self, m_volumes.get());
     platform.eventMonitor = std::shared_ptr<EventMonitor>(self, m_eventMonitor.get());
     platform.openCommand = std::shared_ptr<OpenCommand>(self, m_openCommand.get());
@@ -916,6 +921,16 @@ bool SimulatedDesktop::updateTab(qint32 pid, const QString& tabId, const QString
     browserWindow->tabs[index].url = url;
     postAccessibility(m_accessibility->tabElement(pid, tabId), kTitleChanged);
     browserWindowChanged(browserWindow->window, previousTitle);
+    return true;
+}
+
+bool SimulatedDesktop::setTabMedia(qint32 pid, const QString& tabId, std::optional<SimulatedTabMedia> media)
+{
+    const auto guard = lock();
+    auto [browserWindow, index] = findTab(pid, tabId);
+    if (!browserWindow)
+        return false;
+    browserWindow->tabs[index].media = std::move(media);
     return true;
 }
 

@@ -25,6 +25,7 @@ class SimulatedKeyEvents;
 class SimulatedMouseEvents;
 class SimulatedTabStripActions;
 class SimulatedNetworkConfigurationTool;
+class SimulatedMediaRemote;
 class SimulatedOpenCommand;
 class SimulatedStatusLabels;
 class SimulatedVolumes;
@@ -66,6 +67,7 @@ public:
     SimulatedTabStripActions& tabStrip() { return *m_tabStrip; }
     SimulatedStatusLabels& statusLabels() { return *m_statusLabels; }
     SimulatedNetworkConfigurationTool& networkConfiguration() { return *m_networkConfiguration; }
+    SimulatedMediaRemote& mediaRemote() { return *m_mediaRemote; }
     SimulatedVolumes& volumes() { return *m_volumes; }
     SimulatedEventMonitor& eventMonitor() { return *m_eventMonitor; }
     SimulatedBrowserBehavior& browserBehavior() { return *m_browserBehavior; }
@@ -137,6 +139,8 @@ public:
     bool selectTab(qint32 pid, const QString& tabId);
     bool updateTab(qint32 pid, const QString& tabId, const QString& title, const QString& url);
     bool setTabLoading(qint32 pid, const QString& tabId, bool loading);
+    // What the tab's page plays now; none: the page has no media element.
+    bool setTabMedia(qint32 pid, const QString& tabId, std::optional<SimulatedTabMedia> media);
     // Loads a page into the tab: the page it showed joins its back history, its forward history
     // is dropped.
     bool navigateTab(qint32 pid, const QString& tabId, const QString& title, const QString& url);
@@ -248,6 +252,7 @@ private:
     // Served to other threads: they keep their own copies under a lock.
     std::unique_ptr<SimulatedStatusLabels> m_statusLabels;
     std::unique_ptr<SimulatedNetworkConfigurationTool> m_networkConfiguration;
+    std::unique_ptr<SimulatedMediaRemote> m_mediaRemote;
     std::unique_ptr<SimulatedVolumes> m_volumes;
     std::unique_ptr<SimulatedEventMonitor> m_eventMonitor;
     std::unique_ptr<SimulatedBrowserBehavior> m_browserBehavior;

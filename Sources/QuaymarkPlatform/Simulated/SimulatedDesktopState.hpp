@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Foundation/Clock.hpp"
+#include "Platform/MediaRemote.hpp"
 #include "Platform/AccessibilityElement.hpp"
 #include "Platform/Display.hpp"
 #include "Platform/LoginItems.hpp"
@@ -192,6 +193,7 @@ struct SimulatedDesktopState {
     bool windowNumberLookupAvailable = true;
     QList<SimulatedNetworkService> networkServices;
     QList<MountedVolume> volumes; // mounted, in mount order
+    QList<MediaSession> mediaSessions; // the now-playing sessions of its applications
 };
 
 } // namespace quaymark::platform

@@ -514,13 +514,21 @@ TEST_F(ChromeTabsFixture, AFailedListingNeverWipesTheKnownTabs)
 
 TEST_F(ChromeTabsFixture, PlayerStatesAreReadForTheTabsThePlayersShow)
 {
+    // The player shows the tab paused; the page plays.
     NowPlayingInfo item;
     item.id = QStringLiteral("chrome-tab:1:11");
     item.title = QStringLiteral("Song");
     item.duration = 200;
-    item.isPlaying = true;
+    item.isPlaying = false;
     item.commandTarget = MediaCommandTarget::chromeTab(QStringLiteral("Google Chrome"), "1", "11");
-    state().updateNowPlaying({item}, false);
+    const auto shownPlaying = [&] {
+        for (const NowPlayingInfo& i : state().allNowPlayingItems())
+            if (i.id == item.id)
+                return i.isPlaying;
+        return false;
+    };
+    const auto showPaused = [&] { state().updateNowPlaying({item}, false); };
+    showPaused();
     const auto waitForSync = [&] {
         return waitUntil([&] {
             QCoreApplication::processEvents();
@@ -538,23 +546,20 @@ TEST_F(ChromeTabsFixture, PlayerStatesAreReadForTheTabsThePlayersShow)
     state().setSettings(settings);
     state().syncChromePlayerStates();
     ASSERT_TRUE(waitForSync());
-    ASSERT_EQ(h.player->appliedChromePlayerStates.size(), 1);
-    const auto states = h.player->appliedChromePlayerStates.first();
-    ASSERT_TRUE(states.contains(QStringLiteral("Google Chrome:1:11"))) << QStringList(states.keys()).join(' ').toStdString();
-    EXPECT_TRUE(states.value(QStringLiteral("Google Chrome:1:11")).isPlaying);
+    EXPECT_TRUE(shownPlaying()) << "the read state is merged";
 
     // A player command while the sync runs makes its answer stale.
+    showPaused();
     state().syncChromePlayerStates();
     state().advanceNowPlayingCommandGeneration();
     ASSERT_TRUE(waitForSync());
-    EXPECT_EQ(h.player->appliedChromePlayerStates.size(), 1);
+    EXPECT_FALSE(shownPlaying());
 
     // Without Automation the browser is skipped.
     h.desktop->setAutomationPermission(chromeID, platform::PermissionStatus::Denied);
     state().syncChromePlayerStates();
     ASSERT_TRUE(waitForSync());
-    ASSERT_EQ(h.player->appliedChromePlayerStates.size(), 2);
-    EXPECT_TRUE(h.player->appliedChromePlayerStates.last().isEmpty());
+    EXPECT_FALSE(shownPlaying());
 }
 
 } // namespace app_state_chrome_tabs_tests

@@ -169,16 +169,23 @@ TEST(AppStatePlayers, SingleTrackRepeatRestartsNearTheEndWithACooldown)
     song.elapsed = 99.2;
     song.isPlaying = true;
     song.playbackRate = 1;
+    song.isSystemPrimary = true;
+    song.commandTarget = MediaCommandTarget::systemNowPlaying(QStringLiteral("m"));
     song.elapsedSampledAt = h.scheduler.clock().now();
     state.updateNowPlaying({song}, false);
     state.setLocalSingleLoopEnabled(true);
     state.restartCurrentTrackForLocalSingleLoopIfNeeded();
-    ASSERT_EQ(h.player->seeks.size(), 1);
+    ASSERT_EQ(h.player->seeks.size(), 1u);
+    EXPECT_EQ(h.player->seeks[0].seconds, 0);
+    song.elapsed = 99.2;
+    song.elapsedSampledAt = h.scheduler.clock().now();
+    state.updateNowPlaying({song}, false);
     h.scheduler.advance(1s);
     state.restartCurrentTrackForLocalSingleLoopIfNeeded();
-    EXPECT_EQ(h.player->seeks.size(), 1) << "2 s cooldown";
+    EXPECT_EQ(h.player->seeks.size(), 1u) << "2 s cooldown";
 
-    h.player->singleLoopSupported = false;
+    // Another track of a player that is not the system's primary entry cannot be looped by the program.
+    song.isSystemPrimary = false;
     song.title = QStringLiteral("Other");
     state.updateNowPlaying({song}, false);
     EXPECT_FALSE(state.isLocalSingleLoopEnabled());

@@ -66,22 +66,45 @@ class FakePlayer final : public PlayerSeam {
 public:
     int refreshes = 0;
     Report lastFinal;
-    QList<std::pair<double, QString>> seeks;
-    bool singleLoopSupported = true;
     std::function<void()> systemChange;
     std::function<void()> audioChange;
+    // The commands, seeks and mode changes asked for; each completion waits for the test.
+    struct Command {
+        MediaCommand command;
+        MediaCommandTarget target;
+        std::function<void(bool)> completion;
+    };
+    std::vector<Command> commands;
+    struct Seek {
+        double seconds;
+        MediaCommandTarget target;
+        Report completion;
+    };
+    std::vector<Seek> seeks;
+    struct ModeChange {
+        PlayerPlaybackMode mode;
+        MediaCommandTarget target;
+        Report completion;
+    };
+    std::vector<ModeChange> modeChanges;
 
     void refresh(Report, Report, Report final) override { ++refreshes; lastFinal = std::move(final); }
     void refreshSystemPlayers(Report completion) override { completion({}); }
     void setSystemChangeHandler(std::function<void()> handler) override { systemChange = std::move(handler); }
     void forgetClosedChromeTabs(const QSet<QString>&) override {}
-    void applyChromePlayerStates(const ChromePlayerStates& states) override { appliedChromePlayerStates.append(states); }
-    QList<ChromePlayerStates> appliedChromePlayerStates;
     void startAudioOutputMonitor(std::function<void()> onChange) override { audioChange = std::move(onChange); }
-    bool updateDrawerPlayers(const QList<NowPlayingInfo>&, const QList<NowPlayingInfo>&) override { return false; }
-    void refreshChromeTabAudioStates() override {}
-    bool supportsLocalSingleLoop() const override { return singleLoopSupported; }
-    void seekPlayer(double position, const NowPlayingInfo& item) override { seeks.append({position, item.id}); }
+    void sendOnly(MediaCommand command, const MediaCommandTarget& target, std::function<void(bool)> completion) override
+    {
+        commands.push_back({command, target, std::move(completion)});
+    }
+    void seek(double seconds, const MediaCommandTarget& target, Report completion) override
+    {
+        seeks.push_back({seconds, target, std::move(completion)});
+    }
+    void setPlaybackMode(PlayerPlaybackMode mode, const MediaCommandTarget& target, Report completion) override
+    {
+        modeChanges.push_back({mode, target, std::move(completion)});
+    }
     QSet<QString> audibleGenericTabIDs(const QList<NowPlayingInfo>&, const QList<GenericTabInfo>&) const override { return {}; }
     bool isAudibleGenericBrowserSession(const NowPlayingInfo&) const override { return false; }
     std::optional<QString> frontID(const QList<NowPlayingInfo>&, const QList<NowPlayingInfo>& items,
@@ -89,7 +112,6 @@ public:
     {
         return items.isEmpty() ? std::nullopt : std::optional(items.first().id);
     }
-    std::optional<NowPlayingMerge::PlaybackStateHold> playbackStateHold() const override { return std::nullopt; }
 };
 
 // Windows a test scan finds, and the gate its scans wait at until the test lets them through.

@@ -93,6 +93,7 @@ struct ChromeTabActionsFixture : ::testing::Test {
     RecordedLog log;
     int beeps = 0;
     QStringList openedPagesFor;
+    std::function<void(AppState::Environment&)> alsoBeforeCreate; // set before SetUp runs
 
     void SetUp() override
     {
@@ -109,6 +110,8 @@ struct ChromeTabActionsFixture : ::testing::Test {
             env.permissionFlow = flow;
             env.fullDiskAccessStore = &fullDiskAccess;
             env.beep = [this] { ++beeps; };
+            if (alsoBeforeCreate)
+                alsoBeforeCreate(env);
         };
         h.create();
         state().loadInitialRunningApps();

@@ -1,0 +1,226 @@
+#include "App/MediaSessionPlayers.hpp"
+
+#include "Platform/MediaRemote.hpp"
+#include "Platform/Workspace.hpp"
+
+#include <QCoreApplication>
+#include <algorithm>
+
+namespace quaymark {
+
+namespace {
+
+platform::MediaSessionMode sessionMode(PlayerPlaybackMode mode)
+{
+    switch (mode) {
+    case PlayerPlaybackMode::off:
+        return platform::MediaSessionMode::off;
+    case PlayerPlaybackMode::singleLoop:
+        return platform::MediaSessionMode::singleLoop;
+    case PlayerPlaybackMode::listLoop:
+        return platform::MediaSessionMode::listLoop;
+    case PlayerPlaybackMode::listShuffle:
+        return platform::MediaSessionMode::listShuffle;
+    }
+    return platform::MediaSessionMode::off;
+}
+
+PlayerPlaybackMode playerMode(platform::MediaSessionMode mode)
+{
+    switch (mode) {
+    case platform::MediaSessionMode::off:
+        return PlayerPlaybackMode::off;
+    case platform::MediaSessionMode::singleLoop:
+        return PlayerPlaybackMode::singleLoop;
+    case platform::MediaSessionMode::listLoop:
+        return PlayerPlaybackMode::listLoop;
+    case platform::MediaSessionMode::listShuffle:
+        return PlayerPlaybackMode::listShuffle;
+    }
+    return PlayerPlaybackMode::off;
+}
+
+std::optional<platform::MediaSessionCommand> sessionCommand(MediaCommand command)
+{
+    switch (command) {
+    case MediaCommand::togglePlayPause:
+        return platform::MediaSessionCommand::togglePlayPause;
+    case MediaCommand::nextTrack:
+        return platform::MediaSessionCommand::nextTrack;
+    case MediaCommand::previousTrack:
+        return platform::MediaSessionCommand::previousTrack;
+    case MediaCommand::skipForward:
+        return platform::MediaSessionCommand::skipForward;
+    case MediaCommand::skipBackward:
+        return platform::MediaSessionCommand::skipBackward;
+    case MediaCommand::cyclePlaybackMode:
+        return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+MediaSessionPlayers::MediaSessionPlayers(std::shared_ptr<platform::MediaRemote> mediaRemote,
+                                         std::shared_ptr<platform::Workspace> workspace, const Clock& clock)
+    : m_mediaRemote(std::move(mediaRemote))
+    , m_workspace(std::move(workspace))
+    , m_clock(clock)
+    , m_serviceQueue(std::make_shared<SerialQueue>(QStringLiteral("Quaymark.NowPlaying.Service")))
+    , m_commandQueue(std::make_shared<SerialQueue>(QStringLiteral("Quaymark.NowPlaying.Command")))
+{
+}
+
+MediaSessionPlayers::~MediaSessionPlayers()
+{
+    QObject::disconnect(m_changeConnection);
+    m_alive->store(false);
+    // The queues finish what they hold before they stop; their answers go nowhere.
+    m_commandQueue.reset();
+    m_serviceQueue.reset();
+}
+
+template <typename Result>
+void MediaSessionPlayers::deliver(std::function<void(Result)> completion, Result result)
+{
+    // Called on the queues' threads: only the shared flag is touched here, never this object.
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(),
+        [alive = m_alive, completion = std::move(completion), result = std::move(result)] {
+            if (alive->load() && completion)
+                completion(result);
+        },
+        Qt::QueuedConnection);
+}
+
+QHash<QString, QString> MediaSessionPlayers::runningNames() const
+{
+    QHash<QString, QString> namesByBundle;
+    if (m_workspace) {
+        for (const platform::RunningApplication& app : m_workspace->runningApplications()) {
+            if (!app.bundleIdentifier.isEmpty())
+                namesByBundle.insert(app.bundleIdentifier.toLower(), app.name);
+        }
+    }
+    return namesByBundle;
+}
+
+QList<NowPlayingInfo> MediaSessionPlayers::readItems(const QHash<QString, QString>& namesByBundle) const
+{
+    if (!m_mediaRemote)
+        return {};
+    const QDateTime now = m_clock.now();
+    QList<NowPlayingInfo> items;
+    for (const platform::MediaSession& session : m_mediaRemote->sessions()) {
+        const auto name = namesByBundle.constFind(session.bundleIdentifier.toLower());
+        if (name == namesByBundle.constEnd())
+            continue; // the player has quit
+        NowPlayingInfo item;
+        item.id = NowPlayingIDs::app(session.bundleIdentifier);
+        item.title = session.title;
+        item.subtitle = session.artist;
+        item.source = name->isEmpty() ? session.bundleIdentifier : *name;
+        item.duration = session.duration;
+        item.elapsed = session.elapsed;
+        item.elapsedSampledAt = now;
+        item.isPlaying = session.isPlaying;
+        item.playbackRate = session.isPlaying ? (session.playbackRate > 0 ? session.playbackRate : 1) : 0;
+        item.playbackMode = playerMode(session.mode);
+        item.supportsListLoop = session.supportsListLoop;
+        item.supportsListShuffle = session.supportsListShuffle;
+        item.isSystemPrimary = session.isPrimary;
+        item.commandTarget = MediaCommandTarget::systemNowPlaying(session.bundleIdentifier);
+        items.append(item);
+    }
+    return items;
+}
+
+void MediaSessionPlayers::refresh(Report system, Report artwork, Report final)
+{
+    Q_UNUSED(artwork) // the sessions carry no artwork to load afterwards
+    // The queues finish before this object goes (see the destructor), so their jobs may use it.
+    m_serviceQueue->async([system = std::move(system), final = std::move(final), names = runningNames(), this] {
+        const QList<NowPlayingInfo> items = readItems(names);
+        deliver<QList<NowPlayingInfo>>(system, items);
+        deliver<QList<NowPlayingInfo>>(final, items);
+    });
+}
+
+void MediaSessionPlayers::refreshSystemPlayers(Report completion)
+{
+    m_serviceQueue->async([completion = std::move(completion), names = runningNames(), this] {
+        deliver<QList<NowPlayingInfo>>(completion, readItems(names));
+    });
+}
+
+void MediaSessionPlayers::setSystemChangeHandler(std::function<void()> handler)
+{
+    QObject::disconnect(m_changeConnection);
+    if (m_mediaRemote && handler)
+        m_changeConnection = connect(m_mediaRemote.get(), &platform::MediaRemote::sessionsChanged, this, std::move(handler));
+}
+
+void MediaSessionPlayers::forgetClosedChromeTabs(const QSet<QString>&)
+{
+    // No browser tab is read here, so none is remembered.
+}
+
+void MediaSessionPlayers::startAudioOutputMonitor(std::function<void()>)
+{
+    // The sessions announce their own changes (setSystemChangeHandler); there is no separate
+    // audio-output watch on this desktop.
+}
+
+void MediaSessionPlayers::sendOnly(MediaCommand command, const MediaCommandTarget& target, std::function<void(bool)> completion)
+{
+    const auto* system = target.asSystemNowPlaying();
+    const std::optional<platform::MediaSessionCommand> mapped = sessionCommand(command);
+    const QString bundle = system ? system->bundleIdentifier : QString();
+    m_commandQueue->async([mapped, bundle, completion = std::move(completion), this] {
+        const bool confirmed = m_mediaRemote && mapped && !bundle.isEmpty() && m_mediaRemote->send(bundle, *mapped);
+        deliver<bool>(completion, confirmed);
+    });
+}
+
+void MediaSessionPlayers::seek(double seconds, const MediaCommandTarget& target, Report completion)
+{
+    const auto* system = target.asSystemNowPlaying();
+    const QString bundle = system ? system->bundleIdentifier : QString();
+    m_serviceQueue->async([bundle, seconds, completion = std::move(completion), names = runningNames(), this] {
+        if (!bundle.isEmpty() && m_mediaRemote)
+            m_mediaRemote->seek(bundle, seconds > 0 ? seconds : 0);
+        deliver<QList<NowPlayingInfo>>(completion, readItems(names));
+    });
+}
+
+void MediaSessionPlayers::setPlaybackMode(PlayerPlaybackMode mode, const MediaCommandTarget& target, Report completion)
+{
+    const auto* system = target.asSystemNowPlaying();
+    const QString bundle = system ? system->bundleIdentifier : QString();
+    m_serviceQueue->async([bundle, mode, completion = std::move(completion), names = runningNames(), this] {
+        if (!bundle.isEmpty() && m_mediaRemote)
+            m_mediaRemote->setMode(bundle, sessionMode(mode));
+        deliver<QList<NowPlayingInfo>>(completion, readItems(names));
+    });
+}
+
+QSet<QString> MediaSessionPlayers::audibleGenericTabIDs(const QList<NowPlayingInfo>&, const QList<GenericTabInfo>&) const
+{
+    return {}; // application sessions play in no browser tab
+}
+
+bool MediaSessionPlayers::isAudibleGenericBrowserSession(const NowPlayingInfo&) const
+{
+    return false;
+}
+
+std::optional<QString> MediaSessionPlayers::frontID(const QList<NowPlayingInfo>&, const QList<NowPlayingInfo>& items,
+                                                    const std::optional<QString>& currentFront) const
+{
+    // The front player stays in front while it is listed; otherwise the first one moves up.
+    if (currentFront && std::any_of(items.begin(), items.end(), [&](const NowPlayingInfo& i) { return i.id == *currentFront; }))
+        return currentFront;
+    return items.isEmpty() ? std::nullopt : std::optional(items.first().id);
+}
+
+} // namespace quaymark
