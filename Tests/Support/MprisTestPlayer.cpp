@@ -2,7 +2,8 @@
 // DBUS_SESSION_BUS_ADDRESS, owns "org.mpris.MediaPlayer2.quaymarktest" and prints "ready" once it
 // does. Standard input drives it: "track <title>" changes the track (and announces it), "pause"
 // pauses. Every LoopStatus or Shuffle write from outside is printed as "LoopStatus <value>" or
-// "Shuffle <true|false>".
+// "Shuffle <true|false>". Transport calls are printed too ("PlayPause", "Seek <µs>", ...) and
+// change the state they name.
 //
 // Arguments: an artwork file to name as mpris:artUrl (optional).
 
@@ -16,6 +17,7 @@
 #include <QUrl>
 #include <QVariantMap>
 
+#include <algorithm>
 #include <cstdio>
 #include <unistd.h>
 
@@ -74,7 +76,7 @@ public:
         say(QStringLiteral("Shuffle ") + (value ? QStringLiteral("true") : QStringLiteral("false")));
     }
     double rate() const { return 1.0; }
-    qlonglong position() const { return 12'000'000; }
+    qlonglong position() const { return m_position; }
     bool yes() const { return true; }
 
     QVariantMap metadata() const
@@ -91,6 +93,24 @@ public:
         return map;
     }
 
+public Q_SLOTS:
+    void PlayPause() { setPlaying(!m_playing, QStringLiteral("PlayPause")); }
+    void Play() { setPlaying(true, QStringLiteral("Play")); }
+    void Pause() { setPlaying(false, QStringLiteral("Pause")); }
+    void Next() { say(QStringLiteral("Next")); }
+    void Previous() { say(QStringLiteral("Previous")); }
+    void Seek(qlonglong offset)
+    {
+        m_position = std::max<qlonglong>(0, m_position + offset);
+        say(QStringLiteral("Seek ") + QString::number(offset));
+    }
+    void SetPosition(const QDBusObjectPath& track, qlonglong position)
+    {
+        m_position = position;
+        say(QStringLiteral("SetPosition ") + track.path() + QLatin1Char(' ') + QString::number(position));
+    }
+
+public:
     void setTrack(const QString& title)
     {
         m_title = title;
@@ -103,6 +123,12 @@ public:
     }
 
 private:
+    void setPlaying(bool playing, const QString& call)
+    {
+        m_playing = playing;
+        say(call);
+        announce({{QStringLiteral("PlaybackStatus"), playbackStatus()}});
+    }
     void announce(const QVariantMap& changed)
     {
         QDBusMessage signal = QDBusMessage::createSignal(QStringLiteral("/org/mpris/MediaPlayer2"),
@@ -117,6 +143,7 @@ private:
     QString m_loop = QStringLiteral("None");
     bool m_shuffle = false;
     bool m_playing = true;
+    qlonglong m_position = 12'000'000;
 };
 
 } // namespace

@@ -25,9 +25,35 @@
 #include "Services/TrashService.hpp"
 
 #include <QDesktopServices>
+#include <QFileInfo>
 #include <QNetworkAccessManager>
 
 namespace quaymark::AppStateWiring {
+
+namespace {
+std::optional<NowPlayingProbeRoutes::Options>& mediaProbe()
+{
+    static std::optional<NowPlayingProbeRoutes::Options> options;
+    return options;
+}
+} // namespace
+
+void setMediaProbe(std::optional<NowPlayingProbeRoutes::Options> options)
+{
+    mediaProbe() = std::move(options);
+}
+
+std::optional<NowPlayingProbeRoutes::Options> installedMediaProbe(const QString& executableDirectory, const QString& desktopFile)
+{
+    NowPlayingProbeRoutes::Options options;
+    options.library = NowPlayingProbeRoutes::installedLibrary(executableDirectory);
+    options.tool = NowPlayingProbeRoutes::installedTool(executableDirectory);
+    if (options.library.isEmpty() && options.tool.isEmpty())
+        return std::nullopt;
+    if (!desktopFile.isEmpty())
+        options.environment.append({"QUAYMARK_MEDIA_SESSIONS", QFileInfo(desktopFile).absoluteFilePath().toLocal8Bit()});
+    return options;
+}
 
 void installSeams(AppState::Environment& environment, const platform::Platform& platform,
                   QuaymarkConfigurationStore& configuration, FullDiskAccessGate& fullDiskAccessGate,
@@ -53,9 +79,17 @@ void installSeams(AppState::Environment& environment, const platform::Platform& 
         environment.seams.conversations = DemoConversations::forPlatform(platform, environment.scheduler->clock());
 
     // The now-playing service over the desktop's media sessions.
-    if (!environment.seams.player && platform.mediaRemote && environment.scheduler)
-        environment.seams.player =
-            std::make_shared<MediaSessionPlayers>(platform.mediaRemote, platform.workspace, environment.scheduler->clock());
+    // With the media probe, the system players are read through it.
+    if (!environment.seams.player && platform.mediaRemote && environment.scheduler) {
+        auto players = std::make_shared<MediaSessionPlayers>(platform.mediaRemote, platform.workspace, environment.scheduler->clock());
+        if (mediaProbe()) {
+            NowPlayingProbeRoutes::Options probe = *mediaProbe();
+            if (!probe.log)
+                probe.log = platform.systemLog;
+            players->useProbeRoutes(std::move(probe));
+        }
+        environment.seams.player = std::move(players);
+    }
 
     // The tab history: when each tab was last used and which tabs closed, kept in the runtime store.
     if (!environment.seams.tabHistory && environment.scheduler)

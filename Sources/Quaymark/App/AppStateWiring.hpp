@@ -1,9 +1,11 @@
 #pragma once
 
 #include "Platform/Platform.hpp"
+#include "Services/NowPlayingProbeRoutes.hpp"
 #include "Stores/AppState.hpp"
 
 #include <memory>
+#include <optional>
 
 namespace quaymark {
 
@@ -21,6 +23,13 @@ class QuaymarkConfigurationStore;
 // Left empty until their subsystems exist: browser tabs, auto-quit actions,
 // conversations, the player and the system Dock.
 namespace AppStateWiring {
+
+// The media probe the player seam reads the system players through (the program sets it before
+// start-up; without it the desktop's media sessions are read directly). Main thread.
+void setMediaProbe(std::optional<NowPlayingProbeRoutes::Options> options);
+// The probe of the program installed as executableDirectory: the library in ../lib and the tool
+// beside it, reading the sessions of desktopFile when the probe finds no player on the bus.
+std::optional<NowPlayingProbeRoutes::Options> installedMediaProbe(const QString& executableDirectory, const QString& desktopFile);
 
 // Before the state is created: creating it already repairs the stored settings. The state's Full
 // Disk Access samples go through the program's gate and land in its store.

@@ -75,6 +75,8 @@ MediaSessionPlayers::~MediaSessionPlayers()
 {
     QObject::disconnect(m_changeConnection);
     m_alive->store(false);
+    // The probe children go first, on the queue that owns them.
+    m_serviceQueue->submit([this] { m_routes.reset(); }).waitForFinished();
     // The queues finish what they hold before they stop; their answers go nowhere.
     m_commandQueue.reset();
     m_serviceQueue.reset();
@@ -135,12 +137,72 @@ QList<NowPlayingInfo> MediaSessionPlayers::readItems(const QHash<QString, QStrin
     return items;
 }
 
+void MediaSessionPlayers::useProbeRoutes(NowPlayingProbeRoutes::Options options)
+{
+    // Event lines arrive on the service queue; the handler runs on the main thread.
+    options.onSystemChange = [alive = m_alive, change = m_systemChange] {
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [alive, change] {
+                if (alive->load() && *change)
+                    (*change)();
+            },
+            Qt::QueuedConnection);
+    };
+    m_serviceQueue->async([this, options = std::move(options)]() mutable {
+        m_routes = std::make_unique<NowPlayingProbeRoutes>(std::move(options), m_serviceQueue, m_clock);
+    });
+    // Idle probe children are stopped at the next check after their idle time.
+    m_idleCheck.setInterval(std::chrono::seconds(30));
+    connect(&m_idleCheck, &QTimer::timeout, this, [this] {
+        m_serviceQueue->async([this] {
+            if (m_routes)
+                m_routes->stopIdleServers();
+        });
+    });
+    m_idleCheck.start();
+}
+
+QList<NowPlayingInfo> MediaSessionPlayers::withLiveState(QList<NowPlayingInfo> probed) const
+{
+    if (!m_mediaRemote)
+        return probed;
+    const QList<platform::MediaSession> sessions = m_mediaRemote->sessions();
+    const QDateTime now = m_clock.now();
+    for (NowPlayingInfo& item : probed) {
+        const auto* target = item.commandTarget.asSystemNowPlaying();
+        if (!target)
+            continue;
+        const auto live = std::find_if(sessions.begin(), sessions.end(), [&](const platform::MediaSession& session) {
+            return session.bundleIdentifier.compare(target->bundleIdentifier.trimmed(), Qt::CaseInsensitive) == 0;
+        });
+        if (live == sessions.end())
+            continue;
+        // The commands go to this session, so its state is the one they change.
+        item.isPlaying = live->isPlaying;
+        item.elapsed = live->elapsed;
+        item.elapsedSampledAt = now;
+        item.playbackRate = live->isPlaying ? (live->playbackRate > 0 ? live->playbackRate : 1) : 0;
+        item.playbackMode = playerMode(live->mode);
+    }
+    return probed;
+}
+
+QList<NowPlayingInfo> MediaSessionPlayers::readSystemPlayers(const QHash<QString, QString>& namesByBundle)
+{
+    if (m_routes) {
+        if (std::optional<QList<NowPlayingInfo>> probed = m_routes->probeItems({QStringLiteral("allowedBrowsers=")}))
+            return withLiveState(std::move(*probed));
+    }
+    return readItems(namesByBundle);
+}
+
 void MediaSessionPlayers::refresh(Report system, Report artwork, Report final)
 {
     Q_UNUSED(artwork) // the sessions carry no artwork to load afterwards
     // The queues finish before this object goes (see the destructor), so their jobs may use it.
     m_serviceQueue->async([system = std::move(system), final = std::move(final), names = runningNames(), this] {
-        const QList<NowPlayingInfo> items = readItems(names);
+        const QList<NowPlayingInfo> items = readSystemPlayers(names);
         deliver<QList<NowPlayingInfo>>(system, items);
         deliver<QList<NowPlayingInfo>>(final, items);
     });
@@ -149,12 +211,13 @@ void MediaSessionPlayers::refresh(Report system, Report artwork, Report final)
 void MediaSessionPlayers::refreshSystemPlayers(Report completion)
 {
     m_serviceQueue->async([completion = std::move(completion), names = runningNames(), this] {
-        deliver<QList<NowPlayingInfo>>(completion, readItems(names));
+        deliver<QList<NowPlayingInfo>>(completion, readSystemPlayers(names));
     });
 }
 
 void MediaSessionPlayers::setSystemChangeHandler(std::function<void()> handler)
 {
+    *m_systemChange = handler;
     QObject::disconnect(m_changeConnection);
     if (m_mediaRemote && handler)
         m_changeConnection = connect(m_mediaRemote.get(), &platform::MediaRemote::sessionsChanged, this, std::move(handler));
@@ -189,7 +252,7 @@ void MediaSessionPlayers::seek(double seconds, const MediaCommandTarget& target,
     m_serviceQueue->async([bundle, seconds, completion = std::move(completion), names = runningNames(), this] {
         if (!bundle.isEmpty() && m_mediaRemote)
             m_mediaRemote->seek(bundle, seconds > 0 ? seconds : 0);
-        deliver<QList<NowPlayingInfo>>(completion, readItems(names));
+        deliver<QList<NowPlayingInfo>>(completion, readSystemPlayers(names));
     });
 }
 
@@ -200,7 +263,7 @@ void MediaSessionPlayers::setPlaybackMode(PlayerPlaybackMode mode, const MediaCo
     m_serviceQueue->async([bundle, mode, completion = std::move(completion), names = runningNames(), this] {
         if (!bundle.isEmpty() && m_mediaRemote)
             m_mediaRemote->setMode(bundle, sessionMode(mode));
-        deliver<QList<NowPlayingInfo>>(completion, readItems(names));
+        deliver<QList<NowPlayingInfo>>(completion, readSystemPlayers(names));
     });
 }
 

@@ -2,9 +2,11 @@
 
 #include "Foundation/Clock.hpp"
 #include "Foundation/SerialQueue.hpp"
+#include "Services/NowPlayingProbeRoutes.hpp"
 #include "Stores/AppStateSeams.hpp"
 
 #include <QObject>
+#include <QTimer>
 
 #include <atomic>
 
@@ -44,12 +46,20 @@ public:
     std::optional<QString> frontID(const QList<NowPlayingInfo>& previous, const QList<NowPlayingInfo>& items,
                                    const std::optional<QString>& currentFront) const override;
 
+    // Reads the system players through the media probe from now on (on the service queue); the
+    // sessions of the media remote then only bring the live play state of the same players.
+    // A probe without a usable answer leaves that read to the media remote. Main thread, once.
+    void useProbeRoutes(NowPlayingProbeRoutes::Options options);
+    // The probe's list with the live state of the media remote's sessions laid over it.
+    QList<NowPlayingInfo> withLiveState(QList<NowPlayingInfo> probed) const;
+
     // Running applications' names by lower-cased bundle identifier; main thread.
     QHash<QString, QString> runningNames() const;
     // The items of the sessions of the named applications as they are now; any thread.
     QList<NowPlayingInfo> readItems(const QHash<QString, QString>& namesByBundle) const;
 
 private:
+    QList<NowPlayingInfo> readSystemPlayers(const QHash<QString, QString>& namesByBundle);
     template <typename Result>
     void deliver(std::function<void(Result)> completion, Result result);
 
@@ -59,6 +69,10 @@ private:
     std::shared_ptr<SerialQueue> m_serviceQueue;
     std::shared_ptr<SerialQueue> m_commandQueue;
     QMetaObject::Connection m_changeConnection;
+    // Confined to the service queue; made and released there.
+    std::unique_ptr<NowPlayingProbeRoutes> m_routes;
+    QTimer m_idleCheck;
+    std::shared_ptr<std::function<void()>> m_systemChange = std::make_shared<std::function<void()>>();
     // Cleared when this object goes; completions still queued then are dropped.
     std::shared_ptr<std::atomic<bool>> m_alive = std::make_shared<std::atomic<bool>>(true);
 };

@@ -1,6 +1,7 @@
 #include "App/QuaymarkApp.hpp"
 
 #include "App/AppDelegate.hpp"
+#include "App/AppStateWiring.hpp"
 #include "App/QuaymarkCommandLine.hpp"
 #include "App/QuaymarkTerminationSignals.hpp"
 #include "App/SingleInstance.hpp"
@@ -8,6 +9,7 @@
 #include "Platform/InProcessHotKeys.hpp"
 #include "Platform/X11HotKeys.hpp"
 #include "Platform/MergedVolumes.hpp"
+#include "Platform/MprisMediaRemote.hpp"
 #include "Platform/MountTableVolumes.hpp"
 #include "Platform/OsascriptScriptRunner.hpp"
 #include "Platform/PortalDesktopAppearance.hpp"
@@ -29,6 +31,7 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QDBusConnection>
 #include <QGuiApplication>
 #include <QScreen>
 
@@ -180,6 +183,12 @@ int QuaymarkApp::main(int argc, char* argv[])
         platform.showDesktop = x11ShowDesktop;
     else
         platform.showDesktop = std::make_shared<platform::SimulatedShowDesktop>();
+    // Media players: those on the session bus beside the simulated desktop's (commands go to
+    // the bus player of a bundle when there is one), read through the media probe installed with
+    // the program, which falls back to this desktop's sessions where the bus has no player.
+    if (realDisplay && QDBusConnection::sessionBus().isConnected())
+        platform.mediaRemote = std::make_shared<platform::MprisMediaRemote>(QDBusConnection::sessionBus(), platform.mediaRemote);
+    AppStateWiring::setMediaProbe(AppStateWiring::installedMediaProbe(QCoreApplication::applicationDirPath(), desktopPath));
     platform::Platform::installShared(platform);
     QuaymarkDiagnostics::installSystemLog(platform.systemLog.get());
     QuaymarkDiagnostics::info(hotKeys.note);
