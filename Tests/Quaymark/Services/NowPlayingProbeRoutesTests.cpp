@@ -129,8 +129,9 @@ TEST_P(ProbeDecodingCases, DecodesWholeAnswersOrNothing)
 {
     const auto snapshots = NowPlayingProbeRoutes::decodeSnapshots(GetParam().answer);
     ASSERT_EQ(snapshots.has_value(), GetParam().items.has_value());
-    if (snapshots)
+    if (snapshots) {
         EXPECT_EQ(snapshots->size(), *GetParam().items);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
