@@ -5,7 +5,7 @@
 #include "App/BrowserTabPreviewCacheSeam.hpp"
 #include "App/DemoConversations.hpp"
 #include "App/BrowserTabPreviewRecorderWiring.hpp"
-#include "App/MediaSessionPlayers.hpp"
+#include "App/NowPlayingPlayers.hpp"
 #include "App/PanelViewReports.hpp"
 #include "App/RemoteFaviconAccess.hpp"
 #include "App/SettingsRepairs.hpp"
@@ -52,10 +52,16 @@ void installSeams(AppState::Environment& environment, const platform::Platform& 
     if (!environment.seams.conversations && environment.scheduler)
         environment.seams.conversations = DemoConversations::forPlatform(platform, environment.scheduler->clock());
 
-    // The now-playing service over the desktop's media sessions.
-    if (!environment.seams.player && platform.mediaRemote && environment.scheduler)
-        environment.seams.player =
-            std::make_shared<MediaSessionPlayers>(platform.mediaRemote, platform.workspace, environment.scheduler->clock());
+    // The now-playing service: the desktop's media sessions are its system lane; no browser tab
+    // is read yet.
+    if (!environment.seams.player && platform.mediaRemote && environment.scheduler) {
+        NowPlayingPlayers::Options players;
+        players.mediaRemote = platform.mediaRemote;
+        players.workspace = platform.workspace;
+        players.audioActivity = platform.audioActivity;
+        players.scheduler = environment.scheduler;
+        environment.seams.player = std::make_shared<NowPlayingPlayers>(std::move(players));
+    }
 
     // The tab history: when each tab was last used and which tabs closed, kept in the runtime store.
     if (!environment.seams.tabHistory && environment.scheduler)
