@@ -5,7 +5,7 @@
 #include "App/BrowserTabPreviewCacheSeam.hpp"
 #include "App/DemoConversations.hpp"
 #include "App/BrowserTabPreviewRecorderWiring.hpp"
-#include "App/MediaSessionPlayers.hpp"
+#include "App/NowPlayingPlayers.hpp"
 #include "App/PanelViewReports.hpp"
 #include "App/RemoteFaviconAccess.hpp"
 #include "App/SettingsRepairs.hpp"
@@ -78,17 +78,22 @@ void installSeams(AppState::Environment& environment, const platform::Platform& 
     if (!environment.seams.conversations && environment.scheduler)
         environment.seams.conversations = DemoConversations::forPlatform(platform, environment.scheduler->clock());
 
-    // The now-playing service over the desktop's media sessions.
-    // With the media probe, the system players are read through it.
+    // The now-playing service: the desktop's media sessions are its system lane; no browser tab
+    // is read yet.
     if (!environment.seams.player && platform.mediaRemote && environment.scheduler) {
-        auto players = std::make_shared<MediaSessionPlayers>(platform.mediaRemote, platform.workspace, environment.scheduler->clock());
+        NowPlayingPlayers::Options players;
+        players.mediaRemote = platform.mediaRemote;
+        players.workspace = platform.workspace;
+        players.audioActivity = platform.audioActivity;
+        players.scheduler = environment.scheduler;
+        // With the media probe, the system players are read through it.
         if (mediaProbe()) {
             NowPlayingProbeRoutes::Options probe = *mediaProbe();
             if (!probe.log)
                 probe.log = platform.systemLog;
-            players->useProbeRoutes(std::move(probe));
+            players.probe = std::move(probe);
         }
-        environment.seams.player = std::move(players);
+        environment.seams.player = std::make_shared<NowPlayingPlayers>(std::move(players));
     }
 
     // The tab history: when each tab was last used and which tabs closed, kept in the runtime store.

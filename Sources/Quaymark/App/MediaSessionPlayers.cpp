@@ -197,6 +197,14 @@ QList<NowPlayingInfo> MediaSessionPlayers::readSystemPlayers(const QHash<QString
     return readItems(namesByBundle);
 }
 
+QList<NowPlayingInfo> MediaSessionPlayers::readSystemLane(const QHash<QString, QString>& namesByBundle)
+{
+    QFuture<QList<NowPlayingInfo>> read =
+        m_serviceQueue->submit([this, namesByBundle] { return readSystemPlayers(namesByBundle); });
+    read.waitForFinished();
+    return read.result();
+}
+
 void MediaSessionPlayers::refresh(Report system, Report artwork, Report final)
 {
     Q_UNUSED(artwork) // the sessions carry no artwork to load afterwards

@@ -57,6 +57,10 @@ public:
     QHash<QString, QString> runningNames() const;
     // The items of the sessions of the named applications as they are now; any thread.
     QList<NowPlayingInfo> readItems(const QHash<QString, QString>& namesByBundle) const;
+    // The system players as the now-playing service's lane reads them: through the probe when it
+    // has routes (the request runs on this object's service queue and is waited for), else the
+    // sessions. Any thread but that queue.
+    QList<NowPlayingInfo> readSystemLane(const QHash<QString, QString>& namesByBundle);
 
 private:
     QList<NowPlayingInfo> readSystemPlayers(const QHash<QString, QString>& namesByBundle);

@@ -12,6 +12,7 @@
 #include "Platform/MprisMediaRemote.hpp"
 #include "Platform/MountTableVolumes.hpp"
 #include "Platform/OsascriptScriptRunner.hpp"
+#include "Platform/PactlAudioActivity.hpp"
 #include "Platform/PortalDesktopAppearance.hpp"
 #include "Qt/QtPaletteDesktopAppearance.hpp"
 #include "Qt/QtDisplays.hpp"
@@ -160,6 +161,9 @@ int QuaymarkApp::main(int argc, char* argv[])
     // the simulated desktop's applications answer them.
     if (auto interpreter = platform::OsascriptScriptRunner::ifInstalled())
         platform.scriptRunner = std::move(interpreter);
+    // The sound server's output devices where its client is installed.
+    if (auto audio = platform::PactlAudioActivity::ifInstalled())
+        platform.audioActivity = std::move(audio);
     // The volumes really mounted here come beside the simulated desktop's.
     platform.volumes = std::make_shared<platform::MergedVolumes>(QList<std::shared_ptr<platform::Volumes>>{
         platform.volumes, std::make_shared<platform::MountTableVolumes>()});

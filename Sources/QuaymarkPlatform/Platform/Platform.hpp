@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Platform/Accessibility.hpp"
+#include "Platform/AudioActivity.hpp"
 #include "Platform/ApplicationBundles.hpp"
 #include "Platform/DesktopAppearance.hpp"
 #include "Platform/Displays.hpp"
@@ -52,6 +53,7 @@ struct Platform {
     std::shared_ptr<Multitouch> multitouch;
     std::shared_ptr<ShowDesktop> showDesktop;
     std::shared_ptr<MediaRemote> mediaRemote;
+    std::shared_ptr<AudioActivity> audioActivity;
     // Files are real on every backend: empty, the program watches through QtFileEvents.
     std::shared_ptr<FileEvents> fileEvents;
     // The system alert sound; empty: the toolkit's beep.

@@ -11,6 +11,7 @@
 #include "Simulated/SimulatedTabStripActions.hpp"
 #include "Simulated/SimulatedNetworkConfigurationTool.hpp"
 #include "Simulated/SimulatedMediaRemote.hpp"
+#include "Simulated/SimulatedAudioActivity.hpp"
 #include "Simulated/SimulatedOpenCommand.hpp"
 #include "Simulated/SimulatedStatusLabels.hpp"
 #include "Simulated/SimulatedLoginItems.hpp"
@@ -129,6 +130,7 @@ Platform SimulatedDesktop::platform()
     platform.statusLabels = std::shared_ptr<StatusLabels>(self, m_statusLabels.get());
     platform.networkConfiguration = std::shared_ptr<NetworkConfigurationTool>(self, m_networkConfiguration.get());
     platform.mediaRemote = std::shared_ptr<MediaRemote>(self, m_mediaRemote.get());
+    platform.audioActivity = std::make_shared<SimulatedAudioActivity>(platform.mediaRemote);
     platform.volumes = std::shared_ptr<Volumes>(self, m_volumes.get());
     platform.eventMonitor = std::shared_ptr<EventMonitor>(self, m_eventMonitor.get());
     platform.openCommand = std::shared_ptr<OpenCommand>(self, m_openCommand.get());

@@ -1,5 +1,7 @@
 #include "Quaymark/App/DemoDesktopStartup.hpp"
 
+#include "App/NowPlayingPlayers.hpp"
+
 #include "Quaymark/Services/EventLoopWait.hpp"
 #include "Simulated/SimulatedMediaRemote.hpp"
 
@@ -81,6 +83,27 @@ TEST_F(PlayerStartup, ARefusedCommandTakesTheShownStateBack)
     EXPECT_FALSE(music()->isPlaying);
     EXPECT_FALSE(state->playbackStateHold().has_value());
     EXPECT_FALSE(session().isPlaying);
+}
+
+} // namespace
+
+namespace {
+
+// The items come through the now-playing service: its system lane reads the desktop's sessions.
+TEST_F(PlayerStartup, TheItemsComeThroughTheNowPlayingService)
+{
+    auto* players = dynamic_cast<NowPlayingPlayers*>(state->seams().player.get());
+    ASSERT_NE(players, nullptr);
+    const int before = players->serviceReportCount();
+    state->refreshNowPlaying();
+    ASSERT_TRUE(settle([&] { return players->serviceReportCount() > before && music().has_value(); }));
+
+    // A change of the session is read back through the service.
+    const int afterRead = players->serviceReportCount();
+    platform::MediaSession playing = session();
+    playing.isPlaying = true;
+    desktop->mediaRemote().setSessions({playing});
+    ASSERT_TRUE(settle([&] { return players->serviceReportCount() > afterRead && music() && music()->isPlaying; }));
 }
 
 } // namespace
