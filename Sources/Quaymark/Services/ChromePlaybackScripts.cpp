@@ -65,6 +65,9 @@ function readTab() {
   const number = (value) => (typeof value === "number" && isFinite(value)) ? value : 0;
   const window = chrome.windows().find((candidate) => text(candidate.id()) === targetWindowID);
   if (!window) return null;
+  let mode = "normal";
+  try { mode = text(window.mode()); } catch (error) {}
+  if (mode === "incognito") return null;
   let tab = null;
   const tabs = window.tabs();
   if (cachedTabIndex >= 1 && cachedTabIndex <= tabs.length && text(tabs[cachedTabIndex - 1].id()) === targetTabID) {

@@ -21,7 +21,8 @@ QString candidateListing(const QString& browserName);
 
 // Finds the tab again (by its cached position, else by id within its window), runs the page
 // script in it and prints the source as JSON, "null" when there is none, or the JSON string
-// "javascript-disabled" when the browser refuses JavaScript from Apple Events.
+// "javascript-disabled" when the browser refuses JavaScript from Apple Events. A tab of a private
+// window is never read ("null").
 QString tabReading(const ChromePlaybackCandidate& candidate);
 
 // The page script: inspects the page's media elements, Media Session and player controls and

@@ -101,7 +101,7 @@ ScriptResult readTab(SimulatedDesktop& desktop, const ScriptRequest& request)
             browserWindow = candidate;
             break;
         }
-    if (!browserWindow)
+    if (!browserWindow || browserWindow->mode == QLatin1String("incognito"))
         return printed(null);
     const SimulatedTab* tab = targetTab(*browserWindow, request.parameters.value(QStringLiteral("tabID")).toString(),
                                         request.parameters.value(QStringLiteral("tabIndex")).toInt());

@@ -1,6 +1,7 @@
 #include "Quaymark/App/DemoDesktopStartup.hpp"
 
 #include "App/ChromePlaybackWiring.hpp"
+#include "Services/ChromePlaybackScripts.hpp"
 #include "Simulated/SimulatedScriptRunner.hpp"
 
 #include <QRegularExpression>
@@ -150,6 +151,16 @@ INSTANTIATE_TEST_SUITE_P(
         name.replace(QRegularExpression(QStringLiteral("[^A-Za-z]")), QString());
         return name.toStdString();
     });
+
+TEST_F(ChromePlaybackStartup, ATabOfAPrivateWindowIsNeverReadEvenWhenNamed)
+{
+    // Edge's window "4" is private; its playlist tab plays.
+    ASSERT_TRUE(desktop->setTabMedia(edgePid, QStringLiteral("404"),
+                                     platform::SimulatedTabMedia{"Party mix", "DJ", "", true, false, true, 5, 100}));
+    const auto adapter = ChromePlaybackAdapter::scripted(ChromePlaybackAdapter::runnerFor(platform.scriptRunner));
+    EXPECT_EQ(offMainThread([&] { return adapter.read({edgeName, "4", "404", 4, 1}, Duration(2000)); }).kind, Kind::noMedia);
+    EXPECT_TRUE(ChromePlaybackScripts::tabReading({edgeName, "4", "404", 4, 1}).contains(QStringLiteral("if (mode === \"incognito\") return null;")));
+}
 
 TEST_F(ChromePlaybackStartup, ABrowserThatIsNotRunningListsNothingAndReadsNoMedia)
 {
