@@ -129,8 +129,9 @@ TEST_P(ChromePlaybackTabReads, TheSimulatedPageAnswersAsTheScriptJudgesIt)
     ASSERT_TRUE(desktop->moveTab(chromePid, tabID, desktop->installedApplication(chromeBundle)->browserWindows.first().window, 0));
     const auto result = offMainThread([&] { return adapter.read(*found, Duration(2000)); });
     EXPECT_EQ(result.kind, c.expected);
-    if (result.source)
+    if (result.source) {
         EXPECT_EQ(result.source->isPlaying, c.isPlaying);
+    }
 }
 
 using platform::SimulatedTabMedia;

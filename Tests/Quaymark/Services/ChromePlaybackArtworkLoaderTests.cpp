@@ -146,8 +146,9 @@ TEST_F(ChromePlaybackArtworkPrefetch, WritesOnlySuccessfulBodiesAboveTheMinimumA
         EXPECT_EQ(fetched(*loader, QString::fromLatin1(c.path)), c.written) << c.path;
         QFile file(cachePath(*loader, QString::fromLatin1(c.path)));
         EXPECT_EQ(file.exists(), c.written) << c.path;
-        if (c.written && file.open(QIODevice::ReadOnly))
+        if (c.written && file.open(QIODevice::ReadOnly)) {
             EXPECT_EQ(file.readAll(), c.response.body) << c.path;
+        }
     }
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 1) << "no temporaries left behind";
 }
