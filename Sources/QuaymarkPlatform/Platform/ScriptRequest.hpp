@@ -40,6 +40,14 @@ inline const QString chromiumTabMedia = QStringLiteral("chromium.tabMedia");
 // targets (a list of [windowID, tabID] pairs): an object from "<windowID>:<tabID>" to
 // {isPlaying, elapsed, duration}, leaving out tabs that are gone.
 inline const QString chromiumMediaPlaybackStates = QStringLiteral("chromium.mediaPlaybackStates");
+// The media scan's listing, by browserName: a JSON array of {windowID, tabID, tabIndex from 1,
+// priority} for the active tab of every window and every media-looking tab, private windows left
+// out; "[]" when the browser is not running.
+inline const QString chromiumPlaybackCandidates = QStringLiteral("chromium.playbackCandidates");
+// The media scan's tab read: browserName, windowID, tabID, tabIndex (cached position, from 1).
+// The source as JSON {title, subtitle, url, artworkURL, duration, elapsed, isPlaying}, "null"
+// without one, or "\"javascript-disabled\"".
+inline const QString chromiumPlaybackTab = QStringLiteral("chromium.playbackTab");
 // chromeWindowID, chromeTabID, command ("toggle", "next", "previous", "forward", "backward"):
 // runs the player command in that tab's page; "1" when the page took it, else "0".
 inline const QString chromiumMediaCommand = QStringLiteral("chromium.mediaCommand");

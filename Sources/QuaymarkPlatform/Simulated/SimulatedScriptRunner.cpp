@@ -23,6 +23,7 @@ SimulatedScriptRunner::SimulatedScriptRunner(SimulatedDesktop& desktop) : m_desk
     registerChromiumScriptOperations(*this);
     registerChromiumTabIdentityScriptOperations(*this);
     registerChromiumMediaScriptOperations(*this);
+    registerChromiumPlaybackScriptOperations(*this);
     registerChromiumActionScriptOperations(*this);
     registerChromeTabMoveScriptOperations(*this);
     registerFinderScriptOperations(*this);

@@ -53,6 +53,8 @@ void registerChromiumScriptOperations(SimulatedScriptRunner& runner);
 void registerChromiumTabIdentityScriptOperations(SimulatedScriptRunner& runner);
 // Chrome's media probes and its new tabs, copies and incognito tabs.
 void registerChromiumMediaScriptOperations(SimulatedScriptRunner& runner);
+// Their media scan: the listing of tabs worth reading and the read of one tab.
+void registerChromiumPlaybackScriptOperations(SimulatedScriptRunner& runner);
 // Their tab and window actions by the browser's ids, and batches over the tabs of a window.
 void registerChromiumActionScriptOperations(SimulatedScriptRunner& runner);
 // Google Chrome's tab move scripts and the reopen script of scriptable Chromium browsers.
