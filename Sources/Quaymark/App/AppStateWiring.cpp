@@ -5,6 +5,7 @@
 #include "App/BrowserTabPreviewCacheSeam.hpp"
 #include "App/DemoConversations.hpp"
 #include "App/BrowserTabPreviewRecorderWiring.hpp"
+#include "App/ChromePlaybackWiring.hpp"
 #include "App/NowPlayingPlayers.hpp"
 #include "App/PanelViewReports.hpp"
 #include "App/RemoteFaviconAccess.hpp"
@@ -86,6 +87,23 @@ void installSeams(AppState::Environment& environment, const platform::Platform& 
         players.workspace = platform.workspace;
         players.audioActivity = platform.audioActivity;
         players.scheduler = environment.scheduler;
+        // Media in the Chromium browsers' tabs, read by script; their artwork fetched into the
+        // private runtime folder behind the favicons' network gate.
+        auto monitor = std::make_shared<ChromePlaybackMonitor>(ChromePlaybackWiring::makeMonitor(platform, environment.scheduler->clock()));
+        std::shared_ptr<ChromePlaybackArtworkLoader> artwork = ChromePlaybackWiring::makeArtworkLoader(platform, configuration);
+        players.browserLane = [monitor, artwork](const QStringList& browsers) -> std::optional<ChromePlaybackSnapshot> {
+            ChromePlaybackSnapshot snapshot = monitor->snapshot(browsers);
+            for (const ChromePlaybackSource& source : std::as_const(snapshot.sources))
+                artwork->prefetch(source.artworkURL, source.url, seconds(3.0));
+            return snapshot;
+        };
+        players.artworkTarget = [artwork](const std::optional<QUrl>& artworkURL,
+                                          const QUrl& pageURL) -> std::optional<NowPlayingArtworkTarget> {
+            const std::optional<ChromePlaybackArtworkTarget> target = artwork->target(artworkURL, pageURL);
+            if (!target)
+                return std::nullopt;
+            return NowPlayingArtworkTarget{target->remoteURL, target->cachePath};
+        };
         // With the media probe, the system players are read through it.
         if (mediaProbe()) {
             NowPlayingProbeRoutes::Options probe = *mediaProbe();
