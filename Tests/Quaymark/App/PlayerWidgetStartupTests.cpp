@@ -1,0 +1,140 @@
+#include "Quaymark/App/DemoDesktopStartup.hpp"
+
+#include "Quaymark/Services/EventLoopWait.hpp"
+#include "Simulated/SimulatedMediaRemote.hpp"
+#include "Views/PanelView.hpp"
+#include "Views/PlayerControlBar.hpp"
+#include "Views/PlayerSingleWidgetView.hpp"
+#include "Views/PlayerWidgetView.hpp"
+#include "Views/ProgressScrubber.hpp"
+
+#include <QTest>
+
+// The player widget of the started program on the demo desktop: it shows the Music session, and
+// its controls reach that session through the central state.
+
+using namespace quaymark;
+
+namespace {
+
+class PlayerWidgetStartup : public DemoDesktopStartup {
+protected:
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(loadDemoDesktop());
+        startDelegate();
+        ASSERT_TRUE(delegate->didStart());
+        state = delegate->appState();
+        ASSERT_NE(state, nullptr);
+        ASSERT_NE(delegate->panelView(), nullptr);
+        state->refreshNowPlaying();
+        ASSERT_TRUE(settle([&] { return card() && card()->item().id == QStringLiteral("app:com.apple.Music"); }));
+        // The card lays itself out in the panel's width.
+        card()->resize(300, card()->height());
+        QCoreApplication::processEvents();
+    }
+
+    PlayerWidgetView* widget() const { return qobject_cast<PlayerWidgetView*>(delegate->panelView()->playerWidget()); }
+    PlayerSingleWidgetView* card() const { return widget() ? widget()->card() : nullptr; }
+    platform::MediaSession session() const { return desktop->mediaRemote().sessions().value(0); }
+    bool settle(const std::function<bool()>& done)
+    {
+        return waitUntil([&] {
+            scheduler.advance(std::chrono::milliseconds(100));
+            QCoreApplication::processEvents();
+            return done();
+        });
+    }
+    static void click(QWidget* button)
+    {
+        ASSERT_NE(button, nullptr);
+        QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
+    }
+
+    AppState* state = nullptr;
+};
+
+TEST_F(PlayerWidgetStartup, ShowsTheMusicSessionAndItsPlayButtonTogglesIt)
+{
+    PlayerSingleWidgetView* front = card();
+    EXPECT_EQ(front->displayTitle(), QStringLiteral("Harbour Lights"));
+    EXPECT_FALSE(front->isEmpty());
+    EXPECT_FALSE(widget()->backLayers()->isVisible()) << "one player: no layers behind it";
+    ASSERT_FALSE(session().isPlaying);
+    EXPECT_EQ(front->artworkHelpText(), QStringLiteral("Play"));
+
+    click(front->primaryButton());
+    ASSERT_TRUE(settle([&] { return session().isPlaying && !state->pendingPlayerCommand(); }));
+    ASSERT_TRUE(settle([&] { return card()->item().isPlaying; })) << "the card follows the published item";
+    EXPECT_EQ(card()->artworkHelpText(), QStringLiteral("Pause"));
+
+    click(card()->primaryButton());
+    ASSERT_TRUE(settle([&] { return !session().isPlaying && !state->pendingPlayerCommand(); }));
+}
+
+TEST_F(PlayerWidgetStartup, ControlBarButtonsReachTheSession)
+{
+    PlayerControlBar* bar = card()->controlBar();
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(bar->closeHelpText(), QStringLiteral("Close Window")) << "a system player";
+    EXPECT_FALSE(bar->blockButton()->isVisibleTo(bar)) << "the card's bar shows no block button";
+
+    const int before = desktop->mediaRemote().commandCount();
+    click(bar->commandButton(MediaCommand::nextTrack));
+    ASSERT_TRUE(settle([&] { return desktop->mediaRemote().commandCount() > before && !state->pendingPlayerCommand(); }));
+
+    click(bar->modeButton());
+    ASSERT_TRUE(settle([&] { return session().mode == platform::MediaSessionMode::listLoop; }));
+    ASSERT_TRUE(settle([&] { return card()->item().playbackMode == PlayerPlaybackMode::listLoop; }));
+    EXPECT_EQ(bar->modeButton()->contentOpacity(), 1.0) << "the session offers repeat modes";
+}
+
+TEST_F(PlayerWidgetStartup, DraggingTheProgressSeeksOnceOnRelease)
+{
+    PlayerSingleWidgetView* front = card();
+    const double duration = front->item().duration;
+    ASSERT_GT(duration, 0);
+    ProgressScrubber* track = front->progressScrubber();
+    ASSERT_GT(track->width(), 10);
+    const double startElapsed = session().elapsed;
+    const int y = track->height() / 2;
+
+    QTest::mousePress(track, Qt::LeftButton, {}, QPoint(track->width() / 4, y));
+    EXPECT_TRUE(front->isDraggingProgress());
+    EXPECT_TRUE(front->isExpanded()) << "a drag keeps the card expanded";
+    QMouseEvent move(QEvent::MouseMove, QPointF(track->width() * 3 / 4, y), track->mapToGlobal(QPointF(track->width() * 3 / 4, y)),
+                     Qt::NoButton, Qt::LeftButton, {});
+    QCoreApplication::sendEvent(track, &move);
+    // Past the right end: the whole length.
+    QMouseEvent beyond(QEvent::MouseMove, QPointF(track->width() + 50, y), track->mapToGlobal(QPointF(track->width() + 50, y)),
+                       Qt::NoButton, Qt::LeftButton, {});
+    QCoreApplication::sendEvent(track, &beyond);
+    EXPECT_DOUBLE_EQ(front->draggedElapsed(), duration);
+    settle([] { return true; });
+    EXPECT_EQ(session().elapsed, startElapsed) << "no seek while dragging";
+
+    EXPECT_TRUE(track->isVisible()) << "the expanded card keeps the dragged track";
+    const QPoint release(track->width() / 2, y);
+    const double expected = ProgressScrubber::valueAt(release.x(), track->width(), 0, duration);
+    QTest::mouseRelease(track, Qt::LeftButton, {}, release);
+    EXPECT_FALSE(front->isDraggingProgress());
+    EXPECT_DOUBLE_EQ(front->draggedElapsed(), expected);
+    ASSERT_TRUE(settle([&] { return std::abs(session().elapsed - expected) < 1.0; }));
+}
+
+TEST_F(PlayerWidgetStartup, HoverExpandsTheCardAndLeavingCollapsesIt)
+{
+    PlayerSingleWidgetView* front = card();
+    const int layoutHeight = front->height();
+    QEvent enter(QEvent::Enter);
+    QCoreApplication::sendEvent(front->cardContent(), &enter);
+    EXPECT_TRUE(front->isExpanded());
+    EXPECT_TRUE(front->floats());
+    EXPECT_EQ(front->height(), layoutHeight) << "the slot keeps its collapsed height while the card floats";
+    EXPECT_TRUE(front->controlBar()->isVisibleTo(front->cardContent()));
+    QEvent leave(QEvent::Leave);
+    QCoreApplication::sendEvent(front->cardContent(), &leave);
+    EXPECT_FALSE(front->isExpanded());
+}
+
+} // namespace
