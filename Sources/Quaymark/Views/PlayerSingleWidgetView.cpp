@@ -129,6 +129,7 @@ PlayerSingleWidgetView::PlayerSingleWidgetView(AppState& state, NowPlayingInfo i
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 
     m_content = new Content(*this, this);
+    m_contentGuard = m_content;
     m_artwork = new PlayerIconButton(
         [this](QPainter& p, const QRectF& box, const QColor&) {
             const PlayerCardMetrics m = estimatedMetrics();
@@ -248,10 +249,11 @@ PlayerSingleWidgetView::PlayerSingleWidgetView(AppState& state, NowPlayingInfo i
 
 PlayerSingleWidgetView::~PlayerSingleWidgetView()
 {
-    if (m_host)
-        m_host->removeEventFilter(this);
+    for (const QPointer<QWidget>& ancestor : std::as_const(m_watchedAncestors))
+        if (ancestor)
+            ancestor->removeEventFilter(this);
     // The card may live in the host window; it goes with the view.
-    delete m_content;
+    delete m_contentGuard.data();
 }
 
 QWidget* PlayerSingleWidgetView::cardContent() const
@@ -492,11 +494,19 @@ void PlayerSingleWidgetView::showEvent(QShowEvent* event)
     // The card hangs over the views below: it lives in the window, over this slot.
     QWidget* host = window();
     if (host && host != this && host != m_host) {
-        if (m_host)
-            m_host->removeEventFilter(this);
+        for (const QPointer<QWidget>& ancestor : std::as_const(m_watchedAncestors))
+            if (ancestor)
+                ancestor->removeEventFilter(this);
+        m_watchedAncestors.clear();
         m_host = host;
         m_content->setParent(host);
-        host->installEventFilter(this);
+        // Any ancestor that moves or resizes moves the slot in the window.
+        for (QWidget* ancestor = parentWidget(); ancestor; ancestor = ancestor->parentWidget()) {
+            ancestor->installEventFilter(this);
+            m_watchedAncestors.append(ancestor);
+            if (ancestor == host)
+                break;
+        }
     }
     m_content->show();
     m_content->raise();
@@ -512,8 +522,15 @@ void PlayerSingleWidgetView::hideEvent(QHideEvent* event)
 
 bool PlayerSingleWidgetView::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == m_host && (event->type() == QEvent::Resize || event->type() == QEvent::LayoutRequest))
-        QTimer::singleShot(0, this, [this] { syncContentGeometry(); });
+    const QEvent::Type type = event->type();
+    if (watched->isWidgetType() && (type == QEvent::Resize || type == QEvent::Move || type == QEvent::LayoutRequest))
+        if (!m_syncQueued) {
+            m_syncQueued = true;
+            QTimer::singleShot(0, this, [this] {
+                m_syncQueued = false;
+                syncContentGeometry();
+            });
+        }
     return QWidget::eventFilter(watched, event);
 }
 

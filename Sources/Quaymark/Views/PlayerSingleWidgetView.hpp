@@ -94,9 +94,12 @@ private:
     QDateTime m_elapsedTick;
     double m_reveal = 0; // 0 collapsed ... 1 expanded, animated
     bool m_wasExpanded = false;
+    bool m_syncQueued = false;
 
     Content* m_content = nullptr;
+    QPointer<QWidget> m_contentGuard; // the card may go with its host window first
     QPointer<QWidget> m_host;
+    QList<QPointer<QWidget>> m_watchedAncestors;
     PlayerIconButton* m_artwork = nullptr;
     PlayerIconButton* m_title = nullptr;
     PlayerIconButton* m_primary = nullptr;

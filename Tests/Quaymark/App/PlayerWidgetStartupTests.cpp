@@ -137,4 +137,40 @@ TEST_F(PlayerWidgetStartup, HoverExpandsTheCardAndLeavingCollapsesIt)
     EXPECT_FALSE(front->isExpanded());
 }
 
+TEST_F(PlayerWidgetStartup, SeveralPlayersStackBehindTheFrontCard)
+{
+    auto makeSession = [](const char* bundle, const char* title, bool playing) {
+        platform::MediaSession s;
+        s.bundleIdentifier = QString::fromLatin1(bundle);
+        s.title = QString::fromLatin1(title);
+        s.duration = 200;
+        s.isPlaying = playing;
+        return s;
+    };
+    platform::MediaSession music = session();
+    music.isPlaying = false;
+    desktop->mediaRemote().setSessions({music, makeSession("com.apple.finder", "Finder Tune", true),
+                                        makeSession("com.apple.Safari", "Web Tune", false),
+                                        makeSession("com.apple.dock", "Dock Tune", false)});
+    state->refreshNowPlaying();
+    ASSERT_TRUE(settle([&] { return state->nowPlayingItems().size() == 4; }));
+    ASSERT_TRUE(settle([&] { return card() && card()->item().id == QStringLiteral("app:com.apple.finder"); }))
+        << "the player that started takes the front";
+    EXPECT_EQ(widget()->orderedPlayers().first().id, QStringLiteral("app:com.apple.finder"));
+    EXPECT_DOUBLE_EQ(widget()->stackInset(), 14) << "two layers of 7 behind the front card";
+    EXPECT_EQ(widget()->backLayers()->layerCount(), 2);
+    EXPECT_TRUE(widget()->backLayers()->isVisibleTo(widget()));
+    EXPECT_TRUE(widget()->hoverStrip()->isVisibleTo(widget()));
+    EXPECT_EQ(widget()->hoverStrip()->width(), 14);
+    EXPECT_EQ(widget()->card()->width(), widget()->width() - 14);
+
+    // Music starts: it takes the front; the finder keeps playing behind it.
+    music.isPlaying = true;
+    desktop->mediaRemote().setSessions({music, makeSession("com.apple.finder", "Finder Tune", true)});
+    state->refreshNowPlaying();
+    ASSERT_TRUE(settle([&] { return card()->item().id == QStringLiteral("app:com.apple.Music"); }));
+    EXPECT_EQ(widget()->backLayers()->layerCount(), 1);
+    EXPECT_DOUBLE_EQ(widget()->stackInset(), 7);
+}
+
 } // namespace
