@@ -89,6 +89,39 @@ TEST_F(PlayerWidgetStartup, ControlBarButtonsReachTheSession)
     EXPECT_EQ(bar->modeButton()->contentOpacity(), 1.0) << "the session offers repeat modes";
 }
 
+TEST_F(PlayerWidgetStartup, ControlBarTextsAndTheBlockButtonFollowTheItem)
+{
+    const NowPlayingInfo music = card()->item();
+    PlayerControlBar quiet(*state, music, PlayerCardMetrics{280, 14, false}, true, true);
+    EXPECT_TRUE(quiet.blockButton()->isVisibleTo(&quiet)) << "an application's player can be blocked";
+    EXPECT_EQ(quiet.blockHelpText(), QStringLiteral("Block Music (manage in Settings)"));
+    EXPECT_EQ(quiet.playbackModeHelpText(), QStringLiteral("Switch to Repeat All"));
+    EXPECT_EQ(quiet.controlHelpText(MediaCommand::skipBackward), QStringLiteral("Back 10 Seconds"));
+    EXPECT_TRUE(quiet.modeButton()->hoverEffect().isEnabled);
+
+    // A player in a browser tab without a web address: no modes, no block button, "Close Tab".
+    NowPlayingInfo tab = music;
+    tab.id = QStringLiteral("chrome:1:2");
+    tab.isSystemPrimary = false;
+    tab.supportsListLoop = tab.supportsListShuffle = tab.supportsSingleLoop = false;
+    tab.sourceURL = QUrl(QStringLiteral("about:blank"));
+    tab.commandTarget = MediaCommandTarget::chromeTab(QStringLiteral("Google Chrome"), QStringLiteral("1"), QStringLiteral("2"));
+    PlayerControlBar tabBar(*state, tab, PlayerCardMetrics{280, 14, false}, true, false);
+    EXPECT_FALSE(tabBar.blockButton()->isVisibleTo(&tabBar));
+    EXPECT_EQ(tabBar.closeHelpText(), QStringLiteral("Close Tab"));
+    EXPECT_EQ(tabBar.playbackModeHelpText(), QStringLiteral("This player doesn't support repeat controls"));
+    EXPECT_EQ(tabBar.modeButton()->contentOpacity(), 0.38);
+    EXPECT_FALSE(tabBar.modeButton()->hoverEffect().isEnabled) << "no hover highlight without modes";
+
+    struct SizeCase {
+        double width, icon, spacing;
+    };
+    for (const SizeCase& c : {SizeCase{200, 17, 2.4}, SizeCase{360, 18.72, 4.32}, SizeCase{500, 20, 6}}) {
+        EXPECT_DOUBLE_EQ(PlayerControlBar::iconSize(c.width), c.icon) << c.width;
+        EXPECT_DOUBLE_EQ(PlayerControlBar::spacing(c.width), c.spacing) << c.width;
+    }
+}
+
 TEST_F(PlayerWidgetStartup, DraggingTheProgressSeeksOnceOnRelease)
 {
     PlayerSingleWidgetView* front = card();
