@@ -58,7 +58,7 @@ protected:
         p.setRenderHint(QPainter::Antialiasing);
         const QRectF box = rect();
         QPainterPath shape;
-        shape.addRoundedRect(box.adjusted(0.5, 0.5, -0.5, -8.5 * 0 - 0.5), kCornerRadius, kCornerRadius);
+        shape.addRoundedRect(box.adjusted(0.5, 0.5, -0.5, -0.5), kCornerRadius, kCornerRadius);
         if (m_owner.floats()) {
             // The floating card stands on an opaque surface with a soft shadow.
             for (int i = 1; i <= 4; ++i) {
