@@ -1,6 +1,7 @@
 #include "Quaymark/App/DemoDesktopStartup.hpp"
 
 #include "Quaymark/Services/EventLoopWait.hpp"
+#include "Persistence/QuaymarkConfigurationStore.hpp"
 #include "Simulated/SimulatedMediaRemote.hpp"
 #include "Views/PanelView.hpp"
 #include "Views/PlayerControlBar.hpp"
@@ -8,6 +9,7 @@
 #include "Views/PlayerWidgetView.hpp"
 #include "Views/ProgressScrubber.hpp"
 
+#include <QScopeGuard>
 #include <QTest>
 
 // The player widget of the started program on the demo desktop: it shows the Music session, and
@@ -168,6 +170,21 @@ TEST_F(PlayerWidgetStartup, HoverExpandsTheCardAndLeavingCollapsesIt)
     QEvent leave(QEvent::Leave);
     QCoreApplication::sendEvent(front->cardContent(), &leave);
     EXPECT_FALSE(front->isExpanded());
+}
+
+TEST_F(PlayerWidgetStartup, ThePlayerSettingBuildsAndRemovesTheWidget)
+{
+    QuaymarkConfigurationStore& shared = QuaymarkConfigurationStore::shared();
+    const bool showed = shared.configuration().appSettings.showPlayer;
+    const auto restore = qScopeGuard([&] {
+        shared.updateConfiguration([&](QuaymarkConfiguration& c) { c.appSettings.showPlayer = showed; });
+    });
+    shared.updateConfiguration([](QuaymarkConfiguration& c) { c.appSettings.showPlayer = false; });
+    ASSERT_TRUE(settle([&] { return delegate->panelView()->playerWidget() == nullptr; }));
+    EXPECT_FALSE(delegate->panelView()->showsPlayer());
+    shared.updateConfiguration([](QuaymarkConfiguration& c) { c.appSettings.showPlayer = true; });
+    ASSERT_TRUE(settle([&] { return card() != nullptr; }));
+    EXPECT_EQ(card()->displayTitle(), QStringLiteral("Harbour Lights"));
 }
 
 TEST_F(PlayerWidgetStartup, SeveralPlayersStackBehindTheFrontCard)
