@@ -23,7 +23,7 @@
 namespace quaymark {
 
 namespace {
-constexpr double kCornerRadius = 16;
+constexpr double kPlayerCardCornerRadius = 16;
 constexpr int kExpansionMilliseconds = 200;
 
 bool animationsAllowed()
@@ -58,12 +58,12 @@ protected:
         p.setRenderHint(QPainter::Antialiasing);
         const QRectF box = rect();
         QPainterPath shape;
-        shape.addRoundedRect(box.adjusted(0.5, 0.5, -0.5, -0.5), kCornerRadius, kCornerRadius);
+        shape.addRoundedRect(box.adjusted(0.5, 0.5, -0.5, -0.5), kPlayerCardCornerRadius, kPlayerCardCornerRadius);
         if (m_owner.floats()) {
             // The floating card stands on an opaque surface with a soft shadow.
             for (int i = 1; i <= 4; ++i) {
                 QPainterPath shadow;
-                shadow.addRoundedRect(box.adjusted(2, 2 + i, -2, -1), kCornerRadius, kCornerRadius);
+                shadow.addRoundedRect(box.adjusted(2, 2 + i, -2, -1), kPlayerCardCornerRadius, kPlayerCardCornerRadius);
                 p.fillPath(shadow, QColor(0, 0, 0, 8));
             }
             p.fillPath(shape, resolved(QuaymarkSystemColors::windowBackground()));

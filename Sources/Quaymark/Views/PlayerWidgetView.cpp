@@ -18,7 +18,7 @@
 namespace quaymark {
 
 namespace {
-constexpr double kCornerRadius = 16;
+constexpr double kStackCardCornerRadius = 16;
 }
 
 // MARK: Back layers
@@ -54,7 +54,7 @@ void PanelCardStackBackLayers::paintEvent(QPaintEvent*)
             const double h = m_frontHeight * scaleY;
             const QRectF card(m_peek * d, (m_frontHeight - h) / 2, frontWidth, h);
             QPainterPath shape;
-            shape.addRoundedRect(card.adjusted(0.3, 0.3, -0.3, -0.3), kCornerRadius, kCornerRadius);
+            shape.addRoundedRect(card.adjusted(0.3, 0.3, -0.3, -0.3), kStackCardCornerRadius, kStackCardCornerRadius);
             p.setCompositionMode(QPainter::CompositionMode_DestinationOut);
             p.fillPath(shape, Qt::black);
             p.setCompositionMode(QPainter::CompositionMode_SourceOver);
@@ -66,7 +66,7 @@ void PanelCardStackBackLayers::paintEvent(QPaintEvent*)
         }
         // Nothing shows through the front card.
         QPainterPath front;
-        front.addRoundedRect(QRectF(0, 0, frontWidth, m_frontHeight), kCornerRadius, kCornerRadius);
+        front.addRoundedRect(QRectF(0, 0, frontWidth, m_frontHeight), kStackCardCornerRadius, kStackCardCornerRadius);
         p.setCompositionMode(QPainter::CompositionMode_DestinationOut);
         p.fillPath(front, Qt::black);
     }
