@@ -48,6 +48,11 @@
 #include "Views/AppStateRunningAppsAdapter.hpp"
 #include "Views/MenuBarBadgeService.hpp"
 #include "Views/PanelView.hpp"
+#include "Views/PlayerStackDrawer.hpp"
+#include "Views/PlayerWidgetView.hpp"
+#include "Support/QuaymarkScreens.hpp"
+#include "Localization/QuaymarkL10n.hpp"
+#include "Models/HorizontalAppHoverAction.hpp"
 #include "Views/ApplicationContextMenu.hpp"
 #include "Views/WindowPreviewDrawerView.hpp"
 #include "Views/QuaymarkMainMenu.hpp"
@@ -243,6 +248,7 @@ void AppDelegate::startServices()
     auto* content = new PanelView(m_runningApps.get(), false);
     m_panelView = content;
     content->setNewItemSources(PanelNewItemSources::make(*m_appState));
+    installPlayerWidget(*content);
     m_mainPanel->panel().setContentView(content);
     AppStateWiring::installPanelSeams(*m_appState, std::move(presence), *content);
     m_historyMenus = HistoryMenuWiring::install({m_platform, m_appState.get(), m_runningApps.get(), content,
@@ -255,6 +261,9 @@ void AppDelegate::startServices()
     if (HoverDrawerInstances* drawers = m_mainPanel->hoverDrawers()) {
         m_appState->seams().trashDrawer = std::make_shared<TrashDrawerPresence>(drawers->trash());
         installWindowPreviews(drawers->windowPreview());
+        drawers->windowPreview().contentMetrics.playerStackContentHeight = [state] {
+            return PlayerStackDrawer::contentHeight(*state);
+        };
         // The tab-preview drawer's session reads and captures through the recorder (the cache
         // seam when there is none).
         auto* previewDrivers = new PanelPreviewRuntimeDrivers(*drawers, content);
@@ -281,6 +290,28 @@ void AppDelegate::startServices()
         const auto panel = seam.lock();
         return panel && panel->isAnyDragActive();
     };
+}
+
+void AppDelegate::installPlayerWidget(PanelView& content)
+{
+    AppState* state = m_appState.get();
+    QPointer<PanelView> panel(&content);
+    content.setPlayerWidgetFactory([state, panel](QWidget* parent) -> QWidget* {
+        auto* widget = new PlayerWidgetView(*state, 7, 10, 2, parent);
+        // Hovering the stack opens the window-preview drawer for the players' pseudo application.
+        widget->setStackHoverHandler([panel](bool hovering, const QRect& frame) {
+            if (!panel)
+                return;
+            HorizontalAppHoverPresentation presentation;
+            presentation.titleProvider = [] {
+                return std::optional(QuaymarkL10n::string(QStringLiteral("player.title"), QStringLiteral("Now Playing")));
+            };
+            presentation.actionsProvider = [] { return QList<HorizontalAppHoverAction>(); };
+            panel->hoverWindowPreview(PlayerStackDrawer::pseudoApp(), hovering, QuaymarkScreens::toAppKit(QRectF(frame)),
+                                      presentation);
+        });
+        return widget;
+    });
 }
 
 void AppDelegate::installWindowPreviews(WindowPreviewDrawerController& drawer)

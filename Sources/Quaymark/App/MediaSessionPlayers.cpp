@@ -1,5 +1,7 @@
 #include "App/MediaSessionPlayers.hpp"
 
+#include "Views/PlayerStackDrawer.hpp"
+
 #include "Platform/MediaRemote.hpp"
 #include "Platform/Workspace.hpp"
 
@@ -285,13 +287,10 @@ bool MediaSessionPlayers::isAudibleGenericBrowserSession(const NowPlayingInfo&) 
     return false;
 }
 
-std::optional<QString> MediaSessionPlayers::frontID(const QList<NowPlayingInfo>&, const QList<NowPlayingInfo>& items,
+std::optional<QString> MediaSessionPlayers::frontID(const QList<NowPlayingInfo>& previous, const QList<NowPlayingInfo>& items,
                                                     const std::optional<QString>& currentFront) const
 {
-    // The front player stays in front while it is listed; otherwise the first one moves up.
-    if (currentFront && std::any_of(items.begin(), items.end(), [&](const NowPlayingInfo& i) { return i.id == *currentFront; }))
-        return currentFront;
-    return items.isEmpty() ? std::nullopt : std::optional(items.first().id);
+    return PlayerStackDrawer::frontID(previous, items, currentFront);
 }
 
 } // namespace quaymark

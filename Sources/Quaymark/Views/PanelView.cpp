@@ -231,10 +231,23 @@ AppSettings PanelView::settings() const
         [](const QuaymarkConfiguration& configuration) { return configuration.appSettings; });
 }
 
-// No player widget and no auto-quit notice are built yet; both count as absent.
+// No auto-quit notice is built yet; it counts as absent.
 bool PanelView::showsPlayer() const
 {
-    return false;
+    return m_playerFactory && settings().showPlayer;
+}
+
+bool PanelView::hoverWindowPreview(const RunningAppInfo& app, bool isHovering, const QRectF& frame,
+                                   const HorizontalAppHoverPresentation& presentation)
+{
+    return m_previewSeam && m_previewSeam->hoverWindowPreview(app, isHovering, frame, presentation);
+}
+
+void PanelView::setPlayerWidgetFactory(std::function<QWidget*(QWidget* parent)> factory)
+{
+    m_playerFactory = std::move(factory);
+    m_sectionsKey.clear();
+    rebuildSections();
 }
 
 double PanelView::playerBottomSpacing() const
@@ -336,7 +349,8 @@ void PanelView::rebuildSections()
     const AppSettings current = settings();
     const bool pinned = hasPinnedContent();
     const bool toolbar = showsVerticalToolbar();
-    const QString key = QStringLiteral("%1%2%3%4%5")
+    const QString key = QStringLiteral("%1%2%3%4%5%6")
+                            .arg(showsPlayer())
                             .arg(pinned)
                             .arg(toolbar)
                             .arg(current.showShortcuts)
@@ -353,6 +367,7 @@ void PanelView::rebuildSections()
         delete item;
     }
     m_pinned = m_toolbar = m_listContent = nullptr;
+    m_playerWidget = nullptr;
     m_scroll = nullptr;
     m_listFade = nullptr;
     // No scroll view: nothing is scrolled away from the top.
@@ -368,6 +383,15 @@ void PanelView::rebuildSections()
         stack->setSpacing(0);
         int overhang = 0;
         int bottom = current.showShortcuts ? 0 : 11;
+        QVBoxLayout* playerBox = nullptr;
+        if (showsPlayer()) {
+            m_playerWidget = m_playerFactory(m_pinned);
+            playerBox = new QVBoxLayout;
+            playerBox->setSpacing(0);
+            playerBox->addWidget(m_playerWidget);
+            playerBox->addSpacing(int(playerBottomSpacing()));
+            stack->addLayout(playerBox);
+        }
         if (current.showRunningApps) {
             m_tilesView = runningAppsView(current.showShortcuts ? RunningAppsContentScope::horizontalTiles
                                                                 : RunningAppsContentScope::horizontalOnly,
@@ -381,6 +405,8 @@ void PanelView::rebuildSections()
         // the tiles stand at the section's edges.
         stack->setContentsMargins(kHorizontalPadding - overhang, kTopPadding - overhang, kHorizontalPadding - overhang,
                                   std::max(0, bottom - overhang));
+        if (playerBox) // the player stands at the section's edges, not in the tiles' badge room
+            playerBox->setContentsMargins(overhang, overhang, overhang, 0);
         const bool centred = isCentered(current.displayPosition);
         m_pinned->setSizePolicy(QSizePolicy::Preferred, centred ? QSizePolicy::Fixed : QSizePolicy::Maximum);
         m_column->addWidget(m_pinned);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Models/HorizontalAppHoverAction.hpp"
 #include "Settings/AppSettings.hpp"
 #include "Persistence/QuaymarkSetting.hpp"
 #include "Views/NewItemChoice.hpp"
@@ -46,6 +47,14 @@ public:
 
     RunningAppsListModel* listModel() const { return m_model; }
 
+    // The player widget, built by `factory` at the top of the pinned section while the player is
+    // on; none without a factory.
+    void setPlayerWidgetFactory(std::function<QWidget*(QWidget* parent)> factory);
+    QWidget* playerWidget() const { return m_playerWidget; }
+    // Hover input for the window-preview drawer from a view of the panel (frame in AppKit screen
+    // coordinates); whether the drawer took it.
+    bool hoverWindowPreview(const RunningAppInfo& app, bool isHovering, const QRectF& frame,
+                            const HorizontalAppHoverPresentation& presentation);
     bool showsPlayer() const;
     double playerBottomSpacing() const;
     bool hasPinnedContent() const;
@@ -115,6 +124,8 @@ private:
     QPointer<HorizontalAppHoverCardWindow> m_hoverCardWindow;
     bool m_usesNativeLiquidGlass = false;
     RunningAppsListModel* m_model = nullptr;
+    std::function<QWidget*(QWidget*)> m_playerFactory;
+    QWidget* m_playerWidget = nullptr;
     QuaymarkSetting<bool> m_browserModuleEnabled{QStringLiteral("Quaymark.browserModuleEnabled"), true};
     QuaymarkSetting<bool> m_windowPreviewEnabled{QStringLiteral("Quaymark.windowPreviewEnabled"), true};
     QuaymarkSetting<bool> m_browserTabPreviewEnabled{QStringLiteral("Quaymark.browserTabPreviewEnabled"), true};

@@ -19,6 +19,7 @@
 #include "Views/RunningAppsVerticalList.hpp"
 #include "Views/RunningAppsView.hpp"
 
+#include <QScrollArea>
 #include <QApplication>
 #include <QEnterEvent>
 #include <QThreadPool>
@@ -86,13 +87,16 @@ protected:
                 return row;
         return nullptr;
     }
-    // The tab's row once the lists have settled: the same frame over two seconds.
+    // The tab's row once the lists have settled (scrolled into the list's view, which the pinned
+    // section above it may shorten): the same frame over two seconds.
     BrowserTabRow* settledRowOf(const BrowserTabPreviewTarget& target)
     {
         std::optional<QRectF> last;
         int same = 0;
         runUntil([&] {
             BrowserTabRow* row = rowOf(target);
+            if (row && view->listSection())
+                view->listSection()->ensureWidgetVisible(row, 0, 0);
             const auto frame = row ? std::optional(QRectF(QPointF(row->mapToGlobal(QPoint(0, 0))), QSizeF(row->size())))
                                    : std::nullopt;
             same = frame && frame == last ? same + 1 : 0;
