@@ -15,8 +15,6 @@ namespace quaymark {
 
 namespace {
 
-const QString reopenedKey = QStringLiteral("Quaymark.autoQuitNoticeReopenedAt.v1");
-
 std::optional<QUrl> bundleURLOf(const platform::RunningApplication& app)
 {
     if (app.bundlePath.isEmpty())
@@ -120,33 +118,6 @@ QList<AutoQuitHistoryEntry> AppState::autoQuitNoticeEntries() const
     }
     return AutoQuitNoticePolicy::visibleEntries(m_autoQuit.recentAutoQuitHistory, m_autoQuit.autoQuitNoticeDismissedAt,
                                                 runningKeys, m_autoQuit.autoQuitNoticeReopenedAtByAppKey);
-}
-
-void AppState::markAutoQuitNoticeReopened(const std::optional<QString>& bundleIdentifier,
-                                          const std::optional<QUrl>& bundleURL, const std::optional<QString>& name)
-{
-    const QStringList keys = AutoQuitNoticePolicy::appKeys(bundleIdentifier, bundleURL, name);
-    if (keys.isEmpty())
-        return;
-    QSet<QString> historyKeys;
-    for (const AutoQuitHistoryEntry& entry : m_autoQuit.recentAutoQuitHistory) {
-        const std::optional<QUrl> url = entry.bundlePath ? std::optional(QUrl::fromLocalFile(*entry.bundlePath)) : std::nullopt;
-        for (const QString& key : AutoQuitNoticePolicy::appKeys(entry.bundleIdentifier, url, entry.name))
-            historyKeys.insert(key);
-        historyKeys.insert(AutoQuitNoticePolicy::appKey(entry));
-    }
-    const QDateTime at = now();
-    bool changed = false;
-    for (const QString& key : keys) {
-        if (!historyKeys.contains(key))
-            continue;
-        m_autoQuit.autoQuitNoticeReopenedAtByAppKey.insert(key, at);
-        changed = true;
-    }
-    if (!changed)
-        return;
-    m_env.runtime->set(m_autoQuit.autoQuitNoticeReopenedAtByAppKey, reopenedKey);
-    Q_EMIT autoQuitNoticeChanged();
 }
 
 } // namespace quaymark

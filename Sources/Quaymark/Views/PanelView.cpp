@@ -1,5 +1,7 @@
 #include "Views/PanelView.hpp"
 
+#include "Views/AutoQuitNoticeView.hpp"
+
 #include "Views/BrowserTabPreviewFrameStore.hpp"
 
 #include "Support/PanelVerticalFade.hpp"
@@ -179,6 +181,8 @@ PanelView::PanelView(RunningAppsState* state, bool usesNativeLiquidGlass, QWidge
         connect(m_state, &RunningAppsState::mountedVolumesChanged, this, &PanelView::refreshModel);
         connect(m_state, &RunningAppsState::browserProgramAccessChanged, this, &PanelView::refreshModel);
         connect(m_state, &RunningAppsState::browserTabSnapshotRevisionChanged, this, &PanelView::refreshModel);
+        // The notice comes and goes with its entries.
+        connect(m_state, &RunningAppsState::autoQuitNoticeChanged, this, &PanelView::rebuildSections);
     }
     connect(&QuaymarkAppearance::shared(), &QuaymarkAppearance::changed, this, qOverload<>(&QWidget::update));
     // Scrolling pauses the batched refreshes for a moment; scrolling itself is never affected.
@@ -231,7 +235,12 @@ AppSettings PanelView::settings() const
         [](const QuaymarkConfiguration& configuration) { return configuration.appSettings; });
 }
 
-// No player widget and no auto-quit notice are built yet; both count as absent.
+bool PanelView::showsAutoQuitNotice() const
+{
+    return m_state && !m_state->autoQuitNoticeEntries().isEmpty();
+}
+
+// No player widget is built yet; it counts as absent.
 bool PanelView::showsPlayer() const
 {
     return false;
@@ -246,7 +255,7 @@ double PanelView::playerBottomSpacing() const
 bool PanelView::hasPinnedContent() const
 {
     const AppSettings current = settings();
-    return showsPlayer() || current.showShortcuts || current.showRunningApps;
+    return showsPlayer() || current.showShortcuts || current.showRunningApps || showsAutoQuitNotice();
 }
 
 bool PanelView::showsVerticalToolbar() const
@@ -336,8 +345,9 @@ void PanelView::rebuildSections()
     const AppSettings current = settings();
     const bool pinned = hasPinnedContent();
     const bool toolbar = showsVerticalToolbar();
-    const QString key = QStringLiteral("%1%2%3%4%5")
+    const QString key = QStringLiteral("%1%2%3%4%5%6")
                             .arg(pinned)
+                            .arg(showsAutoQuitNotice())
                             .arg(toolbar)
                             .arg(current.showShortcuts)
                             .arg(current.showRunningApps)
@@ -353,6 +363,7 @@ void PanelView::rebuildSections()
         delete item;
     }
     m_pinned = m_toolbar = m_listContent = nullptr;
+    m_autoQuitNotice = nullptr;
     m_scroll = nullptr;
     m_listFade = nullptr;
     // No scroll view: nothing is scrolled away from the top.
@@ -368,6 +379,14 @@ void PanelView::rebuildSections()
         stack->setSpacing(0);
         int overhang = 0;
         int bottom = current.showShortcuts ? 0 : 11;
+        // The notice of applications quit automatically, above the applications.
+        if (showsAutoQuitNotice()) {
+            m_autoQuitNotice = new AutoQuitNoticeView(m_state, m_pinned);
+            stack->addWidget(m_autoQuitNotice);
+            const bool followed = current.showShortcuts || current.showRunningApps;
+            if (followed)
+                stack->addSpacing(int(playerBottomSpacing()));
+        }
         if (current.showRunningApps) {
             m_tilesView = runningAppsView(current.showShortcuts ? RunningAppsContentScope::horizontalTiles
                                                                 : RunningAppsContentScope::horizontalOnly,

@@ -18,6 +18,7 @@ class QVBoxLayout;
 
 namespace quaymark {
 
+class AutoQuitNoticeView;
 class NewItemFloatingButton;
 class PanelGroupLayer;
 class PanelPreviewRuntimeSeam;
@@ -47,6 +48,9 @@ public:
     RunningAppsListModel* listModel() const { return m_model; }
 
     bool showsPlayer() const;
+    // The state has applications quit automatically for the notice to show.
+    bool showsAutoQuitNotice() const;
+    AutoQuitNoticeView* autoQuitNotice() const { return m_autoQuitNotice; }
     double playerBottomSpacing() const;
     bool hasPinnedContent() const;
     bool showsVerticalToolbar() const;
@@ -122,6 +126,7 @@ private:
     QVBoxLayout* m_column = nullptr;
     QString m_sectionsKey;
     QWidget* m_pinned = nullptr;
+    AutoQuitNoticeView* m_autoQuitNotice = nullptr;
     QWidget* m_toolbar = nullptr;
     QScrollArea* m_scroll = nullptr;
     QWidget* m_listContent = nullptr;
