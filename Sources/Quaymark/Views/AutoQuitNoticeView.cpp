@@ -1,8 +1,7 @@
 #include "Views/AutoQuitNoticeView.hpp"
 
 #include "Localization/QuaymarkL10n.hpp"
-#include "Models/AutoQuitChoice.hpp"
-#include "Stores/AutoQuitMenu.hpp"
+#include "Stores/AutoQuitMenuStatus.hpp"
 #include "Support/QuaymarkAppearance.hpp"
 #include "Support/QuaymarkFont.hpp"
 #include "Support/QuaymarkIcons.hpp"
@@ -98,10 +97,9 @@ QRectF AutoQuitNoticeView::rowFrame(int index) const
 
 QString AutoQuitNoticeView::detailText(const AutoQuitHistoryEntry& entry)
 {
-    const auto choice = AutoQuitChoices::fromRaw(entry.choiceRawValue);
-    const QString rule = choice ? AutoQuitChoices::title(*choice) : QString();
+    const QString idle = AutoQuitMenuStatus::durationText(double(entry.choiceRawValue));
     const QString time = entry.exitedAt.toLocalTime().toString(QStringLiteral("HH:mm"));
-    return QuaymarkL10n::format(QStringLiteral("autoQuit.notice.detail"), QStringLiteral("%@ · quit at %@"), rule, time);
+    return QuaymarkL10n::format(QStringLiteral("autoQuit.notice.detail"), QStringLiteral("Idle %@ · %@"), idle, time);
 }
 
 QImage AutoQuitNoticeView::iconFor(const AutoQuitHistoryEntry& entry)

@@ -31,7 +31,7 @@ public:
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;
 
-    // The row's second line: the rule that applied and the clock time of the quit.
+    // The row's second line: the idle time of the rule that applied and the clock time of the quit.
     static QString detailText(const AutoQuitHistoryEntry& entry);
 
 Q_SIGNALS:

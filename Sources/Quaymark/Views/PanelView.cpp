@@ -379,20 +379,23 @@ void PanelView::rebuildSections()
         stack->setSpacing(0);
         int overhang = 0;
         int bottom = current.showShortcuts ? 0 : 11;
-        // The notice of applications quit automatically, above the applications.
-        if (showsAutoQuitNotice()) {
-            m_autoQuitNotice = new AutoQuitNoticeView(m_state, m_pinned);
-            stack->addWidget(m_autoQuitNotice);
-            const bool followed = current.showShortcuts || current.showRunningApps;
-            if (followed)
-                stack->addSpacing(int(playerBottomSpacing()));
-        }
         if (current.showRunningApps) {
             m_tilesView = runningAppsView(current.showShortcuts ? RunningAppsContentScope::horizontalTiles
                                                                 : RunningAppsContentScope::horizontalOnly,
                                           m_pinned);
             overhang = m_tilesView->tileStrip()->overhang();
             stack->addWidget(m_tilesView);
+        }
+        // The notice of applications quit automatically, above the applications; inset like the
+        // tiles, which stand inside the strip's overhang.
+        if (showsAutoQuitNotice()) {
+            auto* holder = new QWidget(m_pinned);
+            auto* inset = new QVBoxLayout(holder);
+            const bool followed = current.showShortcuts || current.showRunningApps;
+            inset->setContentsMargins(overhang, overhang, overhang, followed ? int(playerBottomSpacing()) : 0);
+            m_autoQuitNotice = new AutoQuitNoticeView(m_state, holder);
+            inset->addWidget(m_autoQuitNotice);
+            stack->insertWidget(0, holder);
         }
         if (current.showShortcuts)
             bottom += current.showRunningApps ? 17 : 11; // the shortcuts row's gap before the next section

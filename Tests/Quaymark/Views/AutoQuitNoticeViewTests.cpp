@@ -99,8 +99,8 @@ TEST(AutoQuitNoticeView, DetailNamesTheRuleAndTheTime)
         qint64 seconds;
         QString text;
     } cases[] = {
-        {600, QStringLiteral("Unused for 10 Minutes · quit at 14:05")},
-        {86400, QStringLiteral("Unused for 24 Hours · quit at 14:05")},
+        {600, QStringLiteral("Idle 10 min · 14:05")},
+        {86400, QStringLiteral("Idle 24 hr · 14:05")},
     };
     for (const auto& c : cases)
         EXPECT_EQ(AutoQuitNoticeView::detailText(entry(QStringLiteral("A"), c.seconds)), c.text);
