@@ -148,8 +148,9 @@ TEST(AppStateAutoQuitEngine, WhichWorkspaceOnlyApplicationsTakePart)
         state.syncAutoQuitTimers(state.runningApps(), std::nullopt);
         const auto& marks = state.autoQuitStartedAtByAppKey();
         EXPECT_EQ(marks.contains(bundleKey(bar)), c.tracked);
-        if (c.tracked && c.policy == P::Accessory && !c.watchedByDrawer && !c.ownRule)
+        if (c.tracked && c.policy == P::Accessory && !c.watchedByDrawer && !c.ownRule) {
             EXPECT_EQ(marks.value(bundleKey(bar)), launched) << "never frontmost: it counts from its launch";
+        }
     }
 }
 

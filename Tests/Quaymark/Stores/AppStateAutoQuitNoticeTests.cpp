@@ -134,8 +134,9 @@ TEST(AppStateAutoQuitNotice, OpenedAgainMarksOnlyAnEntryTheNoticeCouldShow)
         EXPECT_EQ(changes.count(), c.markedKeys.isEmpty() ? 0 : 1);
         for (const QString& k : c.markedKeys)
             EXPECT_EQ(state.autoQuitNoticeReopenedAtByAppKey().value(k), at) << qPrintable(k);
-        if (!c.markedKeys.isEmpty())
+        if (!c.markedKeys.isEmpty()) {
             EXPECT_TRUE(state.autoQuitNoticeEntries().isEmpty());
+        }
     }
 }
 
