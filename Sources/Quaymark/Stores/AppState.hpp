@@ -40,6 +40,7 @@
 #include "Shortcuts/ShortcutItem.hpp"
 #include "Stores/AppStateSeams.hpp"
 #include "Stores/AutoQuitCountdownClock.hpp"
+#include "Stores/AutoQuitMenu.hpp"
 #include "Stores/AutoQuitMenuStatus.hpp"
 #include "Stores/AutoQuitTimerSync.hpp"
 #include "Stores/BrowserWindowInventoryPolicy.hpp"
@@ -554,6 +555,22 @@ public:
     // A just-launched application hides its history entries from the notice.
     void markAutoQuitNoticeReopened(const std::optional<QString>& bundleIdentifier, const std::optional<QUrl>& bundleURL,
                                     const std::optional<QString>& name);
+    // Hides every entry shown now and clears the opened-again marks.
+    void dismissAutoQuitNotice();
+    // Shows or hides the notice (stored); switching it on hides what was quit while it was off.
+    void setShowsAutoQuitNotice(bool shows);
+    const QDateTime& autoQuitNoticeDismissedAt() const { return m_autoQuit.autoQuitNoticeDismissedAt; }
+    const QHash<QString, QDateTime>& autoQuitNoticeReopenedAtByAppKey() const
+    {
+        return m_autoQuit.autoQuitNoticeReopenedAtByAppKey;
+    }
+    // Asks the auto-quit settings to show their history when they next appear.
+    bool revealsAutoQuitHistory() const { return m_autoQuit.revealsAutoQuitHistory; }
+    void setRevealsAutoQuitHistory(bool reveals);
+    // The application's auto-quit submenu; none while auto-quit is off, for the program itself and
+    // for an application without an app key.
+    std::optional<AutoQuitMenu> autoQuitMenu(const std::optional<QString>& bundleIdentifier,
+                                             const std::optional<QUrl>& bundleURL);
 
     // ---- Auto-quit rules and the timer check -------------------------------------------------------
     // The application is the active one (its bundle identifier is the active one's).
@@ -1614,6 +1631,8 @@ private:
     // The duration of a key's countdown in seconds; 0 when it has none.
     qint64 autoQuitDurationSeconds(const QString& key) const;
     void forgetAutoQuitStart(const std::optional<QString>& key);
+    void setAutoQuitNoticeDismissedAt(QDateTime at);
+    void setAutoQuitNoticeReopenedAtByAppKey(QHash<QString, QDateTime> reopened);
 
     // Quitting and windows
     struct NewWindowCreationConfirmation {

@@ -5,6 +5,7 @@
 #include "Services/BrowserTabShortcutProcessIdentity.hpp"
 
 #include <algorithm>
+#include <numeric>
 
 namespace quaymark {
 
@@ -27,8 +28,16 @@ QList<GenericTabInfo> orderedWindowTabs(const GenericWindowTabsInfo& window)
     QList<GenericTabInfo> tabs = window.tabs;
     if (window.singleTab)
         tabs.append(*window.singleTab);
-    std::stable_sort(tabs.begin(), tabs.end(), [](const auto& a, const auto& b) { return a.index < b.index; });
-    return tabs;
+    // Sorted through their positions: moving the tabs themselves trips a false uninitialised-value
+    // warning of GCC 12 in optimised builds.
+    QList<qsizetype> order(tabs.size());
+    std::iota(order.begin(), order.end(), qsizetype(0));
+    std::stable_sort(order.begin(), order.end(), [&tabs](qsizetype a, qsizetype b) { return tabs[a].index < tabs[b].index; });
+    QList<GenericTabInfo> sorted;
+    sorted.reserve(tabs.size());
+    for (const qsizetype i : order)
+        sorted.append(tabs[i]);
+    return sorted;
 }
 
 } // namespace app_state_tab_shortcuts_detail

@@ -43,6 +43,10 @@ AppStateRunningAppsAdapter::AppStateRunningAppsAdapter(AppState& state, std::sha
             &RunningAppsState::browserTabSnapshotRevisionChanged);
     connect(&state, &AppState::visibleLoadingBrowserTabIDsChanged, this, &RunningAppsState::browserTabActivityChanged);
     connect(&state, &AppState::audibleGenericTabIDsChanged, this, &RunningAppsState::browserTabActivityChanged);
+    // The notice reads the history, its own marks and which applications run again.
+    connect(&state, &AppState::recentAutoQuitHistoryChanged, this, &RunningAppsState::autoQuitNoticeChanged);
+    connect(&state, &AppState::autoQuitNoticeChanged, this, &RunningAppsState::autoQuitNoticeChanged);
+    connect(&state, &AppState::runningAppsChanged, this, &RunningAppsState::autoQuitNoticeChanged);
 }
 
 QSet<QString> AppStateRunningAppsAdapter::visibleLoadingBrowserTabIDs() const
@@ -184,6 +188,50 @@ RunningStatusLightState AppStateRunningAppsAdapter::displayedRunningLightState(R
 AutoQuitCountdownClock* AppStateRunningAppsAdapter::autoQuitCountdownClock() const
 {
     return &m_state.autoQuitCountdownClock();
+}
+
+QList<AutoQuitHistoryEntry> AppStateRunningAppsAdapter::autoQuitNoticeEntries() const
+{
+    return m_state.autoQuitNoticeEntries();
+}
+
+void AppStateRunningAppsAdapter::dismissAutoQuitNotice()
+{
+    m_state.dismissAutoQuitNotice();
+}
+
+void AppStateRunningAppsAdapter::reopenAutoQuitApplication(const AutoQuitHistoryEntry& entry)
+{
+    QString path = entry.bundlePath.value_or(QString());
+    if (path.isEmpty() && entry.bundleIdentifier && m_workspace)
+        path = m_workspace->applicationPath(*entry.bundleIdentifier).value_or(QString());
+    const std::optional<QUrl> url = path.isEmpty() ? std::nullopt : std::optional(QUrl::fromLocalFile(path));
+    m_state.markAutoQuitNoticeReopened(entry.bundleIdentifier, url, entry.name);
+    if (path.isEmpty() || !m_state.runningAppsService())
+        return;
+    // An entry that does not run is launched by activating it.
+    RunningAppInfo app;
+    app.name = entry.name;
+    app.bundleIdentifier = entry.bundleIdentifier;
+    app.bundleURL = url;
+    app.isRunning = false;
+    m_state.runningAppsService()->activate(app);
+}
+
+QImage AppStateRunningAppsAdapter::applicationIcon(const std::optional<QString>& bundleIdentifier,
+                                                  const std::optional<QString>& bundlePath) const
+{
+    if (!m_workspace)
+        return {};
+    QString path = bundlePath.value_or(QString());
+    if (path.isEmpty() && bundleIdentifier)
+        path = m_workspace->applicationPath(*bundleIdentifier).value_or(QString());
+    return path.isEmpty() ? QImage() : m_workspace->icon(path);
+}
+
+std::optional<AutoQuitMenu> AppStateRunningAppsAdapter::autoQuitMenu(const RunningAppInfo& app)
+{
+    return m_state.autoQuitMenu(app.bundleIdentifier, app.bundleURL);
 }
 
 BrowserTabActions* AppStateRunningAppsAdapter::browserTabActions() const

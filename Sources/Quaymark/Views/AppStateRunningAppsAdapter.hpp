@@ -46,6 +46,12 @@ public:
     std::optional<double> autoQuitProgress(const RunningAppInfo& app) const override;
     RunningStatusLightState displayedRunningLightState(RunningStatusLightState state) const override;
     AutoQuitCountdownClock* autoQuitCountdownClock() const override;
+    QList<AutoQuitHistoryEntry> autoQuitNoticeEntries() const override;
+    void dismissAutoQuitNotice() override;
+    void reopenAutoQuitApplication(const AutoQuitHistoryEntry& entry) override;
+    QImage applicationIcon(const std::optional<QString>& bundleIdentifier,
+                           const std::optional<QString>& bundlePath) const override;
+    std::optional<AutoQuitMenu> autoQuitMenu(const RunningAppInfo& app) override;
     std::optional<ChromeWindowTabsInfo> chromeTabs(const WindowInfo& window) const override;
     void select(const ChromeTabInfo& chromeTab) override;
     std::optional<GenericWindowTabsInfo> genericTabs(const WindowInfo& window) const override;

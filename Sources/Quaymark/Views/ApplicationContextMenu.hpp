@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Models/RunningAppInfo.hpp"
+#include "Stores/AutoQuitMenu.hpp"
 
 #include <memory>
 
@@ -12,12 +13,17 @@ namespace quaymark {
 class RunningAppsState;
 struct BrowserHistoryMenuEnvironment;
 
-// The context menu of an application's tile or group header. A browser whose program access is
-// granted gets its History submenu; other applications have no items here yet.
+// The context menu of an application's tile or group header: a browser whose program access is
+// granted gets its History submenu, and every application that can have an auto-quit rule its
+// Auto Quit submenu.
 namespace ApplicationContextMenu {
 
 // Whether the application's browser program access is granted now.
 bool hasProgramAccess(const RunningAppsState& state, const RunningAppInfo& app);
+
+// The auto-quit submenu drawn from its content: the note disabled on top, a check mark on the
+// rows that are on, a separator before each row that starts a section.
+QMenu* autoQuitSubmenu(const AutoQuitMenu& content, QWidget* parent);
 
 // The menu, or null when it would be empty. The caller owns it. `history` none: the configured one.
 QMenu* make(const RunningAppInfo& app, RunningAppsState& state, bool isAccessibilityTrusted, QWidget* parent = nullptr,

@@ -1,5 +1,7 @@
 #include "Views/PanelView.hpp"
 
+#include "Views/AutoQuitNoticeView.hpp"
+
 #include "Views/BrowserTabPreviewFrameStore.hpp"
 
 #include "Support/PanelVerticalFade.hpp"
@@ -179,6 +181,8 @@ PanelView::PanelView(RunningAppsState* state, bool usesNativeLiquidGlass, QWidge
         connect(m_state, &RunningAppsState::mountedVolumesChanged, this, &PanelView::refreshModel);
         connect(m_state, &RunningAppsState::browserProgramAccessChanged, this, &PanelView::refreshModel);
         connect(m_state, &RunningAppsState::browserTabSnapshotRevisionChanged, this, &PanelView::refreshModel);
+        // The notice comes and goes with its entries.
+        connect(m_state, &RunningAppsState::autoQuitNoticeChanged, this, &PanelView::rebuildSections);
     }
     connect(&QuaymarkAppearance::shared(), &QuaymarkAppearance::changed, this, qOverload<>(&QWidget::update));
     // Scrolling pauses the batched refreshes for a moment; scrolling itself is never affected.
@@ -231,7 +235,11 @@ AppSettings PanelView::settings() const
         [](const QuaymarkConfiguration& configuration) { return configuration.appSettings; });
 }
 
-// No auto-quit notice is built yet; it counts as absent.
+bool PanelView::showsAutoQuitNotice() const
+{
+    return m_state && !m_state->autoQuitNoticeEntries().isEmpty();
+}
+
 bool PanelView::showsPlayer() const
 {
     return m_playerFactory && settings().showPlayer;
@@ -259,7 +267,7 @@ double PanelView::playerBottomSpacing() const
 bool PanelView::hasPinnedContent() const
 {
     const AppSettings current = settings();
-    return showsPlayer() || current.showShortcuts || current.showRunningApps;
+    return showsPlayer() || current.showShortcuts || current.showRunningApps || showsAutoQuitNotice();
 }
 
 bool PanelView::showsVerticalToolbar() const
@@ -349,9 +357,10 @@ void PanelView::rebuildSections()
     const AppSettings current = settings();
     const bool pinned = hasPinnedContent();
     const bool toolbar = showsVerticalToolbar();
-    const QString key = QStringLiteral("%1%2%3%4%5%6")
+    const QString key = QStringLiteral("%1%2%3%4%5%6%7")
                             .arg(showsPlayer())
                             .arg(pinned)
+                            .arg(showsAutoQuitNotice())
                             .arg(toolbar)
                             .arg(current.showShortcuts)
                             .arg(current.showRunningApps)
@@ -368,6 +377,7 @@ void PanelView::rebuildSections()
     }
     m_pinned = m_toolbar = m_listContent = nullptr;
     m_playerWidget = nullptr;
+    m_autoQuitNotice = nullptr;
     m_scroll = nullptr;
     m_listFade = nullptr;
     // No scroll view: nothing is scrolled away from the top.
@@ -398,6 +408,17 @@ void PanelView::rebuildSections()
                                           m_pinned);
             overhang = m_tilesView->tileStrip()->overhang();
             stack->addWidget(m_tilesView);
+        }
+        // The notice of applications quit automatically, above the applications; inset like the
+        // tiles, which stand inside the strip's overhang.
+        if (showsAutoQuitNotice()) {
+            auto* holder = new QWidget(m_pinned);
+            auto* inset = new QVBoxLayout(holder);
+            const bool followed = current.showShortcuts || current.showRunningApps;
+            inset->setContentsMargins(overhang, overhang, overhang, followed ? int(playerBottomSpacing()) : 0);
+            m_autoQuitNotice = new AutoQuitNoticeView(m_state, holder);
+            inset->addWidget(m_autoQuitNotice);
+            stack->insertWidget(0, holder);
         }
         if (current.showShortcuts)
             bottom += current.showRunningApps ? 17 : 11; // the shortcuts row's gap before the next section

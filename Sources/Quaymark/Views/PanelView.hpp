@@ -19,6 +19,7 @@ class QVBoxLayout;
 
 namespace quaymark {
 
+class AutoQuitNoticeView;
 class NewItemFloatingButton;
 class PanelGroupLayer;
 class PanelPreviewRuntimeSeam;
@@ -56,6 +57,9 @@ public:
     bool hoverWindowPreview(const RunningAppInfo& app, bool isHovering, const QRectF& frame,
                             const HorizontalAppHoverPresentation& presentation);
     bool showsPlayer() const;
+    // The state has applications quit automatically for the notice to show.
+    bool showsAutoQuitNotice() const;
+    AutoQuitNoticeView* autoQuitNotice() const { return m_autoQuitNotice; }
     double playerBottomSpacing() const;
     bool hasPinnedContent() const;
     bool showsVerticalToolbar() const;
@@ -133,6 +137,7 @@ private:
     QVBoxLayout* m_column = nullptr;
     QString m_sectionsKey;
     QWidget* m_pinned = nullptr;
+    AutoQuitNoticeView* m_autoQuitNotice = nullptr;
     QWidget* m_toolbar = nullptr;
     QScrollArea* m_scroll = nullptr;
     QWidget* m_listContent = nullptr;

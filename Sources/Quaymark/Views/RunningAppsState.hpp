@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Models/AutoQuitHistoryEntry.hpp"
 #include "Models/BrowserProgramAccessSnapshot.hpp"
 #include "Models/ChromeWindowTabsInfo.hpp"
 #include "Models/GenericTabInfo.hpp"
@@ -8,8 +9,10 @@
 #include "Models/RunningStatusLightState.hpp"
 #include "Models/ShadowrocketInfo.hpp"
 #include "Models/WindowInfo.hpp"
+#include "Stores/AutoQuitMenu.hpp"
 
 #include <QHash>
+#include <QImage>
 #include <QList>
 #include <QObject>
 #include <QSet>
@@ -89,6 +92,25 @@ public:
         return state.kind == RunningStatusLightState::Kind::running ? RunningStatusLightState::dot() : state;
     }
     virtual AutoQuitCountdownClock* autoQuitCountdownClock() const { return nullptr; }
+    // The auto-quit notice: the applications quit automatically that it shows now, its dismissal,
+    // and opening one of them again; none and nothing where nobody quits applications.
+    virtual QList<AutoQuitHistoryEntry> autoQuitNoticeEntries() const { return {}; }
+    virtual void dismissAutoQuitNotice() {}
+    virtual void reopenAutoQuitApplication(const AutoQuitHistoryEntry& entry) { Q_UNUSED(entry); }
+    // The workspace's icon of an application found by its bundle path, else its identifier.
+    virtual QImage applicationIcon(const std::optional<QString>& bundleIdentifier,
+                                   const std::optional<QString>& bundlePath) const
+    {
+        Q_UNUSED(bundleIdentifier);
+        Q_UNUSED(bundlePath);
+        return {};
+    }
+    // The application's auto-quit submenu; none where nobody quits applications.
+    virtual std::optional<AutoQuitMenu> autoQuitMenu(const RunningAppInfo& app)
+    {
+        Q_UNUSED(app);
+        return std::nullopt;
+    }
     // The scripted browser's tabs of a window; none where nobody reads them.
     virtual std::optional<ChromeWindowTabsInfo> chromeTabs(const WindowInfo&) const { return std::nullopt; }
     // Makes the tab the active tab of its browser window and brings it forward.
@@ -127,6 +149,8 @@ Q_SIGNALS:
     void browserTabSnapshotRevisionChanged();
     // The loading or the audible tab set changed.
     void browserTabActivityChanged();
+    // The notice's entries may differ.
+    void autoQuitNoticeChanged();
 };
 
 } // namespace quaymark

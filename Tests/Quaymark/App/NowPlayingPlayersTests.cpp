@@ -1,6 +1,7 @@
 #include "App/NowPlayingPlayers.hpp"
 
 #include "Foundation/Scheduler.hpp"
+#include "Platform/AudioActivity.hpp"
 #include "Platform/ListenerTable.hpp"
 #include "Quaymark/Services/EventLoopWait.hpp"
 
