@@ -759,6 +759,9 @@ public:
     void newProjectlessDivedThread();
     void openDivedNewThread(const std::optional<QString>& path);
     void newClaudeSession(const DivedSidebarProjectInfo& project);
+    // A new Notion page or Obsidian note, opened in that application when it is installed.
+    void newNotionPage();
+    void newObsidianNote();
     void newWorkBuddySession();
     void newDSHSession();
 
