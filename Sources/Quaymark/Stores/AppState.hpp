@@ -670,6 +670,9 @@ public:
     void playerSourceFavicon(const QString& sourceKey, std::function<void(std::optional<QImage>)> done);
     // The click on an item's source: brings forward the tab, window or application that plays it.
     void activateNowPlayingLink(const NowPlayingInfo& item);
+    // For a system player that is a Chromium browser whose automation or page scripting is
+    // blocked: shows how to allow both (nothing resumes). Otherwise nothing.
+    void presentBrowserJavaScriptGuideIfBlocked(const NowPlayingInfo& item);
 
     // ---- Tabs ------------------------------------------------------------------------------------
     // Called by the tab topic after it replaced a tab map; a map equal to the previous one is not
