@@ -61,6 +61,14 @@ void installNewItemActions(NewItemActions& actions, AppState& state)
         if (target)
             target->newClaudeSession(project);
     };
+    actions.newNotionPage = [target](const RunningAppInfo&) {
+        if (target)
+            target->newNotionPage();
+    };
+    actions.newObsidianNote = [target](const RunningAppInfo&) {
+        if (target)
+            target->newObsidianNote();
+    };
     actions.newWorkBuddySession = [target](const RunningAppInfo&) {
         if (target)
             target->newWorkBuddySession();

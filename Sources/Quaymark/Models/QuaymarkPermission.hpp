@@ -5,19 +5,24 @@
 namespace quaymark {
 
 // A permission a feature may need before it acts. Automation names the application whose
-// scripting it drives.
+// scripting it drives; browser JavaScript names the browser whose pages must accept the scripts
+// it is sent (its own setting, not a privacy permission).
 struct QuaymarkPermission {
-    enum class Kind { accessibility, fullDiskAccess, automation };
+    enum class Kind { accessibility, fullDiskAccess, automation, browserJavaScript };
 
     Kind kind = Kind::accessibility;
-    QString targetBundleIdentifier; // automation only
-    QString targetApplicationName;  // automation only
+    QString targetBundleIdentifier; // automation and browser JavaScript only
+    QString targetApplicationName;  // automation and browser JavaScript only
 
     static QuaymarkPermission accessibility() { return {Kind::accessibility, {}, {}}; }
     static QuaymarkPermission fullDiskAccess() { return {Kind::fullDiskAccess, {}, {}}; }
     static QuaymarkPermission automation(QString bundleIdentifier, QString applicationName)
     {
         return {Kind::automation, std::move(bundleIdentifier), std::move(applicationName)};
+    }
+    static QuaymarkPermission browserJavaScript(QString bundleIdentifier, QString applicationName)
+    {
+        return {Kind::browserJavaScript, std::move(bundleIdentifier), std::move(applicationName)};
     }
 
     bool operator==(const QuaymarkPermission&) const = default;

@@ -65,6 +65,9 @@ BrowserProgramAccessState decide(const QList<QuaymarkPermission>& permissions, T
                 return BrowserProgramAccessState::locked;
             break;
         }
+        case Kind::browserJavaScript:
+            // Page scripts do not decide whether the program may be read.
+            break;
         }
     }
     if (needsFullDiskAccess && fullDiskAccess == FullDiskAccessEffectiveState::needsRestart)

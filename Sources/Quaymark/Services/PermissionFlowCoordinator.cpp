@@ -3,6 +3,7 @@
 #include "Diagnostics/QuaymarkDiagnostics.hpp"
 #include "Platform/Accessibility.hpp"
 #include "Platform/Permissions.hpp"
+#include "Services/BrowserJavaScriptAccessStore.hpp"
 #include "Services/FullDiskAccessSnapshotStore.hpp"
 
 #include <QPointer>
@@ -62,6 +63,9 @@ bool PermissionFlowCoordinator::isGranted(const QuaymarkPermission& permission,
     case QuaymarkPermission::Kind::automation:
         return m_deps.permissions
             && m_deps.permissions->automationStatus(permission.targetBundleIdentifier) == platform::PermissionStatus::Allowed;
+    case QuaymarkPermission::Kind::browserJavaScript:
+        // The last probe's verdict; a browser never probed counts as accepting.
+        return !BrowserJavaScriptAccessStore::shared().isDisabled(permission.targetBundleIdentifier);
     }
     return false;
 }

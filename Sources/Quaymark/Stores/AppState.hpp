@@ -687,6 +687,9 @@ public:
     void playerSourceFavicon(const QString& sourceKey, std::function<void(std::optional<QImage>)> done);
     // The click on an item's source: brings forward the tab, window or application that plays it.
     void activateNowPlayingLink(const NowPlayingInfo& item);
+    // For a system player that is a Chromium browser whose automation or page scripting is
+    // blocked: shows how to allow both (nothing resumes). Otherwise nothing.
+    void presentBrowserJavaScriptGuideIfBlocked(const NowPlayingInfo& item);
 
     // ---- Tabs ------------------------------------------------------------------------------------
     // Called by the tab topic after it replaced a tab map; a map equal to the previous one is not
@@ -776,6 +779,9 @@ public:
     void newProjectlessDivedThread();
     void openDivedNewThread(const std::optional<QString>& path);
     void newClaudeSession(const DivedSidebarProjectInfo& project);
+    // A new Notion page or Obsidian note, opened in that application when it is installed.
+    void newNotionPage();
+    void newObsidianNote();
     void newWorkBuddySession();
     void newDSHSession();
 

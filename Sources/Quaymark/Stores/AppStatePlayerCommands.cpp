@@ -70,6 +70,7 @@ void AppState::sendPlayerCommand(MediaCommand command, const NowPlayingInfo& ite
             // The player refused: what was promised is taken back.
             state.m_players.playbackStateHold.reset();
             state.updateNowPlayingItem(before);
+            state.presentBrowserJavaScriptGuideIfBlocked(before);
         }
         state.refreshNowPlayingSoon(pending.generation);
     };

@@ -86,6 +86,8 @@ TEST(BrowserProgramAccessPolicy, ProgramsAreOnlyUnlockedWithEveryPermissionTheyN
                     return c.fullDiskAccess;
                 case P::Kind::automation:
                     return c.automation;
+                case P::Kind::browserJavaScript:
+                    break;
                 }
                 return State::missing;
             },
