@@ -1,5 +1,6 @@
 #include "App/MediaSessionPlayers.hpp"
 
+#include "Services/NowPlayingService.hpp"
 #include "Views/PlayerStackDrawer.hpp"
 
 #include "Platform/MediaRemote.hpp"
@@ -40,25 +41,6 @@ PlayerPlaybackMode playerMode(platform::MediaSessionMode mode)
         return PlayerPlaybackMode::listShuffle;
     }
     return PlayerPlaybackMode::off;
-}
-
-std::optional<platform::MediaSessionCommand> sessionCommand(MediaCommand command)
-{
-    switch (command) {
-    case MediaCommand::togglePlayPause:
-        return platform::MediaSessionCommand::togglePlayPause;
-    case MediaCommand::nextTrack:
-        return platform::MediaSessionCommand::nextTrack;
-    case MediaCommand::previousTrack:
-        return platform::MediaSessionCommand::previousTrack;
-    case MediaCommand::skipForward:
-        return platform::MediaSessionCommand::skipForward;
-    case MediaCommand::skipBackward:
-        return platform::MediaSessionCommand::skipBackward;
-    case MediaCommand::cyclePlaybackMode:
-        return std::nullopt;
-    }
-    return std::nullopt;
 }
 
 } // namespace
@@ -247,7 +229,7 @@ void MediaSessionPlayers::startAudioOutputMonitor(std::function<void()>)
 void MediaSessionPlayers::sendOnly(MediaCommand command, const MediaCommandTarget& target, std::function<void(bool)> completion)
 {
     const auto* system = target.asSystemNowPlaying();
-    const std::optional<platform::MediaSessionCommand> mapped = sessionCommand(command);
+    const std::optional<platform::MediaSessionCommand> mapped = NowPlayingService::sessionCommand(command);
     const QString bundle = system ? system->bundleIdentifier : QString();
     m_commandQueue->async([mapped, bundle, completion = std::move(completion), this] {
         const bool confirmed = m_mediaRemote && mapped && !bundle.isEmpty() && m_mediaRemote->send(bundle, *mapped);

@@ -34,25 +34,6 @@ std::optional<QString> chromeTabID(const QString& id)
     return pieces.isEmpty() ? std::nullopt : std::optional(pieces.last());
 }
 
-std::optional<platform::MediaSessionCommand> sessionCommand(MediaCommand command)
-{
-    switch (command) {
-    case MediaCommand::togglePlayPause:
-        return platform::MediaSessionCommand::togglePlayPause;
-    case MediaCommand::nextTrack:
-        return platform::MediaSessionCommand::nextTrack;
-    case MediaCommand::previousTrack:
-        return platform::MediaSessionCommand::previousTrack;
-    case MediaCommand::skipForward:
-        return platform::MediaSessionCommand::skipForward;
-    case MediaCommand::skipBackward:
-        return platform::MediaSessionCommand::skipBackward;
-    case MediaCommand::cyclePlaybackMode:
-        return std::nullopt;
-    }
-    return std::nullopt;
-}
-
 } // namespace
 
 struct NowPlayingService::Core {
@@ -459,6 +440,25 @@ QString NowPlayingService::modeWord(PlayerPlaybackMode mode)
         return QStringLiteral("listShuffle");
     }
     return QStringLiteral("off");
+}
+
+std::optional<platform::MediaSessionCommand> NowPlayingService::sessionCommand(MediaCommand command)
+{
+    switch (command) {
+    case MediaCommand::togglePlayPause:
+        return platform::MediaSessionCommand::togglePlayPause;
+    case MediaCommand::nextTrack:
+        return platform::MediaSessionCommand::nextTrack;
+    case MediaCommand::previousTrack:
+        return platform::MediaSessionCommand::previousTrack;
+    case MediaCommand::skipForward:
+        return platform::MediaSessionCommand::skipForward;
+    case MediaCommand::skipBackward:
+        return platform::MediaSessionCommand::skipBackward;
+    case MediaCommand::cyclePlaybackMode:
+        return std::nullopt;
+    }
+    return std::nullopt;
 }
 
 } // namespace quaymark

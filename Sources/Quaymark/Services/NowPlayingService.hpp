@@ -4,6 +4,7 @@
 #include "Models/MediaCommand.hpp"
 #include "Models/NowPlayingInfo.hpp"
 #include "Models/PlayerPlaybackMode.hpp"
+#include "Platform/MediaRemote.hpp"
 #include "Services/NowPlayingSourceLane.hpp"
 
 #include <QList>
@@ -19,10 +20,6 @@
 namespace quaymark {
 
 class Scheduler;
-
-namespace platform {
-class MediaRemote;
-}
 
 // Where the artwork loader keeps the picture of an artwork (or page) address.
 struct NowPlayingArtworkTarget {
@@ -78,6 +75,8 @@ public:
     void seek(double seconds, const MediaCommandTarget& target, Report completion);
     void setPlaybackMode(PlayerPlaybackMode mode, const MediaCommandTarget& target, Report completion);
 
+    // The media session's command for a transport command; none for the mode cycle.
+    static std::optional<platform::MediaSessionCommand> sessionCommand(MediaCommand command);
     // One tab's media as an item (its position kept within its length).
     static NowPlayingInfo tabItem(const ChromePlaybackSource& source, const QDateTime& now);
     // The browser an item belongs to, lower-cased, by the table of lower-cased names to bundle identifiers.
