@@ -10,6 +10,7 @@
 #include <QJsonObject>
 
 #include <algorithm>
+#include <optional>
 
 namespace quaymark::platform {
 
@@ -149,24 +150,39 @@ ScriptResult mediaPlaybackStates(SimulatedDesktop& desktop, const ScriptRequest&
     return printed(compact(result));
 }
 
+// The media of the tab a player script names, when its page runs scripts and holds media.
+struct ScriptedTabMedia {
+    qint32 pid = 0;
+    QString tabID;
+    SimulatedTabMedia media;
+};
+
+std::optional<ScriptedTabMedia> scriptedTabMedia(SimulatedDesktop& desktop, const ScriptRequest& request)
+{
+    const auto* app = runningChromium(desktop, request);
+    if (!app)
+        return std::nullopt;
+    const auto* browserWindow = browserWindowWithID(desktop, *app, request.parameters.value(QStringLiteral("chromeWindowID")).toString());
+    const QString tabID = request.parameters.value(QStringLiteral("chromeTabID")).toString();
+    if (!browserWindow)
+        return std::nullopt;
+    const auto tab = std::find_if(browserWindow->tabs.cbegin(), browserWindow->tabs.cend(),
+                                  [&](const SimulatedTab& candidate) { return candidate.id == tabID; });
+    if (tab == browserWindow->tabs.cend() || tab->pageScripting != SimulatedPageScripting::Runs || !tab->media)
+        return std::nullopt;
+    return ScriptedTabMedia{app->info.pid, tabID, *tab->media};
+}
+
 // The player command script in a tab's page. Media elements take toggle and the 10 s steps;
 // "next" and "previous" need page buttons, which the simulated pages do not draw. A tab that
 // never loaded its media loads it first (the script shows the tab for that, then restores the
 // active one).
 ScriptResult mediaCommand(SimulatedDesktop& desktop, const ScriptRequest& request)
 {
-    const auto* app = runningChromium(desktop, request);
-    if (!app)
+    std::optional<ScriptedTabMedia> found = scriptedTabMedia(desktop, request);
+    if (!found)
         return printed(QStringLiteral("0"));
-    const auto* browserWindow = browserWindowWithID(desktop, *app, request.parameters.value(QStringLiteral("chromeWindowID")).toString());
-    const QString tabID = request.parameters.value(QStringLiteral("chromeTabID")).toString();
-    if (!browserWindow)
-        return printed(QStringLiteral("0"));
-    const auto tab = std::find_if(browserWindow->tabs.cbegin(), browserWindow->tabs.cend(),
-                                  [&](const SimulatedTab& candidate) { return candidate.id == tabID; });
-    if (tab == browserWindow->tabs.cend() || tab->pageScripting != SimulatedPageScripting::Runs || !tab->media)
-        return printed(QStringLiteral("0"));
-    SimulatedTabMedia media = *tab->media;
+    SimulatedTabMedia& media = found->media;
     const QString command = request.parameters.value(QStringLiteral("command")).toString();
     const double length = media.duration > 0 ? media.duration : 9007199254740991.0;
     if (command == QLatin1String("toggle")) {
@@ -179,27 +195,19 @@ ScriptResult mediaCommand(SimulatedDesktop& desktop, const ScriptRequest& reques
     } else {
         return printed(QStringLiteral("0"));
     }
-    desktop.setTabMedia(app->info.pid, tabID, media);
+    desktop.setTabMedia(found->pid, found->tabID, media);
     return printed(QStringLiteral("1"));
 }
 
 ScriptResult mediaSeek(SimulatedDesktop& desktop, const ScriptRequest& request)
 {
-    const auto* app = runningChromium(desktop, request);
-    if (!app)
+    std::optional<ScriptedTabMedia> found = scriptedTabMedia(desktop, request);
+    if (!found)
         return printed(QStringLiteral("0"));
-    const auto* browserWindow = browserWindowWithID(desktop, *app, request.parameters.value(QStringLiteral("chromeWindowID")).toString());
-    const QString tabID = request.parameters.value(QStringLiteral("chromeTabID")).toString();
-    if (!browserWindow)
-        return printed(QStringLiteral("0"));
-    const auto tab = std::find_if(browserWindow->tabs.cbegin(), browserWindow->tabs.cend(),
-                                  [&](const SimulatedTab& candidate) { return candidate.id == tabID; });
-    if (tab == browserWindow->tabs.cend() || tab->pageScripting != SimulatedPageScripting::Runs || !tab->media)
-        return printed(QStringLiteral("0"));
-    SimulatedTabMedia media = *tab->media;
+    SimulatedTabMedia& media = found->media;
     const double length = media.duration > 0 ? media.duration : 9007199254740991.0;
     media.elapsed = std::clamp(request.parameters.value(QStringLiteral("seconds")).toDouble(), 0.0, length);
-    desktop.setTabMedia(app->info.pid, tabID, media);
+    desktop.setTabMedia(found->pid, found->tabID, media);
     return printed(QStringLiteral("1"));
 }
 
