@@ -199,7 +199,7 @@ TEST_F(RecorderTest, ASecondRequestWhileTheFirstRunsIsDroppedAndCallersWaitForTh
     ASSERT_EQ(captured.size(), 1);
     EXPECT_FALSE(waited);
     heldPictures.back()->resolve(pagePicture(Qt::darkCyan));
-    ASSERT_TRUE(waitUntil([&] { return waited; }));
+    ASSERT_TRUE(::waitUntil([&] { return waited; }));
     // The caller resumes once the picture is in the cache.
     EXPECT_TRUE(stored(docs));
     EXPECT_FALSE(recorder->hasCaptureTask(docs));
@@ -237,7 +237,7 @@ TEST_P(LateCapture, APictureThatArrivesAfterItsCaptureStoppedBeingCurrentIsDropp
     ASSERT_EQ(heldPictures.size(), 1u);
     GetParam().meanwhile(*this);
     heldPictures.front()->resolve(pagePicture(Qt::darkCyan));
-    ASSERT_TRUE(waitUntil([&] { return !logLines.filter(QStringLiteral("capture cancelled after")).isEmpty(); }));
+    ASSERT_TRUE(::waitUntil([&] { return !logLines.filter(QStringLiteral("capture cancelled after")).isEmpty(); }));
     EXPECT_TRUE(logLines.contains(QStringLiteral("Browser tab preview capture cancelled after 300.0 ms")));
     EXPECT_FALSE(store->latestRecord(docs));
     EXPECT_EQ(recorder->captureCancellations(), 1);
@@ -270,7 +270,7 @@ TEST_F(RecorderTest, ANoPictureResultCountsAsAFailureWithoutRetry)
     recorder->ingest(snapshotOf({docs}));
     advance(0.3);
     heldPictures.front()->resolve(std::nullopt);
-    ASSERT_TRUE(waitUntil([&] { return recorder->captureFailures() == 1; }));
+    ASSERT_TRUE(::waitUntil([&] { return recorder->captureFailures() == 1; }));
     EXPECT_TRUE(logLines.contains(QStringLiteral("Browser tab preview capture failed after 300.0 ms")));
     advance(10);
     EXPECT_EQ(captured.size(), 1);
@@ -287,7 +287,7 @@ TEST_F(RecorderTest, AFrontmostWindowAnswerForAnOlderSnapshotIsDropped)
     settleEvents();
     EXPECT_FALSE(recorder->hasCaptureTask(docs));
     heldActiveWindows[1]->resolve(frontWindow);
-    ASSERT_TRUE(waitUntil([&] { return recorder->hasCaptureTask(docs); }));
+    ASSERT_TRUE(::waitUntil([&] { return recorder->hasCaptureTask(docs); }));
 }
 
 // MARK: Retries

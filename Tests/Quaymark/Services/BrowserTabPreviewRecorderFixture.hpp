@@ -257,7 +257,7 @@ public:
         ASSERT_FALSE(permissionReadings.empty());
         permissionReadings.back()->resolve(effective);
         settleEvents();
-        ASSERT_TRUE(waitUntil([this] { return !recorder->isRefreshingPermission(); }));
+        ASSERT_TRUE(::waitUntil([this] { return !recorder->isRefreshingPermission(); }));
     }
     QStringList stateLines() const { return logLines.filter(QStringLiteral("Browser tab preview state")); }
     QStringList capturedTabs() const

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QDateTime>
+#include <QJsonValue>
+#include <QList>
+#include <QString>
+#include <QStringView>
+
+#include <optional>
+
+namespace quaymark::aiconversations {
+
+// The folder an assistant keeps its application data in under `home`: the macOS-style
+// "Library/Application Support/<appName>" when that folder exists, else the Linux builds'
+// "~/.config/<appName>". Dot-folders of the home folder (".dived", ".dsh", ...) need no mapping.
+QString applicationSupportFolder(const QString& home, const QString& appName);
+
+// The lines of a JSON-lines text, cut at every line break (LF, VT, FF, CR, CR LF, U+0085, U+2028,
+// U+2029 in UTF-8). Empty lines are kept; the views point into `text`.
+QList<QByteArrayView> splitLines(QByteArrayView text);
+
+// Any JSON value, a scalar at the top level included; none for text that is not one JSON value.
+std::optional<QJsonValue> parseJsonValue(QByteArrayView text);
+
+// The number was written as an integer (no fraction or exponent) and fits 64 bits.
+bool isJsonInteger(const QJsonValue& value);
+// The exact 64-bit integer of a JSON integer; none for any other value.
+std::optional<qint64> jsonInteger(const QJsonValue& value);
+
+// Milliseconds since 1970-01-01 UTC as a date.
+QDateTime dateFromMilliseconds(qint64 milliseconds);
+// Seconds (with fraction) since 1970-01-01 UTC as a date; none when not finite.
+std::optional<QDateTime> dateFromSeconds(double seconds);
+
+// An ISO 8601 internet date-time ("2025-03-04T10:20:30.123456Z", "...+02:00", fraction optional);
+// none for anything else.
+std::optional<QDateTime> parseInternetDateTime(QStringView text);
+
+} // namespace quaymark::aiconversations
