@@ -3,6 +3,12 @@
 
 #include <QTimeZone>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <thread>
+
 namespace quaymark {
 namespace {
 
@@ -141,6 +147,41 @@ TEST_F(WorkBuddySnapshot, ReadsTheSignedInAccountsOwnFolders)
                     QStringLiteral("42"));
     EXPECT_EQ(describe(service().snapshot()), QStringList({QStringLiteral("workbuddy:/w|w|/w|mine")}))
         << "another account's pins and cloud cache are not read";
+}
+
+// The cloud cache is read between the two account reads. Served through a pipe, it lets the test
+// sign another user in at exactly that moment.
+TEST_F(WorkBuddySnapshot, AnAccountSwitchDuringTheReadGivesNothing)
+{
+    for (const bool switchAccount : {false, true}) {
+        SCOPED_TRACE(switchAccount ? "switched" : "same account");
+        signIn(QStringLiteral("42"));
+        makeDatabase({Row{.id = QStringLiteral("a"), .cwd = QStringLiteral("/w"), .lastActivityAt = 1}});
+        const QString cache = storage() + QStringLiteral("/scoped/c7389fe09fa872c0/conversation-list.json");
+        QDir().mkpath(QFileInfo(cache).absolutePath());
+        QFile::remove(cache);
+        ASSERT_EQ(::mkfifo(QFile::encodeName(cache).constData(), 0600), 0);
+
+        std::jthread writer([&] {
+            const int fd = ::open(QFile::encodeName(cache).constData(), O_WRONLY); // waits for the reader
+            if (fd < 0)
+                return;
+            if (switchAccount)
+                signIn(QStringLiteral("43"));
+            const QByteArray json(R"({"projectlist:v1":[]})");
+            [[maybe_unused]] const ssize_t written = ::write(fd, json.constData(), size_t(json.size()));
+            ::close(fd);
+        });
+        const QList<DivedSidebarProjectInfo> projects = service().snapshot();
+        writer.join();
+        if (switchAccount) {
+            EXPECT_TRUE(projects.isEmpty());
+        } else {
+            EXPECT_EQ(describe(projects), QStringList({QStringLiteral("workbuddy:/w|w|/w|a")}));
+        }
+        QFile::remove(cache);
+        QFile::remove(folder() + QStringLiteral("/workbuddy.db"));
+    }
 }
 
 TEST_F(WorkBuddySnapshot, OrdersProjectsByTheirNewestConversation)
