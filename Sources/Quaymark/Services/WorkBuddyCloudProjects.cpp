@@ -163,16 +163,19 @@ namespace quaymark {
 QList<DivedSidebarProjectInfo> WorkBuddySessionService::readCloudProjects(const Account& account,
                                                                           const SessionDatabase& database) const
 {
-    const std::optional<QJsonObject> cache = workbuddy::readObjectFile(QDir(accountStorageURL(account)).filePath(workbuddy::kCloudCacheFile));
+    const std::optional<QJsonObject> cache =
+        workbuddy::readObjectFile(QDir(accountStorageURL(account)).filePath(workbuddy::kCloudCacheFile));
     if (!cache)
         return {};
-    const std::optional<QList<workbuddy::CloudProject>> projects = workbuddy::decodeProjects(cache->value(workbuddy::kProjectListKey));
+    const std::optional<QList<workbuddy::CloudProject>> projects =
+        workbuddy::decodeProjects(cache->value(workbuddy::kProjectListKey));
     if (!projects)
         return {};
+    // A later project of the same id reads the same page again.
     QHash<QString, QList<workbuddy::CloudItem>> itemsByProjectID;
     for (const workbuddy::CloudProject& project : *projects) {
-        itemsByProjectID.insert(project.projectId,
-                                workbuddy::decodePage(cache->value(workbuddy::kProjectPagePrefix + project.projectId)).value_or(QList<workbuddy::CloudItem>()));
+        const QJsonValue page = cache->value(workbuddy::kProjectPagePrefix + project.projectId);
+        itemsByProjectID.insert(project.projectId, workbuddy::decodePage(page).value_or(QList<workbuddy::CloudItem>()));
     }
 
     QHash<QString, const Session*> databaseByID;
@@ -231,7 +234,8 @@ QList<DivedSidebarProjectInfo> WorkBuddySessionService::readCloudProjects(const 
 
 QStringList WorkBuddySessionService::readPinnedIDs(const Account& account) const
 {
-    const std::optional<QJsonObject> document = workbuddy::readObjectFile(QDir(accountStorageURL(account)).filePath(workbuddy::kPinnedFile));
+    const std::optional<QJsonObject> document =
+        workbuddy::readObjectFile(QDir(accountStorageURL(account)).filePath(workbuddy::kPinnedFile));
     if (!document)
         return {};
     const QJsonValue pinned = document->value(QLatin1StringView("pinned"));
