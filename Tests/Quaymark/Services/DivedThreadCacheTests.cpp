@@ -285,6 +285,8 @@ TEST_F(DivedThreadCacheTest, ReplyDatesOnlyForThreadsUpdatedWithinADay)
     const QString path = QDir(home.path()).filePath("rollout.jsonl");
     writeFile(path, assistantLine("2026-03-01T07:00:00.000Z") + "\n");
     const DivedSidebarService service = makeService();
+    EXPECT_FALSE(service.lastAssistantResponseDate(ago(25 * 3600), path).has_value());
+    EXPECT_FALSE(service.rolloutActivityCache().entry(path).has_value()) << "an idle thread's file is not touched";
     const struct {
         const char* name;
         QDateTime updatedAt;
@@ -300,8 +302,6 @@ TEST_F(DivedThreadCacheTest, ReplyDatesOnlyForThreadsUpdatedWithinADay)
     for (const auto& c : cases) {
         const auto date = service.lastAssistantResponseDate(c.updatedAt, c.path);
         EXPECT_EQ(date.has_value(), c.dated) << c.name;
-        if (!c.dated && c.path == path && QString(c.name) == "25 hours ago")
-            EXPECT_FALSE(service.rolloutActivityCache().entry(path).has_value()) << "no file touched";
     }
 }
 
