@@ -11,6 +11,7 @@
 #include <QString>
 #include <QUuid>
 
+#include <memory>
 #include <optional>
 #include <variant>
 
@@ -76,15 +77,31 @@ struct PanelTimelineEntry {
 };
 
 // One row of the recently closed page: a thread or note closed from the list (with the entry the
-// time list would show for it) or a tab closed in its browser.
+// time list would show for it, shared and never changed) or a tab closed in its browser.
 struct PanelClosedItem {
-    using Content = std::variant<PanelTimelineEntry, BrowserClosedTabStore::Entry>;
+    using Content = std::variant<std::shared_ptr<const PanelTimelineEntry>, BrowserClosedTabStore::Entry>;
 
     QString id;
     QDateTime closedAt;
     Content content;
 
-    const PanelTimelineEntry* timelineEntry() const { return std::get_if<PanelTimelineEntry>(&content); }
+    static PanelClosedItem timeline(QString id, QDateTime closedAt, PanelTimelineEntry entry)
+    {
+        return PanelClosedItem{std::move(id), std::move(closedAt),
+                               std::make_shared<const PanelTimelineEntry>(std::move(entry))};
+    }
+    static PanelClosedItem tab(BrowserClosedTabStore::Entry entry)
+    {
+        QString id = PanelTimelineIDs::closedTab(entry.url);
+        QDateTime closedAt = entry.closedAt;
+        return PanelClosedItem{std::move(id), std::move(closedAt), std::move(entry)};
+    }
+
+    const PanelTimelineEntry* timelineEntry() const
+    {
+        const auto* entry = std::get_if<std::shared_ptr<const PanelTimelineEntry>>(&content);
+        return entry ? entry->get() : nullptr;
+    }
     const BrowserClosedTabStore::Entry* closedTab() const { return std::get_if<BrowserClosedTabStore::Entry>(&content); }
 };
 

@@ -57,31 +57,46 @@ public:
 
     PanelTimelineMergeResult finish()
     {
+        m_closed.reserve(m_closed.size() + m_sources.closedTabs.size());
         for (const BrowserClosedTabStore::Entry& tab : m_sources.closedTabs) {
             if (tab.closedAt < m_windowStart || m_openURLs.contains(tab.url))
                 continue;
-            m_closed.append(PanelClosedItem{PanelTimelineIDs::closedTab(tab.url), tab.closedAt, tab});
+            m_closed.append(PanelClosedItem::tab(tab));
         }
 
         PanelTimelineMergeResult result;
         if (m_includeOpen) {
-            std::stable_sort(m_dated.begin(), m_dated.end(),
-                             [](const PanelTimelineEntry& a, const PanelTimelineEntry& b) { return *a.date > *b.date; });
-            std::stable_sort(m_older.begin(), m_older.end(),
-                             [](const auto& a, const auto& b) { return a.first > b.first; });
             result.entries.reserve(m_dated.size() + m_undated.size() + m_older.size());
-            result.entries.append(std::move(m_dated));
+            for (qsizetype index : newestFirst(m_dated, [](const PanelTimelineEntry& e) { return *e.date; }))
+                result.entries.append(std::move(m_dated[index]));
             result.entries.append(std::move(m_undated));
-            for (auto& [date, entry] : m_older)
-                result.entries.append(std::move(entry));
+            for (qsizetype index : newestFirst(m_older, [](const auto& pair) { return pair.first; }))
+                result.entries.append(std::move(m_older[index].second));
         }
-        std::stable_sort(m_closed.begin(), m_closed.end(),
-                         [](const PanelClosedItem& a, const PanelClosedItem& b) { return a.closedAt > b.closedAt; });
-        result.closed = std::move(m_closed);
+        result.closed.reserve(m_closed.size());
+        for (qsizetype index : newestFirst(m_closed, [](const PanelClosedItem& item) { return item.closedAt; }))
+            result.closed.append(std::move(m_closed[index]));
         return result;
     }
 
 private:
+    // The positions of the items, newest first; equal dates keep their order. The items are large,
+    // so their positions are sorted, not the items.
+    template <class T, class DateOf>
+    static QList<qsizetype> newestFirst(const QList<T>& items, DateOf dateOf)
+    {
+        QList<std::pair<qint64, qsizetype>> order;
+        order.reserve(items.size());
+        for (qsizetype i = 0; i < items.size(); ++i)
+            order.append({dateOf(items[i]).toMSecsSinceEpoch(), i});
+        std::stable_sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+        QList<qsizetype> indices;
+        indices.reserve(order.size());
+        for (const auto& [at, index] : order)
+            indices.append(index);
+        return indices;
+    }
+
     std::optional<QDateTime> tabDate(const std::optional<QString>& key) const
     {
         if (!key || !m_sources.recentActivity)
@@ -158,7 +173,7 @@ private:
                 continue;
             PanelTimelineEntry entry{id, date, note.title, app, PanelTimelineEntry::Note{note}};
             if (closedAt)
-                m_closed.append(PanelClosedItem{id, *closedAt, std::move(entry)});
+                m_closed.append(PanelClosedItem::timeline(id, *closedAt, std::move(entry)));
             else
                 m_dated.append(std::move(entry));
         }
@@ -195,7 +210,7 @@ private:
                 PanelTimelineEntry entry{id, inWindow ? std::optional<QDateTime>(date) : std::nullopt, thread.title,
                                          app, PanelTimelineEntry::Thread{thread, project.id}};
                 if (closedAt)
-                    m_closed.append(PanelClosedItem{id, *closedAt, std::move(entry)});
+                    m_closed.append(PanelClosedItem::timeline(id, *closedAt, std::move(entry)));
                 else if (inWindow)
                     m_dated.append(std::move(entry));
                 else

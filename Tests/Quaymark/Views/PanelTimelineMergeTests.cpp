@@ -480,13 +480,15 @@ TEST_F(PanelTimelineMergeTest, ClosedFilterKeysIgnoreLetterCaseAndFallBackToTheA
     noBundle.bundleIdentifier.reset();
     noBundle.id = QStringLiteral("path:/Applications/Tool.app");
     const auto item = [](const RunningAppInfo& app) {
-        return PanelClosedItem{QStringLiteral("thread:x"), QDateTime(),
-                               PanelTimelineEntry{QStringLiteral("thread:x"), std::nullopt, QString(), app, PanelTimelineEntry::Thread{}}};
+        return PanelClosedItem::timeline(QStringLiteral("thread:x"), QDateTime(),
+                                         PanelTimelineEntry{QStringLiteral("thread:x"), std::nullopt, QString(), app,
+                                                            PanelTimelineEntry::Thread{}});
     };
     EXPECT_EQ(PanelTimelineMerge::closedFilterKey(item(mixedCase)), QStringLiteral("b:com.openai.dived"));
     EXPECT_EQ(PanelTimelineMerge::closedFilterKey(item(noBundle)), QStringLiteral("a:path:/Applications/Tool.app"));
-    const PanelClosedItem tab{QStringLiteral("tab:u"), QDateTime(),
-                              BrowserClosedTabStore::Entry{QStringLiteral("u"), QString(), QStringLiteral("com.Google.Chrome"), QDateTime()}};
+    const PanelClosedItem tab = PanelClosedItem::tab(
+        BrowserClosedTabStore::Entry{QStringLiteral("u"), QString(), QStringLiteral("com.Google.Chrome"), QDateTime()});
+    EXPECT_EQ(tab.id, QStringLiteral("tab:u"));
     EXPECT_EQ(PanelTimelineMerge::closedFilterKey(tab), QStringLiteral("b:com.google.chrome"));
 }
 
