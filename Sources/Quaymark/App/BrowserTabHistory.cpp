@@ -41,8 +41,11 @@ BrowserTabHistory::BrowserTabHistory(const platform::Platform& platform, Schedul
     };
     m_closed = std::make_unique<BrowserClosedTabStore>(std::move(closed));
 
+    m_timelineClosed = std::make_unique<TimelineClosedItemStore>(TimelineClosedItemStore::Dependencies{&scheduler, runtime});
+
     BrowserTabRecentStore::installShared(m_recent.get());
     BrowserClosedTabStore::installShared(m_closed.get());
+    TimelineClosedItemStore::installShared(m_timelineClosed.get());
 }
 
 BrowserTabHistory::~BrowserTabHistory()
@@ -91,6 +94,7 @@ void BrowserTabHistory::flush()
 {
     m_recent->flush();
     m_closed->flush();
+    m_timelineClosed->flush();
 }
 
 } // namespace quaymark

@@ -3,6 +3,7 @@
 #include "Platform/Platform.hpp"
 #include "Services/BrowserClosedTabStore.hpp"
 #include "Services/BrowserTabRecentStore.hpp"
+#include "Services/TimelineClosedItemStore.hpp"
 #include "Stores/AppStateSeams.hpp"
 
 #include <functional>
@@ -11,8 +12,9 @@
 namespace quaymark {
 
 // The program's two tab-history stores behind the central state's seam: the recent-activity store
-// and the closed-tab store, fed in that order. Both are installed as the shared instances the list
-// rows read, for as long as this object lives. Main thread.
+// and the closed-tab store, fed in that order; beside them the store of threads and notes closed
+// from the time list. All three are installed as the shared instances the list rows read, for as
+// long as this object lives, and written at once by flush(). Main thread.
 class BrowserTabHistory final : public TabHistorySeam {
 public:
     BrowserTabHistory(const platform::Platform& platform, Scheduler& scheduler, QuaymarkRuntimeStore* runtime);
@@ -25,6 +27,7 @@ public:
 
     BrowserTabRecentStore& recentStore() { return *m_recent; }
     BrowserClosedTabStore& closedTabStore() { return *m_closed; }
+    TimelineClosedItemStore& timelineClosedItemStore() { return *m_timelineClosed; }
 
     void noteOpenTabs(const QHash<QString, QString>& recentKeysByStableID, const QDateTime& at) override;
     void noteClosedTabTrackingTabs(const QList<BrowserOpenTab>& tabs, const QSet<QString>& completeBundles,
@@ -41,6 +44,7 @@ private:
     TabPreviewsSource m_previews;
     std::unique_ptr<BrowserTabRecentStore> m_recent;
     std::unique_ptr<BrowserClosedTabStore> m_closed;
+    std::unique_ptr<TimelineClosedItemStore> m_timelineClosed;
 };
 
 } // namespace quaymark

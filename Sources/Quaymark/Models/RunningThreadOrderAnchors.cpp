@@ -16,4 +16,12 @@ void RunningThreadOrderAnchors::update(const QSet<QString>& runningThreadIDs, co
             anchors.insert(id, now);
 }
 
+QDateTime RunningThreadOrderAnchors::anchorRunning(const QString& threadID, const QDateTime& now)
+{
+    auto found = anchors.find(threadID);
+    if (found == anchors.end())
+        found = anchors.insert(threadID, now);
+    return *found;
+}
+
 } // namespace quaymark

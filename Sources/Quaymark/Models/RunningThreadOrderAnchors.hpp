@@ -16,6 +16,10 @@ public:
     // Gives every running thread without an anchor `now`, keeps the others' anchors and drops the
     // anchors of threads that no longer run.
     void update(const QSet<QString>& runningThreadIDs, const QDateTime& now);
+    // The anchor of a thread seen running, made `now` the first time.
+    QDateTime anchorRunning(const QString& threadID, const QDateTime& now);
+    // A thread seen not running loses its anchor.
+    void release(const QString& threadID) { anchors.remove(threadID); }
 
     QHash<QString, QDateTime> anchors;
 };
