@@ -25,10 +25,10 @@ using Icon = FinderDrawerDefaultAppTypeIcon;
 
 const QString octetStream = QStringLiteral("application/octet-stream");
 
-Type localized(const char* id, const char* key, const char* english, Icon icon, QStringList extensions, const char* uti)
+Type localized(const char* id, QString title, Icon icon, QStringList extensions, const char* uti)
 {
-    return {QString::fromUtf8(id), QuaymarkL10n::string(QString::fromUtf8(key), QString::fromUtf8(english)), std::move(icon),
-            std::move(extensions), uti ? std::optional(QString::fromUtf8(uti)) : std::nullopt};
+    return {QString::fromUtf8(id), std::move(title), std::move(icon), std::move(extensions),
+            uti ? std::optional(QString::fromUtf8(uti)) : std::nullopt};
 }
 
 Type literal(const char* id, const char* title, Icon icon, QStringList extensions, const char* uti)
@@ -60,47 +60,44 @@ QList<FinderDrawerDefaultAppGroup> buildGroups()
     const auto group = [](const char* id, QString title, QList<Type> types) {
         return FinderDrawerDefaultAppGroup{QString::fromUtf8(id), std::move(title), std::move(types)};
     };
-    const auto titled = [](const char* key, const char* english) {
-        return QuaymarkL10n::string(QString::fromUtf8(key), QString::fromUtf8(english));
-    };
     return {
-        group("common", titled("finder.defaultApp.group.common", "Common"),
-              {localized("text", "finder.defaultApp.type.text", "Text", symbol("doc.text"), exts({"txt", "text", "rtf", "log"}),
+        group("common", QuaymarkL10n::string(QStringLiteral("finder.defaultApp.group.common"), QStringLiteral("Common")),
+              {localized("text", QuaymarkL10n::string(QStringLiteral("finder.defaultApp.type.text"), QStringLiteral("Text")), symbol("doc.text"), exts({"txt", "text", "rtf", "log"}),
                          "public.plain-text"),
-               localized("image", "finder.defaultApp.type.image", "Images", symbol("photo.on.rectangle"),
+               localized("image", QuaymarkL10n::string(QStringLiteral("finder.defaultApp.type.image"), QStringLiteral("Images")), symbol("photo.on.rectangle"),
                          exts({"png", "jpg", "jpeg", "heic", "gif", "webp", "tiff", "bmp", "ico"}), "public.image"),
-               localized("audio", "finder.defaultApp.type.audio", "Audio", symbol("waveform"),
+               localized("audio", QuaymarkL10n::string(QStringLiteral("finder.defaultApp.type.audio"), QStringLiteral("Audio")), symbol("waveform"),
                          exts({"mp3", "m4a", "wav", "aac", "flac", "aiff", "aif", "ogg", "opus", "mpga"}), "public.audio"),
-               localized("video", "finder.defaultApp.type.video", "Video", symbol("film"),
+               localized("video", QuaymarkL10n::string(QStringLiteral("finder.defaultApp.type.video"), QStringLiteral("Video")), symbol("film"),
                          exts({"mov", "mp4", "m4v", "avi", "mkv", "webm", "wmv"}), "public.movie")}),
         group("ai", QStringLiteral("AI"),
               {literal("markdown", "Markdown", brand("markdown"), exts({"md", "markdown", "mdx"}), "net.daringfireball.markdown"),
                literal("json", "JSON", brand("json"), exts({"json", "jsonc", "map", "jsonl", "ndjson"}), "public.json"),
                literal("xml", "XML", brand("xml"), exts({"xml"}), "public.xml")}),
-        group("office", titled("finder.defaultApp.group.office", "Office"),
+        group("office", QuaymarkL10n::string(QStringLiteral("finder.defaultApp.group.office"), QStringLiteral("Office")),
               {literal("pdf", "PDF", brand("adobeacrobatreader"), exts({"pdf"}), "com.adobe.pdf"),
                literal("word", "Word", brand("microsoftword"), exts({"doc", "docx"}), "org.openxmlformats.wordprocessingml.document"),
                literal("excel", "Excel", brand("microsoftexcel"), exts({"xls", "xlsx"}), "org.openxmlformats.spreadsheetml.sheet"),
                literal("powerpoint", "PowerPoint", brand("microsoftpowerpoint"), exts({"ppt", "pptx"}),
                        "org.openxmlformats.presentationml.presentation"),
-               localized("ebook", "finder.defaultApp.type.ebook", "E-books", symbol("book.closed"), exts({"epub", "mobi", "azw3"}),
+               localized("ebook", QuaymarkL10n::string(QStringLiteral("finder.defaultApp.type.ebook"), QStringLiteral("E-books")), symbol("book.closed"), exts({"epub", "mobi", "azw3"}),
                          nullptr),
-               localized("archive", "finder.defaultApp.type.archive", "Archives", brand("7zip"),
+               localized("archive", QuaymarkL10n::string(QStringLiteral("finder.defaultApp.type.archive"), QStringLiteral("Archives")), brand("7zip"),
                          exts({"zip", "rar", "7z", "tar", "gz", "bz2", "xz"}), "public.archive")}),
-        group("web", titled("finder.defaultApp.group.web", "Web"),
+        group("web", QuaymarkL10n::string(QStringLiteral("finder.defaultApp.group.web"), QStringLiteral("Web")),
               {literal("html", "HTML", brand("html5"), exts({"html", "htm"}), "public.html"),
                literal("css", "CSS", brand("css3"), exts({"css", "scss", "sass", "less"}), "public.css"),
                literal("javascript", "JavaScript", brand("javascript"), exts({"js", "jsx", "mjs", "cjs"}),
                        "com.netscape.javascript-source"),
                literal("typescript", "TypeScript", brand("typescript"), exts({"ts", "tsx"}), "com.microsoft.typescript"),
                literal("svg", "SVG", brand("svg"), exts({"svg"}), "public.svg-image")}),
-        group("data", titled("finder.defaultApp.group.data", "Data"),
+        group("data", QuaymarkL10n::string(QStringLiteral("finder.defaultApp.group.data"), QStringLiteral("Data")),
               {literal("yaml", "YAML", brand("yaml"), exts({"yaml", "yml"}), "public.yaml"),
                literal("csv", "CSV", symbol("tablecells"), exts({"csv", "tsv"}), "public.comma-separated-values-text"),
                literal("sql", "SQL", symbol("cylinder.split.1x2"), exts({"sql", "sqlite", "db"}), "org.iso.sql"),
-               localized("config", "finder.defaultApp.type.config", "Configuration", symbol("gearshape"),
+               localized("config", QuaymarkL10n::string(QStringLiteral("finder.defaultApp.type.config"), QStringLiteral("Configuration")), symbol("gearshape"),
                          exts({"toml", "ini", "env", "plist"}), nullptr)}),
-        group("code", titled("finder.defaultApp.group.code", "Code"),
+        group("code", QuaymarkL10n::string(QStringLiteral("finder.defaultApp.group.code"), QStringLiteral("Code")),
               {literal("swift", "Swift", brand("swift"), exts({"swift"}), "public.swift-source"),
                literal("python", "Python", brand("python"), exts({"py", "pyw"}), "public.python-script"),
                literal("shell", "Shell", brand("gnubash"), exts({"sh", "bash", "zsh", "fish"}), "public.shell-script"),

@@ -32,22 +32,20 @@ namespace {
 
 using Source = FinderDrawerFileTemplate::Source;
 
-FinderDrawerFileTemplate make(const char* id, const char* titleKey, const char* englishTitle, const QString& baseName,
-                              std::optional<QString> extension, const char* symbol, Source source)
+FinderDrawerFileTemplate make(const char* id, QString title, const QString& baseName, std::optional<QString> extension,
+                              const char* symbol, Source source)
 {
     return {QString::fromUtf8(id),
-            QuaymarkL10n::string(QString::fromUtf8(titleKey), QString::fromUtf8(englishTitle)),
+            std::move(title),
             baseName,
             std::move(extension),
             QString::fromUtf8(symbol),
             std::move(source)};
 }
 
-FinderDrawerFileTemplateGroup group(const char* id, const char* titleKey, const char* englishTitle,
-                                    QList<FinderDrawerFileTemplate> templates)
+FinderDrawerFileTemplateGroup group(const char* id, QString title, QList<FinderDrawerFileTemplate> templates)
 {
-    return {QString::fromUtf8(id), QuaymarkL10n::string(QString::fromUtf8(titleKey), QString::fromUtf8(englishTitle)),
-            std::move(templates)};
+    return {QString::fromUtf8(id), std::move(title), std::move(templates)};
 }
 
 QList<FinderDrawerFileTemplateGroup> build()
@@ -65,31 +63,31 @@ QList<FinderDrawerFileTemplateGroup> build()
                                         "</body>\n"
                                         "</html>\n");
     return {
-        group("folder", "finder.template.group.folder", "Folder",
-              {make("folder", "finder.template.newFolder", "New Folder", QStringLiteral("未命名文件夹"), std::nullopt,
+        group("folder", QuaymarkL10n::string(QStringLiteral("finder.template.group.folder"), QStringLiteral("Folder")),
+              {make("folder", QuaymarkL10n::string(QStringLiteral("finder.template.newFolder"), QStringLiteral("New Folder")), QStringLiteral("未命名文件夹"), std::nullopt,
                     "folder", Source::folder())}),
-        group("plain-text", "finder.template.group.text", "Text",
-              {make("txt", "finder.template.newTXT", "New TXT File", untitled, QStringLiteral("txt"), "doc.plaintext",
+        group("plain-text", QuaymarkL10n::string(QStringLiteral("finder.template.group.text"), QStringLiteral("Text")),
+              {make("txt", QuaymarkL10n::string(QStringLiteral("finder.template.newTXT"), QStringLiteral("New TXT File")), untitled, QStringLiteral("txt"), "doc.plaintext",
                     Source::text({})),
-               make("markdown", "finder.template.newMarkdown", "New Markdown File", untitled, QStringLiteral("md"),
+               make("markdown", QuaymarkL10n::string(QStringLiteral("finder.template.newMarkdown"), QStringLiteral("New Markdown File")), untitled, QStringLiteral("md"),
                     "doc.text", Source::text(QStringLiteral("# 未命名\n")))}),
-        group("office", "finder.template.group.office", "Office",
-              {make("word", "finder.template.newWord", "New Word Document", QStringLiteral("未命名文稿"),
+        group("office", QuaymarkL10n::string(QStringLiteral("finder.template.group.office"), QStringLiteral("Office")),
+              {make("word", QuaymarkL10n::string(QStringLiteral("finder.template.newWord"), QStringLiteral("New Word Document")), QStringLiteral("未命名文稿"),
                     QStringLiteral("docx"), "doc.richtext", Source::bundledBase64Resource(QStringLiteral("blank_docx"))),
-               make("excel", "finder.template.newExcel", "New Excel Spreadsheet", QStringLiteral("未命名表格"),
+               make("excel", QuaymarkL10n::string(QStringLiteral("finder.template.newExcel"), QStringLiteral("New Excel Spreadsheet")), QStringLiteral("未命名表格"),
                     QStringLiteral("xlsx"), "tablecells", Source::bundledBase64Resource(QStringLiteral("blank_xlsx"))),
-               make("powerpoint", "finder.template.newPowerPoint", "New PowerPoint Presentation",
+               make("powerpoint", QuaymarkL10n::string(QStringLiteral("finder.template.newPowerPoint"), QStringLiteral("New PowerPoint Presentation")),
                     QStringLiteral("未命名演示"), QStringLiteral("pptx"), "rectangle.on.rectangle",
                     Source::bundledBase64Resource(QStringLiteral("blank_pptx")))}),
-        group("portable", "finder.template.group.general", "General",
-              {make("pdf", "finder.template.newPDF", "New PDF", untitled, QStringLiteral("pdf"), "doc",
+        group("portable", QuaymarkL10n::string(QStringLiteral("finder.template.group.general"), QStringLiteral("General")),
+              {make("pdf", QuaymarkL10n::string(QStringLiteral("finder.template.newPDF"), QStringLiteral("New PDF")), untitled, QStringLiteral("pdf"), "doc",
                     Source::bundledBase64Resource(QStringLiteral("blank_pdf"))),
-               make("csv", "finder.template.newCSV", "New CSV File", untitled, QStringLiteral("csv"), "tablecells",
+               make("csv", QuaymarkL10n::string(QStringLiteral("finder.template.newCSV"), QStringLiteral("New CSV File")), untitled, QStringLiteral("csv"), "tablecells",
                     Source::text({})),
-               make("html", "finder.template.newHTML", "New HTML File", QStringLiteral("index"), QStringLiteral("html"),
+               make("html", QuaymarkL10n::string(QStringLiteral("finder.template.newHTML"), QStringLiteral("New HTML File")), QStringLiteral("index"), QStringLiteral("html"),
                     "chevron.left.forwardslash.chevron.right", Source::text(html))}),
-        group("developer", "finder.template.group.development", "Development",
-              {make("swift", "finder.template.newSwift", "New Swift File", QStringLiteral("Untitled"),
+        group("developer", QuaymarkL10n::string(QStringLiteral("finder.template.group.development"), QStringLiteral("Development")),
+              {make("swift", QuaymarkL10n::string(QStringLiteral("finder.template.newSwift"), QStringLiteral("New Swift File")), QStringLiteral("Untitled"),
                     QStringLiteral("swift"), "swift", Source::text(QStringLiteral("import Foundation\n\n")))}),
     };
 }
