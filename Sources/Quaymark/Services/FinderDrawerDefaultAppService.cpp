@@ -498,21 +498,21 @@ QCoro::Task<std::expected<void, FinderDrawerDefaultAppError>>
 FinderDrawerDefaultAppService::setDefaultApplication(QUrl applicationURL, FinderDrawerDefaultAppType type,
                                                      std::optional<QUrl> referenceURL, FailureHandler userFailureHandler) const
 {
-    using namespace default_app_detail;
+    namespace da = default_app_detail;
     const FinderDrawerDefaultAppService self = *this;
     auto queue = std::make_shared<SerialQueue>(QStringLiteral("com.quaymark.defaultAppChange"));
-    Preparation preparation = co_await startPreparation(*queue, self, applicationURL, type, referenceURL);
+    Preparation preparation = co_await da::startPreparation(*queue, self, applicationURL, type, referenceURL);
     std::optional<Error> failure = preparation.error;
     if (!failure) {
         for (const QUrl& sample : preparation.samples) {
-            std::optional<Error> attempt = co_await startSetting(*queue, self, preparation, type, sample);
+            std::optional<Error> attempt = co_await da::startSetting(*queue, self, preparation, type, sample);
             while (attempt && userFailureHandler) {
-                const FinderDrawerDefaultAppFailurePrompt prompt{pathExtension(sample), preparation.appName};
+                const FinderDrawerDefaultAppFailurePrompt prompt{da::pathExtension(sample), preparation.appName};
                 if (userFailureHandler(prompt) == FinderDrawerDefaultAppFailureChoice::skip) {
                     attempt.reset();
                     break;
                 }
-                attempt = co_await startSetting(*queue, self, preparation, type, sample);
+                attempt = co_await da::startSetting(*queue, self, preparation, type, sample);
             }
             if (attempt) {
                 failure = attempt;
@@ -521,7 +521,7 @@ FinderDrawerDefaultAppService::setDefaultApplication(QUrl applicationURL, Finder
         }
     }
     // The user's own file is never inside the private folder, so only samples go with it.
-    co_await startRemoval(*queue, std::move(preparation.sampleFolder));
+    co_await da::startRemoval(*queue, std::move(preparation.sampleFolder));
     if (failure)
         co_return std::unexpected(*failure);
     co_return std::expected<void, Error>{};

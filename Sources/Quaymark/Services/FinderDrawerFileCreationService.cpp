@@ -255,10 +255,10 @@ std::expected<QByteArray, FinderDrawerFileCreationError> FinderDrawerFileCreatio
 std::expected<QUrl, FinderDrawerFileCreationError> FinderDrawerFileCreationService::create(const FinderDrawerFileTemplate& fileTemplate,
                                                                                           const QUrl& folder) const
 {
-    using namespace file_creation_detail;
+    namespace fc = file_creation_detail;
     using Kind = FinderDrawerFileTemplate::Source::Kind;
     if (!folder.isLocalFile())
-        return failure(systemError(QStringLiteral("Creating file"), folder.toString(), EINVAL));
+        return fc::failure(fc::systemError(QStringLiteral("Creating file"), folder.toString(), EINVAL));
     const QString directory = folder.toLocalFile();
     const bool isFolder = fileTemplate.source.kind == Kind::folder;
 
@@ -273,26 +273,26 @@ std::expected<QUrl, FinderDrawerFileCreationError> FinderDrawerFileCreationServi
         bytes = std::move(*decoded);
     }
 
-    TemporaryFile prepared;
+    fc::TemporaryFile prepared;
     if (!isFolder) {
         if (auto opened = prepared.open(directory); !opened)
-            return failure(opened.error());
+            return fc::failure(opened.error());
         if (auto filled = prepared.fill(bytes); !filled)
-            return failure(filled.error());
+            return fc::failure(filled.error());
     }
 
     const auto place = [&](const QString& target) {
         if (beforePlacing)
             beforePlacing(target);
-        return isFolder ? placeFolder(target) : placeFile(prepared, target, bytes);
+        return isFolder ? fc::placeFolder(target) : fc::placeFile(prepared, target, bytes);
     };
     for (int number = 1; number <= highestNumberedName; ++number) {
         const QString target = QDir(directory).filePath(numberedFileName(fileTemplate.defaultBaseName, fileTemplate.fileExtension, number));
-        if (occupied(target))
+        if (fc::occupied(target))
             continue;
         const auto placed = place(target);
         if (!placed)
-            return failure(placed.error());
+            return fc::failure(placed.error());
         if (*placed)
             return QUrl::fromLocalFile(target);
     }
@@ -301,9 +301,9 @@ std::expected<QUrl, FinderDrawerFileCreationError> FinderDrawerFileCreationServi
     const QString target = QDir(directory).filePath(fileName(unique, fileTemplate.fileExtension));
     const auto placed = place(target);
     if (!placed)
-        return failure(placed.error());
+        return fc::failure(placed.error());
     if (!*placed)
-        return failure(systemError(QStringLiteral("Creating file"), target, EEXIST));
+        return fc::failure(fc::systemError(QStringLiteral("Creating file"), target, EEXIST));
     return QUrl::fromLocalFile(target);
 }
 
