@@ -2,6 +2,7 @@
 
 #include "Foundation/SerialQueue.hpp"
 #include "Localization/QuaymarkL10n.hpp"
+#include "Platform/XdgAppBindings.hpp"
 #include "Services/BrowserDefaultAppService.hpp"
 
 #include <QDir>
@@ -231,6 +232,11 @@ FinderDrawerDefaultAppService::FinderDrawerDefaultAppService(std::shared_ptr<pla
     , m_ownIdentifier(std::move(ownIdentifier))
     , m_temporaryRoot(temporaryRoot.isEmpty() ? QDir::tempPath() : std::move(temporaryRoot))
 {
+}
+
+FinderDrawerDefaultAppService FinderDrawerDefaultAppService::standard()
+{
+    return FinderDrawerDefaultAppService(std::make_shared<platform::XdgAppBindings>());
 }
 
 const QList<FinderDrawerDefaultAppGroup>& FinderDrawerDefaultAppService::commonGroups()

@@ -102,6 +102,8 @@ public:
     explicit FinderDrawerDefaultAppService(std::shared_ptr<platform::AppBindings> bindings,
                                            std::optional<QString> ownIdentifier = programDesktopID,
                                            QString temporaryRoot = {});
+    // The service the program uses: the desktop's own associations (XdgAppBindings).
+    static FinderDrawerDefaultAppService standard();
 
     // The six groups, in order; built once, in the interface language of that moment.
     static const QList<FinderDrawerDefaultAppGroup>& commonGroups();
