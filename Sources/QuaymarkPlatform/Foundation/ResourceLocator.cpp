@@ -16,6 +16,11 @@ QString ResourceLocator::resourceDirectory()
         if (QFileInfo(beside).isDir())
             return QDir(beside).canonicalPath();
     }
+    return sourceResourceDirectory();
+}
+
+QString ResourceLocator::sourceResourceDirectory()
+{
 #ifdef QUAYMARK_SOURCE_RESOURCES
     return QStringLiteral(QUAYMARK_SOURCE_RESOURCES);
 #else

@@ -11,6 +11,8 @@ public:
     static QString resourceDirectory();
     // A file inside the resource folder; empty when absent.
     static QString resourcePath(const QString& relativePath);
+    // The source tree's Resources folder recorded at build time; empty in a build without one.
+    static QString sourceResourceDirectory();
 };
 
 } // namespace quaymark
