@@ -16,7 +16,7 @@
 #include <sys/stat.h>
 
 namespace quaymark {
-namespace {
+namespace file_creation_tests {
 
 using Kind = FinderDrawerFileCreationError::Kind;
 
@@ -475,5 +475,5 @@ TEST(FileCreationInBackground, createsOnAWorkerAndAnswersOnTheCallersThread)
     EXPECT_EQ(created->fileName(), QStringLiteral("未命名.md"));
 }
 
-} // namespace
+} // namespace file_creation_tests
 } // namespace quaymark
