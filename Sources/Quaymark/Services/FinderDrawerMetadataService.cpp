@@ -419,7 +419,9 @@ FinderDrawerTextEncoding FinderDrawerMetadataService::detectedEncoding(const QBy
         return FinderDrawerTextEncoding::utf16LittleEndian;
     if (bytes.startsWith("\xFE\xFF"))
         return FinderDrawerTextEncoding::utf16BigEndian;
-    if (decodesWithoutError(QStringConverter::Utf8, isTruncated ? withoutCutSequence(bytes) : bytes))
+    const bool isUtf8 = decodesWithoutError(QStringConverter::Utf8, isTruncated ? withoutCutSequence(bytes) : bytes);
+    // Zero bytes are valid UTF-8 but hardly ever in a text: they may be the halves of UTF-16.
+    if (isUtf8 && !bytes.contains('\0'))
         return FinderDrawerTextEncoding::utf8;
 
     // Without a byte-order mark, UTF-16 shows itself by the zero half of most Latin characters.
@@ -437,7 +439,7 @@ FinderDrawerTextEncoding FinderDrawerMetadataService::detectedEncoding(const QBy
         if (zeroEven * 10 >= pairs * 3 && zeroOdd * 20 < pairs && decodesWithoutError(QStringConverter::Utf16BE, whole))
             return FinderDrawerTextEncoding::utf16BigEndian;
     }
-    return FinderDrawerTextEncoding::unknown;
+    return isUtf8 ? FinderDrawerTextEncoding::utf8 : FinderDrawerTextEncoding::unknown;
 }
 
 QString FinderDrawerMetadataService::decodedText(const QByteArray& bytes, FinderDrawerTextEncoding encoding, bool isTruncated)

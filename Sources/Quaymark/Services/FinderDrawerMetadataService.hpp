@@ -137,8 +137,8 @@ public:
         bool isTruncated = false; // the file goes on past the limit
     };
     static FinderDrawerMetadataResult<Prefix> prefixData(const QString& path, qint64 maxBytes);
-    // UTF-8 (a character cut by the limit of a truncated prefix is not held against it), else
-    // UTF-16 when a byte-order mark or the pattern of zero bytes says so, else unknown.
+    // UTF-16 when a byte-order mark or the pattern of zero bytes says so, else UTF-8 when the bytes
+    // are (a character cut by the limit of a truncated prefix is not held against them), else unknown.
     static FinderDrawerTextEncoding detectedEncoding(const QByteArray& bytes, bool isTruncated = false);
     static QString decodedText(const QByteArray& bytes, FinderDrawerTextEncoding encoding, bool isTruncated = false);
     // Lines as an editor numbers them: a carriage return and line feed end one line, and a final

@@ -50,7 +50,7 @@ bool hasSection(const FinderDrawerMetadataSnapshot& snapshot, const QString& id)
 }
 
 class FinderDrawerMetadataServiceTest : public ::testing::Test {
-protected:
+public:
     void SetUp() override
     {
         ASSERT_TRUE(dir.isValid());
@@ -117,7 +117,7 @@ TEST_F(FinderDrawerMetadataServiceTest, TextRowsCountLinesWordsAndEncoding)
         {"words by runs", "  one\ttwo   three ", "UTF-8", 1, 3, "LF"},
         {"UTF-8 letters", "caf\xC3\xA9 na\xC3\xAFve\n", "UTF-8", 1, 2, "LF"},
         {"UTF-16 with mark", QByteArray("\xFF\xFE" "a\0\n\0b\0\n\0", 10), "UTF-16", 2, 2, "LF"},
-        {"UTF-16 big endian, no mark", QByteArray("\0h\0i\0 \0y\0o\0u\0\n", 16), "UTF-16", 1, 2, "LF"},
+        {"UTF-16 big endian, no mark", QByteArray("\0h\0i\0 \0y\0o\0u\0\n", 14), "UTF-16", 1, 2, "LF"},
         {"Latin-1 is no UTF-16", "caf\xE9 au lait\nd\xE9j\xE0 vu\n", "Unknown", 2, 5, "LF"},
     };
     for (const TextCase& c : cases) {
@@ -340,7 +340,7 @@ TEST_F(FinderDrawerMetadataServiceTest, FailuresAndCancellationArePassedOnAndNot
 }
 
 class FinderDrawerMetadataCacheTest : public FinderDrawerMetadataServiceTest {
-protected:
+public:
     void SetUp() override
     {
         FinderDrawerMetadataServiceTest::SetUp();
