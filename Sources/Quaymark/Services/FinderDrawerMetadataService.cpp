@@ -1,5 +1,7 @@
 #include "Services/FinderDrawerMetadataService.hpp"
 
+#include "Foundation/Deadline.hpp"
+#include "Foundation/Sleeper.hpp"
 #include "Localization/QuaymarkL10n.hpp"
 #include "Platform/ExtendedAttributes.hpp"
 #include "Platform/MediaInfoReader.hpp"
@@ -16,7 +18,10 @@
 
 #include <qcoro/qcorofuture.h>
 
+#include <condition_variable>
 #include <list>
+#include <mutex>
+#include <thread>
 
 namespace quaymark {
 
@@ -188,6 +193,48 @@ std::atomic<int>& FinderDrawerMetadataService::abandonedReads()
 {
     static std::atomic<int> count{0};
     return count;
+}
+
+bool FinderDrawerMetadataService::runWithTimeout(Duration timeout, const Environment& environment, std::function<void()> work)
+{
+    struct State {
+        std::mutex mutex;
+        std::condition_variable finished;
+        bool done = false;
+        bool abandoned = false;
+    };
+    if (abandonedReads().load() >= maximumAbandonedReads)
+        return false;
+    auto state = std::make_shared<State>();
+    std::thread([state, work = std::move(work)] {
+        work();
+        const std::lock_guard lock(state->mutex);
+        state->done = true;
+        if (state->abandoned)
+            abandonedReads().fetch_sub(1);
+        state->finished.notify_all();
+    }).detach();
+
+    const Clock& clock = environment.clock ? *environment.clock : SystemClock::shared();
+    const Deadline deadline(clock, timeout);
+    std::unique_lock lock(state->mutex);
+    while (!state->done) {
+        const Duration left = deadline.remaining();
+        if (left.count() <= 0) {
+            // The thread goes on to its end; it counts as abandoned until then.
+            state->abandoned = true;
+            abandonedReads().fetch_add(1);
+            return false;
+        }
+        if (environment.sleeper) {
+            lock.unlock();
+            environment.sleeper->sleep(std::min(left, Duration(10)));
+            lock.lock();
+        } else {
+            state->finished.wait_for(lock, left);
+        }
+    }
+    return true;
 }
 
 FinderDrawerMetadataSnapshot FinderDrawerMetadataService::baseSnapshot(const FinderDrawerPreviewItem& item) const

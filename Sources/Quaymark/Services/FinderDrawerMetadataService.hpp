@@ -1,8 +1,6 @@
 #pragma once
 
 #include "Foundation/Clock.hpp"
-#include "Foundation/Deadline.hpp"
-#include "Foundation/Sleeper.hpp"
 #include "Models/FinderDrawerPreviewItem.hpp"
 #include "Services/FinderDrawerMetadataRows.hpp"
 
@@ -16,16 +14,15 @@
 #include <qcoro/qcorotask.h>
 
 #include <atomic>
-#include <condition_variable>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <optional>
-#include <thread>
 
 class QThreadPool;
 
 namespace quaymark {
+
+class Sleeper;
 
 namespace platform {
 class MediaInfoReader;
@@ -159,6 +156,8 @@ public:
 
 private:
     struct Cache;
+    // Runs the work on a thread of its own; true when it ended within the time-out.
+    static bool runWithTimeout(Duration timeout, const Environment& environment, std::function<void()> work);
     // Counts the Spotlight reads that outlived their time-out.
     static std::atomic<int>& abandonedReads();
 
@@ -173,46 +172,11 @@ template <typename T>
 std::optional<T> FinderDrawerMetadataService::withTimeout(Duration timeout, const Environment& environment,
                                                           std::function<std::optional<T>()> operation)
 {
-    struct State {
-        std::mutex mutex;
-        std::condition_variable finished;
-        bool done = false;
-        bool abandoned = false;
-        std::optional<T> result;
-    };
-    if (abandonedReads().load() >= maximumAbandonedReads)
+    // Written by the operation's thread before it reports; read only after a report in time.
+    auto result = std::make_shared<std::optional<T>>();
+    if (!runWithTimeout(timeout, environment, [result, operation = std::move(operation)] { *result = operation(); }))
         return std::nullopt;
-    auto state = std::make_shared<State>();
-    std::thread([state, operation = std::move(operation)] {
-        std::optional<T> result = operation();
-        const std::lock_guard lock(state->mutex);
-        state->result = std::move(result);
-        state->done = true;
-        if (state->abandoned)
-            abandonedReads().fetch_sub(1);
-        state->finished.notify_all();
-    }).detach();
-
-    const Clock& clock = environment.clock ? *environment.clock : SystemClock::shared();
-    const Deadline deadline(clock, timeout);
-    std::unique_lock lock(state->mutex);
-    while (!state->done) {
-        const Duration left = deadline.remaining();
-        if (left.count() <= 0) {
-            // The thread goes on to its end; it counts as abandoned until then.
-            state->abandoned = true;
-            abandonedReads().fetch_add(1);
-            return std::nullopt;
-        }
-        if (environment.sleeper) {
-            lock.unlock();
-            environment.sleeper->sleep(std::min(left, Duration(10)));
-            lock.lock();
-        } else {
-            state->finished.wait_for(lock, left);
-        }
-    }
-    return std::move(state->result);
+    return std::move(*result);
 }
 
 } // namespace quaymark
