@@ -21,7 +21,7 @@ namespace {
 
 const QString times = QStringLiteral(" \u00D7 ");
 
-FinderDrawerMetadataRow row(const char* id, const char* key, const char* english, const QString& value)
+FinderDrawerMetadataRow titledRow(const char* key, const char* english, const char* id, const QString& value)
 {
     return {QString::fromLatin1(id), QuaymarkL10n::string(QString::fromLatin1(key), QString::fromLatin1(english)), value};
 }
@@ -113,23 +113,23 @@ QList<FinderDrawerMetadataSection> FinderDrawerMetadataRows::sections(
 {
     QList<FinderDrawerMetadataSection> sections;
 
-    Rows basic{row("kind", "finder.metadata.kind", "Kind", kind)};
+    Rows basic{titledRow("finder.metadata.kind", "Kind", "kind", kind)};
     if (fileSize)
-        basic << row("size", "finder.metadata.size", "Size",
+        basic << titledRow("finder.metadata.size", "Size", "size",
                      QLocale::system().formattedDataSize(*fileSize, 1, QLocale::DataSizeSIFormat));
     if (defaultApplicationName)
-        basic << row("default-app", "finder.metadata.defaultApp", "Default App", *defaultApplicationName);
+        basic << titledRow("finder.metadata.defaultApp", "Default App", "default-app", *defaultApplicationName);
     sections << FinderDrawerMetadataSection{QStringLiteral("basic"),
                                             QuaymarkL10n::string(QStringLiteral("finder.metadata.basic"), QStringLiteral("Basic")),
                                             basic};
 
     Rows time;
     if (createdAt)
-        time << row("created", "finder.metadata.created", "Created", dateText(*createdAt));
+        time << titledRow("finder.metadata.created", "Created", "created", dateText(*createdAt));
     if (modifiedAt)
-        time << row("modified", "finder.metadata.modified", "Modified", dateText(*modifiedAt));
+        time << titledRow("finder.metadata.modified", "Modified", "modified", dateText(*modifiedAt));
     if (lastOpenedAt)
-        time << row("opened", "finder.metadata.lastOpened", "Last Opened", dateText(*lastOpenedAt));
+        time << titledRow("finder.metadata.lastOpened", "Last Opened", "opened", dateText(*lastOpenedAt));
     if (!time.isEmpty())
         sections << FinderDrawerMetadataSection{QStringLiteral("time"),
                                                 QuaymarkL10n::string(QStringLiteral("finder.metadata.time"), QStringLiteral("Time")),
@@ -140,11 +140,11 @@ QList<FinderDrawerMetadataSection> FinderDrawerMetadataRows::sections(
             QStringLiteral("type"),
             QuaymarkL10n::string(QStringLiteral("finder.metadata.fileInfo"), QStringLiteral("File Information")), typeRows};
 
-    Rows location{row("location", "finder.metadata.location", "Location", locationURL.toLocalFile())};
+    Rows location{titledRow("finder.metadata.location", "Location", "location", locationURL.toLocalFile())};
     if (source)
-        location << row("source", "finder.metadata.source", "Source", *source);
+        location << titledRow("finder.metadata.source", "Source", "source", *source);
     if (!tagNames.isEmpty())
-        location << row("tags", "finder.metadata.systemTags", "Finder Tags", tagNames.join(QStringLiteral(", ")));
+        location << titledRow("finder.metadata.systemTags", "Finder Tags", "tags", tagNames.join(QStringLiteral(", ")));
     sections << FinderDrawerMetadataSection{
         QStringLiteral("location"),
         QuaymarkL10n::string(QStringLiteral("finder.metadata.locationAndSource"), QStringLiteral("Location & Source")),
@@ -164,17 +164,17 @@ FinderDrawerMetadataRows::imageRows(const QUrl& url, const FinderDrawerMetadataI
     Rows rows;
     const QSize size = reader.size();
     if (size.isValid())
-        rows << row("image-size", "finder.metadata.dimensions", "Dimensions",
+        rows << titledRow("finder.metadata.dimensions", "Dimensions", "image-size",
                     QString::number(size.width()) + times + QString::number(size.height()) + QStringLiteral(" px"));
     const QImage::Format format = reader.imageFormat();
     if (const std::optional<QString> model = colorModel(format))
-        rows << row("image-color", "finder.metadata.colorSpace", "Color Space", *model);
+        rows << titledRow("finder.metadata.colorSpace", "Color Space", "image-color", *model);
     if (format != QImage::Format_Invalid) {
         const bool hasAlpha = QImage::toPixelFormat(format).alphaUsage() == QPixelFormat::UsesAlpha;
         rows << FinderDrawerMetadataRow{QStringLiteral("image-alpha"), QStringLiteral("Alpha"), yesNo(hasAlpha)};
     }
     if (reader.supportsOption(QImageIOHandler::ImageTransformation))
-        rows << row("image-orientation", "finder.metadata.orientation", "Orientation",
+        rows << titledRow("finder.metadata.orientation", "Orientation", "image-orientation",
                     QString::number(orientationNumber(reader.transformation())));
     return rows;
 }
@@ -192,23 +192,23 @@ FinderDrawerMetadataRows::mediaRows(const QUrl& url, const platform::MediaInfoRe
         return std::unexpected(FinderDrawerMetadataError{FinderDrawerMetadataErrorKind::mediaLoadFailed, info.error()});
     if (isMetadataBuildCancelled(isCancelled))
         return std::unexpected(metadataBuildCancelledError());
-    Rows rows{row("media-duration", "finder.metadata.duration", "Duration", durationText(info->durationSeconds))};
+    Rows rows{titledRow("finder.metadata.duration", "Duration", "media-duration", durationText(info->durationSeconds))};
     bool hasBitrate = false;
     if (const auto& video = info->firstVideoTrack) {
-        rows << row("media-size", "finder.metadata.resolution", "Resolution",
+        rows << titledRow("finder.metadata.resolution", "Resolution", "media-size",
                     QString::number(static_cast<qint64>(std::abs(video->naturalWidth))) + times
                         + QString::number(static_cast<qint64>(std::abs(video->naturalHeight))));
         if (video->nominalFrameRate > 0)
-            rows << row("media-fps", "finder.metadata.frameRate", "Frame Rate",
+            rows << titledRow("finder.metadata.frameRate", "Frame Rate", "media-fps",
                         QString::asprintf("%.2f fps", video->nominalFrameRate));
         if (video->estimatedDataRate > 0) {
-            rows << row("media-bitrate", "finder.metadata.bitrate", "Bitrate", bitrateText(video->estimatedDataRate));
+            rows << titledRow("finder.metadata.bitrate", "Bitrate", "media-bitrate", bitrateText(video->estimatedDataRate));
             hasBitrate = true;
         }
     }
     if (const auto& audio = info->firstAudioTrack)
         if (audio->estimatedDataRate > 0 && !hasBitrate)
-            rows << row("media-bitrate", "finder.metadata.bitrate", "Bitrate", bitrateText(audio->estimatedDataRate));
+            rows << titledRow("finder.metadata.bitrate", "Bitrate", "media-bitrate", bitrateText(audio->estimatedDataRate));
     return rows;
 }
 
@@ -220,16 +220,16 @@ FinderDrawerMetadataRows::pdfRows(const QUrl& url, const FinderDrawerMetadataIsC
     const std::optional<PdfDocumentInfo> info = PdfDocumentInfo::read(url.toLocalFile());
     if (!info)
         return Rows();
-    Rows rows{row("pdf-pages", "finder.metadata.pages", "Pages", QString::number(info->pageCount)),
-              row("pdf-encrypted", "finder.metadata.encrypted", "Encrypted", yesNo(info->isEncrypted))};
+    Rows rows{titledRow("finder.metadata.pages", "Pages", "pdf-pages", QString::number(info->pageCount)),
+              titledRow("finder.metadata.encrypted", "Encrypted", "pdf-encrypted", yesNo(info->isEncrypted))};
     if (info->firstPageMediaBox)
-        rows << row("pdf-page-size", "finder.metadata.pageSize", "Page Size",
+        rows << titledRow("finder.metadata.pageSize", "Page Size", "pdf-page-size",
                     QString::number(static_cast<qint64>(info->firstPageMediaBox->width())) + times
                         + QString::number(static_cast<qint64>(info->firstPageMediaBox->height())) + QStringLiteral(" pt"));
     if (info->title && !info->title->isEmpty())
-        rows << row("pdf-title", "finder.metadata.title", "Title", *info->title);
+        rows << titledRow("finder.metadata.title", "Title", "pdf-title", *info->title);
     if (info->author && !info->author->isEmpty())
-        rows << row("pdf-author", "finder.metadata.author", "Author", *info->author);
+        rows << titledRow("finder.metadata.author", "Author", "pdf-author", *info->author);
     return rows;
 }
 
@@ -259,7 +259,7 @@ FinderDrawerMetadataRows::Rows FinderDrawerMetadataRows::spotlightRows(const QUr
             continue;
         const QString value = variantText(*found);
         if (!value.isEmpty())
-            rows << row(entry.id, entry.key, entry.english, value);
+            rows << titledRow(entry.key, entry.english, entry.id, value);
     }
     return rows;
 }

@@ -432,14 +432,14 @@ FinderDrawerMetadataService::textRows(const QUrl& url, const FinderDrawerMetadat
         return std::unexpected(prefix.error());
     const FinderDrawerTextEncoding encoding = detectedEncoding(prefix->bytes, prefix->isTruncated);
     const QString text = decodedText(prefix->bytes, encoding, prefix->isTruncated);
-    const auto row = [](const char* id, const char* key, const char* english, const QString& value) {
+    const auto textRow = [](const char* key, const char* english, const char* id, const QString& value) {
         return Row{QString::fromLatin1(id), QuaymarkL10n::string(QString::fromLatin1(key), QString::fromLatin1(english)), value};
     };
-    return Rows{row("text-encoding", "finder.metadata.encoding", "Encoding", FinderDrawerMetadataRows::encodingText(encoding)),
-                row("text-lines", "finder.metadata.lines", "Lines", QString::number(lineCount(text))),
-                row("text-words", "finder.metadata.words", "Words", QString::number(wordCount(text))),
-                row("text-newline", "finder.metadata.lineEndings", "Line Endings", FinderDrawerMetadataRows::newlineText(text)),
-                row("text-language", "finder.metadata.language", "Language", FinderDrawerMetadataRows::languageName(url))};
+    return Rows{textRow("finder.metadata.encoding", "Encoding", "text-encoding", FinderDrawerMetadataRows::encodingText(encoding)),
+                textRow("finder.metadata.lines", "Lines", "text-lines", QString::number(lineCount(text))),
+                textRow("finder.metadata.words", "Words", "text-words", QString::number(wordCount(text))),
+                textRow("finder.metadata.lineEndings", "Line Endings", "text-newline", FinderDrawerMetadataRows::newlineText(text)),
+                textRow("finder.metadata.language", "Language", "text-language", FinderDrawerMetadataRows::languageName(url))};
 }
 
 FinderDrawerMetadataResult<FinderDrawerMetadataService::Prefix> FinderDrawerMetadataService::prefixData(const QString& path,
