@@ -136,9 +136,11 @@ TEST_F(FinderDrawerMetadataFileRows, ImagesReportTheirHeader)
     EXPECT_EQ(valueOf(*clear, "image-size"), QStringLiteral("3 \u00D7 2 px"));
     EXPECT_EQ(valueOf(*clear, "image-color"), "RGB");
     EXPECT_EQ(valueOf(*clear, "image-alpha"), "Yes");
-    for (const auto& row : *clear)
-        if (row.id == "image-alpha")
+    for (const auto& row : *clear) {
+        if (row.id == "image-alpha") {
             EXPECT_EQ(row.title, "Alpha");
+        }
+    }
 
     const auto grayRows = Rows::imageRows(url("gray.png"));
     ASSERT_TRUE(grayRows.has_value());
