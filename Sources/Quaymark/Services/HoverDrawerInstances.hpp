@@ -3,6 +3,7 @@
 #include "Services/ApplicationDrawerController.hpp"
 #include "Services/BrowserTabPreviewDrawerController.hpp"
 #include "Services/FinderDrawerController.hpp"
+#include "Services/FinderDrawerMetadataService.hpp"
 #include "Services/PanelHoverDrawers.hpp"
 #include "Services/SettingsDrawerController.hpp"
 #include "Services/TrashDrawerController.hpp"
@@ -22,6 +23,8 @@ public:
     ApplicationDrawerController& application() { return m_application; }
     BrowserTabPreviewDrawerController& browserTabPreview() { return m_browserTabPreview; }
     FinderDrawerController& finder() { return m_finder; }
+    // The inspector's metadata snapshots (their default application is connected by the wiring).
+    FinderDrawerMetadataService& finderMetadata() { return m_finderMetadata; }
     SettingsDrawerController& settings() { return m_settings; }
     TrashDrawerController& trash() { return m_trash; }
     WindowPreviewDrawerController& windowPreview() { return m_windowPreview; }
@@ -56,6 +59,7 @@ private:
     ApplicationDrawerController m_application;
     BrowserTabPreviewDrawerController m_browserTabPreview;
     FinderDrawerController m_finder;
+    FinderDrawerMetadataService m_finderMetadata;
     SettingsDrawerController m_settings;
     TrashDrawerController m_trash;
     WindowPreviewDrawerController m_windowPreview;

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QSizeF>
+#include <QString>
+
+#include <optional>
+
+namespace quaymark {
+
+// The facts of a PDF file that the Finder drawer shows, read by a small reader of ours: it follows
+// the classic cross-reference tables from the end of the file to the catalogue, the page tree and
+// the document information. Files whose cross references are kept in compressed streams are not
+// read (none is answered), and neither is the information of an encrypted document.
+struct PdfDocumentInfo {
+    int pageCount = 0;
+    bool isEncrypted = false;
+    std::optional<QSizeF> firstPageMediaBox; // points
+    std::optional<QString> title;
+    std::optional<QString> author;
+
+    // None when the file cannot be opened or read this way. Reads only the objects it needs.
+    static std::optional<PdfDocumentInfo> read(const QString& path);
+};
+
+} // namespace quaymark

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+namespace quaymark::platform {
+
+// Extended attributes of files ("user." names), the place freedesktop programs keep tags and
+// download sources. Symbolic links are followed.
+namespace ExtendedAttributes {
+
+// The attribute's bytes; none when the file has no such attribute or cannot be read.
+std::optional<QByteArray> read(const QString& path, const char* name);
+bool write(const QString& path, const char* name, const QByteArray& value);
+
+// "user.xdg.tags": the tag names, comma separated; none when the file carries no tag attribute.
+inline constexpr const char* tagsName = "user.xdg.tags";
+std::optional<QStringList> tagNames(const QString& path);
+
+// The address a file was downloaded from and the page that linked to it, as browsers record them.
+inline constexpr const char* originURLName = "user.xdg.origin.url";
+inline constexpr const char* referrerURLName = "user.xdg.referrer.url";
+
+} // namespace ExtendedAttributes
+
+} // namespace quaymark::platform
