@@ -138,6 +138,8 @@ const MarkCase markCases[] = {
     {"NoTurnNeverUnread", std::nullopt, std::nullopt, true, false, std::nullopt, false, 0, false, false},
 };
 
+void PrintTo(const MarkCase& c, std::ostream* os) { *os << c.name; }
+
 class ClaudeThreadMarks : public ClaudeSnapshot, public ::testing::WithParamInterface<MarkCase> {};
 
 TEST_P(ClaudeThreadMarks, RunningAndUnread)
