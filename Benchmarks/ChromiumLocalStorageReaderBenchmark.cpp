@@ -1,4 +1,4 @@
-// The Local Storage reader on a folder of about 10 MB (four Snappy tables of 2 MB, one plain table
+// The Local Storage reader on a folder of about 10 MB (four Snappy tables, one plain table
 // and a log): the first read, with nothing cached (goal under 30 ms), and a read of the unchanged
 // folder (goal under 1 ms).
 
@@ -38,7 +38,7 @@ struct LocalStorage {
         for (int t = 0; t < 5; ++t) {
             ldb::TableWriter table(t == 4 ? ldb::Compression::none : ldb::Compression::snappy);
             qint64 raw = 0;
-            for (int i = 0; raw < 2'000'000; ++i) {
+            for (int i = 0; raw < 3'000'000; ++i) {
                 const QByteArray key = ldb::storageKey(QStringLiteral("https://site%1.example").arg(t),
                                                        QStringLiteral("key-%1").arg(i, 7, 10, QChar('0')));
                 const QByteArray value = ldb::utf16Value(text(200 + static_cast<int>(random() % 400)));

@@ -55,9 +55,9 @@ std::optional<FileStamp> fileStamp(const QString& path)
 std::optional<QByteArray> readBoundedFile(const QString& path)
 {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!file.open(QIODevice::ReadOnly) || file.size() > ChromiumLocalStorageReader::maximumFileBytes)
         return std::nullopt;
-    QByteArray bytes = file.read(ChromiumLocalStorageReader::maximumFileBytes + 1);
+    QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError || bytes.size() > ChromiumLocalStorageReader::maximumFileBytes)
         return std::nullopt;
     return bytes;
@@ -301,9 +301,11 @@ QList<ChromiumLocalStorageReader::Entry> ChromiumLocalStorageReader::tableEntrie
     const auto indexSize = footer.varint();
     if (!indexOffset || !indexSize)
         return entries;
-    const auto index = block(bytes, *indexOffset, *indexSize);
+    QByteArray indexStorage;
+    const auto index = blockView(bytes, *indexOffset, *indexSize, indexStorage);
     if (!index)
         return entries;
+    QByteArray dataStorage;
     forEachBlockEntry(*index, [&](QByteArrayView, QByteArrayView handle) {
         if (handle.isEmpty())
             return;
@@ -312,7 +314,7 @@ QList<ChromiumLocalStorageReader::Entry> ChromiumLocalStorageReader::tableEntrie
         const auto size = reader.varint();
         if (!offset || !size)
             return;
-        const auto data = block(bytes, *offset, *size);
+        const auto data = blockView(bytes, *offset, *size, dataStorage);
         if (!data)
             return;
         forEachBlockEntry(*data, [&](QByteArrayView key, QByteArrayView value) {
@@ -340,14 +342,30 @@ QList<std::pair<QByteArray, QByteArray>> ChromiumLocalStorageReader::blockEntrie
 
 std::optional<QByteArray> ChromiumLocalStorageReader::block(QByteArrayView file, quint64 offset, quint64 size)
 {
+    QByteArray storage;
+    const auto contents = blockView(file, offset, size, storage);
+    if (!contents)
+        return std::nullopt;
+    return contents->toByteArray();
+}
+
+std::optional<QByteArrayView> ChromiumLocalStorageReader::blockView(QByteArrayView file, quint64 offset, quint64 size,
+                                                                    QByteArray& storage)
+{
     const quint64 length = static_cast<quint64>(file.size());
     // offset + size + 1 <= length, without overflow.
     if (offset >= length || size >= length - offset)
         return std::nullopt;
     const QByteArrayView contents = file.sliced(static_cast<qsizetype>(offset), static_cast<qsizetype>(size));
     switch (static_cast<quint8>(file[static_cast<qsizetype>(offset + size)])) {
-    case 0: return contents.toByteArray();
-    case 1: return snappyDecompress(contents);
+    case 0: return contents;
+    case 1: {
+        auto decompressed = snappyDecompress(contents);
+        if (!decompressed)
+            return std::nullopt;
+        storage = std::move(*decompressed);
+        return QByteArrayView(storage);
+    }
     default: return std::nullopt;
     }
 }

@@ -85,6 +85,8 @@ public:
     static void clearCache();
 
 private:
+    // The block's contents without a copy when stored plainly, else decompressed into `storage`.
+    static std::optional<QByteArrayView> blockView(QByteArrayView file, quint64 offset, quint64 size, QByteArray& storage);
     static std::optional<QList<Entry>> cachedEntries(const QString& path, bool isLog, const QByteArray& targetKey);
 };
 

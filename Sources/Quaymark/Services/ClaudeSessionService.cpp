@@ -123,9 +123,9 @@ std::optional<QByteArray> ClaudeSessionService::readRegularFile(const QString& p
     if (!info.isFile() || info.size() > limit)
         return std::nullopt;
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!file.open(QIODevice::ReadOnly) || file.size() > limit)
         return std::nullopt;
-    QByteArray bytes = file.read(limit + 1);
+    QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError || bytes.size() > limit)
         return std::nullopt;
     return bytes;
