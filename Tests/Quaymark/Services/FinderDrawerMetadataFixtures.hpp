@@ -14,7 +14,7 @@
 
 namespace quaymark::finderdrawermetadatatests {
 
-inline bool writeFile(const QString& path, const QByteArray& bytes)
+inline bool writeMetadataFixture(const QString& path, const QByteArray& bytes)
 {
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))

@@ -19,7 +19,7 @@ using finderdrawermetadatatests::FakeMediaReader;
 using finderdrawermetadatatests::FakeSpotlight;
 using finderdrawermetadatatests::pdfDocument;
 using finderdrawermetadatatests::silentWave;
-using finderdrawermetadatatests::writeFile;
+using finderdrawermetadatatests::writeMetadataFixture;
 using Rows = FinderDrawerMetadataRows;
 
 QStringList ids(const QList<FinderDrawerMetadataRow>& rows)
@@ -129,7 +129,7 @@ TEST_F(FinderDrawerMetadataFileRows, ImagesReportTheirHeader)
     QImage photo(8, 6, QImage::Format_RGB32);
     photo.fill(Qt::red);
     ASSERT_TRUE(photo.save(path("photo.jpg")));
-    ASSERT_TRUE(writeFile(path("fake.png"), "not an image at all"));
+    ASSERT_TRUE(writeMetadataFixture(path("fake.png"), "not an image at all"));
 
     const auto clear = Rows::imageRows(url("clear.png"));
     ASSERT_TRUE(clear.has_value());
@@ -240,14 +240,14 @@ TEST_F(FinderDrawerMetadataFileRows, AWaveFileThroughFfprobe)
     const auto reader = platform::FfprobeMediaInfoReader::ifInstalled();
     if (!reader)
         GTEST_SKIP() << "ffprobe is not installed";
-    ASSERT_TRUE(writeFile(path("-tone.wav"), silentWave()));
+    ASSERT_TRUE(writeMetadataFixture(path("-tone.wav"), silentWave()));
     const auto rows = Rows::mediaRows(url("-tone.wav"), reader.get());
     ASSERT_TRUE(rows.has_value()) << qPrintable(rows.error().message);
     EXPECT_EQ(ids(*rows), (QStringList{"media-duration", "media-bitrate"}));
     EXPECT_EQ(valueOf(*rows, "media-duration"), "0:01");
     EXPECT_EQ(valueOf(*rows, "media-bitrate"), "128 Kbps");
 
-    ASSERT_TRUE(writeFile(path("broken.wav"), "RIFF garbage"));
+    ASSERT_TRUE(writeMetadataFixture(path("broken.wav"), "RIFF garbage"));
     const auto broken = Rows::mediaRows(url("broken.wav"), reader.get());
     ASSERT_FALSE(broken.has_value());
     EXPECT_EQ(broken.error().kind, FinderDrawerMetadataErrorKind::mediaLoadFailed);
@@ -262,7 +262,7 @@ const QList<QByteArray> letterDocument{
 
 TEST_F(FinderDrawerMetadataFileRows, PdfRowsFromOurReader)
 {
-    ASSERT_TRUE(writeFile(path("letter.pdf"), pdfDocument(letterDocument, "/Info 4 0 R")));
+    ASSERT_TRUE(writeMetadataFixture(path("letter.pdf"), pdfDocument(letterDocument, "/Info 4 0 R")));
     auto rows = Rows::pdfRows(url("letter.pdf"));
     ASSERT_TRUE(rows.has_value());
     EXPECT_EQ(ids(*rows), (QStringList{"pdf-pages", "pdf-encrypted", "pdf-page-size", "pdf-title", "pdf-author"}));
@@ -274,14 +274,14 @@ TEST_F(FinderDrawerMetadataFileRows, PdfRowsFromOurReader)
 
     QList<QByteArray> untitled = letterDocument;
     untitled[3] = "<< /Title () >>";
-    ASSERT_TRUE(writeFile(path("untitled.pdf"), pdfDocument(untitled, "/Info 4 0 R")));
+    ASSERT_TRUE(writeMetadataFixture(path("untitled.pdf"), pdfDocument(untitled, "/Info 4 0 R")));
     rows = Rows::pdfRows(url("untitled.pdf"));
     ASSERT_TRUE(rows.has_value());
     EXPECT_EQ(ids(*rows), (QStringList{"pdf-pages", "pdf-encrypted", "pdf-page-size"}));
 
     QList<QByteArray> locked = letterDocument;
     locked << "<< /Filter /Standard /V 1 >>";
-    ASSERT_TRUE(writeFile(path("locked.pdf"), pdfDocument(locked, "/Info 4 0 R /Encrypt 5 0 R")));
+    ASSERT_TRUE(writeMetadataFixture(path("locked.pdf"), pdfDocument(locked, "/Info 4 0 R /Encrypt 5 0 R")));
     rows = Rows::pdfRows(url("locked.pdf"));
     ASSERT_TRUE(rows.has_value());
     EXPECT_EQ(valueOf(*rows, "pdf-encrypted"), "Yes");
@@ -295,7 +295,7 @@ TEST_F(FinderDrawerMetadataFileRows, PdfRowsFromOurReader)
     const qsizetype secondXref = updated.size();
     updated += "xref\n4 1\n" + QByteArray::number(objectOffset).rightJustified(10, '0') + " 00000 n \ntrailer\n<< /Size 5 /Prev "
         + QByteArray::number(firstXref) + " >>\nstartxref\n" + QByteArray::number(secondXref) + "\n%%EOF\n";
-    ASSERT_TRUE(writeFile(path("updated.pdf"), updated));
+    ASSERT_TRUE(writeMetadataFixture(path("updated.pdf"), updated));
     rows = Rows::pdfRows(url("updated.pdf"));
     ASSERT_TRUE(rows.has_value());
     EXPECT_EQ(valueOf(*rows, "pdf-title"), "Final");
@@ -306,7 +306,7 @@ TEST_F(FinderDrawerMetadataFileRows, PdfRowsFromOurReader)
     for (const auto& [name, bytes] : {std::pair<QString, QByteArray>{"stream.pdf", streamBased},
                                       {"text.pdf", "just some words"},
                                       {"cut.pdf", pdfDocument(letterDocument, "/Info 4 0 R").left(200)}}) {
-        ASSERT_TRUE(writeFile(path(name), bytes));
+        ASSERT_TRUE(writeMetadataFixture(path(name), bytes));
         rows = Rows::pdfRows(url(name));
         ASSERT_TRUE(rows.has_value()) << qPrintable(name);
         EXPECT_TRUE(rows->isEmpty()) << qPrintable(name);
@@ -341,7 +341,7 @@ TEST(XattrSpotlight, TheDownloadSourceFromExtendedAttributes)
 {
     QTemporaryDir dir;
     const QString file = dir.filePath("setup.tar.gz");
-    ASSERT_TRUE(writeFile(file, "x"));
+    ASSERT_TRUE(writeMetadataFixture(file, "x"));
     const platform::XattrSpotlight spotlight;
     auto item = spotlight.item(file);
     ASSERT_TRUE(item.has_value());

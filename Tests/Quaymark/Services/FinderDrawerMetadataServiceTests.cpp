@@ -21,10 +21,10 @@ namespace {
 using finderdrawermetadatatests::FakeMediaReader;
 using finderdrawermetadatatests::FakeSpotlight;
 using finderdrawermetadatatests::pdfDocument;
-using finderdrawermetadatatests::writeFile;
+using finderdrawermetadatatests::writeMetadataFixture;
 using Service = FinderDrawerMetadataService;
 
-QString valueOf(const QList<FinderDrawerMetadataRow>& rows, const QString& id)
+QString serviceRowValue(const QList<FinderDrawerMetadataRow>& rows, const QString& id)
 {
     for (const auto& row : rows)
         if (row.id == id)
@@ -32,7 +32,7 @@ QString valueOf(const QList<FinderDrawerMetadataRow>& rows, const QString& id)
     return QStringLiteral("<none>");
 }
 
-QString valueOf(const FinderDrawerMetadataSnapshot& snapshot, const QString& id)
+QString serviceRowValue(const FinderDrawerMetadataSnapshot& snapshot, const QString& id)
 {
     for (const auto& section : snapshot.sections)
         for (const auto& row : section.rows)
@@ -75,7 +75,7 @@ public:
     bool supportsTags()
     {
         const QString probe = path(".probe");
-        writeFile(probe, "x");
+        writeMetadataFixture(probe, "x");
         return platform::ExtendedAttributes::write(probe, platform::ExtendedAttributes::tagsName, "a");
     }
     void setDefaultApp(std::optional<QString> name)
@@ -122,14 +122,14 @@ TEST_F(FinderDrawerMetadataServiceTest, TextRowsCountLinesWordsAndEncoding)
     };
     for (const TextCase& c : cases) {
         SCOPED_TRACE(c.label);
-        ASSERT_TRUE(writeFile(path("sample.txt"), c.bytes));
+        ASSERT_TRUE(writeMetadataFixture(path("sample.txt"), c.bytes));
         const auto rows = Service::textRows(url("sample.txt"));
         ASSERT_TRUE(rows.has_value());
-        EXPECT_EQ(valueOf(*rows, "text-encoding"), c.encoding);
-        EXPECT_EQ(valueOf(*rows, "text-lines"), QString::number(c.lines));
-        EXPECT_EQ(valueOf(*rows, "text-words"), QString::number(c.words));
-        EXPECT_EQ(valueOf(*rows, "text-newline"), c.lineEnding);
-        EXPECT_EQ(valueOf(*rows, "text-language"), "Text");
+        EXPECT_EQ(serviceRowValue(*rows, "text-encoding"), c.encoding);
+        EXPECT_EQ(serviceRowValue(*rows, "text-lines"), QString::number(c.lines));
+        EXPECT_EQ(serviceRowValue(*rows, "text-words"), QString::number(c.words));
+        EXPECT_EQ(serviceRowValue(*rows, "text-newline"), c.lineEnding);
+        EXPECT_EQ(serviceRowValue(*rows, "text-language"), "Text");
     }
 }
 
@@ -156,7 +156,7 @@ TEST_F(FinderDrawerMetadataServiceTest, ThePrefixLimitCutsNoCharacterIntoAnother
     for (qsizetype i = 99; i < text.size(); i += 100)
         text[i] = '\n';
     text += "\xC3\xA9 and more after the limit\n";
-    ASSERT_TRUE(writeFile(path("large.md"), text));
+    ASSERT_TRUE(writeMetadataFixture(path("large.md"), text));
     const auto prefix = Service::prefixData(path("large.md"), Service::textPrefixLimit);
     ASSERT_TRUE(prefix.has_value());
     EXPECT_EQ(prefix->bytes.size(), Service::textPrefixLimit);
@@ -164,10 +164,10 @@ TEST_F(FinderDrawerMetadataServiceTest, ThePrefixLimitCutsNoCharacterIntoAnother
 
     const auto rows = Service::textRows(url("large.md"));
     ASSERT_TRUE(rows.has_value());
-    EXPECT_EQ(valueOf(*rows, "text-encoding"), "UTF-8");
-    EXPECT_EQ(valueOf(*rows, "text-lines"), QString::number((Service::textPrefixLimit - 1) / 100 + 1))
+    EXPECT_EQ(serviceRowValue(*rows, "text-encoding"), "UTF-8");
+    EXPECT_EQ(serviceRowValue(*rows, "text-lines"), QString::number((Service::textPrefixLimit - 1) / 100 + 1))
         << "counted over the prefix only";
-    EXPECT_EQ(valueOf(*rows, "text-language"), "Markdown");
+    EXPECT_EQ(serviceRowValue(*rows, "text-language"), "Markdown");
 
     // A whole file that ends in a broken sequence is not UTF-8; only a cut prefix is forgiven.
     EXPECT_EQ(Service::detectedEncoding("abc\xC3", true), FinderDrawerTextEncoding::utf8);
@@ -195,8 +195,8 @@ TEST_F(FinderDrawerMetadataServiceTest, BaseSnapshotsAreBuiltForEveryItem)
     EXPECT_TRUE(missing.isPartial);
     EXPECT_TRUE(missing.canChangeDefaultApp);
     EXPECT_EQ(missing.id, QDir::cleanPath(path("gone.txt")));
-    EXPECT_EQ(valueOf(missing, "location"), dir.path());
-    EXPECT_EQ(valueOf(missing, "tags"), "Red, Work");
+    EXPECT_EQ(serviceRowValue(missing, "location"), dir.path());
+    EXPECT_EQ(serviceRowValue(missing, "tags"), "Red, Work");
 
     const auto unnamed = Service::baseSnapshot(gone.url, QString(), {}, environment.defaultApplications);
     EXPECT_EQ(unnamed.name, "gone.txt") << "an empty fallback name gives the last path component";
@@ -209,7 +209,7 @@ TEST_F(FinderDrawerMetadataServiceTest, BaseSnapshotsAreBuiltForEveryItem)
     EXPECT_TRUE(folder.modifiedAt.has_value());
     EXPECT_TRUE(hasSection(folder, "time"));
 
-    ASSERT_TRUE(writeFile(path("notes.txt"), "hello"));
+    ASSERT_TRUE(writeMetadataFixture(path("notes.txt"), "hello"));
     const auto file = Service::baseSnapshot(url("notes.txt"), std::nullopt, {"Fallback"}, environment.defaultApplications);
     EXPECT_EQ(file.fileSize, 5);
     EXPECT_NE(file.kind, "File") << "the type's description";
@@ -225,7 +225,7 @@ TEST_F(FinderDrawerMetadataServiceTest, BaseSnapshotsAreBuiltForEveryItem)
 
 TEST_F(FinderDrawerMetadataServiceTest, TheFullSnapshotAddsDetailsSourceAndApplication)
 {
-    ASSERT_TRUE(writeFile(path("notes.md"), "# Title\n\nSome words here.\n"));
+    ASSERT_TRUE(writeMetadataFixture(path("notes.md"), "# Title\n\nSome words here.\n"));
     spotlight->answer = [](const QString&) -> std::optional<QVariantMap> {
         return QVariantMap{{platform::Spotlight::whereFromsAttribute, QStringList{"https://example.org/notes.md", "https://example.org/"}}};
     };
@@ -235,9 +235,9 @@ TEST_F(FinderDrawerMetadataServiceTest, TheFullSnapshotAddsDetailsSourceAndAppli
     EXPECT_EQ(full->url, url("notes.md"));
     EXPECT_EQ(full->source, "https://example.org/notes.md");
     EXPECT_EQ(full->defaultApplicationName, "Text Editor");
-    EXPECT_EQ(valueOf(*full, "default-app"), "Text Editor");
-    EXPECT_EQ(valueOf(*full, "text-lines"), "3");
-    EXPECT_EQ(valueOf(*full, "text-language"), "Markdown");
+    EXPECT_EQ(serviceRowValue(*full, "default-app"), "Text Editor");
+    EXPECT_EQ(serviceRowValue(*full, "text-lines"), "3");
+    EXPECT_EQ(serviceRowValue(*full, "text-language"), "Markdown");
 
     const auto base = Service::baseSnapshot(url("notes.md"), std::nullopt, {}, environment.defaultApplications);
     EXPECT_NE(base, *full);
@@ -269,13 +269,13 @@ TEST_F(FinderDrawerMetadataServiceTest, DetailRowsByContentTypeAndExtension)
     image.fill(Qt::blue);
     ASSERT_TRUE(image.save(path("picture.png")));
     const QByteArray pdf = pdfDocument({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [] /Count 0 >>"}, "");
-    ASSERT_TRUE(writeFile(path("REPORT.PDF"), pdf));
-    ASSERT_TRUE(writeFile(path("read.markdown"), "one\ntwo\n"));
-    ASSERT_TRUE(writeFile(path("main.cpp"), "int main() {}\n"));
-    ASSERT_TRUE(writeFile(path("bundle.tgz"), QByteArray("\x1F\x8B\x08\x00", 4)));
-    ASSERT_TRUE(writeFile(path("plan.docx"), QByteArray("PK\x03\x04", 4)));
-    ASSERT_TRUE(writeFile(path("blob.qqq"), QByteArray("\x00\x01\x02\xFF", 4)));
-    ASSERT_TRUE(writeFile(path("song.mp3"), "ID3"));
+    ASSERT_TRUE(writeMetadataFixture(path("REPORT.PDF"), pdf));
+    ASSERT_TRUE(writeMetadataFixture(path("read.markdown"), "one\ntwo\n"));
+    ASSERT_TRUE(writeMetadataFixture(path("main.cpp"), "int main() {}\n"));
+    ASSERT_TRUE(writeMetadataFixture(path("bundle.tgz"), QByteArray("\x1F\x8B\x08\x00", 4)));
+    ASSERT_TRUE(writeMetadataFixture(path("plan.docx"), QByteArray("PK\x03\x04", 4)));
+    ASSERT_TRUE(writeMetadataFixture(path("blob.qqq"), QByteArray("\x00\x01\x02\xFF", 4)));
+    ASSERT_TRUE(writeMetadataFixture(path("song.mp3"), "ID3"));
     ASSERT_TRUE(QDir(dir.path()).mkdir("folder"));
     spotlight->answer = [](const QString&) -> std::optional<QVariantMap> {
         return QVariantMap{{platform::Spotlight::numberOfPagesAttribute, 3}};
@@ -303,7 +303,7 @@ TEST_F(FinderDrawerMetadataServiceTest, DetailRowsByContentTypeAndExtension)
             ids << row.id;
         EXPECT_EQ(ids, expected) << name;
     }
-    EXPECT_EQ(valueOf(*Service::detailRows(url("bundle.tgz"), environment), "archive"), "Archive contents aren't scanned in v1");
+    EXPECT_EQ(serviceRowValue(*Service::detailRows(url("bundle.tgz"), environment), "archive"), "Archive contents aren't scanned in v1");
 }
 
 TEST_F(FinderDrawerMetadataServiceTest, FailuresAndCancellationArePassedOnAndNotCached)
@@ -314,7 +314,7 @@ TEST_F(FinderDrawerMetadataServiceTest, FailuresAndCancellationArePassedOnAndNot
     ASSERT_FALSE(unreadable.has_value());
     EXPECT_EQ(unreadable.error().kind, FinderDrawerMetadataErrorKind::unreadable);
 
-    ASSERT_TRUE(writeFile(path("clip.wav"), "RIFF"));
+    ASSERT_TRUE(writeMetadataFixture(path("clip.wav"), "RIFF"));
     media->result = std::unexpected(QStringLiteral("moov atom not found"));
     const auto broken = service.snapshotBlocking(url("clip.wav"));
     ASSERT_FALSE(broken.has_value());
@@ -325,9 +325,9 @@ TEST_F(FinderDrawerMetadataServiceTest, FailuresAndCancellationArePassedOnAndNot
     media->result = fixed;
     const auto retried = service.snapshotBlocking(url("clip.wav"));
     ASSERT_TRUE(retried.has_value()) << "the next request tries again";
-    EXPECT_EQ(valueOf(*retried, "media-duration"), "0:03");
+    EXPECT_EQ(serviceRowValue(*retried, "media-duration"), "0:03");
 
-    ASSERT_TRUE(writeFile(path("a.txt"), "a"));
+    ASSERT_TRUE(writeMetadataFixture(path("a.txt"), "a"));
     const auto stopped = service.snapshotBlocking(url("a.txt"), [] { return true; });
     ASSERT_FALSE(stopped.has_value());
     EXPECT_EQ(stopped.error().kind, FinderDrawerMetadataErrorKind::cancelled);
@@ -344,7 +344,7 @@ public:
     void SetUp() override
     {
         FinderDrawerMetadataServiceTest::SetUp();
-        ASSERT_TRUE(writeFile(path("notes.txt"), "one two\n"));
+        ASSERT_TRUE(writeMetadataFixture(path("notes.txt"), "one two\n"));
         service = std::make_unique<Service>(environment);
     }
     FinderDrawerMetadataSnapshot take()
@@ -360,7 +360,7 @@ TEST_F(FinderDrawerMetadataCacheTest, AnUnchangedFileIsServedFromTheCache)
 {
     const auto first = take();
     const int builds = spotlight->calls;
-    ASSERT_TRUE(writeFile(path("notes.txt.side"), "unrelated"));
+    ASSERT_TRUE(writeMetadataFixture(path("notes.txt.side"), "unrelated"));
     const auto second = take();
     EXPECT_EQ(second, first);
     EXPECT_EQ(spotlight->calls, builds) << "a hit reads nothing of the file's content";
@@ -422,7 +422,7 @@ TEST_F(FinderDrawerMetadataCacheTest, TheCacheIsBoundedAndDropsTheLeastRecentlyU
 {
     const int files = int(Service::cacheCapacity) + 1;
     for (int i = 0; i < files; ++i)
-        ASSERT_TRUE(writeFile(path(QStringLiteral("f%1.txt").arg(i)), "x"));
+        ASSERT_TRUE(writeMetadataFixture(path(QStringLiteral("f%1.txt").arg(i)), "x"));
     for (int i = 0; i < files - 1; ++i)
         ASSERT_TRUE(service->snapshotBlocking(url(QStringLiteral("f%1.txt").arg(i))).has_value());
     // f0 is used again, so f1 is now the oldest.
@@ -478,7 +478,7 @@ TEST_F(FinderDrawerMetadataServiceTest, TheTimeOutBoundsTheWait)
 
 TEST_F(FinderDrawerMetadataServiceTest, ASlowIndexGivesNoSourceAndNoOfficeRows)
 {
-    ASSERT_TRUE(writeFile(path("plan.docx"), "PK"));
+    ASSERT_TRUE(writeMetadataFixture(path("plan.docx"), "PK"));
     std::promise<void> release;
     std::shared_future<void> released = release.get_future().share();
     spotlight->answer = [released](const QString&) -> std::optional<QVariantMap> {
