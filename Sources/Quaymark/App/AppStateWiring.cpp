@@ -3,7 +3,7 @@
 #include "App/BackgroundReads.hpp"
 #include "App/BrowserTabHistory.hpp"
 #include "App/BrowserTabPreviewCacheSeam.hpp"
-#include "App/DemoConversations.hpp"
+#include "App/AssistantConversationReaders.hpp"
 #include "App/BrowserTabPreviewRecorderWiring.hpp"
 #include "App/ChromePlaybackWiring.hpp"
 #include "App/NowPlayingPlayers.hpp"
@@ -75,9 +75,10 @@ void installSeams(AppState::Environment& environment, const platform::Platform& 
     if (!environment.openInFileManager)
         environment.openInFileManager = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
 
-    // The assistants' conversations: on the simulated desktop, the demo conversations.
+    // The assistants' conversations, read from their own data files.
     if (!environment.seams.conversations && environment.scheduler)
-        environment.seams.conversations = DemoConversations::forPlatform(platform, environment.scheduler->clock());
+        environment.seams.conversations = AssistantConversationReaders::forPlatform(
+            platform, QFileInfo(configuration.filePath()).absolutePath(), environment.scheduler->clock());
 
     // The now-playing service: the desktop's media sessions are its system lane; no browser tab
     // is read yet.

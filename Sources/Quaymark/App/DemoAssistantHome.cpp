@@ -1,7 +1,6 @@
 #include "App/DemoAssistantHome.hpp"
 
 #include "Persistence/QuaymarkAtomicFile.hpp"
-#include "Persistence/QuaymarkStoreLocation.hpp"
 #include "Services/AIConversationData.hpp"
 
 #include <QDir>
@@ -49,9 +48,10 @@ const DemoThread workBuddyThreads[] = {
     {"workbuddy-slides", "Slides for Monday", 130, "Documents/Slides"},
 };
 
-QString folder(const QString& home, const char* relative)
+// The demo projects' folders are those of the simulated desktop's user, as its windows show them.
+QString folder(const QString&, const char* relative)
 {
-    return relative ? QDir(home).filePath(QString::fromUtf8(relative)) : QString();
+    return relative ? QStringLiteral("/home/demo/") + QString::fromUtf8(relative) : QString();
 }
 
 qint64 millisecondsAgo(const QDateTime& now, int minutes)
@@ -131,7 +131,7 @@ bool writeDived(const QString& home, const QDateTime& now, qint64 pid)
 {
     const QString dived = QDir(home).filePath(QStringLiteral(".dived"));
     const QString project = folder(home, "Projects/Quaymark");
-    QJsonArray projectless;
+    QJsonArray travel;
     QJsonArray unread;
     QJsonArray processes;
     DemoDatabase database(QDir(dived).filePath(QStringLiteral("state_5.sqlite")));
@@ -140,14 +140,14 @@ bool writeDived(const QString& home, const QDateTime& now, qint64 pid)
                                "source TEXT, archived INTEGER)");
     for (const DemoThread& thread : divedThreads) {
         const qint64 at = millisecondsAgo(now, thread.minutesAgo);
-        const QString cwd = thread.project ? folder(home, thread.project) : home;
+        const QString cwd = thread.project ? folder(home, thread.project) : QStringLiteral("/home/demo");
         ok = ok
              && database.insert("INSERT INTO threads VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, NULL, ?8, 0)",
                                 {QString::fromUtf8(thread.id), QString::fromUtf8(thread.title), cwd, at / 1000, at,
                                  QString::fromUtf8(thread.title), QString::fromUtf8(thread.title),
                                  QStringLiteral("vscode")});
         if (!thread.project)
-            projectless.append(QString::fromUtf8(thread.id));
+            travel.append(QStringLiteral("dived:thread:") + QString::fromUtf8(thread.id));
         if (thread.unread)
             unread.append(QString::fromUtf8(thread.id));
         if (thread.running)
@@ -157,7 +157,10 @@ bool writeDived(const QString& home, const QDateTime& now, qint64 pid)
     const QJsonObject state{
         {"local-projects", QJsonObject{{"demo-quaymark", QJsonObject{{"rootPaths", QJsonArray{project}}, {"name", "Quaymark"}}}}},
         {"project-order", QJsonArray{"demo-quaymark"}},
-        {"projectless-thread-ids", projectless},
+        {"electron-persisted-atom-state",
+         QJsonObject{{"sidebar-custom-sections-v3",
+                      QJsonObject{{"v", QJsonObject{{"sections", QJsonArray{QJsonObject{
+                                                                    {"id", "travel"}, {"name", "Travel"}, {"itemKeys", travel}}}}}}}}}},
         {"electron-thread-read-state-v1", QJsonObject{{"unreadByIdentity", QJsonObject{{"demo", QJsonObject{{"local", unread}}}}}}},
     };
     ok = writeJson(QDir(dived).filePath(QStringLiteral(".dived-global-state.json")), state) && ok;
@@ -245,16 +248,9 @@ bool writeWorkBuddy(const QString& home, const QDateTime& now)
 
 } // namespace
 
-QString DemoAssistantHome::defaultLocation()
-{
-    return QDir(QuaymarkStoreLocation::dataFolder()).filePath(QStringLiteral("DemoHome"));
-}
-
 bool DemoAssistantHome::write(const QString& home, const QDateTime& now, qint64 runningProcessID)
 {
     bool ok = QDir().mkpath(home);
-    for (const char* project : {"Projects/Quaymark", "Projects/Harbour", "Documents/Personal", "Documents/Slides"})
-        ok = QDir().mkpath(folder(home, project)) && ok;
     ok = writeDived(home, now, runningProcessID) && ok;
     ok = writeClaude(home, now) && ok;
     ok = writeDSH(home, now) && ok;

@@ -12,8 +12,6 @@ namespace quaymark {
 // the folder (a session the user added) are left alone.
 class DemoAssistantHome final {
 public:
-    // `<data folder>/DemoHome` of the program.
-    static QString defaultLocation();
     // Writes the demo files under `home`; false when a file could not be written.
     static bool write(const QString& home, const QDateTime& now, qint64 runningProcessID);
 };

@@ -3,8 +3,9 @@
 #include "App/ConversationActions.hpp"
 #include "Quaymark/Services/EventLoopWait.hpp"
 
-// The program's own start-up on the demo desktop lists the running assistants' demo
-// conversations, and opening or starting one reaches the simulated assistants.
+// The program's own start-up on the demo desktop lists the running assistants' conversations,
+// read from the demo home's data files by the real readers, and opening or starting one reaches
+// the simulated assistants.
 
 using namespace quaymark;
 using namespace std::chrono_literals;
@@ -87,8 +88,8 @@ protected:
 TEST_F(ConversationSidebarsStartup, TheRunningAssistantsListTheirDemoConversationsAndADivedThreadOpensInDived)
 {
     ASSERT_TRUE(runUntil([&] { return !projectIDs(Assistant::Dived).isEmpty() && !projectIDs(Assistant::DSH).isEmpty(); }));
-    EXPECT_EQ(projectIDs(Assistant::Dived), QStringList({"project-quaymark", "section-travel"}));
-    EXPECT_EQ(projectIDs(Assistant::DSH), QStringList({"dsh:work", "dsh:personal"}));
+    EXPECT_EQ(projectIDs(Assistant::Dived), QStringList({"custom-section:travel", "path:/home/demo/Projects/Quaymark"}));
+    EXPECT_EQ(projectIDs(Assistant::DSH), QStringList({"dsh:/home/demo/Projects/Quaymark", "dsh:/home/demo/Documents/Personal"}));
     EXPECT_TRUE(projectIDs(Assistant::Claude).isEmpty()) << "not running on the demo desktop";
     EXPECT_TRUE(projectIDs(Assistant::WorkBuddy).isEmpty());
 
@@ -112,7 +113,7 @@ TEST_F(ConversationSidebarsStartup, TheRunningAssistantsListTheirDemoConversatio
     const qint64 generation = state->sidebarRefreshGeneration(Assistant::Dived);
     ASSERT_TRUE(runUntil([&] { return state->sidebarRefreshGeneration(Assistant::Dived) > generation; }));
     ASSERT_TRUE(runUntil([&] { return !state->conversationValues().isRefreshingDivedSidebar; }));
-    EXPECT_EQ(projectIDs(Assistant::Dived), QStringList({"project-quaymark", "section-travel"}));
+    EXPECT_EQ(projectIDs(Assistant::Dived), QStringList({"custom-section:travel", "path:/home/demo/Projects/Quaymark"}));
 }
 
 TEST_F(ConversationSidebarsStartup, OpeningADSHSessionSelectsItInDSHAndANewChatButtonStartsOneInADivedSection)
@@ -140,7 +141,11 @@ TEST_F(ConversationSidebarsStartup, OpeningADSHSessionSelectsItInDSHAndANewChatB
 
     // A project with a folder opens Dived's new-thread address with that folder.
     opened.clear();
-    DivedNewThreadButton::start(state->sidebarProjects(Assistant::Dived).first(), ConversationActions::newThreadActions(*state));
+    const auto project = std::find_if(state->sidebarProjects(Assistant::Dived).cbegin(),
+                                      state->sidebarProjects(Assistant::Dived).cend(),
+                                      [](const DivedSidebarProjectInfo& p) { return p.path.has_value(); });
+    ASSERT_NE(project, state->sidebarProjects(Assistant::Dived).cend());
+    DivedNewThreadButton::start(*project, ConversationActions::newThreadActions(*state));
     ASSERT_TRUE(runUntil([&] { return !opened.isEmpty(); }));
     EXPECT_EQ(opened.first().toString(QUrl::FullyEncoded),
               QStringLiteral("dived://threads/new?path=%2Fhome%2Fdemo%2FProjects%2FQuaymark"));
