@@ -1,7 +1,6 @@
 #include "Support/QuickUtilityIcon.hpp"
 
 #include "Foundation/ResourceLocator.hpp"
-#include "Support/AppIconView.hpp"
 #include "Support/QuaymarkIcons.hpp"
 
 #include <QDir>
@@ -44,6 +43,28 @@ QImage utilityIconBackdrop()
     return image;
 }
 
+// The glyph as a mask at 64 points (2 pixels a point). The line icons draw outlines; the filled
+// play symbol is drawn here as the solid, softly rounded triangle its name asks for.
+std::optional<QImage> glyphMask(const QString& symbol)
+{
+    if (symbol != QStringLiteral("play.fill"))
+        return QuaymarkIcons::tintedImage(symbol, 64, Qt::black, 2.0);
+    QImage image(128, 128, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(2.0);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    QPainterPath triangle;
+    triangle.moveTo(14, 8);
+    triangle.lineTo(54, 32);
+    triangle.lineTo(14, 56);
+    triangle.closeSubpath();
+    p.setPen(QPen(Qt::black, 6, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.setBrush(Qt::black);
+    p.drawPath(triangle);
+    return image;
+}
+
 } // namespace
 
 namespace QuickUtilityIcon {
@@ -51,19 +72,20 @@ namespace QuickUtilityIcon {
 std::optional<QImage> make(const QString& symbol, const QColor& top, const QColor& bottom, double offsetX,
                            double glyphScale, double gradientAngle)
 {
-    const std::optional<QImage> glyph = QuaymarkIcons::tintedImage(symbol, 64, Qt::black, 2.0);
+    const std::optional<QImage> glyph = glyphMask(symbol);
     if (!glyph || glyph->isNull())
         return std::nullopt;
     const QSizeF glyphSize = QSizeF(glyph->size()) / glyph->devicePixelRatio();
 
     // The glyph filled with the gradient, kept only where the glyph is.
     QImage tinted(glyph->size(), QImage::Format_ARGB32_Premultiplied);
+    tinted.setDevicePixelRatio(glyph->devicePixelRatio());
     tinted.fill(Qt::transparent);
     {
         QPainter p(&tinted);
         p.drawImage(QPointF(0, 0), *glyph);
         p.setCompositionMode(QPainter::CompositionMode_SourceIn);
-        const QRectF box(QPointF(0, 0), QSizeF(tinted.size()));
+        const QRectF box(QPointF(0, 0), glyphSize);
         const double radians = gradientAngle * M_PI / 180.0;
         const QPointF half(std::cos(radians) * box.width() / 2, -std::sin(radians) * box.height() / 2);
         // An angle of -90 runs from the top edge down to the bottom one.
@@ -117,7 +139,7 @@ void DrawerTitleIcon::paintEvent(QPaintEvent*)
     QPainterPath clip;
     clip.addRoundedRect(box, 4.84, 4.84);
     p.setClipPath(clip);
-    AppIconPainter::paintIcon(p, box, QPixmap::fromImage(*m_image), 1.0);
+    p.drawImage(box, *m_image);
 }
 
 } // namespace quaymark

@@ -204,9 +204,14 @@ PlayerStackDrawerSection::PlayerStackDrawerSection(PlayerDrawerEnvironment envir
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->setWidgetResizable(true);
+    // The drawer's glass shows through the scroll view.
+    m_scroll->setAutoFillBackground(false);
+    m_scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
     m_scroll->viewport()->setAutoFillBackground(false);
     m_column = new QWidget;
+    m_column->setObjectName(QStringLiteral("playerDrawerColumn"));
     m_column->setAutoFillBackground(false);
+    m_column->setAttribute(Qt::WA_TranslucentBackground);
     auto* content = new QVBoxLayout(m_column);
     content->setContentsMargins(0, 0, 0, 0);
     content->setSpacing(12);
@@ -354,7 +359,11 @@ PlayerStackDrawerSection::PlayerStackDrawerSection(PlayerDrawerEnvironment envir
     reload();
 }
 
-PlayerStackDrawerSection::~PlayerStackDrawerSection() = default;
+PlayerStackDrawerSection::~PlayerStackDrawerSection()
+{
+    // Gone with its drawer's content while on screen: no row stays recorded as expanded.
+    PlayerStackDrawer::clearExpandedItem();
+}
 
 double PlayerStackDrawerSection::panelFontSize() const
 {
