@@ -204,19 +204,16 @@ PlayerStackDrawerSection::PlayerStackDrawerSection(PlayerDrawerEnvironment envir
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->setWidgetResizable(true);
-    // The drawer's glass shows through the scroll view.
-    m_scroll->setAutoFillBackground(false);
-    m_scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
     m_scroll->viewport()->setAutoFillBackground(false);
     m_column = new QWidget;
     m_column->setObjectName(QStringLiteral("playerDrawerColumn"));
-    m_column->setAutoFillBackground(false);
-    m_column->setAttribute(Qt::WA_TranslucentBackground);
     auto* content = new QVBoxLayout(m_column);
     content->setContentsMargins(0, 0, 0, 0);
     content->setSpacing(12);
     content->setAlignment(Qt::AlignTop);
     m_scroll->setWidget(m_column);
+    // The drawer's glass shows through (the scroll view fills what it is given by default).
+    m_column->setAutoFillBackground(false);
     column->addWidget(m_scroll, 1);
 
     // The full empty state.
