@@ -128,8 +128,9 @@ TEST(PlayerRowText, ProgressNeedsALengthAndAPositionAndIsHeldToTheBar)
         item.elapsedSampledAt = sampled;
         const std::optional<double> fraction = PlayerRowText::progressFraction(item, sampled.addSecs(c.secondsLater));
         ASSERT_EQ(fraction.has_value(), c.expected.has_value()) << c.name;
-        if (fraction)
+        if (fraction) {
             EXPECT_NEAR(*fraction, *c.expected, 1e-9) << c.name;
+        }
     }
 }
 
