@@ -50,6 +50,7 @@
 #include "Views/PanelView.hpp"
 #include "Views/PlayerStackDrawer.hpp"
 #include "Views/PlayerWidgetView.hpp"
+#include "Views/PlayerStackDrawerSection.hpp"
 #include "Support/QuaymarkScreens.hpp"
 #include "Localization/QuaymarkL10n.hpp"
 #include "Models/HorizontalAppHoverAction.hpp"
@@ -93,6 +94,8 @@ constexpr int backgroundReadsShutdownWaitMilliseconds = 5000;
 
 AppDelegate::~AppDelegate()
 {
+    // The player drawer's rows stop asking this program's drawer and scheduler.
+    PlayerStackDrawer::installFrameReconcile(nullptr, {});
     flushTabHistory();
     if (m_appState)
         if (const auto previews = std::dynamic_pointer_cast<BrowserTabPreviewCacheSeam>(m_appState->seams().tabPreviews))
@@ -325,8 +328,14 @@ void AppDelegate::installWindowPreviews(WindowPreviewDrawerController& drawer)
     const std::shared_ptr<platform::Permissions> permissions = m_platform.permissions;
     const std::shared_ptr<platform::Accessibility> accessibility = m_platform.accessibility;
     QPointer<RunningAppsState> runningApps(m_runningApps.get());
-    drawer.setContentFactory([&session, workspace, state, panel, permissions, accessibility,
-                              runningApps](WindowPreviewDrawerController& controller) -> QWidget* {
+    Scheduler* scheduler = &m_scheduler;
+    // A drawer row that expands or collapses re-fits the drawer.
+    PlayerStackDrawer::installFrameReconcile(scheduler, [owner = QPointer<WindowPreviewDrawerController>(&drawer)] {
+        if (owner)
+            owner->requestFrameReconcile();
+    });
+    drawer.setContentFactory([&session, workspace, state, panel, permissions, accessibility, runningApps,
+                              scheduler](WindowPreviewDrawerController& controller) -> QWidget* {
         WindowPreviewDrawerView::Callbacks callbacks;
         QPointer<WindowPreviewDrawerController> owner(&controller);
         callbacks.activate = [owner](const WindowPreviewSnapshot& snapshot) {
@@ -377,6 +386,27 @@ void AppDelegate::installWindowPreviews(WindowPreviewDrawerController& drawer)
         callbacks.menuOpenChanged = [owner](bool open) {
             if (owner)
                 owner->isMenuProtected = open;
+        };
+        // The players' pseudo application shows the player drawer's lists.
+        callbacks.makePlayersContent = [owner, state, panel, scheduler](QWidget* parent) {
+            PlayerDrawerEnvironment environment;
+            environment.state = state;
+            environment.scheduler = scheduler;
+            environment.prepareForContentActivation = [panel] {
+                if (panel)
+                    panel->prepareForContentActivation();
+            };
+            PlayerStackDrawerSection::Hooks hooks;
+            hooks.requestFrameReconcile = [owner] {
+                if (owner)
+                    owner->requestFrameReconcile();
+            };
+            // The settings window opens at its start; choosing the page waits for that window.
+            hooks.openSettings = [panel](SettingsCategory) {
+                if (panel && panel->openSettings)
+                    panel->openSettings();
+            };
+            return new PlayerStackDrawerSection(std::move(environment), std::move(hooks), parent);
         };
         auto* view = new WindowPreviewDrawerView(session, std::move(callbacks));
         // The header follows what the drawer is placed for: the application, its title and actions.

@@ -682,6 +682,12 @@ public:
     void reopenNowPlayingSource(const NowPlayingInfo& item);
     void closeNowPlayingSource(const NowPlayingInfo& item);
     void clearRecentPlayers();
+    // The player drawer's notice asks the settings to show the blocked sources.
+    bool revealsBlockedPlayerSources() const { return m_players.revealsBlockedPlayerSources; }
+    void setRevealsBlockedPlayerSources(bool reveals);
+    // The name to show for a player source key: an "app:" key's installed application without
+    // ".app", else the key without its four-character prefix (the host of a "web:" key).
+    QString playerSourceDisplayName(const QString& sourceKey) const;
     // The site icon of a blocked web source ("web:<host>"), looked up in the unlocked running
     // browsers off the main thread; none for other keys or when no browser has one.
     void playerSourceFavicon(const QString& sourceKey, std::function<void(std::optional<QImage>)> done);
@@ -1513,6 +1519,7 @@ Q_SIGNALS:
     void visiblePendingPlayerCommandChanged();
     void lastBlockedPlayerSourceChanged();
     void blockedPlayerSourcesChanged();
+    void revealsBlockedPlayerSourcesChanged();
     void mountedVolumesChanged();
     // recentVolumeIDs or mountingVolumeIDs changed.
     void volumeMarksChanged();

@@ -7,8 +7,11 @@
 #include "Foundation/CoalescedRefresh.hpp"
 #include "Services/BrowserJavaScriptAccessStore.hpp"
 #include "Services/GenericTabIconService.hpp"
+#include "Services/PlayerAppLauncher.hpp"
+#include "Diagnostics/QuaymarkDiagnostics.hpp"
 #include "Stores/ChromeTabAudioStateResolver.hpp"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QThread>
 
@@ -290,14 +293,22 @@ bool AppState::openConfiguredPlayerIfNeeded()
                              .trimmed();
     if (path.isEmpty())
         return false;
-    [](std::shared_ptr<platform::Workspace> workspace, QString path,
-       std::shared_ptr<platform::SystemLog> log) -> QCoro::Task<void> {
-        platform::OpenConfiguration configuration;
-        configuration.activates = true;
-        const auto opened = co_await workspace->openApplication(path, configuration);
-        if (!opened && log)
-            log->write(platform::SystemLogType::Error, QString(), QStringLiteral("Quaymark 默认播放器打开失败：%1").arg(path));
-    }(m_env.workspace, path, m_env.systemLog);
+    const QString home = m_env.homeDirectory.isEmpty() ? QDir::homePath() : m_env.homeDirectory;
+    const auto logFailure = [log = m_env.systemLog](const PlayerAppLaunchError& error) {
+        if (log)
+            log->write(platform::SystemLogType::Error, QString(), QStringLiteral("Quaymark 默认播放器打开失败：%1").arg(error.path));
+        QuaymarkDiagnostics::info(error.message());
+    };
+    const auto started = PlayerAppLauncher::launchApp(
+        path, home, m_env.workspace, m_env.applicationBundles.get(),
+        [logFailure](const std::expected<void, PlayerAppLaunchError>& result) {
+            if (!result)
+                logFailure(result.error());
+        });
+    if (!started) {
+        logFailure(started.error());
+        return false;
+    }
     return true;
 }
 

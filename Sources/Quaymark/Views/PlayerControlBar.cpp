@@ -10,6 +10,7 @@
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPainterPath>
+#include <QElapsedTimer>
 #include <QTimer>
 
 #include <algorithm>
@@ -20,6 +21,16 @@ namespace quaymark {
 namespace {
 constexpr double kMinimumButtonHeight = 24;
 const QColor kSystemRed(255, 59, 48);
+
+QElapsedTimer& spinClock()
+{
+    static QElapsedTimer timer = [] {
+        QElapsedTimer t;
+        t.start();
+        return t;
+    }();
+    return timer;
+}
 
 QColor accent()
 {
@@ -250,6 +261,13 @@ PlayerControlBar::PlayerControlBar(AppState& state, NowPlayingInfo item, PlayerC
     connect(m_close, &QAbstractButton::clicked, this, [this] { m_state.closeNowPlayingSource(m_item); });
     row->addWidget(m_close);
 
+    m_spin = new QTimer(this);
+    m_spin->setInterval(50);
+    connect(m_spin, &QTimer::timeout, this, [this] {
+        for (const auto& [command, button] : m_commands)
+            if (isPending(command))
+                button->update();
+    });
     connect(&m_state, &AppState::visiblePendingPlayerCommandChanged, this, [this] { refresh(); });
     connect(&m_state, &AppState::nowPlayingItemsChanged, this, [this] { refresh(); });
     refresh();
@@ -264,17 +282,29 @@ PlayerIconButton* PlayerControlBar::controlButton(MediaCommand command, PlayerIc
                 icon(p, box, c);
                 return;
             }
-            // A small spinner in an (S + 4) square.
+            // A small turning spinner in an (S + 4) square, scaled by S / 16.
             const double d = (s + 4) * 0.6;
             p.save();
-            p.setPen(QPen(c, 1.6, Qt::SolidLine, Qt::RoundCap));
-            p.drawArc(QRectF(box.center() - QPointF(d / 2, d / 2), QSizeF(d, d)), 90 * 16, -270 * 16);
+            p.translate(box.center());
+            p.rotate(spinnerAngle(spinClock().elapsed() - m_spinStartedAt));
+            p.setPen(QPen(c, 1.6 * s / 16, Qt::SolidLine, Qt::RoundCap));
+            p.drawArc(QRectF(-d / 2, -d / 2, d, d), 90 * 16, -270 * 16);
             p.restore();
         },
         this);
     connect(button, &QAbstractButton::clicked, this, [this, command] { m_state.performPlayerAction(command, m_item); });
     m_commands.append({command, button});
     return button;
+}
+
+double PlayerControlBar::spinnerAngle(qint64 milliseconds)
+{
+    return std::fmod(double(std::max<qint64>(milliseconds, 0)) * 0.36, 360.0);
+}
+
+bool PlayerControlBar::isSpinning() const
+{
+    return m_spin->isActive();
 }
 
 PlayerIconButton* PlayerControlBar::commandButton(MediaCommand command) const
@@ -331,13 +361,7 @@ std::optional<QString> PlayerControlBar::playbackModeHelpText() const
 QString PlayerControlBar::blockHelpText() const
 {
     const std::optional<QString> key = AppState::playerSourceKey(m_item);
-    QString name = key ? key->mid(4) : QString();
-    if (key && key->startsWith(QStringLiteral("app:")))
-        for (const RunningAppInfo& app : m_state.runningApps())
-            if (app.bundleIdentifier == name && !app.name.isEmpty()) {
-                name = QString(app.name).remove(QStringLiteral(".app"));
-                break;
-            }
+    const QString name = key ? m_state.playerSourceDisplayName(*key) : QString();
     return QuaymarkL10n::format(QStringLiteral("player.block"), QStringLiteral("Block %@ (manage in Settings)"), name);
 }
 
@@ -377,6 +401,13 @@ void PlayerControlBar::refresh()
         button->setHoverEffect({base, accent(), true});
         optionalHelp(button, controlHelpText(command));
         button->update();
+    }
+    const bool pending = std::any_of(m_commands.begin(), m_commands.end(), [this](const auto& entry) { return isPending(entry.first); });
+    if (pending && !m_spin->isActive()) {
+        m_spinStartedAt = spinClock().elapsed();
+        m_spin->start();
+    } else if (!pending) {
+        m_spin->stop();
     }
     m_block->setVisible(m_showsBlock && AppState::playerSourceKey(m_item).has_value());
     m_block->setHoverEffect({base, accent(), true});

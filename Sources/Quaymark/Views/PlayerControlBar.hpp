@@ -89,6 +89,10 @@ public:
     PlayerIconButton* commandButton(MediaCommand command) const;
     PlayerIconButton* blockButton() const { return m_block; }
     PlayerIconButton* closeButton() const { return m_close; }
+    // The spinner of a pending command turns while this runs.
+    bool isSpinning() const;
+    // The spinner's turn, in degrees, `milliseconds` into its spin (one turn a second).
+    static double spinnerAngle(qint64 milliseconds);
 
 private:
     PlayerIconButton* controlButton(MediaCommand command, PlayerIconButton::Painter icon);
@@ -103,6 +107,8 @@ private:
     QList<std::pair<MediaCommand, PlayerIconButton*>> m_commands;
     PlayerIconButton* m_block = nullptr;
     PlayerIconButton* m_close = nullptr;
+    QTimer* m_spin = nullptr;
+    qint64 m_spinStartedAt = 0;
 };
 
 } // namespace quaymark

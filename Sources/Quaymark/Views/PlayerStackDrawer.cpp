@@ -2,6 +2,7 @@
 
 #include "Localization/QuaymarkL10n.hpp"
 #include "Stores/AppState.hpp"
+#include "Support/QuickUtilityIcon.hpp"
 
 #include <QSet>
 
@@ -14,6 +15,24 @@ std::optional<QString>& expandedItemStorage()
 {
     static std::optional<QString> value;
     return value;
+}
+
+struct FrameReconcile {
+    Scheduler* scheduler = nullptr;
+    std::function<void()> reconcile;
+    quint64 shrinkGeneration = 0; // a delayed shrink runs only while it is the latest
+};
+
+FrameReconcile& frameReconcile()
+{
+    static FrameReconcile value;
+    return value;
+}
+
+void reconcileNow()
+{
+    if (frameReconcile().reconcile)
+        frameReconcile().reconcile();
 }
 
 bool isCentred(PanelDisplayPosition position)
@@ -33,6 +52,14 @@ RunningAppInfo pseudoApp()
     app.isKeptInDock = true;
     app.notificationBadgeCount = 0;
     return app;
+}
+
+const std::optional<QImage>& icon()
+{
+    static const std::optional<QImage> image =
+        QuickUtilityIcon::make(QStringLiteral("play.fill"), QColor::fromRgbF(1.0f, 0.42f, 0.47f, 1.0f),
+                               QColor::fromRgbF(0.96f, 0.16f, 0.32f, 1.0f), 3, 1.25, -90);
+    return image;
 }
 
 double panelCardWidth(const AppSettings& settings)
@@ -152,6 +179,43 @@ double contentHeight(const AppState& state)
 const std::optional<QString>& expandedItemID()
 {
     return expandedItemStorage();
+}
+
+void setExpanded(bool expanded, const QString& itemID)
+{
+    FrameReconcile& frame = frameReconcile();
+    if (expanded) {
+        expandedItemStorage() = itemID;
+        reconcileNow();
+        return;
+    }
+    if (expandedItemStorage() != itemID)
+        return;
+    expandedItemStorage().reset();
+    if (!frame.scheduler) {
+        reconcileNow();
+        return;
+    }
+    // A row that expands meanwhile keeps the drawer at its size.
+    const quint64 generation = ++frame.shrinkGeneration;
+    frame.scheduler->after(collapseReconcileDelay, nullptr, [generation] {
+        if (frameReconcile().shrinkGeneration == generation && !expandedItemStorage())
+            reconcileNow();
+    });
+}
+
+void clearExpandedItem()
+{
+    expandedItemStorage().reset();
+    ++frameReconcile().shrinkGeneration;
+}
+
+void installFrameReconcile(Scheduler* scheduler, std::function<void()> reconcile)
+{
+    FrameReconcile& frame = frameReconcile();
+    ++frame.shrinkGeneration;
+    frame.scheduler = scheduler;
+    frame.reconcile = std::move(reconcile);
 }
 
 } // namespace quaymark::PlayerStackDrawer

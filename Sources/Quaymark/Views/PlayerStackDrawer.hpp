@@ -4,10 +4,13 @@
 #include "Models/RunningAppInfo.hpp"
 #include "Settings/AppSettings.hpp"
 #include "Views/PlayerCardMetrics.hpp"
+#include "Foundation/Scheduler.hpp"
 
+#include <QImage>
 #include <QList>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 namespace quaymark {
@@ -22,6 +25,8 @@ inline const QString pseudoAppID = QStringLiteral("quaymark.utility.players");
 
 // The application the window-preview drawer is opened for to show the players.
 RunningAppInfo pseudoApp();
+// The drawer's application icon, made on first use (main thread); none without its glyph.
+const std::optional<QImage>& icon();
 
 // The width of a player card in the panel: the panel width of the current position held to
 // 240...620, less 20; 400 in a centred position without a width of its own.
@@ -52,6 +57,15 @@ double contentHeight(const AppState& state);
 
 // The drawer row expanded now, if any (main thread only).
 const std::optional<QString>& expandedItemID();
+// A drawer row expanded (the drawer grows at once) or collapsed (only the expanded row's collapse
+// counts; 0.2 s later, when no row expanded meanwhile, the drawer shrinks).
+void setExpanded(bool expanded, const QString& itemID);
+// The drawer section left the screen: no row is expanded any more.
+void clearExpandedItem();
+// How the drawer is asked to fit its frame, and the scheduler of the delayed shrink; until then
+// the record changes alone. The scheduler must stay until it is replaced (or nullptr installed).
+void installFrameReconcile(Scheduler* scheduler, std::function<void()> reconcile);
+inline constexpr Duration collapseReconcileDelay{200};
 
 } // namespace PlayerStackDrawer
 

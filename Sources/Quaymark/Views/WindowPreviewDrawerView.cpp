@@ -10,6 +10,7 @@
 #include "Support/QuaymarkThemeColors.hpp"
 #include "Support/SkeletonShimmer.hpp"
 #include "Views/HorizontalAppHoverActionsCard.hpp"
+#include "Views/PlayerStackDrawerSection.hpp"
 #include "Views/WindowPreviewFallbackCards.hpp"
 #include "Views/WindowPreviewScrollOffsetReporter.hpp"
 
@@ -414,6 +415,10 @@ void WindowPreviewDrawerView::setHeaderTitle(const QString& title)
 void WindowPreviewDrawerView::setHeaderActions(const QList<HorizontalAppHoverAction>& actions,
                                                std::function<void(const HorizontalAppHoverAction&)> perform)
 {
+    m_actions = actions;
+    m_performAction = perform;
+    if (m_players)
+        m_players->setHeaderActions(actions, perform);
     delete m_headerActions;
     // New-window actions belong to the tile's own card, not to the window drawer's header.
     QList<HorizontalAppHoverAction> shown;
@@ -429,6 +434,11 @@ void WindowPreviewDrawerView::setHeaderActions(const QList<HorizontalAppHoverAct
     strip->setObjectName(QStringLiteral("windowPreviewHeaderActions"));
     m_header->layout()->addWidget(strip);
     m_headerActions = strip;
+}
+
+PlayerStackDrawerSection* WindowPreviewDrawerView::playersContent() const
+{
+    return m_players && m_players->isVisibleTo(this) ? m_players : nullptr;
 }
 
 QList<HorizontalAppHoverAction> WindowPreviewDrawerView::headerActions() const
@@ -603,6 +613,25 @@ void WindowPreviewDrawerView::reload()
     case Row::nothing: m_sectionHeight = 0; break;
     }
     updateRecentActivity();
+    updatePlayersContent();
+}
+
+void WindowPreviewDrawerView::updatePlayersContent()
+{
+    const bool shows = m_content.kind == WindowPreviewDrawerContentKind::players && m_callbacks.makePlayersContent;
+    if (shows && !m_players) {
+        m_players = m_callbacks.makePlayersContent(this);
+        if (m_players)
+            m_players->setHeaderActions(m_actions, m_performAction);
+    }
+    if (!m_players)
+        return;
+    // Beside the drawer's edge, 10 in, over the whole height but the bottom inset.
+    const int inset = int(WindowPreviewDrawerLayout::inset);
+    m_players->setGeometry(inset, 0, int(PlayerStackDrawerSection::sectionWidth), std::max(height() - inset, 1));
+    m_players->setVisible(shows);
+    if (shows)
+        m_players->raise();
 }
 
 void WindowPreviewDrawerView::rebuildEmptyCard()

@@ -27,6 +27,7 @@ class QGridLayout;
 namespace quaymark {
 
 class WindowPreviewSessionControl;
+class PlayerStackDrawerSection;
 class PreviewEmptyIconCard;
 class WindowPreviewGridCanvas;
 class WindowPreviewLoadingCard;
@@ -73,8 +74,8 @@ struct WindowPreviewDrawerLayout {
 // header (icon and name, the application-menu button, quick actions), then a loading placeholder
 // while the window list is read, the grid of window cards, or the large icon card when there are
 // no windows, and while pictures cannot be taken the Screen Recording bar; under the section the
-// recent-activity list. The player, volume, Trash and shortcut contents are sections of their own
-// drawers and show nothing here yet. Holds no state beyond its presentation (the hovered card, the
+// recent-activity list. For the players' pseudo application it shows the players' section made by
+// its callback; the volume, Trash and shortcut contents show nothing here yet. Holds no state beyond its presentation (the hovered card, the
 // grid's top fade); reads the session on every change.
 class WindowPreviewDrawerView final : public QWidget {
     Q_OBJECT
@@ -103,6 +104,9 @@ public:
         std::function<void(WindowPreviewAppMenuAnchor*)> unregisterMenuAnchor;
         // The header's menu opened (true) or closed (false), after the session heard of it.
         std::function<void(bool)> menuOpenChanged;
+        // Makes the players' content, shown in place of the window previews for the players'
+        // pseudo application; none: that drawer shows nothing.
+        std::function<PlayerStackDrawerSection*(QWidget* parent)> makePlayersContent;
     };
 
     // The session outlives the view (the view tells it when its cards leave the screen).
@@ -117,6 +121,8 @@ public:
     void setHeaderActions(const QList<HorizontalAppHoverAction>& actions,
                           std::function<void(const HorizontalAppHoverAction&)> perform);
     QList<HorizontalAppHoverAction> headerActions() const;
+    // The players' content while it shows; none otherwise.
+    PlayerStackDrawerSection* playersContent() const;
     // The caller's own menu for the header's more button (none: the application's standard menu).
     void setMenuProvider(PreviewHeaderMoreButton::MenuProvider provider);
     // The recent-activity list under the section. Its columns and maximum height are the
@@ -176,6 +182,7 @@ private:
     void updateVisibleCards();
     void updateMoreButton();
     void updateRecentActivity();
+    void updatePlayersContent();
     ScreenRecordingEffectiveState screenRecordingState() const;
     double panelFontSize() const;
 
@@ -188,6 +195,9 @@ private:
     PreviewDrawerTitle* m_title = nullptr;
     QWidget* m_header = nullptr;
     QPointer<QWidget> m_headerActions;
+    QList<HorizontalAppHoverAction> m_actions;
+    std::function<void(const HorizontalAppHoverAction&)> m_performAction;
+    PlayerStackDrawerSection* m_players = nullptr;
     PreviewHeaderMoreButton* m_more = nullptr;
     PreviewHeaderMoreButton::MenuProvider m_menuProvider;
     WindowPreviewLoadingCard* m_loading = nullptr;
