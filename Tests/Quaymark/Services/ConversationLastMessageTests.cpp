@@ -77,12 +77,12 @@ TEST(ConversationLastMessageTail, SkipsACharacterCutByTheSeekButRefusesInvalidTe
 
 // ---- text helpers -----------------------------------------------------------------------------
 
-struct CleanedCase {
+struct LastMessageCleanedCase {
     QString input;
     std::optional<QString> expected;
 };
 
-class ConversationLastMessageCleaned : public ::testing::TestWithParam<CleanedCase> {};
+class ConversationLastMessageCleaned : public ::testing::TestWithParam<LastMessageCleanedCase> {};
 
 TEST_P(ConversationLastMessageCleaned, StripsMarkdownMarksAndSpacing)
 {
@@ -91,14 +91,14 @@ TEST_P(ConversationLastMessageCleaned, StripsMarkdownMarksAndSpacing)
 
 INSTANTIATE_TEST_SUITE_P(
     Texts, ConversationLastMessageCleaned,
-    ::testing::Values(CleanedCase{QStringLiteral("**Done**: see `main.cpp`"), QStringLiteral("Done: see main.cpp")},
-                      CleanedCase{QStringLiteral("```cpp\nint x = 1;\n```\nok"), QStringLiteral("cpp int x = 1; ok")},
-                      CleanedCase{QStringLiteral("## Title\r\n\n  body \t text\u2028end"), QStringLiteral("Title body text end")},
-                      CleanedCase{QStringLiteral(" \n\t "), std::nullopt},
-                      CleanedCase{QStringLiteral("``` ** ` ##"), std::nullopt},
-                      CleanedCase{QString(250, u'a'), QString(200, u'a')},
+    ::testing::Values(LastMessageCleanedCase{QStringLiteral("**Done**: see `main.cpp`"), QStringLiteral("Done: see main.cpp")},
+                      LastMessageCleanedCase{QStringLiteral("```cpp\nint x = 1;\n```\nok"), QStringLiteral("cpp int x = 1; ok")},
+                      LastMessageCleanedCase{QStringLiteral("## Title\r\n\n  body \t text\u2028end"), QStringLiteral("Title body text end")},
+                      LastMessageCleanedCase{QStringLiteral(" \n\t "), std::nullopt},
+                      LastMessageCleanedCase{QStringLiteral("``` ** ` ##"), std::nullopt},
+                      LastMessageCleanedCase{QString(250, u'a'), QString(200, u'a')},
                       // A character of several code points counts once and is never split.
-                      CleanedCase{QString(199, u'a') + QStringLiteral("\U0001F44D\U0001F3FDb"),
+                      LastMessageCleanedCase{QString(199, u'a') + QStringLiteral("\U0001F44D\U0001F3FDb"),
                                   QString(199, u'a') + QStringLiteral("\U0001F44D\U0001F3FD")}));
 
 TEST(ConversationLastMessageTexts, JoinsTheItemsOfTheTypeAndRefusesOtherShapes)
@@ -129,7 +129,7 @@ TEST(ConversationLastMessageUserText, LeavesOutTheBoilerplateTheAppsAdd)
 
 // ---- Claude -----------------------------------------------------------------------------------
 
-QJsonObject claudeLine(const char* type, const QJsonValue& content, bool isMeta = false)
+QJsonObject lastMessageClaudeLine(const char* type, const QJsonValue& content, bool isMeta = false)
 {
     QJsonObject line{{QStringLiteral("type"), QString::fromLatin1(type)},
                      {QStringLiteral("message"), QJsonObject{{QStringLiteral("content"), content}}}};
@@ -138,23 +138,23 @@ QJsonObject claudeLine(const char* type, const QJsonValue& content, bool isMeta 
     return line;
 }
 
-QJsonArray claudeItems(const char* type, const char* text)
+QJsonArray lastMessageItems(const char* type, const char* text)
 {
     return QJsonArray{QJsonObject{{QStringLiteral("type"), QString::fromLatin1(type)}, {QStringLiteral("text"), QString::fromUtf8(text)}}};
 }
 
-struct ClaudeCase {
+struct LastMessageClaudeCase {
     const char* name;
     QJsonObject session;               // besides cwd and cliSessionId
     QList<QJsonObject> transcript;     // oldest first
     std::optional<QString> expected;
 };
 
-class ConversationLastMessageClaude : public ::testing::TestWithParam<ClaudeCase> {};
+class ConversationLastMessageClaude : public ::testing::TestWithParam<LastMessageClaudeCase> {};
 
 TEST_P(ConversationLastMessageClaude, PrefersTheNewestAssistantTextThenTheStoredSummariesThenTheUser)
 {
-    const ClaudeCase& c = GetParam();
+    const LastMessageClaudeCase& c = GetParam();
     LastMessageHome h;
     QJsonObject session = c.session;
     session.insert(QStringLiteral("cwd"), QStringLiteral("/Users/me/My Project"));
@@ -164,43 +164,43 @@ TEST_P(ConversationLastMessageClaude, PrefersTheNewestAssistantTextThenTheStored
     EXPECT_EQ(ConversationLastMessage::claudeLastMessage(h.home, QStringLiteral("local_s1")), c.expected) << c.name;
 }
 
-const QJsonObject claudeSummaries{
+const QJsonObject lastMessageClaudeSummaries{
     {QStringLiteral("turnWrapUp"), QJsonObject{{QStringLiteral("description"), QStringLiteral("Wrapped **up**")}}},
     {QStringLiteral("postTurnSummary"), QJsonObject{{QStringLiteral("status_detail"), QStringLiteral("Status detail")}}}};
 
 INSTANTIATE_TEST_SUITE_P(
     Fallbacks, ConversationLastMessageClaude,
     ::testing::Values(
-        ClaudeCase{"older assistant text beats newer user lines and tool results",
-                   claudeSummaries,
-                   {claudeLine("assistant", claudeItems("text", "The **answer**")), claudeLine("user", QStringLiteral("thanks")),
-                    claudeLine("user", claudeItems("tool_result", "output")),
-                    claudeLine("assistant", claudeItems("tool_use", "call"))},
+        LastMessageClaudeCase{"older assistant text beats newer user lines and tool results",
+                   lastMessageClaudeSummaries,
+                   {lastMessageClaudeLine("assistant", lastMessageItems("text", "The **answer**")), lastMessageClaudeLine("user", QStringLiteral("thanks")),
+                    lastMessageClaudeLine("user", lastMessageItems("tool_result", "output")),
+                    lastMessageClaudeLine("assistant", lastMessageItems("tool_use", "call"))},
                    QStringLiteral("The answer")},
-        ClaudeCase{"no assistant text: the wrap-up description",
-                   claudeSummaries,
-                   {claudeLine("user", QStringLiteral("question"))},
+        LastMessageClaudeCase{"no assistant text: the wrap-up description",
+                   lastMessageClaudeSummaries,
+                   {lastMessageClaudeLine("user", QStringLiteral("question"))},
                    QStringLiteral("Wrapped up")},
-        ClaudeCase{"no wrap-up: the status detail",
-                   QJsonObject{{QStringLiteral("postTurnSummary"), claudeSummaries.value(QStringLiteral("postTurnSummary"))},
+        LastMessageClaudeCase{"no wrap-up: the status detail",
+                   QJsonObject{{QStringLiteral("postTurnSummary"), lastMessageClaudeSummaries.value(QStringLiteral("postTurnSummary"))},
                                {QStringLiteral("turnWrapUp"), QJsonObject{{QStringLiteral("description"), 5}}}},
-                   {claudeLine("user", QStringLiteral("question"))},
+                   {lastMessageClaudeLine("user", QStringLiteral("question"))},
                    QStringLiteral("Status detail")},
-        ClaudeCase{"only user lines: the newest one that is not meta",
+        LastMessageClaudeCase{"only user lines: the newest one that is not meta",
                    QJsonObject{},
-                   {claudeLine("user", QStringLiteral("older")), claudeLine("user", QStringLiteral("newest real")),
-                    claudeLine("user", QStringLiteral("<local-command-stdout>")),
-                    claudeLine("user", QStringLiteral("meta text"), true)},
+                   {lastMessageClaudeLine("user", QStringLiteral("older")), lastMessageClaudeLine("user", QStringLiteral("newest real")),
+                    lastMessageClaudeLine("user", QStringLiteral("<local-command-stdout>")),
+                    lastMessageClaudeLine("user", QStringLiteral("meta text"), true)},
                    QStringLiteral("newest real")},
-        ClaudeCase{"nothing usable", QJsonObject{}, {claudeLine("system", QStringLiteral("x"))}, std::nullopt}));
+        LastMessageClaudeCase{"nothing usable", QJsonObject{}, {lastMessageClaudeLine("system", QStringLiteral("x"))}, std::nullopt}));
 
 TEST(ConversationLastMessageClaudeFiles, RefusesTranscriptNamesThatLeaveTheProjectsFolder)
 {
     LastMessageHome h;
     // Planted where "../../secret" would lead from the project folder.
-    h.write(QStringLiteral(".claude/secret.jsonl"), h.lines({claudeLine("assistant", claudeItems("text", "secret text"))}));
+    h.write(QStringLiteral(".claude/secret.jsonl"), h.lines({lastMessageClaudeLine("assistant", lastMessageItems("text", "secret text"))}));
     for (const QString& hostile : {QStringLiteral("../../secret"), QStringLiteral(".."), QStringLiteral("a/b"), QString()}) {
-        QJsonObject session = claudeSummaries;
+        QJsonObject session = lastMessageClaudeSummaries;
         session.insert(QStringLiteral("cwd"), QStringLiteral("/p"));
         session.insert(QStringLiteral("cliSessionId"), hostile);
         h.write(QStringLiteral("Library/Application Support/Claude/claude-code-sessions/local_h.json"), h.json(session));
@@ -213,7 +213,7 @@ TEST(ConversationLastMessageClaudeFiles, RefusesTranscriptNamesThatLeaveTheProje
 
 // ---- Dived ------------------------------------------------------------------------------------
 
-void divedHistory(const QString& path, const QList<std::tuple<const char*, const char*, int, const char*>>& rows)
+void lastMessageDivedHistory(const QString& path, const QList<std::tuple<const char*, const char*, int, const char*>>& rows)
 {
     QDir().mkpath(QFileInfo(path).path());
     sqlite3* db = nullptr;
@@ -234,7 +234,7 @@ void divedHistory(const QString& path, const QList<std::tuple<const char*, const
     sqlite3_close(db);
 }
 
-QJsonObject divedPayload(const QJsonObject& payload)
+QJsonObject lastMessageDivedPayload(const QJsonObject& payload)
 {
     return QJsonObject{{QStringLiteral("payload"), payload}};
 }
@@ -242,7 +242,7 @@ QJsonObject divedPayload(const QJsonObject& payload)
 TEST(ConversationLastMessageDived, AnswersFromTheHistoryDatabaseBeforeAnyLog)
 {
     LastMessageHome h;
-    divedHistory(h.home + QStringLiteral("/.dived/thread_history_1.sqlite"),
+    lastMessageDivedHistory(h.home + QStringLiteral("/.dived/thread_history_1.sqlite"),
                  {{"t1", "agentMessage", 1, R"({"text":"older"})"},
                   {"t1", "agentMessage", 3, R"({"text":"## Newest **reply**"})"},
                   {"t1", "userMessage", 4, R"({"text":"user"})"},
@@ -250,7 +250,7 @@ TEST(ConversationLastMessageDived, AnswersFromTheHistoryDatabaseBeforeAnyLog)
                   // A value that would end a spliced statement is just a value.
                   {"t1' OR '1'='1", "agentMessage", 10, R"({"text":"injected"})"}});
     h.write(QStringLiteral(".dived/sessions/2026/01/01/rollout-t1.jsonl"),
-            h.lines({divedPayload({{QStringLiteral("type"), QStringLiteral("agent_message")},
+            h.lines({lastMessageDivedPayload({{QStringLiteral("type"), QStringLiteral("agent_message")},
                                    {QStringLiteral("message"), QStringLiteral("from the log")}})}));
     EXPECT_EQ(ConversationLastMessage::divedLastMessage(h.home, QStringLiteral("t1")), QStringLiteral("Newest reply"));
     EXPECT_EQ(ConversationLastMessage::divedHistoryLastAgentMessage(h.home, QStringLiteral("t1")),
@@ -258,28 +258,28 @@ TEST(ConversationLastMessageDived, AnswersFromTheHistoryDatabaseBeforeAnyLog)
     EXPECT_EQ(ConversationLastMessage::divedHistoryLastAgentMessage(h.home, QStringLiteral("t3")), std::nullopt);
 }
 
-struct DivedLogCase {
+struct LastMessageDivedLogCase {
     const char* name;
     QList<QJsonObject> payloads; // oldest first
     std::optional<QString> expected;
 };
 
-class ConversationLastMessageDivedLog : public ::testing::TestWithParam<DivedLogCase> {};
+class ConversationLastMessageDivedLog : public ::testing::TestWithParam<LastMessageDivedLogCase> {};
 
 TEST_P(ConversationLastMessageDivedLog, TakesTheNewestAssistantEntryElseTheNewestUserText)
 {
-    const DivedLogCase& c = GetParam();
+    const LastMessageDivedLogCase& c = GetParam();
     LastMessageHome h;
     QList<QJsonObject> lines;
     for (const QJsonObject& payload : c.payloads)
-        lines.append(divedPayload(payload));
+        lines.append(lastMessageDivedPayload(payload));
     h.write(QStringLiteral(".dived/sessions/2026/01/02/rollout-2026-01-02T10-00-00-abc_thread.jsonl"), h.lines(lines));
-    h.write(QStringLiteral(".dived/sessions/2026/01/02/other.jsonl"), h.lines({divedPayload(
+    h.write(QStringLiteral(".dived/sessions/2026/01/02/other.jsonl"), h.lines({lastMessageDivedPayload(
         {{QStringLiteral("type"), QStringLiteral("agent_message")}, {QStringLiteral("message"), QStringLiteral("wrong file")}})}));
     EXPECT_EQ(ConversationLastMessage::divedLastMessage(h.home, QStringLiteral("abc_thread")), c.expected) << c.name;
 }
 
-QJsonObject divedType(const char* type, std::initializer_list<std::pair<const char*, QJsonValue>> more = {})
+QJsonObject lastMessageDivedType(const char* type, std::initializer_list<std::pair<const char*, QJsonValue>> more = {})
 {
     QJsonObject payload{{QStringLiteral("type"), QString::fromLatin1(type)}};
     for (const auto& [key, value] : more)
@@ -290,27 +290,27 @@ QJsonObject divedType(const char* type, std::initializer_list<std::pair<const ch
 INSTANTIATE_TEST_SUITE_P(
     Fallbacks, ConversationLastMessageDivedLog,
     ::testing::Values(
-        DivedLogCase{"task_complete newest",
-                     {divedType("agent_message", {{"message", QStringLiteral("earlier")}}),
-                      divedType("task_complete", {{"last_agent_message", QStringLiteral("All **done**")}})},
+        LastMessageDivedLogCase{"task_complete newest",
+                     {lastMessageDivedType("agent_message", {{"message", QStringLiteral("earlier")}}),
+                      lastMessageDivedType("task_complete", {{"last_agent_message", QStringLiteral("All **done**")}})},
                      QStringLiteral("All done")},
-        DivedLogCase{"assistant message items of output_text",
-                     {divedType("message", {{"role", QStringLiteral("assistant")}, {"content", claudeItems("output_text", "Output")}}),
-                      divedType("message", {{"role", QStringLiteral("assistant")}, {"content", claudeItems("input_text", "no")}}),
-                      divedType("task_complete", {{"last_agent_message", QStringLiteral("  ")}})},
+        LastMessageDivedLogCase{"assistant message items of output_text",
+                     {lastMessageDivedType("message", {{"role", QStringLiteral("assistant")}, {"content", lastMessageItems("output_text", "Output")}}),
+                      lastMessageDivedType("message", {{"role", QStringLiteral("assistant")}, {"content", lastMessageItems("input_text", "no")}}),
+                      lastMessageDivedType("task_complete", {{"last_agent_message", QStringLiteral("  ")}})},
                      QStringLiteral("Output")},
-        DivedLogCase{"no assistant entry: the newest user text",
-                     {divedType("user_message", {{"message", QStringLiteral("first ask")}}),
-                      divedType("message", {{"role", QStringLiteral("user")}, {"content", claudeItems("input_text", "second ask")}}),
-                      divedType("message", {{"content", claudeItems("output_text", "no role")}}),
-                      divedType("reasoning", {{"message", QStringLiteral("skipped")}})},
+        LastMessageDivedLogCase{"no assistant entry: the newest user text",
+                     {lastMessageDivedType("user_message", {{"message", QStringLiteral("first ask")}}),
+                      lastMessageDivedType("message", {{"role", QStringLiteral("user")}, {"content", lastMessageItems("input_text", "second ask")}}),
+                      lastMessageDivedType("message", {{"content", lastMessageItems("output_text", "no role")}}),
+                      lastMessageDivedType("reasoning", {{"message", QStringLiteral("skipped")}})},
                      QStringLiteral("second ask")},
-        DivedLogCase{"nothing usable", {divedType("token_count")}, std::nullopt}));
+        LastMessageDivedLogCase{"nothing usable", {lastMessageDivedType("token_count")}, std::nullopt}));
 
 TEST(ConversationLastMessageDived, AnEmptyThreadIdMatchesNoLog)
 {
     LastMessageHome h;
-    h.write(QStringLiteral(".dived/sessions/x.jsonl"), h.lines({divedPayload(
+    h.write(QStringLiteral(".dived/sessions/x.jsonl"), h.lines({lastMessageDivedPayload(
         {{QStringLiteral("type"), QStringLiteral("agent_message")}, {QStringLiteral("message"), QStringLiteral("any")}})}));
     EXPECT_EQ(ConversationLastMessage::divedLastMessage(h.home, QString()), std::nullopt);
     EXPECT_EQ(ConversationLastMessage::divedLastMessage(h.home, QStringLiteral("x")), QStringLiteral("any"));
@@ -318,7 +318,7 @@ TEST(ConversationLastMessageDived, AnEmptyThreadIdMatchesNoLog)
 
 // ---- DSH --------------------------------------------------------------------------------------
 
-QByteArray dshSession(const QJsonObject& outline)
+QByteArray lastMessageDSHSession(const QJsonObject& outline)
 {
     const QJsonObject document{{QStringLiteral("record"),
                                 QJsonObject{{QStringLiteral("rows"),
@@ -346,7 +346,7 @@ TEST(ConversationLastMessageDSH, PrefersTheDraftThenTheNewestResponseThenTheNewe
     };
     for (const Case& c : cases) {
         LastMessageHome h;
-        h.write(QStringLiteral(".dsh/storages/session_projcache/sessions/s1.json"), dshSession(c.outline));
+        h.write(QStringLiteral(".dsh/storages/session_projcache/sessions/s1.json"), lastMessageDSHSession(c.outline));
         EXPECT_EQ(ConversationLastMessage::dshLastMessage(QStringLiteral("s1"), h.home + QStringLiteral("/.dsh")), c.expected);
     }
 }
@@ -354,7 +354,7 @@ TEST(ConversationLastMessageDSH, PrefersTheDraftThenTheNewestResponseThenTheNewe
 TEST(ConversationLastMessageDSH, RefusesSessionIdsThatAreNotOneFileName)
 {
     LastMessageHome h;
-    const QByteArray planted = dshSession(QJsonObject{{QStringLiteral("draft"), QStringLiteral("planted")}});
+    const QByteArray planted = lastMessageDSHSession(QJsonObject{{QStringLiteral("draft"), QStringLiteral("planted")}});
     h.write(QStringLiteral(".dsh/planted.json"), planted);
     h.write(QStringLiteral(".dsh/storages/session_projcache/sessions/sub/s.json"), planted);
     const QString directory = h.home + QStringLiteral("/.dsh");

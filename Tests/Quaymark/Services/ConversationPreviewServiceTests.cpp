@@ -15,9 +15,9 @@
 namespace quaymark {
 namespace {
 
-class CountingNoteReader final : public ConversationPreviewNoteReader {
+class PreviewCountingNoteReader final : public ConversationPreviewNoteReader {
 public:
-    explicit CountingNoteReader(QString text) : m_text(std::move(text)) {}
+    explicit PreviewCountingNoteReader(QString text) : m_text(std::move(text)) {}
     std::optional<QString> excerpt(const ConversationPreviewNote& note) override
     {
         ++calls;
@@ -34,8 +34,8 @@ struct ConversationPreviewFixture : ::testing::Test {
     QString home = QDir::cleanPath(temporary.path());
     ManualClock clock{QDateTime(QDate(2026, 3, 10), QTime(12, 0), Qt::UTC)};
     QuaymarkLanguage language = QuaymarkLanguage::english;
-    std::shared_ptr<CountingNoteReader> notion = std::make_shared<CountingNoteReader>(QStringLiteral("notion"));
-    std::shared_ptr<CountingNoteReader> obsidian = std::make_shared<CountingNoteReader>(QStringLiteral("obsidian"));
+    std::shared_ptr<PreviewCountingNoteReader> notion = std::make_shared<PreviewCountingNoteReader>(QStringLiteral("notion"));
+    std::shared_ptr<PreviewCountingNoteReader> obsidian = std::make_shared<PreviewCountingNoteReader>(QStringLiteral("obsidian"));
     ConversationPreviewService service{{home, &clock, [this] { return language; }, notion, obsidian}};
 
     void writeDSHDraft(const QString& id, const QString& draft)
