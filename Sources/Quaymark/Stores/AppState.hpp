@@ -1685,6 +1685,11 @@ private:
     // Now-playing sources: the application, window and Chrome tab routes.
     bool activateNowPlayingAppSource(const NowPlayingInfo& item);
     void activateNowPlayingAppLink(const NowPlayingInfo& item);
+    // The window, page and application routes of an application's item, first that succeeds.
+    void activateNowPlayingAppRoutes(const NowPlayingInfo& item);
+    // Opens the Dived thread found for an item; without one, or when it does not open, the
+    // application routes.
+    QCoro::Task<void> openNowPlayingDivedThread(std::optional<QUrl> url, NowPlayingInfo item);
     bool activateNowPlayingAppWindow(const NowPlayingInfo& item);
     void activateRunningApp(const RunningAppInfo& app);
     bool openNowPlayingSourceURL(const NowPlayingInfo& item);

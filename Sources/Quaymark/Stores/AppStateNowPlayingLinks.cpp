@@ -7,6 +7,7 @@
 #include "Services/AccessibilityService.hpp"
 #include "Services/BrowserJavaScriptAccessStore.hpp"
 #include "Services/ChromeTabsService.hpp"
+#include "Services/DivedThreadLocator.hpp"
 #include "Services/PermissionFlowCoordinator.hpp"
 #include "Services/RunningAppsService.hpp"
 #include "Stores/ChromeTabAudioStateResolver.hpp"
@@ -135,13 +136,45 @@ void AppState::activateNowPlayingLink(const NowPlayingInfo& item)
 
 void AppState::activateNowPlayingAppLink(const NowPlayingInfo& item)
 {
-    // The Dived conversation lookup belongs to the assistants' readers; until they exist the
-    // window, page and application routes serve Dived items too.
+    const MediaCommandTarget::SystemNowPlaying* system = item.commandTarget.asSystemNowPlaying();
+    const std::optional<QString> bundle = system ? std::optional<QString>(system->bundleIdentifier.toLower())
+                                                 : appBundleIdentifier(item.id);
+    if (bundle == QLatin1String("com.openai.dived")) {
+        // The Dived thread of that title, looked for in the app's recent logs off the main thread.
+        QPointer<AppState> self(this);
+        CoalescedRefresh::runDetached(
+            this,
+            [title = item.title, home = m_env.homeDirectory, at = now()] {
+                return DivedThreadLocator::threadURL(title, 3, home, at);
+            },
+            [self, item](std::optional<QUrl> url) {
+                if (self)
+                    self->openNowPlayingDivedThread(std::move(url), item);
+            },
+            int(QThread::HighPriority));
+        return;
+    }
+    activateNowPlayingAppRoutes(item);
+}
+
+void AppState::activateNowPlayingAppRoutes(const NowPlayingInfo& item)
+{
     if (activateNowPlayingAppWindow(item))
         return;
     if (openNowPlayingSourceURL(item))
         return;
     activateNowPlayingAppSource(item);
+}
+
+QCoro::Task<void> AppState::openNowPlayingDivedThread(std::optional<QUrl> url, NowPlayingInfo item)
+{
+    QPointer<AppState> self(this);
+    if (url && m_env.workspace) {
+        const std::expected<void, platform::WorkspaceError> opened = co_await m_env.workspace->openUrl(*url);
+        if (opened || !self)
+            co_return;
+    }
+    self->activateNowPlayingAppRoutes(item);
 }
 
 bool AppState::activateNowPlayingAppWindow(const NowPlayingInfo& item)

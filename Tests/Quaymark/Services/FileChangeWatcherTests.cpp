@@ -1,0 +1,185 @@
+#include "Services/FileChangeWatcher.hpp"
+
+#include "EventLoopWait.hpp"
+#include "FakeFileEvents.hpp"
+#include "Foundation/SerialQueue.hpp"
+#include "Platform/QtFileEvents.hpp"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+namespace quaymark {
+namespace {
+
+bool watcherWrite(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Append) && file.write(bytes) == bytes.size();
+}
+
+struct FileChangeWatcherFixture : ::testing::Test {
+    QTemporaryDir temporary;
+    QString root = QDir::cleanPath(temporary.path());
+    std::shared_ptr<FakeFileEvents> events = std::make_shared<FakeFileEvents>();
+    ManualScheduler scheduler;
+    int calls = 0;
+
+    QString path(const QString& relative) const { return root + u'/' + relative; }
+    QString folder(const QString& relative) const
+    {
+        QDir(root).mkpath(relative);
+        return path(relative);
+    }
+    std::unique_ptr<FileChangeWatcher> makeWatcher(FileChangeWatcher::Filter filter)
+    {
+        auto watcher = FileChangeWatcher::create(events, scheduler, {root}, std::move(filter), [this] { ++calls; });
+        settle();
+        return watcher;
+    }
+    // The shared queue has run what it had and its reports reached this thread.
+    static void settle()
+    {
+        FileChangeWatcher::sharedQueue().waitUntilIdle();
+        QCoreApplication::processEvents();
+    }
+};
+
+bool watcherEndsWithJson(const QString& path)
+{
+    return path.endsWith(QLatin1String(".json"));
+}
+
+TEST_F(FileChangeWatcherFixture, WatchesEveryFolderAndOnlyTheFilesThatPassTheFilter)
+{
+    folder(QStringLiteral("a/b"));
+    ASSERT_TRUE(watcherWrite(path(QStringLiteral("a/keep.json")), "{}"));
+    ASSERT_TRUE(watcherWrite(path(QStringLiteral("a/b/skip.txt")), "x"));
+    ASSERT_TRUE(watcherWrite(path(QStringLiteral(".hidden.json")), "{}"));
+
+    auto watcher = makeWatcher(watcherEndsWithJson);
+    ASSERT_NE(watcher, nullptr);
+    const QStringList expected{root, path(QStringLiteral(".hidden.json")), path(QStringLiteral("a")),
+                               path(QStringLiteral("a/b")), path(QStringLiteral("a/keep.json"))};
+    EXPECT_EQ(watcher->watchedPaths(), expected);
+    EXPECT_EQ(events->watchedPaths(), expected);
+}
+
+TEST_F(FileChangeWatcherFixture, RelevantEventsOfOneLatencyMakeOneCallAfterTheDelay)
+{
+    folder(QStringLiteral("a/b"));
+    auto watcher = makeWatcher(watcherEndsWithJson);
+    ASSERT_TRUE(watcherWrite(path(QStringLiteral("a/x.json")), "1"));
+    ASSERT_TRUE(watcherWrite(path(QStringLiteral("a/y.json")), "2"));
+    events->fire(path(QStringLiteral("a")));
+    events->fire(path(QStringLiteral("a")));
+    settle();
+    scheduler.advance(FileChangeWatcher::latency - Duration(1));
+    EXPECT_EQ(calls, 0);
+    // Joins the batch that is open.
+    ASSERT_TRUE(watcherWrite(path(QStringLiteral("a/x.json")), "more"));
+    events->fire(path(QStringLiteral("a/x.json")));
+    settle();
+    scheduler.advance(Duration(1));
+    EXPECT_EQ(calls, 1);
+    scheduler.advance(seconds(5));
+    EXPECT_EQ(calls, 1);
+
+    // The new file is watched now; its own event opens the next batch.
+    ASSERT_TRUE(watcher->watchedPaths().contains(path(QStringLiteral("a/y.json"))));
+    ASSERT_TRUE(watcherWrite(path(QStringLiteral("a/y.json")), "3"));
+    events->fire(path(QStringLiteral("a/y.json")));
+    settle();
+    scheduler.advance(FileChangeWatcher::latency);
+    EXPECT_EQ(calls, 2);
+}
+
+TEST_F(FileChangeWatcherFixture, BatchesWithoutARelevantPathCallNothing)
+{
+    folder(QStringLiteral("a"));
+    auto watcher = makeWatcher(watcherEndsWithJson);
+    ASSERT_TRUE(watcherWrite(path(QStringLiteral("a/notes.txt")), "x"));
+    events->fire(path(QStringLiteral("a")));
+    // A folder event with nothing changed in it names no path at all.
+    events->fire(root);
+    settle();
+    scheduler.advance(seconds(1));
+    EXPECT_EQ(calls, 0);
+    EXPECT_EQ(scheduler.pendingCount(), 0);
+}
+
+TEST_F(FileChangeWatcherFixture, FoldersCreatedLaterAreWatchedAndWhatTheyHoldCounts)
+{
+    auto watcher = makeWatcher(watcherEndsWithJson);
+    folder(QStringLiteral("new/deeper"));
+    // Written before any watch on the new folders existed.
+    ASSERT_TRUE(watcherWrite(path(QStringLiteral("new/deeper/w.json")), "{}"));
+    events->fire(root);
+    settle();
+    EXPECT_TRUE(watcher->watchedPaths().contains(path(QStringLiteral("new/deeper"))));
+    EXPECT_TRUE(watcher->watchedPaths().contains(path(QStringLiteral("new/deeper/w.json"))));
+    scheduler.advance(FileChangeWatcher::latency);
+    EXPECT_EQ(calls, 1);
+
+    // A removed folder takes its watches along.
+    ASSERT_TRUE(QDir(path(QStringLiteral("new"))).removeRecursively());
+    events->fire(root);
+    settle();
+    EXPECT_EQ(watcher->watchedPaths(), QStringList{root});
+    scheduler.advance(FileChangeWatcher::latency);
+    EXPECT_EQ(calls, 2); // the removed file was relevant
+}
+
+TEST_F(FileChangeWatcherFixture, NoInstanceWithoutAWatchableRoot)
+{
+    EXPECT_EQ(FileChangeWatcher::create(events, scheduler, {}, watcherEndsWithJson, [] {}), nullptr);
+    EXPECT_EQ(FileChangeWatcher::create(events, scheduler, {path(QStringLiteral("missing"))}, watcherEndsWithJson, [] {}), nullptr);
+    events->refuse(root);
+    EXPECT_EQ(FileChangeWatcher::create(events, scheduler, {root}, watcherEndsWithJson, [] {}), nullptr);
+}
+
+TEST_F(FileChangeWatcherFixture, DestroyingEndsEveryWatchAndDropsAnOpenBatch)
+{
+    folder(QStringLiteral("a"));
+    auto watcher = makeWatcher(watcherEndsWithJson);
+    ASSERT_TRUE(watcherWrite(path(QStringLiteral("a/x.json")), "1"));
+    events->fire(path(QStringLiteral("a")));
+    settle();
+    ASSERT_EQ(scheduler.pendingCount(), 1);
+    watcher.reset();
+    settle();
+    EXPECT_TRUE(events->watchedPaths().isEmpty());
+    scheduler.advance(seconds(1));
+    EXPECT_EQ(calls, 0);
+}
+
+TEST(FileChangeWatcherKernel, ReportsAFileWrittenInAFolderCreatedAfterTheWatchBegan)
+{
+    QTemporaryDir temporary;
+    const QString root = QDir::cleanPath(temporary.path());
+    auto events = std::make_shared<platform::QtFileEvents>();
+    ManualScheduler scheduler;
+    int calls = 0;
+    auto watcher = FileChangeWatcher::create(events, scheduler, {root}, watcherEndsWithJson, [&] { ++calls; });
+    ASSERT_NE(watcher, nullptr);
+    ASSERT_TRUE(QDir(root).mkpath(QStringLiteral("later")));
+    const QString later = root + QStringLiteral("/later");
+    ASSERT_TRUE(waitUntil([&] { return watcher->watchedPaths().contains(later); }));
+    ASSERT_TRUE(watcherWrite(later + QStringLiteral("/session.json"), "{}"));
+    ASSERT_TRUE(waitUntil([&] { return scheduler.pendingCount() > 0; }));
+    scheduler.advance(FileChangeWatcher::latency);
+    EXPECT_EQ(calls, 1);
+
+    // A file written in place is reported through its own watch.
+    ASSERT_TRUE(waitUntil([&] { return watcher->watchedPaths().contains(later + QStringLiteral("/session.json")); }));
+    ASSERT_TRUE(watcherWrite(later + QStringLiteral("/session.json"), "{\"more\":1}"));
+    ASSERT_TRUE(waitUntil([&] { return scheduler.pendingCount() > 0; }));
+    scheduler.advance(FileChangeWatcher::latency);
+    EXPECT_EQ(calls, 2);
+}
+
+} // namespace
+} // namespace quaymark
