@@ -4,6 +4,7 @@
 #include "App/BrowserTabHistory.hpp"
 #include "App/BrowserTabPreviewCacheSeam.hpp"
 #include "App/AssistantConversationReaders.hpp"
+#include "App/WatchedConversations.hpp"
 #include "App/BrowserTabPreviewRecorderWiring.hpp"
 #include "App/ChromePlaybackWiring.hpp"
 #include "App/NowPlayingPlayers.hpp"
@@ -27,6 +28,7 @@
 
 #include <QDesktopServices>
 #include <QFileInfo>
+#include <QPointer>
 #include <QNetworkAccessManager>
 
 namespace quaymark::AppStateWiring {
@@ -75,10 +77,17 @@ void installSeams(AppState::Environment& environment, const platform::Platform& 
     if (!environment.openInFileManager)
         environment.openInFileManager = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
 
-    // The assistants' conversations, read from their own data files.
-    if (!environment.seams.conversations && environment.scheduler)
-        environment.seams.conversations = AssistantConversationReaders::forPlatform(
-            platform, QFileInfo(configuration.filePath()).absolutePath(), environment.scheduler->clock());
+    // The assistants' conversations, read from their own data files; their data folders are
+    // watched while the panel shows (files are real on every desktop, so are their events).
+    if (!environment.seams.conversations && environment.scheduler) {
+        auto readers = AssistantConversationReaders::forPlatform(platform, QFileInfo(configuration.filePath()).absolutePath(),
+                                                                 environment.scheduler->clock());
+        const QString home = readers->home();
+        environment.seams.conversations =
+            environment.fileEvents
+                ? std::make_shared<WatchedConversations>(std::move(readers), home, environment.fileEvents, *environment.scheduler)
+                : std::shared_ptr<ConversationsSeam>(std::move(readers));
+    }
 
     // The now-playing service: the desktop's media sessions are its system lane; no browser tab
     // is read yet.
@@ -218,6 +227,14 @@ void installTabPreviewCapture(const std::shared_ptr<BrowserTabPreviewCacheSeam>&
 
 void connectSeams(AppState& state)
 {
+    // A change in an assistant's data folder re-reads that assistant's list.
+    if (const auto watched = std::dynamic_pointer_cast<WatchedConversations>(state.seams().conversations)) {
+        QPointer<AppState> target(&state);
+        watched->setChangeHandler([target](const QString& bundleIdentifier) {
+            if (target)
+                target->refreshAIConversations(bundleIdentifier);
+        });
+    }
     // Closed tabs' favicons go to whichever tab-preview cache the state holds when they close.
     if (const auto history = std::dynamic_pointer_cast<BrowserTabHistory>(state.seams().tabHistory))
         history->setTabPreviews([target = &state] { return target->seams().tabPreviews; });

@@ -150,3 +150,28 @@ TEST_F(ConversationSidebarsStartup, OpeningADSHSessionSelectsItInDSHAndANewChatB
     EXPECT_EQ(opened.first().toString(QUrl::FullyEncoded),
               QStringLiteral("dived://threads/new?path=%2Fhome%2Fdemo%2FProjects%2FQuaymark"));
 }
+
+TEST_F(ConversationSidebarsStartup, ASessionFileAddedToTheDemoHomeShowsAsANewRowOnceItsFolderReportsIt)
+{
+    ASSERT_TRUE(runUntil([&] { return !projectIDs(Assistant::DSH).isEmpty(); }));
+    ASSERT_FALSE(thread(Assistant::DSH, QStringLiteral("dsh-new-idea")));
+    ASSERT_TRUE(runUntil([&] { return state->seams().conversations->isWatched(QStringLiteral("com.deepseek.dsh")); }));
+    const qint64 generation = state->sidebarRefreshGeneration(Assistant::DSH);
+    const QDateTime start = scheduler.clock().now();
+    const QString path = dir.filePath(QStringLiteral("data/DemoHome/.dsh/storages/session_projcache/sessions/dsh-new-idea.json"));
+    ASSERT_TRUE(QFileInfo(path).dir().exists()) << "the demo home holds DSH's session folder";
+    const QByteArray session = R"({"record": {"rows": {"title": {"val": "A new idea"}, "timeContext": {"val": {"lastMessageTime": )"
+                               + QByteArray::number(QDateTime::currentMSecsSinceEpoch()) + "}}}}}";
+    // The watch reports what happens after it listed its folders (in the background), so the
+    // file is written again until a report comes. Nothing else re-reads DSH this early: a watched
+    // assistant's regular interval is far longer than this test runs.
+    ASSERT_TRUE(runUntil([&] {
+        if (thread(Assistant::DSH, QStringLiteral("dsh-new-idea")))
+            return true;
+        QFile file(path);
+        return file.open(QIODevice::WriteOnly) && file.write(session) == session.size() && false;
+    }));
+    EXPECT_EQ(thread(Assistant::DSH, QStringLiteral("dsh-new-idea"))->title, QStringLiteral("A new idea"));
+    EXPECT_GT(state->sidebarRefreshGeneration(Assistant::DSH), generation);
+    EXPECT_LT(start.msecsTo(scheduler.clock().now()), 30'000) << "sooner than the watched assistant's interval";
+}
