@@ -17,41 +17,12 @@ namespace quaymark {
 
 namespace {
 
-struct DemoThread {
-    const char* id;
-    const char* title;
-    int minutesAgo;
-    const char* project; // folder under the demo home; none for a conversation without one
-    bool running = false;
-    bool unread = false;
-};
-
-// Dived: a project with three threads (one running, one unread) and a chat without a folder.
-const DemoThread divedThreads[] = {
-    {"thread-refresh-loop", "Review the refresh loop", 2, "Projects/Quaymark", true},
-    {"thread-release-checklist", "Release checklist", 25, "Projects/Quaymark", false, true},
-    {"thread-icon-grid", "Icon grid spacing", 190, "Projects/Quaymark"},
-    {"thread-lisbon", "Three days in Lisbon", 1440, nullptr},
-};
-const DemoThread claudeThreads[] = {
-    {"claude-session-tests", "Table tests for the gates", 12, "Projects/Quaymark"},
-    {"claude-session-readme", "Tidy the README", 95, "Projects/Quaymark"},
-    {"claude-session-shell", "Shell completion", 400, "Projects/Harbour"},
-};
-const DemoThread dshThreads[] = {
-    {"dsh-platform-layer", "Refactor the platform layer", 3, "Projects/Quaymark"},
-    {"dsh-release-notes", "Release notes draft", 55, "Projects/Quaymark"},
-    {"dsh-trip-budget", "Trip budget", 300, "Documents/Personal"},
-};
-const DemoThread workBuddyThreads[] = {
-    {"workbuddy-weekly-report", "Weekly report", 40, nullptr, false, true},
-    {"workbuddy-slides", "Slides for Monday", 130, "Documents/Slides"},
-};
+using Thread = DemoAssistantHome::Thread;
 
 // The demo projects' folders are those of the simulated desktop's user, as its windows show them.
-QString folder(const QString&, const char* relative)
+QString demoFolder(const char* relative)
 {
-    return relative ? QStringLiteral("/home/demo/") + QString::fromUtf8(relative) : QString();
+    return QStringLiteral("/home/demo/") + QString::fromUtf8(relative);
 }
 
 qint64 millisecondsAgo(const QDateTime& now, int minutes)
@@ -127,10 +98,9 @@ private:
     sqlite3* m_db = nullptr;
 };
 
-bool writeDived(const QString& home, const QDateTime& now, qint64 pid)
+bool writeDived(const QString& home, const QDateTime& now, qint64 pid, const QList<Thread>& threads)
 {
     const QString dived = QDir(home).filePath(QStringLiteral(".dived"));
-    const QString project = folder(home, "Projects/Quaymark");
     QJsonArray travel;
     QJsonArray unread;
     QJsonArray processes;
@@ -138,25 +108,37 @@ bool writeDived(const QString& home, const QDateTime& now, qint64 pid)
     bool ok = database.execute("CREATE TABLE threads (id TEXT, title TEXT, cwd TEXT, updated_at INTEGER, "
                                "updated_at_ms INTEGER, preview TEXT, first_user_message TEXT, rollout_path TEXT, "
                                "source TEXT, archived INTEGER)");
-    for (const DemoThread& thread : divedThreads) {
+    for (const Thread& thread : threads) {
         const qint64 at = millisecondsAgo(now, thread.minutesAgo);
-        const QString cwd = thread.project ? folder(home, thread.project) : QStringLiteral("/home/demo");
+        const QString cwd = thread.project.isEmpty() ? QStringLiteral("/home/demo") : thread.project;
         ok = ok
              && database.insert("INSERT INTO threads VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, NULL, ?8, 0)",
-                                {QString::fromUtf8(thread.id), QString::fromUtf8(thread.title), cwd, at / 1000, at,
-                                 QString::fromUtf8(thread.title), QString::fromUtf8(thread.title),
+                                {thread.id, thread.title, cwd, at / 1000, at,
+                                 thread.title, thread.title,
                                  QStringLiteral("vscode")});
-        if (!thread.project)
-            travel.append(QStringLiteral("dived:thread:") + QString::fromUtf8(thread.id));
+        if (thread.project.isEmpty())
+            travel.append(QStringLiteral("dived:thread:") + thread.id);
         if (thread.unread)
-            unread.append(QString::fromUtf8(thread.id));
+            unread.append(thread.id);
         if (thread.running)
-            processes.append(QJsonObject{{"conversationId", QString::fromUtf8(thread.id)}, {"osPid", pid}, {"updatedAtMs", at}});
+            processes.append(QJsonObject{{"conversationId", thread.id}, {"osPid", pid}, {"updatedAtMs", at}});
     }
     ok = ok && database.commit();
+    // Every folder is a project of its own, in the order first met.
+    QJsonObject localProjects;
+    QJsonArray projectOrder;
+    QStringList folders;
+    for (const Thread& thread : threads) {
+        if (thread.project.isEmpty() || folders.contains(thread.project))
+            continue;
+        const QString id = QStringLiteral("demo-project-%1").arg(folders.size() + 1);
+        folders.append(thread.project);
+        localProjects.insert(id, QJsonObject{{"rootPaths", QJsonArray{thread.project}}, {"name", QFileInfo(thread.project).fileName()}});
+        projectOrder.append(id);
+    }
     const QJsonObject state{
-        {"local-projects", QJsonObject{{"demo-quaymark", QJsonObject{{"rootPaths", QJsonArray{project}}, {"name", "Quaymark"}}}}},
-        {"project-order", QJsonArray{"demo-quaymark"}},
+        {"local-projects", localProjects},
+        {"project-order", projectOrder},
         {"electron-persisted-atom-state",
          QJsonObject{{"sidebar-custom-sections-v3",
                       QJsonObject{{"v", QJsonObject{{"sections", QJsonArray{QJsonObject{
@@ -170,24 +152,24 @@ bool writeDived(const QString& home, const QDateTime& now, qint64 pid)
     return ok;
 }
 
-bool writeClaude(const QString& home, const QDateTime& now)
+bool writeClaude(const QString& home, const QDateTime& now, const QList<Thread>& threads)
 {
     const QString sessions =
         QDir(aiconversations::applicationSupportFolder(home, QStringLiteral("Claude"))).filePath(QStringLiteral("claude-code-sessions"));
     bool ok = true;
-    for (const DemoThread& thread : claudeThreads) {
-        const QString id = QString::fromUtf8(thread.id);
+    for (const Thread& thread : threads) {
+        const QString id = thread.id;
         ok = writeJson(QDir(sessions).filePath(QStringLiteral("local_") + id + QStringLiteral(".json")),
                        QJsonObject{{"sessionId", id},
-                                   {"title", QString::fromUtf8(thread.title)},
-                                   {"cwd", folder(home, thread.project)},
+                                   {"title", thread.title},
+                                   {"cwd", thread.project},
                                    {"lastActivityAt", double(millisecondsAgo(now, thread.minutesAgo))}})
              && ok;
     }
     return ok;
 }
 
-bool writeDSH(const QString& home, const QDateTime& now)
+bool writeDSH(const QString& home, const QDateTime& now, const QList<Thread>& threads)
 {
     const QString storages = QDir(home).filePath(QStringLiteral(".dsh/storages"));
     QJsonObject workspaces;
@@ -195,14 +177,14 @@ bool writeDSH(const QString& home, const QDateTime& now)
     QHash<QString, QStringList> members;
     QStringList paths;
     bool ok = true;
-    for (const DemoThread& thread : dshThreads) {
-        const QString id = QString::fromUtf8(thread.id);
-        const QString path = folder(home, thread.project);
+    for (const Thread& thread : threads) {
+        const QString id = thread.id;
+        const QString path = thread.project;
         if (!paths.contains(path))
             paths.append(path);
         members[path].append(id);
         const QJsonObject rows{
-            {"title", QJsonObject{{"val", QString::fromUtf8(thread.title)}}},
+            {"title", QJsonObject{{"val", thread.title}}},
             {"timeContext", QJsonObject{{"val", QJsonObject{{"lastMessageTime", double(millisecondsAgo(now, thread.minutesAgo))}}}}},
         };
         ok = writeJson(QDir(storages).filePath(QStringLiteral("session_projcache/sessions/") + id + QStringLiteral(".json")),
@@ -223,7 +205,7 @@ bool writeDSH(const QString& home, const QDateTime& now)
     return writeJson(QDir(storages).filePath(QStringLiteral("workspace.json")), root) && ok;
 }
 
-bool writeWorkBuddy(const QString& home, const QDateTime& now)
+bool writeWorkBuddy(const QString& home, const QDateTime& now, const QList<Thread>& threads)
 {
     const QString workBuddy = QDir(home).filePath(QStringLiteral(".workbuddy"));
     const QString uid = QStringLiteral("demo");
@@ -235,11 +217,11 @@ bool writeWorkBuddy(const QString& home, const QDateTime& now)
                           "transport TEXT, deleted_at INTEGER, is_background_automation INTEGER, project_id TEXT, "
                           "user_id TEXT)")
          && ok;
-    for (const DemoThread& thread : workBuddyThreads) {
+    for (const Thread& thread : threads) {
         const qint64 at = millisecondsAgo(now, thread.minutesAgo);
         ok = database.insert("INSERT INTO sessions VALUES (?1, NULL, ?2, ?3, ?4, ?4, ?4, ?5, 0, 'idle', 'local', NULL, 0, NULL, ?6)",
-                             {QString::fromUtf8(thread.id), QString::fromUtf8(thread.title),
-                              thread.project ? QVariant(folder(home, thread.project)) : QVariant(), at,
+                             {thread.id, thread.title,
+                              thread.project.isEmpty() ? QVariant() : QVariant(thread.project), at,
                               qint64(thread.unread ? 1 : 0), uid})
              && ok;
     }
@@ -248,13 +230,45 @@ bool writeWorkBuddy(const QString& home, const QDateTime& now)
 
 } // namespace
 
+DemoAssistantHome::Content DemoAssistantHome::demoContent()
+{
+    Content content;
+    // Dived: a project with three threads (one running, one unread) and a chat without a folder.
+    content.dived = {
+        {"thread-refresh-loop", "Review the refresh loop", 2, demoFolder("Projects/Quaymark"), true},
+        {"thread-release-checklist", "Release checklist", 25, demoFolder("Projects/Quaymark"), false, true},
+        {"thread-icon-grid", "Icon grid spacing", 190, demoFolder("Projects/Quaymark")},
+        {"thread-lisbon", "Three days in Lisbon", 1440, {}},
+    };
+    content.claude = {
+        {"claude-session-tests", "Table tests for the gates", 12, demoFolder("Projects/Quaymark")},
+        {"claude-session-readme", "Tidy the README", 95, demoFolder("Projects/Quaymark")},
+        {"claude-session-shell", "Shell completion", 400, demoFolder("Projects/Harbour")},
+    };
+    content.dsh = {
+        {"dsh-platform-layer", "Refactor the platform layer", 3, demoFolder("Projects/Quaymark")},
+        {"dsh-release-notes", "Release notes draft", 55, demoFolder("Projects/Quaymark")},
+        {"dsh-trip-budget", "Trip budget", 300, demoFolder("Documents/Personal")},
+    };
+    content.workBuddy = {
+        {"workbuddy-weekly-report", "Weekly report", 40, {}, false, true},
+        {"workbuddy-slides", "Slides for Monday", 130, demoFolder("Documents/Slides")},
+    };
+    return content;
+}
+
 bool DemoAssistantHome::write(const QString& home, const QDateTime& now, qint64 runningProcessID)
 {
+    return write(home, now, runningProcessID, demoContent());
+}
+
+bool DemoAssistantHome::write(const QString& home, const QDateTime& now, qint64 runningProcessID, const Content& content)
+{
     bool ok = QDir().mkpath(home);
-    ok = writeDived(home, now, runningProcessID) && ok;
-    ok = writeClaude(home, now) && ok;
-    ok = writeDSH(home, now) && ok;
-    ok = writeWorkBuddy(home, now) && ok;
+    ok = writeDived(home, now, runningProcessID, content.dived) && ok;
+    ok = writeClaude(home, now, content.claude) && ok;
+    ok = writeDSH(home, now, content.dsh) && ok;
+    ok = writeWorkBuddy(home, now, content.workBuddy) && ok;
     return ok;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDateTime>
+#include <QList>
 #include <QString>
 
 namespace quaymark {
@@ -12,8 +13,28 @@ namespace quaymark {
 // the folder (a session the user added) are left alone.
 class DemoAssistantHome final {
 public:
-    // Writes the demo files under `home`; false when a file could not be written.
+    struct Thread {
+        QString id;
+        QString title;
+        int minutesAgo = 0;
+        QString project; // the folder of the conversation; empty: none
+        bool running = false; // Dived: served by the running process
+        bool unread = false;
+    };
+    // Each assistant's conversations. Dived's conversations without a folder go into its
+    // "Travel" section.
+    struct Content {
+        QList<Thread> dived;
+        QList<Thread> claude;
+        QList<Thread> dsh;
+        QList<Thread> workBuddy;
+    };
+    static Content demoContent();
+
+    // Writes the files of `content` (the demo's by default) under `home`; false when a file
+    // could not be written.
     static bool write(const QString& home, const QDateTime& now, qint64 runningProcessID);
+    static bool write(const QString& home, const QDateTime& now, qint64 runningProcessID, const Content& content);
 };
 
 } // namespace quaymark
