@@ -51,6 +51,19 @@ QList<QByteArrayView> splitLines(QByteArrayView text)
     return lines;
 }
 
+QList<QJsonObject> jsonObjectLines(QByteArrayView text)
+{
+    QList<QJsonObject> objects;
+    for (QByteArrayView line : splitLines(text)) {
+        if (line.isEmpty())
+            continue;
+        const std::optional<QJsonValue> value = parseJsonValue(line);
+        if (value && value->isObject())
+            objects.append(value->toObject());
+    }
+    return objects;
+}
+
 std::optional<QJsonValue> parseJsonValue(QByteArrayView text)
 {
     QByteArray wrapped;

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QDateTime>
+#include <QJsonObject>
 #include <QJsonValue>
 #include <QList>
 #include <QString>
@@ -20,6 +21,10 @@ QString applicationSupportFolder(const QString& home, const QString& appName);
 // The lines of a JSON-lines text, cut at every line break (LF, VT, FF, CR, CR LF, U+0085, U+2028,
 // U+2029 in UTF-8). Empty lines are kept; the views point into `text`.
 QList<QByteArrayView> splitLines(QByteArrayView text);
+
+// The JSON objects of a JSON-lines text, in order; empty lines and lines that are not one JSON
+// object are skipped.
+QList<QJsonObject> jsonObjectLines(QByteArrayView text);
 
 // Any JSON value, a scalar at the top level included; none for text that is not one JSON value.
 std::optional<QJsonValue> parseJsonValue(QByteArrayView text);

@@ -115,13 +115,7 @@ std::optional<QDateTime> DivedRolloutActivityCache::lastAssistantResponseDate(co
     const QByteArray bytes = text->toUtf8();
     std::optional<QDateTime> assistant;
     std::optional<QDateTime> completion;
-    for (QByteArrayView line : aiconversations::splitLines(bytes)) {
-        if (line.isEmpty())
-            continue;
-        const auto value = aiconversations::parseJsonValue(line);
-        if (!value || !value->isObject())
-            continue;
-        const QJsonObject object = value->toObject();
+    for (const QJsonObject& object : aiconversations::jsonObjectLines(bytes)) {
         const QJsonValue stamp = object.value(QStringLiteral("timestamp"));
         if (!stamp.isString())
             continue;

@@ -82,13 +82,7 @@ DivedSidebarService::ThreadIndex DivedSidebarService::readThreadIndex() const
                                                maximumThreadIndexBytes);
     if (!data || !QUtf8StringView(*data).isValidUtf8())
         return index;
-    for (QByteArrayView line : aiconversations::splitLines(*data)) {
-        if (line.isEmpty())
-            continue;
-        const auto value = aiconversations::parseJsonValue(line);
-        if (!value || !value->isObject())
-            continue;
-        const QJsonObject object = value->toObject();
+    for (const QJsonObject& object : aiconversations::jsonObjectLines(*data)) {
         const QJsonValue id = object.value(QStringLiteral("id"));
         const QJsonValue name = object.value(QStringLiteral("thread_name"));
         const QJsonValue updatedAt = object.value(QStringLiteral("updated_at"));

@@ -53,17 +53,17 @@ bool isOneNameFragment(const QString& text)
     return !text.contains(QLatin1Char('/')) && !text.contains(QChar(u'\0'));
 }
 
-bool isRunningStatus(const QString& status)
-{
-    return status == QLatin1StringView("running") || status == QLatin1StringView("working")
-        || status == QLatin1StringView("in_progress");
-}
-
 } // namespace
 
 } // namespace quaymark::workbuddy
 
 namespace quaymark {
+
+bool WorkBuddySessionService::isRunningStatus(const QString& status)
+{
+    return status == QLatin1StringView("running") || status == QLatin1StringView("working")
+        || status == QLatin1StringView("in_progress");
+}
 
 std::optional<WorkBuddySessionService::Account> WorkBuddySessionService::currentAccount() const
 {
@@ -145,7 +145,7 @@ std::optional<WorkBuddySessionService::SessionDatabase> WorkBuddySessionService:
         session.updatedAt = static_cast<double>(statement->int64(workbuddy::TimeColumn));
         session.isUnread = statement->int32(workbuddy::UnreadColumn) != 0;
         session.isPlayground = statement->int32(workbuddy::PlaygroundColumn) != 0;
-        session.isRunning = workbuddy::isRunningStatus(status);
+        session.isRunning = WorkBuddySessionService::isRunningStatus(status);
         session.projectID = text(workbuddy::ProjectIDColumn);
         result.sessions.append(std::move(session));
     }

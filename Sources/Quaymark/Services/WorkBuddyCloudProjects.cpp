@@ -148,12 +148,6 @@ std::optional<QList<CloudItem>> decodePage(const QJsonValue& value)
     return result;
 }
 
-bool isRunningState(const QString& state)
-{
-    return state == QLatin1StringView("running") || state == QLatin1StringView("working")
-        || state == QLatin1StringView("in_progress");
-}
-
 } // namespace
 
 } // namespace quaymark::workbuddy
@@ -203,7 +197,7 @@ QList<DivedSidebarProjectInfo> WorkBuddySessionService::readCloudProjects(const 
             session.title = item.title.value_or(QString()).trimmed();
             session.updatedAt = item.lastActivityAt.value_or(item.updatedAt.value_or(item.createdAt.value_or(0)));
             session.isUnread = item.unread.value_or(false);
-            session.isRunning = workbuddy::isRunningState(item.state.value_or(QString()).toLower());
+            session.isRunning = WorkBuddySessionService::isRunningStatus(item.state.value_or(QString()).toLower());
             session.projectID = project.projectId;
             collected.append(std::move(session));
         }

@@ -81,6 +81,8 @@ public:
     QStringList readPinnedIDs(const Account& account) const;
 
     static DivedSidebarThreadInfo threadRecord(const Session& session);
+    // A session status or cloud state that means the conversation is working.
+    static bool isRunningStatus(const QString& status);
 
 private:
     static DivedSidebarProjectInfo project(const std::optional<QString>& path, const QList<Session>& sessions);

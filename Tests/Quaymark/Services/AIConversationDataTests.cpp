@@ -21,6 +21,14 @@ TEST(AIConversationData, SplitsAtEveryLineBreak)
     EXPECT_TRUE(splitLines("").isEmpty());
 }
 
+TEST(AIConversationData, JsonObjectLinesSkipWhatIsNotOneObject)
+{
+    const QList<QJsonObject> objects = jsonObjectLines("{\"a\":1}\n\n[1]\n{broken\r\n\"text\"\r{\"b\":2}\u2028");
+    ASSERT_EQ(objects.size(), 2);
+    EXPECT_EQ(objects[0].value(QStringLiteral("a")).toInt(), 1);
+    EXPECT_EQ(objects[1].value(QStringLiteral("b")).toInt(), 2);
+}
+
 TEST(AIConversationData, ParsesScalarsAndTellsIntegersFromDoubles)
 {
     ASSERT_TRUE(parseJsonValue("42").has_value());
