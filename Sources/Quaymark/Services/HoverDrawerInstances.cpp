@@ -4,9 +4,14 @@ namespace quaymark {
 
 HoverDrawerInstances::HoverDrawerInstances(const HoverDrawerOwnerEnvironment& environment)
     : m_panel(*environment.panel), m_application(environment), m_browserTabPreview(environment), m_finder(environment),
+      m_finderDefaultApps(std::make_shared<FinderDrawerDefaultAppService>(FinderDrawerDefaultAppService::standard())),
       m_settings(environment), m_trash(environment), m_windowPreview(environment)
 {
     m_panel.setHoverDrawers(this);
+    // The inspector names a file's default application and offers to change it where it may.
+    m_finderMetadata.setDefaultApplications(
+        {[apps = m_finderDefaultApps](const QUrl& url) { return apps->defaultApplicationName(url); },
+         [apps = m_finderDefaultApps](const QUrl& url) { return apps->canChangeDefaultApp(url); }});
     m_panel.gestureApplicationDrawerIsVisible = [this] { return m_application.isVisible(); };
     m_panel.endGestureApplicationDrawerSession = [this] { m_application.hidePanel(true); };
     m_panel.applicationDrawerFrame = [this] { return applicationDrawerFrame(); };

@@ -3,6 +3,7 @@
 #include "Services/ApplicationDrawerController.hpp"
 #include "Services/BrowserTabPreviewDrawerController.hpp"
 #include "Services/FinderDrawerController.hpp"
+#include "Services/FinderDrawerDefaultAppService.hpp"
 #include "Services/FinderDrawerMetadataService.hpp"
 #include "Services/PanelHoverDrawers.hpp"
 #include "Services/SettingsDrawerController.hpp"
@@ -23,8 +24,9 @@ public:
     ApplicationDrawerController& application() { return m_application; }
     BrowserTabPreviewDrawerController& browserTabPreview() { return m_browserTabPreview; }
     FinderDrawerController& finder() { return m_finder; }
-    // The inspector's metadata snapshots (their default application is connected by the wiring).
+    // The inspector's metadata snapshots, whose default applications are the desktop's own.
     FinderDrawerMetadataService& finderMetadata() { return m_finderMetadata; }
+    FinderDrawerDefaultAppService& finderDefaultApps() { return *m_finderDefaultApps; }
     SettingsDrawerController& settings() { return m_settings; }
     TrashDrawerController& trash() { return m_trash; }
     WindowPreviewDrawerController& windowPreview() { return m_windowPreview; }
@@ -60,6 +62,7 @@ private:
     BrowserTabPreviewDrawerController m_browserTabPreview;
     FinderDrawerController m_finder;
     FinderDrawerMetadataService m_finderMetadata;
+    std::shared_ptr<FinderDrawerDefaultAppService> m_finderDefaultApps;
     SettingsDrawerController m_settings;
     TrashDrawerController m_trash;
     WindowPreviewDrawerController m_windowPreview;
