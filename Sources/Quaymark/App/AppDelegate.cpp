@@ -46,6 +46,7 @@
 #include "Views/ClosedTabBrowserIcon.hpp"
 #include "Views/FaviconViews.hpp"
 #include "Views/AppStateRunningAppsAdapter.hpp"
+#include "App/ConversationActions.hpp"
 #include "Views/MenuBarBadgeService.hpp"
 #include "Views/PanelView.hpp"
 #include "Views/PlayerStackDrawer.hpp"
@@ -246,6 +247,7 @@ void AppDelegate::startServices()
     auto presence = std::make_shared<PanelControllerPresence>(m_mainPanel->panel(), &m_mainPanel->keepWarm());
     m_runningApps = std::make_unique<AppStateRunningAppsAdapter>(*m_appState, m_platform.workspace,
                                                                  m_platform.windowServer, m_scheduler);
+    m_runningApps->setNewConversationActions(ConversationActions::newThreadActions(*m_appState));
     // The list's navigator, page transition and scroll spy exist before the list does.
     new PanelListServices(m_scheduler, configurationStore(), QuaymarkRuntimeStore::shared(), NotificationCenter::shared(), this);
     auto* content = new PanelView(m_runningApps.get(), false);
