@@ -113,6 +113,7 @@ void DivedSidebarViewState::showMore(const DivedSidebarProjectInfo& project)
 void DivedSidebarViewState::toggleSection(const DivedSidebarProjectInfo& section)
 {
     m_expansion.toggleSection(section);
+    Q_EMIT changed();
 }
 
 void DivedSidebarViewState::toggleGroup(const DivedSidebarProjectInfo& project)
