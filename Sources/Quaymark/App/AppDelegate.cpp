@@ -8,6 +8,7 @@
 #include "Services/ScreenRecordingSystemReader.hpp"
 
 #include "App/AppStateWiring.hpp"
+#include "App/ConversationActions.hpp"
 #include "App/TrashDrawerPresence.hpp"
 #include "App/HistoryMenuWiring.hpp"
 #include "App/BrowserTabPreviewCacheSeam.hpp"
@@ -46,7 +47,6 @@
 #include "Views/ClosedTabBrowserIcon.hpp"
 #include "Views/FaviconViews.hpp"
 #include "Views/AppStateRunningAppsAdapter.hpp"
-#include "App/ConversationActions.hpp"
 #include "Views/MenuBarBadgeService.hpp"
 #include "Views/PanelView.hpp"
 #include "Views/PlayerStackDrawer.hpp"
