@@ -7,7 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <memory>
+#include <string>
 
 // The conversation sections' rules: which groups get a header, which are expanded, how many
 // threads show, the more and empty rows, the expansion sets and the rows' marks and texts.
@@ -161,7 +163,14 @@ INSTANTIATE_TEST_SUITE_P(
                       EmptyCase{"project without threads, no empty state", false, 0, false, false, {"P p"}},
                       EmptyCase{"section with nothing", true, 0, false, false, {"S s", "empty s"}},
                       EmptyCase{"section whose member is not in the order", true, 1, false, false, {"S s"}},
-                      EmptyCase{"section with a named empty member", true, 0, false, true, {"S s", "P m >24"}}));
+                      EmptyCase{"section with a named empty member", true, 0, false, true, {"S s", "P m >24"}}),
+    [](const ::testing::TestParamInfo<EmptyCase>& info) {
+        std::string name;
+        for (const char* c = info.param.name; *c; ++c)
+            if (std::isalnum(static_cast<unsigned char>(*c)))
+                name += *c;
+        return name;
+    });
 
 TEST_F(DivedSidebarRowsFixture, MoreRowRevealsFiveMorePerClickAndCollapsingStartsAgainAtFive)
 {
