@@ -334,6 +334,12 @@ DivedSidebarRowsView::DivedSidebarRowsView(DivedSidebarViewState* state, Schedul
         connect(m_state, &DivedSidebarViewState::changed, this, &DivedSidebarRowsView::rebuild);
 }
 
+DivedSidebarRowsView::~DivedSidebarRowsView()
+{
+    qDeleteAll(m_views);
+    m_views.clear();
+}
+
 void DivedSidebarRowsView::setProjects(const QList<DivedSidebarProjectInfo>& projects, double fontSize,
                                        RunningChildListDensity density)
 {

@@ -103,6 +103,8 @@ class DivedSidebarRowsView : public QWidget {
     Q_OBJECT
 public:
     DivedSidebarRowsView(DivedSidebarViewState* state, Scheduler& scheduler, QWidget* parent = nullptr);
+    // The rows go first: their callbacks read this view's actions.
+    ~DivedSidebarRowsView() override;
 
     void setActions(DivedSidebarRowActions actions) { m_actions = std::move(actions); }
     void setProjects(const QList<DivedSidebarProjectInfo>& projects, double fontSize, RunningChildListDensity density);
