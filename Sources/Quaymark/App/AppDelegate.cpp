@@ -8,6 +8,7 @@
 #include "Services/ScreenRecordingSystemReader.hpp"
 
 #include "App/AppStateWiring.hpp"
+#include "App/ConversationActions.hpp"
 #include "App/TrashDrawerPresence.hpp"
 #include "App/HistoryMenuWiring.hpp"
 #include "App/BrowserTabPreviewCacheSeam.hpp"
@@ -246,6 +247,7 @@ void AppDelegate::startServices()
     auto presence = std::make_shared<PanelControllerPresence>(m_mainPanel->panel(), &m_mainPanel->keepWarm());
     m_runningApps = std::make_unique<AppStateRunningAppsAdapter>(*m_appState, m_platform.workspace,
                                                                  m_platform.windowServer, m_scheduler);
+    m_runningApps->setNewConversationActions(ConversationActions::newThreadActions(*m_appState));
     // The list's navigator, page transition and scroll spy exist before the list does.
     new PanelListServices(m_scheduler, configurationStore(), QuaymarkRuntimeStore::shared(), NotificationCenter::shared(), this);
     auto* content = new PanelView(m_runningApps.get(), false);

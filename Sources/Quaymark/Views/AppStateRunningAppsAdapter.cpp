@@ -9,6 +9,7 @@
 #include "Services/ActiveWindowService.hpp"
 #include "Services/NewWindowActionPolicy.hpp"
 #include "Services/RunningAppsService.hpp"
+#include "Services/WorkBuddySessionService.hpp"
 #include "Stores/AppState.hpp"
 #include "Views/AppStateBrowserTabActions.hpp"
 
@@ -47,6 +48,37 @@ AppStateRunningAppsAdapter::AppStateRunningAppsAdapter(AppState& state, std::sha
     connect(&state, &AppState::recentAutoQuitHistoryChanged, this, &RunningAppsState::autoQuitNoticeChanged);
     connect(&state, &AppState::autoQuitNoticeChanged, this, &RunningAppsState::autoQuitNoticeChanged);
     connect(&state, &AppState::runningAppsChanged, this, &RunningAppsState::autoQuitNoticeChanged);
+    connect(&state, &AppState::sidebarProjectsChanged, this, &RunningAppsState::conversationProjectsChanged);
+}
+
+QList<DivedSidebarProjectInfo> AppStateRunningAppsAdapter::conversationProjects(const RunningAppInfo& app) const
+{
+    if (!app.bundleIdentifier)
+        return {};
+    for (const auto assistant : {AppState::Assistant::Dived, AppState::Assistant::Claude, AppState::Assistant::WorkBuddy,
+                                 AppState::Assistant::DSH}) {
+        if (AppState::assistantBundleIdentifier(assistant) != *app.bundleIdentifier)
+            continue;
+        const QList<DivedSidebarProjectInfo>& projects = m_state.sidebarProjects(assistant);
+        if (assistant == AppState::Assistant::WorkBuddy)
+            return WorkBuddySessionService::includingTaskGroup(projects);
+        return projects;
+    }
+    return {};
+}
+
+void AppStateRunningAppsAdapter::openConversation(const DivedSidebarThreadInfo& thread, ConversationPreviewKind kind)
+{
+    switch (kind) {
+    case ConversationPreviewKind::claude:
+        return m_state.openClaudeSession(thread);
+    case ConversationPreviewKind::dived:
+        return m_state.openDivedThread(thread);
+    case ConversationPreviewKind::workBuddy:
+        return m_state.openWorkBuddySession(thread);
+    case ConversationPreviewKind::dsh:
+        return m_state.openDSHSession(thread);
+    }
 }
 
 QSet<QString> AppStateRunningAppsAdapter::visibleLoadingBrowserTabIDs() const

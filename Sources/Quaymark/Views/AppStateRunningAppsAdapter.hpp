@@ -59,8 +59,14 @@ public:
     BrowserTabActions* browserTabActions() const override;
     QSet<QString> visibleLoadingBrowserTabIDs() const override;
     QSet<QString> audibleGenericTabIDs() const override;
+    QList<DivedSidebarProjectInfo> conversationProjects(const RunningAppInfo& app) const override;
+    void openConversation(const DivedSidebarThreadInfo& thread, ConversationPreviewKind kind) override;
+    DivedNewThreadActions newConversationActions() const override { return m_newConversationActions; }
+    // What a project header's new-conversation button starts (the program's wiring sets it).
+    void setNewConversationActions(DivedNewThreadActions actions) { m_newConversationActions = std::move(actions); }
 
 private:
+    DivedNewThreadActions m_newConversationActions;
     AppState& m_state;
     std::unique_ptr<AppStateBrowserTabActions> m_tabActions;
     std::shared_ptr<platform::Workspace> m_workspace;

@@ -167,6 +167,10 @@ PanelView::PanelView(RunningAppsState* state, bool usesNativeLiquidGlass, QWidge
             const auto found = access.constFind(app.id);
             return found != access.constEnd() && BrowserTabListModel::sectionIsEmpty(false, found->kind);
         };
+        // The assistants list their conversations under their application.
+        content.conversationProjects = [state = m_state](const RunningAppInfo& app) {
+            return state ? state->conversationProjects(app) : QList<DivedSidebarProjectInfo>();
+        };
         m_model->setContent(std::move(content));
     }
     refreshModel();
@@ -181,6 +185,7 @@ PanelView::PanelView(RunningAppsState* state, bool usesNativeLiquidGlass, QWidge
         connect(m_state, &RunningAppsState::mountedVolumesChanged, this, &PanelView::refreshModel);
         connect(m_state, &RunningAppsState::browserProgramAccessChanged, this, &PanelView::refreshModel);
         connect(m_state, &RunningAppsState::browserTabSnapshotRevisionChanged, this, &PanelView::refreshModel);
+        connect(m_state, &RunningAppsState::conversationProjectsChanged, this, &PanelView::refreshModel);
         // The notice comes and goes with its entries.
         connect(m_state, &RunningAppsState::autoQuitNoticeChanged, this, &PanelView::rebuildSections);
     }

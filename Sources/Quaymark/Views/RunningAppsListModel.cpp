@@ -257,7 +257,10 @@ RunningAppsListBlock RunningAppsListModel::buildBlock(const RunningAppInfo& app,
     if (windows.isEmpty()) {
         if (!details.projects.isEmpty()) {
             block.kind = RunningAppsListBlock::Kind::conversations;
-            block.sections.append(section(appGroupID(app.id), std::nullopt));
+            auto conversations = section(appGroupID(app.id), std::nullopt);
+            conversations.showsDivedContent = true;
+            conversations.conversationProjects = details.projects;
+            block.sections.append(std::move(conversations));
         }
         return block;
     }
@@ -273,6 +276,8 @@ RunningAppsListBlock RunningAppsListModel::buildBlock(const RunningAppInfo& app,
             continue;
         auto windowSection = section(groupID, window);
         windowSection.showsDivedContent = i == 0 && !details.projects.isEmpty();
+        if (windowSection.showsDivedContent)
+            windowSection.conversationProjects = details.projects;
         if (!tabs && m_content.genericTabs && window.bundleIdentifier != finderBundleID) {
             if (auto generic = m_content.genericTabs(window)) {
                 windowSection.genericTabs = generic->allTabs();

@@ -59,6 +59,9 @@ struct RunningAppsListSection {
     bool showsHeader = false;         // more than one group of the whole list has content
     double topPadding = 0;
     bool showsDivedContent = false;   // the application's conversations go under this window
+    // The application's conversation projects, in the order the assistant lists them, on the
+    // section that shows them.
+    QList<DivedSidebarProjectInfo> conversationProjects;
     bool rowsWithheld = false;        // a browser window whose tabs are not read yet
     QList<ChromeTabInfo> chromeTabs;  // the scripted browser's tabs of the window, in window order
     QList<GenericTabInfo> genericTabs; // the tabs read through Accessibility, in strip order

@@ -3,13 +3,16 @@
 #include "Models/AutoQuitHistoryEntry.hpp"
 #include "Models/BrowserProgramAccessSnapshot.hpp"
 #include "Models/ChromeWindowTabsInfo.hpp"
+#include "Models/DivedSidebarProjectInfo.hpp"
 #include "Models/GenericTabInfo.hpp"
 #include "Models/MountedVolumeInfo.hpp"
 #include "Models/RunningAppInfo.hpp"
 #include "Models/RunningStatusLightState.hpp"
 #include "Models/ShadowrocketInfo.hpp"
 #include "Models/WindowInfo.hpp"
+#include "Services/ConversationPreview.hpp"
 #include "Stores/AutoQuitMenu.hpp"
+#include "Views/DivedNewThreadButton.hpp"
 
 #include <QHash>
 #include <QImage>
@@ -126,6 +129,21 @@ public:
     virtual QSet<QString> visibleLoadingBrowserTabIDs() const { return {}; }
     virtual QSet<QString> audibleGenericTabIDs() const { return {}; }
 
+    // The conversation projects an assistant application shows under its row; none for any other
+    // application or where nobody reads them.
+    virtual QList<DivedSidebarProjectInfo> conversationProjects(const RunningAppInfo& app) const
+    {
+        Q_UNUSED(app);
+        return {};
+    }
+    // Opens a conversation in its assistant; starts new ones from a project header.
+    virtual void openConversation(const DivedSidebarThreadInfo& thread, ConversationPreviewKind kind)
+    {
+        Q_UNUSED(thread);
+        Q_UNUSED(kind);
+    }
+    virtual DivedNewThreadActions newConversationActions() const { return {}; }
+
     // The frontmost application's bundle identifier, as the workspace has it now; none when no
     // application is frontmost or it has no bundle identifier.
     virtual std::optional<QString> frontmostBundleIdentifier() const = 0;
@@ -151,6 +169,8 @@ Q_SIGNALS:
     void browserTabActivityChanged();
     // The notice's entries may differ.
     void autoQuitNoticeChanged();
+    // An assistant's conversation projects changed.
+    void conversationProjectsChanged();
 };
 
 } // namespace quaymark

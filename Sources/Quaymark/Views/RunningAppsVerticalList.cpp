@@ -17,6 +17,7 @@
 #include "Views/BrowserTabDragInstall.hpp"
 #include "Views/BrowserTabListView.hpp"
 #include "Views/BrowserTabRowsController.hpp"
+#include "Views/DivedSidebarRowsView.hpp"
 #include "Views/PanelListNavigator.hpp"
 #include "Views/PanelListScrollSpy.hpp"
 #include "Views/RunningAppsGroupDrag.hpp"
@@ -144,6 +145,7 @@ void RunningAppListRow::update(const RunningAppInfo& app, const RunningAppsListB
         if (section.chromeWindow)
             drawn.chromeWindowID = section.chromeWindow->chromeWindowID;
         drawn.hasGenericTabList = !section.chromeWindow && section.genericWindow.has_value();
+        drawn.showsConversations = section.showsDivedContent && m_conversationState;
         if (section.showsHeader) {
             sectionsKey.headerIconKey = iconKey;
             for (const auto& group : groups)
@@ -159,6 +161,7 @@ void RunningAppListRow::update(const RunningAppInfo& app, const RunningAppsListB
         m_sectionsKey = std::move(sectionsKey);
         buildSections(block, groups, panelFontSize, density);
         updateTabLists(block, panelFontSize, density);
+        updateConversationRows(block, panelFontSize, density);
         return;
     }
     // Same rows: they keep their widgets and take the windows' current records.
@@ -170,6 +173,69 @@ void RunningAppListRow::update(const RunningAppInfo& app, const RunningAppsListB
             m_windowRows[next++].window = *section.window;
     }
     updateTabLists(block, panelFontSize, density);
+    updateConversationRows(block, panelFontSize, density);
+}
+
+void RunningAppListRow::setConversationState(DivedSidebarViewState* state)
+{
+    if (state == m_conversationState)
+        return;
+    m_conversationState = state;
+    m_sectionsKey.reset();
+}
+
+DivedSidebarRowsView* RunningAppListRow::conversationRows() const
+{
+    for (const QString& id : m_sectionIDs)
+        if (DivedSidebarRowsView* rows = m_conversationRows.value(id))
+            return rows;
+    return nullptr;
+}
+
+void RunningAppListRow::updateConversationRows(const RunningAppsListBlock& block, double panelFontSize,
+                                               RunningChildListDensity density)
+{
+    if (m_conversationRows.isEmpty())
+        return;
+    QPointer<RunningAppsState> state = m_state;
+    QPointer<BrowserTabRowsController> tabRows = m_tabRows;
+    DivedSidebarRowActions actions;
+    if (state)
+        actions.newThread = state->newConversationActions();
+    actions.openThread = [state](const DivedSidebarThreadInfo& thread, ConversationPreviewKind kind) {
+        if (state)
+            state->openConversation(thread, kind);
+    };
+    if (tabRows) {
+        const RunningAppsViewCallbacks& callbacks = tabRows->callbacks();
+        actions.onBrowserTabClick = callbacks.onBrowserTabClick;
+        actions.onConversationHover = callbacks.onConversationHover;
+        actions.onBrowserTabPreviewExclusionHover = callbacks.onBrowserTabPreviewExclusionHover;
+    }
+    actions.preview = [state](const DivedSidebarThreadInfo& thread, ConversationPreviewKind kind) {
+        const QList<RunningAppInfo> apps = state ? state->runningApps() : QList<RunningAppInfo>();
+        RunningAppInfo owner;
+        owner.bundleIdentifier = DivedSidebarRules::bundleIdentifier(kind);
+        for (const RunningAppInfo& app : apps)
+            if (app.bundleIdentifier == owner.bundleIdentifier) {
+                owner = app;
+                break;
+            }
+        const QList<DivedSidebarProjectInfo> projects = state ? state->conversationProjects(owner) : QList<DivedSidebarProjectInfo>();
+        return DivedSidebarRules::conversationPreview(thread, kind, projects, apps, [state](const QString& bundle) {
+            const QImage image = state ? state->applicationIcon(bundle, std::nullopt) : QImage();
+            return image.isNull() ? std::optional<QIcon>() : std::optional<QIcon>(QIcon(QPixmap::fromImage(image)));
+        });
+    };
+    const QList<RunningAppInfo> apps = m_state ? m_state->runningApps() : QList<RunningAppInfo>();
+    for (const auto& section : block.sections) {
+        DivedSidebarRowsView* rows = m_conversationRows.value(section.groupID);
+        if (!rows)
+            continue;
+        rows->setActions(actions);
+        rows->setProjects(section.conversationProjects, panelFontSize, density);
+        rows->setCurrentContext(m_activeWindowID, apps);
+    }
 }
 
 void RunningAppListRow::updateTabLists(const RunningAppsListBlock& block, double panelFontSize,
@@ -201,6 +267,7 @@ void RunningAppListRow::buildSections(const RunningAppsListBlock& block, const Q
     }
     m_windowRows.clear();
     m_tabLists.clear();
+    m_conversationRows.clear();
     m_sectionIDs.clear();
     m_headerIDs.clear();
 
@@ -253,6 +320,19 @@ void RunningAppListRow::buildSections(const RunningAppsListBlock& block, const Q
             }
         }
         sectionLayout->addWidget(content);
+        if (section.showsDivedContent && m_conversationState && m_state) {
+            // The conversation rows follow the window row at the rows' spacing, or take the
+            // section's inset when there is none; they reach the overhang for their backgrounds.
+            const bool hasRows = contentLayout->count() > 0;
+            const int spacing = int(RunningAppsListModel::windowItemSpacing(density));
+            contentLayout->setContentsMargins(overhang, hasRows ? inset : 0, overhang, 0);
+            auto* rows = new DivedSidebarRowsView(m_conversationState, m_state->scheduler(), sectionWidget);
+            rows->layout()->setContentsMargins(overhang, hasRows ? spacing : inset, overhang, inset);
+            m_conversationRows.insert(section.groupID, rows);
+            sectionLayout->addWidget(rows);
+            if (!hasRows)
+                content->hide();
+        }
         sectionsLayout->addWidget(sectionWidget);
         m_sectionIDs.append(section.groupID);
     }
@@ -318,6 +398,11 @@ void RunningAppListRow::applyActiveWindow()
         row.widget->setProperty(kCurrentRowProperty, current);
         if (QWidget* content = row.widget->parentWidget())
             content->update();
+    }
+    if (!m_conversationRows.isEmpty()) {
+        const QList<RunningAppInfo> apps = m_state ? m_state->runningApps() : QList<RunningAppInfo>();
+        for (DivedSidebarRowsView* rows : std::as_const(m_conversationRows))
+            rows->setCurrentContext(m_activeWindowID, apps);
     }
 }
 
@@ -385,6 +470,7 @@ RunningAppsVerticalList::RunningAppsVerticalList(RunningAppsListModel* model, Ru
     m_navigator = &PanelListNavigator::shared();
     m_rowFrames = &TabRowFrameRegistry::shared();
     m_tabRowsController = new BrowserTabRowsController(state, this);
+    m_conversationState = new DivedSidebarViewState(nullptr, this);
     m_layout = new QVBoxLayout(this);
     m_layout->setContentsMargins(0, 0, 0, 0);
     m_layout->setSpacing(int(RunningAppsListModel::verticalAppGroupSpacing));
@@ -477,6 +563,7 @@ void RunningAppsVerticalList::apply(bool orderChanged)
             row = new RunningAppListRow(m_state, m_tabRowsController, this);
             row->setObjectName(block.appID);
             row->setActiveWindowID(m_activeWindowID);
+            row->setConversationState(m_conversationState);
             row->setGroupHeaders(m_groupDrag, m_headerHooks);
             m_rows.insert(block.appID, row);
             if (m_rowFrames)

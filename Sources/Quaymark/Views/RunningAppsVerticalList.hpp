@@ -17,6 +17,8 @@ namespace quaymark {
 
 class BrowserTabListView;
 class BrowserTabRowsController;
+class DivedSidebarRowsView;
+class DivedSidebarViewState;
 class PanelListNavigator;
 class RunningAppsGroupDrag;
 class RunningAppsState;
@@ -59,6 +61,10 @@ public:
     static bool isActiveTabRow(const QWidget* row);
     // Whether a title or window row shows the hover fill.
     static bool isHovered(const QWidget* row);
+    // The list's conversation state; the assistant's conversation rows are made from the next update.
+    void setConversationState(DivedSidebarViewState* state);
+    // The conversation rows under the application, if it shows any.
+    DivedSidebarRowsView* conversationRows() const;
     // How many times the sections were made (for checking that unchanged rows keep their widgets).
     int sectionBuildCount() const { return m_sectionBuilds; }
 
@@ -75,6 +81,7 @@ private:
     void applyActiveWindow();
     // Hands every tab list its window's current tab records; each rebuilds only changed rows.
     void updateTabLists(const RunningAppsListBlock& block, double panelFontSize, RunningChildListDensity density);
+    void updateConversationRows(const RunningAppsListBlock& block, double panelFontSize, RunningChildListDensity density);
 
     QPointer<RunningAppsState> m_state;
     QPointer<BrowserTabRowsController> m_tabRows;
@@ -83,6 +90,8 @@ private:
     QWidget* m_sections = nullptr;
     QList<WindowRow> m_windowRows;
     QHash<QString, BrowserTabListView*> m_tabLists; // by group id
+    QHash<QString, DivedSidebarRowsView*> m_conversationRows; // by group id
+    QPointer<DivedSidebarViewState> m_conversationState;
     QStringList m_sectionIDs;
     QStringList m_headerIDs;
     // What the sections draw: they are made again only when it changes.
@@ -96,6 +105,7 @@ private:
         // Which tab list the section holds; its tabs are handed to the list apart.
         std::optional<QString> chromeWindowID;
         bool hasGenericTabList = false;
+        bool showsConversations = false;
         QString headerHelp;
         bool headerPrivate = false;
         bool operator==(const SectionDrawn&) const = default;
@@ -137,6 +147,8 @@ public:
 
     void setActiveWindowID(std::optional<quint32> windowID);
     const std::optional<quint32>& activeWindowID() const { return m_activeWindowID; }
+    // The expansion sets, visible counts and opened thread of the conversation rows.
+    DivedSidebarViewState* conversationState() const { return m_conversationState; }
     // Makes the group headers the handles of `drag`, with the list's answers in `hooks`.
     void setGroupHeaders(RunningAppsGroupDrag* drag, PanelGroupHeaderHooks hooks);
     // The group header shown for a group id, if any.
@@ -148,6 +160,7 @@ private:
     QPointer<RunningAppsListModel> m_model;
     QPointer<RunningAppsState> m_state;
     BrowserTabRowsController* m_tabRowsController = nullptr;
+    DivedSidebarViewState* m_conversationState = nullptr;
     QVBoxLayout* m_layout = nullptr;
     QHash<QString, RunningAppListRow*> m_rows;
     QStringList m_order;

@@ -2,6 +2,7 @@
 
 #include "Models/BrowserTabPreviewTarget.hpp"
 #include "Models/RunningAppInfo.hpp"
+#include "Services/ConversationPreview.hpp"
 #include "Views/BrowserTabMenuRequest.hpp"
 #include "Views/HorizontalAppHoverAction.hpp"
 
@@ -44,6 +45,10 @@ struct RunningAppsViewCallbacks {
     // reported frame in screen coordinates (none before the row reported one).
     std::function<void(const BrowserTabPreviewTarget&, bool isHovering, const std::optional<QRectF>& rowFrame)>
         onBrowserTabHover;
+    // The pointer entered or left a conversation row: its card, the new flag and the row's frame
+    // in screen coordinates (none when the row is not registered or not in a window).
+    std::function<void(const ConversationPreview&, bool isHovering, const std::optional<QRectF>& rowFrame)>
+        onConversationHover;
 };
 
 } // namespace quaymark

@@ -50,6 +50,17 @@ protected:
         ASSERT_NE(panel, nullptr);
         ASSERT_NE(panel->verticalListView(), nullptr);
         list = panel->verticalListView()->verticalList();
+        // The running assistants' conversation rows arrive from reads in the background; the rows
+        // are measured once they stand.
+        using Assistant = ConversationsSeam::Assistant;
+        for (int step = 0; step < 100; ++step) {
+            AppState* state = delegate->appState();
+            if (!state->sidebarProjects(Assistant::Dived).isEmpty() && !state->sidebarProjects(Assistant::DSH).isEmpty())
+                break;
+            QThreadPool::globalInstance()->waitForDone();
+            settle(50ms);
+        }
+        settle(0ms);
     }
     void TearDown() override
     {
@@ -92,7 +103,9 @@ TEST_F(PanelRowRemovalStartup, QuittingAnApplicationSlidesTheRowsBelowIntoItsPla
     qsizetype index = -1;
     for (qsizetype i = 1; i + 1 < before.size() && !quitting; ++i) {
         for (const RunningAppInfo& app : state->runningApps()) {
+            // One without content of its own: the others' group headers stay as they are.
             if (app.id == before[i] && app.bundleIdentifier != QStringLiteral("com.apple.finder")
+                && list->row(app.id)->headerIDs().isEmpty()
                 && topOf(app.id) + list->row(app.id)->height() < panel->listSection()->viewport()->height()) {
                 quitting = app;
                 index = i;

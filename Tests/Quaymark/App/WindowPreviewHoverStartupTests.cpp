@@ -95,8 +95,9 @@ TEST_F(WindowPreviewHoverStartup, ATileHoverOpensThePreviewsOfItsApplication)
         << session.calls.join(QStringLiteral(", ")).toStdString();
     EXPECT_NE(previews->drawer().panel(), nullptr) << "the drawer's window is built before the first hover";
 
-    const RunningAppInfo* app = strip->tileApp(0);
-    ASSERT_NE(app, nullptr);
+    // A copy: the strip's records are replaced whenever the list is rebuilt.
+    ASSERT_NE(strip->tileApp(0), nullptr);
+    const std::optional<RunningAppInfo> app = *strip->tileApp(0);
     session.windowsByApp.insert(app->id, {WindowPreviewSnapshot{}});
     restOnFirstTile();
     EXPECT_TRUE(session.calls.contains(QStringLiteral("prewarm ") + app->id));

@@ -309,3 +309,42 @@ TEST(RunningAppsListModel, MergedVerticalOrderPutsTheVisibleOrderIntoTheSavedSlo
     EXPECT_EQ(RunningAppsListModel::mergedVerticalAppOrder({a, b, h, c}, {c, b}, running), (QStringList{c, h, b, n}));
     EXPECT_EQ(RunningAppsListModel::mergedVerticalAppOrder({}, {c}, running), (QStringList{c, b, h, n}));
 }
+
+TEST(RunningAppsListModel, TheAssistantsProjectsRideOnTheirSectionAndAChangeOfThemRedrawsOnlyThatBlock)
+{
+    RunningAppsListModel model;
+    QList<DivedSidebarProjectInfo> projects{project("p1")};
+    RunningAppsListContent content;
+    content.conversationProjects = [&projects](const RunningAppInfo& app) {
+        return app.bundleIdentifier == QStringLiteral("com.openai.dived") || app.bundleIdentifier == QStringLiteral("com.deepseek.dsh")
+                 ? projects
+                 : QList<DivedSidebarProjectInfo>{};
+    };
+    model.setContent(content);
+    const auto dsh = makeApp(QStringLiteral("com.deepseek.dsh"), QStringLiteral("DSH"), 15, {});
+    RunningAppsListInputs inputs;
+    inputs.runningApps = {safari, dived, dsh};
+    model.setInputs(inputs);
+
+    const auto* divedBlock = model.block(dived.id);
+    ASSERT_NE(divedBlock, nullptr);
+    ASSERT_EQ(divedBlock->sections.size(), 1) << "the second window has no content";
+    EXPECT_TRUE(divedBlock->sections[0].showsDivedContent);
+    EXPECT_EQ(divedBlock->sections[0].conversationProjects, projects);
+    // Without a window the assistant's conversations are its block's one section.
+    const auto* dshBlock = model.block(dsh.id);
+    ASSERT_NE(dshBlock, nullptr);
+    EXPECT_EQ(dshBlock->kind, RunningAppsListBlock::Kind::conversations);
+    ASSERT_EQ(dshBlock->sections.size(), 1);
+    EXPECT_TRUE(dshBlock->sections[0].showsDivedContent);
+    EXPECT_EQ(dshBlock->sections[0].conversationProjects, projects);
+
+    QSignalSpy changed(&model, &RunningAppsListModel::listChanged);
+    projects[0].threads.append(DivedSidebarThreadInfo{QStringLiteral("t"), QStringLiteral("New"), {}, true});
+    model.setInputs(inputs);
+    ASSERT_EQ(changed.count(), 1);
+    const QStringList changedIDs = changed.first().first().toStringList();
+    EXPECT_TRUE(changedIDs.contains(dived.id));
+    EXPECT_TRUE(changedIDs.contains(dsh.id));
+    EXPECT_FALSE(changedIDs.contains(safari.id));
+}
