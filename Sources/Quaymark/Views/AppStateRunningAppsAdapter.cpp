@@ -8,6 +8,7 @@
 #include "Platform/Workspace.hpp"
 #include "Services/ActiveWindowService.hpp"
 #include "Services/NewWindowActionPolicy.hpp"
+#include "Services/BrowserTabRecentStore.hpp"
 #include "Services/RunningAppsService.hpp"
 #include "Stores/AppState.hpp"
 #include "Views/AppStateBrowserTabActions.hpp"
@@ -47,6 +48,30 @@ AppStateRunningAppsAdapter::AppStateRunningAppsAdapter(AppState& state, std::sha
     connect(&state, &AppState::recentAutoQuitHistoryChanged, this, &RunningAppsState::autoQuitNoticeChanged);
     connect(&state, &AppState::autoQuitNoticeChanged, this, &RunningAppsState::autoQuitNoticeChanged);
     connect(&state, &AppState::runningAppsChanged, this, &RunningAppsState::autoQuitNoticeChanged);
+    connect(&state, &AppState::sidebarProjectsChanged, this, &RunningAppsState::timelineSourcesChanged);
+}
+
+PanelTimelineSources AppStateRunningAppsAdapter::timelineSources() const
+{
+    PanelTimelineSources sources = RunningAppsState::timelineSources();
+    sources.browserKind = [this](const RunningAppInfo& app) -> std::optional<BrowserProgramKind> {
+        if (const auto snapshot = m_state.browserProgramAccessSnapshot(app))
+            return snapshot->kind;
+        return std::nullopt;
+    };
+    sources.recentActivity = [](const QString& key) -> std::optional<QDateTime> {
+        if (BrowserTabRecentStore* store = BrowserTabRecentStore::shared())
+            return store->updatedAt(key);
+        return std::nullopt;
+    };
+    sources.conversationProjects = [this](const RunningAppInfo& app) -> QList<DivedSidebarProjectInfo> {
+        for (AppState::Assistant assistant : {AppState::Assistant::Dived, AppState::Assistant::Claude,
+                                              AppState::Assistant::WorkBuddy, AppState::Assistant::DSH})
+            if (app.bundleIdentifier == AppState::assistantBundleIdentifier(assistant))
+                return m_state.sidebarProjects(assistant);
+        return {};
+    };
+    return sources;
 }
 
 QSet<QString> AppStateRunningAppsAdapter::visibleLoadingBrowserTabIDs() const

@@ -59,6 +59,7 @@ public:
     BrowserTabActions* browserTabActions() const override;
     QSet<QString> visibleLoadingBrowserTabIDs() const override;
     QSet<QString> audibleGenericTabIDs() const override;
+    PanelTimelineSources timelineSources() const override;
 
 private:
     AppState& m_state;

@@ -10,6 +10,7 @@
 #include "Models/ShadowrocketInfo.hpp"
 #include "Models/WindowInfo.hpp"
 #include "Stores/AutoQuitMenu.hpp"
+#include "Views/PanelTimelineMerge.hpp"
 
 #include <QHash>
 #include <QImage>
@@ -134,6 +135,9 @@ public:
     virtual QCoro::Task<std::optional<quint32>> activeWindowID(QSet<quint32> windowIDs) = 0;
     // The timers the views' delays run on.
     virtual Scheduler& scheduler() const = 0;
+    // What the time list is merged from, now: the tabs of the windows and the closed stores; the
+    // central state adds the browser kinds, the tabs' activity and the conversations.
+    virtual PanelTimelineSources timelineSources() const;
 
 Q_SIGNALS:
     void runningAppsChanged();
@@ -151,6 +155,8 @@ Q_SIGNALS:
     void browserTabActivityChanged();
     // The notice's entries may differ.
     void autoQuitNoticeChanged();
+    // Something the time list is merged from changed (conversations, notes, tab activity).
+    void timelineSourcesChanged();
 };
 
 } // namespace quaymark

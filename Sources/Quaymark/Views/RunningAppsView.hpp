@@ -14,6 +14,7 @@
 namespace quaymark {
 
 class LockedProgramsRow;
+class PanelTimelineView;
 class PanelSwipeMonitor;
 class RunningAppsListModel;
 class RunningAppsState;
@@ -29,6 +30,8 @@ public:
     RunningAppsContentScope scope() const { return m_scope; }
     HorizontalTileStrip* tileStrip() const { return m_strip; }
     RunningAppsVerticalList* verticalList() const { return m_list; }
+    // The list's time section (in place of the applications while the list is in the time mode).
+    PanelTimelineView* timelineView() const { return m_timeline; }
     // The toolbar above the list (the toolbar scope with a central state), else null.
     VerticalListToolbar* verticalToolbar() const { return m_toolbar; }
     // Below the list: the card of the programs that wait for access (hidden when none does).
@@ -71,6 +74,7 @@ private:
     RunningAppsViewCallbacks m_callbacks;
     HorizontalTileStrip* m_strip = nullptr;
     RunningAppsVerticalList* m_list = nullptr;
+    PanelTimelineView* m_timeline = nullptr;
     LockedProgramsRow* m_lockedRow = nullptr;
     PanelSwipeMonitor* m_swipeMonitor = nullptr;
     VerticalListToolbar* m_toolbar = nullptr;
