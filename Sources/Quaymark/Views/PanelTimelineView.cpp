@@ -1,5 +1,6 @@
 #include "Views/PanelTimelineView.hpp"
 
+#include "Localization/QuaymarkL10n.hpp"
 #include "Services/BrowserClosedTabStore.hpp"
 #include "Services/PanelController.hpp"
 #include "Services/TimelineClosedItemStore.hpp"
@@ -238,6 +239,17 @@ void PanelTimelineView::rebuild()
         }
     }
 
+    // A header whose rows all went without a widget (threads while no thread row is installed)
+    // goes with them.
+    for (qsizetype i = lines.size() - 1; i >= 0; --i) {
+        if (!lines[i].key.contains(QLatin1String("/day|")))
+            continue;
+        const bool followedByRow = i + 1 < lines.size() && !lines[i + 1].key.contains(QLatin1String("/day|"));
+        if (followedByRow)
+            continue;
+        previous.insert(lines[i].key, lines[i].widget);
+        lines.removeAt(i);
+    }
     // What went is deleted; the placeholder stands first when nothing is left.
     for (QWidget* widget : std::as_const(previous)) {
         m_layout->removeWidget(widget);
@@ -252,6 +264,11 @@ void PanelTimelineView::rebuild()
             }
         it = shown ? std::next(it) : m_signatures.erase(it);
     }
+    // Nothing drawn though entries were kept (only threads, none installed): the page says so too.
+    if (!m_page.placeholder && lines.isEmpty())
+        m_page.placeholder = m_page.isClosedPage
+                               ? QuaymarkL10n::string("timeline.closedEmpty", "Nothing closed in the past week")
+                               : QuaymarkL10n::string("timeline.empty", "Nothing in the past week");
     if (m_page.placeholder) {
         if (!m_placeholder)
             m_placeholder = new PanelTimelinePlaceholder(*m_page.placeholder, rowHeight, fontSize, this);

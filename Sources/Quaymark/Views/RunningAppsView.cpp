@@ -83,11 +83,15 @@ RunningAppsView::RunningAppsView(RunningAppsContentScope scope, RunningAppsListM
         lockedBox->addWidget(m_lockedRow);
         column->addWidget(lockedSlot);
         // A swipe toward either side flips the mode: to "time" unless it is shown, else to "app".
-        m_swipeMonitor = new PanelSwipeMonitor(m_list, state ? state->scheduler().clock() : SystemClock::shared());
-        m_swipeMonitor->setOnSwipe([this](bool towardNext) {
+        const auto onSwipe = [this](bool towardNext) {
             const bool timeShown = PanelListNavigator::shared().mode() == PanelListNavigator::timeMode;
             switchVerticalListMode(timeShown ? PanelListNavigator::appMode : PanelListNavigator::timeMode, towardNext);
-        });
+        };
+        const Clock& clock = state ? state->scheduler().clock() : SystemClock::shared();
+        m_swipeMonitor = new PanelSwipeMonitor(m_list, clock);
+        m_swipeMonitor->setOnSwipe(onSwipe);
+        m_timelineSwipeMonitor = new PanelSwipeMonitor(m_timeline, clock);
+        m_timelineSwipeMonitor->setOnSwipe(onSwipe);
     }
     if (scope == RunningAppsContentScope::verticalToolbar && state) {
         m_toolbar = new VerticalListToolbar(model, state, state->scheduler(), PanelListNavigator::shared(), this);
@@ -119,6 +123,13 @@ RunningAppsView::RunningAppsView(RunningAppsContentScope scope, RunningAppsListM
         }
         listedWindowsMayHaveChanged();
     }
+}
+
+PanelSwipeMonitor* RunningAppsView::swipeMonitor() const
+{
+    if (m_timeline && PanelListNavigator::shared().mode() == PanelListNavigator::timeMode)
+        return m_timelineSwipeMonitor;
+    return m_swipeMonitor;
 }
 
 bool RunningAppsView::showsVerticalList() const

@@ -46,8 +46,9 @@ public:
     // Switches the list between the "time" and "app" modes under a page slide; dropped while a
     // slide started less than 1.5 s ago shows.
     void switchVerticalListMode(const QString& mode, bool towardNext);
-    // Behind the vertical list: a horizontal swipe over it switches the mode.
-    PanelSwipeMonitor* swipeMonitor() const { return m_swipeMonitor; }
+    // Behind the page shown (the applications or the time page): a horizontal swipe over it
+    // switches the mode.
+    PanelSwipeMonitor* swipeMonitor() const;
 
 protected:
     void enterEvent(QEnterEvent* event) override;
@@ -77,6 +78,7 @@ private:
     PanelTimelineView* m_timeline = nullptr;
     LockedProgramsRow* m_lockedRow = nullptr;
     PanelSwipeMonitor* m_swipeMonitor = nullptr;
+    PanelSwipeMonitor* m_timelineSwipeMonitor = nullptr;
     VerticalListToolbar* m_toolbar = nullptr;
     QuaymarkSetting<double> m_runningAppIconSize{QStringLiteral("Quaymark.runningAppIconSize"), 34};
 };
