@@ -12,6 +12,7 @@
 #include "Views/FaviconViews.hpp"
 #include "Views/PanelTimelineGroups.hpp"
 #include "Views/RunningAppsMetrics.hpp"
+#include "Views/TabRowFrameRegistry.hpp"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -118,6 +119,13 @@ PanelTimelineNoteRow::PanelTimelineNoteRow(const PanelTimelineEntry& entry, cons
         m_remove = button;
     }
     quaymarkTip(this, m_title);
+    // The removal transition finds the row under the entry's id.
+    TabRowFrameRegistry::shared().registerRow(m_id, this);
+}
+
+PanelTimelineNoteRow::~PanelTimelineNoteRow()
+{
+    TabRowFrameRegistry::shared().unregisterRow(m_id, this);
 }
 
 void PanelTimelineNoteRow::setHighlighted(bool highlighted)

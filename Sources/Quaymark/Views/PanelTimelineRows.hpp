@@ -38,6 +38,7 @@ class PanelTimelineNoteRow final : public LocalHoverRow {
 public:
     PanelTimelineNoteRow(const PanelTimelineEntry& entry, const PanelTimelineRowContext& context, const QFont& font,
                          double rowHeight, QWidget* parent = nullptr);
+    ~PanelTimelineNoteRow() override;
 
     std::function<void()> onOpen;
     std::function<void()> onRemove;

@@ -136,8 +136,7 @@ TEST_F(TimelinePageStartup, TimeModeShowsTheBrowsersTabsAndAClosedTabReopensFrom
     QSet<QString> browsers;
     for (BrowserTabRow* row : rows)
         browsers.insert(row->isChrome() ? row->chromeIdentity()->app.id : row->genericIdentity()->app.id);
-    if (browsers.size() > 1)
-        EXPECT_TRUE(timeline->page().showsAppBadge) << "tabs of several browsers carry their badge";
+    EXPECT_EQ(timeline->page().showsAppBadge, browsers.size() > 1) << "tabs of several browsers carry their badge";
     EXPECT_FALSE(headerTitles().isEmpty());
 
     // A tab opened now (past the launch's grace period) is listed first, under today's group.

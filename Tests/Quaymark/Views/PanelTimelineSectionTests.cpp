@@ -237,8 +237,7 @@ TEST_F(PanelTimelineSectionPage, RenderLimitCutsTheRowsButNotTheBadgeFlag)
         EXPECT_EQ(page.keptCount, 4);
         EXPECT_TRUE(page.showsAppBadge) << "tabs of Chrome and Safari, drawn or not";
         EXPECT_EQ(page.placeholder.has_value(), c.placeholder) << c.limit;
-        if (c.placeholder)
-            EXPECT_EQ(*page.placeholder, QStringLiteral("Nothing in the past week"));
+        EXPECT_EQ(page.placeholder.value_or(QString()), c.placeholder ? QStringLiteral("Nothing in the past week") : QString());
     }
     // The dated tab first under today's group, the undated ones under "Earlier", shown with time.
     const PanelTimelinePage page = PanelTimelineSection::page(inputs(), sources());
