@@ -8,6 +8,7 @@
 #include "Platform/Workspace.hpp"
 #include "Services/ActiveWindowService.hpp"
 #include "Services/NewWindowActionPolicy.hpp"
+#include "Services/BrowserTabRecentStore.hpp"
 #include "Services/RunningAppsService.hpp"
 #include "Services/WorkBuddySessionService.hpp"
 #include "Stores/AppState.hpp"
@@ -49,6 +50,7 @@ AppStateRunningAppsAdapter::AppStateRunningAppsAdapter(AppState& state, std::sha
     connect(&state, &AppState::autoQuitNoticeChanged, this, &RunningAppsState::autoQuitNoticeChanged);
     connect(&state, &AppState::runningAppsChanged, this, &RunningAppsState::autoQuitNoticeChanged);
     connect(&state, &AppState::sidebarProjectsChanged, this, &RunningAppsState::conversationProjectsChanged);
+    connect(&state, &AppState::sidebarProjectsChanged, this, &RunningAppsState::timelineSourcesChanged);
 }
 
 QList<DivedSidebarProjectInfo> AppStateRunningAppsAdapter::conversationProjects(const RunningAppInfo& app) const
@@ -79,6 +81,29 @@ void AppStateRunningAppsAdapter::openConversation(const DivedSidebarThreadInfo& 
     case ConversationPreviewKind::dsh:
         return m_state.openDSHSession(thread);
     }
+}
+
+PanelTimelineSources AppStateRunningAppsAdapter::timelineSources() const
+{
+    PanelTimelineSources sources = RunningAppsState::timelineSources();
+    sources.browserKind = [this](const RunningAppInfo& app) -> std::optional<BrowserProgramKind> {
+        if (const auto snapshot = m_state.browserProgramAccessSnapshot(app))
+            return snapshot->kind;
+        return std::nullopt;
+    };
+    sources.recentActivity = [](const QString& key) -> std::optional<QDateTime> {
+        if (BrowserTabRecentStore* store = BrowserTabRecentStore::shared())
+            return store->updatedAt(key);
+        return std::nullopt;
+    };
+    sources.conversationProjects = [this](const RunningAppInfo& app) -> QList<DivedSidebarProjectInfo> {
+        for (AppState::Assistant assistant : {AppState::Assistant::Dived, AppState::Assistant::Claude,
+                                              AppState::Assistant::WorkBuddy, AppState::Assistant::DSH})
+            if (app.bundleIdentifier == AppState::assistantBundleIdentifier(assistant))
+                return m_state.sidebarProjects(assistant);
+        return {};
+    };
+    return sources;
 }
 
 QSet<QString> AppStateRunningAppsAdapter::visibleLoadingBrowserTabIDs() const

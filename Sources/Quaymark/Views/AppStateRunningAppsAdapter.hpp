@@ -64,6 +64,7 @@ public:
     DivedNewThreadActions newConversationActions() const override { return m_newConversationActions; }
     // What a project header's new-conversation button starts (the program's wiring sets it).
     void setNewConversationActions(DivedNewThreadActions actions) { m_newConversationActions = std::move(actions); }
+    PanelTimelineSources timelineSources() const override;
 
 private:
     DivedNewThreadActions m_newConversationActions;

@@ -10,6 +10,7 @@
 #include "Views/FadingSingleLineTitle.hpp"
 #include "Views/FaviconImageCache.hpp"
 #include "Views/FaviconViews.hpp"
+#include "Views/PrivateWindowBadge.hpp"
 #include "Views/RunningAppsMetrics.hpp"
 #include "Views/RunningAppsState.hpp"
 #include "Views/BrowserTabPreviewFrameStore.hpp"
@@ -307,6 +308,21 @@ BrowserTabRow::Icon BrowserTabRow::icon() const
             true};
 }
 
+void BrowserTabRow::setBadge(std::optional<Badge> badge)
+{
+    if (badge == m_badge)
+        return;
+    m_badge = std::move(badge);
+    update();
+}
+
+QRectF BrowserTabRow::badgeFrame(const QRectF& iconFrame)
+{
+    constexpr double side = 11;
+    constexpr double offset = 4;
+    return QRectF(iconFrame.right() - side + offset, iconFrame.bottom() - side + offset, side, side);
+}
+
 QImage BrowserTabRow::iconImage() const
 {
     return icon().image;
@@ -330,6 +346,13 @@ void BrowserTabRow::paintEvent(QPaintEvent*)
             const QRectF symbol(iconFrame.center() - QPointF(8, 8), QSizeF(16, 16));
             paintTemplateImageFitted(painter, symbol, shown.image, QuaymarkThemeColors::panelSecondaryText().resolve());
         }
+    }
+    if (m_badge) {
+        const QRectF frame = badgeFrame(iconFrame);
+        if (m_badge->isPrivate)
+            PrivateWindowBadge::paint(painter, frame.topLeft(), frame.width());
+        else if (!m_badge->appIcon.isNull())
+            paintImageFitted(painter, frame, m_badge->appIcon);
     }
     const double left = side + BrowserTabRowModel::titleGap;
     const double width = std::max(0.0, this->width() - left - m_drawn.trailingReserve);

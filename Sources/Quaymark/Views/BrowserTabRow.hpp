@@ -76,6 +76,21 @@ public:
     void setTitleFont(const QFont& font);
     const QFont& titleFont() const { return m_font; }
     void setRowHeight(int height);
+    // The mark over the favicon in the time list: the private-window badge, else the owning
+    // application's icon; none in the application list.
+    struct Badge {
+        bool isPrivate = false;
+        QImage appIcon;
+        bool operator==(const Badge& other) const
+        {
+            return isPrivate == other.isPrivate && appIcon.cacheKey() == other.appIcon.cacheKey();
+        }
+    };
+    void setBadge(std::optional<Badge> badge);
+    const std::optional<Badge>& badge() const { return m_badge; }
+    // Where the badge lies: 11 points square at the favicon box's bottom-trailing corner, 4 points
+    // further right and down.
+    static QRectF badgeFrame(const QRectF& iconFrame);
     // Works the model out from the identity, the list's state and the hover flag; true when it changed.
     bool refresh();
     const BrowserTabRowDrawn& drawn() const { return m_drawn; }
@@ -113,6 +128,7 @@ private:
     BrowserTabRowDrawn m_drawn;
     QFont m_font;
     int m_rowHeight = 25;
+    std::optional<Badge> m_badge;
     int m_redraws = 0;
     bool m_pressed = false;
     QWidget* m_trailing = nullptr;

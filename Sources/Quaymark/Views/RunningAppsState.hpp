@@ -13,6 +13,7 @@
 #include "Services/ConversationPreview.hpp"
 #include "Stores/AutoQuitMenu.hpp"
 #include "Views/DivedNewThreadButton.hpp"
+#include "Views/PanelTimelineMerge.hpp"
 
 #include <QHash>
 #include <QImage>
@@ -152,6 +153,9 @@ public:
     virtual QCoro::Task<std::optional<quint32>> activeWindowID(QSet<quint32> windowIDs) = 0;
     // The timers the views' delays run on.
     virtual Scheduler& scheduler() const = 0;
+    // What the time list is merged from, now: the tabs of the windows and the closed stores; the
+    // central state adds the browser kinds, the tabs' activity and the conversations.
+    virtual PanelTimelineSources timelineSources() const;
 
 Q_SIGNALS:
     void runningAppsChanged();
@@ -171,6 +175,8 @@ Q_SIGNALS:
     void autoQuitNoticeChanged();
     // An assistant's conversation projects changed.
     void conversationProjectsChanged();
+    // Something the time list is merged from changed (conversations, notes, tab activity).
+    void timelineSourcesChanged();
 };
 
 } // namespace quaymark

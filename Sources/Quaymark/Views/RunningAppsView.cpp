@@ -16,6 +16,7 @@
 #include "Views/LockedProgramsRow.hpp"
 #include "Views/PanelListNavigator.hpp"
 #include "Views/PanelSwipeMonitor.hpp"
+#include "Views/PanelTimelineView.hpp"
 #include "Views/RunningAppsState.hpp"
 #include "Views/VerticalListToolbar.hpp"
 
@@ -59,6 +60,14 @@ RunningAppsView::RunningAppsView(RunningAppsContentScope scope, RunningAppsListM
     if (list) {
         m_list = new RunningAppsVerticalList(model, state, this);
         column->addWidget(m_list);
+        PanelTimelineView::Environment timeline;
+        timeline.model = model;
+        timeline.state = state;
+        timeline.tabRows = m_list->tabRows();
+        m_timeline = new PanelTimelineView(std::move(timeline), this);
+        column->addWidget(m_timeline);
+        PanelListNavigator& navigator = PanelListNavigator::shared();
+        connect(&navigator, &PanelListNavigator::modeChanged, this, &RunningAppsView::updateVisibility);
         // The tab rows call the panel's callbacks and look the active window up again after a click.
         m_list->tabRows()->setCallbacks(callbacks);
         m_list->tabRows()->setActiveWindowRefresh([this](int delayMilliseconds) {
@@ -74,11 +83,15 @@ RunningAppsView::RunningAppsView(RunningAppsContentScope scope, RunningAppsListM
         lockedBox->addWidget(m_lockedRow);
         column->addWidget(lockedSlot);
         // A swipe toward either side flips the mode: to "time" unless it is shown, else to "app".
-        m_swipeMonitor = new PanelSwipeMonitor(m_list, state ? state->scheduler().clock() : SystemClock::shared());
-        m_swipeMonitor->setOnSwipe([this](bool towardNext) {
+        const auto onSwipe = [this](bool towardNext) {
             const bool timeShown = PanelListNavigator::shared().mode() == PanelListNavigator::timeMode;
             switchVerticalListMode(timeShown ? PanelListNavigator::appMode : PanelListNavigator::timeMode, towardNext);
-        });
+        };
+        const Clock& clock = state ? state->scheduler().clock() : SystemClock::shared();
+        m_swipeMonitor = new PanelSwipeMonitor(m_list, clock);
+        m_swipeMonitor->setOnSwipe(onSwipe);
+        m_timelineSwipeMonitor = new PanelSwipeMonitor(m_timeline, clock);
+        m_timelineSwipeMonitor->setOnSwipe(onSwipe);
     }
     if (scope == RunningAppsContentScope::verticalToolbar && state) {
         m_toolbar = new VerticalListToolbar(model, state, state->scheduler(), PanelListNavigator::shared(), this);
@@ -110,6 +123,13 @@ RunningAppsView::RunningAppsView(RunningAppsContentScope scope, RunningAppsListM
         }
         listedWindowsMayHaveChanged();
     }
+}
+
+PanelSwipeMonitor* RunningAppsView::swipeMonitor() const
+{
+    if (m_timeline && PanelListNavigator::shared().mode() == PanelListNavigator::timeMode)
+        return m_timelineSwipeMonitor;
+    return m_swipeMonitor;
 }
 
 bool RunningAppsView::showsVerticalList() const
@@ -218,8 +238,12 @@ void RunningAppsView::updateVisibility()
 {
     if (m_strip && m_model)
         m_strip->setVisible(!m_model->horizontalApps().isEmpty());
-    if (m_list && m_model)
-        m_list->setVisible(!m_model->unlockedApps().isEmpty());
+    if (m_list && m_model) {
+        const bool timeMode = PanelListNavigator::shared().mode() == PanelListNavigator::timeMode;
+        m_list->setVisible(!timeMode && !m_model->unlockedApps().isEmpty());
+        m_timeline->setVisible(timeMode);
+        m_timeline->setActive(timeMode);
+    }
     if (m_lockedRow && m_model) {
         m_lockedRow->setApps(m_model->lockedApps());
         m_lockedRow->parentWidget()->setVisible(!m_model->lockedApps().isEmpty());

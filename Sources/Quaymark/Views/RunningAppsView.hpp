@@ -14,6 +14,7 @@
 namespace quaymark {
 
 class LockedProgramsRow;
+class PanelTimelineView;
 class PanelSwipeMonitor;
 class RunningAppsListModel;
 class RunningAppsState;
@@ -29,6 +30,8 @@ public:
     RunningAppsContentScope scope() const { return m_scope; }
     HorizontalTileStrip* tileStrip() const { return m_strip; }
     RunningAppsVerticalList* verticalList() const { return m_list; }
+    // The list's time section (in place of the applications while the list is in the time mode).
+    PanelTimelineView* timelineView() const { return m_timeline; }
     // The toolbar above the list (the toolbar scope with a central state), else null.
     VerticalListToolbar* verticalToolbar() const { return m_toolbar; }
     // Below the list: the card of the programs that wait for access (hidden when none does).
@@ -43,8 +46,9 @@ public:
     // Switches the list between the "time" and "app" modes under a page slide; dropped while a
     // slide started less than 1.5 s ago shows.
     void switchVerticalListMode(const QString& mode, bool towardNext);
-    // Behind the vertical list: a horizontal swipe over it switches the mode.
-    PanelSwipeMonitor* swipeMonitor() const { return m_swipeMonitor; }
+    // Behind the page shown (the applications or the time page): a horizontal swipe over it
+    // switches the mode.
+    PanelSwipeMonitor* swipeMonitor() const;
 
 protected:
     void enterEvent(QEnterEvent* event) override;
@@ -71,8 +75,10 @@ private:
     RunningAppsViewCallbacks m_callbacks;
     HorizontalTileStrip* m_strip = nullptr;
     RunningAppsVerticalList* m_list = nullptr;
+    PanelTimelineView* m_timeline = nullptr;
     LockedProgramsRow* m_lockedRow = nullptr;
     PanelSwipeMonitor* m_swipeMonitor = nullptr;
+    PanelSwipeMonitor* m_timelineSwipeMonitor = nullptr;
     VerticalListToolbar* m_toolbar = nullptr;
     QuaymarkSetting<double> m_runningAppIconSize{QStringLiteral("Quaymark.runningAppIconSize"), 34};
 };

@@ -3,6 +3,8 @@
 #include "Views/PanelListNavigator.hpp"
 #include "Views/PanelListScrollSpy.hpp"
 #include "Views/PanelPageTransition.hpp"
+#include "Views/PanelTimelineView.hpp"
+#include "Views/RunningAppsState.hpp"
 #include "Views/RunningAppsListModel.hpp"
 
 namespace quaymark {
@@ -15,8 +17,14 @@ void RunningAppsView::switchVerticalListMode(const QString& mode, bool towardNex
     PanelPageTransition& transition = navigator.pageTransition();
     if (transition.blocksNewTransition())
         return;
-    // The time list is not built: both modes list the applications, so both pages count them.
-    const int total = m_model ? int(m_model->verticalApps().size()) : 0;
+    // The page's rows: the time list's entries, or the listed applications.
+    int total = m_model ? int(m_model->verticalApps().size()) : 0;
+    if (mode == PanelListNavigator::timeMode && m_timeline) {
+        PanelTimelineSources sources = m_state ? m_state->timelineSources() : PanelTimelineSources{};
+        total = int(PanelTimelineMerge::timelineEntries(m_model ? m_model->unlockedApps() : QList<RunningAppInfo>{},
+                                                        true, sources)
+                        .entries.size());
+    }
     QPointer<PanelListNavigator> target(&navigator);
     transition.run(
         towardNext,

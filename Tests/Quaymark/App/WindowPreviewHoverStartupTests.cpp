@@ -251,7 +251,8 @@ class WindowPreviewHoverWithBrowserRows : public WindowPreviewHoverStartup {
 protected:
     void SetUp() override
     {
-        QuaymarkRuntimeStore::shared().removeValue(PanelListNavigator::modeKey);
+        // The application headers are those of the "app" mode's list.
+        QuaymarkRuntimeStore::shared().set(PanelListNavigator::appMode, PanelListNavigator::modeKey);
         grantsFullDiskAccess = true;
         WindowPreviewHoverStartup::SetUp();
         applyEffectiveFullDiskAccess();
@@ -260,6 +261,7 @@ protected:
     {
         QThreadPool::globalInstance()->waitForDone();
         WindowPreviewHoverStartup::TearDown();
+        QuaymarkRuntimeStore::shared().removeValue(PanelListNavigator::modeKey);
     }
 };
 

@@ -104,6 +104,8 @@ bool sendRowDrag(QWidget* target, QEvent::Type type, QPointF position, const QSt
 
 class BrowserTabRowDragTest : public ::testing::Test {
 protected:
+    // These look at the application list, which the "app" mode shows.
+    AppModeListScope appMode;
     void SetUp() override
     {
         ASSERT_TRUE(folder.isValid());

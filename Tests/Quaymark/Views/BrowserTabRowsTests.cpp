@@ -83,6 +83,8 @@ GenericTabInfo safariTab(int index, const QString& title)
 
 class BrowserTabRowsTest : public ::testing::Test {
 protected:
+    // These look at the application list, which the "app" mode shows.
+    AppModeListScope appMode;
     void SetUp() override
     {
         ASSERT_TRUE(folder.isValid());

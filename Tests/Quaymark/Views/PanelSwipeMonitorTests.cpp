@@ -234,7 +234,7 @@ TEST_F(PanelSwipePageTest, ASwipeSlidesToTheOtherModeAndSwipesDuringTheSlideAreD
     EXPECT_TRUE(transition.isActive());
     EXPECT_TRUE(navigator->isRenderingComplete());
     EXPECT_EQ(view->verticalList()->rowIDs().size(), 2);
-    swipeOver(monitor, -90);
+    swipeOver(view->swipeMonitor(), -90); // the monitor behind the page shown now
     EXPECT_EQ(navigator->mode(), QStringLiteral("app"));
 
     settle(300ms);
@@ -242,7 +242,7 @@ TEST_F(PanelSwipePageTest, ASwipeSlidesToTheOtherModeAndSwipesDuringTheSlideAreD
     EXPECT_EQ(panel->listSection()->viewport()->graphicsEffect(), nullptr);
 
     // The slide is over: the next swipe turns back.
-    swipeOver(monitor, -90);
+    swipeOver(view->swipeMonitor(), -90); // the monitor behind the page shown now
     EXPECT_EQ(navigator->mode(), QStringLiteral("time"));
     ASSERT_TRUE(transition.isActive());
     ASSERT_NE(transition.overlay(), nullptr);

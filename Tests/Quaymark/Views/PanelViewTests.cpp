@@ -72,6 +72,8 @@ public:
 
 class PanelViewTest : public ::testing::Test {
 protected:
+    // These look at the application list, which the "app" mode shows.
+    AppModeListScope appMode;
     void SetUp() override
     {
         ASSERT_TRUE(folder.isValid());

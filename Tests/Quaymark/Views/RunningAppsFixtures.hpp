@@ -5,9 +5,11 @@
 #include "Persistence/QuaymarkSetting.hpp"
 #include "Support/AppNameTooltip.hpp"
 #include "Views/RunningAppsListModel.hpp"
+#include "Views/PanelListNavigator.hpp"
 #include "Views/RunningAppsState.hpp"
 
 #include <QColor>
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QPixmap>
 #include <QTemporaryDir>
@@ -74,6 +76,25 @@ inline RunningAppInfo makeApp(const QString& bundle, const QString& name, qint32
     }
     return app;
 }
+
+// The shared navigator in the "app" mode while this lives, so that the list shows its applications
+// (the "time" mode shows the time page instead); the mode before is put back at the end.
+class AppModeListScope {
+public:
+    AppModeListScope() : m_before(PanelListNavigator::shared().mode())
+    {
+        PanelListNavigator& navigator = PanelListNavigator::shared();
+        navigator.switchMode(PanelListNavigator::appMode, 0);
+        for (int i = 0; i < 10 && !navigator.isRenderingComplete(); ++i)
+            QCoreApplication::processEvents();
+    }
+    ~AppModeListScope() { PanelListNavigator::shared().switchMode(m_before, 0); }
+    AppModeListScope(const AppModeListScope&) = delete;
+    AppModeListScope& operator=(const AppModeListScope&) = delete;
+
+private:
+    QString m_before;
+};
 
 // The central state as the views see it, with the activations they asked for recorded.
 class RecordingRunningAppsState : public RunningAppsState {

@@ -22,6 +22,8 @@ namespace {
 
 class RunningAppsViewTest : public RunningAppsViewFixture {
 protected:
+    // These look at the application list, which the "app" mode shows.
+    AppModeListScope appMode;
     // Every window has tabs to show, so that every window gets its section and row.
     void showWindowRows()
     {
