@@ -30,6 +30,7 @@
 #include "Platform/QtFileEvents.hpp"
 #include "Services/GenericTabIconFaviconLookup.hpp"
 #include "Services/ChromeTabsService.hpp"
+#include "Services/FinderDrawerController.hpp"
 #include "Services/FullDiskAccessGate.hpp"
 #include "Services/FullDiskAccessSnapshotStore.hpp"
 #include "Services/GenericTabIconService.hpp"
@@ -46,6 +47,7 @@
 #include "Stores/AppState.hpp"
 #include "Views/ClosedTabBrowserIcon.hpp"
 #include "Views/FaviconViews.hpp"
+#include "Views/FinderDrawerFolderView.hpp"
 #include "Views/AppStateRunningAppsAdapter.hpp"
 #include "Views/MenuBarBadgeService.hpp"
 #include "Views/PanelView.hpp"
@@ -90,6 +92,8 @@ AppDelegate::AppDelegate(platform::Platform platform, Scheduler& scheduler, Quay
 namespace {
 
 constexpr int backgroundReadsShutdownWaitMilliseconds = 5000;
+// The library refresh runs 2 s after start-up and the prewarm 2 s after that.
+constexpr Duration kFinderDrawerPrewarmDelay{4000};
 
 } // namespace
 
@@ -265,6 +269,13 @@ void AppDelegate::startServices()
     // The preview drawers start and park with the panel; their driver goes with the view.
     if (HoverDrawerInstances* drawers = m_mainPanel->hoverDrawers()) {
         m_appState->seams().trashDrawer = std::make_shared<TrashDrawerPresence>(drawers->trash());
+        // The Finder drawer opens behind the Full Disk Access gate and shows its folder.
+        FinderDrawerController& finder = drawers->finder();
+        finder.permissionFlow = m_appState->permissionFlow().get();
+        finder.isFullDiskAccessEffective = [store = &fullDiskAccessStore()] {
+            return store->effectiveState() == FullDiskAccessEffectiveState::effective;
+        };
+        finder.setContentFactory([] { return new FinderDrawerFolderView(); });
         installWindowPreviews(drawers->windowPreview());
         drawers->windowPreview().contentMetrics.playerStackContentHeight = [state] {
             return PlayerStackDrawer::contentHeight(*state);
@@ -473,6 +484,12 @@ void AppDelegate::startPanelServices()
         return;
     m_mainPanel->startEdgeHover();
     startTrackpadGestures();
+    // A while after start-up the Finder drawer's root folders are read ahead of its first open.
+    m_scheduler.after(kFinderDrawerPrewarmDelay, this, [this] {
+        if (m_mainPanel)
+            if (HoverDrawerInstances* drawers = m_mainPanel->hoverDrawers())
+                drawers->finder().prewarm();
+    });
 }
 
 void AppDelegate::startTrackpadGestures()
@@ -499,6 +516,11 @@ void AppDelegate::startMenuBarItem()
     menu.state = m_appState.get();
     if (m_mainPanel)
         menu.panel = &m_mainPanel->panel();
+    if (m_mainPanel && m_mainPanel->hoverDrawers())
+        menu.commands.showFiles = [finder = QPointer(&m_mainPanel->hoverDrawers()->finder())] {
+            if (finder)
+                finder->requestShow(std::nullopt, std::nullopt);
+        };
     QuaymarkMainMenu::shared().configure(std::move(menu));
     // A context click on empty panel space opens the panel variant.
     if (m_panelView)

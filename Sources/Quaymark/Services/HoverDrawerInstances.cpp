@@ -19,14 +19,19 @@ HoverDrawerInstances::HoverDrawerInstances(const HoverDrawerOwnerEnvironment& en
     m_windowPreview.closeOtherDrawers = [this] {
         m_application.hidePanel(true);
         m_trash.pauseAndHide();
-        m_finder.closeDrawer();
+        m_finder.close();
         m_settings.hidePanel(true, true);
         m_browserTabPreview.closeDrawer();
     };
+    // Before the Finder drawer opens, the drawers it replaces make way.
+    m_finder.pauseAndHideTrashDrawer = [this] { m_trash.pauseAndHide(); };
+    m_finder.closeApplicationDrawerForSwitch = [this] { m_application.hidePanel(true); };
+    m_finder.hideSettingsDrawer = [this] { m_settings.hidePanel(true, true); };
+    m_finder.closeWindowPreviewDrawerImmediately = [this] { m_windowPreview.closeDrawer(true); };
     m_browserTabPreview.closeOtherDrawers = [this] {
         m_application.hidePanel(true);
         m_trash.pauseAndHide();
-        m_finder.closeDrawer();
+        m_finder.close();
         m_settings.hidePanel(true, true);
         m_windowPreview.closeDrawer(false);
     };

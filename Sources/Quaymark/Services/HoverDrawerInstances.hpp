@@ -47,7 +47,7 @@ public:
     {
         m_application.showForSettingsPreview(anchor);
     }
-    void closeFinderDrawer() override { m_finder.closeDrawer(); }
+    void closeFinderDrawer() override { m_finder.close(); }
     void closeFinderDrawerWithPanel(const QPointF& pointer) override { m_finder.closeWithMainPanel(pointer); }
     void hideSettingsDrawer() override { m_settings.hidePanel(true, true); }
     void pauseAndHideTrashDrawer() override { m_trash.pauseAndHide(); }

@@ -12,12 +12,14 @@
 namespace quaymark {
 
 class DrawerHoverCoordinator;
+class QuaymarkConfigurationStore;
 
 // What every drawer owner is built from.
 struct HoverDrawerOwnerEnvironment {
     PanelController* panel = nullptr;
     HoverDrawerWindowFactory makeWindow;
     NotificationCenter* notifications = nullptr; // nullptr: the shared one
+    QuaymarkConfigurationStore* configuration = nullptr; // nullptr: the shared one
     std::function<QPointF()> mouseLocation;      // empty: the panel's displays
     // Where each drawer registers its transit test (none: nowhere).
     DrawerHoverCoordinator* hoverCoordinator = nullptr;

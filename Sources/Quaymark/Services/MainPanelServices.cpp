@@ -11,6 +11,7 @@ MainPanelServices::MainPanelServices(platform::Displays& displays, Scheduler& sc
     , m_panel(displays, scheduler, std::move(makeWindow))
     , m_keepWarm(m_panel)
     , m_edgeHover(m_panel)
+    , m_configuration(configuration)
 {
     m_edgeHover.setConfigurationStore(configuration);
     PanelController::installShared(&m_panel);
@@ -20,6 +21,9 @@ MainPanelServices::MainPanelServices(platform::Displays& displays, Scheduler& sc
 
 MainPanelServices::~MainPanelServices()
 {
+    // The Finder drawer holds while the pointer is in it or in its protection frame.
+    FinderDrawerController* finder = &m_drawers->finder();
+    m_edgeHover.addDrawer(&finder->drawer(), [finder](const QPointF& mouse) { return finder->contains(mouse); });
     m_panel.cancelPendingDrawerSwitch = nullptr;
     m_drawers.reset();
     m_panel.pinnedWindowAvoidance = nullptr;
@@ -53,6 +57,7 @@ void MainPanelServices::installHoverDrawers(HoverDrawerWindowFactory makeWindow)
     };
     environment.openSettingsFromApplicationDrawer = environment.openSettings;
     environment.hoverCoordinator = &m_drawerHover;
+    environment.configuration = m_configuration;
     m_drawers.reset();
     m_drawers = std::make_unique<HoverDrawerInstances>(environment);
     // Quitting an application from the window previews keeps the panel under the pointer.
@@ -62,6 +67,9 @@ void MainPanelServices::installHoverDrawers(HoverDrawerWindowFactory makeWindow)
     // The tab previews hold it while the pointer is in the list, on the way to them or over them.
     BrowserTabPreviewDrawerController* tabs = &m_drawers->browserTabPreview();
     m_edgeHover.addDrawer(&tabs->drawer(), [tabs](const QPointF& mouse) { return tabs->contains(mouse); });
+    // The Finder drawer holds while the pointer is in it or in its protection frame.
+    FinderDrawerController* finder = &m_drawers->finder();
+    m_edgeHover.addDrawer(&finder->drawer(), [finder](const QPointF& mouse) { return finder->contains(mouse); });
     m_panel.cancelPendingDrawerSwitch = [hover = &m_drawerHover] { hover->cancelPendingSwitch(); };
 }
 

@@ -56,6 +56,7 @@ private:
     PanelController m_panel;
     PanelKeepWarm m_keepWarm;
     EdgeHoverMonitor m_edgeHover;
+    QuaymarkConfigurationStore* m_configuration = nullptr;
     std::unique_ptr<PinnedPanelWindowAvoider> m_avoider;
     std::unique_ptr<HoverDrawerInstances> m_drawers;
 };

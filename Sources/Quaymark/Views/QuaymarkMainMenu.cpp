@@ -54,6 +54,9 @@ QMenu* QuaymarkMainMenu::make(bool forPanel)
         auto* shortcut = addItem(menu, QStringLiteral("newShortcut"), QuaymarkL10n::string("shortcut.new", "New Shortcut"),
                                  QStringLiteral("plus"), &QuaymarkMainMenu::newShortcut);
         shortcut->setEnabled(bool(m_environment.commands.newShortcut));
+        if (m_environment.commands.showFiles)
+            addItem(menu, QStringLiteral("showFiles"), QuaymarkL10n::string("panel.menu.showFiles", "Show Files"),
+                    QStringLiteral("folder"), &QuaymarkMainMenu::showFiles);
         menu->addSeparator();
         if (isSide(position)) {
             auto* pin = addItem(menu, QStringLiteral("togglePinned"),
@@ -103,6 +106,12 @@ void QuaymarkMainMenu::newShortcut()
 {
     if (m_environment.commands.newShortcut)
         m_environment.commands.newShortcut();
+}
+
+void QuaymarkMainMenu::showFiles()
+{
+    if (m_environment.commands.showFiles)
+        m_environment.commands.showFiles();
 }
 
 void QuaymarkMainMenu::toggleScreenLock()

@@ -29,6 +29,8 @@ public:
         std::function<void()> newShortcut;
         // The settings window on the screen the user works on, its page left as it was.
         std::function<void(std::optional<platform::Display> screen)> openSettings;
+        // The Finder drawer beside the panel, on the home folder.
+        std::function<void()> showFiles;
     };
 
     // What the commands act on; missing parts make their items do nothing.
@@ -57,6 +59,7 @@ public:
 
     // The item actions.
     void newShortcut();
+    void showFiles();
     void toggleScreenLock();
     void togglePinned();
     void showPanel();

@@ -1,0 +1,121 @@
+#include "Services/FinderSidebarService.hpp"
+
+#include "Models/StandardizedPath.hpp"
+
+#include <QCollator>
+#include <QDir>
+#include <QFileInfo>
+#include <QLocale>
+#include <QSet>
+#include <QStandardPaths>
+
+#include <algorithm>
+
+namespace quaymark {
+
+namespace {
+
+std::optional<QDateTime> sidebarItemDate(const QDateTime& date)
+{
+    if (!date.isValid())
+        return std::nullopt;
+    return date.toUTC();
+}
+
+} // namespace
+
+QList<FinderSidebarItem> FinderSidebarService::standardPlaces()
+{
+    const QList<QStandardPaths::StandardLocation> locations{
+        QStandardPaths::HomeLocation,     QStandardPaths::DesktopLocation, QStandardPaths::DocumentsLocation,
+        QStandardPaths::DownloadLocation, QStandardPaths::PicturesLocation, QStandardPaths::MusicLocation,
+        QStandardPaths::MoviesLocation};
+    QList<FinderSidebarItem> places;
+    QSet<QString> seen;
+    for (const auto location : locations) {
+        const QString path = QStandardPaths::writableLocation(location);
+        if (path.isEmpty() || !QFileInfo(path).isDir())
+            continue;
+        const QString id = standardizedPath(path);
+        // A standard folder that is the home folder itself (no desktop folder) is listed once.
+        if (seen.contains(id))
+            continue;
+        seen.insert(id);
+        const QString name = location == QStandardPaths::HomeLocation ? QFileInfo(id).fileName()
+                                                                       : QStandardPaths::displayName(location);
+        places.append(FinderSidebarItem{id, name, QUrl::fromLocalFile(id)});
+    }
+    return places;
+}
+
+QList<FinderDrawerFolder> FinderSidebarService::snapshot(const QStringList& addedFolderPaths,
+                                                         const QStringList& hiddenFolderPaths, bool /*includesExternalVolumes*/)
+{
+    return rootFolders(standardPlaces(), addedFolderPaths, hiddenFolderPaths, true);
+}
+
+QList<FinderDrawerFolder> FinderSidebarService::sidebarSnapshot(const QStringList& addedFolderPaths,
+                                                                const QStringList& hiddenFolderPaths,
+                                                                bool /*includesExternalVolumes*/)
+{
+    return rootFolders(standardPlaces(), addedFolderPaths, hiddenFolderPaths, false);
+}
+
+QList<FinderDrawerFolder> FinderSidebarService::rootFolders(const QList<FinderSidebarItem>& places,
+                                                            const QStringList& addedFolderPaths,
+                                                            const QStringList& hiddenFolderPaths, bool listsItems)
+{
+    QSet<QString> hidden;
+    for (const QString& path : hiddenFolderPaths)
+        if (!path.isEmpty())
+            hidden.insert(standardizedPath(path));
+    QList<FinderSidebarItem> all = places;
+    for (const QString& path : addedFolderPaths) {
+        if (path.isEmpty() || !QDir::isAbsolutePath(path) || !QFileInfo(path).isDir())
+            continue;
+        const QString id = standardizedPath(path);
+        all.append(FinderSidebarItem{id, QFileInfo(id).fileName(), QUrl::fromLocalFile(id)});
+    }
+    QList<FinderDrawerFolder> folders;
+    QSet<QString> seen;
+    for (const FinderSidebarItem& place : all) {
+        if (hidden.contains(place.id) || seen.contains(place.id))
+            continue;
+        seen.insert(place.id);
+        folders.append(FinderDrawerFolder::root(place, listsItems ? items(place.id) : QList<FinderDrawerFileItem>{}));
+    }
+    return folders;
+}
+
+QList<FinderDrawerFileItem> FinderSidebarService::items(const QString& folderPath)
+{
+    const QDir folder(folderPath);
+    QFileInfoList entries = folder.entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System, QDir::NoSort);
+    // The C locale compares code points only; names still sort as people read numbers.
+    QCollator collator(QLocale().language() == QLocale::C ? QLocale(QLocale::English) : QLocale());
+    collator.setNumericMode(true);
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    std::sort(entries.begin(), entries.end(),
+              [&collator](const QFileInfo& a, const QFileInfo& b) { return collator.compare(a.fileName(), b.fileName()) < 0; });
+    QList<FinderDrawerFileItem> result;
+    for (const QFileInfo& info : entries) {
+        if (result.size() >= kMaximumItemsPerFolder)
+            break;
+        FinderDrawerFileItem item;
+        item.id = standardizedPath(info.absoluteFilePath());
+        item.name = info.fileName();
+        item.url = QUrl::fromLocalFile(item.id);
+        item.iconURL = item.url;
+        item.isDirectory = info.isDir();
+        item.isHidden = info.isHidden();
+        if (!item.isDirectory)
+            item.fileSize = info.size();
+        item.createdAt = sidebarItemDate(info.birthTime());
+        item.modifiedAt = sidebarItemDate(info.lastModified());
+        item.lastOpenedAt = sidebarItemDate(info.lastRead());
+        result.append(std::move(item));
+    }
+    return result;
+}
+
+} // namespace quaymark

@@ -1,0 +1,137 @@
+// The Finder drawer as start-up makes it on the demo desktop, over a temporary home folder: the
+// prewarm after start-up, and the panel menu's Show Files opening the drawer beside the panel on
+// the home folder once Full Disk Access is in force.
+#include "DemoDesktopStartup.hpp"
+
+#include "Services/FinderDrawerController.hpp"
+#include "Services/HoverDrawerInstances.hpp"
+#include "Services/MainPanelServices.hpp"
+#include "Support/PanelCompositionLayout.hpp"
+#include "Views/FinderDrawerFolderView.hpp"
+#include "Views/QuaymarkMainMenu.hpp"
+
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMenu>
+#include <QThreadPool>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace quaymark {
+namespace {
+
+class FinderDrawerStartupTest : public DemoDesktopStartup {
+protected:
+    void SetUp() override
+    {
+        m_previousHome = qgetenv("HOME");
+        qputenv("HOME", home.path().toUtf8());
+        ASSERT_TRUE(QDir(home.path()).mkpath(QStringLiteral("Projects")));
+        QFile notes(home.filePath(QStringLiteral("notes.txt")));
+        ASSERT_TRUE(notes.open(QIODevice::WriteOnly));
+        notes.close();
+        resetLinkMode();
+    }
+    // The program started on the demo desktop, with Full Disk Access granted or not.
+    void start(bool grantsFullDiskAccess)
+    {
+        loadDemoDesktop();
+        if (grantsFullDiskAccess)
+            desktop->setPermission(platform::PrivacyPermission::FullDiskAccess, platform::PermissionStatus::Allowed);
+        startDelegate();
+        ASSERT_NE(delegate->mainPanel(), nullptr);
+        drawers = delegate->mainPanel()->hoverDrawers();
+        ASSERT_NE(drawers, nullptr);
+    }
+    void TearDown() override
+    {
+        DemoDesktopStartup::TearDown();
+        QThreadPool::globalInstance()->waitForDone();
+        resetLinkMode();
+        qputenv("HOME", m_previousHome);
+    }
+    static void resetLinkMode()
+    {
+        FinderDrawerLinkMode::folderURL.reset();
+        FinderDrawerLinkMode::fileURL.reset();
+        FinderDrawerLinkMode::shortcutID.reset();
+        FinderDrawerPreload::folders.clear();
+    }
+    void settle()
+    {
+        scheduler.advance(Duration(0));
+        QThreadPool::globalInstance()->waitForDone();
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+    }
+    void showFilesFromThePanelMenu()
+    {
+        std::unique_ptr<QMenu> menu(QuaymarkMainMenu::shared().make(true));
+        QAction* showFiles = menu->findChild<QAction*>(QStringLiteral("showFiles"));
+        ASSERT_NE(showFiles, nullptr);
+        EXPECT_EQ(showFiles->text(), QStringLiteral("Show Files"));
+        showFiles->trigger();
+        settle();
+    }
+
+    QTemporaryDir home;
+    HoverDrawerInstances* drawers = nullptr;
+
+private:
+    QByteArray m_previousHome;
+};
+
+TEST_F(FinderDrawerStartupTest, ShowFilesOpensTheDrawerBesideThePanelOnTheHomeFolder)
+{
+    ASSERT_NO_FATAL_FAILURE(start(true));
+    ASSERT_EQ(fullDiskAccessStore.effectiveState(), FullDiskAccessEffectiveState::effective);
+    FinderDrawerController& finder = drawers->finder();
+    PanelController& panel = delegate->mainPanel()->panel();
+    ASSERT_TRUE(panel.isShown());
+
+    // A while after start-up the root folders are read and the window is made, hidden.
+    scheduler.advance(std::chrono::seconds(4));
+    settle();
+    ASSERT_FALSE(FinderDrawerPreload::folders.isEmpty());
+    EXPECT_EQ(FinderDrawerPreload::folders.first().url, QUrl::fromLocalFile(home.path()));
+    EXPECT_NE(finder.drawer().panel(), nullptr);
+    EXPECT_FALSE(finder.isVisible());
+
+    showFilesFromThePanelMenu();
+    ASSERT_TRUE(finder.isVisible());
+    // Where it opens to (it slides in when animations run).
+    const auto target = finder.drawer().targetLayoutFrame();
+    ASSERT_TRUE(target);
+    const QRectF frame = *target;
+    const QRectF resting = panel.restingFrame();
+    EXPECT_GE(frame.left(), AppKitRect::maxX(resting)) << "right of the panel";
+    EXPECT_EQ(frame.width(), 412) << "the sidebar layout";
+    EXPECT_EQ(AppKitRect::maxY(frame), AppKitRect::maxY(resting)) << "top-aligned with the panel";
+    EXPECT_FALSE(FinderDrawerLinkMode::folderURL) << "no link: the root folders";
+
+    ASSERT_NE(finder.contentHost(), nullptr);
+    auto* view = finder.contentHost()->findChild<FinderDrawerFolderView*>();
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->folder(), QUrl::fromLocalFile(home.path()));
+    EXPECT_EQ(view->title(), QFileInfo(home.path()).fileName());
+    EXPECT_EQ(view->entryNames(), QStringList({"notes.txt", "Projects"}));
+}
+
+TEST_F(FinderDrawerStartupTest, WithoutFullDiskAccessTheDrawerStaysClosedAndNothingIsPrewarmed)
+{
+    ASSERT_NO_FATAL_FAILURE(start(false));
+    FinderDrawerController& finder = drawers->finder();
+    scheduler.advance(std::chrono::seconds(4));
+    settle();
+    EXPECT_TRUE(FinderDrawerPreload::folders.isEmpty());
+    showFilesFromThePanelMenu();
+    EXPECT_FALSE(finder.isVisible());
+    EXPECT_TRUE(delegate->appState()->permissionFlow()->missingPermissions().contains(QuaymarkPermission::fullDiskAccess()));
+}
+
+} // namespace
+} // namespace quaymark
