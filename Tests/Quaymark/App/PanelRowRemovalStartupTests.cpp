@@ -35,7 +35,8 @@ class PanelRowRemovalStartup : public DemoDesktopStartup {
 protected:
     void SetUp() override
     {
-        QuaymarkRuntimeStore::shared().removeValue(PanelListNavigator::modeKey);
+        // The application rows are the app mode's (the time mode shows the time page).
+        QuaymarkRuntimeStore::shared().set(PanelListNavigator::appMode, PanelListNavigator::modeKey);
         ASSERT_NO_FATAL_FAILURE(loadDemoDesktop());
         desktop->setScheduler(&scheduler);
         platform.hotKeys = std::make_shared<platform::InProcessHotKeys>();
@@ -60,6 +61,9 @@ protected:
             QThreadPool::globalInstance()->waitForDone();
             settle(50ms);
         }
+        // The list builds its rows an application per frame after a change.
+        for (int frame = 0; frame < 100 && !PanelListNavigator::shared().isRenderingComplete(); ++frame)
+            settle(16ms);
         settle(0ms);
     }
     void TearDown() override
@@ -103,9 +107,10 @@ TEST_F(PanelRowRemovalStartup, QuittingAnApplicationSlidesTheRowsBelowIntoItsPla
     qsizetype index = -1;
     for (qsizetype i = 1; i + 1 < before.size() && !quitting; ++i) {
         for (const RunningAppInfo& app : state->runningApps()) {
-            // One without content of its own: the others' group headers stay as they are.
+            // One without content of its own, above another such row: group headers and the space
+            // before a group with content stay as they are.
             if (app.id == before[i] && app.bundleIdentifier != QStringLiteral("com.apple.finder")
-                && list->row(app.id)->headerIDs().isEmpty()
+                && list->row(app.id)->headerIDs().isEmpty() && list->row(before[i + 1])->headerIDs().isEmpty()
                 && topOf(app.id) + list->row(app.id)->height() < panel->listSection()->viewport()->height()) {
                 quitting = app;
                 index = i;
