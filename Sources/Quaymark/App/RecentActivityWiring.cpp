@@ -4,6 +4,7 @@
 #include "Models/StandardizedPath.hpp"
 #include "Services/AppMenuService.hpp"
 #include "Services/BrowserHistoryMenuSnapshotStore.hpp"
+#include "Services/FinderSidebarService.hpp"
 #include "Services/PermissionFlowCoordinator.hpp"
 #include "Services/RecentActivityFaviconStore.hpp"
 #include "Services/WindowPreviewRecentActivityExtraction.hpp"
@@ -50,25 +51,9 @@ WindowPreviewRecentActivityRules rules()
 
 QList<FinderDrawerFolder> sidebarFolders()
 {
-    const QList<QStandardPaths::StandardLocation> places{QStandardPaths::HomeLocation, QStandardPaths::DesktopLocation,
-                                                         QStandardPaths::DocumentsLocation, QStandardPaths::DownloadLocation,
-                                                         QStandardPaths::PicturesLocation, QStandardPaths::MusicLocation,
-                                                         QStandardPaths::MoviesLocation};
     QList<FinderDrawerFolder> folders;
-    QSet<QString> seen;
-    for (const auto location : places) {
-        const QString path = QStandardPaths::writableLocation(location);
-        if (path.isEmpty() || !QFileInfo(path).isDir())
-            continue;
-        const QString id = standardizedPath(path);
-        // A standard folder that is the home folder itself (no desktop folder) is listed once.
-        if (seen.contains(id))
-            continue;
-        seen.insert(id);
-        const QString name = location == QStandardPaths::HomeLocation ? QFileInfo(path).fileName()
-                                                                       : QStandardPaths::displayName(location);
-        folders.append(FinderDrawerFolder::root(FinderSidebarItem{id, name, QUrl::fromLocalFile(id)}, {}));
-    }
+    for (const FinderSidebarItem& place : FinderSidebarService::standardPlaces())
+        folders.append(FinderDrawerFolder::root(place, {}));
     return folders;
 }
 
