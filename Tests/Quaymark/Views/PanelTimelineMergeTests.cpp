@@ -4,6 +4,8 @@
 #include "Services/TimelineClosedItemStore.hpp"
 #include "Views/PanelListNavigator.hpp"
 
+#include "TimelineTestApps.hpp"
+
 #include <gtest/gtest.h>
 
 namespace quaymark {
@@ -17,22 +19,7 @@ const QString mergeDived = QStringLiteral("com.openai.dived");
 const QString mergeNotion = QStringLiteral("notion.id");
 const QString mergeObsidian = QStringLiteral("md.obsidian");
 
-RunningAppInfo mergeApp(const QString& bundle, qint32 pid, QList<quint32> windows = {})
-{
-    RunningAppInfo app;
-    app.bundleIdentifier = bundle;
-    app.pid = pid;
-    app.id = makeAppID(bundle, std::nullopt, pid);
-    app.name = bundle;
-    for (quint32 number : windows) {
-        WindowInfo window;
-        window.id = number;
-        window.ownerPID = pid;
-        window.bundleIdentifier = bundle;
-        app.windows.append(window);
-    }
-    return app;
-}
+using timeline_tests::timelineTestApp;
 
 ChromeTabInfo mergeChromeTab(const QString& id, const QString& url, bool incognito = false)
 {
@@ -198,7 +185,7 @@ TEST_P(PanelTimelineChromeTabs, DatedOnlyByRecentActivityInsideTheWindow)
         const QString key = mergeChrome + (c.incognito ? QStringLiteral("|private|") : QStringLiteral("|")) + url;
         activity.insert(key, local(c.activityDaysAgo, 9));
     }
-    const auto result = merge({mergeApp(mergeChrome, 10, {1})});
+    const auto result = merge({timelineTestApp(mergeChrome, 10, {1})});
     ASSERT_EQ(result.entries.size(), 1);
     const PanelTimelineEntry& entry = result.entries.first();
     EXPECT_EQ(entry.id, QStringLiteral("chrome:1:1"));
@@ -236,7 +223,7 @@ TEST_F(PanelTimelineMergeTest, OtherBrowsersTabsComeFromTheirListOrSingleTabWith
     activity.insert(mergeSafari + QStringLiteral("|private|https://three.example/"), local(0, 11));
     activity.insert(mergeSafari + QStringLiteral("|https://three.example/"), local(0, 12)); // not the private key
 
-    const auto result = merge({mergeApp(mergeSafari, 20, {2, 3})});
+    const auto result = merge({timelineTestApp(mergeSafari, 20, {2, 3})});
     EXPECT_EQ(idsOf(result.entries), (QStringList{"generic:g3", "generic:g1", "generic:g2"}));
     EXPECT_EQ(result.entries.at(0).date, local(0, 11));
     EXPECT_FALSE(result.entries.at(2).date);
@@ -249,7 +236,7 @@ TEST_F(PanelTimelineMergeTest, WindowsWithoutTabInformationAndFinderWindowsContr
     finderTabs.tabs = {mergeGenericTab(QStringLiteral("f"), QStringLiteral("file:///Users/"))};
     genericWindows.insert(5, finderTabs);
     closedTabs = {{QStringLiteral("file:///Users/"), QString(), mergeSafari, now()}};
-    const auto result = merge({mergeApp(QStringLiteral("com.apple.finder"), 30, {5}), mergeApp(mergeSafari, 20, {6})});
+    const auto result = merge({timelineTestApp(QStringLiteral("com.apple.finder"), 30, {5}), timelineTestApp(mergeSafari, 20, {6})});
     EXPECT_TRUE(result.entries.isEmpty());
     EXPECT_EQ(idsOf(result.closed), QStringList{"tab:file:///Users/"}) << "a Finder window opens no address";
 }
@@ -272,7 +259,7 @@ TEST_P(PanelTimelineClosedTabs, ListedInsideTheWindowUnlessOpenInAListedBrowser)
     addChromeWindow(1, {mergeChromeTab(QStringLiteral("1:1"), c.openInListedBrowser ? url : QStringLiteral("https://other/"))});
     addChromeWindow(9, {mergeChromeTab(QStringLiteral("9:1"), c.openInUnlistedBrowser ? url : QStringLiteral("https://other/"))});
     for (bool includeOpen : {true, false}) {
-        const auto result = merge({mergeApp(mergeChrome, 10, {1})}, includeOpen);
+        const auto result = merge({timelineTestApp(mergeChrome, 10, {1})}, includeOpen);
         EXPECT_EQ(result.closed.size(), c.listed ? 1 : 0) << "includeOpen " << includeOpen;
         if (c.listed && !result.closed.isEmpty()) {
             EXPECT_EQ(result.closed.first().id, QStringLiteral("tab:") + url);
@@ -309,7 +296,7 @@ TEST_F(PanelTimelineMergeTest, AThreadInTwoProjectsIsTakenByTheFirstThatShowsOrD
     projects.insert(mergeDived, {mergeProject(QStringLiteral("first"), filler + QList{shared}),
                                  mergeProject(QStringLiteral("second"), {shared}),
                                  mergeProject(QStringLiteral("third"), {shared})});
-    const auto result = merge({mergeApp(mergeDived, 40)});
+    const auto result = merge({timelineTestApp(mergeDived, 40)});
     EXPECT_EQ(result.entries.size(), 6);
     EXPECT_EQ(idsOf(result.entries).count(QStringLiteral("thread:s")), 1);
     const PanelTimelineEntry& listed = result.entries.last();
@@ -328,7 +315,7 @@ TEST_F(PanelTimelineMergeTest, TheListIsDatedThenUndatedThenOlderShownThreadsEac
     projects.insert(mergeDived, {mergeProject(QStringLiteral("p"), {mergeThread(QStringLiteral("t1"), local(0, 9)),
                                                                     mergeThread(QStringLiteral("old1"), local(30, 9)),
                                                                     mergeThread(QStringLiteral("old2"), local(10, 9))})});
-    const auto result = merge({mergeApp(mergeChrome, 10, {1}), mergeApp(mergeDived, 40)});
+    const auto result = merge({timelineTestApp(mergeChrome, 10, {1}), timelineTestApp(mergeDived, 40)});
     // Equal dates keep the order of collection: the browser before the assistant.
     EXPECT_EQ(idsOf(result.entries), (QStringList{"chrome:1:3", "thread:t1", "chrome:1:1", "chrome:1:2",
                                                   "thread:old2", "thread:old1"}));
@@ -344,7 +331,7 @@ TEST_F(PanelTimelineMergeTest, ClosedThreadsMoveToTheClosedPageUntilNewActivityO
     closedItems->markClosed(QStringLiteral("thread:r"), recent.updatedAt);
     scheduler.advance(60s);
     closedItems->markClosed(QStringLiteral("thread:o"), old.updatedAt);
-    const RunningAppInfo dived = mergeApp(mergeDived, 40);
+    const RunningAppInfo dived = timelineTestApp(mergeDived, 40);
 
     auto result = merge({dived});
     EXPECT_TRUE(result.entries.isEmpty());
@@ -369,7 +356,7 @@ TEST_F(PanelTimelineMergeTest, ARunningThreadKeepsTheTimeItWasFirstSeenRunning)
 {
     projects.insert(mergeDived, {mergeProject(QStringLiteral("p"), {mergeThread(QStringLiteral("run"), local(0, 9), true),
                                                                     mergeThread(QStringLiteral("idle"), local(0, 13))})});
-    const RunningAppInfo dived = mergeApp(mergeDived, 40);
+    const RunningAppInfo dived = timelineTestApp(mergeDived, 40);
     const QDateTime firstSeen = now();
     EXPECT_EQ(merge({dived}).entries.first().date, firstSeen);
 
@@ -402,7 +389,7 @@ TEST_F(PanelTimelineMergeTest, NotesOfTheApplicationsOwnProcessAreListedByTheirE
     notionNotes = {mergeNote(1, 50, local(0, 9)), mergeNote(2, 51, local(0, 10)), mergeNote(3, 50, std::nullopt),
                    mergeNote(4, 50, local(8, 9))};
     obsidianNotes = {mergeNote(5, 60, local(1, 9), QStringLiteral("obsidian"))};
-    const auto result = merge({mergeApp(mergeNotion, 50), mergeApp(mergeObsidian, 60)});
+    const auto result = merge({timelineTestApp(mergeNotion, 50), timelineTestApp(mergeObsidian, 60)});
     EXPECT_EQ(idsOf(result.entries), (QStringList{"notion:0F8E6C1A-0000-4A2B-9C3D-000000000001",
                                                   "notion:0F8E6C1A-0000-4A2B-9C3D-000000000005"}));
     EXPECT_TRUE(std::get<PanelTimelineEntry::Note>(result.entries.last().target).note.isObsidian());
@@ -417,7 +404,7 @@ TEST_F(PanelTimelineMergeTest, AClosedNoteIsDatedByItsEditOrItsReopening)
     const QString editedID = PanelTimelineIDs::note(edited.id);
     closedItems->markClosed(staleID, *stale.editedAt);
     closedItems->markClosed(editedID, *edited.editedAt);
-    const RunningAppInfo notion = mergeApp(mergeNotion, 50);
+    const RunningAppInfo notion = timelineTestApp(mergeNotion, 50);
 
     auto result = merge({notion}, false);
     EXPECT_EQ(idsOf(result.closed), QStringList{editedID}) << "closed today, last edited ten days ago: too old";
@@ -435,12 +422,12 @@ TEST_F(PanelTimelineMergeTest, TheBrowserKindDecidesTheBranch)
     // A conversation application with a browser snapshot of an assistant kind is read as one.
     projects.insert(mergeDived, {mergeProject(QStringLiteral("p"), {mergeThread(QStringLiteral("t"), local(0, 9))})});
     addChromeWindow(7, {mergeChromeTab(QStringLiteral("7:1"), QStringLiteral("https://x/"))});
-    RunningAppInfo divedWithWindow = mergeApp(mergeDived, 40, {7});
+    RunningAppInfo divedWithWindow = timelineTestApp(mergeDived, 40, {7});
     EXPECT_EQ(idsOf(merge({divedWithWindow}).entries), QStringList{"thread:t"});
 
     // A browser is read as a browser even when conversations are known for it.
     projects.insert(mergeChrome, {mergeProject(QStringLiteral("q"), {mergeThread(QStringLiteral("u"), local(0, 9))})});
-    EXPECT_EQ(idsOf(merge({mergeApp(mergeChrome, 10, {7})}).entries), QStringList{"chrome:7:1"});
+    EXPECT_EQ(idsOf(merge({timelineTestApp(mergeChrome, 10, {7})}).entries), QStringList{"chrome:7:1"});
 }
 
 struct TimeFilterCase {
@@ -475,8 +462,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, PanelTimelineTimeFilter,
 
 TEST_F(PanelTimelineMergeTest, ClosedFilterKeysIgnoreLetterCaseAndFallBackToTheApplicationID)
 {
-    RunningAppInfo mixedCase = mergeApp(QStringLiteral("com.OpenAI.Dived"), 40);
-    RunningAppInfo noBundle = mergeApp(QString(), 41);
+    RunningAppInfo mixedCase = timelineTestApp(QStringLiteral("com.OpenAI.Dived"), 40);
+    RunningAppInfo noBundle = timelineTestApp(QString(), 41);
     noBundle.bundleIdentifier.reset();
     noBundle.id = QStringLiteral("path:/Applications/Tool.app");
     const auto item = [](const RunningAppInfo& app) {
@@ -498,8 +485,8 @@ TEST_F(PanelTimelineMergeTest, ClosedFilterChoicesListListedApplicationsFirstAnd
                   {QStringLiteral("https://c/"), QString(), mergeChrome, local(0, 8)}};
     projects.insert(mergeDived, {mergeProject(QStringLiteral("p"), {mergeThread(QStringLiteral("t"), local(0, 7))})});
     closedItems->markClosed(QStringLiteral("thread:t"), local(0, 7));
-    const RunningAppInfo dived = mergeApp(mergeDived, 40);
-    const RunningAppInfo chrome = mergeApp(mergeChrome, 10);
+    const RunningAppInfo dived = timelineTestApp(mergeDived, 40);
+    const RunningAppInfo chrome = timelineTestApp(mergeChrome, 10);
     const QList<RunningAppInfo> apps{chrome, dived};
     const auto closed = merge(apps, false).closed;
     ASSERT_EQ(closed.size(), 3);

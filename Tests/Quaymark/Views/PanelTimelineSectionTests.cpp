@@ -2,6 +2,8 @@
 
 #include "Views/PanelListNavigator.hpp"
 
+#include "TimelineTestApps.hpp"
+
 #include <gtest/gtest.h>
 
 namespace quaymark {
@@ -11,22 +13,7 @@ const QString sectionChrome = QStringLiteral("com.google.Chrome");
 const QString sectionSafari = QStringLiteral("com.apple.Safari");
 const QString sectionDived = QStringLiteral("com.openai.dived");
 
-RunningAppInfo sectionApp(const QString& bundle, qint32 pid, QList<quint32> windows = {})
-{
-    RunningAppInfo app;
-    app.bundleIdentifier = bundle;
-    app.pid = pid;
-    app.id = makeAppID(bundle, std::nullopt, pid);
-    app.name = bundle;
-    for (quint32 number : windows) {
-        WindowInfo window;
-        window.id = number;
-        window.ownerPID = pid;
-        window.bundleIdentifier = bundle;
-        app.windows.append(window);
-    }
-    return app;
-}
+using timeline_tests::timelineTestApp;
 
 WindowInfo sectionWindow(quint32 id)
 {
@@ -69,9 +56,9 @@ PanelTimelineEntry noteEntry(const RunningAppInfo& app)
 
 TEST(PanelTimelineSectionBadge, OnlyTabsOfTwoApplicationsSetTheFlag)
 {
-    const RunningAppInfo chrome = sectionApp(sectionChrome, 10);
-    const RunningAppInfo safari = sectionApp(sectionSafari, 20);
-    const RunningAppInfo dived = sectionApp(sectionDived, 30);
+    const RunningAppInfo chrome = timelineTestApp(sectionChrome, 10);
+    const RunningAppInfo safari = timelineTestApp(sectionSafari, 20);
+    const RunningAppInfo dived = timelineTestApp(sectionDived, 30);
     struct Case {
         const char* name;
         QList<PanelTimelineEntry> entries;
@@ -94,7 +81,7 @@ TEST(PanelTimelineSectionBadge, ClosedPageCountsClosedTabsOnly)
         return PanelClosedItem::tab(BrowserClosedTabStore::Entry{url, QString(), bundle, at});
     };
     const auto closedThread = [&](const QString& bundle) {
-        return PanelClosedItem::timeline(QStringLiteral("thread:x"), at, threadEntry(sectionApp(bundle, 5), "x"));
+        return PanelClosedItem::timeline(QStringLiteral("thread:x"), at, threadEntry(timelineTestApp(bundle, 5), "x"));
     };
     EXPECT_FALSE(PanelTimelineSection::closedTabsFromSeveralBrowsers(
         {tab(sectionChrome, "https://a/"), tab(sectionChrome, "https://b/"), closedThread(sectionDived),
@@ -107,10 +94,10 @@ TEST(PanelTimelineSectionBadge, ClosedPageCountsClosedTabsOnly)
 
 TEST(PanelTimelineSectionFilter, TabsByTheirWindowThreadsByTheirApplicationsFirstGroupWithContent)
 {
-    const RunningAppInfo chrome = sectionApp(sectionChrome, 10);
-    const RunningAppInfo safari = sectionApp(sectionSafari, 20);
-    const RunningAppInfo dived = sectionApp(sectionDived, 30);
-    const RunningAppInfo emptyDived = sectionApp(sectionDived, 31);
+    const RunningAppInfo chrome = timelineTestApp(sectionChrome, 10);
+    const RunningAppInfo safari = timelineTestApp(sectionSafari, 20);
+    const RunningAppInfo dived = timelineTestApp(sectionDived, 30);
+    const RunningAppInfo emptyDived = timelineTestApp(sectionDived, 31);
     const QList<PanelListGroup> groups{
         {QStringLiteral("a:") + emptyDived.id, emptyDived.id, std::nullopt, false, false, {}},
         {QStringLiteral("w:dived-1"), dived.id, std::nullopt, false, false, {}},
@@ -153,8 +140,8 @@ protected:
     void SetUp() override
     {
         now = QDateTime(QDate(2026, 3, 18), QTime(15, 0), QTimeZone::utc());
-        chrome = sectionApp(sectionChrome, 10, {1});
-        safari = sectionApp(sectionSafari, 20, {2});
+        chrome = timelineTestApp(sectionChrome, 10, {1});
+        safari = timelineTestApp(sectionSafari, 20, {2});
         for (const QString& id : {QStringLiteral("c1"), QStringLiteral("c2"), QStringLiteral("c3")}) {
             ChromeTabInfo tab;
             tab.id = id;
