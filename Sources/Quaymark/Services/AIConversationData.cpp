@@ -20,6 +20,12 @@ QString applicationSupportFolder(const QString& home, const QString& appName)
     return QDir(home).filePath(QStringLiteral(".config/") + appName);
 }
 
+bool isLineBreak(QChar c)
+{
+    const char16_t u = c.unicode();
+    return u == u'\n' || u == u'\v' || u == u'\f' || u == u'\r' || u == 0x0085 || u == 0x2028 || u == 0x2029;
+}
+
 QList<QByteArrayView> splitLines(QByteArrayView text)
 {
     QList<QByteArrayView> lines;

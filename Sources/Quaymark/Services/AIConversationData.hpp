@@ -18,6 +18,9 @@ namespace quaymark::aiconversations {
 // "~/.config/<appName>". Dot-folders of the home folder (".dived", ".dsh", ...) need no mapping.
 QString applicationSupportFolder(const QString& home, const QString& appName);
 
+// A line-break character: LF, VT, FF, CR, U+0085, U+2028 or U+2029.
+bool isLineBreak(QChar c);
+
 // The lines of a JSON-lines text, cut at every line break (LF, VT, FF, CR, CR LF, U+0085, U+2028,
 // U+2029 in UTF-8). Empty lines are kept; the views point into `text`.
 QList<QByteArrayView> splitLines(QByteArrayView text);

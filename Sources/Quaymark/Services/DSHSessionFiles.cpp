@@ -149,12 +149,6 @@ SubagentNode readNode(const QJsonValue& value)
     return node;
 }
 
-bool isLineBreak(QChar c)
-{
-    const char16_t u = c.unicode();
-    return u == u'\n' || u == u'\v' || u == u'\f' || u == u'\r' || u == 0x0085 || u == 0x2028 || u == 0x2029;
-}
-
 QString firstGraphemes(const QString& text, qsizetype count)
 {
     QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
@@ -278,7 +272,7 @@ std::optional<QString> cleanLine(const std::optional<QString>& text)
     const qsizetype size = text->size();
     while (start <= size) {
         qsizetype end = start;
-        while (end < size && !isLineBreak(text->at(end)))
+        while (end < size && !aiconversations::isLineBreak(text->at(end)))
             ++end;
         if (end > start) {
             line = QStringView(*text).sliced(start, end - start);

@@ -2,6 +2,7 @@
 
 #include "Foundation/Clock.hpp"
 #include "Localization/QuaymarkL10n.hpp"
+#include "Services/AIConversationData.hpp"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -27,12 +28,6 @@ QString ourCachesFolder()
     if (folder.isEmpty())
         folder = QDir::homePath() + QStringLiteral("/.cache/Quaymark");
     return folder;
-}
-
-bool isLineBreak(QChar c)
-{
-    const char16_t u = c.unicode();
-    return u == u'\n' || u == u'\v' || u == u'\f' || u == u'\r' || u == 0x0085 || u == 0x2028 || u == 0x2029;
 }
 
 QString lastPathComponent(const QString& path)
@@ -105,7 +100,7 @@ std::optional<QString> DivedSidebarService::firstContentLine(const QString& text
     const qsizetype size = text.size();
     while (start <= size) {
         qsizetype end = start;
-        while (end < size && !isLineBreak(text.at(end)))
+        while (end < size && !aiconversations::isLineBreak(text.at(end)))
             ++end;
         const QString line = text.sliced(start, end - start).trimmed();
         if (!line.isEmpty())
