@@ -1,11 +1,12 @@
 #include "Services/DSHSessionFiles.hpp"
 
+#include "Support/GraphemeText.hpp"
+
 #include "Services/AIConversationData.hpp"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QTextBoundaryFinder>
 
 #include <algorithm>
 
@@ -147,19 +148,6 @@ SubagentNode readNode(const QJsonValue& value)
         node.leafString = value.toString();
     }
     return node;
-}
-
-QString firstGraphemes(const QString& text, qsizetype count)
-{
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
-    qsizetype seen = 0;
-    while (seen < count) {
-        if (finder.toNextBoundary() < 0)
-            return text;
-        ++seen;
-    }
-    const qsizetype end = finder.position();
-    return end < 0 || end >= text.size() ? text : text.left(end);
 }
 
 } // namespace

@@ -1,9 +1,10 @@
 #include "Services/DivedThreadLocator.hpp"
 
+#include "Support/GraphemeText.hpp"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QTextBoundaryFinder>
 
 #include <algorithm>
 #include <vector>
@@ -14,15 +15,6 @@ namespace {
 
 // The prefix "rollout-2026-11-12T09-59-46-": the word, a date and time, and a dash.
 constexpr qsizetype locatorNamePrefixLength = 28;
-
-int locatorCharacterCount(const QString& text)
-{
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
-    int count = 0;
-    while (finder.toNextBoundary() != -1)
-        ++count;
-    return count;
-}
 
 bool locatorIsUUIDText(const QString& id)
 {
@@ -82,7 +74,7 @@ std::optional<QUrl> DivedThreadLocator::threadURL(const QString& title, int rece
 std::optional<QUrl> DivedThreadLocator::threadURL(const QString& title, int recentDays, const QString& home, const QDateTime& now)
 {
     const QString trimmed = title.trimmed();
-    if (locatorCharacterCount(trimmed) < 4)
+    if (graphemeCount(trimmed) < 4)
         return std::nullopt;
     const QByteArray needle = trimmed.toUtf8();
     const QDir sessions(QDir(home).filePath(QStringLiteral(".dived/sessions")));

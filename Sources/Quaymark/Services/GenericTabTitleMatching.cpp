@@ -1,25 +1,14 @@
 #include "Services/GenericTabDisplayTitle.hpp"
+
+#include "Support/GraphemeText.hpp"
 #include "Services/GenericTabIconService.hpp"
 
 #include <QSet>
-#include <QTextBoundaryFinder>
 #include <QUrl>
 
 namespace quaymark {
 
 namespace generic_tab_title_detail {
-
-// User-perceived characters.
-qsizetype characterCount(const QString& text)
-{
-    if (text.isEmpty())
-        return 0;
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
-    qsizetype count = 0;
-    while (finder.toNextBoundary() >= 0)
-        ++count;
-    return count;
-}
 
 // Accents split off their letters and dropped, then case folded.
 QString folded(const QString& text)
@@ -76,7 +65,7 @@ std::optional<QString> GenericTabIconService::siteTitleSuffix(const QString& nor
         if (at < 0)
             continue;
         const QString candidate = normalizedTitle.mid(at + separator.size()).trimmed();
-        const qsizetype length = generic_tab_title_detail::characterCount(candidate);
+        const qsizetype length = graphemeCount(candidate);
         if (length <= 3)
             continue;
         if (!best || length < bestLength) {
@@ -114,7 +103,7 @@ std::optional<QString> GenericTabIconService::unambiguousURL(const QString& titl
         if (cut < 0)
             return std::nullopt;
         const QString prefix = trimmedSpacesAndTabs(key.left(cut));
-        if (characterCount(prefix) < 12)
+        if (graphemeCount(prefix) < 12)
             return std::nullopt;
         for (qsizetype i = 0; i < records.size(); ++i) {
             if (normalized.at(i).startsWith(prefix))
@@ -142,9 +131,8 @@ std::optional<QString> GenericTabIconService::unambiguousURL(const QString& titl
 
 std::optional<QString> GenericTabIconService::bestURL(const QString& title, const QList<GenericTabHistoryRecord>& records)
 {
-    using generic_tab_title_detail::characterCount;
     const QString key = weaklyNormalizedTitle(title);
-    const qsizetype keyLength = characterCount(key);
+    const qsizetype keyLength = graphemeCount(key);
     if (keyLength < 2)
         return std::nullopt;
     const std::optional<QString> keySuffix = siteTitleSuffix(key);
@@ -154,7 +142,7 @@ std::optional<QString> GenericTabIconService::bestURL(const QString& title, cons
         if (record.url.isEmpty())
             continue;
         const QString t = weaklyNormalizedTitle(record.title);
-        const qsizetype length = characterCount(t);
+        const qsizetype length = graphemeCount(t);
         if (length < 2)
             continue;
         qsizetype score = 0;
@@ -165,7 +153,7 @@ std::optional<QString> GenericTabIconService::bestURL(const QString& title, cons
         else if (keyLength > 3 && t.startsWith(key))
             score = 5000 + keyLength;
         else if (keySuffix && siteTitleSuffix(t) == keySuffix)
-            score = 2000 + characterCount(*keySuffix);
+            score = 2000 + graphemeCount(*keySuffix);
         if (score > bestScore) {
             bestScore = score;
             best = record.url;

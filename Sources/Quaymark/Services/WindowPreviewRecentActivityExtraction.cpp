@@ -1,12 +1,13 @@
 #include "Services/WindowPreviewRecentActivityExtraction.hpp"
 
+#include "Support/GraphemeText.hpp"
+
 #include "Services/BrowserHistoryMenuService.hpp"
 #include "Services/GenericTabDisplayTitle.hpp"
 #include "Services/VerticalRunningAppPolicy.hpp"
 
 #include <QHashFunctions>
 #include <QStringList>
-#include <QTextBoundaryFinder>
 
 #include <algorithm>
 
@@ -589,15 +590,6 @@ namespace WindowPreviewRecentActivityFaviconResolver {
 
 namespace {
 
-qsizetype characterCount(const QString& text)
-{
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
-    qsizetype count = 0;
-    while (finder.toNextBoundary() >= 0)
-        ++count;
-    return count;
-}
-
 // The text before the ellipsis that cuts a title off ("…" first, else "..."), trimmed.
 std::optional<QString> prefixBeforeEllipsis(const QString& title)
 {
@@ -648,7 +640,7 @@ QHash<QString, BrowserTabPreviewTarget> matches(const QList<WindowPreviewRecentA
             continue;
         }
         const std::optional<QString> prefix = prefixBeforeEllipsis(item.title);
-        if (!prefix || characterCount(*prefix) < minimumPrefixLength)
+        if (!prefix || graphemeCount(*prefix) < minimumPrefixLength)
             continue;
         const QString normalizedPrefix = normalizedTitle(*prefix);
         if (const auto* cut = single([&](const QString& candidate) { return candidate.startsWith(normalizedPrefix); }))
@@ -676,7 +668,7 @@ QSet<QString> privateTitleItemIDs(const QList<WindowPreviewRecentActivityItem>& 
             continue;
         }
         const std::optional<QString> prefix = prefixBeforeEllipsis(item.title);
-        if (!prefix || characterCount(*prefix) < minimumPrefixLength)
+        if (!prefix || graphemeCount(*prefix) < minimumPrefixLength)
             continue;
         const QString normalizedPrefix = normalizedTitle(*prefix);
         if (std::any_of(privateTitles.cbegin(), privateTitles.cend(),
