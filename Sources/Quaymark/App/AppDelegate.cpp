@@ -275,6 +275,7 @@ void AppDelegate::startServices()
         finder.isFullDiskAccessEffective = [store = &fullDiskAccessStore()] {
             return store->effectiveState() == FullDiskAccessEffectiveState::effective;
         };
+        finder.volumes = m_platform.volumes;
         finder.setContentFactory([] { return new FinderDrawerFolderView(); });
         installWindowPreviews(drawers->windowPreview());
         drawers->windowPreview().contentMetrics.playerStackContentHeight = [state] {

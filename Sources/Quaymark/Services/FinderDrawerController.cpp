@@ -244,10 +244,12 @@ void FinderDrawerController::prewarm()
     const bool tiled = storedTiledFlag();
     const QStringList added = storedPaths(store.value<QString>(addedFolderPathsKey, QString()));
     const QStringList hidden = storedPaths(store.value<QString>(hiddenFolderPathsKey, QString()));
-    RootFolderReader reader = readRootFolders ? readRootFolders : [](bool tiled, const QStringList& added, const QStringList& hidden) {
-        return tiled ? FinderSidebarService::snapshot(added, hidden, true)
-                     : FinderSidebarService::sidebarSnapshot(added, hidden, true);
-    };
+    RootFolderReader reader = readRootFolders ? readRootFolders
+                                              : [volumes = volumes](bool tiled, const QStringList& added, const QStringList& hidden) {
+                                                    return tiled ? FinderSidebarService::snapshot(added, hidden, true, volumes.get())
+                                                                 : FinderSidebarService::sidebarSnapshot(added, hidden, true,
+                                                                                                         volumes.get());
+                                                };
     m_isPrewarming = true;
     QPointer<FinderDrawerController> self(this);
     executor(

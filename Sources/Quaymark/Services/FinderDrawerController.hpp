@@ -11,9 +11,14 @@
 #include <QUuid>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace quaymark {
+
+namespace platform {
+class Volumes;
+} // namespace platform
 
 class PermissionFlowCoordinator;
 class QuaymarkConfigurationStore;
@@ -115,7 +120,9 @@ public:
     std::function<void()> closeApplicationDrawerForSwitch;
     std::function<void()> hideSettingsDrawer;
     std::function<void()> closeWindowPreviewDrawerImmediately;
-    RootFolderReader readRootFolders; // FinderSidebarService by default
+    RootFolderReader readRootFolders; // FinderSidebarService over `volumes` by default
+    // The mounted volumes that join the root folders; none: no volumes. Read off the main thread.
+    std::shared_ptr<platform::Volumes> volumes;
     Executor executor = workerExecutor();
 
     // The drawer's content, made for every new window.

@@ -1,6 +1,7 @@
 #include "Services/FinderSidebarService.hpp"
 
 #include "Models/StandardizedPath.hpp"
+#include "Platform/Volumes.hpp"
 
 #include <QCollator>
 #include <QDir>
@@ -48,17 +49,49 @@ QList<FinderSidebarItem> FinderSidebarService::standardPlaces()
     return places;
 }
 
-QList<FinderDrawerFolder> FinderSidebarService::snapshot(const QStringList& addedFolderPaths,
-                                                         const QStringList& hiddenFolderPaths, bool /*includesExternalVolumes*/)
+QList<FinderSidebarItem> FinderSidebarService::externalVolumeItems(const QList<platform::MountedVolume>& mounted)
 {
-    return rootFolders(standardPlaces(), addedFolderPaths, hiddenFolderPaths, true);
+    QList<FinderSidebarItem> items;
+    QSet<QString> seen;
+    for (const platform::MountedVolume& volume : mounted) {
+        if (volume.isNetwork || volume.path.isEmpty() || !QDir::isAbsolutePath(volume.path))
+            continue;
+        const QString id = standardizedPath(volume.path);
+        if (id == QLatin1String("/") || seen.contains(id) || !QFileInfo(id).isDir())
+            continue;
+        seen.insert(id);
+        const QString name = volume.name.trimmed().isEmpty() ? QFileInfo(id).fileName() : volume.name;
+        items.append(FinderSidebarItem{id, name, QUrl::fromLocalFile(id)});
+    }
+    return items;
+}
+
+QList<FinderSidebarItem> FinderSidebarService::places(bool includesExternalVolumes, const platform::Volumes* volumes)
+{
+    QList<FinderSidebarItem> all = standardPlaces();
+    if (!includesExternalVolumes || !volumes)
+        return all;
+    QSet<QString> ids;
+    for (const FinderSidebarItem& place : all)
+        ids.insert(place.id);
+    for (const FinderSidebarItem& volume : externalVolumeItems(volumes->mountedVolumes()))
+        if (!ids.contains(volume.id))
+            all.append(volume);
+    return all;
+}
+
+QList<FinderDrawerFolder> FinderSidebarService::snapshot(const QStringList& addedFolderPaths,
+                                                         const QStringList& hiddenFolderPaths, bool includesExternalVolumes,
+                                                         const platform::Volumes* volumes)
+{
+    return rootFolders(places(includesExternalVolumes, volumes), addedFolderPaths, hiddenFolderPaths, true);
 }
 
 QList<FinderDrawerFolder> FinderSidebarService::sidebarSnapshot(const QStringList& addedFolderPaths,
                                                                 const QStringList& hiddenFolderPaths,
-                                                                bool /*includesExternalVolumes*/)
+                                                                bool includesExternalVolumes, const platform::Volumes* volumes)
 {
-    return rootFolders(standardPlaces(), addedFolderPaths, hiddenFolderPaths, false);
+    return rootFolders(places(includesExternalVolumes, volumes), addedFolderPaths, hiddenFolderPaths, false);
 }
 
 QList<FinderDrawerFolder> FinderSidebarService::rootFolders(const QList<FinderSidebarItem>& places,

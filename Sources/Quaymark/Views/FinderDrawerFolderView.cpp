@@ -6,11 +6,13 @@
 #include "Services/FinderSidebarService.hpp"
 #include "Support/QuaymarkIcons.hpp"
 
+#include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
 #include <QListWidget>
 #include <QPointer>
+#include <QSignalBlocker>
 #include <QThreadPool>
 #include <QVBoxLayout>
 
@@ -30,6 +32,12 @@ FinderDrawerFolderView::FinderDrawerFolderView(NotificationCenter* notifications
     font.setPointSizeF(font.pointSizeF() * 1.25);
     m_title->setFont(font);
     layout->addWidget(m_title);
+    m_roots = new QComboBox(this);
+    m_roots->setObjectName(QStringLiteral("finderDrawerRootFolders"));
+    m_roots->setToolTip(QuaymarkL10n::string(QStringLiteral("finder.rootFolders"), QStringLiteral("Locations")));
+    m_roots->hide();
+    connect(m_roots, &QComboBox::activated, this, &FinderDrawerFolderView::chooseRoot);
+    layout->addWidget(m_roots);
     m_list = new QListWidget(this);
     m_list->setObjectName(QStringLiteral("finderDrawerFolderEntries"));
     m_list->setFrameShape(QFrame::NoFrame);
@@ -48,10 +56,14 @@ FinderDrawerFolderView::~FinderDrawerFolderView()
     m_notifications.removeObservers(&m_observerContext);
 }
 
-QUrl FinderDrawerFolderView::currentFolder()
+QUrl FinderDrawerFolderView::currentFolder(const QUrl& chosenRoot)
 {
     if (FinderDrawerLinkMode::folderURL && FinderDrawerLinkMode::folderURL->isLocalFile())
         return *FinderDrawerLinkMode::folderURL;
+    if (!chosenRoot.isEmpty())
+        for (const FinderDrawerFolder& root : FinderDrawerPreload::folders)
+            if (root.url == chosenRoot)
+                return chosenRoot;
     if (!FinderDrawerPreload::folders.isEmpty())
         return FinderDrawerPreload::folders.first().url;
     return QUrl::fromLocalFile(QDir::homePath());
@@ -70,15 +82,50 @@ QStringList FinderDrawerFolderView::entryNames() const
     return names;
 }
 
+QStringList FinderDrawerFolderView::rootNames() const
+{
+    QStringList names;
+    for (int i = 0; i < m_roots->count(); ++i)
+        names.append(m_roots->itemText(i));
+    return names;
+}
+
+void FinderDrawerFolderView::chooseRoot(int index)
+{
+    if (index < 0 || index >= m_roots->count())
+        return;
+    m_chosenRoot = m_roots->itemData(index).toUrl();
+    reload();
+}
+
+void FinderDrawerFolderView::fillRoots()
+{
+    const QSignalBlocker blocker(m_roots);
+    m_roots->clear();
+    const QColor color = palette().color(QPalette::WindowText);
+    for (const FinderDrawerFolder& root : FinderDrawerPreload::folders)
+        m_roots->addItem(QuaymarkIcons::icon(QStringLiteral("folder"), 16, color), root.name, root.url);
+    const int shown = m_roots->findData(m_folder);
+    m_roots->setCurrentIndex(shown);
+    // A link folder outside the roots shows its own title only.
+    m_roots->setVisible(m_roots->count() > 1 && shown >= 0);
+}
+
 void FinderDrawerFolderView::reload()
 {
-    const QUrl folder = currentFolder();
+    const QUrl folder = currentFolder(m_chosenRoot);
     const int generation = ++m_generation;
     if (folder != m_folder) {
         m_folder = folder;
-        m_title->setText(QFileInfo(folder.toLocalFile()).fileName());
+        // A root folder goes by its place's name (a disk by its volume's).
+        QString title = QFileInfo(folder.toLocalFile()).fileName();
+        for (const FinderDrawerFolder& root : FinderDrawerPreload::folders)
+            if (root.url == folder && !root.name.isEmpty())
+                title = root.name;
+        m_title->setText(title);
         m_list->clear();
     }
+    fillRoots();
     QPointer<FinderDrawerFolderView> self(this);
     QThreadPool::globalInstance()->start([self, generation, folder] {
         QStringList names;

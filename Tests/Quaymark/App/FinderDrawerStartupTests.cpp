@@ -15,6 +15,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMenu>
+#include <QTemporaryDir>
 #include <QThreadPool>
 
 #include <gtest/gtest.h>
@@ -119,6 +120,39 @@ TEST_F(FinderDrawerStartupTest, ShowFilesOpensTheDrawerBesideThePanelOnTheHomeFo
     EXPECT_EQ(view->folder(), QUrl::fromLocalFile(home.path()));
     EXPECT_EQ(view->title(), QFileInfo(home.path()).fileName());
     EXPECT_EQ(view->entryNames(), QStringList({"notes.txt", "Projects"}));
+}
+
+// A disk mounted on the desktop joins the drawer's root folders after the home and standard
+// folders; the drawer's menu of locations switches to it and lists what the disk holds.
+TEST_F(FinderDrawerStartupTest, AMountedDiskIsOneOfTheRootFoldersAndItsEntriesAreListed)
+{
+    QTemporaryDir disk;
+    ASSERT_TRUE(QDir(disk.path()).mkpath(QStringLiteral("Photos 2026")));
+    ASSERT_NO_FATAL_FAILURE(start(true));
+    platform::MountedVolume volume{QStringLiteral("Travel Disk"), disk.path()};
+    volume.isRemovable = true;
+    ASSERT_TRUE(desktop->mountVolume(volume));
+    FinderDrawerController& finder = drawers->finder();
+    scheduler.advance(std::chrono::seconds(4));
+    settle();
+    QStringList roots;
+    for (const FinderDrawerFolder& folder : FinderDrawerPreload::folders)
+        roots << folder.name;
+    ASSERT_FALSE(roots.isEmpty());
+    EXPECT_EQ(roots.first(), QFileInfo(home.path()).fileName());
+    EXPECT_EQ(roots.count(QStringLiteral("Travel Disk")), 1) << roots.join(u", ").toStdString();
+    EXPECT_FALSE(roots.contains(QStringLiteral("Backup"))) << "a demo volume with no folder here is not listed";
+
+    showFilesFromThePanelMenu();
+    ASSERT_TRUE(finder.isVisible());
+    auto* view = finder.contentHost()->findChild<FinderDrawerFolderView*>();
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->rootNames(), roots);
+    view->chooseRoot(int(roots.indexOf(QStringLiteral("Travel Disk"))));
+    settle();
+    EXPECT_EQ(view->folder(), QUrl::fromLocalFile(disk.path()));
+    EXPECT_EQ(view->title(), QStringLiteral("Travel Disk")) << "a root folder goes by its place's name";
+    EXPECT_EQ(view->entryNames(), QStringList({"Photos 2026"}));
 }
 
 TEST_F(FinderDrawerStartupTest, WithoutFullDiskAccessTheDrawerStaysClosedAndNothingIsPrewarmed)

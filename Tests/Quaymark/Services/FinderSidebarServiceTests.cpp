@@ -1,5 +1,6 @@
 // The Finder drawer's root folders over temporary folders: places, added and hidden folders, and
 // the listing of each folder's entries.
+#include "Platform/MountTableVolumes.hpp"
 #include "Services/FinderSidebarService.hpp"
 
 #include <QDir>
@@ -68,6 +69,73 @@ TEST_F(FinderSidebarServiceTest, ItemsAreTheVisibleEntriesInNaturalOrder)
     }
     EXPECT_EQ(listed, QStringList({"Apple.md", "file 9.txt", "file 10.txt", "Projects"}));
     EXPECT_TRUE(FinderSidebarService::items(path("missing")).isEmpty());
+}
+
+// The kernel's mount table read through the Linux volume source: disks mounted below the user
+// roots join the root folders after the standard places; shares, "/", vanished mount points and
+// places already listed do not.
+TEST_F(FinderSidebarServiceTest, MountedDisksJoinTheRootFoldersAndSharesDoNot)
+{
+    for (const char* folder : {"media/USB Stick", "media/Card", "media/Share"})
+        ASSERT_TRUE(QDir(root.path()).mkpath(QString::fromUtf8(folder)));
+    const QString media = path("media");
+    const QByteArray table = QStringLiteral("/dev/vda1 / ext4 rw 0 0\n"
+                                            "/dev/sdb1 %1/USB\\040Stick vfat rw 0 0\n"
+                                            "server:/export %1/Share nfs rw 0 0\n"
+                                            "/dev/sdc1 %1/Gone ext4 ro 0 0\n"
+                                            "/dev/mmcblk0p1 %1/Card exfat rw 0 0\n")
+                                 .arg(media)
+                                 .toUtf8();
+    QFile tableFile(path("mounts"));
+    ASSERT_TRUE(tableFile.open(QIODevice::WriteOnly));
+    tableFile.write(table);
+    tableFile.close();
+    platform::MountTableVolumes::Options options;
+    options.mountTable = path("mounts");
+    options.userRoots = {media + QLatin1Char('/')};
+    options.watchesTable = false;
+    const platform::MountTableVolumes volumes(options);
+
+    QStringList ids;
+    for (const FinderSidebarItem& item : FinderSidebarService::externalVolumeItems(volumes.mountedVolumes()))
+        ids << item.id;
+    EXPECT_EQ(ids, QStringList({path("media/USB Stick"), path("media/Card")}))
+        << "in mount order; no share, no missing folder";
+
+    const QList<FinderSidebarItem> withVolumes = FinderSidebarService::places(true, &volumes);
+    const QList<FinderSidebarItem> standard = FinderSidebarService::standardPlaces();
+    ASSERT_EQ(withVolumes.size(), standard.size() + 2);
+    EXPECT_EQ(withVolumes.mid(0, standard.size()), standard) << "the standard places first";
+    EXPECT_EQ(withVolumes.last().url, QUrl::fromLocalFile(path("media/Card")));
+    EXPECT_EQ(FinderSidebarService::places(false, &volumes), standard) << "volumes only when asked";
+
+    // A volume that is also an added or standard folder is listed once; a hidden one not at all.
+    const auto folders =
+        FinderSidebarService::rootFolders(withVolumes, {path("media/Card")}, {path("media/USB Stick")}, false);
+    QStringList names;
+    for (const FinderDrawerFolder& folder : folders)
+        names << folder.id;
+    EXPECT_EQ(names.count(path("media/Card")), 1);
+    EXPECT_FALSE(names.contains(path("media/USB Stick")));
+}
+
+TEST_F(FinderSidebarServiceTest, VolumeItemsKeepLocalFoldersOnlyAndNameThemByTheVolume)
+{
+    ASSERT_TRUE(QDir(root.path()).mkpath(QStringLiteral("Disk")));
+    platform::MountedVolume named{QStringLiteral("Backup"), path("Disk") + QStringLiteral("/")};
+    platform::MountedVolume unnamed{QString(), path("Disk")};
+    platform::MountedVolume network{QStringLiteral("Office"), path("Disk")};
+    network.isNetwork = true;
+    const platform::MountedVolume system{QStringLiteral("System"), QStringLiteral("/")};
+    const platform::MountedVolume relative{QStringLiteral("Odd"), QStringLiteral("Disk")};
+    const platform::MountedVolume simulatedOnly{QStringLiteral("Elsewhere"), path("NotThere")};
+
+    const auto items = FinderSidebarService::externalVolumeItems({network, system, relative, simulatedOnly, named, unnamed});
+    ASSERT_EQ(items.size(), 1) << "one folder, once";
+    EXPECT_EQ(items[0].id, path("Disk")) << "the standardised path";
+    EXPECT_EQ(items[0].name, QStringLiteral("Backup"));
+    EXPECT_EQ(FinderSidebarService::externalVolumeItems({unnamed})[0].name, QStringLiteral("Disk"))
+        << "no volume name: the folder's";
 }
 
 } // namespace
