@@ -42,9 +42,9 @@ QList<FinderSidebarItem> FinderSidebarService::standardPlaces()
         if (seen.contains(id))
             continue;
         seen.insert(id);
-        const QString name = location == QStandardPaths::HomeLocation ? QFileInfo(id).fileName()
-                                                                       : QStandardPaths::displayName(location);
-        places.append(FinderSidebarItem{id, name, QUrl::fromLocalFile(id)});
+        // The folders' own names: the desktop names them in the user's language already (Qt's
+        // display names are fixed English ones, "Download" among them).
+        places.append(FinderSidebarItem{id, QFileInfo(id).fileName(), QUrl::fromLocalFile(id)});
     }
     return places;
 }

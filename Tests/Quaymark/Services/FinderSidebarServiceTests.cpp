@@ -119,6 +119,23 @@ TEST_F(FinderSidebarServiceTest, MountedDisksJoinTheRootFoldersAndSharesDoNot)
     EXPECT_FALSE(names.contains(path("media/USB Stick")));
 }
 
+// The standard places go by their folders' names, home first.
+TEST_F(FinderSidebarServiceTest, StandardPlacesAreNamedByTheirFolders)
+{
+    ASSERT_TRUE(QDir(path("Home")).mkpath(QStringLiteral("Downloads")));
+    const QByteArray previousHome = qgetenv("HOME");
+    const QByteArray previousConfig = qgetenv("XDG_CONFIG_HOME");
+    qputenv("HOME", path("Home").toUtf8());
+    qputenv("XDG_CONFIG_HOME", path("Home/.config").toUtf8());
+    const QList<FinderSidebarItem> places = FinderSidebarService::standardPlaces();
+    qputenv("HOME", previousHome);
+    qputenv("XDG_CONFIG_HOME", previousConfig);
+    QStringList names;
+    for (const FinderSidebarItem& place : places)
+        names << place.name;
+    EXPECT_EQ(names, QStringList({"Home", "Downloads"})) << "only folders that exist; not Qt's \"Download\"";
+}
+
 TEST_F(FinderSidebarServiceTest, VolumeItemsKeepLocalFoldersOnlyAndNameThemByTheVolume)
 {
     ASSERT_TRUE(QDir(root.path()).mkpath(QStringLiteral("Disk")));
