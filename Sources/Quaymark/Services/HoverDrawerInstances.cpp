@@ -1,5 +1,8 @@
 #include "Services/HoverDrawerInstances.hpp"
 
+#include <algorithm>
+#include <array>
+
 namespace quaymark {
 
 HoverDrawerInstances::HoverDrawerInstances(const HoverDrawerOwnerEnvironment& environment)
@@ -75,6 +78,16 @@ void HoverDrawerInstances::endApplicationDrawerSettingsPreview()
 void HoverDrawerInstances::closeWindowPreviewSession()
 {
     m_windowPreview.closeSession();
+}
+
+bool HoverDrawerInstances::hasKeyDrawer() const
+{
+    const std::array<const HoverDrawerOwner*, 6> all{&m_application, &m_browserTabPreview, &m_finder,
+                                                     &m_settings,    &m_trash,             &m_windowPreview};
+    return std::any_of(all.begin(), all.end(), [](const HoverDrawerOwner* owner) {
+        const HoverDrawerWindow* window = owner->drawer().panel();
+        return window && window->isOnScreen() && window->isKey();
+    });
 }
 
 } // namespace quaymark

@@ -55,6 +55,7 @@ public:
     void closeWindowPreviewSession() override;
     void cancelTabPreviewHoverAndClose() override { m_browserTabPreview.closeDrawer(); }
     void closeTabPreviewWithPanel() override { m_browserTabPreview.closeWithMainPanel(); }
+    bool hasKeyDrawer() const override;
 
 private:
     PanelController& m_panel;

@@ -58,6 +58,10 @@ void PanelController::handleResignation(bool applicationResigned)
         return;
     if (QuaymarkWindowInteractionCoordinator::shared().hasActiveWindows())
         return;
+    // The panel handed the keyboard to a drawer it opened (Show Files): the program keeps it, so
+    // this is not a click elsewhere. Leaving the program still hides the panel.
+    if (!applicationResigned && m_hoverDrawers && m_hoverDrawers->hasKeyDrawer())
+        return;
     hide(PanelDisplayReason::menu(), true, false);
 }
 

@@ -45,6 +45,8 @@ public:
     // Browser-tab preview drawer.
     virtual void cancelTabPreviewHoverAndClose() = 0;
     virtual void closeTabPreviewWithPanel() = 0;
+    // One of the drawers has the keyboard (the panel handed it over by opening it).
+    virtual bool hasKeyDrawer() const { return false; }
 };
 
 } // namespace quaymark

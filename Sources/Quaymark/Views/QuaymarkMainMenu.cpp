@@ -102,16 +102,26 @@ QMenu* QuaymarkMainMenu::make(bool forPanel)
     return menu;
 }
 
+namespace {
+
+// A window that takes the keyboard opens once the menu has closed: on X11 the closing menu would
+// otherwise take the focus with it, and the program would lose the keyboard to the desktop.
+void afterMenuCloses(QObject* context, const std::function<void()>& command)
+{
+    if (command)
+        QMetaObject::invokeMethod(context, command, Qt::QueuedConnection);
+}
+
+} // namespace
+
 void QuaymarkMainMenu::newShortcut()
 {
-    if (m_environment.commands.newShortcut)
-        m_environment.commands.newShortcut();
+    afterMenuCloses(this, m_environment.commands.newShortcut);
 }
 
 void QuaymarkMainMenu::showFiles()
 {
-    if (m_environment.commands.showFiles)
-        m_environment.commands.showFiles();
+    afterMenuCloses(this, m_environment.commands.showFiles);
 }
 
 void QuaymarkMainMenu::toggleScreenLock()

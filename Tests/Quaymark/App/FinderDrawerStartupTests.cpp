@@ -76,6 +76,8 @@ protected:
         ASSERT_NE(showFiles, nullptr);
         EXPECT_EQ(showFiles->text(), QStringLiteral("Show Files"));
         showFiles->trigger();
+        // The item runs once the menu's click is handled.
+        QCoreApplication::processEvents();
         settle();
     }
 

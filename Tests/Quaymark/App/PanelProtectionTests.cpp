@@ -97,6 +97,39 @@ TEST_F(PanelProtectionTest, ATrackpadOpenedPanelIgnoresResignationForHalfASecond
     }
 }
 
+// Show Files from the panel's menu hands the keyboard to the Finder drawer: the panel, shown by
+// the shortcut, stays with it; the program losing the keyboard to another one still hides it.
+TEST_F(PanelProtectionTest, HandingTheKeyboardToADrawerKeepsTheShortcutPresentation)
+{
+    controller->setHoverDrawers(drawers.get());
+    showFor(Reason::menu());
+    HoverDrawerController& finder = drawers->finder().drawer();
+    finder.show(QPointF(300, 300), false, true);
+    ASSERT_NE(finder.panel(), nullptr);
+    auto* window = dynamic_cast<HoverDrawerPanel*>(finder.panel());
+    ASSERT_NE(window, nullptr);
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    ASSERT_TRUE(drawers->hasKeyDrawer());
+
+    controller->handlePanelResignedKey();
+    scheduler.runDue();
+    EXPECT_TRUE(controller->isShown()) << "the keyboard stayed in the program";
+    EXPECT_TRUE(kinds().contains(Kind::menu));
+
+    controller->handleApplicationResignedActive();
+    scheduler.runDue();
+    EXPECT_FALSE(controller->isShown()) << "another program took the keyboard";
+
+    // Without a drawer holding the keyboard the panel's own resignation hides it as before.
+    finder.hidePanel(false, false);
+    EXPECT_FALSE(drawers->hasKeyDrawer());
+    showFor(Reason::menu());
+    controller->handlePanelResignedKey();
+    scheduler.runDue();
+    EXPECT_FALSE(controller->isShown());
+}
+
 TEST_F(PanelProtectionTest, ResignationHidesOnlyTheShortcutPresentationAndNotWhileAProgramWindowIsInUse)
 {
     // Only the edge holds the panel: nothing changes.

@@ -217,3 +217,29 @@ TEST(QuaymarkMainMenu, ShowWebsiteRestartAndQuit)
 }
 
 } // namespace
+
+namespace {
+
+// Show Files and New Shortcut open windows that take the keyboard: they run once the menu has
+// closed, not inside the click that closes it.
+TEST(QuaymarkMainMenu, WindowOpeningItemsRunAfterTheMenuHasClosed)
+{
+    MenuTest t;
+    int shown = 0;
+    int created = 0;
+    QuaymarkMainMenu::Environment env = QuaymarkMainMenu::shared().environment();
+    env.commands.showFiles = [&] { ++shown; };
+    env.commands.newShortcut = [&] { ++created; };
+    QuaymarkMainMenu::shared().configure(env);
+    const auto menu = t.make(true);
+    ASSERT_NE(item(*menu, "showFiles"), nullptr);
+    item(*menu, "showFiles")->trigger();
+    item(*menu, "newShortcut")->trigger();
+    EXPECT_EQ(shown, 0) << "not while the menu's click is being handled";
+    EXPECT_EQ(created, 0);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(shown, 1);
+    EXPECT_EQ(created, 1);
+}
+
+} // namespace
