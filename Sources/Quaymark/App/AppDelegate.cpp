@@ -437,6 +437,8 @@ void AppDelegate::installWindowPreviews(WindowPreviewDrawerController& drawer)
         QObject::connect(&placement, &WindowPreviewDrawerPlacementModel::titleChanged, view, followPlacement);
         QObject::connect(&placement, &WindowPreviewDrawerPlacementModel::actionsChanged, view, followPlacement);
         followPlacement();
+        // A quit the application ignored turns the header's Quit into Force Quit while it shows.
+        QObject::connect(state, &AppState::changed, &placement, [&placement] { placement.refreshActions(); });
         // The drawer closes when the application it shows quits.
         QObject::connect(state, &AppState::runningAppsChanged, view, [view, state] { view->runningAppsDidChange(state->runningApps()); });
         RecentActivityWiring::bindView(*view, controller);
