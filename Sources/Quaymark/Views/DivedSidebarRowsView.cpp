@@ -1,17 +1,23 @@
 #include "Views/DivedSidebarRowsView.hpp"
 
+#include "Foundation/Animator.hpp"
 #include "Foundation/Scheduler.hpp"
 #include "Localization/QuaymarkL10n.hpp"
+#include "Support/AppIconView.hpp"
 #include "Support/AppNameTooltip.hpp"
 #include "Support/QuaymarkFont.hpp"
 #include "Support/QuaymarkIcons.hpp"
+#include "Support/QuaymarkMotion.hpp"
 #include "Support/QuaymarkThemeColors.hpp"
 #include "Views/BrowserTabPreviewFrameStore.hpp"
 #include "Views/DivedRunningIndicator.hpp"
 #include "Views/FadingSingleLineTitle.hpp"
+#include "Views/PanelTimelineRows.hpp"
 #include "Views/RunningAppsListModel.hpp"
 #include "Views/RunningAppsMetrics.hpp"
+#include "Views/TabRowFrameRegistry.hpp"
 
+#include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
@@ -93,6 +99,38 @@ protected:
     }
 };
 
+// The context application's icon before a timeline thread's title: 18 points, its artwork drawn
+// at 1.22 times that, as the list's application icons are.
+class TimelineAppIcon final : public QWidget {
+public:
+    TimelineAppIcon(const RunningAppInfo& app, QWidget* parent)
+        : QWidget(parent)
+    {
+        setObjectName(QStringLiteral("timelineAppIcon"));
+        setFixedSize(int(iconBox), int(iconBox));
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        if (app.icon && !app.icon->isNull())
+            m_image = app.icon->pixmap(QSize(int(iconBox * kVisibleScale), int(iconBox * kVisibleScale)),
+                                       devicePixelRatioF());
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        AppIconPainter::paintIcon(painter, QRectF(rect()), m_image, kVisibleScale);
+    }
+
+private:
+    static constexpr double kVisibleScale = 1.22;
+    std::optional<QPixmap> m_image;
+};
+
+bool rowMotionAllowed()
+{
+    return QuaymarkMotion::panelAnimationEnabled() && !QuaymarkMotion::reduceMotion();
+}
+
 } // namespace
 
 // --- View state ------------------------------------------------------------------------------------
@@ -142,8 +180,17 @@ void DivedSidebarViewState::setPreviewHighlightID(const std::optional<QString>& 
 
 DivedSidebarRowView::DivedSidebarRowView(DivedSidebarRow row, Scheduler& scheduler, double fontSize,
                                          RunningChildListDensity density, const QDateTime& now, QWidget* parent)
+    : DivedSidebarRowView(std::move(row), std::nullopt, scheduler, fontSize, density, now, parent)
+{
+}
+
+DivedSidebarRowView::DivedSidebarRowView(DivedSidebarRow row, std::optional<PanelTimelineRowContext> timeline,
+                                         Scheduler& scheduler, double fontSize, RunningChildListDensity density,
+                                         const QDateTime& now, QWidget* parent)
     : LocalHoverRow(parent)
     , m_row(std::move(row))
+    , m_timeline(m_row.kind == DivedSidebarRow::Kind::thread ? std::move(timeline) : std::nullopt)
+    , m_currentFade(std::make_unique<Animator>(scheduler, rowMotionAllowed))
 {
     using Kind = DivedSidebarRow::Kind;
     setObjectName(m_row.key);
@@ -212,23 +259,32 @@ DivedSidebarRowView::DivedSidebarRowView(DivedSidebarRow row, Scheduler& schedul
     }
     case Kind::thread: {
         const DivedSidebarThreadInfo& thread = m_row.thread;
-        if (m_row.isPinned)
+        if (m_timeline) {
+            m_leading = LeadingSlot::appIcon;
+            layout->addWidget(new TimelineAppIcon(m_timeline->app, this));
+        } else if (m_row.isPinned) {
+            m_leading = LeadingSlot::flag;
             layout->addWidget(iconLabel(QStringLiteral("flag"), this));
-        else
+        } else {
             leading += iconBox + titleGap;
-        if (thread.isChild)
+        }
+        // Timeline rows never show the child connector.
+        m_hasConnector = thread.isChild && !m_timeline;
+        if (m_hasConnector)
             layout->addWidget(new ChildConnector(this));
         auto* title = new FadingSingleLineTitle(thread.title,
                                                 QuaymarkFont::system(primary, thread.isUnread ? QFont::DemiBold : QFont::Normal),
                                                 std::nullopt, this);
         title->setObjectName(QStringLiteral("title"));
         layout->addWidget(title, 1);
-        m_titleOffset = leading + (m_row.isPinned ? iconBox + titleGap : 0) + (thread.isChild ? 14 + titleGap : 0);
-        // Rows of the conversation sections have no timeline context and no remove button.
-        m_mark = DivedSidebarRules::trailingMark(thread, false, false, false);
+        m_titleOffset = leading + (m_leading != LeadingSlot::none ? iconBox + titleGap : 0)
+                      + (m_hasConnector ? 14 + titleGap : 0);
+        const bool showsTime = m_timeline && m_timeline->showsTime;
+        m_mark = DivedSidebarRules::trailingMark(thread, false, m_timeline.has_value(), showsTime);
         switch (m_mark) {
         case DivedSidebarRules::TrailingMark::unreadDot:
-            layout->addWidget(new UnreadDot(this));
+            m_restingMark = new UnreadDot(this);
+            m_restingMark->setObjectName(QStringLiteral("unreadMark"));
             break;
         case DivedSidebarRules::TrailingMark::running: {
             auto* box = new QWidget(this);
@@ -239,7 +295,7 @@ DivedSidebarRowView::DivedSidebarRowView(DivedSidebarRow row, Scheduler& schedul
             boxLayout->addStretch(1);
             boxLayout->addWidget(new DivedRunningIndicator(scheduler, false, box));
             quaymarkTip(box, QuaymarkL10n::string(QStringLiteral("common.running"), QStringLiteral("Running")));
-            layout->addWidget(box);
+            m_restingMark = box;
             break;
         }
         case DivedSidebarRules::TrailingMark::time: {
@@ -252,18 +308,60 @@ DivedSidebarRowView::DivedSidebarRowView(DivedSidebarRow row, Scheduler& schedul
             QPalette palette = time->palette();
             palette.setColor(QPalette::WindowText, QuaymarkThemeColors::divedThreadTime().resolve());
             time->setPalette(palette);
-            layout->addWidget(time);
+            m_restingMark = time;
             break;
         }
         case DivedSidebarRules::TrailingMark::removeSpace:
         case DivedSidebarRules::TrailingMark::none:
             break;
         }
+        if (m_restingMark)
+            layout->addWidget(m_restingMark);
+        if (m_timeline && !m_timeline->isClosed) {
+            // An empty 18-point box with the remove button over it, in place of the mark while hovered.
+            m_removeBox = new QWidget(this);
+            m_removeBox->setObjectName(QStringLiteral("removeBox"));
+            m_removeBox->setFixedSize(int(iconBox), int(iconBox));
+            m_remove = makeTimelineRemoveButton(m_removeBox);
+            m_remove->move(0, 0);
+            connect(m_remove, &QAbstractButton::clicked, this, [this] {
+                if (onRemove)
+                    onRemove();
+            });
+            m_removeBox->hide();
+            layout->addWidget(m_removeBox);
+            connect(this, &LocalHoverRow::hoverChanged, this, &DivedSidebarRowView::showTrailing);
+        }
+        if (m_timeline)
+            // The removal transition finds the row under its id.
+            TabRowFrameRegistry::shared().registerRow(rowID(), this);
         setCursor(Qt::PointingHandCursor);
         break;
     }
     }
     layout->setContentsMargins(int(leading), 0, 0, 0);
+}
+
+DivedSidebarRowView::~DivedSidebarRowView()
+{
+    if (m_timeline)
+        TabRowFrameRegistry::shared().unregisterRow(rowID(), this);
+}
+
+void DivedSidebarRowView::showTrailing(bool hovering)
+{
+    const bool removable = m_removeBox != nullptr;
+    const bool showsTime = m_timeline && m_timeline->showsTime;
+    m_mark = DivedSidebarRules::trailingMark(m_row.thread, hovering && removable, m_timeline.has_value(), showsTime);
+    if (m_restingMark)
+        m_restingMark->setVisible(!(hovering && removable));
+    if (m_removeBox)
+        m_removeBox->setVisible(hovering && removable);
+}
+
+bool DivedSidebarRowView::showsRemoveButton() const
+{
+    return m_removeBox && m_removeBox->isVisibleTo(this);
 }
 
 QString DivedSidebarRowView::rowID() const
@@ -282,11 +380,52 @@ QString DivedSidebarRowView::titleText() const
 
 void DivedSidebarRowView::setCurrent(bool current)
 {
-    if (current == m_current)
+    const bool first = !m_currentKnown;
+    m_currentKnown = true;
+    if (current == m_current && !first)
         return;
     m_current = current;
-    if (parentWidget())
-        parentWidget()->update();
+    QPointer<QWidget> owner = parentWidget();
+    auto repaint = [owner](double) {
+        if (owner)
+            owner->update();
+    };
+    if (first)
+        m_currentFade->setValue(current ? 1 : 0, repaint);
+    else
+        m_currentFade->animate(current ? 1 : 0, AnimationTiming::curve(currentFadeSeconds, TimingCurve::easeOut()), repaint);
+}
+
+double DivedSidebarRowView::currentAmount() const
+{
+    return std::clamp(m_currentFade->value(), 0.0, 1.0);
+}
+
+bool DivedSidebarRowView::isAnimatingCurrent() const
+{
+    return m_currentFade->isAnimating();
+}
+
+void DivedSidebarRowView::paintBackground(QPainter& painter, const QRectF& area) const
+{
+    const double radius = RunningAppsMetrics::rowHoverCornerRadius;
+    const double current = currentAmount();
+    painter.save();
+    painter.setPen(Qt::NoPen);
+    if (showsHoverTint() && current < 1) {
+        QColor fill = QuaymarkSystemColors::label().resolve();
+        fill.setAlphaF(fill.alphaF() * RunningAppsMetrics::rowHoverOpacity * (1 - current));
+        painter.setBrush(fill);
+        painter.drawRoundedRect(area, radius, radius);
+    }
+    if (current > 0) {
+        painter.setOpacity(current);
+        painter.setBrush(QColor(0, 0, 0, int(255 * 0.08)));
+        painter.drawRoundedRect(area.translated(0, 0.5), radius, radius);
+        painter.setBrush(QuaymarkThemeColors::currentItemCard().resolve());
+        painter.drawRoundedRect(area, radius, radius);
+    }
+    painter.restore();
 }
 
 bool DivedSidebarRowView::showsHoverTint() const
@@ -326,6 +465,7 @@ DivedSidebarRowsView::DivedSidebarRowsView(DivedSidebarViewState* state, Schedul
     : QWidget(parent)
     , m_state(state)
     , m_scheduler(scheduler)
+    , m_threadsFade(std::make_unique<Animator>(scheduler, rowMotionAllowed))
 {
     setObjectName(QStringLiteral("conversationRows"));
     m_layout = new QVBoxLayout(this);
@@ -336,6 +476,7 @@ DivedSidebarRowsView::DivedSidebarRowsView(DivedSidebarViewState* state, Schedul
 
 DivedSidebarRowsView::~DivedSidebarRowsView()
 {
+    m_threadsFade->stop();
     qDeleteAll(m_views);
     m_views.clear();
 }
@@ -450,15 +591,30 @@ void DivedSidebarRowsView::rebuild()
     if (!m_state)
         return;
     m_rows = DivedSidebarRules::rows(m_projects, m_state->expansion(), m_state->visibleThreadCounts());
+    // The threads each group shows now; a group whose list changed brings its new rows in softly.
+    QHash<QString, QStringList> visible;
+    for (const auto& row : m_rows)
+        if (row.kind == DivedSidebarRow::Kind::thread)
+            visible[row.project.id].append(row.thread.id);
     QHash<QString, DivedSidebarRowView*> kept;
+    QList<DivedSidebarRowView*> arriving;
     for (const auto& row : m_rows) {
         DivedSidebarRowView* view = m_views.take(row.key);
         if (view && view->row() != row) {
             delete view;
             view = nullptr;
         }
-        kept.insert(row.key, view ? view : makeRow(row));
+        if (!view) {
+            view = makeRow(row);
+            // Only threads new to their group's shown list; a row remade in place appears at once.
+            if (m_built && row.kind == DivedSidebarRow::Kind::thread
+                && !m_visibleThreadIDs.value(row.project.id).contains(row.thread.id))
+                arriving.append(view);
+        }
+        kept.insert(row.key, view);
     }
+    m_visibleThreadIDs = std::move(visible);
+    m_built = true;
     qDeleteAll(m_views);
     m_views = std::move(kept);
     // Rows out of place move; the others keep their slot.
@@ -474,7 +630,47 @@ void DivedSidebarRowsView::rebuild()
         view->show();
     }
     applyCurrent();
+    if (!arriving.isEmpty())
+        fadeIn(arriving);
     update();
+}
+
+bool DivedSidebarRowsView::isAnimatingVisibleThreads() const
+{
+    return m_threadsFade->isAnimating();
+}
+
+void DivedSidebarRowsView::fadeIn(const QList<DivedSidebarRowView*>& rows)
+{
+    // Rows still fading from an earlier change show fully from here on.
+    m_threadsFade->stop();
+    for (const QPointer<DivedSidebarRowView>& row : std::as_const(m_fading))
+        if (row)
+            row->setGraphicsEffect(nullptr);
+    m_fading.clear();
+    if (!rowMotionAllowed())
+        return;
+    for (DivedSidebarRowView* row : rows) {
+        auto* effect = new QGraphicsOpacityEffect(row);
+        effect->setOpacity(0);
+        row->setGraphicsEffect(effect);
+        m_fading.append(row);
+    }
+    m_threadsFade->setValue(0);
+    m_threadsFade->animate(
+        1, AnimationTiming::curve(visibleThreadsFadeSeconds, TimingCurve::easeInOut()),
+        [this](double value) {
+            for (const QPointer<DivedSidebarRowView>& row : std::as_const(m_fading))
+                if (row)
+                    if (auto* effect = qobject_cast<QGraphicsOpacityEffect*>(row->graphicsEffect()))
+                        effect->setOpacity(std::clamp(value, 0.0, 1.0));
+        },
+        [this](Animator::Generation) {
+            for (const QPointer<DivedSidebarRowView>& row : std::as_const(m_fading))
+                if (row)
+                    row->setGraphicsEffect(nullptr);
+            m_fading.clear();
+        });
 }
 
 void DivedSidebarRowsView::applyCurrent()
@@ -496,25 +692,12 @@ void DivedSidebarRowsView::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(Qt::NoPen);
     const double inset = RunningAppsMetrics::rowHoverInset;
     const double outset = RunningAppsMetrics::windowHoverVerticalOutset;
-    const double radius = RunningAppsMetrics::rowHoverCornerRadius;
     for (DivedSidebarRowView* view : rowViews()) {
         if (!view->isVisible())
             continue;
-        const QRectF area = QRectF(view->geometry()).adjusted(-inset, -outset, inset, outset);
-        if (view->isCurrent()) {
-            painter.setBrush(QColor(0, 0, 0, int(255 * 0.08)));
-            painter.drawRoundedRect(area.translated(0, 0.5), radius, radius);
-            painter.setBrush(QuaymarkThemeColors::currentItemCard().resolve());
-            painter.drawRoundedRect(area, radius, radius);
-        } else if (view->showsHoverTint()) {
-            QColor fill = QuaymarkSystemColors::label().resolve();
-            fill.setAlphaF(fill.alphaF() * RunningAppsMetrics::rowHoverOpacity);
-            painter.setBrush(fill);
-            painter.drawRoundedRect(area, radius, radius);
-        }
+        view->paintBackground(painter, QRectF(view->geometry()).adjusted(-inset, -outset, inset, outset));
     }
 }
 

@@ -4,6 +4,7 @@
 #include "Views/DivedNewThreadButton.hpp"
 #include "Views/DivedSidebarRowsModel.hpp"
 #include "Views/PanelListActionButton.hpp"
+#include "Views/PanelTimelineEntry.hpp"
 
 #include <QHash>
 #include <QPointer>
@@ -11,12 +12,15 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
+class QPainter;
 class QVBoxLayout;
 
 namespace quaymark {
 
+class Animator;
 class Scheduler;
 
 // What the list view keeps for its conversation rows while it lives: the threads shown per group,
@@ -62,38 +66,75 @@ struct DivedSidebarRowActions {
     std::function<ConversationPreview(const DivedSidebarThreadInfo&, ConversationPreviewKind)> preview;
 };
 
-// One row of the conversation list: a header, a thread, the empty or the more row.
+// One row of the conversation list: a header, a thread, the empty or the more row. A thread row
+// given a timeline context stands in the time list or on the recently closed page: the
+// application's icon leads it, it has no connector, and while hovered outside the closed page it
+// shows the remove button in place of its trailing mark.
 class DivedSidebarRowView : public LocalHoverRow {
     Q_OBJECT
 public:
+    // What stands before a thread's title.
+    enum class LeadingSlot { none, flag, appIcon };
+
+    static constexpr double currentFadeSeconds = 0.14;
+
     DivedSidebarRowView(DivedSidebarRow row, Scheduler& scheduler, double fontSize, RunningChildListDensity density,
                         const QDateTime& now, QWidget* parent = nullptr);
+    DivedSidebarRowView(DivedSidebarRow row, std::optional<PanelTimelineRowContext> timeline, Scheduler& scheduler,
+                        double fontSize, RunningChildListDensity density, const QDateTime& now, QWidget* parent = nullptr);
+    ~DivedSidebarRowView() override;
 
     const DivedSidebarRow& row() const { return m_row; }
+    const std::optional<PanelTimelineRowContext>& timeline() const { return m_timeline; }
     // "thread:" + id for thread rows; empty otherwise.
     QString rowID() const;
     QString titleText() const;
+    // The mark shown now: the empty box under the remove button while that shows.
     DivedSidebarRules::TrailingMark trailingMark() const { return m_mark; }
+    LeadingSlot leadingSlot() const { return m_leading; }
+    bool hasConnector() const { return m_hasConnector; }
     DivedNewThreadButton* newThreadButton() const { return m_newThread; }
+    // The "Remove from Timeline" button of an open timeline row (hidden unless hovered); else null.
+    QAbstractButton* removeButton() const { return m_remove; }
+    bool showsRemoveButton() const;
     double leadingTitleOffset() const { return m_titleOffset; }
     bool isCurrent() const { return m_current; }
+    // The first call sets the state as the row is shown; later changes fade the current card in
+    // or out in 0.14 s (ease-out) while small animations are allowed, else at once.
     void setCurrent(bool current);
+    // How far the current card shows, 0 to 1.
+    double currentAmount() const;
+    bool isAnimatingCurrent() const;
     // The tint shows while hovered or while the drawer shows this row's card.
     bool showsHoverTint() const;
     void setHighlighted(bool highlighted);
+    // The current card or hover tint in `area` (the row's frame grown by the hover outsets, in the
+    // painter's coordinates).
+    void paintBackground(QPainter& painter, const QRectF& area) const;
 
     std::function<void()> onClick;
+    std::function<void()> onRemove;
 
 protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
+    void showTrailing(bool hovering);
+
     DivedSidebarRow m_row;
+    std::optional<PanelTimelineRowContext> m_timeline;
     DivedSidebarRules::TrailingMark m_mark = DivedSidebarRules::TrailingMark::none;
+    LeadingSlot m_leading = LeadingSlot::none;
+    bool m_hasConnector = false;
     DivedNewThreadButton* m_newThread = nullptr;
+    QWidget* m_restingMark = nullptr;
+    QWidget* m_removeBox = nullptr;
+    QAbstractButton* m_remove = nullptr;
     double m_titleOffset = 0;
     bool m_current = false;
+    bool m_currentKnown = false;
     bool m_highlighted = false;
+    std::unique_ptr<Animator> m_currentFade;
 };
 
 // An assistant's conversation rows under its application: headers, thread rows, empty and more
@@ -102,6 +143,8 @@ private:
 class DivedSidebarRowsView : public QWidget {
     Q_OBJECT
 public:
+    static constexpr double visibleThreadsFadeSeconds = 0.2;
+
     DivedSidebarRowsView(DivedSidebarViewState* state, Scheduler& scheduler, QWidget* parent = nullptr);
     // The rows go first: their callbacks read this view's actions.
     ~DivedSidebarRowsView() override;
@@ -115,12 +158,16 @@ public:
     QList<DivedSidebarRowView*> rowViews() const;
     DivedSidebarRowView* threadRow(const QString& threadID) const;
     int rowBuildCount() const { return m_rowBuilds; }
+    // While thread rows that a change of a group's shown threads brought in fade in (0.2 s,
+    // ease-in-out, only while small animations are allowed).
+    bool isAnimatingVisibleThreads() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
     void rebuild();
+    void fadeIn(const QList<DivedSidebarRowView*>& rows);
     void applyCurrent();
     DivedSidebarRowView* makeRow(const DivedSidebarRow& row);
 
@@ -136,6 +183,11 @@ private:
     std::optional<quint32> m_activeWindowID;
     QList<RunningAppInfo> m_runningApps;
     int m_rowBuilds = 0;
+    // The ids of the threads shown per group, as of the last build.
+    QHash<QString, QStringList> m_visibleThreadIDs;
+    bool m_built = false;
+    std::unique_ptr<Animator> m_threadsFade;
+    QList<QPointer<DivedSidebarRowView>> m_fading;
 };
 
 } // namespace quaymark

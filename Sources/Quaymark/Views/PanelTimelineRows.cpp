@@ -49,6 +49,20 @@ bool releasedInside(QWidget* widget, QMouseEvent* event)
 
 } // namespace
 
+QAbstractButton* makeTimelineRemoveButton(QWidget* parent)
+{
+    PanelListActionButtonStyle style;
+    style.size = kIconSide;
+    style.color = QuaymarkSystemColors::secondaryLabel().opacity(0.72);
+    style.hoverColor = QuaymarkThemeColor::srgb(255, 59, 48, 0.85);
+    style.showsHoverChrome = true;
+    auto* button = new PanelListActionButton(QStringLiteral("xmark"), BrowserTabRowModel::closeIconSize, style, parent);
+    button->setObjectName(QStringLiteral("timelineRemoveButton"));
+    button->setFixedSize(int(kIconSide), int(kIconSide));
+    quaymarkTip(button, QuaymarkL10n::string("timeline.closeItem", "Remove from Timeline"));
+    return button;
+}
+
 // --- Header and placeholder ----------------------------------------------------------------------
 
 PanelTimelineHeader::PanelTimelineHeader(const QString& title, double topSpacing, double panelFontSize, QWidget* parent)
@@ -103,15 +117,7 @@ PanelTimelineNoteRow::PanelTimelineNoteRow(const PanelTimelineEntry& entry, cons
         m_badge = appImage(entry.app, 11 * 1.22, devicePixelRatioF());
     }
     if (!context.isClosed) {
-        PanelListActionButtonStyle style;
-        style.size = kIconSide;
-        style.color = QuaymarkSystemColors::secondaryLabel().opacity(0.72);
-        style.hoverColor = QuaymarkThemeColor::srgb(255, 59, 48, 0.85);
-        style.showsHoverChrome = true;
-        auto* button = new PanelListActionButton(QStringLiteral("xmark"), BrowserTabRowModel::closeIconSize, style, this);
-        button->setObjectName(QStringLiteral("timelineRemoveButton"));
-        button->setFixedSize(int(kIconSide), int(kIconSide));
-        quaymarkTip(button, QuaymarkL10n::string("timeline.closeItem", "Remove from Timeline"));
+        QAbstractButton* button = makeTimelineRemoveButton(this);
         connect(button, &QAbstractButton::clicked, this, [this] {
             if (onRemove)
                 onRemove();

@@ -15,6 +15,10 @@ namespace quaymark {
 
 class ClosedTabFaviconView;
 
+// The "Remove from Timeline" button of note and thread rows: the tab rows' "xmark" close glyph in
+// an 18-point square, red under the pointer.
+QAbstractButton* makeTimelineRemoveButton(QWidget* parent);
+
 // A day header of the time page: the group's title in the secondary colour, at least 22 points
 // tall, with the section spacing above every header but the first.
 class PanelTimelineHeader final : public QLabel {

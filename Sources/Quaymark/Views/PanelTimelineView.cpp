@@ -9,7 +9,10 @@
 #include "Support/QuaymarkThemeColors.hpp"
 #include "Views/BrowserTabRow.hpp"
 #include "Views/BrowserTabRowsController.hpp"
+#include "Views/BrowserTabPreviewFrameStore.hpp"
 #include "Views/ClosedTabBrowserIcon.hpp"
+#include "Views/ConversationRowActions.hpp"
+#include "Views/DivedSidebarRowsView.hpp"
 #include "Views/PanelListNavigator.hpp"
 #include "Views/PanelRowRemovalTransition.hpp"
 #include "Views/PanelTimelineGroups.hpp"
@@ -27,12 +30,6 @@ namespace quaymark {
 
 namespace {
 
-PanelTimelineThreadRowFactory& threadRowFactory()
-{
-    static PanelTimelineThreadRowFactory factory;
-    return factory;
-}
-
 constexpr char kSignatureProperty[] = "quaymarkTimelineRowKind";
 
 QString stamp(const std::optional<QDateTime>& date)
@@ -48,7 +45,9 @@ QString signature(const PanelTimelineEntry& entry, const PanelTimelineRowContext
                  + QLatin1Char('|') + QString::number(int(context.showsAppBadge)) + QString::number(int(context.showsTime))
                  + QString::number(int(context.isClosed));
     if (const auto* thread = std::get_if<PanelTimelineEntry::Thread>(&entry.target))
-        text += QLatin1Char('|') + stamp(thread->thread.updatedAt) + QString::number(int(thread->thread.isRunning));
+        text += QLatin1Char('|') + thread->projectID + QLatin1Char('|') + thread->thread.title + QLatin1Char('|')
+              + stamp(thread->thread.updatedAt) + QString::number(int(thread->thread.isRunning))
+              + QString::number(int(thread->thread.isUnread)) + QString::number(int(thread->thread.isChild));
     return text;
 }
 
@@ -83,21 +82,23 @@ PanelTimelineView::PanelTimelineView(Environment environment, QWidget* parent)
         connect(store, &TimelineClosedItemStore::entriesChanged, this, &PanelTimelineView::scheduleRebuild);
     if (BrowserClosedTabStore* store = closedTabs())
         connect(store, &BrowserClosedTabStore::entriesChanged, this, &PanelTimelineView::scheduleRebuild);
+    m_conversations = m_env.conversations ? m_env.conversations : new DivedSidebarViewState(nullptr, this);
+    connect(m_conversations, &DivedSidebarViewState::changed, this, [this] {
+        if (m_active)
+            applyThreadStates();
+    });
     if (m_env.tabRows)
         connect(m_env.tabRows, &BrowserTabRowsController::listStateChanged, this, [this] {
-            // The preview highlight of the closed and note rows.
-            if (m_active)
-                update();
+            // The preview highlight of the closed, note and thread rows; the active window.
+            if (!m_active)
+                return;
+            applyThreadStates();
+            update();
         });
     m_panelFontSize.observe(this, [this] { scheduleRebuild(); });
 }
 
 PanelTimelineView::~PanelTimelineView() = default;
-
-void PanelTimelineView::setThreadRowFactory(PanelTimelineThreadRowFactory factory)
-{
-    threadRowFactory() = std::move(factory);
-}
 
 PanelListNavigator& PanelTimelineView::navigator() const
 {
@@ -151,6 +152,7 @@ void PanelTimelineView::rebuild()
     PanelTimelineSources sources = m_env.state ? m_env.state->timelineSources() : PanelTimelineSources{};
     if (!sources.now.isValid())
         sources.now = QDateTime::currentDateTimeUtc();
+    m_now = sources.now;
     sources.closedItems = closedItems();
     sources.closedTabs = closedTabs() ? closedTabs()->entries() : QList<BrowserClosedTabStore::Entry>{};
 
@@ -239,7 +241,7 @@ void PanelTimelineView::rebuild()
         }
     }
 
-    // A header whose rows all went without a widget (threads while no thread row is installed)
+    // A header whose rows all went without a widget (threads where there is no central state)
     // goes with them.
     for (qsizetype i = lines.size() - 1; i >= 0; --i) {
         if (!lines[i].key.contains(QLatin1String("/day|")))
@@ -264,7 +266,7 @@ void PanelTimelineView::rebuild()
             }
         it = shown ? std::next(it) : m_signatures.erase(it);
     }
-    // Nothing drawn though entries were kept (only threads, none installed): the page says so too.
+    // Nothing drawn though entries were kept: the page says so too.
     if (!m_page.placeholder && lines.isEmpty())
         m_page.placeholder = m_page.isClosedPage
                                ? QuaymarkL10n::string("timeline.closedEmpty", "Nothing closed in the past week")
@@ -297,6 +299,7 @@ void PanelTimelineView::rebuild()
         m_keys.append(line.key);
         place(line.widget);
     }
+    applyThreadStates();
     update();
 }
 
@@ -357,8 +360,7 @@ QWidget* PanelTimelineView::makeRow(const QString& key, const PanelTimelineEntry
     delete reuse;
 
     if (std::holds_alternative<PanelTimelineEntry::Thread>(entry.target)) {
-        const PanelTimelineThreadRowFactory& factory = threadRowFactory();
-        QWidget* widget = factory ? factory(entry, context, this) : nullptr;
+        QWidget* widget = makeThreadRow(entry, context);
         if (widget)
             m_signatures.insert(key, made);
         return widget;
@@ -391,6 +393,106 @@ QWidget* PanelTimelineView::makeClosedTabRow(const BrowserClosedTabStore::Entry&
             m_env.tabRows->callbacks().onBrowserTabPreviewExclusionHover(hovering);
     };
     return row;
+}
+
+QWidget* PanelTimelineView::makeThreadRow(const PanelTimelineEntry& entry, const PanelTimelineRowContext& context)
+{
+    const auto* target = std::get_if<PanelTimelineEntry::Thread>(&entry.target);
+    if (!target || !m_env.state)
+        return nullptr;
+    const RunningChildListDensity density
+        = m_env.model ? m_env.model->inputs().density : RunningChildListDensity::comfortable;
+    DivedSidebarRow row;
+    row.kind = DivedSidebarRow::Kind::thread;
+    row.key = entry.id;
+    row.thread = target->thread;
+    row.conversationKind = DivedSidebarRules::conversationKind(target->projectID);
+    auto* view = new DivedSidebarRowView(row, context, m_env.state->scheduler(), m_panelFontSize.value(), density,
+                                         m_now.isValid() ? m_now : m_env.state->scheduler().clock().now(), this);
+    view->setObjectName(QStringLiteral("timelineThreadRow"));
+    const QString rowID = view->rowID();
+    auto* reader = new BrowserTabPreviewRowFrameReader(view);
+    reader->update(rowID, std::nullopt);
+    const PanelTimelineEntry copy = entry;
+    view->onClick = [this, copy, closed = context.isClosed] { openThread(copy, closed); };
+    view->onRemove = [this, copy] { removeThread(copy); };
+    view->onHover = [this, rowID, thread = row.thread, kind = row.conversationKind](bool hovering) {
+        update();
+        // The panel's callbacks as they are now.
+        const DivedSidebarRowActions actions = conversationRowActions(m_env.state, m_env.tabRows);
+        if (actions.onConversationHover) {
+            const ConversationPreview preview = actions.preview ? actions.preview(thread, kind)
+                                                                : ConversationPreview{ConversationPreview::Thread{thread, kind}, {}, {}};
+            actions.onConversationHover(preview, hovering, BrowserTabPreviewFrameStore::shared().frame(rowID));
+        } else if (actions.onBrowserTabPreviewExclusionHover) {
+            actions.onBrowserTabPreviewExclusionHover(hovering);
+        }
+    };
+    return view;
+}
+
+void PanelTimelineView::openThread(const PanelTimelineEntry& entry, bool isClosed)
+{
+    const auto* target = std::get_if<PanelTimelineEntry::Thread>(&entry.target);
+    if (!target)
+        return;
+    const DivedSidebarRowActions actions = conversationRowActions(m_env.state, m_env.tabRows);
+    if (actions.onBrowserTabClick)
+        actions.onBrowserTabClick();
+    if (m_conversations)
+        m_conversations->select(target->thread.id);
+    if (isClosed) {
+        // Back on the open timeline before the assistant brings the thread forward.
+        if (TimelineClosedItemStore* store = closedItems())
+            store->restore(entry.id);
+        navigator().leaveClosed(true);
+    }
+    if (actions.openThread)
+        actions.openThread(target->thread, DivedSidebarRules::conversationKind(target->projectID));
+}
+
+void PanelTimelineView::removeThread(const PanelTimelineEntry& entry)
+{
+    const auto* target = std::get_if<PanelTimelineEntry::Thread>(&entry.target);
+    if (!target)
+        return;
+    if (m_env.tabRows && m_env.tabRows->callbacks().onBrowserTabClick)
+        m_env.tabRows->callbacks().onBrowserTabClick();
+    QPointer<TimelineClosedItemStore> store = closedItems();
+    const QString id = PanelTimelineIDs::thread(target->thread.id);
+    const QDateTime activity = target->thread.updatedAt;
+    auto remove = [store, id, activity] {
+        if (store)
+            store->markClosed(id, activity);
+    };
+    if (m_env.removal)
+        m_env.removal->run(id, remove);
+    else
+        PanelRowRemovalTransition::shared().run(id, remove);
+    navigator().raiseClosedPulse();
+}
+
+void PanelTimelineView::applyThreadStates()
+{
+    const std::optional<QString> highlight
+        = m_env.tabRows ? m_env.tabRows->listState().previewHighlightID : std::optional<QString>();
+    const std::optional<quint32> activeWindow
+        = m_env.tabRows ? m_env.tabRows->listState().activeWindowID : std::optional<quint32>();
+    const std::optional<QString> selected = m_conversations ? m_conversations->selectedThreadID() : std::nullopt;
+    QList<RunningAppInfo> apps;
+    bool appsRead = false;
+    for (QWidget* widget : rows()) {
+        auto* view = qobject_cast<DivedSidebarRowView*>(widget);
+        if (!view)
+            continue;
+        if (!appsRead && m_env.state) {
+            apps = m_env.state->runningApps();
+            appsRead = true;
+        }
+        view->setCurrent(DivedSidebarRules::isCurrentConversation(view->row().thread, view->row().conversationKind,
+                                                                  selected, activeWindow, apps));
+        view->setHighlighted(highlight && *highlight == view->rowID());
+    }
 }
 
 void PanelTimelineView::removeNote(const PanelTimelineEntry& entry)
@@ -461,6 +563,10 @@ void PanelTimelineView::paintEvent(QPaintEvent* event)
             continue;
         if (auto* tab = qobject_cast<BrowserTabRow*>(widget)) {
             tab->paintBackground(painter, area);
+            continue;
+        }
+        if (auto* thread = qobject_cast<DivedSidebarRowView*>(widget)) {
+            thread->paintBackground(painter, area);
             continue;
         }
         bool lit = false;

@@ -16,16 +16,13 @@ namespace quaymark {
 
 class BrowserClosedTabStore;
 class BrowserTabRowsController;
+class DivedSidebarRowView;
+class DivedSidebarViewState;
 class PanelListNavigator;
 class PanelRowRemovalTransition;
 class RunningAppsListModel;
 class RunningAppsState;
 class TimelineClosedItemStore;
-
-// The row of a conversation thread in the time list or on the recently closed page; the thread
-// rows of the conversation sections are made by whoever installs it.
-using PanelTimelineThreadRowFactory
-    = std::function<QWidget*(const PanelTimelineEntry& entry, const PanelTimelineRowContext& context, QWidget* parent)>;
 
 // The time section of the vertical list: the time page (day headers, then tab, thread and note
 // rows) or the recently closed page (closed tabs, threads and notes), as the navigator says. Rows
@@ -43,6 +40,9 @@ public:
         TimelineClosedItemStore* closedItems = nullptr;
         BrowserClosedTabStore* closedTabs = nullptr;
         PanelRowRemovalTransition* removal = nullptr;
+        // The conversation rows' state: the thread last opened from the list (shared with the
+        // rows under the assistants); one of the view's own when null.
+        DivedSidebarViewState* conversations = nullptr;
         // Hides a centred panel and its drawers before a reopened tab comes forward; the panel
         // controller's when empty.
         std::function<void()> prepareForContentActivation;
@@ -52,9 +52,6 @@ public:
 
     explicit PanelTimelineView(Environment environment, QWidget* parent = nullptr);
     ~PanelTimelineView() override;
-
-    // The program's thread rows; none drawn where none is installed.
-    static void setThreadRowFactory(PanelTimelineThreadRowFactory factory);
 
     // Only an active view reads and builds; activating builds at once.
     void setActive(bool active);
@@ -79,6 +76,11 @@ private:
     QWidget* makeRow(const QString& key, const PanelTimelineEntry& entry, const PanelTimelineRowContext& context,
                      QWidget* reuse);
     QWidget* makeClosedTabRow(const BrowserClosedTabStore::Entry& entry, bool showsAppBadge);
+    QWidget* makeThreadRow(const PanelTimelineEntry& entry, const PanelTimelineRowContext& context);
+    void removeThread(const PanelTimelineEntry& entry);
+    void openThread(const PanelTimelineEntry& entry, bool isClosed);
+    // The current card and preview highlight of the thread rows.
+    void applyThreadStates();
     void removeNote(const PanelTimelineEntry& entry);
     void openNote(const PanelTimelineEntry& entry, bool isClosed);
     void reopenTab(const BrowserClosedTabStore::Entry& entry);
@@ -95,6 +97,8 @@ private:
     QHash<QString, QWidget*> m_widgets;
     QHash<QString, QString> m_signatures; // what each non-tab row was made from
     QWidget* m_placeholder = nullptr;
+    QPointer<DivedSidebarViewState> m_conversations;
+    QDateTime m_now;
     int m_builds = 0;
     QuaymarkSetting<double> m_panelFontSize{QStringLiteral("Quaymark.panelFontSize"), 14};
 };

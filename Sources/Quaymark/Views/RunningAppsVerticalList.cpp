@@ -17,6 +17,7 @@
 #include "Views/BrowserTabDragInstall.hpp"
 #include "Views/BrowserTabListView.hpp"
 #include "Views/BrowserTabRowsController.hpp"
+#include "Views/ConversationRowActions.hpp"
 #include "Views/DivedSidebarRowsView.hpp"
 #include "Views/PanelListNavigator.hpp"
 #include "Views/PanelListScrollSpy.hpp"
@@ -197,36 +198,7 @@ void RunningAppListRow::updateConversationRows(const RunningAppsListBlock& block
 {
     if (m_conversationRows.isEmpty())
         return;
-    QPointer<RunningAppsState> state = m_state;
-    QPointer<BrowserTabRowsController> tabRows = m_tabRows;
-    DivedSidebarRowActions actions;
-    if (state)
-        actions.newThread = state->newConversationActions();
-    actions.openThread = [state](const DivedSidebarThreadInfo& thread, ConversationPreviewKind kind) {
-        if (state)
-            state->openConversation(thread, kind);
-    };
-    if (tabRows) {
-        const RunningAppsViewCallbacks& callbacks = tabRows->callbacks();
-        actions.onBrowserTabClick = callbacks.onBrowserTabClick;
-        actions.onConversationHover = callbacks.onConversationHover;
-        actions.onBrowserTabPreviewExclusionHover = callbacks.onBrowserTabPreviewExclusionHover;
-    }
-    actions.preview = [state](const DivedSidebarThreadInfo& thread, ConversationPreviewKind kind) {
-        const QList<RunningAppInfo> apps = state ? state->runningApps() : QList<RunningAppInfo>();
-        RunningAppInfo owner;
-        owner.bundleIdentifier = DivedSidebarRules::bundleIdentifier(kind);
-        for (const RunningAppInfo& app : apps)
-            if (app.bundleIdentifier == owner.bundleIdentifier) {
-                owner = app;
-                break;
-            }
-        const QList<DivedSidebarProjectInfo> projects = state ? state->conversationProjects(owner) : QList<DivedSidebarProjectInfo>();
-        return DivedSidebarRules::conversationPreview(thread, kind, projects, apps, [state](const QString& bundle) {
-            const QImage image = state ? state->applicationIcon(bundle, std::nullopt) : QImage();
-            return image.isNull() ? std::optional<QIcon>() : std::optional<QIcon>(QIcon(QPixmap::fromImage(image)));
-        });
-    };
+    const DivedSidebarRowActions actions = conversationRowActions(m_state, m_tabRows);
     const QList<RunningAppInfo> apps = m_state ? m_state->runningApps() : QList<RunningAppInfo>();
     for (const auto& section : block.sections) {
         DivedSidebarRowsView* rows = m_conversationRows.value(section.groupID);

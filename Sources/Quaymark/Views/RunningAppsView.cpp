@@ -64,6 +64,7 @@ RunningAppsView::RunningAppsView(RunningAppsContentScope scope, RunningAppsListM
         timeline.model = model;
         timeline.state = state;
         timeline.tabRows = m_list->tabRows();
+        timeline.conversations = m_list->conversationState();
         m_timeline = new PanelTimelineView(std::move(timeline), this);
         column->addWidget(m_timeline);
         PanelListNavigator& navigator = PanelListNavigator::shared();

@@ -2,6 +2,9 @@
 
 #include "Foundation/Scheduler.hpp"
 #include "Persistence/QuaymarkConfigurationStore.hpp"
+#include "Support/QuaymarkMotion.hpp"
+
+#include <QGraphicsOpacityEffect>
 
 #include <QTemporaryDir>
 #include <QTest>
@@ -148,6 +151,59 @@ TEST_F(DivedSidebarRowsViewTest, TheNewTaskButtonWorksOnlyUnderThePointerAndHove
     // The row whose card the drawer shows keeps its tint after the pointer left.
     state->setPreviewHighlightID(QStringLiteral("thread:t0"));
     EXPECT_TRUE(view->threadRow(QStringLiteral("t0"))->showsHoverTint());
+}
+
+TEST_F(DivedSidebarRowsViewTest, ThreadsAShowMoreBringsInFadeInOnTheSchedulerOnlyWhileAnimationsAreOn)
+{
+    using namespace std::chrono_literals;
+    for (const bool animated : {false, true}) {
+        SCOPED_TRACE(animated ? "animations on" : "animations off");
+        QuaymarkMotion::setPanelAnimationEnabledProvider([animated] { return animated; });
+        QuaymarkMotion::setReduceMotionOverride(false);
+        // Collapsed and expanded again: five threads and the more row, none fading.
+        QTest::mouseClick(first(Kind::projectHeader), Qt::LeftButton);
+        QTest::mouseClick(first(Kind::projectHeader), Qt::LeftButton);
+        scheduler.advance(1s);
+        ASSERT_EQ(kinds().count(Kind::thread), 5);
+        QList<DivedSidebarRowView*> before;
+        for (auto* row : view->rowViews())
+            before << row;
+
+        QTest::mouseClick(first(Kind::more), Qt::LeftButton);
+        QList<DivedSidebarRowView*> arrived;
+        for (auto* row : view->rowViews()) {
+            if (before.contains(row))
+                EXPECT_EQ(row->graphicsEffect(), nullptr) << "rows already shown stay as they are";
+            else
+                arrived << row;
+        }
+        ASSERT_EQ(arrived.size(), 2);
+        if (!animated) {
+            EXPECT_FALSE(view->isAnimatingVisibleThreads());
+            for (auto* row : arrived)
+                EXPECT_EQ(row->graphicsEffect(), nullptr) << "shown at once";
+            continue;
+        }
+        EXPECT_TRUE(view->isAnimatingVisibleThreads());
+        for (auto* row : arrived) {
+            auto* effect = qobject_cast<QGraphicsOpacityEffect*>(row->graphicsEffect());
+            ASSERT_NE(effect, nullptr);
+            EXPECT_LT(effect->opacity(), 0.1);
+        }
+        scheduler.advance(96ms);
+        for (auto* row : arrived) {
+            auto* effect = qobject_cast<QGraphicsOpacityEffect*>(row->graphicsEffect());
+            ASSERT_NE(effect, nullptr);
+            EXPECT_GT(effect->opacity(), 0.3);
+            EXPECT_LT(effect->opacity(), 0.7);
+        }
+        scheduler.advance(112ms);
+        EXPECT_FALSE(view->isAnimatingVisibleThreads());
+        for (auto* row : arrived)
+            EXPECT_EQ(row->graphicsEffect(), nullptr) << "fully shown once the 0.2 s are over";
+    }
+    QuaymarkMotion::setPanelAnimationEnabledProvider({});
+    QuaymarkMotion::setReduceMotionOverride(std::nullopt);
 }
 
 TEST(DivedSidebarRowsViewWorkBuddy, OnlyTheTaskGroupHeaderHasANewTaskButton)

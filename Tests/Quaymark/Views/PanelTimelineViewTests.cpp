@@ -5,6 +5,7 @@
 #include "Services/BrowserClosedTabStore.hpp"
 #include "Services/TimelineClosedItemStore.hpp"
 #include "Views/BrowserTabRowsController.hpp"
+#include "Views/DivedSidebarRowsView.hpp"
 #include "Views/PanelListNavigator.hpp"
 #include "Views/PanelListScrollSpy.hpp"
 #include "Views/PanelPageTransition.hpp"
@@ -14,6 +15,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QEnterEvent>
 #include <QMouseEvent>
 
 namespace quaymark {
@@ -33,13 +35,32 @@ void clickTimelineRow(QWidget* widget)
     QApplication::sendEvent(widget, &release);
 }
 
-// The central state with notes of its own on top of the recorded applications.
+void hoverTimelineRow(QWidget* widget)
+{
+    QEnterEvent enter(QPointF(2, 2), QPointF(2, 2), widget->mapToGlobal(QPointF(2, 2)));
+    QApplication::sendEvent(widget, &enter);
+}
+
+// The central state with notes and Dived conversations of its own on top of the recorded
+// applications; it records the conversations it is asked to open.
 class TimelineRecordingState final : public testing::RecordingRunningAppsState {
 public:
     QList<PanelTimelineNote> notes;
+    QList<DivedSidebarProjectInfo> divedProjects;
+    QStringList openedThreads;
+    QList<DivedSidebarProjectInfo> conversationProjects(const RunningAppInfo& app) const override
+    {
+        return app.bundleIdentifier == QLatin1String("com.openai.dived") ? divedProjects : QList<DivedSidebarProjectInfo>();
+    }
+    void openConversation(const DivedSidebarThreadInfo& thread, ConversationPreviewKind kind) override
+    {
+        if (kind == ConversationPreviewKind::dived)
+            openedThreads.append(thread.id);
+    }
     PanelTimelineSources timelineSources() const override
     {
         PanelTimelineSources sources = RunningAppsState::timelineSources();
+        sources.conversationProjects = [this](const RunningAppInfo& app) { return conversationProjects(app); };
         sources.notes = [this](bool obsidian) {
             QList<PanelTimelineNote> kept;
             for (const PanelTimelineNote& note : notes)
@@ -60,7 +81,9 @@ protected:
         config = std::make_unique<QuaymarkConfigurationStore>(folder.filePath(QStringLiteral("configuration.json")));
         QuaymarkConfigurationStoreEnvironment::install(&root, config.get());
         notion = makeApp(QStringLiteral("notion.id"), QStringLiteral("Notion"), 41);
-        state.apps = {notion, makeApp(QStringLiteral("com.apple.Safari"), QStringLiteral("Safari"), 11)};
+        dived = makeApp(QStringLiteral("com.openai.dived"), QStringLiteral("Dived"), 51,
+                        {testing::makeWindow(501, 51, QStringLiteral("Dived"))});
+        state.apps = {notion, makeApp(QStringLiteral("com.apple.Safari"), QStringLiteral("Safari"), 11), dived};
         RunningAppsListInputs inputs;
         inputs.runningApps = state.apps;
         model.setInputs(inputs);
@@ -147,6 +170,7 @@ protected:
     QWidget root;
     TimelineRecordingState state;
     RunningAppInfo notion;
+    RunningAppInfo dived;
     RunningAppsListModel model;
     QuaymarkRuntimeStore runtime{folder.filePath(QStringLiteral("runtime.json"))};
     NotificationCenter notifications;
@@ -210,6 +234,130 @@ TEST_F(PanelTimelineViewTest, RemovingANoteListsItOnTheClosedPageAndOpeningItThe
     EXPECT_TRUE(closedItems->restoredAt(removedID).has_value());
     EXPECT_EQ(opened, QStringList{QStringLiteral("Plan")});
     EXPECT_EQ(rowsOf<PanelTimelineNoteRow>().size(), 2);
+}
+
+// One Dived project with two threads of the last minutes.
+class PanelTimelineThreadTest : public PanelTimelineViewTest {
+protected:
+    void SetUp() override
+    {
+        PanelTimelineViewTest::SetUp();
+        DivedSidebarProjectInfo project;
+        project.id = QStringLiteral("dived:/home/u/site");
+        project.name = QStringLiteral("site");
+        project.path = QStringLiteral("/home/u/site");
+        for (const auto& [id, minutes] : {std::pair(QStringLiteral("t1"), 5), std::pair(QStringLiteral("t2"), 20)}) {
+            DivedSidebarThreadInfo thread;
+            thread.id = id;
+            thread.title = QStringLiteral("Thread ") + id;
+            thread.updatedAt = state.timers.clock().now().addSecs(-60 * minutes);
+            project.threads.append(thread);
+        }
+        state.divedProjects = {project};
+        RunningAppsViewCallbacks callbacks;
+        callbacks.onBrowserTabClick = [this] { ++tabClicks; };
+        tabRows->setCallbacks(callbacks);
+        view->rebuild();
+    }
+    DivedSidebarRowView* threadRow(const QString& id) const
+    {
+        for (auto* row : rowsOf<DivedSidebarRowView>())
+            if (row->row().thread.id == id)
+                return row;
+        return nullptr;
+    }
+    void removeByButton(const QString& id)
+    {
+        DivedSidebarRowView* row = threadRow(id);
+        ASSERT_NE(row, nullptr);
+        hoverTimelineRow(row);
+        ASSERT_TRUE(row->showsRemoveButton());
+        row->removeButton()->click();
+        settle();
+    }
+    int tabClicks = 0;
+};
+
+TEST_F(PanelTimelineThreadTest, ThreadsStandInTheTimeListAsDivedRowsWithTheApplicationsIcon)
+{
+    const QList<DivedSidebarRowView*> rows = rowsOf<DivedSidebarRowView>();
+    ASSERT_EQ(rows.size(), 2);
+    EXPECT_EQ(rows[0]->rowID(), QStringLiteral("thread:t1")) << "newest first";
+    for (DivedSidebarRowView* row : rows) {
+        ASSERT_TRUE(row->timeline().has_value());
+        EXPECT_EQ(row->timeline()->app.id, dived.id);
+        EXPECT_FALSE(row->timeline()->isClosed);
+        EXPECT_EQ(row->leadingSlot(), DivedSidebarRowView::LeadingSlot::appIcon);
+        EXPECT_EQ(row->trailingMark(), DivedSidebarRules::TrailingMark::none) << "dated entries hide their time";
+        EXPECT_FALSE(row->showsRemoveButton());
+    }
+
+    // A click opens the thread in Dived; with Dived's window active it is the current one.
+    tabRows->setActiveWindowID(501u);
+    clickTimelineRow(rows[1]);
+    settle();
+    EXPECT_EQ(state.openedThreads, QStringList{QStringLiteral("t2")});
+    EXPECT_EQ(tabClicks, 1);
+    EXPECT_TRUE(threadRow(QStringLiteral("t2"))->isCurrent());
+    EXPECT_FALSE(threadRow(QStringLiteral("t1"))->isCurrent());
+
+    // The drawer's highlight of a row keeps its tint.
+    tabRows->setPreviewHighlightID(QStringLiteral("thread:t1"));
+    EXPECT_TRUE(threadRow(QStringLiteral("t1"))->showsHoverTint());
+    EXPECT_FALSE(threadRow(QStringLiteral("t2"))->showsHoverTint());
+}
+
+TEST_F(PanelTimelineThreadTest, RemovedThenRestoredThenRemovedAgainGetsAFreshClosedRecord)
+{
+    const int pulse = navigator->closedPulse();
+    const QDateTime updated = state.divedProjects[0].threads[0].updatedAt;
+    ASSERT_NO_FATAL_FAILURE(removeByButton(QStringLiteral("t1")));
+    const QString key = QStringLiteral("thread:t1");
+    ASSERT_TRUE(closedItems->entries().contains(key));
+    const TimelineClosedItemStore::Entry first = closedItems->entries().value(key);
+    EXPECT_EQ(first.activityAt, updated) << "the thread's own time is the activity time";
+    EXPECT_EQ(first.restoredAt, std::nullopt);
+    EXPECT_EQ(navigator->closedPulse(), pulse + 1);
+    EXPECT_EQ(tabClicks, 1);
+    EXPECT_EQ(threadRow(QStringLiteral("t1")), nullptr) << "gone from the time list";
+    EXPECT_NE(threadRow(QStringLiteral("t2")), nullptr);
+
+    // On the closed page it has no remove button; a click restores it, leaves the page with the
+    // time filter cleared, then opens it.
+    navigator->setTimeFilterGroupID(QStringLiteral("a:") + dived.id);
+    navigator->showClosed(1, 1);
+    settle();
+    DivedSidebarRowView* closed = threadRow(QStringLiteral("t1"));
+    ASSERT_NE(closed, nullptr);
+    ASSERT_TRUE(closed->timeline().has_value());
+    EXPECT_TRUE(closed->timeline()->isClosed);
+    EXPECT_EQ(closed->removeButton(), nullptr);
+    hoverTimelineRow(closed);
+    EXPECT_FALSE(closed->showsRemoveButton());
+    bool leftBeforeOpening = false;
+    state.openedThreads.clear();
+    const QMetaObject::Connection watch = QObject::connect(
+        navigator.get(), &PanelListNavigator::showingClosedChanged, &root,
+        [&] { leftBeforeOpening = state.openedThreads.isEmpty(); });
+    clickTimelineRow(closed);
+    QObject::disconnect(watch);
+    settle();
+    EXPECT_FALSE(navigator->isShowingClosed());
+    EXPECT_TRUE(leftBeforeOpening);
+    EXPECT_EQ(navigator->timeFilterGroupID(), std::nullopt);
+    EXPECT_EQ(state.openedThreads, QStringList{QStringLiteral("t1")});
+    EXPECT_TRUE(closedItems->restoredAt(key).has_value());
+    ASSERT_NE(threadRow(QStringLiteral("t1")), nullptr) << "back on the time list";
+
+    // Removing it again replaces the record: a new closing time and no restore time.
+    state.timers.advance(90s);
+    const QDateTime removedAt = state.timers.clock().now();
+    ASSERT_NO_FATAL_FAILURE(removeByButton(QStringLiteral("t1")));
+    const TimelineClosedItemStore::Entry second = closedItems->entries().value(key);
+    EXPECT_EQ(second.closedAt, removedAt);
+    EXPECT_GT(second.closedAt, first.closedAt);
+    EXPECT_EQ(second.restoredAt, std::nullopt);
+    EXPECT_EQ(closedItems->entries().size(), 1);
 }
 
 TEST_F(PanelTimelineViewTest, ClickingAClosedTabLeavesThePageAndReopensIt)
