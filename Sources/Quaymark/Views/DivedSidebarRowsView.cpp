@@ -17,6 +17,9 @@
 #include "Views/RunningAppsMetrics.hpp"
 #include "Views/TabRowFrameRegistry.hpp"
 
+#include <algorithm>
+#include <cmath>
+
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -466,10 +469,13 @@ DivedSidebarRowsView::DivedSidebarRowsView(DivedSidebarViewState* state, Schedul
     , m_state(state)
     , m_scheduler(scheduler)
     , m_threadsFade(std::make_unique<Animator>(scheduler, rowMotionAllowed))
+    , m_heightChange(std::make_unique<Animator>(scheduler, rowMotionAllowed))
 {
     setObjectName(QStringLiteral("conversationRows"));
     m_layout = new QVBoxLayout(this);
     m_layout->setContentsMargins(0, 0, 0, 0);
+    // Rows keep their height and stay at the top while the view is held taller than they are.
+    m_layout->setAlignment(Qt::AlignTop);
     if (m_state)
         connect(m_state, &DivedSidebarViewState::changed, this, &DivedSidebarRowsView::rebuild);
 }
@@ -477,6 +483,7 @@ DivedSidebarRowsView::DivedSidebarRowsView(DivedSidebarViewState* state, Schedul
 DivedSidebarRowsView::~DivedSidebarRowsView()
 {
     m_threadsFade->stop();
+    m_heightChange->stop();
     qDeleteAll(m_views);
     m_views.clear();
 }
@@ -613,6 +620,8 @@ void DivedSidebarRowsView::rebuild()
         }
         kept.insert(row.key, view);
     }
+    const bool threadsChanged = m_built && visible != m_visibleThreadIDs;
+    const int heightBefore = height();
     m_visibleThreadIDs = std::move(visible);
     m_built = true;
     qDeleteAll(m_views);
@@ -632,12 +641,47 @@ void DivedSidebarRowsView::rebuild()
     applyCurrent();
     if (!arriving.isEmpty())
         fadeIn(arriving);
+    if (threadsChanged)
+        resizeSmoothly(heightBefore);
     update();
+}
+
+std::optional<int> DivedSidebarRowsView::heldHeight() const
+{
+    if (minimumHeight() == maximumHeight())
+        return maximumHeight();
+    return std::nullopt;
+}
+
+void DivedSidebarRowsView::releaseHeight()
+{
+    setMinimumHeight(0);
+    setMaximumHeight(QWIDGETSIZE_MAX);
+}
+
+void DivedSidebarRowsView::resizeSmoothly(int fromHeight)
+{
+    // A change during a change starts from where the view is now.
+    const int from = heldHeight().value_or(fromHeight);
+    m_heightChange->stop();
+    releaseHeight();
+    if (!rowMotionAllowed() || !isVisible() || from <= 0)
+        return;
+    m_layout->activate();
+    const int to = m_layout->sizeHint().height();
+    if (to == from)
+        return;
+    setFixedHeight(from);
+    m_heightChange->setValue(0);
+    m_heightChange->animate(
+        1, AnimationTiming::curve(visibleThreadsFadeSeconds, TimingCurve::easeInOut()),
+        [this, from, to](double value) { setFixedHeight(int(std::lround(from + (to - from) * std::clamp(value, 0.0, 1.0)))); },
+        [this](Animator::Generation) { releaseHeight(); });
 }
 
 bool DivedSidebarRowsView::isAnimatingVisibleThreads() const
 {
-    return m_threadsFade->isAnimating();
+    return m_threadsFade->isAnimating() || m_heightChange->isAnimating();
 }
 
 void DivedSidebarRowsView::fadeIn(const QList<DivedSidebarRowView*>& rows)

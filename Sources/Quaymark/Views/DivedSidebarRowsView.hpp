@@ -161,6 +161,8 @@ public:
     // While thread rows that a change of a group's shown threads brought in fade in (0.2 s,
     // ease-in-out, only while small animations are allowed).
     bool isAnimatingVisibleThreads() const;
+    // The height the view is held at while it grows or shrinks; none when it follows its rows.
+    std::optional<int> heldHeight() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -168,6 +170,9 @@ protected:
 private:
     void rebuild();
     void fadeIn(const QList<DivedSidebarRowView*>& rows);
+    // Grows or shrinks from the height it had to the rows' new height over the same 0.2 s.
+    void resizeSmoothly(int fromHeight);
+    void releaseHeight();
     void applyCurrent();
     DivedSidebarRowView* makeRow(const DivedSidebarRow& row);
 
@@ -187,6 +192,7 @@ private:
     QHash<QString, QStringList> m_visibleThreadIDs;
     bool m_built = false;
     std::unique_ptr<Animator> m_threadsFade;
+    std::unique_ptr<Animator> m_heightChange;
     QList<QPointer<DivedSidebarRowView>> m_fading;
 };
 

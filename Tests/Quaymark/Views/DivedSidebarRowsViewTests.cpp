@@ -168,8 +168,16 @@ TEST_F(DivedSidebarRowsViewTest, ThreadsAShowMoreBringsInFadeInOnTheSchedulerOnl
         QList<DivedSidebarRowView*> before;
         for (auto* row : view->rowViews())
             before << row;
+        ASSERT_FALSE(view->heldHeight());
+        const int shortHeight = view->height();
 
         QTest::mouseClick(first(Kind::more), Qt::LeftButton);
+        // The group grows from its old height to the new one over the same 0.2 s.
+        if (animated) {
+            EXPECT_EQ(view->heldHeight(), shortHeight);
+        } else {
+            EXPECT_FALSE(view->heldHeight()) << "at its new height at once";
+        }
         QList<DivedSidebarRowView*> arrived;
         for (auto* row : view->rowViews()) {
             if (before.contains(row))
@@ -191,6 +199,9 @@ TEST_F(DivedSidebarRowsViewTest, ThreadsAShowMoreBringsInFadeInOnTheSchedulerOnl
             EXPECT_LT(effect->opacity(), 0.1);
         }
         scheduler.advance(96ms);
+        ASSERT_TRUE(view->heldHeight());
+        EXPECT_GT(*view->heldHeight(), shortHeight) << "half-way grown";
+        EXPECT_LT(*view->heldHeight(), view->sizeHint().height());
         for (auto* row : arrived) {
             auto* effect = qobject_cast<QGraphicsOpacityEffect*>(row->graphicsEffect());
             ASSERT_NE(effect, nullptr);
@@ -199,6 +210,7 @@ TEST_F(DivedSidebarRowsViewTest, ThreadsAShowMoreBringsInFadeInOnTheSchedulerOnl
         }
         scheduler.advance(112ms);
         EXPECT_FALSE(view->isAnimatingVisibleThreads());
+        EXPECT_FALSE(view->heldHeight()) << "it follows its rows again";
         for (auto* row : arrived)
             EXPECT_EQ(row->graphicsEffect(), nullptr) << "fully shown once the 0.2 s are over";
     }
