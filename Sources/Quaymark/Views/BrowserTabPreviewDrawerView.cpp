@@ -311,6 +311,10 @@ void BrowserTabPreviewDrawerView::reload()
     if (card) {
         m_card->setContent(*conversation, m_session.faviconImage(), m_session.displayedTitle(), m_session.displayedURL(),
                            m_session.conversationDetail(), panelFontSize());
+        // The card's height changes with its body: measured afresh, shown or not.
+        m_cardHost->layout()->invalidate();
+        m_cardHost->updateGeometry();
+        layout()->invalidate();
     } else {
         const std::optional<QString> shownDomain =
             closedTab ? std::optional(closedTabDomain(std::get<ConversationPreview::ClosedTab>(conversation->source).entry.url))
