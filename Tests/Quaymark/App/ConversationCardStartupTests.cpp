@@ -158,6 +158,10 @@ TEST_F(ConversationCardStartup, RestingOnAThreadRowShowsItsCardAndAClickOnTheCar
     EXPECT_FALSE(card->subtitleText().trimmed().isEmpty()) << "the project and the time";
     EXPECT_EQ(card->subtitleText(), tabs->session()->displayedURL().value_or(QString()));
     EXPECT_FALSE(content()->page()->isVisible()) << "no mini browser for a conversation";
+    // The thread's last answer, read from Dived's history in the demo home, up to three lines.
+    ASSERT_TRUE(runUntil([&] { return card->shownBody() == ConversationPreviewCardView::Body::message; }, 20ms));
+    EXPECT_EQ(card->messageLines().size(), 3);
+    EXPECT_TRUE(card->messageLines().first().startsWith(QStringLiteral("Everything on the list"))) << qPrintable(card->messageLines().first());
     // Beside the panel, level with the row or standing on the room's bottom.
     const QRectF resting = delegate->mainPanel()->panel().restingFrame();
     EXPECT_DOUBLE_EQ(tabs->drawer().frame().left(), resting.right() + 8);
