@@ -179,6 +179,26 @@ TEST_F(ConversationCardStartup, RestingOnAThreadRowShowsItsCardAndAClickOnTheCar
     EXPECT_FALSE(tabs->highlightedTargetID());
 }
 
+TEST_F(ConversationCardStartup, ClickingARowBeforeTheDwellEndsMeansItsCardNeverShows)
+{
+    const QString threadID = QStringLiteral("thread-icon-grid");
+    ASSERT_TRUE(runUntil([&] { return threadRow(threadID) != nullptr; }, 200ms));
+    DivedSidebarRowView* row = settledThreadRow(threadID);
+    ASSERT_NE(row, nullptr);
+    const KeepPanelUp keep;
+    enter(row);
+    ASSERT_TRUE(tabs->isShowPending());
+    scheduler.advance(200ms);
+    QTest::mouseClick(row, Qt::LeftButton, {}, row->rect().center());
+    EXPECT_FALSE(tabs->isShowPending());
+    EXPECT_FALSE(tabs->highlightedTargetID());
+    ASSERT_TRUE(runUntil([&] { return !opened.isEmpty(); }, 50ms));
+    EXPECT_EQ(opened.first(), QUrl(QStringLiteral("dived://threads/thread-icon-grid")));
+    scheduler.advance(1s);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(tabs->drawer().isVisible());
+}
+
 TEST_F(ConversationCardStartup, WithTabPreviewsOffAThreadRowClosesTheDrawerInsteadOfShowingItsCard)
 {
     ASSERT_TRUE(runUntil([&] { return threadRow(QStringLiteral("thread-release-checklist")) != nullptr; }, 200ms));
