@@ -1,15 +1,21 @@
 #include "App/BrowserTabPreviewDrawerWiring.hpp"
 
+#include "App/AssistantConversationReaders.hpp"
+#include "App/WatchedConversations.hpp"
 #include "Services/BrowserTabPreviewDrawerController.hpp"
+#include "Services/ConversationPreviewService.hpp"
+#include "Services/TimelineClosedItemStore.hpp"
 #include "Stores/AppState.hpp"
 #include "Views/BrowserTabActions.hpp"
 #include "Views/BrowserTabContextMenus.hpp"
 #include "Views/BrowserTabPreviewDrawerView.hpp"
 #include "Views/BrowserTabPreviewFrameStore.hpp"
+#include "Views/PanelListNavigator.hpp"
 #include "Views/PanelView.hpp"
 #include "Views/RunningAppsState.hpp"
 
 #include <QClipboard>
+#include <QDir>
 #include <QGuiApplication>
 #include <QMenu>
 #include <QMimeData>
@@ -32,6 +38,18 @@ std::optional<RunningAppInfo> tabPreviewWiringApp(const AppState& state, qint32 
     return std::nullopt;
 }
 
+// The home folder the assistants' conversations are read from (the demo home on the simulated
+// desktop), so that cards read their bodies where the rows came from.
+QString tabPreviewWiringAssistantHome(const AppState& state)
+{
+    std::shared_ptr<ConversationsSeam> seam = state.seams().conversations;
+    if (const auto watched = std::dynamic_pointer_cast<WatchedConversations>(seam))
+        seam = watched->reader();
+    if (const auto readers = std::dynamic_pointer_cast<AssistantConversationReaders>(seam))
+        return readers->home();
+    return QDir::homePath();
+}
+
 } // namespace
 
 void install(BrowserTabPreviewDrawerController& drawer, AppState& state, RunningAppsState* runningApps, PanelView* panel)
@@ -46,6 +64,10 @@ void install(BrowserTabPreviewDrawerController& drawer, AppState& state, Running
             if (owner)
                 owner->activate(target);
         };
+        callbacks.onActivateConversation = [owner](const ConversationPreview& conversation) {
+            if (owner)
+                owner->activate(conversation);
+        };
         callbacks.performAction = [owner](BrowserTabPreviewDrawerAction action, QWidget* button) {
             if (owner)
                 owner->perform(action, button);
@@ -59,6 +81,31 @@ void install(BrowserTabPreviewDrawerController& drawer, AppState& state, Running
     };
 
     QPointer<AppState> live(&state);
+    QPointer<RunningAppsState> apps(runningApps);
+    // Cards read the assistants' data where the rows come from; notes have no reader yet.
+    ConversationPreviewService::Environment cards;
+    cards.home = tabPreviewWiringAssistantHome(state);
+    cards.clock = runningApps ? &runningApps->scheduler().clock() : nullptr;
+    drawer.setConversationService(std::make_shared<ConversationPreviewService>(std::move(cards)));
+    BrowserTabPreviewDrawerController::ConversationOperations& conversations = drawer.conversationOperations;
+    conversations.leaveClosedPage = [] {
+        PanelListNavigator& navigator = PanelListNavigator::shared();
+        const bool wasShowingClosed = navigator.isShowingClosed();
+        navigator.leaveClosed(true);
+        return wasShowingClosed;
+    };
+    conversations.restoreClosedItem = [](const QString& rowID) {
+        if (TimelineClosedItemStore* store = TimelineClosedItemStore::shared())
+            store->restore(rowID);
+    };
+    conversations.openThread = [apps](const DivedSidebarThreadInfo& thread, ConversationPreviewKind kind) {
+        if (apps)
+            apps->openConversation(thread, kind);
+    };
+    conversations.reopenClosedTab = [](const BrowserClosedTabStore::Entry& entry) {
+        if (BrowserClosedTabStore* store = BrowserClosedTabStore::shared())
+            store->reopen(entry);
+    };
     BrowserTabPreviewDrawerController::TabOperations& operations = drawer.operations;
     operations.resolve = [live](const BrowserTabPreviewTarget& target) -> std::optional<BrowserTabPreviewResolvedTarget> {
         return live ? live->resolveBrowserTabPreviewTarget(target) : std::nullopt;
@@ -98,7 +145,6 @@ void install(BrowserTabPreviewDrawerController& drawer, AppState& state, Running
             live->beep();
     };
     QPointer<BrowserTabPreviewDrawerController> owner(&drawer);
-    QPointer<RunningAppsState> apps(runningApps);
     operations.contextMenu = [live, apps](const BrowserTabPreviewResolvedTarget& tab, QWidget* from, QPoint at) -> QMenu* {
         BrowserTabActions* actions = apps ? apps->browserTabActions() : nullptr;
         if (!live || !actions)

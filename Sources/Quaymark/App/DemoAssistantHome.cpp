@@ -124,6 +124,17 @@ bool writeDived(const QString& home, const QDateTime& now, qint64 pid, const QLi
             processes.append(QJsonObject{{"conversationId", thread.id}, {"osPid", pid}, {"updatedAtMs", at}});
     }
     ok = ok && database.commit();
+    // The last answers the conversation cards show.
+    DemoDatabase history(QDir(dived).filePath(QStringLiteral("thread_history_1.sqlite")));
+    ok = history.execute("CREATE TABLE thread_items (item_json TEXT, thread_id TEXT, item_type TEXT, rollout_ordinal INTEGER)") && ok;
+    for (const Thread& thread : threads)
+        if (!thread.lastMessage.isEmpty()) {
+            const QByteArray item = QJsonDocument(QJsonObject{{"text", thread.lastMessage}}).toJson(QJsonDocument::Compact);
+            ok = history.insert("INSERT INTO thread_items VALUES (?1, ?2, 'agentMessage', 1)",
+                                {QString::fromUtf8(item), thread.id})
+                 && ok;
+        }
+    ok = history.commit() && ok;
     // Every folder is a project of its own, in the order first met.
     QJsonObject localProjects;
     QJsonArray projectOrder;
@@ -235,10 +246,15 @@ DemoAssistantHome::Content DemoAssistantHome::demoContent()
     Content content;
     // Dived: a project with three threads (one running, one unread) and a chat without a folder.
     content.dived = {
-        {"thread-refresh-loop", "Review the refresh loop", 2, demoFolder("Projects/Quaymark"), true},
-        {"thread-release-checklist", "Release checklist", 25, demoFolder("Projects/Quaymark"), false, true},
-        {"thread-icon-grid", "Icon grid spacing", 190, demoFolder("Projects/Quaymark")},
-        {"thread-lisbon", "Three days in Lisbon", 1440, {}},
+        {"thread-refresh-loop", "Review the refresh loop", 2, demoFolder("Projects/Quaymark"), true, false,
+         "The loop now waits for the running pass before it starts another one."},
+        {"thread-release-checklist", "Release checklist", 25, demoFolder("Projects/Quaymark"), false, true,
+         "Everything on the list is done except the screenshots: the drawer's card still needs one, and the "
+         "change log wants a line about the new conversation previews before the tag goes on the main branch."},
+        {"thread-icon-grid", "Icon grid spacing", 190, demoFolder("Projects/Quaymark"), false, false,
+         "Six points between the tiles keeps five to a row at the default size."},
+        {"thread-lisbon", "Three days in Lisbon", 1440, {}, false, false,
+         "Day one: Alfama and the castle; day two: Belém; day three: Sintra by the morning train."},
     };
     content.claude = {
         {"claude-session-tests", "Table tests for the gates", 12, demoFolder("Projects/Quaymark")},

@@ -10,7 +10,8 @@ namespace quaymark {
 // and its threads database, Claude's session files, DSH's workspace and sessions, WorkBuddy's
 // account and sessions database), so that the real readers list a few conversations per
 // assistant. The files are written afresh at each start, dated back from `now`; other files in
-// the folder (a session the user added) are left alone.
+// the folder (a session the user added) are left alone. Dived's threads also carry the
+// assistant's last answer in its thread history, for the conversation cards.
 class DemoAssistantHome final {
 public:
     struct Thread {
@@ -20,6 +21,7 @@ public:
         QString project; // the folder of the conversation; empty: none
         bool running = false; // Dived: served by the running process
         bool unread = false;
+        QString lastMessage; // Dived: the assistant's last answer; empty: none
     };
     // Each assistant's conversations. Dived's conversations without a folder go into its
     // "Travel" section.

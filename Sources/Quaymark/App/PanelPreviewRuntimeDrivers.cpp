@@ -66,6 +66,13 @@ void PanelPreviewRuntimeDrivers::hoverBrowserTab(const BrowserTabPreviewTarget& 
         m_tabs->hover(target, isHovering, rowFrame);
 }
 
+void PanelPreviewRuntimeDrivers::hoverConversation(const ConversationPreview& conversation, bool isHovering,
+                                                   const std::optional<QRectF>& rowFrame)
+{
+    if (m_tabs)
+        m_tabs->hover(conversation, isHovering, rowFrame);
+}
+
 void PanelPreviewRuntimeDrivers::closeTabPreviewWithMainPanel()
 {
     if (m_tabs)

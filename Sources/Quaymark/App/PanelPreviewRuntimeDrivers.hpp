@@ -13,8 +13,8 @@ class BrowserTabPreviewDrawerController;
 class HoverDrawerInstances;
 class WindowPreviewDrawerController;
 
-// The preview rules' calls on the program's two preview drawers. A hovered tab row goes to the
-// tab-preview drawer's controller, which opens after its dwell; the rules' session and
+// The preview rules' calls on the program's two preview drawers. A hovered tab or conversation row
+// goes to the tab-preview drawer's controller, which opens after its dwell; the rules' session and
 // recorder calls wait for the tab-preview views: until they are installed in the hooks below,
 // those calls are left out. The window previews go to their drawer's controller, which drives its
 // session. A drawer already gone is left alone.
@@ -44,6 +44,8 @@ public:
     void closeTabPreviewWithMainPanel() override;
     void hoverBrowserTab(const BrowserTabPreviewTarget& target, bool isHovering,
                          const std::optional<QRectF>& rowFrame) override;
+    void hoverConversation(const ConversationPreview& conversation, bool isHovering,
+                           const std::optional<QRectF>& rowFrame) override;
 
     void openWindowPreview(const QList<RunningAppInfo>& apps) override;
     void closeWindowPreviewDrawer(bool immediately) override;

@@ -25,6 +25,8 @@ public:
     bool isWatched(const QString& bundleIdentifier) const override;
     void watch(const QSet<QString>& bundleIdentifiers) override;
 
+    const std::shared_ptr<ConversationsSeam>& reader() const { return m_reader; }
+
 private:
     std::shared_ptr<ConversationsSeam> m_reader;
     std::function<void(const QString&)> m_onChange;

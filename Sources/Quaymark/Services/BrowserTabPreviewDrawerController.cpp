@@ -4,6 +4,7 @@
 #include "Models/BrowserTabQuickLinkPolicy.hpp"
 #include "Platform/ScreenGeometry.hpp"
 #include "Services/ApplicationDrawerController.hpp"
+#include "Services/ConversationPreviewService.hpp"
 #include "Services/FinderDrawerController.hpp"
 #include "Services/GenericTabDisplayTitle.hpp"
 #include "Services/SettingsDrawerController.hpp"
@@ -122,14 +123,28 @@ BrowserTabPreviewDrawerController::~BrowserTabPreviewDrawerController()
 {
     m_notifications.removeObservers(&m_observerContext);
     m_showTask.cancel();
+    m_switchTask.cancel();
 }
 
 void BrowserTabPreviewDrawerController::installSession(BrowserTabPreviewRecording& recorder, Scheduler& scheduler,
                                                        bool recordingEffective)
 {
     m_session = std::make_unique<BrowserTabPreviewSessionModel>(recorder, scheduler, recordingEffective);
+    m_session->setConversationService(m_conversations.get());
     m_placement = std::make_unique<BrowserTabPreviewDrawerPlacementModel>();
     m_feedback = std::make_unique<BrowserTabPreviewActionFeedbackModel>(scheduler);
+}
+
+void BrowserTabPreviewDrawerController::setConversationService(std::shared_ptr<ConversationPreviewService> service)
+{
+    m_conversations = std::move(service);
+    if (m_session)
+        m_session->setConversationService(m_conversations.get());
+}
+
+ConversationPreviewService& BrowserTabPreviewDrawerController::conversationService() const
+{
+    return m_conversations ? *m_conversations : ConversationPreviewService::shared();
 }
 
 void BrowserTabPreviewDrawerController::contentHostCreated(QWidget* host)
@@ -245,7 +260,35 @@ std::optional<QString> BrowserTabPreviewDrawerController::requestedIdentity() co
 {
     if (m_requestedTarget)
         return BrowserTabPreviewCache::logicalIdentity(m_requestedTarget->key);
+    if (m_requestedConversation)
+        return m_requestedConversation->identity();
     return std::nullopt;
+}
+
+std::optional<QString> BrowserTabPreviewDrawerController::requestedRowID() const
+{
+    if (m_requestedTarget)
+        return m_requestedTarget->id;
+    if (m_requestedConversation)
+        return m_requestedConversation->identity();
+    return std::nullopt;
+}
+
+void BrowserTabPreviewDrawerController::prepareDrawerWindow()
+{
+    // The window's content is there to measure itself before the window shows. Nothing in it
+    // takes the keyboard: a click on it leaves the panel the active window.
+    drawer().makePanelIfNeeded();
+    if (HoverDrawerWindow* window = drawer().panel())
+        window->setAcceptsFocus(false);
+}
+
+void BrowserTabPreviewDrawerController::hoverRow(const BrowserTabPreviewRowFrames::Row& row)
+{
+    if (row.target)
+        beginHover(*row.target, row.frame);
+    else if (row.conversation)
+        hover(row.conversation(), true, row.frame);
 }
 
 std::optional<BrowserTabPreviewRowFrames::Row> BrowserTabPreviewDrawerController::nearestTabUnderMouse() const
@@ -289,6 +332,7 @@ void BrowserTabPreviewDrawerController::beginHover(const BrowserTabPreviewTarget
                                                   const std::optional<QRectF>& tabFrame)
 {
     m_showTask.cancel();
+    m_switchTask.cancel();
     const QRectF row = rowRectangle(tabFrame, pointer());
     const QPointF mouse = pointer();
     if (!isInBrowserArea(mouse) || !tabPreviewDrawerEncloses(row.adjusted(0, -rowVerticalSlack, 0, rowVerticalSlack), mouse)) {
@@ -296,16 +340,13 @@ void BrowserTabPreviewDrawerController::beginHover(const BrowserTabPreviewTarget
         return;
     }
     m_requestedTarget = target;
+    m_requestedConversation.reset();
     setHighlightedTargetID(target.id);
     m_feedback->clear();
     m_requestedTabFrame = row;
     m_placement->beginHover(row);
     drawer().cancelPendingClose();
-    // The window's content is there to measure itself before the window shows. Nothing in it
-    // takes the keyboard: a click on it leaves the panel the active window.
-    drawer().makePanelIfNeeded();
-    if (HoverDrawerWindow* window = drawer().panel())
-        window->setAcceptsFocus(false);
+    prepareDrawerWindow();
     if (isDrawerShowing()) {
         m_session->updateTarget(target);
         m_placement->setTabFrame(m_placement->transitTabFrame);
@@ -314,6 +355,68 @@ void BrowserTabPreviewDrawerController::beginHover(const BrowserTabPreviewTarget
         return;
     }
     scheduleDrawerShow();
+}
+
+void BrowserTabPreviewDrawerController::hover(const ConversationPreview& conversation, bool isHovering,
+                                              const std::optional<QRectF>& rowFrame)
+{
+    if (!m_session)
+        return;
+    m_showTask.cancel();
+    const QString rowID = conversation.identity();
+    if (!isHovering) {
+        // As with tabs, a leave never closes a visible drawer.
+        if (m_requestedConversation && m_requestedConversation->identity() == rowID && !isDrawerShowing()) {
+            m_requestedConversation.reset();
+            m_requestedTabFrame.reset();
+            m_placement->transitTabFrame = m_placement->tabFrame();
+        }
+        if (m_highlightedTargetID == rowID && !isDrawerShowing())
+            setHighlightedTargetID(std::nullopt);
+        return;
+    }
+    const QRectF row = rowRectangle(rowFrame, pointer());
+    m_switchTask.cancel();
+    m_requestedTarget.reset();
+    m_requestedConversation = conversation;
+    setHighlightedTargetID(rowID);
+    m_feedback->clear();
+    m_requestedTabFrame = row;
+    m_placement->beginHover(row);
+    drawer().cancelPendingClose();
+    prepareDrawerWindow();
+    conversationService().prefetch(conversation);
+    if (!isDrawerShowing()) {
+        scheduleDrawerShow();
+        return;
+    }
+    // WorkBuddy has no bodies and a closed tab shows a picture: they switch at once.
+    const auto* thread = std::get_if<ConversationPreview::Thread>(&conversation.source);
+    const bool waitsForBody = thread ? thread->kind != ConversationPreviewKind::workBuddy
+                                     : std::holds_alternative<ConversationPreview::Note>(conversation.source);
+    conversationSwitchPass(conversation, waitsForBody ? conversationSwitchPasses : 0);
+}
+
+void BrowserTabPreviewDrawerController::conversationSwitchPass(const ConversationPreview& conversation, int passesLeft)
+{
+    m_switchTask = ScheduledTask();
+    const ConversationPreviewService& service = conversationService();
+    while (passesLeft > 0) {
+        --passesLeft;
+        if (!service.readyDetail(conversation)) {
+            Scheduler& scheduler = m_panel.scheduler();
+            m_switchTask = ScheduledTask(&scheduler, scheduler.after(conversationSwitchWait, this, [this, conversation, passesLeft] {
+                conversationSwitchPass(conversation, passesLeft);
+            }));
+            return;
+        }
+    }
+    if (!m_requestedConversation || m_requestedConversation->identity() != conversation.identity())
+        return;
+    m_session->select(conversation);
+    m_placement->setTabFrame(m_placement->transitTabFrame);
+    if (drawer().frame().width() != drawerWidth)
+        updateDrawerFrame();
 }
 
 void BrowserTabPreviewDrawerController::scheduleDrawerShow()
@@ -337,16 +440,19 @@ void BrowserTabPreviewDrawerController::showTaskFired()
         }
     }
     m_showTask = ScheduledTask();
-    if (!m_requestedTarget)
+    if (m_requestedTarget)
+        m_session->select(*m_requestedTarget);
+    else if (m_requestedConversation)
+        m_session->select(*m_requestedConversation);
+    else
         return;
-    m_session->select(*m_requestedTarget);
     m_placement->setTabFrame(m_placement->transitTabFrame);
     showDrawerIfNeeded();
 }
 
 void BrowserTabPreviewDrawerController::showDrawerIfNeeded()
 {
-    if (!m_requestedTarget || !m_placement->contentHeight() || isDrawerShowing())
+    if ((!m_requestedTarget && !m_requestedConversation) || !m_placement->contentHeight() || isDrawerShowing())
         return;
     if (closeOtherDrawers)
         closeOtherDrawers();
@@ -383,20 +489,20 @@ void BrowserTabPreviewDrawerController::followRowUnderStillMouse()
     const QPointF mouse = pointer();
     const bool still = m_lastStillMouse == mouse;
     m_lastStillMouse = mouse;
-    if (!still || !m_requestedTarget || !m_frames || !isInBrowserArea(mouse))
+    const std::optional<QString> requested = requestedRowID();
+    if (!still || !requested || !m_frames || !isInBrowserArea(mouse))
         return;
     const auto row = m_frames->nearestAnyRow(mouse);
-    // Conversation rows (without a tab) come with their own hover.
-    if (!row || !row->target || row->id == m_requestedTarget->id)
+    if (!row || row->id == *requested)
         return;
-    beginHover(*row->target, row->frame);
+    hoverRow(*row);
 }
 
 void BrowserTabPreviewDrawerController::refreshAtMouseAfterListReplaced()
 {
     if (isDrawerShowing() && m_frames) {
-        if (const auto row = m_frames->nearestAnyRow(pointer()); row && row->target) {
-            beginHover(*row->target, row->frame);
+        if (const auto row = m_frames->nearestAnyRow(pointer()); row && (row->target || row->conversation)) {
+            hoverRow(*row);
             return;
         }
     }
@@ -436,6 +542,7 @@ void BrowserTabPreviewDrawerController::forgetRequest()
 {
     m_showTask.cancel();
     m_requestedTarget.reset();
+    m_requestedConversation.reset();
     m_requestedTabFrame.reset();
     setHighlightedTargetID(std::nullopt);
     if (m_placement) {
@@ -449,6 +556,7 @@ void BrowserTabPreviewDrawerController::forgetRequest()
 
 void BrowserTabPreviewDrawerController::closeDrawer()
 {
+    m_switchTask.cancel();
     forgetRequest();
     if (m_placement)
         m_closedAtGeneration = m_placement->measurementGeneration();
@@ -488,7 +596,7 @@ void BrowserTabPreviewDrawerController::observeOtherDrawers()
                 // A row hovered since the close began keeps its request and its dwell.
                 const bool newerRequest = self->m_placement && self->m_closedAtGeneration
                                           && *self->m_closedAtGeneration != self->m_placement->measurementGeneration()
-                                          && self->m_requestedTarget;
+                                          && (self->m_requestedTarget || self->m_requestedConversation);
                 if (!newerRequest)
                     self->forgetRequest();
                 if (self->m_session && (!newerRequest || self->m_session->contentIdentity() != self->requestedIdentity()))
@@ -514,6 +622,31 @@ void BrowserTabPreviewDrawerController::activate(const BrowserTabPreviewTarget& 
     const auto resolved = operations.resolve ? operations.resolve(target) : std::nullopt;
     if (resolved && operations.select)
         operations.select(*resolved);
+}
+
+void BrowserTabPreviewDrawerController::activate(const ConversationPreview& conversation)
+{
+    if (!m_session || !m_session->conversation() || m_session->conversation()->identity() != conversation.identity())
+        return;
+    closeDrawer();
+    const ConversationOperations& ops = conversationOperations;
+    const bool wasShowingClosed = ops.leaveClosedPage && ops.leaveClosedPage();
+    if (const auto* thread = std::get_if<ConversationPreview::Thread>(&conversation.source)) {
+        if (wasShowingClosed && ops.restoreClosedItem)
+            ops.restoreClosedItem(conversation.identity());
+        if (ops.openThread)
+            ops.openThread(thread->thread, thread->kind);
+    } else if (const auto* note = std::get_if<ConversationPreview::Note>(&conversation.source)) {
+        if (wasShowingClosed && ops.restoreClosedItem)
+            ops.restoreClosedItem(conversation.identity());
+        if (ops.openNote)
+            ops.openNote(note->entry);
+    } else {
+        // The closed-item store is not touched for a closed tab.
+        m_panel.prepareForContentActivation();
+        if (ops.reopenClosedTab)
+            ops.reopenClosedTab(std::get<ConversationPreview::ClosedTab>(conversation.source).entry);
+    }
 }
 
 void BrowserTabPreviewDrawerController::perform(BrowserTabPreviewDrawerAction action, QWidget* button)

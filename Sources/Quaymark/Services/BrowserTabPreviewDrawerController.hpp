@@ -6,6 +6,7 @@
 #include "Platform/Display.hpp"
 #include "Services/BrowserTabPreviewDrawerModels.hpp"
 #include "Services/BrowserTabPreviewSessionModel.hpp"
+#include "Services/ConversationPreview.hpp"
 #include "Services/HoverDrawerOwner.hpp"
 
 #include <QList>
@@ -22,6 +23,7 @@ class QWidget;
 namespace quaymark {
 
 class BrowserTabPreviewRecording;
+class ConversationPreviewService;
 
 // What the content view measured of itself: for which shown identity, under which measurement
 // generation, and its laid-out height.
@@ -36,10 +38,13 @@ struct BrowserTabPreviewContentMeasurement {
 // implements it). Qt's global coordinates, top-left origin.
 class BrowserTabPreviewRowFrames {
 public:
+    // Gives a conversation row's card as it is now (main thread).
+    using ConversationProvider = std::function<ConversationPreview()>;
     struct Row {
         QString id;
         std::optional<BrowserTabPreviewTarget> target;
         QRectF frame;
+        ConversationProvider conversation; // conversation rows only
     };
     virtual ~BrowserTabPreviewRowFrames() = default;
     // The nearest row with a tab (or any row) within 6 points of the point vertically, spanning it
@@ -62,10 +67,11 @@ QString feedbackText(const BrowserTabPreviewActionFeedback& feedback);
 QString markdownLink(const QString& title, const QUrl& link);
 } // namespace BrowserTabPreviewDrawerActions
 
-// The browser-tab preview drawer beside a hovered tab row of the panel. A row hovered for 0.4 s
-// opens it, once its content has measured itself for that row; while it is open, another row
-// switches it in place, and a row that slides under a resting pointer is followed at the next
-// tick of the close monitor. Rows and the pointer are handled in Qt's global coordinates (top-left
+// The browser-tab preview drawer beside a hovered tab row or conversation row of the panel. A row
+// hovered for 0.4 s opens it, once its content has measured itself for that row; while it is
+// open, another tab row switches it in place, another conversation row once its body is loaded
+// (at most 10 x 15 ms later), and a row that slides under a resting pointer is followed at the
+// next tick of the close monitor. Rows and the pointer are handled in Qt's global coordinates (top-left
 // origin); the window's frame is worked out in AppKit coordinates like every drawer's. Main thread.
 class BrowserTabPreviewDrawerController final : public HoverDrawerOwner {
     Q_OBJECT
@@ -76,6 +82,9 @@ public:
         QStringLiteral("Quaymark.browserTabPreviewDrawerDidFinishClose");
 
     static constexpr Duration showDelay = Duration(400);
+    // An open drawer gives a conversation's body this many short waits before it switches.
+    static constexpr int conversationSwitchPasses = 10;
+    static constexpr Duration conversationSwitchWait = Duration(15);
     static constexpr double drawerWidth = 260;
     static constexpr double panelGap = 8;
     // A reported row frame counts when the pointer is within this of it; else a box around the pointer.
@@ -102,6 +111,10 @@ public:
 
     // Makes the session, placement and feedback models over the recorder.
     void installSession(BrowserTabPreviewRecording& recorder, Scheduler& scheduler, bool recordingEffective);
+    // Where conversation cards find their bodies and subtitles (the session uses it too); the
+    // program's shared service when none is set.
+    void setConversationService(std::shared_ptr<ConversationPreviewService> service);
+    ConversationPreviewService& conversationService() const;
     BrowserTabPreviewSessionModel* session() const { return m_session.get(); }
     BrowserTabPreviewDrawerPlacementModel* placement() const { return m_placement.get(); }
     BrowserTabPreviewActionFeedbackModel* feedback() const { return m_feedback.get(); }
@@ -123,6 +136,18 @@ public:
         std::function<void()> beep;
     };
     TabOperations operations;
+    // What activating a conversation card does beyond closing the drawer, set by whoever builds
+    // the program.
+    struct ConversationOperations {
+        // Leaves the list's recently closed page with its time filter cleared; whether it showed.
+        std::function<bool()> leaveClosedPage;
+        // Takes a row back from the recently closed items.
+        std::function<void(const QString& rowID)> restoreClosedItem;
+        std::function<void(const DivedSidebarThreadInfo&, ConversationPreviewKind)> openThread;
+        std::function<void(const ConversationPreviewNote&)> openNote;
+        std::function<void(const BrowserClosedTabStore::Entry&)> reopenClosedTab;
+    };
+    ConversationOperations conversationOperations;
     // Closes the application, Trash, Finder, settings and window-preview drawers before this opens.
     std::function<void()> closeOtherDrawers;
     // Builds the drawer's content view for each new window.
@@ -130,13 +155,17 @@ public:
 
     const std::optional<QString>& highlightedTargetID() const { return m_highlightedTargetID; }
     const std::optional<BrowserTabPreviewTarget>& requestedTarget() const { return m_requestedTarget; }
+    const std::optional<ConversationPreview>& requestedConversation() const { return m_requestedConversation; }
     const std::optional<QRectF>& requestedTabFrame() const { return m_requestedTabFrame; }
     bool isShowPending() const { return m_showTask.isPending(); }
+    bool isSwitchPending() const { return m_switchTask.isPending(); }
     // The window is on screen and not closing.
     bool isDrawerShowing() const;
 
     // A tab row reports pointer enter or leave with its global frame.
     void hover(const BrowserTabPreviewTarget& target, bool isHovering, const std::optional<QRectF>& tabFrame);
+    // A conversation row reports pointer enter or leave with its global frame.
+    void hover(const ConversationPreview& conversation, bool isHovering, const std::optional<QRectF>& rowFrame);
     // The fresh preview targets after a tab refresh: the requested tab follows its changes.
     void updateTargets(const QList<BrowserTabPreviewTarget>& targets);
     // The row list was replaced under the pointer.
@@ -151,6 +180,7 @@ public:
 
     // The user's clicks in the drawer.
     void activate(const BrowserTabPreviewTarget& target);
+    void activate(const ConversationPreview& conversation);
     void perform(BrowserTabPreviewDrawerAction action, QWidget* button);
 
 Q_SIGNALS:
@@ -163,6 +193,12 @@ private:
     void beginHover(const BrowserTabPreviewTarget& target, const std::optional<QRectF>& tabFrame);
     void scheduleDrawerShow();
     void showTaskFired();
+    // One pass of the open drawer's switch to a conversation: waits while its body is not loaded.
+    void conversationSwitchPass(const ConversationPreview& conversation, int passesLeft);
+    // The row under the pointer, as a tab or a conversation hover.
+    void hoverRow(const BrowserTabPreviewRowFrames::Row& row);
+    std::optional<QString> requestedRowID() const;
+    void prepareDrawerWindow();
     void showDrawerIfNeeded();
     std::optional<BrowserTabPreviewRowFrames::Row> nearestTabUnderMouse() const;
     void updateDrawerFrame();
@@ -188,8 +224,11 @@ private:
     std::unique_ptr<BrowserTabPreviewActionFeedbackModel> m_feedback;
     std::optional<QString> m_highlightedTargetID;
     std::optional<BrowserTabPreviewTarget> m_requestedTarget;
+    std::optional<ConversationPreview> m_requestedConversation;
     std::optional<QRectF> m_requestedTabFrame;
     ScheduledTask m_showTask;
+    ScheduledTask m_switchTask;
+    std::shared_ptr<ConversationPreviewService> m_conversations;
     std::optional<QPointF> m_lastStillMouse;
     // The measurement generation when the drawer last began to close.
     std::optional<int> m_closedAtGeneration;

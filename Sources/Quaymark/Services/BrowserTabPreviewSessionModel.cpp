@@ -2,6 +2,9 @@
 
 #include "Services/BrowserTabPreviewRecording.hpp"
 #include "Services/BrowserTabPreviewTargetText.hpp"
+#include "Services/ConversationPreviewService.hpp"
+
+#include <QFuture>
 
 namespace quaymark {
 
@@ -27,7 +30,14 @@ std::optional<QString> BrowserTabPreviewSessionModel::contentIdentity() const
 {
     if (m_target)
         return BrowserTabPreviewCache::logicalIdentity(m_target->key);
+    if (m_conversation)
+        return m_conversation->identity();
     return std::nullopt;
+}
+
+ConversationPreviewService& BrowserTabPreviewSessionModel::conversationService() const
+{
+    return m_conversations ? *m_conversations : ConversationPreviewService::shared();
 }
 
 QImage BrowserTabPreviewSessionModel::faviconFrom(const BrowserTabPreviewTarget& target)
@@ -54,6 +64,8 @@ void BrowserTabPreviewSessionModel::setLoading(bool loading)
 void BrowserTabPreviewSessionModel::select(const BrowserTabPreviewTarget& target)
 {
     m_imageTask.cancel();
+    m_conversation.reset();
+    m_conversationDetail.reset();
     ++m_generation;
     m_target = target;
     m_image = QImage();
@@ -225,11 +237,83 @@ void BrowserTabPreviewSessionModel::updateTarget(const BrowserTabPreviewTarget& 
     loadPreview(m_imageTask.start(), merged, true, m_generation);
 }
 
+void BrowserTabPreviewSessionModel::select(const ConversationPreview& conversation)
+{
+    m_imageTask.cancel();
+    ++m_generation;
+    m_target.reset();
+    m_image = QImage();
+    m_isLoading = false;
+    m_displayedRecordURL.reset();
+    ConversationPreviewService& service = conversationService();
+    m_conversation = conversation;
+    m_conversationDetail = service.readyDetail(conversation);
+    m_faviconImage = conversation.icon ? conversation.icon->pixmap(QSize(32, 32)).toImage() : QImage();
+    if (const auto* thread = std::get_if<ConversationPreview::Thread>(&conversation.source)) {
+        m_displayedTitle = thread->thread.title;
+        m_displayedURL = service.subtitle(thread->thread, conversation.projectName);
+        Q_EMIT changed();
+        loadConversationDetail(conversation);
+        return;
+    }
+    if (const auto* note = std::get_if<ConversationPreview::Note>(&conversation.source)) {
+        m_displayedTitle = note->entry.title;
+        if (note->entry.editedAt)
+            m_displayedURL = service.relativeTime(*note->entry.editedAt);
+        else
+            m_displayedURL = note->entry.userID == QLatin1String("obsidian") ? QStringLiteral("Obsidian")
+                                                                            : QStringLiteral("Notion");
+        Q_EMIT changed();
+        loadConversationDetail(conversation);
+        return;
+    }
+    const BrowserClosedTabStore::Entry& closed = std::get<ConversationPreview::ClosedTab>(conversation.source).entry;
+    m_displayedTitle = closed.title;
+    m_displayedURL = closed.url;
+    if (!m_recordingEffective) {
+        Q_EMIT changed();
+        return;
+    }
+    m_isLoading = true;
+    Q_EMIT changed();
+    loadClosedTabPicture(closed.url, closed.bundleIdentifier, m_generation);
+}
+
+void BrowserTabPreviewSessionModel::loadConversationDetail(const ConversationPreview& conversation)
+{
+    ConversationPreviewService* service = &conversationService();
+    const quint64 generation = m_generation;
+    // The body is remembered as shown whoever still waits for it; only the current selection
+    // publishes it.
+    service->detail(conversation).then(this, [this, service, conversation, generation](const ConversationPreviewDetail& loaded) {
+        service->recordShownDetail(loaded, conversation);
+        if (generation != m_generation || m_conversationDetail == loaded)
+            return;
+        m_conversationDetail = loaded;
+        Q_EMIT changed();
+    });
+}
+
+QCoro::Task<void> BrowserTabPreviewSessionModel::loadClosedTabPicture(QString url, QString browserIdentifier,
+                                                                      quint64 generation)
+{
+    QPointer<BrowserTabPreviewSessionModel> self(this);
+    QCoro::Task<std::optional<BrowserTabPreviewRecord>> reading = m_recorder.latestRecord(url, browserIdentifier);
+    const std::optional<BrowserTabPreviewRecord> record = co_await reading;
+    if (!self || generation != m_generation)
+        co_return;
+    m_image = record ? record->image : QImage();
+    m_isLoading = false;
+    Q_EMIT changed();
+}
+
 void BrowserTabPreviewSessionModel::close()
 {
     m_isOpen = false;
     ++m_generation;
     m_imageTask.cancel();
+    m_conversation.reset();
+    m_conversationDetail.reset();
     m_target.reset();
     m_image = QImage();
     m_faviconImage = QImage();

@@ -59,7 +59,7 @@ ConversationPreviewService::ConversationPreviewService(Environment environment) 
 
 ConversationPreviewService& ConversationPreviewService::shared()
 {
-    static ConversationPreviewService service(Environment{QDir::homePath(), &SystemClock::shared(), {}, nullptr, nullptr});
+    static ConversationPreviewService service(Environment{QDir::homePath(), &SystemClock::shared(), {}, nullptr, nullptr, {}});
     return service;
 }
 
@@ -98,13 +98,15 @@ QFuture<ConversationPreviewDetail> ConversationPreviewService::detail(const Conv
     // The job holds what it needs, so it completes whatever becomes of the service's caller.
     QThreadPool::globalInstance()->start([promise, preview, key = *cacheKey(preview), cache = m_cache,
                                           home = m_environment.home, notion = m_environment.notionReader,
-                                          obsidian = m_environment.obsidianReader] {
+                                          obsidian = m_environment.obsidianReader,
+                                          reader = m_environment.lastMessageReader] {
         ConversationPreviewDetail result;
         if (const auto* thread = std::get_if<ConversationPreview::Thread>(&preview.source)) {
             if (const std::optional<ConversationPreviewDetail> cached = cache->value(key, thread->thread.updatedAt)) {
                 result = *cached;
             } else {
-                result.lastMessage = readLastMessage(thread->kind, thread->thread.id, home);
+                result.lastMessage = reader ? reader(thread->kind, thread->thread.id)
+                                            : readLastMessage(thread->kind, thread->thread.id, home);
                 if (result.lastMessage)
                     cache->store(result, key, thread->thread.updatedAt);
                 else if (thread->kind != ConversationPreviewKind::workBuddy)

@@ -38,6 +38,9 @@ public:
         std::function<QuaymarkLanguage()> language; // the interface language when none
         std::shared_ptr<ConversationPreviewNoteReader> notionReader;   // none: notes show no excerpt
         std::shared_ptr<ConversationPreviewNoteReader> obsidianReader; // none: notes show no excerpt
+        // Reads a conversation's last message off the main thread; none: the assistants' own
+        // readers over `home`.
+        std::function<std::optional<QString>(ConversationPreviewKind, const QString& id)> lastMessageReader;
     };
 
     // Bodies loaded once, keyed by subject; an entry holds only for the update time it was

@@ -7,6 +7,7 @@
 #include "Support/QuaymarkIcons.hpp"
 #include "Support/QuaymarkThemeColors.hpp"
 #include "Views/BrowserTabPreviewControlBar.hpp"
+#include "Views/ConversationPreviewCardView.hpp"
 
 #include <QFontMetricsF>
 #include <QHBoxLayout>
@@ -201,8 +202,12 @@ BrowserTabPreviewDrawerView::BrowserTabPreviewDrawerView(BrowserTabPreviewSessio
     m_page = new BrowserTabPreviewPageView(this);
     column->addWidget(m_page);
     connect(m_page, &BrowserTabPreviewPageView::clicked, this, [this] {
-        if (m_session.target() && m_callbacks.onActivate)
-            m_callbacks.onActivate(*m_session.target());
+        if (m_session.target()) {
+            if (m_callbacks.onActivate)
+                m_callbacks.onActivate(*m_session.target());
+        } else if (m_session.conversation() && m_callbacks.onActivateConversation) {
+            m_callbacks.onActivateConversation(*m_session.conversation());
+        }
     });
     quaymarkTip(m_page, [this] { return pageTip(m_session.displayedTitle(), m_session.displayedURL()); });
 
@@ -219,6 +224,17 @@ BrowserTabPreviewDrawerView::BrowserTabPreviewDrawerView(BrowserTabPreviewSessio
         m_callbacks.requestScreenRecording, m_permissionHost);
     permissionBox->addWidget(m_permission);
     column->addWidget(m_permissionHost);
+
+    m_cardHost = new QWidget(this);
+    auto* cardBox = new QVBoxLayout(m_cardHost);
+    cardBox->setContentsMargins(cardPadding, cardPadding, cardPadding, cardPadding);
+    m_card = new ConversationPreviewCardView(m_cardHost);
+    cardBox->addWidget(m_card, 0, Qt::AlignLeft | Qt::AlignTop);
+    connect(m_card, &ConversationPreviewCardView::clicked, this, [this] {
+        if (m_session.conversation() && m_callbacks.onActivateConversation)
+            m_callbacks.onActivateConversation(*m_session.conversation());
+    });
+    column->addWidget(m_cardHost);
 
     m_bubble = new BrowserTabPreviewFeedbackBubble(this);
 
@@ -254,6 +270,23 @@ std::optional<QString> BrowserTabPreviewDrawerView::domain(const std::optional<B
     return displayedURL;
 }
 
+QString BrowserTabPreviewDrawerView::closedTabDomain(const QString& url)
+{
+    const QUrl parsed(url.trimmed());
+    QString host = parsed.isValid() ? parsed.host().toLower() : QString();
+    if (host.isEmpty())
+        return url;
+    if (host.startsWith(QStringLiteral("www.")))
+        host = host.mid(4);
+    return host;
+}
+
+bool BrowserTabPreviewDrawerView::showsCard() const
+{
+    const auto& conversation = m_session.conversation();
+    return !m_session.target() && conversation && !std::holds_alternative<ConversationPreview::ClosedTab>(conversation->source);
+}
+
 QString BrowserTabPreviewDrawerView::pageTip(const QString& title, const std::optional<QString>& url)
 {
     QStringList lines;
@@ -267,11 +300,32 @@ QString BrowserTabPreviewDrawerView::pageTip(const QString& title, const std::op
 void BrowserTabPreviewDrawerView::reload()
 {
     const bool effective = m_session.isRecordingEffective();
-    m_pill->setContent(m_session.faviconImage(), domain(m_session.target(), m_session.displayedURL()));
-    m_page->setContent(effective ? m_session.image() : QImage(), m_session.faviconImage());
-    m_permission->setState(effective ? ScreenRecordingEffectiveState::effective : ScreenRecordingEffectiveState::unavailable,
-                           panelFontSize());
-    m_permissionHost->setVisible(!effective);
+    const bool card = showsCard();
+    const auto& conversation = m_session.conversation();
+    // A recently closed tab is drawn in the mini browser, without the action bar.
+    const bool closedTab = !m_session.target() && conversation && !card;
+    m_header->setVisible(!card);
+    m_page->setVisible(!card);
+    m_permissionHost->setVisible(!card && !effective);
+    m_cardHost->setVisible(card);
+    if (card) {
+        m_card->setContent(*conversation, m_session.faviconImage(), m_session.displayedTitle(), m_session.displayedURL(),
+                           m_session.conversationDetail(), panelFontSize());
+        // The card's height changes with its body: measured afresh, shown or not.
+        m_cardHost->layout()->invalidate();
+        m_cardHost->updateGeometry();
+        layout()->invalidate();
+    } else {
+        const std::optional<QString> shownDomain =
+            closedTab ? std::optional(closedTabDomain(std::get<ConversationPreview::ClosedTab>(conversation->source).entry.url))
+                      : domain(m_session.target(), m_session.displayedURL());
+        m_pill->setContent(m_session.faviconImage(), shownDomain);
+        m_page->setContent(effective ? m_session.image() : QImage(), m_session.faviconImage());
+        m_permission->setState(effective ? ScreenRecordingEffectiveState::effective
+                                         : ScreenRecordingEffectiveState::unavailable,
+                               panelFontSize());
+    }
+    m_bar->setVisible(!closedTab);
     m_bar->update(m_feedback.isCopied(), m_callbacks.performAction);
     scheduleMeasurement();
 }

@@ -14,6 +14,7 @@ class QLabel;
 namespace quaymark {
 
 class BrowserTabPreviewControlBar;
+class ConversationPreviewCardView;
 
 // The drawer's address line: the site icon (a globe without one) and the page's domain on a
 // rounded field.
@@ -79,9 +80,9 @@ private:
     QString m_text;
 };
 
-// The whole content of the tab-preview drawer: the mini browser of the shown tab (address header
-// with the control bar, the page picture or its placeholder, the Screen Recording bar while
-// pictures cannot be taken). It reads the drawer's session, placement and feedback models, and
+// The whole content of the tab-preview drawer: the mini browser of the shown tab or recently closed
+// tab (address header with the control bar, the page picture or its placeholder, the Screen
+// Recording bar while pictures cannot be taken), or the card of the shown conversation. It reads the drawer's session, placement and feedback models, and
 // after every layout change reports its height, for the shown identity and the current
 // measurement generation, on a later turn of the event loop. Main thread.
 class BrowserTabPreviewDrawerView final : public QWidget {
@@ -92,9 +93,12 @@ public:
     static constexpr int headerHeight = 24;
     static constexpr int headerSpacing = 4;
     static constexpr int feedbackOffset = 28;
+    static constexpr int cardPadding = 10;
 
     struct Callbacks {
         std::function<void(const BrowserTabPreviewTarget&)> onActivate;
+        // The conversation card, or the page of a recently closed tab, was clicked.
+        std::function<void(const ConversationPreview&)> onActivateConversation;
         std::function<void(BrowserTabPreviewDrawerAction, QWidget* button)> performAction;
         std::function<void(const BrowserTabPreviewContentMeasurement&)> onContentHeight;
         ScreenshotPermissionBar::Request requestScreenRecording;
@@ -108,6 +112,9 @@ public:
     // "www.", else the displayed address.
     static std::optional<QString> domain(const std::optional<BrowserTabPreviewTarget>& target,
                                          const std::optional<QString>& displayedURL);
+    // A recently closed tab's domain: its host the same way, or the stored address as it is when
+    // it has none.
+    static QString closedTabDomain(const QString& url);
     // The page's tooltip: title and address, the empty ones left out, one per line.
     static QString pageTip(const QString& title, const std::optional<QString>& url);
 
@@ -115,6 +122,9 @@ public:
     BrowserTabPreviewControlBar* controlBar() const { return m_bar; }
     BrowserTabPreviewPageView* page() const { return m_page; }
     ScreenshotPermissionBar* permissionBar() const { return m_permission; }
+    ConversationPreviewCardView* card() const { return m_card; }
+    // The conversation card is the face shown (else the mini browser).
+    bool showsCard() const;
     BrowserTabPreviewFeedbackBubble* feedbackBubble() const { return m_bubble; }
     // The last measurement handed on.
     const std::optional<BrowserTabPreviewContentMeasurement>& reportedMeasurement() const { return m_reported; }
@@ -142,6 +152,8 @@ private:
     BrowserTabPreviewPageView* m_page = nullptr;
     QWidget* m_permissionHost = nullptr;
     ScreenshotPermissionBar* m_permission = nullptr;
+    QWidget* m_cardHost = nullptr;
+    ConversationPreviewCardView* m_card = nullptr;
     BrowserTabPreviewFeedbackBubble* m_bubble = nullptr;
     bool m_measurementScheduled = false;
     std::optional<BrowserTabPreviewContentMeasurement> m_published;

@@ -37,15 +37,17 @@ std::optional<QRectF> BrowserTabPreviewFrameStore::screenFrame(const QWidget* vi
 }
 
 void BrowserTabPreviewFrameStore::report(const QString& id, QWidget* view,
-                                         const std::optional<BrowserTabPreviewTarget>& target)
+                                         const std::optional<BrowserTabPreviewTarget>& target,
+                                         ConversationProvider conversation)
 {
     if (id.isEmpty() || !view || !view->isVisible())
         return;
     if (auto found = m_rows.find(id); found != m_rows.end() && found->view == view) {
         found->target = target;
+        found->conversation = std::move(conversation);
         return;
     }
-    m_rows.insert(id, Entry{view, target});
+    m_rows.insert(id, Entry{view, target, std::move(conversation)});
 }
 
 void BrowserTabPreviewFrameStore::remove(const QString& id, const QWidget* view)
@@ -80,10 +82,9 @@ std::optional<BrowserTabPreviewFrameStore::Row> BrowserTabPreviewFrameStore::nea
                                                               : 0.0;
         if (distance > nearestRowReach || (best && distance >= bestDistance))
             continue;
-        // Rows without a tab stand for conversations, which come with their own rows.
-        if (tabsOnly && !it->target)
+        if (tabsOnly ? !it->target : !it->target && !it->conversation)
             continue;
-        best = Row{it.key(), it->target, *frame};
+        best = Row{it.key(), it->target, *frame, tabsOnly ? ConversationProvider() : it->conversation};
         bestDistance = distance;
     }
     return best;
@@ -104,7 +105,7 @@ std::optional<BrowserTabPreviewRowFrames::Row> tabPreviewFrameStoreRow(const std
 {
     if (!row)
         return std::nullopt;
-    return BrowserTabPreviewRowFrames::Row{row->id, row->target, row->frame};
+    return BrowserTabPreviewRowFrames::Row{row->id, row->target, row->frame, row->conversation};
 }
 } // namespace
 
@@ -146,12 +147,14 @@ BrowserTabPreviewFrameStore& BrowserTabPreviewRowFrameReader::store() const
     return m_usesShared ? BrowserTabPreviewFrameStore::shared() : *m_store;
 }
 
-void BrowserTabPreviewRowFrameReader::update(const QString& id, const std::optional<BrowserTabPreviewTarget>& target)
+void BrowserTabPreviewRowFrameReader::update(const QString& id, const std::optional<BrowserTabPreviewTarget>& target,
+                                             BrowserTabPreviewFrameStore::ConversationProvider conversation)
 {
     if (!m_id.isEmpty() && m_id != id && (m_usesShared || m_store))
         store().remove(m_id, m_view);
     m_id = id;
     m_target = target;
+    m_conversation = std::move(conversation);
     report();
 }
 
@@ -159,7 +162,7 @@ void BrowserTabPreviewRowFrameReader::report()
 {
     if (m_id.isEmpty() || (!m_usesShared && !m_store))
         return;
-    store().report(m_id, m_view, m_target);
+    store().report(m_id, m_view, m_target, m_conversation);
 }
 
 bool BrowserTabPreviewRowFrameReader::eventFilter(QObject* watched, QEvent* event)

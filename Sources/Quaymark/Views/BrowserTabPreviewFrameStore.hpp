@@ -14,8 +14,9 @@
 
 namespace quaymark {
 
-// Where the panel's tab rows are on screen, for the tab-preview drawer: every row registers its
-// view and preview target under its row id, held weakly, and the store answers in global (screen)
+// Where the panel's tab and conversation rows are on screen, for the tab-preview drawer: every row
+// registers its view and its preview target (a tab row) or its card's provider (a conversation
+// row) under its row id, the view held weakly, and the store answers in global (screen)
 // coordinates, top-left origin and y downwards. Frames are read when asked, never cached, so they
 // follow scrolling and layout. A view that is gone or not shown has no frame and is skipped.
 // Main thread.
@@ -24,10 +25,12 @@ class BrowserTabPreviewFrameStore : public QObject, public BrowserTabPreviewRowF
 public:
     static constexpr double nearestRowReach = 6;
 
+    using ConversationProvider = BrowserTabPreviewRowFrames::ConversationProvider;
     struct Row {
         QString id;
         std::optional<BrowserTabPreviewTarget> target;
         QRectF frame;
+        ConversationProvider conversation;
     };
 
     using QObject::QObject;
@@ -39,14 +42,16 @@ public:
 
     // Registers (or updates in place) the row under its id; nothing while the view is not shown or
     // the id is empty. Another view's entry under the id is replaced.
-    void report(const QString& id, QWidget* view, const std::optional<BrowserTabPreviewTarget>& target);
+    void report(const QString& id, QWidget* view, const std::optional<BrowserTabPreviewTarget>& target,
+                ConversationProvider conversation = {});
     // Removes the entry only while `view` is still the one registered under the id.
     void remove(const QString& id, const QWidget* view);
 
     std::optional<QRectF> frame(const QString& id) const;
     QWidget* rowView(const QString& id) const;
     // The row within whose horizontal extent the point lies (edges included) and whose vertical
-    // distance is smallest, at most 6 points; none when no row is that near.
+    // distance is smallest, at most 6 points; none when no row is that near. A row with neither a
+    // tab nor a conversation is never found.
     std::optional<Row> nearestRow(QPointF screenPoint) const;
     // The same over rows with a tab.
     std::optional<Row> nearestTab(QPointF screenPoint) const;
@@ -67,6 +72,7 @@ private:
     struct Entry {
         QPointer<QWidget> view;
         std::optional<BrowserTabPreviewTarget> target;
+        ConversationProvider conversation;
     };
     std::optional<Row> nearest(QPointF point, bool tabsOnly) const;
 
@@ -82,7 +88,8 @@ public:
     BrowserTabPreviewRowFrameReader(QWidget* view, BrowserTabPreviewFrameStore* store = nullptr);
     ~BrowserTabPreviewRowFrameReader() override;
 
-    void update(const QString& id, const std::optional<BrowserTabPreviewTarget>& target);
+    void update(const QString& id, const std::optional<BrowserTabPreviewTarget>& target,
+                BrowserTabPreviewFrameStore::ConversationProvider conversation = {});
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -96,6 +103,7 @@ private:
     bool m_usesShared;
     QString m_id;
     std::optional<BrowserTabPreviewTarget> m_target;
+    BrowserTabPreviewFrameStore::ConversationProvider m_conversation;
 };
 
 } // namespace quaymark

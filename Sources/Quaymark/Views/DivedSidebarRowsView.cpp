@@ -559,8 +559,13 @@ DivedSidebarRowView* DivedSidebarRowsView::makeRow(const DivedSidebarRow& row)
         break;
     case Kind::thread: {
         const QString rowID = view->rowID();
+        // The drawer follows a row that slides under a resting pointer through its card.
+        QPointer<DivedSidebarRowsView> owner(this);
         auto* reader = new BrowserTabPreviewRowFrameReader(view);
-        reader->update(rowID, std::nullopt);
+        reader->update(rowID, std::nullopt, [owner, thread = row.thread, kind = row.conversationKind] {
+            return owner && owner->m_actions.preview ? owner->m_actions.preview(thread, kind)
+                                                     : ConversationPreview{ConversationPreview::Thread{thread, kind}, {}, {}};
+        });
         view->onClick = [state, actions, thread = row.thread, kind = row.conversationKind] {
             if (actions->onBrowserTabClick)
                 actions->onBrowserTabClick();

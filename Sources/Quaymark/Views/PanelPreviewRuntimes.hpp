@@ -2,6 +2,7 @@
 
 #include "Models/BrowserTabPreviewTarget.hpp"
 #include "Models/RunningAppInfo.hpp"
+#include "Services/ConversationPreview.hpp"
 #include "Views/HorizontalAppHoverAction.hpp"
 
 #include <QList>
@@ -59,6 +60,14 @@ public:
                                  const std::optional<QRectF>& rowFrame)
     {
         Q_UNUSED(target);
+        Q_UNUSED(isHovering);
+        Q_UNUSED(rowFrame);
+    }
+    // The pointer entered or left a conversation row (its frame on screen when it has one).
+    virtual void hoverConversation(const ConversationPreview& conversation, bool isHovering,
+                                   const std::optional<QRectF>& rowFrame)
+    {
+        Q_UNUSED(conversation);
         Q_UNUSED(isHovering);
         Q_UNUSED(rowFrame);
     }

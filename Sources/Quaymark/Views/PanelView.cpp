@@ -16,6 +16,7 @@
 #include "Views/HorizontalAppHoverCardWindow.hpp"
 #include "Views/HorizontalTileStrip.hpp"
 #include "Views/BrowserTabRowsController.hpp"
+#include "Views/DivedSidebarRowsView.hpp"
 #include "Views/RunningAppsVerticalList.hpp"
 #include "Views/RunningAppsView.hpp"
 #include "Views/NewItemFloatingButton.hpp"
@@ -302,8 +303,11 @@ void PanelView::refreshModel()
 void PanelView::setPreviewHighlightID(std::optional<QString> rowID)
 {
     m_previewHighlightID = std::move(rowID);
-    if (RunningAppsVerticalList* rows = m_listView ? m_listView->verticalList() : nullptr)
+    if (RunningAppsVerticalList* rows = m_listView ? m_listView->verticalList() : nullptr) {
         rows->tabRows()->setPreviewHighlightID(m_previewHighlightID);
+        if (DivedSidebarViewState* conversations = rows->conversationState())
+            conversations->setPreviewHighlightID(m_previewHighlightID);
+    }
 }
 
 HorizontalAppHoverCardWindow* PanelView::hoverCardWindow()
@@ -333,6 +337,26 @@ RunningAppsView* PanelView::runningAppsView(RunningAppsContentScope scope, QWidg
                                          const std::optional<QRectF>& rowFrame) {
         if (self && self->m_previewSeam && self->m_browserTabPreviewEnabled.value())
             self->m_previewSeam->hoverBrowserTab(target, isHovering, rowFrame);
+    };
+    // A conversation row's hover too; with tab previews off, entering one closes the drawer.
+    callbacks.onConversationHover = [self](const ConversationPreview& conversation, bool isHovering,
+                                           const std::optional<QRectF>& rowFrame) {
+        if (!self || !self->m_previewSeam)
+            return;
+        if (self->m_browserTabPreviewEnabled.value())
+            self->m_previewSeam->hoverConversation(conversation, isHovering, rowFrame);
+        else if (isHovering)
+            self->m_previewSeam->closeTabPreviewDrawer();
+    };
+    // Entering a row that has no preview, or clicking a row, closes the drawer; a preview that
+    // was waiting for its dwell never shows.
+    callbacks.onBrowserTabPreviewExclusionHover = [self](bool isHovering) {
+        if (isHovering && self && self->m_previewSeam)
+            self->m_previewSeam->closeTabPreviewDrawer();
+    };
+    callbacks.onBrowserTabClick = [self] {
+        if (self && self->m_previewSeam)
+            self->m_previewSeam->closeTabPreviewDrawer();
     };
     // A tab's context menu is built fresh for each right-click and acts through the central state.
     callbacks.onBrowserTabContextMenu = [self](const BrowserTabMenuRequest& request) {
@@ -479,8 +503,11 @@ void PanelView::rebuildSections()
     if (m_browserModuleEnabled.value()) {
         m_listView = runningAppsView(RunningAppsContentScope::verticalOnly, m_listContent);
         content->addWidget(m_listView);
-        if (RunningAppsVerticalList* rows = m_listView->verticalList())
+        if (RunningAppsVerticalList* rows = m_listView->verticalList()) {
             rows->tabRows()->setPreviewHighlightID(m_previewHighlightID);
+            if (DivedSidebarViewState* conversations = rows->conversationState())
+                conversations->setPreviewHighlightID(m_previewHighlightID);
+        }
     }
     content->addStretch(1);
     m_scroll->setWidget(m_listContent);

@@ -16,6 +16,15 @@ BrowserTabPreviewTarget frameTab(const QString& id)
     return t;
 }
 
+BrowserTabPreviewFrameStore::ConversationProvider frameConversation(const QString& threadID)
+{
+    return [threadID] {
+        DivedSidebarThreadInfo thread;
+        thread.id = threadID;
+        return ConversationPreview{ConversationPreview::Thread{thread, ConversationPreviewKind::dived}, {}, {}};
+    };
+}
+
 // A shown window at a known place with rows 200 wide and 30 high, stacked 40 apart, each row kept
 // registered by its reader.
 class BrowserTabPreviewFrameStoreTest : public ::testing::Test {
@@ -27,7 +36,10 @@ protected:
             auto* row = new QWidget(&window);
             row->setGeometry(20, 10 + i * 40, 200, 30);
             auto* reader = new BrowserTabPreviewRowFrameReader(row, &store);
-            reader->update(QStringLiteral("row%1").arg(i), i == 2 ? std::nullopt : std::optional(frameTab(QString::number(i))));
+            if (i == 2)
+                reader->update(QStringLiteral("row2"), std::nullopt, frameConversation(QStringLiteral("t2")));
+            else
+                reader->update(QStringLiteral("row%1").arg(i), frameTab(QString::number(i)));
             rows.append(row);
             readers.append(reader);
         }
@@ -78,7 +90,7 @@ TEST_P(NearestRowTest, FindsTheRowWithinSixPoints)
     EXPECT_EQ(tab && tab->target ? std::optional(tab->target->id) : std::nullopt, c.tab);
 }
 
-// Rows: row0 y 0...30, row1 y 40...70, row2 (no tab) y 80...110, all x 0...200.
+// Rows: row0 y 0...30, row1 y 40...70, row2 (a conversation) y 80...110, all x 0...200.
 INSTANTIATE_TEST_SUITE_P(
     Points, NearestRowTest,
     ::testing::Values(NearestCase{"Inside", {100, 15}, QStringLiteral("row0"), QStringLiteral("0")},
@@ -109,6 +121,23 @@ TEST_F(BrowserTabPreviewFrameStoreTest, RenamedRowsMoveTheirEntryAndStaleRemoval
     delete other;
     EXPECT_FALSE(store.rowView(QStringLiteral("row1")));
     EXPECT_FALSE(store.frame(QStringLiteral("row1")));
+}
+
+TEST_F(BrowserTabPreviewFrameStoreTest, AConversationRowAnswersWithItsCurrentCardAndARowWithNeitherIsNeverFound)
+{
+    showWindow();
+    const auto found = store.nearestRow(origin + QPointF(100, 95));
+    ASSERT_TRUE(found && found->conversation);
+    EXPECT_EQ(found->conversation().identity(), QStringLiteral("thread:t2"));
+    // A new card replaces the provider in place, under the same id.
+    readers[2]->update(QStringLiteral("row2"), std::nullopt, frameConversation(QStringLiteral("t3")));
+    EXPECT_EQ(store.nearestAnyRow(origin + QPointF(100, 95))->conversation().identity(), QStringLiteral("thread:t3"));
+    EXPECT_EQ(store.rowView(QStringLiteral("row2")), rows[2]);
+    // Without a tab or a card the row stays registered, but no query finds it.
+    readers[2]->update(QStringLiteral("row2"), std::nullopt);
+    EXPECT_EQ(store.rowView(QStringLiteral("row2")), rows[2]);
+    EXPECT_FALSE(store.nearestRow(origin + QPointF(100, 95)));
+    EXPECT_EQ(store.nearestRow(origin + QPointF(100, 76))->id, QStringLiteral("row1")) << "the neighbour within reach instead";
 }
 
 TEST_F(BrowserTabPreviewFrameStoreTest, TheBrowserAreaIsClearedOnlyByItsOwnView)
