@@ -57,6 +57,12 @@ protected:
         if (!panel.isShown())
             panel.toggleFromKeyboardShortcut();
         ASSERT_TRUE(runUntil([&] { return panel.isShown(); }));
+        // The assistants' threads, read on queues of their own, stand above the tabs in the time
+        // list: the tab rows move down when they arrive, so they are in before any row is used.
+        using Assistant = ConversationsSeam::Assistant;
+        ASSERT_TRUE(runUntil([&] {
+            return !state->sidebarProjects(Assistant::Dived).isEmpty() && !state->sidebarProjects(Assistant::DSH).isEmpty();
+        }));
         tabs = &delegate->mainPanel()->hoverDrawers()->browserTabPreview();
         tabs->drawer().animationsAllowed = [] { return false; };
         for (QWidget* top : QApplication::topLevelWidgets())
