@@ -256,6 +256,8 @@ protected:
 
 TEST_F(ConversationDrawerTest, AConversationRowOpensTheDrawerWithItsCardAfterTheDwellAndAMeasurement)
 {
+    // The body is held until the test lets it through: it loads after the card shows.
+    bodies->hold(QStringLiteral("a"));
     pointAt(kConvOnA);
     tabs().hover(ca, true, kConvRowA);
     EXPECT_EQ(tabs().highlightedTargetID(), std::optional<QString>(QStringLiteral("thread:a"))) << "highlighted at once";
@@ -278,6 +280,7 @@ TEST_F(ConversationDrawerTest, AConversationRowOpensTheDrawerWithItsCardAfterThe
     EXPECT_DOUBLE_EQ(platform::ScreenGeometry::toTopLeft(drawer().frame(), kPrimaryFrame).top(), kConvRowA.top());
     // The body arrives later and replaces the loading state.
     EXPECT_FALSE(tabs().session()->conversationDetail());
+    bodies->release(QStringLiteral("a"));
     deliverBodies();
     ASSERT_TRUE(tabs().session()->conversationDetail());
     EXPECT_EQ(tabs().session()->conversationDetail()->lastMessage, std::optional<QString>(QStringLiteral("last message of a")));
