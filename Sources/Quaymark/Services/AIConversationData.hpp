@@ -32,6 +32,11 @@ QList<QJsonObject> jsonObjectLines(QByteArrayView text);
 // Any JSON value, a scalar at the top level included; none for text that is not one JSON value.
 std::optional<QJsonValue> parseJsonValue(QByteArrayView text);
 
+// A whole file's bytes; none when it cannot be opened or read to its end.
+std::optional<QByteArray> readWholeFile(const QString& path);
+// The JSON object a whole file holds; none when it cannot be read or is not one JSON object.
+std::optional<QJsonObject> readJsonObjectFile(const QString& path);
+
 // The number was written as an integer (no fraction or exponent) and fits 64 bits.
 bool isJsonInteger(const QJsonValue& value);
 // The exact 64-bit integer of a JSON integer; none for any other value.

@@ -1,5 +1,7 @@
 #include "Services/DSHSessionFileCache.hpp"
 
+#include "Services/AIConversationData.hpp"
+
 #include <QFile>
 #include <QTimeZone>
 
@@ -44,16 +46,12 @@ std::optional<CachedEntry> SessionFileCache::read(const QString& path)
             return it->entry;
     }
 
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    const std::optional<QByteArray> bytes = aiconversations::readWholeFile(path);
+    if (!bytes)
         return std::nullopt;
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        return std::nullopt;
-    file.close();
 
     const QDateTime modifiedAt = QDateTime::fromMSecsSinceEpoch(stamp->modifiedNs / 1'000'000, QTimeZone::utc());
-    std::optional<CachedEntry> entry = decodeProjectionFile(bytes, modifiedAt);
+    std::optional<CachedEntry> entry = decodeProjectionFile(*bytes, modifiedAt);
     if (!entry)
         return std::nullopt;
 

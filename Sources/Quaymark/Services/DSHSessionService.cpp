@@ -5,7 +5,6 @@
 #include "Services/AIConversationURLs.hpp"
 
 #include <QDir>
-#include <QFile>
 #include <QSet>
 #include <QTimeZone>
 
@@ -26,17 +25,6 @@ QDateTime dateFromMs(double milliseconds)
 {
     return aiconversations::dateFromSeconds(milliseconds / 1000.0)
         .value_or(QDateTime::fromMSecsSinceEpoch(0, QTimeZone::utc()));
-}
-
-std::optional<QByteArray> readWholeFile(const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        return std::nullopt;
-    return bytes;
 }
 
 } // namespace
@@ -158,7 +146,7 @@ DivedSidebarThreadInfo DSHSessionService::thread(const ParsedSession& session)
 QList<DivedSidebarProjectInfo> DSHSessionService::snapshot(const std::optional<QDateTime>& processLaunchDate) const
 {
     const std::optional<QByteArray> bytes =
-        dsh::readWholeFile(QDir(m_directory).filePath(QStringLiteral("storages/workspace.json")));
+        aiconversations::readWholeFile(QDir(m_directory).filePath(QStringLiteral("storages/workspace.json")));
     if (!bytes)
         return {};
     const std::optional<dsh::WorkspaceDomainFile> workspaceFile = dsh::WorkspaceDomainFile::decode(*bytes);

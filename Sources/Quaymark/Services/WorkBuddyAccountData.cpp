@@ -1,11 +1,11 @@
 // The signed-in account and its conversations in the sessions database.
 #include "Services/WorkBuddySessionService.hpp"
 
+#include "Services/AIConversationData.hpp"
+
 #include "Storage/SqliteDatabase.hpp"
 
 #include <QDir>
-#include <QFile>
-#include <QJsonDocument>
 #include <QJsonObject>
 
 namespace quaymark::workbuddy {
@@ -67,17 +67,11 @@ bool WorkBuddySessionService::isRunningStatus(const QString& status)
 
 std::optional<WorkBuddySessionService::Account> WorkBuddySessionService::currentAccount() const
 {
-    QFile file(QDir(m_directory).filePath(QStringLiteral("storage/skeleton/account-snapshot.json")));
-    if (!file.open(QIODevice::ReadOnly))
+    const std::optional<QJsonObject> snapshot = aiconversations::readJsonObjectFile(
+        QDir(m_directory).filePath(QStringLiteral("storage/skeleton/account-snapshot.json")));
+    if (!snapshot)
         return std::nullopt;
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        return std::nullopt;
-    QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
-    if (error.error != QJsonParseError::NoError || !document.isObject())
-        return std::nullopt;
-    const QJsonValue primary = document.object().value(QLatin1StringView("primary"));
+    const QJsonValue primary = snapshot->value(QLatin1StringView("primary"));
     if (!primary.isObject())
         return std::nullopt;
 

@@ -1,11 +1,11 @@
 // The account's cloud project cache and its pinned conversations.
 #include "Services/WorkBuddySessionService.hpp"
 
+#include "Services/AIConversationData.hpp"
+
 #include <QDir>
-#include <QFile>
 #include <QHash>
 #include <QJsonArray>
-#include <QJsonDocument>
 #include <QJsonObject>
 
 #include <algorithm>
@@ -36,20 +36,6 @@ struct CloudItem {
     std::optional<bool> isBackgroundAutomation;
 };
 
-std::optional<QJsonObject> readObjectFile(const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        return std::nullopt;
-    QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
-    if (error.error != QJsonParseError::NoError || !document.isObject())
-        return std::nullopt;
-    return document.object();
-}
 
 bool isAbsent(const QJsonValue& value)
 {
@@ -158,7 +144,7 @@ QList<DivedSidebarProjectInfo> WorkBuddySessionService::readCloudProjects(const 
                                                                           const SessionDatabase& database) const
 {
     const std::optional<QJsonObject> cache =
-        workbuddy::readObjectFile(QDir(accountStorageURL(account)).filePath(workbuddy::kCloudCacheFile));
+        aiconversations::readJsonObjectFile(QDir(accountStorageURL(account)).filePath(workbuddy::kCloudCacheFile));
     if (!cache)
         return {};
     const std::optional<QList<workbuddy::CloudProject>> projects =
@@ -229,7 +215,7 @@ QList<DivedSidebarProjectInfo> WorkBuddySessionService::readCloudProjects(const 
 QStringList WorkBuddySessionService::readPinnedIDs(const Account& account) const
 {
     const std::optional<QJsonObject> document =
-        workbuddy::readObjectFile(QDir(accountStorageURL(account)).filePath(workbuddy::kPinnedFile));
+        aiconversations::readJsonObjectFile(QDir(accountStorageURL(account)).filePath(workbuddy::kPinnedFile));
     if (!document)
         return {};
     const QJsonValue pinned = document->value(QLatin1StringView("pinned"));

@@ -2,6 +2,7 @@
 
 #include "Models/ScreenRecordingEffectiveState.hpp"
 #include "Persistence/QuaymarkSetting.hpp"
+#include "Services/WebShortcutPreview.hpp"
 #include "Support/AppNameTooltip.hpp"
 #include "Support/QuaymarkFont.hpp"
 #include "Support/QuaymarkIcons.hpp"
@@ -259,26 +260,15 @@ double BrowserTabPreviewDrawerView::panelFontSize() const
 std::optional<QString> BrowserTabPreviewDrawerView::domain(const std::optional<BrowserTabPreviewTarget>& target,
                                                            const std::optional<QString>& displayedURL)
 {
-    if (target && target->url) {
-        const QUrl url(target->url->trimmed());
-        QString host = url.host().toLower();
-        if (host.startsWith(QStringLiteral("www.")))
-            host = host.mid(4);
-        if (!host.isEmpty())
+    if (target)
+        if (std::optional<QString> host = WebShortcutPreview::host(target->url))
             return host;
-    }
     return displayedURL;
 }
 
 QString BrowserTabPreviewDrawerView::closedTabDomain(const QString& url)
 {
-    const QUrl parsed(url.trimmed());
-    QString host = parsed.isValid() ? parsed.host().toLower() : QString();
-    if (host.isEmpty())
-        return url;
-    if (host.startsWith(QStringLiteral("www.")))
-        host = host.mid(4);
-    return host;
+    return WebShortcutPreview::host(url).value_or(url);
 }
 
 bool BrowserTabPreviewDrawerView::showsCard() const

@@ -456,11 +456,14 @@ void PanelTimelineView::removeThread(const PanelTimelineEntry& entry)
     const auto* target = std::get_if<PanelTimelineEntry::Thread>(&entry.target);
     if (!target)
         return;
+    removeFromTimeline(PanelTimelineIDs::thread(target->thread.id), target->thread.updatedAt);
+}
+
+void PanelTimelineView::removeFromTimeline(const QString& id, const QDateTime& activity)
+{
     if (m_env.tabRows && m_env.tabRows->callbacks().onBrowserTabClick)
         m_env.tabRows->callbacks().onBrowserTabClick();
     QPointer<TimelineClosedItemStore> store = closedItems();
-    const QString id = PanelTimelineIDs::thread(target->thread.id);
-    const QDateTime activity = target->thread.updatedAt;
     auto remove = [store, id, activity] {
         if (store)
             store->markClosed(id, activity);
@@ -497,8 +500,6 @@ void PanelTimelineView::applyThreadStates()
 
 void PanelTimelineView::removeNote(const PanelTimelineEntry& entry)
 {
-    if (m_env.tabRows && m_env.tabRows->callbacks().onBrowserTabClick)
-        m_env.tabRows->callbacks().onBrowserTabClick();
     const auto* note = std::get_if<PanelTimelineEntry::Note>(&entry.target);
     QDateTime activity;
     if (note && note->note.editedAt)
@@ -507,17 +508,7 @@ void PanelTimelineView::removeNote(const PanelTimelineEntry& entry)
         activity = m_env.state->scheduler().clock().now();
     else
         activity = QDateTime::currentDateTimeUtc();
-    QPointer<TimelineClosedItemStore> store = closedItems();
-    const QString id = entry.id;
-    auto remove = [store, id, activity] {
-        if (store)
-            store->markClosed(id, activity);
-    };
-    if (m_env.removal)
-        m_env.removal->run(id, remove);
-    else
-        PanelRowRemovalTransition::shared().run(id, remove);
-    navigator().raiseClosedPulse();
+    removeFromTimeline(entry.id, activity);
 }
 
 void PanelTimelineView::openNote(const PanelTimelineEntry& entry, bool isClosed)

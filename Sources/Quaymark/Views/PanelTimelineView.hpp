@@ -78,6 +78,9 @@ private:
     QWidget* makeClosedTabRow(const BrowserClosedTabStore::Entry& entry, bool showsAppBadge);
     QWidget* makeThreadRow(const PanelTimelineEntry& entry, const PanelTimelineRowContext& context);
     void removeThread(const PanelTimelineEntry& entry);
+    // The remove button of a thread or note: the row leaves through the removal transition and
+    // the closed items record it with its activity time.
+    void removeFromTimeline(const QString& id, const QDateTime& activity);
     void openThread(const PanelTimelineEntry& entry, bool isClosed);
     // The current card and preview highlight of the thread rows.
     void applyThreadStates();
