@@ -4,6 +4,7 @@
 
 #include "ProbeItem.hpp"
 #include "ProbeStartup.hpp"
+#include "Support/SanitizerRuntime.hpp"
 
 #include <gtest/gtest.h>
 
@@ -67,13 +68,19 @@ public:
     ProbeProcess(const QProcessEnvironment& environment, const QString& workingDirectory,
                  std::optional<QStringList> toolArguments = std::nullopt)
     {
-        m_process.setProcessEnvironment(environment);
         m_process.setWorkingDirectory(workingDirectory);
-        if (toolArguments)
+        if (toolArguments) {
+            m_process.setProcessEnvironment(environment);
             m_process.start(QStringLiteral(QUAYMARK_MEDIA_PROBE_TOOL), *toolArguments);
-        else
+        } else {
+            // A sanitized library loads into perl only with the sanitizer runtime preloaded.
+            QProcessEnvironment host = environment;
+            if (const QByteArray preload = sanitizerRuntimePreload(); !preload.isEmpty())
+                host.insert(QStringLiteral("LD_PRELOAD"), QString::fromLocal8Bit(preload));
+            m_process.setProcessEnvironment(host);
             m_process.start(QStringLiteral("/usr/bin/perl"),
                             {QStringLiteral("-e"), loaderScript, QStringLiteral(QUAYMARK_MEDIA_PROBE_LIBRARY)});
+        }
         EXPECT_TRUE(m_process.waitForStarted(childAnswerBoundMilliseconds));
     }
     ~ProbeProcess() { stop(m_process); }
