@@ -2,11 +2,15 @@
 // path) and the tool, speaking the line protocol over pipes; against a private session bus with
 // an MPRIS player of the tests, or against a media-sessions file.
 
+#include "MprisMediaRemote.hpp"
 #include "ProbeItem.hpp"
 #include "ProbeStartup.hpp"
+#include "Support/SanitizerRuntime.hpp"
 
 #include <gtest/gtest.h>
 
+#include <QDBusConnection>
+#include <QDBusMessage>
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
@@ -14,7 +18,11 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QScopeGuard>
 #include <QTemporaryDir>
+
+#include <condition_variable>
+#include <mutex>
 
 #include <memory>
 #include <optional>
@@ -67,13 +75,19 @@ public:
     ProbeProcess(const QProcessEnvironment& environment, const QString& workingDirectory,
                  std::optional<QStringList> toolArguments = std::nullopt)
     {
-        m_process.setProcessEnvironment(environment);
         m_process.setWorkingDirectory(workingDirectory);
-        if (toolArguments)
+        if (toolArguments) {
+            m_process.setProcessEnvironment(environment);
             m_process.start(QStringLiteral(QUAYMARK_MEDIA_PROBE_TOOL), *toolArguments);
-        else
+        } else {
+            // A sanitized library loads into perl only with the sanitizer runtime preloaded.
+            QProcessEnvironment host = environment;
+            if (const QByteArray preload = sanitizerRuntimePreload(); !preload.isEmpty())
+                host.insert(QStringLiteral("LD_PRELOAD"), QString::fromLocal8Bit(preload));
+            m_process.setProcessEnvironment(host);
             m_process.start(QStringLiteral("/usr/bin/perl"),
                             {QStringLiteral("-e"), loaderScript, QStringLiteral(QUAYMARK_MEDIA_PROBE_LIBRARY)});
+        }
         EXPECT_TRUE(m_process.waitForStarted(childAnswerBoundMilliseconds));
     }
     ~ProbeProcess() { stop(m_process); }
@@ -339,6 +353,42 @@ TEST_F(MprisProbe, PlaybackModeRequestSetsShuffleThenLoopBeforeItsAnswer)
     EXPECT_EQ(readLine(player), QByteArray("Shuffle true"));
     ASSERT_TRUE(probe->answer());
     EXPECT_EQ(probe->finish(), 0);
+}
+
+TEST_F(MprisProbe, AChangeRightAfterRegisteringIsHeard)
+{
+    // The probe's own bus client, in this process, on the private bus.
+    const QByteArray previousBus = qgetenv("DBUS_SESSION_BUS_ADDRESS");
+    qputenv("DBUS_SESSION_BUS_ADDRESS", busAddress.toUtf8());
+    const auto restoreBus = qScopeGuard([&] { qputenv("DBUS_SESSION_BUS_ADDRESS", previousBus); });
+    std::unique_ptr<quaymark::probe::MprisMediaRemote> remote = quaymark::probe::MprisMediaRemote::connect();
+    ASSERT_NE(remote, nullptr);
+    QDBusConnection sender = QDBusConnection::connectToBus(busAddress, QStringLiteral("quaymark-probe-change"));
+    ASSERT_TRUE(sender.isConnected());
+    const auto closeSender = qScopeGuard([] { QDBusConnection::disconnectFromBus(QStringLiteral("quaymark-probe-change")); });
+
+    std::mutex mutex;
+    std::condition_variable heard;
+    QList<std::string> names;
+    remote->registerForNowPlayingNotifications([&](const std::string& name) {
+        std::lock_guard lock(mutex);
+        names.append(name);
+        heard.notify_all();
+    });
+    // Sent the moment registering returns: a listener still subscribing would miss it.
+    QDBusMessage changed = QDBusMessage::createSignal(QStringLiteral("/org/mpris/MediaPlayer2"),
+                                                      QStringLiteral("org.freedesktop.DBus.Properties"),
+                                                      QStringLiteral("PropertiesChanged"));
+    changed << QStringLiteral("org.mpris.MediaPlayer2.Player")
+            << QVariantMap{{QStringLiteral("PlaybackStatus"), QStringLiteral("Paused")}} << QStringList();
+    ASSERT_TRUE(sender.send(changed));
+
+    std::unique_lock lock(mutex);
+    EXPECT_TRUE(heard.wait_for(lock, std::chrono::milliseconds(childAnswerBoundMilliseconds), [&] { return !names.isEmpty(); }))
+        << "the change sent right after registering was missed";
+    EXPECT_EQ(names.value(0), std::string(quaymark::probe::notification_name::isPlayingDidChange));
+    lock.unlock();
+    remote.reset();
 }
 
 TEST_F(MprisProbe, TrackChangeWritesTheEventLine)

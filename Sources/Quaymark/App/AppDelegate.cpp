@@ -3,6 +3,7 @@
 #include "App/BrowserTabPreviewCacheSeam.hpp"
 #include "App/BrowserTabPreviewDrawerWiring.hpp"
 #include "App/BrowserTabPreviewRecorderWiring.hpp"
+#include "App/SingleInstance.hpp"
 #include "Services/BrowserTabPreviewDrawerController.hpp"
 #include "Services/BrowserTabPreviewRecorder.hpp"
 #include "Services/ScreenRecordingSystemReader.hpp"
@@ -594,6 +595,11 @@ bool AppDelegate::applicationShouldHandleReopen(bool /*hasVisibleWindows*/)
     if (m_didStart)
         showPanelAfterStartup();
     return false;
+}
+
+void AppDelegate::followLaterStarts(SingleInstance& instance)
+{
+    connect(&instance, &SingleInstance::argumentsReceived, this, [this] { (void)applicationShouldHandleReopen(false); });
 }
 
 void AppDelegate::useFullDiskAccess(FullDiskAccessGate* gate, FullDiskAccessSnapshotStore* store)

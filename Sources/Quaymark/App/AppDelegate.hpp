@@ -27,6 +27,7 @@ class PanelController;
 class PanelView;
 class RecentActivityFaviconStore;
 class QuaymarkConfigurationStore;
+class SingleInstance;
 class TrackpadLaunchpadGestureService;
 class WindowPreviewDrawerController;
 class WindowPreviewRuntime;
@@ -60,6 +61,8 @@ public:
     void applicationDidBecomeActive();
     // The user started the program again: after start-up the panel shows. Always false.
     bool applicationShouldHandleReopen(bool hasVisibleWindows);
+    // Each later start of the program that hands its arguments to this instance is a reopen.
+    void followLaterStarts(SingleInstance& instance);
 
     // Where Full Disk Access is sampled and kept; by default a gate over the platform's
     // permissions and the shared store. Set before start-up.

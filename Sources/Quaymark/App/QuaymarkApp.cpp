@@ -205,8 +205,7 @@ int QuaymarkApp::main(int argc, char* argv[])
             delegate.applicationDidBecomeActive();
     });
     // Starting the program again is a reopen.
-    QObject::connect(&instance, &SingleInstance::argumentsReceived, &delegate,
-                     [&delegate] { (void)delegate.applicationShouldHandleReopen(false); });
+    delegate.followLaterStarts(instance);
     delegate.applicationDidFinishLaunching();
 
     const int status = app.exec();

@@ -185,7 +185,10 @@ void bindView(WindowPreviewDrawerView& view, WindowPreviewDrawerController& draw
     const auto update = [owner, shown] {
         if (!owner || !shown)
             return;
-        WindowPreviewRecentActivityModel* model = owner->recentActivityModel();
+        // The list's callbacks hold the model itself, weakly: the controller's base class still
+        // owns the drawer (and hides the list) after the controller's own members, the model among
+        // them, are gone.
+        const QPointer<WindowPreviewRecentActivityModel> model(owner->recentActivityModel());
         WindowPreviewRecentActivityList::Content content;
         const std::optional<RunningAppInfo> placed = owner->placement().app();
         if (model && placed && model->selectedAppID() == placed->id) {
@@ -193,23 +196,21 @@ void bindView(WindowPreviewDrawerView& view, WindowPreviewDrawerController& draw
             content.canExpand = model->canExpand();
             content.isExpanded = model->isExpanded();
         }
-        content.toggleExpanded = [owner] {
-            WindowPreviewRecentActivityModel* model = owner ? owner->recentActivityModel() : nullptr;
+        content.toggleExpanded = [model] {
             if (!model || !model->canExpand())
                 return;
             model->setExpanded(!model->isExpanded());
             model->refreshFavicons();
         };
-        content.faviconData = [owner](const WindowPreviewRecentActivityItem& item) -> std::optional<QByteArray> {
-            WindowPreviewRecentActivityModel* model = owner ? owner->recentActivityModel() : nullptr;
+        content.faviconData = [model](const WindowPreviewRecentActivityItem& item) -> std::optional<QByteArray> {
             return model ? model->faviconData(item) : std::nullopt;
         };
         content.perform = [owner](const WindowPreviewRecentActivityItem& item) {
             if (owner)
                 owner->performRecentActivity(item);
         };
-        content.onHoverChange = [owner](bool hovered) {
-            if (WindowPreviewRecentActivityModel* model = owner ? owner->recentActivityModel() : nullptr)
+        content.onHoverChange = [model](bool hovered) {
+            if (model)
                 model->setInteractingWithList(hovered);
         };
         shown->setRecentActivity(std::move(content));

@@ -134,7 +134,8 @@ struct FinderDrawerMetadataService::Cache {
             remove(entries.back().first);
     }
 
-    void remove(const CacheKey& key)
+    // By value: callers pass keys held by the entry or the path index, which this frees.
+    void remove(CacheKey key)
     {
         const auto found = index.find(key);
         if (found == index.end())

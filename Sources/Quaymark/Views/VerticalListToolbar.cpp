@@ -542,7 +542,7 @@ void VerticalListToolbar::leaveEvent(QEvent* event)
     QWidget::leaveEvent(event);
 }
 
-void VerticalListToolbar::selectBarGroup(const PanelListGroup& group)
+void VerticalListToolbar::selectBarGroup(PanelListGroup group)
 {
     using VerticalListToolbarRules::Selection;
     m_toolbarState.closeBarTray();

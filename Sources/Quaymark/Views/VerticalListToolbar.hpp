@@ -65,7 +65,8 @@ public:
     VerticalListBarSegment* allSegment() const { return m_allSegment; }
 
     // A segment's click: scroll to the group, filter the time list, or activate its window or app.
-    void selectBarGroup(const PanelListGroup& group);
+    // By value: closing the tray rebuilds the layout the caller's group came from.
+    void selectBarGroup(PanelListGroup group);
     // The segment drag, in global coordinates.
     void barDragBegan(const QString& groupID);
     void barDragMoved(const QPoint& global);

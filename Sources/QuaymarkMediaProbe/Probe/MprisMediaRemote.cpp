@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <fcntl.h>
+#include <future>
 #include <map>
 #include <mutex>
 #include <sys/stat.h>
@@ -471,27 +472,37 @@ void MprisMediaRemote::registerForNowPlayingNotifications(NotificationObserver o
 {
     if (m_listener.joinable())
         return;
-    m_listener = std::thread([this, observer = std::move(observer)] { listen(observer); });
+    // Returns once the listener's rules are on the bus (or it could not connect): a change right
+    // after this call is heard.
+    std::promise<void> subscribed;
+    std::future<void> done = subscribed.get_future();
+    m_listener = std::thread([this, observer = std::move(observer), subscribed = std::move(subscribed)]() mutable {
+        listen(observer, subscribed);
+    });
+    (void)done.wait_for(subscriptionBound);
 }
 
-void MprisMediaRemote::listen(NotificationObserver observer)
+void MprisMediaRemote::listen(NotificationObserver observer, std::promise<void>& subscribed)
 {
     DBusError error;
     dbus_error_init(&error);
     DBusConnection* connection = dbus_bus_get_private(DBUS_BUS_SESSION, &error);
     dbus_error_free(&error);
-    if (!connection)
+    if (!connection) {
+        subscribed.set_value();
         return;
+    }
     dbus_connection_set_exit_on_disconnect(connection, FALSE);
     for (const char* rule : {"type='signal',interface='org.freedesktop.DBus.Properties',member='PropertiesChanged',"
                              "path='/org/mpris/MediaPlayer2',arg0='org.mpris.MediaPlayer2.Player'",
                              "type='signal',sender='org.freedesktop.DBus',interface='org.freedesktop.DBus',"
                              "member='NameOwnerChanged',arg0namespace='org.mpris.MediaPlayer2'"}) {
         dbus_error_init(&error);
-        dbus_bus_add_match(connection, rule, &error);
+        dbus_bus_add_match(connection, rule, &error); // waits for the bus's reply
         dbus_error_free(&error);
     }
     dbus_connection_flush(connection);
+    subscribed.set_value();
     while (!m_stopping && dbus_connection_get_is_connected(connection)) {
         dbus_connection_read_write(connection, 200);
         while (DBusMessage* raw = dbus_connection_pop_message(connection)) {

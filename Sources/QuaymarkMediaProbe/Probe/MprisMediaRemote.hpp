@@ -8,6 +8,8 @@
 #include "MediaRemote.hpp"
 
 #include <atomic>
+#include <chrono>
+#include <future>
 #include <memory>
 #include <string>
 #include <thread>
@@ -42,7 +44,10 @@ public:
 
 private:
     explicit MprisMediaRemote(std::shared_ptr<MprisBus> bus);
-    void listen(NotificationObserver observer);
+    void listen(NotificationObserver observer, std::promise<void>& subscribed);
+
+    // How long registering waits for the listener to subscribe on a slow bus.
+    static constexpr std::chrono::seconds subscriptionBound{5};
 
     std::shared_ptr<MprisBus> m_bus;
     std::atomic<bool> m_stopping{false};

@@ -29,6 +29,8 @@
 #include "Views/DockPanel.hpp"
 #include "Views/PanelView.hpp"
 
+#include "Support/OwnUserFolders.hpp"
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -74,6 +76,9 @@ struct DemoDelegate {
 
 class AppDelegateTest : public ::testing::Test {
 protected:
+    // First: the program started here writes its own cache and data folders, not the run's.
+    OwnUserFolders userFolders;
+
     void SetUp() override
     {
         QuaymarkDiagnostics::installStore(&log);

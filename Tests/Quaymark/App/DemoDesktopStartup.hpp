@@ -9,6 +9,8 @@
 #include "Simulated/SimulatedDesktop.hpp"
 #include "Stores/AppState.hpp"
 
+#include "Support/OwnUserFolders.hpp"
+
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -74,6 +76,8 @@ protected:
         fullDiskAccessStore.apply(effective);
     }
 
+    // First: every start-up test writes its own cache and data folders, not the run's.
+    OwnUserFolders userFolders;
     QTemporaryDir dir;
     DiagnosticLogStore log{dir.filePath("data/diagnostics.log"), SystemClock::shared(), Duration(std::chrono::hours(1))};
     ManualScheduler scheduler;

@@ -8,6 +8,8 @@
 #include "Services/MainPanelServices.hpp"
 #include "Simulated/SimulatedDesktop.hpp"
 
+#include "Support/OwnUserFolders.hpp"
+
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -22,6 +24,9 @@ namespace {
 // The program started on the demo desktop with option-space stored as the main shortcut.
 class PanelKeyboardOnTheDemoDesktop : public ::testing::Test {
 protected:
+    // First: the program started here writes its own cache and data folders, not the run's.
+    OwnUserFolders userFolders;
+
     void SetUp() override
     {
         QuaymarkDiagnostics::installStore(&log);

@@ -13,6 +13,8 @@
 #include <QCoreApplication>
 #include <QTemporaryDir>
 
+#include "Support/OwnUserFolders.hpp"
+
 #include <gtest/gtest.h>
 
 namespace quaymark {
@@ -22,6 +24,9 @@ namespace {
 // panel's first reveal can be watched.
 class PanelPresentationStartupTest : public ::testing::Test {
 protected:
+    // First: the program started here writes its own cache and data folders, not the run's.
+    OwnUserFolders userFolders;
+
     void SetUp() override
     {
         QuaymarkDiagnostics::installStore(&log);

@@ -13,6 +13,8 @@
 #include <QCoreApplication>
 #include <QTemporaryDir>
 
+#include "Support/OwnUserFolders.hpp"
+
 #include <gtest/gtest.h>
 
 namespace quaymark {
@@ -21,6 +23,9 @@ namespace {
 // The program started by its delegate on the demo desktop, with a configuration of the test's.
 class PanelTriggersStartupTest : public ::testing::Test {
 protected:
+    // First: the program started here writes its own cache and data folders, not the run's.
+    OwnUserFolders userFolders;
+
     void SetUp() override { QuaymarkDiagnostics::installStore(&log); }
     void TearDown() override
     {

@@ -12,6 +12,8 @@
 #include "Simulated/SimulatedMultitouch.hpp"
 #include "Simulated/SimulatedShowDesktop.hpp"
 
+#include "Support/OwnUserFolders.hpp"
+
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -42,6 +44,9 @@ MultitouchFrame topCentre(qint32 id, qint32 state)
 
 class TrackpadGesturesStartupTest : public ::testing::Test {
 protected:
+    // First: the program started here writes its own cache and data folders, not the run's.
+    OwnUserFolders userFolders;
+
     void SetUp() override
     {
         QuaymarkDiagnostics::installStore(&log);

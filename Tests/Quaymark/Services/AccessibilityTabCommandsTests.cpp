@@ -2,6 +2,7 @@
 #include "Services/ScriptableChromiumTabIdentityService.hpp"
 
 #include "BrowserTabsDesktop.hpp"
+#include "ForwardingAccessibility.hpp"
 #include "Foundation/ScriptLiteral.hpp"
 #include "QtPrinters.hpp"
 #include "Simulated/SimulatedAccessibility.hpp"
@@ -11,6 +12,9 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
+
+#include <functional>
+#include <utility>
 
 #include <gtest/gtest.h>
 
@@ -29,6 +33,37 @@ SimulatedMenuItem tabCommandsMenu(const QString& title, QList<SimulatedMenuItem>
     item.items = std::move(items);
     return item;
 }
+
+// Accessibility of a desktop where bringing a window forward takes effect only later: the calls
+// that focus and raise it are held until `arrive`.
+class LateFocusAccessibility final : public ForwardingAccessibility {
+public:
+    using ForwardingAccessibility::ForwardingAccessibility;
+    std::expected<void, AccessibilityError> setAttribute(const AccessibilityElement& e, const QString& a,
+                                                         const AccessibilityValue& v) override
+    {
+        static const QStringList focusAttributes{"AXFrontmost", "AXMain", "AXFocused", "AXFocusedWindow"};
+        if (!focusAttributes.contains(a))
+            return inner().setAttribute(e, a, v);
+        m_held.append([this, e, a, v] { (void)inner().setAttribute(e, a, v); });
+        return {};
+    }
+    std::expected<void, AccessibilityError> performAction(const AccessibilityElement& e, const QString& action) override
+    {
+        if (action != QLatin1String("AXRaise"))
+            return inner().performAction(e, action);
+        m_held.append([this, e, action] { (void)inner().performAction(e, action); });
+        return {};
+    }
+    void arrive()
+    {
+        for (const auto& change : std::exchange(m_held, {}))
+            change();
+    }
+
+private:
+    QList<std::function<void()>> m_held;
+};
 
 class TabCommands : public BrowserTabsDesktop {
 protected:
@@ -56,6 +91,16 @@ protected:
         for (const auto& posted : desktop->keyEvents().posted())
             count += posted.event.isKeyDown && posted.event.virtualKey == key ? 1 : 0;
         return count;
+    }
+
+    // The service on a desktop whose focus changes arrive at the first pause after them.
+    std::shared_ptr<LateFocusAccessibility> withLateFocus()
+    {
+        auto late = std::make_shared<LateFocusAccessibility>(platform.accessibility);
+        deps.accessibility = late;
+        makeService();
+        sleeper->setOnSleep([late](Duration) { late->arrive(); });
+        return late;
     }
 
     WindowInfo windowInfo(quint32 number) const
@@ -96,6 +141,18 @@ TEST_F(TabCommands, ClosingWithTheTabsCloseButtonOrCommandW)
     ASSERT_EQ(keyCount(platform::VirtualKey::W), 1);
     EXPECT_EQ(desktop->keyEvents().posted().front().targetPid, browserPid);
     EXPECT_NE(desktop->window(editorWindow), nullptr);
+}
+
+TEST_F(TabCommands, CommandWWaitsUntilTheTabsWindowHasTheFocus)
+{
+    setTraits([](SimulatedBrowserTraits& t) { t.tabButtonsHaveCloseButtons = false; });
+    desktop->raiseWindow(otherWindow);
+    withLateFocus();
+    EXPECT_EQ(service->closeUsingAccessibility(remembered(workWindow, 0, "Inbox", true)), Result::closedTab);
+    EXPECT_EQ(titles(workWindow), QStringList({"Docs", "Board"}));
+    ASSERT_NE(desktop->window(otherWindow), nullptr) << "command-W reached the window in front before the focus moved";
+    EXPECT_EQ(titles(otherWindow), QStringList({"News"}));
+    EXPECT_EQ(keyCount(platform::VirtualKey::W), 1);
 }
 
 TEST_F(TabCommands, ACloseThatDoesNotShowIsNotReportedAsDone)
@@ -277,6 +334,20 @@ TEST_F(TabCommands, ClosingAWindow)
     EXPECT_NE(desktop->window(unsaved), nullptr);
     EXPECT_EQ(keyCount(platform::VirtualKey::W), 0);
     EXPECT_NE(desktop->window(third), nullptr);
+}
+
+TEST_F(TabCommands, ClosingAWindowByCommandWWaitsForItsFocus)
+{
+    auto notes = window(0, editorPid, "Notes 2", QRectF(60, 60, 600, 400));
+    notes.closeButtonCloses = false;
+    const quint32 second = *desktop->openWindow(notes);
+    const quint32 third = *desktop->openWindow(window(0, editorPid, "Notes 3", QRectF(80, 80, 600, 400)));
+    desktop->activate(browserPid);
+    withLateFocus();
+    EXPECT_TRUE(service->close(windowInfo(second)));
+    EXPECT_EQ(desktop->window(second), nullptr);
+    EXPECT_NE(desktop->window(third), nullptr) << "command-W reached the editor's front window before the focus moved";
+    EXPECT_EQ(keyCount(platform::VirtualKey::W), 1);
 }
 
 TEST_F(TabCommands, CloseAndDuplicateByScript)

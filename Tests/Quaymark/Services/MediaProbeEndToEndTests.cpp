@@ -6,6 +6,7 @@
 #include "Platform/MprisMediaRemote.hpp"
 #include "Services/NowPlayingProbeRoutes.hpp"
 #include "Simulated/SimulatedMediaRemote.hpp"
+#include "Support/SanitizerRuntime.hpp"
 
 #include <gtest/gtest.h>
 
@@ -63,6 +64,9 @@ protected:
         o.tool = QStringLiteral(QUAYMARK_MEDIA_PROBE_TOOL);
         o.environment = {{"DBUS_SESSION_BUS_ADDRESS", busAddress},
                          {"QUAYMARK_MEDIA_SESSIONS", sessionsFile.isEmpty() ? QByteArray() : sessionsFile.toLocal8Bit()}};
+        // A sanitized library loads into perl only with the sanitizer runtime preloaded.
+        if (const QByteArray preload = sanitizerRuntimePreload(); !preload.isEmpty())
+            o.environment.append({"LD_PRELOAD", preload});
         o.onSystemChange = [this] {
             std::lock_guard lock(mutex);
             ++changes;

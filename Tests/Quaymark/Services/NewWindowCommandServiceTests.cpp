@@ -3,6 +3,7 @@
 #include "Simulated/SimulatedAccessibility.hpp"
 #include "Simulated/SimulatedKeyEvents.hpp"
 
+#include "ForwardingAccessibility.hpp"
 #include "QtPrinters.hpp"
 #include "SimulatedDesktopBuilder.hpp"
 
@@ -48,59 +49,31 @@ private:
 };
 
 // Accessibility whose elements refuse "AXPress" (some menu items only take "AXPick").
-class PickOnlyAccessibility final : public platform::Accessibility {
+class PickOnlyAccessibility final : public ForwardingAccessibility {
 public:
-    explicit PickOnlyAccessibility(std::shared_ptr<platform::Accessibility> inner) : m_inner(std::move(inner)) {}
-    bool isProcessTrusted() const override { return m_inner->isProcessTrusted(); }
-    bool promptForTrust() override { return m_inner->promptForTrust(); }
-    AccessibilityElement applicationElement(qint32 pid) const override { return m_inner->applicationElement(pid); }
-    AccessibilityElement systemWideElement() const override { return m_inner->systemWideElement(); }
-    std::expected<AccessibilityValue, AccessibilityError> copyAttribute(const AccessibilityElement& e, const QString& a) const override
-    {
-        return m_inner->copyAttribute(e, a);
-    }
-    std::expected<QStringList, AccessibilityError> attributeNames(const AccessibilityElement& e) const override
-    {
-        return m_inner->attributeNames(e);
-    }
-    std::expected<bool, AccessibilityError> isAttributeSettable(const AccessibilityElement& e, const QString& a) const override
-    {
-        return m_inner->isAttributeSettable(e, a);
-    }
-    std::expected<void, AccessibilityError> setAttribute(const AccessibilityElement& e, const QString& a,
-                                                         const AccessibilityValue& v) override
-    {
-        return m_inner->setAttribute(e, a, v);
-    }
-    std::expected<QStringList, AccessibilityError> actionNames(const AccessibilityElement& e) const override
-    {
-        return m_inner->actionNames(e);
-    }
+    using ForwardingAccessibility::ForwardingAccessibility;
     std::expected<void, AccessibilityError> performAction(const AccessibilityElement& e, const QString& action) override
     {
         if (action == QLatin1String("AXPress"))
             return std::unexpected(AccessibilityError::ActionUnsupported);
-        return m_inner->performAction(e, action);
+        return inner().performAction(e, action);
     }
-    std::expected<void, AccessibilityError> setMessagingTimeout(const AccessibilityElement& e, Duration t) override
-    {
-        return m_inner->setMessagingTimeout(e, t);
-    }
-    std::optional<std::expected<quint32, AccessibilityError>> windowNumber(const AccessibilityElement& w) const override
-    {
-        return m_inner->windowNumber(w);
-    }
-    std::optional<AccessibilityElement> remoteWindowElement(qint32 pid, quint32 n, Duration b) const override
-    {
-        return m_inner->remoteWindowElement(pid, n, b);
-    }
-    std::expected<std::unique_ptr<platform::AccessibilityObserver>, AccessibilityError> createObserver(qint32 pid) override
-    {
-        return m_inner->createObserver(pid);
-    }
+};
 
-private:
-    std::shared_ptr<platform::Accessibility> m_inner;
+// Accessibility of an application whose disabled menu items take "AXPress" and do nothing.
+class DisabledItemsTakePressAccessibility final : public ForwardingAccessibility {
+public:
+    using ForwardingAccessibility::ForwardingAccessibility;
+    std::expected<void, AccessibilityError> performAction(const AccessibilityElement& e, const QString& action) override
+    {
+        const auto enabled = inner().copyAttribute(e, QStringLiteral("AXEnabled"));
+        if (enabled && enabled->isNumber() && enabled->toBool() == false) {
+            ++ignoredPresses;
+            return {};
+        }
+        return inner().performAction(e, action);
+    }
+    int ignoredPresses = 0;
 };
 
 class NewWindowCommand : public ::testing::Test {
@@ -199,6 +172,18 @@ TEST_F(NewWindowCommand, TheFirstEnabledPlainMatchingItemInMenuBarOrderIsPressed
     EXPECT_EQ(pressed.first().second, (QStringList{"Window", "  NEW WINDOW  "}));
     EXPECT_EQ(editorWindows(), 2);
     EXPECT_TRUE(posted().isEmpty());
+}
+
+TEST_F(NewWindowCommand, ADisabledItemIsSkippedEvenWhereItTakesThePress)
+{
+    build({commandMenuItem("File", true, {newWindowItem("New Window", false)}),
+           commandMenuItem("Window", true, {newWindowItem("New Window")})});
+    const auto accessibility = std::make_shared<DisabledItemsTakePressAccessibility>(platform.accessibility);
+    ASSERT_TRUE(perform(commandEditorPid, accessibility));
+    EXPECT_EQ(accessibility->ignoredPresses, 0) << "the disabled item was pressed";
+    ASSERT_EQ(pressed.size(), 1);
+    EXPECT_EQ(pressed.first().second, (QStringList{"Window", "New Window"}));
+    EXPECT_EQ(editorWindows(), 2);
 }
 
 TEST_F(NewWindowCommand, AnItemThatOnlyTakesPickCountsAsPressed)

@@ -107,10 +107,11 @@ TEST(BrowserTabRowModel, AChromeRowsLookComesFromTheListsStateAndTheTab)
     BrowserTabRowListState loading;
     loading.loadingTabIDs = {audible.id};
 
+    // Values: a reference member bound to a temporary of the list below would dangle.
     struct Case {
         const char* name;
-        const ChromeTabInfo& tab;
-        const BrowserTabRowListState& list;
+        ChromeTabInfo tab;
+        BrowserTabRowListState list;
         bool hovering;
         Background background;
         QList<Item> trailing;
