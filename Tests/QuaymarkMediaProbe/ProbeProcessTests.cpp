@@ -330,6 +330,10 @@ TEST_F(MprisProbe, SnapshotReadsThePlayersMetadata)
     EXPECT_TRUE(item.value("isPlaying").toBool());
     EXPECT_EQ(item.value("playbackRate").toDouble(), 1);
     EXPECT_EQ(item.value("playbackMode").toString(), "off");
+    // The player has LoopStatus and Shuffle: every mode is offered.
+    EXPECT_TRUE(item.value("supportsSingleLoop").toBool());
+    EXPECT_TRUE(item.value("supportsListLoop").toBool());
+    EXPECT_TRUE(item.value("supportsListShuffle").toBool());
     EXPECT_EQ(item.value("sourceURL").toString(), "https://music.example/track/1");
     EXPECT_EQ(item.value("commandTargetBundleIdentifier").toString(), "org.quaymark.TestPlayer");
     EXPECT_EQ(QByteArray::fromBase64(item.value("artworkBase64").toString().toLatin1()), artwork);
@@ -344,14 +348,19 @@ TEST_F(MprisProbe, PlaybackModeRequestSetsShuffleThenLoopBeforeItsAnswer)
     EXPECT_EQ(readLine(player), QByteArray("LoopStatus Track"));
     const auto answer = probe->answer();
     ASSERT_TRUE(answer);
-    EXPECT_EQ(itemsOf(*answer).size(), 1);
+    ASSERT_EQ(itemsOf(*answer).size(), 1);
+    // The answer reads the mode the player now has.
+    EXPECT_EQ(itemsOf(*answer).at(0).toObject().value("playbackMode").toString(), "singleLoop");
     // Another player's name changes nothing.
     probe->send("playbackMode listShuffle system-player:org.example.Other");
     ASSERT_TRUE(probe->answer());
     probe->send("playbackMode listShuffle system-player:org.quaymark.TestPlayer");
     EXPECT_EQ(readLine(player), QByteArray("LoopStatus None"));
     EXPECT_EQ(readLine(player), QByteArray("Shuffle true"));
-    ASSERT_TRUE(probe->answer());
+    const auto shuffled = probe->answer();
+    ASSERT_TRUE(shuffled);
+    ASSERT_EQ(itemsOf(*shuffled).size(), 1);
+    EXPECT_EQ(itemsOf(*shuffled).at(0).toObject().value("playbackMode").toString(), "listShuffle");
     EXPECT_EQ(probe->finish(), 0);
 }
 

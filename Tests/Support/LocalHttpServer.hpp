@@ -54,14 +54,18 @@ public:
     LocalHttpServer& operator=(const LocalHttpServer&) = delete;
 
     // A new listening port on 127.0.0.1; 0 when none could be opened.
-    quint16 listen()
+    quint16 listen() { return listen(QHostAddress(QHostAddress::LocalHost)); }
+
+    // A listening socket on the given loopback address and port (0: any free one); the port, or 0
+    // when it could not be opened.
+    quint16 listen(const QHostAddress& address, quint16 wanted = 0)
     {
         quint16 port = 0;
         QMetaObject::invokeMethod(
             m_context,
-            [this, &port] {
+            [this, &port, address, wanted] {
                 auto* server = new QTcpServer(m_context);
-                if (!server->listen(QHostAddress::LocalHost, 0)) {
+                if (!address.isLoopback() || !server->listen(address, wanted)) {
                     delete server;
                     return;
                 }

@@ -34,6 +34,7 @@
 #include "Services/FinderDrawerController.hpp"
 #include "Services/FullDiskAccessGate.hpp"
 #include "Services/FullDiskAccessSnapshotStore.hpp"
+#include "Services/AccessibilityTabsService.hpp"
 #include "Services/GenericTabIconService.hpp"
 #include "Services/LaunchAtLoginService.hpp"
 #include "Services/MainPanelServices.hpp"
@@ -218,6 +219,9 @@ void AppDelegate::startServices()
     environment.remoteFaviconLoader = RemoteFaviconAccess::makeLoader(m_platform, configurationStore(), m_scheduler.clock(),
                                                                       m_remoteFaviconAddressPolicy);
     environment.genericTabIconService = makeGenericTabIconService(environment.remoteFaviconLoader);
+    // The Accessibility tab reader (made with the environment) takes the tabs' favicons from it.
+    if (environment.accessibilityTabsService)
+        environment.accessibilityTabsService->setIconService(environment.genericTabIconService);
     // Favicons that browsers write after a tab was read are looked up again when their profile
     // files change; files are real here whatever the desktop, so are their events.
     environment.fileEvents = m_platform.fileEvents ? m_platform.fileEvents : std::make_shared<platform::QtFileEvents>();

@@ -139,6 +139,9 @@ public:
     };
 
     explicit AccessibilityTabsService(Dependencies dependencies);
+    // The tab icon service when it is made after the reader (the program's start-up wiring). Main
+    // thread: every read works on a copy of the service taken there.
+    void setIconService(std::shared_ptr<GenericTabIconLookup> iconService) { m_deps.iconService = std::move(iconService); }
 
     AccessibilityTabsSnapshot snapshot(const QList<AccessibilityTabScanTarget>& targets,
                                        const FullDiskAccessSnapshot& fullDiskAccessSnapshot) const;

@@ -1,6 +1,7 @@
 #include "Services/BrowserTabPreviewCache.hpp"
 
 #include "Persistence/QuaymarkAtomicFile.hpp"
+#include "Services/BrowserTabFaviconFileName.hpp"
 #include "Services/GenericTabDisplayTitle.hpp"
 
 #include <QBuffer>
@@ -987,7 +988,7 @@ void BrowserTabPreviewCache::trimDiskEntries(std::optional<qint64> measured)
                     oldest = it;
             }
             const QString identity = oldest.key();
-            size -= tabPreviewCacheFileSize(faviconFilePath(diskBaseName(identity) + QStringLiteral(".json")));
+            size -= tabPreviewCacheFileSize(faviconFilePath(browserTabFaviconDiskBaseName(identity) + QStringLiteral(".json")));
             size -= tabPreviewCacheFileSize(faviconFilePath(oldest->imageFileName));
             removeFaviconIdentity(identity, true);
         } else {
@@ -1042,6 +1043,7 @@ qint64 BrowserTabPreviewCache::loadFaviconIndex()
     const QSet<QString> listed(listing->names.cbegin(), listing->names.cend());
     QSet<QString> deleted;
     QHash<QString, qint64> recordSizes;
+    QHash<QString, QString> recordNames; // identity -> the file name of the record that won
     for (const QString& name : listing->names) {
         if (!name.endsWith(QStringLiteral(".json")))
             continue;
@@ -1058,8 +1060,12 @@ qint64 BrowserTabPreviewCache::loadFaviconIndex()
             continue;
         }
         const QString identity = faviconIdentity(BrowserTabFaviconKey{browser, *normalized, record->isPrivate});
-        if (!tabPreviewCacheIsOwnFileName(record->imageFileName, diskBaseName(identity), QStringLiteral(".favicon")) ||
-            !listed.contains(record->imageFileName)) {
+        // Files written before names were hashed carry the base64 of the identity; their record
+        // moves to the hashed name below.
+        const bool ownImage =
+            tabPreviewCacheIsOwnFileName(record->imageFileName, browserTabFaviconDiskBaseName(identity), QStringLiteral(".favicon")) ||
+            tabPreviewCacheIsOwnFileName(record->imageFileName, diskBaseName(identity), QStringLiteral(".favicon"));
+        if (!ownImage || !listed.contains(record->imageFileName)) {
             tabPreviewCacheDelete(path);
             deleted.insert(name);
             continue;
@@ -1069,6 +1075,22 @@ qint64 BrowserTabPreviewCache::loadFaviconIndex()
         if (held != m_faviconIndex.constEnd() && held->capturedAt >= record->capturedAt)
             continue;
         m_faviconIndex.insert(identity, *record);
+        recordNames.insert(identity, name);
+    }
+    qint64 movedSize = 0; // records now under a hashed name the listing did not have
+    for (auto it = recordNames.constBegin(); it != recordNames.constEnd(); ++it) {
+        const QString hashed = browserTabFaviconDiskBaseName(it.key()) + QStringLiteral(".json");
+        if (it.value() == hashed)
+            continue;
+        const QByteArray encoded = encode(m_faviconIndex.value(it.key()));
+        if (!tabPreviewCacheWrite(faviconFilePath(hashed), encoded))
+            continue;
+        tabPreviewCacheDelete(faviconFilePath(it.value()));
+        deleted.insert(it.value());
+        if (listed.contains(hashed))
+            recordSizes.insert(hashed, encoded.size());
+        else
+            movedSize += encoded.size();
     }
     QHash<QString, qint64> named;
     for (const FaviconDiskRecord& record : std::as_const(m_faviconIndex))
@@ -1090,7 +1112,7 @@ qint64 BrowserTabPreviewCache::loadFaviconIndex()
     }
     for (const QString& folder : listing->folders)
         size += tabPreviewCacheTreeSize(faviconFilePath(folder));
-    return size;
+    return size + movedSize;
 }
 
 bool BrowserTabPreviewCache::isValidFaviconData(const QByteArray& data)
@@ -1148,7 +1170,7 @@ void BrowserTabPreviewCache::removeFaviconIdentity(const QString& identity, bool
         return;
     const std::optional<FaviconDiskRecord> record =
         m_faviconIndex.contains(identity) ? std::optional(m_faviconIndex.take(identity)) : std::nullopt;
-    tabPreviewCacheDelete(faviconFilePath(diskBaseName(identity) + QStringLiteral(".json")));
+    tabPreviewCacheDelete(faviconFilePath(browserTabFaviconDiskBaseName(identity) + QStringLiteral(".json")));
     if (record)
         tabPreviewCacheDelete(faviconFilePath(record->imageFileName));
 }
@@ -1271,25 +1293,30 @@ void BrowserTabPreviewCache::storeFavicon(const QByteArray& data, const BrowserT
                 }
             }
             const QDateTime now = m_now();
-            const QString base = diskBaseName(identity);
+            const QString base = browserTabFaviconDiskBaseName(identity);
             const QString imageName = tabPreviewCacheNewFileName(base, QStringLiteral(".favicon"));
             QDir().mkpath(faviconDirectory());
-            if (!tabPreviewCacheWrite(faviconFilePath(imageName), data))
-                return;
             const FaviconDiskRecord record{2,         key.browserIdentifier, key.normalizedURL, cleanedTitle, key.isPrivate,
                                            now,       data.size(),           source,            imageName};
-            if (!tabPreviewCacheWrite(faviconFilePath(base + QStringLiteral(".json")), encode(record))) {
+            bool written = tabPreviewCacheWrite(faviconFilePath(imageName), data);
+            if (written && !tabPreviewCacheWrite(faviconFilePath(base + QStringLiteral(".json")), encode(record))) {
                 tabPreviewCacheDelete(faviconFilePath(imageName));
-                return;
+                written = false;
             }
-            const std::optional<QString> previousImage =
-                indexed != m_faviconIndex.constEnd() ? std::optional(indexed->imageFileName) : std::nullopt;
-            m_faviconIndex.insert(identity, record);
+            // When the folder refused it, the icon still serves from memory while the program runs.
+            std::optional<QString> previousImage;
+            if (written) {
+                if (indexed != m_faviconIndex.constEnd())
+                    previousImage = indexed->imageFileName;
+                m_faviconIndex.insert(identity, record);
+            }
             insertFaviconInMemory(data, identity, now);
-            if (previousImage && *previousImage != imageName)
-                tabPreviewCacheDelete(faviconFilePath(*previousImage));
-            trimDiskEntries();
-            trimFaviconMemoryEntries();
+            if (written) {
+                if (previousImage && *previousImage != imageName)
+                    tabPreviewCacheDelete(faviconFilePath(*previousImage));
+                trimDiskEntries();
+                trimFaviconMemoryEntries();
+            }
             announce = m_faviconsChanged;
         }
     }

@@ -9,6 +9,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkCookie>
 #include <QNetworkCookieJar>
+#include <QNetworkProxy>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPointer>
@@ -107,16 +108,20 @@ quint16 remoteFaviconPort(const QUrl& url)
 class RemoteFaviconPass final : public QObject {
 public:
     RemoteFaviconPass(std::shared_ptr<GenericRemoteFaviconCollector> collector, const RemoteFaviconLoader::Limits& limits,
-                      RemoteFaviconLoader::AddressPolicy addressAllowed, QObject* parent)
+                      RemoteFaviconLoader::AddressPolicy addressAllowed, RemoteFaviconLoader::HostResolver resolveHost,
+                      QObject* parent)
         : QObject(parent)
         , m_collector(std::move(collector))
         , m_limits(limits)
         , m_addressAllowed(std::move(addressAllowed))
+        , m_resolveHost(std::move(resolveHost))
         , m_manager(new QNetworkAccessManager(this))
     {
         m_manager->setCookieJar(new RemoteFaviconRefusingCookieJar(m_manager));
-        m_manager->setRedirectPolicy(QNetworkRequest::UserVerifiedRedirectPolicy);
+        m_manager->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
         m_manager->setStrictTransportSecurityEnabled(false);
+        // The checked address is connected to directly: a proxy would connect by name on its own.
+        m_manager->setProxy(QNetworkProxy(QNetworkProxy::NoProxy));
     }
 
     // Starts the request chain of one site; a site whose addresses cannot be built starts none.
@@ -144,7 +149,7 @@ public:
         const auto lookups = std::exchange(m_pendingLookups, {});
         for (const auto& waiting : lookups)
             for (const auto& verdict : waiting)
-                verdict(false);
+                verdict(std::nullopt);
         const QList<QNetworkReply*> replies(m_replies.cbegin(), m_replies.cend());
         for (QNetworkReply* reply : replies)
             if (m_replies.contains(reply))
@@ -237,26 +242,34 @@ private:
               });
     }
 
-    // A plain GET of `url` once its host passed the address check; redirects are followed only on
+    // A plain GET of `url` once its host passed the address check, sent to the address that was
+    // checked (the name goes as Host header and TLS server name); redirects are followed only on
     // the site, never from https to http, and only to hosts that pass the check too.
     void fetch(const QUrl& url, const QString& siteHost, const QString& scheme, qint64 maximumBytes, Done done)
     {
+        fetchHop(url, siteHost, scheme, maximumBytes, m_limits.maximumRedirects, std::move(done));
+    }
+
+    void fetchHop(const QUrl& url, const QString& siteHost, const QString& scheme, qint64 maximumBytes,
+                  int redirectsLeft, Done done)
+    {
         if (m_invalidated || m_collector->hasEnded() || !RemoteFaviconLoader::isAllowedTarget(url, siteHost, scheme))
             return done({});
-        checkHost(url, [this, url, siteHost, scheme, maximumBytes, done = std::move(done)](bool allowed) {
-            if (!allowed || m_invalidated)
+        checkHost(url, [this, url, siteHost, maximumBytes, redirectsLeft,
+                        done = std::move(done)](const std::optional<QHostAddress>& address) {
+            if (!address || m_invalidated)
                 return done({});
-            startTransfer(url, siteHost, scheme, maximumBytes, done);
+            startTransfer(url, *address, siteHost, maximumBytes, redirectsLeft, done);
         });
     }
 
-    void startTransfer(const QUrl& url, const QString& siteHost, const QString& scheme, qint64 maximumBytes, const Done& done)
+    void startTransfer(const QUrl& url, const QHostAddress& address, const QString& siteHost, qint64 maximumBytes,
+                       int redirectsLeft, const Done& done)
     {
-        QNetworkRequest request(url);
+        QNetworkRequest request = RemoteFaviconLoader::pinnedRequest(url, address);
         request.setHeader(QNetworkRequest::UserAgentHeader, QString::fromLatin1(RemoteFaviconLoader::userAgent));
         request.setTransferTimeout(static_cast<int>(m_limits.requestIdleTimeout.count()));
-        request.setMaximumRedirectsAllowed(m_limits.maximumRedirects);
-        request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
+        request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
         request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
         request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
         request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
@@ -267,13 +280,10 @@ private:
         m_replies.insert(reply);
         struct State {
             QByteArray body;
-            QString scheme;
             bool failed = false;
             bool finished = false;
         };
         auto state = std::make_shared<State>();
-        state->scheme = scheme;
-        QPointer<QNetworkReply> guarded(reply);
 
         QTimer::singleShot(m_limits.resourceTimeout, reply, [reply, state] {
             state->failed = true;
@@ -286,49 +296,41 @@ private:
                 reply->abort();
             }
         });
-        connect(reply, &QNetworkReply::redirected, reply, [this, reply, guarded, state, siteHost](const QUrl& to) {
-            const QUrl target = reply->url().resolved(to);
-            state->body.clear();
-            if (!RemoteFaviconLoader::isAllowedTarget(target, siteHost, state->scheme)) {
-                state->failed = true;
-                return reply->abort();
-            }
-            checkHost(target, [this, guarded, state, target](bool allowed) {
-                if (!guarded || state->finished)
-                    return;
-                if (!allowed || m_invalidated) {
-                    state->failed = true;
-                    return guarded->abort();
-                }
-                state->scheme = target.scheme();
-                Q_EMIT guarded->redirectAllowed();
-            });
-        });
-        connect(reply, &QNetworkReply::finished, this, [this, reply, state, maximumBytes, done] {
-            if (state->finished)
-                return;
-            state->finished = true;
-            m_replies.remove(reply);
-            reply->deleteLater();
-            if (!state->failed && reply->isOpen())
-                state->body += reply->readAll();
-            RemoteFaviconTransfer transfer;
-            const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-            // Errors below 200 are the transfer's own (refused, timed out, cancelled, too many
-            // redirects): nothing usable came.
-            const bool transportFailed = reply->error() != QNetworkReply::NoError && reply->error() < 200;
-            if (!state->failed && !transportFailed && status.isValid()) {
-                transfer.response = RemoteFaviconResponse{status.toInt(), reply->url()};
-                if (state->body.size() <= maximumBytes)
-                    transfer.body = state->body;
-            }
-            done(transfer);
-        });
+        connect(reply, &QNetworkReply::finished, this,
+                [this, reply, state, url, siteHost, maximumBytes, redirectsLeft, done] {
+                    if (state->finished)
+                        return;
+                    state->finished = true;
+                    m_replies.remove(reply);
+                    reply->deleteLater();
+                    if (!state->failed && reply->isOpen())
+                        state->body += reply->readAll();
+                    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+                    // Errors below 200 are the transfer's own (refused, timed out, cancelled):
+                    // nothing usable came.
+                    const bool transportFailed = reply->error() != QNetworkReply::NoError && reply->error() < 200;
+                    if (state->failed || transportFailed || !status.isValid())
+                        return done({});
+                    const int code = status.toInt();
+                    const QUrl location = reply->attribute(QNetworkRequest::RedirectionTargetAttribute).toUrl();
+                    if (code >= 300 && code < 400 && location.isValid() && !location.isEmpty()) {
+                        // Resolved against the address as the site names it, then checked like the first.
+                        if (redirectsLeft <= 0)
+                            return done({});
+                        const QUrl target = url.resolved(location);
+                        return fetchHop(target, siteHost, url.scheme(), maximumBytes, redirectsLeft - 1, done);
+                    }
+                    RemoteFaviconTransfer transfer;
+                    transfer.response = RemoteFaviconResponse{code, url};
+                    if (state->body.size() <= maximumBytes)
+                        transfer.body = state->body;
+                    done(transfer);
+                });
     }
 
-    // Whether every address of the URL's host may be connected to; one answer per host and port
-    // for the whole pass.
-    void checkHost(const QUrl& url, std::function<void(bool)> verdict)
+    // The address to connect to for the URL's host, when every address it resolves to may be
+    // connected to: the first of them. One answer per host and port for the whole pass.
+    void checkHost(const QUrl& url, std::function<void(const std::optional<QHostAddress>&)> verdict)
     {
         const QString host = url.host();
         const quint16 port = remoteFaviconPort(url);
@@ -336,7 +338,13 @@ private:
         if (const auto known = m_hostVerdicts.constFind(key); known != m_hostVerdicts.constEnd())
             return verdict(*known);
         if (QHostAddress literal; literal.setAddress(host)) {
-            const bool allowed = m_addressAllowed(literal, port);
+            const std::optional<QHostAddress> allowed =
+                m_addressAllowed(literal, port) ? std::optional(literal) : std::nullopt;
+            m_hostVerdicts.insert(key, allowed);
+            return verdict(allowed);
+        }
+        if (m_resolveHost) {
+            const std::optional<QHostAddress> allowed = chosenAddress(m_resolveHost(host), port);
             m_hostVerdicts.insert(key, allowed);
             return verdict(allowed);
         }
@@ -346,9 +354,8 @@ private:
             return;
         const int id = QHostInfo::lookupHost(host, this, [this, key, port](const QHostInfo& info) {
             m_lookupIDs.remove(info.lookupId());
-            bool allowed = info.error() == QHostInfo::NoError && !info.addresses().isEmpty();
-            for (const QHostAddress& address : info.addresses())
-                allowed = allowed && m_addressAllowed(address, port);
+            const std::optional<QHostAddress> allowed =
+                info.error() == QHostInfo::NoError ? chosenAddress(info.addresses(), port) : std::nullopt;
             m_hostVerdicts.insert(key, allowed);
             const auto callbacks = m_pendingLookups.take(key);
             for (const auto& callback : callbacks)
@@ -357,13 +364,24 @@ private:
         m_lookupIDs.insert(id);
     }
 
+    std::optional<QHostAddress> chosenAddress(const QList<QHostAddress>& addresses, quint16 port) const
+    {
+        if (addresses.isEmpty())
+            return std::nullopt;
+        for (const QHostAddress& address : addresses)
+            if (!m_addressAllowed(address, port))
+                return std::nullopt;
+        return addresses.first();
+    }
+
     std::shared_ptr<GenericRemoteFaviconCollector> m_collector;
     RemoteFaviconLoader::Limits m_limits;
     RemoteFaviconLoader::AddressPolicy m_addressAllowed;
+    RemoteFaviconLoader::HostResolver m_resolveHost;
     QNetworkAccessManager* m_manager;
     QSet<QNetworkReply*> m_replies;
-    QHash<QString, bool> m_hostVerdicts;
-    QHash<QString, QList<std::function<void(bool)>>> m_pendingLookups;
+    QHash<QString, std::optional<QHostAddress>> m_hostVerdicts;
+    QHash<QString, QList<std::function<void(const std::optional<QHostAddress>&)>>> m_pendingLookups;
     QSet<int> m_lookupIDs;
     bool m_invalidated = false;
 };
@@ -372,13 +390,14 @@ private:
 class RemoteFaviconNetwork final : public QObject {
 public:
     void startPass(const std::shared_ptr<GenericRemoteFaviconCollector>& collector, const QStringList& origins,
-                   const RemoteFaviconLoader::Limits& limits, const RemoteFaviconLoader::AddressPolicy& addressAllowed)
+                   const RemoteFaviconLoader::Limits& limits, const RemoteFaviconLoader::AddressPolicy& addressAllowed,
+                   const RemoteFaviconLoader::HostResolver& resolveHost)
     {
         if (collector->hasEnded()) {
             collector->markStarted();
             return;
         }
-        auto* pass = new RemoteFaviconPass(collector, limits, addressAllowed, this);
+        auto* pass = new RemoteFaviconPass(collector, limits, addressAllowed, resolveHost, this);
         m_passes.insert(collector.get(), pass);
         for (const QString& origin : origins)
             pass->scheduleRemoteFaviconRequest(origin);
@@ -413,6 +432,7 @@ RemoteFaviconLoader::RemoteFaviconLoader(Options options)
                                               : AddressPolicy([](const QHostAddress& address, quint16) {
                                                     return isPublicAddress(address);
                                                 }))
+    , m_resolveHost(std::move(options.resolveHost))
     , m_thread(std::make_unique<QThread>())
 {
     m_thread->setObjectName(QStringLiteral("RemoteFaviconNetwork"));
@@ -511,9 +531,8 @@ QHash<QString, QByteArray> RemoteFaviconLoader::remoteFaviconDataByURL(const QSt
             m_runningPasses.append(collector);
             QMetaObject::invokeMethod(
                 m_network,
-                [network = m_network, collector, kept, limits = m_limits, policy = m_addressAllowed] {
-                    network->startPass(collector, kept, limits, policy);
-                },
+                [network = m_network, collector, kept, limits = m_limits, policy = m_addressAllowed,
+                 resolve = m_resolveHost] { network->startPass(collector, kept, limits, policy, resolve); },
                 Qt::QueuedConnection);
         }
         collector->waitForChains(m_limits.passWait);
@@ -749,6 +768,23 @@ bool RemoteFaviconLoader::isAllowedTarget(const QUrl& url, const QString& siteHo
     if (scheme == QLatin1String("https"))
         return true;
     return scheme == QLatin1String("http") && currentScheme.compare(QLatin1String("https"), Qt::CaseInsensitive) != 0;
+}
+
+QNetworkRequest RemoteFaviconLoader::pinnedRequest(const QUrl& url, const QHostAddress& address)
+{
+    QUrl connectTo(url);
+    connectTo.setHost(address.toString());
+    QNetworkRequest request(connectTo);
+    QByteArray host = url.host(QUrl::FullyEncoded).toLatin1();
+    if (host.contains(':'))
+        host = '[' + host + ']';
+    if (url.port() >= 0)
+        host += ':' + QByteArray::number(url.port());
+    request.setRawHeader("Host", host);
+    request.setPeerVerifyName(url.host());
+    // HTTP/2 would name the address, not the host, as the request's authority.
+    request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
+    return request;
 }
 
 } // namespace quaymark

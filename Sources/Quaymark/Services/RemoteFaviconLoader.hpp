@@ -8,6 +8,7 @@
 #include <QHostAddress>
 #include <QList>
 #include <QMutex>
+#include <QNetworkRequest>
 #include <QString>
 #include <QStringList>
 #include <QUrl>
@@ -62,7 +63,8 @@ private:
 //
 // Only the tab's own site is asked: icon links and redirects must stay on its host or a subdomain
 // of it, an https site is never left for http, and hosts that resolve to loopback, link-local or
-// private addresses are refused. Nothing is fetched for a private tab, nor while
+// private addresses are refused; the connection goes to the address that was checked, never
+// through a proxy. Nothing is fetched for a private tab, nor while
 // `networkAccessAllowed` says no (asked at every call). Sessions are ephemeral: no cookies, no
 // cache, no credentials.
 class RemoteFaviconLoader final {
@@ -86,11 +88,15 @@ public:
     // Whether a connection to `address` (resolved from a site's host) on `port` may be made.
     using AddressPolicy = std::function<bool(const QHostAddress& address, quint16 port)>;
 
+    // The addresses a host name resolves to, asked on the loader's network thread.
+    using HostResolver = std::function<QList<QHostAddress>(const QString& host)>;
+
     struct Options {
         std::function<bool()> networkAccessAllowed; // empty: never
         const Clock* clock = nullptr;               // empty: the system clock
         Limits limits;
         AddressPolicy addressAllowed; // empty: public addresses only (tests allow their own server)
+        HostResolver resolveHost;     // empty: the system's resolver, asked without blocking
     };
 
     static constexpr const char* userAgent = "Quaymark/1.0";
@@ -134,6 +140,10 @@ public:
     // Whether a request to `url` may follow from a site reached over `currentScheme`: http or
     // https on the site, and never from https down to http.
     static bool isAllowedTarget(const QUrl& url, const QString& siteHost, const QString& currentScheme);
+    // The request for `url` sent to `address`, the one its host was checked at: the address in the
+    // URL, the host (and any port the URL names) as Host header, the host as the name the TLS
+    // server is asked for and its certificate checked against.
+    static QNetworkRequest pinnedRequest(const QUrl& url, const QHostAddress& address);
     // The bases one site is asked through: an http site without a port over https first, then over
     // http; any other site as it is.
     static QList<QUrl> requestBases(const QString& origin);
@@ -143,6 +153,7 @@ private:
     const Clock& m_clock;
     Limits m_limits;
     AddressPolicy m_addressAllowed;
+    HostResolver m_resolveHost;
 
     QMutex m_lock; // the two maps only, never across requests
     QHash<QString, QByteArray> m_cachedRemoteIcons;

@@ -101,8 +101,13 @@ void AppState::forceQuit(const RunningAppInfo& app)
         return;
     }
 
-    if (m_env.runningAppsService)
+    if (m_env.runningAppsService) {
         m_env.runningAppsService->forceQuit(app);
+        // A process that outlives the force quit keeps the request, so the same control offers
+        // Force Quit again until the running-app refresh sees the application gone.
+        if (!m_env.runningAppsService->matchingRunningApplications(app).isEmpty())
+            recordForceQuitRequest(app.id);
+    }
     forgetAutoQuitStart(autoQuitKey(app.bundleIdentifier, app.bundleURL));
     refreshRunningAppsSoon(false, true);
     clearSavedStateWhileDying(app, 0);

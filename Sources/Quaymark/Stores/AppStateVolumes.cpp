@@ -2,10 +2,12 @@
 
 #include "Diagnostics/QuaymarkDiagnostics.hpp"
 #include "Platform/Workspace.hpp"
+#include "Services/MountedVolumeEjectCommand.hpp"
 #include "Stores/AppStateTasks.hpp"
 #include "Stores/OffMainThread.hpp"
 
 #include <QPointer>
+#include <QProcess>
 
 #include <memory>
 
@@ -161,6 +163,41 @@ void AppState::ejectInBackground(const MountedVolumeInfo& volume, std::function<
     const QPointer<AppState> self(this);
     auto answer = std::make_shared<TimedAnswer<EjectResult>>();
     answer->done = std::move(done);
+    if (const std::optional<platform::EjectCommand> command = mountedVolumeEjectCommand(m_env.volumes.get(), volume)) {
+        // A child process, watched from the main thread without blocking it: on time-out it is
+        // killed, so no thread and no process outlives the command's time.
+        auto* process = new QProcess(this);
+        process->setProgram(command->program);
+        process->setArguments(command->arguments);
+        process->setStandardInputFile(QProcess::nullDevice());
+        process->setStandardOutputFile(QProcess::nullDevice());
+        process->setStandardErrorFile(QProcess::nullDevice());
+        const QPointer<QProcess> guarded(process);
+        answer->timeout = m_env.scheduler->after(volumeCommandTimeout, this, [answer, guarded] {
+            QuaymarkDiagnostics::error(QStringLiteral("Ejecting a volume timed out"));
+            if (guarded)
+                guarded->kill();
+            answer->answer(EjectResult{});
+        });
+        connect(process, &QProcess::finished, this, [self, answer, process](int code, QProcess::ExitStatus status) {
+            process->deleteLater();
+            if (!self)
+                return;
+            self->m_env.scheduler->cancel(answer->timeout);
+            answer->answer(EjectResult{status == QProcess::NormalExit && code == 0, std::nullopt});
+        });
+        connect(process, &QProcess::errorOccurred, this, [self, answer, process](QProcess::ProcessError error) {
+            if (error != QProcess::FailedToStart)
+                return;
+            process->deleteLater();
+            if (!self)
+                return;
+            self->m_env.scheduler->cancel(answer->timeout);
+            answer->answer(EjectResult{});
+        });
+        process->start();
+        return;
+    }
     answer->timeout = m_env.scheduler->after(volumeCommandTimeout, this, [answer] {
         QuaymarkDiagnostics::error(QStringLiteral("Ejecting a volume timed out"));
         answer->answer(EjectResult{});

@@ -251,7 +251,15 @@ ProbeItem clientRecord(const std::string& bundleIdentifier, const std::string& d
     const double rate = doubleValue(info, info_keys::playbackRate);
     item.elapsed = currentElapsed(info, rate, item.duration, now);
     item.isPlaying = rate > 0;
-    item.playbackMode = PlaybackMode::Off;
+    // A client offers the modes whose state its information carries (an MPRIS player's LoopStatus
+    // and Shuffle).
+    SupportedModes supported;
+    supported.singleLoop = supported.listLoop = integerValue(info, info_key::repeatMode).has_value();
+    supported.listShuffle = integerValue(info, info_key::shuffleMode).has_value();
+    item.playbackMode = primaryPlaybackMode(info, supported);
+    item.supportsSingleLoop = supported.singleLoop;
+    item.supportsListLoop = supported.listLoop;
+    item.supportsListShuffle = supported.listShuffle;
     item.isSystemPrimary = true;
     item.playbackRate = rate;
     item.sourceURL = urlStringValue(info);

@@ -73,14 +73,26 @@ QList<MountedVolume> MergedVolumes::unmountedVolumes() const
     return result;
 }
 
-EjectOutcome MergedVolumes::eject(const QString& path)
+Volumes* MergedVolumes::sourceListing(const QString& path) const
 {
     for (const auto& source : std::as_const(m_sources)) {
         const QList<MountedVolume> volumes = source->mountedVolumes();
         if (std::any_of(volumes.cbegin(), volumes.cend(), [&](const MountedVolume& v) { return v.path == path; }))
-            return source->eject(path);
+            return source.get();
     }
-    return {};
+    return nullptr;
+}
+
+EjectOutcome MergedVolumes::eject(const QString& path)
+{
+    Volumes* source = sourceListing(path);
+    return source ? source->eject(path) : EjectOutcome{};
+}
+
+std::optional<EjectCommand> MergedVolumes::ejectCommand(const QString& path) const
+{
+    const auto* commands = dynamic_cast<const EjectCommandSource*>(sourceListing(path));
+    return commands ? commands->ejectCommand(path) : std::nullopt;
 }
 
 bool MergedVolumes::mount(const QString& deviceIdentifier)

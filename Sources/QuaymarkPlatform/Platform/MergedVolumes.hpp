@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Platform/VolumeEjectCommand.hpp"
 #include "Platform/Volumes.hpp"
 
 #include <QList>
@@ -11,7 +12,7 @@ namespace quaymark::platform {
 // Several volume sources seen as one: their volumes in the order of the sources (a path listed
 // by an earlier source is not listed again), their mount notifications, and one disk-event
 // session that relays the sessions each source opens.
-class MergedVolumes final : public Volumes {
+class MergedVolumes final : public Volumes, public EjectCommandSource {
     Q_OBJECT
 public:
     explicit MergedVolumes(QList<std::shared_ptr<Volumes>> sources, QObject* parent = nullptr);
@@ -20,12 +21,15 @@ public:
     // None when no source opens a session.
     std::shared_ptr<DiskSession> openDiskSession() override;
     QList<MountedVolume> unmountedVolumes() const override;
-    // Asks the first source that lists the path.
+    // Ask the first source that lists the path.
     EjectOutcome eject(const QString& path) override;
+    std::optional<EjectCommand> ejectCommand(const QString& path) const override;
     // Asks the sources in order until one mounts the device.
     bool mount(const QString& deviceIdentifier) override;
 
 private:
+    Volumes* sourceListing(const QString& path) const;
+
     QList<std::shared_ptr<Volumes>> m_sources;
 };
 

@@ -1,5 +1,7 @@
 #include "Platform/MountTableVolumes.hpp"
 
+#include <algorithm>
+
 #include <QFileInfo>
 #include <QSet>
 #include <QSocketNotifier>
@@ -120,6 +122,15 @@ QList<MountTableVolumes::Mount> MountTableVolumes::readUserMounts() const
         return {};
     // The kernel's table has no size: read until it ends.
     return userMounts(parse(table.readAll()), m_options.userRoots);
+}
+
+std::optional<EjectCommand> MountTableVolumes::ejectCommand(const QString& path) const
+{
+    const QList<MountedVolume> volumes = mountedVolumes();
+    if (std::none_of(volumes.cbegin(), volumes.cend(), [&](const MountedVolume& volume) { return volume.path == path; }))
+        return std::nullopt;
+    // The path is an argument after "--": it can never be read as an option.
+    return EjectCommand{QStringLiteral("umount"), {QStringLiteral("--"), path}};
 }
 
 QList<MountedVolume> MountTableVolumes::mountedVolumes() const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Platform/VolumeEjectCommand.hpp"
 #include "Platform/Volumes.hpp"
 
 #include <QFile>
@@ -18,7 +19,7 @@ namespace quaymark::platform {
 // list comes from the kernel's mount table; names and capacities from QStorageInfo. Mounts and
 // unmounts are noticed through the mount table, which the kernel flags on every change.
 // There is no disk-event session here: the mount notifications are the only triggers.
-class MountTableVolumes final : public Volumes {
+class MountTableVolumes final : public Volumes, public EjectCommandSource {
     Q_OBJECT
 public:
     // One line of the mount table.
@@ -46,6 +47,8 @@ public:
     // may block on a network share, so the central state calls it off the main thread).
     QList<MountedVolume> mountedVolumes() const override;
     std::shared_ptr<DiskSession> openDiskSession() override { return nullptr; }
+    // "umount" of the mount point, for the volumes listed here only.
+    std::optional<EjectCommand> ejectCommand(const QString& path) const override;
 
     // Reads the table again and announces the volumes that came and went since the last read.
     void reload();

@@ -1,5 +1,6 @@
 #include "Quaymark/App/DemoDesktopStartup.hpp"
 
+#include "App/DemoBrowserProfile.hpp"
 #include "Persistence/QuaymarkRuntimeStore.hpp"
 #include "Platform/InProcessHotKeys.hpp"
 #include "Views/BrowserTabRow.hpp"
@@ -186,4 +187,35 @@ TEST_F(GenericTabRowsStartup, EdgeSafariAndDiaTabsShowUnderTheirWindowsAndFollow
     ASSERT_TRUE(desktop->addTab(diaWindow, diaTab));
     EXPECT_TRUE(ticksUntil([&] { return rowTitles(diaBundle).contains(diaTab.title); }, 2)) << describe();
     EXPECT_TRUE(rowsMatchBrowser(diaBundle));
+}
+
+TEST_F(GenericTabRowsStartup, EdgesBackgroundTabsGetTheirIconsFromTheBrowsersHistoryByTitle)
+{
+    ASSERT_TRUE(ticksUntil([&] { return app(edgeBundle) && !app(edgeBundle)->windows.isEmpty(); }));
+    // Edge's tab strip names its pages only; the program's icon service finds each page's address
+    // by title in Edge's history and its icon in Edge's favicons (the demo home is written off the
+    // main thread at start-up).
+    const auto backgroundIcons = [&] {
+        QStringList missing;
+        int checked = 0;
+        for (const WindowInfo& window : app(edgeBundle)->windows) {
+            const auto* simulated = desktop->browserWindowFor(window.id);
+            const auto tabs = state->genericTabs(window);
+            if (!simulated || simulated->mode == QLatin1String("incognito"))
+                continue;
+            if (!tabs)
+                return QStringList{QStringLiteral("no tabs read")};
+            const QList<GenericTabInfo> all = tabs->allTabs();
+            for (qsizetype i = 0; i < all.size() && i < simulated->tabs.size(); ++i) {
+                if (all[i].isSelected || simulated->tabs[i].url.isEmpty())
+                    continue;
+                ++checked;
+                if (all[i].iconData != DemoBrowserProfile::iconFor(simulated->tabs[i].url) || all[i].iconIsFallback)
+                    missing << all[i].title;
+            }
+        }
+        return checked > 0 ? missing : QStringList{QStringLiteral("no background tab")};
+    };
+    EXPECT_TRUE(ticksUntil([&] { return backgroundIcons().isEmpty(); }, 20))
+        << backgroundIcons().join(", ").toStdString() << " " << describe();
 }

@@ -1,4 +1,5 @@
 #include "App/BrowserTabPreviewCacheSeam.hpp"
+#include "Services/BrowserTabFaviconFileName.hpp"
 #include "DemoDesktopStartup.hpp"
 
 #include "Foundation/NotificationCenter.hpp"
@@ -55,7 +56,7 @@ TEST_F(TabPreviewCacheStartup, TheStartedProgramKeepsOrdinaryFaviconsInItsCacheF
     EXPECT_EQ(found.value(secret), icon);
 
     const QString ordinaryBase =
-        BrowserTabPreviewCache::diskBaseName(BrowserTabPreviewCache::faviconIdentity(ordinary));
+        browserTabFaviconDiskBaseName(BrowserTabPreviewCache::faviconIdentity(ordinary));
     const QStringList written = QDir(folder).entryList(QDir::Files | QDir::Hidden);
     ASSERT_EQ(written.size(), 2);
     for (const QString& name : written)

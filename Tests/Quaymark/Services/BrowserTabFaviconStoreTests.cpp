@@ -1,3 +1,4 @@
+#include "Services/BrowserTabFaviconFileName.hpp"
 #include "Services/BrowserTabPreviewCache.hpp"
 
 #include <gtest/gtest.h>
@@ -63,7 +64,7 @@ protected:
     QString recordPath(const BrowserTabFaviconKey& key) const
     {
         return favicons() + QLatin1Char('/') +
-               BrowserTabPreviewCache::diskBaseName(BrowserTabPreviewCache::faviconIdentity(key)) +
+               browserTabFaviconDiskBaseName(BrowserTabPreviewCache::faviconIdentity(key)) +
                QStringLiteral(".json");
     }
 };
@@ -193,7 +194,7 @@ TEST_F(BrowserTabFaviconStoreTest, IndexLoadKeepsTheLaterOfTwoRecordsAndDropsFor
     recordFile.open(QIODevice::ReadOnly);
     QJsonObject later = QJsonDocument::fromJson(recordFile.readAll()).object();
     recordFile.close();
-    const QString secondImage = BrowserTabPreviewCache::diskBaseName(BrowserTabPreviewCache::faviconIdentity(key)) +
+    const QString secondImage = browserTabFaviconDiskBaseName(BrowserTabPreviewCache::faviconIdentity(key)) +
                                 QStringLiteral("-AAAAAAAA-BBBB-CCCC-DDDD-EEEEEEEEEEEE.favicon");
     QFile image(favicons() + QLatin1Char('/') + secondImage);
     image.open(QIODevice::WriteOnly);
@@ -237,7 +238,7 @@ TEST_F(BrowserTabFaviconStoreTest, MemoryDropsTheOldestIconsAndReadsThemBackFrom
     // A's image changes on disk behind the cache: a read from disk shows it.
     const QStringList images = faviconFiles(QStringLiteral(".favicon"));
     for (const QString& name : images) {
-        if (name.startsWith(BrowserTabPreviewCache::diskBaseName(BrowserTabPreviewCache::faviconIdentity(keyA)))) {
+        if (name.startsWith(browserTabFaviconDiskBaseName(BrowserTabPreviewCache::faviconIdentity(keyA)))) {
             QFile file(favicons() + QLatin1Char('/') + name);
             file.open(QIODevice::WriteOnly | QIODevice::Truncate);
             file.write(faviconStorePng(qRgb(9, 9, 9)));
@@ -245,6 +246,77 @@ TEST_F(BrowserTabFaviconStoreTest, MemoryDropsTheOldestIconsAndReadsThemBackFrom
     }
     EXPECT_EQ(cache->favicon(keyA), faviconStorePng(qRgb(9, 9, 9)));
     EXPECT_EQ(cache->favicon(keyB), b);
+}
+
+TEST_F(BrowserTabFaviconStoreTest, AnAddressOfThreeHundredCharactersIsStoredUnderAShortName)
+{
+    const QString url = QStringLiteral("https://long.example/") + QString(279, QLatin1Char('a'));
+    ASSERT_EQ(url.size(), 300);
+    const BrowserTabFaviconKey key = faviconStoreKey(url);
+    const QByteArray icon = faviconStorePng(qRgb(40, 50, 60));
+    {
+        auto cache = makeCache();
+        cache->storeFavicon(icon, key, BrowserTabFaviconSource::network, QStringLiteral("Long"));
+        EXPECT_EQ(cache->favicon(key), icon);
+    }
+    const QStringList names = faviconFiles(QStringLiteral(".json")) + faviconFiles(QStringLiteral(".favicon"));
+    ASSERT_EQ(names.size(), 2);
+    for (const QString& name : names)
+        EXPECT_LE(QFile::encodeName(name).size(), 255) << qPrintable(name);
+    EXPECT_TRUE(QFile::exists(recordPath(key)));
+    // A new process finds it on disk, by its address and by its title.
+    auto later = makeCache();
+    EXPECT_EQ(later->favicon(key), icon);
+    EXPECT_EQ(later->favicons(faviconStoreChrome, {QStringLiteral("Long")}).value(QStringLiteral("Long")), icon);
+}
+
+TEST_F(BrowserTabFaviconStoreTest, AnIconTheFolderRefusesStaysInMemory)
+{
+    // A file where the favicon folder should be: nothing can be written under it.
+    ASSERT_TRUE(QDir().mkpath(folder()));
+    QFile blocker(favicons());
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    auto cache = makeCache();
+    const BrowserTabFaviconKey key = faviconStoreKey(QStringLiteral("https://refused.example/page"));
+    const QByteArray icon = faviconStorePng(qRgb(70, 80, 90));
+    cache->storeFavicon(icon, key, BrowserTabFaviconSource::network, QStringLiteral("Refused"));
+    EXPECT_EQ(cache->favicon(key), icon);
+    EXPECT_EQ(announced, QStringList{faviconStoreChrome});
+    EXPECT_TRUE(QFileInfo(favicons()).isFile());
+}
+
+TEST_F(BrowserTabFaviconStoreTest, RecordsUnderTheOldBase64NameAreReadAndRenamed)
+{
+    const BrowserTabFaviconKey key = faviconStoreKey(QStringLiteral("https://old.example/"));
+    const QByteArray icon = faviconStorePng(qRgb(5, 6, 7));
+    {
+        auto cache = makeCache();
+        cache->storeFavicon(icon, key, BrowserTabFaviconSource::network, QStringLiteral("Old"));
+    }
+    // As an earlier version named them: the record and the image under the base64 of the identity.
+    const QString identity = BrowserTabPreviewCache::faviconIdentity(key);
+    const QString oldBase = BrowserTabPreviewCache::diskBaseName(identity);
+    const QString oldImage = oldBase + QStringLiteral("-AAAAAAAA-BBBB-CCCC-DDDD-EEEEEEEEEEEE.favicon");
+    QFile recordFile(recordPath(key));
+    ASSERT_TRUE(recordFile.open(QIODevice::ReadOnly));
+    QJsonObject record = QJsonDocument::fromJson(recordFile.readAll()).object();
+    recordFile.close();
+    ASSERT_TRUE(QFile::rename(favicons() + QLatin1Char('/') + record.value(QStringLiteral("imageFileName")).toString(),
+                              favicons() + QLatin1Char('/') + oldImage));
+    record.insert(QStringLiteral("imageFileName"), oldImage);
+    ASSERT_TRUE(QFile::remove(recordPath(key)));
+    QFile oldRecord(favicons() + QLatin1Char('/') + oldBase + QStringLiteral(".json"));
+    ASSERT_TRUE(oldRecord.open(QIODevice::WriteOnly));
+    oldRecord.write(QJsonDocument(record).toJson());
+    oldRecord.close();
+
+    auto cache = makeCache();
+    EXPECT_EQ(cache->favicon(key), icon);
+    EXPECT_EQ(faviconFiles(QStringLiteral(".json")),
+              QStringList{browserTabFaviconDiskBaseName(identity) + QStringLiteral(".json")});
+    EXPECT_EQ(faviconFiles(QStringLiteral(".favicon")), QStringList{oldImage});
+    EXPECT_EQ(makeCache()->favicon(key), icon);
 }
 
 } // namespace

@@ -7,6 +7,8 @@
 #include <QBuffer>
 #include <QElapsedTimer>
 #include <QImage>
+#include <QNetworkProxy>
+#include <QNetworkRequest>
 #include <QRandomGenerator>
 
 #include <atomic>
@@ -604,4 +606,118 @@ TEST_F(RemoteFaviconLoading, TheDefaultPolicyRefusesTheLoopbackServer)
     server.route(port, "/favicon.ico", Response{200, red, {}, {}, false});
     EXPECT_TRUE(fetch({site(), QStringLiteral("http://localhost:%1/").arg(port)}).isEmpty());
     EXPECT_TRUE(server.requests().isEmpty());
+}
+
+// ---- The connection goes to the address that was checked ---------------------------------------
+
+namespace {
+
+// The loopback address 127.0.0.2 stands for a public one: the policy allows it and nothing else.
+const QHostAddress remoteFaviconCheckedAddress(QStringLiteral("127.0.0.2"));
+
+class RemoteFaviconPinning : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        // The same port on two addresses: the checked one and the one a second lookup would give.
+        for (int attempt = 0; attempt < 20 && !otherPort; ++attempt) {
+            port = checked.listen(remoteFaviconCheckedAddress);
+            ASSERT_NE(port, 0) << "127.0.0.2 must be reachable on the loopback interface";
+            otherPort = other.listen(QHostAddress(QHostAddress::LocalHost), port);
+        }
+        ASSERT_EQ(otherPort, port);
+        RemoteFaviconLoader::Options options;
+        options.networkAccessAllowed = [] { return true; };
+        options.clock = &clock;
+        options.limits.passWait = Duration(4000);
+        options.addressAllowed = [this](const QHostAddress& address, quint16 target) {
+            return address == remoteFaviconCheckedAddress && target == port;
+        };
+        // Every name the site uses resolves to the checked address while the loader checks it.
+        options.resolveHost = [this](const QString& host) {
+            lookups.fetch_add(1);
+            return host == QLatin1String("localhost") || host == QLatin1String("icons.example")
+                       ? QList<QHostAddress>{remoteFaviconCheckedAddress}
+                       : QList<QHostAddress>{};
+        };
+        loader = std::make_shared<RemoteFaviconLoader>(std::move(options));
+    }
+    void TearDown() override { QNetworkProxy::setApplicationProxy(QNetworkProxy(QNetworkProxy::DefaultProxy)); }
+
+    QHash<QString, QByteArray> fetch(const QStringList& urls)
+    {
+        return std::async(std::launch::async, [&] { return loader->remoteFaviconDataByURL(urls, true, false); }).get();
+    }
+
+    LocalHttpServer checked; // 127.0.0.2
+    LocalHttpServer other;   // 127.0.0.1, where the name resolves when asked again
+    quint16 port = 0;
+    quint16 otherPort = 0;
+    std::atomic<int> lookups{0};
+    ManualClock clock;
+    std::shared_ptr<RemoteFaviconLoader> loader;
+    const QByteArray green = remoteFaviconPNG(qRgb(0, 200, 0));
+    const QByteArray grey = remoteFaviconPNG(qRgb(90, 90, 90));
+};
+
+} // namespace
+
+TEST_F(RemoteFaviconPinning, ARebindingNameStillReachesOnlyTheCheckedAddress)
+{
+    // "localhost" resolves to 127.0.0.1 when the network stack asks for itself.
+    checked.route(port, "/favicon.ico", remoteFaviconRedirect("/icons/site.png"));
+    checked.route(port, "/icons/site.png", Response{200, green, {}, {}, false});
+    other.route(port, "/favicon.ico", Response{200, grey, {}, {}, false});
+    other.route(port, "/icons/site.png", Response{200, grey, {}, {}, false});
+    const QString page = QStringLiteral("http://localhost:%1/page").arg(port);
+
+    EXPECT_EQ(fetch({page}).value(page), green);
+    EXPECT_EQ(other.requests().size(), 0) << "nothing reached the address of a second lookup";
+    const QList<LocalHttpServer::Request> requests = checked.requests();
+    ASSERT_EQ(requests.size(), 2) << "the icon and its redirect, both at the checked address";
+    for (const LocalHttpServer::Request& request : requests)
+        EXPECT_EQ(request.headers.value("host"), QStringLiteral("localhost:%1").arg(port).toLatin1());
+    EXPECT_EQ(lookups.load(), 1) << "one check for the name and port, reused by the redirect";
+}
+
+TEST_F(RemoteFaviconPinning, AnApplicationProxyIsNeverUsed)
+{
+    LocalHttpServer proxy;
+    const quint16 proxyPort = proxy.listen();
+    ASSERT_NE(proxyPort, 0);
+    proxy.route(proxyPort, QStringLiteral("http://icons.example:%1/favicon.ico").arg(port).toLatin1(),
+                Response{200, grey, {}, {}, false});
+    QNetworkProxy::setApplicationProxy(
+        QNetworkProxy(QNetworkProxy::HttpProxy, QStringLiteral("127.0.0.1"), proxyPort));
+    checked.route(port, "/favicon.ico", Response{200, green, {}, {}, false});
+    const QString page = QStringLiteral("http://icons.example:%1/").arg(port);
+
+    EXPECT_EQ(fetch({page}).value(page), green);
+    EXPECT_EQ(proxy.requests().size(), 0);
+    EXPECT_EQ(checked.count(port, "/favicon.ico"), 1);
+}
+
+TEST(RemoteFaviconPinnedRequest, NamesTheHostAndConnectsToTheAddress)
+{
+    const struct {
+        const char* url;
+        const char* address;
+        const char* connectURL;
+        const char* hostHeader;
+    } cases[] = {
+        {"https://Icons.Example/favicon.ico", "203.0.113.7", "https://203.0.113.7/favicon.ico", "icons.example"},
+        {"http://icons.example:8080/a?b=1", "203.0.113.7", "http://203.0.113.7:8080/a?b=1", "icons.example:8080"},
+        {"https://icons.example/x", "2001:db8::5", "https://[2001:db8::5]/x", "icons.example"},
+        {"http://[2001:db8::9]:81/", "2001:db8::9", "http://[2001:db8::9]:81/", "[2001:db8::9]:81"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.url);
+        const QUrl url(QString::fromLatin1(c.url));
+        const QNetworkRequest request = RemoteFaviconLoader::pinnedRequest(url, QHostAddress(QString::fromLatin1(c.address)));
+        EXPECT_EQ(request.url().toString(), QString::fromLatin1(c.connectURL));
+        EXPECT_EQ(request.rawHeader("Host"), QByteArray(c.hostHeader));
+        // The name the TLS server is asked for and its certificate is checked against.
+        EXPECT_EQ(request.peerVerifyName(), url.host());
+        EXPECT_FALSE(request.attribute(QNetworkRequest::Http2AllowedAttribute, true).toBool());
+    }
 }

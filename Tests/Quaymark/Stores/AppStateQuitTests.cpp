@@ -6,6 +6,7 @@
 #include "Services/PermissionFlowCoordinator.hpp"
 #include "Services/RunningAppsService.hpp"
 #include "Services/WindowListService.hpp"
+#include "Platform/Workspace.hpp"
 #include "Simulated/SimulatedWorkspace.hpp"
 
 #include "../Services/SimulatedDesktopBuilder.hpp"
@@ -14,6 +15,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QSet>
 
 // Quitting, force-quitting and relaunching on the simulated desktop: the force-quit offer after
 // the re-check, the tokens that keep older re-checks silent, the saved-state passes and the
@@ -68,10 +70,45 @@ std::shared_ptr<platform::SimulatedDesktop> quitDesktop()
     return desktop;
 }
 
+// The desktop's workspace, except that a force terminate of the chosen processes is taken and
+// then ignored, as by a process stuck in the kernel.
+class ForceQuitSurvivingWorkspace final : public platform::Workspace {
+public:
+    explicit ForceQuitSurvivingWorkspace(std::shared_ptr<platform::Workspace> inner) : m_inner(std::move(inner)) {}
+    QSet<qint32> survivors;
+
+    QList<platform::RunningApplication> runningApplications() const override { return m_inner->runningApplications(); }
+    std::optional<platform::RunningApplication> application(qint32 pid) const override { return m_inner->application(pid); }
+    std::optional<platform::RunningApplication> frontmostApplication() const override { return m_inner->frontmostApplication(); }
+    bool activate(qint32 pid, platform::ActivationOption options) override { return m_inner->activate(pid, options); }
+    bool hide(qint32 pid) override { return m_inner->hide(pid); }
+    bool unhide(qint32 pid) override { return m_inner->unhide(pid); }
+    bool terminate(qint32 pid) override { return m_inner->terminate(pid); }
+    bool forceTerminate(qint32 pid) override { return survivors.contains(pid) || m_inner->forceTerminate(pid); }
+    std::optional<QString> applicationPath(const QString& bundleIdentifier) const override
+    {
+        return m_inner->applicationPath(bundleIdentifier);
+    }
+    QCoro::Task<std::expected<platform::RunningApplication, platform::WorkspaceError>>
+    openApplication(QString bundlePath, platform::OpenConfiguration configuration) override
+    {
+        return m_inner->openApplication(std::move(bundlePath), std::move(configuration));
+    }
+    QCoro::Task<std::expected<void, platform::WorkspaceError>> openUrl(QUrl url, QString applicationPath) override
+    {
+        return m_inner->openUrl(std::move(url), std::move(applicationPath));
+    }
+    QImage icon(const QString& path) const override { return m_inner->icon(path); }
+
+private:
+    std::shared_ptr<platform::Workspace> m_inner;
+};
+
 struct QuitFixture : ::testing::Test {
     Harness h{quitDesktop()};
     FullDiskAccessSnapshotStore fullDiskAccess;
     std::shared_ptr<PermissionFlowCoordinator> flow;
+    std::shared_ptr<ForceQuitSurvivingWorkspace> surviving; // what the running-apps service ends processes through
     QStringList blockedFeatures;
 
     QString savedStateRoot() const { return h.folder.filePath(QStringLiteral("Saved Application State")); }
@@ -89,7 +126,8 @@ struct QuitFixture : ::testing::Test {
             // The saved-state folder of the test's own.
             auto windows = std::make_shared<WindowListService>(WindowListService::Dependencies{
                 served.windowServer, served.workspace, env.accessibilityService, &h.scheduler.clock()});
-            RunningAppsService::Dependencies running{served.workspace, windows, AppState::ownBundleIdentifier(),
+            surviving = std::make_shared<ForceQuitSurvivingWorkspace>(served.workspace);
+            RunningAppsService::Dependencies running{surviving, windows, AppState::ownBundleIdentifier(),
                                                      env.accessibilityService, h.runtime.get()};
             running.newWindowCommand = std::make_shared<NewWindowCommandService>(NewWindowCommandService::Dependencies{
                 served.accessibility, served.workspace, served.keyEvents, &h.scheduler.clock()});
@@ -205,6 +243,28 @@ TEST_F(QuitFixture, TheOfferedForceQuitEndsTheApplication)
     state().forceQuit(app);
     EXPECT_FALSE(offered(app));
     EXPECT_FALSE(runs(QStringLiteral("com.example.Stubborn")));
+}
+
+TEST_F(QuitFixture, AForceQuitTheProcessOutlivesIsRecordedUntilTheApplicationIsGone)
+{
+    surviving->survivors.insert(quitStubbornPID);
+    const RunningAppInfo app = entry(QStringLiteral("com.example.Stubborn"));
+    state().quit(app);
+    h.advance(AppState::quitRecheckDelay);
+    ASSERT_TRUE(offered(app));
+    state().forceQuit(app);
+    ASSERT_TRUE(runs(QStringLiteral("com.example.Stubborn")));
+    EXPECT_TRUE(offered(app)) << "the control offers Force Quit again";
+    EXPECT_TRUE(hasToken(app));
+    // A running-app refresh while it still runs keeps the request; once it is gone, it goes.
+    state().pruneForceQuitRequests(state().runningApps());
+    EXPECT_TRUE(offered(app));
+    ASSERT_TRUE(h.desktop->quit(quitStubbornPID, true));
+    RunningAppInfo gone = app;
+    gone.isRunning = false;
+    state().pruneForceQuitRequests({gone});
+    EXPECT_FALSE(offered(app));
+    EXPECT_FALSE(hasToken(app));
 }
 
 TEST_F(QuitFixture, QuittingForgetsTheCountdownButNotForAnApplicationThatIsNotRunning)

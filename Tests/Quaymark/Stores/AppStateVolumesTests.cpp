@@ -1,5 +1,6 @@
 #include "AppStateTestSupport.hpp"
 
+#include "Platform/VolumeEjectCommand.hpp"
 #include "Platform/Volumes.hpp"
 #include "Simulated/SimulatedVolumes.hpp"
 
@@ -9,9 +10,15 @@
 
 #include <QMessageBox>
 #include <QPixmap>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QThread>
 #include <QThreadPool>
 
+#include <cerrno>
 #include <condition_variable>
+#include <signal.h>
 #include <mutex>
 
 using namespace appstatetest;
@@ -374,6 +381,96 @@ TEST(AppStateEjectTimeout, AnEjectThatNeverAnswersCountsAsFailedAfterItsTimeOut)
     QCoreApplication::processEvents();
     EXPECT_EQ(answers, 1);
     EXPECT_TRUE(state.mountedVolumes().first().isMounted());
+}
+
+// Volumes that name a child process for their eject which never ends, as a disk that does not
+// answer. Their in-process eject blocks until released, so a caller that held a thread for it
+// would keep that thread.
+class NeverEndingEjectVolumes final : public platform::Volumes, public platform::EjectCommandSource {
+public:
+    explicit NeverEndingEjectVolumes(QString pidFile) : m_pidFile(std::move(pidFile)) {}
+    ~NeverEndingEjectVolumes() override { release(); }
+    QList<platform::MountedVolume> mountedVolumes() const override { return {}; }
+    std::shared_ptr<platform::DiskSession> openDiskSession() override { return nullptr; }
+    std::optional<platform::EjectCommand> ejectCommand(const QString& path) const override
+    {
+        // Writes its process id, then waits far beyond any time-out.
+        return platform::EjectCommand{QStringLiteral("/bin/sh"),
+                                      {QStringLiteral("-c"), QStringLiteral("echo $$ > \"$1\"; exec sleep 600"),
+                                       QStringLiteral("eject"), m_pidFile, path}};
+    }
+    platform::EjectOutcome eject(const QString&) override
+    {
+        std::unique_lock lock(m_mutex);
+        m_released.wait(lock, [this] { return m_release; });
+        return {true, {}};
+    }
+    void release()
+    {
+        const std::lock_guard lock(m_mutex);
+        m_release = true;
+        m_released.notify_all();
+    }
+
+private:
+    QString m_pidFile;
+    std::mutex m_mutex;
+    std::condition_variable m_released;
+    bool m_release = false;
+};
+
+bool ejectTestWaitFor(const std::function<bool()>& condition)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!condition()) {
+        if (timer.elapsed() > 30'000)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(10);
+    }
+    return true;
+}
+
+TEST(AppStateEjectTimeout, AnEjectProcessThatNeverAnswersIsKilledAtItsTimeOutAndHoldsNoThread)
+{
+    QTemporaryDir folder;
+    const QString pidFile = folder.filePath(QStringLiteral("eject.pid"));
+    Harness h;
+    auto stuck = std::make_shared<NeverEndingEjectVolumes>(pidFile);
+    h.beforeCreate = [&](AppState::Environment& env) { env.volumes = stuck; };
+    AppState& state = h.create();
+    const MountedVolumeInfo usb = volume("usb", true);
+    state.applyMountedVolumes({usb});
+
+    int answers = 0;
+    std::optional<MountedVolumeService::EjectResult> answer;
+    state.eject(usb, [&](MountedVolumeService::EjectResult r) {
+        ++answers;
+        answer = r;
+    });
+    qint64 pid = 0;
+    const bool started = ejectTestWaitFor([&] {
+        QFile file(pidFile);
+        return file.open(QIODevice::ReadOnly) && (pid = file.readAll().trimmed().toLongLong()) > 0;
+    });
+    EXPECT_TRUE(started) << "the eject runs as its own process";
+    EXPECT_EQ(QThreadPool::globalInstance()->activeThreadCount(), 0) << "no thread waits for the disk";
+    EXPECT_EQ(answers, 0);
+
+    h.scheduler.advance(AppState::volumeCommandTimeout);
+    ASSERT_EQ(answers, 1);
+    EXPECT_FALSE(answer->didEject);
+    EXPECT_TRUE(state.mountedVolumes().first().isMounted());
+    if (started) {
+        EXPECT_TRUE(ejectTestWaitFor([&] { return ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH; }))
+            << "the process is killed and reaped at the time-out";
+    }
+    // Its end after the kill answers nothing more.
+    QCoreApplication::processEvents();
+    EXPECT_EQ(answers, 1);
+    stuck->release();
+    QThreadPool::globalInstance()->waitForDone();
 }
 
 } // namespace volumes_test
