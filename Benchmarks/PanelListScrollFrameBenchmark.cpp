@@ -15,11 +15,13 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QPixmap>
 #include <QScrollArea>
 #include <QGraphicsEffect>
 #include <QScrollBar>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QVBoxLayout>
 
 using namespace quaymark;
@@ -82,14 +84,30 @@ void BM_PanelListScrollFrame(benchmark::State& state)
     auto* panel = new PanelView(&running, false, &window);
     column->addWidget(panel);
     window.show();
-    // Every row built (the list grows by one application a frame).
-    for (int i = 0; i < 200; ++i)
-        QApplication::processEvents();
     QScrollArea* scroll = panel->listSection();
+    QScrollBar* bar = scroll->verticalScrollBar();
+    RunningAppsVerticalList* list = panel->verticalListView()->verticalList();
+    // Every row built: the list grows by one application a frame, on the scheduler's timers, so
+    // the loop waits for them rather than spinning through the events already queued.
+    QTimer wake; // the wait below returns at least this often
+    wake.start(20);
+    QElapsedTimer waited;
+    waited.start();
+    qsizetype built = -1;
+    int settledFrames = 0;
+    while (settledFrames < 10 && waited.elapsed() < 30'000) {
+        QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        const qsizetype now = list->rowIDs().size();
+        settledFrames = now == built && bar->maximum() > 0 ? settledFrames + 1 : 0;
+        built = now;
+    }
+    if (bar->maximum() <= 0) {
+        state.SkipWithError("the list is no taller than its view: nothing scrolls");
+        return;
+    }
     if (state.range(0) == 2)
         scroll->graphicsEffect()->setEnabled(false); // for comparison: the list without its edge fade
-    QScrollBar* bar = scroll->verticalScrollBar();
-    const int rows = int(panel->verticalListView()->verticalList()->rowIDs().size());
+    const int rows = int(list->rowIDs().size());
     int y = 0;
     int step = 7;
     for (auto _ : state) {

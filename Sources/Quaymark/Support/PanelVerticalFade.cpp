@@ -2,6 +2,8 @@
 
 #include <QBrush>
 #include <QGraphicsOpacityEffect>
+#include <QPaintEngine>
+#include <QPainter>
 
 #include <algorithm>
 #include <cmath>
@@ -30,6 +32,68 @@ void PanelVerticalFade::apply(QGraphicsOpacityEffect* effect, double viewHeight,
 {
     if (effect)
         effect->setOpacityMask(QBrush(mask(viewHeight, topHeight, bottomHeight)));
+}
+
+EdgeFadeEffect::EdgeFadeEffect(QObject* parent) : QGraphicsOpacityEffect(parent) {}
+
+std::optional<std::pair<int, int>> EdgeFadeEffect::opaqueRows(const QBrush& mask, int height)
+{
+    const QGradient* gradient = mask.gradient();
+    if (mask.style() != Qt::LinearGradientPattern || !gradient || height <= 0 ||
+        gradient->coordinateMode() != QGradient::ObjectMode || gradient->spread() != QGradient::PadSpread)
+        return std::nullopt;
+    const auto* linear = static_cast<const QLinearGradient*>(gradient);
+    // Vertical from the box's top to its bottom: a stop's position is a fraction of the height.
+    if (linear->start() != QPointF(0, 0) || linear->finalStop() != QPointF(0, 1))
+        return std::nullopt;
+    const QGradientStops stops = linear->stops();
+    // The longest run of neighbouring opaque stops.
+    double bestTop = 0, bestBottom = 0;
+    for (qsizetype i = 0; i < stops.size();) {
+        if (stops[i].second.alpha() != 255) {
+            ++i;
+            continue;
+        }
+        qsizetype j = i;
+        while (j + 1 < stops.size() && stops[j + 1].second.alpha() == 255)
+            ++j;
+        // A pad spread keeps the first and last colours beyond the ends.
+        const double top = i == 0 ? 0.0 : stops[i].first;
+        const double bottom = j == stops.size() - 1 ? 1.0 : stops[j].first;
+        if (bottom - top > bestBottom - bestTop) {
+            bestTop = top;
+            bestBottom = bottom;
+        }
+        i = j + 1;
+    }
+    const int top = int(std::ceil(bestTop * height));
+    const int bottom = int(std::floor(bestBottom * height));
+    if (bottom <= top)
+        return std::nullopt;
+    return std::pair(top, bottom);
+}
+
+void EdgeFadeEffect::draw(QPainter* painter)
+{
+    // The region being repainted, in the view's coordinates: the system clip the widget machinery
+    // sets around an effect's drawing (none when the view is rendered whole).
+    const QPaintEngine* engine = painter->paintEngine();
+    const QRegion deviceDirty = engine ? engine->systemClip() : QRegion();
+    if (!deviceDirty.isEmpty() && opacity() >= 1 && painter->deviceTransform().isAffine()) {
+        const QRect bounds = sourceBoundingRect(Qt::LogicalCoordinates).toAlignedRect();
+        const std::optional<std::pair<int, int>> rows = opaqueRows(opacityMask(), bounds.height());
+        if (rows) {
+            const QRect dirty = painter->deviceTransform().inverted().mapRect(QRectF(deviceDirty.boundingRect())).toAlignedRect();
+            const QRect opaque(bounds.left(), bounds.top() + rows->first, bounds.width(), rows->second - rows->first);
+            if (opaque.contains(dirty.intersected(bounds))) {
+                ++m_directDraws;
+                drawSource(painter);
+                return;
+            }
+        }
+    }
+    ++m_maskedDraws;
+    QGraphicsOpacityEffect::draw(painter);
 }
 
 } // namespace quaymark

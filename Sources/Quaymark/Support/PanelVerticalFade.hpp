@@ -1,8 +1,10 @@
 #pragma once
 
+#include <QGraphicsOpacityEffect>
 #include <QLinearGradient>
 
-class QGraphicsOpacityEffect;
+#include <optional>
+#include <utility>
 
 namespace quaymark {
 
@@ -14,5 +16,30 @@ namespace PanelVerticalFade {
 QLinearGradient mask(double viewHeight, double topHeight, double bottomHeight);
 void apply(QGraphicsOpacityEffect* effect, double viewHeight, double topHeight, double bottomHeight);
 } // namespace PanelVerticalFade
+
+// An opacity effect for views whose mask fades only their edges (a vertical gradient in the
+// bounding box's coordinates, opaque between the fades). A repaint that lies wholly inside the
+// opaque rows is drawn straight through, so a small animation in the middle of a long list
+// repaints only its own pixels; any other repaint goes through the masked picture of the whole
+// view, as QGraphicsOpacityEffect does. Main thread.
+class EdgeFadeEffect : public QGraphicsOpacityEffect {
+public:
+    explicit EdgeFadeEffect(QObject* parent = nullptr);
+
+    // The rows of a view `height` high that `mask` leaves fully visible, as [top, bottom) in whole
+    // pixels; none when the mask is not such a gradient or hides every row.
+    static std::optional<std::pair<int, int>> opaqueRows(const QBrush& mask, int height);
+
+    // How many draws went straight through and how many through the masked picture (for tests).
+    int directDraws() const { return m_directDraws; }
+    int maskedDraws() const { return m_maskedDraws; }
+
+protected:
+    void draw(QPainter* painter) override;
+
+private:
+    int m_directDraws = 0;
+    int m_maskedDraws = 0;
+};
 
 } // namespace quaymark

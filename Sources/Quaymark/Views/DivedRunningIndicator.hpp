@@ -14,7 +14,8 @@ class Scheduler;
 
 // The busy ring: a faint full track and an arc over 72 % of it that turns once every 1.6 s,
 // linearly and without end, on the injected scheduler. It turns while it is shown (whatever the
-// reduce-motion setting), stops when hidden and starts again from angle 0 when shown again; a
+// reduce-motion setting), one frame every kFrameInterval, each repainting only the ring's own
+// widget; it stops when hidden and starts again from angle 0 when shown again; a
 // restart while it turns keeps the angle. Main thread.
 class BusySpinnerView : public QWidget {
     Q_OBJECT
@@ -23,6 +24,8 @@ public:
     static constexpr double kArcLineWidth = 1.1;
     static constexpr double kArcEnd = 0.72; // of the ring, from its start
     static constexpr double kTurnSeconds = 1.6;
+    // About 16 frames a second: a ring this small needs no more to turn smoothly.
+    static constexpr Duration kFrameInterval = Duration(60);
 
     BusySpinnerView(Scheduler& scheduler, bool forcesDarkAppearance, QWidget* parent = nullptr);
     ~BusySpinnerView() override;

@@ -485,7 +485,8 @@ void PanelView::rebuildSections()
     m_scroll->setAutoFillBackground(false);
     m_scroll->viewport()->setAutoFillBackground(false);
     // The bottom edge always fades over 24 points, the top edge only while scrolled away from it.
-    m_listFade = new QGraphicsOpacityEffect(m_scroll);
+    // A spinner or a hover inside repaints only its own pixels, not the whole list.
+    m_listFade = new EdgeFadeEffect(m_scroll);
     m_listFade->setOpacity(1);
     m_scroll->setGraphicsEffect(m_listFade);
     m_scroll->installEventFilter(this);

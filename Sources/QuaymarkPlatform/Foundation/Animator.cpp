@@ -63,7 +63,7 @@ Animator::Generation Animator::animate(double target, AnimationTiming timing, Fr
     if (m_running->frame)
         m_running->frame(m_value);
     if (m_running && m_running->generation == generation)
-        m_timer = m_scheduler.every(kFrameInterval, nullptr, [this] { step(); });
+        m_timer = m_scheduler.every(m_frameInterval, nullptr, [this] { step(); });
     return generation;
 }
 

@@ -62,6 +62,11 @@ public:
     // Ends the running animation where it is, without its completion.
     void stop();
 
+    // The time between frames of the animations started from now on (kFrameInterval by default);
+    // a slow, small motion such as a spinner needs far fewer frames than the screen shows.
+    void setFrameInterval(Duration interval) { m_frameInterval = interval > Duration(0) ? interval : kFrameInterval; }
+    Duration frameInterval() const { return m_frameInterval; }
+
     bool isAnimating() const { return m_running.has_value(); }
     double value() const { return m_value; }
     std::optional<double> target() const;
@@ -90,6 +95,7 @@ private:
     double m_value = 0;
     Generation m_generation = 0;
     quint64 m_timer = 0;
+    Duration m_frameInterval = kFrameInterval;
 };
 
 } // namespace quaymark

@@ -1,0 +1,160 @@
+#include "Quaymark/App/DemoDesktopStartup.hpp"
+#include "Quaymark/Services/EventLoopWait.hpp"
+
+#include "Persistence/QuaymarkRuntimeStore.hpp"
+#include "Platform/InProcessHotKeys.hpp"
+#include "Services/MainPanelServices.hpp"
+#include "Services/PanelController.hpp"
+#include "Views/DivedRunningIndicator.hpp"
+#include "Views/PanelListNavigator.hpp"
+#include "Views/PanelView.hpp"
+
+#include <QApplication>
+#include <QPaintEvent>
+#include <QScrollArea>
+#include <QThreadPool>
+
+// The started program on the demo desktop, its panel shown with a running Dived thread: while
+// nothing but the thread's spinner moves, the window repaints only the spinner's pixels, at a
+// spinner's pace; with the panel hidden nothing is painted at all.
+
+namespace quaymark {
+namespace {
+
+using namespace std::chrono_literals;
+
+// Every paint event a window's widgets receive, as the part of the window it covers.
+class WindowPaintRecorder : public QObject {
+public:
+    struct Paint {
+        QString widget;
+        QRect rect;
+    };
+    explicit WindowPaintRecorder(QWidget* window) : m_window(window) { qApp->installEventFilter(this); }
+    ~WindowPaintRecorder() override { qApp->removeEventFilter(this); }
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint && watched->isWidgetType()) {
+            auto* widget = static_cast<QWidget*>(watched);
+            if (widget->window() == m_window) {
+                const QRect rect = static_cast<QPaintEvent*>(event)->rect();
+                paints.append({QString::fromLatin1(widget->metaObject()->className()) + QLatin1Char(' ') + widget->objectName(),
+                               rect.translated(widget->mapTo(m_window, QPoint(0, 0)))});
+            }
+        }
+        return false;
+    }
+    QList<Paint> paints;
+
+private:
+    QWidget* m_window;
+};
+
+class IdleRepaintStartup : public DemoDesktopStartup {
+protected:
+    void SetUp() override
+    {
+        QuaymarkRuntimeStore::shared().set(PanelListNavigator::appMode, PanelListNavigator::modeKey);
+        ASSERT_NO_FATAL_FAILURE(loadDemoDesktop());
+        desktop->setScheduler(&scheduler);
+        platform.hotKeys = std::make_shared<platform::InProcessHotKeys>();
+        startDelegate();
+        ASSERT_TRUE(delegate->didStart());
+        PanelController& panel = delegate->mainPanel()->panel();
+        if (!panel.isShown())
+            panel.toggleFromKeyboardShortcut();
+        ASSERT_TRUE(runUntil([&] { return panel.isShown(); }));
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (auto* found = top->findChild<PanelView*>())
+                view = found;
+        ASSERT_NE(view, nullptr);
+    }
+    void TearDown() override
+    {
+        QThreadPool::globalInstance()->waitForDone();
+        DemoDesktopStartup::TearDown();
+        QuaymarkRuntimeStore::shared().removeValue(PanelListNavigator::modeKey);
+    }
+
+    bool runUntil(const std::function<bool()>& done, Duration step = 100ms)
+    {
+        return waitUntil(
+            [&] {
+                scheduler.advance(step);
+                return done();
+            },
+            30000);
+    }
+    // Moves the program's time on in small steps, handling the events of each.
+    void runFor(Duration span, Duration step = 5ms)
+    {
+        for (Duration passed{0}; passed < span; passed += step) {
+            scheduler.advance(step);
+            QCoreApplication::processEvents();
+        }
+    }
+    BusySpinnerView* turningSpinner() const
+    {
+        for (BusySpinnerView* spinner : view->findChildren<BusySpinnerView*>())
+            if (spinner->isVisible() && spinner->isAnimating())
+                return spinner;
+        return nullptr;
+    }
+
+    PanelView* view = nullptr;
+};
+
+TEST_F(IdleRepaintStartup, ARunningThreadsSpinnerRepaintsOnlyItsOwnPixelsAtASpinnersPace)
+{
+    BusySpinnerView* spinner = nullptr;
+    ASSERT_TRUE(runUntil([&] { return (spinner = turningSpinner()) != nullptr; }, 200ms));
+    // In the middle of the list's view, away from its faded edges.
+    QScrollArea* list = view->listSection();
+    list->ensureWidgetVisible(spinner, 0, 60);
+    runFor(3s, 20ms);
+    ASSERT_EQ(turningSpinner(), spinner);
+    QWidget* window = spinner->window();
+    const QRect spinnerRect(spinner->mapTo(window, QPoint(0, 0)), spinner->size());
+    const QRect listRect(list->viewport()->mapTo(window, QPoint(0, 0)), list->viewport()->size());
+    ASSERT_TRUE(listRect.adjusted(0, 30, 0, -30).contains(spinnerRect));
+
+    WindowPaintRecorder recorder(window);
+    runFor(2s);
+    int spinnerFrames = 0;
+    QStringList elsewhere;
+    for (const WindowPaintRecorder::Paint& paint : recorder.paints) {
+        if (paint.widget.startsWith(QLatin1String("quaymark::BusySpinnerView")))
+            ++spinnerFrames;
+        if (!spinnerRect.contains(paint.rect) && elsewhere.size() < 8)
+            elsewhere.append(QStringLiteral("%1 (%2,%3 %4x%5)")
+                                 .arg(paint.widget)
+                                 .arg(paint.rect.x())
+                                 .arg(paint.rect.y())
+                                 .arg(paint.rect.width())
+                                 .arg(paint.rect.height()));
+    }
+    EXPECT_TRUE(elsewhere.isEmpty()) << "painted beyond the spinner " << qPrintable(elsewhere.join(QStringLiteral(", ")));
+    // 12 to 20 frames a second over the two seconds.
+    EXPECT_GE(spinnerFrames, 24);
+    EXPECT_LE(spinnerFrames, 40);
+}
+
+TEST_F(IdleRepaintStartup, TheHiddenPanelPaintsNothingAndItsSpinnerStops)
+{
+    BusySpinnerView* spinner = nullptr;
+    ASSERT_TRUE(runUntil([&] { return (spinner = turningSpinner()) != nullptr; }, 200ms));
+    QWidget* window = spinner->window();
+    PanelController& panel = delegate->mainPanel()->panel();
+    panel.toggleFromKeyboardShortcut();
+    ASSERT_TRUE(runUntil([&] { return !panel.isShown() && !window->isVisible(); }));
+    runFor(1s, 20ms);
+    EXPECT_FALSE(spinner->isAnimating());
+
+    WindowPaintRecorder recorder(window);
+    runFor(3s, 10ms);
+    EXPECT_TRUE(recorder.paints.isEmpty()) << recorder.paints.size() << " paints, the first of "
+                                           << qPrintable(recorder.paints.value(0).widget);
+}
+
+} // namespace
+} // namespace quaymark
