@@ -26,7 +26,7 @@ BusySpinnerView::BusySpinnerView(Scheduler& scheduler, bool forcesDarkAppearance
 {
     setAttribute(Qt::WA_TranslucentBackground);
     setAttribute(Qt::WA_TransparentForMouseEvents);
-    connect(&QuaymarkAppearance::shared(), &QuaymarkAppearance::changed, this, qOverload<>(&QWidget::update));
+    QuaymarkThemeBinding::repaintOnChange(this);
 }
 
 BusySpinnerView::~BusySpinnerView() = default;
