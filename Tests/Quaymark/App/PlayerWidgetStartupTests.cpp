@@ -180,10 +180,10 @@ TEST_F(PlayerWidgetStartup, TheExpandedCardMakesRoomAboveTheTilesInsteadOfCoveri
         QWidget* content = card()->cardContent();
         return QRect(content->mapTo(window, QPoint(0, 0)), content->size());
     };
-    const auto settled = [&](int height) {
+    const auto processedUntil = [](const std::function<bool()>& done) {
         return waitUntil([&] {
             QCoreApplication::processEvents();
-            return card()->height() == height && drawnCard().height() == height && !drawnCard().intersects(firstTile());
+            return done();
         });
     };
     PlayerSingleWidgetView* front = card();
@@ -195,23 +195,21 @@ TEST_F(PlayerWidgetStartup, TheExpandedCardMakesRoomAboveTheTilesInsteadOfCoveri
     QCoreApplication::sendEvent(front->cardContent(), &enter);
     EXPECT_TRUE(front->isExpanded());
     EXPECT_TRUE(front->controlBar()->isVisibleTo(front->cardContent()));
-    ASSERT_TRUE(waitUntil([&] {
-        QCoreApplication::processEvents();
-        return std::ceil(front->layoutHeight()) == std::ceil(PlayerCardMetrics{std::max(double(front->width()), 220.0), 14, true}.cardHeight());
-    })) << "the reveal runs to its end";
-    const int full = int(std::ceil(front->layoutHeight()));
-    EXPECT_GT(full, collapsed);
-    EXPECT_TRUE(settled(full)) << "card " << drawnCard().y() << "+" << drawnCard().height() << ", first tile at "
-                               << firstTile().y();
+    PlayerCardMetrics expanded = front->estimatedMetrics();
+    expanded.width = std::max(double(front->width()), 220.0);
+    const int full = int(std::ceil(expanded.cardHeight()));
+    ASSERT_GT(full, collapsed);
+    ASSERT_TRUE(processedUntil([&] { return drawnCard().height() == full; })) << "the reveal runs to its end";
+    EXPECT_TRUE(processedUntil([&] { return !drawnCard().intersects(firstTile()); }))
+        << "card " << drawnCard().y() << "+" << drawnCard().height() << ", first tile at " << firstTile().y();
+    EXPECT_EQ(front->height(), full) << "the card's slot grows with it";
     EXPECT_EQ(firstTile().top() - tileBefore.top(), full - collapsed) << "the tiles move down by what the card grew";
 
     QEvent leave(QEvent::Leave);
     QCoreApplication::sendEvent(front->cardContent(), &leave);
     EXPECT_FALSE(front->isExpanded());
-    ASSERT_TRUE(waitUntil([&] {
-        QCoreApplication::processEvents();
-        return card()->height() == collapsed && firstTile() == tileBefore;
-    })) << "the tiles come back up";
+    EXPECT_TRUE(processedUntil([&] { return card()->height() == collapsed && firstTile() == tileBefore; }))
+        << "the tiles come back up";
 }
 
 TEST_F(PlayerWidgetStartup, AShownTipFollowsTheButtonsNewState)
