@@ -375,6 +375,10 @@ bool QuaymarkTipAnchor::eventFilter(QObject* object, QEvent* event)
             break;
         case QEvent::ToolTip:
             return true; // never the platform's tooltip
+        case QEvent::Paint:
+            if (m_isShowing)
+                refreshShownText();
+            break;
         default:
             break;
         }
@@ -400,6 +404,28 @@ void QuaymarkTipAnchor::pointerLeft()
     if (m_isShowing) {
         m_isShowing = false;
         AppNameTooltipWindowService::shared().hide();
+    }
+}
+
+void QuaymarkTipAnchor::setTextProvider(std::function<QString()> provider)
+{
+    m_textProvider = std::move(provider);
+    if (m_isShowing)
+        refreshShownText();
+}
+
+void QuaymarkTipAnchor::refreshShownText()
+{
+    AppNameTooltipWindowService& service = AppNameTooltipWindowService::shared();
+    if (!m_view || !service.isVisible()) {
+        m_isShowing = false;
+        return;
+    }
+    if (m_textProvider() == service.visibleText())
+        return;
+    if (!showAnchoredTip(m_view, m_textProvider, m_view->rect())) {
+        m_isShowing = false;
+        service.hide();
     }
 }
 

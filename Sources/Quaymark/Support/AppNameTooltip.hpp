@@ -122,7 +122,9 @@ private:
 };
 
 // Gives a widget the tooltip: hover tracking that shows the bubble 0.35 s after the pointer enters
-// and hides it when the pointer leaves. It also swallows Qt's own tooltip events for the widget.
+// and hides it when the pointer leaves. A bubble on show follows the text when it changes (a new
+// provider, or a repaint of the view after its state changed). It also swallows Qt's own tooltip
+// events for the widget.
 class QuaymarkTipAnchor : public QObject {
     Q_OBJECT
 public:
@@ -131,7 +133,8 @@ public:
     explicit QuaymarkTipAnchor(QWidget* anchorView);
     ~QuaymarkTipAnchor() override;
 
-    void setTextProvider(std::function<QString()> provider) { m_textProvider = std::move(provider); }
+    // A tip on show takes the new text at once (or goes when it is empty).
+    void setTextProvider(std::function<QString()> provider);
     bool isShowing() const { return m_isShowing; }
     bool isPending() const { return m_pending.isPending(); }
 
@@ -145,6 +148,8 @@ private:
     void pointerEntered();
     void pointerLeft();
     void delayedShow();
+    // The tip on show follows its text as the view's state changes it.
+    void refreshShownText();
 
     QPointer<QWidget> m_view;
     std::function<QString()> m_textProvider = [] { return QString(); };

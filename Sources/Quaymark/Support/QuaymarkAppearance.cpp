@@ -5,6 +5,8 @@
 #include <QWidget>
 
 #include <mutex>
+#include <utility>
+#include <vector>
 
 namespace quaymark {
 
@@ -133,6 +135,72 @@ QPalette QuaymarkAppearance::palette(const QuaymarkColorEnvironment& environment
     return palette;
 }
 
+namespace QuaymarkThemeBinding {
+
+namespace {
+
+// The palette roles a widget holds from the theme; one per widget, a direct child of it.
+class ThemePaletteRoles final : public QObject {
+public:
+    explicit ThemePaletteRoles(QWidget* widget) : QObject(widget), m_widget(widget)
+    {
+        setObjectName(QStringLiteral("QuaymarkThemePaletteRoles"));
+        connect(&QuaymarkAppearance::shared(), &QuaymarkAppearance::changed, this, &ThemePaletteRoles::apply);
+    }
+
+    static ThemePaletteRoles* of(QWidget* widget)
+    {
+        auto* roles = widget->findChild<ThemePaletteRoles*>(QStringLiteral("QuaymarkThemePaletteRoles"),
+                                                             Qt::FindDirectChildrenOnly);
+        return roles ? roles : new ThemePaletteRoles(widget);
+    }
+
+    void set(QPalette::ColorRole role, const QuaymarkThemeColor& color)
+    {
+        const auto same = [role](const auto& entry) { return entry.first == role; };
+        std::erase_if(m_roles, same);
+        m_roles.emplace_back(role, color);
+        apply();
+    }
+
+private:
+    void apply()
+    {
+        const QuaymarkColorEnvironment environment = QuaymarkAppearance::currentEnvironment();
+        QPalette palette = m_widget->palette();
+        for (const auto& [role, color] : m_roles)
+            palette.setColor(role, color.resolve(environment));
+        m_widget->setPalette(palette);
+    }
+
+    QWidget* m_widget;
+    std::vector<std::pair<QPalette::ColorRole, QuaymarkThemeColor>> m_roles;
+};
+
+} // namespace
+
+void follow(QWidget* widget, std::function<void()> apply)
+{
+    if (!widget || !apply)
+        return;
+    apply();
+    QObject::connect(&QuaymarkAppearance::shared(), &QuaymarkAppearance::changed, widget, std::move(apply));
+}
+
+void setColor(QWidget* widget, QPalette::ColorRole role, const QuaymarkThemeColor& color)
+{
+    if (widget)
+        ThemePaletteRoles::of(widget)->set(role, color);
+}
+
+void repaintOnChange(QWidget* widget)
+{
+    if (widget)
+        QObject::connect(&QuaymarkAppearance::shared(), &QuaymarkAppearance::changed, widget, qOverload<>(&QWidget::update));
+}
+
+} // namespace QuaymarkThemeBinding
+
 namespace QuaymarkThemeTint {
 
 QPalette tinted(const QPalette& inherited, const QuaymarkColorEnvironment& environment)
@@ -155,10 +223,7 @@ static void apply(QWidget* widget)
 
 void attach(QWidget* widget)
 {
-    if (!widget)
-        return;
-    apply(widget);
-    QObject::connect(&QuaymarkAppearance::shared(), &QuaymarkAppearance::changed, widget, [widget] { apply(widget); });
+    QuaymarkThemeBinding::follow(widget, [widget] { apply(widget); });
 }
 
 } // namespace QuaymarkThemeTint

@@ -6,6 +6,8 @@
 #include <QObject>
 #include <QPalette>
 
+#include <functional>
+
 class QWidget;
 
 namespace quaymark {
@@ -51,6 +53,20 @@ private:
     QColor m_accent;
     bool m_paletteReplaced = false;
 };
+
+// How a widget keeps a theme colour it holds (a palette role, a tinted pixmap, a colour handed
+// to a child) current: the colour is applied now and again at every appearance change (theme,
+// the desktop's light or dark, contrast, accent). Views that resolve their colours while they
+// paint only need the repaint. Main thread; each binding lives as long as its widget.
+namespace QuaymarkThemeBinding {
+// Runs `apply` now and after every appearance change.
+void follow(QWidget* widget, std::function<void()> apply);
+// Sets `role` of the widget's own palette to `color` now and at every change; a later call for
+// the same role replaces the colour.
+void setColor(QWidget* widget, QPalette::ColorRole role, const QuaymarkThemeColor& color);
+// Repaints the widget at every change.
+void repaintOnChange(QWidget* widget);
+} // namespace QuaymarkThemeBinding
 
 // Sets the accent tint of a widget tree in dark mode; light mode keeps the inherited tint.
 namespace QuaymarkThemeTint {

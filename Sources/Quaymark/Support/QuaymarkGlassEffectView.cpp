@@ -71,7 +71,7 @@ QuaymarkGlassEffectView::QuaymarkGlassEffectView(QWidget* content, double corner
         content->setAttribute(Qt::WA_TranslucentBackground);
         layout->addWidget(content);
     }
-    connect(&QuaymarkAppearance::shared(), &QuaymarkAppearance::changed, this, qOverload<>(&QWidget::update));
+    QuaymarkThemeBinding::repaintOnChange(this);
 }
 
 void QuaymarkGlassEffectView::paintEvent(QPaintEvent*)

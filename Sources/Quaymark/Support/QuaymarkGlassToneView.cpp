@@ -12,7 +12,7 @@ QuaymarkGlassToneView::QuaymarkGlassToneView(QWidget* parent) : QWidget(parent)
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setAttribute(Qt::WA_TranslucentBackground);
     setFocusPolicy(Qt::NoFocus);
-    connect(&QuaymarkAppearance::shared(), &QuaymarkAppearance::changed, this, qOverload<>(&QWidget::update));
+    QuaymarkThemeBinding::repaintOnChange(this);
 }
 
 void QuaymarkGlassToneView::paintEvent(QPaintEvent*)

@@ -14,7 +14,7 @@ QuaymarkSymbolView::QuaymarkSymbolView(const QString& symbolName, double pointSi
 {
     setAttribute(Qt::WA_TranslucentBackground);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    connect(&QuaymarkAppearance::shared(), &QuaymarkAppearance::changed, this, qOverload<>(&QWidget::update));
+    QuaymarkThemeBinding::repaintOnChange(this);
 }
 
 void QuaymarkSymbolView::setSymbolName(const QString& name)

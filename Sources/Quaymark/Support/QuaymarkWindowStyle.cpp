@@ -299,7 +299,7 @@ QuaymarkStandardWindowBackground::QuaymarkStandardWindowBackground(QWidget* cont
     if (content)
         layout->addWidget(content);
     QuaymarkThemeTint::attach(this);
-    connect(&QuaymarkAppearance::shared(), &QuaymarkAppearance::changed, this, qOverload<>(&QWidget::update));
+    QuaymarkThemeBinding::repaintOnChange(this);
 }
 
 void QuaymarkStandardWindowBackground::paintEvent(QPaintEvent*)

@@ -1,3 +1,4 @@
+#include "Support/QuaymarkAppearance.hpp"
 #include "Support/ServiceTermsView.hpp"
 
 #include "Support/QuaymarkFont.hpp"
@@ -20,23 +21,22 @@ namespace quaymark {
 
 namespace {
 
-void setForeground(QWidget* widget, const QColor& color)
+void setForeground(QWidget* widget, const QuaymarkThemeColor& color)
 {
-    QPalette palette = widget->palette();
-    palette.setColor(QPalette::WindowText, color);
-    palette.setColor(QPalette::Text, color);
-    widget->setPalette(palette);
+    QuaymarkThemeBinding::setColor(widget, QPalette::WindowText, color);
+    QuaymarkThemeBinding::setColor(widget, QPalette::Text, color);
 }
 
 // A rounded box filled with a colour, holding one line icon in its middle.
 class SymbolTile final : public QWidget {
 public:
-    SymbolTile(QString symbol, double pointSize, QColor color, QColor fill, double side, double radius,
-               QWidget* parent)
+    SymbolTile(QString symbol, double pointSize, QuaymarkThemeColor color, QuaymarkThemeColor fill, double side,
+               double radius, QWidget* parent)
         : QWidget(parent), m_symbol(std::move(symbol)), m_pointSize(pointSize), m_color(std::move(color)),
           m_fill(std::move(fill)), m_radius(radius)
     {
         setFixedSize(qRound(side), qRound(side));
+        QuaymarkThemeBinding::repaintOnChange(this);
     }
 
 protected:
@@ -45,9 +45,9 @@ protected:
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         p.setPen(Qt::NoPen);
-        p.setBrush(m_fill);
+        p.setBrush(m_fill.resolve());
         p.drawRoundedRect(QRectF(rect()), m_radius, m_radius);
-        const QPixmap icon = QuaymarkIcons::pixmap(m_symbol, m_pointSize, m_color, devicePixelRatioF());
+        const QPixmap icon = QuaymarkIcons::pixmap(m_symbol, m_pointSize, m_color.resolve(), devicePixelRatioF());
         const QSizeF size = QSizeF(icon.size()) / icon.devicePixelRatio();
         p.drawPixmap(QRectF(QRectF(rect()).center() - QPointF(size.width() / 2, size.height() / 2), size), icon,
                      QRectF(icon.rect()));
@@ -56,8 +56,8 @@ protected:
 private:
     QString m_symbol;
     double m_pointSize;
-    QColor m_color;
-    QColor m_fill;
+    QuaymarkThemeColor m_color;
+    QuaymarkThemeColor m_fill;
     double m_radius;
 };
 
@@ -89,9 +89,10 @@ protected:
 // The local badge: a capsule of the accent at 10 %.
 class CapsuleLabel final : public QLabel {
 public:
-    CapsuleLabel(const QString& text, QColor fill, QWidget* parent) : QLabel(text, parent), m_fill(std::move(fill))
+    CapsuleLabel(const QString& text, QuaymarkThemeColor fill, QWidget* parent) : QLabel(text, parent), m_fill(std::move(fill))
     {
         setContentsMargins(7, 3, 7, 3);
+        QuaymarkThemeBinding::repaintOnChange(this);
     }
 
 protected:
@@ -100,14 +101,14 @@ protected:
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         p.setPen(Qt::NoPen);
-        p.setBrush(m_fill);
+        p.setBrush(m_fill.resolve());
         p.drawRoundedRect(QRectF(rect()), height() / 2.0, height() / 2.0);
         p.end();
         QLabel::paintEvent(event);
     }
 
 private:
-    QColor m_fill;
+    QuaymarkThemeColor m_fill;
 };
 
 // The text panel behind the sections: rounded, outlined inside its edge.
@@ -186,8 +187,8 @@ ServiceTermsView::ServiceTermsView(QWidget* parent) : QDialog(parent)
 {
     setFixedSize(700, 540);
     setWindowTitle(QuaymarkL10n::string("terms.title", "Quaymark Terms of Service"));
-    const QColor accent = QuaymarkThemeColors::accentLink().resolve();
-    const QColor accentFill = QuaymarkThemeColors::accentLink().opacity(0.1).resolve();
+    const QuaymarkThemeColor& accent = QuaymarkThemeColors::accentLink();
+    const QuaymarkThemeColor accentFill = QuaymarkThemeColors::accentLink().opacity(0.1);
 
     auto* root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);
@@ -216,7 +217,7 @@ ServiceTermsView::ServiceTermsView(QWidget* parent) : QDialog(parent)
     m_updated = new QLabel(QuaymarkL10n::format("terms.updated", "Updated: %@", ServiceTermsContent::updatedAt()),
                            header);
     m_updated->setFont(QuaymarkFont::system(12, QFont::Normal));
-    setForeground(m_updated, QuaymarkSystemColors::secondaryLabel().resolve());
+    setForeground(m_updated, QuaymarkSystemColors::secondaryLabel());
     texts->addWidget(m_updated);
     headerLayout->addLayout(texts);
     headerLayout->addStretch(1);
@@ -234,15 +235,13 @@ ServiceTermsView::ServiceTermsView(QWidget* parent) : QDialog(parent)
     // Text area: the lead line and the scrolling sections in their rounded panel.
     auto* area = new QWidget(this);
     area->setAutoFillBackground(true);
-    QPalette areaPalette = area->palette();
-    areaPalette.setColor(QPalette::Window, QuaymarkSystemColors::label().opacity(0.02).resolve());
-    area->setPalette(areaPalette);
+    QuaymarkThemeBinding::setColor(area, QPalette::Window, QuaymarkSystemColors::label().opacity(0.02));
     auto* areaLayout = new QVBoxLayout(area);
     areaLayout->setContentsMargins(20, 20, 20, 20);
     areaLayout->setSpacing(10);
     auto* lead = new QLabel(QuaymarkL10n::string("terms.readBeforeUse", "Read Before Using Quaymark"), area);
     lead->setFont(QuaymarkFont::system(12, QFont::DemiBold));
-    setForeground(lead, QuaymarkSystemColors::secondaryLabel().resolve());
+    setForeground(lead, QuaymarkSystemColors::secondaryLabel());
     areaLayout->addWidget(lead);
 
     auto* panel = new TextPanel(area);
@@ -259,7 +258,7 @@ ServiceTermsView::ServiceTermsView(QWidget* parent) : QDialog(parent)
     auto* contentLayout = new QVBoxLayout(content);
     contentLayout->setContentsMargins(18, 18, 18, 18);
     contentLayout->setSpacing(18);
-    const QColor bodyColor = QuaymarkSystemColors::label().opacity(0.82).resolve();
+    const QuaymarkThemeColor bodyColor = QuaymarkSystemColors::label().opacity(0.82);
     for (const auto& section : ServiceTermsContent::sections()) {
         auto* block = new QVBoxLayout();
         block->setSpacing(6);

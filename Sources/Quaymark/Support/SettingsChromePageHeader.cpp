@@ -1,3 +1,4 @@
+#include "Support/QuaymarkAppearance.hpp"
 #include "Support/SettingsChromePageHeader.hpp"
 
 #include "Support/QuaymarkFont.hpp"
@@ -27,9 +28,7 @@ SettingsChromePageHeader::SettingsChromePageHeader(SettingsCategory category, st
         m_subtitle = new QLabel(*subtitle, this);
         m_subtitle->setWordWrap(true);
         m_subtitle->setFont(QuaymarkFont::system(14));
-        QPalette palette = m_subtitle->palette();
-        palette.setColor(QPalette::WindowText, QuaymarkSystemColors::secondaryLabel().resolve());
-        m_subtitle->setPalette(palette);
+        QuaymarkThemeBinding::setColor(m_subtitle, QPalette::WindowText, QuaymarkSystemColors::secondaryLabel());
         column->addWidget(m_subtitle);
     }
     layout->addLayout(column, 1);

@@ -1,3 +1,4 @@
+#include "Support/QuaymarkAppearance.hpp"
 #include "Support/SettingsChromeSection.hpp"
 
 #include "Support/QuaymarkFont.hpp"
@@ -12,17 +13,6 @@
 #include <QVBoxLayout>
 
 namespace quaymark {
-
-namespace {
-
-void setLabelForeground(QLabel* label, const QColor& color)
-{
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, color);
-    label->setPalette(palette);
-}
-
-} // namespace
 
 SettingsChromeSection::SettingsChromeSection(std::optional<QString> title, std::optional<QString> description,
                                              std::optional<bool> isOn, QWidget* content, QWidget* parent)
@@ -47,7 +37,7 @@ SettingsChromeSection::SettingsChromeSection(std::optional<QString> title, std::
             m_description = new QLabel(*description, m_header);
             m_description->setWordWrap(true);
             m_description->setFont(QuaymarkFont::system(13, QFont::Normal));
-            setLabelForeground(m_description, QuaymarkSystemColors::secondaryLabel().resolve());
+            QuaymarkThemeBinding::setColor(m_description, QPalette::WindowText, QuaymarkSystemColors::secondaryLabel());
             texts->addWidget(m_description);
         }
         header->addLayout(texts, 1);

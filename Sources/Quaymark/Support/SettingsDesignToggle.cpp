@@ -1,3 +1,4 @@
+#include "Support/QuaymarkAppearance.hpp"
 #include "Support/SettingsDesignToggle.hpp"
 
 #include "Support/QuaymarkFont.hpp"
@@ -218,9 +219,7 @@ SettingsFeatureToggle::SettingsFeatureToggle(const QString& accessibilityLabel, 
       m_toggle(new SettingsDesignToggle(accessibilityLabel, this))
 {
     m_caption->setFont(QuaymarkFont::system(13, QFont::Medium));
-    QPalette captionPalette = m_caption->palette();
-    captionPalette.setColor(QPalette::WindowText, QuaymarkSystemColors::secondaryLabel().resolve());
-    m_caption->setPalette(captionPalette);
+    QuaymarkThemeBinding::setColor(m_caption, QPalette::WindowText, QuaymarkSystemColors::secondaryLabel());
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(10);

@@ -40,7 +40,7 @@ AutoQuitNoticeView::AutoQuitNoticeView(RunningAppsState* state, QWidget* parent)
         updateGeometry();
         update();
     });
-    connect(&QuaymarkAppearance::shared(), &QuaymarkAppearance::changed, this, qOverload<>(&QWidget::update));
+    QuaymarkThemeBinding::repaintOnChange(this);
     reload();
 }
 

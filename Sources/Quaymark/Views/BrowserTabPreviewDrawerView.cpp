@@ -3,6 +3,7 @@
 #include "Models/ScreenRecordingEffectiveState.hpp"
 #include "Persistence/QuaymarkSetting.hpp"
 #include "Services/WebShortcutPreview.hpp"
+#include "Support/QuaymarkAppearance.hpp"
 #include "Support/AppNameTooltip.hpp"
 #include "Support/QuaymarkFont.hpp"
 #include "Support/QuaymarkIcons.hpp"
@@ -187,9 +188,7 @@ BrowserTabPreviewDrawerView::BrowserTabPreviewDrawerView(BrowserTabPreviewSessio
     m_header = new QWidget(this);
     m_header->setObjectName(QStringLiteral("browserTabPreviewHeader"));
     m_header->setAutoFillBackground(true);
-    QPalette headerPalette = m_header->palette();
-    headerPalette.setColor(QPalette::Window, QuaymarkThemeColors::webToolbarBackground().resolve());
-    m_header->setPalette(headerPalette);
+    QuaymarkThemeBinding::setColor(m_header, QPalette::Window, QuaymarkThemeColors::webToolbarBackground());
     auto* headerRow = new QHBoxLayout(m_header);
     headerRow->setContentsMargins(horizontalPadding, headerVerticalPadding, horizontalPadding, headerVerticalPadding);
     headerRow->setSpacing(headerSpacing);

@@ -1,6 +1,7 @@
 #include "Views/BrowserTabRow.hpp"
 
 #include "Localization/QuaymarkL10n.hpp"
+#include "Support/QuaymarkAppearance.hpp"
 #include "Support/AppNameTooltip.hpp"
 #include "Support/QuaymarkIcons.hpp"
 #include "Support/QuaymarkThemeColors.hpp"
@@ -222,9 +223,11 @@ void BrowserTabRow::rebuildTrailing()
             auto* label = new QLabel(m_trailing);
             label->setObjectName(QStringLiteral("tabAudioIndicator"));
             label->setAlignment(Qt::AlignCenter);
-            label->setPixmap(QuaymarkIcons::pixmap(QStringLiteral("speaker.wave.2.fill"), 12,
-                                                   QuaymarkThemeColors::panelSecondaryText().resolve(),
-                                                   devicePixelRatioF()));
+            QuaymarkThemeBinding::follow(label, [label] {
+                label->setPixmap(QuaymarkIcons::pixmap(QStringLiteral("speaker.wave.2.fill"), 12,
+                                                       QuaymarkThemeColors::panelSecondaryText().resolve(),
+                                                       label->devicePixelRatioF()));
+            });
             quaymarkTip(label, QuaymarkL10n::string(QStringLiteral("browser.audio.playing"), QStringLiteral("Playing Audio")));
             widget = label;
             break;

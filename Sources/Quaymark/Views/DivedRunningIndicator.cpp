@@ -27,7 +27,7 @@ BusySpinnerView::BusySpinnerView(Scheduler& scheduler, bool forcesDarkAppearance
     setAttribute(Qt::WA_TranslucentBackground);
     setAttribute(Qt::WA_TransparentForMouseEvents);
     m_turn.setFrameInterval(kFrameInterval);
-    connect(&QuaymarkAppearance::shared(), &QuaymarkAppearance::changed, this, qOverload<>(&QWidget::update));
+    QuaymarkThemeBinding::repaintOnChange(this);
 }
 
 BusySpinnerView::~BusySpinnerView() = default;

@@ -5,6 +5,7 @@
 #include "Localization/QuaymarkL10n.hpp"
 #include "Support/AppIconView.hpp"
 #include "Support/AppNameTooltip.hpp"
+#include "Support/QuaymarkAppearance.hpp"
 #include "Support/QuaymarkFont.hpp"
 #include "Support/QuaymarkIcons.hpp"
 #include "Support/QuaymarkMotion.hpp"
@@ -42,16 +43,17 @@ constexpr int trailingGap = 8;       // rowTrailingMetadataGap
 QLabel* iconLabel(const QString& name, QWidget* parent)
 {
     auto* label = new QLabel(parent);
-    const qreal ratio = parent->devicePixelRatioF();
-    QPixmap pixmap;
-    if (const auto image = QuaymarkIcons::tintedImage(name, iconSide, QuaymarkThemeColors::divedProjectIcon().resolve(), ratio))
-        pixmap = QPixmap::fromImage(*image);
-    else {
-        pixmap = QPixmap(QSize(int(iconSide * ratio), int(iconSide * ratio)));
-        pixmap.fill(Qt::transparent);
-    }
-    pixmap.setDevicePixelRatio(ratio);
-    label->setPixmap(pixmap);
+    QuaymarkThemeBinding::follow(label, [label, name, ratio = parent->devicePixelRatioF()] {
+        QPixmap pixmap;
+        if (const auto image = QuaymarkIcons::tintedImage(name, iconSide, QuaymarkThemeColors::divedProjectIcon().resolve(), ratio))
+            pixmap = QPixmap::fromImage(*image);
+        else {
+            pixmap = QPixmap(QSize(int(iconSide * ratio), int(iconSide * ratio)));
+            pixmap.fill(Qt::transparent);
+        }
+        pixmap.setDevicePixelRatio(ratio);
+        label->setPixmap(pixmap);
+    });
     label->setAlignment(Qt::AlignCenter);
     label->setFixedSize(int(iconBox), int(iconBox));
     return label;
@@ -214,7 +216,7 @@ DivedSidebarRowView::DivedSidebarRowView(DivedSidebarRow row, std::optional<Pane
         auto* title = new FadingSingleLineTitle(m_row.project.name, QuaymarkFont::system(primary, QFont::Medium),
                                                 std::nullopt, this);
         title->setObjectName(QStringLiteral("title"));
-        title->setColor(QuaymarkThemeColors::divedProjectTitle().resolve());
+        title->setColor(QuaymarkThemeColors::divedProjectTitle());
         layout->addWidget(title, 1);
         m_titleOffset = leading + iconBox + titleGap;
         if (m_row.hasNewThreadButton) {
@@ -246,9 +248,7 @@ DivedSidebarRowView::DivedSidebarRowView(DivedSidebarRow row, std::optional<Pane
                                 this);
         text->setObjectName(QStringLiteral("title"));
         text->setFont(QuaymarkFont::system(primary));
-        QPalette palette = text->palette();
-        palette.setColor(QPalette::WindowText, QuaymarkThemeColors::panelTertiaryText().resolve());
-        text->setPalette(palette);
+        QuaymarkThemeBinding::setColor(text, QPalette::WindowText, QuaymarkThemeColors::panelTertiaryText());
         layout->addWidget(text, 1);
         m_titleOffset = leading + iconBox + titleGap;
         if (more) {
@@ -308,9 +308,7 @@ DivedSidebarRowView::DivedSidebarRowView(DivedSidebarRow row, std::optional<Pane
             time->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
             time->setMinimumWidth(trailingWidth);
             time->setContentsMargins(trailingGap, 0, 0, 0);
-            QPalette palette = time->palette();
-            palette.setColor(QPalette::WindowText, QuaymarkThemeColors::divedThreadTime().resolve());
-            time->setPalette(palette);
+            QuaymarkThemeBinding::setColor(time, QPalette::WindowText, QuaymarkThemeColors::divedThreadTime());
             m_restingMark = time;
             break;
         }

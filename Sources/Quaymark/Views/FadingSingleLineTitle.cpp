@@ -1,5 +1,6 @@
 #include "Views/FadingSingleLineTitle.hpp"
 
+#include "Support/QuaymarkAppearance.hpp"
 #include "Support/QuaymarkThemeColors.hpp"
 
 #include <QFontMetricsF>
@@ -18,6 +19,7 @@ FadingSingleLineTitle::FadingSingleLineTitle(QString title, QFont font, std::opt
 {
     setFont(m_font);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    QuaymarkThemeBinding::repaintOnChange(this);
 }
 
 void FadingSingleLineTitle::setTitle(const QString& title)
@@ -29,10 +31,15 @@ void FadingSingleLineTitle::setTitle(const QString& title)
     update();
 }
 
-void FadingSingleLineTitle::setColor(const QColor& color)
+void FadingSingleLineTitle::setColor(std::optional<QuaymarkThemeColor> color)
 {
-    m_color = color;
+    m_color = std::move(color);
     update();
+}
+
+QColor FadingSingleLineTitle::effectiveColor() const
+{
+    return (m_color ? *m_color : QuaymarkSystemColors::label()).resolve();
 }
 
 bool FadingSingleLineTitle::fades(double textWidth, double availableWidth, bool hasFixedHeight)
@@ -68,9 +75,9 @@ void FadingSingleLineTitle::paintEvent(QPaintEvent*)
 {
     if (width() <= 0 || height() <= 0)
         return;
-    const QColor color = m_color.isValid() ? m_color : QuaymarkSystemColors::label().resolve();
     QPainter painter(this);
-    paint(painter, QRectF(0, 0, width(), height()), m_title, m_font, color, m_height.has_value(), devicePixelRatioF());
+    paint(painter, QRectF(0, 0, width(), height()), m_title, m_font, effectiveColor(), m_height.has_value(),
+          devicePixelRatioF());
 }
 
 void FadingSingleLineTitle::paint(QPainter& painter, const QRectF& box, const QString& title, const QFont& font,

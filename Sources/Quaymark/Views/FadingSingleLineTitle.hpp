@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Support/QuaymarkThemeColors.hpp"
+
 #include <QColor>
 #include <QFont>
 #include <QString>
@@ -29,8 +31,10 @@ public:
 
     const QString& title() const { return m_title; }
     void setTitle(const QString& title);
-    // The text colour; invalid (the default) is the primary label colour.
-    void setColor(const QColor& color);
+    // The text colour, resolved at each paint; none (the default) is the primary label colour.
+    void setColor(std::optional<QuaymarkThemeColor> color);
+    // The colour the text is drawn in now.
+    QColor effectiveColor() const;
 
     // Whether a text of `textWidth` fades in a width of `availableWidth`.
     static bool fades(double textWidth, double availableWidth, bool hasFixedHeight);
@@ -52,7 +56,7 @@ private:
     QString m_title;
     QFont m_font;
     std::optional<double> m_height;
-    QColor m_color;
+    std::optional<QuaymarkThemeColor> m_color;
 };
 
 } // namespace quaymark

@@ -7,6 +7,7 @@
 #include "Support/QuaymarkIcons.hpp"
 
 #include <QComboBox>
+#include <QEvent>
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
@@ -17,6 +18,11 @@
 #include <QVBoxLayout>
 
 namespace quaymark {
+
+namespace {
+// Whether an entry of the list is a folder; the empty-folder line has none.
+constexpr int kFinderEntryIsFolderRole = Qt::UserRole + 1;
+} // namespace
 
 FinderDrawerFolderView::FinderDrawerFolderView(NotificationCenter* notifications, QWidget* parent)
     : QWidget(parent), m_notifications(notifications ? *notifications : NotificationCenter::shared())
@@ -150,11 +156,12 @@ void FinderDrawerFolderView::showEntries(int generation, const QUrl& folder, con
     if (generation != m_generation || folder != m_folder)
         return;
     m_list->clear();
-    const QColor color = palette().color(QPalette::WindowText);
-    const QIcon folderIcon = QuaymarkIcons::icon(QStringLiteral("folder"), 16, color);
-    const QIcon fileIcon = QuaymarkIcons::icon(QStringLiteral("doc"), 16, color);
-    for (qsizetype i = 0; i < names.size(); ++i)
-        m_list->addItem(new QListWidgetItem(folders.value(i) ? folderIcon : fileIcon, names.at(i)));
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        auto* entry = new QListWidgetItem(names.at(i));
+        entry->setData(kFinderEntryIsFolderRole, folders.value(i));
+        m_list->addItem(entry);
+    }
+    applyEntryIcons();
     if (names.isEmpty()) {
         auto* empty = new QListWidgetItem(
             QuaymarkL10n::string(QStringLiteral("finder.folder.empty"), QStringLiteral("This folder is empty")));
@@ -162,6 +169,30 @@ void FinderDrawerFolderView::showEntries(int generation, const QUrl& folder, con
         m_list->addItem(empty);
     }
     Q_EMIT entriesLoaded();
+}
+
+void FinderDrawerFolderView::applyEntryIcons()
+{
+    const QColor color = palette().color(QPalette::WindowText);
+    const QIcon folderIcon = QuaymarkIcons::icon(QStringLiteral("folder"), 16, color);
+    const QIcon fileIcon = QuaymarkIcons::icon(QStringLiteral("doc"), 16, color);
+    for (int i = 0; i < m_list->count(); ++i) {
+        QListWidgetItem* entry = m_list->item(i);
+        const QVariant isFolder = entry->data(kFinderEntryIsFolderRole);
+        if (isFolder.isValid())
+            entry->setIcon(isFolder.toBool() ? folderIcon : fileIcon);
+    }
+}
+
+void FinderDrawerFolderView::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() != QEvent::PaletteChange)
+        return;
+    const QColor color = palette().color(QPalette::WindowText);
+    for (int i = 0; i < m_roots->count(); ++i)
+        m_roots->setItemIcon(i, QuaymarkIcons::icon(QStringLiteral("folder"), 16, color));
+    applyEntryIcons();
 }
 
 } // namespace quaymark

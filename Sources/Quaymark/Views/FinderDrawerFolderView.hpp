@@ -39,9 +39,14 @@ public:
 Q_SIGNALS:
     void entriesLoaded();
 
+protected:
+    // The line icons are drawn in the text colour: a new palette draws them anew.
+    void changeEvent(QEvent* event) override;
+
 private:
     void showEntries(int generation, const QUrl& folder, const QStringList& names, const QList<bool>& folders);
     void fillRoots();
+    void applyEntryIcons();
 
     NotificationCenter& m_notifications;
     QObject m_observerContext;

@@ -121,7 +121,7 @@ HorizontalTileStrip::HorizontalTileStrip(RunningAppsContentScope scope, RunningA
         if (AutoQuitCountdownClock* clock = m_state->autoQuitCountdownClock())
             connect(clock, &AutoQuitCountdownClock::tickChanged, this, qOverload<>(&QWidget::update));
     }
-    connect(&QuaymarkAppearance::shared(), &QuaymarkAppearance::changed, this, qOverload<>(&QWidget::update));
+    QuaymarkThemeBinding::repaintOnChange(this);
 
     // A drag ends when the panel hides or the font size changes.
     m_lastPanelFontSize = m_panelFontSize.value();

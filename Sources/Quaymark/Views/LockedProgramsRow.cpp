@@ -2,6 +2,7 @@
 
 #include "Localization/QuaymarkL10n.hpp"
 #include "Persistence/QuaymarkSetting.hpp"
+#include "Support/QuaymarkAppearance.hpp"
 #include "Support/QuaymarkFont.hpp"
 #include "Support/QuaymarkThemeColors.hpp"
 #include "Views/RunningAppsMetrics.hpp"
@@ -210,7 +211,8 @@ LockedProgramsRow::LockedProgramsRow(RunningAppsState* state, QWidget* parent) :
     connect(this, &QAbstractButton::clicked, this, [this] { showLockedProgramsMenu(); });
     if (m_state)
         connect(m_state, &RunningAppsState::browserProgramAccessChanged, this, &LockedProgramsRow::refresh);
-    refresh();
+    // The pill's style sheet carries the accent: it is made again at every appearance change.
+    QuaymarkThemeBinding::follow(this, [this] { refresh(); });
 }
 
 void LockedProgramsRow::setApps(QList<RunningAppInfo> apps)
@@ -239,9 +241,7 @@ void LockedProgramsRow::refresh()
     QuaymarkSetting<double> fontSize(QStringLiteral("Quaymark.panelFontSize"), 14);
     fontSize.setOwner(this);
     m_title->setFont(QuaymarkFont::system(RunningAppsMetrics::primaryFontSize(fontSize.value()), QFont::DemiBold));
-    QPalette titlePalette = m_title->palette();
-    titlePalette.setColor(QPalette::WindowText, QuaymarkSystemColors::label().resolve());
-    m_title->setPalette(titlePalette);
+    QuaymarkThemeBinding::setColor(m_title, QPalette::WindowText, QuaymarkSystemColors::label());
     m_pill->setFont(QuaymarkFont::system(RunningAppsMetrics::secondaryFontSize(fontSize.value()), QFont::DemiBold));
     const QColor accent = QuaymarkThemeColors::controlAccent().resolve();
     const QString pillSheet = QStringLiteral("QLabel { color: white; background: %1; border-radius: %2px; }")

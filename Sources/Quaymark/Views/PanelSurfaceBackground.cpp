@@ -15,7 +15,7 @@ public:
     explicit PanelSurfaceMaterial(QWidget* parent) : QWidget(parent)
     {
         setAttribute(Qt::WA_TranslucentBackground);
-        connect(&QuaymarkAppearance::shared(), &QuaymarkAppearance::changed, this, qOverload<>(&QWidget::update));
+        QuaymarkThemeBinding::repaintOnChange(this);
     }
 
 protected:

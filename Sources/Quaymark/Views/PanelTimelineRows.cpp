@@ -2,6 +2,7 @@
 
 #include "Localization/QuaymarkL10n.hpp"
 #include "Support/AppNameTooltip.hpp"
+#include "Support/QuaymarkAppearance.hpp"
 #include "Support/QuaymarkFont.hpp"
 #include "Support/QuaymarkIcons.hpp"
 #include "Support/QuaymarkThemeColors.hpp"
@@ -72,9 +73,7 @@ PanelTimelineHeader::PanelTimelineHeader(const QString& title, double topSpacing
     QFont font = QuaymarkFont::system(std::max(10.0, RunningAppsMetrics::secondaryFontSize(panelFontSize)));
     font.setWeight(QFont::DemiBold);
     setFont(font);
-    QPalette palette = this->palette();
-    palette.setColor(QPalette::WindowText, QuaymarkThemeColors::panelSecondaryText().resolve());
-    setPalette(palette);
+    QuaymarkThemeBinding::setColor(this, QPalette::WindowText, QuaymarkThemeColors::panelSecondaryText());
     setContentsMargins(0, int(topSpacing), 0, 0);
     setMinimumHeight(int(PanelTimelineGroups::headerMinimumHeight + topSpacing));
     setAlignment(Qt::AlignLeft | Qt::AlignBottom);
@@ -86,9 +85,7 @@ PanelTimelinePlaceholder::PanelTimelinePlaceholder(const QString& text, double r
 {
     setObjectName(QStringLiteral("timelinePlaceholder"));
     setFont(QuaymarkFont::system(RunningAppsMetrics::secondaryFontSize(panelFontSize)));
-    QPalette palette = this->palette();
-    palette.setColor(QPalette::WindowText, QuaymarkThemeColors::panelSecondaryText().resolve());
-    setPalette(palette);
+    QuaymarkThemeBinding::setColor(this, QPalette::WindowText, QuaymarkThemeColors::panelSecondaryText());
     setMinimumHeight(int(rowHeight));
     setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
 }

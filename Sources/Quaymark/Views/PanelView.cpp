@@ -190,7 +190,7 @@ PanelView::PanelView(RunningAppsState* state, bool usesNativeLiquidGlass, QWidge
         // The notice comes and goes with its entries.
         connect(m_state, &RunningAppsState::autoQuitNoticeChanged, this, &PanelView::rebuildSections);
     }
-    connect(&QuaymarkAppearance::shared(), &QuaymarkAppearance::changed, this, qOverload<>(&QWidget::update));
+    QuaymarkThemeBinding::repaintOnChange(this);
     // Scrolling pauses the batched refreshes for a moment; scrolling itself is never affected.
     new PanelScrollActivityReporter(this, [this] { Q_EMIT scrollActivity(); });
 }

@@ -1,6 +1,7 @@
 #include "Views/PermissionPreviewGuideLabel.hpp"
 
 #include "Localization/QuaymarkL10n.hpp"
+#include "Support/QuaymarkAppearance.hpp"
 #include "Support/QuaymarkFont.hpp"
 #include "Support/QuaymarkIcons.hpp"
 #include "Support/QuaymarkThemeColors.hpp"
@@ -96,21 +97,20 @@ PermissionPreviewGuideLabel::PermissionPreviewGuideLabel(Fields fields, QWidget*
     auto* row = new QHBoxLayout(front);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(int(m_fields.titleSpacing));
-    const QColor colour = QuaymarkThemeColors::panelSecondaryText().resolve();
     m_eye = new QLabel(front);
     m_eye->setFixedSize(int(m_fields.iconSize), int(m_fields.iconSize));
     m_eye->setAlignment(Qt::AlignCenter);
-    const QImage& eye = PermissionClosedEyeImage::image();
-    if (!eye.isNull())
-        m_eye->setPixmap(QPixmap::fromImage(QuaymarkIcons::tinted(eye, colour))
-                             .scaled(14, 14, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    QuaymarkThemeBinding::follow(m_eye, [eyeLabel = m_eye] {
+        const QImage& eye = PermissionClosedEyeImage::image();
+        if (!eye.isNull())
+            eyeLabel->setPixmap(QPixmap::fromImage(QuaymarkIcons::tinted(eye, QuaymarkThemeColors::panelSecondaryText().resolve()))
+                                    .scaled(14, 14, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    });
     row->addWidget(m_eye);
     m_action = new QLabel(m_fields.actionTitle, front);
     m_action->setWordWrap(true);
     m_action->setFont(QuaymarkFont::system(textFontSize(m_fields.fontSize), QFont::DemiBold));
-    QPalette palette = m_action->palette();
-    palette.setColor(QPalette::WindowText, colour);
-    m_action->setPalette(palette);
+    QuaymarkThemeBinding::setColor(m_action, QPalette::WindowText, QuaymarkThemeColors::panelSecondaryText());
     row->addWidget(m_action, 1);
     row->addStretch(0);
     front->setMinimumHeight(int(m_fields.rowMinHeight));

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Support/QuaymarkThemeColors.hpp"
+
 #include <QColor>
 #include <QString>
 
@@ -39,15 +41,15 @@ struct PlayerCardMetrics {
 };
 
 // The foreground of a player control: `hoverColor` while hovered (when given and enabled),
-// `color` otherwise.
+// `color` otherwise, resolved in the appearance of the moment.
 struct PlayerHoverEffect {
-    QColor color;
-    std::optional<QColor> hoverColor;
+    QuaymarkThemeColor color = QuaymarkThemeColors::playerButtonIcon();
+    std::optional<QuaymarkThemeColor> hoverColor;
     bool isEnabled = true;
 
     QColor foreground(bool isHovering) const
     {
-        return (isHovering && isEnabled && hoverColor) ? *hoverColor : color;
+        return ((isHovering && isEnabled && hoverColor) ? *hoverColor : color).resolve();
     }
 };
 

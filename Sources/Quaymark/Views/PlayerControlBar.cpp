@@ -3,6 +3,7 @@
 #include "Localization/QuaymarkL10n.hpp"
 #include "Models/PlayerPlaybackMode.hpp"
 #include "Stores/AppState.hpp"
+#include "Support/QuaymarkAppearance.hpp"
 #include "Support/QuaymarkFont.hpp"
 #include "Support/QuaymarkIcons.hpp"
 #include "Support/QuaymarkThemeColors.hpp"
@@ -20,7 +21,7 @@ namespace quaymark {
 
 namespace {
 constexpr double kMinimumButtonHeight = 24;
-const QColor kSystemRed(255, 59, 48);
+const QuaymarkThemeColor kSystemRed = QuaymarkThemeColor::plain(QColor(255, 59, 48));
 
 QElapsedTimer& spinClock()
 {
@@ -32,9 +33,9 @@ QElapsedTimer& spinClock()
     return timer;
 }
 
-QColor accent()
+const QuaymarkThemeColor& accent()
 {
-    return QuaymarkThemeColors::controlAccent().resolve();
+    return QuaymarkThemeColors::controlAccent();
 }
 } // namespace
 
@@ -125,6 +126,7 @@ PlayerIconButton::PlayerIconButton(Painter painter, QWidget* parent)
     setAttribute(Qt::WA_Hover);
     setMinimumHeight(int(kMinimumButtonHeight));
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    QuaymarkThemeBinding::repaintOnChange(this);
 }
 
 void PlayerIconButton::setPainter(Painter painter)
@@ -145,7 +147,7 @@ void PlayerIconButton::setContentOpacity(double opacity)
     update();
 }
 
-void PlayerIconButton::setCircle(const QColor& fill, const QColor& border)
+void PlayerIconButton::setCircle(const QuaymarkThemeColor& fill, const QuaymarkThemeColor& border)
 {
     m_circle = std::pair(fill, border);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
@@ -177,9 +179,9 @@ void PlayerIconButton::paintEvent(QPaintEvent*)
         const double d = std::min(box.width(), box.height());
         const QRectF circle(box.center() - QPointF(d / 2, d / 2), QSizeF(d, d));
         painter.setPen(Qt::NoPen);
-        painter.setBrush(m_circle->first);
+        painter.setBrush(m_circle->first.resolve());
         painter.drawEllipse(circle);
-        painter.setPen(QPen(m_circle->second, 0.6));
+        painter.setPen(QPen(m_circle->second.resolve(), 0.6));
         painter.setBrush(Qt::NoBrush);
         painter.drawEllipse(circle.adjusted(0.3, 0.3, -0.3, -0.3));
     }
@@ -249,9 +251,7 @@ PlayerControlBar::PlayerControlBar(AppState& state, NowPlayingInfo item, PlayerC
     divider->setObjectName(QStringLiteral("playerDivider"));
     divider->setFixedSize(1, int(std::round(s + 2)));
     divider->setAutoFillBackground(true);
-    QPalette palette = divider->palette();
-    palette.setColor(QPalette::Window, QuaymarkThemeColors::playerDivider().resolve());
-    divider->setPalette(palette);
+    QuaymarkThemeBinding::setColor(divider, QPalette::Window, QuaymarkThemeColors::playerDivider());
     row->addWidget(divider, 0, Qt::AlignVCenter);
 
     m_block = new PlayerIconButton(symbol(QStringLiteral("ban")), this);
@@ -380,8 +380,8 @@ void PlayerControlBar::refresh()
             m_item = published;
 
     const double s = iconSize(m_metrics.width);
-    const QColor base = m_isQuiet ? QuaymarkThemeColors::panelSecondaryText().resolve()
-                                  : QuaymarkThemeColors::playerPrimaryText().resolve();
+    const QuaymarkThemeColor& base = m_isQuiet ? QuaymarkThemeColors::panelSecondaryText()
+                                               : QuaymarkThemeColors::playerPrimaryText();
     const QList<PlayerPlaybackMode> modes = m_state.playerSupportedPlaybackModes(m_item);
     const PlayerPlaybackMode mode = m_state.playerPlaybackMode(m_item);
     QString modeIcon = QStringLiteral("repeat");
@@ -392,7 +392,7 @@ void PlayerControlBar::refresh()
     m_mode->setPainter([modeIcon, s](QPainter& p, const QRectF& box, const QColor& c) {
         PlayerGlyphs::paintSymbol(p, box, modeIcon, s, c);
     });
-    m_mode->setHoverEffect({mode != PlayerPlaybackMode::off ? QuaymarkThemeColors::playerPlaybackAccent().resolve() : base,
+    m_mode->setHoverEffect({mode != PlayerPlaybackMode::off ? QuaymarkThemeColors::playerPlaybackAccent() : base,
                             std::nullopt, !modes.isEmpty()});
     m_mode->setContentOpacity(modes.isEmpty() ? 0.38 : 1.0);
     optionalHelp(m_mode, playbackModeHelpText());

@@ -43,7 +43,7 @@ public:
     void setContentOpacity(double opacity);
     double contentOpacity() const { return m_opacity; }
     // A round button: only the circle reacts, drawn with its fill and border.
-    void setCircle(const QColor& fill, const QColor& border);
+    void setCircle(const QuaymarkThemeColor& fill, const QuaymarkThemeColor& border);
     bool isHovering() const { return m_hovering; }
     QColor currentForeground() const { return m_effect.foreground(m_hovering); }
 
@@ -59,7 +59,7 @@ private:
     Painter m_painter;
     PlayerHoverEffect m_effect;
     double m_opacity = 1;
-    std::optional<std::pair<QColor, QColor>> m_circle;
+    std::optional<std::pair<QuaymarkThemeColor, QuaymarkThemeColor>> m_circle;
     bool m_hovering = false;
 };
 

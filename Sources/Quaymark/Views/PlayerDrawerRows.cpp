@@ -239,10 +239,10 @@ PlayerDrawerRow::PlayerDrawerRow(const PlayerDrawerEnvironment& environment, Now
     m_artwork = new PlayerRowArtwork(state, m_item, m_open);
     m_title = new FadingSingleLineTitle(m_item.title, drawerRowTitleFont(m_panelFontSize), std::nullopt, m_open);
     m_title->setAttribute(Qt::WA_TransparentForMouseEvents);
-    m_title->setColor(QuaymarkThemeColors::playerPrimaryText().resolve());
+    m_title->setColor(QuaymarkThemeColors::playerPrimaryText());
     m_second = new FadingSingleLineTitle(QString(), drawerRowSecondFont(m_panelFontSize), std::nullopt, m_open);
     m_second->setAttribute(Qt::WA_TransparentForMouseEvents);
-    m_second->setColor(QuaymarkThemeColors::panelSecondaryText().resolve());
+    m_second->setColor(QuaymarkThemeColors::panelSecondaryText());
     m_progress = new DrawerRowProgressBar(m_open);
 
     m_play = new PlayerIconButton(
@@ -254,9 +254,9 @@ PlayerDrawerRow::PlayerDrawerRow(const PlayerDrawerEnvironment& environment, Now
         },
         this);
     m_play->setObjectName(QStringLiteral("playerRowPlayButton"));
-    m_play->setCircle(QuaymarkThemeColors::playerButtonBackground().resolve(), QuaymarkThemeColors::playerButtonBorder().resolve());
+    m_play->setCircle(QuaymarkThemeColors::playerButtonBackground(), QuaymarkThemeColors::playerButtonBorder());
     m_play->setFixedSize(int(playButtonSide), int(playButtonSide));
-    m_play->setHoverEffect({QuaymarkThemeColors::playerButtonIcon().resolve(), QuaymarkThemeColors::controlAccent().resolve(), true});
+    m_play->setHoverEffect({QuaymarkThemeColors::playerButtonIcon(), QuaymarkThemeColors::controlAccent(), true});
     connect(m_play, &QAbstractButton::clicked, this,
             [this] { m_environment.state->performPlayerAction(MediaCommand::togglePlayPause, m_item); });
 
@@ -430,10 +430,10 @@ PlayerRecentRow::PlayerRecentRow(const PlayerDrawerEnvironment& environment, Now
     m_artwork = new PlayerRowArtwork(*m_environment.state, m_item, this);
     m_title = new FadingSingleLineTitle(m_item.title, drawerRowTitleFont(m_panelFontSize), std::nullopt, this);
     m_title->setAttribute(Qt::WA_TransparentForMouseEvents);
-    m_title->setColor(QuaymarkThemeColors::playerPrimaryText().resolve());
+    m_title->setColor(QuaymarkThemeColors::playerPrimaryText());
     m_second = new FadingSingleLineTitle(QString(), drawerRowSecondFont(m_panelFontSize), std::nullopt, this);
     m_second->setAttribute(Qt::WA_TransparentForMouseEvents);
-    m_second->setColor(QuaymarkThemeColors::panelSecondaryText().resolve());
+    m_second->setColor(QuaymarkThemeColors::panelSecondaryText());
     connect(this, &QAbstractButton::clicked, this, [this] {
         if (m_environment.prepareForContentActivation)
             m_environment.prepareForContentActivation();

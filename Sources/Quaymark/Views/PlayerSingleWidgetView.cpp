@@ -182,8 +182,7 @@ PlayerSingleWidgetView::PlayerSingleWidgetView(AppState& state, NowPlayingInfo i
 
     auto makeScrubber = [this](Qt::Alignment alignment) {
         auto* scrubber = new ProgressScrubber(m_content);
-        scrubber->setColors(resolved(QuaymarkThemeColors::playerProgressActive()),
-                            resolved(QuaymarkThemeColors::playerProgressInactive()));
+        scrubber->setColors(QuaymarkThemeColors::playerProgressActive(), QuaymarkThemeColors::playerProgressInactive());
         scrubber->setTrackHeight(2.5);
         scrubber->setVerticalAlignment(alignment);
         scrubber->onValueChanged = [this](double v) {
@@ -209,8 +208,7 @@ PlayerSingleWidgetView::PlayerSingleWidgetView(AppState& state, NowPlayingInfo i
         },
         m_content);
     m_primary->setObjectName(QStringLiteral("playerPrimaryButton"));
-    m_primary->setCircle(resolved(QuaymarkThemeColors::playerButtonBackground()),
-                         resolved(QuaymarkThemeColors::playerButtonBorder()));
+    m_primary->setCircle(QuaymarkThemeColors::playerButtonBackground(), QuaymarkThemeColors::playerButtonBorder());
     connect(m_primary, &QAbstractButton::clicked, this,
             [this] { m_state.performPlayerAction(MediaCommand::togglePlayPause, m_item); });
 
@@ -238,12 +236,13 @@ PlayerSingleWidgetView::PlayerSingleWidgetView(AppState& state, NowPlayingInfo i
     connect(&m_state, &AppState::recentPlayerItemsChanged, this, [this] { refresh(); });
     m_panelFontSize.observe(this, [this] {
         updateGeometry();
+        updateLayoutHeight();
         relayout();
     });
 
     m_reveal = isExpanded() ? 1 : 0;
     m_wasExpanded = isExpanded();
-    setFixedHeight(int(std::ceil(layoutHeight())));
+    updateLayoutHeight();
     refresh();
 }
 
@@ -320,11 +319,26 @@ PlayerCardMetrics PlayerSingleWidgetView::collapsedMetrics() const
     return m;
 }
 
+double PlayerSingleWidgetView::metricsWidth() const
+{
+    return testAttribute(Qt::WA_Resized) ? std::max(double(width()), 220.0) : estimatedMetrics().width;
+}
+
 double PlayerSingleWidgetView::layoutHeight() const
 {
+    const PlayerCardMetrics m{metricsWidth(), m_panelFontSize.value(), false};
     if (isEmpty())
-        return estimatedMetrics().emptyCardHeight();
-    return m_alwaysExpanded ? estimatedMetrics().cardHeight() : collapsedMetrics().cardHeight();
+        return m.emptyCardHeight();
+    return m.cardHeight() + m_reveal * m.expandedControlsHeight();
+}
+
+void PlayerSingleWidgetView::updateLayoutHeight()
+{
+    const int height = int(std::ceil(layoutHeight()));
+    if (height == this->height() && minimumHeight() == height && maximumHeight() == height)
+        return;
+    setFixedHeight(height);
+    Q_EMIT layoutHeightChanged();
 }
 
 QSize PlayerSingleWidgetView::sizeHint() const
@@ -337,14 +351,6 @@ double PlayerSingleWidgetView::displayedElapsed() const
     return AppState::displayedNowPlayingElapsed(m_item, m_elapsedTick);
 }
 
-double PlayerSingleWidgetView::revealedHeight() const
-{
-    PlayerCardMetrics m{std::max(double(width()), 220.0), m_panelFontSize.value(), false};
-    if (isEmpty())
-        return m.emptyCardHeight();
-    return m.cardHeight() + m_reveal * m.expandedControlsHeight();
-}
-
 void PlayerSingleWidgetView::setItem(const NowPlayingInfo& item)
 {
     const bool changedID = item.id != m_item.id;
@@ -355,7 +361,7 @@ void PlayerSingleWidgetView::setItem(const NowPlayingInfo& item)
         m_draggedElapsed = 0;
     }
     m_controlBar->setItem(m_item);
-    setFixedHeight(int(std::ceil(layoutHeight())));
+    updateLayoutHeight();
     expansionChanged();
     refresh();
 }
@@ -408,8 +414,7 @@ void PlayerSingleWidgetView::refresh()
     const bool empty = isEmpty();
     const bool inert = isInertEmptyStrip();
     const double opacity = inert ? 0.65 : 1.0;
-    m_primary->setHoverEffect({resolved(QuaymarkThemeColors::playerButtonIcon()),
-                               QuaymarkThemeColors::controlAccent().resolve(), !inert});
+    m_primary->setHoverEffect({QuaymarkThemeColors::playerButtonIcon(), QuaymarkThemeColors::controlAccent(), !inert});
     m_primary->setContentOpacity(opacity);
     optionalHelp(m_primary, artworkHelpText());
     optionalHelp(m_artwork, linkHelpText());
@@ -481,9 +486,10 @@ void PlayerSingleWidgetView::relayout()
 
 void PlayerSingleWidgetView::syncContentGeometry()
 {
+    updateLayoutHeight();
     QWidget* parent = m_content->parentWidget();
     const QPoint origin = parent == this ? QPoint(0, 0) : mapTo(parent, QPoint(0, 0));
-    m_content->setGeometry(QRect(origin, QSize(width(), int(std::ceil(revealedHeight())))));
+    m_content->setGeometry(QRect(origin, QSize(width(), int(std::ceil(layoutHeight())))));
     relayout();
     m_content->update();
 }
@@ -491,7 +497,7 @@ void PlayerSingleWidgetView::syncContentGeometry()
 void PlayerSingleWidgetView::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
-    // The card hangs over the views below: it lives in the window, over this slot.
+    // The card lives in the window, over this slot, so that it is drawn above its neighbours.
     QWidget* host = window();
     if (host && host != this && host != m_host) {
         for (const QPointer<QWidget>& ancestor : std::as_const(m_watchedAncestors))

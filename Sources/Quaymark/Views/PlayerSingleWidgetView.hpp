@@ -20,8 +20,8 @@ class PlayerIconButton;
 class ProgressScrubber;
 
 // The front card of the player widget. Collapsed it shows the artwork, the titles, a thin progress
-// line and the play button; while hovered or dragged it grows downwards over what lies below it
-// (its slot in the layout keeps the collapsed height) and reveals the full progress row and the
+// line and the play button; while hovered or dragged it grows downwards, its slot in the layout
+// growing with it so that the views below make way, and reveals the full progress row and the
 // control bar. The placeholder item makes it a low strip whose button resumes the recent player.
 class PlayerSingleWidgetView : public QWidget {
     Q_OBJECT
@@ -44,11 +44,11 @@ public:
 
     PlayerCardMetrics estimatedMetrics() const;
     PlayerCardMetrics collapsedMetrics() const;
-    // The height the card keeps in its layout.
+    // The height the card takes in its layout: the drawn card's, revealed controls included.
     double layoutHeight() const;
 
-    // The drawn card: a child of the floating host (the window) so that it can hang over the views
-    // below; the widget stack puts its indicator in it.
+    // The drawn card: a child of the host window, kept over this slot and as tall as it; the
+    // widget stack puts its indicator in it.
     QWidget* cardContent() const;
     PlayerIconButton* primaryButton() const { return m_primary; }
     PlayerIconButton* artworkButton() const { return m_artwork; }
@@ -61,6 +61,10 @@ public:
     void updateHoverState(bool hovering);
 
     QSize sizeHint() const override;
+
+Q_SIGNALS:
+    // The card's slot grew or shrank (expansion, width, font size).
+    void layoutHeightChanged();
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -79,7 +83,10 @@ private:
     void relayout();
     void refresh();
     void syncContentGeometry();
-    double revealedHeight() const;
+    // Gives the slot the drawn card's height.
+    void updateLayoutHeight();
+    // The width the card's metrics use: its own once laid out, else the panel's estimate.
+    double metricsWidth() const;
 
     AppState& m_state;
     NowPlayingInfo m_item;

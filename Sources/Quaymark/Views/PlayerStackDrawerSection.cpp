@@ -5,6 +5,7 @@
 #include "Stores/AppState.hpp"
 #include "Support/AppNameTooltip.hpp"
 #include "Support/EmptyTrashIconProvider.hpp"
+#include "Support/QuaymarkAppearance.hpp"
 #include "Support/QuaymarkFont.hpp"
 #include "Support/QuaymarkThemeColors.hpp"
 #include "Support/QuickUtilityIcon.hpp"
@@ -26,19 +27,12 @@ namespace quaymark {
 
 namespace {
 
-const QColor kClearHistoryRed(255, 59, 48);
+const QuaymarkThemeColor kClearHistoryRed = QuaymarkThemeColor::plain(QColor(255, 59, 48));
 
 QColor sectionTint(QColor color, double opacity)
 {
     color.setAlphaF(float(color.alphaF() * opacity));
     return color;
-}
-
-void setSectionTextColor(QLabel* label, const QColor& color)
-{
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, color);
-    label->setPalette(palette);
 }
 
 // A plain text button in the link colour; it never takes focus.
@@ -90,26 +84,27 @@ protected:
 // A glyph of the icon table drawn in a colour, centred in its square.
 class SectionGlyphView final : public QWidget {
 public:
-    SectionGlyphView(QString name, double pointSize, QColor color, QWidget* parent)
+    SectionGlyphView(QString name, double pointSize, QuaymarkThemeColor color, QWidget* parent)
         : QWidget(parent)
         , m_name(std::move(name))
         , m_size(pointSize)
         , m_color(std::move(color))
     {
         setAttribute(Qt::WA_TransparentForMouseEvents);
+        QuaymarkThemeBinding::repaintOnChange(this);
     }
 
 protected:
     void paintEvent(QPaintEvent*) override
     {
         QPainter p(this);
-        PlayerGlyphs::paintSymbol(p, rect(), m_name, m_size, m_color);
+        PlayerGlyphs::paintSymbol(p, rect(), m_name, m_size, m_color.resolve());
     }
 
 private:
     QString m_name;
     double m_size;
-    QColor m_color;
+    QuaymarkThemeColor m_color;
 };
 
 void paintSectionClearIcon(QPainter& p, const QRectF& box, const QColor& color)
@@ -179,7 +174,7 @@ PlayerStackDrawerSection::PlayerStackDrawerSection(PlayerDrawerEnvironment envir
     setObjectName(QStringLiteral("playerStackDrawerSection"));
     setFixedWidth(int(sectionWidth));
     const double f = panelFontSize();
-    const QColor secondary = QuaymarkSystemColors::secondaryLabel().resolve();
+    const QuaymarkThemeColor& secondary = QuaymarkSystemColors::secondaryLabel();
 
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -223,13 +218,13 @@ PlayerStackDrawerSection::PlayerStackDrawerSection(PlayerDrawerEnvironment envir
     empty->setContentsMargins(0, 0, 0, 30);
     empty->setSpacing(14);
     empty->addStretch(1);
-    auto* glyph = new SectionGlyphView(QStringLiteral("audio-lines"), 44, QuaymarkSystemColors::tertiaryLabel().resolve(), m_emptyState);
+    auto* glyph = new SectionGlyphView(QStringLiteral("audio-lines"), 44, QuaymarkSystemColors::tertiaryLabel(), m_emptyState);
     glyph->setFixedSize(64, 64);
     empty->addWidget(glyph, 0, Qt::AlignHCenter);
     auto* emptyTitle = new QLabel(QuaymarkL10n::string(QStringLiteral("player.empty.title"), QStringLiteral("Nothing Playing")),
                                   m_emptyState);
     emptyTitle->setFont(QuaymarkFont::system(std::max(f, 10.0), QFont::Medium));
-    setSectionTextColor(emptyTitle, secondary);
+    QuaymarkThemeBinding::setColor(emptyTitle, QPalette::WindowText, secondary);
     empty->addWidget(emptyTitle, 0, Qt::AlignHCenter);
     empty->addStretch(1);
     m_emptyState->setAccessibleName(emptyTitle->text());
@@ -249,7 +244,7 @@ PlayerStackDrawerSection::PlayerStackDrawerSection(PlayerDrawerEnvironment envir
         layout->setSpacing(4);
         auto* label = new QLabel(text, row);
         label->setFont(headerFont);
-        setSectionTextColor(label, secondary);
+        QuaymarkThemeBinding::setColor(label, QPalette::WindowText, secondary);
         layout->addWidget(label, 0, Qt::AlignVCenter);
         layout->addStretch(1);
         if (clear) {
@@ -269,7 +264,7 @@ PlayerStackDrawerSection::PlayerStackDrawerSection(PlayerDrawerEnvironment envir
         label->setFont(emptyFont);
         label->setContentsMargins(10, 0, 0, 0);
         label->setFixedHeight(40);
-        setSectionTextColor(label, QuaymarkSystemColors::tertiaryLabel().resolve());
+        QuaymarkThemeBinding::setColor(label, QPalette::WindowText, QuaymarkSystemColors::tertiaryLabel());
         return label;
     };
     const auto makeList = [&] {
@@ -324,7 +319,7 @@ PlayerStackDrawerSection::PlayerStackDrawerSection(PlayerDrawerEnvironment envir
     inner->setSpacing(2);
     m_noticeText = new QLabel(m_notice);
     m_noticeText->setFont(noticeFont);
-    setSectionTextColor(m_noticeText, secondary);
+    QuaymarkThemeBinding::setColor(m_noticeText, QPalette::WindowText, secondary);
     m_noticeText->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     inner->addWidget(m_noticeText, 1);
     m_manage = new SectionLinkButton(QuaymarkL10n::string(QStringLiteral("player.blocked.manage"), QStringLiteral("Manage")),

@@ -165,6 +165,11 @@ void PlayerWidgetView::rebuild()
         if (frontChanged) {
             delete m_card;
             m_card = new PlayerSingleWidgetView(m_state, front, false, m_inset, true, this);
+            // The expanded card takes its room in the panel: the widget grows with it.
+            connect(m_card, &PlayerSingleWidgetView::layoutHeightChanged, this, [this] {
+                setFixedHeight(int(std::ceil(m_card->layoutHeight())));
+                placeOverlays();
+            });
             auto* icon = new HitArea(*this, true, m_card->cardContent());
             icon->setObjectName(QStringLiteral("playerStackIcon"));
             m_stackIcon = icon;

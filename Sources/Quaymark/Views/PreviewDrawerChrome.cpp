@@ -112,7 +112,7 @@ void PreviewCardCaption::setContent(const QString& title, double width, double p
     if (!m_text || m_text->font() != font) {
         delete m_text;
         m_text = new FadingSingleLineTitle(title, font, textHeight, this);
-        m_text->setColor(QuaymarkThemeColors::primaryText().resolve());
+        m_text->setColor(QuaymarkThemeColors::primaryText());
         m_text->show();
     }
     m_text->setTitle(title);

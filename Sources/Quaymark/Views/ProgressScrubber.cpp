@@ -48,7 +48,7 @@ void ProgressScrubber::setScrubbingEnabled(bool enabled)
     update();
 }
 
-void ProgressScrubber::setColors(const QColor& active, const QColor& inactive)
+void ProgressScrubber::setColors(const QuaymarkThemeColor& active, const QuaymarkThemeColor& inactive)
 {
     m_active = active;
     m_inactive = inactive;
@@ -89,12 +89,12 @@ void ProgressScrubber::paintEvent(QPaintEvent*)
     const double radius = m_trackHeight / 2;
     QPainterPath whole;
     whole.addRoundedRect(QRectF(0, top, w, m_trackHeight), radius, radius);
-    painter.fillPath(whole, m_inactive);
+    painter.fillPath(whole, m_inactive.resolve());
     const double played = w * fraction(m_value, m_lower, m_upper);
     if (played > 0) {
         QPainterPath part;
         part.addRoundedRect(QRectF(0, top, played, m_trackHeight), radius, radius);
-        painter.fillPath(part, m_active);
+        painter.fillPath(part, m_active.resolve());
     }
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Support/QuaymarkThemeColors.hpp"
+
 #include <QColor>
 #include <QWidget>
 
@@ -26,7 +28,8 @@ public:
     double upper() const { return m_upper; }
     bool isScrubbingEnabled() const { return m_enabled; }
     void setScrubbingEnabled(bool enabled);
-    void setColors(const QColor& active, const QColor& inactive);
+    // Resolved at each paint.
+    void setColors(const QuaymarkThemeColor& active, const QuaymarkThemeColor& inactive);
     void setTrackHeight(double height);
     // Where the track sits in the widget's height: top, centre or bottom.
     void setVerticalAlignment(Qt::Alignment alignment);
@@ -54,8 +57,8 @@ private:
     double m_lower = 0;
     double m_upper = 1;
     bool m_enabled = true;
-    QColor m_active;
-    QColor m_inactive;
+    QuaymarkThemeColor m_active = QuaymarkThemeColors::playerProgressActive();
+    QuaymarkThemeColor m_inactive = QuaymarkThemeColors::playerProgressInactive();
     double m_trackHeight = 2.5;
     Qt::Alignment m_alignment = Qt::AlignVCenter;
     bool m_isScrubbing = false;

@@ -3,6 +3,7 @@
 #include "Services/BrowserClosedTabStore.hpp"
 
 #include "Localization/QuaymarkL10n.hpp"
+#include "Support/QuaymarkAppearance.hpp"
 #include "Support/QuaymarkFont.hpp"
 #include "Support/QuaymarkMotion.hpp"
 #include "Support/QuaymarkThemeColors.hpp"
@@ -338,9 +339,7 @@ std::optional<QPixmap> VerticalListToolbar::iconOf(const QString& appID) const
 void VerticalListToolbar::applyTitleFont()
 {
     m_title->setFont(QuaymarkFont::system(RunningAppsMetrics::primaryFontSize(m_panelFontSize.value()), QFont::DemiBold));
-    QPalette palette = m_title->palette();
-    palette.setColor(QPalette::WindowText, QuaymarkSystemColors::label().resolve());
-    m_title->setPalette(palette);
+    QuaymarkThemeBinding::setColor(m_title, QPalette::WindowText, QuaymarkSystemColors::label());
 }
 
 void VerticalListToolbar::exclusionHover(bool hovering) const

@@ -2,6 +2,7 @@
 
 #include "Localization/QuaymarkL10n.hpp"
 #include "Persistence/QuaymarkSetting.hpp"
+#include "Support/QuaymarkAppearance.hpp"
 #include "Support/AppNameTooltip.hpp"
 #include "Support/QuaymarkFont.hpp"
 #include "Support/QuaymarkIcons.hpp"
@@ -46,18 +47,18 @@ void drawFitted(QPainter& painter, const QImage& image, const QRectF& box)
 
 } // namespace
 
-const QImage& WindowPreviewRecentActivityIconProvider::folder()
+QImage WindowPreviewRecentActivityIconProvider::folder()
 {
-    static const QImage image = [] {
+    static const QImage desktopIcon = [] {
         const QIcon icon = QFileIconProvider().icon(QFileIconProvider::Folder);
-        QImage result = icon.isNull() ? QImage() : icon.pixmap(QSize(int(RecentListMetrics::iconBox), int(RecentListMetrics::iconBox)), 2.0).toImage();
-        if (result.isNull())
-            result = previewIconOrBlank(QStringLiteral("folder"), RecentListMetrics::iconBox, QuaymarkSystemColors::secondaryLabel().resolve(), 2.0)
-                         .toImage();
-        result.setDevicePixelRatio(2.0);
-        return result;
+        return icon.isNull() ? QImage() : icon.pixmap(QSize(int(RecentListMetrics::iconBox), int(RecentListMetrics::iconBox)), 2.0).toImage();
     }();
-    return image;
+    QImage result = desktopIcon;
+    if (result.isNull())
+        result = previewIconOrBlank(QStringLiteral("folder"), RecentListMetrics::iconBox, QuaymarkSystemColors::secondaryLabel().resolve(), 2.0)
+                     .toImage();
+    result.setDevicePixelRatio(2.0);
+    return result;
 }
 
 // MARK: Row
@@ -84,6 +85,11 @@ WindowPreviewRecentActivityRow::WindowPreviewRecentActivityRow(WindowPreviewRece
     });
     quaymarkTip(this, [this] { return m_item.title; });
     setContent(std::move(item), std::move(faviconData), std::move(iconImage), panelFontSize, std::move(perform));
+    // The line icons are tinted in the theme's colour.
+    connect(&QuaymarkAppearance::shared(), &QuaymarkAppearance::changed, this, [this] {
+        chooseIcon();
+        update();
+    });
 }
 
 void WindowPreviewRecentActivityRow::setContent(WindowPreviewRecentActivityItem item, std::optional<QByteArray> faviconData,
@@ -100,7 +106,7 @@ void WindowPreviewRecentActivityRow::setContent(WindowPreviewRecentActivityItem 
         delete m_title;
         m_title = new FadingSingleLineTitle(m_item.title, font, RecentListMetrics::titleHeight, this);
         m_title->setAttribute(Qt::WA_TransparentForMouseEvents);
-        m_title->setColor(QuaymarkSystemColors::label().resolve());
+        m_title->setColor(QuaymarkSystemColors::label());
         const double left = RecentListMetrics::iconBox + RecentListMetrics::iconSpacing;
         m_title->setGeometry(QRectF(left, (RecentListMetrics::rowHeight - RecentListMetrics::titleHeight) / 2, RecentListMetrics::rowWidth - RecentListMetrics::trailingSpace - left,
                                     RecentListMetrics::titleHeight)
@@ -392,9 +398,7 @@ void WindowPreviewRecentActivityList::rebuild()
             group.header->setObjectName(QStringLiteral("recentActivityHeader.") + section.id());
             auto* title = new QLabel(groupTitle(section.kind), group.header);
             title->setFont(QuaymarkFont::system(RecentListMetrics::headerFontSize, QFont::DemiBold));
-            QPalette palette = title->palette();
-            palette.setColor(QPalette::WindowText, QuaymarkSystemColors::secondaryLabel().resolve());
-            title->setPalette(palette);
+            QuaymarkThemeBinding::setColor(title, QPalette::WindowText, QuaymarkSystemColors::secondaryLabel());
             title->adjustSize();
             for (const WindowPreviewRecentActivityItem& item : section.items) {
                 std::optional<QByteArray> favicon = m_content.faviconData ? m_content.faviconData(item) : std::nullopt;

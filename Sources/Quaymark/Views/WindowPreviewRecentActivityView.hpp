@@ -19,9 +19,10 @@ namespace quaymark {
 
 class FadingSingleLineTitle;
 
-// The folder icon of folder entries: the desktop's icon for folders at 18 x 18, made once.
+// The folder icon of folder entries: the desktop's icon for folders at 18 x 18, made once; without
+// one, the line icon in the secondary label colour of the appearance of the moment.
 namespace WindowPreviewRecentActivityIconProvider {
-const QImage& folder();
+QImage folder();
 }
 
 // Sizes of the recent-activity list, in points.

@@ -2,12 +2,18 @@
 
 #include "Quaymark/Services/EventLoopWait.hpp"
 #include "Persistence/QuaymarkConfigurationStore.hpp"
+#include "Simulated/SimulatedDesktopAppearance.hpp"
 #include "Simulated/SimulatedMediaRemote.hpp"
+#include "Support/AppNameTooltip.hpp"
+#include "Support/QuaymarkAppearance.hpp"
+#include "Support/QuaymarkThemeColors.hpp"
+#include "Views/HorizontalTileStrip.hpp"
 #include "Views/PanelView.hpp"
 #include "Views/PlayerControlBar.hpp"
 #include "Views/PlayerSingleWidgetView.hpp"
 #include "Views/PlayerWidgetView.hpp"
 #include "Views/ProgressScrubber.hpp"
+#include "Views/RunningAppsView.hpp"
 
 #include <QScopeGuard>
 #include <QTest>
@@ -24,6 +30,8 @@ protected:
     void SetUp() override
     {
         ASSERT_NO_FATAL_FAILURE(loadDemoDesktop());
+        // The desktop's light or dark, as the program hears it.
+        platform.desktopAppearance = desktopAppearance;
         startDelegate();
         ASSERT_TRUE(delegate->didStart());
         state = delegate->appState();
@@ -54,6 +62,8 @@ protected:
     }
 
     AppState* state = nullptr;
+    std::shared_ptr<platform::SimulatedDesktopAppearance> desktopAppearance =
+        std::make_shared<platform::SimulatedDesktopAppearance>();
 };
 
 TEST_F(PlayerWidgetStartup, ShowsTheMusicSessionAndItsPlayButtonTogglesIt)
@@ -157,19 +167,124 @@ TEST_F(PlayerWidgetStartup, DraggingTheProgressSeeksOnceOnRelease)
     ASSERT_TRUE(settle([&] { return std::abs(session().elapsed - expected) < 1.0; }));
 }
 
-TEST_F(PlayerWidgetStartup, HoverExpandsTheCardAndLeavingCollapsesIt)
+TEST_F(PlayerWidgetStartup, TheExpandedCardMakesRoomAboveTheTilesInsteadOfCoveringThem)
 {
+    PanelView* panel = delegate->panelView();
+    ASSERT_NE(panel->tilesView(), nullptr);
+    HorizontalTileStrip* strip = panel->tilesView()->tileStrip();
+    ASSERT_NE(strip, nullptr);
+    ASSERT_FALSE(strip->tileIDs().isEmpty()) << "the demo desktop has running applications";
+    QWidget* window = panel->window();
+    const auto firstTile = [&] { return QRect(strip->mapTo(window, strip->tileFrame(0).topLeft()), strip->tileFrame(0).size()); };
+    const auto drawnCard = [&] {
+        QWidget* content = card()->cardContent();
+        return QRect(content->mapTo(window, QPoint(0, 0)), content->size());
+    };
+    const auto processedUntil = [](const std::function<bool()>& done) {
+        return waitUntil([&] {
+            QCoreApplication::processEvents();
+            return done();
+        });
+    };
     PlayerSingleWidgetView* front = card();
-    const int layoutHeight = front->height();
+    const QRect tileBefore = firstTile();
+    const int collapsed = front->height();
+    ASSERT_FALSE(drawnCard().intersects(tileBefore));
+
     QEvent enter(QEvent::Enter);
     QCoreApplication::sendEvent(front->cardContent(), &enter);
     EXPECT_TRUE(front->isExpanded());
-    EXPECT_TRUE(front->floats());
-    EXPECT_EQ(front->height(), layoutHeight) << "the slot keeps its collapsed height while the card floats";
     EXPECT_TRUE(front->controlBar()->isVisibleTo(front->cardContent()));
+    PlayerCardMetrics expanded = front->estimatedMetrics();
+    expanded.width = std::max(double(front->width()), 220.0);
+    const int full = int(std::ceil(expanded.cardHeight()));
+    ASSERT_GT(full, collapsed);
+    ASSERT_TRUE(processedUntil([&] { return drawnCard().height() == full; })) << "the reveal runs to its end";
+    EXPECT_TRUE(processedUntil([&] { return !drawnCard().intersects(firstTile()); }))
+        << "card " << drawnCard().y() << "+" << drawnCard().height() << ", first tile at " << firstTile().y();
+    EXPECT_EQ(front->height(), full) << "the card's slot grows with it";
+    EXPECT_EQ(firstTile().top() - tileBefore.top(), full - collapsed) << "the tiles move down by what the card grew";
+
     QEvent leave(QEvent::Leave);
     QCoreApplication::sendEvent(front->cardContent(), &leave);
     EXPECT_FALSE(front->isExpanded());
+    EXPECT_TRUE(processedUntil([&] { return card()->height() == collapsed && firstTile() == tileBefore; }))
+        << "the tiles come back up";
+}
+
+TEST_F(PlayerWidgetStartup, AShownTipFollowsTheButtonsNewState)
+{
+    struct TipCase {
+        const char* name;
+        std::function<PlayerIconButton*()> button;
+        std::function<bool()> changed;
+    };
+    const NowPlayingInfo before = card()->item();
+    const TipCase cases[] = {
+        {"play turns to pause", [&] { return card()->primaryButton(); }, [&] { return card()->item().isPlaying; }},
+        {"repeat mode moves on", [&] { return card()->controlBar()->modeButton(); },
+         [&] { return card()->item().playbackMode != before.playbackMode; }},
+    };
+    QPointF pointer;
+    AppNameTooltipEnvironment environment;
+    environment.scheduler = &scheduler;
+    environment.clock = &scheduler.clock();
+    environment.pointerLocation = [&] { return pointer; };
+    environment.mouseButtonsPressed = [] { return false; };
+    AppNameTooltipEnvironment::install(environment);
+    const auto restore = qScopeGuard([] {
+        AppNameTooltipWindowService::shared().hide();
+        AppNameTooltipEnvironment::install({});
+    });
+    // The revealed control bar shows while the pointer is over the card.
+    QEvent cardEnter(QEvent::Enter);
+    QCoreApplication::sendEvent(card()->cardContent(), &cardEnter);
+    for (const TipCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        PlayerIconButton* button = c.button();
+        ASSERT_TRUE(waitUntil([&] {
+            QCoreApplication::processEvents();
+            return button->isVisible() && button->width() > 0;
+        }));
+        pointer = button->mapToGlobal(QRectF(button->rect()).center());
+        QEnterEvent enter(QRectF(button->rect()).center(), QRectF(button->rect()).center(), pointer);
+        QCoreApplication::sendEvent(button, &enter);
+        scheduler.advance(std::chrono::milliseconds(400));
+        ASSERT_TRUE(AppNameTooltipWindowService::shared().isVisible());
+        const QString first = AppNameTooltipWindowService::shared().visibleText();
+        ASSERT_FALSE(first.isEmpty());
+
+        button->click();
+        ASSERT_TRUE(settle([&] { return c.changed() && !state->pendingPlayerCommand(); }));
+        QCoreApplication::processEvents();
+        const QString now = AppNameTooltipWindowService::shared().visibleText();
+        EXPECT_NE(now, first) << "the tip still reads " << qPrintable(first);
+        const QuaymarkTipAnchor* anchor = QuaymarkTipAnchor::of(button);
+        ASSERT_NE(anchor, nullptr);
+        EXPECT_TRUE(anchor->isShowing());
+        QEvent leave(QEvent::Leave);
+        QCoreApplication::sendEvent(button, &leave);
+    }
+    EXPECT_EQ(card()->artworkHelpText(), QStringLiteral("Pause"));
+}
+
+TEST_F(PlayerWidgetStartup, TheCardsColoursTurnDarkWithTheDesktop)
+{
+    namespace T = QuaymarkThemeColors;
+    const auto restore = qScopeGuard([&] { desktopAppearance->setColorScheme(platform::ColorScheme::Light); });
+    desktopAppearance->setColorScheme(platform::ColorScheme::Light);
+    const QuaymarkColorEnvironment dark{.dark = true};
+    QWidget* divider = card()->controlBar()->findChild<QWidget*>(QStringLiteral("playerDivider"));
+    ASSERT_NE(divider, nullptr);
+    ASSERT_EQ(card()->primaryButton()->currentForeground(), T::playerButtonIcon().resolve(QuaymarkColorEnvironment{}));
+
+    desktopAppearance->setColorScheme(platform::ColorScheme::Dark);
+    ASSERT_TRUE(QuaymarkAppearance::currentEnvironment().dark) << "the program hears the desktop";
+    EXPECT_EQ(card()->primaryButton()->currentForeground(), T::playerButtonIcon().resolve(dark));
+    EXPECT_EQ(card()->controlBar()->modeButton()->currentForeground(),
+              (card()->item().playbackMode != PlayerPlaybackMode::off ? T::playerPlaybackAccent() : T::playerPrimaryText())
+                  .resolve(dark));
+    EXPECT_EQ(divider->palette().color(QPalette::Window), T::playerDivider().resolve(dark));
 }
 
 TEST_F(PlayerWidgetStartup, ThePlayerSettingBuildsAndRemovesTheWidget)

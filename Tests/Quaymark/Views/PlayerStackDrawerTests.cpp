@@ -94,11 +94,12 @@ TEST(PlayerCardMetrics, ExpandedCardAddsTheControlsBelowTheTimeLine)
 
 TEST(PlayerHoverEffect, HoverColourOnlyWhileHoveredEnabledAndGiven)
 {
-    const QColor base(Qt::gray), hover(Qt::blue);
-    EXPECT_EQ((PlayerHoverEffect{base, hover, true}).foreground(true), hover);
-    EXPECT_EQ((PlayerHoverEffect{base, hover, true}).foreground(false), base);
-    EXPECT_EQ((PlayerHoverEffect{base, hover, false}).foreground(true), base) << "disabled keeps the colour";
-    EXPECT_EQ((PlayerHoverEffect{base, std::nullopt, true}).foreground(true), base);
+    const QColor gray(Qt::gray), blue(Qt::blue);
+    const QuaymarkThemeColor base = QuaymarkThemeColor::plain(gray), hover = QuaymarkThemeColor::plain(blue);
+    EXPECT_EQ((PlayerHoverEffect{base, hover, true}).foreground(true), blue);
+    EXPECT_EQ((PlayerHoverEffect{base, hover, true}).foreground(false), gray);
+    EXPECT_EQ((PlayerHoverEffect{base, hover, false}).foreground(true), gray) << "disabled keeps the colour";
+    EXPECT_EQ((PlayerHoverEffect{base, std::nullopt, true}).foreground(true), gray);
 }
 
 TEST(PlayerOptionalHelp, AnEmptyTextAddsNoTooltip)

@@ -242,7 +242,7 @@ TEST(FadingSingleLineTitle, LongTitleFadesTowardsTheTrailingEdgeWithoutAnEllipsi
     QFont font;
     font.setPixelSize(13);
     FadingSingleLineTitle title(QStringLiteral("MMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMM"), font, 20.0);
-    title.setColor(Qt::black);
+    title.setColor(QuaymarkThemeColor::plain(Qt::black));
     const QImage image = rendered(title, {160, 20});
     ASSERT_TRUE(title.isFading());
     EXPECT_EQ(image.height(), 20);
@@ -254,7 +254,7 @@ TEST(FadingSingleLineTitle, LongTitleFadesTowardsTheTrailingEdgeWithoutAnEllipsi
     saveShot(title, "fading-title-long");
 
     FadingSingleLineTitle plain(QStringLiteral("MMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMM"), font);
-    plain.setColor(Qt::black);
+    plain.setColor(QuaymarkThemeColor::plain(Qt::black));
     const QImage noHeight = rendered(plain, {160, plain.sizeHint().height()});
     EXPECT_TRUE(plain.isFading());
     EXPECT_LT(columnInk(noHeight, 159), 40);
@@ -265,7 +265,7 @@ TEST(FadingSingleLineTitle, ShortTitleDrawsUnfadedAndTakesOneLineWithoutAHeight)
     QFont font;
     font.setPixelSize(13);
     FadingSingleLineTitle title(QStringLiteral("Inbox"), font);
-    title.setColor(Qt::black);
+    title.setColor(QuaymarkThemeColor::plain(Qt::black));
     EXPECT_EQ(title.sizeHint().height(), static_cast<int>(std::ceil(QFontMetricsF(font).height())));
     const int textWidth = static_cast<int>(std::ceil(title.naturalTextWidth()));
     // Exactly its own width: no fade at all, the last letter as dark as the first.
