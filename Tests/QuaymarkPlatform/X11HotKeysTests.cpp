@@ -1,54 +1,16 @@
 #include "Platform/X11HotKeys.hpp"
 
+#include "Support/X11TestServer.hpp"
+
 #include <gtest/gtest.h>
 
-#include <QProcess>
-#include <QStandardPaths>
-
 using namespace quaymark::platform;
+using quaymark::testing::PrivateXServer;
+using quaymark::testing::processEventsUntil;
+using quaymark::testing::XTestKeyboard;
 using S = HotKeyShortcut;
 
 namespace {
-
-// A private X server for one test: started with -displayfd, which prints the display number
-// once the server accepts clients.
-class PrivateXServer {
-public:
-    PrivateXServer()
-    {
-        const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
-        if (xvfb.isEmpty())
-            return;
-        m_process.setProcessChannelMode(QProcess::SeparateChannels);
-        m_process.start(xvfb, {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-nolisten"),
-                               QStringLiteral("tcp"), QStringLiteral("-screen"), QStringLiteral("0"),
-                               QStringLiteral("640x480x24")});
-        if (!m_process.waitForStarted(5000))
-            return;
-        QByteArray output;
-        while (!output.contains('\n') && m_process.waitForReadyRead(10000))
-            output += m_process.readAllStandardOutput();
-        bool ok = false;
-        const int number = output.trimmed().toInt(&ok);
-        if (ok)
-            m_display = ':' + QByteArray::number(number);
-    }
-    ~PrivateXServer()
-    {
-        if (m_process.state() == QProcess::NotRunning)
-            return;
-        m_process.terminate();
-        if (!m_process.waitForFinished(5000)) {
-            m_process.kill();
-            m_process.waitForFinished(5000);
-        }
-    }
-    const QByteArray& display() const { return m_display; }
-
-private:
-    QProcess m_process;
-    QByteArray m_display;
-};
 
 const HotKeyID tabClose{HotKeyID::fourCharacterCode("BTSC"), 104};
 
@@ -114,6 +76,50 @@ TEST(X11HotKeys, AHotKeyIsReleasedWhenItsOwnerGoes)
     EXPECT_EQ(program->grabCount(), 0);
     EXPECT_FALSE(program->isHotKeyRegistered(tabClose));
     EXPECT_TRUE(other->registerHotKey(tabClose, commandShiftT, nullptr, [](HotKeyID) { return HotKeyResult::handled; }));
+}
+
+constexpr quint32 keysymSpace = 0x20;
+constexpr quint32 keysymAltL = 0xffe9;
+
+// Typed on the server's keyboard: one press is one key-down however long the key is held (the
+// server repeats it every few tens of milliseconds), and its release one key-up.
+TEST(X11HotKeys, AHeldKeyIsOnePressAndOneRelease)
+{
+    PrivateXServer server;
+    if (server.display().isEmpty())
+        GTEST_SKIP() << "no Xvfb to start";
+    auto hotKeys = X11HotKeys::connect(server.display());
+    XTestKeyboard keyboard(server.display());
+    ASSERT_TRUE(hotKeys && keyboard.isConnected());
+    int downs = 0;
+    int ups = 0;
+    QObject context;
+    hotKeys->setShortcut("showMainPanel", S{0x31, S::optionModifier});
+    hotKeys->setKeyDownAction("showMainPanel", &context, [&] { ++downs; });
+    hotKeys->setKeyUpAction("showMainPanel", &context, [&] { ++ups; });
+
+    keyboard.press(keysymAltL);
+    keyboard.press(keysymSpace);
+    ASSERT_TRUE(processEventsUntil([&] { return downs > 0; }));
+    // Held until the server has repeated it a few times.
+    ASSERT_TRUE(processEventsUntil([&] { return hotKeys->skippedRepeatCount() >= 4 || downs > 1 || ups > 0; }));
+    EXPECT_EQ(downs, 1) << "a repeat reached the handler";
+    EXPECT_EQ(ups, 0) << "a repeat's release reached the handler";
+    // Alt goes first: the release still belongs to the shortcut.
+    keyboard.release(keysymAltL);
+    keyboard.release(keysymSpace);
+    ASSERT_TRUE(processEventsUntil([&] { return ups > 0; }));
+    EXPECT_EQ(downs, 1);
+    EXPECT_EQ(ups, 1);
+
+    // The next press is a press again.
+    keyboard.press(keysymAltL);
+    keyboard.press(keysymSpace);
+    keyboard.release(keysymSpace);
+    keyboard.release(keysymAltL);
+    ASSERT_TRUE(processEventsUntil([&] { return ups > 1; }));
+    EXPECT_EQ(downs, 2);
+    EXPECT_EQ(ups, 2);
 }
 
 TEST(X11HotKeys, NoServerNoBackend)

@@ -50,6 +50,7 @@
 #include "Views/ClosedTabBrowserIcon.hpp"
 #include "Views/FaviconViews.hpp"
 #include "Views/FinderDrawerFolderView.hpp"
+#include "Views/PermissionNoticeView.hpp"
 #include "Views/AppStateRunningAppsAdapter.hpp"
 #include "Views/MenuBarBadgeService.hpp"
 #include "Views/PanelView.hpp"
@@ -262,6 +263,7 @@ void AppDelegate::startServices()
     auto* content = new PanelView(m_runningApps.get(), false);
     m_panelView = content;
     content->setNewItemSources(PanelNewItemSources::make(*m_appState));
+    installPermissionNotice(*content);
     installPlayerWidget(*content);
     m_mainPanel->panel().setContentView(content);
     AppStateWiring::installPanelSeams(*m_appState, std::move(presence), *content);
@@ -312,6 +314,20 @@ void AppDelegate::startServices()
         const auto panel = seam.lock();
         return panel && panel->isAnyDragActive();
     };
+}
+
+void AppDelegate::installPermissionNotice(PanelView& content)
+{
+    // Linux has no system permissions page to guide to: a blocked action names what it lacks in
+    // the panel, once per action, until the settings window's permissions page takes this over.
+    PermissionFlowCoordinator* flow = m_appState->permissionFlow().get();
+    if (!flow)
+        return;
+    flow->setOpenPermissionsPage([flow = QPointer(flow), notice = QPointer(content.permissionNotice())](
+                                     const PermissionActionRequest& request) {
+        if (flow && notice)
+            notice->present(request.featureName, flow->missingPermissions());
+    });
 }
 
 void AppDelegate::installPlayerWidget(PanelView& content)

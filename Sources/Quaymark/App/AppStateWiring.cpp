@@ -165,7 +165,7 @@ void installSeams(AppState::Environment& environment, const platform::Platform& 
                                  });
 
     // The browser actions' permission gate. The permissions page it guides to comes with the
-    // settings window; until then a blocked request is logged.
+    // settings window; until then the panel's notice names what a blocked request lacks.
     environment.fullDiskAccessStore = &fullDiskAccessStore;
     // The browser access probe samples Full Disk Access through the program's gate.
     environment.fullDiskAccessGate = &fullDiskAccessGate;

@@ -74,6 +74,12 @@ public:
     explicit PermissionFlowCoordinator(Dependencies dependencies, QObject* parent = nullptr);
     ~PermissionFlowCoordinator() override;
 
+    // Replaces the Dependencies' openPermissionsPage (the program sets it once its panel exists).
+    void setOpenPermissionsPage(std::function<void(const PermissionActionRequest&)> open)
+    {
+        m_deps.openPermissionsPage = std::move(open);
+    }
+
     const std::optional<PermissionActionRequest>& pendingRequest() const { return m_pending; }
     // Replaces the pending request; one that had no answer yet hears onSuperseded.
     void setPendingRequest(std::optional<PermissionActionRequest> request);

@@ -1,6 +1,7 @@
 #include "Views/PanelView.hpp"
 
 #include "Views/AutoQuitNoticeView.hpp"
+#include "Views/PermissionNoticeView.hpp"
 
 #include "Views/BrowserTabPreviewFrameStore.hpp"
 
@@ -38,9 +39,12 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPainterPath>
+#include <QResizeEvent>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace quaymark {
 
@@ -114,6 +118,8 @@ PanelView::PanelView(RunningAppsState* state, bool usesNativeLiquidGlass, QWidge
     m_column = new QVBoxLayout(this);
     m_column->setContentsMargins(0, 0, 0, kBottomPadding);
     m_column->setSpacing(0);
+    m_permissionNotice = new PermissionNoticeView(this);
+    connect(m_permissionNotice, &PermissionNoticeView::presentationChanged, this, &PanelView::placePermissionNotice);
 
     if (m_state) {
         m_groupLayer = new PanelGroupLayer(this, m_model, m_state->scheduler());
@@ -647,6 +653,24 @@ QMenu* PanelView::showAppContextMenu(const RunningAppInfo& app, const QPoint& gl
     menu->setAttribute(Qt::WA_DeleteOnClose);
     menu->popup(globalPosition);
     return menu;
+}
+
+void PanelView::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    placePermissionNotice();
+}
+
+// Over the list's bottom, inset like the sections, above everything else of the panel.
+void PanelView::placePermissionNotice()
+{
+    if (m_permissionNotice->isHidden())
+        return;
+    const int noticeWidth = std::max(1, width() - 2 * kHorizontalPadding);
+    const int noticeHeight = m_permissionNotice->heightForWidth(noticeWidth);
+    m_permissionNotice->setGeometry(kHorizontalPadding, std::max(0, height() - kBottomPadding - noticeHeight), noticeWidth,
+                                    noticeHeight);
+    m_permissionNotice->raise();
 }
 
 void PanelView::paintEvent(QPaintEvent*)

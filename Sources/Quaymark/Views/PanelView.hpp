@@ -22,6 +22,7 @@ namespace quaymark {
 class AutoQuitNoticeView;
 class NewItemFloatingButton;
 class PanelGroupLayer;
+class PermissionNoticeView;
 class PanelPreviewRuntimeSeam;
 class PanelPreviewRuntimes;
 class PanelScrollSpyLink;
@@ -60,6 +61,9 @@ public:
     // The state has applications quit automatically for the notice to show.
     bool showsAutoQuitNotice() const;
     AutoQuitNoticeView* autoQuitNotice() const { return m_autoQuitNotice; }
+    // The notice of an action the permissions stopped, over the bottom of the panel; always
+    // there, hidden until an action is blocked.
+    PermissionNoticeView* permissionNotice() const { return m_permissionNotice; }
     double playerBottomSpacing() const;
     bool hasPinnedContent() const;
     bool showsVerticalToolbar() const;
@@ -112,6 +116,7 @@ Q_SIGNALS:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -121,6 +126,7 @@ private:
     void refreshModel();
     RunningAppsView* runningAppsView(RunningAppsContentScope scope, QWidget* parent);
     void setShowsVerticalTopFade(bool shows);
+    void placePermissionNotice();
     void updateListFade();
     NewItemSources listNewItemSources() const;
 
@@ -138,6 +144,7 @@ private:
     QString m_sectionsKey;
     QWidget* m_pinned = nullptr;
     AutoQuitNoticeView* m_autoQuitNotice = nullptr;
+    PermissionNoticeView* m_permissionNotice = nullptr;
     QWidget* m_toolbar = nullptr;
     QScrollArea* m_scroll = nullptr;
     QWidget* m_listContent = nullptr;

@@ -6,6 +6,10 @@
 
 #include <xcb/xcb.h>
 #include <xcb/xcb_keysyms.h>
+// The XKB header names a member "explicit", a C++ keyword.
+#define explicit xkb_explicit
+#include <xcb/xkb.h>
+#undef explicit
 
 #include <cstdlib>
 #include <memory>
@@ -23,6 +27,20 @@ using XcbReply = std::unique_ptr<T, FreeDeleter>;
 QString describe(const HotKeyShortcut& shortcut)
 {
     return QStringLiteral("key code %1 with modifiers %2").arg(shortcut.carbonKeyCode).arg(shortcut.carbonModifiers);
+}
+
+// Asks the server to repeat a held key on this connection as presses alone, without the release
+// it sends before each repeat otherwise. False where the server has no XKB.
+bool enableDetectableAutoRepeat(xcb_connection_t* connection)
+{
+    const XcbReply<xcb_xkb_use_extension_reply_t> use(xcb_xkb_use_extension_reply(
+        connection, xcb_xkb_use_extension(connection, XCB_XKB_MAJOR_VERSION, XCB_XKB_MINOR_VERSION), nullptr));
+    if (!use || !use->supported)
+        return false;
+    constexpr quint32 flag = XCB_XKB_PER_CLIENT_FLAG_DETECTABLE_AUTO_REPEAT;
+    const XcbReply<xcb_xkb_per_client_flags_reply_t> flags(xcb_xkb_per_client_flags_reply(
+        connection, xcb_xkb_per_client_flags(connection, XCB_XKB_ID_USE_CORE_KBD, flag, flag, 0, 0, 0), nullptr));
+    return flags && (flags->value & flag);
 }
 
 } // namespace
@@ -52,6 +70,8 @@ X11HotKeys::X11HotKeys(xcb_connection_t* connection, quint32 root, QObject* pare
       m_notifier(new QSocketNotifier(xcb_get_file_descriptor(connection), QSocketNotifier::Read, this))
 {
     QObject::connect(m_notifier, &QSocketNotifier::activated, this, &X11HotKeys::readEvents);
+    // Without it the repeats still come, as release and press pairs that readEvents skips.
+    (void)enableDetectableAutoRepeat(connection);
 }
 
 X11HotKeys::~X11HotKeys()
@@ -199,11 +219,26 @@ void X11HotKeys::regrabAll()
 
 void X11HotKeys::handleKey(quint8 keycode, quint16 state, bool pressed)
 {
+    if (!pressed) {
+        // The release goes where the press went, even when a modifier was let go first.
+        if (const auto held = m_heldKeys.find(keycode); held != m_heldKeys.end()) {
+            const HotKeyShortcut shortcut = held.value();
+            m_heldKeys.erase(held);
+            m_registry.dispatch(shortcut, false);
+        }
+        return;
+    }
     const quint16 modifiers = X11KeyMapping::withoutLocks(state);
     for (const GrabbedKey& key : std::as_const(m_grabbed)) {
         if (key.modifiers == modifiers && key.keycodes.contains(keycode)) {
+            // A press of a key that is down already is the server repeating it.
+            if (m_heldKeys.contains(keycode)) {
+                ++m_skippedRepeats;
+                return;
+            }
             const HotKeyShortcut shortcut = key.shortcut;
-            m_registry.dispatch(shortcut, pressed);
+            m_heldKeys.insert(keycode, shortcut);
+            m_registry.dispatch(shortcut, true);
             return;
         }
     }
@@ -230,6 +265,8 @@ void X11HotKeys::readEvents()
             if (pending && (pending->response_type & ~0x80) == XCB_KEY_PRESS) {
                 const auto* next = reinterpret_cast<const xcb_key_press_event_t*>(pending.get());
                 if (next->detail == release->detail && next->time == release->time) {
+                    if (m_heldKeys.contains(release->detail))
+                        ++m_skippedRepeats;
                     pending.reset();
                     break;
                 }

@@ -25,6 +25,11 @@ namespace quaymark::platform {
 //
 // A grabbed key goes to us alone, so a press a handler declines is lost to the other program:
 // owners register keys only while they can act on them.
+//
+// A held key reaches the handlers as one press and one release: the server is asked to repeat it
+// as presses alone (XKB's detectable auto-repeat), and a press of a key already down is a repeat.
+// Where the server lacks that, a repeat comes as a release and a press with the same time, and
+// the pair is skipped.
 class X11HotKeys final : public HotKeys {
     Q_OBJECT
 public:
@@ -42,6 +47,8 @@ public:
 
     // The passive grabs in place: one per key code and lock state of every grabbed shortcut.
     int grabCount() const;
+    // Presses of a held key that reached no handler (auto-repeat).
+    int skippedRepeatCount() const { return m_skippedRepeats; }
     // Reads what the server sent (the socket notifier calls it; tests may too).
     void readEvents();
 
@@ -68,6 +75,10 @@ private:
     QSocketNotifier* m_notifier;
     HotKeyRegistry m_registry;
     QList<GrabbedKey> m_grabbed;
+    // The grabbed keys now down, by key code, with the shortcut their press went to (its release
+    // goes there too, whatever modifier was let go first). An X key code is 8 bits: at most 256.
+    QHash<quint8, HotKeyShortcut> m_heldKeys;
+    int m_skippedRepeats = 0;
 };
 
 } // namespace quaymark::platform

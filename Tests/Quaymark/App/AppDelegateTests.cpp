@@ -345,6 +345,7 @@ TEST_F(AppDelegateTest, FullDiskAccessIsSampledAtStartAndAgainWhenTheProgramBeco
     DemoDelegate demo = demoDelegate();
     ASSERT_TRUE(demo.delegate);
     AppDelegate& delegate = *demo.delegate;
+    demo.desktop->setPermission(platform::PrivacyPermission::FullDiskAccess, platform::PermissionStatus::Denied);
 
     // Before start-up an activation samples nothing.
     delegate.applicationDidBecomeActive();
@@ -354,7 +355,7 @@ TEST_F(AppDelegateTest, FullDiskAccessIsSampledAtStartAndAgainWhenTheProgramBeco
     delegate.applicationDidFinishLaunching();
     scheduler.advance(std::chrono::seconds(2));
     ASSERT_TRUE(delegate.didStart());
-    // The demo desktop has not granted it. The refresh ticks since start-up sampled it again.
+    // Not granted here. The refresh ticks since start-up sampled it again.
     const FullDiskAccessSnapshot atStart = fullDiskAccessStore.snapshot();
     EXPECT_GE(atStart.generation, 1u);
     EXPECT_EQ(atStart.systemStatus, platform::PermissionStatus::Denied);

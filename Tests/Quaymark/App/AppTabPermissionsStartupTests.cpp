@@ -9,13 +9,14 @@ using namespace quaymark;
 
 namespace {
 
-// The program on the demo desktop, where Full Disk Access is not granted: the browser actions'
-// permission gate runs through the program's own permission flow.
+// The program on the demo desktop with Full Disk Access denied: the browser actions' permission
+// gate runs through the program's own permission flow.
 class TabPermissionsOnTheDemoDesktop : public DemoDesktopStartup {
 protected:
     void SetUp() override
     {
         ASSERT_NO_FATAL_FAILURE(loadDemoDesktop(&SystemClock::shared()));
+        desktop->setPermission(platform::PrivacyPermission::FullDiskAccess, platform::PermissionStatus::Denied);
         platform.hotKeys = std::make_shared<platform::InProcessHotKeys>();
         startDelegate();
         ASSERT_TRUE(delegate->didStart());

@@ -7,7 +7,10 @@
 #include "Services/HoverDrawerInstances.hpp"
 #include "Services/MainPanelServices.hpp"
 #include "Support/PanelCompositionLayout.hpp"
+#include "Localization/QuaymarkL10n.hpp"
 #include "Views/FinderDrawerFolderView.hpp"
+#include "Views/PanelView.hpp"
+#include "Views/PermissionNoticeView.hpp"
 #include "Views/QuaymarkMainMenu.hpp"
 
 #include <QAction>
@@ -16,6 +19,7 @@
 #include <QFileInfo>
 #include <QMenu>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QThreadPool>
 
 #include <gtest/gtest.h>
@@ -37,12 +41,13 @@ protected:
         notes.close();
         resetLinkMode();
     }
-    // The program started on the demo desktop, with Full Disk Access granted or not.
+    // The program started on the demo desktop as it ships (Full Disk Access granted), or with
+    // Full Disk Access denied.
     void start(bool grantsFullDiskAccess)
     {
         loadDemoDesktop();
-        if (grantsFullDiskAccess)
-            desktop->setPermission(platform::PrivacyPermission::FullDiskAccess, platform::PermissionStatus::Allowed);
+        if (!grantsFullDiskAccess)
+            desktop->setPermission(platform::PrivacyPermission::FullDiskAccess, platform::PermissionStatus::Denied);
         startDelegate();
         ASSERT_NE(delegate->mainPanel(), nullptr);
         drawers = delegate->mainPanel()->hoverDrawers();
@@ -157,16 +162,30 @@ TEST_F(FinderDrawerStartupTest, AMountedDiskIsOneOfTheRootFoldersAndItsEntriesAr
     EXPECT_EQ(view->entryNames(), QStringList({"Photos 2026"}));
 }
 
-TEST_F(FinderDrawerStartupTest, WithoutFullDiskAccessTheDrawerStaysClosedAndNothingIsPrewarmed)
+// Blocked, the action tells the user in the panel what it lacks, until the notice is dismissed.
+TEST_F(FinderDrawerStartupTest, WithoutFullDiskAccessTheDrawerStaysClosedAndThePanelSaysWhatIsMissing)
 {
     ASSERT_NO_FATAL_FAILURE(start(false));
     FinderDrawerController& finder = drawers->finder();
     scheduler.advance(std::chrono::seconds(4));
     settle();
     EXPECT_TRUE(FinderDrawerPreload::folders.isEmpty());
+    PermissionNoticeView* notice = delegate->panelView()->permissionNotice();
+    ASSERT_NE(notice, nullptr);
+    EXPECT_FALSE(notice->isVisible());
+
     showFilesFromThePanelMenu();
     EXPECT_FALSE(finder.isVisible());
     EXPECT_TRUE(delegate->appState()->permissionFlow()->missingPermissions().contains(QuaymarkPermission::fullDiskAccess()));
+    ASSERT_TRUE(notice->isVisible()) << "the blocked action told the user nothing";
+    const QString feature = QuaymarkL10n::string(QStringLiteral("permission.feature.quickFinder"), QStringLiteral("Dizad Ezozer"));
+    EXPECT_EQ(notice->message(), feature + QStringLiteral(" needs Full Disk Access."));
+    // Over the panel, inside it.
+    EXPECT_TRUE(QRect(QPoint(), delegate->panelView()->size()).contains(notice->geometry()));
+
+    const QPoint dismiss = notice->dismissButtonFrame().center().toPoint();
+    QTest::mouseClick(notice, Qt::LeftButton, {}, dismiss);
+    EXPECT_FALSE(notice->isVisible());
 }
 
 } // namespace

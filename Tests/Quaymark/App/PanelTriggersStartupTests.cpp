@@ -12,6 +12,7 @@
 
 #include <QCoreApplication>
 #include <QTemporaryDir>
+#include <QWidget>
 
 #include "Support/OwnUserFolders.hpp"
 
@@ -119,6 +120,29 @@ TEST_F(PanelTriggersStartupTest, WithTheNotchOptionOnTheBuiltInDisplaysNotchOpen
     EXPECT_TRUE(panel().isShown());
     EXPECT_TRUE(panel().displayReasons().contains(PanelDisplayReason::edgeHover()));
     EXPECT_EQ(panel().currentScreen()->id, builtIn.id);
+}
+
+// Another application came to the front (a card or a History item activated it) and took the
+// keyboard from the panel, which went away; the edge brings it back as it did before.
+TEST_F(PanelTriggersStartupTest, AfterAnotherApplicationTookTheKeyboardTheEdgeShowsThePanelAgain)
+{
+    start([](QuaymarkConfiguration&) {});
+    ASSERT_TRUE(panel().isShown());
+    auto* window = dynamic_cast<QWidget*>(panel().panel());
+    ASSERT_NE(window, nullptr);
+    const QRectF screen = primaryFrame();
+    desktop->movePointer({screen.center().x(), screen.center().y()});
+    QEvent deactivate(QEvent::WindowDeactivate);
+    QCoreApplication::sendEvent(window, &deactivate);
+    scheduler.advance(std::chrono::milliseconds(240));
+    settle();
+    ASSERT_FALSE(panel().isShown());
+
+    desktop->movePointer({screen.left() + 1, screen.center().y()});
+    scheduler.advance(std::chrono::milliseconds(240));
+    settle();
+    EXPECT_TRUE(panel().isShown());
+    EXPECT_TRUE(panel().displayReasons().contains(PanelDisplayReason::edgeHover()));
 }
 
 } // namespace

@@ -1,4 +1,8 @@
 // Starts the built program as a child against a private home and stops it the way a logout does.
+#include "Persistence/QuaymarkConfigurationStore.hpp"
+#include "Platform/HotKeys.hpp"
+#include "Support/X11TestServer.hpp"
+
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -9,7 +13,13 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#include <functional>
+
 namespace {
+
+using quaymark::platform::HotKeyShortcut;
+using quaymark::testing::PrivateXServer;
+using quaymark::testing::XTestKeyboard;
 
 const QString programPath = QStringLiteral(QUAYMARK_TEST_BINARY_DIR "/bin/Quaymark");
 
@@ -132,6 +142,80 @@ TEST(QuaymarkAppProcess, AStartAfterTheRunningOneWasKilledTakesOver)
     next.terminate();
     ASSERT_TRUE(next.waitForFinished(5000));
     EXPECT_EQ(next.exitCode(), 0);
+}
+
+constexpr quint32 keysymSpaceKey = 0x20;
+constexpr quint32 keysymControlL = 0xffe3;
+constexpr quint32 keysymAltLeft = 0xffe9;
+// The panel is the program's one window without a title of its own: X11 names it after the program.
+const QByteArray panelWindowName = QByteArrayLiteral("Quaymark");
+
+// Waits for the condition while the program runs: at most a minute, the machine may be busy.
+bool waitWhileProgramRuns(const QProcess& program, const std::function<bool()>& condition)
+{
+    return quaymark::testing::processEventsUntil([&] { return condition() || program.state() != QProcess::Running; }, 60000)
+           && condition();
+}
+
+// Command-Option-Space is Control-Alt-Space on this keyboard.
+void typeShortcut(XTestKeyboard& keyboard)
+{
+    keyboard.press(keysymControlL);
+    keyboard.press(keysymAltLeft);
+    keyboard.press(keysymSpaceKey);
+    keyboard.release(keysymSpaceKey);
+    keyboard.release(keysymAltLeft);
+    keyboard.release(keysymControlL);
+}
+
+// The key grab moves the keyboard away from the panel while the key is down; that is no
+// resignation, so each press toggles the panel once.
+TEST(QuaymarkAppProcess, OnX11EachPressOfTheMainShortcutTogglesThePanel)
+{
+    PrivateXServer server;
+    if (server.display().isEmpty())
+        GTEST_SKIP() << "no Xvfb to start";
+    XTestKeyboard keyboard(server.display());
+    ASSERT_TRUE(keyboard.isConnected());
+
+    QTemporaryDir home;
+    const QDir data(home.filePath(".local/share/Quaymark/Quaymark"));
+    {
+        quaymark::QuaymarkConfigurationStore store(data.filePath("configuration.json"));
+        store.updateConfiguration([](quaymark::QuaymarkConfiguration& c) {
+            c.mainPanelShortcutData =
+                HotKeyShortcut{0x31, HotKeyShortcut::commandModifier | HotKeyShortcut::optionModifier}.toStoredData();
+        });
+    }
+    QProcessEnvironment environment = privateEnvironment(home);
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    environment.insert(QStringLiteral("DISPLAY"), QString::fromLatin1(server.display()));
+    // No session bus: the program leaves the user's own alone.
+    environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("unix:path=") + home.filePath("no-bus"));
+
+    QProcess program;
+    program.setProcessEnvironment(environment);
+    program.start(programPath, {});
+    ASSERT_TRUE(program.waitForStarted(10000));
+    // The start-up shows the panel.
+    ASSERT_TRUE(waitWhileProgramRuns(program, [&] { return keyboard.showsTopLevel(panelWindowName); }))
+        << program.readAllStandardError().toStdString();
+
+    typeShortcut(keyboard);
+    EXPECT_TRUE(waitWhileProgramRuns(program, [&] { return !keyboard.showsTopLevel(panelWindowName); }))
+        << "the first press did not hide the panel";
+    typeShortcut(keyboard);
+    EXPECT_TRUE(waitWhileProgramRuns(program, [&] { return keyboard.showsTopLevel(panelWindowName); }))
+        << "the second press did not show the panel";
+    typeShortcut(keyboard);
+    EXPECT_TRUE(waitWhileProgramRuns(program, [&] { return !keyboard.showsTopLevel(panelWindowName); }))
+        << "the third press did not hide the panel";
+
+    program.terminate();
+    if (!program.waitForFinished(20000)) {
+        program.kill();
+        program.waitForFinished(10000);
+    }
 }
 
 } // namespace

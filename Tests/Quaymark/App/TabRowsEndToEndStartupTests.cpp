@@ -47,14 +47,13 @@ protected:
         QuaymarkRuntimeStore::shared().setData(std::nullopt, QStringLiteral("Quaymark.browserWindowRegistry.v1"));
         ASSERT_NO_FATAL_FAILURE(loadDemoDesktop());
         desktop->setScheduler(&scheduler);
-        desktop->setPermission(platform::PrivacyPermission::FullDiskAccess, platform::PermissionStatus::Allowed);
+        // Full Disk Access as the demo desktop ships it (granted): the browsers' rows show at once.
         desktop->setAutomationPermission(edgeBundle, platform::PermissionStatus::Allowed);
         platform.hotKeys = std::make_shared<platform::InProcessHotKeys>();
         startDelegate();
         ASSERT_TRUE(delegate->didStart());
         state = delegate->appState();
         ASSERT_NE(state, nullptr);
-        applyEffectiveFullDiskAccess();
         for (QWidget* top : QApplication::topLevelWidgets())
             if (auto* found = top->findChild<PanelView*>())
                 panel = found;

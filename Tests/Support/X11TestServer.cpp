@@ -1,0 +1,129 @@
+#include "Support/X11TestServer.hpp"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QStandardPaths>
+#include <QThread>
+
+#include <xcb/xcb.h>
+#include <xcb/xcb_keysyms.h>
+#include <xcb/xtest.h>
+
+#include <cstdlib>
+
+namespace quaymark::testing {
+
+PrivateXServer::PrivateXServer()
+{
+    const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
+    if (xvfb.isEmpty())
+        return;
+    m_process.setProcessChannelMode(QProcess::SeparateChannels);
+    m_process.start(xvfb, {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-nolisten"), QStringLiteral("tcp"),
+                           QStringLiteral("-screen"), QStringLiteral("0"), QStringLiteral("1280x800x24")});
+    if (!m_process.waitForStarted(10000))
+        return;
+    QByteArray output;
+    while (!output.contains('\n') && m_process.waitForReadyRead(20000))
+        output += m_process.readAllStandardOutput();
+    bool ok = false;
+    const int number = output.trimmed().toInt(&ok);
+    if (ok)
+        m_display = ':' + QByteArray::number(number);
+}
+
+PrivateXServer::~PrivateXServer()
+{
+    if (m_process.state() == QProcess::NotRunning)
+        return;
+    m_process.terminate();
+    if (!m_process.waitForFinished(10000)) {
+        m_process.kill();
+        m_process.waitForFinished(10000);
+    }
+}
+
+XTestKeyboard::XTestKeyboard(const QByteArray& display)
+{
+    int screenNumber = 0;
+    xcb_connection_t* connection = xcb_connect(display.constData(), &screenNumber);
+    if (!connection || xcb_connection_has_error(connection)) {
+        if (connection)
+            xcb_disconnect(connection);
+        return;
+    }
+    m_connection = connection;
+    m_root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+    m_keySymbols = xcb_key_symbols_alloc(connection);
+}
+
+XTestKeyboard::~XTestKeyboard()
+{
+    if (!m_connection)
+        return;
+    xcb_key_symbols_free(m_keySymbols);
+    xcb_disconnect(m_connection);
+}
+
+void XTestKeyboard::press(quint32 keysym)
+{
+    send(XCB_KEY_PRESS, keysym);
+}
+
+void XTestKeyboard::release(quint32 keysym)
+{
+    send(XCB_KEY_RELEASE, keysym);
+}
+
+void XTestKeyboard::send(quint8 type, quint32 keysym)
+{
+    if (!m_connection)
+        return;
+    xcb_keycode_t* codes = xcb_key_symbols_get_keycode(m_keySymbols, keysym);
+    if (codes && *codes != XCB_NO_SYMBOL)
+        xcb_test_fake_input(m_connection, type, *codes, XCB_CURRENT_TIME, m_root, 0, 0, 0);
+    std::free(codes);
+    // Waits until the server took the key.
+    std::free(xcb_get_input_focus_reply(m_connection, xcb_get_input_focus(m_connection), nullptr));
+}
+
+bool XTestKeyboard::showsTopLevel(const QByteArray& name)
+{
+    if (!m_connection)
+        return false;
+    xcb_query_tree_reply_t* tree = xcb_query_tree_reply(m_connection, xcb_query_tree(m_connection, m_root), nullptr);
+    if (!tree)
+        return false;
+    bool found = false;
+    const xcb_window_t* children = xcb_query_tree_children(tree);
+    for (int i = 0; i < xcb_query_tree_children_length(tree) && !found; ++i) {
+        xcb_get_window_attributes_reply_t* attributes =
+            xcb_get_window_attributes_reply(m_connection, xcb_get_window_attributes(m_connection, children[i]), nullptr);
+        const bool viewable = attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
+        std::free(attributes);
+        if (!viewable)
+            continue;
+        xcb_get_property_reply_t* property = xcb_get_property_reply(
+            m_connection,
+            xcb_get_property(m_connection, 0, children[i], XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 0, 256), nullptr);
+        if (property)
+            found = QByteArray(static_cast<const char*>(xcb_get_property_value(property)),
+                               xcb_get_property_value_length(property)) == name;
+        std::free(property);
+    }
+    std::free(tree);
+    return found;
+}
+
+bool processEventsUntil(const std::function<bool()>& condition, int deadlineMilliseconds)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!condition() && timer.elapsed() < deadlineMilliseconds) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(2);
+    }
+    return condition();
+}
+
+} // namespace quaymark::testing

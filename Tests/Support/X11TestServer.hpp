@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QByteArray>
+#include <QProcess>
+
+#include <functional>
+
+struct xcb_connection_t;
+struct _XCBKeySymbols;
+
+namespace quaymark::testing {
+
+// A private X server for one test: Xvfb started with -displayfd, which prints the display number
+// once the server accepts clients, and -nolisten tcp. Empty display: no Xvfb to start.
+class PrivateXServer {
+public:
+    PrivateXServer();
+    ~PrivateXServer();
+    PrivateXServer(const PrivateXServer&) = delete;
+    PrivateXServer& operator=(const PrivateXServer&) = delete;
+
+    const QByteArray& display() const { return m_display; }
+
+private:
+    QProcess m_process;
+    QByteArray m_display;
+};
+
+// A client of a display that acts as its user: keys typed through XTest (the server grabs,
+// repeats and focuses for them as for real keys; keys are named by keysym), and a look at which
+// top-level windows are on screen.
+class XTestKeyboard {
+public:
+    explicit XTestKeyboard(const QByteArray& display);
+    ~XTestKeyboard();
+    XTestKeyboard(const XTestKeyboard&) = delete;
+    XTestKeyboard& operator=(const XTestKeyboard&) = delete;
+
+    bool isConnected() const { return m_connection != nullptr; }
+    void press(quint32 keysym);
+    void release(quint32 keysym);
+    // Whether a window on screen, a child of the root (no window manager reparents it), has
+    // this WM_NAME.
+    bool showsTopLevel(const QByteArray& name);
+
+private:
+    void send(quint8 type, quint32 keysym);
+
+    xcb_connection_t* m_connection = nullptr;
+    _XCBKeySymbols* m_keySymbols = nullptr;
+    quint32 m_root = 0;
+};
+
+// Runs the event loop until the condition holds or the deadline (generous: the machine may be
+// busy) passes; the condition's last answer.
+bool processEventsUntil(const std::function<bool()>& condition, int deadlineMilliseconds = 20000);
+
+} // namespace quaymark::testing
