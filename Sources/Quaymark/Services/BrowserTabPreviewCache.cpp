@@ -1,5 +1,7 @@
 #include "Services/BrowserTabPreviewCache.hpp"
 
+#include "Foundation/QuaymarkFolders.hpp"
+
 #include "Persistence/QuaymarkAtomicFile.hpp"
 #include "Services/GenericTabDisplayTitle.hpp"
 
@@ -13,7 +15,6 @@
 #include <QJsonObject>
 #include <QRegularExpression>
 #include <QSet>
-#include <QStandardPaths>
 #include <QUrl>
 
 #include <algorithm>
@@ -204,10 +205,7 @@ BrowserTabPreviewCache& BrowserTabPreviewCache::shared()
 
 QString BrowserTabPreviewCache::defaultDirectory()
 {
-    QString base = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
-    if (base.isEmpty())
-        base = QDir::homePath() + QStringLiteral("/.cache/Quaymark");
-    return base + QStringLiteral("/BrowserTabPreviews");
+    return QuaymarkFolders::fromEnvironment().tabPreviewsFolder();
 }
 
 QString BrowserTabPreviewCache::faviconDirectory() const

@@ -81,7 +81,7 @@ TEST_F(TabIconServiceStartup, DemoBrowsersAnswerByAddressAndByTitleFromTheirProf
     const std::shared_ptr<GenericTabIconService> icons = delegate->appState()->genericTabIconService();
     ASSERT_TRUE(icons);
     QThreadPool::globalInstance()->waitForDone(); // the demo home is written off the main thread
-    const QString home = QFileInfo(configuration->filePath()).dir().filePath(QStringLiteral("Caches/DemoBrowserHome"));
+    const QString home = folders().demoBrowserHomeFolder();
     ASSERT_TRUE(QFileInfo(QDir(home).filePath(".config/microsoft-edge/Default/History")).isFile());
 
     const QString edgeID = QStringLiteral("com.microsoft.edgemac");
