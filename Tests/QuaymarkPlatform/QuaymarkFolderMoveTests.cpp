@@ -104,9 +104,11 @@ TEST_F(QuaymarkFolderMoveTest, EveryFileOfTheEarlierLayoutGoesToItsNewPlaceAndTh
     // A stale lock and socket of an earlier version that crashed.
     QProcess ended;
     ended.start(QStringLiteral("true"), {});
+    ASSERT_TRUE(ended.waitForStarted(10000));
+    const qint64 deadProcess = ended.processId();
     ASSERT_TRUE(ended.waitForFinished(10000));
     write(".local/share/Quaymark/Quaymark/instance.lock",
-          QStringLiteral("%1\nQuaymark\n%2\n").arg(ended.processId()).arg(QSysInfo::machineHostName()).toUtf8());
+          QStringLiteral("%1\nQuaymark\n%2\n").arg(deadProcess).arg(QSysInfo::machineHostName()).toUtf8());
     write(QStringLiteral("run/quaymark-%1-0123456789abcdef.sock").arg(::getuid()), "not a socket: kept");
 
     const QuaymarkFolderMove::Report report = QuaymarkFolderMove::run(folders());

@@ -46,7 +46,8 @@ public:
 
     // The process-wide store at the default location, created on first use.
     static DiagnosticLogStore& shared();
-    // "diagnostics.log" in the program's state folder.
+    // "diagnostics.log" in the program's data folder (the temporary folder's "Quaymark" when the
+    // system names none).
     static QString defaultFilePath();
 
     const QString& filePath() const { return m_filePath; }

@@ -191,28 +191,19 @@ public:
         merge(from, source, to, target);
     }
 
-    // Removes an empty folder of the earlier version.
-    void removeEmptyFolder(const QString& path)
+    // Removes an old file, or an old folder once it is empty.
+    void remove(const QString& path, bool folder = false)
     {
         if (stopped())
             return;
-        const int error = m_remove(path, true);
+        const int error = m_remove(path, folder);
         if (error == 0)
             step();
         else if (error != ENOENT)
             m_report.leftBehind << path;
     }
 
-    void remove(const QString& path)
-    {
-        if (stopped())
-            return;
-        const int error = m_remove(path, false);
-        if (error == 0)
-            step();
-        else if (error != ENOENT)
-            m_report.leftBehind << path;
-    }
+    void removeEmptyFolder(const QString& path) { remove(path, true); }
 
 private:
     void removeStalePartial(const QString& to)

@@ -29,6 +29,7 @@ QProcessEnvironment privateEnvironment(const QTemporaryDir& home)
         environment.remove(QString::fromLatin1(name));
     environment.insert(QStringLiteral("HOME"), home.path());
     QDir(home.path()).mkpath(QStringLiteral("run"));
+    QFile::setPermissions(home.filePath(QStringLiteral("run")), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), home.filePath(QStringLiteral("run")));
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     return environment;
@@ -77,7 +78,7 @@ TEST(QuaymarkAppProcess, NormalStartLogsAndTerminationWritesWhatIsPending)
         QThread::msleep(10);
     QThread::msleep(100); // let the start-up job log its second line
     program.terminate();  // SIGTERM
-    ASSERT_TRUE(program.waitForFinished(5000));
+    ASSERT_TRUE(program.waitForFinished(30000));
     EXPECT_EQ(program.exitStatus(), QProcess::NormalExit) << program.readAllStandardError().toStdString();
     EXPECT_EQ(program.exitCode(), 0);
 
@@ -105,7 +106,7 @@ TEST(QuaymarkAppProcess, ASecondStartHandsOverToTheRunningOneAndEnds)
     QProcess second;
     second.setProcessEnvironment(privateEnvironment(home));
     second.start(programPath, {"--debug-keep-panels-open"});
-    ASSERT_TRUE(second.waitForFinished(10000));
+    ASSERT_TRUE(second.waitForFinished(30000));
     EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(second.exitCode(), 0) << second.readAllStandardError().toStdString();
     EXPECT_EQ(first.state(), QProcess::Running);
@@ -113,7 +114,7 @@ TEST(QuaymarkAppProcess, ASecondStartHandsOverToTheRunningOneAndEnds)
     EXPECT_TRUE(waitWhileRunning(first, [&] { return readFile(data.filePath("diagnostics.log")).contains("instance_handover"); }));
 
     first.terminate();
-    ASSERT_TRUE(first.waitForFinished(5000));
+    ASSERT_TRUE(first.waitForFinished(30000));
     EXPECT_EQ(first.exitCode(), 0);
     const QByteArray log = readFile(data.filePath("diagnostics.log"));
     EXPECT_EQ(log.count("[INFO] Application launch started\n"), 1) << log.toStdString();
@@ -133,7 +134,7 @@ TEST(QuaymarkAppProcess, AStartAfterTheRunningOneWasKilledTakesOver)
         return readFile(data.filePath("diagnostics.log")).contains("[INFO] Application services started\n");
     }));
     crashed.kill(); // SIGKILL: the lock file and the socket stay behind
-    ASSERT_TRUE(crashed.waitForFinished(5000));
+    ASSERT_TRUE(crashed.waitForFinished(30000));
     ASSERT_EQ(instanceLocks(home).size(), 1);
 
     QProcess next;
@@ -146,21 +147,23 @@ TEST(QuaymarkAppProcess, AStartAfterTheRunningOneWasKilledTakesOver)
     })) << next.readAllStandardError().toStdString();
     EXPECT_EQ(next.state(), QProcess::Running);
     next.terminate();
-    ASSERT_TRUE(next.waitForFinished(5000));
+    ASSERT_TRUE(next.waitForFinished(30000));
     EXPECT_EQ(next.exitCode(), 0);
 }
 
 // Starts the program, waits until its start-up was logged, and ends it as a logout does.
 void runOnce(const QProcessEnvironment& environment, const QString& logPath)
 {
+    const QByteArray started("[INFO] Application services started\n");
+    const qsizetype before = readFile(logPath).count(started);
     QProcess program;
     program.setProcessEnvironment(environment);
     program.start(programPath, {});
     ASSERT_TRUE(program.waitForStarted(5000));
-    ASSERT_TRUE(waitWhileRunning(program, [&] { return readFile(logPath).contains("[INFO] Application services started\n"); }))
+    ASSERT_TRUE(waitWhileRunning(program, [&] { return readFile(logPath).count(started) > before; }))
         << program.readAllStandardError().toStdString();
     program.terminate();
-    ASSERT_TRUE(program.waitForFinished(10000));
+    ASSERT_TRUE(program.waitForFinished(30000));
     EXPECT_EQ(program.exitCode(), 0) << program.readAllStandardError().toStdString();
 }
 

@@ -69,7 +69,7 @@ using namespace tab_icon_service_startup_tests;
 TEST_F(TabIconServiceStartup, DemoBrowsersAnswerByAddressAndByTitleFromTheirProfiles)
 {
     // A copy folder left by an earlier run that ended during a read, and one of another program.
-    const QDir base(runtime.path());
+    const QDir base(runtime.filePath("quaymark"));
     ASSERT_TRUE(base.mkpath("Quaymark-GenericTabs-left/History"));
     ASSERT_TRUE(base.mkpath("Another-program"));
     const timeval longAgo[2] = {{1'500'000'000, 0}, {1'500'000'000, 0}};
