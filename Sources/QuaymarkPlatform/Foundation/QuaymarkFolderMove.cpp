@@ -237,6 +237,9 @@ private:
             m_report.failures << from;
             return;
         }
+        step();
+        if (stopped())
+            return;
         const int error = m_rename(partial, to);
         if (error != 0) {
             // Something took the name meanwhile (EEXIST): that one wins, as any file at the new place.
