@@ -71,6 +71,8 @@ TEST_F(TabIconServiceStartup, DemoBrowsersAnswerByAddressAndByTitleFromTheirProf
     // A copy folder left by an earlier run that ended during a read, and one of another program.
     const QDir base(runtime.filePath("quaymark"));
     ASSERT_TRUE(base.mkpath("Quaymark-GenericTabs-left/History"));
+    // The program's runtime folder is private, or it is not used.
+    QFile::setPermissions(base.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     ASSERT_TRUE(base.mkpath("Another-program"));
     const timeval longAgo[2] = {{1'500'000'000, 0}, {1'500'000'000, 0}};
     ASSERT_EQ(::utimes(base.filePath("Quaymark-GenericTabs-left").toUtf8().constData(), longAgo), 0);
