@@ -34,6 +34,11 @@ int main(int argc, char** argv)
             QDir().mkpath(path);
             qputenv(name, QFile::encodeName(path));
         }
+        // The runtime folder is the user's alone.
+        const QString runtime = userFolders.filePath(QStringLiteral("XDG_RUNTIME_DIR"));
+        QDir().mkpath(runtime);
+        QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime));
     }
     QApplication app(argc, argv);
     ::testing::InitGoogleMock(&argc, argv);

@@ -205,11 +205,10 @@ void AppDelegate::startServices()
     environment.configuration = &configurationStore();
     environment.notifications = &NotificationCenter::shared();
     // Tab icons come from the browsers' own profiles; on the simulated desktop, from a browser
-    // profile the program writes beside its configuration, off the main thread.
+    // profile the program writes in its cache folder, off the main thread.
     if (environment.chromeTabsService) {
         if (auto urls = DemoBrowserProfile::simulatedTabURLs(m_platform)) {
-            const QString folder =
-                QFileInfo(configurationStore().filePath()).dir().filePath(QStringLiteral("Caches/DemoBrowserProfile"));
+            const QString folder = m_folders.demoBrowserProfileFolder();
             environment.chromeTabsService->faviconReader = ChromeFaviconReader({folder});
             QThreadPool::globalInstance()->start([folder, urls = std::move(*urls)] { (void)DemoBrowserProfile::write(folder, urls); });
         } else {
@@ -230,7 +229,7 @@ void AppDelegate::startServices()
         environment.browserFaviconRefreshService = std::make_shared<GenericTabIconFaviconLookup>(environment.genericTabIconService);
     if (m_tabPreviewCache)
         environment.seams.tabPreviews = std::make_shared<BrowserTabPreviewCacheSeam>(m_tabPreviewCache, environment.notifications);
-    AppStateWiring::installSeams(environment, m_platform, configurationStore(), fullDiskAccessGate(),
+    AppStateWiring::installSeams(environment, m_platform, configurationStore(), m_folders, fullDiskAccessGate(),
                                  fullDiskAccessStore());
     // Closed-tab rows name browsers through the workspace and fetch favicons from the preview cache.
     ClosedTabBrowserIcon::install(m_platform.workspace);
@@ -271,7 +270,7 @@ void AppDelegate::startServices()
                                                  &m_mainPanel->edgeHover(), &fullDiskAccessStore()});
     // Icons of recent pages persist in the data folder, like the configuration beside them.
     m_recentActivityFavicons =
-        std::make_unique<RecentActivityFaviconStore>(m_scheduler, RecentActivityFaviconStore::defaultFilePath());
+        std::make_unique<RecentActivityFaviconStore>(m_scheduler, m_folders.recentActivityFaviconsFile());
     RecentActivityFaviconStore::installShared(m_recentActivityFavicons.get());
     // The preview drawers start and park with the panel; their driver goes with the view.
     if (HoverDrawerInstances* drawers = m_mainPanel->hoverDrawers()) {
@@ -476,10 +475,10 @@ std::shared_ptr<GenericTabIconService>
 AppDelegate::makeGenericTabIconService(const std::shared_ptr<RemoteFaviconLoader>& remoteFaviconLoader)
 {
     // The browsers' profiles under the user's home; on the simulated desktop, under a home folder
-    // the program writes beside its configuration with a profile of each simulated browser.
+    // the program writes in its cache folder with a profile of each simulated browser.
     QString home = QDir::homePath();
     if (auto browsers = DemoBrowserProfile::simulatedProfileBrowsers(m_platform)) {
-        home = QFileInfo(configurationStore().filePath()).dir().filePath(QStringLiteral("Caches/DemoBrowserHome"));
+        home = m_folders.demoBrowserHomeFolder();
         QThreadPool::globalInstance()->start([home, browsers = std::move(*browsers)] { (void)DemoBrowserProfile::writeHome(home, browsers); });
     }
     GenericTabIconService::Options options;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Foundation/QuaymarkFolders.hpp"
 #include "Foundation/Scheduler.hpp"
 #include "Platform/Platform.hpp"
 #include "Services/RemoteFaviconLoader.hpp"
@@ -67,6 +68,10 @@ public:
     // Where Full Disk Access is sampled and kept; by default a gate over the platform's
     // permissions and the shared store. Set before start-up.
     void useFullDiskAccess(FullDiskAccessGate* gate, FullDiskAccessSnapshotStore* store);
+    // The folders the program writes its caches and demo data to (the environment's by default);
+    // before applicationDidFinishLaunching.
+    void useFolders(QuaymarkFolders folders) { m_folders = std::move(folders); }
+    const QuaymarkFolders& folders() const { return m_folders; }
     // The addresses the favicon loader may connect to; by default public ones only (tests allow
     // their own loopback server). Set before start-up.
     void useRemoteFaviconAddressPolicy(RemoteFaviconLoader::AddressPolicy policy) { m_remoteFaviconAddressPolicy = std::move(policy); }
@@ -125,6 +130,7 @@ private:
     platform::Platform m_platform;
     Scheduler& m_scheduler;
     QuaymarkConfigurationStore* m_configurationStore;
+    QuaymarkFolders m_folders = QuaymarkFolders::fromEnvironment();
     // Before the central state, whose background reads sample through it.
     std::unique_ptr<FullDiskAccessGate> m_ownFullDiskAccessGate;
     FullDiskAccessGate* m_fullDiskAccessGate = nullptr;

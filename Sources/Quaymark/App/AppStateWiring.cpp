@@ -59,7 +59,8 @@ std::optional<NowPlayingProbeRoutes::Options> installedMediaProbe(const QString&
 }
 
 void installSeams(AppState::Environment& environment, const platform::Platform& platform,
-                  QuaymarkConfigurationStore& configuration, FullDiskAccessGate& fullDiskAccessGate,
+                  QuaymarkConfigurationStore& configuration, const QuaymarkFolders& folders,
+                  FullDiskAccessGate& fullDiskAccessGate,
                   FullDiskAccessSnapshotStore& fullDiskAccessStore)
 {
     BackgroundReads::Sources sources;
@@ -80,7 +81,7 @@ void installSeams(AppState::Environment& environment, const platform::Platform& 
     // The assistants' conversations, read from their own data files; their data folders are
     // watched while the panel shows (files are real on every desktop, so are their events).
     if (!environment.seams.conversations && environment.scheduler) {
-        auto readers = AssistantConversationReaders::forPlatform(platform, QFileInfo(configuration.filePath()).absolutePath(),
+        auto readers = AssistantConversationReaders::forPlatform(platform, folders,
                                                                  environment.scheduler->clock());
         const QString home = readers->home();
         environment.seams.conversations =

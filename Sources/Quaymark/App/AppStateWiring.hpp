@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Foundation/QuaymarkFolders.hpp"
 #include "Platform/Platform.hpp"
 #include "Services/NowPlayingProbeRoutes.hpp"
 #include "Stores/AppState.hpp"
@@ -34,7 +35,8 @@ std::optional<NowPlayingProbeRoutes::Options> installedMediaProbe(const QString&
 // Before the state is created: creating it already repairs the stored settings. The state's Full
 // Disk Access samples go through the program's gate and land in its store.
 void installSeams(AppState::Environment& environment, const platform::Platform& platform,
-                  QuaymarkConfigurationStore& configuration, FullDiskAccessGate& fullDiskAccessGate,
+                  QuaymarkConfigurationStore& configuration, const QuaymarkFolders& folders,
+                  FullDiskAccessGate& fullDiskAccessGate,
                   FullDiskAccessSnapshotStore& fullDiskAccessStore);
 
 // The tab-preview recorder of the cache seam with its capture service: window pictures cropped to

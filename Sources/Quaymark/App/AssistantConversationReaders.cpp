@@ -59,14 +59,14 @@ AssistantConversationReaders::AssistantConversationReaders(Options options)
 AssistantConversationReaders::~AssistantConversationReaders() = default;
 
 std::shared_ptr<AssistantConversationReaders> AssistantConversationReaders::forPlatform(const platform::Platform& platform,
-                                                                                      const QString& configurationFolder,
+                                                                                      const QuaymarkFolders& folders,
                                                                                       const Clock& clock)
 {
     Options options;
     options.clock = &clock;
     if (dynamic_cast<const platform::SimulatedWorkspace*>(platform.workspace.get())) {
-        options.home = QDir(configurationFolder).filePath(QStringLiteral("DemoHome"));
-        options.cacheFolder = QDir(configurationFolder).filePath(QStringLiteral("Caches"));
+        options.home = folders.demoHomeFolder();
+        options.cacheFolder = folders.demoCachesFolder();
         options.prepare = [home = options.home, now = clock.now()] {
             (void)DemoAssistantHome::write(home, now, QCoreApplication::applicationPid());
         };

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Foundation/Clock.hpp"
+#include "Foundation/QuaymarkFolders.hpp"
 #include "Platform/Platform.hpp"
 #include "Services/ClaudeSessionService.hpp"
 #include "Services/DSHSessionService.hpp"
@@ -26,14 +27,14 @@ public:
     struct Options {
         QString home;
         const Clock* clock = nullptr; // none: the system clock
-        QString cacheFolder;          // the Dived thread cache's folder; empty: our own Caches folder
+        QString cacheFolder;          // the Dived thread cache's folder; empty: our cache folder
         std::function<void()> prepare;
     };
     explicit AssistantConversationReaders(Options options);
-    // The program's readers: on the simulated desktop over the demo home beside the
-    // configuration (written before the first read), else over the user's home folder.
+    // The program's readers: on the simulated desktop over the demo home in the cache folder
+    // (written before the first read), else over the user's home folder.
     static std::shared_ptr<AssistantConversationReaders> forPlatform(const platform::Platform& platform,
-                                                                     const QString& configurationFolder,
+                                                                     const QuaymarkFolders& folders,
                                                                      const Clock& clock);
     ~AssistantConversationReaders() override;
 

@@ -24,7 +24,8 @@
 #include "Services/FullDiskAccessSystemReader.hpp"
 #include "Services/PermissionProcessProbes.hpp"
 #include "Diagnostics/QuaymarkDiagnostics.hpp"
-#include "Persistence/QuaymarkStoreLocation.hpp"
+#include "Foundation/QuaymarkFolderMove.hpp"
+#include "Foundation/QuaymarkFolders.hpp"
 #include "Services/ScreenRecordingSystemReader.hpp"
 #include "Simulated/SimulatedDesktop.hpp"
 #include "Simulated/SimulatedMultitouch.hpp"
@@ -72,6 +73,24 @@ HotKeysChoice chooseHotKeys(const QString& windowSystem)
             QStringLiteral("Hot keys: the \"%1\" platform has no system-wide key grab; shortcuts work only in the "
                            "program's own windows")
                 .arg(windowSystem)};
+}
+
+// Said once, by the start that moved the files.
+void logFolderMove(const QuaymarkFolderMove::Report& report)
+{
+    if (report.earlierVersionRunning) {
+        QuaymarkDiagnostics::info(QStringLiteral("folder_move postponed: an earlier version is running"));
+        return;
+    }
+    if (!report.changedAnything())
+        return;
+    QuaymarkDiagnostics::info(QStringLiteral("folder_move moved=%1 kept_as_old=%2 left_behind=%3 failed=%4")
+                                  .arg(report.moved.size())
+                                  .arg(report.keptAsOld.size())
+                                  .arg(report.leftBehind.size())
+                                  .arg(report.failures.size()));
+    for (const QString& path : report.failures)
+        QuaymarkDiagnostics::error(QStringLiteral("folder_move_failed path=") + path);
 }
 
 } // namespace
@@ -125,11 +144,16 @@ int QuaymarkApp::main(int argc, char* argv[])
 
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quaymark"));
-    QApplication::setOrganizationName(QStringLiteral("Quaymark"));
     QApplication::setApplicationVersion(QStringLiteral(QUAYMARK_VERSION));
 
     // One Quaymark per user: a later start hands its arguments to the running one and ends.
-    SingleInstance instance(SingleInstance::forDataFolder(QuaymarkStoreLocation::dataFolder()));
+    const QuaymarkFolders folders = QuaymarkFolders::fromEnvironment();
+    const auto location = SingleInstance::forFolders(folders);
+    if (!location) {
+        std::fprintf(stderr, "Quaymark: no private runtime folder: %s\n", qPrintable(location.error()));
+        return 1;
+    }
+    SingleInstance instance(*location);
     switch (instance.claim(arguments)) {
     case SingleInstance::Claim::primary:
         break;
@@ -139,6 +163,9 @@ int QuaymarkApp::main(int argc, char* argv[])
         std::fprintf(stderr, "Quaymark is already running but does not answer.\n");
         return 1;
     }
+
+    // The instance moves what an earlier version wrote before anything reads its files.
+    const QuaymarkFolderMove::Report moved = QuaymarkFolderMove::run(folders);
 
     const QString desktopPath = desktopFixturePath();
     if (desktopPath.isEmpty()) {
@@ -200,6 +227,7 @@ int QuaymarkApp::main(int argc, char* argv[])
     AppStateWiring::setMediaProbe(AppStateWiring::installedMediaProbe(QCoreApplication::applicationDirPath(), desktopPath));
     platform::Platform::installShared(platform);
     QuaymarkDiagnostics::installSystemLog(platform.systemLog.get());
+    logFolderMove(moved);
     QuaymarkDiagnostics::info(hotKeys.note);
 
     QuaymarkTerminationSignals terminationSignals;

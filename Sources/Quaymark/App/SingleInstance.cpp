@@ -51,16 +51,17 @@ std::optional<QStringList> argumentsOf(const QByteArray& bytes)
 
 } // namespace
 
-SingleInstance::Location SingleInstance::forDataFolder(const QString& dataFolder)
+std::expected<SingleInstance::Location, QString> SingleInstance::forFolders(const QuaymarkFolders& folders)
 {
-    const QString folder = QDir::cleanPath(QFileInfo(dataFolder).absoluteFilePath());
-    QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    if (runtime.isEmpty() || !QDir::isAbsolutePath(runtime) || !QFileInfo(runtime).isDir())
-        runtime = QDir::tempPath();
-    // Two data folders (two homes of one user) are two instances.
-    const QByteArray folderHash = QCryptographicHash::hash(folder.toUtf8(), QCryptographicHash::Sha256).toHex().left(16);
-    const QString socketName = QStringLiteral("quaymark-%1-%2.sock").arg(::getuid()).arg(QString::fromLatin1(folderHash));
-    return {QDir(folder).filePath(QStringLiteral("instance.lock")), QDir(runtime).filePath(socketName)};
+    const auto runtime = folders.runtime();
+    if (!runtime)
+        return std::unexpected(runtime.error());
+    // Two configuration folders (two homes of one user) are two instances.
+    const QString folder = QDir::cleanPath(QFileInfo(folders.config()).absoluteFilePath());
+    const QString name = QStringLiteral("instance-") + QString::fromLatin1(
+        QCryptographicHash::hash(folder.toUtf8(), QCryptographicHash::Sha256).toHex().left(16));
+    const QDir dir(*runtime);
+    return Location{dir.filePath(name + QStringLiteral(".lock")), dir.filePath(name + QStringLiteral(".sock"))};
 }
 
 SingleInstance::SingleInstance(Location location, QObject* parent) : QObject(parent), m_location(std::move(location)) {}

@@ -1,9 +1,12 @@
 #pragma once
 
+#include "Foundation/QuaymarkFolders.hpp"
+
 #include <QObject>
 #include <QString>
 #include <QStringList>
 
+#include <expected>
 #include <memory>
 
 class QLocalServer;
@@ -12,8 +15,8 @@ class QLockFile;
 
 namespace quaymark {
 
-// One running Quaymark per user and data folder. The first start holds a lock file in the data
-// folder and listens on a local socket; a later start finds the lock taken, hands its arguments to
+// One running Quaymark per user and configuration folder. The first start holds a lock file in the
+// runtime folder and listens on a local socket beside it; a later start finds the lock taken, hands its arguments to
 // the first over the socket and ends. A lock or socket left behind by a first that crashed is
 // taken over.
 class SingleInstance final : public QObject {
@@ -23,9 +26,9 @@ public:
         QString lockFilePath;
         QString serverName; // a socket path, or a name Qt places in the temporary folder
     };
-    // The lock in the data folder; the socket in the user's runtime folder (the temporary folder
-    // without one), named by the user id and the data folder.
-    static Location forDataFolder(const QString& dataFolder);
+    // The lock and the socket in the program's runtime folder, named by its configuration folder;
+    // the reason when there is no private runtime folder.
+    static std::expected<Location, QString> forFolders(const QuaymarkFolders& folders);
 
     enum class Claim {
         primary,    // this process is the instance

@@ -1,10 +1,11 @@
 #include "Diagnostics/DiagnosticLogStore.hpp"
 
+#include "Foundation/QuaymarkFolders.hpp"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
-#include <QStandardPaths>
 #include <QStringDecoder>
 
 #include <memory>
@@ -92,10 +93,7 @@ DiagnosticLogStore& DiagnosticLogStore::shared()
 
 QString DiagnosticLogStore::defaultFilePath()
 {
-    QString folder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
-    if (folder.isEmpty())
-        folder = QDir(QDir::tempPath()).filePath(QStringLiteral("Quaymark"));
-    return QDir(folder).filePath(QLatin1String(fileName));
+    return QDir(QuaymarkFolders::fromEnvironment().state()).filePath(QLatin1String(fileName));
 }
 
 QString DiagnosticLogStore::escapeMessage(const QString& message)

@@ -46,8 +46,7 @@ public:
 
     // The process-wide store at the default location, created on first use.
     static DiagnosticLogStore& shared();
-    // "diagnostics.log" in the program's data folder (the temporary folder's "Quaymark" when the
-    // system names none).
+    // "diagnostics.log" in the program's state folder.
     static QString defaultFilePath();
 
     const QString& filePath() const { return m_filePath; }

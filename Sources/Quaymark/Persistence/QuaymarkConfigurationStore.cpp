@@ -4,7 +4,7 @@
 #include "Foundation/SerialQueue.hpp"
 #include "Diagnostics/QuaymarkDiagnostics.hpp"
 #include "Persistence/QuaymarkAtomicFile.hpp"
-#include "Persistence/QuaymarkStoreLocation.hpp"
+#include "Foundation/QuaymarkFolders.hpp"
 #include "Localization/QuaymarkResources.hpp"
 
 #include <QBuffer>
@@ -98,7 +98,7 @@ QuaymarkConfigurationStore& QuaymarkConfigurationStore::shared()
 
 QString QuaymarkConfigurationStore::defaultPath()
 {
-    return QDir(QuaymarkStoreLocation::dataFolder()).filePath(QStringLiteral("configuration.json"));
+    return QuaymarkFolders::fromEnvironment().configurationFile();
 }
 
 QString QuaymarkConfigurationStore::iconsFolder() const
@@ -427,7 +427,8 @@ void QuaymarkConfigurationStore::clearLegacyUserDefaults(QSettings* settings)
         return;
     std::unique_ptr<QSettings> own;
     if (!settings) {
-        own = std::make_unique<QSettings>();
+        // Where earlier builds kept them, whatever the application's names are now.
+        own = std::make_unique<QSettings>(QStringLiteral("Quaymark"), QStringLiteral("Quaymark"));
         settings = own.get();
     }
     bool removed = false;

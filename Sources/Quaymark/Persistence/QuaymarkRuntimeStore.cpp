@@ -1,6 +1,6 @@
 #include "Persistence/QuaymarkRuntimeStore.hpp"
 
-#include "Persistence/QuaymarkStoreLocation.hpp"
+#include "Foundation/QuaymarkFolders.hpp"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -38,7 +38,7 @@ QuaymarkRuntimeStore& QuaymarkRuntimeStore::shared()
 
 QString QuaymarkRuntimeStore::defaultPath()
 {
-    return QDir(QuaymarkStoreLocation::dataFolder()).filePath(QStringLiteral("runtime.json"));
+    return QuaymarkFolders::fromEnvironment().runtimeStateFile();
 }
 
 QMap<QString, QByteArray> QuaymarkRuntimeStore::load(const QString& path)

@@ -1,5 +1,7 @@
 #include "Services/BrowserDefaultAppService.hpp"
 
+#include "Foundation/QuaymarkFolders.hpp"
+
 #include "Foundation/SerialQueue.hpp"
 #include "Localization/QuaymarkL10n.hpp"
 
@@ -9,7 +11,6 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSet>
-#include <QStandardPaths>
 
 #include <qcoro/qcorofuture.h>
 
@@ -176,10 +177,7 @@ BrowserDefaultAppService::BrowserDefaultAppService(std::shared_ptr<BrowserDefaul
 QStringList BrowserDefaultAppService::applicationDirectories()
 {
     QStringList roots;
-    QString dataHome = qEnvironmentVariable("XDG_DATA_HOME");
-    if (dataHome.isEmpty())
-        dataHome = QDir::homePath() + QStringLiteral("/.local/share");
-    roots.append(dataHome + QStringLiteral("/applications"));
+    roots.append(QuaymarkFolders::fromEnvironment().bases().dataHome + QStringLiteral("/applications"));
     QString dataDirs = qEnvironmentVariable("XDG_DATA_DIRS");
     if (dataDirs.isEmpty())
         dataDirs = QStringLiteral("/usr/local/share:/usr/share");

@@ -1,5 +1,7 @@
 #include "Services/BrowserTabPreviewCache.hpp"
 
+#include "Foundation/QuaymarkFolders.hpp"
+
 #include "Persistence/QuaymarkAtomicFile.hpp"
 #include "Services/BrowserTabFaviconFileName.hpp"
 #include "Services/GenericTabDisplayTitle.hpp"
@@ -14,7 +16,6 @@
 #include <QJsonObject>
 #include <QRegularExpression>
 #include <QSet>
-#include <QStandardPaths>
 #include <QUrl>
 
 #include <algorithm>
@@ -205,10 +206,7 @@ BrowserTabPreviewCache& BrowserTabPreviewCache::shared()
 
 QString BrowserTabPreviewCache::defaultDirectory()
 {
-    QString base = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
-    if (base.isEmpty())
-        base = QDir::homePath() + QStringLiteral("/.cache/Quaymark");
-    return base + QStringLiteral("/BrowserTabPreviews");
+    return QuaymarkFolders::fromEnvironment().tabPreviewsFolder();
 }
 
 QString BrowserTabPreviewCache::faviconDirectory() const

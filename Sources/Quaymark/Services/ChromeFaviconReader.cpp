@@ -1,5 +1,7 @@
 #include "Services/ChromeFaviconReader.hpp"
 
+#include "Foundation/QuaymarkFolders.hpp"
+
 #include "Storage/SqliteDatabase.hpp"
 #include "Storage/SqlitePrivateCopy.hpp"
 
@@ -7,7 +9,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
-#include <QStandardPaths>
 #include <QUrl>
 
 namespace quaymark {
@@ -57,8 +58,7 @@ QStringList ChromeFaviconReader::browserDataFolders(const QString& configuration
 
 QStringList ChromeFaviconReader::defaultBrowserDataFolders()
 {
-    const QString home = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
-    return home.isEmpty() ? QStringList() : browserDataFolders(home);
+    return browserDataFolders(QuaymarkFolders::fromEnvironment().bases().configHome);
 }
 
 const QString& ChromeFaviconReader::exactStatement()

@@ -1,5 +1,7 @@
 #include "Services/ChromePlaybackArtworkLoader.hpp"
 
+#include "Foundation/QuaymarkFolders.hpp"
+
 #include "Persistence/QuaymarkAtomicFile.hpp"
 
 #include <QDir>
@@ -10,7 +12,6 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QPointer>
-#include <QStandardPaths>
 #include <QThread>
 #include <QTimer>
 #include <QUrlQuery>
@@ -220,10 +221,8 @@ bool ChromePlaybackArtworkLoader::isCached(const QString& path)
 
 QString ChromePlaybackArtworkLoader::defaultFolder()
 {
-    const QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    if (!runtime.isEmpty())
-        return runtime;
-    return QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
+    const QuaymarkFolders folders = QuaymarkFolders::fromEnvironment();
+    return folders.runtime().value_or(folders.cache());
 }
 
 } // namespace quaymark

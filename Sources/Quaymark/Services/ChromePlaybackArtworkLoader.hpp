@@ -70,7 +70,7 @@ public:
     static QString sanitizedKey(const QString& key);
     // The file holds more than the minimum.
     static bool isCached(const QString& path);
-    // The user's private runtime folder (mode 0700), else the application's cache folder.
+    // The program's private runtime folder, else its cache folder.
     static QString defaultFolder();
 
 private:

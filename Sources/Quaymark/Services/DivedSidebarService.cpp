@@ -1,5 +1,7 @@
 #include "Services/DivedSidebarService.hpp"
 
+#include "Foundation/QuaymarkFolders.hpp"
+
 #include "Foundation/Clock.hpp"
 #include "Localization/QuaymarkL10n.hpp"
 #include "Services/AIConversationData.hpp"
@@ -7,7 +9,6 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
-#include <QStandardPaths>
 
 #include <algorithm>
 
@@ -24,10 +25,7 @@ QString standardised(const QString& path)
 
 QString ourCachesFolder()
 {
-    QString folder = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
-    if (folder.isEmpty())
-        folder = QDir::homePath() + QStringLiteral("/.cache/Quaymark");
-    return folder;
+    return QuaymarkFolders::fromEnvironment().cache();
 }
 
 QString lastPathComponent(const QString& path)

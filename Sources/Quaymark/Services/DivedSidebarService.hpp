@@ -33,7 +33,7 @@ ProcessLiveness probeProcess(pid_t pid);
 // What the Dived reader takes from its surroundings; tests replace each.
 struct ServiceEnvironment {
     QString homeFolder;           // empty: the user's home folder
-    QString cacheFolder;          // empty: our own Caches folder
+    QString cacheFolder;          // empty: our cache folder
     const Clock* clock = nullptr; // none: the system clock
     std::function<ProcessLiveness(pid_t)> processProbe; // none: signal 0
 };
@@ -90,10 +90,10 @@ public:
     int sqliteBusyTimeoutMilliseconds() const { return m_busyTimeout; }
     const QString& threadCachePath() const { return m_threadCache->path(); }
 
-    // Where the thread cache of the user's own ".dived" lives, in our Caches folder.
+    // Where the thread cache of the user's own ".dived" lives, in our cache folder.
     static QString defaultThreadCacheURL(const QString& cacheFolder = {});
     // The thread cache of any Dived folder: the given location; for the home folder's ".dived" the
-    // default; for another folder a file of its own in our Caches folder, never inside that folder.
+    // default; for another folder a file of its own in our cache folder, never inside that folder.
     static QString threadCacheLocation(const QString& divedDirectory, const std::optional<QString>& cacheURL,
                                        const QString& homeFolder, const QString& cacheFolder);
 

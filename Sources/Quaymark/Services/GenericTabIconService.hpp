@@ -69,7 +69,7 @@ public:
     // (".config", where the Chromium family keeps "google-chrome", "microsoft-edge",
     // "BraveSoftware", ...) and ".mozilla" (where Firefox keeps "firefox").
     static QStringList searchFolders(const QString& home);
-    // Where private copies go by default: $XDG_RUNTIME_DIR, else the temporary folder.
+    // Where private copies go by default: the program's runtime folder, else the temporary folder.
     static QString temporaryCopyBase();
     // Removes copy folders ("Quaymark-GenericTabs-*") in `base` last changed `staleCopyAge` or more
     // before `now`: left by a process that ended during a read. Returns how many were removed.

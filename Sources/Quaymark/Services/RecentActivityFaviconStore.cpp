@@ -3,7 +3,7 @@
 #include "Diagnostics/QuaymarkDiagnostics.hpp"
 #include "Foundation/SerialQueue.hpp"
 #include "Persistence/QuaymarkAtomicFile.hpp"
-#include "Persistence/QuaymarkStoreLocation.hpp"
+#include "Foundation/QuaymarkFolders.hpp"
 #include "Storage/PropertyListReader.hpp"
 
 #include <QCoreApplication>
@@ -101,7 +101,7 @@ void RecentActivityFaviconStore::installShared(RecentActivityFaviconStore* store
 
 QString RecentActivityFaviconStore::defaultFilePath()
 {
-    return QDir(QuaymarkStoreLocation::dataFolder()).filePath(fileName);
+    return QuaymarkFolders::fromEnvironment().recentActivityFaviconsFile();
 }
 
 QString RecentActivityFaviconStore::key(const QString& appID, const QString& title)

@@ -1,5 +1,7 @@
 #include "Services/RunningAppsService.hpp"
 
+#include "Foundation/QuaymarkFolders.hpp"
+
 #include "Diagnostics/QuaymarkDiagnostics.hpp"
 #include "Platform/ScriptRunner.hpp"
 #include "Platform/Workspace.hpp"
@@ -10,7 +12,6 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QStandardPaths>
 
 #include <functional>
 
@@ -66,8 +67,7 @@ QString bundlePathOf(const QUrl& url)
 
 QString RunningAppsService::savedStateDirectory()
 {
-    const QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
-    return data.isEmpty() ? QString() : data + QStringLiteral("/Saved Application State");
+    return QuaymarkFolders::fromEnvironment().bases().dataHome + QStringLiteral("/Saved Application State");
 }
 
 QString RunningAppsService::savedApplicationStateRoot() const

@@ -1,9 +1,10 @@
 #include "Services/TrashService.hpp"
 
+#include "Foundation/QuaymarkFolders.hpp"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QStandardPaths>
 
 #include <cerrno>
 #include <dirent.h>
@@ -18,7 +19,7 @@ namespace quaymark::TrashService {
 
 QString userTrashDirectory()
 {
-    return QDir(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)).filePath(QStringLiteral("Trash/files"));
+    return QDir(QuaymarkFolders::fromEnvironment().bases().dataHome).filePath(QStringLiteral("Trash/files"));
 }
 
 QStringList directories(bool includesVolumeTrashes, const QStringList& volumeRoots, const QString& userTrash)

@@ -1,5 +1,7 @@
 #include "Storage/SqlitePrivateCopy.hpp"
 
+#include "Foundation/QuaymarkFolders.hpp"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -35,8 +37,7 @@ bool copyPrivately(const QString& source, const QString& destination)
 
 QString SqlitePrivateCopy::defaultBaseFolder()
 {
-    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    return !runtime.isEmpty() && QFileInfo(runtime).isDir() ? runtime : QDir::tempPath();
+    return QuaymarkFolders::fromEnvironment().runtime().value_or(QDir::tempPath());
 }
 
 std::optional<SqlitePrivateCopy> SqlitePrivateCopy::make(const QString& databasePath, const QString& baseFolder,

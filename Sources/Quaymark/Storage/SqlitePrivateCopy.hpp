@@ -17,7 +17,7 @@ namespace quaymark {
 // it are removed when the copy goes away, on every path.
 class SqlitePrivateCopy {
 public:
-    // $XDG_RUNTIME_DIR when it is a folder, else the temporary folder.
+    // The program's runtime folder, else the temporary folder.
     static QString defaultBaseFolder();
 
     // Copies `databasePath` into a new folder "<prefix>XXXXXX" in `baseFolder` under its own file

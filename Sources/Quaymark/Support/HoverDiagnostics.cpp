@@ -1,5 +1,7 @@
 #include "Support/HoverDiagnostics.hpp"
 
+#include "Foundation/QuaymarkFolders.hpp"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -61,11 +63,7 @@ std::atomic<HoverDiagnosticsLog*> installed{nullptr};
 
 QString defaultFilePath()
 {
-    // XDG_STATE_HOME counts only when it is absolute; otherwise the state folder is ~/.local/state.
-    QString state = qEnvironmentVariable("XDG_STATE_HOME");
-    if (state.isEmpty() || !QDir::isAbsolutePath(state))
-        state = QDir::home().filePath(QStringLiteral(".local/state"));
-    return QDir(state).filePath(QStringLiteral("Quaymark/hover-diag.log"));
+    return QuaymarkFolders::fromEnvironment().hoverLogFile();
 }
 
 HoverDiagnosticsLog& shared()

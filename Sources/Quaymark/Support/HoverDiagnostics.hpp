@@ -41,8 +41,7 @@ private:
     SerialQueue m_queue;
 };
 
-// The process-wide hover trace: "hover-diag.log" in the folder "Quaymark" of the XDG state folder
-// ($XDG_STATE_HOME, by default ~/.local/state).
+// The process-wide hover trace: "hover-diag.log" in the program's state folder.
 namespace HoverDiagnostics {
 
 QString defaultFilePath();

@@ -1,5 +1,7 @@
 #include "Platform/XdgAppBindings.hpp"
 
+#include "Foundation/QuaymarkFolders.hpp"
+
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -148,13 +150,10 @@ struct XdgAppBindings::Index {
 XdgAppBindings::Directories XdgAppBindings::Directories::fromEnvironment()
 {
     Directories directories;
-    directories.configHome = qEnvironmentVariable("XDG_CONFIG_HOME");
-    if (directories.configHome.isEmpty())
-        directories.configHome = QDir::homePath() + QStringLiteral("/.config");
+    const QuaymarkFolders::Bases bases = QuaymarkFolders::fromEnvironment().bases();
+    directories.configHome = bases.configHome;
     directories.configDirs = xb::pathList(QStringLiteral("XDG_CONFIG_DIRS"), {QStringLiteral("/etc/xdg")});
-    directories.dataHome = qEnvironmentVariable("XDG_DATA_HOME");
-    if (directories.dataHome.isEmpty())
-        directories.dataHome = QDir::homePath() + QStringLiteral("/.local/share");
+    directories.dataHome = bases.dataHome;
     directories.dataDirs = xb::pathList(QStringLiteral("XDG_DATA_DIRS"), {QStringLiteral("/usr/local/share"), QStringLiteral("/usr/share")});
     for (const QString& name : qEnvironmentVariable("XDG_CURRENT_DESKTOP").split(QLatin1Char(':'), Qt::SkipEmptyParts))
         directories.desktopNames.append(name.toLower());

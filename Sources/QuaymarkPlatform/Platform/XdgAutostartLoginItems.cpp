@@ -1,10 +1,11 @@
 #include "Platform/XdgAutostartLoginItems.hpp"
 
+#include "Foundation/QuaymarkFolders.hpp"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
-#include <QStandardPaths>
 
 namespace quaymark::platform {
 
@@ -37,7 +38,7 @@ QString XdgAutostartLoginItems::entryPath() const
 {
     QString folder = m_autostartFolder;
     if (folder.isEmpty())
-        folder = QDir(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)).filePath(QStringLiteral("autostart"));
+        folder = QDir(QuaymarkFolders::fromEnvironment().bases().configHome).filePath(QStringLiteral("autostart"));
     return QDir(folder).filePath(QLatin1String(entryFileName));
 }
 

@@ -18,7 +18,6 @@
 #include "Services/FullDiskAccessSnapshotStore.hpp"
 #include "Services/MainPanelServices.hpp"
 #include "Services/RecentActivityFaviconStore.hpp"
-#include "Persistence/QuaymarkStoreLocation.hpp"
 #include "Diagnostics/QuaymarkDiagnostics.hpp"
 #include "Simulated/SimulatedDesktop.hpp"
 #include "Simulated/SimulatedDesktopAppearance.hpp"
@@ -42,7 +41,6 @@
 #include <QWheelEvent>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -219,10 +217,9 @@ TEST_F(AppDelegateTest, FollowsTheDesktopGoingDarkFromLaunchOn)
     EXPECT_FALSE(QuaymarkAppearance::currentEnvironment().dark);
 }
 
-TEST(AppDelegateDefaults, DiagnosticLogLivesInTheProgramsDataFolder)
+TEST(AppDelegateDefaults, DiagnosticLogLivesInTheProgramsStateFolder)
 {
-    EXPECT_EQ(DiagnosticLogStore::defaultFilePath(),
-              QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + QStringLiteral("/diagnostics.log"));
+    EXPECT_EQ(DiagnosticLogStore::defaultFilePath(), qEnvironmentVariable("XDG_STATE_HOME") + QStringLiteral("/quaymark/diagnostics.log"));
 }
 
 } // namespace
@@ -273,7 +270,7 @@ TEST_F(AppDelegateTest, StartUpCreatesTheCentralStateWithTheDesktopsRunningAppli
     EXPECT_TRUE(bundles.contains("com.google.Chrome")) << bundles.join(",").toStdString();
 }
 
-TEST_F(AppDelegateTest, StartUpInstallsTheRecentActivityFaviconStoreInTheDataFolder)
+TEST_F(AppDelegateTest, StartUpInstallsTheRecentActivityFaviconStoreInTheCacheFolder)
 {
     DemoDelegate demo = demoDelegate();
     ASSERT_TRUE(demo.delegate);
@@ -284,7 +281,7 @@ TEST_F(AppDelegateTest, StartUpInstallsTheRecentActivityFaviconStoreInTheDataFol
     RecentActivityFaviconStore* store = demo.delegate->recentActivityFavicons();
     ASSERT_NE(store, nullptr);
     EXPECT_EQ(RecentActivityFaviconStore::shared(), store);
-    EXPECT_EQ(store->filePath(), QDir(QuaymarkStoreLocation::dataFolder()).filePath("RecentActivityFavicons.plist"));
+    EXPECT_EQ(store->filePath(), qEnvironmentVariable("XDG_CACHE_HOME") + QStringLiteral("/quaymark/RecentActivityFavicons.plist"));
     demo.delegate.reset();
     EXPECT_EQ(RecentActivityFaviconStore::shared(), nullptr);
 }

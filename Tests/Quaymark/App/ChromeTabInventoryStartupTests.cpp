@@ -120,7 +120,7 @@ TEST_F(ChromeTabInventoryStartup, TheRefreshLoopPublishesTheDemoChromeTabsWithTh
         EXPECT_TRUE(state->tabValues().chromeLoadingTabIDs.contains(QStringLiteral("2:22")));
     }
 
-    // The demo profile lives beside the program's configuration, not in any browser's folder.
-    const QString profile = QFileInfo(configuration->filePath()).dir().filePath(QStringLiteral("Caches/DemoBrowserProfile/Default/Favicons"));
+    // The demo profile lives in the program's cache folder, not in any browser's folder.
+    const QString profile = QDir(folders().demoBrowserProfileFolder()).filePath(QStringLiteral("Default/Favicons"));
     EXPECT_TRUE(QFileInfo(profile).isFile());
 }

@@ -158,7 +158,7 @@ TEST_F(ConversationSidebarsStartup, ASessionFileAddedToTheDemoHomeShowsAsANewRow
     ASSERT_TRUE(runUntil([&] { return state->seams().conversations->isWatched(QStringLiteral("com.deepseek.dsh")); }));
     const qint64 generation = state->sidebarRefreshGeneration(Assistant::DSH);
     const QDateTime start = scheduler.clock().now();
-    const QString path = dir.filePath(QStringLiteral("data/DemoHome/.dsh/storages/session_projcache/sessions/dsh-new-idea.json"));
+    const QString path = QDir(folders().demoHomeFolder()).filePath(QStringLiteral(".dsh/storages/session_projcache/sessions/dsh-new-idea.json"));
     ASSERT_TRUE(QFileInfo(path).dir().exists()) << "the demo home holds DSH's session folder";
     const QByteArray session = R"({"record": {"rows": {"title": {"val": "A new idea"}, "timeContext": {"val": {"lastMessageTime": )"
                                + QByteArray::number(QDateTime::currentMSecsSinceEpoch()) + "}}}}}";

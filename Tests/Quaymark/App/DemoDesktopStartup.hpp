@@ -56,6 +56,7 @@ protected:
     {
         configuration = std::make_unique<QuaymarkConfigurationStore>(dir.filePath("data/configuration.json"), options);
         delegate = std::make_unique<AppDelegate>(platform, scheduler, configuration.get());
+        delegate->useFolders(folders());
         if (prepareDelegate)
             prepareDelegate(*delegate);
         gate = std::make_unique<FullDiskAccessGate>(FullDiskAccessGate::platformReaders(platform.permissions),
@@ -64,6 +65,20 @@ protected:
         delegate->applicationDidFinishLaunching();
         scheduler.advance(std::chrono::seconds(1));
         QCoreApplication::processEvents();
+    }
+
+    // The program's folders, each below the test's folder.
+    QuaymarkFolders folders() const
+    {
+        QuaymarkFolders::Bases bases;
+        bases.home = dir.filePath("home");
+        bases.configHome = dir.filePath("config");
+        bases.dataHome = dir.filePath("data-home");
+        bases.stateHome = dir.filePath("state");
+        bases.cacheHome = dir.filePath("cache");
+        bases.runtimeHome = dir.filePath("run");
+        bases.temporary = dir.filePath("tmp");
+        return QuaymarkFolders(bases);
     }
 
     // Full Disk Access granted and in force, as the gate reports it once the user allowed it.

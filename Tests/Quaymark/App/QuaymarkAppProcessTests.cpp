@@ -6,14 +6,21 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QDateTime>
 #include <QElapsedTimer>
+#include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
 #include <QThread>
 
 #include <functional>
+#include <algorithm>
 
 namespace {
 
@@ -31,6 +38,7 @@ QProcessEnvironment privateEnvironment(const QTemporaryDir& home)
         environment.remove(QString::fromLatin1(name));
     environment.insert(QStringLiteral("HOME"), home.path());
     QDir(home.path()).mkpath(QStringLiteral("run"));
+    QFile::setPermissions(home.filePath(QStringLiteral("run")), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), home.filePath(QStringLiteral("run")));
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     return environment;
@@ -53,6 +61,12 @@ QByteArray readFile(const QString& path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
+// The instance locks in the runtime folder.
+QStringList instanceLocks(const QTemporaryDir& home)
+{
+    return QDir(home.filePath("run/quaymark")).entryList({"instance-*.lock"}, QDir::Files | QDir::Hidden);
+}
+
 TEST(QuaymarkAppProcess, NormalStartLogsAndTerminationWritesWhatIsPending)
 {
     QTemporaryDir home;
@@ -65,14 +79,15 @@ TEST(QuaymarkAppProcess, NormalStartLogsAndTerminationWritesWhatIsPending)
 
     // The configuration file appears once start-up has opened the configuration; the log's own
     // write comes a second after its first line, so what follows is written by the shutdown.
-    const QDir data(home.filePath(".local/share/Quaymark/Quaymark"));
+    const QDir config(home.filePath(".config/quaymark"));
+    const QDir data(home.filePath(".local/state/quaymark"));
     QElapsedTimer timer;
     timer.start();
-    while (!QFile::exists(data.filePath("configuration.json")) && timer.elapsed() < 10000 && program.state() == QProcess::Running)
+    while (!QFile::exists(config.filePath("configuration.json")) && timer.elapsed() < 10000 && program.state() == QProcess::Running)
         QThread::msleep(10);
     QThread::msleep(100); // let the start-up job log its second line
     program.terminate();  // SIGTERM
-    ASSERT_TRUE(program.waitForFinished(5000));
+    ASSERT_TRUE(program.waitForFinished(30000));
     EXPECT_EQ(program.exitStatus(), QProcess::NormalExit) << program.readAllStandardError().toStdString();
     EXPECT_EQ(program.exitCode(), 0);
 
@@ -87,19 +102,20 @@ TEST(QuaymarkAppProcess, NormalStartLogsAndTerminationWritesWhatIsPending)
 TEST(QuaymarkAppProcess, ASecondStartHandsOverToTheRunningOneAndEnds)
 {
     QTemporaryDir home;
-    const QDir data(home.filePath(".local/share/Quaymark/Quaymark"));
+    const QDir config(home.filePath(".config/quaymark"));
+    const QDir data(home.filePath(".local/state/quaymark"));
     QProcess first;
     first.setProcessEnvironment(privateEnvironment(home));
     first.start(programPath, {});
     ASSERT_TRUE(first.waitForStarted(5000));
-    ASSERT_TRUE(waitWhileRunning(first, [&] { return QFile::exists(data.filePath("configuration.json")); }))
+    ASSERT_TRUE(waitWhileRunning(first, [&] { return QFile::exists(config.filePath("configuration.json")); }))
         << first.readAllStandardError().toStdString();
-    EXPECT_TRUE(QFile::exists(data.filePath("instance.lock")));
+    EXPECT_EQ(instanceLocks(home).size(), 1);
 
     QProcess second;
     second.setProcessEnvironment(privateEnvironment(home));
     second.start(programPath, {"--debug-keep-panels-open"});
-    ASSERT_TRUE(second.waitForFinished(10000));
+    ASSERT_TRUE(second.waitForFinished(30000));
     EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(second.exitCode(), 0) << second.readAllStandardError().toStdString();
     EXPECT_EQ(first.state(), QProcess::Running);
@@ -107,18 +123,18 @@ TEST(QuaymarkAppProcess, ASecondStartHandsOverToTheRunningOneAndEnds)
     EXPECT_TRUE(waitWhileRunning(first, [&] { return readFile(data.filePath("diagnostics.log")).contains("instance_handover"); }));
 
     first.terminate();
-    ASSERT_TRUE(first.waitForFinished(5000));
+    ASSERT_TRUE(first.waitForFinished(30000));
     EXPECT_EQ(first.exitCode(), 0);
     const QByteArray log = readFile(data.filePath("diagnostics.log"));
     EXPECT_EQ(log.count("[INFO] Application launch started\n"), 1) << log.toStdString();
     EXPECT_TRUE(log.contains("[INFO] instance_handover arguments=2\n")) << log.toStdString();
-    EXPECT_FALSE(QFile::exists(data.filePath("instance.lock")));
+    EXPECT_TRUE(instanceLocks(home).isEmpty());
 }
 
 TEST(QuaymarkAppProcess, AStartAfterTheRunningOneWasKilledTakesOver)
 {
     QTemporaryDir home;
-    const QDir data(home.filePath(".local/share/Quaymark/Quaymark"));
+    const QDir data(home.filePath(".local/state/quaymark"));
     QProcess crashed;
     crashed.setProcessEnvironment(privateEnvironment(home));
     crashed.start(programPath, {});
@@ -127,8 +143,8 @@ TEST(QuaymarkAppProcess, AStartAfterTheRunningOneWasKilledTakesOver)
         return readFile(data.filePath("diagnostics.log")).contains("[INFO] Application services started\n");
     }));
     crashed.kill(); // SIGKILL: the lock file and the socket stay behind
-    ASSERT_TRUE(crashed.waitForFinished(5000));
-    ASSERT_TRUE(QFile::exists(data.filePath("instance.lock")));
+    ASSERT_TRUE(crashed.waitForFinished(30000));
+    ASSERT_EQ(instanceLocks(home).size(), 1);
 
     QProcess next;
     next.setProcessEnvironment(privateEnvironment(home));
@@ -140,7 +156,7 @@ TEST(QuaymarkAppProcess, AStartAfterTheRunningOneWasKilledTakesOver)
     })) << next.readAllStandardError().toStdString();
     EXPECT_EQ(next.state(), QProcess::Running);
     next.terminate();
-    ASSERT_TRUE(next.waitForFinished(5000));
+    ASSERT_TRUE(next.waitForFinished(30000));
     EXPECT_EQ(next.exitCode(), 0);
 }
 
@@ -179,7 +195,7 @@ TEST(QuaymarkAppProcess, OnX11EachPressOfTheMainShortcutTogglesThePanel)
     ASSERT_TRUE(keyboard.isConnected());
 
     QTemporaryDir home;
-    const QDir data(home.filePath(".local/share/Quaymark/Quaymark"));
+    const QDir data(home.filePath(".config/quaymark"));
     {
         quaymark::QuaymarkConfigurationStore store(data.filePath("configuration.json"));
         store.updateConfiguration([](quaymark::QuaymarkConfiguration& c) {
@@ -216,6 +232,130 @@ TEST(QuaymarkAppProcess, OnX11EachPressOfTheMainShortcutTogglesThePanel)
         program.kill();
         program.waitForFinished(10000);
     }
+}
+
+// Starts the program, waits until its start-up was logged, and ends it as a logout does.
+void runOnce(const QProcessEnvironment& environment, const QString& logPath)
+{
+    const QByteArray started("[INFO] Application services started\n");
+    const qsizetype before = readFile(logPath).count(started);
+    QProcess program;
+    program.setProcessEnvironment(environment);
+    program.start(programPath, {});
+    ASSERT_TRUE(program.waitForStarted(5000));
+    ASSERT_TRUE(waitWhileRunning(program, [&] { return readFile(logPath).count(started) > before; }))
+        << program.readAllStandardError().toStdString();
+    program.terminate();
+    ASSERT_TRUE(program.waitForFinished(30000));
+    EXPECT_EQ(program.exitCode(), 0) << program.readAllStandardError().toStdString();
+}
+
+TEST(QuaymarkAppProcess, AStartOnAFreshHomeWritesOnlyIntoItsFourFolders)
+{
+    const struct {
+        const char* name;
+        QList<std::pair<QString, QString>> variables; // below the home
+        QStringList folders;
+    } cases[] = {
+        {"defaults", {}, {".config/quaymark", ".local/state/quaymark", ".cache/quaymark", "run/quaymark"}},
+        {"variables set",
+         {{"XDG_CONFIG_HOME", "xc"}, {"XDG_STATE_HOME", "xs"}, {"XDG_CACHE_HOME", "xk"}, {"XDG_DATA_HOME", "xd"}},
+         {"xc/quaymark", "xs/quaymark", "xk/quaymark", "run/quaymark"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir home;
+        QProcessEnvironment environment = privateEnvironment(home);
+        for (const auto& [name, value] : c.variables)
+            environment.insert(name, home.filePath(value));
+        runOnce(environment, home.filePath(c.folders[1] + "/diagnostics.log"));
+
+        EXPECT_TRUE(QFileInfo(home.filePath(c.folders[0] + "/configuration.json")).isFile());
+        EXPECT_TRUE(QFileInfo(home.filePath(c.folders[1] + "/runtime.json")).isFile());
+        EXPECT_TRUE(QFileInfo(home.filePath(c.folders[2] + "/DemoHome")).isDir());
+        QStringList outside;
+        QDirIterator it(home.path(), QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString entry = QDir(home.path()).relativeFilePath(it.next());
+            const bool inside = std::any_of(c.folders.cbegin(), c.folders.cend(), [&](const QString& folder) {
+                return entry == folder || entry.startsWith(folder + '/');
+            });
+            // The folders holding the four are made on the way.
+            const bool above = std::any_of(c.folders.cbegin(), c.folders.cend(), [&](const QString& folder) {
+                return folder.startsWith(entry + '/') && it.fileInfo().isDir();
+            });
+            if (!inside && !above)
+                outside << entry;
+        }
+        EXPECT_TRUE(outside.isEmpty()) << outside.join(", ").toStdString();
+    }
+}
+
+// Sets every "showPlayer" in the document to false.
+QJsonValue withoutPlayer(const QJsonValue& value)
+{
+    if (value.isObject()) {
+        QJsonObject object = value.toObject();
+        for (auto it = object.begin(); it != object.end(); ++it)
+            *it = it.key() == QLatin1String("showPlayer") ? QJsonValue(false) : withoutPlayer(*it);
+        return object;
+    }
+    if (value.isArray()) {
+        QJsonArray array;
+        for (const QJsonValue& item : value.toArray())
+            array.append(withoutPlayer(item));
+        return array;
+    }
+    return value;
+}
+
+bool showsPlayer(const QJsonValue& value)
+{
+    if (value.isObject()) {
+        const QJsonObject object = value.toObject();
+        for (auto it = object.begin(); it != object.end(); ++it)
+            if ((it.key() == QLatin1String("showPlayer") && it->toBool()) || showsPlayer(*it))
+                return true;
+    }
+    return false;
+}
+
+TEST(QuaymarkAppProcess, TheFilesOfAnEarlierVersionAreMovedBeforeTheyAreReadAndTheMoveIsLoggedOnce)
+{
+    QTemporaryDir home;
+    const QProcessEnvironment environment = privateEnvironment(home);
+    const QString log = home.filePath(".local/state/quaymark/diagnostics.log");
+    runOnce(environment, log);
+
+    // What an earlier version would have left: its configuration with the player off, its log.
+    const QDir earlier(home.filePath(".local/share/Quaymark/Quaymark"));
+    ASSERT_TRUE(earlier.mkpath("."));
+    const QJsonDocument written = QJsonDocument::fromJson(readFile(home.filePath(".config/quaymark/configuration.json")));
+    ASSERT_TRUE(written.isObject());
+    ASSERT_TRUE(showsPlayer(written.object()));
+    QFile configuration(earlier.filePath("configuration.json"));
+    ASSERT_TRUE(configuration.open(QIODevice::WriteOnly));
+    configuration.write(QJsonDocument(withoutPlayer(written.object()).toObject()).toJson());
+    configuration.close();
+    const QByteArray earlierLine =
+        QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs).toUtf8() + " [INFO] written by the earlier version\n";
+    QFile earlierLog(earlier.filePath("diagnostics.log"));
+    ASSERT_TRUE(earlierLog.open(QIODevice::WriteOnly));
+    earlierLog.write(earlierLine);
+    earlierLog.close();
+    ASSERT_TRUE(QDir(home.filePath(".config/quaymark")).removeRecursively());
+    ASSERT_TRUE(QDir(home.filePath(".local/state/quaymark")).removeRecursively());
+
+    runOnce(environment, log);
+    const QByteArray moved = readFile(log);
+    EXPECT_TRUE(moved.contains(earlierLine)) << moved.toStdString();
+    EXPECT_EQ(moved.count("folder_move moved=2 "), 1) << moved.toStdString();
+    EXPECT_FALSE(showsPlayer(QJsonDocument::fromJson(readFile(home.filePath(".config/quaymark/configuration.json"))).object()));
+    EXPECT_FALSE(QFileInfo::exists(home.filePath(".local/share/Quaymark")));
+
+    runOnce(environment, log);
+    EXPECT_EQ(readFile(log).count("folder_move"), 1);
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace quaymark;
@@ -146,28 +147,36 @@ TEST_F(SingleInstanceTest, MessagesThatAreNoArgumentListAreIgnored)
     EXPECT_EQ(received(spy, 1), (QList<QStringList>{{"Quaymark", "last"}}));
 }
 
-TEST(SingleInstanceLocationTest, OneInstancePerUserAndDataFolder)
+TEST(SingleInstanceLocationTest, OneInstancePerUserAndConfigurationFolderWithLockAndSocketInTheRuntimeFolder)
 {
-    QTemporaryDir runtime;
-    const QByteArray saved = qgetenv("XDG_RUNTIME_DIR");
-    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
-    const auto a = SingleInstance::forDataFolder("/home/ada/.local/share/Quaymark/Quaymark");
-    const auto again = SingleInstance::forDataFolder("/home/ada/.local/share/Quaymark/Quaymark/");
-    const auto other = SingleInstance::forDataFolder("/home/bob/.local/share/Quaymark/Quaymark");
-    qunsetenv("XDG_RUNTIME_DIR");
-    const auto withoutRuntime = SingleInstance::forDataFolder("/home/ada/.local/share/Quaymark/Quaymark");
-    if (saved.isNull())
-        qunsetenv("XDG_RUNTIME_DIR");
-    else
-        qputenv("XDG_RUNTIME_DIR", saved);
+    QTemporaryDir dir;
+    const auto folders = [&](const QString& home, const QString& runtime) {
+        QProcessEnvironment environment;
+        environment.insert("HOME", home);
+        environment.insert("XDG_RUNTIME_DIR", runtime);
+        environment.insert("TMPDIR", dir.filePath("tmp"));
+        return QuaymarkFolders::of(environment);
+    };
+    QDir().mkpath(dir.filePath("tmp"));
+    const auto a = SingleInstance::forFolders(folders("/home/ada", dir.filePath("run")));
+    const auto again = SingleInstance::forFolders(folders("/home/ada/", dir.filePath("run")));
+    const auto other = SingleInstance::forFolders(folders("/home/bob", dir.filePath("run")));
+    const auto withoutRuntime = SingleInstance::forFolders(folders("/home/ada", QString()));
+    ASSERT_TRUE(a && again && other && withoutRuntime);
 
-    EXPECT_EQ(a.lockFilePath, "/home/ada/.local/share/Quaymark/Quaymark/instance.lock");
-    EXPECT_TRUE(a.serverName.startsWith(runtime.path() + "/quaymark-" + QString::number(::getuid()) + "-"))
-        << a.serverName.toStdString();
-    EXPECT_EQ(again.serverName, a.serverName);
-    EXPECT_NE(other.serverName, a.serverName);
-    EXPECT_TRUE(withoutRuntime.serverName.startsWith(QDir::tempPath() + "/")) << withoutRuntime.serverName.toStdString();
-    EXPECT_EQ(QFileInfo(withoutRuntime.serverName).fileName(), QFileInfo(a.serverName).fileName());
+    EXPECT_EQ(QFileInfo(a->lockFilePath).absolutePath(), dir.filePath("run/quaymark"));
+    EXPECT_EQ(QFileInfo(a->serverName).absolutePath(), dir.filePath("run/quaymark"));
+    EXPECT_TRUE(a->lockFilePath.endsWith(".lock"));
+    EXPECT_EQ(again->serverName, a->serverName);
+    EXPECT_EQ(again->lockFilePath, a->lockFilePath);
+    EXPECT_NE(other->serverName, a->serverName);
+    EXPECT_NE(other->lockFilePath, a->lockFilePath);
+    EXPECT_EQ(QFileInfo(withoutRuntime->serverName).absolutePath(), dir.filePath("tmp/quaymark-%1").arg(::getuid()));
+    EXPECT_EQ(QFileInfo(withoutRuntime->serverName).fileName(), QFileInfo(a->serverName).fileName());
+
+    // A runtime folder others could enter is not used.
+    ASSERT_EQ(::chmod(QFile::encodeName(dir.filePath("run/quaymark")).constData(), 0755), 0);
+    EXPECT_FALSE(SingleInstance::forFolders(folders("/home/ada", dir.filePath("run"))).has_value());
 }
 
 } // namespace

@@ -69,8 +69,10 @@ using namespace tab_icon_service_startup_tests;
 TEST_F(TabIconServiceStartup, DemoBrowsersAnswerByAddressAndByTitleFromTheirProfiles)
 {
     // A copy folder left by an earlier run that ended during a read, and one of another program.
-    const QDir base(runtime.path());
+    const QDir base(runtime.filePath("quaymark"));
     ASSERT_TRUE(base.mkpath("Quaymark-GenericTabs-left/History"));
+    // The program's runtime folder is private, or it is not used.
+    QFile::setPermissions(base.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     ASSERT_TRUE(base.mkpath("Another-program"));
     const timeval longAgo[2] = {{1'500'000'000, 0}, {1'500'000'000, 0}};
     ASSERT_EQ(::utimes(base.filePath("Quaymark-GenericTabs-left").toUtf8().constData(), longAgo), 0);
@@ -81,7 +83,7 @@ TEST_F(TabIconServiceStartup, DemoBrowsersAnswerByAddressAndByTitleFromTheirProf
     const std::shared_ptr<GenericTabIconService> icons = delegate->appState()->genericTabIconService();
     ASSERT_TRUE(icons);
     QThreadPool::globalInstance()->waitForDone(); // the demo home is written off the main thread
-    const QString home = QFileInfo(configuration->filePath()).dir().filePath(QStringLiteral("Caches/DemoBrowserHome"));
+    const QString home = folders().demoBrowserHomeFolder();
     ASSERT_TRUE(QFileInfo(QDir(home).filePath(".config/microsoft-edge/Default/History")).isFile());
 
     const QString edgeID = QStringLiteral("com.microsoft.edgemac");

@@ -8,7 +8,7 @@
 #include <QCoroTask>
 #include <QDir>
 #include <QImage>
-#include <QStandardPaths>
+#include "Foundation/QuaymarkFolders.hpp"
 
 namespace quaymark {
 namespace {
@@ -34,8 +34,7 @@ TEST_F(TabPreviewCacheStartup, TheStartedProgramKeepsOrdinaryFaviconsInItsCacheF
     const auto seam =
         std::dynamic_pointer_cast<BrowserTabPreviewCacheSeam>(delegate->appState()->seams().tabPreviews);
     ASSERT_NE(seam, nullptr);
-    const QString folder =
-        QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + QStringLiteral("/BrowserTabPreviews/Favicons");
+    const QString folder = QuaymarkFolders::fromEnvironment().tabPreviewsFolder() + QStringLiteral("/Favicons");
     EXPECT_EQ(seam->cache()->faviconDirectory(), folder);
 
     QStringList announced;

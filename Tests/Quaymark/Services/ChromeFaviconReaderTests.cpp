@@ -47,7 +47,7 @@ protected:
     QString chrome() const { return QDir(home.path()).filePath(QStringLiteral("google-chrome")); }
     QString edge() const { return QDir(home.path()).filePath(QStringLiteral("microsoft-edge")); }
     ChromeFaviconReader reader() const { return ChromeFaviconReader(ChromeFaviconReader::browserDataFolders(home.path())); }
-    QStringList leftoverCopies() const { return QDir(runtime.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot); }
+    QStringList leftoverCopies() const { return QDir(runtime.filePath("quaymark")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot); }
 
     QTemporaryDir home;
     QTemporaryDir runtime;

@@ -54,7 +54,7 @@ protected:
 
 TEST_F(HoverDiagnosticsTest, FirstLineCreatesTheFolderAndLaterLinesAppend)
 {
-    const QString path = dir.filePath("state/Quaymark/hover-diag.log");
+    const QString path = dir.filePath("state/quaymark/hover-diag.log");
     HoverDiagnosticsLog log(path, clock);
     log.log("first");
     clock.advance(Duration(1500));
@@ -131,11 +131,11 @@ TEST(HoverDiagnosticsPathTest, DefaultLocationIsTheXdgStateFolder)
         QByteArray stateHome;
         QString expected;
     } cases[] = {
-        {"/tmp/state-a", "/tmp/state-a/Quaymark/hover-diag.log"},
-        {"/tmp/state-b/", "/tmp/state-b/Quaymark/hover-diag.log"},
-        {QByteArray(), QDir::homePath() + "/.local/state/Quaymark/hover-diag.log"},
-        {"", QDir::homePath() + "/.local/state/Quaymark/hover-diag.log"},
-        {"relative/state", QDir::homePath() + "/.local/state/Quaymark/hover-diag.log"},
+        {"/tmp/state-a", "/tmp/state-a/quaymark/hover-diag.log"},
+        {"/tmp/state-b/", "/tmp/state-b/quaymark/hover-diag.log"},
+        {QByteArray(), QDir::homePath() + "/.local/state/quaymark/hover-diag.log"},
+        {"", QDir::homePath() + "/.local/state/quaymark/hover-diag.log"},
+        {"relative/state", QDir::homePath() + "/.local/state/quaymark/hover-diag.log"},
     };
     for (const auto& c : cases) {
         ScopedEnvironment state("XDG_STATE_HOME", c.stateHome);
