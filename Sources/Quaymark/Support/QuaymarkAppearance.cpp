@@ -95,10 +95,6 @@ void QuaymarkAppearance::update()
             QApplication::setPalette(palette(next));
             m_paletteReplaced = true;
         }
-        // Views resolve their colours while they paint: every shown window is drawn anew.
-        for (QWidget* window : QApplication::topLevelWidgets())
-            if (window->isVisible())
-                window->update();
     }
     Q_EMIT changed();
 }

@@ -3,7 +3,6 @@
 #include "Simulated/SimulatedDesktopAppearance.hpp"
 #include "Support/QuaymarkAppearance.hpp"
 #include "Support/QuaymarkThemeColors.hpp"
-#include "Quaymark/Services/EventLoopWait.hpp"
 #include "Support/ServiceTermsView.hpp"
 #include "Support/SettingsChromePageHeader.hpp"
 #include "Support/SettingsChromeSection.hpp"
@@ -20,7 +19,6 @@
 #include <gtest/gtest.h>
 
 #include <QLabel>
-#include <QTest>
 
 #include <functional>
 #include <memory>
@@ -293,34 +291,6 @@ TEST_F(ThemeFollowingViews, APaletteRoleBoundTwiceKeepsOnlyTheLastColour)
               QuaymarkThemeColors::panelTertiaryText().resolve(QuaymarkColorEnvironment{.dark = true}));
     EXPECT_EQ(label.findChildren<QObject*>(QStringLiteral("QuaymarkThemePaletteRoles")).size(), 1)
         << "one binding per widget, however often it is set";
-}
-
-// A view of a window of its own that reads its colour while it paints and asks for no repaint.
-class PaintedSwatch final : public QWidget {
-public:
-    QColor painted;
-
-protected:
-    void paintEvent(QPaintEvent*) override { painted = QuaymarkThemeColors::panelSecondaryText().resolve(); }
-};
-
-TEST_F(ThemeFollowingViews, AShownWindowIsDrawnAnewWhenTheDesktopTurnsDark)
-{
-    PaintedSwatch window;
-    window.resize(40, 20);
-    window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-    ASSERT_TRUE(waitUntil([&] {
-        QCoreApplication::processEvents();
-        return window.painted.isValid();
-    }));
-    EXPECT_EQ(window.painted, QuaymarkThemeColors::panelSecondaryText().resolve(QuaymarkColorEnvironment{}));
-    desktop->setColorScheme(ColorScheme::Dark);
-    const QColor dark = QuaymarkThemeColors::panelSecondaryText().resolve(QuaymarkColorEnvironment{.dark = true});
-    EXPECT_TRUE(waitUntil([&] {
-        QCoreApplication::processEvents();
-        return window.painted == dark;
-    })) << "still painted in " << qPrintable(window.painted.name(QColor::HexArgb));
 }
 
 } // namespace
