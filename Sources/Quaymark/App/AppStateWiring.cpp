@@ -129,11 +129,14 @@ void installSeams(AppState::Environment& environment, const platform::Platform& 
     if (!environment.seams.tabHistory && environment.scheduler)
         environment.seams.tabHistory = std::make_shared<BrowserTabHistory>(platform, *environment.scheduler, environment.runtime);
 
-    // The tab-preview cache (page pictures and favicons of tabs in the program's cache folder),
-    // one for the life of the program; the closed-tab store's favicons reach it through the seam.
+    // The tab-preview cache (page pictures and favicons of tabs in the program's cache folder as
+    // it is when the central state starts), one per central state; the closed-tab store's favicons
+    // reach it through the seam.
     if (!environment.seams.tabPreviews) {
         environment.seams.tabPreviews = std::make_shared<BrowserTabPreviewCacheSeam>(
-            std::shared_ptr<BrowserTabPreviewCache>(&BrowserTabPreviewCache::shared(), [](BrowserTabPreviewCache*) {}),
+            std::make_shared<BrowserTabPreviewCache>(BrowserTabPreviewCache::Now(), QString(),
+                                                     BrowserTabPreviewCache::defaultDiskByteLimit,
+                                                     BrowserTabPreviewCache::defaultMemoryByteLimit),
             environment.notifications);
     }
     // The browsers' windows: scanned from the window server, Accessibility and the Spaces, and
