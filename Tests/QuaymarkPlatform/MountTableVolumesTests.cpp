@@ -202,3 +202,22 @@ TEST(MergedVolumes, NoSessionWhenNoSourceOpensOne)
 }
 
 } // namespace
+
+TEST_F(MountTableFile, EjectIsAnUmountOfAListedMountPointAndMergedVolumesAskItsSource)
+{
+    const QString usb = folder.filePath("media/-fUSB");
+    writeTable({"/dev/sdb1 " + usb + " vfat rw 0 0", "/dev/sda1 / ext4 rw 0 0"});
+    auto table = std::make_shared<MountTableVolumes>(options);
+    // The path follows "--": a name that looks like an option stays a path.
+    const std::optional<EjectCommand> command = table->ejectCommand(usb);
+    ASSERT_TRUE(command.has_value());
+    EXPECT_EQ(command->program, QStringLiteral("umount"));
+    EXPECT_EQ(command->arguments, (QStringList{QStringLiteral("--"), usb}));
+    EXPECT_FALSE(table->ejectCommand(QStringLiteral("/")).has_value()) << "the start-up volume is not listed";
+
+    // Merged: the table's volumes by their command; a simulated one has none (it ejects in-process).
+    auto simulated = desktopWith({volume("Photos", "/Volumes/Photos")});
+    MergedVolumes merged({simulated->platform().volumes, table});
+    EXPECT_EQ(merged.ejectCommand(usb).value_or(EjectCommand{}).arguments, command->arguments);
+    EXPECT_FALSE(merged.ejectCommand(QStringLiteral("/Volumes/Photos")).has_value());
+}
