@@ -326,6 +326,14 @@ double PlayerSingleWidgetView::metricsWidth() const
 
 double PlayerSingleWidgetView::layoutHeight() const
 {
+    // A card in the panel keeps its collapsed height in the layout while it floats expanded.
+    if (isEmpty())
+        return estimatedMetrics().emptyCardHeight();
+    return m_alwaysExpanded ? estimatedMetrics().cardHeight() : collapsedMetrics().cardHeight();
+}
+
+double PlayerSingleWidgetView::revealedHeight() const
+{
     const PlayerCardMetrics m{metricsWidth(), m_panelFontSize.value(), false};
     if (isEmpty())
         return m.emptyCardHeight();
@@ -489,7 +497,7 @@ void PlayerSingleWidgetView::syncContentGeometry()
     updateLayoutHeight();
     QWidget* parent = m_content->parentWidget();
     const QPoint origin = parent == this ? QPoint(0, 0) : mapTo(parent, QPoint(0, 0));
-    m_content->setGeometry(QRect(origin, QSize(width(), int(std::ceil(layoutHeight())))));
+    m_content->setGeometry(QRect(origin, QSize(width(), int(std::ceil(revealedHeight())))));
     relayout();
     m_content->update();
 }

@@ -20,8 +20,8 @@ class PlayerIconButton;
 class ProgressScrubber;
 
 // The front card of the player widget. Collapsed it shows the artwork, the titles, a thin progress
-// line and the play button; while hovered or dragged it grows downwards, its slot in the layout
-// growing with it so that the views below make way, and reveals the full progress row and the
+// line and the play button; while hovered or dragged it grows downwards over what lies below it
+// (its slot in the layout keeps the collapsed height) and reveals the full progress row and the
 // control bar. The placeholder item makes it a low strip whose button resumes the recent player.
 class PlayerSingleWidgetView : public QWidget {
     Q_OBJECT
@@ -44,8 +44,10 @@ public:
 
     PlayerCardMetrics estimatedMetrics() const;
     PlayerCardMetrics collapsedMetrics() const;
-    // The height the card takes in its layout: the drawn card's, revealed controls included.
+    // The height the card keeps in its layout (the collapsed one, also while it floats expanded).
     double layoutHeight() const;
+    // The drawn card's height, revealed controls included: it hangs over what lies below.
+    double revealedHeight() const;
 
     // The drawn card: a child of the host window, kept over this slot and as tall as it; the
     // widget stack puts its indicator in it.

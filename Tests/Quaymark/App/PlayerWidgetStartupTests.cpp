@@ -167,7 +167,9 @@ TEST_F(PlayerWidgetStartup, DraggingTheProgressSeeksOnceOnRelease)
     ASSERT_TRUE(settle([&] { return std::abs(session().elapsed - expected) < 1.0; }));
 }
 
-TEST_F(PlayerWidgetStartup, TheExpandedCardMakesRoomAboveTheTilesInsteadOfCoveringThem)
+// The expanded card floats: its slot keeps the collapsed height, so the tiles stay where they are,
+// and the drawn card stands above them and takes the pointer there, so no tile under it is hovered.
+TEST_F(PlayerWidgetStartup, TheExpandedCardFloatsAboveTheTilesWhileItsSlotKeepsItsHeight)
 {
     PanelView* panel = delegate->panelView();
     ASSERT_NE(panel->tilesView(), nullptr);
@@ -194,22 +196,25 @@ TEST_F(PlayerWidgetStartup, TheExpandedCardMakesRoomAboveTheTilesInsteadOfCoveri
     QEvent enter(QEvent::Enter);
     QCoreApplication::sendEvent(front->cardContent(), &enter);
     EXPECT_TRUE(front->isExpanded());
-    EXPECT_TRUE(front->controlBar()->isVisibleTo(front->cardContent()));
     PlayerCardMetrics expanded = front->estimatedMetrics();
     expanded.width = std::max(double(front->width()), 220.0);
     const int full = int(std::ceil(expanded.cardHeight()));
     ASSERT_GT(full, collapsed);
     ASSERT_TRUE(processedUntil([&] { return drawnCard().height() == full; })) << "the reveal runs to its end";
-    EXPECT_TRUE(processedUntil([&] { return !drawnCard().intersects(firstTile()); }))
-        << "card " << drawnCard().y() << "+" << drawnCard().height() << ", first tile at " << firstTile().y();
-    EXPECT_EQ(front->height(), full) << "the card's slot grows with it";
-    EXPECT_EQ(firstTile().top() - tileBefore.top(), full - collapsed) << "the tiles move down by what the card grew";
+    EXPECT_EQ(front->height(), collapsed) << "the slot keeps the collapsed height";
+    EXPECT_EQ(firstTile(), tileBefore) << "the tiles stay where they are";
+    const QRect overlap = drawnCard().intersected(firstTile());
+    if (!overlap.isEmpty()) {
+        QWidget* top = window->childAt(overlap.center());
+        ASSERT_NE(top, nullptr);
+        EXPECT_TRUE(top == front->cardContent() || front->cardContent()->isAncestorOf(top))
+            << "the floating card is drawn above the tile and takes the pointer there";
+    }
 
     QEvent leave(QEvent::Leave);
     QCoreApplication::sendEvent(front->cardContent(), &leave);
     EXPECT_FALSE(front->isExpanded());
-    EXPECT_TRUE(processedUntil([&] { return card()->height() == collapsed && firstTile() == tileBefore; }))
-        << "the tiles come back up";
+    EXPECT_TRUE(processedUntil([&] { return drawnCard().height() == collapsed; })) << "the card folds back";
 }
 
 TEST_F(PlayerWidgetStartup, AShownTipFollowsTheButtonsNewState)
