@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QPaintEvent>
+#include <QTest>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
@@ -76,10 +77,13 @@ TEST(EdgeFadeEffect, ARepaintInTheOpaqueBandDrawsOnlyItsOwnWidget)
         boxes.append(box);
     }
     auto* effect = new EdgeFadeEffect(view);
+    effect->setOpacity(1);
     PanelVerticalFade::apply(effect, 300, 24, 24);
     view->setGraphicsEffect(effect);
     host.show();
-    QApplication::processEvents();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
+    for (int i = 0; i < 3; ++i)
+        QApplication::processEvents();
     const auto resetCounts = [&] {
         for (PaintCountingBox* box : boxes)
             box->paints = 0;
