@@ -96,9 +96,10 @@ TEST(EdgeFadeEffect, ARepaintInTheOpaqueBandDrawsOnlyItsOwnWidget)
         QApplication::processEvents();
     }
     EXPECT_EQ(boxes[4]->paints, 5);
-    for (int i = 0; i < boxes.size(); ++i)
+    for (int i = 0; i < boxes.size(); ++i) {
         if (i != 4)
             EXPECT_EQ(boxes[i]->paints, 0) << "box " << i;
+    }
     EXPECT_EQ(effect->directDraws(), direct + 5);
 
     // The first box lies in the top fade: the whole view is drawn again under the mask.
