@@ -97,8 +97,9 @@ TEST(EdgeFadeEffect, ARepaintInTheOpaqueBandDrawsOnlyItsOwnWidget)
     }
     EXPECT_EQ(boxes[4]->paints, 5);
     for (int i = 0; i < boxes.size(); ++i) {
-        if (i != 4)
-            EXPECT_EQ(boxes[i]->paints, 0) << "box " << i;
+        if (i == 4)
+            continue;
+        EXPECT_EQ(boxes[i]->paints, 0) << "box " << i;
     }
     EXPECT_EQ(effect->directDraws(), direct + 5);
 
