@@ -1,10 +1,13 @@
-// Frames of the panel's vertical list with 60 applications and 400 window rows, offscreen with the
+// Frames of the panel's vertical list with 60 applications (their 400 ordinary windows get no rows
+// of their own) in a panel of a fixed 320 x 800, in the list's application mode, offscreen with the
 // real widgets: one frame of scrolling it (the offset moves, the top fade and the scroll spy follow,
 // the visible part is painted), and one frame of the row removal transition's band animation.
 #include "Foundation/Scheduler.hpp"
 #include "Persistence/QuaymarkConfigurationStore.hpp"
+#include "Persistence/QuaymarkRuntimeStore.hpp"
 #include "Persistence/QuaymarkSetting.hpp"
 #include "Support/SnapshotOverlay.hpp"
+#include "Views/PanelListNavigator.hpp"
 #include "Views/PanelPageTransition.hpp"
 #include "Views/PanelRowRemovalTransition.hpp"
 #include "Views/PanelView.hpp"
@@ -76,9 +79,12 @@ void BM_PanelListScrollFrame(benchmark::State& state)
     QTemporaryDir folder;
     QuaymarkConfigurationStore store(folder.filePath(QStringLiteral("configuration.json")));
     ScrollFrameState running;
+    // The list of applications, not the time page.
+    QuaymarkRuntimeStore::shared().set(PanelListNavigator::appMode, PanelListNavigator::modeKey);
     QWidget window;
     QuaymarkConfigurationStoreEnvironment::install(&window, &store);
-    window.resize(320, 800);
+    // A panel's size, kept: the panel would otherwise grow with its list up to the screen's height.
+    window.setFixedSize(320, 800);
     auto* column = new QVBoxLayout(&window);
     column->setContentsMargins(0, 0, 0, 0);
     auto* panel = new PanelView(&running, false, &window);
@@ -102,7 +108,10 @@ void BM_PanelListScrollFrame(benchmark::State& state)
         built = now;
     }
     if (bar->maximum() <= 0) {
-        state.SkipWithError("the list is no taller than its view: nothing scrolls");
+        state.SkipWithError(qPrintable(QStringLiteral("the list is no taller than its view: nothing scrolls (%1 rows, %2 of %3 high)")
+                                           .arg(list->rowIDs().size())
+                                           .arg(scroll->widget()->height())
+                                           .arg(scroll->viewport()->height())));
         return;
     }
     if (state.range(0) == 2)

@@ -24,8 +24,9 @@ public:
     static constexpr double kArcLineWidth = 1.1;
     static constexpr double kArcEnd = 0.72; // of the ring, from its start
     static constexpr double kTurnSeconds = 1.6;
-    // About 16 frames a second: a ring this small needs no more to turn smoothly.
-    static constexpr Duration kFrameInterval = Duration(60);
+    // About 16 frames a second (25 a turn, so each turn ends on a frame): a ring this small needs
+    // no more to turn smoothly.
+    static constexpr Duration kFrameInterval = Duration(64);
 
     BusySpinnerView(Scheduler& scheduler, bool forcesDarkAppearance, QWidget* parent = nullptr);
     ~BusySpinnerView() override;

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QPaintEvent>
+#include <QTest>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
@@ -76,10 +77,13 @@ TEST(EdgeFadeEffect, ARepaintInTheOpaqueBandDrawsOnlyItsOwnWidget)
         boxes.append(box);
     }
     auto* effect = new EdgeFadeEffect(view);
+    effect->setOpacity(1);
     PanelVerticalFade::apply(effect, 300, 24, 24);
     view->setGraphicsEffect(effect);
     host.show();
-    QApplication::processEvents();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
+    for (int i = 0; i < 3; ++i)
+        QApplication::processEvents();
     const auto resetCounts = [&] {
         for (PaintCountingBox* box : boxes)
             box->paints = 0;
@@ -92,9 +96,11 @@ TEST(EdgeFadeEffect, ARepaintInTheOpaqueBandDrawsOnlyItsOwnWidget)
         QApplication::processEvents();
     }
     EXPECT_EQ(boxes[4]->paints, 5);
-    for (int i = 0; i < boxes.size(); ++i)
-        if (i != 4)
-            EXPECT_EQ(boxes[i]->paints, 0) << "box " << i;
+    for (int i = 0; i < boxes.size(); ++i) {
+        if (i == 4)
+            continue;
+        EXPECT_EQ(boxes[i]->paints, 0) << "box " << i;
+    }
     EXPECT_EQ(effect->directDraws(), direct + 5);
 
     // The first box lies in the top fade: the whole view is drawn again under the mask.

@@ -41,13 +41,16 @@ TEST(BusySpinnerView, TurnsOnceEvery1Point6SecondsWhileShownAndRestartsFromZero)
     window.show();
     ASSERT_TRUE(spinner->isAnimating()) << "starts when shown";
 
-    scheduler.advance(Duration(400));
-    EXPECT_NEAR(spinner->angle(), 2 * std::numbers::pi * 0.25, 0.05) << "linear";
+    // Six frames: 0.384 s of the 1.6 s turn.
+    scheduler.advance(BusySpinnerView::kFrameInterval * 6);
+    EXPECT_NEAR(spinner->angle(), 2 * std::numbers::pi * 0.24, 0.01) << "linear";
     spinner->startAnimating();
-    EXPECT_NEAR(spinner->angle(), 2 * std::numbers::pi * 0.25, 0.05) << "a repeated start does not jump";
+    EXPECT_NEAR(spinner->angle(), 2 * std::numbers::pi * 0.24, 0.01) << "a repeated start does not jump";
     scheduler.advance(Duration(1600));
     EXPECT_TRUE(spinner->isAnimating()) << "turns without end";
-    EXPECT_NEAR(spinner->angle(), 2 * std::numbers::pi * 0.25, 0.1) << "a full turn later, the same angle";
+    EXPECT_NEAR(spinner->angle(), 2 * std::numbers::pi * 0.24, 0.01) << "a full turn later, the same angle";
+    scheduler.advance(Duration(1600) * 5);
+    EXPECT_NEAR(spinner->angle(), 2 * std::numbers::pi * 0.24, 0.01) << "turns do not drift off the frames";
 
     window.hide();
     EXPECT_FALSE(spinner->isAnimating());
