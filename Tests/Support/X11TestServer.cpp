@@ -87,32 +87,45 @@ void XTestKeyboard::send(quint8 type, quint32 keysym)
     std::free(xcb_get_input_focus_reply(m_connection, xcb_get_input_focus(m_connection), nullptr));
 }
 
-bool XTestKeyboard::showsTopLevel(const QByteArray& name)
+namespace {
+
+QByteArray windowName(xcb_connection_t* connection, xcb_window_t window)
 {
-    if (!m_connection)
-        return false;
-    xcb_query_tree_reply_t* tree = xcb_query_tree_reply(m_connection, xcb_query_tree(m_connection, m_root), nullptr);
+    xcb_get_property_reply_t* property = xcb_get_property_reply(
+        connection, xcb_get_property(connection, 0, window, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 0, 256), nullptr);
+    QByteArray name;
+    if (property)
+        name = QByteArray(static_cast<const char*>(xcb_get_property_value(property)), xcb_get_property_value_length(property));
+    std::free(property);
+    return name;
+}
+
+// A viewable window named `name` among the window's children, or their children (a window
+// manager's frame holds the program's window).
+bool showsNamedChild(xcb_connection_t* connection, xcb_window_t parent, const QByteArray& name, int depth)
+{
+    xcb_query_tree_reply_t* tree = xcb_query_tree_reply(connection, xcb_query_tree(connection, parent), nullptr);
     if (!tree)
         return false;
     bool found = false;
     const xcb_window_t* children = xcb_query_tree_children(tree);
     for (int i = 0; i < xcb_query_tree_children_length(tree) && !found; ++i) {
         xcb_get_window_attributes_reply_t* attributes =
-            xcb_get_window_attributes_reply(m_connection, xcb_get_window_attributes(m_connection, children[i]), nullptr);
+            xcb_get_window_attributes_reply(connection, xcb_get_window_attributes(connection, children[i]), nullptr);
         const bool viewable = attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
         std::free(attributes);
-        if (!viewable)
-            continue;
-        xcb_get_property_reply_t* property = xcb_get_property_reply(
-            m_connection,
-            xcb_get_property(m_connection, 0, children[i], XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 0, 256), nullptr);
-        if (property)
-            found = QByteArray(static_cast<const char*>(xcb_get_property_value(property)),
-                               xcb_get_property_value_length(property)) == name;
-        std::free(property);
+        if (viewable)
+            found = windowName(connection, children[i]) == name || (depth > 1 && showsNamedChild(connection, children[i], name, depth - 1));
     }
     std::free(tree);
     return found;
+}
+
+} // namespace
+
+bool XTestKeyboard::showsTopLevel(const QByteArray& name)
+{
+    return m_connection && showsNamedChild(m_connection, m_root, name, 2);
 }
 
 bool processEventsUntil(const std::function<bool()>& condition, int deadlineMilliseconds)

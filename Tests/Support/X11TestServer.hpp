@@ -39,8 +39,8 @@ public:
     bool isConnected() const { return m_connection != nullptr; }
     void press(quint32 keysym);
     void release(quint32 keysym);
-    // Whether a window on screen, a child of the root (no window manager reparents it), has
-    // this WM_NAME.
+    // Whether a top-level window on screen (a child of the root, or of a window manager's frame
+    // there) has this WM_NAME.
     bool showsTopLevel(const QByteArray& name);
 
 private:

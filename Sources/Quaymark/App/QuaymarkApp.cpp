@@ -18,7 +18,6 @@
 #include "Qt/QtDisplays.hpp"
 #include "Platform/Platform.hpp"
 #include "Platform/SyslogSystemLog.hpp"
-#include "Platform/X11FocusGrabFilter.hpp"
 #include "Platform/X11ShowDesktop.hpp"
 #include "Platform/XdgAutostartLoginItems.hpp"
 #include "Services/FullDiskAccessSystemReader.hpp"
@@ -198,10 +197,6 @@ int QuaymarkApp::main(int argc, char* argv[])
     // On a real display the screens and the pointer are the real ones.
     const QString windowSystem = QGuiApplication::platformName();
     const bool realDisplay = windowSystem != QLatin1String("offscreen") && windowSystem != QLatin1String("minimal");
-    // A grabbed key held down (the main shortcut) is not the program losing the keyboard.
-    platform::X11FocusGrabFilter focusGrabFilter;
-    if (windowSystem == QLatin1String("xcb"))
-        app.installNativeEventFilter(&focusGrabFilter);
     if (realDisplay)
         platform.displays = std::make_shared<platform::QtDisplays>();
     // Light or dark and reduced motion: the desktop's settings portal where one answers, else

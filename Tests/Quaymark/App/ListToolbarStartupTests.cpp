@@ -54,6 +54,8 @@ protected:
     {
         ASSERT_NO_FATAL_FAILURE(loadDemoDesktop());
         desktop->setScheduler(&scheduler);
+        // Without Full Disk Access the browsers stay locked: the list holds no tab rows.
+        desktop->setPermission(platform::PrivacyPermission::FullDiskAccess, platform::PermissionStatus::Denied);
         platform.hotKeys = std::make_shared<platform::InProcessHotKeys>();
         platform.loginItems = std::make_shared<ListToolbarNoLoginItems>();
         ASSERT_TRUE(desktop->launch(QStringLiteral("notion.id"), false).has_value());

@@ -16,6 +16,7 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -184,8 +185,8 @@ void typeShortcut(XTestKeyboard& keyboard)
     keyboard.release(keysymControlL);
 }
 
-// The key grab moves the keyboard away from the panel while the key is down; that is no
-// resignation, so each press toggles the panel once.
+// Typed on the server's keyboard under a window manager, each press of the main shortcut toggles
+// the panel once: the key grab that takes the keyboard while the key is down hides nothing itself.
 TEST(QuaymarkAppProcess, OnX11EachPressOfTheMainShortcutTogglesThePanel)
 {
     PrivateXServer server;
@@ -209,6 +210,15 @@ TEST(QuaymarkAppProcess, OnX11EachPressOfTheMainShortcutTogglesThePanel)
     // No session bus: the program leaves the user's own alone.
     environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("unix:path=") + home.filePath("no-bus"));
 
+    // A window manager, as on a desktop: it gives the panel the keyboard when the panel asks.
+    QProcess windowManager;
+    const QString openbox = QStandardPaths::findExecutable(QStringLiteral("openbox"));
+    if (openbox.isEmpty())
+        GTEST_SKIP() << "no openbox to start";
+    windowManager.setProcessEnvironment(environment);
+    windowManager.start(openbox, {});
+    ASSERT_TRUE(windowManager.waitForStarted(10000));
+
     QProcess program;
     program.setProcessEnvironment(environment);
     program.start(programPath, {});
@@ -227,10 +237,12 @@ TEST(QuaymarkAppProcess, OnX11EachPressOfTheMainShortcutTogglesThePanel)
     EXPECT_TRUE(waitWhileProgramRuns(program, [&] { return !keyboard.showsTopLevel(panelWindowName); }))
         << "the third press did not hide the panel";
 
-    program.terminate();
-    if (!program.waitForFinished(20000)) {
-        program.kill();
-        program.waitForFinished(10000);
+    for (QProcess* process : {&program, &windowManager}) {
+        process->terminate();
+        if (!process->waitForFinished(20000)) {
+            process->kill();
+            process->waitForFinished(10000);
+        }
     }
 }
 

@@ -29,6 +29,8 @@ QByteArray tabPreviewCacheStartupIcon(QRgb color)
 TEST_F(TabPreviewCacheStartup, TheStartedProgramKeepsOrdinaryFaviconsInItsCacheFolderAndPrivateOnesInMemory)
 {
     loadDemoDesktop();
+    // Without Full Disk Access no browser tab is read, so only this test's icons reach the cache.
+    desktop->setPermission(platform::PrivacyPermission::FullDiskAccess, platform::PermissionStatus::Denied);
     startDelegate();
     ASSERT_NE(delegate->appState(), nullptr);
     const auto seam =
