@@ -1,4 +1,4 @@
-// libFuzzer target of the Local Storage parsers (built and run by scripts/fuzz-local-storage).
+// libFuzzer target of the Local Storage parsers (built and run by scripts/fuzz).
 // The first input byte picks the parser, the rest is its input. Built with
 // QUAYMARK_FUZZ_WRITE_SEEDS it is instead a program that writes a seed corpus of real logs,
 // tables and Snappy streams into the folder named by its argument.

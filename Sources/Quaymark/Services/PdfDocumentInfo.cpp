@@ -21,6 +21,8 @@ constexpr int maximumTrailers = 32;
 constexpr int maximumDepth = 32;
 constexpr qsizetype maximumXrefEntries = 4'000'000;
 
+struct DictionaryEntry;
+
 struct Value {
     enum class Kind { null, boolean, number, string, name, array, dictionary, reference };
     Kind kind = Kind::null;
@@ -28,17 +30,24 @@ struct Value {
     double number = 0;
     QByteArray bytes; // string or name
     std::vector<Value> array;
-    std::vector<std::pair<QByteArray, Value>> dictionary;
+    std::vector<DictionaryEntry> dictionary;
     int objectNumber = 0;
 
-    const Value* find(const char* key) const
-    {
-        for (const auto& [name, value] : dictionary)
-            if (name == key)
-                return &value;
-        return nullptr;
-    }
+    const Value* find(const char* key) const;
 };
+
+struct DictionaryEntry {
+    QByteArray name;
+    Value value;
+};
+
+const Value* Value::find(const char* key) const
+{
+    for (const auto& [name, value] : dictionary)
+        if (name == key)
+            return &value;
+    return nullptr;
+}
 
 bool isWhite(char c)
 {
@@ -181,7 +190,7 @@ private:
             std::optional<Value> entry = value(depth + 1);
             if (!entry)
                 return std::nullopt;
-            dictionary.dictionary.emplace_back(key->bytes, std::move(*entry));
+            dictionary.dictionary.push_back({key->bytes, std::move(*entry)});
         }
     }
 
@@ -270,7 +279,7 @@ QString textString(const QByteArray& bytes)
 
 class Document {
 public:
-    explicit Document(QFile& file) : m_file(file) {}
+    explicit Document(QIODevice& file) : m_file(file) {}
 
     bool readCrossReferences()
     {
@@ -295,7 +304,7 @@ public:
             for (const char* key : {"Root", "Info", "Encrypt"})
                 if (!m_trailer.find(key))
                     if (const Value* found = trailer->find(key))
-                        m_trailer.dictionary.emplace_back(key, *found);
+                        m_trailer.dictionary.push_back({key, *found});
             const Value* previous = trailer->find("Prev");
             offset = previous && previous->kind == Value::Kind::number ? std::optional<qint64>(qint64(previous->number))
                                                                         : std::nullopt;
@@ -366,7 +375,7 @@ private:
         return trailer;
     }
 
-    QFile& m_file;
+    QIODevice& m_file;
     QHash<int, qint64> m_offsets;
     QSet<int> m_freed;
     Value m_trailer{Value::Kind::dictionary};
@@ -389,7 +398,12 @@ std::optional<PdfDocumentInfo> PdfDocumentInfo::read(const QString& path)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return std::nullopt;
-    if (!file.read(1024).contains("%PDF-"))
+    return read(file);
+}
+
+std::optional<PdfDocumentInfo> PdfDocumentInfo::read(QIODevice& file)
+{
+    if (!file.seek(0) || !file.read(1024).contains("%PDF-"))
         return std::nullopt;
     Document document(file);
     if (!document.readCrossReferences())

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QIODevice>
 #include <QSizeF>
 #include <QString>
 
@@ -20,6 +21,8 @@ struct PdfDocumentInfo {
 
     // None when the file cannot be opened or read this way. Reads only the objects it needs.
     static std::optional<PdfDocumentInfo> read(const QString& path);
+    // The same from an open, seekable device.
+    static std::optional<PdfDocumentInfo> read(QIODevice& device);
 };
 
 } // namespace quaymark

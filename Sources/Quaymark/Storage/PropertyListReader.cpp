@@ -66,6 +66,46 @@ std::optional<QString> binaryListProblem(const QByteArray& data)
     struct References {
         quint64 at = 0;
         quint64 count = 0;
+        quint64 keys = 0; // the first references of a dict name its keys
+    };
+    // The length field that follows a marker whose low nibble is 0xF; none when it is broken.
+    const auto extendedSize = [&](quint64& at) -> std::optional<quint64> {
+        if (at >= end || (bytes[at] >> 4) != 0x1)
+            return std::nullopt;
+        const int width = 1 << (bytes[at] & 0xF);
+        if (width > 8 || at + 1 + quint64(width) > end)
+            return std::nullopt;
+        const quint64 size = readUInt(at + 1, width);
+        at += 1 + quint64(width);
+        return size;
+    };
+    // libplist aborts on a dict key holding a NUL character.
+    const auto keyHoldsNul = [&](quint64 object) {
+        const quint64 offset = readUInt(table + object * quint64(offsetSize), offsetSize);
+        if (offset < quint64(headerSize) || offset >= end)
+            return false;
+        const int type = bytes[offset] >> 4;
+        if (type != 0x5 && type != 0x6)
+            return false;
+        quint64 at = offset + 1;
+        quint64 size = bytes[offset] & 0xF;
+        if (size == 0xF) {
+            const auto extended = extendedSize(at);
+            if (!extended)
+                return false;
+            size = *extended;
+        }
+        const quint64 unit = type == 0x6 ? 2 : 1;
+        if (size > (end - at) / unit)
+            return false;
+        for (quint64 i = 0; i < size; ++i) {
+            bool zero = true;
+            for (quint64 j = 0; j < unit; ++j)
+                zero = zero && bytes[at + i * unit + j] == 0;
+            if (zero)
+                return true;
+        }
+        return false;
     };
     // The references a container holds (keys and values of a dict); none for a scalar.
     const auto referencesOf = [&](quint64 object) -> std::optional<References> {
@@ -79,14 +119,12 @@ std::optional<QString> binaryListProblem(const QByteArray& data)
         quint64 size = marker & 0xF;
         quint64 at = offset + 1;
         if (size == 0xF) {
-            if (at >= end || (bytes[at] >> 4) != 0x1)
+            const auto extended = extendedSize(at);
+            if (!extended)
                 return std::nullopt;
-            const int width = 1 << (bytes[at] & 0xF);
-            if (width > 8 || at + 1 + quint64(width) > end)
-                return std::nullopt;
-            size = readUInt(at + 1, width);
-            at += 1 + quint64(width);
+            size = *extended;
         }
+        const quint64 keys = type == 0xD ? size : 0;
         if (type == 0xD) {
             if (size > std::numeric_limits<quint64>::max() / 2)
                 return std::nullopt;
@@ -94,7 +132,7 @@ std::optional<QString> binaryListProblem(const QByteArray& data)
         }
         if (size > (end - at) / quint64(refSize))
             return std::nullopt;
-        return References{at, size};
+        return References{at, size, keys};
     };
 
     enum class State : quint8 { unseen, open, done };
@@ -134,6 +172,8 @@ std::optional<QString> binaryListProblem(const QByteArray& data)
             ++frame.next;
             if (child >= count)
                 return QStringLiteral("binary property list with a broken reference");
+            if (frame.next <= frame.references.keys && keyHoldsNul(child))
+                return QStringLiteral("binary property list with a NUL in a key");
             if (states[child] == State::open)
                 return QStringLiteral("binary property list that refers to itself");
             if (states[child] == State::done)

@@ -74,18 +74,33 @@ QStringList idsOf(const QString& line)
     return ids;
 }
 
-// What an entry file says, when it is an application entry the desktop would use.
-struct DesktopEntry {
-    QString name;
-    QHash<QString, QString> localizedNames;
-    QStringList mimeTypes;
-};
+using DesktopEntry = XdgAppBindings::DesktopEntry;
 
 std::optional<DesktopEntry> readEntry(const QString& path, qint64 limit)
 {
     const QByteArray bytes = readSmallFile(path, limit);
     if (bytes.isEmpty())
         return std::nullopt;
+    return XdgAppBindings::parseDesktopEntry(bytes);
+}
+
+QString localizedName(const DesktopEntry& entry)
+{
+    const QString locale = QLocale().name(); // "zh_CN"
+    for (const QString& key : {locale, locale.section(QLatin1Char('_'), 0, 0)}) {
+        if (const QString name = entry.localizedNames.value(key); !name.isEmpty())
+            return name;
+    }
+    return entry.name;
+}
+
+} // namespace xdg_bindings_detail
+
+namespace xb = xdg_bindings_detail;
+
+std::optional<XdgAppBindings::DesktopEntry> XdgAppBindings::parseDesktopEntry(const QByteArray& bytes)
+{
+    using namespace xdg_bindings_detail;
     bool inEntry = false;
     bool isApplication = false;
     bool hidden = false;
@@ -119,20 +134,6 @@ std::optional<DesktopEntry> readEntry(const QString& path, qint64 limit)
         return std::nullopt;
     return entry;
 }
-
-QString localizedName(const DesktopEntry& entry)
-{
-    const QString locale = QLocale().name(); // "zh_CN"
-    for (const QString& key : {locale, locale.section(QLatin1Char('_'), 0, 0)}) {
-        if (const QString name = entry.localizedNames.value(key); !name.isEmpty())
-            return name;
-    }
-    return entry.name;
-}
-
-} // namespace xdg_bindings_detail
-
-namespace xb = xdg_bindings_detail;
 
 // Everything the desktop says, read once per question.
 struct XdgAppBindings::Index {

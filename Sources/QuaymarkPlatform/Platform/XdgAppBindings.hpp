@@ -53,6 +53,14 @@ public:
         QHash<QString, QStringList> removed;  // [Removed Associations]
     };
     static AssociationList parseAssociations(const QByteArray& text);
+
+    // What an entry file says, when it is an application entry the desktop would use.
+    struct DesktopEntry {
+        QString name;
+        QHash<QString, QString> localizedNames;
+        QStringList mimeTypes;
+    };
+    static std::optional<DesktopEntry> parseDesktopEntry(const QByteArray& bytes);
     // The text with `desktopID` first in the type's [Default Applications] line (its other ids kept
     // after it); every other line, comment and section unchanged.
     static QByteArray settingDefault(const QByteArray& text, const QString& mimeType, const QString& desktopID);

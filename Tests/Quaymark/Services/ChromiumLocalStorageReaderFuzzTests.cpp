@@ -1,6 +1,6 @@
 // Seeded random inputs for the Local Storage parsers: real logs, tables and Snappy streams with
-// bytes flipped, cut or inserted, and plain random bytes. Besides surviving them (scripts/
-// fuzz-local-storage runs this under the address and undefined-behaviour sanitizers), the parsers
+// bytes flipped, cut or inserted, and plain random bytes. Besides surviving them (scripts/test
+// --sanitize runs this under the address and undefined-behaviour sanitizers), the parsers
 // must ignore what the formats leave unchecked and stay within what the input can hold.
 
 #include "Services/ChromiumLocalStorageReader.hpp"

@@ -257,6 +257,10 @@ TEST(PropertyListReader, UnreadableInputIsAnError)
         {"keyed-archive reference", binaryList(uid.get())},
         {"binary array holding itself", handWrittenBinaryList({{"\xa1", {0}}})},
         {"binary reference past the objects", handWrittenBinaryList({{"\xa1", {5}}, {"\x09"}})},
+        // libplist aborts on a key holding a NUL.
+        {"binary key holding a NUL", handWrittenBinaryList({{"\xd1", {1, 2}}, {raw("\x53" "a\0b")}, {"\x10\x01"}})},
+        {"binary UTF-16 key holding a NUL",
+         handWrittenBinaryList({{"\xd1", {1, 2}}, {raw("\x62\x00\x61\x00\x00")}, {"\x10\x01"}})},
     };
     for (const Case& c : cases) {
         const auto parsed = PropertyListReader::parse(c.bytes);
@@ -264,6 +268,10 @@ TEST(PropertyListReader, UnreadableInputIsAnError)
         EXPECT_FALSE(parsed.error().isEmpty()) << c.name;
     }
     EXPECT_FALSE(PropertyListReader::readFile(QTemporaryDir().filePath("Missing.plist")).has_value());
+    // The same list with a key without a NUL reads.
+    const auto read = PropertyListReader::parse(handWrittenBinaryList({{"\xd1", {1, 2}}, {"\x52ok"}, {"\x10\x01"}}));
+    ASSERT_TRUE(read.has_value()) << read.error().toStdString();
+    EXPECT_EQ(read->toMap().value("ok").toLongLong(), 1);
 }
 
 TEST(PropertyListReader, SharedBinaryObjectsAreReadUntilTheyMultiplyPastTheLimit)
