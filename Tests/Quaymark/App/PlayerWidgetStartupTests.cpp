@@ -191,6 +191,7 @@ TEST_F(PlayerWidgetStartup, TheExpandedCardFloatsAboveTheTilesWhileItsSlotKeepsI
     PlayerSingleWidgetView* front = card();
     const QRect tileBefore = firstTile();
     const int collapsed = front->height();
+    const int drawnCollapsed = drawnCard().height();
     ASSERT_FALSE(drawnCard().intersects(tileBefore));
 
     QEvent enter(QEvent::Enter);
@@ -214,7 +215,8 @@ TEST_F(PlayerWidgetStartup, TheExpandedCardFloatsAboveTheTilesWhileItsSlotKeepsI
     QEvent leave(QEvent::Leave);
     QCoreApplication::sendEvent(front->cardContent(), &leave);
     EXPECT_FALSE(front->isExpanded());
-    EXPECT_TRUE(processedUntil([&] { return drawnCard().height() == collapsed; })) << "the card folds back";
+    EXPECT_TRUE(processedUntil([&] { return drawnCard().height() == drawnCollapsed; })) << "the card folds back";
+    EXPECT_EQ(front->height(), collapsed);
 }
 
 TEST_F(PlayerWidgetStartup, AShownTipFollowsTheButtonsNewState)
