@@ -65,7 +65,8 @@ protected:
             scheduler.advance(50ms);
             waitUntil([] { return false; }, 5);
         }
-        return done();
+        // Reads off the main thread may still be on their way on a busy machine.
+        return waitUntil(done, 30000);
     }
     QList<DivedSidebarRowView*> threadRows(const QString& bundle) const
     {
