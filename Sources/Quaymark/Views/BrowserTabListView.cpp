@@ -1,6 +1,7 @@
 #include "Views/BrowserTabListView.hpp"
 
 #include "Support/QuaymarkMotion.hpp"
+#include "Support/RetiredWidget.hpp"
 #include "Views/BrowserTabActions.hpp"
 #include "Views/BrowserTabRowsController.hpp"
 #include "Views/PanelRowRemovalTransition.hpp"
@@ -162,7 +163,7 @@ void BrowserTabListView::apply(const QList<Entry>& entries, const QStringList& t
         shown.insert(entry.rowID);
     for (auto it = m_rows.begin(); it != m_rows.end();) {
         if (!shown.contains(it.key())) {
-            delete it.value();
+            retireWidget(it.value()); // its close button may be handling the click that closed it
             it = m_rows.erase(it);
         } else {
             ++it;

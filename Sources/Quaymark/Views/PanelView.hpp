@@ -80,6 +80,7 @@ public:
     bool showsVerticalTopFade() const { return m_showsVerticalTopFade; }
     // The heights over which the list's top and bottom edges fade out now.
     double listTopFadeHeight() const;
+    double listFadeHeight() const;
     static constexpr double listBottomFadeHeight = 24;
 
     // The menu of a context click that nothing inside the panel answered (the program menu's

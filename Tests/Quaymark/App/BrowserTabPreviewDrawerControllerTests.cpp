@@ -13,6 +13,7 @@
 #include "Views/HoverDrawerPanel.hpp"
 
 #include <QCoreApplication>
+#include <QMenu>
 #include <QPushButton>
 #include <QWindow>
 
@@ -390,6 +391,53 @@ TEST_F(BrowserTabPreviewDrawerTest, ARowSlidingUnderTheRestingPointerIsFollowedA
     EXPECT_EQ(tabs().requestedTarget()->id, c.id);
     EXPECT_EQ(tabs().session()->target()->key, c.key);
     EXPECT_TRUE(drawer().isVisible());
+}
+
+// The tab menu of a row stands over the rows below it: while it is open the drawer stays on the
+// row it shows, whatever passes under the menu, and comes back to following rows once it closed.
+TEST_F(BrowserTabPreviewDrawerTest, WhileAMenuIsOpenTheDrawerFollowsNoRow)
+{
+    openOn(a, kOnA, kRowA);
+    QMenu menu;
+    menu.addAction(QStringLiteral("Close Tab"));
+    menu.popup(kOnA.toPoint());
+    ASSERT_TRUE(menu.isVisible());
+
+    pointAt(kOnB);
+    tabs().hover(a, false, kRowA);
+    tabs().hover(b, true, kRowB);
+    advance(0.5);
+    EXPECT_EQ(tabs().requestedTarget()->id, a.id);
+    EXPECT_EQ(tabs().session()->target()->key, a.key);
+    // A row sliding under the resting pointer is not followed either.
+    rows.rows = {{c.id, c, kRowB}, {a.id, a, kRowA}};
+    advance(0.1);
+    advance(0.1);
+    EXPECT_EQ(tabs().requestedTarget()->id, a.id);
+    EXPECT_TRUE(drawer().isVisible());
+
+    menu.close();
+    QCoreApplication::processEvents();
+    tabs().hover(c, true, kRowB);
+    EXPECT_EQ(tabs().session()->target()->key, c.key);
+}
+
+// A row hovered with a menu open never starts the drawer's dwell.
+TEST_F(BrowserTabPreviewDrawerTest, ARowHoveredUnderAnOpenMenuOpensNoDrawer)
+{
+    QMenu menu;
+    menu.addAction(QStringLiteral("Close Tab"));
+    pointAt(kOnA);
+    tabs().hover(a, true, kRowA);
+    menu.popup(kOnA.toPoint()); // opened during the dwell
+    advance(0.5);
+    measure();
+    EXPECT_FALSE(drawer().isVisible());
+    tabs().hover(b, true, kRowB);
+    advance(0.5);
+    measure();
+    EXPECT_FALSE(drawer().isVisible());
+    EXPECT_EQ(shows, 0);
 }
 
 TEST_F(BrowserTabPreviewDrawerTest, AMovingPointerIsNotFollowedByTheTick)
