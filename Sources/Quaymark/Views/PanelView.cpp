@@ -491,6 +491,7 @@ void PanelView::rebuildSections()
     // it, so that it never covers a row's trailing controls.
     const int buttonInset = toolbar && m_state ? NewItemFloatingButton::coveredHeight : 0;
     scroll->setBottomInset(buttonInset);
+    m_listBottomInset = buttonInset;
     m_scroll = scroll;
     m_scroll->setObjectName(QStringLiteral("listSection"));
     m_scroll->setFrameShape(QFrame::NoFrame);
@@ -594,12 +595,6 @@ void PanelView::setShowsVerticalTopFade(bool shows)
     updateListFade();
 }
 
-double PanelView::listFadeHeight() const
-{
-    // The fades lie over the rows' area, which ends above the list's bottom inset.
-    return m_scroll->viewport()->geometry().bottom() + 1;
-}
-
 double PanelView::listTopFadeHeight() const
 {
     return m_showsVerticalTopFade ? kListFade : 0;
@@ -611,10 +606,9 @@ void PanelView::updateListFade()
         return;
     const PanelStickyHeaderMask mask = m_groupLayer ? m_groupLayer->mask() : PanelStickyHeaderMask{};
     if (mask.pinned)
-        applyStickyHeaderMask(m_listFade, m_scroll->height(), mask, kListFade, m_scroll->height() - listFadeHeight());
+        applyStickyHeaderMask(m_listFade, m_scroll->height(), mask, kListFade, m_listBottomInset);
     else
-        PanelVerticalFade::apply(m_listFade, m_scroll->height(), listTopFadeHeight(), kListFade,
-                                 m_scroll->height() - listFadeHeight());
+        PanelVerticalFade::apply(m_listFade, m_scroll->height(), listTopFadeHeight(), kListFade, m_listBottomInset);
 }
 
 bool PanelView::eventFilter(QObject* watched, QEvent* event)

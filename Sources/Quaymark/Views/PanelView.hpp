@@ -80,7 +80,6 @@ public:
     bool showsVerticalTopFade() const { return m_showsVerticalTopFade; }
     // The heights over which the list's top and bottom edges fade out now.
     double listTopFadeHeight() const;
-    double listFadeHeight() const;
     static constexpr double listBottomFadeHeight = 24;
 
     // The menu of a context click that nothing inside the panel answered (the program menu's
@@ -141,6 +140,8 @@ private:
     AutoQuitNoticeView* m_autoQuitNotice = nullptr;
     QWidget* m_toolbar = nullptr;
     QScrollArea* m_scroll = nullptr;
+    // The rows end this far above the list's bottom edge (the new-item button's corner).
+    int m_listBottomInset = 0;
     QWidget* m_listContent = nullptr;
     RunningAppsView* m_tilesView = nullptr;
     RunningAppsView* m_listView = nullptr;

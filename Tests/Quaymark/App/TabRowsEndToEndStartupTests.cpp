@@ -783,7 +783,12 @@ protected:
     void SetUp() override
     {
         ASSERT_NO_FATAL_FAILURE(TabRowsEndToEnd::SetUp());
-        ASSERT_TRUE(ticksUntil([&] { return firstRow<BrowserTabRow>() && conversationRow() && panel->window()->isVisible(); }));
+        // The app mode, where the rows stand under their applications.
+        PanelListNavigator::shared().switchMode(PanelListNavigator::appMode, 0);
+        ASSERT_TRUE(ticksUntil([&] {
+            return firstRow<BrowserTabRow>() && firstRow<BrowserTabRow>()->isVisible() && conversationRow()
+                && conversationRow()->isVisible() && panel->window()->isVisible();
+        }));
     }
     void TearDown() override
     {
@@ -856,14 +861,16 @@ TEST_F(PanelMenusStartup, ARightClickAnywhereInThePanelOpensOneMenu)
     ASSERT_NE(windowRow(), nullptr);
     struct Case {
         const char* name;
+        std::function<QWidget*()> view;
         std::function<QPoint()> at;
     };
     const Case cases[] = {
-        {"a tile", [&] { return inWindow(strip, strip->tileFrame(0).center()); }},
-        {"a window row", [&] { return inWindow(windowRow()); }},
-        {"a tab row", [&] { return inWindow(firstRow<BrowserTabRow>()); }},
-        {"a conversation row", [&] { return inWindow(conversationRow()); }},
-        {"empty space under the list", [&] {
+        {"a tile", [&] { return strip; }, [&] { return inWindow(strip, strip->tileFrame(0).center()); }},
+        {"a window row", [&] { return windowRow(); }, [&] { return inWindow(windowRow()); }},
+        {"a tab row", [&] { return firstRow<BrowserTabRow>(); }, [&] { return inWindow(firstRow<BrowserTabRow>()); }},
+        {"a conversation row", [&] { return conversationRow(); }, [&] { return inWindow(conversationRow()); }},
+        {"empty space under the list", [&] { return panel->listSection(); },
+         [&] {
              QScrollArea* scroll = panel->listSection();
              return scroll->mapTo(panel->window(), QPoint(scroll->width() / 2, scroll->height() - 8));
          }},
@@ -872,6 +879,9 @@ TEST_F(PanelMenusStartup, ARightClickAnywhereInThePanelOpensOneMenu)
         SCOPED_TRACE(c.name);
         const QPoint at = c.at();
         ASSERT_TRUE(panel->window()->rect().contains(at));
+        QWidget* under = panel->window()->childAt(at);
+        ASSERT_TRUE(under && (under == c.view() || c.view()->isAncestorOf(under)))
+            << (under ? under->metaObject()->className() : "nothing");
         EXPECT_EQ(menusOfRightClick(at), 1);
         closeAllMenus();
     }

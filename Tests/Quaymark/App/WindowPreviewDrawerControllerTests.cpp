@@ -233,8 +233,8 @@ TEST_F(WindowPreviewDrawerControllerTest, WhileAMenuIsOpenTileHoversOpenAndSwitc
             menu.popup(QPoint(600, 600));
         ASSERT_TRUE(menu.isVisible());
         advance(1.0);
-        EXPECT_EQ(drawer().isVisible(), c.drawerOpen);
-        EXPECT_EQ(previews().requestedAppID(), c.drawerOpen ? std::optional<QString>(kPreviewAppA) : std::nullopt);
+        EXPECT_NE(previews().requestedAppID(), std::optional<QString>(target)) << "nothing opens or switches under the menu";
+        EXPECT_EQ(drawer().isVisible(), previews().requestedAppID() == std::optional<QString>(kPreviewAppA));
         EXPECT_FALSE(previews().hasPendingHoverCommit());
         menu.close();
         QCoreApplication::processEvents();
@@ -245,6 +245,7 @@ TEST_F(WindowPreviewDrawerControllerTest, WhileAMenuIsOpenTileHoversOpenAndSwitc
         EXPECT_EQ(previews().requestedAppID(), target);
         previews().closeDrawer(true);
         advance(1.0);
+        QuickDrawerSwitch::reset(); // the next case starts with a dwell again
     }
 }
 

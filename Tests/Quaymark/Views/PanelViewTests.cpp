@@ -268,13 +268,16 @@ TEST_F(PanelViewTest, TheListFadesAtTheBottomAndAtTheTopOnlyWhileScrolled)
     panel->listContent()->setPalette(palette);
     panel->listContent()->setAutoFillBackground(true);
     auto alphaAt = [&](int y) { return scroll->grab().toImage().pixelColor(scroll->width() / 2, y).alpha(); };
-    const int bottom = scroll->height() - 1;
+    // The rows, and their fade, end above the new-item button's corner, which stays clear.
+    const int bottom = scroll->viewport()->geometry().bottom();
+    ASSERT_LT(bottom, scroll->height() - 1);
     EXPECT_FALSE(panel->showsVerticalTopFade());
     EXPECT_EQ(alphaAt(0), 255);
     EXPECT_EQ(alphaAt(scroll->height() / 2), 255);
     EXPECT_LT(alphaAt(bottom), 20);
     EXPECT_GT(alphaAt(bottom - 12), alphaAt(bottom));
     EXPECT_EQ(alphaAt(bottom - 25), 255);
+    EXPECT_EQ(alphaAt(scroll->height() - 1), 0);
 
     scroll->verticalScrollBar()->setValue(1);
     EXPECT_TRUE(panel->showsVerticalTopFade());
