@@ -53,6 +53,25 @@ BrowserTabListView::BrowserTabListView(BrowserTabRowsController* controller, QWi
 
 BrowserTabListView::~BrowserTabListView()
 {
+    releaseSelection();
+}
+
+bool BrowserTabListView::event(QEvent* event)
+{
+    if (event->type() == retiredWidgetEvent()) {
+        // Gone from the view: the list lets go of its selection now and no longer follows the
+        // controller, whose selection a successor for the same window may hold.
+        releaseSelection();
+        if (m_controller)
+            disconnect(m_controller, nullptr, this, nullptr);
+        m_controller = nullptr;
+        return true;
+    }
+    return QWidget::event(event);
+}
+
+void BrowserTabListView::releaseSelection()
+{
     if (!m_controller || !m_group)
         return;
     if (const auto released = BrowserTabListModel::released(m_controller->listState().selection, *m_group))
