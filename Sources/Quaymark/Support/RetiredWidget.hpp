@@ -21,10 +21,13 @@ inline QEvent::Type retiredWidgetEvent()
     return type;
 }
 
+inline constexpr const char* retiredWidgetProperty = "quaymarkRetired";
+
 inline void retireWidget(QWidget* widget)
 {
     if (!widget)
         return;
+    widget->setProperty(retiredWidgetProperty, true);
     QList<QPointer<QWidget>> told{widget};
     for (QWidget* inside : widget->findChildren<QWidget*>())
         told.append(inside);
@@ -37,6 +40,27 @@ inline void retireWidget(QWidget* widget)
     widget->hide();
     widget->setObjectName(QString());
     widget->deleteLater();
+}
+
+// Whether the widget or one it lies in was retired and waits for its deletion.
+inline bool isRetired(const QWidget* widget)
+{
+    for (const QWidget* each = widget; each; each = each->parentWidget())
+        if (each->property(retiredWidgetProperty).toBool())
+            return true;
+    return false;
+}
+
+// The first widget of type T inside `parent` that is not retired, if any.
+template <typename T>
+T* findLiveChild(const QObject* parent)
+{
+    if (!parent)
+        return nullptr;
+    for (T* child : parent->template findChildren<T*>())
+        if (!isRetired(child))
+            return child;
+    return nullptr;
 }
 
 } // namespace quaymark
