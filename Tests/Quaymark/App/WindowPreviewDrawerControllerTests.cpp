@@ -241,6 +241,7 @@ TEST_F(WindowPreviewDrawerControllerTest, WhileAMenuIsOpenTileHoversOpenAndSwitc
         // Once it closed, hovers count again.
         hoverOn(target, icon);
         advance(1.0);
+        QCoreApplication::processEvents(); // a switch in place reveals the new window on the next turn
         EXPECT_TRUE(drawer().isVisible());
         EXPECT_EQ(previews().requestedAppID(), target);
         previews().closeDrawer(true);
