@@ -9,6 +9,7 @@
 #include "Services/GenericTabDisplayTitle.hpp"
 #include "Services/SettingsDrawerController.hpp"
 #include "Services/WindowPreviewDrawerController.hpp"
+#include "Support/OpenMenus.hpp"
 #include "Support/PanelCompositionLayout.hpp"
 
 #include <QMenu>
@@ -307,6 +308,11 @@ void BrowserTabPreviewDrawerController::hover(const BrowserTabPreviewTarget& tar
 {
     if (!m_session)
         return;
+    // While a menu is open the drawer does not follow the rows beneath it.
+    if (OpenMenus::isAnyOpen()) {
+        m_showTask.cancel();
+        return;
+    }
     // The row under the pointer decides, whatever the report: a leave toward a neighbour retargets.
     if (const auto under = nearestTabUnderMouse()) {
         if (!m_requestedTarget || under->id != m_requestedTarget->id)
@@ -363,6 +369,8 @@ void BrowserTabPreviewDrawerController::hover(const ConversationPreview& convers
     if (!m_session)
         return;
     m_showTask.cancel();
+    if (OpenMenus::isAnyOpen())
+        return;
     const QString rowID = conversation.identity();
     if (!isHovering) {
         // As with tabs, a leave never closes a visible drawer.
@@ -427,12 +435,13 @@ void BrowserTabPreviewDrawerController::scheduleDrawerShow()
 
 void BrowserTabPreviewDrawerController::showTaskFired()
 {
-    if (m_requestedTarget) {
-        const auto under = nearestTabUnderMouse();
-        if (!under || under->id != m_requestedTarget->id) {
-            // Stale: the pointer rests elsewhere now.
+    if (m_requestedTarget || m_requestedConversation) {
+        const auto under = m_requestedTarget ? nearestTabUnderMouse() : std::nullopt;
+        // Stale when the pointer rests elsewhere now; dropped too when a menu opened meanwhile.
+        if (OpenMenus::isAnyOpen() || (m_requestedTarget && (!under || under->id != m_requestedTarget->id))) {
             m_showTask = ScheduledTask();
             m_requestedTarget.reset();
+            m_requestedConversation.reset();
             m_requestedTabFrame.reset();
             setHighlightedTargetID(std::nullopt);
             m_placement->transitTabFrame = m_placement->tabFrame();
@@ -490,7 +499,7 @@ void BrowserTabPreviewDrawerController::followRowUnderStillMouse()
     const bool still = m_lastStillMouse == mouse;
     m_lastStillMouse = mouse;
     const std::optional<QString> requested = requestedRowID();
-    if (!still || !requested || !m_frames || !isInBrowserArea(mouse))
+    if (!still || !requested || !m_frames || !isInBrowserArea(mouse) || OpenMenus::isAnyOpen())
         return;
     const auto row = m_frames->nearestAnyRow(mouse);
     if (!row || row->id == *requested)
@@ -500,6 +509,9 @@ void BrowserTabPreviewDrawerController::followRowUnderStillMouse()
 
 void BrowserTabPreviewDrawerController::refreshAtMouseAfterListReplaced()
 {
+    // A menu over the list: the drawer keeps its row until the menu closed.
+    if (OpenMenus::isAnyOpen() && isDrawerShowing())
+        return;
     if (isDrawerShowing() && m_frames) {
         if (const auto row = m_frames->nearestAnyRow(pointer()); row && (row->target || row->conversation)) {
             hoverRow(*row);

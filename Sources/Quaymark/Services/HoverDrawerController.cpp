@@ -4,6 +4,7 @@
 
 #include "Foundation/NotificationCenter.hpp"
 #include "Platform/ScreenGeometry.hpp"
+#include "Support/OpenMenus.hpp"
 #include "Support/PanelCompositionLayout.hpp"
 #include "Services/DrawerHoverCoordinator.hpp"
 #include "Services/QuickDrawerSwitch.hpp"
@@ -459,7 +460,7 @@ void HoverDrawerController::closeMonitorTick()
     }
     if (monitorTickHandler)
         monitorTickHandler();
-    if (isAutoCloseBlocked && isAutoCloseBlocked())
+    if (autoCloseHeld())
         return;
     const bool pressed = m_configuration.keepsOpenWhileMouseIsPressed && m_mainPanel.displays().pressedMouseButtons() != 0;
     if (!pressed && !shouldKeepOpen(pointer())) {
@@ -473,7 +474,7 @@ void HoverDrawerController::scheduleCloseIfNeeded()
 {
     if (m_keepsPanelsOpen || !isVisible() || m_isClosing || m_closeTask.isPending())
         return;
-    if (isAutoCloseBlocked && isAutoCloseBlocked())
+    if (autoCloseHeld())
         return;
     if (shouldKeepOpen(pointer()))
         return;
@@ -482,12 +483,18 @@ void HoverDrawerController::scheduleCloseIfNeeded()
     const double closeDelay = std::isfinite(m_configuration.closeDelay) ? std::max(0.0, m_configuration.closeDelay) : 0.0;
     const auto delay = Duration(static_cast<Duration::rep>(closeDelay * 1000));
     m_closeTask = ScheduledTask(&scheduler, scheduler.after(delay, this, [this] {
-        if ((!isAutoCloseBlocked || !isAutoCloseBlocked()) && !shouldKeepOpen(pointer())) {
+        if (!autoCloseHeld() && !shouldKeepOpen(pointer())) {
             hidePanel(true, true);
             return;
         }
         m_closeTask = ScheduledTask();
     }));
+}
+
+// A pop-up menu open over the panel holds the drawer as it is, as does the owner's block.
+bool HoverDrawerController::autoCloseHeld() const
+{
+    return OpenMenus::isAnyOpen() || (isAutoCloseBlocked && isAutoCloseBlocked());
 }
 
 bool HoverDrawerController::shouldKeepOpen(const QPointF& mouse)

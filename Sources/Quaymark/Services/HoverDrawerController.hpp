@@ -114,6 +114,7 @@ public:
     void scheduleCloseIfNeeded();
     void cancelPendingClose() { m_closeTask.cancel(); }
     bool shouldKeepOpen(const QPointF& mouse);
+    bool autoCloseHeld() const;
     QRectF bridgeFrame(const QRectF& drawerFrame) const;
     // The hit test the edge monitor shares: keeps the drawer (cancelling a pending close) or
     // schedules its close when asked to.

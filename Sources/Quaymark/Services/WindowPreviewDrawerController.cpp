@@ -3,6 +3,7 @@
 #include "Services/ApplicationDrawerController.hpp"
 #include "Services/FinderDrawerController.hpp"
 #include "Services/SettingsDrawerController.hpp"
+#include "Support/OpenMenus.hpp"
 #include "Support/PanelCompositionLayout.hpp"
 
 #include <QVBoxLayout>
@@ -102,6 +103,9 @@ void WindowPreviewDrawerController::hover(const RunningAppInfo& app, bool isHove
     // Without a session there is nothing to preview.
     if (!m_session)
         return;
+    // While a menu is open the drawer keeps what it shows: hovers under the menu are not taken.
+    if (isHovering && OpenMenus::isAnyOpen())
+        return;
     if (isHovering) {
         const auto decision = m_hoverState.beginHover({app.id, iconFrame}, isDrawerShowing());
         m_pendingHoverTarget = PendingHoverTarget{app, iconFrame, std::move(titleProvider), std::move(actionsProvider),
@@ -160,6 +164,11 @@ void WindowPreviewDrawerController::dwellTick()
 {
     if (!m_pendingHoverTarget || m_pendingHoverTarget->app.id != m_dwell.appID) {
         m_hoverCommitTask.cancel();
+        return;
+    }
+    // A menu opened during the dwell (a tile's context menu): the drawer does not come over it.
+    if (OpenMenus::isAnyOpen()) {
+        cancelPendingHoverCommit();
         return;
     }
     const QPointF mouse = pointer();

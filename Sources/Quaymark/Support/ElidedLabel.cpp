@@ -5,7 +5,18 @@
 
 namespace quaymark {
 
-ElidedLabel::ElidedLabel(const QString& text, QWidget* parent) : QLabel(text, parent)
+QString singleLineText(QString text)
+{
+    for (QChar& c : text) {
+        const char16_t u = c.unicode();
+        if (u == u'\n' || u == u'\r' || u == u'\v' || u == u'\f' || u == 0x0085 || c == QChar::LineSeparator
+            || c == QChar::ParagraphSeparator)
+            c = QLatin1Char(' ');
+    }
+    return text;
+}
+
+ElidedLabel::ElidedLabel(const QString& text, QWidget* parent) : QLabel(singleLineText(text), parent)
 {
     setSizePolicy(QSizePolicy::Ignored, sizePolicy().verticalPolicy());
 }

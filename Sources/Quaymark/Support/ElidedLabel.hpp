@@ -4,8 +4,11 @@
 
 namespace quaymark {
 
+// The text on one line: line breaks, line and paragraph separators become spaces.
+QString singleLineText(QString text);
+
 // A one-line label that ends its text with "…" where the width runs out. text() keeps the
-// whole text; only the drawing is cut.
+// whole text on one line (singleLineText); only the drawing is cut.
 class ElidedLabel : public QLabel {
     Q_OBJECT
 public:

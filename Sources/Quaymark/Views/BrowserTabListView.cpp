@@ -1,6 +1,7 @@
 #include "Views/BrowserTabListView.hpp"
 
 #include "Support/QuaymarkMotion.hpp"
+#include "Support/RetiredWidget.hpp"
 #include "Views/BrowserTabActions.hpp"
 #include "Views/BrowserTabRowsController.hpp"
 #include "Views/PanelRowRemovalTransition.hpp"
@@ -51,6 +52,25 @@ BrowserTabListView::BrowserTabListView(BrowserTabRowsController* controller, QWi
 }
 
 BrowserTabListView::~BrowserTabListView()
+{
+    releaseSelection();
+}
+
+bool BrowserTabListView::event(QEvent* event)
+{
+    if (event->type() == retiredWidgetEvent()) {
+        // Gone from the view: the list lets go of its selection now and no longer follows the
+        // controller, whose selection a successor for the same window may hold.
+        releaseSelection();
+        if (m_controller)
+            disconnect(m_controller, nullptr, this, nullptr);
+        m_controller = nullptr;
+        return true;
+    }
+    return QWidget::event(event);
+}
+
+void BrowserTabListView::releaseSelection()
 {
     if (!m_controller || !m_group)
         return;
@@ -162,7 +182,7 @@ void BrowserTabListView::apply(const QList<Entry>& entries, const QStringList& t
         shown.insert(entry.rowID);
     for (auto it = m_rows.begin(); it != m_rows.end();) {
         if (!shown.contains(it.key())) {
-            delete it.value();
+            retireWidget(it.value()); // its close button may be handling the click that closed it
             it = m_rows.erase(it);
         } else {
             ++it;

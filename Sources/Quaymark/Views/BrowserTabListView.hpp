@@ -19,8 +19,8 @@ class BrowserTabRowsController;
 // a slot above it, then the end slot. Rows are kept by row id: new records of a shown tab go into
 // its existing row, which redraws only when its model changed; only tabs that came are made and
 // only tabs that went are removed. A change of the shown tabs keeps the list's selection and the
-// tab keys' target in step, and is animated in 0.2 s when motion is allowed. When the list goes,
-// a selection in its window is released.
+// tab keys' target in step, and is animated in 0.2 s when motion is allowed. When the list goes
+// (or is retired), a selection in its window is released.
 //
 // For drops: `slotModels()` say where each slot stands and what it stands for, `slotGeometry(i)`
 // where it is. While the controller's `slotWidgetsEnabled` is on (a drag may turn it on; a
@@ -64,6 +64,9 @@ public:
 Q_SIGNALS:
     void rowsChanged();
 
+protected:
+    bool event(QEvent* event) override;
+
 private:
     struct Entry {
         QString rowID;
@@ -77,6 +80,7 @@ private:
     void slotWidgetsEnabledChanged();
     void animateFrom(int oldHeight);
     void refreshRows();
+    void releaseSelection();
 
     QPointer<BrowserTabRowsController> m_controller;
     QVBoxLayout* m_layout = nullptr;

@@ -5,6 +5,7 @@
 #include "Support/AppNameTooltip.hpp"
 #include "Support/QuaymarkIcons.hpp"
 #include "Support/QuaymarkThemeColors.hpp"
+#include "Support/RetiredWidget.hpp"
 #include "Views/BrowserTabListModel.hpp"
 #include "Views/BrowserTabRowsController.hpp"
 #include "Views/DivedRunningIndicator.hpp"
@@ -17,6 +18,7 @@
 #include "Views/BrowserTabPreviewFrameStore.hpp"
 #include "Views/TabRowFrameRegistry.hpp"
 
+#include <QContextMenuEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
@@ -188,7 +190,8 @@ QWidget* BrowserTabRow::trailingItem(BrowserTabTrailingItem item) const
 
 void BrowserTabRow::rebuildTrailing()
 {
-    delete m_trailing;
+    // The close button may be under the pointer, handling its own click.
+    retireWidget(m_trailing);
     m_trailing = nullptr;
     m_close = nullptr;
     if (m_drawn.trailing.isEmpty())
@@ -410,6 +413,12 @@ void BrowserTabRow::mouseReleaseEvent(QMouseEvent* event)
     event->accept();
     if (rect().contains(event->position().toPoint()) && m_controller)
         m_controller->plainClick(*this); // the row may be gone afterwards
+}
+
+void BrowserTabRow::contextMenuEvent(QContextMenuEvent* event)
+{
+    // The row's menu opened on the press already: the panel's own menu must not follow.
+    event->accept();
 }
 
 QSize BrowserTabRow::sizeHint() const

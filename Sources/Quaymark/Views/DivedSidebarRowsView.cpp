@@ -10,6 +10,7 @@
 #include "Support/QuaymarkIcons.hpp"
 #include "Support/QuaymarkMotion.hpp"
 #include "Support/QuaymarkThemeColors.hpp"
+#include "Support/RetiredWidget.hpp"
 #include "Views/BrowserTabPreviewFrameStore.hpp"
 #include "Views/DivedRunningIndicator.hpp"
 #include "Views/FadingSingleLineTitle.hpp"
@@ -493,7 +494,8 @@ void DivedSidebarRowsView::setProjects(const QList<DivedSidebarProjectInfo>& pro
         return;
     if (fontSize != m_fontSize || density != m_density) {
         // Every row is drawn anew in the new size.
-        qDeleteAll(m_views);
+        for (DivedSidebarRowView* gone : std::as_const(m_views))
+            retireWidget(gone);
         m_views.clear();
     }
     m_projects = projects;
@@ -611,7 +613,7 @@ void DivedSidebarRowsView::rebuild()
     for (const auto& row : m_rows) {
         DivedSidebarRowView* view = m_views.take(row.key);
         if (view && view->row() != row) {
-            delete view;
+            retireWidget(view); // it may be the row whose click changed it
             view = nullptr;
         }
         if (!view) {
@@ -627,7 +629,8 @@ void DivedSidebarRowsView::rebuild()
     const int heightBefore = height();
     m_visibleThreadIDs = std::move(visible);
     m_built = true;
-    qDeleteAll(m_views);
+    for (DivedSidebarRowView* gone : std::as_const(m_views))
+        retireWidget(gone);
     m_views = std::move(kept);
     // Rows out of place move; the others keep their slot.
     const int spacing = int(RunningAppsListModel::windowItemSpacing(m_density));

@@ -1,5 +1,6 @@
 #include "Views/HoverDrawerPanel.hpp"
 
+#include "Support/OpenMenus.hpp"
 #include "Views/DockPanel.hpp"
 #include "Views/RoundedHoverDrawerClipView.hpp"
 
@@ -41,6 +42,8 @@ void HoverDrawerPanel::orderFront()
 {
     show();
     raise();
+    // A menu open over the panel stays above the drawer.
+    OpenMenus::raiseAbove();
 }
 
 void HoverDrawerPanel::setAcceptsFocus(bool accepts)

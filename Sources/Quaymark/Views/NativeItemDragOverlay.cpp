@@ -132,7 +132,8 @@ void NativeItemDragHostView::mouseReleaseEvent(QMouseEvent* event)
         cancelIconDrag();
         return;
     }
-    if (event->button() != Qt::LeftButton) {
+    // A release whose press went to the item (a Control-click) is the item's too.
+    if (event->button() != Qt::LeftButton || !m_gesture.isPressed()) {
         event->ignore();
         return;
     }

@@ -26,8 +26,6 @@ constexpr double kNewItemFanIconFrame = 18;
 constexpr double kNewItemFanIconScale = 1.22;
 constexpr double kNewItemBadgeSide = 11;
 constexpr double kNewItemBadgeOffset = 4;
-constexpr int kNewItemTrailingInset = 6;
-constexpr int kNewItemBottomInset = 4;
 
 void newItemPaintCircle(QPainter& painter, const QRectF& frame, const NewItemFloatingButton::CircleLook& look)
 {
@@ -265,7 +263,7 @@ void NewItemFloatingButton::place()
     if (!m_anchor)
         return;
     const QRect area = m_anchor->geometry();
-    move(area.right() + 1 - kNewItemTrailingInset - width(), area.bottom() + 1 - kNewItemBottomInset - height());
+    move(area.right() + 1 - trailingInset - width(), area.bottom() + 1 - bottomInset - height());
     raise();
 }
 

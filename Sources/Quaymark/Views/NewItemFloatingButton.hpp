@@ -48,6 +48,11 @@ public:
     static constexpr double buttonSide = 32;
     static constexpr double padding = 6;
     static constexpr double hoverCircleOutset = 26;
+    // Where the closed button stands in its anchor's bottom-trailing corner.
+    static constexpr int trailingInset = 6;
+    static constexpr int bottomInset = 4;
+    // How far up from its anchor's bottom edge the closed button reaches.
+    static constexpr int coveredHeight = int(buttonSide + 2 * padding) + bottomInset;
 
 protected:
     void enterEvent(QEnterEvent* event) override;

@@ -1,11 +1,16 @@
 #include "Views/PanelListActionButton.hpp"
 
+#include "Support/OpenMenus.hpp"
 #include "Support/QuaymarkIcons.hpp"
 #include "Support/QuaymarkMotion.hpp"
 #include "Views/NativeReorderSource.hpp"
 
+#include <QApplication>
+#include <QCursor>
 #include <QEnterEvent>
+#include <QMenu>
 #include <QPainter>
+#include <QTimer>
 #include <QVariantAnimation>
 
 #include <algorithm>
@@ -43,11 +48,41 @@ void LocalHoverRow::leaveEvent(QEvent* event)
     QWidget::leaveEvent(event);
 }
 
+void LocalHoverRow::hideEvent(QHideEvent* event)
+{
+    setHovering(false);
+    QWidget::hideEvent(event);
+}
+
+bool LocalHoverRow::eventFilter(QObject* watched, QEvent* event)
+{
+    // Watched only while hovered: a menu went away, perhaps the last one.
+    if (event->type() == QEvent::Hide && qobject_cast<QMenu*>(watched))
+        QTimer::singleShot(0, this, [this] { leaveIfPointerElsewhere(); });
+    return QWidget::eventFilter(watched, event);
+}
+
+void LocalHoverRow::leaveIfPointerElsewhere()
+{
+    if (!m_hovering || OpenMenus::isAnyOpen())
+        return;
+    QWidget* under = QApplication::widgetAt(QCursor::pos());
+    if (under && (under == this || isAncestorOf(under)))
+        return;
+    // The leave the menu kept from the row, for the row and whatever watches it (its tooltip).
+    QEvent leave(QEvent::Leave);
+    QCoreApplication::sendEvent(this, &leave);
+}
+
 void LocalHoverRow::setHovering(bool hovering)
 {
     if (hovering == m_hovering)
         return;
     m_hovering = hovering;
+    if (hovering)
+        qApp->installEventFilter(this);
+    else
+        qApp->removeEventFilter(this);
     if (onHover)
         onHover(hovering);
     Q_EMIT hoverChanged(hovering);

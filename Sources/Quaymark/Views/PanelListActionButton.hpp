@@ -39,7 +39,8 @@ struct PanelListActionButtonStyle {
 };
 
 // A row that knows whether the pointer is over it: on every change it sets the flag, then tells
-// `onHover` (when set) and emits hoverChanged.
+// `onHover` (when set) and emits hoverChanged. A menu holds the pointer while it is open, so the
+// row hears no leave then: when the last menu closed with the pointer elsewhere, the row leaves.
 class LocalHoverRow : public QWidget {
     Q_OBJECT
 public:
@@ -54,9 +55,12 @@ Q_SIGNALS:
 protected:
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void setHovering(bool hovering);
+    void leaveIfPointerElsewhere();
     bool m_hovering = false;
 };
 

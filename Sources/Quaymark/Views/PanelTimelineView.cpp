@@ -7,6 +7,7 @@
 #include "Services/VerticalRunningAppPolicy.hpp"
 #include "Support/QuaymarkFont.hpp"
 #include "Support/QuaymarkThemeColors.hpp"
+#include "Support/RetiredWidget.hpp"
 #include "Views/BrowserTabRow.hpp"
 #include "Views/BrowserTabRowsController.hpp"
 #include "Views/BrowserTabPreviewFrameStore.hpp"
@@ -191,7 +192,7 @@ void PanelTimelineView::rebuild()
                            + QString::number(fontSize);
         QWidget* widget = take(key);
         if (!widget || m_signatures.value(key) != made) {
-            delete widget;
+            retireWidget(widget);
             widget = new PanelTimelineHeader(row.title, row.topSpacing, fontSize, this);
             m_signatures.insert(key, made);
         }
@@ -215,7 +216,7 @@ void PanelTimelineView::rebuild()
                 if (reuse && m_signatures.value(key) == made) {
                     widget = reuse;
                 } else {
-                    delete reuse;
+                    retireWidget(reuse);
                     widget = makeClosedTabRow(*tab, m_page.showsAppBadge);
                     m_signatures.insert(key, made);
                 }
@@ -252,10 +253,11 @@ void PanelTimelineView::rebuild()
         previous.insert(lines[i].key, lines[i].widget);
         lines.removeAt(i);
     }
-    // What went is deleted; the placeholder stands first when nothing is left.
+    // What went is deleted once its events are over (a row's own click may have removed it); the
+    // placeholder stands first when nothing is left.
     for (QWidget* widget : std::as_const(previous)) {
         m_layout->removeWidget(widget);
-        delete widget;
+        retireWidget(widget);
     }
     for (auto it = m_signatures.begin(); it != m_signatures.end();) {
         bool shown = false;
@@ -330,7 +332,7 @@ QWidget* PanelTimelineView::makeRow(const QString& key, const PanelTimelineEntry
             if (row && row->isChrome()) {
                 row->setIdentity(std::move(identity));
             } else {
-                delete reuse;
+                retireWidget(reuse);
                 row = new BrowserTabRow(m_env.tabRows, std::move(identity), this);
             }
         } else {
@@ -342,7 +344,7 @@ QWidget* PanelTimelineView::makeRow(const QString& key, const PanelTimelineEntry
             if (row && !row->isChrome()) {
                 row->setIdentity(std::move(identity));
             } else {
-                delete reuse;
+                retireWidget(reuse);
                 row = new BrowserTabRow(m_env.tabRows, std::move(identity), this);
             }
         }
@@ -357,7 +359,7 @@ QWidget* PanelTimelineView::makeRow(const QString& key, const PanelTimelineEntry
                        + QString::number(rowHeight);
     if (reuse && m_signatures.value(key) == made && !qobject_cast<BrowserTabRow*>(reuse))
         return reuse;
-    delete reuse;
+    retireWidget(reuse);
 
     if (std::holds_alternative<PanelTimelineEntry::Thread>(entry.target)) {
         QWidget* widget = makeThreadRow(entry, context);

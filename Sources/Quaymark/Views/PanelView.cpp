@@ -1,5 +1,8 @@
 #include "Views/PanelView.hpp"
 
+#include "Support/ClearScrollContent.hpp"
+#include "Support/OpenMenus.hpp"
+#include "Support/RetiredWidget.hpp"
 #include "Views/AutoQuitNoticeView.hpp"
 #include "Views/PermissionNoticeView.hpp"
 
@@ -82,7 +85,7 @@ QAccessibleInterface* hiddenPanelAccessible(const QString&, QObject* object)
 // Under a pinned group header the rows are hidden in its band and fade in just below it; the
 // bottom edge keeps its fade.
 void applyStickyHeaderMask(QGraphicsOpacityEffect* effect, double height, const PanelStickyHeaderMask& sticky,
-                           double bottom)
+                           double bottom, double bottomInset)
 {
     QLinearGradient mask(0, 0, 0, 1);
     mask.setCoordinateMode(QGradient::ObjectMode);
@@ -91,14 +94,19 @@ void applyStickyHeaderMask(QGraphicsOpacityEffect* effect, double height, const 
     const double h = std::max(height, 1.0);
     const double hiddenStop = std::min(0.5, sticky.hiddenHeight() / h);
     const double visibleStop = std::min(0.5, (sticky.hiddenHeight() + sticky.effectiveFadeHeight()) / h);
-    const double bottomStop = std::max(0.5, 1 - bottom / h);
     mask.setColorAt(0, clear);
     mask.setColorAt(hiddenStop, clear);
     mask.setColorAt(visibleStop, opaque);
-    mask.setColorAt(bottomStop, opaque);
-    mask.setColorAt(1, bottomStop < 1 ? clear : opaque);
+    PanelVerticalFade::addBottomFade(mask, h, bottom, bottomInset);
     effect->setOpacityMask(QBrush(mask));
 }
+// The list's scroll view; rows stop short of its bottom inset, where the new-item button stands.
+class PanelListScrollArea final : public QScrollArea {
+public:
+    using QScrollArea::QScrollArea;
+    void setBottomInset(int inset) { setViewportMargins(0, 0, 0, inset); }
+};
+
 } // namespace
 
 PanelView::PanelView(RunningAppsState* state, bool usesNativeLiquidGlass, QWidget* parent)
@@ -332,6 +340,9 @@ RunningAppsView* PanelView::runningAppsView(RunningAppsContentScope scope, QWidg
     QPointer<PanelView> self(this);
     callbacks.onHorizontalAppHover = [self](const RunningAppInfo& app, bool isHovering, const QRectF& screenFrame,
                                             const HorizontalAppHoverPresentation& presentation) {
+        // A tile under an open menu opens nothing beside it.
+        if (isHovering && OpenMenus::isAnyOpen())
+            return;
         if (self && self->m_previewSeam && self->m_windowPreviewEnabled.value()
             && self->m_previewSeam->hoverWindowPreview(app, isHovering, screenFrame, presentation))
             return;
@@ -404,10 +415,11 @@ void PanelView::rebuildSections()
         return;
     m_sectionsKey = key;
 
-    delete m_newItemButton;
+    // A section may be handling the click that changed what the panel shows.
+    retireWidget(m_newItemButton);
     m_newItemButton = nullptr;
     while (QLayoutItem* item = m_column->takeAt(0)) {
-        delete item->widget();
+        retireWidget(item->widget());
         delete item;
     }
     m_pinned = m_toolbar = m_listContent = nullptr;
@@ -480,7 +492,13 @@ void PanelView::rebuildSections()
     }
 
     // C. The list, always; it holds a list only while the browser module is on.
-    m_scroll = new QScrollArea(this);
+    auto* scroll = new PanelListScrollArea(this);
+    // Over the list's bottom-trailing corner, while the list has its toolbar: the rows end above
+    // it, so that it never covers a row's trailing controls.
+    const int buttonInset = toolbar && m_state ? NewItemFloatingButton::coveredHeight : 0;
+    scroll->setBottomInset(buttonInset);
+    m_listBottomInset = buttonInset;
+    m_scroll = scroll;
     m_scroll->setObjectName(QStringLiteral("listSection"));
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setWidgetResizable(true);
@@ -488,8 +506,6 @@ void PanelView::rebuildSections()
     m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->setMinimumHeight(0);
     m_scroll->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Ignored);
-    m_scroll->setAutoFillBackground(false);
-    m_scroll->viewport()->setAutoFillBackground(false);
     // The bottom edge always fades over 24 points, the top edge only while scrolled away from it.
     // A spinner or a hover inside repaints only its own pixels, not the whole list.
     m_listFade = new EdgeFadeEffect(m_scroll);
@@ -500,13 +516,12 @@ void PanelView::rebuildSections()
     // Made inside the panel's tree from the start, so that the list's settings find the tree's store.
     m_listContent = new QWidget(m_scroll->viewport());
     m_listContent->setObjectName(QStringLiteral("listContent"));
-    m_listContent->setAutoFillBackground(false);
     auto* content = new QVBoxLayout(m_listContent);
     content->setSpacing(0);
     // The list reaches past its rows for headers and row backgrounds; the padding gives that back.
     const int listOverhang = m_browserModuleEnabled.value() ? RunningAppsVerticalList::horizontalOverhang : 0;
     content->setContentsMargins(kHorizontalPadding - listOverhang, (pinned || toolbar) ? 0 : kTopPadding,
-                                kHorizontalPadding - listOverhang, toolbar ? 58 : 18);
+                                kHorizontalPadding - listOverhang, (toolbar ? 58 : 18) - buttonInset);
     if (m_browserModuleEnabled.value()) {
         m_listView = runningAppsView(RunningAppsContentScope::verticalOnly, m_listContent);
         content->addWidget(m_listView);
@@ -517,11 +532,10 @@ void PanelView::rebuildSections()
         }
     }
     content->addStretch(1);
-    m_scroll->setWidget(m_listContent);
+    // The scroll area paints its content's background on its own; the panel's surface shows through.
+    setClearScrollContent(m_scroll, m_listContent);
     // The tab-preview drawer tells hovers inside the list's visible area from those beside it.
     BrowserTabPreviewFrameStore::shared().setBrowserArea(m_scroll->viewport());
-    // The scroll area paints its content's background on its own; the panel's surface shows through.
-    m_listContent->setAutoFillBackground(false);
     auto* offsets = new PanelScrollOffsetReporter(m_listContent, PanelPageTransition::shared(), PanelListScrollSpy::shared());
     connect(offsets, &PanelScrollOffsetReporter::showsTopFadeChanged, this, &PanelView::setShowsVerticalTopFade);
     setShowsVerticalTopFade(offsets->showsTopFade());
@@ -599,9 +613,9 @@ void PanelView::updateListFade()
         return;
     const PanelStickyHeaderMask mask = m_groupLayer ? m_groupLayer->mask() : PanelStickyHeaderMask{};
     if (mask.pinned)
-        applyStickyHeaderMask(m_listFade, m_scroll->height(), mask, kListFade);
+        applyStickyHeaderMask(m_listFade, m_scroll->height(), mask, kListFade, m_listBottomInset);
     else
-        PanelVerticalFade::apply(m_listFade, m_scroll->height(), listTopFadeHeight(), kListFade);
+        PanelVerticalFade::apply(m_listFade, m_scroll->height(), listTopFadeHeight(), kListFade, m_listBottomInset);
 }
 
 bool PanelView::eventFilter(QObject* watched, QEvent* event)
@@ -613,7 +627,12 @@ bool PanelView::eventFilter(QObject* watched, QEvent* event)
 
 void PanelView::contextMenuEvent(QContextMenuEvent* event)
 {
-    // Reaches here only when no view inside the panel showed a menu of its own.
+    // Reaches here only when no view inside the panel took the event; a view that opened its
+    // menu on the press already has one on screen.
+    if (OpenMenus::isAnyOpen()) {
+        event->accept();
+        return;
+    }
     if (showEmptySpaceMenu(event->globalPos()))
         event->accept();
     else

@@ -147,6 +147,8 @@ private:
     PermissionNoticeView* m_permissionNotice = nullptr;
     QWidget* m_toolbar = nullptr;
     QScrollArea* m_scroll = nullptr;
+    // The rows end this far above the list's bottom edge (the new-item button's corner).
+    int m_listBottomInset = 0;
     QWidget* m_listContent = nullptr;
     RunningAppsView* m_tilesView = nullptr;
     RunningAppsView* m_listView = nullptr;

@@ -140,14 +140,21 @@ PreviewTrafficLightButton::PreviewTrafficLightButton(PreviewTrafficLight light, 
 {
     setFocusPolicy(Qt::NoFocus);
     setFixedSize(int(side), int(side));
-    setEnabled(m_light.isEnabled);
-    setAccessibleName(m_light.help);
     setCursor(Qt::ArrowCursor);
-    quaymarkTip(this, m_light.help);
+    setLight(m_light);
     QObject::connect(this, &QAbstractButton::clicked, this, [this] {
         if (m_light.isEnabled && m_light.action)
             m_light.action();
     });
+}
+
+void PreviewTrafficLightButton::setLight(PreviewTrafficLight light)
+{
+    m_light = std::move(light);
+    setEnabled(m_light.isEnabled);
+    setAccessibleName(m_light.help);
+    quaymarkTip(this, m_light.help);
+    update();
 }
 
 QColor PreviewTrafficLightButton::fillColor() const
@@ -184,12 +191,25 @@ void PreviewTrafficLightButton::paintEvent(QPaintEvent*)
 PreviewTrafficLights::PreviewTrafficLights(QList<PreviewTrafficLight> lights, QWidget* parent)
     : QWidget(parent)
 {
-    double x = inset;
-    for (PreviewTrafficLight& light : lights) {
-        auto* button = new PreviewTrafficLightButton(std::move(light), this);
-        button->move(int(x), int(inset));
+    setLights(std::move(lights));
+}
+
+void PreviewTrafficLights::setLights(QList<PreviewTrafficLight> lights)
+{
+    while (m_buttons.size() > lights.size()) {
+        PreviewTrafficLightButton* gone = m_buttons.takeLast();
+        gone->hide();
+        gone->deleteLater();
+    }
+    for (qsizetype i = 0; i < lights.size(); ++i) {
+        if (i < m_buttons.size()) {
+            m_buttons[i]->setLight(std::move(lights[i]));
+            continue;
+        }
+        auto* button = new PreviewTrafficLightButton(std::move(lights[i]), this);
+        button->move(int(inset + double(i) * (PreviewTrafficLightButton::side + spacing)), int(inset));
+        button->show();
         m_buttons.append(button);
-        x += PreviewTrafficLightButton::side + spacing;
     }
     setFixedSize(rowSize(int(m_buttons.size())));
 }

@@ -108,6 +108,8 @@ public:
     PreviewTrafficLightButton(PreviewTrafficLight light, QWidget* parent = nullptr);
 
     const PreviewTrafficLight& light() const { return m_light; }
+    // Takes another light in place (its colour, symbol, help, state and action).
+    void setLight(PreviewTrafficLight light);
     // The circle's fill: the light's colour while enabled, the system grey at 55 % otherwise.
     QColor fillColor() const;
     bool showsSymbol() const { return m_light.isEnabled; }
@@ -132,6 +134,9 @@ public:
     explicit PreviewTrafficLights(QList<PreviewTrafficLight> lights, QWidget* parent = nullptr);
 
     QList<PreviewTrafficLightButton*> buttons() const { return m_buttons; }
+    // Gives the row other lights, keeping the buttons it has (one may be under the pointer,
+    // handling its click); buttons beyond the new count go later.
+    void setLights(QList<PreviewTrafficLight> lights);
     static QSize rowSize(int count);
     QSize sizeHint() const override { return rowSize(int(m_buttons.size())); }
 

@@ -14,6 +14,7 @@
 #include "Support/QuaymarkMotion.hpp"
 #include "Support/QuaymarkScreens.hpp"
 #include "Support/QuaymarkThemeColors.hpp"
+#include "Support/RetiredWidget.hpp"
 #include "Views/BrowserTabDragInstall.hpp"
 #include "Views/BrowserTabListView.hpp"
 #include "Views/BrowserTabRowsController.hpp"
@@ -234,7 +235,7 @@ void RunningAppListRow::buildSections(const RunningAppsListBlock& block, const Q
     ++m_sectionBuilds;
     auto* sectionsLayout = static_cast<QVBoxLayout*>(m_sections->layout());
     while (QLayoutItem* item = sectionsLayout->takeAt(0)) {
-        delete item->widget();
+        retireWidget(item->widget()); // a row inside may be handling the click that rebuilt it
         delete item;
     }
     m_windowRows.clear();
@@ -513,7 +514,7 @@ void RunningAppsVerticalList::apply(bool orderChanged)
         if (!listed.contains(it.key())) {
             if (m_rowFrames)
                 m_rowFrames->unregisterRow(it.key(), it.value());
-            delete it.value();
+            retireWidget(it.value());
             it = m_rows.erase(it);
         } else {
             ++it;

@@ -4,9 +4,11 @@
 
 #include "Localization/QuaymarkL10n.hpp"
 #include "Support/QuaymarkAppearance.hpp"
+#include "Support/ClearScrollContent.hpp"
 #include "Support/QuaymarkFont.hpp"
 #include "Support/QuaymarkMotion.hpp"
 #include "Support/QuaymarkThemeColors.hpp"
+#include "Support/RetiredWidget.hpp"
 #include "Views/PanelListNavigator.hpp"
 #include "Views/PanelListScrollSpy.hpp"
 #include "Views/RunningAppsBarOrder.hpp"
@@ -373,7 +375,7 @@ void VerticalListToolbar::rebuildTray()
     const QString key = keyParts.join(QLatin1Char('\n'));
     if (key != m_trayKey || !m_trayScroll) {
         m_trayKey = key;
-        delete m_trayScroll;
+        retireWidget(m_trayScroll); // a segment inside may be handling its click
         m_segments.clear();
         m_segmentFrom.clear();
         m_allSegment = nullptr;
@@ -382,11 +384,8 @@ void VerticalListToolbar::rebuildTray()
         m_trayScroll->setFrameShape(QFrame::NoFrame);
         m_trayScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         m_trayScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        m_trayScroll->setAutoFillBackground(false);
-        m_trayScroll->viewport()->setAutoFillBackground(false);
         m_trayRow = new QWidget;
-        m_trayRow->setAutoFillBackground(false);
-        m_trayScroll->setWidget(m_trayRow);
+        setClearScrollContent(m_trayScroll, m_trayRow);
         m_trayScroll->show();
 
         const bool withAll = closedPage || isTimeMode;

@@ -79,7 +79,7 @@ void WindowPreviewCard::setContent(const WindowPreviewSnapshot& snapshot, const 
     setAccessibleName(m_snapshot.displayTitle());
     if (captionChanged)
         relayout();
-    if (flagsChanged && m_lights)
+    if (flagsChanged && m_hovered)
         rebuildLights();
     update();
 }
@@ -127,9 +127,14 @@ void WindowPreviewCard::relayout()
     update();
 }
 
+PreviewTrafficLights* WindowPreviewCard::lights() const
+{
+    return m_lights && m_lights->isVisibleTo(this) ? m_lights : nullptr;
+}
+
 PreviewTrafficLightButton* WindowPreviewCard::actionButton(WindowPreviewAction action) const
 {
-    if (!m_lights)
+    if (!lights())
         return nullptr;
     const QList<PreviewTrafficLightButton*> buttons = m_lights->buttons();
     const int index = static_cast<int>(action);
@@ -138,17 +143,24 @@ PreviewTrafficLightButton* WindowPreviewCard::actionButton(WindowPreviewAction a
 
 void WindowPreviewCard::rebuildLights()
 {
-    delete m_lights;
-    m_lights = nullptr;
-    if (!m_hovered)
+    // The lights are made once and then only change: a light may be under the pointer, in the
+    // middle of its own click, when the window's flags change or the hover ends.
+    if (!m_hovered) {
+        if (m_lights)
+            m_lights->hide();
         return;
+    }
     QPointer<WindowPreviewCard> self(this);
-    m_lights = new PreviewTrafficLights(trafficLights(m_snapshot, [self](WindowPreviewAction action) {
-                                            if (self && self->onAction)
-                                                self->onAction(action);
-                                        }),
-                                        this);
-    m_lights->move(0, 0);
+    QList<PreviewTrafficLight> lights = trafficLights(m_snapshot, [self](WindowPreviewAction action) {
+        if (self && self->onAction)
+            self->onAction(action);
+    });
+    if (m_lights) {
+        m_lights->setLights(std::move(lights));
+    } else {
+        m_lights = new PreviewTrafficLights(std::move(lights), this);
+        m_lights->move(0, 0);
+    }
     m_lights->raise();
     m_lights->show();
 }

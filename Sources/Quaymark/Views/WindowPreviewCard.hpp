@@ -59,7 +59,7 @@ public:
 
     PreviewCardCaption* caption() const { return m_caption; }
     // The controls' row while hovered; none otherwise.
-    PreviewTrafficLights* lights() const { return m_lights; }
+    PreviewTrafficLights* lights() const;
     // The control of an action while hovered; none otherwise.
     PreviewTrafficLightButton* actionButton(WindowPreviewAction action) const;
 

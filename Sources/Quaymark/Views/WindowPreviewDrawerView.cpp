@@ -3,11 +3,13 @@
 #include "Localization/QuaymarkL10n.hpp"
 #include "Persistence/QuaymarkSetting.hpp"
 #include "Services/WindowPreviewSessionControl.hpp"
+#include "Support/ClearScrollContent.hpp"
 #include "Support/PanelVerticalFade.hpp"
 #include "Support/QuaymarkFont.hpp"
 #include "Support/QuaymarkIcons.hpp"
 #include "Support/QuaymarkMotion.hpp"
 #include "Support/QuaymarkThemeColors.hpp"
+#include "Support/RetiredWidget.hpp"
 #include "Support/SkeletonShimmer.hpp"
 #include "Views/HorizontalAppHoverActionsCard.hpp"
 #include "Views/PlayerStackDrawerSection.hpp"
@@ -257,12 +259,11 @@ WindowPreviewDrawerView::WindowPreviewDrawerView(WindowPreviewSessionControl& se
     m_scroll->viewport()->setAutoFillBackground(false);
     m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_grid = new WindowPreviewGridCanvas;
-    m_grid->setAutoFillBackground(false);
     m_gridLayout = new QGridLayout(m_grid);
     m_gridLayout->setContentsMargins(outset, outset, outset, outset);
     m_gridLayout->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     m_gridLayout->setSpacing(int(WindowPreviewGridLayout::spacing));
-    m_scroll->setWidget(m_grid);
+    setClearScrollContent(m_scroll, m_grid);
     m_gridFade = new QGraphicsOpacityEffect(m_scroll);
     m_gridFade->setEnabled(false);
     m_scroll->setGraphicsEffect(m_gridFade);
@@ -419,7 +420,8 @@ void WindowPreviewDrawerView::setHeaderActions(const QList<HorizontalAppHoverAct
     m_performAction = perform;
     if (m_players)
         m_players->setHeaderActions(actions, perform);
-    delete m_headerActions;
+    retireWidget(m_headerActions); // its button may be handling the click that changed the actions
+    m_headerActions = nullptr;
     // New-window actions belong to the tile's own card, not to the window drawer's header.
     QList<HorizontalAppHoverAction> shown;
     for (const HorizontalAppHoverAction& action : actions)

@@ -4,6 +4,7 @@
 #include "Persistence/QuaymarkSetting.hpp"
 #include "Support/QuaymarkAppearance.hpp"
 #include "Support/AppNameTooltip.hpp"
+#include "Support/ClearScrollContent.hpp"
 #include "Support/QuaymarkFont.hpp"
 #include "Support/QuaymarkIcons.hpp"
 #include "Support/QuaymarkMotion.hpp"
@@ -273,11 +274,8 @@ WindowPreviewRecentActivityList::WindowPreviewRecentActivityList(QWidget* parent
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->setWidgetResizable(false);
-    m_scroll->viewport()->setAutoFillBackground(false);
-    m_scroll->setAutoFillBackground(false);
     m_groups = new QWidget;
-    m_groups->setAutoFillBackground(false);
-    m_scroll->setWidget(m_groups);
+    setClearScrollContent(m_scroll, m_groups);
     m_expand = new WindowPreviewRecentActivityExpandButton(m_groups);
     m_expand->hide();
     QObject::connect(m_expand, &QAbstractButton::clicked, this, [this] {

@@ -13,6 +13,7 @@
 #include "Views/HoverDrawerPanel.hpp"
 
 #include <QCoreApplication>
+#include <QMenu>
 #include <QPushButton>
 #include <QWindow>
 
@@ -390,6 +391,60 @@ TEST_F(BrowserTabPreviewDrawerTest, ARowSlidingUnderTheRestingPointerIsFollowedA
     EXPECT_EQ(tabs().requestedTarget()->id, c.id);
     EXPECT_EQ(tabs().session()->target()->key, c.key);
     EXPECT_TRUE(drawer().isVisible());
+}
+
+// The tab menu of a row stands over the rows below it: while it is open the drawer switches to no
+// row passing under the menu, and once it closed it follows rows again.
+TEST_F(BrowserTabPreviewDrawerTest, WhileAMenuIsOpenTheDrawerFollowsNoRow)
+{
+    openOn(a, kOnA, kRowA);
+    QMenu menu;
+    menu.addAction(QStringLiteral("Close Tab"));
+    menu.popup(kOnA.toPoint());
+    ASSERT_TRUE(menu.isVisible());
+    const auto showsNoOtherRow = [&] {
+        const auto target = tabs().session()->target();
+        return (!target || target->key == a.key) && (!tabs().requestedTarget() || tabs().requestedTarget()->id == a.id);
+    };
+
+    pointAt(kOnB);
+    tabs().hover(a, false, kRowA);
+    tabs().hover(b, true, kRowB);
+    EXPECT_TRUE(showsNoOtherRow());
+    // A row sliding under the resting pointer is not followed either.
+    rows.rows = {{c.id, c, kRowB}, {a.id, a, kRowA}};
+    for (int tick = 0; tick < 4; ++tick) {
+        advance(0.1);
+        EXPECT_TRUE(showsNoOtherRow()) << tick;
+    }
+    EXPECT_EQ(shows, 1);
+
+    menu.close();
+    QCoreApplication::processEvents();
+    tabs().hover(c, true, kRowB);
+    advance(0.5);
+    measure();
+    ASSERT_TRUE(tabs().session()->target());
+    EXPECT_EQ(tabs().session()->target()->key, c.key);
+    EXPECT_TRUE(drawer().isVisible());
+}
+
+// A row hovered with a menu open never starts the drawer's dwell.
+TEST_F(BrowserTabPreviewDrawerTest, ARowHoveredUnderAnOpenMenuOpensNoDrawer)
+{
+    QMenu menu;
+    menu.addAction(QStringLiteral("Close Tab"));
+    pointAt(kOnA);
+    tabs().hover(a, true, kRowA);
+    menu.popup(kOnA.toPoint()); // opened during the dwell
+    advance(0.5);
+    measure();
+    EXPECT_FALSE(drawer().isVisible());
+    tabs().hover(b, true, kRowB);
+    advance(0.5);
+    measure();
+    EXPECT_FALSE(drawer().isVisible());
+    EXPECT_EQ(shows, 0);
 }
 
 TEST_F(BrowserTabPreviewDrawerTest, AMovingPointerIsNotFollowedByTheTick)

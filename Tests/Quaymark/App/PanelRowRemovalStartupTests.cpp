@@ -13,6 +13,7 @@
 
 #include <QApplication>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QThreadPool>
 #include <QWheelEvent>
 
@@ -102,6 +103,13 @@ TEST_F(PanelRowRemovalStartup, QuittingAnApplicationSlidesTheRowsBelowIntoItsPla
     for (const QString& id : before)
         EXPECT_EQ(TabRowFrameRegistry::shared().rowView(id), list->row(id)) << "each row is registered";
 
+    // The rows end above the new-item button's inset: the list is scrolled half way down, so
+    // that the short rows below the assistants' long ones show, and stays there when a row goes.
+    QScrollBar* scrolled = panel->listSection()->verticalScrollBar();
+    scrolled->setValue(scrolled->maximum() / 2);
+    settle(0ms);
+    const int shownBottom = scrolled->value() + panel->listSection()->viewport()->height();
+
     // An application in the middle of what shows, one that really quits.
     AppState* state = delegate->appState();
     ASSERT_NE(state, nullptr);
@@ -113,7 +121,7 @@ TEST_F(PanelRowRemovalStartup, QuittingAnApplicationSlidesTheRowsBelowIntoItsPla
             // before a group with content stay as they are.
             if (app.id == before[i] && app.bundleIdentifier != QStringLiteral("com.apple.finder")
                 && list->row(app.id)->headerIDs().isEmpty() && list->row(before[i + 1])->headerIDs().isEmpty()
-                && topOf(app.id) + list->row(app.id)->height() < panel->listSection()->viewport()->height()) {
+                && topOf(app.id) + list->row(app.id)->height() < shownBottom) {
                 quitting = app;
                 index = i;
             }

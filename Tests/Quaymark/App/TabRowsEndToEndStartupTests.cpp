@@ -7,6 +7,8 @@
 #include "Views/BrowserTabListView.hpp"
 #include "Views/BrowserTabRow.hpp"
 #include "Views/ChromeTabActionRetainingMenu.hpp"
+#include "Views/DivedSidebarRowsView.hpp"
+#include "Views/HorizontalTileStrip.hpp"
 #include "Views/PanelListNavigator.hpp"
 #include "Views/PanelView.hpp"
 #include "Views/RunningAppsVerticalList.hpp"
@@ -17,10 +19,12 @@
 #include <QApplication>
 #include <QDrag>
 #include <QEnterEvent>
+#include <QCursor>
 #include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPointer>
+#include <QScrollArea>
 #include <QTest>
 #include <QThread>
 #include <QThreadPool>
@@ -750,3 +754,161 @@ TEST_F(TabRowsEndToEnd, PickingTheOtherGroupMovesThePinnedShortcutInsteadOfAddin
     EXPECT_TRUE(stored.uncommonShortcutIDs.contains(id));
     EXPECT_EQ(stored.appSettings.shortcuts.size(), before + 1);
 }
+
+// Right-clicks on the started program's panel, sent to its window as the system sends them (a
+// press, the context-menu event Qt makes of it, a release): each opens exactly one menu.
+
+namespace {
+
+// Counts the menus that come on screen.
+class ShownMenuCounter : public QObject {
+public:
+    ShownMenuCounter() { qApp->installEventFilter(this); }
+    ~ShownMenuCounter() override { qApp->removeEventFilter(this); }
+    QList<QPointer<QMenu>> shown;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show)
+            if (auto* menu = qobject_cast<QMenu*>(watched); menu && menu->isWindow())
+                shown.append(menu);
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+class PanelMenusStartup : public TabRowsEndToEnd {
+protected:
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(TabRowsEndToEnd::SetUp());
+        // The app mode, where the rows stand under their applications.
+        PanelListNavigator::shared().switchMode(PanelListNavigator::appMode, 0);
+        ASSERT_TRUE(ticksUntil([&] {
+            return firstRow<BrowserTabRow>() && firstRow<BrowserTabRow>()->isVisible() && conversationRow()
+                && conversationRow()->isVisible() && panel->window()->isVisible();
+        }));
+    }
+    void TearDown() override
+    {
+        closeAllMenus();
+        TabRowsEndToEnd::TearDown();
+    }
+    template <typename Row>
+    Row* firstRow() const
+    {
+        for (const QString& id : list->rowIDs())
+            if (RunningAppListRow* row = list->row(id))
+                for (QWidget* widget : row->chromeTabRows() + row->genericTabRows())
+                    if (auto* found = qobject_cast<Row*>(widget))
+                        return found;
+        return nullptr;
+    }
+    QWidget* windowRow() const
+    {
+        for (const QString& id : list->rowIDs())
+            if (RunningAppListRow* row = list->row(id); row && !row->windowRows().isEmpty())
+                return row->windowRows().first();
+        return nullptr;
+    }
+    QWidget* conversationRow() const
+    {
+        for (const QString& id : list->rowIDs())
+            if (RunningAppListRow* row = list->row(id))
+                if (DivedSidebarRowsView* rows = row->conversationRows(); rows && !rows->rowViews().isEmpty())
+                    return rows->rowViews().first();
+        return nullptr;
+    }
+    void closeAllMenus()
+    {
+        while (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget()))
+            menu->close();
+        QCoreApplication::processEvents();
+    }
+    // The centre of `widget` in the panel window, after scrolling the list to it.
+    QPoint inWindow(QWidget* widget, QPoint local = {}) const
+    {
+        if (panel->listSection() && panel->listSection()->widget()->isAncestorOf(widget))
+            panel->listSection()->ensureWidgetVisible(widget, 0, 40);
+        QCoreApplication::processEvents();
+        return widget->mapTo(panel->window(), local.isNull() ? widget->rect().center() : local);
+    }
+    // A right click at `at` of the panel window, event by event.
+    int menusOfRightClick(QPoint at)
+    {
+        closeAllMenus();
+        ShownMenuCounter counter;
+        QWindow* window = panel->window()->windowHandle();
+        QTest::mouseMove(window, at);
+        QTest::mousePress(window, Qt::RightButton, {}, at);
+        QCoreApplication::processEvents();
+        QTest::mouseRelease(window, Qt::RightButton, {}, at);
+        QCoreApplication::processEvents();
+        int open = 0;
+        for (const QPointer<QMenu>& menu : std::as_const(counter.shown))
+            open += menu && menu->isVisible() ? 1 : 0;
+        EXPECT_EQ(open, counter.shown.size()) << "every menu shown is still open";
+        return int(counter.shown.size());
+    }
+
+};
+
+TEST_F(PanelMenusStartup, ARightClickAnywhereInThePanelOpensOneMenu)
+{
+    HorizontalTileStrip* strip = panel->tilesView() ? panel->tilesView()->tileStrip() : nullptr;
+    ASSERT_NE(strip, nullptr);
+    ASSERT_NE(windowRow(), nullptr);
+    struct Case {
+        const char* name;
+        std::function<QWidget*()> view;
+        std::function<QPoint()> at;
+    };
+    const Case cases[] = {
+        {"a tile", [&] { return strip; }, [&] { return inWindow(strip, strip->tileFrame(0).center()); }},
+        {"a window row", [&] { return windowRow(); }, [&] { return inWindow(windowRow()); }},
+        {"a tab row", [&] { return firstRow<BrowserTabRow>(); }, [&] { return inWindow(firstRow<BrowserTabRow>()); }},
+        {"a conversation row", [&] { return conversationRow(); }, [&] { return inWindow(conversationRow()); }},
+        {"empty space under the list", [&] { return panel->listSection(); },
+         [&] {
+             QScrollArea* scroll = panel->listSection();
+             return scroll->mapTo(panel->window(), QPoint(scroll->width() / 2, scroll->height() - 8));
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QPoint at = c.at();
+        ASSERT_TRUE(panel->window()->rect().contains(at));
+        QWidget* under = panel->window()->childAt(at);
+        ASSERT_TRUE(under && (under == c.view() || c.view()->isAncestorOf(under)))
+            << (under ? under->metaObject()->className() : "nothing");
+        EXPECT_EQ(menusOfRightClick(at), 1);
+        closeAllMenus();
+    }
+}
+
+// The pointer leaves a tab row while the row's menu holds it and the menu then closes: the row
+// leaves too, its hover highlight and its tooltip go.
+TEST_F(PanelMenusStartup, ATabRowLeftWhileItsMenuWasOpenDropsItsHover)
+{
+    BrowserTabRow* row = firstRow<BrowserTabRow>();
+    ASSERT_NE(row, nullptr);
+    QWindow* window = panel->window()->windowHandle();
+    const QPoint at = inWindow(row);
+    QCursor::setPos(window->mapToGlobal(at));
+    QTest::mouseMove(window, at);
+    ASSERT_TRUE(row->isHovering());
+    QTest::mousePress(window, Qt::RightButton, {}, at);
+    QTest::mouseRelease(window, Qt::RightButton, {}, at);
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    ASSERT_NE(menu, nullptr);
+    // Away from the panel, then the menu is dismissed.
+    QCursor::setPos(panel->window()->geometry().topRight() + QPoint(400, 300));
+    QTest::keyClick(menu, Qt::Key_Escape);
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(QApplication::activePopupWidget(), nullptr);
+    EXPECT_FALSE(row->isHovering());
+    EXPECT_FALSE(row->closeButton() && row->closeButton()->isVisible()) << "the close button goes with the hover";
+}
+
+} // namespace

@@ -6,6 +6,7 @@
 #include "Services/BrowserTabRecentStore.hpp"
 #include "Services/MainPanelServices.hpp"
 #include "Services/PanelController.hpp"
+#include "Support/RetiredWidget.hpp"
 #include "Views/BrowserTabRow.hpp"
 #include "Views/DockPanel.hpp"
 #include "Views/PanelListNavigator.hpp"
@@ -16,6 +17,7 @@
 
 #include <QApplication>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QThreadPool>
 
 // The list's time mode in the started program: the demo browsers' tabs under day headers, a tab
@@ -61,7 +63,8 @@ protected:
         auto* dock = dynamic_cast<DockPanel*>(panel.panel());
         PanelView* view = dock ? dock->findChild<PanelView*>() : nullptr;
         ASSERT_NE(view, nullptr);
-        timeline = view->findChild<PanelTimelineView*>();
+        panelView = view;
+        timeline = findLiveChild<PanelTimelineView>(view);
         ASSERT_NE(timeline, nullptr);
         navigator = &PanelListNavigator::shared();
     }
@@ -86,10 +89,13 @@ protected:
         QCoreApplication::processEvents();
         QThreadPool::globalInstance()->waitForDone();
         QCoreApplication::processEvents();
+        // The panel may have rebuilt its sections: the time page is the one still shown.
+        timeline = findLiveChild<PanelTimelineView>(panelView.data());
     }
     template <typename Condition>
     bool ticksUntil(Condition condition, int ticks = 15)
     {
+        timeline = findLiveChild<PanelTimelineView>(panelView.data());
         for (int i = 0; i < ticks && !condition(); ++i)
             tick();
         return condition();
@@ -120,6 +126,7 @@ protected:
     }
 
     AppState* state = nullptr;
+    QPointer<PanelView> panelView;
     PanelTimelineView* timeline = nullptr;
     PanelListNavigator* navigator = nullptr;
 };

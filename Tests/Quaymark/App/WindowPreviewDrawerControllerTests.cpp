@@ -9,6 +9,7 @@
 
 #include <QCoreApplication>
 #include <QLabel>
+#include <QMenu>
 
 #include <gtest/gtest.h>
 
@@ -201,6 +202,52 @@ TEST_F(WindowPreviewDrawerControllerTest, SwitchingReplacesTheContentInPlace)
     // Two windows: 408 pt high, hanging from B's icon.
     EXPECT_EQ(drawer().frame(), QRectF(376, 580 - 408, 260, 408));
     EXPECT_EQ(contentsMade, 2);
+}
+
+// A tile's context menu open over the panel: the drawer neither opens under it nor switches.
+TEST_F(WindowPreviewDrawerControllerTest, WhileAMenuIsOpenTileHoversOpenAndSwitchNothing)
+{
+    struct Case {
+        const char* name;
+        bool drawerOpen;       // the drawer shows A before the menu opens
+        bool menuBeforeHover;  // else the menu opens during the dwell
+    };
+    const Case cases[] = {
+        {"hover under an open menu", false, true},
+        {"menu opened during the dwell", false, false},
+        {"another tile under a menu beside the open drawer", true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.drawerOpen)
+            openOnA();
+        const QString target = c.drawerOpen ? kPreviewAppB : kPreviewAppA;
+        const QRectF icon = c.drawerOpen ? kPreviewIconB : kPreviewIconA;
+        QMenu menu;
+        menu.addAction(QStringLiteral("Quit"));
+        if (c.menuBeforeHover)
+            menu.popup(QPoint(600, 600));
+        desktop->movePointer(icon.center());
+        hoverOn(target, icon);
+        if (!c.menuBeforeHover)
+            menu.popup(QPoint(600, 600));
+        ASSERT_TRUE(menu.isVisible());
+        advance(1.0);
+        EXPECT_NE(previews().requestedAppID(), std::optional<QString>(target)) << "nothing opens or switches under the menu";
+        EXPECT_EQ(drawer().isVisible(), previews().requestedAppID() == std::optional<QString>(kPreviewAppA));
+        EXPECT_FALSE(previews().hasPendingHoverCommit());
+        menu.close();
+        QCoreApplication::processEvents();
+        // Once it closed, hovers count again.
+        hoverOn(target, icon);
+        advance(1.0);
+        QCoreApplication::processEvents(); // a switch in place reveals the new window on the next turn
+        EXPECT_TRUE(drawer().isVisible());
+        EXPECT_EQ(previews().requestedAppID(), target);
+        previews().closeDrawer(true);
+        advance(1.0);
+        QuickDrawerSwitch::reset(); // the next case starts with a dwell again
+    }
 }
 
 TEST_F(WindowPreviewDrawerControllerTest, BackOnTheShownIconCancelsAScheduledClose)

@@ -29,3 +29,29 @@ TEST(ElidedLabel, CutsOnlyWhatItDrawsAndLetsItsLayoutNarrowIt)
     window.resize(2000, 30);
     EXPECT_EQ(label->shownText(), title);
 }
+
+TEST(ElidedLabel, KeepsATitleWithLineOrParagraphSeparatorsOnOneLine)
+{
+    struct Case {
+        const char* name;
+        QString title;
+    };
+    const Case cases[] = {
+        {"line separator", QStringLiteral("Budget\u2028Draft")},
+        {"paragraph separator", QStringLiteral("Budget\u2029Draft")},
+        {"line feed", QStringLiteral("Budget\nDraft")},
+        {"carriage return and line feed", QStringLiteral("Budget\r\nDraft")},
+    };
+    ElidedLabel plain(QStringLiteral("Budget Draft"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ElidedLabel label(c.title);
+        label.resize(400, 30);
+        EXPECT_EQ(label.text().size(), c.title.size());
+        EXPECT_TRUE(label.text().startsWith(QStringLiteral("Budget ")) && label.text().endsWith(QStringLiteral(" Draft")))
+            << qPrintable(label.text());
+        EXPECT_EQ(label.sizeHint().height(), plain.sizeHint().height()) << "one line high";
+        EXPECT_FALSE(label.shownText().contains(QChar::LineSeparator));
+        EXPECT_FALSE(label.shownText().contains(QChar::ParagraphSeparator));
+    }
+}

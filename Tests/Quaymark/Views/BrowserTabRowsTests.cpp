@@ -129,6 +129,15 @@ protected:
         QCoreApplication::processEvents();
     }
 
+    // The view goes while what its callbacks record into and its transition are still there: a
+    // hovered row, hidden with the window, reports its hover's end.
+    void TearDown() override
+    {
+        delete scroll;
+        scroll = nullptr;
+        view = nullptr;
+    }
+
     void setChromeTabs(QList<ChromeTabInfo> tabs)
     {
         ChromeWindowTabsInfo window;

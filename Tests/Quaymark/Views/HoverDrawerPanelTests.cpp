@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QTest>
 #include <QVBoxLayout>
@@ -160,6 +161,43 @@ TEST_F(HoverDrawerPanelTest, AWindowThatTakesNoFocusStaysShownAndItsButtonsAndSh
     QCoreApplication::processEvents();
     EXPECT_FALSE(panel.windowHandle()->flags().testFlag(Qt::WindowDoesNotAcceptFocus));
     EXPECT_TRUE(panel.isOnScreen());
+}
+
+// Records which windows were brought to the front, in order.
+class HoverDrawerPanelRaiseLog final : public QObject {
+public:
+    QList<QObject*> raised;
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::ZOrderChange)
+            raised.append(watched);
+        return false;
+    }
+};
+
+TEST_F(HoverDrawerPanelTest, ADrawerBroughtToTheFrontLeavesAnOpenMenuAboveIt)
+{
+    QMenu menu;
+    menu.addAction(QStringLiteral("Quit"));
+    QMenu* submenu = menu.addMenu(QStringLiteral("Move To"));
+    submenu->addAction(QStringLiteral("Left"));
+    menu.popup(QPoint(150, 150));
+    submenu->popup(QPoint(250, 150));
+    ASSERT_TRUE(menu.isVisible() && submenu->isVisible());
+    HoverDrawerPanelRaiseLog log;
+    for (QObject* window : {static_cast<QObject*>(&panel), static_cast<QObject*>(&menu), static_cast<QObject*>(submenu)})
+        window->installEventFilter(&log);
+    panel.orderFront();
+    ASSERT_FALSE(log.raised.isEmpty());
+    EXPECT_EQ(log.raised.indexOf(&panel), 0) << "the drawer first";
+    EXPECT_EQ(log.raised.last(), submenu) << "the innermost menu stays on top";
+    EXPECT_LT(log.raised.lastIndexOf(&panel), log.raised.lastIndexOf(&menu));
+
+    submenu->close();
+    menu.close();
+    log.raised.clear();
+    panel.orderFront();
+    EXPECT_EQ(log.raised, QList<QObject*>{&panel}) << "without a menu only the drawer moves";
 }
 
 TEST(HoverDrawerPanelUnshown, TakingNoFocusBeforeTheFirstShowNeedsNoWindowYetAndHoldsWhenShown)

@@ -210,7 +210,10 @@ protected:
                           Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(host, &event);
     }
-    void release(QPoint at) { QTest::mouseRelease(host, Qt::LeftButton, Qt::NoModifier, at); }
+    void release(QPoint at, Qt::MouseButton button = Qt::LeftButton, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        QTest::mouseRelease(host, button, modifiers, at);
+    }
 
     QWidget window;
     DragTestItem* item = nullptr;
@@ -242,8 +245,11 @@ TEST_F(NativeItemDragHostFixture, TheLayerFillsItsItemAndASmallMoveIsAClick)
 
 TEST_F(NativeItemDragHostFixture, RightAndControlClicksReachTheItemBeneath)
 {
+    // Each press is released: a button QTest still holds would make a later test's press no press.
     press({10, 10}, Qt::RightButton);
+    release({10, 10}, Qt::RightButton);
     press({10, 10}, Qt::LeftButton, Qt::ControlModifier);
+    release({10, 10}, Qt::LeftButton, Qt::ControlModifier);
     EXPECT_EQ(item->presses, (QList<Qt::MouseButton>{Qt::RightButton, Qt::LeftButton}));
     EXPECT_TRUE(log.isEmpty());
 }

@@ -2,6 +2,7 @@
 
 #include "Views/BrowserTabListView.hpp"
 #include "Views/BrowserTabRow.hpp"
+#include "Views/NewItemFloatingButton.hpp"
 
 #include "RunningAppsFixtures.hpp"
 #include "Support/QuaymarkFont.hpp"
@@ -134,7 +135,15 @@ TEST_F(PanelViewTest, ColumnHoldsTilesThenToolbarThenListWithTheirPaddings)
     EXPECT_EQ(topPadding(panel->toolbarSection()), 0);
     const QMargins list = panel->listContent()->layout()->contentsMargins();
     EXPECT_EQ(list.top(), 0);
-    EXPECT_EQ(list.bottom(), 58);
+    // The rows end above the new-item button, 58 points above the list's bottom edge in all.
+    QScrollArea* scroll = panel->listSection();
+    const QRect rowsArea(scroll->viewport()->mapTo(panel, QPoint(0, 0)), scroll->viewport()->size());
+    const int inset = scroll->mapTo(panel, QPoint(0, scroll->height())).y() - (rowsArea.bottom() + 1);
+    EXPECT_EQ(list.bottom() + inset, 58);
+    ASSERT_NE(panel->newItemButton(), nullptr);
+    EXPECT_FALSE(panel->newItemButton()->geometry().intersects(rowsArea))
+        << "the new-item button covers no row's trailing controls";
+    EXPECT_TRUE(scroll->geometry().contains(panel->newItemButton()->geometry())) << "it stays in the list's corner";
     // The rows' content stands 10 points in from both edges; the list itself reaches 5 further.
     auto* rows = panel->verticalListView()->verticalList();
     // The tab row starts with its icon.
@@ -259,13 +268,16 @@ TEST_F(PanelViewTest, TheListFadesAtTheBottomAndAtTheTopOnlyWhileScrolled)
     panel->listContent()->setPalette(palette);
     panel->listContent()->setAutoFillBackground(true);
     auto alphaAt = [&](int y) { return scroll->grab().toImage().pixelColor(scroll->width() / 2, y).alpha(); };
-    const int bottom = scroll->height() - 1;
+    // The rows, and their fade, end above the new-item button's corner, which stays clear.
+    const int bottom = scroll->viewport()->geometry().bottom();
+    ASSERT_LT(bottom, scroll->height() - 1);
     EXPECT_FALSE(panel->showsVerticalTopFade());
     EXPECT_EQ(alphaAt(0), 255);
     EXPECT_EQ(alphaAt(scroll->height() / 2), 255);
     EXPECT_LT(alphaAt(bottom), 20);
     EXPECT_GT(alphaAt(bottom - 12), alphaAt(bottom));
     EXPECT_EQ(alphaAt(bottom - 25), 255);
+    EXPECT_EQ(alphaAt(scroll->height() - 1), 0);
 
     scroll->verticalScrollBar()->setValue(1);
     EXPECT_TRUE(panel->showsVerticalTopFade());

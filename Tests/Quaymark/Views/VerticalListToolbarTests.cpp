@@ -10,6 +10,7 @@
 #include "Views/VerticalListToolbarControls.hpp"
 
 #include <QApplication>
+#include <QImage>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QScrollArea>
@@ -190,6 +191,29 @@ TEST_F(VerticalListToolbarTest, FilterHoverOpensTheTrayAndASegmentFiltersTheTime
     ASSERT_NO_FATAL_FAILURE(openTray());
     clickToolbarWidget(toolbar->allSegment());
     EXPECT_EQ(navigator->timeFilterGroupID(), std::nullopt);
+}
+
+TEST_F(VerticalListToolbarTest, TheOpenTrayFillsNothingBehindItsSegments)
+{
+    ASSERT_NO_FATAL_FAILURE(openTray());
+    settle();
+    QScrollArea* scroll = toolbar->trayScroll();
+    ASSERT_NE(scroll, nullptr);
+    ASSERT_NE(scroll->widget(), nullptr);
+    EXPECT_FALSE(scroll->widget()->autoFillBackground());
+    // Drawn over a clear surface, the segments' row shows the tray's capsule alone, as the
+    // capsule's rim beside it does.
+    QImage image(toolbar->size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    toolbar->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+    const QPoint origin = scroll->mapTo(toolbar, QPoint(0, 0));
+    const int middle = origin.y() + scroll->height() / 2;
+    const QColor rim = image.pixelColor(origin.x() - 2, middle);
+    ASSERT_GT(rim.alpha(), 0) << "the capsule is drawn";
+    for (const int x : {origin.x() + 1, origin.x() + scroll->width() - 2}) {
+        SCOPED_TRACE(x);
+        EXPECT_EQ(image.pixelColor(x, middle), rim);
+    }
 }
 
 TEST_F(VerticalListToolbarTest, LeavingCollapsesTheTrayAfterAQuarterSecond)

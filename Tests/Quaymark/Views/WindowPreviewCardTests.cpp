@@ -8,6 +8,7 @@
 #include <QCoreApplication>
 #include <QEnterEvent>
 #include <QMenu>
+#include <QPointer>
 #include <QTest>
 #include <QTimer>
 
@@ -173,6 +174,60 @@ TEST(WindowPreviewCardView, HoverIsReportedOnceEachWayAndDroppedWhenTheDrawerClo
     enterWidget(&h.card);
     h.card.hide();
     EXPECT_EQ(h.hovers.last(), false) << "a card leaving the grid drops its hover";
+}
+
+// Two cards side by side in a shown window, driven by pointer events delivered to that window.
+// A click on a light flips the window's flags at once, as the drawer's refresh does.
+TEST(WindowPreviewCardView, ALightClickedAndThenLeftForAnotherCardStaysAliveAndFollowsTheFlags)
+{
+    NotificationCenter notifications;
+    QWidget window;
+    window.resize(520, 200);
+    WindowPreviewCard left(cardWindow(1), &window, &notifications);
+    WindowPreviewCard right(cardWindow(2), &window, &notifications);
+    left.move(0, 0);
+    right.move(260, 0);
+    QList<WindowPreviewAction> actions;
+    left.onAction = [&](WindowPreviewAction action) {
+        actions.append(action);
+        WindowPreviewSnapshot changed = left.snapshot();
+        if (action == WindowPreviewAction::minimize)
+            changed.isMinimized = !changed.isMinimized;
+        left.setContent(changed, std::nullopt, std::nullopt, 14);
+    };
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QWindow* handle = window.windowHandle();
+
+    QTest::mouseMove(handle, QPoint(120, 100));
+    ASSERT_TRUE(left.isHovered());
+    QPointer<PreviewTrafficLightButton> minimize = left.actionButton(WindowPreviewAction::minimize);
+    ASSERT_TRUE(minimize);
+    const QPoint onLight = minimize->mapTo(&window, QPoint(7, 7));
+    QTest::mouseMove(handle, onLight);
+    QTest::mousePress(handle, Qt::LeftButton, {}, onLight);
+    QTest::mouseRelease(handle, Qt::LeftButton, {}, onLight);
+    ASSERT_EQ(actions, QList<WindowPreviewAction>{WindowPreviewAction::minimize});
+    ASSERT_TRUE(minimize) << "the light under the pointer outlives its own click";
+    EXPECT_EQ(minimize->light().help, QStringLiteral("Restore Window"));
+    EXPECT_EQ(left.actionButton(WindowPreviewAction::minimize), minimize.data());
+
+    QTest::mouseMove(handle, QPoint(380, 100));
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(left.isHovered());
+    EXPECT_EQ(left.lights(), nullptr);
+    EXPECT_TRUE(right.isHovered());
+    ASSERT_NE(right.actionButton(WindowPreviewAction::minimize), nullptr);
+
+    // Back on the first card: the same lights again, one click more restores.
+    QTest::mouseMove(handle, onLight);
+    ASSERT_TRUE(left.isHovered());
+    EXPECT_EQ(left.actionButton(WindowPreviewAction::minimize), minimize.data());
+    QTest::mousePress(handle, Qt::LeftButton, {}, onLight);
+    QTest::mouseRelease(handle, Qt::LeftButton, {}, onLight);
+    ASSERT_TRUE(minimize);
+    EXPECT_EQ(minimize->light().help, QStringLiteral("Minimize Window"));
+    EXPECT_EQ(actions.size(), 2);
 }
 
 TEST(WindowPreviewCardView, CaptionReadsTheDisplayTitle)
