@@ -23,6 +23,7 @@
 #include "Services/FullDiskAccessSystemReader.hpp"
 #include "Services/PermissionProcessProbes.hpp"
 #include "Diagnostics/QuaymarkDiagnostics.hpp"
+#include "Diagnostics/SoakStats.hpp"
 #include "Persistence/QuaymarkStoreLocation.hpp"
 #include "Services/ScreenRecordingSystemReader.hpp"
 #include "Simulated/SimulatedDesktop.hpp"
@@ -37,6 +38,8 @@
 #include <QScreen>
 
 #include <cstdio>
+
+#include <malloc.h>
 
 namespace quaymark {
 
@@ -73,6 +76,17 @@ HotKeysChoice chooseHotKeys(const QString& windowSystem)
                 .arg(windowSystem)};
 }
 
+// Heaps the C allocator keeps for the threads at most (glibc's default: eight per core). Each
+// arena holds its own free memory; a few keep what the program holds lower and flatter.
+// MALLOC_ARENA_MAX in the environment takes precedence.
+constexpr int mallocArenaLimit = 2;
+
+void limitMallocArenas()
+{
+    if (!qEnvironmentVariableIsSet("MALLOC_ARENA_MAX"))
+        mallopt(M_ARENA_MAX, mallocArenaLimit);
+}
+
 } // namespace
 
 void QuaymarkApp::answerPermissionProbeIfRequested(int& argc, char* argv[], const QStringList& arguments)
@@ -101,6 +115,7 @@ void QuaymarkApp::answerPermissionProbeIfRequested(int& argc, char* argv[], cons
 
 int QuaymarkApp::main(int argc, char* argv[])
 {
+    limitMallocArenas();
     QStringList arguments;
     for (int i = 0; i < argc; ++i)
         arguments << QString::fromLocal8Bit(argv[i]);
@@ -208,6 +223,7 @@ int QuaymarkApp::main(int argc, char* argv[])
     QObject::connect(&instance, &SingleInstance::argumentsReceived, &delegate,
                      [&delegate] { (void)delegate.applicationShouldHandleReopen(false); });
     delegate.applicationDidFinishLaunching();
+    const std::unique_ptr<SoakStats> soakStats = SoakStats::fromEnvironment();
 
     const int status = app.exec();
     QuaymarkDiagnostics::installSystemLog(nullptr);
