@@ -5,6 +5,7 @@
 #include "App/QuaymarkCommandLine.hpp"
 #include "App/QuaymarkTerminationSignals.hpp"
 #include "App/SingleInstance.hpp"
+#include "Foundation/IdleThreadRetirement.hpp"
 #include "Foundation/ResourceLocator.hpp"
 #include "Platform/InProcessHotKeys.hpp"
 #include "Platform/X11HotKeys.hpp"
@@ -78,14 +79,23 @@ HotKeysChoice chooseHotKeys(const QString& windowSystem)
 
 // Heaps the C allocator keeps for the threads at most (glibc's default: eight per core). Each
 // arena holds its own free memory; a few keep what the program holds lower and flatter.
-// MALLOC_ARENA_MAX in the environment takes precedence.
 constexpr int mallocArenaLimit = 2;
+// Blocks from this size on (window pictures, icons) are mapped one by one and go back to the
+// system when freed. A fixed threshold also stops glibc from raising it after each such free, which
+// would put the next pictures among the small blocks, where their memory stays.
+constexpr int mallocMapThreshold = 256 * 1024;
 
-void limitMallocArenas()
+// MALLOC_ARENA_MAX and MALLOC_MMAP_THRESHOLD_ in the environment take precedence.
+void tuneMalloc()
 {
     if (!qEnvironmentVariableIsSet("MALLOC_ARENA_MAX"))
         mallopt(M_ARENA_MAX, mallocArenaLimit);
+    if (!qEnvironmentVariableIsSet("MALLOC_MMAP_THRESHOLD_"))
+        mallopt(M_MMAP_THRESHOLD, mallocMapThreshold);
 }
+
+// Threads of Qt's global pool, behind the program's short background jobs (Qt's default: one per core).
+constexpr int backgroundJobThreadLimit = 4;
 
 } // namespace
 
@@ -115,7 +125,7 @@ void QuaymarkApp::answerPermissionProbeIfRequested(int& argc, char* argv[], cons
 
 int QuaymarkApp::main(int argc, char* argv[])
 {
-    limitMallocArenas();
+    tuneMalloc();
     QStringList arguments;
     for (int i = 0; i < argc; ++i)
         arguments << QString::fromLocal8Bit(argv[i]);
@@ -141,6 +151,8 @@ int QuaymarkApp::main(int argc, char* argv[])
     QApplication::setApplicationName(QStringLiteral("Quaymark"));
     QApplication::setOrganizationName(QStringLiteral("Quaymark"));
     QApplication::setApplicationVersion(QStringLiteral(QUAYMARK_VERSION));
+    QThreadPool::globalInstance()->setMaxThreadCount(backgroundJobThreadLimit);
+    retireIdleThreads(*QThreadPool::globalInstance());
 
     // One Quaymark per user: a later start hands its arguments to the running one and ends.
     SingleInstance instance(SingleInstance::forDataFolder(QuaymarkStoreLocation::dataFolder()));
