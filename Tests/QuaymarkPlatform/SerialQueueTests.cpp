@@ -94,9 +94,9 @@ bool eventually(const std::function<bool()>& condition)
 
 } // namespace
 
-TEST(SerialQueue, StrandsShareTheBoundedPoolAndEachKeepsItsOrder)
+TEST(SerialQueue, StrandsShareThePoolAndEachKeepsItsOrder)
 {
-    constexpr int queueCount = 3 * SerialQueue::sharedPoolThreadLimit;
+    constexpr int queueCount = 12;
     constexpr int jobsEach = 2 * SerialQueue::jobsPerTurn + 1;
     std::vector<std::unique_ptr<SerialQueue>> queues;
     std::mutex mutex;
@@ -133,8 +133,31 @@ TEST(SerialQueue, StrandsShareTheBoundedPoolAndEachKeepsItsOrder)
             EXPECT_EQ(orders[size_t(q)][size_t(i)], i) << "queue " << q;
     }
     EXPECT_EQ(maxRunningInOne, 1);
-    EXPECT_LE(maxRunning, SerialQueue::sharedPoolThreadLimit);
+    EXPECT_LE(maxRunning, queueCount);
     EXPECT_LE(maxPoolThreads, SerialQueue::sharedPoolThreadLimit);
+}
+
+// Jobs on more queues than a small fixed pool has threads each wait for a job on one more queue,
+// queued after them: the pool lends that queue a thread too.
+TEST(SerialQueue, AJobWaitingForAnotherQueuesJobFinishesWhileManyQueuesAreBusy)
+{
+    constexpr int waitingQueues = 8;
+    std::promise<void> targetRan;
+    const std::shared_future<void> targetDone = targetRan.get_future().share();
+    std::vector<std::unique_ptr<SerialQueue>> waiting;
+    std::vector<QFuture<bool>> sawTarget;
+    for (int q = 0; q < waitingQueues; ++q) {
+        waiting.push_back(std::make_unique<SerialQueue>(QStringLiteral("waiting.%1").arg(q)));
+        sawTarget.push_back(waiting.back()->submit(
+            [targetDone] { return targetDone.wait_for(std::chrono::seconds(60)) == std::future_status::ready; }));
+    }
+    SerialQueue target(QStringLiteral("target"));
+    target.async([&] { targetRan.set_value(); });
+    target.waitUntilIdle();
+    for (int q = 0; q < waitingQueues; ++q) {
+        sawTarget[size_t(q)].waitForFinished();
+        EXPECT_TRUE(sawTarget[size_t(q)].result()) << "queue " << q;
+    }
 }
 
 TEST(SerialQueue, AQueueHoldsNoThreadWithoutWorkAndThePoolsThreadsRetireWhenIdle)

@@ -22,7 +22,8 @@ void nameThisThread(const QByteArray& name)
 
 } // namespace
 
-// Threads started on demand up to a limit, each ending after it idled for idleThreadRetirement.
+// A thread is started for a task when no idle thread is left, up to a limit; each ends after it
+// idled for idleThreadRetirement.
 class WorkerPool {
 public:
     WorkerPool(int limit, QByteArray idleName) : m_limit(limit), m_idleName(std::move(idleName)) {}

@@ -16,16 +16,18 @@ class WorkerPool;
 
 // Jobs run one at a time, in the order they were queued, on a thread lent by a worker pool for
 // as long as the queue has work: a queue with nothing to do holds no thread. Pooled queues share
-// one bounded pool; a dedicated queue, for jobs that block for long (a process or socket wait),
-// lends its own thread so it cannot starve the others. Idle threads retire after a few seconds.
+// one pool that starts a thread when every thread it has is busy, so a job that waits for another
+// queue's job cannot starve it; a dedicated queue, for jobs that block for long (a process or socket
+// wait), lends its own thread. Idle threads retire after a few seconds.
 // While a job runs, its thread carries threadName(label) as its name.
 // co_await queue.submit(...) resumes the caller on its own thread with the job's result.
 class SerialQueue {
 public:
     enum class Kind { pooled, dedicated };
 
-    // Threads the pooled queues share at most.
-    static constexpr int sharedPoolThreadLimit = 4;
+    // Threads the pooled queues share at most: a guard against runaway growth, far above the
+    // number of queues that are busy at once.
+    static constexpr int sharedPoolThreadLimit = 64;
     // How long an idle pool thread waits for work before it ends.
     static constexpr std::chrono::seconds idleThreadRetirement{5};
     // Jobs a pooled queue runs in one turn before it lets the others' turns go first.
