@@ -3,12 +3,19 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QThread>
 
 #include <qcoro/qcorofuture.h>
 #include <qcoro/qcorotask.h>
 
+#include <pthread.h>
+
 #include <atomic>
+#include <chrono>
+#include <functional>
+#include <future>
+#include <thread>
 #include <mutex>
 
 using namespace quaymark;
@@ -64,4 +71,159 @@ TEST(SerialQueue, DestructionRunsWhatWasQueued)
             queue.async([&] { ++ran; });
     }
     EXPECT_EQ(ran.load(), 50);
+}
+
+namespace {
+
+int threadsOfThisProcess()
+{
+    return int(QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size());
+}
+
+// Polls until the condition holds or a generous deadline passes.
+bool eventually(const std::function<bool()>& condition)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(90);
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return true;
+}
+
+} // namespace
+
+TEST(SerialQueue, StrandsShareThePoolAndEachKeepsItsOrder)
+{
+    constexpr int queueCount = 12;
+    constexpr int jobsEach = 2 * SerialQueue::jobsPerTurn + 1;
+    std::vector<std::unique_ptr<SerialQueue>> queues;
+    std::mutex mutex;
+    std::vector<std::vector<int>> orders(queueCount);
+    std::vector<int> runningIn(queueCount, 0);
+    int running = 0;
+    int maxRunning = 0;
+    int maxRunningInOne = 0;
+    int maxPoolThreads = 0;
+    for (int q = 0; q < queueCount; ++q)
+        queues.push_back(std::make_unique<SerialQueue>(QStringLiteral("strand.%1").arg(q)));
+    for (int i = 0; i < jobsEach; ++i) {
+        for (int q = 0; q < queueCount; ++q) {
+            queues[size_t(q)]->async([&, q, i] {
+                {
+                    std::lock_guard lock(mutex);
+                    maxRunning = std::max(maxRunning, ++running);
+                    maxRunningInOne = std::max(maxRunningInOne, ++runningIn[size_t(q)]);
+                    maxPoolThreads = std::max(maxPoolThreads, SerialQueue::sharedPoolThreads());
+                    orders[size_t(q)].push_back(i);
+                }
+                std::this_thread::yield();
+                std::lock_guard lock(mutex);
+                --running;
+                --runningIn[size_t(q)];
+            });
+        }
+    }
+    for (auto& queue : queues)
+        queue->waitUntilIdle();
+    for (int q = 0; q < queueCount; ++q) {
+        ASSERT_EQ(orders[size_t(q)].size(), size_t(jobsEach));
+        for (int i = 0; i < jobsEach; ++i)
+            EXPECT_EQ(orders[size_t(q)][size_t(i)], i) << "queue " << q;
+    }
+    EXPECT_EQ(maxRunningInOne, 1);
+    EXPECT_LE(maxRunning, queueCount);
+    EXPECT_LE(maxPoolThreads, SerialQueue::sharedPoolThreadLimit);
+}
+
+// Jobs on more queues than a small fixed pool has threads each wait for a job on one more queue,
+// queued after them: the pool lends that queue a thread too.
+TEST(SerialQueue, AJobWaitingForAnotherQueuesJobFinishesWhileManyQueuesAreBusy)
+{
+    constexpr int waitingQueues = 8;
+    std::promise<void> targetRan;
+    const std::shared_future<void> targetDone = targetRan.get_future().share();
+    std::vector<std::unique_ptr<SerialQueue>> waiting;
+    std::vector<QFuture<bool>> sawTarget;
+    for (int q = 0; q < waitingQueues; ++q) {
+        waiting.push_back(std::make_unique<SerialQueue>(QStringLiteral("waiting.%1").arg(q)));
+        sawTarget.push_back(waiting.back()->submit(
+            [targetDone] { return targetDone.wait_for(std::chrono::seconds(60)) == std::future_status::ready; }));
+    }
+    SerialQueue target(QStringLiteral("target"));
+    target.async([&] { targetRan.set_value(); });
+    target.waitUntilIdle();
+    for (int q = 0; q < waitingQueues; ++q) {
+        sawTarget[size_t(q)].waitForFinished();
+        EXPECT_TRUE(sawTarget[size_t(q)].result()) << "queue " << q;
+    }
+}
+
+TEST(SerialQueue, AQueueHoldsNoThreadWithoutWorkAndThePoolsThreadsRetireWhenIdle)
+{
+    ASSERT_TRUE(eventually([] { return SerialQueue::sharedPoolThreads() == 0; }));
+    const int atRest = threadsOfThisProcess();
+    std::vector<std::unique_ptr<SerialQueue>> queues;
+    for (int q = 0; q < 40; ++q)
+        queues.push_back(std::make_unique<SerialQueue>(QStringLiteral("idle.%1").arg(q)));
+    EXPECT_EQ(threadsOfThisProcess(), atRest);
+
+    std::atomic<int> ran{0};
+    for (auto& queue : queues)
+        queue->async([&] { ++ran; });
+    for (auto& queue : queues)
+        queue->waitUntilIdle();
+    EXPECT_EQ(ran.load(), 40);
+    EXPECT_GE(SerialQueue::sharedPoolThreads(), 1);
+    EXPECT_LE(threadsOfThisProcess(), atRest + SerialQueue::sharedPoolThreadLimit);
+
+    EXPECT_TRUE(eventually([] { return SerialQueue::sharedPoolThreads() == 0; }));
+    EXPECT_TRUE(eventually([&] { return threadsOfThisProcess() == atRest; }));
+}
+
+TEST(SerialQueue, ARunningJobsThreadCarriesItsQueuesName)
+{
+    const auto nameOfThisThread = [] {
+        char name[16] = {};
+        pthread_getname_np(pthread_self(), name, sizeof name);
+        return QByteArray(name);
+    };
+    for (const auto kind : {SerialQueue::Kind::pooled, SerialQueue::Kind::dedicated}) {
+        SerialQueue queue(QStringLiteral("com.quaymark.volumes"), kind);
+        SerialQueue other(QStringLiteral("other"));
+        const auto seen = queue.submit([&] { return std::pair{nameOfThisThread(), std::pair{queue.isCurrent(), other.isCurrent()}}; });
+        EXPECT_EQ(seen.result().first, QByteArray("volumes"));
+        EXPECT_EQ(seen.result().second, std::pair(true, false));
+        EXPECT_FALSE(queue.isCurrent());
+    }
+
+    const std::pair<const char*, const char*> cases[] = {
+        {"com.quaymark.activeWindow", "activeWindow"},
+        {"com.quaymark.Quaymark.recentActivityFavicons", "recentActivityF"},
+        {"Quaymark.NowPlayingService.Chrome", "NowPlayingServi"},
+        {"BrowserTabPreviewCache", "BrowserTabPrevi"},
+        {"com.quaymark.", "com.quaymark."},
+        {"tab \xc3\xa9t\xc3\xa9", "tab__t_"},
+    };
+    for (const auto& [label, name] : cases)
+        EXPECT_EQ(SerialQueue::threadName(QString::fromUtf8(label)), QByteArray(name)) << label;
+}
+
+TEST(SerialQueue, DedicatedQueuesThatBlockLeaveThePoolFree)
+{
+    std::promise<void> release;
+    const std::shared_future<void> released = release.get_future().share();
+    std::vector<std::unique_ptr<SerialQueue>> blocking;
+    for (int q = 0; q <= SerialQueue::sharedPoolThreadLimit; ++q) {
+        blocking.push_back(std::make_unique<SerialQueue>(QStringLiteral("blocking.%1").arg(q), SerialQueue::Kind::dedicated));
+        blocking.back()->async([released] { released.wait(); });
+    }
+    SerialQueue pooled(QStringLiteral("pooled"));
+    std::promise<void> ran;
+    auto pooledRan = ran.get_future();
+    pooled.async([&] { ran.set_value(); });
+    const bool pooledJobRan = pooledRan.wait_for(std::chrono::seconds(60)) == std::future_status::ready;
+    release.set_value();
+    EXPECT_TRUE(pooledJobRan);
 }

@@ -18,7 +18,8 @@ namespace quaymark {
 
 BackgroundReads::BackgroundReads(Sources sources)
     : m_sources(std::move(sources))
-    , m_volumeQueue(std::make_unique<SerialQueue>(QStringLiteral("com.quaymark.volumes")))
+    // Its own thread: a network share can keep a file-system query waiting.
+    , m_volumeQueue(std::make_unique<SerialQueue>(QStringLiteral("com.quaymark.volumes"), SerialQueue::Kind::dedicated))
     , m_trashQueue(std::make_unique<SerialQueue>(QStringLiteral("com.quaymark.trashSummary")))
     , m_vpnQueue(std::make_unique<SerialQueue>(QStringLiteral("com.quaymark.vpnState")))
 {

@@ -50,7 +50,8 @@ MediaSessionPlayers::MediaSessionPlayers(std::shared_ptr<platform::MediaRemote> 
     : m_mediaRemote(std::move(mediaRemote))
     , m_workspace(std::move(workspace))
     , m_clock(clock)
-    , m_serviceQueue(std::make_shared<SerialQueue>(QStringLiteral("Quaymark.NowPlaying.Service")))
+    // Its own thread: a probe waits on the probe's answer.
+    , m_serviceQueue(std::make_shared<SerialQueue>(QStringLiteral("Quaymark.NowPlaying.Service"), SerialQueue::Kind::dedicated))
     , m_commandQueue(std::make_shared<SerialQueue>(QStringLiteral("Quaymark.NowPlaying.Command")))
 {
 }

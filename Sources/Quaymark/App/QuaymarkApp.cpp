@@ -5,6 +5,7 @@
 #include "App/QuaymarkCommandLine.hpp"
 #include "App/QuaymarkTerminationSignals.hpp"
 #include "App/SingleInstance.hpp"
+#include "Foundation/IdleThreadRetirement.hpp"
 #include "Foundation/ResourceLocator.hpp"
 #include "Platform/InProcessHotKeys.hpp"
 #include "Platform/X11HotKeys.hpp"
@@ -25,6 +26,7 @@
 #include "Diagnostics/QuaymarkDiagnostics.hpp"
 #include "Foundation/QuaymarkFolderMove.hpp"
 #include "Foundation/QuaymarkFolders.hpp"
+#include "Diagnostics/SoakStats.hpp"
 #include "Services/ScreenRecordingSystemReader.hpp"
 #include "Simulated/SimulatedDesktop.hpp"
 #include "Simulated/SimulatedMultitouch.hpp"
@@ -38,6 +40,8 @@
 #include <QScreen>
 
 #include <cstdio>
+
+#include <malloc.h>
 
 namespace quaymark {
 
@@ -92,6 +96,26 @@ void logFolderMove(const QuaymarkFolderMove::Report& report)
         QuaymarkDiagnostics::error(QStringLiteral("folder_move_failed path=") + path);
 }
 
+// Heaps the C allocator keeps for the threads at most (glibc's default: eight per core). Each
+// arena holds its own free memory; a few keep what the program holds lower and flatter.
+constexpr int mallocArenaLimit = 2;
+// Blocks from this size on (window pictures, icons) are mapped one by one and go back to the
+// system when freed. A fixed threshold also stops glibc from raising it after each such free, which
+// would put the next pictures among the small blocks, where their memory stays.
+constexpr int mallocMapThreshold = 256 * 1024;
+
+// MALLOC_ARENA_MAX and MALLOC_MMAP_THRESHOLD_ in the environment take precedence.
+void tuneMalloc()
+{
+    if (!qEnvironmentVariableIsSet("MALLOC_ARENA_MAX"))
+        mallopt(M_ARENA_MAX, mallocArenaLimit);
+    if (!qEnvironmentVariableIsSet("MALLOC_MMAP_THRESHOLD_"))
+        mallopt(M_MMAP_THRESHOLD, mallocMapThreshold);
+}
+
+// Threads of Qt's global pool, behind the program's short background jobs (Qt's default: one per core).
+constexpr int backgroundJobThreadLimit = 4;
+
 } // namespace
 
 void QuaymarkApp::answerPermissionProbeIfRequested(int& argc, char* argv[], const QStringList& arguments)
@@ -120,6 +144,7 @@ void QuaymarkApp::answerPermissionProbeIfRequested(int& argc, char* argv[], cons
 
 int QuaymarkApp::main(int argc, char* argv[])
 {
+    tuneMalloc();
     QStringList arguments;
     for (int i = 0; i < argc; ++i)
         arguments << QString::fromLocal8Bit(argv[i]);
@@ -144,6 +169,8 @@ int QuaymarkApp::main(int argc, char* argv[])
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quaymark"));
     QApplication::setApplicationVersion(QStringLiteral(QUAYMARK_VERSION));
+    QThreadPool::globalInstance()->setMaxThreadCount(backgroundJobThreadLimit);
+    retireIdleThreads(*QThreadPool::globalInstance());
 
     // One Quaymark per user: a later start hands its arguments to the running one and ends.
     const QuaymarkFolders folders = QuaymarkFolders::fromEnvironment();
@@ -235,6 +262,7 @@ int QuaymarkApp::main(int argc, char* argv[])
     // Starting the program again is a reopen.
     delegate.followLaterStarts(instance);
     delegate.applicationDidFinishLaunching();
+    const std::unique_ptr<SoakStats> soakStats = SoakStats::fromEnvironment();
 
     const int status = app.exec();
     QuaymarkDiagnostics::installSystemLog(nullptr);

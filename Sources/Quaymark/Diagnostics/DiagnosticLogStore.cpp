@@ -70,7 +70,8 @@ DiagnosticLogStore::DiagnosticLogStore(QString filePath, const Clock& clock, Dur
     : m_filePath(std::move(filePath))
     , m_clock(clock)
     , m_writeDelay(writeDelay)
-    , m_queue(QStringLiteral("com.quaymark.diagnostics.persistence"))
+    // Its own thread: a write waits out its delay on the queue.
+    , m_queue(QStringLiteral("com.quaymark.diagnostics.persistence"), SerialQueue::Kind::dedicated)
 {
 }
 

@@ -287,8 +287,9 @@ AssistantAccessibilityControls::SessionStart AssistantAccessibilityControls::sta
 SerialQueue& AssistantAccessibilityControls::worker()
 {
     const std::lock_guard guard(m_workerMutex);
+    // Its own thread: the controls pause and poll while the assistant's window answers.
     if (!m_worker)
-        m_worker = std::make_unique<SerialQueue>(QStringLiteral("com.quaymark.assistantControls"));
+        m_worker = std::make_unique<SerialQueue>(QStringLiteral("com.quaymark.assistantControls"), SerialQueue::Kind::dedicated);
     return *m_worker;
 }
 

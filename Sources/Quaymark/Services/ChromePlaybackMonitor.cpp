@@ -1,6 +1,7 @@
 #include "Services/ChromePlaybackMonitor.hpp"
 
 #include "Services/BrowserJavaScriptAccessStore.hpp"
+#include "Foundation/IdleThreadRetirement.hpp"
 
 #include <QSet>
 #include <QThreadPool>
@@ -137,6 +138,7 @@ ChromePlaybackMonitor::ChromePlaybackMonitor(ChromePlaybackAdapter adapter, cons
     , m_readPool(std::make_shared<QThreadPool>())
 {
     m_readPool->setMaxThreadCount(readThreads);
+    retireIdleThreads(*m_readPool);
     if (!m_options.batchWait)
         m_options.batchWait = [](ChromePlaybackResultAccumulator& results, int count, Duration timeLeft) {
             return results.waitForCount(count, timeLeft);

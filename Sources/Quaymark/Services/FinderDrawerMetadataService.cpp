@@ -1,6 +1,7 @@
 #include "Services/FinderDrawerMetadataService.hpp"
 
 #include "Foundation/Deadline.hpp"
+#include "Foundation/IdleThreadRetirement.hpp"
 #include "Foundation/Sleeper.hpp"
 #include "Localization/QuaymarkL10n.hpp"
 #include "Platform/ExtendedAttributes.hpp"
@@ -183,6 +184,7 @@ FinderDrawerMetadataService::FinderDrawerMetadataService(Environment environment
     : m_environment(std::move(environment)), m_cache(std::make_shared<Cache>()), m_pool(std::make_unique<QThreadPool>())
 {
     m_pool->setMaxThreadCount(workerCount);
+    retireIdleThreads(*m_pool);
 }
 
 FinderDrawerMetadataService::~FinderDrawerMetadataService()

@@ -1,62 +1,224 @@
 #include "Foundation/SerialQueue.hpp"
 
+#include <pthread.h>
+
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
+#include <utility>
+
 namespace quaymark {
 
-SerialQueue::SerialQueue(QString label)
-    : m_label(std::move(label))
-    , m_thread([this] { run(); })
+namespace {
+
+constexpr std::size_t threadNameBytes = 15;
+const char idlePoolThreadName[] = "quaymark-pool";
+
+void nameThisThread(const QByteArray& name)
 {
+    pthread_setname_np(pthread_self(), name.constData());
+}
+
+} // namespace
+
+// A thread is started for a task when no idle thread is left, up to a limit; each ends after it
+// idled for idleThreadRetirement.
+class WorkerPool {
+public:
+    WorkerPool(int limit, QByteArray idleName) : m_limit(limit), m_idleName(std::move(idleName)) {}
+    WorkerPool(const WorkerPool&) = delete;
+    WorkerPool& operator=(const WorkerPool&) = delete;
+
+    // Runs the tasks already posted, then waits for every thread to end.
+    ~WorkerPool()
+    {
+        std::unique_lock lock(m_mutex);
+        m_stopping = true;
+        m_wake.notify_all();
+        m_gone.wait(lock, [this] { return m_live == 0; });
+    }
+
+    void post(std::function<void()> task)
+    {
+        std::lock_guard lock(m_mutex);
+        m_tasks.push_back(std::move(task));
+        if (std::cmp_greater(m_tasks.size(), m_idle) && m_live < m_limit) {
+            ++m_live;
+            std::thread([this] { work(); }).detach();
+        }
+        m_wake.notify_one();
+    }
+
+    int liveThreads() const
+    {
+        std::lock_guard lock(m_mutex);
+        return m_live;
+    }
+
+    const QByteArray& idleName() const { return m_idleName; }
+
+private:
+    void work()
+    {
+        nameThisThread(m_idleName);
+        std::unique_lock lock(m_mutex);
+        for (;;) {
+            if (m_tasks.empty() && !m_stopping) {
+                ++m_idle;
+                const bool woken = m_wake.wait_for(lock, SerialQueue::idleThreadRetirement,
+                                                   [this] { return m_stopping || !m_tasks.empty(); });
+                --m_idle;
+                if (!woken)
+                    break;
+            }
+            if (m_tasks.empty())
+                break; // stopping, and nothing is left
+            std::function<void()> task = std::move(m_tasks.front());
+            m_tasks.pop_front();
+            lock.unlock();
+            task();
+            task = nullptr;
+            lock.lock();
+        }
+        // Told while the lock is held, so the pool cannot go before this thread lets it go.
+        --m_live;
+        m_gone.notify_all();
+    }
+
+    const int m_limit;
+    const QByteArray m_idleName;
+    mutable std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::condition_variable m_gone;
+    std::deque<std::function<void()>> m_tasks;
+    int m_live = 0;
+    int m_idle = 0;
+    bool m_stopping = false;
+};
+
+namespace {
+
+// Lives as long as the program: its idle threads end on their own.
+WorkerPool& sharedPool()
+{
+    static auto* pool = new WorkerPool(SerialQueue::sharedPoolThreadLimit, QByteArray(idlePoolThreadName));
+    return *pool;
+}
+
+thread_local const SerialQueue::Strand* currentStrand = nullptr;
+
+} // namespace
+
+struct SerialQueue::Strand : std::enable_shared_from_this<Strand> {
+    Strand(QString label, WorkerPool& pool) : label(std::move(label)), name(threadName(this->label)), pool(pool) {}
+
+    // Queued on the pool while the strand has work; runs its jobs in order.
+    void turn()
+    {
+        nameThisThread(name);
+        currentStrand = this;
+        for (int ran = 0;; ++ran) {
+            std::function<void()> job;
+            {
+                std::lock_guard lock(mutex);
+                if (jobs.empty()) {
+                    scheduled = false;
+                    idle.notify_all();
+                    break;
+                }
+                if (ran == jobsPerTurn) {
+                    schedule();
+                    break;
+                }
+                job = std::move(jobs.front());
+                jobs.pop_front();
+            }
+            job();
+        }
+        currentStrand = nullptr;
+        nameThisThread(pool.idleName());
+    }
+
+    // Called with the mutex held.
+    void schedule()
+    {
+        pool.post([self = shared_from_this()] { self->turn(); });
+    }
+
+    const QString label;
+    const QByteArray name;
+    WorkerPool& pool;
+    std::mutex mutex;
+    std::condition_variable idle;
+    std::deque<std::function<void()>> jobs;
+    bool scheduled = false;
+};
+
+SerialQueue::SerialQueue(QString label, Kind kind)
+{
+    WorkerPool* pool = &sharedPool();
+    if (kind == Kind::dedicated) {
+        m_ownPool = std::make_shared<WorkerPool>(1, threadName(label));
+        pool = m_ownPool.get();
+    }
+    m_strand = std::make_shared<Strand>(std::move(label), *pool);
 }
 
 SerialQueue::~SerialQueue()
 {
-    {
-        std::lock_guard lock(m_mutex);
-        m_stopping = true;
-    }
-    m_wake.notify_all();
-    m_thread.join();
+    waitUntilIdle();
+    // A dedicated queue's thread ends here; the strand goes with the last turn that holds it.
+    m_ownPool.reset();
+}
+
+const QString& SerialQueue::label() const
+{
+    return m_strand->label;
 }
 
 void SerialQueue::async(std::function<void()> job)
 {
-    {
-        std::lock_guard lock(m_mutex);
-        m_jobs.push_back(std::move(job));
+    std::lock_guard lock(m_strand->mutex);
+    m_strand->jobs.push_back(std::move(job));
+    if (!m_strand->scheduled) {
+        m_strand->scheduled = true;
+        m_strand->schedule();
     }
-    m_wake.notify_one();
 }
 
 void SerialQueue::waitUntilIdle()
 {
-    std::unique_lock lock(m_mutex);
-    m_idle.wait(lock, [this] { return m_jobs.empty() && !m_busy; });
+    std::unique_lock lock(m_strand->mutex);
+    m_strand->idle.wait(lock, [this] { return !m_strand->scheduled; });
 }
 
-void SerialQueue::run()
+bool SerialQueue::isCurrent() const
 {
-    for (;;) {
-        std::function<void()> job;
-        {
-            std::unique_lock lock(m_mutex);
-            m_wake.wait(lock, [this] { return m_stopping || !m_jobs.empty(); });
-            if (m_jobs.empty()) {
-                // Stopping, and nothing is left to run.
-                m_idle.notify_all();
-                return;
-            }
-            job = std::move(m_jobs.front());
-            m_jobs.pop_front();
-            m_busy = true;
-        }
-        job();
-        {
-            std::lock_guard lock(m_mutex);
-            m_busy = false;
-            if (m_jobs.empty())
-                m_idle.notify_all();
+    return currentStrand == m_strand.get();
+}
+
+QByteArray SerialQueue::threadName(const QString& label)
+{
+    QString name = label;
+    for (const auto prefix : {QLatin1String("com.quaymark.Quaymark."), QLatin1String("com.quaymark."), QLatin1String("Quaymark.")}) {
+        if (name.startsWith(prefix) && name.size() > prefix.size()) {
+            name = name.mid(prefix.size());
+            break;
         }
     }
+    QByteArray bytes;
+    for (const QChar c : name) {
+        if (bytes.size() == threadNameBytes)
+            break;
+        bytes.append(c.unicode() > 0x20 && c.unicode() < 0x7f ? char(c.unicode()) : '_');
+    }
+    return bytes;
+}
+
+int SerialQueue::sharedPoolThreads()
+{
+    return sharedPool().liveThreads();
 }
 
 } // namespace quaymark

@@ -1,29 +1,45 @@
 #pragma once
 
+#include <QByteArray>
 #include <QFuture>
 #include <QPromise>
 #include <QString>
 
-#include <condition_variable>
-#include <deque>
+#include <chrono>
 #include <functional>
-#include <mutex>
-#include <thread>
+#include <memory>
 #include <type_traits>
 
 namespace quaymark {
 
-// One worker thread running jobs one at a time, in the order they were queued.
+class WorkerPool;
+
+// Jobs run one at a time, in the order they were queued, on a thread lent by a worker pool for
+// as long as the queue has work: a queue with nothing to do holds no thread. Pooled queues share
+// one pool that starts a thread when every thread it has is busy, so a job that waits for another
+// queue's job cannot starve it; a dedicated queue, for jobs that block for long (a process or socket
+// wait), lends its own thread. Idle threads retire after a few seconds.
+// While a job runs, its thread carries threadName(label) as its name.
 // co_await queue.submit(...) resumes the caller on its own thread with the job's result.
 class SerialQueue {
 public:
-    explicit SerialQueue(QString label);
+    enum class Kind { pooled, dedicated };
+
+    // Threads the pooled queues share at most: a guard against runaway growth, far above the
+    // number of queues that are busy at once.
+    static constexpr int sharedPoolThreadLimit = 64;
+    // How long an idle pool thread waits for work before it ends.
+    static constexpr std::chrono::seconds idleThreadRetirement{5};
+    // Jobs a pooled queue runs in one turn before it lets the others' turns go first.
+    static constexpr int jobsPerTurn = 32;
+
+    explicit SerialQueue(QString label, Kind kind = Kind::pooled);
     SerialQueue(const SerialQueue&) = delete;
     SerialQueue& operator=(const SerialQueue&) = delete;
-    // Runs the jobs already queued, then stops the thread.
+    // Runs the jobs already queued, then lets its thread go.
     ~SerialQueue();
 
-    const QString& label() const { return m_label; }
+    const QString& label() const;
 
     void async(std::function<void()> job);
 
@@ -47,19 +63,19 @@ public:
 
     // Blocks until every job queued before this call has run. Never call it from the queue itself.
     void waitUntilIdle();
-    bool isCurrent() const { return std::this_thread::get_id() == m_thread.get_id(); }
+    bool isCurrent() const;
+
+    // The thread name of a queue's jobs: the label without the program's reverse-domain prefix,
+    // cut to the 15 bytes a thread name holds.
+    static QByteArray threadName(const QString& label);
+    // Threads of the shared pool alive now, busy or idle.
+    static int sharedPoolThreads();
+
+    struct Strand;
 
 private:
-    void run();
-
-    QString m_label;
-    std::mutex m_mutex;
-    std::condition_variable m_wake;
-    std::condition_variable m_idle;
-    std::deque<std::function<void()>> m_jobs;
-    bool m_busy = false;
-    bool m_stopping = false;
-    std::thread m_thread;
+    std::shared_ptr<WorkerPool> m_ownPool;
+    std::shared_ptr<Strand> m_strand;
 };
 
 } // namespace quaymark

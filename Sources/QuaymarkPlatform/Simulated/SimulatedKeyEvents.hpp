@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Simulated/SimulatedRecordLimit.hpp"
 #include "Platform/KeyEvents.hpp"
 
 #include <QList>
@@ -25,7 +26,8 @@ public:
         std::optional<qint32> targetPid;
         bool operator==(const Posted&) const = default;
     };
-    const QList<Posted>& posted() const { return m_posted; }
+    // The newest posted events (at most simulatedRecordLimit).
+    const QList<Posted>& posted() const { return m_posted.items(); }
     void clear() { m_posted.clear(); }
     // No event can be made: every post fails and nothing reaches an application.
     void setFailsToPost(bool fails) { m_failsToPost = fails; }
@@ -35,7 +37,7 @@ Q_SIGNALS:
 
 private:
     SimulatedDesktop& m_desktop;
-    QList<Posted> m_posted;
+    RecentRecords<Posted> m_posted{simulatedRecordLimit};
     bool m_failsToPost = false;
 };
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Simulated/SimulatedRecordLimit.hpp"
 #include "Platform/MouseEvents.hpp"
 
 #include <QList>
@@ -10,7 +11,8 @@ namespace quaymark::platform {
 class SimulatedDesktop;
 
 // Mouse events posted into the simulated desktop: they move the pointer and reach the browser
-// under it (SimulatedTabStripActions). Every posted event and pointer warp is recorded.
+// under it (SimulatedTabStripActions). The newest posted events and pointer warps are recorded
+// (at most simulatedRecordLimit of each).
 class SimulatedMouseEvents final : public MouseEvents {
     Q_OBJECT
 public:
@@ -27,8 +29,8 @@ public:
     void setUncreatableTypes(QList<MouseEventType> types);
     void setPointerReadable(bool readable);
 
-    const QList<MouseEvent>& posted() const { return m_posted; }
-    const QList<QPointF>& warps() const { return m_warps; }
+    const QList<MouseEvent>& posted() const { return m_posted.items(); }
+    const QList<QPointF>& warps() const { return m_warps.items(); }
     void clear();
 
 Q_SIGNALS:
@@ -41,8 +43,8 @@ private:
     bool m_sourceAvailable = true;
     bool m_pointerReadable = true;
     QList<MouseEventType> m_uncreatable;
-    QList<MouseEvent> m_posted;
-    QList<QPointF> m_warps;
+    RecentRecords<MouseEvent> m_posted{simulatedRecordLimit};
+    RecentRecords<QPointF> m_warps{simulatedRecordLimit};
 };
 
 } // namespace quaymark::platform

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Simulated/SimulatedRecordLimit.hpp"
 #include "Platform/ScriptRunner.hpp"
 
 #include <QHash>
@@ -29,8 +30,8 @@ public:
     // The desktop whose applications answer.
     SimulatedDesktop& desktop() const { return m_desktop; }
 
-    // Requests seen so far, for tests that check what was asked.
-    const QList<ScriptRequest>& requests() const { return m_requests; }
+    // The newest requests (at most simulatedRecordLimit), for tests that check what was asked.
+    const QList<ScriptRequest>& requests() const { return m_requests.items(); }
     void clearRequests();
     // Applications that do not answer scripts: requests to them run into their time-out.
     void setUnresponsive(const QString& bundleIdentifier, bool unresponsive);
@@ -42,7 +43,7 @@ public:
 private:
     SimulatedDesktop& m_desktop;
     QHash<QString, Operation> m_operations;
-    QList<ScriptRequest> m_requests;
+    RecentRecords<ScriptRequest> m_requests{simulatedRecordLimit};
     QSet<QString> m_unresponsive;
     QHash<QString, QString> m_failingSteps;
 };

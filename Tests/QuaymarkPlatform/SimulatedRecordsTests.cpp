@@ -1,0 +1,89 @@
+#include "Simulated/SimulatedDesktop.hpp"
+#include "Simulated/SimulatedKeyEvents.hpp"
+#include "Simulated/SimulatedMouseEvents.hpp"
+#include "Simulated/SimulatedScriptRunner.hpp"
+
+#include <gtest/gtest.h>
+
+#include <qcoro/qcorotask.h>
+
+#include <functional>
+
+using namespace quaymark;
+using namespace quaymark::platform;
+
+namespace {
+
+// One recorder of the simulated desktop: how to record the i-th entry and how to read back the
+// index of each entry kept.
+struct RecorderCase {
+    const char* name;
+    std::function<void(SimulatedDesktop&, int)> record;
+    std::function<QList<int>(SimulatedDesktop&)> kept;
+};
+
+QList<RecorderCase> recorderCases()
+{
+    return {
+        {"script requests",
+         [](SimulatedDesktop& desktop, int i) {
+             ScriptRequest request;
+             request.targetBundleIdentifier = QStringLiteral("com.example.Nothing");
+             request.operation = QStringLiteral("record.test");
+             request.parameters = {{QStringLiteral("i"), i}};
+             (void)QCoro::waitFor(desktop.scriptRunner().run(std::move(request)));
+         },
+         [](SimulatedDesktop& desktop) {
+             QList<int> out;
+             for (const auto& request : desktop.scriptRunner().requests())
+                 out.append(request.parameters.value(QStringLiteral("i")).toInt());
+             return out;
+         }},
+        {"key events",
+         [](SimulatedDesktop& desktop, int i) {
+             desktop.keyEvents().post(KeyEvent{0, false, 0, QString::number(i)}, 999999);
+         },
+         [](SimulatedDesktop& desktop) {
+             QList<int> out;
+             for (const auto& posted : desktop.keyEvents().posted())
+                 out.append(posted.event.unicodeText.toInt());
+             return out;
+         }},
+        {"mouse events",
+         [](SimulatedDesktop& desktop, int i) {
+             desktop.mouseEvents().post(MouseEvent{MouseEventType::Moved, QPointF(i, 1)});
+         },
+         [](SimulatedDesktop& desktop) {
+             QList<int> out;
+             for (const auto& event : desktop.mouseEvents().posted())
+                 out.append(static_cast<int>(event.location.x()));
+             return out;
+         }},
+        {"pointer warps", [](SimulatedDesktop& desktop, int i) { desktop.mouseEvents().warpPointer(QPointF(i, 1)); },
+         [](SimulatedDesktop& desktop) {
+             QList<int> out;
+             for (const auto& warp : desktop.mouseEvents().warps())
+                 out.append(static_cast<int>(warp.x()));
+             return out;
+         }},
+    };
+}
+
+} // namespace
+
+TEST(SimulatedRecords, KeepTheNewestEntriesAtTheirBoundAndOnePast)
+{
+    for (const auto& recorder : recorderCases()) {
+        for (const qsizetype count : {simulatedRecordLimit, simulatedRecordLimit + 1, 3 * simulatedRecordLimit}) {
+            SCOPED_TRACE(testing::Message() << recorder.name << ", " << count << " recorded");
+            auto desktop = SimulatedDesktop::fromFile(QStringLiteral(QUAYMARK_TEST_FIXTURES "/Desktop/minimal.json"));
+            ASSERT_TRUE(desktop.has_value());
+            for (int i = 0; i < count; ++i)
+                recorder.record(**desktop, i);
+            const auto kept = recorder.kept(**desktop);
+            ASSERT_EQ(kept.size(), simulatedRecordLimit);
+            for (qsizetype k = 0; k < kept.size(); ++k)
+                EXPECT_EQ(kept[k], count - simulatedRecordLimit + k) << "entry " << k;
+        }
+    }
+}
