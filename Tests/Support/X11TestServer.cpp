@@ -19,7 +19,10 @@ PrivateXServer::PrivateXServer()
     if (xvfb.isEmpty())
         return;
     m_process.setProcessChannelMode(QProcess::SeparateChannels);
-    m_process.start(xvfb, {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-nolisten"), QStringLiteral("tcp"),
+    // Unread, its warnings would fill the pipe and stop the server.
+    m_process.setStandardErrorFile(QProcess::nullDevice());
+    // -noreset: the server keeps its state when its last client goes (a test may connect briefly first).
+    m_process.start(xvfb, {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-nolisten"), QStringLiteral("tcp"), QStringLiteral("-noreset"),
                            QStringLiteral("-screen"), QStringLiteral("0"), QStringLiteral("1280x800x24")});
     if (!m_process.waitForStarted(10000))
         return;

@@ -1,0 +1,73 @@
+#pragma once
+
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+namespace quaymark::platform {
+
+// One application's freedesktop desktop entry, as far as matching windows and launching need it.
+struct X11DesktopEntry {
+    QString id;   // desktop file id, e.g. "org.example.Editor.desktop"
+    QString path; // the .desktop file
+    QString name; // Name in the best matching locale
+    QString icon;
+    QString exec;
+    QString tryExec;
+    QString startupWMClass;
+    bool noDisplay = false;
+
+    bool operator==(const X11DesktopEntry& other) const = default;
+};
+
+// What a window tells about the application it belongs to.
+struct X11WindowIdentity {
+    QString desktopFileHint; // _GTK_APPLICATION_ID or _KDE_NET_WM_DESKTOP_FILE
+    QString instanceName;    // WM_CLASS, first string
+    QString className;       // WM_CLASS, second string
+    QString executable;      // the process's executable path or name
+};
+
+namespace x11_desktop_entries {
+// The [Desktop Entry] group of a file; nullopt when it is no application or is Hidden.
+// locales: most specific first, e.g. {"zh_CN", "zh"}.
+std::optional<X11DesktopEntry> parse(const QString& id, const QString& path, const QByteArray& contents,
+                                     const QStringList& locales);
+// The desktop file id of a file below an applications folder: "kde/a.desktop" -> "kde-a.desktop".
+QString fileId(const QString& relativePath);
+// Exec split into its arguments, quoting undone; nullopt when the quoting is broken.
+std::optional<QStringList> splitExec(const QString& exec);
+// The command line of an entry for the given files or URLs: field codes expanded, never through a
+// shell. nullopt when Exec is empty or broken.
+std::optional<QStringList> expandExec(const X11DesktopEntry& entry, const QStringList& filesOrUrls);
+// Locales to try for a locale name such as "zh_CN.UTF-8@latin", most specific first.
+QStringList localeCandidates(const QString& localeName);
+} // namespace x11_desktop_entries
+
+// The desktop entries of the XDG data folders, read once; the first folder that has an id wins.
+class X11DesktopEntryIndex {
+public:
+    // At most this many entries are kept.
+    static constexpr int maximumEntries = 4096;
+
+    X11DesktopEntryIndex() = default;
+    explicit X11DesktopEntryIndex(QList<X11DesktopEntry> entries);
+    // From $XDG_DATA_HOME and $XDG_DATA_DIRS (their defaults when unset).
+    static X11DesktopEntryIndex fromEnvironment();
+    static X11DesktopEntryIndex fromFolders(const QStringList& dataFolders, const QStringList& locales);
+
+    const QList<X11DesktopEntry>& entries() const { return m_entries; }
+    const X11DesktopEntry* entry(const QString& id) const;
+    const X11DesktopEntry* entryAtPath(const QString& path) const;
+    // Desktop file id, then StartupWMClass, then the executable against Exec/TryExec, then the class.
+    const X11DesktopEntry* match(const X11WindowIdentity& window) const;
+
+private:
+    QList<X11DesktopEntry> m_entries;
+    QHash<QString, int> m_byId;
+};
+
+} // namespace quaymark::platform

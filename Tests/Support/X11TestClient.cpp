@@ -1,0 +1,111 @@
+// A client window for the X11 desktop tests: one top-level window with the class, title, colour,
+// desktop and desktop-file hint it is told, its own pid in _NET_WM_PID. Prints the window id once
+// managed; ends when the window manager asks it to close the window or the server goes.
+#include <xcb/xcb.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <poll.h>
+#include <unistd.h>
+
+namespace {
+
+xcb_atom_t internAtom(xcb_connection_t* connection, const char* name)
+{
+    xcb_intern_atom_reply_t* reply =
+        xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 0, uint16_t(std::strlen(name)), name), nullptr);
+    const xcb_atom_t atom = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+    std::free(reply);
+    return atom;
+}
+
+void setString(xcb_connection_t* connection, xcb_window_t window, xcb_atom_t property, xcb_atom_t type, const std::string& value)
+{
+    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, window, property, type, 8, uint32_t(value.size()), value.data());
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    std::string instance = "testclient";
+    std::string className = "TestClient";
+    std::string title = "Test client";
+    std::string hint;
+    uint32_t colour = 0x3366cc;
+    long desktop = -2; // none asked
+    int x = 40, y = 40, width = 200, height = 150;
+    for (int i = 1; i + 1 < argc; i += 2) {
+        const std::string option = argv[i];
+        const char* value = argv[i + 1];
+        if (option == "--instance") instance = value;
+        else if (option == "--class") className = value;
+        else if (option == "--title") title = value;
+        else if (option == "--hint") hint = value;
+        else if (option == "--colour") colour = uint32_t(std::strtoul(value, nullptr, 16));
+        else if (option == "--desktop") desktop = std::strtol(value, nullptr, 10);
+        else if (option == "--geometry") std::sscanf(value, "%dx%d+%d+%d", &width, &height, &x, &y);
+    }
+    xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
+    if (xcb_connection_has_error(connection))
+        return 1;
+    xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
+    const xcb_window_t window = xcb_generate_id(connection);
+    const uint32_t values[] = {colour, XCB_EVENT_MASK_STRUCTURE_NOTIFY | XCB_EVENT_MASK_EXPOSURE};
+    xcb_create_window(connection, XCB_COPY_FROM_PARENT, window, screen->root, int16_t(x), int16_t(y), uint16_t(width),
+                      uint16_t(height), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual,
+                      XCB_CW_BACK_PIXEL | XCB_CW_EVENT_MASK, values);
+    const std::string wmClass = instance + '\0' + className + '\0';
+    setString(connection, window, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, wmClass);
+    setString(connection, window, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, title);
+    const xcb_atom_t utf8 = internAtom(connection, "UTF8_STRING");
+    setString(connection, window, internAtom(connection, "_NET_WM_NAME"), utf8, title);
+    if (!hint.empty())
+        setString(connection, window, internAtom(connection, "_GTK_APPLICATION_ID"), utf8, hint);
+    const uint32_t pid = uint32_t(getpid());
+    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, window, internAtom(connection, "_NET_WM_PID"), XCB_ATOM_CARDINAL, 32, 1,
+                        &pid);
+    if (desktop != -2) {
+        const uint32_t value = desktop < 0 ? 0xFFFFFFFFu : uint32_t(desktop);
+        xcb_change_property(connection, XCB_PROP_MODE_REPLACE, window, internAtom(connection, "_NET_WM_DESKTOP"),
+                            XCB_ATOM_CARDINAL, 32, 1, &value);
+    }
+    const xcb_atom_t protocols = internAtom(connection, "WM_PROTOCOLS");
+    const xcb_atom_t deleteWindow = internAtom(connection, "WM_DELETE_WINDOW");
+    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, window, protocols, XCB_ATOM_ATOM, 32, 1, &deleteWindow);
+    xcb_map_window(connection, window);
+    xcb_flush(connection);
+    bool announced = false;
+    pollfd descriptor{xcb_get_file_descriptor(connection), POLLIN, 0};
+    for (;;) {
+        xcb_generic_event_t* event = xcb_poll_for_event(connection);
+        if (!event) {
+            if (xcb_connection_has_error(connection))
+                break;
+            // A window manager that is still starting drops map requests: ask again.
+            if (poll(&descriptor, 1, 2000) == 0 && !announced) {
+                xcb_map_window(connection, window);
+                xcb_flush(connection);
+            }
+            continue;
+        }
+        const uint8_t type = event->response_type & 0x7f;
+        // Mapped, or taken by the window manager (a window for another desktop stays unmapped).
+        if ((type == XCB_MAP_NOTIFY || type == XCB_REPARENT_NOTIFY) && !announced) {
+            std::printf("%u\n", window);
+            std::fflush(stdout);
+            announced = true;
+        } else if (type == XCB_CLIENT_MESSAGE) {
+            const auto* message = reinterpret_cast<xcb_client_message_event_t*>(event);
+            if (message->type == protocols && message->data.data32[0] == deleteWindow) {
+                std::free(event);
+                break;
+            }
+        }
+        std::free(event);
+    }
+    xcb_disconnect(connection);
+    return 0;
+}

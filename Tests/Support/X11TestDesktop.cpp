@@ -1,0 +1,108 @@
+#include "Support/X11TestDesktop.hpp"
+
+#include <QProcessEnvironment>
+#include <QStandardPaths>
+
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+#include <cstring>
+
+namespace quaymark::testing {
+
+namespace {
+
+// Whether the display's window manager announced itself (_NET_SUPPORTING_WM_CHECK on the root).
+bool windowManagerRuns(const QByteArray& display)
+{
+    xcb_connection_t* connection = xcb_connect(display.constData(), nullptr);
+    bool runs = false;
+    if (!xcb_connection_has_error(connection)) {
+        const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+        const char* name = "_NET_SUPPORTING_WM_CHECK";
+        xcb_intern_atom_reply_t* atom =
+            xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 1, uint16_t(std::strlen(name)), name), nullptr);
+        if (atom && atom->atom != XCB_ATOM_NONE) {
+            xcb_get_property_reply_t* property = xcb_get_property_reply(
+                connection, xcb_get_property(connection, 0, root, atom->atom, XCB_ATOM_WINDOW, 0, 1), nullptr);
+            runs = property && xcb_get_property_value_length(property) == 4;
+            std::free(property);
+        }
+        std::free(atom);
+    }
+    xcb_disconnect(connection);
+    return runs;
+}
+
+} // namespace
+
+PrivateX11Desktop::PrivateX11Desktop()
+{
+    if (m_server.display().isEmpty()) {
+        m_skipReason = QStringLiteral("Xvfb did not start");
+        return;
+    }
+    const QString openbox = QStandardPaths::findExecutable(QStringLiteral("openbox"));
+    if (openbox.isEmpty()) {
+        m_skipReason = QStringLiteral("openbox is not installed (scripts/bootstrap installs it)");
+        return;
+    }
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("DISPLAY"), QString::fromLatin1(m_server.display()));
+    // Its own configuration and cache folders: nothing of the user's session is read.
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), m_configuration.path() + QStringLiteral("/config"));
+    environment.insert(QStringLiteral("XDG_CACHE_HOME"), m_configuration.path() + QStringLiteral("/cache"));
+    m_windowManager.setProcessEnvironment(environment);
+    m_windowManager.setStandardOutputFile(QProcess::nullDevice());
+    m_windowManager.setStandardErrorFile(QProcess::nullDevice());
+    m_windowManager.start(openbox, {QStringLiteral("--sm-disable")});
+    if (!m_windowManager.waitForStarted(20000)) {
+        m_skipReason = QStringLiteral("openbox did not start");
+        return;
+    }
+    const QByteArray display = m_server.display();
+    if (!processEventsUntil([&] { return windowManagerRuns(display); }, 30000)) {
+        m_skipReason = QStringLiteral("openbox did not announce itself (state %1, exit %2, display %3)").arg(int(m_windowManager.state())).arg(m_windowManager.exitCode()).arg(QString::fromLatin1(display));
+        return;
+    }
+    m_display = display;
+}
+
+PrivateX11Desktop::~PrivateX11Desktop()
+{
+    for (const auto& client : m_clients) {
+        client->kill();
+        client->waitForFinished(10000);
+    }
+    if (m_windowManager.state() != QProcess::NotRunning) {
+        m_windowManager.terminate();
+        if (!m_windowManager.waitForFinished(10000)) {
+            m_windowManager.kill();
+            m_windowManager.waitForFinished(10000);
+        }
+    }
+}
+
+PrivateX11Desktop::Client PrivateX11Desktop::startClient(const QStringList& options)
+{
+    auto process = std::make_shared<QProcess>();
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("DISPLAY"), QString::fromLatin1(m_display));
+    process->setProcessEnvironment(environment);
+    process->start(QStringLiteral(QUAYMARK_X11_TEST_CLIENT), options);
+    m_clients.append(process);
+    Client client{process.get(), 0};
+    if (!process->waitForStarted(20000))
+        return client;
+    client.processId = qint32(process->processId());
+    QByteArray line;
+    while (!line.contains('\n') && process->state() == QProcess::Running && process->waitForReadyRead(30000))
+        line += process->readAllStandardOutput();
+    client.window = line.trimmed().toUInt();
+    if (client.window == 0)
+        qWarning("test client gave no window: state %d, exit %d, output \"%s\" \"%s\"", int(process->state()), process->exitCode(),
+                 line.constData(), process->readAllStandardError().constData());
+    return client;
+}
+
+} // namespace quaymark::testing

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "Support/X11TestServer.hpp"
+
+#include <QList>
+#include <QProcess>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <memory>
+
+namespace quaymark::testing {
+
+// A private X11 desktop for one test: Xvfb with Debian's openbox managing it (four desktops),
+// and client windows the test client program makes. Everything it starts ends with it.
+class PrivateX11Desktop {
+public:
+    PrivateX11Desktop();
+    ~PrivateX11Desktop();
+    PrivateX11Desktop(const PrivateX11Desktop&) = delete;
+    PrivateX11Desktop& operator=(const PrivateX11Desktop&) = delete;
+
+    // Empty when Xvfb or openbox could not start (the reason in skipReason()).
+    const QByteArray& display() const { return m_display; }
+    const QString& skipReason() const { return m_skipReason; }
+
+    struct Client {
+        QProcess* process = nullptr;
+        quint32 window = 0;
+        qint32 processId = 0;
+        qint32 pid() const { return processId; }
+    };
+    // Starts the test client with these options (--class, --title, --colour, --desktop...) and
+    // waits until the window manager took its window; window 0 when it did not come.
+    Client startClient(const QStringList& options);
+
+private:
+    PrivateXServer m_server;
+    QProcess m_windowManager;
+    QTemporaryDir m_configuration;
+    QByteArray m_display;
+    QString m_skipReason;
+    QList<std::shared_ptr<QProcess>> m_clients;
+};
+
+} // namespace quaymark::testing
