@@ -158,16 +158,18 @@ TEST(EdgeFadeEffect, AWholeViewDrawMatchesTheMaskedPictureOfTheView)
         const QImage actual = edgeFadeRendered(edge, c.opacity, c.top, c.bottom);
         ASSERT_EQ(actual.size(), expected.size());
         int worst = 0;
-        for (int y = 0; y < actual.height(); ++y)
+        for (int y = 0; y < actual.height(); ++y) {
             for (int x = 0; x < actual.width(); ++x) {
                 const QRgb a = actual.pixel(x, y);
                 const QRgb e = expected.pixel(x, y);
                 worst = std::max({worst, std::abs(qRed(a) - qRed(e)), std::abs(qGreen(a) - qGreen(e)),
                                   std::abs(qBlue(a) - qBlue(e)), std::abs(qAlpha(a) - qAlpha(e))});
             }
+        }
         EXPECT_LE(worst, 2) << c.opacity << " " << c.top << " " << c.bottom;
         // The view's top row differs from its middle when it fades, so the mask was laid.
-        if (c.top > 0)
+        if (c.top > 0) {
             EXPECT_NE(actual.pixel(60, 0), expected.pixel(60, 100));
+        }
     }
 }
