@@ -14,13 +14,14 @@
 #include <QImageReader>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QRegularExpression>
 #include <QSet>
 #include <QUrl>
 
 #include <algorithm>
 #include <cerrno>
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <limits>
 #include <thread>
@@ -42,13 +43,22 @@ QString tabPreviewCacheNewFileName(const QString& base, const QString& extension
 // The only image names the cache writes: <base>-<UPPER-CASE UUID><extension>, nothing before or after.
 bool tabPreviewCacheIsOwnFileName(const QString& name, const QString& base, const QString& extension)
 {
-    static const QRegularExpression uuid(
-        QStringLiteral("^[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}$"));
-    const QString prefix = base + QLatin1Char('-');
-    if (base.isEmpty() || !name.startsWith(prefix) || !name.endsWith(extension))
+    // 8-4-4-4-12 upper-case hexadecimal digits.
+    constexpr qsizetype uuidLength = 36;
+    if (base.isEmpty() || name.size() != base.size() + 1 + uuidLength + extension.size() || !name.startsWith(base) ||
+        name.at(base.size()) != QLatin1Char('-') || !name.endsWith(extension))
         return false;
-    const QString middle = name.mid(prefix.size(), name.size() - prefix.size() - extension.size());
-    return uuid.match(middle).hasMatch();
+    const QStringView uuid = QStringView(name).mid(base.size() + 1, uuidLength);
+    for (qsizetype i = 0; i < uuidLength; ++i) {
+        const char16_t c = uuid[i].unicode();
+        if (i == 8 || i == 13 || i == 18 || i == 23) {
+            if (c != u'-')
+                return false;
+        } else if (!((c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'F'))) {
+            return false;
+        }
+    }
+    return true;
 }
 
 void tabPreviewCacheDelete(const QString& path)
@@ -127,30 +137,49 @@ struct TabPreviewCacheListing {
     QStringList folders; // visible sub-folders
 };
 
-// Names only (the file types come with the directory entries, so nothing is asked per file).
-// Hidden temporaries an interrupted write left behind go once they are a minute old; other hidden
-// files are skipped.
+// Names only, read straight from the directory (the entries' types come with them, so only links
+// and entries of unknown type are asked about). Hidden temporaries an interrupted write left
+// behind go once they are a minute old; other hidden files are skipped, as are hidden folders.
 std::optional<TabPreviewCacheListing> tabPreviewCacheList(const QString& path)
 {
-    const QDir folder(path);
-    if (!folder.exists())
+    const QByteArray encoded = QFile::encodeName(path);
+    DIR* directory = ::opendir(encoded.constData());
+    if (!directory)
         return std::nullopt;
     TabPreviewCacheListing listing;
     const QDateTime staleBefore = QDateTime::currentDateTimeUtc().addSecs(-60);
     const QString temporary = QLatin1Char('.') + tabPreviewCacheTemporaryPrefix + QLatin1Char('-');
-    const QStringList files = folder.entryList(QDir::Files | QDir::Hidden, QDir::Unsorted);
-    listing.names.reserve(files.size());
-    for (const QString& name : files) {
-        if (!name.startsWith(QLatin1Char('.'))) {
-            listing.names.append(name);
-        } else if (name.startsWith(temporary) && name.endsWith(QStringLiteral(".tmp"))) {
-            const QFileInfo info(path + QLatin1Char('/') + name);
+    while (const dirent* entry = ::readdir(directory)) {
+        const char* name = entry->d_name;
+        if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0')))
+            continue;
+        bool isFile = entry->d_type == DT_REG;
+        bool isFolder = entry->d_type == DT_DIR;
+        if (entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN) {
+            // Links count as what they point to, as a folder listing counts them.
+            struct stat target {};
+            if (::fstatat(::dirfd(directory), name, &target, 0) == 0) {
+                isFile = S_ISREG(target.st_mode);
+                isFolder = S_ISDIR(target.st_mode);
+            }
+        }
+        if (!isFile && !isFolder)
+            continue;
+        const QString decoded = QFile::decodeName(name);
+        if (isFolder) {
+            if (name[0] != '.')
+                listing.folders.append(decoded);
+        } else if (name[0] != '.') {
+            listing.names.append(decoded);
+        } else if (decoded.startsWith(temporary) && decoded.endsWith(QStringLiteral(".tmp"))) {
+            const QFileInfo info(path + QLatin1Char('/') + decoded);
             if (info.lastModified() < staleBefore)
                 QFile::remove(info.filePath());
         }
     }
+    ::closedir(directory);
     listing.names.sort();
-    listing.folders = folder.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
+    listing.folders.sort();
     return listing;
 }
 
@@ -513,7 +542,6 @@ void BrowserTabPreviewCache::ensureIndexLoaded()
     const QList<TabPreviewCacheRead> reads = tabPreviewCacheReadRecords(m_directory, recordNames);
     for (qsizetype n = 0; n < recordNames.size(); ++n) {
         const QString& name = recordNames[n];
-        const QString path = filePath(name);
         const std::optional<QByteArray>& bytes = reads[n].bytes;
         const std::optional<DiskRecord>& record = reads[n].record;
         const bool admitted =
@@ -524,7 +552,7 @@ void BrowserTabPreviewCache::ensureIndexLoaded()
                                          QStringLiteral(".preview")) &&
             listed.contains(record->imageFileName);
         if (!admitted) {
-            tabPreviewCacheDelete(path);
+            tabPreviewCacheDelete(filePath(name));
             deleted.insert(name);
             continue;
         }

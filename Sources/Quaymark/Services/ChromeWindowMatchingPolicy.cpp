@@ -18,15 +18,44 @@ bool isInvisibleFormatCharacter(char16_t c)
 
 QString cleanTitle(const QString& title)
 {
+    // Walks the code units once; a title with nothing to remove keeps its storage.
+    const qsizetype size = title.size();
+    const QChar* units = title.constData();
     QString cleaned;
-    cleaned.reserve(title.size());
-    for (const char32_t scalar : title.toUcs4()) {
+    qsizetype copiedUpTo = 0; // units before this are in `cleaned` or were replaced
+    bool dropped = false;     // `cleaned` differs from the title
+    for (qsizetype i = 0; i < size;) {
+        char32_t scalar = units[i].unicode();
+        qsizetype length = 1;
+        if (QChar::isHighSurrogate(scalar) && i + 1 < size && units[i + 1].isLowSurrogate()) {
+            scalar = QChar::surrogateToUcs4(units[i].unicode(), units[i + 1].unicode());
+            length = 2;
+        }
+        if (length == 1 && QChar::isSurrogate(scalar)) {
+            // An unpaired half reads as the replacement character.
+            if (!dropped)
+                cleaned.reserve(size);
+            cleaned.append(units + copiedUpTo, i - copiedUpTo);
+            cleaned.append(QChar(QChar::ReplacementCharacter));
+            dropped = true;
+            copiedUpTo = i + 1;
+            ++i;
+            continue;
+        }
         const auto category = QChar::category(scalar);
         if (category == QChar::Other_Control || category == QChar::Other_Format
-            || (scalar <= 0xFFFF && chrome_window_matching_detail::isInvisibleFormatCharacter(char16_t(scalar))))
-            continue;
-        cleaned.append(QString::fromUcs4(&scalar, 1));
+            || (scalar <= 0xFFFF && chrome_window_matching_detail::isInvisibleFormatCharacter(char16_t(scalar)))) {
+            if (!dropped)
+                cleaned.reserve(size);
+            cleaned.append(units + copiedUpTo, i - copiedUpTo);
+            dropped = true;
+            copiedUpTo = i + length;
+        }
+        i += length;
     }
+    if (!dropped)
+        return title.trimmed();
+    cleaned.append(units + copiedUpTo, size - copiedUpTo);
     return cleaned.trimmed();
 }
 
@@ -71,7 +100,11 @@ QHash<quint32, QString> match(const QList<ChromeWindowMatchCandidate>& candidate
         }
     }
 
-    // 2. By title; the frame decides between several.
+    // 2. By title; the frame decides between several. Each browser title is cleaned once.
+    QList<QString> cleanedActiveTitles;
+    cleanedActiveTitles.reserve(candidates.size());
+    for (const auto& candidate : candidates)
+        cleanedActiveTitles.append(cleanTitle(candidate.activeTitle));
     for (const auto& window : windows) {
         if (isPaired(window) || !window.title)
             continue;
@@ -80,7 +113,7 @@ QHash<quint32, QString> match(const QList<ChromeWindowMatchCandidate>& candidate
             continue;
         QList<qsizetype> fits;
         for (qsizetype i = 0; i < candidates.size(); ++i) {
-            if (!usedCandidates.contains(i) && ax::titlesMatch(windowTitle, cleanTitle(candidates[i].activeTitle)))
+            if (!usedCandidates.contains(i) && ax::titlesMatch(windowTitle, cleanedActiveTitles[i]))
                 fits.append(i);
         }
         if (fits.size() == 1) {

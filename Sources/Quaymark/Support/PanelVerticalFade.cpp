@@ -108,7 +108,46 @@ void EdgeFadeEffect::draw(QPainter* painter)
         }
     }
     ++m_maskedDraws;
-    QGraphicsOpacityEffect::draw(painter);
+    if (opacity() <= 0 || sourceIsPixmap() || !drawMaskedEdgesOnly(painter))
+        QGraphicsOpacityEffect::draw(painter);
+}
+
+// As QGraphicsOpacityEffect draws a widget through its mask, but the mask is laid over the faded
+// rows only: over the opaque rows it would keep every pixel as it is.
+bool EdgeFadeEffect::drawMaskedEdgesOnly(QPainter* painter)
+{
+    const QRectF bounds = sourceBoundingRect(Qt::LogicalCoordinates);
+    const QRect whole = bounds.toAlignedRect();
+    const std::optional<std::pair<int, int>> rows = opaqueRows(opacityMask(), whole.height());
+    if (!rows || whole.isEmpty())
+        return false;
+    QPoint offset;
+    QPixmap pixmap = sourcePixmap(Qt::DeviceCoordinates, &offset, QGraphicsEffect::NoPad);
+    if (pixmap.isNull())
+        return true;
+    // The bounding box's gradient in the box's own coordinates, so a part of it can be filled.
+    const auto* object = static_cast<const QLinearGradient*>(opacityMask().gradient());
+    QLinearGradient gradient(QPointF(0, bounds.top()), QPointF(0, bounds.bottom()));
+    gradient.setStops(object->stops());
+    const QBrush mask(gradient);
+    {
+        QPainter pixmapPainter(&pixmap);
+        pixmapPainter.setRenderHints(painter->renderHints());
+        pixmapPainter.setCompositionMode(QPainter::CompositionMode_DestinationIn);
+        pixmapPainter.setWorldTransform(painter->worldTransform() * QTransform::fromTranslate(-offset.x(), -offset.y()));
+        const double opaqueTop = whole.top() + rows->first;
+        const double opaqueBottom = whole.top() + rows->second;
+        if (opaqueTop > bounds.top())
+            pixmapPainter.fillRect(QRectF(bounds.left(), bounds.top(), bounds.width(), opaqueTop - bounds.top()), mask);
+        if (opaqueBottom < bounds.bottom())
+            pixmapPainter.fillRect(QRectF(bounds.left(), opaqueBottom, bounds.width(), bounds.bottom() - opaqueBottom), mask);
+    }
+    painter->save();
+    painter->setOpacity(opacity());
+    painter->setWorldTransform(QTransform());
+    painter->drawPixmap(offset, pixmap);
+    painter->restore();
+    return true;
 }
 
 } // namespace quaymark

@@ -43,6 +43,8 @@ protected:
     void draw(QPainter* painter) override;
 
 private:
+    bool drawMaskedEdgesOnly(QPainter* painter);
+
     int m_directDraws = 0;
     int m_maskedDraws = 0;
 };

@@ -209,15 +209,23 @@ void HorizontalTileStrip::reload()
         origins.insert(m_apps[i].id, drawnTileOrigin(i));
     const QStringList oldIDs = tileIDs();
     m_apps = std::move(apps);
-    m_drawKeys = std::move(keys);
+    const QList<TileKey> oldKeys = std::exchange(m_drawKeys, std::move(keys));
     m_layout.appCount = int(m_apps.size());
     m_hovered = -1;
     m_hoveredFrame = QRect();
     if (countChanged)
         updateGeometry();
-    if (tileIDs() != oldIDs)
+    const bool moved = tileIDs() != oldIDs;
+    if (moved)
         animateTilesFrom(std::move(origins));
-    update();
+    if (moved || countChanged || oldKeys.size() != m_drawKeys.size() || isAnimatingTiles()) {
+        update();
+    } else {
+        // The same tiles in the same places: only those drawn differently are painted again.
+        for (int i = 0; i < m_drawKeys.size(); ++i)
+            if (!(oldKeys[i] == m_drawKeys[i]))
+                update(tilePaintArea(i));
+    }
 
     // The hovered tile is left, then the tile under the pointer found again; the same tile in the
     // same place stays hovered without a word.
@@ -399,15 +407,35 @@ QRectF HorizontalTileStrip::runningLightFrame(const QRectF& iconFrame)
     return QRectF(iconFrame.center().x() - width / 2, iconFrame.bottom() + drop - height, width, height);
 }
 
-void HorizontalTileStrip::paintEvent(QPaintEvent*)
+QRect HorizontalTileStrip::tilePaintArea(int index) const
+{
+    // The overhang holds the largest badge of a magnified icon; the light sits below the icon.
+    const QRectF iconFrame(drawnTileOrigin(index), QSizeF(m_layout.iconSize, m_layout.iconSize));
+    const QPointF centre = iconFrame.center();
+    QTransform grown;
+    grown.translate(centre.x(), centre.y());
+    grown.scale(kMagnifiedScale, kMagnifiedScale);
+    grown.translate(-centre.x(), -centre.y());
+    const QRectF area = iconFrame.adjusted(-m_overhang, -m_overhang, m_overhang, m_overhang)
+                            .united(grown.mapRect(runningLightFrame(iconFrame)));
+    return area.toAlignedRect().adjusted(-1, -1, 1, 1);
+}
+
+void HorizontalTileStrip::paintEvent(QPaintEvent* event)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     const double ratio = devicePixelRatioF();
-    // Only the icons drawn now stay in the cache.
+    // Only the icons drawn now stay in the cache; a paint of some tiles keeps the others' icons.
+    const QRect dirty = event->rect();
+    const bool whole = dirty.contains(rect());
     QHash<QString, QPixmap> used;
+    if (!whole)
+        used = m_pixmaps;
     for (int i = 0; i < m_apps.size(); ++i) {
+        if (!whole && tileScale(i) == 1 && !dirty.intersects(tilePaintArea(i)))
+            continue;
         const auto& app = m_apps[i];
         const QRectF iconFrame(drawnTileOrigin(i), QSizeF(m_layout.iconSize, m_layout.iconSize));
         const double scale = tileScale(i);

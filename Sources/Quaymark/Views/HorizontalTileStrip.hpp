@@ -151,6 +151,8 @@ private:
     void hideTooltip();
     double gridWidth() const;
     QPointF gridPoint(QPointF widgetPoint) const;
+    // The strip's pixels tile `index` may paint, badges and light included.
+    QRect tilePaintArea(int index) const;
     std::optional<QPixmap> iconPixmap(const RunningAppInfo& app, double devicePixelRatio,
                                       QHash<QString, QPixmap>& used);
     void paintTile(QPainter& painter, const RunningAppInfo& app, const QRectF& iconFrame,

@@ -264,7 +264,7 @@ WindowPreviewDrawerView::WindowPreviewDrawerView(WindowPreviewSessionControl& se
     m_gridLayout->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     m_gridLayout->setSpacing(int(WindowPreviewGridLayout::spacing));
     setClearScrollContent(m_scroll, m_grid);
-    m_gridFade = new QGraphicsOpacityEffect(m_scroll);
+    m_gridFade = new EdgeFadeEffect(m_scroll);
     m_gridFade->setEnabled(false);
     m_scroll->setGraphicsEffect(m_gridFade);
     auto* reporter = new WindowPreviewScrollOffsetReporter([this] { return m_showsTopFade; },

@@ -74,6 +74,11 @@ TEST(ChromeWindowMatchingPolicy, CleanTitleAlsoDropsControlAndFormatCharacters)
         {QString::fromUtf16(u"soft\u00ADhyphen"), QStringLiteral("softhyphen")},
         {QString::fromUtf16(u"\u200BInbox\u202C "), QStringLiteral("Inbox")},
         {QString::fromUtf16(u"Line\nbreak"), QStringLiteral("Linebreak")},
+        // Beyond 16 bits: a pair stays whole, a tag character goes, a lone half reads as U+FFFD.
+        {QString::fromUtf16(u"Mail \U0001F4E7 box"), QString::fromUtf16(u"Mail \U0001F4E7 box")},
+        {QString::fromUtf16(u"Flag\U000E0067\U000E0062 x"), QStringLiteral("Flag x")},
+        {QString(QChar(0xD83D)) + QStringLiteral("end"), QString::fromUtf16(u"\uFFFDend")},
+        {QStringLiteral("end") + QChar(0xDC00) + QChar(0x0007), QString::fromUtf16(u"end\uFFFD")},
     };
     for (const auto& [input, expected] : cases)
         EXPECT_EQ(ChromeWindowMatchingPolicy::cleanTitle(input), expected) << input.toStdString();

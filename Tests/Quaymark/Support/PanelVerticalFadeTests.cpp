@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QPaintEvent>
+#include <QPainter>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -111,4 +112,64 @@ TEST(EdgeFadeEffect, ARepaintInTheOpaqueBandDrawsOnlyItsOwnWidget)
     EXPECT_EQ(effect->maskedDraws(), masked + 1);
     EXPECT_EQ(boxes[0]->paints, 1);
     EXPECT_EQ(boxes[5]->paints, 1);
+}
+
+namespace {
+class StripedBox final : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        for (int y = 0; y < height(); y += 10)
+            painter.fillRect(0, y, width(), 10, QColor::fromHsv((y * 7) % 360, 200, 230));
+    }
+};
+
+// A window holding one striped view under `effect`, as the screen shows it.
+QImage edgeFadeRendered(QGraphicsOpacityEffect* effect, double opacity, double top, double bottom)
+{
+    QWidget host;
+    host.resize(120, 200);
+    auto* view = new StripedBox(&host);
+    view->setGeometry(0, 0, 120, 200);
+    effect->setParent(view);
+    effect->setOpacity(opacity);
+    PanelVerticalFade::apply(effect, 200, top, bottom);
+    view->setGraphicsEffect(effect);
+    return host.grab().toImage().convertToFormat(QImage::Format_ARGB32);
+}
+} // namespace
+
+// Masking the faded rows only gives the picture masking the whole view gives.
+TEST(EdgeFadeEffect, AWholeViewDrawMatchesTheMaskedPictureOfTheView)
+{
+    struct Case {
+        double opacity;
+        double top;
+        double bottom;
+    };
+    const Case cases[] = {{1, 24, 24}, {1, 0, 40}, {1, 60, 0}, {0.7, 24, 24}, {1, 150, 150}};
+    for (const Case& c : cases) {
+        const QImage expected = edgeFadeRendered(new QGraphicsOpacityEffect, c.opacity, c.top, c.bottom);
+        auto* edge = new EdgeFadeEffect;
+        const QImage actual = edgeFadeRendered(edge, c.opacity, c.top, c.bottom);
+        ASSERT_EQ(actual.size(), expected.size());
+        int worst = 0;
+        for (int y = 0; y < actual.height(); ++y) {
+            for (int x = 0; x < actual.width(); ++x) {
+                const QRgb a = actual.pixel(x, y);
+                const QRgb e = expected.pixel(x, y);
+                worst = std::max({worst, std::abs(qRed(a) - qRed(e)), std::abs(qGreen(a) - qGreen(e)),
+                                  std::abs(qBlue(a) - qBlue(e)), std::abs(qAlpha(a) - qAlpha(e))});
+            }
+        }
+        EXPECT_LE(worst, 2) << c.opacity << " " << c.top << " " << c.bottom;
+        // The view's top row differs from its middle when it fades, so the mask was laid.
+        if (c.top > 0) {
+            EXPECT_NE(actual.pixel(60, 0), expected.pixel(60, 100));
+        }
+    }
 }

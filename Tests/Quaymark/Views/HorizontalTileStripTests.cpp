@@ -14,6 +14,7 @@
 #include <QApplication>
 #include <QDropEvent>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QVariantAnimation>
 #include <QTemporaryDir>
@@ -278,6 +279,47 @@ TEST_F(HorizontalTileStripTest, PixmapCacheKeepsOnlyTheIconsShown)
     feed();
     strip->grab();
     EXPECT_EQ(strip->cachedPixmapCount(), 1);
+}
+
+namespace {
+// Collects the areas a widget is asked to paint.
+class TileStripPaintAreas final : public QObject {
+public:
+    QRegion painted;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            painted += static_cast<QPaintEvent*>(event)->region();
+        return false;
+    }
+};
+} // namespace
+
+// A badge that changes on one tile paints that tile again, not the strip; the strip then draws as
+// one built afresh with the new badge.
+TEST_F(HorizontalTileStripTest, AChangedBadgePaintsOnlyItsOwnTile)
+{
+    feed();
+    auto* strip = make()->tileStrip();
+    for (int i = 0; i < 3; ++i)
+        QApplication::processEvents();
+    TileStripPaintAreas areas;
+    strip->installEventFilter(&areas);
+
+    state.apps[1].notificationBadgeCount = 7;
+    feed();
+    QApplication::processEvents();
+    EXPECT_TRUE((QRegion(strip->tileFrame(1)) - areas.painted).isEmpty());
+    EXPECT_FALSE(areas.painted.intersects(QRect(strip->tileFrame(0).center(), QSize(1, 1))));
+    EXPECT_FALSE(areas.painted.intersects(QRect(strip->tileFrame(2).center(), QSize(1, 1))));
+
+    const QImage updated = strip->grab().toImage();
+    auto* fresh = make()->tileStrip();
+    fresh->resize(strip->size());
+    EXPECT_EQ(updated, fresh->grab().toImage());
+    EXPECT_EQ(strip->cachedPixmapCount(), 3);
 }
 
 TEST_F(HorizontalTileStripTest, ANewOrderGlidesTheTilesOnlyWithMotionAllowed)
