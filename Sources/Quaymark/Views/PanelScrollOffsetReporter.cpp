@@ -95,7 +95,7 @@ void PanelScrollOffsetReporter::refreshScrollView()
     // The range follows the document's height.
     m_frameObserver = connect(bar, &QScrollBar::rangeChanged, this, [this] { m_spy.refresh(); });
     // Told a turn later: the scroll view usually goes with the panel that follows the flag.
-    connect(found, &QObject::destroyed, this, [this] { setShowsTopFade(false); }, Qt::QueuedConnection);
+    m_destroyedObserver = connect(found, &QObject::destroyed, this, [this] { setShowsTopFade(false); }, Qt::QueuedConnection);
     reportOffset();
 }
 
@@ -128,12 +128,12 @@ void PanelScrollOffsetReporter::reportOffset()
 
 void PanelScrollOffsetReporter::removeObserver()
 {
-    disconnect(m_observer);
-    disconnect(m_frameObserver);
-    m_observer = {};
-    m_frameObserver = {};
-    if (m_scrollView)
-        disconnect(m_scrollView, &QObject::destroyed, this, nullptr);
+    // By handle: the scroll view may be part-way through its destructor (it deletes the content
+    // that owns this reporter), no longer a QScrollArea.
+    for (QMetaObject::Connection* connection : {&m_observer, &m_frameObserver, &m_destroyedObserver}) {
+        disconnect(*connection);
+        *connection = {};
+    }
 }
 
 void PanelScrollOffsetReporter::setShowsTopFade(bool shows)

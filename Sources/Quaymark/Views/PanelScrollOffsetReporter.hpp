@@ -54,6 +54,7 @@ private:
     QPointer<QScrollArea> m_scrollView;
     QMetaObject::Connection m_observer;
     QMetaObject::Connection m_frameObserver;
+    QMetaObject::Connection m_destroyedObserver;
     bool m_showsTopFade = false;
     bool m_refreshQueued = false;
 };
