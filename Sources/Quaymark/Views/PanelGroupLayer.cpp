@@ -38,9 +38,10 @@ PanelGroupLayer::~PanelGroupLayer()
 
 void PanelGroupLayer::attach(QScrollArea* area, RunningAppsVerticalList* list, int inset)
 {
-    if (m_area)
-        m_area->removeEventFilter(this);
+    if (m_areaObject)
+        m_areaObject->removeEventFilter(this);
     m_area = area;
+    m_areaObject = area;
     m_list = list;
     m_inset = inset;
     if (area)
@@ -122,7 +123,9 @@ QString PanelGroupLayer::stickyHeaderKey(const QString& groupID) const
 
 bool PanelGroupLayer::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == m_area && (event->type() == QEvent::Resize || event->type() == QEvent::Move
+    // A scroll area on its way out is only a QWidget by the time it sends its last Hide: the cast says
+    // so, and the layer leaves it alone.
+    if (watched == m_areaObject.data() && qobject_cast<QScrollArea*>(watched) && (event->type() == QEvent::Resize || event->type() == QEvent::Move
                               || event->type() == QEvent::Show || event->type() == QEvent::Hide))
         place();
     return QObject::eventFilter(watched, event);

@@ -64,6 +64,8 @@ private:
     QPointer<PanelGroupReorderOverlay> m_overlay;
     QPointer<PanelStickyGroup> m_sticky;
     QPointer<QScrollArea> m_area;
+    // The same area, untyped, for comparisons that must not cast an object being destroyed.
+    QPointer<QObject> m_areaObject;
     QPointer<RunningAppsVerticalList> m_list;
     QPointer<PanelScrollSpyLink> m_spy;
     PanelGroupHeaderHooks m_hooks;
