@@ -1,4 +1,5 @@
 #include "Platform/X11DesktopConnection.hpp"
+#include "Platform/X11Screen.hpp"
 
 #include <QFileInfo>
 #include <QHash>
@@ -70,21 +71,10 @@ const X11ClientWindow* X11DesktopSnapshot::window(quint32 id) const
 
 std::shared_ptr<X11DesktopConnection> X11DesktopConnection::connect(const QByteArray& displayName)
 {
-    int screenNumber = 0;
-    xcb_connection_t* connection = xcb_connect(displayName.isEmpty() ? nullptr : displayName.constData(), &screenNumber);
-    if (!connection || xcb_connection_has_error(connection)) {
-        if (connection)
-            xcb_disconnect(connection);
+    const X11Screen screen = connectX11Screen(displayName);
+    if (!screen.connection)
         return nullptr;
-    }
-    xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(connection));
-    for (int i = 0; i < screenNumber && screens.rem; ++i)
-        xcb_screen_next(&screens);
-    if (!screens.rem) {
-        xcb_disconnect(connection);
-        return nullptr;
-    }
-    return std::shared_ptr<X11DesktopConnection>(new X11DesktopConnection(connection, screens.data->root));
+    return std::shared_ptr<X11DesktopConnection>(new X11DesktopConnection(screen.connection, screen.root));
 }
 
 X11DesktopConnection::X11DesktopConnection(xcb_connection_t* connection, quint32 root)

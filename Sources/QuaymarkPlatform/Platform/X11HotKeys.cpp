@@ -1,6 +1,7 @@
 #include "Platform/X11HotKeys.hpp"
 
 #include "Platform/X11KeyMapping.hpp"
+#include "Platform/X11Screen.hpp"
 
 #include <QSocketNotifier>
 
@@ -47,22 +48,10 @@ bool enableDetectableAutoRepeat(xcb_connection_t* connection)
 
 std::unique_ptr<X11HotKeys> X11HotKeys::connect(const QByteArray& displayName, QObject* parent)
 {
-    int screenNumber = 0;
-    xcb_connection_t* connection =
-        xcb_connect(displayName.isEmpty() ? nullptr : displayName.constData(), &screenNumber);
-    if (!connection || xcb_connection_has_error(connection)) {
-        if (connection)
-            xcb_disconnect(connection);
+    const X11Screen screen = connectX11Screen(displayName);
+    if (!screen.connection)
         return nullptr;
-    }
-    xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(connection));
-    for (int i = 0; i < screenNumber && screens.rem; ++i)
-        xcb_screen_next(&screens);
-    if (!screens.rem) {
-        xcb_disconnect(connection);
-        return nullptr;
-    }
-    return std::unique_ptr<X11HotKeys>(new X11HotKeys(connection, screens.data->root, parent));
+    return std::unique_ptr<X11HotKeys>(new X11HotKeys(screen.connection, screen.root, parent));
 }
 
 X11HotKeys::X11HotKeys(xcb_connection_t* connection, quint32 root, QObject* parent)

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #if QUAYMARK_HAS_XCB
+#include "Platform/X11Screen.hpp"
 #include <xcb/xcb.h>
 #endif
 
@@ -47,25 +48,13 @@ bool X11ShowDesktop::connectLocked() const
         return true;
     if (m_failed)
         return false;
-    int screenNumber = 0;
-    xcb_connection_t* connection =
-        xcb_connect(m_displayName.isEmpty() ? nullptr : m_displayName.constData(), &screenNumber);
-    if (!connection || xcb_connection_has_error(connection)) {
-        if (connection)
-            xcb_disconnect(connection);
+    const X11Screen screen = connectX11Screen(m_displayName);
+    if (!screen.connection) {
         m_failed = true;
         return false;
     }
-    xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(connection));
-    for (int i = 0; i < screenNumber && screens.rem; ++i)
-        xcb_screen_next(&screens);
-    if (!screens.rem) {
-        xcb_disconnect(connection);
-        m_failed = true;
-        return false;
-    }
-    m_root = screens.data->root;
-    m_connection = connection;
+    m_root = screen.root;
+    m_connection = screen.connection;
     return true;
 }
 
