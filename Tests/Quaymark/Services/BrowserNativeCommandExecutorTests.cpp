@@ -1,5 +1,6 @@
 #include "Services/BrowserNativeCommandExecutor.hpp"
 
+#include "ForwardingAccessibility.hpp"
 #include "Platform/Accessibility.hpp"
 #include "SimulatedDesktopBuilder.hpp"
 
@@ -16,63 +17,22 @@ using C = BrowserInteractionCommand;
 
 // Forwards to the simulated accessibility and moves the clock by `step` on every attribute read,
 // as a slow browser would.
-class SlowAccessibility final : public Accessibility {
+class SlowAccessibility final : public ForwardingAccessibility {
 public:
-    SlowAccessibility(std::shared_ptr<Accessibility> inner, ManualClock& clock) : m_inner(std::move(inner)), m_clock(clock) {}
+    SlowAccessibility(std::shared_ptr<Accessibility> inner, ManualClock& clock)
+        : ForwardingAccessibility(std::move(inner)), m_clock(clock) {}
     Duration step{0};
     int reads = 0;
 
-    bool isProcessTrusted() const override { return m_inner->isProcessTrusted(); }
-    bool promptForTrust() override { return m_inner->promptForTrust(); }
-    AccessibilityElement applicationElement(qint32 p) const override { return m_inner->applicationElement(p); }
-    AccessibilityElement systemWideElement() const override { return m_inner->systemWideElement(); }
     std::expected<AccessibilityValue, AccessibilityError> copyAttribute(const AccessibilityElement& e,
                                                                        const QString& a) const override
     {
         ++const_cast<SlowAccessibility*>(this)->reads;
         m_clock.advance(step);
-        return m_inner->copyAttribute(e, a);
-    }
-    std::expected<QStringList, AccessibilityError> attributeNames(const AccessibilityElement& e) const override
-    {
-        return m_inner->attributeNames(e);
-    }
-    std::expected<bool, AccessibilityError> isAttributeSettable(const AccessibilityElement& e, const QString& a) const override
-    {
-        return m_inner->isAttributeSettable(e, a);
-    }
-    std::expected<void, AccessibilityError> setAttribute(const AccessibilityElement& e, const QString& a,
-                                                         const AccessibilityValue& v) override
-    {
-        return m_inner->setAttribute(e, a, v);
-    }
-    std::expected<QStringList, AccessibilityError> actionNames(const AccessibilityElement& e) const override
-    {
-        return m_inner->actionNames(e);
-    }
-    std::expected<void, AccessibilityError> performAction(const AccessibilityElement& e, const QString& a) override
-    {
-        return m_inner->performAction(e, a);
-    }
-    std::expected<void, AccessibilityError> setMessagingTimeout(const AccessibilityElement& e, Duration t) override
-    {
-        return m_inner->setMessagingTimeout(e, t);
-    }
-    std::optional<std::expected<quint32, AccessibilityError>> windowNumber(const AccessibilityElement& w) const override
-    {
-        return m_inner->windowNumber(w);
-    }
-    std::optional<AccessibilityElement> remoteWindowElement(qint32 p, quint32 n, Duration b) const override
-    {
-        return m_inner->remoteWindowElement(p, n, b);
-    }
-    std::expected<std::unique_ptr<AccessibilityObserver>, AccessibilityError> createObserver(qint32 p) override
-    {
-        return m_inner->createObserver(p);
+        return inner().copyAttribute(e, a);
     }
 
 private:
-    std::shared_ptr<Accessibility> m_inner;
     ManualClock& m_clock;
 };
 
