@@ -1,4 +1,5 @@
 #include "Views/AutoQuitNoticeView.hpp"
+#include "Views/NoticeCardPainting.hpp"
 
 #include "Localization/QuaymarkL10n.hpp"
 #include "Stores/AutoQuitMenuStatus.hpp"
@@ -20,10 +21,9 @@ namespace quaymark {
 
 namespace {
 
-constexpr double kPadding = 10;
-constexpr double kCornerRadius = 12;
+constexpr double kPadding = kNoticeCardPadding;
 constexpr double kIconSide = 24;
-constexpr double kDismissSide = 20;
+constexpr double kDismissSide = kNoticeCardDismissSide;
 
 } // namespace
 
@@ -115,40 +115,13 @@ QImage AutoQuitNoticeView::iconFor(const AutoQuitHistoryEntry& entry)
 void AutoQuitNoticeView::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF card = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    QPainterPath shape;
-    shape.addRoundedRect(card, kCornerRadius, kCornerRadius);
-    painter.fillPath(shape, QuaymarkThemeColors::cardBackground().resolve());
-    painter.setPen(QPen(QuaymarkThemeColors::border().resolve(), 1));
-    painter.drawPath(shape);
-
     const double size = fontSize();
+    paintNoticeCard(painter, *this,
+                    {QStringLiteral("moon.zzz"),
+                     QuaymarkL10n::string(QStringLiteral("autoQuit.notice.title"), QStringLiteral("Quit Automatically")),
+                     headerHeight(), size, dismissButtonFrame(), m_hoversDismiss});
     const QColor primary = QuaymarkThemeColors::primaryText().resolve();
     const QColor secondary = QuaymarkThemeColors::secondaryText().resolve();
-
-    // Header: a sleeping-moon glyph, the title and the dismiss button.
-    const double h = headerHeight();
-    const double glyph = size;
-    painter.drawPixmap(QRectF(kPadding, (h - glyph) / 2 + 2, glyph, glyph).toRect(),
-                       QuaymarkIcons::pixmap(QStringLiteral("moon.zzz"), glyph, secondary, devicePixelRatioF()));
-    QFont title = QuaymarkFont::system(size * 0.85, QFont::DemiBold);
-    painter.setFont(title);
-    painter.setPen(secondary);
-    const QRectF titleRect(kPadding + glyph + 6, 2, width() - 2 * kPadding - glyph - kDismissSide - 10, h);
-    painter.drawText(titleRect, Qt::AlignVCenter | Qt::AlignLeft,
-                     QFontMetricsF(title).elidedText(QuaymarkL10n::string(QStringLiteral("autoQuit.notice.title"),
-                                                                          QStringLiteral("Quit Automatically")),
-                                                     Qt::ElideRight, titleRect.width()));
-    const QRectF dismiss = dismissButtonFrame();
-    if (m_hoversDismiss) {
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(QuaymarkThemeColors::dividerOverlay().resolve());
-        painter.drawEllipse(dismiss);
-    }
-    const double cross = kDismissSide * 0.6;
-    painter.drawPixmap(QRectF(dismiss.center().x() - cross / 2, dismiss.center().y() - cross / 2, cross, cross).toRect(),
-                       QuaymarkIcons::pixmap(QStringLiteral("xmark"), cross, secondary, devicePixelRatioF()));
 
     // One row per application: icon, name and what quit it.
     const QFont nameFont = QuaymarkFont::system(size, QFont::Medium);

@@ -1,4 +1,5 @@
 #include "Views/PermissionNoticeView.hpp"
+#include "Views/NoticeCardPainting.hpp"
 
 #include "Localization/QuaymarkL10n.hpp"
 #include "Support/QuaymarkAppearance.hpp"
@@ -18,9 +19,8 @@ namespace quaymark {
 
 namespace {
 
-constexpr double kNoticePadding = 10;
-constexpr double kNoticeCornerRadius = 12;
-constexpr double kNoticeDismissSide = 20;
+constexpr double kNoticePadding = kNoticeCardPadding;
+constexpr double kNoticeDismissSide = kNoticeCardDismissSide;
 constexpr int kNoticeTextFlags = Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap;
 
 QFont noticeMessageFont(double size)
@@ -132,41 +132,12 @@ QRectF PermissionNoticeView::dismissButtonFrame() const
 void PermissionNoticeView::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF card = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    QPainterPath shape;
-    shape.addRoundedRect(card, kNoticeCornerRadius, kNoticeCornerRadius);
-    painter.fillPath(shape, QuaymarkThemeColors::cardBackground().resolve());
-    painter.setPen(QPen(QuaymarkThemeColors::border().resolve(), 1));
-    painter.drawPath(shape);
-
     const double size = fontSize();
+    paintNoticeCard(painter, *this,
+                    {QStringLiteral("lock.fill"),
+                     QuaymarkL10n::string(QStringLiteral("permission.notice.title"), QStringLiteral("Permission Needed")),
+                     headerHeight(), size, dismissButtonFrame(), m_hoversDismiss});
     const QColor primary = QuaymarkThemeColors::primaryText().resolve();
-    const QColor secondary = QuaymarkThemeColors::secondaryText().resolve();
-
-    // Header: a lock glyph, the title and the dismiss button.
-    const double h = headerHeight();
-    const double glyph = size;
-    painter.drawPixmap(QRectF(kNoticePadding, (h - glyph) / 2 + 2, glyph, glyph).toRect(),
-                       QuaymarkIcons::pixmap(QStringLiteral("lock.fill"), glyph, secondary, devicePixelRatioF()));
-    const QFont title = QuaymarkFont::system(size * 0.85, QFont::DemiBold);
-    painter.setFont(title);
-    painter.setPen(secondary);
-    const QRectF titleRect(kNoticePadding + glyph + 6, 2, width() - 2 * kNoticePadding - glyph - kNoticeDismissSide - 10, h);
-    painter.drawText(titleRect, Qt::AlignVCenter | Qt::AlignLeft,
-                     QFontMetricsF(title).elidedText(QuaymarkL10n::string(QStringLiteral("permission.notice.title"),
-                                                                          QStringLiteral("Permission Needed")),
-                                                     Qt::ElideRight, titleRect.width()));
-    const QRectF dismissFrame = dismissButtonFrame();
-    if (m_hoversDismiss) {
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(QuaymarkThemeColors::dividerOverlay().resolve());
-        painter.drawEllipse(dismissFrame);
-    }
-    const double cross = kNoticeDismissSide * 0.6;
-    painter.drawPixmap(
-        QRectF(dismissFrame.center().x() - cross / 2, dismissFrame.center().y() - cross / 2, cross, cross).toRect(),
-        QuaymarkIcons::pixmap(QStringLiteral("xmark"), cross, secondary, devicePixelRatioF()));
 
     painter.setFont(noticeMessageFont(size));
     painter.setPen(primary);
