@@ -5,7 +5,7 @@
 #include "Foundation/NotificationCenter.hpp"
 #include "Foundation/Scheduler.hpp"
 #include "Simulated/SimulatedDesktop.hpp"
-#include "Stores/AppState.hpp"
+#include "Stores/AppState/AppState.hpp"
 #include "Persistence/QuaymarkConfigurationStore.hpp"
 #include "Persistence/QuaymarkRuntimeStore.hpp"
 

@@ -3,8 +3,8 @@
 // thread). The files are written once; each iteration reads every list afresh, with the readers'
 // caches as warm as after the previous refresh.
 
-#include "App/AssistantConversationReaders.hpp"
-#include "App/DemoAssistantHome.hpp"
+#include "App/Conversations/AssistantConversationReaders.hpp"
+#include "App/Conversations/DemoAssistantHome.hpp"
 
 #include <benchmark/benchmark.h>
 

@@ -8,7 +8,7 @@
 #include "Persistence/QuaymarkConfigurationStore.hpp"
 #include "Persistence/QuaymarkRuntimeStore.hpp"
 #include "Simulated/SimulatedDesktop.hpp"
-#include "Stores/AppState.hpp"
+#include "Stores/AppState/AppState.hpp"
 
 #include <benchmark/benchmark.h>
 

@@ -1,9 +1,9 @@
 // What opening a browser's History submenu costs at the reading limit: reading a History menu of
 // 500 nodes through the simulated accessibility tree (the read itself runs off the main thread),
 // and building the mirrored menu of those nodes on the main thread (goal: under 16 ms).
-#include "Services/BrowserHistoryMenuService.hpp"
+#include "Services/TabHistory/BrowserHistoryMenuService.hpp"
 #include "Simulated/SimulatedDesktop.hpp"
-#include "Views/BrowserHistoryMenuMirror.hpp"
+#include "Views/TabHistory/BrowserHistoryMenuMirror.hpp"
 
 #include <benchmark/benchmark.h>
 

@@ -1,10 +1,10 @@
 // The vertical list with 1,000 browser tabs in 50 windows: building every row up to the first
 // paint of a panel-sized viewport, and updating the list after one tab closed.
 #include "Foundation/Scheduler.hpp"
-#include "Views/BrowserTabListView.hpp"
-#include "Views/RunningAppsListModel.hpp"
+#include "Views/Browsers/BrowserTabListView.hpp"
+#include "Views/Panel/List/RunningAppsListModel.hpp"
 #include "Views/RunningAppsState.hpp"
-#include "Views/RunningAppsView.hpp"
+#include "Views/RunningAppsList/RunningAppsView.hpp"
 
 #include <benchmark/benchmark.h>
 

@@ -2,7 +2,7 @@
 // and a log): the first read, with nothing cached (goal under 30 ms), and a read of the unchanged
 // folder (goal under 1 ms).
 
-#include "Services/ChromiumLocalStorageReader.hpp"
+#include "Services/Browsers/Chromium/ChromiumLocalStorageReader.hpp"
 #include "Support/LevelDBTestWriter.hpp"
 
 #include <benchmark/benchmark.h>

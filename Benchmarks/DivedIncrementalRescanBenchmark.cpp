@@ -2,8 +2,8 @@
 // task state is moved forward by reading only the appended bytes (goal under 1 ms). The rollout
 // holds 4 MiB of history, so a full scan from its end would be far slower.
 
-#include "Services/DivedSidebarService.hpp"
-#include "Services/DivedThreadCaches.hpp"
+#include "Services/Conversations/Dived/DivedSidebarService.hpp"
+#include "Services/Conversations/Dived/DivedThreadCaches.hpp"
 
 #include <benchmark/benchmark.h>
 

@@ -1,16 +1,16 @@
 // Moving from the application drawer to the settings drawer: from the settings drawer's show,
 // right after the application drawer began to close, until the settings drawer's window has
 // painted once (offscreen window system), animations allowed.
-#include "App/PanelWindows.hpp"
+#include "App/Panel/PanelWindows.hpp"
 #include "Foundation/NotificationCenter.hpp"
 #include "Foundation/ResourceLocator.hpp"
-#include "Services/HoverDrawerInstances.hpp"
-#include "Services/PanelController.hpp"
-#include "Services/PanelControllerState.hpp"
-#include "Services/QuickDrawerSwitch.hpp"
+#include "Services/MainPanel/HoverDrawerInstances.hpp"
+#include "Services/Panel/PanelController.hpp"
+#include "Services/Panel/PanelControllerState.hpp"
+#include "Services/Panel/QuickDrawerSwitch.hpp"
 #include "Simulated/SimulatedDesktop.hpp"
-#include "Simulated/SimulatedDisplays.hpp"
-#include "Views/HoverDrawerPanel.hpp"
+#include "Simulated/Workspace/SimulatedDisplays.hpp"
+#include "Views/Panel/HoverDrawerPanel.hpp"
 
 #include <benchmark/benchmark.h>
 

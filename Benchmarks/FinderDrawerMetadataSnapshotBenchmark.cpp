@@ -3,7 +3,7 @@
 // served from the cache for an unchanged file (goal under 0.1 ms), each awaited from the caller's
 // thread until the result is back there.
 
-#include "Services/FinderDrawerMetadataService.hpp"
+#include "Services/Finder/FinderDrawerMetadataService.hpp"
 
 #include <benchmark/benchmark.h>
 

@@ -4,11 +4,11 @@
 #include "Foundation/NotificationCenter.hpp"
 #include "Persistence/QuaymarkConfigurationStore.hpp"
 #include "Persistence/QuaymarkRuntimeStore.hpp"
-#include "Services/FullDiskAccessSnapshotStore.hpp"
-#include "Services/NotificationBadgeService.hpp"
+#include "Services/Permissions/FullDiskAccessSnapshotStore.hpp"
+#include "Services/Apps/NotificationBadgeService.hpp"
 #include "Simulated/SimulatedDesktop.hpp"
-#include "Stores/AppState.hpp"
-#include "Views/MenuBarBadgeService.hpp"
+#include "Stores/AppState/AppState.hpp"
+#include "Views/Apps/MenuBarBadgeService.hpp"
 
 #include <benchmark/benchmark.h>
 

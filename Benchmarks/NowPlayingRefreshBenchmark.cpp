@@ -3,7 +3,7 @@
 // final report delivered on the main thread. CPU time is the main thread's own; the wall time
 // includes waiting for the service's queues.
 
-#include "App/NowPlayingPlayers.hpp"
+#include "App/NowPlaying/NowPlayingPlayers.hpp"
 #include "Foundation/Scheduler.hpp"
 
 #include <benchmark/benchmark.h>

@@ -6,14 +6,14 @@
 #include "Persistence/QuaymarkConfigurationStore.hpp"
 #include "Persistence/QuaymarkRuntimeStore.hpp"
 #include "Persistence/QuaymarkSetting.hpp"
-#include "Support/SnapshotOverlay.hpp"
-#include "Views/PanelListNavigator.hpp"
-#include "Views/PanelPageTransition.hpp"
-#include "Views/PanelRowRemovalTransition.hpp"
-#include "Views/PanelView.hpp"
+#include "Support/Widgets/SnapshotOverlay.hpp"
+#include "Views/Panel/List/PanelListNavigator.hpp"
+#include "Views/Panel/PanelPageTransition.hpp"
+#include "Views/Panel/List/PanelRowRemovalTransition.hpp"
+#include "Views/MainPanel/PanelView.hpp"
 #include "Views/RunningAppsState.hpp"
-#include "Views/RunningAppsVerticalList.hpp"
-#include "Views/TabRowFrameRegistry.hpp"
+#include "Views/RunningAppsList/Rows/RunningAppsVerticalList.hpp"
+#include "Views/Panel/List/TabRowFrameRegistry.hpp"
 
 #include <benchmark/benchmark.h>
 

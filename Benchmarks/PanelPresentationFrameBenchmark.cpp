@@ -3,21 +3,21 @@
 // paints it, with the real panel content over the central state of the demo desktop. The first
 // argument is the side style (1 hinge ... 4 reveal) or, with the second argument 1, the centred
 // style (1 butterfly, 2 curtain). The snapshot taken when a reveal starts is not part of a frame.
-#include "App/PanelWindows.hpp"
+#include "App/Panel/PanelWindows.hpp"
 #include "Foundation/NotificationCenter.hpp"
 #include "Foundation/ResourceLocator.hpp"
 #include "Persistence/QuaymarkConfigurationStore.hpp"
 #include "Persistence/QuaymarkRuntimeStore.hpp"
-#include "Services/PanelController.hpp"
-#include "Services/PanelControllerState.hpp"
+#include "Services/Panel/PanelController.hpp"
+#include "Services/Panel/PanelControllerState.hpp"
 #include "Simulated/SimulatedDesktop.hpp"
-#include "Simulated/SimulatedDisplays.hpp"
-#include "Stores/AppState.hpp"
+#include "Simulated/Workspace/SimulatedDisplays.hpp"
+#include "Stores/AppState/AppState.hpp"
 #include "Support/HoverDiagnostics.hpp"
-#include "Support/QuaymarkMotion.hpp"
-#include "Views/AppStateRunningAppsAdapter.hpp"
-#include "Views/DockPanel.hpp"
-#include "Views/PanelView.hpp"
+#include "Support/Style/QuaymarkMotion.hpp"
+#include "Views/RunningAppsList/AppStateRunningAppsAdapter.hpp"
+#include "Views/Panel/DockPanel.hpp"
+#include "Views/MainPanel/PanelView.hpp"
 
 #include <benchmark/benchmark.h>
 

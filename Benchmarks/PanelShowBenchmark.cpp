@@ -1,18 +1,18 @@
 // What the user waits for at the screen edge: from the edge monitor's decision to show the panel
 // until the panel's window has painted its first frame (offscreen window system), with the real
 // panel content over the central state of the demo desktop.
-#include "App/PanelWindows.hpp"
+#include "App/Panel/PanelWindows.hpp"
 #include "Foundation/NotificationCenter.hpp"
 #include "Foundation/ResourceLocator.hpp"
-#include "Services/PanelController.hpp"
+#include "Services/Panel/PanelController.hpp"
 #include "Simulated/SimulatedDesktop.hpp"
-#include "Simulated/SimulatedDisplays.hpp"
-#include "Stores/AppState.hpp"
-#include "Views/AppStateRunningAppsAdapter.hpp"
+#include "Simulated/Workspace/SimulatedDisplays.hpp"
+#include "Stores/AppState/AppState.hpp"
+#include "Views/RunningAppsList/AppStateRunningAppsAdapter.hpp"
 #include "Persistence/QuaymarkConfigurationStore.hpp"
 #include "Persistence/QuaymarkRuntimeStore.hpp"
 #include "Support/HoverDiagnostics.hpp"
-#include "Views/PanelView.hpp"
+#include "Views/MainPanel/PanelView.hpp"
 
 #include <benchmark/benchmark.h>
 

@@ -4,7 +4,7 @@
 #include "Foundation/Clock.hpp"
 #include "Foundation/ResourceLocator.hpp"
 #include "Foundation/SerialQueue.hpp"
-#include "Services/NowPlayingProbeRoutes.hpp"
+#include "Services/NowPlaying/NowPlayingProbeRoutes.hpp"
 
 #include <benchmark/benchmark.h>
 

@@ -1,9 +1,9 @@
 // Rebuilding the running-apps list for 60 applications with 300 windows after one change (one
 // application's badge): the list model alone, and the model with the list and tile widgets.
 #include "Foundation/Scheduler.hpp"
-#include "Views/RunningAppsListModel.hpp"
+#include "Views/Panel/List/RunningAppsListModel.hpp"
 #include "Views/RunningAppsState.hpp"
-#include "Views/RunningAppsView.hpp"
+#include "Views/RunningAppsList/RunningAppsView.hpp"
 
 #include <benchmark/benchmark.h>
 

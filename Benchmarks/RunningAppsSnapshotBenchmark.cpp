@@ -1,8 +1,8 @@
 // One full running-apps snapshot on a simulated desktop of 60 applications, 300 windows and 1,000
 // accessibility tabs: the work behind every running-apps refresh.
-#include "Services/AccessibilityService.hpp"
-#include "Services/RunningAppsService.hpp"
-#include "Services/WindowListService.hpp"
+#include "Services/Accessibility/AccessibilityService.hpp"
+#include "Services/Apps/RunningAppsService.hpp"
+#include "Services/Apps/WindowListService.hpp"
 #include "Simulated/SimulatedDesktop.hpp"
 
 #include <benchmark/benchmark.h>

@@ -5,11 +5,11 @@
 
 #include "Foundation/NotificationCenter.hpp"
 #include "Foundation/Scheduler.hpp"
-#include "Models/AccessibilityTabsSnapshot.hpp"
+#include "Models/Browsers/Generic/AccessibilityTabsSnapshot.hpp"
 #include "Persistence/QuaymarkConfigurationStore.hpp"
 #include "Persistence/QuaymarkRuntimeStore.hpp"
 #include "Simulated/SimulatedDesktop.hpp"
-#include "Stores/AppState.hpp"
+#include "Stores/AppState/AppState.hpp"
 
 #include <benchmark/benchmark.h>
 

@@ -1,5 +1,5 @@
 // Loading a tab-preview cache index of 5,000 records (each with its image file) from disk.
-#include "Services/BrowserTabPreviewCache.hpp"
+#include "Services/TabPreviews/BrowserTabPreviewCache.hpp"
 
 #include <benchmark/benchmark.h>
 

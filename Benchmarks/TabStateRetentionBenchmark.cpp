@@ -1,9 +1,9 @@
 // Keeping the known addresses, icons and favicons of one browser window's tabs across a scan
 // that lacks them (every other tab), for windows of 10 to 1000 tabs: each rule should grow in a
 // straight line with the tab count.
-#include "Stores/ChromeTabCachedStatePolicy.hpp"
-#include "Stores/GenericTabIconRetentionPolicy.hpp"
-#include "Stores/GenericTabURLRetentionPolicy.hpp"
+#include "Stores/Browsers/Chromium/ChromeTabCachedStatePolicy.hpp"
+#include "Stores/Browsers/Generic/GenericTabIconRetentionPolicy.hpp"
+#include "Stores/Browsers/Generic/GenericTabURLRetentionPolicy.hpp"
 
 #include <benchmark/benchmark.h>
 

@@ -1,8 +1,8 @@
 // The time list's merge as every redraw of the time page runs it: 1,000 tabs closed in the
 // browsers, 500 conversation threads in 20 projects (100 of them closed from the list, 25 running)
 // and a browser window of 50 open tabs, some of them open again after closing.
-#include "Models/RunningThreadOrderAnchors.hpp"
-#include "Services/TimelineClosedItemStore.hpp"
+#include "Models/Conversations/RunningThreadOrderAnchors.hpp"
+#include "Services/Timeline/TimelineClosedItemStore.hpp"
 #include "Views/PanelTimelineMerge.hpp"
 
 #include <benchmark/benchmark.h>

@@ -8,9 +8,9 @@
 #include "Foundation/Scheduler.hpp"
 #include "Persistence/QuaymarkConfigurationStore.hpp"
 #include "Persistence/QuaymarkRuntimeStore.hpp"
-#include "Services/TrashFileSystemSnapshotReader.hpp"
+#include "Services/Trash/TrashFileSystemSnapshotReader.hpp"
 #include "Simulated/SimulatedDesktop.hpp"
-#include "Stores/AppState.hpp"
+#include "Stores/AppState/AppState.hpp"
 
 #include <benchmark/benchmark.h>
 

@@ -6,7 +6,7 @@
 
 #include "Foundation/Clock.hpp"
 #include "Platform/Platform.hpp"
-#include "Services/WindowPreviewInventoryService.hpp"
+#include "Services/WindowPreviews/WindowPreviewInventoryService.hpp"
 #include "Simulated/SimulatedDesktop.hpp"
 
 #include <benchmark/benchmark.h>

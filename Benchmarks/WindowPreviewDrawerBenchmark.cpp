@@ -2,18 +2,18 @@
 // commit (the dwell sample that ends the rest) until the drawer's window has painted once (offscreen
 // window system). Two cases: opening the hidden drawer, and switching the open drawer to another
 // application, which rebuilds its window and content in place.
-#include "App/PanelWindows.hpp"
+#include "App/Panel/PanelWindows.hpp"
 #include "Foundation/NotificationCenter.hpp"
 #include "Foundation/ResourceLocator.hpp"
 #include "Quaymark/App/RecordingPreviewSession.hpp"
-#include "Services/HoverDrawerInstances.hpp"
-#include "Services/PanelController.hpp"
-#include "Services/PanelControllerState.hpp"
-#include "Services/WindowPreviewDrawerController.hpp"
+#include "Services/MainPanel/HoverDrawerInstances.hpp"
+#include "Services/Panel/PanelController.hpp"
+#include "Services/Panel/PanelControllerState.hpp"
+#include "Services/WindowPreviews/WindowPreviewDrawerController.hpp"
 #include "Simulated/SimulatedDesktop.hpp"
-#include "Simulated/SimulatedDisplays.hpp"
-#include "Views/HoverDrawerPanel.hpp"
-#include "Views/WindowPreviewDrawerView.hpp"
+#include "Simulated/Workspace/SimulatedDisplays.hpp"
+#include "Views/Panel/HoverDrawerPanel.hpp"
+#include "Views/WindowPreviews/WindowPreviewDrawerView.hpp"
 
 #include <benchmark/benchmark.h>
 

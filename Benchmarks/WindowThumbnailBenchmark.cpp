@@ -2,7 +2,7 @@
 // raw bytes and the scaling down to 640 × 400, as every capture route does before answering.
 // Goal: under 5 ms.
 
-#include "Services/WindowCaptureProvider.hpp"
+#include "Services/WindowPreviews/WindowCaptureProvider.hpp"
 
 #include <QPainter>
 

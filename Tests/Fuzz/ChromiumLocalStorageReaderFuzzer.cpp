@@ -3,7 +3,7 @@
 // QUAYMARK_FUZZ_WRITE_SEEDS it is instead a program that writes a seed corpus of real logs,
 // tables and Snappy streams into the folder named by its argument.
 
-#include "Services/ChromiumLocalStorageReader.hpp"
+#include "Services/Browsers/Chromium/ChromiumLocalStorageReader.hpp"
 
 #include <QByteArray>
 

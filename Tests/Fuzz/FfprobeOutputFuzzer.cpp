@@ -1,6 +1,6 @@
 // libFuzzer target of the reader of ffprobe's JSON report.
 
-#include "Platform/MediaInfoReader.hpp"
+#include "Platform/Media/MediaInfoReader.hpp"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,6 +1,6 @@
 // libFuzzer target of the mount table reader (the lines of /proc/self/mounts).
 
-#include "Platform/MountTableVolumes.hpp"
+#include "Freedesktop/MountTableVolumes.hpp"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,6 +1,6 @@
 // libFuzzer target of the PDF document-info reader (cross references, trailer, page tree, info).
 
-#include "Services/PdfDocumentInfo.hpp"
+#include "Services/Finder/PdfDocumentInfo.hpp"
 
 #include <QBuffer>
 

@@ -1,7 +1,7 @@
 #include "Simulated/DesktopFixture.hpp"
 #include "Simulated/SimulatedDesktop.hpp"
-#include "Simulated/SimulatedWindowServer.hpp"
-#include "Simulated/SimulatedWorkspace.hpp"
+#include "Simulated/Workspace/SimulatedWindowServer.hpp"
+#include "Simulated/Workspace/SimulatedWorkspace.hpp"
 
 #include <gtest/gtest.h>
 

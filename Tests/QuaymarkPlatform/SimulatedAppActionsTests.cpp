@@ -1,11 +1,11 @@
 #include "Foundation/Scheduler.hpp"
-#include "Platform/KeyEvents.hpp"
-#include "Simulated/SimulatedAccessibility.hpp"
+#include "Platform/Workspace/KeyEvents.hpp"
+#include "Simulated/Accessibility/SimulatedAccessibility.hpp"
 #include "Simulated/SimulatedDesktop.hpp"
-#include "Simulated/SimulatedKeyEvents.hpp"
-#include "Simulated/SimulatedOpenCommand.hpp"
-#include "Simulated/SimulatedScriptRunner.hpp"
-#include "Simulated/SimulatedWorkspace.hpp"
+#include "Simulated/Workspace/SimulatedKeyEvents.hpp"
+#include "Simulated/Workspace/SimulatedOpenCommand.hpp"
+#include "Simulated/Browsers/SimulatedScriptRunner.hpp"
+#include "Simulated/Workspace/SimulatedWorkspace.hpp"
 
 #include <QFile>
 #include <QTemporaryDir>

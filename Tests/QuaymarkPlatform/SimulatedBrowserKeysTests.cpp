@@ -1,6 +1,6 @@
-#include "Simulated/SimulatedBrowserBehavior.hpp"
+#include "Simulated/Browsers/SimulatedBrowserBehavior.hpp"
 #include "Simulated/SimulatedDesktop.hpp"
-#include "Simulated/SimulatedKeyEvents.hpp"
+#include "Simulated/Workspace/SimulatedKeyEvents.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "Simulated/SimulatedAccessibility.hpp"
+#include "Simulated/Accessibility/SimulatedAccessibility.hpp"
 #include "Simulated/SimulatedDesktop.hpp"
-#include "Simulated/SimulatedWindowServer.hpp"
+#include "Simulated/Workspace/SimulatedWindowServer.hpp"
 
 #include <gtest/gtest.h>
 

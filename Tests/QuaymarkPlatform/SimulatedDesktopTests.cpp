@@ -1,10 +1,10 @@
-#include "Simulated/SimulatedAccessibility.hpp"
+#include "Simulated/Accessibility/SimulatedAccessibility.hpp"
 #include "Simulated/SimulatedDesktop.hpp"
-#include "Simulated/SimulatedDisplays.hpp"
+#include "Simulated/Workspace/SimulatedDisplays.hpp"
 #include "Simulated/SimulatedPermissions.hpp"
 #include "Simulated/SimulatedVolumes.hpp"
-#include "Simulated/SimulatedWindowServer.hpp"
-#include "Simulated/SimulatedWorkspace.hpp"
+#include "Simulated/Workspace/SimulatedWindowServer.hpp"
+#include "Simulated/Workspace/SimulatedWorkspace.hpp"
 
 #include "SignalLog.hpp"
 

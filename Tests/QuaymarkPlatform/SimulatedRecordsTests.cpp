@@ -1,7 +1,7 @@
 #include "Simulated/SimulatedDesktop.hpp"
-#include "Simulated/SimulatedKeyEvents.hpp"
-#include "Simulated/SimulatedMouseEvents.hpp"
-#include "Simulated/SimulatedScriptRunner.hpp"
+#include "Simulated/Workspace/SimulatedKeyEvents.hpp"
+#include "Simulated/Workspace/SimulatedMouseEvents.hpp"
+#include "Simulated/Browsers/SimulatedScriptRunner.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 #include "Simulated/DesktopFixture.hpp"
 #include "Simulated/SimulatedDesktop.hpp"
-#include "Simulated/SimulatedKeyEvents.hpp"
+#include "Simulated/Workspace/SimulatedKeyEvents.hpp"
 #include "Simulated/SimulatedNetworkConfigurationTool.hpp"
-#include "Simulated/SimulatedStatusLabels.hpp"
+#include "Simulated/Accessibility/SimulatedStatusLabels.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
-#include "Platform/AccessibilityRemoteToken.hpp"
-#include "Simulated/SimulatedAccessibility.hpp"
+#include "Platform/Accessibility/AccessibilityRemoteToken.hpp"
+#include "Simulated/Accessibility/SimulatedAccessibility.hpp"
 #include "Simulated/SimulatedDesktop.hpp"
-#include "Simulated/SimulatedWindowServer.hpp"
+#include "Simulated/Workspace/SimulatedWindowServer.hpp"
 
 #include <gtest/gtest.h>
 

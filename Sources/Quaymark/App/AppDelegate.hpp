@@ -3,7 +3,7 @@
 #include "Foundation/QuaymarkFolders.hpp"
 #include "Foundation/Scheduler.hpp"
 #include "Platform/Platform.hpp"
-#include "Services/RemoteFaviconLoader.hpp"
+#include "Services/Browsers/Favicons/RemoteFaviconLoader.hpp"
 
 #include <QByteArray>
 #include <QObject>

@@ -2,8 +2,8 @@
 
 #include "Foundation/QuaymarkFolders.hpp"
 #include "Platform/Platform.hpp"
-#include "Services/NowPlayingProbeRoutes.hpp"
-#include "Stores/AppState.hpp"
+#include "Services/NowPlaying/NowPlayingProbeRoutes.hpp"
+#include "Stores/AppState/AppState.hpp"
 
 #include <memory>
 #include <optional>

@@ -1,15 +1,15 @@
 #include "App/BackgroundReads.hpp"
 
 #include "Foundation/SerialQueue.hpp"
-#include "Platform/NetworkConfigurationTool.hpp"
-#include "Platform/Permissions.hpp"
-#include "Platform/Volumes.hpp"
-#include "Services/FullDiskAccessGate.hpp"
-#include "Services/FullDiskAccessSnapshotStore.hpp"
-#include "Services/MountedVolumeService.hpp"
-#include "Services/ShadowrocketService.hpp"
-#include "Services/TrashFileSystemSnapshotReader.hpp"
-#include "Services/TrashService.hpp"
+#include "Platform/System/NetworkConfigurationTool.hpp"
+#include "Platform/System/Permissions.hpp"
+#include "Platform/System/Volumes.hpp"
+#include "Services/Permissions/FullDiskAccessGate.hpp"
+#include "Services/Permissions/FullDiskAccessSnapshotStore.hpp"
+#include "Services/Volumes/MountedVolumeService.hpp"
+#include "Services/Apps/ShadowrocketService.hpp"
+#include "Services/Trash/TrashFileSystemSnapshotReader.hpp"
+#include "Services/Trash/TrashService.hpp"
 
 #include <QFileInfo>
 #include <QPointer>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Foundation/Clock.hpp"
-#include "Stores/AppStateSeams.hpp"
+#include "Stores/AppState/AppStateSeams.hpp"
 
 #include <QObject>
 #include <QString>

@@ -1,10 +1,10 @@
 #include "App/ConfigurationFollowers.hpp"
 
 #include "Persistence/QuaymarkConfigurationStore.hpp"
-#include "Services/PanelController.hpp"
-#include "Support/CenteredPanelMotion.hpp"
-#include "Support/QuaymarkAppearance.hpp"
-#include "Support/QuaymarkMotion.hpp"
+#include "Services/Panel/PanelController.hpp"
+#include "Support/Panel/CenteredPanelMotion.hpp"
+#include "Support/Style/QuaymarkAppearance.hpp"
+#include "Support/Style/QuaymarkMotion.hpp"
 
 #include <QPointer>
 

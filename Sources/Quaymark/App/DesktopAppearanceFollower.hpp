@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Platform/DesktopAppearance.hpp"
+#include "Platform/Workspace/DesktopAppearance.hpp"
 
 #include <QObject>
 

@@ -1,6 +1,6 @@
 #include "App/SettingsRepairs.hpp"
 
-#include "Services/TrashShortcut.hpp"
+#include "Services/Trash/TrashShortcut.hpp"
 
 namespace quaymark {
 

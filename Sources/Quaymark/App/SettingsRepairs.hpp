@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Services/ShortcutIconStore.hpp"
-#include "Stores/AppStateSeams.hpp"
+#include "Services/Shortcuts/ShortcutIconStore.hpp"
+#include "Stores/AppState/AppStateSeams.hpp"
 
 namespace quaymark {
 

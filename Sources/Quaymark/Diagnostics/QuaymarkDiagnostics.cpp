@@ -1,6 +1,6 @@
 #include "Diagnostics/QuaymarkDiagnostics.hpp"
 
-#include "Platform/SystemLog.hpp"
+#include "Platform/System/SystemLog.hpp"
 #include "Diagnostics/DiagnosticLogRedactor.hpp"
 
 #include <QDir>

@@ -2,12 +2,12 @@
 
 #include "Settings/AppSettings.hpp"
 #include "Json/JsonCoding.hpp"
-#include "Models/ApplicationDrawerGridDensity.hpp"
-#include "Models/AutoQuitChoice.hpp"
-#include "Models/KeptDockApp.hpp"
-#include "Models/PanelAnimationStyle.hpp"
-#include "Models/RunningChildListDensity.hpp"
-#include "Models/VerticalWindowOrderKey.hpp"
+#include "Models/AppLibrary/ApplicationDrawerGridDensity.hpp"
+#include "Models/AutoQuit/AutoQuitChoice.hpp"
+#include "Models/Apps/KeptDockApp.hpp"
+#include "Models/Panel/PanelAnimationStyle.hpp"
+#include "Models/RunningAppsList/RunningChildListDensity.hpp"
+#include "Models/RunningAppsList/VerticalWindowOrderKey.hpp"
 #include "Persistence/QuaymarkThemeCoding.hpp"
 
 #include <QByteArray>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Json/JsonCoding.hpp"
-#include "Models/QuaymarkTheme.hpp"
+#include "Models/Style/QuaymarkTheme.hpp"
 
 namespace quaymark {
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Foundation/Scheduler.hpp"
-#include "Platform/FileEvents.hpp"
+#include "Platform/System/FileEvents.hpp"
 
 #include <QString>
 #include <QStringList>

@@ -1,6 +1,6 @@
 #include "Services/QuaymarkUpdateService.hpp"
 
-#include "Platform/OfflineSoftwareUpdateFramework.hpp"
+#include "Platform/System/OfflineSoftwareUpdateFramework.hpp"
 #include "Diagnostics/QuaymarkDiagnostics.hpp"
 #include "Persistence/QuaymarkConfigurationStore.hpp"
 #include "Localization/QuaymarkL10n.hpp"

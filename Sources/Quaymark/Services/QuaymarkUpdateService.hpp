@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Foundation/Scheduler.hpp"
-#include "Platform/SoftwareUpdater.hpp"
+#include "Platform/System/SoftwareUpdater.hpp"
 
 #include <QObject>
 #include <QString>

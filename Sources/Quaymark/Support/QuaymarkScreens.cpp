@@ -1,6 +1,6 @@
 #include "Support/QuaymarkScreens.hpp"
 
-#include "Platform/ScreenGeometry.hpp"
+#include "Platform/Workspace/ScreenGeometry.hpp"
 #include "Qt/QtDisplays.hpp"
 
 #include <QGuiApplication>

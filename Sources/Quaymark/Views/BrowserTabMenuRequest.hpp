@@ -1,9 +1,9 @@
 #pragma once
 
-#include "Models/ChromeWindowTabsInfo.hpp"
-#include "Models/GenericTabInfo.hpp"
-#include "Models/RunningAppInfo.hpp"
-#include "Models/WindowInfo.hpp"
+#include "Models/Browsers/Chromium/ChromeWindowTabsInfo.hpp"
+#include "Models/Browsers/Generic/GenericTabInfo.hpp"
+#include "Models/Apps/RunningAppInfo.hpp"
+#include "Models/Apps/WindowInfo.hpp"
 
 #include <QPoint>
 

@@ -1,7 +1,7 @@
 #include "Views/FadingSingleLineTitle.hpp"
 
-#include "Support/QuaymarkAppearance.hpp"
-#include "Support/QuaymarkThemeColors.hpp"
+#include "Support/Style/QuaymarkAppearance.hpp"
+#include "Support/Style/QuaymarkThemeColors.hpp"
 
 #include <QFontMetricsF>
 #include <QLinearGradient>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Support/QuaymarkThemeColors.hpp"
+#include "Support/Style/QuaymarkThemeColors.hpp"
 
 #include <QColor>
 #include <QFont>

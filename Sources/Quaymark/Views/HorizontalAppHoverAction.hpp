@@ -1,4 +1,4 @@
 #pragma once
 
 // The hover action records live with the models, where the drawer services read them too.
-#include "Models/HorizontalAppHoverAction.hpp"
+#include "Models/RunningAppsList/HorizontalAppHoverAction.hpp"

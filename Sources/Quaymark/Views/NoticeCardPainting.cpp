@@ -1,8 +1,8 @@
 #include "Views/NoticeCardPainting.hpp"
 
-#include "Support/QuaymarkFont.hpp"
-#include "Support/QuaymarkIcons.hpp"
-#include "Support/QuaymarkThemeColors.hpp"
+#include "Support/Style/QuaymarkFont.hpp"
+#include "Support/Style/QuaymarkIcons.hpp"
+#include "Support/Style/QuaymarkThemeColors.hpp"
 
 #include <QFontMetricsF>
 #include <QPainter>

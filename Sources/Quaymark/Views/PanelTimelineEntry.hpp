@@ -1,11 +1,11 @@
 #pragma once
 
-#include "Models/ChromeWindowTabsInfo.hpp"
-#include "Models/DivedSidebarThreadInfo.hpp"
-#include "Models/GenericTabInfo.hpp"
-#include "Models/RunningAppInfo.hpp"
-#include "Models/WindowInfo.hpp"
-#include "Services/BrowserClosedTabStore.hpp"
+#include "Models/Browsers/Chromium/ChromeWindowTabsInfo.hpp"
+#include "Models/Conversations/DivedSidebarThreadInfo.hpp"
+#include "Models/Browsers/Generic/GenericTabInfo.hpp"
+#include "Models/Apps/RunningAppInfo.hpp"
+#include "Models/Apps/WindowInfo.hpp"
+#include "Services/TabHistory/BrowserClosedTabStore.hpp"
 
 #include <QDateTime>
 #include <QString>

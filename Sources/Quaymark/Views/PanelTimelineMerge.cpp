@@ -1,11 +1,11 @@
 #include "Views/PanelTimelineMerge.hpp"
 
-#include "Models/RunningThreadOrderAnchors.hpp"
-#include "Services/TimelineClosedItemStore.hpp"
-#include "Stores/BrowserTabRecentKeys.hpp"
-#include "Views/PanelListNavigator.hpp"
-#include "Views/RunningAppsListHelpers.hpp"
-#include "Views/RunningAppsListModel.hpp"
+#include "Models/Conversations/RunningThreadOrderAnchors.hpp"
+#include "Services/Timeline/TimelineClosedItemStore.hpp"
+#include "Stores/TabHistory/BrowserTabRecentKeys.hpp"
+#include "Views/Panel/List/PanelListNavigator.hpp"
+#include "Views/Panel/List/RunningAppsListHelpers.hpp"
+#include "Views/Panel/List/RunningAppsListModel.hpp"
 
 #include <QSet>
 

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "Models/BrowserProgramKind.hpp"
-#include "Models/DivedSidebarProjectInfo.hpp"
-#include "Views/PanelBarSegmentLook.hpp"
-#include "Views/PanelListGroup.hpp"
+#include "Models/Browsers/BrowserProgramKind.hpp"
+#include "Models/Conversations/DivedSidebarProjectInfo.hpp"
+#include "Views/Panel/PanelBarSegmentLook.hpp"
+#include "Views/Panel/List/PanelListGroup.hpp"
 #include "Views/PanelTimelineEntry.hpp"
 
 #include <QPixmap>

@@ -2,10 +2,10 @@
 
 #include "Diagnostics/QuaymarkDiagnostics.hpp"
 #include "Localization/QuaymarkL10n.hpp"
-#include "Services/AppRelauncher.hpp"
-#include "Services/PanelController.hpp"
-#include "Stores/AppState.hpp"
-#include "Support/QuaymarkIcons.hpp"
+#include "Services/Apps/AppRelauncher.hpp"
+#include "Services/Panel/PanelController.hpp"
+#include "Stores/AppState/AppState.hpp"
+#include "Support/Style/QuaymarkIcons.hpp"
 
 #include <QAction>
 #include <QApplication>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Platform/Display.hpp"
+#include "Platform/Workspace/Display.hpp"
 
 #include <QObject>
 #include <QPointer>

@@ -1,8 +1,8 @@
 #include "Views/RunningAppsState.hpp"
 
 #include "Foundation/Scheduler.hpp"
-#include "Services/BrowserClosedTabStore.hpp"
-#include "Services/TimelineClosedItemStore.hpp"
+#include "Services/TabHistory/BrowserClosedTabStore.hpp"
+#include "Services/Timeline/TimelineClosedItemStore.hpp"
 
 namespace quaymark {
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "Models/BrowserTabPreviewTarget.hpp"
-#include "Models/RunningAppInfo.hpp"
-#include "Services/ConversationPreview.hpp"
+#include "Models/TabPreviews/BrowserTabPreviewTarget.hpp"
+#include "Models/Apps/RunningAppInfo.hpp"
+#include "Services/Conversations/ConversationPreview.hpp"
 #include "Views/BrowserTabMenuRequest.hpp"
 #include "Views/HorizontalAppHoverAction.hpp"
 

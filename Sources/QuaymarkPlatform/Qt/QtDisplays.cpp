@@ -1,6 +1,6 @@
 #include "Qt/QtDisplays.hpp"
 
-#include "Platform/ScreenGeometry.hpp"
+#include "Platform/Workspace/ScreenGeometry.hpp"
 #include "Qt/QtWindowEvents.hpp"
 
 #include <QCryptographicHash>

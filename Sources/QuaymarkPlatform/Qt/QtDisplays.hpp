@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Platform/Displays.hpp"
+#include "Platform/Workspace/Displays.hpp"
 
 #include <QList>
 #include <QMetaObject>

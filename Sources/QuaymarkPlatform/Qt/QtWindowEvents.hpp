@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Foundation/Clock.hpp"
-#include "Platform/Display.hpp"
+#include "Platform/Workspace/Display.hpp"
 
 #include <optional>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Platform/AccessibilityElement.hpp"
-#include "Platform/PermissionStatus.hpp"
+#include "Platform/Accessibility/AccessibilityElement.hpp"
+#include "Platform/System/PermissionStatus.hpp"
 #include "Simulated/SimulatedDesktopState.hpp"
 
 #include <QJsonArray>

@@ -1,15 +1,15 @@
 #pragma once
 
 #include "Foundation/Clock.hpp"
-#include "Platform/MediaRemote.hpp"
-#include "Platform/AccessibilityElement.hpp"
-#include "Platform/Display.hpp"
-#include "Platform/LoginItems.hpp"
-#include "Platform/PermissionStatus.hpp"
-#include "Platform/RunningApplication.hpp"
-#include "Platform/Volumes.hpp"
-#include "Platform/WindowServerWindow.hpp"
-#include "Simulated/SimulatedPressEffect.hpp"
+#include "Platform/Media/MediaRemote.hpp"
+#include "Platform/Accessibility/AccessibilityElement.hpp"
+#include "Platform/Workspace/Display.hpp"
+#include "Platform/System/LoginItems.hpp"
+#include "Platform/System/PermissionStatus.hpp"
+#include "Platform/Workspace/RunningApplication.hpp"
+#include "Platform/System/Volumes.hpp"
+#include "Platform/Workspace/WindowServerWindow.hpp"
+#include "Simulated/Accessibility/SimulatedPressEffect.hpp"
 
 #include <QColor>
 #include <QHash>

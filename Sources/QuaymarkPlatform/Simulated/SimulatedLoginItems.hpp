@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Platform/LoginItems.hpp"
+#include "Platform/System/LoginItems.hpp"
 
 namespace quaymark::platform {
 

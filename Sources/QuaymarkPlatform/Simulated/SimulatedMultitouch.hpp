@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Platform/Multitouch.hpp"
+#include "Platform/Workspace/Multitouch.hpp"
 
 #include <QHash>
 #include <QSet>

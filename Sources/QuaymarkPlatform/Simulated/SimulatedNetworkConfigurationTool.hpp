@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Platform/NetworkConfigurationTool.hpp"
+#include "Platform/System/NetworkConfigurationTool.hpp"
 
 #include <QList>
 #include <QMutex>

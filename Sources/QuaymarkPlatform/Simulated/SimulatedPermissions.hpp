@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Platform/Permissions.hpp"
+#include "Platform/System/Permissions.hpp"
 
 namespace quaymark::platform {
 

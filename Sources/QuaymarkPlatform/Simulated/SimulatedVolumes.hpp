@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Platform/Volumes.hpp"
+#include "Platform/System/Volumes.hpp"
 
 #include <QHash>
 

@@ -1,9 +1,9 @@
 #include "Quaymark/App/DemoDesktopStartup.hpp"
 
-#include "Platform/InProcessHotKeys.hpp"
-#include "Services/AccessibilityTabsService.hpp"
-#include "Simulated/SimulatedBrowserBehavior.hpp"
-#include "Simulated/SimulatedKeyEvents.hpp"
+#include "Platform/Workspace/InProcessHotKeys.hpp"
+#include "Services/Browsers/Generic/AccessibilityTabsService.hpp"
+#include "Simulated/Browsers/SimulatedBrowserBehavior.hpp"
+#include "Simulated/Workspace/SimulatedKeyEvents.hpp"
 
 using namespace quaymark;
 

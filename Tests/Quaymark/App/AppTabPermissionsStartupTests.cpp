@@ -1,8 +1,8 @@
 #include "Quaymark/App/DemoDesktopStartup.hpp"
 #include "Quaymark/Services/EventLoopWait.hpp"
 
-#include "Platform/InProcessHotKeys.hpp"
-#include "Services/PermissionFlowCoordinator.hpp"
+#include "Platform/Workspace/InProcessHotKeys.hpp"
+#include "Services/Permissions/PermissionFlowCoordinator.hpp"
 #include "Stores/AppFeatureName.hpp"
 
 using namespace quaymark;

@@ -4,10 +4,10 @@
 
 #include "Diagnostics/QuaymarkDiagnostics.hpp"
 #include "Persistence/QuaymarkConfigurationStore.hpp"
-#include "Services/FullDiskAccessGate.hpp"
-#include "Services/FullDiskAccessSnapshotStore.hpp"
+#include "Services/Permissions/FullDiskAccessGate.hpp"
+#include "Services/Permissions/FullDiskAccessSnapshotStore.hpp"
 #include "Simulated/SimulatedDesktop.hpp"
-#include "Stores/AppState.hpp"
+#include "Stores/AppState/AppState.hpp"
 
 #include "Support/OwnUserFolders.hpp"
 
@@ -20,6 +20,10 @@
 #include <future>
 
 namespace quaymark {
+
+// Two of the stock demo's browsers.
+inline const QString edgeBundle = QStringLiteral("com.microsoft.edgemac");
+inline const QString diaBundle = QStringLiteral("company.thebrowser.dia");
 
 // Runs `work` on a worker thread and waits for its result: the services that block on an
 // application run off the main thread in the program, and so they do in the tests.

@@ -1,7 +1,7 @@
 #include "App/DesktopAppearanceFollower.hpp"
 #include "Simulated/SimulatedDesktopAppearance.hpp"
-#include "Support/QuaymarkAppearance.hpp"
-#include "Support/QuaymarkMotion.hpp"
+#include "Support/Style/QuaymarkAppearance.hpp"
+#include "Support/Style/QuaymarkMotion.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
 #include "Quaymark/App/DemoDesktopStartup.hpp"
 
-#include "Services/MainPanelServices.hpp"
-#include "Platform/InProcessHotKeys.hpp"
-#include "Services/PanelController.hpp"
-#include "Views/DockPanel.hpp"
-#include "Views/PanelGroupLayer.hpp"
-#include "Views/PanelView.hpp"
+#include "Services/MainPanel/MainPanelServices.hpp"
+#include "Platform/Workspace/InProcessHotKeys.hpp"
+#include "Services/Panel/PanelController.hpp"
+#include "Views/Panel/DockPanel.hpp"
+#include "Views/RunningAppsList/Groups/PanelGroupLayer.hpp"
+#include "Views/MainPanel/PanelView.hpp"
 
 #include <QApplication>
 #include <QMouseEvent>

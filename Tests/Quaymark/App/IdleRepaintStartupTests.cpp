@@ -2,12 +2,12 @@
 #include "Quaymark/Services/EventLoopWait.hpp"
 
 #include "Persistence/QuaymarkRuntimeStore.hpp"
-#include "Platform/InProcessHotKeys.hpp"
-#include "Services/MainPanelServices.hpp"
-#include "Services/PanelController.hpp"
-#include "Views/DivedRunningIndicator.hpp"
-#include "Views/PanelListNavigator.hpp"
-#include "Views/PanelView.hpp"
+#include "Platform/Workspace/InProcessHotKeys.hpp"
+#include "Services/MainPanel/MainPanelServices.hpp"
+#include "Services/Panel/PanelController.hpp"
+#include "Views/Panel/List/DivedRunningIndicator.hpp"
+#include "Views/Panel/List/PanelListNavigator.hpp"
+#include "Views/MainPanel/PanelView.hpp"
 
 #include <QApplication>
 #include <QPaintEvent>

@@ -1,14 +1,14 @@
 #include "Quaymark/App/DemoDesktopStartup.hpp"
 
-#include "Platform/InProcessHotKeys.hpp"
-#include "Services/MainPanelServices.hpp"
-#include "Services/PanelController.hpp"
-#include "Views/DockPanel.hpp"
-#include "Views/PanelListNavigator.hpp"
-#include "Views/PanelListScrollSpy.hpp"
-#include "Views/PanelView.hpp"
-#include "Views/VerticalListToolbar.hpp"
-#include "Views/VerticalListToolbarControls.hpp"
+#include "Platform/Workspace/InProcessHotKeys.hpp"
+#include "Services/MainPanel/MainPanelServices.hpp"
+#include "Services/Panel/PanelController.hpp"
+#include "Views/Panel/DockPanel.hpp"
+#include "Views/Panel/List/PanelListNavigator.hpp"
+#include "Views/Panel/List/PanelListScrollSpy.hpp"
+#include "Views/MainPanel/PanelView.hpp"
+#include "Views/RunningAppsList/Rows/VerticalListToolbar.hpp"
+#include "Views/RunningAppsList/Rows/VerticalListToolbarControls.hpp"
 
 #include <QApplication>
 #include <QEnterEvent>

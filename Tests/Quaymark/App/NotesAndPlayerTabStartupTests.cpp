@@ -1,9 +1,9 @@
 #include "Quaymark/App/DemoDesktopStartup.hpp"
 
-#include "Services/MainPanelServices.hpp"
-#include "Services/PanelController.hpp"
-#include "Views/DockPanel.hpp"
-#include "Views/PanelView.hpp"
+#include "Services/MainPanel/MainPanelServices.hpp"
+#include "Services/Panel/PanelController.hpp"
+#include "Views/Panel/DockPanel.hpp"
+#include "Views/MainPanel/PanelView.hpp"
 
 #include <QThreadPool>
 

@@ -1,8 +1,8 @@
 #include "Quaymark/App/DemoDesktopStartup.hpp"
 #include "Quaymark/Services/EventLoopWait.hpp"
 
-#include "Platform/InProcessHotKeys.hpp"
-#include "Services/BrowserWindowRegistry.hpp"
+#include "Platform/Workspace/InProcessHotKeys.hpp"
+#include "Services/Browsers/BrowserWindowRegistry.hpp"
 
 #include <QThreadPool>
 

@@ -1,6 +1,6 @@
 // Starts the built program as a child against a private home and stops it the way a logout does.
 #include "Persistence/QuaymarkConfigurationStore.hpp"
-#include "Platform/HotKeys.hpp"
+#include "Platform/Workspace/HotKeys.hpp"
 #include "Support/X11TestServer.hpp"
 
 #include <gtest/gtest.h>

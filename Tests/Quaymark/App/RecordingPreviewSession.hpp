@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Services/WindowPreviewSessionControl.hpp"
+#include "Services/WindowPreviews/WindowPreviewSessionControl.hpp"
 
 #include <QHash>
 #include <QImage>

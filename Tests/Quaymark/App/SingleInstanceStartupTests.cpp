@@ -3,8 +3,8 @@
 #include "App/SingleInstance.hpp"
 #include "DemoDesktopStartup.hpp"
 
-#include "Services/MainPanelServices.hpp"
-#include "Services/PanelController.hpp"
+#include "Services/MainPanel/MainPanelServices.hpp"
+#include "Services/Panel/PanelController.hpp"
 
 #include <QTest>
 

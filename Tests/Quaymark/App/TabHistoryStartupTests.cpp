@@ -1,10 +1,10 @@
 #include "Quaymark/App/DemoDesktopStartup.hpp"
 
 #include "Persistence/QuaymarkRuntimeStore.hpp"
-#include "Platform/InProcessHotKeys.hpp"
-#include "Services/BrowserClosedTabStore.hpp"
-#include "Services/BrowserTabRecentStore.hpp"
-#include "Views/PanelListNavigator.hpp"
+#include "Platform/Workspace/InProcessHotKeys.hpp"
+#include "Services/TabHistory/BrowserClosedTabStore.hpp"
+#include "Services/TabHistory/BrowserTabRecentStore.hpp"
+#include "Views/Panel/List/PanelListNavigator.hpp"
 
 #include <QThreadPool>
 

@@ -1,9 +1,9 @@
 #include "DemoDesktopStartup.hpp"
 
-#include "App/DemoBrowserProfile.hpp"
-#include "App/RemoteFaviconAccess.hpp"
+#include "App/Browsers/DemoBrowserProfile.hpp"
+#include "App/Browsers/RemoteFaviconAccess.hpp"
 #include "Support/LocalHttpServer.hpp"
-#include "Services/GenericTabIconService.hpp"
+#include "Services/Browsers/Generic/GenericTabIconService.hpp"
 #include "Simulated/SimulatedDesktopState.hpp"
 
 #include <QBuffer>

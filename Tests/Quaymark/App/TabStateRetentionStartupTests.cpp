@@ -1,8 +1,8 @@
 #include "Quaymark/App/DemoDesktopStartup.hpp"
 
-#include "Models/BrowserTabFaviconKey.hpp"
-#include "Platform/InProcessHotKeys.hpp"
-#include "Services/AccessibilityTabsService.hpp"
+#include "Models/Browsers/Favicons/BrowserTabFaviconKey.hpp"
+#include "Platform/Workspace/InProcessHotKeys.hpp"
+#include "Services/Browsers/Generic/AccessibilityTabsService.hpp"
 
 #include <QImage>
 

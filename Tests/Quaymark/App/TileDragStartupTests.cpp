@@ -1,12 +1,12 @@
 #include "Quaymark/App/DemoDesktopStartup.hpp"
 
-#include "Platform/InProcessHotKeys.hpp"
-#include "Services/MainPanelServices.hpp"
-#include "Services/PanelController.hpp"
-#include "Views/DockPanel.hpp"
-#include "Views/HorizontalTileStrip.hpp"
-#include "Views/PanelView.hpp"
-#include "Views/RunningAppsView.hpp"
+#include "Platform/Workspace/InProcessHotKeys.hpp"
+#include "Services/MainPanel/MainPanelServices.hpp"
+#include "Services/Panel/PanelController.hpp"
+#include "Views/Panel/DockPanel.hpp"
+#include "Views/RunningAppsList/Tiles/HorizontalTileStrip.hpp"
+#include "Views/MainPanel/PanelView.hpp"
+#include "Views/RunningAppsList/RunningAppsView.hpp"
 
 #include <QApplication>
 #include <QMouseEvent>

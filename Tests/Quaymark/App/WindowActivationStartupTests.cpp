@@ -1,15 +1,15 @@
 #include "Quaymark/App/DemoDesktopStartup.hpp"
 
 #include "Persistence/QuaymarkRuntimeStore.hpp"
-#include "Platform/InProcessHotKeys.hpp"
-#include "Services/AccessibilityTabsService.hpp"
-#include "Services/BrowserInteractionCoordinator.hpp"
-#include "Services/PermissionFlowCoordinator.hpp"
-#include "Simulated/SimulatedWorkspace.hpp"
-#include "Views/PanelListNavigator.hpp"
-#include "Views/PanelView.hpp"
-#include "Views/RunningAppsVerticalList.hpp"
-#include "Views/RunningAppsView.hpp"
+#include "Platform/Workspace/InProcessHotKeys.hpp"
+#include "Services/Browsers/Generic/AccessibilityTabsService.hpp"
+#include "Services/Browsers/BrowserInteractionCoordinator.hpp"
+#include "Services/Permissions/PermissionFlowCoordinator.hpp"
+#include "Simulated/Workspace/SimulatedWorkspace.hpp"
+#include "Views/Panel/List/PanelListNavigator.hpp"
+#include "Views/MainPanel/PanelView.hpp"
+#include "Views/RunningAppsList/Rows/RunningAppsVerticalList.hpp"
+#include "Views/RunningAppsList/RunningAppsView.hpp"
 
 #include <QApplication>
 #include <QLabel>

@@ -1,6 +1,6 @@
 #include "Diagnostics/QuaymarkDiagnostics.hpp"
 
-#include "Platform/InMemorySystemLog.hpp"
+#include "Platform/System/InMemorySystemLog.hpp"
 
 #include <gtest/gtest.h>
 

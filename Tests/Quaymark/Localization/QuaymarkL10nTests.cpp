@@ -279,8 +279,8 @@ const TextKeyIndirection indirections[] = {
     {"Services/QuaymarkUpdateService.cpp", "messageKey", TextKeyIndirection::Kind::helperCall, "showImmediateAlert"},
     {"Persistence/QuaymarkConfigurationError.cpp", "localizationKey()", TextKeyIndirection::Kind::keyTable,
      "localizationKey"},
-    {"Services/FinderDrawerMetadataRows.cpp", "QString::fromLatin1(key)", TextKeyIndirection::Kind::helperCall, "titledRow"},
-    {"Services/FinderDrawerMetadataService.cpp", "QString::fromLatin1(key)", TextKeyIndirection::Kind::helperCall, "textRow"},
+    {"Services/Finder/FinderDrawerMetadataRows.cpp", "QString::fromLatin1(key)", TextKeyIndirection::Kind::helperCall, "titledRow"},
+    {"Services/Finder/FinderDrawerMetadataService.cpp", "QString::fromLatin1(key)", TextKeyIndirection::Kind::helperCall, "textRow"},
 };
 
 TEST(QuaymarkL10nShippedTablesTest, EveryKeyTheSourcesAskForIsInBothTables)

@@ -1,4 +1,4 @@
-#include "Models/RecentPlayerRecord.hpp"
+#include "Models/NowPlaying/RecentPlayerRecord.hpp"
 #include "Persistence/QuaymarkRuntimeStore.hpp"
 
 #include <gtest/gtest.h>

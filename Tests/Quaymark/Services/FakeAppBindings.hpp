@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Platform/AppBindings.hpp"
+#include "Platform/Accessibility/AppBindings.hpp"
 
 #include <QFile>
 #include <QFileInfo>

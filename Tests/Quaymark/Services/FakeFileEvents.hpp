@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Platform/FileEvents.hpp"
+#include "Platform/System/FileEvents.hpp"
 
 #include <QFileInfo>
 #include <QMutex>

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "Foundation/Clock.hpp"
-#include "Platform/Accessibility.hpp"
-#include "Platform/AccessibilityRemoteToken.hpp"
+#include "Platform/Accessibility/Accessibility.hpp"
+#include "Platform/Accessibility/AccessibilityRemoteToken.hpp"
 
 #include <QHash>
 #include <QList>

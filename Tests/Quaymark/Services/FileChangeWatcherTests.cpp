@@ -3,7 +3,7 @@
 #include "EventLoopWait.hpp"
 #include "FakeFileEvents.hpp"
 #include "Foundation/SerialQueue.hpp"
-#include "Platform/QtFileEvents.hpp"
+#include "Files/QtFileEvents.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Platform/Accessibility.hpp"
+#include "Platform/Accessibility/Accessibility.hpp"
 
 #include <memory>
 

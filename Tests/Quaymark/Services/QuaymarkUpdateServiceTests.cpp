@@ -238,7 +238,7 @@ TEST(QuaymarkUpdateChannel, OnlyTheExactOfficialChannelUpdates)
 
 } // namespace
 
-#include "Platform/OfflineSoftwareUpdateFramework.hpp"
+#include "Platform/System/OfflineSoftwareUpdateFramework.hpp"
 
 namespace {
 

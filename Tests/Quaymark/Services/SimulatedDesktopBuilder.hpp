@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Models/WindowInfo.hpp"
+#include "Models/Apps/WindowInfo.hpp"
 #include "Simulated/SimulatedDesktop.hpp"
 #include "Simulated/SimulatedDesktopState.hpp"
 

@@ -1,6 +1,6 @@
 #include "AppStateTestSupport.hpp"
 
-#include "Platform/ApplicationPresence.hpp"
+#include "Platform/Workspace/ApplicationPresence.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "AppStateTestSupport.hpp"
 
-#include "Models/RecentPlayerRecord.hpp"
+#include "Models/NowPlaying/RecentPlayerRecord.hpp"
 
 #include <gtest/gtest.h>
 

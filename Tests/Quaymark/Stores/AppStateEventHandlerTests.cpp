@@ -1,10 +1,10 @@
 #include "AppStateTestSupport.hpp"
 
-#include "Services/NotificationBadgeService.hpp"
-#include "Services/TrashDirectoryMonitor.hpp"
+#include "Services/Apps/NotificationBadgeService.hpp"
+#include "Services/Trash/TrashDirectoryMonitor.hpp"
 #include "Simulated/SimulatedDesktopState.hpp"
 #include "Simulated/SimulatedVolumes.hpp"
-#include "Simulated/SimulatedWorkspace.hpp"
+#include "Simulated/Workspace/SimulatedWorkspace.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
-#include "ConversationsFixture.hpp"
+#include "Quaymark/Stores/Conversations/ConversationsFixture.hpp"
 
-#include "App/ConversationActions.hpp"
+#include "App/Conversations/ConversationActions.hpp"
 #include "Localization/QuaymarkL10n.hpp"
-#include "Services/NoteAppURLs.hpp"
+#include "Services/Conversations/NoteAppURLs.hpp"
 
 #include <gtest/gtest.h>
 

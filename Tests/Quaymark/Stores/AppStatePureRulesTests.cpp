@@ -1,8 +1,8 @@
-#include "Stores/BrowserTabInteractionFilter.hpp"
-#include "Stores/BrowserTabLoadingMarks.hpp"
-#include "Stores/MountedVolumeSignature.hpp"
-#include "Stores/NowPlayingText.hpp"
-#include "Stores/RunningAppProcessList.hpp"
+#include "Stores/Browsers/BrowserTabInteractionFilter.hpp"
+#include "Stores/Browsers/BrowserTabLoadingMarks.hpp"
+#include "Stores/Volumes/MountedVolumeSignature.hpp"
+#include "Stores/NowPlaying/NowPlayingText.hpp"
+#include "Stores/Apps/RunningAppProcessList.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "Stores/RunningAppSignature.hpp"
+#include "Stores/Apps/RunningAppSignature.hpp"
 
 #include <gtest/gtest.h>
 

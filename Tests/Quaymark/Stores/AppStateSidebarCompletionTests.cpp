@@ -1,4 +1,4 @@
-#include "ConversationsFixture.hpp"
+#include "Quaymark/Stores/Conversations/ConversationsFixture.hpp"
 
 #include <gtest/gtest.h>
 

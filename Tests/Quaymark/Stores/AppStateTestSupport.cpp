@@ -1,10 +1,10 @@
 #include "AppStateTestSupport.hpp"
 
-#include "Services/NotificationBadgeService.hpp"
+#include "Services/Apps/NotificationBadgeService.hpp"
 #include "Simulated/SimulatedDesktopState.hpp"
-#include "Stores/BrowserWindowInventoryPolicy.hpp"
+#include "Stores/Browsers/BrowserWindowInventoryPolicy.hpp"
 
-#include "../Services/SimulatedDesktopBuilder.hpp"
+#include "Quaymark/Services/SimulatedDesktopBuilder.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "AppStateTestSupport.hpp"
 
-#include "Services/RunningAppsService.hpp"
-#include "Simulated/SimulatedWorkspace.hpp"
+#include "Services/Apps/RunningAppsService.hpp"
+#include "Simulated/Workspace/SimulatedWorkspace.hpp"
 #include "Localization/QuaymarkL10n.hpp"
 #include "Stores/AppFeatureName.hpp"
 

@@ -2,8 +2,8 @@
 
 #include "AppStateTestSupport.hpp"
 
-#include "Services/FullDiskAccessSnapshotStore.hpp"
-#include "Services/PermissionFlowCoordinator.hpp"
+#include "Services/Permissions/FullDiskAccessSnapshotStore.hpp"
+#include "Services/Permissions/PermissionFlowCoordinator.hpp"
 
 #include <gtest/gtest.h>
 

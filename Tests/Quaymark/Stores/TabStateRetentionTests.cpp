@@ -1,6 +1,6 @@
-#include "Stores/ChromeTabCachedStatePolicy.hpp"
-#include "Stores/GenericTabIconRetentionPolicy.hpp"
-#include "Stores/GenericTabURLRetentionPolicy.hpp"
+#include "Stores/Browsers/Chromium/ChromeTabCachedStatePolicy.hpp"
+#include "Stores/Browsers/Generic/GenericTabIconRetentionPolicy.hpp"
+#include "Stores/Browsers/Generic/GenericTabURLRetentionPolicy.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
 #include "Views/PanelTimelineMerge.hpp"
 
-#include "Models/RunningThreadOrderAnchors.hpp"
-#include "Services/TimelineClosedItemStore.hpp"
-#include "Views/PanelListNavigator.hpp"
+#include "Models/Conversations/RunningThreadOrderAnchors.hpp"
+#include "Services/Timeline/TimelineClosedItemStore.hpp"
+#include "Views/Panel/List/PanelListNavigator.hpp"
 
-#include "TimelineTestApps.hpp"
+#include "Quaymark/Views/Timeline/TimelineTestApps.hpp"
 
 #include <gtest/gtest.h>
 

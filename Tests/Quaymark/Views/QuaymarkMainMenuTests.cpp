@@ -1,6 +1,6 @@
 #include "Views/QuaymarkMainMenu.hpp"
 
-#include "MenuBarFixture.hpp"
+#include "Quaymark/Views/Apps/MenuBarFixture.hpp"
 
 #include <gtest/gtest.h>
 

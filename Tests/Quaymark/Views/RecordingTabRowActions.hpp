@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Views/BrowserTabActions.hpp"
+#include "Views/Browsers/BrowserTabActions.hpp"
 
 #include <QStringList>
 

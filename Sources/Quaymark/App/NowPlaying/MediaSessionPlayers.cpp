@@ -1,0 +1,279 @@
+#include "App/NowPlaying/MediaSessionPlayers.hpp"
+
+#include "Services/NowPlaying/NowPlayingService.hpp"
+#include "Views/NowPlaying/PlayerStackDrawer.hpp"
+
+#include "Platform/Media/MediaRemote.hpp"
+#include "Platform/Workspace/Workspace.hpp"
+
+#include <QCoreApplication>
+#include <algorithm>
+
+namespace quaymark {
+
+namespace {
+
+platform::MediaSessionMode sessionMode(PlayerPlaybackMode mode)
+{
+    switch (mode) {
+    case PlayerPlaybackMode::off:
+        return platform::MediaSessionMode::off;
+    case PlayerPlaybackMode::singleLoop:
+        return platform::MediaSessionMode::singleLoop;
+    case PlayerPlaybackMode::listLoop:
+        return platform::MediaSessionMode::listLoop;
+    case PlayerPlaybackMode::listShuffle:
+        return platform::MediaSessionMode::listShuffle;
+    }
+    return platform::MediaSessionMode::off;
+}
+
+PlayerPlaybackMode playerMode(platform::MediaSessionMode mode)
+{
+    switch (mode) {
+    case platform::MediaSessionMode::off:
+        return PlayerPlaybackMode::off;
+    case platform::MediaSessionMode::singleLoop:
+        return PlayerPlaybackMode::singleLoop;
+    case platform::MediaSessionMode::listLoop:
+        return PlayerPlaybackMode::listLoop;
+    case platform::MediaSessionMode::listShuffle:
+        return PlayerPlaybackMode::listShuffle;
+    }
+    return PlayerPlaybackMode::off;
+}
+
+} // namespace
+
+MediaSessionPlayers::MediaSessionPlayers(std::shared_ptr<platform::MediaRemote> mediaRemote,
+                                         std::shared_ptr<platform::Workspace> workspace, const Clock& clock)
+    : m_mediaRemote(std::move(mediaRemote))
+    , m_workspace(std::move(workspace))
+    , m_clock(clock)
+    // Its own thread: a probe waits on the probe's answer.
+    , m_serviceQueue(std::make_shared<SerialQueue>(QStringLiteral("Quaymark.NowPlaying.Service"), SerialQueue::Kind::dedicated))
+    , m_commandQueue(std::make_shared<SerialQueue>(QStringLiteral("Quaymark.NowPlaying.Command")))
+{
+}
+
+MediaSessionPlayers::~MediaSessionPlayers()
+{
+    QObject::disconnect(m_changeConnection);
+    m_alive->store(false);
+    // The probe children go first, on the queue that owns them.
+    m_serviceQueue->submit([this] { m_routes.reset(); }).waitForFinished();
+    // The queues finish what they hold before they stop; their answers go nowhere.
+    m_commandQueue.reset();
+    m_serviceQueue.reset();
+}
+
+template <typename Result>
+void MediaSessionPlayers::deliver(std::function<void(Result)> completion, Result result)
+{
+    // Called on the queues' threads: only the shared flag is touched here, never this object.
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(),
+        [alive = m_alive, completion = std::move(completion), result = std::move(result)] {
+            if (alive->load() && completion)
+                completion(result);
+        },
+        Qt::QueuedConnection);
+}
+
+QHash<QString, QString> MediaSessionPlayers::runningNames() const
+{
+    QHash<QString, QString> namesByBundle;
+    if (m_workspace) {
+        for (const platform::RunningApplication& app : m_workspace->runningApplications()) {
+            if (!app.bundleIdentifier.isEmpty())
+                namesByBundle.insert(app.bundleIdentifier.toLower(), app.name);
+        }
+    }
+    return namesByBundle;
+}
+
+QList<NowPlayingInfo> MediaSessionPlayers::readItems(const QHash<QString, QString>& namesByBundle) const
+{
+    if (!m_mediaRemote)
+        return {};
+    const QDateTime now = m_clock.now();
+    QList<NowPlayingInfo> items;
+    for (const platform::MediaSession& session : m_mediaRemote->sessions()) {
+        const auto name = namesByBundle.constFind(session.bundleIdentifier.toLower());
+        if (name == namesByBundle.constEnd())
+            continue; // the player has quit
+        NowPlayingInfo item;
+        item.id = NowPlayingIDs::app(session.bundleIdentifier);
+        item.title = session.title;
+        item.subtitle = session.artist;
+        item.source = name->isEmpty() ? session.bundleIdentifier : *name;
+        item.duration = session.duration;
+        item.elapsed = session.elapsed;
+        item.elapsedSampledAt = now;
+        item.isPlaying = session.isPlaying;
+        item.playbackRate = session.isPlaying ? (session.playbackRate > 0 ? session.playbackRate : 1) : 0;
+        item.playbackMode = playerMode(session.mode);
+        item.supportsListLoop = session.supportsListLoop;
+        item.supportsListShuffle = session.supportsListShuffle;
+        item.isSystemPrimary = session.isPrimary;
+        item.commandTarget = MediaCommandTarget::systemNowPlaying(session.bundleIdentifier);
+        items.append(item);
+    }
+    return items;
+}
+
+void MediaSessionPlayers::useProbeRoutes(NowPlayingProbeRoutes::Options options)
+{
+    // Event lines arrive on the service queue; the handler runs on the main thread.
+    options.onSystemChange = [alive = m_alive, change = m_systemChange] {
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [alive, change] {
+                if (alive->load() && *change)
+                    (*change)();
+            },
+            Qt::QueuedConnection);
+    };
+    m_serviceQueue->async([this, options = std::move(options)]() mutable {
+        m_routes = std::make_unique<NowPlayingProbeRoutes>(std::move(options), m_serviceQueue, m_clock);
+    });
+    // Idle probe children are stopped at the next check after their idle time.
+    m_idleCheck.setInterval(std::chrono::seconds(30));
+    connect(&m_idleCheck, &QTimer::timeout, this, [this] {
+        m_serviceQueue->async([this] {
+            if (m_routes)
+                m_routes->stopIdleServers();
+        });
+    });
+    m_idleCheck.start();
+}
+
+QList<NowPlayingInfo> MediaSessionPlayers::withLiveState(QList<NowPlayingInfo> probed) const
+{
+    if (!m_mediaRemote)
+        return probed;
+    const QList<platform::MediaSession> sessions = m_mediaRemote->sessions();
+    const QDateTime now = m_clock.now();
+    for (NowPlayingInfo& item : probed) {
+        const auto* target = item.commandTarget.asSystemNowPlaying();
+        if (!target)
+            continue;
+        const auto live = std::find_if(sessions.begin(), sessions.end(), [&](const platform::MediaSession& session) {
+            return session.bundleIdentifier.compare(target->bundleIdentifier.trimmed(), Qt::CaseInsensitive) == 0;
+        });
+        if (live == sessions.end())
+            continue;
+        // The commands go to this session, so its state is the one they change.
+        item.isPlaying = live->isPlaying;
+        item.elapsed = live->elapsed;
+        item.elapsedSampledAt = now;
+        item.playbackRate = live->isPlaying ? (live->playbackRate > 0 ? live->playbackRate : 1) : 0;
+        item.playbackMode = playerMode(live->mode);
+    }
+    return probed;
+}
+
+QList<NowPlayingInfo> MediaSessionPlayers::readSystemPlayers(const QHash<QString, QString>& namesByBundle)
+{
+    if (m_routes) {
+        if (std::optional<QList<NowPlayingInfo>> probed = m_routes->probeItems({QStringLiteral("allowedBrowsers=")}))
+            return withLiveState(std::move(*probed));
+    }
+    return readItems(namesByBundle);
+}
+
+QList<NowPlayingInfo> MediaSessionPlayers::readSystemLane(const QHash<QString, QString>& namesByBundle)
+{
+    QFuture<QList<NowPlayingInfo>> read =
+        m_serviceQueue->submit([this, namesByBundle] { return readSystemPlayers(namesByBundle); });
+    read.waitForFinished();
+    return read.result();
+}
+
+void MediaSessionPlayers::refresh(Report system, Report artwork, Report final)
+{
+    Q_UNUSED(artwork) // the sessions carry no artwork to load afterwards
+    // The queues finish before this object goes (see the destructor), so their jobs may use it.
+    m_serviceQueue->async([system = std::move(system), final = std::move(final), names = runningNames(), this] {
+        const QList<NowPlayingInfo> items = readSystemPlayers(names);
+        deliver<QList<NowPlayingInfo>>(system, items);
+        deliver<QList<NowPlayingInfo>>(final, items);
+    });
+}
+
+void MediaSessionPlayers::refreshSystemPlayers(Report completion)
+{
+    m_serviceQueue->async([completion = std::move(completion), names = runningNames(), this] {
+        deliver<QList<NowPlayingInfo>>(completion, readSystemPlayers(names));
+    });
+}
+
+void MediaSessionPlayers::setSystemChangeHandler(std::function<void()> handler)
+{
+    *m_systemChange = handler;
+    QObject::disconnect(m_changeConnection);
+    if (m_mediaRemote && handler)
+        m_changeConnection = connect(m_mediaRemote.get(), &platform::MediaRemote::sessionsChanged, this, std::move(handler));
+}
+
+void MediaSessionPlayers::forgetClosedChromeTabs(const QSet<QString>&)
+{
+    // No browser tab is read here, so none is remembered.
+}
+
+void MediaSessionPlayers::startAudioOutputMonitor(std::function<void()>)
+{
+    // The sessions announce their own changes (setSystemChangeHandler); there is no separate
+    // audio-output watch on this desktop.
+}
+
+void MediaSessionPlayers::sendOnly(MediaCommand command, const MediaCommandTarget& target, std::function<void(bool)> completion)
+{
+    const auto* system = target.asSystemNowPlaying();
+    const std::optional<platform::MediaSessionCommand> mapped = NowPlayingService::sessionCommand(command);
+    const QString bundle = system ? system->bundleIdentifier : QString();
+    m_commandQueue->async([mapped, bundle, completion = std::move(completion), this] {
+        const bool confirmed = m_mediaRemote && mapped && !bundle.isEmpty() && m_mediaRemote->send(bundle, *mapped);
+        deliver<bool>(completion, confirmed);
+    });
+}
+
+void MediaSessionPlayers::seek(double seconds, const MediaCommandTarget& target, Report completion)
+{
+    const auto* system = target.asSystemNowPlaying();
+    const QString bundle = system ? system->bundleIdentifier : QString();
+    m_serviceQueue->async([bundle, seconds, completion = std::move(completion), names = runningNames(), this] {
+        if (!bundle.isEmpty() && m_mediaRemote)
+            m_mediaRemote->seek(bundle, seconds > 0 ? seconds : 0);
+        deliver<QList<NowPlayingInfo>>(completion, readSystemPlayers(names));
+    });
+}
+
+void MediaSessionPlayers::setPlaybackMode(PlayerPlaybackMode mode, const MediaCommandTarget& target, Report completion)
+{
+    const auto* system = target.asSystemNowPlaying();
+    const QString bundle = system ? system->bundleIdentifier : QString();
+    m_serviceQueue->async([bundle, mode, completion = std::move(completion), names = runningNames(), this] {
+        if (!bundle.isEmpty() && m_mediaRemote)
+            m_mediaRemote->setMode(bundle, sessionMode(mode));
+        deliver<QList<NowPlayingInfo>>(completion, readSystemPlayers(names));
+    });
+}
+
+QSet<QString> MediaSessionPlayers::audibleGenericTabIDs(const QList<NowPlayingInfo>&, const QList<GenericTabInfo>&) const
+{
+    return {}; // application sessions play in no browser tab
+}
+
+bool MediaSessionPlayers::isAudibleGenericBrowserSession(const NowPlayingInfo&) const
+{
+    return false;
+}
+
+std::optional<QString> MediaSessionPlayers::frontID(const QList<NowPlayingInfo>& previous, const QList<NowPlayingInfo>& items,
+                                                    const std::optional<QString>& currentFront) const
+{
+    return PlayerStackDrawer::frontID(previous, items, currentFront);
+}
+
+} // namespace quaymark

@@ -1,0 +1,84 @@
+#pragma once
+
+#include "Foundation/Clock.hpp"
+#include "Foundation/SerialQueue.hpp"
+#include "Services/NowPlaying/NowPlayingProbeRoutes.hpp"
+#include "Stores/AppState/AppStateSeams.hpp"
+
+#include <QObject>
+#include <QTimer>
+
+#include <atomic>
+
+#include <memory>
+
+namespace quaymark {
+
+namespace platform {
+class MediaRemote;
+class Workspace;
+} // namespace platform
+
+// The now-playing service over the system's media sessions: each session of a running
+// application is one item aimed at that application's player, and the transport, seek and
+// repeat/shuffle commands go to it. Reads and commands run on two serial queues, commands in
+// call order; every completion comes back on the main thread, once. Browser tabs are not read
+// here: their items come from the browser path of the central state.
+class MediaSessionPlayers final : public QObject, public PlayerSeam {
+    Q_OBJECT
+public:
+    MediaSessionPlayers(std::shared_ptr<platform::MediaRemote> mediaRemote, std::shared_ptr<platform::Workspace> workspace,
+                        const Clock& clock);
+    ~MediaSessionPlayers() override;
+
+    void refresh(Report system, Report artwork, Report final) override;
+    void refreshSystemPlayers(Report completion) override;
+    void setSystemChangeHandler(std::function<void()> handler) override;
+    void forgetClosedChromeTabs(const QSet<QString>& tabIDs) override;
+    void startAudioOutputMonitor(std::function<void()> onChange) override;
+
+    void sendOnly(MediaCommand command, const MediaCommandTarget& target, std::function<void(bool)> completion) override;
+    void seek(double seconds, const MediaCommandTarget& target, Report completion) override;
+    void setPlaybackMode(PlayerPlaybackMode mode, const MediaCommandTarget& target, Report completion) override;
+
+    QSet<QString> audibleGenericTabIDs(const QList<NowPlayingInfo>& playing, const QList<GenericTabInfo>& tabs) const override;
+    bool isAudibleGenericBrowserSession(const NowPlayingInfo& item) const override;
+    std::optional<QString> frontID(const QList<NowPlayingInfo>& previous, const QList<NowPlayingInfo>& items,
+                                   const std::optional<QString>& currentFront) const override;
+
+    // Reads the system players through the media probe from now on (on the service queue); the
+    // sessions of the media remote then only bring the live play state of the same players.
+    // A probe without a usable answer leaves that read to the media remote. Main thread, once.
+    void useProbeRoutes(NowPlayingProbeRoutes::Options options);
+    // The probe's list with the live state of the media remote's sessions laid over it.
+    QList<NowPlayingInfo> withLiveState(QList<NowPlayingInfo> probed) const;
+
+    // Running applications' names by lower-cased bundle identifier; main thread.
+    QHash<QString, QString> runningNames() const;
+    // The items of the sessions of the named applications as they are now; any thread.
+    QList<NowPlayingInfo> readItems(const QHash<QString, QString>& namesByBundle) const;
+    // The system players as the now-playing service's lane reads them: through the probe when it
+    // has routes (the request runs on this object's service queue and is waited for), else the
+    // sessions. Any thread but that queue.
+    QList<NowPlayingInfo> readSystemLane(const QHash<QString, QString>& namesByBundle);
+
+private:
+    QList<NowPlayingInfo> readSystemPlayers(const QHash<QString, QString>& namesByBundle);
+    template <typename Result>
+    void deliver(std::function<void(Result)> completion, Result result);
+
+    std::shared_ptr<platform::MediaRemote> m_mediaRemote;
+    std::shared_ptr<platform::Workspace> m_workspace;
+    const Clock& m_clock;
+    std::shared_ptr<SerialQueue> m_serviceQueue;
+    std::shared_ptr<SerialQueue> m_commandQueue;
+    QMetaObject::Connection m_changeConnection;
+    // Confined to the service queue; made and released there.
+    std::unique_ptr<NowPlayingProbeRoutes> m_routes;
+    QTimer m_idleCheck;
+    std::shared_ptr<std::function<void()>> m_systemChange = std::make_shared<std::function<void()>>();
+    // Cleared when this object goes; completions still queued then are dropped.
+    std::shared_ptr<std::atomic<bool>> m_alive = std::make_shared<std::atomic<bool>>(true);
+};
+
+} // namespace quaymark

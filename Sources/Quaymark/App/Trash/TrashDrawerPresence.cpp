@@ -1,0 +1,26 @@
+#include "App/Trash/TrashDrawerPresence.hpp"
+
+#include "Services/Trash/TrashDrawerController.hpp"
+
+namespace quaymark {
+
+TrashDrawerPresence::TrashDrawerPresence(TrashDrawerController& drawer) : m_drawer(&drawer) {}
+
+bool TrashDrawerPresence::isVisible() const
+{
+    return m_drawer && m_drawer->isVisible();
+}
+
+void TrashDrawerPresence::show()
+{
+    if (m_drawer)
+        m_drawer->drawer().show(std::nullopt, true, false);
+}
+
+void TrashDrawerPresence::pauseAndHide()
+{
+    if (m_drawer)
+        m_drawer->pauseAndHide();
+}
+
+} // namespace quaymark

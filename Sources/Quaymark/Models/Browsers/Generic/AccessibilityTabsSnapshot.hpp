@@ -1,0 +1,29 @@
+#pragma once
+
+#include "Models/Browsers/Generic/GenericTabInfo.hpp"
+#include "Models/Apps/WindowInfo.hpp"
+
+#include <QHash>
+#include <QList>
+#include <QSet>
+
+#include <optional>
+
+namespace quaymark {
+
+// One browser process whose tabs are read through accessibility.
+struct AccessibilityTabScanTarget {
+    qint32 ownerPID = 0;
+    QList<WindowInfo> windows; // the window-server windows to read; only these are reported
+    std::optional<GenericTabIconContext> iconContext;
+    bool detectsPrivateBrowsing = false;
+};
+
+// The result of one scan.
+struct AccessibilityTabsSnapshot {
+    bool isAccessibilityTrusted = false;
+    QSet<quint32> observedWindowIDs; // windows found and read, those without tabs included
+    QHash<quint32, GenericWindowTabsInfo> tabsByWindowID;
+};
+
+} // namespace quaymark

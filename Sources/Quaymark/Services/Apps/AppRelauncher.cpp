@@ -1,0 +1,31 @@
+#include "Services/Apps/AppRelauncher.hpp"
+
+
+#include <QApplication>
+
+namespace quaymark {
+
+ProcessRequest AppRelauncher::waiterRequest(qint64 processId, const QString& executablePath, const QString& shell)
+{
+    ProcessRequest request;
+    request.program = shell;
+    request.arguments = {QStringLiteral("-c"), QLatin1String(waiterScript), QLatin1String(waiterName),
+                         QString::number(processId), executablePath};
+    return request;
+}
+
+bool AppRelauncher::startWaiter(qint64 processId, const QString& executablePath, const QString& shell)
+{
+    return ProcessRunner::startDetached(waiterRequest(processId, executablePath, shell)).has_value();
+}
+
+void AppRelauncher::restart()
+{
+    if (!startWaiter(QCoreApplication::applicationPid(), QCoreApplication::applicationFilePath())) {
+        QApplication::beep();
+        return;
+    }
+    QCoreApplication::quit();
+}
+
+} // namespace quaymark

@@ -1,0 +1,432 @@
+#include "Services/Browsers/Generic/AccessibilityTabsService.hpp"
+
+#include "Platform/Accessibility/Accessibility.hpp"
+#include "Platform/Accessibility/AccessibilityNames.hpp"
+#include "Platform/System/Permissions.hpp"
+#include "Platform/Workspace/WindowServer.hpp"
+#include "Services/Accessibility/AccessibilityWindowIDResolver.hpp"
+#include "Services/Accessibility/AccessibilityWindowMatchingPolicy.hpp"
+#include "Services/Browsers/Generic/GenericBrowserWindowPrivacyPolicy.hpp"
+
+#include <QSet>
+
+#include <algorithm>
+
+namespace quaymark {
+
+using platform::AccessibilityElement;
+
+namespace {
+using quaymark::platform::ax::kRole;
+using quaymark::platform::ax::kSubrole;
+using quaymark::platform::ax::kChildren;
+using quaymark::platform::ax::kTitle;
+using quaymark::platform::ax::kURL;
+const QString kTabButtonSubrole = QStringLiteral("AXTabButton");
+using quaymark::platform::ax::kWebArea;
+} // namespace
+
+AccessibilityTabsService::AccessibilityTabsService(Dependencies dependencies) : m_deps(std::move(dependencies)) {}
+
+QList<AccessibilityElement> AccessibilityTabsService::elementsAttribute(const QString& name, const Element& element) const
+{
+    const auto value = m_deps.accessibility->copyAttribute(element, name);
+    if (!value)
+        return {};
+    return value->toElements().value_or(QList<AccessibilityElement>{});
+}
+
+std::optional<QPointF> AccessibilityTabsService::pointAttribute(const QString& name, const Element& element) const
+{
+    const auto value = m_deps.accessibility->copyAttribute(element, name);
+    return value ? value->toPoint() : std::nullopt;
+}
+
+std::optional<QSizeF> AccessibilityTabsService::sizeAttribute(const QString& name, const Element& element) const
+{
+    const auto value = m_deps.accessibility->copyAttribute(element, name);
+    return value ? value->toSize() : std::nullopt;
+}
+
+std::optional<QString> AccessibilityTabsService::stringAttribute(const QString& name, const Element& element) const
+{
+    const auto value = m_deps.accessibility->copyAttribute(element, name);
+    return value ? value->toString() : std::nullopt;
+}
+
+std::optional<double> AccessibilityTabsService::numberAttribute(const QString& name, const Element& element) const
+{
+    const auto value = m_deps.accessibility->copyAttribute(element, name);
+    return value ? value->toNumber() : std::nullopt;
+}
+
+std::optional<QString> AccessibilityTabsService::urlStringAttribute(const QString& name, const Element& element) const
+{
+    const auto value = m_deps.accessibility->copyAttribute(element, name);
+    if (!value)
+        return std::nullopt;
+    if (const auto url = value->toUrl())
+        return url->toString(QUrl::FullyEncoded);
+    return value->toString();
+}
+
+std::optional<QString> AccessibilityTabsService::tabTitle(const Element& tab) const
+{
+    for (const QString& name : {kTitle, QStringLiteral("AXDescription"), QStringLiteral("AXValue")}) {
+        if (const auto text = stringAttribute(name, tab)) {
+            const QString trimmed = text->trimmed();
+            if (!trimmed.isEmpty())
+                return trimmed;
+        }
+    }
+    return std::nullopt;
+}
+
+bool AccessibilityTabsService::isSelected(const Element& tab) const
+{
+    if (numberAttribute(QStringLiteral("AXSelected"), tab).value_or(0) != 0)
+        return true;
+    return numberAttribute(QStringLiteral("AXValue"), tab).value_or(0) != 0;
+}
+
+std::optional<QList<AccessibilityElement>> AccessibilityTabsService::tabElements(const Element& window, int minimumCount) const
+{
+    auto& ax = *m_deps.accessibility;
+    std::vector<std::pair<Element, int>> stack{{window, 0}};
+    QSet<Element> visited;
+    QList<Element> result;
+    while (!stack.empty()) {
+        const auto [element, depth] = stack.back();
+        stack.pop_back();
+        if (depth > maxTraversalDepth || visited.size() >= maxVisitedNodes || visited.contains(element))
+            continue;
+        visited.insert(element);
+        ax.setMessagingTimeout(element, messagingTimeout);
+        const auto role = stringAttribute(kRole, element);
+        if (role == QLatin1String("AXRadioButton") && stringAttribute(kSubrole, element) == kTabButtonSubrole) {
+            result.append(element);
+            continue;
+        }
+        if (depth >= maxTraversalDepth || role == kWebArea)
+            continue;
+        const auto children = elementsAttribute(kChildren, element);
+        for (auto it = children.crbegin(); it != children.crend(); ++it)
+            stack.emplace_back(*it, depth + 1);
+        if (role == QLatin1String("AXTabGroup")) {
+            const auto tabs = elementsAttribute(QStringLiteral("AXTabs"), element);
+            for (auto it = tabs.crbegin(); it != tabs.crend(); ++it)
+                stack.emplace_back(*it, depth + 1);
+        }
+    }
+    if (result.size() < minimumCount)
+        return std::nullopt;
+    return result;
+}
+
+std::optional<QList<AccessibilityTabsService::IndexedTab>> AccessibilityTabsService::indexedTabs(const Element& window,
+                                                                                                 int minimumCount) const
+{
+    const auto elements = tabElements(window, minimumCount);
+    if (!elements)
+        return std::nullopt;
+    QList<IndexedTab> tabs;
+    for (qsizetype i = 0; i < elements->size(); ++i) {
+        const Element& element = (*elements)[i];
+        const auto title = tabTitle(element);
+        if (!title)
+            continue;
+        tabs.append({static_cast<int>(i), *title, urlStringAttribute(kURL, element), isSelected(element), element});
+    }
+    return tabs;
+}
+
+std::optional<QList<AccessibilityTabsService::IndexedTab>>
+AccessibilityTabsService::waitForStableIndexedTabs(const Element& window, int expectedCount, Duration timeout) const
+{
+    std::optional<QList<QRectF>> previousFrames;
+    std::optional<QList<IndexedTab>> stable;
+    waitUntil(timeout, [&] {
+        const auto tabs = indexedTabs(window, 1);
+        std::optional<QList<QRectF>> frames;
+        if (tabs && tabs->size() == expectedCount) {
+            QList<QRectF> list;
+            for (const auto& tab : *tabs) {
+                const auto position = pointAttribute(QStringLiteral("AXPosition"), tab.element);
+                const auto size = sizeAttribute(QStringLiteral("AXSize"), tab.element);
+                if (position && size)
+                    list.append(QRectF(*position, *size));
+            }
+            if (list.size() == expectedCount && previousFrames == list) {
+                stable = tabs;
+                return true;
+            }
+            frames = list;
+        }
+        previousFrames = frames;
+        return false;
+    });
+    return stable;
+}
+
+QList<GenericTabHistoryRecord> AccessibilityTabsService::webpageRecords(const Element& window) const
+{
+    auto& ax = *m_deps.accessibility;
+    QList<GenericTabHistoryRecord> records;
+    std::vector<std::pair<Element, int>> stack{{window, 0}};
+    QSet<Element> visited;
+    while (!stack.empty()) {
+        const auto [element, depth] = stack.back();
+        stack.pop_back();
+        if (depth > maxTraversalDepth || visited.size() >= maxVisitedNodes || visited.contains(element))
+            continue;
+        visited.insert(element);
+        ax.setMessagingTimeout(element, messagingTimeout);
+        if (stringAttribute(kRole, element) == kWebArea) {
+            const auto title = tabTitle(element);
+            const auto url = urlStringAttribute(kURL, element);
+            if (title && url)
+                records.append({*title, *url});
+            continue;
+        }
+        if (depth >= maxTraversalDepth)
+            continue;
+        const auto children = elementsAttribute(kChildren, element);
+        for (auto it = children.crbegin(); it != children.crend(); ++it)
+            stack.emplace_back(*it, depth + 1);
+    }
+    return records;
+}
+
+std::optional<QString> AccessibilityTabsService::webpageURL(const QString& title, const QList<GenericTabHistoryRecord>& records)
+{
+    QSet<QString> addresses;
+    for (const auto& record : records) {
+        if (record.title == title && !record.url.isEmpty())
+            addresses.insert(record.url);
+    }
+    if (addresses.size() == 1)
+        return *addresses.cbegin();
+    if (records.size() == 1)
+        return records.front().url;
+    return std::nullopt;
+}
+
+QList<AccessibilityTabsService::SystemWindowIdentity> AccessibilityTabsService::currentSystemWindows(qint32 ownerPID) const
+{
+    QList<SystemWindowIdentity> result;
+    if (!m_deps.windowServer)
+        return result;
+    const auto list = m_deps.windowServer->windowList(platform::WindowListOption::ExcludeDesktopElements);
+    if (!list)
+        return result;
+    for (const auto& window : *list) {
+        if (window.layer == 0 && window.ownerPid == ownerPID)
+            result.append({window.number, window.bounds, window.title.value_or(QString()).trimmed()});
+    }
+    return result;
+}
+
+AccessibilityWindowMatchCandidate AccessibilityTabsService::matchCandidate(const Element& window, int index) const
+{
+    AccessibilityWindowMatchCandidate candidate;
+    candidate.index = index;
+    candidate.systemWindowID = AccessibilityWindowIDResolver::id(*m_deps.accessibility, window);
+    const auto position = pointAttribute(QStringLiteral("AXPosition"), window);
+    const auto size = position ? sizeAttribute(QStringLiteral("AXSize"), window) : std::nullopt;
+    if (position && size)
+        candidate.frame = QRectF(*position, *size);
+    candidate.title = stringAttribute(QStringLiteral("AXTitle"), window).value_or(QString());
+    return candidate;
+}
+
+std::optional<AccessibilityElement> AccessibilityTabsService::matchingBrowserWindow(qint32 ownerPID, quint32 windowID,
+                                                                                   const QList<Element>& windows) const
+{
+    const auto system = currentSystemWindows(ownerPID);
+    if (std::none_of(system.cbegin(), system.cend(), [&](const auto& w) { return w.id == windowID; }))
+        return std::nullopt;
+    std::vector<AccessibilityWindowMatchCandidate> candidates;
+    for (qsizetype i = 0; i < windows.size(); ++i)
+        candidates.push_back(matchCandidate(windows[i], static_cast<int>(i)));
+    std::vector<AccessibilityWindowMatchWindow> matchWindows;
+    for (const auto& w : system)
+        matchWindows.push_back({w.id, w.frame, w.title});
+    const auto matches = AccessibilityWindowMatchingPolicy::match(candidates, matchWindows);
+    const auto it = matches.constFind(windowID);
+    if (it == matches.cend() || *it < 0 || *it >= windows.size())
+        return std::nullopt;
+    return windows[*it];
+}
+
+AccessibilityTabsSnapshot AccessibilityTabsService::snapshot(const QList<AccessibilityTabScanTarget>& targets,
+                                                             const FullDiskAccessSnapshot& fullDiskAccessSnapshot) const
+{
+    AccessibilityTabsSnapshot result;
+    auto& ax = *m_deps.accessibility;
+    if (!ax.isProcessTrusted())
+        return result;
+    result.isAccessibilityTrusted = true;
+
+    for (const auto& target : targets) {
+        const Element app = ax.applicationElement(target.ownerPID);
+        ax.setMessagingTimeout(app, messagingTimeout);
+        const auto& context = target.iconContext;
+        const bool isSafari = context && context->bundleIdentifier == QLatin1String(safariBundleIdentifier);
+
+        QList<quint32> targetNumbers;
+        for (const auto& window : target.windows)
+            targetNumbers.append(window.id);
+
+        // Safari's addresses by script, only when Automation of Safari is already allowed.
+        QHash<SafariTabURLKey, QString> safariURLs;
+        if (isSafari && m_deps.safariTabURLService && m_deps.permissions
+            && m_deps.permissions->automationStatus(QLatin1String(safariBundleIdentifier)) == platform::PermissionStatus::Allowed)
+            safariURLs = m_deps.safariTabURLService->urls(target.ownerPID, targetNumbers);
+
+        // Accessibility windows, plus those on other Spaces the application does not list.
+        QList<Element> windows = elementsAttribute(QStringLiteral("AXWindows"), app);
+        QSet<quint32> listedNumbers;
+        for (const Element& window : windows) {
+            ax.setMessagingTimeout(window, messagingTimeout);
+            if (const auto id = AccessibilityWindowIDResolver::id(ax, window))
+                listedNumbers.insert(*id);
+        }
+        for (quint32 number : targetNumbers) {
+            if (listedNumbers.contains(number))
+                continue;
+            if (const auto remote = ax.remoteWindowElement(target.ownerPID, number, remoteWindowBudget))
+                windows.append(*remote);
+        }
+
+        std::vector<AccessibilityWindowMatchCandidate> candidates;
+        QList<QString> accessibilityTitles;
+        for (qsizetype i = 0; i < windows.size(); ++i) {
+            ax.setMessagingTimeout(windows[i], messagingTimeout);
+            candidates.push_back(matchCandidate(windows[i], static_cast<int>(i)));
+            accessibilityTitles.append(candidates.back().title);
+        }
+        std::vector<AccessibilityWindowMatchWindow> matchWindows;
+        for (const auto& window : target.windows)
+            matchWindows.push_back({window.id, window.frame, window.title});
+        const auto matches = AccessibilityWindowMatchingPolicy::match(candidates, matchWindows);
+
+        for (const auto& window : target.windows) {
+            const auto matched = matches.constFind(window.id);
+            if (matched == matches.cend() || *matched < 0 || *matched >= windows.size())
+                continue;
+            const Element& axWindow = windows[*matched];
+            result.observedWindowIDs.insert(window.id);
+
+            const auto privacyIdentifier = window.bundleIdentifier ? window.bundleIdentifier
+                                                                   : (context ? context->bundleIdentifier : std::nullopt);
+            const bool isPrivate = GenericBrowserWindowPrivacyPolicy::isPrivate(
+                privacyIdentifier, accessibilityTitles.value(*matched), target.detectsPrivateBrowsing);
+
+            QList<GenericTabInfo> raw;
+            if (const auto buttons = tabElements(axWindow, 1)) {
+                for (qsizetype i = 0; i < buttons->size(); ++i) {
+                    const Element& button = (*buttons)[i];
+                    const auto title = tabTitle(button);
+                    if (!title)
+                        continue;
+                    GenericTabInfo tab;
+                    tab.id = GenericTabInfo::makeID(target.ownerPID, window.id, static_cast<int>(i), *title);
+                    tab.ownerPID = target.ownerPID;
+                    tab.windowID = window.id;
+                    tab.windowFrame = window.frame;
+                    tab.index = static_cast<int>(i);
+                    tab.title = *title;
+                    tab.url = urlStringAttribute(kURL, button);
+                    tab.isSelected = isSelected(button);
+                    raw.append(std::move(tab));
+                }
+            }
+            const bool forIcons = raw.size() >= 2;
+
+            const auto selectedWithoutURL = std::find_if(raw.cbegin(), raw.cend(), [](const GenericTabInfo& t) {
+                return t.isSelected && !t.url;
+            });
+            QList<GenericTabHistoryRecord> records;
+            if (selectedWithoutURL != raw.cend() || (context && forIcons && isSafari))
+                records = webpageRecords(axWindow);
+            const auto selectedURL = selectedWithoutURL != raw.cend() ? webpageURL(selectedWithoutURL->title, records)
+                                                                      : std::nullopt;
+
+            const auto resolvedURL = [&](const GenericTabInfo& tab) -> std::optional<QString> {
+                if (tab.url)
+                    return tab.url;
+                const auto scripted = safariURLs.constFind({window.id, tab.index});
+                if (scripted != safariURLs.cend())
+                    return *scripted;
+                if (tab.isSelected)
+                    return selectedURL;
+                return std::nullopt;
+            };
+
+            QHash<QString, QByteArray> iconsByURL;
+            QHash<QString, QByteArray> iconsByTitle;
+            if (context && forIcons) {
+                // A private window's pages are looked up in memory and the profiles only, never on the web.
+                GenericTabIconContext windowContext = *context;
+                windowContext.isPrivate = isPrivate;
+                if (isSafari && m_deps.iconService) {
+                    QStringList urls;
+                    for (const auto& tab : raw) {
+                        if (const auto url = resolvedURL(tab))
+                            urls.append(*url);
+                    }
+                    iconsByURL = m_deps.iconService->iconDataByURL(urls, windowContext, false);
+                }
+                QStringList titles;
+                for (const auto& tab : raw) {
+                    if (!isSafari || !resolvedURL(tab))
+                        titles.append(tab.title);
+                }
+                if (!titles.isEmpty()) {
+                    if (isSafari || fullDiskAccessSnapshot.effectiveState == FullDiskAccessEffectiveState::effective) {
+                        if (m_deps.iconService)
+                            iconsByTitle = m_deps.iconService->iconDataByTitle(titles, windowContext, records, false);
+                    } else if (context->fallbackIconData) {
+                        for (const QString& title : titles)
+                            iconsByTitle.insert(title, *context->fallbackIconData);
+                    }
+                }
+            }
+
+            QList<GenericTabInfo> finalTabs;
+            finalTabs.reserve(raw.size());
+            for (auto tab : raw) {
+                tab.url = resolvedURL(tab);
+                std::optional<QByteArray> icon;
+                if (tab.url) {
+                    const auto byURL = iconsByURL.constFind(*tab.url);
+                    if (byURL != iconsByURL.cend())
+                        icon = *byURL;
+                }
+                if (!icon) {
+                    const auto byTitle = iconsByTitle.constFind(tab.title);
+                    if (byTitle != iconsByTitle.cend())
+                        icon = *byTitle;
+                }
+                tab.iconData = icon;
+                tab.iconIsFallback = context && context->fallbackIconData && icon && *icon == *context->fallbackIconData;
+                tab.bundleIdentifier = context ? context->bundleIdentifier : std::nullopt;
+                tab.isPrivate = isPrivate;
+                finalTabs.append(std::move(tab));
+            }
+
+            GenericWindowTabsInfo record;
+            record.id = window.id;
+            record.ownerPID = target.ownerPID;
+            record.isPrivate = isPrivate;
+            if (finalTabs.size() >= 2)
+                record.tabs = std::move(finalTabs);
+            else if (finalTabs.size() == 1)
+                record.singleTab = finalTabs.front();
+            result.tabsByWindowID.insert(window.id, std::move(record));
+        }
+    }
+    return result;
+}
+
+} // namespace quaymark

@@ -1,0 +1,238 @@
+#include "Services/Panel/EdgeHoverMonitor.hpp"
+
+#include "Platform/Platform.hpp"
+#include "Platform/Workspace/ScreenGeometry.hpp"
+#include "Services/Panel/HoverDrawerController.hpp"
+#include "Services/Panel/PanelController.hpp"
+#include "Services/Panel/PanelControllerState.hpp"
+#include "Support/Panel/PanelCompositionLayout.hpp"
+
+#include <QApplication>
+#include <QEvent>
+#include <QGuiApplication>
+#include <QPointer>
+#include <QWidget>
+
+#include <cmath>
+
+namespace quaymark {
+
+using namespace AppKitRect;
+
+bool EdgeHoverPanelActionProtectionState::isProtected(const QPointF& p, const QDateTime& now)
+{
+    if (!anchor)
+        return false;
+    if (deadline) {
+        if (now < *deadline)
+            return true;
+        clear();
+        return false;
+    }
+    if (std::abs(p.x() - anchor->x()) > 2 || std::abs(p.y() - anchor->y()) > 2)
+        deadline = now.addMSecs(300);
+    return true;
+}
+
+EdgeHoverMonitor::EdgeHoverMonitor(PanelController& panel, QObject* parent)
+    : QObject(parent), m_panel(panel), m_events(platform::Platform::shared().eventMonitor)
+{
+    isMouseInQuaymarkWindow = [this](const QPointF& mouse) {
+        const auto primary = m_panel.displays().primaryDisplay();
+        const QPointF topLeft = primary ? platform::ScreenGeometry::toTopLeft(mouse, primary->frame) : mouse;
+        for (auto* widget : QApplication::topLevelWidgets())
+            if (widget->isVisible() && !widget->isMinimized() && widget->frameGeometry().contains(topLeft.toPoint()))
+                return true;
+        return false;
+    };
+    isApplicationActive = [] { return QGuiApplication::applicationState() == Qt::ApplicationActive; };
+}
+
+EdgeHoverMonitor::~EdgeHoverMonitor()
+{
+    for (const auto id : m_observers)
+        NotificationCenter::shared().removeObserver(id);
+    if (m_globalMouseMonitor && m_globalMonitorOwner)
+        m_globalMonitorOwner->removeMonitor(*m_globalMouseMonitor);
+    if (m_hasLocalMouseMonitor && QCoreApplication::instance())
+        QCoreApplication::instance()->removeEventFilter(this);
+}
+
+bool EdgeHoverMonitor::isInEdgeBand(const QPointF& p, const QRectF& f, double triggerWidth)
+{
+    return AppKitRect::contains(f, p) && p.x() <= minX(f) + triggerWidth && p.y() >= minY(f) + kBandVerticalMargin
+           && p.y() < maxY(f) - kBandVerticalMargin;
+}
+
+void EdgeHoverMonitor::start(PanelControllerState* state)
+{
+    m_state = state;
+    m_activeEdgeScreenFrame.reset();
+    m_panelActionProtection.clear();
+    m_notchHoverSession.clear();
+    installNotchObserversIfNeeded();
+    refreshNotchSetting();
+    Scheduler& scheduler = m_panel.scheduler();
+    m_timer = ScheduledTask(&scheduler, scheduler.every(kTickInterval, this, [this] { tick(); }));
+    installPointerMonitors();
+}
+
+void EdgeHoverMonitor::installPointerMonitors()
+{
+    // Pointer events over other programs' windows come from the platform's global monitor. On
+    // the real displays (QtDisplays) nothing delivers those, so there the tick is what finds the
+    // pointer in the band outside our own windows.
+    if (!m_globalMouseMonitor && m_events) {
+        QPointer<EdgeHoverMonitor> self(this);
+        m_globalMouseMonitor = m_events->addGlobalMonitor(kPointerEventMask, [self](const platform::GlobalEvent&) {
+            if (self)
+                self->showPanelAtEdgeIfNeeded();
+        });
+        if (m_globalMouseMonitor)
+            m_globalMonitorOwner = m_events;
+    }
+    // Over our own windows: every pointer move, with or without a button held, and drags.
+    if (!m_hasLocalMouseMonitor && QCoreApplication::instance()) {
+        QCoreApplication::instance()->installEventFilter(this);
+        m_hasLocalMouseMonitor = true;
+    }
+}
+
+bool EdgeHoverMonitor::eventFilter(QObject* watched, QEvent* event)
+{
+    // A move reaches the window first and then its widgets; the window sees each one once.
+    const QEvent::Type type = event->type();
+    if ((type == QEvent::MouseMove || type == QEvent::DragMove) && watched->isWindowType())
+        showPanelAtEdgeIfNeeded();
+    return false;
+}
+
+void EdgeHoverMonitor::armPanelActionProtection()
+{
+    m_panelActionProtection.anchor = m_panel.displays().pointerLocation();
+    m_panelActionProtection.deadline.reset();
+}
+
+void EdgeHoverMonitor::addDrawer(HoverDrawerController* drawer, std::function<bool(const QPointF&)> holds)
+{
+    removeDrawer(drawer);
+    m_drawers.append({drawer, std::move(holds)});
+    connect(drawer, &QObject::destroyed, this, [this, drawer] { removeDrawer(drawer); });
+}
+
+void EdgeHoverMonitor::removeDrawer(HoverDrawerController* drawer)
+{
+    m_drawers.removeIf([drawer](const SupervisedDrawer& entry) { return entry.drawer == drawer; });
+}
+
+bool EdgeHoverMonitor::panelIsShown() const
+{
+    return m_panel.isShown();
+}
+
+std::optional<platform::Display> EdgeHoverMonitor::screenContaining(const QPointF& point) const
+{
+    for (const auto& display : m_panel.displays().displays())
+        if (AppKitRect::contains(display.frame, point))
+            return display;
+    return std::nullopt;
+}
+
+bool EdgeHoverMonitor::showAtEdgeIfInBand(const QPointF& mouse, const platform::Display& screen)
+{
+    const AppSettings& settings = m_state->settings();
+    if (!isSide(settings.displayPosition) || !isInEdgeBand(mouse, screen.frame, settings.triggerWidth))
+        return false;
+    if (m_panel.displayReasons().contains(PanelDisplayReason::edgeHover()) && m_activeEdgeScreenFrame == screen.frame)
+        return true;
+    m_activeEdgeScreenFrame = screen.frame;
+    m_panel.show(PanelDisplayReason::edgeHover(), screen, false, true, true);
+    return true;
+}
+
+// No dwell, no look at the program's windows in use, the drawers or the buttons: a drag that
+// reaches the band opens the panel too.
+void EdgeHoverMonitor::showPanelAtEdgeIfNeeded()
+{
+    if (!m_state)
+        return;
+    const QPointF mouse = m_panel.displays().pointerLocation();
+    updateNotchHover(mouse, m_panel.scheduler().clock().now());
+    if (const auto screen = screenContaining(mouse))
+        showAtEdgeIfInBand(mouse, *screen);
+}
+
+std::optional<bool> EdgeHoverMonitor::superviseGestureDrawer(bool nearPanel, bool appHolds)
+{
+    if (!m_panel.displayReasons().contains(PanelDisplayReason::gestureApplicationDrawer()))
+        return false;
+    const bool drawerVisible = m_panel.gestureApplicationDrawerIsVisible && m_panel.gestureApplicationDrawerIsVisible();
+    if (drawerVisible && !nearPanel && !appHolds && m_panel.displays().pressedMouseButtons() != 0) {
+        m_panel.centeredCoordinator().preservesGestureDrawerSessionAfterClose = false;
+        if (m_panel.endGestureApplicationDrawerSession)
+            m_panel.endGestureApplicationDrawerSession();
+        m_panel.hide(PanelDisplayReason::edgeHover(), true, false);
+        m_panel.hide(PanelDisplayReason::gestureApplicationDrawer(), true, false);
+        return std::nullopt;
+    }
+    return drawerVisible;
+}
+
+void EdgeHoverMonitor::tick()
+{
+    if (!m_state)
+        return;
+    if (!panelIsShown()) {
+        m_panelActionProtection.clear();
+        if (m_windowInteraction->activeWindowIDs.isEmpty())
+            m_windowInteraction->waitsForQuaymarkSurfaceReturn = false;
+    }
+    const QPointF mouse = m_panel.displays().pointerLocation();
+    const QDateTime now = m_panel.scheduler().clock().now();
+    const bool notchActive = updateNotchHover(mouse, now);
+    const bool isProtected = m_panelActionProtection.isProtected(mouse, now);
+
+    const auto screen = screenContaining(mouse);
+    if (!screen)
+        return;
+    if (!isApplicationActive() && m_windowInteraction->activeWindowIDs.isEmpty())
+        m_windowInteraction->waitsForQuaymarkSurfaceReturn = false;
+    if (!m_windowInteraction->activeWindowIDs.isEmpty())
+        return;
+    if (m_windowInteraction->waitsForQuaymarkSurfaceReturn) {
+        if (!isMouseInQuaymarkWindow(mouse))
+            return;
+        m_windowInteraction->waitsForQuaymarkSurfaceReturn = false;
+    }
+
+    const bool panelHolds = AppKitRect::contains(m_panel.reach(), mouse);
+    const bool nearPanel = panelIsShown() && panelHolds;
+    const bool appHolds = applicationDrawerHolds && applicationDrawerHolds(mouse);
+    const std::optional<bool> gestureHold = superviseGestureDrawer(nearPanel, appHolds);
+    if (!gestureHold)
+        return;
+
+    bool drawerHolds = appHolds;
+    const auto drawers = m_drawers;
+    for (const auto& entry : drawers) {
+        HoverDrawerController* drawer = entry.drawer;
+        const bool holds = entry.holds ? entry.holds(mouse) : drawer->contains(mouse, true);
+        if (drawer->isVisible() && !holds && !drawer->isAutoCloseBlocked())
+            drawer->scheduleCloseIfNeeded();
+        drawerHolds = drawerHolds || holds;
+    }
+
+    if (showAtEdgeIfInBand(mouse, *screen))
+        return;
+    // The gesture-opened drawer keeps the panel, the edge screen and the protection as they are.
+    if (*gestureHold)
+        return;
+
+    if (panelHolds || drawerHolds || notchActive || isProtected)
+        return;
+    m_panel.hide();
+    m_activeEdgeScreenFrame.reset();
+    m_panelActionProtection.clear();
+}
+
+} // namespace quaymark

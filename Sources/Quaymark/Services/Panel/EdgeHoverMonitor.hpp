@@ -1,0 +1,140 @@
+#pragma once
+
+#include "Foundation/Scheduler.hpp"
+#include "Platform/Workspace/Display.hpp"
+#include "Platform/Workspace/EventMonitor.hpp"
+#include "Foundation/NotificationCenter.hpp"
+#include "Services/Panel/QuaymarkWindowInteractionCoordinator.hpp"
+#include "Support/Panel/NotchHoverSession.hpp"
+
+#include <QDateTime>
+#include <QObject>
+#include <QPointF>
+#include <QRectF>
+#include <QSet>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace quaymark {
+
+class HoverDrawerController;
+class PanelController;
+class PanelControllerState;
+class QuaymarkConfigurationStore;
+
+// A short grace period after a panel action: the panel stays while the pointer remains within 2
+// points of where the action happened, and for 0.3 s after it first leaves that square.
+struct EdgeHoverPanelActionProtectionState {
+    std::optional<QPointF> anchor;
+    std::optional<QDateTime> deadline;
+
+    bool isProtected(const QPointF& point, const QDateTime& now);
+    void clear() { *this = {}; }
+};
+
+// Opens the main panel when the pointer reaches the band at a screen's left edge or, with the
+// notch option on, the notch region at a screen's top centre (held 1 s after the pointer left it),
+// and every 0.12 s checks whether the edge-hovered panel and the open drawers still hold the pointer:
+// drawers the pointer left are scheduled to close, and the panel hides once nothing holds it.
+// Pointer moves and left drags (the platform's global monitor for other programs' windows, an
+// application event filter for ours) open the panel at once, between ticks. The pointer comes
+// from the platform's displays. Main thread.
+class EdgeHoverMonitor : public QObject {
+    Q_OBJECT
+public:
+    static constexpr Duration kTickInterval{120};
+    static constexpr double kBandVerticalMargin = 80;
+    static constexpr quint64 kPointerEventMask = platform::eventMask(platform::GlobalEventType::MouseMoved)
+                                                 | platform::eventMask(platform::GlobalEventType::LeftMouseDragged);
+
+    // The global pointer monitor is the platform's installed event monitor, if any.
+    EdgeHoverMonitor(PanelController& panel, QObject* parent = nullptr);
+    ~EdgeHoverMonitor() override;
+
+    // The event monitor start() installs the global pointer monitor on (before the first start).
+    void setEventMonitor(std::shared_ptr<platform::EventMonitor> events) { m_events = std::move(events); }
+    // Where the notch option is read (before the first start); without one the notch stays off.
+    void setConfigurationStore(QuaymarkConfigurationStore* store) { m_configuration = store; }
+
+    // Restarts the tick; installs the pointer monitors the first time (they stay on later calls).
+    void start(PanelControllerState* state);
+    void tick();
+    void armPanelActionProtection();
+    bool hasGlobalPointerMonitor() const { return m_globalMouseMonitor.has_value(); }
+
+    // Whether a point is in the edge band of a screen frame.
+    static bool isInEdgeBand(const QPointF& point, const QRectF& screenFrame, double triggerWidth);
+
+    // A drawer the tick supervises; holds answers whether it keeps the pointer (it schedules the
+    // drawer's close itself). Without a test the drawer's shared hit test is used.
+    void addDrawer(HoverDrawerController* drawer, std::function<bool(const QPointF&)> holds = {});
+    void removeDrawer(HoverDrawerController* drawer);
+
+    // Whether the pointer is over one of the program's visible windows; the default asks Qt.
+    std::function<bool(const QPointF&)> isMouseInQuaymarkWindow;
+    // Whether the program is the active application (an accessory program can be active with no
+    // active window); the default asks Qt for the application state.
+    std::function<bool()> isApplicationActive;
+    // The application drawer's hit test; unset until that drawer exists (then it holds nothing).
+    std::function<bool(const QPointF&)> applicationDrawerHolds;
+
+    // The program's windows in use; the shared record unless another was set.
+    QuaymarkWindowInteractionCoordinator& windowInteraction() { return *m_windowInteraction; }
+    void setWindowInteraction(QuaymarkWindowInteractionCoordinator& coordinator) { m_windowInteraction = &coordinator; }
+    std::optional<QRectF> activeEdgeScreenFrame() const { return m_activeEdgeScreenFrame; }
+    const EdgeHoverPanelActionProtectionState& panelActionProtection() const { return m_panelActionProtection; }
+    bool isNotchHoverEnabled() const { return m_isNotchHoverEnabled; }
+    const QList<NotchRegion>& notchRegions() const { return m_notchRegions; }
+    const NotchHoverSession& notchHoverSession() const { return m_notchHoverSession; }
+
+private:
+    struct SupervisedDrawer {
+        HoverDrawerController* drawer;
+        std::function<bool(const QPointF&)> holds;
+    };
+
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+    bool panelIsShown() const;
+    std::optional<platform::Display> screenContaining(const QPointF& point) const;
+    // Opens the panel on the screen when the pointer is in its band (unless it is already open
+    // there); answers whether the pointer is in the band.
+    bool showAtEdgeIfInBand(const QPointF& mouse, const platform::Display& screen);
+    // The fast path of the pointer monitors.
+    void showPanelAtEdgeIfNeeded();
+    void installPointerMonitors();
+    // Ends the gesture-opened application drawer's session when the user clicked outside the
+    // panel's reach and the drawer; answers whether the drawer still holds the panel, or nothing
+    // when the session ended.
+    std::optional<bool> superviseGestureDrawer(bool nearPanel, bool appHolds);
+
+    // Notch hover (EdgeHoverNotch.cpp).
+    void installNotchObserversIfNeeded();
+    void refreshNotchSetting();
+    void rebuildNotchRegions();
+    // One update of the notch session; may open the panel. True while the session is active.
+    bool updateNotchHover(const QPointF& mouse, const QDateTime& now);
+
+    PanelController& m_panel;
+    PanelControllerState* m_state = nullptr;
+    ScheduledTask m_timer;
+    std::shared_ptr<platform::EventMonitor> m_events;
+    std::shared_ptr<platform::EventMonitor> m_globalMonitorOwner;
+    std::optional<platform::EventMonitor::Token> m_globalMouseMonitor;
+    bool m_hasLocalMouseMonitor = false;
+    std::optional<QRectF> m_activeEdgeScreenFrame;
+    EdgeHoverPanelActionProtectionState m_panelActionProtection;
+    QuaymarkWindowInteractionCoordinator* m_windowInteraction = &QuaymarkWindowInteractionCoordinator::shared();
+    QList<SupervisedDrawer> m_drawers;
+    QuaymarkConfigurationStore* m_configuration = nullptr;
+    bool m_isNotchHoverEnabled = false;
+    QList<NotchRegion> m_notchRegions;
+    NotchHoverSession m_notchHoverSession;
+    QList<NotificationCenter::ObserverId> m_observers;
+    QMetaObject::Connection m_screenObserver;
+};
+
+} // namespace quaymark

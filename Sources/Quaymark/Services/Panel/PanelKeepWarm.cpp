@@ -1,0 +1,57 @@
+#include "Services/Panel/PanelKeepWarm.hpp"
+
+#include "Diagnostics/QuaymarkDiagnostics.hpp"
+#include "Services/Panel/PanelController.hpp"
+#include "Support/Panel/PanelCompositionLayout.hpp"
+
+#include <QElapsedTimer>
+#include <QImage>
+#include <QWidget>
+
+namespace quaymark {
+
+PanelKeepWarm::PanelKeepWarm(PanelController& panel, QObject* parent)
+    : QObject(parent)
+    , m_panel(panel)
+{
+}
+
+void PanelKeepWarm::tick()
+{
+    const Duration now = m_panel.scheduler().clock().monotonic();
+    if (m_lastWarmAt && now - *m_lastWarmAt < kSpacing)
+        return;
+    if (isDragActive && isDragActive())
+        return;
+    const QRectF clearance = AppKitRect::grown(m_panel.restingFrame(), kPointerClearance);
+    if (AppKitRect::contains(clearance, m_panel.displays().pointerLocation()))
+        return;
+    render();
+}
+
+bool PanelKeepWarm::render()
+{
+    PanelWindow* window = m_panel.panel();
+    QWidget* content = window ? window->contentView() : nullptr;
+    if (!content)
+        return false;
+    const QSize size = content->size();
+    if (size.width() <= 0 || size.height() <= 0)
+        return false;
+    const qreal scale = content->devicePixelRatioF();
+    QImage image((QSizeF(size) * scale).toSize(), QImage::Format_ARGB32_Premultiplied);
+    if (image.isNull())
+        return false;
+    image.setDevicePixelRatio(scale);
+    image.fill(Qt::transparent);
+
+    m_lastWarmAt = m_panel.scheduler().clock().monotonic();
+    QElapsedTimer timer;
+    timer.start();
+    content->render(&image);
+    const double milliseconds = static_cast<double>(timer.nsecsElapsed()) / 1e6;
+    QuaymarkDiagnostics::debug(QStringLiteral("keep warm took %1 ms").arg(milliseconds, 0, 'f', 1));
+    return true;
+}
+
+} // namespace quaymark

@@ -1,0 +1,123 @@
+#pragma once
+
+#include "Foundation/Clock.hpp"
+#include "Models/Permissions/FullDiskAccessSnapshot.hpp"
+#include "Services/Permissions/TCCPermissionStatus.hpp"
+
+#include <QObject>
+
+#include <coroutine>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace quaymark {
+
+namespace platform {
+class Permissions;
+}
+
+// Samples Full Disk Access one sampling at a time and tells a grant this process can use from one
+// that waits for a restart. Concurrent requests share one sampling; every sampling has a higher
+// generation than the one before. The readers run through the executor (a worker thread by
+// default); results are handed out on the gate's thread.
+class FullDiskAccessGate final : public QObject {
+    Q_OBJECT
+public:
+    using Reader = std::function<TCCPermissionStatus()>;
+    struct Readers {
+        Reader status;         // the grant as this process reads it
+        Reader fresh;          // the grant as a newly started process reads it; may be empty
+        Reader currentProcess; // allowed when this process can really open protected data
+    };
+    struct Reading {
+        TCCPermissionStatus status = TCCPermissionStatus::unknown;
+        bool currentProcessCanRead = false;
+    };
+    // Runs `read` somewhere and hands its result to `deliver` on the gate's thread.
+    using Executor = std::function<void(QObject* context, std::function<Reading()> read, std::function<void(Reading)> deliver)>;
+    using Completion = std::function<void(FullDiskAccessSnapshot)>;
+
+    // Reads on the global thread pool and delivers through the gate's event loop.
+    static Executor workerExecutor();
+    // Reads and delivers at once, on the caller's thread (readers that never block).
+    static Executor inlineExecutor();
+    // The readers over the platform's stored permissions; no fresh reader.
+    static Readers platformReaders(std::shared_ptr<platform::Permissions> permissions);
+
+    FullDiskAccessGate(Readers readers, const Clock& clock, Executor executor = workerExecutor(), QObject* parent = nullptr);
+    ~FullDiskAccessGate() override;
+
+    // One sampling, or the one already running. A fresh request joins a running fresh sampling and
+    // otherwise waits for the running one and then samples again with the fresh reader. Without a
+    // fresh reader a fresh request reads in-process and counts as an in-process reading.
+    void refresh(bool usingFreshReader, Completion done);
+
+    class SnapshotAwaiter;
+    // co_await gate.refreshAndSnapshot(): the snapshot of the sampling this request joined.
+    SnapshotAwaiter refreshAndSnapshot(bool usingFreshReader = false);
+
+    bool isSampling() const { return m_inFlight.has_value(); }
+    quint64 generation() const { return m_generation; }
+
+    // Updates the memory of earlier samplings with one reading and decides its snapshot.
+    FullDiskAccessSnapshot finishQuery(TCCPermissionStatus status, bool currentProcessCanRead, quint64 generation,
+                                       bool usedFreshReader);
+
+private:
+    struct InFlight {
+        bool usesFreshReader = false;
+        std::vector<Completion> waiters;
+        std::vector<Completion> freshWaiters; // sample again with the fresh reader afterwards
+    };
+    void finishSampling(quint64 generation, bool usedFreshReader, Reading reading);
+
+    Readers m_readers;
+    const Clock& m_clock;
+    Executor m_executor;
+    std::optional<InFlight> m_inFlight;
+    std::optional<TCCPermissionStatus> m_startupStatus;
+    bool m_wasEffective = false;
+    bool m_wasInvalidated = false;
+    bool m_hasGrantPendingRestart = false;
+    quint64 m_generation = 0;
+};
+
+class FullDiskAccessGate::SnapshotAwaiter {
+public:
+    SnapshotAwaiter(FullDiskAccessGate& gate, bool usingFreshReader) : m_gate(gate), m_fresh(usingFreshReader) {}
+    bool await_ready() const noexcept { return false; }
+    // Does not suspend when the gate answered at once. A gate destroyed while sampling never
+    // resumes its waiters.
+    bool await_suspend(std::coroutine_handle<> handle)
+    {
+        auto state = m_state;
+        m_gate.refresh(m_fresh, [state](FullDiskAccessSnapshot snapshot) {
+            state->result = std::move(snapshot);
+            if (state->handle)
+                std::exchange(state->handle, {}).resume();
+        });
+        if (state->result)
+            return false;
+        state->handle = handle;
+        return true;
+    }
+    FullDiskAccessSnapshot await_resume() { return m_state->result.value_or(FullDiskAccessSnapshot::unavailable()); }
+
+private:
+    struct State {
+        std::optional<FullDiskAccessSnapshot> result;
+        std::coroutine_handle<> handle;
+    };
+    FullDiskAccessGate& m_gate;
+    bool m_fresh;
+    std::shared_ptr<State> m_state = std::make_shared<State>();
+};
+
+inline FullDiskAccessGate::SnapshotAwaiter FullDiskAccessGate::refreshAndSnapshot(bool usingFreshReader)
+{
+    return SnapshotAwaiter(*this, usingFreshReader);
+}
+
+} // namespace quaymark

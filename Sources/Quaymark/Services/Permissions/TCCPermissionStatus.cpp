@@ -1,0 +1,49 @@
+#include "Services/Permissions/TCCPermissionStatus.hpp"
+
+namespace quaymark {
+
+TCCPermissionStatus toTCCPermissionStatus(platform::PermissionStatus status)
+{
+    switch (status) {
+    case platform::PermissionStatus::Allowed:
+        return TCCPermissionStatus::allowed;
+    case platform::PermissionStatus::Denied:
+        return TCCPermissionStatus::denied;
+    case platform::PermissionStatus::NotDetermined:
+        return TCCPermissionStatus::notDetermined;
+    case platform::PermissionStatus::Unknown:
+        break;
+    }
+    return TCCPermissionStatus::unknown;
+}
+
+} // namespace quaymark
+
+namespace quaymark::TCCPermissionStatuses {
+
+QString statusWord(TCCPermissionStatus status)
+{
+    switch (status) {
+    case TCCPermissionStatus::allowed:
+        return QStringLiteral("allowed");
+    case TCCPermissionStatus::denied:
+        return QStringLiteral("denied");
+    case TCCPermissionStatus::notDetermined:
+        return QStringLiteral("not_determined");
+    case TCCPermissionStatus::unknown:
+        return QStringLiteral("unknown");
+    }
+    return QStringLiteral("unknown");
+}
+
+std::optional<TCCPermissionStatus> fromStatusWord(const QString& word)
+{
+    for (auto status : {TCCPermissionStatus::allowed, TCCPermissionStatus::denied, TCCPermissionStatus::notDetermined,
+                        TCCPermissionStatus::unknown}) {
+        if (statusWord(status) == word)
+            return status;
+    }
+    return std::nullopt;
+}
+
+} // namespace quaymark::TCCPermissionStatuses

@@ -1,0 +1,254 @@
+#include "Services/TabHistory/BrowserClosedTabStore.hpp"
+
+#include "Persistence/QuaymarkRuntimeStore.hpp"
+#include "Platform/Workspace/Workspace.hpp"
+#include "Services/TabHistory/BrowserTabRecentStore.hpp"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <cmath>
+
+namespace quaymark {
+
+namespace browser_closed_tab_store_detail {
+
+constexpr double closedTabReferenceDateUnixSeconds = 978307200;
+
+BrowserClosedTabStore*& closedTabSharedInstance()
+{
+    static BrowserClosedTabStore* store = nullptr;
+    return store;
+}
+
+} // namespace browser_closed_tab_store_detail
+
+using namespace browser_closed_tab_store_detail;
+
+BrowserClosedTabStore::BrowserClosedTabStore(Dependencies dependencies, QObject* parent)
+    : QObject(parent)
+    , m_deps(std::move(dependencies))
+    , m_saver(*m_deps.scheduler, m_deps.runtime, runtimeKey, saveDelay, this,
+              [this]() -> std::optional<QByteArray> { return encode(m_entries); })
+{
+    if (m_deps.runtime) {
+        if (const std::optional<QByteArray> bytes = m_deps.runtime->data(runtimeKey)) {
+            if (std::optional<QList<Entry>> stored = decode(*bytes))
+                m_entries = std::move(*stored);
+        }
+    }
+}
+
+BrowserClosedTabStore::~BrowserClosedTabStore()
+{
+    if (closedTabSharedInstance() == this)
+        closedTabSharedInstance() = nullptr;
+}
+
+BrowserClosedTabStore* BrowserClosedTabStore::shared()
+{
+    return closedTabSharedInstance();
+}
+
+void BrowserClosedTabStore::installShared(BrowserClosedTabStore* store)
+{
+    closedTabSharedInstance() = store;
+}
+
+QDateTime BrowserClosedTabStore::now() const
+{
+    return m_deps.scheduler->clock().now();
+}
+
+void BrowserClosedTabStore::setExpandedShortcutID(const std::optional<QUuid>& id)
+{
+    if (id == m_expandedShortcutID)
+        return;
+    m_expandedShortcutID = id;
+    Q_EMIT expandedShortcutIDChanged();
+}
+
+void BrowserClosedTabStore::noteOpenTabs(const QList<OpenTab>& tabs, const QSet<QString>& completeBundles,
+                                         const QDateTime& at)
+{
+    QHash<QString, QList<OpenTab>> current;
+    for (const OpenTab& tab : tabs)
+        current[tab.bundleIdentifier].append(tab);
+
+    // The reference of each browser is its last complete inventory.
+    QHash<QString, QList<OpenTab>> next = m_previousByBundle.value_or(QHash<QString, QList<OpenTab>>());
+    for (const QString& bundle : completeBundles) {
+        const auto read = current.constFind(bundle);
+        if (read != current.constEnd())
+            next.insert(bundle, *read);
+        else
+            next.remove(bundle);
+    }
+    if (!m_previousByBundle) {
+        m_previousByBundle = std::move(next);
+        return;
+    }
+
+    QList<Entry> closed;
+    QList<FaviconCapture> captures;
+    for (auto it = m_previousByBundle->cbegin(); it != m_previousByBundle->cend(); ++it) {
+        const QString& bundle = it.key();
+        if (!completeBundles.contains(bundle))
+            continue;
+        const QList<OpenTab>& previous = it.value();
+        const QList<OpenTab> now = current.value(bundle);
+        const qsizetype dropped = previous.size() - now.size();
+        if (dropped < 1)
+            continue;
+        QHash<QString, int> remaining;
+        for (const OpenTab& tab : now)
+            ++remaining[tab.url];
+        QList<const OpenTab*> unmatched;
+        for (const OpenTab& tab : previous) {
+            int& count = remaining[tab.url];
+            if (count > 0)
+                --count;
+            else
+                unmatched.append(&tab);
+        }
+        for (qsizetype i = 0; i < std::min(dropped, unmatched.size()); ++i) {
+            const OpenTab& tab = *unmatched[i];
+            closed.append(Entry{tab.url, tab.title, bundle, at});
+            if (!tab.iconData)
+                continue;
+            if (auto key = BrowserTabFaviconKey::make(bundle, tab.url, false))
+                captures.append(FaviconCapture{std::move(*key), *tab.iconData, BrowserTabFaviconSource::browserDatabase, tab.title});
+        }
+    }
+    m_previousByBundle = std::move(next);
+    if (closed.isEmpty())
+        return;
+    if (!captures.isEmpty() && m_deps.storeFavicons)
+        m_deps.storeFavicons(std::move(captures));
+
+    QSet<QString> closedURLs;
+    for (const Entry& entry : std::as_const(closed))
+        closedURLs.insert(entry.url);
+    QList<Entry> list = std::move(closed);
+    for (const Entry& entry : std::as_const(m_entries)) {
+        if (!closedURLs.contains(entry.url))
+            list.append(entry);
+    }
+    if (list.size() > capacity)
+        list.resize(capacity);
+    publish(std::move(list));
+}
+
+void BrowserClosedTabStore::publish(QList<Entry> entries)
+{
+    m_entries = std::move(entries);
+    Q_EMIT entriesChanged();
+    m_saver.schedule();
+}
+
+void BrowserClosedTabStore::reopen(const Entry& entry)
+{
+    QList<Entry> kept = m_entries;
+    kept.removeIf([&](const Entry& e) { return e.url == entry.url; });
+    publish(std::move(kept));
+
+    const QDateTime at = now();
+    if (!entry.title.isEmpty()) {
+        m_reopenedTitles.removeIf(
+            [&](const auto& pair) { return pair.value().at.msecsTo(at) >= reopenedTitleLifetime.count(); });
+        m_reopenedTitles.insert(comparable(entry.url), RememberedTitle{entry.title, at});
+    }
+    if (m_deps.recentStore)
+        m_deps.recentStore->noteReopened(entry.bundleIdentifier, entry.url, at);
+
+    const QUrl url(entry.url, QUrl::StrictMode);
+    if (!url.isValid() || url.isEmpty())
+        return;
+    if (m_deps.workspace)
+        open(m_deps.workspace, url, entry.bundleIdentifier);
+}
+
+QCoro::Task<void> BrowserClosedTabStore::open(std::shared_ptr<platform::Workspace> workspace, QUrl url,
+                                              QString bundleIdentifier)
+{
+    // Not installed: the default handler opens it. A failure is not reported.
+    const QString application = workspace->applicationPath(bundleIdentifier).value_or(QString());
+    (void)co_await workspace->openUrl(url, application);
+}
+
+QString BrowserClosedTabStore::displayTitle(const QString& title, const std::optional<QString>& url) const
+{
+    if (m_reopenedTitles.isEmpty() || !url)
+        return title;
+    const QString key = comparable(*url);
+    const auto found = m_reopenedTitles.constFind(key);
+    if (found == m_reopenedTitles.constEnd())
+        return title;
+    if (found->at.msecsTo(now()) >= reopenedTitleLifetime.count())
+        return title;
+    const QString shown = comparable(title);
+    if (shown.isEmpty() || key.startsWith(shown))
+        return found->title;
+    return title;
+}
+
+QString BrowserClosedTabStore::comparable(const QString& url)
+{
+    QString text = url.trimmed().toLower();
+    if (text.startsWith(QLatin1String("https://")))
+        text.remove(0, 8);
+    if (text.startsWith(QLatin1String("http://")))
+        text.remove(0, 7);
+    if (text.startsWith(QLatin1String("www.")))
+        text.remove(0, 4);
+    while (text.endsWith(QLatin1Char('/')))
+        text.chop(1);
+    return text;
+}
+
+QByteArray BrowserClosedTabStore::encode(const QList<Entry>& entries)
+{
+    QJsonArray array;
+    for (const Entry& entry : entries) {
+        QJsonObject object;
+        object.insert(QStringLiteral("url"), entry.url);
+        object.insert(QStringLiteral("title"), entry.title);
+        object.insert(QStringLiteral("bundleIdentifier"), entry.bundleIdentifier);
+        object.insert(QStringLiteral("closedAt"),
+                      double(entry.closedAt.toMSecsSinceEpoch()) / 1000.0 - closedTabReferenceDateUnixSeconds);
+        array.append(object);
+    }
+    return QJsonDocument(array).toJson(QJsonDocument::Compact);
+}
+
+std::optional<QList<BrowserClosedTabStore::Entry>> BrowserClosedTabStore::decode(const QByteArray& bytes)
+{
+    QJsonParseError error{};
+    const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
+    if (error.error != QJsonParseError::NoError || !document.isArray())
+        return std::nullopt;
+    QList<Entry> entries;
+    for (const QJsonValue& value : document.array()) {
+        if (!value.isObject())
+            return std::nullopt;
+        const QJsonObject object = value.toObject();
+        const QJsonValue url = object.value(QStringLiteral("url"));
+        const QJsonValue title = object.value(QStringLiteral("title"));
+        const QJsonValue bundle = object.value(QStringLiteral("bundleIdentifier"));
+        const QJsonValue closedAt = object.value(QStringLiteral("closedAt"));
+        if (!url.isString() || !title.isString() || !bundle.isString() || !closedAt.isDouble())
+            return std::nullopt;
+        const double seconds = closedAt.toDouble() + closedTabReferenceDateUnixSeconds;
+        entries.append(Entry{url.toString(), title.toString(), bundle.toString(),
+                             QDateTime::fromMSecsSinceEpoch(qint64(std::llround(seconds * 1000.0)), Qt::UTC)});
+    }
+    return entries;
+}
+
+void BrowserClosedTabStore::flush()
+{
+    m_saver.flush();
+}
+
+} // namespace quaymark

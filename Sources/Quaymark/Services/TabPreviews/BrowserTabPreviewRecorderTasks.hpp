@@ -1,0 +1,74 @@
+#pragma once
+
+// The recorder's own awaitables and small helpers, shared by its two source files.
+
+#include "Services/TabPreviews/BrowserTabPreviewRecorder.hpp"
+
+#include <QFutureWatcher>
+
+namespace quaymark::tab_preview_recording {
+
+inline QString recorderIdentity(const BrowserTabPreviewKey& key)
+{
+    return BrowserTabPreviewCache::logicalIdentity(key);
+}
+
+inline QString milliseconds(Duration elapsed)
+{
+    return QString::number(static_cast<double>(elapsed.count()), 'f', 1);
+}
+
+// The future's result once it has finished; the fallback when it ended without one (cancelled,
+// or its promise dropped).
+template <typename T>
+struct FutureResult {
+    QFuture<T> future;
+    T fallback;
+
+    bool await_ready() const noexcept { return future.isFinished() || future.isCanceled(); }
+    void await_suspend(std::coroutine_handle<> handle)
+    {
+        auto* watcher = new QFutureWatcher<T>();
+        QObject::connect(watcher, &QFutureWatcherBase::finished, [watcher, handle] {
+            watcher->deleteLater();
+            handle.resume();
+        });
+        watcher->setFuture(future);
+    }
+    T await_resume() const { return future.resultCount() > 0 ? future.result() : fallback; }
+};
+
+
+} // namespace quaymark::tab_preview_recording
+
+namespace quaymark {
+
+// A wait on the scheduler that a cancel ends at once; resumes with whether it ran its course.
+struct BrowserTabPreviewRecorder::DelayAwaiter {
+    Scheduler* scheduler = nullptr;
+    std::shared_ptr<Run> run;
+    Duration duration{0};
+
+    bool await_ready() const noexcept { return !scheduler || run->cancelled; }
+    void await_suspend(std::coroutine_handle<> handle)
+    {
+        run->waiting = handle;
+        run->timer = scheduler->after(duration, nullptr, [run = run] {
+            run->timer = 0;
+            if (const std::coroutine_handle<> waiting = std::exchange(run->waiting, {}))
+                waiting.resume();
+        });
+    }
+    bool await_resume() const noexcept { return scheduler && !run->cancelled; }
+};
+
+// The end of a run (at once when there is none or it has ended).
+struct BrowserTabPreviewRecorder::DoneAwaiter {
+    std::shared_ptr<Run> run;
+    bool await_ready() const noexcept { return !run || run->done; }
+    void await_suspend(std::coroutine_handle<> handle) { run->waiters.push_back(handle); }
+    void await_resume() const noexcept {}
+};
+
+
+} // namespace quaymark

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "Models/Volumes/MountedVolumeInfo.hpp"
+
+#include <QList>
+
+#include <memory>
+#include <optional>
+
+namespace quaymark {
+
+namespace platform {
+class Volumes;
+}
+
+// The volumes the volume widget and the drawers show, as the platform's volume list has them:
+// every mounted volume other than the start-up volume, identified by its mount path, and every
+// attached device whose volume was unmounted (under the mount path it had), sorted by name. Blocking (a network share may be slow to answer its capacity, an eject waits for the
+// disk): callers run every operation off the main thread.
+class MountedVolumeService {
+public:
+    struct EjectResult {
+        bool didEject = false;
+        std::optional<QString> blockingApplicationName; // the application that kept the disk busy
+    };
+
+    explicit MountedVolumeService(std::shared_ptr<platform::Volumes> volumes);
+
+    // canReadVolumeFiles decides whether the icons of ordinary volumes may be read; none are read
+    // here (the volume widget draws its own).
+    QList<MountedVolumeInfo> snapshot(bool canReadVolumeFiles) const;
+    // Mounts the volume's device; a volume without a device identifier is left as it is.
+    void mount(const MountedVolumeInfo& volume) const;
+    // Unmounts the volume at its mount path. A volume that is not mounted is not ejected; a disk
+    // image that names no disk counts as ejected (nothing is attached).
+    EjectResult eject(const MountedVolumeInfo& volume) const;
+
+private:
+    std::shared_ptr<platform::Volumes> m_volumes;
+};
+
+} // namespace quaymark

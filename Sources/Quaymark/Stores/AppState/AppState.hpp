@@ -1,0 +1,1813 @@
+#pragma once
+
+#include "Foundation/RefreshGate.hpp"
+#include "Models/Browsers/Generic/AccessibilityTabsSnapshot.hpp"
+#include "Foundation/Scheduler.hpp"
+#include "Models/Browsers/Chromium/ChromeWindowTabsInfo.hpp"
+#include "Models/Conversations/DivedSidebarProjectInfo.hpp"
+#include "Models/Browsers/Dia/DiaTabsSnapshot.hpp"
+#include "Models/Browsers/Generic/GenericTabInfo.hpp"
+#include "Models/Permissions/FullDiskAccessSnapshot.hpp"
+#include "Models/Apps/KeptDockApp.hpp"
+#include "Models/Volumes/MountedVolumeInfo.hpp"
+#include "Models/NowPlaying/NowPlayingInfo.hpp"
+#include "Models/Apps/RunningAppInfo.hpp"
+#include "Models/RunningAppsList/RunningStatusLightState.hpp"
+#include "Models/Apps/ShadowrocketInfo.hpp"
+#include "Models/Trash/TrashInfo.hpp"
+#include "Models/AutoQuit/AutoQuitApplicationRule.hpp"
+#include "Models/AutoQuit/AutoQuitChoice.hpp"
+#include "Models/AutoQuit/AutoQuitHistoryEntry.hpp"
+#include "Models/TabMoves/BrowserAccessibilityTabMoveRequest.hpp"
+#include "Models/TabMoves/BrowserTabMoveRequest.hpp"
+#include "Models/Browsers/BrowserProgramAccessSnapshot.hpp"
+#include "Models/TabPreviews/BrowserTabPreviewSnapshot.hpp"
+#include "Models/TabPreviews/BrowserTabPreviewTarget.hpp"
+#include "Models/TabPreviews/BrowserTabPreviewResolvedTarget.hpp"
+#include "Models/Browsers/Generic/GenericTabWebLocation.hpp"
+#include "Models/Browsers/Favicons/BrowserFaviconObservation.hpp"
+#include "Models/Browsers/Generic/AccessibilityTabCloseResult.hpp"
+#include "Models/Browsers/BrowserOpenTab.hpp"
+#include "Models/Browsers/Chromium/ChromeTabResults.hpp"
+#include "Models/Browsers/BrowserTabShortcutChromeExecutionOutcome.hpp"
+#include "Models/Permissions/QuaymarkPermission.hpp"
+#include "Services/Browsers/BrowserTabBatchAction.hpp"
+#include "Services/Volumes/MountedVolumeService.hpp"
+#include "Services/Panel/PanelControllerState.hpp"
+#include "Services/Trash/TrashService.hpp"
+#include "Services/Permissions/TCCPermissionStatus.hpp"
+#include "Settings/AppSettings.hpp"
+#include "Shortcuts/ShortcutItem.hpp"
+#include "Stores/AppState/AppStateSeams.hpp"
+#include "Stores/AutoQuit/AutoQuitCountdownClock.hpp"
+#include "Stores/AutoQuit/AutoQuitMenu.hpp"
+#include "Stores/AutoQuit/AutoQuitMenuStatus.hpp"
+#include "Stores/AutoQuit/AutoQuitTimerSync.hpp"
+#include "Stores/Browsers/BrowserWindowInventoryPolicy.hpp"
+#include "Stores/Permissions/ChromeAutomationPermission.hpp"
+#include "Stores/Volumes/MountedVolumeSignature.hpp"
+#include "Stores/NowPlaying/NowPlayingMerge.hpp"
+#include "Stores/Browsers/Favicons/PendingBrowserFaviconRefresh.hpp"
+#include "Stores/Apps/RunningAppSignature.hpp"
+
+#include <QDateTime>
+#include <QFuture>
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QRectF>
+#include <QSet>
+#include <QString>
+#include <QUuid>
+
+#include <qcoro/qcorotask.h>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QMessageBox;
+
+namespace quaymark {
+
+class AccessibilityService;
+class BrowserFaviconLookup;
+class AssistantAccessibilityControls;
+class AccessibilityTabsService;
+class BrowserWindowInventoryService;
+class BrowserWindowRegistry;
+class BrowserInteractionCoordinator;
+class ChromeTabsService;
+class ChromeTabMoveEngine;
+class BrowserTabMoveCoordinator;
+class ScriptableChromiumTabIdentityService;
+class SafariTabMoveService;
+class DiaTabsService;
+class FinderWindowContentsService;
+struct ChromeTabsSnapshot;
+class FullDiskAccessGate;
+class FullDiskAccessSnapshotStore;
+class GenericTabIconService;
+class PermissionFlowCoordinator;
+enum class PermissionResumePolicy;
+enum class AccessibilityWindowRestoreResult;
+enum class BrowserInteractionResult;
+struct PermissionActionRequest;
+struct QuaymarkWindowPresentationContext;
+class NotificationBadgeService;
+class NotificationCenter;
+class QuaymarkConfigurationStore;
+class QuaymarkRuntimeStore;
+class RegularRunningApps;
+class RemoteFaviconLoader;
+class RunningAppsService;
+
+class TrashDirectoryMonitor;
+
+namespace platform {
+class Accessibility;
+class ApplicationBundles;
+class FileEvents;
+class ApplicationPresence;
+class EventMonitor;
+class KeyEvents;
+class Permissions;
+class SystemLog;
+class WindowServer;
+class Volumes;
+class Workspace;
+struct Platform;
+struct RunningApplication;
+} // namespace platform
+
+// The one model object of the program: the panel, the drawers and the settings read its published
+// values and change anything only through its operations. Main thread only. Each published value
+// changes through a setter that compares first and then signals.
+class AppState final : public QObject, public PanelControllerState {
+    Q_OBJECT
+public:
+    // What the central state works with. The program builds it from the process-wide instances;
+    // tests build their own.
+    struct Environment {
+        std::shared_ptr<platform::Workspace> workspace;
+        std::shared_ptr<platform::EventMonitor> eventMonitor;
+        std::shared_ptr<platform::Volumes> volumes;
+        std::shared_ptr<platform::Accessibility> accessibility; // its trust decides the window scans
+        std::shared_ptr<platform::KeyEvents> keyEvents;         // the tab keys' default poster
+        std::shared_ptr<RunningAppsService> runningAppsService;
+        std::shared_ptr<NotificationBadgeService> badgeService;
+        std::shared_ptr<RegularRunningApps> regularRunningApps;
+        std::shared_ptr<AccessibilityService> accessibilityService;
+        std::shared_ptr<AssistantAccessibilityControls> assistantControls;
+        // Selects, closes and opens tabs of browsers read through accessibility; blocking, so it
+        // is called from background tasks only.
+        std::shared_ptr<AccessibilityTabsService> accessibilityTabsService;
+        // Reads and drives Google Chrome through scripts; blocking, for background tasks only.
+        std::shared_ptr<ChromeTabsService> chromeTabsService;
+        // The browser-window scan (copied to a worker for each scan) and the registry its results
+        // are merged into on the main thread; absent: the tab topic's seam scans and merges.
+        std::shared_ptr<const BrowserWindowInventoryService> browserWindowInventory;
+        std::shared_ptr<BrowserWindowRegistry> browserWindowRegistry;
+        // The one path of tab selection and tab commands to accessibility-read browsers; every tab
+        // or window action of one browser process runs on its serial executor.
+        std::shared_ptr<BrowserInteractionCoordinator> browserInteractionCoordinator;
+        Scheduler* scheduler = nullptr;
+        QuaymarkConfigurationStore* configuration = nullptr;
+        QuaymarkRuntimeStore* runtime = nullptr;
+        NotificationCenter* notifications = nullptr;
+        AppStateSeams seams;
+        QString homeDirectory;
+        // The user's own Trash folder; empty: the desktop's.
+        QString trashDirectory;
+        // Shows a folder (a volume, the Trash) in the desktop's file manager; false when it could
+        // not. Empty: the workspace opens it.
+        std::function<bool(const QUrl&)> openInFileManager;
+        // Reads application bundles for the names of auto-quit exceptions; absent: none is read.
+        std::shared_ptr<platform::ApplicationBundles> applicationBundles;
+        // The program's presence in the Dock, switched while an alert is open; absent: none kept.
+        std::shared_ptr<platform::ApplicationPresence> applicationPresence;
+        // Runs an alert modally; empty: QMessageBox::exec.
+        std::function<int(QMessageBox&)> runModalAlert;
+        // The permission gate of the browser actions; absent: a gated action counts as blocked.
+        std::shared_ptr<PermissionFlowCoordinator> permissionFlow;
+        // Where the effective Full Disk Access state is read; absent: the shared store.
+        FullDiskAccessSnapshotStore* fullDiskAccessStore = nullptr;
+        // The system beep; empty: the desktop's.
+        std::function<void()> beep;
+        // Reads and drives Dia through scripts; blocking, for background tasks only.
+        std::shared_ptr<DiaTabsService> diaTabsService;
+        // Favicons of tabs known by address or title, from the browsers' own profiles; blocking,
+        // for background tasks only. Absent: no such icons are looked up.
+        std::shared_ptr<GenericTabIconService> genericTabIconService;
+        // Favicon refresh: the icon lookups (blocking, called from workers) and the file events
+        // that tell when a browser's favicon files change; absent: no lookups, no watching.
+        std::shared_ptr<BrowserFaviconLookup> browserFaviconRefreshService;
+        std::shared_ptr<platform::FileEvents> fileEvents;
+        // Samples Full Disk Access for the browser access probe; absent: the state's last snapshot.
+        FullDiskAccessGate* fullDiskAccessGate = nullptr;
+        // The stored Automation decisions the browser access probe reads (off the main thread).
+        std::shared_ptr<platform::Permissions> permissions;
+        // The on-screen window order, for the focused tabs' front window; absent: none is known.
+        std::shared_ptr<platform::WindowServer> windowServer;
+        // Fetches the favicons of web sites for the tab icon service, off the main thread; absent:
+        // none come from the web.
+        std::shared_ptr<RemoteFaviconLoader> remoteFaviconLoader;
+        // Finds the folder a Finder window shows; blocking, for background tasks only.
+        std::shared_ptr<FinderWindowContentsService> finderWindowContentsService;
+        // Moves Chrome tabs on its own queue; absent: Chrome moves fail.
+        std::shared_ptr<ChromeTabMoveEngine> chromeTabMoveEngine;
+        // Identity snapshots and verification scripts of Chromium browsers (blocking, workers only);
+        // absent: their moves take the plain path.
+        std::shared_ptr<ScriptableChromiumTabIdentityService> chromiumTabIdentityService;
+        // Moves tabs read through accessibility by the route of their browser (blocking, workers
+        // only); absent: those moves fail.
+        std::shared_ptr<BrowserTabMoveCoordinator> browserTabMoveCoordinator;
+        // Safari's scripted tab close and move (blocking, workers only); the Accessibility tab
+        // service uses the same instance. Absent: Safari tabs are not closed or moved by script.
+        std::shared_ptr<SafariTabMoveService> safariTabMoveService;
+        // The system log, for the player's tab-locating and player-launch lines; absent: not written.
+        std::shared_ptr<platform::SystemLog> systemLog;
+
+        // The running-apps services on a platform, with the runtime store that keeps their marks;
+        // the configuration, notifications and seams are left to the caller.
+        static Environment forPlatform(const platform::Platform& platform, Scheduler& scheduler,
+                                       QuaymarkRuntimeStore* runtime);
+    };
+
+    // ---- Values, grouped by concern --------------------------------------------------------------
+
+    struct PanelValues {
+        AppSettings settings;
+        bool isSystemDockDisabled = false;
+        QSet<QUuid> uncommonShortcutIDs;
+        QDateTime lastPanelScrollActivityAt; // distant past until the first scroll
+    };
+
+    struct RunningAppsValues {
+        QList<RunningAppInfo> runningApps;
+        QList<RunningAppSignature> runningAppsSignature;
+        std::optional<QString> activeBundleIdentifier;
+        QList<KeptDockApp> keptApps;
+        QSet<QString> forceQuitRequestedAppIDs;
+        QDateTime lastRunningAppsRefreshAt;
+        // Bundles already handed to the Chromium-browser examination (never cleared).
+        QSet<QString> prewarmedVerticalRunningAppPaths;
+        int rebuildCount = 0; // running-apps rebuilds so far
+    };
+
+    struct TabValues {
+        quint64 browserTabSnapshotRevision = 0;
+        QHash<QString, ChromeWindowTabsInfo> chromeTabsByChromeWindowID;
+        QHash<quint32, GenericWindowTabsInfo> genericTabsByWindowID;
+        QSet<QString> audibleGenericTabIDs;
+        QSet<QString> chromeLoadingTabIDs;
+        QSet<QString> diaLoadingTabIDs;
+        QHash<QString, QDateTime> browserTabLoadingSince;
+        QSet<QString> visibleLoadingBrowserTabIDs;
+        // Each browser's application icon as a fallback tab icon, by application id.
+        QHash<QString, QByteArray> genericTabFallbackIconDataByAppID;
+        PendingBrowserFaviconRefreshes pendingBrowserFaviconRefreshes;
+        // One access snapshot per running browser or AI-assistant program, by application id.
+        QHash<QString, BrowserProgramAccessSnapshot> browserProgramAccessByID;
+    };
+
+    // The generic tab inventory's own state (Dia and Accessibility reads and their merge).
+    struct GenericTabInventoryValues {
+        // Usable reads in a row that visited a window and returned no tabs for it.
+        QHash<quint32, int> accessibilityTabMissCountByWindowID;
+        // Generic tabs the user closed: a read that still shows them does not bring them back.
+        QSet<QString> pendingClosedGenericTabIDs;
+        // Monotonic time of the last refresh for a browser without listed windows.
+        std::optional<Duration> lastMissingWindowBrowserInteractionAt;
+        // The flags of the interaction refresh that waits out its delay, kept for the next
+        // request to add to.
+        struct PendingInteraction {
+            QString bundleIdentifier;
+            bool refreshesWindowInventory = false;
+            bool refreshesTabList = false;
+        };
+        std::optional<PendingInteraction> pendingBrowserTabInteraction;
+        int accessibilityRefreshRequests = 0; // calls of refreshAccessibilityTabs, forced or not
+    };
+
+    struct PlayerValues {
+        NowPlayingInfo nowPlaying;
+        QList<NowPlayingInfo> nowPlayingItems;
+        std::optional<QString> frontNowPlayingID;
+        bool hasDisplayedPlayer = false;
+        bool isLocalSingleLoopEnabled = false;
+        QList<NowPlayingInfo> recentPlayerItems;
+        QStringList blockedPlayerSources;
+        std::optional<QString> lastBlockedPlayerSource;
+        bool revealsBlockedPlayerSources = false;
+        NowPlayingMerge::State merge; // current, blocked audible, pause times, signatures, session order
+        qint64 nowPlayingCommandGeneration = 0;
+        QDateTime lastNowPlayingProbeStartedAt;
+        QDateTime lastLocalSingleLoopRestartAt;
+        // The command in flight (at most one), the same once it has lasted 150 ms, and the
+        // play state the last play/pause promised.
+        std::optional<PendingPlayerCommand> pendingPlayerCommand;
+        std::optional<PendingPlayerCommand> visiblePendingPlayerCommand;
+        std::optional<NowPlayingMerge::PlaybackStateHold> playbackStateHold;
+        QList<NowPlayingInfo> drawerPlayerItems; // the player drawer's current players
+    };
+
+    struct AutoQuitValues {
+        QHash<QString, qint64> autoQuitSecondsByAppKey;
+        QHash<QString, QDateTime> autoQuitStartedAtByAppKey;
+        QHash<QString, QDateTime> restoredAutoQuitStartedAt;
+        QSet<QString> drawerAutoQuitAppKeys;
+        AutoQuitChoice defaultAutoQuitChoice = AutoQuitChoice::off;
+        bool isAutoQuitEnabled = false;
+        bool showsAutoQuitNotice = true;
+        QDateTime autoQuitNoticeDismissedAt;
+        QHash<QString, QDateTime> autoQuitNoticeReopenedAtByAppKey;
+        bool revealsAutoQuitHistory = false;
+        QList<AutoQuitApplicationRule> autoQuitApplicationRules; // display order, own rule included
+        QList<AutoQuitHistoryEntry> recentAutoQuitHistory;       // newest first, at most 10
+    };
+
+    struct ConversationValues {
+        QList<DivedSidebarProjectInfo> divedSidebarProjects;
+        QList<DivedSidebarProjectInfo> claudeSidebarProjects;
+        QList<DivedSidebarProjectInfo> workBuddySidebarProjects;
+        QList<DivedSidebarProjectInfo> dshSidebarProjects;
+        QDateTime lastDivedSidebarRefreshAt;
+        QDateTime lastClaudeSidebarRefreshAt;
+        QDateTime lastWorkBuddySidebarRefreshAt;
+        QDateTime lastDSHSidebarRefreshAt;
+        QDateTime claudeLastViewedAt;
+        QDateTime workBuddyLastViewedAt;
+        QDateTime dshLastViewedAt;
+        QHash<QString, double> divedThreadSeenAt;
+        double divedReadBaseline = 0;
+        qint64 divedSidebarRefreshGeneration = 0;
+        qint64 claudeSidebarRefreshGeneration = 0;
+        qint64 workBuddySidebarRefreshGeneration = 0;
+        qint64 dshSidebarRefreshGeneration = 0;
+        bool isRefreshingDivedSidebar = false;
+        bool isRefreshingWorkBuddySidebar = false;
+        bool isRefreshingDSHSidebar = false;
+        QHash<QString, double> divedViewedAtByTitle; // window title -> seconds since 1970
+        bool isSamplingDivedViewedThread = false;
+        QHash<QString, QDateTime> claudeLocallyReadAt;
+        std::optional<QSet<QString>> workBuddyRunningThreadIDs;
+        std::optional<QSet<QString>> dshRunningThreadIDs;
+        QHash<QString, QDateTime> workBuddyFinishedAt;
+        QHash<QString, QDateTime> dshFinishedAt;
+    };
+
+    struct BackgroundValues {
+        FullDiskAccessSnapshot fullDiskAccessSnapshot = FullDiskAccessSnapshot::unavailable();
+        QList<MountedVolumeInfo> mountedVolumes;
+        QList<MountedVolumeSignature> mountedVolumesSignature;
+        QStringList recentVolumeIDs;
+        QSet<QString> mountingVolumeIDs;
+        bool hasLoadedMountedVolumes = false;
+        bool isEjectingAllVolumes = false;
+        TrashInfo trashInfo;
+        bool isTrashInfoUnavailable = false;
+        ShadowrocketInfo shadowrocketInfo;
+        QDateTime lastShadowrocketRefreshAt;
+    };
+
+    // The access bookkeeping of the browser and AI programs (the published map is in TabValues).
+    struct ProgramAccessValues {
+        quint64 nextAccessGeneration = 0; // the last access generation handed out
+        // Per program, the access generation a recovery was last scheduled for.
+        QHash<QString, quint64> recoveryScheduledGenerationByProgramID;
+        // Per program, the recovery still waiting for a window scan that covers it.
+        QHash<QString, BrowserProgramScanToken> pendingBrowserProgramRecoveryTokens;
+        // Per app id, the identifier of a pending force-quit request.
+        QHash<QString, QUuid> forceQuitRequestTokens;
+    };
+
+    struct RefreshLoopValues {
+        qint64 refreshTick = 0;
+        bool isStarted = false;
+        bool hasEventMonitor = false;
+    };
+
+    // ---- Tuning constants ------------------------------------------------------------------------
+    static constexpr Duration refreshInterval = seconds(1.0);
+    static constexpr Duration shadowrocketRefreshInterval = seconds(3.0);
+    static constexpr Duration localSingleLoopRestartThreshold = seconds(1.0);
+    static constexpr Duration localSingleLoopRestartCooldown = seconds(2.0);
+    static constexpr Duration pendingPlayerCommandVisibleAfter = seconds(0.15);
+    static constexpr Duration playbackStateHoldDuration = seconds(6.0);
+    static constexpr Duration playbackStateHoldAfterCompletion = seconds(1.5);
+    static constexpr int recentPlayerLimit = 10;
+    static constexpr double defaultCenteredPanelWidth = 420;
+
+    explicit AppState(Environment environment, QObject* parent = nullptr);
+    ~AppState() override;
+
+    // The program's instance, created on first use from the process-wide services and kept until exit.
+    static AppState& shared();
+    // Makes the given instance the shared one (a host that builds its own environment); before
+    // the first use of shared() only.
+    static void installShared(std::unique_ptr<AppState> state);
+    static bool hasShared();
+
+    // ---- Published values ------------------------------------------------------------------------
+    const AppSettings& settings() const override { return m_panel.settings; }
+    // Stores, then normalises and saves (the panel frame and pinned mode follow).
+    void setSettings(AppSettings settings);
+    bool isSystemDockDisabled() const { return m_panel.isSystemDockDisabled; }
+    const QSet<QUuid>& uncommonShortcutIDs() const { return m_panel.uncommonShortcutIDs; }
+    // Publishes the set, then stores it in the configuration document (which writes only when the
+    // document changes).
+    void setUncommonShortcutIDs(QSet<QUuid> ids);
+    // Marks one shortcut uncommon or common again, then stores the set the same way.
+    void setShortcutUncommon(bool isUncommon, const QUuid& id);
+    const QList<RunningAppInfo>& runningApps() const { return m_apps.runningApps; }
+    const std::optional<QString>& activeBundleIdentifier() const { return m_apps.activeBundleIdentifier; }
+    const QSet<QString>& forceQuitRequestedAppIDs() const { return m_apps.forceQuitRequestedAppIDs; }
+    // The actions on running applications (activate, new window, quit, force quit, relaunch), for
+    // the panel's actions and menus.
+    const std::shared_ptr<RunningAppsService>& runningAppsService() const { return m_env.runningAppsService; }
+    quint64 browserTabSnapshotRevision() const { return m_tabs.browserTabSnapshotRevision; }
+    const QHash<QString, BrowserProgramAccessSnapshot>& browserProgramAccessByID() const
+    {
+        return m_tabs.browserProgramAccessByID;
+    }
+    // The application's access snapshot when it was taken for the application's current process.
+    std::optional<BrowserProgramAccessSnapshot> browserProgramAccessSnapshot(const RunningAppInfo& app) const;
+    // Publishes a complete new map of access snapshots (nothing when it is the same).
+    void applyBrowserProgramAccessSnapshots(QHash<QString, BrowserProgramAccessSnapshot> snapshots);
+    // Asks the user, one program after the other, for the permissions the programs need, through
+    // the permission flow; titled with featureName, else the program's guide title and its name.
+    void requestBrowserProgramAccess(QList<RunningAppInfo> apps, std::optional<QString> featureName);
+    const QSet<QString>& audibleGenericTabIDs() const { return m_tabs.audibleGenericTabIDs; }
+    const QSet<QString>& visibleLoadingBrowserTabIDs() const { return m_tabs.visibleLoadingBrowserTabIDs; }
+    const NowPlayingInfo& nowPlaying() const { return m_players.nowPlaying; }
+    const QList<NowPlayingInfo>& nowPlayingItems() const { return m_players.nowPlayingItems; }
+    const std::optional<QString>& frontNowPlayingID() const { return m_players.frontNowPlayingID; }
+    bool hasDisplayedPlayer() const { return m_players.hasDisplayedPlayer; }
+    bool isLocalSingleLoopEnabled() const { return m_players.isLocalSingleLoopEnabled; }
+    const QList<NowPlayingInfo>& recentPlayerItems() const { return m_players.recentPlayerItems; }
+    const QStringList& blockedPlayerSources() const { return m_players.blockedPlayerSources; }
+    const QSet<QString>& dismissedNowPlayingIDs() const { return m_players.merge.dismissedIDs; }
+    const QList<NowPlayingInfo>& allNowPlayingItems() const { return m_players.merge.allItems; }
+    const QList<NowPlayingInfo>& drawerPlayerItems() const { return m_players.drawerPlayerItems; }
+    const std::optional<QString>& lastBlockedPlayerSource() const { return m_players.lastBlockedPlayerSource; }
+    qint64 nowPlayingCommandGeneration() const { return m_players.nowPlayingCommandGeneration; }
+    const std::optional<PendingPlayerCommand>& pendingPlayerCommand() const { return m_players.pendingPlayerCommand; }
+    const std::optional<PendingPlayerCommand>& visiblePendingPlayerCommand() const
+    {
+        return m_players.visiblePendingPlayerCommand;
+    }
+    const std::optional<NowPlayingMerge::PlaybackStateHold>& playbackStateHold() const { return m_players.playbackStateHold; }
+    const QList<MountedVolumeInfo>& mountedVolumes() const { return m_background.mountedVolumes; }
+    const TrashInfo& trashInfo() const { return m_background.trashInfo; }
+    bool isTrashInfoUnavailable() const { return m_background.isTrashInfoUnavailable; }
+    const ShadowrocketInfo& shadowrocketInfo() const { return m_background.shadowrocketInfo; }
+    const FullDiskAccessSnapshot& fullDiskAccessSnapshot() const { return m_background.fullDiskAccessSnapshot; }
+    AutoQuitChoice defaultAutoQuitChoice() const { return m_autoQuit.defaultAutoQuitChoice; }
+    bool showsAutoQuitNotice() const { return m_autoQuit.showsAutoQuitNotice; }
+    const QHash<QString, QDateTime>& autoQuitStartedAtByAppKey() const { return m_autoQuit.autoQuitStartedAtByAppKey; }
+
+    // Whole groups, read-only, for views and tests.
+    const PanelValues& panelValues() const { return m_panel; }
+    const RunningAppsValues& runningAppsValues() const { return m_apps; }
+    const TabValues& tabValues() const { return m_tabs; }
+    const PlayerValues& playerValues() const { return m_players; }
+    const AutoQuitValues& autoQuitValues() const { return m_autoQuit; }
+    const ConversationValues& conversationValues() const { return m_conversations; }
+    const BackgroundValues& backgroundValues() const { return m_background; }
+    const RefreshLoopValues& refreshLoopValues() const { return m_loop; }
+    const AppStateSeams& seams() const { return m_env.seams; }
+    // A subsystem built later installs its seam here.
+    AppStateSeams& seams() { return m_env.seams; }
+    // What the state raises and closes other applications' windows through.
+    AccessibilityService* accessibilityService() const { return m_env.accessibilityService.get(); }
+    const std::shared_ptr<AccessibilityService>& sharedAccessibilityService() const { return m_env.accessibilityService; }
+    // What the conversation actions press buttons and rows of AI-assistant applications through.
+    AssistantAccessibilityControls* assistantControls() const { return m_env.assistantControls.get(); }
+    // What the state's tab actions run on, from background tasks.
+    std::shared_ptr<AccessibilityTabsService> accessibilityTabsService() const { return m_env.accessibilityTabsService; }
+    // Remembered browser windows and their order; none when the program did not install one.
+    BrowserWindowRegistry* browserWindowRegistry() const { return m_env.browserWindowRegistry.get(); }
+    std::shared_ptr<ChromeTabsService> chromeTabsService() const { return m_env.chromeTabsService; }
+    std::shared_ptr<BrowserInteractionCoordinator> browserInteractionCoordinator() const
+    {
+        return m_env.browserInteractionCoordinator;
+    }
+    // Where the Dock badge counts are read (the menu-bar item reads them between full refreshes).
+    NotificationBadgeService* badgeService() const { return m_env.badgeService.get(); }
+
+    // ---- Start-up --------------------------------------------------------------------------------
+    void loadInitialRunningApps();
+    QCoro::Task<void> start(FullDiskAccessSnapshot fullDiskAccessSnapshot);
+    void updateFullDiskAccessSnapshot(const FullDiskAccessSnapshot& snapshot);
+    void applyMenuBarBadgeCounts();
+    void refreshNowPlayingAfterAudioChange();
+
+    // ---- Running applications --------------------------------------------------------------------
+    void refreshRunningApps(bool refreshBadges, bool refreshPanelDetails);
+    // Waits 0.35 s, then refreshes (every request refreshes; nothing is collapsed).
+    void refreshRunningAppsSoon(bool refreshBadges, bool refreshPanelDetails);
+    void refreshBadgesForMenuBar();
+    // The panel's appearance: two rebuilds, 250 ms and 650 ms later.
+    void refreshRunningAppsAfterPanelSettles();
+    void refreshPanelDetailsSoon();
+
+    // Brings an application forward as its Dock icon would, then refreshes the list and its badges.
+    void activateLikeDock(const RunningAppInfo& app);
+
+    // ---- The panel -------------------------------------------------------------------------------
+    void setPinnedScreenID(std::optional<quint32> displayID) override;
+    // The panel appeared: re-probe the browser permissions of the running applications.
+    void refreshBrowserProgramAccess() override;
+    // The batch of refreshes run once the panel has just been shown.
+    void refreshPanelContent(bool refreshBadges) override;
+    void clearBrowserTabShortcutTarget() override;
+
+    // ---- Refresh loop ----------------------------------------------------------------------------
+    void refreshPeriodic();
+    void notePanelScrollActivity();
+
+    // ---- Auto-quit -------------------------------------------------------------------------------
+    void syncAutoQuitTimers(const QList<RunningAppInfo>& apps, const std::optional<QDateTime>& newDefaultTrackingStartedAt);
+    void setDefaultAutoQuitChoice(AutoQuitChoice choice);
+    void setAutoQuitStartedAtByAppKey(QHash<QString, QDateTime> startedAt);
+    static QString ownBundleIdentifier();
+    QStringList ownAutoQuitKeys() const;
+    // The app keys of an application: "bundle:<identifier>" (identifier not empty), then
+    // "path:<standardised bundle path>" (with a URL).
+    static QStringList autoQuitKeys(const std::optional<QString>& bundleIdentifier, const std::optional<QUrl>& bundleURL);
+    // Of those keys, the first with an exception, else the first.
+    std::optional<QString> autoQuitKey(const std::optional<QString>& bundleIdentifier, const std::optional<QUrl>& bundleURL) const;
+    // Not terminated, not the program itself, and a regular or accessory application.
+    static bool shouldTrackWorkspaceAutoQuitApplication(const platform::RunningApplication& app);
+    // A ".app" bundle, not nested in another, in /Applications or the user's own Applications folder.
+    bool isTopLevelUserApplicationBundle(const std::optional<QUrl>& bundleURL) const;
+    // Has a bundle URL, so a kept-application record can be formed (the application menus ask).
+    static bool canKeepInDock(const RunningAppInfo& app);
+    // The exceptions for the settings page, in display order; rebuilt at creation and after a change.
+    const QList<AutoQuitApplicationRule>& autoQuitApplicationRules() const { return m_autoQuit.autoQuitApplicationRules; }
+    void refreshAutoQuitApplicationRules();
+    // Writes the exceptions (those naming a choice) into the configuration document.
+    void saveAutoQuitSettings();
+    const QList<AutoQuitHistoryEntry>& recentAutoQuitHistory() const { return m_autoQuit.recentAutoQuitHistory; }
+    // An application auto-quit is about to quit enters the history (and the runtime store), named
+    // from its list entry, else the workspace, else its rule; none for a rule that names no duration.
+    void recordAutoQuitHistory(const AutoQuitTimerSync::Target& target);
+    // The notice's entries; none unless auto-quit and the notice are both on (the notice view asks).
+    QList<AutoQuitHistoryEntry> autoQuitNoticeEntries() const;
+    // The share of the application's countdown still left: 1 while it is the active one or before
+    // its countdown started, 0 when it is due, never outside 0...1; none when it is not running,
+    // has no app key or its effective choice is off.
+    std::optional<double> autoQuitProgress(const RunningAppInfo& app) const;
+    // The same for the application drawer, only for a key whose progress the drawer shows.
+    std::optional<double> autoQuitProgress(const std::optional<QString>& bundleIdentifier,
+                                           const std::optional<QUrl>& bundleURL) const;
+    // The key is watched by the drawer, has an own rule or a start mark.
+    bool shouldShowDrawerAutoQuitProgress(const QString& key) const;
+    // The light to show for a raw state: running becomes the dot unless auto-quit is on and some
+    // rule (the default choice or an application's own) can quit an application.
+    RunningStatusLightState displayedRunningLightState(RunningStatusLightState state) const;
+    // The beat of the countdown lights.
+    AutoQuitCountdownClock& autoQuitCountdownClock() { return m_autoQuitClock; }
+    // Switches the VPN client's connection and reads its state again shortly after.
+    void toggleShadowrocketVPN();
+    // A just-launched application hides its history entries from the notice.
+    void markAutoQuitNoticeReopened(const std::optional<QString>& bundleIdentifier, const std::optional<QUrl>& bundleURL,
+                                    const std::optional<QString>& name);
+    // Hides every entry shown now and clears the opened-again marks.
+    void dismissAutoQuitNotice();
+    // Shows or hides the notice (stored); switching it on hides what was quit while it was off.
+    void setShowsAutoQuitNotice(bool shows);
+    const QDateTime& autoQuitNoticeDismissedAt() const { return m_autoQuit.autoQuitNoticeDismissedAt; }
+    const QHash<QString, QDateTime>& autoQuitNoticeReopenedAtByAppKey() const
+    {
+        return m_autoQuit.autoQuitNoticeReopenedAtByAppKey;
+    }
+    // Asks the auto-quit settings to show their history when they next appear.
+    bool revealsAutoQuitHistory() const { return m_autoQuit.revealsAutoQuitHistory; }
+    void setRevealsAutoQuitHistory(bool reveals);
+    // The application's auto-quit submenu; none while auto-quit is off, for the program itself and
+    // for an application without an app key.
+    std::optional<AutoQuitMenu> autoQuitMenu(const std::optional<QString>& bundleIdentifier,
+                                             const std::optional<QUrl>& bundleURL);
+
+    // ---- Auto-quit rules and the timer check -------------------------------------------------------
+    // The application is the active one (its bundle identifier is the active one's).
+    bool isActiveApp(const RunningAppInfo& app) const;
+    bool isActiveAutoQuitKey(const QString& key) const;
+    // Not the program itself, and an app key exists.
+    bool canSetAutoQuit(const std::optional<QString>& bundleIdentifier, const std::optional<QUrl>& bundleURL) const;
+    // The application's own rule, else the default; off for the program. The master switch is not read.
+    AutoQuitChoice autoQuitChoice(const std::optional<QString>& bundleIdentifier, const std::optional<QUrl>& bundleURL) const;
+    // Off while auto-quit is disabled and for the program's own keys; an own rule that names a
+    // choice (0 is off); otherwise, also for a stored number that names no choice, the default.
+    AutoQuitChoice effectiveAutoQuitChoice(const QString& key) const;
+    AutoQuitChoice effectiveAutoQuitChoice(const RunningAppInfo& app) const;
+    // When the application will be quit, or in use; none without a countdown rule.
+    std::optional<AutoQuitMenuStatus> autoQuitMenuStatus(const RunningAppInfo& app, const QDateTime& now) const;
+    // The once-a-second check: quits every tracked, inactive application whose countdown has run
+    // out, and forgets the marks of those that no longer run.
+    void checkAutoQuitTimers();
+    bool isAutoQuitEnabled() const { return m_autoQuit.isAutoQuitEnabled; }
+    // Switches auto-quit on (every tracked application counts from now) or off, and stores it.
+    void setAutoQuitEnabled(bool enabled);
+    // The application's own rule (off: never quit); a running, inactive application counts from now.
+    void setAutoQuitChoice(AutoQuitChoice choice, const std::optional<QString>& bundleIdentifier,
+                           const std::optional<QUrl>& bundleURL);
+    // Drops the application's own rule; it then follows the default with a fresh countdown.
+    void removeAutoQuitOverride(const QString& key);
+    // The application drawer launched the application: its countdown is tracked and shown.
+    void watchAutoQuitForDrawerApp(const std::optional<QString>& bundleIdentifier, const std::optional<QUrl>& bundleURL);
+    // The countdowns brought in line with the workspace, then the timer check.
+    void syncAutoQuitTimersForWorkspaceScan();
+
+    // ---- Quitting, relaunching, windows ---------------------------------------------------------------
+    // Asks the application to quit; when it still runs 320 ms later it is offered a force quit.
+    void quit(const RunningAppInfo& app);
+    // Ends the application by force and wipes its saved window state, again while it dies.
+    void forceQuit(const RunningAppInfo& app);
+    // Quits and reopens the application; Chrome reopens its last session.
+    void relaunch(const RunningAppInfo& app);
+    // Opens a new window of the application; onWindowCreated runs once the command succeeded. A
+    // command that succeeded without a new window beeps.
+    void newWindow(const RunningAppInfo& app, std::function<void()> onWindowCreated);
+    // Closes the window by the route of its application.
+    void close(const WindowInfo& window);
+    // The delays of the follow-ups.
+    static constexpr Duration quitRecheckDelay = Duration(320);
+    static constexpr Duration relaunchRefreshDelay = Duration(1200);
+    static constexpr Duration chromeRelaunchRefreshDelay = Duration(1800);
+    static constexpr Duration newWindowCommandDelay = Duration(180);
+    static constexpr Duration newWindowRefreshDelay = Duration(700);
+    static constexpr Duration newWindowConfirmationDelay = Duration(1300);
+
+    // ---- Players ---------------------------------------------------------------------------------
+    void updateNowPlaying(const QList<NowPlayingInfo>& reported, bool refreshesBlockedAudio);
+    void refreshNowPlaying();
+    void refreshNowPlayingAfterPanelShows();
+    void restartCurrentTrackForLocalSingleLoopIfNeeded();
+    void setNowPlayingItems(QList<NowPlayingInfo> items);
+    void setHasDisplayedPlayer(bool value);
+    void setRecentPlayerItems(QList<NowPlayingInfo> items);
+    void setBlockedPlayerSources(QStringList sources);
+    void setDismissedNowPlayingIDs(QSet<QString> ids);
+    void setLocalSingleLoopEnabled(bool enabled);
+    // A player command or a change that makes media reads under way stale.
+    void advanceNowPlayingCommandGeneration();
+    // Rules on media items. The comparison form of a text, never shown.
+    static QString normalizedNowPlayingText(const QString& text);
+    static bool hasNowPlayingContent(const NowPlayingInfo& item);
+    static bool hasRealNowPlayingTitle(const NowPlayingInfo& item);
+    // The item's id and, with a title, "title:" and its comparison form.
+    static QStringList dismissedNowPlayingKeys(const NowPlayingInfo& item);
+    // Both are NowPlayingInfo::displayedElapsed.
+    static double currentNowPlayingElapsed(const NowPlayingInfo& item, const QDateTime& at);
+    static double displayedNowPlayingElapsed(const NowPlayingInfo& item, const QDateTime& at);
+    // Source identity: the blocked-source list, the source icon and the browser that plays a tab's
+    // audio (the player bar and the now-playing link actions use these).
+    static std::optional<QString> appBundleIdentifier(const QString& nowPlayingID);
+    static std::optional<QString> playerSourceKey(const NowPlayingInfo& item);
+    static std::optional<QString> genericTabAudioBundleIdentifier(const NowPlayingInfo& item);
+    std::optional<QIcon> nowPlayingSourceIcon(const NowPlayingInfo& item) const;
+
+    // Player commands (the player widget's and drawer's buttons and progress bar). A command on
+    // the placeholder or an item without content resumes the most recent player instead.
+    void performPlayerAction(MediaCommand command, const NowPlayingInfo& item);
+    void seekPlayer(double seconds, const NowPlayingInfo& item);
+    PlayerPlaybackMode playerPlaybackMode(const NowPlayingInfo& item) const;
+    QList<PlayerPlaybackMode> playerSupportedPlaybackModes(const NowPlayingInfo& item) const;
+    std::optional<PlayerPlaybackMode> nextPlayerPlaybackMode(const NowPlayingInfo& item) const;
+    bool supportsLocalSingleLoop(const NowPlayingInfo& item) const;
+    bool supportsLocalSingleLoop() const { return supportsLocalSingleLoop(m_players.nowPlaying); }
+    // Replaces the item with its id in the current list (or appends it) and republishes.
+    void updateNowPlayingItem(const NowPlayingInfo& item);
+    // The reconciliation after a command: two refreshes, 160 ms and a further 650 ms later,
+    // each waiting out a running refresh (at most 8 × 120 ms); ends when the generation moves on.
+    void refreshNowPlayingSoon(qint64 generation);
+    // The drawer's current players and the recently played list; true when either changed.
+    bool updateDrawerPlayers(const QList<NowPlayingInfo>& previous, const QList<NowPlayingInfo>& current);
+    void refreshChromeTabAudioStatesFromNowPlaying();
+    // Browser-tab players: a command through the page's script (false: not a tab item, or the
+    // mode cycle), and a read of the tabs' play states merged into the list.
+    bool sendChromePlayerCommand(MediaCommand command, const NowPlayingInfo& item);
+    void applyChromePlayerStates(const PlayerSeam::ChromePlayerStates& states);
+
+    // Player sources.
+    void blockPlayerSource(const NowPlayingInfo& item);
+    void unblockPlayerSource(const QString& sourceKey);
+    void clearLastBlockedPlayerSource();
+    bool canResumeRecentPlayer() const;
+    void resumeMostRecentPlayer();
+    void reopenNowPlayingSource(const NowPlayingInfo& item);
+    void closeNowPlayingSource(const NowPlayingInfo& item);
+    void clearRecentPlayers();
+    // The player drawer's notice asks the settings to show the blocked sources.
+    bool revealsBlockedPlayerSources() const { return m_players.revealsBlockedPlayerSources; }
+    void setRevealsBlockedPlayerSources(bool reveals);
+    // The name to show for a player source key: an "app:" key's installed application without
+    // ".app", else the key without its four-character prefix (the host of a "web:" key).
+    QString playerSourceDisplayName(const QString& sourceKey) const;
+    // The site icon of a blocked web source ("web:<host>"), looked up in the unlocked running
+    // browsers off the main thread; none for other keys or when no browser has one.
+    void playerSourceFavicon(const QString& sourceKey, std::function<void(std::optional<QImage>)> done);
+    // The click on an item's source: brings forward the tab, window or application that plays it.
+    void activateNowPlayingLink(const NowPlayingInfo& item);
+    // For a system player that is a Chromium browser whose automation or page scripting is
+    // blocked: shows how to allow both (nothing resumes). Otherwise nothing.
+    void presentBrowserJavaScriptGuideIfBlocked(const NowPlayingInfo& item);
+
+    // ---- Tabs ------------------------------------------------------------------------------------
+    // Called by the tab topic after it replaced a tab map; a map equal to the previous one is not
+    // reported.
+    const QHash<QString, ChromeWindowTabsInfo>& chromeTabsByChromeWindowID() const { return m_tabs.chromeTabsByChromeWindowID; }
+    const QHash<quint32, GenericWindowTabsInfo>& genericTabsByWindowID() const { return m_tabs.genericTabsByWindowID; }
+    // The tab reads replace whole maps; an equal map does nothing.
+    void setChromeTabsByChromeWindowID(QHash<QString, ChromeWindowTabsInfo> tabs);
+    void setGenericTabsByWindowID(QHash<quint32, GenericWindowTabsInfo> tabs);
+    void recordBrowserTabActivity();
+    void refreshGenericTabAudioStates();
+    void setLoadingBrowserTabs(QSet<QString> chromeLoading, QSet<QString> diaLoading);
+    void updateVisibleLoadingBrowserTabs();
+    // A scanned window with the tab details the scan lacks kept from the published record of the
+    // same window: a scripted window's favicons (by id, else url) with the scan's audio states, a
+    // generic window's addresses and then icons.
+    ChromeWindowTabsInfo chromeWindowPreservingPublishedState(ChromeWindowTabsInfo scanned,
+                                                              const QHash<QString, ChromeTabAudioState>& audioStatesByTabID) const;
+    GenericWindowTabsInfo genericWindowRetainingPublishedState(const GenericWindowTabsInfo& scanned) const;
+
+    // ---- Favicons --------------------------------------------------------------------------------
+    // Where a running browser keeps its page icons; its fallback icon is rendered once per
+    // application id and kept.
+    GenericTabIconContext genericTabIconContext(const RunningAppInfo& app);
+    // The context of the first running application whose bundle identifier equals the key's
+    // browser ignoring case; none when no such application runs.
+    std::optional<GenericTabIconContext> browserFaviconContext(const BrowserTabFaviconKey& key);
+    // An application icon as a 128 × 128 pixel PNG (drawn at 64 × 64 points, two pixels a point);
+    // none for an icon that cannot be drawn or encoded.
+    static std::optional<QByteArray> tabFallbackIconPNG(const QIcon& image);
+    const PendingBrowserFaviconRefreshes& pendingBrowserFaviconRefreshes() const { return m_tabs.pendingBrowserFaviconRefreshes; }
+    // A key newly seen on a tab is queued (false: its browser is not running, nothing queued).
+    bool queueObservedBrowserFavicon(const BrowserTabFaviconKey& key, bool allowsTimedFallback);
+    // A key's tab was seen not loading: its entry becomes ready (queued first when missing).
+    bool markBrowserFaviconReady(const BrowserTabFaviconKey& key);
+    // The keys a refresh pass reads, after the entries expired by now are dropped; a fallback
+    // pass marks them tried.
+    QList<BrowserTabFaviconKey> selectPendingBrowserFavicons(bool isFallback);
+    // A pass found the icon of a key: its entry is done.
+    void finishPendingBrowserFavicon(const BrowserTabFaviconKey& key);
+    // Drops the expired entries and those whose key no published tab has any more.
+    void prunePendingBrowserFaviconRefreshes();
+    void pruneExpiredBrowserFaviconRefreshes();
+    // The favicon keys of every published tab, scripted and generic.
+    QSet<BrowserTabFaviconKey> publishedBrowserFaviconKeys() const;
+
+    // ---- Conversations ---------------------------------------------------------------------------
+    using Assistant = ConversationsSeam::Assistant;
+    // Due intervals of a list: its data reported changed, not watched, watched and unchanged.
+    static constexpr Duration divedSidebarLightRefreshInterval = seconds(2.0);
+    static constexpr Duration aiConversationFallbackRefreshInterval = seconds(3.0);
+    static constexpr Duration aiConversationWatchedRefreshInterval = seconds(30.0);
+    // How long a Claude session opened from the panel counts as read whatever its data says.
+    static constexpr Duration claudeLocalReadLifetime = seconds(90.0);
+    // The seen times of Dived threads kept (the most recent ones).
+    static constexpr int divedThreadSeenAtLimit = 500;
+    static QString assistantBundleIdentifier(Assistant assistant);
+    const QList<DivedSidebarProjectInfo>& sidebarProjects(Assistant assistant) const;
+    qint64 sidebarRefreshGeneration(Assistant assistant) const;
+    // The monitor reported a change of the assistant's data: refreshed while the panel is on screen.
+    void refreshAIConversations(const QString& bundleIdentifier);
+    void aiConversationPanelDidShow();
+    void aiConversationPanelDidHide();
+    // Starts, skips or clears the assistant's list refresh: the first running entry of the
+    // assistant in `apps`, its access unlocked, the panel on screen unless forced, the list due.
+    void refreshSidebar(Assistant assistant, const QList<RunningAppInfo>& apps, bool force);
+    // Notes the thread the Dived app's focused window shows (Dived frontmost; one at a time).
+    void sampleDivedViewedThread();
+    // The user opened the Dived thread now: seen, and shown read at once.
+    void markDivedThreadSeen(const QString& id);
+    // The list with the Claude sessions opened from the panel in the last 90 s shown read.
+    QList<DivedSidebarProjectInfo> applyingClaudeLocalReads(const QList<DivedSidebarProjectInfo>& projects);
+    // The list with Dived's unread marks worked out from the seen times and the baseline; the
+    // sampled window titles become seen times.
+    QList<DivedSidebarProjectInfo> applyingDivedReadState(const QList<DivedSidebarProjectInfo>& projects);
+    void updateDivedSidebarProjects(const QList<DivedSidebarProjectInfo>& projects);
+    // Keeps the most recent seen times and stores them (nothing when they are unchanged).
+    void saveDivedThreadSeenAt(QHash<QString, double> seenAt);
+
+    // Opening conversations and starting new ones (a row, a card, a project header or the
+    // new-item menu).
+    void openDivedThread(const DivedSidebarThreadInfo& thread);
+    void openClaudeSession(const DivedSidebarThreadInfo& session);
+    void openWorkBuddySession(const DivedSidebarThreadInfo& session);
+    void openDSHSession(const DivedSidebarThreadInfo& session);
+    void newDivedThreadInSection(const DivedSidebarProjectInfo& project);
+    void newProjectlessDivedThread();
+    void openDivedNewThread(const std::optional<QString>& path);
+    void newClaudeSession(const DivedSidebarProjectInfo& project);
+    // A new Notion page or Obsidian note, opened in that application when it is installed.
+    void newNotionPage();
+    void newObsidianNote();
+    void newWorkBuddySession();
+    void newDSHSession();
+
+    // ---- Background reads ------------------------------------------------------------------------
+    void refreshFullDiskAccessInBackgroundIfNeeded();
+    void refreshMountedVolumes();
+    void applyMountedVolumes(QList<MountedVolumeInfo> volumes);
+    void refreshTrashInfo();
+    // Waits 0.12 s, then reads the Trash; a newer request replaces the waiting one.
+    void refreshTrashInfoSoon();
+    // Waits 0.65 s, then refreshes the volumes and re-targets the Trash monitor (every request).
+    void refreshMountedVolumesSoon();
+    // The watch on the Trash folders (read-only: what is watched and what it has reported).
+    const TrashDirectoryMonitor& trashDirectoryMonitor() const;
+    // Emptying the Trash: a read under way is stale, the summary is empty until the next read.
+    void noteTrashEmptied();
+    quint64 permissionRefreshGeneration() const;
+    void refreshShadowrocketInfo(bool force);
+
+    // ---- Volumes ---------------------------------------------------------------------------------
+    static constexpr int maximumRecentVolumeCount = 20;
+    static constexpr Duration volumeMountingMarkDuration = seconds(20);
+    // How long a mount or an eject may take before it counts as failed.
+    static constexpr Duration volumeCommandTimeout = seconds(30);
+    // Most recent first, at most 20, no duplicates.
+    const QStringList& recentVolumeIDs() const { return m_background.recentVolumeIDs; }
+    const QSet<QString>& mountingVolumeIDs() const { return m_background.mountingVolumeIDs; }
+    void markVolumeAsRecent(const MountedVolumeInfo& volume);
+    // Shows a mounted volume in the file manager, or mounts an unmounted one; the list is read
+    // again shortly after (after the mount has ended).
+    void open(const MountedVolumeInfo& volume);
+    // Ejects one volume off the main thread; done receives the result on the main thread (the
+    // caller reports a failure). A time-out counts as not ejected.
+    void eject(const MountedVolumeInfo& volume, std::function<void(MountedVolumeService::EjectResult)> done = {});
+    // Ejects every mounted volume one after another off the main thread; failures are reported
+    // by one alert each once the successes are applied.
+    void ejectAllVolumes();
+    void removeVolumeFromList(const MountedVolumeInfo& volume);
+
+    // ---- Trash actions ---------------------------------------------------------------------------
+    static constexpr Duration trashCommandTimeout = seconds(30);
+    // Deletes what the Trash folders hold, off the main thread (only a permission request while
+    // the summary is unavailable).
+    void emptyTrash();
+    void handleEmptyTrashResult(TrashCommandResult result);
+    // Reads the summary again once the Trash may be read.
+    void requestTrashDetailsPermission();
+    // Hides the Trash drawer and shows the Trash in the file manager.
+    void openTrash();
+
+    // ---- Shortcuts and the Dock row --------------------------------------------------------------
+    // A click on a pinned shortcut: the Trash, an open tab showing the shortcut's page, or the
+    // shortcut's own target.
+    void launch(const ShortcutItem& shortcut);
+    const QList<KeptDockApp>& keptApps() const { return m_apps.keptApps; }
+    // Keeps the application in the Dock row (moved to the end) or stops keeping it, saves the
+    // list and rebuilds the running applications.
+    void setKeptInDock(bool kept, const RunningAppInfo& app);
+    void refreshBrowserProgramAccess(const QList<RunningAppInfo>& apps, bool marksCheckingBeforeProbe);
+
+    // ---- Browser windows and programs ------------------------------------------------------------
+    // Running, not Finder, given a child list, and not an AI-assistant program.
+    bool isTrackedBrowserApp(const RunningAppInfo& app) const;
+    // One of the four AI-assistant applications whose conversations the panel lists.
+    static bool isConversationApp(const RunningAppInfo& app);
+    // Origins as stored, sizes of the normalised rectangles, each within the tolerance; a
+    // difference that is not a number is never close. Scripted window bounds match with 4 points.
+    static bool framesAreClose(const QRectF& a, const QRectF& b, double tolerance);
+    // The browsers and AI-assistant programs among the applications, in their order. Reads the
+    // Chromium-browser cache only; examines nothing on disk.
+    QList<BrowserProgramDescriptor> browserProgramDescriptors(const QList<RunningAppInfo>& apps) const;
+    // One window scan of the tracked browsers (or of the one application), off the main thread,
+    // unless a drag, a scroll within 1.2 s or a hidden panel without tab previews holds it back.
+    // A request while a scan runs becomes one more scan after it. force changes nothing.
+    void refreshBrowserWindowInventory(bool force, const std::optional<QString>& onlyAppID);
+    // The tab topic's accessibility tab scan ended: a window refresh it held back runs now.
+    void accessibilityTabScanDidEnd();
+    const BrowserWindowInventoryRefreshGate& browserWindowInventoryState() const;
+
+    // ---- Browser tab observation -----------------------------------------------------------------
+    void scheduleBrowserTabPreviewStartupObservation();
+    void scheduleBrowserTabObservationRefresh(const std::optional<QString>& bundleIdentifier);
+    void refreshBrowserTabPreviewsInBackgroundIfNeeded();
+    bool isTabPreviewFeatureOn() const;
+
+    // ---- Browser tab actions: permission gate, failure notices, batch selection, moves -----------
+    using ChromeAutomationFailureContext = quaymark::ChromeAutomationFailureContext;
+    const TabActionValues& tabActionValues() const { return m_tabActions; }
+    bool isBrowserTabMoveInProgress() const { return m_tabActions.isBrowserTabMoveInProgress; }
+    const std::shared_ptr<PermissionFlowCoordinator>& permissionFlow() const { return m_env.permissionFlow; }
+    // What any action on the scripted Chrome browser needs: Accessibility (when asked), Full Disk
+    // Access, then Chrome automation.
+    static QList<QuaymarkPermission> chromeBrowserPermissions(bool requiresAccessibility);
+    // The gate of every Chrome action. Beeps while a Chrome failure check runs; runs the action at
+    // once when the cache is confirmed, Full Disk Access effective and the process trusted;
+    // otherwise asks the permission flow, marking the cache by its answer.
+    void runAfterChromeAutomationPermission(const QString& featureName, bool requiresFullDiskAccess,
+                                            PermissionResumePolicy resumePolicy, std::function<bool()> isStillValid,
+                                            std::function<void()> onDenied, std::function<void()> action);
+    // A Chrome action failed although it passed the gate: one failure check at a time, which ends
+    // in the permission guide or, with everything granted, in the context's notice.
+    void reportChromeAutomationFailure(const QString& featureName, ChromeAutomationFailureContext context);
+    // A browser action driven through Accessibility failed: guides to a missing permission, else beeps.
+    void reportBrowserAccessibilityFailure(const QString& featureName,
+                                           const std::optional<QuaymarkPermission>& automationPermission);
+    // The alert of a Chrome tab move that landed elsewhere (partial) or did not happen.
+    void showChromeTabMoveFailureAlert(bool isPartial);
+    // A Chrome tab scan ended while its generation was current: it confirms or withdraws the cache.
+    void noteChromeTabScanResult(bool succeeded);
+    void beep();
+
+    // The tab keys' multi-selection, recorded by the selection operations.
+    const std::optional<BrowserTabShortcutBatchSelection>& browserTabShortcutBatchSelection() const
+    {
+        return m_tabActions.browserTabShortcutBatchSelection;
+    }
+    void setBrowserTabShortcutBatchSelection(std::optional<BrowserTabShortcutBatchSelection> selection);
+    // The close key on a selection of two tabs or more takes the selection (removing it) to close
+    // it as one batch; any other key, or a smaller selection, leaves it and acts on the target.
+    std::optional<BrowserTabShortcutBatchSelection> takeBrowserTabShortcutCloseBatch(BrowserTabShortcutAction action);
+
+    // ---- Browser tab keys: the target, its generations and the actions on it (main thread) ------
+    const BrowserTabShortcutSelectionState& browserTabShortcutSelectionState() const
+    {
+        return m_tabActions.browserTabShortcutSelectionState;
+    }
+    const BrowserTabShortcutRepeatCoordinator& browserTabShortcutRepeatCoordinator() const
+    {
+        return m_tabActions.browserTabShortcutRepeatCoordinator;
+    }
+    const std::shared_ptr<BrowserTabInteractionGenerationGate>& browserTabInteractionGenerationGate() const
+    {
+        return m_tabActions.browserTabInteractionGenerationGate;
+    }
+    const std::shared_ptr<BrowserTabInteractionSerialExecutor>& browserTabInteractionExecutor() const
+    {
+        return m_tabActions.browserTabInteractionExecutor;
+    }
+    const std::shared_ptr<BrowserTabShortcutService>& browserTabShortcutService() const
+    {
+        return m_tabActions.browserTabShortcutService;
+    }
+
+    // Stores the target under a new generation (emptying the queued repeats) and answers it.
+    quint64 selectBrowserTabShortcutTarget(BrowserTabShortcutTarget target);
+    // Only while the selection is current for `generation`: the target moves on under the next one.
+    std::optional<quint64> replaceBrowserTabShortcutTarget(BrowserTabShortcutTarget target, quint64 generation);
+    // Removes the target under a new generation, stopping the work started for it; answers it.
+    quint64 clearBrowserTabShortcutTargetNow();
+    bool clearBrowserTabShortcutTarget(quint64 ifCurrentGeneration);
+    void invalidateBrowserTabShortcutInteractions(quint64 generation);
+    // The selected tab rows of one window: the focused one (or the last kept) becomes the target,
+    // all of them the batch selection; none kept, or no process identity, clears the target.
+    void updateBrowserTabShortcutSelection(const QList<GenericTabInfo>& genericTabs, const GenericTabInfo& focusedTab);
+    void updateBrowserTabShortcutSelection(const QList<ChromeTabInfo>& chromeTabs, const ChromeTabInfo& focusedTab);
+    // Same process, and its tab still in the window the panel lists (a Chrome tab by both its ids).
+    bool isCurrentBrowserTabShortcutTarget(const BrowserTabShortcutTarget& target) const;
+    // The Chrome tab (same id and Chrome tab id) is still in its window's cached list.
+    bool isCurrentChromeTab(const ChromeTabInfo& tab) const;
+    // The tab a closing batch continues with, in the target's window as listed now.
+    std::optional<BrowserTabShortcutTarget> browserTabShortcutContinuationTarget(const BrowserTabShortcutBatchSelection& batch,
+                                                                               const BrowserTabShortcutTarget& target) const;
+    bool hasBrowserTabShortcutSelection() const override;
+    void performPanelBrowserTabShortcut(BrowserTabShortcutAction action) override;
+    // A tab key on a tab read through Accessibility: after the permission gate; with no
+    // interaction generation the tab is selected as the target first. Ignored during a tab move.
+    void performBrowserShortcut(BrowserTabShortcutAction action, const GenericTabInfo& tab,
+                                const BrowserTabShortcutProcessIdentity& expectedProcess,
+                                std::optional<quint64> interactionGeneration, bool repeatAlreadyBegan);
+    // The same for a Chrome tab, behind Chrome's permission gate (with its fast path for close).
+    void performBrowserShortcut(BrowserTabShortcutAction action, const ChromeTabInfo& tab,
+                                const BrowserTabShortcutProcessIdentity& expectedProcess,
+                                std::optional<quint64> interactionGeneration, bool repeatAlreadyBegan);
+
+    // A Chrome tab move, around the browser's move: the start publishes the lists with the move
+    // applied (false, with a beep, while another move runs); the end handles the outcome and
+    // rescans Chrome.
+    bool beginChromeTabMove(const ChromeTabInfo& source, const ChromeWindowTabsInfo& destination, int destinationIndex);
+    void finishChromeTabMove(ChromeTabMoveOutcome outcome);
+    // After a failed move: the lists from before it come back unless newer ones were published.
+    void rollbackPendingChromeTabMovePresentation();
+    // Shows a move of another browser's tab at once (none when it cannot be pictured).
+    void beginGenericTabMovePresentation(const GenericTabInfo& source, const WindowInfo& destinationWindow,
+                                         int destinationIndex);
+    void finishGenericTabMovePresentation(bool moved);
+    Duration genericTabMovePresentationNow() const;
+    // A fresh scan with the pending move laid over it; drops the pending move once a scan shows
+    // it or it has expired.
+    QHash<quint32, GenericWindowTabsInfo> reconcilePendingGenericTabMovePresentation(QHash<quint32, GenericWindowTabsInfo> tabs);
+    // A tab move in a browser read through Accessibility, off the main thread; a tab that did not
+    // move starts the Accessibility failure check (with the automation permission the move used).
+    void moveBrowserTabAfterPermission(const BrowserAccessibilityTabMoveRequest& request,
+                                       const std::optional<QuaymarkPermission>& automationPermission = std::nullopt);
+    // Makes a Chrome tab the tab keys' target and switches Chrome to it (a beep during a tab
+    // move, without a running Chrome, or while a permission check of a switch or a failure runs).
+    void select(const ChromeTabInfo& chromeTab);
+
+    // ---- Window and tab activation; tab-preview targets and observation ----------------------
+    // Brings a window to the front behind the "Activate Window" permission gate: an off-screen
+    // Chrome window with a known Chrome id through Chrome's script, a Dia window through Dia's
+    // focus, other browser windows through the Accessibility restore, every other window (and an
+    // on-screen Chrome window) by raising it and activating its application.
+    void activate(const WindowInfo& window);
+    // Brings a tab of a browser read through Accessibility (Dia included) forward and makes it the
+    // tab keys' target; its window's cached list marks it selected at once.
+    void select(const GenericTabInfo& genericTab);
+    // The tab is still in its window's cached list, shown for the same process.
+    bool isCurrentGenericTab(const GenericTabInfo& tab) const;
+    // Opens a new tab in a browser through its own New Tab command, behind its access permissions.
+    void newBrowserTab(const RunningAppInfo& app);
+    // The permission gates of actions on browsers and other applications: the action runs once the
+    // permissions are present and isStillValid holds, else the guidance shows.
+    void runAfterAccessibilityPermission(const QString& featureName, PermissionResumePolicy resumePolicy,
+                                         std::function<bool()> isStillValid, std::function<void()> onBlocked,
+                                         std::function<void()> action);
+    // Accessibility and Full Disk Access, then the inventory automation of each named browser.
+    void runAfterGenericBrowserPermissions(const QString& featureName, PermissionResumePolicy resumePolicy,
+                                           const QStringList& bundleIdentifiers, std::function<bool()> isStillValid,
+                                           std::function<void()> onBlocked, std::function<void()> action);
+    // Shows the guidance for those permissions; nothing resumes afterwards.
+    void presentGenericBrowserPermissions(const QString& featureName, const QStringList& bundleIdentifiers);
+    QList<QuaymarkPermission> genericBrowserPermissions(const QStringList& bundleIdentifiers) const;
+    // Every Chrome tab, then every other browser's tab, as preview targets (equal keys once).
+    QList<BrowserTabPreviewTarget> browserTabPreviewTargets() const;
+    // Hands the current targets to the preview recorder while tab previews are on.
+    void ingestBrowserTabPreviewTargetsIfNeeded();
+    // One observation pass: the frontmost browser's windows and tabs read again (every browser's
+    // while the panel shows), then the targets handed over. Ends early when `token` is cancelled
+    // while it waits for the window scan.
+    QCoro::Task<void> refreshBrowserTabPreviewObservationPass(TaskSlot::Token token = {});
+    // The observation refresh for a browser that came to the front.
+    void refreshObservedBrowser(const QString& bundleIdentifier);
+
+    // ---- Dia tabs --------------------------------------------------------------------------------
+    // The Dia tab service the program installed (the central state's Dia refresh and the tab and
+    // window actions on Dia use it off the main thread); none when none was installed.
+    std::shared_ptr<DiaTabsService> diaTabsService() const { return m_env.diaTabsService; }
+
+    // ---- Generic tab inventory: Dia and Accessibility reads, their merge, interaction refresh ----
+    static constexpr int accessibilityTabRemovalMissCount = 2;
+    static constexpr Duration diaTabsRefreshInterval = seconds(1.0);
+    static constexpr Duration accessibilityTabsRefreshInterval = seconds(4.0);
+    static constexpr Duration panelScrollRefreshPauseDuration = seconds(1.2);
+    static constexpr Duration browserTabInteractionRefreshDelay = Duration(80);
+    static constexpr Duration missingWindowBrowserInteractionMinimumInterval = seconds(1.5);
+    const GenericTabInventoryValues& genericTabInventoryValues() const { return m_genericTabs; }
+    // Reads the tabs of the browsers read through Accessibility among the applications, off the
+    // main thread, and merges them. Unforced: only while the panel shows, 4 s after the last start
+    // and not while a read runs; forced: a request during a read runs once more after it.
+    void refreshAccessibilityTabs(const QList<RunningAppInfo>& apps, bool force, bool preserveUnobservedTabs);
+    bool isRefreshingAccessibilityTabs() const;
+    // Tab actions drop an Accessibility read in flight: it publishes nothing when it returns.
+    void invalidateAccessibilityTabRefresh();
+    // Reads the tabs of Dia's windows among the applications through the Dia service, off the
+    // main thread, and merges them. Unforced: only while the panel shows, 1 s after the last
+    // start and not while a read runs; forced: a request during a read runs once more after it.
+    void refreshDiaTabs(const QList<RunningAppInfo>& apps, bool force, bool preserveUnobservedTabs);
+    bool isRefreshingDiaTabs() const;
+    // The generation of each kind's reads: it moves on with every start (and, for Accessibility,
+    // when a tab action drops the read in flight).
+    quint64 diaTabsRefreshGeneration() const;
+    quint64 accessibilityTabsRefreshGeneration() const;
+    struct GenericTabScanTargets {
+        QList<AccessibilityTabScanTarget> targets;
+        QList<DiaTabScanTarget> diaTargets;
+        QHash<quint32, BrowserProgramScanToken> scanTokensByWindowID;
+    };
+    // The windows to read per browser process, with the access token of each window.
+    GenericTabScanTargets accessibilityTabScanTargets(const QList<RunningAppInfo>& apps, bool includeAccessibilityTargets,
+                                                      bool includeDiaTargets);
+    std::optional<GenericWindowTabsInfo> genericTabs(const WindowInfo& window) const;
+    // A tracked browser other than Chrome: Dia, or one whose access is unlocked for its process.
+    bool canReadGenericTabs(const RunningAppInfo& app) const;
+    // Merges a read into the published map (retention of addresses and icons, miss counts,
+    // pending closes) and publishes it only when it changed. A read that did not succeed
+    // changes no window.
+    void updateGenericTabs(const AccessibilityTabsSnapshot& snapshot, const QSet<quint32>& currentWindowIDs,
+                           bool preserveUnobservedWindows, const std::optional<QSet<QString>>& diaLoadingTabIDs);
+    void pruneGenericTabs(const QSet<quint32>& keeping);
+    QHash<quint32, GenericWindowTabsInfo> genericTabsWithoutPendingClosedTabs(QHash<quint32, GenericWindowTabsInfo> tabs) const;
+    void notePendingClosedGenericTabs(const QSet<QString>& tabIDs);
+    // A click or tab shortcut in another application: schedules the interaction refresh when the
+    // frontmost application is a browser whose access is unlocked.
+    void handleBrowserInteraction(const BrowserTabInteractionFilter::Interaction& interaction);
+    // Replaces the pending interaction refresh with one 80 ms later; a request that replaces one
+    // still waiting keeps the window-inventory (and, for the same browser, tab-list) wish of it.
+    void scheduleBrowserTabInteractionRefresh(const QString& bundleIdentifier, std::optional<BrowserProgramScanToken> accessToken,
+                                              bool refreshesWindowInventory, bool refreshesTabList);
+    // ---- Tab icon service ----
+    std::shared_ptr<GenericTabIconService> genericTabIconService() const { return m_env.genericTabIconService; }
+    // ---- Favicon refresh: observations, the pending queue, storage changes and the cache sync ----
+    // What a tab-map merge calls before it publishes a new map (with the loading ids it stores
+    // beside it): the favicon observations of the stored and the new map are compared and the
+    // changes queued. After publishing, the merge calls scheduleBrowserTabFaviconSync(); the map
+    // setters prune the queue themselves.
+    void noteChromeTabMapWillChange(const QHash<QString, ChromeWindowTabsInfo>& next, const QSet<QString>& nextLoadingTabIDs);
+    void noteGenericTabMapWillChange(const QHash<quint32, GenericWindowTabsInfo>& next,
+                                     const QSet<QString>& nextDiaLoadingTabIDs);
+    // Queues the changed keys (not ready; a timed fallback for those without a loading state) and
+    // makes the settled keys ready; a ready key is looked up 180 ms later, a fallback 1.8 s later.
+    void handleBrowserFaviconObservationChanges(const BrowserFaviconObservationChanges& changes);
+    // A reloaded tab: queued not ready; every browser but Dia (which reports loading) gets the
+    // timed fallback.
+    void requestBrowserFaviconRefresh(const GenericTabInfo& tab);
+    // The user worked in the browser: its active Chrome tab, else the selected tab of one of its
+    // windows, is queued.
+    void requestActiveBrowserFaviconRefresh(const RunningAppInfo& app);
+    // The favicon files of these applications changed: their queued keys become ready and are
+    // looked up 220 ms later.
+    void handleBrowserFaviconStorageChange(const QSet<QString>& contextIDs);
+    // Writes the icons into both published tab maps (a map is republished only when a tab got
+    // different bytes). Without replacing, only tabs without an icon (or with their browser's
+    // icon) take one.
+    void applyCachedBrowserTabFavicons(const QHash<BrowserTabFaviconKey, QByteArray>& dataByKey, bool replacesExisting);
+    // Stores the icons the panel shows (never a private tab's) in the tab-preview cache and gives
+    // tabs without an icon the cache's; the newest request supersedes earlier ones.
+    void scheduleBrowserTabFaviconSync();
+    struct BrowserFaviconRuntimeStatus {
+        bool refreshScheduled = false;
+        bool fallbackScheduled = false;
+        bool expiryScheduled = false;
+        bool isWatching = false; // the monitor was last given folders, not stopped
+        quint64 finishedPasses = 0; // passes whose lookup came back while current
+        bool operator==(const BrowserFaviconRuntimeStatus&) const = default;
+    };
+    BrowserFaviconRuntimeStatus browserFaviconRuntimeStatus() const;
+    // Icons for the recent-activity titles of a running browser whose access is unlocked: what
+    // is known at once, and for the rest one title lookup in its browser's files (one at a time in
+    // the program, each browser at most every 30 s); found icons are announced by
+    // "Quaymark.browserFaviconsDidChange" with the browser's bundle identifier in the user info.
+    QCoro::Task<QHash<QString, QByteArray>> recentActivityFavicons(QStringList titles, RunningAppInfo app);
+    static inline const QString browserFaviconsDidChangeNotification = QStringLiteral("Quaymark.browserFaviconsDidChange");
+    struct BrowserFaviconValues {
+        bool recentFaviconLookupIsRunning = false;
+        QHash<QString, QDateTime> recentFaviconLookupDates; // by application id
+    };
+    const BrowserFaviconValues& browserFaviconValues() const { return m_favicons; }
+    // ---- Chrome tab inventory --------------------------------------------------------------------
+    // The Chrome refresh's own state beside the published map (the running flag and the tab-move
+    // generation live in TabActionValues, the loading ids in TabValues).
+    struct ChromeTabValues {
+        bool isVerifyingEmptyChromeWindows = false;
+        QHash<quint32, QString> chromeWindowIDBySystemWindowID;
+        QHash<QString, QRectF> chromeWindowFrameByChromeWindowID;
+        // Closed from the panel; hidden until a read no longer lists them.
+        QSet<QString> pendingClosedChromeTabIDs;
+        std::optional<Duration> lastChromeTabsLookupRefreshAt; // monotonic; none: never
+        bool isSyncingChromePlayerStates = false;
+        int refreshRequests = 0; // calls of refreshChromeTabs, forced or not
+        int unforcedRefreshRequests = 0;
+    };
+    static constexpr Duration chromeTabsLightRefreshInterval = seconds(1.0);
+    static constexpr Duration chromeTabsLookupRefreshInterval = seconds(0.8);
+    const ChromeTabValues& chromeTabValues() const { return m_chromeTabs; }
+    // Start of the last Chrome read (monotonic); none before the first.
+    std::optional<Duration> lastChromeTabsRefreshAt() const;
+
+    // Starts one read of Chrome's windows and tabs when the gates allow: no tab move, Chrome
+    // running with windows, its access unlocked; unforced only while the panel shows, at most once
+    // a second (unless favicons are asked for) and not while a read runs. A forced read makes the
+    // running one stale. The read publishes only while its generation and scan token are current.
+    void refreshChromeTabs(const QList<RunningAppInfo>& apps, bool force, std::optional<bool> includeFavicons,
+                           bool preserveUnobservedTabs);
+    // A forced read when nothing is known of Chrome's tabs, at most once in 0.8 s.
+    void refreshChromeTabsFromLookupIfNeeded();
+    // The stored Chrome window shown for a system window: by the active tab's title, the mapping,
+    // the window number, then the frame; none (and a lookup refresh) when nothing tells.
+    std::optional<ChromeWindowTabsInfo> chromeTabs(const WindowInfo& window);
+    // Carries the window mapping over to the windows of a new running list.
+    void preserveChromeWindowMapping(const QList<RunningAppInfo>& apps);
+    // Mapping entries for these windows of Chrome from the browser window registry.
+    void restoreChromeWindowMappingIfNeeded(const RunningAppInfo& app, const QList<WindowInfo>& windows);
+    // Whether a fresh tab list (by system window) changes what the player widget reads.
+    bool shouldRefreshNowPlayingFromChromeTabs(const QHash<QString, ChromeWindowTabsInfo>& previousTabsByChromeWindowID,
+                                               const QHash<quint32, ChromeWindowTabsInfo>& nextTabsByWindowID) const;
+    // Reads the play state of the Chrome tabs the players show, off the main thread.
+    void syncChromePlayerStates();
+
+    // Stores an accepted read: closed tabs hidden, favicons kept, audio states applied, the
+    // window maps rebuilt and the registry told; publishes only what changed.
+    void updateChromeTabs(const QHash<quint32, ChromeWindowTabsInfo>& tabsByWindowID,
+                          const QHash<quint32, QRectF>& windowFrameByID,
+                          const QHash<QString, ChromeTabAudioState>& audioStatesByTabID, const QSet<QString>& loadingTabIDs,
+                          const std::optional<QSet<QString>>& liveChromeWindowIDs);
+    // The map without the tabs closed from the panel that it still lists; forgets those it no
+    // longer lists.
+    QHash<quint32, ChromeWindowTabsInfo> chromeTabsWithoutPendingClosedTabs(QHash<quint32, ChromeWindowTabsInfo> tabs);
+    // A tab closed from the panel stays hidden until a read confirms it gone.
+    void notePendingClosedChromeTabs(const QSet<QString>& tabIDs);
+    void forgetPendingClosedChromeTabs(const QSet<QString>& tabIDs);
+    // Shows a tab the panel just created, active, at its position (1-based); an unknown window
+    // gets a forced read instead.
+    void insertChromeTab(const ChromeTabInsertionResult& insertion, const QString& title, const QString& url,
+                         const std::optional<QByteArray>& faviconData);
+    void applyChromeTabAudioStates(const QHash<QString, ChromeTabAudioState>& states);
+    void updateChromeWindowFrame(quint32 systemWindowID, const QString& chromeWindowID);
+
+    // ---- Tab recency keys and closed-tab tracking ------------------------------------------------
+    // The open tabs the closed-tab store follows: Chrome's, then the others'; private ones and
+    // tabs without an address left out.
+    QList<BrowserOpenTab> closedTabTrackingTabs() const;
+    // Recency keys of the tabs that have the focus in the active browser's front window (every
+    // window of it when the front one is not known).
+    QSet<QString> focusedTabRecentKeys() const;
+    std::optional<QString> recentKey(const QString& tabID) const;
+    // Publishes through `publish` with these browsers marked as read in full: the closed-tab store
+    // compares only such inventories (a partial read must not look like closed tabs).
+    void publishCompleteTabRead(const QSet<QString>& bundles, const std::function<void()>& publish);
+    // The browsers whose generic tabs this merge holds from a fresh read of every one of their
+    // windows. A browser whose windows all closed counts too; one whose window was dropped for
+    // missing reads, or kept from an earlier read, does not.
+    QSet<QString> completeGenericTabBundles(const QHash<quint32, GenericWindowTabsInfo>& merged,
+                                            const QSet<quint32>& freshWindowIDs,
+                                            const QSet<quint32>& currentWindowIDs) const;
+
+    // ---- Browser program access -----------------------------------------------------------------
+    // The token a scan of the app takes when it starts: from the app's unlocked snapshot for its
+    // current process; none otherwise (the scan does not run).
+    std::optional<BrowserProgramScanToken> browserProgramScanToken(const RunningAppInfo& app) const;
+    // Whether results of a scan started under the token may still be applied: the program's
+    // snapshot is unlocked with the token's process and generation, and the first running app of
+    // that id still has the token's process.
+    bool isBrowserProgramScanTokenCurrent(const BrowserProgramScanToken& token) const;
+    // Brings the snapshots in line with the programs among the apps: a new checking snapshot for a
+    // program that is new or whose process, kind or permissions changed; entries of programs gone
+    // are removed. True when a snapshot was created or replaced.
+    bool reconcileBrowserProgramAccess(const QList<RunningAppInfo>& apps);
+    // A new checking snapshot, under a new generation, for every descriptor.
+    void markBrowserProgramAccessChecking(const QList<BrowserProgramDescriptor>& descriptors);
+    // The end of a probe run: decides each program's state from what the run read (a run that is
+    // no longer the latest changes nothing), then ends the run and starts the one asked for meanwhile.
+    void applyBrowserProgramPermissionResult(const QList<BrowserProgramDescriptor>& descriptors,
+                                             TCCPermissionStatus accessibilityStatus,
+                                             const QHash<QString, TCCPermissionStatus>& automationStatuses,
+                                             const FullDiskAccessSnapshot& fullDiskAccess, quint64 resultGeneration);
+    // While the panel is shown: one recovery per (program, unlocked access generation), then a
+    // window scan of all programs.
+    void scheduleBrowserProgramRecoveriesIfNeeded();
+    // The recoveries a finished window scan covered (equal and current tokens) end with forced
+    // tab and conversation refreshes; true when one did.
+    bool completePendingBrowserProgramRecoveries(const QHash<QString, BrowserProgramScanToken>& coveredBy);
+    const ProgramAccessValues& programAccessValues() const { return m_programAccess; }
+    bool isRefreshingBrowserProgramPermissions() const;
+    bool needsBrowserProgramPermissionRefreshAfterCurrentRun() const;
+
+    // ---- Browser window inventory ----------------------------------------------------------------
+    // Running, not Finder, and given a child list of windows (browsers and AI-assistant apps).
+    bool isVerticalListApp(const RunningAppInfo& app) const;
+    // The apps with the windows of vertical-list apps replaced by the registry's remembered ones,
+    // unless both lists agree in windows, owners and titles (then the current frames stay).
+    QList<RunningAppInfo> mergingStableBrowserWindows(QList<RunningAppInfo> apps) const;
+    // The vertical-list apps (or the one given) whose access is unlocked for their process, each
+    // with all its processes, and the token each scan result must still match.
+    BrowserWindowScanRequest browserWindowScanTargets(const std::optional<QString>& onlyAppID) const;
+    // Merges a scan (already reduced to current tokens) through the registry; true when an app's
+    // window list changed.
+    bool applyBrowserWindowInventory(const BrowserWindowInventorySnapshot& snapshot);
+    // One window scan 0.35 s after the last of a burst of requests.
+    void refreshBrowserWindowInventorySoon();
+    // Forgets one closed window in the registry, the app's list and the tab maps at once.
+    void removeBrowserWindowFromState(const WindowInfo& window, const QString& appID);
+    // Keeps the History-menu snapshots warm for the supported, unlocked browsers.
+    void prefetchBrowserHistoryMenus(const QList<RunningAppInfo>& apps);
+    // An Accessibility tab scan asked for during a window scan: it runs when the window scan ends.
+    void deferAccessibilityTabRefreshUntilBrowserWindows();
+
+    // ---- Panel upkeep ----------------------------------------------------------------------------
+    // A force quit was asked for: the app keeps the force-quit action until it is gone.
+    QUuid recordForceQuitRequest(const QString& appID);
+    // Forgets the force-quit requests of apps that neither the snapshot nor the workspace lists.
+    void pruneForceQuitRequests(const QList<RunningAppInfo>& apps);
+
+    // ---- Remote favicons ----
+    // The loader the tab icon service asks from its worker threads; none when not installed.
+    std::shared_ptr<RemoteFaviconLoader> remoteFaviconLoader() const { return m_env.remoteFaviconLoader; }
+
+    // ---- Browser tab keys: the runs on a tab, their completion and the menus' entries -----------
+    // A tab key from a tab's menu: on a Chrome tab, for the running Chrome process; on another
+    // browser's tab, for the tab's process. Beeps when that process cannot be told.
+    void performBrowserShortcut(BrowserTabShortcutAction action, const ChromeTabInfo& tab);
+    void performBrowserShortcut(BrowserTabShortcutAction action, const GenericTabInfo& tab);
+    // After the permission gate: the run on another browser's tab through the interaction
+    // coordinator, with the tab count watched for a close or a reopen. Returns at once.
+    void performBrowserShortcutAfterPermission(BrowserTabShortcutAction action, const GenericTabInfo& tab,
+                                               const BrowserTabShortcutProcessIdentity& expectedProcess,
+                                               std::optional<quint64> interactionGeneration, bool repeatAlreadyBegan);
+    // After the permission gate: the run on a Chrome tab, one step on the serial tab executor (the
+    // close script, or the tab selected and the key posted to Chrome). Returns at once.
+    void performChromeBrowserShortcutAfterPermission(BrowserTabShortcutAction action, const ChromeTabInfo& tab,
+                                                     const BrowserTabShortcutProcessIdentity& expectedProcess,
+                                                     std::optional<quint64> interactionGeneration,
+                                                     bool repeatAlreadyBegan);
+    // Where the close key hands a multi-tab selection, with the interaction generation the close
+    // runs under; unset (as in the program): the batch close of Chrome's or the other browser's
+    // tabs. Tests watch the handover through it.
+    using BrowserTabShortcutChromeBatchCloser = std::function<void(const QList<ChromeTabInfo>&, quint64 generation)>;
+    using BrowserTabShortcutGenericBatchCloser = std::function<void(const QList<GenericTabInfo>&, quint64 generation)>;
+    void setBrowserTabShortcutBatchClosers(BrowserTabShortcutChromeBatchCloser chrome,
+                                           BrowserTabShortcutGenericBatchCloser generic);
+    // A Chrome permission check that a Chrome tab switch waits for under an interaction
+    // generation: the tab keys on Chrome beep meanwhile. The hold ends with the check's answer and
+    // also when another request replaces the check, so the keys never stay refused.
+    void runAfterChromeAutomationPermissionHoldingShortcutProbe(quint64 generation, const QString& featureName,
+                                                                PermissionResumePolicy resumePolicy,
+                                                                std::function<bool()> isStillValid,
+                                                                std::function<void()> action);
+
+private:
+    // The common start of a run: the generation it runs under (selecting the tab as the target
+    // when none is given) and the press registered in the repeat table; none when the press was
+    // queued behind a running one.
+    std::optional<quint64> beginBrowserTabShortcutRun(BrowserTabShortcutAction action, const BrowserTabShortcutTarget& target,
+                                                      std::optional<quint64> interactionGeneration,
+                                                      bool repeatAlreadyBegan);
+    void finishGenericBrowserShortcut(const BrowserTabShortcutRepeatRequest& request, BrowserInteractionResult result,
+                                      const std::optional<GenericTabInfo>& activeTab);
+    void finishChromeBrowserShortcut(const BrowserTabShortcutRepeatRequest& request,
+                                     const std::optional<BrowserTabShortcutChromeExecutionOutcome>& outcome);
+    // A successful run moves the target on to the next tab and replays a queued press there.
+    void completeBrowserTabShortcut(const BrowserTabShortcutRepeatRequest& request,
+                                    const std::optional<BrowserTabShortcutTarget>& next);
+    // The refresh after a run on another browser's tab.
+    void refreshAfterGenericBrowserShortcut(const GenericTabInfo& tab, bool refreshesWindowInventory);
+    // The window a Chrome step read afterwards replaces that window's cached tabs.
+    void applyBrowserTabShortcutChromeSnapshot(const ChromeTabOperationResult& snapshot);
+    void endBrowserTabShortcutChromePermissionProbe(quint64 generation);
+public:
+    // ---- Chrome tab actions, permission gates, live web addresses, preview targets ----
+    // Accessibility, Full Disk Access and Chrome automation, always through the permission flow;
+    // marks the Chrome permission cache by the answer, as the Chrome gate does.
+    void runAfterBrowserPermissions(const QString& featureName, PermissionResumePolicy resumePolicy,
+                                    std::function<bool()> isStillValid, std::function<void()> onBlocked,
+                                    std::function<void()> action);
+    // Automation of Finder.
+    void runAfterFinderAutomationPermission(const QString& featureName, PermissionResumePolicy resumePolicy,
+                                            std::function<bool()> isStillValid, std::function<void()> onDenied,
+                                            std::function<void()> action);
+    // Automation of one application.
+    void runAfterAutomationPermission(const QString& featureName, const QString& targetAppName,
+                                      const QString& targetBundleIdentifier, PermissionResumePolicy resumePolicy,
+                                      std::function<bool()> isStillValid, std::function<void()> onDenied,
+                                      std::function<void()> action);
+    // The scripted Chrome actions' frame: the cached list's refresh generation moves on, the
+    // script runs off the main thread on a copy of the service, its result comes back to the main
+    // thread, then Chrome is read again. A failed script reports the failure. With an interaction
+    // generation the script runs on the interaction executor, and not at all once a newer
+    // generation came in.
+    using ChromeTabScriptAction = std::function<bool(const ChromeTabsService&)>;
+    using ChromeTabCloseAction = std::function<ChromeTabCloseResult(const ChromeTabsService&)>;
+    using ChromeTabInsertionAction = std::function<std::optional<ChromeTabInsertionResult>(const ChromeTabsService&)>;
+    void runChromeTabAction(const QString& featureName, bool refreshWindows, std::optional<quint64> interactionGeneration,
+                            ChromeTabScriptAction action);
+    // A result that arrives after a newer close or insertion started is dropped.
+    void runChromeTabClose(const QString& featureName, ChromeTabCloseAction action);
+    // The new tab shows these values until Chrome is read again.
+    void runChromeTabInsertion(const QString& featureName, const QString& title, const QString& url,
+                               const std::optional<QByteArray>& faviconData, ChromeTabInsertionAction action);
+    // Chrome's tab list read again at once, without favicons.
+    void refreshChromeTabsNow();
+    // The single-tab Chrome actions of the tab rows and menus.
+    // Makes the tab the tab keys' target and switches Chrome to it under the new generation.
+    void activateChromeTab(const ChromeTabInfo& tab, quint64 generation);
+    void close(const ChromeTabInfo& chromeTab);
+    void reload(const ChromeTabInfo& chromeTab);
+    void newChromeTab(const ChromeTabInfo& after);
+    void newChromeTab(const ChromeWindowTabsInfo& in);
+    void duplicate(const ChromeTabInfo& chromeTab);
+    void openInIncognito(const ChromeTabInfo& chromeTab);
+    // What a new tab shows until Chrome is read again.
+    static QString newChromeTabPlaceholderTitle();
+    static QString newChromeTabPlaceholderURL();
+    // The tab leaves its cached window (nothing is published when it was not there).
+    void removeChromeTabFromCache(const ChromeTabInfo& tab);
+    // A window's tabs as a script left them; favicons kept from the cache by tab id, then address.
+    void updateChromeTabs(const ChromeTabOperationResult& result);
+
+    // An http or https address, or none.
+    static std::optional<QUrl> webURL(const std::optional<QString>& text);
+    // The current web addresses of other browsers' tabs, cached where usable, else read from the
+    // browser; the action gets those found, in list order (not at all when superseded).
+    void withLiveWebURLs(const QList<GenericTabInfo>& tabs, std::function<void(const QList<GenericTabWebLocation>&)> action);
+    // One tab's address, always read from the browser; no address: a beep or the guidance.
+    void withLiveWebURL(const GenericTabInfo& tab, std::function<void(const QUrl&)> action);
+
+    // The current tab a preview target stands for, from the cached lists; none when it is gone
+    // or changed.
+    std::optional<BrowserTabPreviewResolvedTarget> resolveBrowserTabPreviewTarget(const BrowserTabPreviewTarget& target) const;
+    // Puts the folder path of a Finder window on the clipboard (a beep when it shows none).
+    void copyPath(const WindowInfo& finderWindow);
+
+private:
+    // The Chrome gates' request: the answer marks the Chrome permission cache.
+    PermissionActionRequest chromeGateRequest(const QString& featureName, QList<QuaymarkPermission> permissions,
+                                              PermissionResumePolicy resumePolicy, std::function<bool()> isStillValid,
+                                              std::function<void()> onBlocked, std::function<void()> action);
+    void submitChromeGateRequest(const QString& featureName, QList<QuaymarkPermission> permissions,
+                                 PermissionResumePolicy resumePolicy, std::function<bool()> isStillValid,
+                                 std::function<void()> onBlocked, std::function<void()> action);
+    void finishChromeTabAction(const QString& featureName, bool succeeded, bool refreshWindows);
+    void finishChromeTabClose(const QString& featureName, quint64 generation, const ChromeTabCloseResult& result);
+    void finishChromeTabInsertion(const QString& featureName, const std::optional<ChromeTabInsertionResult>& result,
+                                  const QString& title, const QString& url, const std::optional<QByteArray>& faviconData);
+    void storeChromeWindowEdit(ChromeWindowTabsInfo window);
+    void withLiveWebURLsAfterPermission(const QList<GenericTabInfo>& tabs, const QList<GenericTabInfo>& unresolvedTabs,
+                                        std::function<void(const QList<GenericTabWebLocation>&)> action);
+    void withLiveWebURLAfterPermission(const GenericTabInfo& tab, std::function<void(const QUrl&)> action);
+    void copyPathAfterFinderPermission(const WindowInfo& finderWindow);
+
+public:
+    // ---- Other browsers' tab actions and multi-tab batches --------------------------------------
+    // Each returns at once and does nothing while a tab move runs. Past its permission gate the
+    // browser work runs on the browser process's executor under the generation that clearing the
+    // tab keys' target gives, is skipped once a newer tab interaction started, and shows its
+    // outcome in the cached tab lists, a beep or the permission guidance.
+    void close(const GenericTabInfo& genericTab);
+    void newGenericTab(const GenericWindowTabsInfo& in);
+    void newGenericTab(const GenericTabInfo& after);
+    void reload(const GenericTabInfo& genericTab);
+    void duplicate(const GenericTabInfo& genericTab);
+    void openInPrivateWindow(const GenericTabInfo& genericTab);
+    // The generic browsers' permissions, then the Automation each browser's tabs are driven by
+    // script with (one entry per target).
+    void runAfterGenericBrowserAutomationPermissions(const QString& featureName, PermissionResumePolicy resumePolicy,
+                                                     const QStringList& bundleIdentifiers, std::function<bool()> isStillValid,
+                                                     std::function<void()> onBlocked, std::function<void()> action);
+    QList<QuaymarkPermission> genericBrowserAutomationPermissions(const QStringList& bundleIdentifiers) const;
+    // A scripted action failed: a beep when every permission is granted, else the guidance.
+    void reportGenericBrowserAutomationFailure(const QString& featureName, const QStringList& bundleIdentifiers);
+    // The tab leaves its window's cached list (a window whose only tab it was leaves the map).
+    void removeGenericTabFromCache(const GenericTabInfo& tab);
+    // The window closed with its last tab: forgotten where a running application lists it, else
+    // only the tab leaves the cache.
+    void removeGenericBrowserWindowFromState(const GenericTabInfo& tab);
+    // Dia, or a browser with a scripted or Safari tab service.
+    bool canCloseGenericTabUsingAutomation(const GenericTabInfo& tab) const;
+    // One action on several tabs: Chrome's in one script, the others' tab by tab on the first
+    // tab's process. A generation given (the tab keys') must still be the newest when it runs.
+    void performChromeTabBatch(BrowserTabBatchAction action, const QList<ChromeTabInfo>& tabs,
+                               std::optional<quint64> interactionGeneration = std::nullopt);
+    void performGenericTabBatch(BrowserTabBatchAction action, const QList<GenericTabInfo>& tabs,
+                                std::optional<quint64> interactionGeneration = std::nullopt);
+    void performGenericTabBatchAfterPermission(BrowserTabBatchAction action, const QList<GenericTabInfo>& tabs,
+                                               std::optional<quint64> interactionGeneration, const QString& featureName);
+    void removeChromeTabsFromCache(const QList<ChromeTabInfo>& tabs);
+    // A Chrome batch that never ran: its tabs are no longer hidden, and Chrome is read again.
+    void reconcileCancelledChromeTabBatch(const QList<ChromeTabInfo>& tabs);
+
+private:
+    using DiaTabAction = std::function<bool(const DiaTabsService&, const GenericTabInfo&)>;
+    using GenericTabAction = std::function<bool(const AccessibilityTabsService&)>;
+    void closeGenericTabAfterPermission(const GenericTabInfo& tab);
+    void finishGenericTabClose(const GenericTabInfo& tab, std::optional<AccessibilityTabCloseResult> result);
+    void closeGenericTabUsingAutomationIfAvailable(const GenericTabInfo& tab);
+    void closeGenericTabUsingAutomationAfterPermission(const GenericTabInfo& tab);
+    void newDiaTabAfterPermission(const GenericWindowTabsInfo& in);
+    void newGenericTabAfterPermission(const GenericWindowTabsInfo& in);
+    void runDiaTabAction(const QString& featureName, const GenericTabInfo& tab, DiaTabAction action);
+    void runDiaTabActionAfterPermission(const QString& featureName, const GenericTabInfo& tab, DiaTabAction action);
+    void runGenericTabAction(const QString& featureName, qint32 ownerPID, GenericTabAction action);
+    void runGenericTabActionAfterPermission(const QString& featureName, qint32 ownerPID, GenericTabAction action);
+    // The forced Dia and Accessibility reads that settle the lists after a tab action.
+    void refreshGenericTabsAfterAction();
+    // Runs `work` on the executor of the process unless `generation` is no longer the newest;
+    // `done` gets the answer (none: skipped) on the main thread while the state exists.
+    template <typename Work, typename Done>
+    void runOnGenericTabProcess(qint32 ownerPID, quint64 generation, Work work, Done done);
+    QCoro::Task<void> closeGenericTabsOneByOne(QList<GenericTabInfo> tabs);
+    void finishChromeTabBatch(BrowserTabBatchAction action, const QString& featureName, quint64 actionGeneration,
+                              bool closesWholeWindow, const ChromeTabBatchResult& result);
+
+public:
+    // ---- Closing the tabs behind preview targets ----
+    // Chrome's tabs close at once; the others one after another, each waiting until the previous
+    // one left its window's list (at most twenty checks 0.1 s apart). Targets that no longer
+    // stand for a current tab are skipped.
+    void close(const QList<BrowserTabPreviewTarget>& browserTabs);
+    // The tab's window is listed for the tab's process and still holds the tab.
+    bool isGenericTabPresent(const GenericTabInfo& tab) const;
+
+    // ---- Tab drag-move ----
+    // A dropped tab: works out where it lands (nothing happens when it would not move) and passes
+    // the permission gate, whose action moves it.
+    void moveBrowserTab(const BrowserTabMoveRequest& request);
+    // The move itself, one at a time (a second one beeps): a Chrome tab through the move engine
+    // with the new order shown at once and taken back on failure; another browser's tab through
+    // Accessibility, tracked by the browser's own tab ids and verified where the browser allows.
+    void moveBrowserTabAfterPermission(const BrowserTabMoveRequest& request, int destinationIndex);
+    // The permissions a move from that request asks for; none when the move cannot be made.
+    std::optional<QList<QuaymarkPermission>> browserTabMovePermissions(const BrowserTabMoveRequest& request) const;
+
+private:
+    // ---- Permission gates ----
+    // A request for the permissions, shown in the interaction's window context.
+    PermissionActionRequest permissionGatedRequest(const QString& featureName, QList<QuaymarkPermission> permissions,
+                                                   PermissionResumePolicy resumePolicy, std::function<bool()> isStillValid,
+                                                   std::function<void()> onBlocked, std::function<void()> action);
+    // Submits that request.
+    void submitPermissionGatedAction(const QString& featureName, QList<QuaymarkPermission> permissions,
+                                     PermissionResumePolicy resumePolicy, std::function<bool()> isStillValid,
+                                     std::function<void()> onBlocked, std::function<void()> action);
+    // A failed action whose cause may be a missing permission: the permissions are checked again
+    // (guided where one is missing) and the action beeps once all are granted.
+    void reportPermissionFailure(const QString& featureName, QList<QuaymarkPermission> permissions,
+                                 std::function<void()> onBlocked = {});
+    // ---- New tabs ----
+    // What a new-tab command's result asks of the user: the permission guide, or a beep on failure.
+    void answerNewBrowserTabResult(BrowserInteractionResult result);
+
+Q_SIGNALS:
+    // Views that depend on values without a signal of their own redraw on this.
+    void changed();
+    void settingsChanged();
+    void uncommonShortcutIDsChanged();
+    void systemDockDisabledChanged();
+    void runningAppsChanged();
+    void activeBundleIdentifierChanged();
+    void browserTabSnapshotRevisionChanged();
+    void browserProgramAccessByIDChanged();
+    // The tab keys gained or lost their target.
+    void browserTabShortcutTargetChanged(bool hasTarget);
+    void audibleGenericTabIDsChanged();
+    void visibleLoadingBrowserTabIDsChanged();
+    void nowPlayingChanged();
+    void nowPlayingItemsChanged();
+    void hasDisplayedPlayerChanged();
+    void localSingleLoopEnabledChanged();
+    void recentPlayerItemsChanged();
+    void drawerPlayerItemsChanged();
+    void visiblePendingPlayerCommandChanged();
+    void lastBlockedPlayerSourceChanged();
+    void blockedPlayerSourcesChanged();
+    void revealsBlockedPlayerSourcesChanged();
+    void mountedVolumesChanged();
+    // recentVolumeIDs or mountingVolumeIDs changed.
+    void volumeMarksChanged();
+    void trashInfoChanged();
+    void shadowrocketInfoChanged();
+    void autoQuitStartedAtChanged();
+    void autoQuitApplicationRulesChanged();
+    void recentAutoQuitHistoryChanged();
+    void autoQuitNoticeChanged();
+    void sidebarProjectsChanged(quaymark::ConversationsSeam::Assistant assistant);
+
+private:
+    int runVisibleAlert(QMessageBox& alert);
+    void showEmptyTrashFailure();
+    void showOpenTrashFailure();
+    void showVolumeEjectAlert(const MountedVolumeInfo& volume, const std::optional<QString>& blockingApplicationName);
+
+    // Volumes
+    void markVolumeAsMounting(const MountedVolumeInfo& volume);
+    void markVolumeAsEjected(const MountedVolumeInfo& volume);
+    void applyEjectAllResults(const QList<std::pair<MountedVolumeInfo, MountedVolumeService::EjectResult>>& results);
+    void ejectInBackground(const MountedVolumeInfo& volume, std::function<void(MountedVolumeService::EjectResult)> done);
+    void ejectRemaining(QList<MountedVolumeInfo> volumes,
+                        QList<std::pair<MountedVolumeInfo, MountedVolumeService::EjectResult>> results);
+    // Opens in the file manager (or the workspace); false when it could not.
+    bool openFolder(const QUrl& url);
+    struct Tasks;
+
+    // Browser tab actions
+    bool isChromeAutomationFastPathOpen() const;
+    bool isProcessTrusted() const;
+    QuaymarkWindowPresentationContext interactionPresentationContext() const;
+    void submitPermissionRequest(PermissionActionRequest request);
+    void finishChromeAutomationFailureProbe(quint64 probe, bool granted, ChromeAutomationFailureContext context);
+    void finishBrowserTabMove(bool moved, const std::optional<QuaymarkPermission>& automationPermission);
+    // Browser tab keys
+    void closeBrowserTabShortcutBatch(const BrowserTabShortcutBatchSelection& batch,
+                                      const BrowserTabShortcutProcessIdentity& process, quint64 generation);
+    int genericTabCount(const GenericTabInfo& tab) const;
+    // The published tab map with the tab as its window's active tab (nothing when it is gone).
+    void activateChromeTabInCache(const ChromeTabInfo& tab);
+
+    // Creation
+    void restorePersistedValues();
+    void normaliseSettings();
+    bool hasBuiltInTrashShortcut(const AppSettings& settings) const;
+    bool isPanelShown() const;
+    bool isPanelVisibleOnScreen() const;
+    bool isDragActive() const;
+
+    // Start-up
+    void registerVolumeObservers();
+    void registerDiskDisappearedObserver();
+    void registerAppLifecycleObservers();
+    void registerBrowserTabInteractionMonitor();
+    void registerTrashDirectoryMonitor();
+    void handleVolumeChange();
+    // Disk events reach the central state through a weak reference (nothing once it is gone).
+    static void handleDiskArbitrationChange(const QPointer<AppState>& state);
+    void scheduleVolumeRefreshAfterDiskChange();
+    void handleApplicationLaunched(const std::optional<QString>& bundleIdentifier, const std::optional<QString>& bundlePath,
+                                   const std::optional<QString>& name);
+    void handleApplicationTerminated(const QString& appID);
+    void handleApplicationActivated(const std::optional<QString>& bundleIdentifier);
+    void installRefreshTimer();
+    void hookSystemPlayerChanges();
+
+    // Running applications
+    void publishRunningApps(QList<RunningAppInfo> apps);
+    bool runningAppProcessListChanged();
+    // Hands bundles not classified by their identifier to the Chromium-browser examination, off
+    // the main thread; the list is rebuilt once more when one turns out to be a browser.
+    void prewarmVerticalRunningAppPolicy(const QList<RunningAppInfo>& apps);
+    void updateActiveApplication(const std::optional<QString>& bundleIdentifier);
+    void resetAutoQuitTimerForActiveApp();
+    void scheduleRunningAppsRefreshAfterLifecycleChange(Duration delay);
+    void refreshBadges();
+    QCoro::Task<void> runPanelSettleTask(TaskSlot::Token token);
+    QCoro::Task<void> runPanelDetailTask(TaskSlot::Token token);
+
+    // Refresh loop
+    void refreshVisiblePanelDetails();
+    void refreshVisiblePanelInSmallBatches();
+    void refreshAllSidebars(const QList<RunningAppInfo>& apps, bool force);
+
+    // Conversations
+    struct SidebarRefreshFields;
+    SidebarRefreshFields sidebarRefreshFields(Assistant assistant);
+    void clearSidebar(Assistant assistant);
+    void finishSidebarRead(Assistant assistant, qint64 generation, const BrowserProgramScanToken& token,
+                           QList<DivedSidebarProjectInfo> projects);
+    void finishDivedViewedThreadSample(const std::optional<QString>& title);
+    void setSidebarProjects(Assistant assistant, QList<DivedSidebarProjectInfo> projects);
+    QList<DivedSidebarProjectInfo> applyLocalCompletionUnread(const QList<DivedSidebarProjectInfo>& projects,
+                                                              const QString& bundleIdentifier, const QDateTime& lastViewedAt,
+                                                              std::optional<QSet<QString>>& runningThreadIDs,
+                                                              QHash<QString, QDateTime>& finishedAt);
+    std::optional<RunningAppInfo> firstAssistantEntry(const QString& bundleIdentifier, bool mustRun) const;
+    void refreshDivedSidebarSoon();
+    // Opens the address through the workspace and activates the application's first entry.
+    void openAssistantURL(const QUrl& url, const QString& bundleIdentifier);
+    void openURLThroughWorkspace(const QUrl& url);
+    void activateAssistantEntry(const RunningAppInfo& entry);
+    // Runs a DSH accessibility action (given DSH's process id) behind the Accessibility gate.
+    void performDSHAction(const QString& featureName, std::function<QFuture<bool>(qint32)> action);
+    // Hands an Accessibility-gated action on the entry's application to the permission flow;
+    // it runs while that process still runs.
+    void runAssistantActionAfterAccessibility(const QString& featureName, const RunningAppInfo& entry,
+                                              std::function<void(RunningAppInfo)> action);
+    QCoro::Task<void> runDSHAction(RunningAppInfo entry, QString featureName, std::function<QFuture<bool>(qint32)> action);
+    QCoro::Task<void> runDivedSectionPress(RunningAppInfo entry, QString sectionName);
+    QCoro::Task<void> runProjectlessDivedKeys(RunningAppInfo entry);
+    void presentAccessibilityGuidanceAgain(const QString& featureName);
+    void showDivedSectionNewThreadFailure(const QString& name);
+
+    // Auto-quit
+    void migrateAutoQuitToSingleRuleIfNeeded();
+    QList<AutoQuitTimerSync::Target> autoQuitRunningTargets(const QList<RunningAppInfo>& apps) const;
+    AutoQuitTimerSync::Rules autoQuitRules() const;
+    // Quits one expired target: recorded in the history first, then asked to quit (never forced).
+    void quitAutoQuitTarget(const AutoQuitTimerSync::Target& target);
+    // The duration of a key's countdown in seconds; 0 when it has none.
+    qint64 autoQuitDurationSeconds(const QString& key) const;
+    void forgetAutoQuitStart(const std::optional<QString>& key);
+    void setAutoQuitNoticeDismissedAt(QDateTime at);
+    void setAutoQuitNoticeReopenedAtByAppKey(QHash<QString, QDateTime> reopened);
+
+    // Quitting and windows
+    struct NewWindowCreationConfirmation {
+        QSet<quint32> existingWindowIDs;
+    };
+    // The application is no longer offered a force quit, and its pending quit re-check is void.
+    void dropForceQuitRequest(const QString& appID);
+    void recheckQuit(const RunningAppInfo& app, const QUuid& token);
+    void clearSavedStateWhileDying(const RunningAppInfo& app, int pass);
+    void relaunchChrome(const RunningAppInfo& app);
+    const RunningAppInfo* runningEntry(const QString& appID) const;
+    void newWindowAfterPermission(const RunningAppInfo& app, std::function<void()> onWindowCreated);
+    QCoro::Task<void> runNewWindowCommand(RunningAppInfo app, std::optional<NewWindowCreationConfirmation> confirmation,
+                                          std::function<void()> onWindowCreated);
+    QCoro::Task<void> confirmNewWindowCreationIfNeeded(QString appID, std::optional<NewWindowCreationConfirmation> confirmation);
+    bool qualifiesForBrowserWindowClose(const RunningAppInfo& app) const;
+    void closeBrowserWindow(const WindowInfo& window, const RunningAppInfo& app);
+    void closeWindowAfterPermission(const WindowInfo& window);
+    void closeChromeWindow(const WindowInfo& window, const QString& appID, const QString& chromeWindowID);
+    void closeGenericBrowserWindowAfterPermission(const WindowInfo& window, const QString& appID, bool isDia);
+
+    // Players
+    QList<RecentPlayerRecord> recentPlayerRecords() const;
+    bool isPrivateNowPlayingItem(const NowPlayingInfo& item) const;
+    void applyOptimisticPlayerCommand(MediaCommand command, const NowPlayingInfo& item);
+    PendingPlayerCommand beginPendingPlayerCommand(MediaCommand command, const NowPlayingInfo& item, qint64 generation);
+    void sendPlayerCommand(MediaCommand command, const NowPlayingInfo& item, const NowPlayingInfo& before,
+                           const PendingPlayerCommand& pending);
+    void endPendingPlayerCommand(const PendingPlayerCommand& pending);
+    void setVisiblePendingPlayerCommand(std::optional<PendingPlayerCommand> command);
+    void cyclePlayerPlaybackMode(const NowPlayingInfo& item);
+    void sendPlayerPlaybackMode(PlayerPlaybackMode mode);
+    void seekChromePlayer(double seconds, const NowPlayingInfo& item, qint64 generation);
+    void setDrawerPlayerItems(QList<NowPlayingInfo> items);
+    void setLastBlockedPlayerSource(std::optional<QString> key);
+    bool isPlayerSourceBlocked(const NowPlayingInfo& item) const;
+    // Now-playing sources: the application, window and Chrome tab routes.
+    bool activateNowPlayingAppSource(const NowPlayingInfo& item);
+    void activateNowPlayingAppLink(const NowPlayingInfo& item);
+    // The window, page and application routes of an application's item, first that succeeds.
+    void activateNowPlayingAppRoutes(const NowPlayingInfo& item);
+    // Opens the Dived thread found for an item; without one, or when it does not open, the
+    // application routes.
+    QCoro::Task<void> openNowPlayingDivedThread(std::optional<QUrl> url, NowPlayingInfo item);
+    bool activateNowPlayingAppWindow(const NowPlayingInfo& item);
+    void activateRunningApp(const RunningAppInfo& app);
+    bool openNowPlayingSourceURL(const NowPlayingInfo& item);
+    bool openConfiguredPlayerIfNeeded();
+    void activateNowPlayingChromeLinkAfterPermission(const NowPlayingInfo& item);
+    void activateNowPlayingChromeTabAfterPermission(const NowPlayingInfo& item);
+    std::optional<ChromeTabInfo> nowPlayingChromeTabMatch(const NowPlayingInfo& item) const;
+    void activateNowPlayingChromeTabDirectly(const ChromeTabInfo& tab);
+    void refreshChromeTabsAfterPlayerLocate();
+    void finishNowPlayingRead(qint64 generation, const QList<NowPlayingInfo>& report);
+
+    // Browser windows
+    std::optional<BrowserProgramKind> browserProgramKind(const RunningAppInfo& app) const;
+    BrowserWindowInventoryRefreshGate::Inputs browserWindowRefreshInputs() const;
+    void finishBrowserWindowScan(qint64 generation, const BrowserWindowInventorySnapshot& snapshot,
+                                 const QHash<QString, BrowserProgramScanToken>& scanTokensByAppID);
+
+    // Tab observation
+    QCoro::Task<void> runStartupObservation(TaskSlot::Token token);
+    QHash<QString, QString> tabRecentKeysByStableID() const;
+    // The browsers the change being published read in full (see publishCompleteTabRead).
+    QSet<QString> m_completeTabReadBundles;
+    void removePlayersOfClosedChromeTabs(const QHash<QString, ChromeWindowTabsInfo>& previous);
+
+    // Background
+    void finishTrashRead(quint64 generation, const BackgroundReadsSeam::TrashRead& read);
+
+    Duration since(const QDateTime& time) const;
+    QDateTime now() const;
+
+    // ---- Generic tab inventory ----
+    // The stand-down rules both generic reads share (tab move, hidden panel, drag, recent scroll).
+    bool genericTabRefreshGatesPass(bool force) const;
+    QSet<quint32> currentGenericTabWindowIDs(const QList<RunningAppInfo>& apps) const;
+    // The read's snapshot restricted to the windows whose access is still the one they were read under.
+    AccessibilityTabsSnapshot restrictedToCurrentScanTokens(AccessibilityTabsSnapshot snapshot,
+                                                           const QHash<quint32, BrowserProgramScanToken>& tokens) const;
+    void finishAccessibilityTabRead(quint64 generation, AccessibilityTabsSnapshot snapshot,
+                                    const QHash<quint32, BrowserProgramScanToken>& tokens, bool preserveUnobservedTabs);
+    void finishDiaTabRead(quint64 generation, const DiaTabsSnapshot& snapshot,
+                          const QHash<quint32, BrowserProgramScanToken>& tokens, bool preserveUnobservedTabs);
+    bool isBrowserTabInteractionRefreshValid(const TaskSlot::Token& token, const BrowserProgramScanToken& accessToken,
+                                             const QString& bundleIdentifier) const;
+    QCoro::Task<void> runBrowserTabInteractionRefresh(TaskSlot::Token token, BrowserProgramScanToken accessToken,
+                                                      QString bundleIdentifier, bool refreshesWindowInventory,
+                                                      bool refreshesTabList);
+    // ---- Window and tab activation; tab-preview targets and observation ----------------------
+    const RunningAppInfo* windowOwner(const WindowInfo& window) const;
+    bool isListedWindow(const WindowInfo& window) const;
+    std::optional<QString> chromeWindowIDForActivation(const WindowInfo& window, const QString& appID) const;
+    void activateChromeWindow(const QString& chromeWindowID);
+    void activateDiaBrowserWindow(const WindowInfo& window);
+    void activateDiaBrowserWindowAfterPermission(const WindowInfo& window);
+    void activateAccessibilityBrowserWindow(const WindowInfo& window, const QString& appID);
+    void activateAccessibilityBrowserWindowAfterPermission(const WindowInfo& window, const QString& appID);
+    void finishAccessibilityBrowserWindowRestore(const WindowInfo& window, const QString& appID,
+                                                 AccessibilityWindowRestoreResult result);
+    void activatePlainWindow(const WindowInfo& window);
+    void activateGenericTabAfterPermission(const GenericTabInfo& tab, bool keepsShortcutTarget, const QString& featureName);
+    void selectGenericTabInCache(const GenericTabInfo& tab);
+    void activateGenericTab(const GenericTabInfo& tab, const BrowserTabShortcutProcessIdentity& process,
+                            quint64 generation, const QString& featureName);
+    void finishGenericTabActivation(quint64 generation, BrowserInteractionResult result, const QString& featureName);
+    void newBrowserTabAfterPermission(const QString& appID, qint32 processID);
+    void finishNewBrowserTab(const BrowserTabShortcutProcessIdentity& process, BrowserInteractionResult result);
+    void prepareForContentActivation();
+    // The targets as one snapshot for the recorder, when it is installed.
+    void ingestBrowserTabPreviewTargets(BrowserTabPreviewSnapshotSource source, std::optional<qint32> browserProcess);
+    // ---- Favicon refresh ----
+    void updateBrowserFaviconDirectoryMonitor();
+    void scheduleBrowserFaviconRefresh(int milliseconds);
+    void scheduleBrowserFaviconFallback();
+    void scheduleBrowserFaviconExpiry();
+    void refreshPendingBrowserFavicons(bool isFallback);
+    void finishBrowserFaviconPass(quint64 generation, const QHash<BrowserTabFaviconKey, QByteArray>& found);
+    void stopBrowserFaviconRefreshRuntime();
+    bool hasBrowserFaviconFallbackCandidate() const;
+    QCoro::Task<void> runBrowserTabFaviconSync(TaskSlot::Token token, quint64 generation);
+    // ---- Chrome tab inventory --------------------------------------------------------------------
+    struct ChromeTabRead;
+    struct ChromeTabReadResult;
+    void finishChromeTabRead(const ChromeTabRead& read, ChromeTabReadResult result);
+    void failChromeTabRead(const ChromeTabRead& read, bool automationDenied);
+    void publishChromeTabRead(const ChromeTabRead& read, const ChromeTabsSnapshot& snapshot);
+    void finishEmptyChromeWindowCheck(std::optional<int> windowCount);
+    // Empties every Chrome map and makes a read in flight stale.
+    void clearChromeTabState();
+    // Ends the running-read count; a read still out is then dropped by its generation.
+    void stopCountingChromeTabRead();
+    std::optional<quint32> frontmostWindowNumber() const;
+
+    // ---- Browser program access and window inventory (private) ----------------------------------
+    quint64 nextBrowserProgramAccessGeneration();
+    // The published map with a new checking snapshot for each descriptor that needs one (every
+    // one when `always`), and without the programs not among `descriptors`.
+    bool applyCheckingBrowserProgramAccess(const QList<BrowserProgramDescriptor>& descriptors, bool always);
+    void probeBrowserProgramAccess(const QList<BrowserProgramDescriptor>& descriptors, quint64 generation);
+    // No drag, no scroll within 1.2 s, and a shown panel or both tab-preview options on.
+    bool mayApplyBrowserWindowScan() const;
+    void forceTabRefreshesAfterBrowserWindows(bool chrome, bool others);
+
+    Environment m_env;
+    PanelValues m_panel;
+    RunningAppsValues m_apps;
+    TabValues m_tabs;
+    GenericTabInventoryValues m_genericTabs;
+    BrowserFaviconValues m_favicons;
+    ChromeTabValues m_chromeTabs;
+    ProgramAccessValues m_programAccess;
+    PlayerValues m_players;
+    AutoQuitValues m_autoQuit;
+    AutoQuitCountdownClock m_autoQuitClock;
+    ConversationValues m_conversations;
+    BackgroundValues m_background;
+    RefreshLoopValues m_loop;
+    TabActionValues m_tabActions;
+    std::unique_ptr<Tasks> m_tasks;
+    bool m_isCreated = false;
+};
+
+} // namespace quaymark

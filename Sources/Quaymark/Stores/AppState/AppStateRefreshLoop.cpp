@@ -1,0 +1,158 @@
+#include "Stores/AppState/AppState.hpp"
+
+#include "Stores/AppState/AppStateTasks.hpp"
+#include "Stores/RefreshTickSchedule.hpp"
+
+#include <QPointer>
+
+namespace quaymark {
+
+void AppState::notePanelScrollActivity()
+{
+    m_panel.lastPanelScrollActivityAt = now();
+}
+
+void AppState::refreshPeriodic()
+{
+    ++m_loop.refreshTick;
+    RefreshTickSchedule::TickInputs in;
+    in.tick = m_loop.refreshTick;
+    in.dragActive = isDragActive();
+    const auto& panel = m_env.seams.panel;
+    in.panelOrApplicationDrawerShown = isPanelShown() || (panel && panel->isApplicationDrawerVisible());
+    in.hasAutoQuitCountdowns = !m_autoQuit.autoQuitStartedAtByAppKey.isEmpty();
+    in.panelVisibleOnScreen = isPanelVisibleOnScreen();
+    in.showPlayer = m_panel.settings.showPlayer;
+    in.sinceLastScroll = since(m_panel.lastPanelScrollActivityAt);
+    in.sinceLastRunningAppsRefresh = since(m_apps.lastRunningAppsRefreshAt);
+    // Read under the configuration lock only when the panel is hidden, where it is used.
+    in.tabPreviewFeatureOn = !in.panelVisibleOnScreen && isTabPreviewFeatureOn();
+    const RefreshTickSchedule::TickPlan plan = RefreshTickSchedule::plan(in);
+
+    if (panel)
+        panel->keepWarmTick();
+    if (plan.syncAutoQuitTimers)
+        syncAutoQuitTimers(m_apps.runningApps, std::nullopt);
+    checkAutoQuitTimers();
+    const auto& autoQuit = m_env.seams.autoQuit;
+    if (plan.sampleDivedViewedThread)
+        sampleDivedViewedThread();
+    if (plan.stopsForDrag)
+        return;
+    if (plan.tickCountdownClock) {
+        m_autoQuitClock.advance();
+        if (autoQuit)
+            autoQuit->tickCountdownClock();
+    }
+
+    if (in.panelVisibleOnScreen) {
+        refreshFullDiskAccessInBackgroundIfNeeded();
+        if (plan.probeBrowserPermissions)
+            refreshBrowserProgramAccess(m_apps.runningApps, false);
+        if (plan.refreshTrash)
+            refreshTrashInfo();
+        refreshVisiblePanelDetails();
+        if (plan.batchedPanelRefresh && !isDragActive()) {
+            refreshVisiblePanelInSmallBatches();
+            return;
+        }
+        if (plan.restartSingleLoopIfDue || (plan.batchedPanelRefresh && m_panel.settings.showPlayer))
+            restartCurrentTrackForLocalSingleLoopIfNeeded();
+        return;
+    }
+
+    if (plan.refreshFullDiskAccess)
+        refreshFullDiskAccessInBackgroundIfNeeded();
+    if (plan.startTabPreviewRecorder && m_env.seams.tabPreviews)
+        m_env.seams.tabPreviews->startRecorder();
+    refreshBrowserTabPreviewsInBackgroundIfNeeded();
+    if (plan.runningAppsCheck && runningAppProcessListChanged())
+        refreshRunningApps(false, true);
+    if (plan.refreshTrash)
+        refreshTrashInfo();
+    if (plan.readNowPlaying)
+        refreshNowPlaying();
+    else if (plan.restartSingleLoopIfDue)
+        restartCurrentTrackForLocalSingleLoopIfNeeded();
+}
+
+void AppState::refreshAllSidebars(const QList<RunningAppInfo>& apps, bool force)
+{
+    for (const Assistant a : {Assistant::Dived, Assistant::Claude, Assistant::WorkBuddy, Assistant::DSH})
+        refreshSidebar(a, apps, force);
+}
+
+void AppState::refreshVisiblePanelDetails()
+{
+    refreshShadowrocketInfo(false);
+    refreshChromeTabs(m_apps.runningApps, false, std::nullopt, false);
+    refreshDiaTabs(m_apps.runningApps, false, false);
+    refreshAccessibilityTabs(m_apps.runningApps, false, false);
+    refreshAllSidebars(m_apps.runningApps, false);
+    if (const auto& conversations = m_env.seams.conversations) {
+        QSet<QString> watched;
+        for (const RunningAppInfo& app : std::as_const(m_apps.runningApps)) {
+            if (app.isRunning && app.bundleIdentifier && browserProgramScanToken(app))
+                watched.insert(*app.bundleIdentifier);
+        }
+        conversations->watch(watched);
+    }
+    if (RefreshTickSchedule::visiblePanelReadsNowPlaying(m_panel.settings.showPlayer, isDragActive(),
+                                                         since(m_panel.lastPanelScrollActivityAt),
+                                                         since(m_players.lastNowPlayingProbeStartedAt)))
+        refreshNowPlaying();
+}
+
+void AppState::refreshVisiblePanelInSmallBatches()
+{
+    RefreshTickSchedule::BatchInputs in;
+    in.tick = m_loop.refreshTick;
+    in.showPlayer = m_panel.settings.showPlayer;
+    in.sinceLastScroll = since(m_panel.lastPanelScrollActivityAt);
+    in.sinceLastRunningAppsRefresh = since(m_apps.lastRunningAppsRefreshAt);
+    const RefreshTickSchedule::BatchPlan plan = RefreshTickSchedule::planBatch(in);
+    if (plan.syncChromePlayerStates)
+        syncChromePlayerStates();
+    if (plan.refreshBrowserWindows)
+        refreshBrowserWindowInventory(false, std::nullopt);
+    if (plan.runningAppsCheck && runningAppProcessListChanged())
+        refreshRunningApps(plan.runningAppsRefreshBadges, true);
+    if (plan.refreshVpnState)
+        refreshShadowrocketInfo(false);
+    if (plan.refreshMountedVolumes)
+        refreshMountedVolumes();
+    if (plan.restartSingleLoopIfDue)
+        restartCurrentTrackForLocalSingleLoopIfNeeded();
+}
+
+void AppState::refreshPanelDetailsSoon()
+{
+    runPanelDetailTask(m_tasks->panelDetailRefresh.start());
+}
+
+QCoro::Task<void> AppState::runPanelDetailTask(TaskSlot::Token token)
+{
+    QPointer<AppState> self(this);
+    Scheduler& scheduler = *m_env.scheduler;
+    const auto stillWanted = [&] { return !token.isCancelled() && self && self->isPanelShown(); };
+
+    co_await scheduler.delay(Duration(80));
+    if (!stillWanted())
+        co_return;
+    refreshChromeTabs(m_apps.runningApps, true, false, false);
+    refreshDiaTabs(m_apps.runningApps, true, false);
+    refreshAccessibilityTabs(m_apps.runningApps, true, false);
+
+    co_await scheduler.delay(Duration(170));
+    if (!stillWanted())
+        co_return;
+    refreshRunningApps(false, false);
+    refreshAllSidebars(m_apps.runningApps, true);
+
+    co_await scheduler.delay(Duration(1500));
+    if (!stillWanted())
+        co_return;
+    refreshChromeTabs(m_apps.runningApps, true, false, false);
+}
+
+} // namespace quaymark

@@ -1,0 +1,254 @@
+#include "Stores/AppState/AppState.hpp"
+
+#include "Models/StandardizedPath.hpp"
+#include "Platform/Workspace/Workspace.hpp"
+#include "Stores/AppState/AppStateTasks.hpp"
+#include "Stores/RefreshTickSchedule.hpp"
+
+#include <QPointer>
+
+#include <algorithm>
+
+namespace quaymark {
+
+namespace {
+
+const QString observationChromeBundleIdentifier = QStringLiteral("com.google.Chrome");
+// How long an observation pass waits for a window scan under way: 25 looks, 20 ms apart.
+constexpr Duration observationWindowScanPoll = Duration(20);
+constexpr int observationWindowScanPolls = 25;
+constexpr Duration observationRefreshDelay = Duration(120);
+
+RefreshTickSchedule::BrowserRoute routeFor(const std::optional<QString>& bundleIdentifier)
+{
+    if (bundleIdentifier == QStringLiteral("com.google.Chrome"))
+        return RefreshTickSchedule::BrowserRoute::Chrome;
+    if (bundleIdentifier && bundleIdentifier->compare(QStringLiteral("company.thebrowser.dia"), Qt::CaseInsensitive) == 0)
+        return RefreshTickSchedule::BrowserRoute::Dia;
+    return RefreshTickSchedule::BrowserRoute::Accessibility;
+}
+
+// Refreshes one browser family for the given applications, forced.
+void observationRefreshFamily(AppState& tabs, RefreshTickSchedule::BrowserRoute route,
+                              const QList<RunningAppInfo>& apps, bool preserveUnobservedTabs)
+{
+    switch (route) {
+    case RefreshTickSchedule::BrowserRoute::Chrome:
+        tabs.refreshChromeTabs(apps, true, false, preserveUnobservedTabs);
+        break;
+    case RefreshTickSchedule::BrowserRoute::Dia:
+        tabs.refreshDiaTabs(apps, true, preserveUnobservedTabs);
+        break;
+    case RefreshTickSchedule::BrowserRoute::Accessibility:
+        tabs.refreshAccessibilityTabs(apps, true, preserveUnobservedTabs);
+        break;
+    }
+}
+
+} // namespace
+
+QList<BrowserTabPreviewTarget> AppState::browserTabPreviewTargets() const
+{
+    QList<BrowserTabPreviewTarget> targets;
+    const auto chromeApp = std::find_if(m_apps.runningApps.cbegin(), m_apps.runningApps.cend(), [](const RunningAppInfo& app) {
+        return app.bundleIdentifier == observationChromeBundleIdentifier && app.isRunning;
+    });
+    if (chromeApp != m_apps.runningApps.cend()) {
+        QHash<quint32, QRectF> frames;
+        for (const WindowInfo& window : chromeApp->windows)
+            frames.insert(window.id, window.frame);
+        // The maps are unordered: windows go by their ids, so the list is the same on every call.
+        QStringList windowIDs = m_tabs.chromeTabsByChromeWindowID.keys();
+        std::sort(windowIDs.begin(), windowIDs.end(), [](const QString& a, const QString& b) {
+            return a.size() != b.size() ? a.size() < b.size() : a < b;
+        });
+        for (const QString& windowID : std::as_const(windowIDs)) {
+            const ChromeWindowTabsInfo& window = m_tabs.chromeTabsByChromeWindowID[windowID];
+            const QRectF frame = frames.value(window.systemWindowID);
+            for (const ChromeTabInfo& tab : window.tabs)
+                targets.append(BrowserTabPreviewTarget::chrome(tab, window, chromeApp->pid, frame));
+        }
+    }
+    QList<quint32> genericIDs = m_tabs.genericTabsByWindowID.keys();
+    std::sort(genericIDs.begin(), genericIDs.end());
+    for (const quint32 windowID : std::as_const(genericIDs)) {
+        const GenericWindowTabsInfo& window = m_tabs.genericTabsByWindowID[windowID];
+        const QList<GenericTabInfo> tabs = window.tabs.isEmpty() && window.singleTab ? QList{*window.singleTab} : window.tabs;
+        for (const GenericTabInfo& tab : tabs)
+            targets.append(BrowserTabPreviewTarget::accessibility(tab));
+    }
+    QSet<BrowserTabPreviewKey> seen;
+    targets.removeIf([&](const BrowserTabPreviewTarget& target) {
+        if (seen.contains(target.key))
+            return true;
+        seen.insert(target.key);
+        return false;
+    });
+    return targets;
+}
+
+void AppState::ingestBrowserTabPreviewTargetsIfNeeded()
+{
+    if (!isTabPreviewFeatureOn())
+        return;
+    ingestBrowserTabPreviewTargets(
+        isPanelShown() ? BrowserTabPreviewSnapshotSource::panel : BrowserTabPreviewSnapshotSource::background, std::nullopt);
+}
+
+void AppState::ingestBrowserTabPreviewTargets(BrowserTabPreviewSnapshotSource source, std::optional<qint32> browserProcess)
+{
+    // The recorder comes with the tab previews; until it is installed nobody takes the targets.
+    const auto& recorder = m_env.seams.tabPreviews;
+    if (!recorder)
+        return;
+    BrowserTabPreviewSnapshot snapshot;
+    snapshot.targets = browserTabPreviewTargets();
+    snapshot.completeness = BrowserTabPreviewSnapshotCompleteness::partial;
+    snapshot.browserProcess = browserProcess;
+    snapshot.observedAt = now();
+    snapshot.source = source;
+    recorder->ingest(snapshot);
+}
+
+QCoro::Task<void> AppState::refreshBrowserTabPreviewObservationPass(TaskSlot::Token token)
+{
+    QPointer<AppState> self(this);
+    Scheduler& scheduler = *m_env.scheduler;
+    const bool panelVisible = isPanelShown();
+    const auto frontmost = m_env.workspace ? m_env.workspace->frontmostApplication() : std::nullopt;
+    if (!frontmost)
+        co_return;
+    const qint32 frontmostPID = frontmost->pid;
+    const auto findCandidate = [this, frontmostPID]() -> std::optional<RunningAppInfo> {
+        for (const RunningAppInfo& app : std::as_const(m_apps.runningApps))
+            if (app.pid == frontmostPID && isTrackedBrowserApp(app))
+                return app;
+        return std::nullopt;
+    };
+    const std::optional<RunningAppInfo> candidate = findCandidate();
+    if (!panelVisible && !candidate)
+        co_return;
+    refreshBrowserWindowInventory(true, panelVisible ? std::nullopt : std::optional<QString>(candidate->id));
+    for (int look = 0; look < observationWindowScanPolls && m_tasks->browserWindows.isRefreshing(); ++look) {
+        co_await scheduler.delay(observationWindowScanPoll);
+        if (!self || token.isCancelled())
+            co_return;
+    }
+    refreshRunningApps(false, false);
+    if (panelVisible) {
+        const QList<RunningAppInfo> apps = m_apps.runningApps;
+        refreshChromeTabs(apps, true, false, false);
+        refreshDiaTabs(apps, true, false);
+        refreshAccessibilityTabs(apps, true, false);
+    } else if (const auto refreshed = findCandidate()) {
+        observationRefreshFamily(*this, routeFor(refreshed->bundleIdentifier), {*refreshed}, true);
+    }
+    ingestBrowserTabPreviewTargets(BrowserTabPreviewSnapshotSource::lifecycle, frontmostPID);
+}
+
+void AppState::scheduleBrowserTabPreviewStartupObservation()
+{
+    runStartupObservation(m_tasks->browserTabPreviewStartupObservation.start());
+}
+
+QCoro::Task<void> AppState::runStartupObservation(TaskSlot::Token token)
+{
+    QPointer<AppState> self(this);
+    Scheduler& scheduler = *m_env.scheduler;
+    const Duration gaps[] = {Duration(0), Duration(450), Duration(1200)};
+    for (const Duration gap : gaps) {
+        if (gap.count() > 0) {
+            co_await scheduler.delay(gap);
+        }
+        if (token.isCancelled() || !self || !isTabPreviewFeatureOn())
+            co_return;
+        auto pass = refreshBrowserTabPreviewObservationPass(token);
+        co_await pass;
+        if (token.isCancelled() || !self)
+            co_return;
+    }
+    m_tasks->browserTabPreviewStartupObservation.clear(token);
+}
+
+void AppState::scheduleBrowserTabObservationRefresh(const std::optional<QString>& bundleIdentifier)
+{
+    if (!bundleIdentifier || !isTabPreviewFeatureOn())
+        return;
+    const RunningAppInfo* target = nullptr;
+    for (const RunningAppInfo& app : std::as_const(m_apps.runningApps)) {
+        if (app.bundleIdentifier == bundleIdentifier && app.isRunning) {
+            target = &app;
+            break;
+        }
+    }
+    // A browser or an AI-assistant program, as far as already known.
+    if (!target || !browserProgramKind(*target))
+        return;
+    const TaskSlot::Token token = m_tasks->browserTabObservationRefresh.start();
+    const QString bundleID = *bundleIdentifier;
+    QPointer<AppState> self(this);
+    m_env.scheduler->after(observationRefreshDelay, this, [self, token, bundleID] {
+        if (!self || token.isCancelled() || !self->isTabPreviewFeatureOn())
+            return;
+        // Only while that browser is still in front.
+        const auto frontmost = self->m_env.workspace ? self->m_env.workspace->frontmostApplication() : std::nullopt;
+        const std::optional<QString> frontBundle = frontmost && frontmost->hasBundleIdentifier()
+            ? std::optional<QString>(frontmost->bundleIdentifier)
+            : std::nullopt;
+        if (frontBundle != bundleID)
+            return;
+        self->refreshObservedBrowser(bundleID);
+        self->m_tasks->browserTabObservationRefresh.clear(token);
+    });
+}
+
+void AppState::refreshObservedBrowser(const QString& bundleIdentifier)
+{
+    refreshRunningApps(false, false);
+    std::optional<QString> onlyAppID;
+    for (const RunningAppInfo& app : std::as_const(m_apps.runningApps)) {
+        if (app.bundleIdentifier == bundleIdentifier && app.isRunning) {
+            onlyAppID = app.id;
+            break;
+        }
+    }
+    refreshBrowserWindowInventory(true, onlyAppID);
+    observationRefreshFamily(*this, routeFor(bundleIdentifier), m_apps.runningApps, false);
+}
+
+void AppState::refreshBrowserTabPreviewsInBackgroundIfNeeded()
+{
+    if (!m_env.workspace || !isTabPreviewFeatureOn() || isBrowserTabMoveInProgress())
+        return;
+    const auto frontmost = m_env.workspace->frontmostApplication();
+    if (!frontmost)
+        return;
+    const qint32 pid = frontmost->pid;
+    const auto findTarget = [&]() -> std::optional<RunningAppInfo> {
+        for (const RunningAppInfo& app : std::as_const(m_apps.runningApps)) {
+            if (app.pid == pid && app.isRunning && isTrackedBrowserApp(app))
+                return app;
+        }
+        return std::nullopt;
+    };
+    std::optional<RunningAppInfo> target = findTarget();
+    if (!target && runningAppProcessListChanged()) {
+        refreshRunningApps(false, false);
+        target = findTarget();
+    }
+    if (!target)
+        return;
+    const auto plan = RefreshTickSchedule::planBackgroundTabs(m_loop.refreshTick, routeFor(target->bundleIdentifier));
+    const QList<RunningAppInfo> only{*target};
+    if (plan.refreshBrowserWindows)
+        refreshBrowserWindowInventory(false, target->id);
+    if (plan.refreshChromeTabs)
+        refreshChromeTabs(only, true, false, true);
+    if (plan.refreshDiaTabs)
+        refreshDiaTabs(only, true, true);
+    if (plan.refreshAccessibilityTabs)
+        refreshAccessibilityTabs(only, true, true);
+    ingestBrowserTabPreviewTargets(BrowserTabPreviewSnapshotSource::background, pid);
+}
+
+} // namespace quaymark

@@ -1,0 +1,303 @@
+#include "Stores/AppState/AppState.hpp"
+
+#include "Diagnostics/QuaymarkDiagnostics.hpp"
+#include "Services/Browsers/Generic/AccessibilityTabsService.hpp"
+#include "Services/Browsers/BrowserWindowRegistry.hpp"
+#include "Services/Browsers/Dia/DiaTabsService.hpp"
+#include "Services/RunningAppsList/VerticalRunningAppPolicy.hpp"
+#include "Stores/AppState/AppStateTasks.hpp"
+
+#include <algorithm>
+#include <map>
+
+namespace quaymark {
+
+namespace generic_tab_refresh_detail {
+
+const QString chromeBundleIdentifier = QStringLiteral("com.google.Chrome");
+const QString diaBundleIdentifier = QStringLiteral("company.thebrowser.dia");
+
+// Programs whose windows are never read as browser tab strips.
+bool isExcludedFromGenericTabScan(const QString& bundleIdentifier)
+{
+    static const QSet<QString> excluded{chromeBundleIdentifier,
+                                        QStringLiteral("com.apple.finder"),
+                                        QStringLiteral("com.openai.dived"),
+                                        QStringLiteral("com.anthropic.claudefordesktop"),
+                                        QStringLiteral("com.tencent.workbuddy.mac"),
+                                        QStringLiteral("com.deepseek.dsh")};
+    return excluded.contains(bundleIdentifier);
+}
+
+bool isDia(const RunningAppInfo& app)
+{
+    return app.bundleIdentifier && app.bundleIdentifier->compare(diaBundleIdentifier, Qt::CaseInsensitive) == 0;
+}
+
+} // namespace generic_tab_refresh_detail
+
+using namespace generic_tab_refresh_detail;
+
+bool AppState::genericTabRefreshGatesPass(bool force) const
+{
+    if (isBrowserTabMoveInProgress())
+        return false;
+    if (!force && !isPanelShown())
+        return false;
+    if (isDragActive())
+        return false;
+    // Forced requests wait out the scroll pause too: the list's own motion comes first.
+    return since(m_panel.lastPanelScrollActivityAt) >= panelScrollRefreshPauseDuration;
+}
+
+bool AppState::canReadGenericTabs(const RunningAppInfo& app) const
+{
+    if (!isTrackedBrowserApp(app))
+        return false;
+    if (app.bundleIdentifier) {
+        if (*app.bundleIdentifier == chromeBundleIdentifier)
+            return false;
+        if (isDia(app))
+            return true;
+    }
+    const auto snapshot = browserProgramAccessSnapshot(app);
+    return snapshot && snapshot->state == BrowserProgramAccessState::unlocked;
+}
+
+QSet<quint32> AppState::currentGenericTabWindowIDs(const QList<RunningAppInfo>& apps) const
+{
+    QSet<quint32> ids;
+    for (const RunningAppInfo& app : apps) {
+        if (!canReadGenericTabs(app))
+            continue;
+        for (const WindowInfo& window : app.windows)
+            ids.insert(window.id);
+    }
+    return ids;
+}
+
+AppState::GenericTabScanTargets AppState::accessibilityTabScanTargets(const QList<RunningAppInfo>& apps,
+                                                                      bool includeAccessibilityTargets,
+                                                                      bool includeDiaTargets)
+{
+    QSet<QString> given;
+    for (const RunningAppInfo& app : apps)
+        given.insert(app.id);
+    m_tabs.genericTabFallbackIconDataByAppID.removeIf([&](const auto& entry) { return !given.contains(entry.key()); });
+
+    GenericTabScanTargets result;
+    const BrowserWindowRegistry* registry = m_env.browserWindowRegistry.get();
+    for (const RunningAppInfo& app : apps) {
+        if (!app.isRunning || app.windows.isEmpty())
+            continue;
+        if (!VerticalRunningAppPolicy::allows(app.bundleIdentifier, app.bundleURL))
+            continue;
+        if (app.bundleIdentifier && isExcludedFromGenericTabScan(*app.bundleIdentifier))
+            continue;
+        const auto access = m_tabs.browserProgramAccessByID.constFind(app.id);
+        if (access == m_tabs.browserProgramAccessByID.constEnd() || access->processID != app.pid
+            || access->state != BrowserProgramAccessState::unlocked)
+            continue;
+        if (!(isDia(app) ? includeDiaTargets : includeAccessibilityTargets))
+            continue;
+        const GenericTabIconContext context = genericTabIconContext(app);
+
+        // Per process, in ascending order; each process's windows keep their order.
+        std::map<qint32, QList<WindowInfo>> windowsByProcess;
+        for (const WindowInfo& window : app.windows) {
+            // Without a registry every window counts as seen on screen.
+            const bool onScreen = !registry || registry->isOnScreen(app.id, window);
+            // An off-screen window that already has tabs keeps them without being read again.
+            if (onScreen || !m_tabs.genericTabsByWindowID.contains(window.id))
+                windowsByProcess[window.ownerPID].append(window);
+        }
+        const BrowserProgramScanToken token{access->programID, access->processID, access->accessGeneration};
+        for (auto& [pid, windows] : windowsByProcess) {
+            for (const WindowInfo& window : std::as_const(windows))
+                result.scanTokensByWindowID.insert(window.id, token);
+            if (isDia(app))
+                result.diaTargets.append(DiaTabScanTarget{pid, std::move(windows), context.fallbackIconData, context});
+            else
+                result.targets.append(AccessibilityTabScanTarget{pid, std::move(windows), context, true});
+        }
+    }
+    return result;
+}
+
+bool AppState::isRefreshingDiaTabs() const
+{
+    return m_tasks->diaTabs.isRunning();
+}
+
+quint64 AppState::diaTabsRefreshGeneration() const
+{
+    return m_tasks->diaTabs.generation();
+}
+
+quint64 AppState::accessibilityTabsRefreshGeneration() const
+{
+    return m_tasks->accessibilityTabs.generation();
+}
+
+void AppState::refreshDiaTabs(const QList<RunningAppInfo>& apps, bool force, bool preserveUnobservedTabs)
+{
+    if (!genericTabRefreshGatesPass(force))
+        return;
+    CoalescedRefresh& gate = m_tasks->diaTabs;
+    if (gate.isRunning()) {
+        if (force)
+            gate.requestRerun();
+        return;
+    }
+    if (!force && gate.lastStart() && m_env.scheduler->clock().monotonic() - *gate.lastStart() < diaTabsRefreshInterval)
+        return;
+
+    GenericTabScanTargets scan = accessibilityTabScanTargets(apps, false, true);
+    if (scan.diaTargets.isEmpty())
+        return;
+    const std::shared_ptr<DiaTabsService> service = m_env.diaTabsService;
+    if (!service)
+        return;
+    const bool fullDiskAccessEffective =
+        m_background.fullDiskAccessSnapshot.effectiveState == FullDiskAccessEffectiveState::effective;
+    if (!fullDiskAccessEffective || !isProcessTrusted()) {
+        QuaymarkDiagnostics::debug(QStringLiteral("dia_tabs_refresh_skipped reason=%1")
+                                       .arg(fullDiskAccessEffective ? QStringLiteral("accessibility")
+                                                                    : QStringLiteral("full_disk_access")));
+        refreshBrowserProgramAccess(m_apps.runningApps, false);
+        return;
+    }
+    if (gate.request(true) != CoalescedRefresh::Decision::Start)
+        return;
+    const quint64 generation = gate.generation();
+    CoalescedRefresh::runDetached(
+        this, [reader = *service, targets = std::move(scan.diaTargets)] { return reader.snapshot(targets); },
+        [this, generation, tokens = std::move(scan.scanTokensByWindowID), preserveUnobservedTabs](DiaTabsSnapshot snapshot) {
+            finishDiaTabRead(generation, snapshot, tokens, preserveUnobservedTabs);
+        },
+        /*priority*/ -1);
+}
+
+void AppState::finishDiaTabRead(quint64 generation, const DiaTabsSnapshot& snapshot,
+                                const QHash<quint32, BrowserProgramScanToken>& tokens, bool preserveUnobservedTabs)
+{
+    CoalescedRefresh& gate = m_tasks->diaTabs;
+    if (!gate.isCurrent(generation))
+        return;
+    const bool again = gate.finish(generation);
+
+    // Windows the read did not visit keep the loading marks they had.
+    QSet<QString> loading = m_tabs.diaLoadingTabIDs;
+    if (snapshot.succeeded) {
+        QSet<QString> kept;
+        for (auto it = m_tabs.genericTabsByWindowID.cbegin(); it != m_tabs.genericTabsByWindowID.cend(); ++it) {
+            if (snapshot.scannedWindowIDs.contains(it.key()))
+                continue;
+            QList<GenericTabInfo> tabs = it->tabs;
+            if (it->singleTab)
+                tabs.append(*it->singleTab);
+            for (const GenericTabInfo& tab : std::as_const(tabs))
+                if (loading.contains(tab.id))
+                    kept.insert(tab.id);
+        }
+        loading = snapshot.loadingTabIDs | kept;
+    }
+    AccessibilityTabsSnapshot read{snapshot.succeeded, snapshot.scannedWindowIDs, snapshot.tabsByWindowID};
+    updateGenericTabs(restrictedToCurrentScanTokens(std::move(read), tokens), currentGenericTabWindowIDs(m_apps.runningApps),
+                      preserveUnobservedTabs, loading);
+    if (again)
+        refreshDiaTabs(m_apps.runningApps, true, false);
+}
+
+bool AppState::isRefreshingAccessibilityTabs() const
+{
+    return m_tasks->accessibilityTabs.isRunning();
+}
+
+void AppState::invalidateAccessibilityTabRefresh()
+{
+    m_tasks->accessibilityTabs.abandon();
+}
+
+void AppState::refreshAccessibilityTabs(const QList<RunningAppInfo>& apps, bool force, bool preserveUnobservedTabs)
+{
+    ++m_genericTabs.accessibilityRefreshRequests;
+    if (!genericTabRefreshGatesPass(force))
+        return;
+    CoalescedRefresh& gate = m_tasks->accessibilityTabs;
+    if (m_tasks->browserWindows.isRefreshing()) {
+        deferAccessibilityTabRefreshUntilBrowserWindows();
+        return;
+    }
+    if (gate.isRunning()) {
+        if (force)
+            gate.requestRerun();
+        return;
+    }
+    if (!force && gate.lastStart()
+        && m_env.scheduler->clock().monotonic() - *gate.lastStart() < accessibilityTabsRefreshInterval)
+        return;
+
+    GenericTabScanTargets scan = accessibilityTabScanTargets(apps, true, false);
+    const QSet<quint32> currentWindowIDs = currentGenericTabWindowIDs(apps);
+    if (scan.targets.isEmpty()) {
+        m_genericTabs.pendingClosedGenericTabIDs.clear();
+        return;
+    }
+    const std::shared_ptr<AccessibilityTabsService> service = m_env.accessibilityTabsService;
+    const bool fullDiskAccessEffective =
+        m_background.fullDiskAccessSnapshot.effectiveState == FullDiskAccessEffectiveState::effective;
+    if (!service || !fullDiskAccessEffective || !isProcessTrusted()) {
+        m_genericTabs.pendingClosedGenericTabIDs.clear();
+        QuaymarkDiagnostics::debug(QStringLiteral("accessibility_tabs_refresh_skipped reason=%1")
+                                       .arg(fullDiskAccessEffective ? QStringLiteral("accessibility")
+                                                                    : QStringLiteral("full_disk_access")));
+        refreshBrowserProgramAccess(m_apps.runningApps, false);
+        return;
+    }
+    if (!preserveUnobservedTabs)
+        pruneGenericTabs(currentWindowIDs);
+
+    if (gate.request(true) != CoalescedRefresh::Decision::Start)
+        return;
+    const quint64 generation = gate.generation();
+    CoalescedRefresh::runDetached(
+        this,
+        [reader = *service, targets = std::move(scan.targets), fullDiskAccess = m_background.fullDiskAccessSnapshot] {
+            return reader.snapshot(targets, fullDiskAccess);
+        },
+        [this, generation, tokens = std::move(scan.scanTokensByWindowID), preserveUnobservedTabs](AccessibilityTabsSnapshot snapshot) {
+            finishAccessibilityTabRead(generation, std::move(snapshot), tokens, preserveUnobservedTabs);
+        },
+        /*priority*/ -1);
+}
+
+AccessibilityTabsSnapshot AppState::restrictedToCurrentScanTokens(AccessibilityTabsSnapshot snapshot,
+                                                                 const QHash<quint32, BrowserProgramScanToken>& tokens) const
+{
+    QSet<quint32> valid;
+    for (auto it = tokens.cbegin(); it != tokens.cend(); ++it)
+        if (isBrowserProgramScanTokenCurrent(it.value()))
+            valid.insert(it.key());
+    snapshot.observedWindowIDs.intersect(valid);
+    snapshot.tabsByWindowID.removeIf([&](const auto& entry) { return !valid.contains(entry.key()); });
+    return snapshot;
+}
+
+void AppState::finishAccessibilityTabRead(quint64 generation, AccessibilityTabsSnapshot snapshot,
+                                          const QHash<quint32, BrowserProgramScanToken>& tokens, bool preserveUnobservedTabs)
+{
+    CoalescedRefresh& gate = m_tasks->accessibilityTabs;
+    // A newer read, or a tab action, owns the flags now.
+    if (!gate.isCurrent(generation))
+        return;
+    const bool again = gate.finish(generation);
+    updateGenericTabs(restrictedToCurrentScanTokens(std::move(snapshot), tokens),
+                      currentGenericTabWindowIDs(m_apps.runningApps), preserveUnobservedTabs, std::nullopt);
+    // A window scan held back while this read ran.
+    accessibilityTabScanDidEnd();
+    if (again)
+        refreshAccessibilityTabs(m_apps.runningApps, true, false);
+}
+
+} // namespace quaymark

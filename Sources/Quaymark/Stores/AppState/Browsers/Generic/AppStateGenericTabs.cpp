@@ -1,0 +1,121 @@
+#include "Stores/AppState/AppState.hpp"
+
+#include "Stores/Browsers/Generic/GenericTabIconRetentionPolicy.hpp"
+#include "Stores/Browsers/Generic/GenericTabURLRetentionPolicy.hpp"
+
+namespace quaymark {
+
+std::optional<GenericWindowTabsInfo> AppState::genericTabs(const WindowInfo& window) const
+{
+    const auto found = m_tabs.genericTabsByWindowID.constFind(window.id);
+    if (found == m_tabs.genericTabsByWindowID.constEnd())
+        return std::nullopt;
+    return *found;
+}
+
+QHash<quint32, GenericWindowTabsInfo>
+AppState::genericTabsWithoutPendingClosedTabs(QHash<quint32, GenericWindowTabsInfo> tabs) const
+{
+    const QSet<QString>& pending = m_genericTabs.pendingClosedGenericTabIDs;
+    if (pending.isEmpty())
+        return tabs;
+    for (GenericWindowTabsInfo& window : tabs) {
+        // Windows that hold none of the pending tabs are left shared, not rebuilt.
+        const bool singleClosed = window.singleTab && pending.contains(window.singleTab->id);
+        const bool anyClosed =
+            singleClosed || std::any_of(window.tabs.cbegin(), window.tabs.cend(), [&](const GenericTabInfo& tab) {
+                return pending.contains(tab.id);
+            });
+        if (!anyClosed)
+            continue;
+        window.tabs.removeIf([&](const GenericTabInfo& tab) { return pending.contains(tab.id); });
+        if (singleClosed)
+            window.singleTab.reset();
+    }
+    return tabs;
+}
+
+void AppState::notePendingClosedGenericTabs(const QSet<QString>& tabIDs)
+{
+    m_genericTabs.pendingClosedGenericTabIDs |= tabIDs;
+}
+
+void AppState::updateGenericTabs(const AccessibilityTabsSnapshot& snapshot, const QSet<quint32>& currentWindowIDs,
+                                 bool preserveUnobservedWindows, const std::optional<QSet<QString>>& diaLoadingTabIDs)
+{
+    const bool succeeded = snapshot.isAccessibilityTrusted;
+    QHash<quint32, int>& misses = m_genericTabs.accessibilityTabMissCountByWindowID;
+    QHash<quint32, GenericWindowTabsInfo> merged = m_tabs.genericTabsByWindowID;
+    if (succeeded && !preserveUnobservedWindows) {
+        merged.removeIf([&](const auto& entry) { return !currentWindowIDs.contains(entry.key()); });
+        misses.removeIf([&](const auto& entry) { return !currentWindowIDs.contains(entry.key()); });
+    }
+
+    QSet<quint32> freshWindowIDs;
+    if (succeeded) {
+        const QHash<quint32, GenericWindowTabsInfo> read = genericTabsWithoutPendingClosedTabs(snapshot.tabsByWindowID);
+        for (const quint32 windowID : snapshot.observedWindowIDs) {
+            const auto fresh = read.constFind(windowID);
+            const auto held = merged.find(windowID);
+            if (fresh != read.constEnd()) {
+                misses.insert(windowID, 0);
+                freshWindowIDs.insert(windowID);
+                if (held == merged.end()) {
+                    merged.insert(windowID, *fresh);
+                } else if (!(*held == *fresh)) {
+                    // Addresses first: a kept address takes part in the icons' address comparison.
+                    const std::optional<GenericWindowTabsInfo> prior = *held;
+                    *held = GenericTabIconRetentionPolicy::retainingKnownIcons(
+                        GenericTabURLRetentionPolicy::retainingKnownURLs(*fresh, prior), prior);
+                }
+                continue;
+            }
+            if (held == merged.end())
+                continue;
+            const int count = misses.value(windowID, 0) + 1;
+            if (count >= accessibilityTabRemovalMissCount) {
+                merged.erase(held);
+                misses.remove(windowID);
+            } else {
+                misses.insert(windowID, count);
+            }
+        }
+    }
+
+    // A tab move shown before the browser showed it stays shown until a scan does.
+    merged = reconcilePendingGenericTabMovePresentation(std::move(merged));
+
+    // The favicon runtime compares the observations of the stored and the new map, with the
+    // loading marks still the stored ones.
+    const bool changed = !(merged == m_tabs.genericTabsByWindowID);
+    if (changed || (diaLoadingTabIDs && *diaLoadingTabIDs != m_tabs.diaLoadingTabIDs))
+        noteGenericTabMapWillChange(merged, diaLoadingTabIDs.value_or(m_tabs.diaLoadingTabIDs));
+
+    // The loading marks follow every merge; a read that did not succeed keeps them as they were.
+    if (diaLoadingTabIDs)
+        m_tabs.diaLoadingTabIDs = *diaLoadingTabIDs;
+    updateVisibleLoadingBrowserTabs();
+
+    // Compares before it publishes; an equal map only prunes the pending favicon refreshes.
+    const QSet<QString> complete =
+        succeeded ? completeGenericTabBundles(merged, freshWindowIDs, currentWindowIDs) : QSet<QString>();
+    publishCompleteTabRead(complete, [&] { setGenericTabsByWindowID(std::move(merged)); });
+    if (changed)
+        scheduleBrowserTabFaviconSync();
+}
+
+void AppState::pruneGenericTabs(const QSet<quint32>& keeping)
+{
+    m_genericTabs.accessibilityTabMissCountByWindowID.removeIf(
+        [&](const auto& entry) { return !keeping.contains(entry.key()); });
+    bool removes = false;
+    for (auto it = m_tabs.genericTabsByWindowID.cbegin(); it != m_tabs.genericTabsByWindowID.cend() && !removes; ++it)
+        removes = !keeping.contains(it.key());
+    if (!removes)
+        return;
+    QHash<quint32, GenericWindowTabsInfo> kept = m_tabs.genericTabsByWindowID;
+    kept.removeIf([&](const auto& entry) { return !keeping.contains(entry.key()); });
+    setGenericTabsByWindowID(std::move(kept));
+}
+
+} // namespace quaymark

@@ -1,0 +1,52 @@
+#include "Stores/AppState/AppState.hpp"
+
+namespace quaymark {
+
+namespace app_state_tab_history_detail {
+
+std::optional<QString> tabHistoryBundleOf(const GenericWindowTabsInfo& window)
+{
+    if (!window.tabs.isEmpty())
+        return window.tabs.first().bundleIdentifier;
+    if (window.singleTab)
+        return window.singleTab->bundleIdentifier;
+    return std::nullopt;
+}
+
+} // namespace app_state_tab_history_detail
+
+void AppState::publishCompleteTabRead(const QSet<QString>& bundles, const std::function<void()>& publish)
+{
+    const QSet<QString> outer = std::exchange(m_completeTabReadBundles, bundles);
+    publish();
+    m_completeTabReadBundles = outer;
+}
+
+QSet<QString> AppState::completeGenericTabBundles(const QHash<quint32, GenericWindowTabsInfo>& merged,
+                                                  const QSet<quint32>& freshWindowIDs,
+                                                  const QSet<quint32>& currentWindowIDs) const
+{
+    using namespace app_state_tab_history_detail;
+    QSet<QString> seen;
+    QSet<QString> partial;
+    for (auto it = merged.cbegin(); it != merged.cend(); ++it) {
+        const auto bundle = tabHistoryBundleOf(it.value());
+        if (!bundle)
+            continue;
+        seen.insert(*bundle);
+        if (!freshWindowIDs.contains(it.key()))
+            partial.insert(*bundle);
+    }
+    for (auto it = m_tabs.genericTabsByWindowID.cbegin(); it != m_tabs.genericTabsByWindowID.cend(); ++it) {
+        const auto bundle = tabHistoryBundleOf(it.value());
+        if (!bundle)
+            continue;
+        seen.insert(*bundle);
+        // Gone although its window is still listed: dropped after missed reads, not closed.
+        if (!merged.contains(it.key()) && currentWindowIDs.contains(it.key()))
+            partial.insert(*bundle);
+    }
+    return seen - partial;
+}
+
+} // namespace quaymark

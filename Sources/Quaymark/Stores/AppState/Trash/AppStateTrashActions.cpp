@@ -1,0 +1,92 @@
+#include "Stores/AppState/AppState.hpp"
+
+#include "Diagnostics/QuaymarkDiagnostics.hpp"
+#include "Platform/System/Volumes.hpp"
+#include "Services/Trash/TrashService.hpp"
+#include "Stores/AppState/AppStateTasks.hpp"
+#include "Stores/OffMainThread.hpp"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QPointer>
+
+namespace quaymark {
+
+void AppState::emptyTrash()
+{
+    if (m_background.isTrashInfoUnavailable) {
+        requestTrashDetailsPermission();
+        return;
+    }
+    // The same folders the summary counts: the volumes' Trash folders only with Full Disk Access.
+    const bool includesVolumeTrashes =
+        m_background.fullDiskAccessSnapshot.effectiveState == FullDiskAccessEffectiveState::effective;
+    const QPointer<AppState> self(this);
+    runOffMainThread(
+        [volumes = m_env.volumes, includesVolumeTrashes, userTrash = m_env.trashDirectory] {
+            QStringList roots;
+            if (includesVolumeTrashes && volumes) {
+                for (const platform::MountedVolume& volume : volumes->mountedVolumes())
+                    roots.append(volume.path);
+            }
+            const QStringList folders = TrashService::directories(includesVolumeTrashes, roots, userTrash);
+            return TrashService::empty(folders, trashCommandTimeout, SystemClock::shared());
+        },
+        [self](TrashCommandResult result) {
+            if (self)
+                self->handleEmptyTrashResult(result);
+        });
+}
+
+void AppState::handleEmptyTrashResult(TrashCommandResult result)
+{
+    switch (result) {
+    case TrashCommandResult::succeeded:
+        noteTrashEmptied();
+        refreshTrashInfoSoon();
+        return;
+    case TrashCommandResult::finderPermissionDenied:
+        if (!m_background.isTrashInfoUnavailable) {
+            m_background.isTrashInfoUnavailable = true;
+            Q_EMIT trashInfoChanged();
+        }
+        requestTrashDetailsPermission();
+        return;
+    case TrashCommandResult::failed:
+        showEmptyTrashFailure();
+        // Some items may be gone: the summary shows what is left.
+        refreshTrashInfoSoon();
+        return;
+    }
+}
+
+// No permission guards the user's own Trash on this desktop: the summary is read again at once.
+void AppState::requestTrashDetailsPermission()
+{
+    refreshTrashInfo();
+}
+
+void AppState::openTrash()
+{
+    prepareForContentActivation();
+    if (const auto& drawer = m_env.seams.trashDrawer)
+        drawer->pauseAndHide();
+    const QPointer<AppState> self(this);
+    // The user's Trash folder as it is on disk; the desktop's Trash location when there is none yet.
+    runOffMainThread(
+        [files = m_env.trashDirectory] {
+            return QFileInfo(files).isDir() ? QUrl::fromLocalFile(QDir::cleanPath(files)) : QUrl(QStringLiteral("trash:///"));
+        },
+        [self](const QUrl& url) {
+            if (!self)
+                return;
+            if (self->openFolder(url)) {
+                self->refreshTrashInfo();
+            } else {
+                QuaymarkDiagnostics::error(QStringLiteral("Could not show the Trash"));
+                self->showOpenTrashFailure();
+            }
+        });
+}
+
+} // namespace quaymark

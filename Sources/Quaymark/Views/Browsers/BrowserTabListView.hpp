@@ -1,0 +1,122 @@
+#pragma once
+
+#include "Models/RunningAppsList/RunningChildListDensity.hpp"
+#include "Views/Browsers/BrowserTabListModel.hpp"
+#include "Views/Browsers/BrowserTabRow.hpp"
+
+#include <QHash>
+#include <QPointer>
+#include <QWidget>
+
+class QVariantAnimation;
+class QVBoxLayout;
+
+namespace quaymark {
+
+class BrowserTabRowsController;
+
+// The tab list of one browser window in the vertical list: a drop slot, then each tab's row with
+// a slot above it, then the end slot. Rows are kept by row id: new records of a shown tab go into
+// its existing row, which redraws only when its model changed; only tabs that came are made and
+// only tabs that went are removed. A change of the shown tabs keeps the list's selection and the
+// tab keys' target in step, and is animated in 0.2 s when motion is allowed. When the list goes
+// (or is retired), a selection in its window is released.
+//
+// For drops: `slotModels()` say where each slot stands and what it stands for, `slotGeometry(i)`
+// where it is. While the controller's `slotWidgetsEnabled` is on (a drag may turn it on; a
+// thousand rows build faster without them), `slotWidgets()` are empty, full-width widgets
+// (property "slotOwnerID", and "acceptsDrops" false for a browser without tab moves) in those
+// places; otherwise the slots are plain spacing. The rows carry their identity
+// (`BrowserTabRow::chromeIdentity()` / `genericIdentity()`); `rowsChanged` tells when rows or
+// slots were made, removed or moved.
+class BrowserTabListView final : public QWidget {
+    Q_OBJECT
+public:
+    BrowserTabListView(BrowserTabRowsController* controller, QWidget* parent = nullptr);
+    ~BrowserTabListView() override;
+
+    void setChrome(const ChromeWindowTabsInfo& window, const RunningAppInfo& app, const WindowInfo& systemWindow,
+                   RunningChildListDensity density, const QFont& font);
+    void setGeneric(const GenericWindowTabsInfo& window, const WindowInfo& systemWindow,
+                    std::optional<BrowserTabMoveCapability> capability, const RunningAppInfo& app,
+                    RunningChildListDensity density, const QFont& font);
+
+    bool isChrome() const { return m_isChrome; }
+    const std::optional<BrowserTabSelectionGroup>& group() const { return m_group; }
+    const WindowInfo& systemWindow() const { return m_systemWindow; }
+    // The shown tabs' ids, in order.
+    const QStringList& tabIDs() const { return m_tabIDs; }
+    QList<BrowserTabRow*> rows() const;
+    BrowserTabRow* row(const QString& rowID) const { return m_rows.value(rowID); }
+    // Slot i stands above row i; the last one below the last row.
+    const QList<BrowserTabListSlot>& slotModels() const { return m_slotModels; }
+    // The slot's rectangle in the list's coordinates (empty for an index out of range).
+    QRect slotGeometry(qsizetype index) const;
+    // The slot widgets while the controller asks for them, else none.
+    const QList<QWidget*>& slotWidgets() const { return m_slots; }
+    // How many rows were made since the list was made (rows are made only for tabs that came).
+    int rowBuildCount() const { return m_rowBuilds; }
+    bool isAnimating() const;
+
+    // The tab list a widget (a row, a slot) belongs to, if any.
+    static BrowserTabListView* containing(const QWidget* widget);
+
+Q_SIGNALS:
+    void rowsChanged();
+
+protected:
+    bool event(QEvent* event) override;
+
+private:
+    struct Entry {
+        QString rowID;
+        std::variant<ChromeTabRowIdentity, GenericTabRowIdentity> identity;
+    };
+    void apply(const QList<Entry>& entries, const QStringList& tabIDs, const QString& slotPrefix, bool acceptsDrops,
+               RunningChildListDensity density, const QFont& font);
+    void reconcile();
+    bool syncSlotWidgets();
+    void relayout();
+    void slotWidgetsEnabledChanged();
+    void animateFrom(int oldHeight);
+    void refreshRows();
+    void releaseSelection();
+
+    QPointer<BrowserTabRowsController> m_controller;
+    QVBoxLayout* m_layout = nullptr;
+    bool m_isChrome = true;
+    bool m_shown = false;
+    std::optional<BrowserTabSelectionGroup> m_group;
+    WindowInfo m_systemWindow;
+    QStringList m_tabIDs;
+    QList<QString> m_rowOrder;
+    QHash<QString, BrowserTabRow*> m_rows;
+    QList<QWidget*> m_slots;
+    QList<BrowserTabListSlot> m_slotModels;
+    int m_rowBuilds = 0;
+    QPointer<QVariantAnimation> m_animation;
+    // The inputs of the last update: the same records again change nothing.
+    struct Inputs {
+        std::optional<ChromeWindowTabsInfo> chrome;
+        std::optional<GenericWindowTabsInfo> generic;
+        std::optional<BrowserTabMoveCapability> capability;
+        WindowInfo systemWindow;
+        QString appID;
+        qint32 appPID = 0;
+        QString appName;
+        std::optional<QString> bundleIdentifier;
+        std::optional<QUrl> bundleURL;
+        qint64 iconKey = 0;
+        RunningChildListDensity density{};
+        QFont font;
+        bool operator==(const Inputs&) const = default;
+    };
+    static Inputs inputsOf(const RunningAppInfo& app, const WindowInfo& systemWindow, RunningChildListDensity density,
+                           const QFont& font);
+    std::optional<Inputs> m_inputs;
+    // What reconciliation uses to call the keys' target update with records.
+    QList<ChromeTabInfo> m_chromeTabs;
+    QList<GenericTabInfo> m_genericTabs;
+};
+
+} // namespace quaymark

@@ -1,0 +1,82 @@
+#pragma once
+
+#include "Foundation/Animator.hpp"
+#include "Support/Style/QuaymarkThemeColors.hpp"
+
+#include <QRectF>
+#include <QWidget>
+
+#include <memory>
+
+namespace quaymark {
+
+class Scheduler;
+
+// The busy ring: a faint full track and an arc over 72 % of it that turns once every 1.6 s,
+// linearly and without end, on the injected scheduler. It turns while it is shown (whatever the
+// reduce-motion setting), one frame every kFrameInterval, each repainting only the ring's own
+// widget; it stops when hidden and starts again from angle 0 when shown again; a
+// restart while it turns keeps the angle. Main thread.
+class BusySpinnerView : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr double kTrackLineWidth = 0.8;
+    static constexpr double kArcLineWidth = 1.1;
+    static constexpr double kArcEnd = 0.72; // of the ring, from its start
+    static constexpr double kTurnSeconds = 1.6;
+    // About 16 frames a second (25 a turn, so each turn ends on a frame): a ring this small needs
+    // no more to turn smoothly.
+    static constexpr Duration kFrameInterval = Duration(64);
+
+    BusySpinnerView(Scheduler& scheduler, bool forcesDarkAppearance, QWidget* parent = nullptr);
+    ~BusySpinnerView() override;
+
+    bool forcesDarkAppearance() const { return m_forcesDarkAppearance; }
+    // Starts the turn unless it already runs.
+    void startAnimating();
+    bool isAnimating() const { return m_turn.isAnimating(); }
+    // The arc's angle now, in radians (0 to 2 pi).
+    double angle() const { return m_turn.value(); }
+    // The ring's square: centred, the smaller side, inset by half the arc's line width.
+    static QRectF ringRect(const QSizeF& bounds);
+    // The stroke colours in the environment the spinner draws in (the dark one when forced).
+    QuaymarkColorEnvironment environment() const;
+    static QColor trackColor(const QuaymarkColorEnvironment& environment);
+    static QColor arcColor(const QuaymarkColorEnvironment& environment);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
+private:
+    void turnOnce();
+
+    bool m_forcesDarkAppearance;
+    Animator m_turn;
+};
+
+// Marks a busy item: the ring alone (12 x 12) or, on a dark plate, a 13 x 13 ring in the dark
+// appearance centred on a 22 x 22 circle of black at 42 %.
+class DivedRunningIndicator : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int kPlateSide = 22;
+    static constexpr int kPlateRingSide = 13;
+    static constexpr int kPlainRingSide = 12;
+    static constexpr double kPlateOpacity = 0.42;
+
+    DivedRunningIndicator(Scheduler& scheduler, bool onDarkPlate, QWidget* parent = nullptr);
+
+    bool onDarkPlate() const { return m_onDarkPlate; }
+    BusySpinnerView* spinner() const { return m_spinner; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    bool m_onDarkPlate;
+    BusySpinnerView* m_spinner = nullptr;
+};
+
+} // namespace quaymark

@@ -1,0 +1,378 @@
+#include "Views/TabPreviews/BrowserTabPreviewDrawerView.hpp"
+
+#include "Models/Permissions/ScreenRecordingEffectiveState.hpp"
+#include "Persistence/QuaymarkSetting.hpp"
+#include "Services/WebPreviews/WebShortcutPreview.hpp"
+#include "Support/Style/QuaymarkAppearance.hpp"
+#include "Support/Apps/AppNameTooltip.hpp"
+#include "Support/Style/QuaymarkFont.hpp"
+#include "Support/Style/QuaymarkIcons.hpp"
+#include "Support/Style/QuaymarkThemeColors.hpp"
+#include "Views/TabPreviews/BrowserTabPreviewControlBar.hpp"
+#include "Views/Conversations/ConversationPreviewCardView.hpp"
+
+#include <QFontMetricsF>
+#include <QHBoxLayout>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QUrl>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace quaymark {
+
+// --- address pill -----------------------------------------------------------------------------
+
+BrowserTabPreviewAddressPill::BrowserTabPreviewAddressPill(QWidget* parent) : QWidget(parent)
+{
+    setFixedHeight(BrowserTabPreviewDrawerView::headerHeight);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+}
+
+void BrowserTabPreviewAddressPill::setContent(const QImage& icon, const std::optional<QString>& domain)
+{
+    m_icon = icon;
+    m_domain = domain;
+    update();
+}
+
+void BrowserTabPreviewAddressPill::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    const QRectF field = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    QPainterPath shape;
+    shape.addRoundedRect(field, field.height() / 2, field.height() / 2);
+    painter.fillPath(shape, QuaymarkThemeColors::webAddressBackground().resolve());
+    const QRectF iconBox(8, (height() - iconSide) / 2, iconSide, iconSide);
+    if (!m_icon.isNull()) {
+        painter.drawImage(iconBox, m_icon);
+    } else {
+        QColor tint = QuaymarkSystemColors::secondaryLabel().resolve();
+        tint.setAlphaF(tint.alphaF() * 0.7);
+        const QPixmap globe = QuaymarkIcons::pixmap(QStringLiteral("globe"), iconSide, tint, devicePixelRatioF());
+        painter.drawPixmap(iconBox.topLeft(), globe);
+    }
+    if (!m_domain)
+        return;
+    painter.setFont(QuaymarkFont::system(12, QFont::Medium));
+    painter.setPen(QuaymarkSystemColors::label().resolve());
+    const QRectF textBox(iconBox.right() + 6, 0, std::max(0.0, width() - iconBox.right() - 14), height());
+    const QString shown = QFontMetricsF(painter.font()).elidedText(*m_domain, Qt::ElideRight, textBox.width());
+    painter.drawText(textBox, Qt::AlignVCenter | Qt::AlignLeft, shown);
+}
+
+// --- page ---------------------------------------------------------------------------------------
+
+BrowserTabPreviewPageView::BrowserTabPreviewPageView(QWidget* parent) : QWidget(parent)
+{
+    setFixedSize(int(pageWidth), int(std::ceil(pageHeight)));
+    setCursor(Qt::PointingHandCursor);
+}
+
+void BrowserTabPreviewPageView::setContent(const QImage& picture, const QImage& favicon)
+{
+    m_picture = picture;
+    m_favicon = favicon;
+    update();
+}
+
+void BrowserTabPreviewPageView::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    const QRectF frame(0, 0, pageWidth, pageHeight);
+    painter.setClipRect(frame);
+    if (!m_picture.isNull()) {
+        // Scaled to fill, top aligned: a tall page shows its top part.
+        const double scale = std::max(pageWidth / m_picture.width(), pageHeight / m_picture.height());
+        const QSizeF drawn(m_picture.width() * scale, m_picture.height() * scale);
+        painter.drawImage(QRectF(QPointF((pageWidth - drawn.width()) / 2, 0), drawn), m_picture);
+        return;
+    }
+    painter.fillRect(frame, QuaymarkThemeColors::webPagePlaceholderBackground().resolve());
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF plate(frame.center() - QPointF(plateSide / 2, plateSide / 2), QSizeF(plateSide, plateSide));
+    QPainterPath round;
+    round.addRoundedRect(plate, 8, 8);
+    painter.fillPath(round, QuaymarkSystemColors::controlBackground().resolve());
+    const QRectF icon = plate.adjusted(8, 8, -8, -8);
+    if (!m_favicon.isNull()) {
+        painter.drawImage(icon, m_favicon);
+    } else {
+        QColor tint = QuaymarkSystemColors::secondaryLabel().resolve();
+        tint.setAlphaF(tint.alphaF() * 0.7);
+        painter.drawPixmap(icon.topLeft(), QuaymarkIcons::pixmap(QStringLiteral("globe"), icon.width(), tint, devicePixelRatioF()));
+    }
+}
+
+void BrowserTabPreviewPageView::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
+        Q_EMIT clicked();
+    QWidget::mouseReleaseEvent(event);
+}
+
+// --- feedback bubble ----------------------------------------------------------------------------
+
+BrowserTabPreviewFeedbackBubble::BrowserTabPreviewFeedbackBubble(QWidget* parent) : QWidget(parent)
+{
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    hide();
+}
+
+QFont BrowserTabPreviewFeedbackBubble::textFont() const
+{
+    return QuaymarkFont::system(12, QFont::Medium);
+}
+
+void BrowserTabPreviewFeedbackBubble::setText(const QString& text)
+{
+    m_text = text;
+    resize(sizeHint());
+    update();
+}
+
+QSize BrowserTabPreviewFeedbackBubble::sizeHint() const
+{
+    const QFontMetricsF metrics(textFont());
+    return QSize(int(textWidth) + 20, int(std::ceil(metrics.height())) + 12);
+}
+
+void BrowserTabPreviewFeedbackBubble::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF box = QRectF(rect()).adjusted(0.25, 0.25, -0.25, -0.25);
+    QPainterPath shape;
+    shape.addRoundedRect(box, 6, 6);
+    QColor fill = QuaymarkSystemColors::controlBackground().resolve();
+    fill.setAlphaF(fill.alphaF() * 0.96);
+    painter.fillPath(shape, fill);
+    QColor border = QuaymarkSystemColors::label().resolve();
+    border.setAlphaF(0.1);
+    painter.setPen(QPen(border, 0.5));
+    painter.drawPath(shape);
+    QFont font = textFont();
+    // Shrinks down to three quarters of its size when the text does not fit.
+    for (double size = 12; size >= 9; size -= 0.5) {
+        font = QuaymarkFont::system(size, QFont::Medium);
+        if (QFontMetricsF(font).horizontalAdvance(m_text) <= textWidth)
+            break;
+    }
+    painter.setFont(font);
+    painter.setPen(QuaymarkSystemColors::label().resolve());
+    const QRectF textBox = QRectF(rect()).adjusted(10, 6, -10, -6);
+    painter.drawText(textBox, Qt::AlignCenter,
+                     QFontMetricsF(font).elidedText(m_text, Qt::ElideRight, textBox.width()));
+}
+
+// --- the drawer's view --------------------------------------------------------------------------
+
+BrowserTabPreviewDrawerView::BrowserTabPreviewDrawerView(BrowserTabPreviewSessionModel& session,
+                                                         BrowserTabPreviewDrawerPlacementModel& placement,
+                                                         BrowserTabPreviewActionFeedbackModel& feedback,
+                                                         Callbacks callbacks, QWidget* parent)
+    : QWidget(parent), m_session(session), m_placement(placement), m_feedback(feedback), m_callbacks(std::move(callbacks))
+{
+    setObjectName(QStringLiteral("browserTabPreviewDrawerView"));
+    setFixedWidth(int(BrowserTabPreviewPageView::pageWidth));
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->setSizeConstraint(QLayout::SetMinimumSize);
+
+    m_header = new QWidget(this);
+    m_header->setObjectName(QStringLiteral("browserTabPreviewHeader"));
+    m_header->setAutoFillBackground(true);
+    QuaymarkThemeBinding::setColor(m_header, QPalette::Window, QuaymarkThemeColors::webToolbarBackground());
+    auto* headerRow = new QHBoxLayout(m_header);
+    headerRow->setContentsMargins(horizontalPadding, headerVerticalPadding, horizontalPadding, headerVerticalPadding);
+    headerRow->setSpacing(headerSpacing);
+    m_pill = new BrowserTabPreviewAddressPill(m_header);
+    headerRow->addWidget(m_pill, 1, Qt::AlignVCenter);
+    m_bar = new BrowserTabPreviewControlBar(m_header);
+    headerRow->addWidget(m_bar, 0, Qt::AlignVCenter);
+    m_header->setFixedHeight(headerHeight + 2 * headerVerticalPadding);
+    column->addWidget(m_header);
+
+    m_page = new BrowserTabPreviewPageView(this);
+    column->addWidget(m_page);
+    connect(m_page, &BrowserTabPreviewPageView::clicked, this, [this] {
+        if (m_session.target()) {
+            if (m_callbacks.onActivate)
+                m_callbacks.onActivate(*m_session.target());
+        } else if (m_session.conversation() && m_callbacks.onActivateConversation) {
+            m_callbacks.onActivateConversation(*m_session.conversation());
+        }
+    });
+    quaymarkTip(m_page, [this] { return pageTip(m_session.displayedTitle(), m_session.displayedURL()); });
+
+    m_permissionHost = new QWidget(this);
+    auto* permissionBox = new QVBoxLayout(m_permissionHost);
+    permissionBox->setContentsMargins(horizontalPadding, horizontalPadding, horizontalPadding, horizontalPadding);
+    m_permission = new ScreenshotPermissionBar(
+        ScreenRecordingEffectiveState::unavailable, panelFontSize(), false,
+        [this] {
+            // Granted: the shown tab's picture is looked up anew.
+            if (m_session.target())
+                m_session.select(*m_session.target());
+        },
+        m_callbacks.requestScreenRecording, m_permissionHost);
+    permissionBox->addWidget(m_permission);
+    column->addWidget(m_permissionHost);
+
+    m_cardHost = new QWidget(this);
+    auto* cardBox = new QVBoxLayout(m_cardHost);
+    cardBox->setContentsMargins(cardPadding, cardPadding, cardPadding, cardPadding);
+    m_card = new ConversationPreviewCardView(m_cardHost);
+    cardBox->addWidget(m_card, 0, Qt::AlignLeft | Qt::AlignTop);
+    connect(m_card, &ConversationPreviewCardView::clicked, this, [this] {
+        if (m_session.conversation() && m_callbacks.onActivateConversation)
+            m_callbacks.onActivateConversation(*m_session.conversation());
+    });
+    column->addWidget(m_cardHost);
+
+    m_bubble = new BrowserTabPreviewFeedbackBubble(this);
+
+    QuaymarkSetting<double> fontSetting(QStringLiteral("Quaymark.panelFontSize"), 14);
+    fontSetting.setOwner(this);
+    fontSetting.observe(this, [this] { reload(); });
+    connect(&m_session, &BrowserTabPreviewSessionModel::changed, this, &BrowserTabPreviewDrawerView::reload);
+    connect(&m_placement, &BrowserTabPreviewDrawerPlacementModel::measurementGenerationChanged, this,
+            &BrowserTabPreviewDrawerView::scheduleMeasurement);
+    connect(&m_feedback, &BrowserTabPreviewActionFeedbackModel::changed, this, &BrowserTabPreviewDrawerView::reloadFeedback);
+    reload();
+    reloadFeedback();
+}
+
+double BrowserTabPreviewDrawerView::panelFontSize() const
+{
+    QuaymarkSetting<double> setting(QStringLiteral("Quaymark.panelFontSize"), 14);
+    setting.setOwner(this);
+    return setting.value();
+}
+
+std::optional<QString> BrowserTabPreviewDrawerView::domain(const std::optional<BrowserTabPreviewTarget>& target,
+                                                           const std::optional<QString>& displayedURL)
+{
+    if (target)
+        if (std::optional<QString> host = WebShortcutPreview::host(target->url))
+            return host;
+    return displayedURL;
+}
+
+QString BrowserTabPreviewDrawerView::closedTabDomain(const QString& url)
+{
+    return WebShortcutPreview::host(url).value_or(url);
+}
+
+bool BrowserTabPreviewDrawerView::showsCard() const
+{
+    const auto& conversation = m_session.conversation();
+    return !m_session.target() && conversation && !std::holds_alternative<ConversationPreview::ClosedTab>(conversation->source);
+}
+
+QString BrowserTabPreviewDrawerView::pageTip(const QString& title, const std::optional<QString>& url)
+{
+    QStringList lines;
+    if (!title.isEmpty())
+        lines << title;
+    if (url && !url->isEmpty())
+        lines << *url;
+    return lines.join(QLatin1Char('\n'));
+}
+
+void BrowserTabPreviewDrawerView::reload()
+{
+    const bool effective = m_session.isRecordingEffective();
+    const bool card = showsCard();
+    const auto& conversation = m_session.conversation();
+    // A recently closed tab is drawn in the mini browser, without the action bar.
+    const bool closedTab = !m_session.target() && conversation && !card;
+    m_header->setVisible(!card);
+    m_page->setVisible(!card);
+    m_permissionHost->setVisible(!card && !effective);
+    m_cardHost->setVisible(card);
+    if (card) {
+        m_card->setContent(*conversation, m_session.faviconImage(), m_session.displayedTitle(), m_session.displayedURL(),
+                           m_session.conversationDetail(), panelFontSize());
+        // The card's height changes with its body: measured afresh, shown or not.
+        m_cardHost->layout()->invalidate();
+        m_cardHost->updateGeometry();
+        layout()->invalidate();
+    } else {
+        const std::optional<QString> shownDomain =
+            closedTab ? std::optional(closedTabDomain(std::get<ConversationPreview::ClosedTab>(conversation->source).entry.url))
+                      : domain(m_session.target(), m_session.displayedURL());
+        m_pill->setContent(m_session.faviconImage(), shownDomain);
+        m_page->setContent(effective ? m_session.image() : QImage(), m_session.faviconImage());
+        m_permission->setState(effective ? ScreenRecordingEffectiveState::effective
+                                         : ScreenRecordingEffectiveState::unavailable,
+                               panelFontSize());
+    }
+    m_bar->setVisible(!closedTab);
+    m_bar->update(m_feedback.isCopied(), m_callbacks.performAction);
+    scheduleMeasurement();
+}
+
+void BrowserTabPreviewDrawerView::reloadFeedback()
+{
+    m_bar->update(m_feedback.isCopied(), m_callbacks.performAction);
+    const auto& value = m_feedback.value();
+    if (!value) {
+        m_bubble->hide();
+        return;
+    }
+    m_bubble->setText(BrowserTabPreviewDrawerActions::feedbackText(*value));
+    placeBubble();
+    m_bubble->show();
+    m_bubble->raise();
+}
+
+void BrowserTabPreviewDrawerView::placeBubble()
+{
+    m_bubble->move(width() - m_bubble->width(), m_header->y() + feedbackOffset);
+}
+
+void BrowserTabPreviewDrawerView::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    placeBubble();
+}
+
+QSize BrowserTabPreviewDrawerView::sizeHint() const
+{
+    return layout() ? layout()->sizeHint() : QWidget::sizeHint();
+}
+
+void BrowserTabPreviewDrawerView::scheduleMeasurement()
+{
+    if (m_measurementScheduled)
+        return;
+    m_measurementScheduled = true;
+    // Measured after this turn's layout; the drawer is never called from inside a layout pass.
+    QMetaObject::invokeMethod(this, &BrowserTabPreviewDrawerView::measure, Qt::QueuedConnection);
+}
+
+void BrowserTabPreviewDrawerView::measure()
+{
+    m_measurementScheduled = false;
+    if (layout())
+        layout()->activate();
+    const BrowserTabPreviewContentMeasurement measurement{m_session.contentIdentity(), m_placement.measurementGeneration(),
+                                                          double(sizeHint().height())};
+    if (m_published == measurement)
+        return;
+    m_published = measurement;
+    if (!measurement.targetID || measurement.targetID != m_session.contentIdentity())
+        return;
+    m_reported = measurement;
+    if (m_callbacks.onContentHeight)
+        m_callbacks.onContentHeight(measurement);
+}
+
+} // namespace quaymark

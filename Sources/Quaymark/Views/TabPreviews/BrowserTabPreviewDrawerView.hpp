@@ -1,0 +1,163 @@
+#pragma once
+
+#include "Services/TabPreviews/BrowserTabPreviewDrawerController.hpp"
+#include "Views/TabPreviews/ScreenshotPermissionBar.hpp"
+
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+class QLabel;
+
+namespace quaymark {
+
+class BrowserTabPreviewControlBar;
+class ConversationPreviewCardView;
+
+// The drawer's address line: the site icon (a globe without one) and the page's domain on a
+// rounded field.
+class BrowserTabPreviewAddressPill final : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr double iconSide = 16;
+
+    explicit BrowserTabPreviewAddressPill(QWidget* parent = nullptr);
+    void setContent(const QImage& icon, const std::optional<QString>& domain);
+    const std::optional<QString>& domain() const { return m_domain; }
+    bool showsSiteIcon() const { return !m_icon.isNull(); }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QImage m_icon;
+    std::optional<QString> m_domain;
+};
+
+// The page area of the mini browser: 260 x 162.5 points (16:10), the captured picture scaled to
+// fill and aligned to the top, or the placeholder with the site icon on a plate. Clickable.
+class BrowserTabPreviewPageView final : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr double pageWidth = 260;
+    static constexpr double pageHeight = 162.5;
+    static constexpr double plateSide = 34;
+
+    explicit BrowserTabPreviewPageView(QWidget* parent = nullptr);
+    void setContent(const QImage& picture, const QImage& favicon);
+    bool showsPicture() const { return !m_picture.isNull(); }
+
+Q_SIGNALS:
+    void clicked();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    QImage m_picture;
+    QImage m_favicon;
+};
+
+// A failed action's note hanging below the header's trailing corner; takes no clicks.
+class BrowserTabPreviewFeedbackBubble final : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr double textWidth = 110;
+
+    explicit BrowserTabPreviewFeedbackBubble(QWidget* parent = nullptr);
+    void setText(const QString& text);
+    const QString& text() const { return m_text; }
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QFont textFont() const;
+    QString m_text;
+};
+
+// The whole content of the tab-preview drawer: the mini browser of the shown tab or recently closed
+// tab (address header with the control bar, the page picture or its placeholder, the Screen
+// Recording bar while pictures cannot be taken), or the card of the shown conversation. It reads the drawer's session, placement and feedback models, and
+// after every layout change reports its height, for the shown identity and the current
+// measurement generation, on a later turn of the event loop. Main thread.
+class BrowserTabPreviewDrawerView final : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int horizontalPadding = 10;
+    static constexpr int headerVerticalPadding = 6;
+    static constexpr int headerHeight = 24;
+    static constexpr int headerSpacing = 4;
+    static constexpr int feedbackOffset = 28;
+    static constexpr int cardPadding = 10;
+
+    struct Callbacks {
+        std::function<void(const BrowserTabPreviewTarget&)> onActivate;
+        // The conversation card, or the page of a recently closed tab, was clicked.
+        std::function<void(const ConversationPreview&)> onActivateConversation;
+        std::function<void(BrowserTabPreviewDrawerAction, QWidget* button)> performAction;
+        std::function<void(const BrowserTabPreviewContentMeasurement&)> onContentHeight;
+        ScreenshotPermissionBar::Request requestScreenRecording;
+    };
+
+    BrowserTabPreviewDrawerView(BrowserTabPreviewSessionModel& session, BrowserTabPreviewDrawerPlacementModel& placement,
+                                BrowserTabPreviewActionFeedbackModel& feedback, Callbacks callbacks,
+                                QWidget* parent = nullptr);
+
+    // The domain the header shows: the target address's host in lower case without one leading
+    // "www.", else the displayed address.
+    static std::optional<QString> domain(const std::optional<BrowserTabPreviewTarget>& target,
+                                         const std::optional<QString>& displayedURL);
+    // A recently closed tab's domain: its host the same way, or the stored address as it is when
+    // it has none.
+    static QString closedTabDomain(const QString& url);
+    // The page's tooltip: title and address, the empty ones left out, one per line.
+    static QString pageTip(const QString& title, const std::optional<QString>& url);
+
+    BrowserTabPreviewAddressPill* addressPill() const { return m_pill; }
+    BrowserTabPreviewControlBar* controlBar() const { return m_bar; }
+    BrowserTabPreviewPageView* page() const { return m_page; }
+    ScreenshotPermissionBar* permissionBar() const { return m_permission; }
+    ConversationPreviewCardView* card() const { return m_card; }
+    // The conversation card is the face shown (else the mini browser).
+    bool showsCard() const;
+    BrowserTabPreviewFeedbackBubble* feedbackBubble() const { return m_bubble; }
+    // The last measurement handed on.
+    const std::optional<BrowserTabPreviewContentMeasurement>& reportedMeasurement() const { return m_reported; }
+
+    QSize sizeHint() const override;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void reload();
+    void reloadFeedback();
+    void placeBubble();
+    void scheduleMeasurement();
+    void measure();
+    double panelFontSize() const;
+
+    BrowserTabPreviewSessionModel& m_session;
+    BrowserTabPreviewDrawerPlacementModel& m_placement;
+    BrowserTabPreviewActionFeedbackModel& m_feedback;
+    Callbacks m_callbacks;
+    QWidget* m_header = nullptr;
+    BrowserTabPreviewAddressPill* m_pill = nullptr;
+    BrowserTabPreviewControlBar* m_bar = nullptr;
+    BrowserTabPreviewPageView* m_page = nullptr;
+    QWidget* m_permissionHost = nullptr;
+    ScreenshotPermissionBar* m_permission = nullptr;
+    QWidget* m_cardHost = nullptr;
+    ConversationPreviewCardView* m_card = nullptr;
+    BrowserTabPreviewFeedbackBubble* m_bubble = nullptr;
+    bool m_measurementScheduled = false;
+    std::optional<BrowserTabPreviewContentMeasurement> m_published;
+    std::optional<BrowserTabPreviewContentMeasurement> m_reported;
+};
+
+} // namespace quaymark

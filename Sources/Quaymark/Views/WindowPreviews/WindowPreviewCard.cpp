@@ -1,0 +1,256 @@
+#include "Views/WindowPreviews/WindowPreviewCard.hpp"
+
+#include "Foundation/NotificationCenter.hpp"
+#include "Localization/QuaymarkL10n.hpp"
+#include "Services/WindowPreviews/WindowPreviewDrawerController.hpp"
+#include "Support/Style/QuaymarkThemeColors.hpp"
+
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+
+#include <cmath>
+
+namespace quaymark {
+
+WindowPreviewCard::WindowPreviewCard(WindowPreviewSnapshot snapshot, QWidget* parent, NotificationCenter* notifications)
+    : QWidget(parent)
+    , m_snapshot(std::move(snapshot))
+{
+    setAttribute(Qt::WA_Hover);
+    setFocusPolicy(Qt::NoFocus);
+    setCursor(Qt::PointingHandCursor);
+    setAccessibleName(m_snapshot.displayTitle());
+    NotificationCenter& center = notifications ? *notifications : NotificationCenter::shared();
+    center.observe(WindowPreviewDrawerController::didCloseNotification, this,
+                   [this](const Notification&) { setHovered(false); });
+    relayout();
+}
+
+QSize WindowPreviewCard::cardSize(double width, bool showsCaption)
+{
+    const double height = pictureRatio * width + (showsCaption ? PreviewCardCaption::captionHeight : 0);
+    return QSize(int(std::round(width)), int(std::round(height)));
+}
+
+QRectF WindowPreviewCard::filledRect(const QSizeF& imageSize, const QRectF& area)
+{
+    if (imageSize.isEmpty())
+        return area;
+    const QSizeF filled = imageSize.scaled(area.size(), Qt::KeepAspectRatioByExpanding);
+    return QRectF(area.center() - QPointF(filled.width() / 2, filled.height() / 2), filled);
+}
+
+QList<PreviewTrafficLight> WindowPreviewCard::trafficLights(const WindowPreviewSnapshot& snapshot,
+                                                            std::function<void(WindowPreviewAction)> perform)
+{
+    const auto call = [perform](WindowPreviewAction action) {
+        return [perform, action] {
+            if (perform)
+                perform(action);
+        };
+    };
+    QList<PreviewTrafficLight> lights;
+    lights.append({PreviewTrafficLight::red(), QStringLiteral("xmark"),
+                   QuaymarkL10n::string(QStringLiteral("window.close"), QStringLiteral("Close Window")), true,
+                   call(WindowPreviewAction::close)});
+    lights.append({PreviewTrafficLight::yellow(), QStringLiteral("minus"),
+                   snapshot.isMinimized
+                       ? QuaymarkL10n::string(QStringLiteral("window.restore"), QStringLiteral("Restore Window"))
+                       : QuaymarkL10n::string(QStringLiteral("window.minimize"), QStringLiteral("Minimize Window")),
+                   !snapshot.isFullscreen, call(WindowPreviewAction::minimize)});
+    lights.append({PreviewTrafficLight::green(),
+                   snapshot.isFullscreen ? QStringLiteral("arrow.down.right.and.arrow.up.left")
+                                         : QStringLiteral("arrow.up.left.and.arrow.down.right"),
+                   QuaymarkL10n::string(QStringLiteral("window.toggleFullscreen"), QStringLiteral("Toggle Full Screen")),
+                   true, call(WindowPreviewAction::toggleFullscreen)});
+    return lights;
+}
+
+void WindowPreviewCard::setContent(const WindowPreviewSnapshot& snapshot, const std::optional<QImage>& image,
+                                   const std::optional<QIcon>& appIcon, double panelFontSize)
+{
+    const bool flagsChanged = snapshot.isMinimized != m_snapshot.isMinimized || snapshot.isFullscreen != m_snapshot.isFullscreen;
+    const bool captionChanged = snapshot.displayTitle() != m_snapshot.displayTitle() || panelFontSize != m_fontSize;
+    m_snapshot = snapshot;
+    m_image = image;
+    m_appIcon = appIcon;
+    m_fontSize = panelFontSize;
+    setAccessibleName(m_snapshot.displayTitle());
+    if (captionChanged)
+        relayout();
+    if (flagsChanged && m_hovered)
+        rebuildLights();
+    update();
+}
+
+void WindowPreviewCard::setCardWidth(double width)
+{
+    if (width == m_width)
+        return;
+    m_width = width;
+    relayout();
+}
+
+void WindowPreviewCard::setShowsCaption(bool shows)
+{
+    if (m_showsCaption == shows)
+        return;
+    m_showsCaption = shows;
+    relayout();
+}
+
+void WindowPreviewCard::setHighlighted(bool highlighted)
+{
+    if (m_highlighted == highlighted)
+        return;
+    m_highlighted = highlighted;
+    update();
+}
+
+void WindowPreviewCard::relayout()
+{
+    setFixedSize(cardSize(m_width, m_showsCaption));
+    if (m_showsCaption) {
+        if (!m_caption)
+            m_caption = new PreviewCardCaption(m_snapshot.displayTitle(), m_width, m_fontSize, this);
+        else
+            m_caption->setContent(m_snapshot.displayTitle(), m_width, m_fontSize);
+        m_caption->move(0, int(std::round(pictureRatio * m_width)));
+        m_caption->show();
+    } else if (m_caption) {
+        delete m_caption;
+        m_caption = nullptr;
+    }
+    if (m_lights)
+        m_lights->raise();
+    update();
+}
+
+PreviewTrafficLights* WindowPreviewCard::lights() const
+{
+    return m_lights && m_lights->isVisibleTo(this) ? m_lights : nullptr;
+}
+
+PreviewTrafficLightButton* WindowPreviewCard::actionButton(WindowPreviewAction action) const
+{
+    if (!lights())
+        return nullptr;
+    const QList<PreviewTrafficLightButton*> buttons = m_lights->buttons();
+    const int index = static_cast<int>(action);
+    return index < buttons.size() ? buttons[index] : nullptr;
+}
+
+void WindowPreviewCard::rebuildLights()
+{
+    // The lights are made once and then only change: a light may be under the pointer, in the
+    // middle of its own click, when the window's flags change or the hover ends.
+    if (!m_hovered) {
+        if (m_lights)
+            m_lights->hide();
+        return;
+    }
+    QPointer<WindowPreviewCard> self(this);
+    QList<PreviewTrafficLight> lights = trafficLights(m_snapshot, [self](WindowPreviewAction action) {
+        if (self && self->onAction)
+            self->onAction(action);
+    });
+    if (m_lights) {
+        m_lights->setLights(std::move(lights));
+    } else {
+        m_lights = new PreviewTrafficLights(std::move(lights), this);
+        m_lights->move(0, 0);
+    }
+    m_lights->raise();
+    m_lights->show();
+}
+
+void WindowPreviewCard::setHovered(bool hovered)
+{
+    if (m_hovered == hovered)
+        return;
+    m_hovered = hovered;
+    if (!hovered)
+        m_pressed = false;
+    rebuildLights();
+    if (onHoverChange)
+        onHoverChange(hovered);
+}
+
+void WindowPreviewCard::enterEvent(QEnterEvent* event)
+{
+    setHovered(true);
+    QWidget::enterEvent(event);
+}
+
+void WindowPreviewCard::leaveEvent(QEvent* event)
+{
+    setHovered(false);
+    QWidget::leaveEvent(event);
+}
+
+void WindowPreviewCard::hideEvent(QHideEvent* event)
+{
+    setHovered(false);
+    QWidget::hideEvent(event);
+}
+
+void WindowPreviewCard::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton) {
+        m_pressed = true;
+        event->accept();
+        return;
+    }
+    QWidget::mousePressEvent(event);
+}
+
+void WindowPreviewCard::mouseReleaseEvent(QMouseEvent* event)
+{
+    const bool pressed = std::exchange(m_pressed, false);
+    if (event->button() == Qt::LeftButton && pressed && rect().contains(event->position().toPoint())) {
+        event->accept();
+        if (onActivate)
+            onActivate();
+        return;
+    }
+    QWidget::mouseReleaseEvent(event);
+}
+
+void WindowPreviewCard::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    const QRectF picture = pictureRect();
+    QPainterPath shape;
+    shape.addRoundedRect(picture, cornerRadius, cornerRadius);
+
+    painter.save();
+    painter.setClipPath(shape);
+    painter.fillRect(picture, QuaymarkThemeColors::contentWell().resolve());
+    if (showsThumbnail()) {
+        painter.drawImage(filledRect(QSizeF(m_image->size()) / m_image->devicePixelRatio(), picture), *m_image);
+    } else if (showsAppIcon()) {
+        const double side = iconSide(m_width);
+        const QRectF box(picture.center() - QPointF(side / 2, side / 2), QSizeF(side, side));
+        painter.setOpacity(iconOpacity);
+        m_appIcon->paint(&painter, box.toAlignedRect());
+        painter.setOpacity(1);
+    } else {
+        const QPixmap glyph = previewIconOrBlank(QStringLiteral("macwindow"), glyphSize,
+                                                 QuaymarkSystemColors::secondaryLabel().resolve(), devicePixelRatioF());
+        const QSizeF size = glyph.size() / glyph.devicePixelRatio();
+        painter.drawPixmap(picture.center() - QPointF(size.width() / 2, size.height() / 2), glyph);
+    }
+    painter.restore();
+
+    // The 1-point border lies just inside the rounded edge.
+    QColor border = QuaymarkSystemColors::label().resolve();
+    border.setAlphaF(border.alphaF() * 0.12f);
+    painter.setPen(QPen(border, 1));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRoundedRect(picture.adjusted(0.5, 0.5, -0.5, -0.5), cornerRadius - 0.5, cornerRadius - 0.5);
+}
+
+} // namespace quaymark

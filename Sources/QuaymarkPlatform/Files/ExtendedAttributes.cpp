@@ -1,0 +1,49 @@
+#include "Files/ExtendedAttributes.hpp"
+
+#include <QFile>
+
+#include <cerrno>
+#include <sys/xattr.h>
+
+namespace quaymark::platform::ExtendedAttributes {
+
+std::optional<QByteArray> read(const QString& path, const char* name)
+{
+    const QByteArray native = QFile::encodeName(path);
+    // The value can grow between the size query and the read: try again with the new size.
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        const ssize_t size = ::getxattr(native.constData(), name, nullptr, 0);
+        if (size < 0)
+            return std::nullopt;
+        QByteArray value(static_cast<qsizetype>(size), Qt::Uninitialized);
+        if (size == 0)
+            return value;
+        const ssize_t got = ::getxattr(native.constData(), name, value.data(), static_cast<size_t>(size));
+        if (got >= 0) {
+            value.truncate(static_cast<qsizetype>(got));
+            return value;
+        }
+        if (errno != ERANGE)
+            return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+bool write(const QString& path, const char* name, const QByteArray& value)
+{
+    const QByteArray native = QFile::encodeName(path);
+    return ::setxattr(native.constData(), name, value.constData(), static_cast<size_t>(value.size()), 0) == 0;
+}
+
+std::optional<QStringList> tagNames(const QString& path)
+{
+    const std::optional<QByteArray> value = read(path, tagsName);
+    if (!value)
+        return std::nullopt;
+    QStringList names;
+    for (const QByteArray& part : value->split(','))
+        names << QString::fromUtf8(part);
+    return names;
+}
+
+} // namespace quaymark::platform::ExtendedAttributes

@@ -1,0 +1,102 @@
+#pragma once
+
+#include "Platform/Accessibility/AccessibilityElement.hpp"
+#include "Foundation/Clock.hpp"
+
+#include <QByteArray>
+#include <QObject>
+
+#include <expected>
+#include <memory>
+#include <optional>
+
+namespace quaymark::platform {
+
+// Receives the accessibility notifications of one process. Register per element and name
+// ("AXWindowCreated", "AXFocusedWindowChanged", "AXTitleChanged", ...); a notification registered
+// on the application element also arrives for that application's windows and other elements.
+class AccessibilityObserver : public QObject {
+    Q_OBJECT
+public:
+    using QObject::QObject;
+    ~AccessibilityObserver() override = default;
+
+    virtual qint32 pid() const = 0;
+    virtual std::expected<void, AccessibilityError> addNotification(const AccessibilityElement& element,
+                                                                   const QString& notification) = 0;
+    virtual std::expected<void, AccessibilityError> removeNotification(const AccessibilityElement& element,
+                                                                      const QString& notification) = 0;
+
+Q_SIGNALS:
+    // element: the element the notification is about (a window that was created, for example).
+    void notified(const quaymark::platform::AccessibilityElement& element, const QString& notification);
+};
+
+// Other processes' user interface through accessibility. Attribute, action and notification names
+// are the system's own texts ("AXWindows", "AXTitle", "AXPress", ...). Calls are synchronous; each
+// may block for the element's messaging time-out, so long walks belong off the main thread.
+class Accessibility : public QObject {
+    Q_OBJECT
+public:
+    using QObject::QObject;
+    ~Accessibility() override = default;
+
+    // Without trust every element call fails with ApiDisabled.
+    virtual bool isProcessTrusted() const = 0;
+    // Asks the system to show its permission prompt; answers the trust state at the time of asking.
+    virtual bool promptForTrust() = 0;
+
+    virtual AccessibilityElement applicationElement(qint32 pid) const = 0;
+    virtual AccessibilityElement systemWideElement() const = 0;
+
+    virtual std::expected<AccessibilityValue, AccessibilityError> copyAttribute(const AccessibilityElement& element,
+                                                                               const QString& attribute) const = 0;
+    virtual std::expected<QStringList, AccessibilityError> attributeNames(const AccessibilityElement& element) const = 0;
+    virtual std::expected<bool, AccessibilityError> isAttributeSettable(const AccessibilityElement& element,
+                                                                       const QString& attribute) const = 0;
+    virtual std::expected<void, AccessibilityError> setAttribute(const AccessibilityElement& element,
+                                                                const QString& attribute,
+                                                                const AccessibilityValue& value) = 0;
+    virtual std::expected<QStringList, AccessibilityError> actionNames(const AccessibilityElement& element) const = 0;
+    virtual std::expected<void, AccessibilityError> performAction(const AccessibilityElement& element,
+                                                                 const QString& action) = 0;
+
+    // How long calls on this element wait for the application to answer.
+    virtual std::expected<void, AccessibilityError> setMessagingTimeout(const AccessibilityElement& element,
+                                                                       Duration timeout) = 0;
+
+    // The window-server number of a window element through the private lookup; nullopt when that
+    // lookup does not exist on this system. The expected holds the call's own outcome.
+    virtual std::optional<std::expected<quint32, AccessibilityError>>
+    windowNumber(const AccessibilityElement& window) const = 0;
+
+    // The element of a window that lives on another Space (absent from its application's
+    // "AXWindows"), found within the time budget.
+    virtual std::optional<AccessibilityElement> remoteWindowElement(qint32 pid, quint32 windowNumber,
+                                                                    Duration budget) const = 0;
+
+    virtual std::expected<std::unique_ptr<AccessibilityObserver>, AccessibilityError> createObserver(qint32 pid) = 0;
+
+    // The deepest element of the application under a screen point (top-left origin); a system
+    // without hit testing answers AttributeUnsupported.
+    virtual std::expected<AccessibilityElement, AccessibilityError> elementAtPosition(const AccessibilityElement& application,
+                                                                                     QPointF point) const
+    {
+        Q_UNUSED(application);
+        Q_UNUSED(point);
+        return std::unexpected(AccessibilityError::AttributeUnsupported);
+    }
+
+    // Elements built from a remote token (AccessibilityRemoteToken: a process and an element
+    // identifier), which reach windows on other Spaces. A system without the call answers false
+    // and never gives an element.
+    virtual bool hasRemoteTokenElements() const { return false; }
+    // The element the token names; none when it names nothing.
+    virtual std::optional<AccessibilityElement> elementForRemoteToken(const QByteArray& token) const
+    {
+        Q_UNUSED(token);
+        return std::nullopt;
+    }
+};
+
+} // namespace quaymark::platform

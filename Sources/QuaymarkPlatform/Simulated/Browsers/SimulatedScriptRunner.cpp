@@ -1,0 +1,106 @@
+#include "Simulated/Browsers/SimulatedScriptRunner.hpp"
+
+#include "Simulated/SimulatedDesktop.hpp"
+#include "Simulated/SimulatedPermissions.hpp"
+
+
+namespace quaymark::platform {
+
+namespace {
+// What the interpreter answers when an Apple Event gets no reply within its own limit.
+constexpr int appleEventTimedOut = -1712;
+constexpr int notAuthorized = -1743;
+constexpr int applicationNotFound = -2700;
+
+ScriptError executionError(int code, const QString& text)
+{
+    return ScriptError{ScriptErrorKind::ExitStatus, 1, QStringLiteral("execution error: %1 (%2)").arg(text).arg(code)};
+}
+} // namespace
+
+SimulatedScriptRunner::SimulatedScriptRunner(SimulatedDesktop& desktop) : m_desktop(desktop)
+{
+    registerChromiumScriptOperations(*this);
+    registerChromiumTabIdentityScriptOperations(*this);
+    registerChromiumMediaScriptOperations(*this);
+    registerChromiumPlaybackScriptOperations(*this);
+    registerChromiumActionScriptOperations(*this);
+    registerChromeTabMoveScriptOperations(*this);
+    registerFinderScriptOperations(*this);
+    registerJavaScriptAccessScriptOperations(*this);
+    registerDiaScriptOperations(*this);
+    registerSafariScriptOperations(*this);
+}
+
+void SimulatedScriptRunner::registerOperation(const QString& name, Operation operation)
+{
+    const auto guard = m_desktop.lock();
+    m_operations.insert(name, std::move(operation));
+}
+
+void SimulatedScriptRunner::setUnresponsive(const QString& bundleIdentifier, bool unresponsive)
+{
+    const auto guard = m_desktop.lock();
+    if (unresponsive)
+        m_unresponsive.insert(bundleIdentifier);
+    else
+        m_unresponsive.remove(bundleIdentifier);
+}
+
+void SimulatedScriptRunner::clearRequests()
+{
+    const auto guard = m_desktop.lock();
+    m_requests.clear();
+}
+
+void SimulatedScriptRunner::setFailingStep(const QString& operation, std::optional<QString> step)
+{
+    const auto guard = m_desktop.lock();
+    if (step)
+        m_failingSteps.insert(operation, *step);
+    else
+        m_failingSteps.remove(operation);
+}
+
+bool SimulatedScriptRunner::failsAt(const QString& operation, const QString& step) const
+{
+    const auto guard = m_desktop.lock();
+    const auto found = m_failingSteps.constFind(operation);
+    return found != m_failingSteps.cend() && *found == step;
+}
+
+QCoro::Task<ScriptResult> SimulatedScriptRunner::run(ScriptRequest request)
+{
+    bool hangs = false;
+    {
+        const auto guard = m_desktop.lock();
+        m_requests.append(request);
+        if (!m_operations.contains(request.operation))
+            co_return std::unexpected(ScriptError{ScriptErrorKind::UnsupportedOperation, 1,
+                                                  QStringLiteral("the simulated desktop cannot perform \"%1\"").arg(request.operation)});
+        const auto* target = m_desktop.installedApplication(request.targetBundleIdentifier);
+        if (!target)
+            co_return std::unexpected(executionError(applicationNotFound, QStringLiteral("Error: Application can't be found.")));
+        // Scripts ask whether their target runs before sending it anything; only a running target
+        // is asked for permission and can keep the script waiting.
+        if (target->isRunning) {
+            const auto status = m_desktop.permissions().automationStatus(request.targetBundleIdentifier);
+            if (status == PermissionStatus::Denied)
+                co_return std::unexpected(executionError(
+                    notAuthorized, QStringLiteral("Not authorized to send Apple events to %1.").arg(target->info.name)));
+            if (status != PermissionStatus::Allowed) // the system asks the user, who agrees
+                m_desktop.setAutomationPermission(request.targetBundleIdentifier, PermissionStatus::Allowed);
+            hangs = m_unresponsive.contains(request.targetBundleIdentifier);
+        }
+    }
+    if (hangs) {
+        if (!request.timeout)
+            co_return std::unexpected(executionError(appleEventTimedOut, QStringLiteral("AppleEvent timed out.")));
+        co_await m_desktop.scheduler().delay(*request.timeout);
+        co_return std::unexpected(ScriptError{ScriptErrorKind::TimedOut, -1, QStringLiteral("the script ran past its time-out")});
+    }
+    const auto guard = m_desktop.lock();
+    co_return m_operations.value(request.operation)(m_desktop, request);
+}
+
+} // namespace quaymark::platform

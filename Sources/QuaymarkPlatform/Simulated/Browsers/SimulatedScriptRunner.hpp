@@ -1,0 +1,72 @@
+#pragma once
+
+#include "Simulated/SimulatedRecordLimit.hpp"
+#include "Platform/Accessibility/ScriptRunner.hpp"
+
+#include <QHash>
+#include <QSet>
+
+#include <functional>
+
+namespace quaymark::platform {
+
+class SimulatedDesktop;
+
+// Carries a script's operation out on the simulated application and answers what the script
+// would print. Operations are registered by name; a request for an unknown one fails with
+// UnsupportedOperation. Automation permission and the target's presence are checked as the real
+// interpreter meets them.
+class SimulatedScriptRunner final : public ScriptRunner {
+public:
+    using Operation = std::function<ScriptResult(SimulatedDesktop& desktop, const ScriptRequest& request)>;
+
+    explicit SimulatedScriptRunner(SimulatedDesktop& desktop);
+
+    QCoro::Task<ScriptResult> run(ScriptRequest request) override;
+
+    void registerOperation(const QString& name, Operation operation);
+    bool hasOperation(const QString& name) const { return m_operations.contains(name); }
+
+    // The desktop whose applications answer.
+    SimulatedDesktop& desktop() const { return m_desktop; }
+
+    // The newest requests (at most simulatedRecordLimit), for tests that check what was asked.
+    const QList<ScriptRequest>& requests() const { return m_requests.items(); }
+    void clearRequests();
+    // Applications that do not answer scripts: requests to them run into their time-out.
+    void setUnresponsive(const QString& bundleIdentifier, bool unresponsive);
+    // Scripts of the operation run into an error at the named step of their own (an operation
+    // names the steps it knows); none: they run through.
+    void setFailingStep(const QString& operation, std::optional<QString> step);
+    bool failsAt(const QString& operation, const QString& step) const;
+
+private:
+    SimulatedDesktop& m_desktop;
+    QHash<QString, Operation> m_operations;
+    RecentRecords<ScriptRequest> m_requests{simulatedRecordLimit};
+    QSet<QString> m_unresponsive;
+    QHash<QString, QString> m_failingSteps;
+};
+
+// The operations of Chromium-family browsers (windows and tabs).
+void registerChromiumScriptOperations(SimulatedScriptRunner& runner);
+// Their tab identity operations: window list with tab identifiers, close and duplicate by identifier.
+void registerChromiumTabIdentityScriptOperations(SimulatedScriptRunner& runner);
+// Chrome's media probes and its new tabs, copies and incognito tabs.
+void registerChromiumMediaScriptOperations(SimulatedScriptRunner& runner);
+// Their media scan: the listing of tabs worth reading and the read of one tab.
+void registerChromiumPlaybackScriptOperations(SimulatedScriptRunner& runner);
+// Their tab and window actions by the browser's ids, and batches over the tabs of a window.
+void registerChromiumActionScriptOperations(SimulatedScriptRunner& runner);
+// Google Chrome's tab move scripts and the reopen script of scriptable Chromium browsers.
+void registerChromeTabMoveScriptOperations(SimulatedScriptRunner& runner);
+// The operations of Finder (its windows).
+void registerFinderScriptOperations(SimulatedScriptRunner& runner);
+// Chromium browsers: the JavaScript-from-Apple-Events probe.
+void registerJavaScriptAccessScriptOperations(SimulatedScriptRunner& runner);
+// Dia: its window listing and its tab and window actions by Dia's ids or window titles.
+void registerDiaScriptOperations(SimulatedScriptRunner& runner);
+// Safari: the addresses of the tabs of the windows asked for.
+void registerSafariScriptOperations(SimulatedScriptRunner& runner);
+
+} // namespace quaymark::platform

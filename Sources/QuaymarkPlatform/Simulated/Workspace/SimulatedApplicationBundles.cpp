@@ -1,0 +1,29 @@
+#include "Simulated/Workspace/SimulatedApplicationBundles.hpp"
+
+#include "Simulated/SimulatedDesktop.hpp"
+
+namespace quaymark::platform {
+
+SimulatedApplicationBundles::SimulatedApplicationBundles(std::weak_ptr<const SimulatedDesktop> desktop)
+    : m_desktop(std::move(desktop))
+{
+}
+
+std::optional<BundleMetadata> SimulatedApplicationBundles::metadata(const QString& bundlePath) const
+{
+    const auto desktop = m_desktop.lock();
+    if (!desktop || bundlePath.isEmpty())
+        return std::nullopt;
+    const auto guard = desktop->lock();
+    const SimulatedApplication* app = desktop->installedApplicationAtPath(bundlePath);
+    if (!app)
+        return std::nullopt;
+    BundleMetadata metadata;
+    if (app->info.hasBundleIdentifier())
+        metadata.bundleIdentifier = app->info.bundleIdentifier;
+    if (!app->info.name.isEmpty())
+        metadata.displayName = app->info.name;
+    return metadata;
+}
+
+} // namespace quaymark::platform

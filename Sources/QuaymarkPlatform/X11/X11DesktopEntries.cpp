@@ -1,0 +1,373 @@
+#include "X11/X11DesktopEntries.hpp"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QLocale>
+#include <QSet>
+#include <QUrl>
+
+namespace quaymark::platform {
+
+namespace {
+
+// A desktop entry file is small; a larger file is no entry.
+constexpr qint64 kMaximumEntryFileBytes = 256 * 1024;
+
+QString unescapeDesktopValue(const QString& value)
+{
+    QString result;
+    result.reserve(value.size());
+    for (qsizetype i = 0; i < value.size(); ++i) {
+        const QChar c = value.at(i);
+        if (c != u'\\' || i + 1 == value.size()) {
+            result.append(c);
+            continue;
+        }
+        const QChar next = value.at(++i);
+        switch (next.unicode()) {
+        case 's': result.append(u' '); break;
+        case 'n': result.append(u'\n'); break;
+        case 't': result.append(u'\t'); break;
+        case 'r': result.append(u'\r'); break;
+        case '\\': result.append(u'\\'); break;
+        default:
+            result.append(u'\\');
+            result.append(next);
+        }
+    }
+    return result;
+}
+
+bool desktopEntryIsTrue(const QString& value)
+{
+    return value.trimmed() == QLatin1String("true");
+}
+
+QString desktopEntryStem(const QString& id)
+{
+    return id.endsWith(QLatin1String(".desktop")) ? id.chopped(8) : id;
+}
+
+QString desktopEntryProgramName(const QString& commandOrPath)
+{
+    return QFileInfo(commandOrPath).fileName();
+}
+
+// The program an Exec line runs, past a leading "env NAME=value ...".
+QString desktopEntryExecProgram(const QString& exec)
+{
+    const auto arguments = x11_desktop_entries::splitExec(exec);
+    if (!arguments || arguments->isEmpty())
+        return {};
+    qsizetype index = 0;
+    if (desktopEntryProgramName(arguments->at(0)) == QLatin1String("env")) {
+        index = 1;
+        while (index < arguments->size() && arguments->at(index).contains(u'='))
+            ++index;
+    }
+    return index < arguments->size() ? desktopEntryProgramName(arguments->at(index)) : QString();
+}
+
+struct ExecArgument {
+    QString text;
+    bool quoted = false;
+};
+std::optional<QList<ExecArgument>> splitExecArguments(const QString& exec);
+
+QString desktopEntryLocalPath(const QString& fileOrUrl)
+{
+    const QUrl url(fileOrUrl);
+    return url.isLocalFile() ? url.toLocalFile() : fileOrUrl;
+}
+
+} // namespace
+
+namespace x11_desktop_entries {
+
+QStringList localeCandidates(const QString& localeName)
+{
+    QString name = localeName;
+    QString modifier;
+    if (const qsizetype at = name.indexOf(u'@'); at >= 0) {
+        modifier = name.mid(at + 1);
+        name.truncate(at);
+    }
+    if (const qsizetype dot = name.indexOf(u'.'); dot >= 0)
+        name.truncate(dot);
+    const QString language = name.section(u'_', 0, 0);
+    const QString country = name.contains(u'_') ? name.section(u'_', 1) : QString();
+    QStringList result;
+    if (!country.isEmpty() && !modifier.isEmpty())
+        result << language + u'_' + country + u'@' + modifier;
+    if (!country.isEmpty())
+        result << language + u'_' + country;
+    if (!modifier.isEmpty())
+        result << language + u'@' + modifier;
+    if (!language.isEmpty() && language != QLatin1String("C") && language != QLatin1String("POSIX"))
+        result << language;
+    return result;
+}
+
+std::optional<X11DesktopEntry> parse(const QString& id, const QString& path, const QByteArray& contents,
+                                     const QStringList& locales)
+{
+    QHash<QString, QString> values;
+    bool inMainGroup = false;
+    for (const QByteArray& rawLine : contents.split('\n')) {
+        const QString line = QString::fromUtf8(rawLine).trimmed();
+        if (line.isEmpty() || line.startsWith(u'#'))
+            continue;
+        if (line.startsWith(u'[')) {
+            inMainGroup = line == QLatin1String("[Desktop Entry]");
+            continue;
+        }
+        if (!inMainGroup)
+            continue;
+        const qsizetype equals = line.indexOf(u'=');
+        if (equals <= 0)
+            continue;
+        const QString key = line.left(equals).trimmed();
+        if (!values.contains(key))
+            values.insert(key, unescapeDesktopValue(line.mid(equals + 1).trimmed()));
+    }
+    if (values.value(QStringLiteral("Type")) != QLatin1String("Application") || desktopEntryIsTrue(values.value(QStringLiteral("Hidden"))))
+        return std::nullopt;
+    X11DesktopEntry entry;
+    entry.id = id;
+    entry.path = path;
+    entry.name = values.value(QStringLiteral("Name"));
+    for (const QString& locale : locales) {
+        const auto localised = values.constFind(QStringLiteral("Name[%1]").arg(locale));
+        if (localised != values.constEnd() && !localised->isEmpty()) {
+            entry.name = *localised;
+            break;
+        }
+    }
+    entry.icon = values.value(QStringLiteral("Icon"));
+    entry.exec = values.value(QStringLiteral("Exec"));
+    entry.tryExec = values.value(QStringLiteral("TryExec"));
+    entry.startupWMClass = values.value(QStringLiteral("StartupWMClass"));
+    entry.noDisplay = desktopEntryIsTrue(values.value(QStringLiteral("NoDisplay")));
+    return entry;
+}
+
+QString fileId(const QString& relativePath)
+{
+    QString id = QDir::cleanPath(relativePath);
+    id.replace(u'/', u'-');
+    return id;
+}
+
+std::optional<QStringList> splitExec(const QString& exec)
+{
+    const auto split = splitExecArguments(exec);
+    if (!split)
+        return std::nullopt;
+    QStringList arguments;
+    for (const ExecArgument& argument : *split)
+        arguments << argument.text;
+    return arguments;
+}
+
+std::optional<QStringList> expandExec(const X11DesktopEntry& entry, const QStringList& filesOrUrls)
+{
+    const auto arguments = splitExecArguments(entry.exec);
+    if (!arguments || arguments->isEmpty())
+        return std::nullopt;
+    QStringList result;
+    for (const auto& [argument, wasQuoted] : *arguments) {
+        // Field codes do not expand inside quotes.
+        if (wasQuoted) {
+            result << argument;
+            continue;
+        }
+        if (argument == QLatin1String("%F") || argument == QLatin1String("%U")) {
+            for (const QString& item : filesOrUrls)
+                result << (argument == QLatin1String("%F") ? desktopEntryLocalPath(item) : item);
+            continue;
+        }
+        if (argument == QLatin1String("%i")) {
+            if (!entry.icon.isEmpty())
+                result << QStringLiteral("--icon") << entry.icon;
+            continue;
+        }
+        QString expanded;
+        bool onlyCodes = true;
+        for (qsizetype i = 0; i < argument.size(); ++i) {
+            const QChar c = argument.at(i);
+            if (c != u'%' || i + 1 == argument.size()) {
+                expanded.append(c);
+                onlyCodes = false;
+                continue;
+            }
+            switch (argument.at(++i).unicode()) {
+            case '%':
+                expanded.append(u'%');
+                onlyCodes = false;
+                break;
+            case 'f':
+            case 'F':
+                if (!filesOrUrls.isEmpty())
+                    expanded.append(desktopEntryLocalPath(filesOrUrls.first()));
+                break;
+            case 'u':
+            case 'U':
+                if (!filesOrUrls.isEmpty())
+                    expanded.append(filesOrUrls.first());
+                break;
+            case 'c': expanded.append(entry.name); break;
+            case 'k': expanded.append(entry.path); break;
+            default: break; // deprecated and unknown codes go
+            }
+        }
+        // An argument of field codes alone that expanded to nothing goes with them.
+        if (!(onlyCodes && expanded.isEmpty()))
+            result << expanded;
+    }
+    if (result.isEmpty())
+        return std::nullopt;
+    return result;
+}
+
+} // namespace x11_desktop_entries
+
+namespace {
+std::optional<QList<ExecArgument>> splitExecArguments(const QString& exec)
+{
+    QList<ExecArgument> arguments;
+    QString current;
+    bool inArgument = false;
+    bool quoted = false;
+    bool wasQuoted = false;
+    for (qsizetype i = 0; i < exec.size(); ++i) {
+        const QChar c = exec.at(i);
+        if (quoted) {
+            if (c == u'"') {
+                quoted = false;
+            } else if (c == u'\\' && i + 1 < exec.size() && QStringView(u"\"`$\\").contains(exec.at(i + 1))) {
+                current.append(exec.at(++i));
+            } else {
+                current.append(c);
+            }
+        } else if (c == u' ' || c == u'\t') {
+            if (inArgument)
+                arguments.append({std::exchange(current, QString()), std::exchange(wasQuoted, false)});
+            inArgument = false;
+        } else if (c == u'"') {
+            quoted = true;
+            wasQuoted = true;
+            inArgument = true;
+        } else {
+            current.append(c);
+            inArgument = true;
+        }
+    }
+    if (quoted)
+        return std::nullopt;
+    if (inArgument)
+        arguments.append({current, wasQuoted});
+    return arguments;
+}
+} // namespace
+
+
+X11DesktopEntryIndex::X11DesktopEntryIndex(QList<X11DesktopEntry> entries)
+{
+    for (X11DesktopEntry& entry : entries) {
+        if (m_entries.size() >= maximumEntries)
+            break;
+        if (m_byId.contains(entry.id))
+            continue;
+        m_byId.insert(entry.id, int(m_entries.size()));
+        m_entries.append(std::move(entry));
+    }
+}
+
+X11DesktopEntryIndex X11DesktopEntryIndex::fromEnvironment()
+{
+    QStringList folders;
+    QString home = qEnvironmentVariable("XDG_DATA_HOME");
+    if (home.isEmpty())
+        home = QDir::homePath() + QStringLiteral("/.local/share");
+    folders << home;
+    QString dirs = qEnvironmentVariable("XDG_DATA_DIRS");
+    if (dirs.isEmpty())
+        dirs = QStringLiteral("/usr/local/share:/usr/share");
+    folders << dirs.split(u':', Qt::SkipEmptyParts);
+    return fromFolders(folders, x11_desktop_entries::localeCandidates(QLocale().name()));
+}
+
+X11DesktopEntryIndex X11DesktopEntryIndex::fromFolders(const QStringList& dataFolders, const QStringList& locales)
+{
+    QList<X11DesktopEntry> entries;
+    QSet<QString> seen; // a Hidden entry of an earlier folder masks the same id below it
+    for (const QString& folder : dataFolders) {
+        const QString applications = folder + QStringLiteral("/applications");
+        QDirIterator files(applications, {QStringLiteral("*.desktop")}, QDir::Files, QDirIterator::Subdirectories);
+        while (files.hasNext() && entries.size() < maximumEntries) {
+            const QString path = files.next();
+            const QString id = x11_desktop_entries::fileId(QDir(applications).relativeFilePath(path));
+            if (seen.contains(id))
+                continue;
+            seen.insert(id);
+            QFile file(path);
+            if (file.size() > kMaximumEntryFileBytes || !file.open(QIODevice::ReadOnly))
+                continue;
+            if (auto entry = x11_desktop_entries::parse(id, path, file.readAll(), locales))
+                entries.append(std::move(*entry));
+        }
+    }
+    return X11DesktopEntryIndex(std::move(entries));
+}
+
+const X11DesktopEntry* X11DesktopEntryIndex::entry(const QString& id) const
+{
+    const auto found = m_byId.constFind(id);
+    return found == m_byId.constEnd() ? nullptr : &m_entries.at(*found);
+}
+
+const X11DesktopEntry* X11DesktopEntryIndex::entryAtPath(const QString& path) const
+{
+    for (const X11DesktopEntry& candidate : m_entries)
+        if (candidate.path == path)
+            return &candidate;
+    return nullptr;
+}
+
+const X11DesktopEntry* X11DesktopEntryIndex::match(const X11WindowIdentity& window) const
+{
+    if (!window.desktopFileHint.isEmpty()) {
+        const QString hint = desktopEntryProgramName(window.desktopFileHint);
+        if (const X11DesktopEntry* found = entry(hint.endsWith(QLatin1String(".desktop")) ? hint : hint + QStringLiteral(".desktop")))
+            return found;
+    }
+    for (const QString& wmClass : {window.className, window.instanceName}) {
+        if (wmClass.isEmpty())
+            continue;
+        for (const X11DesktopEntry& candidate : m_entries)
+            if (candidate.startupWMClass == wmClass)
+                return &candidate;
+    }
+    if (const QString executable = desktopEntryProgramName(window.executable); !executable.isEmpty()) {
+        for (const X11DesktopEntry& candidate : m_entries)
+            if (desktopEntryExecProgram(candidate.exec) == executable || (!candidate.tryExec.isEmpty() && desktopEntryProgramName(candidate.tryExec) == executable))
+                return &candidate;
+    }
+    for (const QString& wmClass : {window.className, window.instanceName}) {
+        if (wmClass.isEmpty())
+            continue;
+        for (const X11DesktopEntry& candidate : m_entries) {
+            const QString stem = desktopEntryStem(candidate.id);
+            // Flatpak ids are reverse domain names; Snap ids are "<snap>_<application>".
+            if (stem.compare(wmClass, Qt::CaseInsensitive) == 0
+                || stem.section(u'.', -1).compare(wmClass, Qt::CaseInsensitive) == 0
+                || (stem.contains(u'_') && stem.section(u'_', -1).compare(wmClass, Qt::CaseInsensitive) == 0))
+                return &candidate;
+        }
+    }
+    return nullptr;
+}
+
+} // namespace quaymark::platform

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "Platform/Workspace/WindowServer.hpp"
+#include "X11/X11DesktopConnection.hpp"
+
+#include <memory>
+
+namespace quaymark::platform {
+
+// The window server of an X11 desktop: the window manager's client list front to back, its
+// virtual desktops as Spaces (one display), and events from the changes it announces.
+class X11WindowServer final : public WindowServer {
+    Q_OBJECT
+public:
+    // displayId: the display the Spaces belong to.
+    X11WindowServer(std::shared_ptr<X11DesktopConnection> connection, quint32 displayId);
+
+    std::optional<QList<WindowServerWindow>> windowList(WindowListOptions options) const override;
+    std::optional<WindowServerWindow> window(quint32 number) const override;
+    QList<Space> spaces() const override;
+    std::optional<quint64> currentSpace(quint32 displayId) const override;
+    std::optional<QList<quint32>> windowNumbers(const QList<quint64>& spaceIDs) const override;
+    std::optional<QHash<quint32, WindowServerState>> windowStates(const QList<quint32>& numbers) const override;
+    void requestWindowNotifications(const QSet<quint32>& windowNumbers) override;
+    bool frontProcessWithWindow(qint32 pid, quint32 windowNumber) override;
+
+    // The listing of one managed window (front-to-back order aside).
+    static WindowServerWindow describe(const X11ClientWindow& window, const X11DesktopSnapshot& snapshot);
+    // The window-server layer for the window's type and state.
+    static int layer(const X11ClientWindow& window);
+    // The events that take one snapshot to the next.
+    static QList<WindowServerEvent> events(const X11DesktopSnapshot& previous, const X11DesktopSnapshot& current);
+
+private:
+    void snapshotChanged(const X11DesktopSnapshot& previous, const X11DesktopSnapshot& current);
+
+    std::shared_ptr<X11DesktopConnection> m_connection;
+    quint32 m_displayId = 0;
+    QSet<quint32> m_notified;
+};
+
+} // namespace quaymark::platform

@@ -1,0 +1,51 @@
+#pragma once
+
+#include "Platform/Workspace/Workspace.hpp"
+#include "X11/X11DesktopConnection.hpp"
+#include "X11/X11DesktopEntries.hpp"
+
+#include <QHash>
+
+#include <memory>
+
+namespace quaymark::platform {
+
+// The running applications of an X11 desktop: the processes that own managed windows, each named
+// by its desktop entry (an unmatched one by its window class).
+class X11Workspace final : public Workspace {
+    Q_OBJECT
+public:
+    X11Workspace(std::shared_ptr<X11DesktopConnection> connection, X11DesktopEntryIndex entries);
+
+    QList<RunningApplication> runningApplications() const override;
+    std::optional<RunningApplication> application(qint32 pid) const override;
+    std::optional<RunningApplication> frontmostApplication() const override;
+    bool activate(qint32 pid, ActivationOption options = ActivationOption::AllWindows) override;
+    bool hide(qint32 pid) override;
+    bool unhide(qint32 pid) override;
+    bool terminate(qint32 pid) override;
+    bool forceTerminate(qint32 pid) override;
+    std::optional<QString> applicationPath(const QString& bundleIdentifier) const override;
+    QCoro::Task<std::expected<RunningApplication, WorkspaceError>> openApplication(QString bundlePath,
+                                                                                   OpenConfiguration configuration) override;
+    QCoro::Task<std::expected<void, WorkspaceError>> openUrl(QUrl url, QString applicationPath = {}) override;
+    QImage icon(const QString& path) const override;
+
+    // The applications of a snapshot, in the order their first windows were mapped.
+    static QList<RunningApplication> applications(const X11DesktopSnapshot& snapshot, const X11DesktopEntryIndex& entries);
+    // The windows that make an application: those a task bar lists.
+    static bool isApplicationWindow(const X11ClientWindow& window);
+
+private:
+    void snapshotChanged(const X11DesktopSnapshot& previous, const X11DesktopSnapshot& current);
+    QList<quint32> windowsOf(qint32 pid) const; // bottom to top
+    void rebuild();
+
+    std::shared_ptr<X11DesktopConnection> m_connection;
+    X11DesktopEntryIndex m_entries;
+    QList<RunningApplication> m_applications;
+    mutable QHash<QString, QImage> m_icons; // at most maximumIcons
+    static constexpr int maximumIcons = 256;
+};
+
+} // namespace quaymark::platform

@@ -1,0 +1,193 @@
+// The Finder drawer as start-up makes it on the demo desktop, over a temporary home folder: the
+// prewarm after start-up, and the panel menu's Show Files opening the drawer beside the panel on
+// the home folder once Full Disk Access is in force.
+#include "Quaymark/App/DemoDesktopStartup.hpp"
+
+#include "Services/Finder/FinderDrawerController.hpp"
+#include "Services/MainPanel/HoverDrawerInstances.hpp"
+#include "Services/MainPanel/MainPanelServices.hpp"
+#include "Support/Panel/PanelCompositionLayout.hpp"
+#include "Localization/QuaymarkL10n.hpp"
+#include "Views/Finder/FinderDrawerFolderView.hpp"
+#include "Views/MainPanel/PanelView.hpp"
+#include "Views/Permissions/PermissionNoticeView.hpp"
+#include "Services/Permissions/PermissionFlowCoordinator.hpp"
+#include "Views/QuaymarkMainMenu.hpp"
+
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMenu>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QThreadPool>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace quaymark {
+namespace {
+
+class FinderDrawerStartupTest : public DemoDesktopStartup {
+protected:
+    void SetUp() override
+    {
+        m_previousHome = qgetenv("HOME");
+        qputenv("HOME", home.path().toUtf8());
+        ASSERT_TRUE(QDir(home.path()).mkpath(QStringLiteral("Projects")));
+        QFile notes(home.filePath(QStringLiteral("notes.txt")));
+        ASSERT_TRUE(notes.open(QIODevice::WriteOnly));
+        notes.close();
+        resetLinkMode();
+    }
+    // The program started on the demo desktop as it ships (Full Disk Access granted), or with
+    // Full Disk Access denied.
+    void start(bool grantsFullDiskAccess)
+    {
+        loadDemoDesktop();
+        if (!grantsFullDiskAccess)
+            desktop->setPermission(platform::PrivacyPermission::FullDiskAccess, platform::PermissionStatus::Denied);
+        startDelegate();
+        ASSERT_NE(delegate->mainPanel(), nullptr);
+        drawers = delegate->mainPanel()->hoverDrawers();
+        ASSERT_NE(drawers, nullptr);
+    }
+    void TearDown() override
+    {
+        DemoDesktopStartup::TearDown();
+        QThreadPool::globalInstance()->waitForDone();
+        resetLinkMode();
+        qputenv("HOME", m_previousHome);
+    }
+    static void resetLinkMode()
+    {
+        FinderDrawerLinkMode::folderURL.reset();
+        FinderDrawerLinkMode::fileURL.reset();
+        FinderDrawerLinkMode::shortcutID.reset();
+        FinderDrawerPreload::folders.clear();
+    }
+    void settle()
+    {
+        scheduler.advance(Duration(0));
+        QThreadPool::globalInstance()->waitForDone();
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+    }
+    void showFilesFromThePanelMenu()
+    {
+        std::unique_ptr<QMenu> menu(QuaymarkMainMenu::shared().make(true));
+        QAction* showFiles = menu->findChild<QAction*>(QStringLiteral("showFiles"));
+        ASSERT_NE(showFiles, nullptr);
+        EXPECT_EQ(showFiles->text(), QStringLiteral("Show Files"));
+        showFiles->trigger();
+        // The item runs once the menu's click is handled.
+        QCoreApplication::processEvents();
+        settle();
+    }
+
+    QTemporaryDir home;
+    HoverDrawerInstances* drawers = nullptr;
+
+private:
+    QByteArray m_previousHome;
+};
+
+TEST_F(FinderDrawerStartupTest, ShowFilesOpensTheDrawerBesideThePanelOnTheHomeFolder)
+{
+    ASSERT_NO_FATAL_FAILURE(start(true));
+    ASSERT_EQ(fullDiskAccessStore.effectiveState(), FullDiskAccessEffectiveState::effective);
+    FinderDrawerController& finder = drawers->finder();
+    PanelController& panel = delegate->mainPanel()->panel();
+    ASSERT_TRUE(panel.isShown());
+
+    // A while after start-up the root folders are read and the window is made, hidden.
+    scheduler.advance(std::chrono::seconds(4));
+    settle();
+    ASSERT_FALSE(FinderDrawerPreload::folders.isEmpty());
+    EXPECT_EQ(FinderDrawerPreload::folders.first().url, QUrl::fromLocalFile(home.path()));
+    EXPECT_NE(finder.drawer().panel(), nullptr);
+    EXPECT_FALSE(finder.isVisible());
+
+    showFilesFromThePanelMenu();
+    ASSERT_TRUE(finder.isVisible());
+    // Where it opens to (it slides in when animations run).
+    const auto target = finder.drawer().targetLayoutFrame();
+    ASSERT_TRUE(target);
+    const QRectF frame = *target;
+    const QRectF resting = panel.restingFrame();
+    EXPECT_GE(frame.left(), AppKitRect::maxX(resting)) << "right of the panel";
+    EXPECT_EQ(frame.width(), 412) << "the sidebar layout";
+    EXPECT_EQ(AppKitRect::maxY(frame), AppKitRect::maxY(resting)) << "top-aligned with the panel";
+    EXPECT_FALSE(FinderDrawerLinkMode::folderURL) << "no link: the root folders";
+
+    ASSERT_NE(finder.contentHost(), nullptr);
+    auto* view = finder.contentHost()->findChild<FinderDrawerFolderView*>();
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->folder(), QUrl::fromLocalFile(home.path()));
+    EXPECT_EQ(view->title(), QFileInfo(home.path()).fileName());
+    EXPECT_EQ(view->entryNames(), QStringList({"notes.txt", "Projects"}));
+}
+
+// A disk mounted on the desktop joins the drawer's root folders after the home and standard
+// folders; the drawer's menu of locations switches to it and lists what the disk holds.
+TEST_F(FinderDrawerStartupTest, AMountedDiskIsOneOfTheRootFoldersAndItsEntriesAreListed)
+{
+    QTemporaryDir disk;
+    ASSERT_TRUE(QDir(disk.path()).mkpath(QStringLiteral("Photos 2026")));
+    ASSERT_NO_FATAL_FAILURE(start(true));
+    platform::MountedVolume volume{QStringLiteral("Travel Disk"), disk.path()};
+    volume.isRemovable = true;
+    ASSERT_TRUE(desktop->mountVolume(volume));
+    FinderDrawerController& finder = drawers->finder();
+    scheduler.advance(std::chrono::seconds(4));
+    settle();
+    QStringList roots;
+    for (const FinderDrawerFolder& folder : FinderDrawerPreload::folders)
+        roots << folder.name;
+    ASSERT_FALSE(roots.isEmpty());
+    EXPECT_EQ(roots.first(), QFileInfo(home.path()).fileName());
+    EXPECT_EQ(roots.count(QStringLiteral("Travel Disk")), 1) << roots.join(u", ").toStdString();
+    EXPECT_FALSE(roots.contains(QStringLiteral("Backup"))) << "a demo volume with no folder here is not listed";
+
+    showFilesFromThePanelMenu();
+    ASSERT_TRUE(finder.isVisible());
+    auto* view = finder.contentHost()->findChild<FinderDrawerFolderView*>();
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->rootNames(), roots);
+    view->chooseRoot(int(roots.indexOf(QStringLiteral("Travel Disk"))));
+    settle();
+    EXPECT_EQ(view->folder(), QUrl::fromLocalFile(disk.path()));
+    EXPECT_EQ(view->title(), QStringLiteral("Travel Disk")) << "a root folder goes by its place's name";
+    EXPECT_EQ(view->entryNames(), QStringList({"Photos 2026"}));
+}
+
+// Blocked, the action tells the user in the panel what it lacks, until the notice is dismissed.
+TEST_F(FinderDrawerStartupTest, WithoutFullDiskAccessTheDrawerStaysClosedAndThePanelSaysWhatIsMissing)
+{
+    ASSERT_NO_FATAL_FAILURE(start(false));
+    FinderDrawerController& finder = drawers->finder();
+    scheduler.advance(std::chrono::seconds(4));
+    settle();
+    EXPECT_TRUE(FinderDrawerPreload::folders.isEmpty());
+    PermissionNoticeView* notice = delegate->panelView()->permissionNotice();
+    ASSERT_NE(notice, nullptr);
+    EXPECT_FALSE(notice->isVisible());
+
+    showFilesFromThePanelMenu();
+    EXPECT_FALSE(finder.isVisible());
+    EXPECT_TRUE(delegate->appState()->permissionFlow()->missingPermissions().contains(QuaymarkPermission::fullDiskAccess()));
+    ASSERT_TRUE(notice->isVisible()) << "the blocked action told the user nothing";
+    const QString feature = QuaymarkL10n::string(QStringLiteral("permission.feature.quickFinder"), QStringLiteral("Dizad Ezozer"));
+    EXPECT_EQ(notice->message(), feature + QStringLiteral(" needs Full Disk Access."));
+    // Over the panel, inside it.
+    EXPECT_TRUE(QRect(QPoint(), delegate->panelView()->size()).contains(notice->geometry()));
+
+    const QPoint dismiss = notice->dismissButtonFrame().center().toPoint();
+    QTest::mouseClick(notice, Qt::LeftButton, {}, dismiss);
+    EXPECT_FALSE(notice->isVisible());
+}
+
+} // namespace
+} // namespace quaymark

@@ -1,0 +1,120 @@
+#include "App/NowPlaying/MediaSessionPlayers.hpp"
+
+#include "Quaymark/Services/EventLoopWait.hpp"
+#include "Quaymark/Services/SimulatedDesktopBuilder.hpp"
+#include "Simulated/Media/SimulatedMediaRemote.hpp"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+
+// The now-playing service over the desktop's media sessions: which sessions become items, and
+// which commands reach a session.
+
+using namespace quaymark;
+
+namespace {
+
+class MediaSessionPlayersTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        platform::SimulatedDesktopState state = desktopbuilder::trustedState();
+        state.applications.append(desktopbuilder::app(501, QStringLiteral("com.example.Radio"), QStringLiteral("Radio")));
+        platform::MediaSession running;
+        running.bundleIdentifier = QStringLiteral("com.example.Radio");
+        running.title = QStringLiteral("Evening News");
+        running.artist = QStringLiteral("Desk");
+        running.duration = 100;
+        running.elapsed = 20;
+        running.supportsListLoop = true;
+        running.isPrimary = true;
+        platform::MediaSession quit = running;
+        quit.bundleIdentifier = QStringLiteral("com.example.Gone"); // its player does not run
+        state.mediaSessions = {running, quit};
+        desktop = desktopbuilder::make(std::move(state));
+        service = std::make_unique<MediaSessionPlayers>(desktop->platform().mediaRemote, desktop->platform().workspace, clock);
+    }
+    template <typename T>
+    T await(std::function<void(std::function<void(T)>)> start)
+    {
+        std::optional<T> result;
+        int calls = 0;
+        start([&](T value) {
+            result = value;
+            ++calls;
+        });
+        EXPECT_FALSE(result.has_value()) << "answered later, on the main thread";
+        EXPECT_TRUE(waitUntil([&] {
+            QCoreApplication::processEvents();
+            return result.has_value();
+        }));
+        for (int i = 0; i < 5; ++i)
+            QCoreApplication::processEvents();
+        EXPECT_EQ(calls, 1);
+        return result.value_or(T{});
+    }
+    QList<NowPlayingInfo> refresh()
+    {
+        return await<QList<NowPlayingInfo>>([&](auto done) { service->refreshSystemPlayers(done); });
+    }
+    bool send(MediaCommand command, const MediaCommandTarget& target)
+    {
+        return await<bool>([&](auto done) { service->sendOnly(command, target, done); });
+    }
+
+    ManualClock clock;
+    std::shared_ptr<platform::SimulatedDesktop> desktop;
+    std::unique_ptr<MediaSessionPlayers> service;
+};
+
+TEST_F(MediaSessionPlayersTest, EachSessionOfARunningPlayerIsOneItemAimedAtIt)
+{
+    const QList<NowPlayingInfo> items = refresh();
+    ASSERT_EQ(items.size(), 1);
+    const NowPlayingInfo& item = items[0];
+    EXPECT_EQ(item.id, QStringLiteral("app:com.example.Radio"));
+    EXPECT_EQ(item.title, QStringLiteral("Evening News"));
+    EXPECT_EQ(item.subtitle, QStringLiteral("Desk"));
+    EXPECT_EQ(item.source, QStringLiteral("Radio"));
+    EXPECT_DOUBLE_EQ(item.elapsed, 20);
+    EXPECT_EQ(item.elapsedSampledAt, clock.now());
+    EXPECT_TRUE(item.supportsListLoop);
+    EXPECT_TRUE(item.isSystemPrimary);
+    EXPECT_EQ(item.commandTarget, MediaCommandTarget::systemNowPlaying(QStringLiteral("com.example.Radio")));
+}
+
+TEST_F(MediaSessionPlayersTest, OnlyTransportCommandsForASystemPlayerReachItsSession)
+{
+    const auto radio = MediaCommandTarget::systemNowPlaying(QStringLiteral("com.example.Radio"));
+    const struct {
+        const char* name;
+        MediaCommand command;
+        MediaCommandTarget target;
+        bool confirmed;
+    } cases[] = {
+        {"play/pause", MediaCommand::togglePlayPause, radio, true},
+        {"the mode cycle is no transport command", MediaCommand::cyclePlaybackMode, radio, false},
+        {"a browser tab", MediaCommand::togglePlayPause, MediaCommandTarget::chromeTab("Google Chrome", "1", "2"), false},
+        {"an uncontrollable item", MediaCommand::togglePlayPause, MediaCommandTarget::uncontrollable(), false},
+        {"a player without a session", MediaCommand::togglePlayPause, MediaCommandTarget::systemNowPlaying("com.example.None"), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(send(c.command, c.target), c.confirmed);
+    }
+    EXPECT_TRUE(refresh().value(0).isPlaying) << "one play/pause went through";
+
+    // Seek and mode answer with the list after the step.
+    const QList<NowPlayingInfo> afterSeek =
+        await<QList<NowPlayingInfo>>([&](auto done) { service->seek(-4, radio, done); });
+    EXPECT_DOUBLE_EQ(afterSeek.value(0).elapsed, 0);
+    const QList<NowPlayingInfo> afterMode =
+        await<QList<NowPlayingInfo>>([&](auto done) { service->setPlaybackMode(PlayerPlaybackMode::listLoop, radio, done); });
+    EXPECT_EQ(afterMode.value(0).playbackMode, PlayerPlaybackMode::listLoop);
+    const QList<NowPlayingInfo> refused = await<QList<NowPlayingInfo>>(
+        [&](auto done) { service->setPlaybackMode(PlayerPlaybackMode::listShuffle, radio, done); });
+    EXPECT_EQ(refused.value(0).playbackMode, PlayerPlaybackMode::listLoop) << "a mode the player does not offer";
+}
+
+} // namespace

@@ -1,0 +1,317 @@
+#include "Quaymark/App/DemoDesktopStartup.hpp"
+
+#include "Platform/Workspace/InProcessHotKeys.hpp"
+#include "Services/MainPanel/MainPanelServices.hpp"
+#include "Services/Panel/PanelController.hpp"
+#include "Simulated/Media/SimulatedMediaRemote.hpp"
+#include "Support/Style/QuaymarkMotion.hpp"
+#include "Support/QuaymarkScreens.hpp"
+#include "Views/Panel/DockPanel.hpp"
+#include "Views/MainPanel/PanelView.hpp"
+#include "Views/NowPlaying/PlayerControlBar.hpp"
+#include "Views/FadingSingleLineTitle.hpp"
+#include "Views/NowPlaying/PlayerDrawerRows.hpp"
+#include "Views/NowPlaying/PlayerEqualizerBars.hpp"
+#include "Views/NowPlaying/PlayerStackDrawer.hpp"
+#include "Views/NowPlaying/PlayerStackDrawerSection.hpp"
+#include "Views/NowPlaying/PlayerWidgetView.hpp"
+#include "Views/WindowPreviews/WindowPreviewDrawerView.hpp"
+
+#include <QApplication>
+#include <QLabel>
+#include <QTest>
+#include <QThread>
+
+// The player drawer of the started program on the demo desktop: hovering the player stack opens
+// it beside the panel with the Music session under Current; its rows expand on hover and their
+// controls, the history and the blocked-source notice reach the central state.
+
+namespace quaymark {
+namespace {
+
+using namespace std::chrono_literals;
+
+class PlayerDrawerStartup : public DemoDesktopStartup {
+protected:
+    void SetUp() override
+    {
+        QuaymarkMotion::setReduceMotionOverride(true);
+        ASSERT_NO_FATAL_FAILURE(loadDemoDesktop());
+        desktop->setScheduler(&scheduler);
+        platform.hotKeys = std::make_shared<platform::InProcessHotKeys>();
+        startDelegate();
+        ASSERT_TRUE(delegate->didStart());
+        state = delegate->appState();
+        PanelController& panel = delegate->mainPanel()->panel();
+        // Held as a pinned panel, so that a drawer taking the focus (as windows do on this test
+        // platform) does not hide it.
+        panel.show(PanelDisplayReason::pinned(), panel.interactionScreen(), false, false, false);
+        if (!panel.isShown())
+            panel.toggleFromKeyboardShortcut();
+        for (int i = 0; i < 10 && !panel.isShown(); ++i)
+            settle(200ms);
+        ASSERT_TRUE(panel.isShown());
+        state->refreshNowPlaying();
+        ASSERT_TRUE(settleUntil([&] { return !state->drawerPlayerItems().isEmpty(); }));
+        previews = &delegate->mainPanel()->hoverDrawers()->windowPreview();
+        previews->drawer().animationsAllowed = [] { return false; };
+    }
+    void TearDown() override
+    {
+        QuaymarkMotion::setReduceMotionOverride(std::nullopt);
+        PlayerStackDrawer::clearExpandedItem();
+        DemoDesktopStartup::TearDown();
+    }
+
+    void settle(Duration by)
+    {
+        QCoreApplication::processEvents();
+        scheduler.advance(by);
+        QCoreApplication::processEvents();
+    }
+    bool settleUntil(const std::function<bool()>& done)
+    {
+        for (int i = 0; i < 300 && !done(); ++i) {
+            settle(20ms);
+            QThread::msleep(2);
+        }
+        return done();
+    }
+    PlayerWidgetView* widget() const
+    {
+        auto* dock = dynamic_cast<DockPanel*>(delegate->mainPanel()->panel().panel());
+        auto* view = dock ? dock->findChild<PanelView*>() : nullptr;
+        return view ? qobject_cast<PlayerWidgetView*>(view->playerWidget()) : nullptr;
+    }
+    platform::MediaSession session() const { return desktop->mediaRemote().sessions().value(0); }
+
+    // Rests the pointer on the stack icon until the drawer shows the players' section.
+    PlayerStackDrawerSection* openDrawer()
+    {
+        PlayerWidgetView* stack = widget();
+        if (!stack || !stack->stackIcon())
+            return nullptr;
+        QWidget* icon = stack->stackIcon();
+        const QPoint centre = icon->mapToGlobal(icon->rect().center());
+        desktop->movePointer(QuaymarkScreens::toAppKit(QPointF(centre)));
+        QEvent enter(QEvent::Enter);
+        QApplication::sendEvent(icon, &enter);
+        PlayerStackDrawerSection* section = nullptr;
+        settleUntil([&] {
+            auto* window = dynamic_cast<QWidget*>(previews->drawer().panel());
+            auto* content = window ? window->findChild<WindowPreviewDrawerView*>() : nullptr;
+            section = content ? content->playersContent() : nullptr;
+            return previews->isDrawerShowing() && section;
+        });
+        return section;
+    }
+    PlayerDrawerEnvironment environment()
+    {
+        PlayerDrawerEnvironment env;
+        env.state = state;
+        env.scheduler = &scheduler;
+        env.prepareForContentActivation = [this] { ++preparations; };
+        return env;
+    }
+    static void click(QWidget* button)
+    {
+        ASSERT_NE(button, nullptr);
+        QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
+    }
+    NowPlayingInfo music() const { return state->drawerPlayerItems().value(0); }
+    std::optional<qint32> pidOf(const QString& bundle) const
+    {
+        for (const auto& app : desktop->platform().workspace->runningApplications())
+            if (app.bundleIdentifier == bundle)
+                return app.pid;
+        return std::nullopt;
+    }
+
+    AppState* state = nullptr;
+    WindowPreviewDrawerController* previews = nullptr;
+    int preparations = 0;
+};
+
+TEST_F(PlayerDrawerStartup, HoveringTheStackOpensTheDrawerWithMusicUnderCurrentAndItsRowReachesTheSession)
+{
+    PlayerStackDrawerSection* section = openDrawer();
+    ASSERT_NE(section, nullptr) << "drawer showing " << previews->isDrawerShowing();
+    EXPECT_EQ(previews->requestedAppID(), PlayerStackDrawer::pseudoAppID);
+    EXPECT_EQ(previews->placement().title(), QStringLiteral("Now Playing"));
+    // Beside the panel, as wide as the utility drawers.
+    EXPECT_DOUBLE_EQ(previews->drawer().frame().width(), 300);
+    EXPECT_DOUBLE_EQ(previews->drawer().frame().height(), PlayerStackDrawer::contentHeight(*state) + 52);
+    EXPECT_EQ(section->visibleTexts(), (QStringList{"Current", "History", "No history yet"}));
+    const QList<PlayerDrawerRow*> rows = section->currentRows();
+    ASSERT_EQ(rows.size(), 1);
+    PlayerDrawerRow* row = rows.first();
+    EXPECT_EQ(row->item().title, QStringLiteral("Harbour Lights"));
+    EXPECT_TRUE(row->isFront()) << "the stack's front card";
+    EXPECT_EQ(row->secondLine()->title(), QStringLiteral("The Quay Quartet"));
+
+    // Resting on the row expands it; its play button reaches the simulated session. (The desktop's
+    // pointer stays on the stack icon, which keeps the panel and its drawer.)
+    QEvent enter(QEvent::Enter);
+    QApplication::sendEvent(row, &enter);
+    QPointer<PlayerDrawerRow> alive(row);
+    QPointer<PlayerStackDrawerSection> sectionAlive(section);
+    settle(PlayerDrawerRow::expandDelay);
+    ASSERT_TRUE(sectionAlive) << "the drawer keeps its content";
+    ASSERT_TRUE(alive) << "the row stays while its item does; drawer showing " << previews->isDrawerShowing()
+                       << " section visible " << section->isVisible();
+    ASSERT_TRUE(row->isExpanded());
+    EXPECT_EQ(row->height(), 94);
+    EXPECT_EQ(row->playButtonHelpText(), QStringLiteral("Play"));
+    ASSERT_FALSE(session().isPlaying);
+    click(row->playButton());
+    ASSERT_TRUE(settleUntil([&] { return session().isPlaying && !state->pendingPlayerCommand(); }));
+    ASSERT_TRUE(settleUntil([&] {
+        const auto current = section->currentRows();
+        return !current.isEmpty() && current.first()->item().isPlaying;
+    }));
+    ASSERT_TRUE(previews->isDrawerShowing()) << "the pointer rests in the drawer";
+    ASSERT_EQ(section->currentRows().first(), row) << "the row keeps its state while its item stays";
+    EXPECT_TRUE(row->isExpanded());
+    EXPECT_EQ(row->playButtonHelpText(), QStringLiteral("Pause"));
+
+    // The control bar's next button reaches the session too.
+    const int commands = desktop->mediaRemote().commandCount();
+    click(row->controlBar()->commandButton(MediaCommand::nextTrack));
+    EXPECT_TRUE(settleUntil([&] { return desktop->mediaRemote().commandCount() > commands; }));
+    if (const QString folder = qEnvironmentVariable("QUAYMARK_SCREENSHOT_DIR"); !folder.isEmpty())
+        dynamic_cast<QWidget*>(previews->drawer().panel())->grab().save(folder + "/player-drawer-test.png");
+}
+
+TEST_F(PlayerDrawerStartup, ARowExpandsOnlyAfterRestingAndCollapsesShortlyAfterLeaving)
+{
+    PlayerDrawerRow row(environment(), music(), false, 14);
+    row.resize(280, row.height());
+    row.show();
+    ASSERT_FALSE(row.isExpanded());
+
+    // Crossing in less than 0.2 s never expands it, and the drawer hears nothing.
+    row.hoverChanged(true);
+    EXPECT_TRUE(row.isHovering()) << "the background follows at once";
+    EXPECT_NE(row.backgroundColor().alpha(), 0);
+    settle(100ms);
+    row.hoverChanged(false);
+    settle(1s);
+    EXPECT_FALSE(row.isExpanded());
+    EXPECT_FALSE(PlayerStackDrawer::expandedItemID());
+    EXPECT_EQ(row.backgroundColor().alpha(), 0);
+
+    row.hoverChanged(true);
+    settle(PlayerDrawerRow::expandDelay - 1ms);
+    EXPECT_FALSE(row.isExpanded());
+    settle(1ms);
+    ASSERT_TRUE(row.isExpanded());
+    EXPECT_EQ(PlayerStackDrawer::expandedItemID(), music().id);
+    EXPECT_TRUE(row.playButton()->isVisibleTo(&row));
+    EXPECT_TRUE(row.controlBar()->isVisibleTo(&row));
+    EXPECT_TRUE(row.controlBar()->blockButton()->isVisibleTo(row.controlBar())) << "the drawer's bar offers blocking";
+    EXPECT_EQ(row.height(), 94) << "no animation with Reduce Motion";
+
+    // Leaving and coming back within 0.12 s keeps it expanded.
+    row.hoverChanged(false);
+    settle(100ms);
+    row.hoverChanged(true);
+    settle(1s);
+    EXPECT_TRUE(row.isExpanded());
+
+    row.hoverChanged(false);
+    settle(PlayerDrawerRow::collapseDelay);
+    EXPECT_FALSE(row.isExpanded());
+    EXPECT_FALSE(PlayerStackDrawer::expandedItemID());
+    EXPECT_EQ(row.height(), 58);
+    EXPECT_FALSE(row.controlBar()->isVisibleTo(&row));
+}
+
+TEST_F(PlayerDrawerStartup, TheRowsControlsEachCallTheirOperation)
+{
+    // A paused item: no bars; a front row keeps its accent tint without the pointer.
+    PlayerDrawerRow paused(environment(), music(), true, 14);
+    paused.resize(280, paused.height());
+    paused.show();
+    EXPECT_FALSE(paused.equalizer()->isVisibleTo(&paused));
+    EXPECT_NE(paused.backgroundColor().alpha(), 0);
+    ASSERT_TRUE(paused.progressFraction().has_value()) << "61 of 245 seconds";
+    EXPECT_NEAR(*paused.progressFraction(), 61.0 / 245.0, 0.01);
+
+    // The open button brings Music forward.
+    const std::optional<qint32> musicPid = pidOf(QStringLiteral("com.apple.Music"));
+    const std::optional<qint32> finderPid = pidOf(QStringLiteral("com.apple.finder"));
+    ASSERT_TRUE(musicPid && finderPid);
+    ASSERT_NE(desktop->frontmostPid(), musicPid);
+    click(paused.openButton());
+    EXPECT_TRUE(settleUntil([&] { return desktop->frontmostPid() == musicPid; }));
+
+    // A remembered player: the panel is readied first, then its source reopens.
+    desktop->activate(*finderPid, platform::ActivationOption::AllWindows);
+    settle(100ms);
+    ASSERT_EQ(desktop->frontmostPid(), finderPid);
+    NowPlayingInfo remembered = music();
+    remembered.isPlaying = false;
+    PlayerRecentRow recent(environment(), remembered, 14);
+    recent.resize(280, recent.height());
+    recent.show();
+    QEvent enter(QEvent::Enter);
+    QApplication::sendEvent(&recent, &enter);
+    EXPECT_TRUE(recent.artwork()->isDimmed()) << "the artwork darkens under a play glyph";
+    click(&recent);
+    EXPECT_EQ(preparations, 1);
+    EXPECT_TRUE(settleUntil([&] { return desktop->frontmostPid() == musicPid; }));
+    const int commands = desktop->mediaRemote().commandCount();
+    settle(1s);
+    EXPECT_EQ(desktop->mediaRemote().commandCount(), commands) << "reopening sends no media command";
+}
+
+TEST_F(PlayerDrawerStartup, HistoryClearsAndTheBlockedSourceNoticeUndoes)
+{
+    std::optional<SettingsCategory> openedPage;
+    int reconciles = 0;
+    PlayerStackDrawerSection section(environment(),
+                                     {[&] { ++reconciles; }, [&](SettingsCategory page) { openedPage = page; }});
+    section.resize(280, 420);
+    section.show();
+    const NowPlayingInfo item = music();
+    ASSERT_EQ(section.content().current.size(), 1);
+
+    // Blocking the player moves it out of the lists; the notice names the application.
+    state->blockPlayerSource(item);
+    ASSERT_TRUE(settleUntil([&] { return state->drawerPlayerItems().isEmpty(); }));
+    EXPECT_TRUE(section.content().showsFullEmptyState);
+    EXPECT_EQ(section.visibleTexts(), QStringList{"Nothing Playing"});
+    EXPECT_EQ(section.emptyState()->height(), 304) << "room for the notice";
+    ASSERT_TRUE(section.notice()->isVisibleTo(&section));
+    EXPECT_EQ(section.noticeText()->text(), QStringLiteral("Blocked Music. In Settings:"));
+    EXPECT_GT(reconciles, 0) << "the drawer follows the lists";
+
+    click(section.manageButton());
+    EXPECT_TRUE(state->revealsBlockedPlayerSources());
+    EXPECT_EQ(openedPage, SettingsCategory::dock);
+
+    click(section.undoButton());
+    EXPECT_FALSE(state->blockedPlayerSources().contains(QStringLiteral("app:com.apple.Music")));
+    ASSERT_TRUE(settleUntil([&] { return !state->drawerPlayerItems().isEmpty(); }));
+    EXPECT_FALSE(section.notice()->isVisibleTo(&section));
+    EXPECT_EQ(section.emptyState()->isVisibleTo(&section), false);
+
+    // The session goes away: it is remembered under History, which the clear button empties.
+    desktop->mediaRemote().setSessions({});
+    // An empty read is trusted once it lasts: read again until the player is gone.
+    ASSERT_TRUE(settleUntil([&] {
+        state->refreshNowPlaying();
+        settle(500ms);
+        return state->drawerPlayerItems().isEmpty() && !state->recentPlayerItems().isEmpty();
+    }));
+    EXPECT_EQ(section.visibleTexts(), (QStringList{"Current", "Nothing playing", "History"}));
+    ASSERT_EQ(section.historyRows().size(), 1);
+    ASSERT_TRUE(section.clearHistoryButton()->isVisibleTo(&section));
+    click(section.clearHistoryButton());
+    EXPECT_TRUE(state->recentPlayerItems().isEmpty());
+    EXPECT_TRUE(section.content().showsFullEmptyState);
+    EXPECT_EQ(section.emptyState()->height(), 350);
+}
+
+} // namespace
+} // namespace quaymark

@@ -1,0 +1,348 @@
+#include "Quaymark/App/DemoDesktopStartup.hpp"
+
+#include "Quaymark/Services/EventLoopWait.hpp"
+#include "Persistence/QuaymarkConfigurationStore.hpp"
+#include "Simulated/SimulatedDesktopAppearance.hpp"
+#include "Simulated/Media/SimulatedMediaRemote.hpp"
+#include "Support/Apps/AppNameTooltip.hpp"
+#include "Support/Style/QuaymarkAppearance.hpp"
+#include "Support/Style/QuaymarkThemeColors.hpp"
+#include "Views/RunningAppsList/Tiles/HorizontalTileStrip.hpp"
+#include "Views/MainPanel/PanelView.hpp"
+#include "Views/NowPlaying/PlayerControlBar.hpp"
+#include "Views/NowPlaying/PlayerSingleWidgetView.hpp"
+#include "Views/NowPlaying/PlayerWidgetView.hpp"
+#include "Views/NowPlaying/ProgressScrubber.hpp"
+#include "Views/RunningAppsList/RunningAppsView.hpp"
+
+#include <QScopeGuard>
+#include <QTest>
+
+// The player widget of the started program on the demo desktop: it shows the Music session, and
+// its controls reach that session through the central state.
+
+using namespace quaymark;
+
+namespace {
+
+class PlayerWidgetStartup : public DemoDesktopStartup {
+protected:
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(loadDemoDesktop());
+        // The desktop's light or dark, as the program hears it.
+        platform.desktopAppearance = desktopAppearance;
+        startDelegate();
+        ASSERT_TRUE(delegate->didStart());
+        state = delegate->appState();
+        ASSERT_NE(state, nullptr);
+        ASSERT_NE(delegate->panelView(), nullptr);
+        state->refreshNowPlaying();
+        ASSERT_TRUE(settle([&] { return card() && card()->item().id == QStringLiteral("app:com.apple.Music"); }));
+        // The card lays itself out in the panel's width.
+        card()->resize(300, card()->height());
+        QCoreApplication::processEvents();
+    }
+
+    PlayerWidgetView* widget() const { return qobject_cast<PlayerWidgetView*>(delegate->panelView()->playerWidget()); }
+    PlayerSingleWidgetView* card() const { return widget() ? widget()->card() : nullptr; }
+    platform::MediaSession session() const { return desktop->mediaRemote().sessions().value(0); }
+    bool settle(const std::function<bool()>& done)
+    {
+        return waitUntil([&] {
+            scheduler.advance(std::chrono::milliseconds(100));
+            QCoreApplication::processEvents();
+            return done();
+        });
+    }
+    static void click(QWidget* button)
+    {
+        ASSERT_NE(button, nullptr);
+        QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
+    }
+
+    AppState* state = nullptr;
+    std::shared_ptr<platform::SimulatedDesktopAppearance> desktopAppearance =
+        std::make_shared<platform::SimulatedDesktopAppearance>();
+};
+
+TEST_F(PlayerWidgetStartup, ShowsTheMusicSessionAndItsPlayButtonTogglesIt)
+{
+    PlayerSingleWidgetView* front = card();
+    EXPECT_EQ(front->displayTitle(), QStringLiteral("Harbour Lights"));
+    EXPECT_FALSE(front->isEmpty());
+    EXPECT_FALSE(widget()->backLayers()->isVisible()) << "one player: no layers behind it";
+    ASSERT_FALSE(session().isPlaying);
+    EXPECT_EQ(front->artworkHelpText(), QStringLiteral("Play"));
+
+    click(front->primaryButton());
+    ASSERT_TRUE(settle([&] { return session().isPlaying && !state->pendingPlayerCommand(); }));
+    ASSERT_TRUE(settle([&] { return card()->item().isPlaying; })) << "the card follows the published item";
+    EXPECT_EQ(card()->artworkHelpText(), QStringLiteral("Pause"));
+
+    click(card()->primaryButton());
+    ASSERT_TRUE(settle([&] { return !session().isPlaying && !state->pendingPlayerCommand(); }));
+}
+
+TEST_F(PlayerWidgetStartup, ControlBarButtonsReachTheSession)
+{
+    PlayerControlBar* bar = card()->controlBar();
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(bar->closeHelpText(), QStringLiteral("Close Window")) << "a system player";
+    EXPECT_FALSE(bar->blockButton()->isVisibleTo(bar)) << "the card's bar shows no block button";
+
+    const int before = desktop->mediaRemote().commandCount();
+    click(bar->commandButton(MediaCommand::nextTrack));
+    ASSERT_TRUE(settle([&] { return desktop->mediaRemote().commandCount() > before && !state->pendingPlayerCommand(); }));
+
+    click(bar->modeButton());
+    ASSERT_TRUE(settle([&] { return session().mode == platform::MediaSessionMode::listLoop; }));
+    ASSERT_TRUE(settle([&] { return card()->item().playbackMode == PlayerPlaybackMode::listLoop; }));
+    EXPECT_EQ(bar->modeButton()->contentOpacity(), 1.0) << "the session offers repeat modes";
+}
+
+TEST_F(PlayerWidgetStartup, ControlBarTextsAndTheBlockButtonFollowTheItem)
+{
+    const NowPlayingInfo music = card()->item();
+    PlayerControlBar quiet(*state, music, PlayerCardMetrics{280, 14, false}, true, true);
+    EXPECT_TRUE(quiet.blockButton()->isVisibleTo(&quiet)) << "an application's player can be blocked";
+    EXPECT_EQ(quiet.blockHelpText(), QStringLiteral("Block Music (manage in Settings)"));
+    EXPECT_EQ(quiet.playbackModeHelpText(), QStringLiteral("Switch to Repeat All"));
+    EXPECT_EQ(quiet.controlHelpText(MediaCommand::skipBackward), QStringLiteral("Back 10 Seconds"));
+    EXPECT_TRUE(quiet.modeButton()->hoverEffect().isEnabled);
+
+    // A player in a browser tab without a web address: no modes, no block button, "Close Tab".
+    NowPlayingInfo tab = music;
+    tab.id = QStringLiteral("chrome:1:2");
+    tab.isSystemPrimary = false;
+    tab.supportsListLoop = tab.supportsListShuffle = tab.supportsSingleLoop = false;
+    tab.sourceURL = QUrl(QStringLiteral("about:blank"));
+    tab.commandTarget = MediaCommandTarget::chromeTab(QStringLiteral("Google Chrome"), QStringLiteral("1"), QStringLiteral("2"));
+    PlayerControlBar tabBar(*state, tab, PlayerCardMetrics{280, 14, false}, true, false);
+    EXPECT_FALSE(tabBar.blockButton()->isVisibleTo(&tabBar));
+    EXPECT_EQ(tabBar.closeHelpText(), QStringLiteral("Close Tab"));
+    EXPECT_EQ(tabBar.playbackModeHelpText(), QStringLiteral("This player doesn't support repeat controls"));
+    EXPECT_EQ(tabBar.modeButton()->contentOpacity(), 0.38);
+    EXPECT_FALSE(tabBar.modeButton()->hoverEffect().isEnabled) << "no hover highlight without modes";
+
+    struct SizeCase {
+        double width, icon, spacing;
+    };
+    for (const SizeCase& c : {SizeCase{200, 17, 2.4}, SizeCase{360, 18.72, 4.32}, SizeCase{500, 20, 6}}) {
+        EXPECT_DOUBLE_EQ(PlayerControlBar::iconSize(c.width), c.icon) << c.width;
+        EXPECT_DOUBLE_EQ(PlayerControlBar::spacing(c.width), c.spacing) << c.width;
+    }
+}
+
+TEST_F(PlayerWidgetStartup, DraggingTheProgressSeeksOnceOnRelease)
+{
+    PlayerSingleWidgetView* front = card();
+    const double duration = front->item().duration;
+    ASSERT_GT(duration, 0);
+    ProgressScrubber* track = front->progressScrubber();
+    ASSERT_GT(track->width(), 10);
+    const double startElapsed = session().elapsed;
+    const int y = track->height() / 2;
+
+    QTest::mousePress(track, Qt::LeftButton, {}, QPoint(track->width() / 4, y));
+    EXPECT_TRUE(front->isDraggingProgress());
+    EXPECT_TRUE(front->isExpanded()) << "a drag keeps the card expanded";
+    QMouseEvent move(QEvent::MouseMove, QPointF(track->width() * 3 / 4, y), track->mapToGlobal(QPointF(track->width() * 3 / 4, y)),
+                     Qt::NoButton, Qt::LeftButton, {});
+    QCoreApplication::sendEvent(track, &move);
+    // Past the right end: the whole length.
+    QMouseEvent beyond(QEvent::MouseMove, QPointF(track->width() + 50, y), track->mapToGlobal(QPointF(track->width() + 50, y)),
+                       Qt::NoButton, Qt::LeftButton, {});
+    QCoreApplication::sendEvent(track, &beyond);
+    EXPECT_DOUBLE_EQ(front->draggedElapsed(), duration);
+    settle([] { return true; });
+    EXPECT_EQ(session().elapsed, startElapsed) << "no seek while dragging";
+
+    EXPECT_TRUE(track->isVisible()) << "the expanded card keeps the dragged track";
+    const QPoint release(track->width() / 2, y);
+    const double expected = ProgressScrubber::valueAt(release.x(), track->width(), 0, duration);
+    QTest::mouseRelease(track, Qt::LeftButton, {}, release);
+    EXPECT_FALSE(front->isDraggingProgress());
+    EXPECT_DOUBLE_EQ(front->draggedElapsed(), expected);
+    ASSERT_TRUE(settle([&] { return std::abs(session().elapsed - expected) < 1.0; }));
+}
+
+// The expanded card floats: its slot keeps the collapsed height, so the tiles stay where they are,
+// and the drawn card stands above them and takes the pointer there, so no tile under it is hovered.
+TEST_F(PlayerWidgetStartup, TheExpandedCardFloatsAboveTheTilesWhileItsSlotKeepsItsHeight)
+{
+    PanelView* panel = delegate->panelView();
+    ASSERT_NE(panel->tilesView(), nullptr);
+    HorizontalTileStrip* strip = panel->tilesView()->tileStrip();
+    ASSERT_NE(strip, nullptr);
+    ASSERT_FALSE(strip->tileIDs().isEmpty()) << "the demo desktop has running applications";
+    QWidget* window = panel->window();
+    const auto firstTile = [&] { return QRect(strip->mapTo(window, strip->tileFrame(0).topLeft()), strip->tileFrame(0).size()); };
+    const auto drawnCard = [&] {
+        QWidget* content = card()->cardContent();
+        return QRect(content->mapTo(window, QPoint(0, 0)), content->size());
+    };
+    const auto processedUntil = [](const std::function<bool()>& done) {
+        return waitUntil([&] {
+            QCoreApplication::processEvents();
+            return done();
+        });
+    };
+    PlayerSingleWidgetView* front = card();
+    const QRect tileBefore = firstTile();
+    const int collapsed = front->height();
+    const int drawnCollapsed = drawnCard().height();
+    ASSERT_FALSE(drawnCard().intersects(tileBefore));
+
+    QEvent enter(QEvent::Enter);
+    QCoreApplication::sendEvent(front->cardContent(), &enter);
+    EXPECT_TRUE(front->isExpanded());
+    PlayerCardMetrics expanded = front->estimatedMetrics();
+    expanded.width = std::max(double(front->width()), 220.0);
+    const int full = int(std::ceil(expanded.cardHeight()));
+    ASSERT_GT(full, collapsed);
+    ASSERT_TRUE(processedUntil([&] { return drawnCard().height() == full; })) << "the reveal runs to its end";
+    EXPECT_EQ(front->height(), collapsed) << "the slot keeps the collapsed height";
+    EXPECT_EQ(firstTile(), tileBefore) << "the tiles stay where they are";
+    const QRect overlap = drawnCard().intersected(firstTile());
+    if (!overlap.isEmpty()) {
+        QWidget* top = window->childAt(overlap.center());
+        ASSERT_NE(top, nullptr);
+        EXPECT_TRUE(top == front->cardContent() || front->cardContent()->isAncestorOf(top))
+            << "the floating card is drawn above the tile and takes the pointer there";
+    }
+
+    QEvent leave(QEvent::Leave);
+    QCoreApplication::sendEvent(front->cardContent(), &leave);
+    EXPECT_FALSE(front->isExpanded());
+    EXPECT_TRUE(processedUntil([&] { return drawnCard().height() == drawnCollapsed; })) << "the card folds back";
+    EXPECT_EQ(front->height(), collapsed);
+}
+
+TEST_F(PlayerWidgetStartup, AShownTipFollowsTheButtonsNewState)
+{
+    struct TipCase {
+        const char* name;
+        std::function<PlayerIconButton*()> button;
+        std::function<bool()> changed;
+    };
+    const NowPlayingInfo before = card()->item();
+    const TipCase cases[] = {
+        {"play turns to pause", [&] { return card()->primaryButton(); }, [&] { return card()->item().isPlaying; }},
+        {"repeat mode moves on", [&] { return card()->controlBar()->modeButton(); },
+         [&] { return card()->item().playbackMode != before.playbackMode; }},
+    };
+    QPointF pointer;
+    AppNameTooltipEnvironment environment;
+    environment.scheduler = &scheduler;
+    environment.clock = &scheduler.clock();
+    environment.pointerLocation = [&] { return pointer; };
+    environment.mouseButtonsPressed = [] { return false; };
+    AppNameTooltipEnvironment::install(environment);
+    const auto restore = qScopeGuard([] {
+        AppNameTooltipWindowService::shared().hide();
+        AppNameTooltipEnvironment::install({});
+    });
+    // The revealed control bar shows while the pointer is over the card.
+    QEvent cardEnter(QEvent::Enter);
+    QCoreApplication::sendEvent(card()->cardContent(), &cardEnter);
+    for (const TipCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        PlayerIconButton* button = c.button();
+        ASSERT_TRUE(waitUntil([&] {
+            QCoreApplication::processEvents();
+            return button->isVisible() && button->width() > 0;
+        }));
+        pointer = button->mapToGlobal(QRectF(button->rect()).center());
+        QEnterEvent enter(QRectF(button->rect()).center(), QRectF(button->rect()).center(), pointer);
+        QCoreApplication::sendEvent(button, &enter);
+        scheduler.advance(std::chrono::milliseconds(400));
+        ASSERT_TRUE(AppNameTooltipWindowService::shared().isVisible());
+        const QString first = AppNameTooltipWindowService::shared().visibleText();
+        ASSERT_FALSE(first.isEmpty());
+
+        button->click();
+        ASSERT_TRUE(settle([&] { return c.changed() && !state->pendingPlayerCommand(); }));
+        QCoreApplication::processEvents();
+        const QString now = AppNameTooltipWindowService::shared().visibleText();
+        EXPECT_NE(now, first) << "the tip still reads " << qPrintable(first);
+        const QuaymarkTipAnchor* anchor = QuaymarkTipAnchor::of(button);
+        ASSERT_NE(anchor, nullptr);
+        EXPECT_TRUE(anchor->isShowing());
+        QEvent leave(QEvent::Leave);
+        QCoreApplication::sendEvent(button, &leave);
+    }
+    EXPECT_EQ(card()->artworkHelpText(), QStringLiteral("Pause"));
+}
+
+TEST_F(PlayerWidgetStartup, TheCardsColoursTurnDarkWithTheDesktop)
+{
+    namespace T = QuaymarkThemeColors;
+    const auto restore = qScopeGuard([&] { desktopAppearance->setColorScheme(platform::ColorScheme::Light); });
+    desktopAppearance->setColorScheme(platform::ColorScheme::Light);
+    const QuaymarkColorEnvironment dark{.dark = true};
+    QWidget* divider = card()->controlBar()->findChild<QWidget*>(QStringLiteral("playerDivider"));
+    ASSERT_NE(divider, nullptr);
+    ASSERT_EQ(card()->primaryButton()->currentForeground(), T::playerButtonIcon().resolve(QuaymarkColorEnvironment{}));
+
+    desktopAppearance->setColorScheme(platform::ColorScheme::Dark);
+    ASSERT_TRUE(QuaymarkAppearance::currentEnvironment().dark) << "the program hears the desktop";
+    EXPECT_EQ(card()->primaryButton()->currentForeground(), T::playerButtonIcon().resolve(dark));
+    EXPECT_EQ(card()->controlBar()->modeButton()->currentForeground(),
+              (card()->item().playbackMode != PlayerPlaybackMode::off ? T::playerPlaybackAccent() : T::playerPrimaryText())
+                  .resolve(dark));
+    EXPECT_EQ(divider->palette().color(QPalette::Window), T::playerDivider().resolve(dark));
+}
+
+TEST_F(PlayerWidgetStartup, ThePlayerSettingBuildsAndRemovesTheWidget)
+{
+    QuaymarkConfigurationStore& shared = QuaymarkConfigurationStore::shared();
+    const bool showed = shared.configuration().appSettings.showPlayer;
+    const auto restore = qScopeGuard([&] {
+        shared.updateConfiguration([&](QuaymarkConfiguration& c) { c.appSettings.showPlayer = showed; });
+    });
+    shared.updateConfiguration([](QuaymarkConfiguration& c) { c.appSettings.showPlayer = false; });
+    ASSERT_TRUE(settle([&] { return delegate->panelView()->playerWidget() == nullptr; }));
+    EXPECT_FALSE(delegate->panelView()->showsPlayer());
+    shared.updateConfiguration([](QuaymarkConfiguration& c) { c.appSettings.showPlayer = true; });
+    ASSERT_TRUE(settle([&] { return card() != nullptr; }));
+    EXPECT_EQ(card()->displayTitle(), QStringLiteral("Harbour Lights"));
+}
+
+TEST_F(PlayerWidgetStartup, SeveralPlayersStackBehindTheFrontCard)
+{
+    auto makeSession = [](const char* bundle, const char* title, bool playing) {
+        platform::MediaSession s;
+        s.bundleIdentifier = QString::fromLatin1(bundle);
+        s.title = QString::fromLatin1(title);
+        s.duration = 200;
+        s.isPlaying = playing;
+        return s;
+    };
+    platform::MediaSession music = session();
+    music.isPlaying = false;
+    desktop->mediaRemote().setSessions({music, makeSession("com.apple.finder", "Finder Tune", true),
+                                        makeSession("com.apple.Safari", "Web Tune", false),
+                                        makeSession("com.apple.dock", "Dock Tune", false)});
+    state->refreshNowPlaying();
+    ASSERT_TRUE(settle([&] { return state->nowPlayingItems().size() == 4; }));
+    ASSERT_TRUE(settle([&] { return card() && card()->item().id == QStringLiteral("app:com.apple.finder"); }))
+        << "the player that started takes the front";
+    EXPECT_EQ(widget()->orderedPlayers().first().id, QStringLiteral("app:com.apple.finder"));
+    EXPECT_DOUBLE_EQ(widget()->stackInset(), 14) << "two layers of 7 behind the front card";
+    EXPECT_EQ(widget()->backLayers()->layerCount(), 2);
+    EXPECT_TRUE(widget()->backLayers()->isVisibleTo(widget()));
+    EXPECT_TRUE(widget()->hoverStrip()->isVisibleTo(widget()));
+    EXPECT_EQ(widget()->hoverStrip()->width(), 14);
+    EXPECT_EQ(widget()->card()->width(), widget()->width() - 14);
+
+    // Music starts: it takes the front; the finder keeps playing behind it.
+    music.isPlaying = true;
+    desktop->mediaRemote().setSessions({music, makeSession("com.apple.finder", "Finder Tune", true)});
+    state->refreshNowPlaying();
+    ASSERT_TRUE(settle([&] { return card()->item().id == QStringLiteral("app:com.apple.Music"); }));
+    EXPECT_EQ(widget()->backLayers()->layerCount(), 1);
+    EXPECT_DOUBLE_EQ(widget()->stackInset(), 7);
+}
+
+} // namespace

@@ -1,0 +1,346 @@
+#include "PanelFixture.hpp"
+
+#include "Services/Panel/EdgeHoverMonitor.hpp"
+#include "Services/Panel/HoverDrawerController.hpp"
+
+#include <QCoreApplication>
+#include <QMouseEvent>
+#include <QWidget>
+#include <QWindow>
+
+#include <gtest/gtest.h>
+
+namespace quaymark::panel_test {
+namespace {
+
+using Reason = PanelDisplayReason;
+using platform::GlobalEventType;
+using platform::MouseButton;
+
+class EdgeHoverMonitorTest : public PanelFixture {
+protected:
+    void SetUp() override
+    {
+        controller->configure(&state);
+        monitor = std::make_unique<EdgeHoverMonitor>(*controller);
+        monitor->setWindowInteraction(windowInteraction);
+        monitor->setEventMonitor(desktop->platform().eventMonitor);
+        monitor->isApplicationActive = [] { return false; };
+        monitor->isMouseInQuaymarkWindow = [](const QPointF&) { return false; };
+        monitor->start(&state);
+    }
+    void TearDown() override { monitor.reset(); }
+
+    void pointerAt(QPointF p) { desktop->movePointer(p); }
+    void advance(double s) { scheduler.advance(seconds(s)); }
+    void sendGlobal(GlobalEventType type) { desktop->eventMonitor().send(platform::GlobalEvent{type}); }
+    // A pointer move over one of the program's own windows, as the window system delivers it.
+    void sendLocalMove(Qt::MouseButtons buttons)
+    {
+        QWindow window;
+        QMouseEvent move(QEvent::MouseMove, QPointF(1, 1), QPointF(1, 1), Qt::NoButton, buttons, Qt::NoModifier);
+        QCoreApplication::sendEvent(&window, &move);
+    }
+
+    // The application drawer opened by a gesture: the panel shows for it and the drawer is up.
+    void openGestureDrawer()
+    {
+        controller->gestureApplicationDrawerIsVisible = [this] { return gestureDrawerVisible; };
+        controller->endGestureApplicationDrawerSession = [this] {
+            ++gestureSessionEnds;
+            gestureDrawerVisible = false;
+        };
+        controller->show(Reason::gestureApplicationDrawer(), std::nullopt, false, true, true);
+        controller->centeredCoordinator().preservesGestureDrawerSessionAfterClose = true;
+        gestureDrawerVisible = true;
+    }
+
+    QuaymarkWindowInteractionCoordinator windowInteraction;
+    std::unique_ptr<EdgeHoverMonitor> monitor;
+    bool gestureDrawerVisible = false;
+    int gestureSessionEnds = 0;
+};
+
+enum class Delivery { globalMove, globalLeftDrag, localMove, localLeftDrag };
+
+struct PointerEventCase {
+    const char* name;
+    Delivery delivery;
+};
+
+class EdgeHoverPointerEventTest : public EdgeHoverMonitorTest, public ::testing::WithParamInterface<PointerEventCase> {
+protected:
+    void deliver()
+    {
+        const bool drags = GetParam().delivery == Delivery::globalLeftDrag || GetParam().delivery == Delivery::localLeftDrag;
+        desktop->setPressedMouseButtons(drags ? unsigned(MouseButton::Left) : 0);
+        switch (GetParam().delivery) {
+        case Delivery::globalMove: sendGlobal(GlobalEventType::MouseMoved); break;
+        case Delivery::globalLeftDrag: sendGlobal(GlobalEventType::LeftMouseDragged); break;
+        case Delivery::localMove: sendLocalMove(Qt::NoButton); break;
+        case Delivery::localLeftDrag: sendLocalMove(Qt::LeftButton); break;
+        }
+    }
+};
+
+TEST_P(EdgeHoverPointerEventTest, TheFirstEventInABandOpensThePanelOnThatScreenBeforeAnyTick)
+{
+    pointerAt({10, 450});
+    deliver();
+    EXPECT_FALSE(controller->isShown()) << "outside the band";
+
+    pointerAt({1, 450});
+    deliver();
+    EXPECT_TRUE(controller->isShown());
+    EXPECT_EQ(controller->displayReasons(), PanelDisplayReasons{Reason::edgeHover()});
+    EXPECT_EQ(monitor->activeEdgeScreenFrame(), kPrimaryFrame);
+    EXPECT_EQ(didShow, 1);
+
+    // Along the shared border, in the right-hand screen's band: the panel moves there.
+    pointerAt({1441, 500});
+    deliver();
+    EXPECT_EQ(controller->currentScreen()->id, kSecondID);
+    EXPECT_EQ(monitor->activeEdgeScreenFrame(), kSecondFrame);
+    EXPECT_EQ(didShow, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Deliveries, EdgeHoverPointerEventTest,
+                         ::testing::Values(PointerEventCase{"globalMove", Delivery::globalMove},
+                                           PointerEventCase{"globalLeftDrag", Delivery::globalLeftDrag},
+                                           PointerEventCase{"localMove", Delivery::localMove},
+                                           PointerEventCase{"localLeftDrag", Delivery::localLeftDrag}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(EdgeHoverMonitorTest, PointerEventsOpenThePanelWhileAProgramWindowPausesTheTick)
+{
+    monitor->windowInteraction().activeWindowIDs.insert(QStringLiteral("shortcutEditor"));
+    pointerAt({1, 450});
+    advance(0.6);
+    EXPECT_FALSE(controller->isShown()) << "the tick neither opens nor closes while the window is in use";
+    sendGlobal(GlobalEventType::MouseMoved);
+    EXPECT_TRUE(controller->isShown());
+}
+
+TEST_F(EdgeHoverMonitorTest, OnlyPointerMovesAndLeftDragsReachTheFastPath)
+{
+    pointerAt({1, 450});
+    sendGlobal(GlobalEventType::LeftMouseDown);
+    sendGlobal(GlobalEventType::OtherMouseDown);
+    QWidget widget; // widgets see the move after their window did
+    QMouseEvent move(QEvent::MouseMove, QPointF(1, 1), QPointF(1, 1), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&widget, &move);
+    EXPECT_FALSE(controller->isShown());
+
+    state.current.displayPosition = PanelDisplayPosition::center;
+    sendGlobal(GlobalEventType::MouseMoved);
+    EXPECT_FALSE(controller->isShown()) << "centred positions ignore the band";
+}
+
+TEST_F(EdgeHoverMonitorTest, StartingAgainKeepsOneGlobalMonitorAndReleasingRemovesIt)
+{
+    EXPECT_TRUE(monitor->hasGlobalPointerMonitor());
+    monitor->start(&state);
+    EXPECT_EQ(desktop->eventMonitor().monitorCount(), 1);
+    monitor.reset();
+    EXPECT_EQ(desktop->eventMonitor().monitorCount(), 0);
+    pointerAt({1, 450});
+    sendGlobal(GlobalEventType::MouseMoved);
+    sendLocalMove(Qt::NoButton);
+    EXPECT_FALSE(controller->isShown());
+
+    // A platform that refuses the monitor leaves the tick to find the band.
+    desktop->eventMonitor().setRefusesMonitors(true);
+    monitor = std::make_unique<EdgeHoverMonitor>(*controller);
+    monitor->setEventMonitor(desktop->platform().eventMonitor);
+    monitor->start(&state);
+    EXPECT_FALSE(monitor->hasGlobalPointerMonitor());
+    advance(0.12);
+    EXPECT_TRUE(controller->isShown());
+}
+
+struct GestureClickCase {
+    const char* name;
+    QPointF pointer;
+    unsigned buttons;
+    bool drawerHolds;
+    bool endsSession;
+};
+
+class GestureDrawerClickTest : public EdgeHoverMonitorTest, public ::testing::WithParamInterface<GestureClickCase> {};
+
+TEST_P(GestureDrawerClickTest, AClickOutsideThePanelAndTheDrawerEndsTheSession)
+{
+    const auto& c = GetParam();
+    openGestureDrawer();
+    pointerAt({1, 450});
+    advance(0.12);
+    ASSERT_EQ(controller->displayReasons(),
+              (PanelDisplayReasons{Reason::gestureApplicationDrawer(), Reason::edgeHover()}));
+
+    monitor->applicationDrawerHolds = [&c](const QPointF&) { return c.drawerHolds; };
+    pointerAt(c.pointer);
+    desktop->setPressedMouseButtons(c.buttons);
+    advance(0.24);
+    if (c.endsSession) {
+        EXPECT_EQ(gestureSessionEnds, 1);
+        EXPECT_FALSE(controller->isShown());
+        EXPECT_TRUE(controller->displayReasons().isEmpty());
+        EXPECT_EQ(didHide, 1);
+        EXPECT_FALSE(controller->centeredCoordinator().preservesGestureDrawerSessionAfterClose);
+    } else {
+        EXPECT_EQ(gestureSessionEnds, 0);
+        EXPECT_TRUE(controller->displayReasons().contains(Reason::gestureApplicationDrawer()));
+        EXPECT_TRUE(controller->isShown());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Clicks, GestureDrawerClickTest,
+    ::testing::Values(GestureClickCase{"leftClickOutside", {900, 450}, unsigned(MouseButton::Left), false, true},
+                      GestureClickCase{"rightClickOutside", {900, 450}, unsigned(MouseButton::Right), false, true},
+                      GestureClickCase{"clickInPanelReach", {368 + 23, 450}, unsigned(MouseButton::Left), false, false},
+                      GestureClickCase{"clickInDrawer", {900, 450}, unsigned(MouseButton::Left), true, false},
+                      GestureClickCase{"noButtonOutside", {900, 450}, 0, false, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(EdgeHoverMonitorTest, TheGestureDrawerHoldsTheEdgePresentationUntilItCloses)
+{
+    openGestureDrawer();
+    pointerAt({1, 450});
+    advance(0.12);
+    pointerAt({1300, 880});
+    advance(1.0);
+    EXPECT_EQ(controller->displayReasons(),
+              (PanelDisplayReasons{Reason::gestureApplicationDrawer(), Reason::edgeHover()}));
+    EXPECT_EQ(monitor->activeEdgeScreenFrame(), kPrimaryFrame);
+    EXPECT_EQ(gestureSessionEnds, 0);
+
+    // The drawer went away by itself: the next tick ends the session and hides the panel.
+    gestureDrawerVisible = false;
+    advance(0.12);
+    EXPECT_EQ(gestureSessionEnds, 1);
+    EXPECT_FALSE(controller->isShown());
+    EXPECT_FALSE(monitor->activeEdgeScreenFrame());
+}
+
+TEST_F(EdgeHoverMonitorTest, HoveringTheBandOpensThePanelAndLeavingHidesIt)
+{
+    pointerAt({1, 450});
+    advance(0.11);
+    EXPECT_FALSE(controller->isShown()) << "nothing before the first tick";
+    advance(0.01);
+    EXPECT_TRUE(controller->isShown());
+    EXPECT_EQ(controller->displayReasons(), PanelDisplayReasons{Reason::edgeHover()});
+    EXPECT_EQ(monitor->activeEdgeScreenFrame(), kPrimaryFrame);
+    EXPECT_EQ(didShow, 1);
+
+    // Resting in the band, then moving across the panel and within its 24-point reach: it stays.
+    advance(0.5);
+    pointerAt({200, 450});
+    advance(0.5);
+    pointerAt({368 + 23, 450});
+    advance(0.5);
+    EXPECT_TRUE(controller->isShown());
+    EXPECT_EQ(didShow, 1);
+
+    pointerAt({800, 450});
+    advance(0.12);
+    EXPECT_FALSE(controller->isShown());
+    EXPECT_EQ(didHide, 1);
+    EXPECT_FALSE(monitor->activeEdgeScreenFrame());
+}
+
+TEST_F(EdgeHoverMonitorTest, BandOfTheRightScreenOpensThePanelThere)
+{
+    pointerAt({1441, 500});
+    advance(0.12);
+    EXPECT_TRUE(controller->isShown());
+    EXPECT_EQ(controller->currentScreen()->id, kSecondID);
+    EXPECT_EQ(controller->restingFrame(), QRectF(1448, 8, 360, 1064));
+}
+
+TEST_F(EdgeHoverMonitorTest, CentredPositionsIgnoreTheBand)
+{
+    state.current.displayPosition = PanelDisplayPosition::center;
+    pointerAt({1, 450});
+    advance(1.0);
+    EXPECT_FALSE(controller->isShown());
+}
+
+TEST_F(EdgeHoverMonitorTest, OtherReasonsSurviveTheHide)
+{
+    controller->show(Reason::menu(), screen(kPrimaryID), true, false, false);
+    pointerAt({1, 450});
+    advance(0.12);
+    pointerAt({800, 450});
+    advance(0.24);
+    EXPECT_TRUE(controller->isShown());
+    EXPECT_EQ(controller->displayReasons(), PanelDisplayReasons{Reason::menu()});
+}
+
+TEST_F(EdgeHoverMonitorTest, PanelActionProtectionHoldsUntilThePointerMovedAndTimePassed)
+{
+    pointerAt({1, 450});
+    advance(0.12);
+    pointerAt({900, 450});
+    monitor->armPanelActionProtection();
+    advance(1.0);
+    EXPECT_TRUE(controller->isShown()) << "the pointer has not moved from where the action happened";
+    pointerAt({903, 450});
+    advance(0.24);
+    EXPECT_TRUE(controller->isShown()) << "0.3 s have not passed since the pointer moved";
+    advance(0.24);
+    EXPECT_FALSE(controller->isShown());
+}
+
+TEST_F(EdgeHoverMonitorTest, ProgramWindowsInUsePauseSupervision)
+{
+    pointerAt({1, 450});
+    advance(0.12);
+    monitor->windowInteraction().addWindow(QStringLiteral("shortcutEditor"));
+    pointerAt({900, 450});
+    advance(1.0);
+    EXPECT_TRUE(controller->isShown());
+
+    // Closed again: supervision waits for the pointer over one of the program's windows.
+    monitor->windowInteraction().removeWindow(QStringLiteral("shortcutEditor"));
+    monitor->isApplicationActive = [] { return true; };
+    advance(1.0);
+    EXPECT_TRUE(controller->isShown());
+    monitor->isMouseInQuaymarkWindow = [](const QPointF&) { return true; };
+    advance(0.12);
+    EXPECT_FALSE(controller->isShown());
+    EXPECT_FALSE(monitor->windowInteraction().waitsForQuaymarkSurfaceReturn);
+}
+
+TEST_F(EdgeHoverMonitorTest, AnOpenDrawerHoldsThePanelAndClosesWhenLeft)
+{
+    HoverDrawerController::Configuration c;
+    c.drawerID = QStringLiteral("settings");
+    c.width = [](double available) { return std::min(available, 780.0); };
+    c.minWidth = 360;
+    c.closeDelay = 0.18;
+    HoverDrawerController drawer(c, *controller, PanelWindows::hoverDrawer(), nullptr, &notifications);
+    drawer.animationsAllowed = [] { return false; };
+    monitor->addDrawer(&drawer);
+
+    pointerAt({1, 450});
+    advance(0.12);
+    drawer.show(QPointF(200, 450), false, false);
+    ASSERT_TRUE(drawer.isVisible());
+
+    // Far into the drawer, outside the panel's reach: the drawer holds the panel.
+    pointerAt({900, 450});
+    advance(0.5);
+    EXPECT_TRUE(controller->isShown());
+    EXPECT_TRUE(drawer.isVisible());
+
+    // Out of both: the drawer's close is scheduled and the panel hides at once with it.
+    pointerAt({1300, 880});
+    advance(0.12);
+    EXPECT_FALSE(controller->isShown());
+    EXPECT_FALSE(drawer.isVisible());
+}
+
+} // namespace
+} // namespace quaymark::panel_test

@@ -1,0 +1,148 @@
+#include "PanelFixture.hpp"
+
+#include "Diagnostics/QuaymarkDiagnostics.hpp"
+#include "Services/Panel/PanelKeepWarm.hpp"
+#include "Support/Panel/PanelCompositionLayout.hpp"
+
+#include <QPaintEvent>
+#include <QPainter>
+
+#include <gtest/gtest.h>
+
+namespace quaymark::panel_test {
+namespace {
+
+using namespace std::chrono_literals;
+
+// Panel content that counts its paints: with the panel hidden, only a render paints it.
+class KeepWarmContent final : public QWidget {
+public:
+    int imagePaints = 0;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.fillRect(rect(), Qt::darkGray);
+        ++imagePaints;
+    }
+};
+
+class PanelKeepWarmTest : public PanelFixture {
+protected:
+    void SetUp() override
+    {
+        QuaymarkDiagnostics::installStore(&log);
+        controller->configure(&state);
+        content = new KeepWarmContent;
+        controller->setContentView(content);
+        // Shown once and hidden again, as after start-up.
+        controller->show(PanelDisplayReason::menu(), screen(kPrimaryID), false, false, false);
+        controller->hide(PanelDisplayReason::menu(), false, false);
+        ASSERT_FALSE(controller->isShown());
+        ASSERT_GT(content->width(), 0);
+        ASSERT_FALSE(content->window()->isVisible());
+        content->imagePaints = 0;
+        keepWarm = std::make_unique<PanelKeepWarm>(*controller);
+        keepWarm->isDragActive = [this] { return dragging; };
+        pointerRightOfPanel(600);
+    }
+    void TearDown() override
+    {
+        keepWarm.reset();
+        QuaymarkDiagnostics::installStore(nullptr);
+    }
+
+    void pointerRightOfPanel(double distance)
+    {
+        const QRectF resting = controller->restingFrame();
+        desktop->movePointer({AppKitRect::maxX(resting) + distance, AppKitRect::midY(resting)});
+    }
+    int loggedRenders()
+    {
+        int count = 0;
+        for (const QString& line : log.snapshot().ephemeralEntries)
+            if (line.contains(QStringLiteral("keep warm took ")) && line.contains(QStringLiteral(" ms")))
+                ++count;
+        return count;
+    }
+    // One tick a second for the given time, as the central state's timer calls it.
+    void tickFor(Duration span)
+    {
+        for (Duration passed{0}; passed < span; passed += 1s) {
+            scheduler.advance(1s);
+            keepWarm->tick();
+        }
+    }
+
+    DiagnosticLogStore log{folder.filePath(QStringLiteral("diagnostics.log")), SystemClock::shared(),
+                           Duration(std::chrono::hours(1))};
+    KeepWarmContent* content = nullptr;
+    std::unique_ptr<PanelKeepWarm> keepWarm;
+    bool dragging = false;
+};
+
+struct KeepWarmCase {
+    const char* name;
+    double pointerDistance; // from the resting frame's right edge
+    bool dragging;
+    bool renders;
+};
+
+class PanelKeepWarmFirstTickTest : public PanelKeepWarmTest, public ::testing::WithParamInterface<KeepWarmCase> {};
+
+TEST_P(PanelKeepWarmFirstTickTest, RendersOnlyWithThePointerAwayAndNoDrag)
+{
+    const KeepWarmCase& c = GetParam();
+    pointerRightOfPanel(c.pointerDistance);
+    dragging = c.dragging;
+    keepWarm->tick();
+    EXPECT_EQ(content->imagePaints, c.renders ? 1 : 0);
+    EXPECT_EQ(loggedRenders(), c.renders ? 1 : 0);
+    EXPECT_EQ(keepWarm->lastWarmAt().has_value(), c.renders);
+
+    // However long the pointer rests there, nothing changes for a skipped render.
+    tickFor(3min);
+    if (!c.renders) {
+        EXPECT_EQ(content->imagePaints, 0);
+        EXPECT_FALSE(keepWarm->lastWarmAt().has_value());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, PanelKeepWarmFirstTickTest,
+                         ::testing::Values(KeepWarmCase{"pointerFarAway", 600, false, true},
+                                           KeepWarmCase{"pointerJustOutside", 320, false, true},
+                                           KeepWarmCase{"pointer250PointsAway", 250, false, false},
+                                           KeepWarmCase{"pointerOverThePanel", -20, false, false},
+                                           KeepWarmCase{"dragInProgress", 600, true, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(PanelKeepWarmTest, RendersAtMostOnceAMinute)
+{
+    keepWarm->tick();
+    ASSERT_EQ(content->imagePaints, 1);
+    tickFor(59s);
+    EXPECT_EQ(content->imagePaints, 1);
+    tickFor(1s);
+    EXPECT_EQ(content->imagePaints, 2);
+    EXPECT_EQ(loggedRenders(), 2);
+
+    // A drag at the due time only postpones the render to the first tick after it.
+    dragging = true;
+    tickFor(90s);
+    EXPECT_EQ(content->imagePaints, 2);
+    dragging = false;
+    tickFor(1s);
+    EXPECT_EQ(content->imagePaints, 3);
+}
+
+TEST_F(PanelKeepWarmTest, AnEmptyPanelWindowRendersNothing)
+{
+    controller->setContentView(nullptr);
+    keepWarm->tick();
+    EXPECT_EQ(loggedRenders(), 0);
+    EXPECT_FALSE(keepWarm->lastWarmAt().has_value());
+}
+
+} // namespace
+} // namespace quaymark::panel_test

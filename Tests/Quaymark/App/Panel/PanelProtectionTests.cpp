@@ -1,0 +1,399 @@
+// What keeps the panel up when focus moves, what puts it and its drawers away before something is
+// activated from it, and the hand-offs with the trackpad-opened application drawer.
+#include "PanelFixture.hpp"
+
+#include "Diagnostics/DiagnosticLogStore.hpp"
+#include "Diagnostics/QuaymarkDiagnostics.hpp"
+#include "Services/MainPanel/HoverDrawerInstances.hpp"
+#include "Services/Panel/QuaymarkWindowInteractionCoordinator.hpp"
+#include "Services/Panel/QuickDrawerSwitch.hpp"
+#include "Views/Panel/HoverDrawerPanel.hpp"
+
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace quaymark::panel_test {
+namespace {
+
+using Reason = PanelDisplayReason;
+using Kind = PanelDisplayReason::Kind;
+
+class PanelProtectionTest : public PanelFixture {
+protected:
+    void SetUp() override
+    {
+        QuickDrawerSwitch::reset();
+        QuaymarkDiagnostics::installStore(&log);
+        controller->configure(&state);
+        HoverDrawerOwnerEnvironment environment;
+        environment.panel = controller.get();
+        environment.makeWindow = PanelWindows::hoverDrawer();
+        environment.notifications = &notifications;
+        drawers = std::make_unique<HoverDrawerInstances>(environment);
+        for (auto* owner : drawers->owners())
+            owner->drawer().animationsAllowed = [] { return false; };
+        controller->clearApplicationDrawerGestureFlag = [this] { ++gestureFlagClears; };
+    }
+    void TearDown() override
+    {
+        drawers.reset();
+        QuaymarkDiagnostics::installStore(nullptr);
+    }
+    void advance(double s) { scheduler.advance(seconds(s)); }
+    void useCentredPosition()
+    {
+        state.current.displayPosition = PanelDisplayPosition::center;
+        controller->updateFrame();
+    }
+    bool logged(const QString& line)
+    {
+        const auto snapshot = log.snapshot();
+        for (const auto& entries : {snapshot.persistentEntries, snapshot.ephemeralEntries})
+            for (const QString& entry : entries)
+                if (entry.endsWith(line))
+                    return true;
+        return false;
+    }
+    QSet<Kind> kinds() const
+    {
+        QSet<Kind> result;
+        for (const auto& reason : controller->displayReasons())
+            result.insert(reason.kind);
+        return result;
+    }
+    void showFor(const Reason& reason) { controller->show(reason, screen(kPrimaryID), false, false, false); }
+
+    DiagnosticLogStore log{folder.filePath(QStringLiteral("data/diagnostics.log")), SystemClock::shared(),
+                           Duration(std::chrono::hours(1))};
+    std::unique_ptr<HoverDrawerInstances> drawers;
+    int gestureFlagClears = 0;
+};
+
+// --- resignation ------------------------------------------------------------------------------
+
+TEST_F(PanelProtectionTest, ATrackpadOpenedPanelIgnoresResignationForHalfASecond)
+{
+    struct Case {
+        bool application;
+        const char* line;
+    };
+    for (const Case c : {Case{false, "panel_resign_ignored source=trackpad"}, Case{true, "app_resign_ignored source=trackpad"}}) {
+        SCOPED_TRACE(c.line);
+        controller->toggleFromTrackpad();
+        ASSERT_TRUE(controller->isShown());
+        advance(0.3);
+        c.application ? controller->handleApplicationResignedActive() : controller->handlePanelResignedKey();
+        EXPECT_TRUE(controller->isShown()) << "handled on the next turn";
+        scheduler.runDue();
+        EXPECT_TRUE(controller->isShown());
+        EXPECT_TRUE(logged(QString::fromLatin1(c.line)));
+
+        advance(0.2); // 0.5 s after the tap
+        c.application ? controller->handleApplicationResignedActive() : controller->handlePanelResignedKey();
+        scheduler.runDue();
+        EXPECT_FALSE(controller->isShown());
+        EXPECT_FALSE(controller->trackpadPresentationProtectionDeadline()) << "cleared by the first check after it";
+    }
+}
+
+// Show Files from the panel's menu hands the keyboard to the Finder drawer: the panel, shown by
+// the shortcut, stays with it; the program losing the keyboard to another one still hides it.
+TEST_F(PanelProtectionTest, HandingTheKeyboardToADrawerKeepsTheShortcutPresentation)
+{
+    controller->setHoverDrawers(drawers.get());
+    showFor(Reason::menu());
+    HoverDrawerController& finder = drawers->finder().drawer();
+    finder.show(QPointF(300, 300), false, true);
+    ASSERT_NE(finder.panel(), nullptr);
+    auto* window = dynamic_cast<HoverDrawerPanel*>(finder.panel());
+    ASSERT_NE(window, nullptr);
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    ASSERT_TRUE(drawers->hasKeyDrawer());
+
+    controller->handlePanelResignedKey();
+    scheduler.runDue();
+    EXPECT_TRUE(controller->isShown()) << "the keyboard stayed in the program";
+    EXPECT_TRUE(kinds().contains(Kind::menu));
+
+    controller->handleApplicationResignedActive();
+    scheduler.runDue();
+    EXPECT_FALSE(controller->isShown()) << "another program took the keyboard";
+
+    // Without a drawer holding the keyboard the panel's own resignation hides it as before.
+    finder.hidePanel(false, false);
+    EXPECT_FALSE(drawers->hasKeyDrawer());
+    showFor(Reason::menu());
+    controller->handlePanelResignedKey();
+    scheduler.runDue();
+    EXPECT_FALSE(controller->isShown());
+}
+
+TEST_F(PanelProtectionTest, ResignationHidesOnlyTheShortcutPresentationAndNotWhileAProgramWindowIsInUse)
+{
+    // Only the edge holds the panel: nothing changes.
+    showFor(Reason::edgeHover());
+    controller->handleResignation(true);
+    EXPECT_TRUE(controller->isShown());
+    EXPECT_EQ(kinds(), QSet<Kind>{Kind::edgeHover});
+
+    // The shortcut editor is open: clicking elsewhere keeps the panel.
+    controller->hide(Reason::edgeHover(), false, false);
+    showFor(Reason::menu());
+    auto& windows = QuaymarkWindowInteractionCoordinator::shared();
+    windows.addWindow(QStringLiteral("shortcutEditor"));
+    controller->handleResignation(true);
+    EXPECT_TRUE(controller->isShown());
+    windows.removeWindow(QStringLiteral("shortcutEditor"));
+    windows.waitsForQuaymarkSurfaceReturn = false;
+    controller->handleResignation(true);
+    EXPECT_FALSE(controller->isShown());
+}
+
+// --- menus and external windows ---------------------------------------------------------------
+
+TEST_F(PanelProtectionTest, MenuProtectionRecordsTheReasonWithoutShowing)
+{
+    controller->setMenuProtection(true);
+    EXPECT_TRUE(controller->displayReasons().contains(Reason::appMenu()));
+    EXPECT_FALSE(controller->panel()->isOnScreen());
+    EXPECT_EQ(didShow, 0);
+    controller->setMenuProtection(false);
+    EXPECT_TRUE(controller->displayReasons().isEmpty());
+
+    // Over a shown panel the menu's reason holds it after the others went.
+    showFor(Reason::edgeHover());
+    controller->setMenuProtection(true);
+    controller->hide(Reason::edgeHover(), true, false);
+    EXPECT_TRUE(controller->isShown());
+    controller->setMenuProtection(false);
+    EXPECT_FALSE(controller->isShown());
+}
+
+TEST_F(PanelProtectionTest, AnExternalWindowLowersThePanelUntilItsNextShowing)
+{
+    showFor(Reason::edgeHover());
+    EXPECT_EQ(controller->panel()->level(), PanelWindow::kFloatingLevel);
+    controller->setLowersForExternalWindow(true);
+    EXPECT_EQ(controller->panel()->level(), PanelWindow::kNormalLevel);
+    controller->setLowersForExternalWindow(false);
+    EXPECT_EQ(controller->panel()->level(), PanelWindow::kFloatingLevel);
+
+    controller->setLowersForExternalWindow(true);
+    controller->hide(Reason::edgeHover(), false, false);
+    showFor(Reason::menu());
+    EXPECT_FALSE(controller->lowersForExternalWindow());
+    EXPECT_EQ(controller->panel()->level(), PanelWindow::kFloatingLevel);
+}
+
+// --- activation from the panel ----------------------------------------------------------------
+
+TEST_F(PanelProtectionTest, ActivationPutsAwayTheReasonsOfItsKind)
+{
+    struct Case {
+        const char* name;
+        bool centred;
+        bool windowPreview;
+        QSet<Kind> remaining;
+    };
+    const QSet<Kind> all{Kind::pinned, Kind::edgeHover, Kind::menu, Kind::appMenu, Kind::gestureApplicationDrawer,
+                         Kind::previewWindow};
+    const Case cases[] = {
+        {"content, beside the edge", false, false, all},
+        {"content, centred", true, false, {Kind::pinned, Kind::previewWindow}},
+        {"window preview, beside the edge", false, true, all},
+        {"window preview, centred", true, true, {Kind::pinned}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        state.current.displayPosition = c.centred ? PanelDisplayPosition::center : PanelDisplayPosition::side;
+        controller->updateFrame();
+        for (const Reason& reason : {Reason::pinned(), Reason::edgeHover(), Reason::menu(), Reason::gestureApplicationDrawer(),
+                                     Reason::previewWindow(QStringLiteral("one")), Reason::previewWindow(QStringLiteral("two"))})
+            showFor(reason);
+        controller->setMenuProtection(true);
+        drawers->windowPreview().drawer().show(QPointF(300, 400), false, false);
+        gestureFlagClears = 0;
+
+        c.windowPreview ? controller->prepareForWindowPreviewActivation() : controller->prepareForContentActivation();
+        EXPECT_EQ(kinds(), c.remaining);
+        EXPECT_TRUE(controller->isShown()) << "a pinned panel stays";
+        EXPECT_EQ(gestureFlagClears, c.centred ? 1 : 0);
+        // The preview drawer activates the window itself; content activation closes it.
+        EXPECT_EQ(drawers->windowPreview().isVisible(), !c.centred || c.windowPreview);
+
+        controller->hide(Reason::pinned(), false, false);
+        const PanelDisplayReasons rest = controller->displayReasons();
+        for (const auto& reason : rest)
+            controller->hide(reason, false, false);
+        ASSERT_FALSE(controller->isShown());
+    }
+}
+
+TEST_F(PanelProtectionTest, AWindowPreviewActivationOfAnUnpinnedCentredPanelHidesItAtOnce)
+{
+    useCentredPosition();
+    showFor(Reason::menu());
+    showFor(Reason::previewWindow(QStringLiteral("row")));
+    state.shortcutTargetClears = 0;
+    controller->prepareForWindowPreviewActivation();
+    EXPECT_FALSE(controller->isShown());
+    EXPECT_EQ(didHide, 1);
+    EXPECT_EQ(state.shortcutTargetClears, 1);
+}
+
+// --- preview windows --------------------------------------------------------------------------
+
+TEST_F(PanelProtectionTest, ThePreviewWindowOfTheSettingsEndsTheDrawerPreviewItOpened)
+{
+    controller->settingsWindowScreen = [this] { return screen(kSecondID); };
+    controller->setPreviewWindowActive(true, QStringLiteral("settings"));
+    ASSERT_TRUE(controller->isShown());
+    EXPECT_EQ(controller->currentScreen()->id, kSecondID) << "on the settings window's screen";
+    EXPECT_EQ(controller->panel()->level(), PanelWindow::kNormalLevel);
+
+    controller->showApplicationDrawerForSettingsPreview();
+    ASSERT_TRUE(drawers->application().isVisible());
+    EXPECT_TRUE(drawers->application().isSettingsPreviewActive);
+    EXPECT_EQ(drawers->application().drawer().panel()->level(), HoverDrawerWindow::kNormalLevel);
+
+    controller->setPreviewWindowActive(false, QStringLiteral("settings"));
+    EXPECT_FALSE(controller->isShown());
+    EXPECT_FALSE(drawers->application().isVisible());
+    EXPECT_FALSE(drawers->application().isSettingsPreviewActive);
+}
+
+// --- every drawer with the panel --------------------------------------------------------------
+
+// Records the order the panel puts its drawers away in.
+class PanelProtectionRecordingDrawers final : public PanelHoverDrawers {
+public:
+    QStringList calls;
+    bool isApplicationDrawerVisible() const override { return false; }
+    std::optional<QRectF> applicationDrawerFrame() const override { return std::nullopt; }
+    void setApplicationDrawerGesturePinnedOpen(bool) override { calls << "application pinned"; }
+    void showApplicationDrawerFromGesture(const QPointF&) override { calls << "application show"; }
+    void hideApplicationDrawer(bool) override { calls << "application hide"; }
+    void closeApplicationDrawerWithPanel() override { calls << "application"; }
+    bool isApplicationDrawerSettingsPreviewActive() const override { return false; }
+    void endApplicationDrawerSettingsPreview() override {}
+    void showApplicationDrawerForSettingsPreview(const QPointF&) override {}
+    void closeFinderDrawer() override { calls << "finder close"; }
+    void closeFinderDrawerWithPanel(const QPointF&) override { calls << "finder"; }
+    void hideSettingsDrawer() override { calls << "settings"; }
+    void pauseAndHideTrashDrawer() override { calls << "trash"; }
+    void closeWindowPreviewDrawer(bool immediately) override { calls << (immediately ? "preview now" : "preview"); }
+    void closeWindowPreviewSession() override { calls << "preview session"; }
+    void cancelTabPreviewHoverAndClose() override { calls << "tab preview close"; }
+    void closeTabPreviewWithPanel() override { calls << "tab preview"; }
+};
+
+TEST_F(PanelProtectionTest, HidingClosesEveryDrawerInItsOrder)
+{
+    PanelProtectionRecordingDrawers recording;
+    controller->setHoverDrawers(&recording);
+    controller->cancelPendingDrawerSwitch = [&] { recording.calls << "switch"; };
+    showFor(Reason::edgeHover());
+    controller->hide(Reason::edgeHover(), false, false);
+    EXPECT_EQ(recording.calls, (QStringList{"switch", "application", "finder", "settings", "trash", "preview",
+                                            "preview session", "tab preview"}));
+    controller->setHoverDrawers(drawers.get());
+}
+
+TEST_F(PanelProtectionTest, TheProgramsDrawersCloseWithThePanelAndAResizedFinderDrawerStays)
+{
+    showFor(Reason::edgeHover());
+    for (auto* owner : drawers->owners())
+        owner->drawer().show(QPointF(300, 400), false, false);
+    drawers->finder().focusedResizeProtectionFrame = QRectF(0, 0, 1440, 900);
+    desktop->movePointer({700, 450});
+    bool paused = false;
+    drawers->trash().pauseModel = [&] { paused = true; };
+
+    controller->hide(Reason::edgeHover(), false, false);
+    for (auto* owner : drawers->owners())
+        EXPECT_EQ(owner->isVisible(), owner == &drawers->finder()) << qPrintable(owner->drawerID());
+    EXPECT_TRUE(paused);
+
+    // With the pointer outside its protection frame it goes too, and forgets the frame.
+    showFor(Reason::edgeHover());
+    drawers->finder().focusedResizeProtectionFrame = QRectF(0, 0, 10, 10);
+    controller->hide(Reason::edgeHover(), false, false);
+    EXPECT_FALSE(drawers->finder().isVisible());
+    EXPECT_FALSE(drawers->finder().focusedResizeProtectionFrame);
+}
+
+// --- the gesture-opened application drawer ---------------------------------------------------
+
+TEST_F(PanelProtectionTest, ThePinchShowsThePanelWithTheApplicationDrawerBesideIt)
+{
+    drawers->settings().drawer().show(QPointF(300, 400), false, false);
+    controller->showApplicationDrawerFromGesture();
+    EXPECT_TRUE(controller->displayReasons().contains(Reason::gestureApplicationDrawer()));
+    ASSERT_TRUE(drawers->application().isVisible());
+    EXPECT_TRUE(drawers->application().isGesturePinnedOpen);
+    EXPECT_FALSE(drawers->settings().isVisible());
+    const QRectF panelFrame = controller->restingFrame();
+    EXPECT_EQ(drawers->application().drawer().anchorFrame(),
+              HoverDrawerPlacement::anchorFrame({AppKitRect::maxX(panelFrame), AppKitRect::midY(panelFrame)}));
+    EXPECT_GT(drawers->application().drawer().frame().left(), AppKitRect::maxX(panelFrame));
+    EXPECT_EQ(drawers->application().drawer().panel()->level(), HoverDrawerWindow::kFloatingLevel);
+
+    // Pinned open: the pointer far away does not close it.
+    desktop->movePointer({1400, 20});
+    advance(1);
+    EXPECT_TRUE(drawers->application().isVisible());
+
+    // A click into the panel closes the drawer and leaves the panel under the pointer.
+    QTest::mouseClick(panelWindow()->windowHandle(), Qt::LeftButton, Qt::NoModifier, panelWindow()->rect().center());
+    EXPECT_FALSE(drawers->application().isVisible());
+    EXPECT_EQ(kinds(), QSet<Kind>{Kind::edgeHover});
+    EXPECT_EQ(gestureFlagClears, 1);
+}
+
+TEST_F(PanelProtectionTest, ClosingTheGestureDrawerBesideTheEdgeKeepsThePanelOnlyNearIt)
+{
+    struct Case {
+        const char* name;
+        QPointF pointer;
+        bool panelStays;
+    };
+    for (const Case c : {Case{"within 24 points", {8 + 360 + 20, 400}, true}, Case{"far away", {1300, 400}, false}}) {
+        SCOPED_TRACE(c.name);
+        controller->showApplicationDrawerFromGesture();
+        desktop->movePointer(c.pointer);
+        drawers->application().hidePanel(true);
+        scheduler.runDue();
+        EXPECT_FALSE(controller->displayReasons().contains(Reason::gestureApplicationDrawer()));
+        EXPECT_EQ(controller->isShown(), c.panelStays);
+        if (c.panelStays) {
+            EXPECT_EQ(kinds(), QSet<Kind>{Kind::edgeHover});
+        }
+        controller->hide(Reason::edgeHover(), false, false);
+    }
+}
+
+TEST_F(PanelProtectionTest, InTheCentredLayoutASwitchAwayFromTheGestureDrawerKeepsThePanel)
+{
+    useCentredPosition();
+    controller->showApplicationDrawerFromGesture();
+    ASSERT_TRUE(drawers->application().isVisible());
+    controller->preserveGestureDrawerSessionForHandoff();
+    drawers->application().hidePanel(true);
+    drawers->settings().drawer().show(std::nullopt, false, false);
+    scheduler.runDue();
+    EXPECT_TRUE(controller->isShown());
+    EXPECT_TRUE(controller->displayReasons().contains(Reason::gestureApplicationDrawer()));
+    EXPECT_FALSE(controller->centeredCoordinator().preservesGestureDrawerSessionAfterClose) << "consumed";
+
+    // Without the hand-off the close ends the gesture presentation.
+    drawers->settings().hidePanel(true, false);
+    controller->showApplicationDrawerFromGesture();
+    drawers->application().hidePanel(true);
+    scheduler.runDue();
+    EXPECT_FALSE(controller->isShown());
+}
+
+} // namespace
+} // namespace quaymark::panel_test

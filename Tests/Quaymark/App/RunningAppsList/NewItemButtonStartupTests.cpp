@@ -1,0 +1,178 @@
+#include "Quaymark/App/DemoDesktopStartup.hpp"
+
+#include "Platform/Workspace/InProcessHotKeys.hpp"
+#include "Services/MainPanel/MainPanelServices.hpp"
+#include "Services/Panel/PanelController.hpp"
+#include "Views/Panel/DockPanel.hpp"
+#include "Views/RunningAppsList/NewItemFloatingButton.hpp"
+#include "Views/RunningAppsList/Groups/PanelGroupLayer.hpp"
+#include "Views/MainPanel/PanelView.hpp"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QTest>
+#include <QThreadPool>
+
+// The new-item button as the started program has it on the demo desktop: no browser's tabs are
+// read yet, so each browser offers one "New Tab in ..." choice; the fan opens with them, and
+// picking Chrome's opens a new tab at the end of Chrome's front window, by script.
+
+using namespace quaymark;
+using namespace std::chrono_literals;
+
+namespace {
+
+struct NewItemNoLoginItems final : platform::LoginItems {
+    platform::LoginItemStatus status() const override { return platform::LoginItemStatus::NotRegistered; }
+    std::expected<void, platform::LoginItemError> registerItem() override { return {}; }
+    std::expected<void, platform::LoginItemError> unregisterItem() override { return {}; }
+};
+
+class NewItemButtonStartup : public DemoDesktopStartup {
+protected:
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(loadDemoDesktop());
+        // The browsers are listed, and Chrome's tabs read, once their access is unlocked, which
+        // needs Full Disk Access; the demo desktop denies it.
+        desktop->setPermission(platform::PrivacyPermission::FullDiskAccess, platform::PermissionStatus::Allowed);
+        desktop->setScheduler(&scheduler);
+        platform.hotKeys = std::make_shared<platform::InProcessHotKeys>();
+        platform.loginItems = std::make_shared<NewItemNoLoginItems>();
+        startDelegate();
+        ASSERT_TRUE(delegate->didStart());
+        ASSERT_NE(delegate->mainPanel(), nullptr);
+        PanelController& panel = delegate->mainPanel()->panel();
+        if (!panel.isShown())
+            panel.toggleFromKeyboardShortcut();
+        for (int i = 0; i < 10 && !panel.isShown(); ++i) {
+            scheduler.advance(200ms);
+            QCoreApplication::processEvents();
+        }
+        ASSERT_TRUE(panel.isShown());
+        // The browsers' windows come with the first scan after their access was unlocked, and
+        // Chrome's tabs with the read after that.
+        AppState* state = delegate->appState();
+        const auto chromeWindowsListed = [state] {
+            for (const RunningAppInfo& app : state->runningApps())
+                if (app.bundleIdentifier == QStringLiteral("com.google.Chrome"))
+                    return !app.windows.isEmpty();
+            return false;
+        };
+        for (int i = 0; i < 10 && (!chromeWindowsListed() || state->chromeTabsByChromeWindowID().isEmpty()); ++i) {
+            QThreadPool::globalInstance()->waitForDone();
+            scheduler.advance(1s);
+            QCoreApplication::processEvents();
+        }
+        auto* dock = dynamic_cast<DockPanel*>(panel.panel());
+        view = dock ? dock->findChild<PanelView*>() : nullptr;
+        ASSERT_TRUE(view && view->newItemButton() && view->verticalListView());
+    }
+
+    const RunningAppInfo* listed(const QString& bundleIdentifier) const
+    {
+        for (const auto& app : view->listModel()->unlockedApps())
+            if (app.bundleIdentifier == bundleIdentifier)
+                return &app;
+        return nullptr;
+    }
+    int documentWindows(qint32 pid) const
+    {
+        const auto windows = desktop->windowsOf(pid);
+        return int(std::count_if(windows.cbegin(), windows.cend(), [](const auto* w) { return w->layer == 0; }));
+    }
+
+    PanelView* view = nullptr;
+};
+
+TEST_F(NewItemButtonStartup, TheFanOffersTheBrowsersAndAChromeWindowsChoiceOpensANewTabInThatWindow)
+{
+    const RunningAppInfo* chrome = listed(QStringLiteral("com.google.Chrome"));
+    ASSERT_NE(chrome, nullptr);
+    const qint32 chromePID = chrome->pid;
+
+    // Chrome's windows are listed with their tabs once the refresh loop has read them: each offers
+    // a new tab of its own, named after its active tab.
+    for (int i = 0; i < 30 && delegate->appState()->chromeTabsByChromeWindowID().size() < 4; ++i) {
+        scheduler.advance(1s);
+        QThreadPool::globalInstance()->waitForDone();
+        QCoreApplication::processEvents();
+    }
+    QStringList titles;
+    QString chromeChoice;
+    for (const NewItemChoice& choice : view->newItemChoices()) {
+        titles.append(choice.title);
+        if (choice.title.startsWith(QStringLiteral("New Tab in Google Chrome · Qt 6.4")))
+            chromeChoice = choice.id;
+    }
+    EXPECT_FALSE(chromeChoice.isEmpty()) << titles.join(", ").toStdString();
+    EXPECT_EQ(titles.filter(QStringLiteral("New Tab in Google Chrome · ")).size(), 4) << titles.join(", ").toStdString();
+    EXPECT_TRUE(titles.contains(QStringLiteral("New Tab in Safari"))) << titles.join(", ").toStdString();
+    // Programs that are neither browsers, notes nor assistants offer nothing.
+    EXPECT_FALSE(titles.filter(QStringLiteral("Terminal")).size());
+
+    NewItemFloatingButton* button = view->newItemButton();
+    ASSERT_TRUE(button->isVisible());
+    QTest::mouseClick(button->mainButton(), Qt::LeftButton);
+    ASSERT_TRUE(button->menu().isOpen());
+    EXPECT_EQ(button->fanItems().size(), titles.size());
+    QAbstractButton* item = button->fanItem(chromeChoice);
+    ASSERT_NE(item, nullptr);
+    EXPECT_TRUE(item->accessibleName().startsWith(QStringLiteral("New Tab in Google Chrome")));
+
+    const int windowsBefore = documentWindows(chromePID);
+    const quint32 frontNumber = 2101; // the window whose active tab is "Qt 6.4 — QWidget Class"
+    ASSERT_NE(desktop->browserWindowFor(frontNumber), nullptr);
+    const int tabsBefore = int(desktop->browserWindowFor(frontNumber)->tabs.size());
+    item->click();
+    EXPECT_FALSE(button->menu().isOpen());
+    for (int i = 0; i < 1000 && desktop->browserWindowFor(frontNumber)->tabs.size() == tabsBefore; ++i) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        scheduler.advance(10ms);
+    }
+    const platform::SimulatedBrowserWindow* window = desktop->browserWindowFor(frontNumber);
+    ASSERT_EQ(window->tabs.size(), tabsBefore + 1);
+    EXPECT_EQ(window->tabs.last().url, QStringLiteral("chrome://newtab/"));
+    EXPECT_EQ(window->activeTabIndex, tabsBefore + 1);
+    EXPECT_EQ(documentWindows(chromePID), windowsBefore);
+
+    // The list shows the new tab at once, as its window's active tab, before any read.
+    const QString newTabID = window->id + QLatin1Char(':') + window->tabs.last().id;
+    const auto published = [&]() -> std::optional<ChromeTabInfo> {
+        for (const ChromeTabInfo& tab : delegate->appState()->chromeTabsByChromeWindowID().value(window->id).tabs)
+            if (tab.id == newTabID)
+                return tab;
+        return std::nullopt;
+    };
+    for (int i = 0; i < 100 && !published(); ++i)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    ASSERT_TRUE(published().has_value());
+    EXPECT_TRUE(published()->isActive);
+    EXPECT_EQ(published()->index, tabsBefore + 1);
+    EXPECT_EQ(delegate->appState()->chromeTabsByChromeWindowID().value(window->id).activeTabIndex, tabsBefore + 1);
+}
+
+TEST_F(NewItemButtonStartup, GroupHeadersOfBrowserWindowsGetTheNewActionOthersDoNot)
+{
+    const auto& hooks = view->groupLayer()->headerHooks();
+    ASSERT_TRUE(hooks.newItemAction);
+    int browserGroups = 0;
+    for (const PanelListGroup& group : view->listModel()->groups()) {
+        const RunningAppInfo* app = view->listModel()->app(group.appID);
+        ASSERT_NE(app, nullptr);
+        const bool browser = app->bundleIdentifier == QLatin1String("com.google.Chrome")
+                          || app->bundleIdentifier == QLatin1String("com.apple.Safari");
+        const bool other = app->bundleIdentifier == QLatin1String("com.apple.Terminal")
+                        || app->bundleIdentifier == QLatin1String("com.apple.finder");
+        SCOPED_TRACE(group.id.toStdString());
+        if (browser) {
+            ++browserGroups;
+            EXPECT_TRUE(hooks.newItemAction(group));
+        } else if (other) {
+            EXPECT_FALSE(hooks.newItemAction(group));
+        }
+    }
+    EXPECT_GT(browserGroups, 0);
+}
+
+} // namespace

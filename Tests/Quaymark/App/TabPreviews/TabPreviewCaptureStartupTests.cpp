@@ -1,0 +1,231 @@
+#include "Quaymark/App/DemoDesktopStartup.hpp"
+#include "Quaymark/Services/EventLoopWait.hpp"
+
+#include "App/TabPreviews/BrowserTabPreviewCacheSeam.hpp"
+#include "Services/TabPreviews/BrowserTabPreviewCache.hpp"
+#include "Services/TabPreviews/BrowserTabPreviewDrawerController.hpp"
+#include "Services/MainPanel/HoverDrawerInstances.hpp"
+#include "Services/MainPanel/MainPanelServices.hpp"
+#include "Services/Panel/PanelController.hpp"
+#include "Services/TabPreviews/BrowserTabPreviewRecorder.hpp"
+#include "Simulated/Workspace/SimulatedWindowServer.hpp"
+
+#include <QDir>
+#include <QScopeGuard>
+#include <QThreadPool>
+
+namespace quaymark {
+namespace tab_preview_capture_startup_tests {
+
+// The program on the demo desktop with its tab-preview cache in the test's folder.
+class TabPreviewCaptureOnTheDemoDesktop : public DemoDesktopStartup {
+protected:
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(loadDemoDesktop());
+        // Chrome's tabs are read only while Full Disk Access is in force.
+        desktop->setPermission(platform::PrivacyPermission::FullDiskAccess, platform::PermissionStatus::Allowed);
+        // On the system clock: the cache's worker may outlive the fixture.
+        cache = std::make_shared<BrowserTabPreviewCache>(nullptr, dir.filePath(QStringLiteral("previews")),
+                                                         BrowserTabPreviewCache::defaultDiskByteLimit,
+                                                         BrowserTabPreviewCache::defaultMemoryByteLimit);
+        prepareDelegate = [this](AppDelegate& d) { d.useTabPreviewCache(cache); };
+        startDelegate();
+        ASSERT_TRUE(delegate->didStart());
+        state = delegate->appState();
+        ASSERT_NE(state, nullptr);
+    }
+
+    // The active tab of a Chrome window, once the state reports it.
+    std::optional<BrowserTabPreviewTarget> activeTab(quint32 window) const
+    {
+        for (const BrowserTabPreviewTarget& target : state->browserTabPreviewTargets())
+            if (target.windowID == window && target.isActive)
+                return target;
+        return std::nullopt;
+    }
+    // Lets the program's timers, its worker threads and the main loop run until `done`.
+    bool runUntil(const std::function<bool()>& done)
+    {
+        return waitUntil(
+            [&] {
+                scheduler.advance(std::chrono::milliseconds(500));
+                return done();
+            },
+            30000);
+    }
+    // The worker threads' answers brought home, without moving the clock.
+    void settle()
+    {
+        QThreadPool::globalInstance()->waitForDone();
+        for (int i = 0; i < 5; ++i)
+            QCoreApplication::processEvents();
+    }
+    // One tick of the refresh loop at a time, each with the reads it started brought home.
+    bool tickUntil(const std::function<bool()>& done)
+    {
+        for (int i = 0; i < 30 && !done(); ++i) {
+            scheduler.advance(std::chrono::seconds(1));
+            settle();
+        }
+        return done();
+    }
+    BrowserTabPreviewRecorder* recorder() const
+    {
+        const auto seam = std::dynamic_pointer_cast<BrowserTabPreviewCacheSeam>(state->seams().tabPreviews);
+        return seam ? seam->recorder() : nullptr;
+    }
+    qint32 chromePID() const { return desktop->installedApplication(QStringLiteral("com.google.Chrome"))->info.pid; }
+
+    void TearDown() override
+    {
+        QThreadPool::globalInstance()->waitForDone();
+        DemoDesktopStartup::TearDown();
+    }
+
+    std::shared_ptr<BrowserTabPreviewCache> cache;
+    AppState* state = nullptr;
+};
+
+TEST_F(TabPreviewCaptureOnTheDemoDesktop, TheRecorderFollowsTheDemoTabsAndCapturesTheFrontWindowsActivePage)
+{
+    BrowserTabPreviewRecorder* recorder = this->recorder();
+    ASSERT_NE(recorder, nullptr);
+    // The demo's Chrome is frontmost; its front window 2101 shows its second tab.
+    std::optional<BrowserTabPreviewTarget> shown;
+    ASSERT_TRUE(runUntil([&] {
+        shown = activeTab(2101);
+        return shown && recorder->activeKeysByWindow().value(2101) == shown->key;
+    }));
+    EXPECT_TRUE(recorder->isRunning());
+    EXPECT_EQ(recorder->runtimeState(), BrowserTabPreviewRuntimeState::collecting);
+    ASSERT_EQ(shown->url, QStringLiteral("https://doc.qt.io/qt-6/qwidget.html"));
+    // Every Chrome window's active page is known, the private one's too.
+    EXPECT_TRUE(recorder->activeKeysByWindow().contains(2103));
+
+    std::optional<BrowserTabPreviewRecord> record;
+    ASSERT_TRUE(runUntil([&] { return (record = cache->latestRecord(*shown)).has_value(); }));
+
+    // The picture is the page's web area of the simulated window: its colour, its shape (the
+    // window 1380 x 860 points, the page below 80 points of tab strip and toolbar), shrunk to 480.
+    const QImage& picture = record->image;
+    EXPECT_EQ(std::max(picture.width(), picture.height()), 480);
+    EXPECT_NEAR(static_cast<double>(picture.width()) / picture.height(), 1380.0 / 780.0, 0.02);
+    const QColor page = platform::SimulatedWindowServer::pagePictureColour(*shown->url);
+    EXPECT_EQ(QColor(picture.pixel(picture.width() / 2, picture.height() / 2)), page);
+    EXPECT_EQ(QColor(picture.pixel(4, 4)), page);
+    EXPECT_EQ(record->url, shown->url);
+    const QDir folder(cache->directory());
+    const QString shownBase = BrowserTabPreviewCache::diskBaseName(BrowserTabPreviewCache::logicalIdentity(shown->key));
+    EXPECT_TRUE(folder.exists(shownBase + QStringLiteral(".json")));
+    EXPECT_EQ(folder.entryList({shownBase + QStringLiteral("-*.preview")}, QDir::Files).size(), 1);
+
+    // Only the front window's page was taken: the other windows' active tabs have no picture.
+    for (const quint32 window : {2102u, 2103u, 2104u}) {
+        const std::optional<BrowserTabPreviewTarget> other = activeTab(window);
+        ASSERT_TRUE(other) << window;
+        EXPECT_FALSE(cache->latestRecord(*other)) << window;
+    }
+}
+
+TEST_F(TabPreviewCaptureOnTheDemoDesktop, AnotherTabSelectedInTheBrowserIsCapturedOnceItsWaitHasPassed)
+{
+    BrowserTabPreviewRecorder* recorder = this->recorder();
+    ASSERT_NE(recorder, nullptr);
+    std::optional<BrowserTabPreviewTarget> shown;
+    ASSERT_TRUE(runUntil([&] { return (shown = activeTab(2101)) && cache->latestRecord(*shown); }));
+
+    ASSERT_TRUE(desktop->selectTab(chromePID(), QStringLiteral("13")));
+    std::optional<BrowserTabPreviewTarget> selected;
+    ASSERT_TRUE(tickUntil([&] {
+        selected = activeTab(2101);
+        return selected && selected->url == QStringLiteral("https://qcoro.dev/") && recorder->hasCaptureTask(*selected);
+    }));
+    // The new page waits its 0.3 s before it is taken.
+    EXPECT_FALSE(cache->latestRecord(*selected));
+    scheduler.advance(BrowserTabPreviewRecorder::captureDelay - std::chrono::milliseconds(1));
+    settle();
+    EXPECT_FALSE(cache->latestRecord(*selected));
+    EXPECT_TRUE(recorder->hasCaptureTask(*selected));
+    scheduler.advance(std::chrono::milliseconds(1));
+    std::optional<BrowserTabPreviewRecord> record;
+    ASSERT_TRUE(waitUntil([&] { return (record = cache->latestRecord(*selected)).has_value(); }, 30000));
+    EXPECT_EQ(QColor(record->image.pixel(4, 4)), platform::SimulatedWindowServer::pagePictureColour(*selected->url));
+    // The page shown before keeps its own picture.
+    EXPECT_TRUE(cache->latestRecord(*shown));
+}
+
+TEST_F(TabPreviewCaptureOnTheDemoDesktop, APrivateWindowBroughtToTheFrontIsCapturedIntoMemoryOnly)
+{
+    BrowserTabPreviewRecorder* recorder = this->recorder();
+    ASSERT_NE(recorder, nullptr);
+    std::optional<BrowserTabPreviewTarget> shown;
+    ASSERT_TRUE(runUntil([&] { return (shown = activeTab(2101)) && cache->latestRecord(*shown); }));
+    std::optional<BrowserTabPreviewTarget> secret = activeTab(2103);
+    ASSERT_TRUE(secret);
+    ASSERT_TRUE(secret->isPrivate);
+    EXPECT_FALSE(cache->latestRecord(*secret));
+
+    ASSERT_TRUE(desktop->raiseWindow(2103));
+    std::optional<BrowserTabPreviewRecord> secretRecord;
+    ASSERT_TRUE(runUntil([&] { return (secretRecord = cache->latestRecord(*secret)).has_value(); }));
+    EXPECT_TRUE(secretRecord->isPrivate);
+
+    // On disk: the ordinary tab's record and picture; nothing of the private tab.
+    const QDir folder(cache->directory());
+    const QString secretBase = BrowserTabPreviewCache::diskBaseName(BrowserTabPreviewCache::logicalIdentity(secret->key));
+    EXPECT_TRUE(folder.entryList({secretBase + QStringLiteral("*")}, QDir::Files | QDir::Hidden).isEmpty());
+    const QStringList records = folder.entryList({QStringLiteral("*.json")}, QDir::Files);
+    EXPECT_FALSE(records.isEmpty());
+    for (const QString& name : records) {
+        QFile file(folder.filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const auto disk = BrowserTabPreviewCache::decodeDiskRecord(file.readAll());
+        ASSERT_TRUE(disk);
+        EXPECT_FALSE(disk->isPrivate) << qPrintable(name);
+        EXPECT_NE(disk->url, secret->url);
+    }
+}
+
+TEST_F(TabPreviewCaptureOnTheDemoDesktop, ThePanelParksTheRecorderWhenItHidesAndTheBrowserSwitchStopsIt)
+{
+    BrowserTabPreviewRecorder* recorder = this->recorder();
+    ASSERT_NE(recorder, nullptr);
+    ASSERT_NE(delegate->mainPanel(), nullptr);
+    PanelController& panel = delegate->mainPanel()->panel();
+    std::optional<BrowserTabPreviewTarget> shown;
+    ASSERT_TRUE(runUntil([&] { return (shown = activeTab(2101)) && cache->latestRecord(*shown); }));
+    QList<BrowserTabPreviewRuntimeState> states;
+    QObject context;
+    QObject::connect(recorder, &BrowserTabPreviewRecorder::runtimeStateChanged, &context,
+                     [&](BrowserTabPreviewRuntimeState s) { states.append(s); });
+
+    panel.show(PanelDisplayReason::menu(), std::nullopt, false, false, false);
+    ASSERT_TRUE(runUntil([&] { return panel.isShown(); }));
+    panel.hide(PanelDisplayReason::menu(), false, false);
+    ASSERT_TRUE(runUntil([&] { return !panel.isShown(); }));
+    // Parked with the panel; the next report of tabs moves it on, for capturing goes on.
+    ASSERT_TRUE(runUntil([&] { return states.contains(BrowserTabPreviewRuntimeState::panelHidden); }));
+    EXPECT_TRUE(recorder->isRunning());
+
+    // The browser switch off (the central state reads the program's store, the panel's views the
+    // shared one): stopped, its cache kept.
+    QuaymarkConfigurationStore& shared = QuaymarkConfigurationStore::shared();
+    const bool moduleWasOn = shared.configuration().appearance.browserModuleEnabled;
+    const auto restore = qScopeGuard([&] {
+        shared.updateConfiguration([&](QuaymarkConfiguration& c) { c.appearance.browserModuleEnabled = moduleWasOn; });
+    });
+    configuration->updateConfiguration([](QuaymarkConfiguration& c) { c.appearance.browserModuleEnabled = false; });
+    shared.updateConfiguration([](QuaymarkConfiguration& c) { c.appearance.browserModuleEnabled = false; });
+    ASSERT_TRUE(runUntil([&] { return !recorder->isRunning(); }));
+    EXPECT_EQ(recorder->runtimeState(), BrowserTabPreviewRuntimeState::disabled);
+    EXPECT_TRUE(recorder->activeKeysByWindow().isEmpty());
+    EXPECT_TRUE(cache->latestRecord(*shown));
+    // And it stays stopped: the refresh loop starts it only with both switches on.
+    scheduler.advance(std::chrono::seconds(3));
+    settle();
+    EXPECT_FALSE(recorder->isRunning());
+}
+
+} // namespace tab_preview_capture_startup_tests
+} // namespace quaymark

@@ -1,0 +1,230 @@
+#include "Quaymark/App/DemoDesktopStartup.hpp"
+#include "Quaymark/Services/EventLoopWait.hpp"
+
+#include "Platform/Workspace/InProcessHotKeys.hpp"
+#include "Platform/Workspace/ScreenGeometry.hpp"
+#include "Services/TabPreviews/BrowserTabPreviewCache.hpp"
+#include "Services/TabPreviews/BrowserTabPreviewDrawerController.hpp"
+#include "Services/MainPanel/HoverDrawerInstances.hpp"
+#include "Services/MainPanel/MainPanelServices.hpp"
+#include "Services/Panel/PanelController.hpp"
+#include "Services/Panel/QuaymarkWindowInteractionCoordinator.hpp"
+#include "Simulated/Workspace/SimulatedDisplays.hpp"
+#include "Simulated/Workspace/SimulatedWindowServer.hpp"
+#include "Views/TabPreviews/BrowserTabPreviewControlBar.hpp"
+#include "Views/TabPreviews/BrowserTabPreviewDrawerView.hpp"
+#include "Views/Browsers/BrowserTabRow.hpp"
+#include "Views/Browsers/BrowserTabRowsController.hpp"
+#include "Views/MainPanel/PanelView.hpp"
+#include "Views/RunningAppsList/Rows/RunningAppsVerticalList.hpp"
+#include "Views/RunningAppsList/RunningAppsView.hpp"
+
+#include <QScrollArea>
+#include <QApplication>
+#include <QEnterEvent>
+#include <QThreadPool>
+
+// Resting on a tab row of the started panel opens the tab-preview drawer with the tab's cached
+// page picture; moving away closes it.
+
+namespace quaymark {
+namespace tab_preview_drawer_startup_tests {
+
+class TabPreviewDrawerOnTheDemoDesktop : public DemoDesktopStartup {
+protected:
+    // The panel stays up though the drawer's window takes the keyboard focus under the test's
+    // window system (which activates every window it shows).
+    struct KeepPanelUp {
+        KeepPanelUp() { QuaymarkWindowInteractionCoordinator::shared().addWindow(QStringLiteral("tab-preview-test")); }
+        ~KeepPanelUp() { QuaymarkWindowInteractionCoordinator::shared().removeWindow(QStringLiteral("tab-preview-test")); }
+    };
+
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(loadDemoDesktop());
+        desktop->setScheduler(&scheduler);
+        desktop->setPermission(platform::PrivacyPermission::FullDiskAccess, platform::PermissionStatus::Allowed);
+        platform.hotKeys = std::make_shared<platform::InProcessHotKeys>();
+        cache = std::make_shared<BrowserTabPreviewCache>(nullptr, dir.filePath(QStringLiteral("previews")),
+                                                         BrowserTabPreviewCache::defaultDiskByteLimit,
+                                                         BrowserTabPreviewCache::defaultMemoryByteLimit);
+        prepareDelegate = [this](AppDelegate& d) { d.useTabPreviewCache(cache); };
+        startDelegate();
+        ASSERT_TRUE(delegate->didStart());
+        state = delegate->appState();
+        applyEffectiveFullDiskAccess();
+        PanelController& panel = delegate->mainPanel()->panel();
+        if (!panel.isShown())
+            panel.toggleFromKeyboardShortcut();
+        ASSERT_TRUE(runUntil([&] { return panel.isShown(); }));
+        // The assistants' threads, read on queues of their own, stand above the tabs in the time
+        // list: the tab rows move down when they arrive, so they are in before any row is used.
+        using Assistant = ConversationsSeam::Assistant;
+        ASSERT_TRUE(runUntil([&] {
+            return !state->sidebarProjects(Assistant::Dived).isEmpty() && !state->sidebarProjects(Assistant::DSH).isEmpty();
+        }));
+        tabs = &delegate->mainPanel()->hoverDrawers()->browserTabPreview();
+        tabs->drawer().animationsAllowed = [] { return false; };
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (auto* found = top->findChild<PanelView*>())
+                view = found;
+        ASSERT_TRUE(view && view->verticalListView());
+    }
+    void TearDown() override
+    {
+        QThreadPool::globalInstance()->waitForDone();
+        DemoDesktopStartup::TearDown();
+    }
+
+    bool runUntil(const std::function<bool()>& done, Duration step = std::chrono::milliseconds(100))
+    {
+        return waitUntil(
+            [&] {
+                scheduler.advance(step);
+                return done();
+            },
+            30000);
+    }
+    // The panel's row of a tab.
+    BrowserTabRow* rowOf(const BrowserTabPreviewTarget& target) const
+    {
+        for (BrowserTabRow* row : view->verticalListView()->findChildren<BrowserTabRow*>())
+            if (row->isVisible() && row->target().key == target.key)
+                return row;
+        return nullptr;
+    }
+    // The tab's row once the lists have settled (scrolled into the list's view, which the pinned
+    // section above it may shorten): the same frame over two seconds.
+    BrowserTabRow* settledRowOf(const BrowserTabPreviewTarget& target)
+    {
+        std::optional<QRectF> last;
+        int same = 0;
+        runUntil([&] {
+            BrowserTabRow* row = rowOf(target);
+            if (row && view->listSection())
+                view->listSection()->ensureWidgetVisible(row, 0, 0);
+            const auto frame = row ? std::optional(QRectF(QPointF(row->mapToGlobal(QPoint(0, 0))), QSizeF(row->size())))
+                                   : std::nullopt;
+            same = frame && frame == last ? same + 1 : 0;
+            last = frame;
+            return same >= 4;
+        }, std::chrono::milliseconds(500));
+        return rowOf(target);
+    }
+    void pointAt(QPointF global)
+    {
+        const QRectF primary = desktop->displays().primaryDisplay()->frame;
+        desktop->movePointer(platform::ScreenGeometry::toAppKit(global, primary));
+    }
+    std::optional<BrowserTabPreviewTarget> activeTab(quint32 window) const
+    {
+        for (const BrowserTabPreviewTarget& target : state->browserTabPreviewTargets())
+            if (target.windowID == window && target.isActive)
+                return target;
+        return std::nullopt;
+    }
+
+    std::shared_ptr<BrowserTabPreviewCache> cache;
+    AppState* state = nullptr;
+    BrowserTabPreviewDrawerController* tabs = nullptr;
+    PanelView* view = nullptr;
+};
+
+TEST_F(TabPreviewDrawerOnTheDemoDesktop, RestingOnATabRowShowsItsPictureAndMovingAwayClosesTheDrawer)
+{
+    // Chrome's window 2101 shows its second tab; the capture path stores its picture.
+    std::optional<BrowserTabPreviewTarget> shown;
+    ASSERT_TRUE(runUntil([&] {
+        shown = activeTab(2101);
+        if (shown)
+            state->ingestBrowserTabPreviewTargetsIfNeeded();
+        return shown && cache->latestRecord(*shown) && rowOf(*shown);
+    }, std::chrono::milliseconds(500)));
+    BrowserTabRow* row = settledRowOf(*shown);
+    ASSERT_NE(row, nullptr);
+    const QRectF rowFrame(QPointF(row->mapToGlobal(QPoint(0, 0))), QSizeF(row->size()));
+
+    const KeepPanelUp keep;
+    pointAt(rowFrame.center());
+    QEnterEvent enter(QPointF(4, 4), QPointF(4, 4), rowFrame.center());
+    QApplication::sendEvent(row, &enter);
+    EXPECT_EQ(tabs->highlightedTargetID(), shown->id);
+    BrowserTabRowsController* tabRows = view->verticalListView()->verticalList()->tabRows();
+    EXPECT_EQ(tabRows->listState().previewHighlightID, shown->id) << "the panel draws the row highlighted";
+    scheduler.advance(std::chrono::milliseconds(390));
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(tabs->drawer().isVisible()) << "not before the dwell";
+
+    ASSERT_TRUE(runUntil([&] {
+        const auto* content = tabs->contentHost() ? tabs->contentHost()->findChild<BrowserTabPreviewDrawerView*>() : nullptr;
+        return tabs->drawer().isVisible() && content && content->page()->showsPicture();
+    }, std::chrono::milliseconds(20)));
+    auto* content = tabs->contentHost()->findChild<BrowserTabPreviewDrawerView*>();
+    EXPECT_TRUE(content->isVisible());
+    EXPECT_EQ(tabs->session()->displayedTitle(), shown->title);
+    EXPECT_EQ(content->addressPill()->domain(), QStringLiteral("doc.qt.io"));
+    EXPECT_EQ(content->controlBar()->buttons().size(), 3);
+    // The picture is the page's: the simulated page colour at its centre.
+    const QImage& picture = tabs->session()->image();
+    EXPECT_EQ(QColor(picture.pixel(picture.width() / 2, picture.height() / 2)),
+              platform::SimulatedWindowServer::pagePictureColour(*shown->url));
+    // Beside the panel: its top level with the row's, or, when the content does not fit below
+    // the row's top, standing on the bottom of the room beside the panel.
+    const QRectF primary = desktop->displays().primaryDisplay()->frame;
+    const QRectF drawnAt = platform::ScreenGeometry::toTopLeft(tabs->drawer().frame(), primary);
+    const QRectF resting = delegate->mainPanel()->panel().restingFrame();
+    const double roomBottom = std::max(resting.top(), desktop->displays().primaryDisplay()->visibleFrame.top());
+    if (std::abs(drawnAt.top() - rowFrame.top()) > 1) {
+        EXPECT_LT(drawnAt.top(), rowFrame.top());
+        EXPECT_DOUBLE_EQ(tabs->drawer().frame().top(), roomBottom) << "AppKit: the frame's minimum y is its bottom";
+    }
+    EXPECT_DOUBLE_EQ(tabs->drawer().frame().left(), resting.right() + 8);
+    EXPECT_DOUBLE_EQ(tabs->drawer().frame().width(), 260);
+
+    // Away from the row, the corridor and the drawer: closed by its monitor.
+    const QRectF visible = desktop->displays().primaryDisplay()->visibleFrame;
+    desktop->movePointer(QPointF(visible.right() - 5, visible.top() + 5));
+    ASSERT_TRUE(runUntil([&] { return !tabs->drawer().isVisible(); }, std::chrono::milliseconds(40)));
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(tabs->highlightedTargetID());
+    EXPECT_FALSE(tabRows->listState().previewHighlightID);
+    EXPECT_FALSE(tabs->requestedTarget());
+}
+
+TEST_F(TabPreviewDrawerOnTheDemoDesktop, ThePanelOpenedAtTheScreenEdgeStaysWhileThePointerIsOverTheDrawer)
+{
+    PanelController& panel = delegate->mainPanel()->panel();
+    panel.toggleFromKeyboardShortcut();
+    ASSERT_TRUE(runUntil([&] { return !panel.isShown(); }));
+    // The pointer at the screen's left edge brings the panel.
+    const QRectF screen = desktop->displays().primaryDisplay()->frame;
+    desktop->movePointer(QPointF(screen.left(), screen.center().y()));
+    ASSERT_TRUE(runUntil([&] { return panel.isShown(); }));
+    std::optional<BrowserTabPreviewTarget> shown;
+    ASSERT_TRUE(runUntil([&] {
+        shown = activeTab(2101);
+        return shown && rowOf(*shown);
+    }, std::chrono::milliseconds(500)));
+    BrowserTabRow* row = settledRowOf(*shown);
+    ASSERT_NE(row, nullptr);
+    const QRectF rowFrame(QPointF(row->mapToGlobal(QPoint(0, 0))), QSizeF(row->size()));
+    pointAt(rowFrame.center());
+    QEnterEvent enter(QPointF(4, 4), QPointF(4, 4), rowFrame.center());
+    QApplication::sendEvent(row, &enter);
+    ASSERT_TRUE(runUntil([&] { return tabs->drawer().isVisible(); }, std::chrono::milliseconds(20)))
+       ;
+
+    // Over the drawer, beyond the panel's reach: both stay.
+    desktop->movePointer(tabs->drawer().frame().center());
+    for (int i = 0; i < 10; ++i)
+        scheduler.advance(std::chrono::milliseconds(100));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(tabs->drawer().isVisible());
+    EXPECT_TRUE(panel.isShown());
+    // Away from both: both go.
+    desktop->movePointer(QPointF(screen.right() - 5, screen.center().y()));
+    ASSERT_TRUE(runUntil([&] { return !tabs->drawer().isVisible() && !panel.isShown(); }, std::chrono::milliseconds(40)));
+}
+
+} // namespace tab_preview_drawer_startup_tests
+} // namespace quaymark

@@ -1,0 +1,201 @@
+#include "Quaymark/App/DemoDesktopStartup.hpp"
+
+#include "Persistence/QuaymarkRuntimeStore.hpp"
+#include "Platform/Workspace/InProcessHotKeys.hpp"
+#include "Services/TabHistory/BrowserClosedTabStore.hpp"
+#include "Services/TabHistory/BrowserTabRecentStore.hpp"
+#include "Services/MainPanel/MainPanelServices.hpp"
+#include "Services/Panel/PanelController.hpp"
+#include "Support/Widgets/RetiredWidget.hpp"
+#include "Views/Browsers/BrowserTabRow.hpp"
+#include "Views/Panel/DockPanel.hpp"
+#include "Views/Panel/List/PanelListNavigator.hpp"
+#include "Views/Timeline/PanelTimelineGroups.hpp"
+#include "Views/Timeline/PanelTimelineRows.hpp"
+#include "Views/RunningAppsList/PanelTimelineView.hpp"
+#include "Views/MainPanel/PanelView.hpp"
+
+#include <QApplication>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QThreadPool>
+
+// The list's time mode in the started program: the demo browsers' tabs under day headers, a tab
+// opened a moment ago under today's group, and a tab closed in Chrome listed on the recently closed
+// page, from which a click opens it again.
+
+namespace quaymark {
+namespace {
+
+using namespace std::chrono_literals;
+
+const QString timelineChromeBundle = QStringLiteral("com.google.Chrome");
+
+void timelineClick(QWidget* widget)
+{
+    const QPointF local = QRectF(widget->rect()).center();
+    const QPointF global = widget->mapToGlobal(local);
+    QMouseEvent press(QEvent::MouseButtonPress, local, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(widget, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, local, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(widget, &release);
+}
+
+class TimelinePageStartup : public DemoDesktopStartup {
+protected:
+    void SetUp() override
+    {
+        clearStored();
+        ASSERT_NO_FATAL_FAILURE(loadDemoDesktop());
+        desktop->setScheduler(&scheduler);
+        desktop->setPermission(platform::PrivacyPermission::FullDiskAccess, platform::PermissionStatus::Allowed);
+        platform.hotKeys = std::make_shared<platform::InProcessHotKeys>();
+        startDelegate();
+        ASSERT_TRUE(delegate->didStart());
+        state = delegate->appState();
+        ASSERT_NE(state, nullptr);
+        PanelController& panel = delegate->mainPanel()->panel();
+        if (!panel.isShown())
+            panel.toggleFromKeyboardShortcut();
+        for (int i = 0; i < 10 && !panel.isShown(); ++i)
+            tick();
+        ASSERT_TRUE(panel.isShown());
+        auto* dock = dynamic_cast<DockPanel*>(panel.panel());
+        PanelView* view = dock ? dock->findChild<PanelView*>() : nullptr;
+        ASSERT_NE(view, nullptr);
+        panelView = view;
+        timeline = findLiveChild<PanelTimelineView>(view);
+        ASSERT_NE(timeline, nullptr);
+        navigator = &PanelListNavigator::shared();
+    }
+    void TearDown() override
+    {
+        QThreadPool::globalInstance()->waitForDone();
+        if (navigator)
+            navigator->switchMode(PanelListNavigator::timeMode, 0);
+        DemoDesktopStartup::TearDown();
+        clearStored();
+    }
+    static void clearStored()
+    {
+        QuaymarkRuntimeStore::shared().removeValue(PanelListNavigator::modeKey);
+        QuaymarkRuntimeStore::shared().setData(std::nullopt, BrowserClosedTabStore::runtimeKey);
+        QuaymarkRuntimeStore::shared().setData(std::nullopt, BrowserTabRecentStore::runtimeKey);
+        QuaymarkRuntimeStore::shared().setData(std::nullopt, QStringLiteral("Quaymark.browserWindowRegistry.v1"));
+    }
+    void tick()
+    {
+        scheduler.advance(1s);
+        QCoreApplication::processEvents();
+        QThreadPool::globalInstance()->waitForDone();
+        QCoreApplication::processEvents();
+        // The panel may have rebuilt its sections: the time page is the one still shown.
+        timeline = findLiveChild<PanelTimelineView>(panelView.data());
+    }
+    template <typename Condition>
+    bool ticksUntil(Condition condition, int ticks = 15)
+    {
+        timeline = findLiveChild<PanelTimelineView>(panelView.data());
+        for (int i = 0; i < ticks && !condition(); ++i)
+            tick();
+        return condition();
+    }
+    QList<BrowserTabRow*> tabRows(bool chromeOnly = false) const
+    {
+        QList<BrowserTabRow*> rows;
+        for (QWidget* widget : timeline->rows())
+            if (auto* row = qobject_cast<BrowserTabRow*>(widget))
+                if (!chromeOnly || row->isChrome())
+                    rows.append(row);
+        return rows;
+    }
+    QStringList headerTitles() const
+    {
+        QStringList titles;
+        for (const QString& key : timeline->rowKeys())
+            if (auto* header = qobject_cast<QLabel*>(timeline->rowWidget(key)); header && key.contains(QLatin1String("day|")))
+                titles.append(header->text());
+        return titles;
+    }
+    const RunningAppInfo* chrome() const
+    {
+        for (const RunningAppInfo& a : state->runningApps())
+            if (a.bundleIdentifier == timelineChromeBundle && a.isRunning)
+                return &a;
+        return nullptr;
+    }
+
+    AppState* state = nullptr;
+    QPointer<PanelView> panelView;
+    PanelTimelineView* timeline = nullptr;
+    PanelListNavigator* navigator = nullptr;
+};
+
+} // namespace
+
+TEST_F(TimelinePageStartup, TimeModeShowsTheBrowsersTabsAndAClosedTabReopensFromTheClosedPage)
+{
+    navigator->switchMode(PanelListNavigator::timeMode, 0);
+    ASSERT_TRUE(ticksUntil([&] { return timeline->isActive() && !tabRows(true).isEmpty(); }, 20))
+        << "the demo Chrome's tabs are listed in the time mode";
+    EXPECT_TRUE(timeline->isVisible());
+    const QList<BrowserTabRow*> rows = tabRows();
+    QSet<QString> browsers;
+    for (BrowserTabRow* row : rows)
+        browsers.insert(row->isChrome() ? row->chromeIdentity()->app.id : row->genericIdentity()->app.id);
+    EXPECT_EQ(timeline->page().showsAppBadge, browsers.size() > 1) << "tabs of several browsers carry their badge";
+    EXPECT_FALSE(headerTitles().isEmpty());
+
+    // A tab opened now (past the launch's grace period) is listed first, under today's group.
+    for (int i = 0; i < 20; ++i)
+        tick();
+    ASSERT_NE(chrome(), nullptr);
+    platform::SimulatedTab opened;
+    opened.title = QStringLiteral("Release notes");
+    opened.url = QStringLiteral("https://developer.example.com/release-notes");
+    ASSERT_TRUE(desktop->addTab(chrome()->windows.first().id, opened));
+    ASSERT_TRUE(ticksUntil([&] {
+        const auto now = tabRows();
+        return !now.isEmpty() && now.first()->isChrome() && now.first()->chromeIdentity()->tab.url == opened.url;
+    }, 15)) << "the new tab stands first";
+    ASSERT_FALSE(headerTitles().isEmpty());
+    EXPECT_NE(headerTitles().first(), PanelTimelineGroups::earlier().title);
+    if (const QString dir = qEnvironmentVariable("QUAYMARK_SCREENSHOT_DIR"); !dir.isEmpty())
+        timeline->grab().save(dir + QStringLiteral("/timeline-page.png"));
+
+    // Closing a tab in Chrome lists it on the closed page; a click there opens it again.
+    ASSERT_NE(chrome(), nullptr);
+    const quint32 window = chrome()->windows.first().id;
+    const auto* simulated = desktop->browserWindowFor(window);
+    ASSERT_NE(simulated, nullptr);
+    ASSERT_GE(simulated->tabs.size(), 2);
+    const platform::SimulatedTab gone = simulated->tabs.at(1);
+    ASSERT_TRUE(desktop->closeTab(chrome()->pid, gone.id));
+    BrowserClosedTabStore* closed = BrowserClosedTabStore::shared();
+    ASSERT_NE(closed, nullptr);
+    ASSERT_TRUE(ticksUntil([&] { return !closed->entries().isEmpty(); }, 10));
+
+    navigator->showClosed(int(closed->entries().size()), 0);
+    PanelClosedTabRow* closedRow = nullptr;
+    ASSERT_TRUE(ticksUntil([&] {
+        for (QWidget* widget : timeline->rows())
+            if (auto* row = qobject_cast<PanelClosedTabRow*>(widget); row && row->entry().url == gone.url)
+                closedRow = row;
+        return closedRow != nullptr;
+    }, 5));
+    EXPECT_EQ(closedRow->displayTitle(), gone.title);
+    if (const QString dir = qEnvironmentVariable("QUAYMARK_SCREENSHOT_DIR"); !dir.isEmpty())
+        timeline->grab().save(dir + QStringLiteral("/timeline-closed-page.png"));
+
+    timelineClick(closedRow);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(navigator->isShowingClosed());
+    EXPECT_TRUE(closed->entries().isEmpty());
+    bool reopened = false;
+    if (const auto* w = desktop->browserWindowFor(window))
+        for (const auto& tab : w->tabs)
+            reopened = reopened || tab.url == gone.url;
+    EXPECT_TRUE(reopened) << "Chrome opened the address again";
+}
+
+} // namespace quaymark

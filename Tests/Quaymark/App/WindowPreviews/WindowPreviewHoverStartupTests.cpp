@@ -1,0 +1,293 @@
+#include "Quaymark/App/DemoDesktopStartup.hpp"
+#include "Quaymark/App/RecordingPreviewSession.hpp"
+
+#include "Persistence/QuaymarkRuntimeStore.hpp"
+#include "Platform/Workspace/InProcessHotKeys.hpp"
+#include "Views/Panel/List/PanelListNavigator.hpp"
+#include "Services/MainPanel/MainPanelServices.hpp"
+#include "Services/Panel/PanelController.hpp"
+#include "Services/Panel/QuaymarkWindowInteractionCoordinator.hpp"
+#include "Support/QuaymarkScreens.hpp"
+#include "Views/Panel/DockPanel.hpp"
+#include "Views/RunningAppsList/Tiles/HorizontalAppHoverCardWindow.hpp"
+#include "Views/RunningAppsList/Tiles/HorizontalTileStrip.hpp"
+#include "Views/RunningAppsList/Groups/PanelGroupHeader.hpp"
+#include "Views/MainPanel/PanelView.hpp"
+#include "Views/RunningAppsList/RunningAppsView.hpp"
+#include "Views/WindowPreviews/WindowPreviewDrawerView.hpp"
+#include "Views/WindowPreviews/WindowPreviewFallbackCards.hpp"
+#include <QTest>
+
+#include <QApplication>
+#include <QMouseEvent>
+#include <QThread>
+#include <QThreadPool>
+
+// Resting on a tile of the started panel opens the window previews of its application.
+
+using namespace quaymark;
+using namespace std::chrono_literals;
+
+namespace {
+
+class WindowPreviewHoverStartup : public DemoDesktopStartup {
+protected:
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(loadDemoDesktop());
+        desktop->setScheduler(&scheduler);
+        if (grantsFullDiskAccess)
+            desktop->setPermission(platform::PrivacyPermission::FullDiskAccess, platform::PermissionStatus::Allowed);
+        platform.hotKeys = std::make_shared<platform::InProcessHotKeys>();
+        startDelegate();
+        ASSERT_TRUE(delegate->didStart());
+        PanelController& panel = delegate->mainPanel()->panel();
+        if (!panel.isShown())
+            panel.toggleFromKeyboardShortcut();
+        for (int i = 0; i < 10 && !panel.isShown(); ++i)
+            settle(200ms);
+        ASSERT_TRUE(panel.isShown());
+        auto* dock = dynamic_cast<DockPanel*>(panel.panel());
+        view = dock ? dock->findChild<PanelView*>() : nullptr;
+        ASSERT_TRUE(view && view->tilesView() && view->tilesView()->tileStrip());
+        strip = view->tilesView()->tileStrip();
+        ASSERT_FALSE(strip->tileIDs().isEmpty());
+        previews = &delegate->mainPanel()->hoverDrawers()->windowPreview();
+        previews->drawer().animationsAllowed = [] { return false; };
+    }
+
+    void settle(Duration by)
+    {
+        QCoreApplication::processEvents();
+        scheduler.advance(by);
+        QCoreApplication::processEvents();
+    }
+
+    // Moves the pointer onto the first tile, as the window system and the desktop see it.
+    void restOnFirstTile()
+    {
+        const QPointF centre = QRectF(strip->tileFrame(0)).center();
+        desktop->movePointer(QuaymarkScreens::toAppKit(QPointF(strip->mapToGlobal(centre.toPoint()))));
+        QMouseEvent event(QEvent::MouseMove, centre, strip->mapToGlobal(centre), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(strip, &event);
+        QCoreApplication::processEvents();
+    }
+
+    // With Full Disk Access the browsers list their windows under application headers.
+    bool grantsFullDiskAccess = false;
+    PanelView* view = nullptr;
+    HorizontalTileStrip* strip = nullptr;
+    WindowPreviewDrawerController* previews = nullptr;
+    RecordingPreviewSession session;
+};
+
+TEST_F(WindowPreviewHoverStartup, ATileHoverOpensThePreviewsOfItsApplication)
+{
+    previews->setSession(&session);
+    // The panel reopens: its applications reach the session.
+    PanelController& panel = delegate->mainPanel()->panel();
+    panel.toggleFromKeyboardShortcut();
+    settle(500ms);
+    panel.toggleFromKeyboardShortcut();
+    settle(500ms);
+    ASSERT_TRUE(panel.isShown());
+    EXPECT_TRUE(session.calls.contains(QStringLiteral("open %1").arg(delegate->appState()->runningApps().size())))
+        << session.calls.join(QStringLiteral(", ")).toStdString();
+    EXPECT_NE(previews->drawer().panel(), nullptr) << "the drawer's window is built before the first hover";
+
+    // A copy: the strip's records are replaced whenever the list is rebuilt.
+    ASSERT_NE(strip->tileApp(0), nullptr);
+    const std::optional<RunningAppInfo> app = *strip->tileApp(0);
+    session.windowsByApp.insert(app->id, {WindowPreviewSnapshot{}});
+    restOnFirstTile();
+    EXPECT_TRUE(session.calls.contains(QStringLiteral("prewarm ") + app->id));
+    for (int i = 0; i < 10; ++i)
+        settle(40ms);
+    EXPECT_TRUE(previews->drawer().isVisible());
+    EXPECT_EQ(previews->requestedAppID(), app->id);
+    EXPECT_EQ(previews->placement().title(), app->name);
+    // The drawer goes right of the panel, level with the tile's top.
+    const QRectF tile = QuaymarkScreens::toAppKit(QRectF(strip->mapToGlobal(strip->tileFrame(0).topLeft()), QSizeF(strip->tileFrame(0).size())));
+    EXPECT_DOUBLE_EQ(previews->drawer().frame().left(), panel.restingFrame().right() + 8);
+    // AppKit frames grow upwards: the rectangle's bottom() is its top edge.
+    EXPECT_NEAR(previews->drawer().frame().bottom(), tile.bottom(), 0.5);
+    EXPECT_EQ(previews->drawer().frame().width(), 260);
+    HorizontalAppHoverCardWindow* card = view->hoverCardWindow();
+    EXPECT_TRUE(!card || !card->isVisible()) << "the previews took the hover";
+}
+
+TEST_F(WindowPreviewHoverStartup, AnApplicationWithoutWindowsShowsTheEmptyCardWhichBringsItForwardAndClosesTheDrawer)
+{
+    int windowless = -1;
+    for (int i = 0; i < strip->tileIDs().size(); ++i)
+        if (strip->tileApp(i) && strip->tileApp(i)->bundleIdentifier == "com.liguangming.Shadowrocket")
+            windowless = i;
+    ASSERT_GE(windowless, 0);
+    const RunningAppInfo placed = *strip->tileApp(windowless);
+    const QPointF centre = QRectF(strip->tileFrame(windowless)).center();
+    desktop->movePointer(QuaymarkScreens::toAppKit(QPointF(strip->mapToGlobal(centre.toPoint()))));
+    QMouseEvent move(QEvent::MouseMove, centre, strip->mapToGlobal(centre), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(strip, &move);
+
+    // The scans run on worker threads: real time passes as well as the program's.
+    const auto settleUntil = [&](const std::function<bool()>& done) {
+        for (int i = 0; i < 300 && !done(); ++i) {
+            settle(20ms);
+            QThread::msleep(5);
+        }
+        return done();
+    };
+    WindowPreviewDrawerView* content = nullptr;
+    ASSERT_TRUE(settleUntil([&] {
+        auto* drawerWindow = dynamic_cast<QWidget*>(previews->drawer().panel());
+        content = drawerWindow ? drawerWindow->findChild<WindowPreviewDrawerView*>() : nullptr;
+        return previews->isDrawerShowing() && content && content->emptyCard();
+    })) << "drawer " << previews->isDrawerShowing() << " state " << (content ? content->stateText().toStdString() : "none");
+    PreviewEmptyIconCard* empty = content->emptyCard();
+    EXPECT_TRUE(content->cards().isEmpty());
+    QTest::mouseClick(empty, Qt::LeftButton, {}, empty->tileRect().center().toPoint());
+    EXPECT_TRUE(settleUntil([&] { return !previews->isDrawerShowing(); })) << "the empty card closes the drawer";
+    EXPECT_TRUE(settleUntil([&] { return desktop->frontmostPid() == std::optional<qint32>(placed.pid); }))
+        << "the application came forward";
+}
+
+// Rests on a tile until the real session has listed the windows of its application.
+TEST_F(WindowPreviewHoverStartup, TheProgramsSessionShowsACardPerWindowAcrossSpacesAndAClickBringsThatWindowForward)
+{
+    int terminal = -1;
+    for (int i = 0; i < strip->tileIDs().size(); ++i)
+        if (strip->tileApp(i) && strip->tileApp(i)->bundleIdentifier == "com.apple.Terminal")
+            terminal = i;
+    ASSERT_GE(terminal, 0);
+    ASSERT_NE(previews->session(), nullptr) << "start-up installs the session";
+    const QPointF centre = QRectF(strip->tileFrame(terminal)).center();
+    desktop->movePointer(QuaymarkScreens::toAppKit(QPointF(strip->mapToGlobal(centre.toPoint()))));
+    QMouseEvent move(QEvent::MouseMove, centre, strip->mapToGlobal(centre), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(strip, &move);
+
+    // The scans run on worker threads: real time passes as well as the program's.
+    const auto settleUntil = [&](const std::function<bool()>& done) {
+        for (int i = 0; i < 300 && !done(); ++i) {
+            settle(20ms);
+            QThread::msleep(5);
+        }
+        return done();
+    };
+    WindowPreviewDrawerView* content = nullptr;
+    ASSERT_TRUE(settleUntil([&] {
+        content = dynamic_cast<QWidget*>(previews->drawer().panel()) ? dynamic_cast<QWidget*>(previews->drawer().panel())->findChild<WindowPreviewDrawerView*>() : nullptr;
+        return previews->isDrawerShowing() && content && content->cards().size() == 3;
+    })) << "cards: " << (content ? content->cards().size() : -1);
+    QStringList titles;
+    for (const auto& snapshot : previews->session()->snapshots())
+        titles << snapshot.title;
+    titles.sort();
+    EXPECT_EQ(titles, (QStringList{"build — cmake — 100×30", "logs — tail — 100×30", "quaymark — zsh — 120×36"}))
+        << "the window on the other Space and the minimised one are listed too";
+    auto* drawerWindow = dynamic_cast<QWidget*>(previews->drawer().panel());
+    EXPECT_EQ(drawerWindow->width(), qRound(previews->drawer().frame().width())) << "the window takes the drawer's frame";
+    if (const QString folder = qEnvironmentVariable("QUAYMARK_SCREENSHOT_DIR"); !folder.isEmpty())
+        dynamic_cast<QWidget*>(previews->drawer().panel())->grab().save(folder + "/window-preview-drawer.png");
+
+    // The card of the window on Space 2 brings it forward, switching the display to its Space.
+    ASSERT_EQ(platform.windowServer->currentSpace(1), std::optional<quint64>(1));
+    std::optional<WindowPreviewSnapshot> other;
+    for (const auto& snapshot : previews->session()->snapshots())
+        if (snapshot.id == 8103)
+            other = snapshot;
+    ASSERT_TRUE(other.has_value());
+    previews->activate(*other);
+    EXPECT_TRUE(settleUntil([&] { return platform.windowServer->currentSpace(1) == std::optional<quint64>(2); }));
+    EXPECT_TRUE(settleUntil([&] { return desktop->frontmostPid() == std::optional<qint32>(1188); }));
+    const auto* focused = desktop->focusedWindow(1188);
+    ASSERT_NE(focused, nullptr);
+    EXPECT_EQ(focused->number, 8103u);
+}
+
+// The program's session takes a picture of every window of the hovered application: the one on
+// another Space through the compositor, the minimised one through the screen-capture service.
+TEST_F(WindowPreviewHoverStartup, TheProgramsSessionHasAPictureOfEachOfTerminalsWindows)
+{
+    int terminal = -1;
+    for (int i = 0; i < strip->tileIDs().size(); ++i)
+        if (strip->tileApp(i) && strip->tileApp(i)->bundleIdentifier == "com.apple.Terminal")
+            terminal = i;
+    ASSERT_GE(terminal, 0);
+    ASSERT_NE(previews->session(), nullptr);
+    // The panel stays up past the session's first thumbnail refresh (it takes two at a time),
+    // though the drawer's window takes the keyboard focus under the test's window system.
+    struct KeepPanelUp {
+        KeepPanelUp() { QuaymarkWindowInteractionCoordinator::shared().addWindow(QStringLiteral("thumbnail-test")); }
+        ~KeepPanelUp() { QuaymarkWindowInteractionCoordinator::shared().removeWindow(QStringLiteral("thumbnail-test")); }
+    } keepPanelUp;
+    const QPointF centre = QRectF(strip->tileFrame(terminal)).center();
+    desktop->movePointer(QuaymarkScreens::toAppKit(QPointF(strip->mapToGlobal(centre.toPoint()))));
+    QMouseEvent move(QEvent::MouseMove, centre, strip->mapToGlobal(centre), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(strip, &move);
+    // Scans and captures run on worker threads: real time passes as well as the program's.
+    const auto settleUntil = [&](const std::function<bool()>& done) {
+        for (int i = 0; i < 300 && !done(); ++i) {
+            settle(20ms);
+            QThread::msleep(5);
+        }
+        return done();
+    };
+    ASSERT_TRUE(settleUntil([&] { return previews->isDrawerShowing() && previews->session()->snapshots().size() == 3; }));
+    EXPECT_TRUE(settleUntil([&] { return previews->session()->thumbnails().size() == 3; }))
+        << "pictures: " << previews->session()->thumbnails().size();
+    const QHash<quint32, QImage> pictures = previews->session()->thumbnails();
+    QList<QImage> seen;
+    for (const auto& snapshot : previews->session()->snapshots()) {
+        const QImage picture = pictures.value(snapshot.id);
+        ASSERT_FALSE(picture.isNull()) << snapshot.title.toStdString();
+        EXPECT_LE(std::max(picture.width(), picture.height()), 640) << snapshot.title.toStdString();
+        EXPECT_FALSE(seen.contains(picture)) << "each window has its own picture";
+        seen.append(picture);
+    }
+    QThreadPool::globalInstance()->waitForDone();
+}
+
+class WindowPreviewHoverWithBrowserRows : public WindowPreviewHoverStartup {
+protected:
+    void SetUp() override
+    {
+        // The application headers are those of the "app" mode's list.
+        QuaymarkRuntimeStore::shared().set(PanelListNavigator::appMode, PanelListNavigator::modeKey);
+        grantsFullDiskAccess = true;
+        WindowPreviewHoverStartup::SetUp();
+        applyEffectiveFullDiskAccess();
+    }
+    void TearDown() override
+    {
+        QThreadPool::globalInstance()->waitForDone();
+        WindowPreviewHoverStartup::TearDown();
+        QuaymarkRuntimeStore::shared().removeValue(PanelListNavigator::modeKey);
+    }
+};
+
+TEST_F(WindowPreviewHoverWithBrowserRows, RestingOnAnApplicationsHeaderInTheListOpensItsPreviewsAsItsTileDoes)
+{
+    // The browsers' windows are read and the list builds its sections one application per frame.
+    PanelGroupHeader* header = nullptr;
+    for (int i = 0; i < 60 && view->findChildren<PanelGroupHeader*>().isEmpty(); ++i) {
+        settle(250ms);
+        QThreadPool::globalInstance()->waitForDone();
+        QCoreApplication::processEvents();
+    }
+    for (PanelGroupHeader* candidate : view->findChildren<PanelGroupHeader*>())
+        if (candidate->isVisibleTo(view) && !candidate->group().appID.isEmpty() && !header)
+            header = candidate;
+    ASSERT_NE(header, nullptr) << "the demo desktop's list has an application header";
+    const QPointF centre = QRectF(header->label()->geometry()).center();
+    desktop->movePointer(QuaymarkScreens::toAppKit(QPointF(header->mapToGlobal(centre.toPoint()))));
+    QEnterEvent enter(centre, centre, header->mapToGlobal(centre));
+    QApplication::sendEvent(header, &enter);
+    for (int i = 0; i < 100 && !previews->isDrawerShowing(); ++i) {
+        settle(20ms);
+        QThread::msleep(2);
+    }
+    EXPECT_TRUE(previews->isDrawerShowing());
+    EXPECT_EQ(previews->requestedAppID(), std::optional<QString>(header->group().appID));
+}
+
+} // namespace

@@ -1,0 +1,206 @@
+#include "Services/Browsers/Generic/AccessibilityTabsService.hpp"
+#include "Services/Browsers/Generic/GenericTabDisplayTitle.hpp"
+
+#include "Quaymark/Services/QtPrinters.hpp"
+#include "Quaymark/Services/SimulatedDesktopBuilder.hpp"
+
+#include <gtest/gtest.h>
+
+using namespace quaymark;
+using namespace desktopbuilder;
+
+namespace {
+
+SimulatedTab serviceTab(const QString& id, const QString& title, const QString& url)
+{
+    SimulatedTab t;
+    t.id = id;
+    t.title = title;
+    t.url = url;
+    return t;
+}
+
+// Favicons by title, as the browser's history would give them.
+class TableIcons final : public GenericTabIconLookup {
+public:
+    QHash<QString, QByteArray> byTitle;
+    QStringList askedTitles;
+    QHash<QString, bool> askedAsPrivate; // by title
+    QHash<QString, QByteArray> iconDataByTitle(const QStringList& titles, const GenericTabIconContext& context,
+                                               const QList<GenericTabHistoryRecord>&, bool) override
+    {
+        askedTitles << titles;
+        for (const QString& title : titles)
+            askedAsPrivate.insert(title, context.isPrivate);
+        QHash<QString, QByteArray> result;
+        for (const QString& title : titles) {
+            if (byTitle.contains(title))
+                result.insert(title, byTitle.value(title));
+        }
+        return result;
+    }
+    QHash<QString, QByteArray> iconDataByURL(const QStringList&, const GenericTabIconContext&, bool) override { return {}; }
+};
+
+class AccessibilityTabs : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        auto state = trustedState();
+        auto browser = app(300, "com.brave.Browser", "Brave Browser");
+        browser.browserKind = SimulatedBrowserKind::Other;
+        state.applications = {browser};
+        desktop = make(state);
+        platform = desktop->platform();
+        SimulatedBrowserWindow work;
+        work.tabs = {serviceTab("t1", "Inbox - Memory usage - 120 MB", "https://mail.example/inbox"),
+                     serviceTab("t2", "Docs", "https://docs.example/"), serviceTab("t3", "Board", "https://board.example/")};
+        work.activeTabIndex = 2;
+        workWindow = *desktop->openBrowserWindow(300, work, QRectF(0, 30, 1200, 800));
+        SimulatedBrowserWindow single;
+        single.tabs = {serviceTab("t4", "News", "https://news.example/")};
+        singleWindow = *desktop->openBrowserWindow(300, single, QRectF(100, 100, 900, 700));
+        SimulatedBrowserWindow hidden;
+        hidden.tabs = {serviceTab("t5", "Private tab", "https://secret.example/")};
+        privateWindow = *desktop->openBrowserWindow(300, hidden, QRectF(200, 200, 900, 700));
+        desktop->retitleWindow(privateWindow, "Private tab - Private");
+
+        icons = std::make_shared<TableIcons>();
+        service = std::make_unique<AccessibilityTabsService>(AccessibilityTabsService::Dependencies{
+            platform.accessibility, platform.windowServer, platform.permissions, icons, nullptr});
+    }
+
+    AccessibilityTabScanTarget target(QList<quint32> windows) const
+    {
+        AccessibilityTabScanTarget t;
+        t.ownerPID = 300;
+        for (quint32 number : windows) {
+            const auto* w = desktop->window(number);
+            t.windows.append(WindowInfo{number, 300, "Brave Browser", QString("com.brave.Browser"), w->title, w->bounds});
+        }
+        GenericTabIconContext context;
+        context.cacheID = "brave";
+        context.fallbackIconData = QByteArray("app-icon");
+        context.bundleIdentifier = QString("com.brave.Browser");
+        t.iconContext = context;
+        return t;
+    }
+
+    static FullDiskAccessSnapshot withFullDiskAccess(bool effective)
+    {
+        FullDiskAccessSnapshot s;
+        s.effectiveState = effective ? FullDiskAccessEffectiveState::effective : FullDiskAccessEffectiveState::unavailable;
+        return s;
+    }
+
+    std::shared_ptr<SimulatedDesktop> desktop;
+    Platform platform;
+    std::shared_ptr<TableIcons> icons;
+    std::unique_ptr<AccessibilityTabsService> service;
+    quint32 workWindow = 0, singleWindow = 0, privateWindow = 0;
+};
+
+TEST_F(AccessibilityTabs, ListsTabsPerWindowWithTitlesAndSelection)
+{
+    icons->byTitle = {{"Docs", QByteArray("docs-icon")}};
+    const auto snapshot = service->snapshot({target({workWindow, singleWindow, privateWindow})}, withFullDiskAccess(true));
+    ASSERT_TRUE(snapshot.isAccessibilityTrusted);
+    EXPECT_EQ(snapshot.observedWindowIDs, (QSet<quint32>{workWindow, singleWindow, privateWindow}));
+
+    const auto work = snapshot.tabsByWindowID.value(workWindow);
+    ASSERT_EQ(work.tabs.size(), 3);
+    EXPECT_FALSE(work.singleTab);
+    EXPECT_EQ(work.tabs[0].title, QString("Inbox - Memory usage - 120 MB"));
+    EXPECT_EQ(GenericTabDisplayTitle::cleaned(work.tabs[0].title), QString("Inbox"));
+    EXPECT_EQ(work.tabs[0].id, GenericTabInfo::makeID(300, workWindow, 0, "Inbox - Memory usage - 120 MB"));
+    EXPECT_EQ(work.tabs[1].index, 1);
+    EXPECT_TRUE(work.tabs[1].isSelected);
+    EXPECT_FALSE(work.tabs[0].isSelected);
+    // The selected tab's address comes from the window's web area; the others have none.
+    EXPECT_EQ(work.tabs[1].url, QString("https://docs.example/"));
+    EXPECT_EQ(work.tabs[0].url, std::nullopt);
+    EXPECT_EQ(work.tabs[1].iconData, QByteArray("docs-icon"));
+    EXPECT_EQ(work.tabs[0].iconData, std::nullopt);
+    EXPECT_EQ(work.tabs[1].bundleIdentifier, QString("com.brave.Browser"));
+    EXPECT_FALSE(work.isPrivate);
+
+    const auto single = snapshot.tabsByWindowID.value(singleWindow);
+    ASSERT_TRUE(single.singleTab);
+    EXPECT_TRUE(single.tabs.isEmpty());
+    EXPECT_EQ(single.singleTab->title, QString("News"));
+    EXPECT_EQ(single.singleTab->iconData, std::nullopt); // one tab: no icon lookup
+    EXPECT_FALSE(icons->askedTitles.contains("News"));
+
+    const auto hidden = snapshot.tabsByWindowID.value(privateWindow);
+    EXPECT_TRUE(hidden.isPrivate);
+    EXPECT_TRUE(hidden.singleTab->isPrivate);
+}
+
+TEST_F(AccessibilityTabs, IconLookupsOfAPrivateWindowSayItIsPrivate)
+{
+    SimulatedBrowserWindow hidden;
+    hidden.tabs = {serviceTab("p1", "Gift ideas", "https://shop.example/"), serviceTab("p2", "Flights", "https://travel.example/")};
+    const quint32 privateTabs = *desktop->openBrowserWindow(300, hidden, QRectF(300, 300, 900, 700));
+    desktop->retitleWindow(privateTabs, "Gift ideas - Private");
+    const auto snapshot = service->snapshot({target({workWindow, privateTabs})}, withFullDiskAccess(true));
+    ASSERT_TRUE(snapshot.tabsByWindowID.value(privateTabs).isPrivate);
+    EXPECT_EQ(icons->askedAsPrivate.value("Gift ideas", false), true);
+    EXPECT_EQ(icons->askedAsPrivate.value("Flights", false), true);
+    EXPECT_EQ(icons->askedAsPrivate.value("Board", true), false);
+}
+
+TEST_F(AccessibilityTabs, WithoutFullDiskAccessEveryTabGetsTheFallbackIcon)
+{
+    const auto snapshot = service->snapshot({target({workWindow})}, withFullDiskAccess(false));
+    const auto tabs = snapshot.tabsByWindowID.value(workWindow).tabs;
+    ASSERT_EQ(tabs.size(), 3);
+    for (const auto& t : tabs) {
+        EXPECT_EQ(t.iconData, QByteArray("app-icon"));
+        EXPECT_TRUE(t.iconIsFallback);
+    }
+    EXPECT_TRUE(icons->askedTitles.isEmpty());
+}
+
+TEST_F(AccessibilityTabs, OnlyTheAskedWindowsAreReportedAndTabChangesShow)
+{
+    desktop->addTab(singleWindow, serviceTab("t6", "Weather", "https://weather.example/"), -1, true);
+    const auto snapshot = service->snapshot({target({singleWindow})}, withFullDiskAccess(true));
+    EXPECT_EQ(snapshot.observedWindowIDs, (QSet<quint32>{singleWindow}));
+    const auto window = snapshot.tabsByWindowID.value(singleWindow);
+    ASSERT_EQ(window.tabs.size(), 2);
+    EXPECT_TRUE(window.tabs[1].isSelected);
+    EXPECT_EQ(window.tabs[1].url, QString("https://weather.example/"));
+}
+
+TEST_F(AccessibilityTabs, UntrustedScansAreEmpty)
+{
+    desktop->setPermission(PrivacyPermission::Accessibility, PermissionStatus::Denied);
+    const auto snapshot = service->snapshot({target({workWindow})}, withFullDiskAccess(true));
+    EXPECT_FALSE(snapshot.isAccessibilityTrusted);
+    EXPECT_TRUE(snapshot.observedWindowIDs.isEmpty());
+    EXPECT_TRUE(snapshot.tabsByWindowID.isEmpty());
+}
+
+TEST_F(AccessibilityTabs, FindsTheBrowserWindowOfANumber)
+{
+    const auto windows = service->elementsAttribute("AXWindows", platform.accessibility->applicationElement(300));
+    ASSERT_EQ(windows.size(), 3);
+    const auto found = service->matchingBrowserWindow(300, singleWindow, windows);
+    ASSERT_TRUE(found);
+    const auto tabs = service->indexedTabs(*found, 1);
+    ASSERT_TRUE(tabs);
+    EXPECT_EQ(tabs->front().title, QString("News"));
+    EXPECT_FALSE(service->matchingBrowserWindow(300, 424242, windows));
+}
+
+TEST(WebpageAddress, OneDistinctAddressOrASingleRecord)
+{
+    using R = GenericTabHistoryRecord;
+    EXPECT_EQ(AccessibilityTabsService::webpageURL("A", {R{"A", "https://a/"}, R{"A", "https://a/"}, R{"B", "https://b/"}}),
+              QString("https://a/"));
+    EXPECT_EQ(AccessibilityTabsService::webpageURL("A", {R{"A", "https://a/1"}, R{"A", "https://a/2"}}), std::nullopt);
+    EXPECT_EQ(AccessibilityTabsService::webpageURL("A", {R{"Other", "https://o/"}}), QString("https://o/"));
+    EXPECT_EQ(AccessibilityTabsService::webpageURL("A", {}), std::nullopt);
+}
+
+} // namespace

@@ -1,0 +1,197 @@
+#include "Quaymark/Stores/AppStateTestSupport.hpp"
+
+#include <gtest/gtest.h>
+
+// The merge of a generic tab read into the published map: miss counts, retention of addresses and
+// icons, pending closes, the current window set and the prune.
+
+using namespace appstatetest;
+
+namespace {
+
+constexpr qint32 mergePid = 600;
+
+GenericTabInfo mergeTab(quint32 window, int index, const QString& title, std::optional<QString> url,
+                        std::optional<QByteArray> icon = std::nullopt)
+{
+    GenericTabInfo tab;
+    tab.id = GenericTabInfo::makeID(mergePid, window, index, title);
+    tab.ownerPID = mergePid;
+    tab.windowID = window;
+    tab.index = index;
+    tab.title = title;
+    tab.url = std::move(url);
+    tab.bundleIdentifier = QStringLiteral("com.apple.Safari");
+    tab.iconData = std::move(icon);
+    return tab;
+}
+
+GenericWindowTabsInfo mergeWindow(quint32 id, QList<GenericTabInfo> tabs)
+{
+    GenericWindowTabsInfo window;
+    window.id = id;
+    window.ownerPID = mergePid;
+    if (tabs.size() == 1)
+        window.singleTab = tabs.first();
+    else
+        window.tabs = std::move(tabs);
+    return window;
+}
+
+AccessibilityTabsSnapshot mergeRead(bool succeeded, QSet<quint32> visited, QList<GenericWindowTabsInfo> windows)
+{
+    AccessibilityTabsSnapshot snapshot;
+    snapshot.isAccessibilityTrusted = succeeded;
+    snapshot.observedWindowIDs = std::move(visited);
+    for (GenericWindowTabsInfo& window : windows)
+        snapshot.tabsByWindowID.insert(window.id, std::move(window));
+    return snapshot;
+}
+
+struct Merging {
+    Harness h;
+    AppState& state;
+    Merging() : state(h.create()) {}
+    // Publishes windows 1 (two tabs) and 2 (one tab) through a first read.
+    void holdTwoWindows()
+    {
+        state.updateGenericTabs(mergeRead(true, {1, 2},
+                                          {mergeWindow(1, {mergeTab(1, 0, "A", "https://a.example/"),
+                                                           mergeTab(1, 1, "B", "https://b.example/")}),
+                                           mergeWindow(2, {mergeTab(2, 0, "C", "https://c.example/")})}),
+                                {1, 2}, false, std::nullopt);
+    }
+    bool holds(quint32 window) const { return state.genericTabsByWindowID().contains(window); }
+    std::optional<int> misses(quint32 window) const
+    {
+        const auto& counts = state.genericTabInventoryValues().accessibilityTabMissCountByWindowID;
+        return counts.contains(window) ? std::optional(counts.value(window)) : std::nullopt;
+    }
+};
+
+} // namespace
+
+TEST(GenericTabMerge, AWindowVisitedWithoutTabsGoesOnlyAtTheSecondMissInARow)
+{
+    Merging m;
+    m.holdTwoWindows();
+    ASSERT_TRUE(m.holds(1));
+    EXPECT_EQ(m.misses(1), 0);
+    const auto window2Only = mergeWindow(2, {mergeTab(2, 0, "C", "https://c.example/")});
+
+    m.state.updateGenericTabs(mergeRead(true, {1, 2}, {window2Only}), {1, 2}, false, std::nullopt);
+    EXPECT_TRUE(m.holds(1)) << "one miss keeps the window";
+    EXPECT_EQ(m.misses(1), 1);
+
+    // A read that returns its tabs in between resets the count.
+    m.holdTwoWindows();
+    EXPECT_EQ(m.misses(1), 0);
+    m.state.updateGenericTabs(mergeRead(true, {1, 2}, {window2Only}), {1, 2}, false, std::nullopt);
+    EXPECT_TRUE(m.holds(1));
+    m.state.updateGenericTabs(mergeRead(true, {1, 2}, {window2Only}), {1, 2}, false, std::nullopt);
+    EXPECT_FALSE(m.holds(1)) << "the second miss in a row drops it";
+    EXPECT_EQ(m.misses(1), std::nullopt) << "and its count";
+    EXPECT_TRUE(m.holds(2));
+}
+
+TEST(GenericTabMerge, ReadsThatDoNotSpeakOfAWindowLeaveItAlone)
+{
+    struct Case {
+        const char* name;
+        AccessibilityTabsSnapshot read;
+        QSet<quint32> current;
+        bool preserve;
+        bool holds2;
+        std::optional<int> misses2;
+        bool holds3;
+        std::optional<int> misses3;
+    };
+    const auto three = mergeWindow(3, {mergeTab(3, 0, "D", "https://d.example/")});
+    const Case cases[] = {
+        {"a visit to an unknown window without tabs", mergeRead(true, {1, 3}, {}), {1, 2, 3}, false, true, 0, false, std::nullopt},
+        {"tabs of a window the read did not visit", mergeRead(true, {}, {three}), {1, 2, 3}, false, true, 0, false, std::nullopt},
+        {"an unusable read outside the current set", mergeRead(false, {2}, {}), {1}, false, true, 0, false, std::nullopt},
+        {"a usable read outside the current set", mergeRead(true, {1}, {}), {1}, false, false, std::nullopt, false, std::nullopt},
+        {"kept when unobserved windows are preserved", mergeRead(true, {1}, {}), {1}, true, true, 0, false, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Merging m;
+        m.holdTwoWindows();
+        m.state.updateGenericTabs(c.read, c.current, c.preserve, std::nullopt);
+        EXPECT_EQ(m.holds(2), c.holds2);
+        EXPECT_EQ(m.misses(2), c.misses2);
+        EXPECT_EQ(m.holds(3), c.holds3);
+        EXPECT_EQ(m.misses(3), c.misses3);
+    }
+}
+
+TEST(GenericTabMerge, AFreshTabKeepsTheAddressAndIconItHadWhenTheReadLacksThem)
+{
+    Merging m;
+    const QByteArray icon("png-bytes");
+    m.state.updateGenericTabs(mergeRead(true, {1},
+                                        {mergeWindow(1, {mergeTab(1, 0, "A", "https://a.example/", icon),
+                                                         mergeTab(1, 1, "B", "https://b.example/", icon)})}),
+                              {1}, false, std::nullopt);
+    // Tab A comes back without address or icon, tab B with a new address of its own and no icon.
+    m.state.updateGenericTabs(mergeRead(true, {1},
+                                        {mergeWindow(1, {mergeTab(1, 0, "A", QStringLiteral("  \n")),
+                                                         mergeTab(1, 1, "B", "https://b.example/next")})}),
+                              {1}, false, std::nullopt);
+    const QList<GenericTabInfo> tabs = m.state.genericTabsByWindowID().value(1).allTabs();
+    ASSERT_EQ(tabs.size(), 2);
+    EXPECT_EQ(tabs[0].url, QStringLiteral("https://a.example/"));
+    EXPECT_EQ(tabs[0].iconData, icon) << "same id, no address of its own: the icon stays";
+    EXPECT_EQ(tabs[1].url, QStringLiteral("https://b.example/next"));
+    EXPECT_EQ(tabs[1].iconData, std::nullopt) << "another page: the old page's icon is not taken";
+}
+
+TEST(GenericTabMerge, ClosedTabsDoNotComeBackFromAReadThatStillShowsThem)
+{
+    Merging m;
+    const GenericTabInfo a = mergeTab(1, 0, "A", "https://a.example/");
+    const GenericTabInfo b = mergeTab(1, 1, "B", "https://b.example/");
+    const GenericTabInfo c = mergeTab(2, 0, "C", "https://c.example/");
+    m.state.notePendingClosedGenericTabs({a.id, c.id});
+    m.state.updateGenericTabs(mergeRead(true, {1, 2}, {mergeWindow(1, {a, b}), mergeWindow(2, {c})}), {1, 2}, false,
+                              std::nullopt);
+    const QList<GenericTabInfo> window1 = m.state.genericTabsByWindowID().value(1).allTabs();
+    ASSERT_EQ(window1.size(), 1);
+    EXPECT_EQ(window1.first().id, b.id);
+    ASSERT_TRUE(m.holds(2)) << "a window whose only tab closed stays";
+    EXPECT_TRUE(m.state.genericTabsByWindowID().value(2).allTabs().isEmpty());
+    EXPECT_EQ(m.misses(2), 0) << "its tabs were returned: no miss";
+}
+
+TEST(GenericTabMerge, EqualReadsPublishOnceAndThePruneOnlyWhenItRemovesAWindow)
+{
+    Merging m;
+    SignalCounter revisions(&m.state, &AppState::browserTabSnapshotRevisionChanged);
+    m.holdTwoWindows();
+    m.holdTwoWindows();
+    EXPECT_EQ(revisions.count(), 1);
+    EXPECT_EQ(m.state.browserTabSnapshotRevision(), 1u);
+
+    m.state.pruneGenericTabs({1, 2, 7});
+    EXPECT_EQ(revisions.count(), 1) << "every held window kept: nothing published";
+
+    m.state.updateGenericTabs(mergeRead(true, {1, 2}, {mergeWindow(2, {mergeTab(2, 0, "C", "https://c.example/")})}),
+                              {1, 2}, false, std::nullopt);
+    ASSERT_EQ(m.misses(1), 1);
+    m.state.pruneGenericTabs({2});
+    EXPECT_EQ(revisions.count(), 2);
+    EXPECT_FALSE(m.holds(1));
+    EXPECT_EQ(m.misses(1), std::nullopt) << "the prune drops the count with the window";
+    EXPECT_TRUE(m.holds(2));
+}
+
+TEST(GenericTabMerge, TheLoadingSetFollowsTheMergeOnlyWhenOneIsGiven)
+{
+    Merging m;
+    m.state.updateGenericTabs(mergeRead(true, {}, {}), {}, false, QSet<QString>{QStringLiteral("dia:1:2")});
+    EXPECT_EQ(m.state.tabValues().diaLoadingTabIDs, QSet<QString>{QStringLiteral("dia:1:2")});
+    m.state.updateGenericTabs(mergeRead(true, {}, {}), {}, false, std::nullopt);
+    EXPECT_EQ(m.state.tabValues().diaLoadingTabIDs, QSet<QString>{QStringLiteral("dia:1:2")})
+        << "a read without loading marks keeps the current ones";
+}

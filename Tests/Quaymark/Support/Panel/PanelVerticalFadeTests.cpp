@@ -1,0 +1,175 @@
+#include "Support/Panel/PanelVerticalFade.hpp"
+
+#include <QApplication>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QTest>
+#include <QVBoxLayout>
+
+#include <gtest/gtest.h>
+
+using namespace quaymark;
+
+TEST(EdgeFadeEffect, OpaqueRowsAreTheMasksFullyVisibleBand)
+{
+    struct Case {
+        const char* name;
+        QBrush mask;
+        int height;
+        std::optional<std::pair<int, int>> rows;
+    };
+    QLinearGradient sideways(0, 0, 1, 0);
+    sideways.setCoordinateMode(QGradient::ObjectMode);
+    sideways.setColorAt(0, Qt::black);
+    sideways.setColorAt(1, Qt::black);
+    QLinearGradient twoBands(0, 0, 0, 1);
+    twoBands.setCoordinateMode(QGradient::ObjectMode);
+    twoBands.setColorAt(0, Qt::black);
+    twoBands.setColorAt(0.1, Qt::black);
+    twoBands.setColorAt(0.2, Qt::transparent);
+    twoBands.setColorAt(0.3, Qt::black);
+    twoBands.setColorAt(0.9, Qt::black);
+    twoBands.setColorAt(1, Qt::transparent);
+    QLinearGradient logical(0, 0, 0, 100); // in the view's pixels, not its box
+    logical.setColorAt(0, Qt::black);
+    logical.setColorAt(1, Qt::black);
+    const Case cases[] = {
+        {"both edges", QBrush(PanelVerticalFade::mask(400, 24, 24)), 400, std::pair(24, 376)},
+        {"a hard top", QBrush(PanelVerticalFade::mask(400, 0, 24)), 400, std::pair(0, 376)},
+        {"no fade", QBrush(PanelVerticalFade::mask(400, 0, 0)), 400, std::pair(0, 400)},
+        {"fractional stops round inwards", QBrush(PanelVerticalFade::mask(401, 24.5, 24.5)), 401, std::pair(25, 376)},
+        {"the longest band", QBrush(twoBands), 100, std::pair(30, 90)},
+        {"sideways", QBrush(sideways), 100, std::nullopt},
+        {"logical coordinates", QBrush(logical), 100, std::nullopt},
+        {"a plain colour", QBrush(Qt::black), 100, std::nullopt},
+        {"no rows", QBrush(PanelVerticalFade::mask(400, 24, 24)), 0, std::nullopt},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(EdgeFadeEffect::opaqueRows(c.mask, c.height), c.rows) << c.name;
+}
+
+namespace {
+class PaintCountingBox final : public QWidget {
+public:
+    using QWidget::QWidget;
+    int paints = 0;
+
+protected:
+    void paintEvent(QPaintEvent*) override { ++paints; }
+};
+} // namespace
+
+// A repaint inside the opaque band reaches only the widget that asked for it; one at a faded edge
+// goes through the masked picture of the whole view.
+TEST(EdgeFadeEffect, ARepaintInTheOpaqueBandDrawsOnlyItsOwnWidget)
+{
+    QWidget host; // an effect works on a child widget, not on a window
+    host.resize(200, 300);
+    auto* view = new QWidget(&host);
+    view->setGeometry(0, 0, 200, 300);
+    auto* column = new QVBoxLayout(view);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    QList<PaintCountingBox*> boxes;
+    for (int i = 0; i < 10; ++i) {
+        auto* box = new PaintCountingBox(view);
+        box->setFixedHeight(30);
+        column->addWidget(box);
+        boxes.append(box);
+    }
+    auto* effect = new EdgeFadeEffect(view);
+    effect->setOpacity(1);
+    PanelVerticalFade::apply(effect, 300, 24, 24);
+    view->setGraphicsEffect(effect);
+    host.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
+    for (int i = 0; i < 3; ++i)
+        QApplication::processEvents();
+    const auto resetCounts = [&] {
+        for (PaintCountingBox* box : boxes)
+            box->paints = 0;
+    };
+
+    resetCounts();
+    const int direct = effect->directDraws();
+    for (int frame = 0; frame < 5; ++frame) {
+        boxes[4]->update();
+        QApplication::processEvents();
+    }
+    EXPECT_EQ(boxes[4]->paints, 5);
+    for (int i = 0; i < boxes.size(); ++i) {
+        if (i == 4)
+            continue;
+        EXPECT_EQ(boxes[i]->paints, 0) << "box " << i;
+    }
+    EXPECT_EQ(effect->directDraws(), direct + 5);
+
+    // The first box lies in the top fade: the whole view is drawn again under the mask.
+    resetCounts();
+    const int masked = effect->maskedDraws();
+    boxes[0]->update();
+    QApplication::processEvents();
+    EXPECT_EQ(effect->maskedDraws(), masked + 1);
+    EXPECT_EQ(boxes[0]->paints, 1);
+    EXPECT_EQ(boxes[5]->paints, 1);
+}
+
+namespace {
+class StripedBox final : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        for (int y = 0; y < height(); y += 10)
+            painter.fillRect(0, y, width(), 10, QColor::fromHsv((y * 7) % 360, 200, 230));
+    }
+};
+
+// A window holding one striped view under `effect`, as the screen shows it.
+QImage edgeFadeRendered(QGraphicsOpacityEffect* effect, double opacity, double top, double bottom)
+{
+    QWidget host;
+    host.resize(120, 200);
+    auto* view = new StripedBox(&host);
+    view->setGeometry(0, 0, 120, 200);
+    effect->setParent(view);
+    effect->setOpacity(opacity);
+    PanelVerticalFade::apply(effect, 200, top, bottom);
+    view->setGraphicsEffect(effect);
+    return host.grab().toImage().convertToFormat(QImage::Format_ARGB32);
+}
+} // namespace
+
+// Masking the faded rows only gives the picture masking the whole view gives.
+TEST(EdgeFadeEffect, AWholeViewDrawMatchesTheMaskedPictureOfTheView)
+{
+    struct Case {
+        double opacity;
+        double top;
+        double bottom;
+    };
+    const Case cases[] = {{1, 24, 24}, {1, 0, 40}, {1, 60, 0}, {0.7, 24, 24}, {1, 150, 150}};
+    for (const Case& c : cases) {
+        const QImage expected = edgeFadeRendered(new QGraphicsOpacityEffect, c.opacity, c.top, c.bottom);
+        auto* edge = new EdgeFadeEffect;
+        const QImage actual = edgeFadeRendered(edge, c.opacity, c.top, c.bottom);
+        ASSERT_EQ(actual.size(), expected.size());
+        int worst = 0;
+        for (int y = 0; y < actual.height(); ++y) {
+            for (int x = 0; x < actual.width(); ++x) {
+                const QRgb a = actual.pixel(x, y);
+                const QRgb e = expected.pixel(x, y);
+                worst = std::max({worst, std::abs(qRed(a) - qRed(e)), std::abs(qGreen(a) - qGreen(e)),
+                                  std::abs(qBlue(a) - qBlue(e)), std::abs(qAlpha(a) - qAlpha(e))});
+            }
+        }
+        EXPECT_LE(worst, 2) << c.opacity << " " << c.top << " " << c.bottom;
+        // The view's top row differs from its middle when it fades, so the mask was laid.
+        if (c.top > 0) {
+            EXPECT_NE(actual.pixel(60, 0), expected.pixel(60, 100));
+        }
+    }
+}

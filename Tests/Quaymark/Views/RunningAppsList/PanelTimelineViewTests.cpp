@@ -1,0 +1,396 @@
+#include "Quaymark/Views/Apps/RunningAppsFixtures.hpp"
+
+#include "Foundation/NotificationCenter.hpp"
+#include "Persistence/QuaymarkRuntimeStore.hpp"
+#include "Services/TabHistory/BrowserClosedTabStore.hpp"
+#include "Services/Timeline/TimelineClosedItemStore.hpp"
+#include "Views/Browsers/BrowserTabRowsController.hpp"
+#include "Views/Conversations/DivedSidebarRowsView.hpp"
+#include "Views/Panel/List/PanelListNavigator.hpp"
+#include "Views/Panel/List/PanelListScrollSpy.hpp"
+#include "Views/Panel/PanelPageTransition.hpp"
+#include "Views/Panel/List/PanelRowRemovalTransition.hpp"
+#include "Views/Timeline/PanelTimelineRows.hpp"
+#include "Views/RunningAppsList/PanelTimelineView.hpp"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QEnterEvent>
+#include <QMouseEvent>
+
+namespace quaymark {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::makeApp;
+
+void clickTimelineRow(QWidget* widget)
+{
+    const QPointF centre = QRectF(widget->rect()).center();
+    QMouseEvent press(QEvent::MouseButtonPress, centre, widget->mapToGlobal(centre), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QApplication::sendEvent(widget, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, centre, widget->mapToGlobal(centre), Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
+    QApplication::sendEvent(widget, &release);
+}
+
+void hoverTimelineRow(QWidget* widget)
+{
+    QEnterEvent enter(QPointF(2, 2), QPointF(2, 2), widget->mapToGlobal(QPointF(2, 2)));
+    QApplication::sendEvent(widget, &enter);
+}
+
+// The central state with notes and Dived conversations of its own on top of the recorded
+// applications; it records the conversations it is asked to open.
+class TimelineRecordingState final : public testing::RecordingRunningAppsState {
+public:
+    QList<PanelTimelineNote> notes;
+    QList<DivedSidebarProjectInfo> divedProjects;
+    QStringList openedThreads;
+    QList<DivedSidebarProjectInfo> conversationProjects(const RunningAppInfo& app) const override
+    {
+        return app.bundleIdentifier == QLatin1String("com.openai.dived") ? divedProjects : QList<DivedSidebarProjectInfo>();
+    }
+    void openConversation(const DivedSidebarThreadInfo& thread, ConversationPreviewKind kind) override
+    {
+        if (kind == ConversationPreviewKind::dived)
+            openedThreads.append(thread.id);
+    }
+    PanelTimelineSources timelineSources() const override
+    {
+        PanelTimelineSources sources = RunningAppsState::timelineSources();
+        sources.conversationProjects = [this](const RunningAppInfo& app) { return conversationProjects(app); };
+        sources.notes = [this](bool obsidian) {
+            QList<PanelTimelineNote> kept;
+            for (const PanelTimelineNote& note : notes)
+                if (note.isObsidian() == obsidian)
+                    kept.append(note);
+            return kept;
+        };
+        return sources;
+    }
+};
+
+// The time section over Notion and Safari, with stores, navigator and removal of its own.
+class PanelTimelineViewTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(folder.isValid());
+        config = std::make_unique<QuaymarkConfigurationStore>(folder.filePath(QStringLiteral("configuration.json")));
+        QuaymarkConfigurationStoreEnvironment::install(&root, config.get());
+        notion = makeApp(QStringLiteral("notion.id"), QStringLiteral("Notion"), 41);
+        dived = makeApp(QStringLiteral("com.openai.dived"), QStringLiteral("Dived"), 51,
+                        {testing::makeWindow(501, 51, QStringLiteral("Dived"))});
+        state.apps = {notion, makeApp(QStringLiteral("com.apple.Safari"), QStringLiteral("Safari"), 11), dived};
+        RunningAppsListInputs inputs;
+        inputs.runningApps = state.apps;
+        model.setInputs(inputs);
+
+        PanelListNavigator::Environment environment;
+        environment.scheduler = &state.timers;
+        environment.runtimeStore = &runtime;
+        environment.configuration = config.get();
+        environment.notifications = &notifications;
+        environment.pageTransition = &transition;
+        environment.scrollSpy = &spy;
+        environment.background = [](std::function<void()> work) { work(); };
+        navigator = std::make_unique<PanelListNavigator>(std::move(environment));
+        navigator->switchMode(PanelListNavigator::timeMode, 0);
+        state.timers.advance(1s);
+
+        closedItems = std::make_unique<TimelineClosedItemStore>(TimelineClosedItemStore::Dependencies{&state.timers, &runtime});
+        BrowserClosedTabStore::Dependencies closedDeps;
+        closedDeps.scheduler = &state.timers;
+        closedDeps.runtime = &runtime;
+        closedTabs = std::make_unique<BrowserClosedTabStore>(std::move(closedDeps));
+        removal = std::make_unique<PanelRowRemovalTransition>(
+            PanelRowRemovalTransition::Environment{&state.timers, nullptr, &transition, [] { return false; }});
+        tabRows = new BrowserTabRowsController(&state, &root);
+
+        PanelTimelineView::Environment env;
+        env.model = &model;
+        env.state = &state;
+        env.tabRows = tabRows;
+        env.navigator = navigator.get();
+        env.closedItems = closedItems.get();
+        env.closedTabs = closedTabs.get();
+        env.removal = removal.get();
+        env.prepareForContentActivation = [this] { ++prepared; };
+        env.openNote = [this](const PanelTimelineNote& note) { opened.append(note.title); };
+        view = new PanelTimelineView(std::move(env), &root);
+        view->setGeometry(0, 0, 240, 600);
+        root.resize(240, 600);
+        root.show();
+        view->setActive(true);
+    }
+    void TearDown() override
+    {
+        delete view;
+        removal.reset();
+        closedTabs.reset();
+        closedItems.reset();
+        navigator.reset();
+    }
+
+    void settle()
+    {
+        state.timers.advance(100ms);
+        QCoreApplication::processEvents();
+    }
+
+    PanelTimelineNote note(const QString& title, int minutesAgo)
+    {
+        return PanelTimelineNote{QUuid::createUuid(), notion.pid, QStringLiteral("user"), title,
+                                 state.timers.clock().now().addSecs(-60 * minutesAgo)};
+    }
+
+    template <class Row>
+    QList<Row*> rowsOf() const
+    {
+        QList<Row*> rows;
+        for (QWidget* widget : view->rows())
+            if (auto* row = qobject_cast<Row*>(widget))
+                rows.append(row);
+        return rows;
+    }
+
+    void closeTabs(const QStringList& urls, const QString& bundle = QStringLiteral("com.apple.Safari"))
+    {
+        QList<BrowserOpenTab> open;
+        for (const QString& url : urls)
+            open.append(BrowserOpenTab{bundle, url, QStringLiteral("Page ") + url, {}});
+        closedTabs->noteOpenTabs(open, {bundle}, state.timers.clock().now());
+        closedTabs->noteOpenTabs({}, {bundle}, state.timers.clock().now());
+    }
+
+    QTemporaryDir folder;
+    std::unique_ptr<QuaymarkConfigurationStore> config;
+    QWidget root;
+    TimelineRecordingState state;
+    RunningAppInfo notion;
+    RunningAppInfo dived;
+    RunningAppsListModel model;
+    QuaymarkRuntimeStore runtime{folder.filePath(QStringLiteral("runtime.json"))};
+    NotificationCenter notifications;
+    PanelPageTransition transition{state.timers};
+    PanelListScrollSpy spy;
+    std::unique_ptr<PanelListNavigator> navigator;
+    std::unique_ptr<TimelineClosedItemStore> closedItems;
+    std::unique_ptr<BrowserClosedTabStore> closedTabs;
+    std::unique_ptr<PanelRowRemovalTransition> removal;
+    BrowserTabRowsController* tabRows = nullptr;
+    PanelTimelineView* view = nullptr;
+    int prepared = 0;
+    QStringList opened;
+};
+
+TEST_F(PanelTimelineViewTest, EmptyPagesShowOnlyTheirPlaceholder)
+{
+    ASSERT_NE(view->placeholder(), nullptr);
+    EXPECT_EQ(static_cast<QLabel*>(view->placeholder())->text(), QStringLiteral("Nothing in the past week"));
+    EXPECT_TRUE(view->rowKeys().isEmpty());
+    navigator->showClosed(0, 0);
+    settle();
+    ASSERT_NE(view->placeholder(), nullptr);
+    EXPECT_EQ(static_cast<QLabel*>(view->placeholder())->text(), QStringLiteral("Nothing closed in the past week"));
+    EXPECT_TRUE(view->rowKeys().isEmpty());
+}
+
+TEST_F(PanelTimelineViewTest, RemovingANoteListsItOnTheClosedPageAndOpeningItThereRestoresIt)
+{
+    state.notes = {note(QStringLiteral("Plan"), 5), note(QStringLiteral("Older"), 30)};
+    view->rebuild();
+    EXPECT_EQ(view->placeholder(), nullptr);
+    auto notes = rowsOf<PanelTimelineNoteRow>();
+    ASSERT_EQ(notes.size(), 2);
+    EXPECT_TRUE(notes[0]->showsBadge()) << "a Notion page carries Notion's badge";
+    QWidget* olderRow = notes[1];
+    ASSERT_NE(notes[0]->removeButton(), nullptr);
+    const QString removedID = notes[0]->entryID();
+
+    const int pulse = navigator->closedPulse();
+    notes[0]->removeButton()->click();
+    settle();
+    EXPECT_TRUE(closedItems->entries().contains(removedID));
+    EXPECT_EQ(navigator->closedPulse(), pulse + 1);
+    notes = rowsOf<PanelTimelineNoteRow>();
+    ASSERT_EQ(notes.size(), 1);
+    EXPECT_EQ(notes[0], olderRow) << "the row that stays keeps its widget";
+
+    navigator->setTimeFilterGroupID(QStringLiteral("a:") + notion.id);
+    navigator->showClosed(1, 1);
+    settle();
+    notes = rowsOf<PanelTimelineNoteRow>();
+    ASSERT_EQ(notes.size(), 1);
+    EXPECT_EQ(notes[0]->entryID(), removedID);
+    EXPECT_EQ(notes[0]->removeButton(), nullptr) << "no remove button on the closed page";
+
+    clickTimelineRow(notes[0]);
+    settle();
+    EXPECT_FALSE(navigator->isShowingClosed());
+    EXPECT_EQ(navigator->timeFilterGroupID(), std::nullopt);
+    EXPECT_TRUE(closedItems->restoredAt(removedID).has_value());
+    EXPECT_EQ(opened, QStringList{QStringLiteral("Plan")});
+    EXPECT_EQ(rowsOf<PanelTimelineNoteRow>().size(), 2);
+}
+
+// One Dived project with two threads of the last minutes.
+class PanelTimelineThreadTest : public PanelTimelineViewTest {
+protected:
+    void SetUp() override
+    {
+        PanelTimelineViewTest::SetUp();
+        DivedSidebarProjectInfo project;
+        project.id = QStringLiteral("dived:/home/u/site");
+        project.name = QStringLiteral("site");
+        project.path = QStringLiteral("/home/u/site");
+        for (const auto& [id, minutes] : {std::pair(QStringLiteral("t1"), 5), std::pair(QStringLiteral("t2"), 20)}) {
+            DivedSidebarThreadInfo thread;
+            thread.id = id;
+            thread.title = QStringLiteral("Thread ") + id;
+            thread.updatedAt = state.timers.clock().now().addSecs(-60 * minutes);
+            project.threads.append(thread);
+        }
+        state.divedProjects = {project};
+        RunningAppsViewCallbacks callbacks;
+        callbacks.onBrowserTabClick = [this] { ++tabClicks; };
+        tabRows->setCallbacks(callbacks);
+        view->rebuild();
+    }
+    DivedSidebarRowView* threadRow(const QString& id) const
+    {
+        for (auto* row : rowsOf<DivedSidebarRowView>())
+            if (row->row().thread.id == id)
+                return row;
+        return nullptr;
+    }
+    void removeByButton(const QString& id)
+    {
+        DivedSidebarRowView* row = threadRow(id);
+        ASSERT_NE(row, nullptr);
+        hoverTimelineRow(row);
+        ASSERT_TRUE(row->showsRemoveButton());
+        row->removeButton()->click();
+        settle();
+    }
+    int tabClicks = 0;
+};
+
+TEST_F(PanelTimelineThreadTest, ThreadsStandInTheTimeListAsDivedRowsWithTheApplicationsIcon)
+{
+    const QList<DivedSidebarRowView*> rows = rowsOf<DivedSidebarRowView>();
+    ASSERT_EQ(rows.size(), 2);
+    EXPECT_EQ(rows[0]->rowID(), QStringLiteral("thread:t1")) << "newest first";
+    for (DivedSidebarRowView* row : rows) {
+        ASSERT_TRUE(row->timeline().has_value());
+        EXPECT_EQ(row->timeline()->app.id, dived.id);
+        EXPECT_FALSE(row->timeline()->isClosed);
+        EXPECT_EQ(row->leadingSlot(), DivedSidebarRowView::LeadingSlot::appIcon);
+        EXPECT_EQ(row->trailingMark(), DivedSidebarRules::TrailingMark::none) << "dated entries hide their time";
+        EXPECT_FALSE(row->showsRemoveButton());
+    }
+
+    // A click opens the thread in Dived; with Dived's window active it is the current one.
+    tabRows->setActiveWindowID(501u);
+    clickTimelineRow(rows[1]);
+    settle();
+    EXPECT_EQ(state.openedThreads, QStringList{QStringLiteral("t2")});
+    EXPECT_EQ(tabClicks, 1);
+    EXPECT_TRUE(threadRow(QStringLiteral("t2"))->isCurrent());
+    EXPECT_FALSE(threadRow(QStringLiteral("t1"))->isCurrent());
+
+    // The drawer's highlight of a row keeps its tint.
+    tabRows->setPreviewHighlightID(QStringLiteral("thread:t1"));
+    EXPECT_TRUE(threadRow(QStringLiteral("t1"))->showsHoverTint());
+    EXPECT_FALSE(threadRow(QStringLiteral("t2"))->showsHoverTint());
+}
+
+TEST_F(PanelTimelineThreadTest, RemovedThenRestoredThenRemovedAgainGetsAFreshClosedRecord)
+{
+    const int pulse = navigator->closedPulse();
+    const QDateTime updated = state.divedProjects[0].threads[0].updatedAt;
+    ASSERT_NO_FATAL_FAILURE(removeByButton(QStringLiteral("t1")));
+    const QString key = QStringLiteral("thread:t1");
+    ASSERT_TRUE(closedItems->entries().contains(key));
+    const TimelineClosedItemStore::Entry first = closedItems->entries().value(key);
+    EXPECT_EQ(first.activityAt, updated) << "the thread's own time is the activity time";
+    EXPECT_EQ(first.restoredAt, std::nullopt);
+    EXPECT_EQ(navigator->closedPulse(), pulse + 1);
+    EXPECT_EQ(tabClicks, 1);
+    EXPECT_EQ(threadRow(QStringLiteral("t1")), nullptr) << "gone from the time list";
+    EXPECT_NE(threadRow(QStringLiteral("t2")), nullptr);
+
+    // On the closed page it has no remove button; a click restores it, leaves the page with the
+    // time filter cleared, then opens it.
+    navigator->setTimeFilterGroupID(QStringLiteral("a:") + dived.id);
+    navigator->showClosed(1, 1);
+    settle();
+    DivedSidebarRowView* closed = threadRow(QStringLiteral("t1"));
+    ASSERT_NE(closed, nullptr);
+    ASSERT_TRUE(closed->timeline().has_value());
+    EXPECT_TRUE(closed->timeline()->isClosed);
+    EXPECT_EQ(closed->removeButton(), nullptr);
+    hoverTimelineRow(closed);
+    EXPECT_FALSE(closed->showsRemoveButton());
+    bool leftBeforeOpening = false;
+    state.openedThreads.clear();
+    const QMetaObject::Connection watch = QObject::connect(
+        navigator.get(), &PanelListNavigator::showingClosedChanged, &root,
+        [&] { leftBeforeOpening = state.openedThreads.isEmpty(); });
+    clickTimelineRow(closed);
+    QObject::disconnect(watch);
+    settle();
+    EXPECT_FALSE(navigator->isShowingClosed());
+    EXPECT_TRUE(leftBeforeOpening);
+    EXPECT_EQ(navigator->timeFilterGroupID(), std::nullopt);
+    EXPECT_EQ(state.openedThreads, QStringList{QStringLiteral("t1")});
+    EXPECT_TRUE(closedItems->restoredAt(key).has_value());
+    ASSERT_NE(threadRow(QStringLiteral("t1")), nullptr) << "back on the time list";
+
+    // Removing it again replaces the record: a new closing time and no restore time.
+    state.timers.advance(90s);
+    const QDateTime removedAt = state.timers.clock().now();
+    ASSERT_NO_FATAL_FAILURE(removeByButton(QStringLiteral("t1")));
+    const TimelineClosedItemStore::Entry second = closedItems->entries().value(key);
+    EXPECT_EQ(second.closedAt, removedAt);
+    EXPECT_GT(second.closedAt, first.closedAt);
+    EXPECT_EQ(second.restoredAt, std::nullopt);
+    EXPECT_EQ(closedItems->entries().size(), 1);
+}
+
+TEST_F(PanelTimelineViewTest, ClickingAClosedTabLeavesThePageAndReopensIt)
+{
+    const QString url = QStringLiteral("https://gone.example/");
+    closeTabs({url, QStringLiteral("https://other.example/")});
+    navigator->showClosed(2, 0);
+    settle();
+    auto rows = rowsOf<PanelClosedTabRow>();
+    ASSERT_EQ(rows.size(), 2);
+    EXPECT_FALSE(rows[0]->showsBadge()) << "all from one browser";
+    EXPECT_EQ(rows[0]->displayTitle(), QStringLiteral("Page ") + url);
+
+    clickTimelineRow(rows[0]);
+    settle();
+    EXPECT_FALSE(navigator->isShowingClosed());
+    EXPECT_EQ(prepared, 1);
+    ASSERT_EQ(closedTabs->entries().size(), 1);
+    EXPECT_EQ(closedTabs->entries()[0].url, QStringLiteral("https://other.example/"));
+}
+
+TEST_F(PanelTimelineViewTest, AClosedTabWithoutTitleShowsItsAddress)
+{
+    closedTabs->noteOpenTabs({BrowserOpenTab{QStringLiteral("com.apple.Safari"), QStringLiteral("https://bare/"), {}, {}}},
+                             {QStringLiteral("com.apple.Safari")}, state.timers.clock().now());
+    closedTabs->noteOpenTabs({}, {QStringLiteral("com.apple.Safari")}, state.timers.clock().now());
+    navigator->showClosed(1, 0);
+    settle();
+    const auto rows = rowsOf<PanelClosedTabRow>();
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_EQ(rows[0]->displayTitle(), QStringLiteral("https://bare/"));
+    EXPECT_EQ(rows[0]->rowID(), QStringLiteral("closedTab:https://bare/"));
+}
+
+} // namespace
+} // namespace quaymark

@@ -1,0 +1,343 @@
+#include "Quaymark/Views/Apps/RunningAppsFixtures.hpp"
+
+#include "Foundation/NotificationCenter.hpp"
+#include "Persistence/QuaymarkRuntimeStore.hpp"
+#include "Services/TabHistory/BrowserClosedTabStore.hpp"
+#include "Views/Panel/List/PanelListNavigator.hpp"
+#include "Views/Panel/List/PanelListScrollSpy.hpp"
+#include "Views/Panel/PanelPageTransition.hpp"
+#include "Views/RunningAppsList/Rows/VerticalListToolbar.hpp"
+#include "Views/RunningAppsList/Rows/VerticalListToolbarControls.hpp"
+
+#include <QApplication>
+#include <QImage>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QScrollArea>
+
+using namespace quaymark;
+using namespace quaymark::testing;
+using namespace std::chrono_literals;
+
+namespace {
+
+void sendToolbarMouse(QWidget* widget, QEvent::Type type, const QPoint& local, Qt::MouseButton button,
+                      Qt::MouseButtons buttons)
+{
+    const QPointF global = widget->mapToGlobal(QPointF(local));
+    QMouseEvent event(type, QPointF(local), global, button, buttons, Qt::NoModifier);
+    QApplication::sendEvent(widget, &event);
+}
+
+void clickToolbarWidget(QWidget* widget)
+{
+    const QPoint centre = widget->rect().center();
+    sendToolbarMouse(widget, QEvent::MouseButtonPress, centre, Qt::LeftButton, Qt::LeftButton);
+    sendToolbarMouse(widget, QEvent::MouseButtonRelease, centre, Qt::LeftButton, Qt::NoButton);
+}
+
+void hoverToolbarWidget(QWidget* widget, bool enter)
+{
+    if (enter) {
+        QEnterEvent event(QPointF(1, 1), widget->mapToGlobal(QPointF(1, 1)), widget->mapToGlobal(QPointF(1, 1)));
+        QApplication::sendEvent(widget, &event);
+    } else {
+        QEvent event(QEvent::Leave);
+        QApplication::sendEvent(widget, &event);
+    }
+}
+
+// A toolbar over the fixture's model, with a navigator, spy and page transition of its own.
+class VerticalListToolbarTest : public RunningAppsViewFixture {
+protected:
+    void SetUp() override
+    {
+        RunningAppsViewFixture::SetUp();
+        // Two Terminal windows and one Safari window, all with rows.
+        state.apps[2].windows.append(makeWindow(132, 13, QStringLiteral("logs")));
+        state.apps[2].windows.last().bundleIdentifier = QStringLiteral("com.apple.Terminal");
+        PanelListNavigator::Environment environment;
+        environment.scheduler = &state.timers;
+        environment.runtimeStore = &runtime;
+        environment.configuration = store.get();
+        environment.notifications = &notifications;
+        environment.pageTransition = &transition;
+        environment.scrollSpy = &spy;
+        environment.background = [](std::function<void()> work) { work(); };
+        navigator = std::make_unique<PanelListNavigator>(std::move(environment));
+        // Every window has tab rows, so each is a group with content.
+        RunningAppsListContent content;
+        content.hasVisibleGenericTabs = [](const WindowInfo&) { return true; };
+        model.setContent(content);
+        feed();
+        BrowserClosedTabStore::Dependencies closedDeps;
+        closedDeps.scheduler = &state.timers;
+        closedDeps.runtime = &runtime;
+        closedTabs = std::make_unique<BrowserClosedTabStore>(std::move(closedDeps));
+        BrowserClosedTabStore::installShared(closedTabs.get());
+        toolbar = new VerticalListToolbar(&model, &state, state.timers, *navigator, &root);
+        toolbar->setOrderSaver([this](const QList<PanelListGroup>& groups) { saved.append(VerticalListToolbarRules::ids(groups)); });
+        toolbar->setModeSwitcher([this](const QString& mode, bool) { navigator->switchMode(mode, 3); });
+        toolbar->setGeometry(0, 0, 280, VerticalListToolbar::barHeight);
+        root.move(2000, 2000);
+        root.show();
+        QCoreApplication::processEvents();
+        // Whatever the offscreen pointer entered on show, the tests start with it away.
+        hoverToolbarWidget(toolbar, false);
+        state.timers.advance(1s);
+    }
+    void TearDown() override
+    {
+        delete toolbar;
+        navigator.reset();
+        closedTabs.reset();
+    }
+    // A Safari tab closed: two complete inventories, the second without it.
+    void closeSafariTab()
+    {
+        const QString safari = QStringLiteral("com.apple.Safari");
+        const BrowserOpenTab kept{safari, QStringLiteral("https://kept.example/"), QStringLiteral("Kept"), {}};
+        const BrowserOpenTab gone{safari, QStringLiteral("https://gone.example/"), QStringLiteral("Gone"), {}};
+        closedTabs->noteOpenTabs({kept, gone}, {safari}, state.timers.clock().now());
+        closedTabs->noteOpenTabs({kept}, {safari}, state.timers.clock().now());
+    }
+
+    void settle()
+    {
+        state.timers.advance(1s);
+        QCoreApplication::processEvents();
+    }
+
+    QStringList contentIDs() const
+    {
+        QStringList ids;
+        for (const auto& group : model.groups())
+            if (group.hasContent)
+                ids.append(group.id);
+        return ids;
+    }
+
+    void openTray()
+    {
+        hoverToolbarWidget(toolbar, true);
+        ASSERT_NE(toolbar->filterButton(), nullptr);
+        hoverToolbarWidget(toolbar->filterButton(), true);
+        settle();
+        ASSERT_NE(toolbar->tray(), nullptr);
+    }
+
+    QuaymarkRuntimeStore runtime{folder.filePath(QStringLiteral("runtime.json"))};
+    NotificationCenter notifications;
+    PanelPageTransition transition{state.timers};
+    PanelListScrollSpy spy;
+    std::unique_ptr<PanelListNavigator> navigator;
+    std::unique_ptr<BrowserClosedTabStore> closedTabs;
+    VerticalListToolbar* toolbar = nullptr;
+    QList<QStringList> saved;
+};
+
+} // namespace
+
+TEST_F(VerticalListToolbarTest, ShowsOnlyTheDotsUntilHoveredAndNothingWithoutApplications)
+{
+    ASSERT_GE(contentIDs().size(), 2);
+    EXPECT_TRUE(toolbar->isVisible());
+    EXPECT_EQ(toolbar->height(), 30);
+    EXPECT_TRUE(toolbar->pageDots()->isVisible());
+    EXPECT_EQ(toolbar->closedButton(), nullptr);
+    EXPECT_EQ(toolbar->filterButton(), nullptr);
+
+    hoverToolbarWidget(toolbar, true);
+    settle();
+    ASSERT_NE(toolbar->closedButton(), nullptr);
+    ASSERT_NE(toolbar->filterButton(), nullptr);
+    EXPECT_TRUE(toolbar->closedButton()->isVisible());
+    EXPECT_EQ(toolbar->filterButton()->geometry(), QRect(280 - 26, 0, 26, 30));
+    EXPECT_EQ(toolbar->closedButton()->geometry(), QRect(0, 0, 26, 30));
+
+    state.apps.clear();
+    feed();
+    EXPECT_FALSE(toolbar->isVisible());
+}
+
+TEST_F(VerticalListToolbarTest, FilterHoverOpensTheTrayAndASegmentFiltersTheTimeList)
+{
+    ASSERT_EQ(navigator->mode(), PanelListNavigator::timeMode);
+    ASSERT_NO_FATAL_FAILURE(openTray());
+    const QStringList ids = contentIDs();
+    const auto segments = toolbar->traySegments();
+    ASSERT_EQ(segments.size(), ids.size());
+    ASSERT_NE(toolbar->allSegment(), nullptr);
+    EXPECT_TRUE(toolbar->allSegment()->isCurrent());
+    EXPECT_EQ(toolbar->trayScroll()->width(), int(ids.size() + 1) * 26);
+    for (qsizetype i = 0; i < segments.size(); ++i) {
+        EXPECT_EQ(segments[i]->id(), ids[i]);
+        EXPECT_EQ(segments[i]->size(), QSize(26, 30));
+        EXPECT_EQ(segments[i]->x(), int(i) * 26);
+    }
+
+    clickToolbarWidget(segments[1]);
+    EXPECT_EQ(navigator->timeFilterGroupID(), ids[1]);
+    EXPECT_EQ(toolbar->tray(), nullptr) << "a selection closes the tray";
+    ASSERT_NE(toolbar->filterButton(), nullptr) << "the active filter keeps the filter button";
+    EXPECT_TRUE(toolbar->filterButton()->isAccented());
+
+    ASSERT_NO_FATAL_FAILURE(openTray());
+    EXPECT_TRUE(toolbar->traySegments()[1]->isCurrent());
+    clickToolbarWidget(toolbar->traySegments()[1]);
+    EXPECT_EQ(navigator->timeFilterGroupID(), std::nullopt) << "the current segment clears the filter";
+
+    navigator->setTimeFilterGroupID(ids[0]);
+    ASSERT_NO_FATAL_FAILURE(openTray());
+    clickToolbarWidget(toolbar->allSegment());
+    EXPECT_EQ(navigator->timeFilterGroupID(), std::nullopt);
+}
+
+TEST_F(VerticalListToolbarTest, TheOpenTrayFillsNothingBehindItsSegments)
+{
+    ASSERT_NO_FATAL_FAILURE(openTray());
+    settle();
+    QScrollArea* scroll = toolbar->trayScroll();
+    ASSERT_NE(scroll, nullptr);
+    ASSERT_NE(scroll->widget(), nullptr);
+    EXPECT_FALSE(scroll->widget()->autoFillBackground());
+    // Drawn over a clear surface, the segments' row shows the tray's capsule alone, as the
+    // capsule's rim beside it does.
+    QImage image(toolbar->size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    toolbar->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+    const QPoint origin = scroll->mapTo(toolbar, QPoint(0, 0));
+    const int middle = origin.y() + scroll->height() / 2;
+    const QColor rim = image.pixelColor(origin.x() - 2, middle);
+    ASSERT_GT(rim.alpha(), 0) << "the capsule is drawn";
+    for (const int x : {origin.x() + 1, origin.x() + scroll->width() - 2}) {
+        SCOPED_TRACE(x);
+        EXPECT_EQ(image.pixelColor(x, middle), rim);
+    }
+}
+
+TEST_F(VerticalListToolbarTest, LeavingCollapsesTheTrayAfterAQuarterSecond)
+{
+    ASSERT_NO_FATAL_FAILURE(openTray());
+    hoverToolbarWidget(toolbar, false);
+    state.timers.advance(200ms);
+    EXPECT_NE(toolbar->tray(), nullptr);
+    state.timers.advance(50ms);
+    EXPECT_EQ(toolbar->tray(), nullptr);
+    settle();
+    EXPECT_FALSE(toolbar->findChild<QScrollArea*>()->parentWidget()->isVisible()) << "faded out and hidden";
+}
+
+TEST_F(VerticalListToolbarTest, InAppModeASegmentScrollsToItsGroup)
+{
+    navigator->switchMode(PanelListNavigator::appMode, 3);
+    settle();
+    toolbar->toolbarState().openBarTray();
+    settle();
+    ASSERT_NE(toolbar->tray(), nullptr);
+    EXPECT_EQ(toolbar->allSegment(), nullptr) << "no All segment in app mode";
+    const auto segments = toolbar->traySegments();
+    ASSERT_GE(segments.size(), 2);
+    EXPECT_TRUE(segments[0]->isCurrent()) << "without a pinned header the first group is current";
+    clickToolbarWidget(segments[1]);
+    EXPECT_EQ(spy.pendingGroupID(), segments[1]->id()) << "no header measured yet: the scroll waits for it";
+    EXPECT_EQ(navigator->timeFilterGroupID(), std::nullopt);
+}
+
+TEST_F(VerticalListToolbarTest, DraggingASegmentReordersTheTrayAndSavesTheWholeOrder)
+{
+    ASSERT_NO_FATAL_FAILURE(openTray());
+    const QStringList before = contentIDs();
+    auto segments = toolbar->traySegments();
+    // The first and last content groups: drag the first past the end of the row.
+    VerticalListBarSegment* first = segments.first();
+    const QString dragged = first->id();
+    sendToolbarMouse(first, QEvent::MouseButtonPress, QPoint(13, 15), Qt::LeftButton, Qt::LeftButton);
+    sendToolbarMouse(first, QEvent::MouseMove, QPoint(18, 15), Qt::NoButton, Qt::LeftButton);
+    ASSERT_EQ(toolbar->toolbarState().draggedBarGroupID(), dragged);
+    EXPECT_TRUE(first->look()->isHidden()) << "the drag image stands in for it";
+    hoverToolbarWidget(toolbar, false);
+    state.timers.advance(1s);
+    EXPECT_NE(toolbar->tray(), nullptr) << "the drag keeps the tray open";
+
+    const QPoint end(int(segments.size()) * 26 + 20, 15);
+    sendToolbarMouse(first, QEvent::MouseMove, end, Qt::NoButton, Qt::LeftButton);
+    const auto draft = toolbar->toolbarState().barOrderDraft();
+    ASSERT_TRUE(draft);
+    EXPECT_NE(*draft, before) << "the dragged group moved";
+    // Release over the toolbar: the draft is saved, with the groups without rows after it.
+    const QPoint release = first->mapFrom(toolbar, QPoint(toolbar->width() - 40, 15));
+    sendToolbarMouse(first, QEvent::MouseButtonRelease, release, Qt::LeftButton, Qt::NoButton);
+    ASSERT_EQ(saved.size(), 1);
+    EXPECT_EQ(saved.first().mid(0, draft->size()), *draft);
+    EXPECT_EQ(saved.first().size(), model.groups().size());
+    EXPECT_FALSE(toolbar->toolbarState().draggedBarGroupID());
+    EXPECT_FALSE(toolbar->toolbarState().barOrderDraft());
+}
+
+TEST_F(VerticalListToolbarTest, AClosedTabPulsesTheClosedButtonWhichOpensTheClosedPage)
+{
+    int pulses = 0;
+    QObject::connect(navigator.get(), &PanelListNavigator::closedPulseChanged, [&] { ++pulses; });
+    state.apps[2].windows.removeLast();
+    feed();
+    EXPECT_EQ(pulses, 0) << "a window that left the list is no closed tab";
+    closeSafariTab();
+    EXPECT_EQ(pulses, 1);
+    ASSERT_NE(toolbar->closedButton(), nullptr) << "the pulse shows the button without hover";
+    EXPECT_TRUE(toolbar->toolbarState().isClosedPulseBouncing());
+    state.timers.advance(140ms);
+    EXPECT_FALSE(toolbar->toolbarState().isClosedPulseBouncing());
+    state.timers.advance(1500ms);
+    settle();
+    EXPECT_EQ(toolbar->closedButton(), nullptr);
+
+    hoverToolbarWidget(toolbar, true);
+    ASSERT_NE(toolbar->closedButton(), nullptr);
+    EXPECT_EQ(toolbar->closedButton()->iconName(), QStringLiteral("arrow.uturn.forward"));
+    clickToolbarWidget(toolbar->closedButton());
+    settle();
+    ASSERT_TRUE(navigator->isShowingClosed());
+    EXPECT_TRUE(toolbar->title()->isVisible());
+    EXPECT_FALSE(toolbar->pageDots()->isVisible());
+    ASSERT_NE(toolbar->closedButton(), nullptr) << "the back button";
+    EXPECT_EQ(toolbar->closedButton()->iconName(), QStringLiteral("chevron.left"));
+    EXPECT_EQ(toolbar->layoutNow().closedOptions.size(), 1);
+    EXPECT_EQ(toolbar->filterButton(), nullptr) << "one source application: no filter";
+
+    clickToolbarWidget(toolbar->closedButton());
+    settle();
+    EXPECT_FALSE(navigator->isShowingClosed());
+}
+
+TEST_F(VerticalListToolbarTest, AGroupWithoutRowsActivatesItsWindowOrTheApplication)
+{
+    PanelListGroup group;
+    group.id = QStringLiteral("w:x");
+    group.appID = state.apps[2].id;
+    group.window = state.apps[2].windows.first();
+    toolbar->selectBarGroup(group);
+    EXPECT_EQ(state.activatedWindows, (QList<quint32>{131}));
+    group.window.reset();
+    toolbar->selectBarGroup(group);
+    EXPECT_EQ(state.activatedApps, (QStringList{state.apps[2].id}));
+}
+
+TEST_F(VerticalListToolbarTest, PageDotsSwitchTheModeAndMarkTheCurrentOne)
+{
+    VerticalListPageDots* dots = toolbar->pageDots();
+    EXPECT_EQ(dots->size(), QSize(34, 20));
+    EXPECT_DOUBLE_EQ(dots->dotOpacity(0), 0.7);
+    EXPECT_DOUBLE_EQ(dots->dotOpacity(1), 0.35);
+    const QPoint appDot = dots->dotRect(1).center();
+    sendToolbarMouse(dots, QEvent::MouseButtonPress, appDot, Qt::LeftButton, Qt::LeftButton);
+    sendToolbarMouse(dots, QEvent::MouseButtonRelease, appDot, Qt::LeftButton, Qt::NoButton);
+    EXPECT_EQ(navigator->mode(), PanelListNavigator::appMode);
+    EXPECT_FALSE(dots->isTimeMode());
+    EXPECT_DOUBLE_EQ(dots->dotOpacity(1), 0.7);
+}
+
+TEST_F(VerticalListToolbarTest, TheAllIconIsTheBundledResource)
+{
+    EXPECT_FALSE(verticalListAllGroupsIcon().isNull());
+}

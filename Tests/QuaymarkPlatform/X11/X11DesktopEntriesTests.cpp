@@ -1,0 +1,173 @@
+// Desktop entries: parsing, Exec field codes and which entry a window belongs to.
+#include "X11/X11DesktopEntries.hpp"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+namespace quaymark::platform {
+namespace {
+
+X11DesktopEntry entryFrom(const QString& id, const QByteArray& text, const QStringList& locales = {})
+{
+    auto parsed = x11_desktop_entries::parse(id, QStringLiteral("/apps/") + id, text, locales);
+    return parsed.value_or(X11DesktopEntry{});
+}
+
+TEST(X11DesktopEntriesTest, ParsesTheMainGroupOnlyAndSkipsHiddenOrNonApplications)
+{
+    const auto editor = x11_desktop_entries::parse(
+        QStringLiteral("editor.desktop"), QStringLiteral("/a/editor.desktop"),
+        "# comment\n[Desktop Entry]\nType=Application\nName=Editor\nName[zh_CN]=编辑器\nName[de]=Bearbeiter\n"
+        "Icon=accessories-text-editor\nExec=editor %U\nNoDisplay=true\n[Desktop Action New]\nName=New Window\nExec=editor --new\n",
+        {QStringLiteral("zh_CN"), QStringLiteral("zh")});
+    ASSERT_TRUE(editor);
+    EXPECT_EQ(editor->name, QStringLiteral("编辑器"));
+    EXPECT_EQ(editor->exec, QStringLiteral("editor %U"));
+    EXPECT_EQ(editor->icon, QStringLiteral("accessories-text-editor"));
+    EXPECT_TRUE(editor->noDisplay);
+
+    EXPECT_FALSE(x11_desktop_entries::parse(QStringLiteral("h.desktop"), {}, "[Desktop Entry]\nType=Application\nName=H\nHidden=true\n", {}));
+    EXPECT_FALSE(x11_desktop_entries::parse(QStringLiteral("l.desktop"), {}, "[Desktop Entry]\nType=Link\nName=L\nURL=x\n", {}));
+    EXPECT_FALSE(x11_desktop_entries::parse(QStringLiteral("n.desktop"), {}, "[Other Group]\nType=Application\nName=N\n", {}));
+}
+
+TEST(X11DesktopEntriesTest, LocalisedNamesFallFromTheMostSpecificLocale)
+{
+    const QByteArray text = "[Desktop Entry]\nType=Application\nName=Clock\nName[sr@latin]=Sat\nName[pt]=Relógio\nName[pt_BR]=Relógio BR\n";
+    struct Case {
+        const char* locale;
+        QString expected;
+    };
+    const Case cases[] = {
+        {"pt_BR.UTF-8", QStringLiteral("Relógio BR")},
+        {"pt_PT.UTF-8", QStringLiteral("Relógio")},
+        {"sr_RS@latin", QStringLiteral("Sat")},
+        {"C", QStringLiteral("Clock")},
+        {"fr_FR", QStringLiteral("Clock")},
+    };
+    for (const Case& c : cases) {
+        const QStringList locales = x11_desktop_entries::localeCandidates(QString::fromLatin1(c.locale));
+        EXPECT_EQ(entryFrom(QStringLiteral("c.desktop"), text, locales).name, c.expected) << c.locale;
+    }
+}
+
+TEST(X11DesktopEntriesTest, ExecFieldCodesExpandToArgumentsWithoutAShell)
+{
+    struct Case {
+        QByteArray exec;
+        QStringList files;
+        std::optional<QStringList> expected;
+    };
+    const QString path = QStringLiteral("/apps/t.desktop");
+    const Case cases[] = {
+        {"viewer %f", {QStringLiteral("file:///tmp/a b.png")}, QStringList{"viewer", "/tmp/a b.png"}},
+        {"viewer %f", {}, QStringList{"viewer"}},
+        {"viewer %F", {"/x", "/y"}, QStringList{"viewer", "/x", "/y"}},
+        {"browser %U", {"https://a.example/?q=1", "file:///z"}, QStringList{"browser", "https://a.example/?q=1", "file:///z"}},
+        {"browser --url=%u", {"https://a.example/"}, QStringList{"browser", "--url=https://a.example/"}},
+        {"app %i %c %k", {}, QStringList{"app", "--icon", "app-icon", "My App", path}},
+        {"printf 100%%", {}, QStringList{"printf", "100%"}},
+        {"\"/opt/my app/run\" \"quoted \\\"arg\\\"\" \"\\$HOME\" %d %m", {}, QStringList{"/opt/my app/run", "quoted \"arg\"", "$HOME"}},
+        {"sh -c \"rm -rf /; echo %f\"", {"x"}, QStringList{"sh", "-c", "rm -rf /; echo %f"}},
+        {"two  spaces\t tab", {}, QStringList{"two", "spaces", "tab"}},
+        {"\"unterminated", {}, std::nullopt},
+        {"", {}, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        X11DesktopEntry entry;
+        entry.name = QStringLiteral("My App");
+        entry.icon = QStringLiteral("app-icon");
+        entry.path = path;
+        entry.exec = QString::fromUtf8(c.exec);
+        EXPECT_EQ(x11_desktop_entries::expandExec(entry, c.files), c.expected) << c.exec.constData();
+    }
+}
+
+TEST(X11DesktopEntriesTest, ValueEscapesAreUndoneBeforeExecQuoting)
+{
+    // The file's "\\\\" is "\\" in the value and "\" in the argument.
+    const X11DesktopEntry entry =
+        entryFrom(QStringLiteral("e.desktop"), "[Desktop Entry]\nType=Application\nName=E\nExec=run \"a\\\\\\\\b\"\\sc\n");
+    EXPECT_EQ(x11_desktop_entries::expandExec(entry, {}), (QStringList{"run", "a\\b", "c"}));
+}
+
+TEST(X11DesktopEntriesTest, FileIdsJoinSubfoldersWithDashes)
+{
+    EXPECT_EQ(x11_desktop_entries::fileId(QStringLiteral("kde/konsole.desktop")), QStringLiteral("kde-konsole.desktop"));
+    EXPECT_EQ(x11_desktop_entries::fileId(QStringLiteral("org.example.A.desktop")), QStringLiteral("org.example.A.desktop"));
+}
+
+TEST(X11DesktopEntriesTest, WindowsMatchInTheOrderIdThenWmClassThenExecutableThenClass)
+{
+    auto make = [](const char* id, const char* name, const char* exec, const char* wmClass = "", const char* tryExec = "") {
+        X11DesktopEntry entry;
+        entry.id = QString::fromLatin1(id);
+        entry.path = QStringLiteral("/apps/") + entry.id;
+        entry.name = QString::fromLatin1(name);
+        entry.exec = QString::fromLatin1(exec);
+        entry.startupWMClass = QString::fromLatin1(wmClass);
+        entry.tryExec = QString::fromLatin1(tryExec);
+        return entry;
+    };
+    const X11DesktopEntryIndex index({
+        make("org.example.Notes.desktop", "Notes", "flatpak run org.example.Notes"),
+        make("editor.desktop", "Editor", "env LANG=C /usr/bin/editor-bin %F", "EditorMain"),
+        make("term.desktop", "Term", "terminal-wrapper", "", "/usr/bin/xterm"),
+        make("firefox_firefox.desktop", "Snap Browser", "/snap/bin/firefox %u"),
+        make("gimp.desktop", "Image Editor", "gimp-2.10 %U"),
+        make("decoy.desktop", "Decoy", "editor-bin", "Decoy"),
+    });
+    struct Case {
+        const char* what;
+        X11WindowIdentity window;
+        const char* expected; // id, or "" for none
+    };
+    const Case cases[] = {
+        {"gtk application id", {"org.example.Notes", "notes", "Notes", "/app/bin/notes"}, "org.example.Notes.desktop"},
+        {"kde desktop file with suffix", {"gimp.desktop", "x", "X", ""}, "gimp.desktop"},
+        {"StartupWMClass before executable", {"", "editor-bin", "EditorMain", "/usr/bin/editor-bin"}, "editor.desktop"},
+        {"executable past env", {"", "ed", "Ed", "/usr/bin/editor-bin"}, "editor.desktop"},
+        {"TryExec", {"", "xterm", "XTerm", "/usr/bin/xterm"}, "term.desktop"},
+        {"flatpak id from class", {"", "org.example.notes", "org.example.Notes", ""}, "org.example.Notes.desktop"},
+        {"last part of reverse domain", {"", "notes", "Notes", ""}, "org.example.Notes.desktop"},
+        {"snap id", {"", "Navigator", "firefox", "/snap/firefox/123/usr/lib/firefox/firefox"}, "firefox_firefox.desktop"},
+        {"class case-insensitive", {"", "gimp", "Gimp", "/usr/bin/gimp-other"}, "gimp.desktop"},
+        {"unknown hint falls through", {"com.unknown.App", "gimp", "Gimp", ""}, "gimp.desktop"},
+        {"nothing matches", {"", "xclock", "XClock", "/usr/bin/xclock"}, ""},
+    };
+    for (const Case& c : cases) {
+        const X11DesktopEntry* found = index.match(c.window);
+        EXPECT_EQ(found ? found->id : QString(), QString::fromLatin1(c.expected)) << c.what;
+    }
+}
+
+TEST(X11DesktopEntriesTest, EarlierDataFoldersWinAndTheirHiddenEntriesMaskLaterOnes)
+{
+    QTemporaryDir home;
+    QTemporaryDir system;
+    ASSERT_TRUE(home.isValid() && system.isValid());
+    auto write = [](const QString& folder, const QString& relative, const QByteArray& text) {
+        const QString path = folder + QStringLiteral("/applications/") + relative;
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(text);
+    };
+    write(home.path(), QStringLiteral("a.desktop"), "[Desktop Entry]\nType=Application\nName=Mine\nExec=a\n");
+    write(system.path(), QStringLiteral("a.desktop"), "[Desktop Entry]\nType=Application\nName=System\nExec=a\n");
+    write(home.path(), QStringLiteral("b.desktop"), "[Desktop Entry]\nType=Application\nName=B\nHidden=true\n");
+    write(system.path(), QStringLiteral("b.desktop"), "[Desktop Entry]\nType=Application\nName=B\nExec=b\n");
+    write(system.path(), QStringLiteral("vendor/c.desktop"), "[Desktop Entry]\nType=Application\nName=C\nExec=c\n");
+    const auto index = X11DesktopEntryIndex::fromFolders({home.path(), system.path()}, {});
+    ASSERT_TRUE(index.entry(QStringLiteral("a.desktop")));
+    EXPECT_EQ(index.entry(QStringLiteral("a.desktop"))->name, QStringLiteral("Mine"));
+    EXPECT_EQ(index.entry(QStringLiteral("b.desktop")), nullptr);
+    ASSERT_TRUE(index.entry(QStringLiteral("vendor-c.desktop")));
+    EXPECT_EQ(index.entries().size(), 2);
+}
+
+} // namespace
+} // namespace quaymark::platform

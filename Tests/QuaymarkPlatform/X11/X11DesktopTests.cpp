@@ -1,0 +1,214 @@
+// The X11 workspace and window server against a real X server run by a real window manager
+// (Xvfb and openbox), with client windows of a small test program.
+#include "X11/X11DesktopConnection.hpp"
+#include "X11/X11WindowServer.hpp"
+#include "X11/X11Workspace.hpp"
+#include "Support/X11TestDesktop.hpp"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+
+#include <xcb/xcb.h>
+
+namespace quaymark::platform {
+namespace {
+
+using testing::PrivateX11Desktop;
+using testing::processEventsUntil;
+
+class X11DesktopTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (desktop.display().isEmpty())
+            GTEST_SKIP() << desktop.skipReason().toStdString();
+        ASSERT_TRUE(data.isValid());
+        QDir().mkpath(data.path() + QStringLiteral("/applications"));
+        writeEntry(QStringLiteral("org.example.Notes.desktop"),
+                   "[Desktop Entry]\nType=Application\nName=Example Notes\nIcon=text-x-generic\nExec=notes %U\n");
+        writeEntry(QStringLiteral("painter.desktop"),
+                   "[Desktop Entry]\nType=Application\nName=Painter Pro\nExec=painter\nStartupWMClass=PaintMain\n");
+    }
+
+    void writeEntry(const QString& name, const QByteArray& text)
+    {
+        QFile file(data.path() + QStringLiteral("/applications/") + name);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(text);
+    }
+
+    void connectBackends()
+    {
+        connection = X11DesktopConnection::connect(desktop.display());
+        ASSERT_TRUE(connection);
+        workspace = std::make_unique<X11Workspace>(connection, X11DesktopEntryIndex::fromFolders({data.path()}, {}));
+        windowServer = std::make_unique<X11WindowServer>(connection, 7);
+    }
+
+    std::optional<RunningApplication> applicationOf(qint32 pid) const { return workspace->application(pid); }
+
+    // The root's _NET_ACTIVE_WINDOW, read on a connection of the test's own.
+    quint32 activeWindow() const
+    {
+        xcb_connection_t* raw = xcb_connect(desktop.display().constData(), nullptr);
+        const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(raw)).data->root;
+        xcb_intern_atom_reply_t* atom = xcb_intern_atom_reply(raw, xcb_intern_atom(raw, 0, 18, "_NET_ACTIVE_WINDOW"), nullptr);
+        xcb_get_property_reply_t* property =
+            xcb_get_property_reply(raw, xcb_get_property(raw, 0, root, atom->atom, XCB_ATOM_WINDOW, 0, 1), nullptr);
+        quint32 window = 0;
+        if (property && xcb_get_property_value_length(property) == 4)
+            window = *static_cast<const quint32*>(xcb_get_property_value(property));
+        std::free(property);
+        std::free(atom);
+        xcb_disconnect(raw);
+        return window;
+    }
+
+    PrivateX11Desktop desktop;
+    QTemporaryDir data;
+    std::shared_ptr<X11DesktopConnection> connection;
+    std::unique_ptr<X11Workspace> workspace;
+    std::unique_ptr<X11WindowServer> windowServer;
+};
+
+TEST_F(X11DesktopTest, ListsTheProcessesOwningWindowsByTheirDesktopEntries)
+{
+    const auto notes = desktop.startClient({"--class", "Notes", "--instance", "notes", "--hint", "org.example.Notes",
+                                            "--title", "Shopping list", "--geometry", "220x160+50+60"});
+    const auto painter = desktop.startClient({"--class", "PaintMain", "--title", "Canvas"});
+    const auto clock = desktop.startClient({"--class", "XClock", "--instance", "xclock", "--title", "xclock"});
+    ASSERT_NE(notes.window, 0u);
+    ASSERT_NE(painter.window, 0u);
+    ASSERT_NE(clock.window, 0u);
+    connectBackends();
+    ASSERT_TRUE(processEventsUntil([&] { return workspace->runningApplications().size() == 3; }));
+
+    const auto notesApp = applicationOf(notes.pid());
+    ASSERT_TRUE(notesApp);
+    EXPECT_EQ(notesApp->name, QStringLiteral("Example Notes"));
+    EXPECT_EQ(notesApp->bundleIdentifier, QStringLiteral("org.example.Notes"));
+    EXPECT_EQ(notesApp->bundlePath, data.path() + QStringLiteral("/applications/org.example.Notes.desktop"));
+    ASSERT_TRUE(applicationOf(painter.pid()));
+    EXPECT_EQ(applicationOf(painter.pid())->name, QStringLiteral("Painter Pro"));
+    ASSERT_TRUE(applicationOf(clock.pid()));
+    EXPECT_EQ(applicationOf(clock.pid())->name, QStringLiteral("XClock"));
+    EXPECT_TRUE(applicationOf(clock.pid())->bundlePath.isEmpty());
+
+    const auto window = windowServer->window(notes.window);
+    ASSERT_TRUE(window);
+    EXPECT_EQ(window->ownerPid, notes.pid());
+    EXPECT_EQ(window->title, QStringLiteral("Shopping list"));
+    EXPECT_TRUE(window->isOnScreen);
+    // The frame the window manager drew is part of the bounds.
+    EXPECT_GE(window->bounds.width(), 220);
+    EXPECT_GT(window->bounds.height(), 160);
+    const auto list = windowServer->windowList(WindowListOption::OnScreenOnly);
+    ASSERT_TRUE(list);
+    EXPECT_EQ(list->size(), 3);
+    // The last mapped window is in front.
+    EXPECT_EQ(list->first().number, clock.window);
+}
+
+TEST_F(X11DesktopTest, ApplicationsComeAndGoThroughTheServersEvents)
+{
+    connectBackends();
+    QSignalSpy launched(workspace.get(), &Workspace::applicationLaunched);
+    QSignalSpy terminated(workspace.get(), &Workspace::applicationTerminated);
+    QSignalSpy events(windowServer.get(), &WindowServer::windowServerEvent);
+    const auto later = desktop.startClient({"--class", "Later", "--title", "Later"});
+    ASSERT_NE(later.window, 0u);
+    ASSERT_TRUE(processEventsUntil([&] { return launched.size() == 1; }));
+    EXPECT_EQ(launched.at(0).at(0).value<RunningApplication>().pid, later.pid());
+    auto hasEvent = [&](WindowServerEventKind kind) {
+        for (const QList<QVariant>& arguments : events)
+            if (arguments.at(0).value<WindowServerEvent>() == WindowServerEvent{kind, later.window})
+                return true;
+        return false;
+    };
+    EXPECT_TRUE(processEventsUntil([&] { return hasEvent(WindowServerEventKind::windowCreated); }));
+
+    windowServer->requestWindowNotifications({later.window});
+    later.process->kill();
+    ASSERT_TRUE(processEventsUntil([&] { return terminated.size() == 1; }));
+    EXPECT_EQ(terminated.at(0).at(0).value<RunningApplication>().pid, later.pid());
+    EXPECT_TRUE(processEventsUntil([&] { return hasEvent(WindowServerEventKind::windowDestroyed); }));
+    EXPECT_TRUE(workspace->runningApplications().isEmpty());
+}
+
+TEST_F(X11DesktopTest, ActivationGoesThroughTheWindowManager)
+{
+    const auto first = desktop.startClient({"--class", "First", "--title", "First"});
+    const auto second = desktop.startClient({"--class", "Second", "--title", "Second"});
+    ASSERT_NE(second.window, 0u);
+    connectBackends();
+    ASSERT_TRUE(processEventsUntil([&] { return workspace->runningApplications().size() == 2; }));
+    ASSERT_TRUE(workspace->activate(second.pid()));
+    ASSERT_TRUE(processEventsUntil([&] { return activeWindow() == second.window; }));
+    ASSERT_TRUE(processEventsUntil([&] {
+        const auto front = workspace->frontmostApplication();
+        return front && front->pid == second.pid();
+    }));
+    QSignalSpy activated(workspace.get(), &Workspace::applicationActivated);
+    ASSERT_TRUE(workspace->activate(first.pid()));
+    EXPECT_TRUE(processEventsUntil([&] { return activeWindow() == first.window; }));
+    EXPECT_TRUE(processEventsUntil([&] {
+        const auto front = workspace->frontmostApplication();
+        return front && front->pid == first.pid();
+    }));
+    ASSERT_FALSE(activated.isEmpty());
+    EXPECT_EQ(activated.last().at(0).value<RunningApplication>().pid, first.pid());
+    EXPECT_FALSE(workspace->activate(999999));
+}
+
+TEST_F(X11DesktopTest, VirtualDesktopsAreSpacesAndFrontingAWindowSwitchesToIt)
+{
+    const auto here = desktop.startClient({"--class", "Here", "--title", "Here", "--desktop", "0"});
+    const auto there = desktop.startClient({"--class", "There", "--title", "There", "--desktop", "1"});
+    const auto everywhere = desktop.startClient({"--class", "Sticky", "--title", "Sticky", "--desktop", "-1"});
+    ASSERT_NE(everywhere.window, 0u);
+    connectBackends();
+    ASSERT_TRUE(processEventsUntil([&] {
+        return windowServer->window(here.window) && windowServer->window(there.window) && windowServer->window(everywhere.window);
+    }));
+    EXPECT_EQ(windowServer->spaces().size(), 4);
+    EXPECT_EQ(windowServer->currentSpace(7), 1u);
+    EXPECT_EQ(windowServer->window(there.window)->space, 2u);
+    EXPECT_FALSE(windowServer->window(there.window)->isOnScreen);
+    EXPECT_EQ(windowServer->window(everywhere.window)->space, 0u);
+    const auto onSecond = windowServer->windowNumbers({2});
+    ASSERT_TRUE(onSecond);
+    EXPECT_TRUE(onSecond->contains(there.window));
+    EXPECT_TRUE(onSecond->contains(everywhere.window));
+    EXPECT_FALSE(onSecond->contains(here.window));
+
+    QSignalSpy spaceChanged(windowServer.get(), &WindowServer::activeSpaceChanged);
+    EXPECT_FALSE(windowServer->frontProcessWithWindow(here.pid(), there.window));
+    ASSERT_TRUE(windowServer->frontProcessWithWindow(there.pid(), there.window));
+    EXPECT_TRUE(processEventsUntil([&] { return windowServer->currentSpace(7) == 2u; }));
+    EXPECT_TRUE(processEventsUntil([&] { return activeWindow() == there.window; }));
+    EXPECT_FALSE(spaceChanged.isEmpty());
+    EXPECT_TRUE(processEventsUntil([&] { return windowServer->window(there.window)->isOnScreen; }));
+}
+
+TEST_F(X11DesktopTest, HideMinimisesAndTerminateClosesPolitely)
+{
+    const auto client = desktop.startClient({"--class", "Closable", "--title", "Closable"});
+    ASSERT_NE(client.window, 0u);
+    connectBackends();
+    ASSERT_TRUE(processEventsUntil([&] { return applicationOf(client.pid()).has_value(); }));
+    ASSERT_TRUE(workspace->hide(client.pid()));
+    EXPECT_TRUE(processEventsUntil([&] { return applicationOf(client.pid()) && applicationOf(client.pid())->isHidden; }));
+    EXPECT_TRUE(processEventsUntil([&] { return !windowServer->window(client.window)->isOnScreen; }));
+    ASSERT_TRUE(workspace->terminate(client.pid()));
+    // The client ends by itself when the window manager hands it WM_DELETE_WINDOW.
+    EXPECT_TRUE(client.process->waitForFinished(30000));
+    EXPECT_EQ(client.process->exitStatus(), QProcess::NormalExit);
+    EXPECT_TRUE(processEventsUntil([&] { return !applicationOf(client.pid()); }));
+}
+
+} // namespace
+} // namespace quaymark::platform
