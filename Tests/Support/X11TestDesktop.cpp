@@ -7,34 +7,46 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 
 namespace quaymark::testing {
 
 namespace {
 
-// Whether the display's window manager announced itself (_NET_SUPPORTING_WM_CHECK on the root).
-bool windowManagerRuns(const QByteArray& display)
+// A window-valued property of the display's root window; nullopt when unset or unreadable.
+std::optional<quint32> rootWindowProperty(const QByteArray& display, const char* name)
 {
     xcb_connection_t* connection = xcb_connect(display.constData(), nullptr);
-    bool runs = false;
+    std::optional<quint32> value;
     if (!xcb_connection_has_error(connection)) {
         const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
-        const char* name = "_NET_SUPPORTING_WM_CHECK";
         xcb_intern_atom_reply_t* atom =
             xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 1, uint16_t(std::strlen(name)), name), nullptr);
         if (atom && atom->atom != XCB_ATOM_NONE) {
             xcb_get_property_reply_t* property = xcb_get_property_reply(
                 connection, xcb_get_property(connection, 0, root, atom->atom, XCB_ATOM_WINDOW, 0, 1), nullptr);
-            runs = property && xcb_get_property_value_length(property) == 4;
+            if (property && xcb_get_property_value_length(property) == 4)
+                value = *static_cast<const quint32*>(xcb_get_property_value(property));
             std::free(property);
         }
         std::free(atom);
     }
     xcb_disconnect(connection);
-    return runs;
+    return value;
+}
+
+// Whether the display's window manager announced itself (_NET_SUPPORTING_WM_CHECK on the root).
+bool windowManagerRuns(const QByteArray& display)
+{
+    return rootWindowProperty(display, "_NET_SUPPORTING_WM_CHECK").has_value();
 }
 
 } // namespace
+
+quint32 PrivateX11Desktop::activeWindow() const
+{
+    return m_display.isEmpty() ? 0 : rootWindowProperty(m_display, "_NET_ACTIVE_WINDOW").value_or(0);
+}
 
 PrivateX11Desktop::PrivateX11Desktop()
 {

@@ -2,6 +2,7 @@
 
 #include "App/AppDelegate.hpp"
 #include "App/AppStateWiring.hpp"
+#include "App/Desktop/DesktopChoice.hpp"
 #include "App/QuaymarkCommandLine.hpp"
 #include "App/QuaymarkTerminationSignals.hpp"
 #include "App/SingleInstance.hpp"
@@ -47,13 +48,16 @@ namespace quaymark {
 
 namespace {
 
-// The desktop this program sees: the demo desktop, or the fixture named by QUAYMARK_DESKTOP.
+QString demoDesktopPath()
+{
+    return ResourceLocator::resourcePath(QStringLiteral("Demo/desktop.json"));
+}
+
+// The simulated desktop whose stored permissions the probes answer about: the fixture named by
+// QUAYMARK_DESKTOP, else the demo desktop.
 QString desktopFixturePath()
 {
-    QString path = qEnvironmentVariable("QUAYMARK_DESKTOP");
-    if (path.isEmpty())
-        path = ResourceLocator::resourcePath(QStringLiteral("Demo/desktop.json"));
-    return path;
+    return DesktopChoice::choose(qEnvironmentVariable("QUAYMARK_DESKTOP"), {}, false).simulatedDesktopPath(demoDesktopPath());
 }
 
 struct HotKeysChoice {
@@ -193,18 +197,22 @@ int QuaymarkApp::main(int argc, char* argv[])
     // The instance moves what an earlier version wrote before anything reads its files.
     const QuaymarkFolderMove::Report moved = QuaymarkFolderMove::run(folders);
 
-    const QString desktopPath = desktopFixturePath();
-    if (desktopPath.isEmpty()) {
-        std::fprintf(stderr, "Quaymark: the demo desktop Demo/desktop.json is missing from %s\n",
-                     qPrintable(ResourceLocator::resourceDirectory()));
-        return 1;
-    }
-    auto desktop = platform::SimulatedDesktop::fromFile(desktopPath);
+    // The user's own X11 desktop where a window manager runs there, else a simulated one; the
+    // screens and the pointer are the real ones on a real display.
+    const QString windowSystem = QGuiApplication::platformName();
+    const bool realDisplay = windowSystem != QLatin1String("offscreen") && windowSystem != QLatin1String("minimal");
+    DesktopRequest desktopRequest;
+    desktopRequest.setting = qEnvironmentVariable("QUAYMARK_DESKTOP");
+    desktopRequest.windowSystem = windowSystem;
+    desktopRequest.demoPath = demoDesktopPath();
+    if (realDisplay)
+        desktopRequest.realDisplays = std::make_shared<platform::QtDisplays>();
+    auto desktop = loadDesktop(desktopRequest);
     if (!desktop) {
-        std::fprintf(stderr, "%s\n", qPrintable(desktop.error().message()));
+        std::fprintf(stderr, "%s (resources: %s)\n", qPrintable(desktop.error()), qPrintable(ResourceLocator::resourceDirectory()));
         return 1;
     }
-    platform::Platform platform = (*desktop)->platform();
+    platform::Platform platform = desktop->platform;
     // What this machine has for real: the system log, XDG autostart and, on an X11 server,
     // system-wide shortcuts.
     platform.systemLog = std::make_shared<platform::SyslogSystemLog>(QLatin1String(QuaymarkDiagnostics::subsystem));
@@ -221,11 +229,6 @@ int QuaymarkApp::main(int argc, char* argv[])
     // The volumes really mounted here come beside the simulated desktop's.
     platform.volumes = std::make_shared<platform::MergedVolumes>(QList<std::shared_ptr<platform::Volumes>>{
         platform.volumes, std::make_shared<platform::MountTableVolumes>()});
-    // On a real display the screens and the pointer are the real ones.
-    const QString windowSystem = QGuiApplication::platformName();
-    const bool realDisplay = windowSystem != QLatin1String("offscreen") && windowSystem != QLatin1String("minimal");
-    if (realDisplay)
-        platform.displays = std::make_shared<platform::QtDisplays>();
     // Light or dark and reduced motion: the desktop's settings portal where one answers, else
     // Qt's palette; without a real display the session bus is left alone.
     auto palette = std::make_shared<platform::QtPaletteDesktopAppearance>();
@@ -246,11 +249,13 @@ int QuaymarkApp::main(int argc, char* argv[])
     // the program, which falls back to this desktop's sessions where the bus has no player.
     if (realDisplay && QDBusConnection::sessionBus().isConnected())
         platform.mediaRemote = std::make_shared<platform::MprisMediaRemote>(QDBusConnection::sessionBus(), platform.mediaRemote);
-    AppStateWiring::setMediaProbe(AppStateWiring::installedMediaProbe(QCoreApplication::applicationDirPath(), desktopPath));
+    AppStateWiring::setMediaProbe(AppStateWiring::installedMediaProbe(QCoreApplication::applicationDirPath(), desktop->simulatedDesktopPath));
     platform::Platform::installShared(platform);
     QuaymarkDiagnostics::installSystemLog(platform.systemLog.get());
     logFolderMove(moved);
     QuaymarkDiagnostics::info(hotKeys.note);
+    for (const QString& note : desktop->notes)
+        QuaymarkDiagnostics::info(note);
 
     QuaymarkTerminationSignals terminationSignals;
     QtScheduler scheduler;

@@ -42,7 +42,8 @@ QString QuaymarkCommandLine::helpText(const QString& programName)
                "               Keep the main panel and the hover drawers open (development).\n"
                "\n"
                "Environment:\n"
-               "  QUAYMARK_DESKTOP    JSON file describing the simulated desktop (default: the demo desktop).\n"
+               "  QUAYMARK_DESKTOP    x11, demo, or a JSON file describing a simulated desktop (default: the X11\n"
+               "                      desktop when a window manager runs on it, else the demo desktop).\n"
                "  QUAYMARK_RESOURCES  Folder holding the program's resources.\n")
         .arg(programName);
 }

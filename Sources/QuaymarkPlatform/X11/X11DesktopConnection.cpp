@@ -1,6 +1,7 @@
 #include "X11/X11DesktopConnection.hpp"
 #include "X11/X11Screen.hpp"
 
+#include <QAbstractEventDispatcher>
 #include <QFileInfo>
 #include <QHash>
 #include <QSocketNotifier>
@@ -88,6 +89,10 @@ X11DesktopConnection::X11DesktopConnection(xcb_connection_t* connection, quint32
     m_snapshot = read();
     watch(QSet<quint32>(m_snapshot.mappingOrder.cbegin(), m_snapshot.mappingOrder.cend()));
     takeEvents(true);
+    // Any round trip on this connection (an atom, an icon, the window manager check) can read
+    // events into the queue behind the socket's back: the queue is looked at before the loop sleeps.
+    if (QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance(thread()))
+        QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this, [this] { takeEvents(true); });
 }
 
 X11DesktopConnection::~X11DesktopConnection()

@@ -13,7 +13,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QMouseEvent>
+#include <QWidget>
 #include <QTemporaryDir>
 
 #include <functional>
@@ -24,6 +27,13 @@ namespace quaymark {
 // Two of the stock demo's browsers.
 inline const QString edgeBundle = QStringLiteral("com.microsoft.edgemac");
 inline const QString diaBundle = QStringLiteral("company.thebrowser.dia");
+
+// A mouse event sent to the widget at this point of it, as the window system delivers one.
+inline void sendMouseEvent(QWidget* widget, QEvent::Type type, QPoint point, Qt::MouseButton button, Qt::MouseButtons buttons)
+{
+    QMouseEvent event(type, QPointF(point), QPointF(widget->mapToGlobal(point)), button, buttons, Qt::NoModifier);
+    QApplication::sendEvent(widget, &event);
+}
 
 // Runs `work` on a worker thread and waits for its result: the services that block on an
 // application run off the main thread in the program, and so they do in the tests.

@@ -42,6 +42,8 @@ QProcessEnvironment privateEnvironment(const QTemporaryDir& home)
     QFile::setPermissions(home.filePath(QStringLiteral("run")), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), home.filePath(QStringLiteral("run")));
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    // The demo desktop, also where a test runs a window manager.
+    environment.insert(QStringLiteral("QUAYMARK_DESKTOP"), QStringLiteral("demo"));
     return environment;
 }
 

@@ -28,12 +28,6 @@ struct TileDragNoLoginItems final : platform::LoginItems {
     std::expected<void, platform::LoginItemError> unregisterItem() override { return {}; }
 };
 
-void sendTileMouse(QWidget* widget, QEvent::Type type, QPoint point, Qt::MouseButton button, Qt::MouseButtons buttons)
-{
-    QMouseEvent event(type, QPointF(point), QPointF(widget->mapToGlobal(point)), button, buttons, Qt::NoModifier);
-    QApplication::sendEvent(widget, &event);
-}
-
 class TileDragStartup : public DemoDesktopStartup {
 protected:
     void SetUp() override
@@ -91,13 +85,13 @@ TEST_F(TileDragStartup, ATileDroppedOnANewSlotIsSavedAndShownThereAfterARestart)
 
     // Press the first tile, drag it past the centre of the last one and let go there.
     const QPoint start = strip->tileFrame(0).center();
-    sendTileMouse(strip, QEvent::MouseButtonPress, start, Qt::LeftButton, Qt::LeftButton);
-    sendTileMouse(strip, QEvent::MouseMove, start + QPoint(QApplication::startDragDistance() + 1, 0), Qt::NoButton,
+    sendMouseEvent(strip, QEvent::MouseButtonPress, start, Qt::LeftButton, Qt::LeftButton);
+    sendMouseEvent(strip, QEvent::MouseMove, start + QPoint(QApplication::startDragDistance() + 1, 0), Qt::NoButton,
                   Qt::LeftButton);
     ASSERT_TRUE(strip->isDragging());
     const QPoint end = strip->tileFrame(int(shown.size()) - 1).center() + QPoint(2, 0);
-    sendTileMouse(strip, QEvent::MouseMove, end, Qt::NoButton, Qt::LeftButton);
-    sendTileMouse(strip, QEvent::MouseButtonRelease, end, Qt::LeftButton, Qt::NoButton);
+    sendMouseEvent(strip, QEvent::MouseMove, end, Qt::NoButton, Qt::LeftButton);
+    sendMouseEvent(strip, QEvent::MouseButtonRelease, end, Qt::LeftButton, Qt::NoButton);
     QCoreApplication::processEvents();
     ASSERT_FALSE(strip->isDragging());
 

@@ -51,22 +51,7 @@ protected:
 
     std::optional<RunningApplication> applicationOf(qint32 pid) const { return workspace->application(pid); }
 
-    // The root's _NET_ACTIVE_WINDOW, read on a connection of the test's own.
-    quint32 activeWindow() const
-    {
-        xcb_connection_t* raw = xcb_connect(desktop.display().constData(), nullptr);
-        const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(raw)).data->root;
-        xcb_intern_atom_reply_t* atom = xcb_intern_atom_reply(raw, xcb_intern_atom(raw, 0, 18, "_NET_ACTIVE_WINDOW"), nullptr);
-        xcb_get_property_reply_t* property =
-            xcb_get_property_reply(raw, xcb_get_property(raw, 0, root, atom->atom, XCB_ATOM_WINDOW, 0, 1), nullptr);
-        quint32 window = 0;
-        if (property && xcb_get_property_value_length(property) == 4)
-            window = *static_cast<const quint32*>(xcb_get_property_value(property));
-        std::free(property);
-        std::free(atom);
-        xcb_disconnect(raw);
-        return window;
-    }
+    quint32 activeWindow() const { return desktop.activeWindow(); }
 
     PrivateX11Desktop desktop;
     QTemporaryDir data;

@@ -1,0 +1,78 @@
+#include "App/Desktop/DesktopChoice.hpp"
+
+#include "Simulated/SimulatedDesktop.hpp"
+#include "X11/X11DesktopConnection.hpp"
+#include "X11/X11DesktopEntries.hpp"
+#include "X11/X11WindowServer.hpp"
+#include "X11/X11Workspace.hpp"
+
+namespace quaymark {
+
+namespace {
+
+const QLatin1String x11Setting("x11");
+const QLatin1String demoSetting("demo");
+const QLatin1String x11WindowSystem("xcb");
+
+} // namespace
+
+DesktopChoice DesktopChoice::choose(const QString& setting, const QString& windowSystem, bool windowManagerRuns)
+{
+    const bool onX11 = windowSystem == x11WindowSystem;
+    if (setting == x11Setting) {
+        if (onX11)
+            return {Kind::X11, {}, QStringLiteral("Desktop: the X11 desktop (asked for)")};
+        return {Kind::Demo, {},
+                QStringLiteral("Desktop: the demo desktop; the X11 desktop was asked for but the program shows on \"%1\"")
+                    .arg(windowSystem)};
+    }
+    if (setting == demoSetting)
+        return {Kind::Demo, {}, QStringLiteral("Desktop: the demo desktop (asked for)")};
+    if (!setting.isEmpty())
+        return {Kind::File, setting, QStringLiteral("Desktop: the simulated desktop of the file given")};
+    if (onX11 && windowManagerRuns)
+        return {Kind::X11, {}, QStringLiteral("Desktop: the X11 desktop of the running window manager")};
+    return {Kind::Demo, {},
+            onX11 ? QStringLiteral("Desktop: the demo desktop; no window manager runs on the X11 display")
+                  : QStringLiteral("Desktop: the demo desktop; the \"%1\" platform has no desktop to read").arg(windowSystem)};
+}
+
+QString DesktopChoice::simulatedDesktopPath(const QString& demoPath) const
+{
+    return kind == Kind::File ? fixturePath : demoPath;
+}
+
+std::expected<LoadedDesktop, QString> loadDesktop(const DesktopRequest& request)
+{
+    // The X server is asked only when its desktop may be the one chosen.
+    const bool mayUseX11 = request.windowSystem == x11WindowSystem
+                           && (request.setting.isEmpty() || request.setting == x11Setting);
+    std::shared_ptr<platform::X11DesktopConnection> connection =
+        mayUseX11 ? platform::X11DesktopConnection::connect(request.displayName) : nullptr;
+    LoadedDesktop loaded;
+    loaded.choice = DesktopChoice::choose(request.setting, request.windowSystem, connection && connection->hasWindowManager());
+    if (loaded.choice.kind == DesktopChoice::Kind::X11 && !connection)
+        loaded.choice = {DesktopChoice::Kind::Demo, {}, QStringLiteral("Desktop: the demo desktop; no X11 server answers")};
+    loaded.notes << loaded.choice.note;
+
+    loaded.simulatedDesktopPath = loaded.choice.simulatedDesktopPath(request.demoPath);
+    if (loaded.simulatedDesktopPath.isEmpty())
+        return std::unexpected(QStringLiteral("Quaymark: the demo desktop Demo/desktop.json is missing"));
+    auto simulated = platform::SimulatedDesktop::fromFile(loaded.simulatedDesktopPath);
+    if (!simulated)
+        return std::unexpected(simulated.error().message());
+    loaded.platform = (*simulated)->platform();
+    if (request.realDisplays)
+        loaded.platform.displays = request.realDisplays;
+
+    if (loaded.choice.kind == DesktopChoice::Kind::X11) {
+        const auto primary = loaded.platform.displays ? loaded.platform.displays->primaryDisplay() : std::nullopt;
+        loaded.platform.workspace =
+            std::make_shared<platform::X11Workspace>(connection, platform::X11DesktopEntryIndex::fromEnvironment());
+        loaded.platform.windowServer = std::make_shared<platform::X11WindowServer>(connection, primary ? primary->id : 0);
+        loaded.notes << QStringLiteral("Accessibility: AT-SPI is not read; the X11 applications have no accessibility tree here");
+    }
+    return loaded;
+}
+
+} // namespace quaymark

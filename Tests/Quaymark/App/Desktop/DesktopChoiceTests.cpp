@@ -1,0 +1,183 @@
+// Which desktop the program sees, and the program started on a real X11 desktop (Xvfb and
+// openbox) with two client windows: its running-apps list shows them by their desktop entries,
+// and a click on a tile brings that window forward.
+#include "Quaymark/App/DemoDesktopStartup.hpp"
+
+#include "App/Desktop/DesktopChoice.hpp"
+#include "Platform/Workspace/InProcessHotKeys.hpp"
+#include "Services/MainPanel/MainPanelServices.hpp"
+#include "Services/Panel/PanelController.hpp"
+#include "Support/X11TestDesktop.hpp"
+#include "Views/MainPanel/PanelView.hpp"
+#include "Views/Panel/DockPanel.hpp"
+#include "Views/RunningAppsList/RunningAppsView.hpp"
+#include "Views/RunningAppsList/Tiles/HorizontalTileStrip.hpp"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QThreadPool>
+
+using namespace quaymark;
+using namespace std::chrono_literals;
+
+namespace {
+
+const QString demoDesktopFile = QStringLiteral(QUAYMARK_SOURCE_RESOURCES_DIR "/Demo/desktop.json");
+
+TEST(DesktopChoiceTest, TheSettingThenTheWindowManagerDecide)
+{
+    using Kind = DesktopChoice::Kind;
+    struct Case {
+        const char* setting;
+        const char* windowSystem;
+        bool windowManager;
+        Kind kind;
+        const char* simulatedPath;
+    };
+    const Case cases[] = {
+        {"", "xcb", true, Kind::X11, "demo.json"},
+        {"", "xcb", false, Kind::Demo, "demo.json"}, // xvfb-run without a window manager
+        {"", "wayland", true, Kind::Demo, "demo.json"},
+        {"", "offscreen", false, Kind::Demo, "demo.json"},
+        {"x11", "xcb", false, Kind::X11, "demo.json"},
+        {"x11", "offscreen", false, Kind::Demo, "demo.json"},
+        {"demo", "xcb", true, Kind::Demo, "demo.json"},
+        {"/tmp/desk.json", "xcb", true, Kind::File, "/tmp/desk.json"},
+    };
+    for (const Case& c : cases) {
+        const auto choice = DesktopChoice::choose(QString::fromLatin1(c.setting), QString::fromLatin1(c.windowSystem), c.windowManager);
+        EXPECT_EQ(choice.kind, c.kind) << c.setting << " " << c.windowSystem << " " << c.windowManager;
+        EXPECT_EQ(choice.simulatedDesktopPath(QStringLiteral("demo.json")), QString::fromLatin1(c.simulatedPath)) << c.setting;
+        EXPECT_FALSE(choice.note.isEmpty());
+    }
+}
+
+class X11DesktopStartup : public DemoDesktopStartup {
+protected:
+    void SetUp() override
+    {
+        if (x11.display().isEmpty())
+            GTEST_SKIP() << x11.skipReason().toStdString();
+        // The clients' desktop entries, where the desktop's data folders are read.
+        const QDir applications(qEnvironmentVariable("XDG_DATA_HOME") + QStringLiteral("/applications"));
+        ASSERT_TRUE(QDir().mkpath(applications.path()));
+        writeEntry(applications.filePath("org.example.Notes.desktop"),
+                   "[Desktop Entry]\nType=Application\nName=Example Notes\nExec=notes %U\n");
+        writeEntry(applications.filePath("painter.desktop"),
+                   "[Desktop Entry]\nType=Application\nName=Painter Pro\nExec=painter\nStartupWMClass=PaintMain\n");
+        notes = x11.startClient({"--class", "Notes", "--instance", "notes", "--hint", "org.example.Notes", "--title", "Notes"});
+        painter = x11.startClient({"--class", "PaintMain", "--instance", "paint", "--title", "Canvas", "--geometry", "300x200+300+200"});
+        ASSERT_NE(notes.window, 0u);
+        ASSERT_NE(painter.window, 0u);
+
+        QuaymarkDiagnostics::installStore(&log);
+        DesktopRequest request;
+        request.windowSystem = QStringLiteral("xcb"); // QUAYMARK_DESKTOP unset
+        request.displayName = x11.display();
+        request.demoPath = demoDesktopFile;
+        auto loaded = loadDesktop(request);
+        ASSERT_TRUE(loaded.has_value()) << qPrintable(loaded.error());
+        ASSERT_EQ(loaded->choice.kind, DesktopChoice::Kind::X11) << qPrintable(loaded->choice.note);
+        platform = loaded->platform;
+        platform.hotKeys = std::make_shared<platform::InProcessHotKeys>();
+        startDelegate();
+        ASSERT_TRUE(delegate->didStart());
+        state = delegate->appState();
+        ASSERT_NE(state, nullptr);
+    }
+    void TearDown() override
+    {
+        QThreadPool::globalInstance()->waitForDone();
+        DemoDesktopStartup::TearDown();
+    }
+
+    void writeEntry(const QString& path, const QByteArray& text)
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(text);
+    }
+
+    // Runs the program's loop (its clock too) until the condition holds; generous on a busy machine.
+    bool runUntil(const std::function<bool()>& condition)
+    {
+        return quaymark::testing::processEventsUntil([&] {
+            scheduler.advance(50ms);
+            return condition();
+        }, 60000);
+    }
+
+    std::optional<RunningAppInfo> app(qint32 pid) const
+    {
+        for (const RunningAppInfo& candidate : state->runningApps())
+            if (candidate.pid == pid)
+                return candidate;
+        return std::nullopt;
+    }
+
+    QString listed() const
+    {
+        QStringList names;
+        for (const RunningAppInfo& candidate : state->runningApps())
+            names << QStringLiteral("%1 (%2)").arg(candidate.name).arg(candidate.pid);
+        QStringList platformNames;
+        for (const auto& running : platform.workspace->runningApplications())
+            platformNames << QStringLiteral("%1 (%2)").arg(running.name).arg(running.pid);
+        QStringList windows;
+        for (const auto& window : platform.windowServer->windowList({}).value_or(QList<platform::WindowServerWindow>{}))
+            windows << QStringLiteral("%1 %2 (%3)").arg(window.number).arg(window.title.value_or(QString())).arg(window.ownerPid);
+        return names.join(u',') + QStringLiteral("; the workspace: ") + platformNames.join(u',') + QStringLiteral("; windows: ")
+               + windows.join(u',') + QStringLiteral("; clients %1/%2 %3/%4").arg(notes.window).arg(notes.pid()).arg(painter.window).arg(painter.pid());
+    }
+
+    HorizontalTileStrip* showStrip()
+    {
+        PanelController& panel = delegate->mainPanel()->panel();
+        if (!panel.isShown())
+            panel.toggleFromKeyboardShortcut();
+        runUntil([&] { return panel.isShown(); });
+        auto* dock = dynamic_cast<DockPanel*>(panel.panel());
+        auto* view = dock ? dock->findChild<PanelView*>() : nullptr;
+        return view && view->tilesView() ? view->tilesView()->tileStrip() : nullptr;
+    }
+
+    quaymark::testing::PrivateX11Desktop x11;
+    quaymark::testing::PrivateX11Desktop::Client notes;
+    quaymark::testing::PrivateX11Desktop::Client painter;
+    AppState* state = nullptr;
+};
+
+} // namespace
+
+TEST_F(X11DesktopStartup, TheRunningAppsListShowsTheDesktopsApplicationsAndAClickOnATileRaisesItsWindow)
+{
+    ASSERT_TRUE(runUntil([&] { return app(notes.pid()) && app(painter.pid()); }))
+        << "the running-apps list lacks the X11 clients: " << listed().toStdString();
+    EXPECT_EQ(app(notes.pid())->name, QStringLiteral("Example Notes"));
+    EXPECT_EQ(app(notes.pid())->bundleIdentifier, QStringLiteral("org.example.Notes"));
+    EXPECT_EQ(app(painter.pid())->name, QStringLiteral("Painter Pro"));
+    // Only the desktop's own applications: none of the demo desktop's.
+    EXPECT_EQ(state->runningApps().size(), 2);
+
+    HorizontalTileStrip* strip = showStrip();
+    ASSERT_NE(strip, nullptr);
+    ASSERT_TRUE(runUntil([&] { return strip->tileIDs().size() == 2; })) << strip->tileIDs().join(u',').toStdString();
+    // The client whose window is not in front is clicked.
+    const bool notesInFront = x11.activeWindow() == notes.window;
+    const quaymark::testing::PrivateX11Desktop::Client& clicked = notesInFront ? painter : notes;
+    const int index = int(strip->tileIDs().indexOf(app(clicked.pid())->id));
+    ASSERT_GE(index, 0);
+    ASSERT_NE(x11.activeWindow(), clicked.window);
+
+    const QPoint centre = strip->tileFrame(index).center();
+    sendMouseEvent(strip, QEvent::MouseButtonPress, centre, Qt::LeftButton, Qt::LeftButton);
+    sendMouseEvent(strip, QEvent::MouseButtonRelease, centre, Qt::LeftButton, Qt::NoButton);
+
+    EXPECT_TRUE(runUntil([&] { return x11.activeWindow() == clicked.window; }))
+        << "the clicked application's window did not become the active one";
+    EXPECT_TRUE(runUntil([&] {
+        const auto front = platform.workspace->frontmostApplication();
+        return front && front->pid == clicked.pid();
+    }));
+}
