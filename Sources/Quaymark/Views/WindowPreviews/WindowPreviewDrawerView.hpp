@@ -165,6 +165,9 @@ public:
     // stays; otherwise it quit when its process is gone.
     static bool placedAppQuit(const RunningAppInfo& placed, const QList<RunningAppInfo>& apps, bool processRunning);
 
+    // The drawer's frame sizes the view: the cards' fixed heights never hold its window taller.
+    QSize minimumSizeHint() const override { return {}; }
+
 protected:
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;

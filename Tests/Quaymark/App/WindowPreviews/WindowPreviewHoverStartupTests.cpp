@@ -15,6 +15,7 @@
 #include "Views/MainPanel/PanelView.hpp"
 #include "Views/RunningAppsList/RunningAppsView.hpp"
 #include "Views/WindowPreviews/WindowPreviewDrawerView.hpp"
+#include "Services/WindowPreviews/WindowPreviewDrawerGeometryPolicy.hpp"
 #include "Views/WindowPreviews/WindowPreviewFallbackCards.hpp"
 #include <QTest>
 
@@ -245,6 +246,45 @@ TEST_F(WindowPreviewHoverStartup, TheProgramsSessionHasAPictureOfEachOfTerminals
         seen.append(picture);
     }
     QThreadPool::globalInstance()->waitForDone();
+}
+
+// The drawer's window takes the frame it is given, though the cards were first laid out for a
+// narrower drawer: four windows in two columns leave no room below the cards.
+TEST_F(WindowPreviewHoverStartup, TheDrawersWindowTakesTheHeightOfItsFrameWhenTheCardsGoIntoTwoColumns)
+{
+    int edge = -1;
+    for (int i = 0; i < strip->tileIDs().size(); ++i)
+        if (strip->tileApp(i) && strip->tileApp(i)->bundleIdentifier == "com.microsoft.edgemac")
+            edge = i;
+    ASSERT_GE(edge, 0);
+    const QPointF centre = QRectF(strip->tileFrame(edge)).center();
+    desktop->movePointer(QuaymarkScreens::toAppKit(QPointF(strip->mapToGlobal(centre.toPoint()))));
+    QMouseEvent move(QEvent::MouseMove, centre, strip->mapToGlobal(centre), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(strip, &move);
+    // The scans run on worker threads: real time passes as well as the program's.
+    const auto settleUntil = [&](const std::function<bool()>& done) {
+        for (int i = 0; i < 300 && !done(); ++i) {
+            settle(20ms);
+            QThread::msleep(5);
+        }
+        return done();
+    };
+    auto* window = dynamic_cast<QWidget*>(previews->drawer().panel());
+    WindowPreviewDrawerView* content = window ? window->findChild<WindowPreviewDrawerView*>() : nullptr;
+    ASSERT_TRUE(settleUntil([&] {
+        window = dynamic_cast<QWidget*>(previews->drawer().panel());
+        content = window ? window->findChild<WindowPreviewDrawerView*>() : nullptr;
+        return previews->isDrawerShowing() && content && content->cards().size() == 4
+               && content->gridLayout().columns == 2;
+    })) << "cards: " << (content ? content->cards().size() : -1);
+    settle(100ms);
+    const QRectF frame = previews->drawer().frame();
+    namespace G = WindowPreviewDrawerGeometryPolicy;
+    EXPECT_GE(frame.height(), 2 * G::kCardHeight + G::kCardGap + G::kSectionChrome);
+    EXPECT_EQ(window->size(), QSize(qRound(frame.width()), qRound(frame.height()))) << "the window takes the drawer's frame";
+    // Header, two rows of cards, the recent-activity list and the bottom inset fill the window.
+    const double filled = content->sectionHeight() + content->recentActivityList()->height() + WindowPreviewDrawerLayout::inset;
+    EXPECT_LE(window->height() - filled, WindowPreviewDrawerLayout::inset + 0.5) << "no room below the content";
 }
 
 class WindowPreviewHoverWithBrowserRows : public WindowPreviewHoverStartup {
