@@ -93,6 +93,8 @@ public:
     // The browsers' History snapshots behind the applications' context menus, with the panel.
     BrowserHistoryMenuSnapshotStore* historyMenus() const { return m_historyMenus.get(); }
     RecentActivityFaviconStore* recentActivityFavicons() const { return m_recentActivityFavicons.get(); }
+    // The window-preview session and its services, once start-up created them.
+    WindowPreviewRuntime* windowPreviews() const { return m_windowPreviews.get(); }
 
     // Restores one named global shortcut from its stored form; absent or unreadable data clears it.
     static void applyStoredShortcut(platform::HotKeys& hotKeys, const std::optional<QByteArray>& data, const QString& name);

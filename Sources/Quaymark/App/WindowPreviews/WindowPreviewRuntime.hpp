@@ -33,6 +33,8 @@ public:
     WindowPreviewSessionModel& session() { return *m_session; }
     WindowPreviewInventoryService& inventory() { return *m_inventory; }
     WindowPreviewEventMonitor& events() { return *m_events; }
+    // The window pictures and their cache.
+    const WindowThumbnailService& thumbnails() const { return *m_thumbnails; }
 
 private:
     std::shared_ptr<WindowPreviewInventoryService> m_inventory;

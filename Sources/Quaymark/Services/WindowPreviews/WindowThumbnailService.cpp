@@ -14,9 +14,7 @@ WindowPreviewThumbnailCacheStore::WindowPreviewThumbnailCacheStore(const Clock& 
 
 qint64 WindowPreviewThumbnailCacheStore::cost(const QImage& image)
 {
-    if (image.isNull())
-        return 0;
-    return static_cast<qint64>(std::max(1, image.width())) * std::max(1, image.height()) * 4;
+    return image.isNull() ? 0 : static_cast<qint64>(image.sizeInBytes());
 }
 
 std::optional<WindowThumbnailCachedImage> WindowPreviewThumbnailCacheStore::cachedImage(quint32 windowID) const

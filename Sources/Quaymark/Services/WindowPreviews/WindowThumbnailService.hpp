@@ -14,7 +14,7 @@
 namespace quaymark {
 
 // The thumbnails by window number with the time each was taken, bounded by count and by pixel
-// bytes (least recently stored or read go first). Age only marks an entry stale. Safe from any
+// bytes after every store (least recently stored or read go first). Age only marks an entry stale. Safe from any
 // thread.
 class WindowPreviewThumbnailCacheStore {
 public:
@@ -30,7 +30,7 @@ public:
     void removeAll();
     int count() const;
     qint64 totalCost() const;
-    // 4 bytes a pixel, each side at least 1; 0 for a null image.
+    // The bytes the picture's pixels take, rows padded and at its own depth; 0 for a null image.
     static qint64 cost(const QImage& image);
 
 private:

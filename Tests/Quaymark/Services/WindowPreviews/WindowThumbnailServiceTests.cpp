@@ -244,4 +244,45 @@ TEST(WindowPreviewThumbnailCacheStore, TheDefaultBudgetHoldsFortyEightWidePictur
     EXPECT_EQ(WindowPreviewThumbnailCacheStore::cost(thumbnailPicture(640, 640)), 1638400);
 }
 
+// The byte bound holds after every store, counted in the pixels' own bytes: a picture of 8 bytes a
+// pixel costs twice one of 4, and one with padded rows its padding.
+TEST(WindowPreviewThumbnailCacheStore, TheByteBoundHoldsAtAndPastItForEveryDepth)
+{
+    ManualClock testClock;
+    struct Case {
+        const char* name;
+        QImage::Format format;
+        QSize size;
+        qint64 costLimit;
+        int stored;
+        int kept;
+    };
+    const qint64 bound = WindowPreviewThumbnailCacheStore::defaultCostLimit;
+    const Case cases[] = {
+        // 1024 × 1024 at 8 bytes a pixel: 8 MiB each, so eight fill the 64 MiB bound exactly.
+        {"wideAtTheBound", QImage::Format_RGBA64, {1024, 1024}, bound, 8, 8},
+        {"widePastTheBound", QImage::Format_RGBA64, {1024, 1024}, bound, 9, 8},
+        // 5 pixels of 3 bytes make 15, padded to 16 a row: 12 rows cost 192.
+        {"paddedAtTheBound", QImage::Format_RGB888, {5, 12}, 2 * 192, 2, 2},
+        {"paddedOnePastTheBound", QImage::Format_RGB888, {5, 12}, 2 * 192 - 1, 2, 1},
+    };
+    for (const Case& c : cases) {
+        WindowPreviewThumbnailCacheStore store(testClock, 5s, 48, c.costLimit);
+        qint64 kept = 0;
+        for (quint32 id = 1; id <= static_cast<quint32>(c.stored); ++id) {
+            QImage picture(c.size, c.format);
+            picture.fill(Qt::darkCyan);
+            store.store(picture, id);
+            kept = 0;
+            for (quint32 held = 1; held <= id; ++held)
+                if (const auto image = store.cachedImage(held))
+                    kept += image->image.sizeInBytes();
+            EXPECT_LE(kept, c.costLimit) << c.name << " after window " << id;
+            EXPECT_EQ(store.totalCost(), kept) << c.name << " after window " << id;
+        }
+        EXPECT_EQ(store.count(), c.kept) << c.name;
+        EXPECT_TRUE(store.cachedImage(static_cast<quint32>(c.stored)).has_value()) << c.name << ": the newest stays";
+    }
+}
+
 } // namespace

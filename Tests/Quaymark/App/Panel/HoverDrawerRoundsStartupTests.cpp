@@ -1,0 +1,213 @@
+// Each of the started program's drawers opened and closed many times: what the rounds create goes
+// with them, so the live objects, widgets and window pictures stay where the first round left them.
+#include "Quaymark/App/DemoDesktopStartup.hpp"
+
+#include "App/WindowPreviews/WindowPreviewRuntime.hpp"
+#include "Platform/Workspace/InProcessHotKeys.hpp"
+#include "Services/MainPanel/HoverDrawerInstances.hpp"
+#include "Services/MainPanel/MainPanelServices.hpp"
+#include "Services/Panel/PanelController.hpp"
+#include "Services/Panel/QuaymarkWindowInteractionCoordinator.hpp"
+#include "Services/WindowPreviews/WindowPreviewSessionControl.hpp"
+#include "Services/WindowPreviews/WindowThumbnailService.hpp"
+#include "Support/QuaymarkScreens.hpp"
+#include "Views/MainPanel/PanelView.hpp"
+#include "Views/Panel/DockPanel.hpp"
+#include "Views/RunningAppsList/RunningAppsView.hpp"
+#include "Views/RunningAppsList/Tiles/HorizontalTileStrip.hpp"
+
+#include <QApplication>
+#include <QMouseEvent>
+#include <QThread>
+#include <QThreadPool>
+
+#include <atomic>
+
+// Qt's hooks for tools that follow objects (stable since Qt 5.4): a table of callbacks QObject's
+// constructor and destructor call.
+extern quintptr qtHookData[];
+
+using namespace quaymark;
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr int drawerRoundsCount = 200;
+// Each thread of Qt's shared pool is two objects (the thread and its event dispatcher); idle ones
+// retire after half a minute of real time, so their number varies from one count to the next.
+constexpr int drawerRoundsObjectsPerPoolThread = 2;
+// The indices of Qt's hook table.
+constexpr int drawerRoundsAddObjectHook = 3;
+constexpr int drawerRoundsRemoveObjectHook = 4;
+
+std::atomic<qint64> drawerRoundsLiveObjects{0};
+quintptr drawerRoundsPreviousAdd = 0;
+quintptr drawerRoundsPreviousRemove = 0;
+
+void drawerRoundsObjectAdded(QObject* object)
+{
+    drawerRoundsLiveObjects.fetch_add(1, std::memory_order_relaxed);
+    if (drawerRoundsPreviousAdd)
+        reinterpret_cast<void (*)(QObject*)>(drawerRoundsPreviousAdd)(object);
+}
+
+void drawerRoundsObjectRemoved(QObject* object)
+{
+    drawerRoundsLiveObjects.fetch_sub(1, std::memory_order_relaxed);
+    if (drawerRoundsPreviousRemove)
+        reinterpret_cast<void (*)(QObject*)>(drawerRoundsPreviousRemove)(object);
+}
+
+// Counts the QObjects made and destroyed while it lives (those alive before are not counted: the
+// figure is compared with itself).
+class DrawerRoundsObjectCounter {
+public:
+    DrawerRoundsObjectCounter()
+    {
+        drawerRoundsPreviousAdd = qtHookData[drawerRoundsAddObjectHook];
+        drawerRoundsPreviousRemove = qtHookData[drawerRoundsRemoveObjectHook];
+        qtHookData[drawerRoundsAddObjectHook] = reinterpret_cast<quintptr>(&drawerRoundsObjectAdded);
+        qtHookData[drawerRoundsRemoveObjectHook] = reinterpret_cast<quintptr>(&drawerRoundsObjectRemoved);
+    }
+    ~DrawerRoundsObjectCounter()
+    {
+        qtHookData[drawerRoundsAddObjectHook] = drawerRoundsPreviousAdd;
+        qtHookData[drawerRoundsRemoveObjectHook] = drawerRoundsPreviousRemove;
+    }
+    DrawerRoundsObjectCounter(const DrawerRoundsObjectCounter&) = delete;
+    DrawerRoundsObjectCounter& operator=(const DrawerRoundsObjectCounter&) = delete;
+    qint64 live() const { return drawerRoundsLiveObjects.load(); }
+};
+
+struct DrawerRoundsFigures {
+    qint64 objects = 0;
+    qsizetype widgets = 0;
+    qint64 pictureBytes = 0;
+    int pictures = 0;
+};
+
+class HoverDrawerRoundsStartup : public DemoDesktopStartup {
+protected:
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(loadDemoDesktop());
+        desktop->setScheduler(&scheduler);
+        platform.hotKeys = std::make_shared<platform::InProcessHotKeys>();
+        startDelegate();
+        ASSERT_TRUE(delegate->didStart());
+        PanelController& panel = delegate->mainPanel()->panel();
+        if (!panel.isShown())
+            panel.toggleFromKeyboardShortcut();
+        for (int i = 0; i < 10 && !panel.isShown(); ++i)
+            settle(200ms);
+        ASSERT_TRUE(panel.isShown());
+        auto* dock = dynamic_cast<DockPanel*>(panel.panel());
+        PanelView* view = dock ? dock->findChild<PanelView*>() : nullptr;
+        ASSERT_TRUE(view && view->tilesView() && view->tilesView()->tileStrip());
+        strip = view->tilesView()->tileStrip();
+        for (int i = 0; i < strip->tileIDs().size(); ++i)
+            if (strip->tileApp(i) && strip->tileApp(i)->bundleIdentifier == "com.apple.Terminal")
+                terminalTile = i;
+        ASSERT_GE(terminalTile, 0);
+        drawers = delegate->mainPanel()->hoverDrawers();
+        ASSERT_NE(drawers, nullptr);
+        for (auto* owner : drawers->owners())
+            owner->drawer().animationsAllowed = [] { return false; };
+        ASSERT_NE(delegate->windowPreviews(), nullptr);
+    }
+
+    void TearDown() override
+    {
+        QThreadPool::globalInstance()->waitForDone();
+        DemoDesktopStartup::TearDown();
+    }
+
+    void settle(Duration by)
+    {
+        QCoreApplication::processEvents();
+        scheduler.advance(by);
+        QCoreApplication::processEvents();
+    }
+
+    // Scans and captures run on worker threads: real time passes as well as the program's.
+    bool settleUntil(const std::function<bool()>& done)
+    {
+        for (int i = 0; i < 500 && !done(); ++i) {
+            settle(20ms);
+            QThread::msleep(5);
+        }
+        return done();
+    }
+
+    void movePointerOnStrip(QPointF at)
+    {
+        desktop->movePointer(QuaymarkScreens::toAppKit(QPointF(strip->mapToGlobal(at.toPoint()))));
+        QMouseEvent event(QEvent::MouseMove, at, strip->mapToGlobal(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(strip, &event);
+        QCoreApplication::processEvents();
+    }
+
+    // One round: every drawer shown beside the panel and closed, then Terminal's window previews
+    // opened by resting on its tile, its pictures taken, and closed.
+    void round()
+    {
+        const QPointF anchor = delegate->mainPanel()->panel().applicationDrawerAnchor();
+        for (auto* owner : drawers->owners()) {
+            owner->drawer().show(anchor, false, false);
+            ASSERT_TRUE(owner->isVisible()) << qPrintable(owner->drawerID());
+            settle(50ms);
+            owner->hidePanel(true, false);
+            settle(400ms);
+            ASSERT_FALSE(owner->isVisible()) << qPrintable(owner->drawerID());
+        }
+        WindowPreviewDrawerController& previews = drawers->windowPreview();
+        movePointerOnStrip(QRectF(strip->tileFrame(terminalTile)).center());
+        ASSERT_TRUE(settleUntil([&] { return previews.isDrawerShowing() && previews.session()->thumbnails().size() == 3; }))
+            << "pictures: " << previews.session()->thumbnails().size();
+        movePointerOnStrip(QPointF(-40, -40));
+        previews.closeDrawer(true);
+        settle(400ms);
+        ASSERT_FALSE(previews.isDrawerShowing());
+    }
+
+    DrawerRoundsFigures figures(const DrawerRoundsObjectCounter& counter)
+    {
+        QThreadPool::globalInstance()->waitForDone();
+        for (int i = 0; i < 3; ++i) {
+            settle(1s);
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+        const WindowPreviewThumbnailCacheStore& cache = delegate->windowPreviews()->thumbnails().cacheStore();
+        return {counter.live(), QApplication::allWidgets().size(), cache.totalCost(), cache.count()};
+    }
+
+    HorizontalTileStrip* strip = nullptr;
+    int terminalTile = -1;
+    HoverDrawerInstances* drawers = nullptr;
+};
+
+TEST_F(HoverDrawerRoundsStartup, TwoHundredRoundsOfEveryDrawerLeaveTheLiveObjectsAndPicturesOfTheFirst)
+{
+    // The panel stays up while the drawers come and go, though they take the keyboard focus under
+    // the test's window system.
+    struct KeepPanelUp {
+        KeepPanelUp() { QuaymarkWindowInteractionCoordinator::shared().addWindow(QStringLiteral("drawer-rounds-test")); }
+        ~KeepPanelUp() { QuaymarkWindowInteractionCoordinator::shared().removeWindow(QStringLiteral("drawer-rounds-test")); }
+    } keepPanelUp;
+    const DrawerRoundsObjectCounter counter;
+    ASSERT_NO_FATAL_FAILURE(round());
+    const DrawerRoundsFigures first = figures(counter);
+    EXPECT_EQ(first.pictures, 3);
+    EXPECT_GT(first.pictureBytes, 0);
+    for (int i = 1; i < drawerRoundsCount; ++i)
+        ASSERT_NO_FATAL_FAILURE(round()) << "round " << i + 1;
+    const DrawerRoundsFigures last = figures(counter);
+    const int poolSlack = drawerRoundsObjectsPerPoolThread * QThreadPool::globalInstance()->maxThreadCount();
+    EXPECT_LE(last.objects, first.objects + poolSlack) << "QObjects made by the rounds and still alive";
+    EXPECT_EQ(last.widgets, first.widgets);
+    EXPECT_EQ(last.pictures, first.pictures);
+    EXPECT_EQ(last.pictureBytes, first.pictureBytes);
+    EXPECT_LE(last.pictureBytes, WindowPreviewThumbnailCacheStore::defaultCostLimit);
+}
+
+} // namespace
