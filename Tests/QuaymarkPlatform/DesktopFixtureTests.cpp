@@ -1,4 +1,5 @@
 #include "Simulated/DesktopFixture.hpp"
+#include "Simulated/DesktopFixtureJson.hpp"
 #include "Simulated/SimulatedDesktop.hpp"
 #include "Simulated/Workspace/SimulatedWindowServer.hpp"
 #include "Simulated/Workspace/SimulatedWorkspace.hpp"
@@ -13,6 +14,7 @@
 #include <QSet>
 #include <QTemporaryDir>
 
+#include <cmath>
 #include <functional>
 #include <span>
 #include <variant>
@@ -293,6 +295,47 @@ INSTANTIATE_TEST_SUITE_P(
         BadFixture{"badColour", [](QJsonObject o) { return with(o, {"applications", 1, "icon", "color"}, "yellowish"); },
                    "applications[1].icon.color", "not a colour: \"yellowish\""}),
     [](const ::testing::TestParamInfo<BadFixture>& info) { return std::string(info.param.name); });
+
+// Delays and volume sizes are read up to their bound and refused past it, as are numbers no
+// integer or duration holds.
+TEST(DesktopFixture, DelaysAndVolumeSizesStayWithinTheirBounds)
+{
+    using namespace quaymark;
+    const QJsonObject minimal = readObject(fixture(QStringLiteral("minimal.json")));
+    const double maxDelay = DesktopFixtureJson::maximumDelaySeconds;
+    const double maxBytes = double(DesktopFixtureJson::maximumVolumeBytes);
+    const double pastBytes = std::nextafter(maxBytes, 2 * maxBytes);
+    struct Case {
+        const char* key;
+        double value;
+        bool read;
+    };
+    for (const Case& c : {Case{"quitDelay", maxDelay, true}, Case{"quitDelay", maxDelay + 0.001, false},
+                          Case{"quitDelay", -0.5, false}, Case{"quitDelay", 1e300, false},
+                          Case{"accessibilityAnswerDelay", maxDelay, true}, Case{"accessibilityAnswerDelay", 1e300, false},
+                          Case{"capacity", maxBytes, true}, Case{"capacity", pastBytes, false},
+                          Case{"capacity", 1e300, false}, Case{"available", maxBytes, true},
+                          Case{"available", -1e300, false}}) {
+        const bool isVolume = QByteArray(c.key) == "capacity" || QByteArray(c.key) == "available";
+        const QJsonObject document = isVolume ? with(minimal, {"volumes", 0}, usbVolume({{c.key, c.value}}))
+                                              : with(minimal, {"applications", 2, c.key}, c.value);
+        const auto state = DesktopFixture::parse(QJsonDocument(document).toJson(), QStringLiteral("bounds.json"), QString());
+        ASSERT_EQ(state.has_value(), c.read) << c.key << " " << c.value;
+        if (!c.read) {
+            EXPECT_EQ(state.error().path, isVolume ? QStringLiteral("volumes[0].") + QString::fromLatin1(c.key)
+                                                   : QStringLiteral("applications[2].") + QString::fromLatin1(c.key));
+            continue;
+        }
+        if (QByteArray(c.key) == "quitDelay")
+            EXPECT_EQ(state->applications[2].quitDelay, seconds(maxDelay));
+        else if (QByteArray(c.key) == "accessibilityAnswerDelay")
+            EXPECT_EQ(state->applications[2].accessibilityAnswerDelay, seconds(maxDelay));
+        else if (QByteArray(c.key) == "capacity")
+            EXPECT_EQ(state->volumes[0].totalCapacity, DesktopFixtureJson::maximumVolumeBytes);
+        else
+            EXPECT_EQ(state->volumes[0].availableCapacity, DesktopFixtureJson::maximumVolumeBytes);
+    }
+}
 
 TEST(DesktopFixture, FilesThatAreNoDesktopAreRejectedAsAWhole)
 {

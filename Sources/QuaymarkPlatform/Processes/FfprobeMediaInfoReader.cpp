@@ -1,3 +1,4 @@
+#include "Foundation/JsonInputBounds.hpp"
 #include "Foundation/ProcessRunner.hpp"
 #include "Platform/Media/MediaInfoReader.hpp"
 
@@ -67,6 +68,8 @@ std::expected<MediaInfo, QString> FfprobeMediaInfoReader::read(const QString& pa
 
 std::expected<MediaInfo, QString> FfprobeMediaInfoReader::parse(const QByteArray& json)
 {
+    if (!JsonInputBounds{maximumReportBytes, maximumReportDepth}.admit(json))
+        return std::unexpected(QStringLiteral("media report too large or too deep"));
     QJsonParseError error;
     const QJsonDocument document = QJsonDocument::fromJson(json, &error);
     if (error.error != QJsonParseError::NoError || !document.isObject())

@@ -240,13 +240,13 @@ private:
             app.icon.letter = app.info.name.left(1).toUpper();
         app.accessibilityResponds = object.boolean("accessibilityResponds", true);
         if (object.has("accessibilityAnswerDelay"))
-            app.accessibilityAnswerDelay = seconds(object.number("accessibilityAnswerDelay", 0));
+            app.accessibilityAnswerDelay = Object::asDelay(object.field("accessibilityAnswerDelay"));
         app.refusesToQuit = object.boolean("refusesToQuit", false);
         app.requiresManualAccessibility = object.boolean("manualAccessibilityRequired", false);
         app.asksToSaveOnQuit = object.boolean("asksToSaveOnQuit", false);
         app.allowsJavaScriptFromAppleEvents = object.boolean("allowsJavaScriptFromAppleEvents", true);
         if (object.has("quitDelay"))
-            app.quitDelay = seconds(object.number("quitDelay", 0));
+            app.quitDelay = Object::asDelay(object.field("quitDelay"));
         if (object.has("statusLabel"))
             app.statusLabel = object.string("statusLabel");
         const Node menuBar = object.field("menuBar");
@@ -344,9 +344,9 @@ private:
             volume.isReadOnly = object.boolean("readOnly", false);
             volume.isNetwork = object.boolean("network", false);
             if (object.has("capacity"))
-                volume.totalCapacity = qint64(object.number("capacity", 0));
+                volume.totalCapacity = Object::asInteger(object.field("capacity"), 0, maximumVolumeBytes);
             if (object.has("available"))
-                volume.availableCapacity = qint64(object.number("available", 0));
+                volume.availableCapacity = Object::asInteger(object.field("available"), 0, maximumVolumeBytes);
             m_state.volumes.append(volume);
         }
     }

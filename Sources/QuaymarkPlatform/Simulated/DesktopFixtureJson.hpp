@@ -20,6 +20,10 @@
 // that names the path and the problem.
 namespace quaymark::platform::DesktopFixtureJson {
 
+// The longest delay a fixture may give (seconds) and the largest volume size (bytes).
+inline constexpr double maximumDelaySeconds = 3600;
+inline constexpr qint64 maximumVolumeBytes = qint64(1) << 60;
+
 // Thrown by the readers, caught by DesktopFixture::parse().
 struct Rejection {
     QString path;
@@ -135,6 +139,15 @@ public:
         if (number < double(minimum) || number > double(maximum))
             reject(node.path, QStringLiteral("%1 is outside %2...%3").arg(number).arg(minimum).arg(maximum));
         return qint64(number);
+    }
+
+    // Seconds from 0 to maximumDelaySeconds.
+    static Duration asDelay(const Node& node)
+    {
+        const double value = asNumber(node);
+        if (!(value >= 0 && value <= maximumDelaySeconds))
+            reject(node.path, QStringLiteral("%1 is outside 0...%2 seconds").arg(value).arg(maximumDelaySeconds));
+        return seconds(value);
     }
 
 private:

@@ -47,13 +47,16 @@ public:
 class FfprobeMediaInfoReader final : public MediaInfoReader {
 public:
     static constexpr Duration timeout = seconds(5);
+    // A report of one file is a few kilobytes, four levels deep; past these it is refused unread.
+    static constexpr qsizetype maximumReportBytes = 1 << 20;
+    static constexpr int maximumReportDepth = 16;
 
     explicit FfprobeMediaInfoReader(QString program);
     // A reader over the ffprobe found on PATH; none when it is not installed.
     static std::shared_ptr<const MediaInfoReader> ifInstalled();
 
     std::expected<MediaInfo, QString> read(const QString& path) const override;
-    // The report of "-show_format -show_streams" in JSON.
+    // The report of "-show_format -show_streams" in JSON; refused past the bounds above.
     static std::expected<MediaInfo, QString> parse(const QByteArray& json);
 
 private:

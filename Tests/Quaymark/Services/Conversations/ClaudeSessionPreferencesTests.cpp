@@ -76,6 +76,48 @@ TEST(ClaudePreferenceValues, CustomGroups)
     }
 }
 
+// `groups` groups "g0"... and a group "big" of `sessions` sessions, half ordered, half only assigned.
+QJsonObject claudeBulkGroups(qsizetype groups, qsizetype sessions)
+{
+    QJsonArray groupArray{QJsonObject{{"id", "big"}, {"name", "Big"}}};
+    for (qsizetype i = 1; i < groups; ++i)
+        groupArray.append(QJsonObject{{"id", QStringLiteral("g%1").arg(i)}, {"name", QStringLiteral("G%1").arg(i)}});
+    QJsonArray ordered;
+    QJsonObject assignments;
+    for (qsizetype i = 0; i < sessions; ++i) {
+        const QString key = QStringLiteral("code:s%1").arg(i, 5, 10, QLatin1Char('0'));
+        if (i % 2 == 0)
+            ordered.append(key);
+        else
+            assignments.insert(key, "big");
+    }
+    const QJsonObject scope{{"groups", groupArray}, {"order", QJsonObject{{"big", ordered}}}, {"assignments", assignments}};
+    return QJsonObject{{"dframe-group-scopes", QJsonObject{{"s", scope}}}};
+}
+
+TEST(ClaudePreferenceValues, CustomGroupsAndTheirSessionsStopAtTheirBounds)
+{
+    constexpr qsizetype maxGroups = ClaudeSessionService::maximumCustomGroups;
+    constexpr qsizetype maxSessions = ClaudeSessionService::maximumGroupSessions;
+    const struct {
+        qsizetype groups;
+        qsizetype sessions;
+    } cases[] = {{maxGroups, maxSessions}, {maxGroups + 1, maxSessions + 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.groups);
+        const QList<CustomGroup> groups = ClaudeSessionService::customGroups(claudeBulkGroups(c.groups, c.sessions));
+        ASSERT_EQ(groups.size(), maxGroups);
+        EXPECT_EQ(groups.last().id, QStringLiteral("g%1").arg(maxGroups - 1));
+        // The ordered sessions first, then the assigned ones sorted; cut at the bound.
+        QStringList expected;
+        for (const int parity : {0, 1}) {
+            for (qsizetype i = parity; i < c.sessions; i += 2)
+                expected.append(QStringLiteral("s%1").arg(i, 5, 10, QLatin1Char('0')));
+        }
+        EXPECT_EQ(groups.first().sessionIDs, expected.first(maxSessions));
+    }
+}
+
 TEST_F(ClaudePreferences, UnreadListFromLocalStorage)
 {
     EXPECT_FALSE(service.readUnreadList()); // no Local Storage

@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QSet>
 #include <QTimeZone>
 
 #include <algorithm>
@@ -137,6 +138,14 @@ QList<ClaudeSessionService::CustomGroup> ClaudeSessionService::customGroups(cons
         const QJsonObject scopeObject = scope.value().toObject();
         const QHash<QString, QString> assignments = claudeStringObject(scopeObject.value(QStringLiteral("assignments")));
         const QHash<QString, QStringList> order = claudeStringArrayObject(scopeObject.value(QStringLiteral("order")));
+        // The keys assigned to each group, sorted: one pass over the assignments for all groups.
+        QHash<QString, QStringList> assignedKeys;
+        for (auto it = assignments.begin(); it != assignments.end(); ++it)
+            assignedKeys[it.value()].append(it.key());
+        for (QStringList& keys : assignedKeys)
+            std::sort(keys.begin(), keys.end());
+        // The sessions of each group id, worked out once however often the id is listed.
+        QHash<QString, QStringList> membersOf;
 
         QList<QJsonObject> groups;
         for (const QJsonObject& group : claudeObjectArray(scopeObject.value(QStringLiteral("groups")))) {
@@ -174,20 +183,27 @@ QList<ClaudeSessionService::CustomGroup> ClaudeSessionService::customGroups(cons
             const QJsonValue name = group.value(QStringLiteral("name"));
             if (!id.isString() || !name.isString())
                 continue;
+            if (result.size() == maximumCustomGroups)
+                return result;
             const QString groupID = id.toString();
-            const QStringList listed = order.value(groupID);
-            QStringList extra;
-            for (auto it = assignments.begin(); it != assignments.end(); ++it) {
-                if (it.value() == groupID && !listed.contains(it.key()))
-                    extra.append(it.key());
+            auto members = membersOf.constFind(groupID);
+            if (members == membersOf.cend()) {
+                const QStringList listed = order.value(groupID);
+                const QSet<QString> listedKeys(listed.begin(), listed.end());
+                QStringList sessionIDs;
+                const auto take = [&sessionIDs](const QString& key) {
+                    if (key.startsWith(claudeCodeItemPrefix) && sessionIDs.size() < maximumGroupSessions)
+                        sessionIDs.append(key.mid(claudeCodeItemPrefix.size()));
+                };
+                for (const QString& key : listed)
+                    take(key);
+                for (const QString& key : assignedKeys.value(groupID)) {
+                    if (!listedKeys.contains(key))
+                        take(key);
+                }
+                members = membersOf.insert(groupID, sessionIDs);
             }
-            std::sort(extra.begin(), extra.end());
-            CustomGroup custom{groupID, name.toString(), {}};
-            for (const QString& key : listed + extra) {
-                if (key.startsWith(claudeCodeItemPrefix))
-                    custom.sessionIDs.append(key.mid(claudeCodeItemPrefix.size()));
-            }
-            result.append(std::move(custom));
+            result.append(CustomGroup{groupID, name.toString(), *members});
         }
     }
     return result;

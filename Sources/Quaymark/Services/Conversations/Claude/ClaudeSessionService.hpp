@@ -80,6 +80,10 @@ public:
     static constexpr qint64 maximumSessionFileBytes = 8LL * 1024 * 1024;
     static constexpr qint64 maximumConfigurationBytes = 32LL * 1024 * 1024;
     static constexpr qint64 maximumGitConfigBytes = 1LL * 1024 * 1024;
+    // The stored arrangement gives at most this many custom groups, each of at most this many
+    // sessions; the rest is left out.
+    static constexpr qsizetype maximumCustomGroups = 256;
+    static constexpr qsizetype maximumGroupSessions = 4096;
     // The session walk enters at most this many folder levels (it never follows links).
     static constexpr int maximumWalkDepth = 16;
 
