@@ -48,10 +48,10 @@ std::unique_ptr<AppState>& sharedSlot()
 
 } // namespace
 
-AppState::Environment AppState::Environment::forPlatform(const platform::Platform& platform, Scheduler& scheduler,
-                                                        QuaymarkRuntimeStore* runtime)
+AppStateEnvironment AppStateEnvironment::forPlatform(const platform::Platform& platform, Scheduler& scheduler,
+                                                    QuaymarkRuntimeStore* runtime)
 {
-    Environment env;
+    AppStateEnvironment env;
     env.runtime = runtime;
     env.workspace = platform.workspace;
     env.eventMonitor = platform.eventMonitor;
@@ -65,7 +65,7 @@ AppState::Environment AppState::Environment::forPlatform(const platform::Platfor
     env.windowServer = platform.windowServer;
     env.systemLog = platform.systemLog;
     env.regularRunningApps =
-        std::make_shared<RegularRunningApps>(platform.workspace, ownBundleIdentifier(), scheduler.clock());
+        std::make_shared<RegularRunningApps>(platform.workspace, AppState::ownBundleIdentifier(), scheduler.clock());
     env.badgeService = std::make_shared<NotificationBadgeService>(env.regularRunningApps, platform.statusLabels);
     // The permission prompt is asked for once per installation; a close whose button left the
     // window up gets its command-W on the scheduler.
@@ -138,7 +138,7 @@ AppState::Environment AppState::Environment::forPlatform(const platform::Platfor
         return list.windowsByPID({}).value(pid);
     };
     env.browserTabMoveCoordinator = std::make_shared<BrowserTabMoveCoordinator>(std::move(moves));
-    RunningAppsService::Dependencies running{platform.workspace, windows, ownBundleIdentifier(), accessibility, runtime};
+    RunningAppsService::Dependencies running{platform.workspace, windows, AppState::ownBundleIdentifier(), accessibility, runtime};
     running.newWindowCommand = std::make_shared<NewWindowCommandService>(NewWindowCommandService::Dependencies{
         platform.accessibility, platform.workspace, platform.keyEvents, &scheduler.clock()});
     running.openCommand = platform.openCommand;

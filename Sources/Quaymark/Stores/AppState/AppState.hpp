@@ -2,7 +2,6 @@
 
 #include "Foundation/RefreshGate.hpp"
 #include "Models/Browsers/Generic/AccessibilityTabsSnapshot.hpp"
-#include "Foundation/Scheduler.hpp"
 #include "Models/Browsers/Chromium/ChromeWindowTabsInfo.hpp"
 #include "Models/Conversations/DivedSidebarProjectInfo.hpp"
 #include "Models/Browsers/Dia/DiaTabsSnapshot.hpp"
@@ -38,17 +37,28 @@
 #include "Services/Permissions/TCCPermissionStatus.hpp"
 #include "Settings/AppSettings.hpp"
 #include "Shortcuts/ShortcutItem.hpp"
+#include "Stores/AppState/AppStateBackgroundValues.hpp"
+#include "Stores/AppState/AppStateEnvironment.hpp"
+#include "Stores/AppState/AppStateRefreshLoopValues.hpp"
 #include "Stores/AppState/AppStateSeams.hpp"
+#include "Stores/Apps/AppStateRunningAppsValues.hpp"
+#include "Stores/AutoQuit/AppStateAutoQuitValues.hpp"
 #include "Stores/AutoQuit/AutoQuitCountdownClock.hpp"
 #include "Stores/AutoQuit/AutoQuitMenu.hpp"
 #include "Stores/AutoQuit/AutoQuitMenuStatus.hpp"
 #include "Stores/AutoQuit/AutoQuitTimerSync.hpp"
+#include "Stores/Browsers/AppStateProgramAccessValues.hpp"
+#include "Stores/Browsers/AppStateTabValues.hpp"
 #include "Stores/Browsers/BrowserWindowInventoryPolicy.hpp"
+#include "Stores/Browsers/Chromium/AppStateChromeTabValues.hpp"
+#include "Stores/Browsers/Favicons/AppStateBrowserFaviconValues.hpp"
+#include "Stores/Browsers/Generic/AppStateGenericTabInventoryValues.hpp"
+#include "Stores/Conversations/AppStateConversationValues.hpp"
+#include "Stores/NowPlaying/AppStatePlayerValues.hpp"
+#include "Stores/Panel/AppStatePanelValues.hpp"
 #include "Stores/Permissions/ChromeAutomationPermission.hpp"
-#include "Stores/Volumes/MountedVolumeSignature.hpp"
 #include "Stores/NowPlaying/NowPlayingMerge.hpp"
 #include "Stores/Browsers/Favicons/PendingBrowserFaviconRefresh.hpp"
-#include "Stores/Apps/RunningAppSignature.hpp"
 
 #include <QDateTime>
 #include <QFuture>
@@ -72,22 +82,13 @@ class QMessageBox;
 namespace quaymark {
 
 class AccessibilityService;
-class BrowserFaviconLookup;
 class AssistantAccessibilityControls;
 class AccessibilityTabsService;
-class BrowserWindowInventoryService;
 class BrowserWindowRegistry;
 class BrowserInteractionCoordinator;
 class ChromeTabsService;
-class ChromeTabMoveEngine;
-class BrowserTabMoveCoordinator;
-class ScriptableChromiumTabIdentityService;
-class SafariTabMoveService;
 class DiaTabsService;
-class FinderWindowContentsService;
 struct ChromeTabsSnapshot;
-class FullDiskAccessGate;
-class FullDiskAccessSnapshotStore;
 class GenericTabIconService;
 class PermissionFlowCoordinator;
 enum class PermissionResumePolicy;
@@ -96,28 +97,12 @@ enum class BrowserInteractionResult;
 struct PermissionActionRequest;
 struct QuaymarkWindowPresentationContext;
 class NotificationBadgeService;
-class NotificationCenter;
-class QuaymarkConfigurationStore;
-class QuaymarkRuntimeStore;
-class RegularRunningApps;
 class RemoteFaviconLoader;
 class RunningAppsService;
 
 class TrashDirectoryMonitor;
 
 namespace platform {
-class Accessibility;
-class ApplicationBundles;
-class FileEvents;
-class ApplicationPresence;
-class EventMonitor;
-class KeyEvents;
-class Permissions;
-class SystemLog;
-class WindowServer;
-class Volumes;
-class Workspace;
-struct Platform;
 struct RunningApplication;
 } // namespace platform
 
@@ -127,247 +112,20 @@ struct RunningApplication;
 class AppState final : public QObject, public PanelControllerState {
     Q_OBJECT
 public:
-    // What the central state works with. The program builds it from the process-wide instances;
-    // tests build their own.
-    struct Environment {
-        std::shared_ptr<platform::Workspace> workspace;
-        std::shared_ptr<platform::EventMonitor> eventMonitor;
-        std::shared_ptr<platform::Volumes> volumes;
-        std::shared_ptr<platform::Accessibility> accessibility; // its trust decides the window scans
-        std::shared_ptr<platform::KeyEvents> keyEvents;         // the tab keys' default poster
-        std::shared_ptr<RunningAppsService> runningAppsService;
-        std::shared_ptr<NotificationBadgeService> badgeService;
-        std::shared_ptr<RegularRunningApps> regularRunningApps;
-        std::shared_ptr<AccessibilityService> accessibilityService;
-        std::shared_ptr<AssistantAccessibilityControls> assistantControls;
-        // Selects, closes and opens tabs of browsers read through accessibility; blocking, so it
-        // is called from background tasks only.
-        std::shared_ptr<AccessibilityTabsService> accessibilityTabsService;
-        // Reads and drives Google Chrome through scripts; blocking, for background tasks only.
-        std::shared_ptr<ChromeTabsService> chromeTabsService;
-        // The browser-window scan (copied to a worker for each scan) and the registry its results
-        // are merged into on the main thread; absent: the tab topic's seam scans and merges.
-        std::shared_ptr<const BrowserWindowInventoryService> browserWindowInventory;
-        std::shared_ptr<BrowserWindowRegistry> browserWindowRegistry;
-        // The one path of tab selection and tab commands to accessibility-read browsers; every tab
-        // or window action of one browser process runs on its serial executor.
-        std::shared_ptr<BrowserInteractionCoordinator> browserInteractionCoordinator;
-        Scheduler* scheduler = nullptr;
-        QuaymarkConfigurationStore* configuration = nullptr;
-        QuaymarkRuntimeStore* runtime = nullptr;
-        NotificationCenter* notifications = nullptr;
-        AppStateSeams seams;
-        QString homeDirectory;
-        // The user's own Trash folder; empty: the desktop's.
-        QString trashDirectory;
-        // Shows a folder (a volume, the Trash) in the desktop's file manager; false when it could
-        // not. Empty: the workspace opens it.
-        std::function<bool(const QUrl&)> openInFileManager;
-        // Reads application bundles for the names of auto-quit exceptions; absent: none is read.
-        std::shared_ptr<platform::ApplicationBundles> applicationBundles;
-        // The program's presence in the Dock, switched while an alert is open; absent: none kept.
-        std::shared_ptr<platform::ApplicationPresence> applicationPresence;
-        // Runs an alert modally; empty: QMessageBox::exec.
-        std::function<int(QMessageBox&)> runModalAlert;
-        // The permission gate of the browser actions; absent: a gated action counts as blocked.
-        std::shared_ptr<PermissionFlowCoordinator> permissionFlow;
-        // Where the effective Full Disk Access state is read; absent: the shared store.
-        FullDiskAccessSnapshotStore* fullDiskAccessStore = nullptr;
-        // The system beep; empty: the desktop's.
-        std::function<void()> beep;
-        // Reads and drives Dia through scripts; blocking, for background tasks only.
-        std::shared_ptr<DiaTabsService> diaTabsService;
-        // Favicons of tabs known by address or title, from the browsers' own profiles; blocking,
-        // for background tasks only. Absent: no such icons are looked up.
-        std::shared_ptr<GenericTabIconService> genericTabIconService;
-        // Favicon refresh: the icon lookups (blocking, called from workers) and the file events
-        // that tell when a browser's favicon files change; absent: no lookups, no watching.
-        std::shared_ptr<BrowserFaviconLookup> browserFaviconRefreshService;
-        std::shared_ptr<platform::FileEvents> fileEvents;
-        // Samples Full Disk Access for the browser access probe; absent: the state's last snapshot.
-        FullDiskAccessGate* fullDiskAccessGate = nullptr;
-        // The stored Automation decisions the browser access probe reads (off the main thread).
-        std::shared_ptr<platform::Permissions> permissions;
-        // The on-screen window order, for the focused tabs' front window; absent: none is known.
-        std::shared_ptr<platform::WindowServer> windowServer;
-        // Fetches the favicons of web sites for the tab icon service, off the main thread; absent:
-        // none come from the web.
-        std::shared_ptr<RemoteFaviconLoader> remoteFaviconLoader;
-        // Finds the folder a Finder window shows; blocking, for background tasks only.
-        std::shared_ptr<FinderWindowContentsService> finderWindowContentsService;
-        // Moves Chrome tabs on its own queue; absent: Chrome moves fail.
-        std::shared_ptr<ChromeTabMoveEngine> chromeTabMoveEngine;
-        // Identity snapshots and verification scripts of Chromium browsers (blocking, workers only);
-        // absent: their moves take the plain path.
-        std::shared_ptr<ScriptableChromiumTabIdentityService> chromiumTabIdentityService;
-        // Moves tabs read through accessibility by the route of their browser (blocking, workers
-        // only); absent: those moves fail.
-        std::shared_ptr<BrowserTabMoveCoordinator> browserTabMoveCoordinator;
-        // Safari's scripted tab close and move (blocking, workers only); the Accessibility tab
-        // service uses the same instance. Absent: Safari tabs are not closed or moved by script.
-        std::shared_ptr<SafariTabMoveService> safariTabMoveService;
-        // The system log, for the player's tab-locating and player-launch lines; absent: not written.
-        std::shared_ptr<platform::SystemLog> systemLog;
+    // What the central state works with (built by the program, or by a test).
+    using Environment = AppStateEnvironment;
 
-        // The running-apps services on a platform, with the runtime store that keeps their marks;
-        // the configuration, notifications and seams are left to the caller.
-        static Environment forPlatform(const platform::Platform& platform, Scheduler& scheduler,
-                                       QuaymarkRuntimeStore* runtime);
-    };
-
-    // ---- Values, grouped by concern --------------------------------------------------------------
-
-    struct PanelValues {
-        AppSettings settings;
-        bool isSystemDockDisabled = false;
-        QSet<QUuid> uncommonShortcutIDs;
-        QDateTime lastPanelScrollActivityAt; // distant past until the first scroll
-    };
-
-    struct RunningAppsValues {
-        QList<RunningAppInfo> runningApps;
-        QList<RunningAppSignature> runningAppsSignature;
-        std::optional<QString> activeBundleIdentifier;
-        QList<KeptDockApp> keptApps;
-        QSet<QString> forceQuitRequestedAppIDs;
-        QDateTime lastRunningAppsRefreshAt;
-        // Bundles already handed to the Chromium-browser examination (never cleared).
-        QSet<QString> prewarmedVerticalRunningAppPaths;
-        int rebuildCount = 0; // running-apps rebuilds so far
-    };
-
-    struct TabValues {
-        quint64 browserTabSnapshotRevision = 0;
-        QHash<QString, ChromeWindowTabsInfo> chromeTabsByChromeWindowID;
-        QHash<quint32, GenericWindowTabsInfo> genericTabsByWindowID;
-        QSet<QString> audibleGenericTabIDs;
-        QSet<QString> chromeLoadingTabIDs;
-        QSet<QString> diaLoadingTabIDs;
-        QHash<QString, QDateTime> browserTabLoadingSince;
-        QSet<QString> visibleLoadingBrowserTabIDs;
-        // Each browser's application icon as a fallback tab icon, by application id.
-        QHash<QString, QByteArray> genericTabFallbackIconDataByAppID;
-        PendingBrowserFaviconRefreshes pendingBrowserFaviconRefreshes;
-        // One access snapshot per running browser or AI-assistant program, by application id.
-        QHash<QString, BrowserProgramAccessSnapshot> browserProgramAccessByID;
-    };
-
-    // The generic tab inventory's own state (Dia and Accessibility reads and their merge).
-    struct GenericTabInventoryValues {
-        // Usable reads in a row that visited a window and returned no tabs for it.
-        QHash<quint32, int> accessibilityTabMissCountByWindowID;
-        // Generic tabs the user closed: a read that still shows them does not bring them back.
-        QSet<QString> pendingClosedGenericTabIDs;
-        // Monotonic time of the last refresh for a browser without listed windows.
-        std::optional<Duration> lastMissingWindowBrowserInteractionAt;
-        // The flags of the interaction refresh that waits out its delay, kept for the next
-        // request to add to.
-        struct PendingInteraction {
-            QString bundleIdentifier;
-            bool refreshesWindowInventory = false;
-            bool refreshesTabList = false;
-        };
-        std::optional<PendingInteraction> pendingBrowserTabInteraction;
-        int accessibilityRefreshRequests = 0; // calls of refreshAccessibilityTabs, forced or not
-    };
-
-    struct PlayerValues {
-        NowPlayingInfo nowPlaying;
-        QList<NowPlayingInfo> nowPlayingItems;
-        std::optional<QString> frontNowPlayingID;
-        bool hasDisplayedPlayer = false;
-        bool isLocalSingleLoopEnabled = false;
-        QList<NowPlayingInfo> recentPlayerItems;
-        QStringList blockedPlayerSources;
-        std::optional<QString> lastBlockedPlayerSource;
-        bool revealsBlockedPlayerSources = false;
-        NowPlayingMerge::State merge; // current, blocked audible, pause times, signatures, session order
-        qint64 nowPlayingCommandGeneration = 0;
-        QDateTime lastNowPlayingProbeStartedAt;
-        QDateTime lastLocalSingleLoopRestartAt;
-        // The command in flight (at most one), the same once it has lasted 150 ms, and the
-        // play state the last play/pause promised.
-        std::optional<PendingPlayerCommand> pendingPlayerCommand;
-        std::optional<PendingPlayerCommand> visiblePendingPlayerCommand;
-        std::optional<NowPlayingMerge::PlaybackStateHold> playbackStateHold;
-        QList<NowPlayingInfo> drawerPlayerItems; // the player drawer's current players
-    };
-
-    struct AutoQuitValues {
-        QHash<QString, qint64> autoQuitSecondsByAppKey;
-        QHash<QString, QDateTime> autoQuitStartedAtByAppKey;
-        QHash<QString, QDateTime> restoredAutoQuitStartedAt;
-        QSet<QString> drawerAutoQuitAppKeys;
-        AutoQuitChoice defaultAutoQuitChoice = AutoQuitChoice::off;
-        bool isAutoQuitEnabled = false;
-        bool showsAutoQuitNotice = true;
-        QDateTime autoQuitNoticeDismissedAt;
-        QHash<QString, QDateTime> autoQuitNoticeReopenedAtByAppKey;
-        bool revealsAutoQuitHistory = false;
-        QList<AutoQuitApplicationRule> autoQuitApplicationRules; // display order, own rule included
-        QList<AutoQuitHistoryEntry> recentAutoQuitHistory;       // newest first, at most 10
-    };
-
-    struct ConversationValues {
-        QList<DivedSidebarProjectInfo> divedSidebarProjects;
-        QList<DivedSidebarProjectInfo> claudeSidebarProjects;
-        QList<DivedSidebarProjectInfo> workBuddySidebarProjects;
-        QList<DivedSidebarProjectInfo> dshSidebarProjects;
-        QDateTime lastDivedSidebarRefreshAt;
-        QDateTime lastClaudeSidebarRefreshAt;
-        QDateTime lastWorkBuddySidebarRefreshAt;
-        QDateTime lastDSHSidebarRefreshAt;
-        QDateTime claudeLastViewedAt;
-        QDateTime workBuddyLastViewedAt;
-        QDateTime dshLastViewedAt;
-        QHash<QString, double> divedThreadSeenAt;
-        double divedReadBaseline = 0;
-        qint64 divedSidebarRefreshGeneration = 0;
-        qint64 claudeSidebarRefreshGeneration = 0;
-        qint64 workBuddySidebarRefreshGeneration = 0;
-        qint64 dshSidebarRefreshGeneration = 0;
-        bool isRefreshingDivedSidebar = false;
-        bool isRefreshingWorkBuddySidebar = false;
-        bool isRefreshingDSHSidebar = false;
-        QHash<QString, double> divedViewedAtByTitle; // window title -> seconds since 1970
-        bool isSamplingDivedViewedThread = false;
-        QHash<QString, QDateTime> claudeLocallyReadAt;
-        std::optional<QSet<QString>> workBuddyRunningThreadIDs;
-        std::optional<QSet<QString>> dshRunningThreadIDs;
-        QHash<QString, QDateTime> workBuddyFinishedAt;
-        QHash<QString, QDateTime> dshFinishedAt;
-    };
-
-    struct BackgroundValues {
-        FullDiskAccessSnapshot fullDiskAccessSnapshot = FullDiskAccessSnapshot::unavailable();
-        QList<MountedVolumeInfo> mountedVolumes;
-        QList<MountedVolumeSignature> mountedVolumesSignature;
-        QStringList recentVolumeIDs;
-        QSet<QString> mountingVolumeIDs;
-        bool hasLoadedMountedVolumes = false;
-        bool isEjectingAllVolumes = false;
-        TrashInfo trashInfo;
-        bool isTrashInfoUnavailable = false;
-        ShadowrocketInfo shadowrocketInfo;
-        QDateTime lastShadowrocketRefreshAt;
-    };
-
-    // The access bookkeeping of the browser and AI programs (the published map is in TabValues).
-    struct ProgramAccessValues {
-        quint64 nextAccessGeneration = 0; // the last access generation handed out
-        // Per program, the access generation a recovery was last scheduled for.
-        QHash<QString, quint64> recoveryScheduledGenerationByProgramID;
-        // Per program, the recovery still waiting for a window scan that covers it.
-        QHash<QString, BrowserProgramScanToken> pendingBrowserProgramRecoveryTokens;
-        // Per app id, the identifier of a pending force-quit request.
-        QHash<QString, QUuid> forceQuitRequestTokens;
-    };
-
-    struct RefreshLoopValues {
-        qint64 refreshTick = 0;
-        bool isStarted = false;
-        bool hasEventMonitor = false;
-    };
+    // ---- Values, grouped by concern (each group's struct lives in the room of its concern) -------
+    using PanelValues = AppStatePanelValues;
+    using RunningAppsValues = AppStateRunningAppsValues;
+    using TabValues = AppStateTabValues;
+    using GenericTabInventoryValues = AppStateGenericTabInventoryValues;
+    using PlayerValues = AppStatePlayerValues;
+    using AutoQuitValues = AppStateAutoQuitValues;
+    using ConversationValues = AppStateConversationValues;
+    using BackgroundValues = AppStateBackgroundValues;
+    using ProgramAccessValues = AppStateProgramAccessValues;
+    using RefreshLoopValues = AppStateRefreshLoopValues;
 
     // ---- Tuning constants ------------------------------------------------------------------------
     static constexpr Duration refreshInterval = seconds(1.0);
@@ -1050,11 +808,7 @@ public:
     // when a tab action drops the read in flight).
     quint64 diaTabsRefreshGeneration() const;
     quint64 accessibilityTabsRefreshGeneration() const;
-    struct GenericTabScanTargets {
-        QList<AccessibilityTabScanTarget> targets;
-        QList<DiaTabScanTarget> diaTargets;
-        QHash<quint32, BrowserProgramScanToken> scanTokensByWindowID;
-    };
+    using GenericTabScanTargets = AppStateGenericTabScanTargets;
     // The windows to read per browser process, with the access token of each window.
     GenericTabScanTargets accessibilityTabScanTargets(const QList<RunningAppInfo>& apps, bool includeAccessibilityTargets,
                                                       bool includeDiaTargets);
@@ -1105,14 +859,7 @@ public:
     // Stores the icons the panel shows (never a private tab's) in the tab-preview cache and gives
     // tabs without an icon the cache's; the newest request supersedes earlier ones.
     void scheduleBrowserTabFaviconSync();
-    struct BrowserFaviconRuntimeStatus {
-        bool refreshScheduled = false;
-        bool fallbackScheduled = false;
-        bool expiryScheduled = false;
-        bool isWatching = false; // the monitor was last given folders, not stopped
-        quint64 finishedPasses = 0; // passes whose lookup came back while current
-        bool operator==(const BrowserFaviconRuntimeStatus&) const = default;
-    };
+    using BrowserFaviconRuntimeStatus = AppStateBrowserFaviconRuntimeStatus;
     BrowserFaviconRuntimeStatus browserFaviconRuntimeStatus() const;
     // Icons for the recent-activity titles of a running browser whose access is unlocked: what
     // is known at once, and for the rest one title lookup in its browser's files (one at a time in
@@ -1120,25 +867,10 @@ public:
     // "Quaymark.browserFaviconsDidChange" with the browser's bundle identifier in the user info.
     QCoro::Task<QHash<QString, QByteArray>> recentActivityFavicons(QStringList titles, RunningAppInfo app);
     static inline const QString browserFaviconsDidChangeNotification = QStringLiteral("Quaymark.browserFaviconsDidChange");
-    struct BrowserFaviconValues {
-        bool recentFaviconLookupIsRunning = false;
-        QHash<QString, QDateTime> recentFaviconLookupDates; // by application id
-    };
+    using BrowserFaviconValues = AppStateBrowserFaviconValues;
     const BrowserFaviconValues& browserFaviconValues() const { return m_favicons; }
     // ---- Chrome tab inventory --------------------------------------------------------------------
-    // The Chrome refresh's own state beside the published map (the running flag and the tab-move
-    // generation live in TabActionValues, the loading ids in TabValues).
-    struct ChromeTabValues {
-        bool isVerifyingEmptyChromeWindows = false;
-        QHash<quint32, QString> chromeWindowIDBySystemWindowID;
-        QHash<QString, QRectF> chromeWindowFrameByChromeWindowID;
-        // Closed from the panel; hidden until a read no longer lists them.
-        QSet<QString> pendingClosedChromeTabIDs;
-        std::optional<Duration> lastChromeTabsLookupRefreshAt; // monotonic; none: never
-        bool isSyncingChromePlayerStates = false;
-        int refreshRequests = 0; // calls of refreshChromeTabs, forced or not
-        int unforcedRefreshRequests = 0;
-    };
+    using ChromeTabValues = AppStateChromeTabValues;
     static constexpr Duration chromeTabsLightRefreshInterval = seconds(1.0);
     static constexpr Duration chromeTabsLookupRefreshInterval = seconds(0.8);
     const ChromeTabValues& chromeTabValues() const { return m_chromeTabs; }

@@ -42,6 +42,7 @@ inline const QString kStaticText = QStringLiteral("AXStaticText");
 inline const QString kSubrole = QStringLiteral("AXSubrole");
 inline const QString kTitle = QStringLiteral("AXTitle");
 inline const QString kTitleChanged = QStringLiteral("AXTitleChanged");
+inline const QString kUIElementDestroyed = QStringLiteral("AXUIElementDestroyed");
 inline const QString kURL = QStringLiteral("AXURL");
 inline const QString kValue = QStringLiteral("AXValue");
 inline const QString kValueChanged = QStringLiteral("AXValueChanged");

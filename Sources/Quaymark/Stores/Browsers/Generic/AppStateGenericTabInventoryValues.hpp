@@ -1,0 +1,43 @@
+#pragma once
+
+#include "Foundation/Clock.hpp"
+#include "Models/Browsers/BrowserProgramAccessSnapshot.hpp"
+#include "Models/Browsers/Dia/DiaTabsSnapshot.hpp"
+#include "Models/Browsers/Generic/AccessibilityTabsSnapshot.hpp"
+
+#include <QHash>
+#include <QList>
+#include <QSet>
+#include <QString>
+
+#include <optional>
+
+namespace quaymark {
+
+// The generic tab inventory's own state (Dia and Accessibility reads and their merge).
+struct AppStateGenericTabInventoryValues {
+    // Usable reads in a row that visited a window and returned no tabs for it.
+    QHash<quint32, int> accessibilityTabMissCountByWindowID;
+    // Generic tabs the user closed: a read that still shows them does not bring them back.
+    QSet<QString> pendingClosedGenericTabIDs;
+    // Monotonic time of the last refresh for a browser without listed windows.
+    std::optional<Duration> lastMissingWindowBrowserInteractionAt;
+    // The flags of the interaction refresh that waits out its delay, kept for the next
+    // request to add to.
+    struct PendingInteraction {
+        QString bundleIdentifier;
+        bool refreshesWindowInventory = false;
+        bool refreshesTabList = false;
+    };
+    std::optional<PendingInteraction> pendingBrowserTabInteraction;
+    int accessibilityRefreshRequests = 0; // calls of refreshAccessibilityTabs, forced or not
+};
+
+// The windows a generic tab read visits, per kind, with the access token of each window.
+struct AppStateGenericTabScanTargets {
+    QList<AccessibilityTabScanTarget> targets;
+    QList<DiaTabScanTarget> diaTargets;
+    QHash<quint32, BrowserProgramScanToken> scanTokensByWindowID;
+};
+
+} // namespace quaymark

@@ -1,0 +1,121 @@
+#include "Simulated/SimulatedDesktop.hpp"
+
+#include "Simulated/Accessibility/SimulatedStatusLabels.hpp"
+#include "Simulated/SimulatedNetworkConfigurationTool.hpp"
+#include "Simulated/SimulatedPermissions.hpp"
+#include "Simulated/SimulatedVolumes.hpp"
+
+#include <algorithm>
+
+namespace quaymark::platform {
+
+void SimulatedDesktop::setPermission(PrivacyPermission permission, PermissionStatus status)
+{
+    const auto guard = lock();
+    auto& permissions = m_state.permissions;
+    PermissionStatus* target = nullptr;
+    switch (permission) {
+    case PrivacyPermission::FullDiskAccess:
+        target = &permissions.fullDiskAccess;
+        break;
+    case PrivacyPermission::ScreenRecording:
+        target = &permissions.screenRecording;
+        break;
+    case PrivacyPermission::Accessibility:
+        target = &permissions.accessibility;
+        break;
+    }
+    if (*target == status)
+        return;
+    *target = status;
+    Q_EMIT m_permissions->permissionsChanged();
+}
+
+void SimulatedDesktop::setAutomationPermission(const QString& targetBundleIdentifier, PermissionStatus status)
+{
+    const auto guard = lock();
+    if (m_state.permissions.automation.value(targetBundleIdentifier, PermissionStatus::NotDetermined) == status
+        && m_state.permissions.automation.contains(targetBundleIdentifier))
+        return;
+    m_state.permissions.automation.insert(targetBundleIdentifier, status);
+    Q_EMIT m_permissions->permissionsChanged();
+}
+
+void SimulatedDesktop::setLoginItemStatus(LoginItemStatus status)
+{
+    const auto guard = lock();
+    m_state.loginItem = status;
+}
+
+void SimulatedDesktop::setAccessibilityResponds(qint32 pid, bool responds)
+{
+    const auto guard = lock();
+    if (auto* app = mutableRunning(pid))
+        app->accessibilityResponds = responds;
+}
+
+void SimulatedDesktop::setAllowsJavaScriptFromAppleEvents(qint32 pid, bool allows)
+{
+    const auto guard = lock();
+    if (auto* app = mutableRunning(pid))
+        app->allowsJavaScriptFromAppleEvents = allows;
+}
+
+void SimulatedDesktop::setAccessibilityAnswerDelay(qint32 pid, std::optional<Duration> delay)
+{
+    const auto guard = lock();
+    if (auto* app = mutableRunning(pid))
+        app->accessibilityAnswerDelay = delay;
+}
+
+void SimulatedDesktop::setWindowNumberLookupAvailable(bool available)
+{
+    const auto guard = lock();
+    m_state.windowNumberLookupAvailable = available;
+}
+
+bool SimulatedDesktop::setStatusLabel(qint32 pid, std::optional<QString> label)
+{
+    const auto guard = lock();
+    auto* app = mutableRunning(pid);
+    if (!app)
+        return false;
+    app->statusLabel = std::move(label);
+    m_statusLabels->sync(m_state);
+    return true;
+}
+
+std::optional<bool> SimulatedDesktop::isNetworkServiceConnected(const QString& name) const
+{
+    for (const auto& service : m_networkConfiguration->services()) {
+        if (service.name == name)
+            return service.isConnected;
+    }
+    return std::nullopt;
+}
+
+bool SimulatedDesktop::mountVolume(MountedVolume volume)
+{
+    const auto guard = lock();
+    if (volume.path.isEmpty())
+        return false;
+    if (std::any_of(m_state.volumes.cbegin(), m_state.volumes.cend(), [&](const MountedVolume& v) { return v.path == volume.path; }))
+        return false;
+    m_state.volumes.append(volume);
+    m_volumes->announceMount(volume);
+    return true;
+}
+
+bool SimulatedDesktop::unmountVolume(const QString& path)
+{
+    const auto guard = lock();
+    const auto it = std::find_if(m_state.volumes.cbegin(), m_state.volumes.cend(), [&](const MountedVolume& v) { return v.path == path; });
+    if (it == m_state.volumes.cend())
+        return false;
+    const MountedVolume volume = *it;
+    m_state.volumes.erase(it);
+    m_volumes->announceUnmount(volume);
+    return true;
+}
+
+} // namespace quaymark::platform
