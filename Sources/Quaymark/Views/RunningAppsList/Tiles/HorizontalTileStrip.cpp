@@ -1,30 +1,22 @@
 #include "Views/RunningAppsList/Tiles/HorizontalTileStrip.hpp"
 
-#include "Foundation/Scheduler.hpp"
 #include "Models/StandardizedPath.hpp"
 #include "Services/Panel/PanelController.hpp"
 #include "Services/Apps/ShadowrocketService.hpp"
 #include "Support/Apps/AppIconView.hpp"
-#include "Support/Apps/AppNameTooltip.hpp"
 #include "Support/RunningAppsList/IconDragWindow.hpp"
 #include "Support/Style/QuaymarkAppearance.hpp"
 #include "Support/Style/QuaymarkFont.hpp"
 #include "Support/Style/QuaymarkMotion.hpp"
-#include "Support/QuaymarkScreens.hpp"
 #include "Support/Style/QuaymarkThemeColors.hpp"
-#include "Views/RunningAppsList/Drag/QuaymarkDragProvider.hpp"
 #include "Views/RunningAppsList/Tiles/RunningAppTileDrop.hpp"
-#include "Localization/QuaymarkL10n.hpp"
 #include "Stores/AutoQuit/AutoQuitCountdownClock.hpp"
 #include "Views/RunningAppsState.hpp"
 #include "Views/RunningAppsList/Rows/RunningStatusLight.hpp"
 
 #include <QApplication>
-#include <QDragEnterEvent>
-#include <QDropEvent>
 #include <QEnterEvent>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QContextMenuEvent>
 #include <QMouseEvent>
@@ -62,7 +54,6 @@ namespace {
 const QString shadowrocketBundlePath = QStringLiteral("/Applications/Shadowrocket.app");
 constexpr double dimmedTileOpacity = 0.28;
 constexpr int tileMotionMilliseconds = 240;
-constexpr int magnificationMilliseconds = 140;
 
 // Grey at the same luminance, alpha kept (premultiplied colours stay premultiplied).
 void desaturate(QImage& image)
@@ -314,13 +305,6 @@ bool HorizontalTileStrip::isShadowrocketApp(const RunningAppInfo& app)
 bool HorizontalTileStrip::isDimmed(const RunningAppInfo& app) const
 {
     return isShadowrocketApp(app) && !(m_state && m_state->shadowrocketInfo().isConnected);
-}
-
-QString HorizontalTileStrip::tooltipText(const RunningAppInfo& app) const
-{
-    if (m_windowPreviewEnabled.value() || m_browserTabPreviewEnabled.value())
-        return {};
-    return app.name;
 }
 
 double HorizontalTileStrip::gridWidth() const
@@ -578,16 +562,6 @@ void HorizontalTileStrip::mouseReleaseEvent(QMouseEvent* event)
     QWidget::mouseReleaseEvent(event);
 }
 
-bool HorizontalTileStrip::eventFilter(QObject* watched, QEvent* event)
-{
-    // Escape abandons a drag wherever the keyboard is.
-    if (m_reorder && event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
-        finishDrag();
-        return true;
-    }
-    return QWidget::eventFilter(watched, event);
-}
-
 void HorizontalTileStrip::leaveEvent(QEvent* event)
 {
     m_pointer.reset();
@@ -606,254 +580,6 @@ void HorizontalTileStrip::hideEvent(QHideEvent* event)
     hideTooltip();
     finishDrag();
     QWidget::hideEvent(event);
-}
-
-void HorizontalTileStrip::setHovered(int index)
-{
-    if (index == m_hovered)
-        return;
-    if (m_hovered >= 0 && m_hovered < m_apps.size()) {
-        hideTooltip();
-        reportHover(m_apps[m_hovered], m_hoveredFrame, false);
-    }
-    m_hovered = index;
-    m_hoveredFrame = index >= 0 ? tileFrame(index) : QRect();
-    magnify(index >= 0 ? std::optional<QString>(m_apps[index].id) : std::nullopt);
-    if (m_hovered >= 0) {
-        reportHover(m_apps[m_hovered], m_hoveredFrame, true);
-        scheduleTooltip();
-    }
-}
-
-double HorizontalTileStrip::tileScale(int index) const
-{
-    if (index < 0 || index >= m_apps.size() || m_reorder)
-        return 1;
-    return magnification(m_apps[index].id);
-}
-
-double HorizontalTileStrip::magnification(const QString& id) const
-{
-    const bool running = m_magnification && m_magnification->state() == QAbstractAnimation::Running;
-    const double progress = running ? m_magnification->currentValue().toDouble() : 1.0;
-    if (m_magnifiedID && *m_magnifiedID == id)
-        return m_magnifiedFrom + (kMagnifiedScale - m_magnifiedFrom) * progress;
-    if (m_releasedID && *m_releasedID == id)
-        return m_releasedFrom + (1 - m_releasedFrom) * progress;
-    return 1;
-}
-
-void HorizontalTileStrip::magnify(const std::optional<QString>& appID)
-{
-    // Without motion nothing is magnified, and a tile magnified before shrinks at once.
-    const bool allowed = QuaymarkMotion::smallAnimationsAllowed() && isVisible();
-    const std::optional<QString> target = allowed ? appID : std::nullopt;
-    if (target == m_magnifiedID)
-        return;
-    // Each tile goes on from the size it has now, also when the pointer comes back mid-way.
-    const double releasedFrom = m_magnifiedID ? magnification(*m_magnifiedID) : 1.0;
-    const double magnifiedFrom = target ? magnification(*target) : 1.0;
-    m_releasedID = m_magnifiedID;
-    m_releasedFrom = releasedFrom;
-    m_magnifiedID = target;
-    m_magnifiedFrom = magnifiedFrom;
-    if (!allowed) {
-        if (m_magnification)
-            m_magnification->stop();
-        m_releasedID.reset();
-        update();
-        return;
-    }
-    if (!m_magnification) {
-        m_magnification = new QVariantAnimation(this);
-        m_magnification->setStartValue(0.0);
-        m_magnification->setEndValue(1.0);
-        m_magnification->setDuration(magnificationMilliseconds);
-        m_magnification->setEasingCurve(QEasingCurve::OutQuad);
-        connect(m_magnification, &QVariantAnimation::valueChanged, this, qOverload<>(&QWidget::update));
-    }
-    m_magnification->stop();
-    m_magnification->start();
-    update();
-}
-
-void HorizontalTileStrip::reportHover(const RunningAppInfo& app, const QRect& frame, bool hovering)
-{
-    if (!m_callbacks.onHorizontalAppHover)
-        return;
-    // Screen frames are handed out in AppKit coordinates (bottom-left origin, y up).
-    const QRectF global(QPointF(mapToGlobal(frame.topLeft())), QSizeF(frame.size()));
-    HorizontalAppHoverPresentation presentation;
-    presentation.titleProvider = [name = app.name]() -> std::optional<QString> { return name; };
-    // Entering offers the tile's actions, leaving none; built when the panel asks.
-    QPointer<HorizontalTileStrip> self(this);
-    presentation.actionsProvider = [self, app, hovering]() -> QList<HorizontalAppHoverAction> {
-        return self && hovering ? self->horizontalAppHoverActions(app) : QList<HorizontalAppHoverAction>();
-    };
-    m_callbacks.onHorizontalAppHover(app, hovering, QuaymarkScreens::toAppKit(global), presentation);
-}
-
-void HorizontalTileStrip::scheduleTooltip()
-{
-    m_tooltip.cancel();
-    if (m_hovered < 0)
-        return;
-    Scheduler& scheduler = AppNameTooltipEnvironment::current().effectiveScheduler();
-    QPointer<HorizontalTileStrip> self(this);
-    const QString appID = m_apps[m_hovered].id;
-    const auto id = scheduler.after(seconds(QuaymarkTipAnchor::kDelaySeconds), this, [self, appID] {
-        if (!self || self->m_hovered < 0 || self->m_apps[self->m_hovered].id != appID || self->m_reorder)
-            return;
-        const RunningAppInfo app = self->m_apps[self->m_hovered];
-        if (showAnchoredTip(self, [&] { return self->tooltipText(app); }, QRectF(self->m_hoveredFrame)))
-            self->m_tooltipShowing = true;
-    });
-    m_tooltip = ScheduledTask(&scheduler, id);
-}
-
-void HorizontalTileStrip::hideTooltip()
-{
-    m_tooltip.cancel();
-    if (m_tooltipShowing) {
-        m_tooltipShowing = false;
-        AppNameTooltipWindowService::shared().hide();
-    }
-}
-
-bool HorizontalTileStrip::allowsReorder() const
-{
-    return m_model != nullptr;
-}
-
-QStringList HorizontalTileStrip::draftOrder() const
-{
-    return m_reorder ? m_reorder->draft().value(RunningAppTileDrop::appsSection) : QStringList{};
-}
-
-void HorizontalTileStrip::beginDrag(const RunningAppInfo& app)
-{
-    if (m_reorder || !allowsReorder())
-        return;
-    QStringList saved;
-    for (const auto& tile : sourceApps())
-        saved.append(tile.id);
-    auto session = RunningAppTileDrop::begin(app.id, saved);
-    if (!session)
-        return;
-    // The pointer belongs to the drag now: the hover ends, and the icon leaves its place to
-    // follow the pointer.
-    setHovered(-1);
-    hideTooltip();
-    presentDragImage(app, (m_pressedAppID && *m_pressedAppID == app.id) ? std::optional<QPoint>(m_pressPoint)
-                                                                          : std::nullopt);
-    m_draggedAppID = app.id;
-    m_dropTargetAppID = app.id;
-    m_dragPayload = QuaymarkDragProvider::runningAppPasteboardItem(app);
-    m_reorder = std::move(session);
-    qApp->installEventFilter(this);
-    setCursor(Qt::ClosedHandCursor);
-    reload();
-    Q_EMIT dragActiveChanged(true);
-}
-
-void HorizontalTileStrip::moveDraggedApp(int insertionIndex)
-{
-    // The tiles glide to their new places (when motion is allowed) on the reload.
-    if (RunningAppTileDrop::moveDraggedHorizontalApp(m_reorder, insertionIndex, m_dropTargetAppID))
-        reload();
-}
-
-bool HorizontalTileStrip::commitDrop()
-{
-    if (!m_reorder)
-        return false;
-    // The drop is replayed on the strip as the saved order shows it now, then folded into the
-    // saved order: ids of applications that quit drop out, the others keep their slots.
-    QStringList latest;
-    for (const auto& app : sourceApps())
-        latest.append(app.id);
-    const QStringList saved = m_model ? m_model->inputs().horizontalOrder : QStringList{};
-    const QList<RunningAppInfo> running = m_model ? m_model->inputs().runningApps : QList<RunningAppInfo>{};
-    const auto outcome = RunningAppTileDrop::commitRunningAppDrop(m_reorder, latest, saved, running);
-    if (outcome.orderToWrite) {
-        const QStringList order = *outcome.orderToWrite;
-        m_panelFontSize.configurationStore().updateConfiguration(
-            [&](QuaymarkConfiguration& configuration) { configuration.runningApps.horizontalOrder = order; });
-    }
-    finishDrag();
-    return outcome.hadResult;
-}
-
-int HorizontalTileStrip::insertionIndexAt(QPointF point) const
-{
-    return std::min(m_layout.insertionIndex(gridPoint(point), gridWidth()), int(m_apps.size()));
-}
-
-NativeReorderDrop HorizontalTileStrip::runningAppDropTarget(std::function<std::optional<int>(QPointF)> horizontalInsertionIndex)
-{
-    QPointer<HorizontalTileStrip> self(this);
-    // The slot is worked out first; a drag that is not this strip's tile drag is refused.
-    auto slotFor = [self, horizontalInsertionIndex](const QMimeData& data, QPointF point) -> std::optional<int> {
-        const std::optional<int> slot = horizontalInsertionIndex ? horizontalInsertionIndex(point) : std::nullopt;
-        if (!self || !RunningAppTileDrop::acceptsDrag(self->m_draggedAppID, self->m_reorder, data) || !slot)
-            return std::nullopt;
-        return slot;
-    };
-    NativeReorderDrop drop;
-    drop.types = {QuaymarkDragProvider::quaymarkRunningAppType};
-    drop.update = [self, slotFor](const QMimeData& data, QPointF point, QPointF) {
-        const std::optional<int> slot = slotFor(data, point);
-        if (!slot)
-            return Qt::IgnoreAction;
-        self->moveDraggedApp(*slot);
-        return Qt::MoveAction;
-    };
-    drop.perform = [self, slotFor](const QMimeData& data, QPointF point) {
-        const std::optional<int> slot = slotFor(data, point);
-        if (!slot)
-            return false;
-        self->moveDraggedApp(*slot);
-        self->commitDrop();
-        return true;
-    };
-    return drop;
-}
-
-void HorizontalTileStrip::dragEnterEvent(QDragEnterEvent* event)
-{
-    dragMoveEvent(event);
-}
-
-void HorizontalTileStrip::dragMoveEvent(QDragMoveEvent* event)
-{
-    const NativeReorderDrop drop
-        = runningAppDropTarget([this](QPointF p) { return std::optional<int>(insertionIndexAt(p)); });
-    const QMimeData* data = event->mimeData();
-    if (!data || !drop.accepts(*data)
-        || drop.update(*data, event->position(), QPointF(mapToGlobal(event->position()))) != Qt::MoveAction) {
-        event->ignore();
-        return;
-    }
-    event->setDropAction(Qt::MoveAction);
-    event->accept();
-}
-
-void HorizontalTileStrip::dragLeaveEvent(QDragLeaveEvent* event)
-{
-    event->accept();
-}
-
-void HorizontalTileStrip::dropEvent(QDropEvent* event)
-{
-    const NativeReorderDrop drop
-        = runningAppDropTarget([this](QPointF p) { return std::optional<int>(insertionIndexAt(p)); });
-    const QMimeData* data = event->mimeData();
-    if (!data || !drop.accepts(*data) || !drop.perform(*data, event->position())) {
-        event->ignore();
-        return;
-    }
-    event->setDropAction(Qt::MoveAction);
-    event->accept();
 }
 
 void HorizontalTileStrip::presentDragImage(const RunningAppInfo& app, std::optional<QPoint> grabPoint)
@@ -901,32 +627,6 @@ void HorizontalTileStrip::presentDragImage(const RunningAppInfo& app, std::optio
     m_dragImage->present(image, frame, grab);
 }
 
-std::optional<QRectF> HorizontalTileStrip::dragImageFrame() const
-{
-    if (!m_dragImage || !m_dragImage->isPresented())
-        return std::nullopt;
-    return m_dragImage->imageFrame();
-}
-
-void HorizontalTileStrip::finishDrag()
-{
-    m_pressedAppID.reset();
-    if (m_dragImage)
-        m_dragImage->dismiss();
-    if (!m_reorder && !m_draggedAppID)
-        return;
-    const bool wasDragging = m_reorder.has_value();
-    m_reorder.reset();
-    m_draggedAppID.reset();
-    m_dropTargetAppID.reset();
-    m_dragPayload.reset();
-    qApp->removeEventFilter(this);
-    unsetCursor();
-    reload();
-    if (wasDragging)
-        Q_EMIT dragActiveChanged(false);
-}
-
 RunningStatusLightState HorizontalTileStrip::runningStatusLight(const RunningAppInfo& app) const
 {
     if (!m_state)
@@ -937,68 +637,6 @@ RunningStatusLightState HorizontalTileStrip::runningStatusLight(const RunningApp
     else if (const auto progress = m_state->autoQuitProgress(app))
         raw = RunningStatusLightState::autoQuit(*progress);
     return m_state->displayedRunningLightState(raw);
-}
-
-QList<HorizontalAppHoverAction> HorizontalTileStrip::horizontalAppHoverActions(const RunningAppInfo& app) const
-{
-    QList<HorizontalAppHoverAction> actions;
-    QPointer<RunningAppsState> state = m_state;
-    if (isShadowrocketApp(app)) {
-        const bool connected = state && state->shadowrocketInfo().isConnected;
-        HorizontalAppHoverAction vpn;
-        vpn.id = app.id + QStringLiteral(":vpn");
-        vpn.help = connected ? QuaymarkL10n::text(QStringLiteral("appMenu.disconnectVPN"), QStringLiteral("Disconnect VPN"))
-                             : QuaymarkL10n::text(QStringLiteral("appMenu.connectVPN"), QStringLiteral("Connect VPN"));
-        vpn.role = HorizontalAppHoverAction::Role::vpnToggle;
-        vpn.kind = HorizontalAppHoverAction::VpnToggle{connected, kHoverVpnToggleWidth, kHoverVpnToggleHeight};
-        vpn.action = [state] {
-            if (state)
-                state->toggleShadowrocketVPN();
-        };
-        actions.append(std::move(vpn));
-        return actions;
-    }
-    if (!app.isRunning || !state)
-        return actions;
-    if (state->canShowNewWindowAction(app)) {
-        HorizontalAppHoverAction newWindow;
-        newWindow.id = app.id + QStringLiteral(":newWindow");
-        newWindow.help = QuaymarkL10n::text(QStringLiteral("appMenu.newWindow"), QStringLiteral("New Window"));
-        newWindow.role = HorizontalAppHoverAction::Role::newWindow;
-        newWindow.kind = HorizontalAppHoverAction::Symbol{QStringLiteral("plus.circle"), 0, false};
-        newWindow.action = [state, app, onCreated = m_callbacks.onHorizontalNewWindow] {
-            if (state)
-                state->newWindow(app, [app, onCreated] {
-                    if (onCreated)
-                        onCreated(app);
-                });
-        };
-        actions.append(std::move(newWindow));
-    }
-    const bool force = state->forceQuitRequestedAppIDs().contains(app.id);
-    HorizontalAppHoverAction quit;
-    quit.id = app.id + QStringLiteral(":quit");
-    if (force)
-        quit.help = QuaymarkL10n::text(QStringLiteral("appMenu.forceQuit"), QStringLiteral("Force Quit"));
-    else if (app.bundleIdentifier == QStringLiteral("com.apple.finder"))
-        quit.help = QuaymarkL10n::text(QStringLiteral("finder.closeAllWindows"), QStringLiteral("Close All Finder Windows"));
-    else
-        quit.help = QuaymarkL10n::text(QStringLiteral("appMenu.quit"), QStringLiteral("Quit"));
-    quit.role = force ? HorizontalAppHoverAction::Role::forceQuit : HorizontalAppHoverAction::Role::quit;
-    quit.kind = HorizontalAppHoverAction::Symbol{force ? QStringLiteral("xmark.octagon.fill") : QStringLiteral("power"), 0, true};
-    quit.action = [state, app, onQuit = m_callbacks.onHorizontalAppQuit] {
-        if (onQuit)
-            onQuit(app);
-        if (!state)
-            return;
-        // The force-quit set is read again at the press.
-        if (state->forceQuitRequestedAppIDs().contains(app.id))
-            state->forceQuit(app);
-        else
-            state->quit(app);
-    };
-    actions.append(std::move(quit));
-    return actions;
 }
 
 } // namespace quaymark

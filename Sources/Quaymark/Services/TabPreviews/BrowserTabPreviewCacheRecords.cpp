@@ -1,0 +1,311 @@
+// The tab-preview cache's pure helpers: identities, keys and file names, and the JSON form of its
+// records.
+
+#include "Services/TabPreviews/BrowserTabPreviewCache.hpp"
+
+#include "Services/Browsers/Generic/GenericTabDisplayTitle.hpp"
+#include "Services/TabPreviews/BrowserTabPreviewCacheFiles.hpp"
+
+#include <QBuffer>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QUrl>
+
+#include <algorithm>
+#include <limits>
+
+namespace quaymark {
+
+using tab_preview_cache::tabPreviewCacheTrimmed;
+
+namespace {
+
+constexpr qint64 tabPreviewCacheReferenceEpoch = 978'307'200; // 2001-01-01 00:00:00 UTC in Unix seconds
+
+std::optional<QString> tabPreviewCacheOptionalString(const QJsonObject& object, const QString& name, bool& ok)
+{
+    const QJsonValue value = object.value(name);
+    if (value.isUndefined() || value.isNull())
+        return std::nullopt;
+    if (!value.isString())
+        ok = false;
+    return value.toString();
+}
+
+QString tabPreviewCacheString(const QJsonObject& object, const QString& name, bool& ok)
+{
+    const QJsonValue value = object.value(name);
+    if (!value.isString())
+        ok = false;
+    return value.toString();
+}
+
+qint64 tabPreviewCacheInteger(const QJsonObject& object, const QString& name, qint64 low, qint64 high, bool& ok)
+{
+    const QJsonValue value = object.value(name);
+    if (!value.isDouble()) {
+        ok = false;
+        return 0;
+    }
+    const double number = value.toDouble();
+    if (number != static_cast<double>(static_cast<qint64>(number)) || number < static_cast<double>(low) ||
+        number > static_cast<double>(high)) {
+        ok = false;
+        return 0;
+    }
+    return static_cast<qint64>(number);
+}
+
+bool tabPreviewCacheBool(const QJsonObject& object, const QString& name, bool& ok)
+{
+    const QJsonValue value = object.value(name);
+    if (!value.isBool())
+        ok = false;
+    return value.toBool();
+}
+
+} // namespace
+
+// MARK: Pure helpers
+
+QString BrowserTabPreviewCache::logicalIdentity(const BrowserTabPreviewKey& key)
+{
+    const QString browser = key.browserIdentifier ? *key.browserIdentifier : toRaw(key.browserKind);
+    const QString window = key.browserWindowID ? *key.browserWindowID : QString::number(key.windowID);
+    QString tab = key.tabID;
+    if (key.browserKind == BrowserTabPreviewBrowserKind::accessibility) {
+        // At most three splits: the fourth piece keeps any further colons.
+        QStringList parts;
+        QString rest = key.tabID;
+        for (int split = 0; split < 3; ++split) {
+            const qsizetype colon = rest.indexOf(QLatin1Char(':'));
+            if (colon < 0)
+                break;
+            parts.append(rest.left(colon));
+            rest = rest.mid(colon + 1);
+        }
+        parts.append(rest);
+        parts.removeAll(QString());
+        if (parts.size() >= 3)
+            tab = parts.at(2);
+    }
+    return QStringList{browser, QString::number(key.ownerPID), window, tab}.join(QLatin1Char('|'));
+}
+
+QString BrowserTabPreviewCache::cacheKey(const BrowserTabPreviewKey& key)
+{
+    const QString browser = key.browserIdentifier ? *key.browserIdentifier : toRaw(key.browserKind);
+    return QStringList{browser, QString::number(key.ownerPID), QString::number(key.windowID), key.tabID,
+                       key.navigationFingerprint}
+        .join(QLatin1Char('|'));
+}
+
+QString BrowserTabPreviewCache::diskBaseName(const QString& identity)
+{
+    return QString::fromLatin1(
+        identity.toUtf8().toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
+}
+
+QString BrowserTabPreviewCache::faviconIdentity(const BrowserTabFaviconKey& key)
+{
+    return key.browserIdentifier + QLatin1Char('|') +
+           (key.isPrivate ? QStringLiteral("private") : QStringLiteral("regular")) + QLatin1Char('|') +
+           key.normalizedURL;
+}
+
+std::optional<QString> BrowserTabPreviewCache::faviconOrigin(const QString& normalizedURL)
+{
+    const QUrl url(normalizedURL);
+    const QString scheme = url.scheme().toLower();
+    if (!url.isValid() || (scheme != QStringLiteral("http") && scheme != QStringLiteral("https")) ||
+        url.host().isEmpty())
+        return std::nullopt;
+    QString origin = scheme + QStringLiteral("://") + url.host().toLower();
+    if (url.port() >= 0)
+        origin += QLatin1Char(':') + QString::number(url.port());
+    return origin;
+}
+
+BrowserTabPreviewKey BrowserTabPreviewCache::makeKey(const DiskRecord& record)
+{
+    BrowserTabPreviewKey key;
+    key.browserKind = fromRaw<BrowserTabPreviewBrowserKind>(record.browserKind).value_or(BrowserTabPreviewBrowserKind::chrome);
+    key.ownerPID = record.ownerPID;
+    key.windowID = record.windowID;
+    key.tabID = record.tabID;
+    key.browserWindowID = record.browserWindowID;
+    key.browserIdentifier = record.browserIdentifier;
+    const QString fingerprint = tabPreviewCacheTrimmed(record.navigationFingerprint);
+    key.navigationFingerprint = fingerprint.isEmpty() ? record.title : fingerprint;
+    return key;
+}
+
+qint64 BrowserTabPreviewCache::imageCost(const QImage& image)
+{
+    if (image.isNull())
+        return 1;
+    return std::max<qint64>(1, image.width()) * std::max<qint64>(1, image.height()) * 4;
+}
+
+std::optional<QByteArray> BrowserTabPreviewCache::pngData(const QImage& image)
+{
+    if (image.isNull())
+        return std::nullopt;
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    if (!buffer.open(QIODevice::WriteOnly) || !image.save(&buffer, "PNG"))
+        return std::nullopt;
+    return bytes;
+}
+
+double BrowserTabPreviewCache::referenceSeconds(const QDateTime& date)
+{
+    return static_cast<double>(date.toMSecsSinceEpoch() - tabPreviewCacheReferenceEpoch * 1000) / 1000.0;
+}
+
+QDateTime BrowserTabPreviewCache::fromReferenceSeconds(double seconds)
+{
+    return QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(seconds * 1000.0 + (seconds >= 0 ? 0.5 : -0.5)) +
+                                              tabPreviewCacheReferenceEpoch * 1000,
+                                          Qt::UTC);
+}
+
+QByteArray BrowserTabPreviewCache::encode(const DiskRecord& record)
+{
+    QJsonObject object;
+    object.insert(QStringLiteral("schemaVersion"), record.schemaVersion);
+    if (record.recordID)
+        object.insert(QStringLiteral("recordID"), *record.recordID);
+    object.insert(QStringLiteral("browserKind"), record.browserKind);
+    object.insert(QStringLiteral("ownerPID"), record.ownerPID);
+    object.insert(QStringLiteral("windowID"), static_cast<qint64>(record.windowID));
+    object.insert(QStringLiteral("tabID"), record.tabID);
+    if (record.browserWindowID)
+        object.insert(QStringLiteral("browserWindowID"), *record.browserWindowID);
+    if (record.browserIdentifier)
+        object.insert(QStringLiteral("browserIdentifier"), *record.browserIdentifier);
+    object.insert(QStringLiteral("navigationFingerprint"), record.navigationFingerprint);
+    object.insert(QStringLiteral("logicalIdentity"), record.logicalIdentity);
+    object.insert(QStringLiteral("title"), record.title);
+    if (record.url)
+        object.insert(QStringLiteral("url"), *record.url);
+    object.insert(QStringLiteral("capturedAt"), referenceSeconds(record.capturedAt));
+    object.insert(QStringLiteral("imageByteCount"), record.imageByteCount);
+    object.insert(QStringLiteral("isPrivate"), record.isPrivate);
+    object.insert(QStringLiteral("imageFileName"), record.imageFileName);
+    return QJsonDocument(object).toJson(QJsonDocument::Compact);
+}
+
+std::optional<BrowserTabPreviewCache::DiskRecord> BrowserTabPreviewCache::decodeDiskRecord(const QByteArray& json)
+{
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(json, &error);
+    if (error.error != QJsonParseError::NoError || !document.isObject())
+        return std::nullopt;
+    const QJsonObject object = document.object();
+    bool ok = true;
+    DiskRecord record;
+    record.schemaVersion = static_cast<int>(tabPreviewCacheInteger(object, QStringLiteral("schemaVersion"),
+                                                                   std::numeric_limits<int>::min(),
+                                                                   std::numeric_limits<int>::max(), ok));
+    record.recordID = tabPreviewCacheOptionalString(object, QStringLiteral("recordID"), ok);
+    record.browserKind = tabPreviewCacheString(object, QStringLiteral("browserKind"), ok);
+    record.ownerPID = static_cast<qint32>(tabPreviewCacheInteger(object, QStringLiteral("ownerPID"),
+                                                                 std::numeric_limits<qint32>::min(),
+                                                                 std::numeric_limits<qint32>::max(), ok));
+    record.windowID = static_cast<quint32>(
+        tabPreviewCacheInteger(object, QStringLiteral("windowID"), 0, std::numeric_limits<quint32>::max(), ok));
+    record.tabID = tabPreviewCacheString(object, QStringLiteral("tabID"), ok);
+    record.browserWindowID = tabPreviewCacheOptionalString(object, QStringLiteral("browserWindowID"), ok);
+    record.browserIdentifier = tabPreviewCacheOptionalString(object, QStringLiteral("browserIdentifier"), ok);
+    record.navigationFingerprint = tabPreviewCacheString(object, QStringLiteral("navigationFingerprint"), ok);
+    record.logicalIdentity = tabPreviewCacheString(object, QStringLiteral("logicalIdentity"), ok);
+    record.title = tabPreviewCacheString(object, QStringLiteral("title"), ok);
+    record.url = tabPreviewCacheOptionalString(object, QStringLiteral("url"), ok);
+    const QJsonValue captured = object.value(QStringLiteral("capturedAt"));
+    if (!captured.isDouble())
+        ok = false;
+    record.capturedAt = fromReferenceSeconds(captured.toDouble());
+    record.imageByteCount = tabPreviewCacheInteger(object, QStringLiteral("imageByteCount"),
+                                                   std::numeric_limits<qint64>::min() / 2,
+                                                   std::numeric_limits<qint64>::max() / 2, ok);
+    record.isPrivate = tabPreviewCacheBool(object, QStringLiteral("isPrivate"), ok);
+    record.imageFileName = tabPreviewCacheString(object, QStringLiteral("imageFileName"), ok);
+    if (!ok)
+        return std::nullopt;
+    return record;
+}
+
+QByteArray BrowserTabPreviewCache::encode(const FaviconDiskRecord& record)
+{
+    QJsonObject object;
+    object.insert(QStringLiteral("schemaVersion"), record.schemaVersion);
+    object.insert(QStringLiteral("browserIdentifier"), record.browserIdentifier);
+    object.insert(QStringLiteral("normalizedURL"), record.normalizedURL);
+    object.insert(QStringLiteral("title"), record.title);
+    object.insert(QStringLiteral("isPrivate"), record.isPrivate);
+    object.insert(QStringLiteral("capturedAt"), referenceSeconds(record.capturedAt));
+    object.insert(QStringLiteral("byteCount"), record.byteCount);
+    object.insert(QStringLiteral("source"), toRaw(record.source));
+    object.insert(QStringLiteral("imageFileName"), record.imageFileName);
+    return QJsonDocument(object).toJson(QJsonDocument::Compact);
+}
+
+std::optional<BrowserTabPreviewCache::FaviconDiskRecord> BrowserTabPreviewCache::decodeFaviconRecord(const QByteArray& json)
+{
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(json, &error);
+    if (error.error != QJsonParseError::NoError || !document.isObject())
+        return std::nullopt;
+    const QJsonObject object = document.object();
+    bool ok = true;
+    FaviconDiskRecord record;
+    record.schemaVersion = static_cast<int>(tabPreviewCacheInteger(object, QStringLiteral("schemaVersion"),
+                                                                   std::numeric_limits<int>::min(),
+                                                                   std::numeric_limits<int>::max(), ok));
+    record.browserIdentifier = tabPreviewCacheString(object, QStringLiteral("browserIdentifier"), ok);
+    record.normalizedURL = tabPreviewCacheString(object, QStringLiteral("normalizedURL"), ok);
+    record.title = tabPreviewCacheString(object, QStringLiteral("title"), ok);
+    record.isPrivate = tabPreviewCacheBool(object, QStringLiteral("isPrivate"), ok);
+    const QJsonValue captured = object.value(QStringLiteral("capturedAt"));
+    if (!captured.isDouble())
+        ok = false;
+    record.capturedAt = fromReferenceSeconds(captured.toDouble());
+    record.byteCount = tabPreviewCacheInteger(object, QStringLiteral("byteCount"), 0,
+                                              std::numeric_limits<qint64>::max() / 2, ok);
+    const std::optional<BrowserTabFaviconSource> source =
+        fromRaw<BrowserTabFaviconSource>(tabPreviewCacheString(object, QStringLiteral("source"), ok));
+    if (!source)
+        ok = false;
+    record.source = source.value_or(BrowserTabFaviconSource::browserDatabase);
+    record.imageFileName = tabPreviewCacheString(object, QStringLiteral("imageFileName"), ok);
+    if (!ok)
+        return std::nullopt;
+    return record;
+}
+
+std::optional<QString> BrowserTabPreviewCache::tabPosition(const QString& tabID)
+{
+    QStringList parts;
+    QString rest = tabID;
+    for (int split = 0; split < 3; ++split) {
+        const qsizetype colon = rest.indexOf(QLatin1Char(':'));
+        if (colon < 0)
+            break;
+        parts.append(rest.left(colon));
+        rest = rest.mid(colon + 1);
+    }
+    parts.append(rest);
+    parts.removeAll(QString());
+    if (parts.size() < 3)
+        return std::nullopt;
+    return parts.at(2);
+}
+
+QString BrowserTabPreviewCache::normalizedTitle(const QString& title, BrowserTabPreviewBrowserKind kind)
+{
+    const QString base = kind == BrowserTabPreviewBrowserKind::accessibility ? GenericTabDisplayTitle::cleaned(title) : title;
+    return base.trimmed().toLower();
+}
+
+} // namespace quaymark
