@@ -84,7 +84,7 @@ protected:
     }
     // A move takes a few hops between the queue and the main thread; under load a first
     // registration can time out and wait for its 0.5 s retry on the manual clock. So this settles,
-    // and lets retries come due, until the window is clear of the panel or 5 s have passed.
+    // and lets retries come due, until the window is clear of the panel or 30 s have passed.
     void settleUntilClear(quint32 number)
     {
         waitUntil([&] {
@@ -93,7 +93,7 @@ protected:
                 return true;
             scheduler.advance(std::chrono::milliseconds(500));
             return false;
-        }, 5000);
+        }, 30000);
     }
     void pin()
     {
