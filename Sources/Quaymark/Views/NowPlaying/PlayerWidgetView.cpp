@@ -173,17 +173,13 @@ void PlayerWidgetView::rebuild()
             auto* icon = new HitArea(*this, true, m_card->cardContent());
             icon->setObjectName(QStringLiteral("playerStackIcon"));
             m_stackIcon = icon;
-            connect(m_card->cardContent(), &QObject::destroyed, this, [this, icon] {
-                if (m_stackIcon == icon)
-                    m_stackIcon = nullptr;
-            });
             if (isVisible())
                 m_card->show();
         }
     }
     m_card->setItem(front);
     const double l = std::max(0.03 * metrics.width, metrics.panelFontSize - 3);
-    if (auto* icon = static_cast<HitArea*>(m_stackIcon))
+    if (auto* icon = static_cast<HitArea*>(m_stackIcon.data()))
         icon->glyphSize = std::clamp(l, 9.0, 10.0) + 3;
     m_backLayers->configure(int(n - 1), metrics.cardHeight(), m_stackPeek);
     m_backLayers->setVisible(n >= 2);

@@ -4,6 +4,7 @@
 #include "Persistence/QuaymarkSetting.hpp"
 #include "Views/NowPlaying/PlayerCardMetrics.hpp"
 
+#include <QPointer>
 #include <QWidget>
 
 #include <functional>
@@ -79,7 +80,7 @@ private:
 
     PanelCardStackBackLayers* m_backLayers = nullptr;
     PlayerSingleWidgetView* m_card = nullptr;
-    QWidget* m_stackIcon = nullptr;
+    QPointer<QWidget> m_stackIcon; // a child of the card's content: it clears itself when the card goes
     QWidget* m_hoverStrip = nullptr;
 };
 
