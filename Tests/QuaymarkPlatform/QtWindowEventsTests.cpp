@@ -1,4 +1,5 @@
 #include "Qt/QtDisplays.hpp"
+#include "Qt/QtScreens.hpp"
 #include "Qt/QtWindowEvents.hpp"
 
 #include <gtest/gtest.h>
@@ -26,7 +27,7 @@ TEST_F(QtWindowEventsTest, ButtonsAndKeysOfTheProgramsWindowsCountPointerMovesDo
     window.resize(200, 120);
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-    const quint32 screen = QtDisplays::displayID(window.screen());
+    const quint32 screen = QtScreens::displayID(window.screen());
     ASSERT_NE(screen, 0u);
 
     clock.advance(seconds(10));
@@ -50,7 +51,7 @@ TEST_F(QtWindowEventsTest, TheKeyWindowIsTheFocusWindow)
         window.show();
         window.requestActivate();
         ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
-        EXPECT_EQ(displays.keyWindowDisplay(), QtDisplays::displayID(window.screen()));
+        EXPECT_EQ(displays.keyWindowDisplay(), QtScreens::displayID(window.screen()));
     }
     EXPECT_EQ(QGuiApplication::focusWindow(), nullptr);
     EXPECT_EQ(displays.keyWindowDisplay(), std::nullopt);

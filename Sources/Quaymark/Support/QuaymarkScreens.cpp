@@ -2,6 +2,7 @@
 
 #include "Platform/Workspace/ScreenGeometry.hpp"
 #include "Qt/QtDisplays.hpp"
+#include "Qt/QtScreens.hpp"
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -32,7 +33,7 @@ QRectF primaryTopLeftGeometry()
 
 quint32 displayID(const QScreen* screen)
 {
-    return platform::QtDisplays::displayID(screen);
+    return platform::QtScreens::displayID(screen);
 }
 
 QScreen* screen(quint32 id)

@@ -4,6 +4,7 @@
 #include "Foundation/Sleeper.hpp"
 
 #include <algorithm>
+#include <functional>
 
 namespace quaymark {
 
@@ -47,5 +48,11 @@ bool pollUntil(const Deadline& deadline, Sleeper& sleeper, Condition condition,
             return false;
     }
 }
+
+// A deadline wait of its own: the condition is evaluated at once and again after each pause until
+// it holds (true) or the deadline has passed (false). Each pause is the smaller of the time left
+// and the interval. A timeout of zero or less evaluates once.
+bool waitUntil(const Clock& clock, Sleeper& sleeper, Duration timeout, const std::function<bool()>& condition,
+               Duration interval = Duration(20));
 
 } // namespace quaymark

@@ -1,7 +1,5 @@
 #include "Foundation/Sleeper.hpp"
 
-#include "Foundation/Deadline.hpp"
-
 #include <QThread>
 
 #include <algorithm>
@@ -38,12 +36,6 @@ void ManualSleeper::reset()
     m_count = 0;
     m_slept = Duration(0);
     m_longest = Duration(0);
-}
-
-bool waitUntil(const Clock& clock, Sleeper& sleeper, Duration timeout, const std::function<bool()>& condition,
-               Duration interval)
-{
-    return pollUntil(Deadline(clock, timeout), sleeper, condition, std::max(interval, Duration(1)));
 }
 
 } // namespace quaymark

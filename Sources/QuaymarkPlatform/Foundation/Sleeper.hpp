@@ -48,11 +48,4 @@ private:
     Duration m_longest{0};
 };
 
-// A deadline wait: the condition is evaluated at once and again after each pause until it holds
-// (true) or the deadline has passed (false). Each pause is the smaller of the time left and the
-// interval. A timeout of zero or less evaluates once. (Deadline.hpp has the same wait for a
-// deadline that is shared by several steps.)
-bool waitUntil(const Clock& clock, Sleeper& sleeper, Duration timeout, const std::function<bool()>& condition,
-               Duration interval = Duration(20));
-
 } // namespace quaymark

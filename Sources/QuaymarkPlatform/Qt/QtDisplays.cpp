@@ -1,9 +1,9 @@
 #include "Qt/QtDisplays.hpp"
 
 #include "Platform/Workspace/ScreenGeometry.hpp"
+#include "Qt/QtScreens.hpp"
 #include "Qt/QtWindowEvents.hpp"
 
-#include <QCryptographicHash>
 #include <QCursor>
 #include <QGuiApplication>
 #include <QScreen>
@@ -30,20 +30,6 @@ void QtDisplays::watch(QScreen* screen)
     connect(screen, &QScreen::availableGeometryChanged, this, [this] { Q_EMIT screenParametersChanged(); });
 }
 
-quint32 QtDisplays::displayID(const QScreen* screen)
-{
-    if (!screen)
-        return 0;
-    // The same number the program's own screen list gives the screen.
-    const QByteArray key =
-        (screen->name() + u'|' + screen->manufacturer() + u'|' + screen->model() + u'|' + screen->serialNumber()).toUtf8();
-    const QByteArray digest = QCryptographicHash::hash(key, QCryptographicHash::Sha256);
-    quint32 id = 0;
-    for (int i = 0; i < 4; ++i)
-        id = (id << 8) | static_cast<quint8>(digest[i]);
-    return id == 0 ? 1 : id;
-}
-
 QList<Display> QtDisplays::displays() const
 {
     return screenDisplays();
@@ -63,7 +49,7 @@ QList<Display> QtDisplays::screenDisplays()
     screens.prepend(primary);
     for (auto* screen : screens) {
         Display display;
-        display.id = displayID(screen);
+        display.id = QtScreens::displayID(screen);
         display.name = screen->name();
         display.isPrimary = screen == primary;
         display.backingScale = screen->devicePixelRatio();
@@ -115,7 +101,7 @@ std::optional<WindowEvent> QtDisplays::lastWindowEvent() const
 std::optional<quint32> QtDisplays::keyWindowDisplay() const
 {
     QWindow* focus = QGuiApplication::focusWindow();
-    const quint32 id = focus ? displayID(focus->screen()) : 0;
+    const quint32 id = focus ? QtScreens::displayID(focus->screen()) : 0;
     return id ? std::optional<quint32>(id) : std::nullopt;
 }
 

@@ -24,8 +24,6 @@ public:
     std::optional<WindowEvent> lastWindowEvent() const override;
     std::optional<quint32> keyWindowDisplay() const override;
 
-    // A stable number per screen, from its name, maker, model and serial; never 0.
-    static quint32 displayID(const QScreen* screen);
     // Qt's screens now, the primary first, in AppKit coordinates (empty without a primary screen).
     static QList<Display> screenDisplays();
 

@@ -1,6 +1,6 @@
 #include "Qt/QtWindowEvents.hpp"
 
-#include "Qt/QtDisplays.hpp"
+#include "Qt/QtScreens.hpp"
 
 #include <QEvent>
 #include <QGuiApplication>
@@ -35,7 +35,7 @@ protected:
         case QEvent::Wheel:
             // Every event reaches its window before any widget inside it: one record per event.
             if (auto* window = qobject_cast<QWindow*>(object)) {
-                const quint32 id = QtDisplays::displayID(window->screen());
+                const quint32 id = QtScreens::displayID(window->screen());
                 note(id ? std::optional<quint32>(id) : std::nullopt);
             }
             break;

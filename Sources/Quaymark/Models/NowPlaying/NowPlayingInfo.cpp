@@ -1,7 +1,6 @@
 #include "Models/NowPlaying/NowPlayingInfo.hpp"
 
 #include "Foundation/Clock.hpp"
-#include "Models/NowPlaying/RecentPlayerRecord.hpp"
 #include "Localization/QuaymarkL10n.hpp"
 
 #include <algorithm>
@@ -66,27 +65,6 @@ const NowPlayingInfo& NowPlayingInfo::empty()
         return item;
     }();
     return placeholder;
-}
-
-NowPlayingInfo NowPlayingInfo::fromRecord(const RecentPlayerRecord& record, const QDateTime& now)
-{
-    NowPlayingInfo item;
-    item.id = record.id;
-    item.title = record.title;
-    item.subtitle = record.subtitle;
-    item.source = record.source;
-    item.sourceURL = record.sourceURL;
-    if (record.artwork) {
-        QImage image = QImage::fromData(*record.artwork);
-        if (!image.isNull())
-            item.artwork = std::move(image);
-    }
-    item.duration = record.duration;
-    item.elapsed = record.elapsed;
-    item.isSystemPrimary = true;
-    item.commandTarget = record.commandTarget;
-    item.elapsedSampledAt = now;
-    return item;
 }
 
 double NowPlayingInfo::displayedElapsed(const QDateTime& at) const

@@ -12,7 +12,7 @@
 
 namespace quaymark {
 
-struct RecentPlayerRecord;
+struct RecentPlayerRecord; // the stored form (RecentPlayerRecord.hpp)
 
 // Identifier forms of now-playing items; several parts of the program parse them.
 namespace NowPlayingIDs {
@@ -55,10 +55,6 @@ struct NowPlayingInfo {
 
     // The placeholder shown when nothing plays; made once, on first use.
     static const NowPlayingInfo& empty();
-
-    // An item rebuilt from its stored record: never playing, mode off, no modes offered,
-    // the system's primary item, rate 0, sampled at now.
-    static NowPlayingInfo fromRecord(const RecentPlayerRecord& record, const QDateTime& now);
 
     // The position to show at a moment: extrapolated while playing with a known length, capped at
     // the length; otherwise the stored position (a negative one shows as 0).

@@ -23,6 +23,27 @@ RecentPlayerRecord RecentPlayerRecord::from(const NowPlayingInfo& item)
             item.commandTarget};
 }
 
+NowPlayingInfo RecentPlayerRecord::item(const QDateTime& now) const
+{
+    NowPlayingInfo rebuilt;
+    rebuilt.id = id;
+    rebuilt.title = title;
+    rebuilt.subtitle = subtitle;
+    rebuilt.source = source;
+    rebuilt.sourceURL = sourceURL;
+    if (artwork) {
+        QImage image = QImage::fromData(*artwork);
+        if (!image.isNull())
+            rebuilt.artwork = std::move(image);
+    }
+    rebuilt.duration = duration;
+    rebuilt.elapsed = elapsed;
+    rebuilt.isSystemPrimary = true;
+    rebuilt.commandTarget = commandTarget;
+    rebuilt.elapsedSampledAt = now;
+    return rebuilt;
+}
+
 std::optional<QByteArray> RecentPlayerRecord::thumbnailData(const QImage& image)
 {
     const QSizeF points = image.deviceIndependentSize();

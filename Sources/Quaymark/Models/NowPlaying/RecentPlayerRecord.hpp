@@ -9,6 +9,7 @@
 
 #include <optional>
 
+class QDateTime;
 class QImage;
 
 namespace quaymark {
@@ -30,6 +31,9 @@ struct RecentPlayerRecord {
 
     // The artwork becomes a thumbnail whose longer side is 128 pixels.
     static RecentPlayerRecord from(const NowPlayingInfo& item);
+    // The item rebuilt from the record: never playing, mode off, no modes offered, the system's
+    // primary item, rate 0, sampled at now.
+    NowPlayingInfo item(const QDateTime& now) const;
 
     // JPEG (quality 0.8) of the image scaled so its longer side is 128 pixels; none for an image
     // without a positive size or when encoding fails.

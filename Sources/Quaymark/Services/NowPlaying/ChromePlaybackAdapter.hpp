@@ -3,6 +3,7 @@
 #include "Foundation/Clock.hpp"
 #include "Models/NowPlaying/ChromePlaybackSource.hpp"
 #include "Platform/Accessibility/ScriptRequest.hpp"
+#include "Services/NowPlaying/ChromePlaybackCandidate.hpp"
 
 #include <QList>
 #include <QString>
@@ -16,17 +17,6 @@ namespace quaymark {
 namespace platform {
 class ScriptRunner;
 }
-
-// A tab worth reading, as the listing script names it.
-struct ChromePlaybackCandidate {
-    QString browserName; // the application name the scripts address, e.g. "Google Chrome"
-    QString windowID;
-    QString tabID;
-    int tabIndex = 0; // from 1
-    int priority = 0; // 0 media-looking and active, 1 media-looking, 2 active only
-
-    bool operator==(const ChromePlaybackCandidate&) const = default;
-};
 
 // The outcome of one script run: its output (trimmed), or that it timed out or failed.
 struct ChromePlaybackScriptResult {

@@ -1,7 +1,7 @@
 #include "Services/NowPlaying/ChromePlaybackScripts.hpp"
 
 #include "Foundation/ScriptLiteral.hpp"
-#include "Services/NowPlaying/ChromePlaybackAdapter.hpp"
+#include "Services/NowPlaying/ChromePlaybackCandidate.hpp"
 
 namespace quaymark::ChromePlaybackScripts {
 

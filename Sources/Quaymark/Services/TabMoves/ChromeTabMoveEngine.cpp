@@ -7,14 +7,6 @@
 
 namespace quaymark {
 
-QString ChromeTabMoveIntent::destinationWindowTitle() const
-{
-    for (const auto& window : windows)
-        if (window.id == destination.systemWindowID)
-            return window.title;
-    return {};
-}
-
 ChromeTabMoveEngineAdapters ChromeLiveTabMoveAdapters::make(std::shared_ptr<const ChromeTabMoveScriptAdapter> script,
                                                             std::shared_ptr<const ChromeTabMoveKeyboardAdapter> keyboard,
                                                             std::shared_ptr<const ChromeTabMoveMenuAdapter> menu)

@@ -1,11 +1,13 @@
 #pragma once
 
 #include "Foundation/Clock.hpp"
-#include "Services/TabMoves/ChromeTabMoveEngine.hpp"
+#include "Services/TabMoves/ChromeTabMoveTypes.hpp"
 
 #include <memory>
 
 namespace quaymark {
+
+class ChromeTabMoveScriptAdapter;
 
 namespace platform {
 class KeyEvents;

@@ -2,7 +2,7 @@
 
 #include "Foundation/Clock.hpp"
 #include "Platform/Accessibility/AccessibilityElement.hpp"
-#include "Services/TabMoves/ChromeTabMoveEngine.hpp"
+#include "Services/TabMoves/ChromeTabMoveTypes.hpp"
 
 #include <QList>
 #include <QString>
@@ -12,6 +12,8 @@
 #include <optional>
 
 namespace quaymark {
+
+class ChromeTabMoveScriptAdapter;
 
 namespace platform {
 class Accessibility;

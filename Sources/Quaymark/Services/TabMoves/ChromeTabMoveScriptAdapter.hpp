@@ -3,7 +3,8 @@
 #include "Foundation/Clock.hpp"
 #include "Models/TabMoves/BrowserTabMoveResult.hpp"
 #include "Platform/Accessibility/ScriptRequest.hpp"
-#include "Services/TabMoves/ChromeTabMoveEngine.hpp"
+#include "Services/Browsers/Chromium/ScriptableChromiumTabIdentityService.hpp"
+#include "Services/TabMoves/ChromeTabMoveTypes.hpp"
 
 #include <QList>
 #include <QString>

@@ -1,10 +1,18 @@
 #pragma once
 
-// The recorder's own awaitables and small helpers, shared by its two source files.
+// The recorder's runs, awaitables and small helpers, shared by its two source files.
 
-#include "Services/TabPreviews/BrowserTabPreviewRecorder.hpp"
+#include "Foundation/Scheduler.hpp"
+#include "Services/TabPreviews/BrowserTabPreviewCache.hpp"
 
+#include <QFuture>
 #include <QFutureWatcher>
+
+#include <coroutine>
+#include <memory>
+#include <stop_token>
+#include <utility>
+#include <vector>
 
 namespace quaymark::tab_preview_recording {
 
@@ -38,13 +46,18 @@ struct FutureResult {
     T await_resume() const { return future.resultCount() > 0 ? future.result() : fallback; }
 };
 
-
-} // namespace quaymark::tab_preview_recording
-
-namespace quaymark {
+// A task the recorder can cancel: a wait ends at once, the checks after it see the flag.
+struct Run {
+    bool cancelled = false;
+    bool done = false;
+    std::stop_source stop;
+    Scheduler::TaskId timer = 0;
+    std::coroutine_handle<> waiting;              // suspended in a wait
+    std::vector<std::coroutine_handle<>> waiters; // callers waiting for the end
+};
 
 // A wait on the scheduler that a cancel ends at once; resumes with whether it ran its course.
-struct BrowserTabPreviewRecorder::DelayAwaiter {
+struct DelayAwaiter {
     Scheduler* scheduler = nullptr;
     std::shared_ptr<Run> run;
     Duration duration{0};
@@ -63,12 +76,11 @@ struct BrowserTabPreviewRecorder::DelayAwaiter {
 };
 
 // The end of a run (at once when there is none or it has ended).
-struct BrowserTabPreviewRecorder::DoneAwaiter {
+struct DoneAwaiter {
     std::shared_ptr<Run> run;
     bool await_ready() const noexcept { return !run || run->done; }
     void await_suspend(std::coroutine_handle<> handle) { run->waiters.push_back(handle); }
     void await_resume() const noexcept {}
 };
 
-
-} // namespace quaymark
+} // namespace quaymark::tab_preview_recording

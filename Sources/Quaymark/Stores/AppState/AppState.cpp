@@ -199,7 +199,7 @@ void AppState::restorePersistedValues()
 
     const auto records = runtime.value<QList<RecentPlayerRecord>>(QStringLiteral("Quaymark.recentPlayers.v1"), {});
     for (const RecentPlayerRecord& record : records)
-        m_players.recentPlayerItems.append(NowPlayingInfo::fromRecord(record, created));
+        m_players.recentPlayerItems.append(record.item(created));
 
     m_players.blockedPlayerSources = configuration.value<QStringList>(QStringLiteral("Quaymark.blockedPlayerSources.v1"), {});
     const auto dismissed = configuration.value<QStringList>(QStringLiteral("Quaymark.dismissedNowPlayingIDs.v1"), {});

@@ -4,16 +4,10 @@
 #include <QApplication>
 #include <QWidget>
 
-#include <mutex>
 #include <utility>
 #include <vector>
 
 namespace quaymark {
-
-namespace {
-std::mutex environmentMutex;
-QuaymarkColorEnvironment publishedEnvironment;
-} // namespace
 
 QuaymarkAppearance& QuaymarkAppearance::shared()
 {
@@ -73,17 +67,13 @@ QuaymarkColorEnvironment QuaymarkAppearance::environment() const
 
 QuaymarkColorEnvironment QuaymarkAppearance::currentEnvironment()
 {
-    std::lock_guard lock(environmentMutex);
-    return publishedEnvironment;
+    return QuaymarkColorEnvironment::current();
 }
 
 void QuaymarkAppearance::update()
 {
     const QuaymarkColorEnvironment next = environment();
-    {
-        std::lock_guard lock(environmentMutex);
-        publishedEnvironment = next;
-    }
+    QuaymarkColorEnvironment::publish(next);
     if (qobject_cast<QApplication*>(QCoreApplication::instance())) {
         if (m_theme == QuaymarkTheme::system) {
             if (m_paletteReplaced) {

@@ -1,8 +1,13 @@
 #include "Support/Style/QuaymarkThemeColors.hpp"
 
-#include "Support/Style/QuaymarkAppearance.hpp"
+#include <mutex>
 
 namespace quaymark {
+
+namespace {
+std::mutex publishedEnvironmentMutex;
+QuaymarkColorEnvironment publishedColorEnvironment;
+} // namespace
 
 QColor QuaymarkColorEnvironment::accentColor() const
 {
@@ -10,6 +15,18 @@ QColor QuaymarkColorEnvironment::accentColor() const
         return accent;
     // The desktop's default blue accent in each scheme.
     return dark ? QColor::fromRgbF(10 / 255.0f, 132 / 255.0f, 1.0f) : QColor::fromRgbF(0.0f, 122 / 255.0f, 1.0f);
+}
+
+QuaymarkColorEnvironment QuaymarkColorEnvironment::current()
+{
+    std::lock_guard lock(publishedEnvironmentMutex);
+    return publishedColorEnvironment;
+}
+
+void QuaymarkColorEnvironment::publish(const QuaymarkColorEnvironment& environment)
+{
+    std::lock_guard lock(publishedEnvironmentMutex);
+    publishedColorEnvironment = environment;
 }
 
 QuaymarkThemeColor::QuaymarkThemeColor(Resolver resolver) : m_resolver(std::make_shared<const Resolver>(std::move(resolver))) {}
@@ -65,7 +82,7 @@ QColor QuaymarkThemeColor::resolve(const QuaymarkColorEnvironment& environment) 
 
 QColor QuaymarkThemeColor::resolve() const
 {
-    return resolve(QuaymarkAppearance::currentEnvironment());
+    return resolve(QuaymarkColorEnvironment::current());
 }
 
 QColor quaymarkBlend(const QColor& base, double fraction, const QColor& other)

@@ -16,6 +16,11 @@ struct QuaymarkColorEnvironment {
 
     QColor accentColor() const;
     bool operator==(const QuaymarkColorEnvironment&) const = default;
+
+    // The environment palette colours resolve in by default, as QuaymarkAppearance last published
+    // it; safe from any thread.
+    static QuaymarkColorEnvironment current();
+    static void publish(const QuaymarkColorEnvironment& environment);
 };
 
 // A palette colour that resolves anew in each environment (light/dark, contrast, accent).
@@ -39,7 +44,7 @@ public:
     QuaymarkThemeColor blended(double fraction, const QuaymarkThemeColor& other) const;
 
     QColor resolve(const QuaymarkColorEnvironment& environment) const;
-    // Resolved in the application's current appearance (QuaymarkAppearance).
+    // Resolved in the environment last published (QuaymarkColorEnvironment::current).
     QColor resolve() const;
 
     // Whether two handles are the very same palette entry.

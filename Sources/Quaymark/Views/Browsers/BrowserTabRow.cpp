@@ -7,7 +7,7 @@
 #include "Support/Style/QuaymarkThemeColors.hpp"
 #include "Support/Widgets/RetiredWidget.hpp"
 #include "Views/Browsers/BrowserTabListModel.hpp"
-#include "Views/Browsers/BrowserTabRowsController.hpp"
+#include "Views/Browsers/BrowserTabRowHost.hpp"
 #include "Views/Panel/List/DivedRunningIndicator.hpp"
 #include "Views/FadingSingleLineTitle.hpp"
 #include "Views/Browsers/Favicons/FaviconImageCache.hpp"
@@ -34,18 +34,18 @@ constexpr double kChromeTitleHeight = 20;
 
 } // namespace
 
-BrowserTabRow::BrowserTabRow(BrowserTabRowsController* controller, ChromeTabRowIdentity identity, QWidget* parent)
+BrowserTabRow::BrowserTabRow(BrowserTabRowHost* host, ChromeTabRowIdentity identity, QWidget* parent)
     : LocalHoverRow(parent)
-    , m_controller(controller)
+    , m_host(host)
     , m_identity(std::move(identity))
 {
     setObjectName(QStringLiteral("chromeTabRow"));
     init();
 }
 
-BrowserTabRow::BrowserTabRow(BrowserTabRowsController* controller, GenericTabRowIdentity identity, QWidget* parent)
+BrowserTabRow::BrowserTabRow(BrowserTabRowHost* host, GenericTabRowIdentity identity, QWidget* parent)
     : LocalHoverRow(parent)
-    , m_controller(controller)
+    , m_host(host)
     , m_identity(std::move(identity))
 {
     setObjectName(QStringLiteral("genericTabRow"));
@@ -64,8 +64,8 @@ void BrowserTabRow::init()
     setFixedHeight(m_rowHeight);
     onHover = [this](bool hovering) {
         refresh();
-        if (m_controller)
-            m_controller->hoverChanged(*this, hovering);
+        if (m_host)
+            m_host->hoverChanged(*this, hovering);
     };
     refresh();
     TabRowFrameRegistry::shared().registerRow(m_drawn.rowID, this);
@@ -157,7 +157,7 @@ void BrowserTabRow::setRowHeight(int height)
 bool BrowserTabRow::refresh()
 {
     static const BrowserTabRowListState noList;
-    const BrowserTabRowListState& list = m_controller ? m_controller->listState() : noList;
+    const BrowserTabRowListState& list = m_host ? m_host->listState() : noList;
     BrowserTabRowDrawn drawn;
     if (const auto* chrome = chromeIdentity())
         drawn = BrowserTabRowModel::chrome(chrome->tab, chrome->window, chrome->systemWindow, list, isHovering());
@@ -215,8 +215,8 @@ void BrowserTabRow::rebuildTrailing()
             button->setObjectName(QStringLiteral("tabCloseButton"));
             quaymarkTip(button, QuaymarkL10n::string(QStringLiteral("browser.closeTab"), QStringLiteral("Close Tab")));
             connect(button, &QAbstractButton::clicked, this, [this] {
-                if (m_controller)
-                    m_controller->close(*this);
+                if (m_host)
+                    m_host->close(*this);
             });
             m_close = button;
             widget = button;
@@ -236,7 +236,7 @@ void BrowserTabRow::rebuildTrailing()
             break;
         }
         case BrowserTabTrailingItem::loading: {
-            RunningAppsState* state = m_controller ? m_controller->state() : nullptr;
+            RunningAppsState* state = m_host ? m_host->state() : nullptr;
             if (state) {
                 widget = new DivedRunningIndicator(state->scheduler(), false, m_trailing);
                 // It turns on the state's timers: it goes with the state, also when the row
@@ -384,8 +384,8 @@ void BrowserTabRow::mousePressEvent(QMouseEvent* event)
                         || (event->button() == Qt::LeftButton && modifiers.testFlag(Qt::MetaModifier));
     if (menuClick) {
         event->accept();
-        if (m_controller)
-            m_controller->contextMenu(*this, event->globalPosition().toPoint());
+        if (m_host)
+            m_host->contextMenu(*this, event->globalPosition().toPoint());
         return;
     }
     if (event->button() != Qt::LeftButton) {
@@ -396,8 +396,8 @@ void BrowserTabRow::mousePressEvent(QMouseEvent* event)
     const bool command = modifiers.testFlag(Qt::ControlModifier);
     const bool shift = modifiers.testFlag(Qt::ShiftModifier);
     if (command || shift) {
-        if (m_controller)
-            m_controller->modifiedClick(*this, command, shift);
+        if (m_host)
+            m_host->modifiedClick(*this, command, shift);
         return;
     }
     m_pressed = true;
@@ -411,8 +411,8 @@ void BrowserTabRow::mouseReleaseEvent(QMouseEvent* event)
     }
     m_pressed = false;
     event->accept();
-    if (rect().contains(event->position().toPoint()) && m_controller)
-        m_controller->plainClick(*this); // the row may be gone afterwards
+    if (rect().contains(event->position().toPoint()) && m_host)
+        m_host->plainClick(*this); // the row may be gone afterwards
 }
 
 void BrowserTabRow::contextMenuEvent(QContextMenuEvent* event)

@@ -17,7 +17,7 @@ class QAbstractButton;
 namespace quaymark {
 
 class BrowserTabPreviewRowFrameReader;
-class BrowserTabRowsController;
+class BrowserTabRowHost;
 
 // Who a Chrome tab row stands for: the tab within its Chrome window, the browser and the system
 // window the tab list sits under.
@@ -48,8 +48,8 @@ struct GenericTabRowIdentity {
 class BrowserTabRow final : public LocalHoverRow {
     Q_OBJECT
 public:
-    BrowserTabRow(BrowserTabRowsController* controller, ChromeTabRowIdentity identity, QWidget* parent = nullptr);
-    BrowserTabRow(BrowserTabRowsController* controller, GenericTabRowIdentity identity, QWidget* parent = nullptr);
+    BrowserTabRow(BrowserTabRowHost* host, ChromeTabRowIdentity identity, QWidget* parent = nullptr);
+    BrowserTabRow(BrowserTabRowHost* host, GenericTabRowIdentity identity, QWidget* parent = nullptr);
     ~BrowserTabRow() override;
 
     const QString& rowID() const { return m_drawn.rowID; }
@@ -124,7 +124,7 @@ private:
     };
     Icon icon() const;
 
-    QPointer<BrowserTabRowsController> m_controller;
+    QPointer<BrowserTabRowHost> m_host;
     std::variant<ChromeTabRowIdentity, GenericTabRowIdentity> m_identity;
     BrowserTabRowDrawn m_drawn;
     QFont m_font;

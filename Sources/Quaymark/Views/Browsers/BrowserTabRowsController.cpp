@@ -11,7 +11,7 @@
 namespace quaymark {
 
 BrowserTabRowsController::BrowserTabRowsController(RunningAppsState* state, QObject* parent)
-    : QObject(parent)
+    : BrowserTabRowHost(parent)
     , m_state(state)
 {
     if (!m_state)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Views/Browsers/BrowserTabRowHost.hpp"
 #include "Views/Browsers/BrowserTabRowModel.hpp"
 #include "Views/RunningAppsState.hpp"
 #include "Views/RunningAppsViewCallbacks.hpp"
@@ -22,15 +23,15 @@ class PanelRowRemovalTransition;
 // state the rows act through. Every change of the shared state emits listStateChanged, on which
 // each tab list recomputes its rows' models and redraws only the rows whose model changed.
 // Main thread.
-class BrowserTabRowsController : public QObject {
+class BrowserTabRowsController : public BrowserTabRowHost {
     Q_OBJECT
 public:
     explicit BrowserTabRowsController(RunningAppsState* state, QObject* parent = nullptr);
     ~BrowserTabRowsController() override;
 
-    RunningAppsState* state() const { return m_state; }
+    RunningAppsState* state() const override { return m_state; }
     BrowserTabActions* actions() const;
-    const BrowserTabRowListState& listState() const { return m_list; }
+    const BrowserTabRowListState& listState() const override { return m_list; }
     const RunningAppsViewCallbacks& callbacks() const { return m_callbacks; }
 
     void setCallbacks(RunningAppsViewCallbacks callbacks) { m_callbacks = std::move(callbacks); }
@@ -55,14 +56,14 @@ public:
     // --- What a row asks for ----------------------------------------------------------------------
     // A plain click: the panel's callback, the row's tab alone as the anchor of a new selection,
     // the tab selected in its browser, the active window looked up again a little later.
-    void plainClick(const BrowserTabRow& row);
+    void plainClick(const BrowserTabRow& row) override;
     // A Command (Control on Linux) or Shift click: the multi-selection, then the keys' target.
-    void modifiedClick(const BrowserTabRow& row, bool commandPressed, bool shiftPressed);
+    void modifiedClick(const BrowserTabRow& row, bool commandPressed, bool shiftPressed) override;
     // A right click or Control (Meta on Linux) click: the tabs the menu acts on go to the panel.
-    void contextMenu(const BrowserTabRow& row, const QPoint& globalPosition);
+    void contextMenu(const BrowserTabRow& row, const QPoint& globalPosition) override;
     // The close button: the panel's callback, then the row animates away while the tab closes.
-    void close(const BrowserTabRow& row);
-    void hoverChanged(const BrowserTabRow& row, bool isHovering);
+    void close(const BrowserTabRow& row) override;
+    void hoverChanged(const BrowserTabRow& row, bool isHovering) override;
 
 Q_SIGNALS:
     void listStateChanged();

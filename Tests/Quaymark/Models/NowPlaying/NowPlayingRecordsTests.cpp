@@ -214,7 +214,7 @@ TEST(RecentPlayerRecord, ItemsRoundTripThroughTheirStoredForm)
     const RecentPlayerRecord record = RecentPlayerRecord::from(item);
     ASSERT_TRUE(record.artwork.has_value());
     const QDateTime now = kSampled.addSecs(30);
-    const NowPlayingInfo rebuilt = NowPlayingInfo::fromRecord(record, now);
+    const NowPlayingInfo rebuilt = record.item(now);
     EXPECT_EQ(rebuilt.id, item.id);
     EXPECT_EQ(rebuilt.sourceURL, item.sourceURL);
     ASSERT_TRUE(rebuilt.artwork.has_value());
@@ -230,7 +230,7 @@ TEST(RecentPlayerRecord, ItemsRoundTripThroughTheirStoredForm)
 
     RecentPlayerRecord unreadable = record;
     unreadable.artwork = QByteArray("not an image");
-    EXPECT_EQ(NowPlayingInfo::fromRecord(unreadable, now).artwork, std::nullopt);
+    EXPECT_EQ(unreadable.item(now).artwork, std::nullopt);
 }
 
 TEST(NowPlayingInfo, PlaceholderIsMadeOnce)

@@ -1,3 +1,4 @@
+#include "Services/TabMoves/ChromeTabMoveEngine.hpp"
 #include "Services/TabMoves/ChromeTabMoveKeyboardAdapter.hpp"
 #include "Services/TabMoves/ChromeTabMoveMenuAdapter.hpp"
 #include "Services/TabMoves/ChromeTabMoveScriptAdapter.hpp"

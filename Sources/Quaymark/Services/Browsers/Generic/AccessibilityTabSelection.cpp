@@ -2,7 +2,7 @@
 
 #include "Services/Browsers/Generic/AccessibilityTabsService.hpp"
 
-#include "Foundation/Sleeper.hpp"
+#include "Foundation/Deadline.hpp"
 #include "Platform/Accessibility/Accessibility.hpp"
 #include "Platform/Accessibility/AccessibilityNames.hpp"
 #include "Platform/Workspace/KeyEvents.hpp"

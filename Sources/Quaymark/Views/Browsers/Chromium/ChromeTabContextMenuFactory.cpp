@@ -1,6 +1,6 @@
 #include "Views/Browsers/Chromium/ChromeTabContextMenuFactory.hpp"
 
-#include "Views/Browsers/BrowserTabContextMenuBuilder.hpp"
+#include "Views/Browsers/Chromium/BrowserTabContextMenuBuilder.hpp"
 
 namespace quaymark::ChromeTabContextMenuFactory {
 

@@ -1,6 +1,6 @@
 #include "Views/Browsers/Generic/GenericTabContextMenuFactory.hpp"
 
-#include "Views/Browsers/BrowserTabContextMenuBuilder.hpp"
+#include "Views/Browsers/Chromium/BrowserTabContextMenuBuilder.hpp"
 
 namespace quaymark::GenericTabContextMenuFactory {
 
