@@ -3,6 +3,7 @@
 #include "Simulated/SimulatedDesktop.hpp"
 #include "X11/X11DesktopConnection.hpp"
 #include "X11/X11DesktopEntries.hpp"
+#include "X11/X11KeyEvents.hpp"
 #include "X11/X11WindowAccessibility.hpp"
 #include "X11/X11WindowActions.hpp"
 #include "X11/X11WindowPictures.hpp"
@@ -78,6 +79,8 @@ std::expected<LoadedDesktop, QString> loadDesktop(const DesktopRequest& request)
         // browsers keep their simulated trees.
         if (auto actions = platform::X11WindowActions::connect(request.displayName)) {
             loaded.platform.accessibility = std::make_shared<platform::X11WindowAccessibility>(actions, loaded.platform.accessibility);
+            if (auto keys = platform::X11KeyEvents::connect(actions, loaded.platform.keyEvents, request.displayName))
+                loaded.platform.keyEvents = std::move(keys);
         }
         loaded.notes << QStringLiteral(
             "Accessibility: AT-SPI is not read; the X11 applications' windows answer through the window manager only");
