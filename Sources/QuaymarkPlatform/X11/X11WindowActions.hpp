@@ -55,7 +55,8 @@ public:
     // Places the window's outer frame (decorations included) at frame: _NET_MOVERESIZE_WINDOW when
     // the window manager supports it, else a ConfigureWindow request.
     bool setFrame(quint32 window, const QRect& frame);
-    // Moves the outer frame's corner, or sizes the outer frame, or both; the rest stays.
+    // Moves the outer frame's corner, or sizes the outer frame, or both; the rest stays. A size
+    // counts the decorations the window manager announced (_NET_FRAME_EXTENTS) when asked.
     bool moveResize(quint32 window, std::optional<QPoint> origin, std::optional<QSize> size);
 
 private:

@@ -117,6 +117,8 @@ TEST_F(X11WindowActionsTest, PositionAndSizePlaceTheOuterFrame)
     const auto client = desktop.startClient({"--class", "Notes", "--geometry", "200x150+40+40"});
     ASSERT_NE(client.window, 0u);
     const AccessibilityElement window = windowOf(client);
+    // A frame size needs the decorations' extents, which the window manager announces once it framed the window.
+    ASSERT_TRUE(processEventsUntil([&] { return !actions->facts(client.window)->frameExtents.isNull(); }));
     // As the window layout asks: size, position, size again.
     const QRect asked(310, 220, 420, 300);
     ASSERT_TRUE(accessibility->setAttribute(window, ax::kSize, AccessibilityValue(QSizeF(asked.size()))));
