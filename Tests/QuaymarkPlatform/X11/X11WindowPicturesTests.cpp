@@ -70,6 +70,8 @@ TEST_F(X11WindowPicturesTest, AMinimisedOrGoneWindowHasNoPicture)
     ASSERT_TRUE(processEventsUntil([&] { return pictureOffTheMainThread(client.window).has_value(); }));
     const auto actions = X11WindowActions::connect(desktop.display());
     ASSERT_TRUE(actions->setMinimized(client.window, true));
+    // Minimised for the window manager (the hidden state), then no picture.
+    ASSERT_TRUE(processEventsUntil([&] { return actions->facts(client.window)->minimized; }));
     EXPECT_TRUE(processEventsUntil([&] { return !pictureOffTheMainThread(client.window).has_value(); }));
     ASSERT_TRUE(actions->close(client.window));
     ASSERT_TRUE(client.process->waitForFinished(20000));
