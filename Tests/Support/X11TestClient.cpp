@@ -1,7 +1,8 @@
 // A client window for the X11 desktop tests: one top-level window with the class, title, colour,
 // desktop and desktop-file hint it is told, its own pid in _NET_WM_PID. Prints the window id once
-// managed; ends when the window manager asks it to close the window or the server goes.
+// managed, then "key <keysym> <modifier state>" for each key pressed in it; ends when the window manager asks it to close the window or the server goes.
 #include <xcb/xcb.h>
+#include <xcb/xcb_keysyms.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -53,7 +54,7 @@ int main(int argc, char* argv[])
         return 1;
     xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
     const xcb_window_t window = xcb_generate_id(connection);
-    const uint32_t values[] = {colour, XCB_EVENT_MASK_STRUCTURE_NOTIFY | XCB_EVENT_MASK_EXPOSURE};
+    const uint32_t values[] = {colour, XCB_EVENT_MASK_STRUCTURE_NOTIFY | XCB_EVENT_MASK_EXPOSURE | XCB_EVENT_MASK_KEY_PRESS};
     xcb_create_window(connection, XCB_COPY_FROM_PARENT, window, screen->root, int16_t(x), int16_t(y), uint16_t(width),
                       uint16_t(height), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual,
                       XCB_CW_BACK_PIXEL | XCB_CW_EVENT_MASK, values);
@@ -77,6 +78,7 @@ int main(int argc, char* argv[])
     xcb_change_property(connection, XCB_PROP_MODE_REPLACE, window, protocols, XCB_ATOM_ATOM, 32, 1, &deleteWindow);
     xcb_map_window(connection, window);
     xcb_flush(connection);
+    xcb_key_symbols_t* symbols = xcb_key_symbols_alloc(connection);
     bool announced = false;
     pollfd descriptor{xcb_get_file_descriptor(connection), POLLIN, 0};
     for (;;) {
@@ -97,6 +99,10 @@ int main(int argc, char* argv[])
             std::printf("%u\n", window);
             std::fflush(stdout);
             announced = true;
+        } else if (type == XCB_KEY_PRESS) {
+            const auto* key = reinterpret_cast<xcb_key_press_event_t*>(event);
+            std::printf("key %u %u\n", unsigned(xcb_key_symbols_get_keysym(symbols, key->detail, 0)), unsigned(key->state));
+            std::fflush(stdout);
         } else if (type == XCB_CLIENT_MESSAGE) {
             const auto* message = reinterpret_cast<xcb_client_message_event_t*>(event);
             if (message->type == protocols && message->data.data32[0] == deleteWindow) {
@@ -106,6 +112,7 @@ int main(int argc, char* argv[])
         }
         std::free(event);
     }
+    xcb_key_symbols_free(symbols);
     xcb_disconnect(connection);
     return 0;
 }

@@ -1,4 +1,5 @@
 #include "X11/X11DesktopConnection.hpp"
+#include "X11/X11Properties.hpp"
 #include "X11/X11Screen.hpp"
 
 #include <QAbstractEventDispatcher>
@@ -15,43 +16,6 @@
 namespace quaymark::platform {
 
 namespace {
-
-template <class T>
-using X11Reply = std::unique_ptr<T, decltype(&std::free)>;
-
-// Property values larger than this many 32-bit words are cut.
-constexpr quint32 kMaximumPropertyWords = 64 * 1024;
-
-X11Reply<xcb_get_property_reply_t> x11TakeProperty(xcb_connection_t* connection, xcb_get_property_cookie_t cookie)
-{
-    return {xcb_get_property_reply(connection, cookie, nullptr), &std::free};
-}
-
-QList<quint32> x11Words(const xcb_get_property_reply_t* reply)
-{
-    QList<quint32> words;
-    if (!reply || reply->format != 32)
-        return words;
-    const auto* data = static_cast<const quint32*>(xcb_get_property_value(reply));
-    const int count = xcb_get_property_value_length(reply) / 4;
-    words.reserve(count);
-    for (int i = 0; i < count; ++i)
-        words.append(data[i]);
-    return words;
-}
-
-std::optional<quint32> x11Word(const xcb_get_property_reply_t* reply)
-{
-    const QList<quint32> words = x11Words(reply);
-    return words.isEmpty() ? std::nullopt : std::optional(words.first());
-}
-
-QByteArray x11Bytes(const xcb_get_property_reply_t* reply)
-{
-    if (!reply || reply->format != 8)
-        return {};
-    return QByteArray(static_cast<const char*>(xcb_get_property_value(reply)), xcb_get_property_value_length(reply));
-}
 
 QString x11ProcessExecutable(qint32 pid)
 {
@@ -199,7 +163,7 @@ X11DesktopSnapshot X11DesktopConnection::read()
     const quint32 kdeFileAtom = atom("_KDE_NET_WM_DESKTOP_FILE");
 
     auto rootWords = [&](quint32 property, quint32 type) {
-        return xcb_get_property(m_connection, 0, m_root, property, type, 0, kMaximumPropertyWords);
+        return xcb_get_property(m_connection, 0, m_root, property, type, 0, x11MaximumPropertyWords);
     };
     const auto clientsCookie = rootWords(clientList, XCB_ATOM_WINDOW);
     const auto stackingCookie = rootWords(stacking, XCB_ATOM_WINDOW);
@@ -226,7 +190,7 @@ X11DesktopSnapshot X11DesktopConnection::read()
     pending.reserve(order.size());
     for (const quint32 id : order) {
         auto property = [&](quint32 name, quint32 type) {
-            return xcb_get_property(m_connection, 0, id, name, type, 0, kMaximumPropertyWords);
+            return xcb_get_property(m_connection, 0, id, name, type, 0, x11MaximumPropertyWords);
         };
         pending.append({id, property(pidAtom, XCB_ATOM_CARDINAL), property(nameAtom, utf8),
                         property(XCB_ATOM_WM_NAME, XCB_GET_PROPERTY_TYPE_ANY), property(XCB_ATOM_WM_CLASS, XCB_ATOM_STRING),

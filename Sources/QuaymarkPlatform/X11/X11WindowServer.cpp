@@ -24,8 +24,9 @@ bool x11IsOnScreen(const X11ClientWindow& window, const X11DesktopSnapshot& snap
 
 } // namespace
 
-X11WindowServer::X11WindowServer(std::shared_ptr<X11DesktopConnection> connection, quint32 displayId)
-    : m_connection(std::move(connection)), m_displayId(displayId)
+X11WindowServer::X11WindowServer(std::shared_ptr<X11DesktopConnection> connection, quint32 displayId,
+                                 std::shared_ptr<const X11WindowPictures> pictures)
+    : m_connection(std::move(connection)), m_displayId(displayId), m_pictures(std::move(pictures))
 {
     connect(m_connection.get(), &X11DesktopConnection::snapshotChanged, this, &X11WindowServer::snapshotChanged);
 }
@@ -144,6 +145,11 @@ bool X11WindowServer::frontProcessWithWindow(qint32 pid, quint32 windowNumber)
         && !m_connection->sendRootMessage(m_connection->root(), "_NET_CURRENT_DESKTOP", {quint32(window->desktop), 0, 0, 0, 0}))
         return false;
     return m_connection->sendRootMessage(windowNumber, "_NET_ACTIVE_WINDOW", {kX11PagerSource, 0, 0, 0, 0});
+}
+
+std::optional<QImage> X11WindowServer::hardwareCaptureWindow(quint32 number) const
+{
+    return m_pictures ? m_pictures->picture(number) : std::nullopt;
 }
 
 QList<WindowServerEvent> X11WindowServer::events(const X11DesktopSnapshot& previous, const X11DesktopSnapshot& current)

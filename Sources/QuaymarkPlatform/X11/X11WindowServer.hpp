@@ -2,6 +2,7 @@
 
 #include "Platform/Workspace/WindowServer.hpp"
 #include "X11/X11DesktopConnection.hpp"
+#include "X11/X11WindowPictures.hpp"
 
 #include <memory>
 
@@ -12,8 +13,9 @@ namespace quaymark::platform {
 class X11WindowServer final : public WindowServer {
     Q_OBJECT
 public:
-    // displayId: the display the Spaces belong to.
-    X11WindowServer(std::shared_ptr<X11DesktopConnection> connection, quint32 displayId);
+    // displayId: the display the Spaces belong to. Without pictures no window has one.
+    X11WindowServer(std::shared_ptr<X11DesktopConnection> connection, quint32 displayId,
+                    std::shared_ptr<const X11WindowPictures> pictures = nullptr);
 
     std::optional<QList<WindowServerWindow>> windowList(WindowListOptions options) const override;
     std::optional<WindowServerWindow> window(quint32 number) const override;
@@ -23,6 +25,8 @@ public:
     std::optional<QHash<quint32, WindowServerState>> windowStates(const QList<quint32>& numbers) const override;
     void requestWindowNotifications(const QSet<quint32>& windowNumbers) override;
     bool frontProcessWithWindow(qint32 pid, quint32 windowNumber) override;
+    // From any thread: reads the server on the pictures' own connection.
+    std::optional<QImage> hardwareCaptureWindow(quint32 number) const override;
 
     // The listing of one managed window (front-to-back order aside).
     static WindowServerWindow describe(const X11ClientWindow& window, const X11DesktopSnapshot& snapshot);
@@ -37,6 +41,7 @@ private:
     std::shared_ptr<X11DesktopConnection> m_connection;
     quint32 m_displayId = 0;
     QSet<quint32> m_notified;
+    std::shared_ptr<const X11WindowPictures> m_pictures;
 };
 
 } // namespace quaymark::platform

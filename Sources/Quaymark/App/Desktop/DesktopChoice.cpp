@@ -3,6 +3,10 @@
 #include "Simulated/SimulatedDesktop.hpp"
 #include "X11/X11DesktopConnection.hpp"
 #include "X11/X11DesktopEntries.hpp"
+#include "X11/X11KeyEvents.hpp"
+#include "X11/X11WindowAccessibility.hpp"
+#include "X11/X11WindowActions.hpp"
+#include "X11/X11WindowPictures.hpp"
 #include "X11/X11WindowServer.hpp"
 #include "X11/X11Workspace.hpp"
 
@@ -69,8 +73,17 @@ std::expected<LoadedDesktop, QString> loadDesktop(const DesktopRequest& request)
         const auto primary = loaded.platform.displays ? loaded.platform.displays->primaryDisplay() : std::nullopt;
         loaded.platform.workspace =
             std::make_shared<platform::X11Workspace>(connection, platform::X11DesktopEntryIndex::fromEnvironment());
-        loaded.platform.windowServer = std::make_shared<platform::X11WindowServer>(connection, primary ? primary->id : 0);
-        loaded.notes << QStringLiteral("Accessibility: AT-SPI is not read; the X11 applications have no accessibility tree here");
+        loaded.platform.windowServer = std::make_shared<platform::X11WindowServer>(
+            connection, primary ? primary->id : 0, platform::X11WindowPictures::connect(request.displayName));
+        // The X11 applications' windows answer through the window manager; the demo desktop's
+        // browsers keep their simulated trees.
+        if (auto actions = platform::X11WindowActions::connect(request.displayName)) {
+            loaded.platform.accessibility = std::make_shared<platform::X11WindowAccessibility>(actions, loaded.platform.accessibility);
+            if (auto keys = platform::X11KeyEvents::connect(actions, loaded.platform.keyEvents, request.displayName))
+                loaded.platform.keyEvents = std::move(keys);
+        }
+        loaded.notes << QStringLiteral(
+            "Accessibility: AT-SPI is not read; the X11 applications' windows answer through the window manager only");
     }
     return loaded;
 }

@@ -1,0 +1,318 @@
+#include "X11/X11WindowAccessibility.hpp"
+
+#include "Platform/Accessibility/AccessibilityNames.hpp"
+
+namespace quaymark::platform {
+
+namespace {
+
+constexpr quint64 kX11ElementMark = quint64(1) << 63;
+constexpr int kX11KindShift = 32;
+constexpr quint64 kX11SubjectMask = 0xFFFFFFFFu;
+
+const QString kX11Application = QStringLiteral("AXApplication");
+const QString kX11Window = QStringLiteral("AXWindow");
+const QString kX11StandardWindow = QStringLiteral("AXStandardWindow");
+const QString kX11MainWindow = QStringLiteral("AXMainWindow");
+const QString kX11WindowNumber = QStringLiteral("AXWindowNumber");
+const QString kX11MinimizeButton = QStringLiteral("AXMinimizeButton");
+const QString kX11ZoomButton = QStringLiteral("AXZoomButton");
+const QString kX11FullScreenButton = QStringLiteral("AXFullScreenButton");
+
+std::unexpected<AccessibilityError> x11AxFailure(AccessibilityError error)
+{
+    return std::unexpected(error);
+}
+
+std::expected<void, AccessibilityError> x11AxDone(bool sent)
+{
+    if (!sent)
+        return std::unexpected(AccessibilityError::CannotComplete);
+    return {};
+}
+
+} // namespace
+
+X11WindowAccessibility::X11WindowAccessibility(std::shared_ptr<X11WindowActions> actions, std::shared_ptr<Accessibility> fallback)
+    : m_actions(std::move(actions)), m_fallback(std::move(fallback))
+{
+}
+
+AccessibilityElement X11WindowAccessibility::element(Kind kind, quint32 subject, qint32 pid)
+{
+    return {kX11ElementMark | (quint64(kind) << kX11KindShift) | subject, pid};
+}
+
+bool X11WindowAccessibility::isOwn(const AccessibilityElement& element)
+{
+    return (element.token & kX11ElementMark) != 0;
+}
+
+X11WindowAccessibility::Kind X11WindowAccessibility::kindOf(const AccessibilityElement& element)
+{
+    return Kind((element.token & ~kX11ElementMark) >> kX11KindShift);
+}
+
+quint32 X11WindowAccessibility::subjectOf(const AccessibilityElement& element)
+{
+    return quint32(element.token & kX11SubjectMask);
+}
+
+std::optional<X11WindowFacts> X11WindowAccessibility::ownWindow(const AccessibilityElement& element) const
+{
+    auto facts = m_actions->facts(subjectOf(element));
+    if (!facts || facts->pid != element.pid)
+        return std::nullopt;
+    return facts;
+}
+
+AccessibilityElement X11WindowAccessibility::applicationElement(qint32 pid) const
+{
+    if (m_actions && !m_actions->windowsOf(pid).isEmpty())
+        return element(Kind::Application, quint32(pid), pid);
+    return m_fallback ? m_fallback->applicationElement(pid) : AccessibilityElement{};
+}
+
+AccessibilityElement X11WindowAccessibility::systemWideElement() const
+{
+    return m_fallback ? m_fallback->systemWideElement() : AccessibilityElement{};
+}
+
+std::expected<AccessibilityValue, AccessibilityError> X11WindowAccessibility::copyAttribute(const AccessibilityElement& element,
+                                                                                           const QString& attribute) const
+{
+    if (!isOwn(element))
+        return m_fallback ? m_fallback->copyAttribute(element, attribute) : x11AxFailure(AccessibilityError::InvalidElement);
+    const Kind kind = kindOf(element);
+    if (kind == Kind::Application) {
+        const QList<quint32> windows = m_actions->windowsOf(element.pid);
+        if (windows.isEmpty())
+            return x11AxFailure(AccessibilityError::InvalidElement);
+        const quint32 active = m_actions->activeWindow();
+        if (attribute == ax::kRole)
+            return AccessibilityValue(kX11Application);
+        if (attribute == ax::kWindows) {
+            QList<AccessibilityElement> elements;
+            for (auto it = windows.crbegin(); it != windows.crend(); ++it)
+                elements.append(X11WindowAccessibility::element(Kind::Window, *it, element.pid));
+            return AccessibilityValue(elements);
+        }
+        if (attribute == ax::kFrontmost)
+            return AccessibilityValue(windows.contains(active));
+        if (attribute == ax::kFocusedWindow || attribute == kX11MainWindow) {
+            if (!windows.contains(active))
+                return x11AxFailure(AccessibilityError::NoValue);
+            return AccessibilityValue(X11WindowAccessibility::element(Kind::Window, active, element.pid));
+        }
+        return x11AxFailure(AccessibilityError::AttributeUnsupported);
+    }
+    const auto window = ownWindow(element);
+    if (!window)
+        return x11AxFailure(AccessibilityError::InvalidElement);
+    if (kind != Kind::Window) {
+        static const QHash<Kind, QString> subroles{{Kind::CloseButton, ax::kCloseButton},
+                                                   {Kind::MinimizeButton, kX11MinimizeButton},
+                                                   {Kind::ZoomButton, kX11ZoomButton},
+                                                   {Kind::FullScreenButton, kX11FullScreenButton}};
+        if (attribute == ax::kRole)
+            return AccessibilityValue(ax::kButton);
+        if (attribute == ax::kSubrole)
+            return AccessibilityValue(subroles.value(kind));
+        if (attribute == ax::kEnabled)
+            return AccessibilityValue(true);
+        if (attribute == ax::kParent)
+            return AccessibilityValue(X11WindowAccessibility::element(Kind::Window, window->id, element.pid));
+        return x11AxFailure(AccessibilityError::AttributeUnsupported);
+    }
+    static const QHash<QString, Kind> buttons{{ax::kCloseButton, Kind::CloseButton},
+                                              {kX11MinimizeButton, Kind::MinimizeButton},
+                                              {kX11ZoomButton, Kind::ZoomButton},
+                                              {kX11FullScreenButton, Kind::FullScreenButton}};
+    if (const auto button = buttons.constFind(attribute); button != buttons.constEnd())
+        return AccessibilityValue(X11WindowAccessibility::element(*button, window->id, element.pid));
+    if (attribute == ax::kRole)
+        return AccessibilityValue(kX11Window);
+    if (attribute == ax::kSubrole)
+        return AccessibilityValue(kX11StandardWindow);
+    if (attribute == ax::kTitle)
+        return AccessibilityValue(window->title);
+    if (attribute == ax::kPosition)
+        return AccessibilityValue(QPointF(window->frame.topLeft()));
+    if (attribute == ax::kSize)
+        return AccessibilityValue(QSizeF(window->frame.size()));
+    if (attribute == ax::kMinimized)
+        return AccessibilityValue(window->minimized);
+    if (attribute == ax::kFullScreen)
+        return AccessibilityValue(window->fullScreen);
+    if (attribute == ax::kMain || attribute == ax::kFocused)
+        return AccessibilityValue(m_actions->activeWindow() == window->id);
+    if (attribute == kX11WindowNumber)
+        return AccessibilityValue(window->id);
+    if (attribute == ax::kParent)
+        return AccessibilityValue(X11WindowAccessibility::element(Kind::Application, quint32(element.pid), element.pid));
+    return x11AxFailure(AccessibilityError::AttributeUnsupported);
+}
+
+std::expected<QStringList, AccessibilityError> X11WindowAccessibility::attributeNames(const AccessibilityElement& element) const
+{
+    if (!isOwn(element))
+        return m_fallback ? m_fallback->attributeNames(element) : x11AxFailure(AccessibilityError::InvalidElement);
+    switch (kindOf(element)) {
+    case Kind::Application: return QStringList{ax::kRole, ax::kWindows, ax::kFrontmost, ax::kFocusedWindow, kX11MainWindow};
+    case Kind::Window:
+        return QStringList{ax::kRole,      ax::kSubrole,      ax::kTitle,       ax::kPosition,      ax::kSize,
+                           ax::kMinimized, ax::kFullScreen,   ax::kMain,        ax::kFocused,       kX11WindowNumber,
+                           ax::kParent,    ax::kCloseButton,  kX11MinimizeButton, kX11ZoomButton, kX11FullScreenButton};
+    default: return QStringList{ax::kRole, ax::kSubrole, ax::kEnabled, ax::kParent};
+    }
+}
+
+std::expected<bool, AccessibilityError> X11WindowAccessibility::isAttributeSettable(const AccessibilityElement& element,
+                                                                                   const QString& attribute) const
+{
+    if (!isOwn(element))
+        return m_fallback ? m_fallback->isAttributeSettable(element, attribute) : x11AxFailure(AccessibilityError::InvalidElement);
+    static const QStringList windowSettable{ax::kMinimized, ax::kFullScreen, ax::kPosition, ax::kSize, ax::kMain, ax::kFocused};
+    static const QStringList applicationSettable{ax::kFrontmost, ax::kFocusedWindow};
+    switch (kindOf(element)) {
+    case Kind::Application: return applicationSettable.contains(attribute);
+    case Kind::Window: return windowSettable.contains(attribute);
+    default: return false;
+    }
+}
+
+std::expected<void, AccessibilityError> X11WindowAccessibility::setAttribute(const AccessibilityElement& element,
+                                                                            const QString& attribute,
+                                                                            const AccessibilityValue& value)
+{
+    if (!isOwn(element))
+        return m_fallback ? m_fallback->setAttribute(element, attribute, value) : x11AxFailure(AccessibilityError::InvalidElement);
+    const Kind kind = kindOf(element);
+    if (kind == Kind::Application) {
+        const QList<quint32> windows = m_actions->windowsOf(element.pid);
+        if (windows.isEmpty())
+            return x11AxFailure(AccessibilityError::InvalidElement);
+        if (attribute == ax::kFrontmost) {
+            if (!value.toBool().value_or(false))
+                return {};
+            return x11AxDone(m_actions->activate(windows.last()));
+        }
+        if (attribute == ax::kFocusedWindow) {
+            const auto target = value.toElement();
+            if (!target || !isOwn(*target) || !windows.contains(subjectOf(*target)))
+                return x11AxFailure(AccessibilityError::IllegalArgument);
+            return x11AxDone(m_actions->activate(subjectOf(*target)));
+        }
+        return x11AxFailure(AccessibilityError::AttributeUnsupported);
+    }
+    if (kind != Kind::Window)
+        return x11AxFailure(AccessibilityError::AttributeUnsupported);
+    const auto window = ownWindow(element);
+    if (!window)
+        return x11AxFailure(AccessibilityError::InvalidElement);
+    if (attribute == ax::kPosition || attribute == ax::kSize) {
+        const auto point = value.toPoint();
+        const auto size = value.toSize();
+        if (attribute == ax::kPosition ? !point : !size)
+            return x11AxFailure(AccessibilityError::IllegalArgument);
+        if (attribute == ax::kPosition)
+            return x11AxDone(m_actions->moveResize(window->id, point->toPoint(), std::nullopt));
+        return x11AxDone(m_actions->moveResize(window->id, std::nullopt, size->toSize()));
+    }
+    const auto flag = value.toBool();
+    if (!flag)
+        return x11AxFailure(AccessibilityError::IllegalArgument);
+    if (attribute == ax::kMinimized)
+        return *flag == window->minimized ? std::expected<void, AccessibilityError>() : x11AxDone(m_actions->setMinimized(window->id, *flag));
+    if (attribute == ax::kFullScreen)
+        return *flag == window->fullScreen ? std::expected<void, AccessibilityError>() : x11AxDone(m_actions->setFullScreen(window->id, *flag));
+    if (attribute == ax::kMain || attribute == ax::kFocused)
+        return *flag ? x11AxDone(m_actions->activate(window->id)) : std::expected<void, AccessibilityError>();
+    return x11AxFailure(AccessibilityError::AttributeUnsupported);
+}
+
+std::expected<QStringList, AccessibilityError> X11WindowAccessibility::actionNames(const AccessibilityElement& element) const
+{
+    if (!isOwn(element))
+        return m_fallback ? m_fallback->actionNames(element) : x11AxFailure(AccessibilityError::InvalidElement);
+    switch (kindOf(element)) {
+    case Kind::Application: return QStringList{};
+    case Kind::Window: return QStringList{ax::kRaise};
+    default: return QStringList{ax::kPress};
+    }
+}
+
+std::expected<void, AccessibilityError> X11WindowAccessibility::performAction(const AccessibilityElement& element,
+                                                                             const QString& action)
+{
+    if (!isOwn(element))
+        return m_fallback ? m_fallback->performAction(element, action) : x11AxFailure(AccessibilityError::InvalidElement);
+    const Kind kind = kindOf(element);
+    if (kind == Kind::Application || action != (kind == Kind::Window ? ax::kRaise : ax::kPress))
+        return x11AxFailure(AccessibilityError::ActionUnsupported);
+    const auto window = ownWindow(element);
+    if (!window)
+        return x11AxFailure(AccessibilityError::InvalidElement);
+    switch (kind) {
+    case Kind::Window: return x11AxDone(m_actions->activate(window->id));
+    case Kind::CloseButton: return x11AxDone(m_actions->close(window->id));
+    case Kind::MinimizeButton: return x11AxDone(m_actions->setMinimized(window->id, true));
+    case Kind::ZoomButton: return x11AxDone(m_actions->setMaximized(window->id, !window->maximized));
+    case Kind::FullScreenButton: return x11AxDone(m_actions->setFullScreen(window->id, !window->fullScreen));
+    case Kind::Application: break;
+    }
+    return x11AxFailure(AccessibilityError::ActionUnsupported);
+}
+
+std::expected<void, AccessibilityError> X11WindowAccessibility::setMessagingTimeout(const AccessibilityElement& element,
+                                                                                   Duration timeout)
+{
+    if (!isOwn(element))
+        return m_fallback ? m_fallback->setMessagingTimeout(element, timeout) : x11AxFailure(AccessibilityError::InvalidElement);
+    return {}; // the window manager's hints answer at once
+}
+
+std::optional<std::expected<quint32, AccessibilityError>> X11WindowAccessibility::windowNumber(const AccessibilityElement& window) const
+{
+    if (!isOwn(window))
+        return m_fallback ? m_fallback->windowNumber(window) : std::nullopt;
+    if (kindOf(window) != Kind::Window)
+        return std::expected<quint32, AccessibilityError>(std::unexpected(AccessibilityError::AttributeUnsupported));
+    return std::expected<quint32, AccessibilityError>(subjectOf(window));
+}
+
+std::optional<AccessibilityElement> X11WindowAccessibility::remoteWindowElement(qint32 pid, quint32 windowNumber,
+                                                                               Duration budget) const
+{
+    if (m_actions && m_actions->windowsOf(pid).contains(windowNumber))
+        return element(Kind::Window, windowNumber, pid);
+    return m_fallback ? m_fallback->remoteWindowElement(pid, windowNumber, budget) : std::nullopt;
+}
+
+std::expected<std::unique_ptr<AccessibilityObserver>, AccessibilityError> X11WindowAccessibility::createObserver(qint32 pid)
+{
+    // The window server's events stand for the notifications of X11 windows.
+    if (!m_fallback)
+        return x11AxFailure(AccessibilityError::NotificationUnsupported);
+    return m_fallback->createObserver(pid);
+}
+
+std::expected<AccessibilityElement, AccessibilityError> X11WindowAccessibility::elementAtPosition(const AccessibilityElement& application,
+                                                                                                 QPointF point) const
+{
+    if (isOwn(application) || !m_fallback)
+        return x11AxFailure(AccessibilityError::AttributeUnsupported);
+    return m_fallback->elementAtPosition(application, point);
+}
+
+bool X11WindowAccessibility::hasRemoteTokenElements() const
+{
+    return m_fallback && m_fallback->hasRemoteTokenElements();
+}
+
+std::optional<AccessibilityElement> X11WindowAccessibility::elementForRemoteToken(const QByteArray& token) const
+{
+    return m_fallback ? m_fallback->elementForRemoteToken(token) : std::nullopt;
+}
+
+} // namespace quaymark::platform

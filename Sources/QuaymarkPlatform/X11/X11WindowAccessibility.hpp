@@ -1,0 +1,58 @@
+#pragma once
+
+#include "Platform/Accessibility/Accessibility.hpp"
+#include "X11/X11WindowActions.hpp"
+
+#include <memory>
+
+namespace quaymark::platform {
+
+// Accessibility for the processes that own managed X11 windows, as far as the window manager
+// knows them: an application element whose windows have titles, frames, minimised, full-screen
+// and main states, the title bar's close, minimise, zoom and full-screen buttons and a raise,
+// each setting and action done through the window manager. Nothing inside a window is read (no
+// AT-SPI). Every other process goes to the fallback (the simulated desktop's applications).
+class X11WindowAccessibility final : public Accessibility {
+    Q_OBJECT
+public:
+    X11WindowAccessibility(std::shared_ptr<X11WindowActions> actions, std::shared_ptr<Accessibility> fallback);
+
+    // No permission guards the window manager's hints: trusted.
+    bool isProcessTrusted() const override { return true; }
+    bool promptForTrust() override { return true; }
+    AccessibilityElement applicationElement(qint32 pid) const override;
+    AccessibilityElement systemWideElement() const override;
+    std::expected<AccessibilityValue, AccessibilityError> copyAttribute(const AccessibilityElement& element,
+                                                                       const QString& attribute) const override;
+    std::expected<QStringList, AccessibilityError> attributeNames(const AccessibilityElement& element) const override;
+    std::expected<bool, AccessibilityError> isAttributeSettable(const AccessibilityElement& element,
+                                                               const QString& attribute) const override;
+    std::expected<void, AccessibilityError> setAttribute(const AccessibilityElement& element, const QString& attribute,
+                                                        const AccessibilityValue& value) override;
+    std::expected<QStringList, AccessibilityError> actionNames(const AccessibilityElement& element) const override;
+    std::expected<void, AccessibilityError> performAction(const AccessibilityElement& element, const QString& action) override;
+    std::expected<void, AccessibilityError> setMessagingTimeout(const AccessibilityElement& element, Duration timeout) override;
+    std::optional<std::expected<quint32, AccessibilityError>> windowNumber(const AccessibilityElement& window) const override;
+    std::optional<AccessibilityElement> remoteWindowElement(qint32 pid, quint32 windowNumber, Duration budget) const override;
+    std::expected<std::unique_ptr<AccessibilityObserver>, AccessibilityError> createObserver(qint32 pid) override;
+    std::expected<AccessibilityElement, AccessibilityError> elementAtPosition(const AccessibilityElement& application,
+                                                                             QPointF point) const override;
+    bool hasRemoteTokenElements() const override;
+    std::optional<AccessibilityElement> elementForRemoteToken(const QByteArray& token) const override;
+
+    // The kinds of element this backend hands out; the token says which and of what.
+    enum class Kind : quint64 { Application = 1, Window, CloseButton, MinimizeButton, ZoomButton, FullScreenButton };
+    static AccessibilityElement element(Kind kind, quint32 subject, qint32 pid);
+    static bool isOwn(const AccessibilityElement& element);
+
+private:
+    static Kind kindOf(const AccessibilityElement& element);
+    static quint32 subjectOf(const AccessibilityElement& element);
+    // The element's window when it still belongs to the element's process.
+    std::optional<X11WindowFacts> ownWindow(const AccessibilityElement& element) const;
+
+    std::shared_ptr<X11WindowActions> m_actions;
+    std::shared_ptr<Accessibility> m_fallback;
+};
+
+} // namespace quaymark::platform

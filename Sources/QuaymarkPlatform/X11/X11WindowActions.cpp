@@ -1,0 +1,239 @@
+#include "X11/X11WindowActions.hpp"
+#include "X11/X11Properties.hpp"
+#include "X11/X11Screen.hpp"
+
+#include <xcb/xcb.h>
+
+#include <cstring>
+
+namespace quaymark::platform {
+
+namespace {
+
+// EWMH source indication: a pager acts for the user.
+constexpr quint32 kX11ActionsPagerSource = 2;
+// ICCCM WM_CHANGE_STATE's iconic state.
+constexpr quint32 kX11ActionsIconicState = 3;
+constexpr quint32 kX11StateRemove = 0;
+constexpr quint32 kX11StateAdd = 1;
+// _NET_MOVERESIZE_WINDOW's north-west gravity: the position is the frame's outer corner.
+constexpr quint32 kX11MoveResizeGravity = 1;
+
+} // namespace
+
+std::shared_ptr<X11WindowActions> X11WindowActions::connect(const QByteArray& displayName)
+{
+    const X11Screen screen = connectX11Screen(displayName);
+    if (!screen.connection)
+        return nullptr;
+    return std::shared_ptr<X11WindowActions>(new X11WindowActions(screen.connection, screen.root));
+}
+
+X11WindowActions::X11WindowActions(xcb_connection_t* connection, quint32 root) : m_connection(connection), m_root(root) {}
+
+X11WindowActions::~X11WindowActions()
+{
+    xcb_disconnect(m_connection);
+}
+
+quint32 X11WindowActions::atom(const char* name) const
+{
+    const QByteArray key(name);
+    {
+        const std::lock_guard lock(m_atomsLock);
+        if (const auto found = m_atoms.constFind(key); found != m_atoms.constEnd())
+            return *found;
+    }
+    X11Reply<xcb_intern_atom_reply_t> reply(
+        xcb_intern_atom_reply(m_connection, xcb_intern_atom(m_connection, 0, std::uint16_t(key.size()), name), nullptr), &std::free);
+    const quint32 value = reply ? reply->atom : quint32(XCB_ATOM_NONE);
+    if (value != XCB_ATOM_NONE) {
+        const std::lock_guard lock(m_atomsLock);
+        m_atoms.insert(key, value);
+    }
+    return value;
+}
+
+QList<quint32> X11WindowActions::windowsOf(qint32 pid) const
+{
+    QList<quint32> result;
+    if (pid <= 0)
+        return result;
+    const quint32 pidAtom = atom("_NET_WM_PID");
+    QList<quint32> clients = x11Words(x11TakeProperty(m_connection, xcb_get_property(m_connection, 0, m_root,
+                                                                                    atom("_NET_CLIENT_LIST_STACKING"),
+                                                                                    XCB_ATOM_WINDOW, 0, maximumWindows))
+                                          .get());
+    if (clients.isEmpty())
+        clients = x11Words(x11TakeProperty(m_connection, xcb_get_property(m_connection, 0, m_root, atom("_NET_CLIENT_LIST"),
+                                                                          XCB_ATOM_WINDOW, 0, maximumWindows))
+                               .get());
+    QList<xcb_get_property_cookie_t> cookies;
+    cookies.reserve(clients.size());
+    for (const quint32 client : clients)
+        cookies.append(xcb_get_property(m_connection, 0, client, pidAtom, XCB_ATOM_CARDINAL, 0, 1));
+    for (qsizetype i = 0; i < clients.size(); ++i)
+        if (x11Word(x11TakeProperty(m_connection, cookies[i]).get()) == quint32(pid))
+            result.append(clients[i]);
+    return result;
+}
+
+quint32 X11WindowActions::activeWindow() const
+{
+    return x11Word(x11TakeProperty(m_connection, xcb_get_property(m_connection, 0, m_root, atom("_NET_ACTIVE_WINDOW"),
+                                                                  XCB_ATOM_WINDOW, 0, 1))
+                       .get())
+        .value_or(0);
+}
+
+std::optional<X11WindowFacts> X11WindowActions::facts(quint32 window) const
+{
+    auto property = [&](quint32 name, quint32 type) {
+        return xcb_get_property(m_connection, 0, window, name, type, 0, x11MaximumPropertyWords);
+    };
+    const auto pidCookie = property(atom("_NET_WM_PID"), XCB_ATOM_CARDINAL);
+    const auto netNameCookie = property(atom("_NET_WM_NAME"), atom("UTF8_STRING"));
+    const auto nameCookie = property(XCB_ATOM_WM_NAME, XCB_GET_PROPERTY_TYPE_ANY);
+    const auto extentsCookie = property(atom("_NET_FRAME_EXTENTS"), XCB_ATOM_CARDINAL);
+    const auto stateCookie = property(atom("_NET_WM_STATE"), XCB_ATOM_ATOM);
+    const auto geometryCookie = xcb_get_geometry(m_connection, window);
+    const auto originCookie = xcb_translate_coordinates(m_connection, window, m_root, 0, 0);
+
+    X11WindowFacts facts;
+    facts.id = window;
+    facts.pid = qint32(x11Word(x11TakeProperty(m_connection, pidCookie).get()).value_or(0));
+    const QByteArray netName = x11Bytes(x11TakeProperty(m_connection, netNameCookie).get());
+    const QByteArray name = x11Bytes(x11TakeProperty(m_connection, nameCookie).get());
+    facts.title = netName.isEmpty() ? QString::fromLatin1(name) : QString::fromUtf8(netName);
+    const QList<quint32> extents = x11Words(x11TakeProperty(m_connection, extentsCookie).get());
+    if (extents.size() == 4)
+        facts.frameExtents = QMargins(int(extents[0]), int(extents[2]), int(extents[1]), int(extents[3]));
+    const quint32 hidden = atom("_NET_WM_STATE_HIDDEN");
+    const quint32 fullScreen = atom("_NET_WM_STATE_FULLSCREEN");
+    const quint32 vertical = atom("_NET_WM_STATE_MAXIMIZED_VERT");
+    const quint32 horizontal = atom("_NET_WM_STATE_MAXIMIZED_HORZ");
+    bool maximizedVertically = false;
+    bool maximizedHorizontally = false;
+    for (const quint32 state : x11Words(x11TakeProperty(m_connection, stateCookie).get())) {
+        facts.minimized |= state == hidden;
+        facts.fullScreen |= state == fullScreen;
+        maximizedVertically |= state == vertical;
+        maximizedHorizontally |= state == horizontal;
+    }
+    facts.maximized = maximizedVertically && maximizedHorizontally;
+    X11Reply<xcb_get_geometry_reply_t> geometry(xcb_get_geometry_reply(m_connection, geometryCookie, nullptr), &std::free);
+    X11Reply<xcb_translate_coordinates_reply_t> origin(xcb_translate_coordinates_reply(m_connection, originCookie, nullptr),
+                                                        &std::free);
+    if (!geometry || !origin)
+        return std::nullopt; // no such window (any more)
+    facts.frame = QRect(origin->dst_x, origin->dst_y, geometry->width, geometry->height) + facts.frameExtents;
+    return facts;
+}
+
+bool X11WindowActions::sendRootMessage(quint32 window, const char* type, quint32 d0, quint32 d1, quint32 d2, quint32 d3,
+                                       quint32 d4)
+{
+    xcb_client_message_event_t message{};
+    message.response_type = XCB_CLIENT_MESSAGE;
+    message.format = 32;
+    message.window = window;
+    message.type = atom(type);
+    if (message.type == XCB_ATOM_NONE || window == 0)
+        return false;
+    const quint32 data[] = {d0, d1, d2, d3, d4};
+    std::memcpy(message.data.data32, data, sizeof(message.data.data32));
+    const auto cookie = xcb_send_event_checked(m_connection, 0, m_root,
+                                               XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
+                                               reinterpret_cast<const char*>(&message));
+    X11Reply<xcb_generic_error_t> error(xcb_request_check(m_connection, cookie), &std::free);
+    return finish(!error);
+}
+
+bool X11WindowActions::finish(bool sent)
+{
+    // This connection selects no events; errors of unchecked requests would pile up in its queue.
+    while (xcb_generic_event_t* event = xcb_poll_for_queued_event(m_connection))
+        std::free(event);
+    return sent;
+}
+
+bool X11WindowActions::supports(const char* name) const
+{
+    const QList<quint32> supported = x11Words(x11TakeProperty(m_connection, xcb_get_property(m_connection, 0, m_root,
+                                                                                            atom("_NET_SUPPORTED"),
+                                                                                            XCB_ATOM_ATOM, 0, 4096))
+                                                  .get());
+    return supported.contains(atom(name));
+}
+
+bool X11WindowActions::close(quint32 window)
+{
+    return sendRootMessage(window, "_NET_CLOSE_WINDOW", XCB_CURRENT_TIME, kX11ActionsPagerSource);
+}
+
+bool X11WindowActions::setMinimized(quint32 window, bool minimized)
+{
+    if (minimized)
+        return sendRootMessage(window, "WM_CHANGE_STATE", kX11ActionsIconicState);
+    return activate(window);
+}
+
+bool X11WindowActions::activate(quint32 window)
+{
+    return sendRootMessage(window, "_NET_ACTIVE_WINDOW", kX11ActionsPagerSource, XCB_CURRENT_TIME, activeWindow());
+}
+
+bool X11WindowActions::setFullScreen(quint32 window, bool fullScreen)
+{
+    return sendRootMessage(window, "_NET_WM_STATE", fullScreen ? kX11StateAdd : kX11StateRemove,
+                           atom("_NET_WM_STATE_FULLSCREEN"), 0, kX11ActionsPagerSource);
+}
+
+bool X11WindowActions::setMaximized(quint32 window, bool maximized)
+{
+    return sendRootMessage(window, "_NET_WM_STATE", maximized ? kX11StateAdd : kX11StateRemove,
+                           atom("_NET_WM_STATE_MAXIMIZED_VERT"), atom("_NET_WM_STATE_MAXIMIZED_HORZ"), kX11ActionsPagerSource);
+}
+
+bool X11WindowActions::setFrame(quint32 window, const QRect& frame)
+{
+    return moveResize(window, frame.topLeft(), frame.size());
+}
+
+bool X11WindowActions::moveResize(quint32 window, std::optional<QPoint> origin, std::optional<QSize> size)
+{
+    if ((!origin && !size) || (size && (size->width() <= 0 || size->height() <= 0)))
+        return false;
+    QSize client;
+    if (size) {
+        const auto current = facts(window);
+        if (!current)
+            return false;
+        const QMargins& extents = current->frameExtents;
+        client = QSize(qMax(1, size->width() - extents.left() - extents.right()),
+                       qMax(1, size->height() - extents.top() - extents.bottom()));
+    }
+    const QPoint corner = origin.value_or(QPoint());
+    if (supports("_NET_MOVERESIZE_WINDOW")) {
+        const quint32 given = (origin ? (1u << 8) | (1u << 9) : 0u) | (size ? (1u << 10) | (1u << 11) : 0u);
+        return sendRootMessage(window, "_NET_MOVERESIZE_WINDOW", kX11MoveResizeGravity | given | (kX11ActionsPagerSource << 12),
+                               quint32(corner.x()), quint32(corner.y()), quint32(client.width()), quint32(client.height()));
+    }
+    // Without the hint the window manager reads the request with the client's gravity (north-west
+    // by default): the position is the frame's outer corner there too.
+    QList<quint32> values;
+    std::uint16_t mask = 0;
+    if (origin) {
+        mask |= XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y;
+        values << quint32(corner.x()) << quint32(corner.y());
+    }
+    if (size) {
+        mask |= XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT;
+        values << quint32(client.width()) << quint32(client.height());
+    }
+    const auto cookie = xcb_configure_window_checked(m_connection, window, mask, values.constData());
+    X11Reply<xcb_generic_error_t> error(xcb_request_check(m_connection, cookie), &std::free);
+    return finish(!error);
+}
+
+} // namespace quaymark::platform

@@ -1,0 +1,76 @@
+#pragma once
+
+#include <QByteArray>
+#include <QHash>
+#include <QList>
+#include <QMargins>
+#include <QRect>
+#include <QString>
+
+#include <memory>
+#include <mutex>
+#include <optional>
+
+struct xcb_connection_t;
+
+namespace quaymark::platform {
+
+// What the window manager says of one managed window at the moment it is asked.
+struct X11WindowFacts {
+    quint32 id = 0;
+    qint32 pid = 0;
+    QString title;
+    QRect frame;    // root coordinates, the window manager's frame included
+    QMargins frameExtents;
+    bool minimized = false;
+    bool fullScreen = false;
+    bool maximized = false; // both ways
+};
+
+// The window manager's actions on single windows (EWMH client messages as a pager sends them), on
+// a connection of its own: callable from any thread, each call a few requests and at most a round
+// trip or two.
+class X11WindowActions {
+public:
+    // At most this many managed windows are looked at.
+    static constexpr int maximumWindows = 2048;
+
+    // nullptr when no X server answers. Empty display: $DISPLAY.
+    static std::shared_ptr<X11WindowActions> connect(const QByteArray& displayName = {});
+    ~X11WindowActions();
+    X11WindowActions(const X11WindowActions&) = delete;
+    X11WindowActions& operator=(const X11WindowActions&) = delete;
+
+    // The managed windows of the process, bottom to top.
+    QList<quint32> windowsOf(qint32 pid) const;
+    std::optional<X11WindowFacts> facts(quint32 window) const;
+    quint32 activeWindow() const;
+
+    bool close(quint32 window);
+    // Iconifies (WM_CHANGE_STATE), or brings an iconified window back by activating it.
+    bool setMinimized(quint32 window, bool minimized);
+    bool activate(quint32 window);
+    bool setFullScreen(quint32 window, bool fullScreen);
+    bool setMaximized(quint32 window, bool maximized);
+    // Places the window's outer frame (decorations included) at frame: _NET_MOVERESIZE_WINDOW when
+    // the window manager supports it, else a ConfigureWindow request.
+    bool setFrame(quint32 window, const QRect& frame);
+    // Moves the outer frame's corner, or sizes the outer frame, or both; the rest stays. A size
+    // counts the decorations the window manager announced (_NET_FRAME_EXTENTS) when asked.
+    bool moveResize(quint32 window, std::optional<QPoint> origin, std::optional<QSize> size);
+
+private:
+    X11WindowActions(xcb_connection_t* connection, quint32 root);
+    quint32 atom(const char* name) const;
+    bool sendRootMessage(quint32 window, const char* type, quint32 d0, quint32 d1 = 0, quint32 d2 = 0, quint32 d3 = 0,
+                         quint32 d4 = 0);
+    bool supports(const char* name) const;
+    bool finish(bool sent);
+
+    xcb_connection_t* m_connection = nullptr;
+    quint32 m_root = 0;
+    mutable std::mutex m_atomsLock;
+    mutable QHash<QByteArray, quint32> m_atoms; // a few dozen names
+};
+
+} // namespace quaymark::platform

@@ -1,0 +1,133 @@
+#include "X11/X11WindowPictures.hpp"
+#include "X11/X11Properties.hpp"
+#include "X11/X11Screen.hpp"
+
+#include <xcb/composite.h>
+#include <xcb/xcb.h>
+
+namespace quaymark::platform {
+
+namespace {
+
+// The deepest a client sits under its top level (openbox: frame, then the client).
+constexpr int kX11MaximumNesting = 8;
+
+void x11DropQueuedEvents(xcb_connection_t* connection)
+{
+    // This connection selects no events; errors of unchecked requests would pile up in its queue.
+    while (xcb_generic_event_t* event = xcb_poll_for_queued_event(connection))
+        std::free(event);
+}
+
+} // namespace
+
+std::shared_ptr<X11WindowPictures> X11WindowPictures::connect(const QByteArray& displayName)
+{
+    const X11Screen screen = connectX11Screen(displayName);
+    if (!screen.connection)
+        return nullptr;
+    return std::shared_ptr<X11WindowPictures>(new X11WindowPictures(screen.connection, screen.root));
+}
+
+X11WindowPictures::X11WindowPictures(xcb_connection_t* connection, quint32 root) : m_connection(connection), m_root(root)
+{
+    const xcb_query_extension_reply_t* extension = xcb_get_extension_data(m_connection, &xcb_composite_id);
+    if (!extension || !extension->present)
+        return;
+    X11Reply<xcb_composite_query_version_reply_t> version(
+        xcb_composite_query_version_reply(m_connection, xcb_composite_query_version(m_connection, 0, 4), nullptr), &std::free);
+    // NameWindowPixmap came with 0.2.
+    if (!version || (version->major_version == 0 && version->minor_version < 2))
+        return;
+    X11Reply<xcb_generic_error_t> error(
+        xcb_request_check(m_connection, xcb_composite_redirect_subwindows_checked(m_connection, m_root,
+                                                                                 XCB_COMPOSITE_REDIRECT_AUTOMATIC)),
+        &std::free);
+    m_composited = !error;
+}
+
+X11WindowPictures::~X11WindowPictures()
+{
+    // The redirection ends with the connection.
+    xcb_disconnect(m_connection);
+}
+
+quint32 X11WindowPictures::topLevel(quint32 window) const
+{
+    {
+        const std::lock_guard lock(m_lock);
+        if (const auto found = m_frames.constFind(window); found != m_frames.constEnd())
+            return *found;
+    }
+    quint32 current = window;
+    for (int depth = 0; depth < kX11MaximumNesting; ++depth) {
+        X11Reply<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(m_connection, xcb_query_tree(m_connection, current), nullptr),
+                                              &std::free);
+        if (!tree)
+            return 0;
+        if (tree->parent == m_root || tree->parent == XCB_WINDOW_NONE) {
+            const std::lock_guard lock(m_lock);
+            if (m_frames.size() >= maximumFrames)
+                m_frames.clear();
+            m_frames.insert(window, current);
+            return current;
+        }
+        current = tree->parent;
+    }
+    return 0;
+}
+
+std::optional<QImage> X11WindowPictures::picture(quint32 window) const
+{
+    const quint32 frame = topLevel(window);
+    if (frame == 0)
+        return std::nullopt;
+    X11Reply<xcb_get_window_attributes_reply_t> attributes(
+        xcb_get_window_attributes_reply(m_connection, xcb_get_window_attributes(m_connection, frame), nullptr), &std::free);
+    X11Reply<xcb_get_geometry_reply_t> geometry(xcb_get_geometry_reply(m_connection, xcb_get_geometry(m_connection, frame), nullptr),
+                                                &std::free);
+    if (!attributes || !geometry) {
+        // The frame went (a window re-framed keeps its id): look it up afresh next time.
+        const std::lock_guard lock(m_lock);
+        m_frames.remove(window);
+        return std::nullopt;
+    }
+    if (attributes->map_state != XCB_MAP_STATE_VIEWABLE)
+        return std::nullopt;
+    if (!m_composited)
+        return read(frame, geometry->width, geometry->height, geometry->depth);
+    const xcb_pixmap_t pixmap = xcb_generate_id(m_connection);
+    X11Reply<xcb_generic_error_t> error(
+        xcb_request_check(m_connection, xcb_composite_name_window_pixmap_checked(m_connection, frame, pixmap)), &std::free);
+    if (error)
+        return std::nullopt;
+    auto image = read(pixmap, geometry->width, geometry->height, geometry->depth);
+    xcb_free_pixmap(m_connection, pixmap);
+    xcb_flush(m_connection);
+    return image;
+}
+
+std::optional<QImage> X11WindowPictures::read(quint32 drawable, int width, int height, int depth) const
+{
+    if (width <= 0 || height <= 0 || (depth != 24 && depth != 32)
+        || xcb_get_setup(m_connection)->image_byte_order != XCB_IMAGE_ORDER_LSB_FIRST)
+        return std::nullopt;
+    X11Reply<xcb_get_image_reply_t> reply(
+        xcb_get_image_reply(m_connection,
+                            xcb_get_image(m_connection, XCB_IMAGE_FORMAT_Z_PIXMAP, drawable, 0, 0, std::uint16_t(width),
+                                          std::uint16_t(height), ~0u),
+                            nullptr),
+        &std::free);
+    x11DropQueuedEvents(m_connection);
+    if (!reply)
+        return std::nullopt;
+    const int length = xcb_get_image_data_length(reply.get());
+    const qsizetype stride = qsizetype(width) * 4; // 24 and 32 deep pixels take 32 bits
+    if (length < stride * height)
+        return std::nullopt;
+    const QImage view(xcb_get_image_data(reply.get()), width, height, stride,
+                      depth == 32 ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
+    return view.copy();
+}
+
+} // namespace quaymark::platform

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QByteArray>
+#include <QHash>
+#include <QImage>
+
+#include <memory>
+#include <mutex>
+#include <optional>
+
+struct xcb_connection_t;
+
+namespace quaymark::platform {
+
+// Pictures of managed X11 windows on a connection of their own (callable from any thread): with
+// the Composite extension the top-level windows are redirected (automatically: the server still
+// paints the screen) and a window's frame is read from its named pixmap; without it, a viewable
+// window is read off the screen. An unmapped window (minimised, on another desktop) has no picture.
+class X11WindowPictures {
+public:
+    // At most this many client-to-frame lookups are kept.
+    static constexpr int maximumFrames = 512;
+
+    // nullptr when no X server answers. Empty display: $DISPLAY.
+    static std::shared_ptr<X11WindowPictures> connect(const QByteArray& displayName = {});
+    ~X11WindowPictures();
+    X11WindowPictures(const X11WindowPictures&) = delete;
+    X11WindowPictures& operator=(const X11WindowPictures&) = delete;
+
+    bool isComposited() const { return m_composited; }
+    // The window with the window manager's frame around it, at its pixel size.
+    std::optional<QImage> picture(quint32 window) const;
+
+private:
+    X11WindowPictures(xcb_connection_t* connection, quint32 root);
+    // The child of the root that holds the window (its frame); 0 when the window is gone.
+    quint32 topLevel(quint32 window) const;
+    std::optional<QImage> read(quint32 drawable, int width, int height, int depth) const;
+
+    xcb_connection_t* m_connection = nullptr;
+    quint32 m_root = 0;
+    bool m_composited = false;
+    mutable std::mutex m_lock;
+    mutable QHash<quint32, quint32> m_frames; // client -> top level, at most maximumFrames
+};
+
+} // namespace quaymark::platform

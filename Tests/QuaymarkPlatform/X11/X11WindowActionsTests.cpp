@@ -1,0 +1,157 @@
+// Window actions on a real X server run by a real window manager (Xvfb and openbox), asked the way
+// the program asks them: through the accessibility interface of the processes owning the windows.
+#include "Platform/Accessibility/AccessibilityNames.hpp"
+#include "X11/X11WindowAccessibility.hpp"
+#include "X11/X11WindowActions.hpp"
+#include "Support/X11TestDesktop.hpp"
+
+#include <gtest/gtest.h>
+
+namespace quaymark::platform {
+namespace {
+
+using testing::PrivateX11Desktop;
+using testing::processEventsUntil;
+
+class X11WindowActionsTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (desktop.display().isEmpty())
+            GTEST_SKIP() << desktop.skipReason().toStdString();
+        actions = X11WindowActions::connect(desktop.display());
+        ASSERT_TRUE(actions);
+        accessibility = std::make_unique<X11WindowAccessibility>(actions, nullptr);
+    }
+
+    // The client's window once the window manager lists it.
+    AccessibilityElement windowOf(const PrivateX11Desktop::Client& client) const
+    {
+        processEventsUntil([&] { return actions->windowsOf(client.pid()).contains(client.window); });
+        const auto windows = accessibility->copyAttribute(accessibility->applicationElement(client.pid()), ax::kWindows);
+        if (!windows || !windows->toElements() || windows->toElements()->isEmpty())
+            return {};
+        return windows->toElements()->first();
+    }
+
+    bool flag(const AccessibilityElement& window, const QString& attribute) const
+    {
+        const auto value = accessibility->copyAttribute(window, attribute);
+        return value && value->toBool().value_or(false);
+    }
+
+    QRect frame(quint32 window) const
+    {
+        const auto facts = actions->facts(window);
+        return facts ? facts->frame : QRect();
+    }
+
+    bool press(const AccessibilityElement& window, const QString& button)
+    {
+        const auto element = accessibility->copyAttribute(window, button);
+        return element && element->toElement() && accessibility->performAction(*element->toElement(), ax::kPress).has_value();
+    }
+
+    PrivateX11Desktop desktop;
+    std::shared_ptr<X11WindowActions> actions;
+    std::unique_ptr<X11WindowAccessibility> accessibility;
+};
+
+TEST_F(X11WindowActionsTest, TheApplicationsWindowsAreItsManagedWindowsWithTheirNumbers)
+{
+    const auto client = desktop.startClient({"--class", "Notes", "--title", "Shopping list"});
+    ASSERT_NE(client.window, 0u);
+    const AccessibilityElement window = windowOf(client);
+    ASSERT_FALSE(window.isNull());
+    EXPECT_EQ(accessibility->copyAttribute(window, QStringLiteral("AXWindowNumber"))->toNumber(), double(client.window));
+    EXPECT_EQ(accessibility->windowNumber(window)->value(), client.window);
+    EXPECT_EQ(accessibility->copyAttribute(window, ax::kTitle)->toString(), QStringLiteral("Shopping list"));
+    EXPECT_EQ(accessibility->remoteWindowElement(client.pid(), client.window, Duration(0)), window);
+    // Another process's number names nothing of this one.
+    EXPECT_FALSE(accessibility->remoteWindowElement(client.pid() + 1, client.window, Duration(0)));
+    EXPECT_TRUE(accessibility->applicationElement(client.pid() + 100000).isNull());
+}
+
+TEST_F(X11WindowActionsTest, TheCloseButtonAsksTheWindowManagerToCloseTheWindow)
+{
+    const auto client = desktop.startClient({"--class", "Notes"});
+    ASSERT_NE(client.window, 0u);
+    ASSERT_TRUE(press(windowOf(client), ax::kCloseButton));
+    // The test client ends when the window manager hands it WM_DELETE_WINDOW.
+    EXPECT_TRUE(client.process->waitForFinished(20000));
+    EXPECT_TRUE(processEventsUntil([&] { return actions->windowsOf(client.pid()).isEmpty(); }));
+}
+
+TEST_F(X11WindowActionsTest, MinimisedIsTheIconicStateAndLeavingItActivates)
+{
+    const auto client = desktop.startClient({"--class", "Notes"});
+    ASSERT_NE(client.window, 0u);
+    const AccessibilityElement window = windowOf(client);
+    ASSERT_TRUE(accessibility->setAttribute(window, ax::kMinimized, AccessibilityValue(true)));
+    EXPECT_TRUE(processEventsUntil([&] { return flag(window, ax::kMinimized); }));
+    ASSERT_TRUE(accessibility->setAttribute(window, ax::kMinimized, AccessibilityValue(false)));
+    EXPECT_TRUE(processEventsUntil([&] { return !flag(window, ax::kMinimized); }));
+    EXPECT_TRUE(processEventsUntil([&] { return desktop.activeWindow() == client.window; }));
+    // The title bar's button minimises too.
+    ASSERT_TRUE(press(window, QStringLiteral("AXMinimizeButton")));
+    EXPECT_TRUE(processEventsUntil([&] { return flag(window, ax::kMinimized); }));
+}
+
+TEST_F(X11WindowActionsTest, RaiseAndMainActivateTheWindow)
+{
+    const auto first = desktop.startClient({"--class", "Notes", "--geometry", "200x150+40+40"});
+    const auto second = desktop.startClient({"--class", "Paint", "--geometry", "200x150+300+40"});
+    ASSERT_NE(first.window, 0u);
+    ASSERT_NE(second.window, 0u);
+    ASSERT_TRUE(processEventsUntil([&] { return desktop.activeWindow() == second.window; }));
+    ASSERT_TRUE(accessibility->performAction(windowOf(first), ax::kRaise));
+    EXPECT_TRUE(processEventsUntil([&] { return desktop.activeWindow() == first.window; }));
+    EXPECT_TRUE(flag(windowOf(first), ax::kMain));
+    EXPECT_TRUE(flag(accessibility->applicationElement(first.pid()), ax::kFrontmost));
+    ASSERT_TRUE(accessibility->setAttribute(windowOf(second), ax::kMain, AccessibilityValue(true)));
+    EXPECT_TRUE(processEventsUntil([&] { return desktop.activeWindow() == second.window; }));
+}
+
+TEST_F(X11WindowActionsTest, PositionAndSizePlaceTheOuterFrame)
+{
+    const auto client = desktop.startClient({"--class", "Notes", "--geometry", "200x150+40+40"});
+    ASSERT_NE(client.window, 0u);
+    const AccessibilityElement window = windowOf(client);
+    // A frame size needs the decorations' extents, which the window manager announces once it framed the window.
+    ASSERT_TRUE(processEventsUntil([&] { return !actions->facts(client.window)->frameExtents.isNull(); }));
+    // As the window layout asks: size, position, size again.
+    const QRect asked(310, 220, 420, 300);
+    ASSERT_TRUE(accessibility->setAttribute(window, ax::kSize, AccessibilityValue(QSizeF(asked.size()))));
+    ASSERT_TRUE(accessibility->setAttribute(window, ax::kPosition, AccessibilityValue(QPointF(asked.topLeft()))));
+    ASSERT_TRUE(accessibility->setAttribute(window, ax::kSize, AccessibilityValue(QSizeF(asked.size()))));
+    EXPECT_TRUE(processEventsUntil([&] { return frame(client.window) == asked; })) << frame(client.window).x() << ","
+                                                                                   << frame(client.window).y() << " "
+                                                                                   << frame(client.window).width() << "x"
+                                                                                   << frame(client.window).height();
+    EXPECT_EQ(accessibility->copyAttribute(window, ax::kPosition)->toPoint(), QPointF(asked.topLeft()));
+    // A move alone keeps the size.
+    ASSERT_TRUE(accessibility->setAttribute(window, ax::kPosition, AccessibilityValue(QPointF(100, 90))));
+    EXPECT_TRUE(processEventsUntil([&] { return frame(client.window) == QRect(QPoint(100, 90), asked.size()); }));
+}
+
+TEST_F(X11WindowActionsTest, FullScreenAndZoomGoThroughTheWindowState)
+{
+    const auto client = desktop.startClient({"--class", "Notes", "--geometry", "200x150+40+40"});
+    ASSERT_NE(client.window, 0u);
+    const AccessibilityElement window = windowOf(client);
+    const QRect before = frame(client.window);
+    ASSERT_TRUE(accessibility->setAttribute(window, ax::kFullScreen, AccessibilityValue(true)));
+    EXPECT_TRUE(processEventsUntil([&] { return flag(window, ax::kFullScreen); }));
+    EXPECT_TRUE(processEventsUntil([&] { return frame(client.window) == QRect(0, 0, 1280, 800); }));
+    ASSERT_TRUE(press(window, QStringLiteral("AXFullScreenButton")));
+    EXPECT_TRUE(processEventsUntil([&] { return !flag(window, ax::kFullScreen) && frame(client.window) == before; }));
+
+    ASSERT_TRUE(press(window, QStringLiteral("AXZoomButton")));
+    EXPECT_TRUE(processEventsUntil([&] { return actions->facts(client.window)->maximized; }));
+    EXPECT_TRUE(processEventsUntil([&] { return frame(client.window).width() == 1280; }));
+    ASSERT_TRUE(press(window, QStringLiteral("AXZoomButton")));
+    EXPECT_TRUE(processEventsUntil([&] { return !actions->facts(client.window)->maximized && frame(client.window) == before; }));
+}
+
+} // namespace
+} // namespace quaymark::platform
