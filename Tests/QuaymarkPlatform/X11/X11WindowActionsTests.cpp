@@ -139,6 +139,8 @@ TEST_F(X11WindowActionsTest, FullScreenAndZoomGoThroughTheWindowState)
     const auto client = desktop.startClient({"--class", "Notes", "--geometry", "200x150+40+40"});
     ASSERT_NE(client.window, 0u);
     const AccessibilityElement window = windowOf(client);
+    // The frame to come back to is the one the window manager has decorated.
+    ASSERT_TRUE(processEventsUntil([&] { return !actions->facts(client.window)->frameExtents.isNull(); }));
     const QRect before = frame(client.window);
     ASSERT_TRUE(accessibility->setAttribute(window, ax::kFullScreen, AccessibilityValue(true)));
     EXPECT_TRUE(processEventsUntil([&] { return flag(window, ax::kFullScreen); }));
