@@ -15,6 +15,9 @@ namespace quaymark::platform {
 template <class T>
 using X11Reply = std::unique_ptr<T, decltype(&std::free)>;
 
+// The ICCCM state of a minimised window (WM_STATE, WM_CHANGE_STATE).
+inline constexpr quint32 x11IconicState = 3;
+
 // Property values larger than this many 32-bit words are cut.
 inline constexpr quint32 x11MaximumPropertyWords = 64 * 1024;
 

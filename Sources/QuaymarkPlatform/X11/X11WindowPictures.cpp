@@ -31,6 +31,10 @@ std::shared_ptr<X11WindowPictures> X11WindowPictures::connect(const QByteArray& 
 
 X11WindowPictures::X11WindowPictures(xcb_connection_t* connection, quint32 root) : m_connection(connection), m_root(root)
 {
+    constexpr char wmState[] = "WM_STATE";
+    X11Reply<xcb_intern_atom_reply_t> atom(
+        xcb_intern_atom_reply(m_connection, xcb_intern_atom(m_connection, 0, sizeof wmState - 1, wmState), nullptr), &std::free);
+    m_wmState = atom ? atom->atom : 0;
     const xcb_query_extension_reply_t* extension = xcb_get_extension_data(m_connection, &xcb_composite_id);
     if (!extension || !extension->present)
         return;
@@ -82,17 +86,24 @@ std::optional<QImage> X11WindowPictures::picture(quint32 window) const
     const quint32 frame = topLevel(window);
     if (frame == 0)
         return std::nullopt;
+    // The window manager marks a window iconic before its frame is unmapped (openbox animates it away).
+    const auto stateCookie = xcb_get_property(m_connection, 0, window, m_wmState, m_wmState, 0, 2);
     X11Reply<xcb_get_window_attributes_reply_t> attributes(
         xcb_get_window_attributes_reply(m_connection, xcb_get_window_attributes(m_connection, frame), nullptr), &std::free);
     X11Reply<xcb_get_geometry_reply_t> geometry(xcb_get_geometry_reply(m_connection, xcb_get_geometry(m_connection, frame), nullptr),
                                                 &std::free);
-    if (!attributes || !geometry) {
+    const auto stateReply = x11TakeProperty(m_connection, stateCookie);
+    const auto state = x11Word(stateReply.get());
+    // No answer for the client itself: it is gone, though its frame may linger until the window
+    // manager sees it.
+    if (!attributes || !geometry || !stateReply) {
         // The frame went (a window re-framed keeps its id): look it up afresh next time.
+        x11DropQueuedEvents(m_connection);
         const std::lock_guard lock(m_lock);
         m_frames.remove(window);
         return std::nullopt;
     }
-    if (attributes->map_state != XCB_MAP_STATE_VIEWABLE)
+    if (attributes->map_state != XCB_MAP_STATE_VIEWABLE || state == x11IconicState)
         return std::nullopt;
     if (!m_composited)
         return read(frame, geometry->width, geometry->height, geometry->depth);

@@ -15,7 +15,8 @@ namespace quaymark::platform {
 // Pictures of managed X11 windows on a connection of their own (callable from any thread): with
 // the Composite extension the top-level windows are redirected (automatically: the server still
 // paints the screen) and a window's frame is read from its named pixmap; without it, a viewable
-// window is read off the screen. An unmapped window (minimised, on another desktop) has no picture.
+// window is read off the screen. An unmapped window (on another desktop) or one the window manager
+// calls iconic (minimised, even while its frame still shrinks away) has no picture.
 class X11WindowPictures {
 public:
     // At most this many client-to-frame lookups are kept.
@@ -39,6 +40,7 @@ private:
 
     xcb_connection_t* m_connection = nullptr;
     quint32 m_root = 0;
+    quint32 m_wmState = 0; // the ICCCM WM_STATE atom
     bool m_composited = false;
     mutable std::mutex m_lock;
     mutable QHash<quint32, quint32> m_frames; // client -> top level, at most maximumFrames

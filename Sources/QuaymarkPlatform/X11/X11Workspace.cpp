@@ -1,4 +1,5 @@
 #include "X11/X11Workspace.hpp"
+#include "X11/X11Properties.hpp"
 
 #include <QFileInfo>
 #include <QIcon>
@@ -21,8 +22,6 @@ namespace {
 constexpr int kX11IconPixels = 64;
 // _NET_WM_ICON is read up to this many 32-bit words (a 256 × 256 icon and its smaller sizes).
 constexpr quint32 kX11MaximumIconWords = 256 * 256 + 128 * 128 + 64 * 64 + 48 * 48 + 32 * 32 + 16 * 16 + 12;
-// ICCCM WM_CHANGE_STATE's iconic state.
-constexpr quint32 kX11IconicState = 3;
 constexpr quint32 kX11PagerSourceIndication = 2;
 
 QString x11IdentifierOf(const X11DesktopEntry& entry)
@@ -253,7 +252,7 @@ bool X11Workspace::hide(qint32 pid)
 {
     const QList<quint32> windows = windowsOf(pid);
     for (const quint32 window : windows)
-        m_connection->sendRootMessage(window, "WM_CHANGE_STATE", {kX11IconicState, 0, 0, 0, 0});
+        m_connection->sendRootMessage(window, "WM_CHANGE_STATE", {x11IconicState, 0, 0, 0, 0});
     return !windows.isEmpty();
 }
 

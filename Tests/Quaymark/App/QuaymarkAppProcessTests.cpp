@@ -231,13 +231,13 @@ TEST(QuaymarkAppProcess, OnX11EachPressOfTheMainShortcutTogglesThePanel)
 
     typeShortcut(keyboard);
     EXPECT_TRUE(waitWhileProgramRuns(program, [&] { return !keyboard.showsTopLevel(panelWindowName); }))
-        << "the first press did not hide the panel";
+        << "the first press did not hide the panel\n" << program.readAllStandardError().toStdString();
     typeShortcut(keyboard);
     EXPECT_TRUE(waitWhileProgramRuns(program, [&] { return keyboard.showsTopLevel(panelWindowName); }))
-        << "the second press did not show the panel";
+        << "the second press did not show the panel\n" << program.readAllStandardError().toStdString();
     typeShortcut(keyboard);
     EXPECT_TRUE(waitWhileProgramRuns(program, [&] { return !keyboard.showsTopLevel(panelWindowName); }))
-        << "the third press did not hide the panel";
+        << "the third press did not hide the panel\n" << program.readAllStandardError().toStdString();
 
     for (QProcess* process : {&program, &windowManager}) {
         process->terminate();

@@ -139,9 +139,15 @@ TEST_F(X11WindowActionsTest, FullScreenAndZoomGoThroughTheWindowState)
     const auto client = desktop.startClient({"--class", "Notes", "--geometry", "200x150+40+40"});
     ASSERT_NE(client.window, 0u);
     const AccessibilityElement window = windowOf(client);
-    // The frame to come back to is the one the window manager has decorated.
+    // The frame to come back to: decorated, then moved to a known place (the window manager may
+    // have placed the window itself rather than where it asked to be).
     ASSERT_TRUE(processEventsUntil([&] { return !actions->facts(client.window)->frameExtents.isNull(); }));
-    const QRect before = frame(client.window);
+    const QMargins extents = actions->facts(client.window)->frameExtents;
+    const QRect before(60, 70, 200 + extents.left() + extents.right(), 150 + extents.top() + extents.bottom());
+    ASSERT_TRUE(accessibility->setAttribute(window, ax::kPosition, AccessibilityValue(QPointF(before.topLeft()))));
+    ASSERT_TRUE(processEventsUntil([&] { return frame(client.window) == before; }))
+        << "frame " << frame(client.window).x() << "," << frame(client.window).y() << " " << frame(client.window).width() << "x"
+        << frame(client.window).height();
     ASSERT_TRUE(accessibility->setAttribute(window, ax::kFullScreen, AccessibilityValue(true)));
     EXPECT_TRUE(processEventsUntil([&] { return flag(window, ax::kFullScreen); }));
     EXPECT_TRUE(processEventsUntil([&] { return frame(client.window) == QRect(0, 0, 1280, 800); }));

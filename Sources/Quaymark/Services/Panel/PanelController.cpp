@@ -150,6 +150,8 @@ void PanelController::show(const PanelDisplayReason& reason, std::optional<Displ
         m_lowersForExternalWindow = false;
     const bool isNew = !m_displayReasons.contains(reason);
     m_displayReasons.insert(reason);
+    if (!wasShown || activate)
+        ++m_presentationGeneration;
 
     std::optional<Display> chosen = lockedScreen();
     if (!chosen)

@@ -242,6 +242,8 @@ Q_SIGNALS:
     void panelPainted();
 
 private:
+    // Hands a loss of focus to handleResignation on the next turn, unless the panel was shown again first.
+    void handleResignationLater(bool applicationResigned);
     void buildPanel();
     void addPanelObservers();
     void applicationDrawerDidClose();
@@ -275,6 +277,8 @@ private:
     QHash<int, platform::HotKeyID> m_browserTabHotKeys; // by the action's raw value
     bool m_hasSettingsHotKey = false;
     std::optional<Duration> m_trackpadProtectionDeadline;
+    // Counts the shows that put the panel on screen or asked for the keyboard.
+    quint64 m_presentationGeneration = 0;
     PanelHoverDrawers* m_hoverDrawers = nullptr;
     bool m_hasPanelObservers = false;
 };

@@ -29,19 +29,22 @@ void PanelController::addPanelObservers()
 
 void PanelController::handlePanelResignedKey()
 {
-    QPointer<PanelController> self(this);
-    m_scheduler.after(Duration(0), this, [self] {
-        if (self)
-            self->handleResignation(false);
-    });
+    handleResignationLater(false);
 }
 
 void PanelController::handleApplicationResignedActive()
 {
+    handleResignationLater(true);
+}
+
+void PanelController::handleResignationLater(bool applicationResigned)
+{
+    // A loss of focus from before the panel was shown again (the window system may report it late,
+    // after the next press of the shortcut) does not hide the new showing.
     QPointer<PanelController> self(this);
-    m_scheduler.after(Duration(0), this, [self] {
-        if (self)
-            self->handleResignation(true);
+    m_scheduler.after(Duration(0), this, [self, applicationResigned, presentation = m_presentationGeneration] {
+        if (self && self->m_presentationGeneration == presentation)
+            self->handleResignation(applicationResigned);
     });
 }
 
@@ -50,6 +53,12 @@ void PanelController::handleResignation(bool applicationResigned)
     if (isTrackpadPresentationProtected()) {
         QuaymarkDiagnostics::debug(applicationResigned ? QStringLiteral("app_resign_ignored source=trackpad")
                                                        : QStringLiteral("panel_resign_ignored source=trackpad"));
+        return;
+    }
+    // The window system reports the focus the program had before the panel asked for it.
+    if (m_panel && m_panel->isAwaitingActivation()) {
+        QuaymarkDiagnostics::debug(applicationResigned ? QStringLiteral("app_resign_ignored source=activation")
+                                                       : QStringLiteral("panel_resign_ignored source=activation"));
         return;
     }
     // A centred drawer presentation or one of the program's own windows keeps the panel up; other

@@ -49,6 +49,9 @@ public:
     virtual void orderFront(bool activate) = 0;
     virtual void orderOut() = 0;
     virtual bool isOnScreen() const = 0;
+    // Shown with activate, the keyboard not yet given to it: a loss of focus reported meanwhile
+    // belongs to what had the focus before.
+    virtual bool isAwaitingActivation() const { return false; }
 
     // Where the side styles' reveal draws; none: the panel shows and hides without it.
     virtual PanelRevealSurface* revealSurface() { return nullptr; }

@@ -161,13 +161,24 @@ void DockPanel::orderFront(bool activate)
         applyFlags(activate);
     show();
     raise();
-    if (activate)
+    if (activate && !hasKeyboardFocus()) {
+        m_awaitsActivation = true;
+        m_activationDeadline.setRemainingTime(kActivationPatienceMilliseconds);
         activateWindow();
+    }
+}
+
+bool DockPanel::hasKeyboardFocus() const
+{
+    // The window's own state: the widget's lags behind when the window is shown again before the
+    // window system noticed it was hidden.
+    return windowHandle() && windowHandle()->isActive();
 }
 
 void DockPanel::orderOut()
 {
     HoverDiagnostics::log(QStringLiteral("panel order 0 relativeTo=0 visible=%1").arg(isVisible() ? u"true" : u"false"));
+    m_awaitsActivation = false;
     hide();
 }
 
@@ -228,7 +239,10 @@ bool DockPanel::isSettingsShortcut(int key, Qt::KeyboardModifiers modifiers)
 
 bool DockPanel::event(QEvent* event)
 {
-    if (event->type() == QEvent::WindowDeactivate)
+    if (event->type() == QEvent::WindowActivate)
+        m_awaitsActivation = false;
+    // Deactivated before the asked-for activation came: the focus it had before went.
+    if (event->type() == QEvent::WindowDeactivate && !m_awaitsActivation)
         Q_EMIT resignedKey();
     return QWidget::event(event);
 }

@@ -5,6 +5,7 @@
 #include "Support/Panel/PanelRevealSurface.hpp"
 #include "Support/Style/QuaymarkWindowShadow.hpp"
 
+#include <QDeadlineTimer>
 #include <QImage>
 #include <QMargins>
 #include <QMetaObject>
@@ -61,6 +62,10 @@ public:
     void orderFront(bool activate) override;
     void orderOut() override;
     bool isOnScreen() const override { return isVisible(); }
+    bool isAwaitingActivation() const override
+    {
+        return m_awaitsActivation && !hasKeyboardFocus() && !m_activationDeadline.hasExpired();
+    }
 
     void setPaintedAction(std::function<void()> action) override;
     void setResignedKeyAction(std::function<void()> action) override;
@@ -113,6 +118,7 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    bool hasKeyboardFocus() const;
     void placeContent();
     void applyFlags(bool acceptsFocus);
     void paintPanel(QPainter& painter, const QRectF& panel);
@@ -127,6 +133,10 @@ private:
     std::optional<QRect> m_canvasPanelRect; // in the window, while a canvas is up
     int m_level = kFloatingLevel;
     bool m_acceptsFocus = false;
+    bool m_awaitsActivation = false;
+    // A window manager that refuses the focus is waited for this long.
+    static constexpr int kActivationPatienceMilliseconds = 5000;
+    QDeadlineTimer m_activationDeadline;
     bool m_ignoresMouseEvents = false;
     bool m_revealPresentationActive = false;
     bool m_isNativeReorderMouseSequence = false;

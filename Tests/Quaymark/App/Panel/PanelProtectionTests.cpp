@@ -63,6 +63,12 @@ protected:
         return result;
     }
     void showFor(const Reason& reason) { controller->show(reason, screen(kPrimaryID), false, false, false); }
+    // Shown, then given the keyboard by the window system, as a window manager does.
+    void showActive(const Reason& reason)
+    {
+        showFor(reason);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(panelWindow()));
+    }
 
     DiagnosticLogStore log{folder.filePath(QStringLiteral("data/diagnostics.log")), SystemClock::shared(),
                            Duration(std::chrono::hours(1))};
@@ -82,6 +88,7 @@ TEST_F(PanelProtectionTest, ATrackpadOpenedPanelIgnoresResignationForHalfASecond
         SCOPED_TRACE(c.line);
         controller->toggleFromTrackpad();
         ASSERT_TRUE(controller->isShown());
+        ASSERT_TRUE(QTest::qWaitForWindowActive(panelWindow()));
         advance(0.3);
         c.application ? controller->handleApplicationResignedActive() : controller->handlePanelResignedKey();
         EXPECT_TRUE(controller->isShown()) << "handled on the next turn";
@@ -95,6 +102,44 @@ TEST_F(PanelProtectionTest, ATrackpadOpenedPanelIgnoresResignationForHalfASecond
         EXPECT_FALSE(controller->isShown());
         EXPECT_FALSE(controller->trackpadPresentationProtectionDeadline()) << "cleared by the first check after it";
     }
+}
+
+// The window system reports the loss of the focus the program had before late, after the next
+// press of the shortcut has shown the panel again: that report does not hide the new showing.
+TEST_F(PanelProtectionTest, AFocusLossReportedAfterTheShortcutShowsThePanelAgainDoesNotHideIt)
+{
+    // Reported before the show, handled after it.
+    controller->toggleFromKeyboardShortcut();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(panelWindow()));
+    controller->handleApplicationResignedActive();
+    controller->toggleFromKeyboardShortcut();
+    ASSERT_FALSE(controller->isShown());
+    controller->toggleFromKeyboardShortcut();
+    scheduler.runDue();
+    EXPECT_TRUE(controller->isShown());
+
+    // Reported after the show, before the window was given the keyboard it asked for.
+    controller->toggleFromKeyboardShortcut();
+    ASSERT_FALSE(controller->isShown());
+    QWidget elsewhere; // another window has the keyboard meanwhile
+    elsewhere.show();
+    elsewhere.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&elsewhere));
+    controller->toggleFromKeyboardShortcut();
+    ASSERT_TRUE(panelWindow()->isAwaitingActivation());
+    for (const bool application : {true, false}) {
+        application ? controller->handleApplicationResignedActive() : controller->handlePanelResignedKey();
+        scheduler.runDue();
+        EXPECT_TRUE(controller->isShown()) << application;
+    }
+    EXPECT_TRUE(logged(QStringLiteral("app_resign_ignored source=activation")));
+
+    // Once it has the keyboard, losing it hides the panel as before.
+    ASSERT_TRUE(QTest::qWaitForWindowActive(panelWindow()));
+    EXPECT_FALSE(panelWindow()->isAwaitingActivation());
+    controller->handleApplicationResignedActive();
+    scheduler.runDue();
+    EXPECT_FALSE(controller->isShown());
 }
 
 // Show Files from the panel's menu hands the keyboard to the Finder drawer: the panel, shown by
@@ -124,7 +169,7 @@ TEST_F(PanelProtectionTest, HandingTheKeyboardToADrawerKeepsTheShortcutPresentat
     // Without a drawer holding the keyboard the panel's own resignation hides it as before.
     finder.hidePanel(false, false);
     EXPECT_FALSE(drawers->hasKeyDrawer());
-    showFor(Reason::menu());
+    showActive(Reason::menu());
     controller->handlePanelResignedKey();
     scheduler.runDue();
     EXPECT_FALSE(controller->isShown());
@@ -140,7 +185,7 @@ TEST_F(PanelProtectionTest, ResignationHidesOnlyTheShortcutPresentationAndNotWhi
 
     // The shortcut editor is open: clicking elsewhere keeps the panel.
     controller->hide(Reason::edgeHover(), false, false);
-    showFor(Reason::menu());
+    showActive(Reason::menu());
     auto& windows = QuaymarkWindowInteractionCoordinator::shared();
     windows.addWindow(QStringLiteral("shortcutEditor"));
     controller->handleResignation(true);
