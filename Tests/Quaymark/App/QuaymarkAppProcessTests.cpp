@@ -176,6 +176,16 @@ bool waitWhileProgramRuns(const QProcess& program, const std::function<bool()>& 
            && condition();
 }
 
+// Whether the program still runs, how it ended and what it wrote to its error output.
+std::string programOutcome(QProcess& program)
+{
+    const QString state = program.state() == QProcess::Running ? QStringLiteral("running")
+                          : program.exitStatus() == QProcess::CrashExit
+                              ? QStringLiteral("crashed")
+                              : QStringLiteral("exited with %1").arg(program.exitCode());
+    return (state + QLatin1Char('\n') + QString::fromLocal8Bit(program.readAllStandardError())).toStdString();
+}
+
 // Command-Option-Space is Control-Alt-Space on this keyboard.
 void typeShortcut(XTestKeyboard& keyboard)
 {
@@ -231,13 +241,13 @@ TEST(QuaymarkAppProcess, OnX11EachPressOfTheMainShortcutTogglesThePanel)
 
     typeShortcut(keyboard);
     EXPECT_TRUE(waitWhileProgramRuns(program, [&] { return !keyboard.showsTopLevel(panelWindowName); }))
-        << "the first press did not hide the panel\n" << program.readAllStandardError().toStdString();
+        << "the first press did not hide the panel\n" << programOutcome(program);
     typeShortcut(keyboard);
     EXPECT_TRUE(waitWhileProgramRuns(program, [&] { return keyboard.showsTopLevel(panelWindowName); }))
-        << "the second press did not show the panel\n" << program.readAllStandardError().toStdString();
+        << "the second press did not show the panel\n" << programOutcome(program);
     typeShortcut(keyboard);
     EXPECT_TRUE(waitWhileProgramRuns(program, [&] { return !keyboard.showsTopLevel(panelWindowName); }))
-        << "the third press did not hide the panel\n" << program.readAllStandardError().toStdString();
+        << "the third press did not hide the panel\n" << programOutcome(program);
 
     for (QProcess* process : {&program, &windowManager}) {
         process->terminate();

@@ -146,11 +146,15 @@ QFuture<std::optional<FinderDrawerDefaultAppError>> startSetting(SerialQueue& qu
                          sample = std::move(sample)] { return service.setAndVerify(preparation, type, sample); });
 }
 
-// Lets go of the sample folder on the worker, so its removal does not touch the disk on the
-// caller's thread.
+// Removes the sample folder on the worker, so its removal does not touch the disk on the caller's
+// thread. Removed outright: another copy of the pointer (a finished step's result) may outlive this.
 QFuture<void> startRemoval(SerialQueue& queue, std::shared_ptr<QTemporaryDir> folder)
 {
-    return queue.submit([folder = std::move(folder)]() mutable { folder.reset(); });
+    return queue.submit([folder = std::move(folder)]() mutable {
+        if (folder)
+            folder->remove();
+        folder.reset();
+    });
 }
 
 } // namespace default_app_detail

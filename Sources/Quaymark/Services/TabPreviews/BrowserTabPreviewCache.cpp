@@ -14,6 +14,9 @@
 #include <thread>
 #include <vector>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 namespace quaymark {
 
 using namespace tab_preview_cache;
@@ -68,20 +71,39 @@ QString BrowserTabPreviewCache::faviconFilePath(const QString& name) const
 namespace {
 
 struct TabPreviewCacheRead {
-    std::optional<QByteArray> bytes;
-    std::optional<BrowserTabPreviewCache::DiskRecord> record;
+    qint64 byteCount = 0;
+    std::optional<BrowserTabPreviewCache::DiskRecord> record; // set only when the record is admitted
 };
 
-// Reads and decodes record files on a few threads: a large index is thousands of small files,
-// and their opens and reads are what a load waits for.
-QList<TabPreviewCacheRead> tabPreviewCacheReadRecords(const QString& directory, const QStringList& names)
+// A record the index keeps: current schema, a known browser, not private, an identity, and an
+// image of its own name that is in the folder.
+bool tabPreviewCacheAdmits(const BrowserTabPreviewCache::DiskRecord& record, const QSet<QString>& listed)
+{
+    return record.schemaVersion == 2 && fromRaw<BrowserTabPreviewBrowserKind>(record.browserKind).has_value() &&
+           !record.isPrivate && !record.logicalIdentity.isEmpty() &&
+           tabPreviewCacheIsOwnFileName(record.imageFileName, BrowserTabPreviewCache::diskBaseName(record.logicalIdentity),
+                                        QStringLiteral(".preview")) &&
+           listed.contains(record.imageFileName);
+}
+
+// Reads, decodes and admits record files on a few threads: a large index is thousands of small
+// files, and their opens, reads and decoding are what a load waits for.
+QList<TabPreviewCacheRead> tabPreviewCacheReadRecords(const QString& directory, const QStringList& names,
+                                                      const QSet<QString>& listed)
 {
     QList<TabPreviewCacheRead> reads(names.size());
+    const int folder = ::open(QFile::encodeName(directory).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder < 0)
+        return reads;
     const auto readRange = [&](qsizetype from, qsizetype to) {
         for (qsizetype n = from; n < to; ++n) {
-            reads[n].bytes = tabPreviewCacheReadSmall(directory + QLatin1Char('/') + names[n]);
-            if (reads[n].bytes)
-                reads[n].record = BrowserTabPreviewCache::decodeDiskRecord(*reads[n].bytes);
+            const std::optional<QByteArray> bytes = tabPreviewCacheReadSmallAt(folder, QFile::encodeName(names[n]).constData());
+            if (!bytes)
+                continue;
+            reads[n].byteCount = bytes->size();
+            std::optional<BrowserTabPreviewCache::DiskRecord> record = BrowserTabPreviewCache::decodeDiskRecord(*bytes);
+            if (record && tabPreviewCacheAdmits(*record, listed))
+                reads[n].record = std::move(record);
         }
     };
     constexpr qsizetype filesPerThread = 256;
@@ -89,14 +111,15 @@ QList<TabPreviewCacheRead> tabPreviewCacheReadRecords(const QString& directory, 
         std::clamp<qsizetype>(names.size() / filesPerThread, 1, std::max(1u, std::min(8u, std::thread::hardware_concurrency())));
     if (threads == 1) {
         readRange(0, names.size());
-        return reads;
+    } else {
+        std::vector<std::jthread> workers;
+        const qsizetype chunk = (names.size() + threads - 1) / threads;
+        for (qsizetype t = 1; t < threads; ++t)
+            workers.emplace_back(readRange, t * chunk, std::min(names.size(), (t + 1) * chunk));
+        readRange(0, std::min(names.size(), chunk));
+        workers.clear(); // joins
     }
-    std::vector<std::jthread> workers;
-    const qsizetype chunk = (names.size() + threads - 1) / threads;
-    for (qsizetype t = 1; t < threads; ++t)
-        workers.emplace_back(readRange, t * chunk, std::min(names.size(), (t + 1) * chunk));
-    readRange(0, std::min(names.size(), chunk));
-    workers.clear(); // joins
+    ::close(folder);
     return reads;
 }
 
@@ -120,37 +143,29 @@ void BrowserTabPreviewCache::ensureIndexLoaded()
     const QSet<QString> listed(listing->names.cbegin(), listing->names.cend());
     QSet<QString> deleted;
     QHash<QString, qint64> recordSizes; // record files kept, by the bytes just read
-    QStringList recordNames;
-    for (const QString& name : listing->names) {
-        if (name.endsWith(QStringLiteral(".json")))
-            recordNames.append(name);
-    }
-    const QList<TabPreviewCacheRead> reads = tabPreviewCacheReadRecords(m_directory, recordNames);
+    const QStringList recordNames = tabPreviewCacheRecordNames(*listing);
+    QList<TabPreviewCacheRead> reads = tabPreviewCacheReadRecords(m_directory, recordNames, listed);
+    recordSizes.reserve(recordNames.size());
+    m_diskIndex.reserve(m_diskIndex.size() + recordNames.size());
     for (qsizetype n = 0; n < recordNames.size(); ++n) {
         const QString& name = recordNames[n];
-        const std::optional<QByteArray>& bytes = reads[n].bytes;
-        const std::optional<DiskRecord>& record = reads[n].record;
-        const bool admitted =
-            record && record->schemaVersion == 2 &&
-            fromRaw<BrowserTabPreviewBrowserKind>(record->browserKind).has_value() && !record->isPrivate &&
-            !record->logicalIdentity.isEmpty() &&
-            tabPreviewCacheIsOwnFileName(record->imageFileName, diskBaseName(record->logicalIdentity),
-                                         QStringLiteral(".preview")) &&
-            listed.contains(record->imageFileName);
-        if (!admitted) {
+        std::optional<DiskRecord>& record = reads[n].record;
+        if (!record) {
             tabPreviewCacheDelete(filePath(name));
             deleted.insert(name);
             continue;
         }
-        recordSizes.insert(name, bytes->size());
+        recordSizes.insert(name, reads[n].byteCount);
         const auto held = m_diskIndex.constFind(record->logicalIdentity);
         if (held != m_diskIndex.constEnd() && held->capturedAt >= record->capturedAt)
             continue;
-        m_diskIndex.insert(record->logicalIdentity, *record);
+        const QString identity = record->logicalIdentity;
+        m_diskIndex.insert(identity, std::move(*record));
     }
     // The folder's size: record files by what was read, image files by their records (as
     // written), anything else asked of the disk.
     QHash<QString, qint64> named;
+    named.reserve(m_diskIndex.size());
     for (const DiskRecord& record : std::as_const(m_diskIndex))
         named.insert(record.imageFileName, std::max<qint64>(0, record.imageByteCount));
     qint64 size = 0;

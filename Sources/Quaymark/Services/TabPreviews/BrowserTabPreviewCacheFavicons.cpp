@@ -24,9 +24,7 @@ qint64 BrowserTabPreviewCache::loadFaviconIndex()
     QSet<QString> deleted;
     QHash<QString, qint64> recordSizes;
     QHash<QString, QString> recordNames; // identity -> the file name of the record that won
-    for (const QString& name : listing->names) {
-        if (!name.endsWith(QStringLiteral(".json")))
-            continue;
+    for (const QString& name : tabPreviewCacheRecordNames(*listing)) {
         const QString path = faviconFilePath(name);
         const std::optional<QByteArray> bytes = tabPreviewCacheReadSmall(path);
         const std::optional<FaviconDiskRecord> record = bytes ? decodeFaviconRecord(*bytes) : std::nullopt;

@@ -115,9 +115,19 @@ std::optional<TabPreviewCacheListing> tabPreviewCacheList(const QString& path)
         }
     }
     ::closedir(directory);
-    listing.names.sort();
     listing.folders.sort();
     return listing;
+}
+
+QStringList tabPreviewCacheRecordNames(const TabPreviewCacheListing& listing)
+{
+    QStringList records;
+    for (const QString& name : listing.names) {
+        if (name.endsWith(QStringLiteral(".json")))
+            records.append(name);
+    }
+    records.sort();
+    return records;
 }
 
 qint64 tabPreviewCacheTreeSize(const QString& path)
@@ -131,9 +141,9 @@ qint64 tabPreviewCacheTreeSize(const QString& path)
     return total;
 }
 
-std::optional<QByteArray> tabPreviewCacheReadSmall(const QString& path)
+std::optional<QByteArray> tabPreviewCacheReadSmallAt(int directory, const char* name)
 {
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    const int fd = ::openat(directory, name, O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return std::nullopt;
     QByteArray bytes;
@@ -148,10 +158,18 @@ std::optional<QByteArray> tabPreviewCacheReadSmall(const QString& path)
         }
         if (got == 0)
             break;
-        bytes.append(buffer, got);
+        if (bytes.isEmpty())
+            bytes = QByteArray(buffer, got);
+        else
+            bytes.append(buffer, got);
     }
     ::close(fd);
     return bytes;
+}
+
+std::optional<QByteArray> tabPreviewCacheReadSmall(const QString& path)
+{
+    return tabPreviewCacheReadSmallAt(AT_FDCWD, QFile::encodeName(path).constData());
 }
 
 } // namespace quaymark::tab_preview_cache
