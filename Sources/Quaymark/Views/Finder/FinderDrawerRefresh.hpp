@@ -61,6 +61,7 @@ public:
     std::optional<QUuid> requestID() const { return m_requestID; }
 
     // Starts a reload; `apply` runs on the context's thread only while this reload is the newest.
+    // The context owns this object (or outlives it): nothing is delivered once it is gone.
     QUuid start(QObject* context, const FinderDrawerRefreshInputs& inputs, Readers readers, Apply apply);
     // Hands a result in by hand (the start's delivery calls it): whether it was applied.
     bool deliver(const QUuid& id, const FinderDrawerRefreshResult& result, const Apply& apply);
