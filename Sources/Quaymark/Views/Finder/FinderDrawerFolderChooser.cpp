@@ -1,6 +1,7 @@
 #include "Views/Finder/FinderDrawerFolderChooser.hpp"
 
 #include "Localization/QuaymarkL10n.hpp"
+#include "Persistence/QuaymarkConfigurationStore.hpp"
 #include "Services/Finder/FinderDrawerController.hpp"
 #include "Views/Finder/FinderDrawerRefresh.hpp"
 
@@ -91,6 +92,19 @@ FinderDrawerFolderLists FinderDrawerFolderChooser::addingFolder(const QString& p
         return FinderDrawerRefresh::prunedSavedOrder(paths, QSet<QString>(paths.cbegin(), paths.cend()));
     };
     return {unique(added), unique(hidden)};
+}
+
+void FinderDrawerFolderChooser::storeChosenFolder(QuaymarkConfigurationStore& store, const QString& path,
+                                                  const QSet<QString>& loadedRootIDs,
+                                                  const QSet<QString>& defaultSidebarPaths)
+{
+    store.updateConfiguration([&](QuaymarkConfiguration& configuration) {
+        QuaymarkFinderDrawerConfiguration& drawer = configuration.finderDrawer;
+        const FinderDrawerFolderLists lists =
+            addingFolder(path, {drawer.addedFolderPaths, drawer.hiddenFolderPaths}, loadedRootIDs, defaultSidebarPaths);
+        drawer.addedFolderPaths = lists.addedFolderPaths;
+        drawer.hiddenFolderPaths = lists.hiddenFolderPaths;
+    });
 }
 
 } // namespace quaymark

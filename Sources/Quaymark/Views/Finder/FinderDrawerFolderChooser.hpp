@@ -13,6 +13,7 @@ class QWidget;
 namespace quaymark {
 
 class FinderDrawerController;
+class QuaymarkConfigurationStore;
 
 // The added and hidden folder paths of the drawer.
 struct FinderDrawerFolderLists {
@@ -47,6 +48,9 @@ public:
     static FinderDrawerFolderLists addingFolder(const QString& path, const FinderDrawerFolderLists& lists,
                                                 const QSet<QString>& loadedRootIDs,
                                                 const QSet<QString>& defaultSidebarPaths);
+    // addingFolder() applied to the stored lists in one write.
+    static void storeChosenFolder(QuaymarkConfigurationStore& store, const QString& path,
+                                  const QSet<QString>& loadedRootIDs, const QSet<QString>& defaultSidebarPaths);
 };
 
 } // namespace quaymark

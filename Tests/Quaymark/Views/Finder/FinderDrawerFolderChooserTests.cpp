@@ -1,5 +1,7 @@
 #include "Views/Finder/FinderDrawerFolderChooser.hpp"
 
+#include "Persistence/QuaymarkConfigurationStore.hpp"
+
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QDir>
@@ -135,6 +137,25 @@ TEST(FinderDrawerFolderChooser, OnlyLocalAbsoluteFoldersStandardize)
     EXPECT_EQ(FinderDrawerFolderChooser::standardizedFolderPath(QUrl::fromLocalFile("/")), "/");
     EXPECT_FALSE(FinderDrawerFolderChooser::standardizedFolderPath(QUrl("smb://host/share")));
     EXPECT_FALSE(FinderDrawerFolderChooser::standardizedFolderPath(QUrl()));
+}
+
+TEST(FinderDrawerFolderChooser, TheChosenFolderIsStoredInTheConfigurationsLists)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    QuaymarkConfigurationStore store(folder.filePath(QStringLiteral("configuration.json")));
+    store.updateConfiguration([](QuaymarkConfiguration& configuration) {
+        configuration.finderDrawer.addedFolderPaths = {"/srv/a"};
+        configuration.finderDrawer.hiddenFolderPaths = {"/srv/b", "/srv/c"};
+    });
+    const QSet<QString> loaded{"/home/u"};
+    const QSet<QString> defaults{"/home/u/Music"};
+    FinderDrawerFolderChooser::storeChosenFolder(store, QStringLiteral("/srv/b"), loaded, defaults);
+    FinderDrawerFolderChooser::storeChosenFolder(store, QStringLiteral("/home/u"), loaded, defaults);
+    FinderDrawerFolderChooser::storeChosenFolder(store, QStringLiteral("/home/u/Music"), loaded, defaults);
+    const QuaymarkFinderDrawerConfiguration drawer = store.configuration().finderDrawer;
+    EXPECT_EQ(drawer.addedFolderPaths, (QStringList{"/srv/a", "/srv/b"}));
+    EXPECT_EQ(drawer.hiddenFolderPaths, QStringList{"/srv/c"});
 }
 
 } // namespace
