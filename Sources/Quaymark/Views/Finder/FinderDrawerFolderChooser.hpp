@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+
+#include <functional>
+#include <optional>
+
+class QWidget;
+
+namespace quaymark {
+
+class FinderDrawerController;
+class QuaymarkConfigurationStore;
+
+// The added and hidden folder paths of the drawer.
+struct FinderDrawerFolderLists {
+    QStringList addedFolderPaths;
+    QStringList hiddenFolderPaths;
+
+    bool operator==(const FinderDrawerFolderLists&) const = default;
+};
+
+// Adding a folder to the drawer through a folder dialog. The dialog counts as one window the
+// drawer presents from just before it shows until its completion. Main thread only.
+class FinderDrawerFolderChooser {
+public:
+    using Completion = std::function<void(std::optional<QUrl> chosen)>;
+    // Shows the dialog and calls the completion once, later, with the folder chosen or none.
+    using Dialog = std::function<void(Completion completion)>;
+
+    std::function<void(bool active)> setExternalWindowPresentationActive;
+    Dialog showDialog;
+
+    // Counted through the controller, with a modeless folder dialog over `parent`.
+    static FinderDrawerFolderChooser forController(FinderDrawerController& controller, QWidget* parent = nullptr);
+    // A non-native folder dialog, single directory, shown modeless.
+    static Dialog folderDialog(QWidget* parent);
+
+    // Shows the dialog; on a usable folder `chosen` gets its standardized path.
+    void chooseFolderToAdd(std::function<void(const QString& path)> chosen) const;
+
+    // The absolute local path of a folder URL without a trailing slash; none for anything else.
+    static std::optional<QString> standardizedFolderPath(const QUrl& url);
+    // The lists after choosing `path`: un-hidden, and added unless shown or a default place.
+    static FinderDrawerFolderLists addingFolder(const QString& path, const FinderDrawerFolderLists& lists,
+                                                const QSet<QString>& loadedRootIDs,
+                                                const QSet<QString>& defaultSidebarPaths);
+    // addingFolder() applied to the stored lists in one write.
+    static void storeChosenFolder(QuaymarkConfigurationStore& store, const QString& path,
+                                  const QSet<QString>& loadedRootIDs, const QSet<QString>& defaultSidebarPaths);
+};
+
+} // namespace quaymark
