@@ -177,13 +177,20 @@ bool waitWhileProgramRuns(const QProcess& program, const std::function<bool()>& 
 }
 
 // Whether the program still runs, how it ended and what it wrote to its error output.
-std::string programOutcome(QProcess& program)
+std::string programOutcome(QProcess& program, const QTemporaryDir& home)
 {
+    QString logs;
+    for (const char* name : {"diagnostics.log", "hover-diag.log"}) {
+        const QList<QByteArray> lines = readFile(home.filePath(QStringLiteral(".local/state/quaymark/") + QLatin1String(name))).split('\n');
+        logs += QStringLiteral("--- %1\n").arg(QLatin1String(name));
+        for (qsizetype i = std::max<qsizetype>(0, lines.size() - 40); i < lines.size(); ++i)
+            logs += QString::fromUtf8(lines[i]) + QLatin1Char('\n');
+    }
     const QString state = program.state() == QProcess::Running ? QStringLiteral("running")
                           : program.exitStatus() == QProcess::CrashExit
                               ? QStringLiteral("crashed")
                               : QStringLiteral("exited with %1").arg(program.exitCode());
-    return (state + QLatin1Char('\n') + QString::fromLocal8Bit(program.readAllStandardError())).toStdString();
+    return (state + QLatin1Char('\n') + QString::fromLocal8Bit(program.readAllStandardError()) + logs).toStdString();
 }
 
 // Command-Option-Space is Control-Alt-Space on this keyboard.
@@ -241,13 +248,13 @@ TEST(QuaymarkAppProcess, OnX11EachPressOfTheMainShortcutTogglesThePanel)
 
     typeShortcut(keyboard);
     EXPECT_TRUE(waitWhileProgramRuns(program, [&] { return !keyboard.showsTopLevel(panelWindowName); }))
-        << "the first press did not hide the panel\n" << programOutcome(program);
+        << "the first press did not hide the panel\n" << programOutcome(program, home);
     typeShortcut(keyboard);
     EXPECT_TRUE(waitWhileProgramRuns(program, [&] { return keyboard.showsTopLevel(panelWindowName); }))
-        << "the second press did not show the panel\n" << programOutcome(program);
+        << "the second press did not show the panel\n" << programOutcome(program, home);
     typeShortcut(keyboard);
     EXPECT_TRUE(waitWhileProgramRuns(program, [&] { return !keyboard.showsTopLevel(panelWindowName); }))
-        << "the third press did not hide the panel\n" << programOutcome(program);
+        << "the third press did not hide the panel\n" << programOutcome(program, home);
 
     for (QProcess* process : {&program, &windowManager}) {
         process->terminate();
