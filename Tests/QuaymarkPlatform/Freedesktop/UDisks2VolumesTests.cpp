@@ -134,12 +134,14 @@ protected:
         ASSERT_TRUE(server.registerService(UDisks2Volumes::service));
     }
 
-    // Runs the call on a thread of its own while this thread serves the fake.
+    // Runs the call on a thread of its own while this thread serves the fake; it must end within
+    // the wait (generous: every call has a time-out of its own).
     template <typename F>
-    static auto offMainThread(F call)
+    static auto offMainThread(F call, int waitMilliseconds = 90000)
     {
         auto result = std::async(std::launch::async, std::move(call));
-        const bool done = QTest::qWaitFor([&] { return result.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }, 90000);
+        const bool done = QTest::qWaitFor([&] { return result.wait_for(std::chrono::seconds(0)) == std::future_status::ready; },
+                                          waitMilliseconds);
         EXPECT_TRUE(done);
         return result.get();
     }
@@ -257,7 +259,8 @@ TEST_F(UDisks2VolumesTest, GivesUpOnAServiceThatDoesNotAnswer)
         fake.hangingMethods = {c.hanging};
         fake.calls.clear();
         UDisks2Volumes volumes(client, quick());
-        const EjectOutcome outcome = offMainThread([&] { return volumes.eject(point); });
+        // Its own time-out (under a second), well before the bus's default of 25 s.
+        const EjectOutcome outcome = offMainThread([&] { return volumes.eject(point); }, 15000);
         EXPECT_FALSE(outcome.didEject) << c.hanging;
         EXPECT_TRUE(outcome.blockingApplicationName.isEmpty()) << c.hanging;
         EXPECT_TRUE(fake.calls.filter(c.hanging).size() == 1) << c.hanging;
