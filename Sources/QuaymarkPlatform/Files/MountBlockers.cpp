@@ -16,7 +16,7 @@ namespace quaymark::platform {
 
 namespace {
 
-QString linkTarget(int folder, const char* name)
+QString blockerLinkTarget(int folder, const char* name)
 {
     char buffer[4096];
     const ssize_t length = ::readlinkat(folder, name, buffer, sizeof buffer);
@@ -26,7 +26,7 @@ QString linkTarget(int folder, const char* name)
 }
 
 // The numeric names of a folder, ascending, at most `limit`.
-std::vector<long> numericEntries(int folder, int limit)
+std::vector<long> blockerNumericEntries(int folder, int limit)
 {
     std::vector<long> numbers;
     const int copy = ::dup(folder);
@@ -51,16 +51,16 @@ std::vector<long> numericEntries(int folder, int limit)
     return numbers;
 }
 
-bool holdsPathUnder(int processFolder, const QString& mountPoint)
+bool blockerHoldsPathUnder(int processFolder, const QString& mountPoint)
 {
-    if (MountBlockers::isUnder(linkTarget(processFolder, "cwd"), mountPoint))
+    if (MountBlockers::isUnder(blockerLinkTarget(processFolder, "cwd"), mountPoint))
         return true;
     const int fds = ::openat(processFolder, "fd", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fds < 0)
         return false;
     bool found = false;
-    for (const long fd : numericEntries(fds, MountBlockers::maximumDescriptorsPerProcess)) {
-        if (MountBlockers::isUnder(linkTarget(fds, QByteArray::number(qint64(fd)).constData()), mountPoint)) {
+    for (const long fd : blockerNumericEntries(fds, MountBlockers::maximumDescriptorsPerProcess)) {
+        if (MountBlockers::isUnder(blockerLinkTarget(fds, QByteArray::number(qint64(fd)).constData()), mountPoint)) {
             found = true;
             break;
         }
@@ -69,7 +69,7 @@ bool holdsPathUnder(int processFolder, const QString& mountPoint)
     return found;
 }
 
-QString commandName(int processFolder)
+QString blockerCommandName(int processFolder)
 {
     const int file = ::openat(processFolder, "comm", O_RDONLY | O_CLOEXEC);
     if (file < 0)
@@ -103,12 +103,12 @@ QStringList MountBlockers::namesUsing(const QString& mountPoint, const QString& 
     const int proc = ::open(QFile::encodeName(procRoot).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (proc < 0)
         return names;
-    for (const long pid : numericEntries(proc, maximumProcesses)) {
+    for (const long pid : blockerNumericEntries(proc, maximumProcesses)) {
         const int folder = ::openat(proc, QByteArray::number(qint64(pid)).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         if (folder < 0)
             continue;
-        if (holdsPathUnder(folder, root)) {
-            const QString name = commandName(folder);
+        if (blockerHoldsPathUnder(folder, root)) {
+            const QString name = blockerCommandName(folder);
             if (!name.isEmpty() && !names.contains(name))
                 names.append(name);
         }

@@ -29,7 +29,7 @@ const QSet<QString>& hiddenSystemPartitionTypes()
     return types;
 }
 
-QVariant property(const UDisks2Objects& objects, const QString& object, const QString& interface, const QString& name)
+QVariant udisksProperty(const UDisks2Objects& objects, const QString& object, const QString& interface, const QString& name)
 {
     const auto o = objects.constFind(object);
     if (o == objects.cend())
@@ -40,13 +40,13 @@ QVariant property(const UDisks2Objects& objects, const QString& object, const QS
     return i->value(name);
 }
 
-QString text(const QVariantMap& properties, const QString& name)
+QString udisksText(const QVariantMap& properties, const QString& name)
 {
     const QVariant value = properties.value(name);
     return value.typeId() == QMetaType::QString ? value.toString() : QString();
 }
 
-std::optional<bool> flag(const QVariantMap& properties, const QString& name)
+std::optional<bool> udisksFlag(const QVariantMap& properties, const QString& name)
 {
     const QVariant value = properties.value(name);
     if (value.typeId() != QMetaType::Bool)
@@ -54,13 +54,13 @@ std::optional<bool> flag(const QVariantMap& properties, const QString& name)
     return value.toBool();
 }
 
-QByteArray bytes(const QVariantMap& properties, const QString& name)
+QByteArray udisksBytes(const QVariantMap& properties, const QString& name)
 {
     const QVariant value = properties.value(name);
     return value.typeId() == QMetaType::QByteArray ? value.toByteArray() : QByteArray();
 }
 
-std::optional<qint64> size(const QVariantMap& properties, const QString& name)
+std::optional<qint64> udisksSize(const QVariantMap& properties, const QString& name)
 {
     const QVariant value = properties.value(name);
     if (value.typeId() != QMetaType::ULongLong)
@@ -71,7 +71,7 @@ std::optional<qint64> size(const QVariantMap& properties, const QString& name)
     return qint64(bytes);
 }
 
-QString cleanPath(const QString& path)
+QString udisksCleanPath(const QString& path)
 {
     return path.isEmpty() ? QString() : QDir::cleanPath(path);
 }
@@ -80,14 +80,14 @@ QString cleanPath(const QString& path)
 bool isExternalDrive(const QVariantMap& drive, const QVariantMap& block)
 {
     for (const char* key : {"Ejectable", "Removable", "MediaRemovable"}) {
-        if (flag(drive, QString::fromLatin1(key)).value_or(false))
+        if (udisksFlag(drive, QString::fromLatin1(key)).value_or(false))
             return true;
     }
-    const std::optional<bool> system = flag(block, QStringLiteral("HintSystem"));
+    const std::optional<bool> system = udisksFlag(block, QStringLiteral("HintSystem"));
     return system.has_value() && !*system;
 }
 
-QString normalized(const QString& value)
+QString udisksNormalized(const QString& value)
 {
     return value.trimmed().toLower();
 }
@@ -96,12 +96,12 @@ QString normalized(const QString& value)
 
 bool UDisks2Inventory::isHiddenSystemVolumeName(const QString& name)
 {
-    return hiddenSystemVolumeNames().contains(normalized(name));
+    return hiddenSystemVolumeNames().contains(udisksNormalized(name));
 }
 
 bool UDisks2Inventory::isHiddenSystemPartitionType(const QString& type)
 {
-    return hiddenSystemPartitionTypes().contains(normalized(type));
+    return hiddenSystemPartitionTypes().contains(udisksNormalized(type));
 }
 
 QString UDisks2Inventory::pathText(const QByteArray& bytes)
@@ -128,7 +128,7 @@ QList<UDisks2Volume> UDisks2Inventory::volumes(const UDisks2Objects& objects, co
         const auto loop = o->constFind(loopInterface);
         if (loop == o->cend())
             continue;
-        const QString image = cleanPath(pathText(bytes(*loop, QStringLiteral("BackingFile"))));
+        const QString image = udisksCleanPath(pathText(udisksBytes(*loop, QStringLiteral("BackingFile"))));
         if (!image.isEmpty() && QDir::isAbsolutePath(image) && facts.exists && facts.exists(image))
             imageByLoop.insert(o.key(), image);
     }
@@ -142,18 +142,18 @@ QList<UDisks2Volume> UDisks2Inventory::volumes(const UDisks2Objects& objects, co
         if (blockIt == o->cend() || filesystemIt == o->cend())
             continue;
         const QVariantMap& block = *blockIt;
-        if (flag(block, QStringLiteral("HintIgnore")).value_or(false))
+        if (udisksFlag(block, QStringLiteral("HintIgnore")).value_or(false))
             continue;
         const QVariantMap partition = o->value(partitionInterface);
-        if (isHiddenSystemPartitionType(text(partition, QStringLiteral("Type"))))
+        if (isHiddenSystemPartitionType(udisksText(partition, QStringLiteral("Type"))))
             continue;
 
         // The whole disk: the partition table's block, else this block itself.
-        const QString table = property(objects, o.key(), partitionInterface, QStringLiteral("Table")).toString();
+        const QString table = udisksProperty(objects, o.key(), partitionInterface, QStringLiteral("Table")).toString();
         const QString wholeObject = table.isEmpty() || !objects.contains(table) ? o.key() : table;
-        const QString device = deviceName(bytes(block, QStringLiteral("Device")));
+        const QString device = deviceName(udisksBytes(block, QStringLiteral("Device")));
         const QString wholeDevice =
-            wholeObject == o.key() ? device : deviceName(bytes(objects.value(wholeObject).value(blockInterface), QStringLiteral("Device")));
+            wholeObject == o.key() ? device : deviceName(udisksBytes(objects.value(wholeObject).value(blockInterface), QStringLiteral("Device")));
         const bool onLoop = objects.value(wholeObject).contains(loopInterface);
         const QString image = imageByLoop.value(wholeObject);
 
@@ -161,16 +161,16 @@ QList<UDisks2Volume> UDisks2Inventory::volumes(const UDisks2Objects& objects, co
         const QVariant points = filesystemIt->value(QStringLiteral("MountPoints"));
         if (points.typeId() == QMetaType::QByteArrayList) {
             for (const QByteArray& point : points.value<QByteArrayList>()) {
-                const QString path = cleanPath(pathText(point));
+                const QString path = udisksCleanPath(pathText(point));
                 if (QDir::isAbsolutePath(path))
                     mountPoints.append(path);
             }
         }
         const QString mountPath = mountPoints.value(0);
 
-        QString name = text(block, QStringLiteral("IdLabel"));
+        QString name = udisksText(block, QStringLiteral("IdLabel"));
         if (name.isEmpty())
-            name = text(block, QStringLiteral("HintName"));
+            name = udisksText(block, QStringLiteral("HintName"));
         if (name.isEmpty() && !mountPath.isEmpty())
             name = QFileInfo(mountPath).fileName();
         if (name.isEmpty() || isHiddenSystemVolumeName(name))
@@ -178,7 +178,7 @@ QList<UDisks2Volume> UDisks2Inventory::volumes(const UDisks2Objects& objects, co
         if (!mountPath.isEmpty() && isHiddenSystemVolumeName(QFileInfo(mountPath).fileName()))
             continue;
 
-        const QString driveObject = text(block, QStringLiteral("Drive"));
+        const QString driveObject = udisksText(block, QStringLiteral("Drive"));
         const QVariantMap drive = objects.value(driveObject).value(driveInterface);
         if (image.isEmpty()) {
             // A disk image whose file is gone is shown only while mounted.
@@ -196,14 +196,14 @@ QList<UDisks2Volume> UDisks2Inventory::volumes(const UDisks2Objects& objects, co
         volume.deviceIdentifier = device;
         volume.wholeDeviceIdentifier = wholeDevice;
         volume.isRemovable = true;
-        volume.isReadOnly = flag(block, QStringLiteral("ReadOnly")).value_or(false);
+        volume.isReadOnly = udisksFlag(block, QStringLiteral("ReadOnly")).value_or(false);
         if (!image.isEmpty()) {
             volume.sourceImagePath = image;
             volume.identity = QStringLiteral("dmg:") + image;
             if (facts.fileSize)
                 volume.sourceImageFileSize = facts.fileSize(image);
         } else {
-            for (const QString& candidate : {text(block, QStringLiteral("IdUUID")), text(partition, QStringLiteral("UUID")),
+            for (const QString& candidate : {udisksText(block, QStringLiteral("IdUUID")), udisksText(partition, QStringLiteral("UUID")),
                                              device, mountPath, name}) {
                 if (!candidate.isEmpty()) {
                     volume.identity = candidate;
@@ -217,7 +217,7 @@ QList<UDisks2Volume> UDisks2Inventory::volumes(const UDisks2Objects& objects, co
             volume.totalCapacity = capacity->first;
             volume.availableCapacity = capacity->second;
         } else {
-            volume.totalCapacity = size(block, QStringLiteral("Size"));
+            volume.totalCapacity = udisksSize(block, QStringLiteral("Size"));
         }
         result.append(std::move(entry));
     }

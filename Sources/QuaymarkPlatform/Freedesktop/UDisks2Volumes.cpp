@@ -26,28 +26,28 @@ namespace quaymark::platform {
 namespace {
 
 const QString udisksRoot = QStringLiteral("/org/freedesktop/UDisks2");
-const QString managerObject = QStringLiteral("/org/freedesktop/UDisks2/Manager");
-const QString managerInterface = QStringLiteral("org.freedesktop.UDisks2.Manager");
+const QString udisksManagerObject = QStringLiteral("/org/freedesktop/UDisks2/Manager");
+const QString udisksManagerInterface = QStringLiteral("org.freedesktop.UDisks2.Manager");
 
-bool onMainThread()
+bool isUDisks2CallerMainThread()
 {
     const QCoreApplication* app = QCoreApplication::instance();
     return app && QThread::currentThread() == app->thread();
 }
 
 // Lets the system ask for a password; the answer may take as long as the action's time-out.
-QVariantMap interactiveOptions()
+QVariantMap udisksInteractiveOptions()
 {
     return {{QStringLiteral("auth.no_user_interaction"), false}};
 }
 
 // A property value in plain form: object paths as text, arrays of byte strings as lists.
-QVariant plainValue(const QVariant& value)
+QVariant udisksPlainValue(const QVariant& value)
 {
     if (value.userType() == qMetaTypeId<QDBusObjectPath>())
         return value.value<QDBusObjectPath>().path();
     if (value.userType() == qMetaTypeId<QDBusVariant>())
-        return plainValue(value.value<QDBusVariant>().variant());
+        return udisksPlainValue(value.value<QDBusVariant>().variant());
     if (value.userType() != qMetaTypeId<QDBusArgument>())
         return value;
     const auto argument = value.value<QDBusArgument>();
@@ -105,7 +105,7 @@ std::optional<UDisks2Objects> UDisks2Volumes::objectsFromReply(const QDBusMessag
                 argument.beginMapEntry();
                 argument >> key >> value;
                 argument.endMapEntry();
-                properties.insert(key, plainValue(value.variant()));
+                properties.insert(key, udisksPlainValue(value.variant()));
             }
             argument.endMap();
             argument.endMapEntry();
@@ -139,7 +139,7 @@ UDisks2FileFacts UDisks2Volumes::localFileFacts()
 
 std::optional<QList<UDisks2Volume>> UDisks2Volumes::query() const
 {
-    if (onMainThread() || !m_bus.isConnected())
+    if (isUDisks2CallerMainThread() || !m_bus.isConnected())
         return std::nullopt;
     const QDBusMessage call = QDBusMessage::createMethodCall(service, udisksRoot, QStringLiteral("org.freedesktop.DBus.ObjectManager"),
                                                              QStringLiteral("GetManagedObjects"));
@@ -172,7 +172,7 @@ QList<MountedVolume> UDisks2Volumes::mountedVolumes() const
 QList<MountedVolume> UDisks2Volumes::unmountedVolumes() const
 {
     QList<UDisks2Volume> volumes;
-    if (onMainThread()) {
+    if (isUDisks2CallerMainThread()) {
         const QMutexLocker lock(&m_mutex);
         volumes = m_last;
     } else {
@@ -197,7 +197,7 @@ QDBusMessage UDisks2Volumes::callAction(const QString& object, const QString& in
 EjectOutcome UDisks2Volumes::unmount(const UDisks2Volume& volume) const
 {
     const QDBusMessage reply = callAction(volume.blockObject, UDisks2Inventory::filesystemInterface, QStringLiteral("Unmount"),
-                                          {interactiveOptions()});
+                                          {udisksInteractiveOptions()});
     if (reply.type() == QDBusMessage::ReplyMessage)
         return {true, {}};
     EjectOutcome outcome;
@@ -233,7 +233,7 @@ bool UDisks2Volumes::mount(const QString& deviceIdentifier)
         if (volume.isMounted())
             return true;
         const QDBusMessage reply = callAction(volume.blockObject, UDisks2Inventory::filesystemInterface, QStringLiteral("Mount"),
-                                              {interactiveOptions()});
+                                              {udisksInteractiveOptions()});
         return reply.type() == QDBusMessage::ReplyMessage;
     }
     return false;
@@ -241,7 +241,7 @@ bool UDisks2Volumes::mount(const QString& deviceIdentifier)
 
 bool UDisks2Volumes::attachDiskImage(const QString& imagePath)
 {
-    if (onMainThread() || !m_bus.isConnected() || !QDir::isAbsolutePath(imagePath))
+    if (isUDisks2CallerMainThread() || !m_bus.isConnected() || !QDir::isAbsolutePath(imagePath))
         return false;
     const QByteArray encoded = QFile::encodeName(imagePath);
     bool readOnly = false;
@@ -257,12 +257,12 @@ bool UDisks2Volumes::attachDiskImage(const QString& imagePath)
         ::close(fd);
         return false;
     }
-    QVariantMap options = interactiveOptions();
+    QVariantMap options = udisksInteractiveOptions();
     options.insert(QStringLiteral("read-only"), readOnly);
     const QDBusUnixFileDescriptor descriptor(fd); // duplicates it
     ::close(fd);
     const QDBusMessage reply =
-        callAction(managerObject, managerInterface, QStringLiteral("LoopSetup"), {QVariant::fromValue(descriptor), options});
+        callAction(udisksManagerObject, udisksManagerInterface, QStringLiteral("LoopSetup"), {QVariant::fromValue(descriptor), options});
     if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().size() != 1)
         return false;
     const QString loop = reply.arguments().constFirst().value<QDBusObjectPath>().path();
@@ -276,7 +276,7 @@ bool UDisks2Volumes::attachDiskImage(const QString& imagePath)
             mountedAny = true;
             if (!volume.isMounted())
                 (void)callAction(volume.blockObject, UDisks2Inventory::filesystemInterface, QStringLiteral("Mount"),
-                                 {interactiveOptions()});
+                                 {udisksInteractiveOptions()});
         }
         if (mountedAny || deadline.hasExpired())
             return true;
@@ -302,7 +302,7 @@ EjectOutcome UDisks2Volumes::detachDiskImage(const QString& wholeDeviceIdentifie
     }
     if (loop.isEmpty())
         return {};
-    const QDBusMessage reply = callAction(loop, UDisks2Inventory::loopInterface, QStringLiteral("Delete"), {interactiveOptions()});
+    const QDBusMessage reply = callAction(loop, UDisks2Inventory::loopInterface, QStringLiteral("Delete"), {udisksInteractiveOptions()});
     return {reply.type() == QDBusMessage::ReplyMessage, {}};
 }
 
@@ -325,8 +325,8 @@ EjectOutcome UDisks2Volumes::removeDrive(const QString& deviceIdentifier)
             return unmounted;
     }
     // A medium that can be ejected is; a drive that can be powered off then is too.
-    const QDBusMessage ejected = callAction(drive, UDisks2Inventory::driveInterface, QStringLiteral("Eject"), {interactiveOptions()});
-    const QDBusMessage off = callAction(drive, UDisks2Inventory::driveInterface, QStringLiteral("PowerOff"), {interactiveOptions()});
+    const QDBusMessage ejected = callAction(drive, UDisks2Inventory::driveInterface, QStringLiteral("Eject"), {udisksInteractiveOptions()});
+    const QDBusMessage off = callAction(drive, UDisks2Inventory::driveInterface, QStringLiteral("PowerOff"), {udisksInteractiveOptions()});
     return {ejected.type() == QDBusMessage::ReplyMessage || off.type() == QDBusMessage::ReplyMessage, {}};
 }
 

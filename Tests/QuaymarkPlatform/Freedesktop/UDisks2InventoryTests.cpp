@@ -13,7 +13,7 @@ namespace {
 
 // A USB stick (removable) with a data partition and an EFI partition; an internal system disk;
 // an external hard disk that is not removable but not a system drive either.
-const QByteArray machine = R"(
+const QByteArray udisksMachine = R"(
 drives/Stick Drive Removable b true
 drives/Internal Drive Removable b false
 drives/Internal Drive Ejectable b false
@@ -48,7 +48,7 @@ block_devices/sdc1 Partition UUID s part-uuid-1
 block_devices/sdc1 Filesystem
 )";
 
-UDisks2FileFacts facts(QSet<QString> files = {}, std::optional<std::pair<qint64, qint64>> capacity = std::nullopt)
+UDisks2FileFacts udisksFacts(QSet<QString> files = {}, std::optional<std::pair<qint64, qint64>> capacity = std::nullopt)
 {
     UDisks2FileFacts result;
     result.exists = [files](const QString& path) { return files.contains(path); };
@@ -59,7 +59,7 @@ UDisks2FileFacts facts(QSet<QString> files = {}, std::optional<std::pair<qint64,
     return result;
 }
 
-const UDisks2Volume* named(const QList<UDisks2Volume>& volumes, const QString& name)
+const UDisks2Volume* udisksVolumeNamed(const QList<UDisks2Volume>& volumes, const QString& name)
 {
     for (const UDisks2Volume& volume : volumes)
         if (volume.volume.name == name)
@@ -69,14 +69,14 @@ const UDisks2Volume* named(const QList<UDisks2Volume>& volumes, const QString& n
 
 TEST(UDisks2Inventory, ListsExternalFileSystemsWithTheirIdentityDevicesAndCapacities)
 {
-    const QList<UDisks2Volume> volumes = UDisks2Inventory::volumes(udisks2ObjectsFromText(machine), facts({}, std::pair{qint64(900), qint64(300)}));
+    const QList<UDisks2Volume> volumes = UDisks2Inventory::volumes(udisks2ObjectsFromText(udisksMachine), udisksFacts({}, std::pair{qint64(900), qint64(300)}));
     QStringList names;
     for (const UDisks2Volume& volume : volumes)
         names << volume.volume.name;
     // The EFI partition and the internal system disk are left out.
     EXPECT_EQ(names, (QStringList{"My Stick", "Backup"}));
 
-    const UDisks2Volume* stick = named(volumes, "My Stick");
+    const UDisks2Volume* stick = udisksVolumeNamed(volumes, "My Stick");
     ASSERT_NE(stick, nullptr);
     EXPECT_EQ(stick->volume.path, "/media/ann/My Stick");
     EXPECT_EQ(stick->volume.identity, "1234-ABCD");
@@ -89,7 +89,7 @@ TEST(UDisks2Inventory, ListsExternalFileSystemsWithTheirIdentityDevicesAndCapaci
     EXPECT_TRUE(stick->loopObject.isEmpty());
 
     // Not mounted: listed to be mounted again, with the partition's size and no free space.
-    const UDisks2Volume* backup = named(volumes, "Backup");
+    const UDisks2Volume* backup = udisksVolumeNamed(volumes, "Backup");
     ASSERT_NE(backup, nullptr);
     EXPECT_FALSE(backup->isMounted());
     EXPECT_EQ(backup->volume.identity, "part-uuid-1");
@@ -128,7 +128,7 @@ TEST(UDisks2Inventory, HidesSystemPartitionsAndNamesAndDrivesThatAreNotExternal)
         {"mounted on a hidden name", "block_devices/sdd1 Block HintSystem b false\nblock_devices/sdd1 Filesystem MountPoints aay /media/ann/EFI\n", false},
     };
     for (const Case& c : cases) {
-        const QList<UDisks2Volume> volumes = UDisks2Inventory::volumes(udisks2ObjectsFromText(base + c.extra), facts());
+        const QList<UDisks2Volume> volumes = UDisks2Inventory::volumes(udisks2ObjectsFromText(base + c.extra), udisksFacts());
         EXPECT_EQ(volumes.size(), c.listed ? 1 : 0) << c.what;
     }
 }
@@ -157,13 +157,13 @@ block_devices/loop3 Loop BackingFile ay /home/ann/Disks/gone2.img
 block_devices/loop3 Filesystem MountPoints aay /media/ann/Gone Mounted
 )";
     const QList<UDisks2Volume> volumes =
-        UDisks2Inventory::volumes(udisks2ObjectsFromText(images), facts({"/home/ann/Disks/a.img", "/home/ann/Disks/b.img"}));
+        UDisks2Inventory::volumes(udisks2ObjectsFromText(images), udisksFacts({"/home/ann/Disks/a.img", "/home/ann/Disks/b.img"}));
     QStringList names;
     for (const UDisks2Volume& volume : volumes)
         names << volume.volume.name;
     EXPECT_EQ(names, (QStringList{"Image A", "Image B", "Gone Mounted"}));
 
-    const UDisks2Volume* a = named(volumes, "Image A");
+    const UDisks2Volume* a = udisksVolumeNamed(volumes, "Image A");
     ASSERT_NE(a, nullptr);
     EXPECT_EQ(a->volume.identity, "dmg:/home/ann/Disks/a.img");
     EXPECT_EQ(a->volume.sourceImagePath, "/home/ann/Disks/a.img");
@@ -172,14 +172,14 @@ block_devices/loop3 Filesystem MountPoints aay /media/ann/Gone Mounted
     EXPECT_EQ(a->volume.wholeDeviceIdentifier, "loop0");
     EXPECT_EQ(a->loopObject, "/org/freedesktop/UDisks2/block_devices/loop0");
 
-    const UDisks2Volume* b = named(volumes, "Image B");
+    const UDisks2Volume* b = udisksVolumeNamed(volumes, "Image B");
     ASSERT_NE(b, nullptr);
     EXPECT_EQ(b->volume.identity, "dmg:/home/ann/Disks/b.img"); // the standardized path
     EXPECT_FALSE(b->isMounted());
     EXPECT_EQ(b->volume.wholeDeviceIdentifier, "loop1");
 
     // Its file deleted: an ordinary volume while mounted, with no image facts.
-    const UDisks2Volume* gone = named(volumes, "Gone Mounted");
+    const UDisks2Volume* gone = udisksVolumeNamed(volumes, "Gone Mounted");
     ASSERT_NE(gone, nullptr);
     EXPECT_EQ(gone->volume.identity, "u-3");
     EXPECT_TRUE(gone->volume.sourceImagePath.isEmpty());
@@ -213,7 +213,7 @@ TEST(UDisks2Inventory, IllTypedValuesAreIgnored)
                            "block_devices/sde1 Block HintName s Fallback\n"
                            "block_devices/sde1 Block Size s 100\n"
                            "block_devices/sde1 Filesystem MountPoints s /media/x\n";
-    const QList<UDisks2Volume> volumes = UDisks2Inventory::volumes(udisks2ObjectsFromText(odd), facts());
+    const QList<UDisks2Volume> volumes = UDisks2Inventory::volumes(udisks2ObjectsFromText(odd), udisksFacts());
     ASSERT_EQ(volumes.size(), 1);
     EXPECT_EQ(volumes[0].volume.name, "Fallback");
     EXPECT_FALSE(volumes[0].isMounted());
