@@ -12,7 +12,7 @@
 #include "X11/X11HotKeys.hpp"
 #include "Platform/System/MergedVolumes.hpp"
 #include "Freedesktop/MprisMediaRemote.hpp"
-#include "Freedesktop/MountTableVolumes.hpp"
+#include "Freedesktop/UDisks2Volumes.hpp"
 #include "Processes/OsascriptScriptRunner.hpp"
 #include "Processes/PactlAudioActivity.hpp"
 #include "Freedesktop/PortalDesktopAppearance.hpp"
@@ -226,9 +226,9 @@ int QuaymarkApp::main(int argc, char* argv[])
     // The sound server's output devices where its client is installed.
     if (auto audio = platform::PactlAudioActivity::ifInstalled())
         platform.audioActivity = std::move(audio);
-    // The volumes really mounted here come beside the simulated desktop's.
-    platform.volumes = std::make_shared<platform::MergedVolumes>(QList<std::shared_ptr<platform::Volumes>>{
-        platform.volumes, std::make_shared<platform::MountTableVolumes>()});
+    // The volumes really mounted here come beside the simulated desktop's: UDisks2's disks where
+    // the system bus has it, and the mount table for the rest.
+    platform.volumes = platform::UDisks2Volumes::withMountTable(platform.volumes, QDBusConnection::systemBus());
     // Light or dark and reduced motion: the desktop's settings portal where one answers, else
     // Qt's palette; without a real display the session bus is left alone.
     auto palette = std::make_shared<platform::QtPaletteDesktopAppearance>();

@@ -29,10 +29,12 @@ public:
     // canReadVolumeFiles decides whether the icons of ordinary volumes may be read; none are read
     // here (the volume widget draws its own).
     QList<MountedVolumeInfo> snapshot(bool canReadVolumeFiles) const;
-    // Mounts the volume's device; a volume without a device identifier is left as it is.
+    // Mounts the volume's device; a disk image whose device does not mount is attached again from
+    // its file. A volume without either is left as it is.
     void mount(const MountedVolumeInfo& volume) const;
-    // Unmounts the volume at its mount path. A volume that is not mounted is not ejected; a disk
-    // image that names no disk counts as ejected (nothing is attached).
+    // Unmounts the volume at its mount path; a disk image's whole disk is detached. A volume that
+    // is not mounted is not ejected; a disk image that names no disk counts as ejected (nothing is
+    // attached).
     EjectResult eject(const MountedVolumeInfo& volume) const;
 
 private:

@@ -103,4 +103,23 @@ bool MergedVolumes::mount(const QString& deviceIdentifier)
     return false;
 }
 
+bool MergedVolumes::attachDiskImage(const QString& imagePath)
+{
+    for (const auto& source : std::as_const(m_sources))
+        if (source->attachDiskImage(imagePath))
+            return true;
+    return false;
+}
+
+EjectOutcome MergedVolumes::detachDiskImage(const QString& wholeDeviceIdentifier)
+{
+    EjectOutcome last;
+    for (const auto& source : std::as_const(m_sources)) {
+        last = source->detachDiskImage(wholeDeviceIdentifier);
+        if (last.didEject || !last.blockingApplicationName.isEmpty())
+            return last;
+    }
+    return last;
+}
+
 } // namespace quaymark::platform

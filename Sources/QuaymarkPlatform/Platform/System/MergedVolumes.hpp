@@ -26,6 +26,9 @@ public:
     std::optional<EjectCommand> ejectCommand(const QString& path) const override;
     // Asks the sources in order until one mounts the device.
     bool mount(const QString& deviceIdentifier) override;
+    // Ask the sources in order until one attaches or detaches the image.
+    bool attachDiskImage(const QString& imagePath) override;
+    EjectOutcome detachDiskImage(const QString& wholeDeviceIdentifier) override;
 
 private:
     Volumes* sourceListing(const QString& path) const;

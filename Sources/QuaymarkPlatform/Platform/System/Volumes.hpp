@@ -19,6 +19,11 @@ struct MountedVolume {
     bool isNetwork = false; // a share of another machine
     std::optional<qint64> totalCapacity;     // bytes; none when the volume does not say
     std::optional<qint64> availableCapacity; // bytes
+    // Stable identity across mounts ("dmg:<image path>", a file system UUID); empty: the path.
+    QString identity;
+    QString wholeDeviceIdentifier; // the disk the volume's partition belongs to
+    QString sourceImagePath;       // the disk-image file behind the device
+    std::optional<qint64> sourceImageFileSize;
 
     bool operator==(const MountedVolume&) const = default;
 };
@@ -72,6 +77,19 @@ public:
     {
         (void)deviceIdentifier;
         return false;
+    }
+    // Attaches the disk-image file as a device and mounts its volume; false when nothing was
+    // attached. Blocking, any thread.
+    virtual bool attachDiskImage(const QString& imagePath)
+    {
+        (void)imagePath;
+        return false;
+    }
+    // Unmounts the volumes of an attached disk image and detaches its device. Blocking, any thread.
+    virtual EjectOutcome detachDiskImage(const QString& wholeDeviceIdentifier)
+    {
+        (void)wholeDeviceIdentifier;
+        return {};
     }
 
 Q_SIGNALS:
