@@ -1,0 +1,193 @@
+#include "Services/Finder/FinderFolderListing.hpp"
+
+#include "Files/DirectoryListing.hpp"
+#include "Freedesktop/XdgUserDirectories.hpp"
+#include "Models/StandardizedPath.hpp"
+#include "Services/Finder/FinderUserTags.hpp"
+
+#include <QCollator>
+#include <QCollatorSortKey>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QLocale>
+#include <QMimeDatabase>
+
+#include <algorithm>
+#include <unistd.h>
+
+namespace quaymark {
+
+namespace {
+
+// The MIME comments of one listing, by type name: a folder of photos asks the database once.
+class ListingKinds {
+public:
+    QString kind(const QString& name, bool isDirectory)
+    {
+        const QMimeType type = isDirectory ? m_database.mimeTypeForName(QStringLiteral("inode/directory"))
+                                           : m_database.mimeTypeForFile(name, QMimeDatabase::MatchExtension);
+        const QString typeName = type.name();
+        auto found = m_comments.constFind(typeName);
+        if (found == m_comments.cend())
+            found = m_comments.insert(typeName, type.comment());
+        return *found;
+    }
+
+private:
+    QMimeDatabase m_database;
+    QHash<QString, QString> m_comments;
+};
+
+QCollator listingCollator()
+{
+    // The C locale compares code points only; names still sort as people read numbers.
+    QCollator collator(QLocale().language() == QLocale::C ? QLocale(QLocale::English) : QLocale());
+    collator.setNumericMode(true);
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    return collator;
+}
+
+// The item of one entry without the fields that cost a look-up (kind, tags).
+FinderDrawerFileItem listedItem(const QString& folderPath, const platform::DirectoryEntry& entry, bool isHidden)
+{
+    FinderDrawerFileItem item;
+    item.id = folderPath == QLatin1String("/") ? folderPath + entry.name : folderPath + QLatin1Char('/') + entry.name;
+    item.name = entry.name;
+    item.url = QUrl::fromLocalFile(item.id);
+    item.isAlias = entry.isSymbolicLink;
+    item.isHidden = isHidden;
+    if (entry.linkTarget)
+        item.targetURL = QUrl::fromLocalFile(*entry.linkTarget);
+    item.iconURL = item.targetURL.value_or(item.url);
+    item.isDirectory = entry.isDirectory
+                       || (entry.linkTarget && entry.linkTargetIsDirectory && FinderFolderListing::isUsableDirectory(*entry.linkTarget));
+    if (!item.isDirectory)
+        item.fileSize = entry.size;
+    item.createdAt = entry.createdAt;
+    item.modifiedAt = entry.modifiedAt;
+    item.lastOpenedAt = entry.accessedAt;
+    return item;
+}
+
+void completeItem(FinderDrawerFileItem& item, ListingKinds& kinds)
+{
+    const QList<FinderUserTag> tags = FinderUserTags::read(item.id);
+    item.tagNames = FinderUserTags::names(tags);
+    item.labelNumber = FinderUserTags::labelNumber(tags);
+    item.kind = kinds.kind(item.name, item.isDirectory);
+}
+
+} // namespace
+
+QList<FinderDrawerFileItem> FinderFolderListing::contents(const QString& folderPath, bool showHiddenFiles,
+                                                         qsizetype maximumItems)
+{
+    const QString folder = standardizedPath(folderPath);
+    const std::optional<QList<platform::DirectoryEntry>> entries = platform::DirectoryListing::list(folder);
+    if (!entries)
+        return {};
+    const QSet<QString> hidden = hiddenNames(folder);
+    struct Listed {
+        FinderDrawerFileItem item;
+        QCollatorSortKey key;
+    };
+    const QCollator collator = listingCollator();
+    QList<Listed> listed;
+    listed.reserve(entries->size());
+    for (const platform::DirectoryEntry& entry : *entries) {
+        if (isHousekeepingFile(entry.name))
+            continue;
+        const bool isHidden = entry.name.startsWith(QLatin1Char('.')) || hidden.contains(entry.name);
+        if (isHidden && !showHiddenFiles)
+            continue;
+        FinderDrawerFileItem item = listedItem(folder, entry, isHidden);
+        QCollatorSortKey key = collator.sortKey(item.name);
+        listed.append(Listed{std::move(item), std::move(key)});
+    }
+    std::stable_sort(listed.begin(), listed.end(), [](const Listed& a, const Listed& b) {
+        if (a.item.isDirectory != b.item.isDirectory)
+            return a.item.isDirectory;
+        return a.key.compare(b.key) < 0;
+    });
+    ListingKinds kinds;
+    QList<FinderDrawerFileItem> items;
+    items.reserve(std::min(listed.size(), maximumItems));
+    for (Listed& entry : listed) {
+        if (items.size() >= maximumItems)
+            break;
+        completeItem(entry.item, kinds);
+        items.append(std::move(entry.item));
+    }
+    return items;
+}
+
+QList<FinderDrawerFileItem> FinderFolderListing::fileItems(const QList<QUrl>& urls)
+{
+    QHash<QString, QSet<QString>> hiddenByFolder;
+    ListingKinds kinds;
+    QList<FinderDrawerFileItem> items;
+    for (const QUrl& url : urls) {
+        if (!url.isLocalFile())
+            continue;
+        const QString path = standardizedPath(url);
+        const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+        if (slash < 0 || path == QLatin1String("/"))
+            continue;
+        const QString folder = slash == 0 ? QStringLiteral("/") : path.first(slash);
+        const std::optional<platform::DirectoryEntry> entry = platform::DirectoryListing::entry(path);
+        if (!entry || isHousekeepingFile(entry->name))
+            continue;
+        auto hidden = hiddenByFolder.constFind(folder);
+        if (hidden == hiddenByFolder.cend())
+            hidden = hiddenByFolder.insert(folder, hiddenNames(folder));
+        if (entry->name.startsWith(QLatin1Char('.')) || hidden->contains(entry->name))
+            continue;
+        FinderDrawerFileItem item = listedItem(folder, *entry, false);
+        completeItem(item, kinds);
+        items.append(std::move(item));
+    }
+    return items;
+}
+
+QSet<QString> FinderFolderListing::parseHiddenNames(const QByteArray& contents)
+{
+    QSet<QString> names;
+    for (const QByteArray& wholeLine : contents.left(kMaximumHiddenFileBytes).split('\n')) {
+        QByteArrayView line(wholeLine);
+        if (names.size() >= kMaximumHiddenNames)
+            break;
+        if (line.endsWith('\r'))
+            line.chop(1);
+        if (line.isEmpty() || line.contains('/'))
+            continue;
+        names.insert(QString::fromUtf8(line));
+    }
+    return names;
+}
+
+QSet<QString> FinderFolderListing::hiddenNames(const QString& folderPath)
+{
+    const std::optional<QByteArray> contents =
+        platform::XdgUserDirectories::readSmallFile(folderPath + QStringLiteral("/.hidden"), kMaximumHiddenFileBytes);
+    return contents ? parseHiddenNames(*contents) : QSet<QString>{};
+}
+
+bool FinderFolderListing::isUsableDirectory(const QString& path)
+{
+    return !path.isEmpty() && QFileInfo(path).isDir() && ::access(QFile::encodeName(path).constData(), R_OK) == 0;
+}
+
+bool FinderFolderListing::isHousekeepingFile(const QString& name)
+{
+    if (name == QLatin1String(".DS_Store") || name == QLatin1String(".localized"))
+        return true;
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    if (dot < 0)
+        return false;
+    const QString extension = name.sliced(dot + 1).toLower();
+    return extension == QLatin1String("photoslibrary") || extension == QLatin1String("photolibrary")
+           || extension == QLatin1String("musiclibrary");
+}
+
+} // namespace quaymark
