@@ -25,7 +25,8 @@ std::optional<GtkBookmark> bookmarkFromLine(QByteArrayView line)
         return std::nullopt;
     if (!url.host().isEmpty() && url.host() != QLatin1String("localhost"))
         return std::nullopt;
-    const QString path = url.toLocalFile();
+    // The path alone: a "localhost" host would otherwise become a UNC-style prefix.
+    const QString path = url.path(QUrl::FullyDecoded);
     if (path.isEmpty() || !QDir::isAbsolutePath(path) || path.contains(QChar(u'\0')))
         return std::nullopt;
     QString clean = QDir::cleanPath(path);

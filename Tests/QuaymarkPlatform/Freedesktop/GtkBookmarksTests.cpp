@@ -4,7 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 namespace quaymark::platform {
+
+void PrintTo(const GtkBookmark& bookmark, std::ostream* out)
+{
+    *out << '"' << bookmark.path.toStdString() << "\" \"" << bookmark.label.toStdString() << '"';
+}
+
 namespace {
 
 struct BookmarkCase {

@@ -130,7 +130,7 @@ QList<FinderDrawerFileItem> FinderFolderListing::fileItems(const QList<QUrl>& ur
     for (const QUrl& url : urls) {
         if (!url.isLocalFile())
             continue;
-        const QString path = standardizedPath(url);
+        const QString path = standardizedPath(url.toLocalFile());
         const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
         if (slash < 0 || path == QLatin1String("/"))
             continue;

@@ -27,9 +27,11 @@ struct SidebarStandardFolder {
     const char* english;
 };
 
-// In the order of the fallback places.
+// In the order of the fallback places. The home folder (named by its folder, as file managers on
+// Linux list it) stands where Linux has no cloud drive; null key: no standard name.
 constexpr SidebarStandardFolder kSidebarStandardFolders[] = {
     {nullptr, "/Applications", "finderSidebar.applications", "Applications"},
+    {nullptr, "", nullptr, nullptr},
     {"DESKTOP", "Desktop", "finderSidebar.desktop", "Desktop"},
     {"VIDEOS", "Videos", "finderSidebar.movies", "Movies"},
     {"DOCUMENTS", "Documents", "finderSidebar.documents", "Documents"},
@@ -51,13 +53,16 @@ QList<SidebarStandardPath> sidebarStandardPaths(const FinderSidebarService::Home
         QString path = folder.userDirectory ? userDirectories.value(QString::fromLatin1(folder.userDirectory)) : QString();
         if (path.isEmpty()) {
             const QString fallback = QString::fromLatin1(folder.fallback);
-            path = fallback.startsWith(QLatin1Char('/')) ? fallback : home.home + QLatin1Char('/') + fallback;
+            path = fallback.startsWith(QLatin1Char('/')) ? fallback
+                   : fallback.isEmpty()                  ? home.home
+                                                         : home.home + QLatin1Char('/') + fallback;
         }
-        paths.append(SidebarStandardPath{standardizedPath(path), &folder});
+        paths.append(SidebarStandardPath{quaymark::standardizedPath(path), &folder});
     }
     return paths;
 }
 
+// (Qualified calls: in a unity batch another source's private standardizedPath may be in scope.)
 // "~" and "~/..." below the home folder, absolute paths standardised; anything else none.
 std::optional<QString> sidebarExpandedPath(const QString& path, const QString& home)
 {
@@ -68,7 +73,7 @@ std::optional<QString> sidebarExpandedPath(const QString& path, const QString& h
         expanded = home + path.sliced(1);
     if (expanded.isEmpty() || !QDir::isAbsolutePath(expanded) || expanded.contains(QChar(u'\0')))
         return std::nullopt;
-    return standardizedPath(expanded);
+    return quaymark::standardizedPath(expanded);
 }
 
 FinderSidebarItem sidebarPlace(const QString& id, const QString& name)
@@ -109,7 +114,7 @@ std::optional<QString> FinderSidebarService::standardSidebarName(const QString& 
 {
     const QString id = standardizedPath(path);
     for (const SidebarStandardPath& standard : sidebarStandardPaths(home))
-        if (standard.path == id)
+        if (standard.path == id && standard.folder->key)
             return QuaymarkL10n::string(QString::fromLatin1(standard.folder->key), QString::fromLatin1(standard.folder->english));
     return std::nullopt;
 }
@@ -123,7 +128,7 @@ QString FinderSidebarService::displayName(const QString& path)
 QString FinderSidebarService::downloadsPath(const Home& home)
 {
     for (const SidebarStandardPath& standard : sidebarStandardPaths(home))
-        if (qstrcmp(standard.folder->key, "finderSidebar.downloads") == 0)
+        if (standard.folder->key && qstrcmp(standard.folder->key, "finderSidebar.downloads") == 0)
             return standard.path;
     return standardizedPath(home.home + QStringLiteral("/Downloads"));
 }
@@ -150,8 +155,7 @@ QList<FinderSidebarItem> FinderSidebarService::fallbackSidebarItems(const Home& 
         if (!isUsableDirectory(standard.path) || seen.contains(standard.path))
             continue;
         seen.insert(standard.path);
-        places.append(sidebarPlace(standard.path, QuaymarkL10n::string(QString::fromLatin1(standard.folder->key),
-                                                                      QString::fromLatin1(standard.folder->english))));
+        places.append(sidebarPlace(standard.path, sidebarPlaceName(standard.path, home)));
     }
     return places;
 }
@@ -226,7 +230,7 @@ std::optional<FinderDrawerFolder> FinderSidebarService::folderSnapshot(const QUr
 {
     if (!folder.isLocalFile())
         return std::nullopt;
-    const QString path = standardizedPath(folder);
+    const QString path = standardizedPath(folder.toLocalFile());
     if (!isUsableDirectory(path))
         return std::nullopt;
     FinderDrawerFolder snapshot;

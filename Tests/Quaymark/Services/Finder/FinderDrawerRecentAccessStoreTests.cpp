@@ -42,7 +42,7 @@ TEST(FinderDrawerRecentAccessStoreTest, StoredListsDecodeWholeOrNotAtAll)
     // The same folder written in two Unicode forms is one path.
     const QString composed = QStringLiteral("/caf\u00e9");
     const QString decomposed = QStringLiteral("/cafe\u0301");
-    const QList<Entry> unicode = Store::entries(Store::text({Entry{composed, 2}, Entry{decomposed, 1}}));
+    const QList<Entry> unicode = Store::entries(Store::text(QList<Entry>{Entry{composed, 2}, Entry{decomposed, 1}}));
     EXPECT_EQ(unicode, QList<Entry>({Entry{composed, 2}}));
 }
 

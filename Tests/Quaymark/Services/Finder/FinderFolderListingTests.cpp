@@ -157,7 +157,10 @@ TEST_F(FinderFolderListingTest, FoldersThatCannotBeListedAreEmpty)
     EXPECT_EQ(names(deep->items), QStringList({"inner"}));
     EXPECT_EQ(FinderSidebarService::folderSnapshot(QUrl::fromLocalFile(path("deep")), QStringLiteral("recent:x"))->id,
               QStringLiteral("recent:x"));
+}
 
+TEST_F(FinderFolderListingTest, AnUnreadableFolderIsEmptyAndNoSnapshot)
+{
     ASSERT_TRUE(QFile::setPermissions(path("deep"), QFileDevice::Permissions()));
     const bool readable = ::access(QFile::encodeName(path("deep")).constData(), R_OK) == 0;
     const auto listed = FinderSidebarService::contents(path("deep"), true);

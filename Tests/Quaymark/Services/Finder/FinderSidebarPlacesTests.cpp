@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -35,13 +36,14 @@ protected:
         write(QStringLiteral(".config/gtk-3.0/bookmarks"), contents);
     }
     void writeUserDirs(const QByteArray& contents) { write(QStringLiteral(".config/user-dirs.dirs"), contents); }
-    // "name=relative path" for each place.
+    // "name=relative path" for each place; the home folder named by its folder is "HOME=.".
     static QStringList described(const QList<FinderSidebarItem>& places, const QString& base)
     {
         QStringList result;
         for (const FinderSidebarItem& place : places) {
             EXPECT_EQ(place.url, QUrl::fromLocalFile(place.id));
-            result << place.name + QLatin1Char('=') + QDir(base).relativeFilePath(place.id);
+            const bool home = place.id == base && place.name == QFileInfo(base).fileName();
+            result << (home ? QStringLiteral("HOME") : place.name) + QLatin1Char('=') + QDir(base).relativeFilePath(place.id);
         }
         return result;
     }
@@ -59,8 +61,8 @@ struct PlacesCase {
 TEST_F(FinderSidebarPlacesTest, BookmarksElseTheStandardFoldersWithDownloadsFirst)
 {
     const QList<PlacesCase> cases{
-        {"no bookmarks file: the standard folders that exist, Downloads first", {}, {},
-         {"Downloads=Downloads", "Desktop=Desktop"}},
+        {"no bookmarks file: the home and standard folders that exist, Downloads first", {}, {},
+         {"Downloads=Downloads", "HOME=.", "Desktop=Desktop"}},
         {"bookmarks in file order, labelled or named", "file://$H/Projects Work\nfile://$H/Notes%20dir\n", {},
          {"Work=Projects", "Notes dir=Notes dir"}},
         {"a bookmarked standard folder goes by its standard name, Downloads first",
@@ -71,13 +73,13 @@ TEST_F(FinderSidebarPlacesTest, BookmarksElseTheStandardFoldersWithDownloadsFirs
          {"Projects=Projects"}},
         {"duplicates: the first wins", "file://$H/Projects First\nfile://$H/./Projects/ Second\n", {}, {"First=Projects"}},
         {"files and missing folders give no place, so the fallbacks apply",
-         "file://$H/plain.txt\nfile://$H/missing\n", {}, {"Downloads=Downloads", "Desktop=Desktop"}},
+         "file://$H/plain.txt\nfile://$H/missing\n", {}, {"Downloads=Downloads", "HOME=.", "Desktop=Desktop"}},
         {"xdg-user-dirs moves Downloads", {}, "XDG_DOWNLOAD_DIR=\"$HOME/Projects\"\n",
-         {"Downloads=Projects", "Desktop=Desktop"}},
+         {"Downloads=Projects", "HOME=.", "Desktop=Desktop"}},
         {"a user-dirs line that is not the plain form is ignored", {},
          "XDG_DOWNLOAD_DIR=$HOME/Projects\nXDG_DESKTOP_DIR=\"$(echo Projects)\"\nXDG_MUSIC_DIR=\"Projects\"\n",
-         {"Downloads=Downloads", "Desktop=Desktop"}},
-        {"an empty bookmarks file", "", {}, {"Downloads=Downloads", "Desktop=Desktop"}},
+         {"Downloads=Downloads", "HOME=.", "Desktop=Desktop"}},
+        {"an empty bookmarks file", "", {}, {"Downloads=Downloads", "HOME=.", "Desktop=Desktop"}},
     };
     for (const PlacesCase& c : cases) {
         QFile::remove(path(QStringLiteral(".config/gtk-3.0/bookmarks")));
@@ -92,7 +94,7 @@ TEST_F(FinderSidebarPlacesTest, BookmarksElseTheStandardFoldersWithDownloadsFirs
 
 TEST_F(FinderSidebarPlacesTest, DefaultPathsAreTheBookmarksOrTheFallbacks)
 {
-    EXPECT_EQ(FinderSidebarService::defaultSidebarFolderPaths(where()), QSet<QString>({path("Desktop"), path("Downloads")}));
+    EXPECT_EQ(FinderSidebarService::defaultSidebarFolderPaths(where()), QSet<QString>({home(), path("Desktop"), path("Downloads")}));
     writeBookmarks("file://$H/Projects\n");
     EXPECT_EQ(FinderSidebarService::defaultSidebarFolderPaths(where()), QSet<QString>({path("Projects")}));
 }
