@@ -20,23 +20,35 @@ namespace quaymark {
 
 namespace {
 
-// The MIME comments of one listing, by type name: a folder of photos asks the database once.
+// The MIME comments of one listing. Names match by extension, so names with the same text after
+// their first dot share one look-up (a folder of photos asks the database once); names without a
+// dot (a "Makefile") are each looked up.
 class ListingKinds {
 public:
     QString kind(const QString& name, bool isDirectory)
     {
-        const QMimeType type = isDirectory ? m_database.mimeTypeForName(QStringLiteral("inode/directory"))
-                                           : m_database.mimeTypeForFile(name, QMimeDatabase::MatchExtension);
-        const QString typeName = type.name();
-        auto found = m_comments.constFind(typeName);
-        if (found == m_comments.cend())
-            found = m_comments.insert(typeName, type.comment());
-        return *found;
+        if (isDirectory) {
+            if (m_folderKind.isNull())
+                m_folderKind = m_database.mimeTypeForName(QStringLiteral("inode/directory")).comment();
+            return m_folderKind;
+        }
+        const qsizetype dot = name.indexOf(QLatin1Char('.'), 1);
+        const QString key = dot < 0 ? QString() : name.sliced(dot).toLower();
+        if (!key.isEmpty())
+            if (const auto found = m_bySuffix.constFind(key); found != m_bySuffix.cend())
+                return *found;
+        const QString comment = m_database.mimeTypeForFile(name, QMimeDatabase::MatchExtension).comment();
+        if (!key.isEmpty() && m_bySuffix.size() < kMaximumCachedKinds)
+            m_bySuffix.insert(key, comment);
+        return comment;
     }
 
 private:
+    // Distinct extensions remembered during one listing.
+    static constexpr qsizetype kMaximumCachedKinds = 512;
     QMimeDatabase m_database;
-    QHash<QString, QString> m_comments;
+    QString m_folderKind;
+    QHash<QString, QString> m_bySuffix;
 };
 
 QCollator listingCollator()
