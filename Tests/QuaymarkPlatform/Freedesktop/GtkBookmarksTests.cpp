@@ -2,7 +2,13 @@
 #include "Freedesktop/GtkBookmarks.hpp"
 #include "Freedesktop/XdgUserDirectories.hpp"
 
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 #include <ostream>
 
@@ -49,6 +55,33 @@ TEST(GtkBookmarksTest, AFileOfManyLinesKeepsTheBound)
     const QList<GtkBookmark> bookmarks = GtkBookmarks::parse(contents);
     ASSERT_EQ(bookmarks.size(), GtkBookmarks::kMaximumBookmarks);
     EXPECT_EQ(bookmarks.last().path, QStringLiteral("/home/u/f%1").arg(GtkBookmarks::kMaximumBookmarks - 1));
+}
+
+// A FIFO in the file's place would block the reader forever, and a huge file is not read.
+TEST(GtkBookmarksTest, OnlyASmallRegularFileIsRead)
+{
+    QTemporaryDir configHome;
+    ASSERT_TRUE(configHome.isValid());
+    ASSERT_TRUE(QDir(configHome.path()).mkpath(QStringLiteral("gtk-3.0")));
+    const QString path = GtkBookmarks::filePath(configHome.path());
+    ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    EXPECT_TRUE(GtkBookmarks::read(configHome.path()).isEmpty());
+    const QString userDirs = configHome.path() + QStringLiteral("/user-dirs.dirs");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(userDirs).constData(), 0600), 0);
+    EXPECT_TRUE(XdgUserDirectories::read(configHome.path(), QStringLiteral("/home/u")).isEmpty());
+    ASSERT_TRUE(QFile::remove(path));
+
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    const QByteArray line("file:///home/u/A\n");
+    file.write(line);
+    file.write(QByteArray(GtkBookmarks::kMaximumFileBytes, '#'));
+    file.close();
+    EXPECT_TRUE(GtkBookmarks::read(configHome.path()).isEmpty()) << "larger than the bound";
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(line);
+    file.close();
+    EXPECT_EQ(GtkBookmarks::read(configHome.path()), QList<GtkBookmark>({{"/home/u/A", ""}}));
 }
 
 struct UserDirsCase {
