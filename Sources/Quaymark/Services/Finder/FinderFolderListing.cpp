@@ -14,6 +14,7 @@
 #include <QMimeDatabase>
 
 #include <algorithm>
+#include <vector>
 #include <unistd.h>
 
 namespace quaymark {
@@ -100,36 +101,38 @@ QList<FinderDrawerFileItem> FinderFolderListing::contents(const QString& folderP
     if (!entries)
         return {};
     const QSet<QString> hidden = hiddenNames(folder);
-    struct Listed {
-        FinderDrawerFileItem item;
-        QCollatorSortKey key;
-    };
     const QCollator collator = listingCollator();
-    QList<Listed> listed;
-    listed.reserve(entries->size());
+    std::vector<FinderDrawerFileItem> listed;
+    std::vector<QCollatorSortKey> keys;
+    listed.reserve(size_t(entries->size()));
+    keys.reserve(size_t(entries->size()));
     for (const platform::DirectoryEntry& entry : *entries) {
         if (isHousekeepingFile(entry.name))
             continue;
         const bool isHidden = entry.name.startsWith(QLatin1Char('.')) || hidden.contains(entry.name);
         if (isHidden && !showHiddenFiles)
             continue;
-        FinderDrawerFileItem item = listedItem(folder, entry, isHidden);
-        QCollatorSortKey key = collator.sortKey(item.name);
-        listed.append(Listed{std::move(item), std::move(key)});
+        listed.push_back(listedItem(folder, entry, isHidden));
+        keys.push_back(collator.sortKey(listed.back().name));
     }
-    std::stable_sort(listed.begin(), listed.end(), [](const Listed& a, const Listed& b) {
-        if (a.item.isDirectory != b.item.isDirectory)
-            return a.item.isDirectory;
-        return a.key.compare(b.key) < 0;
+    // Sorted by index: the items themselves are large to move.
+    std::vector<qsizetype> order(listed.size());
+    for (size_t i = 0; i < order.size(); ++i)
+        order[i] = qsizetype(i);
+    std::stable_sort(order.begin(), order.end(), [&listed, &keys](qsizetype a, qsizetype b) {
+        if (listed[size_t(a)].isDirectory != listed[size_t(b)].isDirectory)
+            return listed[size_t(a)].isDirectory;
+        return keys[size_t(a)].compare(keys[size_t(b)]) < 0;
     });
     ListingKinds kinds;
     QList<FinderDrawerFileItem> items;
-    items.reserve(std::min(listed.size(), maximumItems));
-    for (Listed& entry : listed) {
+    items.reserve(std::min(qsizetype(order.size()), maximumItems));
+    for (const qsizetype index : order) {
         if (items.size() >= maximumItems)
             break;
-        completeItem(entry.item, kinds);
-        items.append(std::move(entry.item));
+        FinderDrawerFileItem& item = listed[size_t(index)];
+        completeItem(item, kinds);
+        items.append(std::move(item));
     }
     return items;
 }
@@ -194,12 +197,11 @@ bool FinderFolderListing::isHousekeepingFile(const QString& name)
 {
     if (name == QLatin1String(".DS_Store") || name == QLatin1String(".localized"))
         return true;
-    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
-    if (dot < 0)
-        return false;
-    const QString extension = name.sliced(dot + 1).toLower();
-    return extension == QLatin1String("photoslibrary") || extension == QLatin1String("photolibrary")
-           || extension == QLatin1String("musiclibrary");
+    for (const QLatin1String extension : {QLatin1String(".photoslibrary"), QLatin1String(".photolibrary"),
+                                          QLatin1String(".musiclibrary")})
+        if (name.endsWith(extension, Qt::CaseInsensitive))
+            return true;
+    return false;
 }
 
 } // namespace quaymark
