@@ -43,16 +43,17 @@ GtkShowHiddenSetting& GtkShowHiddenSetting::shared()
 
 bool GtkShowHiddenSetting::value()
 {
-    std::lock_guard lock(m_mutex);
     if (isOnMainThread())
-        return m_value;
+        return m_value.load();
+    std::lock_guard lock(m_mutex);
     const Duration now = m_clock->monotonic();
     if (m_readAt && now - *m_readAt < kCacheLifetime)
-        return m_value;
+        return m_value.load();
     const std::optional<QByteArray> output = m_reader();
-    m_value = output && parse(*output);
+    const bool value = output && parse(*output);
+    m_value.store(value);
     m_readAt = m_clock->monotonic();
-    return m_value;
+    return value;
 }
 
 bool GtkShowHiddenSetting::parse(const QByteArray& output)

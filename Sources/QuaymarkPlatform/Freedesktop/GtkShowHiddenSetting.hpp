@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 
+#include <atomic>
 #include <functional>
 #include <mutex>
 #include <optional>
@@ -12,7 +13,7 @@ namespace quaymark::platform {
 
 // GTK's "show hidden files" choice (org.gtk.Settings.FileChooser show-hidden), read with gsettings.
 // A read runs the tool (argv, no shell, with a time-out) at most once a second; on the main thread
-// it never runs the tool and gives the last value read.
+// it never runs the tool nor waits for a read in progress, and gives the last value read.
 class GtkShowHiddenSetting {
 public:
     // How long a value read is used before the tool runs again.
@@ -35,9 +36,9 @@ public:
 private:
     Reader m_reader;
     const Clock* m_clock;
-    std::mutex m_mutex;
+    std::mutex m_mutex; // one read of the tool at a time
     std::optional<Duration> m_readAt;
-    bool m_value = false;
+    std::atomic<bool> m_value{false};
 };
 
 } // namespace quaymark::platform

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <thread>
 
 namespace quaymark::platform {
@@ -49,6 +50,37 @@ TEST(GtkShowHiddenSettingTest, TheToolRunsOffTheMainThreadAtMostOnceASecond)
     clock.advance(seconds(0.2));
     EXPECT_FALSE(readOffMain()) << "after a second the tool runs again";
     EXPECT_EQ(runs, 2);
+}
+
+// While a worker waits for the tool, the main thread gets the last value at once.
+TEST(GtkShowHiddenSettingTest, TheMainThreadDoesNotWaitForAReadInProgress)
+{
+    ManualClock clock;
+    std::atomic<bool> entered{false};
+    std::atomic<bool> released{false};
+    std::atomic<bool> gaveUp{false};
+    GtkShowHiddenSetting setting(
+        [&]() -> std::optional<QByteArray> {
+            entered = true;
+            // A generous limit, so that a main thread stuck behind this read ends the test.
+            for (int i = 0; i < 20000 && !released; ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            gaveUp = !released;
+            return QByteArray("true");
+        },
+        &clock);
+    bool workerValue = false;
+    std::thread worker([&] { workerValue = setting.value(); });
+    for (int i = 0; i < 20000 && !entered; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_TRUE(entered);
+    const bool mainValue = setting.value();
+    released = true;
+    worker.join();
+    EXPECT_FALSE(gaveUp) << "the main thread waited for the tool";
+    EXPECT_FALSE(mainValue) << "the last value, none read yet";
+    EXPECT_TRUE(workerValue);
+    EXPECT_TRUE(setting.value()) << "then the value read";
 }
 
 TEST(GtkShowHiddenSettingTest, AFailedToolMeansHidden)
