@@ -50,10 +50,8 @@ WindowPreviewRecentActivityRules rules()
 
 QList<FinderDrawerFolder> sidebarFolders()
 {
-    QList<FinderDrawerFolder> folders;
-    for (const FinderSidebarItem& place : FinderSidebarService::standardPlaces())
-        folders.append(FinderDrawerFolder::root(place, {}));
-    return folders;
+    // The plain sidebar: no added or hidden folders, no volumes.
+    return FinderSidebarService::sidebarSnapshot({}, {}, false);
 }
 
 WindowPreviewRecentActivityModel::Dependencies dependencies(const Inputs& inputs)

@@ -1,12 +1,15 @@
 #include "Services/Finder/FinderSidebarService.hpp"
 
+#include "Freedesktop/GtkBookmarks.hpp"
+#include "Freedesktop/GtkShowHiddenSetting.hpp"
+#include "Freedesktop/XdgUserDirectories.hpp"
+#include "Localization/QuaymarkL10n.hpp"
 #include "Models/StandardizedPath.hpp"
 #include "Platform/System/Volumes.hpp"
+#include "Services/Finder/FinderFolderListing.hpp"
 
-#include <QCollator>
 #include <QDir>
 #include <QFileInfo>
-#include <QLocale>
 #include <QSet>
 #include <QStandardPaths>
 
@@ -16,14 +19,242 @@ namespace quaymark {
 
 namespace {
 
-std::optional<QDateTime> sidebarItemDate(const QDateTime& date)
+// A standard folder: where xdg-user-dirs puts it, else its usual name in the home folder.
+struct SidebarStandardFolder {
+    const char* userDirectory; // the XDG_<name>_DIR name; null: a fixed path
+    const char* fallback;      // below the home folder, or absolute
+    const char* key;
+    const char* english;
+};
+
+// In the order of the fallback places. The home folder (named by its folder, as file managers on
+// Linux list it) stands where Linux has no cloud drive; null key: no standard name.
+constexpr SidebarStandardFolder kSidebarStandardFolders[] = {
+    {nullptr, "/Applications", "finderSidebar.applications", "Applications"},
+    {nullptr, "", nullptr, nullptr},
+    {"DESKTOP", "Desktop", "finderSidebar.desktop", "Desktop"},
+    {"VIDEOS", "Videos", "finderSidebar.movies", "Movies"},
+    {"DOCUMENTS", "Documents", "finderSidebar.documents", "Documents"},
+    {"MUSIC", "Music", "finderSidebar.music", "Music"},
+    {"PICTURES", "Pictures", "finderSidebar.pictures", "Pictures"},
+    {"DOWNLOAD", "Downloads", "finderSidebar.downloads", "Downloads"},
+};
+
+struct SidebarStandardPath {
+    QString path;
+    const SidebarStandardFolder* folder;
+};
+
+QList<SidebarStandardPath> sidebarStandardPaths(const FinderSidebarService::Home& home)
 {
-    if (!date.isValid())
+    const QHash<QString, QString> userDirectories = platform::XdgUserDirectories::read(home.configHome, home.home);
+    QList<SidebarStandardPath> paths;
+    for (const SidebarStandardFolder& folder : kSidebarStandardFolders) {
+        QString path = folder.userDirectory ? userDirectories.value(QString::fromLatin1(folder.userDirectory)) : QString();
+        if (path.isEmpty()) {
+            const QString fallback = QString::fromLatin1(folder.fallback);
+            path = fallback.startsWith(QLatin1Char('/')) ? fallback
+                   : fallback.isEmpty()                  ? home.home
+                                                         : home.home + QLatin1Char('/') + fallback;
+        }
+        paths.append(SidebarStandardPath{quaymark::standardizedPath(path), &folder});
+    }
+    return paths;
+}
+
+// (Qualified calls: in a unity batch another source's private standardizedPath may be in scope.)
+// "~" and "~/..." below the home folder, absolute paths standardised; anything else none.
+std::optional<QString> sidebarExpandedPath(const QString& path, const QString& home)
+{
+    QString expanded = path;
+    if (path == QLatin1String("~"))
+        expanded = home;
+    else if (path.startsWith(QLatin1String("~/")))
+        expanded = home + path.sliced(1);
+    if (expanded.isEmpty() || !QDir::isAbsolutePath(expanded) || expanded.contains(QChar(u'\0')))
         return std::nullopt;
-    return date.toUTC();
+    return quaymark::standardizedPath(expanded);
+}
+
+FinderSidebarItem sidebarPlace(const QString& id, const QString& name)
+{
+    return FinderSidebarItem{id, name, QUrl::fromLocalFile(id)};
+}
+
+QString sidebarPlaceName(const QString& id, const FinderSidebarService::Home& home)
+{
+    return FinderSidebarService::standardSidebarName(id, home).value_or(FinderSidebarService::displayName(id));
+}
+
+QList<FinderDrawerFolder> sidebarFolders(const QList<FinderSidebarItem>& places, bool listsItems)
+{
+    QList<FinderDrawerFolder> folders;
+    folders.reserve(places.size());
+    const bool showsHidden = listsItems && FinderSidebarService::shouldShowHiddenFiles();
+    for (const FinderSidebarItem& place : places)
+        folders.append(FinderDrawerFolder::root(
+            place, listsItems ? FinderSidebarService::contents(place.id, showsHidden) : QList<FinderDrawerFileItem>{}));
+    return folders;
 }
 
 } // namespace
+
+FinderSidebarService::Home FinderSidebarService::Home::current()
+{
+    const QString home = standardizedPath(QDir::homePath());
+    return Home{home, platform::XdgUserDirectories::configHome(home)};
+}
+
+bool FinderSidebarService::isUsableDirectory(const QString& path)
+{
+    return FinderFolderListing::isUsableDirectory(path);
+}
+
+std::optional<QString> FinderSidebarService::standardSidebarName(const QString& path, const Home& home)
+{
+    const QString id = standardizedPath(path);
+    for (const SidebarStandardPath& standard : sidebarStandardPaths(home))
+        if (standard.path == id && standard.folder->key)
+            return QuaymarkL10n::string(QString::fromLatin1(standard.folder->key), QString::fromLatin1(standard.folder->english));
+    return std::nullopt;
+}
+
+QString FinderSidebarService::displayName(const QString& path)
+{
+    const QString name = QFileInfo(standardizedPath(path)).fileName();
+    return name.isEmpty() ? standardizedPath(path) : name;
+}
+
+QString FinderSidebarService::downloadsPath(const Home& home)
+{
+    for (const SidebarStandardPath& standard : sidebarStandardPaths(home))
+        if (standard.folder->key && qstrcmp(standard.folder->key, "finderSidebar.downloads") == 0)
+            return standard.path;
+    return standardizedPath(home.home + QStringLiteral("/Downloads"));
+}
+
+QList<FinderSidebarItem> FinderSidebarService::readSidebarItems(const Home& home)
+{
+    QList<FinderSidebarItem> places;
+    QSet<QString> seen;
+    for (const platform::GtkBookmark& bookmark : platform::GtkBookmarks::read(home.configHome)) {
+        const QString id = standardizedPath(bookmark.path);
+        if (!isUsableDirectory(id) || seen.contains(id))
+            continue;
+        seen.insert(id);
+        places.append(sidebarPlace(id, bookmark.label.trimmed().isEmpty() ? sidebarPlaceName(id, home) : bookmark.label));
+    }
+    return places;
+}
+
+QList<FinderSidebarItem> FinderSidebarService::fallbackSidebarItems(const Home& home)
+{
+    QList<FinderSidebarItem> places;
+    QSet<QString> seen;
+    for (const SidebarStandardPath& standard : sidebarStandardPaths(home)) {
+        if (!isUsableDirectory(standard.path) || seen.contains(standard.path))
+            continue;
+        seen.insert(standard.path);
+        places.append(sidebarPlace(standard.path, sidebarPlaceName(standard.path, home)));
+    }
+    return places;
+}
+
+QSet<QString> FinderSidebarService::defaultSidebarFolderPaths(const Home& home)
+{
+    QList<FinderSidebarItem> places = readSidebarItems(home);
+    if (places.isEmpty())
+        places = fallbackSidebarItems(home);
+    QSet<QString> ids;
+    for (const FinderSidebarItem& place : places)
+        ids.insert(place.id);
+    return ids;
+}
+
+std::optional<QString> FinderSidebarService::standardizedFolderPath(const QString& path, const Home& home)
+{
+    const std::optional<QString> expanded = sidebarExpandedPath(path, home.home);
+    if (!expanded || !isUsableDirectory(*expanded))
+        return std::nullopt;
+    return expanded;
+}
+
+QList<FinderSidebarItem> FinderSidebarService::mergedItems(const QList<FinderSidebarItem>& baseItems,
+                                                           const QStringList& addedFolderPaths, const Home& home)
+{
+    QList<FinderSidebarItem> all = baseItems;
+    QSet<QString> seen;
+    for (const FinderSidebarItem& place : baseItems)
+        seen.insert(place.id);
+    for (const QString& path : addedFolderPaths) {
+        const std::optional<QString> id = standardizedFolderPath(path, home);
+        if (!id || seen.contains(*id))
+            continue;
+        seen.insert(*id);
+        all.append(sidebarPlace(*id, sidebarPlaceName(*id, home)));
+    }
+    return all;
+}
+
+QList<FinderSidebarItem> FinderSidebarService::sidebarItems(const QStringList& addedFolderPaths,
+                                                            const QStringList& hiddenFolderPaths, bool includesExternalVolumes,
+                                                            const platform::Volumes* volumes, const Home& home)
+{
+    QList<FinderSidebarItem> places = readSidebarItems(home);
+    if (places.isEmpty())
+        places = fallbackSidebarItems(home);
+    const QString downloads = downloadsPath(home);
+    const auto downloadsPlace =
+        std::find_if(places.begin(), places.end(), [&downloads](const FinderSidebarItem& place) { return place.id == downloads; });
+    if (downloadsPlace != places.end())
+        std::rotate(places.begin(), downloadsPlace, downloadsPlace + 1);
+    if (includesExternalVolumes && volumes) {
+        QSet<QString> ids;
+        for (const FinderSidebarItem& place : places)
+            ids.insert(place.id);
+        for (const FinderSidebarItem& volume : externalVolumeItems(volumes->mountedVolumes()))
+            if (!ids.contains(volume.id)) {
+                ids.insert(volume.id);
+                places.append(volume);
+            }
+    }
+    QSet<QString> hidden;
+    for (const QString& path : hiddenFolderPaths)
+        if (const std::optional<QString> id = sidebarExpandedPath(path, home.home))
+            hidden.insert(*id);
+    places.removeIf([&hidden](const FinderSidebarItem& place) { return hidden.contains(place.id); });
+    return mergedItems(places, addedFolderPaths, home);
+}
+
+std::optional<FinderDrawerFolder> FinderSidebarService::folderSnapshot(const QUrl& folder, const std::optional<QString>& id)
+{
+    if (!folder.isLocalFile())
+        return std::nullopt;
+    const QString path = standardizedPath(folder.toLocalFile());
+    if (!isUsableDirectory(path))
+        return std::nullopt;
+    FinderDrawerFolder snapshot;
+    snapshot.id = id.value_or(path);
+    snapshot.name = sidebarPlaceName(path, Home::current());
+    snapshot.url = QUrl::fromLocalFile(path);
+    snapshot.items = contents(path, shouldShowHiddenFiles());
+    return snapshot;
+}
+
+QList<FinderDrawerFileItem> FinderSidebarService::contents(const QString& folderPath, bool showHiddenFiles)
+{
+    return FinderFolderListing::contents(folderPath, showHiddenFiles, kMaximumItemsPerFolder);
+}
+
+QList<FinderDrawerFileItem> FinderSidebarService::fileItems(const QList<QUrl>& urls)
+{
+    return FinderFolderListing::fileItems(urls);
+}
+
+bool FinderSidebarService::shouldShowHiddenFiles()
+{
+    return platform::GtkShowHiddenSetting::shared().value();
+}
 
 QList<FinderSidebarItem> FinderSidebarService::standardPlaces()
 {
@@ -68,87 +299,45 @@ QList<FinderSidebarItem> FinderSidebarService::externalVolumeItems(const QList<p
 
 QList<FinderSidebarItem> FinderSidebarService::places(bool includesExternalVolumes, const platform::Volumes* volumes)
 {
-    QList<FinderSidebarItem> all = standardPlaces();
-    if (!includesExternalVolumes || !volumes)
-        return all;
-    QSet<QString> ids;
-    for (const FinderSidebarItem& place : all)
-        ids.insert(place.id);
-    for (const FinderSidebarItem& volume : externalVolumeItems(volumes->mountedVolumes()))
-        if (!ids.contains(volume.id))
-            all.append(volume);
-    return all;
+    return sidebarItems({}, {}, includesExternalVolumes, volumes);
 }
 
 QList<FinderDrawerFolder> FinderSidebarService::snapshot(const QStringList& addedFolderPaths,
                                                          const QStringList& hiddenFolderPaths, bool includesExternalVolumes,
                                                          const platform::Volumes* volumes)
 {
-    return rootFolders(places(includesExternalVolumes, volumes), addedFolderPaths, hiddenFolderPaths, true);
+    return sidebarFolders(sidebarItems(addedFolderPaths, hiddenFolderPaths, includesExternalVolumes, volumes), true);
 }
 
 QList<FinderDrawerFolder> FinderSidebarService::sidebarSnapshot(const QStringList& addedFolderPaths,
                                                                 const QStringList& hiddenFolderPaths,
                                                                 bool includesExternalVolumes, const platform::Volumes* volumes)
 {
-    return rootFolders(places(includesExternalVolumes, volumes), addedFolderPaths, hiddenFolderPaths, false);
+    return sidebarFolders(sidebarItems(addedFolderPaths, hiddenFolderPaths, includesExternalVolumes, volumes), false);
 }
 
 QList<FinderDrawerFolder> FinderSidebarService::rootFolders(const QList<FinderSidebarItem>& places,
                                                             const QStringList& addedFolderPaths,
                                                             const QStringList& hiddenFolderPaths, bool listsItems)
 {
+    const Home home = Home::current();
     QSet<QString> hidden;
     for (const QString& path : hiddenFolderPaths)
-        if (!path.isEmpty())
-            hidden.insert(standardizedPath(path));
-    QList<FinderSidebarItem> all = places;
-    for (const QString& path : addedFolderPaths) {
-        if (path.isEmpty() || !QDir::isAbsolutePath(path) || !QFileInfo(path).isDir())
-            continue;
-        const QString id = standardizedPath(path);
-        all.append(FinderSidebarItem{id, QFileInfo(id).fileName(), QUrl::fromLocalFile(id)});
-    }
-    QList<FinderDrawerFolder> folders;
+        if (const std::optional<QString> id = sidebarExpandedPath(path, home.home))
+            hidden.insert(*id);
+    QList<FinderSidebarItem> kept;
     QSet<QString> seen;
-    for (const FinderSidebarItem& place : all) {
-        if (hidden.contains(place.id) || seen.contains(place.id))
-            continue;
-        seen.insert(place.id);
-        folders.append(FinderDrawerFolder::root(place, listsItems ? items(place.id) : QList<FinderDrawerFileItem>{}));
-    }
-    return folders;
+    for (const FinderSidebarItem& place : places)
+        if (!hidden.contains(place.id) && !seen.contains(place.id)) {
+            seen.insert(place.id);
+            kept.append(place);
+        }
+    return sidebarFolders(mergedItems(kept, addedFolderPaths, home), listsItems);
 }
 
 QList<FinderDrawerFileItem> FinderSidebarService::items(const QString& folderPath)
 {
-    const QDir folder(folderPath);
-    QFileInfoList entries = folder.entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System, QDir::NoSort);
-    // The C locale compares code points only; names still sort as people read numbers.
-    QCollator collator(QLocale().language() == QLocale::C ? QLocale(QLocale::English) : QLocale());
-    collator.setNumericMode(true);
-    collator.setCaseSensitivity(Qt::CaseInsensitive);
-    std::sort(entries.begin(), entries.end(),
-              [&collator](const QFileInfo& a, const QFileInfo& b) { return collator.compare(a.fileName(), b.fileName()) < 0; });
-    QList<FinderDrawerFileItem> result;
-    for (const QFileInfo& info : entries) {
-        if (result.size() >= kMaximumItemsPerFolder)
-            break;
-        FinderDrawerFileItem item;
-        item.id = standardizedPath(info.absoluteFilePath());
-        item.name = info.fileName();
-        item.url = QUrl::fromLocalFile(item.id);
-        item.iconURL = item.url;
-        item.isDirectory = info.isDir();
-        item.isHidden = info.isHidden();
-        if (!item.isDirectory)
-            item.fileSize = info.size();
-        item.createdAt = sidebarItemDate(info.birthTime());
-        item.modifiedAt = sidebarItemDate(info.lastModified());
-        item.lastOpenedAt = sidebarItemDate(info.lastRead());
-        result.append(std::move(item));
-    }
-    return result;
+    return contents(folderPath, shouldShowHiddenFiles());
 }
 
 } // namespace quaymark

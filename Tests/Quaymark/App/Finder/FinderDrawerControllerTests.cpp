@@ -454,9 +454,10 @@ TEST_F(FinderDrawerControllerTest, PrewarmReadsTheRootFoldersOffTheMainThreadOnc
     QCoreApplication::processEvents();
     EXPECT_EQ(reads, 1);
     EXPECT_TRUE(readOffMainThread);
-    ASSERT_EQ(FinderDrawerPreload::folders.size(), 2);
+    ASSERT_EQ(FinderDrawerPreload::folders.size(), 3);
     EXPECT_EQ(FinderDrawerPreload::folders[0].name, QStringLiteral("Home"));
-    EXPECT_EQ(FinderDrawerPreload::folders[1].name, QStringLiteral("Added")) << "the hidden folder is left out";
+    EXPECT_EQ(FinderDrawerPreload::folders[1].name, QStringLiteral("Added"));
+    EXPECT_EQ(FinderDrawerPreload::folders[2].name, QStringLiteral("Hidden")) << "hidden paths hide places, not added folders";
     QStringList names;
     for (const FinderDrawerFileItem& item : FinderDrawerPreload::folders[0].items)
         names << item.name;

@@ -127,7 +127,7 @@ TEST_F(FinderDrawerStartupTest, ShowFilesOpensTheDrawerBesideThePanelOnTheHomeFo
     ASSERT_NE(view, nullptr);
     EXPECT_EQ(view->folder(), QUrl::fromLocalFile(home.path()));
     EXPECT_EQ(view->title(), QFileInfo(home.path()).fileName());
-    EXPECT_EQ(view->entryNames(), QStringList({"notes.txt", "Projects"}));
+    EXPECT_EQ(view->entryNames(), QStringList({"Projects", "notes.txt"})) << "folders first";
 }
 
 // A disk mounted on the desktop joins the drawer's root folders after the home and standard
@@ -161,6 +161,33 @@ TEST_F(FinderDrawerStartupTest, AMountedDiskIsOneOfTheRootFoldersAndItsEntriesAr
     EXPECT_EQ(view->folder(), QUrl::fromLocalFile(disk.path()));
     EXPECT_EQ(view->title(), QStringLiteral("Travel Disk")) << "a root folder goes by its place's name";
     EXPECT_EQ(view->entryNames(), QStringList({"Photos 2026"}));
+}
+
+// The user's GTK bookmarks are the drawer's root folders, Downloads moved to the front; a bookmark
+// of a file is no place.
+TEST_F(FinderDrawerStartupTest, TheRootFoldersAreTheBookmarksWithDownloadsFirst)
+{
+    ASSERT_TRUE(QDir(home.path()).mkpath(QStringLiteral("Downloads")));
+    const QString configHome = QString::fromLocal8Bit(qgetenv("XDG_CONFIG_HOME"));
+    ASSERT_FALSE(configHome.isEmpty());
+    ASSERT_TRUE(QDir(configHome).mkpath(QStringLiteral("gtk-3.0")));
+    const QString bookmarksPath = configHome + QStringLiteral("/gtk-3.0/bookmarks");
+    QFile bookmarks(bookmarksPath);
+    ASSERT_TRUE(bookmarks.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    const QByteArray homeURL = QUrl::fromLocalFile(home.path()).toEncoded();
+    bookmarks.write(homeURL + "/Projects Work\n" + homeURL + "/notes.txt\n" + homeURL + "/Downloads\n");
+    bookmarks.close();
+    ASSERT_NO_FATAL_FAILURE(start(true));
+    scheduler.advance(std::chrono::seconds(4));
+    settle();
+    QFile::remove(bookmarksPath);
+    QStringList roots;
+    for (const FinderDrawerFolder& folder : FinderDrawerPreload::folders)
+        roots << folder.name;
+    ASSERT_GE(roots.size(), 2) << roots.join(u", ").toStdString();
+    EXPECT_EQ(roots.mid(0, 2), QStringList({"Downloads", "Work"}));
+    EXPECT_EQ(FinderDrawerPreload::folders[1].url, QUrl::fromLocalFile(home.filePath(QStringLiteral("Projects"))));
+    EXPECT_FALSE(roots.contains(QStringLiteral("notes.txt")));
 }
 
 // Blocked, the action tells the user in the panel what it lacks, until the notice is dismissed.

@@ -46,7 +46,8 @@ TEST_F(FinderSidebarServiceTest, AddedFoldersFollowThePlacesAndHiddenOnesAreLeft
                             path("Added") + QStringLiteral("/"), path("Home")};
     const QStringList hidden{path("Hidden") + QStringLiteral("/")};
     const auto folders = FinderSidebarService::rootFolders({home()}, added, hidden, false);
-    EXPECT_EQ(names(folders), QStringList({"Home", "Added"})) << "each folder once; missing and relative ones ignored";
+    EXPECT_EQ(names(folders), QStringList({"Home", "Added", "Hidden"}))
+        << "each folder once; missing and relative ones ignored; an added folder is shown even when hidden";
     EXPECT_EQ(folders[1].id, path("Added"));
     EXPECT_EQ(folders[1].url, QUrl::fromLocalFile(path("Added")));
     for (const FinderDrawerFolder& folder : folders)
@@ -67,7 +68,7 @@ TEST_F(FinderSidebarServiceTest, ItemsAreTheVisibleEntriesInNaturalOrder)
         EXPECT_EQ(item.isDirectory, item.name == QStringLiteral("Projects"));
         EXPECT_EQ(item.fileSize.has_value(), !item.isDirectory);
     }
-    EXPECT_EQ(listed, QStringList({"Apple.md", "file 9.txt", "file 10.txt", "Projects"}));
+    EXPECT_EQ(listed, QStringList({"Projects", "Apple.md", "file 9.txt", "file 10.txt"})) << "folders first";
     EXPECT_TRUE(FinderSidebarService::items(path("missing")).isEmpty());
 }
 
@@ -103,9 +104,9 @@ TEST_F(FinderSidebarServiceTest, MountedDisksJoinTheRootFoldersAndSharesDoNot)
         << "in mount order; no share, no missing folder";
 
     const QList<FinderSidebarItem> withVolumes = FinderSidebarService::places(true, &volumes);
-    const QList<FinderSidebarItem> standard = FinderSidebarService::standardPlaces();
+    const QList<FinderSidebarItem> standard = FinderSidebarService::sidebarItems({}, {}, false, nullptr);
     ASSERT_EQ(withVolumes.size(), standard.size() + 2);
-    EXPECT_EQ(withVolumes.mid(0, standard.size()), standard) << "the standard places first";
+    EXPECT_EQ(withVolumes.mid(0, standard.size()), standard) << "the sidebar places first";
     EXPECT_EQ(withVolumes.last().url, QUrl::fromLocalFile(path("media/Card")));
     EXPECT_EQ(FinderSidebarService::places(false, &volumes), standard) << "volumes only when asked";
 

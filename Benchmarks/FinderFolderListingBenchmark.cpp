@@ -1,0 +1,86 @@
+// Listing a folder of 10,000 entries as Finder drawer items (readdir, statx, the tag attribute, the
+// kind, folders first and numeric name order) against plain readdir and stat of the same folder in
+// the same run. Goal: the listing within 1.5 times the plain read.
+
+#include "Services/Finder/FinderFolderListing.hpp"
+
+#include <benchmark/benchmark.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <dirent.h>
+#include <sys/stat.h>
+
+using namespace quaymark;
+
+namespace {
+
+constexpr int kListingBenchmarkEntries = 10000;
+
+struct ListedFolder {
+    QTemporaryDir root;
+
+    ListedFolder()
+    {
+        const char* extensions[] = {"txt", "jpg", "pdf", "md", "png"};
+        for (int i = 0; i < kListingBenchmarkEntries; ++i) {
+            const QString name = root.filePath(QStringLiteral("Item %1.%2").arg(i).arg(QLatin1String(extensions[i % 5])));
+            if (i % 100 == 0) {
+                QDir().mkpath(root.filePath(QStringLiteral("Folder %1").arg(i)));
+                continue;
+            }
+            QFile file(name);
+            if (file.open(QIODevice::WriteOnly))
+                file.write("x");
+        }
+    }
+};
+
+ListedFolder& listedFolder()
+{
+    static ListedFolder folder;
+    return folder;
+}
+
+void BM_FinderFolderListing(benchmark::State& state)
+{
+    const QString path = listedFolder().root.path();
+    for (auto _ : state) {
+        const QList<FinderDrawerFileItem> items = FinderFolderListing::contents(path, false, kListingBenchmarkEntries);
+        benchmark::DoNotOptimize(items.size());
+        if (items.size() != kListingBenchmarkEntries)
+            state.SkipWithError("not every entry listed");
+    }
+    state.SetItemsProcessed(state.iterations() * kListingBenchmarkEntries);
+}
+BENCHMARK(BM_FinderFolderListing)->Unit(benchmark::kMillisecond);
+
+// The floor: readdir and stat of each entry, the names kept as text.
+void BM_PlainReaddirStat(benchmark::State& state)
+{
+    const QByteArray path = QFile::encodeName(listedFolder().root.path());
+    for (auto _ : state) {
+        QList<std::pair<QString, qint64>> entries;
+        DIR* folder = ::opendir(path.constData());
+        if (!folder) {
+            state.SkipWithError("folder not opened");
+            break;
+        }
+        while (const dirent* record = ::readdir(folder)) {
+            if (record->d_name[0] == '.')
+                continue;
+            struct stat info {};
+            const QByteArray full = path + '/' + record->d_name;
+            if (::lstat(full.constData(), &info) == 0)
+                entries.append({QFile::decodeName(record->d_name), static_cast<qint64>(info.st_size)});
+        }
+        ::closedir(folder);
+        benchmark::DoNotOptimize(entries.size());
+    }
+    state.SetItemsProcessed(state.iterations() * kListingBenchmarkEntries);
+}
+BENCHMARK(BM_PlainReaddirStat)->Unit(benchmark::kMillisecond);
+
+} // namespace

@@ -1,0 +1,119 @@
+// GTK's bookmarks file and xdg-user-dirs' folder file read as text: what each line form gives.
+#include "Freedesktop/GtkBookmarks.hpp"
+#include "Freedesktop/XdgUserDirectories.hpp"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <ostream>
+
+namespace quaymark::platform {
+
+void PrintTo(const GtkBookmark& bookmark, std::ostream* out)
+{
+    *out << '"' << bookmark.path.toStdString() << "\" \"" << bookmark.label.toStdString() << '"';
+}
+
+namespace {
+
+struct BookmarkCase {
+    const char* what;
+    QByteArray contents;
+    QList<GtkBookmark> expected;
+};
+
+TEST(GtkBookmarksTest, LinesGiveLocalFoldersWithTheirLabels)
+{
+    const QList<BookmarkCase> cases{
+        {"plain and labelled", "file:///home/u/Work\nfile:///home/u/Notes My notes\n",
+         {{"/home/u/Work", ""}, {"/home/u/Notes", "My notes"}}},
+        {"percent-decoded, label keeps its spaces", "file:///home/u/Big%20Folder Big  one\n",
+         {{"/home/u/Big Folder", "Big  one"}}},
+        {"utf-8 escapes", "file:///home/u/%E6%96%87%E6%A1%A3\n", {{QString::fromUtf8("/home/u/文档"), ""}}},
+        {"localhost is local, dots resolved", "file://localhost/home/u/a/../b/.\n", {{"/home/u/b", ""}}},
+        {"remote and other schemes skipped", "sftp://host/home/u\nsmb://nas/share Share\nfile://nas/home/u\nrecent:///\n", {}},
+        {"relative and malformed lines skipped", "file:relative\nfile://\n/home/u/bare\nnot a url\n\n   \n# comment\n", {}},
+        {"a NUL in the path is refused", "file:///home/u/a%00b\n", {}},
+        {"duplicates: the first wins", "file:///home/u/A first\nfile:///home/u/./A second\nfile:///home/u/A/ third\n",
+         {{"/home/u/A", "first"}}},
+        {"windows line ends", "file:///home/u/A Label\r\nfile:///home/u/B\r\n", {{"/home/u/A", "Label"}, {"/home/u/B", ""}}},
+    };
+    for (const BookmarkCase& c : cases)
+        EXPECT_EQ(GtkBookmarks::parse(c.contents), c.expected) << c.what;
+}
+
+TEST(GtkBookmarksTest, AFileOfManyLinesKeepsTheBound)
+{
+    QByteArray contents;
+    for (int i = 0; i < 1000; ++i)
+        contents += "file:///home/u/f" + QByteArray::number(i) + '\n';
+    const QList<GtkBookmark> bookmarks = GtkBookmarks::parse(contents);
+    ASSERT_EQ(bookmarks.size(), GtkBookmarks::kMaximumBookmarks);
+    EXPECT_EQ(bookmarks.last().path, QStringLiteral("/home/u/f%1").arg(GtkBookmarks::kMaximumBookmarks - 1));
+}
+
+// A FIFO in the file's place would block the reader forever, and a huge file is not read.
+TEST(GtkBookmarksTest, OnlyASmallRegularFileIsRead)
+{
+    QTemporaryDir configHome;
+    ASSERT_TRUE(configHome.isValid());
+    ASSERT_TRUE(QDir(configHome.path()).mkpath(QStringLiteral("gtk-3.0")));
+    const QString path = GtkBookmarks::filePath(configHome.path());
+    ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    EXPECT_TRUE(GtkBookmarks::read(configHome.path()).isEmpty());
+    const QString userDirs = configHome.path() + QStringLiteral("/user-dirs.dirs");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(userDirs).constData(), 0600), 0);
+    EXPECT_TRUE(XdgUserDirectories::read(configHome.path(), QStringLiteral("/home/u")).isEmpty());
+    ASSERT_TRUE(QFile::remove(path));
+
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    const QByteArray line("file:///home/u/A\n");
+    file.write(line);
+    file.write(QByteArray(GtkBookmarks::kMaximumFileBytes, '#'));
+    file.close();
+    EXPECT_TRUE(GtkBookmarks::read(configHome.path()).isEmpty()) << "larger than the bound";
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(line);
+    file.close();
+    EXPECT_EQ(GtkBookmarks::read(configHome.path()), QList<GtkBookmark>({{"/home/u/A", ""}}));
+}
+
+struct UserDirsCase {
+    const char* what;
+    QByteArray contents;
+    QHash<QString, QString> expected;
+};
+
+TEST(XdgUserDirectoriesTest, OnlyTheTwoQuotedFormsAreRead)
+{
+    const QString home = QStringLiteral("/home/u");
+    const QList<UserDirsCase> cases{
+        {"home-relative and absolute",
+         "# written by xdg-user-dirs-update\nXDG_DESKTOP_DIR=\"$HOME/Desktop\"\nXDG_DOWNLOAD_DIR=\"/data/dl\"\n",
+         {{"DESKTOP", "/home/u/Desktop"}, {"DOWNLOAD", "/data/dl"}}},
+        {"escaped quote and spaces", "XDG_MUSIC_DIR=\"$HOME/My \\\"Music\\\"\"  # comment\n",
+         {{"MUSIC", "/home/u/My \"Music\""}}},
+        {"the home folder itself means not set", "XDG_DESKTOP_DIR=\"$HOME\"\nXDG_VIDEOS_DIR=\"$HOME/\"\nXDG_MUSIC_DIR=\"/home/u/.\"\n", {}},
+        {"never evaluated", "XDG_DESKTOP_DIR=\"$(rm -rf ~)\"\nXDG_MUSIC_DIR=\"`id`\"\nXDG_VIDEOS_DIR=\"${HOME}/V\"\n"
+                            "XDG_PICTURES_DIR=\"$XDG_DATA_HOME/P\"\n", {}},
+        {"relative, unquoted, unterminated, trailing text",
+         "XDG_DESKTOP_DIR=\"Desktop\"\nXDG_MUSIC_DIR=$HOME/Music\nXDG_VIDEOS_DIR=\"$HOME/V\nXDG_PICTURES_DIR=\"$HOME/P\" x\n", {}},
+        {"other names and shapes", "export XDG_DESKTOP_DIR=\"$HOME/D\"\nXDG_DIR=\"$HOME/D\"\nXDG_desktop_DIR=\"$HOME/D\"\n"
+                                   "OTHER_DESKTOP_DIR=\"$HOME/D\"\nXDG_DESKTOP=\"$HOME/D\"\n", {}},
+        {"dots resolved, the later line wins", "XDG_DESKTOP_DIR=\"$HOME/a/../Desk\"\nXDG_DESKTOP_DIR=\"$HOME/Second\"\n",
+         {{"DESKTOP", "/home/u/Second"}}},
+    };
+    for (const UserDirsCase& c : cases)
+        EXPECT_EQ(XdgUserDirectories::parse(c.contents, home), c.expected) << c.what;
+    EXPECT_TRUE(XdgUserDirectories::parse("XDG_DESKTOP_DIR=\"$HOME/D\"\n", QStringLiteral("relative")).isEmpty())
+        << "no home folder, nothing below it";
+}
+
+} // namespace
+} // namespace quaymark::platform
