@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -79,6 +81,8 @@ struct TrashClash {
     bool takenFile;
     const char* expectedName;
 };
+
+void PrintTo(const TrashClash& test, std::ostream* out) { *out << test.what; }
 
 class FreedesktopTrashClash : public FreedesktopTrashHome, public ::testing::WithParamInterface<TrashClash> {};
 
@@ -181,6 +185,8 @@ struct TrashInfoCase {
     std::optional<QString> path;
     bool hasDate;
 };
+
+void PrintTo(const TrashInfoCase& test, std::ostream* out) { *out << test.what; }
 
 class FreedesktopTrashInfoParse : public ::testing::TestWithParam<TrashInfoCase> {};
 

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -38,6 +40,8 @@ struct NumberedNameCase {
     const char* expected;
 };
 
+void PrintTo(const NumberedNameCase& test, std::ostream* out) { *out << test.name; }
+
 class FinderDrawerNumberedName : public ::testing::TestWithParam<NumberedNameCase> {};
 
 TEST_P(FinderDrawerNumberedName, PutsTheNumberBeforeTheLastExtension)
@@ -59,6 +63,8 @@ struct DuplicateCase {
     const char* item;
     const char* expected;
 };
+
+void PrintTo(const DuplicateCase& test, std::ostream* out) { *out << test.what; }
 
 class FinderDrawerDuplicateNames : public ::testing::TestWithParam<DuplicateCase> {};
 

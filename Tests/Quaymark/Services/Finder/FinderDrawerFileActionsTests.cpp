@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <cerrno>
 #include <unistd.h>
 
@@ -170,6 +172,8 @@ struct RefusedName {
     QString name;
 };
 
+void PrintTo(const RefusedName& test, std::ostream* out) { *out << test.what; }
+
 class FinderDrawerRenameRefusal : public FinderDrawerFileActionsTest, public ::testing::WithParamInterface<RefusedName> {};
 
 TEST_P(FinderDrawerRenameRefusal, ANameThatLeavesTheFolderIsRefusedAndNothingMoves)
@@ -269,6 +273,8 @@ struct NewFolderCase {
     bool succeeds;
 };
 
+void PrintTo(const NewFolderCase& test, std::ostream* out) { *out << test.what; }
+
 class FinderDrawerNewFolder : public FinderDrawerFileActionsTest, public ::testing::WithParamInterface<NewFolderCase> {};
 
 TEST_P(FinderDrawerNewFolder, NeedsTwoItemsAndAWritableFolderThatIsNotTheRoot)
@@ -354,6 +360,8 @@ struct PreflightCase {
     const char* path;
     bool required;
 };
+
+void PrintTo(const PreflightCase& test, std::ostream* out) { *out << test.path; }
 
 class FinderDrawerPreflight : public ::testing::TestWithParam<PreflightCase> {};
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 namespace quaymark {
 namespace system_tags_tests {
 
@@ -9,6 +11,8 @@ struct LabelCase {
     const char* tag;
     int expected;
 };
+
+void PrintTo(const LabelCase& test, std::ostream* out) { *out << test.tag; }
 
 class FinderDrawerTagLabel : public ::testing::TestWithParam<LabelCase> {};
 
@@ -32,6 +36,8 @@ struct ToggleCase {
     const char* tag;
     QStringList expected;
 };
+
+void PrintTo(const ToggleCase& test, std::ostream* out) { *out << test.what; }
 
 class FinderDrawerTagToggle : public ::testing::TestWithParam<ToggleCase> {};
 
