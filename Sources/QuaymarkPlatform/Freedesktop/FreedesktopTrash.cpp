@@ -98,9 +98,11 @@ std::optional<FreedesktopTrash::Target> FreedesktopTrash::targetFor(const QStrin
     dev_t itemDevice = 0;
     if (!deviceOf(parent, itemDevice))
         return std::nullopt;
-    QDir().mkpath(m_locations.homeTrash);
+    // The Trash folder itself is made private by recycleOne; only its parent is made here.
+    const QString dataHome = QFileInfo(QDir::cleanPath(m_locations.homeTrash)).path();
+    QDir().mkpath(dataHome);
     dev_t homeDevice = 0;
-    if (deviceOf(m_locations.homeTrash, homeDevice) && homeDevice == itemDevice)
+    if (deviceOf(dataHome, homeDevice) && homeDevice == itemDevice)
         return Target{m_locations.homeTrash, {}};
     const QString top = topDirectoryOf(parent, itemDevice);
     return Target{QDir(top).filePath(QStringLiteral(".Trash-%1").arg(m_locations.uid)), top};

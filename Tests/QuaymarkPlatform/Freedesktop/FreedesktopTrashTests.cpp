@@ -72,6 +72,8 @@ TEST_F(FreedesktopTrashHome, AnItemGoesToTheHomeTrashWithItsInformationFile)
     struct stat folder {};
     ASSERT_EQ(::stat(QFile::encodeName(path(QStringLiteral("home/.local/share/Trash/files"))).constData(), &folder), 0);
     EXPECT_EQ(folder.st_mode & 0777, 0700u);
+    ASSERT_EQ(::stat(QFile::encodeName(path(QStringLiteral("home/.local/share/Trash"))).constData(), &folder), 0);
+    EXPECT_EQ(folder.st_mode & 0777, 0700u) << "the Trash folder is the user's alone";
 }
 
 // What already sits in the Trash under the item's name, and the name the item must get.

@@ -10,6 +10,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QFuture>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTimer>
@@ -444,6 +446,50 @@ void FinderDrawerFileActions::chooseMoveTarget(const QList<QUrl>& urls)
     menu.items.append(std::move(other));
     if (m_host.showMenu)
         m_host.showMenu(menu, nullptr);
+}
+
+QList<QUrl> FinderDrawerFileActions::rememberedMoveTargets(const QList<QUrl>& targets, const QUrl& folder)
+{
+    const QString path = actionPath(folder);
+    QList<QUrl> result{QUrl::fromLocalFile(path)};
+    for (const QUrl& target : targets) {
+        if (result.size() >= maximumRecentMoveTargets)
+            break;
+        if (actionPath(target) != path)
+            result.append(target);
+    }
+    return result;
+}
+
+QList<QUrl> FinderDrawerFileActions::decodeMoveTargets(const QString& text)
+{
+    const QJsonDocument document = QJsonDocument::fromJson(text.toUtf8());
+    QList<QUrl> targets;
+    QStringList seen;
+    for (const QJsonValue& value : document.array()) {
+        const QString path = value.isString() ? QDir::cleanPath(value.toString()) : QString();
+        if (path.isEmpty() || !QDir::isAbsolutePath(path) || seen.contains(path))
+            continue;
+        seen.append(path);
+        targets.append(QUrl::fromLocalFile(path));
+        if (targets.size() >= maximumRecentMoveTargets)
+            break;
+    }
+    return targets;
+}
+
+QString FinderDrawerFileActions::encodeMoveTargets(const QList<QUrl>& targets)
+{
+    QJsonArray paths;
+    QStringList seen;
+    for (const QUrl& target : targets) {
+        const QString path = actionPath(target);
+        if (!seen.contains(path)) {
+            seen.append(path);
+            paths.append(path);
+        }
+    }
+    return QString::fromUtf8(QJsonDocument(paths).toJson(QJsonDocument::Compact));
 }
 
 void FinderDrawerFileActions::showTagMenu(const FinderDrawerPreviewItem& item, const QStringList& currentTags)

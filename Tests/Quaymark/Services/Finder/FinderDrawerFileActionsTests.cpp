@@ -455,6 +455,57 @@ TEST_F(FinderDrawerFileActionsTest, TheTagMenuShowsAColourTagOnUnderEitherSpelli
               QByteArray("Work")) << "removed under the spelling the file had, not doubled";
 }
 
+TEST(FinderDrawerMoveTargets, RememberingPutsTheFolderFirstAndKeepsThree)
+{
+    const auto folder = [](const char* path) { return QUrl::fromLocalFile(QString::fromLatin1(path)); };
+    const QList<QUrl> three = {folder("/a"), folder("/b"), folder("/c")};
+    struct Case {
+        const char* what;
+        QList<QUrl> before;
+        QUrl remembered;
+        QList<QUrl> after;
+    };
+    for (const Case& test : {Case{"into none", {}, folder("/a/"), {folder("/a")}},
+                             Case{"a fourth drops the oldest", three, folder("/d"), {folder("/d"), folder("/a"), folder("/b")}},
+                             Case{"one already there moves first", three, folder("/c/./"), {folder("/c"), folder("/a"), folder("/b")}}}) {
+        EXPECT_EQ(FinderDrawerFileActions::rememberedMoveTargets(test.before, test.remembered), test.after) << test.what;
+    }
+    const QList<QUrl> decoded = FinderDrawerFileActions::decodeMoveTargets(QStringLiteral("[\"/a\",\"/a/\",3,\"relative\",\"/b\",\"/c\",\"/d\"]"));
+    EXPECT_EQ(decoded, three) << "repeats, non-paths and entries beyond the bound are dropped";
+    EXPECT_EQ(FinderDrawerFileActions::decodeMoveTargets(FinderDrawerFileActions::encodeMoveTargets(three)), three);
+    for (const char* text : {"", "not json", "{\"a\":1}"})
+        EXPECT_TRUE(FinderDrawerFileActions::decodeMoveTargets(QString::fromLatin1(text)).isEmpty()) << text;
+}
+
+TEST_F(FinderDrawerFileActionsTest, TheMoveMenuOffersAtMostThreeFoldersThatStillExist)
+{
+    for (const char* name : {"one", "two", "three", "four"})
+        QDir().mkpath(path(QString::fromLatin1(name)));
+    QList<QUrl> moved;
+    int panels = 0;
+    FinderDrawerFileActions::Host host = recorder.host();
+    host.recentMoveTargets = [&] {
+        return QList<QUrl>{url(path(QStringLiteral("gone"))), url(path(QStringLiteral("one"))), url(path(QStringLiteral("two"))),
+                           url(path(QStringLiteral("three"))), url(path(QStringLiteral("four")))};
+    };
+    host.move = [&](const QList<QUrl>&, const QUrl& folder) { moved.append(folder); };
+    host.openMoveTargetPanel = [&](const QList<QUrl>&) { ++panels; };
+    FinderDrawerFileActions withTargets({}, std::move(host));
+
+    withTargets.chooseMoveTarget({url(path(QStringLiteral("item")))});
+    ASSERT_EQ(recorder.menus.size(), 1);
+    const auto& menu = recorder.menus[0];
+    ASSERT_EQ(menu.items.size(), 5);
+    EXPECT_EQ(menu.items[0].title, QStringLiteral("one"));
+    EXPECT_EQ(menu.items[2].title, QStringLiteral("three"));
+    EXPECT_TRUE(menu.items[3].isSeparator);
+    EXPECT_EQ(menu.items[4].title, QStringLiteral("Choose Other Location…"));
+    menu.items[1].run();
+    menu.items[4].run();
+    EXPECT_EQ(moved, QList<QUrl>{url(path(QStringLiteral("two")))});
+    EXPECT_EQ(panels, 1);
+}
+
 class FinderDrawerShareTest : public FinderDrawerFileActionsTest {
 protected:
     void SetUp() override
