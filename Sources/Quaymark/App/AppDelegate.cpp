@@ -32,6 +32,7 @@
 #include "Services/Browsers/Generic/GenericTabIconFaviconLookup.hpp"
 #include "Services/Browsers/Chromium/ChromeTabsService.hpp"
 #include "Services/Finder/FinderDrawerController.hpp"
+#include "App/Finder/FinderDrawerFileActionsWiring.hpp"
 #include "Services/Permissions/FullDiskAccessGate.hpp"
 #include "Services/Permissions/FullDiskAccessSnapshotStore.hpp"
 #include "Services/Browsers/Generic/AccessibilityTabsService.hpp"
@@ -283,6 +284,7 @@ void AppDelegate::startServices()
         };
         finder.volumes = m_platform.volumes;
         finder.setContentFactory([] { return new FinderDrawerFolderView(); });
+        FinderDrawerFileActionsWiring::install(finder, *m_appState);
         installWindowPreviews(drawers->windowPreview());
         drawers->windowPreview().contentMetrics.playerStackContentHeight = [state] {
             return PlayerStackDrawer::contentHeight(*state);

@@ -14,13 +14,13 @@ namespace quaymark {
 
 namespace generic_tab_refresh_detail {
 
-const QString chromeBundleIdentifier = QStringLiteral("com.google.Chrome");
+const QString genericTabRefreshChromeBundleIdentifier = QStringLiteral("com.google.Chrome");
 const QString diaBundleIdentifier = QStringLiteral("company.thebrowser.dia");
 
 // Programs whose windows are never read as browser tab strips.
 bool isExcludedFromGenericTabScan(const QString& bundleIdentifier)
 {
-    static const QSet<QString> excluded{chromeBundleIdentifier,
+    static const QSet<QString> excluded{genericTabRefreshChromeBundleIdentifier,
                                         QStringLiteral("com.apple.finder"),
                                         QStringLiteral("com.openai.dived"),
                                         QStringLiteral("com.anthropic.claudefordesktop"),
@@ -55,7 +55,7 @@ bool AppState::canReadGenericTabs(const RunningAppInfo& app) const
     if (!isTrackedBrowserApp(app))
         return false;
     if (app.bundleIdentifier) {
-        if (*app.bundleIdentifier == chromeBundleIdentifier)
+        if (*app.bundleIdentifier == genericTabRefreshChromeBundleIdentifier)
             return false;
         if (isDia(app))
             return true;

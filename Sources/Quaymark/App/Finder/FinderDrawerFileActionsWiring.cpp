@@ -1,0 +1,54 @@
+#include "App/Finder/FinderDrawerFileActionsWiring.hpp"
+
+#include "Freedesktop/FreedesktopTrash.hpp"
+#include "Freedesktop/XdgAppBindings.hpp"
+#include "Services/Finder/FinderDrawerBasicFileOperator.hpp"
+#include "Services/Finder/FinderDrawerController.hpp"
+#include "Services/Finder/FinderDrawerFileActions.hpp"
+#include "Services/Permissions/PermissionFlowCoordinator.hpp"
+#include "Stores/AppState/AppState.hpp"
+#include "Views/Finder/FinderDrawerActionMenuView.hpp"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QPointer>
+
+namespace quaymark {
+
+FinderDrawerFileActions* FinderDrawerFileActionsWiring::install(FinderDrawerController& controller, AppState& state)
+{
+    FinderDrawerFileActions::Dependencies dependencies;
+    dependencies.fileOperator = std::make_shared<FinderDrawerBasicFileOperator>();
+    dependencies.recycler = std::make_shared<platform::FreedesktopTrash>();
+    dependencies.appBindings = std::make_shared<platform::XdgAppBindings>();
+
+    QPointer<FinderDrawerController> drawer(&controller);
+    QPointer<PermissionFlowCoordinator> flow(state.permissionFlow().get());
+    FinderDrawerFileActions::Host host;
+    host.requestPermission = [flow](PermissionActionRequest request) {
+        if (!flow)
+            return;
+        flow->setPendingRequest(std::move(request));
+        flow->refresh(true, PermissionFlowCoordinator::CheckIntent::initialAction, std::nullopt);
+    };
+    host.refreshTrashInfoSoon = [state = &state] { state->refreshTrashInfoSoon(); };
+    host.protectDrawer = [drawer] {
+        if (!drawer)
+            return;
+        drawer->protectFocusedResizeTransit();
+        drawer->protectUserActionFor(2.5);
+    };
+    host.beep = [] { QApplication::beep(); };
+    host.setExternalWindowPresentationActive = [drawer](bool active) {
+        if (drawer)
+            drawer->setExternalWindowPresentationActive(active);
+    };
+    host.setClipboardText = [](const QString& text) { QGuiApplication::clipboard()->setText(text); };
+    host.showMenu = [](const FinderDrawerActionMenu& menu, QWidget* anchor) { FinderDrawerActionMenuView::popUp(menu, anchor); };
+
+    auto* actions = new FinderDrawerFileActions(std::move(dependencies), std::move(host), &controller);
+    actions->setObjectName(QStringLiteral("finderDrawerFileActions"));
+    return actions;
+}
+
+} // namespace quaymark

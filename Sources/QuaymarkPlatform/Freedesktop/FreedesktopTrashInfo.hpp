@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QString>
+
+#include <optional>
+
+namespace quaymark::platform {
+
+// One ".trashinfo" file of the freedesktop.org Trash: where the item was and when it was trashed.
+struct FreedesktopTrashInfo {
+    QString path;           // absolute, or relative to the volume's top folder for a volume Trash
+    QDateTime deletionDate; // local time; invalid when the file gave none or a malformed one
+
+    // Files larger than this are not trash information.
+    static constexpr qsizetype maximumBytes = 64 * 1024;
+
+    // The [Trash Info] group's Path (percent-decoded, no NUL) and DeletionDate; none without a
+    // usable Path in that group.
+    static std::optional<FreedesktopTrashInfo> parse(const QByteArray& bytes);
+    // The file's text: the path percent-encoded except "/", the date as yyyy-MM-ddThh:mm:ss.
+    QByteArray format() const;
+};
+
+} // namespace quaymark::platform

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+#include <utility>
+
+namespace quaymark::platform {
+
+// What one recycle call did: the items that reached the Trash, in the order given, and the first
+// failure when some stayed where they were.
+struct RecycleOutcome {
+    QList<std::pair<QString, QString>> trashed; // original path, path of the item in the Trash
+    std::optional<QString> error;
+    bool permissionDenied = false; // the first failure was EACCES or EPERM
+};
+
+// Moves items to the desktop's Trash. Blocking: callers run it off the main thread.
+class FileRecycler {
+public:
+    virtual ~FileRecycler() = default;
+    virtual RecycleOutcome recycle(const QStringList& paths) = 0;
+};
+
+} // namespace quaymark::platform

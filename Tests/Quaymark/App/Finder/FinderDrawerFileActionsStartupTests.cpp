@@ -1,0 +1,93 @@
+// The drawer's file actions as start-up installs them on the demo desktop, over a temporary home:
+// a duplicate lands beside its file, a trashed file reaches the home's freedesktop Trash with its
+// information file, and a new folder with two items keeps the drawer open.
+#include "Quaymark/App/DemoDesktopStartup.hpp"
+
+#include "Services/Finder/FinderDrawerController.hpp"
+#include "Services/Finder/FinderDrawerFileActions.hpp"
+#include "Services/MainPanel/HoverDrawerInstances.hpp"
+#include "Services/MainPanel/MainPanelServices.hpp"
+
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QThreadPool>
+
+#include <gtest/gtest.h>
+
+namespace quaymark {
+namespace file_actions_startup_tests {
+
+class FinderDrawerFileActionsStartupTest : public DemoDesktopStartup {
+protected:
+    void SetUp() override
+    {
+        m_previousHome = qgetenv("HOME");
+        m_previousDataHome = qgetenv("XDG_DATA_HOME");
+        qputenv("HOME", home.path().toUtf8());
+        qputenv("XDG_DATA_HOME", home.filePath(QStringLiteral(".local/share")).toUtf8());
+        for (const char* name : {"a.txt", "b.txt"}) {
+            QFile file(home.filePath(QString::fromLatin1(name)));
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(name);
+        }
+        loadDemoDesktop();
+        startDelegate();
+        ASSERT_NE(delegate->mainPanel(), nullptr);
+        HoverDrawerInstances* drawers = delegate->mainPanel()->hoverDrawers();
+        ASSERT_NE(drawers, nullptr);
+        finder = &drawers->finder();
+        actions = finder->findChild<FinderDrawerFileActions*>(QStringLiteral("finderDrawerFileActions"));
+    }
+    void TearDown() override
+    {
+        DemoDesktopStartup::TearDown();
+        QThreadPool::globalInstance()->waitForDone();
+        qputenv("HOME", m_previousHome);
+        qputenv("XDG_DATA_HOME", m_previousDataHome);
+    }
+    static bool appears(const QString& path)
+    {
+        QDeadlineTimer deadline(30000);
+        while (!QFileInfo::exists(path) && !deadline.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        return QFileInfo::exists(path);
+    }
+
+    QTemporaryDir home;
+    FinderDrawerController* finder = nullptr;
+    FinderDrawerFileActions* actions = nullptr;
+
+private:
+    QByteArray m_previousHome;
+    QByteArray m_previousDataHome;
+};
+
+TEST_F(FinderDrawerFileActionsStartupTest, TheInstalledActionsDuplicateTrashAndGatherFiles)
+{
+    ASSERT_NE(actions, nullptr);
+
+    actions->duplicateURLs({QUrl::fromLocalFile(home.filePath(QStringLiteral("a.txt")))});
+    ASSERT_TRUE(appears(home.filePath(QStringLiteral("a 2.txt"))));
+
+    actions->moveToTrash({FinderDrawerPreviewItem{QUrl::fromLocalFile(home.filePath(QStringLiteral("a 2.txt"))), {}, {}}});
+    ASSERT_TRUE(appears(home.filePath(QStringLiteral(".local/share/Trash/files/a 2.txt"))));
+    EXPECT_TRUE(QFileInfo::exists(home.filePath(QStringLiteral(".local/share/Trash/info/a 2.txt.trashinfo"))));
+    EXPECT_FALSE(QFileInfo::exists(home.filePath(QStringLiteral("a 2.txt"))));
+
+    FinderDrawerFolder folder;
+    folder.id = QStringLiteral("home");
+    folder.url = QUrl::fromLocalFile(home.path());
+    actions->createFolderWithSelectedItems({FinderDrawerPreviewItem{QUrl::fromLocalFile(home.filePath(QStringLiteral("a.txt"))), {}, {}},
+                                            FinderDrawerPreviewItem{QUrl::fromLocalFile(home.filePath(QStringLiteral("b.txt"))), {}, {}}},
+                                           folder, folder);
+    EXPECT_TRUE(finder->keepsOpenForUserActionOrFocusedResize()) << "the drawer is held open across the work";
+    const QString gathered = home.filePath(QStringLiteral("New Folder With Items"));
+    ASSERT_TRUE(appears(gathered + QStringLiteral("/b.txt")));
+    EXPECT_TRUE(QFileInfo::exists(gathered + QStringLiteral("/a.txt")));
+}
+
+} // namespace file_actions_startup_tests
+} // namespace quaymark
