@@ -14,12 +14,6 @@ namespace quaymark {
 
 namespace default_app_editor_detail {
 
-QColor withOpacity(QColor color, double opacity)
-{
-    color.setAlphaF(static_cast<float>(opacity));
-    return color;
-}
-
 QString pathOf(const QUrl& url)
 {
     return url.isLocalFile() ? QFileInfo(url.toLocalFile()).absoluteFilePath() : url.toString();
@@ -60,10 +54,38 @@ LoadedApps loadOnWorker(const FinderDrawerDefaultAppService& service, const std:
     return loaded;
 }
 
+// The worker jobs, started outside the coroutines: a lambda that is a temporary of a co_await
+// expression is destroyed twice by this compiler.
+QFuture<LoadedApps> startLoadingApps(SerialQueue& queue, FinderDrawerDefaultAppService service,
+                                     std::shared_ptr<platform::AppBindings> bindings, FinderDrawerDefaultAppType type,
+                                     std::optional<QUrl> draft)
+{
+    return queue.submit([service = std::move(service), bindings = std::move(bindings), type = std::move(type), draft = std::move(draft)] {
+        return loadOnWorker(service, bindings, type, draft);
+    });
+}
+
+struct ChosenApp {
+    QUrl url;
+    QString name;
+};
+
+QFuture<ChosenApp> startResolvingChosen(SerialQueue& queue, QUrl url, std::shared_ptr<platform::AppBindings> bindings)
+{
+    return queue.submit([url = std::move(url), bindings = std::move(bindings)] {
+        const QUrl resolved = QUrl::fromLocalFile(FinderDrawerOpenWithApp::resolvedPath(url.toLocalFile()));
+        return ChosenApp{resolved, bindings ? FinderDrawerOpenWithApp::appName(*bindings, resolved) : QFileInfo(resolved.path()).completeBaseName()};
+    });
+}
+
+QFuture<std::optional<QString>> startNaming(SerialQueue& queue, FinderDrawerDefaultAppService service, QUrl url)
+{
+    return queue.submit([service = std::move(service), url = std::move(url)] { return service.defaultApplicationName(url); });
+}
+
 } // namespace default_app_editor_detail
 
 using default_app_editor_detail::pathOf;
-using default_app_editor_detail::withOpacity;
 
 FinderDrawerDefaultAppEditorStyle FinderDrawerDefaultAppEditorStyle::sizes(double panelFontSize)
 {
@@ -81,20 +103,26 @@ FinderDrawerDefaultAppEditorStyle FinderDrawerDefaultAppEditorStyle::sizes(doubl
 FinderDrawerDefaultAppEditorStyle::Fill FinderDrawerDefaultAppEditorStyle::card(bool dark, const QColor& primary, const QColor& accent)
 {
     if (dark)
-        return {withOpacity(primary, 0.02), 1, withOpacity(primary, 0.08)};
-    return {withOpacity(accent, 0.045), 0.75, withOpacity(accent, 0.12)};
+        return {FinderDrawerDefaultAppEditorStyle::withOpacity(primary, 0.02), 1, FinderDrawerDefaultAppEditorStyle::withOpacity(primary, 0.08)};
+    return {FinderDrawerDefaultAppEditorStyle::withOpacity(accent, 0.045), 0.75, FinderDrawerDefaultAppEditorStyle::withOpacity(accent, 0.12)};
 }
 
 FinderDrawerDefaultAppEditorStyle::Fill FinderDrawerDefaultAppEditorStyle::chipFill(bool dark, const QColor& primary, const QColor& accent)
 {
     if (dark)
-        return {withOpacity(primary, 0.06), 1, withOpacity(primary, 0.06)};
-    return {withOpacity(accent, 0.075), 0.5, withOpacity(accent, 0.1)};
+        return {FinderDrawerDefaultAppEditorStyle::withOpacity(primary, 0.06), 1, FinderDrawerDefaultAppEditorStyle::withOpacity(primary, 0.06)};
+    return {FinderDrawerDefaultAppEditorStyle::withOpacity(accent, 0.075), 0.5, FinderDrawerDefaultAppEditorStyle::withOpacity(accent, 0.1)};
+}
+
+QColor FinderDrawerDefaultAppEditorStyle::withOpacity(QColor color, double opacity)
+{
+    color.setAlphaF(static_cast<float>(opacity));
+    return color;
 }
 
 QColor FinderDrawerDefaultAppEditorStyle::currentBadgeFill(const QColor& primary)
 {
-    return withOpacity(primary, 0.06);
+    return FinderDrawerDefaultAppEditorStyle::withOpacity(primary, 0.06);
 }
 
 QString FinderDrawerDefaultAppEditorStyle::chipText(const QString& fileExtension)
@@ -287,14 +315,8 @@ QCoro::Task<void> FinderDrawerDefaultAppEditorState::addChosen(QUrl url)
     QPointer<FinderDrawerDefaultAppEditorState> self(this);
     const std::shared_ptr<SerialQueue> queue = m_queue;
     const std::shared_ptr<platform::AppBindings> bindings = m_dependencies.bindings;
-    struct Chosen {
-        QUrl url;
-        QString name;
-    };
-    const Chosen chosen = co_await queue->submit([url, bindings] {
-        const QUrl resolved = QUrl::fromLocalFile(FinderDrawerOpenWithApp::resolvedPath(url.toLocalFile()));
-        return Chosen{resolved, bindings ? FinderDrawerOpenWithApp::appName(*bindings, resolved) : QFileInfo(resolved.path()).completeBaseName()};
-    });
+    QFuture<default_app_editor_detail::ChosenApp> resolving = default_app_editor_detail::startResolvingChosen(*queue, url, bindings);
+    const default_app_editor_detail::ChosenApp chosen = co_await resolving;
     if (!self)
         co_return;
     const bool listed = std::any_of(visibleApps.cbegin(), visibleApps.cend(),
@@ -341,8 +363,9 @@ QCoro::Task<void> FinderDrawerDefaultAppEditorState::loadApps(quint64 generation
     const std::shared_ptr<platform::AppBindings> bindings = m_dependencies.bindings;
     const std::optional<QUrl> draft =
         draftAppURLsByTypeID.contains(type.id) ? std::optional(draftAppURLsByTypeID.value(type.id)) : std::nullopt;
-    default_app_editor_detail::LoadedApps loaded =
-        co_await queue->submit([service, bindings, type, draft] { return default_app_editor_detail::loadOnWorker(service, bindings, type, draft); });
+    QFuture<default_app_editor_detail::LoadedApps> loading =
+        default_app_editor_detail::startLoadingApps(*queue, service, bindings, type, draft);
+    default_app_editor_detail::LoadedApps loaded = co_await loading;
     // A list for a category the user has left, or overtaken by a newer load, is dropped.
     if (!self || generation != m_loadGeneration || selectedTypeID != type.id)
         co_return;
@@ -378,8 +401,10 @@ QCoro::Task<void> FinderDrawerDefaultAppEditorState::discoverBrowsers()
 {
     QPointer<FinderDrawerDefaultAppEditorState> self(this);
     const std::shared_ptr<BrowserDefaultAppService> browsers = m_dependencies.browsers;
-    QList<BrowserDefaultApplication> found = co_await browsers->installedBrowsers();
-    const BrowserDefaultStatus status = co_await browsers->currentStatus();
+    auto discovering = browsers->installedBrowsers();
+    QList<BrowserDefaultApplication> found = co_await std::move(discovering);
+    auto reading = browsers->currentStatus();
+    const BrowserDefaultStatus status = co_await std::move(reading);
     if (!self)
         co_return;
     browserApps = std::move(found);
@@ -410,7 +435,8 @@ QCoro::Task<void> FinderDrawerDefaultAppEditorState::refreshBrowserStatus()
 {
     QPointer<FinderDrawerDefaultAppEditorState> self(this);
     const std::shared_ptr<BrowserDefaultAppService> browsers = m_dependencies.browsers;
-    const BrowserDefaultStatus status = co_await browsers->currentStatus();
+    auto reading = browsers->currentStatus();
+    const BrowserDefaultStatus status = co_await std::move(reading);
     if (!self)
         co_return;
     browserStatus = status;
@@ -461,23 +487,24 @@ QCoro::Task<void> FinderDrawerDefaultAppEditorState::runSave(QList<Change> chang
     QPointer<FinderDrawerDefaultAppEditorState> self(this);
     const FinderDrawerDefaultAppService service = m_fileService;
     const std::shared_ptr<BrowserDefaultAppService> browsers = m_dependencies.browsers;
-    const auto filePrompt = m_dependencies.fileRetryPrompt;
-    const auto browserPrompt = m_dependencies.browserRetryPrompt;
+    const FinderDrawerDefaultAppService::FailureHandler fileHandler = m_dependencies.fileRetryPrompt
+        ? FinderDrawerDefaultAppService::FailureHandler(m_dependencies.fileRetryPrompt)
+        : FinderDrawerDefaultAppService::FailureHandler([](const FinderDrawerDefaultAppFailurePrompt&) { return FinderDrawerDefaultAppFailureChoice::skip; });
+    const BrowserDefaultAppService::FailureHandler browserHandler = m_dependencies.browserRetryPrompt
+        ? BrowserDefaultAppService::FailureHandler(m_dependencies.browserRetryPrompt)
+        : BrowserDefaultAppService::FailureHandler([](const BrowserDefaultAppFailurePrompt&) { return BrowserDefaultAppFailureChoice::skip; });
     std::optional<QString> failure;
     for (const Change& change : std::as_const(changes)) {
-        const auto result = co_await service.setDefaultApplication(
-            change.applicationURL, change.type, change.referenceURL, [filePrompt](const FinderDrawerDefaultAppFailurePrompt& prompt) {
-                return filePrompt ? filePrompt(prompt) : FinderDrawerDefaultAppFailureChoice::skip;
-            });
+        auto setting = service.setDefaultApplication(change.applicationURL, change.type, change.referenceURL, fileHandler);
+        const auto result = co_await std::move(setting);
         if (!result) {
             failure = result.error().description();
             break;
         }
     }
     if (!failure && browser && browsers) {
-        const auto result = co_await browsers->setAsDefault(*browser, [browserPrompt](const BrowserDefaultAppFailurePrompt& prompt) {
-            return browserPrompt ? browserPrompt(prompt) : BrowserDefaultAppFailureChoice::skip;
-        });
+        auto setting = browsers->setAsDefault(*browser, browserHandler);
+        const auto result = co_await std::move(setting);
         if (!result)
             failure = result.error().description();
     }
@@ -495,8 +522,8 @@ QCoro::Task<void> FinderDrawerDefaultAppEditorState::runSave(QList<Change> chang
     if (const auto extension = itemExtension()) {
         for (const Change& change : std::as_const(changes)) {
             if (!extension->isEmpty() && change.type.extensions.contains(*extension)) {
-                const QUrl url = item->url;
-                name = co_await m_queue->submit([service, url] { return service.defaultApplicationName(url); });
+                QFuture<std::optional<QString>> naming = default_app_editor_detail::startNaming(*m_queue, service, item->url);
+                name = co_await naming;
                 break;
             }
         }

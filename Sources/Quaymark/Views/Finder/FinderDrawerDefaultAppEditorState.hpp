@@ -43,6 +43,7 @@ struct FinderDrawerDefaultAppEditorStyle {
     static Fill card(bool dark, const QColor& primary, const QColor& accent);
     static Fill chipFill(bool dark, const QColor& primary, const QColor& accent);
     static QColor currentBadgeFill(const QColor& primary);
+    static QColor withOpacity(QColor color, double opacity);
 
     // ".pdf" for "pdf".
     static QString chipText(const QString& fileExtension);

@@ -30,10 +30,9 @@ QString rgba(const QColor& color)
     return QStringLiteral("rgba(%1,%2,%3,%4)").arg(color.red()).arg(color.green()).arg(color.blue()).arg(color.alphaF());
 }
 
-QColor opacity(QColor color, double alpha)
+QColor opacity(const QColor& color, double alpha)
 {
-    color.setAlphaF(static_cast<float>(alpha));
-    return color;
+    return FinderDrawerDefaultAppEditorStyle::withOpacity(color, alpha);
 }
 
 bool isDark()

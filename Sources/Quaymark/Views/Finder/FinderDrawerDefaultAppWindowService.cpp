@@ -45,6 +45,11 @@ void FinderDrawerDefaultAppWindowService::installShared(FinderDrawerDefaultAppWi
     default_app_window_detail::sharedService = service;
 }
 
+FinderDrawerDefaultAppEditorView* FinderDrawerDefaultAppWindowService::editorView() const
+{
+    return m_editor;
+}
+
 void FinderDrawerDefaultAppWindowService::open(double panelFontSize)
 {
     openEditor(std::nullopt, panelFontSize, [](std::optional<QString>) {});

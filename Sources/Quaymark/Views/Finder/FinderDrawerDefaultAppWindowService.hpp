@@ -51,7 +51,7 @@ public:
     void close();
 
     QWidget* window() const { return m_window; }
-    FinderDrawerDefaultAppEditorView* editorView() const { return m_editor; }
+    FinderDrawerDefaultAppEditorView* editorView() const;
     bool protectsFinderDrawer() const { return m_protectsFinderDrawer; }
 
 protected:

@@ -36,8 +36,9 @@ TEST(BrandIconSet, DecodesTheIconifyFormAndRefusesWhatBreaksIt)
     for (const Case& c : cases) {
         const auto set = Set::decode(c.json);
         EXPECT_EQ(set.has_value(), c.decodes) << c.name;
-        if (set)
+        if (set) {
             EXPECT_EQ(set->icons.size(), c.icons) << c.name;
+        }
     }
 }
 

@@ -41,9 +41,10 @@ protected:
     {
         auto state = std::make_unique<State>(std::move(item), 13, [this](std::optional<QString> name) { done.append(name); },
                                              desktop.dependencies());
-        state->beginCategorySelection(typeID);
         if (state->selectedTypeID == typeID)
             state->loadAppsForSelectedType();
+        else
+            state->beginCategorySelection(typeID);
         EXPECT_TRUE(waitForEditor([&] { return !state->isLoadingApps && !state->isLoadingBrowsers; }));
         return state;
     }
@@ -155,10 +156,11 @@ TEST_F(DefaultAppEditorStateTest, ApplyShowsUnlessEveryExtensionAlreadyOpensWith
         EXPECT_EQ(appNames(*state), (QStringList{"Editor", "Viewer"}));
         EXPECT_FALSE(state->hasPendingChanges()) << "no pick yet";
         // Before a pick the first current default is marked.
-        if (*c.doc)
+        if (*c.doc) {
             EXPECT_TRUE(state->isSelected(*listed(*state, QString::fromUtf8(c.doc))));
-        else
+        } else {
             EXPECT_FALSE(state->selectedAppURL.has_value());
+        }
         state->selectApp(*listed(*state, QString::fromUtf8(c.pick)));
         EXPECT_EQ(state->hasPendingChanges(), c.pending) << c.doc << "/" << c.docx << " pick " << c.pick;
         EXPECT_TRUE(state->isSelected(*listed(*state, QString::fromUtf8(c.pick))));

@@ -30,7 +30,7 @@ inline bool waitForEditor(const std::function<bool()>& condition)
     return true;
 }
 
-// The desktop's URL handlers in memory; each set may be scripted not to apply.
+// The desktop's URL handlers in memory; each set may be scripted to fail (not applied, reported).
 class EditorBrowserSystem final : public BrowserDefaultAppSystem {
 public:
     QHash<QString, QString> handlers;
@@ -51,7 +51,7 @@ public:
         }
         if (apply)
             handlers.insert(scheme, app.bundleIdentifier);
-        co_return true;
+        co_return apply;
     }
 };
 

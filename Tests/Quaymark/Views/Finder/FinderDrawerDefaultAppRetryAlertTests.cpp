@@ -3,6 +3,7 @@
 #include "Platform/Workspace/ApplicationPresence.hpp"
 
 #include <QAbstractButton>
+#include <QPushButton>
 #include <QMessageBox>
 
 #include <gtest/gtest.h>

@@ -87,8 +87,9 @@ TEST_F(DefaultAppWindowServiceTest, TheWindowIsAFixedFramelessToolWindowOnTopCen
     EXPECT_TRUE(flags.testFlag(Qt::WindowStaysOnTopHint));
     EXPECT_EQ(flags & Qt::WindowType_Mask, Qt::Tool);
     EXPECT_EQ(window->windowTitle(), QStringLiteral("Default Apps"));
-    if (QScreen* screen = window->screen())
+    if (QScreen* screen = window->screen()) {
         EXPECT_EQ(window->geometry().center(), screen->availableGeometry().center());
+    }
 }
 
 TEST_F(DefaultAppWindowServiceTest, ReopeningDiscardsTheUnsavedPick)
@@ -130,8 +131,9 @@ TEST_F(DefaultAppWindowServiceTest, ThePickerIsCountedWhileShownAndCancellingCal
             picker->reject();
         EXPECT_EQ(drawer.count, 0);
         EXPECT_EQ(calls, c.calls);
-        if (c.accept)
+        if (c.accept) {
             EXPECT_EQ(chosen.toLocalFile(), folder + QStringLiteral("/applications/org.example.Editor.desktop"));
+        }
     }
 }
 
