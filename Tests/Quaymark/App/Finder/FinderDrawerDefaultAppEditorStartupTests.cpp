@@ -1,6 +1,6 @@
 // The default-app editor as start-up wires it on the demo desktop, over a temporary home: the
 // Finder drawer's "Default Apps…" opens it, a pick for Markdown files is applied to the user's own
-// mimeapps.list, and only an editor opened for a file counts as a window over the drawer.
+// mimeapps.list in place of the viewer there, and only an editor opened for a file counts as a window over the drawer.
 #include "Quaymark/App/DemoDesktopStartup.hpp"
 
 #include "Services/Finder/FinderDrawerController.hpp"
@@ -48,10 +48,16 @@ protected:
         // An editor of Markdown files among the user's own applications.
         const QString applications = qEnvironmentVariable("XDG_DATA_HOME") + QStringLiteral("/applications");
         ASSERT_TRUE(QDir().mkpath(applications));
-        QFile entry(applications + QStringLiteral("/org.example.MarkdownEditor.desktop"));
-        ASSERT_TRUE(entry.open(QIODevice::WriteOnly));
-        entry.write("[Desktop Entry]\nType=Application\nName=Fixture Markdown Editor\nExec=true %f\nMimeType=text/markdown;\n");
-        entry.close();
+        for (const char* name : {"MarkdownEditor", "MarkdownViewer"}) {
+            QFile entry(applications + QStringLiteral("/org.example.%1.desktop").arg(QString::fromUtf8(name)));
+            ASSERT_TRUE(entry.open(QIODevice::WriteOnly));
+            entry.write(QByteArray("[Desktop Entry]\nType=Application\nName=Fixture ") + name +
+                        "\nExec=true %f\nMimeType=text/markdown;\n");
+        }
+        // The viewer opens Markdown files now.
+        QFile list(qEnvironmentVariable("XDG_CONFIG_HOME") + QStringLiteral("/mimeapps.list"));
+        ASSERT_TRUE(list.open(QIODevice::WriteOnly));
+        list.write("[Default Applications]\ntext/markdown=org.example.MarkdownViewer.desktop\n");
         loadDemoDesktop();
         startDelegate();
         ASSERT_NE(delegate->mainPanel(), nullptr);
@@ -115,7 +121,7 @@ TEST_F(DefaultAppEditorStartupTest, TheDrawersDefaultAppsSavesAPickToTheUsersMim
     ASSERT_TRUE(eventuallyHolds([&] { return state->selectedTypeID == QStringLiteral("markdown") && !state->isLoadingApps; }));
     QPushButton* row = nullptr;
     for (QPushButton* candidate : editor->appRows()) {
-        if (candidate->accessibleName() == QStringLiteral("Fixture Markdown Editor"))
+        if (candidate->accessibleName() == QStringLiteral("Fixture MarkdownEditor"))
             row = candidate;
     }
     ASSERT_NE(row, nullptr) << "the user's application is offered";
