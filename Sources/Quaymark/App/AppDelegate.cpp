@@ -50,6 +50,9 @@
 #include "Stores/AppState/AppState.hpp"
 #include "Views/TabHistory/ClosedTabBrowserIcon.hpp"
 #include "Views/Browsers/Favicons/FaviconViews.hpp"
+#include "Views/Finder/FinderDrawerApplicationPicker.hpp"
+#include "Views/Finder/FinderDrawerDefaultAppRetryAlert.hpp"
+#include "Views/Finder/FinderDrawerDefaultAppWindowService.hpp"
 #include "Views/Finder/FinderDrawerFolderView.hpp"
 #include "Views/Permissions/PermissionNoticeView.hpp"
 #include "Views/RunningAppsList/AppStateRunningAppsAdapter.hpp"
@@ -65,6 +68,7 @@
 #include "Views/WindowPreviews/WindowPreviewDrawerView.hpp"
 #include "Views/QuaymarkMainMenu.hpp"
 #include "Persistence/QuaymarkRuntimeStore.hpp"
+#include "Freedesktop/XdgAppBindings.hpp"
 #include "Persistence/QuaymarkConfigurationStore.hpp"
 #include "Support/Style/QuaymarkAppearance.hpp"
 #include "Support/Style/QuaymarkMotion.hpp"
@@ -283,7 +287,39 @@ void AppDelegate::startServices()
             return store->effectiveState() == FullDiskAccessEffectiveState::effective;
         };
         finder.volumes = m_platform.volumes;
-        finder.setContentFactory([] { return new FinderDrawerFolderView(); });
+        // The default-app editor: opened from the drawer's foot, counted while it is over the drawer.
+        auto* defaultApps = new FinderDrawerDefaultAppWindowService(
+            {[drawer = QPointer<FinderDrawerController>(&finder)](bool active) {
+                 if (drawer)
+                     drawer->setExternalWindowPresentationActive(active);
+             },
+             [drawer = QPointer<FinderDrawerController>(&finder)] {
+                 FinderDrawerDefaultAppEditorState::Dependencies dependencies;
+                 dependencies.bindings = std::make_shared<platform::XdgAppBindings>();
+                 dependencies.browsers = std::make_shared<BrowserDefaultAppService>(std::make_shared<LiveBrowserDefaultAppSystem>());
+                 dependencies.fileRetryPrompt = &FinderDrawerDefaultAppRetryAlert::askFile;
+                 dependencies.browserRetryPrompt = &FinderDrawerDefaultAppRetryAlert::askBrowser;
+                 dependencies.chooseApplication = [drawer](const QString& title, std::function<void(const QUrl&)> onSelection) {
+                     FinderDrawerApplicationPicker::chooseApplication(title, std::move(onSelection),
+                                                                      {[drawer](bool active) {
+                                                                           if (drawer)
+                                                                               drawer->setExternalWindowPresentationActive(active);
+                                                                       },
+                                                                       {}});
+                 };
+                 dependencies.runtimeStore = &QuaymarkRuntimeStore::shared();
+                 return dependencies;
+             }},
+            this);
+        FinderDrawerDefaultAppWindowService::installShared(defaultApps);
+        finder.setContentFactory([defaultApps = QPointer(defaultApps)] {
+            auto* view = new FinderDrawerFolderView();
+            view->setOpenDefaultApps([defaultApps] {
+                if (defaultApps)
+                    defaultApps->open(13);
+            });
+            return view;
+        });
         FinderDrawerFileActionsWiring::install(finder, *m_appState);
         installWindowPreviews(drawers->windowPreview());
         drawers->windowPreview().contentMetrics.playerStackContentHeight = [state] {

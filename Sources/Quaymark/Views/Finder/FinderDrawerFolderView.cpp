@@ -13,6 +13,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QListWidget>
+#include <QPushButton>
 #include <QPointer>
 #include <QSignalBlocker>
 #include <QThreadPool>
@@ -53,6 +54,16 @@ FinderDrawerFolderView::FinderDrawerFolderView(NotificationCenter* notifications
     m_list->setIconSize(QSize(16, 16));
     m_list->setSelectionMode(QAbstractItemView::SingleSelection);
     layout->addWidget(m_list, 1);
+    m_defaultApps = new QPushButton(QuaymarkL10n::string(QStringLiteral("finder.defaultApp.open"), QStringLiteral("Default Apps…")), this);
+    m_defaultApps->setObjectName(QStringLiteral("finderDrawerDefaultApps"));
+    m_defaultApps->setFlat(true);
+    m_defaultApps->setFocusPolicy(Qt::NoFocus);
+    m_defaultApps->hide();
+    connect(m_defaultApps, &QPushButton::clicked, this, [this] {
+        if (m_openDefaultApps)
+            m_openDefaultApps();
+    });
+    layout->addWidget(m_defaultApps, 0, Qt::AlignLeft);
     m_notifications.observe(FinderDrawerController::willShowNotification, &m_observerContext,
                             [this](const Notification&) { reload(); });
     reload();
@@ -61,6 +72,12 @@ FinderDrawerFolderView::FinderDrawerFolderView(NotificationCenter* notifications
 FinderDrawerFolderView::~FinderDrawerFolderView()
 {
     m_notifications.removeObservers(&m_observerContext);
+}
+
+void FinderDrawerFolderView::setOpenDefaultApps(std::function<void()> action)
+{
+    m_openDefaultApps = std::move(action);
+    m_defaultApps->setVisible(bool(m_openDefaultApps));
 }
 
 QUrl FinderDrawerFolderView::currentFolder(const QUrl& chosenRoot)

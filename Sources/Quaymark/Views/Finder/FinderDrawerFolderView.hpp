@@ -4,9 +4,12 @@
 #include <QUrl>
 #include <QWidget>
 
+#include <functional>
+
 class QComboBox;
 class QLabel;
 class QListWidget;
+class QPushButton;
 
 namespace quaymark {
 
@@ -35,6 +38,8 @@ public:
     void chooseRoot(int index);
     // Reads the current folder again (the drawer calls it before it shows).
     void reload();
+    // The "Default Apps…" button at the foot runs this; without one the button is hidden.
+    void setOpenDefaultApps(std::function<void()> action);
 
 Q_SIGNALS:
     void entriesLoaded();
@@ -54,6 +59,8 @@ private:
     QComboBox* m_roots = nullptr;
     QUrl m_chosenRoot;
     QListWidget* m_list = nullptr;
+    QPushButton* m_defaultApps = nullptr;
+    std::function<void()> m_openDefaultApps;
     QUrl m_folder;
     int m_generation = 0;
 };
