@@ -15,7 +15,10 @@
 #include "Freedesktop/MountTableVolumes.hpp"
 #include "Processes/OsascriptScriptRunner.hpp"
 #include "Processes/PactlAudioActivity.hpp"
+#include "Files/WalkingFileNameSearch.hpp"
+#include "Freedesktop/FileManagerReveal.hpp"
 #include "Freedesktop/PortalDesktopAppearance.hpp"
+#include "Freedesktop/TrackerFileNameSearch.hpp"
 #include "Qt/QtPaletteDesktopAppearance.hpp"
 #include "Qt/QtDisplays.hpp"
 #include "Platform/Platform.hpp"
@@ -236,6 +239,14 @@ int QuaymarkApp::main(int argc, char* argv[])
         platform.desktopAppearance = std::make_shared<platform::PortalDesktopAppearance>(QDBusConnection::sessionBus(), palette);
     else
         platform.desktopAppearance = palette;
+    // File names: the file index on the session bus, else a bounded walk; reveal: the file
+    // manager on the session bus. Without a real display the session bus is left alone.
+    if (realDisplay && QDBusConnection::sessionBus().isConnected()) {
+        platform.fileNameSearch = std::make_shared<platform::TrackerFileNameSearch>(QDBusConnection::sessionBus());
+        platform.fileReveal = std::make_shared<platform::FileManagerReveal>(QDBusConnection::sessionBus());
+    } else {
+        platform.fileNameSearch = std::make_shared<platform::WalkingFileNameSearch>();
+    }
     // No trackpad framework here: the gestures listen to a simulated feed. Show desktop is the
     // window manager's where an X server answers.
     platform.multitouch = std::make_shared<platform::SimulatedMultitouch>();

@@ -2,6 +2,7 @@
 #include "Simulated/SimulatedDesktopAppearance.hpp"
 
 #include "QuaymarkPlatform/FakeSettingsPortal.hpp"
+#include "QuaymarkPlatform/PrivateBus.hpp"
 #include "QuaymarkPlatform/SignalLog.hpp"
 
 #include <gtest/gtest.h>
@@ -19,6 +20,7 @@
 
 using namespace quaymark::platform;
 using namespace quaymark::portal_test;
+using quaymark::bus_test::PrivateBus;
 
 namespace {
 
@@ -72,67 +74,6 @@ TEST(PortalAppearanceSettings, TakingTellsWhetherAnythingChanged)
     EXPECT_TRUE(settings.take(appearance, "color-scheme", QStringLiteral("garbage"))); // forgotten
     EXPECT_EQ(settings.colorScheme, std::nullopt);
 }
-
-// A private message bus of this test: its own daemon, no service activation, gone at the end.
-class PrivateBus {
-public:
-    PrivateBus()
-    {
-        const QString daemon = QStandardPaths::findExecutable(QStringLiteral("dbus-daemon"));
-        if (daemon.isEmpty() || !m_folder.isValid())
-            return;
-        const QString config = m_folder.filePath(QStringLiteral("bus.conf"));
-        QFile file(config);
-        if (!file.open(QIODevice::WriteOnly))
-            return;
-        file.write(QStringLiteral(R"(<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
- "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
-<busconfig>
-  <type>session</type>
-  <listen>unix:path=%1</listen>
-  <policy context="default">
-    <allow send_destination="*" eavesdrop="true"/>
-    <allow eavesdrop="true"/>
-    <allow own="*"/>
-  </policy>
-</busconfig>
-)")
-                       .arg(m_folder.filePath(QStringLiteral("bus")))
-                       .toUtf8());
-        file.close();
-        m_daemon.start(daemon, {QStringLiteral("--config-file=") + config, QStringLiteral("--nofork"), QStringLiteral("--print-address")});
-        if (!m_daemon.waitForStarted(5000))
-            return;
-        while (!m_daemon.canReadLine() && m_daemon.waitForReadyRead(5000)) {
-        }
-        m_address = QString::fromUtf8(m_daemon.readLine()).trimmed();
-    }
-    ~PrivateBus()
-    {
-        for (const QString& name : m_connections)
-            QDBusConnection::disconnectFromBus(name);
-        if (m_daemon.state() != QProcess::NotRunning) {
-            m_daemon.terminate();
-            if (!m_daemon.waitForFinished(5000)) {
-                m_daemon.kill();
-                m_daemon.waitForFinished(5000);
-            }
-        }
-    }
-
-    bool isUp() const { return !m_address.isEmpty(); }
-    QDBusConnection connect(const QString& name)
-    {
-        m_connections << name;
-        return QDBusConnection::connectToBus(m_address, name);
-    }
-
-private:
-    QTemporaryDir m_folder;
-    QProcess m_daemon;
-    QString m_address;
-    QStringList m_connections;
-};
 
 class PortalDesktopAppearanceTest : public ::testing::Test {
 protected:
