@@ -2,6 +2,7 @@
 
 #include "App/AppDelegate.hpp"
 #include "App/AppStateWiring.hpp"
+#include "App/Finder/FinderFileServices.hpp"
 #include "App/Desktop/DesktopChoice.hpp"
 #include "App/QuaymarkCommandLine.hpp"
 #include "App/QuaymarkTerminationSignals.hpp"
@@ -15,10 +16,7 @@
 #include "Freedesktop/MountTableVolumes.hpp"
 #include "Processes/OsascriptScriptRunner.hpp"
 #include "Processes/PactlAudioActivity.hpp"
-#include "Files/WalkingFileNameSearch.hpp"
-#include "Freedesktop/FileManagerReveal.hpp"
 #include "Freedesktop/PortalDesktopAppearance.hpp"
-#include "Freedesktop/TrackerFileNameSearch.hpp"
 #include "Qt/QtPaletteDesktopAppearance.hpp"
 #include "Qt/QtDisplays.hpp"
 #include "Platform/Platform.hpp"
@@ -241,12 +239,9 @@ int QuaymarkApp::main(int argc, char* argv[])
         platform.desktopAppearance = palette;
     // File names: the file index on the session bus, else a bounded walk; reveal: the file
     // manager on the session bus. Without a real display the session bus is left alone.
-    if (realDisplay && QDBusConnection::sessionBus().isConnected()) {
-        platform.fileNameSearch = std::make_shared<platform::TrackerFileNameSearch>(QDBusConnection::sessionBus());
-        platform.fileReveal = std::make_shared<platform::FileManagerReveal>(QDBusConnection::sessionBus());
-    } else {
-        platform.fileNameSearch = std::make_shared<platform::WalkingFileNameSearch>();
-    }
+    FinderFileServices finderFiles = FinderFileServices::choose(realDisplay, QDBusConnection::sessionBus());
+    platform.fileNameSearch = std::move(finderFiles.nameSearch);
+    platform.fileReveal = std::move(finderFiles.reveal);
     // No trackpad framework here: the gestures listen to a simulated feed. Show desktop is the
     // window manager's where an X server answers.
     platform.multitouch = std::make_shared<platform::SimulatedMultitouch>();

@@ -9,6 +9,8 @@
 #include <QTest>
 
 using namespace quaymark::platform;
+using quaymark::Duration;
+using quaymark::seconds;
 
 namespace {
 

@@ -10,8 +10,11 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimeZone>
 
 using namespace quaymark::platform;
+using quaymark::Duration;
+using quaymark::seconds;
 using quaymark::bus_test::encodeTrackerRows;
 using quaymark::bus_test::FakeFileManager;
 using quaymark::bus_test::FakeTrackerEndpoint;

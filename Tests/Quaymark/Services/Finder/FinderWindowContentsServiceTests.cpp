@@ -98,8 +98,9 @@ TEST_F(FinderWindowContents, FindsTheFolderByTitleAndEdgesWithinTwelvePoints)
         const int before = runner->runs.load();
         const std::optional<QUrl> url = service->folderURL(c.window);
         EXPECT_EQ(url ? std::optional(url->toLocalFile()) : std::nullopt, c.path) << c.name;
-        if (!c.window.bundleIdentifier || *c.window.bundleIdentifier != QStringLiteral("com.apple.finder"))
+        if (!c.window.bundleIdentifier || *c.window.bundleIdentifier != QStringLiteral("com.apple.finder")) {
             EXPECT_EQ(runner->runs.load(), before) << c.name << ": no script";
+        }
     }
     EXPECT_EQ(runner->last.timeout, FinderWindowContentsService::scriptTimeout);
     EXPECT_EQ(runner->last.timeout, seconds(1));

@@ -55,7 +55,7 @@ bool AppState::canReadGenericTabs(const RunningAppInfo& app) const
     if (!isTrackedBrowserApp(app))
         return false;
     if (app.bundleIdentifier) {
-        if (*app.bundleIdentifier == chromeBundleIdentifier)
+        if (*app.bundleIdentifier == generic_tab_refresh_detail::chromeBundleIdentifier)
             return false;
         if (isDia(app))
             return true;
