@@ -2,6 +2,7 @@
 
 #include "App/AppDelegate.hpp"
 #include "App/AppStateWiring.hpp"
+#include "App/Finder/FinderFileServices.hpp"
 #include "App/Desktop/DesktopChoice.hpp"
 #include "App/QuaymarkCommandLine.hpp"
 #include "App/QuaymarkTerminationSignals.hpp"
@@ -236,6 +237,11 @@ int QuaymarkApp::main(int argc, char* argv[])
         platform.desktopAppearance = std::make_shared<platform::PortalDesktopAppearance>(QDBusConnection::sessionBus(), palette);
     else
         platform.desktopAppearance = palette;
+    // File names: the file index on the session bus, else a bounded walk; reveal: the file
+    // manager on the session bus. Without a real display the session bus is left alone.
+    FinderFileServices finderFiles = FinderFileServices::choose(realDisplay, QDBusConnection::sessionBus());
+    platform.fileNameSearch = std::move(finderFiles.nameSearch);
+    platform.fileReveal = std::move(finderFiles.reveal);
     // No trackpad framework here: the gestures listen to a simulated feed. Show desktop is the
     // window manager's where an X server answers.
     platform.multitouch = std::make_shared<platform::SimulatedMultitouch>();

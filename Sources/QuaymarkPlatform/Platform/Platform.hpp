@@ -7,6 +7,8 @@
 #include "Platform/Workspace/Displays.hpp"
 #include "Platform/Workspace/EventMonitor.hpp"
 #include "Platform/System/FileEvents.hpp"
+#include "Platform/System/FileReveal.hpp"
+#include "Platform/System/Spotlight.hpp"
 #include "Platform/Workspace/HotKeys.hpp"
 #include "Platform/Workspace/KeyEvents.hpp"
 #include "Platform/System/LoginItems.hpp"
@@ -56,6 +58,10 @@ struct Platform {
     std::shared_ptr<AudioActivity> audioActivity;
     // Files are real on every backend: empty, the program watches through QtFileEvents.
     std::shared_ptr<FileEvents> fileEvents;
+    // Name queries of the file index (else a walk) and the file manager's reveal; none: the
+    // services fall back to a walk and to opening the folder.
+    std::shared_ptr<FileNameSearch> fileNameSearch;
+    std::shared_ptr<FileReveal> fileReveal;
     // The system alert sound; empty: the toolkit's beep.
     std::function<void()> beep;
 

@@ -42,6 +42,8 @@ QCoro::Task<ScriptResult> OsascriptScriptRunner::run(ScriptRequest request)
     ProcessRequest process;
     process.program = m_program;
     process.arguments = arguments(request.language, request.source);
+    if (!request.arguments.isEmpty())
+        process.arguments << QStringLiteral("--") << request.arguments;
     process.timeout = request.timeout.value_or(defaultTimeout);
     const ProcessResult result = co_await ProcessRunner::run(std::move(process));
     if (!result) {

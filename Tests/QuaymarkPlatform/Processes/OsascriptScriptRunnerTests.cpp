@@ -59,6 +59,17 @@ TEST_F(OsascriptScriptRunnerTest, ScriptTravelsWholeAsOneArgumentAfterTheLanguag
     }
 }
 
+TEST_F(OsascriptScriptRunnerTest, TheScriptsOwnArgumentsFollowADoubleDash)
+{
+    ScriptRequest request;
+    request.source = QStringLiteral("args");
+    // The stand-in acts on its last argument: "args..." prints them all.
+    request.arguments = {QStringLiteral("-e"), QStringLiteral("My \"Files\""), QStringLiteral("args -21")};
+    const ScriptResult result = QCoro::waitFor(runner.run(std::move(request)));
+    ASSERT_TRUE(result.has_value()) << result.error().message.toStdString();
+    EXPECT_EQ(nulSeparated(*result), (QStringList{"-e", "args", "--", "-e", "My \"Files\"", "args -21"}));
+}
+
 TEST_F(OsascriptScriptRunnerTest, OutputArrivesWholeAndEmptyOutputIsNotAFailure)
 {
     const ScriptResult big = runScript(runner, QStringLiteral("big"));

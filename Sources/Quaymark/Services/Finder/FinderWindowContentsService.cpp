@@ -1,102 +1,182 @@
 #include "Services/Finder/FinderWindowContentsService.hpp"
 
-#include "Foundation/ScriptLiteral.hpp"
 #include "Platform/Accessibility/ScriptRequest.hpp"
 #include "Platform/Accessibility/ScriptRunner.hpp"
 
 #include <QDir>
+#include <QHashFunctions>
 
 #include <qcoro/qcorotask.h>
+
+#include <algorithm>
+#include <cmath>
 
 namespace quaymark {
 
 namespace {
 
-QString finderContentsCacheKey(const WindowInfo& window)
+// Halves away from zero.
+qint64 finderRoundedEdge(double value)
 {
-    const QRectF& f = window.frame;
-    return QStringLiteral("%1|%2|%3|%4|%5|%6")
-        .arg(window.id)
-        .arg(f.x())
-        .arg(f.y())
-        .arg(f.width())
-        .arg(f.height())
-        .arg(window.title);
+    return qint64(std::round(value));
+}
+
+QStringList finderRoundedEdges(const QRectF& frame)
+{
+    return {QString::number(finderRoundedEdge(frame.left())), QString::number(finderRoundedEdge(frame.top())),
+            QString::number(finderRoundedEdge(frame.right())), QString::number(finderRoundedEdge(frame.bottom()))};
 }
 
 } // namespace
+
+FinderWindowCacheKey::FinderWindowCacheKey(const WindowInfo& window)
+    : windowID(quint32(window.id)), title(window.title), roundedFrame(finderRoundedEdges(window.frame).join(QLatin1Char(',')))
+{
+}
+
+size_t qHash(const FinderWindowCacheKey& key, size_t seed)
+{
+    return qHashMulti(seed, key.windowID, key.title, key.roundedFrame);
+}
 
 FinderWindowContentsService::FinderWindowContentsService(std::shared_ptr<platform::ScriptRunner> runner, const Clock* clock)
     : m_runner(std::move(runner)), m_clock(clock ? clock : &SystemClock::shared())
 {
 }
 
-QString FinderWindowContentsService::folderScript(const WindowInfo& window)
+const QString& FinderWindowContentsService::folderScript()
 {
-    const QRectF& f = window.frame;
-    const auto number = [](double value) { return QString::number(qRound64(value)); };
-    // Finder's bounds are {left, top, right, bottom} with a top-left origin, as the frame.
-    return QStringLiteral("set targetName to %1\n"
-                          "set targetBounds to {%2, %3, %4, %5}\n"
-                          "on near(a, b)\n"
-                          "  return (a - b) ≤ 4 and (b - a) ≤ 4\n"
-                          "end near\n"
-                          "tell application \"Finder\"\n"
-                          "  repeat with w in Finder windows\n"
-                          "    if name of w is targetName then\n"
-                          "      set b to bounds of w\n"
-                          "      if my near(item 1 of b, item 1 of targetBounds) and my near(item 2 of b, item 2 of targetBounds) "
-                          "and my near(item 3 of b, item 3 of targetBounds) and my near(item 4 of b, item 4 of targetBounds) then\n"
-                          "        try\n"
-                          "          return POSIX path of (target of w as alias)\n"
-                          "        on error\n"
-                          "          return \"\"\n"
-                          "        end try\n"
-                          "      end if\n"
-                          "    end if\n"
-                          "  end repeat\n"
-                          "end tell\n"
-                          "return \"\"")
-        .arg(ScriptLiteral::appleScript(window.title), number(f.left()), number(f.top()), number(f.right()),
-             number(f.bottom()));
+    static const QString script = QStringLiteral(R"(on run argv
+    set wantedTitle to item 1 of argv
+    set wantedLeft to (item 2 of argv) as integer
+    set wantedTop to (item 3 of argv) as integer
+    set wantedRight to (item 4 of argv) as integer
+    set wantedBottom to (item 5 of argv) as integer
+    set bestMatch to missing value
+
+    tell application "Finder"
+        set windowCount to count of Finder windows
+        repeat with windowIndex from 1 to windowCount
+            set finderWindow to Finder window windowIndex
+            set windowTitle to name of finderWindow as text
+            if windowTitle is wantedTitle then
+                if bestMatch is missing value then set bestMatch to finderWindow
+                set windowBounds to bounds of finderWindow
+                if my nearEnough(item 1 of windowBounds, wantedLeft) and my nearEnough(item 2 of windowBounds, wantedTop) and my nearEnough(item 3 of windowBounds, wantedRight) and my nearEnough(item 4 of windowBounds, wantedBottom) then
+                    set bestMatch to finderWindow
+                    exit repeat
+                end if
+            end if
+        end repeat
+
+        if bestMatch is missing value and (count of Finder windows) is 1 then
+            set bestMatch to item 1 of Finder windows
+        end if
+
+        if bestMatch is missing value then return ""
+
+        try
+            return POSIX path of (target of bestMatch as alias)
+        on error
+            try
+                return URL of target of bestMatch
+            on error
+                return ""
+            end try
+        end try
+    end tell
+end run
+
+on nearEnough(firstNumber, secondNumber)
+    set delta to firstNumber - secondNumber
+    if delta < 0 then set delta to -delta
+    return delta < 12
+end nearEnough)");
+    return script;
+}
+
+QStringList FinderWindowContentsService::scriptArguments(const WindowInfo& window)
+{
+    return QStringList{window.title} + finderRoundedEdges(window.frame);
+}
+
+QString FinderWindowContentsService::cleanPath(const QString& answer)
+{
+    QString path = answer;
+    const QUrl url(answer);
+    if (url.isValid() && url.isLocalFile())
+        path = url.toLocalFile();
+    if (path.size() >= 2 && path.endsWith(QLatin1Char('/')))
+        path.chop(1);
+    return path;
 }
 
 std::optional<QUrl> FinderWindowContentsService::folderURL(const WindowInfo& window)
 {
-    const QString key = finderContentsCacheKey(window);
-    const Duration now = m_clock->monotonic();
-    {
-        const std::lock_guard guard(m_lock);
-        const auto kept = m_answers.constFind(key);
-        if (kept != m_answers.cend() && now - kept->at < answerLifetime)
-            return kept->url;
-    }
+    if (window.bundleIdentifier != finderBundleIdentifier)
+        return std::nullopt;
+    const FinderWindowCacheKey key(window);
+    if (std::optional<QUrl> kept = cachedFolderURL(key))
+        return kept;
     if (!m_runner)
         return std::nullopt;
-    const QRectF& f = window.frame;
-    platform::ScriptRequest request{QStringLiteral("com.apple.finder"),
+    const QStringList arguments = scriptArguments(window);
+    platform::ScriptRequest request{finderBundleIdentifier,
                                     platform::ScriptLanguage::AppleScript,
-                                    folderScript(window),
+                                    folderScript(),
                                     platform::ScriptOperation::finderWindowFolder,
                                     {{QStringLiteral("title"), window.title},
-                                     {QStringLiteral("x"), f.x()},
-                                     {QStringLiteral("y"), f.y()},
-                                     {QStringLiteral("width"), f.width()},
-                                     {QStringLiteral("height"), f.height()}},
-                                    scriptTimeout};
+                                     {QStringLiteral("left"), arguments.at(1).toLongLong()},
+                                     {QStringLiteral("top"), arguments.at(2).toLongLong()},
+                                     {QStringLiteral("right"), arguments.at(3).toLongLong()},
+                                     {QStringLiteral("bottom"), arguments.at(4).toLongLong()}},
+                                    scriptTimeout,
+                                    arguments};
     const platform::ScriptResult result = QCoro::waitFor(m_runner->run(std::move(request)));
-    std::optional<QUrl> url;
-    if (result) {
-        const QString path = result->trimmed();
-        if (path.startsWith(QLatin1Char('/')))
-            url = QUrl::fromLocalFile(QDir::cleanPath(path));
-    }
-    // A failed script is not kept: the next request asks again.
-    if (result) {
-        const std::lock_guard guard(m_lock);
-        m_answers.insert(key, Answer{url, now});
-    }
+    if (!result)
+        return std::nullopt;
+    const QString answer = result->trimmed();
+    if (answer.isEmpty())
+        return std::nullopt;
+    const QString path = cleanPath(answer);
+    if (!path.startsWith(QLatin1Char('/')))
+        return std::nullopt;
+    const QUrl url = QUrl::fromLocalFile(QDir::cleanPath(path));
+    cacheFolderURL(url, key);
     return url;
+}
+
+qsizetype FinderWindowContentsService::cachedWindowCount()
+{
+    const std::lock_guard guard(m_lock);
+    return m_folderCache.size();
+}
+
+std::optional<QUrl> FinderWindowContentsService::cachedFolderURL(const FinderWindowCacheKey& key)
+{
+    const std::lock_guard guard(m_lock);
+    const auto kept = m_folderCache.constFind(key);
+    if (kept == m_folderCache.cend() || m_clock->monotonic() - kept->updatedAt >= folderCacheDuration)
+        return std::nullopt;
+    return kept->url;
+}
+
+void FinderWindowContentsService::cacheFolderURL(const QUrl& url, const FinderWindowCacheKey& key)
+{
+    const std::lock_guard guard(m_lock);
+    m_folderCache.insert(key, FinderWindowCacheEntry{url, m_clock->monotonic()});
+    pruneCache();
+}
+
+void FinderWindowContentsService::pruneCache()
+{
+    const Duration now = m_clock->monotonic();
+    m_folderCache.removeIf([&](const auto& entry) { return now - entry.value().updatedAt >= pruneAge; });
+    while (m_folderCache.size() > maximumCachedWindows) {
+        const auto oldest = std::min_element(m_folderCache.cbegin(), m_folderCache.cend(),
+                                             [](const auto& a, const auto& b) { return a.updatedAt < b.updatedAt; });
+        m_folderCache.erase(oldest);
+    }
 }
 
 } // namespace quaymark

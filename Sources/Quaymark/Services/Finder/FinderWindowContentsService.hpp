@@ -17,31 +17,60 @@ namespace platform {
 class ScriptRunner;
 }
 
+// A Finder window by its number, title and frame edges rounded to whole points.
+struct FinderWindowCacheKey {
+    quint32 windowID = 0;
+    QString title;
+    QString roundedFrame; // "minX,minY,maxX,maxY"
+
+    explicit FinderWindowCacheKey(const WindowInfo& window);
+    bool operator==(const FinderWindowCacheKey&) const = default;
+};
+
+size_t qHash(const FinderWindowCacheKey& key, size_t seed = 0);
+
+struct FinderWindowCacheEntry {
+    QUrl url;
+    Duration updatedAt{0};
+};
+
 // The folder a Finder window shows, asked of Finder by a script that finds the window by its
-// title and frame. Answers are kept for a short while. Blocking; any thread (the clock too).
+// title and edges. Answers are kept for a short while per window. Blocking (up to the script's
+// time-out); any thread, never the main one.
 class FinderWindowContentsService {
 public:
-    static constexpr Duration scriptTimeout = seconds(2);
-    static constexpr Duration answerLifetime = seconds(2);
+    static inline const QString finderBundleIdentifier = QStringLiteral("com.apple.finder");
+    static constexpr Duration scriptTimeout = seconds(1);
+    static constexpr Duration folderCacheDuration = seconds(3);
+    // A store removes the entries at least this old.
+    static constexpr Duration pruneAge = seconds(9);
+    // Past this many windows a store removes the oldest entries too.
+    static constexpr qsizetype maximumCachedWindows = 256;
 
     explicit FinderWindowContentsService(std::shared_ptr<platform::ScriptRunner> runner, const Clock* clock = nullptr);
 
-    // A file URL of the folder; none when the window is not found, shows no folder or the script failed.
+    // The folder's file URL; none for a window of another application, when the window is not
+    // found, shows no folder, or the script failed or ran past its time-out.
     std::optional<QUrl> folderURL(const WindowInfo& window);
 
-    // The script: the POSIX path of the matching window's folder, or an empty line.
-    static QString folderScript(const WindowInfo& window);
+    // The script; its arguments are the title and the left, top, right and bottom edges.
+    static const QString& folderScript();
+    // The script's arguments for the window.
+    static QStringList scriptArguments(const WindowInfo& window);
+    // A file URL's path for such an answer, without a trailing "/" (a lone "/" stays).
+    static QString cleanPath(const QString& answer);
+
+    qsizetype cachedWindowCount();
 
 private:
-    struct Answer {
-        std::optional<QUrl> url;
-        Duration at{0};
-    };
+    std::optional<QUrl> cachedFolderURL(const FinderWindowCacheKey& key);
+    void cacheFolderURL(const QUrl& url, const FinderWindowCacheKey& key);
+    void pruneCache();
 
     std::shared_ptr<platform::ScriptRunner> m_runner;
     const Clock* m_clock;
     std::mutex m_lock;
-    QHash<QString, Answer> m_answers; // by window number, title and frame
+    QHash<FinderWindowCacheKey, FinderWindowCacheEntry> m_folderCache;
 };
 
 } // namespace quaymark

@@ -3,6 +3,7 @@
 #include "Foundation/Clock.hpp"
 
 #include <QString>
+#include <QStringList>
 #include <QVariantMap>
 
 #include <expected>
@@ -123,9 +124,10 @@ inline const QString chromiumBatchTabs = QStringLiteral("chromium.batchTabs");
 inline const QString finderNewWindow = QStringLiteral("finder.newWindow");
 // Finder: closes every Finder window.
 inline const QString finderCloseEveryWindow = QStringLiteral("finder.closeEveryWindow");
-// Finder: title, x, y, width, height (top-left origin): the POSIX path of the folder shown by
-// the Finder window of that name whose frame lies within 4 points of it; "" when none matches
-// or it shows no folder.
+// Finder: title, left, top, right, bottom (top-left origin, integers): the POSIX path of the
+// folder shown by the first Finder window of that name whose edges each lie within 12 points of
+// these, else by the first of that name, else by the only Finder window when none has the name;
+// "" when none matches or it shows no folder.
 inline const QString finderWindowFolder = QStringLiteral("finder.windowFolder");
 // appName: runs the expression 1 in the first tab of the first window; answers "0" when the
 // browser declined JavaScript sent by Apple Events, "1" otherwise.
@@ -177,6 +179,7 @@ struct ScriptRequest {
     QString operation;
     QVariantMap parameters;
     std::optional<Duration> timeout = seconds(10); // nullopt: no limit
+    QStringList arguments; // the script's own arguments (its argv), after "--"
 };
 
 enum class ScriptErrorKind {

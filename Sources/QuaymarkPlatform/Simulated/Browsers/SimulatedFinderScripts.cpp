@@ -64,19 +64,30 @@ ScriptResult windowFolder(SimulatedDesktop& desktop, const ScriptRequest& reques
     if (!finder || !finder->isRunning)
         return QString();
     const QString title = request.parameters.value(QStringLiteral("title")).toString();
-    const QRectF frame(request.parameters.value(QStringLiteral("x")).toDouble(),
-                       request.parameters.value(QStringLiteral("y")).toDouble(),
-                       request.parameters.value(QStringLiteral("width")).toDouble(),
-                       request.parameters.value(QStringLiteral("height")).toDouble());
-    const auto near = [](double a, double b) { return std::abs(a - b) <= 4.0; };
+    const auto edge = [&](const char* name) { return request.parameters.value(QLatin1String(name)).toDouble(); };
+    const double wanted[] = {edge("left"), edge("top"), edge("right"), edge("bottom")};
+    const auto near = [](double a, double b) { return std::abs(a - b) < 12.0; };
+    const SimulatedWindow* best = nullptr;
+    QList<const SimulatedWindow*> finderWindows;
     for (const auto* window : desktop.windowsOf(finder->info.pid)) {
-        if (window->layer != 0 || window->title != title)
-            continue;
-        const QRectF& bounds = window->bounds;
-        if (near(bounds.x(), frame.x()) && near(bounds.y(), frame.y()) && near(bounds.width(), frame.width())
-            && near(bounds.height(), frame.height()))
-            return window->folderPath + QLatin1Char('\n');
+        if (window->layer == 0)
+            finderWindows.append(window);
     }
+    for (const auto* window : finderWindows) {
+        if (window->title != title)
+            continue;
+        if (!best)
+            best = window;
+        const QRectF& b = window->bounds;
+        if (near(b.left(), wanted[0]) && near(b.top(), wanted[1]) && near(b.right(), wanted[2]) && near(b.bottom(), wanted[3])) {
+            best = window;
+            break;
+        }
+    }
+    if (!best && finderWindows.size() == 1)
+        best = finderWindows.front();
+    if (best)
+        return best->folderPath + QLatin1Char('\n');
     return QString();
 }
 

@@ -15,19 +15,25 @@ namespace {
 
 constexpr qint32 contentsFinderPID = 501;
 
-// The desktop's runner, counting the scripts it was given and failing them while asked to.
+// The desktop's runner, counting the scripts it was given, keeping the last request and failing
+// them while asked to.
 class CountingFinderRunner final : public platform::ScriptRunner {
 public:
     explicit CountingFinderRunner(std::shared_ptr<platform::ScriptRunner> inner) : m_inner(std::move(inner)) {}
     QCoro::Task<platform::ScriptResult> run(platform::ScriptRequest request) override
     {
         ++runs;
+        last = request;
         if (fails)
             co_return std::unexpected(platform::ScriptError{platform::ScriptErrorKind::ExitStatus, 1, QStringLiteral("failed")});
+        if (answer)
+            co_return *answer;
         co_return co_await m_inner->run(std::move(request));
     }
     std::atomic<int> runs{0};
     std::atomic<bool> fails{false};
+    std::optional<QString> answer; // in place of the desktop's
+    platform::ScriptRequest last;
 
 private:
     std::shared_ptr<platform::ScriptRunner> m_inner;
@@ -61,7 +67,7 @@ struct FinderWindowContents : ::testing::Test {
     }
 };
 
-TEST_F(FinderWindowContents, FindsTheFolderByTitleAndFrameWithinFourPoints)
+TEST_F(FinderWindowContents, FindsTheFolderByTitleAndEdgesWithinTwelvePoints)
 {
     struct Case {
         const char* name;
@@ -69,40 +75,125 @@ TEST_F(FinderWindowContents, FindsTheFolderByTitleAndFrameWithinFourPoints)
         std::optional<QString> path;
     };
     WindowInfo nudged = documents;
-    nudged.frame.translate(3, -4);
+    nudged.frame.adjust(11, -11, -11, 11);
     WindowInfo moved = documents;
-    moved.frame.translate(5, 0);
+    moved.frame.translate(300, 0);
     WindowInfo renamed = documents;
     renamed.title = QStringLiteral("Desktop");
+    WindowInfo otherApp = documents;
+    otherApp.bundleIdentifier = QStringLiteral("com.example.files");
+    WindowInfo noBundle = documents;
+    noBundle.bundleIdentifier.reset();
     const Case cases[] = {
         {"exact", documents, QStringLiteral("/Users/me/Documents")},
-        {"within four points", nudged, QStringLiteral("/Users/me/Documents")},
-        {"moved further", moved, std::nullopt},
-        {"other title", renamed, std::nullopt},
+        {"within twelve points", nudged, QStringLiteral("/Users/me/Documents")},
+        {"far, the first of that title", moved, QStringLiteral("/Users/me/Documents")},
+        {"other title among two windows", renamed, std::nullopt},
         {"no folder shown", recents, std::nullopt},
+        {"another application's window", otherApp, std::nullopt},
+        {"a window without a bundle", noBundle, std::nullopt},
     };
     for (const Case& c : cases) {
-        clock.advance(FinderWindowContentsService::answerLifetime); // nothing kept from the case before
+        clock.advance(FinderWindowContentsService::folderCacheDuration); // nothing kept from the case before
+        const int before = runner->runs.load();
         const std::optional<QUrl> url = service->folderURL(c.window);
         EXPECT_EQ(url ? std::optional(url->toLocalFile()) : std::nullopt, c.path) << c.name;
+        if (!c.window.bundleIdentifier || *c.window.bundleIdentifier != QStringLiteral("com.apple.finder")) {
+            EXPECT_EQ(runner->runs.load(), before) << c.name << ": no script";
+        }
     }
+    EXPECT_EQ(runner->last.timeout, FinderWindowContentsService::scriptTimeout);
+    EXPECT_EQ(runner->last.timeout, seconds(1));
+    EXPECT_EQ(runner->last.arguments, FinderWindowContentsService::scriptArguments(recents));
 }
 
-TEST_F(FinderWindowContents, KeepsAnAnswerForAShortWhileButNeverAFailedScript)
+TEST_F(FinderWindowContents, OfTwoWindowsOfOneTitleTheNearOneWinsElseTheFirst)
+{
+    auto twin = desktopbuilder::window(5103, contentsFinderPID, "Documents", QRectF(900, 60, 500, 300));
+    twin.folderPath = QStringLiteral("/Users/me/Other");
+    platform::SimulatedDesktopState state = desktop->state();
+    state.windows.append(twin);
+    auto twinDesktop = std::make_shared<platform::SimulatedDesktop>(std::move(state));
+    FinderWindowContentsService twins(twinDesktop->platform().scriptRunner, &clock);
+    WindowInfo nearTwin{5103, contentsFinderPID, "Finder", QStringLiteral("com.apple.finder"), "Documents", QRectF(905, 55, 500, 300)};
+    WindowInfo nearNeither{5104, contentsFinderPID, "Finder", QStringLiteral("com.apple.finder"), "Documents", QRectF(0, 700, 10, 10)};
+    EXPECT_EQ(twins.folderURL(nearTwin), QUrl::fromLocalFile("/Users/me/Other"));
+    EXPECT_EQ(twins.folderURL(nearNeither), QUrl::fromLocalFile("/Users/me/Documents"));
+}
+
+TEST_F(FinderWindowContents, WithOneFinderWindowThatWindowAnswersAnyTitle)
+{
+    platform::SimulatedDesktopState state = desktop->state();
+    state.windows.removeIf([](const auto& window) { return window.title == QStringLiteral("Recents"); });
+    auto single = std::make_shared<platform::SimulatedDesktop>(std::move(state));
+    FinderWindowContentsService lone(single->platform().scriptRunner, &clock);
+    WindowInfo renamed = documents;
+    renamed.title = QStringLiteral("Desktop");
+    EXPECT_EQ(lone.folderURL(renamed), QUrl::fromLocalFile("/Users/me/Documents"));
+}
+
+TEST_F(FinderWindowContents, AnswersBecomeFolderPaths)
+{
+    struct Case {
+        const char* answer;
+        std::optional<QString> path;
+    };
+    const Case cases[] = {
+        {"/Users/me/Projects/\n", QStringLiteral("/Users/me/Projects")},
+        {"file:///Users/me/My%20Files/", QStringLiteral("/Users/me/My Files")},
+        {"/", QStringLiteral("/")},
+        {"  \n", std::nullopt},
+        {"", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        clock.advance(FinderWindowContentsService::folderCacheDuration);
+        runner->answer = QString::fromUtf8(c.answer);
+        const std::optional<QUrl> url = service->folderURL(documents);
+        EXPECT_EQ(url ? std::optional(url->toLocalFile()) : std::nullopt, c.path) << c.answer;
+    }
+    EXPECT_EQ(FinderWindowContentsService::cleanPath(QStringLiteral("/a/b/")), QStringLiteral("/a/b"));
+    EXPECT_EQ(FinderWindowContentsService::cleanPath(QStringLiteral("/")), QStringLiteral("/"));
+}
+
+TEST_F(FinderWindowContents, KeepsAnAnswerThreeSecondsPerRoundedFrameButNeverAFailure)
 {
     ASSERT_TRUE(service->folderURL(documents).has_value());
-    ASSERT_TRUE(service->folderURL(documents).has_value());
+    WindowInfo jitter = documents;
+    jitter.frame.translate(0.3, -0.3); // the same whole points
+    ASSERT_TRUE(service->folderURL(jitter).has_value());
     EXPECT_EQ(runner->runs.load(), 1) << "kept";
-    clock.advance(FinderWindowContentsService::answerLifetime);
+    WindowInfo moved = documents;
+    moved.frame.translate(1, 0);
+    ASSERT_TRUE(service->folderURL(moved).has_value());
+    EXPECT_EQ(runner->runs.load(), 2) << "a rounded edge changed";
+    clock.advance(FinderWindowContentsService::folderCacheDuration);
     ASSERT_TRUE(service->folderURL(documents).has_value());
-    EXPECT_EQ(runner->runs.load(), 2) << "asked again once the answer aged";
+    EXPECT_EQ(runner->runs.load(), 3) << "asked again once the answer aged";
 
     runner->fails = true;
-    clock.advance(FinderWindowContentsService::answerLifetime);
+    clock.advance(FinderWindowContentsService::folderCacheDuration);
     EXPECT_FALSE(service->folderURL(documents).has_value());
     runner->fails = false;
+    runner->answer = QString();
+    EXPECT_FALSE(service->folderURL(documents).has_value());
+    runner->answer.reset();
     EXPECT_TRUE(service->folderURL(documents).has_value());
-    EXPECT_EQ(runner->runs.load(), 4) << "a failure is not kept";
+    EXPECT_EQ(runner->runs.load(), 6) << "neither a failure nor an empty answer is kept";
+}
+
+TEST_F(FinderWindowContents, AStoreRemovesEntriesNineSecondsOld)
+{
+    ASSERT_TRUE(service->folderURL(documents).has_value());
+    clock.advance(seconds(8.9));
+    WindowInfo moved = documents;
+    moved.frame.translate(40, 0);
+    ASSERT_TRUE(service->folderURL(moved).has_value());
+    EXPECT_EQ(service->cachedWindowCount(), 2);
+    clock.advance(seconds(0.1));
+    WindowInfo movedAgain = documents;
+    movedAgain.frame.translate(80, 0);
+    ASSERT_TRUE(service->folderURL(movedAgain).has_value());
+    EXPECT_EQ(service->cachedWindowCount(), 2) << "the first entry was nine seconds old";
 }
 
 } // namespace

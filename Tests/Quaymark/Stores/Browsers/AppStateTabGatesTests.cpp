@@ -305,10 +305,10 @@ TEST_F(FinderPathFixture, TheFolderOfTheWindowReplacesTheClipboardAndNoFolderBee
     QGuiApplication::clipboard()->setText(QStringLiteral("earlier"));
     copy(window(recents));
     EXPECT_EQ(beeps, 1) << "a window without a folder";
-    WindowInfo moved = window(documents);
-    moved.frame.translate(30, 0);
-    copy(moved);
-    EXPECT_EQ(beeps, 2) << "no Finder window of that name and frame";
+    WindowInfo renamed = window(documents);
+    renamed.title = QStringLiteral("Elsewhere");
+    copy(renamed);
+    EXPECT_EQ(beeps, 2) << "no Finder window of that name";
     EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("earlier"));
 }
 
@@ -321,14 +321,15 @@ TEST_F(FinderPathFixture, WithoutFinderAutomationTheGuidanceShowsAndNothingIsCop
     EXPECT_EQ(beeps, 0);
 }
 
-TEST(FinderWindowContentsServiceScript, SplicesTheTitleAsALiteralAndTheFrameAsBounds)
+TEST(FinderWindowContentsServiceScript, TheTitleAndRoundedEdgesTravelAsArgumentsNotInTheScript)
 {
     WindowInfo w;
     w.title = QStringLiteral("My \"Files\" \\ here");
-    w.frame = QRectF(10, 20, 300, 200);
-    const QString script = FinderWindowContentsService::folderScript(w);
-    EXPECT_TRUE(script.contains(QStringLiteral("set targetName to \"My \\\"Files\\\" \\\\ here\"")));
-    EXPECT_TRUE(script.contains(QStringLiteral("{10, 20, 310, 220}")));
+    w.frame = QRectF(10.5, -20.5, 300.2, 199.6);
+    EXPECT_EQ(FinderWindowContentsService::scriptArguments(w),
+              (QStringList{w.title, QStringLiteral("11"), QStringLiteral("-21"), QStringLiteral("311"), QStringLiteral("179")}));
+    EXPECT_FALSE(FinderWindowContentsService::folderScript().contains(QStringLiteral("Files")));
+    EXPECT_TRUE(FinderWindowContentsService::folderScript().startsWith(QStringLiteral("on run argv\n")));
 }
 
 } // namespace
