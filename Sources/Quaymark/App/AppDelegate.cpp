@@ -1,5 +1,6 @@
 #include "App/AppDelegate.hpp"
 
+#include "App/Finder/FinderDrawerTagEditorWiring.hpp"
 #include "App/TabPreviews/BrowserTabPreviewCacheSeam.hpp"
 #include "App/TabPreviews/BrowserTabPreviewDrawerWiring.hpp"
 #include "App/TabPreviews/BrowserTabPreviewRecorderWiring.hpp"
@@ -282,7 +283,8 @@ void AppDelegate::startServices()
             return store->effectiveState() == FullDiskAccessEffectiveState::effective;
         };
         finder.volumes = m_platform.volumes;
-        finder.setContentFactory([] { return new FinderDrawerFolderView(); });
+        finder.setContentFactory([] { return FinderDrawerTagEditorWiring::addTagActions(new FinderDrawerFolderView()); });
+        FinderDrawerTagEditorWiring::install(finder, &configurationStore());
         installWindowPreviews(drawers->windowPreview());
         drawers->windowPreview().contentMetrics.playerStackContentHeight = [state] {
             return PlayerStackDrawer::contentHeight(*state);
