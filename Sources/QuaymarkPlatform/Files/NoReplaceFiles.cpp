@@ -31,7 +31,7 @@ struct FdCloser {
     }
 };
 
-int renameNoReplace(const QByteArray& from, const QByteArray& to)
+int renameWithoutReplacing(const QByteArray& from, const QByteArray& to)
 {
     if (::syscall(SYS_renameat2, AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0)
         return 0;
@@ -76,6 +76,23 @@ int copyFileContents(int in, int out)
     }
 }
 
+// Runs `visit` on the path of each entry of the folder, stopping at the first error.
+template <class Visit>
+int forEachEntry(const QByteArray& folder, Visit&& visit)
+{
+    std::unique_ptr<DIR, int (*)(DIR*)> directory(::opendir(folder.constData()), ::closedir);
+    if (!directory)
+        return errno;
+    while (dirent* entry = ::readdir(directory.get())) {
+        const QByteArray name(entry->d_name);
+        if (name == "." || name == "..")
+            continue;
+        if (const int error = visit(name))
+            return error;
+    }
+    return 0;
+}
+
 int copyTree(const QByteArray& from, const QByteArray& to, int depth)
 {
     if (depth > kMaximumTreeDepth)
@@ -98,16 +115,10 @@ int copyTree(const QByteArray& from, const QByteArray& to, int depth)
     if (S_ISDIR(info.st_mode)) {
         if (::mkdir(to.constData(), 0700) != 0)
             return errno;
-        std::unique_ptr<DIR, int (*)(DIR*)> directory(::opendir(from.constData()), ::closedir);
-        if (!directory)
-            return errno;
-        while (dirent* entry = ::readdir(directory.get())) {
-            const QByteArray name(entry->d_name);
-            if (name == "." || name == "..")
-                continue;
-            if (const int error = copyTree(from + '/' + name, to + '/' + name, depth + 1))
-                return error;
-        }
+        if (const int error = forEachEntry(from, [&](const QByteArray& name) {
+                return copyTree(from + '/' + name, to + '/' + name, depth + 1);
+            }))
+            return error;
         ::chmod(to.constData(), info.st_mode & 07777);
         ::utimensat(AT_FDCWD, to.constData(), times, 0);
         return 0;
@@ -140,18 +151,10 @@ int removeTreeAt(const QByteArray& path, dev_t device, int depth)
         return ::unlink(path.constData()) == 0 ? 0 : errno;
     if (info.st_dev != device)
         return EXDEV;
-    {
-        std::unique_ptr<DIR, int (*)(DIR*)> directory(::opendir(path.constData()), ::closedir);
-        if (!directory)
-            return errno;
-        while (dirent* entry = ::readdir(directory.get())) {
-            const QByteArray name(entry->d_name);
-            if (name == "." || name == "..")
-                continue;
-            if (const int error = removeTreeAt(path + '/' + name, device, depth + 1))
-                return error;
-        }
-    }
+    if (const int error = forEachEntry(path, [&](const QByteArray& name) {
+            return removeTreeAt(path + '/' + name, device, depth + 1);
+        }))
+        return error;
     return ::rmdir(path.constData()) == 0 ? 0 : errno;
 }
 
@@ -190,7 +193,7 @@ int moveNoReplace(const QString& source, const QString& destination)
 {
     const QByteArray from = nativePath(source);
     const QByteArray to = nativePath(destination);
-    const int error = renameNoReplace(from, to);
+    const int error = renameWithoutReplacing(from, to);
     if (error == EINVAL) {
         // A file system without RENAME_NOREPLACE: a hard link claims the name, for files only.
         struct stat info {};

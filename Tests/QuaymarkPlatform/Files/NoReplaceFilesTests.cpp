@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include "Support/TestFileContents.hpp"
+
 #include <cerrno>
 #include <functional>
 #include <sys/stat.h>
@@ -15,19 +17,8 @@
 namespace quaymark::platform {
 namespace no_replace_tests {
 
-QByteArray bytesOf(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
-
-void put(const QString& path, const QByteArray& bytes)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
-    file.write(bytes);
-}
+using test_files::contentsOf;
+using test_files::writeFile;
 
 // What already occupies the destination when the copy or move starts (the race the existence
 // test cannot close).
@@ -37,7 +28,7 @@ struct OccupantCase {
 };
 
 const OccupantCase kOccupants[] = {
-    {"file", [](const QString& destination, const QString&) { put(destination, "theirs"); }},
+    {"file", [](const QString& destination, const QString&) { writeFile(destination, "theirs"); }},
     {"linkToOutside", [](const QString& destination, const QString& outside) { ASSERT_TRUE(QFile::link(outside, destination)); }},
     {"danglingLink", [](const QString& destination, const QString& outside) { ASSERT_TRUE(QFile::link(outside + ".none", destination)); }},
     {"folder", [](const QString& destination, const QString&) { ASSERT_TRUE(QDir().mkpath(destination)); }},
@@ -51,17 +42,18 @@ protected:
         source = dir.filePath("source.txt");
         destination = dir.filePath("destination.txt");
         outside = dir.filePath("outside.txt");
-        put(source, "mine");
-        put(outside, "outside");
+        writeFile(source, "mine");
+        writeFile(outside, "outside");
         GetParam().occupy(destination, outside);
     }
     void expectUntouched()
     {
-        EXPECT_EQ(bytesOf(source), "mine");
-        EXPECT_EQ(bytesOf(outside), "outside");
+        EXPECT_EQ(contentsOf(source), "mine");
+        EXPECT_EQ(contentsOf(outside), "outside");
         EXPECT_FALSE(QFileInfo::exists(outside + ".none"));
-        if (QString(GetParam().name) == "file")
-            EXPECT_EQ(bytesOf(destination), "theirs");
+        if (QString(GetParam().name) == "file") {
+            EXPECT_EQ(contentsOf(destination), "theirs");
+        }
     }
     QTemporaryDir dir;
     QString source, destination, outside;
@@ -86,7 +78,7 @@ TEST(NoReplaceFiles, ACopyKeepsModeAndTimesAndTheIdentityTellsFilesApart)
 {
     QTemporaryDir dir;
     const QString source = dir.filePath("tool.sh");
-    put(source, "#!/bin/sh\n");
+    writeFile(source, "#!/bin/sh\n");
     ASSERT_EQ(::chmod(QFile::encodeName(source).constData(), 0750), 0);
     const QString copy = dir.filePath("tool copy.sh");
     ASSERT_EQ(NoReplaceFiles::copyExclusive(source, copy), 0);
@@ -106,9 +98,9 @@ TEST(NoReplaceFiles, AnEmptyFolderGoesAndAFullOneStays)
     ASSERT_EQ(NoReplaceFiles::createDirectory(dir.filePath("empty")), 0);
     EXPECT_EQ(NoReplaceFiles::createDirectory(dir.filePath("empty")), EEXIST);
     EXPECT_EQ(NoReplaceFiles::createDirectory(dir.filePath("no/parent")), ENOENT);
-    put(dir.filePath("full/file"), "x");
+    writeFile(dir.filePath("full/file"), "x");
     EXPECT_EQ(NoReplaceFiles::removeEmptyDirectory(dir.filePath("full")), ENOTEMPTY);
-    EXPECT_EQ(bytesOf(dir.filePath("full/file")), "x");
+    EXPECT_EQ(contentsOf(dir.filePath("full/file")), "x");
     EXPECT_EQ(NoReplaceFiles::removeEmptyDirectory(dir.filePath("empty")), 0);
     EXPECT_FALSE(QFileInfo::exists(dir.filePath("empty")));
 }
@@ -131,15 +123,15 @@ TEST(NoReplaceFiles, AMoveAcrossFileSystemsCopiesExclusivelyThenRemoves)
         GTEST_SKIP() << "one file system only";
     QTemporaryDir far(*other + "/quaymark-move-XXXXXX");
     ASSERT_TRUE(far.isValid());
-    put(dir.filePath("tree/a.txt"), "a");
-    put(far.filePath("taken/x"), "theirs");
+    writeFile(dir.filePath("tree/a.txt"), "a");
+    writeFile(far.filePath("taken/x"), "theirs");
 
     EXPECT_EQ(NoReplaceFiles::moveNoReplace(dir.filePath("tree"), far.filePath("taken")), EEXIST);
-    EXPECT_EQ(bytesOf(far.filePath("taken/x")), "theirs");
+    EXPECT_EQ(contentsOf(far.filePath("taken/x")), "theirs");
     EXPECT_FALSE(QFileInfo::exists(far.filePath("taken/a.txt")));
 
     ASSERT_EQ(NoReplaceFiles::moveNoReplace(dir.filePath("tree"), far.filePath("tree")), 0);
-    EXPECT_EQ(bytesOf(far.filePath("tree/a.txt")), "a");
+    EXPECT_EQ(contentsOf(far.filePath("tree/a.txt")), "a");
     EXPECT_FALSE(QFileInfo::exists(dir.filePath("tree")));
 }
 

@@ -8,25 +8,16 @@
 
 #include <gtest/gtest.h>
 
+#include "Support/TestFileContents.hpp"
+
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace quaymark::platform {
 namespace trash_tests {
 
-QByteArray bytesOf(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
-
-void put(const QString& path, const QByteArray& bytes)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
-    file.write(bytes);
-}
+using test_files::contentsOf;
+using test_files::writeFile;
 
 // A second file system: /dev/shm is a tmpfs where the machine has one.
 std::optional<QString> otherFileSystemFolder(const QString& than)
@@ -43,19 +34,19 @@ TEST(FreedesktopTrash, TheInfoFileClaimsTheNameFirst)
 {
     QTemporaryDir dir;
     const QString trash = dir.filePath("Trash");
-    put(trash + "/info/report.txt.trashinfo", "someone else's");
-    put(trash + "/files/report.txt.2", "left without info");
-    put(dir.filePath("docs/report.txt"), "report");
+    writeFile(trash + "/info/report.txt.trashinfo", "someone else's");
+    writeFile(trash + "/files/report.txt.2", "left without info");
+    writeFile(dir.filePath("docs/report.txt"), "report");
 
     const auto moved = FreedesktopTrash::moveToTrash(dir.filePath("docs/report.txt"), trash,
                                                      QDateTime(QDate(2026, 3, 4), QTime(5, 6, 7)));
     ASSERT_TRUE(moved) << moved.error();
     EXPECT_EQ(*moved, trash + "/files/report.txt.3");
-    EXPECT_EQ(bytesOf(*moved), "report");
-    EXPECT_EQ(bytesOf(trash + "/info/report.txt.trashinfo"), "someone else's");
-    EXPECT_EQ(bytesOf(trash + "/files/report.txt.2"), "left without info");
+    EXPECT_EQ(contentsOf(*moved), "report");
+    EXPECT_EQ(contentsOf(trash + "/info/report.txt.trashinfo"), "someone else's");
+    EXPECT_EQ(contentsOf(trash + "/files/report.txt.2"), "left without info");
     EXPECT_FALSE(QFileInfo::exists(trash + "/info/report.txt.2.trashinfo")) << "a failed claim leaves no info";
-    EXPECT_EQ(bytesOf(trash + "/info/report.txt.3.trashinfo"),
+    EXPECT_EQ(contentsOf(trash + "/info/report.txt.3.trashinfo"),
               "[Trash Info]\nPath=" + QUrl::toPercentEncoding(dir.filePath("docs/report.txt"), "/")
                   + "\nDeletionDate=2026-03-04T05:06:07\n");
     EXPECT_FALSE(QFileInfo::exists(dir.filePath("docs/report.txt")));
@@ -76,13 +67,13 @@ TEST(FreedesktopTrash, AnItemOnAnotherFileSystemGoesToThatVolumesTrash)
     const QString volumeTrash = *other + "/.Trash-" + QString::number(::getuid());
     const bool hadVolumeTrash = QFileInfo::exists(volumeTrash);
     QTemporaryDir far(*other + "/quaymark-trash-XXXXXX");
-    put(far.filePath("item.txt"), "far");
+    writeFile(far.filePath("item.txt"), "far");
     const auto moved = FreedesktopTrash::moveToTrash(far.filePath("item.txt"), home.filePath("Trash"));
     ASSERT_TRUE(moved) << moved.error();
     EXPECT_TRUE(moved->startsWith(volumeTrash + "/files/"));
-    EXPECT_EQ(bytesOf(*moved), "far");
+    EXPECT_EQ(contentsOf(*moved), "far");
     const QString info = volumeTrash + "/info/" + QFileInfo(*moved).fileName() + ".trashinfo";
-    EXPECT_TRUE(bytesOf(info).contains("Path=" + QDir(*other).relativeFilePath(far.filePath("item.txt")).toUtf8()));
+    EXPECT_TRUE(contentsOf(info).contains("Path=" + QDir(*other).relativeFilePath(far.filePath("item.txt")).toUtf8()));
     EXPECT_FALSE(QFileInfo::exists(home.filePath("Trash/files/item.txt")));
     QFile::remove(*moved);
     QFile::remove(info);

@@ -1,7 +1,6 @@
 #include "Services/Finder/FinderDrawerFileOperator.hpp"
 
 #include "Freedesktop/FreedesktopTrash.hpp"
-#include "Models/StandardizedPath.hpp"
 #include "Services/Trash/TrashService.hpp"
 
 #include <QDir>
@@ -17,19 +16,31 @@ namespace NoReplace = platform::NoReplaceFiles;
 
 namespace {
 
+// The absolute path of a file URL with ".", ".." and repeated or trailing slashes resolved.
+QString operatorPath(const QUrl& url)
+{
+    const QString local = url.isLocalFile() ? url.toLocalFile() : url.path();
+    return QDir::cleanPath(QFileInfo(local).absoluteFilePath());
+}
+
+QUrl operatorURL(const QUrl& url)
+{
+    return QUrl::fromLocalFile(operatorPath(url));
+}
+
 QUrl parentFolder(const QUrl& url)
 {
-    return standardizedFileURL(QUrl::fromLocalFile(QFileInfo(standardizedPath(url)).path()));
+    return operatorURL(QUrl::fromLocalFile(QFileInfo(operatorPath(url)).path()));
 }
 
 QString lastComponent(const QUrl& url)
 {
-    return QFileInfo(standardizedPath(url)).fileName();
+    return QFileInfo(operatorPath(url)).fileName();
 }
 
 QUrl childURL(const QUrl& folder, const QString& name)
 {
-    return QUrl::fromLocalFile(standardizedPath(folder) + QLatin1Char('/') + name);
+    return QUrl::fromLocalFile(operatorPath(folder) + QLatin1Char('/') + name);
 }
 
 // `ancestor` is the item itself or one of its folders.
@@ -42,7 +53,7 @@ class ChangedFolders {
 public:
     void add(const QUrl& folder)
     {
-        const QUrl standardized = standardizedFileURL(folder);
+        const QUrl standardized = operatorURL(folder);
         if (!m_seen.contains(standardized.toString())) {
             m_seen.insert(standardized.toString());
             m_list.append(standardized);
@@ -72,65 +83,80 @@ void removeTrashInfo(const QString& trashedPath)
     QFile::remove(info);
 }
 
-enum class Outcome { done, skipped, failed };
+// A folder cannot go into itself or one of its subfolders: such an item fails.
+bool refusesItem(const QString& itemPath, const QString& folderPath, Result& result)
+{
+    if (!isSameOrInside(folderPath, itemPath))
+        return false;
+    result.didFail = true;
+    return true;
+}
 
-struct Step {
-    Outcome outcome = Outcome::done;
+void noteFailure(int error, Result& result)
+{
+    result.didFail = true;
+    result.encounteredPOSIXPermissionError = result.encounteredPOSIXPermissionError || isPOSIXAccessDenied(error);
+}
+
+enum class ReplayOutcome { done, skipped, failed };
+
+struct ReplayStep {
+    ReplayOutcome outcome = ReplayOutcome::done;
     int error = 0;
     std::optional<NoReplace::FileIdentity> copyIdentity;
 };
 
-Step failedWith(int error)
+ReplayStep failedWith(int error)
 {
-    return error ? Step{Outcome::failed, error, std::nullopt} : Step{};
+    return error ? ReplayStep{ReplayOutcome::failed, error, std::nullopt} : ReplayStep{};
 }
 
-Step applyCreateDirectory(const QString& path, FinderDrawerUndoDirection direction)
+ReplayStep applyCreateDirectory(const QString& path, FinderDrawerUndoDirection direction)
 {
     if (direction == FinderDrawerUndoDirection::redo)
-        return NoReplace::exists(path) ? Step{} : failedWith(NoReplace::createDirectory(path));
+        return NoReplace::exists(path) ? ReplayStep{} : failedWith(NoReplace::createDirectory(path));
     if (!NoReplace::exists(path))
         return {};
     QDir directory(path);
     if (!directory.isReadable())
-        return {Outcome::failed, EACCES, std::nullopt};
+        return {ReplayOutcome::failed, EACCES, std::nullopt};
     if (!directory.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot).isEmpty())
-        return {Outcome::skipped, 0, std::nullopt};
+        return {ReplayOutcome::skipped, 0, std::nullopt};
     const int error = NoReplace::removeEmptyDirectory(path);
     if (error == ENOTEMPTY)
-        return {Outcome::skipped, 0, std::nullopt};
+        return {ReplayOutcome::skipped, 0, std::nullopt};
     return failedWith(error);
 }
 
-Step applyCopy(const FinderDrawerFileChange& change, const QString& source, const QString& destination,
+ReplayStep applyCopy(const FinderDrawerFileChange& change, const QString& source, const QString& destination,
                FinderDrawerUndoDirection direction, const QString& homeTrash)
 {
     if (direction == FinderDrawerUndoDirection::redo) {
         if (!NoReplace::exists(source) || NoReplace::exists(destination))
-            return {Outcome::skipped, 0, std::nullopt};
+            return {ReplayOutcome::skipped, 0, std::nullopt};
         if (const int error = NoReplace::copyExclusive(source, destination))
             return failedWith(error);
-        return {Outcome::done, 0, NoReplace::identity(destination)};
+        return {ReplayOutcome::done, 0, NoReplace::identity(destination)};
     }
     const auto current = NoReplace::identity(destination);
     if (!current)
-        return {Outcome::done, 0, change.copyIdentity};
+        return {ReplayOutcome::done, 0, change.copyIdentity};
     // Something else now has the copy's name, or the copy was changed: it is kept.
     if (!change.copyIdentity || *current != *change.copyIdentity)
-        return {Outcome::skipped, 0, change.copyIdentity};
+        return {ReplayOutcome::skipped, 0, change.copyIdentity};
     const auto trashed = platform::FreedesktopTrash::moveToTrash(destination, homeTrash);
     if (!trashed)
-        return {Outcome::failed, trashed.error(), change.copyIdentity};
-    return {Outcome::done, 0, change.copyIdentity};
+        return {ReplayOutcome::failed, trashed.error(), change.copyIdentity};
+    return {ReplayOutcome::done, 0, change.copyIdentity};
 }
 
-Step applyMove(const QString& source, const QString& destination, FinderDrawerUndoDirection direction)
+ReplayStep applyMove(const QString& source, const QString& destination, FinderDrawerUndoDirection direction)
 {
     const bool redo = direction == FinderDrawerUndoDirection::redo;
     const QString& from = redo ? source : destination;
     const QString& to = redo ? destination : source;
     if (!NoReplace::exists(from) || NoReplace::exists(to))
-        return {Outcome::skipped, 0, std::nullopt};
+        return {ReplayOutcome::skipped, 0, std::nullopt};
     if (const int error = NoReplace::moveNoReplace(from, to))
         return failedWith(error);
     if (!redo)
@@ -149,7 +175,7 @@ QUrl destinationURL(const QUrl& item, const QUrl& folder)
 {
     const QString name = lastComponent(item);
     const QUrl first = childURL(folder, name);
-    if (!NoReplace::exists(standardizedPath(first)))
+    if (!NoReplace::exists(operatorPath(first)))
         return first;
     const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
     const bool hasExtension = dot > 0;
@@ -160,7 +186,7 @@ QUrl destinationURL(const QUrl& item, const QUrl& folder)
             ? QStringLiteral("%1 %2.%3").arg(stem).arg(number).arg(extension)
             : QStringLiteral("%1 %2").arg(stem).arg(number);
         const QUrl url = childURL(folder, candidate);
-        if (!NoReplace::exists(standardizedPath(url)))
+        if (!NoReplace::exists(operatorPath(url)))
             return url;
     }
     return childURL(folder, QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper() + QLatin1Char('-') + name);
@@ -170,35 +196,32 @@ Result perform(const QList<QUrl>& urls, const QUrl& targetFolder, int operation)
 {
     Result result;
     ChangedFolders changed;
-    const QUrl target = standardizedFileURL(targetFolder);
-    const QString targetPath = standardizedPath(target);
+    const QUrl target = operatorURL(targetFolder);
+    const QString targetPath = operatorPath(target);
     changed.add(target);
     for (const QUrl& url : urls) {
-        const QUrl item = standardizedFileURL(url);
-        const QString itemPath = standardizedPath(item);
-        if (isSameOrInside(targetPath, itemPath)) {
-            result.didFail = true;
+        const QUrl item = operatorURL(url);
+        const QString itemPath = operatorPath(item);
+        if (refusesItem(itemPath, targetPath, result))
             continue;
-        }
         FinderDrawerFileChange change;
         int error = 0;
         if (operation == kMoveOperation) {
             if (parentFolder(item) == target)
                 continue;
             const QUrl destination = destinationURL(item, target);
-            error = NoReplace::moveNoReplace(itemPath, standardizedPath(destination));
+            error = NoReplace::moveNoReplace(itemPath, operatorPath(destination));
             change = {FinderDrawerFileChange::Kind::move, item, destination, std::nullopt};
             if (!error)
                 changed.add(parentFolder(item));
         } else {
             const QUrl destination = destinationURL(item, target);
-            error = NoReplace::copyExclusive(itemPath, standardizedPath(destination));
+            error = NoReplace::copyExclusive(itemPath, operatorPath(destination));
             change = {FinderDrawerFileChange::Kind::copy, item, destination,
-                      error ? std::nullopt : NoReplace::identity(standardizedPath(destination))};
+                      error ? std::nullopt : NoReplace::identity(operatorPath(destination))};
         }
         if (error) {
-            result.didFail = true;
-            result.encounteredPOSIXPermissionError = result.encounteredPOSIXPermissionError || isPOSIXAccessDenied(error);
+            noteFailure(error, result);
             continue;
         }
         result.changes.append(change);
@@ -211,7 +234,7 @@ Result createFolderWithSelectedItems(const QList<QUrl>& urls, const QUrl& folder
 {
     Result result;
     ChangedFolders changed;
-    const QUrl base = standardizedFileURL(folder);
+    const QUrl base = operatorURL(folder);
     changed.add(base);
     result.changedFolders = changed.list();
     if (urls.isEmpty()) {
@@ -219,14 +242,14 @@ Result createFolderWithSelectedItems(const QList<QUrl>& urls, const QUrl& folder
         return result;
     }
     QUrl created = childURL(base, selectionFolderName);
-    for (int number = 2; NoReplace::exists(standardizedPath(created)); ++number) {
+    for (int number = 2; NoReplace::exists(operatorPath(created)); ++number) {
         created = number <= kMaximumNumberedName
             ? childURL(base, QStringLiteral("%1 %2").arg(selectionFolderName).arg(number))
             : childURL(base, selectionFolderName + QLatin1Char('-') + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper());
         if (number > kMaximumNumberedName)
             break;
     }
-    const QString createdPath = standardizedPath(created);
+    const QString createdPath = operatorPath(created);
     if (const int error = NoReplace::createDirectory(createdPath)) {
         result.didFail = true;
         result.encounteredPOSIXPermissionError = isPOSIXAccessDenied(error);
@@ -234,16 +257,13 @@ Result createFolderWithSelectedItems(const QList<QUrl>& urls, const QUrl& folder
     }
     result.changes.append({FinderDrawerFileChange::Kind::createDirectory, created, created, std::nullopt});
     for (const QUrl& url : urls) {
-        const QUrl item = standardizedFileURL(url);
-        const QString itemPath = standardizedPath(item);
-        if (isSameOrInside(createdPath, itemPath)) {
-            result.didFail = true;
+        const QUrl item = operatorURL(url);
+        const QString itemPath = operatorPath(item);
+        if (refusesItem(itemPath, createdPath, result))
             continue;
-        }
         const QUrl destination = destinationURL(item, created);
-        if (const int error = NoReplace::moveNoReplace(itemPath, standardizedPath(destination))) {
-            result.didFail = true;
-            result.encounteredPOSIXPermissionError = result.encounteredPOSIXPermissionError || isPOSIXAccessDenied(error);
+        if (const int error = NoReplace::moveNoReplace(itemPath, operatorPath(destination))) {
+            noteFailure(error, result);
             continue;
         }
         changed.add(parentFolder(item));
@@ -262,11 +282,11 @@ QList<FinderDrawerFileChange> recycleChanges(const QList<QUrl>& originalURLs,
         return changes;
     QHash<QString, QUrl> byPath;
     for (auto it = recycledURLs->cbegin(); it != recycledURLs->cend(); ++it)
-        byPath.insert(standardizedPath(QUrl::fromLocalFile(it.key())), standardizedFileURL(it.value()));
+        byPath.insert(operatorPath(QUrl::fromLocalFile(it.key())), operatorURL(it.value()));
     for (const QUrl& url : originalURLs) {
-        const auto found = byPath.constFind(standardizedPath(url));
+        const auto found = byPath.constFind(operatorPath(url));
         if (found != byPath.cend())
-            changes.append({FinderDrawerFileChange::Kind::move, standardizedFileURL(url), *found, std::nullopt});
+            changes.append({FinderDrawerFileChange::Kind::move, operatorURL(url), *found, std::nullopt});
     }
     return changes;
 }
@@ -280,9 +300,9 @@ Result apply(const QList<FinderDrawerFileChange>& changes, FinderDrawerUndoDirec
     for (const FinderDrawerFileChange& change : changes) {
         changed.add(parentFolder(change.source));
         changed.add(parentFolder(change.destination));
-        const QString source = standardizedPath(change.source);
-        const QString destination = standardizedPath(change.destination);
-        Step step;
+        const QString source = operatorPath(change.source);
+        const QString destination = operatorPath(change.destination);
+        ReplayStep step;
         switch (change.kind) {
         case FinderDrawerFileChange::Kind::createDirectory:
             step = applyCreateDirectory(destination, direction);
@@ -297,14 +317,12 @@ Result apply(const QList<FinderDrawerFileChange>& changes, FinderDrawerUndoDirec
         FinderDrawerFileChange replayed = change;
         if (change.kind == FinderDrawerFileChange::Kind::copy)
             replayed.copyIdentity = step.copyIdentity;
-        if (step.outcome == Outcome::done) {
+        if (step.outcome == ReplayOutcome::done) {
             result.changes.append(replayed);
             continue;
         }
         result.failedChanges.append(replayed);
-        result.didFail = true;
-        if (step.outcome == Outcome::failed)
-            result.encounteredPOSIXPermissionError = result.encounteredPOSIXPermissionError || isPOSIXAccessDenied(step.error);
+        noteFailure(step.outcome == ReplayOutcome::failed ? step.error : 0, result);
     }
     result.changedFolders = changed.list();
     return result;

@@ -22,7 +22,7 @@ constexpr std::array<SortModeRow, 10> kSortModeRows{{{"none", "None"},
                                                      {"size", "Size"},
                                                      {"tags", "Tags"}}};
 
-const SortModeRow& row(FinderDrawerSortMode mode)
+const SortModeRow& sortModeRow(FinderDrawerSortMode mode)
 {
     return kSortModeRows[static_cast<size_t>(mode)];
 }
@@ -31,13 +31,13 @@ const SortModeRow& row(FinderDrawerSortMode mode)
 
 QString identifier(FinderDrawerSortMode mode)
 {
-    return QString::fromLatin1(row(mode).identifier);
+    return QString::fromLatin1(sortModeRow(mode).identifier);
 }
 
 std::optional<FinderDrawerSortMode> fromIdentifier(const QString& text)
 {
     for (FinderDrawerSortMode mode : allCases) {
-        if (text == QLatin1StringView(row(mode).identifier))
+        if (text == QLatin1StringView(sortModeRow(mode).identifier))
             return mode;
     }
     return std::nullopt;
@@ -50,7 +50,7 @@ QString titleKey(FinderDrawerSortMode mode)
 
 QString title(FinderDrawerSortMode mode)
 {
-    return QuaymarkL10n::string(titleKey(mode), QString::fromLatin1(row(mode).englishTitle));
+    return QuaymarkL10n::string(titleKey(mode), QString::fromLatin1(sortModeRow(mode).englishTitle));
 }
 
 } // namespace quaymark::FinderDrawerSortModes

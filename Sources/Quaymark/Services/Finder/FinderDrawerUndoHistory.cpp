@@ -1,7 +1,6 @@
 #include "Services/Finder/FinderDrawerUndoHistory.hpp"
 
-#include "Models/StandardizedPath.hpp"
-
+#include <QDir>
 #include <QFileInfo>
 
 #include <algorithm>
@@ -61,7 +60,7 @@ namespace FinderDrawerFileOperationRules {
 bool requiresFullDiskAccessPermission(const QList<QUrl>& urls)
 {
     return std::any_of(urls.cbegin(), urls.cend(), [](const QUrl& url) {
-        const QString path = standardizedPath(url);
+        const QString path = QDir::cleanPath(url.toLocalFile());
         return QFileInfo(path).suffix().toLower() == QStringLiteral("app") && path.startsWith(QStringLiteral("/Applications/"));
     });
 }

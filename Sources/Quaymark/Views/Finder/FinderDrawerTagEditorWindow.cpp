@@ -63,6 +63,16 @@ private:
     QColor m_color;
 };
 
+QLabel* editorTitle(const QString& text, QWidget* parent)
+{
+    auto* title = new QLabel(text, parent);
+    QFont font = title->font();
+    font.setPointSizeF(font.pointSizeF() * 1.25);
+    font.setBold(true);
+    title->setFont(font);
+    return title;
+}
+
 } // namespace
 
 FinderDrawerTagEditorWindow::FinderDrawerTagEditorWindow(FinderDrawerTagEditorMode mode, QList<FinderDrawerTagColorChoice> colors,
@@ -102,12 +112,7 @@ QWidget* FinderDrawerTagEditorWindow::colorPicker(int selected, const std::funct
 
 void FinderDrawerTagEditorWindow::buildCreate(QVBoxLayout* layout)
 {
-    auto* title = new QLabel(QuaymarkL10n::string(QStringLiteral("finder.tag.new"), QStringLiteral("New Tag")), this);
-    QFont titleFont = title->font();
-    titleFont.setPointSizeF(titleFont.pointSizeF() * 1.25);
-    titleFont.setBold(true);
-    title->setFont(titleFont);
-    layout->addWidget(title);
+    layout->addWidget(editorTitle(QuaymarkL10n::string(QStringLiteral("finder.tag.new"), QStringLiteral("New Tag")), this));
 
     m_name = new QLineEdit(this);
     m_name->setObjectName(QStringLiteral("tagName"));
@@ -138,12 +143,7 @@ void FinderDrawerTagEditorWindow::buildCreate(QVBoxLayout* layout)
 
 void FinderDrawerTagEditorWindow::buildManage(QVBoxLayout* layout)
 {
-    auto* title = new QLabel(QuaymarkL10n::string(QStringLiteral("finder.tag.manage"), QStringLiteral("Manage Tags")), this);
-    QFont titleFont = title->font();
-    titleFont.setPointSizeF(titleFont.pointSizeF() * 1.25);
-    titleFont.setBold(true);
-    title->setFont(titleFont);
-    layout->addWidget(title);
+    layout->addWidget(editorTitle(QuaymarkL10n::string(QStringLiteral("finder.tag.manage"), QStringLiteral("Manage Tags")), this));
 
     auto* scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);

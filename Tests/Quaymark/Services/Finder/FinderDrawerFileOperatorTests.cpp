@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include "Support/TestFileContents.hpp"
+
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -18,23 +20,12 @@
 namespace quaymark {
 namespace file_operator_tests {
 
+using test_files::contentsOf;
+using test_files::writeFile;
+
 using Kind = FinderDrawerFileChange::Kind;
 using Direction = FinderDrawerUndoDirection;
 namespace Operator = FinderDrawerFileOperator;
-
-QByteArray contents(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
-
-void write(const QString& path, const QByteArray& bytes)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
-    file.write(bytes);
-}
 
 QStringList names(const QString& folder)
 {
@@ -91,9 +82,9 @@ TEST_P(FinderDrawerReplayTable, ActsOnlyWhereItsTestsAllow)
             QDir().mkpath(destination);
     } else {
         if (row.sourceExists)
-            write(source, "source");
+            writeFile(source, "source");
         if (row.destinationExists)
-            write(destination, row.kind == Kind::copy && row.direction == Direction::undo ? "source" : "other");
+            writeFile(destination, row.kind == Kind::copy && row.direction == Direction::undo ? "source" : "other");
     }
     FinderDrawerFileChange change{row.kind, url(source), url(destination), std::nullopt};
     if (row.kind == Kind::copy)
@@ -113,8 +104,8 @@ TEST_P(FinderDrawerReplayTable, ActsOnlyWhereItsTestsAllow)
     if (folder) {
         EXPECT_EQ(QFileInfo(destination).isDir(), QString::fromLatin1(row.destinationAfter) == "dir");
     } else {
-        EXPECT_EQ(contents(source), QByteArray(row.sourceAfter));
-        EXPECT_EQ(contents(destination), QByteArray(row.destinationAfter));
+        EXPECT_EQ(contentsOf(source), QByteArray(row.sourceAfter));
+        EXPECT_EQ(contentsOf(destination), QByteArray(row.destinationAfter));
     }
     EXPECT_EQ(QFileInfo::exists(trash + "/files/item.txt"), row.trashedCopy);
     EXPECT_EQ(QFileInfo::exists(trash + "/info/item.txt.trashinfo"), row.trashedCopy);
@@ -143,12 +134,12 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(FinderDrawerFileOperatorTest, AFolderThatGainedAFileIsKeptOnUndo)
 {
     QDir().mkpath(path("b/made"));
-    write(path("b/made/new.txt"), "new");
+    writeFile(path("b/made/new.txt"), "new");
     const FinderDrawerFileChange change{Kind::createDirectory, url(path("b/made")), url(path("b/made")), std::nullopt};
     const auto result = Operator::apply({change}, Direction::undo, trash);
     EXPECT_TRUE(result.didFail);
     EXPECT_EQ(result.failedChanges, QList<FinderDrawerFileChange>{change});
-    EXPECT_EQ(contents(path("b/made/new.txt")), "new");
+    EXPECT_EQ(contentsOf(path("b/made/new.txt")), "new");
 }
 
 TEST_F(FinderDrawerFileOperatorTest, AnEmptyReplayIsAnEmptyResult)
@@ -171,20 +162,20 @@ class FinderDrawerAlteredCopy : public FinderDrawerFileOperatorTest, public ::te
 
 TEST_P(FinderDrawerAlteredCopy, IsKeptAndTheUndoFails)
 {
-    write(path("a/report.txt"), "report");
+    writeFile(path("a/report.txt"), "report");
     const auto made = Operator::perform({url(path("a/report.txt"))}, url(path("b")), 1);
     ASSERT_EQ(made.changes.size(), 1);
     ASSERT_TRUE(made.changes[0].copyIdentity);
     const QString copy = path("b/report.txt");
     GetParam().alter(copy);
-    const QByteArray before = contents(copy);
+    const QByteArray before = contentsOf(copy);
 
     const auto result = Operator::apply(made.changes, Direction::undo, trash);
 
     EXPECT_TRUE(result.didFail);
     EXPECT_FALSE(result.encounteredPOSIXPermissionError);
     EXPECT_EQ(result.failedChanges.size(), 1);
-    EXPECT_EQ(contents(copy), before);
+    EXPECT_EQ(contentsOf(copy), before);
     EXPECT_TRUE(names(trash + "/files").isEmpty());
 }
 
@@ -201,7 +192,7 @@ INSTANTIATE_TEST_SUITE_P(
                             ASSERT_EQ(::stat(QFile::encodeName(copy).constData(), &old), 0);
                             // A different file of the same size and time under the name: only its inode differs.
                             const QString other = copy + ".new";
-                            write(other, contents(copy));
+                            writeFile(other, contentsOf(copy));
                             const struct timespec times[2] = {old.st_atim, old.st_mtim};
                             ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(other).constData(), times, 0), 0);
                             ASSERT_EQ(::rename(QFile::encodeName(other).constData(), QFile::encodeName(copy).constData()), 0);
@@ -214,19 +205,19 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(FinderDrawerFileOperatorTest, UndoingACopyMovesItToTheTrashWithItsInfo)
 {
-    write(path("a/report.txt"), "report");
+    writeFile(path("a/report.txt"), "report");
     const auto made = Operator::perform({url(path("a/report.txt"))}, url(path("b")), 1);
     const auto undone = Operator::apply(made.changes, Direction::undo, trash);
     EXPECT_FALSE(undone.didFail);
     EXPECT_FALSE(QFileInfo::exists(path("b/report.txt")));
-    EXPECT_EQ(contents(trash + "/files/report.txt"), "report");
-    EXPECT_TRUE(contents(trash + "/info/report.txt.trashinfo").contains("Path=" + QFile::encodeName(path("b/report.txt"))));
-    EXPECT_EQ(contents(path("a/report.txt")), "report");
+    EXPECT_EQ(contentsOf(trash + "/files/report.txt"), "report");
+    EXPECT_TRUE(contentsOf(trash + "/info/report.txt.trashinfo").contains("Path=" + QFile::encodeName(path("b/report.txt"))));
+    EXPECT_EQ(contentsOf(path("a/report.txt")), "report");
 
     // Redo makes the copy anew and records the new copy, which a second undo removes again.
     const auto redone = Operator::apply(undone.changes, Direction::redo, trash);
     ASSERT_EQ(redone.changes.size(), 1);
-    EXPECT_EQ(contents(path("b/report.txt")), "report");
+    EXPECT_EQ(contentsOf(path("b/report.txt")), "report");
     EXPECT_EQ(redone.changes[0].copyIdentity, platform::NoReplaceFiles::identity(path("b/report.txt")));
     EXPECT_FALSE(Operator::apply(redone.changes, Direction::undo, trash).didFail);
     EXPECT_FALSE(QFileInfo::exists(path("b/report.txt")));
@@ -234,11 +225,11 @@ TEST_F(FinderDrawerFileOperatorTest, UndoingACopyMovesItToTheTrashWithItsInfo)
 
 TEST_F(FinderDrawerFileOperatorTest, UndoingAMoveOutOfTheTrashRemovesItsInfo)
 {
-    write(trash + "/files/old.txt", "old");
-    write(trash + "/info/old.txt.trashinfo", "[Trash Info]\nPath=x\n");
+    writeFile(trash + "/files/old.txt", "old");
+    writeFile(trash + "/info/old.txt.trashinfo", "[Trash Info]\nPath=x\n");
     const FinderDrawerFileChange toTrash{Kind::move, url(path("a/old.txt")), url(trash + "/files/old.txt"), std::nullopt};
     EXPECT_FALSE(Operator::apply({toTrash}, Direction::undo, trash).didFail);
-    EXPECT_EQ(contents(path("a/old.txt")), "old");
+    EXPECT_EQ(contentsOf(path("a/old.txt")), "old");
     EXPECT_FALSE(QFileInfo::exists(trash + "/info/old.txt.trashinfo"));
 }
 
@@ -256,15 +247,15 @@ TEST_P(FinderDrawerNumberedNames, DuplicatesBesideTheItem)
 {
     const NumberedNameCase& row = GetParam();
     for (const QString& name : row.existing)
-        write(path("a/" + name), name.toUtf8());
+        writeFile(path("a/" + name), name.toUtf8());
     const QString item = path("a/" + row.existing.first());
     const auto result = Operator::perform({url(item)}, url(path("a")), 1);
     ASSERT_EQ(result.changes.size(), 1);
     EXPECT_FALSE(result.didFail);
     EXPECT_EQ(result.changes[0].destination.toLocalFile(), path("a/" + row.expected));
-    EXPECT_EQ(contents(path("a/" + row.expected)), row.existing.first().toUtf8());
+    EXPECT_EQ(contentsOf(path("a/" + row.expected)), row.existing.first().toUtf8());
     for (const QString& name : row.existing)
-        EXPECT_EQ(contents(path("a/" + name)), name.toUtf8()) << "never replaced";
+        EXPECT_EQ(contentsOf(path("a/" + name)), name.toUtf8()) << "never replaced";
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -278,9 +269,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(FinderDrawerFileOperatorTest, AFullNumberedSequenceFallsBackToAUUIDName)
 {
-    write(path("a/x.txt"), "x");
+    writeFile(path("a/x.txt"), "x");
     for (int number = 2; number <= Operator::kMaximumNumberedName; ++number)
-        write(path(QStringLiteral("a/x %1.txt").arg(number)), "");
+        writeFile(path(QStringLiteral("a/x %1.txt").arg(number)), "");
     const QString name = Operator::destinationURL(url(path("a/x.txt")), url(path("a"))).fileName();
     EXPECT_EQ(name.size(), 36 + 1 + 5);
     EXPECT_TRUE(name.endsWith("-x.txt"));
@@ -288,9 +279,9 @@ TEST_F(FinderDrawerFileOperatorTest, AFullNumberedSequenceFallsBackToAUUIDName)
 
 TEST_F(FinderDrawerFileOperatorTest, MovesSkipTheirOwnFolderAndRefuseTheirSubfolders)
 {
-    write(path("a/one.txt"), "1");
+    writeFile(path("a/one.txt"), "1");
     QDir().mkpath(path("a/sub/inner"));
-    write(path("b/two.txt"), "2");
+    writeFile(path("b/two.txt"), "2");
     const auto same = Operator::perform({url(path("a/one.txt"))}, url(path("a")), Operator::kMoveOperation);
     EXPECT_FALSE(same.didFail);
     EXPECT_TRUE(same.changes.isEmpty());
@@ -307,18 +298,18 @@ TEST_F(FinderDrawerFileOperatorTest, MovesSkipTheirOwnFolderAndRefuseTheirSubfol
 
 TEST_F(FinderDrawerFileOperatorTest, CopiesTreesWithLinksAsLinks)
 {
-    write(path("a/tree/file.txt"), "file");
+    writeFile(path("a/tree/file.txt"), "file");
     ASSERT_TRUE(QFile::link("file.txt", path("a/tree/link")));
     const auto result = Operator::perform({url(path("a/tree"))}, url(path("b")), 1);
     ASSERT_FALSE(result.didFail);
-    EXPECT_EQ(contents(path("b/tree/file.txt")), "file");
+    EXPECT_EQ(contentsOf(path("b/tree/file.txt")), "file");
     EXPECT_EQ(QFileInfo(path("b/tree/link")).symLinkTarget(), path("b/tree/file.txt"));
 }
 
 TEST_F(FinderDrawerFileOperatorTest, ANewFolderWithTheSelectionUndoesInReverse)
 {
-    write(path("a/one.txt"), "1");
-    write(path("a/two.txt"), "2");
+    writeFile(path("a/one.txt"), "1");
+    writeFile(path("a/two.txt"), "2");
     const auto made = Operator::createFolderWithSelectedItems({url(path("a/one.txt")), url(path("a/two.txt"))}, url(path("a")));
     ASSERT_FALSE(made.didFail);
     ASSERT_EQ(made.changes.size(), 3);
@@ -342,16 +333,16 @@ TEST_F(FinderDrawerFileOperatorTest, ANewFolderWithTheSelectionUndoesInReverse)
 
 TEST_F(FinderDrawerFileOperatorTest, ANewFolderThatGainedAFileStaysOnUndo)
 {
-    write(path("a/one.txt"), "1");
+    writeFile(path("a/one.txt"), "1");
     const auto made = Operator::createFolderWithSelectedItems({url(path("a/one.txt"))}, url(path("a")));
     const QString folder = path("a/" + Operator::selectionFolderName);
-    write(folder + "/mine.txt", "mine");
+    writeFile(folder + "/mine.txt", "mine");
     QList<FinderDrawerFileChange> reversed(made.changes.crbegin(), made.changes.crend());
     const auto undone = Operator::apply(reversed, Direction::undo, trash);
     EXPECT_TRUE(undone.didFail);
     EXPECT_EQ(undone.failedChanges.size(), 1);
     EXPECT_EQ(undone.failedChanges[0].kind, Kind::createDirectory);
-    EXPECT_EQ(contents(path("a/one.txt")), "1");
+    EXPECT_EQ(contentsOf(path("a/one.txt")), "1");
     EXPECT_EQ(names(folder), QStringList{"mine.txt"});
 }
 
