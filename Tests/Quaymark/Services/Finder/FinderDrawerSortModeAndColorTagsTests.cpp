@@ -2,6 +2,7 @@
 #include "Services/Finder/FinderDrawerSortMode.hpp"
 
 #include "Localization/QuaymarkL10n.hpp"
+#include "Localization/QuaymarkResources.hpp"
 
 #include <gtest/gtest.h>
 
@@ -26,7 +27,7 @@ TEST(FinderDrawerSortMode, IdentifiersTitlesAndOrder)
                         {FinderDrawerSortMode::size, "size", "Size"},
                         {FinderDrawerSortMode::tags, "tags", "Tags"}};
     ASSERT_EQ(std::size(rows), FinderDrawerSortModes::allCases.size());
-    const QuaymarkL10nTable english = QuaymarkL10nTable::load(QuaymarkLanguage::english, QString::fromUtf8(qgetenv("QUAYMARK_RESOURCES")) + "/Localization");
+    const QuaymarkL10nTable english = QuaymarkL10nTable::load(QuaymarkLanguage::english, QuaymarkResources::directory());
     for (size_t index = 0; index < std::size(rows); ++index) {
         const Row& row = rows[index];
         EXPECT_EQ(FinderDrawerSortModes::allCases[index], row.mode) << index;
@@ -82,7 +83,7 @@ TEST(FinderDrawerColorTags, TogglingKeepsTheFilesSpelling)
 
 TEST(FinderDrawerColorTags, ColoursAreNamedInTheInterfaceLanguage)
 {
-    const QString resources = QString::fromUtf8(qgetenv("QUAYMARK_RESOURCES")) + "/Localization";
+    const QString resources = QuaymarkResources::directory();
     const QuaymarkL10nTable english = QuaymarkL10nTable::load(QuaymarkLanguage::english, resources);
     const QuaymarkL10nTable chinese = QuaymarkL10nTable::load(QuaymarkLanguage::simplifiedChinese, resources);
     for (const auto& color : FinderDrawerColorTags::all()) {
