@@ -37,11 +37,16 @@ std::optional<int> labelNumber(const QString& storedTag)
 
 QString localizedName(int number)
 {
-    for (const ColorTag& color : all()) {
-        if (color.labelNumber == number)
-            return QuaymarkL10n::string(color.titleKey, color.englishName);
+    switch (number) {
+    case 6: return QuaymarkL10n::string(QStringLiteral("finder.tag.color.red"), QStringLiteral("Red"));
+    case 7: return QuaymarkL10n::string(QStringLiteral("finder.tag.color.orange"), QStringLiteral("Orange"));
+    case 5: return QuaymarkL10n::string(QStringLiteral("finder.tag.color.yellow"), QStringLiteral("Yellow"));
+    case 2: return QuaymarkL10n::string(QStringLiteral("finder.tag.color.green"), QStringLiteral("Green"));
+    case 4: return QuaymarkL10n::string(QStringLiteral("finder.tag.color.blue"), QStringLiteral("Blue"));
+    case 3: return QuaymarkL10n::string(QStringLiteral("finder.tag.color.purple"), QStringLiteral("Purple"));
+    case 1: return QuaymarkL10n::string(QStringLiteral("finder.tag.color.gray"), QStringLiteral("Gray"));
+    default: return {};
     }
-    return {};
 }
 
 bool sameTag(const QString& first, const QString& second)

@@ -8,19 +8,18 @@ namespace {
 
 struct SortModeRow {
     const char* identifier;
-    const char* englishTitle;
 };
 
-constexpr std::array<SortModeRow, 10> kSortModeRows{{{"none", "None"},
-                                                     {"name", "Name"},
-                                                     {"kind", "Kind"},
-                                                     {"application", "Application"},
-                                                     {"lastOpened", "Date Last Opened"},
-                                                     {"added", "Date Added"},
-                                                     {"modified", "Date Modified"},
-                                                     {"created", "Date Created"},
-                                                     {"size", "Size"},
-                                                     {"tags", "Tags"}}};
+constexpr std::array<SortModeRow, 10> kSortModeRows{{{"none"},
+                                                     {"name"},
+                                                     {"kind"},
+                                                     {"application"},
+                                                     {"lastOpened"},
+                                                     {"added"},
+                                                     {"modified"},
+                                                     {"created"},
+                                                     {"size"},
+                                                     {"tags"}}};
 
 const SortModeRow& sortModeRow(FinderDrawerSortMode mode)
 {
@@ -50,7 +49,19 @@ QString titleKey(FinderDrawerSortMode mode)
 
 QString title(FinderDrawerSortMode mode)
 {
-    return QuaymarkL10n::string(titleKey(mode), QString::fromLatin1(sortModeRow(mode).englishTitle));
+    switch (mode) {
+    case FinderDrawerSortMode::none: return QuaymarkL10n::string(QStringLiteral("finder.sort.none"), QStringLiteral("None"));
+    case FinderDrawerSortMode::name: return QuaymarkL10n::string(QStringLiteral("finder.sort.name"), QStringLiteral("Name"));
+    case FinderDrawerSortMode::kind: return QuaymarkL10n::string(QStringLiteral("finder.sort.kind"), QStringLiteral("Kind"));
+    case FinderDrawerSortMode::application: return QuaymarkL10n::string(QStringLiteral("finder.sort.application"), QStringLiteral("Application"));
+    case FinderDrawerSortMode::lastOpened: return QuaymarkL10n::string(QStringLiteral("finder.sort.lastOpened"), QStringLiteral("Date Last Opened"));
+    case FinderDrawerSortMode::added: return QuaymarkL10n::string(QStringLiteral("finder.sort.added"), QStringLiteral("Date Added"));
+    case FinderDrawerSortMode::modified: return QuaymarkL10n::string(QStringLiteral("finder.sort.modified"), QStringLiteral("Date Modified"));
+    case FinderDrawerSortMode::created: return QuaymarkL10n::string(QStringLiteral("finder.sort.created"), QStringLiteral("Date Created"));
+    case FinderDrawerSortMode::size: return QuaymarkL10n::string(QStringLiteral("finder.sort.size"), QStringLiteral("Size"));
+    case FinderDrawerSortMode::tags: return QuaymarkL10n::string(QStringLiteral("finder.sort.tags"), QStringLiteral("Tags"));
+    }
+    return {};
 }
 
 } // namespace quaymark::FinderDrawerSortModes
