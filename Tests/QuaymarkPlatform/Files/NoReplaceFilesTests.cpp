@@ -18,6 +18,7 @@ namespace quaymark::platform {
 namespace no_replace_tests {
 
 using test_files::contentsOf;
+using test_files::otherFileSystemFolder;
 using test_files::writeFile;
 
 // What already occupies the destination when the copy or move starts (the race the existence
@@ -103,16 +104,6 @@ TEST(NoReplaceFiles, AnEmptyFolderGoesAndAFullOneStays)
     EXPECT_EQ(contentsOf(dir.filePath("full/file")), "x");
     EXPECT_EQ(NoReplaceFiles::removeEmptyDirectory(dir.filePath("empty")), 0);
     EXPECT_FALSE(QFileInfo::exists(dir.filePath("empty")));
-}
-
-// A second file system: /dev/shm is a tmpfs where the machine has one.
-std::optional<QString> otherFileSystemFolder(const QString& than)
-{
-    struct stat here {}, there {};
-    if (::stat(QFile::encodeName(than).constData(), &here) != 0 || ::stat("/dev/shm", &there) != 0 || here.st_dev == there.st_dev
-        || ::access("/dev/shm", W_OK) != 0)
-        return std::nullopt;
-    return QStringLiteral("/dev/shm");
 }
 
 TEST(NoReplaceFiles, AMoveAcrossFileSystemsCopiesExclusivelyThenRemoves)

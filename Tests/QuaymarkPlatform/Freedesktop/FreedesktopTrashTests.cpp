@@ -17,17 +17,8 @@ namespace quaymark::platform {
 namespace trash_tests {
 
 using test_files::contentsOf;
+using test_files::otherFileSystemFolder;
 using test_files::writeFile;
-
-// A second file system: /dev/shm is a tmpfs where the machine has one.
-std::optional<QString> otherFileSystemFolder(const QString& than)
-{
-    struct stat here {}, there {};
-    if (::stat(QFile::encodeName(than).constData(), &here) != 0 || ::stat("/dev/shm", &there) != 0 || here.st_dev == there.st_dev
-        || ::access("/dev/shm", W_OK) != 0)
-        return std::nullopt;
-    return QStringLiteral("/dev/shm");
-}
 
 
 TEST(FreedesktopTrash, TheInfoFileClaimsTheNameFirst)
