@@ -1,5 +1,6 @@
 #include "App/AppDelegate.hpp"
 
+#include "App/Finder/FinderDrawerTagEditorWiring.hpp"
 #include "App/TabPreviews/BrowserTabPreviewCacheSeam.hpp"
 #include "App/TabPreviews/BrowserTabPreviewDrawerWiring.hpp"
 #include "App/TabPreviews/BrowserTabPreviewRecorderWiring.hpp"
@@ -318,9 +319,10 @@ void AppDelegate::startServices()
                 if (defaultApps)
                     defaultApps->open(13);
             });
-            return view;
+            return FinderDrawerTagEditorWiring::addTagActions(view);
         });
         FinderDrawerFileActionsWiring::install(finder, *m_appState);
+        FinderDrawerTagEditorWiring::install(finder, &configurationStore());
         installWindowPreviews(drawers->windowPreview());
         drawers->windowPreview().contentMetrics.playerStackContentHeight = [state] {
             return PlayerStackDrawer::contentHeight(*state);
