@@ -49,7 +49,7 @@
 #include "Stores/AppState/AppState.hpp"
 #include "Views/TabHistory/ClosedTabBrowserIcon.hpp"
 #include "Views/Browsers/Favicons/FaviconViews.hpp"
-#include "Views/Finder/FinderDrawerFolderView.hpp"
+#include "Views/Finder/FinderDrawerViewWidget.hpp"
 #include "Views/Permissions/PermissionNoticeView.hpp"
 #include "Views/RunningAppsList/AppStateRunningAppsAdapter.hpp"
 #include "Views/Apps/MenuBarBadgeService.hpp"
@@ -282,7 +282,7 @@ void AppDelegate::startServices()
             return store->effectiveState() == FullDiskAccessEffectiveState::effective;
         };
         finder.volumes = m_platform.volumes;
-        finder.setContentFactory([] { return new FinderDrawerFolderView(); });
+        finder.setContentFactory([&finder] { return new FinderDrawerViewWidget(nullptr, &finder); });
         installWindowPreviews(drawers->windowPreview());
         drawers->windowPreview().contentMetrics.playerStackContentHeight = [state] {
             return PlayerStackDrawer::contentHeight(*state);
