@@ -1,5 +1,6 @@
 // The Finder drawer's search as every keystroke runs it: 5,000 items in 12 root folders (one in
-// five with a name outside ASCII), the query changed and all results gathered in keyboard order.
+// five with a name outside ASCII): the query changed, the first result highlighted and the results
+// counted for the field.
 #include "Foundation/Scheduler.hpp"
 #include "Views/Finder/FinderDrawerView.hpp"
 
@@ -50,7 +51,7 @@ void FinderDrawerSearchKeystroke(benchmark::State& state)
     qsizetype results = 0;
     for (auto _ : state) {
         view.setSearchText(queries.at(step++ % queries.size()));
-        results += view.searchResults().size();
+        results += view.searchResultCount();
     }
     benchmark::DoNotOptimize(results);
     state.counters["items"] = searchItemCount;

@@ -78,6 +78,8 @@ public:
     static constexpr double kSpotlightDebounceSeconds = 0.15;
     // Upper bound of the Spotlight items kept for the pseudo-folder.
     static constexpr qsizetype kMaximumSpotlightItems = 500;
+    // Upper bound of the folded names kept for the search (emptied when full).
+    static constexpr qsizetype kMaximumSearchKeyCacheEntries = 20000;
 
     // Lists a folder (off the main thread): the folder's path, whether hidden files show.
     using FolderLister = std::function<QList<FinderDrawerFileItem>(const QString& path)>;
@@ -186,6 +188,11 @@ public:
     QList<FinderDrawerFileItem> sortedItems(const FinderDrawerFolder& folder) const;
     std::optional<FinderDrawerFolder> focusedRootFolder() const;
     QList<SearchResult> searchResults() const;
+    // Calls `visit` for every result in keyboard order until it returns false; nothing is copied.
+    void visitSearchResults(const std::function<bool(const FinderDrawerFolder&, const FinderDrawerFileItem&)>& visit) const;
+    qsizetype searchResultCount() const;
+    // The highlighted result of the current query: the index clamped to the results.
+    std::optional<SearchResult> selectedSearchResult() const;
     std::optional<SearchResult> selectedSearchResult(const QList<SearchResult>& results) const;
     void highlightSelectedSearchResult();
     void openSelectedSearchResult();
@@ -226,11 +233,15 @@ Q_SIGNALS:
 private:
     void listInBackground(const FinderDrawerFolder& folder, const QString& rootID);
     void runSpotlightSearch(const QString& trimmed);
+    bool textMatchesKey(QStringView text, const QString& key, bool keyIsAscii) const;
+    bool itemMatchesKey(const FinderDrawerFileItem& item, const QString& key) const;
     void applySizeForFolder(qsizetype entryCount);
 
     std::unique_ptr<Scheduler> m_ownScheduler;
     Scheduler* m_scheduler = nullptr;
     quint64 m_searchGeneration = 0;
+    // Folded forms of the names outside ASCII, by name.
+    mutable QHash<QString, QString> m_searchKeys;
     quint64 m_debounceTask = 0;
 };
 

@@ -16,23 +16,69 @@ namespace quaymark {
 
 namespace {
 
-// Whether the item's name, or else its file name, holds the folded query.
-bool finderItemMatchesKey(const FinderDrawerFileItem& item, const QString& key)
+bool finderSearchIsAscii(QStringView text)
 {
-    if (FinderDrawerView::searchKey(item.name).contains(key))
-        return true;
-    const QString fileName = item.id.isEmpty() ? item.url.fileName() : item.id.mid(item.id.lastIndexOf(u'/') + 1);
-    return fileName != item.name && FinderDrawerView::searchKey(fileName).contains(key);
+    for (const QChar c : text)
+        if (c.unicode() > 0x7F)
+            return false;
+    return true;
+}
+
+// Whether ASCII `text` holds the lower-case ASCII `key`, ignoring case.
+bool finderAsciiContains(QStringView text, QStringView key)
+{
+    const qsizetype last = text.size() - key.size();
+    for (qsizetype start = 0; start <= last; ++start) {
+        qsizetype i = 0;
+        for (; i < key.size(); ++i) {
+            char16_t c = text[start + i].unicode();
+            if (c >= u'A' && c <= u'Z')
+                c = char16_t(c + 32);
+            if (c != key[i].unicode())
+                break;
+        }
+        if (i == key.size())
+            return true;
+    }
+    return false;
 }
 
 } // namespace
+
+bool FinderDrawerView::textMatchesKey(QStringView text, const QString& key, bool keyIsAscii) const
+{
+    // ASCII names need no folding beyond case: no copy is made.
+    if (finderSearchIsAscii(text))
+        return keyIsAscii && finderAsciiContains(text, key);
+    if (m_searchKeys.size() >= kMaximumSearchKeyCacheEntries)
+        m_searchKeys.clear();
+    const QString name = text.toString();
+    auto found = m_searchKeys.constFind(name);
+    if (found == m_searchKeys.constEnd())
+        found = m_searchKeys.insert(name, searchKey(name));
+    return found->contains(key);
+}
+
+bool FinderDrawerView::itemMatchesKey(const FinderDrawerFileItem& item, const QString& key) const
+{
+    const bool keyIsAscii = finderSearchIsAscii(key);
+    if (textMatchesKey(item.name, key, keyIsAscii))
+        return true;
+    // The usual item is named by its file name: nothing more to look at.
+    const qsizetype nameStart = item.id.size() - item.name.size();
+    if (nameStart > 0 && item.id.at(nameStart - 1) == u'/' && QStringView(item.id).mid(nameStart) == item.name)
+        return false;
+    const QString urlName = item.id.isEmpty() ? item.url.fileName() : QString();
+    const QStringView fileName = item.id.isEmpty() ? QStringView(urlName) : QStringView(item.id).mid(item.id.lastIndexOf(u'/') + 1);
+    return fileName != item.name && textMatchesKey(fileName, key, keyIsAscii);
+}
 
 bool FinderDrawerView::matchesSearch(const FinderDrawerFileItem& item) const
 {
     const QString query = trimmedSearchText();
     if (query.isEmpty())
         return true;
-    return finderItemMatchesKey(item, searchKey(query));
+    return itemMatchesKey(item, searchKey(query));
 }
 
 QString FinderDrawerView::sortMode(const QString& folderPath) const
@@ -76,26 +122,60 @@ std::optional<FinderDrawerFolder> FinderDrawerView::focusedRootFolder() const
     return std::nullopt;
 }
 
-QList<FinderDrawerView::SearchResult> FinderDrawerView::searchResults() const
+void FinderDrawerView::visitSearchResults(
+    const std::function<bool(const FinderDrawerFolder&, const FinderDrawerFileItem&)>& visit) const
 {
     const QString query = trimmedSearchText();
     if (query.isEmpty())
-        return {};
+        return;
     const QString key = searchKey(query);
     QList<FinderDrawerFolder> roots;
     if (std::optional<FinderDrawerFolder> focused = focusedRootFolder())
         roots.append(*focused);
     else
         roots = displayedRootFolders();
-    QList<SearchResult> results;
     for (const FinderDrawerFolder& root : roots) {
-        for (const FinderDrawerFileItem& item : sortedItems(visibleFolder(root)))
-            if (finderItemMatchesKey(item, key))
-                results.append(SearchResult{root, item});
+        const QList<FinderDrawerFileItem> items = sortedItems(visibleFolder(root));
+        for (const FinderDrawerFileItem& item : items)
+            if (itemMatchesKey(item, key) && !visit(root, item))
+                return;
         for (const FinderDrawerFileItem& item : focusedSpotlightExtras(root))
-            results.append(SearchResult{root, item});
+            if (!visit(root, item))
+                return;
     }
+}
+
+QList<FinderDrawerView::SearchResult> FinderDrawerView::searchResults() const
+{
+    QList<SearchResult> results;
+    visitSearchResults([&results](const FinderDrawerFolder& root, const FinderDrawerFileItem& item) {
+        results.append(SearchResult{root, item});
+        return true;
+    });
     return results;
+}
+
+qsizetype FinderDrawerView::searchResultCount() const
+{
+    qsizetype count = 0;
+    visitSearchResults([&count](const FinderDrawerFolder&, const FinderDrawerFileItem&) {
+        ++count;
+        return true;
+    });
+    return count;
+}
+
+std::optional<FinderDrawerView::SearchResult> FinderDrawerView::selectedSearchResult() const
+{
+    // A negative index is the first result; one past the end the last.
+    const qsizetype wanted = std::max(0, selectedSearchIndex);
+    qsizetype index = 0;
+    std::optional<SearchResult> selected;
+    visitSearchResults([&](const FinderDrawerFolder& root, const FinderDrawerFileItem& item) {
+        selected = SearchResult{root, item};
+        return index++ < wanted;
+    });
+    return selected;
 }
 
 std::optional<FinderDrawerView::SearchResult> FinderDrawerView::selectedSearchResult(const QList<SearchResult>& results) const
@@ -107,7 +187,7 @@ std::optional<FinderDrawerView::SearchResult> FinderDrawerView::selectedSearchRe
 
 void FinderDrawerView::highlightSelectedSearchResult()
 {
-    if (const std::optional<SearchResult> selected = selectedSearchResult(searchResults()))
+    if (const std::optional<SearchResult> selected = selectedSearchResult())
         selectedItemIDs = {selected->item.id};
     else
         selectedItemIDs.clear();
@@ -115,7 +195,7 @@ void FinderDrawerView::highlightSelectedSearchResult()
 
 void FinderDrawerView::openSelectedSearchResult()
 {
-    const std::optional<SearchResult> selected = selectedSearchResult(searchResults());
+    const std::optional<SearchResult> selected = selectedSearchResult();
     if (!selected)
         return;
     if (selected->item.isDirectory) {
@@ -156,10 +236,10 @@ void FinderDrawerView::setSearchText(const QString& text)
 
 void FinderDrawerView::moveSearchSelection(int delta)
 {
-    const QList<SearchResult> results = searchResults();
-    if (results.isEmpty())
+    const qsizetype count = searchResultCount();
+    if (count == 0)
         return;
-    selectedSearchIndex = int(std::clamp<qsizetype>(qsizetype(selectedSearchIndex) + delta, 0, results.size() - 1));
+    selectedSearchIndex = int(std::clamp<qsizetype>(qsizetype(selectedSearchIndex) + delta, 0, count - 1));
     highlightSelectedSearchResult();
     Q_EMIT changed();
 }

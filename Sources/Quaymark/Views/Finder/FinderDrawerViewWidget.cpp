@@ -17,6 +17,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QScrollArea>
 #include <QStackedWidget>
 #include <QToolButton>
@@ -198,6 +199,8 @@ FinderDrawerViewWidget::FinderDrawerViewWidget(FinderDrawerView* state, FinderDr
     m_columnsScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_columnsScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_content->addWidget(m_columnsScroll);
+    // The row height follows the room the drawer gives the columns.
+    m_columnsScroll->viewport()->installEventFilter(this);
     m_focused = new QWidget(m_content);
     m_focused->setObjectName(QStringLiteral("finderDrawerFocused"));
     new QHBoxLayout(m_focused);
@@ -314,6 +317,13 @@ void FinderDrawerViewWidget::rebuildFolded()
 void FinderDrawerViewWidget::rebuildColumns()
 {
     FinderDrawerView& state = *m_state;
+    // The old columns go without telling the hover filter: it reads the columns on show.
+    if (QWidget* old = m_columnsScroll->takeWidget()) {
+        for (QFrame* column : old->findChildren<QFrame*>(QStringLiteral("finderDrawerColumn")))
+            column->removeEventFilter(this);
+        m_columns = nullptr;
+        delete old;
+    }
     auto* grid = new QWidget;
     auto* rowsLayout = new QVBoxLayout(grid);
     rowsLayout->setContentsMargins(16, 12, 12, 12);
@@ -374,6 +384,9 @@ QWidget* FinderDrawerViewWidget::makeColumn(const FinderDrawerFolder& root, doub
     auto* list = new QListWidget(column);
     list->setObjectName(QStringLiteral("finderDrawerColumnList"));
     list->setFrameShape(QFrame::NoFrame);
+    // Dimmed, the list fades into the drawer, not into a backdrop of its own.
+    list->setAttribute(Qt::WA_TranslucentBackground);
+    list->setStyleSheet(QStringLiteral("QListWidget { background: transparent; }"));
     list->setIconSize(QSize(16, 16));
     fillList(list, root, shown);
     auto* opacity = new QGraphicsOpacityEffect(list);
@@ -494,6 +507,10 @@ bool FinderDrawerViewWidget::eventFilter(QObject* watched, QEvent* event)
             break;
         }
     }
+    if (watched == m_columnsScroll->viewport() && event->type() == QEvent::Resize &&
+        static_cast<QResizeEvent*>(event)->oldSize().height() != static_cast<QResizeEvent*>(event)->size().height() &&
+        m_content->currentIndex() == 1)
+        QMetaObject::invokeMethod(this, &FinderDrawerViewWidget::rebuild, Qt::QueuedConnection);
     if (event->type() == QEvent::HoverEnter || event->type() == QEvent::HoverLeave) {
         const QString id = watched->property(kFinderColumnRootProperty).toString();
         if (!id.isEmpty()) {
