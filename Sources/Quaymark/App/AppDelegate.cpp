@@ -54,7 +54,7 @@
 #include "Views/Finder/FinderDrawerApplicationPicker.hpp"
 #include "Views/Finder/FinderDrawerDefaultAppRetryAlert.hpp"
 #include "Views/Finder/FinderDrawerDefaultAppWindowService.hpp"
-#include "Views/Finder/FinderDrawerFolderView.hpp"
+#include "Views/Finder/FinderDrawerViewWidget.hpp"
 #include "Views/Permissions/PermissionNoticeView.hpp"
 #include "Views/RunningAppsList/AppStateRunningAppsAdapter.hpp"
 #include "Views/Apps/MenuBarBadgeService.hpp"
@@ -313,8 +313,8 @@ void AppDelegate::startServices()
              }},
             this);
         FinderDrawerDefaultAppWindowService::installShared(defaultApps);
-        finder.setContentFactory([defaultApps = QPointer(defaultApps)] {
-            auto* view = new FinderDrawerFolderView();
+        finder.setContentFactory([&finder, defaultApps = QPointer(defaultApps)] {
+            auto* view = new FinderDrawerViewWidget(nullptr, &finder);
             view->setOpenDefaultApps([defaultApps] {
                 if (defaultApps)
                     defaultApps->open(13);

@@ -160,12 +160,13 @@ public:
 
     // The stored JSON array of folder paths; anything else gives no paths.
     static QStringList storedPaths(const QString& text);
+    // The store the drawer's settings live in (the shared one when none was given).
+    QuaymarkConfigurationStore& configurationStore() const;
 
 protected:
     void contentHostCreated(QWidget* host) override;
 
 private:
-    QuaymarkConfigurationStore& configurationStore() const;
     bool storedTiledFlag() const;
     QPointF pointer() const;
     Duration now() const;

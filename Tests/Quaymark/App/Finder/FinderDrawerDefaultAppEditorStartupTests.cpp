@@ -9,7 +9,7 @@
 #include "Views/Finder/FinderDrawerDefaultAppEditorState.hpp"
 #include "Views/Finder/FinderDrawerDefaultAppEditorView.hpp"
 #include "Views/Finder/FinderDrawerDefaultAppWindowService.hpp"
-#include "Views/Finder/FinderDrawerFolderView.hpp"
+#include "Views/Finder/FinderDrawerViewWidget.hpp"
 #include "Views/QuaymarkMainMenu.hpp"
 
 #include <QAction>
@@ -98,7 +98,7 @@ TEST_F(DefaultAppEditorStartupTest, TheDrawersDefaultAppsSavesAPickToTheUsersMim
     settle();
     ASSERT_TRUE(finder.isVisible());
     ASSERT_NE(finder.contentHost(), nullptr);
-    auto* folderView = finder.contentHost()->findChild<FinderDrawerFolderView*>();
+    auto* folderView = finder.contentHost()->findChild<FinderDrawerViewWidget*>();
     ASSERT_NE(folderView, nullptr);
     auto* openButton = folderView->findChild<QPushButton*>(QStringLiteral("finderDrawerDefaultApps"));
     ASSERT_NE(openButton, nullptr);

@@ -8,13 +8,17 @@
 #include "Services/MainPanel/MainPanelServices.hpp"
 #include "Support/Panel/PanelCompositionLayout.hpp"
 #include "Localization/QuaymarkL10n.hpp"
-#include "Views/Finder/FinderDrawerFolderView.hpp"
+#include "Views/Finder/FinderDrawerViewWidget.hpp"
 #include "Views/MainPanel/PanelView.hpp"
 #include "Views/Permissions/PermissionNoticeView.hpp"
 #include "Services/Permissions/PermissionFlowCoordinator.hpp"
 #include "Views/QuaymarkMainMenu.hpp"
 
 #include <QAction>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QToolButton>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -123,11 +127,12 @@ TEST_F(FinderDrawerStartupTest, ShowFilesOpensTheDrawerBesideThePanelOnTheHomeFo
     EXPECT_FALSE(FinderDrawerLinkMode::folderURL) << "no link: the root folders";
 
     ASSERT_NE(finder.contentHost(), nullptr);
-    auto* view = finder.contentHost()->findChild<FinderDrawerFolderView*>();
+    auto* view = finder.contentHost()->findChild<FinderDrawerViewWidget*>();
     ASSERT_NE(view, nullptr);
-    EXPECT_EQ(view->folder(), QUrl::fromLocalFile(home.path()));
-    EXPECT_EQ(view->title(), QFileInfo(home.path()).fileName());
-    EXPECT_EQ(view->entryNames(), QStringList({"Projects", "notes.txt"})) << "folders first";
+    EXPECT_EQ(view->state().presentation(), FinderDrawerView::Presentation::folded) << "a new user sees the places folded";
+    ASSERT_FALSE(view->placeNames().isEmpty());
+    EXPECT_EQ(view->placeNames().first(), QFileInfo(home.path()).fileName());
+    EXPECT_TRUE(view->unfoldButton()->isVisible());
 }
 
 // A disk mounted on the desktop joins the drawer's root folders after the home and standard
@@ -153,14 +158,84 @@ TEST_F(FinderDrawerStartupTest, AMountedDiskIsOneOfTheRootFoldersAndItsEntriesAr
 
     showFilesFromThePanelMenu();
     ASSERT_TRUE(finder.isVisible());
-    auto* view = finder.contentHost()->findChild<FinderDrawerFolderView*>();
+    auto* view = finder.contentHost()->findChild<FinderDrawerViewWidget*>();
     ASSERT_NE(view, nullptr);
-    EXPECT_EQ(view->rootNames(), roots);
-    view->chooseRoot(int(roots.indexOf(QStringLiteral("Travel Disk"))));
+    EXPECT_EQ(view->placeNames(), roots);
+    QTest::mouseClick(view->unfoldButton(), Qt::LeftButton);
     settle();
-    EXPECT_EQ(view->folder(), QUrl::fromLocalFile(disk.path()));
-    EXPECT_EQ(view->title(), QStringLiteral("Travel Disk")) << "a root folder goes by its place's name";
-    EXPECT_EQ(view->entryNames(), QStringList({"Photos 2026"}));
+    ASSERT_TRUE(view->columnTitles().contains(QStringLiteral("Travel Disk"))) << view->columnTitles().join(u", ").toStdString();
+    EXPECT_EQ(view->entryNames(QStringLiteral("Travel Disk")), QStringList({"Photos 2026"}));
+}
+
+// Folded, unfolded into columns of 180 points with 52-point headers, a folder clicked in a column
+// and focused, back to where it was, and a search that adds the other locations.
+TEST_F(FinderDrawerStartupTest, TheDrawerUnfoldsIntoColumnsFocusesAFolderGoesBackAndSearches)
+{
+    ASSERT_TRUE(QDir(home.path()).mkpath(QStringLiteral("Documents")));
+    QFile plan(home.filePath(QStringLiteral("Projects/plan 10.md")));
+    ASSERT_TRUE(plan.open(QIODevice::WriteOnly));
+    plan.close();
+    QFile plan2(home.filePath(QStringLiteral("Projects/plan 9.md")));
+    ASSERT_TRUE(plan2.open(QIODevice::WriteOnly));
+    plan2.close();
+    ASSERT_NO_FATAL_FAILURE(start(true));
+    FinderDrawerController& finder = drawers->finder();
+    scheduler.advance(std::chrono::seconds(4));
+    settle();
+    showFilesFromThePanelMenu();
+    ASSERT_TRUE(finder.isVisible());
+    auto* view = finder.contentHost()->findChild<FinderDrawerViewWidget*>();
+    ASSERT_NE(view, nullptr);
+    const QString homeName = QFileInfo(home.path()).fileName();
+    EXPECT_EQ(view->placeNames(), QStringList({homeName, "Documents"}));
+    EXPECT_TRUE(view->columnTitles().isEmpty());
+
+    QTest::mouseClick(view->unfoldButton(), Qt::LeftButton);
+    settle();
+    EXPECT_EQ(view->state().presentation(), FinderDrawerView::Presentation::browsing);
+    EXPECT_EQ(view->columnTitles(), QStringList({homeName, "Documents"}));
+    EXPECT_EQ(view->entryNames(homeName), QStringList({"Documents", "notes.txt", "Projects"})) << "sorted by name";
+    QList<QFrame*> columns = view->findChildren<QFrame*>(QStringLiteral("finderDrawerColumn"));
+    ASSERT_EQ(columns.size(), 2);
+    EXPECT_EQ(columns.first()->width(), 180);
+    QWidget* header = columns.first()->findChild<QWidget*>(QStringLiteral("finderDrawerColumnHeader"));
+    ASSERT_NE(header, nullptr);
+    EXPECT_EQ(header->height(), 52);
+    EXPECT_TRUE(finder.widthState.usesTiledLayout) << "the drawer takes the columns' width";
+    EXPECT_EQ(finder.widthState.width(), 584) << "three columns wide";
+
+    // A folder clicked in its column becomes the focused folder.
+    QListWidget* list = view->entryList(homeName);
+    ASSERT_NE(list, nullptr);
+    const QList<QListWidgetItem*> projects = list->findItems(QStringLiteral("Projects"), Qt::MatchExactly);
+    ASSERT_EQ(projects.size(), 1);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(projects.first()).center());
+    settle();
+    EXPECT_EQ(view->focusedTitle(), QStringLiteral("Projects"));
+    EXPECT_EQ(view->entryNames(), QStringList({"plan 9.md", "plan 10.md"})) << "numbers read as numbers";
+    ASSERT_TRUE(view->backButton()->isVisible());
+
+    QTest::mouseClick(view->backButton(), Qt::LeftButton);
+    settle();
+    EXPECT_EQ(view->focusedTitle(), homeName) << "back to the root folder";
+    QTest::mouseClick(view->backButton(), Qt::LeftButton);
+    settle();
+    EXPECT_EQ(view->columnTitles(), QStringList({homeName, "Documents"})) << "back to the columns";
+
+    // Typing filters the columns and adds the other locations first.
+    view->searchField()->setFocus();
+    QTest::keyClicks(view->searchField(), QStringLiteral("NOTE"));
+    settle();
+    scheduler.advance(std::chrono::seconds(1));
+    settle();
+    const QString other = QuaymarkL10n::string(QStringLiteral("finder.search.otherLocations"), QStringLiteral("Other Locations"));
+    EXPECT_EQ(view->columnTitles(), QStringList({other, homeName, "Documents"}));
+    EXPECT_EQ(view->entryNames(homeName), QStringList({"notes.txt"}));
+    QTest::keyClick(view->searchField(), Qt::Key_Escape);
+    settle();
+    EXPECT_TRUE(view->searchField()->text().isEmpty());
+    EXPECT_EQ(view->columnTitles(), QStringList({homeName, "Documents"}));
+    EXPECT_TRUE(finder.isVisible()) << "Escape with text only clears it";
 }
 
 // The user's GTK bookmarks are the drawer's root folders, Downloads moved to the front; a bookmark

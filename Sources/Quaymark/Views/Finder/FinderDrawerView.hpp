@@ -1,0 +1,248 @@
+#pragma once
+
+#include "Models/Finder/FinderDrawerFolder.hpp"
+#include "Persistence/QuaymarkSetting.hpp"
+
+#include <QHash>
+#include <QList>
+#include <QMap>
+#include <QObject>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+#include <QUuid>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace quaymark {
+
+class Scheduler;
+
+// The Finder drawer's state: its settings, root folders, navigation stacks, search and the
+// presentation they give. No widget: the drawer's widgets draw it and call its operations.
+// Main thread only; listings and searches run through the injected seams off it.
+class FinderDrawerView final : public QObject {
+    Q_OBJECT
+public:
+    enum class Presentation { linkFile, folded, browsing };
+    enum class BrowsingContent { loadingPlaceholder, folderContent, emptyView };
+
+    // A search result: the root folder it is shown under and the item.
+    struct SearchResult {
+        FinderDrawerFolder root;
+        FinderDrawerFileItem item;
+    };
+    // One section of a folder's list.
+    struct FileSection {
+        QString id;
+        int index = 0;
+        QString title;
+        QList<FinderDrawerFileItem> items;
+    };
+    struct FocusedWidths {
+        double list = 0;
+        double preview = 0;
+        bool operator==(const FocusedWidths&) const = default;
+    };
+
+    static inline const QString tiledKey = QStringLiteral("Quaymark.finderDrawerTiled.v1");
+    static inline const QString columnWidthsKey = QStringLiteral("Quaymark.finderDrawerColumnWidths.v1");
+    static inline const QString focusedListWidthKey = QStringLiteral("Quaymark.finderDrawerFocusedListWidth.v1");
+    static inline const QString panelFontSizeKey = QStringLiteral("Quaymark.panelFontSize");
+    static inline const QString sidebarOrderKey = QStringLiteral("Quaymark.finderDrawerSidebarOrder.v2");
+    static inline const QString hasCustomSidebarOrderKey = QStringLiteral("Quaymark.finderDrawerHasCustomSidebarOrder.v1");
+    static inline const QString sortModesByFolderKey = QStringLiteral("Quaymark.finderDrawerSortModesByFolder.v1");
+    static inline const QString showsPreviewKey = QStringLiteral("Quaymark.finderDrawerShowsPreview.v1");
+    static inline const QString recentPrefix = QStringLiteral("recent:");
+
+    static constexpr double kColumnHorizontalPadding = 12;
+    static constexpr double kHeaderIconSize = 22;
+    static constexpr double kDimmedFileListOpacity = 0.4;
+    static constexpr double kFinderMenuButtonSize = 24;
+    static constexpr double kColumnHeaderHeight = 52;
+    static constexpr double kDrawerTitleHeight = 52;
+    static constexpr double kDefaultColumnWidth = 180;
+    static constexpr double kMinimumColumnWidth = 140;
+    static constexpr double kMaximumColumnWidth = 420;
+    static constexpr double kDefaultFocusedListWidth = 300;
+    static constexpr double kMinimumFocusedListWidth = 240;
+    static constexpr double kMaximumFocusedListWidth = 600;
+    static constexpr double kPreviewPaneWidth = 310;
+    static constexpr int kFoldersPerTiledRow = 3;
+    static constexpr double kTiledSpacing = 8;
+    static constexpr double kFocusedRowHeight = 28;
+    static constexpr double kFocusedSectionHeaderHeight = 30;
+    static constexpr double kSpotlightDebounceSeconds = 0.15;
+    // Upper bound of the Spotlight items kept for the pseudo-folder.
+    static constexpr qsizetype kMaximumSpotlightItems = 500;
+    // Upper bound of the folded names kept for the search (emptied when full).
+    static constexpr qsizetype kMaximumSearchKeyCacheEntries = 20000;
+
+    // Lists a folder (off the main thread): the folder's path, whether hidden files show.
+    using FolderLister = std::function<QList<FinderDrawerFileItem>(const QString& path)>;
+    // Runs `work` off the main thread and `deliver` with its result on the context's thread.
+    using ListingExecutor = std::function<void(QObject* context, std::function<QList<FinderDrawerFileItem>()> work,
+                                               std::function<void(QList<FinderDrawerFileItem>)> deliver)>;
+    // Searches file names elsewhere and calls `deliver` once with the items (main thread).
+    using SpotlightSearch =
+        std::function<void(const QString& text, std::function<void(QList<FinderDrawerFileItem>)> deliver)>;
+
+    // Settings and stores: none given, the shared ones.
+    explicit FinderDrawerView(QuaymarkConfigurationStore* store = nullptr, Scheduler* scheduler = nullptr,
+                              QObject* parent = nullptr);
+    ~FinderDrawerView() override;
+
+    // Seams set once after creation by whoever hosts the view.
+    FolderLister lister;                            // FinderSidebarService::items by default
+    ListingExecutor executor;                       // the global thread pool by default
+    SpotlightSearch spotlightSearch;                // none: no Spotlight results
+    std::function<double()> maxTiledColumnWidth;    // none: no limit beyond 420
+    std::function<void(const QList<QUrl>&)> openURLs; // opens files in their default applications
+    std::function<void()> closeDrawer;
+    std::function<void(const QUrl&)> rememberRecentAccess; // records a visit (no recording when unset)
+    std::function<void(std::optional<double>)> updateFocusedContentHeight;
+    std::function<void(bool)> setFocusedFolderWidth;
+    std::function<void(bool, bool)> setFocusedPreviewWidth;
+    std::function<void()> onUnfold; // after unfolding: the controller's tiled flag and frame
+    // Orders items under a sort mode other than "none" and "name"; unset: the listing order.
+    std::function<QList<FinderDrawerFileItem>(QList<FinderDrawerFileItem>, const QString& mode)> sortItems;
+    // The group title of an item under such a mode; unset: one untitled section.
+    std::function<QString(const FinderDrawerFileItem&, const QString& mode)> groupTitle;
+
+    // Settings.
+    QuaymarkSetting<bool> foldersAreTiled;
+    QuaymarkSetting<QMap<QString, double>> columnWidths;
+    QuaymarkSetting<double> savedFocusedListWidth;
+    QuaymarkSetting<double> panelFontSize;
+    QuaymarkSetting<QString> sidebarOrderData;
+    QuaymarkSetting<bool> hasCustomSidebarOrder;
+    QuaymarkSetting<QString> sortModesByFolderData;
+    QuaymarkSetting<bool> showsPreview;
+
+    // View state.
+    bool isUnfolding = false;
+    QUuid refreshRequestID = QUuid::createUuid();
+    QList<FinderDrawerFolder> folders;
+    std::optional<FinderDrawerFolder> recentAccessFolder;
+    std::optional<FinderDrawerFolder> linkFolder;
+    std::optional<QUrl> linkFileURL;
+    QHash<QString, QList<FinderDrawerFolder>> navigationStacks;
+    QSet<QString> loadingFolderPaths;
+    QSet<QString> selectedItemIDs;
+    // What the preview pane shows: none, one or several items.
+    QList<QUrl> selection;
+    double searchFieldHeight = 44;
+    std::optional<QString> focusedRootFolderID;
+    QHash<QString, QList<FinderDrawerFolder>> focusedForwardStacks;
+    QHash<QString, QUrl> focusedPathStartURLs;
+    bool isLoading = true;
+    std::optional<QString> draggedFolderID;
+    // The running folder-title drag's draft order of the section "folders", when one runs.
+    std::optional<QStringList> folderReorderDraft;
+    std::optional<QString> hoveredColumnID;
+    QString searchText;
+    int selectedSearchIndex = 0;
+    QList<FinderDrawerFileItem> spotlightItems;
+
+    // --- State, settings and root folders ---
+    double sharedColumnWidth() const;
+    double focusedListWidth() const;
+    QList<FinderDrawerFolder> orderedFolders() const;
+    // Listed folders first in list order (an id listed twice counts where it first appears), the
+    // others after them in their order.
+    static QList<FinderDrawerFolder> applyOrder(const QStringList& order, const QList<FinderDrawerFolder>& folders);
+    QList<FinderDrawerFolder> applySavedOrder(const QList<FinderDrawerFolder>& folders) const;
+    bool isLinkMode() const { return linkFolder.has_value(); }
+    QList<FinderDrawerFolder> displayedRootFolders() const;
+    std::optional<FinderDrawerFolder> spotlightFolder(const QList<FinderDrawerFolder>& roots) const;
+    FinderDrawerFolder visibleFolder(const FinderDrawerFolder& root) const;
+    QList<FinderDrawerFileItem> spotlightExtras(const QList<FinderDrawerFolder>& shown) const;
+    static FinderDrawerFolder makeSpotlightFolder(QList<FinderDrawerFileItem> items);
+    // The stored JSON array of texts; anything else gives the empty list.
+    static QStringList decodedTextList(const QString& json);
+    // Replaces the root folders (a reload's result) and ends loading.
+    void setFolders(QList<FinderDrawerFolder> loaded);
+
+    // --- Body and presentation ---
+    Presentation presentation() const;
+    BrowsingContent browsingContent() const;
+    // The unfold action: the columns with their listings.
+    void unfoldFinder();
+    void finishUnfolding();
+    // Back to the folded list of places.
+    void fold();
+
+    // --- Search ---
+    QString trimmedSearchText() const { return searchText.trimmed(); }
+    // Whether the text goes to Spotlight: two characters or more, or any outside ASCII.
+    static bool spotlightAccepts(const QString& trimmed);
+    // The form compared by the search: decomposed, marks dropped, case folded.
+    static QString searchKey(const QString& text);
+    // Whether `text` contains `query` ignoring case, diacritics and width.
+    static bool localizedStandardContains(const QString& text, const QString& query);
+    bool matchesSearch(const FinderDrawerFileItem& item) const;
+    QString sortMode(const QString& folderPath) const;
+    QList<FinderDrawerFileItem> sortedItems(const FinderDrawerFolder& folder) const;
+    std::optional<FinderDrawerFolder> focusedRootFolder() const;
+    QList<SearchResult> searchResults() const;
+    // Calls `visit` for every result in keyboard order until it returns false; nothing is copied.
+    void visitSearchResults(const std::function<bool(const FinderDrawerFolder&, const FinderDrawerFileItem&)>& visit) const;
+    qsizetype searchResultCount() const;
+    // The highlighted result of the current query: the index clamped to the results.
+    std::optional<SearchResult> selectedSearchResult() const;
+    std::optional<SearchResult> selectedSearchResult(const QList<SearchResult>& results) const;
+    void highlightSelectedSearchResult();
+    void openSelectedSearchResult();
+    QList<FinderDrawerFileItem> focusedSpotlightExtras(const FinderDrawerFolder& root) const;
+    void setSearchText(const QString& text);
+    void moveSearchSelection(int delta);
+
+    // --- Navigation ---
+    void enter(const FinderDrawerFileItem& item, const FinderDrawerFolder& root);
+    void open(const QList<QUrl>& urls);
+    bool canGoBack(const FinderDrawerFolder& root) const;
+    void goBackInFocusedFolder(const FinderDrawerFolder& root);
+    void exitFocusedMode();
+    void finishLoading(const FinderDrawerFolder& folder, const QList<FinderDrawerFileItem>& items, const QString& rootID);
+    void appendFocusedNavigation(const FinderDrawerFolder& folder, const FinderDrawerFolder& root);
+    bool showsPreviewPane() const;
+    // The list and preview widths of the focused layout for the stored list width.
+    static FocusedWidths focusedWidths(double listWidth, bool showsPreviewPane);
+    // Wanted height of the focused layout for a folder of `entryCount` entries.
+    static double estimatedFocusedHeight(qsizetype entryCount, double searchFieldHeight, bool hasFolderBar);
+
+    // --- Focused folder and folder columns ---
+    static QList<QList<FinderDrawerFolder>> tiledRows(const QList<FinderDrawerFolder>& roots);
+    static double tiledRowHeight(double availableHeight, qsizetype rowCount);
+    bool isFileListDimmed(const FinderDrawerFolder& root, const FinderDrawerFolder& current) const;
+    bool selectionBelongs(const QUrl& folderURL) const;
+    QList<FileSection> fileSections(const FinderDrawerFolder& folder) const;
+    std::optional<double> focusedListBodyHeight(const FinderDrawerFolder& root, const FinderDrawerFolder& folder) const;
+    void focusFolder(const QUrl& url, const FinderDrawerFolder& root);
+    // Stores a finished column resize as the width shared by every column.
+    void saveColumnWidth(double width);
+    void refreshFolder(const FinderDrawerFolder& folder, const QString& rootID);
+
+Q_SIGNALS:
+    // Any state the widgets draw changed.
+    void changed();
+
+private:
+    void listInBackground(const FinderDrawerFolder& folder, const QString& rootID);
+    void runSpotlightSearch(const QString& trimmed);
+    bool textMatchesKey(QStringView text, const QString& key, bool keyIsAscii) const;
+    bool itemMatchesKey(const FinderDrawerFileItem& item, const QString& key) const;
+    void applySizeForFolder(qsizetype entryCount);
+
+    std::unique_ptr<Scheduler> m_ownScheduler;
+    Scheduler* m_scheduler = nullptr;
+    quint64 m_searchGeneration = 0;
+    // Folded forms of the names outside ASCII, by name.
+    mutable QHash<QString, QString> m_searchKeys;
+    quint64 m_debounceTask = 0;
+};
+
+} // namespace quaymark

@@ -1,0 +1,241 @@
+#include "Views/Finder/FinderDrawerView.hpp"
+
+#include "Models/StandardizedPath.hpp"
+
+#include <QFileInfo>
+#include <QPointer>
+
+#include <algorithm>
+#include <cmath>
+
+namespace quaymark {
+
+namespace {
+
+QString finderNavigationPath(const QUrl& url)
+{
+    return standardizedPath(url);
+}
+
+QString finderShownPath(const FinderDrawerFolder& folder)
+{
+    return standardizedPath(folder.displayURL.value_or(folder.url));
+}
+
+bool finderPathIsInside(const QString& path, const QString& folder)
+{
+    if (path == folder)
+        return true;
+    const QString prefix = folder.endsWith(u'/') ? folder : folder + u'/';
+    return path.startsWith(prefix);
+}
+
+} // namespace
+
+void FinderDrawerView::enter(const FinderDrawerFileItem& item, const FinderDrawerFolder& root)
+{
+    if (!item.isDirectory)
+        return;
+    const QUrl location = item.targetURL.value_or(item.url);
+    if (root.id == FinderDrawerFolder::spotlightID) {
+        // A result from elsewhere opens under the root folder that holds it, else as a recent location.
+        searchText.clear();
+        runSpotlightSearch(QString());
+        exitFocusedMode();
+        const QString path = finderNavigationPath(location);
+        for (const FinderDrawerFolder& candidate : orderedFolders()) {
+            if (candidate.id != path && finderPathIsInside(path, standardizedPath(candidate.url))) {
+                focusFolder(location, candidate);
+                return;
+            }
+            if (candidate.id == path) {
+                focusedRootFolderID = candidate.id;
+                Q_EMIT changed();
+                return;
+            }
+        }
+        FinderDrawerFolder recent;
+        recent.id = recentPrefix + path;
+        recent.name = QFileInfo(path).fileName().isEmpty() ? path : QFileInfo(path).fileName();
+        recent.url = QUrl::fromLocalFile(path);
+        recentAccessFolder = recent;
+        focusedRootFolderID = recent.id;
+        selectedItemIDs.clear();
+        selection.clear();
+        if (rememberRecentAccess && !isLinkMode())
+            rememberRecentAccess(recent.url);
+        refreshFolder(recent, recent.id);
+        Q_EMIT changed();
+        return;
+    }
+    if (!isLinkMode() && rememberRecentAccess)
+        rememberRecentAccess(location);
+    const FinderDrawerFolder current = visibleFolder(root);
+    const QUrl currentURL = QUrl::fromLocalFile(finderShownPath(current));
+    if (focusedRootFolderID != root.id || !focusedPathStartURLs.contains(root.id))
+        focusedPathStartURLs.insert(root.id, currentURL);
+    const FinderDrawerFolder entered = FinderDrawerFolder::openedFrom(item, current);
+    appendFocusedNavigation(entered, root);
+    focusedForwardStacks.insert(root.id, {});
+    focusedRootFolderID = root.id;
+    selectedItemIDs.clear();
+    selection.clear();
+    if (setFocusedFolderWidth && !showsPreviewPane())
+        setFocusedFolderWidth(true);
+    else if (setFocusedPreviewWidth && showsPreviewPane())
+        setFocusedPreviewWidth(true, false);
+    listInBackground(entered, root.id);
+    Q_EMIT changed();
+}
+
+void FinderDrawerView::open(const QList<QUrl>& urls)
+{
+    if (urls.isEmpty())
+        return;
+    if (closeDrawer)
+        closeDrawer();
+    if (openURLs)
+        openURLs(urls);
+}
+
+bool FinderDrawerView::canGoBack(const FinderDrawerFolder& root) const
+{
+    const auto stack = navigationStacks.constFind(root.id);
+    return stack != navigationStacks.constEnd() && stack->size() > 1;
+}
+
+void FinderDrawerView::goBackInFocusedFolder(const FinderDrawerFolder& root)
+{
+    auto stack = navigationStacks.find(root.id);
+    if (stack == navigationStacks.end() || stack->size() < 2)
+        return;
+    focusedForwardStacks[root.id].append(stack->takeLast());
+    if (stack->size() > 1) {
+        const FinderDrawerFolder shown = stack->last();
+        if (shown.items.isEmpty() && !loadingFolderPaths.contains(shown.id))
+            refreshFolder(shown, root.id);
+    } else {
+        navigationStacks.erase(stack);
+    }
+    if (!isLinkMode() && rememberRecentAccess)
+        rememberRecentAccess(visibleFolder(root).url);
+    selectedItemIDs.clear();
+    selection.clear();
+    Q_EMIT changed();
+}
+
+void FinderDrawerView::exitFocusedMode()
+{
+    focusedRootFolderID.reset();
+    selectedItemIDs.clear();
+    selection.clear();
+    if (setFocusedFolderWidth)
+        setFocusedFolderWidth(false);
+    if (setFocusedPreviewWidth)
+        setFocusedPreviewWidth(false, false);
+    Q_EMIT changed();
+}
+
+void FinderDrawerView::appendFocusedNavigation(const FinderDrawerFolder& folder, const FinderDrawerFolder& root)
+{
+    QList<FinderDrawerFolder>& stack = navigationStacks[root.id];
+    if (stack.isEmpty() || stack.first().id != root.id)
+        stack = {root};
+    stack.append(folder);
+}
+
+void FinderDrawerView::finishLoading(const FinderDrawerFolder& folder, const QList<FinderDrawerFileItem>& items,
+                                     const QString& rootID)
+{
+    loadingFolderPaths.remove(folder.id);
+    auto stack = navigationStacks.find(rootID);
+    if (stack == navigationStacks.end())
+        return;
+    for (qsizetype i = stack->size() - 1; i >= 0; --i) {
+        if (stack->at(i).id != folder.id)
+            continue;
+        FinderDrawerFolder listed = folder;
+        listed.items = items;
+        (*stack)[i] = std::move(listed);
+        if (focusedRootFolderID == rootID && i == stack->size() - 1)
+            applySizeForFolder(items.size());
+        Q_EMIT changed();
+        return;
+    }
+}
+
+void FinderDrawerView::refreshFolder(const FinderDrawerFolder& folder, const QString& rootID)
+{
+    listInBackground(folder, rootID);
+}
+
+void FinderDrawerView::listInBackground(const FinderDrawerFolder& folder, const QString& rootID)
+{
+    loadingFolderPaths.insert(folder.id);
+    const QString path = folder.url.toLocalFile();
+    QPointer<FinderDrawerView> self(this);
+    executor(
+        this, [lister = lister, path] { return lister(path); },
+        [self, folder, rootID](QList<FinderDrawerFileItem> items) {
+            if (!self)
+                return;
+            if (folder.id != rootID) {
+                self->finishLoading(folder, items, rootID);
+                return;
+            }
+            // A root folder's own listing goes into the root wherever it is held.
+            self->loadingFolderPaths.remove(folder.id);
+            for (FinderDrawerFolder& root : self->folders)
+                if (root.id == rootID)
+                    root.items = items;
+            if (self->recentAccessFolder && self->recentAccessFolder->id == rootID)
+                self->recentAccessFolder->items = items;
+            if (self->linkFolder && self->linkFolder->id == rootID)
+                self->linkFolder->items = items;
+            auto stack = self->navigationStacks.find(rootID);
+            if (stack != self->navigationStacks.end() && !stack->isEmpty() && stack->first().id == rootID)
+                (*stack)[0].items = items;
+            if (self->focusedRootFolderID == rootID && self->visibleFolder(FinderDrawerFolder{rootID}).id == rootID)
+                self->applySizeForFolder(items.size());
+            Q_EMIT self->changed();
+        });
+}
+
+bool FinderDrawerView::showsPreviewPane() const
+{
+    return focusedRootFolderID.has_value() && showsPreview.value();
+}
+
+FinderDrawerView::FocusedWidths FinderDrawerView::focusedWidths(double listWidth, bool previewShown)
+{
+    double clamped = kDefaultFocusedListWidth;
+    if (std::isfinite(listWidth))
+        clamped = std::clamp(listWidth, kMinimumFocusedListWidth, kMaximumFocusedListWidth);
+    const double content = clamped + (previewShown ? kPreviewPaneWidth + 1 : 0);
+    FocusedWidths widths;
+    if (previewShown) {
+        const double room = content - 1;
+        if (room < 0)
+            return {};
+        widths.list = std::max(std::min(room / 2, kMinimumFocusedListWidth), room - kPreviewPaneWidth);
+        widths.preview = room - widths.list;
+    } else {
+        widths.list = content;
+    }
+    widths.list = std::min(widths.list, clamped);
+    return widths;
+}
+
+double FinderDrawerView::estimatedFocusedHeight(qsizetype entryCount, double fieldHeight, bool hasFolderBar)
+{
+    const double rows = entryCount == 0 ? 96 : kFocusedRowHeight * double(entryCount) + 80;
+    return fieldHeight + kColumnHeaderHeight + (hasFolderBar ? 53 : 0) + rows + 12;
+}
+
+void FinderDrawerView::applySizeForFolder(qsizetype entryCount)
+{
+    if (updateFocusedContentHeight)
+        updateFocusedContentHeight(estimatedFocusedHeight(entryCount, searchFieldHeight, !isLinkMode()));
+}
+
+} // namespace quaymark
