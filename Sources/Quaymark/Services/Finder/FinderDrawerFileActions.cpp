@@ -73,13 +73,17 @@ FinderDrawerFileActions::~FinderDrawerFileActions() = default;
 
 QString FinderDrawerFileActions::featureName(const char* key)
 {
-    static const QHash<QByteArray, QString> defaults = {
-        {"permission.feature.copyApp", QStringLiteral("Copy App")},
-        {"permission.feature.newFolderWithSelection", QStringLiteral("New Folder with Selection")},
-        {"permission.feature.moveToTrash", QStringLiteral("Move to Trash")},
-        {"permission.feature.renameApp", QStringLiteral("Rename App")},
-    };
-    return QuaymarkL10n::string(QString::fromLatin1(key), defaults.value(QByteArray(key)));
+    // Each key written out so the text tables can be checked.
+    const QByteArray name(key);
+    if (name == "permission.feature.copyApp")
+        return QuaymarkL10n::string(QStringLiteral("permission.feature.copyApp"), QStringLiteral("Copy App"));
+    if (name == "permission.feature.newFolderWithSelection")
+        return QuaymarkL10n::string(QStringLiteral("permission.feature.newFolderWithSelection"), QStringLiteral("New Folder with Selection"));
+    if (name == "permission.feature.moveToTrash")
+        return QuaymarkL10n::string(QStringLiteral("permission.feature.moveToTrash"), QStringLiteral("Move to Trash"));
+    if (name == "permission.feature.renameApp")
+        return QuaymarkL10n::string(QStringLiteral("permission.feature.renameApp"), QStringLiteral("Rename App"));
+    return QString::fromLatin1(key);
 }
 
 bool FinderDrawerFileActions::requiresFullDiskAccessPermission(const QList<QUrl>& urls)

@@ -20,7 +20,23 @@ const QList<FinderDrawerSystemTags::Entry>& FinderDrawerSystemTags::entries()
 
 QString FinderDrawerSystemTags::displayName(const Entry& entry)
 {
-    return QuaymarkL10n::string(QString::fromLatin1(entry.key), entry.alternativeName);
+    // Each key written out so the text tables can be checked.
+    const QByteArray key(entry.key);
+    if (key == "finder.tag.color.red")
+        return QuaymarkL10n::string(QStringLiteral("finder.tag.color.red"), QStringLiteral("Red"));
+    if (key == "finder.tag.color.orange")
+        return QuaymarkL10n::string(QStringLiteral("finder.tag.color.orange"), QStringLiteral("Orange"));
+    if (key == "finder.tag.color.yellow")
+        return QuaymarkL10n::string(QStringLiteral("finder.tag.color.yellow"), QStringLiteral("Yellow"));
+    if (key == "finder.tag.color.green")
+        return QuaymarkL10n::string(QStringLiteral("finder.tag.color.green"), QStringLiteral("Green"));
+    if (key == "finder.tag.color.blue")
+        return QuaymarkL10n::string(QStringLiteral("finder.tag.color.blue"), QStringLiteral("Blue"));
+    if (key == "finder.tag.color.purple")
+        return QuaymarkL10n::string(QStringLiteral("finder.tag.color.purple"), QStringLiteral("Purple"));
+    if (key == "finder.tag.color.gray")
+        return QuaymarkL10n::string(QStringLiteral("finder.tag.color.gray"), QStringLiteral("Gray"));
+    return entry.alternativeName;
 }
 
 std::optional<FinderDrawerSystemTags::Entry> FinderDrawerSystemTags::entryNamed(const QString& name)

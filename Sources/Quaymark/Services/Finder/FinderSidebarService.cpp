@@ -40,6 +40,27 @@ constexpr SidebarStandardFolder kSidebarStandardFolders[] = {
     {"DOWNLOAD", "Downloads", "finderSidebar.downloads", "Downloads"},
 };
 
+// A standard folder's name in the interface language; each key written out so the text tables can be checked.
+QString sidebarStandardFolderText(const char* key, const char* english)
+{
+    const QByteArray name(key);
+    if (name == "finderSidebar.applications")
+        return QuaymarkL10n::string(QStringLiteral("finderSidebar.applications"), QStringLiteral("Applications"));
+    if (name == "finderSidebar.desktop")
+        return QuaymarkL10n::string(QStringLiteral("finderSidebar.desktop"), QStringLiteral("Desktop"));
+    if (name == "finderSidebar.movies")
+        return QuaymarkL10n::string(QStringLiteral("finderSidebar.movies"), QStringLiteral("Movies"));
+    if (name == "finderSidebar.documents")
+        return QuaymarkL10n::string(QStringLiteral("finderSidebar.documents"), QStringLiteral("Documents"));
+    if (name == "finderSidebar.music")
+        return QuaymarkL10n::string(QStringLiteral("finderSidebar.music"), QStringLiteral("Music"));
+    if (name == "finderSidebar.pictures")
+        return QuaymarkL10n::string(QStringLiteral("finderSidebar.pictures"), QStringLiteral("Pictures"));
+    if (name == "finderSidebar.downloads")
+        return QuaymarkL10n::string(QStringLiteral("finderSidebar.downloads"), QStringLiteral("Downloads"));
+    return QString::fromLatin1(english);
+}
+
 struct SidebarStandardPath {
     QString path;
     const SidebarStandardFolder* folder;
@@ -115,7 +136,7 @@ std::optional<QString> FinderSidebarService::standardSidebarName(const QString& 
     const QString id = standardizedPath(path);
     for (const SidebarStandardPath& standard : sidebarStandardPaths(home))
         if (standard.path == id && standard.folder->key)
-            return QuaymarkL10n::string(QString::fromLatin1(standard.folder->key), QString::fromLatin1(standard.folder->english));
+            return sidebarStandardFolderText(standard.folder->key, standard.folder->english);
     return std::nullopt;
 }
 

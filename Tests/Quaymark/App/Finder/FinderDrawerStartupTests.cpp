@@ -194,7 +194,7 @@ TEST_F(FinderDrawerStartupTest, TheDrawerUnfoldsIntoColumnsFocusesAFolderGoesBac
     settle();
     EXPECT_EQ(view->state().presentation(), FinderDrawerView::Presentation::browsing);
     EXPECT_EQ(view->columnTitles(), QStringList({homeName, "Documents"}));
-    EXPECT_EQ(view->entryNames(homeName), QStringList({"Documents", "notes.txt", "Projects"})) << "sorted by name";
+    EXPECT_EQ(view->entryNames(homeName), QStringList({"Documents", "Projects", "notes.txt"})) << "folders first, then by name";
     QList<QFrame*> columns = view->findChildren<QFrame*>(QStringLiteral("finderDrawerColumn"));
     ASSERT_EQ(columns.size(), 2);
     EXPECT_EQ(columns.first()->width(), 180);
