@@ -107,7 +107,11 @@ FinderDrawerViewWidget::FinderDrawerViewWidget(FinderDrawerView* state, FinderDr
         if (m_openDefaultApps)
             m_openDefaultApps();
     });
-    root->addWidget(m_defaultApps, 0, Qt::AlignLeft);
+    // Inside the drawer's rounded corner, in line with the pages' content.
+    auto* foot = new QHBoxLayout();
+    foot->setContentsMargins(12, 2, 12, 10);
+    foot->addWidget(m_defaultApps, 0, Qt::AlignLeft);
+    root->addLayout(foot);
 
     m_search = new QLineEdit(this);
     m_search->setObjectName(QStringLiteral("finderDrawerSearchField"));
