@@ -33,6 +33,8 @@
 #include "Services/Browsers/Generic/GenericTabIconFaviconLookup.hpp"
 #include "Services/Browsers/Chromium/ChromeTabsService.hpp"
 #include "Services/Finder/FinderDrawerController.hpp"
+#include "Services/Finder/FinderSidebarService.hpp"
+#include "Services/Finder/FinderSpotlightSearch.hpp"
 #include "App/Finder/FinderDrawerFileActionsWiring.hpp"
 #include "Services/Permissions/FullDiskAccessGate.hpp"
 #include "Services/Permissions/FullDiskAccessSnapshotStore.hpp"
@@ -315,6 +317,12 @@ void AppDelegate::startServices()
         FinderDrawerDefaultAppWindowService::installShared(defaultApps);
         finder.setContentFactory([&finder, defaultApps = QPointer(defaultApps)] {
             auto* view = new FinderDrawerViewWidget(nullptr, &finder);
+            // Other locations: the desktop's file-name search (Tracker, else a bounded walk).
+            view->state().spotlightSearch = [](const QString& text, std::function<void(QList<FinderDrawerFileItem>)> deliver) {
+                FinderSpotlightSearch::shared().search(text, [deliver = std::move(deliver)](const QList<QUrl>& urls) {
+                    deliver(FinderSidebarService::fileItems(urls));
+                });
+            };
             view->setOpenDefaultApps([defaultApps] {
                 if (defaultApps)
                     defaultApps->open(13);

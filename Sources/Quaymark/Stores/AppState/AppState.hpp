@@ -568,8 +568,9 @@ public:
     // ---- Volumes ---------------------------------------------------------------------------------
     static constexpr int maximumRecentVolumeCount = 20;
     static constexpr Duration volumeMountingMarkDuration = seconds(20);
-    // How long a mount or an eject may take before it counts as failed.
-    static constexpr Duration volumeCommandTimeout = seconds(30);
+    // How long a mount or an eject may take before it counts as failed: past the desktop's own
+    // 60 s for an action that may ask for a password, so a slow answer is not reported as a failure.
+    static constexpr Duration volumeCommandTimeout = seconds(65);
     // Most recent first, at most 20, no duplicates.
     const QStringList& recentVolumeIDs() const { return m_background.recentVolumeIDs; }
     const QSet<QString>& mountingVolumeIDs() const { return m_background.mountingVolumeIDs; }

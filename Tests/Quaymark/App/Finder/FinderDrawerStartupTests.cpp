@@ -24,6 +24,7 @@
 #include <QFileInfo>
 #include <QMenu>
 #include <QTemporaryDir>
+#include <QElapsedTimer>
 #include <QTest>
 #include <QThreadPool>
 
@@ -236,6 +237,18 @@ TEST_F(FinderDrawerStartupTest, TheDrawerUnfoldsIntoColumnsFocusesAFolderGoesBac
     EXPECT_TRUE(view->searchField()->text().isEmpty());
     EXPECT_EQ(view->columnTitles(), QStringList({homeName, "Documents"}));
     EXPECT_TRUE(finder.isVisible()) << "Escape with text only clears it";
+
+    // The other locations are the desktop's file-name search (here the bounded walk of the home):
+    // files below the places shown.
+    QTest::keyClicks(view->searchField(), QStringLiteral("plan"));
+    QElapsedTimer waited;
+    waited.start();
+    while (!view->entryNames(other).contains(QStringLiteral("plan 10.md")) && waited.elapsed() < 20000) {
+        scheduler.advance(std::chrono::milliseconds(100));
+        settle();
+        QTest::qWait(20);
+    }
+    EXPECT_EQ(view->entryNames(other), QStringList({"plan 9.md", "plan 10.md"}));
 }
 
 // The user's GTK bookmarks are the drawer's root folders, Downloads moved to the front; a bookmark
