@@ -150,8 +150,10 @@ void PanelController::show(const PanelDisplayReason& reason, std::optional<Displ
         m_lowersForExternalWindow = false;
     const bool isNew = !m_displayReasons.contains(reason);
     m_displayReasons.insert(reason);
-    if (!wasShown || activate)
+    if (!wasShown || activate) {
         ++m_presentationGeneration;
+        m_activationProtectionDeadline = m_scheduler.clock().monotonic() + activationProtection;
+    }
 
     std::optional<Display> chosen = lockedScreen();
     if (!chosen)

@@ -279,6 +279,9 @@ private:
     std::optional<Duration> m_trackpadProtectionDeadline;
     // Counts the shows that put the panel on screen or asked for the keyboard.
     quint64 m_presentationGeneration = 0;
+    // Until then a loss of focus while the window still awaits the keyboard it asked for is ignored.
+    Duration m_activationProtectionDeadline{};
+    static constexpr Duration activationProtection = std::chrono::milliseconds(500);
     PanelHoverDrawers* m_hoverDrawers = nullptr;
     bool m_hasPanelObservers = false;
 };

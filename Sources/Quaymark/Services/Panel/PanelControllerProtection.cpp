@@ -56,7 +56,7 @@ void PanelController::handleResignation(bool applicationResigned)
         return;
     }
     // The window system reports the focus the program had before the panel asked for it.
-    if (m_panel && m_panel->isAwaitingActivation()) {
+    if (m_panel && m_panel->isAwaitingActivation() && m_scheduler.clock().monotonic() < m_activationProtectionDeadline) {
         QuaymarkDiagnostics::debug(applicationResigned ? QStringLiteral("app_resign_ignored source=activation")
                                                        : QStringLiteral("panel_resign_ignored source=activation"));
         return;

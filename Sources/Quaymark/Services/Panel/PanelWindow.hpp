@@ -50,7 +50,7 @@ public:
     virtual void orderOut() = 0;
     virtual bool isOnScreen() const = 0;
     // Shown with activate, the keyboard not yet given to it: a loss of focus reported meanwhile
-    // belongs to what had the focus before.
+    // belongs to what had the focus before (the controller heeds it only briefly).
     virtual bool isAwaitingActivation() const { return false; }
 
     // Where the side styles' reveal draws; none: the panel shows and hides without it.

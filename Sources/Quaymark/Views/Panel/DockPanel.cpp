@@ -159,11 +159,12 @@ void DockPanel::orderFront(bool activate)
     HoverDiagnostics::log(QStringLiteral("panel order 1 relativeTo=0 visible=%1").arg(isVisible() ? u"true" : u"false"));
     if (activate != m_acceptsFocus)
         applyFlags(activate);
+    const bool wasHidden = !isVisible();
     show();
     raise();
-    if (activate && !hasKeyboardFocus()) {
+    if (activate && (wasHidden || !hasKeyboardFocus())) {
         m_awaitsActivation = true;
-        m_activationDeadline.setRemainingTime(kActivationPatienceMilliseconds);
+        m_activationStale = wasHidden && hasKeyboardFocus();
         activateWindow();
     }
 }
@@ -179,6 +180,7 @@ void DockPanel::orderOut()
 {
     HoverDiagnostics::log(QStringLiteral("panel order 0 relativeTo=0 visible=%1").arg(isVisible() ? u"true" : u"false"));
     m_awaitsActivation = false;
+    m_activationStale = false;
     hide();
 }
 
@@ -239,8 +241,10 @@ bool DockPanel::isSettingsShortcut(int key, Qt::KeyboardModifiers modifiers)
 
 bool DockPanel::event(QEvent* event)
 {
-    if (event->type() == QEvent::WindowActivate)
+    if (event->type() == QEvent::WindowActivate) {
         m_awaitsActivation = false;
+        m_activationStale = false;
+    }
     // Deactivated before the asked-for activation came: the focus it had before went.
     if (event->type() == QEvent::WindowDeactivate && !m_awaitsActivation)
         Q_EMIT resignedKey();

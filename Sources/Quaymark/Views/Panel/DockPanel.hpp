@@ -5,7 +5,6 @@
 #include "Support/Panel/PanelRevealSurface.hpp"
 #include "Support/Style/QuaymarkWindowShadow.hpp"
 
-#include <QDeadlineTimer>
 #include <QImage>
 #include <QMargins>
 #include <QMetaObject>
@@ -62,10 +61,7 @@ public:
     void orderFront(bool activate) override;
     void orderOut() override;
     bool isOnScreen() const override { return isVisible(); }
-    bool isAwaitingActivation() const override
-    {
-        return m_awaitsActivation && !hasKeyboardFocus() && !m_activationDeadline.hasExpired();
-    }
+    bool isAwaitingActivation() const override { return m_awaitsActivation && (m_activationStale || !hasKeyboardFocus()); }
 
     void setPaintedAction(std::function<void()> action) override;
     void setResignedKeyAction(std::function<void()> action) override;
@@ -134,9 +130,8 @@ private:
     int m_level = kFloatingLevel;
     bool m_acceptsFocus = false;
     bool m_awaitsActivation = false;
-    // A window manager that refuses the focus is waited for this long.
-    static constexpr int kActivationPatienceMilliseconds = 5000;
-    QDeadlineTimer m_activationDeadline;
+    // Shown again while the toolkit still took it for active: a loss of focus is on its way.
+    bool m_activationStale = false;
     bool m_ignoresMouseEvents = false;
     bool m_revealPresentationActive = false;
     bool m_isNativeReorderMouseSequence = false;

@@ -140,6 +140,21 @@ TEST_F(PanelProtectionTest, AFocusLossReportedAfterTheShortcutShowsThePanelAgain
     controller->handleApplicationResignedActive();
     scheduler.runDue();
     EXPECT_FALSE(controller->isShown());
+
+    // Shown again while the toolkit still took the hidden window for active: the loss of focus on
+    // its way is ignored for half a second, not for good.
+    controller->toggleFromKeyboardShortcut();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(panelWindow()));
+    controller->toggleFromKeyboardShortcut();
+    controller->toggleFromKeyboardShortcut();
+    ASSERT_TRUE(panelWindow()->isAwaitingActivation());
+    controller->handleApplicationResignedActive();
+    scheduler.runDue();
+    EXPECT_TRUE(controller->isShown());
+    advance(0.5);
+    controller->handleApplicationResignedActive();
+    scheduler.runDue();
+    EXPECT_FALSE(controller->isShown());
 }
 
 // Show Files from the panel's menu hands the keyboard to the Finder drawer: the panel, shown by
