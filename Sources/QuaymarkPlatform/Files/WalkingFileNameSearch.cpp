@@ -1,5 +1,7 @@
 #include "Files/WalkingFileNameSearch.hpp"
 
+#include "Foundation/IdleThreadRetirement.hpp"
+
 #include <QDir>
 #include <QElapsedTimer>
 #include <QTimeZone>
@@ -39,6 +41,7 @@ void deliverFileNameBatch(QObject* context, const std::shared_ptr<FileNameSearch
 WalkingFileNameSearch::WalkingFileNameSearch(Limits limits) : m_limits(limits)
 {
     m_pool.setMaxThreadCount(workers);
+    retireIdleThreads(m_pool);
 }
 
 std::shared_ptr<FileNameSearchRun> WalkingFileNameSearch::start(FileNameQuery query, QObject* context, Sink sink)

@@ -1,5 +1,7 @@
 #include "Freedesktop/TrackerFileNameSearch.hpp"
 
+#include "Foundation/IdleThreadRetirement.hpp"
+
 #include <QDBusMessage>
 #include <QDBusPendingCall>
 #include <QDBusUnixFileDescriptor>
@@ -87,6 +89,7 @@ TrackerFileNameSearch::TrackerFileNameSearch(QDBusConnection connection, Walking
     : m_connection(std::move(connection)), m_fallbackLimits(fallbackLimits)
 {
     m_pool.setMaxThreadCount(workers);
+    retireIdleThreads(m_pool);
 }
 
 QString TrackerFileNameSearch::sparql()
