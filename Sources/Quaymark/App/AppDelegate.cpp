@@ -33,6 +33,7 @@
 #include "Services/Browsers/Generic/GenericTabIconFaviconLookup.hpp"
 #include "Services/Browsers/Chromium/ChromeTabsService.hpp"
 #include "Services/Finder/FinderDrawerController.hpp"
+#include "Services/Finder/FinderDrawerRecentAccessStore.hpp"
 #include "Services/Finder/FinderSidebarService.hpp"
 #include "Services/Finder/FinderSpotlightSearch.hpp"
 #include "App/Finder/FinderDrawerFileActionsWiring.hpp"
@@ -317,6 +318,14 @@ void AppDelegate::startServices()
         FinderDrawerDefaultAppWindowService::installShared(defaultApps);
         finder.setContentFactory([&finder, defaultApps = QPointer(defaultApps)] {
             auto* view = new FinderDrawerViewWidget(nullptr, &finder);
+            // Each folder visited becomes the newest of the recent places (at most five).
+            view->state().rememberRecentAccess = [](const QUrl& folder) {
+                QuaymarkRuntimeStore& runtime = QuaymarkRuntimeStore::shared();
+                const std::optional<QByteArray> stored = runtime.data(FinderDrawerRecentAccessStore::foldersKey);
+                const auto entries = FinderDrawerRecentAccessStore::entries(stored ? QString::fromUtf8(*stored) : QString());
+                const auto remembered = FinderDrawerRecentAccessStore::remembering(folder, entries, QDateTime::currentDateTime());
+                runtime.setData(FinderDrawerRecentAccessStore::text(remembered).toUtf8(), FinderDrawerRecentAccessStore::foldersKey);
+            };
             // Other locations: the desktop's file-name search (Tracker, else a bounded walk).
             view->state().spotlightSearch = [](const QString& text, std::function<void(QList<FinderDrawerFileItem>)> deliver) {
                 FinderSpotlightSearch::shared().search(text, [deliver = std::move(deliver)](const QList<QUrl>& urls) {

@@ -2,6 +2,8 @@
 // prewarm after start-up, and the panel menu's Show Files opening the drawer beside the panel on
 // the home folder once Full Disk Access is in force.
 #include "Quaymark/App/DemoDesktopStartup.hpp"
+#include "Services/Finder/FinderDrawerRecentAccessStore.hpp"
+#include "Persistence/QuaymarkRuntimeStore.hpp"
 
 #include "Services/Finder/FinderDrawerController.hpp"
 #include "Services/MainPanel/HoverDrawerInstances.hpp"
@@ -213,6 +215,14 @@ TEST_F(FinderDrawerStartupTest, TheDrawerUnfoldsIntoColumnsFocusesAFolderGoesBac
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(projects.first()).center());
     settle();
     EXPECT_EQ(view->focusedTitle(), QStringLiteral("Projects"));
+    {
+        // The visit is the newest recent place.
+        const auto stored = QuaymarkRuntimeStore::shared().data(FinderDrawerRecentAccessStore::foldersKey);
+        ASSERT_TRUE(stored.has_value());
+        const auto recent = FinderDrawerRecentAccessStore::entries(QString::fromUtf8(*stored));
+        ASSERT_FALSE(recent.isEmpty());
+        EXPECT_EQ(recent.first().path, home.filePath(QStringLiteral("Projects")));
+    }
     EXPECT_EQ(view->entryNames(), QStringList({"plan 9.md", "plan 10.md"})) << "numbers read as numbers";
     ASSERT_TRUE(view->backButton()->isVisible());
 
