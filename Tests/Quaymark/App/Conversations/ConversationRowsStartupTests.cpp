@@ -61,7 +61,8 @@ protected:
             if (done())
                 return true;
             scheduler.advance(50ms);
-            waitUntil([] { return false; }, 5);
+            // The session files are read on workers: a busy machine gets real time for them.
+            waitUntil(done, 50);
         }
         return done();
     }
