@@ -34,8 +34,9 @@ protected:
             if (done())
                 return true;
             scheduler.advance(50ms);
-            // The session files are read on workers: a busy machine gets real time for them.
-            waitUntil(done, 50);
+            // The session files are read on workers: a busy machine gets real time for them. The
+            // condition is not asked meanwhile (one of them writes a file each time).
+            waitUntil([] { return false; }, 20);
         }
         return done();
     }
