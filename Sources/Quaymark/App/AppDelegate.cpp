@@ -1,5 +1,6 @@
 #include "App/AppDelegate.hpp"
 
+#include "App/Finder/FinderDrawerContentWiring.hpp"
 #include "App/Finder/FinderDrawerTagEditorWiring.hpp"
 #include "App/TabPreviews/BrowserTabPreviewCacheSeam.hpp"
 #include "App/TabPreviews/BrowserTabPreviewDrawerWiring.hpp"
@@ -33,9 +34,6 @@
 #include "Services/Browsers/Generic/GenericTabIconFaviconLookup.hpp"
 #include "Services/Browsers/Chromium/ChromeTabsService.hpp"
 #include "Services/Finder/FinderDrawerController.hpp"
-#include "Services/Finder/FinderDrawerRecentAccessStore.hpp"
-#include "Services/Finder/FinderSidebarService.hpp"
-#include "Services/Finder/FinderSpotlightSearch.hpp"
 #include "App/Finder/FinderDrawerFileActionsWiring.hpp"
 #include "Services/Permissions/FullDiskAccessGate.hpp"
 #include "Services/Permissions/FullDiskAccessSnapshotStore.hpp"
@@ -54,10 +52,6 @@
 #include "Stores/AppState/AppState.hpp"
 #include "Views/TabHistory/ClosedTabBrowserIcon.hpp"
 #include "Views/Browsers/Favicons/FaviconViews.hpp"
-#include "Views/Finder/FinderDrawerApplicationPicker.hpp"
-#include "Views/Finder/FinderDrawerDefaultAppRetryAlert.hpp"
-#include "Views/Finder/FinderDrawerDefaultAppWindowService.hpp"
-#include "Views/Finder/FinderDrawerViewWidget.hpp"
 #include "Views/Permissions/PermissionNoticeView.hpp"
 #include "Views/RunningAppsList/AppStateRunningAppsAdapter.hpp"
 #include "Views/Apps/MenuBarBadgeService.hpp"
@@ -72,7 +66,6 @@
 #include "Views/WindowPreviews/WindowPreviewDrawerView.hpp"
 #include "Views/QuaymarkMainMenu.hpp"
 #include "Persistence/QuaymarkRuntimeStore.hpp"
-#include "Freedesktop/XdgAppBindings.hpp"
 #include "Persistence/QuaymarkConfigurationStore.hpp"
 #include "Support/Style/QuaymarkAppearance.hpp"
 #include "Support/Style/QuaymarkMotion.hpp"
@@ -291,53 +284,7 @@ void AppDelegate::startServices()
             return store->effectiveState() == FullDiskAccessEffectiveState::effective;
         };
         finder.volumes = m_platform.volumes;
-        // The default-app editor: opened from the drawer's foot, counted while it is over the drawer.
-        auto* defaultApps = new FinderDrawerDefaultAppWindowService(
-            {[drawer = QPointer<FinderDrawerController>(&finder)](bool active) {
-                 if (drawer)
-                     drawer->setExternalWindowPresentationActive(active);
-             },
-             [drawer = QPointer<FinderDrawerController>(&finder)] {
-                 FinderDrawerDefaultAppEditorState::Dependencies dependencies;
-                 dependencies.bindings = std::make_shared<platform::XdgAppBindings>();
-                 dependencies.browsers = std::make_shared<BrowserDefaultAppService>(std::make_shared<LiveBrowserDefaultAppSystem>());
-                 dependencies.fileRetryPrompt = &FinderDrawerDefaultAppRetryAlert::askFile;
-                 dependencies.browserRetryPrompt = &FinderDrawerDefaultAppRetryAlert::askBrowser;
-                 dependencies.chooseApplication = [drawer](const QString& title, std::function<void(const QUrl&)> onSelection) {
-                     FinderDrawerApplicationPicker::chooseApplication(title, std::move(onSelection),
-                                                                      {[drawer](bool active) {
-                                                                           if (drawer)
-                                                                               drawer->setExternalWindowPresentationActive(active);
-                                                                       },
-                                                                       {}});
-                 };
-                 dependencies.runtimeStore = &QuaymarkRuntimeStore::shared();
-                 return dependencies;
-             }},
-            this);
-        FinderDrawerDefaultAppWindowService::installShared(defaultApps);
-        finder.setContentFactory([&finder, defaultApps = QPointer(defaultApps)] {
-            auto* view = new FinderDrawerViewWidget(nullptr, &finder);
-            // Each folder visited becomes the newest of the recent places (at most five).
-            view->state().rememberRecentAccess = [](const QUrl& folder) {
-                QuaymarkRuntimeStore& runtime = QuaymarkRuntimeStore::shared();
-                const std::optional<QByteArray> stored = runtime.data(FinderDrawerRecentAccessStore::foldersKey);
-                const auto entries = FinderDrawerRecentAccessStore::entries(stored ? QString::fromUtf8(*stored) : QString());
-                const auto remembered = FinderDrawerRecentAccessStore::remembering(folder, entries, QDateTime::currentDateTime());
-                runtime.setData(FinderDrawerRecentAccessStore::text(remembered).toUtf8(), FinderDrawerRecentAccessStore::foldersKey);
-            };
-            // Other locations: the desktop's file-name search (Tracker, else a bounded walk).
-            view->state().spotlightSearch = [](const QString& text, std::function<void(QList<FinderDrawerFileItem>)> deliver) {
-                FinderSpotlightSearch::shared().search(text, [deliver = std::move(deliver)](const QList<QUrl>& urls) {
-                    deliver(FinderSidebarService::fileItems(urls));
-                });
-            };
-            view->setOpenDefaultApps([defaultApps] {
-                if (defaultApps)
-                    defaultApps->open(13);
-            });
-            return FinderDrawerTagEditorWiring::addTagActions(view);
-        });
+        FinderDrawerContentWiring::install(finder, this);
         FinderDrawerFileActionsWiring::install(finder, *m_appState);
         FinderDrawerTagEditorWiring::install(finder, &configurationStore());
         installWindowPreviews(drawers->windowPreview());

@@ -1,0 +1,79 @@
+#include "App/Finder/FinderDrawerContentWiring.hpp"
+
+#include "App/Finder/FinderDrawerTagEditorWiring.hpp"
+#include "Persistence/QuaymarkRuntimeStore.hpp"
+#include "Services/Browsers/BrowserDefaultAppService.hpp"
+#include "Services/Finder/FinderDrawerController.hpp"
+#include "Services/Finder/FinderDrawerRecentAccessStore.hpp"
+#include "Services/Finder/FinderSidebarService.hpp"
+#include "Services/Finder/FinderSpotlightSearch.hpp"
+#include "Views/Finder/FinderDrawerApplicationPicker.hpp"
+#include "Views/Finder/FinderDrawerDefaultAppRetryAlert.hpp"
+#include "Views/Finder/FinderDrawerDefaultAppWindowService.hpp"
+#include "Views/Finder/FinderDrawerViewWidget.hpp"
+#include "Freedesktop/XdgAppBindings.hpp"
+
+#include <QDateTime>
+#include <QPointer>
+
+namespace quaymark::FinderDrawerContentWiring {
+
+namespace {
+
+// The editor's text size (the panel's default).
+constexpr double kEditorPanelFontSize = 13;
+
+} // namespace
+
+void install(FinderDrawerController& controller, QObject* owner)
+{
+    // The default-app editor: opened from the drawer's foot, counted while it is over the drawer.
+    auto* defaultApps = new FinderDrawerDefaultAppWindowService(
+        {[drawer = QPointer<FinderDrawerController>(&controller)](bool active) {
+             if (drawer)
+                 drawer->setExternalWindowPresentationActive(active);
+         },
+         [drawer = QPointer<FinderDrawerController>(&controller)] {
+             FinderDrawerDefaultAppEditorState::Dependencies dependencies;
+             dependencies.bindings = std::make_shared<platform::XdgAppBindings>();
+             dependencies.browsers = std::make_shared<BrowserDefaultAppService>(std::make_shared<LiveBrowserDefaultAppSystem>());
+             dependencies.fileRetryPrompt = &FinderDrawerDefaultAppRetryAlert::askFile;
+             dependencies.browserRetryPrompt = &FinderDrawerDefaultAppRetryAlert::askBrowser;
+             dependencies.chooseApplication = [drawer](const QString& title, std::function<void(const QUrl&)> onSelection) {
+                 FinderDrawerApplicationPicker::chooseApplication(title, std::move(onSelection),
+                                                                  {[drawer](bool active) {
+                                                                       if (drawer)
+                                                                           drawer->setExternalWindowPresentationActive(active);
+                                                                   },
+                                                                   {}});
+             };
+             dependencies.runtimeStore = &QuaymarkRuntimeStore::shared();
+             return dependencies;
+         }},
+        owner);
+    FinderDrawerDefaultAppWindowService::installShared(defaultApps);
+    controller.setContentFactory([&controller, defaultApps = QPointer(defaultApps)] {
+        auto* view = new FinderDrawerViewWidget(nullptr, &controller);
+        // Each folder visited becomes the newest of the recent places (at most five).
+        view->state().rememberRecentAccess = [](const QUrl& folder) {
+            QuaymarkRuntimeStore& runtime = QuaymarkRuntimeStore::shared();
+            const std::optional<QByteArray> stored = runtime.data(FinderDrawerRecentAccessStore::foldersKey);
+            const auto entries = FinderDrawerRecentAccessStore::entries(stored ? QString::fromUtf8(*stored) : QString());
+            const auto remembered = FinderDrawerRecentAccessStore::remembering(folder, entries, QDateTime::currentDateTime());
+            runtime.setData(FinderDrawerRecentAccessStore::text(remembered).toUtf8(), FinderDrawerRecentAccessStore::foldersKey);
+        };
+        // Other locations: the desktop's file-name search (Tracker, else a bounded walk).
+        view->state().spotlightSearch = [](const QString& text, std::function<void(QList<FinderDrawerFileItem>)> deliver) {
+            FinderSpotlightSearch::shared().search(text, [deliver = std::move(deliver)](const QList<QUrl>& urls) {
+                deliver(FinderSidebarService::fileItems(urls));
+            });
+        };
+        view->setOpenDefaultApps([defaultApps] {
+            if (defaultApps)
+                defaultApps->open(kEditorPanelFontSize);
+        });
+        return FinderDrawerTagEditorWiring::addTagActions(view);
+    });
+}
+
+} // namespace quaymark::FinderDrawerContentWiring
