@@ -1,29 +1,20 @@
 // The default-app editor as start-up wires it on the demo desktop, over a temporary home: the
 // Finder drawer's "Default Apps…" opens it, a pick for Markdown files is applied to the user's own
 // mimeapps.list in place of the viewer there, and only an editor opened for a file counts as a window over the drawer.
-#include "Quaymark/App/DemoDesktopStartup.hpp"
+#include "Quaymark/App/Finder/FinderDrawerStartupFixture.hpp"
 
-#include "Services/Finder/FinderDrawerController.hpp"
-#include "Services/MainPanel/HoverDrawerInstances.hpp"
-#include "Services/MainPanel/MainPanelServices.hpp"
 #include "Views/Finder/FinderDrawerDefaultAppEditorState.hpp"
 #include "Views/Finder/FinderDrawerDefaultAppEditorView.hpp"
 #include "Views/Finder/FinderDrawerDefaultAppWindowService.hpp"
 #include "Views/Finder/FinderDrawerViewWidget.hpp"
-#include "Views/QuaymarkMainMenu.hpp"
 
-#include <QAction>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
-#include <QMenu>
 #include <QPushButton>
-#include <QTemporaryDir>
-#include <QThreadPool>
 
 #include <gtest/gtest.h>
 
-#include <memory>
 
 namespace quaymark {
 namespace {
@@ -39,12 +30,10 @@ bool eventuallyHolds(const std::function<bool()>& condition)
     return true;
 }
 
-class DefaultAppEditorStartupTest : public DemoDesktopStartup {
+class DefaultAppEditorStartupTest : public FinderDrawerStartupFixture {
 protected:
-    void SetUp() override
+    void prepareHome() override
     {
-        m_previousHome = qgetenv("HOME");
-        qputenv("HOME", home.path().toUtf8());
         // An editor of Markdown files among the user's own applications.
         const QString applications = qEnvironmentVariable("XDG_DATA_HOME") + QStringLiteral("/applications");
         ASSERT_TRUE(QDir().mkpath(applications));
@@ -58,31 +47,7 @@ protected:
         QFile list(qEnvironmentVariable("XDG_CONFIG_HOME") + QStringLiteral("/mimeapps.list"));
         ASSERT_TRUE(list.open(QIODevice::WriteOnly));
         list.write("[Default Applications]\ntext/markdown=org.example.MarkdownViewer.desktop\n");
-        loadDemoDesktop();
-        startDelegate();
-        ASSERT_NE(delegate->mainPanel(), nullptr);
-        drawers = delegate->mainPanel()->hoverDrawers();
-        ASSERT_NE(drawers, nullptr);
     }
-    void TearDown() override
-    {
-        DemoDesktopStartup::TearDown();
-        QThreadPool::globalInstance()->waitForDone();
-        qputenv("HOME", m_previousHome);
-    }
-    void settle()
-    {
-        scheduler.advance(Duration(0));
-        QThreadPool::globalInstance()->waitForDone();
-        QCoreApplication::processEvents();
-        QCoreApplication::processEvents();
-    }
-
-    QTemporaryDir home;
-    HoverDrawerInstances* drawers = nullptr;
-
-private:
-    QByteArray m_previousHome;
 };
 
 TEST_F(DefaultAppEditorStartupTest, TheDrawersDefaultAppsSavesAPickToTheUsersMimeappsList)
@@ -90,12 +55,7 @@ TEST_F(DefaultAppEditorStartupTest, TheDrawersDefaultAppsSavesAPickToTheUsersMim
     FinderDrawerController& finder = drawers->finder();
     scheduler.advance(std::chrono::seconds(4));
     settle();
-    std::unique_ptr<QMenu> menu(QuaymarkMainMenu::shared().make(true));
-    QAction* showFiles = menu->findChild<QAction*>(QStringLiteral("showFiles"));
-    ASSERT_NE(showFiles, nullptr);
-    showFiles->trigger();
-    QCoreApplication::processEvents();
-    settle();
+    ASSERT_NO_FATAL_FAILURE(showFiles());
     ASSERT_TRUE(finder.isVisible());
     ASSERT_NE(finder.contentHost(), nullptr);
     auto* folderView = finder.contentHost()->findChild<FinderDrawerViewWidget*>();

@@ -1,73 +1,28 @@
 // The tag editor as the program reaches it on the demo desktop: the Finder drawer's "New Tag" and
 // "Manage Tags" open the one editor window, counted once as a window over the drawer, and what the
 // user makes or deletes there lands in the configuration's custom tags.
-#include "Quaymark/App/DemoDesktopStartup.hpp"
+#include "Quaymark/App/Finder/FinderDrawerStartupFixture.hpp"
 
-#include "Services/Finder/FinderDrawerController.hpp"
 #include "Services/Finder/FinderDrawerCustomTagSettings.hpp"
-#include "Services/MainPanel/HoverDrawerInstances.hpp"
-#include "Services/MainPanel/MainPanelServices.hpp"
 #include "Views/Finder/FinderDrawerTagEditorWindowService.hpp"
-#include "Views/QuaymarkMainMenu.hpp"
 
 #include <QAction>
 #include <QDir>
-#include <QMenu>
-#include <QTemporaryDir>
-#include <QThreadPool>
 
 #include <gtest/gtest.h>
 
-#include <memory>
 
 namespace quaymark {
 namespace {
 
-class FinderDrawerTagEditorStartupTest : public DemoDesktopStartup {
+class FinderDrawerTagEditorStartupTest : public FinderDrawerStartupFixture {
 protected:
-    void SetUp() override
-    {
-        m_previousHome = qgetenv("HOME");
-        qputenv("HOME", home.path().toUtf8());
-        loadDemoDesktop();
-        startDelegate();
-        ASSERT_NE(delegate->mainPanel(), nullptr);
-        drawers = delegate->mainPanel()->hoverDrawers();
-        ASSERT_NE(drawers, nullptr);
-    }
-    void TearDown() override
-    {
-        DemoDesktopStartup::TearDown();
-        QThreadPool::globalInstance()->waitForDone();
-        FinderDrawerPreload::folders.clear();
-        qputenv("HOME", m_previousHome);
-    }
-    void settle()
-    {
-        scheduler.advance(Duration(0));
-        QThreadPool::globalInstance()->waitForDone();
-        QCoreApplication::processEvents();
-        QCoreApplication::processEvents();
-    }
     QAction* drawerAction(const char* name)
     {
-        std::unique_ptr<QMenu> menu(QuaymarkMainMenu::shared().make(true));
-        QAction* showFiles = menu->findChild<QAction*>(QStringLiteral("showFiles"));
-        EXPECT_NE(showFiles, nullptr);
-        if (!showFiles)
-            return nullptr;
-        showFiles->trigger();
-        QCoreApplication::processEvents();
-        settle();
+        showFiles();
         QWidget* host = drawers->finder().contentHost();
         return host ? host->findChild<QAction*>(QString::fromLatin1(name)) : nullptr;
     }
-
-    QTemporaryDir home;
-    HoverDrawerInstances* drawers = nullptr;
-
-private:
-    QByteArray m_previousHome;
 };
 
 TEST_F(FinderDrawerTagEditorStartupTest, TheDrawersTagActionsOpenOneCountedEditor)

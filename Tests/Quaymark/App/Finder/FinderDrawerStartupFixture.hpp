@@ -1,0 +1,73 @@
+#pragma once
+
+// The program started on the demo desktop over a temporary home, its hover drawers at hand.
+#include "Quaymark/App/DemoDesktopStartup.hpp"
+
+#include "Services/Finder/FinderDrawerController.hpp"
+#include "Services/MainPanel/HoverDrawerInstances.hpp"
+#include "Services/MainPanel/MainPanelServices.hpp"
+#include "Views/QuaymarkMainMenu.hpp"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QMenu>
+#include <QTemporaryDir>
+#include <QThreadPool>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace quaymark {
+
+class FinderDrawerStartupFixture : public DemoDesktopStartup {
+protected:
+    // Runs with HOME set to the temporary home, before the program starts: a test's files go there.
+    virtual void prepareHome() {}
+
+    void SetUp() override
+    {
+        m_previousHome = qgetenv("HOME");
+        qputenv("HOME", home.path().toUtf8());
+        prepareHome();
+        if (HasFatalFailure())
+            return;
+        loadDemoDesktop();
+        startDelegate();
+        ASSERT_NE(delegate->mainPanel(), nullptr);
+        drawers = delegate->mainPanel()->hoverDrawers();
+        ASSERT_NE(drawers, nullptr);
+    }
+    void TearDown() override
+    {
+        DemoDesktopStartup::TearDown();
+        QThreadPool::globalInstance()->waitForDone();
+        FinderDrawerPreload::folders.clear();
+        qputenv("HOME", m_previousHome);
+    }
+    void settle()
+    {
+        scheduler.advance(Duration(0));
+        QThreadPool::globalInstance()->waitForDone();
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+    }
+    // "Show Files" from the panel's menu, as the user chooses it.
+    void showFiles()
+    {
+        std::unique_ptr<QMenu> menu(QuaymarkMainMenu::shared().make(true));
+        QAction* showFiles = menu->findChild<QAction*>(QStringLiteral("showFiles"));
+        ASSERT_NE(showFiles, nullptr);
+        showFiles->trigger();
+        QCoreApplication::processEvents();
+        settle();
+    }
+
+    QTemporaryDir home;
+    HoverDrawerInstances* drawers = nullptr;
+
+private:
+    QByteArray m_previousHome;
+};
+
+} // namespace quaymark
