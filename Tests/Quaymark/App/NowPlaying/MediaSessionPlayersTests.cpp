@@ -32,7 +32,8 @@ protected:
         platform::MediaSession quit = running;
         quit.bundleIdentifier = QStringLiteral("com.example.Gone"); // its player does not run
         state.mediaSessions = {running, quit};
-        desktop = desktopbuilder::make(std::move(state));
+        // The sessions' positions run on the test's clock: a playing session does not move on by itself.
+        desktop = std::make_shared<platform::SimulatedDesktop>(std::move(state), clock);
         service = std::make_unique<MediaSessionPlayers>(desktop->platform().mediaRemote, desktop->platform().workspace, clock);
     }
     template <typename T>
