@@ -54,9 +54,12 @@ X11DesktopConnection::X11DesktopConnection(xcb_connection_t* connection, quint32
     watch(QSet<quint32>(m_snapshot.mappingOrder.cbegin(), m_snapshot.mappingOrder.cend()));
     takeEvents(true);
     // Any round trip on this connection (an atom, an icon, the window manager check) can read
-    // events into the queue behind the socket's back: the queue is looked at before the loop sleeps.
-    if (QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance(thread()))
+    // events into the queue behind the socket's back: the queue is looked at before the loop sleeps
+    // and on every pass of a loop that does not sleep (a nested processEvents never blocks).
+    if (QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance(thread())) {
         QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this, [this] { takeEvents(true); });
+        QObject::connect(dispatcher, &QAbstractEventDispatcher::awake, this, [this] { takeEvents(true); });
+    }
 }
 
 X11DesktopConnection::~X11DesktopConnection()

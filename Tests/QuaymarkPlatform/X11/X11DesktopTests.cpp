@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <xcb/xcb.h>
 
@@ -122,6 +123,21 @@ TEST_F(X11DesktopTest, ApplicationsComeAndGoThroughTheServersEvents)
     EXPECT_EQ(terminated.at(0).at(0).value<RunningApplication>().pid, later.pid());
     EXPECT_TRUE(processEventsUntil([&] { return hasEvent(WindowServerEventKind::windowDestroyed); }));
     EXPECT_TRUE(workspace->runningApplications().isEmpty());
+}
+
+TEST_F(X11DesktopTest, EventsARoundTripReadAheadAreSeenByALoopThatNeverSleeps)
+{
+    connectBackends();
+    const auto later = desktop.startClient({"--class", "Later", "--title", "Later"});
+    ASSERT_NE(later.window, 0u);
+    // The window manager's hints for the new window are on the socket by now; a round trip
+    // (an atom never asked for) reads them into the connection's queue, where the socket no
+    // longer shows them.
+    QThread::msleep(300);
+    ASSERT_NE(connection->atom("QUAYMARK_TEST_ROUND_TRIP"), 0u);
+    // A nested loop that processes events without ever blocking, as a modal wait does.
+    EXPECT_TRUE(processEventsUntil([&] { return applicationOf(later.pid()).has_value(); }, 5000))
+        << "the queued events were never looked at";
 }
 
 TEST_F(X11DesktopTest, ActivationGoesThroughTheWindowManager)
