@@ -437,8 +437,8 @@ RemoteFaviconLoader::RemoteFaviconLoader(Options options)
 {
     m_thread->setObjectName(QStringLiteral("RemoteFaviconNetwork"));
     m_network = new RemoteFaviconNetwork;
+    // The thread starts with the first pass: a program that fetches no icon holds no thread for it.
     m_network->moveToThread(m_thread.get());
-    m_thread->start();
 }
 
 RemoteFaviconLoader::~RemoteFaviconLoader()
@@ -457,6 +457,11 @@ void RemoteFaviconLoader::shutdown()
                 collector->end();
     }
     RemoteFaviconNetwork* network = std::exchange(m_network, nullptr);
+    // No pass starts once shut down, so a thread not running now never will.
+    if (!m_thread->isRunning()) {
+        delete network;
+        return;
+    }
     if (QThread::currentThread() == m_thread.get()) {
         network->endAll();
         delete network;
@@ -529,6 +534,8 @@ QHash<QString, QByteArray> RemoteFaviconLoader::remoteFaviconDataByURL(const QSt
             if (m_shutDown.load())
                 return {};
             m_runningPasses.append(collector);
+            if (!m_thread->isRunning())
+                m_thread->start();
             QMetaObject::invokeMethod(
                 m_network,
                 [network = m_network, collector, kept, limits = m_limits, policy = m_addressAllowed,

@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QElapsedTimer>
 #include <QImage>
 #include <QNetworkProxy>
@@ -414,6 +417,36 @@ TEST_F(RemoteFaviconLoading, PrivateTabsAndNetworkOffCauseNoRequest)
     EXPECT_TRUE(fetch({site()}, false, true).isEmpty());
     EXPECT_EQ(fetch({site()}).value(site()), red); // read at every call
     EXPECT_EQ(server.requests().size(), 1);
+}
+
+TEST_F(RemoteFaviconLoading, TheNetworkThreadRunsOnlyOnceAPassNeedsIt)
+{
+    // The threads of this process by name (a thread's name is cut to 15 bytes).
+    const auto networkThreads = [] {
+        int count = 0;
+        for (const QFileInfo& task : QDir(QStringLiteral("/proc/self/task")).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+            QFile comm(task.filePath() + QStringLiteral("/comm"));
+            if (comm.open(QIODevice::ReadOnly) && comm.readAll().trimmed() == "RemoteFaviconNe")
+                ++count;
+        }
+        return count;
+    };
+    loader.reset();
+    makeLoader();
+    EXPECT_EQ(networkThreads(), 0);
+    EXPECT_TRUE(fetch({site()}, false, true).isEmpty()) << "a private tab starts nothing";
+    EXPECT_EQ(networkThreads(), 0);
+    server.route(port, "/favicon.ico", Response{200, red, {}, {}, false});
+    EXPECT_EQ(fetch({site()}).value(site()), red);
+    EXPECT_EQ(networkThreads(), 1);
+    loader.reset();
+    EXPECT_EQ(networkThreads(), 0);
+
+    // A loader shut down before any pass ends at once.
+    makeLoader();
+    loader->shutdown();
+    EXPECT_TRUE(fetch({site("later")}).isEmpty());
+    EXPECT_EQ(networkThreads(), 0);
 }
 
 TEST_F(RemoteFaviconLoading, TheMainThreadIsNeverBlocked)
