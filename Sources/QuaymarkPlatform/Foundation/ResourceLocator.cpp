@@ -12,9 +12,14 @@ QString ResourceLocator::resourceDirectory()
     if (!fromEnvironment.isEmpty() && QFileInfo(fromEnvironment).isDir())
         return QDir(fromEnvironment).absolutePath();
     if (QCoreApplication::instance()) {
-        const QString beside = QDir(QCoreApplication::applicationDirPath()).absoluteFilePath(QStringLiteral("../Resources"));
-        if (QFileInfo(beside).isDir())
-            return QDir(beside).canonicalPath();
+        // Beside the program in a build folder (bin/../Resources), or installed under a prefix
+        // (bin/../share/quaymark).
+        const QDir programFolder(QCoreApplication::applicationDirPath());
+        for (const char* relative : {"../Resources", "../share/quaymark"}) {
+            const QString candidate = programFolder.absoluteFilePath(QLatin1String(relative));
+            if (QFileInfo(candidate).isDir())
+                return QDir(candidate).canonicalPath();
+        }
     }
     return sourceResourceDirectory();
 }

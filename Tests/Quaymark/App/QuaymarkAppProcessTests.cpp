@@ -390,3 +390,68 @@ TEST(QuaymarkAppProcess, TheFilesOfAnEarlierVersionAreMovedBeforeTheyAreReadAndT
 }
 
 } // namespace
+
+namespace {
+
+// Runs a program to its end (at most 5 minutes: an install copies a few megabytes).
+struct Finished {
+    int exitCode = -1;
+    QByteArray output;
+};
+Finished runToEnd(const QString& program, const QStringList& arguments, const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment())
+{
+    QProcess process;
+    process.setProcessEnvironment(environment);
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start(program, arguments);
+    if (!process.waitForFinished(300000))
+        return {};
+    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1, process.readAll()};
+}
+
+} // namespace
+
+TEST(QuaymarkInstall, TheInstalledProgramFindsItsResourcesAndProbeAndALauncherFindsIt)
+{
+    QTemporaryDir prefix(QDir::tempPath() + QStringLiteral("/quaymark prefix-XXXXXX")); // a space, as Exec must quote
+    ASSERT_TRUE(prefix.isValid());
+    const Finished install = runToEnd(QStringLiteral(QUAYMARK_CMAKE_COMMAND),
+                                      {"--install", QStringLiteral(QUAYMARK_TEST_BINARY_DIR), "--prefix", prefix.path()});
+    ASSERT_EQ(install.exitCode, 0) << install.output.toStdString();
+
+    const QDir installed(prefix.path());
+    const QString program = installed.filePath("bin/Quaymark");
+    for (const char* path : {"bin/Quaymark", "lib/quaymark/libQuaymarkMediaProbe.so", "libexec/quaymark/QuaymarkMediaProbeTool",
+                             "share/quaymark/Demo/desktop.json", "share/quaymark/Localization/en.json",
+                             "share/icons/hicolor/scalable/apps/quaymark.svg"})
+        EXPECT_TRUE(QFileInfo(installed.filePath(QLatin1String(path))).isFile()) << path;
+    const QByteArray entry = readFile(installed.filePath("share/applications/quaymark.desktop"));
+    EXPECT_TRUE(entry.startsWith("[Desktop Entry]\n")) << entry.toStdString();
+    EXPECT_TRUE(entry.contains("\nExec=\"" + QFile::encodeName(program) + "\"\n")) << entry.toStdString();
+    EXPECT_TRUE(entry.contains("\nIcon=quaymark\n"));
+
+    const Finished version = runToEnd(program, {"--version"});
+    EXPECT_EQ(version.exitCode, 0);
+    EXPECT_TRUE(version.output.contains(QUAYMARK_VERSION)) << version.output.toStdString();
+    const Finished probe = runToEnd(program, {"--quaymark-screen-recording-status"});
+    EXPECT_EQ(probe.exitCode, 0);
+    EXPECT_FALSE(probe.output.trimmed().isEmpty());
+
+    // Started from the prefix, far from the build: the demo desktop and the texts come from
+    // share/quaymark, or the start-up ends with an error.
+    QTemporaryDir home;
+    QProcess started;
+    started.setProcessEnvironment(privateEnvironment(home));
+    started.setProcessChannelMode(QProcess::MergedChannels);
+    started.start(program, {});
+    ASSERT_TRUE(started.waitForStarted(5000));
+    const QString log = home.filePath(".local/state/quaymark/diagnostics.log");
+    EXPECT_TRUE(waitWhileRunning(started, [&] { return QFile::exists(home.filePath(".config/quaymark/configuration.json")); }))
+        << started.readAll().toStdString();
+    // The log is written a second after its first lines.
+    EXPECT_TRUE(waitWhileRunning(started, [&] { return readFile(log).contains("[INFO] Application services started\n"); }))
+        << readFile(log).toStdString();
+    started.terminate();
+    ASSERT_TRUE(started.waitForFinished(30000));
+    EXPECT_EQ(started.exitCode(), 0) << started.readAll().toStdString();
+}

@@ -156,17 +156,27 @@ QString NowPlayingProbeRoutes::installedLibrary(const QString& applicationDirect
 {
     if (applicationDirectory.isEmpty())
         return {};
-    const QString path = QDir::cleanPath(applicationDirectory + QStringLiteral("/../lib/libQuaymarkMediaProbe.so"));
-    return QFileInfo(path).isFile() ? path : QString();
+    // A build folder keeps it in lib/, an installed program in lib/quaymark/.
+    for (const char* relative : {"/../lib/libQuaymarkMediaProbe.so", "/../lib/quaymark/libQuaymarkMediaProbe.so"}) {
+        const QString path = QDir::cleanPath(applicationDirectory + QLatin1String(relative));
+        if (QFileInfo(path).isFile())
+            return path;
+    }
+    return {};
 }
 
 QString NowPlayingProbeRoutes::installedTool(const QString& applicationDirectory)
 {
     if (applicationDirectory.isEmpty())
         return {};
-    const QString path = QDir::cleanPath(applicationDirectory + QStringLiteral("/QuaymarkMediaProbeTool"));
-    const QFileInfo file(path);
-    return file.isFile() && file.isExecutable() ? path : QString();
+    // Beside the program in a build folder, in libexec/quaymark/ when installed.
+    for (const char* relative : {"/QuaymarkMediaProbeTool", "/../libexec/quaymark/QuaymarkMediaProbeTool"}) {
+        const QString path = QDir::cleanPath(applicationDirectory + QLatin1String(relative));
+        const QFileInfo file(path);
+        if (file.isFile() && file.isExecutable())
+            return path;
+    }
+    return {};
 }
 
 QString NowPlayingProbeRoutes::loaderScript()

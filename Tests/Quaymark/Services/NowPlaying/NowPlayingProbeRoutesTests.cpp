@@ -442,4 +442,22 @@ TEST(ProbeInstalledFiles, AreFoundOnlyBesideTheExecutable)
     EXPECT_TRUE(NowPlayingProbeRoutes::installedLibrary(QString()).isEmpty());
 }
 
+TEST(ProbeInstalledFiles, AreFoundInTheInstalledLayoutUnderAPrefix)
+{
+    QTemporaryDir prefix;
+    ASSERT_TRUE(prefix.isValid());
+    for (const char* folder : {"bin", "lib/quaymark", "libexec/quaymark"})
+        ASSERT_TRUE(QDir(prefix.path()).mkpath(QLatin1String(folder)));
+    const QString bin = prefix.filePath(QStringLiteral("bin"));
+    QFile library(prefix.filePath(QStringLiteral("lib/quaymark/libQuaymarkMediaProbe.so")));
+    ASSERT_TRUE(library.open(QIODevice::WriteOnly));
+    library.close();
+    QFile tool(prefix.filePath(QStringLiteral("libexec/quaymark/QuaymarkMediaProbeTool")));
+    ASSERT_TRUE(tool.open(QIODevice::WriteOnly));
+    tool.close();
+    tool.setPermissions(QFile::ReadOwner | QFile::ExeOwner);
+    EXPECT_EQ(NowPlayingProbeRoutes::installedLibrary(bin), QDir::cleanPath(library.fileName()));
+    EXPECT_EQ(NowPlayingProbeRoutes::installedTool(bin), QDir::cleanPath(tool.fileName()));
+}
+
 } // namespace

@@ -1,0 +1,42 @@
+# What `cmake --install` puts under a prefix (default ~/.local): the program, its media probe
+# (library and tool), its resources, and a desktop entry with an icon so a launcher finds it.
+#   bin/Quaymark
+#   lib/quaymark/libQuaymarkMediaProbe.so, libexec/quaymark/QuaymarkMediaProbeTool
+#   share/quaymark/ (the resources), share/applications/quaymark.desktop,
+#   share/icons/hicolor/scalable/apps/quaymark.svg
+include(GNUInstallDirs)
+
+if(CMAKE_INSTALL_PREFIX_INITIALIZED_TO_DEFAULT AND DEFINED ENV{HOME})
+  set(CMAKE_INSTALL_PREFIX "$ENV{HOME}/.local" CACHE PATH "Where cmake --install puts Quaymark" FORCE)
+endif()
+
+install(TARGETS Quaymark RUNTIME DESTINATION "${CMAKE_INSTALL_BINDIR}")
+if(TARGET QuaymarkMediaProbeLibrary)
+  install(TARGETS QuaymarkMediaProbeLibrary LIBRARY DESTINATION "${CMAKE_INSTALL_LIBDIR}/quaymark")
+endif()
+if(TARGET QuaymarkMediaProbeTool)
+  install(TARGETS QuaymarkMediaProbeTool RUNTIME DESTINATION "${CMAKE_INSTALL_LIBEXECDIR}/quaymark")
+endif()
+install(DIRECTORY "${QUAYMARK_RESOURCE_DIR}/" DESTINATION "${CMAKE_INSTALL_DATADIR}/quaymark")
+install(FILES "${CMAKE_SOURCE_DIR}/Packaging/quaymark.svg" DESTINATION "${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps")
+
+# The desktop entry names the installed program by the prefix given at install time.
+install(CODE [[
+  set(_program "${CMAKE_INSTALL_PREFIX}/bin/Quaymark")
+  # Exec quoting of the desktop entry format: the reserved characters escaped, then quoted.
+  string(REPLACE "\\" "\\\\\\\\" _quoted "${_program}")
+  foreach(_reserved "\"" "`" "$")
+    string(REPLACE "${_reserved}" "\\\\${_reserved}" _quoted "${_quoted}")
+  endforeach()
+  set(_entry "$ENV{DESTDIR}${CMAKE_INSTALL_PREFIX}/share/applications/quaymark.desktop")
+  file(WRITE "${_entry}" "[Desktop Entry]
+Type=Application
+Name=Quaymark
+Comment=A companion panel beside the Dock: applications, windows, tabs and conversations
+Exec=\"${_quoted}\"
+Icon=quaymark
+Categories=Utility;
+StartupNotify=false
+")
+  message(STATUS "Installing: ${_entry}")
+]])
