@@ -48,7 +48,8 @@ quint32 PrivateX11Desktop::activeWindow() const
     return m_display.isEmpty() ? 0 : rootWindowProperty(m_display, "_NET_ACTIVE_WINDOW").value_or(0);
 }
 
-PrivateX11Desktop::PrivateX11Desktop()
+PrivateX11Desktop::PrivateX11Desktop(QSize screen, const QStringList& serverArguments)
+    : m_server(screen, serverArguments)
 {
     if (m_server.display().isEmpty()) {
         m_skipReason = QStringLiteral("Xvfb did not start");

@@ -15,7 +15,7 @@ namespace quaymark::testing {
 // and client windows the test client program makes. Everything it starts ends with it.
 class PrivateX11Desktop {
 public:
-    PrivateX11Desktop();
+    explicit PrivateX11Desktop(QSize screen = QSize(1280, 800), const QStringList& serverArguments = {});
     ~PrivateX11Desktop();
     PrivateX11Desktop(const PrivateX11Desktop&) = delete;
     PrivateX11Desktop& operator=(const PrivateX11Desktop&) = delete;

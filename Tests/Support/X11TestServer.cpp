@@ -13,7 +13,7 @@
 
 namespace quaymark::testing {
 
-PrivateXServer::PrivateXServer()
+PrivateXServer::PrivateXServer(QSize screen, const QStringList& arguments)
 {
     const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
     if (xvfb.isEmpty())
@@ -22,8 +22,10 @@ PrivateXServer::PrivateXServer()
     // Unread, its warnings would fill the pipe and stop the server.
     m_process.setStandardErrorFile(QProcess::nullDevice());
     // -noreset: the server keeps its state when its last client goes (a test may connect briefly first).
-    m_process.start(xvfb, {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-nolisten"), QStringLiteral("tcp"), QStringLiteral("-noreset"),
-                           QStringLiteral("-screen"), QStringLiteral("0"), QStringLiteral("1280x800x24")});
+    m_process.start(xvfb, QStringList{QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-nolisten"), QStringLiteral("tcp"),
+                                      QStringLiteral("-noreset"), QStringLiteral("-screen"), QStringLiteral("0"),
+                                      QStringLiteral("%1x%2x24").arg(screen.width()).arg(screen.height())}
+                              + arguments);
     if (!m_process.waitForStarted(10000))
         return;
     QByteArray output;

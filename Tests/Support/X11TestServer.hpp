@@ -2,6 +2,8 @@
 
 #include <QByteArray>
 #include <QProcess>
+#include <QSize>
+#include <QStringList>
 
 #include <functional>
 
@@ -14,7 +16,8 @@ namespace quaymark::testing {
 // once the server accepts clients, and -nolisten tcp. Empty display: no Xvfb to start.
 class PrivateXServer {
 public:
-    PrivateXServer();
+    // The screen's size in pixels (24 bits deep); more arguments for Xvfb (e.g. "-extension MIT-SHM").
+    explicit PrivateXServer(QSize screen = QSize(1280, 800), const QStringList& arguments = {});
     ~PrivateXServer();
     PrivateXServer(const PrivateXServer&) = delete;
     PrivateXServer& operator=(const PrivateXServer&) = delete;

@@ -216,6 +216,7 @@ X11DesktopSnapshot X11DesktopConnection::read()
         {atom("_NET_WM_WINDOW_TYPE_DOCK"), X11WindowType::Dock},
         {atom("_NET_WM_WINDOW_TYPE_DESKTOP"), X11WindowType::Desktop},
     };
+    QHash<qint32, QString> executables;
     for (const Pending& p : pending) {
         X11ClientWindow window;
         window.id = p.id;
@@ -254,7 +255,11 @@ X11DesktopSnapshot X11DesktopConnection::read()
         if (extents.size() == 4)
             window.frame = window.frame.adjusted(-int(extents[0]), -int(extents[2]), int(extents[1]), int(extents[3]));
         window.viewable = attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
-        window.executable = x11ProcessExecutable(window.pid);
+        // Many windows share a process: its executable is looked up once a read.
+        auto executable = executables.constFind(window.pid);
+        if (executable == executables.constEnd())
+            executable = executables.insert(window.pid, x11ProcessExecutable(window.pid));
+        window.executable = *executable;
         snapshot.windows.append(std::move(window));
     }
     return snapshot;

@@ -3,7 +3,13 @@
 #include "X11/X11Screen.hpp"
 
 #include <xcb/composite.h>
+#include <xcb/shm.h>
 #include <xcb/xcb.h>
+
+#include <sys/ipc.h>
+#include <sys/shm.h>
+
+#include <cstring>
 
 namespace quaymark::platform {
 
@@ -35,6 +41,14 @@ X11WindowPictures::X11WindowPictures(xcb_connection_t* connection, quint32 root)
     X11Reply<xcb_intern_atom_reply_t> atom(
         xcb_intern_atom_reply(m_connection, xcb_intern_atom(m_connection, 0, sizeof wmState - 1, wmState), nullptr), &std::free);
     m_wmState = atom ? atom->atom : 0;
+    // Shared memory spares the socket a picture's megabytes; the server may still refuse a segment
+    // (a client on another machine), and then the pictures come through the socket.
+    const xcb_query_extension_reply_t* shm = xcb_get_extension_data(m_connection, &xcb_shm_id);
+    if (shm && shm->present) {
+        X11Reply<xcb_shm_query_version_reply_t> shmVersion(
+            xcb_shm_query_version_reply(m_connection, xcb_shm_query_version(m_connection), nullptr), &std::free);
+        m_sharedMemory = shmVersion != nullptr;
+    }
     const xcb_query_extension_reply_t* extension = xcb_get_extension_data(m_connection, &xcb_composite_id);
     if (!extension || !extension->present)
         return;
@@ -123,6 +137,10 @@ std::optional<QImage> X11WindowPictures::read(quint32 drawable, int width, int h
     if (width <= 0 || height <= 0 || (depth != 24 && depth != 32)
         || xcb_get_setup(m_connection)->image_byte_order != XCB_IMAGE_ORDER_LSB_FIRST)
         return std::nullopt;
+    if (m_sharedMemory.load()) {
+        if (std::optional<QImage> shared = readShared(drawable, width, height, depth))
+            return shared;
+    }
     X11Reply<xcb_get_image_reply_t> reply(
         xcb_get_image_reply(m_connection,
                             xcb_get_image(m_connection, XCB_IMAGE_FORMAT_Z_PIXMAP, drawable, 0, 0, std::uint16_t(width),
@@ -139,6 +157,49 @@ std::optional<QImage> X11WindowPictures::read(quint32 drawable, int width, int h
     const QImage view(xcb_get_image_data(reply.get()), width, height, stride,
                       depth == 32 ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
     return view.copy();
+}
+
+std::optional<QImage> X11WindowPictures::readShared(quint32 drawable, int width, int height, int depth) const
+{
+    const qsizetype stride = qsizetype(width) * 4;
+    const size_t bytes = size_t(stride) * size_t(height);
+    if (bytes > maximumSharedBytes)
+        return std::nullopt;
+    // A segment of its own for each picture: pictures may be read on several threads at once.
+    const int id = ::shmget(IPC_PRIVATE, bytes, IPC_CREAT | 0600);
+    if (id < 0)
+        return std::nullopt;
+    void* address = ::shmat(id, nullptr, SHM_RDONLY);
+    if (address == reinterpret_cast<void*>(-1)) {
+        ::shmctl(id, IPC_RMID, nullptr);
+        return std::nullopt;
+    }
+    const xcb_shm_seg_t segment = xcb_generate_id(m_connection);
+    X11Reply<xcb_generic_error_t> attachError(
+        xcb_request_check(m_connection, xcb_shm_attach_checked(m_connection, segment, std::uint32_t(id), 0)), &std::free);
+    // Once both sides are attached (or the server refused), the segment goes with the last detach.
+    ::shmctl(id, IPC_RMID, nullptr);
+    std::optional<QImage> image;
+    if (attachError) {
+        m_sharedMemory.store(false);
+    } else {
+        X11Reply<xcb_shm_get_image_reply_t> reply(
+            xcb_shm_get_image_reply(m_connection,
+                                    xcb_shm_get_image(m_connection, drawable, 0, 0, std::uint16_t(width), std::uint16_t(height), ~0u,
+                                                      XCB_IMAGE_FORMAT_Z_PIXMAP, segment, 0),
+                                    nullptr),
+            &std::free);
+        xcb_shm_detach(m_connection, segment);
+        xcb_flush(m_connection);
+        if (reply && reply->size >= bytes) {
+            const QImage view(static_cast<const uchar*>(address), width, height, stride,
+                              depth == 32 ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
+            image = view.copy();
+        }
+    }
+    x11DropQueuedEvents(m_connection);
+    ::shmdt(address);
+    return image;
 }
 
 } // namespace quaymark::platform

@@ -4,6 +4,7 @@
 #include <QHash>
 #include <QImage>
 
+#include <atomic>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -21,6 +22,8 @@ class X11WindowPictures {
 public:
     // At most this many client-to-frame lookups are kept.
     static constexpr int maximumFrames = 512;
+    // The largest picture read through shared memory (an 8K screen); larger ones use the socket.
+    static constexpr size_t maximumSharedBytes = size_t(7680) * 4320 * 4;
 
     // nullptr when no X server answers. Empty display: $DISPLAY.
     static std::shared_ptr<X11WindowPictures> connect(const QByteArray& displayName = {});
@@ -29,6 +32,8 @@ public:
     X11WindowPictures& operator=(const X11WindowPictures&) = delete;
 
     bool isComposited() const { return m_composited; }
+    // Whether pictures come through a shared memory segment (else through the socket).
+    bool usesSharedMemory() const { return m_sharedMemory.load(); }
     // The window with the window manager's frame around it, at its pixel size.
     std::optional<QImage> picture(quint32 window) const;
 
@@ -37,11 +42,14 @@ private:
     // The child of the root that holds the window (its frame); 0 when the window is gone.
     quint32 topLevel(quint32 window) const;
     std::optional<QImage> read(quint32 drawable, int width, int height, int depth) const;
+    // The same through a shared memory segment; nullopt when that fails (read() then uses the socket).
+    std::optional<QImage> readShared(quint32 drawable, int width, int height, int depth) const;
 
     xcb_connection_t* m_connection = nullptr;
     quint32 m_root = 0;
     quint32 m_wmState = 0; // the ICCCM WM_STATE atom
     bool m_composited = false;
+    mutable std::atomic<bool> m_sharedMemory{false};
     mutable std::mutex m_lock;
     mutable QHash<quint32, quint32> m_frames; // client -> top level, at most maximumFrames
 };

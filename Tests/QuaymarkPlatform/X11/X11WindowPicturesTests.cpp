@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <future>
 
 namespace quaymark::platform {
@@ -18,6 +19,8 @@ using testing::processEventsUntil;
 
 class X11WindowPicturesTest : public ::testing::Test {
 protected:
+    explicit X11WindowPicturesTest(const QStringList& serverArguments = {}) : desktop(QSize(1280, 800), serverArguments) {}
+
     void SetUp() override
     {
         if (desktop.display().isEmpty())
@@ -41,26 +44,46 @@ protected:
     std::unique_ptr<X11WindowServer> windowServer;
 };
 
-TEST_F(X11WindowPicturesTest, AWindowsPictureHasTheColourItDrewInsideItsFrame)
+// The server without shared memory (as for a client on another machine): pictures come through
+// the socket.
+class X11WindowPicturesWithoutSharedMemoryTest : public X11WindowPicturesTest {
+protected:
+    X11WindowPicturesWithoutSharedMemoryTest() : X11WindowPicturesTest({QStringLiteral("-extension"), QStringLiteral("MIT-SHM")}) {}
+};
+
+void expectPicturesHaveTheirColours(PrivateX11Desktop& desktop, X11WindowServer& windowServer,
+                                    const std::function<std::optional<QImage>(quint32)>& picture)
 {
-    EXPECT_TRUE(pictures->isComposited());
     const auto red = desktop.startClient({"--class", "Red", "--colour", "cc2222", "--geometry", "300x200+50+50"});
     // Over the first one: the redirected window keeps its own contents.
     const auto green = desktop.startClient({"--class", "Green", "--colour", "22aa44", "--geometry", "300x200+80+80"});
     ASSERT_NE(red.window, 0u);
     ASSERT_NE(green.window, 0u);
-    ASSERT_TRUE(processEventsUntil([&] { return windowServer->window(green.window).has_value(); }));
-    const QRectF frame = windowServer->window(red.window)->bounds;
+    ASSERT_TRUE(processEventsUntil([&] { return windowServer.window(green.window).has_value(); }));
+    const QRectF frame = windowServer.window(red.window)->bounds;
 
     for (const auto& [window, colour] : {std::pair{red.window, qRgb(0xcc, 0x22, 0x22)}, std::pair{green.window, qRgb(0x22, 0xaa, 0x44)}}) {
-        std::optional<QImage> picture;
+        std::optional<QImage> taken;
         ASSERT_TRUE(processEventsUntil([&] {
-            picture = pictureOffTheMainThread(window);
-            return picture && picture->pixel(picture->width() / 2, picture->height() / 2) == colour;
+            taken = picture(window);
+            return taken && taken->pixel(taken->width() / 2, taken->height() / 2) == colour;
         })) << "window " << window;
         // The window manager's frame is in the picture: the picture is the listed frame's size.
-        EXPECT_EQ(picture->size(), frame.size().toSize());
+        EXPECT_EQ(taken->size(), frame.size().toSize());
     }
+}
+
+TEST_F(X11WindowPicturesWithoutSharedMemoryTest, AWindowsPictureComesThroughTheSocket)
+{
+    EXPECT_FALSE(pictures->usesSharedMemory());
+    expectPicturesHaveTheirColours(desktop, *windowServer, [&](quint32 window) { return pictureOffTheMainThread(window); });
+}
+
+TEST_F(X11WindowPicturesTest, AWindowsPictureHasTheColourItDrewInsideItsFrame)
+{
+    EXPECT_TRUE(pictures->isComposited());
+    EXPECT_TRUE(pictures->usesSharedMemory());
+    expectPicturesHaveTheirColours(desktop, *windowServer, [&](quint32 window) { return pictureOffTheMainThread(window); });
 }
 
 TEST_F(X11WindowPicturesTest, AMinimisedOrGoneWindowHasNoPicture)

@@ -1,0 +1,175 @@
+// The X11 desktop read from a live server (Xvfb with openbox): a full read of 60 applications
+// with 200 windows, one window's picture at 1920 x 1080, and what a refresh tick asks of the
+// backends when nothing changed.
+#include "Support/X11TestDesktop.hpp"
+#include "X11/X11DesktopConnection.hpp"
+#include "X11/X11WindowPictures.hpp"
+#include "X11/X11WindowServer.hpp"
+#include "X11/X11Workspace.hpp"
+
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QThread>
+
+#include <xcb/xcb.h>
+
+#include <cstring>
+#include <memory>
+
+using namespace quaymark;
+using namespace quaymark::platform;
+
+namespace {
+
+using quaymark::testing::PrivateX11Desktop;
+
+constexpr int benchmarkApplications = 60;
+constexpr int benchmarkWindows = 200;
+
+xcb_atom_t benchmarkAtom(xcb_connection_t* connection, const char* name)
+{
+    std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> reply(
+        xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 0, uint16_t(std::strlen(name)), name), nullptr), &std::free);
+    return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+}
+
+// A private desktop with 200 managed windows owned by 60 processes (their pids only named on the
+// windows) and one full-screen-sized client, read through the program's backends.
+class BenchmarkDesktop {
+public:
+    BenchmarkDesktop() : m_desktop(QSize(1920, 1080))
+    {
+        if (m_desktop.display().isEmpty())
+            return;
+        m_windows = xcb_connect(m_desktop.display().constData(), nullptr);
+        xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(m_windows)).data;
+        const xcb_atom_t pidAtom = benchmarkAtom(m_windows, "_NET_WM_PID");
+        const xcb_atom_t nameAtom = benchmarkAtom(m_windows, "_NET_WM_NAME");
+        const xcb_atom_t utf8 = benchmarkAtom(m_windows, "UTF8_STRING");
+        for (int i = 0; i < benchmarkWindows; ++i) {
+            const xcb_window_t window = xcb_generate_id(m_windows);
+            const uint32_t values[] = {0x336699u};
+            xcb_create_window(m_windows, XCB_COPY_FROM_PARENT, window, screen->root, int16_t(20 + i), int16_t(20 + i), 320, 200, 0,
+                              XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, XCB_CW_BACK_PIXEL, values);
+            const QByteArray application = "app" + QByteArray::number(i % benchmarkApplications);
+            const QByteArray wmClass = application + '\0' + application.toUpper() + '\0';
+            xcb_change_property(m_windows, XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 8,
+                                uint32_t(wmClass.size()), wmClass.constData());
+            const QByteArray title = "Document " + QByteArray::number(i) + " of " + application;
+            xcb_change_property(m_windows, XCB_PROP_MODE_REPLACE, window, nameAtom, utf8, 8, uint32_t(title.size()), title.constData());
+            const uint32_t pid = 4'000'000u + uint32_t(i % benchmarkApplications);
+            xcb_change_property(m_windows, XCB_PROP_MODE_REPLACE, window, pidAtom, XCB_ATOM_CARDINAL, 32, 1, &pid);
+            xcb_map_window(m_windows, window);
+        }
+        xcb_flush(m_windows);
+        m_large = m_desktop.startClient({"--class", "Large", "--title", "Large", "--colour", "cc3366", "--geometry", "1920x1080+0+0"});
+        m_connection = X11DesktopConnection::connect(m_desktop.display());
+        if (!m_connection)
+            return;
+        QElapsedTimer waited;
+        waited.start();
+        while (m_connection->snapshot().mappingOrder.size() < benchmarkWindows + 1 && waited.elapsed() < 120000) {
+            QCoreApplication::processEvents();
+            m_connection->refresh();
+            QThread::msleep(20);
+        }
+        m_entries = X11DesktopEntryIndex::fromFolders({}, {});
+        m_workspace = std::make_unique<X11Workspace>(m_connection, m_entries);
+        m_windowServer = std::make_unique<X11WindowServer>(m_connection, 1);
+        m_pictures = X11WindowPictures::connect(m_desktop.display());
+        // The events of the windows' arrival are handled before anything is measured.
+        QElapsedTimer settling;
+        settling.start();
+        while (settling.elapsed() < 3000) {
+            QCoreApplication::processEvents();
+            QThread::msleep(10);
+        }
+    }
+    ~BenchmarkDesktop()
+    {
+        if (m_windows)
+            xcb_disconnect(m_windows);
+    }
+
+    QString skipReason() const
+    {
+        if (m_desktop.display().isEmpty())
+            return m_desktop.skipReason();
+        if (!m_connection || m_connection->snapshot().mappingOrder.size() < benchmarkWindows + 1)
+            return QStringLiteral("the window manager did not take every window");
+        return {};
+    }
+
+    PrivateX11Desktop m_desktop;
+    xcb_connection_t* m_windows = nullptr;
+    PrivateX11Desktop::Client m_large;
+    std::shared_ptr<X11DesktopConnection> m_connection;
+    X11DesktopEntryIndex m_entries;
+    std::unique_ptr<X11Workspace> m_workspace;
+    std::unique_ptr<X11WindowServer> m_windowServer;
+    std::shared_ptr<X11WindowPictures> m_pictures;
+};
+
+BenchmarkDesktop& benchmarkDesktop()
+{
+    static BenchmarkDesktop desktop;
+    return desktop;
+}
+
+// Every window's hints, frame and state read again, and the applications made of them.
+void BM_X11FullRead(benchmark::State& state)
+{
+    BenchmarkDesktop& desktop = benchmarkDesktop();
+    if (const QString reason = desktop.skipReason(); !reason.isEmpty()) {
+        state.SkipWithError(qPrintable(reason));
+        return;
+    }
+    for (auto _ : state) {
+        desktop.m_connection->refresh();
+        benchmark::DoNotOptimize(X11Workspace::applications(desktop.m_connection->snapshot(), desktop.m_entries));
+    }
+    state.counters["applications"] = double(desktop.m_workspace->runningApplications().size());
+    state.counters["windows"] = double(desktop.m_connection->snapshot().windows.size());
+}
+BENCHMARK(BM_X11FullRead)->Unit(benchmark::kMillisecond);
+
+void BM_X11WindowPicture1920x1080(benchmark::State& state)
+{
+    BenchmarkDesktop& desktop = benchmarkDesktop();
+    if (const QString reason = desktop.skipReason(); !reason.isEmpty() || !desktop.m_pictures || desktop.m_large.window == 0) {
+        state.SkipWithError("no picture source");
+        return;
+    }
+    QSize size;
+    for (auto _ : state) {
+        const std::optional<QImage> picture = desktop.m_pictures->picture(desktop.m_large.window);
+        if (picture)
+            size = picture->size();
+        benchmark::DoNotOptimize(picture);
+    }
+    state.counters["width"] = size.width();
+    state.counters["height"] = size.height();
+}
+BENCHMARK(BM_X11WindowPicture1920x1080)->Unit(benchmark::kMillisecond);
+
+// What a refresh tick asks when nothing changed: the applications, the front one and the window
+// list, all from the snapshot the events keep.
+void BM_X11RefreshTickNothingChanged(benchmark::State& state)
+{
+    BenchmarkDesktop& desktop = benchmarkDesktop();
+    if (const QString reason = desktop.skipReason(); !reason.isEmpty()) {
+        state.SkipWithError(qPrintable(reason));
+        return;
+    }
+    for (auto _ : state) {
+        QCoreApplication::processEvents();
+        benchmark::DoNotOptimize(desktop.m_workspace->runningApplications());
+        benchmark::DoNotOptimize(desktop.m_workspace->frontmostApplication());
+        benchmark::DoNotOptimize(desktop.m_windowServer->windowList(WindowListOption::OnScreenOnly));
+    }
+}
+BENCHMARK(BM_X11RefreshTickNothingChanged)->Unit(benchmark::kMillisecond);
+
+} // namespace
