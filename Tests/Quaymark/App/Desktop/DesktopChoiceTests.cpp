@@ -7,6 +7,9 @@
 #include "Platform/Workspace/InProcessHotKeys.hpp"
 #include "Services/MainPanel/MainPanelServices.hpp"
 #include "Services/Panel/PanelController.hpp"
+#include "Services/WindowPreviews/WindowPreviewDrawerController.hpp"
+#include "Services/WindowPreviews/WindowPreviewSessionControl.hpp"
+#include "Services/MainPanel/HoverDrawerInstances.hpp"
 #include "Support/X11TestDesktop.hpp"
 #include "Views/MainPanel/PanelView.hpp"
 #include "Views/Panel/DockPanel.hpp"
@@ -180,4 +183,56 @@ TEST_F(X11DesktopStartup, TheRunningAppsListShowsTheDesktopsApplicationsAndAClic
         const auto front = platform.workspace->frontmostApplication();
         return front && front->pid == clicked.pid();
     }));
+}
+
+// A client that comes later, on the second desktop: its application appears, the window previews
+// list its window, its card brings the desktop and the window forward, and the card's lights
+// minimise and close the real window.
+TEST_F(X11DesktopStartup, AWindowOnTheSecondDesktopHasACardThatSwitchesThereAndLightsThatActOnIt)
+{
+    const auto later = x11.startClient({"--class", "Later", "--title", "Elsewhere", "--desktop", "1", "--geometry", "300x200+60+60"});
+    ASSERT_NE(later.window, 0u);
+    ASSERT_TRUE(runUntil([&] { return app(later.pid()).has_value(); })) << listed().toStdString();
+    ASSERT_NE(showStrip(), nullptr);
+    WindowPreviewDrawerController& previews = delegate->mainPanel()->hoverDrawers()->windowPreview();
+    previews.drawer().animationsAllowed = [] { return false; };
+    ASSERT_NE(previews.session(), nullptr);
+
+    const auto snapshotOf = [&]() -> std::optional<WindowPreviewSnapshot> {
+        for (const WindowPreviewSnapshot& snapshot : previews.session()->snapshots())
+            if (snapshot.id == later.window)
+                return snapshot;
+        return std::nullopt;
+    };
+    // The hover comes from a tile under the pointer (where the desktop says it rests).
+    const QPointF pointer = platform.displays->pointerLocation();
+    previews.hover(*app(later.pid()), true, QRectF(pointer - QPointF(24, 24), QSizeF(48, 48)), {}, {});
+    ASSERT_TRUE(runUntil([&] { return previews.isDrawerShowing() && snapshotOf().has_value(); }))
+        << "the window on the second desktop has its card; showing " << previews.isDrawerShowing() << ", pending "
+        << previews.hasPendingHoverCommit() << ", requested " << previews.requestedAppID().value_or(QString()).toStdString()
+        << ", snapshots " << [&] {
+               QStringList shown;
+               for (const WindowPreviewSnapshot& snapshot : previews.session()->snapshots())
+                   shown << QStringLiteral("%1 %2").arg(snapshot.id).arg(snapshot.title);
+               return shown.join(u',').toStdString();
+           }() << "; " << listed().toStdString();
+    EXPECT_EQ(snapshotOf()->title, QStringLiteral("Elsewhere"));
+
+    const quint32 display = platform.windowServer->spaces().value(0).displayId;
+    ASSERT_EQ(platform.windowServer->currentSpace(display), std::optional<quint64>(1));
+    previews.activate(*snapshotOf());
+    EXPECT_TRUE(runUntil([&] { return platform.windowServer->currentSpace(display) == std::optional<quint64>(2); }))
+        << "the card switches to the window's desktop";
+    EXPECT_TRUE(runUntil([&] { return x11.activeWindow() == later.window; }));
+
+    const auto minimised = [&] {
+        const auto states = platform.windowServer->windowStates({later.window});
+        return states && (states->value(later.window).tags & platform::window_server_bits::minimizedTag) != 0;
+    };
+    const WindowPreviewSnapshot card = *snapshotOf();
+    previews.perform(WindowPreviewAction::minimize, card);
+    EXPECT_TRUE(runUntil(minimised)) << "the yellow light minimises the real window";
+    previews.perform(WindowPreviewAction::close, card);
+    EXPECT_TRUE(runUntil([&] { return later.process->state() == QProcess::NotRunning; })) << "the red light closes it";
+    EXPECT_TRUE(runUntil([&] { return !app(later.pid()).has_value(); }));
 }
