@@ -1,5 +1,5 @@
 // A client window for the X11 desktop tests: one top-level window with the class, title, colour,
-// desktop and desktop-file hint it is told, its own pid in _NET_WM_PID. Prints the window id once
+// desktop and desktop-file hint it is told, its own pid in _NET_WM_PID (unless --pid no). Prints the window id once
 // managed, then "key <keysym> <modifier state>" for each key pressed in it; ends when the window manager asks it to close the window or the server goes.
 #include <xcb/xcb.h>
 #include <xcb/xcb_keysyms.h>
@@ -38,6 +38,7 @@ int main(int argc, char* argv[])
     uint32_t colour = 0x3366cc;
     long desktop = -2; // none asked
     int x = 40, y = 40, width = 200, height = 150;
+    bool namesPid = true; // --pid no: no _NET_WM_PID, as some older toolkits
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string option = argv[i];
         const char* value = argv[i + 1];
@@ -48,6 +49,7 @@ int main(int argc, char* argv[])
         else if (option == "--colour") colour = uint32_t(std::strtoul(value, nullptr, 16));
         else if (option == "--desktop") desktop = std::strtol(value, nullptr, 10);
         else if (option == "--geometry") std::sscanf(value, "%dx%d+%d+%d", &width, &height, &x, &y);
+        else if (option == "--pid") namesPid = std::string(value) != "no";
     }
     xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
     if (xcb_connection_has_error(connection))
@@ -66,8 +68,9 @@ int main(int argc, char* argv[])
     if (!hint.empty())
         setString(connection, window, internAtom(connection, "_GTK_APPLICATION_ID"), utf8, hint);
     const uint32_t pid = uint32_t(getpid());
-    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, window, internAtom(connection, "_NET_WM_PID"), XCB_ATOM_CARDINAL, 32, 1,
-                        &pid);
+    if (namesPid)
+        xcb_change_property(connection, XCB_PROP_MODE_REPLACE, window, internAtom(connection, "_NET_WM_PID"), XCB_ATOM_CARDINAL, 32,
+                            1, &pid);
     if (desktop != -2) {
         const uint32_t value = desktop < 0 ? 0xFFFFFFFFu : uint32_t(desktop);
         xcb_change_property(connection, XCB_PROP_MODE_REPLACE, window, internAtom(connection, "_NET_WM_DESKTOP"),

@@ -8,6 +8,7 @@
 #include <QSocketNotifier>
 #include <QTimer>
 
+#include <xcb/res.h>
 #include <xcb/xcb.h>
 
 #include <cstdlib>
@@ -48,6 +49,12 @@ X11DesktopConnection::X11DesktopConnection(xcb_connection_t* connection, quint32
     const quint32 mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
     xcb_change_window_attributes(m_connection, m_root, XCB_CW_EVENT_MASK, &mask);
     xcb_flush(m_connection);
+    // Windows that do not name their process (_NET_WM_PID) are asked of the server (X-Resource 1.2).
+    if (const xcb_query_extension_reply_t* res = xcb_get_extension_data(m_connection, &xcb_res_id); res && res->present) {
+        X11Reply<xcb_res_query_version_reply_t> version(
+            xcb_res_query_version_reply(m_connection, xcb_res_query_version(m_connection, 1, 2), nullptr), &std::free);
+        m_serverKnowsClientPids = version && (version->server_major > 1 || (version->server_major == 1 && version->server_minor >= 2));
+    }
     m_notifier = new QSocketNotifier(xcb_get_file_descriptor(m_connection), QSocketNotifier::Read, this);
     QObject::connect(m_notifier, &QSocketNotifier::activated, this, &X11DesktopConnection::readEvents);
     m_snapshot = read();
@@ -221,6 +228,7 @@ X11DesktopSnapshot X11DesktopConnection::read()
         X11ClientWindow window;
         window.id = p.id;
         window.pid = qint32(x11Word(x11TakeProperty(m_connection, p.pid).get()).value_or(0));
+
         const QByteArray netName = x11Bytes(x11TakeProperty(m_connection, p.netName).get());
         const QByteArray name = x11Bytes(x11TakeProperty(m_connection, p.name).get());
         window.title = netName.isEmpty() ? QString::fromLatin1(name) : QString::fromUtf8(netName);
@@ -255,14 +263,41 @@ X11DesktopSnapshot X11DesktopConnection::read()
         if (extents.size() == 4)
             window.frame = window.frame.adjusted(-int(extents[0]), -int(extents[2]), int(extents[1]), int(extents[3]));
         window.viewable = attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
+        snapshot.windows.append(std::move(window));
+    }
+    if (m_serverKnowsClientPids)
+        askServerForMissingPids(snapshot.windows);
+    for (X11ClientWindow& window : snapshot.windows) {
         // Many windows share a process: its executable is looked up once a read.
         auto executable = executables.constFind(window.pid);
         if (executable == executables.constEnd())
             executable = executables.insert(window.pid, x11ProcessExecutable(window.pid));
         window.executable = *executable;
-        snapshot.windows.append(std::move(window));
     }
     return snapshot;
+}
+
+void X11DesktopConnection::askServerForMissingPids(QList<X11ClientWindow>& windows)
+{
+    // The server knows the process of a local client; asked for all such windows at once.
+    QList<std::pair<qsizetype, xcb_res_query_client_ids_cookie_t>> queries;
+    for (qsizetype i = 0; i < windows.size(); ++i) {
+        if (windows[i].pid > 0)
+            continue;
+        const xcb_res_client_id_spec_t spec{windows[i].id, XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID};
+        queries.append({i, xcb_res_query_client_ids(m_connection, 1, &spec)});
+    }
+    for (const auto& [index, cookie] : queries) {
+        X11Reply<xcb_res_query_client_ids_reply_t> ids(xcb_res_query_client_ids_reply(m_connection, cookie, nullptr), &std::free);
+        if (!ids)
+            continue;
+        for (auto it = xcb_res_query_client_ids_ids_iterator(ids.get()); it.rem > 0; xcb_res_client_id_value_next(&it)) {
+            if ((it.data->spec.mask & XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID) && it.data->length >= 4) {
+                windows[index].pid = qint32(*xcb_res_client_id_value_value(it.data));
+                break;
+            }
+        }
+    }
 }
 
 bool X11DesktopConnection::sendRootMessage(quint32 window, const char* type, const std::array<quint32, 5>& data)

@@ -90,6 +90,7 @@ private:
     void readEvents();
     void takeEvents(bool queuedOnly);
     X11DesktopSnapshot read();
+    void askServerForMissingPids(QList<X11ClientWindow>& windows);
     void watch(const QSet<quint32>& windows);
 
     xcb_connection_t* m_connection = nullptr;
@@ -99,6 +100,7 @@ private:
     QSet<quint32> m_watched;
     mutable QHash<QByteArray, quint32> m_atoms; // a few dozen names
     bool m_refreshQueued = false;
+    bool m_serverKnowsClientPids = false;
 };
 
 } // namespace quaymark::platform

@@ -125,6 +125,17 @@ TEST_F(X11DesktopTest, ApplicationsComeAndGoThroughTheServersEvents)
     EXPECT_TRUE(workspace->runningApplications().isEmpty());
 }
 
+TEST_F(X11DesktopTest, AWindowThatNamesNoProcessIsOwnedByTheProcessTheServerKnows)
+{
+    connectBackends();
+    const auto quiet = desktop.startClient({"--class", "Quiet", "--title", "Quiet", "--pid", "no"});
+    ASSERT_NE(quiet.window, 0u);
+    ASSERT_TRUE(processEventsUntil([&] { return applicationOf(quiet.pid()).has_value(); }))
+        << "a window without _NET_WM_PID still makes its application";
+    EXPECT_EQ(applicationOf(quiet.pid())->name, QStringLiteral("Quiet"));
+    EXPECT_EQ(windowServer->window(quiet.window)->ownerPid, quiet.pid());
+}
+
 TEST_F(X11DesktopTest, EventsARoundTripReadAheadAreSeenByALoopThatNeverSleeps)
 {
     connectBackends();
