@@ -128,7 +128,7 @@ void BM_X11FullRead(benchmark::State& state)
     }
     for (auto _ : state) {
         desktop.m_connection->refresh();
-        benchmark::DoNotOptimize(X11Workspace::applications(desktop.m_connection->snapshot(), desktop.m_entries));
+        benchmark::DoNotOptimize(X11Workspace::applications(desktop.m_connection->snapshot(), desktop.m_entries, 0));
     }
     state.counters["applications"] = double(desktop.m_workspace->runningApplications().size());
     state.counters["windows"] = double(desktop.m_connection->snapshot().windows.size());

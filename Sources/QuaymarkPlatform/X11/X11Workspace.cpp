@@ -103,7 +103,8 @@ bool X11Workspace::isApplicationWindow(const X11ClientWindow& window)
         && (window.type == X11WindowType::Normal || window.type == X11WindowType::Dialog || window.type == X11WindowType::Utility);
 }
 
-QList<RunningApplication> X11Workspace::applications(const X11DesktopSnapshot& snapshot, const X11DesktopEntryIndex& entries)
+QList<RunningApplication> X11Workspace::applications(const X11DesktopSnapshot& snapshot, const X11DesktopEntryIndex& entries,
+                                                     qint32 ownPid)
 {
     QList<RunningApplication> result;
     QHash<qint32, int> byPid;
@@ -120,6 +121,8 @@ QList<RunningApplication> X11Workspace::applications(const X11DesktopSnapshot& s
             continue;
         RunningApplication application;
         application.pid = window->pid;
+        if (window->pid == ownPid)
+            application.activationPolicy = ActivationPolicy::Accessory;
         const X11DesktopEntry* entry = entries.match(
             {window->desktopFileHint, window->instanceName, window->className, window->executable});
         if (entry) {
@@ -143,7 +146,7 @@ QList<RunningApplication> X11Workspace::applications(const X11DesktopSnapshot& s
 void X11Workspace::rebuild()
 {
     const X11DesktopSnapshot& snapshot = m_connection->snapshot();
-    QList<RunningApplication> applications = X11Workspace::applications(snapshot, m_entries);
+    QList<RunningApplication> applications = X11Workspace::applications(snapshot, m_entries, qint32(::getpid()));
     for (RunningApplication& application : applications) {
         // What was known of the process stays: when it was first seen, its icon.
         for (const RunningApplication& known : std::as_const(m_applications)) {

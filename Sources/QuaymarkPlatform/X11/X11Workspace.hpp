@@ -31,8 +31,10 @@ public:
     QCoro::Task<std::expected<void, WorkspaceError>> openUrl(QUrl url, QString applicationPath = {}) override;
     QImage icon(const QString& path) const override;
 
-    // The applications of a snapshot, in the order their first windows were mapped.
-    static QList<RunningApplication> applications(const X11DesktopSnapshot& snapshot, const X11DesktopEntryIndex& entries);
+    // The applications of a snapshot, in the order their first windows were mapped. This program
+    // (ownPid) is an accessory, as an agent without a Dock tile: it does not list itself.
+    static QList<RunningApplication> applications(const X11DesktopSnapshot& snapshot, const X11DesktopEntryIndex& entries,
+                                                  qint32 ownPid);
     // The windows that make an application: those a task bar lists.
     static bool isApplicationWindow(const X11ClientWindow& window);
 

@@ -15,6 +15,8 @@
 
 #include <xcb/xcb.h>
 
+#include <unistd.h>
+
 namespace quaymark::platform {
 namespace {
 
@@ -134,6 +136,34 @@ TEST_F(X11DesktopTest, AWindowThatNamesNoProcessIsOwnedByTheProcessTheServerKnow
         << "a window without _NET_WM_PID still makes its application";
     EXPECT_EQ(applicationOf(quiet.pid())->name, QStringLiteral("Quiet"));
     EXPECT_EQ(windowServer->window(quiet.window)->ownerPid, quiet.pid());
+}
+
+TEST_F(X11DesktopTest, ThisProgramsOwnWindowsMakeAnAccessoryNotARegularApplication)
+{
+    connectBackends();
+    // A window of this very process, as the panel is on the user's desktop.
+    xcb_connection_t* own = xcb_connect(desktop.display().constData(), nullptr);
+    ASSERT_FALSE(xcb_connection_has_error(own));
+    xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(own)).data;
+    const xcb_window_t window = xcb_generate_id(own);
+    xcb_create_window(own, XCB_COPY_FROM_PARENT, window, screen->root, 10, 10, 200, 300, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
+                      screen->root_visual, 0, nullptr);
+    const QByteArray name("_NET_WM_PID");
+    std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> pidAtom(
+        xcb_intern_atom_reply(own, xcb_intern_atom(own, 0, uint16_t(name.size()), name.constData()), nullptr), &std::free);
+    ASSERT_TRUE(pidAtom);
+    const uint32_t pid = uint32_t(::getpid());
+    xcb_change_property(own, XCB_PROP_MODE_REPLACE, window, pidAtom->atom, XCB_ATOM_CARDINAL, 32, 1, &pid);
+    xcb_change_property(own, XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 8, 18, "quaymark\0Quaymark\0");
+    xcb_map_window(own, window);
+    xcb_flush(own);
+    const auto other = desktop.startClient({"--class", "Other", "--title", "Other"});
+    ASSERT_NE(other.window, 0u);
+
+    ASSERT_TRUE(processEventsUntil([&] { return applicationOf(qint32(::getpid())) && applicationOf(other.pid()); }));
+    EXPECT_EQ(applicationOf(qint32(::getpid()))->activationPolicy, ActivationPolicy::Accessory);
+    EXPECT_EQ(applicationOf(other.pid())->activationPolicy, ActivationPolicy::Regular);
+    xcb_disconnect(own);
 }
 
 TEST_F(X11DesktopTest, EventsARoundTripReadAheadAreSeenByALoopThatNeverSleeps)
