@@ -54,6 +54,11 @@ struct FakeTagAttributes {
 
 const QString kTagFile = QStringLiteral("/tagged/report.pdf");
 
+int readError(const std::expected<QStringList, int>& values)
+{
+    return values ? 0 : values.error();
+}
+
 TEST(FinderDrawerTagAttribute, RemovingATagWritesOnlyWhenTheListChanged)
 {
     struct Case {
@@ -81,8 +86,9 @@ TEST(FinderDrawerTagAttribute, RemovingATagWritesOnlyWhenTheListChanged)
         const auto outcome = Tags::removeFinderTag(c.removed, kTagFile, fake.store());
         EXPECT_EQ(outcome, (Tags::WriteOutcome{0, c.wrote})) << c.what;
         EXPECT_EQ(fake.values.contains(kTagFile), c.after.has_value()) << c.what;
-        if (c.after)
+        if (c.after) {
             EXPECT_EQ(fake.values.value(kTagFile), *c.after) << c.what;
+        }
         EXPECT_EQ(fake.writes, c.writes) << c.what;
         EXPECT_EQ(fake.removals, c.removals) << c.what;
     }
@@ -92,13 +98,13 @@ TEST(FinderDrawerTagAttribute, AnUnreadableOrOversizedAttributeIsAnErrorAndNothi
 {
     FakeTagAttributes fake;
     fake.readErrors.insert(kTagFile, EACCES);
-    EXPECT_EQ(Tags::finderTagValues(kTagFile, fake.store()).error_or(0), EACCES);
+    EXPECT_EQ(readError(Tags::finderTagValues(kTagFile, fake.store())), EACCES);
     EXPECT_EQ(Tags::removeFinderTag(QStringLiteral("Work"), kTagFile, fake.store()), (Tags::WriteOutcome{EACCES, false}));
     EXPECT_EQ(Tags::replaceFinderTagValues({QStringLiteral("Home")}, kTagFile, fake.store()).error, EACCES);
 
     fake.readErrors.clear();
     fake.values.insert(kTagFile, QByteArray("Work,") + QByteArray(Tags::kMaximumValueBytes, 'x'));
-    EXPECT_EQ(Tags::finderTagValues(kTagFile, fake.store()).error_or(0), EFBIG);
+    EXPECT_EQ(readError(Tags::finderTagValues(kTagFile, fake.store())), EFBIG);
     EXPECT_EQ(Tags::removeFinderTag(QStringLiteral("Work"), kTagFile, fake.store()).error, EFBIG);
     EXPECT_EQ(fake.writes + fake.removals, 0);
 }
@@ -183,7 +189,7 @@ TEST_F(FinderDrawerTagFiles, TagsAreWrittenReadAndRemovedOnRealFiles)
     EXPECT_FALSE(gone.value.has_value());
     EXPECT_TRUE(platform::ExtendedAttributes::isMissingAttribute(gone.error)) << "the attribute itself is gone";
     EXPECT_EQ(Tags::writeFinderTagValues({}, path, store), 0) << "removing what is gone is no error";
-    EXPECT_EQ(Tags::finderTagValues(m_dir->filePath(QStringLiteral("missing")), store).error_or(0), ENOENT);
+    EXPECT_EQ(readError(Tags::finderTagValues(m_dir->filePath(QStringLiteral("missing")), store)), ENOENT);
 }
 
 TEST_F(FinderDrawerTagFiles, TheTaggedSearchFindsExactlyTheFilesCarryingTheName)
@@ -196,8 +202,9 @@ TEST_F(FinderDrawerTagFiles, TheTaggedSearchFindsExactlyTheFilesCarryingTheName)
                  {"slash.txt", "back\\slash"}, {"deep/down/in.txt", "a*,x"}, {"plain.txt", nullptr}};
     for (const auto& file : files) {
         const QString path = make(QString::fromUtf8(file.name));
-        if (file.tags)
+        if (file.tags) {
             ASSERT_EQ(Tags::writeFinderTagValues(Tags::decode(file.tags), path, store), 0);
+        }
     }
     QtScheduler scheduler;
     FinderTaggedFileSearch search(std::make_shared<platform::WalkingFileNameSearch>(FinderTaggedFileSearch::walkLimits()),
