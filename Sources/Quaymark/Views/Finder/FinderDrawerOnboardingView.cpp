@@ -53,7 +53,7 @@ QColor onboardingInk(const QWidget* widget, double opacity)
 QFont onboardingHeaderFont(const QWidget* widget, double panelFontSize)
 {
     QFont font = widget->font();
-    font.setPointSizeF(std::max(panelFontSize, 10.0));
+    font.setPixelSize(int(std::lround(std::max(panelFontSize, 10.0))));
     font.setWeight(QFont::DemiBold);
     return font;
 }
@@ -222,7 +222,7 @@ public:
         : QPushButton(text, parent)
     {
         QFont label = font();
-        label.setPointSizeF(13);
+        label.setPixelSize(13);
         label.setWeight(QFont::DemiBold);
         setFont(label);
         setFocusPolicy(Qt::NoFocus);
@@ -408,7 +408,7 @@ void FinderDrawerOnboardingView::setInputs(Inputs inputs)
     m_hasInputs = true;
     m_inputs = std::move(inputs);
     QFont title = m_title->font();
-    title.setPointSizeF(std::max(m_inputs.panelFontSize + 4, 12.0));
+    title.setPixelSize(int(std::lround(std::max(m_inputs.panelFontSize + 4, 12.0))));
     title.setWeight(QFont::DemiBold);
     m_title->setFont(title);
     if (m_inputs.expanded && m_inputs.searchField) {

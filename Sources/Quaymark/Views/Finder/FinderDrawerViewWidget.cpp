@@ -274,6 +274,9 @@ void FinderDrawerViewWidget::rebuild()
     FinderDrawerView& state = *m_state;
     const FinderDrawerView::Presentation presentation = state.presentation();
     if (presentation == FinderDrawerView::Presentation::folded) {
+        // Folded, the search field waits on the hidden page; unfolding shows it in the first-use view.
+        if (!state.isUnfolding && m_search->parentWidget() != m_browsingSearchSlot)
+            m_browsingSearchSlot->layout()->addWidget(m_search);
         m_pages->setCurrentIndex(0);
         rebuildFolded();
         return;
