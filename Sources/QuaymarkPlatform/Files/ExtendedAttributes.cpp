@@ -9,30 +9,54 @@ namespace quaymark::platform::ExtendedAttributes {
 
 std::optional<QByteArray> read(const QString& path, const char* name)
 {
+    return readValue(path, name).value;
+}
+
+ReadOutcome readValue(const QString& path, const char* name)
+{
     const QByteArray native = QFile::encodeName(path);
     // The value can grow between the size query and the read: try again with the new size.
     for (int attempt = 0; attempt < 3; ++attempt) {
         const ssize_t size = ::getxattr(native.constData(), name, nullptr, 0);
         if (size < 0)
-            return std::nullopt;
+            return {std::nullopt, errno};
         QByteArray value(static_cast<qsizetype>(size), Qt::Uninitialized);
         if (size == 0)
-            return value;
+            return {value, 0};
         const ssize_t got = ::getxattr(native.constData(), name, value.data(), static_cast<size_t>(size));
         if (got >= 0) {
             value.truncate(static_cast<qsizetype>(got));
-            return value;
+            return {value, 0};
         }
         if (errno != ERANGE)
-            return std::nullopt;
+            return {std::nullopt, errno};
     }
-    return std::nullopt;
+    return {std::nullopt, ERANGE};
+}
+
+int writeValue(const QString& path, const char* name, const QByteArray& value)
+{
+    const QByteArray native = QFile::encodeName(path);
+    return ::setxattr(native.constData(), name, value.constData(), static_cast<size_t>(value.size()), 0) == 0 ? 0 : errno;
+}
+
+int remove(const QString& path, const char* name)
+{
+    const QByteArray native = QFile::encodeName(path);
+    if (::removexattr(native.constData(), name) == 0)
+        return 0;
+    const int error = errno;
+    return isMissingAttribute(error) ? 0 : error;
+}
+
+bool isMissingAttribute(int error)
+{
+    return error == ENODATA;
 }
 
 bool write(const QString& path, const char* name, const QByteArray& value)
 {
-    const QByteArray native = QFile::encodeName(path);
-    return ::setxattr(native.constData(), name, value.constData(), static_cast<size_t>(value.size()), 0) == 0;
+    return writeValue(path, name, value) == 0;
 }
 
 std::optional<QStringList> tagNames(const QString& path)

@@ -16,6 +16,19 @@ namespace ExtendedAttributes {
 std::optional<QByteArray> read(const QString& path, const char* name);
 bool write(const QString& path, const char* name, const QByteArray& value);
 
+// The same with the errno of a failure: a read's value, or its error (0 with a value).
+struct ReadOutcome {
+    std::optional<QByteArray> value;
+    int error = 0;
+};
+ReadOutcome readValue(const QString& path, const char* name);
+// 0, or the errno.
+int writeValue(const QString& path, const char* name, const QByteArray& value);
+// 0, or the errno; an attribute that is already gone counts as removed.
+int remove(const QString& path, const char* name);
+// The error of a file that has no such attribute (ENODATA; ENOATTR is its other name).
+bool isMissingAttribute(int error);
+
 // "user.xdg.tags": the tag names, comma separated; none when the file carries no tag attribute.
 inline constexpr const char* tagsName = "user.xdg.tags";
 std::optional<QStringList> tagNames(const QString& path);

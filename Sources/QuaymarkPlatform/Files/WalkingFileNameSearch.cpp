@@ -103,7 +103,7 @@ void WalkingFileNameSearch::walk(const FileNameQuery& query, const Limits& limit
                 continue;
             const QString name = QFile::decodeName(raw);
             const QString path = folder.path == QLatin1String("/") ? QLatin1Char('/') + name : folder.path + QLatin1Char('/') + name;
-            if (!wanted.isEmpty() && folded(name).contains(wanted)) {
+            if (query.accepts ? query.accepts(path) : !wanted.isEmpty() && folded(name).contains(wanted)) {
                 const qint64 usedMs = qint64(info.st_atim.tv_sec) * 1000 + info.st_atim.tv_nsec / 1'000'000;
                 batch.append({path, QDateTime::fromMSecsSinceEpoch(usedMs, QTimeZone::utc())});
             }

@@ -2,7 +2,6 @@
 
 #include "Freedesktop/FreedesktopTrash.hpp"
 #include "Freedesktop/XdgAppBindings.hpp"
-#include "Services/Finder/FinderDrawerBasicFileOperator.hpp"
 #include "Services/Finder/FinderDrawerController.hpp"
 #include "Services/Finder/FinderDrawerFileActions.hpp"
 #include "Services/Permissions/PermissionFlowCoordinator.hpp"
@@ -18,7 +17,6 @@ namespace quaymark {
 FinderDrawerFileActions* FinderDrawerFileActionsWiring::install(FinderDrawerController& controller, AppState& state)
 {
     FinderDrawerFileActions::Dependencies dependencies;
-    dependencies.fileOperator = std::make_shared<FinderDrawerBasicFileOperator>();
     dependencies.recycler = std::make_shared<platform::FreedesktopTrash>();
     dependencies.appBindings = std::make_shared<platform::XdgAppBindings>();
 

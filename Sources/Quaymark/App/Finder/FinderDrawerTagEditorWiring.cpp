@@ -5,6 +5,8 @@
 #include "Services/Finder/FinderDrawerColorTags.hpp"
 #include "Services/Finder/FinderDrawerController.hpp"
 #include "Services/Finder/FinderDrawerCustomTagSettings.hpp"
+#include "Services/Finder/FinderDrawerTagWriter.hpp"
+#include "Services/Finder/FinderTaggedFileSearch.hpp"
 #include "Views/Finder/FinderDrawerTagEditorWindowService.hpp"
 
 #include <QAction>
@@ -69,7 +71,14 @@ void openManage()
     for (const FinderDrawerCustomTag& tag : FinderDrawerCustomTagSettings::load(tagStore()))
         tags.append({tag.name, tag.labelNumber});
     service->openManage(
-        colorChoices(), tags, [](const QString& name) { FinderDrawerCustomTagSettings::remove(tagStore(), name); },
+        colorChoices(), tags,
+        [](const QString& name) {
+            FinderDrawerCustomTagSettings::remove(tagStore(), name);
+            // A deleted tag leaves every file that carries it.
+            FinderTaggedFileSearch::shared().search(name, [name](const QList<QUrl>& tagged) {
+                FinderDrawerTagWriter::shared().removeTag(name, tagged);
+            });
+        },
         [](const QString& oldName, const QString& newName, int labelNumber) {
             FinderDrawerCustomTagSettings::update(tagStore(), oldName, {newName, labelNumber});
         });

@@ -266,15 +266,28 @@ void FinderDrawerController::prewarm()
 void FinderDrawerController::requestShow(std::optional<QPointF> anchorPoint, std::optional<QUrl> linkFolderURL)
 {
     QPointer<FinderDrawerController> self(this);
+    runWithDrawerPermission(
+        [self, anchorPoint, linkFolderURL] {
+            if (self)
+                self->show(anchorPoint, true, linkFolderURL);
+        },
+        [self] {
+            if (self)
+                self->close();
+        });
+}
+
+void FinderDrawerController::runWithDrawerPermission(std::function<void()> allowed, std::function<void()> blocked)
+{
     if (!permissionFlow) {
-        // Without the coordinator nothing can guide the user: the drawer opens only with the grant.
+        // Without the coordinator nothing can guide the user: only the grant lets the action run.
         const bool effective = isFullDiskAccessEffective
                                    ? isFullDiskAccessEffective()
                                    : FullDiskAccessSnapshotStore::shared().effectiveState() == FullDiskAccessEffectiveState::effective;
-        if (effective)
-            show(anchorPoint, true, linkFolderURL);
-        else
-            close();
+        if (effective && allowed)
+            allowed();
+        else if (!effective && blocked)
+            blocked();
         return;
     }
     PermissionActionRequest request;
@@ -284,16 +297,21 @@ void FinderDrawerController::requestShow(std::optional<QPointF> anchorPoint, std
     request.resumePolicy = PermissionResumePolicy::automaticOnce;
     request.presentationContext = QuaymarkWindowPresentationContext::of(QuaymarkWindowStyle::interactionScreen(nullptr));
     request.isStillValid = [] { return true; };
-    request.onBlocked = [self] {
-        if (self)
-            self->close();
+    request.onBlocked = [blocked = std::move(blocked)] {
+        if (blocked)
+            blocked();
     };
-    request.action = [self, anchorPoint, linkFolderURL] {
-        if (self)
-            self->show(anchorPoint, true, linkFolderURL);
+    request.action = [allowed = std::move(allowed)] {
+        if (allowed)
+            allowed();
     };
     permissionFlow->setPendingRequest(std::move(request));
     permissionFlow->refresh(true, PermissionFlowCoordinator::CheckIntent::initialAction, std::nullopt);
+}
+
+Scheduler& FinderDrawerController::scheduler() const
+{
+    return m_panel.scheduler();
 }
 
 void FinderDrawerController::show(std::optional<QPointF> anchorPoint, bool takesFocus, std::optional<QUrl> linkFolderURL)

@@ -133,6 +133,11 @@ public:
     bool isPrewarming() const { return m_isPrewarming; }
     // Opens the drawer once Full Disk Access is confirmed; without it the guidance opens.
     void requestShow(std::optional<QPointF> anchorPoint, std::optional<QUrl> linkFolderURL);
+    // Runs `allowed` once the permission flow of the drawer's feature lets it (Full Disk Access),
+    // `blocked` when it does not.
+    void runWithDrawerPermission(std::function<void()> allowed, std::function<void()> blocked);
+    // The program's scheduler, that of the panel.
+    Scheduler& scheduler() const;
     // Opens the drawer at once (no anchor: at the pointer).
     void show(std::optional<QPointF> anchorPoint, bool takesFocus, std::optional<QUrl> linkFolderURL);
     void showLinkFolderOnHover(const QUrl& folderURL, const QUuid& shortcutID, std::optional<QPointF> anchorPoint);

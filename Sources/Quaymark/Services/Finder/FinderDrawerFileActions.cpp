@@ -1,5 +1,7 @@
 #include "Services/Finder/FinderDrawerFileActions.hpp"
 
+#include "Services/Finder/FinderDrawerTagWriter.hpp"
+
 #include "Files/ExtendedAttributes.hpp"
 #include "Localization/QuaymarkL10n.hpp"
 #include "Platform/Accessibility/AppBindings.hpp"
@@ -175,31 +177,37 @@ void FinderDrawerFileActions::duplicateURLs(const QList<QUrl>& urls, Context con
                            self->duplicateURLs(urls, context, true);
                    }))
         return;
-    auto fileOperator = m_deps.fileOperator;
     m_queue
-        .submit([fileOperator, urls] {
-            FinderDrawerFileActionResult combined;
+        .submit([urls] {
+            FinderDrawerFileOperator::Result combined;
             for (const QUrl& url : urls) {
                 const QUrl item = QUrl::fromLocalFile(actionPath(url));
-                const auto result = fileOperator->perform({item}, actionParentFolder(item), FinderDrawerFileActionOperator::Operation::copy);
+                const auto result = FinderDrawerFileOperator::perform({item}, actionParentFolder(item), FinderDrawerFileOperator::kCopyOperation);
                 combined.didFail = combined.didFail || result.didFail;
                 combined.encounteredPOSIXPermissionError = combined.encounteredPOSIXPermissionError || result.encounteredPOSIXPermissionError;
                 combined.changes.append(result.changes);
                 for (const QUrl& folder : result.changedFolders)
-                    combined.addChangedFolder(folder);
+                    if (!combined.changedFolders.contains(folder))
+                        combined.changedFolders.append(folder);
             }
             return combined;
         })
-        .then(this, [this, urls, context](const FinderDrawerFileActionResult& result) { finishDuplicate(urls, context, result); });
+        .then(this, [this, urls, context](const FinderDrawerFileOperator::Result& result) { finishDuplicate(urls, context, result); });
 }
 
-void FinderDrawerFileActions::finishDuplicate(const QList<QUrl>& urls, const Context& context, const FinderDrawerFileActionResult& result)
+void FinderDrawerFileActions::pushUndoEntry(const QList<FinderDrawerFileChange>& changes, FinderDrawerUndoOperation operation)
+{
+    m_undoHistory.push(changes, operation);
+    if (m_host.pushUndoEntry)
+        m_host.pushUndoEntry(changes, operation);
+}
+
+void FinderDrawerFileActions::finishDuplicate(const QList<QUrl>& urls, const Context& context, const FinderDrawerFileOperator::Result& result)
 {
     if (result.didFail)
         handleFileOperationFailure(result.encounteredPOSIXPermissionError, context, featureName("permission.feature.copyApp"));
     if (!result.changes.isEmpty()) {
-        if (m_host.pushUndoEntry)
-            m_host.pushUndoEntry(result.changes, FinderDrawerFileActionUndo::duplicate);
+        pushUndoEntry(result.changes, FinderDrawerUndoOperation::duplicate);
         if (m_host.rememberRecentAccess)
             m_host.rememberRecentAccess(actionParentFolder(urls.first()), true);
     }
@@ -228,16 +236,15 @@ void FinderDrawerFileActions::createFolderWithSelectedItems(const QList<FinderDr
     }
     if (m_host.protectDrawer)
         m_host.protectDrawer();
-    auto fileOperator = m_deps.fileOperator;
     const QUrl target = QUrl::fromLocalFile(folderPath);
-    m_queue.submit([fileOperator, urls, target] { return fileOperator->createFolderWithSelectedItems(urls, target); })
-        .then(this, [this, folder, rootFolder, context](const FinderDrawerFileActionResult& result) {
+    m_queue.submit([urls, target] { return FinderDrawerFileOperator::createFolderWithSelectedItems(urls, target); })
+        .then(this, [this, folder, rootFolder, context](const FinderDrawerFileOperator::Result& result) {
             finishNewFolder(folder, rootFolder, context, result);
         });
 }
 
 void FinderDrawerFileActions::finishNewFolder(const FinderDrawerFolder& folder, const FinderDrawerFolder& root, const Context& context,
-                                              const FinderDrawerFileActionResult& result)
+                                              const FinderDrawerFileOperator::Result& result)
 {
     if (result.didFail)
         handleFileOperationFailure(result.encounteredPOSIXPermissionError, context,
@@ -247,13 +254,12 @@ void FinderDrawerFileActions::finishNewFolder(const FinderDrawerFolder& folder, 
             m_host.refreshFolder(folder, root.id, std::nullopt, std::nullopt);
         return;
     }
-    if (m_host.pushUndoEntry)
-        m_host.pushUndoEntry(result.changes, FinderDrawerFileActionUndo::createFolderWithSelectedItems);
+    pushUndoEntry(result.changes, FinderDrawerUndoOperation::createFolderWithSelectedItems);
     if (m_host.rememberRecentAccess)
         m_host.rememberRecentAccess(folder.url, true);
     std::optional<QUrl> created;
     for (const auto& change : result.changes) {
-        if (change.kind == FinderDrawerFileActionChange::Kind::createDirectory) {
+        if (change.kind == FinderDrawerFileChange::Kind::createDirectory) {
             created = change.destination;
             break;
         }
@@ -292,19 +298,18 @@ void FinderDrawerFileActions::finishRecycle(const QList<QUrl>& urls, const Conte
                                             const QList<std::pair<QString, QString>>& trashed, const std::optional<QString>& error,
                                             bool permissionDenied)
 {
-    QList<FinderDrawerFileActionChange> changes;
+    QList<FinderDrawerFileChange> changes;
     for (const QUrl& url : urls) {
         const QString path = actionPath(url);
         for (const auto& [original, inTrash] : trashed) {
             if (QDir::cleanPath(original) == path) {
-                changes.append({FinderDrawerFileActionChange::Kind::move, QUrl::fromLocalFile(path), QUrl::fromLocalFile(inTrash)});
+                changes.append({FinderDrawerFileChange::Kind::move, QUrl::fromLocalFile(path), QUrl::fromLocalFile(inTrash), std::nullopt});
                 break;
             }
         }
     }
     if (!changes.isEmpty()) {
-        if (m_host.pushUndoEntry)
-            m_host.pushUndoEntry(changes, FinderDrawerFileActionUndo::moveToTrash);
+        pushUndoEntry(changes, FinderDrawerUndoOperation::moveToTrash);
         if (m_host.refreshTrashInfoSoon)
             m_host.refreshTrashInfoSoon();
         if (m_host.rememberRecentAccess)
@@ -554,28 +559,26 @@ int FinderDrawerFileActions::labelNumberForTag(const QString& tag) const
 
 void FinderDrawerFileActions::setTags(const FinderDrawerPreviewItem& item, const QStringList& tags)
 {
-    const QString path = actionPath(item.url);
+    QStringList clean;
+    for (const QString& tag : tags) {
+        const QString name = FinderDrawerSystemTags::cleanName(tag);
+        if (!name.isEmpty())
+            clean.append(name);
+    }
     const QUrl url = item.url;
-    m_queue
-        .submit([path, tags] {
-            QStringList clean;
-            for (const QString& tag : tags) {
-                QString name = FinderDrawerSystemTags::cleanName(tag);
-                name.remove(QLatin1Char(','));
-                if (!name.isEmpty())
-                    clean.append(name);
-            }
-            return platform::ExtendedAttributes::write(path, platform::ExtendedAttributes::tagsName, clean.join(QLatin1Char(',')).toUtf8());
-        })
-        .then(this, [this, url](bool written) {
-            if (!written) {
-                if (m_host.beep)
-                    m_host.beep();
-                return;
-            }
-            if (m_host.refreshFolderContaining)
-                m_host.refreshFolderContaining(url, url);
-        });
+    FinderDrawerTagWriter& writer = m_deps.tagWriter ? *m_deps.tagWriter : FinderDrawerTagWriter::shared();
+    QPointer<FinderDrawerFileActions> self(this);
+    writer.setValues(actionPath(url), clean, [self, url](FinderDrawerTagWriter::WriteOutcome outcome) {
+        if (!self)
+            return;
+        if (outcome.error != 0) {
+            if (self->m_host.beep)
+                self->m_host.beep();
+            return;
+        }
+        if (self->m_host.refreshFolderContaining)
+            self->m_host.refreshFolderContaining(url, url);
+    });
 }
 
 void FinderDrawerFileActions::copyPaths(const QList<QUrl>& urls)

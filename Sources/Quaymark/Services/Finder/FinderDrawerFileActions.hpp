@@ -4,8 +4,9 @@
 #include "Models/Finder/FinderDrawerFolder.hpp"
 #include "Models/Finder/FinderDrawerPreviewItem.hpp"
 #include "Services/Finder/FinderDrawerActionMenu.hpp"
-#include "Services/Finder/FinderDrawerFileActionOperator.hpp"
+#include "Services/Finder/FinderDrawerFileOperator.hpp"
 #include "Services/Finder/FinderDrawerSystemTags.hpp"
+#include "Services/Finder/FinderDrawerUndoHistory.hpp"
 #include "Services/Permissions/PermissionFlowCoordinator.hpp"
 
 #include <QObject>
@@ -22,8 +23,7 @@ class AppBindings;
 class FileRecycler;
 } // namespace platform
 
-// The undo operations the file actions record.
-enum class FinderDrawerFileActionUndo { duplicate, createFolderWithSelectedItems, moveToTrash };
+class FinderDrawerTagWriter;
 
 // The drawer's file actions on the items the user chose: duplicate, new folder with the
 // selection, move to the Trash, rename, share, move to a folder, tags and copying paths. Entry
@@ -37,7 +37,8 @@ public:
     // What the drawer does with the outcome; every member may be empty.
     struct Host {
         std::function<void(PermissionActionRequest)> requestPermission;
-        std::function<void(const QList<FinderDrawerFileActionChange>&, FinderDrawerFileActionUndo)> pushUndoEntry;
+        // Told of each entry after it joined the undo history.
+        std::function<void(const QList<FinderDrawerFileChange>&, FinderDrawerUndoOperation)> pushUndoEntry;
         std::function<void(const QUrl& folder, bool refreshesVisibleFolder)> rememberRecentAccess;
         // The shown folders among these reloaded, the given URLs deselected; false when none is shown.
         std::function<bool(const QList<QUrl>& folders, const QList<QUrl>& clearSelection)> refreshChangedFolders;
@@ -59,13 +60,14 @@ public:
     };
 
     struct Dependencies {
-        std::shared_ptr<FinderDrawerFileActionOperator> fileOperator;
         std::shared_ptr<platform::FileRecycler> recycler;
         std::shared_ptr<const platform::AppBindings> appBindings; // the mailto handler
         QString emailProgram = QStringLiteral("xdg-email");
         // The tags the desktop's Finder defines and the program's own, for the tag menu.
         std::function<QList<FinderDrawerTagName>()> systemFinderTags;
         std::function<QList<FinderDrawerTagName>()> customTagCatalog;
+        // The queue every tag write goes through; none: the program's one.
+        FinderDrawerTagWriter* tagWriter = nullptr;
     };
 
     // A share service offered for files.
@@ -123,6 +125,10 @@ public:
 
     static QString featureName(const char* key);
 
+    // Records one undoable operation (nothing for no changes) and empties the redo history.
+    void pushUndoEntry(const QList<FinderDrawerFileChange>& changes, FinderDrawerUndoOperation operation);
+    const FinderDrawerUndoHistory& undoHistory() const { return m_undoHistory; }
+
 Q_SIGNALS:
     // A share service was started (program and argv), or could not be.
     void shareServiceStarted(const QString& program, const QStringList& arguments, bool started);
@@ -130,15 +136,16 @@ Q_SIGNALS:
 private:
     bool preflight(const QList<QUrl>& urls, const Context& context, bool passed, const char* featureKey,
                    std::function<bool()> isStillValid, std::function<void()> again);
-    void finishDuplicate(const QList<QUrl>& urls, const Context& context, const FinderDrawerFileActionResult& result);
+    void finishDuplicate(const QList<QUrl>& urls, const Context& context, const FinderDrawerFileOperator::Result& result);
     void finishRecycle(const QList<QUrl>& urls, const Context& context, const QList<std::pair<QString, QString>>& trashed,
                        const std::optional<QString>& error, bool permissionDenied);
     void finishNewFolder(const FinderDrawerFolder& folder, const FinderDrawerFolder& root, const Context& context,
-                         const FinderDrawerFileActionResult& result);
+                         const FinderDrawerFileOperator::Result& result);
     void refreshAfter(const QList<QUrl>& folders, const QList<QUrl>& clearSelection);
 
     Dependencies m_deps;
     Host m_host;
+    FinderDrawerUndoHistory m_undoHistory;
     SerialQueue m_queue{QStringLiteral("FinderDrawerFileActions")};
 };
 

@@ -1,6 +1,7 @@
 #include "Services/Finder/FinderDrawerFileOperator.hpp"
 
 #include "Freedesktop/FreedesktopTrash.hpp"
+#include "Localization/QuaymarkL10n.hpp"
 #include "Services/Trash/TrashService.hpp"
 
 #include <QDir>
@@ -99,6 +100,34 @@ void noteFailure(int error, Result& result)
     result.encounteredPOSIXPermissionError = result.encounteredPOSIXPermissionError || isPOSIXAccessDenied(error);
 }
 
+QString uuidName(const QString& name)
+{
+    return QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper() + QLatin1Char('-') + name;
+}
+
+// Claims the first free name in the folder for the item: a name found free and taken before the
+// claim (EEXIST) moves on to the next. 0 with the destination, or the errno.
+int placeItem(const QString& source, const QString& folder, bool move, const BeforePlacing& beforePlacing, QString& destination)
+{
+    const QString name = QFileInfo(source).fileName();
+    for (int attempt = 1; attempt <= kMaximumNumberedName + 1; ++attempt) {
+        const QString candidate = attempt <= kMaximumNumberedName ? numberedName(name, attempt) : uuidName(name);
+        const QString target = folder + QLatin1Char('/') + candidate;
+        if (NoReplace::exists(target))
+            continue;
+        if (beforePlacing)
+            beforePlacing(target);
+        const int error = move ? NoReplace::moveNoReplace(source, target) : NoReplace::copyExclusive(source, target);
+        if (error == 0) {
+            destination = target;
+            return 0;
+        }
+        if (error != EEXIST)
+            return error;
+    }
+    return EEXIST;
+}
+
 enum class ReplayOutcome { done, skipped, failed };
 
 struct ReplayStep {
@@ -173,104 +202,115 @@ bool isPOSIXAccessDenied(int error)
     return error == EACCES || error == EPERM;
 }
 
+QString numberedName(const QString& name, int attempt)
+{
+    if (attempt <= 1)
+        return name;
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    if (dot <= 0 || dot == name.size() - 1)
+        return name + QLatin1Char(' ') + QString::number(attempt);
+    return name.left(dot) + QLatin1Char(' ') + QString::number(attempt) + name.mid(dot);
+}
+
+QString newFolderBaseName()
+{
+    return QuaymarkL10n::string(QStringLiteral("finder.newFolderWithSelection.name"), QStringLiteral("New Folder With Items"));
+}
+
 QUrl destinationURL(const QUrl& item, const QUrl& folder)
 {
     const QString name = lastComponent(item);
-    const QUrl first = childURL(folder, name);
-    if (!NoReplace::exists(operatorPath(first)))
-        return first;
-    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
-    const bool hasExtension = dot > 0;
-    const QString stem = hasExtension ? name.left(dot) : name;
-    const QString extension = hasExtension ? name.mid(dot + 1) : QString();
-    for (int number = 2; number <= kMaximumNumberedName; ++number) {
-        const QString candidate = hasExtension
-            ? QStringLiteral("%1 %2.%3").arg(stem).arg(number).arg(extension)
-            : QStringLiteral("%1 %2").arg(stem).arg(number);
-        const QUrl url = childURL(folder, candidate);
+    for (int attempt = 1; attempt <= kMaximumNumberedName; ++attempt) {
+        const QUrl url = childURL(folder, numberedName(name, attempt));
         if (!NoReplace::exists(operatorPath(url)))
             return url;
     }
-    return childURL(folder, QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper() + QLatin1Char('-') + name);
+    return childURL(folder, uuidName(name));
 }
 
-Result perform(const QList<QUrl>& urls, const QUrl& targetFolder, int operation)
+Result perform(const QList<QUrl>& urls, const QUrl& targetFolder, int operation, const BeforePlacing& beforePlacing)
 {
     Result result;
     ChangedFolders changed;
     const QUrl target = operatorURL(targetFolder);
     const QString targetPath = operatorPath(target);
     changed.add(target);
+    const bool move = operation == kMoveOperation;
     for (const QUrl& url : urls) {
         const QUrl item = operatorURL(url);
         const QString itemPath = operatorPath(item);
-        if (refusesItem(itemPath, targetPath, result))
+        if (itemPath == QLatin1String("/") || refusesItem(itemPath, targetPath, result))
             continue;
-        FinderDrawerFileChange change;
-        int error = 0;
-        if (operation == kMoveOperation) {
-            if (parentFolder(item) == target)
-                continue;
-            const QUrl destination = destinationURL(item, target);
-            error = NoReplace::moveNoReplace(itemPath, operatorPath(destination));
-            change = {FinderDrawerFileChange::Kind::move, item, destination, std::nullopt};
-            if (!error)
-                changed.add(parentFolder(item));
-        } else {
-            const QUrl destination = destinationURL(item, target);
-            error = NoReplace::copyExclusive(itemPath, operatorPath(destination));
-            change = {FinderDrawerFileChange::Kind::copy, item, destination,
-                      error ? std::nullopt : NoReplace::identity(operatorPath(destination))};
-        }
-        if (error) {
+        if (move && parentFolder(item) == target)
+            continue;
+        QString destination;
+        if (const int error = placeItem(itemPath, targetPath, move, beforePlacing, destination)) {
             noteFailure(error, result);
             continue;
         }
-        result.changes.append(change);
+        const QUrl placed = QUrl::fromLocalFile(destination);
+        if (move) {
+            changed.add(parentFolder(item));
+            result.changes.append({FinderDrawerFileChange::Kind::move, item, placed, std::nullopt});
+        } else {
+            result.changes.append({FinderDrawerFileChange::Kind::copy, item, placed, NoReplace::identity(destination)});
+        }
     }
     result.changedFolders = changed.list();
     return result;
 }
 
-Result createFolderWithSelectedItems(const QList<QUrl>& urls, const QUrl& folder)
+Result createFolderWithSelectedItems(const QList<QUrl>& urls, const QUrl& folder, const BeforePlacing& beforePlacing)
 {
     Result result;
     ChangedFolders changed;
     const QUrl base = operatorURL(folder);
+    const QString basePath = operatorPath(base);
     changed.add(base);
     result.changedFolders = changed.list();
-    if (urls.isEmpty()) {
+    if (urls.isEmpty() || basePath == QLatin1String("/")) {
         result.didFail = true;
         return result;
     }
-    QUrl created = childURL(base, selectionFolderName);
-    for (int number = 2; NoReplace::exists(operatorPath(created)); ++number) {
-        created = number <= kMaximumNumberedName
-            ? childURL(base, QStringLiteral("%1 %2").arg(selectionFolderName).arg(number))
-            : childURL(base, selectionFolderName + QLatin1Char('-') + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper());
-        if (number > kMaximumNumberedName)
-            break;
+    const QString name = newFolderBaseName();
+    QString createdPath;
+    for (int attempt = 1; attempt <= kMaximumNumberedName + 1 && createdPath.isEmpty(); ++attempt) {
+        const QString candidate = attempt == 1 ? name
+            : attempt <= kMaximumNumberedName ? name + QLatin1Char(' ') + QString::number(attempt)
+                                              : name + QLatin1Char('-') + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+        const QString path = basePath + QLatin1Char('/') + candidate;
+        if (NoReplace::exists(path))
+            continue;
+        if (beforePlacing)
+            beforePlacing(path);
+        const int error = NoReplace::createDirectory(path);
+        if (error == 0) {
+            createdPath = path;
+        } else if (error != EEXIST) {
+            result.didFail = true;
+            result.encounteredPOSIXPermissionError = isPOSIXAccessDenied(error);
+            return result;
+        }
     }
-    const QString createdPath = operatorPath(created);
-    if (const int error = NoReplace::createDirectory(createdPath)) {
+    if (createdPath.isEmpty()) {
         result.didFail = true;
-        result.encounteredPOSIXPermissionError = isPOSIXAccessDenied(error);
         return result;
     }
+    const QUrl created = QUrl::fromLocalFile(createdPath);
     result.changes.append({FinderDrawerFileChange::Kind::createDirectory, created, created, std::nullopt});
     for (const QUrl& url : urls) {
         const QUrl item = operatorURL(url);
         const QString itemPath = operatorPath(item);
-        if (refusesItem(itemPath, createdPath, result))
+        if (itemPath == QLatin1String("/") || refusesItem(itemPath, createdPath, result))
             continue;
-        const QUrl destination = destinationURL(item, created);
-        if (const int error = NoReplace::moveNoReplace(itemPath, operatorPath(destination))) {
+        QString destination;
+        if (const int error = placeItem(itemPath, createdPath, true, {}, destination)) {
             noteFailure(error, result);
             continue;
         }
         changed.add(parentFolder(item));
         changed.add(created);
-        result.changes.append({FinderDrawerFileChange::Kind::move, item, destination, std::nullopt});
+        result.changes.append({FinderDrawerFileChange::Kind::move, item, QUrl::fromLocalFile(destination), std::nullopt});
     }
     result.changedFolders = changed.list();
     return result;

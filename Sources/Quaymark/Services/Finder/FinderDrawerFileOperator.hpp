@@ -7,6 +7,7 @@
 #include <QString>
 #include <QUrl>
 
+#include <functional>
 #include <optional>
 
 namespace quaymark {
@@ -31,16 +32,16 @@ struct FinderDrawerFileChange {
 enum class FinderDrawerUndoDirection { undo, redo };
 
 // The one place where the Finder drawer copies, moves, makes folders and replays changes. Nothing
-// here replaces an existing item: every change claims its destination atomically and fails when
-// it is taken. Blocking and stateless: callers run it off the main thread.
+// here replaces an existing item: every change claims its destination atomically (O_EXCL, mkdir,
+// symlink, renameat2 RENAME_NOREPLACE), links stay links and a copy that fails halfway removes
+// what it made. Blocking and stateless: callers run it off the main thread.
 namespace FinderDrawerFileOperator {
 
 // The drag operation that moves; every other value copies.
 inline constexpr int kMoveOperation = 16;
+inline constexpr int kCopyOperation = 1;
 // Numbered names tried before the UUID name.
 inline constexpr int kMaximumNumberedName = 999;
-// The name of the folder made from the selection (the same in every language).
-inline const QString selectionFolderName = QStringLiteral("用所选项目新建的文件夹");
 
 struct Result {
     QList<QUrl> changedFolders; // standardized, each once
@@ -53,12 +54,24 @@ struct Result {
 // Whether an errno value is a POSIX permission denial (EACCES, EPERM).
 bool isPOSIXAccessDenied(int error);
 
-// The free destination for the item in the folder: its name, then "stem N.ext" for N = 2...999,
-// then "<UUID>-name" (not tested).
+// The name of the given attempt for an item name: 1 the name itself, then "stem N.ext" with the
+// number before the last extension ("Notes 3", "archive.tar 2.gz", ".bashrc 2").
+QString numberedName(const QString& name, int attempt);
+// The base name of a new folder with selected items, in the interface language.
+QString newFolderBaseName();
+
+// The free destination for the item in the folder: its name, then the numbered names up to 999,
+// then "<UUID>-name".
 QUrl destinationURL(const QUrl& item, const QUrl& folder);
 
-Result perform(const QList<QUrl>& urls, const QUrl& targetFolder, int operation);
-Result createFolderWithSelectedItems(const QList<QUrl>& urls, const QUrl& folder);
+// Runs after a free name was found and before the item is claimed there (tests take the name).
+using BeforePlacing = std::function<void(const QString& target)>;
+
+// Copies or moves each item into the folder under the first free name; a name taken between the
+// test and the claim moves on to the next one. A move within its own folder is skipped.
+Result perform(const QList<QUrl>& urls, const QUrl& targetFolder, int operation, const BeforePlacing& beforePlacing = {});
+// Makes a new folder under a free name in `folder` and moves the items into it.
+Result createFolderWithSelectedItems(const QList<QUrl>& urls, const QUrl& folder, const BeforePlacing& beforePlacing = {});
 // `recycledURLs`: the Trash's answer, from each URL sent (by path) to its URL in the Trash.
 QList<FinderDrawerFileChange> recycleChanges(const QList<QUrl>& originalURLs,
                                              const std::optional<QHash<QString, QUrl>>& recycledURLs);

@@ -5,7 +5,12 @@
 #include "Models/StandardizedPath.hpp"
 #include "Services/Finder/FinderDrawerController.hpp"
 #include "Support/Style/QuaymarkIcons.hpp"
+#include "Support/Style/QuaymarkMotion.hpp"
 #include "Support/Widgets/SkeletonViews.hpp"
+#include "Views/Finder/FinderDrawerColumnSurface.hpp"
+#include "Views/Finder/FinderDrawerOnboardingView.hpp"
+#include "Views/Finder/FinderDrawerResizableColumn.hpp"
+#include "Foundation/Scheduler.hpp"
 
 #include <QDesktopServices>
 #include <QEvent>
@@ -120,31 +125,12 @@ FinderDrawerViewWidget::FinderDrawerViewWidget(FinderDrawerView* state, FinderDr
     m_search->installEventFilter(this);
     connect(m_search, &QLineEdit::textChanged, this, [this](const QString& text) { m_state->setSearchText(text); });
 
-    // Folded: the search row, the places and the unfold button.
-    auto* folded = new QWidget(m_pages);
-    folded->setObjectName(QStringLiteral("finderDrawerFolded"));
-    auto* foldedLayout = new QVBoxLayout(folded);
-    foldedLayout->setContentsMargins(16, 12, 12, 12);
-    foldedLayout->setSpacing(8);
-    m_foldedSearchSlot = new QWidget(folded);
-    auto* foldedSlot = new QVBoxLayout(m_foldedSearchSlot);
-    foldedSlot->setContentsMargins(0, 0, 0, 0);
-    foldedLayout->addWidget(m_foldedSearchSlot);
-    m_places = new QListWidget(folded);
-    m_places->setObjectName(QStringLiteral("finderDrawerPlaces"));
-    m_places->setFrameShape(QFrame::NoFrame);
-    m_places->setIconSize(QSize(18, 18));
-    foldedLayout->addWidget(m_places, 1);
-    m_unfold = new QPushButton(QuaymarkL10n::string(QStringLiteral("finder.sidebar.unfold"), QStringLiteral("Unfold")), folded);
-    m_unfold->setObjectName(QStringLiteral("finderDrawerUnfoldButton"));
-    m_unfold->setFocusPolicy(Qt::NoFocus);
-    connect(m_unfold, &QPushButton::clicked, this, [this] {
-        m_state->unfoldFinder();
-        // No animation here: the columns follow at once.
-        m_state->finishUnfolding();
-    });
-    foldedLayout->addWidget(m_unfold);
-    m_pages->addWidget(folded);
+    // Folded: the first-use view with its unfold button.
+    if (!m_controller)
+        m_ownScheduler = std::make_unique<QtScheduler>();
+    m_onboarding = new FinderDrawerOnboardingView(m_controller ? m_controller->scheduler() : *m_ownScheduler,
+                                                  [] { return QuaymarkMotion::smallAnimationsAllowed(); }, m_pages);
+    m_pages->addWidget(m_onboarding);
 
     // Browsing: the header, the search row and the content.
     auto* browsing = new QWidget(m_pages);
@@ -236,6 +222,9 @@ FinderDrawerViewWidget::FinderDrawerViewWidget(FinderDrawerView* state, FinderDr
 
 FinderDrawerViewWidget::~FinderDrawerViewWidget()
 {
+    // Its animation runs on the scheduler, which may be this widget's own.
+    delete m_onboarding;
+    m_onboarding = nullptr;
     m_notifications.removeObservers(&m_observerContext);
 }
 
@@ -285,8 +274,9 @@ void FinderDrawerViewWidget::rebuild()
     FinderDrawerView& state = *m_state;
     const FinderDrawerView::Presentation presentation = state.presentation();
     if (presentation == FinderDrawerView::Presentation::folded) {
-        if (m_search->parentWidget() != m_foldedSearchSlot)
-            m_foldedSearchSlot->layout()->addWidget(m_search);
+        // Folded, the search field waits on the hidden page; unfolding shows it in the first-use view.
+        if (!state.isUnfolding && m_search->parentWidget() != m_browsingSearchSlot)
+            m_browsingSearchSlot->layout()->addWidget(m_search);
         m_pages->setCurrentIndex(0);
         rebuildFolded();
         return;
@@ -320,12 +310,34 @@ void FinderDrawerViewWidget::rebuild()
 
 void FinderDrawerViewWidget::rebuildFolded()
 {
-    m_places->clear();
-    const QColor ink = palette().color(QPalette::WindowText);
-    const QIcon folder = QuaymarkIcons::icon(QStringLiteral("folder"), 18, ink);
-    for (const FinderDrawerFolder& root : m_state->orderedFolders())
-        m_places->addItem(new QListWidgetItem(folder, root.name));
-    m_unfold->setEnabled(!m_state->isUnfolding);
+    FinderDrawerOnboardingView::Inputs inputs;
+    inputs.folders = m_state->orderedFolders();
+    inputs.isLoading = m_state->isLoading;
+    inputs.expanded = m_state->isUnfolding;
+    inputs.panelFontSize = m_state->panelFontSize.value();
+    const double width = m_state->sharedColumnWidth();
+    inputs.columnWidth = [width](const FinderDrawerFolder&) { return width; };
+    QPointer<FinderDrawerController> drawer(m_controller);
+    QPointer<FinderDrawerView> state(m_state);
+    inputs.beginUnfolding = [drawer, state] {
+        const auto unfold = [state] {
+            if (state && !state->isUnfolding)
+                state->unfoldFinder();
+        };
+        if (!drawer)
+            return unfold();
+        // The drawer stays open while the permission flow runs and the columns unfold.
+        drawer->protectFocusedResizeTransit();
+        drawer->protectUserActionFor(2.5);
+        drawer->drawer().cancelPendingClose();
+        drawer->runWithDrawerPermission(unfold, {});
+    };
+    inputs.finishUnfolding = [state] {
+        if (state && state->isUnfolding)
+            state->finishUnfolding();
+    };
+    inputs.searchField = m_search;
+    m_onboarding->setInputs(std::move(inputs));
 }
 
 void FinderDrawerViewWidget::rebuildColumns()
@@ -353,12 +365,37 @@ void FinderDrawerViewWidget::rebuildColumns()
         rowLayout->setSpacing(int(FinderDrawerView::kTiledSpacing));
         rowLayout->setAlignment(Qt::AlignLeft | Qt::AlignTop);
         for (const FinderDrawerFolder& root : row)
-            rowLayout->addWidget(makeColumn(root, width, rowHeight));
+            rowLayout->addWidget(makeResizable(makeColumn(root, width, rowHeight), width));
         rowsLayout->addWidget(rowWidget);
     }
     rowsLayout->addStretch(1);
     m_columns = grid;
     m_columnsScroll->setWidget(grid);
+}
+
+QWidget* FinderDrawerViewWidget::makeResizable(QWidget* column, double width)
+{
+    const double widest = m_state->maxTiledColumnWidth ? m_state->maxTiledColumnWidth() : FinderDrawerView::kMaximumColumnWidth;
+    if (widest < FinderDrawerView::kMinimumColumnWidth)
+        return column;
+    FinderDrawerResizableColumn::Options options;
+    options.width = width;
+    options.widthRange = {FinderDrawerView::kMinimumColumnWidth, widest};
+    QPointer<FinderDrawerView> state(m_state);
+    options.saveWidth = [state](double saved) {
+        if (state)
+            state->saveColumnWidth(saved);
+    };
+    QPointer<FinderDrawerController> drawer(m_controller);
+    options.dragBegan = [drawer] {
+        // The drawer stays open while the pointer crosses its edge.
+        if (!drawer)
+            return;
+        drawer->protectFocusedResizeTransit();
+        drawer->protectUserActionFor(2.5);
+        drawer->drawer().cancelPendingClose();
+    };
+    return new FinderDrawerResizableColumn(column, std::move(options));
 }
 
 QWidget* FinderDrawerViewWidget::makeColumn(const FinderDrawerFolder& root, double width, double height)
@@ -371,6 +408,7 @@ QWidget* FinderDrawerViewWidget::makeColumn(const FinderDrawerFolder& root, doub
     column->setProperty(kFinderColumnTitleProperty, shown.name);
     column->setFixedSize(int(width), int(height));
     column->setAttribute(Qt::WA_Hover);
+    column->setStyleSheet(FinderDrawerColumnSurface::styleSheet(column->objectName(), palette().color(QPalette::WindowText)));
     column->installEventFilter(this);
     auto* layout = new QVBoxLayout(column);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -556,12 +594,14 @@ void FinderDrawerViewWidget::setOpenDefaultApps(std::function<void()> action)
     m_defaultApps->setVisible(bool(m_openDefaultApps));
 }
 
+QPushButton* FinderDrawerViewWidget::unfoldButton() const
+{
+    return m_onboarding->unfoldButton();
+}
+
 QStringList FinderDrawerViewWidget::placeNames() const
 {
-    QStringList names;
-    for (int i = 0; i < m_places->count(); ++i)
-        names.append(m_places->item(i)->text());
-    return names;
+    return m_onboarding->folderNames();
 }
 
 QStringList FinderDrawerViewWidget::columnTitles() const

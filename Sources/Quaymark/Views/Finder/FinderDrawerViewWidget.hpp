@@ -6,6 +6,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 
 class QLabel;
 class QLineEdit;
@@ -19,10 +20,12 @@ class QVBoxLayout;
 namespace quaymark {
 
 class FinderDrawerController;
+class FinderDrawerOnboardingView;
 class NotificationCenter;
+class Scheduler;
 
 // The Finder drawer's content: thin widgets over `FinderDrawerView`. The folded list of places
-// with its unfold button, or the header, the search row and the folder columns (rows of three) or
+// (the first-use view) with its unfold button, or the header, the search row and the folder columns (rows of three) or
 // the focused folder. Every change of the state redraws the part it touches.
 class FinderDrawerViewWidget final : public QWidget {
     Q_OBJECT
@@ -34,7 +37,8 @@ public:
 
     FinderDrawerView& state() { return *m_state; }
     QLineEdit* searchField() const { return m_search; }
-    QPushButton* unfoldButton() const { return m_unfold; }
+    QPushButton* unfoldButton() const;
+    FinderDrawerOnboardingView* onboardingView() const { return m_onboarding; }
     QToolButton* backButton() const { return m_back; }
     // The names of the folded list's places, in order.
     QStringList placeNames() const;
@@ -59,6 +63,8 @@ private:
     void rebuildColumns();
     void rebuildFocused(const FinderDrawerFolder& root);
     QWidget* makeColumn(const FinderDrawerFolder& root, double width, double height);
+    // The column with its width handle, while the drawer lets columns be 140 points or wider.
+    QWidget* makeResizable(QWidget* column, double width);
     void fillList(QListWidget* list, const FinderDrawerFolder& root, const FinderDrawerFolder& shown);
     void activate(const FinderDrawerFolder& root, const FinderDrawerFileItem& item);
 
@@ -67,15 +73,14 @@ private:
     NotificationCenter& m_notifications;
     QObject m_observerContext;
     QStackedWidget* m_pages = nullptr;
-    QListWidget* m_places = nullptr;
-    QPushButton* m_unfold = nullptr;
+    std::unique_ptr<Scheduler> m_ownScheduler; // without a controller
+    FinderDrawerOnboardingView* m_onboarding = nullptr;
     QPushButton* m_defaultApps = nullptr;
     std::function<void()> m_openDefaultApps;
     QLabel* m_title = nullptr;
     QToolButton* m_back = nullptr;
     QToolButton* m_foldButton = nullptr;
     QLineEdit* m_search = nullptr;
-    QWidget* m_foldedSearchSlot = nullptr;
     QWidget* m_browsingSearchSlot = nullptr;
     QStackedWidget* m_content = nullptr;
     QScrollArea* m_columnsScroll = nullptr;

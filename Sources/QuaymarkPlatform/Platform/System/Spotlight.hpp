@@ -55,6 +55,9 @@ struct FileNameQuery {
     QString text;
     QString home;
     std::function<QStringList()> moreScopes;
+    // When set, it decides instead of the name (asked on the worker for each entry, with its path):
+    // the query then looks at what the entries carry, not at their names.
+    std::function<bool(const QString& path)> accepts;
 };
 
 // A running name query; once stopped it delivers nothing more and ends soon. A delivery is

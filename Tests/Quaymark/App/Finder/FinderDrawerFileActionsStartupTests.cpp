@@ -87,6 +87,19 @@ TEST_F(FinderDrawerFileActionsStartupTest, TheInstalledActionsDuplicateTrashAndG
     const QString gathered = home.filePath(QStringLiteral("New Folder With Items"));
     ASSERT_TRUE(appears(gathered + QStringLiteral("/b.txt")));
     EXPECT_TRUE(QFileInfo::exists(gathered + QStringLiteral("/a.txt")));
+
+    // Each operation that changed something is one undo entry, in order.
+    const QDeadlineTimer deadline(30'000);
+    while (actions->undoHistory().undoStack().size() < 3 && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    QList<FinderDrawerUndoOperation> operations;
+    for (const FinderDrawerUndoEntry& entry : actions->undoHistory().undoStack())
+        operations.append(entry.operation);
+    EXPECT_EQ(operations, (QList<FinderDrawerUndoOperation>{FinderDrawerUndoOperation::duplicate, FinderDrawerUndoOperation::moveToTrash,
+                                                            FinderDrawerUndoOperation::createFolderWithSelectedItems}));
+    ASSERT_FALSE(actions->undoHistory().undoStack().isEmpty());
+    EXPECT_EQ(actions->undoHistory().undoStack().first().changes.first().destination,
+              QUrl::fromLocalFile(home.filePath(QStringLiteral("a 2.txt"))));
 }
 
 } // namespace file_actions_startup_tests

@@ -166,6 +166,9 @@ TEST_F(FinderDrawerStartupTest, AMountedDiskIsOneOfTheRootFoldersAndItsEntriesAr
     EXPECT_EQ(view->placeNames(), roots);
     QTest::mouseClick(view->unfoldButton(), Qt::LeftButton);
     settle();
+    // The columns follow the unfold's animation.
+    scheduler.advance(std::chrono::milliseconds(1400));
+    settle();
     ASSERT_TRUE(view->columnTitles().contains(QStringLiteral("Travel Disk"))) << view->columnTitles().join(u", ").toStdString();
     EXPECT_EQ(view->entryNames(QStringLiteral("Travel Disk")), QStringList({"Photos 2026"}));
 }
@@ -194,6 +197,9 @@ TEST_F(FinderDrawerStartupTest, TheDrawerUnfoldsIntoColumnsFocusesAFolderGoesBac
     EXPECT_TRUE(view->columnTitles().isEmpty());
 
     QTest::mouseClick(view->unfoldButton(), Qt::LeftButton);
+    settle();
+    // The columns follow the unfold's animation.
+    scheduler.advance(std::chrono::milliseconds(1400));
     settle();
     EXPECT_EQ(view->state().presentation(), FinderDrawerView::Presentation::browsing);
     EXPECT_EQ(view->columnTitles(), QStringList({homeName, "Documents"}));

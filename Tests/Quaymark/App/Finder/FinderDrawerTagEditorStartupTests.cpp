@@ -3,11 +3,14 @@
 // user makes or deletes there lands in the configuration's custom tags.
 #include "Quaymark/App/Finder/FinderDrawerStartupFixture.hpp"
 
+#include "Files/ExtendedAttributes.hpp"
 #include "Services/Finder/FinderDrawerCustomTagSettings.hpp"
 #include "Views/Finder/FinderDrawerTagEditorWindowService.hpp"
 
 #include <QAction>
+#include <QDeadlineTimer>
 #include <QDir>
+#include <QFile>
 
 #include <gtest/gtest.h>
 
@@ -60,10 +63,22 @@ TEST_F(FinderDrawerTagEditorStartupTest, TheDrawersTagActionsOpenOneCountedEdito
     EXPECT_EQ(service->window()->size(), QSize(550, 360));
     EXPECT_EQ(finder.externalWindowPresentationCount, 1) << "one editor, counted once";
     ASSERT_EQ(service->content()->managedTags().size(), 1);
+    // A file in the home folder carries the tag: deleting the tag takes it off the file.
+    const QString tagged = home.filePath(QStringLiteral("invoice.pdf"));
+    QFile file(tagged);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    const bool keepsAttributes = platform::ExtendedAttributes::write(tagged, platform::ExtendedAttributes::tagsName, "Invoices\n4,Home");
     service->content()->deleteTag(QStringLiteral("Invoices"));
     EXPECT_TRUE(FinderDrawerCustomTagSettings::load(*configuration).isEmpty());
     service->window()->close();
     EXPECT_EQ(finder.externalWindowPresentationCount, 0);
+    if (!keepsAttributes)
+        GTEST_SKIP() << "the temporary home's file system keeps no user attributes";
+    const QDeadlineTimer deadline(30'000);
+    while (platform::ExtendedAttributes::read(tagged, platform::ExtendedAttributes::tagsName) != QByteArray("Home") && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_EQ(platform::ExtendedAttributes::read(tagged, platform::ExtendedAttributes::tagsName), QByteArray("Home"));
 }
 
 } // namespace

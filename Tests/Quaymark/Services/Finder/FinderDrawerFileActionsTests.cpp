@@ -3,7 +3,7 @@
 #include "Files/ExtendedAttributes.hpp"
 #include "Freedesktop/FreedesktopTrash.hpp"
 #include "Platform/Accessibility/AppBindings.hpp"
-#include "Services/Finder/FinderDrawerBasicFileOperator.hpp"
+#include "Services/Finder/FinderDrawerFileOperator.hpp"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -22,7 +22,7 @@
 namespace quaymark {
 namespace file_actions_tests {
 
-using Kind = FinderDrawerFileActionChange::Kind;
+using Kind = FinderDrawerFileChange::Kind;
 
 // Generous: the machine may be busy.
 constexpr int kActionDeadlineMilliseconds = 30000;
@@ -79,8 +79,8 @@ private:
 // The drawer as the actions see it: every call recorded.
 struct RecordingHost {
     struct Undo {
-        QList<FinderDrawerFileActionChange> changes;
-        FinderDrawerFileActionUndo operation;
+        QList<FinderDrawerFileChange> changes;
+        FinderDrawerUndoOperation operation;
     };
     struct FolderRefresh {
         QString folderID;
@@ -107,7 +107,7 @@ struct RecordingHost {
     {
         FinderDrawerFileActions::Host host;
         host.requestPermission = [this](PermissionActionRequest request) { requests.append(std::move(request)); };
-        host.pushUndoEntry = [this](const QList<FinderDrawerFileActionChange>& changes, FinderDrawerFileActionUndo operation) {
+        host.pushUndoEntry = [this](const QList<FinderDrawerFileChange>& changes, FinderDrawerUndoOperation operation) {
             undos.append({changes, operation});
         };
         host.rememberRecentAccess = [this](const QUrl& folder, bool) { remembered.append(folder); };
@@ -140,7 +140,6 @@ protected:
     {
         ASSERT_TRUE(root.isValid());
         FinderDrawerFileActions::Dependencies dependencies;
-        dependencies.fileOperator = std::make_shared<FinderDrawerBasicFileOperator>();
         dependencies.recycler = std::make_shared<platform::FreedesktopTrash>(
             platform::FreedesktopTrash::Locations{path(QStringLiteral("home/.local/share/Trash")), ::getuid()});
         dependencies.appBindings = bindings;
@@ -241,11 +240,11 @@ TEST_F(FinderDrawerFileActionsTest, DuplicatingItemsOfTwoFoldersRecordsOneUndoEn
     ASSERT_TRUE(settlesAfter(0));
 
     ASSERT_EQ(recorder.undos.size(), 1);
-    EXPECT_EQ(recorder.undos[0].operation, FinderDrawerFileActionUndo::duplicate);
+    EXPECT_EQ(recorder.undos[0].operation, FinderDrawerUndoOperation::duplicate);
     EXPECT_EQ(recorder.undos[0].changes,
-              (QList<FinderDrawerFileActionChange>{
-                  {Kind::copy, url(path(QStringLiteral("one/Report.pdf"))), url(path(QStringLiteral("one/Report 3.pdf")))},
-                  {Kind::copy, url(path(QStringLiteral("two/Notes"))), url(path(QStringLiteral("two/Notes 2")))}}));
+              (QList<FinderDrawerFileChange>{
+                  {Kind::copy, url(path(QStringLiteral("one/Report.pdf"))), url(path(QStringLiteral("one/Report 3.pdf"))), std::nullopt},
+                  {Kind::copy, url(path(QStringLiteral("two/Notes"))), url(path(QStringLiteral("two/Notes 2"))), std::nullopt}}));
     EXPECT_EQ(recorder.refreshedFolders, (QList<QList<QUrl>>{{url(path(QStringLiteral("one"))), url(path(QStringLiteral("two")))}}));
     EXPECT_EQ(recorder.remembered, QList<QUrl>{url(path(QStringLiteral("one")))});
     EXPECT_EQ(readBack(path(QStringLiteral("one/Report 2.pdf"))), "kept");
@@ -296,18 +295,18 @@ TEST_P(FinderDrawerNewFolder, NeedsTwoItemsAndAWritableFolderThatIsNotTheRoot)
         EXPECT_EQ(recorder.beeps, 1) << test.what;
         EXPECT_TRUE(recorder.undos.isEmpty());
         EXPECT_EQ(recorder.protections, 0);
-        EXPECT_FALSE(QFileInfo::exists(QStringLiteral("/") + FinderDrawerBasicFileOperator::newFolderBaseName()));
+        EXPECT_FALSE(QFileInfo::exists(QStringLiteral("/") + FinderDrawerFileOperator::newFolderBaseName()));
         for (const QString& name : test.items)
             EXPECT_TRUE(QFileInfo::exists(path(QStringLiteral("work/") + name)));
         return;
     }
-    const QUrl created = url(path(QStringLiteral("work/") + FinderDrawerBasicFileOperator::newFolderBaseName()));
+    const QUrl created = url(path(QStringLiteral("work/") + FinderDrawerFileOperator::newFolderBaseName()));
     ASSERT_EQ(recorder.folderRefreshes.size(), 1) << test.what;
     EXPECT_EQ(recorder.folderRefreshes[0].rootID, QStringLiteral("root"));
     EXPECT_EQ(recorder.folderRefreshes[0].select, created);
     EXPECT_EQ(recorder.folderRefreshes[0].rename, created);
     ASSERT_EQ(recorder.undos.size(), 1);
-    EXPECT_EQ(recorder.undos[0].operation, FinderDrawerFileActionUndo::createFolderWithSelectedItems);
+    EXPECT_EQ(recorder.undos[0].operation, FinderDrawerUndoOperation::createFolderWithSelectedItems);
     EXPECT_EQ(recorder.undos[0].changes.size(), test.items.size() + 1);
     EXPECT_EQ(recorder.protections, 2);
     for (const QString& name : test.items)
@@ -334,10 +333,10 @@ TEST_F(FinderDrawerFileActionsTest, MovingToTheTrashRecordsWhatWentAndReportsWha
 
     const QString trashFiles = path(QStringLiteral("home/.local/share/Trash/files"));
     ASSERT_EQ(recorder.undos.size(), 1);
-    EXPECT_EQ(recorder.undos[0].operation, FinderDrawerFileActionUndo::moveToTrash);
+    EXPECT_EQ(recorder.undos[0].operation, FinderDrawerUndoOperation::moveToTrash);
     EXPECT_EQ(recorder.undos[0].changes,
-              (QList<FinderDrawerFileActionChange>{{Kind::move, items[0].url, url(trashFiles + QStringLiteral("/a.txt"))},
-                                                   {Kind::move, items[2].url, url(trashFiles + QStringLiteral("/c.txt"))}}));
+              (QList<FinderDrawerFileChange>{{Kind::move, items[0].url, url(trashFiles + QStringLiteral("/a.txt")), std::nullopt},
+                                                   {Kind::move, items[2].url, url(trashFiles + QStringLiteral("/c.txt")), std::nullopt}}));
     EXPECT_EQ(recorder.beeps, 1);
     EXPECT_EQ(recorder.trashInfoRefreshes, 1);
     EXPECT_EQ(recorder.remembered, QList<QUrl>{url(path(QStringLiteral("work")))});

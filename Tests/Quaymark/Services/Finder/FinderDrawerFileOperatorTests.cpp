@@ -314,7 +314,7 @@ TEST_F(FinderDrawerFileOperatorTest, ANewFolderWithTheSelectionUndoesInReverse)
     ASSERT_FALSE(made.didFail);
     ASSERT_EQ(made.changes.size(), 3);
     EXPECT_EQ(made.changes[0].kind, Kind::createDirectory);
-    const QString folder = path("a/" + Operator::selectionFolderName);
+    const QString folder = path("a/" + Operator::newFolderBaseName());
     EXPECT_EQ(names(folder), (QStringList{"one.txt", "two.txt"}));
 
     FinderDrawerUndoHistory history;
@@ -335,7 +335,7 @@ TEST_F(FinderDrawerFileOperatorTest, ANewFolderThatGainedAFileStaysOnUndo)
 {
     writeFile(path("a/one.txt"), "1");
     const auto made = Operator::createFolderWithSelectedItems({url(path("a/one.txt"))}, url(path("a")));
-    const QString folder = path("a/" + Operator::selectionFolderName);
+    const QString folder = path("a/" + Operator::newFolderBaseName());
     writeFile(folder + "/mine.txt", "mine");
     QList<FinderDrawerFileChange> reversed(made.changes.crbegin(), made.changes.crend());
     const auto undone = Operator::apply(reversed, Direction::undo, trash);

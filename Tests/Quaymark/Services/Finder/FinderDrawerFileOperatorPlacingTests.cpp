@@ -1,4 +1,5 @@
-#include "Services/Finder/FinderDrawerBasicFileOperator.hpp"
+// Where the file operator puts what it copies and moves: the next free name, never over an item.
+#include "Services/Finder/FinderDrawerFileOperator.hpp"
 
 #include <QDir>
 #include <QFile>
@@ -13,10 +14,17 @@
 #include <unistd.h>
 
 namespace quaymark {
-namespace basic_file_operator_tests {
+namespace file_operator_placing_tests {
 
-using Operation = FinderDrawerFileActionOperator::Operation;
-using Kind = FinderDrawerFileActionChange::Kind;
+namespace Operator = FinderDrawerFileOperator;
+using Kind = FinderDrawerFileChange::Kind;
+
+enum class Operation { copy = Operator::kCopyOperation, move = Operator::kMoveOperation };
+
+Operator::Result placing(const QList<QUrl>& urls, const QUrl& folder, Operation operation, const Operator::BeforePlacing& before = {})
+{
+    return Operator::perform(urls, folder, int(operation), before);
+}
 
 void plantFile(const QString& path, const QByteArray& bytes = "x")
 {
@@ -46,7 +54,7 @@ class FinderDrawerNumberedName : public ::testing::TestWithParam<NumberedNameCas
 
 TEST_P(FinderDrawerNumberedName, PutsTheNumberBeforeTheLastExtension)
 {
-    EXPECT_EQ(FinderDrawerBasicFileOperator::numberedName(QString::fromUtf8(GetParam().name), GetParam().attempt),
+    EXPECT_EQ(Operator::numberedName(QString::fromUtf8(GetParam().name), GetParam().attempt),
               QString::fromUtf8(GetParam().expected));
 }
 
@@ -78,13 +86,12 @@ TEST_P(FinderDrawerDuplicateNames, ACopyIntoItsOwnFolderTakesTheNextFreeName)
     const QString item = root.filePath(QString::fromUtf8(test.item));
     plantFile(item, "original");
 
-    FinderDrawerBasicFileOperator fileOperator;
-    const auto result = fileOperator.perform({fileURL(item)}, fileURL(root.path()), Operation::copy);
+    const auto result = placing({fileURL(item)}, fileURL(root.path()), Operation::copy);
 
     ASSERT_FALSE(result.didFail) << test.what;
     ASSERT_EQ(result.changes.size(), 1);
     const QString copy = root.filePath(QString::fromUtf8(test.expected));
-    EXPECT_EQ(result.changes[0], (FinderDrawerFileActionChange{Kind::copy, fileURL(item), fileURL(copy)})) << test.what;
+    EXPECT_EQ(result.changes[0], (FinderDrawerFileChange{Kind::copy, fileURL(item), fileURL(copy), std::nullopt})) << test.what;
     EXPECT_EQ(contentsOf(copy), "original");
     for (const QString& name : test.existing)
         EXPECT_EQ(contentsOf(root.filePath(name)), name.toUtf8()) << "an existing item is never replaced";
@@ -98,14 +105,13 @@ INSTANTIATE_TEST_SUITE_P(Clashes, FinderDrawerDuplicateNames,
                                            DuplicateCase{"no extension", {"Notes 2"}, "Notes", "Notes 3"},
                                            DuplicateCase{"two extensions", {}, "archive.tar.gz", "archive.tar 2.gz"}));
 
-TEST(FinderDrawerBasicFileOperator, ANameTakenAfterItWasFoundFreeIsKeptAndTheNextIsUsed)
+TEST(FinderDrawerFileOperatorPlacing, ANameTakenAfterItWasFoundFreeIsKeptAndTheNextIsUsed)
 {
     QTemporaryDir root;
     ASSERT_TRUE(root.isValid());
     const QString item = root.filePath(QStringLiteral("a.txt"));
     plantFile(item, "original");
-    FinderDrawerBasicFileOperator fileOperator;
-    fileOperator.beforePlacing = [](const QString& target) {
+    const auto intrude = [](const QString& target) {
         if (target.endsWith(QLatin1String("a 2.txt")))
             plantFile(target, "intruder");
     };
@@ -117,7 +123,7 @@ TEST(FinderDrawerBasicFileOperator, ANameTakenAfterItWasFoundFreeIsKeptAndTheNex
             plantFile(source, "moved");
         QDir().mkpath(target);
         plantFile(target + QStringLiteral("/a.txt"), "existing");
-        const auto result = fileOperator.perform({fileURL(source)}, fileURL(target), operation);
+        const auto result = placing({fileURL(source)}, fileURL(target), operation, intrude);
         ASSERT_EQ(result.changes.size(), 1);
         EXPECT_EQ(result.changes[0].destination, fileURL(target + QStringLiteral("/a 3.txt")));
         EXPECT_EQ(contentsOf(target + QStringLiteral("/a.txt")), "existing");
@@ -126,7 +132,7 @@ TEST(FinderDrawerBasicFileOperator, ANameTakenAfterItWasFoundFreeIsKeptAndTheNex
     }
 }
 
-TEST(FinderDrawerBasicFileOperator, AFolderIsCopiedWholeWithLinksKeptAsLinks)
+TEST(FinderDrawerFileOperatorPlacing, AFolderIsCopiedWholeWithLinksKeptAsLinks)
 {
     QTemporaryDir root;
     ASSERT_TRUE(root.isValid());
@@ -134,8 +140,7 @@ TEST(FinderDrawerBasicFileOperator, AFolderIsCopiedWholeWithLinksKeptAsLinks)
     ASSERT_EQ(::symlink("src/main.cpp", QFile::encodeName(root.filePath(QStringLiteral("Project/link"))).constData()), 0);
     ::chmod(QFile::encodeName(root.filePath(QStringLiteral("Project/src/main.cpp"))).constData(), 0640);
 
-    FinderDrawerBasicFileOperator fileOperator;
-    const auto result = fileOperator.perform({fileURL(root.filePath(QStringLiteral("Project")))}, fileURL(root.path()), Operation::copy);
+    const auto result = placing({fileURL(root.filePath(QStringLiteral("Project")))}, fileURL(root.path()), Operation::copy);
 
     ASSERT_FALSE(result.didFail);
     EXPECT_EQ(contentsOf(root.filePath(QStringLiteral("Project 2/src/main.cpp"))), "int main() {}");
@@ -145,7 +150,7 @@ TEST(FinderDrawerBasicFileOperator, AFolderIsCopiedWholeWithLinksKeptAsLinks)
     EXPECT_EQ(info.st_mode & 0777, 0640u);
 }
 
-TEST(FinderDrawerBasicFileOperator, ACopyThatFailsHalfwayLeavesNothingBehind)
+TEST(FinderDrawerFileOperatorPlacing, ACopyThatFailsHalfwayLeavesNothingBehind)
 {
     QTemporaryDir root;
     ASSERT_TRUE(root.isValid());
@@ -153,8 +158,7 @@ TEST(FinderDrawerBasicFileOperator, ACopyThatFailsHalfwayLeavesNothingBehind)
     QDir().mkpath(root.filePath(QStringLiteral("Box/inner")));
     ASSERT_EQ(::mkfifo(QFile::encodeName(root.filePath(QStringLiteral("Box/inner/pipe"))).constData(), 0600), 0);
 
-    FinderDrawerBasicFileOperator fileOperator;
-    const auto result = fileOperator.perform({fileURL(root.filePath(QStringLiteral("Box")))}, fileURL(root.path()), Operation::copy);
+    const auto result = placing({fileURL(root.filePath(QStringLiteral("Box")))}, fileURL(root.path()), Operation::copy);
 
     EXPECT_TRUE(result.didFail);
     EXPECT_TRUE(result.changes.isEmpty());
@@ -162,7 +166,7 @@ TEST(FinderDrawerBasicFileOperator, ACopyThatFailsHalfwayLeavesNothingBehind)
     EXPECT_TRUE(QFileInfo::exists(root.filePath(QStringLiteral("Box/a.txt"))));
 }
 
-TEST(FinderDrawerBasicFileOperator, AnUnreadableItemFailsAsAPermissionDenial)
+TEST(FinderDrawerFileOperatorPlacing, AnUnreadableItemFailsAsAPermissionDenial)
 {
     if (::geteuid() == 0)
         GTEST_SKIP() << "the superuser reads regardless of rights";
@@ -171,14 +175,13 @@ TEST(FinderDrawerBasicFileOperator, AnUnreadableItemFailsAsAPermissionDenial)
     const QString item = root.filePath(QStringLiteral("secret.txt"));
     plantFile(item);
     ::chmod(QFile::encodeName(item).constData(), 0);
-    FinderDrawerBasicFileOperator fileOperator;
-    const auto result = fileOperator.perform({fileURL(item)}, fileURL(root.path()), Operation::copy);
+    const auto result = placing({fileURL(item)}, fileURL(root.path()), Operation::copy);
     EXPECT_TRUE(result.didFail);
     EXPECT_TRUE(result.encounteredPOSIXPermissionError);
     EXPECT_FALSE(QFileInfo::exists(root.filePath(QStringLiteral("secret 2.txt"))));
 }
 
-TEST(FinderDrawerBasicFileOperator, ItemsFromSeveralFoldersAreCopiedAndMovedAcross)
+TEST(FinderDrawerFileOperatorPlacing, ItemsFromSeveralFoldersAreCopiedAndMovedAcross)
 {
     QTemporaryDir root;
     ASSERT_TRUE(root.isValid());
@@ -186,46 +189,44 @@ TEST(FinderDrawerBasicFileOperator, ItemsFromSeveralFoldersAreCopiedAndMovedAcro
     plantFile(root.filePath(QStringLiteral("two/b.txt")), "b");
     plantFile(root.filePath(QStringLiteral("target/b.txt")), "old b");
     const QList<QUrl> items = {fileURL(root.filePath(QStringLiteral("one/a.txt"))), fileURL(root.filePath(QStringLiteral("two/b.txt")))};
-    FinderDrawerBasicFileOperator fileOperator;
 
-    const auto moved = fileOperator.perform(items, fileURL(root.filePath(QStringLiteral("target"))), Operation::move);
+    const auto moved = placing(items, fileURL(root.filePath(QStringLiteral("target"))), Operation::move);
 
     ASSERT_FALSE(moved.didFail);
     EXPECT_EQ(moved.changes,
-              (QList<FinderDrawerFileActionChange>{{Kind::move, items[0], fileURL(root.filePath(QStringLiteral("target/a.txt")))},
-                                                   {Kind::move, items[1], fileURL(root.filePath(QStringLiteral("target/b 2.txt")))}}));
-    EXPECT_EQ(moved.changedFolders, (QList<QUrl>{fileURL(root.filePath(QStringLiteral("one"))), fileURL(root.filePath(QStringLiteral("target"))),
+              (QList<FinderDrawerFileChange>{{Kind::move, items[0], fileURL(root.filePath(QStringLiteral("target/a.txt"))), std::nullopt},
+                                             {Kind::move, items[1], fileURL(root.filePath(QStringLiteral("target/b 2.txt"))), std::nullopt}}));
+    EXPECT_EQ(moved.changedFolders, (QList<QUrl>{fileURL(root.filePath(QStringLiteral("target"))), fileURL(root.filePath(QStringLiteral("one"))),
                                                  fileURL(root.filePath(QStringLiteral("two")))}));
     EXPECT_EQ(contentsOf(root.filePath(QStringLiteral("target/b.txt"))), "old b");
     EXPECT_FALSE(QFileInfo::exists(root.filePath(QStringLiteral("one/a.txt"))));
 
-    const auto withinFolder = fileOperator.perform({fileURL(root.filePath(QStringLiteral("target/a.txt")))},
+    const auto withinFolder = placing({fileURL(root.filePath(QStringLiteral("target/a.txt")))},
                                                    fileURL(root.filePath(QStringLiteral("target"))), Operation::move);
     EXPECT_FALSE(withinFolder.didFail);
     EXPECT_TRUE(withinFolder.changes.isEmpty()) << "a move into its own folder is skipped";
 }
 
-TEST(FinderDrawerBasicFileOperator, ANewFolderWithSelectedItemsTakesAFreeNameAndTheItems)
+TEST(FinderDrawerFileOperatorPlacing, ANewFolderWithSelectedItemsTakesAFreeNameAndTheItems)
 {
     QTemporaryDir root;
     ASSERT_TRUE(root.isValid());
-    const QString base = FinderDrawerBasicFileOperator::newFolderBaseName();
+    const QString base = Operator::newFolderBaseName();
     plantFile(root.filePath(base + QStringLiteral("/kept.txt")), "kept");
     plantFile(root.filePath(QStringLiteral("a.txt")));
     plantFile(root.filePath(QStringLiteral("b.txt")));
-    FinderDrawerBasicFileOperator fileOperator;
-    fileOperator.beforePlacing = [&](const QString& target) {
+    const auto intrude = [&](const QString& target) {
         if (target.endsWith(base + QStringLiteral(" 2")))
             QDir().mkpath(target + QStringLiteral("/intruder"));
     };
 
-    const auto result = fileOperator.createFolderWithSelectedItems(
+    const auto result = Operator::createFolderWithSelectedItems(
         {fileURL(root.filePath(QStringLiteral("a.txt"))), fileURL(root.filePath(QStringLiteral("b.txt"))), fileURL(root.path())},
-        fileURL(root.path()));
+        fileURL(root.path()), intrude);
 
     const QString created = root.filePath(base + QStringLiteral(" 3"));
     ASSERT_GE(result.changes.size(), 3);
-    EXPECT_EQ(result.changes[0], (FinderDrawerFileActionChange{Kind::createDirectory, {}, fileURL(created)}));
+    EXPECT_EQ(result.changes[0], (FinderDrawerFileChange{Kind::createDirectory, fileURL(created), fileURL(created), std::nullopt}));
     EXPECT_EQ(result.changes[1].destination, fileURL(created + QStringLiteral("/a.txt")));
     EXPECT_EQ(result.changes[2].destination, fileURL(created + QStringLiteral("/b.txt")));
     EXPECT_TRUE(result.didFail) << "the folder that holds the new folder cannot go into it";
@@ -233,5 +234,5 @@ TEST(FinderDrawerBasicFileOperator, ANewFolderWithSelectedItemsTakesAFreeNameAnd
     EXPECT_EQ(contentsOf(root.filePath(base + QStringLiteral("/kept.txt"))), "kept");
 }
 
-} // namespace basic_file_operator_tests
+} // namespace file_operator_placing_tests
 } // namespace quaymark
