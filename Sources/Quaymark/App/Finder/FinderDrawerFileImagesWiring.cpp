@@ -1,0 +1,24 @@
+#include "App/Finder/FinderDrawerFileImagesWiring.hpp"
+
+#include "Freedesktop/FreedesktopThumbnails.hpp"
+#include "Services/Finder/FinderDrawerThumbnailService.hpp"
+#include "Views/Finder/FinderDrawerIconFactory.hpp"
+
+#include <QObject>
+
+namespace quaymark::FinderDrawerFileImagesWiring {
+
+void install(QObject* owner)
+{
+    auto* thumbnails = new FinderDrawerThumbnailService(std::make_shared<platform::FreedesktopThumbnails>(), owner);
+    FinderDrawerThumbnailService::installShared(thumbnails);
+    auto* icons = new FinderDrawerIconFactory;
+    FinderDrawerIconFactory::installShared(icons);
+    QObject::connect(owner, &QObject::destroyed, [icons] {
+        if (FinderDrawerIconFactory::shared() == icons)
+            FinderDrawerIconFactory::installShared(nullptr);
+        delete icons;
+    });
+}
+
+} // namespace quaymark::FinderDrawerFileImagesWiring
