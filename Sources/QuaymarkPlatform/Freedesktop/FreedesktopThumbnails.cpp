@@ -216,8 +216,14 @@ std::optional<QImage> FreedesktopThumbnails::thumbnail(const QString& path, QSiz
         return image;
     };
 
-    if (auto image = stored(folder + QLatin1Char('/') + fileName, uri, modified))
-        return fitted(std::move(*image));
+    // A stored picture of this size or a larger one (another program may have made that).
+    for (const int edge : {kNormalEdge, kLargeEdge, kExtraLargeEdge}) {
+        if (edge < flavour.edge)
+            continue;
+        const QString sized = m_root + QLatin1Char('/') + flavourFor(QSize(edge, edge)).folder;
+        if (auto image = stored(sized + QLatin1Char('/') + fileName, uri, modified))
+            return fitted(std::move(*image));
+    }
     if (hasFailEntry(fileName, uri, modified))
         return std::nullopt;
 

@@ -89,6 +89,14 @@ TEST_F(FreedesktopThumbnailsTest, AValidStoredThumbnailIsUsedWithoutDecodingTheF
     ASSERT_TRUE(image.has_value());
     EXPECT_TRUE(isMostly(*image, Qt::blue));
     EXPECT_EQ(image->size(), QSize(72, 54)) << "scaled to fit the request";
+
+    // A larger stored picture serves a smaller request too; a smaller one does not serve a larger.
+    ASSERT_TRUE(writePng(entryFor(path, "large"), filledImage({256, 256}, Qt::yellow), describing(path, mtimeOf(path))));
+    ASSERT_TRUE(QFile::remove(entryFor(path, "normal")));
+    const auto fromLarge = thumbnails.thumbnail(path, QSize(72, 72));
+    ASSERT_TRUE(fromLarge.has_value());
+    EXPECT_TRUE(isMostly(*fromLarge, Qt::yellow));
+    EXPECT_FALSE(thumbnails.thumbnail(path, QSize(360, 260)).has_value()) << "x-large is missing and the file cannot be decoded";
 }
 
 TEST_F(FreedesktopThumbnailsTest, AStaleThumbnailIsMadeAgainAndReplaced)

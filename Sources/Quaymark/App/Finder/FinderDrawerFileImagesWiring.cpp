@@ -8,9 +8,11 @@
 
 namespace quaymark::FinderDrawerFileImagesWiring {
 
-void install(QObject* owner)
+void install(QObject* owner, std::shared_ptr<platform::Thumbnails> backend)
 {
-    auto* thumbnails = new FinderDrawerThumbnailService(std::make_shared<platform::FreedesktopThumbnails>(), owner);
+    if (!backend)
+        backend = std::make_shared<platform::FreedesktopThumbnails>();
+    auto* thumbnails = new FinderDrawerThumbnailService(std::move(backend), owner);
     FinderDrawerThumbnailService::installShared(thumbnails);
     auto* icons = new FinderDrawerIconFactory;
     FinderDrawerIconFactory::installShared(icons);
