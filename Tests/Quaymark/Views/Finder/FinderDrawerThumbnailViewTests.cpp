@@ -24,7 +24,8 @@ namespace {
 
 constexpr int kViewWaitMs = 30000;
 
-// A picture of one colour per file name ("blue.png" is blue); holds its calls while asked to.
+// A picture of one colour per file name ("green.png" is the named green, 0x008000); holds its
+// calls while asked to.
 class ColourThumbnails final : public platform::Thumbnails {
 public:
     std::optional<QImage> thumbnail(const QString& path, QSize size) override
@@ -113,7 +114,7 @@ TEST_F(FinderDrawerThumbnailViewTest, ASlowThumbnailReplacesTheIconThatStoodInFo
     EXPECT_EQ(loader.image(), icons.icon(item, 260)) << "the icon after 0.15 s";
     backend->gate.release();
     ASSERT_TRUE(waitUntil([&] { return !loader.isLoading(); }));
-    EXPECT_TRUE(isColour(loader.image(), Qt::green));
+    EXPECT_TRUE(isColour(loader.image(), QColor(0x00, 0x80, 0x00)));
     EXPECT_EQ(service.cachedCount(), 1);
 }
 
@@ -229,11 +230,11 @@ TEST_F(FinderDrawerThumbnailViewTest, TheStackKeepsItsCardsByPosition)
     QList<FinderDrawerPreviewItem> items{{url("blue.png"), "blue", {}}, {url("green.png"), "green", {}}};
     FinderDrawerMultiSelectionThumbnailStack stack(items, QSizeF(296, 196), QSizeF(232, 146), nullptr, dependencies());
     stack.show();
-    ASSERT_TRUE(waitUntil([&] { return isColour(stack.cardImage(0), Qt::blue) && isColour(stack.cardImage(1), Qt::green); }));
+    ASSERT_TRUE(waitUntil([&] { return isColour(stack.cardImage(0), Qt::blue) && isColour(stack.cardImage(1), QColor(0x00, 0x80, 0x00)); }));
     backend->held = true;
     stack.setItems({{url("green.png"), "green", {}}});
     // The front card now loads green (cached: at once); the second card's place is gone.
-    ASSERT_TRUE(waitUntil([&] { return isColour(stack.cardImage(0), Qt::green); }));
+    ASSERT_TRUE(waitUntil([&] { return isColour(stack.cardImage(0), QColor(0x00, 0x80, 0x00)); }));
     EXPECT_TRUE(stack.cardImage(1).isNull());
     EXPECT_EQ(stack.visibleCardCount(), 1);
     backend->held = false;
