@@ -1,6 +1,6 @@
 // The drawer's thumbnails: a cached one (in memory, and stored in the desktop's cache), and 100
 // pictures made off the main thread while the main thread's longest gap between timer ticks is
-// measured (what a user feels as a stall while scrolling).
+// measured (what a user feels as a stall while scrolling), beside the same measure while idle.
 #include "Freedesktop/FreedesktopThumbnails.hpp"
 #include "Services/Finder/FinderDrawerThumbnailService.hpp"
 
@@ -93,5 +93,28 @@ void BM_HundredThumbnailsMadeOffTheMainThread(benchmark::State& state)
     state.counters["longest_main_thread_gap_ms"] = double(longestGapNs) / 1e6;
 }
 BENCHMARK(BM_HundredThumbnailsMadeOffTheMainThread)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The same ticker with nothing else to do for as long: the gaps the machine itself causes.
+void BM_MainThreadGapWhileIdle(benchmark::State& state)
+{
+    qint64 longestGapNs = 0;
+    for (auto _ : state) {
+        QEventLoop loop;
+        QElapsedTimer sinceTick;
+        QTimer ticker;
+        ticker.setTimerType(Qt::PreciseTimer);
+        ticker.setInterval(1);
+        QObject::connect(&ticker, &QTimer::timeout, [&] {
+            longestGapNs = std::max(longestGapNs, sinceTick.nsecsElapsed());
+            sinceTick.restart();
+        });
+        QTimer::singleShot(900, &loop, &QEventLoop::quit);
+        sinceTick.start();
+        ticker.start();
+        loop.exec();
+    }
+    state.counters["longest_main_thread_gap_ms"] = double(longestGapNs) / 1e6;
+}
+BENCHMARK(BM_MainThreadGapWhileIdle)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace

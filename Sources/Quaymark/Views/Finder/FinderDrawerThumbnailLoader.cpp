@@ -22,6 +22,7 @@ FinderDrawerThumbnailLoader::FinderDrawerThumbnailLoader(Dependencies dependenci
         m_ownScheduler = std::make_unique<QtScheduler>();
         m_dependencies.scheduler = m_ownScheduler.get();
     }
+    m_thumbnails = m_dependencies.thumbnails ? m_dependencies.thumbnails : FinderDrawerThumbnailService::shared();
     if (!m_dependencies.icons) {
         m_ownIcons = std::make_unique<FinderDrawerIconFactory>();
         m_dependencies.icons = m_ownIcons.get();
@@ -66,7 +67,7 @@ void FinderDrawerThumbnailLoader::load(const QUrl& url)
     m_url = url;
     m_item.reset();
     m_loading = true;
-    FinderDrawerThumbnailService* thumbnails = m_dependencies.thumbnails;
+    FinderDrawerThumbnailService* thumbnails = m_thumbnails;
     if (!thumbnails) {
         start(FinderDrawerThumbnailService::fileItem(url.toLocalFile()), generation);
         return;
@@ -91,7 +92,7 @@ void FinderDrawerThumbnailLoader::load(const FinderDrawerFileItem& item)
     cancel();
     m_url = item.url;
     m_loading = true;
-    if (m_dependencies.thumbnails && shouldUseThumbnail(item)) {
+    if (m_thumbnails && shouldUseThumbnail(item)) {
         const quint64 generation = m_generation;
         m_fallback = ScheduledTask(m_dependencies.scheduler, m_dependencies.scheduler->after(kFallbackDelay, this, [this, generation] {
             if (generation == m_generation && m_item)
@@ -104,7 +105,7 @@ void FinderDrawerThumbnailLoader::load(const FinderDrawerFileItem& item)
 void FinderDrawerThumbnailLoader::start(const FinderDrawerFileItem& item, quint64 generation)
 {
     m_item = item;
-    FinderDrawerThumbnailService* thumbnails = m_dependencies.thumbnails;
+    FinderDrawerThumbnailService* thumbnails = m_thumbnails;
     if (!thumbnails || !shouldUseThumbnail(item)) {
         showIcon(item);
         finish();

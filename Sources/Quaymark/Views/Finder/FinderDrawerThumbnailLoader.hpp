@@ -5,6 +5,7 @@
 
 #include <QImage>
 #include <QObject>
+#include <QPointer>
 #include <QSize>
 #include <QUrl>
 
@@ -18,7 +19,7 @@ class FinderDrawerThumbnailService;
 
 // What a thumbnail loader works with.
 struct FinderDrawerThumbnailDependencies {
-    FinderDrawerThumbnailService* thumbnails = nullptr; // none: icons only
+    FinderDrawerThumbnailService* thumbnails = nullptr; // none: the shared one (icons only without)
     FinderDrawerIconFactory* icons = nullptr;           // none: a factory of the loader's own
     Scheduler* scheduler = nullptr;                     // none: a QtScheduler of its own
     qreal scale = 0;                                    // 0: the primary screen's, 2 without one
@@ -65,6 +66,7 @@ private:
     void finish();
 
     Dependencies m_dependencies;
+    QPointer<FinderDrawerThumbnailService> m_thumbnails;
     std::unique_ptr<Scheduler> m_ownScheduler;
     std::unique_ptr<FinderDrawerIconFactory> m_ownIcons;
     ScheduledTask m_fallback;

@@ -51,7 +51,9 @@ TEST_F(FinderDrawerFileImagesStartupTest, TheDrawersFilesGetIconsAndThumbnails)
     QImage made;
     thumbnails->request(item, QSize(72, 72), [&](QImage image) { made = std::move(image); });
     ASSERT_TRUE(QTest::qWaitFor([&] { return !made.isNull(); }, 30000));
-    EXPECT_EQ(made.size(), QSize(72, 48));
+    // 300 x 200 stored at 128 x 85, then fitted into the request.
+    EXPECT_EQ(made.width(), 72);
+    EXPECT_NEAR(made.height(), 48, 1);
     const QString stored = QDir(home.path()).filePath(
         "cache/thumbnails/normal/" + platform::FreedesktopThumbnails::fileNameOf(platform::FreedesktopThumbnails::uriOf(path)));
     EXPECT_TRUE(QFileInfo::exists(stored));
