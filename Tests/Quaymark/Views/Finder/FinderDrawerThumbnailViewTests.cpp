@@ -124,10 +124,13 @@ TEST_F(FinderDrawerThumbnailViewTest, OnlyTheNewestLoadSetsThePicture)
     FinderDrawerThumbnailLoader loader(dependencies());
     loader.load(url("blue.png"));
     ASSERT_TRUE(waitUntil([&] { return backend->calls.load() == 1; }));
+    scheduler.advance(Duration(100));
     loader.load(url("notes.txt"));
-    // The first load's stand-in went with it: after 0.15 s only the second one's icon shows.
     ASSERT_TRUE(waitUntil([&] { return backend->calls.load() == 2; }));
-    scheduler.advance(FinderDrawerThumbnailLoader::kFallbackDelay);
+    // The first load's stand-in went with it: when it would have been due, nothing shows.
+    scheduler.advance(Duration(50));
+    EXPECT_TRUE(loader.image().isNull());
+    scheduler.advance(Duration(100));
     const FinderDrawerFileItem notes = FinderDrawerThumbnailService::fileItem(folder.filePath("notes.txt"));
     EXPECT_EQ(loader.image(), icons.icon(notes, 260));
     backend->held = false;
