@@ -22,7 +22,7 @@ constexpr int kWorkerExpiryMs = 5000;
 } // namespace
 
 FinderDrawerThumbnailService::FinderDrawerThumbnailService(std::shared_ptr<platform::Thumbnails> backend, QObject* parent)
-    : QObject(parent), m_backend(std::move(backend)), m_images(kCacheLimit), m_misses(kMissLimit)
+    : QObject(parent), m_backend(std::move(backend)), m_images(kCacheLimit), m_largeImages(kLargeCacheLimit), m_misses(kMissLimit)
 {
     m_pool.setMaxThreadCount(kWorkerThreads);
     m_pool.setExpiryTimeout(kWorkerExpiryMs);
@@ -58,6 +58,8 @@ QString FinderDrawerThumbnailService::key(const FinderDrawerFileItem& item, QSiz
 std::optional<QImage> FinderDrawerThumbnailService::cached(const QString& key) const
 {
     if (const QImage* image = m_images.object(key))
+        return *image;
+    if (const QImage* image = m_largeImages.object(key))
         return *image;
     return std::nullopt;
 }
@@ -115,11 +117,14 @@ void FinderDrawerThumbnailService::startNext()
 void FinderDrawerThumbnailService::finish(const QString& jobKey, std::optional<QImage> image)
 {
     --m_running;
-    if (image)
-        m_images.insert(jobKey, new QImage(*image));
-    else
+    Job job = m_jobs.take(jobKey);
+    if (!image)
         m_misses.insert(jobKey, new bool(true));
-    const QList<Outcome> waiting = m_jobs.take(jobKey).waiting;
+    else if (std::max(job.pixelSize.width(), job.pixelSize.height()) > kSmallEdge)
+        m_largeImages.insert(jobKey, new QImage(*image));
+    else
+        m_images.insert(jobKey, new QImage(*image));
+    const QList<Outcome> waiting = std::move(job.waiting);
     for (const Outcome& outcome : waiting)
         outcome(image);
     startNext();

@@ -26,8 +26,11 @@ namespace quaymark {
 class FinderDrawerThumbnailService : public QObject {
     Q_OBJECT
 public:
-    // Thumbnails kept, keys known to have none, jobs waiting for a worker.
+    // Thumbnails kept (the list's small ones; the inspector's, larger than kSmallEdge pixels, apart),
+    // keys known to have none, jobs waiting for a worker.
     static constexpr int kCacheLimit = 300;
+    static constexpr int kLargeCacheLimit = 60;
+    static constexpr int kSmallEdge = 256;
     static constexpr int kMissLimit = 1000;
     static constexpr int kQueueLimit = 256;
     static constexpr int kWorkerThreads = 2;
@@ -56,7 +59,7 @@ public:
     void describe(const QUrl& url, std::function<void(FinderDrawerFileItem)> deliver);
 
     std::optional<QImage> cached(const QString& key) const;
-    int cachedCount() const { return int(m_images.count()); }
+    int cachedCount() const { return int(m_images.count() + m_largeImages.count()); }
     int missCount() const { return int(m_misses.count()); }
     int queuedCount() const { return int(m_queue.size()); }
     // Keys waiting for a worker or being made.
@@ -77,6 +80,7 @@ private:
 
     std::shared_ptr<platform::Thumbnails> m_backend;
     mutable QCache<QString, QImage> m_images;
+    mutable QCache<QString, QImage> m_largeImages;
     mutable QCache<QString, bool> m_misses;
     QHash<QString, Job> m_jobs; // waiting or running
     QList<QString> m_queue;     // waiting keys, newest last

@@ -177,19 +177,23 @@ TEST_F(FinderDrawerThumbnailServiceTest, TheCacheAndTheMissesAreBoundedByCount)
 {
     const int pictures = FinderDrawerThumbnailService::kCacheLimit + 20;
     const int misses = FinderDrawerThumbnailService::kMissLimit + 20;
-    for (int i = 0; i < pictures + misses; ++i) {
-        const QString path = i < pictures ? QStringLiteral("/p/%1.png").arg(i) : QStringLiteral("/t/%1.txt").arg(i);
-        service.request(fileItem(path), QSize(72, 72), [](QImage) {});
+    const int large = FinderDrawerThumbnailService::kLargeCacheLimit + 10;
+    for (int i = 0; i < pictures + misses + large; ++i) {
+        const bool isLarge = i >= pictures + misses;
+        const QString path = i < pictures || isLarge ? QStringLiteral("/p/%1.png").arg(i) : QStringLiteral("/t/%1.txt").arg(i);
+        service.request(fileItem(path), isLarge ? QSize(720, 520) : QSize(72, 72), [](QImage) {});
         // Keep the waiting line short, so nothing is dropped from it.
         if (i % 100 == 99) {
             expectedCalls = i + 1;
             drain();
         }
     }
-    expectedCalls = pictures + misses;
+    expectedCalls = pictures + misses + large;
     drain();
-    ASSERT_EQ(backend->calls(), pictures + misses);
-    EXPECT_EQ(service.cachedCount(), FinderDrawerThumbnailService::kCacheLimit);
+    ASSERT_EQ(backend->calls(), pictures + misses + large);
+    // The inspector's large pictures are kept apart and do not push out the list's small ones.
+    EXPECT_EQ(service.cachedCount(), FinderDrawerThumbnailService::kCacheLimit + FinderDrawerThumbnailService::kLargeCacheLimit);
+    EXPECT_TRUE(service.cached(FinderDrawerThumbnailService::key(fileItem(QStringLiteral("/p/%1.png").arg(pictures - 1)), QSize(72, 72))));
     EXPECT_EQ(service.missCount(), FinderDrawerThumbnailService::kMissLimit);
 }
 
