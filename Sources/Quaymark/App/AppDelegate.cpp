@@ -1,6 +1,7 @@
 #include "App/AppDelegate.hpp"
 
 #include "App/Finder/FinderDrawerContentWiring.hpp"
+#include "App/Finder/FinderDrawerFileImagesWiring.hpp"
 #include "App/Finder/FinderDrawerTagEditorWiring.hpp"
 #include "App/TabPreviews/BrowserTabPreviewCacheSeam.hpp"
 #include "App/TabPreviews/BrowserTabPreviewDrawerWiring.hpp"
@@ -285,6 +286,7 @@ void AppDelegate::startServices()
         };
         finder.volumes = m_platform.volumes;
         FinderDrawerContentWiring::install(finder, this);
+        FinderDrawerFileImagesWiring::install(this);
         FinderDrawerFileActionsWiring::install(finder, *m_appState);
         FinderDrawerTagEditorWiring::install(finder, &configurationStore());
         installWindowPreviews(drawers->windowPreview());
