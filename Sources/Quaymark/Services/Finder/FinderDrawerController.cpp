@@ -266,15 +266,28 @@ void FinderDrawerController::prewarm()
 void FinderDrawerController::requestShow(std::optional<QPointF> anchorPoint, std::optional<QUrl> linkFolderURL)
 {
     QPointer<FinderDrawerController> self(this);
+    requestFullDiskAccess(
+        [self, anchorPoint, linkFolderURL] {
+            if (self)
+                self->show(anchorPoint, true, linkFolderURL);
+        },
+        [self] {
+            if (self)
+                self->close();
+        });
+}
+
+void FinderDrawerController::requestFullDiskAccess(std::function<void()> action, std::function<void()> onBlocked)
+{
     if (!permissionFlow) {
-        // Without the coordinator nothing can guide the user: the drawer opens only with the grant.
+        // Without the coordinator nothing can guide the user: the action runs only with the grant.
         const bool effective = isFullDiskAccessEffective
                                    ? isFullDiskAccessEffective()
                                    : FullDiskAccessSnapshotStore::shared().effectiveState() == FullDiskAccessEffectiveState::effective;
         if (effective)
-            show(anchorPoint, true, linkFolderURL);
-        else
-            close();
+            action();
+        else if (onBlocked)
+            onBlocked();
         return;
     }
     PermissionActionRequest request;
@@ -284,16 +297,20 @@ void FinderDrawerController::requestShow(std::optional<QPointF> anchorPoint, std
     request.resumePolicy = PermissionResumePolicy::automaticOnce;
     request.presentationContext = QuaymarkWindowPresentationContext::of(QuaymarkWindowStyle::interactionScreen(nullptr));
     request.isStillValid = [] { return true; };
-    request.onBlocked = [self] {
-        if (self)
-            self->close();
-    };
-    request.action = [self, anchorPoint, linkFolderURL] {
-        if (self)
-            self->show(anchorPoint, true, linkFolderURL);
-    };
+    request.onBlocked = std::move(onBlocked);
+    request.action = std::move(action);
     permissionFlow->setPendingRequest(std::move(request));
     permissionFlow->refresh(true, PermissionFlowCoordinator::CheckIntent::initialAction, std::nullopt);
+}
+
+void FinderDrawerController::useUnprotectedFocusedFolderWidth()
+{
+    if (widthState.usesFocusedFolderWidth && !widthState.usesFocusedPreviewWidth)
+        return;
+    focusedResizeProtectionFrame.reset();
+    widthState.usesFocusedFolderWidth = true;
+    widthState.usesFocusedPreviewWidth = false;
+    drawer().updateFrameAfterMainPanelChanged(false);
 }
 
 void FinderDrawerController::show(std::optional<QPointF> anchorPoint, bool takesFocus, std::optional<QUrl> linkFolderURL)

@@ -147,6 +147,11 @@ public:
     void updateFocusedContentHeight(std::optional<double> height);
     void setFocusedFolderWidth(bool enabled);
     void setFocusedPreviewWidth(bool enabled, bool animated);
+    // The focused-folder width with no protection of the pointer's transit, not animated.
+    void useUnprotectedFocusedFolderWidth();
+    // Runs `action` once Full Disk Access is in force (through the permission flow when there is
+    // one); `onBlocked` when it is missing.
+    void requestFullDiskAccess(std::function<void()> action, std::function<void()> onBlocked);
 
     void protectFocusedResizeTransit();
     void protectUserActionFor(double seconds);

@@ -6,6 +6,7 @@
 #include "Services/Finder/FinderDrawerController.hpp"
 #include "Support/Style/QuaymarkIcons.hpp"
 #include "Support/Widgets/SkeletonViews.hpp"
+#include "Views/Finder/FinderDrawerRecentLocationsButton.hpp"
 
 #include <QDesktopServices>
 #include <QEvent>
@@ -81,6 +82,14 @@ FinderDrawerViewWidget::FinderDrawerViewWidget(FinderDrawerView* state, FinderDr
             if (drawer)
                 drawer->setFocusedPreviewWidth(on, animated);
         };
+        m_state->useUnprotectedFocusedFolderWidth = [drawer] {
+            if (drawer)
+                drawer->useUnprotectedFocusedFolderWidth();
+        };
+        m_state->requestUnfoldPermission = [drawer](std::function<void()> allowed) {
+            if (drawer)
+                drawer->requestFullDiskAccess(std::move(allowed), {});
+        };
         m_state->onUnfold = [drawer] {
             if (!drawer)
                 return;
@@ -139,9 +148,17 @@ FinderDrawerViewWidget::FinderDrawerViewWidget(FinderDrawerView* state, FinderDr
     m_unfold->setObjectName(QStringLiteral("finderDrawerUnfoldButton"));
     m_unfold->setFocusPolicy(Qt::NoFocus);
     connect(m_unfold, &QPushButton::clicked, this, [this] {
-        m_state->unfoldFinder();
-        // No animation here: the columns follow at once.
-        m_state->finishUnfolding();
+        auto unfold = [state = QPointer<FinderDrawerView>(m_state)] {
+            if (!state)
+                return;
+            state->unfoldFinder();
+            // No animation here: the columns follow at once.
+            state->finishUnfolding();
+        };
+        if (m_state->requestUnfoldPermission)
+            m_state->requestUnfoldPermission(std::move(unfold));
+        else
+            unfold();
     });
     foldedLayout->addWidget(m_unfold);
     m_pages->addWidget(folded);
@@ -173,7 +190,7 @@ FinderDrawerViewWidget::FinderDrawerViewWidget(FinderDrawerView* state, FinderDr
         if (m_state->canGoBack(*focused))
             m_state->goBackInFocusedFolder(*focused);
         else
-            m_state->exitFocusedMode();
+            m_state->returnToDefaultFolders();
     });
     headerLayout->addWidget(m_back);
     m_title = new QLabel(header);
@@ -193,6 +210,8 @@ FinderDrawerViewWidget::FinderDrawerViewWidget(FinderDrawerView* state, FinderDr
         m_state->exitFocusedMode();
         m_state->fold();
     });
+    m_recentLocations = new FinderDrawerRecentLocationsButton(*m_state, header);
+    headerLayout->addWidget(m_recentLocations);
     headerLayout->addWidget(m_foldButton);
     browsingLayout->addWidget(header);
     m_browsingSearchSlot = new QWidget(browsing);
@@ -230,6 +249,8 @@ FinderDrawerViewWidget::FinderDrawerViewWidget(FinderDrawerView* state, FinderDr
     });
     m_notifications.observe(FinderDrawerController::willShowNotification, &m_observerContext,
                             [this](const Notification&) { takeFoldersBeforeShow(); });
+    m_notifications.observe(FinderDrawerController::didShowNotification, &m_observerContext,
+                            [this](const Notification&) { m_state->handleDidShow(); });
     takeFoldersBeforeShow();
     rebuild();
 }
@@ -242,25 +263,6 @@ FinderDrawerViewWidget::~FinderDrawerViewWidget()
 void FinderDrawerViewWidget::takeFoldersBeforeShow()
 {
     FinderDrawerView& state = *m_state;
-    if (FinderDrawerLinkMode::folderURL && FinderDrawerLinkMode::folderURL->isLocalFile()) {
-        const QString path = standardizedPath(*FinderDrawerLinkMode::folderURL);
-        const QString id = QStringLiteral("link:") + path;
-        if (!state.linkFolder || state.linkFolder->id != id) {
-            FinderDrawerFolder link;
-            link.id = id;
-            link.name = QFileInfo(path).fileName().isEmpty() ? path : QFileInfo(path).fileName();
-            link.url = QUrl::fromLocalFile(path);
-            state.linkFolder = link;
-            state.navigationStacks.remove(id);
-            state.refreshFolder(link, id);
-        }
-        state.linkFileURL = FinderDrawerLinkMode::fileURL;
-        state.focusedRootFolderID = id;
-    } else if (state.linkFolder) {
-        state.linkFolder.reset();
-        state.linkFileURL.reset();
-        state.focusedRootFolderID.reset();
-    }
     // The start-up load's folders, once they are known and differ from those on show.
     QStringList shown;
     for (const FinderDrawerFolder& folder : state.folders)
@@ -277,6 +279,11 @@ void FinderDrawerViewWidget::takeFoldersBeforeShow()
     } else if (!FinderDrawerPreload::folders.isEmpty() && state.isLoading) {
         state.isLoading = false;
     }
+    const bool linksLocalFolder = FinderDrawerLinkMode::folderURL && FinderDrawerLinkMode::folderURL->isLocalFile();
+    state.handleWillShow(linksLocalFolder ? FinderDrawerLinkMode::folderURL : std::nullopt,
+                         linksLocalFolder ? FinderDrawerLinkMode::fileURL : std::nullopt);
+    if (state.linkFolder && state.linkFolder->items.isEmpty())
+        state.refreshFolder(*state.linkFolder, state.linkFolder->id);
     Q_EMIT state.changed();
 }
 
@@ -297,6 +304,7 @@ void FinderDrawerViewWidget::rebuild()
     const std::optional<FinderDrawerFolder> focused = state.focusedRootFolder();
     m_back->setVisible(focused.has_value() && !state.isLinkMode());
     m_foldButton->setVisible(!state.isLinkMode());
+    m_recentLocations->followState();
     m_title->setText(focused ? state.visibleFolder(*focused).name
                              : QuaymarkL10n::string(QStringLiteral("finder.sidebar.title"), QStringLiteral("Files")));
     switch (state.browsingContent()) {
@@ -386,7 +394,9 @@ QWidget* FinderDrawerViewWidget::makeColumn(const FinderDrawerFolder& root, doub
     headerLayout->setSpacing(8);
     auto* icon = new QLabel(header);
     const int iconSize = int(FinderDrawerView::kHeaderIconSize);
-    const QString symbol = root.id == FinderDrawerFolder::spotlightID ? QStringLiteral("magnifyingglass") : QStringLiteral("folder");
+    const QString symbol = root.id == FinderDrawerFolder::spotlightID ? QStringLiteral("magnifyingglass")
+                           : root.id.startsWith(FinderDrawerView::recentPrefix) ? QStringLiteral("clock")
+                                                                               : QStringLiteral("folder");
     icon->setPixmap(QuaymarkIcons::icon(symbol, iconSize, palette().color(QPalette::WindowText)).pixmap(iconSize, iconSize));
     headerLayout->addWidget(icon);
     auto* title = new QLabel(shown.name, header);

@@ -19,6 +19,7 @@ class QVBoxLayout;
 namespace quaymark {
 
 class FinderDrawerController;
+class FinderDrawerRecentLocationsButton;
 class NotificationCenter;
 
 // The Finder drawer's content: thin widgets over `FinderDrawerView`. The folded list of places
@@ -74,6 +75,7 @@ private:
     QLabel* m_title = nullptr;
     QToolButton* m_back = nullptr;
     QToolButton* m_foldButton = nullptr;
+    FinderDrawerRecentLocationsButton* m_recentLocations = nullptr;
     QLineEdit* m_search = nullptr;
     QWidget* m_foldedSearchSlot = nullptr;
     QWidget* m_browsingSearchSlot = nullptr;

@@ -231,7 +231,12 @@ TEST_F(FinderDrawerStartupTest, TheDrawerUnfoldsIntoColumnsFocusesAFolderGoesBac
     EXPECT_EQ(view->focusedTitle(), homeName) << "back to the root folder";
     QTest::mouseClick(view->backButton(), Qt::LeftButton);
     settle();
-    EXPECT_EQ(view->columnTitles(), QStringList({homeName, "Documents"})) << "back to the columns";
+    // The visited folder comes back as the recent-location column before the root folders.
+    QElapsedTimer columnWait;
+    columnWait.start();
+    while (view->columnTitles().size() < 3 && columnWait.elapsed() < 20000)
+        settle();
+    EXPECT_EQ(view->columnTitles(), QStringList({"Projects", homeName, "Documents"})) << "back to the columns";
 
     // Typing filters the columns and adds the other locations first.
     view->searchField()->setFocus();
@@ -240,12 +245,12 @@ TEST_F(FinderDrawerStartupTest, TheDrawerUnfoldsIntoColumnsFocusesAFolderGoesBac
     scheduler.advance(std::chrono::seconds(1));
     settle();
     const QString other = QuaymarkL10n::string(QStringLiteral("finder.search.otherLocations"), QStringLiteral("Other Locations"));
-    EXPECT_EQ(view->columnTitles(), QStringList({other, homeName, "Documents"}));
+    EXPECT_EQ(view->columnTitles(), QStringList({other, "Projects", homeName, "Documents"}));
     EXPECT_EQ(view->entryNames(homeName), QStringList({"notes.txt"}));
     QTest::keyClick(view->searchField(), Qt::Key_Escape);
     settle();
     EXPECT_TRUE(view->searchField()->text().isEmpty());
-    EXPECT_EQ(view->columnTitles(), QStringList({homeName, "Documents"}));
+    EXPECT_EQ(view->columnTitles(), QStringList({"Projects", homeName, "Documents"}));
     EXPECT_TRUE(finder.isVisible()) << "Escape with text only clears it";
 
     // The other locations are the desktop's file-name search (here the bounded walk of the home):
