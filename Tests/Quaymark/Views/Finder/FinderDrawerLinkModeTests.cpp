@@ -12,17 +12,14 @@ protected:
         FinderDrawerNavigationTest::SetUp();
         if (HasFatalFailure())
             return;
-        home = makeFolder(QStringLiteral("home"));
         linked = makeFolder(QStringLiteral("linked"));
         sub = makeFolder(QStringLiteral("linked/sub"));
         file = makeFile(QStringLiteral("linked/report.pdf"));
-        view->folders = {rootAt(home)};
         view->foldersAreTiled = true;
         view->searchFieldHeight = 30;
     }
     QString linkID() const { return QStringLiteral("link:") + linked; }
 
-    QString home;
     QString linked;
     QString sub;
     QString file;

@@ -37,6 +37,9 @@ public:
         view->setFocusedFolderWidth = [this](bool on) { widthCalls.append(on ? "protected on" : "folder off"); };
         view->setFocusedPreviewWidth = [this](bool on, bool) { widthCalls.append(on ? "preview on" : "preview off"); };
         view->useUnprotectedFocusedFolderWidth = [this] { widthCalls.append("unprotected on"); };
+        // One root folder, the home.
+        home = makeFolder(QStringLiteral("home"));
+        view->folders = {rootAt(home)};
     }
 
     // Runs the waiting pool work (and what it starts) and delivers the results.
@@ -118,6 +121,7 @@ public:
     std::unique_ptr<QuaymarkConfigurationStore> store;
     std::unique_ptr<QuaymarkRuntimeStore> runtime;
     std::unique_ptr<FinderDrawerView> view;
+    QString home;
     QList<std::function<void()>> poolJobs;
     QList<std::optional<double>> heights;
     QStringList widthCalls;

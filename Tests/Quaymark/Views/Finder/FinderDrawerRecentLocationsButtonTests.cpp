@@ -14,16 +14,6 @@ namespace quaymark {
 namespace {
 
 class FinderDrawerRecentLocationsButtonTest : public FinderDrawerNavigationTest {
-protected:
-    void SetUp() override
-    {
-        FinderDrawerNavigationTest::SetUp();
-        if (HasFatalFailure())
-            return;
-        home = makeFolder(QStringLiteral("home"));
-        view->folders = {rootAt(home)};
-    }
-    QString home;
 };
 
 TEST_F(FinderDrawerRecentLocationsButtonTest, TheMenuListsLocationsOutsideTheRootsAndOpensThem)

@@ -7,16 +7,6 @@ namespace quaymark {
 namespace {
 
 class FinderDrawerRecentLocationsTest : public FinderDrawerNavigationTest {
-protected:
-    void SetUp() override
-    {
-        FinderDrawerNavigationTest::SetUp();
-        if (HasFatalFailure())
-            return;
-        home = makeFolder(QStringLiteral("home"));
-        view->folders = {rootAt(home)};
-    }
-    QString home;
 };
 
 TEST_F(FinderDrawerRecentLocationsTest, FiveVisitsAreKeptNewestFirstWithoutRepeats)

@@ -13,8 +13,6 @@ protected:
         FinderDrawerNavigationTest::SetUp();
         if (HasFatalFailure())
             return;
-        home = makeFolder(QStringLiteral("home"));
-        view->folders = {rootAt(home)};
         view->foldersAreTiled = true;
     }
     // The drawer shows: before the window, then after it.
@@ -24,7 +22,6 @@ protected:
         view->handleDidShow();
         runPool();
     }
-    QString home;
 };
 
 TEST_F(FinderDrawerRestoreTest, TheLastVisitIsRestoredOnlyWithinHalfAnHour)
