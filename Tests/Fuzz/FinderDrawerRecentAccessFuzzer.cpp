@@ -18,7 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const QString written = FinderDrawerRecentAccessStore::text(entries);
     if (!written.isEmpty() && FinderDrawerRecentAccessStore::entries(written).size() != entries.size())
         __builtin_trap();
-    const QDateTime now(QDate(2026, 1, 1), QTime(12, 0), QTimeZone::UTC);
+    const QDateTime now(QDate(2026, 1, 1), QTime(12, 0), Qt::UTC);
     const auto remembered =
         FinderDrawerRecentAccessStore::remembering(QUrl::fromLocalFile(QStringLiteral("/tmp/visit")), entries, now);
     if (remembered.size() > FinderDrawerRecentAccessStore::kMaximumEntries)
