@@ -261,6 +261,9 @@ public:
     static std::optional<FinderDrawerNavigationRestoreContext> recentAccessRestoreContext(
         const FinderDrawerRecentAccessEntry& entry, const QList<FinderDrawerFolder>& roots, const SnapshotReader& reader);
     void goBack(const FinderDrawerFolder& root);
+    // Focused mode: reopens the folder the last "back" left, when there is one.
+    bool canGoForward(const FinderDrawerFolder& root) const;
+    void goForwardInFocusedFolder(const FinderDrawerFolder& root);
     void pruneNavigationStacks(const QStringList& visibleIDs);
 
     // Entries a folder shows: hidden names only when shown; never the custom-icon file or

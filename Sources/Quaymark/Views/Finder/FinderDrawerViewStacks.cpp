@@ -103,6 +103,31 @@ void FinderDrawerView::goBack(const FinderDrawerFolder& root)
     Q_EMIT changed();
 }
 
+bool FinderDrawerView::canGoForward(const FinderDrawerFolder& root) const
+{
+    return !focusedForwardStacks.value(root.id).isEmpty();
+}
+
+void FinderDrawerView::goForwardInFocusedFolder(const FinderDrawerFolder& root)
+{
+    auto forward = focusedForwardStacks.find(root.id);
+    if (forward == focusedForwardStacks.end() || forward->isEmpty())
+        return;
+    const FinderDrawerFolder folder = forward->takeLast();
+    appendFocusedNavigation(folder, root);
+    focusedRootFolderID = root.id;
+    selectedItemIDs.clear();
+    selection.clear();
+    rememberRecentAccess(folder.url, !root.id.startsWith(recentPrefix));
+    if (folder.items.isEmpty() && !loadingFolderPaths.contains(folder.id)) {
+        updateEstimatedFocusedHeight(folder.url, !isLinkMode());
+        listInBackground(folder, root.id);
+    } else {
+        applySizeForFolder(folder.items.size());
+    }
+    Q_EMIT changed();
+}
+
 void FinderDrawerView::pruneNavigationStacks(const QStringList& visibleIDs)
 {
     const QSet<QString> visible(visibleIDs.cbegin(), visibleIDs.cend());

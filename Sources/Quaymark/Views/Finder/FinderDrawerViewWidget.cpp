@@ -193,6 +193,18 @@ FinderDrawerViewWidget::FinderDrawerViewWidget(FinderDrawerView* state, FinderDr
             m_state->returnToDefaultFolders();
     });
     headerLayout->addWidget(m_back);
+    m_forward = new QToolButton(header);
+    m_forward->setObjectName(QStringLiteral("finderDrawerForwardButton"));
+    m_forward->setFixedSize(buttonSize, buttonSize);
+    m_forward->setAutoRaise(true);
+    m_forward->setFocusPolicy(Qt::NoFocus);
+    m_forward->setIcon(QuaymarkIcons::icon(QStringLiteral("chevron.right"), 16, ink));
+    m_forward->setToolTip(QuaymarkL10n::string(QStringLiteral("finder.sidebar.forward"), QStringLiteral("Forward")));
+    connect(m_forward, &QToolButton::clicked, this, [this] {
+        if (const std::optional<FinderDrawerFolder> focused = m_state->focusedRootFolder())
+            m_state->goForwardInFocusedFolder(*focused);
+    });
+    headerLayout->addWidget(m_forward);
     m_title = new QLabel(header);
     m_title->setObjectName(QStringLiteral("finderDrawerTitle"));
     QFont titleFont = m_title->font();
@@ -303,6 +315,7 @@ void FinderDrawerViewWidget::rebuild()
     m_pages->setCurrentIndex(1);
     const std::optional<FinderDrawerFolder> focused = state.focusedRootFolder();
     m_back->setVisible(focused.has_value() && !state.isLinkMode());
+    m_forward->setVisible(focused.has_value() && state.canGoForward(*focused));
     m_foldButton->setVisible(!state.isLinkMode());
     m_recentLocations->followState();
     m_title->setText(focused ? state.visibleFolder(*focused).name

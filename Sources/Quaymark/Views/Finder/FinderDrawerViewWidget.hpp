@@ -37,6 +37,7 @@ public:
     QLineEdit* searchField() const { return m_search; }
     QPushButton* unfoldButton() const { return m_unfold; }
     QToolButton* backButton() const { return m_back; }
+    QToolButton* forwardButton() const { return m_forward; }
     // The names of the folded list's places, in order.
     QStringList placeNames() const;
     // The titles of the columns on show, in order (empty in focused mode).
@@ -74,6 +75,7 @@ private:
     std::function<void()> m_openDefaultApps;
     QLabel* m_title = nullptr;
     QToolButton* m_back = nullptr;
+    QToolButton* m_forward = nullptr;
     QToolButton* m_foldButton = nullptr;
     FinderDrawerRecentLocationsButton* m_recentLocations = nullptr;
     QLineEdit* m_search = nullptr;

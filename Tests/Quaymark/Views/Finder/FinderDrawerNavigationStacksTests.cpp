@@ -217,3 +217,37 @@ TEST_F(FinderDrawerStacksTest, AnEstimateThatArrivesAfterTheListingDoesNotReplac
 
 } // namespace
 } // namespace quaymark
+
+namespace quaymark {
+namespace {
+
+TEST_F(FinderDrawerStacksTest, ForwardReopensWhatBackLeftUntilAFolderIsOpened)
+{
+    const QString rootPath = makeFolder(QStringLiteral("r"));
+    const QString a = makeFolder(QStringLiteral("r/A"));
+    const QString b = makeFolder(QStringLiteral("r/B"));
+    makeFile(QStringLiteral("r/A/x"));
+    const FinderDrawerFolder root = rootAt(rootPath, {itemAt(a, true), itemAt(b, true)});
+    view->folders = {root};
+    view->enter(itemAt(a, true), root);
+    runPool();
+    const FinderDrawerFolder listedA = view->visibleFolder(root);
+    ASSERT_EQ(listedA.items.size(), 1);
+    EXPECT_FALSE(view->canGoForward(root));
+
+    view->goBackInFocusedFolder(root);
+    ASSERT_TRUE(view->canGoForward(root));
+    view->goForwardInFocusedFolder(root);
+    EXPECT_EQ(view->visibleFolder(root), listedA) << "the folder comes back with its listing";
+    EXPECT_FALSE(view->canGoForward(root));
+    EXPECT_EQ(recentPaths().first(), a);
+
+    view->goBackInFocusedFolder(root);
+    view->enter(itemAt(b, true), root);
+    EXPECT_FALSE(view->canGoForward(root)) << "opening a folder empties the forward stack";
+    view->goForwardInFocusedFolder(root);
+    EXPECT_EQ(view->visibleFolder(root).id, b);
+}
+
+} // namespace
+} // namespace quaymark
