@@ -92,3 +92,40 @@ TEST_F(FinderDrawerRecentLocationsStartupTest, AVisitedFolderBecomesTheRecentCol
 
 } // namespace
 } // namespace quaymark
+
+namespace quaymark {
+namespace {
+
+// The drawer reopened soon after a visit opens on the visited folder again.
+TEST_F(FinderDrawerRecentLocationsStartupTest, ReopeningSoonAfterAVisitRestoresTheVisitedFolder)
+{
+    FinderDrawerController& finder = drawers->finder();
+    scheduler.advance(std::chrono::seconds(4));
+    settle();
+    showFiles();
+    ASSERT_TRUE(finder.isVisible());
+    auto* view = finder.contentHost()->findChild<FinderDrawerViewWidget*>();
+    ASSERT_NE(view, nullptr);
+    QTest::mouseClick(view->unfoldButton(), Qt::LeftButton);
+    settle();
+    const QString homeName = QFileInfo(home.path()).fileName();
+    QListWidget* homeList = view->entryList(homeName);
+    ASSERT_NE(homeList, nullptr);
+    ASSERT_NO_FATAL_FAILURE(click(homeList, QStringLiteral("Projects")));
+    ASSERT_TRUE(settleUntil([&] { return view->focusedTitle() == QStringLiteral("Projects"); }));
+    // Back on the overview without asking not to restore, and closed.
+    view->state().exitFocusedMode();
+    ASSERT_TRUE(settleUntil([&] { return view->columnTitles().contains(homeName); }));
+    finder.close();
+    settle();
+
+    showFiles();
+    ASSERT_TRUE(finder.isVisible());
+    EXPECT_TRUE(settleUntil([&] { return view->focusedTitle() == QStringLiteral("Projects"); }))
+        << view->columnTitles().join(u", ").toStdString();
+    ASSERT_TRUE(settleUntil([&] { return view->entryNames() == QStringList({"Quaymark"}); }));
+    EXPECT_TRUE(view->backButton()->isVisible());
+}
+
+} // namespace
+} // namespace quaymark
