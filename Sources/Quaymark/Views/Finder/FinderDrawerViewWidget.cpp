@@ -176,13 +176,18 @@ FinderDrawerViewWidget::FinderDrawerViewWidget(FinderDrawerView* state, FinderDr
     headerLayout->setSpacing(6);
     const int buttonSize = int(FinderDrawerView::kFinderMenuButtonSize);
     const QColor ink = palette().color(QPalette::WindowText);
-    m_back = new QToolButton(header);
-    m_back->setObjectName(QStringLiteral("finderDrawerBackButton"));
-    m_back->setFixedSize(buttonSize, buttonSize);
-    m_back->setAutoRaise(true);
-    m_back->setFocusPolicy(Qt::NoFocus);
-    m_back->setIcon(QuaymarkIcons::icon(QStringLiteral("chevron.left"), 16, ink));
-    m_back->setToolTip(QuaymarkL10n::string(QStringLiteral("finder.sidebar.back"), QStringLiteral("Back")));
+    auto headerButton = [header, buttonSize, ink](const QString& name, const QString& symbol, const QString& tip) {
+        auto* button = new QToolButton(header);
+        button->setObjectName(name);
+        button->setFixedSize(buttonSize, buttonSize);
+        button->setAutoRaise(true);
+        button->setFocusPolicy(Qt::NoFocus);
+        button->setIcon(QuaymarkIcons::icon(symbol, 16, ink));
+        button->setToolTip(tip);
+        return button;
+    };
+    m_back = headerButton(QStringLiteral("finderDrawerBackButton"), QStringLiteral("chevron.left"),
+                          QuaymarkL10n::string(QStringLiteral("finder.sidebar.back"), QStringLiteral("Back")));
     connect(m_back, &QToolButton::clicked, this, [this] {
         const std::optional<FinderDrawerFolder> focused = m_state->focusedRootFolder();
         if (!focused)
@@ -193,13 +198,8 @@ FinderDrawerViewWidget::FinderDrawerViewWidget(FinderDrawerView* state, FinderDr
             m_state->returnToDefaultFolders();
     });
     headerLayout->addWidget(m_back);
-    m_forward = new QToolButton(header);
-    m_forward->setObjectName(QStringLiteral("finderDrawerForwardButton"));
-    m_forward->setFixedSize(buttonSize, buttonSize);
-    m_forward->setAutoRaise(true);
-    m_forward->setFocusPolicy(Qt::NoFocus);
-    m_forward->setIcon(QuaymarkIcons::icon(QStringLiteral("chevron.right"), 16, ink));
-    m_forward->setToolTip(QuaymarkL10n::string(QStringLiteral("finder.sidebar.forward"), QStringLiteral("Forward")));
+    m_forward = headerButton(QStringLiteral("finderDrawerForwardButton"), QStringLiteral("chevron.right"),
+                             QuaymarkL10n::string(QStringLiteral("finder.sidebar.forward"), QStringLiteral("Forward")));
     connect(m_forward, &QToolButton::clicked, this, [this] {
         if (const std::optional<FinderDrawerFolder> focused = m_state->focusedRootFolder())
             m_state->goForwardInFocusedFolder(*focused);

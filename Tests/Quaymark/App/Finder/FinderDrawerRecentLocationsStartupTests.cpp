@@ -34,6 +34,21 @@ protected:
             settle();
         return done();
     }
+    // The drawer shown from the panel's menu and unfolded into its columns.
+    FinderDrawerViewWidget* showUnfolded()
+    {
+        scheduler.advance(std::chrono::seconds(4));
+        settle();
+        showFiles();
+        if (!drawers->finder().isVisible() || !drawers->finder().contentHost())
+            return nullptr;
+        auto* view = drawers->finder().contentHost()->findChild<FinderDrawerViewWidget*>();
+        if (view) {
+            QTest::mouseClick(view->unfoldButton(), Qt::LeftButton);
+            settle();
+        }
+        return view;
+    }
     void click(QListWidget* list, const QString& name)
     {
         const QList<QListWidgetItem*> found = list->findItems(name, Qt::MatchExactly);
@@ -45,15 +60,8 @@ protected:
 
 TEST_F(FinderDrawerRecentLocationsStartupTest, AVisitedFolderBecomesTheRecentColumnAndLeadsBackUnderItsRoot)
 {
-    FinderDrawerController& finder = drawers->finder();
-    scheduler.advance(std::chrono::seconds(4));
-    settle();
-    showFiles();
-    ASSERT_TRUE(finder.isVisible());
-    auto* view = finder.contentHost()->findChild<FinderDrawerViewWidget*>();
+    FinderDrawerViewWidget* view = showUnfolded();
     ASSERT_NE(view, nullptr);
-    QTest::mouseClick(view->unfoldButton(), Qt::LeftButton);
-    settle();
     const QString homeName = QFileInfo(home.path()).fileName();
     ASSERT_TRUE(view->columnTitles().contains(homeName)) << view->columnTitles().join(u", ").toStdString();
     EXPECT_FALSE(view->columnTitles().contains(QStringLiteral("Projects"))) << "no visit yet, no recent column";
@@ -100,14 +108,8 @@ namespace {
 TEST_F(FinderDrawerRecentLocationsStartupTest, ReopeningSoonAfterAVisitRestoresTheVisitedFolder)
 {
     FinderDrawerController& finder = drawers->finder();
-    scheduler.advance(std::chrono::seconds(4));
-    settle();
-    showFiles();
-    ASSERT_TRUE(finder.isVisible());
-    auto* view = finder.contentHost()->findChild<FinderDrawerViewWidget*>();
+    FinderDrawerViewWidget* view = showUnfolded();
     ASSERT_NE(view, nullptr);
-    QTest::mouseClick(view->unfoldButton(), Qt::LeftButton);
-    settle();
     const QString homeName = QFileInfo(home.path()).fileName();
     QListWidget* homeList = view->entryList(homeName);
     ASSERT_NE(homeList, nullptr);
