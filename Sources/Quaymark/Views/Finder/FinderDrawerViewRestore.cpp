@@ -3,6 +3,7 @@
 #include "Models/StandardizedPath.hpp"
 #include "Services/Finder/FinderDrawerRecentAccessStore.hpp"
 #include "Services/Finder/FinderSidebarService.hpp"
+#include "Views/Finder/FinderDrawerShowHandling.hpp"
 
 namespace quaymark {
 
@@ -159,33 +160,42 @@ void FinderDrawerView::autoRestoreRecentAccess()
 
 void FinderDrawerView::handleWillShow(const std::optional<QUrl>& linkFolderURL, const std::optional<QUrl>& linkFile)
 {
-    if (linkFolderURL) {
+    // The stored list decides here; which folders still exist is asked after the window shows.
+    const QList<FinderDrawerRecentAccessEntry> entries = recentAccessEntries();
+    FinderDrawerShowHandling::WillShowInput input;
+    input.linkModeFolderURL = linkFolderURL;
+    input.linkModeFileURL = linkFile;
+    input.isInLinkMode = isLinkMode();
+    input.foldersAreTiled = foldersAreTiled.value();
+    input.isUnfolding = isUnfolding;
+    for (const FinderDrawerRecentAccessEntry& entry : entries)
+        input.validEntries.append({entry.path, finderDrawerReferenceDate(entry.visitedAt)});
+    if (const std::optional<FinderDrawerRecentAccessSuppression> suppressed = recentAccessSuppression())
+        input.suppression = FinderDrawerRecentVisit{suppressed->path, finderDrawerReferenceDate(suppressed->visitedAt)};
+    input.now = now();
+    const FinderDrawerShowHandling::WillShowPlan plan = FinderDrawerShowHandling::willShow(input);
+
+    if (plan.opening == FinderDrawerShowHandling::Opening::linkFolder) {
         poolResults.cancel(kAutoRestoreTask);
-        enterLinkFolder(*linkFolderURL);
-        linkFileURL = linkFile;
-        if (linkFile) {
-            selectedItemIDs = {standardizedPath(*linkFile)};
-            selection = {*linkFile};
+        enterLinkFolder(*plan.linkFolderURL);
+        linkFileURL = plan.linkFileURL;
+        if (linkFileURL) {
+            selectedItemIDs = {standardizedPath(*linkFileURL)};
+            selection = {*linkFileURL};
         }
         Q_EMIT changed();
         return;
     }
     linkFileURL.reset();
-    if (linkFolder) {
+    if (plan.leavesLinkMode || linkFolder) {
         linkFolder.reset();
         searchText.clear();
         exitFocusedMode();
     }
-    if (!foldersAreTiled.value() || isUnfolding) {
-        Q_EMIT changed();
-        return;
-    }
-    // The stored list decides here; which folders still exist is asked after the window shows.
-    const QList<FinderDrawerRecentAccessEntry> entries = recentAccessEntries();
-    if (FinderDrawerRecentAccessStore::shouldAutoRestore(entries, recentAccessSuppression(), now())) {
+    if (plan.opening == FinderDrawerShowHandling::Opening::recentFolder) {
         prepareRecentAccessAutoRestore(entries.constFirst());
         updateEstimatedFocusedHeight(QUrl::fromLocalFile(entries.constFirst().path), true);
-    } else {
+    } else if (plan.opening == FinderDrawerShowHandling::Opening::rootFolders) {
         exitFocusedMode();
     }
     Q_EMIT changed();
