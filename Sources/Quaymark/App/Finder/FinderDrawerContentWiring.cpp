@@ -4,7 +4,6 @@
 #include "Persistence/QuaymarkRuntimeStore.hpp"
 #include "Services/Browsers/BrowserDefaultAppService.hpp"
 #include "Services/Finder/FinderDrawerController.hpp"
-#include "Services/Finder/FinderDrawerRecentAccessStore.hpp"
 #include "Services/Finder/FinderSidebarService.hpp"
 #include "Services/Finder/FinderSpotlightSearch.hpp"
 #include "Views/Finder/FinderDrawerApplicationPicker.hpp"
@@ -13,7 +12,6 @@
 #include "Views/Finder/FinderDrawerViewWidget.hpp"
 #include "Freedesktop/XdgAppBindings.hpp"
 
-#include <QDateTime>
 #include <QPointer>
 
 namespace quaymark::FinderDrawerContentWiring {
@@ -54,14 +52,6 @@ void install(FinderDrawerController& controller, QObject* owner)
     FinderDrawerDefaultAppWindowService::installShared(defaultApps);
     controller.setContentFactory([&controller, defaultApps = QPointer(defaultApps)] {
         auto* view = new FinderDrawerViewWidget(nullptr, &controller);
-        // Each folder visited becomes the newest of the recent places (at most five).
-        view->state().rememberRecentAccess = [](const QUrl& folder) {
-            QuaymarkRuntimeStore& runtime = QuaymarkRuntimeStore::shared();
-            const std::optional<QByteArray> stored = runtime.data(FinderDrawerRecentAccessStore::foldersKey);
-            const auto entries = FinderDrawerRecentAccessStore::entries(stored ? QString::fromUtf8(*stored) : QString());
-            const auto remembered = FinderDrawerRecentAccessStore::remembering(folder, entries, QDateTime::currentDateTime());
-            runtime.setData(FinderDrawerRecentAccessStore::text(remembered).toUtf8(), FinderDrawerRecentAccessStore::foldersKey);
-        };
         // Other locations: the desktop's file-name search (Tracker, else a bounded walk).
         view->state().spotlightSearch = [](const QString& text, std::function<void(QList<FinderDrawerFileItem>)> deliver) {
             FinderSpotlightSearch::shared().search(text, [deliver = std::move(deliver)](const QList<QUrl>& urls) {

@@ -314,6 +314,16 @@ Scheduler& FinderDrawerController::scheduler() const
     return m_panel.scheduler();
 }
 
+void FinderDrawerController::useUnprotectedFocusedFolderWidth()
+{
+    if (widthState.usesFocusedFolderWidth && !widthState.usesFocusedPreviewWidth)
+        return;
+    focusedResizeProtectionFrame.reset();
+    widthState.usesFocusedFolderWidth = true;
+    widthState.usesFocusedPreviewWidth = false;
+    drawer().updateFrameAfterMainPanelChanged(false);
+}
+
 void FinderDrawerController::show(std::optional<QPointF> anchorPoint, bool takesFocus, std::optional<QUrl> linkFolderURL)
 {
     std::optional<QUrl> file;

@@ -152,6 +152,8 @@ public:
     void updateFocusedContentHeight(std::optional<double> height);
     void setFocusedFolderWidth(bool enabled);
     void setFocusedPreviewWidth(bool enabled, bool animated);
+    // The focused-folder width with no protection of the pointer's transit, not animated.
+    void useUnprotectedFocusedFolderWidth();
 
     void protectFocusedResizeTransit();
     void protectUserActionFor(double seconds);

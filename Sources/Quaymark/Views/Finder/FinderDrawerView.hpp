@@ -1,7 +1,10 @@
 #pragma once
 
+#include "Foundation/PoolResult.hpp"
 #include "Models/Finder/FinderDrawerFolder.hpp"
+#include "Models/Finder/FinderDrawerRecentAccessEntry.hpp"
 #include "Persistence/QuaymarkSetting.hpp"
+#include "Views/Finder/FinderDrawerNavigationRestoreContext.hpp"
 
 #include <QHash>
 #include <QList>
@@ -19,6 +22,7 @@
 
 namespace quaymark {
 
+class QuaymarkRuntimeStore;
 class Scheduler;
 
 // The Finder drawer's state: its settings, root folders, navigation stacks, search and the
@@ -102,7 +106,6 @@ public:
     std::function<double()> maxTiledColumnWidth;    // none: no limit beyond 420
     std::function<void(const QList<QUrl>&)> openURLs; // opens files in their default applications
     std::function<void()> closeDrawer;
-    std::function<void(const QUrl&)> rememberRecentAccess; // records a visit (no recording when unset)
     std::function<void(std::optional<double>)> updateFocusedContentHeight;
     std::function<void(bool)> setFocusedFolderWidth;
     std::function<void(bool, bool)> setFocusedPreviewWidth;
@@ -226,6 +229,80 @@ public:
     void saveColumnWidth(double width);
     void refreshFolder(const FinderDrawerFolder& folder, const QString& rootID);
 
+    // --- Navigation stacks, recent locations, restore and link mode ---
+    static inline const QString linkPrefix = QStringLiteral("link:");
+    using SnapshotReader = std::function<std::optional<FinderDrawerFolder>(const QUrl& folder, const QString& id)>;
+    // The recent-access texts live here; none: the shared runtime store.
+    QuaymarkRuntimeStore* recentAccessStore = nullptr;
+    // Whether hidden files are listed (main thread); FinderSidebarService's choice by default.
+    std::function<bool()> showsHiddenFiles;
+    // A folder with its listing under an id, off the main thread; none when it is not a usable
+    // directory. FinderSidebarService::folderSnapshot by default.
+    SnapshotReader folderSnapshot;
+    // The existing readable folders among the entries, off the main thread (the store's by default).
+    std::function<QList<FinderDrawerRecentAccessEntry>(const QList<FinderDrawerRecentAccessEntry>&)> validRecentEntries;
+    // The unprotected focused-folder width: list width on, preview width off, no animation.
+    std::function<void()> useUnprotectedFocusedFolderWidth;
+    // Asks the permission flow before unfolding and runs `allowed` once it may; none: at once.
+    std::function<void(std::function<void()> allowed)> requestUnfoldPermission;
+    // The drawer's pool work; its runner is the global thread pool unless a test sets one.
+    PoolResult poolResults{this};
+    // Set when an opened recent location was gone; the drawer shows it until dismissed.
+    std::optional<QString> recentAccessUnavailableMessage;
+
+    static QList<QUrl> pathURLs(const QUrl& start, const QUrl& target);
+    static QList<FinderDrawerFolder> navigationStack(const FinderDrawerFolder& root, const FinderDrawerFolder& target);
+    static FinderDrawerFolder placeholderFolder(const QUrl& url);
+    static QUrl displayURL(const FinderDrawerFileItem& item, const FinderDrawerFolder& folder);
+    // The root folder whose path is the URL's or a parent of it, the longest; the first of equals.
+    static std::optional<FinderDrawerFolder> homepageRootFolder(const QUrl& url, const QList<FinderDrawerFolder>& roots);
+    // The context that shows the entry's folder; with a reader its listing is read (no context
+    // when it is not a usable directory), without one a placeholder stands for it.
+    static std::optional<FinderDrawerNavigationRestoreContext> recentAccessRestoreContext(
+        const FinderDrawerRecentAccessEntry& entry, const QList<FinderDrawerFolder>& roots, const SnapshotReader& reader);
+    void goBack(const FinderDrawerFolder& root);
+    // Focused mode: reopens the folder the last "back" left, when there is one.
+    bool canGoForward(const FinderDrawerFolder& root) const;
+    void goForwardInFocusedFolder(const FinderDrawerFolder& root);
+    void pruneNavigationStacks(const QStringList& visibleIDs);
+
+    // Entries a folder shows: hidden names only when shown; never the custom-icon file or
+    // ".DS_Store". Reads the disk (any thread); an unreadable folder counts none.
+    static qsizetype focusedEntryCount(const QString& folderPath, bool showsHiddenFiles);
+    static double estimatedFocusedHeight(const QUrl& folder, double searchFieldHeight, bool hasFolderBar,
+                                         bool showsHiddenFiles);
+    // Counts the folder's entries off the main thread, then sets the focused content height
+    // unless a newer estimate started meanwhile.
+    void updateEstimatedFocusedHeight(const QUrl& folder, bool hasFolderBar);
+
+    QList<FinderDrawerRecentAccessEntry> recentAccessEntries() const;
+    std::optional<FinderDrawerRecentAccessSuppression> recentAccessSuppression() const;
+    void rememberRecentAccess(const QUrl& url, bool refreshesVisibleFolder);
+    void refreshDisplayedRecentAccessFolder(const std::optional<FinderDrawerFolder>& preferredFolder);
+    void refreshRecentAccessFolder(const QUrl& url);
+    std::optional<FinderDrawerFolder> loadedFolder(const QUrl& url) const;
+    static FinderDrawerFolder recentAccessFolderCopy(const FinderDrawerFolder& folder);
+    void syncRecentAccessFolderIfNeeded(const FinderDrawerFolder& folder);
+    void removeRecentAccess(const QString& path);
+    void openRecentAccess(const FinderDrawerRecentAccessEntry& entry);
+    bool enterRecentAccessItem(const FinderDrawerFileItem& item, const FinderDrawerFolder& folder);
+    // The stored recent folders that are not root folders, newest first (no disk read).
+    QList<FinderDrawerRecentAccessEntry> recentAccessDisplayEntries() const;
+    // Back to the root folders; the newest visit is not restored again.
+    void returnToDefaultFolders();
+
+    void applyRecentAccessRestoreContext(const FinderDrawerNavigationRestoreContext& context, bool preservesSelection,
+                                         bool protectsResize);
+    void prepareRecentAccessAutoRestore(const FinderDrawerRecentAccessEntry& entry);
+    // Builds the restore context from a real listing off the main thread and applies it, when the
+    // newest visit may still be restored; leaves focused mode when its folder is gone.
+    void autoRestoreRecentAccess();
+    // Before the window shows: link mode for a link, else the prepared restore or the roots.
+    void handleWillShow(const std::optional<QUrl>& linkFolderURL, const std::optional<QUrl>& linkFileURL);
+    // After it showed: the link folder listed again, else the restore when it is allowed.
+    void handleDidShow();
+    void enterLinkFolder(const QUrl& url);
+
 Q_SIGNALS:
     // Any state the widgets draw changed.
     void changed();
@@ -236,6 +313,11 @@ private:
     bool textMatchesKey(QStringView text, const QString& key, bool keyIsAscii) const;
     bool itemMatchesKey(const FinderDrawerFileItem& item, const QString& key) const;
     void applySizeForFolder(qsizetype entryCount);
+    void writeRecentAccess(const QList<FinderDrawerRecentAccessEntry>& entries);
+    void clearRecentAccessSuppression();
+    void recordRecentAccessVisit(const QUrl& url);
+    void applyFocusedWidth(bool protectsResize);
+    QDateTime now() const;
 
     std::unique_ptr<Scheduler> m_ownScheduler;
     Scheduler* m_scheduler = nullptr;

@@ -115,8 +115,7 @@ void FinderDrawerView::focusFolder(const QUrl& url, const FinderDrawerFolder& ro
     const FinderDrawerFolder visible = visibleFolder(root);
     if (target == standardizedPath(visible.displayURL.value_or(visible.url)))
         return;
-    if (rememberRecentAccess && !isLinkMode())
-        rememberRecentAccess(QUrl::fromLocalFile(target));
+    rememberRecentAccess(QUrl::fromLocalFile(target), !root.id.startsWith(recentPrefix));
     focusedRootFolderID = root.id;
     focusedForwardStacks.insert(root.id, {});
     if (!focusedPathStartURLs.contains(root.id))
@@ -151,12 +150,7 @@ void FinderDrawerView::focusFolder(const QUrl& url, const FinderDrawerFolder& ro
             return;
         }
     }
-    FinderDrawerFolder opened;
-    opened.id = target;
-    opened.name = QFileInfo(target).fileName().isEmpty() ? target : QFileInfo(target).fileName();
-    opened.url = QUrl::fromLocalFile(target);
-    opened.displayURL = opened.url;
-    opened.iconURL = opened.url;
+    const FinderDrawerFolder opened = placeholderFolder(QUrl::fromLocalFile(target));
     appendFocusedNavigation(opened, root);
     listInBackground(opened, root.id);
     Q_EMIT changed();

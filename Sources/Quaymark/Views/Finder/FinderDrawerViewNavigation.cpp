@@ -2,7 +2,6 @@
 
 #include "Models/StandardizedPath.hpp"
 
-#include <QFileInfo>
 #include <QPointer>
 
 #include <algorithm>
@@ -22,14 +21,6 @@ QString finderShownPath(const FinderDrawerFolder& folder)
     return standardizedPath(folder.displayURL.value_or(folder.url));
 }
 
-bool finderPathIsInside(const QString& path, const QString& folder)
-{
-    if (path == folder)
-        return true;
-    const QString prefix = folder.endsWith(u'/') ? folder : folder + u'/';
-    return path.startsWith(prefix);
-}
-
 } // namespace
 
 void FinderDrawerView::enter(const FinderDrawerFileItem& item, const FinderDrawerFolder& root)
@@ -37,39 +28,17 @@ void FinderDrawerView::enter(const FinderDrawerFileItem& item, const FinderDrawe
     if (!item.isDirectory)
         return;
     const QUrl location = item.targetURL.value_or(item.url);
+    if (root.id.startsWith(recentPrefix) && enterRecentAccessItem(item, root))
+        return;
     if (root.id == FinderDrawerFolder::spotlightID) {
         // A result from elsewhere opens under the root folder that holds it, else as a recent location.
         searchText.clear();
         runSpotlightSearch(QString());
-        exitFocusedMode();
-        const QString path = finderNavigationPath(location);
-        for (const FinderDrawerFolder& candidate : orderedFolders()) {
-            if (candidate.id != path && finderPathIsInside(path, standardizedPath(candidate.url))) {
-                focusFolder(location, candidate);
-                return;
-            }
-            if (candidate.id == path) {
-                focusedRootFolderID = candidate.id;
-                Q_EMIT changed();
-                return;
-            }
-        }
-        FinderDrawerFolder recent;
-        recent.id = recentPrefix + path;
-        recent.name = QFileInfo(path).fileName().isEmpty() ? path : QFileInfo(path).fileName();
-        recent.url = QUrl::fromLocalFile(path);
-        recentAccessFolder = recent;
-        focusedRootFolderID = recent.id;
-        selectedItemIDs.clear();
-        selection.clear();
-        if (rememberRecentAccess && !isLinkMode())
-            rememberRecentAccess(recent.url);
-        refreshFolder(recent, recent.id);
+        openRecentAccess(FinderDrawerRecentAccessEntry{finderNavigationPath(location), 0});
         Q_EMIT changed();
         return;
     }
-    if (!isLinkMode() && rememberRecentAccess)
-        rememberRecentAccess(location);
+    rememberRecentAccess(location, !root.id.startsWith(recentPrefix));
     const FinderDrawerFolder current = visibleFolder(root);
     const QUrl currentURL = QUrl::fromLocalFile(finderShownPath(current));
     if (focusedRootFolderID != root.id || !focusedPathStartURLs.contains(root.id))
@@ -84,6 +53,7 @@ void FinderDrawerView::enter(const FinderDrawerFileItem& item, const FinderDrawe
         setFocusedFolderWidth(true);
     else if (setFocusedPreviewWidth && showsPreviewPane())
         setFocusedPreviewWidth(true, false);
+    updateEstimatedFocusedHeight(location, !isLinkMode());
     listInBackground(entered, root.id);
     Q_EMIT changed();
 }
@@ -117,8 +87,7 @@ void FinderDrawerView::goBackInFocusedFolder(const FinderDrawerFolder& root)
     } else {
         navigationStacks.erase(stack);
     }
-    if (!isLinkMode() && rememberRecentAccess)
-        rememberRecentAccess(visibleFolder(root).url);
+    rememberRecentAccess(visibleFolder(root).url, !root.id.startsWith(recentPrefix));
     selectedItemIDs.clear();
     selection.clear();
     Q_EMIT changed();
@@ -127,6 +96,9 @@ void FinderDrawerView::goBackInFocusedFolder(const FinderDrawerFolder& root)
 void FinderDrawerView::exitFocusedMode()
 {
     focusedRootFolderID.reset();
+    navigationStacks.clear();
+    focusedForwardStacks.clear();
+    focusedPathStartURLs.clear();
     selectedItemIDs.clear();
     selection.clear();
     if (setFocusedFolderWidth)
@@ -234,6 +206,8 @@ double FinderDrawerView::estimatedFocusedHeight(qsizetype entryCount, double fie
 
 void FinderDrawerView::applySizeForFolder(qsizetype entryCount)
 {
+    // The listing is known: an estimate still counting is no longer wanted.
+    poolResults.cancel(QStringLiteral("focusedHeight"));
     if (updateFocusedContentHeight)
         updateFocusedContentHeight(estimatedFocusedHeight(entryCount, searchFieldHeight, !isLinkMode()));
 }

@@ -5,8 +5,6 @@
 #include "Localization/QuaymarkL10n.hpp"
 #include "Services/Finder/FinderSidebarService.hpp"
 
-#include <QPointer>
-#include <QThreadPool>
 
 #include <algorithm>
 #include <cmath>
@@ -30,22 +28,12 @@ FinderDrawerView::FinderDrawerView(QuaymarkConfigurationStore* store, Scheduler*
         m_scheduler = m_ownScheduler.get();
     }
     lister = [](const QString& path) { return FinderSidebarService::items(path); };
-    executor = [](QObject* context, std::function<QList<FinderDrawerFileItem>()> work,
-                  std::function<void(QList<FinderDrawerFileItem>)> deliver) {
-        QPointer<QObject> guard(context);
-        QThreadPool::globalInstance()->start([guard, work = std::move(work), deliver = std::move(deliver)] {
-            QList<FinderDrawerFileItem> items = work();
-            if (!guard)
-                return;
-            QMetaObject::invokeMethod(
-                guard.data(),
-                [guard, deliver, items = std::move(items)] {
-                    if (guard)
-                        deliver(items);
-                },
-                Qt::QueuedConnection);
-        });
+    executor = [this](QObject* context, std::function<QList<FinderDrawerFileItem>()> work,
+                      std::function<void(QList<FinderDrawerFileItem>)> deliver) {
+        PoolResult::post<QList<FinderDrawerFileItem>>(context, poolResults.runner, std::move(work), std::move(deliver));
     };
+    showsHiddenFiles = [] { return FinderSidebarService::shouldShowHiddenFiles(); };
+    folderSnapshot = [](const QUrl& folder, const QString& id) { return FinderSidebarService::folderSnapshot(folder, id); };
     // Every change of the stored settings redraws.
     foldersAreTiled.observe(this, [this] { Q_EMIT changed(); });
 }

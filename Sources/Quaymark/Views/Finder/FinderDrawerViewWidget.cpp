@@ -11,6 +11,7 @@
 #include "Views/Finder/FinderDrawerOnboardingView.hpp"
 #include "Views/Finder/FinderDrawerResizableColumn.hpp"
 #include "Foundation/Scheduler.hpp"
+#include "Views/Finder/FinderDrawerRecentLocationsButton.hpp"
 
 #include <QDesktopServices>
 #include <QEvent>
@@ -86,6 +87,14 @@ FinderDrawerViewWidget::FinderDrawerViewWidget(FinderDrawerView* state, FinderDr
             if (drawer)
                 drawer->setFocusedPreviewWidth(on, animated);
         };
+        m_state->useUnprotectedFocusedFolderWidth = [drawer] {
+            if (drawer)
+                drawer->useUnprotectedFocusedFolderWidth();
+        };
+        m_state->requestUnfoldPermission = [drawer](std::function<void()> allowed) {
+            if (drawer)
+                drawer->runWithDrawerPermission(std::move(allowed), {});
+        };
         m_state->onUnfold = [drawer] {
             if (!drawer)
                 return;
@@ -145,13 +154,18 @@ FinderDrawerViewWidget::FinderDrawerViewWidget(FinderDrawerView* state, FinderDr
     headerLayout->setSpacing(6);
     const int buttonSize = int(FinderDrawerView::kFinderMenuButtonSize);
     const QColor ink = palette().color(QPalette::WindowText);
-    m_back = new QToolButton(header);
-    m_back->setObjectName(QStringLiteral("finderDrawerBackButton"));
-    m_back->setFixedSize(buttonSize, buttonSize);
-    m_back->setAutoRaise(true);
-    m_back->setFocusPolicy(Qt::NoFocus);
-    m_back->setIcon(QuaymarkIcons::icon(QStringLiteral("chevron.left"), 16, ink));
-    m_back->setToolTip(QuaymarkL10n::string(QStringLiteral("finder.sidebar.back"), QStringLiteral("Back")));
+    auto headerButton = [header, buttonSize, ink](const QString& name, const QString& symbol, const QString& tip) {
+        auto* button = new QToolButton(header);
+        button->setObjectName(name);
+        button->setFixedSize(buttonSize, buttonSize);
+        button->setAutoRaise(true);
+        button->setFocusPolicy(Qt::NoFocus);
+        button->setIcon(QuaymarkIcons::icon(symbol, 16, ink));
+        button->setToolTip(tip);
+        return button;
+    };
+    m_back = headerButton(QStringLiteral("finderDrawerBackButton"), QStringLiteral("chevron.left"),
+                          QuaymarkL10n::string(QStringLiteral("finder.sidebar.back"), QStringLiteral("Back")));
     connect(m_back, &QToolButton::clicked, this, [this] {
         const std::optional<FinderDrawerFolder> focused = m_state->focusedRootFolder();
         if (!focused)
@@ -159,9 +173,16 @@ FinderDrawerViewWidget::FinderDrawerViewWidget(FinderDrawerView* state, FinderDr
         if (m_state->canGoBack(*focused))
             m_state->goBackInFocusedFolder(*focused);
         else
-            m_state->exitFocusedMode();
+            m_state->returnToDefaultFolders();
     });
     headerLayout->addWidget(m_back);
+    m_forward = headerButton(QStringLiteral("finderDrawerForwardButton"), QStringLiteral("chevron.right"),
+                             QuaymarkL10n::string(QStringLiteral("finder.sidebar.forward"), QStringLiteral("Forward")));
+    connect(m_forward, &QToolButton::clicked, this, [this] {
+        if (const std::optional<FinderDrawerFolder> focused = m_state->focusedRootFolder())
+            m_state->goForwardInFocusedFolder(*focused);
+    });
+    headerLayout->addWidget(m_forward);
     m_title = new QLabel(header);
     m_title->setObjectName(QStringLiteral("finderDrawerTitle"));
     QFont titleFont = m_title->font();
@@ -179,6 +200,8 @@ FinderDrawerViewWidget::FinderDrawerViewWidget(FinderDrawerView* state, FinderDr
         m_state->exitFocusedMode();
         m_state->fold();
     });
+    m_recentLocations = new FinderDrawerRecentLocationsButton(*m_state, header);
+    headerLayout->addWidget(m_recentLocations);
     headerLayout->addWidget(m_foldButton);
     browsingLayout->addWidget(header);
     m_browsingSearchSlot = new QWidget(browsing);
@@ -216,6 +239,8 @@ FinderDrawerViewWidget::FinderDrawerViewWidget(FinderDrawerView* state, FinderDr
     });
     m_notifications.observe(FinderDrawerController::willShowNotification, &m_observerContext,
                             [this](const Notification&) { takeFoldersBeforeShow(); });
+    m_notifications.observe(FinderDrawerController::didShowNotification, &m_observerContext,
+                            [this](const Notification&) { m_state->handleDidShow(); });
     takeFoldersBeforeShow();
     rebuild();
 }
@@ -231,25 +256,6 @@ FinderDrawerViewWidget::~FinderDrawerViewWidget()
 void FinderDrawerViewWidget::takeFoldersBeforeShow()
 {
     FinderDrawerView& state = *m_state;
-    if (FinderDrawerLinkMode::folderURL && FinderDrawerLinkMode::folderURL->isLocalFile()) {
-        const QString path = standardizedPath(*FinderDrawerLinkMode::folderURL);
-        const QString id = QStringLiteral("link:") + path;
-        if (!state.linkFolder || state.linkFolder->id != id) {
-            FinderDrawerFolder link;
-            link.id = id;
-            link.name = QFileInfo(path).fileName().isEmpty() ? path : QFileInfo(path).fileName();
-            link.url = QUrl::fromLocalFile(path);
-            state.linkFolder = link;
-            state.navigationStacks.remove(id);
-            state.refreshFolder(link, id);
-        }
-        state.linkFileURL = FinderDrawerLinkMode::fileURL;
-        state.focusedRootFolderID = id;
-    } else if (state.linkFolder) {
-        state.linkFolder.reset();
-        state.linkFileURL.reset();
-        state.focusedRootFolderID.reset();
-    }
     // The start-up load's folders, once they are known and differ from those on show.
     QStringList shown;
     for (const FinderDrawerFolder& folder : state.folders)
@@ -266,6 +272,11 @@ void FinderDrawerViewWidget::takeFoldersBeforeShow()
     } else if (!FinderDrawerPreload::folders.isEmpty() && state.isLoading) {
         state.isLoading = false;
     }
+    const bool linksLocalFolder = FinderDrawerLinkMode::folderURL && FinderDrawerLinkMode::folderURL->isLocalFile();
+    state.handleWillShow(linksLocalFolder ? FinderDrawerLinkMode::folderURL : std::nullopt,
+                         linksLocalFolder ? FinderDrawerLinkMode::fileURL : std::nullopt);
+    if (state.linkFolder && state.linkFolder->items.isEmpty())
+        state.refreshFolder(*state.linkFolder, state.linkFolder->id);
     Q_EMIT state.changed();
 }
 
@@ -286,7 +297,9 @@ void FinderDrawerViewWidget::rebuild()
     m_pages->setCurrentIndex(1);
     const std::optional<FinderDrawerFolder> focused = state.focusedRootFolder();
     m_back->setVisible(focused.has_value() && !state.isLinkMode());
+    m_forward->setVisible(focused.has_value() && state.canGoForward(*focused));
     m_foldButton->setVisible(!state.isLinkMode());
+    m_recentLocations->followState();
     m_title->setText(focused ? state.visibleFolder(*focused).name
                              : QuaymarkL10n::string(QStringLiteral("finder.sidebar.title"), QStringLiteral("Files")));
     switch (state.browsingContent()) {
@@ -424,7 +437,9 @@ QWidget* FinderDrawerViewWidget::makeColumn(const FinderDrawerFolder& root, doub
     headerLayout->setSpacing(8);
     auto* icon = new QLabel(header);
     const int iconSize = int(FinderDrawerView::kHeaderIconSize);
-    const QString symbol = root.id == FinderDrawerFolder::spotlightID ? QStringLiteral("magnifyingglass") : QStringLiteral("folder");
+    const QString symbol = root.id == FinderDrawerFolder::spotlightID ? QStringLiteral("magnifyingglass")
+                           : root.id.startsWith(FinderDrawerView::recentPrefix) ? QStringLiteral("clock")
+                                                                               : QStringLiteral("folder");
     icon->setPixmap(QuaymarkIcons::icon(symbol, iconSize, palette().color(QPalette::WindowText)).pixmap(iconSize, iconSize));
     headerLayout->addWidget(icon);
     auto* title = new QLabel(shown.name, header);

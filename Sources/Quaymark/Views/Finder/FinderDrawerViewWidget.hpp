@@ -21,6 +21,7 @@ namespace quaymark {
 
 class FinderDrawerController;
 class FinderDrawerOnboardingView;
+class FinderDrawerRecentLocationsButton;
 class NotificationCenter;
 class Scheduler;
 
@@ -40,6 +41,7 @@ public:
     QPushButton* unfoldButton() const;
     FinderDrawerOnboardingView* onboardingView() const { return m_onboarding; }
     QToolButton* backButton() const { return m_back; }
+    QToolButton* forwardButton() const { return m_forward; }
     // The names of the folded list's places, in order.
     QStringList placeNames() const;
     // The titles of the columns on show, in order (empty in focused mode).
@@ -79,7 +81,9 @@ private:
     std::function<void()> m_openDefaultApps;
     QLabel* m_title = nullptr;
     QToolButton* m_back = nullptr;
+    QToolButton* m_forward = nullptr;
     QToolButton* m_foldButton = nullptr;
+    FinderDrawerRecentLocationsButton* m_recentLocations = nullptr;
     QLineEdit* m_search = nullptr;
     QWidget* m_browsingSearchSlot = nullptr;
     QStackedWidget* m_content = nullptr;

@@ -177,7 +177,10 @@ TEST_F(FinderDrawerStartupTest, AMountedDiskIsOneOfTheRootFoldersAndItsEntriesAr
 // and focused, back to where it was, and a search that adds the other locations.
 TEST_F(FinderDrawerStartupTest, TheDrawerUnfoldsIntoColumnsFocusesAFolderGoesBackAndSearches)
 {
-    ASSERT_TRUE(QDir(home.path()).mkpath(QStringLiteral("Documents")));
+    ASSERT_TRUE(QDir(home.path()).mkpath(QStringLiteral("Documents/Old")));
+    QFile oldPlan(home.filePath(QStringLiteral("Documents/Old/plan 8.md")));
+    ASSERT_TRUE(oldPlan.open(QIODevice::WriteOnly));
+    oldPlan.close();
     QFile plan(home.filePath(QStringLiteral("Projects/plan 10.md")));
     ASSERT_TRUE(plan.open(QIODevice::WriteOnly));
     plan.close();
@@ -237,7 +240,12 @@ TEST_F(FinderDrawerStartupTest, TheDrawerUnfoldsIntoColumnsFocusesAFolderGoesBac
     EXPECT_EQ(view->focusedTitle(), homeName) << "back to the root folder";
     QTest::mouseClick(view->backButton(), Qt::LeftButton);
     settle();
-    EXPECT_EQ(view->columnTitles(), QStringList({homeName, "Documents"})) << "back to the columns";
+    // The visited folder comes back as the recent-location column before the root folders.
+    QElapsedTimer columnWait;
+    columnWait.start();
+    while (view->columnTitles().size() < 3 && columnWait.elapsed() < 20000)
+        settle();
+    EXPECT_EQ(view->columnTitles(), QStringList({"Projects", homeName, "Documents"})) << "back to the columns";
 
     // Typing filters the columns and adds the other locations first.
     view->searchField()->setFocus();
@@ -246,25 +254,26 @@ TEST_F(FinderDrawerStartupTest, TheDrawerUnfoldsIntoColumnsFocusesAFolderGoesBac
     scheduler.advance(std::chrono::seconds(1));
     settle();
     const QString other = QuaymarkL10n::string(QStringLiteral("finder.search.otherLocations"), QStringLiteral("Other Locations"));
-    EXPECT_EQ(view->columnTitles(), QStringList({other, homeName, "Documents"}));
+    EXPECT_EQ(view->columnTitles(), QStringList({other, "Projects", homeName, "Documents"}));
     EXPECT_EQ(view->entryNames(homeName), QStringList({"notes.txt"}));
     QTest::keyClick(view->searchField(), Qt::Key_Escape);
     settle();
     EXPECT_TRUE(view->searchField()->text().isEmpty());
-    EXPECT_EQ(view->columnTitles(), QStringList({homeName, "Documents"}));
+    EXPECT_EQ(view->columnTitles(), QStringList({"Projects", homeName, "Documents"}));
     EXPECT_TRUE(finder.isVisible()) << "Escape with text only clears it";
 
     // The other locations are the desktop's file-name search (here the bounded walk of the home):
-    // files below the places shown.
+    // files below the places shown, not those a column shows already.
     QTest::keyClicks(view->searchField(), QStringLiteral("plan"));
     QElapsedTimer waited;
     waited.start();
-    while (!view->entryNames(other).contains(QStringLiteral("plan 10.md")) && waited.elapsed() < 20000) {
+    while (!view->entryNames(other).contains(QStringLiteral("plan 8.md")) && waited.elapsed() < 20000) {
         scheduler.advance(std::chrono::milliseconds(100));
         settle();
         QTest::qWait(20);
     }
-    EXPECT_EQ(view->entryNames(other), QStringList({"plan 9.md", "plan 10.md"}));
+    EXPECT_EQ(view->entryNames(other), QStringList({"plan 8.md"}));
+    EXPECT_EQ(view->entryNames(QStringLiteral("Projects")), QStringList({"plan 9.md", "plan 10.md"}));
 }
 
 // The user's GTK bookmarks are the drawer's root folders, Downloads moved to the front; a bookmark

@@ -1,6 +1,7 @@
 // The Finder drawer's state without a display: widths, orders, root folders, presentations,
 // navigation stacks, columns and the search, over a temporary configuration.
 #include "Foundation/Scheduler.hpp"
+#include "Persistence/QuaymarkRuntimeStore.hpp"
 #include "Views/Finder/FinderDrawerView.hpp"
 
 #include <QTemporaryDir>
@@ -50,6 +51,10 @@ protected:
         ASSERT_TRUE(dir.isValid());
         store = std::make_unique<QuaymarkConfigurationStore>(dir.filePath(QStringLiteral("configuration.json")));
         view = std::make_unique<FinderDrawerView>(store.get(), &scheduler);
+        runtime = std::make_unique<QuaymarkRuntimeStore>(dir.filePath(QStringLiteral("runtime.json")));
+        view->recentAccessStore = runtime.get();
+        // Other pool work waits here and never runs unless a test runs it.
+        view->poolResults.runner = [this](std::function<void()> job) { poolJobs.append(std::move(job)); };
         view->lister = [this](const QString& path) {
             ++listings[path];
             return listed.value(path);
@@ -67,8 +72,19 @@ protected:
             run();
     }
 
+    // The recorded visits' paths, newest first.
+    QStringList recentPaths() const
+    {
+        QStringList paths;
+        for (const FinderDrawerRecentAccessEntry& entry : view->recentAccessEntries())
+            paths.append(entry.path);
+        return paths;
+    }
+
     QTemporaryDir dir;
     std::unique_ptr<QuaymarkConfigurationStore> store;
+    std::unique_ptr<QuaymarkRuntimeStore> runtime;
+    QList<std::function<void()>> poolJobs;
     ManualScheduler scheduler;
     std::unique_ptr<FinderDrawerView> view;
     QHash<QString, QList<FinderDrawerFileItem>> listed;
@@ -299,8 +315,6 @@ TEST_F(FinderDrawerViewTest, EnteringAndGoingBackBuildTheStacks)
     const FinderDrawerFolder root = viewFolder("/r", {viewItem("/r/A", true), viewItem("/r/f.txt")});
     view->folders = {root};
     listed.insert("/r/A", {viewItem("/r/A/B", true)});
-    QList<QUrl> visits;
-    view->rememberRecentAccess = [&visits](const QUrl& url) { visits.append(url); };
 
     view->enter(viewItem("/r/f.txt"), root);
     EXPECT_TRUE(view->navigationStacks.isEmpty()) << "a file is not entered";
@@ -328,8 +342,7 @@ TEST_F(FinderDrawerViewTest, EnteringAndGoingBackBuildTheStacks)
     EXPECT_FALSE(view->navigationStacks.contains("/r"));
     EXPECT_FALSE(view->canGoBack(root));
     EXPECT_EQ(view->focusedRootFolderID, QStringLiteral("/r")) << "back stays focused";
-    EXPECT_EQ(visits, QList<QUrl>({QUrl::fromLocalFile("/r/A"), QUrl::fromLocalFile("/r/A/B"), QUrl::fromLocalFile("/r/A"),
-                                   QUrl::fromLocalFile("/r")}));
+    EXPECT_EQ(recentPaths(), QStringList({"/r", "/r/A", "/r/A/B"})) << "every step is a visit, the newest first";
 }
 
 TEST_F(FinderDrawerViewTest, AListingThatArrivesAfterItsFolderLeftTheStackIsDropped)
@@ -376,11 +389,9 @@ TEST_F(FinderDrawerViewTest, FocusingAFolderCutsAppendsOrDropsTheStack)
 {
     const FinderDrawerFolder root = viewFolder("/r");
     view->folders = {root};
-    int visits = 0;
-    view->rememberRecentAccess = [&visits](const QUrl&) { ++visits; };
     view->navigationStacks.insert("/r", {root, viewFolder("/r/A", {viewItem("/r/A/x")}), viewFolder("/r/A/B")});
     view->focusFolder(QUrl::fromLocalFile("/r/A/B/"), root);
-    EXPECT_EQ(visits, 0) << "the folder on show changes nothing";
+    EXPECT_TRUE(recentPaths().isEmpty()) << "the folder on show changes nothing";
     EXPECT_FALSE(view->focusedRootFolderID);
 
     view->focusFolder(QUrl::fromLocalFile("/r/A"), root);
@@ -394,7 +405,7 @@ TEST_F(FinderDrawerViewTest, FocusingAFolderCutsAppendsOrDropsTheStack)
 
     view->focusFolder(QUrl::fromLocalFile("/r"), root);
     EXPECT_FALSE(view->navigationStacks.contains("/r"));
-    EXPECT_EQ(visits, 3);
+    EXPECT_EQ(recentPaths(), QStringList({"/r", "/elsewhere/C", "/r/A"}));
 }
 
 TEST_F(FinderDrawerViewTest, TheEstimatedFocusedHeightCountsRowsAndTheFolderBar)

@@ -1,0 +1,133 @@
+// Recent locations in the program on the demo desktop: a folder the user visited in the unfolded
+// drawer comes back as the recent-location column, and a subfolder entered there continues under
+// the root folder that holds it.
+#include "Quaymark/App/Finder/FinderDrawerStartupFixture.hpp"
+
+#include "Views/Finder/FinderDrawerViewWidget.hpp"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QListWidget>
+#include <QTest>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+namespace quaymark {
+namespace {
+
+class FinderDrawerRecentLocationsStartupTest : public FinderDrawerStartupFixture {
+protected:
+    void prepareHome() override
+    {
+        ASSERT_TRUE(QDir(home.path()).mkpath(QStringLiteral("Projects/Quaymark")));
+        QFile plan(home.filePath(QStringLiteral("Projects/Quaymark/plan.md")));
+        ASSERT_TRUE(plan.open(QIODevice::WriteOnly));
+    }
+    // Settles until the condition holds: the pool hands results on to further pool work.
+    bool settleUntil(const std::function<bool()>& done)
+    {
+        QElapsedTimer waited;
+        waited.start();
+        while (!done() && waited.elapsed() < 20000)
+            settle();
+        return done();
+    }
+    // The drawer shown from the panel's menu and unfolded into its columns.
+    FinderDrawerViewWidget* showUnfolded()
+    {
+        scheduler.advance(std::chrono::seconds(4));
+        settle();
+        showFiles();
+        if (!drawers->finder().isVisible() || !drawers->finder().contentHost())
+            return nullptr;
+        auto* view = drawers->finder().contentHost()->findChild<FinderDrawerViewWidget*>();
+        if (view) {
+            QTest::mouseClick(view->unfoldButton(), Qt::LeftButton);
+            settle();
+        }
+        return view;
+    }
+    void click(QListWidget* list, const QString& name)
+    {
+        const QList<QListWidgetItem*> found = list->findItems(name, Qt::MatchExactly);
+        ASSERT_EQ(found.size(), 1) << name.toStdString();
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(found.first()).center());
+        settle();
+    }
+};
+
+TEST_F(FinderDrawerRecentLocationsStartupTest, AVisitedFolderBecomesTheRecentColumnAndLeadsBackUnderItsRoot)
+{
+    FinderDrawerViewWidget* view = showUnfolded();
+    ASSERT_NE(view, nullptr);
+    const QString homeName = QFileInfo(home.path()).fileName();
+    ASSERT_TRUE(view->columnTitles().contains(homeName)) << view->columnTitles().join(u", ").toStdString();
+    EXPECT_FALSE(view->columnTitles().contains(QStringLiteral("Projects"))) << "no visit yet, no recent column";
+
+    // The user opens Projects and comes back to the columns.
+    QListWidget* homeList = view->entryList(homeName);
+    ASSERT_NE(homeList, nullptr);
+    ASSERT_NO_FATAL_FAILURE(click(homeList, QStringLiteral("Projects")));
+    ASSERT_TRUE(settleUntil([&] { return view->focusedTitle() == QStringLiteral("Projects"); }));
+    QTest::mouseClick(view->backButton(), Qt::LeftButton);
+    settle();
+    QTest::mouseClick(view->backButton(), Qt::LeftButton);
+    ASSERT_TRUE(settleUntil([&] { return view->columnTitles().value(0) == QStringLiteral("Projects"); }))
+        << view->columnTitles().join(u", ").toStdString();
+    EXPECT_EQ(view->columnTitles().mid(1, 1), QStringList({homeName})) << "then the root folders";
+    ASSERT_TRUE(settleUntil([&] { return view->entryNames(QStringLiteral("Projects")) == QStringList({"Quaymark"}); }))
+        << "the column lists the folder";
+
+    // Entering a subfolder there focuses the root folder that holds it.
+    QListWidget* recentList = view->entryList(QStringLiteral("Projects"));
+    ASSERT_NE(recentList, nullptr);
+    ASSERT_NO_FATAL_FAILURE(click(recentList, QStringLiteral("Quaymark")));
+    ASSERT_TRUE(settleUntil([&] { return view->entryNames() == QStringList({"plan.md"}); }))
+        << view->focusedTitle().toStdString();
+    EXPECT_EQ(view->focusedTitle(), QStringLiteral("Quaymark"));
+    const FinderDrawerView& state = view->state();
+    ASSERT_TRUE(state.focusedRootFolderID);
+    const QString homePath = QDir(home.path()).canonicalPath();
+    const QList<FinderDrawerFolder> stack = state.navigationStacks.value(*state.focusedRootFolderID);
+    QStringList paths;
+    for (const FinderDrawerFolder& folder : stack)
+        paths.append(QFileInfo(folder.url.toLocalFile()).canonicalFilePath());
+    EXPECT_EQ(paths, QStringList({homePath, homePath + "/Projects", homePath + "/Projects/Quaymark"}));
+    EXPECT_TRUE(view->backButton()->isVisible());
+}
+
+} // namespace
+} // namespace quaymark
+
+namespace quaymark {
+namespace {
+
+// The drawer reopened soon after a visit opens on the visited folder again.
+TEST_F(FinderDrawerRecentLocationsStartupTest, ReopeningSoonAfterAVisitRestoresTheVisitedFolder)
+{
+    FinderDrawerController& finder = drawers->finder();
+    FinderDrawerViewWidget* view = showUnfolded();
+    ASSERT_NE(view, nullptr);
+    const QString homeName = QFileInfo(home.path()).fileName();
+    QListWidget* homeList = view->entryList(homeName);
+    ASSERT_NE(homeList, nullptr);
+    ASSERT_NO_FATAL_FAILURE(click(homeList, QStringLiteral("Projects")));
+    ASSERT_TRUE(settleUntil([&] { return view->focusedTitle() == QStringLiteral("Projects"); }));
+    // Back on the overview without asking not to restore, and closed.
+    view->state().exitFocusedMode();
+    ASSERT_TRUE(settleUntil([&] { return view->columnTitles().contains(homeName); }));
+    finder.close();
+    settle();
+
+    showFiles();
+    ASSERT_TRUE(finder.isVisible());
+    EXPECT_TRUE(settleUntil([&] { return view->focusedTitle() == QStringLiteral("Projects"); }))
+        << view->columnTitles().join(u", ").toStdString();
+    ASSERT_TRUE(settleUntil([&] { return view->entryNames() == QStringList({"Quaymark"}); }));
+    EXPECT_TRUE(view->backButton()->isVisible());
+}
+
+} // namespace
+} // namespace quaymark
