@@ -337,13 +337,17 @@ void FinderDrawerViewWidget::rebuildFolded()
             if (state && !state->isUnfolding)
                 state->unfoldFinder();
         };
-        if (!drawer)
-            return unfold();
-        // The drawer stays open while the permission flow runs and the columns unfold.
-        drawer->protectFocusedResizeTransit();
-        drawer->protectUserActionFor(2.5);
-        drawer->drawer().cancelPendingClose();
-        drawer->runWithDrawerPermission(unfold, {});
+        if (drawer) {
+            // The drawer stays open while the permission flow runs and the columns unfold.
+            drawer->protectFocusedResizeTransit();
+            drawer->protectUserActionFor(2.5);
+            drawer->drawer().cancelPendingClose();
+        }
+        // The columns unfold once the permission flow lets them.
+        if (state && state->requestUnfoldPermission)
+            state->requestUnfoldPermission(unfold);
+        else
+            unfold();
     };
     inputs.finishUnfolding = [state] {
         if (state && state->isUnfolding)

@@ -46,6 +46,9 @@ protected:
         if (view) {
             QTest::mouseClick(view->unfoldButton(), Qt::LeftButton);
             settle();
+            // The unfold's animation runs its 1.3 s.
+            scheduler.advance(std::chrono::milliseconds(1400));
+            settle();
         }
         return view;
     }

@@ -4,6 +4,7 @@
 
 #include "Foundation/NotificationCenter.hpp"
 #include "Views/Finder/FinderDrawerRecentLocationsButton.hpp"
+#include "Support/X11TestServer.hpp"
 #include "Views/Finder/FinderDrawerViewWidget.hpp"
 
 #include <QMenu>
@@ -73,9 +74,9 @@ TEST_F(FinderDrawerRecentLocationsButtonTest, UnfoldingWaitsForThePermission)
     EXPECT_FALSE(state->foldersAreTiled.value()) << "not before the permission allows it";
     ASSERT_TRUE(allowed);
     allowed();
-    QCoreApplication::processEvents();
+    // The unfold may animate (on the widget's own scheduler, in real time).
+    EXPECT_TRUE(quaymark::testing::processEventsUntil([&] { return state->presentation() == FinderDrawerView::Presentation::browsing; }, 10000));
     EXPECT_TRUE(state->foldersAreTiled.value());
-    EXPECT_EQ(state->presentation(), FinderDrawerView::Presentation::browsing);
 }
 
 } // namespace
