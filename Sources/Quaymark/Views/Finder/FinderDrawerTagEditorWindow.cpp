@@ -1,6 +1,7 @@
 #include "Views/Finder/FinderDrawerTagEditorWindow.hpp"
 
 #include "Localization/QuaymarkL10n.hpp"
+#include "Services/Finder/FinderDrawerColorTags.hpp"
 
 #include <QButtonGroup>
 #include <QHBoxLayout>
@@ -18,16 +19,8 @@ namespace {
 
 QColor tagLabelColor(int labelNumber)
 {
-    switch (labelNumber) {
-    case 1: return QColor(0x8E, 0x8E, 0x93);
-    case 2: return QColor(0x34, 0xC7, 0x59);
-    case 3: return QColor(0xAF, 0x52, 0xDE);
-    case 4: return QColor(0x00, 0x7A, 0xFF);
-    case 5: return QColor(0xFF, 0xCC, 0x00);
-    case 6: return QColor(0xFF, 0x3B, 0x30);
-    case 7: return QColor(0xFF, 0x95, 0x00);
-    default: return QColor(0xC7, 0xC7, 0xCC);
-    }
+    const QColor color = FinderDrawerColorTags::labelColor(labelNumber);
+    return color.isValid() ? color : QColor(0xC7, 0xC7, 0xCC);
 }
 
 // A round colour swatch, ringed while chosen.

@@ -19,6 +19,8 @@ class QVBoxLayout;
 namespace quaymark {
 
 class FinderDrawerController;
+class FinderDrawerFileListHost;
+class FinderDrawerTableView;
 class NotificationCenter;
 
 // The Finder drawer's content: thin widgets over `FinderDrawerView`. The folded list of places
@@ -43,7 +45,8 @@ public:
     // The entries of the column of that title, or of the focused list for an empty title.
     QStringList entryNames(const QString& columnTitle = QString()) const;
     // The list of the column of that title (the focused list for none), when on show.
-    QListWidget* entryList(const QString& columnTitle = QString()) const;
+    FinderDrawerTableView* entryList(const QString& columnTitle = QString()) const;
+    FinderDrawerFileListHost& fileLists() { return *m_fileLists; }
     QString focusedTitle() const;
     // The foot's "Default Apps…" button runs the action; hidden without one.
     void setOpenDefaultApps(std::function<void()> action);
@@ -59,7 +62,7 @@ private:
     void rebuildColumns();
     void rebuildFocused(const FinderDrawerFolder& root);
     QWidget* makeColumn(const FinderDrawerFolder& root, double width, double height);
-    void fillList(QListWidget* list, const FinderDrawerFolder& root, const FinderDrawerFolder& shown);
+    QWidget* fileList(const FinderDrawerFolder& root, const FinderDrawerFolder& shown, QWidget* parent, const QString& name);
     void activate(const FinderDrawerFolder& root, const FinderDrawerFileItem& item);
 
     QPointer<FinderDrawerView> m_state;
@@ -82,6 +85,7 @@ private:
     QWidget* m_columns = nullptr;
     QWidget* m_focused = nullptr;
     QLabel* m_empty = nullptr;
+    FinderDrawerFileListHost* m_fileLists = nullptr;
 };
 
 } // namespace quaymark

@@ -1,0 +1,32 @@
+#include "Views/Finder/FinderDrawerUriList.hpp"
+
+namespace quaymark::FinderDrawerUriList {
+
+QList<QUrl> parseUriList(const QByteArray& data)
+{
+    QList<QUrl> urls;
+    qsizetype start = 0;
+    while (start < data.size() && urls.size() < kMaximumURLs) {
+        qsizetype end = data.indexOf('\n', start);
+        if (end < 0)
+            end = data.size();
+        const QByteArray line = data.mid(start, end - start).trimmed();
+        start = end + 1;
+        if (line.isEmpty() || line.startsWith('#'))
+            continue;
+        const QUrl url = QUrl::fromEncoded(line, QUrl::StrictMode);
+        if (url.isValid() && url.isLocalFile() && !url.toLocalFile().isEmpty())
+            urls.append(url);
+    }
+    return urls;
+}
+
+QByteArray uriList(const QList<QUrl>& urls)
+{
+    QByteArray data;
+    for (const QUrl& url : urls)
+        data += url.toEncoded() + "\r\n";
+    return data;
+}
+
+} // namespace quaymark::FinderDrawerUriList
