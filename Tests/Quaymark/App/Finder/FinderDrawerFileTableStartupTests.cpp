@@ -64,6 +64,8 @@ TEST_F(FinderDrawerFileTableStartupTest, RowsShowAClickSelectsAndAFileDroppedOnA
     mime.setData(FinderDrawerFileDropRules::uriListMimeType,
                  FinderDrawerFileDropRules::uriList({QUrl::fromLocalFile(home.filePath(QStringLiteral("notes.txt")))}));
     const QPoint onProjects = table->visualRowRect(0).center();
+    QDragEnterEvent enter(onProjects, Qt::CopyAction | Qt::MoveAction, &mime, Qt::LeftButton, Qt::ShiftModifier);
+    QCoreApplication::sendEvent(table->viewport(), &enter);
     QDragMoveEvent move(onProjects, Qt::CopyAction | Qt::MoveAction, &mime, Qt::LeftButton, Qt::ShiftModifier);
     QCoreApplication::sendEvent(table->viewport(), &move);
     EXPECT_EQ(table->dropTargetRow(), 0);

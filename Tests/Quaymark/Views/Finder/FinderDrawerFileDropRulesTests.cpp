@@ -3,6 +3,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -103,8 +104,9 @@ TEST(FinderDrawerFileDropRules, ItemsInOneFolderShareItsFileSystem)
     const QUrl into = QUrl::fromLocalFile(dir.filePath(QStringLiteral("into")));
     EXPECT_EQ(FinderDrawerFileDropRules::sameFileSystem({QUrl::fromLocalFile(file.fileName())}, into), true);
     EXPECT_EQ(FinderDrawerFileDropRules::sameFileSystem({QUrl::fromLocalFile(dir.filePath("gone"))}, into), std::nullopt);
-    if (QFileInfo::exists(QStringLiteral("/proc/self")))
+    if (QFileInfo::exists(QStringLiteral("/proc/self"))) {
         EXPECT_EQ(FinderDrawerFileDropRules::sameFileSystem({QUrl::fromLocalFile(QStringLiteral("/proc/self"))}, into), false);
+    }
 }
 
 } // namespace

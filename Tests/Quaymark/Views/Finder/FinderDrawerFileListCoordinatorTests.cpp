@@ -90,6 +90,9 @@ protected:
     {
         QMimeData mime;
         mime.setData(FinderDrawerFileDropRules::uriListMimeType, FinderDrawerFileDropRules::uriList(urls));
+        // As a drag arrives: it enters, moves, then drops.
+        QDragEnterEvent enter(at, Qt::CopyAction | Qt::MoveAction, &mime, Qt::LeftButton, modifiers);
+        QCoreApplication::sendEvent(table()->viewport(), &enter);
         QDragMoveEvent move(at, Qt::CopyAction | Qt::MoveAction, &mime, Qt::LeftButton, modifiers);
         QCoreApplication::sendEvent(table()->viewport(), &move);
         highlightAtDrop = table()->dropTargetRow();
