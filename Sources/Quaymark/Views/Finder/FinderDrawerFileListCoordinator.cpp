@@ -220,7 +220,7 @@ void FinderDrawerFileListCoordinator::hoveredRowDidChange(int row)
         return;
     const QString folderID = m_parent.currentFolderID;
     const FinderDrawerFileItem hovered = *item;
-    m_hoverPreviewTask = m_scheduler.after(std::chrono::milliseconds(200), this, [this, folderID, row, hovered] {
+    m_hoverPreviewTask = m_scheduler.after(kHoverPreviewDelay, this, [this, folderID, row, hovered] {
         m_hoverPreviewTask = 0;
         if (!m_table || !m_table->window() || !m_table->isVisible() || m_parent.currentFolderID != folderID)
             return;

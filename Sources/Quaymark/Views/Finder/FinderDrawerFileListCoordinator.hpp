@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Foundation/Clock.hpp"
 #include "Models/RunningAppsList/RunningChildListDensity.hpp"
 #include "Views/Finder/FinderDrawerFileListCallbacks.hpp"
 #include "Views/Finder/FinderDrawerTableView.hpp"
@@ -43,10 +44,7 @@ struct FinderDrawerFileListView {
 class FinderDrawerFileListCoordinator final : public QObject, public FinderDrawerTableEventHandler {
     Q_OBJECT
 public:
-    static constexpr double kHoverPreviewDelaySeconds = 0.2;
-    static constexpr double kCompactRowHeight = 25;
-    static constexpr double kComfortableRowHeight = 32;
-    static constexpr double kSpaciousRowHeight = 40;
+    static constexpr Duration kHoverPreviewDelay = std::chrono::milliseconds(200);
 
     // The table is made once, owned by `parent`'s widget tree (none: by the coordinator's caller).
     explicit FinderDrawerFileListCoordinator(Scheduler* scheduler = nullptr, QWidget* parent = nullptr);
