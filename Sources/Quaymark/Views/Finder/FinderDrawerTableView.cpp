@@ -44,12 +44,20 @@ QString finderRowImageKey(const FinderDrawerFileItem& item)
 // The MIME type's theme icon from the name alone (no file is read), its generic icon next.
 QImage finderThemeIcon(const FinderDrawerFileItem& item, int pixelSize, QCache<QString, QImage>& cache)
 {
+    // Names with one suffix share one lookup of the MIME database.
+    const qsizetype dot = item.name.lastIndexOf(u'.');
+    const QString nameKey = (item.isDirectory ? QStringLiteral("/") : dot > 0 ? item.name.mid(dot).toLower() : item.name) +
+                            u'@' + QString::number(pixelSize);
+    if (const QImage* cached = cache.object(nameKey))
+        return *cached;
     static const QMimeDatabase database;
     const QMimeType type = item.isDirectory ? database.mimeTypeForName(QStringLiteral("inode/directory"))
                                             : database.mimeTypeForFile(item.name, QMimeDatabase::MatchExtension);
     const QString key = type.name() + u'@' + QString::number(pixelSize);
-    if (const QImage* cached = cache.object(key))
+    if (const QImage* cached = cache.object(key)) {
+        cache.insert(nameKey, new QImage(*cached));
         return *cached;
+    }
     QIcon icon = QIcon::fromTheme(type.iconName());
     if (icon.isNull())
         icon = QIcon::fromTheme(type.genericIconName());
@@ -58,6 +66,7 @@ QImage finderThemeIcon(const FinderDrawerFileItem& item, int pixelSize, QCache<Q
                                    QuaymarkSystemColors::secondaryLabel().resolve());
     QImage image = icon.pixmap(pixelSize, pixelSize).toImage();
     cache.insert(key, new QImage(image));
+    cache.insert(nameKey, new QImage(image));
     return image;
 }
 
