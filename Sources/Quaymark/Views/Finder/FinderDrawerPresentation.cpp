@@ -1,8 +1,8 @@
 #include "Views/Finder/FinderDrawerPresentation.hpp"
 
-#include <QFont>
+#include "Support/Style/QuaymarkFont.hpp"
+
 #include <QFontMetricsF>
-#include <QGuiApplication>
 
 #include <algorithm>
 #include <cmath>
@@ -26,10 +26,7 @@ double tiledContentWidth(const QList<double>& columnWidths)
 
 double measuredTitleWidth(const QString& title, double fontSize)
 {
-    QFont font = QGuiApplication::font();
-    font.setPointSizeF(std::max(fontSize, kMinimumTitleFontSize));
-    font.setWeight(QFont::DemiBold);
-    return QFontMetricsF(font).horizontalAdvance(title);
+    return QFontMetricsF(QuaymarkFont::system(std::max(fontSize, kMinimumTitleFontSize), QFont::DemiBold)).horizontalAdvance(title);
 }
 
 double previewColumnWidth(const QString& title, double fontSize)

@@ -39,7 +39,7 @@ double tiledContentWidth(const QList<double>& columnWidths);
 // The first two titles count in full, the third up to a cap; at least 412.
 double sidebarContentWidth(const QStringList& folderNames, double fontSize);
 double previewColumnWidth(const QString& title, double fontSize);
-// The semibold application font's width of the text at max(fontSize, 10), unrounded.
+// The width of the text in the semibold system font at max(fontSize, 10), unrounded.
 double measuredTitleWidth(const QString& title, double fontSize);
 
 } // namespace FinderDrawerPresentation

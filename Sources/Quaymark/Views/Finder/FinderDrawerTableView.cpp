@@ -1,5 +1,6 @@
 #include "Views/Finder/FinderDrawerTableView.hpp"
 
+#include "Support/Style/QuaymarkFont.hpp"
 #include "Support/Style/QuaymarkIcons.hpp"
 #include "Support/Style/QuaymarkThemeColors.hpp"
 #include "Views/Finder/FinderDrawerFileDropRules.hpp"
@@ -190,9 +191,7 @@ QRectF FinderDrawerTableView::visibleRect() const
 
 QFont FinderDrawerTableView::titleFont() const
 {
-    QFont font = this->font();
-    font.setPointSizeF(m_fontSize);
-    return font;
+    return QuaymarkFont::system(m_fontSize);
 }
 
 bool FinderDrawerTableView::isFileDragPoint(int row, const QPointF& point) const
@@ -411,9 +410,7 @@ void FinderDrawerTableView::paintItem(QPainter& painter, const QRectF& rect, con
         painter.drawEllipse(layout.dots.at(i));
     }
     if (item.isDirectory) {
-        QFont chevronFont = this->font();
-        chevronFont.setPointSizeF(15);
-        painter.setFont(chevronFont);
+        painter.setFont(QuaymarkFont::system(15));
         painter.setPen(QuaymarkSystemColors::tertiaryLabel().resolve());
         painter.drawText(layout.chevron.adjusted(-4, 0, 0, 0), Qt::AlignRight | Qt::AlignVCenter, QStringLiteral("\u203A"));
     }
@@ -422,9 +419,7 @@ void FinderDrawerTableView::paintItem(QPainter& painter, const QRectF& rect, con
 
 void FinderDrawerTableView::paintGroup(QPainter& painter, const QRectF& rect, const QString& title)
 {
-    QFont font = this->font();
-    font.setPointSizeF(11);
-    font.setWeight(QFont::DemiBold);
+    const QFont font = QuaymarkFont::system(11, QFont::DemiBold);
     const QFontMetricsF metrics(font);
     const QRectF text(rect.left() + 12, rect.bottom() - 5 - metrics.height(), std::max(rect.width() - 24, 0.0), metrics.height());
     painter.setFont(font);

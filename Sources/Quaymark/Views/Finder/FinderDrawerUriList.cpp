@@ -15,8 +15,13 @@ QList<QUrl> parseUriList(const QByteArray& data)
         if (line.isEmpty() || line.startsWith('#'))
             continue;
         const QUrl url = QUrl::fromEncoded(line, QUrl::StrictMode);
-        if (url.isValid() && url.isLocalFile() && !url.toLocalFile().isEmpty())
-            urls.append(url);
+        // Another machine's file is none of ours; a query or fragment names no other file.
+        if (!url.isValid() || !url.isLocalFile() || !(url.host().isEmpty() || url.host() == QLatin1String("localhost")))
+            continue;
+        // One absolute path: no NUL, not the "//host" form of another machine.
+        const QString path = url.path(QUrl::FullyDecoded);
+        if (path.startsWith(u'/') && !path.startsWith(QLatin1String("//")) && !path.contains(QChar(0)))
+            urls.append(QUrl::fromLocalFile(path));
     }
     return urls;
 }

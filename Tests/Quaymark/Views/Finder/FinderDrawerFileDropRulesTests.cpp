@@ -85,11 +85,13 @@ TEST(FinderDrawerFileDropRules, CtrlCopiesShiftMovesAndOtherwiseTheFileSystemDec
 TEST(FinderDrawerFileDropRules, TheUriListKeepsLocalFilesOnlyAndRoundTrips)
 {
     const QByteArray data = "# a comment\r\nfile:///tmp/a%20b.txt\r\nhttps://example.org/x\r\n\r\nfile:///tmp/c\n"
-                            "not a url at all\r\nfile://\r\n";
+                            "not a url at all\r\nfile://\r\nfile://server/share/x\r\nfile://localhost/tmp/d#[frag?\r\n"
+                            "file:%2F/20%00?\r\nfile:///tmp/nul%00here\r\n";
     const QList<QUrl> urls = FinderDrawerFileDropRules::parseUriList(data);
-    ASSERT_EQ(urls.size(), 2);
+    ASSERT_EQ(urls.size(), 3) << "another host's file, a \"//host\" path and a NUL are left out";
     EXPECT_EQ(urls.at(0).toLocalFile(), QStringLiteral("/tmp/a b.txt"));
     EXPECT_EQ(urls.at(1).toLocalFile(), QStringLiteral("/tmp/c"));
+    EXPECT_EQ(urls.at(2), QUrl::fromLocalFile(QStringLiteral("/tmp/d"))) << "no fragment carried along";
     EXPECT_EQ(FinderDrawerFileDropRules::parseUriList(FinderDrawerFileDropRules::uriList(urls)), urls);
     EXPECT_TRUE(FinderDrawerFileDropRules::fileURLs(nullptr).isEmpty());
 }
