@@ -41,9 +41,13 @@ void FinderDrawerFileListHost::pruneUnused()
             ++it;
             continue;
         }
+        // Later: a file drag out of that table may still run its own loop.
         if (it.value()) {
-            delete it.value()->tableView();
-            delete it.value().data();
+            if (FinderDrawerTableView* table = it.value()->tableView()) {
+                table->hide();
+                table->deleteLater();
+            }
+            it.value()->deleteLater();
         }
         it = m_lists.erase(it);
     }
@@ -59,7 +63,8 @@ FinderDrawerTableView* FinderDrawerFileListHost::list(const FinderDrawerFolder& 
 {
     FinderDrawerFileListCoordinator* coordinator = m_lists.value(root.id).data();
     if (!coordinator || !coordinator->tableView()) {
-        delete coordinator; // its table went with a column
+        if (coordinator)
+            coordinator->deleteLater(); // its table went with a column
         coordinator = new FinderDrawerFileListCoordinator(nullptr, nullptr);
         coordinator->setParent(this);
         m_lists.insert(root.id, coordinator);

@@ -93,7 +93,8 @@ FinderDrawerTableView::FinderDrawerTableView(QWidget* parent)
     startDrag = [this](QMimeData* mime) {
         auto* drag = new QDrag(this);
         drag->setMimeData(mime);
-        drag->exec(Qt::CopyAction | Qt::MoveAction, Qt::MoveAction);
+        // Other programs are offered a copy only; the list's own drops choose for themselves.
+        drag->exec(Qt::CopyAction, Qt::CopyAction);
     };
     m_rules.handler.cancelHoverPreview = [this] {
         if (eventHandler)
@@ -632,17 +633,19 @@ bool FinderDrawerTableView::acceptDrag(QDropEvent* event, bool drops)
     const auto target = FinderDrawerFileDropRules::dropTarget(m_rows, folderURL, row);
     const bool inside = event->source() != nullptr;
     const bool copies = FinderDrawerFileDropRules::copies(event->modifiers(), inside, std::nullopt);
+    // The action shown stays one the drag offers; the list does the move itself, so another
+    // program never deletes what it dragged here.
+    const Qt::DropAction shown = !copies && (event->possibleActions() & Qt::MoveAction) ? Qt::MoveAction : Qt::CopyAction;
     if (drops) {
         setDropTargetRow(std::nullopt);
-        // Another program never deletes what it dragged here: the list does the move itself.
-        event->setDropAction(inside && !copies ? Qt::MoveAction : Qt::CopyAction);
+        event->setDropAction(inside ? shown : Qt::CopyAction);
         event->accept();
         if (eventHandler)
             eventHandler->dropFiles(urls, target.destination, event->modifiers(), inside);
         return true;
     }
     setDropTargetRow(target.highlightedRow);
-    event->setDropAction(copies ? Qt::CopyAction : Qt::MoveAction);
+    event->setDropAction(shown);
     event->accept();
     return true;
 }
