@@ -6,6 +6,8 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include "Quaymark/Views/Finder/FinderDrawerTestCaseName.hpp"
+
 #include <gtest/gtest.h>
 
 namespace quaymark {
@@ -56,7 +58,8 @@ INSTANTIATE_TEST_SUITE_P(
         TargetCase{"on a header row: the list's folder", dropRows(), 0, {dropFolder, std::nullopt}},
         TargetCase{"below the last row, a folder: the list's folder, not the folder", dropRows(), -1, {dropFolder, std::nullopt}},
         TargetCase{"past the end: the list's folder", dropRows(), 9, {dropFolder, std::nullopt}},
-        TargetCase{"an empty list: the list's folder", {}, -1, {dropFolder, std::nullopt}}));
+        TargetCase{"an empty list: the list's folder", {}, -1, {dropFolder, std::nullopt}}),
+    [](const ::testing::TestParamInfo<TargetCase>& info) { return finderDrawerTestCaseName(info.param.name); });
 
 struct OperationCase {
     const char* name;

@@ -1,6 +1,8 @@
 // The file table's rows from the drawer's items and sections, and the row questions on them.
 #include "Views/Finder/FinderDrawerFileListRow.hpp"
 
+#include "Quaymark/Views/Finder/FinderDrawerTestCaseName.hpp"
+
 #include <gtest/gtest.h>
 
 namespace quaymark {
@@ -47,7 +49,8 @@ INSTANTIATE_TEST_SUITE_P(
         RowsCase{"an untitled section among several adds its items without a header",
                  {},
                  {{"a", "A", {rowItem("x")}}, {"b", "", {rowItem("y")}}},
-                 {"group-a", "/r/x", "/r/y"}}));
+                 {"group-a", "/r/x", "/r/y"}}),
+    [](const ::testing::TestParamInfo<RowsCase>& info) { return finderDrawerTestCaseName(info.param.name); });
 
 TEST(FinderDrawerFileListRows, RowQuestionsAnswerOnlyForItemRowsInRange)
 {

@@ -1,6 +1,8 @@
 // The drawer's column metrics: tiled rows, the tiled and sidebar widths and the title width.
 #include "Views/Finder/FinderDrawerPresentation.hpp"
 
+#include "Quaymark/Views/Finder/FinderDrawerTestCaseName.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -30,7 +32,8 @@ INSTANTIATE_TEST_SUITE_P(
                       TiledWidthCase{"clamped row of three and a row of one", {200, 500, 100, 300}, 804},
                       TiledWidthCase{"infinity counts as 180", {std::numeric_limits<double>::infinity(), 420, 420}, 180 + 840 + 16 + 28},
                       TiledWidthCase{"not a number counts as 180", {std::numeric_limits<double>::quiet_NaN(), 300, 300}, 180 + 600 + 16 + 28},
-                      TiledWidthCase{"the second row can be the widest", {140, 140, 140, 420, 420}, 840 + 8 + 28}));
+                      TiledWidthCase{"the second row can be the widest", {140, 140, 140, 420, 420}, 840 + 8 + 28}),
+    [](const ::testing::TestParamInfo<TiledWidthCase>& info) { return finderDrawerTestCaseName(info.param.name); });
 
 TEST(FinderDrawerPresentation, TiledRowsAreSlicesOfThree)
 {

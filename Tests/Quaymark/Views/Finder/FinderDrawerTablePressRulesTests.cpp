@@ -2,6 +2,8 @@
 // with Shift and Ctrl, drags between rows, the marquee, file-drag candidates and click reports.
 #include "Views/Finder/FinderDrawerTablePressRules.hpp"
 
+#include "Quaymark/Views/Finder/FinderDrawerTestCaseName.hpp"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -160,7 +162,8 @@ INSTANTIATE_TEST_SUITE_P(
                   {{S::press, onName(3)}, {S::move, onName(3) + QPointF(10, 0)}, {S::release, onName(3) + QPointF(10, 0)}},
                   {1, 3}, {"drag", "finish"}},
         PressCase{"a click on a name in the selection selects that row alone at release", {1, 3}, {},
-                  {{S::press, onName(3)}, {S::release, onName(3)}}, {3}, {"click 3", "finish"}}));
+                  {{S::press, onName(3)}, {S::release, onName(3)}}, {3}, {"click 3", "finish"}}),
+    [](const ::testing::TestParamInfo<PressCase>& info) { return finderDrawerTestCaseName(info.param.name); });
 
 TEST(FinderDrawerTablePressRules, GroupRowsDropOutOfEveryProposal)
 {
