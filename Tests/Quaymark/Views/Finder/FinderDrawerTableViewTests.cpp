@@ -2,6 +2,7 @@
 // gestures it cannot use handed to the drawer's scroll area around it.
 #include "Views/Finder/FinderDrawerTableView.hpp"
 
+#include <QImage>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
@@ -22,6 +23,47 @@ TEST(FinderDrawerTableView, SelectionRunsSkipTheRenamedRowAndRowsOutOfRange)
     EXPECT_EQ(FinderDrawerTableView::contiguousSelectionRanges({1, 2, 3, 5, 6}, 10, 2), (Runs{{1, 2}, {3, 4}, {5, 7}}));
     EXPECT_EQ(FinderDrawerTableView::contiguousSelectionRanges({-1, 0, 8, 9, 12}, 9, std::nullopt), (Runs{{0, 1}, {8, 9}}));
     EXPECT_TRUE(FinderDrawerTableView::contiguousSelectionRanges({3}, 10, 3).isEmpty());
+}
+
+// The table's bands as painted: a picture of its viewport on a clear background.
+QImage tablePicture(FinderDrawerTableView& table)
+{
+    QImage image(table.viewport()->size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    table.viewport()->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+    return image;
+}
+
+TEST(FinderDrawerTableView, BandsShowTheDropTargetAndNoHoverOverASelectedRow)
+{
+    FinderDrawerTableView table;
+    table.resize(240, 200);
+    QList<FinderDrawerFileListRow> rows;
+    for (int i = 0; i < 4; ++i) {
+        FinderDrawerFileItem item;
+        item.id = QStringLiteral("/b/%1").arg(i);
+        item.name = QStringLiteral("f%1").arg(i);
+        item.isDirectory = i == 0;
+        rows.append(FinderDrawerFileListRow::fileItem(item));
+    }
+    table.setRows(rows);
+    // Inside row 0's band, right of its name and left of its chevron.
+    const QPoint inBand(150, table.visualRowRect(0).center().y());
+    EXPECT_EQ(qAlpha(tablePicture(table).pixel(inBand)), 0) << "nothing drawn there";
+    table.setDropTargetRow(0);
+    EXPECT_GT(qAlpha(tablePicture(table).pixel(inBand)), 0) << "the drop target's fill";
+    table.setDropTargetRow(std::nullopt);
+    EXPECT_EQ(qAlpha(tablePicture(table).pixel(inBand)), 0) << "cleared";
+
+    table.setHoveredRow(1);
+    const QPoint inHover(150, table.visualRowRect(1).center().y());
+    const QRgb hovered = tablePicture(table).pixel(inHover);
+    EXPECT_GT(qAlpha(hovered), 0) << "an unselected hovered row is filled";
+    table.selectRows({1});
+    const QRgb selected = tablePicture(table).pixel(inHover);
+    table.setHoveredRow(-1);
+    EXPECT_EQ(tablePicture(table).pixel(inHover), selected) << "a selected row shows no hover fill";
+    EXPECT_NE(selected, hovered);
 }
 
 class FinderDrawerTableWheelTest : public ::testing::Test {
