@@ -6,8 +6,12 @@
 #include "Views/Finder/FinderDrawerFileListCoordinator.hpp"
 
 #include <QContextMenuEvent>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -290,6 +294,35 @@ TEST_F(FinderDrawerFileListCoordinatorTest, DropsGoIntoFolderRowsAndBelowTheLast
     drop(onRow(0), {}, {QUrl(QStringLiteral("https://example.org/"))});
     EXPECT_EQ(drops.size(), 3) << "no file URLs: rejected";
     EXPECT_EQ(highlightAtDrop, std::nullopt);
+}
+
+TEST_F(FinderDrawerFileListCoordinatorTest, ADragFromInsideMovesOnOneFileSystemAndCopiesAcross)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("into")));
+    QFile file(dir.filePath(QStringLiteral("a.txt")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    int offThread = 0;
+    coordinator->fileSystemExecutor = [&](QObject*, std::function<std::optional<bool>()> work,
+                                          std::function<void(std::optional<bool>)> deliver) {
+        ++offThread;
+        deliver(work());
+    };
+    const QUrl into = QUrl::fromLocalFile(dir.filePath(QStringLiteral("into")));
+    coordinator->dropFiles({QUrl::fromLocalFile(file.fileName())}, into, {}, true);
+    ASSERT_EQ(drops.size(), 1);
+    EXPECT_FALSE(drops.last().copies) << "one file system: move";
+    EXPECT_EQ(offThread, 1) << "the file system is read through the executor";
+    if (QFileInfo::exists(QStringLiteral("/proc/self"))) {
+        coordinator->dropFiles({QUrl::fromLocalFile(QStringLiteral("/proc/self"))}, into, {}, true);
+        ASSERT_EQ(drops.size(), 2);
+        EXPECT_TRUE(drops.last().copies) << "across file systems: copy";
+    }
+    coordinator->dropFiles({QUrl::fromLocalFile(file.fileName())}, into, Qt::ControlModifier, true);
+    ASSERT_FALSE(drops.isEmpty());
+    EXPECT_TRUE(drops.last().copies) << "Ctrl copies";
+    EXPECT_LE(offThread, 2) << "a modifier decides without reading the file system";
 }
 
 TEST_F(FinderDrawerFileListCoordinatorTest, ASecondaryClickSelectsAnUnselectedRowThenAsksForItsMenu)
