@@ -105,4 +105,18 @@ QByteArray attributeValue(const QStringList& tags)
     return names.join(QLatin1Char(',')).toUtf8();
 }
 
+QColor labelColor(int labelNumber)
+{
+    switch (labelNumber) {
+    case 1: return QColor(0x8E, 0x8E, 0x93);
+    case 2: return QColor(0x34, 0xC7, 0x59);
+    case 3: return QColor(0xAF, 0x52, 0xDE);
+    case 4: return QColor(0x00, 0x7A, 0xFF);
+    case 5: return QColor(0xFF, 0xCC, 0x00);
+    case 6: return QColor(0xFF, 0x3B, 0x30);
+    case 7: return QColor(0xFF, 0x95, 0x00);
+    default: return QColor();
+    }
+}
+
 } // namespace quaymark::FinderDrawerColorTags

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QColor>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -39,6 +40,9 @@ QStringList uniqueTags(const QStringList& tags);
 // Removes the tag (every spelling of it) when present, else adds it; a colour is added under its
 // interface-language name.
 QStringList toggled(const QStringList& tags, const QString& tag);
+
+// The colour of a label number 1...7; invalid for any other number.
+QColor labelColor(int labelNumber);
 
 // The "user.xdg.tags" value: names separated by commas, empty names dropped, repeats removed.
 QStringList parseAttribute(const QByteArray& value);

@@ -1,7 +1,7 @@
 #include "Views/Finder/FinderDrawerTagEditorWindow.hpp"
 
 #include "Localization/QuaymarkL10n.hpp"
-#include "Views/Finder/FinderDrawerIconFactory.hpp"
+#include "Services/Finder/FinderDrawerColorTags.hpp"
 
 #include <QButtonGroup>
 #include <QHBoxLayout>
@@ -19,7 +19,8 @@ namespace {
 
 QColor tagLabelColor(int labelNumber)
 {
-    return FinderDrawerIconFactory::labelColor(labelNumber).value_or(QColor(0xC7, 0xC7, 0xCC));
+    const QColor color = FinderDrawerColorTags::labelColor(labelNumber);
+    return color.isValid() ? color : QColor(0xC7, 0xC7, 0xCC);
 }
 
 // A round colour swatch, ringed while chosen.

@@ -1,6 +1,7 @@
 #include "Views/Finder/FinderDrawerView.hpp"
 
 #include "Models/StandardizedPath.hpp"
+#include "Views/Finder/FinderDrawerPresentation.hpp"
 
 #include <QFileInfo>
 
@@ -10,10 +11,7 @@ namespace quaymark {
 
 QList<QList<FinderDrawerFolder>> FinderDrawerView::tiledRows(const QList<FinderDrawerFolder>& roots)
 {
-    QList<QList<FinderDrawerFolder>> rows;
-    for (qsizetype i = 0; i < roots.size(); i += kFoldersPerTiledRow)
-        rows.append(roots.mid(i, kFoldersPerTiledRow));
-    return rows;
+    return FinderDrawerPresentation::tiledRows(roots);
 }
 
 double FinderDrawerView::tiledRowHeight(double availableHeight, qsizetype rowCount)

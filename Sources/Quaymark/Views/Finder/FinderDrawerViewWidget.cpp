@@ -12,6 +12,7 @@
 #include "Views/Finder/FinderDrawerResizableColumn.hpp"
 #include "Foundation/Scheduler.hpp"
 #include "Views/Finder/FinderDrawerRecentLocationsButton.hpp"
+#include "Views/Finder/FinderDrawerFileListHost.hpp"
 
 #include <QDesktopServices>
 #include <QEvent>
@@ -38,16 +39,6 @@ constexpr int kFinderViewItemIDRole = Qt::UserRole + 11;
 constexpr char kFinderColumnRootProperty[] = "finderRootID";
 constexpr char kFinderColumnTitleProperty[] = "finderColumnTitle";
 
-QString finderEntryText(const FinderDrawerFileItem& item)
-{
-    if (item.tagNames.isEmpty())
-        return item.name;
-    QStringList tags;
-    for (const QString& tag : item.tagNames)
-        tags.append(tag.section(u'\n', 0, 0).trimmed());
-    return item.name + QStringLiteral("  \u00B7 ") + tags.join(QStringLiteral(", "));
-}
-
 // Rebuilds run queued, never inside a signal of the widgets they remove.
 void finderClearLayout(QLayout* layout)
 {
@@ -68,6 +59,7 @@ FinderDrawerViewWidget::FinderDrawerViewWidget(FinderDrawerView* state, FinderDr
     , m_notifications(notifications ? *notifications : NotificationCenter::shared())
 {
     setObjectName(QStringLiteral("finderDrawerView"));
+    m_fileLists = new FinderDrawerFileListHost(*m_state, controller ? &controller->configurationStore() : nullptr, this);
     if (m_controller) {
         QPointer<FinderDrawerController> drawer(m_controller);
         m_state->maxTiledColumnWidth = [drawer] { return drawer ? drawer->maxTiledColumnWidth() : 420.0; };
@@ -361,6 +353,7 @@ void FinderDrawerViewWidget::rebuildColumns()
 {
     FinderDrawerView& state = *m_state;
     // The old columns go without telling the hover filter: it reads the columns on show.
+    m_fileLists->detachAll();
     if (QWidget* old = m_columnsScroll->takeWidget()) {
         for (QFrame* column : old->findChildren<QFrame*>(QStringLiteral("finderDrawerColumn")))
             column->removeEventFilter(this);
@@ -388,6 +381,7 @@ void FinderDrawerViewWidget::rebuildColumns()
     rowsLayout->addStretch(1);
     m_columns = grid;
     m_columnsScroll->setWidget(grid);
+    m_fileLists->pruneUnused();
 }
 
 QWidget* FinderDrawerViewWidget::makeResizable(QWidget* column, double width)
@@ -452,14 +446,7 @@ QWidget* FinderDrawerViewWidget::makeColumn(const FinderDrawerFolder& root, doub
     title->setFont(bold);
     headerLayout->addWidget(title, 1);
     layout->addWidget(header);
-    auto* list = new QListWidget(column);
-    list->setObjectName(QStringLiteral("finderDrawerColumnList"));
-    list->setFrameShape(QFrame::NoFrame);
-    // Dimmed, the list fades into the drawer, not into a backdrop of its own.
-    list->setAttribute(Qt::WA_TranslucentBackground);
-    list->setStyleSheet(QStringLiteral("QListWidget { background: transparent; }"));
-    list->setIconSize(QSize(16, 16));
-    fillList(list, root, shown);
+    QWidget* list = fileList(root, shown, column, QStringLiteral("finderDrawerColumnList"));
     auto* opacity = new QGraphicsOpacityEffect(list);
     opacity->setOpacity(state.isFileListDimmed(root, shown) ? FinderDrawerView::kDimmedFileListOpacity : 1.0);
     list->setGraphicsEffect(opacity);
@@ -467,51 +454,33 @@ QWidget* FinderDrawerViewWidget::makeColumn(const FinderDrawerFolder& root, doub
     return column;
 }
 
-void FinderDrawerViewWidget::fillList(QListWidget* list, const FinderDrawerFolder& root, const FinderDrawerFolder& shown)
+QWidget* FinderDrawerViewWidget::fileList(const FinderDrawerFolder& root, const FinderDrawerFolder& shown, QWidget* parent,
+                                          const QString& name)
 {
     FinderDrawerView& state = *m_state;
-    const QColor ink = palette().color(QPalette::WindowText);
-    const QIcon folderIcon = QuaymarkIcons::icon(QStringLiteral("folder"), 16, ink);
-    const QIcon fileIcon = QuaymarkIcons::icon(QStringLiteral("doc"), 16, ink);
-    QList<FinderDrawerFileItem> items;
-    for (const FinderDrawerFileItem& item : state.sortedItems(shown))
-        if (state.matchesSearch(item))
-            items.append(item);
-    items += state.focusedSpotlightExtras(root);
-    for (const FinderDrawerFileItem& item : items) {
-        auto* entry = new QListWidgetItem(item.isDirectory ? folderIcon : fileIcon, finderEntryText(item));
-        entry->setData(kFinderViewItemIDRole, item.id);
-        list->addItem(entry);
-        entry->setSelected(state.selectedItemIDs.contains(item.id));
-    }
-    if (items.isEmpty()) {
-        const bool loading = state.loadingFolderPaths.contains(shown.id);
-        auto* placeholder = new QListWidgetItem(
-            loading ? QuaymarkL10n::string(QStringLiteral("finder.sidebar.loading"), QStringLiteral("Loading…"))
-            : state.trimmedSearchText().isEmpty()
-                ? QuaymarkL10n::string(QStringLiteral("finder.folder.empty"), QStringLiteral("This folder is empty"))
-                : QuaymarkL10n::string(QStringLiteral("finder.search.noMatches"), QStringLiteral("No Matches")));
-        placeholder->setFlags(Qt::NoItemFlags);
-        list->addItem(placeholder);
-    }
-    const QString rootID = root.id;
-    connect(list, &QListWidget::itemClicked, this, [this, rootID, items](QListWidgetItem* entry) {
-        const QString id = entry->data(kFinderViewItemIDRole).toString();
-        for (const FinderDrawerFileItem& item : items) {
-            if (item.id != id)
-                continue;
-            for (const FinderDrawerFolder& candidate : m_state->displayedRootFolders())
-                if (candidate.id == rootID)
-                    activate(candidate, item);
-            return;
-        }
-    });
-    connect(list, &QListWidget::itemDoubleClicked, this, [this, items](QListWidgetItem* entry) {
-        const QString id = entry->data(kFinderViewItemIDRole).toString();
-        for (const FinderDrawerFileItem& item : items)
-            if (item.id == id && !item.isDirectory)
-                m_state->open({item.url});
-    });
+    FinderDrawerTableView* table = m_fileLists->list(root, shown, parent);
+    table->setObjectName(name);
+    table->setGraphicsEffect(nullptr);
+    if (!table->rows().isEmpty())
+        return table;
+    // An empty list says why above the (empty) table.
+    auto* box = new QWidget(parent);
+    auto* layout = new QVBoxLayout(box);
+    layout->setContentsMargins(0, 0, 0, 0);
+    const bool loading = state.loadingFolderPaths.contains(shown.id);
+    auto* placeholder = new QLabel(
+        loading ? QuaymarkL10n::string(QStringLiteral("finder.sidebar.loading"), QStringLiteral("Loading…"))
+        : state.trimmedSearchText().isEmpty()
+            ? QuaymarkL10n::string(QStringLiteral("finder.folder.empty"), QStringLiteral("This folder is empty"))
+            : QuaymarkL10n::string(QStringLiteral("finder.search.noMatches"), QStringLiteral("No Matches")),
+        box);
+    placeholder->setObjectName(QStringLiteral("finderDrawerListPlaceholder"));
+    placeholder->setContentsMargins(12, 6, 12, 0);
+    layout->addWidget(placeholder);
+    table->setParent(box);
+    table->show();
+    layout->addWidget(table, 1);
+    return box;
 }
 
 void FinderDrawerViewWidget::activate(const FinderDrawerFolder& root, const FinderDrawerFileItem& item)
@@ -528,6 +497,7 @@ void FinderDrawerViewWidget::activate(const FinderDrawerFolder& root, const Find
 void FinderDrawerViewWidget::rebuildFocused(const FinderDrawerFolder& root)
 {
     FinderDrawerView& state = *m_state;
+    m_fileLists->detachAll();
     finderClearLayout(m_focused->layout());
     m_focused->layout()->setContentsMargins(0, 0, 0, 0);
     const FinderDrawerFolder shown = state.visibleFolder(root);
@@ -541,14 +511,11 @@ void FinderDrawerViewWidget::rebuildFocused(const FinderDrawerFolder& root)
     const int padding = int(FinderDrawerView::kColumnHorizontalPadding);
     layout->setContentsMargins(padding, 0, padding, 0);
     layout->setSpacing(0);
-    auto* list = new QListWidget(pane);
-    list->setObjectName(QStringLiteral("finderDrawerFocusedList"));
-    list->setFrameShape(QFrame::NoFrame);
-    list->setIconSize(QSize(16, 16));
-    fillList(list, root, shown);
+    QWidget* list = fileList(root, shown, pane, QStringLiteral("finderDrawerFocusedList"));
     layout->addWidget(list, 1);
     static_cast<QHBoxLayout*>(m_focused->layout())->addWidget(pane, 0, Qt::AlignLeft);
     static_cast<QHBoxLayout*>(m_focused->layout())->addStretch(1);
+    m_fileLists->pruneUnused();
 }
 
 bool FinderDrawerViewWidget::eventFilter(QObject* watched, QEvent* event)
@@ -592,7 +559,9 @@ bool FinderDrawerViewWidget::eventFilter(QObject* watched, QEvent* event)
             // Only the dimming follows the pointer; the columns stay as they are.
             for (QFrame* column : m_columnsScroll->findChildren<QFrame*>(QStringLiteral("finderDrawerColumn"))) {
                 const QString rootID = column->property(kFinderColumnRootProperty).toString();
-                auto* list = column->findChild<QListWidget*>();
+                auto* list = column->findChild<QWidget*>(QStringLiteral("finderDrawerColumnList"));
+                if (list && list->parentWidget() != column)
+                    list = list->parentWidget();
                 auto* effect = list ? qobject_cast<QGraphicsOpacityEffect*>(list->graphicsEffect()) : nullptr;
                 if (!effect)
                     continue;
@@ -640,31 +609,31 @@ QString FinderDrawerViewWidget::focusedTitle() const
     return m_title->text();
 }
 
-static QListWidget* finderListFor(QWidget* columns, QWidget* focused, bool focusedShown, const QString& title)
+static FinderDrawerTableView* finderListFor(QWidget* columns, QWidget* focused, bool focusedShown, const QString& title)
 {
     if (title.isEmpty())
-        return focusedShown ? focused->findChild<QListWidget*>(QStringLiteral("finderDrawerFocusedList")) : nullptr;
+        return focusedShown ? focused->findChild<FinderDrawerTableView*>(QStringLiteral("finderDrawerFocusedList")) : nullptr;
     if (!columns)
         return nullptr;
     for (QFrame* column : columns->findChildren<QFrame*>(QStringLiteral("finderDrawerColumn")))
         if (column->property(kFinderColumnTitleProperty).toString() == title)
-            return column->findChild<QListWidget*>(QStringLiteral("finderDrawerColumnList"));
+            return column->findChild<FinderDrawerTableView*>(QStringLiteral("finderDrawerColumnList"));
     return nullptr;
 }
 
 QStringList FinderDrawerViewWidget::entryNames(const QString& columnTitle) const
 {
     QStringList names;
-    QListWidget* list = finderListFor(m_columns, m_focused, m_content->currentIndex() == 2, columnTitle);
+    FinderDrawerTableView* list = finderListFor(m_columns, m_focused, m_content->currentIndex() == 2, columnTitle);
     if (!list)
         return names;
-    for (int i = 0; i < list->count(); ++i)
-        if (list->item(i)->flags() != Qt::NoItemFlags)
-            names.append(list->item(i)->text());
+    for (const FinderDrawerFileListRow& row : list->rows())
+        if (!row.isGroup())
+            names.append(row.item.name);
     return names;
 }
 
-QListWidget* FinderDrawerViewWidget::entryList(const QString& columnTitle) const
+FinderDrawerTableView* FinderDrawerViewWidget::entryList(const QString& columnTitle) const
 {
     return finderListFor(m_columns, m_focused, m_content->currentIndex() == 2, columnTitle);
 }

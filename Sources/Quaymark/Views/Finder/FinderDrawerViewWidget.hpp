@@ -22,6 +22,8 @@ namespace quaymark {
 class FinderDrawerController;
 class FinderDrawerOnboardingView;
 class FinderDrawerRecentLocationsButton;
+class FinderDrawerFileListHost;
+class FinderDrawerTableView;
 class NotificationCenter;
 class Scheduler;
 
@@ -49,7 +51,8 @@ public:
     // The entries of the column of that title, or of the focused list for an empty title.
     QStringList entryNames(const QString& columnTitle = QString()) const;
     // The list of the column of that title (the focused list for none), when on show.
-    QListWidget* entryList(const QString& columnTitle = QString()) const;
+    FinderDrawerTableView* entryList(const QString& columnTitle = QString()) const;
+    FinderDrawerFileListHost& fileLists() { return *m_fileLists; }
     QString focusedTitle() const;
     // The foot's "Default Apps…" button runs the action; hidden without one.
     void setOpenDefaultApps(std::function<void()> action);
@@ -67,7 +70,7 @@ private:
     QWidget* makeColumn(const FinderDrawerFolder& root, double width, double height);
     // The column with its width handle, while the drawer lets columns be 140 points or wider.
     QWidget* makeResizable(QWidget* column, double width);
-    void fillList(QListWidget* list, const FinderDrawerFolder& root, const FinderDrawerFolder& shown);
+    QWidget* fileList(const FinderDrawerFolder& root, const FinderDrawerFolder& shown, QWidget* parent, const QString& name);
     void activate(const FinderDrawerFolder& root, const FinderDrawerFileItem& item);
 
     QPointer<FinderDrawerView> m_state;
@@ -91,6 +94,7 @@ private:
     QWidget* m_columns = nullptr;
     QWidget* m_focused = nullptr;
     QLabel* m_empty = nullptr;
+    FinderDrawerFileListHost* m_fileLists = nullptr;
 };
 
 } // namespace quaymark

@@ -3,12 +3,12 @@
 // the root folder that holds it.
 #include "Quaymark/App/Finder/FinderDrawerStartupFixture.hpp"
 
+#include "Views/Finder/FinderDrawerTableView.hpp"
 #include "Views/Finder/FinderDrawerViewWidget.hpp"
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
-#include <QListWidget>
 #include <QTest>
 #include <QToolButton>
 
@@ -52,11 +52,14 @@ protected:
         }
         return view;
     }
-    void click(QListWidget* list, const QString& name)
+    // A click on the row of an entry of the column's list, as the user makes it.
+    void click(FinderDrawerViewWidget* view, const QString& column, const QString& name)
     {
-        const QList<QListWidgetItem*> found = list->findItems(name, Qt::MatchExactly);
-        ASSERT_EQ(found.size(), 1) << name.toStdString();
-        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(found.first()).center());
+        FinderDrawerTableView* list = view->entryList(column);
+        ASSERT_NE(list, nullptr) << column.toStdString();
+        const int row = int(view->entryNames(column).indexOf(name));
+        ASSERT_GE(row, 0) << name.toStdString();
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRowRect(row).center());
         settle();
     }
 };
@@ -70,9 +73,7 @@ TEST_F(FinderDrawerRecentLocationsStartupTest, AVisitedFolderBecomesTheRecentCol
     EXPECT_FALSE(view->columnTitles().contains(QStringLiteral("Projects"))) << "no visit yet, no recent column";
 
     // The user opens Projects and comes back to the columns.
-    QListWidget* homeList = view->entryList(homeName);
-    ASSERT_NE(homeList, nullptr);
-    ASSERT_NO_FATAL_FAILURE(click(homeList, QStringLiteral("Projects")));
+    ASSERT_NO_FATAL_FAILURE(click(view, homeName, QStringLiteral("Projects")));
     ASSERT_TRUE(settleUntil([&] { return view->focusedTitle() == QStringLiteral("Projects"); }));
     QTest::mouseClick(view->backButton(), Qt::LeftButton);
     settle();
@@ -84,9 +85,7 @@ TEST_F(FinderDrawerRecentLocationsStartupTest, AVisitedFolderBecomesTheRecentCol
         << "the column lists the folder";
 
     // Entering a subfolder there focuses the root folder that holds it.
-    QListWidget* recentList = view->entryList(QStringLiteral("Projects"));
-    ASSERT_NE(recentList, nullptr);
-    ASSERT_NO_FATAL_FAILURE(click(recentList, QStringLiteral("Quaymark")));
+    ASSERT_NO_FATAL_FAILURE(click(view, QStringLiteral("Projects"), QStringLiteral("Quaymark")));
     ASSERT_TRUE(settleUntil([&] { return view->entryNames() == QStringList({"plan.md"}); }))
         << view->focusedTitle().toStdString();
     EXPECT_EQ(view->focusedTitle(), QStringLiteral("Quaymark"));
@@ -114,9 +113,7 @@ TEST_F(FinderDrawerRecentLocationsStartupTest, ReopeningSoonAfterAVisitRestoresT
     FinderDrawerViewWidget* view = showUnfolded();
     ASSERT_NE(view, nullptr);
     const QString homeName = QFileInfo(home.path()).fileName();
-    QListWidget* homeList = view->entryList(homeName);
-    ASSERT_NE(homeList, nullptr);
-    ASSERT_NO_FATAL_FAILURE(click(homeList, QStringLiteral("Projects")));
+    ASSERT_NO_FATAL_FAILURE(click(view, homeName, QStringLiteral("Projects")));
     ASSERT_TRUE(settleUntil([&] { return view->focusedTitle() == QStringLiteral("Projects"); }));
     // Back on the overview without asking not to restore, and closed.
     view->state().exitFocusedMode();

@@ -10,6 +10,7 @@
 #include "Services/MainPanel/MainPanelServices.hpp"
 #include "Support/Panel/PanelCompositionLayout.hpp"
 #include "Localization/QuaymarkL10n.hpp"
+#include "Views/Finder/FinderDrawerTableView.hpp"
 #include "Views/Finder/FinderDrawerViewWidget.hpp"
 #include "Views/MainPanel/PanelView.hpp"
 #include "Views/Permissions/PermissionNoticeView.hpp"
@@ -217,11 +218,11 @@ TEST_F(FinderDrawerStartupTest, TheDrawerUnfoldsIntoColumnsFocusesAFolderGoesBac
     EXPECT_EQ(finder.widthState.width(), 584) << "three columns wide";
 
     // A folder clicked in its column becomes the focused folder.
-    QListWidget* list = view->entryList(homeName);
+    FinderDrawerTableView* list = view->entryList(homeName);
     ASSERT_NE(list, nullptr);
-    const QList<QListWidgetItem*> projects = list->findItems(QStringLiteral("Projects"), Qt::MatchExactly);
-    ASSERT_EQ(projects.size(), 1);
-    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(projects.first()).center());
+    const int projects = int(view->entryNames(homeName).indexOf(QStringLiteral("Projects")));
+    ASSERT_GE(projects, 0);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRowRect(projects).center());
     settle();
     EXPECT_EQ(view->focusedTitle(), QStringLiteral("Projects"));
     {

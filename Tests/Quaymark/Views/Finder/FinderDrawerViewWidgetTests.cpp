@@ -5,6 +5,8 @@
 #include "Views/Finder/FinderDrawerViewWidget.hpp"
 
 #include <QGraphicsOpacityEffect>
+#include "Views/Finder/FinderDrawerTableView.hpp"
+
 #include <QListWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -32,7 +34,7 @@ FinderDrawerFolder widgetFolder(const QString& path, const QStringList& names)
     return folder;
 }
 
-double widgetListOpacity(QListWidget* list)
+double widgetListOpacity(QWidget* list)
 {
     auto* effect = list ? qobject_cast<QGraphicsOpacityEffect*>(list->graphicsEffect()) : nullptr;
     return effect ? effect->opacity() : -1;
@@ -54,8 +56,8 @@ TEST(FinderDrawerViewWidget, TheColumnUnderThePointerLiftsItsDimmingAndSurvivesA
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&widget));
     QCoreApplication::processEvents();
     ASSERT_EQ(widget.columnTitles(), QStringList({"alpha", "beta"}));
-    QListWidget* alpha = widget.entryList(QStringLiteral("alpha"));
-    QListWidget* beta = widget.entryList(QStringLiteral("beta"));
+    FinderDrawerTableView* alpha = widget.entryList(QStringLiteral("alpha"));
+    FinderDrawerTableView* beta = widget.entryList(QStringLiteral("beta"));
     ASSERT_NE(alpha, nullptr);
     EXPECT_EQ(widgetListOpacity(alpha), FinderDrawerView::kDimmedFileListOpacity) << "no selection: dimmed";
 
@@ -70,7 +72,7 @@ TEST(FinderDrawerViewWidget, TheColumnUnderThePointerLiftsItsDimmingAndSurvivesA
     Q_EMIT state->changed();
     QCoreApplication::processEvents();
     QCoreApplication::processEvents();
-    QListWidget* rebuilt = widget.entryList(QStringLiteral("alpha"));
+    FinderDrawerTableView* rebuilt = widget.entryList(QStringLiteral("alpha"));
     ASSERT_NE(rebuilt, nullptr);
     EXPECT_EQ(widgetListOpacity(rebuilt), 1.0) << "the hover stays with the column";
     EXPECT_EQ(widgetListOpacity(widget.entryList(QStringLiteral("beta"))), FinderDrawerView::kDimmedFileListOpacity);

@@ -1,0 +1,93 @@
+// The Finder drawer's file table as the program shows it on the demo desktop over a temporary
+// home: the unfolded columns show the home's rows, a click selects a file for the drawer, and a
+// file dropped on a folder row moves into that folder on disk.
+#include "Quaymark/App/Finder/FinderDrawerStartupFixture.hpp"
+
+#include "Views/Finder/FinderDrawerFileDropRules.hpp"
+#include "Views/Finder/FinderDrawerTableView.hpp"
+#include "Views/Finder/FinderDrawerViewWidget.hpp"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QMimeData>
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace quaymark {
+namespace {
+
+class FinderDrawerFileTableStartupTest : public FinderDrawerStartupFixture {
+protected:
+    void prepareHome() override
+    {
+        ASSERT_TRUE(QDir(home.path()).mkpath(QStringLiteral("Projects")));
+        QFile notes(home.filePath(QStringLiteral("notes.txt")));
+        ASSERT_TRUE(notes.open(QIODevice::WriteOnly));
+        notes.write("remember");
+        notes.close();
+    }
+};
+
+TEST_F(FinderDrawerFileTableStartupTest, RowsShowAClickSelectsAndAFileDroppedOnAFolderRowMovesThere)
+{
+    FinderDrawerController& finder = drawers->finder();
+    scheduler.advance(std::chrono::seconds(4));
+    settle();
+    ASSERT_NO_FATAL_FAILURE(showFiles());
+    ASSERT_TRUE(finder.isVisible());
+    auto* view = finder.contentHost()->findChild<FinderDrawerViewWidget*>();
+    ASSERT_NE(view, nullptr);
+    QTest::mouseClick(view->unfoldButton(), Qt::LeftButton);
+    settle();
+    // The unfold's animation runs its 1.3 s.
+    scheduler.advance(std::chrono::milliseconds(1400));
+    settle();
+    const QString homeName = QFileInfo(home.path()).fileName();
+    ASSERT_EQ(view->entryNames(homeName), QStringList({"Projects", "notes.txt"}));
+    FinderDrawerTableView* table = view->entryList(homeName);
+    ASSERT_NE(table, nullptr);
+    EXPECT_TRUE(table->isVisible());
+
+    // A click on the file's row (away from its name) selects it for the drawer.
+    const QRect notesRow = table->visualRowRect(1);
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, QPoint(notesRow.right() - 10, notesRow.center().y()));
+    settle();
+    EXPECT_EQ(view->state().selectedItemIDs, QSet<QString>({home.filePath(QStringLiteral("notes.txt"))}));
+    EXPECT_EQ(view->state().selection, QList<QUrl>({QUrl::fromLocalFile(home.filePath(QStringLiteral("notes.txt")))}));
+    table = view->entryList(homeName);
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ(table->selectedRows(), (FinderDrawerRowSet{1})) << "the table shows the drawer's selection after its redraw";
+
+    // The file dropped with Shift on the folder row moves there.
+    QMimeData mime;
+    mime.setData(FinderDrawerFileDropRules::uriListMimeType,
+                 FinderDrawerFileDropRules::uriList({QUrl::fromLocalFile(home.filePath(QStringLiteral("notes.txt")))}));
+    const QPoint onProjects = table->visualRowRect(0).center();
+    QDragEnterEvent enter(onProjects, Qt::CopyAction | Qt::MoveAction, &mime, Qt::LeftButton, Qt::ShiftModifier);
+    QCoreApplication::sendEvent(table->viewport(), &enter);
+    QDragMoveEvent move(onProjects, Qt::CopyAction | Qt::MoveAction, &mime, Qt::LeftButton, Qt::ShiftModifier);
+    QCoreApplication::sendEvent(table->viewport(), &move);
+    EXPECT_EQ(table->dropTargetRow(), 0);
+    QDropEvent dropped(onProjects, Qt::CopyAction | Qt::MoveAction, &mime, Qt::LeftButton, Qt::ShiftModifier);
+    QCoreApplication::sendEvent(table->viewport(), &dropped);
+    const QString moved = home.filePath(QStringLiteral("Projects/notes.txt"));
+    QElapsedTimer waited;
+    waited.start();
+    while ((!QFileInfo::exists(moved) || view->entryNames(homeName) != QStringList({"Projects"})) && waited.elapsed() < 20000) {
+        settle();
+        QTest::qWait(20);
+    }
+    EXPECT_TRUE(QFileInfo::exists(moved));
+    EXPECT_FALSE(QFileInfo::exists(home.filePath(QStringLiteral("notes.txt"))));
+    QFile content(moved);
+    ASSERT_TRUE(content.open(QIODevice::ReadOnly));
+    EXPECT_EQ(content.readAll(), QByteArray("remember"));
+    EXPECT_EQ(view->entryNames(homeName), QStringList({"Projects"})) << "the column is listed again";
+}
+
+} // namespace
+} // namespace quaymark
