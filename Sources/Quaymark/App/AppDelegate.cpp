@@ -1,6 +1,7 @@
 #include "App/AppDelegate.hpp"
 
 #include "App/Finder/FinderDrawerContentWiring.hpp"
+#include "App/Finder/FinderDrawerPreviewWiring.hpp"
 #include "App/Finder/FinderDrawerTagEditorWiring.hpp"
 #include "App/TabPreviews/BrowserTabPreviewCacheSeam.hpp"
 #include "App/TabPreviews/BrowserTabPreviewDrawerWiring.hpp"
@@ -284,6 +285,7 @@ void AppDelegate::startServices()
             return store->effectiveState() == FullDiskAccessEffectiveState::effective;
         };
         finder.volumes = m_platform.volumes;
+        FinderDrawerPreviewWiring::install(finder, drawers->finderMetadata(), drawers->finderDefaultApps(), &m_scheduler);
         FinderDrawerContentWiring::install(finder, this);
         FinderDrawerFileActionsWiring::install(finder, *m_appState);
         FinderDrawerTagEditorWiring::install(finder, &configurationStore());

@@ -6,7 +6,9 @@
 #include "Services/Finder/FinderDrawerController.hpp"
 #include "Support/Style/QuaymarkIcons.hpp"
 #include "Support/Widgets/SkeletonViews.hpp"
+#include "Views/Finder/FinderDrawerPreviewPane.hpp"
 
+#include <QApplication>
 #include <QDesktopServices>
 #include <QEvent>
 #include <QFileInfo>
@@ -194,6 +196,24 @@ FinderDrawerViewWidget::FinderDrawerViewWidget(FinderDrawerView* state, FinderDr
         m_state->fold();
     });
     headerLayout->addWidget(m_foldButton);
+    m_previewToggle = new QToolButton(header);
+    m_previewToggle->setObjectName(QStringLiteral("finderDrawerPreviewToggle"));
+    m_previewToggle->setFixedSize(buttonSize, buttonSize);
+    m_previewToggle->setAutoRaise(true);
+    m_previewToggle->setFocusPolicy(Qt::NoFocus);
+    m_previewToggle->setCheckable(true);
+    m_previewToggle->setIcon(QuaymarkIcons::icon(QStringLiteral("sidebar.trailing"), 16, ink));
+    m_previewToggle->setToolTip(QuaymarkL10n::string(QStringLiteral("finder.preview.toggle"), QStringLiteral("Preview")));
+    m_previewToggle->hide();
+    connect(m_previewToggle, &QToolButton::clicked, this, [this](bool on) {
+        m_state->showsPreview = on;
+        if (on && m_state->setFocusedPreviewWidth)
+            m_state->setFocusedPreviewWidth(true, true);
+        else if (!on && m_state->setFocusedFolderWidth)
+            m_state->setFocusedFolderWidth(true);
+        Q_EMIT m_state->changed();
+    });
+    headerLayout->addWidget(m_previewToggle);
     browsingLayout->addWidget(header);
     m_browsingSearchSlot = new QWidget(browsing);
     auto* browsingSlot = new QVBoxLayout(m_browsingSearchSlot);
@@ -297,6 +317,8 @@ void FinderDrawerViewWidget::rebuild()
     const std::optional<FinderDrawerFolder> focused = state.focusedRootFolder();
     m_back->setVisible(focused.has_value() && !state.isLinkMode());
     m_foldButton->setVisible(!state.isLinkMode());
+    m_previewToggle->setVisible(focused.has_value() && m_previewPane);
+    m_previewToggle->setChecked(state.showsPreviewPane());
     m_title->setText(focused ? state.visibleFolder(*focused).name
                              : QuaymarkL10n::string(QStringLiteral("finder.sidebar.title"), QStringLiteral("Files")));
     switch (state.browsingContent()) {
@@ -438,8 +460,23 @@ void FinderDrawerViewWidget::fillList(QListWidget* list, const FinderDrawerFolde
         list->addItem(placeholder);
     }
     const QString rootID = root.id;
-    connect(list, &QListWidget::itemClicked, this, [this, rootID, items](QListWidgetItem* entry) {
+    connect(list, &QListWidget::itemClicked, this, [this, rootID, items, list](QListWidgetItem* entry) {
         const QString id = entry->data(kFinderViewItemIDRole).toString();
+        // Ctrl or Shift extends the selection (several items preview together).
+        if (QApplication::keyboardModifiers() & (Qt::ControlModifier | Qt::ShiftModifier)) {
+            QList<QUrl> urls;
+            QSet<QString> ids;
+            for (QListWidgetItem* chosen : list->selectedItems())
+                for (const FinderDrawerFileItem& item : items)
+                    if (item.id == chosen->data(kFinderViewItemIDRole).toString()) {
+                        urls.append(item.url);
+                        ids.insert(item.id);
+                    }
+            m_state->selection = urls;
+            m_state->selectedItemIDs = ids;
+            Q_EMIT m_state->changed();
+            return;
+        }
         for (const FinderDrawerFileItem& item : items) {
             if (item.id != id)
                 continue;
@@ -471,6 +508,9 @@ void FinderDrawerViewWidget::activate(const FinderDrawerFolder& root, const Find
 void FinderDrawerViewWidget::rebuildFocused(const FinderDrawerFolder& root)
 {
     FinderDrawerView& state = *m_state;
+    // The inspector stays: its state outlives the list's rebuilds.
+    if (m_previewPane)
+        m_focused->layout()->removeWidget(m_previewPane);
     finderClearLayout(m_focused->layout());
     m_focused->layout()->setContentsMargins(0, 0, 0, 0);
     const FinderDrawerFolder shown = state.visibleFolder(root);
@@ -486,12 +526,30 @@ void FinderDrawerViewWidget::rebuildFocused(const FinderDrawerFolder& root)
     layout->setSpacing(0);
     auto* list = new QListWidget(pane);
     list->setObjectName(QStringLiteral("finderDrawerFocusedList"));
+    list->setSelectionMode(QAbstractItemView::ExtendedSelection);
     list->setFrameShape(QFrame::NoFrame);
     list->setIconSize(QSize(16, 16));
     fillList(list, root, shown);
     layout->addWidget(list, 1);
     static_cast<QHBoxLayout*>(m_focused->layout())->addWidget(pane, 0, Qt::AlignLeft);
+    if (m_previewPane && state.showsPreviewPane()) {
+        m_previewPane->setFixedWidth(int(widths.preview));
+        static_cast<QHBoxLayout*>(m_focused->layout())->addWidget(m_previewPane, 0, Qt::AlignLeft);
+        m_previewPane->show();
+        m_previewPane->setSelection(FinderDrawerPreviewPane::selectionFor(state.selection, shown.items + state.focusedSpotlightExtras(root)));
+    } else if (m_previewPane) {
+        m_previewPane->hide();
+        m_previewPane->setSelection(FinderDrawerSelection::none());
+    }
     static_cast<QHBoxLayout*>(m_focused->layout())->addStretch(1);
+}
+
+void FinderDrawerViewWidget::setPreviewPane(FinderDrawerPreviewPane* pane)
+{
+    m_previewPane = pane;
+    pane->setParent(m_focused);
+    pane->hide();
+    rebuild();
 }
 
 bool FinderDrawerViewWidget::eventFilter(QObject* watched, QEvent* event)

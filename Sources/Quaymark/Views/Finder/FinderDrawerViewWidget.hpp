@@ -19,6 +19,7 @@ class QVBoxLayout;
 namespace quaymark {
 
 class FinderDrawerController;
+class FinderDrawerPreviewPane;
 class NotificationCenter;
 
 // The Finder drawer's content: thin widgets over `FinderDrawerView`. The folded list of places
@@ -47,6 +48,10 @@ public:
     QString focusedTitle() const;
     // The foot's "Default Apps…" button runs the action; hidden without one.
     void setOpenDefaultApps(std::function<void()> action);
+    // The inspector beside the focused list while the preview is on (the header's toggle).
+    void setPreviewPane(FinderDrawerPreviewPane* pane);
+    FinderDrawerPreviewPane* previewPane() const { return m_previewPane; }
+    QToolButton* previewToggle() const { return m_previewToggle; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -82,6 +87,8 @@ private:
     QWidget* m_columns = nullptr;
     QWidget* m_focused = nullptr;
     QLabel* m_empty = nullptr;
+    QPointer<FinderDrawerPreviewPane> m_previewPane;
+    QToolButton* m_previewToggle = nullptr;
 };
 
 } // namespace quaymark
