@@ -92,8 +92,13 @@ QString countText(const QList<FinderDrawerPreviewItem>& items)
 
 QString byteCountText(qint64 bytes)
 {
-    // Decimal units, as file sizes are shown everywhere in the drawer.
-    return QLocale::system().formattedDataSize(bytes, 1, QLocale::DataSizeSIFormat);
+    // Decimal units with at most one decimal, a whole number without it ("12 kB", "3.5 kB").
+    const QLocale locale = QLocale::system();
+    QString text = locale.formattedDataSize(bytes, 1, QLocale::DataSizeSIFormat);
+    const QString zero = QString(locale.decimalPoint()) + locale.zeroDigit();
+    if (const qsizetype at = text.indexOf(zero); at > 0 && (at + zero.size() == text.size() || !text.at(at + zero.size()).isDigit()))
+        text.remove(at, zero.size());
+    return text;
 }
 
 namespace {

@@ -220,9 +220,6 @@ QWidget* FinderDrawerPreviewPane::singlePreview(const FinderDrawerPreviewItem& i
 
 QWidget* FinderDrawerPreviewPane::multiplePreview(const Items& items)
 {
-    QList<QUrl> urls;
-    for (const FinderDrawerPreviewItem& item : items)
-        urls.append(item.url);
     auto* area = new QWidget;
     area->setObjectName(QStringLiteral("finderPreviewMultiple"));
     auto* areaLayout = new QHBoxLayout(area);
@@ -265,23 +262,7 @@ QWidget* FinderDrawerPreviewPane::multiplePreview(const Items& items)
         newFolder->setObjectName(QStringLiteral("finderPreviewNewFolderWithSelection"));
         layout->addWidget(newFolder, 0, Qt::AlignLeft);
     }
-    layout->addWidget(secondaryActions(
-        [this, urls](QWidget* anchor) {
-            if (m_inputs.shareItems)
-                m_inputs.shareItems(urls, anchor);
-        },
-        [this, urls] {
-            if (m_inputs.duplicateItems)
-                m_inputs.duplicateItems(urls);
-        },
-        [this, urls] {
-            if (m_inputs.moveItems)
-                m_inputs.moveItems(urls);
-        },
-        [this, items] {
-            if (m_inputs.trashItems)
-                m_inputs.trashItems(items);
-        }));
+    layout->addWidget(secondaryActionsFor(items));
     areaLayout->addWidget(column, 1, Qt::AlignTop | Qt::AlignLeft);
     return area;
 }

@@ -110,6 +110,8 @@ private:
     QWidget* openSplitButton(const FinderDrawerPreviewItem& item);
     QWidget* secondaryActions(std::function<void(QWidget*)> share, std::function<void()> duplicate, std::function<void()> move,
                               std::function<void()> trash);
+    // The row for these items: Share, Duplicate and Move with their URLs, Trash with the items.
+    QWidget* secondaryActionsFor(const Items& items);
     FinderDrawerPreviewButton* actionButton(const QString& title, const QString& symbol, bool destructive, bool primary,
                                             bool iconOnly, std::function<void()> action);
     FinderDrawerPreviewButton* inlineIconButton(const QString& symbol, const QString& help, std::function<void()> action);

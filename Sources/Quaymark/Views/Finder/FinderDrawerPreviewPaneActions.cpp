@@ -71,6 +71,30 @@ QWidget* FinderDrawerPreviewPane::secondaryActions(std::function<void(QWidget*)>
     return row;
 }
 
+QWidget* FinderDrawerPreviewPane::secondaryActionsFor(const Items& items)
+{
+    QList<QUrl> urls;
+    for (const FinderDrawerPreviewItem& item : items)
+        urls.append(item.url);
+    return secondaryActions(
+        [this, urls](QWidget* anchor) {
+            if (m_inputs.shareItems)
+                m_inputs.shareItems(urls, anchor);
+        },
+        [this, urls] {
+            if (m_inputs.duplicateItems)
+                m_inputs.duplicateItems(urls);
+        },
+        [this, urls] {
+            if (m_inputs.moveItems)
+                m_inputs.moveItems(urls);
+        },
+        [this, items] {
+            if (m_inputs.trashItems)
+                m_inputs.trashItems(items);
+        });
+}
+
 QWidget* FinderDrawerPreviewPane::singleActions(const FinderDrawerPreviewItem& item)
 {
     auto* actions = new QWidget;
@@ -84,24 +108,7 @@ QWidget* FinderDrawerPreviewPane::singleActions(const FinderDrawerPreviewItem& i
     openLayout->addWidget(openSplitButton(item));
     openLayout->addStretch(1);
     layout->addWidget(openRow);
-    const QList<QUrl> urls{item.url};
-    layout->addWidget(secondaryActions(
-        [this, urls](QWidget* anchor) {
-            if (m_inputs.shareItems)
-                m_inputs.shareItems(urls, anchor);
-        },
-        [this, urls] {
-            if (m_inputs.duplicateItems)
-                m_inputs.duplicateItems(urls);
-        },
-        [this, urls] {
-            if (m_inputs.moveItems)
-                m_inputs.moveItems(urls);
-        },
-        [this, item] {
-            if (m_inputs.trashItems)
-                m_inputs.trashItems({item});
-        }));
+    layout->addWidget(secondaryActionsFor({item}));
     return actions;
 }
 

@@ -544,6 +544,11 @@ void FinderDrawerViewWidget::rebuildFocused(const FinderDrawerFolder& root)
     static_cast<QHBoxLayout*>(m_focused->layout())->addStretch(1);
 }
 
+FinderDrawerPreviewPane* FinderDrawerViewWidget::previewPane() const
+{
+    return m_previewPane;
+}
+
 void FinderDrawerViewWidget::setPreviewPane(FinderDrawerPreviewPane* pane)
 {
     m_previewPane = pane;

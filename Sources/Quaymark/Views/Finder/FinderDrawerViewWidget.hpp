@@ -50,7 +50,7 @@ public:
     void setOpenDefaultApps(std::function<void()> action);
     // The inspector beside the focused list while the preview is on (the header's toggle).
     void setPreviewPane(FinderDrawerPreviewPane* pane);
-    FinderDrawerPreviewPane* previewPane() const { return m_previewPane; }
+    FinderDrawerPreviewPane* previewPane() const;
     QToolButton* previewToggle() const { return m_previewToggle; }
 
 protected:

@@ -3,6 +3,7 @@
 // snapshot after the pause), Open With lists the temporary desktop entries, and the pane's Change
 // Default App writes the user's mimeapps.list and shows the new default in its row.
 #include "Quaymark/App/Finder/FinderDrawerStartupFixture.hpp"
+#include "Quaymark/Services/EventLoopWait.hpp"
 
 #include "Views/Finder/FinderDrawerDefaultAppEditorState.hpp"
 #include "Views/Finder/FinderDrawerDefaultAppEditorView.hpp"
@@ -12,7 +13,6 @@
 #include "Views/Finder/FinderDrawerPreviewPane.hpp"
 #include "Views/Finder/FinderDrawerViewWidget.hpp"
 
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QListWidget>
@@ -24,17 +24,6 @@
 
 namespace quaymark {
 namespace {
-
-bool previewEventually(const std::function<bool()>& condition)
-{
-    QDeadlineTimer deadline(30000);
-    while (!condition()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
-}
 
 class FinderDrawerPreviewStartupTest : public FinderDrawerStartupFixture {
 protected:
@@ -106,7 +95,7 @@ TEST_F(FinderDrawerPreviewStartupTest, AClickOnAFileFillsThePaneAndItsChangeDefa
     EXPECT_TRUE(pane->state().snapshot->isPartial) << "the base facts at once";
     EXPECT_TRUE(pane->state().requestedSnapshots.isEmpty());
     scheduler.advance(std::chrono::milliseconds(80));
-    ASSERT_TRUE(previewEventually([&] { return pane->state().snapshot && !pane->state().snapshot->isPartial; }))
+    ASSERT_TRUE(waitUntil([&] { return pane->state().snapshot && !pane->state().snapshot->isPartial; }, 30000))
         << "the full snapshot after the pause";
     settle();
     EXPECT_TRUE(rowValues(pane).contains(QStringLiteral("Fixture MarkdownViewer"))) << rowValues(pane).join(", ").toStdString();
@@ -117,7 +106,7 @@ TEST_F(FinderDrawerPreviewStartupTest, AClickOnAFileFillsThePaneAndItsChangeDefa
     auto* openWith = pane->findChild<FinderDrawerPreviewButton*>(QStringLiteral("finderPreviewOpenWith"));
     ASSERT_NE(openWith, nullptr);
     openWith->click();
-    ASSERT_TRUE(previewEventually([&] { return shown != nullptr; }));
+    ASSERT_TRUE(waitUntil([&] { return shown != nullptr; }, 30000));
     QStringList entries;
     QAction* changeDefault = nullptr;
     for (QAction* action : shown->actions()) {
@@ -138,7 +127,7 @@ TEST_F(FinderDrawerPreviewStartupTest, AClickOnAFileFillsThePaneAndItsChangeDefa
     EXPECT_EQ(finder.externalWindowPresentationCount, 1) << "opened for a file it holds the drawer open";
     FinderDrawerDefaultAppEditorView* editor = service->editorView();
     FinderDrawerDefaultAppEditorState* state = editor->state();
-    ASSERT_TRUE(previewEventually([&] { return !state->isLoadingApps && state->selectedTypeID.has_value(); }));
+    ASSERT_TRUE(waitUntil([&] { return !state->isLoadingApps && state->selectedTypeID.has_value(); }, 30000));
     QPushButton* row = nullptr;
     for (QPushButton* candidate : editor->appRows())
         if (candidate->accessibleName() == QStringLiteral("Fixture MarkdownEditor"))
@@ -147,12 +136,12 @@ TEST_F(FinderDrawerPreviewStartupTest, AClickOnAFileFillsThePaneAndItsChangeDefa
     row->click();
     ASSERT_FALSE(editor->applyButton()->isHidden());
     editor->applyButton()->click();
-    ASSERT_TRUE(previewEventually([&] { return !state->isSaving; }));
+    ASSERT_TRUE(waitUntil([&] { return !state->isSaving; }, 30000));
     QFile list2(qEnvironmentVariable("XDG_CONFIG_HOME") + QStringLiteral("/mimeapps.list"));
     ASSERT_TRUE(list2.open(QIODevice::ReadOnly));
     const QByteArray text = list2.readAll();
     EXPECT_TRUE(text.contains("text/markdown=org.example.MarkdownEditor.desktop")) << text.constData();
-    ASSERT_TRUE(previewEventually([&] { return rowValues(pane).contains(QStringLiteral("Fixture MarkdownEditor")); }))
+    ASSERT_TRUE(waitUntil([&] { return rowValues(pane).contains(QStringLiteral("Fixture MarkdownEditor")); }, 30000))
         << "the pane's Default App row shows the new default: " << rowValues(pane).join(", ").toStdString();
     service->editorView()->closeButton()->click();
 }

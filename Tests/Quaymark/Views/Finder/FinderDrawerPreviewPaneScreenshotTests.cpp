@@ -1,5 +1,6 @@
 // The inspector over real files with the real metadata service, at the drawer's preview width; with
 // QUAYMARK_SCREENSHOT_DIR set (scripts/screenshot-finder-preview, under Xvfb) its pictures are saved.
+#include "Quaymark/Services/EventLoopWait.hpp"
 #include "Services/Finder/FinderDrawerMetadataService.hpp"
 #include "Services/Finder/FinderDrawerPreviewText.hpp"
 #include "Views/Finder/FinderDrawerPreviewPane.hpp"
@@ -7,7 +8,6 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -75,15 +75,10 @@ protected:
     }
     static bool eventually(const std::function<bool()>& condition)
     {
-        QDeadlineTimer deadline(30000);
-        while (!condition()) {
-            if (deadline.hasExpired())
-                return false;
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        }
+        const bool held = waitUntil(condition, 30000);
         QCoreApplication::processEvents();
         QCoreApplication::processEvents();
-        return true;
+        return held;
     }
     static void save(QWidget* widget, const char* name)
     {

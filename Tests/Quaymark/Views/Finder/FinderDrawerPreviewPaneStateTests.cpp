@@ -205,7 +205,7 @@ TEST_F(PreviewPaneStateTest, ANewMultipleSelectionCancelsTheRunningSizeAndIgnore
     EXPECT_EQ(*state->multipleSelectionSizeState,
               (FinderDrawerMultipleSelectionSizeState{QStringLiteral("/nowhere/b|/nowhere/g"), 1234, false, true}));
     // Plain files with sizes start no walk.
-    state->setSelection(FinderDrawerSelection::multiple({previewFile("x", 1000), previewFile("y", 2500)}));
+    state->setSelection(FinderDrawerSelection::multiple({previewFile("x", {}, 1000), previewFile("y", {}, 2500)}));
     EXPECT_EQ(sizes.size(), 2);
     EXPECT_EQ(state->multipleSelectionSizeState->totalSize, 3500);
     state->setSelection(FinderDrawerSelection::none());
