@@ -6,6 +6,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QResizeEvent>
+#include <QLayout>
 #include <QTextLayout>
 
 namespace quaymark {
@@ -98,6 +100,21 @@ int FinderDrawerPreviewValueLabel::heightForWidth(int width) const
 {
     const QFontMetrics metrics(font());
     return int(shownLines(width).size()) * metrics.lineSpacing();
+}
+
+QSize FinderDrawerPreviewWrappingBox::minimumSizeHint() const
+{
+    const QSize base = QWidget::minimumSizeHint();
+    if (!layout() || !layout()->hasHeightForWidth() || width() <= 0)
+        return base;
+    return {base.width(), std::max(base.height(), layout()->totalHeightForWidth(width()))};
+}
+
+void FinderDrawerPreviewWrappingBox::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    if (event->oldSize().width() != event->size().width())
+        updateGeometry();
 }
 
 FinderDrawerPreviewNameLabel::FinderDrawerPreviewNameLabel(const QString& text, QWidget* parent) : QLabel(text, parent)

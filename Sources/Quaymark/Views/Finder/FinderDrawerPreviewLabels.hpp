@@ -33,6 +33,18 @@ private:
     int m_maximumLines;
 };
 
+// A box whose minimum height is what its layout needs at its width (the layouts around it then
+// make room for wrapped rows, which a parent's height-for-width pass does not always do).
+class FinderDrawerPreviewWrappingBox final : public QWidget {
+    Q_OBJECT
+public:
+    explicit FinderDrawerPreviewWrappingBox(QWidget* parent = nullptr) : QWidget(parent) {}
+    QSize minimumSizeHint() const override;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+};
+
 // The item's name: wrapped, and a click anywhere on it starts renaming.
 class FinderDrawerPreviewNameLabel final : public QLabel {
     Q_OBJECT

@@ -15,6 +15,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
+#include <QResizeEvent>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QVBoxLayout>
@@ -176,7 +177,7 @@ void FinderDrawerPreviewPane::rebuild()
     m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->setAttribute(Qt::WA_TranslucentBackground);
     m_scroll->viewport()->setAutoFillBackground(false);
-    auto* content = new QWidget;
+    auto* content = new FinderDrawerPreviewWrappingBox;
     content->setObjectName(QStringLiteral("finderPreviewContent"));
     content->setAutoFillBackground(false);
     QVBoxLayout* stack = previewColumn(content, 14, QMargins(14, 14, 14, 14));

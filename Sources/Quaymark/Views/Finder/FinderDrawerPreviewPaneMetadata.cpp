@@ -133,7 +133,7 @@ QWidget* FinderDrawerPreviewPane::metadataRow(const FinderDrawerMetadataRow& row
 
 QWidget* FinderDrawerPreviewPane::locationPath(const QUrl& url)
 {
-    auto* path = new QWidget;
+    auto* path = new FinderDrawerPreviewWrappingBox;
     path->setObjectName(QStringLiteral("finderPreviewLocationPath"));
     auto* flow = new FinderDrawerFormatChipFlowLayout(4, path);
     const QList<QUrl> components = FinderDrawerPreviewText::locationComponents(url);

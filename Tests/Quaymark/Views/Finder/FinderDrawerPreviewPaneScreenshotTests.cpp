@@ -69,7 +69,7 @@ protected:
         };
         auto made = std::make_unique<FinderDrawerPreviewPane>(std::move(inputs),
                                                               FinderDrawerPreviewPaneState::environment(service, &scheduler));
-        made->resize(310, 760);
+        made->resize(310, 880);
         made->show();
         return made;
     }
