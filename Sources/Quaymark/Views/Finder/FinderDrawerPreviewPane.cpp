@@ -147,7 +147,14 @@ void FinderDrawerPreviewPane::scheduleRebuild()
     if (m_rebuildQueued)
         return;
     m_rebuildQueued = true;
-    QMetaObject::invokeMethod(this, &FinderDrawerPreviewPane::rebuild, Qt::QueuedConnection);
+    // Skipped when a rebuild ran meanwhile (the rename focus rebuilds at once).
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (m_rebuildQueued)
+                rebuild();
+        },
+        Qt::QueuedConnection);
 }
 
 void FinderDrawerPreviewPane::rebuild()
@@ -157,6 +164,9 @@ void FinderDrawerPreviewPane::rebuild()
     if (m_renameField)
         m_renameField->blockSignals(true);
     const bool renameHadFocus = m_renameField && m_renameField->hasFocus();
+    const int selectionStart = m_renameField ? m_renameField->selectionStart() : -1;
+    const int selectionLength = m_renameField ? int(m_renameField->selectedText().size()) : 0;
+    const int cursor = m_renameField ? m_renameField->cursorPosition() : 0;
     const int scrolled = m_scroll ? m_scroll->verticalScrollBar()->value() : 0;
     // The old content goes later: a rebuild may run inside one of its buttons' signals.
     if (m_scroll) {
@@ -189,8 +199,14 @@ void FinderDrawerPreviewPane::rebuild()
     m_scroll->setWidget(content);
     m_root->addWidget(m_scroll);
     m_scroll->verticalScrollBar()->setValue(scrolled);
-    if (m_renameField && renameHadFocus)
+    // A rebuild while renaming keeps the field's focus, cursor and selection.
+    if (m_renameField && renameHadFocus) {
         m_renameField->setFocus();
+        if (selectionStart >= 0 && selectionLength > 0)
+            m_renameField->setSelection(selectionStart, selectionLength);
+        else
+            m_renameField->setCursorPosition(cursor);
+    }
 }
 
 QWidget* FinderDrawerPreviewPane::singlePreview(const FinderDrawerPreviewItem& item)

@@ -323,5 +323,24 @@ TEST_F(PreviewPaneTest, AClickOnTheNameRenamesInPlace)
     EXPECT_EQ(calls.renamed.size(), 1);
 }
 
+TEST_F(PreviewPaneTest, WhatIsTypedSurvivesARedrawWhileRenaming)
+{
+    auto pane = makePane();
+    const FinderDrawerPreviewItem item = paneFile("notes.txt");
+    pane->setSelection(FinderDrawerSelection::single(item));
+    settle();
+    QTest::mouseClick(child<FinderDrawerPreviewNameLabel>(pane.get(), "finderPreviewName"), Qt::LeftButton);
+    settle();
+    ASSERT_NE(pane->renameField(), nullptr);
+    pane->renameField()->selectAll();
+    QTest::keyClicks(pane->renameField(), QStringLiteral("draft.txt"));
+    // Something else the pane shows changes meanwhile: the pane is drawn again.
+    pane->state().markCopied(QStringLiteral("/elsewhere"));
+    settle();
+    ASSERT_NE(pane->renameField(), nullptr) << "still renaming";
+    EXPECT_EQ(pane->renameField()->text(), QStringLiteral("draft.txt"));
+    EXPECT_TRUE(calls.renamed.isEmpty()) << "a redraw is no commit";
+}
+
 } // namespace
 } // namespace quaymark
