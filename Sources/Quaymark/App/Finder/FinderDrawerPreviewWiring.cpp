@@ -41,17 +41,23 @@ PreviewServices& previewServices()
 // Desktop entries read at most for one launch.
 constexpr qint64 kMaximumDesktopEntryBytes = 256 * 1024;
 
+// The application entry at the path; blocks on the disk.
+std::optional<platform::X11DesktopEntry> readEntry(const QUrl& application)
+{
+    const QString path = application.toLocalFile();
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const QByteArray contents = file.read(kMaximumDesktopEntryBytes);
+    return platform::x11_desktop_entries::parse(QFileInfo(path).fileName(), path, contents,
+                                                platform::x11_desktop_entries::localeCandidates(QLocale::system().name()));
+}
+
 // Starts the entry's command for the files, without a shell; off the main thread.
 void launchEntry(const QList<QUrl>& files, const QUrl& application)
 {
     QThreadPool::globalInstance()->start([files, application] {
-        const QString path = application.toLocalFile();
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly))
-            return;
-        const QByteArray contents = file.read(kMaximumDesktopEntryBytes);
-        const auto entry = platform::x11_desktop_entries::parse(QFileInfo(path).fileName(), path, contents,
-                                                      platform::x11_desktop_entries::localeCandidates(QLocale::system().name()));
+        const auto entry = readEntry(application);
         if (!entry)
             return;
         QStringList paths;
@@ -152,6 +158,10 @@ void addPreviewPane(FinderDrawerViewWidget* view, FinderDrawerController& contro
     inputs.openWithApps = [](const QUrl& file) {
         const platform::XdgAppBindings bindings;
         return FinderDrawerOpenWithApp::apps(bindings, file, FinderDrawerDefaultAppService::programDesktopID);
+    };
+    inputs.applicationIconName = [](const QUrl& application) {
+        const auto entry = readEntry(application);
+        return entry ? entry->icon : QString();
     };
     inputs.openWithApplication = &launchEntry;
     inputs.canChangeDefaultApp = [defaultApps = services.defaultApps](const QUrl& file) {

@@ -60,6 +60,8 @@ public:
         FinderDrawerPreviewPictureProvider picture;
         // The applications for a file; called off the main thread (it reads desktop entries).
         std::function<QList<FinderDrawerOpenWithApp>(const QUrl& file)> openWithApps;
+        // The theme icon name of an application; called off the main thread beside the lookup.
+        std::function<QString(const QUrl& application)> applicationIconName;
         std::function<void(const Urls& files, const QUrl& application)> openWithApplication;
         std::function<bool(const QUrl& file)> canChangeDefaultApp;
         // Opens the default-application editor for the item; `onDone` gets the new default's name.
@@ -82,7 +84,8 @@ public:
     double secondarySize() const { return std::max(m_inputs.panelFontSize - 1, 9.0); }
 
     // Builds the open-with menu for the applications found (the pane shows it when the lookup ends).
-    QMenu* makeOpenWithMenu(const FinderDrawerPreviewItem& item, const QList<FinderDrawerOpenWithApp>& apps, QWidget* parent);
+    QMenu* makeOpenWithMenu(const FinderDrawerPreviewItem& item, const QList<FinderDrawerOpenWithApp>& apps, QWidget* parent,
+                            const QStringList& iconNames = {});
     // The menu shown last (while it exists).
     QMenu* openWithMenu() const;
     // The menu half's press: looks the applications up off the main thread, then shows the menu.

@@ -8,8 +8,6 @@
 
 #include <QApplication>
 #include <QCursor>
-#include <QFileIconProvider>
-#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QMenu>
 #include <QPointer>
@@ -145,12 +143,16 @@ void FinderDrawerPreviewPane::showOpenWithMenu(const FinderDrawerPreviewItem& it
     QPointer<FinderDrawerPreviewPane> self(this);
     QPointer<QWidget> at(anchor);
     auto lookup = m_inputs.openWithApps;
+    auto iconName = m_inputs.applicationIconName;
     // Desktop entries are read off the main thread; the menu shows when they are in, for the same press.
-    QThreadPool::globalInstance()->start([self, at, item, generation, lookup] {
+    QThreadPool::globalInstance()->start([self, at, item, generation, lookup, iconName] {
         QList<FinderDrawerOpenWithApp> apps = lookup ? lookup(item.url) : QList<FinderDrawerOpenWithApp>();
+        QStringList icons;
+        for (const FinderDrawerOpenWithApp& app : apps)
+            icons.append(iconName ? iconName(app.appURL) : QString());
         QMetaObject::invokeMethod(
             QCoreApplication::instance(),
-            [self, at, item, generation, apps = std::move(apps)] {
+            [self, at, item, generation, apps = std::move(apps), icons = std::move(icons)] {
                 if (!self || self->m_openWithGeneration != generation)
                     return;
                 const FinderDrawerPreviewItem* shown = self->m_state->selection().singleItem();
@@ -158,7 +160,7 @@ void FinderDrawerPreviewPane::showOpenWithMenu(const FinderDrawerPreviewItem& it
                     return;
                 if (self->m_openWithMenu)
                     self->m_openWithMenu->deleteLater();
-                QMenu* menu = self->makeOpenWithMenu(item, apps, self);
+                QMenu* menu = self->makeOpenWithMenu(item, apps, self, icons);
                 self->m_openWithMenu = menu;
                 connect(menu, &QMenu::aboutToHide, menu, [menu] { menu->deleteLater(); });
                 if (at)
@@ -172,14 +174,18 @@ void FinderDrawerPreviewPane::showOpenWithMenu(const FinderDrawerPreviewItem& it
 }
 
 QMenu* FinderDrawerPreviewPane::makeOpenWithMenu(const FinderDrawerPreviewItem& item, const QList<FinderDrawerOpenWithApp>& apps,
-                                                 QWidget* parent)
+                                                 QWidget* parent, const QStringList& iconNames)
 {
     auto* menu = new QMenu(QuaymarkL10n::string(QStringLiteral("finder.openWith"), QStringLiteral("Open With")), parent);
     menu->setObjectName(QStringLiteral("finderPreviewOpenWithMenu"));
-    const QFileIconProvider icons;
-    for (const FinderDrawerOpenWithApp& app : apps) {
+    for (qsizetype i = 0; i < apps.size(); ++i) {
+        const FinderDrawerOpenWithApp& app = apps.at(i);
         QAction* entry = menu->addAction(app.name);
-        entry->setIcon(QIcon(icons.icon(QFileInfo(app.appURL.toLocalFile())).pixmap(16, 16)));
+        // The application's own icon at 16 points; none when the theme has no such icon.
+        const QString iconName = iconNames.value(i);
+        const QIcon icon = iconName.isEmpty() ? QIcon() : iconName.startsWith(u'/') ? QIcon(iconName) : QIcon::fromTheme(iconName);
+        if (!icon.isNull())
+            entry->setIcon(QIcon(icon.pixmap(16, 16)));
         connect(entry, &QAction::triggered, this, [this, item, application = app.appURL] { openWith(item, application); });
     }
     if (apps.isEmpty()) {
