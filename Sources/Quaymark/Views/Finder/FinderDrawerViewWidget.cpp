@@ -337,6 +337,9 @@ void FinderDrawerViewWidget::rebuild()
     } else {
         m_content->setCurrentIndex(1);
         rebuildColumns();
+        // Out of the focused folder the inspector shows nothing and runs nothing.
+        if (m_previewPane)
+            m_previewPane->setSelection(FinderDrawerSelection::none());
     }
 }
 
