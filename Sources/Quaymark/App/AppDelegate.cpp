@@ -2,6 +2,7 @@
 
 #include "App/Finder/FinderDrawerContentWiring.hpp"
 #include "App/Finder/FinderDrawerFileImagesWiring.hpp"
+#include "App/Finder/FinderDrawerPreviewWiring.hpp"
 #include "App/Finder/FinderDrawerTagEditorWiring.hpp"
 #include "App/TabPreviews/BrowserTabPreviewCacheSeam.hpp"
 #include "App/TabPreviews/BrowserTabPreviewDrawerWiring.hpp"
@@ -285,6 +286,7 @@ void AppDelegate::startServices()
             return store->effectiveState() == FullDiskAccessEffectiveState::effective;
         };
         finder.volumes = m_platform.volumes;
+        FinderDrawerPreviewWiring::install(finder, drawers->finderMetadata(), drawers->finderDefaultApps(), &m_scheduler);
         FinderDrawerContentWiring::install(finder, this);
         FinderDrawerFileImagesWiring::install(this);
         FinderDrawerFileActionsWiring::install(finder, *m_appState);

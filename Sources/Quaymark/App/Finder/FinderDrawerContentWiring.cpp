@@ -1,5 +1,6 @@
 #include "App/Finder/FinderDrawerContentWiring.hpp"
 
+#include "App/Finder/FinderDrawerPreviewWiring.hpp"
 #include "App/Finder/FinderDrawerTagEditorWiring.hpp"
 #include "Persistence/QuaymarkRuntimeStore.hpp"
 #include "Services/Browsers/BrowserDefaultAppService.hpp"
@@ -62,6 +63,7 @@ void install(FinderDrawerController& controller, QObject* owner)
             if (defaultApps)
                 defaultApps->open(kEditorPanelFontSize);
         });
+        FinderDrawerPreviewWiring::addPreviewPane(view, controller);
         return FinderDrawerTagEditorWiring::addTagActions(view);
     });
 }

@@ -7,6 +7,7 @@
 #include "Files/ExtendedAttributes.hpp"
 #include "Platform/Media/MediaInfoReader.hpp"
 #include "Platform/System/Spotlight.hpp"
+#include "Services/Finder/FinderDrawerPreviewText.hpp"
 
 #include <QDir>
 #include <QFile>
@@ -323,15 +324,7 @@ FinderDrawerMetadataSnapshot FinderDrawerMetadataService::baseSnapshot(const QUr
     if (snapshot.name.isEmpty())
         snapshot.name = url.fileName(QUrl::FullyDecoded).isEmpty() ? info.fileName() : url.fileName(QUrl::FullyDecoded);
 
-    if (isDirectory) {
-        snapshot.kind = QuaymarkL10n::string(QStringLiteral("finder.kind.folder"), QStringLiteral("Folder"));
-    } else {
-        // By name only: the base snapshot reads no content.
-        const QMimeType type = exists ? QMimeDatabase().mimeTypeForFile(path, QMimeDatabase::MatchExtension) : QMimeType();
-        snapshot.kind = type.isValid() && !type.isDefault() && !type.comment().isEmpty()
-            ? type.comment()
-            : QuaymarkL10n::string(QStringLiteral("finder.kind.file"), QStringLiteral("File"));
-    }
+    snapshot.kind = FinderDrawerPreviewText::kindText(path, isDirectory, exists);
     if (exists && !isDirectory)
         snapshot.fileSize = info.size();
     if (exists) {

@@ -49,6 +49,12 @@ struct FinderDrawerMetadataSnapshot {
     bool isPartial = true;
 
     bool operator==(const FinderDrawerMetadataSnapshot&) const = default;
+
+    // This snapshot with the two fields replaced.
+    FinderDrawerMetadataSnapshot copy(std::optional<QString> defaultApplicationName,
+                                      QList<FinderDrawerMetadataSection> sections) const;
+    // This snapshot with its "Default App" row (section "basic") set to the name.
+    FinderDrawerMetadataSnapshot updatingDefaultApplicationName(const QString& name) const;
 };
 
 size_t qHash(const FinderDrawerMetadataSnapshot& snapshot, size_t seed = 0);

@@ -84,6 +84,7 @@ public:
 
     void setItems(QList<FinderDrawerPreviewItem> items);
     int visibleCardCount() const;
+    QSizeF thumbnailSize() const { return m_thumbnailSize; }
     // The card at `position` of the selection's first three: its rectangle in stack coordinates,
     // before turning, and the turn about its centre with the offset.
     struct CardPlacement {

@@ -13,7 +13,9 @@
 #include "Foundation/Scheduler.hpp"
 #include "Views/Finder/FinderDrawerRecentLocationsButton.hpp"
 #include "Views/Finder/FinderDrawerFileListHost.hpp"
+#include "Views/Finder/FinderDrawerPreviewPane.hpp"
 
+#include <QApplication>
 #include <QDesktopServices>
 #include <QEvent>
 #include <QFileInfo>
@@ -195,6 +197,24 @@ FinderDrawerViewWidget::FinderDrawerViewWidget(FinderDrawerView* state, FinderDr
     m_recentLocations = new FinderDrawerRecentLocationsButton(*m_state, header);
     headerLayout->addWidget(m_recentLocations);
     headerLayout->addWidget(m_foldButton);
+    m_previewToggle = new QToolButton(header);
+    m_previewToggle->setObjectName(QStringLiteral("finderDrawerPreviewToggle"));
+    m_previewToggle->setFixedSize(buttonSize, buttonSize);
+    m_previewToggle->setAutoRaise(true);
+    m_previewToggle->setFocusPolicy(Qt::NoFocus);
+    m_previewToggle->setCheckable(true);
+    m_previewToggle->setIcon(QuaymarkIcons::icon(QStringLiteral("sidebar.trailing"), 16, ink));
+    m_previewToggle->setToolTip(QuaymarkL10n::string(QStringLiteral("finder.preview.toggle"), QStringLiteral("Preview")));
+    m_previewToggle->hide();
+    connect(m_previewToggle, &QToolButton::clicked, this, [this](bool on) {
+        m_state->showsPreview = on;
+        if (on && m_state->setFocusedPreviewWidth)
+            m_state->setFocusedPreviewWidth(true, true);
+        else if (!on && m_state->setFocusedFolderWidth)
+            m_state->setFocusedFolderWidth(true);
+        Q_EMIT m_state->changed();
+    });
+    headerLayout->addWidget(m_previewToggle);
     browsingLayout->addWidget(header);
     m_browsingSearchSlot = new QWidget(browsing);
     auto* browsingSlot = new QVBoxLayout(m_browsingSearchSlot);
@@ -292,6 +312,8 @@ void FinderDrawerViewWidget::rebuild()
     m_forward->setVisible(focused.has_value() && state.canGoForward(*focused));
     m_foldButton->setVisible(!state.isLinkMode());
     m_recentLocations->followState();
+    m_previewToggle->setVisible(focused.has_value() && m_previewPane);
+    m_previewToggle->setChecked(state.showsPreviewPane());
     m_title->setText(focused ? state.visibleFolder(*focused).name
                              : QuaymarkL10n::string(QStringLiteral("finder.sidebar.title"), QStringLiteral("Files")));
     switch (state.browsingContent()) {
@@ -310,6 +332,9 @@ void FinderDrawerViewWidget::rebuild()
     } else {
         m_content->setCurrentIndex(1);
         rebuildColumns();
+        // Out of the focused folder the inspector shows nothing and runs nothing.
+        if (m_previewPane)
+            m_previewPane->setSelection(FinderDrawerSelection::none());
     }
 }
 
@@ -498,6 +523,9 @@ void FinderDrawerViewWidget::rebuildFocused(const FinderDrawerFolder& root)
 {
     FinderDrawerView& state = *m_state;
     m_fileLists->detachAll();
+    // The inspector stays: its state outlives the list's rebuilds.
+    if (m_previewPane)
+        m_focused->layout()->removeWidget(m_previewPane);
     finderClearLayout(m_focused->layout());
     m_focused->layout()->setContentsMargins(0, 0, 0, 0);
     const FinderDrawerFolder shown = state.visibleFolder(root);
@@ -514,8 +542,30 @@ void FinderDrawerViewWidget::rebuildFocused(const FinderDrawerFolder& root)
     QWidget* list = fileList(root, shown, pane, QStringLiteral("finderDrawerFocusedList"));
     layout->addWidget(list, 1);
     static_cast<QHBoxLayout*>(m_focused->layout())->addWidget(pane, 0, Qt::AlignLeft);
+    if (m_previewPane && state.showsPreviewPane()) {
+        m_previewPane->setFixedWidth(int(widths.preview));
+        static_cast<QHBoxLayout*>(m_focused->layout())->addWidget(m_previewPane, 0, Qt::AlignLeft);
+        m_previewPane->show();
+        m_previewPane->setSelection(FinderDrawerPreviewPane::selectionFor(state.selection, shown.items + state.focusedSpotlightExtras(root)));
+    } else if (m_previewPane) {
+        m_previewPane->hide();
+        m_previewPane->setSelection(FinderDrawerSelection::none());
+    }
     static_cast<QHBoxLayout*>(m_focused->layout())->addStretch(1);
     m_fileLists->pruneUnused();
+}
+
+FinderDrawerPreviewPane* FinderDrawerViewWidget::previewPane() const
+{
+    return m_previewPane;
+}
+
+void FinderDrawerViewWidget::setPreviewPane(FinderDrawerPreviewPane* pane)
+{
+    m_previewPane = pane;
+    pane->setParent(m_focused);
+    pane->hide();
+    rebuild();
 }
 
 bool FinderDrawerViewWidget::eventFilter(QObject* watched, QEvent* event)

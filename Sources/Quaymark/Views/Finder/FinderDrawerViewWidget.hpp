@@ -24,6 +24,7 @@ class FinderDrawerOnboardingView;
 class FinderDrawerRecentLocationsButton;
 class FinderDrawerFileListHost;
 class FinderDrawerTableView;
+class FinderDrawerPreviewPane;
 class NotificationCenter;
 class Scheduler;
 
@@ -56,6 +57,10 @@ public:
     QString focusedTitle() const;
     // The foot's "Default Apps…" button runs the action; hidden without one.
     void setOpenDefaultApps(std::function<void()> action);
+    // The inspector beside the focused list while the preview is on (the header's toggle).
+    void setPreviewPane(FinderDrawerPreviewPane* pane);
+    FinderDrawerPreviewPane* previewPane() const;
+    QToolButton* previewToggle() const { return m_previewToggle; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -95,6 +100,8 @@ private:
     QWidget* m_focused = nullptr;
     QLabel* m_empty = nullptr;
     FinderDrawerFileListHost* m_fileLists = nullptr;
+    QPointer<FinderDrawerPreviewPane> m_previewPane;
+    QToolButton* m_previewToggle = nullptr;
 };
 
 } // namespace quaymark

@@ -99,7 +99,7 @@ TEST_F(DefaultAppEditorStartupTest, TheDrawersDefaultAppsSavesAPickToTheUsersMim
     EXPECT_TRUE(editor->applyButton()->isHidden()) << "the pick is the default now";
 
     // Opened for a file it holds the drawer open, once; the close control lets go.
-    service->openEditor(FinderDrawerPreviewItem{QUrl::fromLocalFile(home.filePath(QStringLiteral("a.md"))), QStringLiteral("a.md"), {}}, 13, {});
+    service->openEditor(FinderDrawerPreviewItem{.name = QStringLiteral("a.md"), .url = QUrl::fromLocalFile(home.filePath(QStringLiteral("a.md")))}, 13, {});
     EXPECT_EQ(finder.externalWindowPresentationCount, 1);
     service->editorView()->closeButton()->click();
     EXPECT_EQ(finder.externalWindowPresentationCount, 0);

@@ -72,7 +72,7 @@ TEST_F(FinderDrawerFileActionsStartupTest, TheInstalledActionsDuplicateTrashAndG
     actions->duplicateURLs({QUrl::fromLocalFile(home.filePath(QStringLiteral("a.txt")))});
     ASSERT_TRUE(appears(home.filePath(QStringLiteral("a 2.txt"))));
 
-    actions->moveToTrash({FinderDrawerPreviewItem{QUrl::fromLocalFile(home.filePath(QStringLiteral("a 2.txt"))), {}, {}}});
+    actions->moveToTrash({FinderDrawerPreviewItem{.url = QUrl::fromLocalFile(home.filePath(QStringLiteral("a 2.txt")))}});
     ASSERT_TRUE(appears(home.filePath(QStringLiteral(".local/share/Trash/files/a 2.txt"))));
     EXPECT_TRUE(QFileInfo::exists(home.filePath(QStringLiteral(".local/share/Trash/info/a 2.txt.trashinfo"))));
     EXPECT_FALSE(QFileInfo::exists(home.filePath(QStringLiteral("a 2.txt"))));
@@ -80,8 +80,8 @@ TEST_F(FinderDrawerFileActionsStartupTest, TheInstalledActionsDuplicateTrashAndG
     FinderDrawerFolder folder;
     folder.id = QStringLiteral("home");
     folder.url = QUrl::fromLocalFile(home.path());
-    actions->createFolderWithSelectedItems({FinderDrawerPreviewItem{QUrl::fromLocalFile(home.filePath(QStringLiteral("a.txt"))), {}, {}},
-                                            FinderDrawerPreviewItem{QUrl::fromLocalFile(home.filePath(QStringLiteral("b.txt"))), {}, {}}},
+    actions->createFolderWithSelectedItems({FinderDrawerPreviewItem{.url = QUrl::fromLocalFile(home.filePath(QStringLiteral("a.txt")))},
+                                            FinderDrawerPreviewItem{.url = QUrl::fromLocalFile(home.filePath(QStringLiteral("b.txt")))}},
                                            folder, folder);
     EXPECT_TRUE(finder->keepsOpenForUserActionOrFocusedResize()) << "the drawer is held open across the work";
     const QString gathered = home.filePath(QStringLiteral("New Folder With Items"));

@@ -35,7 +35,7 @@ TEST_F(FinderDrawerMetadataStartupTest, TheInspectorGetsItsSnapshots)
         file.write("# Notes\r\n\r\nFirst words.\r\n");
     }
     FinderDrawerMetadataService& service = drawers->finderMetadata();
-    const FinderDrawerPreviewItem item{QUrl::fromLocalFile(path), QStringLiteral("Readme.md"), {}};
+    const FinderDrawerPreviewItem item{.name = QStringLiteral("Readme.md"), .url = QUrl::fromLocalFile(path)};
     const FinderDrawerMetadataSnapshot base = service.baseSnapshot(item);
     EXPECT_TRUE(base.isPartial);
     EXPECT_EQ(base.fileSize, 25);

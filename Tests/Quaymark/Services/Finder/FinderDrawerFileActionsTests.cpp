@@ -53,7 +53,7 @@ QUrl url(const QString& path) { return QUrl::fromLocalFile(path); }
 
 FinderDrawerPreviewItem previewItem(const QString& path)
 {
-    return FinderDrawerPreviewItem{url(path), QFileInfo(path).fileName(), {}};
+    return FinderDrawerPreviewItem{.name = QFileInfo(path).fileName(), .url = url(path)};
 }
 
 // A desktop whose mail handler is set or not.
@@ -395,10 +395,10 @@ TEST_F(FinderDrawerFileActionsTest, AnApplicationBundleWaitsForFullDiskAccessAnd
     EXPECT_EQ(recorder.beeps, 1);
 
     for (const auto& [start, feature] : std::initializer_list<std::pair<std::function<void()>, QString>>{
-             {[&] { actions->moveToTrash({FinderDrawerPreviewItem{bundle, {}, {}}}); }, QStringLiteral("Move to Trash")},
-             {[&] { actions->rename(FinderDrawerPreviewItem{bundle, {}, {}}, QString()); }, QStringLiteral("Rename App")},
+             {[&] { actions->moveToTrash({FinderDrawerPreviewItem{.url = bundle}}); }, QStringLiteral("Move to Trash")},
+             {[&] { actions->rename(FinderDrawerPreviewItem{.url = bundle}, QString()); }, QStringLiteral("Rename App")},
              {[&] {
-                  actions->createFolderWithSelectedItems({FinderDrawerPreviewItem{bundle, {}, {}}}, FinderDrawerFolder{}, FinderDrawerFolder{});
+                  actions->createFolderWithSelectedItems({FinderDrawerPreviewItem{.url = bundle}}, FinderDrawerFolder{}, FinderDrawerFolder{});
               },
               QStringLiteral("New Folder with Selection")}}) {
         start();

@@ -185,7 +185,7 @@ TEST(FinderDrawerMetadataTags, CleaningKeepsTheFirstLineOfEachTag)
 
 TEST_F(FinderDrawerMetadataServiceTest, BaseSnapshotsAreBuiltForEveryItem)
 {
-    const FinderDrawerPreviewItem gone{url("gone.txt"), QStringLiteral("Old Name"), {"Red\n6", " Work "}};
+    const FinderDrawerPreviewItem gone{.name = QStringLiteral("Old Name"), .url = url("gone.txt"), .tagNames = {"Red\n6", " Work "}};
     const auto missing = Service::baseSnapshot(gone.url, gone.name, gone.tagNames, environment.defaultApplications);
     EXPECT_EQ(missing.name, "Old Name");
     EXPECT_EQ(missing.kind, "File");

@@ -119,7 +119,7 @@ TEST(DefaultAppEditorInitialType, FileTypeThenRememberedKnownCategoryThenFirstTy
     QTemporaryDir dir;
     QuaymarkRuntimeStore store(dir.filePath(QStringLiteral("runtime.json")));
     const auto item = [](const char* name) {
-        return std::optional(FinderDrawerPreviewItem{QUrl::fromLocalFile(QStringLiteral("/tmp/") + QString::fromUtf8(name)), QString::fromUtf8(name), {}});
+        return std::optional(FinderDrawerPreviewItem{.name = QString::fromUtf8(name), .url = QUrl::fromLocalFile(QStringLiteral("/tmp/") + QString::fromUtf8(name))});
     };
     struct Case {
         std::optional<FinderDrawerPreviewItem> item;
@@ -216,7 +216,7 @@ TEST_F(DefaultAppEditorStateTest, ARejectedExtensionIsAskedAboutAndRetriedOrSkip
         done.clear();
         const QString file = QDir(desktop.root.path()).filePath(QStringLiteral("Report.docx"));
         EditorDesktop::write(file, "x");
-        auto state = open(QStringLiteral("word"), FinderDrawerPreviewItem{QUrl::fromLocalFile(file), QStringLiteral("Report.docx"), {}});
+        auto state = open(QStringLiteral("word"), FinderDrawerPreviewItem{.name = QStringLiteral("Report.docx"), .url = QUrl::fromLocalFile(file)});
         state->selectApp(*listed(*state, QStringLiteral("Editor")));
         ASSERT_TRUE(state->hasPendingChanges());
         ASSERT_TRUE(saved(*state));

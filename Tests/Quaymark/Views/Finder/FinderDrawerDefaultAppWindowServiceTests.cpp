@@ -33,7 +33,7 @@ protected:
     }
     FinderDrawerPreviewItem item(const char* name) const
     {
-        return {QUrl::fromLocalFile(QDir(desktop.root.path()).filePath(QString::fromUtf8(name))), QString::fromUtf8(name), {}};
+        return {.name = QString::fromUtf8(name), .url = QUrl::fromLocalFile(QDir(desktop.root.path()).filePath(QString::fromUtf8(name)))};
     }
     EditorDesktop desktop;
     DrawerCount drawer;

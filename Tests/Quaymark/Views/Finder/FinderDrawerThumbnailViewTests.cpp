@@ -201,7 +201,7 @@ TEST(FinderDrawerThumbnailStackTest, CardsFanOutByPosition)
     for (const Case c : {Case{0, 0}, Case{1, 1}, Case{2, 2}, Case{5, 3}}) {
         QList<FinderDrawerPreviewItem> items;
         for (int i = 0; i < c.items; ++i)
-            items.append({QUrl::fromLocalFile(QStringLiteral("/nowhere/%1.png").arg(i)), QString::number(i), {}});
+            items.append({.name = QString::number(i), .url = QUrl::fromLocalFile(QStringLiteral("/nowhere/%1.png").arg(i))});
         FinderDrawerMultiSelectionThumbnailStack stack(items, stackSize, cardSize, nullptr, {nullptr, nullptr, nullptr, 1});
         EXPECT_EQ(stack.visibleCardCount(), c.cards) << c.items;
     }
@@ -218,7 +218,7 @@ TEST(FinderDrawerThumbnailStackTest, CardsFanOutByPosition)
     EXPECT_EQ(third.offset, QPointF(20, 16));
     EXPECT_EQ(third.z, 1);
 
-    QList<FinderDrawerPreviewItem> two{{QUrl::fromLocalFile("/a.png"), "a", {}}, {QUrl::fromLocalFile("/b.png"), "b", {}}};
+    QList<FinderDrawerPreviewItem> two{{.name = "a", .url = QUrl::fromLocalFile("/a.png")}, {.name = "b", .url = QUrl::fromLocalFile("/b.png")}};
     FinderDrawerMultiSelectionThumbnailStack stack(two, stackSize, cardSize, nullptr, {nullptr, nullptr, nullptr, 1});
     stack.resize(stackSize.toSize());
     const QTransform leaning = stack.cardTransform(1);
@@ -230,12 +230,12 @@ TEST(FinderDrawerThumbnailStackTest, CardsFanOutByPosition)
 
 TEST_F(FinderDrawerThumbnailViewTest, TheStackKeepsItsCardsByPosition)
 {
-    QList<FinderDrawerPreviewItem> items{{url("blue.png"), "blue", {}}, {url("green.png"), "green", {}}};
+    QList<FinderDrawerPreviewItem> items{{.name = "blue", .url = url("blue.png")}, {.name = "green", .url = url("green.png")}};
     FinderDrawerMultiSelectionThumbnailStack stack(items, QSizeF(296, 196), QSizeF(232, 146), nullptr, dependencies());
     stack.show();
     ASSERT_TRUE(waitUntil([&] { return isColour(stack.cardImage(0), Qt::blue) && isColour(stack.cardImage(1), QColor(0x00, 0x80, 0x00)); }));
     backend->held = true;
-    stack.setItems({{url("green.png"), "green", {}}});
+    stack.setItems({{.name = "green", .url = url("green.png")}});
     // The front card now loads green (cached: at once); the second card's place is gone.
     ASSERT_TRUE(waitUntil([&] { return isColour(stack.cardImage(0), QColor(0x00, 0x80, 0x00)); }));
     EXPECT_TRUE(stack.cardImage(1).isNull());
