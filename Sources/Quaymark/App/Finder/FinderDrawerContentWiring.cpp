@@ -1,5 +1,6 @@
 #include "App/Finder/FinderDrawerContentWiring.hpp"
 
+#include "App/Finder/FinderDrawerNewFileWiring.hpp"
 #include "App/Finder/FinderDrawerTagEditorWiring.hpp"
 #include "Persistence/QuaymarkRuntimeStore.hpp"
 #include "Services/Browsers/BrowserDefaultAppService.hpp"
@@ -54,6 +55,7 @@ void install(FinderDrawerController& controller, QObject* owner)
     FinderDrawerDefaultAppWindowService::installShared(defaultApps);
     controller.setContentFactory([&controller, defaultApps = QPointer(defaultApps)] {
         auto* view = new FinderDrawerViewWidget(nullptr, &controller);
+        FinderDrawerNewFileWiring::install(view->state());
         // Each folder visited becomes the newest of the recent places (at most five).
         view->state().rememberRecentAccess = [](const QUrl& folder) {
             QuaymarkRuntimeStore& runtime = QuaymarkRuntimeStore::shared();

@@ -5,6 +5,9 @@
 #include "Models/StandardizedPath.hpp"
 #include "Services/Finder/FinderDrawerController.hpp"
 #include "Support/Style/QuaymarkIcons.hpp"
+#include "Views/Finder/FinderDrawerColumnHeaderMenu.hpp"
+#include "Views/Finder/FinderDrawerSectionHeaderRow.hpp"
+#include "Views/Finder/FinderSidebarFolderIcon.hpp"
 #include "Support/Widgets/SkeletonViews.hpp"
 
 #include <QDesktopServices>
@@ -242,6 +245,7 @@ FinderDrawerViewWidget::~FinderDrawerViewWidget()
 void FinderDrawerViewWidget::takeFoldersBeforeShow()
 {
     FinderDrawerView& state = *m_state;
+    state.reloadDockSortModes();
     if (FinderDrawerLinkMode::folderURL && FinderDrawerLinkMode::folderURL->isLocalFile()) {
         const QString path = standardizedPath(*FinderDrawerLinkMode::folderURL);
         const QString id = QStringLiteral("link:") + path;
@@ -384,16 +388,21 @@ QWidget* FinderDrawerViewWidget::makeColumn(const FinderDrawerFolder& root, doub
     const int padding = int(FinderDrawerView::kColumnHorizontalPadding);
     headerLayout->setContentsMargins(padding, 0, padding, 0);
     headerLayout->setSpacing(8);
-    auto* icon = new QLabel(header);
     const int iconSize = int(FinderDrawerView::kHeaderIconSize);
-    const QString symbol = root.id == FinderDrawerFolder::spotlightID ? QStringLiteral("magnifyingglass") : QStringLiteral("folder");
-    icon->setPixmap(QuaymarkIcons::icon(symbol, iconSize, palette().color(QPalette::WindowText)).pixmap(iconSize, iconSize));
-    headerLayout->addWidget(icon);
+    if (root.id == FinderDrawerFolder::spotlightID) {
+        auto* icon = new QLabel(header);
+        icon->setPixmap(QuaymarkIcons::icon(QStringLiteral("magnifyingglass"), iconSize, palette().color(QPalette::WindowText)).pixmap(iconSize, iconSize));
+        headerLayout->addWidget(icon);
+    } else {
+        headerLayout->addWidget(new FinderSidebarFolderIcon(shown.displayURL.value_or(shown.url), iconSize, header));
+    }
     auto* title = new QLabel(shown.name, header);
     QFont bold = title->font();
     bold.setBold(true);
     title->setFont(bold);
     headerLayout->addWidget(title, 1);
+    if (root.id != FinderDrawerFolder::spotlightID)
+        FinderDrawerColumnHeaderMenu::install(header, state, root, shown);
     layout->addWidget(header);
     auto* list = new QListWidget(column);
     list->setObjectName(QStringLiteral("finderDrawerColumnList"));
@@ -417,15 +426,16 @@ void FinderDrawerViewWidget::fillList(QListWidget* list, const FinderDrawerFolde
     const QIcon folderIcon = QuaymarkIcons::icon(QStringLiteral("folder"), 16, ink);
     const QIcon fileIcon = QuaymarkIcons::icon(QStringLiteral("doc"), 16, ink);
     QList<FinderDrawerFileItem> items;
-    for (const FinderDrawerFileItem& item : state.sortedItems(shown))
-        if (state.matchesSearch(item))
-            items.append(item);
-    items += state.focusedSpotlightExtras(root);
-    for (const FinderDrawerFileItem& item : items) {
-        auto* entry = new QListWidgetItem(item.isDirectory ? folderIcon : fileIcon, finderEntryText(item));
-        entry->setData(kFinderViewItemIDRole, item.id);
-        list->addItem(entry);
-        entry->setSelected(state.selectedItemIDs.contains(item.id));
+    for (const FinderDrawerFileSection& section : state.listedSections(root, shown)) {
+        if (FinderDrawerSectionHeaderRow::shows(section))
+            list->addItem(FinderDrawerSectionHeaderRow::make(section, palette()));
+        items += section.items;
+        for (const FinderDrawerFileItem& item : section.items) {
+            auto* entry = new QListWidgetItem(item.isDirectory ? folderIcon : fileIcon, finderEntryText(item));
+            entry->setData(kFinderViewItemIDRole, item.id);
+            list->addItem(entry);
+            entry->setSelected(state.selectedItemIDs.contains(item.id));
+        }
     }
     if (items.isEmpty()) {
         const bool loading = state.loadingFolderPaths.contains(shown.id);
