@@ -10,7 +10,6 @@
 #include <QFile>
 #include <QIcon>
 #include <QPainter>
-#include <QSvgRenderer>
 
 #include <array>
 #include <cmath>
@@ -84,25 +83,14 @@ QHash<QString, QImage>& sidebarImages()
     return images;
 }
 
-QImage renderedSvg(const QString& path)
+QImage sidebarResourceImage(const QString& path)
 {
     QFile file(path);
-    if (path.isEmpty() || !file.open(QIODevice::ReadOnly) || file.size() > 1024 * 1024)
+    // The resource is a small drawing; anything larger is not ours.
+    constexpr qint64 kMaximumResourceBytes = 1024 * 1024;
+    if (path.isEmpty() || !file.open(QIODevice::ReadOnly) || file.size() > kMaximumResourceBytes)
         return {};
-    QSvgRenderer renderer(file.readAll());
-    if (!renderer.isValid())
-        return {};
-    const qreal ratio = 2.0;
-    const int side = int(std::ceil(FinderSidebarIconResource::kIconPointSize * ratio));
-    QImage image(side, side, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    {
-        QPainter painter(&image);
-        painter.setRenderHint(QPainter::Antialiasing);
-        renderer.render(&painter, QRectF(0, 0, side, side));
-    }
-    image.setDevicePixelRatio(ratio);
-    return image;
+    return QuaymarkIcons::renderedSvg(file.readAll(), FinderSidebarIconResource::kIconPointSize, 2.0);
 }
 
 QImage themeImage(const QString& themeName)
@@ -164,7 +152,7 @@ QImage image(const QUrl& folder)
         return *found;
     QImage made;
     if (name == QLatin1String("SidebarApplicationsFolder"))
-        made = renderedSvg(QuaymarkResources::path(QStringLiteral("FinderSidebarApplications"), QStringLiteral("svg")));
+        made = sidebarResourceImage(QuaymarkResources::path(QStringLiteral("FinderSidebarApplications"), QStringLiteral("svg")));
     if (made.isNull())
         made = QuaymarkIcons::image(iconName(name), kIconPointSize, 2.0).value_or(QImage());
     if (made.isNull())
