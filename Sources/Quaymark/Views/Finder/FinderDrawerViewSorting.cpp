@@ -26,8 +26,8 @@ void FinderDrawerView::chooseSortMode(const FinderDrawerFolder& folder, FinderDr
 {
     QHash<QString, QString> modes = sortModesByFolder();
     modes.insert(FinderDrawerSortModeSettings::folderKey(folder.url), FinderDrawerSortModes::identifier(mode));
+    // The stored settings' change redraws.
     sortModesByFolderData = FinderDrawerSortModeSettings::encodedModes(modes);
-    Q_EMIT changed();
 }
 
 QList<FinderDrawerFileItem> FinderDrawerView::sortedItems(const FinderDrawerFolder& folder) const

@@ -1,7 +1,7 @@
 // The Finder drawer as start-up makes it on the demo desktop, over a temporary home: the home
 // column's header menu sorts the column by size, which lists it under size titles, and makes a
 // new text file there from the New submenu.
-#include "App/Finder/FinderDrawerStartupFixture.hpp"
+#include "Quaymark/App/Finder/FinderDrawerStartupFixture.hpp"
 
 #include "Views/Finder/FinderDrawerSectionHeaderRow.hpp"
 #include "Views/Finder/FinderDrawerViewWidget.hpp"

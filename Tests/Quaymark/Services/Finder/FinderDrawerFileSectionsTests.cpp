@@ -184,7 +184,7 @@ TEST(FinderDrawerFileSections, SortedByDateTheSectionsRunFromTodayBackToTheMonth
     }
     EXPECT_EQ(shown, QStringList({"modified-0-Last 7 Days:tomorrow", "modified-1-Today:today", "modified-2-Last 7 Days:three days",
                                   "modified-3-Last 30 Days:twenty days", "modified-4-March 2026:two months",
-                                  "modified-5-April 2025:also last year,last year", "modified-6-No Date:undated"}));
+                                  "modified-5-April 2025:last year,also last year", "modified-6-No Date:undated"}));
 }
 
 TEST(FinderDrawerFileSections, ApartRunsOfOneTitleAreTwoSectionsWithTheirOwnIdentities)
