@@ -45,8 +45,8 @@ void FinderDrawerSortAndSection(benchmark::State& state)
     const QList<FinderDrawerFileItem> items = sortFixtureItems(context.now);
     qsizetype sections = 0;
     for (auto _ : state) {
-        const QList<FinderDrawerFileItem> sorted = FinderDrawerItemOrder::sorted(items, mode);
-        sections += FinderDrawerFileSections::sections(sorted, mode, context).size();
+        // As the view does it: the sorted copy handed on, its items moved into the sections.
+        sections += FinderDrawerFileSections::sections(FinderDrawerItemOrder::sorted(items, mode), mode, context).size();
     }
     benchmark::DoNotOptimize(sections);
     state.counters["items"] = sortItemCount;

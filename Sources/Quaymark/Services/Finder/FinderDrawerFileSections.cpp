@@ -16,8 +16,15 @@ class SectionTitler {
 public:
     explicit SectionTitler(const DateContext& context)
         : m_context(context)
-        , m_today(context.now.toTimeZone(context.zone).date())
     {
+        // The day boundaries in the user's zone, worked out once: a date's title is then a
+        // comparison of instants (calendar days, also across a change of the clocks).
+        const QDate today = context.now.toTimeZone(context.zone).date();
+        m_tomorrowStart = dayStart(today.addDays(1));
+        m_todayStart = dayStart(today);
+        m_yesterdayStart = dayStart(today.addDays(-1));
+        m_last7Start = dayStart(today.addDays(-6));
+        m_last30Start = dayStart(today.addDays(-29));
     }
 
     QString title(const FinderDrawerFileItem& item, FinderDrawerSortMode mode)
@@ -52,25 +59,29 @@ public:
 
     QString date(const std::optional<QDateTime>& value)
     {
-        if (!value)
+        if (!value || !value->isValid())
             return cached(m_noDate, "finder.group.noDate", "No Date");
-        const QDate day = value->toTimeZone(m_context.zone).date();
-        const qint64 days = (day.isValid() && m_today.isValid()) ? day.daysTo(m_today) : 0;
-        if (days == 0)
-            return cached(m_todayTitle, "finder.group.today", "Today");
-        if (days == 1)
-            return cached(m_yesterday, "finder.group.yesterday", "Yesterday");
-        if (days <= 6)
+        const qint64 at = value->toMSecsSinceEpoch();
+        // Later than today counts as at most six days away.
+        if (at >= m_tomorrowStart)
             return cached(m_last7, "finder.group.last7Days", "Last 7 Days");
-        if (days <= 29)
+        if (at >= m_todayStart)
+            return cached(m_todayTitle, "finder.group.today", "Today");
+        if (at >= m_yesterdayStart)
+            return cached(m_yesterday, "finder.group.yesterday", "Yesterday");
+        if (at >= m_last7Start)
+            return cached(m_last7, "finder.group.last7Days", "Last 7 Days");
+        if (at >= m_last30Start)
             return cached(m_last30, "finder.group.last30Days", "Last 30 Days");
-        // Sorted by date, neighbours share a month: its title is kept for the next item.
-        const QDate month(day.year(), day.month(), 1);
-        if (month != m_lastMonth) {
-            m_lastMonth = month;
-            m_lastMonthTitle = monthYearTitle(day, m_context.language);
+        // Sorted by date, neighbours share a month: its bounds and title are kept for the next item.
+        if (at < m_monthStart || at >= m_monthEnd) {
+            const QDate day = value->toTimeZone(m_context.zone).date();
+            const QDate first(day.year(), day.month(), 1);
+            m_monthStart = dayStart(first);
+            m_monthEnd = dayStart(first.addMonths(1));
+            m_monthTitle = monthYearTitle(day, m_context.language);
         }
-        return m_lastMonthTitle;
+        return m_monthTitle;
     }
 
 private:
@@ -81,10 +92,12 @@ private:
         return *slot;
     }
 
+    qint64 dayStart(QDate day) const { return day.startOfDay(m_context.zone).toMSecsSinceEpoch(); }
+
     const DateContext& m_context;
-    QDate m_today;
-    QDate m_lastMonth;
-    QString m_lastMonthTitle;
+    qint64 m_tomorrowStart = 0, m_todayStart = 0, m_yesterdayStart = 0, m_last7Start = 0, m_last30Start = 0;
+    qint64 m_monthStart = 0, m_monthEnd = 0;
+    QString m_monthTitle;
     std::optional<QString> m_file, m_noExtension, m_noTags, m_noDate, m_todayTitle, m_yesterday, m_last7, m_last30;
 };
 
@@ -129,11 +142,11 @@ QString groupTitle(const FinderDrawerFileItem& item, FinderDrawerSortMode mode, 
     return SectionTitler(context).title(item, mode);
 }
 
-QList<FinderDrawerFileSection> sections(const QList<FinderDrawerFileItem>& sortedItems, FinderDrawerSortMode mode,
+QList<FinderDrawerFileSection> sections(QList<FinderDrawerFileItem> sortedItems, FinderDrawerSortMode mode,
                                         const DateContext& context)
 {
     if (mode == FinderDrawerSortMode::none || mode == FinderDrawerSortMode::name)
-        return {FinderDrawerFileSection{untitledID, QString(), sortedItems}};
+        return {FinderDrawerFileSection{untitledID, QString(), std::move(sortedItems)}};
     QList<FinderDrawerFileSection> out;
     SectionTitler titler(context);
     std::optional<QString> current;
@@ -143,15 +156,15 @@ QList<FinderDrawerFileSection> sections(const QList<FinderDrawerFileItem>& sorte
             out.append(FinderDrawerFileSection{sectionID(mode, out.size(), *current), *current, std::move(currentItems)});
         currentItems = {};
     };
-    for (const FinderDrawerFileItem& item : sortedItems) {
+    for (FinderDrawerFileItem& item : sortedItems) {
         QString title = titler.title(item, mode);
         if (current && *current == title) {
-            currentItems.append(item);
+            currentItems.append(std::move(item));
             continue;
         }
         close();
         current = std::move(title);
-        currentItems.append(item);
+        currentItems.append(std::move(item));
     }
     close();
     return out;

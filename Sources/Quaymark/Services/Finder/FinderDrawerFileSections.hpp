@@ -36,7 +36,7 @@ QString groupTitle(const FinderDrawerFileItem& item, FinderDrawerSortMode mode, 
 
 // `sortedItems` in runs of equal titles; none and name give the one untitled section, also
 // for no items.
-QList<FinderDrawerFileSection> sections(const QList<FinderDrawerFileItem>& sortedItems, FinderDrawerSortMode mode,
+QList<FinderDrawerFileSection> sections(QList<FinderDrawerFileItem> sortedItems, FinderDrawerSortMode mode,
                                         const DateContext& context);
 
 } // namespace FinderDrawerFileSections

@@ -13,12 +13,13 @@ namespace quaymark::FinderDrawerItemOrder {
 
 namespace {
 
-// A mode's key texts and the collation keys of an item, worked out once per sort pass.
+// What one item is ordered by, worked out once per sort pass: a number (date in milliseconds or
+// size) or the rank of its key text among the pass's distinct keys.
 struct OrderEntry {
-    const FinderDrawerFileItem* item;
-    QCollatorSortKey name;
-    std::optional<QCollatorSortKey> key;
-    QString trimmedKey;
+    qsizetype index = 0;
+    qint64 number = 0;
+    bool hasNumber = false;
+    qsizetype keyRank = 0;
 };
 
 // Newest first, a present date first, else `tie` decides.
@@ -107,47 +108,81 @@ QList<FinderDrawerFileItem> sorted(QList<FinderDrawerFileItem> items, FinderDraw
     const QCollator collator = makeCollator();
     const bool keyed = mode == FinderDrawerSortMode::kind || mode == FinderDrawerSortMode::application
                        || mode == FinderDrawerSortMode::tags;
-    std::vector<OrderEntry> entries;
-    entries.reserve(size_t(items.size()));
-    for (const FinderDrawerFileItem& item : std::as_const(items)) {
-        OrderEntry entry{&item, collator.sortKey(item.name), std::nullopt, {}};
-        if (keyed) {
-            entry.trimmedKey = orderKeyText(item, mode);
-            entry.key = collator.sortKey(entry.trimmedKey);
+    const bool dated = mode == FinderDrawerSortMode::lastOpened || mode == FinderDrawerSortMode::added
+                       || mode == FinderDrawerSortMode::modified || mode == FinderDrawerSortMode::created;
+    std::vector<OrderEntry> entries(size_t(items.size()));
+    // Key texts repeat (kinds, extensions): each distinct one is collated once and ranked, keys the
+    // collation finds equal sharing a rank.
+    QHash<QString, qsizetype> keyIndex;
+    std::vector<QString> distinctKeys;
+    std::vector<qsizetype> keyOfEntry;
+    if (keyed)
+        keyOfEntry.resize(entries.size());
+    for (qsizetype i = 0; i < items.size(); ++i) {
+        const FinderDrawerFileItem& item = std::as_const(items)[i];
+        OrderEntry& entry = entries[size_t(i)];
+        entry.index = i;
+        if (dated) {
+            const std::optional<QDateTime>& date = dateOf(item, mode);
+            entry.hasNumber = date.has_value();
+            entry.number = date ? date->toMSecsSinceEpoch() : 0;
+        } else if (mode == FinderDrawerSortMode::size) {
+            entry.hasNumber = item.fileSize.has_value();
+            entry.number = item.fileSize.value_or(0);
+        } else if (keyed) {
+            const QString key = orderKeyText(item, mode);
+            auto found = keyIndex.constFind(key);
+            if (found == keyIndex.constEnd()) {
+                found = keyIndex.insert(key, qsizetype(distinctKeys.size()));
+                distinctKeys.push_back(key);
+            }
+            keyOfEntry[size_t(i)] = *found;
         }
-        entries.push_back(std::move(entry));
     }
-    const auto nameBefore = [](const OrderEntry& a, const OrderEntry& b) { return a.name.compare(b.name) < 0; };
+    if (keyed) {
+        std::vector<QCollatorSortKey> sortKeys;
+        sortKeys.reserve(distinctKeys.size());
+        for (const QString& key : distinctKeys)
+            sortKeys.push_back(collator.sortKey(key));
+        std::vector<qsizetype> order(distinctKeys.size());
+        for (size_t k = 0; k < order.size(); ++k)
+            order[k] = qsizetype(k);
+        std::stable_sort(order.begin(), order.end(), [&](qsizetype a, qsizetype b) { return sortKeys[size_t(a)].compare(sortKeys[size_t(b)]) < 0; });
+        std::vector<qsizetype> rank(order.size());
+        qsizetype current = 0;
+        for (size_t k = 0; k < order.size(); ++k) {
+            if (k > 0 && sortKeys[size_t(order[k - 1])].compare(sortKeys[size_t(order[k])]) != 0)
+                ++current;
+            rank[size_t(order[k])] = current;
+        }
+        for (size_t i = 0; i < entries.size(); ++i)
+            entries[i].keyRank = rank[size_t(keyOfEntry[i])];
+    }
+    // Names are collated only for the items that need them (ties under the other modes).
+    std::vector<std::optional<QCollatorSortKey>> nameKeys(entries.size());
+    const auto nameKey = [&](qsizetype index) -> const QCollatorSortKey& {
+        std::optional<QCollatorSortKey>& slot = nameKeys[size_t(index)];
+        if (!slot)
+            slot = collator.sortKey(std::as_const(items)[index].name);
+        return *slot;
+    };
+    const auto nameBefore = [&](const OrderEntry& a, const OrderEntry& b) { return nameKey(a.index).compare(nameKey(b.index)) < 0; };
     std::stable_sort(entries.begin(), entries.end(), [&](const OrderEntry& a, const OrderEntry& b) {
-        switch (mode) {
-        case FinderDrawerSortMode::kind:
-        case FinderDrawerSortMode::application:
-        case FinderDrawerSortMode::tags: {
-            // Keys the collation finds equal fall back to the names, which keeps the order strict.
-            const int byKey = a.trimmedKey == b.trimmedKey ? 0 : a.key->compare(*b.key);
-            return byKey != 0 ? byKey < 0 : nameBefore(a, b);
+        if (keyed)
+            return a.keyRank != b.keyRank ? a.keyRank < b.keyRank : nameBefore(a, b);
+        if (dated || mode == FinderDrawerSortMode::size) {
+            // Newest or largest first, a known value before none, else by name.
+            if (a.hasNumber && b.hasNumber && a.number != b.number)
+                return a.number > b.number;
+            if (a.hasNumber != b.hasNumber)
+                return a.hasNumber;
         }
-        case FinderDrawerSortMode::lastOpened:
-        case FinderDrawerSortMode::added:
-        case FinderDrawerSortMode::modified:
-        case FinderDrawerSortMode::created:
-            return dateBefore(dateOf(*a.item, mode), dateOf(*b.item, mode), [&] { return nameBefore(a, b); });
-        case FinderDrawerSortMode::size: {
-            const std::optional<qint64>& left = a.item->fileSize;
-            const std::optional<qint64>& right = b.item->fileSize;
-            if (left && right && *left != *right)
-                return *left > *right;
-            if (left.has_value() != right.has_value())
-                return left.has_value();
-            return nameBefore(a, b);
-        }
-        default: return nameBefore(a, b);
-        }
+        return nameBefore(a, b);
     });
     QList<FinderDrawerFileItem> out;
     out.reserve(items.size());
     for (const OrderEntry& entry : entries)
-        out.append(*entry.item);
+        out.append(std::as_const(items)[entry.index]);
     return out;
 }
 
