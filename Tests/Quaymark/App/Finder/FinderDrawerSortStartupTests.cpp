@@ -3,6 +3,8 @@
 // new text file there from the New submenu.
 #include "Quaymark/App/Finder/FinderDrawerStartupFixture.hpp"
 
+#include "Platform/Platform.hpp"
+#include "Simulated/Workspace/SimulatedDockPreferences.hpp"
 #include "Views/Finder/FinderDrawerSectionHeaderRow.hpp"
 #include "Views/Finder/FinderDrawerViewWidget.hpp"
 
@@ -107,6 +109,34 @@ TEST_F(FinderDrawerSortStartupTest, TheHeaderMenuSortsTheHomeColumnBySizeAndMake
         return view->entryNames(homeName).contains(QFileInfo(created).fileName());
     }, kCreationTimeoutMs));
     EXPECT_TRUE(view->entryNames(homeName).contains(QFileInfo(created).fileName())) << "the folder is listed again";
+}
+
+// A stack of the home folder on the simulated desktop's Dock, arranged by date modified, sorts the
+// home column that way from the drawer's first show.
+TEST_F(FinderDrawerSortStartupTest, ADockStackOfTheHomeFolderSortsItsColumnByDateModified)
+{
+    const platform::Platform previous = platform::Platform::shared();
+    platform::Platform::installShared(platform);
+    auto* dock = dynamic_cast<platform::SimulatedDockPreferences*>(platform.dockPreferences.get());
+    ASSERT_NE(dock, nullptr);
+    const QString stack = QStringLiteral(R"({"persistent-others": [{"tile-data": {"file-data": {"_CFURLString": "%1"},
+                                                                   "arrangement": 3}}]})")
+                              .arg(QUrl::fromLocalFile(home.path() + u'/').toString());
+    dock->setPreferencesJson(stack.toUtf8());
+
+    scheduler.advance(std::chrono::seconds(4));
+    settle();
+    showFiles();
+    auto* view = drawers->finder().contentHost()->findChild<FinderDrawerViewWidget*>();
+    ASSERT_NE(view, nullptr);
+    QTest::mouseClick(view->unfoldButton(), Qt::LeftButton);
+    settle();
+    const QString homeName = QFileInfo(home.path()).fileName();
+    const QStringList shown = rows(view->entryList(homeName));
+    platform::Platform::installShared(previous);
+    ASSERT_FALSE(shown.isEmpty());
+    EXPECT_EQ(shown.first(), QStringLiteral("# Today")) << shown.join(u", ").toStdString();
+    EXPECT_EQ(shown.size(), 4) << "one title, three items";
 }
 
 } // namespace
