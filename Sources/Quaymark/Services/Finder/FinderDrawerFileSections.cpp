@@ -3,6 +3,8 @@
 #include "Localization/QuaymarkL10n.hpp"
 #include "Services/Finder/FinderDrawerItemOrder.hpp"
 
+#include <algorithm>
+
 namespace quaymark::FinderDrawerFileSections {
 
 namespace {
@@ -33,7 +35,7 @@ public:
         case FinderDrawerSortMode::none:
         case FinderDrawerSortMode::name: return {};
         case FinderDrawerSortMode::kind:
-            if (!item.kind.trimmed().isEmpty())
+            if (std::any_of(item.kind.cbegin(), item.kind.cend(), [](QChar c) { return !c.isSpace(); }))
                 return item.kind;
             return cached(m_file, "finder.kind.file", "File");
         case FinderDrawerSortMode::application: {
