@@ -4,6 +4,7 @@
 #include "Platform/Media/AudioActivity.hpp"
 #include "Platform/Workspace/ApplicationBundles.hpp"
 #include "Platform/Workspace/DesktopAppearance.hpp"
+#include "Platform/Workspace/DockPreferences.hpp"
 #include "Platform/Workspace/Displays.hpp"
 #include "Platform/Workspace/EventMonitor.hpp"
 #include "Platform/System/FileEvents.hpp"
@@ -62,6 +63,8 @@ struct Platform {
     // services fall back to a walk and to opening the folder.
     std::shared_ptr<FileNameSearch> fileNameSearch;
     std::shared_ptr<FileReveal> fileReveal;
+    // The Dock's stacks; none on Linux (the simulated desktop has one).
+    std::shared_ptr<DockPreferences> dockPreferences;
     // The system alert sound; empty: the toolkit's beep.
     std::function<void()> beep;
 

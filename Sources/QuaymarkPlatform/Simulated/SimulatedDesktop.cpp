@@ -1,5 +1,6 @@
 #include "Simulated/SimulatedDesktop.hpp"
 #include "Simulated/Workspace/SimulatedApplicationBundles.hpp"
+#include "Simulated/Workspace/SimulatedDockPreferences.hpp"
 
 #include "Platform/Workspace/EventMonitor.hpp"
 #include "Simulated/Accessibility/SimulatedAccessibility.hpp"
@@ -118,6 +119,7 @@ Platform SimulatedDesktop::platform()
     platform.eventMonitor = std::shared_ptr<EventMonitor>(self, m_eventMonitor.get());
     platform.openCommand = std::shared_ptr<OpenCommand>(self, m_openCommand.get());
     platform.applicationBundles = std::make_shared<SimulatedApplicationBundles>(self);
+    platform.dockPreferences = std::make_shared<SimulatedDockPreferences>();
     platform.beep = [weak = std::weak_ptr<SimulatedDesktop>(self)] {
         if (const auto desktop = weak.lock())
             ++desktop->m_beeps;

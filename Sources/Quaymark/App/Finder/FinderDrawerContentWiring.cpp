@@ -1,6 +1,7 @@
 #include "App/Finder/FinderDrawerContentWiring.hpp"
 
 #include "App/Finder/FinderDrawerPreviewWiring.hpp"
+#include "App/Finder/FinderDrawerNewFileWiring.hpp"
 #include "App/Finder/FinderDrawerTagEditorWiring.hpp"
 #include "Persistence/QuaymarkRuntimeStore.hpp"
 #include "Services/Browsers/BrowserDefaultAppService.hpp"
@@ -53,6 +54,7 @@ void install(FinderDrawerController& controller, QObject* owner)
     FinderDrawerDefaultAppWindowService::installShared(defaultApps);
     controller.setContentFactory([&controller, defaultApps = QPointer(defaultApps)] {
         auto* view = new FinderDrawerViewWidget(nullptr, &controller);
+        FinderDrawerNewFileWiring::install(view->state());
         // Other locations: the desktop's file-name search (Tracker, else a bounded walk).
         view->state().spotlightSearch = [](const QString& text, std::function<void(QList<FinderDrawerFileItem>)> deliver) {
             FinderSpotlightSearch::shared().search(text, [deliver = std::move(deliver)](const QList<QUrl>& urls) {

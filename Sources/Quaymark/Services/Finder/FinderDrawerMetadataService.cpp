@@ -36,7 +36,7 @@ const QStringList archiveExtensions{"zip", "rar", "7z", "tar", "gz", "tgz"};
 
 constexpr int workerCount = 4;
 
-QString standardizedPath(const QUrl& url)
+QString metadataFilePath(const QUrl& url)
 {
     return QDir::cleanPath(url.toLocalFile());
 }
@@ -312,7 +312,7 @@ FinderDrawerMetadataSnapshot FinderDrawerMetadataService::baseSnapshot(const QUr
                                                                        const QStringList& fallbackTags,
                                                                        const DefaultApplications& defaultApplications)
 {
-    const QString path = standardizedPath(url);
+    const QString path = metadataFilePath(url);
     const QFileInfo info(path);
     const bool exists = info.exists();
     const bool isDirectory = exists && info.isDir();
@@ -371,7 +371,7 @@ FinderDrawerMetadataService::fullSnapshot(const QUrl& url, const Environment& en
 FinderDrawerMetadataService::CacheKey FinderDrawerMetadataService::cacheKey(const QUrl& url)
 {
     CacheKey key;
-    key.path = standardizedPath(url);
+    key.path = metadataFilePath(url);
     const QFileInfo info(key.path);
     if (info.exists()) {
         key.modifiedAt = validDate(info.lastModified());
@@ -384,7 +384,7 @@ FinderDrawerMetadataService::CacheKey FinderDrawerMetadataService::cacheKey(cons
 
 QMimeType FinderDrawerMetadataService::contentType(const QUrl& url)
 {
-    const QString path = standardizedPath(url);
+    const QString path = metadataFilePath(url);
     const QMimeDatabase database;
     if (QFileInfo::exists(path))
         return database.mimeTypeForFile(path);
@@ -398,7 +398,7 @@ FinderDrawerMetadataService::detailRows(const QUrl& url, const Environment& envi
     const QMimeType type = contentType(url);
     const bool known = type.isValid() && !type.isDefault();
     const QString extension = QFileInfo(url.path()).suffix().toLower();
-    if (QFileInfo(standardizedPath(url)).isDir())
+    if (QFileInfo(metadataFilePath(url)).isDir())
         return Rows(); // a folder is no document, whatever its name ends in
     if (known && conformsToFamily(type, QLatin1String("image/")))
         return FinderDrawerMetadataRows::imageRows(url, isCancelled);
@@ -423,7 +423,7 @@ FinderDrawerMetadataService::textRows(const QUrl& url, const FinderDrawerMetadat
 {
     if (isMetadataBuildCancelled(isCancelled))
         return std::unexpected(metadataBuildCancelledError());
-    const FinderDrawerMetadataResult<Prefix> prefix = prefixData(standardizedPath(url), textPrefixLimit);
+    const FinderDrawerMetadataResult<Prefix> prefix = prefixData(metadataFilePath(url), textPrefixLimit);
     if (!prefix)
         return std::unexpected(prefix.error());
     const FinderDrawerTextEncoding encoding = detectedEncoding(prefix->bytes, prefix->isTruncated);
@@ -541,7 +541,7 @@ std::optional<QString> FinderDrawerMetadataService::spotlightSource(const QUrl& 
     if (!environment.spotlight)
         return std::nullopt;
     return withTimeout<QString>(spotlightTimeout, environment,
-                                [spotlight = environment.spotlight, path = standardizedPath(url)]() -> std::optional<QString> {
+                                [spotlight = environment.spotlight, path = metadataFilePath(url)]() -> std::optional<QString> {
                                     const std::optional<QVariantMap> item = spotlight->item(path);
                                     if (!item)
                                         return std::nullopt;

@@ -460,6 +460,11 @@ QPixmap placeholder(double pointSize, const QColor& color, qreal devicePixelRati
     return pixmap;
 }
 
+QImage renderedSvg(const QByteArray& svg, double pointSize, qreal devicePixelRatio)
+{
+    return render(svg, pointSize, devicePixelRatio);
+}
+
 const QImage& chatGPTNewChatImage()
 {
     static const QImage image = [] {

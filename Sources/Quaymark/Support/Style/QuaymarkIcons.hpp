@@ -64,6 +64,8 @@ QPixmap pixmap(const QString& name, double pointSize, const QColor& color, qreal
 // Normal and disabled forms at 1x and 2x.
 QIcon icon(const QString& name, double pointSize, const QColor& color, const QColor& disabledColor = QColor());
 
+// An SVG drawn into a pointSize x pointSize image; a null image when it does not render.
+QImage renderedSvg(const QByteArray& svg, double pointSize, qreal devicePixelRatio);
 // A template image painted in `color`: the colour is kept only where the image has alpha.
 QImage tinted(const QImage& templateImage, const QColor& color);
 // What a name without an icon shows: a faint rounded square, so layouts keep their size.

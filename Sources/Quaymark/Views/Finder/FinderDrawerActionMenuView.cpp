@@ -1,5 +1,7 @@
 #include "Views/Finder/FinderDrawerActionMenuView.hpp"
 
+#include "Support/Style/QuaymarkIcons.hpp"
+
 #include <QCursor>
 #include <QPainter>
 #include <QPixmap>
@@ -45,12 +47,20 @@ QMenu* FinderDrawerActionMenuView::make(const FinderDrawerActionMenu& model, QWi
             menu->addSeparator();
             continue;
         }
+        if (item.submenu) {
+            QMenu* submenu = make(*item.submenu, menu);
+            submenu->setTitle(item.title.isEmpty() ? item.submenu->title : item.title);
+            menu->addMenu(submenu)->setEnabled(item.enabled);
+            continue;
+        }
         QAction* action = menu->addAction(item.title);
         action->setEnabled(item.enabled);
-        if (item.checked) {
+        if (item.checkable || item.checked) {
             action->setCheckable(true);
-            action->setChecked(true);
+            action->setChecked(item.checked);
         }
+        if (!item.systemImageName.isEmpty())
+            action->setIcon(QuaymarkIcons::icon(item.systemImageName, 16, menu->palette().color(QPalette::WindowText)));
         if (item.labelNumber > 0)
             action->setIcon(tagDot(item.labelNumber));
         if (item.run)

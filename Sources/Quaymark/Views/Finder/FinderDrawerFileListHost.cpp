@@ -78,15 +78,8 @@ FinderDrawerTableView* FinderDrawerFileListHost::list(const FinderDrawerFolder& 
     table->show();
 
     FinderDrawerFileListView view;
-    if (!m_state.trimmedSearchText().isEmpty()) {
-        for (const FinderDrawerFileItem& item : m_state.sortedItems(shown))
-            if (m_state.matchesSearch(item))
-                view.items.append(item);
-        view.items += m_state.focusedSpotlightExtras(root);
-    } else {
-        for (const FinderDrawerView::FileSection& section : m_state.fileSections(shown))
-            view.sections.append(FinderDrawerFileSection{section.id, section.title, section.items});
-    }
+    // The folder's titled sections in its sort mode, or the search's matches.
+    view.sections = m_state.listedSections(root, shown);
     view.currentFolderID = shown.id;
     view.currentFolderURL = shown.url;
     view.fontSize = m_state.panelFontSize.value();

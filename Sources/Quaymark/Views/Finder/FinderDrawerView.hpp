@@ -1,10 +1,13 @@
 #pragma once
 
 #include "Foundation/PoolResult.hpp"
+#include "Models/Finder/FinderDrawerFileSection.hpp"
 #include "Models/Finder/FinderDrawerFolder.hpp"
 #include "Models/Finder/FinderDrawerRecentAccessEntry.hpp"
 #include "Persistence/QuaymarkSetting.hpp"
 #include "Views/Finder/FinderDrawerNavigationRestoreContext.hpp"
+#include "Services/Finder/FinderDrawerActionMenu.hpp"
+#include "Services/Finder/FinderDrawerSortMode.hpp"
 
 #include <QHash>
 #include <QList>
@@ -24,6 +27,8 @@ namespace quaymark {
 
 class QuaymarkRuntimeStore;
 class Scheduler;
+struct FinderDrawerFileTemplate;
+struct FinderDrawerFileTemplateGroup;
 
 // The Finder drawer's state: its settings, root folders, navigation stacks, search and the
 // presentation they give. No widget: the drawer's widgets draw it and call its operations.
@@ -39,13 +44,6 @@ public:
         FinderDrawerFolder root;
         FinderDrawerFileItem item;
     };
-    // One section of a folder's list.
-    struct FileSection {
-        QString id;
-        int index = 0;
-        QString title;
-        QList<FinderDrawerFileItem> items;
-    };
     struct FocusedWidths {
         double list = 0;
         double preview = 0;
@@ -59,6 +57,7 @@ public:
     static inline const QString sidebarOrderKey = QStringLiteral("Quaymark.finderDrawerSidebarOrder.v2");
     static inline const QString hasCustomSidebarOrderKey = QStringLiteral("Quaymark.finderDrawerHasCustomSidebarOrder.v1");
     static inline const QString sortModesByFolderKey = QStringLiteral("Quaymark.finderDrawerSortModesByFolder.v1");
+    static inline const QString opensCreatedFileKey = QStringLiteral("Quaymark.finderDrawerOpensCreatedFile.v1");
     static inline const QString showsPreviewKey = QStringLiteral("Quaymark.finderDrawerShowsPreview.v1");
     static inline const QString recentPrefix = QStringLiteral("recent:");
 
@@ -110,10 +109,12 @@ public:
     std::function<void(bool)> setFocusedFolderWidth;
     std::function<void(bool, bool)> setFocusedPreviewWidth;
     std::function<void()> onUnfold; // after unfolding: the controller's tiled flag and frame
-    // Orders items under a sort mode other than "none" and "name"; unset: the listing order.
-    std::function<QList<FinderDrawerFileItem>(QList<FinderDrawerFileItem>, const QString& mode)> sortItems;
-    // The group title of an item under such a mode; unset: one untitled section.
-    std::function<QString(const FinderDrawerFileItem&, const QString& mode)> groupTitle;
+    // The Dock stacks' sort modes by folder key; unset: none.
+    std::function<QHash<QString, FinderDrawerSortMode>()> loadDockSortModes;
+    // Creates an item from the template in `folder` and returns at once; unset: nothing.
+    std::function<void(const FinderDrawerFileTemplate&, const FinderDrawerFolder& folder,
+                       const FinderDrawerFolder& root)>
+        createFile;
 
     // Settings.
     QuaymarkSetting<bool> foldersAreTiled;
@@ -124,6 +125,7 @@ public:
     QuaymarkSetting<bool> hasCustomSidebarOrder;
     QuaymarkSetting<QString> sortModesByFolderData;
     QuaymarkSetting<bool> showsPreview;
+    QuaymarkSetting<bool> opensCreatedFileAfterCreation;
 
     // View state.
     bool isUnfolding = false;
@@ -149,6 +151,10 @@ public:
     QString searchText;
     int selectedSearchIndex = 0;
     QList<FinderDrawerFileItem> spotlightItems;
+    // Sort modes of the folders the Dock shows as stacks; replaced on every reloadDockSortModes().
+    QHash<QString, FinderDrawerSortMode> dockSortModes;
+    // The folder sorted by date added unless chosen otherwise; empty: none.
+    QString downloadsFolderPath;
 
     // --- State, settings and root folders ---
     double sharedColumnWidth() const;
@@ -187,8 +193,29 @@ public:
     // Whether `text` contains `query` ignoring case, diacritics and width.
     static bool localizedStandardContains(const QString& text, const QString& query);
     bool matchesSearch(const FinderDrawerFileItem& item) const;
-    QString sortMode(const QString& folderPath) const;
+
+    // --- Sort modes, sections and the header's submenus ---
+    // The explicit choice, else the Dock stack's, else added for Downloads, else none.
+    FinderDrawerSortMode sortMode(const FinderDrawerFolder& folder) const;
+    // The decoded explicit choices: folder key to mode identifier.
+    QHash<QString, QString> sortModesByFolder() const;
+    // Stores the choice for the folder; the others stay as they are.
+    void chooseSortMode(const FinderDrawerFolder& folder, FinderDrawerSortMode mode);
     QList<FinderDrawerFileItem> sortedItems(const FinderDrawerFolder& folder) const;
+    QList<FinderDrawerFileSection> fileSections(const FinderDrawerFolder& folder) const;
+    // What a list of the folder shows: its sections, or while searching the matches and then
+    // the other places' results (identities "search" and "spotlight").
+    QList<FinderDrawerFileSection> listedSections(const FinderDrawerFolder& root, const FinderDrawerFolder& folder) const;
+    // Takes the Dock's stacks afresh (when the content first shows and before every show).
+    void reloadDockSortModes();
+    // "Sort": the ten modes, the current one marked.
+    FinderDrawerActionMenu sortMenu(const FinderDrawerFolder& currentFolder);
+    // The template groups between dividers, then the "Open After Creating" toggle.
+    FinderDrawerActionMenu newFileMenu(const FinderDrawerFolder& rootFolder, const FinderDrawerFolder& currentFolder,
+                                       const QString& title);
+    // The same over the given groups (the catalogue's above).
+    FinderDrawerActionMenu newFileMenu(const FinderDrawerFolder& rootFolder, const FinderDrawerFolder& currentFolder,
+                                       const QString& title, const QList<FinderDrawerFileTemplateGroup>& groups);
     std::optional<FinderDrawerFolder> focusedRootFolder() const;
     QList<SearchResult> searchResults() const;
     // Calls `visit` for every result in keyboard order until it returns false; nothing is copied.
@@ -222,7 +249,6 @@ public:
     static double tiledRowHeight(double availableHeight, qsizetype rowCount);
     bool isFileListDimmed(const FinderDrawerFolder& root, const FinderDrawerFolder& current) const;
     bool selectionBelongs(const QUrl& folderURL) const;
-    QList<FileSection> fileSections(const FinderDrawerFolder& folder) const;
     std::optional<double> focusedListBodyHeight(const FinderDrawerFolder& root, const FinderDrawerFolder& folder) const;
     void focusFolder(const QUrl& url, const FinderDrawerFolder& root);
     // Stores a finished column resize as the width shared by every column.

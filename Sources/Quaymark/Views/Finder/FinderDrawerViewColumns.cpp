@@ -47,53 +47,14 @@ bool FinderDrawerView::selectionBelongs(const QUrl& folderURL) const
     return true;
 }
 
-QList<FinderDrawerView::FileSection> FinderDrawerView::fileSections(const FinderDrawerFolder& folder) const
-{
-    const QString mode = sortMode(folder.url.toLocalFile());
-    const QList<FinderDrawerFileItem> items = sortedItems(folder);
-    // Titled groups come with the sort modes that have them; until then one untitled section.
-    if (mode == QLatin1String("none") || mode == QLatin1String("name") || !groupTitle)
-        return {FileSection{QStringLiteral("all"), 0, QString(), items}};
-    QList<FileSection> sections;
-    FileSection current;
-    bool open = false;
-    for (const FinderDrawerFileItem& item : items) {
-        const QString title = groupTitle(item, mode);
-        if (open && title == current.title) {
-            current.items.append(item);
-            continue;
-        }
-        if (open)
-            sections.append(current);
-        const int index = int(sections.size());
-        current = FileSection{mode + u'-' + QString::number(index), index, title, {item}};
-        open = true;
-    }
-    if (open)
-        sections.append(current);
-    return sections;
-}
-
 std::optional<double> FinderDrawerView::focusedListBodyHeight(const FinderDrawerFolder& root,
                                                                const FinderDrawerFolder& folder) const
 {
-    QList<FileSection> sections;
-    if (!trimmedSearchText().isEmpty()) {
-        FileSection matches{QStringLiteral("search"), 0, QString(), {}};
-        for (const FinderDrawerFileItem& item : sortedItems(folder))
-            if (matchesSearch(item))
-                matches.items.append(item);
-        sections.append(matches);
-        const QList<FinderDrawerFileItem> extras = focusedSpotlightExtras(root);
-        if (!extras.isEmpty())
-            sections.append(FileSection{QStringLiteral("spotlight"), 1, QStringLiteral("-"), extras});
-    } else {
-        sections = fileSections(folder);
-    }
+    const QList<FinderDrawerFileSection> sections = listedSections(root, folder);
     const bool singleUntitled = sections.size() == 1 && sections.first().title.isEmpty();
     qsizetype rows = 0;
     qsizetype titled = 0;
-    for (const FileSection& section : sections) {
+    for (const FinderDrawerFileSection& section : sections) {
         if (section.items.isEmpty())
             continue;
         rows += section.items.size();

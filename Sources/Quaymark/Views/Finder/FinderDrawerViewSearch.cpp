@@ -81,37 +81,6 @@ bool FinderDrawerView::matchesSearch(const FinderDrawerFileItem& item) const
     return itemMatchesKey(item, searchKey(query));
 }
 
-QString FinderDrawerView::sortMode(const QString& folderPath) const
-{
-    const QString path = standardizedPath(folderPath);
-    const QJsonObject modes = QJsonDocument::fromJson(sortModesByFolderData.value().toUtf8()).object();
-    const QJsonValue stored = modes.value(path);
-    if (stored.isString() && !stored.toString().isEmpty())
-        return stored.toString();
-    const QString downloads = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
-    if (!downloads.isEmpty() && standardizedPath(downloads) == path)
-        return QStringLiteral("added");
-    return QStringLiteral("none");
-}
-
-QList<FinderDrawerFileItem> FinderDrawerView::sortedItems(const FinderDrawerFolder& folder) const
-{
-    const QString mode = sortMode(folder.url.toLocalFile());
-    if (mode == QLatin1String("none"))
-        return folder.items;
-    if (mode == QLatin1String("name")) {
-        QCollator collator(QLocale().language() == QLocale::C ? QLocale(QLocale::English) : QLocale());
-        collator.setNumericMode(true);
-        collator.setCaseSensitivity(Qt::CaseInsensitive);
-        QList<FinderDrawerFileItem> items = folder.items;
-        std::stable_sort(items.begin(), items.end(), [&collator](const FinderDrawerFileItem& a, const FinderDrawerFileItem& b) {
-            return collator.compare(a.name, b.name) < 0;
-        });
-        return items;
-    }
-    return sortItems ? sortItems(folder.items, mode) : folder.items;
-}
-
 std::optional<FinderDrawerFolder> FinderDrawerView::focusedRootFolder() const
 {
     if (!focusedRootFolderID)

@@ -3,6 +3,7 @@
 #include "Foundation/Scheduler.hpp"
 #include "Models/StandardizedPath.hpp"
 #include "Localization/QuaymarkL10n.hpp"
+#include "Services/Finder/FinderDrawerItemOrder.hpp"
 #include "Services/Finder/FinderSidebarService.hpp"
 
 
@@ -21,6 +22,8 @@ FinderDrawerView::FinderDrawerView(QuaymarkConfigurationStore* store, Scheduler*
     , hasCustomSidebarOrder(hasCustomSidebarOrderKey, false, store)
     , sortModesByFolderData(sortModesByFolderKey, QString(), store)
     , showsPreview(showsPreviewKey, false, store)
+    , opensCreatedFileAfterCreation(opensCreatedFileKey, false, store)
+    , downloadsFolderPath(FinderDrawerItemOrder::downloadsFolderPath())
     , m_scheduler(scheduler)
 {
     if (!m_scheduler) {

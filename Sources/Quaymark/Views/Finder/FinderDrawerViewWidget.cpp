@@ -6,6 +6,8 @@
 #include "Services/Finder/FinderDrawerController.hpp"
 #include "Support/Style/QuaymarkIcons.hpp"
 #include "Support/Style/QuaymarkMotion.hpp"
+#include "Views/Finder/FinderDrawerColumnHeaderMenu.hpp"
+#include "Views/Finder/FinderSidebarFolderIcon.hpp"
 #include "Support/Widgets/SkeletonViews.hpp"
 #include "Views/Finder/FinderDrawerColumnSurface.hpp"
 #include "Views/Finder/FinderDrawerOnboardingView.hpp"
@@ -268,6 +270,7 @@ FinderDrawerViewWidget::~FinderDrawerViewWidget()
 void FinderDrawerViewWidget::takeFoldersBeforeShow()
 {
     FinderDrawerView& state = *m_state;
+    state.reloadDockSortModes();
     // The start-up load's folders, once they are known and differ from those on show.
     QStringList shown;
     for (const FinderDrawerFolder& folder : state.folders)
@@ -458,18 +461,22 @@ QWidget* FinderDrawerViewWidget::makeColumn(const FinderDrawerFolder& root, doub
     const int padding = int(FinderDrawerView::kColumnHorizontalPadding);
     headerLayout->setContentsMargins(padding, 0, padding, 0);
     headerLayout->setSpacing(8);
-    auto* icon = new QLabel(header);
     const int iconSize = int(FinderDrawerView::kHeaderIconSize);
-    const QString symbol = root.id == FinderDrawerFolder::spotlightID ? QStringLiteral("magnifyingglass")
-                           : root.id.startsWith(FinderDrawerView::recentPrefix) ? QStringLiteral("clock")
-                                                                               : QStringLiteral("folder");
-    icon->setPixmap(QuaymarkIcons::icon(symbol, iconSize, palette().color(QPalette::WindowText)).pixmap(iconSize, iconSize));
-    headerLayout->addWidget(icon);
+    if (root.id == FinderDrawerFolder::spotlightID || root.id.startsWith(FinderDrawerView::recentPrefix)) {
+        auto* icon = new QLabel(header);
+        const QString symbol = root.id == FinderDrawerFolder::spotlightID ? QStringLiteral("magnifyingglass") : QStringLiteral("clock");
+        icon->setPixmap(QuaymarkIcons::icon(symbol, iconSize, palette().color(QPalette::WindowText)).pixmap(iconSize, iconSize));
+        headerLayout->addWidget(icon);
+    } else {
+        headerLayout->addWidget(new FinderSidebarFolderIcon(shown.displayURL.value_or(shown.url), iconSize, header));
+    }
     auto* title = new QLabel(shown.name, header);
     QFont bold = title->font();
     bold.setBold(true);
     title->setFont(bold);
     headerLayout->addWidget(title, 1);
+    if (root.id != FinderDrawerFolder::spotlightID)
+        FinderDrawerColumnHeaderMenu::install(header, state, root, shown);
     layout->addWidget(header);
     QWidget* list = fileList(root, shown, column, QStringLiteral("finderDrawerColumnList"));
     auto* opacity = new QGraphicsOpacityEffect(list);

@@ -474,21 +474,26 @@ TEST_F(FinderDrawerViewTest, AColumnListIsDimmedUnlessSearchingHoveredOrHoldingT
     }
 }
 
-TEST_F(FinderDrawerViewTest, SectionsAreRunsOfEqualGroupTitlesAndOneUntitledSectionWithoutGroups)
+TEST_F(FinderDrawerViewTest, SectionsFollowTheFolderSortModeAndOneUntitledSectionWithoutGroups)
 {
-    const FinderDrawerFolder folder = viewFolder("/s", {viewItem("/s/a1"), viewItem("/s/a2"), viewItem("/s/b1"), viewItem("/s/a3")});
+    auto kinded = [](const char* path, const char* kind) {
+        FinderDrawerFileItem item = viewItem(QString::fromUtf8(path));
+        item.kind = QString::fromUtf8(kind);
+        return item;
+    };
+    const FinderDrawerFolder folder =
+        viewFolder("/s", {kinded("/s/a1", "Text"), kinded("/s/b1", "Image"), kinded("/s/a2", "Text"), kinded("/s/c", "")});
     auto titles = [this, &folder] {
         QStringList out;
         for (const auto& section : view->fileSections(folder))
-            out.append(QStringLiteral("%1:%2:%3").arg(section.index).arg(section.title).arg(section.items.size()));
+            out.append(QStringLiteral("%1:%2:%3").arg(section.id, section.title).arg(section.items.size()));
         return out;
     };
-    EXPECT_EQ(titles(), QStringList({"0::4"})) << "mode none";
-    view->groupTitle = [](const FinderDrawerFileItem& item, const QString&) { return item.name.left(1); };
+    EXPECT_EQ(titles(), QStringList({"all::4"})) << "mode none";
     view->sortModesByFolderData = QStringLiteral(R"({"/s":"kind"})");
-    EXPECT_EQ(titles(), QStringList({"0:a:2", "1:b:1", "2:a:1"})) << "two runs of one title are two sections";
+    EXPECT_EQ(titles(), QStringList({"kind-0-File:File:1", "kind-1-Image:Image:1", "kind-2-Text:Text:2"}));
     view->sortModesByFolderData = QStringLiteral(R"({"/s":"name"})");
-    EXPECT_EQ(titles(), QStringList({"0::4"}));
+    EXPECT_EQ(titles(), QStringList({"all::4"}));
     EXPECT_TRUE(view->fileSections(viewFolder("/s")).size() == 1 && view->fileSections(viewFolder("/s")).first().items.isEmpty());
 }
 

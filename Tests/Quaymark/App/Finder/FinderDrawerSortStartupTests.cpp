@@ -1,0 +1,148 @@
+// The Finder drawer as start-up makes it on the demo desktop, over a temporary home: the home
+// column's header menu sorts the column by size, which lists it under size titles, and makes a
+// new text file there from the New submenu.
+#include "Quaymark/App/Finder/FinderDrawerStartupFixture.hpp"
+
+#include "Platform/Platform.hpp"
+#include "Simulated/Workspace/SimulatedDockPreferences.hpp"
+#include "Views/Finder/FinderDrawerTableView.hpp"
+#include "Views/Finder/FinderDrawerViewWidget.hpp"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QPushButton>
+#include <QTest>
+
+namespace quaymark {
+namespace {
+
+class FinderDrawerSortStartupTest : public FinderDrawerStartupFixture {
+protected:
+    void prepareHome() override
+    {
+        ASSERT_TRUE(QDir(home.path()).mkpath(QStringLiteral("Projects")));
+        writeFile(QStringLiteral("big.bin"), 2 * 1024 * 1024);
+        writeFile(QStringLiteral("small.txt"), 10);
+    }
+    void writeFile(const QString& name, qint64 bytes)
+    {
+        QFile file(home.filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_EQ(file.write(QByteArray(bytes, 'x')), bytes);
+    }
+    // The header's menu as a right click opens it.
+    QMenu* openHeaderMenu(FinderDrawerTableView* list)
+    {
+        QWidget* header = list->parentWidget()->findChild<QWidget*>(QStringLiteral("finderDrawerColumnHeader"));
+        EXPECT_NE(header, nullptr);
+        if (!header)
+            return nullptr;
+        EXPECT_EQ(header->contextMenuPolicy(), Qt::CustomContextMenu);
+        Q_EMIT header->customContextMenuRequested(QPoint(4, 4));
+        QCoreApplication::processEvents();
+        return qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    }
+    static QAction* actionTitled(QMenu* menu, const QString& title)
+    {
+        for (QAction* action : menu ? menu->actions() : QList<QAction*>())
+            if (action->text() == title)
+                return action;
+        return nullptr;
+    }
+    // The table's rows, section titles marked.
+    static QStringList rows(FinderDrawerTableView* list)
+    {
+        QStringList out;
+        for (const FinderDrawerFileListRow& row : list ? list->rows() : QList<FinderDrawerFileListRow>())
+            out.append(row.isGroup() ? QStringLiteral("# ") + row.title : row.item.name);
+        return out;
+    }
+};
+
+TEST_F(FinderDrawerSortStartupTest, TheHeaderMenuSortsTheHomeColumnBySizeAndMakesANewFile)
+{
+    FinderDrawerController& finder = drawers->finder();
+    scheduler.advance(std::chrono::seconds(4));
+    settle();
+    showFiles();
+    ASSERT_TRUE(finder.isVisible());
+    auto* view = finder.contentHost()->findChild<FinderDrawerViewWidget*>();
+    ASSERT_NE(view, nullptr);
+    QTest::mouseClick(view->unfoldButton(), Qt::LeftButton);
+    settle();
+    // The unfold's animation runs its 1.3 s.
+    scheduler.advance(std::chrono::milliseconds(1400));
+    settle();
+    const QString homeName = QFileInfo(home.path()).fileName();
+    ASSERT_NE(view->entryList(homeName), nullptr);
+    EXPECT_EQ(rows(view->entryList(homeName)), QStringList({"Projects", "big.bin", "small.txt"})) << "no sort mode: no titles";
+
+    QMenu* menu = openHeaderMenu(view->entryList(homeName));
+    ASSERT_NE(menu, nullptr);
+    QAction* sort = actionTitled(menu, QStringLiteral("Sort"));
+    ASSERT_TRUE(sort && sort->menu());
+    QAction* bySize = actionTitled(sort->menu(), QStringLiteral("Size"));
+    ASSERT_NE(bySize, nullptr);
+    bySize->trigger();
+    menu->close();
+    settle();
+    EXPECT_EQ(rows(view->entryList(homeName)),
+              QStringList({"# 1 MB - 10 MB", "big.bin", "# Less Than 100 KB", "small.txt", "# Unknown Size", "Projects"}));
+
+    menu = openHeaderMenu(view->entryList(homeName));
+    ASSERT_NE(menu, nullptr);
+    QAction* newItem = actionTitled(menu, QStringLiteral("New in This Folder"));
+    ASSERT_TRUE(newItem && newItem->menu());
+    QAction* text = actionTitled(newItem->menu(), QStringLiteral("New TXT File"));
+    ASSERT_NE(text, nullptr);
+    text->trigger();
+    menu->close();
+    const QString created = home.filePath(QString::fromUtf8("未命名.txt"));
+    // A generous bound for a busy machine; the file is made off the main thread.
+    constexpr int kCreationTimeoutMs = 30000;
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        settle();
+        return QFileInfo::exists(created);
+    }, kCreationTimeoutMs));
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        settle();
+        return view->entryNames(homeName).contains(QFileInfo(created).fileName());
+    }, kCreationTimeoutMs));
+    EXPECT_TRUE(view->entryNames(homeName).contains(QFileInfo(created).fileName())) << "the folder is listed again";
+}
+
+// A stack of the home folder on the simulated desktop's Dock, arranged by date modified, sorts the
+// home column that way from the drawer's first show.
+TEST_F(FinderDrawerSortStartupTest, ADockStackOfTheHomeFolderSortsItsColumnByDateModified)
+{
+    const platform::Platform previous = platform::Platform::shared();
+    platform::Platform::installShared(platform);
+    auto* dock = dynamic_cast<platform::SimulatedDockPreferences*>(platform.dockPreferences.get());
+    ASSERT_NE(dock, nullptr);
+    const QString stack = QStringLiteral(R"({"persistent-others": [{"tile-data": {"file-data": {"_CFURLString": "%1"},
+                                                                   "arrangement": 3}}]})")
+                              .arg(QUrl::fromLocalFile(home.path() + u'/').toString());
+    dock->setPreferencesJson(stack.toUtf8());
+
+    scheduler.advance(std::chrono::seconds(4));
+    settle();
+    showFiles();
+    auto* view = drawers->finder().contentHost()->findChild<FinderDrawerViewWidget*>();
+    ASSERT_NE(view, nullptr);
+    QTest::mouseClick(view->unfoldButton(), Qt::LeftButton);
+    settle();
+    // The unfold's animation runs its 1.3 s.
+    scheduler.advance(std::chrono::milliseconds(1400));
+    settle();
+    const QString homeName = QFileInfo(home.path()).fileName();
+    const QStringList shown = rows(view->entryList(homeName));
+    platform::Platform::installShared(previous);
+    ASSERT_FALSE(shown.isEmpty());
+    EXPECT_EQ(shown.first(), QStringLiteral("# Today")) << shown.join(u", ").toStdString();
+    EXPECT_EQ(shown.size(), 4) << "one title, three items";
+}
+
+} // namespace
+} // namespace quaymark

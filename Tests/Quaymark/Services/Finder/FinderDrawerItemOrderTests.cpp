@@ -1,0 +1,267 @@
+#include "Services/Finder/FinderDrawerItemOrder.hpp"
+#include "Services/Finder/FinderDrawerSortModeSettings.hpp"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+
+namespace quaymark {
+namespace item_order_tests {
+
+using Mode = FinderDrawerSortMode;
+
+const QDateTime kNoon(QDate(2026, 5, 10), QTime(12, 0), QTimeZone::utc());
+
+FinderDrawerFileItem orderItem(const QString& name)
+{
+    FinderDrawerFileItem item;
+    item.name = name;
+    item.url = QUrl::fromLocalFile(QStringLiteral("/f/") + name);
+    item.id = item.url.toLocalFile();
+    return item;
+}
+
+QStringList names(const QList<FinderDrawerFileItem>& items)
+{
+    QStringList out;
+    for (const FinderDrawerFileItem& item : items)
+        out.append(item.name);
+    return out;
+}
+
+TEST(FinderDrawerItemOrder, AFolderTakesTheExplicitChoiceThenTheDockThenTheDownloadsDefault)
+{
+    struct Case {
+        const char* name;
+        QHash<QString, QString> explicitModes;
+        QHash<QString, Mode> dock;
+        QString key;
+        Mode expected;
+    };
+    const QString downloads = QStringLiteral("/home/u/Downloads");
+    const Case cases[] = {
+        {"Downloads sorts by date added", {}, {}, downloads, Mode::added},
+        {"None chosen for Downloads wins over the default", {{downloads, "none"}}, {}, downloads, Mode::none},
+        {"None chosen wins over a Dock stack", {{"/d", "none"}}, {{"/d", Mode::modified}}, "/d", Mode::none},
+        {"a Dock stack sorts its folder", {}, {{"/d", Mode::modified}}, "/d", Mode::modified},
+        {"a Dock stack of Downloads beats the default", {}, {{downloads, Mode::name}}, downloads, Mode::name},
+        {"an unknown stored value is ignored", {{"/d", "byColour"}}, {{"/d", Mode::kind}}, "/d", Mode::kind},
+        {"a stored value is case-sensitive", {{"/d", "Name"}}, {}, "/d", Mode::none},
+        {"an explicit choice", {{"/d", "size"}}, {{"/d", Mode::kind}}, "/d", Mode::size},
+        {"another folder's choice does not count", {{"/e", "size"}}, {}, "/d", Mode::none},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(FinderDrawerSortModeSettings::resolve(c.key, c.explicitModes, c.dock, downloads), c.expected) << c.name;
+    EXPECT_EQ(FinderDrawerSortModeSettings::resolve(QString(), {}, {}, QString()), Mode::none) << "no Downloads folder known";
+}
+
+TEST(FinderDrawerItemOrder, TheSameFolderReachedThroughDotSegmentsHasOneKey)
+{
+    EXPECT_EQ(FinderDrawerSortModeSettings::folderKey(QUrl::fromLocalFile("/home/u/./Projects/../Projects/")),
+              FinderDrawerSortModeSettings::folderKey(QUrl::fromLocalFile("/home/u/Projects")));
+}
+
+TEST(FinderDrawerItemOrder, TheStoredChoicesDecodeOnlyAsAnObjectOfTexts)
+{
+    struct Case {
+        const char* json;
+        QHash<QString, QString> expected;
+    };
+    const Case cases[] = {
+        {"", {}},
+        {"not json", {}},
+        {R"(["/a","name"])", {}},
+        {R"({"/a":"name","/b":3})", {}},
+        {R"({"/a":"name","/b":"bogus"})", {{"/a", "name"}, {"/b", "bogus"}}},
+        {R"({"/a":"none"})", {{"/a", "none"}}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(FinderDrawerSortModeSettings::decodedModes(QString::fromUtf8(c.json)), c.expected) << c.json;
+    const QHash<QString, QString> modes{{"/a b/\"c\"", "kind"}, {"/文件", "size"}};
+    EXPECT_EQ(FinderDrawerSortModeSettings::decodedModes(FinderDrawerSortModeSettings::encodedModes(modes)), modes);
+}
+
+TEST(FinderDrawerItemOrder, TheDockStacksGiveTheirArrangementsAndTheLaterStackWins)
+{
+    const QByteArray preferences = R"({"persistent-others": [
+        {"tile-data": {"file-data": {"_CFURLString": "file:///home/u/Work/"}, "arrangement": 3}},
+        {"tile-data": {"file-data": {"_CFURLString": "file:///home/u/Zero"}, "arrangement": 0}},
+        {"tile-data": {"file-data": {"_CFURLString": "file:///home/u/Six"}, "arrangement": 6}},
+        {"tile-data": {"file-data": {"_CFURLString": "file:///home/u/Half"}, "arrangement": 2.5}},
+        {"tile-data": {"file-data": {"_CFURLString": "file:///home/u/Text"}, "arrangement": "1"}},
+        {"tile-data": {"file-data": {"_CFURLString": "https://example.com/x"}, "arrangement": 1}},
+        {"tile-data": {"file-data": {"_CFURLString": 7}, "arrangement": 1}},
+        {"tile-data": {"arrangement": 1}},
+        {"file-data": {"_CFURLString": "file:///home/u/NoTile"}, "arrangement": 1},
+        {"tile-data": {"file-data": {"_CFURLString": "file:///home/u/Both"}, "arrangement": 1}},
+        {"tile-data": {"file-data": {"_CFURLString": "file:///home/u/./Both"}, "arrangement": 2}},
+        {"tile-data": {"file-data": {"_CFURLString": "file:///home/u/Kinds"}, "arrangement": 5}},
+        {"tile-data": {"file-data": {"_CFURLString": "file:///home/u/Made"}, "arrangement": 4}}
+    ]})";
+    const QHash<QString, Mode> expected{{"/home/u/Work", Mode::modified},
+                                        {"/home/u/Both", Mode::added},
+                                        {"/home/u/Kinds", Mode::kind},
+                                        {"/home/u/Made", Mode::created}};
+    EXPECT_EQ(FinderDrawerSortModeSettings::dockSortModes(preferences), expected);
+}
+
+TEST(FinderDrawerItemOrder, DockPreferencesOfAnotherShapeGiveNothing)
+{
+    for (const char* text : {"", "[]", R"({"persistent-others": {}})", R"({"persistent-apps": []})",
+                             R"({"persistent-others": [1, {"tile-data": {"file-data": {"_CFURLString": "file:///a"}, "arrangement": 1}}]})"})
+        EXPECT_TRUE(FinderDrawerSortModeSettings::dockSortModes(QByteArray(text)).isEmpty()) << text;
+}
+
+TEST(FinderDrawerItemOrder, TheDownloadsFolderIsWhereUserDirsPutsItElseHomeDownloads)
+{
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    const QString config = home.path() + "/.config";
+    EXPECT_EQ(FinderDrawerItemOrder::downloadsFolderPath(home.path(), config), home.path() + "/Downloads");
+    ASSERT_TRUE(QDir().mkpath(config));
+    QFile dirs(config + "/user-dirs.dirs");
+    ASSERT_TRUE(dirs.open(QIODevice::WriteOnly));
+    dirs.write("XDG_DESKTOP_DIR=\"$HOME/Desk\"\nXDG_DOWNLOAD_DIR=\"$HOME/Incoming/./\"\n");
+    dirs.close();
+    EXPECT_EQ(FinderDrawerItemOrder::downloadsFolderPath(home.path(), config), home.path() + "/Incoming");
+}
+
+TEST(FinderDrawerItemOrder, NamesCompareByNumberAndIgnoreLetterCase)
+{
+    QList<FinderDrawerFileItem> items{orderItem("File 10"), orderItem("file 2"), orderItem("Beta"), orderItem("alpha")};
+    EXPECT_EQ(names(FinderDrawerItemOrder::sorted(items, Mode::name)), QStringList({"alpha", "Beta", "file 2", "File 10"}));
+    EXPECT_EQ(names(FinderDrawerItemOrder::sorted(items, Mode::none)), names(items)) << "None keeps the listing order";
+}
+
+TEST(FinderDrawerItemOrder, EachModeOrdersByItsKeyThenByName)
+{
+    auto kindItem = [](const char* name, const char* kind) {
+        FinderDrawerFileItem item = orderItem(name);
+        item.kind = kind;
+        return item;
+    };
+    auto tagItem = [](const char* name, QStringList tags) {
+        FinderDrawerFileItem item = orderItem(name);
+        item.tagNames = tags;
+        return item;
+    };
+    auto sizeItem = [](const char* name, std::optional<qint64> size) {
+        FinderDrawerFileItem item = orderItem(name);
+        item.fileSize = size;
+        return item;
+    };
+    auto dateItem = [](const char* name, std::optional<int> daysAgo) {
+        FinderDrawerFileItem item = orderItem(name);
+        if (daysAgo)
+            item.modifiedAt = kNoon.addDays(-*daysAgo);
+        return item;
+    };
+    struct Case {
+        const char* name;
+        Mode mode;
+        QList<FinderDrawerFileItem> items;
+        QStringList expected;
+    };
+    const Case cases[] = {
+        {"kinds trimmed alike sort by name", Mode::kind,
+         {kindItem("b", " Text "), kindItem("a 10", "Text"), kindItem("c", "Image"), kindItem("a 9", "Text\n")},
+         {"c", "a 9", "a 10", "b"}},
+        {"extensions, none first", Mode::application,
+         {orderItem("z.txt"), orderItem("y.PDF"), orderItem("x"), orderItem("w.pdf"), orderItem(".hidden")},
+         {".hidden", "x", "w.pdf", "y.PDF", "z.txt"}},
+        {"untagged first, then the joined tags", Mode::tags,
+         {tagItem("t3", {"Work"}), tagItem("t1", {}), tagItem("t2", {"Home", "Work"}), tagItem("t0", {" "})},
+         {"t0", "t1", "t2", "t3"}},
+        {"largest first, sizeless last by name", Mode::size,
+         {sizeItem("s1", 10), sizeItem("none b", std::nullopt), sizeItem("s2", 500), sizeItem("none a", std::nullopt),
+          sizeItem("same b", 10), sizeItem("neg", -4)},
+         {"s2", "s1", "same b", "neg", "none a", "none b"}},
+        {"newest first, undated last by name, ties by name", Mode::modified,
+         {dateItem("old", 40), dateItem("undated 10", std::nullopt), dateItem("new", 0), dateItem("undated 9", std::nullopt),
+          dateItem("tie b", 3), dateItem("tie a", 3)},
+         {"new", "tie a", "tie b", "old", "undated 9", "undated 10"}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(names(FinderDrawerItemOrder::sorted(c.items, c.mode)), c.expected) << c.name;
+}
+
+TEST(FinderDrawerItemOrder, TheDateModesReadTheirOwnDates)
+{
+    struct Case {
+        Mode mode;
+        std::optional<QDateTime> FinderDrawerFileItem::*date;
+    };
+    const Case cases[] = {{Mode::lastOpened, &FinderDrawerFileItem::lastOpenedAt},
+                          {Mode::added, &FinderDrawerFileItem::addedAt},
+                          {Mode::modified, &FinderDrawerFileItem::modifiedAt},
+                          {Mode::created, &FinderDrawerFileItem::createdAt}};
+    for (const Case& c : cases) {
+        QList<FinderDrawerFileItem> items{orderItem("older"), orderItem("newer"), orderItem("undated")};
+        for (const Case& other : cases) {
+            // Every other date says the opposite order.
+            items[0].*other.date = kNoon.addDays(other.mode == c.mode ? -2 : 2);
+            items[1].*other.date = kNoon.addDays(other.mode == c.mode ? -1 : -5);
+            items[2].*other.date = other.mode == c.mode ? std::nullopt : std::optional<QDateTime>(kNoon.addDays(9));
+        }
+        EXPECT_EQ(names(FinderDrawerItemOrder::sorted(items, c.mode)), QStringList({"newer", "older", "undated"}))
+            << FinderDrawerSortModes::identifier(c.mode).toStdString();
+    }
+}
+
+TEST(FinderDrawerItemOrder, CompareDateIsNewestFirstThenPresentThenByName)
+{
+    const QCollator collator = FinderDrawerItemOrder::makeCollator();
+    const FinderDrawerFileItem a = orderItem("a 2");
+    const FinderDrawerFileItem b = orderItem("a 10");
+    const std::optional<QDateTime> none;
+    struct Case {
+        std::optional<QDateTime> left, right;
+        bool leftFirst;
+    };
+    const Case cases[] = {{kNoon, kNoon.addSecs(-1), true}, {kNoon.addSecs(-1), kNoon, false}, {kNoon, none, true},
+                          {none, kNoon, false},           {none, none, true},                 {kNoon, kNoon, true}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(FinderDrawerItemOrder::compareDate(c.left, c.right, a, b, collator), c.leftFirst);
+        // Strict: never both ways.
+        EXPECT_FALSE(FinderDrawerItemOrder::compareDate(c.left, c.right, a, b, collator)
+                     && FinderDrawerItemOrder::compareDate(c.right, c.left, b, a, collator));
+    }
+}
+
+TEST(FinderDrawerItemOrder, EveryModeGivesOneOrderWhateverTheListingOrder)
+{
+    QList<FinderDrawerFileItem> items;
+    const char* kinds[] = {"Text", "text", " Image", "Image ", ""};
+    for (int i = 0; i < 60; ++i) {
+        FinderDrawerFileItem item = orderItem(QStringLiteral("Item %1.%2").arg(i % 13).arg(i % 3 == 0 ? "pdf" : i % 3 == 1 ? "PDF" : "txt"));
+        item.name += QString::number(i);
+        item.kind = QString::fromUtf8(kinds[i % 5]);
+        if (i % 4)
+            item.fileSize = (i % 7) * 100;
+        if (i % 5)
+            item.modifiedAt = kNoon.addDays(-(i % 6));
+        if (i % 2)
+            item.tagNames = {i % 3 ? "Red" : "red", "Work"};
+        items.append(item);
+    }
+    std::mt19937 random(7);
+    for (Mode mode : FinderDrawerSortModes::allCases) {
+        if (mode == Mode::none)
+            continue;
+        const QStringList first = names(FinderDrawerItemOrder::sorted(items, mode));
+        for (int round = 0; round < 5; ++round) {
+            QList<FinderDrawerFileItem> shuffled = items;
+            std::shuffle(shuffled.begin(), shuffled.end(), random);
+            EXPECT_EQ(names(FinderDrawerItemOrder::sorted(shuffled, mode)), first) << FinderDrawerSortModes::identifier(mode).toStdString();
+        }
+    }
+}
+
+} // namespace item_order_tests
+} // namespace quaymark
