@@ -284,7 +284,7 @@ void AppDelegate::startServices()
             return store->effectiveState() == FullDiskAccessEffectiveState::effective;
         };
         finder.volumes = m_platform.volumes;
-        FinderDrawerContentWiring::install(finder, this);
+        FinderDrawerContentWiring::install(finder, this, &m_scheduler, m_platform.fileEvents);
         FinderDrawerFileActionsWiring::install(finder, *m_appState);
         FinderDrawerTagEditorWiring::install(finder, &configurationStore());
         installWindowPreviews(drawers->windowPreview());

@@ -2,6 +2,7 @@
 
 #include "Models/Finder/FinderDrawerFolder.hpp"
 #include "Persistence/QuaymarkSetting.hpp"
+#include "Views/Finder/FinderDrawerRefresh.hpp"
 
 #include <QHash>
 #include <QList>
@@ -18,6 +19,10 @@
 #include <optional>
 
 namespace quaymark {
+
+namespace platform {
+class FileEvents;
+} // namespace platform
 
 class Scheduler;
 
@@ -81,6 +86,31 @@ public:
     // Upper bound of the folded names kept for the search (emptied when full).
     static constexpr qsizetype kMaximumSearchKeyCacheEntries = 20000;
 
+    struct RefreshSeams {
+        // The root folders: tiled (listed) or not, the added and hidden paths, external volumes.
+        std::function<QList<FinderDrawerFolder>(bool tiled, const QStringList& added, const QStringList& hidden,
+                                                bool includesExternalVolumes)>
+            readRootFolders;
+        std::function<bool()> includesExternalVolumes; // none: false
+        std::function<QString()> readRecentAccessText;
+        std::function<void(const QString&)> writeRecentAccessText;
+        std::function<QString()> readRecentAccessSuppressionText;
+        // The entries whose folders can still be read (off the main thread).
+        std::function<QList<FinderDrawerRecentVisit>(const QList<FinderDrawerRecentVisit>&)> validEntries;
+        // The listing of a folder under an id; none when it cannot be listed (off the main thread).
+        std::function<std::optional<FinderDrawerFolder>(const QString& path, const QString& id)> folderSnapshot;
+        // The sidebar layout's content height and the names it shows, for the drawer's size.
+        std::function<void(double height, const QStringList& names, double fontSize)> applySidebarMetrics;
+        // Opens the recent folder in focused mode (a restore); none: the view's own.
+        std::function<void(const FinderDrawerRecentVisit&)> restoreRecentAccess;
+        // Resolves symlinks of the paths off the main thread and delivers on the context's thread.
+        std::function<void(QObject* context, QStringList paths, std::function<void(QStringList)> deliver)> resolvePaths;
+        // Runs a reload's background work; none: the global thread pool.
+        FinderDrawerRefresh::Runner runInBackground;
+    };
+    // A retry of a folder refresh that found none of the items to select.
+    static constexpr double kRefreshRetrySeconds = 0.6;
+
     // Lists a folder (off the main thread): the folder's path, whether hidden files show.
     using FolderLister = std::function<QList<FinderDrawerFileItem>(const QString& path)>;
     // Runs `work` off the main thread and `deliver` with its result on the context's thread.
@@ -111,6 +141,10 @@ public:
     std::function<QList<FinderDrawerFileItem>(QList<FinderDrawerFileItem>, const QString& mode)> sortItems;
     // The group title of an item under such a mode; unset: one untitled section.
     std::function<QString(const FinderDrawerFileItem&, const QString& mode)> groupTitle;
+    // Seams of the drawer refresh; none set: the sidebar service and the runtime store.
+    RefreshSeams refreshSeams;
+    // Where the shown folders are watched for changes (none: not watched).
+    std::shared_ptr<platform::FileEvents> fileEvents;
 
     // Settings.
     QuaymarkSetting<bool> foldersAreTiled;
@@ -121,6 +155,8 @@ public:
     QuaymarkSetting<bool> hasCustomSidebarOrder;
     QuaymarkSetting<QString> sortModesByFolderData;
     QuaymarkSetting<bool> showsPreview;
+    QuaymarkSetting<QString> addedFolderPathsData;
+    QuaymarkSetting<QString> hiddenFolderPathsData;
 
     // View state.
     bool isUnfolding = false;
@@ -132,6 +168,8 @@ public:
     QHash<QString, QList<FinderDrawerFolder>> navigationStacks;
     QSet<QString> loadingFolderPaths;
     QSet<QString> selectedItemIDs;
+    // The item whose inline rename the file list starts next.
+    std::optional<QString> pendingRenameItemID;
     // What the preview pane shows: none, one or several items.
     QList<QUrl> selection;
     double searchFieldHeight = 44;
@@ -226,6 +264,42 @@ public:
     void saveColumnWidth(double width);
     void refreshFolder(const FinderDrawerFolder& folder, const QString& rootID);
 
+    // --- Refresh ---
+    // Reloads the root folders off the main thread; only the newest request's result is applied.
+    void refresh(bool autoRestoresRecentAccess);
+    // The saved root-folder order in line with the folders shown.
+    void pruneSavedOrder(const QStringList& visibleIDs);
+    void pruneNavigationStacks(const QSet<QString>& visibleIDs);
+    // Lists the folder again, then selects the items named (one retry when none is listed yet),
+    // arms the rename and drops a selection of items that are gone.
+    void refreshFolder(const FinderDrawerFolder& folder, const QString& rootID, const QList<QUrl>& selectURLs,
+                       const std::optional<QUrl>& renameURL, const QList<QUrl>& clearSelectionURLs,
+                       bool retriesIfMissing);
+    void refreshFolder(const FinderDrawerFolder& folder, const QString& rootID, const std::optional<QUrl>& selectURL,
+                       const std::optional<QUrl>& renameURL);
+    // Puts the listing into the first place that shows the folder.
+    void replaceFolder(const FinderDrawerFolder& folder, const QString& rootID, const QList<FinderDrawerFileItem>& items);
+    void selectRefreshedItems(const QList<FinderDrawerFileItem>& items, const QString& rootID);
+    bool selectionContainsAny(const QSet<QString>& paths) const;
+    // Refreshes the shown folder that holds `url` (paths compared with symlinks resolved); none
+    // shown: the whole drawer.
+    void refreshFolderContaining(const QUrl& url, const std::optional<QUrl>& selectURL);
+    // The index of the first displayed root whose shown folder has the (resolved) path, given
+    // the resolved paths of the shown folders in the same order.
+    static std::optional<qsizetype> shownFolderIndex(const QString& parentPath, const QStringList& resolvedShownPaths);
+    // Refreshes the shown folder at `path`, when one is shown (a change seen on disk).
+    void refreshShownFolder(const QString& path);
+    // The shown folders' paths (the visible folder of every displayed root, not the search).
+    QStringList shownFolderPaths() const;
+    // The sidebar layout's content height for the panel font size.
+    static double sidebarContentHeight(double fontSize);
+    Scheduler& scheduler() const { return *m_scheduler; }
+    // The recent visits and the suppressed one as stored now.
+    QList<FinderDrawerRecentVisit> storedRecentVisits() const;
+    std::optional<FinderDrawerRecentVisit> storedRecentSuppression() const;
+    // Focuses the visited folder (a restore of the last location).
+    void restoreRecentVisit(const FinderDrawerRecentVisit& visit);
+
 Q_SIGNALS:
     // Any state the widgets draw changed.
     void changed();
@@ -237,6 +311,9 @@ private:
     bool itemMatchesKey(const FinderDrawerFileItem& item, const QString& key) const;
     void applySizeForFolder(qsizetype entryCount);
 
+    void applyDrawerRefresh(const FinderDrawerRefreshInputs& inputs, const FinderDrawerRefreshResult& result);
+
+    FinderDrawerRefresh m_drawerRefresh;
     std::unique_ptr<Scheduler> m_ownScheduler;
     Scheduler* m_scheduler = nullptr;
     quint64 m_searchGeneration = 0;

@@ -3,6 +3,7 @@
 #include "Foundation/Scheduler.hpp"
 #include "Models/StandardizedPath.hpp"
 #include "Localization/QuaymarkL10n.hpp"
+#include "Services/Finder/FinderDrawerController.hpp"
 #include "Services/Finder/FinderSidebarService.hpp"
 
 #include <QPointer>
@@ -23,6 +24,8 @@ FinderDrawerView::FinderDrawerView(QuaymarkConfigurationStore* store, Scheduler*
     , hasCustomSidebarOrder(hasCustomSidebarOrderKey, false, store)
     , sortModesByFolderData(sortModesByFolderKey, QString(), store)
     , showsPreview(showsPreviewKey, false, store)
+    , addedFolderPathsData(FinderDrawerController::addedFolderPathsKey, QString(), store)
+    , hiddenFolderPathsData(FinderDrawerController::hiddenFolderPathsKey, QString(), store)
     , m_scheduler(scheduler)
 {
     if (!m_scheduler) {

@@ -6,11 +6,15 @@
 #include "Services/Finder/FinderDrawerController.hpp"
 #include "Support/Style/QuaymarkIcons.hpp"
 #include "Support/Widgets/SkeletonViews.hpp"
+#include "Views/Finder/FinderDrawerColumnDrag.hpp"
+#include "Views/Finder/FinderDrawerHeaderTools.hpp"
+#include "Views/Finder/FinderDrawerShowCoordinator.hpp"
 
 #include <QDesktopServices>
 #include <QEvent>
 #include <QFileInfo>
 #include <QGraphicsOpacityEffect>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -193,6 +197,8 @@ FinderDrawerViewWidget::FinderDrawerViewWidget(FinderDrawerView* state, FinderDr
         m_state->exitFocusedMode();
         m_state->fold();
     });
+    m_headerTools = new FinderDrawerHeaderTools(*m_state, m_controller, header);
+    headerLayout->addWidget(m_headerTools);
     headerLayout->addWidget(m_foldButton);
     browsingLayout->addWidget(header);
     m_browsingSearchSlot = new QWidget(browsing);
@@ -230,6 +236,9 @@ FinderDrawerViewWidget::FinderDrawerViewWidget(FinderDrawerView* state, FinderDr
     });
     m_notifications.observe(FinderDrawerController::willShowNotification, &m_observerContext,
                             [this](const Notification&) { takeFoldersBeforeShow(); });
+    m_showCoordinator = new FinderDrawerShowCoordinator(*m_state, m_controller, m_notifications, this);
+    m_columnDrag = new FinderDrawerColumnDrag(*m_state, this);
+    connect(m_columnDrag, &FinderDrawerColumnDrag::ended, this, &FinderDrawerViewWidget::rebuild);
     takeFoldersBeforeShow();
     rebuild();
 }
@@ -282,6 +291,9 @@ void FinderDrawerViewWidget::takeFoldersBeforeShow()
 
 void FinderDrawerViewWidget::rebuild()
 {
+    // A drag holds the column under the pointer: the rebuild waits for its end.
+    if (m_columnDrag->defersRebuild())
+        return;
     FinderDrawerView& state = *m_state;
     const FinderDrawerView::Presentation presentation = state.presentation();
     if (presentation == FinderDrawerView::Presentation::folded) {
@@ -331,31 +343,32 @@ void FinderDrawerViewWidget::rebuildFolded()
 void FinderDrawerViewWidget::rebuildColumns()
 {
     FinderDrawerView& state = *m_state;
-    // The old columns go without telling the hover filter: it reads the columns on show.
+    // The old columns go without telling the hover filter: it reads the columns on show. They
+    // are deleted once the events under way are handled.
     if (QWidget* old = m_columnsScroll->takeWidget()) {
         for (QFrame* column : old->findChildren<QFrame*>(QStringLiteral("finderDrawerColumn")))
             column->removeEventFilter(this);
         m_columns = nullptr;
-        delete old;
+        old->hide();
+        old->deleteLater();
     }
     auto* grid = new QWidget;
     auto* rowsLayout = new QVBoxLayout(grid);
     rowsLayout->setContentsMargins(16, 12, 12, 12);
-    rowsLayout->setSpacing(int(FinderDrawerView::kTiledSpacing));
+    rowsLayout->setSpacing(0);
+    auto* cells = new QGridLayout;
+    cells->setContentsMargins(0, 0, 0, 0);
+    cells->setSpacing(int(FinderDrawerView::kTiledSpacing));
+    rowsLayout->addLayout(cells);
+    m_columnDrag->setGrid(cells, FinderDrawerView::kFoldersPerTiledRow);
     const QList<QList<FinderDrawerFolder>> rows = FinderDrawerView::tiledRows(state.displayedRootFolders());
     const double available = std::max(1, m_columnsScroll->viewport()->height() - 24);
     const double rowHeight = FinderDrawerView::tiledRowHeight(available, rows.size());
     const double width = state.sharedColumnWidth();
-    for (const QList<FinderDrawerFolder>& row : rows) {
-        auto* rowWidget = new QWidget(grid);
-        auto* rowLayout = new QHBoxLayout(rowWidget);
-        rowLayout->setContentsMargins(0, 0, 0, 0);
-        rowLayout->setSpacing(int(FinderDrawerView::kTiledSpacing));
-        rowLayout->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-        for (const FinderDrawerFolder& root : row)
-            rowLayout->addWidget(makeColumn(root, width, rowHeight));
-        rowsLayout->addWidget(rowWidget);
-    }
+    for (int row = 0; row < rows.size(); ++row)
+        for (int place = 0; place < rows.at(row).size(); ++place)
+            cells->addWidget(makeColumn(rows.at(row).at(place), width, rowHeight), row, place, Qt::AlignLeft | Qt::AlignTop);
+    cells->setColumnStretch(FinderDrawerView::kFoldersPerTiledRow, 1);
     rowsLayout->addStretch(1);
     m_columns = grid;
     m_columnsScroll->setWidget(grid);
@@ -395,6 +408,7 @@ QWidget* FinderDrawerViewWidget::makeColumn(const FinderDrawerFolder& root, doub
     title->setFont(bold);
     headerLayout->addWidget(title, 1);
     layout->addWidget(header);
+    m_columnDrag->attach(column, title, root.id);
     auto* list = new QListWidget(column);
     list->setObjectName(QStringLiteral("finderDrawerColumnList"));
     list->setFrameShape(QFrame::NoFrame);
@@ -569,7 +583,12 @@ QStringList FinderDrawerViewWidget::columnTitles() const
     QStringList titles;
     if (m_pages->currentIndex() != 1 || m_content->currentIndex() != 1 || !m_columns)
         return titles;
-    for (QFrame* column : m_columns->findChildren<QFrame*>(QStringLiteral("finderDrawerColumn")))
+    // In the order laid out: by row, then from the left.
+    QList<QFrame*> columns = m_columns->findChildren<QFrame*>(QStringLiteral("finderDrawerColumn"));
+    std::ranges::stable_sort(columns, [](const QFrame* a, const QFrame* b) {
+        return std::pair(a->y(), a->x()) < std::pair(b->y(), b->x());
+    });
+    for (QFrame* column : columns)
         titles.append(column->property(kFinderColumnTitleProperty).toString());
     return titles;
 }
@@ -603,6 +622,16 @@ QStringList FinderDrawerViewWidget::entryNames(const QString& columnTitle) const
         if (list->item(i)->flags() != Qt::NoItemFlags)
             names.append(list->item(i)->text());
     return names;
+}
+
+QWidget* FinderDrawerViewWidget::column(const QString& columnTitle) const
+{
+    if (!m_columns || m_content->currentIndex() != 1)
+        return nullptr;
+    for (QFrame* candidate : m_columns->findChildren<QFrame*>(QStringLiteral("finderDrawerColumn")))
+        if (candidate->property(kFinderColumnTitleProperty).toString() == columnTitle)
+            return candidate;
+    return nullptr;
 }
 
 QListWidget* FinderDrawerViewWidget::entryList(const QString& columnTitle) const

@@ -18,7 +18,10 @@ class QVBoxLayout;
 
 namespace quaymark {
 
+class FinderDrawerColumnDrag;
 class FinderDrawerController;
+class FinderDrawerHeaderTools;
+class FinderDrawerShowCoordinator;
 class NotificationCenter;
 
 // The Finder drawer's content: thin widgets over `FinderDrawerView`. The folded list of places
@@ -47,6 +50,11 @@ public:
     QString focusedTitle() const;
     // The foot's "Default Apps…" button runs the action; hidden without one.
     void setOpenDefaultApps(std::function<void()> action);
+    FinderDrawerHeaderTools* headerTools() const { return m_headerTools; }
+    FinderDrawerColumnDrag* columnDrag() const { return m_columnDrag; }
+    FinderDrawerShowCoordinator* showCoordinator() const { return m_showCoordinator; }
+    // The column of that title on show, when there is one.
+    QWidget* column(const QString& columnTitle) const;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -82,6 +90,9 @@ private:
     QWidget* m_columns = nullptr;
     QWidget* m_focused = nullptr;
     QLabel* m_empty = nullptr;
+    FinderDrawerHeaderTools* m_headerTools = nullptr;
+    FinderDrawerColumnDrag* m_columnDrag = nullptr;
+    FinderDrawerShowCoordinator* m_showCoordinator = nullptr;
 };
 
 } // namespace quaymark
