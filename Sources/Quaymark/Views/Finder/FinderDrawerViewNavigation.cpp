@@ -148,20 +148,7 @@ void FinderDrawerView::finishLoading(const FinderDrawerFolder& folder, const QLi
                                      const QString& rootID)
 {
     loadingFolderPaths.remove(folder.id);
-    auto stack = navigationStacks.find(rootID);
-    if (stack == navigationStacks.end())
-        return;
-    for (qsizetype i = stack->size() - 1; i >= 0; --i) {
-        if (stack->at(i).id != folder.id)
-            continue;
-        FinderDrawerFolder listed = folder;
-        listed.items = items;
-        (*stack)[i] = std::move(listed);
-        if (focusedRootFolderID == rootID && i == stack->size() - 1)
-            applySizeForFolder(items.size());
-        Q_EMIT changed();
-        return;
-    }
+    replaceFolder(folder, rootID, items);
 }
 
 void FinderDrawerView::refreshFolder(const FinderDrawerFolder& folder, const QString& rootID)
