@@ -39,6 +39,8 @@ void FinderDrawerColumnDrag::setGrid(QGridLayout* grid, int perRow)
     m_grid = grid;
     m_perRow = std::max(1, perRow);
     m_columns.clear();
+    // The former build's columns wait for their deletion: they are no targets any more.
+    m_zone.views.clear();
 }
 
 void FinderDrawerColumnDrag::attach(QWidget* column, QWidget* grip, const QString& rootID)

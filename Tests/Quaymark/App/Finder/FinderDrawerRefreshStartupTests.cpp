@@ -83,18 +83,22 @@ TEST_F(FinderDrawerRefreshStartupTest, AColumnDraggedByItsTitleSurvivesARefreshA
 {
     FinderDrawerViewWidget* view = unfoldedView();
     ASSERT_NE(view, nullptr);
-    const QStringList before{homeName(), "Documents", "Downloads", "Pictures"};
-    ASSERT_EQ(view->columnTitles(), before);
-    QPointer<QLabel> title = titleOf(view, QStringLiteral("Documents"));
-    QPointer<QWidget> dragged = view->column(QStringLiteral("Documents"));
-    QWidget* target = view->column(QStringLiteral("Pictures"));
+    const QStringList before = view->columnTitles();
+    ASSERT_EQ(before.size(), 4) << before.join(u", ").toStdString();
+    ASSERT_TRUE(before.contains(homeName()));
+    // The second column is dragged over the last one.
+    const QString name = before.at(1);
+    QPointer<QLabel> title = titleOf(view, name);
+    QPointer<QWidget> dragged = view->column(name);
+    QWidget* target = view->column(before.at(3));
     ASSERT_TRUE(title && dragged && target);
 
     QTest::mousePress(title, Qt::LeftButton, {}, title->rect().center());
     moveTowards(title, target, 6);
     ASSERT_TRUE(view->columnDrag()->isDragging()) << "the move went past the drag distance";
-    const QStringList moved{homeName(), "Downloads", "Pictures", "Documents"};
-    EXPECT_EQ(view->columnTitles(), moved) << "the columns made room at once";
+    const QStringList moved{before.at(0), before.at(2), before.at(3), name};
+    EXPECT_EQ(view->columnTitles(), moved) << "the columns made room at once: "
+                                           << view->columnTitles().join(u", ").toStdString();
 
     // A refresh lands while the pointer still holds the column.
     view->state().refresh(false);
@@ -102,7 +106,7 @@ TEST_F(FinderDrawerRefreshStartupTest, AColumnDraggedByItsTitleSurvivesARefreshA
     EXPECT_FALSE(view->state().isLoading) << "the refresh was applied";
     ASSERT_TRUE(title) << "the title under the pointer is not deleted mid-drag";
     ASSERT_TRUE(dragged);
-    EXPECT_EQ(view->column(QStringLiteral("Documents")), dragged.data()) << "no rebuild mid-drag";
+    EXPECT_EQ(view->column(name), dragged.data()) << "no rebuild mid-drag";
     EXPECT_EQ(view->columnTitles(), moved);
 
     QTest::mouseMove(title, title->rect().center() + QPoint(1, 0));
@@ -111,11 +115,11 @@ TEST_F(FinderDrawerRefreshStartupTest, AColumnDraggedByItsTitleSurvivesARefreshA
     EXPECT_FALSE(view->columnDrag()->isDragging());
     EXPECT_TRUE(view->state().hasCustomSidebarOrder.value());
     QStringList ids;
-    for (const QString& name : moved)
-        ids.append(name == homeName() ? home.path() : home.filePath(name));
+    for (const QString& shown : moved)
+        ids.append(shown == homeName() ? home.path() : home.filePath(shown));
     EXPECT_EQ(FinderDrawerView::decodedTextList(view->state().sidebarOrderData.value()), ids);
     EXPECT_EQ(view->columnTitles(), moved) << "the stored order after the rebuild";
-    EXPECT_NE(view->column(QStringLiteral("Documents")), dragged.data()) << "built again once the drag ended";
+    EXPECT_NE(view->column(name), dragged.data()) << "built again once the drag ended";
 }
 
 TEST_F(FinderDrawerRefreshStartupTest, TheHeaderRefreshesAndResetsToTheSidebarAfterItsConfirmation)
