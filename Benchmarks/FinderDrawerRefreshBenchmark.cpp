@@ -3,6 +3,7 @@
 // listing put in its place with the selection picked again.
 #include "Foundation/Scheduler.hpp"
 #include "Views/Finder/FinderDrawerView.hpp"
+#include "Views/Finder/FinderDrawerViewWidget.hpp"
 
 #include <QCoreApplication>
 #include <QTemporaryDir>
@@ -61,6 +62,47 @@ void FinderDrawerRefreshApply(benchmark::State& state)
     }
     benchmark::DoNotOptimize(view.folders.size());
     state.counters["items"] = refreshColumnCount * refreshItemsPerColumn;
+    state.counters["applied"] = view.isLoading ? 0 : 1;
+}
+
+// The same, with the drawer's columns on screen: a result that differs (one name changed in
+// turn) builds them again; an unchanged one leaves them.
+void FinderDrawerRefreshApplyWithColumns(benchmark::State& state)
+{
+    const bool changes = state.range(0) != 0;
+    QTemporaryDir dir;
+    QuaymarkConfigurationStore store(dir.filePath(QStringLiteral("configuration.json")));
+    ManualScheduler scheduler;
+    auto* view = new FinderDrawerView(&store, &scheduler);
+    FinderDrawerViewWidget widget(view);
+    view->setParent(&widget);
+    QList<FinderDrawerFolder> loaded = refreshFixtureFolders();
+    std::function<void()> finish;
+    view->refreshSeams.runInBackground = [&finish](std::function<void()> work) { finish = std::move(work); };
+    view->refreshSeams.readRootFolders = [&loaded](bool, const QStringList&, const QStringList&, bool) { return loaded; };
+    view->refreshSeams.readRecentAccessText = [] { return QString(); };
+    view->refreshSeams.readRecentAccessSuppressionText = [] { return QString(); };
+    view->refreshSeams.writeRecentAccessText = [](const QString&) {};
+    view->folders = loaded;
+    view->unfoldFinder();
+    view->finishUnfolding();
+    widget.resize(1200, 900);
+    widget.show();
+    QCoreApplication::processEvents();
+    qsizetype turn = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        if (changes)
+            loaded[0].items[0].name = QStringLiteral("renamed %1").arg(++turn);
+        view->refresh(false);
+        QCoreApplication::processEvents();
+        finish();
+        state.ResumeTiming();
+        QCoreApplication::processEvents(); // applied, then the columns built again
+        QCoreApplication::processEvents();
+    }
+    state.counters["items"] = refreshColumnCount * refreshItemsPerColumn;
+    state.counters["columns"] = widget.columnTitles().size();
 }
 
 // One column listed again with an item to select, applied on the main thread.
@@ -90,4 +132,5 @@ void FinderDrawerFolderRefreshApply(benchmark::State& state)
 } // namespace
 
 BENCHMARK(FinderDrawerRefreshApply)->Unit(benchmark::kMillisecond);
+BENCHMARK(FinderDrawerRefreshApplyWithColumns)->ArgName("changed")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(FinderDrawerFolderRefreshApply)->Unit(benchmark::kMillisecond);

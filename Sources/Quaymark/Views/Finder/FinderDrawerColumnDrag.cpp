@@ -34,20 +34,33 @@ FinderDrawerColumnDrag::FinderDrawerColumnDrag(FinderDrawerView& view, QObject* 
     m_reorder.screenFrame = [this](const QString& id) { return reorderTargetScreenFrame(m_zone, id); };
 }
 
+FinderDrawerColumnDrag::~FinderDrawerColumnDrag()
+{
+    detachAll();
+}
+
+void FinderDrawerColumnDrag::detachAll()
+{
+    // Columns of a former build may outlive this object until their deferred deletion.
+    for (const QPointer<QObject>& attached : std::exchange(m_attached, {}))
+        delete attached.data();
+    m_zone.views.clear();
+}
+
 void FinderDrawerColumnDrag::setGrid(QGridLayout* grid, int perRow)
 {
     m_grid = grid;
     m_perRow = std::max(1, perRow);
     m_columns.clear();
     // The former build's columns wait for their deletion: they are no targets any more.
-    m_zone.views.clear();
+    detachAll();
 }
 
 void FinderDrawerColumnDrag::attach(QWidget* column, QWidget* grip, const QString& rootID)
 {
     m_columns.insert(rootID, column);
-    reorderTarget(column, m_zone, rootID);
-    new ReorderDragTracker(
+    m_attached.append(reorderTarget(column, m_zone, rootID));
+    m_attached.append(new ReorderDragTracker(
         m_zone, rootID, grip,
         [this](const QString& id) {
             if (!m_reorder.beginFolderDrag(id)) {
@@ -79,7 +92,7 @@ void FinderDrawerColumnDrag::attach(QWidget* column, QWidget* grip, const QStrin
                 QMetaObject::invokeMethod(this, &FinderDrawerColumnDrag::ended, Qt::QueuedConnection);
             };
             return handlers;
-        });
+        }));
 }
 
 bool FinderDrawerColumnDrag::defersRebuild()

@@ -3,6 +3,7 @@
 #include "Views/Finder/FinderDrawerFolderReorder.hpp"
 
 #include <QHash>
+#include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -21,6 +22,8 @@ class FinderDrawerColumnDrag final : public QObject {
     Q_OBJECT
 public:
     explicit FinderDrawerColumnDrag(FinderDrawerView& view, QObject* parent = nullptr);
+    // The former columns' readers and trackers go first: they point at this zone.
+    ~FinderDrawerColumnDrag() override;
 
     // The grid the columns of one build stand in, `perRow` to a row; forgets the former columns.
     void setGrid(QGridLayout* grid, int perRow);
@@ -39,6 +42,7 @@ Q_SIGNALS:
 private:
     void followDraft();
     void arrange();
+    void detachAll();
 
     FinderDrawerView& m_view;
     FinderDrawerFolderReorder m_reorder;
@@ -46,6 +50,8 @@ private:
     QPointer<QGridLayout> m_grid;
     int m_perRow = 1;
     QHash<QString, QPointer<QWidget>> m_columns;
+    // The readers and trackers made for the columns on show.
+    QList<QPointer<QObject>> m_attached;
     bool m_rebuildDue = false;
 };
 

@@ -83,7 +83,6 @@ void FinderDrawerHeaderTools::follow()
     const bool roots = !m_view.focusedRootFolder() && !m_view.isLinkMode();
     m_add->setVisible(roots);
     m_actions->setVisible(roots);
-    m_refresh->setEnabled(!m_view.isLoading);
 }
 
 void FinderDrawerHeaderTools::showFinderSidebar()

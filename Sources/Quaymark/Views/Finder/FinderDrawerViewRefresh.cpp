@@ -15,6 +15,7 @@
 #include <QThreadPool>
 
 #include <algorithm>
+#include <tuple>
 
 namespace quaymark {
 
@@ -118,11 +119,20 @@ void FinderDrawerView::refresh(bool autoRestoresRecentAccess)
                                                  if (self)
                                                      self->applyDrawerRefresh(inputs, result);
                                              });
-    Q_EMIT changed();
+    // Only an empty drawer shows the loading: the columns on show stay until the result.
+    if (folders.isEmpty())
+        Q_EMIT changed();
 }
 
 void FinderDrawerView::applyDrawerRefresh(const FinderDrawerRefreshInputs& inputs, const FinderDrawerRefreshResult& result)
 {
+    // What the widgets draw from; a result that changes none of it redraws nothing.
+    const auto drawn = [this] {
+        return std::tuple(folders, recentAccessFolder, navigationStacks, focusedRootFolderID, focusedPathStartURLs,
+                          loadingFolderPaths, selection, sidebarOrderData.value(), hasCustomSidebarOrder.value());
+    };
+    const auto before = drawn();
+    const bool wasEmpty = folders.isEmpty();
     folders = result.folders;
 
     if (refreshSeams.applySidebarMetrics) {
@@ -182,7 +192,8 @@ void FinderDrawerView::applyDrawerRefresh(const FinderDrawerRefreshInputs& input
             restoreRecentVisit(result.validEntries.constFirst());
     }
     isLoading = false;
-    Q_EMIT changed();
+    if (wasEmpty || folders.isEmpty() || drawn() != before)
+        Q_EMIT changed();
 }
 
 void FinderDrawerView::restoreRecentVisit(const FinderDrawerRecentVisit& visit)
