@@ -287,7 +287,7 @@ void AppDelegate::startServices()
         };
         finder.volumes = m_platform.volumes;
         FinderDrawerPreviewWiring::install(finder, drawers->finderMetadata(), drawers->finderDefaultApps(), &m_scheduler);
-        FinderDrawerContentWiring::install(finder, this);
+        FinderDrawerContentWiring::install(finder, this, &m_scheduler, m_platform.fileEvents);
         FinderDrawerFileImagesWiring::install(this);
         FinderDrawerFileActionsWiring::install(finder, *m_appState);
         FinderDrawerTagEditorWiring::install(finder, &configurationStore());

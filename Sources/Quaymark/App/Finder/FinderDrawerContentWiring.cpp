@@ -13,6 +13,7 @@
 #include "Views/Finder/FinderDrawerDefaultAppWindowService.hpp"
 #include "Views/Finder/FinderDrawerViewWidget.hpp"
 #include "Freedesktop/XdgAppBindings.hpp"
+#include "Files/QtFileEvents.hpp"
 
 #include <QPointer>
 
@@ -25,7 +26,8 @@ constexpr double kEditorPanelFontSize = 13;
 
 } // namespace
 
-void install(FinderDrawerController& controller, QObject* owner)
+void install(FinderDrawerController& controller, QObject* owner, Scheduler* scheduler,
+             std::shared_ptr<platform::FileEvents> fileEvents)
 {
     // The default-app editor: opened from the drawer's foot, counted while it is over the drawer.
     auto* defaultApps = new FinderDrawerDefaultAppWindowService(
@@ -52,8 +54,13 @@ void install(FinderDrawerController& controller, QObject* owner)
          }},
         owner);
     FinderDrawerDefaultAppWindowService::installShared(defaultApps);
-    controller.setContentFactory([&controller, defaultApps = QPointer(defaultApps)] {
-        auto* view = new FinderDrawerViewWidget(nullptr, &controller);
+    controller.setContentFactory([&controller, defaultApps = QPointer(defaultApps), scheduler, fileEvents]() mutable {
+        auto* state = new FinderDrawerView(&controller.configurationStore(), scheduler);
+        auto* view = new FinderDrawerViewWidget(state, &controller);
+        state->setParent(view);
+        if (!fileEvents)
+            fileEvents = std::make_shared<platform::QtFileEvents>();
+        state->fileEvents = fileEvents;
         FinderDrawerNewFileWiring::install(view->state());
         // Other locations: the desktop's file-name search (Tracker, else a bounded walk).
         view->state().spotlightSearch = [](const QString& text, std::function<void(QList<FinderDrawerFileItem>)> deliver) {

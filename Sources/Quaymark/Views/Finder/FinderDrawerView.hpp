@@ -8,6 +8,7 @@
 #include "Views/Finder/FinderDrawerNavigationRestoreContext.hpp"
 #include "Services/Finder/FinderDrawerActionMenu.hpp"
 #include "Services/Finder/FinderDrawerSortMode.hpp"
+#include "Views/Finder/FinderDrawerRefresh.hpp"
 
 #include <QHash>
 #include <QList>
@@ -26,6 +27,10 @@
 namespace quaymark {
 
 class QuaymarkRuntimeStore;
+namespace platform {
+class FileEvents;
+} // namespace platform
+
 class Scheduler;
 struct FinderDrawerFileTemplate;
 struct FinderDrawerFileTemplateGroup;
@@ -84,6 +89,31 @@ public:
     // Upper bound of the folded names kept for the search (emptied when full).
     static constexpr qsizetype kMaximumSearchKeyCacheEntries = 20000;
 
+    struct RefreshSeams {
+        // The root folders: tiled (listed) or not, the added and hidden paths, external volumes.
+        std::function<QList<FinderDrawerFolder>(bool tiled, const QStringList& added, const QStringList& hidden,
+                                                bool includesExternalVolumes)>
+            readRootFolders;
+        std::function<bool()> includesExternalVolumes; // none: false
+        std::function<QString()> readRecentAccessText;
+        std::function<void(const QString&)> writeRecentAccessText;
+        std::function<QString()> readRecentAccessSuppressionText;
+        // The entries whose folders can still be read (off the main thread).
+        std::function<QList<FinderDrawerRecentVisit>(const QList<FinderDrawerRecentVisit>&)> validEntries;
+        // The listing of a folder under an id; none when it cannot be listed (off the main thread).
+        std::function<std::optional<FinderDrawerFolder>(const QString& path, const QString& id)> folderSnapshot;
+        // The sidebar layout's content height and the names it shows, for the drawer's size.
+        std::function<void(double height, const QStringList& names, double fontSize)> applySidebarMetrics;
+        // Opens the recent folder in focused mode (a restore); none: the view's own.
+        std::function<void(const FinderDrawerRecentVisit&)> restoreRecentAccess;
+        // Resolves symlinks of the paths off the main thread and delivers on the context's thread.
+        std::function<void(QObject* context, QStringList paths, std::function<void(QStringList)> deliver)> resolvePaths;
+        // Runs a reload's background work; none: the global thread pool.
+        FinderDrawerRefresh::Runner runInBackground;
+    };
+    // A retry of a folder refresh that found none of the items to select.
+    static constexpr double kRefreshRetrySeconds = 0.6;
+
     // Lists a folder (off the main thread): the folder's path, whether hidden files show.
     using FolderLister = std::function<QList<FinderDrawerFileItem>(const QString& path)>;
     // Runs `work` off the main thread and `deliver` with its result on the context's thread.
@@ -115,6 +145,10 @@ public:
     std::function<void(const FinderDrawerFileTemplate&, const FinderDrawerFolder& folder,
                        const FinderDrawerFolder& root)>
         createFile;
+    // Seams of the drawer refresh; none set: the sidebar service and the runtime store.
+    RefreshSeams refreshSeams;
+    // Where the shown folders are watched for changes (none: not watched).
+    std::shared_ptr<platform::FileEvents> fileEvents;
 
     // Settings.
     QuaymarkSetting<bool> foldersAreTiled;
@@ -126,6 +160,8 @@ public:
     QuaymarkSetting<QString> sortModesByFolderData;
     QuaymarkSetting<bool> showsPreview;
     QuaymarkSetting<bool> opensCreatedFileAfterCreation;
+    QuaymarkSetting<QString> addedFolderPathsData;
+    QuaymarkSetting<QString> hiddenFolderPathsData;
 
     // View state.
     bool isUnfolding = false;
@@ -137,6 +173,8 @@ public:
     QHash<QString, QList<FinderDrawerFolder>> navigationStacks;
     QSet<QString> loadingFolderPaths;
     QSet<QString> selectedItemIDs;
+    // The item whose inline rename the file list starts next.
+    std::optional<QString> pendingRenameItemID;
     // What the preview pane shows: none, one or several items.
     QList<QUrl> selection;
     double searchFieldHeight = 44;
@@ -290,7 +328,6 @@ public:
     // Focused mode: reopens the folder the last "back" left, when there is one.
     bool canGoForward(const FinderDrawerFolder& root) const;
     void goForwardInFocusedFolder(const FinderDrawerFolder& root);
-    void pruneNavigationStacks(const QStringList& visibleIDs);
 
     // Entries a folder shows: hidden names only when shown; never the custom-icon file or
     // ".DS_Store". Reads the disk (any thread); an unreadable folder counts none.
@@ -328,6 +365,41 @@ public:
     // After it showed: the link folder listed again, else the restore when it is allowed.
     void handleDidShow();
     void enterLinkFolder(const QUrl& url);
+    // --- Refresh ---
+    // Reloads the root folders off the main thread; only the newest request's result is applied.
+    void refresh(bool autoRestoresRecentAccess);
+    // The saved root-folder order in line with the folders shown.
+    void pruneSavedOrder(const QStringList& visibleIDs);
+    void pruneNavigationStacks(const QSet<QString>& visibleIDs);
+    // Lists the folder again, then selects the items named (one retry when none is listed yet),
+    // arms the rename and drops a selection of items that are gone.
+    void refreshFolder(const FinderDrawerFolder& folder, const QString& rootID, const QList<QUrl>& selectURLs,
+                       const std::optional<QUrl>& renameURL, const QList<QUrl>& clearSelectionURLs,
+                       bool retriesIfMissing);
+    void refreshFolder(const FinderDrawerFolder& folder, const QString& rootID, const std::optional<QUrl>& selectURL,
+                       const std::optional<QUrl>& renameURL);
+    // Puts the listing into the first place that shows the folder.
+    void replaceFolder(const FinderDrawerFolder& folder, const QString& rootID, const QList<FinderDrawerFileItem>& items);
+    void selectRefreshedItems(const QList<FinderDrawerFileItem>& items, const QString& rootID);
+    bool selectionContainsAny(const QSet<QString>& paths) const;
+    // Refreshes the shown folder that holds `url` (paths compared with symlinks resolved); none
+    // shown: the whole drawer.
+    void refreshFolderContaining(const QUrl& url, const std::optional<QUrl>& selectURL);
+    // The index of the first displayed root whose shown folder has the (resolved) path, given
+    // the resolved paths of the shown folders in the same order.
+    static std::optional<qsizetype> shownFolderIndex(const QString& parentPath, const QStringList& resolvedShownPaths);
+    // Refreshes the shown folder at `path`, when one is shown (a change seen on disk).
+    void refreshShownFolder(const QString& path);
+    // The shown folders' paths (the visible folder of every displayed root, not the search).
+    QStringList shownFolderPaths() const;
+    // The sidebar layout's content height for the panel font size.
+    static double sidebarContentHeight(double fontSize);
+    Scheduler& scheduler() const { return *m_scheduler; }
+    // The recent visits and the suppressed one as stored now.
+    QList<FinderDrawerRecentVisit> storedRecentVisits() const;
+    std::optional<FinderDrawerRecentVisit> storedRecentSuppression() const;
+    // Focuses the visited folder (a restore of the last location).
+    void restoreRecentVisit(const FinderDrawerRecentVisit& visit);
 
 Q_SIGNALS:
     // Any state the widgets draw changed.
@@ -345,6 +417,9 @@ private:
     void applyFocusedWidth(bool protectsResize);
     QDateTime now() const;
 
+    void applyDrawerRefresh(const FinderDrawerRefreshInputs& inputs, const FinderDrawerRefreshResult& result);
+
+    FinderDrawerRefresh m_drawerRefresh;
     std::unique_ptr<Scheduler> m_ownScheduler;
     Scheduler* m_scheduler = nullptr;
     quint64 m_searchGeneration = 0;

@@ -120,57 +120,17 @@ void FinderDrawerView::finishLoading(const FinderDrawerFolder& folder, const QLi
                                      const QString& rootID)
 {
     loadingFolderPaths.remove(folder.id);
-    auto stack = navigationStacks.find(rootID);
-    if (stack == navigationStacks.end())
-        return;
-    for (qsizetype i = stack->size() - 1; i >= 0; --i) {
-        if (stack->at(i).id != folder.id)
-            continue;
-        FinderDrawerFolder listed = folder;
-        listed.items = items;
-        (*stack)[i] = std::move(listed);
-        if (focusedRootFolderID == rootID && i == stack->size() - 1)
-            applySizeForFolder(items.size());
-        Q_EMIT changed();
-        return;
-    }
+    replaceFolder(folder, rootID, items);
 }
 
 void FinderDrawerView::refreshFolder(const FinderDrawerFolder& folder, const QString& rootID)
 {
-    listInBackground(folder, rootID);
+    refreshFolder(folder, rootID, {}, std::nullopt, {}, false);
 }
 
 void FinderDrawerView::listInBackground(const FinderDrawerFolder& folder, const QString& rootID)
 {
-    loadingFolderPaths.insert(folder.id);
-    const QString path = folder.url.toLocalFile();
-    QPointer<FinderDrawerView> self(this);
-    executor(
-        this, [lister = lister, path] { return lister(path); },
-        [self, folder, rootID](QList<FinderDrawerFileItem> items) {
-            if (!self)
-                return;
-            if (folder.id != rootID) {
-                self->finishLoading(folder, items, rootID);
-                return;
-            }
-            // A root folder's own listing goes into the root wherever it is held.
-            self->loadingFolderPaths.remove(folder.id);
-            for (FinderDrawerFolder& root : self->folders)
-                if (root.id == rootID)
-                    root.items = items;
-            if (self->recentAccessFolder && self->recentAccessFolder->id == rootID)
-                self->recentAccessFolder->items = items;
-            if (self->linkFolder && self->linkFolder->id == rootID)
-                self->linkFolder->items = items;
-            auto stack = self->navigationStacks.find(rootID);
-            if (stack != self->navigationStacks.end() && !stack->isEmpty() && stack->first().id == rootID)
-                (*stack)[0].items = items;
-            if (self->focusedRootFolderID == rootID && self->visibleFolder(FinderDrawerFolder{rootID}).id == rootID)
-                self->applySizeForFolder(items.size());
-            Q_EMIT self->changed();
-        });
+    refreshFolder(folder, rootID, {}, std::nullopt, {}, false);
 }
 
 bool FinderDrawerView::showsPreviewPane() const

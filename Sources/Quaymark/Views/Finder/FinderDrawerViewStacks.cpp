@@ -128,13 +128,6 @@ void FinderDrawerView::goForwardInFocusedFolder(const FinderDrawerFolder& root)
     Q_EMIT changed();
 }
 
-void FinderDrawerView::pruneNavigationStacks(const QStringList& visibleIDs)
-{
-    const QSet<QString> visible(visibleIDs.cbegin(), visibleIDs.cend());
-    navigationStacks.removeIf([&visible](const auto& entry) { return !visible.contains(entry.key()); });
-    focusedPathStartURLs.removeIf([&visible](const auto& entry) { return !visible.contains(entry.key()); });
-}
-
 qsizetype FinderDrawerView::focusedEntryCount(const QString& folderPath, bool showsHidden)
 {
     static const QString customIconName = QStringLiteral("Icon\r");

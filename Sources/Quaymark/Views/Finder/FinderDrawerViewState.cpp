@@ -4,6 +4,7 @@
 #include "Models/StandardizedPath.hpp"
 #include "Localization/QuaymarkL10n.hpp"
 #include "Services/Finder/FinderDrawerItemOrder.hpp"
+#include "Services/Finder/FinderDrawerController.hpp"
 #include "Services/Finder/FinderSidebarService.hpp"
 
 
@@ -23,6 +24,8 @@ FinderDrawerView::FinderDrawerView(QuaymarkConfigurationStore* store, Scheduler*
     , sortModesByFolderData(sortModesByFolderKey, QString(), store)
     , showsPreview(showsPreviewKey, false, store)
     , opensCreatedFileAfterCreation(opensCreatedFileKey, false, store)
+    , addedFolderPathsData(FinderDrawerController::addedFolderPathsKey, QString(), store)
+    , hiddenFolderPathsData(FinderDrawerController::hiddenFolderPathsKey, QString(), store)
     , downloadsFolderPath(FinderDrawerItemOrder::downloadsFolderPath())
     , m_scheduler(scheduler)
 {

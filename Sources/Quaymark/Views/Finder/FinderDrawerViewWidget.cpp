@@ -16,12 +16,16 @@
 #include "Views/Finder/FinderDrawerRecentLocationsButton.hpp"
 #include "Views/Finder/FinderDrawerFileListHost.hpp"
 #include "Views/Finder/FinderDrawerPreviewPane.hpp"
+#include "Views/Finder/FinderDrawerColumnDrag.hpp"
+#include "Views/Finder/FinderDrawerHeaderTools.hpp"
+#include "Views/Finder/FinderDrawerShowCoordinator.hpp"
 
 #include <QApplication>
 #include <QDesktopServices>
 #include <QEvent>
 #include <QFileInfo>
 #include <QGraphicsOpacityEffect>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -198,6 +202,8 @@ FinderDrawerViewWidget::FinderDrawerViewWidget(FinderDrawerView* state, FinderDr
     });
     m_recentLocations = new FinderDrawerRecentLocationsButton(*m_state, header);
     headerLayout->addWidget(m_recentLocations);
+    m_headerTools = new FinderDrawerHeaderTools(*m_state, m_controller, header);
+    headerLayout->addWidget(m_headerTools);
     headerLayout->addWidget(m_foldButton);
     m_previewToggle = new QToolButton(header);
     m_previewToggle->setObjectName(QStringLiteral("finderDrawerPreviewToggle"));
@@ -255,6 +261,9 @@ FinderDrawerViewWidget::FinderDrawerViewWidget(FinderDrawerView* state, FinderDr
                             [this](const Notification&) { takeFoldersBeforeShow(); });
     m_notifications.observe(FinderDrawerController::didShowNotification, &m_observerContext,
                             [this](const Notification&) { m_state->handleDidShow(); });
+    m_showCoordinator = new FinderDrawerShowCoordinator(*m_state, m_controller, m_notifications, this);
+    m_columnDrag = new FinderDrawerColumnDrag(*m_state, this);
+    connect(m_columnDrag, &FinderDrawerColumnDrag::ended, this, &FinderDrawerViewWidget::rebuild);
     takeFoldersBeforeShow();
     rebuild();
 }
@@ -297,6 +306,9 @@ void FinderDrawerViewWidget::takeFoldersBeforeShow()
 
 void FinderDrawerViewWidget::rebuild()
 {
+    // A drag holds the column under the pointer: the rebuild waits for its end.
+    if (m_columnDrag->defersRebuild())
+        return;
     FinderDrawerView& state = *m_state;
     const FinderDrawerView::Presentation presentation = state.presentation();
     if (presentation == FinderDrawerView::Presentation::folded) {
@@ -382,30 +394,32 @@ void FinderDrawerViewWidget::rebuildColumns()
     FinderDrawerView& state = *m_state;
     // The old columns go without telling the hover filter: it reads the columns on show.
     m_fileLists->detachAll();
+    // They are deleted once the events under way are handled.
     if (QWidget* old = m_columnsScroll->takeWidget()) {
         for (QFrame* column : old->findChildren<QFrame*>(QStringLiteral("finderDrawerColumn")))
             column->removeEventFilter(this);
         m_columns = nullptr;
-        delete old;
+        old->hide();
+        old->deleteLater();
     }
     auto* grid = new QWidget;
     auto* rowsLayout = new QVBoxLayout(grid);
     rowsLayout->setContentsMargins(16, 12, 12, 12);
-    rowsLayout->setSpacing(int(FinderDrawerView::kTiledSpacing));
+    rowsLayout->setSpacing(0);
+    auto* cells = new QGridLayout;
+    cells->setContentsMargins(0, 0, 0, 0);
+    cells->setSpacing(int(FinderDrawerView::kTiledSpacing));
+    rowsLayout->addLayout(cells);
+    m_columnDrag->setGrid(cells, FinderDrawerView::kFoldersPerTiledRow);
     const QList<QList<FinderDrawerFolder>> rows = FinderDrawerView::tiledRows(state.displayedRootFolders());
     const double available = std::max(1, m_columnsScroll->viewport()->height() - 24);
     const double rowHeight = FinderDrawerView::tiledRowHeight(available, rows.size());
     const double width = state.sharedColumnWidth();
-    for (const QList<FinderDrawerFolder>& row : rows) {
-        auto* rowWidget = new QWidget(grid);
-        auto* rowLayout = new QHBoxLayout(rowWidget);
-        rowLayout->setContentsMargins(0, 0, 0, 0);
-        rowLayout->setSpacing(int(FinderDrawerView::kTiledSpacing));
-        rowLayout->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-        for (const FinderDrawerFolder& root : row)
-            rowLayout->addWidget(makeResizable(makeColumn(root, width, rowHeight), width));
-        rowsLayout->addWidget(rowWidget);
-    }
+    for (int row = 0; row < rows.size(); ++row)
+        for (int place = 0; place < rows.at(row).size(); ++place)
+            cells->addWidget(makeResizable(makeColumn(rows.at(row).at(place), width, rowHeight), width), row, place,
+                             Qt::AlignLeft | Qt::AlignTop);
+    cells->setColumnStretch(FinderDrawerView::kFoldersPerTiledRow, 1);
     rowsLayout->addStretch(1);
     m_columns = grid;
     m_columnsScroll->setWidget(grid);
@@ -478,6 +492,7 @@ QWidget* FinderDrawerViewWidget::makeColumn(const FinderDrawerFolder& root, doub
     if (root.id != FinderDrawerFolder::spotlightID)
         FinderDrawerColumnHeaderMenu::install(header, state, root, shown);
     layout->addWidget(header);
+    m_columnDrag->attach(column, title, root.id);
     QWidget* list = fileList(root, shown, column, QStringLiteral("finderDrawerColumnList"));
     auto* opacity = new QGraphicsOpacityEffect(list);
     opacity->setOpacity(state.isFileListDimmed(root, shown) ? FinderDrawerView::kDimmedFileListOpacity : 1.0);
@@ -654,7 +669,12 @@ QStringList FinderDrawerViewWidget::columnTitles() const
     QStringList titles;
     if (m_pages->currentIndex() != 1 || m_content->currentIndex() != 1 || !m_columns)
         return titles;
-    for (QFrame* column : m_columns->findChildren<QFrame*>(QStringLiteral("finderDrawerColumn")))
+    // In the order laid out: by row, then from the left.
+    QList<QFrame*> columns = m_columns->findChildren<QFrame*>(QStringLiteral("finderDrawerColumn"));
+    std::ranges::stable_sort(columns, [](const QFrame* a, const QFrame* b) {
+        return std::pair(a->y(), a->x()) < std::pair(b->y(), b->x());
+    });
+    for (QFrame* column : columns)
         titles.append(column->property(kFinderColumnTitleProperty).toString());
     return titles;
 }
@@ -688,6 +708,16 @@ QStringList FinderDrawerViewWidget::entryNames(const QString& columnTitle) const
         if (!row.isGroup())
             names.append(row.item.name);
     return names;
+}
+
+QWidget* FinderDrawerViewWidget::column(const QString& columnTitle) const
+{
+    if (!m_columns || m_content->currentIndex() != 1)
+        return nullptr;
+    for (QFrame* candidate : m_columns->findChildren<QFrame*>(QStringLiteral("finderDrawerColumn")))
+        if (candidate->property(kFinderColumnTitleProperty).toString() == columnTitle)
+            return candidate;
+    return nullptr;
 }
 
 FinderDrawerTableView* FinderDrawerViewWidget::entryList(const QString& columnTitle) const

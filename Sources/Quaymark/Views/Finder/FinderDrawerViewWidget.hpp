@@ -19,12 +19,15 @@ class QVBoxLayout;
 
 namespace quaymark {
 
+class FinderDrawerColumnDrag;
 class FinderDrawerController;
 class FinderDrawerOnboardingView;
 class FinderDrawerRecentLocationsButton;
 class FinderDrawerFileListHost;
 class FinderDrawerTableView;
 class FinderDrawerPreviewPane;
+class FinderDrawerHeaderTools;
+class FinderDrawerShowCoordinator;
 class NotificationCenter;
 class Scheduler;
 
@@ -61,6 +64,11 @@ public:
     void setPreviewPane(FinderDrawerPreviewPane* pane);
     FinderDrawerPreviewPane* previewPane() const;
     QToolButton* previewToggle() const { return m_previewToggle; }
+    FinderDrawerHeaderTools* headerTools() const { return m_headerTools; }
+    FinderDrawerColumnDrag* columnDrag() const { return m_columnDrag; }
+    FinderDrawerShowCoordinator* showCoordinator() const { return m_showCoordinator; }
+    // The column of that title on show, when there is one.
+    QWidget* column(const QString& columnTitle) const;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -102,6 +110,9 @@ private:
     FinderDrawerFileListHost* m_fileLists = nullptr;
     QPointer<FinderDrawerPreviewPane> m_previewPane;
     QToolButton* m_previewToggle = nullptr;
+    FinderDrawerHeaderTools* m_headerTools = nullptr;
+    FinderDrawerColumnDrag* m_columnDrag = nullptr;
+    FinderDrawerShowCoordinator* m_showCoordinator = nullptr;
 };
 
 } // namespace quaymark

@@ -9,6 +9,7 @@
 #include "Views/Finder/FinderDrawerViewWidget.hpp"
 
 #include <QApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -125,6 +126,8 @@ TEST_F(FinderDrawerSortStartupTest, ADockStackOfTheHomeFolderSortsItsColumnByDat
                                                                    "arrangement": 3}}]})")
                               .arg(QUrl::fromLocalFile(home.path() + u'/').toString());
     dock->setPreferencesJson(stack.toUtf8());
+    // The drawer's day titles count from its clock's today: the files were written now.
+    scheduler.manualClock().setWallTime(QDateTime::currentDateTime());
 
     scheduler.advance(std::chrono::seconds(4));
     settle();
