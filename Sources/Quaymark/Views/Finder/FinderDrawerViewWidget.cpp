@@ -437,6 +437,17 @@ void FinderDrawerViewWidget::fillList(QListWidget* list, const FinderDrawerFolde
         placeholder->setFlags(Qt::NoItemFlags);
         list->addItem(placeholder);
     }
+    if (m_fileListActions)
+        new FinderDrawerListWidgetFileActions(list, kFinderViewItemIDRole, items, root, shown, [state = m_state](const auto& chosen) {
+            if (!state)
+                return;
+            state->selection.clear();
+            state->selectedItemIDs.clear();
+            for (const FinderDrawerFileItem& item : chosen) {
+                state->selection.append(item.url);
+                state->selectedItemIDs.insert(item.id);
+            }
+        }, *m_fileListActions);
     const QString rootID = root.id;
     connect(list, &QListWidget::itemClicked, this, [this, rootID, items](QListWidgetItem* entry) {
         const QString id = entry->data(kFinderViewItemIDRole).toString();
@@ -548,6 +559,12 @@ bool FinderDrawerViewWidget::eventFilter(QObject* watched, QEvent* event)
         }
     }
     return QWidget::eventFilter(watched, event);
+}
+
+void FinderDrawerViewWidget::setFileListActions(FinderDrawerListWidgetFileActions::Environment environment)
+{
+    m_fileListActions = std::move(environment);
+    rebuild();
 }
 
 void FinderDrawerViewWidget::setOpenDefaultApps(std::function<void()> action)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Views/Finder/FinderDrawerListWidgetFileActions.hpp"
 #include "Views/Finder/FinderDrawerView.hpp"
 
 #include <QPointer>
@@ -47,6 +48,8 @@ public:
     QString focusedTitle() const;
     // The foot's "Default Apps…" button runs the action; hidden without one.
     void setOpenDefaultApps(std::function<void()> action);
+    // Every file list gets the context menu and the inline rename over these.
+    void setFileListActions(FinderDrawerListWidgetFileActions::Environment environment);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -71,6 +74,7 @@ private:
     QPushButton* m_unfold = nullptr;
     QPushButton* m_defaultApps = nullptr;
     std::function<void()> m_openDefaultApps;
+    std::optional<FinderDrawerListWidgetFileActions::Environment> m_fileListActions;
     QLabel* m_title = nullptr;
     QToolButton* m_back = nullptr;
     QToolButton* m_foldButton = nullptr;
