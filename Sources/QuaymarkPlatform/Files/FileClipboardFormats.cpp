@@ -20,7 +20,8 @@ std::optional<QUrl> clipboardFileURL(const QByteArray& line)
     // A file of another machine is no file here.
     if (!url.host().isEmpty() && url.host() != QLatin1String("localhost"))
         return std::nullopt;
-    const QString path = url.toLocalFile();
+    // The path itself: "file://localhost/x" names "/x" here, not a share "//localhost/x".
+    const QString path = url.path(QUrl::FullyDecoded);
     if (!QDir::isAbsolutePath(path) || path.contains(QChar(u'\0')))
         return std::nullopt;
     return QUrl::fromLocalFile(QDir::cleanPath(path));

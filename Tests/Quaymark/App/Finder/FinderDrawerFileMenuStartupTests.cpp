@@ -30,7 +30,8 @@ protected:
         writeFile(QStringLiteral("apps/applications/pixel.desktop"),
                   "[Desktop Entry]\nType=Application\nName=Pixel View\nExec=pixel %U\nMimeType=image/png;\n");
         writeFile(QStringLiteral("notes.txt"), "notes");
-        qputenv("XDG_DATA_DIRS", QFile::encodeName(home.filePath(QStringLiteral("apps"))));
+        // The temporary entries first; the system's folders stay, where the type database lives.
+        qputenv("XDG_DATA_DIRS", QFile::encodeName(home.filePath(QStringLiteral("apps"))) + ":/usr/local/share:/usr/share");
         qputenv("XDG_DATA_HOME", QFile::encodeName(home.filePath(QStringLiteral(".local/share"))));
     }
     void TearDown() override
@@ -107,7 +108,9 @@ TEST_F(FinderDrawerFileMenuStartupTest, ARightClickOnAFileOpensItsMenuAndRenameR
     EXPECT_EQ(shown.last(), QStringLiteral("Move to Trash"));
     QAction* openWith = action(menu, QStringLiteral("Open With"));
     ASSERT_TRUE(openWith && openWith->menu());
-    EXPECT_EQ(texts(openWith->menu()), QStringList{"Quill Writer"}) << "the temporary entry that lists text/plain";
+    const QStringList apps = texts(openWith->menu());
+    EXPECT_TRUE(apps.contains(QStringLiteral("Quill Writer"))) << "the temporary entry that lists text/plain";
+    EXPECT_FALSE(apps.contains(QStringLiteral("Pixel View"))) << "an entry for other types";
 
     action(menu, QStringLiteral("Rename"))->trigger();
     menu->close();

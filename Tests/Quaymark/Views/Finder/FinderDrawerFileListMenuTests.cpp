@@ -20,7 +20,7 @@
 namespace quaymark {
 namespace file_list_menu_tests {
 
-using Menu = FinderDrawerFileListMenu;
+namespace Menu = FinderDrawerFileListMenu;
 
 const QString kSep = QStringLiteral("—");
 
@@ -275,12 +275,10 @@ TEST(FileListMenu, NewListsTheTemplateGroupsApart)
     EXPECT_EQ(calls.log, QStringList{"create folder"});
 }
 
-// A temporary data folder with application entries, and the XDG folders pointed at it.
+// A temporary data folder with application entries, the bindings' XDG folders pointed at it (the
+// process's own stay, so the type database is still found).
 struct DesktopEntries {
     QTemporaryDir dir;
-    QByteArray savedDataDirs = qgetenv("XDG_DATA_DIRS");
-    QByteArray savedDataHome = qgetenv("XDG_DATA_HOME");
-    QByteArray savedConfigHome = qgetenv("XDG_CONFIG_HOME");
 
     DesktopEntries()
     {
@@ -290,15 +288,14 @@ struct DesktopEntries {
         write("share/applications/quill.desktop", "[Desktop Entry]\nType=Application\nName=Quill Writer\nExec=quill %F\nMimeType=text/plain;\n");
         write("share/applications/pixel.desktop", "[Desktop Entry]\nType=Application\nName=Pixel View\nExec=pixel %U\nMimeType=image/png;\n");
         write("share/applications/alpha.desktop", "[Desktop Entry]\nType=Application\nName=Alpha Notes\nExec=alpha %f\nMimeType=text/plain;text/markdown;\n");
-        qputenv("XDG_DATA_DIRS", QFile::encodeName(dir.filePath(QStringLiteral("share"))));
-        qputenv("XDG_DATA_HOME", QFile::encodeName(dir.filePath(QStringLiteral("home"))));
-        qputenv("XDG_CONFIG_HOME", QFile::encodeName(dir.filePath(QStringLiteral("config"))));
     }
-    ~DesktopEntries()
+    std::shared_ptr<platform::XdgAppBindings> bindings() const
     {
-        qputenv("XDG_DATA_DIRS", savedDataDirs);
-        qputenv("XDG_DATA_HOME", savedDataHome);
-        qputenv("XDG_CONFIG_HOME", savedConfigHome);
+        platform::XdgAppBindings::Directories directories;
+        directories.configHome = dir.filePath(QStringLiteral("config"));
+        directories.dataHome = dir.filePath(QStringLiteral("home"));
+        directories.dataDirs = {dir.filePath(QStringLiteral("share"))};
+        return std::make_shared<platform::XdgAppBindings>(directories);
     }
     void write(const char* relative, const QByteArray& text)
     {
@@ -313,10 +310,15 @@ TEST(FileListMenu, FactsComeFromTheDiskAndTheDesktopEntries)
     DesktopEntries entries;
     QTemporaryDir folder;
     const QString file = folder.filePath(QStringLiteral("notes.txt"));
-    QFile(file).open(QIODevice::WriteOnly);
+    {
+        // Not empty: an empty file is of the zero-size type whatever its name.
+        QFile text(file);
+        ASSERT_TRUE(text.open(QIODevice::WriteOnly));
+        text.write("some notes\n");
+    }
     QDir(folder.path()).mkdir(QStringLiteral("Kept"));
     Menu::Sources sources;
-    sources.bindings = std::make_shared<platform::XdgAppBindings>();
+    sources.bindings = entries.bindings();
     sources.emailProgram = QStringLiteral("no-such-mail-program-here");
     Menu::Request request{{menuItem(file)}, QUrl::fromLocalFile(folder.path()),
                           {QUrl::fromLocalFile(folder.filePath("Gone")), QUrl::fromLocalFile(folder.filePath("Kept")),
@@ -353,7 +355,12 @@ TEST(FileListMenuPresenter, ARealSecondaryClickOpensTheMenuForTheRowUnderIt)
     DesktopEntries entries;
     QTemporaryDir folder;
     const QString file = folder.filePath(QStringLiteral("notes.txt"));
-    QFile(file).open(QIODevice::WriteOnly);
+    {
+        // Not empty: an empty file is of the zero-size type whatever its name.
+        QFile text(file);
+        ASSERT_TRUE(text.open(QIODevice::WriteOnly));
+        text.write("some notes\n");
+    }
     QWidget list;
     list.resize(300, 200);
     QList<QPoint> clicks;
@@ -367,7 +374,7 @@ TEST(FileListMenuPresenter, ARealSecondaryClickOpensTheMenuForTheRowUnderIt)
     host.actions = [&] { return recordingActions(calls); };
     host.clipboardHoldsFiles = [] { return false; };
     Menu::Sources sources;
-    sources.bindings = std::make_shared<platform::XdgAppBindings>();
+    sources.bindings = entries.bindings();
     sources.emailProgram = QStringLiteral("no-such-mail-program-here");
     FinderDrawerFileListMenuPresenter presenter(&list, host, sources);
     QSignalSpy shown(&presenter, &FinderDrawerFileListMenuPresenter::menuShown);

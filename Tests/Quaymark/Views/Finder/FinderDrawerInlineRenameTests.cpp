@@ -260,9 +260,11 @@ TEST(FinderDrawerRenameTextField, TakesTheFocusOnceForANewTokenAndNotBeforeItIsS
     EXPECT_EQ(field->focusToken(), 3) << "not in a shown window: the token waits";
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    other->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return other->hasFocus(); }, 5000));
     field->setFocusToken(4);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return field->hasFocus(); }, 5000));
-    EXPECT_EQ(field->focusToken(), 4);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return field->focusToken() == 4; }, 5000));
+    EXPECT_TRUE(field->hasFocus());
     EXPECT_EQ(field->selectedText(), QStringLiteral("archive.tar"));
     other->setFocus();
     ASSERT_TRUE(QTest::qWaitFor([&] { return other->hasFocus(); }, 5000));
