@@ -1,10 +1,12 @@
 #include "Views/Finder/FinderDrawerFileListMenuPresenter.hpp"
 
 #include "Files/FileClipboardFormats.hpp"
+#include "Foundation/SerialQueue.hpp"
 #include "Support/Menus/ActionMenuView.hpp"
 
 #include <QClipboard>
 #include <QContextMenuEvent>
+#include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QGuiApplication>
 #include <QMenu>
@@ -42,6 +44,20 @@ bool FinderDrawerFileListMenuPresenter::eventFilter(QObject* watched, QEvent* ev
     return QObject::eventFilter(watched, event);
 }
 
+namespace {
+
+// One queue for every list's facts: a menu is read at a time.
+SerialQueue& fileListMenuQueue()
+{
+    static SerialQueue queue(QStringLiteral("FinderDrawerFileListMenu"));
+    return queue;
+}
+
+// The newest secondary click of any list; an older one's facts open nothing.
+quint64 fileListMenuGeneration = 0;
+
+} // namespace
+
 void FinderDrawerFileListMenuPresenter::openMenu(const QPoint& position, const QPoint& globalPosition)
 {
     if (m_host.cancelHoverPreview)
@@ -53,20 +69,25 @@ void FinderDrawerFileListMenuPresenter::openMenu(const QPoint& position, const Q
     const bool holdsFiles = m_host.clipboardHoldsFiles
         ? m_host.clipboardHoldsFiles()
         : !platform::FileClipboardFormats::fileURLs(QGuiApplication::clipboard()->mimeData()).isEmpty();
-    const quint64 generation = ++m_generation;
+    const FinderDrawerFileListMenu::Actions actions = m_host.actions ? m_host.actions() : FinderDrawerFileListMenu::Actions{};
+    const quint64 generation = ++fileListMenuGeneration;
     const QDeadlineTimer deadline(factsTimeoutMilliseconds);
-    m_queue.submit([request, sources = m_sources] { return FinderDrawerFileListMenu::readFacts(request, sources); })
-        .then(this, [this, request, holdsFiles, generation, deadline, globalPosition](const FinderDrawerFileListMenu::Facts& facts) {
-            if (generation != m_generation || deadline.hasExpired() || !m_widget || !m_widget->isVisible())
-                return;
-            const FinderDrawerFileListMenu::Actions actions = m_host.actions ? m_host.actions() : FinderDrawerFileListMenu::Actions{};
-            const ActionMenu menu = FinderDrawerFileListMenu::build(request, facts, holdsFiles, actions);
-            if (menu.items.isEmpty())
-                return;
-            QMenu* shown = ActionMenuView::popUpAt(menu, globalPosition, m_widget);
-            shown->setObjectName(QStringLiteral("finderDrawerFileMenu"));
-            Q_EMIT menuShown(shown);
-        });
+    QPointer<FinderDrawerFileListMenuPresenter> self(this);
+    fileListMenuQueue()
+        .submit([request, sources = m_sources] { return FinderDrawerFileListMenu::readFacts(request, sources); })
+        .then(QCoreApplication::instance(),
+              [self, request, holdsFiles, actions, generation, deadline, globalPosition](const FinderDrawerFileListMenu::Facts& facts) {
+                  if (generation != fileListMenuGeneration || deadline.hasExpired())
+                      return;
+                  const ActionMenu menu = FinderDrawerFileListMenu::build(request, facts, holdsFiles, actions);
+                  if (menu.items.isEmpty())
+                      return;
+                  // A menu of its own: the list it opened from may be made anew while it is open.
+                  QMenu* shown = ActionMenuView::popUpAt(menu, globalPosition);
+                  shown->setObjectName(QStringLiteral("finderDrawerFileMenu"));
+                  if (self)
+                      Q_EMIT self->menuShown(shown);
+              });
 }
 
 } // namespace quaymark

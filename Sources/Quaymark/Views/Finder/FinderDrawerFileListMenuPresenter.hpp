@@ -1,6 +1,5 @@
 #pragma once
 
-#include "Foundation/SerialQueue.hpp"
 #include "Views/Finder/FinderDrawerFileListMenu.hpp"
 
 #include <QObject>
@@ -11,9 +10,10 @@ class QMenu;
 namespace quaymark {
 
 // Opens the file list's context menu on a secondary click of a widget (the list's viewport). The
-// click fixes the selection at once; what the menu needs of the disk is read on a queue of its
-// own, and the menu then opens where the click was. A click that a newer one overtook, or whose
-// facts come later than `factsTimeout`, opens nothing.
+// click fixes the selection and takes the entries' actions at once; what the menu needs of the
+// disk is read on one queue the lists share, and the menu then opens where the click was, also
+// when the list was made anew meanwhile. A click that a newer one overtook, or whose facts come
+// later than `factsTimeoutMilliseconds`, opens nothing.
 class FinderDrawerFileListMenuPresenter final : public QObject {
     Q_OBJECT
 public:
@@ -48,8 +48,6 @@ private:
     QPointer<QWidget> m_widget;
     Host m_host;
     FinderDrawerFileListMenu::Sources m_sources;
-    quint64 m_generation = 0;
-    SerialQueue m_queue{QStringLiteral("FinderDrawerFileListMenu")};
 };
 
 } // namespace quaymark

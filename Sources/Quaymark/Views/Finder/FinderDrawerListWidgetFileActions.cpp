@@ -50,8 +50,12 @@ FinderDrawerListWidgetFileActions::FinderDrawerListWidgetFileActions(
     menu.itemsForClick = [this](const QPoint& position) {
         QListWidgetItem* entry = m_list ? m_list->itemAt(position) : nullptr;
         const QString id = entry ? entry->data(m_idRole).toString() : QString();
-        if (!id.isEmpty() && !entry->isSelected())
+        if (!id.isEmpty() && !entry->isSelected()) {
             selectAlone(id);
+        } else if (!id.isEmpty() && m_select) {
+            // The list's own press may have selected the row already: the drawer follows it.
+            m_select(selectedItems());
+        }
         return selectedItems();
     };
     menu.folderURL = [this] { return m_shown.url; };
@@ -60,10 +64,17 @@ FinderDrawerListWidgetFileActions::FinderDrawerListWidgetFileActions(
         FinderDrawerFileListMenu::Actions actions;
         if (m_environment.callbacks)
             actions.callbacks = m_environment.callbacks(m_root, m_shown);
-        QPointer<FinderDrawerInlineRename> renamer(m_rename);
-        actions.startRenaming = [renamer](const FinderDrawerFileItem& renamed) {
-            if (renamer)
-                renamer->startRenaming(renamed.id);
+        // The list that shows the item when Rename is chosen: the lists may have been made anew.
+        QPointer<QWidget> scope(m_list ? m_list->window() : nullptr);
+        actions.startRenaming = [scope](const FinderDrawerFileItem& renamed) {
+            if (!scope)
+                return;
+            for (auto* list : scope->findChildren<FinderDrawerListWidgetFileActions*>()) {
+                if (list->m_list && list->m_list->isVisible() && list->item(renamed.id)) {
+                    list->m_rename->startRenaming(renamed.id);
+                    return;
+                }
+            }
         };
         actions.openWith = m_environment.openWith;
         actions.share = m_environment.share;

@@ -305,17 +305,19 @@ struct DesktopEntries {
     }
 };
 
+// Not empty: an empty file is of the zero-size type whatever its name.
+bool writeNotes(const QString& path)
+{
+    QFile text(path);
+    return text.open(QIODevice::WriteOnly) && text.write("some notes\n") > 0;
+}
+
 TEST(FileListMenu, FactsComeFromTheDiskAndTheDesktopEntries)
 {
     DesktopEntries entries;
     QTemporaryDir folder;
     const QString file = folder.filePath(QStringLiteral("notes.txt"));
-    {
-        // Not empty: an empty file is of the zero-size type whatever its name.
-        QFile text(file);
-        ASSERT_TRUE(text.open(QIODevice::WriteOnly));
-        text.write("some notes\n");
-    }
+    ASSERT_TRUE(writeNotes(file));
     QDir(folder.path()).mkdir(QStringLiteral("Kept"));
     Menu::Sources sources;
     sources.bindings = entries.bindings();
@@ -355,12 +357,7 @@ TEST(FileListMenuPresenter, ARealSecondaryClickOpensTheMenuForTheRowUnderIt)
     DesktopEntries entries;
     QTemporaryDir folder;
     const QString file = folder.filePath(QStringLiteral("notes.txt"));
-    {
-        // Not empty: an empty file is of the zero-size type whatever its name.
-        QFile text(file);
-        ASSERT_TRUE(text.open(QIODevice::WriteOnly));
-        text.write("some notes\n");
-    }
+    ASSERT_TRUE(writeNotes(file));
     QWidget list;
     list.resize(300, 200);
     QList<QPoint> clicks;
