@@ -27,24 +27,19 @@ QList<QUrl> fileListMenuURLs(const QList<FinderDrawerFileItem>& items)
     return urls;
 }
 
-QString fileListMenuText(const char* key, const char* english)
-{
-    return QuaymarkL10n::string(QString::fromLatin1(key), QString::fromUtf8(english));
-}
-
-std::shared_ptr<ActionMenu> fileListSubmenu(const char* key, const char* english)
+std::shared_ptr<ActionMenu> fileListSubmenu(QString title)
 {
     auto menu = std::make_shared<ActionMenu>();
-    menu->title = fileListMenuText(key, english);
+    menu->title = std::move(title);
     return menu;
 }
 
 template <typename Callback, typename Argument>
-void addFileListEntry(ActionMenu& menu, const char* key, const char* english, const Callback& callback, Argument argument)
+void addFileListEntry(ActionMenu& menu, QString title, const Callback& callback, Argument argument)
 {
     if (!callback)
         return;
-    menu.items.append(ActionMenuItem::action(fileListMenuText(key, english),
+    menu.items.append(ActionMenuItem::action(std::move(title),
                                              [callback, argument = std::move(argument)] { callback(argument); }));
 }
 
@@ -74,9 +69,9 @@ FinderDrawerFileListMenu::Facts FinderDrawerFileListMenu::readFacts(const Reques
 
 ActionMenuItem FinderDrawerFileListMenu::openWithSubmenu(const Request& request, const Facts& facts, const Actions& actions)
 {
-    auto menu = fileListSubmenu("finder.openWith", "Open With");
+    auto menu = fileListSubmenu(QuaymarkL10n::string(QStringLiteral("finder.openWith"), QStringLiteral("Open With")));
     if (request.items.size() != 1) {
-        menu->items.append(ActionMenuItem::information(fileListMenuText("finder.selectOneItem", "Select One Item")));
+        menu->items.append(ActionMenuItem::information(QuaymarkL10n::string(QStringLiteral("finder.selectOneItem"), QStringLiteral("Select One Item"))));
         return ActionMenuItem::opening(menu);
     }
     const QUrl file = request.items.first().url;
@@ -90,15 +85,15 @@ ActionMenuItem FinderDrawerFileListMenu::openWithSubmenu(const Request& request,
         menu->items.append(std::move(entry));
     }
     if (menu->items.isEmpty())
-        menu->items.append(ActionMenuItem::information(fileListMenuText("finder.apps.unavailable", "No Applications Available")));
+        menu->items.append(ActionMenuItem::information(QuaymarkL10n::string(QStringLiteral("finder.apps.unavailable"), QStringLiteral("No Applications Available"))));
     return ActionMenuItem::opening(menu);
 }
 
 ActionMenuItem FinderDrawerFileListMenu::shareSubmenu(const Request& request, const Facts& facts, const Actions& actions)
 {
-    auto menu = fileListSubmenu("common.share", "Share");
+    auto menu = fileListSubmenu(QuaymarkL10n::string(QStringLiteral("common.share"), QStringLiteral("Share")));
     if (request.items.isEmpty()) {
-        menu->items.append(ActionMenuItem::information(fileListMenuText("finder.selectItems", "Select Items")));
+        menu->items.append(ActionMenuItem::information(QuaymarkL10n::string(QStringLiteral("finder.selectItems"), QStringLiteral("Select Items"))));
         return ActionMenuItem::opening(menu);
     }
     for (const FinderDrawerFileActions::ShareService& service : facts.shareServices) {
@@ -111,15 +106,15 @@ ActionMenuItem FinderDrawerFileListMenu::shareSubmenu(const Request& request, co
     }
     if (menu->items.isEmpty())
         menu->items.append(
-            ActionMenuItem::information(fileListMenuText("browser.share.unavailable", "No Sharing Options Available")));
+            ActionMenuItem::information(QuaymarkL10n::string(QStringLiteral("browser.share.unavailable"), QStringLiteral("No Sharing Options Available"))));
     return ActionMenuItem::opening(menu);
 }
 
 ActionMenuItem FinderDrawerFileListMenu::moveSubmenu(const Request& request, const Facts& facts, const Actions& actions)
 {
-    auto menu = fileListSubmenu("finder.moveTo", "Move To");
+    auto menu = fileListSubmenu(QuaymarkL10n::string(QStringLiteral("finder.moveTo"), QStringLiteral("Move To")));
     if (request.items.isEmpty()) {
-        menu->items.append(ActionMenuItem::information(fileListMenuText("finder.selectItems", "Select Items")));
+        menu->items.append(ActionMenuItem::information(QuaymarkL10n::string(QStringLiteral("finder.selectItems"), QStringLiteral("Select Items"))));
         return ActionMenuItem::opening(menu);
     }
     const auto& move = actions.callbacks.moveItemsToFolder;
@@ -131,14 +126,14 @@ ActionMenuItem FinderDrawerFileListMenu::moveSubmenu(const Request& request, con
     }
     if (!menu->items.isEmpty())
         menu->items.append(ActionMenuItem::separator());
-    addFileListEntry(*menu, "finder.chooseOtherLocation", "Choose Other Location…", actions.callbacks.chooseMoveDestination,
+    addFileListEntry(*menu, QuaymarkL10n::string(QStringLiteral("finder.chooseOtherLocation"), QStringLiteral("Choose Other Location…")), actions.callbacks.chooseMoveDestination,
                      request.items);
     return ActionMenuItem::opening(menu);
 }
 
 ActionMenuItem FinderDrawerFileListMenu::newSubmenu(const Actions& actions)
 {
-    auto menu = fileListSubmenu("common.new", "New");
+    auto menu = fileListSubmenu(QuaymarkL10n::string(QStringLiteral("common.new"), QStringLiteral("New")));
     const auto& create = actions.callbacks.createItem;
     for (const FinderDrawerFileTemplateGroup& group : actions.templateGroups) {
         if (!menu->items.isEmpty())
@@ -164,27 +159,27 @@ ActionMenu FinderDrawerFileListMenu::build(const Request& request, const Facts& 
                                  count),
             [create = callbacks.createFolderWithSelectedItems, items] { create(items); }));
     if (count >= 1)
-        addFileListEntry(menu, "common.open", "Open", callbacks.openItems, urls);
+        addFileListEntry(menu, QuaymarkL10n::string(QStringLiteral("common.open"), QStringLiteral("Open")), callbacks.openItems, urls);
     if (count == 1)
         menu.items.append(openWithSubmenu(request, facts, actions));
     if (count == 1 && facts.canRename && actions.startRenaming)
-        addFileListEntry(menu, "common.rename", "Rename", actions.startRenaming, items.first());
+        addFileListEntry(menu, QuaymarkL10n::string(QStringLiteral("common.rename"), QStringLiteral("Rename")), actions.startRenaming, items.first());
     menu.addSeparatorIfNeeded();
 
     if (count >= 1 && writable)
-        addFileListEntry(menu, "finder.duplicate", "Duplicate", callbacks.duplicateItems, items);
+        addFileListEntry(menu, QuaymarkL10n::string(QStringLiteral("finder.duplicate"), QStringLiteral("Duplicate")), callbacks.duplicateItems, items);
     if (count >= 1)
-        addFileListEntry(menu, "common.copy", "Copy", callbacks.copyItems, items);
+        addFileListEntry(menu, QuaymarkL10n::string(QStringLiteral("common.copy"), QStringLiteral("Copy")), callbacks.copyItems, items);
     if (clipboardHoldsFiles && writable)
-        addFileListEntry(menu, "common.paste", "Paste", callbacks.pasteItems, request.folderURL);
+        addFileListEntry(menu, QuaymarkL10n::string(QStringLiteral("common.paste"), QStringLiteral("Paste")), callbacks.pasteItems, request.folderURL);
     menu.addSeparatorIfNeeded();
 
     if (count >= 1) {
         menu.items.append(shareSubmenu(request, facts, actions));
         menu.items.append(moveSubmenu(request, facts, actions));
         menu.addSeparatorIfNeeded();
-        addFileListEntry(menu, "common.revealInFinder", "Show in Finder", callbacks.revealItems, urls);
-        addFileListEntry(menu, "common.copyPath", "Copy Path", callbacks.copyPaths, urls);
+        addFileListEntry(menu, QuaymarkL10n::string(QStringLiteral("common.revealInFinder"), QStringLiteral("Show in Finder")), callbacks.revealItems, urls);
+        addFileListEntry(menu, QuaymarkL10n::string(QStringLiteral("common.copyPath"), QStringLiteral("Copy Path")), callbacks.copyPaths, urls);
     }
     if (writable && callbacks.createItem) {
         menu.addSeparatorIfNeeded();
@@ -192,7 +187,7 @@ ActionMenu FinderDrawerFileListMenu::build(const Request& request, const Facts& 
     }
     if (count >= 1) {
         menu.addSeparatorIfNeeded();
-        addFileListEntry(menu, "finder.moveToTrash", "Move to Trash", callbacks.moveToTrash, items);
+        addFileListEntry(menu, QuaymarkL10n::string(QStringLiteral("finder.moveToTrash"), QStringLiteral("Move to Trash")), callbacks.moveToTrash, items);
     }
     // A group whose entries were all left out leaves its separator last.
     while (!menu.items.isEmpty() && menu.items.last().isSeparator)
