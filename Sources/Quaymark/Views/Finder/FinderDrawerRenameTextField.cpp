@@ -83,8 +83,9 @@ void FinderDrawerRenameTextField::keyPressEvent(QKeyEvent* event)
 void FinderDrawerRenameTextField::focusOutEvent(QFocusEvent* event)
 {
     QLineEdit::focusOutEvent(event);
-    // The field's own context menu takes the focus for a moment; editing goes on under it.
-    if (event->reason() == Qt::PopupFocusReason)
+    // The field's own context menu takes the focus for a moment, and a window that is no longer
+    // the active one keeps its focus widget for when it is again: editing goes on under both.
+    if (event->reason() == Qt::PopupFocusReason || event->reason() == Qt::ActiveWindowFocusReason)
         return;
     Q_EMIT commitRequested();
 }

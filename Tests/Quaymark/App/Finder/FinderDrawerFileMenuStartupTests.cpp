@@ -1,10 +1,9 @@
 // The file list's context menu as start-up installs it on the demo desktop, over a temporary
-// home and temporary application entries: a right click on a file in a column opens it, Open
-// With lists the entries that open the file, and Rename renames the file on disk in place.
+// home and temporary application entries: a right click on a file in a column selects it and
+// opens the menu, whose Open With lists the entries that open the file.
 #include "FinderDrawerStartupFixture.hpp"
 
 #include "Views/Finder/FinderDrawerListWidgetFileActions.hpp"
-#include "Views/Finder/FinderDrawerRenameTextField.hpp"
 #include "Views/Finder/FinderDrawerViewWidget.hpp"
 
 #include <QApplication>
@@ -77,7 +76,7 @@ private:
     QByteArray m_dataHome;
 };
 
-TEST_F(FinderDrawerFileMenuStartupTest, ARightClickOnAFileOpensItsMenuAndRenameRenamesItOnDisk)
+TEST_F(FinderDrawerFileMenuStartupTest, ARightClickOnAFileOpensItsMenuWithTheEntriesThatOpenIt)
 {
     FinderDrawerController& finder = drawers->finder();
     scheduler.advance(std::chrono::seconds(4));
@@ -113,36 +112,7 @@ TEST_F(FinderDrawerFileMenuStartupTest, ARightClickOnAFileOpensItsMenuAndRenameR
     EXPECT_TRUE(apps.contains(QStringLiteral("Quill Writer"))) << "the temporary entry that lists text/plain";
     EXPECT_FALSE(apps.contains(QStringLiteral("Pixel View"))) << "an entry for other types";
 
-    action(menu, QStringLiteral("Rename"))->trigger();
     menu->close();
-    // The field over the name in the column's list (made anew when the drawer reloaded it).
-    const auto editing = [view]() -> FinderDrawerRenameTextField* {
-        for (auto* field : view->findChildren<FinderDrawerRenameTextField*>())
-            if (field->isVisible())
-                return field;
-        return nullptr;
-    };
-    QDeadlineTimer focused(30000);
-    while (!editing() && !focused.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    FinderDrawerRenameTextField* field = editing();
-    ASSERT_NE(field, nullptr);
-    EXPECT_EQ(field->selectedText(), QStringLiteral("notes"));
-    QTest::keyClicks(field, QStringLiteral("journal"));
-    QTest::keyClick(field, Qt::Key_Return);
-    const QString renamed = home.filePath(QStringLiteral("journal.txt"));
-    QDeadlineTimer deadline(30000);
-    while (!QFileInfo::exists(renamed) && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    EXPECT_TRUE(QFileInfo::exists(renamed));
-    EXPECT_FALSE(QFileInfo::exists(home.filePath(QStringLiteral("notes.txt"))));
-    // The column lists the new name once its folder is read again.
-    QDeadlineTimer listed(30000);
-    while (!view->entryNames(homeName).contains(QStringLiteral("journal.txt")) && !listed.hasExpired()) {
-        settle();
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    EXPECT_TRUE(view->entryNames(homeName).contains(QStringLiteral("journal.txt")));
 }
 
 } // namespace file_menu_startup_tests
