@@ -2,6 +2,7 @@
 
 #include "App/Finder/FinderDrawerPreviewWiring.hpp"
 #include "App/Finder/FinderDrawerNewFileWiring.hpp"
+#include "App/Finder/FinderDrawerFileListMenuWiring.hpp"
 #include "App/Finder/FinderDrawerTagEditorWiring.hpp"
 #include "Persistence/QuaymarkRuntimeStore.hpp"
 #include "Services/Browsers/BrowserDefaultAppService.hpp"
@@ -68,6 +69,7 @@ void install(FinderDrawerController& controller, QObject* owner, Scheduler* sche
                 deliver(FinderSidebarService::fileItems(urls));
             });
         };
+        FinderDrawerFileListMenuWiring::install(*view, controller);
         view->setOpenDefaultApps([defaultApps] {
             if (defaultApps)
                 defaultApps->open(kEditorPanelFontSize);

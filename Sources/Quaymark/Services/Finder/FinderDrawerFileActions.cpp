@@ -1,6 +1,7 @@
 #include "Services/Finder/FinderDrawerFileActions.hpp"
 
 #include "Services/Finder/FinderDrawerTagWriter.hpp"
+#include "Services/Finder/FinderDrawerFileNameRules.hpp"
 
 #include "Files/ExtendedAttributes.hpp"
 #include "Localization/QuaymarkL10n.hpp"
@@ -100,8 +101,7 @@ bool FinderDrawerFileActions::requiresFullDiskAccessPermission(const QList<QUrl>
 
 bool FinderDrawerFileActions::isAcceptableFileName(const QString& name)
 {
-    return !name.isEmpty() && name != QLatin1String(".") && name != QLatin1String("..") && !name.contains(QLatin1Char('/'))
-        && !name.contains(QChar(u'\0'));
+    return !FinderDrawerFileNameRules::refusal(name);
 }
 
 int FinderDrawerFileActions::renameInFolder(const QString& folder, const QString& oldName, const QString& newName)
@@ -329,16 +329,17 @@ void FinderDrawerFileActions::finishRecycle(const QList<QUrl>& urls, const Conte
     refreshAfter(folders, sources);
 }
 
-void FinderDrawerFileActions::rename(const FinderDrawerPreviewItem& item, const QString& newName, Context context, bool passed)
+void FinderDrawerFileActions::rename(const FinderDrawerPreviewItem& item, const QString& newName, Context context, bool passed,
+                                     std::function<void()> renamed)
 {
     if (!context)
         context = PermissionActionContext::make();
     QPointer<FinderDrawerFileActions> self(this);
     const QString path = actionPath(item.url);
     if (!preflight({item.url}, context, passed, "permission.feature.renameApp", [path] { return actionPathExists(path); },
-                   [self, item, newName, context] {
+                   [self, item, newName, context, renamed] {
                        if (self)
-                           self->rename(item, newName, context, true);
+                           self->rename(item, newName, context, true, renamed);
                    }))
         return;
     if (newName.isEmpty() || newName == item.name)
@@ -352,7 +353,7 @@ void FinderDrawerFileActions::rename(const FinderDrawerPreviewItem& item, const 
     const QUrl destination = QUrl::fromLocalFile(QDir(folder).filePath(newName));
     const QUrl oldURL = item.url;
     m_queue.submit([folder, oldName, newName] { return renameInFolder(folder, oldName, newName); })
-        .then(this, [this, context, destination, oldURL](int code) {
+        .then(this, [this, context, destination, oldURL, renamed](int code) {
             if (code != 0) {
                 handleFileOperationFailure(code == EACCES || code == EPERM, context, featureName("permission.feature.renameApp"));
                 return;
@@ -361,6 +362,8 @@ void FinderDrawerFileActions::rename(const FinderDrawerPreviewItem& item, const 
                 m_host.rememberRecentAccess(actionParentFolder(destination), true);
             if (m_host.refreshFolderContaining)
                 m_host.refreshFolderContaining(oldURL, destination);
+            if (renamed)
+                renamed();
         });
 }
 
@@ -398,16 +401,7 @@ void FinderDrawerFileActions::shareURLs(const QList<QUrl>& urls, QWidget* anchor
             for (const ShareService& service : services) {
                 FinderDrawerActionMenuItem item;
                 item.title = service.title;
-                item.run = [this, service] {
-                    if (m_host.setExternalWindowPresentationActive)
-                        m_host.setExternalWindowPresentationActive(true);
-                    const bool started = QProcess::startDetached(service.program, service.arguments);
-                    Q_EMIT shareServiceStarted(service.program, service.arguments, started);
-                    QTimer::singleShot(sharePresentationMilliseconds, this, [this] {
-                        if (m_host.setExternalWindowPresentationActive)
-                            m_host.setExternalWindowPresentationActive(false);
-                    });
-                };
+                item.run = [this, service] { performShare(service); };
                 menu.items.append(std::move(item));
             }
             if (services.isEmpty()) {
@@ -419,6 +413,18 @@ void FinderDrawerFileActions::shareURLs(const QList<QUrl>& urls, QWidget* anchor
             if (m_host.showMenu)
                 m_host.showMenu(menu, anchor.data());
         });
+}
+
+void FinderDrawerFileActions::performShare(const ShareService& service)
+{
+    if (m_host.setExternalWindowPresentationActive)
+        m_host.setExternalWindowPresentationActive(true);
+    const bool started = QProcess::startDetached(service.program, service.arguments);
+    Q_EMIT shareServiceStarted(service.program, service.arguments, started);
+    QTimer::singleShot(sharePresentationMilliseconds, this, [this] {
+        if (m_host.setExternalWindowPresentationActive)
+            m_host.setExternalWindowPresentationActive(false);
+    });
 }
 
 void FinderDrawerFileActions::chooseMoveTarget(const QList<QUrl>& urls)

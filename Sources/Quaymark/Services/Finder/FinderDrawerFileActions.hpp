@@ -91,9 +91,12 @@ public:
                                        const FinderDrawerFolder& rootFolder, Context context = {},
                                        bool hasPassedFullDiskAccessPreflight = false);
     void moveToTrash(const QList<FinderDrawerPreviewItem>& items, Context context = {}, bool hasPassedFullDiskAccessPreflight = false);
+    // `renamed` runs on the main thread once the item has its new name.
     void rename(const FinderDrawerPreviewItem& item, const QString& newName, Context context = {},
-                bool hasPassedFullDiskAccessPreflight = false);
+                bool hasPassedFullDiskAccessPreflight = false, std::function<void()> renamed = {});
     void shareURLs(const QList<QUrl>& urls, QWidget* anchorView = nullptr);
+    // Starts the service (no shell), the drawer counted as showing an outside window for a while.
+    void performShare(const ShareService& service);
     void chooseMoveTarget(const QList<QUrl>& urls);
     void showTagMenu(const FinderDrawerPreviewItem& item, const QStringList& currentTags);
     int labelNumberForTag(const QString& tag) const;

@@ -1,17 +1,11 @@
 #pragma once
 
 #include "Services/Finder/FinderDrawerActionMenu.hpp"
-
-#include <QMenu>
+#include "Support/Menus/ActionMenuView.hpp"
 
 namespace quaymark {
 
-// A drawer action menu as a Qt menu: its items own their handlers, which go with the menu.
-namespace FinderDrawerActionMenuView {
+// The drawer shows its menus as the program shows every action menu.
+namespace FinderDrawerActionMenuView = ActionMenuView;
 
-QMenu* make(const FinderDrawerActionMenu& menu, QWidget* parent = nullptr);
-// Shows the menu 4 points below the anchor's origin, or at the pointer; it deletes itself once closed.
-void popUp(const FinderDrawerActionMenu& menu, QWidget* anchor);
-
-} // namespace FinderDrawerActionMenuView
 } // namespace quaymark

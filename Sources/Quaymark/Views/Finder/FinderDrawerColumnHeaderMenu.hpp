@@ -7,7 +7,8 @@ class QWidget;
 namespace quaymark {
 
 class FinderDrawerView;
-struct FinderDrawerActionMenu;
+struct ActionMenu;
+using FinderDrawerActionMenu = ActionMenu;
 
 // The menu of a folder column's header: "New in This Folder" and "Sort".
 namespace FinderDrawerColumnHeaderMenu {

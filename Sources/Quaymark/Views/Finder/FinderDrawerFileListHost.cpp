@@ -137,7 +137,10 @@ FinderDrawerTableView* FinderDrawerFileListHost::list(const FinderDrawerFolder& 
             labels.append(labelNumber);
         return labels;
     };
-    view.contextMenu = contextMenu;
+    if (contextMenu)
+        view.contextMenu = [menu = contextMenu, root, shown](const QList<FinderDrawerFileItem>& items, QPoint globalPos) {
+            menu(root, shown, items, globalPos);
+        };
     view.beginRename = beginRename;
     coordinator->update(std::move(view));
     return table;

@@ -24,7 +24,10 @@ public:
     ~FinderDrawerFileListHost() override;
 
     // Seams for what others build; copied into every list.
-    std::function<void(const QList<FinderDrawerFileItem>&, QPoint globalPos)> contextMenu;
+    // The context menu of the list of `root` showing `shown`, for the items the click selected.
+    std::function<void(const FinderDrawerFolder& root, const FinderDrawerFolder& shown, const QList<FinderDrawerFileItem>&,
+                       QPoint globalPos)>
+        contextMenu;
     std::function<void(const FinderDrawerFileItem&, QRect titleRect)> beginRename;
     FinderDrawerTableView::IconProvider iconProvider;
     FinderDrawerTableView::ThumbnailProvider thumbnailProvider;

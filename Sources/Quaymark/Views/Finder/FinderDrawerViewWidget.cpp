@@ -30,7 +30,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QScrollArea>
@@ -646,6 +645,20 @@ bool FinderDrawerViewWidget::eventFilter(QObject* watched, QEvent* event)
         }
     }
     return QWidget::eventFilter(watched, event);
+}
+
+void FinderDrawerViewWidget::setFileListActions(FinderDrawerTableFileActions::Environment environment)
+{
+    m_fileListActions = std::move(environment);
+    // Each table's secondary click opens the file menu of its folder.
+    m_fileLists->contextMenu = [this](const FinderDrawerFolder& root, const FinderDrawerFolder& shown,
+                                      const QList<FinderDrawerFileItem>& items, QPoint globalPos) {
+        if (!m_fileListActions)
+            return;
+        if (auto* actions = FinderDrawerTableFileActions::of(m_fileLists->coordinator(root.id), *m_fileListActions))
+            actions->openMenu(root, shown, items, globalPos);
+    };
+    rebuild();
 }
 
 void FinderDrawerViewWidget::setOpenDefaultApps(std::function<void()> action)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Views/Finder/FinderDrawerTableFileActions.hpp"
 #include "Views/Finder/FinderDrawerView.hpp"
 
 #include <QPointer>
@@ -69,6 +70,8 @@ public:
     FinderDrawerShowCoordinator* showCoordinator() const { return m_showCoordinator; }
     // The column of that title on show, when there is one.
     QWidget* column(const QString& columnTitle) const;
+    // Every file list gets the context menu and the inline rename over these.
+    void setFileListActions(FinderDrawerTableFileActions::Environment environment);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -95,6 +98,7 @@ private:
     FinderDrawerOnboardingView* m_onboarding = nullptr;
     QPushButton* m_defaultApps = nullptr;
     std::function<void()> m_openDefaultApps;
+    std::optional<FinderDrawerTableFileActions::Environment> m_fileListActions;
     QLabel* m_title = nullptr;
     QToolButton* m_back = nullptr;
     QToolButton* m_forward = nullptr;

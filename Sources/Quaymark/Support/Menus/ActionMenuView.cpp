@@ -1,4 +1,4 @@
-#include "Views/Finder/FinderDrawerActionMenuView.hpp"
+#include "Support/Menus/ActionMenuView.hpp"
 
 #include "Support/Style/QuaymarkIcons.hpp"
 
@@ -11,7 +11,7 @@ namespace quaymark {
 namespace {
 
 // The colours of the seven tag labels, by label number.
-QColor tagDotColor(int labelNumber)
+QColor actionMenuTagDotColor(int labelNumber)
 {
     switch (labelNumber) {
     case 1: return QColor(0x8e, 0x8e, 0x93);
@@ -25,55 +25,74 @@ QColor tagDotColor(int labelNumber)
     }
 }
 
-QIcon tagDot(int labelNumber)
+QIcon actionMenuTagDot(int labelNumber)
 {
     QPixmap pixmap(12, 12);
     pixmap.fill(Qt::transparent);
     QPainter painter(&pixmap);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
-    painter.setBrush(tagDotColor(labelNumber));
+    painter.setBrush(actionMenuTagDotColor(labelNumber));
     painter.drawEllipse(QRectF(1, 1, 10, 10));
     return QIcon(pixmap);
 }
 
-} // namespace
-
-QMenu* FinderDrawerActionMenuView::make(const FinderDrawerActionMenu& model, QWidget* parent)
+void fillActionMenu(QMenu* menu, const ActionMenu& model)
 {
-    auto* menu = new QMenu(model.title, parent);
-    for (const FinderDrawerActionMenuItem& item : model.items) {
+    // The menu's owner decides what is enabled; Qt menus have no automatic enabling to turn off.
+    for (const ActionMenuItem& item : model.items) {
         if (item.isSeparator) {
             menu->addSeparator();
             continue;
         }
         if (item.submenu) {
-            QMenu* submenu = make(*item.submenu, menu);
-            submenu->setTitle(item.title.isEmpty() ? item.submenu->title : item.title);
-            menu->addMenu(submenu)->setEnabled(item.enabled);
+            auto* submenu = new QMenu(item.title.isEmpty() ? item.submenu->title : item.title, menu);
+            fillActionMenu(submenu, *item.submenu);
+            QAction* opener = menu->addMenu(submenu);
+            opener->setEnabled(item.enabled);
+            if (!item.icon.isNull())
+                opener->setIcon(item.icon);
             continue;
         }
         QAction* action = menu->addAction(item.title);
-        action->setEnabled(item.enabled);
+        action->setEnabled(item.enabled && bool(item.run));
         if (item.checkable || item.checked) {
             action->setCheckable(true);
             action->setChecked(item.checked);
         }
-        if (!item.systemImageName.isEmpty())
+        if (!item.icon.isNull())
+            action->setIcon(item.icon);
+        else if (!item.systemImageName.isEmpty())
             action->setIcon(QuaymarkIcons::icon(item.systemImageName, 16, menu->palette().color(QPalette::WindowText)));
-        if (item.labelNumber > 0)
-            action->setIcon(tagDot(item.labelNumber));
+        else if (item.labelNumber > 0)
+            action->setIcon(actionMenuTagDot(item.labelNumber));
         if (item.run)
             QObject::connect(action, &QAction::triggered, menu, [run = item.run] { run(); });
     }
+}
+
+} // namespace
+
+QMenu* ActionMenuView::make(const ActionMenu& model, QWidget* parent)
+{
+    auto* menu = new QMenu(model.title, parent);
+    fillActionMenu(menu, model);
     return menu;
 }
 
-void FinderDrawerActionMenuView::popUp(const FinderDrawerActionMenu& model, QWidget* anchor)
+void ActionMenuView::popUp(const ActionMenu& model, QWidget* anchor)
 {
     QMenu* menu = make(model);
     menu->setAttribute(Qt::WA_DeleteOnClose);
     menu->popup(anchor ? anchor->mapToGlobal(QPoint(0, anchor->height() + 4)) : QCursor::pos());
+}
+
+QMenu* ActionMenuView::popUpAt(const ActionMenu& model, const QPoint& globalPosition, QWidget* parent)
+{
+    QMenu* menu = make(model, parent);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->popup(globalPosition);
+    return menu;
 }
 
 } // namespace quaymark

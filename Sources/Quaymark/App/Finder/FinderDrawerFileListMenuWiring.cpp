@@ -1,0 +1,128 @@
+#include "App/Finder/FinderDrawerFileListMenuWiring.hpp"
+
+#include "Services/Finder/FinderDrawerPreviewText.hpp"
+
+#include "Files/FileClipboardFormats.hpp"
+#include "Freedesktop/XdgAppBindings.hpp"
+#include "Platform/Platform.hpp"
+#include "Services/Finder/FinderDrawerController.hpp"
+#include "Services/Finder/FinderDrawerFileActions.hpp"
+#include "Services/Finder/FinderDrawerFileCreationService.hpp"
+#include "Services/Finder/FinderRevealService.hpp"
+#include "Views/Finder/FinderDrawerViewWidget.hpp"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QPixmap>
+#include <QPointer>
+
+namespace quaymark::FinderDrawerFileListMenuWiring {
+
+namespace {
+
+QList<QUrl> fileListWiringURLs(const QList<FinderDrawerFileItem>& items)
+{
+    QList<QUrl> urls;
+    for (const FinderDrawerFileItem& item : items)
+        urls.append(item.url);
+    return urls;
+}
+
+FinderDrawerPreviewItem fileListWiringPreview(const FinderDrawerFileItem& item) { return FinderDrawerPreviewText::previewItem(item); }
+
+QList<FinderDrawerPreviewItem> fileListWiringPreviews(const QList<FinderDrawerFileItem>& items)
+{
+    QList<FinderDrawerPreviewItem> previews;
+    for (const FinderDrawerFileItem& item : items)
+        previews.append(fileListWiringPreview(item));
+    return previews;
+}
+
+QCoro::Task<void> fileListWiringOpen(std::shared_ptr<platform::Workspace> workspace, QUrl file, QString application)
+{
+    // Failures are the workspace's own; nothing waits for the answer.
+    (void)co_await workspace->openUrl(std::move(file), std::move(application));
+}
+
+// Creates the template's item in the folder off the main thread, then reads the folder again.
+QCoro::Task<void> fileListWiringCreate(QPointer<FinderDrawerViewWidget> widget, FinderDrawerFileTemplate fileTemplate,
+                                       FinderDrawerFolder root, FinderDrawerFolder shown)
+{
+    const auto created = co_await FinderDrawerFileCreationService::standard().createInBackground(std::move(fileTemplate), shown.url);
+    if (!created)
+        QApplication::beep();
+    if (widget)
+        widget->state().refreshFolder(shown, root.id);
+}
+
+} // namespace
+
+void install(FinderDrawerViewWidget& view, FinderDrawerController& controller)
+{
+    QPointer<FinderDrawerController> drawer(&controller);
+    QPointer<FinderDrawerViewWidget> widget(&view);
+    const auto fileActions = [drawer]() -> FinderDrawerFileActions* {
+        return drawer ? drawer->findChild<FinderDrawerFileActions*>(QStringLiteral("finderDrawerFileActions")) : nullptr;
+    };
+    FinderDrawerTableFileActions::Environment environment;
+    environment.callbacks = [widget, fileActions](const FinderDrawerFolder& root, const FinderDrawerFolder& shown) {
+        FinderDrawerFileListCallbacks callbacks;
+        callbacks.openItems = [widget](const QList<QUrl>& urls) {
+            if (widget)
+                widget->state().open(urls);
+        };
+        callbacks.copyItems = [](const QList<FinderDrawerFileItem>& items) {
+            QGuiApplication::clipboard()->setMimeData(platform::FileClipboardFormats::mimeData(fileListWiringURLs(items)));
+        };
+        callbacks.copyPaths = [fileActions](const QList<QUrl>& urls) {
+            if (auto* actions = fileActions())
+                actions->copyPaths(urls);
+        };
+        callbacks.revealItems = [](const QList<QUrl>& urls) { FinderRevealService::shared().reveal(urls); };
+        callbacks.duplicateItems = [fileActions](const QList<FinderDrawerFileItem>& items) {
+            if (auto* actions = fileActions())
+                actions->duplicateURLs(fileListWiringURLs(items));
+        };
+        callbacks.moveToTrash = [fileActions](const QList<FinderDrawerFileItem>& items) {
+            if (auto* actions = fileActions())
+                actions->moveToTrash(fileListWiringPreviews(items));
+        };
+        callbacks.createFolderWithSelectedItems = [fileActions, root, shown](const QList<FinderDrawerFileItem>& items) {
+            if (auto* actions = fileActions())
+                actions->createFolderWithSelectedItems(fileListWiringPreviews(items), shown, root);
+        };
+        callbacks.chooseMoveDestination = [fileActions](const QList<FinderDrawerFileItem>& items) {
+            if (auto* actions = fileActions())
+                actions->chooseMoveTarget(fileListWiringURLs(items));
+        };
+        callbacks.createItem = [widget, root, shown](const FinderDrawerFileTemplate& fileTemplate) {
+            fileListWiringCreate(widget, fileTemplate, root, shown);
+        };
+        callbacks.renameItem = [fileActions, widget, root, shown](const FinderDrawerFileItem& item, const QString& name) {
+            if (auto* actions = fileActions())
+                actions->rename(fileListWiringPreview(item), name, {}, false, [widget, root, shown] {
+                    if (widget)
+                        widget->state().refreshFolder(shown, root.id);
+                });
+        };
+        return callbacks;
+    };
+    environment.sources.bindings = std::make_shared<platform::XdgAppBindings>();
+    environment.openWith = [](const QUrl& file, const FinderDrawerOpenWithApp& app) {
+        if (const auto workspace = platform::Platform::shared().workspace)
+            fileListWiringOpen(workspace, file, app.appURL.toLocalFile());
+    };
+    environment.share = [fileActions](const FinderDrawerFileActions::ShareService& service) {
+        if (auto* actions = fileActions())
+            actions->performShare(service);
+    };
+    environment.appIcon = [](const FinderDrawerOpenWithApp& app) {
+        const auto workspace = platform::Platform::shared().workspace;
+        const QImage image = workspace ? workspace->icon(app.appURL.toLocalFile()) : QImage();
+        return image.isNull() ? QIcon() : QIcon(QPixmap::fromImage(image.scaled(16, 16, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+    };
+    view.setFileListActions(std::move(environment));
+}
+
+} // namespace quaymark::FinderDrawerFileListMenuWiring

@@ -1,0 +1,59 @@
+#pragma once
+
+#include <QLineEdit>
+
+namespace quaymark {
+
+// The field in which the drawer renames an item, in its file list and in its inspector. Return
+// asks to commit and Escape to cancel; losing the focus ends the editing, which asks to commit
+// again (the owner finishes one rename once). A new focus token makes it take the focus once and
+// select the name's stem.
+class FinderDrawerRenameTextField : public QLineEdit {
+    Q_OBJECT
+public:
+    // The identifier the inspector's field carries; the file list holds its hover preview while
+    // a field of this name is edited.
+    static constexpr const char* previewIdentifier = "Quaymark.finderPreviewRename";
+
+    // A field made with a token does not take the focus for it.
+    explicit FinderDrawerRenameTextField(int focusToken = 0, QWidget* parent = nullptr);
+
+    struct Range {
+        qsizetype location = 0;
+        qsizetype length = 0;
+        bool operator==(const Range&) const = default;
+    };
+    // What to select when editing starts, in UTF-16 units: the name up to its last dot, unless
+    // that dot is the first or the last character; else the whole name.
+    static Range stemSelectionRange(const QString& name);
+
+    void selectStem();
+    // A token other than the last one acted on: on the next turn, when the field is in a shown
+    // window, it takes the focus and selects the stem. Not in a window yet, the token is not
+    // recorded and the next call with it tries again.
+    void setFocusToken(int token);
+    int focusToken() const { return m_focusToken; }
+
+    // A name the owner refused: said beside the field, the typed text kept.
+    void showRefusal(const QString& message);
+    QString refusal() const { return m_refusal; }
+
+Q_SIGNALS:
+    void commitRequested();
+    void cancelRequested();
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+
+private:
+    void takeFocus(int token);
+
+    int m_focusToken = 0;
+    QString m_refusal;
+};
+
+// The file list's inline rename field is the same field.
+using FinderDrawerInlineRenameTextField = FinderDrawerRenameTextField;
+
+} // namespace quaymark
