@@ -15,6 +15,8 @@
 #include "Foundation/Scheduler.hpp"
 #include "Views/Finder/FinderDrawerRecentLocationsButton.hpp"
 #include "Views/Finder/FinderDrawerFileListHost.hpp"
+#include "Views/Finder/FinderDrawerIconFactory.hpp"
+#include "Services/Finder/FinderDrawerThumbnailService.hpp"
 #include "Views/Finder/FinderDrawerPreviewPane.hpp"
 #include "Views/Finder/FinderDrawerColumnDrag.hpp"
 #include "Views/Finder/FinderDrawerHeaderTools.hpp"
@@ -67,6 +69,14 @@ FinderDrawerViewWidget::FinderDrawerViewWidget(FinderDrawerView* state, FinderDr
 {
     setObjectName(QStringLiteral("finderDrawerView"));
     m_fileLists = new FinderDrawerFileListHost(*m_state, controller ? &controller->configurationStore() : nullptr, this);
+    // The program's file icons and thumbnails, where start-up installed them.
+    if (FinderDrawerIconFactory* icons = FinderDrawerIconFactory::shared())
+        m_fileLists->iconProvider = [icons](const FinderDrawerFileItem& item, int pixelSize) { return icons->icon(item, pixelSize); };
+    if (QPointer<FinderDrawerThumbnailService> thumbnails = FinderDrawerThumbnailService::shared())
+        m_fileLists->thumbnailProvider = [thumbnails](const FinderDrawerFileItem& item, QSize size, std::function<void(QImage)> deliver) {
+            if (thumbnails)
+                thumbnails->request(item, size, std::move(deliver));
+        };
     if (m_controller) {
         QPointer<FinderDrawerController> drawer(m_controller);
         m_state->maxTiledColumnWidth = [drawer] { return drawer ? drawer->maxTiledColumnWidth() : 420.0; };
