@@ -37,11 +37,11 @@ public:
         case FinderDrawerSortMode::kind:
             if (std::any_of(item.kind.cbegin(), item.kind.cend(), [](QChar c) { return !c.isSpace(); }))
                 return item.kind;
-            return cached(m_file, "finder.kind.file", "File");
+            return cached(m_file, [] { return QuaymarkL10n::string(QStringLiteral("finder.kind.file"), QStringLiteral("File")); });
         case FinderDrawerSortMode::application: {
             const QString extension = FinderDrawerItemOrder::pathExtension(item).trimmed();
             if (extension.isEmpty())
-                return cached(m_noExtension, "finder.group.noExtension", "No Extension");
+                return cached(m_noExtension, [] { return QuaymarkL10n::string(QStringLiteral("finder.group.noExtension"), QStringLiteral("No Extension")); });
             return QuaymarkL10n::format(QStringLiteral("finder.group.extension"), QStringLiteral("%@ Files"), extension.toUpper());
         }
         case FinderDrawerSortMode::lastOpened: return date(item.lastOpenedAt);
@@ -53,7 +53,7 @@ public:
             const QString first = item.tagNames.isEmpty() ? QString() : item.tagNames.first().trimmed();
             if (!first.isEmpty())
                 return first;
-            return cached(m_noTags, "finder.group.noTags", "No Tags");
+            return cached(m_noTags, [] { return QuaymarkL10n::string(QStringLiteral("finder.group.noTags"), QStringLiteral("No Tags")); });
         }
         }
         return {};
@@ -62,19 +62,19 @@ public:
     QString date(const std::optional<QDateTime>& value)
     {
         if (!value || !value->isValid())
-            return cached(m_noDate, "finder.group.noDate", "No Date");
+            return cached(m_noDate, [] { return QuaymarkL10n::string(QStringLiteral("finder.group.noDate"), QStringLiteral("No Date")); });
         const qint64 at = value->toMSecsSinceEpoch();
         // Later than today counts as at most six days away.
         if (at >= m_tomorrowStart)
-            return cached(m_last7, "finder.group.last7Days", "Last 7 Days");
+            return cached(m_last7, [] { return QuaymarkL10n::string(QStringLiteral("finder.group.last7Days"), QStringLiteral("Last 7 Days")); });
         if (at >= m_todayStart)
-            return cached(m_todayTitle, "finder.group.today", "Today");
+            return cached(m_todayTitle, [] { return QuaymarkL10n::string(QStringLiteral("finder.group.today"), QStringLiteral("Today")); });
         if (at >= m_yesterdayStart)
-            return cached(m_yesterday, "finder.group.yesterday", "Yesterday");
+            return cached(m_yesterday, [] { return QuaymarkL10n::string(QStringLiteral("finder.group.yesterday"), QStringLiteral("Yesterday")); });
         if (at >= m_last7Start)
-            return cached(m_last7, "finder.group.last7Days", "Last 7 Days");
+            return cached(m_last7, [] { return QuaymarkL10n::string(QStringLiteral("finder.group.last7Days"), QStringLiteral("Last 7 Days")); });
         if (at >= m_last30Start)
-            return cached(m_last30, "finder.group.last30Days", "Last 30 Days");
+            return cached(m_last30, [] { return QuaymarkL10n::string(QStringLiteral("finder.group.last30Days"), QStringLiteral("Last 30 Days")); });
         // Sorted by date, neighbours share a month: its bounds and title are kept for the next item.
         if (at < m_monthStart || at >= m_monthEnd) {
             const QDate day = value->toTimeZone(m_context.zone).date();
@@ -87,10 +87,12 @@ public:
     }
 
 private:
-    static const QString& cached(std::optional<QString>& slot, const char* key, const char* english)
+    // The title looked up once per pass.
+    template <typename Lookup>
+    static const QString& cached(std::optional<QString>& slot, Lookup lookup)
     {
         if (!slot)
-            slot = QuaymarkL10n::string(QString::fromLatin1(key), QString::fromUtf8(english));
+            slot = lookup();
         return *slot;
     }
 
