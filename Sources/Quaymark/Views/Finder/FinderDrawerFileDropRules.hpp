@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Views/Finder/FinderDrawerFileListRow.hpp"
-#include "Views/Finder/FinderDrawerUriList.hpp"
+#include "Files/FileClipboardFormats.hpp"
 
 #include <QByteArray>
 #include <QList>
@@ -35,8 +35,9 @@ bool copies(Qt::KeyboardModifiers modifiers, bool fromInsideProgram, std::option
 
 // The local file URLs of the drag's text/uri-list.
 QList<QUrl> fileURLs(const QMimeData* mime);
-using FinderDrawerUriList::parseUriList;
-using FinderDrawerUriList::uriList;
+// The program's one reader and writer of text/uri-list.
+using platform::FileClipboardFormats::parseUriList;
+using platform::FileClipboardFormats::uriList;
 
 // Blocking (file system): whether every source lies on the destination's file system; none when
 // one of them cannot be read.
