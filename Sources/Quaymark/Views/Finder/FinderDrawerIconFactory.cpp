@@ -1,5 +1,7 @@
 #include "Views/Finder/FinderDrawerIconFactory.hpp"
 
+#include "Services/Finder/FinderDrawerColorTags.hpp"
+
 #include "Support/Style/QuaymarkIcons.hpp"
 
 #include <QApplication>
@@ -80,16 +82,8 @@ QString FinderDrawerIconFactory::key(const FinderDrawerFileItem& item, int pixel
 
 std::optional<QColor> FinderDrawerIconFactory::labelColor(int labelNumber)
 {
-    switch (labelNumber) {
-    case 1: return QColor(0x8E, 0x8E, 0x93);
-    case 2: return QColor(0x34, 0xC7, 0x59);
-    case 3: return QColor(0xAF, 0x52, 0xDE);
-    case 4: return QColor(0x00, 0x7A, 0xFF);
-    case 5: return QColor(0xFF, 0xCC, 0x00);
-    case 6: return QColor(0xFF, 0x3B, 0x30);
-    case 7: return QColor(0xFF, 0x95, 0x00);
-    default: return std::nullopt;
-    }
+    const QColor color = FinderDrawerColorTags::labelColor(labelNumber);
+    return color.isValid() ? std::optional<QColor>(color) : std::nullopt;
 }
 
 QImage FinderDrawerIconFactory::icon(const FinderDrawerFileItem& item, int pixelSize)
