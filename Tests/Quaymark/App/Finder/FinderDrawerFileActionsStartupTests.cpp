@@ -48,6 +48,14 @@ protected:
         qputenv("HOME", m_previousHome);
         qputenv("XDG_DATA_HOME", m_previousDataHome);
     }
+    // The undo entry of a finished operation is recorded once its result reaches the main thread.
+    bool recordsUndoEntries(qsizetype count) const
+    {
+        QDeadlineTimer deadline(30000);
+        while (actions->undoHistory().undoStack().size() < count && !deadline.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        return actions->undoHistory().undoStack().size() >= count;
+    }
     static bool appears(const QString& path)
     {
         QDeadlineTimer deadline(30000);
@@ -71,11 +79,13 @@ TEST_F(FinderDrawerFileActionsStartupTest, TheInstalledActionsDuplicateTrashAndG
 
     actions->duplicateURLs({QUrl::fromLocalFile(home.filePath(QStringLiteral("a.txt")))});
     ASSERT_TRUE(appears(home.filePath(QStringLiteral("a 2.txt"))));
+    ASSERT_TRUE(recordsUndoEntries(1));
 
     actions->moveToTrash({FinderDrawerPreviewItem{.url = QUrl::fromLocalFile(home.filePath(QStringLiteral("a 2.txt")))}});
     ASSERT_TRUE(appears(home.filePath(QStringLiteral(".local/share/Trash/files/a 2.txt"))));
     EXPECT_TRUE(QFileInfo::exists(home.filePath(QStringLiteral(".local/share/Trash/info/a 2.txt.trashinfo"))));
     EXPECT_FALSE(QFileInfo::exists(home.filePath(QStringLiteral("a 2.txt"))));
+    ASSERT_TRUE(recordsUndoEntries(2));
 
     FinderDrawerFolder folder;
     folder.id = QStringLiteral("home");
