@@ -3,7 +3,7 @@
 // 16.7 ms), and one scrolled page painted (goal: under 4 ms). Icons come from the theme's cache
 // after the first page.
 #include "Foundation/Scheduler.hpp"
-#include "Views/Finder/FinderDrawerFileListCoordinator.hpp"
+#include "Views/Finder/FileList/FinderDrawerFileListCoordinator.hpp"
 
 #include <benchmark/benchmark.h>
 

@@ -3,8 +3,8 @@
 // cache), and the pane drawn anew for one selected file at the drawer's preview width, from the
 // selection to a laid-out pane (goal within one frame, 16.7 ms).
 
-#include "Services/Finder/FinderDrawerSelectionSizeCalculator.hpp"
-#include "Views/Finder/FinderDrawerPreviewPane.hpp"
+#include "Services/Finder/Operations/FinderDrawerSelectionSizeCalculator.hpp"
+#include "Views/Finder/Preview/FinderDrawerPreviewPane.hpp"
 
 #include <benchmark/benchmark.h>
 

@@ -1,7 +1,7 @@
 // libFuzzer target of the tag attribute's raw values (user.xdg.tags as another program wrote it).
 
-#include "Services/Finder/FinderDrawerSystemTags.hpp"
-#include "Services/Finder/FinderDrawerTagAttribute.hpp"
+#include "Services/Finder/Tags/FinderDrawerSystemTags.hpp"
+#include "Services/Finder/Tags/FinderDrawerTagAttribute.hpp"
 
 #include <cstddef>
 #include <cstdint>

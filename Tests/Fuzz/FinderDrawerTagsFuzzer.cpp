@@ -2,7 +2,7 @@
 // and the "user.xdg.tags" attribute values other programs write.
 
 #include "Models/Finder/FinderDrawerCustomTag.hpp"
-#include "Services/Finder/FinderDrawerColorTags.hpp"
+#include "Services/Finder/Tags/FinderDrawerColorTags.hpp"
 
 #include <cstddef>
 #include <cstdint>

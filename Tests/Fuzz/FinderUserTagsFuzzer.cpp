@@ -1,6 +1,6 @@
 // libFuzzer target of the tag attribute reader (user.xdg.tags values).
 
-#include "Services/Finder/FinderUserTags.hpp"
+#include "Services/Finder/Tags/FinderUserTags.hpp"
 
 #include <cstddef>
 #include <cstdint>

@@ -3,10 +3,10 @@
 #include "Freedesktop/FreedesktopTrash.hpp"
 #include "Freedesktop/XdgAppBindings.hpp"
 #include "Services/Finder/FinderDrawerController.hpp"
-#include "Services/Finder/FinderDrawerFileActions.hpp"
+#include "Services/Finder/Operations/FinderDrawerFileActions.hpp"
 #include "Services/Permissions/PermissionFlowCoordinator.hpp"
 #include "Stores/AppState/AppState.hpp"
-#include "Views/Finder/FinderDrawerActionMenuView.hpp"
+#include "Views/Finder/FileList/FinderDrawerActionMenuView.hpp"
 
 #include <QApplication>
 #include <QClipboard>

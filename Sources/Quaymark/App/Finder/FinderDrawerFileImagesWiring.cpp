@@ -3,7 +3,7 @@
 #include "App/Finder/FinderDrawerPreviewWiring.hpp"
 #include "Freedesktop/FreedesktopThumbnails.hpp"
 #include "Services/Finder/FinderDrawerThumbnailService.hpp"
-#include "Views/Finder/FinderDrawerIconFactory.hpp"
+#include "Views/Finder/FileList/FinderDrawerIconFactory.hpp"
 
 #include <QObject>
 #include <QPointer>

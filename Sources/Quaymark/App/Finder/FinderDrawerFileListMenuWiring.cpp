@@ -6,8 +6,8 @@
 #include "Freedesktop/XdgAppBindings.hpp"
 #include "Platform/Platform.hpp"
 #include "Services/Finder/FinderDrawerController.hpp"
-#include "Services/Finder/FinderDrawerFileActions.hpp"
-#include "Services/Finder/FinderDrawerFileCreationService.hpp"
+#include "Services/Finder/Operations/FinderDrawerFileActions.hpp"
+#include "Services/Finder/Operations/FinderDrawerFileCreationService.hpp"
 #include "Services/Finder/FinderRevealService.hpp"
 #include "Views/Finder/FinderDrawerViewWidget.hpp"
 

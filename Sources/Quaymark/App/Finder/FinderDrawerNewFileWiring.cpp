@@ -1,8 +1,8 @@
 #include "App/Finder/FinderDrawerNewFileWiring.hpp"
 
 #include "Platform/Platform.hpp"
-#include "Services/Finder/FinderDrawerFileCreationService.hpp"
-#include "Services/Finder/FinderDrawerFileTemplateCatalog.hpp"
+#include "Services/Finder/Operations/FinderDrawerFileCreationService.hpp"
+#include "Services/Finder/Operations/FinderDrawerFileTemplateCatalog.hpp"
 #include "Services/Finder/FinderDrawerSortModeSettings.hpp"
 #include "Views/Finder/FinderDrawerView.hpp"
 

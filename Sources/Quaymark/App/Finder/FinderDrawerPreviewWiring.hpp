@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Views/Finder/FinderDrawerPreviewPicture.hpp"
+#include "Views/Finder/Preview/FinderDrawerPreviewPicture.hpp"
 
 namespace quaymark {
 

@@ -2,12 +2,12 @@
 
 #include "Localization/QuaymarkL10n.hpp"
 #include "Persistence/QuaymarkConfigurationStore.hpp"
-#include "Services/Finder/FinderDrawerColorTags.hpp"
+#include "Services/Finder/Tags/FinderDrawerColorTags.hpp"
 #include "Services/Finder/FinderDrawerController.hpp"
-#include "Services/Finder/FinderDrawerCustomTagSettings.hpp"
-#include "Services/Finder/FinderDrawerTagWriter.hpp"
-#include "Services/Finder/FinderTaggedFileSearch.hpp"
-#include "Views/Finder/FinderDrawerTagEditorWindowService.hpp"
+#include "Services/Finder/Tags/FinderDrawerCustomTagSettings.hpp"
+#include "Services/Finder/Tags/FinderDrawerTagWriter.hpp"
+#include "Services/Finder/Tags/FinderTaggedFileSearch.hpp"
+#include "Views/Finder/Tags/FinderDrawerTagEditorWindowService.hpp"
 
 #include <QAction>
 #include <QPointer>

@@ -1,7 +1,7 @@
 #include "Services/Finder/FinderDrawerPreviewText.hpp"
 
 #include "Localization/QuaymarkL10n.hpp"
-#include "Services/Finder/FinderDrawerMetadataService.hpp"
+#include "Services/Finder/Tags/FinderDrawerSystemTags.hpp"
 
 #include <QDir>
 #include <QFileInfo>
@@ -175,7 +175,7 @@ QString componentDisplayName(const QUrl& folder)
 
 QStringList cleanFinderTags(const QStringList& tags)
 {
-    return FinderDrawerMetadataService::cleanFinderTagNames(tags);
+    return FinderDrawerSystemTags::currentNames(tags);
 }
 
 FinderDrawerTagColor colorForLabelNumber(int labelNumber)
@@ -228,40 +228,5 @@ std::optional<QString> committedName(const QString& draft, const QString& curren
 }
 
 } // namespace FinderDrawerPreviewText
-
-FinderDrawerMetadataSnapshot FinderDrawerMetadataSnapshot::copy(std::optional<QString> defaultApplicationName,
-                                                                QList<FinderDrawerMetadataSection> sections) const
-{
-    FinderDrawerMetadataSnapshot copied = *this;
-    copied.defaultApplicationName = std::move(defaultApplicationName);
-    copied.sections = std::move(sections);
-    return copied;
-}
-
-FinderDrawerMetadataSnapshot FinderDrawerMetadataSnapshot::updatingDefaultApplicationName(const QString& name) const
-{
-    const FinderDrawerMetadataRow row{QStringLiteral("default-app"),
-                                      QuaymarkL10n::string(QStringLiteral("finder.metadata.defaultApp"), QStringLiteral("Default App")),
-                                      name};
-    QList<FinderDrawerMetadataSection> updated = sections;
-    const auto basic = std::find_if(updated.begin(), updated.end(), [](const auto& section) { return section.id == QLatin1String("basic"); });
-    if (basic == updated.end()) {
-        updated.prepend({QStringLiteral("basic"), QuaymarkL10n::string(QStringLiteral("finder.metadata.basic"), QStringLiteral("Basic")), {row}});
-        return copy(name, updated);
-    }
-    QList<FinderDrawerMetadataRow>& rows = basic->rows;
-    rows.removeIf([](const FinderDrawerMetadataRow& existing) { return existing.id == QLatin1String("default-app"); });
-    const auto indexOf = [&rows](const char* id) -> qsizetype {
-        for (qsizetype i = 0; i < rows.size(); ++i)
-            if (rows.at(i).id == QLatin1String(id))
-                return i;
-        return -1;
-    };
-    qsizetype after = indexOf("size");
-    if (after < 0)
-        after = indexOf("kind");
-    rows.insert(after + 1, row);
-    return copy(name, updated);
-}
 
 } // namespace quaymark

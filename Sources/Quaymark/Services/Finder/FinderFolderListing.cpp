@@ -3,7 +3,7 @@
 #include "Files/DirectoryListing.hpp"
 #include "Freedesktop/XdgUserDirectories.hpp"
 #include "Models/StandardizedPath.hpp"
-#include "Services/Finder/FinderUserTags.hpp"
+#include "Services/Finder/Tags/FinderUserTags.hpp"
 
 #include <QCollator>
 #include <QCollatorSortKey>

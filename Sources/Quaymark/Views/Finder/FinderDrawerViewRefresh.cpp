@@ -5,7 +5,7 @@
 #include "Persistence/QuaymarkRuntimeStore.hpp"
 #include "Services/Finder/FinderDrawerRecentAccessStore.hpp"
 #include "Services/Finder/FinderSidebarService.hpp"
-#include "Views/Finder/FinderDrawerFolderReorder.hpp"
+#include "Views/Finder/Columns/FinderDrawerFolderReorder.hpp"
 
 #include <QDir>
 #include <QFileInfo>

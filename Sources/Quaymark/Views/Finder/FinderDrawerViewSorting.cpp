@@ -3,7 +3,7 @@
 #include "Foundation/Scheduler.hpp"
 #include "Localization/QuaymarkL10n.hpp"
 #include "Services/Finder/FinderDrawerFileSections.hpp"
-#include "Services/Finder/FinderDrawerFileTemplateCatalog.hpp"
+#include "Services/Finder/Operations/FinderDrawerFileTemplateCatalog.hpp"
 #include "Services/Finder/FinderDrawerItemOrder.hpp"
 #include "Services/Finder/FinderDrawerSortModeSettings.hpp"
 

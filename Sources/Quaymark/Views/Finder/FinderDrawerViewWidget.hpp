@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Views/Finder/FinderDrawerTableFileActions.hpp"
+#include "Views/Finder/FileList/FinderDrawerTableFileActions.hpp"
 #include "Views/Finder/FinderDrawerView.hpp"
 
 #include <QPointer>

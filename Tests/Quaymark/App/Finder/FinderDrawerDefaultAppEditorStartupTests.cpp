@@ -3,9 +3,9 @@
 // mimeapps.list in place of the viewer there, and only an editor opened for a file counts as a window over the drawer.
 #include "Quaymark/App/Finder/FinderDrawerStartupFixture.hpp"
 
-#include "Views/Finder/FinderDrawerDefaultAppEditorState.hpp"
-#include "Views/Finder/FinderDrawerDefaultAppEditorView.hpp"
-#include "Views/Finder/FinderDrawerDefaultAppWindowService.hpp"
+#include "Views/Finder/DefaultApps/FinderDrawerDefaultAppEditorState.hpp"
+#include "Views/Finder/DefaultApps/FinderDrawerDefaultAppEditorView.hpp"
+#include "Views/Finder/DefaultApps/FinderDrawerDefaultAppWindowService.hpp"
 #include "Views/Finder/FinderDrawerViewWidget.hpp"
 
 #include <QDeadlineTimer>

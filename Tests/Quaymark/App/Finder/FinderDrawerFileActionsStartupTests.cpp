@@ -4,7 +4,7 @@
 #include "Quaymark/App/DemoDesktopStartup.hpp"
 
 #include "Services/Finder/FinderDrawerController.hpp"
-#include "Services/Finder/FinderDrawerFileActions.hpp"
+#include "Services/Finder/Operations/FinderDrawerFileActions.hpp"
 #include "Services/MainPanel/HoverDrawerInstances.hpp"
 #include "Services/MainPanel/MainPanelServices.hpp"
 

@@ -4,7 +4,7 @@
 
 #include "Freedesktop/FreedesktopThumbnails.hpp"
 #include "Services/Finder/FinderDrawerThumbnailService.hpp"
-#include "Views/Finder/FinderDrawerIconFactory.hpp"
+#include "Views/Finder/FileList/FinderDrawerIconFactory.hpp"
 
 #include <QFileInfo>
 #include <QImage>

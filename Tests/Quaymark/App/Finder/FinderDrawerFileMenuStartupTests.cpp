@@ -3,8 +3,8 @@
 // opens the menu, whose Open With lists the entries that open the file.
 #include "FinderDrawerStartupFixture.hpp"
 
-#include "Views/Finder/FinderDrawerTableFileActions.hpp"
-#include "Views/Finder/FinderDrawerTableView.hpp"
+#include "Views/Finder/FileList/FinderDrawerTableFileActions.hpp"
+#include "Views/Finder/FileList/FinderDrawerTableView.hpp"
 #include "Views/Finder/FinderDrawerViewWidget.hpp"
 
 #include <QApplication>

@@ -3,8 +3,8 @@
 // file dropped on a folder row moves into that folder on disk.
 #include "Quaymark/App/Finder/FinderDrawerStartupFixture.hpp"
 
-#include "Views/Finder/FinderDrawerFileDropRules.hpp"
-#include "Views/Finder/FinderDrawerTableView.hpp"
+#include "Views/Finder/FileList/FinderDrawerFileDropRules.hpp"
+#include "Views/Finder/FileList/FinderDrawerTableView.hpp"
 #include "Views/Finder/FinderDrawerViewWidget.hpp"
 
 #include <QDir>

@@ -3,8 +3,8 @@
 // program's clock, and after the 1.3-second run the drawer shows its real columns.
 #include "Quaymark/App/Finder/FinderDrawerStartupFixture.hpp"
 
-#include "Views/Finder/FinderDrawerOnboardingView.hpp"
-#include "Views/Finder/FinderDrawerResizableColumn.hpp"
+#include "Views/Finder/Columns/FinderDrawerOnboardingView.hpp"
+#include "Views/Finder/Columns/FinderDrawerResizableColumn.hpp"
 #include "Views/Finder/FinderDrawerViewWidget.hpp"
 
 #include <QDir>

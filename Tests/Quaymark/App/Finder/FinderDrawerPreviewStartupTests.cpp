@@ -5,13 +5,13 @@
 #include "Quaymark/App/Finder/FinderDrawerStartupFixture.hpp"
 #include "Quaymark/Services/EventLoopWait.hpp"
 
-#include "Views/Finder/FinderDrawerDefaultAppEditorState.hpp"
-#include "Views/Finder/FinderDrawerDefaultAppEditorView.hpp"
-#include "Views/Finder/FinderDrawerDefaultAppWindowService.hpp"
-#include "Views/Finder/FinderDrawerPreviewButton.hpp"
-#include "Views/Finder/FinderDrawerPreviewLabels.hpp"
-#include "Views/Finder/FinderDrawerPreviewPane.hpp"
-#include "Views/Finder/FinderDrawerTableView.hpp"
+#include "Views/Finder/DefaultApps/FinderDrawerDefaultAppEditorState.hpp"
+#include "Views/Finder/DefaultApps/FinderDrawerDefaultAppEditorView.hpp"
+#include "Views/Finder/DefaultApps/FinderDrawerDefaultAppWindowService.hpp"
+#include "Views/Finder/Preview/FinderDrawerPreviewButton.hpp"
+#include "Views/Finder/Preview/FinderDrawerPreviewLabels.hpp"
+#include "Views/Finder/Preview/FinderDrawerPreviewPane.hpp"
+#include "Views/Finder/FileList/FinderDrawerTableView.hpp"
 #include "Views/Finder/FinderDrawerViewWidget.hpp"
 
 #include <QDir>

@@ -3,7 +3,7 @@
 // the root folder that holds it.
 #include "Quaymark/App/Finder/FinderDrawerStartupFixture.hpp"
 
-#include "Views/Finder/FinderDrawerTableView.hpp"
+#include "Views/Finder/FileList/FinderDrawerTableView.hpp"
 #include "Views/Finder/FinderDrawerViewWidget.hpp"
 
 #include <QDir>

@@ -4,8 +4,8 @@
 #include "Quaymark/App/Finder/FinderDrawerStartupFixture.hpp"
 
 #include "Ordering/ReorderSwapGate.hpp"
-#include "Views/Finder/FinderDrawerColumnDrag.hpp"
-#include "Views/Finder/FinderDrawerHeaderTools.hpp"
+#include "Views/Finder/Columns/FinderDrawerColumnDrag.hpp"
+#include "Views/Finder/Columns/FinderDrawerHeaderTools.hpp"
 #include "Views/Finder/FinderDrawerShowCoordinator.hpp"
 #include "Views/Finder/FinderDrawerViewWidget.hpp"
 

@@ -5,7 +5,7 @@
 
 #include "Platform/Platform.hpp"
 #include "Simulated/Workspace/SimulatedDockPreferences.hpp"
-#include "Views/Finder/FinderDrawerTableView.hpp"
+#include "Views/Finder/FileList/FinderDrawerTableView.hpp"
 #include "Views/Finder/FinderDrawerViewWidget.hpp"
 
 #include <QApplication>

@@ -10,7 +10,7 @@
 #include "Services/MainPanel/MainPanelServices.hpp"
 #include "Support/Panel/PanelCompositionLayout.hpp"
 #include "Localization/QuaymarkL10n.hpp"
-#include "Views/Finder/FinderDrawerTableView.hpp"
+#include "Views/Finder/FileList/FinderDrawerTableView.hpp"
 #include "Views/Finder/FinderDrawerViewWidget.hpp"
 #include "Views/MainPanel/PanelView.hpp"
 #include "Views/Permissions/PermissionNoticeView.hpp"

@@ -4,8 +4,8 @@
 #include "Quaymark/App/Finder/FinderDrawerStartupFixture.hpp"
 
 #include "Files/ExtendedAttributes.hpp"
-#include "Services/Finder/FinderDrawerCustomTagSettings.hpp"
-#include "Views/Finder/FinderDrawerTagEditorWindowService.hpp"
+#include "Services/Finder/Tags/FinderDrawerCustomTagSettings.hpp"
+#include "Views/Finder/Tags/FinderDrawerTagEditorWindowService.hpp"
 
 #include <QAction>
 #include <QDeadlineTimer>

@@ -1,4 +1,4 @@
-#include "Services/Finder/FinderDrawerColorTags.hpp"
+#include "Services/Finder/Tags/FinderDrawerColorTags.hpp"
 #include "Services/Finder/FinderDrawerSortMode.hpp"
 
 #include "Localization/QuaymarkL10n.hpp"

@@ -3,7 +3,7 @@
 #include "Files/ExtendedAttributes.hpp"
 #include "Services/Finder/FinderFolderListing.hpp"
 #include "Services/Finder/FinderSidebarService.hpp"
-#include "Services/Finder/FinderUserTags.hpp"
+#include "Services/Finder/Tags/FinderUserTags.hpp"
 
 #include <QDir>
 #include <QFile>

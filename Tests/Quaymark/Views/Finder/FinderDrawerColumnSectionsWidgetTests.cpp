@@ -2,9 +2,9 @@
 // folder's sort mode, and its header's menu carries the New and Sort submenus.
 #include "Foundation/NotificationCenter.hpp"
 #include "Foundation/Scheduler.hpp"
-#include "Views/Finder/FinderDrawerActionMenuView.hpp"
-#include "Views/Finder/FinderDrawerColumnHeaderMenu.hpp"
-#include "Views/Finder/FinderDrawerTableView.hpp"
+#include "Views/Finder/FileList/FinderDrawerActionMenuView.hpp"
+#include "Views/Finder/Columns/FinderDrawerColumnHeaderMenu.hpp"
+#include "Views/Finder/FileList/FinderDrawerTableView.hpp"
 #include "Views/Finder/FinderDrawerViewWidget.hpp"
 
 #include <QMenu>

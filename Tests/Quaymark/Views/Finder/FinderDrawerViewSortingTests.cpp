@@ -1,7 +1,7 @@
 // The drawer's sort modes, sections and the header's Sort and New submenus over a temporary
 // configuration and a manual clock.
 #include "Foundation/Scheduler.hpp"
-#include "Services/Finder/FinderDrawerFileTemplateCatalog.hpp"
+#include "Services/Finder/Operations/FinderDrawerFileTemplateCatalog.hpp"
 #include "Services/Finder/FinderDrawerItemOrder.hpp"
 #include "Services/Finder/FinderDrawerSortModeSettings.hpp"
 #include "Views/Finder/FinderDrawerView.hpp"

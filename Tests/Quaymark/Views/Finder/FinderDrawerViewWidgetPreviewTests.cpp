@@ -2,8 +2,8 @@
 // on, a click on a file fills it, a Ctrl-click adds to it, and out of the focused folder it is empty.
 #include "Foundation/NotificationCenter.hpp"
 #include "Foundation/Scheduler.hpp"
-#include "Views/Finder/FinderDrawerPreviewPane.hpp"
-#include "Views/Finder/FinderDrawerTableView.hpp"
+#include "Views/Finder/Preview/FinderDrawerPreviewPane.hpp"
+#include "Views/Finder/FileList/FinderDrawerTableView.hpp"
 #include "Views/Finder/FinderDrawerViewWidget.hpp"
 
 #include <QTemporaryDir>

@@ -5,7 +5,7 @@
 #include "Views/Finder/FinderDrawerViewWidget.hpp"
 
 #include <QGraphicsOpacityEffect>
-#include "Views/Finder/FinderDrawerTableView.hpp"
+#include "Views/Finder/FileList/FinderDrawerTableView.hpp"
 
 #include <QListWidget>
 #include <QTemporaryDir>

@@ -1,0 +1,599 @@
+#include "Services/Finder/Operations/FinderDrawerFileActions.hpp"
+
+#include "Services/Finder/Tags/FinderDrawerTagWriter.hpp"
+#include "Services/Finder/Operations/FinderDrawerFileNameRules.hpp"
+
+#include "Files/ExtendedAttributes.hpp"
+#include "Localization/QuaymarkL10n.hpp"
+#include "Platform/Accessibility/AppBindings.hpp"
+#include "Platform/System/FileRecycler.hpp"
+#include "Support/Style/QuaymarkWindowStyle.hpp"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QFuture>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTimer>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace quaymark {
+
+namespace file_actions_detail {
+
+QString actionPath(const QUrl& url) { return QDir::cleanPath(url.toLocalFile()); }
+
+QUrl actionParentFolder(const QUrl& url)
+{
+    return QUrl::fromLocalFile(QFileInfo(actionPath(url)).path());
+}
+
+bool actionPathExists(const QString& path)
+{
+    struct stat info {};
+    return ::lstat(QFile::encodeName(path).constData(), &info) == 0;
+}
+
+bool actionPathsExist(const QList<QUrl>& urls)
+{
+    for (const QUrl& url : urls) {
+        if (!actionPathExists(actionPath(url)))
+            return false;
+    }
+    return true;
+}
+
+QList<QUrl> actionURLsOf(const QList<FinderDrawerPreviewItem>& items)
+{
+    QList<QUrl> urls;
+    for (const auto& item : items)
+        urls.append(item.url);
+    return urls;
+}
+
+// The folder actions never act on the root of the file system (the search column's url).
+bool actionIsFileSystemRoot(const QUrl& url) { return actionPath(url) == QLatin1String("/"); }
+
+} // namespace file_actions_detail
+
+using namespace file_actions_detail;
+
+FinderDrawerFileActions::FinderDrawerFileActions(Dependencies dependencies, Host host, QObject* parent)
+    : QObject(parent)
+    , m_deps(std::move(dependencies))
+    , m_host(std::move(host))
+{
+}
+
+FinderDrawerFileActions::~FinderDrawerFileActions() = default;
+
+QString FinderDrawerFileActions::featureName(const char* key)
+{
+    // Each key written out so the text tables can be checked.
+    const QByteArray name(key);
+    if (name == "permission.feature.copyApp")
+        return QuaymarkL10n::string(QStringLiteral("permission.feature.copyApp"), QStringLiteral("Copy App"));
+    if (name == "permission.feature.newFolderWithSelection")
+        return QuaymarkL10n::string(QStringLiteral("permission.feature.newFolderWithSelection"), QStringLiteral("New Folder with Selection"));
+    if (name == "permission.feature.moveToTrash")
+        return QuaymarkL10n::string(QStringLiteral("permission.feature.moveToTrash"), QStringLiteral("Move to Trash"));
+    if (name == "permission.feature.renameApp")
+        return QuaymarkL10n::string(QStringLiteral("permission.feature.renameApp"), QStringLiteral("Rename App"));
+    return QString::fromLatin1(key);
+}
+
+bool FinderDrawerFileActions::requiresFullDiskAccessPermission(const QList<QUrl>& urls)
+{
+    for (const QUrl& url : urls) {
+        const QString path = actionPath(url);
+        if (path.startsWith(QLatin1String("/Applications/")) && QFileInfo(path).suffix().compare(QLatin1String("app"), Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    return false;
+}
+
+bool FinderDrawerFileActions::isAcceptableFileName(const QString& name)
+{
+    return !FinderDrawerFileNameRules::refusal(name);
+}
+
+int FinderDrawerFileActions::renameInFolder(const QString& folder, const QString& oldName, const QString& newName)
+{
+    if (!isAcceptableFileName(oldName) || !isAcceptableFileName(newName))
+        return EINVAL;
+    const int directory = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (directory < 0)
+        return errno;
+    const int code = ::renameat2(directory, QFile::encodeName(oldName).constData(), directory,
+                                 QFile::encodeName(newName).constData(), RENAME_NOREPLACE) == 0
+        ? 0
+        : errno;
+    ::close(directory);
+    return code;
+}
+
+void FinderDrawerFileActions::handleFileOperationFailure(bool encounteredPOSIXPermissionError, const Context& context,
+                                                         const QString& feature)
+{
+    const bool sawGrant = context && context->fullDiskAccessSnapshot
+        && context->fullDiskAccessSnapshot->effectiveState == FullDiskAccessEffectiveState::effective;
+    if (encounteredPOSIXPermissionError && sawGrant && !context->didRecheckFailure && m_host.requestPermission) {
+        context->didRecheckFailure = true;
+        PermissionActionRequest request;
+        request.context = context;
+        request.featureName = feature;
+        request.permissions = {QuaymarkPermission::fullDiskAccess()};
+        request.resumePolicy = PermissionResumePolicy::manualRetry;
+        request.presentationContext = QuaymarkWindowPresentationContext::of(QuaymarkWindowStyle::interactionScreen());
+        m_host.requestPermission(std::move(request));
+        return;
+    }
+    if (m_host.beep)
+        m_host.beep();
+}
+
+bool FinderDrawerFileActions::preflight(const QList<QUrl>& urls, const Context& context, bool passed, const char* featureKey,
+                                        std::function<bool()> isStillValid, std::function<void()> again)
+{
+    if (passed || !requiresFullDiskAccessPermission(urls))
+        return true;
+    PermissionActionRequest request;
+    request.context = context;
+    request.featureName = featureName(featureKey);
+    request.permissions = {QuaymarkPermission::fullDiskAccess()};
+    request.resumePolicy = PermissionResumePolicy::manualRetry;
+    request.presentationContext = QuaymarkWindowPresentationContext::of(QuaymarkWindowStyle::interactionScreen());
+    request.isStillValid = std::move(isStillValid);
+    request.action = std::move(again);
+    if (m_host.requestPermission)
+        m_host.requestPermission(std::move(request));
+    return false;
+}
+
+void FinderDrawerFileActions::refreshAfter(const QList<QUrl>& folders, const QList<QUrl>& clearSelection)
+{
+    const bool refreshed = m_host.refreshChangedFolders && m_host.refreshChangedFolders(folders, clearSelection);
+    if (!refreshed && m_host.refreshAll)
+        m_host.refreshAll();
+}
+
+void FinderDrawerFileActions::duplicateURLs(const QList<QUrl>& urls, Context context, bool passed)
+{
+    if (urls.isEmpty())
+        return;
+    if (!context)
+        context = PermissionActionContext::make();
+    QPointer<FinderDrawerFileActions> self(this);
+    if (!preflight(urls, context, passed, "permission.feature.copyApp", [urls] { return actionPathsExist(urls); },
+                   [self, urls, context] {
+                       if (self)
+                           self->duplicateURLs(urls, context, true);
+                   }))
+        return;
+    m_queue
+        .submit([urls] {
+            FinderDrawerFileOperator::Result combined;
+            for (const QUrl& url : urls) {
+                const QUrl item = QUrl::fromLocalFile(actionPath(url));
+                const auto result = FinderDrawerFileOperator::perform({item}, actionParentFolder(item), FinderDrawerFileOperator::kCopyOperation);
+                combined.didFail = combined.didFail || result.didFail;
+                combined.encounteredPOSIXPermissionError = combined.encounteredPOSIXPermissionError || result.encounteredPOSIXPermissionError;
+                combined.changes.append(result.changes);
+                for (const QUrl& folder : result.changedFolders)
+                    if (!combined.changedFolders.contains(folder))
+                        combined.changedFolders.append(folder);
+            }
+            return combined;
+        })
+        .then(this, [this, urls, context](const FinderDrawerFileOperator::Result& result) { finishDuplicate(urls, context, result); });
+}
+
+void FinderDrawerFileActions::pushUndoEntry(const QList<FinderDrawerFileChange>& changes, FinderDrawerUndoOperation operation)
+{
+    m_undoHistory.push(changes, operation);
+    if (m_host.pushUndoEntry)
+        m_host.pushUndoEntry(changes, operation);
+}
+
+void FinderDrawerFileActions::finishDuplicate(const QList<QUrl>& urls, const Context& context, const FinderDrawerFileOperator::Result& result)
+{
+    if (result.didFail)
+        handleFileOperationFailure(result.encounteredPOSIXPermissionError, context, featureName("permission.feature.copyApp"));
+    if (!result.changes.isEmpty()) {
+        pushUndoEntry(result.changes, FinderDrawerUndoOperation::duplicate);
+        if (m_host.rememberRecentAccess)
+            m_host.rememberRecentAccess(actionParentFolder(urls.first()), true);
+    }
+    refreshAfter(result.changedFolders, {});
+}
+
+void FinderDrawerFileActions::createFolderWithSelectedItems(const QList<FinderDrawerPreviewItem>& items, const FinderDrawerFolder& folder,
+                                                            const FinderDrawerFolder& rootFolder, Context context, bool passed)
+{
+    const QList<QUrl> urls = actionURLsOf(items);
+    if (!context)
+        context = PermissionActionContext::make();
+    QPointer<FinderDrawerFileActions> self(this);
+    if (!preflight(urls, context, passed, "permission.feature.newFolderWithSelection", [urls] { return actionPathsExist(urls); },
+                   [self, items, folder, rootFolder, context] {
+                       if (self)
+                           self->createFolderWithSelectedItems(items, folder, rootFolder, context, true);
+                   }))
+        return;
+    const QString folderPath = actionPath(folder.url);
+    if (urls.size() < 2 || actionIsFileSystemRoot(folder.url) || folder.id == FinderDrawerFolder::spotlightID
+        || !QFileInfo(folderPath).isWritable()) {
+        if (m_host.beep)
+            m_host.beep();
+        return;
+    }
+    if (m_host.protectDrawer)
+        m_host.protectDrawer();
+    const QUrl target = QUrl::fromLocalFile(folderPath);
+    m_queue.submit([urls, target] { return FinderDrawerFileOperator::createFolderWithSelectedItems(urls, target); })
+        .then(this, [this, folder, rootFolder, context](const FinderDrawerFileOperator::Result& result) {
+            finishNewFolder(folder, rootFolder, context, result);
+        });
+}
+
+void FinderDrawerFileActions::finishNewFolder(const FinderDrawerFolder& folder, const FinderDrawerFolder& root, const Context& context,
+                                              const FinderDrawerFileOperator::Result& result)
+{
+    if (result.didFail)
+        handleFileOperationFailure(result.encounteredPOSIXPermissionError, context,
+                                   featureName("permission.feature.newFolderWithSelection"));
+    if (result.changes.isEmpty()) {
+        if (m_host.refreshFolder)
+            m_host.refreshFolder(folder, root.id, std::nullopt, std::nullopt);
+        return;
+    }
+    pushUndoEntry(result.changes, FinderDrawerUndoOperation::createFolderWithSelectedItems);
+    if (m_host.rememberRecentAccess)
+        m_host.rememberRecentAccess(folder.url, true);
+    std::optional<QUrl> created;
+    for (const auto& change : result.changes) {
+        if (change.kind == FinderDrawerFileChange::Kind::createDirectory) {
+            created = change.destination;
+            break;
+        }
+    }
+    if (m_host.protectDrawer)
+        m_host.protectDrawer();
+    if (m_host.refreshFolder)
+        m_host.refreshFolder(folder, root.id, created, created);
+}
+
+void FinderDrawerFileActions::moveToTrash(const QList<FinderDrawerPreviewItem>& items, Context context, bool passed)
+{
+    const QList<QUrl> urls = actionURLsOf(items);
+    if (urls.isEmpty())
+        return;
+    if (!context)
+        context = PermissionActionContext::make();
+    QPointer<FinderDrawerFileActions> self(this);
+    if (!preflight(urls, context, passed, "permission.feature.moveToTrash", [urls] { return actionPathsExist(urls); },
+                   [self, items, context] {
+                       if (self)
+                           self->moveToTrash(items, context, true);
+                   }))
+        return;
+    auto recycler = m_deps.recycler;
+    QStringList paths;
+    for (const QUrl& url : urls)
+        paths.append(actionPath(url));
+    m_queue.submit([recycler, paths] { return recycler->recycle(paths); })
+        .then(this, [this, urls, context](const platform::RecycleOutcome& outcome) {
+            finishRecycle(urls, context, outcome.trashed, outcome.error, outcome.permissionDenied);
+        });
+}
+
+void FinderDrawerFileActions::finishRecycle(const QList<QUrl>& urls, const Context& context,
+                                            const QList<std::pair<QString, QString>>& trashed, const std::optional<QString>& error,
+                                            bool permissionDenied)
+{
+    QList<FinderDrawerFileChange> changes;
+    for (const QUrl& url : urls) {
+        const QString path = actionPath(url);
+        for (const auto& [original, inTrash] : trashed) {
+            if (QDir::cleanPath(original) == path) {
+                changes.append({FinderDrawerFileChange::Kind::move, QUrl::fromLocalFile(path), QUrl::fromLocalFile(inTrash), std::nullopt});
+                break;
+            }
+        }
+    }
+    if (!changes.isEmpty()) {
+        pushUndoEntry(changes, FinderDrawerUndoOperation::moveToTrash);
+        if (m_host.refreshTrashInfoSoon)
+            m_host.refreshTrashInfoSoon();
+        if (m_host.rememberRecentAccess)
+            m_host.rememberRecentAccess(actionParentFolder(changes.first().source), true);
+    }
+    if (error)
+        handleFileOperationFailure(permissionDenied, context, featureName("permission.feature.moveToTrash"));
+    QList<QUrl> folders;
+    QList<QUrl> sources;
+    for (const auto& change : changes) {
+        for (const QUrl& folder : {actionParentFolder(change.source), actionParentFolder(change.destination)}) {
+            if (!folders.contains(folder))
+                folders.append(folder);
+        }
+        sources.append(change.source);
+    }
+    refreshAfter(folders, sources);
+}
+
+void FinderDrawerFileActions::rename(const FinderDrawerPreviewItem& item, const QString& newName, Context context, bool passed,
+                                     std::function<void()> renamed)
+{
+    if (!context)
+        context = PermissionActionContext::make();
+    QPointer<FinderDrawerFileActions> self(this);
+    const QString path = actionPath(item.url);
+    if (!preflight({item.url}, context, passed, "permission.feature.renameApp", [path] { return actionPathExists(path); },
+                   [self, item, newName, context, renamed] {
+                       if (self)
+                           self->rename(item, newName, context, true, renamed);
+                   }))
+        return;
+    if (newName.isEmpty() || newName == item.name)
+        return;
+    if (!isAcceptableFileName(newName) || path == QLatin1String("/")) {
+        handleFileOperationFailure(false, context, featureName("permission.feature.renameApp"));
+        return;
+    }
+    const QString folder = QFileInfo(path).path();
+    const QString oldName = QFileInfo(path).fileName();
+    const QUrl destination = QUrl::fromLocalFile(QDir(folder).filePath(newName));
+    const QUrl oldURL = item.url;
+    m_queue.submit([folder, oldName, newName] { return renameInFolder(folder, oldName, newName); })
+        .then(this, [this, context, destination, oldURL, renamed](int code) {
+            if (code != 0) {
+                handleFileOperationFailure(code == EACCES || code == EPERM, context, featureName("permission.feature.renameApp"));
+                return;
+            }
+            if (m_host.rememberRecentAccess)
+                m_host.rememberRecentAccess(actionParentFolder(destination), true);
+            if (m_host.refreshFolderContaining)
+                m_host.refreshFolderContaining(oldURL, destination);
+            if (renamed)
+                renamed();
+        });
+}
+
+QList<FinderDrawerFileActions::ShareService> FinderDrawerFileActions::shareServices(const QList<QUrl>& urls,
+                                                                                   const platform::AppBindings* bindings,
+                                                                                   const QString& emailProgram)
+{
+    QList<ShareService> services;
+    if (urls.isEmpty() || !bindings || !bindings->defaultApplicationForContentType(QStringLiteral("x-scheme-handler/mailto")))
+        return services;
+    const QString program = QStandardPaths::findExecutable(emailProgram);
+    if (program.isEmpty())
+        return services;
+    QStringList arguments;
+    for (const QUrl& url : urls) {
+        if (!url.isLocalFile())
+            return {};
+        arguments << QStringLiteral("--attach") << actionPath(url);
+    }
+    services.append({QuaymarkL10n::string(QStringLiteral("finder.share.email"), QStringLiteral("Email")), QStringLiteral("mail-send"),
+                     arguments, program});
+    return services;
+}
+
+void FinderDrawerFileActions::shareURLs(const QList<QUrl>& urls, QWidget* anchorView)
+{
+    if (urls.isEmpty())
+        return;
+    QPointer<QWidget> anchor(anchorView);
+    auto bindings = m_deps.appBindings;
+    const QString emailProgram = m_deps.emailProgram;
+    m_queue.submit([urls, bindings, emailProgram] { return shareServices(urls, bindings.get(), emailProgram); })
+        .then(this, [this, anchor](const QList<ShareService>& services) {
+            FinderDrawerActionMenu menu{QuaymarkL10n::string(QStringLiteral("common.share"), QStringLiteral("Share")), {}};
+            for (const ShareService& service : services) {
+                FinderDrawerActionMenuItem item;
+                item.title = service.title;
+                item.run = [this, service] { performShare(service); };
+                menu.items.append(std::move(item));
+            }
+            if (services.isEmpty()) {
+                FinderDrawerActionMenuItem unavailable;
+                unavailable.title = QuaymarkL10n::string(QStringLiteral("browser.share.unavailable"), QStringLiteral("No Sharing Options Available"));
+                unavailable.enabled = false;
+                menu.items.append(std::move(unavailable));
+            }
+            if (m_host.showMenu)
+                m_host.showMenu(menu, anchor.data());
+        });
+}
+
+void FinderDrawerFileActions::performShare(const ShareService& service)
+{
+    if (m_host.setExternalWindowPresentationActive)
+        m_host.setExternalWindowPresentationActive(true);
+    const bool started = QProcess::startDetached(service.program, service.arguments);
+    Q_EMIT shareServiceStarted(service.program, service.arguments, started);
+    QTimer::singleShot(sharePresentationMilliseconds, this, [this] {
+        if (m_host.setExternalWindowPresentationActive)
+            m_host.setExternalWindowPresentationActive(false);
+    });
+}
+
+void FinderDrawerFileActions::chooseMoveTarget(const QList<QUrl>& urls)
+{
+    if (urls.isEmpty())
+        return;
+    QList<QUrl> candidates;
+    for (const QUrl& folder : m_host.recentMoveTargets ? m_host.recentMoveTargets() : QList<QUrl>{}) {
+        if (candidates.size() < maximumMoveMenuTargets && QFileInfo(actionPath(folder)).isDir())
+            candidates.append(folder);
+    }
+    if (candidates.isEmpty()) {
+        if (m_host.openMoveTargetPanel)
+            m_host.openMoveTargetPanel(urls);
+        return;
+    }
+    FinderDrawerActionMenu menu{QuaymarkL10n::string(QStringLiteral("finder.moveTo"), QStringLiteral("Move To")), {}};
+    for (const QUrl& folder : candidates) {
+        FinderDrawerActionMenuItem item;
+        item.title = QFileInfo(actionPath(folder)).fileName();
+        item.run = [this, urls, folder] {
+            if (m_host.move)
+                m_host.move(urls, folder);
+        };
+        menu.items.append(std::move(item));
+    }
+    menu.items.append(FinderDrawerActionMenuItem::separator());
+    FinderDrawerActionMenuItem other;
+    other.title = QuaymarkL10n::string(QStringLiteral("finder.chooseOtherLocation"), QStringLiteral("Choose Other Location…"));
+    other.run = [this, urls] {
+        if (m_host.openMoveTargetPanel)
+            m_host.openMoveTargetPanel(urls);
+    };
+    menu.items.append(std::move(other));
+    if (m_host.showMenu)
+        m_host.showMenu(menu, nullptr);
+}
+
+QList<QUrl> FinderDrawerFileActions::rememberedMoveTargets(const QList<QUrl>& targets, const QUrl& folder)
+{
+    const QString path = actionPath(folder);
+    QList<QUrl> result{QUrl::fromLocalFile(path)};
+    for (const QUrl& target : targets) {
+        if (result.size() >= maximumRecentMoveTargets)
+            break;
+        if (actionPath(target) != path)
+            result.append(target);
+    }
+    return result;
+}
+
+QList<QUrl> FinderDrawerFileActions::decodeMoveTargets(const QString& text)
+{
+    const QJsonDocument document = QJsonDocument::fromJson(text.toUtf8());
+    QList<QUrl> targets;
+    QStringList seen;
+    for (const QJsonValue& value : document.array()) {
+        const QString path = value.isString() ? QDir::cleanPath(value.toString()) : QString();
+        if (path.isEmpty() || !QDir::isAbsolutePath(path) || seen.contains(path))
+            continue;
+        seen.append(path);
+        targets.append(QUrl::fromLocalFile(path));
+        if (targets.size() >= maximumRecentMoveTargets)
+            break;
+    }
+    return targets;
+}
+
+QString FinderDrawerFileActions::encodeMoveTargets(const QList<QUrl>& targets)
+{
+    QJsonArray paths;
+    QStringList seen;
+    for (const QUrl& target : targets) {
+        const QString path = actionPath(target);
+        if (!seen.contains(path)) {
+            seen.append(path);
+            paths.append(path);
+        }
+    }
+    return QString::fromUtf8(QJsonDocument(paths).toJson(QJsonDocument::Compact));
+}
+
+void FinderDrawerFileActions::showTagMenu(const FinderDrawerPreviewItem& item, const QStringList& currentTags)
+{
+    const QStringList names = FinderDrawerSystemTags::currentNames(currentTags);
+    FinderDrawerActionMenu menu{QuaymarkL10n::string(QStringLiteral("finder.tags"), QStringLiteral("Tags")), {}};
+    const auto addToggle = [&](const QString& title, const QString& tag, int labelNumber) {
+        FinderDrawerActionMenuItem entry;
+        entry.title = title;
+        entry.labelNumber = labelNumber;
+        entry.checked = FinderDrawerSystemTags::contains(names, tag);
+        entry.run = [this, item, tag, names] { setTags(item, FinderDrawerSystemTags::toggled(tag, names)); };
+        menu.items.append(std::move(entry));
+    };
+    for (const auto& entry : FinderDrawerSystemTags::entries()) {
+        const QString shown = FinderDrawerSystemTags::displayName(entry);
+        addToggle(shown, shown, entry.labelNumber);
+    }
+    QList<FinderDrawerTagName> custom;
+    for (const auto& tag : m_deps.systemFinderTags ? m_deps.systemFinderTags() : QList<FinderDrawerTagName>{}) {
+        if (!FinderDrawerSystemTags::entryNamed(tag.name))
+            custom.append(tag);
+    }
+    for (const auto& tag : m_deps.customTagCatalog ? m_deps.customTagCatalog() : QList<FinderDrawerTagName>{}) {
+        if (!FinderDrawerSystemTags::entryNamed(tag.name))
+            custom.append(tag);
+    }
+    custom = FinderDrawerSystemTags::unique(custom);
+    if (!custom.isEmpty()) {
+        menu.items.append(FinderDrawerActionMenuItem::separator());
+        for (const auto& tag : custom)
+            addToggle(tag.name, tag.name, tag.labelNumber);
+    }
+    menu.items.append(FinderDrawerActionMenuItem::separator());
+    FinderDrawerActionMenuItem newTag;
+    newTag.title = QuaymarkL10n::string(QStringLiteral("finder.tag.new"), QStringLiteral("New Tag"));
+    newTag.run = [this, item, names] {
+        if (m_host.addCustomTag)
+            m_host.addCustomTag(item, names);
+    };
+    menu.items.append(std::move(newTag));
+    FinderDrawerActionMenuItem manage;
+    manage.title = QuaymarkL10n::string(QStringLiteral("finder.tag.manage"), QStringLiteral("Manage Tags"));
+    manage.run = [this] {
+        if (m_host.manageCustomTags)
+            m_host.manageCustomTags();
+    };
+    menu.items.append(std::move(manage));
+    if (m_host.showMenu)
+        m_host.showMenu(menu, nullptr);
+}
+
+int FinderDrawerFileActions::labelNumberForTag(const QString& tag) const
+{
+    return FinderDrawerSystemTags::labelNumber(tag, m_deps.customTagCatalog ? m_deps.customTagCatalog() : QList<FinderDrawerTagName>{},
+                                               m_deps.systemFinderTags ? m_deps.systemFinderTags() : QList<FinderDrawerTagName>{});
+}
+
+void FinderDrawerFileActions::setTags(const FinderDrawerPreviewItem& item, const QStringList& tags)
+{
+    QStringList clean;
+    for (const QString& tag : tags) {
+        const QString name = FinderDrawerSystemTags::cleanName(tag);
+        if (!name.isEmpty())
+            clean.append(name);
+    }
+    const QUrl url = item.url;
+    FinderDrawerTagWriter& writer = m_deps.tagWriter ? *m_deps.tagWriter : FinderDrawerTagWriter::shared();
+    QPointer<FinderDrawerFileActions> self(this);
+    writer.setValues(actionPath(url), clean, [self, url](FinderDrawerTagWriter::WriteOutcome outcome) {
+        if (!self)
+            return;
+        if (outcome.error != 0) {
+            if (self->m_host.beep)
+                self->m_host.beep();
+            return;
+        }
+        if (self->m_host.refreshFolderContaining)
+            self->m_host.refreshFolderContaining(url, url);
+    });
+}
+
+void FinderDrawerFileActions::copyPaths(const QList<QUrl>& urls)
+{
+    QStringList paths;
+    for (const QUrl& url : urls)
+        paths.append(url.isLocalFile() ? url.toLocalFile() : url.toString());
+    if (m_host.setClipboardText)
+        m_host.setClipboardText(paths.join(QLatin1Char('\n')));
+}
+
+} // namespace quaymark

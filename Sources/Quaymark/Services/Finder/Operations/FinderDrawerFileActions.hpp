@@ -1,0 +1,155 @@
+#pragma once
+
+#include "Foundation/SerialQueue.hpp"
+#include "Models/Finder/FinderDrawerFolder.hpp"
+#include "Models/Finder/FinderDrawerPreviewItem.hpp"
+#include "Services/Finder/FinderDrawerActionMenu.hpp"
+#include "Services/Finder/Operations/FinderDrawerFileOperator.hpp"
+#include "Services/Finder/Tags/FinderDrawerSystemTags.hpp"
+#include "Services/Finder/Operations/FinderDrawerUndoHistory.hpp"
+#include "Services/Permissions/PermissionFlowCoordinator.hpp"
+
+#include <QObject>
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+
+namespace quaymark {
+
+namespace platform {
+class AppBindings;
+class FileRecycler;
+} // namespace platform
+
+class FinderDrawerTagWriter;
+
+// The drawer's file actions on the items the user chose: duplicate, new folder with the
+// selection, move to the Trash, rename, share, move to a folder, tags and copying paths. Entry
+// points run on the main thread and return at once; the file work runs on a queue of its own and
+// its results come back to the main thread, where the host records undo, refreshes and reports.
+class FinderDrawerFileActions final : public QObject {
+    Q_OBJECT
+public:
+    using Context = std::shared_ptr<PermissionActionContext>;
+
+    // What the drawer does with the outcome; every member may be empty.
+    struct Host {
+        std::function<void(PermissionActionRequest)> requestPermission;
+        // Told of each entry after it joined the undo history.
+        std::function<void(const QList<FinderDrawerFileChange>&, FinderDrawerUndoOperation)> pushUndoEntry;
+        std::function<void(const QUrl& folder, bool refreshesVisibleFolder)> rememberRecentAccess;
+        // The shown folders among these reloaded, the given URLs deselected; false when none is shown.
+        std::function<bool(const QList<QUrl>& folders, const QList<QUrl>& clearSelection)> refreshChangedFolders;
+        std::function<void()> refreshAll;
+        std::function<void(const FinderDrawerFolder&, const QString& rootID, std::optional<QUrl> select, std::optional<QUrl> rename)> refreshFolder;
+        std::function<void(const QUrl& item, const QUrl& select)> refreshFolderContaining;
+        std::function<void()> refreshTrashInfoSoon;
+        // Keeps the drawer open across the work (resize transit, user action, pending close).
+        std::function<void()> protectDrawer;
+        std::function<void()> beep;
+        std::function<void(bool)> setExternalWindowPresentationActive;
+        std::function<void(const QString&)> setClipboardText;
+        std::function<void(const FinderDrawerActionMenu&, QWidget* anchor)> showMenu;
+        std::function<void(const FinderDrawerPreviewItem&, const QStringList& currentTags)> addCustomTag;
+        std::function<void()> manageCustomTags;
+        std::function<void(const QList<QUrl>&)> openMoveTargetPanel;
+        std::function<void(const QList<QUrl>&, const QUrl& folder)> move;
+        std::function<QList<QUrl>()> recentMoveTargets;
+    };
+
+    struct Dependencies {
+        std::shared_ptr<platform::FileRecycler> recycler;
+        std::shared_ptr<const platform::AppBindings> appBindings; // the mailto handler
+        QString emailProgram = QStringLiteral("xdg-email");
+        // The tags the desktop's Finder defines and the program's own, for the tag menu.
+        std::function<QList<FinderDrawerTagName>()> systemFinderTags;
+        std::function<QList<FinderDrawerTagName>()> customTagCatalog;
+        // The queue every tag write goes through; none: the program's one.
+        FinderDrawerTagWriter* tagWriter = nullptr;
+    };
+
+    // A share service offered for files.
+    struct ShareService {
+        QString title;
+        QString iconName;
+        QStringList arguments; // the program's argv after its name
+        QString program;
+    };
+
+    // Recent move targets shown in the menu at most.
+    static constexpr int maximumMoveMenuTargets = 3;
+    // How long the external-window mark stays after a share service was asked to perform.
+    static constexpr int sharePresentationMilliseconds = 1000;
+
+    FinderDrawerFileActions(Dependencies dependencies, Host host, QObject* parent = nullptr);
+    ~FinderDrawerFileActions() override;
+
+    void duplicateURLs(const QList<QUrl>& urls, Context context = {}, bool hasPassedFullDiskAccessPreflight = false);
+    void createFolderWithSelectedItems(const QList<FinderDrawerPreviewItem>& items, const FinderDrawerFolder& folder,
+                                       const FinderDrawerFolder& rootFolder, Context context = {},
+                                       bool hasPassedFullDiskAccessPreflight = false);
+    void moveToTrash(const QList<FinderDrawerPreviewItem>& items, Context context = {}, bool hasPassedFullDiskAccessPreflight = false);
+    // `renamed` runs on the main thread once the item has its new name.
+    void rename(const FinderDrawerPreviewItem& item, const QString& newName, Context context = {},
+                bool hasPassedFullDiskAccessPreflight = false, std::function<void()> renamed = {});
+    void shareURLs(const QList<QUrl>& urls, QWidget* anchorView = nullptr);
+    // Starts the service (no shell), the drawer counted as showing an outside window for a while.
+    void performShare(const ShareService& service);
+    void chooseMoveTarget(const QList<QUrl>& urls);
+    void showTagMenu(const FinderDrawerPreviewItem& item, const QStringList& currentTags);
+    int labelNumberForTag(const QString& tag) const;
+    void copyPaths(const QList<QUrl>& urls);
+
+    // Writes the item's tags ("user.xdg.tags") off the main thread, then reloads its folder.
+    void setTags(const FinderDrawerPreviewItem& item, const QStringList& tags);
+
+    // Recent move targets kept at most.
+    static constexpr int maximumRecentMoveTargets = 3;
+    // The folder first, an entry of the same path dropped, at most the maximum kept.
+    static QList<QUrl> rememberedMoveTargets(const QList<QUrl>& targets, const QUrl& folder);
+    // The stored JSON array of paths as folder URLs, repeated paths once; none for other text.
+    static QList<QUrl> decodeMoveTargets(const QString& text);
+    static QString encodeMoveTargets(const QList<QUrl>& targets);
+
+    // An application bundle below "/Applications/".
+    static bool requiresFullDiskAccessPermission(const QList<QUrl>& urls);
+    // A name a rename may give: not empty, no "/" or NUL, not "." or "..".
+    static bool isAcceptableFileName(const QString& name);
+    // Renames within the parent's directory without replacing anything: 0, or the errno.
+    static int renameInFolder(const QString& folder, const QString& oldName, const QString& newName);
+    // The share services for the files: "Email" while a mail handler is set.
+    static QList<ShareService> shareServices(const QList<QUrl>& urls, const platform::AppBindings* bindings,
+                                             const QString& emailProgram);
+    // Reports a failed operation: one Full Disk Access re-check when permission was denied while
+    // the context saw the grant in force, else the beep.
+    void handleFileOperationFailure(bool encounteredPOSIXPermissionError, const Context& context, const QString& featureName);
+
+    static QString featureName(const char* key);
+
+    // Records one undoable operation (nothing for no changes) and empties the redo history.
+    void pushUndoEntry(const QList<FinderDrawerFileChange>& changes, FinderDrawerUndoOperation operation);
+    const FinderDrawerUndoHistory& undoHistory() const { return m_undoHistory; }
+
+Q_SIGNALS:
+    // A share service was started (program and argv), or could not be.
+    void shareServiceStarted(const QString& program, const QStringList& arguments, bool started);
+
+private:
+    bool preflight(const QList<QUrl>& urls, const Context& context, bool passed, const char* featureKey,
+                   std::function<bool()> isStillValid, std::function<void()> again);
+    void finishDuplicate(const QList<QUrl>& urls, const Context& context, const FinderDrawerFileOperator::Result& result);
+    void finishRecycle(const QList<QUrl>& urls, const Context& context, const QList<std::pair<QString, QString>>& trashed,
+                       const std::optional<QString>& error, bool permissionDenied);
+    void finishNewFolder(const FinderDrawerFolder& folder, const FinderDrawerFolder& root, const Context& context,
+                         const FinderDrawerFileOperator::Result& result);
+    void refreshAfter(const QList<QUrl>& folders, const QList<QUrl>& clearSelection);
+
+    Dependencies m_deps;
+    Host m_host;
+    FinderDrawerUndoHistory m_undoHistory;
+    SerialQueue m_queue{QStringLiteral("FinderDrawerFileActions")};
+};
+
+} // namespace quaymark

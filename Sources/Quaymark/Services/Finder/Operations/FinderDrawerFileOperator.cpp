@@ -1,0 +1,373 @@
+#include "Services/Finder/Operations/FinderDrawerFileOperator.hpp"
+
+#include "Freedesktop/FreedesktopTrash.hpp"
+#include "Localization/QuaymarkL10n.hpp"
+#include "Services/Trash/TrashService.hpp"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSet>
+#include <QUuid>
+
+#include <cerrno>
+#include <unistd.h>
+
+namespace quaymark::FinderDrawerFileOperator {
+
+namespace NoReplace = platform::NoReplaceFiles;
+
+namespace {
+
+// The absolute path of a file URL with ".", ".." and repeated or trailing slashes resolved.
+QString operatorPath(const QUrl& url)
+{
+    const QString local = url.isLocalFile() ? url.toLocalFile() : url.path();
+    return QDir::cleanPath(QFileInfo(local).absoluteFilePath());
+}
+
+QUrl operatorURL(const QUrl& url)
+{
+    return QUrl::fromLocalFile(operatorPath(url));
+}
+
+QUrl parentFolder(const QUrl& url)
+{
+    return operatorURL(QUrl::fromLocalFile(QFileInfo(operatorPath(url)).path()));
+}
+
+QString lastComponent(const QUrl& url)
+{
+    return QFileInfo(operatorPath(url)).fileName();
+}
+
+QUrl childURL(const QUrl& folder, const QString& name)
+{
+    return QUrl::fromLocalFile(operatorPath(folder) + QLatin1Char('/') + name);
+}
+
+// `ancestor` is the item itself or one of its folders.
+bool isSameOrInside(const QString& path, const QString& ancestor)
+{
+    return path == ancestor || path.startsWith(ancestor + QLatin1Char('/'));
+}
+
+class ChangedFolders {
+public:
+    void add(const QUrl& folder)
+    {
+        const QUrl standardized = operatorURL(folder);
+        if (!m_seen.contains(standardized.toString())) {
+            m_seen.insert(standardized.toString());
+            m_list.append(standardized);
+        }
+    }
+    QList<QUrl> list() const { return m_list; }
+
+private:
+    QSet<QString> m_seen;
+    QList<QUrl> m_list;
+};
+
+QString homeTrashFolder()
+{
+    return QFileInfo(TrashService::userTrashDirectory()).path();
+}
+
+// After an item came back out of a Trash's "files" folder, its info file goes too.
+void removeTrashInfo(const QString& trashedPath)
+{
+    const QFileInfo trashed(trashedPath);
+    const QDir files = trashed.dir();
+    if (files.dirName() != QStringLiteral("files"))
+        return;
+    const QString info = QFileInfo(files.path()).path() + QStringLiteral("/info/") + trashed.fileName()
+        + QStringLiteral(".trashinfo");
+    QFile::remove(info);
+}
+
+// A folder cannot go into itself or one of its subfolders: such an item fails.
+bool refusesItem(const QString& itemPath, const QString& folderPath, Result& result)
+{
+    if (!isSameOrInside(folderPath, itemPath))
+        return false;
+    result.didFail = true;
+    return true;
+}
+
+void noteFailure(int error, Result& result)
+{
+    result.didFail = true;
+    result.encounteredPOSIXPermissionError = result.encounteredPOSIXPermissionError || isPOSIXAccessDenied(error);
+}
+
+QString uuidName(const QString& name)
+{
+    return QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper() + QLatin1Char('-') + name;
+}
+
+// Claims the first free name in the folder for the item: a name found free and taken before the
+// claim (EEXIST) moves on to the next. 0 with the destination, or the errno.
+int placeItem(const QString& source, const QString& folder, bool move, const BeforePlacing& beforePlacing, QString& destination)
+{
+    const QString name = QFileInfo(source).fileName();
+    for (int attempt = 1; attempt <= kMaximumNumberedName + 1; ++attempt) {
+        const QString candidate = attempt <= kMaximumNumberedName ? numberedName(name, attempt) : uuidName(name);
+        const QString target = folder + QLatin1Char('/') + candidate;
+        if (NoReplace::exists(target))
+            continue;
+        if (beforePlacing)
+            beforePlacing(target);
+        const int error = move ? NoReplace::moveNoReplace(source, target) : NoReplace::copyExclusive(source, target);
+        if (error == 0) {
+            destination = target;
+            return 0;
+        }
+        if (error != EEXIST)
+            return error;
+    }
+    return EEXIST;
+}
+
+enum class ReplayOutcome { done, skipped, failed };
+
+struct ReplayStep {
+    ReplayOutcome outcome = ReplayOutcome::done;
+    int error = 0;
+    std::optional<NoReplace::FileIdentity> copyIdentity;
+};
+
+ReplayStep failedWith(int error)
+{
+    return error ? ReplayStep{ReplayOutcome::failed, error, std::nullopt} : ReplayStep{};
+}
+
+ReplayStep applyCreateDirectory(const QString& path, FinderDrawerUndoDirection direction)
+{
+    if (direction == FinderDrawerUndoDirection::redo)
+        return NoReplace::exists(path) ? ReplayStep{} : failedWith(NoReplace::createDirectory(path));
+    if (!NoReplace::exists(path))
+        return {};
+    QDir directory(path);
+    if (!directory.isReadable())
+        return {ReplayOutcome::failed, EACCES, std::nullopt};
+    if (!directory.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot).isEmpty())
+        return {ReplayOutcome::skipped, 0, std::nullopt};
+    const int error = NoReplace::removeEmptyDirectory(path);
+    if (error == ENOTEMPTY)
+        return {ReplayOutcome::skipped, 0, std::nullopt};
+    return failedWith(error);
+}
+
+ReplayStep applyCopy(const FinderDrawerFileChange& change, const QString& source, const QString& destination,
+               FinderDrawerUndoDirection direction, const QString& homeTrash)
+{
+    if (direction == FinderDrawerUndoDirection::redo) {
+        if (!NoReplace::exists(source) || NoReplace::exists(destination))
+            return {ReplayOutcome::skipped, 0, std::nullopt};
+        if (const int error = NoReplace::copyExclusive(source, destination))
+            return failedWith(error);
+        return {ReplayOutcome::done, 0, NoReplace::identity(destination)};
+    }
+    const auto current = NoReplace::identity(destination);
+    if (!current)
+        return {ReplayOutcome::done, 0, change.copyIdentity};
+    // Something else now has the copy's name, or the copy was changed: it is kept.
+    if (!change.copyIdentity || *current != *change.copyIdentity)
+        return {ReplayOutcome::skipped, 0, change.copyIdentity};
+    platform::FreedesktopTrash trash({homeTrash, ::getuid()});
+    const platform::RecycleOutcome trashed = trash.recycle({destination});
+    if (trashed.trashed.isEmpty())
+        return {ReplayOutcome::failed, trashed.permissionDenied ? EACCES : EIO, change.copyIdentity};
+    return {ReplayOutcome::done, 0, change.copyIdentity};
+}
+
+ReplayStep applyMove(const QString& source, const QString& destination, FinderDrawerUndoDirection direction)
+{
+    const bool redo = direction == FinderDrawerUndoDirection::redo;
+    const QString& from = redo ? source : destination;
+    const QString& to = redo ? destination : source;
+    if (!NoReplace::exists(from) || NoReplace::exists(to))
+        return {ReplayOutcome::skipped, 0, std::nullopt};
+    if (const int error = NoReplace::moveNoReplace(from, to))
+        return failedWith(error);
+    if (!redo)
+        removeTrashInfo(from);
+    return {};
+}
+
+} // namespace
+
+bool isPOSIXAccessDenied(int error)
+{
+    return error == EACCES || error == EPERM;
+}
+
+QString numberedName(const QString& name, int attempt)
+{
+    if (attempt <= 1)
+        return name;
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    if (dot <= 0 || dot == name.size() - 1)
+        return name + QLatin1Char(' ') + QString::number(attempt);
+    return name.left(dot) + QLatin1Char(' ') + QString::number(attempt) + name.mid(dot);
+}
+
+QString newFolderBaseName()
+{
+    return QuaymarkL10n::string(QStringLiteral("finder.newFolderWithSelection.name"), QStringLiteral("New Folder With Items"));
+}
+
+QUrl destinationURL(const QUrl& item, const QUrl& folder)
+{
+    const QString name = lastComponent(item);
+    for (int attempt = 1; attempt <= kMaximumNumberedName; ++attempt) {
+        const QUrl url = childURL(folder, numberedName(name, attempt));
+        if (!NoReplace::exists(operatorPath(url)))
+            return url;
+    }
+    return childURL(folder, uuidName(name));
+}
+
+Result perform(const QList<QUrl>& urls, const QUrl& targetFolder, int operation, const BeforePlacing& beforePlacing)
+{
+    Result result;
+    ChangedFolders changed;
+    const QUrl target = operatorURL(targetFolder);
+    const QString targetPath = operatorPath(target);
+    changed.add(target);
+    const bool move = operation == kMoveOperation;
+    for (const QUrl& url : urls) {
+        const QUrl item = operatorURL(url);
+        const QString itemPath = operatorPath(item);
+        if (itemPath == QLatin1String("/") || refusesItem(itemPath, targetPath, result))
+            continue;
+        if (move && parentFolder(item) == target)
+            continue;
+        QString destination;
+        if (const int error = placeItem(itemPath, targetPath, move, beforePlacing, destination)) {
+            noteFailure(error, result);
+            continue;
+        }
+        const QUrl placed = QUrl::fromLocalFile(destination);
+        if (move) {
+            changed.add(parentFolder(item));
+            result.changes.append({FinderDrawerFileChange::Kind::move, item, placed, std::nullopt});
+        } else {
+            result.changes.append({FinderDrawerFileChange::Kind::copy, item, placed, NoReplace::identity(destination)});
+        }
+    }
+    result.changedFolders = changed.list();
+    return result;
+}
+
+Result createFolderWithSelectedItems(const QList<QUrl>& urls, const QUrl& folder, const BeforePlacing& beforePlacing)
+{
+    Result result;
+    ChangedFolders changed;
+    const QUrl base = operatorURL(folder);
+    const QString basePath = operatorPath(base);
+    changed.add(base);
+    result.changedFolders = changed.list();
+    if (urls.isEmpty() || basePath == QLatin1String("/")) {
+        result.didFail = true;
+        return result;
+    }
+    const QString name = newFolderBaseName();
+    QString createdPath;
+    for (int attempt = 1; attempt <= kMaximumNumberedName + 1 && createdPath.isEmpty(); ++attempt) {
+        const QString candidate = attempt == 1 ? name
+            : attempt <= kMaximumNumberedName ? name + QLatin1Char(' ') + QString::number(attempt)
+                                              : name + QLatin1Char('-') + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+        const QString path = basePath + QLatin1Char('/') + candidate;
+        if (NoReplace::exists(path))
+            continue;
+        if (beforePlacing)
+            beforePlacing(path);
+        const int error = NoReplace::createDirectory(path);
+        if (error == 0) {
+            createdPath = path;
+        } else if (error != EEXIST) {
+            result.didFail = true;
+            result.encounteredPOSIXPermissionError = isPOSIXAccessDenied(error);
+            return result;
+        }
+    }
+    if (createdPath.isEmpty()) {
+        result.didFail = true;
+        return result;
+    }
+    const QUrl created = QUrl::fromLocalFile(createdPath);
+    result.changes.append({FinderDrawerFileChange::Kind::createDirectory, created, created, std::nullopt});
+    for (const QUrl& url : urls) {
+        const QUrl item = operatorURL(url);
+        const QString itemPath = operatorPath(item);
+        if (itemPath == QLatin1String("/") || refusesItem(itemPath, createdPath, result))
+            continue;
+        QString destination;
+        if (const int error = placeItem(itemPath, createdPath, true, {}, destination)) {
+            noteFailure(error, result);
+            continue;
+        }
+        changed.add(parentFolder(item));
+        changed.add(created);
+        result.changes.append({FinderDrawerFileChange::Kind::move, item, QUrl::fromLocalFile(destination), std::nullopt});
+    }
+    result.changedFolders = changed.list();
+    return result;
+}
+
+QList<FinderDrawerFileChange> recycleChanges(const QList<QUrl>& originalURLs,
+                                             const std::optional<QHash<QString, QUrl>>& recycledURLs)
+{
+    QList<FinderDrawerFileChange> changes;
+    if (!recycledURLs)
+        return changes;
+    QHash<QString, QUrl> byPath;
+    for (auto it = recycledURLs->cbegin(); it != recycledURLs->cend(); ++it)
+        byPath.insert(operatorPath(QUrl::fromLocalFile(it.key())), operatorURL(it.value()));
+    for (const QUrl& url : originalURLs) {
+        const auto found = byPath.constFind(operatorPath(url));
+        if (found != byPath.cend())
+            changes.append({FinderDrawerFileChange::Kind::move, operatorURL(url), *found, std::nullopt});
+    }
+    return changes;
+}
+
+Result apply(const QList<FinderDrawerFileChange>& changes, FinderDrawerUndoDirection direction,
+             const std::optional<QString>& homeTrash)
+{
+    Result result;
+    ChangedFolders changed;
+    const QString trash = homeTrash.value_or(homeTrashFolder());
+    for (const FinderDrawerFileChange& change : changes) {
+        changed.add(parentFolder(change.source));
+        changed.add(parentFolder(change.destination));
+        const QString source = operatorPath(change.source);
+        const QString destination = operatorPath(change.destination);
+        ReplayStep step;
+        switch (change.kind) {
+        case FinderDrawerFileChange::Kind::createDirectory:
+            step = applyCreateDirectory(destination, direction);
+            break;
+        case FinderDrawerFileChange::Kind::copy:
+            step = applyCopy(change, source, destination, direction, trash);
+            break;
+        case FinderDrawerFileChange::Kind::move:
+            step = applyMove(source, destination, direction);
+            break;
+        }
+        FinderDrawerFileChange replayed = change;
+        if (change.kind == FinderDrawerFileChange::Kind::copy)
+            replayed.copyIdentity = step.copyIdentity;
+        if (step.outcome == ReplayOutcome::done) {
+            result.changes.append(replayed);
+            continue;
+        }
+        result.failedChanges.append(replayed);
+        noteFailure(step.outcome == ReplayOutcome::failed ? step.error : 0, result);
+    }
+    result.changedFolders = changed.list();
+    return result;
+}
+
+} // namespace quaymark::FinderDrawerFileOperator

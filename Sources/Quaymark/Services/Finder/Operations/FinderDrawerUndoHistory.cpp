@@ -1,0 +1,80 @@
+#include "Services/Finder/Operations/FinderDrawerUndoHistory.hpp"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <algorithm>
+
+namespace quaymark {
+
+void FinderDrawerUndoHistory::append(QList<FinderDrawerUndoEntry>& stack, FinderDrawerUndoEntry entry)
+{
+    stack.append(std::move(entry));
+    if (stack.size() > kMaximumEntries)
+        stack.remove(0, stack.size() - kMaximumEntries);
+}
+
+void FinderDrawerUndoHistory::push(const QList<FinderDrawerFileChange>& changes, FinderDrawerUndoOperation operation)
+{
+    if (changes.isEmpty())
+        return;
+    append(m_undo, {QUuid::createUuid(), operation, changes});
+    m_redo.clear();
+}
+
+std::optional<FinderDrawerUndoEntry> FinderDrawerUndoHistory::take(FinderDrawerUndoDirection direction)
+{
+    QList<FinderDrawerUndoEntry>& stack = direction == FinderDrawerUndoDirection::undo ? m_undo : m_redo;
+    if (stack.isEmpty())
+        return std::nullopt;
+    return stack.takeLast();
+}
+
+QList<FinderDrawerFileChange> FinderDrawerUndoHistory::replayOrder(const FinderDrawerUndoEntry& entry,
+                                                                   FinderDrawerUndoDirection direction)
+{
+    QList<FinderDrawerFileChange> changes = entry.changes;
+    if (direction == FinderDrawerUndoDirection::undo)
+        std::reverse(changes.begin(), changes.end());
+    return changes;
+}
+
+void FinderDrawerUndoHistory::finish(const FinderDrawerUndoEntry& entry, FinderDrawerUndoDirection direction,
+                                     const FinderDrawerFileOperator::Result& result)
+{
+    const bool undo = direction == FinderDrawerUndoDirection::undo;
+    // Results come in replay order; entries keep the order the changes were made in.
+    auto recorded = [undo](QList<FinderDrawerFileChange> changes) {
+        if (undo)
+            std::reverse(changes.begin(), changes.end());
+        return changes;
+    };
+    if (!result.changes.isEmpty())
+        append(undo ? m_redo : m_undo, {entry.id, entry.operation, recorded(result.changes)});
+    if (!result.failedChanges.isEmpty())
+        append(undo ? m_undo : m_redo, {entry.id, entry.operation, recorded(result.failedChanges)});
+}
+
+namespace FinderDrawerFileOperationRules {
+
+bool requiresFullDiskAccessPermission(const QList<QUrl>& urls)
+{
+    return std::any_of(urls.cbegin(), urls.cend(), [](const QUrl& url) {
+        const QString path = QDir::cleanPath(url.toLocalFile());
+        return QFileInfo(path).suffix().toLower() == QStringLiteral("app") && path.startsWith(QStringLiteral("/Applications/"));
+    });
+}
+
+FailureResponse failureResponse(bool encounteredPOSIXPermissionError, std::optional<bool> fullDiskAccessWasEffective,
+                                bool& didRecheckFailure)
+{
+    if (encounteredPOSIXPermissionError && fullDiskAccessWasEffective.value_or(false) && !didRecheckFailure) {
+        didRecheckFailure = true;
+        return FailureResponse::recheckFullDiskAccess;
+    }
+    return FailureResponse::beep;
+}
+
+} // namespace FinderDrawerFileOperationRules
+
+} // namespace quaymark

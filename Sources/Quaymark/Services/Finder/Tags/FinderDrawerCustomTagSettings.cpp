@@ -1,0 +1,60 @@
+#include "Services/Finder/Tags/FinderDrawerCustomTagSettings.hpp"
+
+#include "Persistence/QuaymarkConfigurationStore.hpp"
+
+#include <algorithm>
+
+namespace quaymark::FinderDrawerCustomTagSettings {
+
+namespace {
+
+bool hasTagNamed(const QList<FinderDrawerCustomTag>& tags, const QString& name)
+{
+    return std::any_of(tags.cbegin(), tags.cend(), [&](const FinderDrawerCustomTag& tag) { return tag.name == name; });
+}
+
+} // namespace
+
+QList<FinderDrawerCustomTag> load(const QuaymarkConfigurationStore& store)
+{
+    return FinderDrawerCustomTag::decodeList(store.value<QString>(key, QString()).toUtf8());
+}
+
+void save(QuaymarkConfigurationStore& store, const QList<FinderDrawerCustomTag>& tags)
+{
+    store.set(QString::fromUtf8(FinderDrawerCustomTag::encodeList(tags.first(std::min(tags.size(), FinderDrawerCustomTag::kMaximumCount)))), key);
+}
+
+bool add(QuaymarkConfigurationStore& store, const FinderDrawerCustomTag& tag)
+{
+    const QString name = tag.name.trimmed();
+    QList<FinderDrawerCustomTag> tags = load(store);
+    if (name.isEmpty() || hasTagNamed(tags, name) || tags.size() >= FinderDrawerCustomTag::kMaximumCount)
+        return false;
+    tags.append({name, tag.labelNumber});
+    save(store, tags);
+    return true;
+}
+
+bool remove(QuaymarkConfigurationStore& store, const QString& name)
+{
+    QList<FinderDrawerCustomTag> tags = load(store);
+    if (tags.removeIf([&](const FinderDrawerCustomTag& tag) { return tag.name == name; }) == 0)
+        return false;
+    save(store, tags);
+    return true;
+}
+
+bool update(QuaymarkConfigurationStore& store, const QString& oldName, const FinderDrawerCustomTag& tag)
+{
+    const QString name = tag.name.trimmed();
+    QList<FinderDrawerCustomTag> tags = load(store);
+    auto found = std::find_if(tags.begin(), tags.end(), [&](const FinderDrawerCustomTag& kept) { return kept.name == oldName; });
+    if (found == tags.end() || name.isEmpty() || (name != oldName && hasTagNamed(tags, name)))
+        return false;
+    *found = {name, tag.labelNumber};
+    save(store, tags);
+    return true;
+}
+
+} // namespace quaymark::FinderDrawerCustomTagSettings

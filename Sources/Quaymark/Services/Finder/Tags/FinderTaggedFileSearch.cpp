@@ -1,0 +1,116 @@
+#include "Services/Finder/Tags/FinderTaggedFileSearch.hpp"
+
+#include "Files/WalkingFileNameSearch.hpp"
+#include "Services/Finder/Tags/FinderDrawerSystemTags.hpp"
+
+#include <QDir>
+
+namespace quaymark {
+
+struct FinderTaggedFileSearch::Run {
+    Answer answer;
+    std::shared_ptr<platform::FileNameSearchRun> walk;
+    Scheduler::TaskId timer = 0;
+    QList<QUrl> found;
+};
+
+FinderTaggedFileSearch::FinderTaggedFileSearch(std::shared_ptr<platform::FileNameSearch> walker, std::function<QStringList()> roots,
+                                               Scheduler& scheduler, FinderDrawerTagStore store, QObject* parent)
+    : QObject(parent)
+    , m_walker(std::move(walker))
+    , m_roots(std::move(roots))
+    , m_scheduler(scheduler)
+    , m_store(std::move(store))
+{
+}
+
+FinderTaggedFileSearch::~FinderTaggedFileSearch()
+{
+    for (const auto& run : m_running) {
+        if (run->walk)
+            run->walk->stop();
+        m_scheduler.cancel(run->timer);
+    }
+}
+
+FinderTaggedFileSearch& FinderTaggedFileSearch::shared()
+{
+    static QtScheduler* scheduler = new QtScheduler();
+    static FinderTaggedFileSearch* search = new FinderTaggedFileSearch(
+        std::make_shared<platform::WalkingFileNameSearch>(walkLimits()), [] { return QStringList{QDir::homePath()}; }, *scheduler);
+    return *search;
+}
+
+platform::FileNameWalkLimits FinderTaggedFileSearch::walkLimits()
+{
+    platform::FileNameWalkLimits limits;
+    limits.depth = 12;
+    limits.entries = 500'000;
+    limits.time = timeout;
+    return limits;
+}
+
+bool FinderTaggedFileSearch::carries(const QString& path, const QString& tag, const FinderDrawerTagStore& store)
+{
+    const auto values = FinderDrawerTagAttribute::finderTagValues(path, store);
+    if (!values)
+        return false;
+    for (const QString& value : *values)
+        if (FinderDrawerSystemTags::cleanName(value) == tag)
+            return true;
+    return false;
+}
+
+void FinderTaggedFileSearch::search(const QString& tag, Answer answer)
+{
+    const QStringList roots = m_roots ? m_roots() : QStringList();
+    if (tag.isEmpty() || roots.isEmpty() || !m_walker || m_running.size() >= maximumRunning) {
+        if (answer)
+            answer({});
+        return;
+    }
+    auto run = std::make_shared<Run>();
+    run->answer = std::move(answer);
+    m_running.append(run);
+    platform::FileNameQuery query;
+    query.home = roots.first();
+    const QStringList more = roots.mid(1);
+    query.moreScopes = [more] { return more; };
+    query.accepts = [tag, store = m_store](const QString& path) { return carries(path, tag, store); };
+    const std::weak_ptr<Run> weak = run;
+    run->timer = m_scheduler.after(timeout, this, [this, weak] {
+        if (const auto current = weak.lock())
+            finish(current);
+    });
+    run->walk = m_walker->start(std::move(query), this, [this, weak](QList<platform::FileNameMatch> batch, bool finished) {
+        if (const auto current = weak.lock())
+            take(current, batch, finished);
+    });
+}
+
+void FinderTaggedFileSearch::take(const std::shared_ptr<Run>& run, const QList<platform::FileNameMatch>& batch, bool finished)
+{
+    if (!m_running.contains(run))
+        return;
+    for (const platform::FileNameMatch& match : batch) {
+        if (run->found.size() >= maximumResults)
+            break;
+        run->found.append(QUrl::fromLocalFile(match.path));
+    }
+    if (finished || run->found.size() >= maximumResults)
+        finish(run);
+}
+
+void FinderTaggedFileSearch::finish(const std::shared_ptr<Run>& run)
+{
+    if (!m_running.removeOne(run))
+        return;
+    if (run->walk)
+        run->walk->stop();
+    m_scheduler.cancel(run->timer);
+    const Answer answer = std::move(run->answer);
+    if (answer)
+        answer(FinderDrawerTagAttribute::uniqueURLs(run->found));
+}
+
+} // namespace quaymark

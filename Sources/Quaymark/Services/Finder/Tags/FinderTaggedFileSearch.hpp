@@ -1,0 +1,64 @@
+#pragma once
+
+#include "Foundation/Clock.hpp"
+#include "Foundation/Scheduler.hpp"
+#include "Files/WalkingFileNameSearch.hpp"
+#include "Platform/System/Spotlight.hpp"
+#include "Services/Finder/Tags/FinderDrawerTagAttribute.hpp"
+
+#include <QList>
+#include <QObject>
+#include <QStringList>
+#include <QUrl>
+
+#include <functional>
+#include <memory>
+
+namespace quaymark {
+
+// Every file under the search roots that carries a tag, found by a bounded walk that reads each
+// entry's tag attribute: the tag's name is compared exactly with each value's clean name, never
+// put into a query. A search answers once, on the main thread, when the walk ends, or after
+// `timeout` with what it found so far (the walk is stopped then). Main thread.
+class FinderTaggedFileSearch final : public QObject {
+    Q_OBJECT
+public:
+    static constexpr Duration timeout = seconds(10);
+    // Files one search answers with at most; the walk stops once it has them.
+    static constexpr int maximumResults = 5000;
+    // Searches running at once at most; a further one answers at once with nothing.
+    static constexpr int maximumRunning = 4;
+
+    using Answer = std::function<void(QList<QUrl>)>;
+
+    // `roots`: the folders walked (the home folder first); `walker`: the bounded walk.
+    FinderTaggedFileSearch(std::shared_ptr<platform::FileNameSearch> walker, std::function<QStringList()> roots,
+                           Scheduler& scheduler, FinderDrawerTagStore store = FinderDrawerTagStore::real(),
+                           QObject* parent = nullptr);
+    ~FinderTaggedFileSearch() override;
+
+    // The program's search: the home folder walked on the program's clock.
+    static FinderTaggedFileSearch& shared();
+
+    // The walk's limits for a tag search: deep enough for a home folder, ended by the time-out.
+    static platform::FileNameWalkLimits walkLimits();
+    // Whether the file's tag values hold one whose clean name is `tag` (case-sensitive).
+    static bool carries(const QString& path, const QString& tag, const FinderDrawerTagStore& store);
+
+    // An empty tag name answers at once with nothing.
+    void search(const QString& tag, Answer answer);
+    int runningCount() const { return int(m_running.size()); }
+
+private:
+    struct Run;
+    void take(const std::shared_ptr<Run>& run, const QList<platform::FileNameMatch>& batch, bool finished);
+    void finish(const std::shared_ptr<Run>& run);
+
+    std::shared_ptr<platform::FileNameSearch> m_walker;
+    std::function<QStringList()> m_roots;
+    Scheduler& m_scheduler;
+    FinderDrawerTagStore m_store;
+    QList<std::shared_ptr<Run>> m_running;
+};
+
+} // namespace quaymark

@@ -1,0 +1,136 @@
+#include "Views/Finder/DefaultApps/FinderDrawerDefaultAppWindowService.hpp"
+
+#include "Localization/QuaymarkL10n.hpp"
+#include "Support/QuaymarkScreens.hpp"
+#include "Views/Finder/DefaultApps/FinderDrawerDefaultAppEditorView.hpp"
+
+#include <QEvent>
+#include <QVBoxLayout>
+
+namespace quaymark {
+
+namespace default_app_window_detail {
+FinderDrawerDefaultAppWindowService* sharedService = nullptr;
+} // namespace default_app_window_detail
+
+FinderDrawerDefaultAppPanel::FinderDrawerDefaultAppPanel(const QSize& contentSize) : QuaymarkStandardPanel(contentSize)
+{
+    setWindowTitle(QuaymarkL10n::string(QStringLiteral("finder.defaultApp.window.title"), QStringLiteral("Default Apps")));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+}
+
+FinderDrawerDefaultAppWindowService::FinderDrawerDefaultAppWindowService(Environment environment, QObject* parent)
+    : QObject(parent), m_environment(std::move(environment))
+{
+}
+
+FinderDrawerDefaultAppWindowService::~FinderDrawerDefaultAppWindowService()
+{
+    if (default_app_window_detail::sharedService == this)
+        default_app_window_detail::sharedService = nullptr;
+    if (m_window) {
+        m_window->removeEventFilter(this);
+        delete m_window;
+    }
+}
+
+FinderDrawerDefaultAppWindowService* FinderDrawerDefaultAppWindowService::shared()
+{
+    return default_app_window_detail::sharedService;
+}
+
+void FinderDrawerDefaultAppWindowService::installShared(FinderDrawerDefaultAppWindowService* service)
+{
+    default_app_window_detail::sharedService = service;
+}
+
+FinderDrawerDefaultAppEditorView* FinderDrawerDefaultAppWindowService::editorView() const
+{
+    return m_editor;
+}
+
+void FinderDrawerDefaultAppWindowService::open(double panelFontSize)
+{
+    openEditor(std::nullopt, panelFontSize, [](std::optional<QString>) {});
+}
+
+void FinderDrawerDefaultAppWindowService::openEditor(std::optional<FinderDrawerPreviewItem> item, double panelFontSize,
+                                                     std::function<void(std::optional<QString>)> onDone)
+{
+    const std::optional<QuaymarkDisplay> screen = QuaymarkWindowStyle::interactionScreen();
+    const bool protects = item.has_value();
+    auto dependencies = m_environment.dependencies ? m_environment.dependencies() : FinderDrawerDefaultAppEditorState::Dependencies{};
+    auto* state = new FinderDrawerDefaultAppEditorState(std::move(item), panelFontSize, std::move(onDone), std::move(dependencies));
+    QPointer<FinderDrawerDefaultAppWindowService> self(this);
+    auto* editor = new FinderDrawerDefaultAppEditorView(state, [self] {
+        if (self)
+            self->close();
+    });
+    state->setParent(editor);
+    if (!m_window) {
+        m_window = new FinderDrawerDefaultAppPanel(contentSize);
+        m_window->installEventFilter(this);
+    }
+    // A new editor each time: the old one and its unsaved picks go.
+    if (m_editor)
+        m_editor->deleteLater();
+    m_editor = editor;
+    m_window->layout()->addWidget(editor);
+    setProtection(protects);
+
+    if (m_window->isMinimized())
+        m_window->showNormal();
+    const QSizeF size(contentSize);
+    const QPointF origin = QuaymarkScreenSelection::centredOrigin(size, screen);
+    if (QScreen* qt = QuaymarkWindowStyle::qtScreen(screen))
+        m_window->setScreen(qt);
+    m_window->setGeometry(QuaymarkScreens::toTopLeft(QRectF(origin, size)).toRect());
+    m_window->show();
+    m_window->raise();
+    m_window->activateWindow();
+    if (QWidget* focus = m_window->focusWidget())
+        focus->clearFocus();
+    editor->appeared();
+}
+
+void FinderDrawerDefaultAppWindowService::close()
+{
+    if (!m_window)
+        return;
+    QPointer<FinderDrawerDefaultAppPanel> window = std::exchange(m_window, nullptr);
+    window->removeEventFilter(this);
+    window->close();
+    window->deleteLater();
+    m_editor = nullptr;
+    setProtection(false);
+}
+
+bool FinderDrawerDefaultAppWindowService::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_window && (event->type() == QEvent::Close || event->type() == QEvent::Destroy))
+        windowWillClose();
+    return QObject::eventFilter(watched, event);
+}
+
+void FinderDrawerDefaultAppWindowService::windowWillClose()
+{
+    // Closed by other means (the window system): forget it and release the drawer.
+    if (QPointer<FinderDrawerDefaultAppPanel> window = std::exchange(m_window, nullptr)) {
+        window->removeEventFilter(this);
+        window->deleteLater();
+    }
+    m_editor = nullptr;
+    setProtection(false);
+}
+
+void FinderDrawerDefaultAppWindowService::setProtection(bool protects)
+{
+    if (protects == m_protectsFinderDrawer)
+        return;
+    m_protectsFinderDrawer = protects;
+    if (m_environment.setExternalWindowPresentationActive)
+        m_environment.setExternalWindowPresentationActive(protects);
+}
+
+} // namespace quaymark

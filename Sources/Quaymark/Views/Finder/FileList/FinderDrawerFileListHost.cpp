@@ -1,0 +1,173 @@
+#include "Views/Finder/FileList/FinderDrawerFileListHost.hpp"
+
+#include "Models/StandardizedPath.hpp"
+#include "Services/Finder/Tags/FinderDrawerColorTags.hpp"
+#include "Services/Finder/Operations/FinderDrawerFileOperator.hpp"
+
+#include <QThreadPool>
+
+namespace quaymark {
+
+FinderDrawerFileListHost::FinderDrawerFileListHost(FinderDrawerView& state, QuaymarkConfigurationStore* store, QObject* parent)
+    : QObject(parent)
+    , m_state(state)
+    , m_density(densityKey, RunningChildListDensity::comfortable, store)
+{
+}
+
+FinderDrawerFileListHost::~FinderDrawerFileListHost()
+{
+    for (const QPointer<FinderDrawerFileListCoordinator>& list : std::as_const(m_lists))
+        if (list) {
+            delete list->tableView();
+            delete list.data();
+        }
+}
+
+void FinderDrawerFileListHost::detachAll()
+{
+    m_used.clear();
+    for (const QPointer<FinderDrawerFileListCoordinator>& list : std::as_const(m_lists))
+        if (list && list->tableView()) {
+            list->tableView()->hide();
+            list->tableView()->setParent(nullptr);
+        }
+}
+
+void FinderDrawerFileListHost::pruneUnused()
+{
+    for (auto it = m_lists.begin(); it != m_lists.end();) {
+        if (m_used.contains(it.key()) && it.value()) {
+            ++it;
+            continue;
+        }
+        // Later: a file drag out of that table may still run its own loop.
+        if (it.value()) {
+            if (FinderDrawerTableView* table = it.value()->tableView()) {
+                table->hide();
+                table->deleteLater();
+            }
+            it.value()->deleteLater();
+        }
+        it = m_lists.erase(it);
+    }
+}
+
+FinderDrawerFileListCoordinator* FinderDrawerFileListHost::coordinator(const QString& rootID) const
+{
+    return m_lists.value(rootID).data();
+}
+
+FinderDrawerTableView* FinderDrawerFileListHost::list(const FinderDrawerFolder& root, const FinderDrawerFolder& shown,
+                                                      QWidget* parent)
+{
+    FinderDrawerFileListCoordinator* coordinator = m_lists.value(root.id).data();
+    if (!coordinator || !coordinator->tableView()) {
+        if (coordinator)
+            coordinator->deleteLater(); // its table went with a column
+        coordinator = new FinderDrawerFileListCoordinator(nullptr, nullptr);
+        coordinator->setParent(this);
+        m_lists.insert(root.id, coordinator);
+    }
+    m_used.insert(root.id);
+    FinderDrawerTableView* table = coordinator->tableView();
+    table->setParent(parent);
+    table->iconProvider = iconProvider;
+    table->thumbnailProvider = thumbnailProvider;
+    table->labelColor = &FinderDrawerColorTags::labelColor;
+    table->show();
+
+    FinderDrawerFileListView view;
+    // The folder's titled sections in its sort mode, or the search's matches.
+    view.sections = m_state.listedSections(root, shown);
+    view.currentFolderID = shown.id;
+    view.currentFolderURL = shown.url;
+    view.fontSize = m_state.panelFontSize.value();
+    view.density = m_density.value();
+    view.selectedItemIDs = m_state.selectedItemIDs;
+    view.pendingRenameItemID = std::nullopt;
+    QPointer<FinderDrawerView> state(&m_state);
+    // The binding: written during a press without a redraw of the drawer; reported at its end.
+    view.setSelectedItemIDs = [state](const QSet<QString>& ids) {
+        if (state)
+            state->selectedItemIDs = ids;
+    };
+    const QString rootID = root.id;
+    const auto rootFolder = [state, rootID]() -> std::optional<FinderDrawerFolder> {
+        if (state)
+            for (const FinderDrawerFolder& candidate : state->displayedRootFolders())
+                if (candidate.id == rootID)
+                    return candidate;
+        return std::nullopt;
+    };
+    view.callbacks.selectItems = [state](const QList<FinderDrawerFileItem>& items) {
+        if (!state)
+            return;
+        QList<QUrl> urls;
+        QSet<QString> ids;
+        for (const FinderDrawerFileItem& item : items) {
+            urls.append(item.url);
+            ids.insert(item.id);
+        }
+        state->selection = urls;
+        state->selectedItemIDs = ids;
+        Q_EMIT state->changed();
+    };
+    view.callbacks.enterFolder = [state, rootFolder](const FinderDrawerFileItem& item) {
+        if (const std::optional<FinderDrawerFolder> found = rootFolder(); state && found)
+            state->enter(item, *found);
+    };
+    view.callbacks.openItems = [state](const QList<QUrl>& urls) {
+        if (state)
+            state->open(urls);
+    };
+    view.callbacks.performFileOperation = [this](const QList<QUrl>& urls, const QUrl& destination, bool copies) {
+        if (performFileOperation)
+            performFileOperation(urls, destination, copies);
+        else
+            performDefault(urls, destination, copies);
+    };
+    // A row's dots: the colours among its tags, else its label.
+    view.callbacks.labelNumbersForTags = [](const QStringList& tagNames, int labelNumber) {
+        QList<int> labels;
+        for (const QString& tag : tagNames)
+            if (const std::optional<int> label = FinderDrawerColorTags::labelNumber(tag))
+                labels.append(*label);
+        if (labels.isEmpty() && labelNumber > 0)
+            labels.append(labelNumber);
+        return labels;
+    };
+    if (contextMenu)
+        view.contextMenu = [menu = contextMenu, root, shown](const QList<FinderDrawerFileItem>& items, QPoint globalPos) {
+            menu(root, shown, items, globalPos);
+        };
+    view.beginRename = beginRename;
+    coordinator->update(std::move(view));
+    return table;
+}
+
+void FinderDrawerFileListHost::performDefault(const QList<QUrl>& urls, const QUrl& destination, bool copies)
+{
+    QPointer<FinderDrawerFileListHost> self(this);
+    const int operation = copies ? 0 : FinderDrawerFileOperator::kMoveOperation;
+    QThreadPool::globalInstance()->start([self, urls, destination, operation] {
+        const FinderDrawerFileOperator::Result result = FinderDrawerFileOperator::perform(urls, destination, operation);
+        QList<QString> changed;
+        for (const QUrl& folder : result.changedFolders)
+            changed.append(standardizedPath(folder));
+        if (!self)
+            return;
+        QMetaObject::invokeMethod(self.data(), [self, changed] {
+            if (!self)
+                return;
+            FinderDrawerView& state = self->m_state;
+            for (const FinderDrawerFolder& root : state.displayedRootFolders()) {
+                const FinderDrawerFolder shown = state.visibleFolder(root);
+                if (changed.contains(standardizedPath(shown.url)))
+                    state.refreshFolder(shown, root.id);
+            }
+        }, Qt::QueuedConnection);
+    });
+}
+
+} // namespace quaymark

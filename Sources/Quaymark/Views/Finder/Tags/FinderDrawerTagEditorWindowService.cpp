@@ -1,0 +1,170 @@
+#include "Views/Finder/Tags/FinderDrawerTagEditorWindowService.hpp"
+
+#include "Support/Style/QuaymarkWindowStyle.hpp"
+
+#include <QEvent>
+#include <QScreen>
+#include <QVBoxLayout>
+
+namespace quaymark {
+
+namespace {
+
+FinderDrawerTagEditorWindowService* g_sharedTagEditorService = nullptr;
+
+} // namespace
+
+FinderDrawerTagEditorWindowService::FinderDrawerTagEditorWindowService(Environment environment, QObject* parent)
+    : QObject(parent), m_environment(std::move(environment))
+{
+}
+
+FinderDrawerTagEditorWindowService::~FinderDrawerTagEditorWindowService()
+{
+    if (g_sharedTagEditorService == this)
+        g_sharedTagEditorService = nullptr;
+    if (m_window) {
+        m_window->removeEventFilter(this);
+        delete m_window.data();
+    }
+    setExternalWindowActive(false);
+}
+
+FinderDrawerTagEditorWindowService* FinderDrawerTagEditorWindowService::shared()
+{
+    return g_sharedTagEditorService;
+}
+
+void FinderDrawerTagEditorWindowService::setShared(FinderDrawerTagEditorWindowService* service)
+{
+    g_sharedTagEditorService = service;
+}
+
+QWidget* FinderDrawerTagEditorWindowService::window() const
+{
+    return m_window;
+}
+
+void FinderDrawerTagEditorWindowService::openCreate(const QList<FinderDrawerTagColorChoice>& colors, int defaultLabelNumber,
+                                                    std::function<void(const QString&, int)> onCreate)
+{
+    open(FinderDrawerTagEditorMode::create, colors, {}, defaultLabelNumber, {std::move(onCreate), {}, {}, {}});
+}
+
+void FinderDrawerTagEditorWindowService::openManage(const QList<FinderDrawerTagColorChoice>& colors,
+                                                    const QList<FinderDrawerTagEditorTag>& tags,
+                                                    std::function<void(const QString&)> onDelete,
+                                                    std::function<void(const QString&, const QString&, int)> onUpdate)
+{
+    const int first = colors.isEmpty() ? 1 : colors.first().labelNumber;
+    open(FinderDrawerTagEditorMode::manage, colors, tags, first, {{}, std::move(onDelete), {}, std::move(onUpdate)});
+}
+
+std::optional<QuaymarkDisplay> FinderDrawerTagEditorWindowService::targetScreen() const
+{
+    if (m_environment.screen)
+        return m_environment.screen();
+    if (auto recent = QuaymarkWindowStyle::recentEventScreen(QuaymarkScreenSelection::kRecentEventMaximumAge))
+        return recent;
+    const std::optional<QRectF> drawer = m_environment.drawerFrame ? m_environment.drawerFrame() : std::nullopt;
+    if (auto containing = QuaymarkWindowStyle::screenContaining(drawer.value_or(QRectF())))
+        return containing;
+    return QuaymarkWindowStyle::interactionScreen(nullptr);
+}
+
+QRect FinderDrawerTagEditorWindowService::centredFrame(const QSize& size, const std::optional<QuaymarkDisplay>& display)
+{
+    const QSizeF sizeF(size);
+    return QuaymarkScreens::toTopLeft(QRectF(QuaymarkScreenSelection::centredOrigin(sizeF, display), sizeF)).toRect();
+}
+
+void FinderDrawerTagEditorWindowService::open(FinderDrawerTagEditorMode mode, const QList<FinderDrawerTagColorChoice>& colors,
+                                              const QList<FinderDrawerTagEditorTag>& tags, int defaultLabelNumber,
+                                              FinderDrawerTagEditorWindow::Callbacks callbacks)
+{
+    const std::optional<QuaymarkDisplay> screen = targetScreen();
+    if (m_environment.activate)
+        m_environment.activate();
+    setExternalWindowActive(true);
+
+    callbacks.onClose = [service = QPointer<FinderDrawerTagEditorWindowService>(this)] {
+        if (service)
+            service->closeFromContent();
+    };
+    const QSize size = mode == FinderDrawerTagEditorMode::create ? kCreateSize : kManageSize;
+    auto* content = new FinderDrawerTagEditorWindow(mode, colors, std::move(callbacks), defaultLabelNumber, tags);
+
+    if (!m_window) {
+        m_window = new QuaymarkStandardPanel(size);
+        m_window->setObjectName(QStringLiteral("FinderDrawerTagEditorPanel"));
+        m_window->setAccessibleName(QStringLiteral("FinderDrawerTagEditorPanel"));
+        auto* layout = new QVBoxLayout(m_window);
+        layout->setContentsMargins(0, 0, 0, 0);
+        m_window->installEventFilter(this);
+    }
+    m_window->setFixedSize(size);
+    auto* layout = static_cast<QVBoxLayout*>(m_window->layout());
+    while (QLayoutItem* item = layout->takeAt(0)) {
+        if (QWidget* widget = item->widget())
+            widget->deleteLater();
+        delete item;
+    }
+    m_content = content;
+    layout->addWidget(new QuaymarkStandardWindowBackground(content, m_window));
+    bringToFront(m_window, screen);
+}
+
+void FinderDrawerTagEditorWindowService::bringToFront(QWidget* window, const std::optional<QuaymarkDisplay>& display)
+{
+    if (window->isMinimized())
+        window->showNormal();
+    if (QScreen* target = QuaymarkWindowStyle::qtScreen(display))
+        window->setScreen(target);
+    window->setGeometry(centredFrame(window->size(), display));
+    window->show();
+    window->raise();
+    window->activateWindow();
+}
+
+void FinderDrawerTagEditorWindowService::closeFromContent()
+{
+    if (m_window) {
+        QuaymarkStandardPanel* window = m_window;
+        window->removeEventFilter(this);
+        m_window = nullptr;
+        m_content = nullptr;
+        window->close();
+        window->deleteLater();
+    }
+    setExternalWindowActive(false);
+}
+
+void FinderDrawerTagEditorWindowService::windowWillClose()
+{
+    QuaymarkStandardPanel* window = m_window;
+    m_window = nullptr;
+    m_content = nullptr;
+    if (window) {
+        window->removeEventFilter(this);
+        window->deleteLater();
+    }
+    setExternalWindowActive(false);
+}
+
+bool FinderDrawerTagEditorWindowService::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_window && event->type() == QEvent::Close)
+        windowWillClose();
+    return QObject::eventFilter(watched, event);
+}
+
+void FinderDrawerTagEditorWindowService::setExternalWindowActive(bool active)
+{
+    if (m_externalWindowActive == active)
+        return;
+    m_externalWindowActive = active;
+    if (m_environment.setExternalWindowPresentationActive)
+        m_environment.setExternalWindowPresentationActive(active);
+}
+
+} // namespace quaymark

@@ -1,0 +1,315 @@
+#include "Services/Finder/Tags/FinderDrawerTagAttribute.hpp"
+#include "Services/Finder/Tags/FinderDrawerTagWriter.hpp"
+#include "Services/Finder/Tags/FinderTaggedFileSearch.hpp"
+
+#include "Files/ExtendedAttributes.hpp"
+#include "Files/WalkingFileNameSearch.hpp"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QHash>
+#include <QTemporaryDir>
+
+#include <cerrno>
+#include <sys/xattr.h>
+
+using namespace quaymark;
+namespace Tags = FinderDrawerTagAttribute;
+
+namespace {
+
+// Attributes held in memory, counting the writes and removals that reach them.
+struct FakeTagAttributes {
+    QHash<QString, QByteArray> values;
+    QHash<QString, int> readErrors;
+    int writes = 0;
+    int removals = 0;
+
+    FinderDrawerTagStore store()
+    {
+        FinderDrawerTagStore store;
+        store.read = [this](const QString& path) -> platform::ExtendedAttributes::ReadOutcome {
+            if (readErrors.contains(path))
+                return {std::nullopt, readErrors.value(path)};
+            if (!values.contains(path))
+                return {std::nullopt, ENODATA};
+            return {values.value(path), 0};
+        };
+        store.write = [this](const QString& path, const QByteArray& value) {
+            ++writes;
+            values.insert(path, value);
+            return 0;
+        };
+        store.remove = [this](const QString& path) {
+            ++removals;
+            return values.remove(path) ? 0 : ENODATA;
+        };
+        return store;
+    }
+};
+
+const QString kTagFile = QStringLiteral("/tagged/report.pdf");
+
+int readError(const std::expected<QStringList, int>& values)
+{
+    return values ? 0 : values.error();
+}
+
+TEST(FinderDrawerTagAttribute, RemovingATagWritesOnlyWhenTheListChanged)
+{
+    struct Case {
+        const char* what;
+        std::optional<QByteArray> before; // none: no attribute
+        QString removed;
+        std::optional<QByteArray> after;
+        bool wrote;
+        int writes;
+        int removals;
+    };
+    const Case cases[] = {
+        {"no attribute", std::nullopt, QStringLiteral("Work"), std::nullopt, false, 0, 0},
+        {"Work with its label goes, Home stays", QByteArray("Work\n6,Home"), QStringLiteral("Work"), QByteArray("Home"), true, 1, 0},
+        {"another case is another tag", QByteArray("Work\n6,Home"), QStringLiteral("work"), QByteArray("Work\n6,Home"), false, 0, 0},
+        {"the only tag removes the attribute", QByteArray("Work\n6"), QStringLiteral("Work"), std::nullopt, true, 0, 1},
+        {"a name is compared trimmed", QByteArray(" Work \n6,Home"), QStringLiteral("Work"), QByteArray("Home"), true, 1, 0},
+        {"a wildcard is only a character", QByteArray("a*,abc"), QStringLiteral("a*"), QByteArray("abc"), true, 1, 0},
+        {"a name that is not there", QByteArray("Home"), QStringLiteral("Ho"), QByteArray("Home"), false, 0, 0},
+    };
+    for (const Case& c : cases) {
+        FakeTagAttributes fake;
+        if (c.before)
+            fake.values.insert(kTagFile, *c.before);
+        const auto outcome = Tags::removeFinderTag(c.removed, kTagFile, fake.store());
+        EXPECT_EQ(outcome, (Tags::WriteOutcome{0, c.wrote})) << c.what;
+        EXPECT_EQ(fake.values.contains(kTagFile), c.after.has_value()) << c.what;
+        if (c.after) {
+            EXPECT_EQ(fake.values.value(kTagFile), *c.after) << c.what;
+        }
+        EXPECT_EQ(fake.writes, c.writes) << c.what;
+        EXPECT_EQ(fake.removals, c.removals) << c.what;
+    }
+}
+
+TEST(FinderDrawerTagAttribute, AnUnreadableOrOversizedAttributeIsAnErrorAndNothingIsWritten)
+{
+    FakeTagAttributes fake;
+    fake.readErrors.insert(kTagFile, EACCES);
+    EXPECT_EQ(readError(Tags::finderTagValues(kTagFile, fake.store())), EACCES);
+    EXPECT_EQ(Tags::removeFinderTag(QStringLiteral("Work"), kTagFile, fake.store()), (Tags::WriteOutcome{EACCES, false}));
+    EXPECT_EQ(Tags::replaceFinderTagValues({QStringLiteral("Home")}, kTagFile, fake.store()).error, EACCES);
+
+    fake.readErrors.clear();
+    fake.values.insert(kTagFile, QByteArray("Work,") + QByteArray(Tags::kMaximumValueBytes, 'x'));
+    EXPECT_EQ(readError(Tags::finderTagValues(kTagFile, fake.store())), EFBIG);
+    EXPECT_EQ(Tags::removeFinderTag(QStringLiteral("Work"), kTagFile, fake.store()).error, EFBIG);
+    EXPECT_EQ(fake.writes + fake.removals, 0);
+}
+
+TEST(FinderDrawerTagAttribute, ValuesRoundTripWithoutBlanksOrCommasInsideAName)
+{
+    EXPECT_EQ(Tags::decode(QByteArray("Work\n6,,  ,Home")), (QStringList{QStringLiteral("Work\n6"), QStringLiteral("Home")}));
+    EXPECT_EQ(Tags::encode({QStringLiteral("a,b\n2"), QString(), QStringLiteral("Home")}), QByteArray("ab\n2,Home"));
+    QByteArray many;
+    for (int i = 0; i < Tags::kMaximumValues + 10; ++i)
+        many += "t" + QByteArray::number(i) + ",";
+    EXPECT_EQ(Tags::decode(many).size(), Tags::kMaximumValues);
+}
+
+TEST(FinderDrawerTagAttribute, UniqueURLsKeepTheFirstOfEachPathStandardized)
+{
+    const QList<QUrl> urls = {QUrl::fromLocalFile(QStringLiteral("/a/b/../c")), QUrl::fromLocalFile(QStringLiteral("/a/c")),
+                              QUrl::fromLocalFile(QStringLiteral("/a/d/"))};
+    EXPECT_EQ(Tags::uniqueURLs(urls),
+              (QList<QUrl>{QUrl::fromLocalFile(QStringLiteral("/a/c")), QUrl::fromLocalFile(QStringLiteral("/a/d"))}));
+}
+
+TEST(FinderDrawerTagWriter, EveryWriteReReadsTheFileFirstAndSkipsAnUnchangedList)
+{
+    FakeTagAttributes fake;
+    fake.values.insert(kTagFile, QByteArray("Work"));
+    FinderDrawerTagWriter writer(fake.store());
+    // Another program changed the file since the drawer read it.
+    fake.values.insert(kTagFile, QByteArray("Home"));
+    QList<Tags::WriteOutcome> outcomes;
+    writer.setValues(kTagFile, {QStringLiteral("Home")}, [&](Tags::WriteOutcome outcome) { outcomes.append(outcome); });
+    writer.setValues(kTagFile, {QStringLiteral("Home"), QStringLiteral("Red\n6")},
+                     [&](Tags::WriteOutcome outcome) { outcomes.append(outcome); });
+    writer.waitUntilIdle();
+    const QDeadlineTimer deadline(30'000);
+    while (outcomes.size() < 2 && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    ASSERT_EQ(outcomes.size(), 2);
+    EXPECT_EQ(outcomes[0], (Tags::WriteOutcome{0, false})) << "the file already holds the list";
+    EXPECT_EQ(outcomes[1], (Tags::WriteOutcome{0, true}));
+    EXPECT_EQ(fake.writes, 1);
+    EXPECT_EQ(fake.values.value(kTagFile), QByteArray("Home,Red\n6"));
+}
+
+// A folder on a disk-backed file system: the build tree (tmpfs may refuse user attributes).
+class FinderDrawerTagFiles : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        QDir().mkpath(QStringLiteral(QUAYMARK_TEST_BINARY_DIR "/tmp"));
+        m_dir.emplace(QStringLiteral(QUAYMARK_TEST_BINARY_DIR "/tmp/tags-XXXXXX"));
+        ASSERT_TRUE(m_dir->isValid());
+        const QString probe = make(QStringLiteral("probe"));
+        if (::setxattr(QFile::encodeName(probe).constData(), "user.quaymark.probe", "1", 1, 0) != 0 && errno == ENOTSUP)
+            GTEST_SKIP() << "the build tree's file system keeps no user attributes";
+    }
+    QString make(const QString& name)
+    {
+        const QString path = m_dir->filePath(name);
+        QDir().mkpath(QFileInfo(path).path());
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        return path;
+    }
+    QString root() const { return m_dir->path(); }
+
+    std::optional<QTemporaryDir> m_dir;
+};
+
+TEST_F(FinderDrawerTagFiles, TagsAreWrittenReadAndRemovedOnRealFiles)
+{
+    const QString path = make(QStringLiteral("report.pdf"));
+    const FinderDrawerTagStore store = FinderDrawerTagStore::real();
+    EXPECT_EQ(Tags::finderTagValues(path, store).value_or(QStringList{QStringLiteral("error")}), QStringList());
+    ASSERT_EQ(Tags::writeFinderTagValues({QStringLiteral("Work\n6"), QStringLiteral("Home")}, path, store), 0);
+    EXPECT_EQ(platform::ExtendedAttributes::read(path, platform::ExtendedAttributes::tagsName), QByteArray("Work\n6,Home"));
+    EXPECT_EQ(Tags::removeFinderTag(QStringLiteral("work"), path, store), (Tags::WriteOutcome{0, false}));
+    EXPECT_EQ(Tags::removeFinderTag(QStringLiteral("Work"), path, store), (Tags::WriteOutcome{0, true}));
+    EXPECT_EQ(Tags::finderTagValues(path, store).value_or(QStringList()), QStringList{QStringLiteral("Home")});
+    EXPECT_EQ(Tags::removeFinderTag(QStringLiteral("Home"), path, store), (Tags::WriteOutcome{0, true}));
+    const auto gone = platform::ExtendedAttributes::readValue(path, platform::ExtendedAttributes::tagsName);
+    EXPECT_FALSE(gone.value.has_value());
+    EXPECT_TRUE(platform::ExtendedAttributes::isMissingAttribute(gone.error)) << "the attribute itself is gone";
+    EXPECT_EQ(Tags::writeFinderTagValues({}, path, store), 0) << "removing what is gone is no error";
+    EXPECT_EQ(readError(Tags::finderTagValues(m_dir->filePath(QStringLiteral("missing")), store)), ENOENT);
+}
+
+TEST_F(FinderDrawerTagFiles, TheTaggedSearchFindsExactlyTheFilesCarryingTheName)
+{
+    const FinderDrawerTagStore store = FinderDrawerTagStore::real();
+    const struct {
+        const char* name;
+        const char* tags;
+    } files[] = {{"star.txt", "a*"},          {"abc.txt", "abc"},         {"quote.txt", "it's\n2"},
+                 {"slash.txt", "back\\slash"}, {"deep/down/in.txt", "a*,x"}, {"plain.txt", nullptr}};
+    for (const auto& file : files) {
+        const QString path = make(QString::fromUtf8(file.name));
+        if (file.tags) {
+            ASSERT_EQ(Tags::writeFinderTagValues(Tags::decode(file.tags), path, store), 0);
+        }
+    }
+    QtScheduler scheduler;
+    FinderTaggedFileSearch search(std::make_shared<platform::WalkingFileNameSearch>(FinderTaggedFileSearch::walkLimits()),
+                                  [this] { return QStringList{root()}; }, scheduler);
+    const auto found = [&](const QString& tag) {
+        std::optional<QStringList> names;
+        search.search(tag, [&](const QList<QUrl>& urls) {
+            QStringList relative;
+            for (const QUrl& url : urls)
+                relative.append(QDir(root()).relativeFilePath(url.toLocalFile()));
+            relative.sort();
+            names = relative;
+        });
+        const QDeadlineTimer deadline(30'000);
+        while (!names && !deadline.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        return names.value_or(QStringList{QStringLiteral("no answer")});
+    };
+    EXPECT_EQ(found(QStringLiteral("a*")), (QStringList{QStringLiteral("deep/down/in.txt"), QStringLiteral("star.txt")}));
+    EXPECT_EQ(found(QStringLiteral("it's")), QStringList{QStringLiteral("quote.txt")});
+    EXPECT_EQ(found(QStringLiteral("back\\slash")), QStringList{QStringLiteral("slash.txt")});
+    EXPECT_EQ(found(QStringLiteral("ab")), QStringList());
+    EXPECT_EQ(found(QString()), QStringList());
+}
+
+// A walker whose runs the test drives: batches go out when the test says, and a run never ends
+// by itself.
+class ScriptedWalker final : public platform::FileNameSearch {
+public:
+    struct Started {
+        platform::FileNameQuery query;
+        Sink sink;
+        std::shared_ptr<platform::FileNameSearchRun> run;
+    };
+    std::shared_ptr<platform::FileNameSearchRun> start(platform::FileNameQuery query, QObject*, Sink sink) override
+    {
+        auto run = std::make_shared<platform::FileNameSearchRun>();
+        started.append({std::move(query), std::move(sink), run});
+        return run;
+    }
+    void send(qsizetype index, const QStringList& paths, bool finished)
+    {
+        QList<platform::FileNameMatch> batch;
+        for (const QString& path : paths)
+            batch.append({path, std::nullopt});
+        if (!started.at(index).run->isStopped())
+            started.at(index).sink(batch, finished);
+    }
+    QList<Started> started;
+};
+
+TEST(FinderTaggedFileSearch, ASlowWalkIsStoppedAfterTheTimeOutKeepingWhatItFound)
+{
+    ManualScheduler scheduler;
+    auto walker = std::make_shared<ScriptedWalker>();
+    FakeTagAttributes fake;
+    fake.values.insert(QStringLiteral("/home/u/a.txt"), QByteArray("Work"));
+    fake.values.insert(QStringLiteral("/home/u/b.txt"), QByteArray("Home,Work\n6"));
+    fake.values.insert(QStringLiteral("/home/u/c.txt"), QByteArray("Workshop"));
+    FinderTaggedFileSearch search(walker, [] { return QStringList{QStringLiteral("/home/u"), QStringLiteral("/media/u/disk")}; },
+                                  scheduler, fake.store());
+    std::optional<QList<QUrl>> answer;
+    search.search(QStringLiteral("Work"), [&](QList<QUrl> urls) { answer = std::move(urls); });
+    ASSERT_EQ(walker->started.size(), 1);
+    const platform::FileNameQuery& query = walker->started[0].query;
+    EXPECT_EQ(query.home, QStringLiteral("/home/u"));
+    EXPECT_EQ(query.moreScopes(), QStringList{QStringLiteral("/media/u/disk")});
+    EXPECT_TRUE(query.text.isEmpty()) << "the tag never becomes query text";
+    ASSERT_TRUE(query.accepts);
+    EXPECT_TRUE(query.accepts(QStringLiteral("/home/u/a.txt")));
+    EXPECT_TRUE(query.accepts(QStringLiteral("/home/u/b.txt")));
+    EXPECT_FALSE(query.accepts(QStringLiteral("/home/u/c.txt")));
+    EXPECT_FALSE(query.accepts(QStringLiteral("/home/u/none.txt")));
+
+    walker->send(0, {QStringLiteral("/home/u/a.txt")}, false);
+    scheduler.advance(FinderTaggedFileSearch::timeout - Duration(1));
+    EXPECT_FALSE(answer.has_value()) << "the walk still runs";
+    walker->send(0, {QStringLiteral("/home/u/b.txt"), QStringLiteral("/home/u/./a.txt")}, false);
+    scheduler.advance(Duration(1));
+    ASSERT_TRUE(answer.has_value()) << "the time-out answers";
+    EXPECT_EQ(*answer, (QList<QUrl>{QUrl::fromLocalFile(QStringLiteral("/home/u/a.txt")), QUrl::fromLocalFile(QStringLiteral("/home/u/b.txt"))}));
+    EXPECT_TRUE(walker->started[0].run->isStopped());
+    EXPECT_EQ(search.runningCount(), 0);
+
+    // A walk that ends in time answers then, and its timer is gone.
+    answer.reset();
+    search.search(QStringLiteral("Home"), [&](QList<QUrl> urls) { answer = std::move(urls); });
+    walker->send(1, {QStringLiteral("/home/u/b.txt")}, true);
+    ASSERT_TRUE(answer.has_value());
+    EXPECT_EQ(*answer, QList<QUrl>{QUrl::fromLocalFile(QStringLiteral("/home/u/b.txt"))});
+    EXPECT_EQ(scheduler.pendingCount(), 0);
+}
+
+TEST(FinderTaggedFileSearch, SearchesBeyondTheBoundAnswerAtOnceWithNothing)
+{
+    ManualScheduler scheduler;
+    auto walker = std::make_shared<ScriptedWalker>();
+    FinderTaggedFileSearch search(walker, [] { return QStringList{QStringLiteral("/home/u")}; }, scheduler, FakeTagAttributes().store());
+    int answered = 0;
+    for (int i = 0; i < FinderTaggedFileSearch::maximumRunning + 1; ++i)
+        search.search(QStringLiteral("Work"), [&](const QList<QUrl>& urls) { answered += urls.isEmpty() ? 1 : 100; });
+    EXPECT_EQ(walker->started.size(), FinderTaggedFileSearch::maximumRunning);
+    EXPECT_EQ(answered, 1);
+    scheduler.advance(FinderTaggedFileSearch::timeout);
+    EXPECT_EQ(answered, 1 + FinderTaggedFileSearch::maximumRunning);
+}
+
+} // namespace
