@@ -29,7 +29,7 @@ private:
     QByteArray m_display;
 };
 
-// A client of a display that acts as its user: keys typed through XTest (the server grabs,
+// A client of a display that acts as its user: keys typed and the pointer moved through XTest (the server grabs,
 // repeats and focuses for them as for real keys; keys are named by keysym), and a look at which
 // top-level windows are on screen.
 class XTestKeyboard {
@@ -42,6 +42,9 @@ public:
     bool isConnected() const { return m_connection != nullptr; }
     void press(quint32 keysym);
     void release(quint32 keysym);
+    // The pointer moved to root coordinates, and a button pressed or released, through XTest.
+    void movePointer(int x, int y);
+    void pressButton(quint8 button, bool down);
     // Whether a top-level window on screen (a child of the root, or of a window manager's frame
     // there) has this WM_NAME.
     bool showsTopLevel(const QByteArray& name);

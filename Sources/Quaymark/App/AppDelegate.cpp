@@ -255,6 +255,8 @@ void AppDelegate::startServices()
                                                       PanelWindows::mainPanel(std::move(tabKeys)), &configurationStore());
     ConfigurationFollowers::followPanelAnimationStyle(m_mainPanel->panel(), configurationStore());
     m_mainPanel->installPinnedWindowAvoider(m_platform);
+    // The real pointer reaches the edge over other programs' windows without the edge tick looking.
+    m_mainPanel->edgeHover().setEventMonitor(m_platform.pointerMonitor);
     m_mainPanel->installHoverDrawers(PanelWindows::hoverDrawer());
     installPanelKeyboard(m_mainPanel->panel());
     auto presence = std::make_shared<PanelControllerPresence>(m_mainPanel->panel(), &m_mainPanel->keepWarm());

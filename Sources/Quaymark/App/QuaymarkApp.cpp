@@ -21,6 +21,7 @@
 #include "Qt/QtDisplays.hpp"
 #include "Platform/Platform.hpp"
 #include "Freedesktop/SyslogSystemLog.hpp"
+#include "X11/X11PointerMonitor.hpp"
 #include "X11/X11ShowDesktop.hpp"
 #include "Freedesktop/XdgAutostartLoginItems.hpp"
 #include "Services/Permissions/FullDiskAccessSystemReader.hpp"
@@ -250,6 +251,9 @@ int QuaymarkApp::main(int argc, char* argv[])
         platform.showDesktop = x11ShowDesktop;
     else
         platform.showDesktop = std::make_shared<platform::SimulatedShowDesktop>();
+    // The real pointer over every program's windows, from the X server's raw input events.
+    if (windowSystem == QLatin1String("xcb"))
+        platform.pointerMonitor = platform::X11PointerMonitor::connect();
     // Media players: those on the session bus beside the simulated desktop's (commands go to
     // the bus player of a bundle when there is one), read through the media probe installed with
     // the program, which falls back to this desktop's sessions where the bus has no player.
@@ -262,6 +266,10 @@ int QuaymarkApp::main(int argc, char* argv[])
     QuaymarkDiagnostics::info(hotKeys.note);
     for (const QString& note : desktop->notes)
         QuaymarkDiagnostics::info(note);
+    if (windowSystem == QLatin1String("xcb"))
+        QuaymarkDiagnostics::info(platform.pointerMonitor
+                                      ? QStringLiteral("Pointer: the X server's raw input events; the edge is not polled while the panel is hidden")
+                                      : QStringLiteral("Pointer: the X server lacks XInput 2.1; the edge is polled"));
 
     QuaymarkTerminationSignals terminationSignals;
     QtScheduler scheduler;

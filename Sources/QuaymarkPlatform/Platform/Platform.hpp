@@ -45,6 +45,9 @@ struct Platform {
     std::shared_ptr<HotKeys> hotKeys;
     std::shared_ptr<SystemLog> systemLog;
     std::shared_ptr<EventMonitor> eventMonitor;
+    // The real pointer's moves and presses over every window, where the window system gives them
+    // (X11); empty elsewhere. Whatever the desktop, the screens' pointer is this one.
+    std::shared_ptr<EventMonitor> pointerMonitor;
     std::shared_ptr<KeyEvents> keyEvents;
     std::shared_ptr<MouseEvents> mouseEvents;
     std::shared_ptr<StatusLabels> statusLabels;

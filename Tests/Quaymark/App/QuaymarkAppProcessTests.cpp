@@ -265,6 +265,64 @@ TEST(QuaymarkAppProcess, OnX11EachPressOfTheMainShortcutTogglesThePanel)
     }
 }
 
+// On X11 the pointer reaching the left edge over another program's window shows the hidden panel,
+// heard from the server's raw input events rather than a poll.
+TEST(QuaymarkAppProcess, OnX11ThePointerAtTheEdgeShowsTheHiddenPanel)
+{
+    PrivateXServer server;
+    if (server.display().isEmpty())
+        GTEST_SKIP() << "no Xvfb to start";
+    XTestKeyboard user(server.display());
+    ASSERT_TRUE(user.isConnected());
+    QTemporaryDir home;
+    const QDir data(home.filePath(".config/quaymark"));
+    {
+        quaymark::QuaymarkConfigurationStore store(data.filePath("configuration.json"));
+        store.updateConfiguration([](quaymark::QuaymarkConfiguration& c) {
+            c.mainPanelShortcutData =
+                HotKeyShortcut{0x31, HotKeyShortcut::commandModifier | HotKeyShortcut::optionModifier}.toStoredData();
+        });
+    }
+    QProcessEnvironment environment = privateEnvironment(home);
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    environment.insert(QStringLiteral("DISPLAY"), QString::fromLatin1(server.display()));
+    environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("unix:path=") + home.filePath("no-bus"));
+    QProcess windowManager;
+    const QString openbox = QStandardPaths::findExecutable(QStringLiteral("openbox"));
+    if (openbox.isEmpty())
+        GTEST_SKIP() << "no openbox to start";
+    windowManager.setProcessEnvironment(environment);
+    windowManager.start(openbox, {});
+    ASSERT_TRUE(windowManager.waitForStarted(10000));
+
+    QProcess program;
+    program.setProcessEnvironment(environment);
+    program.start(programPath, {});
+    ASSERT_TRUE(program.waitForStarted(10000));
+    ASSERT_TRUE(waitWhileProgramRuns(program, [&] { return user.showsTopLevel(panelWindowName); }))
+        << program.readAllStandardError().toStdString();
+    const QString log = home.filePath(QStringLiteral(".local/state/quaymark/diagnostics.log"));
+    EXPECT_TRUE(waitWhileProgramRuns(program, [&] { return readFile(log).contains("Pointer: the X server's raw input events"); }))
+        << programOutcome(program, home);
+
+    // Hidden with the pointer far from the edge, then moved there.
+    user.movePointer(900, 400);
+    typeShortcut(user);
+    ASSERT_TRUE(waitWhileProgramRuns(program, [&] { return !user.showsTopLevel(panelWindowName); }))
+        << programOutcome(program, home);
+    user.movePointer(1, 400);
+    EXPECT_TRUE(waitWhileProgramRuns(program, [&] { return user.showsTopLevel(panelWindowName); }))
+        << "the pointer at the edge did not show the panel\n" << programOutcome(program, home);
+
+    for (QProcess* process : {&program, &windowManager}) {
+        process->terminate();
+        if (!process->waitForFinished(20000)) {
+            process->kill();
+            process->waitForFinished(10000);
+        }
+    }
+}
+
 // Starts the program, waits until its start-up was logged, and ends it as a logout does.
 void runOnce(const QProcessEnvironment& environment, const QString& logPath)
 {

@@ -21,9 +21,6 @@ MainPanelServices::MainPanelServices(platform::Displays& displays, Scheduler& sc
 
 MainPanelServices::~MainPanelServices()
 {
-    // The Finder drawer holds while the pointer is in it or in its protection frame.
-    FinderDrawerController* finder = &m_drawers->finder();
-    m_edgeHover.addDrawer(&finder->drawer(), [finder](const QPointF& mouse) { return finder->contains(mouse); });
     m_panel.cancelPendingDrawerSwitch = nullptr;
     m_drawers.reset();
     m_panel.pinnedWindowAvoidance = nullptr;

@@ -11,6 +11,7 @@
 #include <QEvent>
 #include <QGuiApplication>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QWidget>
 
 #include <cmath>
@@ -52,6 +53,8 @@ EdgeHoverMonitor::~EdgeHoverMonitor()
 {
     for (const auto id : m_observers)
         NotificationCenter::shared().removeObserver(id);
+    if (m_showObserver)
+        m_panel.notifications().removeObserver(*m_showObserver);
     if (m_globalMouseMonitor && m_globalMonitorOwner)
         m_globalMonitorOwner->removeMonitor(*m_globalMouseMonitor);
     if (m_hasLocalMouseMonitor && QCoreApplication::instance())
@@ -74,7 +77,32 @@ void EdgeHoverMonitor::start(PanelControllerState* state)
     refreshNotchSetting();
     Scheduler& scheduler = m_panel.scheduler();
     m_timer = ScheduledTask(&scheduler, scheduler.every(kTickInterval, this, [this] { tick(); }));
+    m_tickAsleep = false;
     installPointerMonitors();
+    if (!m_showObserver)
+        m_showObserver = m_panel.notifications().observe(PanelController::didShowNotification, this,
+                                                         [this](const Notification&) { wakeTick(); });
+}
+
+bool EdgeHoverMonitor::tickMaySleep() const
+{
+    if (!m_globalMouseMonitor || !m_globalMonitorOwner || !m_globalMonitorOwner->reportsEveryPointerMove())
+        return false;
+    if (panelIsShown() || m_notchHoverSession.isActive() || m_panelActionProtection.anchor)
+        return false;
+    for (const auto& entry : m_drawers)
+        if (entry.drawer->isVisible())
+            return false;
+    return !(m_panel.gestureApplicationDrawerIsVisible && m_panel.gestureApplicationDrawerIsVisible());
+}
+
+void EdgeHoverMonitor::wakeTick()
+{
+    if (!m_tickAsleep || !m_state)
+        return;
+    m_tickAsleep = false;
+    Scheduler& scheduler = m_panel.scheduler();
+    m_timer = ScheduledTask(&scheduler, scheduler.every(kTickInterval, this, [this] { tick(); }));
 }
 
 void EdgeHoverMonitor::installPointerMonitors()
@@ -85,8 +113,10 @@ void EdgeHoverMonitor::installPointerMonitors()
     if (!m_globalMouseMonitor && m_events) {
         QPointer<EdgeHoverMonitor> self(this);
         m_globalMouseMonitor = m_events->addGlobalMonitor(kPointerEventMask, [self](const platform::GlobalEvent&) {
-            if (self)
-                self->showPanelAtEdgeIfNeeded();
+            if (!self)
+                return;
+            self->wakeTick();
+            self->showPanelAtEdgeIfNeeded();
         });
         if (m_globalMouseMonitor)
             m_globalMonitorOwner = m_events;
@@ -102,8 +132,10 @@ bool EdgeHoverMonitor::eventFilter(QObject* watched, QEvent* event)
 {
     // A move reaches the window first and then its widgets; the window sees each one once.
     const QEvent::Type type = event->type();
-    if ((type == QEvent::MouseMove || type == QEvent::DragMove) && watched->isWindowType())
+    if ((type == QEvent::MouseMove || type == QEvent::DragMove) && watched->isWindowType()) {
+        wakeTick();
         showPanelAtEdgeIfNeeded();
+    }
     return false;
 }
 
@@ -182,6 +214,12 @@ void EdgeHoverMonitor::tick()
 {
     if (!m_state)
         return;
+    const auto sleepsAfter = qScopeGuard([this] {
+        if (!m_tickAsleep && tickMaySleep()) {
+            m_tickAsleep = true;
+            m_timer = {};
+        }
+    });
     if (!panelIsShown()) {
         m_panelActionProtection.clear();
         if (m_windowInteraction->activeWindowIDs.isEmpty())

@@ -41,7 +41,9 @@ struct EdgeHoverPanelActionProtectionState {
 // drawers the pointer left are scheduled to close, and the panel hides once nothing holds it.
 // Pointer moves and left drags (the platform's global monitor for other programs' windows, an
 // application event filter for ours) open the panel at once, between ticks. The pointer comes
-// from the platform's displays. Main thread.
+// from the platform's displays. Where the global monitor reports every move, the tick sleeps while
+// the panel is hidden and nothing else needs it, and the next pointer event or showing wakes it.
+// Main thread.
 class EdgeHoverMonitor : public QObject {
     Q_OBJECT
 public:
@@ -64,6 +66,8 @@ public:
     void tick();
     void armPanelActionProtection();
     bool hasGlobalPointerMonitor() const { return m_globalMouseMonitor.has_value(); }
+    // Whether the tick runs now (it sleeps while nothing can need it).
+    bool isTickRunning() const { return m_state && !m_tickAsleep; }
 
     // Whether a point is in the edge band of a screen frame.
     static bool isInEdgeBand(const QPointF& point, const QRectF& screenFrame, double triggerWidth);
@@ -106,6 +110,10 @@ private:
     // The fast path of the pointer monitors.
     void showPanelAtEdgeIfNeeded();
     void installPointerMonitors();
+    // The tick stops while the panel is hidden, no drawer shows, no notch session or protection
+    // runs and every pointer move is reported; wakeTick starts it again.
+    bool tickMaySleep() const;
+    void wakeTick();
     // Ends the gesture-opened application drawer's session when the user clicked outside the
     // panel's reach and the drawer; answers whether the drawer still holds the panel, or nothing
     // when the session ended.
@@ -121,6 +129,8 @@ private:
     PanelController& m_panel;
     PanelControllerState* m_state = nullptr;
     ScheduledTask m_timer;
+    bool m_tickAsleep = false;
+    std::optional<NotificationCenter::ObserverId> m_showObserver;
     std::shared_ptr<platform::EventMonitor> m_events;
     std::shared_ptr<platform::EventMonitor> m_globalMonitorOwner;
     std::optional<platform::EventMonitor::Token> m_globalMouseMonitor;

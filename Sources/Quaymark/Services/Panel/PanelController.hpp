@@ -127,6 +127,7 @@ public:
     const PanelDisplayReasons& displayReasons() const { return m_displayReasons; }
     bool hasPreviewWindow() const;
     // Reasons hold and the window is on screen.
+    NotificationCenter& notifications() const { return m_notifications; }
     bool isShown() const;
     bool isVisibleOnScreen() const { return isShown(); }
     QRectF restingFrame() const { return m_restingFrame; }

@@ -51,6 +51,9 @@ public:
     // The pointer location now, in global display points with the origin at the top left of the
     // main display; nothing when it cannot be read.
     virtual std::optional<QPointF> currentPointerLocation() const = 0;
+    // Whether every move of the pointer reaches the pointer monitors, so that nobody needs to
+    // look at the pointer while it rests.
+    virtual bool reportsEveryPointerMove() const { return false; }
 };
 
 // In-memory monitor: tests and the demo desktop send events through it.
@@ -59,6 +62,9 @@ public:
     std::optional<Token> addGlobalMonitor(quint64 mask, Handler handler) override;
     void removeMonitor(Token token) override;
     std::optional<QPointF> currentPointerLocation() const override { return m_pointer; }
+    bool reportsEveryPointerMove() const override { return m_reportsEveryMove; }
+    // Tests that send every move say so; by default a test may move the pointer silently.
+    void setReportsEveryPointerMove(bool reports) { m_reportsEveryMove = reports; }
 
     void setPointerLocation(std::optional<QPointF> location) { m_pointer = location; }
     void setRefusesMonitors(bool refuses) { m_refuses = refuses; }
@@ -76,6 +82,7 @@ private:
     Token m_next = 1;
     std::optional<QPointF> m_pointer;
     bool m_refuses = false;
+    bool m_reportsEveryMove = false;
 };
 
 } // namespace quaymark::platform

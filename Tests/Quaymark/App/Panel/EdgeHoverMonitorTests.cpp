@@ -344,3 +344,68 @@ TEST_F(EdgeHoverMonitorTest, AnOpenDrawerHoldsThePanelAndClosesWhenLeft)
 
 } // namespace
 } // namespace quaymark::panel_test
+
+namespace quaymark::panel_test {
+namespace {
+
+// A global monitor that reports every move lets the tick sleep while nothing can need it.
+class EdgeHoverSleepingTickTest : public EdgeHoverMonitorTest {
+protected:
+    void SetUp() override
+    {
+        desktop->eventMonitor().setReportsEveryPointerMove(true);
+        EdgeHoverMonitorTest::SetUp();
+    }
+};
+
+TEST_F(EdgeHoverSleepingTickTest, TheTickSleepsWhileHiddenAndAMoveOrAShowingWakesIt)
+{
+    pointerAt({900, 450});
+    advance(0.12);
+    EXPECT_FALSE(monitor->isTickRunning());
+
+    // The pointer reaches the band silently: nobody looks while the tick sleeps.
+    pointerAt({1, 450});
+    advance(1.0);
+    EXPECT_FALSE(controller->isShown());
+
+    // The move's event shows the panel and the tick supervises it again.
+    sendGlobal(GlobalEventType::MouseMoved);
+    EXPECT_TRUE(controller->isShown());
+    EXPECT_TRUE(monitor->isTickRunning());
+
+    // Leaving the panel hides it on a tick, and the tick after that sleeps.
+    pointerAt({900, 450});
+    advance(0.36);
+    EXPECT_FALSE(controller->isShown());
+    EXPECT_FALSE(monitor->isTickRunning());
+
+    // A showing for another reason (the shortcut) wakes it too, and it hides the panel there.
+    controller->show(Reason::edgeHover(), std::nullopt, false, false, false);
+    EXPECT_TRUE(monitor->isTickRunning());
+    advance(0.36);
+    EXPECT_FALSE(controller->isShown());
+    EXPECT_FALSE(monitor->isTickRunning());
+}
+
+TEST_F(EdgeHoverSleepingTickTest, AMoveOverTheProgramsOwnWindowsWakesTheTick)
+{
+    advance(0.12);
+    ASSERT_FALSE(monitor->isTickRunning());
+    pointerAt({1, 450});
+    sendLocalMove(Qt::NoButton);
+    EXPECT_TRUE(controller->isShown());
+    EXPECT_TRUE(monitor->isTickRunning());
+}
+
+TEST_F(EdgeHoverMonitorTest, WithAMonitorThatMayMissMovesTheTickNeverSleeps)
+{
+    advance(1.0);
+    EXPECT_TRUE(monitor->isTickRunning());
+    pointerAt({1, 450});
+    advance(0.12);
+    EXPECT_TRUE(controller->isShown());
+}
+
+} // namespace
+} // namespace quaymark::panel_test

@@ -1,0 +1,196 @@
+#include "X11/X11PointerMonitor.hpp"
+
+#include "X11/X11Properties.hpp"
+#include "X11/X11Screen.hpp"
+
+#include <QAbstractEventDispatcher>
+#include <QCoreApplication>
+#include <QSocketNotifier>
+
+#include <xcb/xinput.h>
+
+#include <algorithm>
+
+namespace quaymark::platform {
+
+namespace {
+
+constexpr quint64 kMoveTypes = eventMask(GlobalEventType::MouseMoved) | eventMask(GlobalEventType::LeftMouseDragged);
+constexpr quint64 kPressTypes = eventMask(GlobalEventType::LeftMouseDown) | eventMask(GlobalEventType::OtherMouseDown)
+                                | eventMask(GlobalEventType::ScrollWheel) | eventMask(GlobalEventType::LeftMouseDragged);
+constexpr quint32 kButton1Mask = 1u << 8; // in a query-pointer answer's mask
+
+} // namespace
+
+std::shared_ptr<X11PointerMonitor> X11PointerMonitor::connect(const QByteArray& displayName)
+{
+    const X11Screen screen = connectX11Screen(displayName);
+    if (!screen.connection)
+        return nullptr;
+    const xcb_query_extension_reply_t* extension = xcb_get_extension_data(screen.connection, &xcb_input_id);
+    X11Reply<xcb_input_xi_query_version_reply_t> version(
+        extension && extension->present
+            ? xcb_input_xi_query_version_reply(screen.connection, xcb_input_xi_query_version(screen.connection, 2, 2), nullptr)
+            : nullptr,
+        &std::free);
+    // Raw events reach the root window whatever holds a grab from XInput 2.1 on.
+    if (!version || version->major_version < 2 || (version->major_version == 2 && version->minor_version < 1)) {
+        xcb_disconnect(screen.connection);
+        return nullptr;
+    }
+    return std::shared_ptr<X11PointerMonitor>(new X11PointerMonitor(screen.connection, screen.root, extension->major_opcode));
+}
+
+X11PointerMonitor::X11PointerMonitor(xcb_connection_t* connection, quint32 root, quint8 extensionOpcode)
+    : m_connection(connection), m_root(root), m_extension(extensionOpcode)
+{
+    m_notifier = new QSocketNotifier(xcb_get_file_descriptor(m_connection), QSocketNotifier::Read, this);
+    QObject::connect(m_notifier, &QSocketNotifier::activated, this, [this] { readEvents(false); });
+    // Events a reply brought in with it wait in the connection's queue, where the socket shows nothing.
+    if (auto* dispatcher = QAbstractEventDispatcher::instance(thread()))
+        QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this, [this] { readEvents(true); });
+    m_moveTimer.setSingleShot(true);
+    QObject::connect(&m_moveTimer, &QTimer::timeout, this, &X11PointerMonitor::deliverPendingMoves);
+}
+
+X11PointerMonitor::~X11PointerMonitor()
+{
+    delete m_notifier;
+    m_notifier = nullptr;
+    xcb_disconnect(m_connection);
+}
+
+std::optional<EventMonitor::Token> X11PointerMonitor::addGlobalMonitor(quint64 mask, Handler handler)
+{
+    if (!(mask & kPointerEventMask) || !handler || m_monitors.size() >= kMaximumMonitors)
+        return std::nullopt;
+    const Token token = m_next++;
+    m_monitors.push_back({token, mask & kPointerEventMask, std::move(handler)});
+    select();
+    return token;
+}
+
+void X11PointerMonitor::removeMonitor(Token token)
+{
+    std::erase_if(m_monitors, [token](const Monitor& monitor) { return monitor.token == token; });
+    select();
+}
+
+std::optional<QPointF> X11PointerMonitor::currentPointerLocation() const
+{
+    X11Reply<xcb_query_pointer_reply_t> pointer(
+        xcb_query_pointer_reply(m_connection, xcb_query_pointer(m_connection, m_root), nullptr), &std::free);
+    if (!pointer)
+        return std::nullopt;
+    return QPointF(pointer->root_x, pointer->root_y);
+}
+
+void X11PointerMonitor::select()
+{
+    quint64 wanted = 0;
+    for (const Monitor& monitor : m_monitors)
+        wanted |= monitor.mask;
+    quint32 raw = 0;
+    if (wanted & kMoveTypes)
+        raw |= XCB_INPUT_XI_EVENT_MASK_RAW_MOTION;
+    if (wanted & kPressTypes)
+        raw |= XCB_INPUT_XI_EVENT_MASK_RAW_BUTTON_PRESS | XCB_INPUT_XI_EVENT_MASK_RAW_BUTTON_RELEASE;
+    if (raw == m_selected)
+        return;
+    if ((raw & XCB_INPUT_XI_EVENT_MASK_RAW_BUTTON_PRESS) && !(m_selected & XCB_INPUT_XI_EVENT_MASK_RAW_BUTTON_PRESS)) {
+        // The press that came before the selection is read from the server once.
+        X11Reply<xcb_query_pointer_reply_t> pointer(
+            xcb_query_pointer_reply(m_connection, xcb_query_pointer(m_connection, m_root), nullptr), &std::free);
+        m_leftButtonDown = pointer && (pointer->mask & kButton1Mask);
+    }
+    struct {
+        xcb_input_event_mask_t head;
+        quint32 mask;
+    } selection{{XCB_INPUT_DEVICE_ALL_MASTER, 1}, raw};
+    xcb_input_xi_select_events(m_connection, m_root, 1, &selection.head);
+    xcb_flush(m_connection);
+    m_selected = raw;
+    if (!raw) {
+        m_movePending = m_scrollPending = false;
+        m_moveTimer.stop();
+    }
+}
+
+void X11PointerMonitor::readEvents(bool queuedOnly)
+{
+    if (!m_connection || xcb_connection_has_error(m_connection))
+        return;
+    while (xcb_generic_event_t* event = queuedOnly ? xcb_poll_for_queued_event(m_connection) : xcb_poll_for_event(m_connection)) {
+        take(event);
+        std::free(event);
+    }
+    if (m_movePending || m_scrollPending) {
+        if (!m_sinceMoveDelivery.isValid() || m_sinceMoveDelivery.elapsed() >= kDeliveryInterval)
+            deliverPendingMoves();
+        else if (!m_moveTimer.isActive())
+            m_moveTimer.start(int(kDeliveryInterval - m_sinceMoveDelivery.elapsed()));
+    }
+}
+
+void X11PointerMonitor::take(const void* data)
+{
+    const auto* generic = static_cast<const xcb_ge_generic_event_t*>(data);
+    if ((generic->response_type & 0x7f) != XCB_GE_GENERIC || generic->extension != m_extension)
+        return;
+    const auto* raw = static_cast<const xcb_input_raw_button_press_event_t*>(data);
+    switch (generic->event_type) {
+    case XCB_INPUT_RAW_MOTION:
+        m_movePending = true;
+        break;
+    case XCB_INPUT_RAW_BUTTON_PRESS:
+        if (raw->detail == 1) {
+            m_leftButtonDown = true;
+            deliver(GlobalEventType::LeftMouseDown);
+        } else if (raw->detail >= 4 && raw->detail <= 7) {
+            m_scrollPending = true;
+        } else if (raw->detail != 3) {
+            deliver(GlobalEventType::OtherMouseDown);
+        }
+        break;
+    case XCB_INPUT_RAW_BUTTON_RELEASE:
+        if (raw->detail == 1)
+            m_leftButtonDown = false;
+        break;
+    default:
+        break;
+    }
+}
+
+void X11PointerMonitor::deliverPendingMoves()
+{
+    const bool moved = m_movePending;
+    const bool scrolled = m_scrollPending;
+    m_movePending = m_scrollPending = false;
+    if (!moved && !scrolled)
+        return;
+    m_sinceMoveDelivery.start();
+    if (scrolled)
+        deliver(GlobalEventType::ScrollWheel);
+    if (moved)
+        deliver(m_leftButtonDown ? GlobalEventType::LeftMouseDragged : GlobalEventType::MouseMoved);
+}
+
+void X11PointerMonitor::deliver(GlobalEventType type)
+{
+    GlobalEvent event;
+    event.type = type;
+    // A handler may add or remove monitors: walk a copy of the tokens.
+    std::vector<Token> tokens;
+    for (const Monitor& monitor : m_monitors)
+        if (monitor.mask & eventMask(type))
+            tokens.push_back(monitor.token);
+    for (Token token : tokens) {
+        const auto found = std::find_if(m_monitors.begin(), m_monitors.end(), [token](const Monitor& m) { return m.token == token; });
+        if (found == m_monitors.end())
+            continue;
+        Handler handler = found->handler;
+        handler(event);
+    }
+}
+
+} // namespace quaymark::platform

@@ -1,0 +1,77 @@
+#pragma once
+
+#include "Platform/Workspace/EventMonitor.hpp"
+
+#include <QByteArray>
+#include <QElapsedTimer>
+#include <QObject>
+#include <QTimer>
+
+#include <memory>
+#include <vector>
+
+struct xcb_connection_t;
+class QSocketNotifier;
+
+namespace quaymark::platform {
+
+// The pointer's moves and presses anywhere on an X11 display, from the XInput 2 raw events the
+// server sends to the root window (over every program's windows, grabs included), on a connection
+// of its own. Events are selected only while a monitor wants them, so a program without monitors
+// or a pointer at rest costs nothing. Moves and wheel turns are delivered at most once per
+// `kDeliveryInterval` (the last state of a burst always arrives); presses at once. Key events are
+// never read. Main thread.
+class X11PointerMonitor final : public QObject, public EventMonitor {
+    Q_OBJECT
+public:
+    static constexpr int kDeliveryInterval = 16; // milliseconds
+    static constexpr std::size_t kMaximumMonitors = 64;
+
+    // nullptr when no X server answers or it lacks XInput 2. Empty display: $DISPLAY.
+    static std::shared_ptr<X11PointerMonitor> connect(const QByteArray& displayName = {});
+    ~X11PointerMonitor() override;
+
+    // Pointer event types only (moves, left drags, left and other presses, wheel turns); a mask
+    // with none of them, or past the bound, is refused.
+    std::optional<Token> addGlobalMonitor(quint64 mask, Handler handler) override;
+    void removeMonitor(Token token) override;
+    // Root-window coordinates of the pointer (a round trip to the server).
+    std::optional<QPointF> currentPointerLocation() const override;
+    bool reportsEveryPointerMove() const override { return true; }
+
+    // The pointer event types a monitor may ask for.
+    static constexpr quint64 kPointerEventMask =
+        eventMask(GlobalEventType::MouseMoved) | eventMask(GlobalEventType::LeftMouseDragged)
+        | eventMask(GlobalEventType::LeftMouseDown) | eventMask(GlobalEventType::OtherMouseDown)
+        | eventMask(GlobalEventType::ScrollWheel);
+
+private:
+    X11PointerMonitor(xcb_connection_t* connection, quint32 root, quint8 extensionOpcode);
+    void select();
+    // Takes what the server sent (queuedOnly: only what already waits in the connection).
+    void readEvents(bool queuedOnly);
+    void take(const void* event);
+    void deliver(GlobalEventType type);
+    void deliverPendingMoves();
+
+    struct Monitor {
+        Token token;
+        quint64 mask;
+        Handler handler;
+    };
+
+    xcb_connection_t* m_connection = nullptr;
+    quint32 m_root = 0;
+    quint8 m_extension = 0;
+    QSocketNotifier* m_notifier = nullptr;
+    std::vector<Monitor> m_monitors;
+    Token m_next = 1;
+    quint32 m_selected = 0; // the XInput raw event mask now selected on the root
+    bool m_leftButtonDown = false;
+    bool m_movePending = false;
+    bool m_scrollPending = false;
+    QElapsedTimer m_sinceMoveDelivery;
+    QTimer m_moveTimer;
+};
+
+} // namespace quaymark::platform

@@ -1,0 +1,102 @@
+#include "X11/X11PointerMonitor.hpp"
+
+#include "Support/X11TestServer.hpp"
+
+#include <gtest/gtest.h>
+
+#include <xcb/xcb.h>
+
+using namespace quaymark::platform;
+using quaymark::testing::PrivateXServer;
+using quaymark::testing::processEventsUntil;
+using quaymark::testing::XTestKeyboard;
+
+namespace {
+
+struct Received {
+    QList<GlobalEventType> types;
+    int count(GlobalEventType type) const { return int(types.count(type)); }
+};
+
+// The real server's raw events, made by XTest as a user's mouse would make them.
+TEST(X11PointerMonitor, MovesDragsAndPressesAnywhereReachTheMonitorsThatAskedForThem)
+{
+    PrivateXServer server;
+    if (server.display().isEmpty())
+        GTEST_SKIP() << "no Xvfb to start";
+    auto monitor = X11PointerMonitor::connect(server.display());
+    ASSERT_TRUE(monitor) << "the server has XInput 2";
+    EXPECT_TRUE(monitor->reportsEveryPointerMove());
+    XTestKeyboard user(server.display());
+    ASSERT_TRUE(user.isConnected());
+
+    Received moves;
+    Received presses;
+    const auto moveToken = monitor->addGlobalMonitor(
+        eventMask(GlobalEventType::MouseMoved) | eventMask(GlobalEventType::LeftMouseDragged),
+        [&](const GlobalEvent& event) { moves.types << event.type; });
+    const auto pressToken = monitor->addGlobalMonitor(
+        eventMask(GlobalEventType::LeftMouseDown) | eventMask(GlobalEventType::OtherMouseDown) | eventMask(GlobalEventType::ScrollWheel),
+        [&](const GlobalEvent& event) { presses.types << event.type; });
+    ASSERT_TRUE(moveToken && pressToken);
+
+    user.movePointer(10, 400);
+    ASSERT_TRUE(processEventsUntil([&] { return moves.count(GlobalEventType::MouseMoved) >= 1; }));
+    EXPECT_TRUE(presses.types.isEmpty());
+    EXPECT_EQ(monitor->currentPointerLocation(), QPointF(10, 400));
+
+    // A left press, then moves with it held: a drag; the burst's last state always arrives.
+    user.pressButton(1, true);
+    ASSERT_TRUE(processEventsUntil([&] { return presses.count(GlobalEventType::LeftMouseDown) == 1; }));
+    for (int x = 11; x < 40; ++x)
+        user.movePointer(x, 400);
+    ASSERT_TRUE(processEventsUntil([&] { return moves.count(GlobalEventType::LeftMouseDragged) >= 1; }));
+    EXPECT_LE(moves.count(GlobalEventType::LeftMouseDragged), 29) << "a burst is delivered coalesced";
+    user.pressButton(1, false);
+
+    // Released: plain moves again; a middle press and a wheel turn; the right button is no type.
+    const int movedBefore = moves.count(GlobalEventType::MouseMoved);
+    user.movePointer(60, 300);
+    ASSERT_TRUE(processEventsUntil([&] { return moves.count(GlobalEventType::MouseMoved) > movedBefore; }));
+    user.pressButton(3, true);
+    user.pressButton(3, false);
+    user.pressButton(2, true);
+    user.pressButton(2, false);
+    user.pressButton(4, true);
+    user.pressButton(4, false);
+    ASSERT_TRUE(processEventsUntil([&] {
+        return presses.count(GlobalEventType::OtherMouseDown) == 1 && presses.count(GlobalEventType::ScrollWheel) >= 1;
+    }));
+    EXPECT_EQ(presses.count(GlobalEventType::LeftMouseDown), 1);
+
+    // A removed monitor hears nothing more; a mask without pointer types is refused.
+    monitor->removeMonitor(*moveToken);
+    const int heard = int(moves.types.size());
+    user.movePointer(100, 100);
+    user.pressButton(1, true);
+    user.pressButton(1, false);
+    ASSERT_TRUE(processEventsUntil([&] { return presses.count(GlobalEventType::LeftMouseDown) == 2; }));
+    EXPECT_EQ(moves.types.size(), heard);
+    EXPECT_FALSE(monitor->addGlobalMonitor(eventMask(GlobalEventType::KeyDown), [](const GlobalEvent&) {}));
+}
+
+TEST(X11PointerMonitor, ALeftButtonHeldBeforeTheFirstMonitorMakesMovesDrags)
+{
+    PrivateXServer server;
+    if (server.display().isEmpty())
+        GTEST_SKIP() << "no Xvfb to start";
+    auto monitor = X11PointerMonitor::connect(server.display());
+    ASSERT_TRUE(monitor);
+    XTestKeyboard user(server.display());
+    user.pressButton(1, true);
+
+    Received moves;
+    monitor->addGlobalMonitor(eventMask(GlobalEventType::LeftMouseDragged) | eventMask(GlobalEventType::MouseMoved),
+                              [&](const GlobalEvent& event) { moves.types << event.type; });
+    user.movePointer(50, 50);
+    ASSERT_TRUE(processEventsUntil([&] { return !moves.types.isEmpty(); }));
+    EXPECT_EQ(moves.types.first(), GlobalEventType::LeftMouseDragged);
+    user.pressButton(1, false);
+}
+
+} // namespace
