@@ -5,6 +5,7 @@
 #include "Views/Panel/RoundedHoverDrawerClipView.hpp"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
@@ -14,6 +15,10 @@
 #include <QWindow>
 
 #include <gtest/gtest.h>
+
+#include <xcb/xcb.h>
+
+#include <cstdlib>
 
 namespace quaymark {
 namespace {
@@ -198,6 +203,51 @@ TEST_F(HoverDrawerPanelTest, ADrawerBroughtToTheFrontLeavesAnOpenMenuAboveIt)
     log.raised.clear();
     panel.orderFront();
     EXPECT_EQ(log.raised, QList<QObject*>{&panel}) << "without a menu only the drawer moves";
+}
+
+// The same on a real X server: the server's own stacking has the menus above the raised drawer.
+// Runs where the program shows through xcb (its own test entry under xvfb-run); skips elsewhere.
+TEST_F(HoverDrawerPanelTest, OnX11TheServerStacksAnOpenMenuAboveADrawerBroughtToTheFront)
+{
+    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    if (!x11)
+        GTEST_SKIP() << "needs the xcb platform";
+    xcb_connection_t* connection = x11->connection();
+    QMenu menu;
+    menu.addAction(QStringLiteral("Quit"));
+    QMenu* submenu = menu.addMenu(QStringLiteral("Move To"));
+    submenu->addAction(QStringLiteral("Left"));
+    menu.popup(QPoint(150, 150));
+    submenu->popup(QPoint(250, 150));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&menu) && QTest::qWaitForWindowExposed(submenu));
+    panel.orderFront();
+    QCoreApplication::processEvents();
+
+    // Bottom to top, as the server stacks the root window's children.
+    const auto stacking = [connection] {
+        QList<xcb_window_t> order;
+        xcb_flush(connection);
+        const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+        xcb_query_tree_reply_t* tree = xcb_query_tree_reply(connection, xcb_query_tree(connection, root), nullptr);
+        if (!tree)
+            return order;
+        const xcb_window_t* children = xcb_query_tree_children(tree);
+        for (int i = 0; i < xcb_query_tree_children_length(tree); ++i)
+            order << children[i];
+        std::free(tree);
+        return order;
+    };
+    const QList<xcb_window_t> order = stacking();
+    const qsizetype drawer = order.indexOf(xcb_window_t(panel.winId()));
+    const qsizetype outer = order.indexOf(xcb_window_t(menu.winId()));
+    const qsizetype inner = order.indexOf(xcb_window_t(submenu->winId()));
+    ASSERT_GE(drawer, 0);
+    ASSERT_GE(outer, 0);
+    ASSERT_GE(inner, 0);
+    EXPECT_GT(outer, drawer) << "the menu above the drawer";
+    EXPECT_GT(inner, outer) << "the submenu above its menu";
+    submenu->close();
+    menu.close();
 }
 
 TEST(HoverDrawerPanelUnshown, TakingNoFocusBeforeTheFirstShowNeedsNoWindowYetAndHoldsWhenShown)
