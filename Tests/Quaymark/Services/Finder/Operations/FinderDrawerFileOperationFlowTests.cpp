@@ -151,17 +151,19 @@ TEST_P(FinderDrawerUndoStackTable, FilesEachPartOfTheReplayWhereItBelongs)
     EXPECT_FALSE(history.isApplyingUndoRedo);
     const bool anyFailed = row.fails.contains(true);
     ASSERT_EQ(failures.size(), anyFailed ? 1 : 0) << "one report per replay";
-    if (anyFailed)
+    if (anyFailed) {
         EXPECT_EQ(failures[0].feature, Flow::replayFeatureName(row.direction));
+    }
     // Every new entry has its own id and keeps the order in which the changes were made.
     for (const auto* stack : {&history.undoStack(), &history.redoStack()}) {
         for (const FinderDrawerUndoEntry& entry : *stack) {
             EXPECT_NE(entry.id, original);
             EXPECT_EQ(entry.operation, FinderDrawerUndoOperation::move);
             QList<FinderDrawerFileChange> expected;
-            for (const FinderDrawerFileChange& change : changes)
+            for (const FinderDrawerFileChange& change : changes) {
                 if (entry.changes.contains(change))
                     expected.append(change);
+            }
             EXPECT_EQ(entry.changes, expected);
         }
     }

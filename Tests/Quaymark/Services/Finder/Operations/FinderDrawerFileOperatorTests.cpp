@@ -238,6 +238,63 @@ TEST_F(FinderDrawerFileOperatorTest, UndoingAMoveOutOfTheTrashRemovesItsInfo)
     EXPECT_FALSE(QFileInfo::exists(trash + "/info/old.txt.trashinfo"));
 }
 
+// ---- A folder never goes into itself --------------------------------------------------------------
+
+struct ContainmentCase {
+    const char* name;
+    int operation;
+    const char* target; // relative to the root; the item is "a/sub"
+    bool refused;
+};
+
+class FinderDrawerSelfContainment : public FinderDrawerFileOperatorTest, public ::testing::WithParamInterface<ContainmentCase> {};
+
+TEST_P(FinderDrawerSelfContainment, RefusesOnlyTheFolderItselfAndItsSubfolders)
+{
+    const ContainmentCase& row = GetParam();
+    QDir().mkpath(path("a/sub/inner"));
+    QDir().mkpath(path("a/subway"));
+    writeFile(path("a/sub/file.txt"), "f");
+    writeFile(path("b/other.txt"), "o");
+
+    const auto result = Operator::perform({url(path("a/sub")), url(path("b/other.txt"))}, url(path(row.target)), row.operation);
+
+    EXPECT_EQ(result.didFail, row.refused);
+    EXPECT_FALSE(result.encounteredPOSIXPermissionError);
+    EXPECT_EQ(result.changes.size(), row.refused ? 1 : 2) << "the other item goes through either way";
+    EXPECT_EQ(contentsOf(path("a/sub/file.txt")), row.refused || row.operation != Operator::kMoveOperation ? "f" : "<missing>");
+    EXPECT_EQ(QFileInfo::exists(path(row.target) + "/other.txt"), true);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Targets, FinderDrawerSelfContainment,
+    ::testing::Values(ContainmentCase{"copyOntoItself", Operator::kCopyOperation, "a/sub", true},
+                      ContainmentCase{"copyIntoItsSubfolder", Operator::kCopyOperation, "a/sub/inner", true},
+                      ContainmentCase{"moveOntoItself", Operator::kMoveOperation, "a/sub", true},
+                      ContainmentCase{"moveIntoItsSubfolder", Operator::kMoveOperation, "a/sub/inner", true},
+                      ContainmentCase{"copyIntoAFolderOfTheSamePrefix", Operator::kCopyOperation, "a/subway", false},
+                      ContainmentCase{"moveIntoAFolderOfTheSamePrefix", Operator::kMoveOperation, "a/subway", false}),
+    [](const ::testing::TestParamInfo<ContainmentCase>& info) { return std::string(info.param.name); });
+
+TEST_F(FinderDrawerFileOperatorTest, ANewFolderCannotTakeInTheFolderItIsMadeIn)
+{
+    writeFile(path("a/x.txt"), "x");
+    writeFile(path("a/y.txt"), "y");
+    const auto first = Operator::createFolderWithSelectedItems({url(path("a/x.txt"))}, url(path("a")));
+    ASSERT_FALSE(first.didFail);
+    const QString created = first.changes.first().destination.toLocalFile();
+
+    // Made inside `created`, the new folder would hold its own parent.
+    const auto again = Operator::createFolderWithSelectedItems({url(created), url(path("a/y.txt"))}, url(created));
+
+    EXPECT_TRUE(again.didFail);
+    EXPECT_FALSE(again.encounteredPOSIXPermissionError);
+    ASSERT_EQ(again.changes.size(), 2);
+    EXPECT_EQ(again.changes[0].kind, Kind::createDirectory);
+    EXPECT_EQ(again.changes[1].source, url(path("a/y.txt")));
+    EXPECT_EQ(contentsOf(created + "/x.txt"), "x");
+}
+
 // A Trash that refuses every item as the system would refuse a write.
 class RefusingTrash final : public platform::FileRecycler {
 public:
