@@ -1,12 +1,14 @@
 // Copy, paste, undo and redo as start-up installs them on the demo desktop over a temporary home:
 // "Copy" in a column's menu puts the file on the clipboard, the paste into the same column makes
 // "notes 2.txt" and selects it, undo sends that copy to the home's Trash and redo makes it again,
-// each time with the column listed anew.
+// each time with the column listed anew; a drop on a folder of the column moves through the same
+// flow.
 #include "FinderDrawerStartupFixture.hpp"
 
 #include "App/Finder/FinderDrawerFileOperationsWiring.hpp"
 #include "Files/FileClipboardFormats.hpp"
 #include "Services/Finder/Operations/FinderDrawerFileOperationFlow.hpp"
+#include "Views/Finder/FileList/FinderDrawerFileListHost.hpp"
 #include "Views/Finder/FileList/FinderDrawerTableView.hpp"
 #include "Views/Finder/FinderDrawerViewWidget.hpp"
 
@@ -33,6 +35,7 @@ protected:
         QFile file(home.filePath(QStringLiteral("notes.txt")));
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write("notes");
+        ASSERT_TRUE(QDir(home.path()).mkpath(QStringLiteral("Box")));
     }
     void TearDown() override
     {
@@ -123,6 +126,14 @@ TEST_F(FinderDrawerUndoStartupTest, ACopyPastedInAColumnIsUndoneToTheTrashAndRed
     EXPECT_EQ(again.readAll(), QByteArray("notes"));
     EXPECT_TRUE(eventually([&] { return flow->canUndo(); }));
     EXPECT_TRUE(flow->history().redoStack().isEmpty());
+
+    // A drop on a folder of the column moves the copy there through the same flow.
+    const QString boxed = home.filePath(QStringLiteral("Box/notes 2.txt"));
+    view->fileLists().performFileOperation({QUrl::fromLocalFile(pasted)}, QUrl::fromLocalFile(home.filePath(QStringLiteral("Box"))), false);
+    ASSERT_TRUE(eventually([&] { return !view->entryNames(column).contains(QStringLiteral("notes 2.txt")); }));
+    EXPECT_TRUE(QFileInfo::exists(boxed));
+    ASSERT_EQ(flow->history().undoStack().size(), 2);
+    EXPECT_EQ(flow->history().undoStack().last().operation, FinderDrawerUndoOperation::move);
 }
 
 } // namespace undo_startup_tests
