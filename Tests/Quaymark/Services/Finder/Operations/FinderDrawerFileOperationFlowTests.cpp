@@ -2,6 +2,8 @@
 
 #include "Files/NoReplaceFiles.hpp"
 #include "Freedesktop/FreedesktopTrash.hpp"
+#include "Localization/QuaymarkL10n.hpp"
+#include "Localization/QuaymarkResources.hpp"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -403,6 +405,30 @@ TEST(FinderDrawerFileOperationResults, EveryPlaceThatShowsAChangedFolderIsReload
         seen.append(reload.rootID + ":" + reload.folder.id);
     EXPECT_EQ(seen, (QStringList{"home:home", "home:/h/sub", "docs:/h"}));
     EXPECT_TRUE(Flow::foldersToReload({}, {home}, stacks).isEmpty());
+}
+
+TEST(FinderDrawerFileOperationTexts, TheNewFolderAndTheFeaturesAreNamedInTheInterfaceLanguage)
+{
+    const QString resources = QuaymarkResources::directory();
+    const QuaymarkL10nTable english = QuaymarkL10nTable::load(QuaymarkLanguage::english, resources);
+    const QuaymarkL10nTable chinese = QuaymarkL10nTable::load(QuaymarkLanguage::simplifiedChinese, resources);
+    const QString folderKey = QStringLiteral("finder.newFolderWithSelection.name");
+    EXPECT_EQ(english.string(folderKey, QString()), QStringLiteral("New Folder With Items"));
+    EXPECT_EQ(chinese.string(folderKey, QString()), QStringLiteral("用所选项目新建的文件夹"));
+    EXPECT_EQ(Operator::newFolderBaseName(), english.string(folderKey, QString())) << "the tests run in English";
+    const struct {
+        const char* key;
+        QString shown;
+    } features[] = {{"permission.feature.moveApp", Flow::operationFeatureName(Operator::kMoveOperation)},
+                    {"permission.feature.copyApp", Flow::operationFeatureName(Operator::kCopyOperation)},
+                    {"permission.feature.undoFileOperation", Flow::replayFeatureName(Direction::undo)},
+                    {"permission.feature.redoFileOperation", Flow::replayFeatureName(Direction::redo)}};
+    for (const auto& feature : features) {
+        const QString key = QString::fromLatin1(feature.key);
+        EXPECT_EQ(english.string(key, QString()), feature.shown) << feature.key;
+        EXPECT_FALSE(chinese.string(key, QString()).isEmpty()) << feature.key;
+        EXPECT_NE(chinese.string(key, QString()), feature.shown) << feature.key;
+    }
 }
 
 } // namespace file_operation_flow_tests
