@@ -7,6 +7,7 @@
 
 #include "App/Finder/FinderDrawerFileOperationsWiring.hpp"
 #include "Files/FileClipboardFormats.hpp"
+#include "Services/Finder/Operations/FinderDrawerFileActions.hpp"
 #include "Services/Finder/Operations/FinderDrawerFileOperationFlow.hpp"
 #include "Views/Finder/FileList/FinderDrawerFileListHost.hpp"
 #include "Views/Finder/FileList/FinderDrawerTableView.hpp"
@@ -134,6 +135,30 @@ TEST_F(FinderDrawerUndoStartupTest, ACopyPastedInAColumnIsUndoneToTheTrashAndRed
     EXPECT_TRUE(QFileInfo::exists(boxed));
     ASSERT_EQ(flow->history().undoStack().size(), 2);
     EXPECT_EQ(flow->history().undoStack().last().operation, FinderDrawerUndoOperation::move);
+
+    // Trash, undo (put back) and redo (back into the Trash with its information file).
+    auto* actions = finder.findChild<FinderDrawerFileActions*>(QStringLiteral("finderDrawerFileActions"));
+    ASSERT_NE(actions, nullptr);
+    const QString infoFolder = home.filePath(QStringLiteral(".local/share/Trash/info/"));
+    actions->moveToTrash({FinderDrawerPreviewItem{.url = QUrl::fromLocalFile(boxed)}});
+    ASSERT_TRUE(eventually([&] { return flow->history().undoStack().size() == 3; }));
+    EXPECT_EQ(flow->history().undoStack().last().operation, FinderDrawerUndoOperation::moveToTrash);
+    const QUrl inTrash = flow->history().undoStack().last().changes.first().destination;
+    EXPECT_TRUE(QFileInfo::exists(inTrash.toLocalFile()));
+    const QString trashedInfo = infoFolder + inTrash.fileName() + QStringLiteral(".trashinfo");
+    EXPECT_TRUE(QFileInfo::exists(trashedInfo));
+    flow->undoLastFileOperation();
+    ASSERT_TRUE(eventually([&] { return QFileInfo::exists(boxed); }));
+    EXPECT_FALSE(QFileInfo::exists(trashedInfo)) << "put back removes the information file";
+    ASSERT_TRUE(eventually([&] { return flow->canRedo(); }));
+    flow->redoLastFileOperation();
+    ASSERT_TRUE(eventually([&] { return !QFileInfo::exists(boxed); }));
+    ASSERT_TRUE(eventually([&] { return flow->canUndo(); }));
+    const FinderDrawerFileChange retrashed = flow->history().undoStack().last().changes.first();
+    EXPECT_TRUE(QFileInfo::exists(retrashed.destination.toLocalFile()));
+    QFile info(infoFolder + retrashed.destination.fileName() + QStringLiteral(".trashinfo"));
+    ASSERT_TRUE(info.open(QIODevice::ReadOnly)) << "a redone Trash move leaves no item without its information";
+    EXPECT_TRUE(info.readAll().contains("Box/notes%202.txt"));
 }
 
 } // namespace undo_startup_tests
