@@ -37,6 +37,7 @@
 #include "Services/Browsers/Chromium/ChromeTabsService.hpp"
 #include "Services/Finder/FinderDrawerController.hpp"
 #include "App/Finder/FinderDrawerFileActionsWiring.hpp"
+#include "App/Finder/FinderDrawerFileOperationsWiring.hpp"
 #include "Services/Permissions/FullDiskAccessGate.hpp"
 #include "Services/Permissions/FullDiskAccessSnapshotStore.hpp"
 #include "Services/Browsers/Generic/AccessibilityTabsService.hpp"
@@ -291,7 +292,7 @@ void AppDelegate::startServices()
         FinderDrawerPreviewWiring::install(finder, drawers->finderMetadata(), drawers->finderDefaultApps(), &m_scheduler);
         FinderDrawerContentWiring::install(finder, this, &m_scheduler, m_platform.fileEvents);
         FinderDrawerFileImagesWiring::install(this);
-        FinderDrawerFileActionsWiring::install(finder, *m_appState);
+        FinderDrawerFileOperationsWiring::install(finder, *m_appState, *FinderDrawerFileActionsWiring::install(finder, *m_appState));
         FinderDrawerTagEditorWiring::install(finder, &configurationStore());
         installWindowPreviews(drawers->windowPreview());
         drawers->windowPreview().contentMetrics.playerStackContentHeight = [state] {

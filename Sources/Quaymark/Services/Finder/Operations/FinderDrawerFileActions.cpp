@@ -298,16 +298,10 @@ void FinderDrawerFileActions::finishRecycle(const QList<QUrl>& urls, const Conte
                                             const QList<std::pair<QString, QString>>& trashed, const std::optional<QString>& error,
                                             bool permissionDenied)
 {
-    QList<FinderDrawerFileChange> changes;
-    for (const QUrl& url : urls) {
-        const QString path = actionPath(url);
-        for (const auto& [original, inTrash] : trashed) {
-            if (QDir::cleanPath(original) == path) {
-                changes.append({FinderDrawerFileChange::Kind::move, QUrl::fromLocalFile(path), QUrl::fromLocalFile(inTrash), std::nullopt});
-                break;
-            }
-        }
-    }
+    QHash<QString, QUrl> answer;
+    for (const auto& [original, inTrash] : trashed)
+        answer.insert(original, QUrl::fromLocalFile(inTrash));
+    const QList<FinderDrawerFileChange> changes = FinderDrawerFileOperator::recycleChanges(urls, answer);
     if (!changes.isEmpty()) {
         pushUndoEntry(changes, FinderDrawerUndoOperation::moveToTrash);
         if (m_host.refreshTrashInfoSoon)

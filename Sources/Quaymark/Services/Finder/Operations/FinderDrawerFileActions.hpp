@@ -131,6 +131,7 @@ public:
     // Records one undoable operation (nothing for no changes) and empties the redo history.
     void pushUndoEntry(const QList<FinderDrawerFileChange>& changes, FinderDrawerUndoOperation operation);
     const FinderDrawerUndoHistory& undoHistory() const { return m_undoHistory; }
+    FinderDrawerUndoHistory& undoHistory() { return m_undoHistory; }
 
 Q_SIGNALS:
     // A share service was started (program and argv), or could not be.

@@ -2,7 +2,7 @@
 
 #include "Freedesktop/FreedesktopTrash.hpp"
 #include "Localization/QuaymarkL10n.hpp"
-#include "Services/Trash/TrashService.hpp"
+#include "Services/Permissions/PermissionErrorClassifier.hpp"
 
 #include <QDir>
 #include <QFileInfo>
@@ -10,6 +10,7 @@
 #include <QUuid>
 
 #include <cerrno>
+#include <variant>
 #include <unistd.h>
 
 namespace quaymark::FinderDrawerFileOperator {
@@ -68,11 +69,6 @@ private:
     QList<QUrl> m_list;
 };
 
-QString homeTrashFolder()
-{
-    return QFileInfo(TrashService::userTrashDirectory()).path();
-}
-
 // After an item came back out of a Trash's "files" folder, its info file goes too.
 void removeTrashInfo(const QString& trashedPath)
 {
@@ -94,10 +90,11 @@ bool refusesItem(const QString& itemPath, const QString& folderPath, Result& res
     return true;
 }
 
-void noteFailure(int error, Result& result)
+void noteFailure(const std::optional<platform::FileError>& error, Result& result)
 {
     result.didFail = true;
-    result.encounteredPOSIXPermissionError = result.encounteredPOSIXPermissionError || isPOSIXAccessDenied(error);
+    result.encounteredPOSIXPermissionError =
+        result.encounteredPOSIXPermissionError || (error && PermissionErrorClassifier::isPOSIXAccessDenied(*error));
 }
 
 QString uuidName(const QString& name)
@@ -132,75 +129,97 @@ enum class ReplayOutcome { done, skipped, failed };
 
 struct ReplayStep {
     ReplayOutcome outcome = ReplayOutcome::done;
-    int error = 0;
+    std::optional<platform::FileError> error;
     std::optional<NoReplace::FileIdentity> copyIdentity;
+    std::optional<QString> newDestination; // where a redo into the Trash put the item
 };
 
-ReplayStep failedWith(int error)
+ReplayStep skippedStep()
 {
-    return error ? ReplayStep{ReplayOutcome::failed, error, std::nullopt} : ReplayStep{};
+    return {ReplayOutcome::skipped, std::nullopt, std::nullopt, std::nullopt};
+}
+
+ReplayStep failedWith(int error, const char* operation, const QString& path)
+{
+    if (error == 0)
+        return {};
+    return {ReplayOutcome::failed, platform::FileError::posix(error, QString::fromLatin1(operation), path), std::nullopt, std::nullopt};
+}
+
+// Sends one item to the Trash; the new path, or the failure with the Trash's own beneath it.
+std::variant<QString, platform::FileError> recycleItem(platform::FileRecycler& trash, const QString& path)
+{
+    const platform::RecycleOutcome outcome = trash.recycle({path});
+    if (!outcome.trashed.isEmpty())
+        return outcome.trashed.first().second;
+    platform::FileError cause = platform::FileError::posix(outcome.permissionDenied ? EACCES : 0, outcome.error.value_or(QString()), path);
+    return platform::FileError::posix(EIO, QStringLiteral("moveToTrash"), path).causedBy(std::move(cause));
 }
 
 ReplayStep applyCreateDirectory(const QString& path, FinderDrawerUndoDirection direction)
 {
     if (direction == FinderDrawerUndoDirection::redo)
-        return NoReplace::exists(path) ? ReplayStep{} : failedWith(NoReplace::createDirectory(path));
+        return NoReplace::exists(path) ? ReplayStep{} : failedWith(NoReplace::createDirectory(path), "mkdir", path);
     if (!NoReplace::exists(path))
         return {};
     QDir directory(path);
     if (!directory.isReadable())
-        return {ReplayOutcome::failed, EACCES, std::nullopt};
+        return failedWith(EACCES, "list", path);
     if (!directory.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot).isEmpty())
-        return {ReplayOutcome::skipped, 0, std::nullopt};
+        return skippedStep();
     const int error = NoReplace::removeEmptyDirectory(path);
     if (error == ENOTEMPTY)
-        return {ReplayOutcome::skipped, 0, std::nullopt};
-    return failedWith(error);
+        return skippedStep();
+    return failedWith(error, "rmdir", path);
 }
 
 ReplayStep applyCopy(const FinderDrawerFileChange& change, const QString& source, const QString& destination,
-               FinderDrawerUndoDirection direction, const QString& homeTrash)
+                     FinderDrawerUndoDirection direction, platform::FileRecycler& trash)
 {
     if (direction == FinderDrawerUndoDirection::redo) {
         if (!NoReplace::exists(source) || NoReplace::exists(destination))
-            return {ReplayOutcome::skipped, 0, std::nullopt};
+            return skippedStep();
         if (const int error = NoReplace::copyExclusive(source, destination))
-            return failedWith(error);
-        return {ReplayOutcome::done, 0, NoReplace::identity(destination)};
+            return failedWith(error, "copy", source);
+        return {ReplayOutcome::done, std::nullopt, NoReplace::identity(destination), std::nullopt};
     }
     const auto current = NoReplace::identity(destination);
     if (!current)
-        return {ReplayOutcome::done, 0, change.copyIdentity};
+        return {ReplayOutcome::done, std::nullopt, change.copyIdentity, std::nullopt};
     // Something else now has the copy's name, or the copy was changed: it is kept.
     if (!change.copyIdentity || *current != *change.copyIdentity)
-        return {ReplayOutcome::skipped, 0, change.copyIdentity};
-    platform::FreedesktopTrash trash({homeTrash, ::getuid()});
-    const platform::RecycleOutcome trashed = trash.recycle({destination});
-    if (trashed.trashed.isEmpty())
-        return {ReplayOutcome::failed, trashed.permissionDenied ? EACCES : EIO, change.copyIdentity};
-    return {ReplayOutcome::done, 0, change.copyIdentity};
+        return {ReplayOutcome::skipped, std::nullopt, change.copyIdentity, std::nullopt};
+    auto trashed = recycleItem(trash, destination);
+    if (auto* error = std::get_if<platform::FileError>(&trashed))
+        return {ReplayOutcome::failed, std::move(*error), change.copyIdentity, std::nullopt};
+    return {ReplayOutcome::done, std::nullopt, change.copyIdentity, std::nullopt};
 }
 
-ReplayStep applyMove(const QString& source, const QString& destination, FinderDrawerUndoDirection direction)
+ReplayStep applyMove(const FinderDrawerFileChange& change, const QString& source, const QString& destination,
+                     FinderDrawerUndoDirection direction, platform::FileRecycler& trash)
 {
     const bool redo = direction == FinderDrawerUndoDirection::redo;
     const QString& from = redo ? source : destination;
     const QString& to = redo ? destination : source;
-    if (!NoReplace::exists(from) || NoReplace::exists(to))
-        return {ReplayOutcome::skipped, 0, std::nullopt};
+    if (!NoReplace::exists(from))
+        return skippedStep();
+    // Back into the Trash: the Trash names the item and writes its information file.
+    if (redo && change.throughTrash) {
+        auto trashed = recycleItem(trash, from);
+        if (auto* error = std::get_if<platform::FileError>(&trashed))
+            return {ReplayOutcome::failed, std::move(*error), std::nullopt, std::nullopt};
+        return {ReplayOutcome::done, std::nullopt, std::nullopt, std::get<QString>(trashed)};
+    }
+    if (NoReplace::exists(to))
+        return skippedStep();
     if (const int error = NoReplace::moveNoReplace(from, to))
-        return failedWith(error);
+        return failedWith(error, "move", from);
     if (!redo)
         removeTrashInfo(from);
     return {};
 }
 
 } // namespace
-
-bool isPOSIXAccessDenied(int error)
-{
-    return error == EACCES || error == EPERM;
-}
 
 QString numberedName(const QString& name, int attempt)
 {
@@ -245,7 +264,7 @@ Result perform(const QList<QUrl>& urls, const QUrl& targetFolder, int operation,
             continue;
         QString destination;
         if (const int error = placeItem(itemPath, targetPath, move, beforePlacing, destination)) {
-            noteFailure(error, result);
+            noteFailure(platform::FileError::posix(error, move ? QStringLiteral("move") : QStringLiteral("copy"), itemPath), result);
             continue;
         }
         const QUrl placed = QUrl::fromLocalFile(destination);
@@ -288,7 +307,8 @@ Result createFolderWithSelectedItems(const QList<QUrl>& urls, const QUrl& folder
             createdPath = path;
         } else if (error != EEXIST) {
             result.didFail = true;
-            result.encounteredPOSIXPermissionError = isPOSIXAccessDenied(error);
+            result.encounteredPOSIXPermissionError =
+                PermissionErrorClassifier::isPOSIXAccessDenied(platform::FileError::posix(error, QStringLiteral("mkdir"), path));
             return result;
         }
     }
@@ -305,7 +325,7 @@ Result createFolderWithSelectedItems(const QList<QUrl>& urls, const QUrl& folder
             continue;
         QString destination;
         if (const int error = placeItem(itemPath, createdPath, true, {}, destination)) {
-            noteFailure(error, result);
+            noteFailure(platform::FileError::posix(error, QStringLiteral("move"), itemPath), result);
             continue;
         }
         changed.add(parentFolder(item));
@@ -328,17 +348,18 @@ QList<FinderDrawerFileChange> recycleChanges(const QList<QUrl>& originalURLs,
     for (const QUrl& url : originalURLs) {
         const auto found = byPath.constFind(operatorPath(url));
         if (found != byPath.cend())
-            changes.append({FinderDrawerFileChange::Kind::move, operatorURL(url), *found, std::nullopt});
+            changes.append({FinderDrawerFileChange::Kind::move, operatorURL(url), *found, std::nullopt, true});
     }
     return changes;
 }
 
-Result apply(const QList<FinderDrawerFileChange>& changes, FinderDrawerUndoDirection direction,
-             const std::optional<QString>& homeTrash)
+Result apply(const QList<FinderDrawerFileChange>& changes, FinderDrawerUndoDirection direction, platform::FileRecycler* trash)
 {
     Result result;
     ChangedFolders changed;
-    const QString trash = homeTrash.value_or(homeTrashFolder());
+    std::optional<platform::FreedesktopTrash> desktopTrash;
+    if (!trash)
+        trash = &desktopTrash.emplace();
     for (const FinderDrawerFileChange& change : changes) {
         changed.add(parentFolder(change.source));
         changed.add(parentFolder(change.destination));
@@ -350,21 +371,25 @@ Result apply(const QList<FinderDrawerFileChange>& changes, FinderDrawerUndoDirec
             step = applyCreateDirectory(destination, direction);
             break;
         case FinderDrawerFileChange::Kind::copy:
-            step = applyCopy(change, source, destination, direction, trash);
+            step = applyCopy(change, source, destination, direction, *trash);
             break;
         case FinderDrawerFileChange::Kind::move:
-            step = applyMove(source, destination, direction);
+            step = applyMove(change, source, destination, direction, *trash);
             break;
         }
         FinderDrawerFileChange replayed = change;
         if (change.kind == FinderDrawerFileChange::Kind::copy)
             replayed.copyIdentity = step.copyIdentity;
+        if (step.newDestination) {
+            replayed.destination = QUrl::fromLocalFile(*step.newDestination);
+            changed.add(parentFolder(replayed.destination));
+        }
         if (step.outcome == ReplayOutcome::done) {
             result.changes.append(replayed);
             continue;
         }
         result.failedChanges.append(replayed);
-        noteFailure(step.outcome == ReplayOutcome::failed ? step.error : 0, result);
+        noteFailure(step.error, result);
     }
     result.changedFolders = changed.list();
     return result;

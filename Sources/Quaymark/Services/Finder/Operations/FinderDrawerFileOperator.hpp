@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Files/FileError.hpp"
 #include "Files/NoReplaceFiles.hpp"
 
 #include <QHash>
@@ -12,6 +13,10 @@
 
 namespace quaymark {
 
+namespace platform {
+class FileRecycler;
+} // namespace platform
+
 // One recorded change of the file system that undo and redo replay.
 struct FinderDrawerFileChange {
     enum class Kind { createDirectory, copy, move };
@@ -22,6 +27,9 @@ struct FinderDrawerFileChange {
     // For a copy: the copy as it was made. Undo trashes the destination only while it is still
     // this file; none: the copy is never removed by undo.
     std::optional<platform::NoReplaceFiles::FileIdentity> copyIdentity;
+    // A move into the Trash (made by recycleChanges): redo sends the item to the Trash again, with
+    // its information file, and records where it went.
+    bool throughTrash = false;
 
     bool operator==(const FinderDrawerFileChange& other) const
     {
@@ -51,9 +59,6 @@ struct Result {
     bool encounteredPOSIXPermissionError = false;
 };
 
-// Whether an errno value is a POSIX permission denial (EACCES, EPERM).
-bool isPOSIXAccessDenied(int error);
-
 // The name of the given attempt for an item name: 1 the name itself, then "stem N.ext" with the
 // number before the last extension ("Notes 3", "archive.tar 2.gz", ".bashrc 2").
 QString numberedName(const QString& name, int attempt);
@@ -76,10 +81,10 @@ Result createFolderWithSelectedItems(const QList<QUrl>& urls, const QUrl& folder
 QList<FinderDrawerFileChange> recycleChanges(const QList<QUrl>& originalURLs,
                                              const std::optional<QHash<QString, QUrl>>& recycledURLs);
 // Walks the changes in the order given (the caller reverses them for undo) and never stops early.
-// Undoing a copy moves it to the Trash under `homeTrash` (none: the user's Trash), only while it
-// is still the file the copy made.
+// Undoing a copy sends it to `trash` (none: the desktop's Trash), only while it is still the file
+// the copy made; redoing a move into the Trash sends the item there again.
 Result apply(const QList<FinderDrawerFileChange>& changes, FinderDrawerUndoDirection direction,
-             const std::optional<QString>& homeTrash = std::nullopt);
+             platform::FileRecycler* trash = nullptr);
 
 } // namespace FinderDrawerFileOperator
 

@@ -22,6 +22,12 @@ void FinderDrawerUndoHistory::push(const QList<FinderDrawerFileChange>& changes,
     m_redo.clear();
 }
 
+const FinderDrawerUndoEntry* FinderDrawerUndoHistory::top(FinderDrawerUndoDirection direction) const
+{
+    const QList<FinderDrawerUndoEntry>& stack = direction == FinderDrawerUndoDirection::undo ? m_undo : m_redo;
+    return stack.isEmpty() ? nullptr : &stack.last();
+}
+
 std::optional<FinderDrawerUndoEntry> FinderDrawerUndoHistory::take(FinderDrawerUndoDirection direction)
 {
     QList<FinderDrawerUndoEntry>& stack = direction == FinderDrawerUndoDirection::undo ? m_undo : m_redo;
@@ -50,19 +56,48 @@ void FinderDrawerUndoHistory::finish(const FinderDrawerUndoEntry& entry, FinderD
         return changes;
     };
     if (!result.changes.isEmpty())
-        append(undo ? m_redo : m_undo, {entry.id, entry.operation, recorded(result.changes)});
+        append(undo ? m_redo : m_undo, {QUuid::createUuid(), entry.operation, recorded(result.changes)});
     if (!result.failedChanges.isEmpty())
-        append(undo ? m_undo : m_redo, {entry.id, entry.operation, recorded(result.failedChanges)});
+        append(undo ? m_undo : m_redo, {QUuid::createUuid(), entry.operation, recorded(result.failedChanges)});
 }
 
 namespace FinderDrawerFileOperationRules {
 
+namespace {
+
+QString ruleStandardizedPath(const QUrl& url)
+{
+    return QDir::cleanPath(url.toLocalFile());
+}
+
+bool isApplicationBundle(const QString& path)
+{
+    return QFileInfo(path).suffix().toLower() == QStringLiteral("app");
+}
+
+bool isInsideApplications(const QString& path)
+{
+    return path.startsWith(QStringLiteral("/Applications/"));
+}
+
+} // namespace
+
 bool requiresFullDiskAccessPermission(const QList<QUrl>& urls)
 {
     return std::any_of(urls.cbegin(), urls.cend(), [](const QUrl& url) {
-        const QString path = QDir::cleanPath(url.toLocalFile());
-        return QFileInfo(path).suffix().toLower() == QStringLiteral("app") && path.startsWith(QStringLiteral("/Applications/"));
+        const QString path = ruleStandardizedPath(url);
+        return isApplicationBundle(path) && isInsideApplications(path);
     });
+}
+
+bool requiresFullDiskAccessPermission(const QList<QUrl>& urls, const QUrl& targetFolder, int operation)
+{
+    if (operation == FinderDrawerFileOperator::kMoveOperation && requiresFullDiskAccessPermission(urls))
+        return true;
+    const QString target = ruleStandardizedPath(targetFolder);
+    if (target != QStringLiteral("/Applications") && !isInsideApplications(target))
+        return false;
+    return std::any_of(urls.cbegin(), urls.cend(), [](const QUrl& url) { return isApplicationBundle(ruleStandardizedPath(url)); });
 }
 
 FailureResponse failureResponse(bool encounteredPOSIXPermissionError, std::optional<bool> fullDiskAccessWasEffective,

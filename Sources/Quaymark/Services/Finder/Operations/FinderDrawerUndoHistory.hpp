@@ -21,18 +21,24 @@ struct FinderDrawerUndoEntry {
 // The drawer's undo and redo stacks, newest last. Main thread.
 class FinderDrawerUndoHistory {
 public:
-    // Entries kept per stack; the oldest go first.
+    // Entries kept per stack; the oldest go first (the history is never written anywhere).
     static constexpr qsizetype kMaximumEntries = 100;
+
+    // True from the start of a replay until its result was filed; undo and redo wait for it.
+    bool isApplyingUndoRedo = false;
 
     const QList<FinderDrawerUndoEntry>& undoStack() const { return m_undo; }
     const QList<FinderDrawerUndoEntry>& redoStack() const { return m_redo; }
 
     // A new entry for the changes; empties the redo stack. Nothing is recorded for no changes.
     void push(const QList<FinderDrawerFileChange>& changes, FinderDrawerUndoOperation operation);
-    // The entry to replay and the changes in replay order (reversed for undo); none when empty.
+    // The entry a replay in this direction would take next; none when its stack is empty.
+    const FinderDrawerUndoEntry* top(FinderDrawerUndoDirection direction) const;
+    // Takes the top entry off its stack; none when empty.
     std::optional<FinderDrawerUndoEntry> take(FinderDrawerUndoDirection direction);
-    // Files the replay's outcome: the replayed changes move to the other stack; the changes that
-    // failed stay where they were, so a later try can finish them.
+    // Files the replay's outcome as new entries (fresh ids, the entry's operation, changes in the
+    // order they were made): the replayed changes go to the other stack, the failed ones back to
+    // where the entry came from, so a later try can finish them.
     void finish(const FinderDrawerUndoEntry& entry, FinderDrawerUndoDirection direction,
                 const FinderDrawerFileOperator::Result& result);
 
@@ -52,6 +58,9 @@ namespace FinderDrawerFileOperationRules {
 // Whether one of the URLs is an application bundle under "/Applications/" (extension compared in
 // lower case, the folder case-sensitively).
 bool requiresFullDiskAccessPermission(const QList<QUrl>& urls);
+// The rule for copying or moving into a folder: moving an application bundle out of
+// "/Applications/", or copying or moving one into "/Applications" or below.
+bool requiresFullDiskAccessPermission(const QList<QUrl>& urls, const QUrl& targetFolder, int operation);
 
 enum class FailureResponse { beep, recheckFullDiskAccess };
 // A failed operation beeps, except that a permission denial of an action that began with Full Disk

@@ -1,10 +1,6 @@
 #include "Views/Finder/FileList/FinderDrawerFileListHost.hpp"
 
-#include "Models/StandardizedPath.hpp"
 #include "Services/Finder/Tags/FinderDrawerColorTags.hpp"
-#include "Services/Finder/Operations/FinderDrawerFileOperator.hpp"
-
-#include <QThreadPool>
 
 namespace quaymark {
 
@@ -124,8 +120,6 @@ FinderDrawerTableView* FinderDrawerFileListHost::list(const FinderDrawerFolder& 
     view.callbacks.performFileOperation = [this](const QList<QUrl>& urls, const QUrl& destination, bool copies) {
         if (performFileOperation)
             performFileOperation(urls, destination, copies);
-        else
-            performDefault(urls, destination, copies);
     };
     // A row's dots: the colours among its tags, else its label.
     view.callbacks.labelNumbersForTags = [](const QStringList& tagNames, int labelNumber) {
@@ -144,30 +138,6 @@ FinderDrawerTableView* FinderDrawerFileListHost::list(const FinderDrawerFolder& 
     view.beginRename = beginRename;
     coordinator->update(std::move(view));
     return table;
-}
-
-void FinderDrawerFileListHost::performDefault(const QList<QUrl>& urls, const QUrl& destination, bool copies)
-{
-    QPointer<FinderDrawerFileListHost> self(this);
-    const int operation = copies ? 0 : FinderDrawerFileOperator::kMoveOperation;
-    QThreadPool::globalInstance()->start([self, urls, destination, operation] {
-        const FinderDrawerFileOperator::Result result = FinderDrawerFileOperator::perform(urls, destination, operation);
-        QList<QString> changed;
-        for (const QUrl& folder : result.changedFolders)
-            changed.append(standardizedPath(folder));
-        if (!self)
-            return;
-        QMetaObject::invokeMethod(self.data(), [self, changed] {
-            if (!self)
-                return;
-            FinderDrawerView& state = self->m_state;
-            for (const FinderDrawerFolder& root : state.displayedRootFolders()) {
-                const FinderDrawerFolder shown = state.visibleFolder(root);
-                if (changed.contains(standardizedPath(shown.url)))
-                    state.refreshFolder(shown, root.id);
-            }
-        }, Qt::QueuedConnection);
-    });
 }
 
 } // namespace quaymark

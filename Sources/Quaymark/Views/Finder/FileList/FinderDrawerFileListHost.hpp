@@ -31,8 +31,7 @@ public:
     std::function<void(const FinderDrawerFileItem&, QRect titleRect)> beginRename;
     FinderDrawerTableView::IconProvider iconProvider;
     FinderDrawerTableView::ThumbnailProvider thumbnailProvider;
-    // A drop was taken; by default the file operator copies or moves off the main thread and the
-    // folders it changed are listed again.
+    // A drop was taken: the drawer's file operations copy or move the items (none set: nothing).
     std::function<void(const QList<QUrl>&, const QUrl& destination, bool copies)> performFileOperation;
 
     // The list of `root` showing `shown`, in `parent`, updated from the state.
@@ -44,8 +43,6 @@ public:
     FinderDrawerFileListCoordinator* coordinator(const QString& rootID) const;
 
 private:
-    void performDefault(const QList<QUrl>& urls, const QUrl& destination, bool copies);
-
     FinderDrawerView& m_state;
     QuaymarkSetting<RunningChildListDensity> m_density;
     QHash<QString, QPointer<FinderDrawerFileListCoordinator>> m_lists;

@@ -2,6 +2,8 @@
 #include "Services/Finder/Operations/FinderDrawerUndoHistory.hpp"
 
 #include "Files/NoReplaceFiles.hpp"
+#include "Freedesktop/FreedesktopTrash.hpp"
+#include "Platform/System/FileRecycler.hpp"
 
 #include <QDir>
 #include <QFile>
@@ -15,6 +17,7 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <utime.h>
 
 namespace quaymark {
@@ -44,6 +47,7 @@ protected:
         ASSERT_TRUE(dir.isValid());
         root = dir.path();
         trash = root + "/Trash";
+        recycler = std::make_unique<platform::FreedesktopTrash>(platform::FreedesktopTrash::Locations{trash, ::getuid()});
         QDir().mkpath(root + "/a");
         QDir().mkpath(root + "/b");
     }
@@ -52,6 +56,7 @@ protected:
     QTemporaryDir dir;
     QString root;
     QString trash;
+    std::unique_ptr<platform::FreedesktopTrash> recycler;
 };
 
 // ---- Replay: every kind, both directions, the destination there or not -------------------------
@@ -90,7 +95,7 @@ TEST_P(FinderDrawerReplayTable, ActsOnlyWhereItsTestsAllow)
     if (row.kind == Kind::copy)
         change.copyIdentity = platform::NoReplaceFiles::identity(destination);
 
-    const Operator::Result result = Operator::apply({change}, row.direction, trash);
+    const Operator::Result result = Operator::apply({change}, row.direction, recycler.get());
 
     EXPECT_EQ(result.didFail, !row.done);
     EXPECT_EQ(result.changes.size(), row.done ? 1 : 0);
@@ -136,7 +141,7 @@ TEST_F(FinderDrawerFileOperatorTest, AFolderThatGainedAFileIsKeptOnUndo)
     QDir().mkpath(path("b/made"));
     writeFile(path("b/made/new.txt"), "new");
     const FinderDrawerFileChange change{Kind::createDirectory, url(path("b/made")), url(path("b/made")), std::nullopt};
-    const auto result = Operator::apply({change}, Direction::undo, trash);
+    const auto result = Operator::apply({change}, Direction::undo, recycler.get());
     EXPECT_TRUE(result.didFail);
     EXPECT_EQ(result.failedChanges, QList<FinderDrawerFileChange>{change});
     EXPECT_EQ(contentsOf(path("b/made/new.txt")), "new");
@@ -144,7 +149,7 @@ TEST_F(FinderDrawerFileOperatorTest, AFolderThatGainedAFileIsKeptOnUndo)
 
 TEST_F(FinderDrawerFileOperatorTest, AnEmptyReplayIsAnEmptyResult)
 {
-    const auto result = Operator::apply({}, Direction::undo, trash);
+    const auto result = Operator::apply({}, Direction::undo, recycler.get());
     EXPECT_FALSE(result.didFail);
     EXPECT_TRUE(result.changes.isEmpty());
     EXPECT_TRUE(result.failedChanges.isEmpty());
@@ -170,7 +175,7 @@ TEST_P(FinderDrawerAlteredCopy, IsKeptAndTheUndoFails)
     GetParam().alter(copy);
     const QByteArray before = contentsOf(copy);
 
-    const auto result = Operator::apply(made.changes, Direction::undo, trash);
+    const auto result = Operator::apply(made.changes, Direction::undo, recycler.get());
 
     EXPECT_TRUE(result.didFail);
     EXPECT_FALSE(result.encounteredPOSIXPermissionError);
@@ -207,7 +212,7 @@ TEST_F(FinderDrawerFileOperatorTest, UndoingACopyMovesItToTheTrashWithItsInfo)
 {
     writeFile(path("a/report.txt"), "report");
     const auto made = Operator::perform({url(path("a/report.txt"))}, url(path("b")), 1);
-    const auto undone = Operator::apply(made.changes, Direction::undo, trash);
+    const auto undone = Operator::apply(made.changes, Direction::undo, recycler.get());
     EXPECT_FALSE(undone.didFail);
     EXPECT_FALSE(QFileInfo::exists(path("b/report.txt")));
     EXPECT_EQ(contentsOf(trash + "/files/report.txt"), "report");
@@ -215,11 +220,11 @@ TEST_F(FinderDrawerFileOperatorTest, UndoingACopyMovesItToTheTrashWithItsInfo)
     EXPECT_EQ(contentsOf(path("a/report.txt")), "report");
 
     // Redo makes the copy anew and records the new copy, which a second undo removes again.
-    const auto redone = Operator::apply(undone.changes, Direction::redo, trash);
+    const auto redone = Operator::apply(undone.changes, Direction::redo, recycler.get());
     ASSERT_EQ(redone.changes.size(), 1);
     EXPECT_EQ(contentsOf(path("b/report.txt")), "report");
     EXPECT_EQ(redone.changes[0].copyIdentity, platform::NoReplaceFiles::identity(path("b/report.txt")));
-    EXPECT_FALSE(Operator::apply(redone.changes, Direction::undo, trash).didFail);
+    EXPECT_FALSE(Operator::apply(redone.changes, Direction::undo, recycler.get()).didFail);
     EXPECT_FALSE(QFileInfo::exists(path("b/report.txt")));
 }
 
@@ -228,9 +233,126 @@ TEST_F(FinderDrawerFileOperatorTest, UndoingAMoveOutOfTheTrashRemovesItsInfo)
     writeFile(trash + "/files/old.txt", "old");
     writeFile(trash + "/info/old.txt.trashinfo", "[Trash Info]\nPath=x\n");
     const FinderDrawerFileChange toTrash{Kind::move, url(path("a/old.txt")), url(trash + "/files/old.txt"), std::nullopt};
-    EXPECT_FALSE(Operator::apply({toTrash}, Direction::undo, trash).didFail);
+    EXPECT_FALSE(Operator::apply({toTrash}, Direction::undo, recycler.get()).didFail);
     EXPECT_EQ(contentsOf(path("a/old.txt")), "old");
     EXPECT_FALSE(QFileInfo::exists(trash + "/info/old.txt.trashinfo"));
+}
+
+// ---- A folder never goes into itself --------------------------------------------------------------
+
+struct ContainmentCase {
+    const char* name;
+    int operation;
+    const char* target; // relative to the root; the item is "a/sub"
+    bool refused;
+};
+
+class FinderDrawerSelfContainment : public FinderDrawerFileOperatorTest, public ::testing::WithParamInterface<ContainmentCase> {};
+
+TEST_P(FinderDrawerSelfContainment, RefusesOnlyTheFolderItselfAndItsSubfolders)
+{
+    const ContainmentCase& row = GetParam();
+    QDir().mkpath(path("a/sub/inner"));
+    QDir().mkpath(path("a/subway"));
+    writeFile(path("a/sub/file.txt"), "f");
+    writeFile(path("b/other.txt"), "o");
+
+    const auto result = Operator::perform({url(path("a/sub")), url(path("b/other.txt"))}, url(path(row.target)), row.operation);
+
+    EXPECT_EQ(result.didFail, row.refused);
+    EXPECT_FALSE(result.encounteredPOSIXPermissionError);
+    EXPECT_EQ(result.changes.size(), row.refused ? 1 : 2) << "the other item goes through either way";
+    EXPECT_EQ(contentsOf(path("a/sub/file.txt")), row.refused || row.operation != Operator::kMoveOperation ? "f" : "<missing>");
+    EXPECT_EQ(QFileInfo::exists(path(row.target) + "/other.txt"), true);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Targets, FinderDrawerSelfContainment,
+    ::testing::Values(ContainmentCase{"copyOntoItself", Operator::kCopyOperation, "a/sub", true},
+                      ContainmentCase{"copyIntoItsSubfolder", Operator::kCopyOperation, "a/sub/inner", true},
+                      ContainmentCase{"moveOntoItself", Operator::kMoveOperation, "a/sub", true},
+                      ContainmentCase{"moveIntoItsSubfolder", Operator::kMoveOperation, "a/sub/inner", true},
+                      ContainmentCase{"copyIntoAFolderOfTheSamePrefix", Operator::kCopyOperation, "a/subway", false},
+                      ContainmentCase{"moveIntoAFolderOfTheSamePrefix", Operator::kMoveOperation, "a/subway", false}),
+    [](const ::testing::TestParamInfo<ContainmentCase>& info) { return std::string(info.param.name); });
+
+TEST_F(FinderDrawerFileOperatorTest, ANewFolderCannotTakeInTheFolderItIsMadeIn)
+{
+    writeFile(path("a/x.txt"), "x");
+    writeFile(path("a/y.txt"), "y");
+    const auto first = Operator::createFolderWithSelectedItems({url(path("a/x.txt"))}, url(path("a")));
+    ASSERT_FALSE(first.didFail);
+    const QString created = first.changes.first().destination.toLocalFile();
+
+    // Made inside `created`, the new folder would hold its own parent.
+    const auto again = Operator::createFolderWithSelectedItems({url(created), url(path("a/y.txt"))}, url(created));
+
+    EXPECT_TRUE(again.didFail);
+    EXPECT_FALSE(again.encounteredPOSIXPermissionError);
+    ASSERT_EQ(again.changes.size(), 2);
+    EXPECT_EQ(again.changes[0].kind, Kind::createDirectory);
+    EXPECT_EQ(again.changes[1].source, url(path("a/y.txt")));
+    EXPECT_EQ(contentsOf(created + "/x.txt"), "x");
+}
+
+// A Trash that refuses every item as the system would refuse a write.
+class RefusingTrash final : public platform::FileRecycler {
+public:
+    platform::RecycleOutcome recycle(const QStringList& paths) override
+    {
+        calls += paths.size();
+        return {{}, QStringLiteral("Permission denied"), true};
+    }
+    int calls = 0;
+};
+
+TEST_F(FinderDrawerFileOperatorTest, ATrashThatRefusesTheUndoneCopyIsAPermissionDenial)
+{
+    writeFile(path("a/report.txt"), "report");
+    const auto made = Operator::perform({url(path("a/report.txt"))}, url(path("b")), Operator::kCopyOperation);
+    RefusingTrash refusing;
+    const auto undone = Operator::apply(made.changes, Direction::undo, &refusing);
+    EXPECT_EQ(refusing.calls, 1);
+    EXPECT_TRUE(undone.didFail);
+    EXPECT_TRUE(undone.encounteredPOSIXPermissionError) << "the Trash's denial lies beneath the failed step";
+    EXPECT_EQ(contentsOf(path("b/report.txt")), "report") << "a copy the Trash did not take stays";
+}
+
+TEST_F(FinderDrawerFileOperatorTest, ARedoneTrashMoveGoesBackThroughTheTrashWithItsInformation)
+{
+    writeFile(path("a/old.txt"), "old");
+    const platform::RecycleOutcome outcome = recycler->recycle({path("a/old.txt")});
+    ASSERT_EQ(outcome.trashed.size(), 1);
+    QHash<QString, QUrl> answer;
+    for (const auto& [original, inTrash] : outcome.trashed)
+        answer.insert(original, url(inTrash));
+    const auto changes = Operator::recycleChanges({url(path("a/old.txt"))}, answer);
+    ASSERT_EQ(changes.size(), 1);
+    EXPECT_TRUE(changes[0].throughTrash);
+
+    const auto undone = Operator::apply(changes, Direction::undo, recycler.get());
+    ASSERT_FALSE(undone.didFail);
+    EXPECT_EQ(contentsOf(path("a/old.txt")), "old");
+    EXPECT_TRUE(names(trash + "/info").isEmpty()) << "put back removes the information file";
+
+    // Meanwhile another item of the same name went to the Trash: redo takes a free name there.
+    writeFile(path("b/old.txt"), "other");
+    ASSERT_EQ(recycler->recycle({path("b/old.txt")}).trashed.size(), 1);
+    const auto redone = Operator::apply(undone.changes, Direction::redo, recycler.get());
+    ASSERT_FALSE(redone.didFail);
+    ASSERT_EQ(redone.changes.size(), 1);
+    const QString again = redone.changes[0].destination.toLocalFile();
+    EXPECT_NE(again, trash + "/files/old.txt");
+    EXPECT_EQ(contentsOf(again), "old");
+    EXPECT_EQ(contentsOf(trash + "/files/old.txt"), "other") << "the other trashed item is left alone";
+    const QString info = trash + "/info/" + QFileInfo(again).fileName() + ".trashinfo";
+    EXPECT_TRUE(contentsOf(info).contains("Path=" + QFile::encodeName(path("a/old.txt"))));
+    EXPECT_TRUE(redone.changedFolders.contains(url(trash + "/files")));
+
+    // And undo of that redo brings it back again.
+    EXPECT_FALSE(Operator::apply(redone.changes, Direction::undo, recycler.get()).didFail);
+    EXPECT_EQ(contentsOf(path("a/old.txt")), "old");
+    EXPECT_FALSE(QFileInfo::exists(info));
 }
 
 // ---- Copy and move -----------------------------------------------------------------------------
@@ -321,7 +443,7 @@ TEST_F(FinderDrawerFileOperatorTest, ANewFolderWithTheSelectionUndoesInReverse)
     history.push(made.changes, FinderDrawerUndoOperation::createFolderWithSelectedItems);
     const auto entry = history.take(Direction::undo);
     ASSERT_TRUE(entry);
-    const auto undone = Operator::apply(FinderDrawerUndoHistory::replayOrder(*entry, Direction::undo), Direction::undo, trash);
+    const auto undone = Operator::apply(FinderDrawerUndoHistory::replayOrder(*entry, Direction::undo), Direction::undo, recycler.get());
     EXPECT_FALSE(undone.didFail);
     EXPECT_FALSE(QFileInfo::exists(folder));
     EXPECT_EQ(names(path("a")), (QStringList{"one.txt", "two.txt"}));
@@ -338,7 +460,7 @@ TEST_F(FinderDrawerFileOperatorTest, ANewFolderThatGainedAFileStaysOnUndo)
     const QString folder = path("a/" + Operator::newFolderBaseName());
     writeFile(folder + "/mine.txt", "mine");
     QList<FinderDrawerFileChange> reversed(made.changes.crbegin(), made.changes.crend());
-    const auto undone = Operator::apply(reversed, Direction::undo, trash);
+    const auto undone = Operator::apply(reversed, Direction::undo, recycler.get());
     EXPECT_TRUE(undone.didFail);
     EXPECT_EQ(undone.failedChanges.size(), 1);
     EXPECT_EQ(undone.failedChanges[0].kind, Kind::createDirectory);
@@ -407,9 +529,6 @@ TEST(FinderDrawerFileOperationRules, APermissionDenialRechecksOncePerAction)
         EXPECT_EQ(FinderDrawerFileOperationRules::failureResponse(row.permissionError, row.effective, didRecheck), row.response);
         EXPECT_EQ(didRecheck, row.didRecheckAfter);
     }
-    EXPECT_TRUE(Operator::isPOSIXAccessDenied(EACCES));
-    EXPECT_TRUE(Operator::isPOSIXAccessDenied(EPERM));
-    EXPECT_FALSE(Operator::isPOSIXAccessDenied(EEXIST));
 }
 
 TEST(FinderDrawerUndoHistory, APushEmptiesRedoAndTheStacksAreBounded)

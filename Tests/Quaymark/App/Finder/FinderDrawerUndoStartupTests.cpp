@@ -1,0 +1,165 @@
+// Copy, paste, undo and redo as start-up installs them on the demo desktop over a temporary home:
+// "Copy" in a column's menu puts the file on the clipboard, the paste into the same column makes
+// "notes 2.txt" and selects it, undo sends that copy to the home's Trash and redo makes it again,
+// each time with the column listed anew; a drop on a folder of the column moves through the same
+// flow.
+#include "FinderDrawerStartupFixture.hpp"
+
+#include "App/Finder/FinderDrawerFileOperationsWiring.hpp"
+#include "Files/FileClipboardFormats.hpp"
+#include "Services/Finder/Operations/FinderDrawerFileActions.hpp"
+#include "Services/Finder/Operations/FinderDrawerFileOperationFlow.hpp"
+#include "Views/Finder/FileList/FinderDrawerFileListHost.hpp"
+#include "Views/Finder/FileList/FinderDrawerTableView.hpp"
+#include "Views/Finder/FinderDrawerViewWidget.hpp"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTest>
+
+#include <functional>
+
+namespace quaymark {
+namespace undo_startup_tests {
+
+class FinderDrawerUndoStartupTest : public FinderDrawerStartupFixture {
+protected:
+    void prepareHome() override
+    {
+        m_dataHome = qgetenv("XDG_DATA_HOME");
+        qputenv("XDG_DATA_HOME", QFile::encodeName(home.filePath(QStringLiteral(".local/share"))));
+        QFile file(home.filePath(QStringLiteral("notes.txt")));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("notes");
+        ASSERT_TRUE(QDir(home.path()).mkpath(QStringLiteral("Box")));
+    }
+    void TearDown() override
+    {
+        FinderDrawerStartupFixture::TearDown();
+        qputenv("XDG_DATA_HOME", m_dataHome);
+    }
+    bool eventually(const std::function<bool()>& condition)
+    {
+        QDeadlineTimer deadline(30000);
+        while (!condition() && !deadline.hasExpired()) {
+            settle();
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        }
+        return condition();
+    }
+    static QMenu* openMenu()
+    {
+        QDeadlineTimer deadline(30000);
+        while (!deadline.hasExpired()) {
+            if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget()); menu && menu->isVisible())
+                return menu;
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        }
+        return nullptr;
+    }
+
+private:
+    QByteArray m_dataHome;
+};
+
+TEST_F(FinderDrawerUndoStartupTest, ACopyPastedInAColumnIsUndoneToTheTrashAndRedone)
+{
+    FinderDrawerController& finder = drawers->finder();
+    FinderDrawerFileOperationFlow* flow = FinderDrawerFileOperationsWiring::flow(finder);
+    ASSERT_NE(flow, nullptr);
+    scheduler.advance(std::chrono::seconds(4));
+    settle();
+    showFiles();
+    auto* view = finder.contentHost()->findChild<FinderDrawerViewWidget*>();
+    ASSERT_NE(view, nullptr);
+    QTest::mouseClick(view->unfoldButton(), Qt::LeftButton);
+    settle();
+    scheduler.advance(std::chrono::milliseconds(1400));
+    settle();
+    const QString column = QFileInfo(home.path()).fileName();
+    FinderDrawerTableView* list = view->entryList(column);
+    ASSERT_NE(list, nullptr);
+    const int notes = int(view->entryNames(column).indexOf(QStringLiteral("notes.txt")));
+    ASSERT_GE(notes, 0);
+
+    // "Copy" from the file's menu.
+    const QPoint at = list->visualRowRect(notes).center();
+    QTest::mousePress(list->viewport(), Qt::RightButton, {}, at);
+    QContextMenuEvent event(QContextMenuEvent::Mouse, at, list->viewport()->mapToGlobal(at));
+    QApplication::sendEvent(list->viewport(), &event);
+    QMenu* menu = openMenu();
+    ASSERT_NE(menu, nullptr);
+    QAction* copy = nullptr;
+    for (QAction* action : menu->actions())
+        if (action->text() == QStringLiteral("Copy"))
+            copy = action;
+    ASSERT_NE(copy, nullptr);
+    copy->trigger();
+    menu->close();
+    const QList<QUrl> copied = platform::FileClipboardFormats::fileURLs(QGuiApplication::clipboard()->mimeData());
+    ASSERT_EQ(copied, QList<QUrl>{QUrl::fromLocalFile(home.filePath(QStringLiteral("notes.txt")))});
+
+    // The paste into the column: a copy under the next free name, selected once listed.
+    const QString pasted = home.filePath(QStringLiteral("notes 2.txt"));
+    flow->performFileOperation(copied, QUrl::fromLocalFile(home.path()), FinderDrawerFileOperator::kCopyOperation, true);
+    ASSERT_TRUE(eventually([&] { return view->entryNames(column).contains(QStringLiteral("notes 2.txt")); }));
+    EXPECT_TRUE(eventually([&] { return view->state().selectedItemIDs.contains(pasted); })) << "the paste selects its copy";
+    ASSERT_EQ(flow->history().undoStack().size(), 1);
+    EXPECT_EQ(flow->history().undoStack().last().operation, FinderDrawerUndoOperation::copy);
+
+    flow->undoLastFileOperation();
+    ASSERT_TRUE(eventually([&] { return !view->entryNames(column).contains(QStringLiteral("notes 2.txt")); }));
+    EXPECT_FALSE(QFileInfo::exists(pasted));
+    EXPECT_TRUE(QFileInfo::exists(home.filePath(QStringLiteral(".local/share/Trash/files/notes 2.txt"))))
+        << "an undone copy goes to the Trash";
+    ASSERT_TRUE(eventually([&] { return flow->canRedo(); }));
+    EXPECT_TRUE(flow->history().undoStack().isEmpty());
+
+    flow->redoLastFileOperation();
+    ASSERT_TRUE(eventually([&] { return view->entryNames(column).contains(QStringLiteral("notes 2.txt")); }));
+    QFile again(pasted);
+    ASSERT_TRUE(again.open(QIODevice::ReadOnly));
+    EXPECT_EQ(again.readAll(), QByteArray("notes"));
+    EXPECT_TRUE(eventually([&] { return flow->canUndo(); }));
+    EXPECT_TRUE(flow->history().redoStack().isEmpty());
+
+    // A drop on a folder of the column moves the copy there through the same flow.
+    const QString boxed = home.filePath(QStringLiteral("Box/notes 2.txt"));
+    view->fileLists().performFileOperation({QUrl::fromLocalFile(pasted)}, QUrl::fromLocalFile(home.filePath(QStringLiteral("Box"))), false);
+    ASSERT_TRUE(eventually([&] { return !view->entryNames(column).contains(QStringLiteral("notes 2.txt")); }));
+    EXPECT_TRUE(QFileInfo::exists(boxed));
+    ASSERT_EQ(flow->history().undoStack().size(), 2);
+    EXPECT_EQ(flow->history().undoStack().last().operation, FinderDrawerUndoOperation::move);
+
+    // Trash, undo (put back) and redo (back into the Trash with its information file).
+    auto* actions = finder.findChild<FinderDrawerFileActions*>(QStringLiteral("finderDrawerFileActions"));
+    ASSERT_NE(actions, nullptr);
+    const QString infoFolder = home.filePath(QStringLiteral(".local/share/Trash/info/"));
+    actions->moveToTrash({FinderDrawerPreviewItem{.url = QUrl::fromLocalFile(boxed)}});
+    ASSERT_TRUE(eventually([&] { return flow->history().undoStack().size() == 3; }));
+    EXPECT_EQ(flow->history().undoStack().last().operation, FinderDrawerUndoOperation::moveToTrash);
+    const QUrl inTrash = flow->history().undoStack().last().changes.first().destination;
+    EXPECT_TRUE(QFileInfo::exists(inTrash.toLocalFile()));
+    const QString trashedInfo = infoFolder + inTrash.fileName() + QStringLiteral(".trashinfo");
+    EXPECT_TRUE(QFileInfo::exists(trashedInfo));
+    flow->undoLastFileOperation();
+    ASSERT_TRUE(eventually([&] { return QFileInfo::exists(boxed); }));
+    EXPECT_FALSE(QFileInfo::exists(trashedInfo)) << "put back removes the information file";
+    ASSERT_TRUE(eventually([&] { return flow->canRedo(); }));
+    flow->redoLastFileOperation();
+    ASSERT_TRUE(eventually([&] { return !QFileInfo::exists(boxed); }));
+    ASSERT_TRUE(eventually([&] { return flow->canUndo(); }));
+    const FinderDrawerFileChange retrashed = flow->history().undoStack().last().changes.first();
+    EXPECT_TRUE(QFileInfo::exists(retrashed.destination.toLocalFile()));
+    QFile info(infoFolder + retrashed.destination.fileName() + QStringLiteral(".trashinfo"));
+    ASSERT_TRUE(info.open(QIODevice::ReadOnly)) << "a redone Trash move leaves no item without its information";
+    EXPECT_TRUE(info.readAll().contains("Box/notes%202.txt"));
+}
+
+} // namespace undo_startup_tests
+} // namespace quaymark
