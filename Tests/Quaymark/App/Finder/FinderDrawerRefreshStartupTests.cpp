@@ -4,6 +4,7 @@
 #include "Quaymark/App/Finder/FinderDrawerStartupFixture.hpp"
 
 #include "Ordering/ReorderSwapGate.hpp"
+#include "Views/Finder/Columns/FinderDrawerVerticalScrollConfigurator.hpp"
 #include "Views/Finder/Columns/FinderDrawerColumnDrag.hpp"
 #include "Views/Finder/Columns/FinderDrawerHeaderTools.hpp"
 #include "Views/Finder/FinderDrawerShowCoordinator.hpp"
@@ -99,6 +100,8 @@ TEST_F(FinderDrawerRefreshStartupTest, AColumnDraggedByItsTitleSurvivesARefreshA
     QTest::mousePress(title, Qt::LeftButton, {}, title->rect().center());
     moveTowards(title, target, 6);
     ASSERT_TRUE(view->columnDrag()->isDragging()) << "the move went past the drag distance";
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(view->scrollConfigurator()->isAutoScrolling()) << "the columns scroll at their edges during the drag";
     const QStringList moved{before.at(0), before.at(2), before.at(3), name};
     EXPECT_EQ(view->columnTitles(), moved) << "the columns made room at once: "
                                            << view->columnTitles().join(u", ").toStdString();
@@ -116,6 +119,8 @@ TEST_F(FinderDrawerRefreshStartupTest, AColumnDraggedByItsTitleSurvivesARefreshA
     QTest::mouseRelease(title, Qt::LeftButton, {}, title->rect().center());
     settle();
     EXPECT_FALSE(view->columnDrag()->isDragging());
+    settle();
+    EXPECT_FALSE(view->scrollConfigurator()->isAutoScrolling());
     EXPECT_TRUE(view->state().hasCustomSidebarOrder.value());
     QStringList ids;
     for (const QString& shown : moved)
