@@ -128,6 +128,28 @@ TEST_F(FinderDrawerRefreshStartupTest, AColumnDraggedByItsTitleSurvivesARefreshA
     EXPECT_EQ(FinderDrawerView::decodedTextList(view->state().sidebarOrderData.value()), ids);
     EXPECT_EQ(view->columnTitles(), moved) << "the stored order after the rebuild";
     EXPECT_NE(view->column(name), dragged.data()) << "built again once the drag ended";
+
+    // After a restart the drawer shows the stored order.
+    delegate.reset();
+    QCoreApplication::processEvents();
+    FinderDrawerPreload::folders.clear();
+    startDelegate();
+    ASSERT_NE(delegate->mainPanel(), nullptr);
+    drawers = delegate->mainPanel()->hoverDrawers();
+    ASSERT_NE(drawers, nullptr);
+    scheduler.advance(std::chrono::seconds(4));
+    settle();
+    showFiles();
+    ASSERT_TRUE(drawers->finder().contentHost());
+    auto* restarted = drawers->finder().contentHost()->findChild<FinderDrawerViewWidget*>();
+    ASSERT_NE(restarted, nullptr);
+    if (restarted->columnTitles().isEmpty()) {
+        QTest::mouseClick(restarted->unfoldButton(), Qt::LeftButton);
+        settle();
+        scheduler.advance(std::chrono::milliseconds(1400));
+        settle();
+    }
+    EXPECT_EQ(restarted->columnTitles(), moved);
 }
 
 TEST_F(FinderDrawerRefreshStartupTest, TheHeaderRefreshesAndResetsToTheSidebarAfterItsConfirmation)

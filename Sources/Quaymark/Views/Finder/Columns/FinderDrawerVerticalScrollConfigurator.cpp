@@ -69,7 +69,6 @@ void FinderDrawerVerticalScrollConfigurator::configure(bool isFolderDragActive, 
     area->setFrameShape(QFrame::NoFrame);
     area->viewport()->setAutoFillBackground(false);
     area->setContentsMargins(0, 0, 0, 0);
-    area->setViewportMargins(0, 0, 0, 0);
     updateAutoScroll(isFolderDragActive, area);
     if (m_lastResetID != resetID) {
         m_lastResetID = resetID;

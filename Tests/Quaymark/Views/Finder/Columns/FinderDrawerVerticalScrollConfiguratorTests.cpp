@@ -18,11 +18,12 @@ class FinderDrawerVerticalScroll : public ::testing::Test {
 public:
     void SetUp() override
     {
-        area.setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-        area.setFrameShape(QFrame::Box);
+        area.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        area.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        area.setFrameShape(QFrame::NoFrame);
         area.resize(200, 300);
         auto* document = new QWidget;
-        document->setFixedSize(200, 1000);
+        document->setFixedSize(100, 1000);
         area.setWidget(document);
         area.show();
         QApplication::processEvents();
@@ -61,12 +62,17 @@ TEST(FinderDrawerVerticalScrollSteps, TheStepGrowsTowardsTheEdgeWithATwoPointFlo
     };
     for (const auto& c : cases)
         EXPECT_EQ(ScrollConfigurator::autoScrollDelta(c.y, height), c.delta) << c.name;
-    EXPECT_EQ(ScrollConfigurator::autoScrollDelta(50, 100), -18 * (1 - 50.0 / 56)) << "overlapping bands scroll up";
+    const std::optional<double> overlapping = ScrollConfigurator::autoScrollDelta(30, 80);
+    ASSERT_TRUE(overlapping);
+    EXPECT_DOUBLE_EQ(*overlapping, -(1 - 30.0 / 56) * 18) << "in both bands of a short view: up";
     EXPECT_FALSE(ScrollConfigurator::autoScrollDelta(10, 0)) << "no height";
 }
 
 TEST_F(FinderDrawerVerticalScroll, TheChromeGoesAndTheTopIsShownOncePerResetID)
 {
+    area.setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    area.setFrameShape(QFrame::Box);
+    QApplication::processEvents();
     area.verticalScrollBar()->setValue(400);
     configurator->update(false, QStringLiteral("columns"));
     EXPECT_EQ(offset(), 400) << "the configuration waits for the next turn";

@@ -56,7 +56,8 @@ TEST(FinderDrawerFileListHost, KeepsOneListPerPlaceTakesTheDensityAndReportsTheS
     EXPECT_EQ(changes, 0) << "no redraw of the drawer while the button is down";
     QMouseEvent release(QEvent::MouseButtonRelease, onB, table->viewport()->mapToGlobal(onB), Qt::LeftButton, Qt::NoButton, {});
     QCoreApplication::sendEvent(table->viewport(), &release);
-    EXPECT_EQ(changes, 1);
+    EXPECT_EQ(changes, 2) << "the selection, then the click that focuses the column";
+    EXPECT_EQ(state.focusedRootFolderID, alpha.id);
     EXPECT_EQ(state.selection, QList<QUrl>({QUrl::fromLocalFile(QStringLiteral("/h/alpha/b.txt"))}));
 
     // A rebuild takes the same list again: no reload, the selection kept.
