@@ -129,8 +129,9 @@ TEST_F(FinderDrawerRefreshStartupTest, AColumnDraggedByItsTitleSurvivesARefreshA
     EXPECT_EQ(view->columnTitles(), moved) << "the stored order after the rebuild";
     EXPECT_NE(view->column(name), dragged.data()) << "built again once the drag ended";
 
-    // After a restart the drawer shows the stored order.
+    // After a restart the drawer shows the stored order (the store written out first).
     delegate.reset();
+    configuration.reset();
     QCoreApplication::processEvents();
     FinderDrawerPreload::folders.clear();
     startDelegate();

@@ -1,6 +1,6 @@
 // What a folder column shows below its header, and what its rows do to the drawer: selection and
 // recent locations, the hover preview, the click that focuses a column, and which drops count.
-#include "Views/Finder/FinderDrawerNavigationTestSupport.hpp"
+#include "Quaymark/Views/Finder/FinderDrawerNavigationTestSupport.hpp"
 
 namespace quaymark {
 namespace {
@@ -18,6 +18,7 @@ TEST_F(FinderDrawerViewFileRows, TheColumnShowsSkeletonPlaceholdersOrTheList)
     const FinderDrawerFolder empty = rootAt(home);
     const FinderDrawerFolder filled = rootAt(home, {notes});
     FinderDrawerFolder spotlight = FinderDrawerView::makeSpotlightFolder({});
+    makeFolder(QStringLiteral("other"));
     FinderDrawerFileItem elsewhere = itemAt(makeFile(QStringLiteral("other/notes draft.txt")), false);
     const struct {
         const char* name;
@@ -55,7 +56,7 @@ TEST_F(FinderDrawerViewFileRows, TheColumnShowsSkeletonPlaceholdersOrTheList)
 
 TEST_F(FinderDrawerViewFileRows, TheListFontNeverGoesBelowTenPoints)
 {
-    for (const auto& [panel, list] : {std::pair{6.0, 10.0}, std::pair{10.0, 10.0}, std::pair{15.0, 15.0}}) {
+    for (const auto& [panel, list] : {std::pair{8.0, 10.0}, std::pair{9.5, 10.0}, std::pair{10.0, 10.0}, std::pair{15.0, 15.0}}) {
         view->panelFontSize.setValue(panel);
         EXPECT_EQ(view->fileListFontSize(), list) << panel;
     }
@@ -134,8 +135,9 @@ TEST_F(FinderDrawerViewFileRows, HoveringPreviewsTheRowOnlyWhereTheRulesAllow)
         view->hoverItem(notes, root, root);
         QObject::disconnect(counting);
         EXPECT_EQ(view->selection == QList<QUrl>{notes.url} && changes > 0, c.previews) << c.name;
-        if (!c.previews)
+        if (!c.previews) {
             EXPECT_EQ(view->selection, c.selection) << c.name;
+        }
     }
     view->focusedRootFolderID = root.id;
     view->showsPreview.setValue(true);

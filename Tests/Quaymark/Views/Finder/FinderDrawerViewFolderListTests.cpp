@@ -1,7 +1,7 @@
 // Keeping the drawer's root folders: removing one, the lists' repeats, the ordering rule, the
 // navigation state of folders no longer shown and the unavailable-folder alert's binding.
 #include "Services/Finder/FinderDrawerSettingsText.hpp"
-#include "Views/Finder/FinderDrawerNavigationTestSupport.hpp"
+#include "Quaymark/Views/Finder/FinderDrawerNavigationTestSupport.hpp"
 
 namespace quaymark {
 namespace {

@@ -8,6 +8,8 @@
 #include "Views/Finder/FileList/FinderDrawerTableView.hpp"
 
 #include <QListWidget>
+#include "Persistence/QuaymarkRuntimeStore.hpp"
+
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -46,7 +48,9 @@ TEST(FinderDrawerViewWidget, TheColumnUnderThePointerLiftsItsDimmingAndSurvivesA
     QuaymarkConfigurationStore store(dir.filePath(QStringLiteral("configuration.json")));
     ManualScheduler scheduler;
     NotificationCenter notifications;
+    QuaymarkRuntimeStore runtime(dir.filePath(QStringLiteral("runtime.json")));
     auto* state = new FinderDrawerView(&store, &scheduler);
+    state->recentAccessStore = &runtime;
     state->foldersAreTiled = true;
     state->setFolders({widgetFolder("/w/alpha", {"a.txt"}), widgetFolder("/w/beta", {"b.txt"})});
     FinderDrawerViewWidget widget(state, nullptr, &notifications);

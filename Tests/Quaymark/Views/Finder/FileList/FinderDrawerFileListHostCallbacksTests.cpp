@@ -42,7 +42,7 @@ public:
         host->operations = [this](const FinderDrawerFolder&, const FinderDrawerFolder&) {
             FinderDrawerFileListCallbacks operations;
             const auto record = [this](const char* name) {
-                return [this, id, name](const auto&...) { calls.append(QString::fromLatin1(name)); };
+                return [this, name](const auto&...) { calls.append(QString::fromLatin1(name)); };
             };
             operations.copyItems = record("copy");
             operations.duplicateItems = record("duplicate");
@@ -148,7 +148,7 @@ TEST_F(FinderDrawerFileListHostCallbacks, TheSearchResultsListIgnoresDropsOnItse
 
 TEST_F(FinderDrawerFileListHostCallbacks, TheListTakesTheFontFloorTheSearchAndThePendingRename)
 {
-    state->panelFontSize.setValue(7);
+    state->panelFontSize.setValue(8);
     state->searchText = QStringLiteral("  ");
     state->pendingRenameItemID = plan.id;
     host->list(root, root, &column);

@@ -2,6 +2,7 @@
 // list density from the configuration, and the selection handed to the drawer at mouse-up.
 #include "Foundation/Scheduler.hpp"
 #include "Persistence/QuaymarkConfigurationStore.hpp"
+#include "Persistence/QuaymarkRuntimeStore.hpp"
 #include "Views/Finder/FileList/FinderDrawerFileListHost.hpp"
 
 #include <QMouseEvent>
@@ -36,6 +37,9 @@ TEST(FinderDrawerFileListHost, KeepsOneListPerPlaceTakesTheDensityAndReportsTheS
         .setValue(RunningChildListDensity::spacious);
     ManualScheduler scheduler;
     FinderDrawerView state(&store, &scheduler);
+    // The selection records a recent location: in this test's own store.
+    QuaymarkRuntimeStore runtime(dir.filePath(QStringLiteral("runtime.json")));
+    state.recentAccessStore = &runtime;
     const FinderDrawerFolder alpha = hostFolder(QStringLiteral("/h/alpha"), {"a.txt", "b.txt"});
     state.setFolders({alpha});
     FinderDrawerFileListHost host(state, &store);
