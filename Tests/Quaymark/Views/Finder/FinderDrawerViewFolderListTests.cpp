@@ -110,6 +110,9 @@ TEST_F(FinderDrawerFolderListView, RemovingAFolderEndsFocusSelectionAndItsNaviga
     const QString added = makeFolder(QStringLiteral("added"));
     view->folders = {rootAt(home), rootAt(music), rootAt(added)};
     view->defaultSidebarFolderPaths = [music] { return QSet<QString>{music}; };
+    // The refresh that ends a removal waits here: the test reads the lists it was given.
+    QList<std::function<void()>> refreshes;
+    view->refreshSeams.runInBackground = [&refreshes](std::function<void()> work) { refreshes.append(std::move(work)); };
     view->storeFolderLists({{added}, {}});
     view->hasCustomSidebarOrder.setValue(true);
     view->sidebarOrderData.setValue(FinderDrawerSettingsText::encode(QStringList{added, music, home}));
@@ -132,9 +135,11 @@ TEST_F(FinderDrawerFolderListView, RemovingAFolderEndsFocusSelectionAndItsNaviga
     EXPECT_EQ(widthCalls, (QStringList{"folder off", "preview off"}));
     EXPECT_EQ(view->folderLists(), (DrawerFolderLists{{added}, {}})) << "written once the default places are read";
 
+    EXPECT_TRUE(refreshes.isEmpty());
     runPool();
     EXPECT_EQ(view->folderLists(), (DrawerFolderLists{{added}, {music}}));
     EXPECT_EQ(view->sidebarOrder(), (QStringList{added, home}));
+    EXPECT_EQ(refreshes.size(), 1) << "the drawer refreshes once the lists are stored";
 
     view->deleteFolder(rootAt(added));
     runPool();
