@@ -10,6 +10,7 @@
 #include <QListWidget>
 #include "Persistence/QuaymarkRuntimeStore.hpp"
 
+#include <QCursor>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -56,6 +57,8 @@ TEST(FinderDrawerViewWidget, TheColumnUnderThePointerLiftsItsDimmingAndSurvivesA
     FinderDrawerViewWidget widget(state, nullptr, &notifications);
     state->setParent(&widget);
     widget.resize(584, 600);
+    // The pointer starts away from the columns, wherever earlier tests left it.
+    QCursor::setPos(-1000, -1000);
     widget.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&widget));
     QCoreApplication::processEvents();
