@@ -1,5 +1,7 @@
 #include "Files/DirectoryListing.hpp"
 
+#include "Files/ExtendedAttributes.hpp"
+
 #include <QFile>
 
 #include <cerrno>
@@ -52,7 +54,7 @@ std::optional<DirectoryEntry> entryAt(int folderFd, const char* name, const QByt
 
 } // namespace
 
-std::optional<QList<DirectoryEntry>> list(const QString& folderPath, qsizetype maximumEntries)
+std::optional<QList<DirectoryEntry>> list(const QString& folderPath, qsizetype maximumEntries, const char* attributeName)
 {
     const QByteArray native = QFile::encodeName(folderPath);
     const int folderFd = ::open(native.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -76,6 +78,8 @@ std::optional<QList<DirectoryEntry>> list(const QString& folderPath, qsizetype m
         if (!entry)
             continue;
         entry->name = QFile::decodeName(name);
+        if (attributeName)
+            entry->attribute = ExtendedAttributes::readAt(folderFd, name, native, attributeName);
         entries.append(std::move(*entry));
     }
     ::closedir(folder);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QDateTime>
 #include <QList>
 #include <QString>
@@ -22,6 +23,8 @@ struct DirectoryEntry {
     std::optional<QDateTime> createdAt;  // stx_btime, when the file system keeps it
     std::optional<QDateTime> modifiedAt; // stx_mtime
     std::optional<QDateTime> accessedAt; // stx_atime
+    // The extended attribute the listing was asked for, when the entry has it (links followed).
+    std::optional<QByteArray> attribute;
 };
 
 // The entries of one folder, read with readdir and statx relative to the folder's descriptor.
@@ -33,7 +36,9 @@ inline constexpr qsizetype kMaximumEntries = 50000;
 
 // The folder's entries in the kernel's order, without "." and ".."; none when the folder cannot be
 // opened. An entry that vanishes between readdir and statx is left out.
-std::optional<QList<DirectoryEntry>> list(const QString& folderPath, qsizetype maximumEntries = kMaximumEntries);
+// With `attributeName`, each entry's attribute of that name is read too, from the folder.
+std::optional<QList<DirectoryEntry>> list(const QString& folderPath, qsizetype maximumEntries = kMaximumEntries,
+                                          const char* attributeName = nullptr);
 
 // The entry at path itself (its name is the last component); none when it does not exist.
 std::optional<DirectoryEntry> entry(const QString& path);

@@ -2,10 +2,53 @@
 
 #include <QFile>
 
+#include <atomic>
 #include <cerrno>
+#include <cstdint>
+#include <sys/syscall.h>
 #include <sys/xattr.h>
+#include <unistd.h>
 
 namespace quaymark::platform::ExtendedAttributes {
+
+namespace {
+
+// getxattrat(2), Linux 6.13 and later; the C library has no wrapper yet.
+#if defined(__x86_64__)
+constexpr long kGetXattrAtCall = 464;
+#else
+constexpr long kGetXattrAtCall = -1;
+#endif
+
+struct XattrAtArguments {
+    alignas(8) std::uint64_t value = 0;
+    std::uint32_t size = 0;
+    std::uint32_t flags = 0;
+};
+
+// Cleared once the kernel refuses the call; every read then walks the path.
+std::atomic<bool> getXattrAtWorks{kGetXattrAtCall > 0};
+
+} // namespace
+
+std::optional<QByteArray> readAt(int folderFd, const char* entryName, const QByteArray& folderPath, const char* name)
+{
+    if (getXattrAtWorks.load(std::memory_order_relaxed)) {
+        // Most values are short: one call with a small buffer, the path read for a longer one.
+        char buffer[512];
+        XattrAtArguments arguments;
+        arguments.value = reinterpret_cast<std::uintptr_t>(buffer);
+        arguments.size = sizeof buffer;
+        const long got = ::syscall(kGetXattrAtCall, folderFd, entryName, 0u, name, &arguments, sizeof arguments);
+        if (got >= 0)
+            return QByteArray(buffer, qsizetype(got));
+        if (isMissingAttribute(errno))
+            return std::nullopt;
+        if (errno == ENOSYS || errno == EPERM || errno == EINVAL || errno == E2BIG)
+            getXattrAtWorks.store(false, std::memory_order_relaxed);
+    }
+    return read(QFile::decodeName(folderPath + '/' + entryName), name);
+}
 
 std::optional<QByteArray> read(const QString& path, const char* name)
 {

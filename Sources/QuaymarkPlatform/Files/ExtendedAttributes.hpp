@@ -22,6 +22,10 @@ struct ReadOutcome {
     int error = 0;
 };
 ReadOutcome readValue(const QString& path, const char* name);
+// The attribute of the entry `entryName` of the folder open as `folderFd`, looked up from the
+// folder (no walk of the whole path) where the kernel can; else read at the folder's (native) path
+// joined with the name.
+std::optional<QByteArray> readAt(int folderFd, const char* entryName, const QByteArray& folderPath, const char* name);
 // 0, or the errno.
 int writeValue(const QString& path, const char* name, const QByteArray& value);
 // 0, or the errno; an attribute that is already gone counts as removed.

@@ -1,5 +1,7 @@
 #include "App/Finder/FinderDrawerFileListMenuWiring.hpp"
 
+#include "App/Finder/FinderDrawerRevealAction.hpp"
+
 #include "Services/Finder/FinderDrawerPreviewText.hpp"
 
 #include "Files/FileClipboardFormats.hpp"
@@ -66,7 +68,8 @@ void install(FinderDrawerViewWidget& view, FinderDrawerController& controller)
         return drawer ? drawer->findChild<FinderDrawerFileActions*>(QStringLiteral("finderDrawerFileActions")) : nullptr;
     };
     FinderDrawerTableFileActions::Environment environment;
-    environment.callbacks = [widget, fileActions](const FinderDrawerFolder& root, const FinderDrawerFolder& shown) {
+    const auto reveal = FinderDrawerRevealAction::make(controller);
+    environment.callbacks = [widget, fileActions, reveal](const FinderDrawerFolder& root, const FinderDrawerFolder& shown) {
         FinderDrawerFileListCallbacks callbacks;
         callbacks.openItems = [widget](const QList<QUrl>& urls) {
             if (widget)
@@ -79,7 +82,7 @@ void install(FinderDrawerViewWidget& view, FinderDrawerController& controller)
             if (auto* actions = fileActions())
                 actions->copyPaths(urls);
         };
-        callbacks.revealItems = [](const QList<QUrl>& urls) { FinderRevealService::shared().reveal(urls); };
+        callbacks.revealItems = reveal;
         callbacks.duplicateItems = [fileActions](const QList<FinderDrawerFileItem>& items) {
             if (auto* actions = fileActions())
                 actions->duplicateURLs(fileListWiringURLs(items));

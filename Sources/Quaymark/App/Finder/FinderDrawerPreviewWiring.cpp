@@ -1,5 +1,7 @@
 #include "App/Finder/FinderDrawerPreviewWiring.hpp"
 
+#include "App/Finder/FinderDrawerRevealAction.hpp"
+
 #include "Foundation/Scheduler.hpp"
 #include "Freedesktop/XdgAppBindings.hpp"
 #include "Localization/QuaymarkL10n.hpp"
@@ -144,7 +146,7 @@ void addPreviewPane(FinderDrawerViewWidget* view, FinderDrawerController& contro
         FinderDrawerFileActions* fileActions = actions();
         return fileActions ? fileActions->labelNumberForTag(tag) : 0;
     };
-    inputs.revealItems = [](const QList<QUrl>& urls) { FinderRevealService::shared().reveal(urls); };
+    inputs.revealItems = FinderDrawerRevealAction::make(controller);
     inputs.copyPaths = [actions](const QList<QUrl>& urls) {
         if (FinderDrawerFileActions* fileActions = actions())
             fileActions->copyPaths(urls);

@@ -167,7 +167,11 @@ bool FinderDrawerRecentAccessStore::shouldAutoRestore(const QList<FinderDrawerRe
     if (suppressedEntry && suppressedEntry->visitedAt == first.visitedAt
         && canonicalPath(suppressedEntry->path) == canonicalPath(first.path))
         return false;
-    return finderDrawerReferenceSeconds(now) - first.visitedAt <= kAutoRestoreSeconds;
+    if (!now.isValid())
+        return false;
+    // A visit dated after now (a clock set back) is no recent visit.
+    const double age = finderDrawerReferenceSeconds(now) - first.visitedAt;
+    return age >= 0 && age <= kAutoRestoreSeconds;
 }
 
 } // namespace quaymark

@@ -41,7 +41,8 @@ public:
                                                             const QDateTime& now);
     // The entries whose folders exist and can be read, in order, at most five. Reads the disk.
     static QList<FinderDrawerRecentAccessEntry> validEntries(const QList<FinderDrawerRecentAccessEntry>& entries);
-    // Whether the newest entry may be reopened: not this very visit suppressed, at most 1800 s ago.
+    // Whether the newest entry may be reopened: not this very visit suppressed, visited between
+    // 0 and 1800 s ago. The one rule of the drawer's automatic restore.
     static bool shouldAutoRestore(const QList<FinderDrawerRecentAccessEntry>& entries,
                                   const std::optional<FinderDrawerRecentAccessSuppression>& suppressedEntry,
                                   const QDateTime& now);

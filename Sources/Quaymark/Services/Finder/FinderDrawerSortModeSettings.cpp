@@ -2,6 +2,8 @@
 
 #include "Models/StandardizedPath.hpp"
 
+#include "Services/Finder/FinderDrawerSettingsText.hpp"
+
 #include <QJsonDocument>
 #include <QJsonObject>
 
@@ -30,28 +32,20 @@ QString folderKey(const QUrl& folderURL)
 
 QHash<QString, QString> decodedModes(const QString& json)
 {
-    if (json.isEmpty() || json.size() > kMaximumStoredBytes)
+    if (json.size() > kMaximumStoredBytes)
         return {};
-    const QJsonDocument document = QJsonDocument::fromJson(json.toUtf8());
-    if (!document.isObject())
+    const std::optional<QHash<QString, QString>> stored = FinderDrawerSettingsText::decodeTextMap(json);
+    if (!stored)
         return {};
-    const QJsonObject object = document.object();
     QHash<QString, QString> modes;
-    for (auto it = object.constBegin(); it != object.constEnd(); ++it) {
-        if (!it.value().isString())
-            return {};
-        if (modes.size() < kMaximumStoredModes)
-            modes.insert(it.key(), it.value().toString());
-    }
+    for (auto it = stored->constBegin(); it != stored->constEnd() && modes.size() < kMaximumStoredModes; ++it)
+        modes.insert(it.key(), it.value());
     return modes;
 }
 
 QString encodedModes(const QHash<QString, QString>& modes)
 {
-    QJsonObject object;
-    for (auto it = modes.constBegin(); it != modes.constEnd(); ++it)
-        object.insert(it.key(), it.value());
-    return QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact));
+    return FinderDrawerSettingsText::encode(modes);
 }
 
 FinderDrawerSortMode resolve(const QString& key, const QHash<QString, QString>& explicitModes,

@@ -1,6 +1,7 @@
 #include "Services/Finder/FinderFolderListing.hpp"
 
 #include "Files/DirectoryListing.hpp"
+#include "Files/ExtendedAttributes.hpp"
 #include "Freedesktop/XdgUserDirectories.hpp"
 #include "Models/StandardizedPath.hpp"
 #include "Services/Finder/Tags/FinderUserTags.hpp"
@@ -83,11 +84,15 @@ FinderDrawerFileItem listedItem(const QString& folderPath, const platform::Direc
     return item;
 }
 
-void completeItem(FinderDrawerFileItem& item, ListingKinds& kinds)
+void setListedTags(FinderDrawerFileItem& item, const QList<FinderUserTag>& tags)
 {
-    const QList<FinderUserTag> tags = FinderUserTags::read(item.id);
     item.tagNames = FinderUserTags::names(tags);
     item.labelNumber = FinderUserTags::labelNumber(tags);
+}
+
+void completeItem(FinderDrawerFileItem& item, ListingKinds& kinds)
+{
+    setListedTags(item, FinderUserTags::read(item.id));
     item.kind = kinds.kind(item.name, item.isDirectory);
 }
 
@@ -97,7 +102,9 @@ QList<FinderDrawerFileItem> FinderFolderListing::contents(const QString& folderP
                                                          qsizetype maximumItems)
 {
     const QString folder = standardizedPath(folderPath);
-    const std::optional<QList<platform::DirectoryEntry>> entries = platform::DirectoryListing::list(folder);
+    // The tag attribute comes with each entry, read from the open folder.
+    const std::optional<QList<platform::DirectoryEntry>> entries =
+        platform::DirectoryListing::list(folder, platform::DirectoryListing::kMaximumEntries, platform::ExtendedAttributes::tagsName);
     if (!entries)
         return {};
     const QSet<QString> hidden = hiddenNames(folder);
@@ -113,6 +120,8 @@ QList<FinderDrawerFileItem> FinderFolderListing::contents(const QString& folderP
         if (isHidden && !showHiddenFiles)
             continue;
         listed.push_back(listedItem(folder, entry, isHidden));
+        if (entry.attribute)
+            setListedTags(listed.back(), FinderUserTags::parse(*entry.attribute));
         keys.push_back(collator.sortKey(listed.back().name));
     }
     // Sorted by index: the items themselves are large to move.
@@ -131,7 +140,7 @@ QList<FinderDrawerFileItem> FinderFolderListing::contents(const QString& folderP
         if (items.size() >= maximumItems)
             break;
         FinderDrawerFileItem& item = listed[size_t(index)];
-        completeItem(item, kinds);
+        item.kind = kinds.kind(item.name, item.isDirectory);
         items.append(std::move(item));
     }
     return items;

@@ -2,6 +2,7 @@
 
 #include "Persistence/QuaymarkConfigurationStore.hpp"
 #include "Services/Finder/FinderDrawerController.hpp"
+#include "Services/Finder/FinderDrawerRecentAccessStore.hpp"
 
 namespace quaymark {
 
@@ -22,15 +23,14 @@ bool FinderDrawerShowHandling::shouldAutoRestore(const QList<FinderDrawerRecentV
                                                  const std::optional<FinderDrawerRecentVisit>& suppressed,
                                                  const QDateTime& now)
 {
-    if (entries.isEmpty() || !now.isValid())
+    if (entries.isEmpty() || !entries.constFirst().visitedAt.isValid())
         return false;
     const FinderDrawerRecentVisit& newest = entries.constFirst();
-    if (suppressed && *suppressed == newest)
-        return false;
-    if (!newest.visitedAt.isValid())
-        return false;
-    const qint64 age = newest.visitedAt.secsTo(now);
-    return age >= 0 && age <= kAutoRestoreSeconds;
+    std::optional<FinderDrawerRecentAccessSuppression> suppression;
+    if (suppressed && suppressed->visitedAt.isValid())
+        suppression = FinderDrawerRecentAccessSuppression{suppressed->path, finderDrawerReferenceSeconds(suppressed->visitedAt)};
+    return FinderDrawerRecentAccessStore::shouldAutoRestore(
+        {FinderDrawerRecentAccessEntry{newest.path, finderDrawerReferenceSeconds(newest.visitedAt)}}, suppression, now);
 }
 
 FinderDrawerShowHandling::WillShowPlan FinderDrawerShowHandling::willShow(const WillShowInput& input)

@@ -48,10 +48,7 @@ struct FinderDrawerFocusState {
 struct FinderDrawerShowHandling {
     FinderDrawerShowHandling() = delete;
 
-    // A recent folder is restored only this long after its visit.
-    static constexpr qint64 kAutoRestoreSeconds = 1800;
-
-    // The newest entry is not the suppressed one and was visited at most kAutoRestoreSeconds ago.
+    // FinderDrawerRecentAccessStore::shouldAutoRestore over the visits.
     static bool shouldAutoRestore(const QList<FinderDrawerRecentVisit>& entries,
                                   const std::optional<FinderDrawerRecentVisit>& suppressed, const QDateTime& now);
 

@@ -6,6 +6,7 @@
 #include "Models/Finder/FinderDrawerRecentAccessEntry.hpp"
 #include "Persistence/QuaymarkSetting.hpp"
 #include "Views/Finder/FinderDrawerNavigationRestoreContext.hpp"
+#include "Views/Finder/Columns/FinderDrawerFolderChooser.hpp"
 #include "Services/Finder/FinderDrawerActionMenu.hpp"
 #include "Services/Finder/FinderDrawerSortMode.hpp"
 #include "Views/Finder/FinderDrawerRefresh.hpp"
@@ -370,7 +371,50 @@ public:
     void refresh(bool autoRestoresRecentAccess);
     // The saved root-folder order in line with the folders shown.
     void pruneSavedOrder(const QStringList& visibleIDs);
+    // Keeps the navigation stacks and focused-path starts of the visible root folders only.
     void pruneNavigationStacks(const QSet<QString>& visibleIDs);
+
+    // --- File rows of a folder ---
+    enum class FolderItemsContent { skeleton, emptyFolder, noSearchMatch, fileList };
+    static constexpr double kMinimumFileListFontSize = 10;
+    // Skeleton rows while a folder without items loads, a placeholder for an empty folder (never
+    // for the search results) or a search without matches, else the list.
+    FolderItemsContent folderItemsContent(const FinderDrawerFolder& root, const FinderDrawerFolder& current) const;
+    static QString emptyFolderPlaceholder();
+    static QString noSearchMatchPlaceholder();
+    double fileListFontSize() const;
+    // Selection from the list of `root`: the preview follows, and the folder shown is a recent
+    // location (not for the search results; without refreshing a recent-location column).
+    void setSelection(const QList<FinderDrawerFileItem>& items, const FinderDrawerFolder& root);
+    // Whether the list of `root` previews hovered rows (preview on, this root focused).
+    bool previewsHoveredRows(const FinderDrawerFolder& root) const;
+    // A row rests under the pointer: it becomes the previewed file unless the rules say no.
+    void hoverItem(const FinderDrawerFileItem& item, const FinderDrawerFolder& root, const FinderDrawerFolder& current);
+    // A file clicked while no root is focused: the focused layout on `root`, the file previewed.
+    void clickFile(const FinderDrawerFileItem& item, const FinderDrawerFolder& root);
+    // Whether a drop on `target` in the list of `root` showing `current` is carried out.
+    static bool acceptsDrop(const QList<QUrl>& urls, const QUrl& target, const FinderDrawerFolder& root,
+                            const FinderDrawerFolder& current);
+
+    // --- Folder list ---
+    // The default sidebar places' paths, read off the main thread (none: FinderSidebarService's).
+    std::function<QSet<QString>()> defaultSidebarFolderPaths;
+    // The paths each once, where it first appears.
+    static QStringList uniquePathsPreservingOrder(const QStringList& paths);
+    // The lists after removing `path`: never added any more; hidden (at the end, once) when it
+    // was not added or is a default sidebar place.
+    static FinderDrawerFolderLists removingFolder(const QString& path, const FinderDrawerFolderLists& lists,
+                                                  const QSet<QString>& defaultSidebarPaths);
+    QStringList sidebarOrder() const;
+    FinderDrawerFolderLists folderLists() const;
+    // Writes both lists, each without repeats.
+    void storeFolderLists(const FinderDrawerFolderLists& lists);
+    // Removes a root folder from the drawer at once; the lists are written once the default
+    // places are read, then the drawer refreshes.
+    void deleteFolder(const FinderDrawerFolder& folder);
+    // The unavailable-recent-folder alert: shown while a message is set; false dismisses it.
+    bool isRecentAccessUnavailableShown() const { return recentAccessUnavailableMessage.has_value(); }
+    void setRecentAccessUnavailableShown(bool shown);
     // Lists the folder again, then selects the items named (one retry when none is listed yet),
     // arms the rename and drops a selection of items that are gone.
     void refreshFolder(const FinderDrawerFolder& folder, const QString& rootID, const QList<QUrl>& selectURLs,

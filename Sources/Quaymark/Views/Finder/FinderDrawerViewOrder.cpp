@@ -1,7 +1,6 @@
 #include "Views/Finder/FinderDrawerView.hpp"
 
-#include <QJsonArray>
-#include <QJsonDocument>
+#include "Services/Finder/FinderDrawerSettingsText.hpp"
 
 #include <algorithm>
 
@@ -29,16 +28,7 @@ QList<FinderDrawerFolder> FinderDrawerView::applyOrder(const QStringList& order,
 
 QStringList FinderDrawerView::decodedTextList(const QString& json)
 {
-    const QJsonDocument document = QJsonDocument::fromJson(json.toUtf8());
-    QStringList texts;
-    if (!document.isArray())
-        return texts;
-    for (const QJsonValue& value : document.array()) {
-        if (!value.isString())
-            return {};
-        texts.append(value.toString());
-    }
-    return texts;
+    return FinderDrawerSettingsText::decodeTextList(json).value_or(QStringList{});
 }
 
 } // namespace quaymark

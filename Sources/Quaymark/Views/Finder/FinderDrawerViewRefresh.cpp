@@ -1,5 +1,7 @@
 #include "Views/Finder/FinderDrawerView.hpp"
 
+#include "Services/Finder/FinderDrawerSettingsText.hpp"
+
 #include "Foundation/Scheduler.hpp"
 #include "Models/StandardizedPath.hpp"
 #include "Persistence/QuaymarkRuntimeStore.hpp"
@@ -41,7 +43,7 @@ QList<FinderDrawerRecentAccessEntry> finderRefreshEntries(const QList<FinderDraw
 
 QString finderRefreshJSON(const QStringList& texts)
 {
-    return QString::fromUtf8(QJsonDocument(QJsonArray::fromStringList(texts)).toJson(QJsonDocument::Compact));
+    return FinderDrawerSettingsText::encode(texts);
 }
 
 QString finderRuntimeText(const QString& key)

@@ -21,6 +21,7 @@
 #include "Views/Finder/Columns/FinderDrawerColumnDrag.hpp"
 #include "Views/Finder/Columns/FinderDrawerHeaderTools.hpp"
 #include "Views/Finder/FinderDrawerShowCoordinator.hpp"
+#include "Views/Finder/Columns/FinderDrawerVerticalScrollConfigurator.hpp"
 
 #include <QApplication>
 #include <QDesktopServices>
@@ -47,6 +48,7 @@ namespace {
 constexpr int kFinderViewItemIDRole = Qt::UserRole + 11;
 constexpr char kFinderColumnRootProperty[] = "finderRootID";
 constexpr char kFinderColumnTitleProperty[] = "finderColumnTitle";
+const QString kFinderColumnsResetID = QStringLiteral("columns");
 
 // Rebuilds run queued, never inside a signal of the widgets they remove.
 void finderClearLayout(QLayout* layout)
@@ -273,6 +275,11 @@ FinderDrawerViewWidget::FinderDrawerViewWidget(FinderDrawerView* state, FinderDr
     m_showCoordinator = new FinderDrawerShowCoordinator(*m_state, m_controller, m_notifications, this);
     m_columnDrag = new FinderDrawerColumnDrag(*m_state, this);
     connect(m_columnDrag, &FinderDrawerColumnDrag::ended, this, &FinderDrawerViewWidget::rebuild);
+    // The columns scroll on their own while a title is dragged near the area's edges.
+    m_scrollConfigurator = new FinderDrawerVerticalScrollConfigurator(
+        m_columnsScroll->viewport(), m_controller ? m_controller->scheduler() : *m_ownScheduler, this);
+    connect(m_columnDrag, &FinderDrawerColumnDrag::began, this,
+            [this] { m_scrollConfigurator->update(true, kFinderColumnsResetID); });
     takeFoldersBeforeShow();
     rebuild();
 }
@@ -433,6 +440,7 @@ void FinderDrawerViewWidget::rebuildColumns()
     m_columns = grid;
     m_columnsScroll->setWidget(grid);
     m_fileLists->pruneUnused();
+    m_scrollConfigurator->update(state.draggedFolderID.has_value(), kFinderColumnsResetID);
 }
 
 QWidget* FinderDrawerViewWidget::makeResizable(QWidget* column, double width)
@@ -517,22 +525,32 @@ QWidget* FinderDrawerViewWidget::fileList(const FinderDrawerFolder& root, const 
     FinderDrawerTableView* table = m_fileLists->list(root, shown, parent);
     table->setObjectName(name);
     table->setGraphicsEffect(nullptr);
-    if (!table->rows().isEmpty())
+    const FinderDrawerView::FolderItemsContent content = state.folderItemsContent(root, shown);
+    if (content == FinderDrawerView::FolderItemsContent::fileList)
         return table;
-    // An empty list says why above the (empty) table.
+    // Skeleton rows or a one-line placeholder.
     auto* box = new QWidget(parent);
     auto* layout = new QVBoxLayout(box);
-    layout->setContentsMargins(0, 0, 0, 0);
-    const bool loading = state.loadingFolderPaths.contains(shown.id);
-    auto* placeholder = new QLabel(
-        loading ? QuaymarkL10n::string(QStringLiteral("finder.sidebar.loading"), QStringLiteral("Loading…"))
-        : state.trimmedSearchText().isEmpty()
-            ? QuaymarkL10n::string(QStringLiteral("finder.folder.empty"), QStringLiteral("This folder is empty"))
-            : QuaymarkL10n::string(QStringLiteral("finder.search.noMatches"), QStringLiteral("No Matches")),
-        box);
-    placeholder->setObjectName(QStringLiteral("finderDrawerListPlaceholder"));
-    placeholder->setContentsMargins(12, 6, 12, 0);
-    layout->addWidget(placeholder);
+    layout->setContentsMargins(14, 14, 14, 0);
+    if (content == FinderDrawerView::FolderItemsContent::skeleton) {
+        auto* skeleton = new SkeletonRows(4, 18, 28, 8, box);
+        skeleton->setObjectName(QStringLiteral("finderDrawerListSkeleton"));
+        layout->addWidget(skeleton);
+    } else {
+        auto* placeholder = new QLabel(content == FinderDrawerView::FolderItemsContent::emptyFolder
+                                           ? FinderDrawerView::emptyFolderPlaceholder()
+                                           : FinderDrawerView::noSearchMatchPlaceholder(),
+                                       box);
+        placeholder->setObjectName(QStringLiteral("finderDrawerListPlaceholder"));
+        placeholder->setAlignment(Qt::AlignLeading | Qt::AlignVCenter);
+        QPalette secondary = placeholder->palette();
+        QColor ink = secondary.color(QPalette::WindowText);
+        ink.setAlphaF(0.6);
+        secondary.setColor(QPalette::WindowText, ink);
+        placeholder->setPalette(secondary);
+        layout->addWidget(placeholder);
+    }
+    // The empty table stays below: a drop into the empty folder lands on it.
     table->setParent(box);
     table->show();
     layout->addWidget(table, 1);
@@ -660,6 +678,7 @@ bool FinderDrawerViewWidget::eventFilter(QObject* watched, QEvent* event)
 void FinderDrawerViewWidget::setFileListActions(FinderDrawerTableFileActions::Environment environment)
 {
     m_fileListActions = std::move(environment);
+    m_fileLists->operations = m_fileListActions->callbacks;
     // Each table's secondary click opens the file menu of its folder.
     m_fileLists->contextMenu = [this](const FinderDrawerFolder& root, const FinderDrawerFolder& shown,
                                       const QList<FinderDrawerFileItem>& items, QPoint globalPos) {

@@ -29,6 +29,7 @@ class FinderDrawerTableView;
 class FinderDrawerPreviewPane;
 class FinderDrawerHeaderTools;
 class FinderDrawerShowCoordinator;
+class FinderDrawerVerticalScrollConfigurator;
 class NotificationCenter;
 class Scheduler;
 
@@ -68,6 +69,7 @@ public:
     FinderDrawerHeaderTools* headerTools() const { return m_headerTools; }
     FinderDrawerColumnDrag* columnDrag() const { return m_columnDrag; }
     FinderDrawerShowCoordinator* showCoordinator() const { return m_showCoordinator; }
+    FinderDrawerVerticalScrollConfigurator* scrollConfigurator() const { return m_scrollConfigurator; }
     // The column of that title on show, when there is one.
     QWidget* column(const QString& columnTitle) const;
     // Every file list gets the context menu and the inline rename over these.
@@ -117,6 +119,7 @@ private:
     FinderDrawerHeaderTools* m_headerTools = nullptr;
     FinderDrawerColumnDrag* m_columnDrag = nullptr;
     FinderDrawerShowCoordinator* m_showCoordinator = nullptr;
+    FinderDrawerVerticalScrollConfigurator* m_scrollConfigurator = nullptr;
 };
 
 } // namespace quaymark

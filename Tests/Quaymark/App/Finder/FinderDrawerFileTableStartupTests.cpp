@@ -1,6 +1,6 @@
 // The Finder drawer's file table as the program shows it on the demo desktop over a temporary
-// home: the unfolded columns show the home's rows, a click selects a file for the drawer, and a
-// file dropped on a folder row moves into that folder on disk.
+// home: the unfolded columns show the home's rows, a click on a file focuses its column and selects
+// the file for the drawer, and a file dropped on a folder row moves into that folder on disk.
 #include "Quaymark/App/Finder/FinderDrawerStartupFixture.hpp"
 
 #include "Views/Finder/FileList/FinderDrawerFileDropRules.hpp"
@@ -52,13 +52,16 @@ TEST_F(FinderDrawerFileTableStartupTest, RowsShowAClickSelectsAndAFileDroppedOnA
     ASSERT_NE(table, nullptr);
     EXPECT_TRUE(table->isVisible());
 
-    // A click on the file's row (away from its name) selects it for the drawer.
+    // A click on the file's row (away from its name) selects it for the drawer and, with no
+    // column focused yet, focuses the drawer on that column.
     const QRect notesRow = table->visualRowRect(1);
     QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, QPoint(notesRow.right() - 10, notesRow.center().y()));
     settle();
     EXPECT_EQ(view->state().selectedItemIDs, QSet<QString>({home.filePath(QStringLiteral("notes.txt"))}));
     EXPECT_EQ(view->state().selection, QList<QUrl>({QUrl::fromLocalFile(home.filePath(QStringLiteral("notes.txt")))}));
-    table = view->entryList(homeName);
+    EXPECT_EQ(view->focusedTitle(), homeName);
+    EXPECT_TRUE(view->columnTitles().isEmpty());
+    table = view->entryList();
     ASSERT_NE(table, nullptr);
     EXPECT_EQ(table->selectedRows(), (FinderDrawerRowSet{1})) << "the table shows the drawer's selection after its redraw";
 
@@ -77,7 +80,7 @@ TEST_F(FinderDrawerFileTableStartupTest, RowsShowAClickSelectsAndAFileDroppedOnA
     const QString moved = home.filePath(QStringLiteral("Projects/notes.txt"));
     QElapsedTimer waited;
     waited.start();
-    while ((!QFileInfo::exists(moved) || view->entryNames(homeName) != QStringList({"Projects"})) && waited.elapsed() < 20000) {
+    while ((!QFileInfo::exists(moved) || view->entryNames() != QStringList({"Projects"})) && waited.elapsed() < 20000) {
         settle();
         QTest::qWait(20);
     }
@@ -86,7 +89,7 @@ TEST_F(FinderDrawerFileTableStartupTest, RowsShowAClickSelectsAndAFileDroppedOnA
     QFile content(moved);
     ASSERT_TRUE(content.open(QIODevice::ReadOnly));
     EXPECT_EQ(content.readAll(), QByteArray("remember"));
-    EXPECT_EQ(view->entryNames(homeName), QStringList({"Projects"})) << "the column is listed again";
+    EXPECT_EQ(view->entryNames(), QStringList({"Projects"})) << "the folder is listed again";
 }
 
 } // namespace

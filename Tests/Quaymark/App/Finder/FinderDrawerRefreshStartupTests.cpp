@@ -4,6 +4,7 @@
 #include "Quaymark/App/Finder/FinderDrawerStartupFixture.hpp"
 
 #include "Ordering/ReorderSwapGate.hpp"
+#include "Views/Finder/Columns/FinderDrawerVerticalScrollConfigurator.hpp"
 #include "Views/Finder/Columns/FinderDrawerColumnDrag.hpp"
 #include "Views/Finder/Columns/FinderDrawerHeaderTools.hpp"
 #include "Views/Finder/FinderDrawerShowCoordinator.hpp"
@@ -99,6 +100,8 @@ TEST_F(FinderDrawerRefreshStartupTest, AColumnDraggedByItsTitleSurvivesARefreshA
     QTest::mousePress(title, Qt::LeftButton, {}, title->rect().center());
     moveTowards(title, target, 6);
     ASSERT_TRUE(view->columnDrag()->isDragging()) << "the move went past the drag distance";
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(view->scrollConfigurator()->isAutoScrolling()) << "the columns scroll at their edges during the drag";
     const QStringList moved{before.at(0), before.at(2), before.at(3), name};
     EXPECT_EQ(view->columnTitles(), moved) << "the columns made room at once: "
                                            << view->columnTitles().join(u", ").toStdString();
@@ -116,6 +119,8 @@ TEST_F(FinderDrawerRefreshStartupTest, AColumnDraggedByItsTitleSurvivesARefreshA
     QTest::mouseRelease(title, Qt::LeftButton, {}, title->rect().center());
     settle();
     EXPECT_FALSE(view->columnDrag()->isDragging());
+    settle();
+    EXPECT_FALSE(view->scrollConfigurator()->isAutoScrolling());
     EXPECT_TRUE(view->state().hasCustomSidebarOrder.value());
     QStringList ids;
     for (const QString& shown : moved)
@@ -123,6 +128,29 @@ TEST_F(FinderDrawerRefreshStartupTest, AColumnDraggedByItsTitleSurvivesARefreshA
     EXPECT_EQ(FinderDrawerView::decodedTextList(view->state().sidebarOrderData.value()), ids);
     EXPECT_EQ(view->columnTitles(), moved) << "the stored order after the rebuild";
     EXPECT_NE(view->column(name), dragged.data()) << "built again once the drag ended";
+
+    // After a restart the drawer shows the stored order (the store written out first).
+    delegate.reset();
+    configuration.reset();
+    QCoreApplication::processEvents();
+    FinderDrawerPreload::folders.clear();
+    startDelegate();
+    ASSERT_NE(delegate->mainPanel(), nullptr);
+    drawers = delegate->mainPanel()->hoverDrawers();
+    ASSERT_NE(drawers, nullptr);
+    scheduler.advance(std::chrono::seconds(4));
+    settle();
+    showFiles();
+    ASSERT_TRUE(drawers->finder().contentHost());
+    auto* restarted = drawers->finder().contentHost()->findChild<FinderDrawerViewWidget*>();
+    ASSERT_NE(restarted, nullptr);
+    if (restarted->columnTitles().isEmpty()) {
+        QTest::mouseClick(restarted->unfoldButton(), Qt::LeftButton);
+        settle();
+        scheduler.advance(std::chrono::milliseconds(1400));
+        settle();
+    }
+    EXPECT_EQ(restarted->columnTitles(), moved);
 }
 
 TEST_F(FinderDrawerRefreshStartupTest, TheHeaderRefreshesAndResetsToTheSidebarAfterItsConfirmation)

@@ -125,6 +125,24 @@ TEST_F(FinderFolderListingTest, TagsComeFromTheXdgAttribute)
     EXPECT_EQ(find(items, "b.txt")->labelNumber, 0);
 }
 
+TEST_F(FinderFolderListingTest, LongTagValuesAndTagsBehindALinkAreListedToo)
+{
+    QStringList many;
+    for (int i = 0; i < 40; ++i)
+        many.append(QStringLiteral("Project tag %1").arg(i, 6, 10, QLatin1Char('0')));
+    const QByteArray value = many.join(u',').toUtf8();
+    ASSERT_GT(value.size(), 512) << "longer than one small read";
+    if (!platform::ExtendedAttributes::write(path("file 9.txt"), platform::ExtendedAttributes::tagsName, value)
+        || !platform::ExtendedAttributes::write(path("c"), platform::ExtendedAttributes::tagsName, "Green\n2"))
+        GTEST_SKIP() << "this file system keeps no user attributes";
+    const QList<FinderDrawerFileItem> items = FinderSidebarService::contents(root.path(), false);
+    EXPECT_EQ(find(items, "file 9.txt")->tagNames, many);
+    EXPECT_EQ(find(items, "c")->tagNames, QStringList{"Green"});
+    EXPECT_EQ(find(items, "link-to-c")->tagNames, QStringList{"Green"}) << "a link shows its target's tags";
+    EXPECT_EQ(find(items, "link-to-c")->labelNumber, 2);
+    EXPECT_TRUE(find(items, "zz-broken")->tagNames.isEmpty());
+}
+
 TEST(FinderUserTagsTest, EntriesGiveNamesAndLabels)
 {
     const QList<std::pair<QByteArray, QList<FinderUserTag>>> cases{

@@ -8,6 +8,8 @@
 #include "Views/Finder/FinderDrawerViewWidget.hpp"
 
 #include <QMenu>
+#include "Persistence/QuaymarkRuntimeStore.hpp"
+
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -51,7 +53,10 @@ protected:
     {
         ASSERT_TRUE(dir.isValid());
         store = std::make_unique<QuaymarkConfigurationStore>(dir.filePath(QStringLiteral("configuration.json")));
+        // Recent locations of other tests stay out: the state has its own runtime store.
+        runtime = std::make_unique<QuaymarkRuntimeStore>(dir.filePath(QStringLiteral("runtime.json")));
         state = new FinderDrawerView(store.get(), &scheduler);
+        state->recentAccessStore = runtime.get();
         state->foldersAreTiled = true;
         state->setFolders({sectionedFolder()});
         widget = std::make_unique<FinderDrawerViewWidget>(state, nullptr, &notifications);
@@ -69,6 +74,7 @@ protected:
 
     QTemporaryDir dir;
     std::unique_ptr<QuaymarkConfigurationStore> store;
+    std::unique_ptr<QuaymarkRuntimeStore> runtime;
     ManualScheduler scheduler;
     NotificationCenter notifications;
     FinderDrawerView* state = nullptr;

@@ -2,6 +2,7 @@
 // on, a click on a file fills it, a Ctrl-click adds to it, and out of the focused folder it is empty.
 #include "Foundation/NotificationCenter.hpp"
 #include "Foundation/Scheduler.hpp"
+#include "Persistence/QuaymarkRuntimeStore.hpp"
 #include "Views/Finder/Preview/FinderDrawerPreviewPane.hpp"
 #include "Views/Finder/FileList/FinderDrawerTableView.hpp"
 #include "Views/Finder/FinderDrawerViewWidget.hpp"
@@ -49,7 +50,10 @@ TEST(FinderDrawerViewWidgetPreview, TheFocusedFoldersSelectionFillsTheInspector)
     QuaymarkConfigurationStore store(dir.filePath(QStringLiteral("configuration.json")));
     ManualScheduler scheduler;
     NotificationCenter notifications;
+    // Selected rows record their folder as a recent location: in this test's own store.
+    QuaymarkRuntimeStore runtime(dir.filePath(QStringLiteral("runtime.json")));
     auto* state = new FinderDrawerView(&store, &scheduler);
+    state->recentAccessStore = &runtime;
     state->foldersAreTiled = true;
     state->showsPreview = true;
     state->setFolders({previewWidgetFolder("/w/alpha", {"a.txt", "b.txt"})});

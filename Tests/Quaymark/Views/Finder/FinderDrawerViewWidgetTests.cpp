@@ -8,6 +8,9 @@
 #include "Views/Finder/FileList/FinderDrawerTableView.hpp"
 
 #include <QListWidget>
+#include "Persistence/QuaymarkRuntimeStore.hpp"
+
+#include <QCursor>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -46,12 +49,16 @@ TEST(FinderDrawerViewWidget, TheColumnUnderThePointerLiftsItsDimmingAndSurvivesA
     QuaymarkConfigurationStore store(dir.filePath(QStringLiteral("configuration.json")));
     ManualScheduler scheduler;
     NotificationCenter notifications;
+    QuaymarkRuntimeStore runtime(dir.filePath(QStringLiteral("runtime.json")));
     auto* state = new FinderDrawerView(&store, &scheduler);
+    state->recentAccessStore = &runtime;
     state->foldersAreTiled = true;
     state->setFolders({widgetFolder("/w/alpha", {"a.txt"}), widgetFolder("/w/beta", {"b.txt"})});
     FinderDrawerViewWidget widget(state, nullptr, &notifications);
     state->setParent(&widget);
     widget.resize(584, 600);
+    // The pointer starts away from the columns, wherever earlier tests left it.
+    QCursor::setPos(-1000, -1000);
     widget.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&widget));
     QCoreApplication::processEvents();

@@ -1,12 +1,11 @@
 #include "Views/Finder/Columns/FinderDrawerColumnDrag.hpp"
 
 #include "Foundation/Scheduler.hpp"
+#include "Services/Finder/FinderDrawerSettingsText.hpp"
 #include "Support/Widgets/ReorderTargetReader.hpp"
 #include "Views/Finder/FinderDrawerView.hpp"
 
 #include <QGridLayout>
-#include <QJsonArray>
-#include <QJsonDocument>
 
 namespace quaymark {
 
@@ -27,8 +26,7 @@ FinderDrawerColumnDrag::FinderDrawerColumnDrag(FinderDrawerView& view, QObject* 
     };
     m_reorder.writeSavedOrder = [this](const QStringList& order) {
         m_view.hasCustomSidebarOrder.setValue(true);
-        m_view.sidebarOrderData.setValue(
-            QString::fromUtf8(QJsonDocument(QJsonArray::fromStringList(order)).toJson(QJsonDocument::Compact)));
+        m_view.sidebarOrderData.setValue(FinderDrawerSettingsText::encode(order));
     };
     m_reorder.now = [this] { return m_view.scheduler().clock().monotonic(); };
     m_reorder.screenFrame = [this](const QString& id) { return reorderTargetScreenFrame(m_zone, id); };
@@ -68,6 +66,7 @@ void FinderDrawerColumnDrag::attach(QWidget* column, QWidget* grip, const QStrin
                 return false;
             }
             followDraft();
+            Q_EMIT began();
             return true;
         },
         [this](std::function<QPointF()> pointer) {

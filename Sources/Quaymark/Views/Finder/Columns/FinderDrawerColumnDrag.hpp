@@ -36,6 +36,8 @@ public:
     FinderDrawerFolderReorder& reorder() { return m_reorder; }
 
 Q_SIGNALS:
+    // A folder title drag began.
+    void began();
     // The drag ended; the columns are to be built again.
     void ended();
 

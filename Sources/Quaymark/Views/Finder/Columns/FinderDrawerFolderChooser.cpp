@@ -3,7 +3,7 @@
 #include "Localization/QuaymarkL10n.hpp"
 #include "Persistence/QuaymarkConfigurationStore.hpp"
 #include "Services/Finder/FinderDrawerController.hpp"
-#include "Views/Finder/FinderDrawerRefresh.hpp"
+#include "Views/Finder/FinderDrawerView.hpp"
 
 #include <QDir>
 #include <QFileDialog>
@@ -84,14 +84,14 @@ FinderDrawerFolderLists FinderDrawerFolderChooser::addingFolder(const QString& p
 {
     QStringList added = lists.addedFolderPaths;
     QStringList hidden = lists.hiddenFolderPaths;
-    added.removeAll(path);
     hidden.removeAll(path);
-    if (!loadedRootIDs.contains(path) && !defaultSidebarPaths.contains(path))
-        added.append(path);
-    const auto unique = [](const QStringList& paths) {
-        return FinderDrawerRefresh::prunedSavedOrder(paths, QSet<QString>(paths.cbegin(), paths.cend()));
-    };
-    return {unique(added), unique(hidden)};
+    // A folder on show keeps its place in the added list, whatever it is.
+    if (!loadedRootIDs.contains(path)) {
+        added.removeAll(path);
+        if (!defaultSidebarPaths.contains(path))
+            added.append(path);
+    }
+    return {FinderDrawerView::uniquePathsPreservingOrder(added), FinderDrawerView::uniquePathsPreservingOrder(hidden)};
 }
 
 void FinderDrawerFolderChooser::storeChosenFolder(QuaymarkConfigurationStore& store, const QString& path,

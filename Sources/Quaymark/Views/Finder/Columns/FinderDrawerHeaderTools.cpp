@@ -151,11 +151,15 @@ void FinderDrawerHeaderTools::chooseFolderToAdd()
         for (const FinderDrawerFolder& folder : self->m_view.folders)
             loaded.insert(folder.id);
         // The default places are read off the main thread, then stored and shown.
-        QThreadPool::globalInstance()->start([self, path, loaded] {
+        QThreadPool::globalInstance()->start([self, chosen = path, loaded] {
+            // Only a usable directory is added; anything else leaves the lists as they are.
+            const std::optional<QString> usable = FinderSidebarService::standardizedFolderPath(chosen);
+            if (!usable)
+                return;
             const QSet<QString> defaults = FinderSidebarService::defaultSidebarFolderPaths();
             QMetaObject::invokeMethod(
                 QCoreApplication::instance(),
-                [self, path, loaded, defaults] {
+                [self, path = *usable, loaded, defaults] {
                     if (!self || !self->m_controller)
                         return;
                     FinderDrawerFolderChooser::storeChosenFolder(self->m_controller->configurationStore(), path, loaded,

@@ -76,12 +76,17 @@ FinderDrawerTableView* FinderDrawerFileListHost::list(const FinderDrawerFolder& 
     FinderDrawerFileListView view;
     // The folder's titled sections in its sort mode, or the search's matches.
     view.sections = m_state.listedSections(root, shown);
+    for (const FinderDrawerFileSection& section : std::as_const(view.sections))
+        view.items.append(section.items);
     view.currentFolderID = shown.id;
     view.currentFolderURL = shown.url;
-    view.fontSize = m_state.panelFontSize.value();
+    view.revealsSelection = !m_state.trimmedSearchText().isEmpty();
+    view.fontSize = m_state.fileListFontSize();
     view.density = m_density.value();
     view.selectedItemIDs = m_state.selectedItemIDs;
-    view.pendingRenameItemID = std::nullopt;
+    view.pendingRenameItemID = m_state.pendingRenameItemID;
+    if (operations)
+        view.callbacks = operations(root, shown);
     QPointer<FinderDrawerView> state(&m_state);
     // The binding: written during a press without a redraw of the drawer; reported at its end.
     view.setSelectedItemIDs = [state](const QSet<QString>& ids) {
@@ -96,33 +101,40 @@ FinderDrawerTableView* FinderDrawerFileListHost::list(const FinderDrawerFolder& 
                     return candidate;
         return std::nullopt;
     };
-    view.callbacks.selectItems = [state](const QList<FinderDrawerFileItem>& items) {
-        if (!state)
-            return;
-        QList<QUrl> urls;
-        QSet<QString> ids;
-        for (const FinderDrawerFileItem& item : items) {
-            urls.append(item.url);
-            ids.insert(item.id);
-        }
-        state->selection = urls;
-        state->selectedItemIDs = ids;
-        Q_EMIT state->changed();
+    view.callbacks.selectItems = [state, root](const QList<FinderDrawerFileItem>& items) {
+        if (state)
+            state->setSelection(items, root);
     };
     view.callbacks.enterFolder = [state, rootFolder](const FinderDrawerFileItem& item) {
         if (const std::optional<FinderDrawerFolder> found = rootFolder(); state && found)
             state->enter(item, *found);
     };
+    view.callbacks.hoverItem = nullptr;
+    if (m_state.previewsHoveredRows(root))
+        view.callbacks.hoverItem = [state, root, shown](const FinderDrawerFileItem& item) {
+            if (state)
+                state->hoverItem(item, root, shown);
+        };
+    view.callbacks.clickFile = nullptr;
+    if (!m_state.focusedRootFolderID)
+        view.callbacks.clickFile = [state, root](const FinderDrawerFileItem& item) {
+            if (state)
+                state->clickFile(item, root);
+        };
+    view.callbacks.contentHeightDidChange = nullptr;
     view.callbacks.openItems = [state](const QList<QUrl>& urls) {
         if (state)
             state->open(urls);
     };
-    view.callbacks.performFileOperation = [this](const QList<QUrl>& urls, const QUrl& destination, bool copies) {
+    view.callbacks.performFileOperation = [this, root, shown](const QList<QUrl>& urls, const QUrl& destination, bool copies) {
+        if (!FinderDrawerView::acceptsDrop(urls, destination, root, shown))
+            return;
         if (performFileOperation)
             performFileOperation(urls, destination, copies);
     };
     // A row's dots: the colours among its tags, else its label.
-    view.callbacks.labelNumbersForTags = [](const QStringList& tagNames, int labelNumber) {
+    if (!view.callbacks.labelNumbersForTags)
+        view.callbacks.labelNumbersForTags = [](const QStringList& tagNames, int labelNumber) {
         QList<int> labels;
         for (const QString& tag : tagNames)
             if (const std::optional<int> label = FinderDrawerColorTags::labelNumber(tag))

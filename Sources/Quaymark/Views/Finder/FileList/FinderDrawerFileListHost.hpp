@@ -34,6 +34,11 @@ public:
     // A drop was taken: the drawer's file operations copy or move the items (none set: nothing).
     std::function<void(const QList<QUrl>&, const QUrl& destination, bool copies)> performFileOperation;
 
+    // The drawer's file operations for the list of `root` showing `shown` (copy, duplicate, move,
+    // paste, trash, rename, new items, share, reveal, copy paths); the list's own callbacks
+    // (select, enter, open, hover, click, drop, tag dots) are the host's and replace theirs.
+    std::function<FinderDrawerFileListCallbacks(const FinderDrawerFolder& root, const FinderDrawerFolder& shown)> operations;
+
     // The list of `root` showing `shown`, in `parent`, updated from the state.
     FinderDrawerTableView* list(const FinderDrawerFolder& root, const FinderDrawerFolder& shown, QWidget* parent);
     // Before the columns are rebuilt: every list leaves its column (kept for reuse).

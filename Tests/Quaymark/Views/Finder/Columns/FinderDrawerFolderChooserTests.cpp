@@ -124,6 +124,7 @@ TEST(FinderDrawerFolderChooser, AddingAFolderUnhidesItAndAddsItOnlyWhenNotShownO
         {"a new folder", "/srv/new", {{"/srv/a"}, {}}, {{"/srv/a", "/srv/new"}, {}}},
         {"a hidden default folder is only un-hidden", "/home/u/Music", {{}, {"/home/u/Music", "/x"}}, {{}, {"/x"}}},
         {"a folder already shown", "/srv/shown", {{}, {}}, {{}, {}}},
+        {"an added folder on show keeps its place", "/srv/shown", {{"/srv/shown", "/srv/z"}, {"/srv/shown"}}, {{"/srv/shown", "/srv/z"}, {}}},
         {"a hidden added folder comes back once", "/srv/b", {{"/srv/b", "/srv/b"}, {"/srv/b"}}, {{"/srv/b"}, {}}},
         {"repeats elsewhere are dropped, first wins", "/srv/c", {{"/a", "/a"}, {"/h", "/h"}}, {{"/a", "/srv/c"}, {"/h"}}},
     };

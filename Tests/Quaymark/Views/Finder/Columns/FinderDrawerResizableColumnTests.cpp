@@ -8,6 +8,8 @@
 #include <QApplication>
 #include <QCursor>
 #include <QFrame>
+#include "Persistence/QuaymarkRuntimeStore.hpp"
+
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -191,7 +193,9 @@ TEST(FinderDrawerResizableColumn, TheDrawersColumnsSaveADraggedWidthThatComesBac
     NotificationCenter notifications;
     {
         QuaymarkConfigurationStore store(configurationPath);
+        QuaymarkRuntimeStore runtime(dir.filePath(QStringLiteral("runtime.json")));
         auto* state = new FinderDrawerView(&store, &scheduler);
+        state->recentAccessStore = &runtime;
         state->foldersAreTiled = true;
         state->setFolders({resizableFolder(QStringLiteral("/r/alpha")), resizableFolder(QStringLiteral("/r/beta"))});
         FinderDrawerViewWidget widget(state, nullptr, &notifications);

@@ -2,6 +2,7 @@
 // list density from the configuration, and the selection handed to the drawer at mouse-up.
 #include "Foundation/Scheduler.hpp"
 #include "Persistence/QuaymarkConfigurationStore.hpp"
+#include "Persistence/QuaymarkRuntimeStore.hpp"
 #include "Views/Finder/FileList/FinderDrawerFileListHost.hpp"
 
 #include <QMouseEvent>
@@ -36,6 +37,9 @@ TEST(FinderDrawerFileListHost, KeepsOneListPerPlaceTakesTheDensityAndReportsTheS
         .setValue(RunningChildListDensity::spacious);
     ManualScheduler scheduler;
     FinderDrawerView state(&store, &scheduler);
+    // The selection records a recent location: in this test's own store.
+    QuaymarkRuntimeStore runtime(dir.filePath(QStringLiteral("runtime.json")));
+    state.recentAccessStore = &runtime;
     const FinderDrawerFolder alpha = hostFolder(QStringLiteral("/h/alpha"), {"a.txt", "b.txt"});
     state.setFolders({alpha});
     FinderDrawerFileListHost host(state, &store);
@@ -56,7 +60,8 @@ TEST(FinderDrawerFileListHost, KeepsOneListPerPlaceTakesTheDensityAndReportsTheS
     EXPECT_EQ(changes, 0) << "no redraw of the drawer while the button is down";
     QMouseEvent release(QEvent::MouseButtonRelease, onB, table->viewport()->mapToGlobal(onB), Qt::LeftButton, Qt::NoButton, {});
     QCoreApplication::sendEvent(table->viewport(), &release);
-    EXPECT_EQ(changes, 1);
+    EXPECT_EQ(changes, 2) << "the selection, then the click that focuses the column";
+    EXPECT_EQ(state.focusedRootFolderID, alpha.id);
     EXPECT_EQ(state.selection, QList<QUrl>({QUrl::fromLocalFile(QStringLiteral("/h/alpha/b.txt"))}));
 
     // A rebuild takes the same list again: no reload, the selection kept.
