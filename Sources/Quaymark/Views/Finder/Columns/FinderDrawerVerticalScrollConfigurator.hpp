@@ -5,12 +5,13 @@
 #include <QObject>
 #include <QPoint>
 #include <QPointer>
+#include <QScrollArea>
 #include <QString>
 
 #include <functional>
 #include <optional>
 
-class QScrollArea;
+
 class QWidget;
 
 namespace quaymark {
