@@ -15,6 +15,7 @@
 
 #include <xcb/xcb.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 
@@ -127,13 +128,43 @@ void BM_X11FullRead(benchmark::State& state)
         return;
     }
     for (auto _ : state) {
-        desktop.m_connection->refresh();
+        desktop.m_connection->reload();
         benchmark::DoNotOptimize(X11Workspace::applications(desktop.m_connection->snapshot(), desktop.m_entries, 0));
     }
     state.counters["applications"] = double(desktop.m_workspace->runningApplications().size());
     state.counters["windows"] = double(desktop.m_connection->snapshot().windows.size());
 }
 BENCHMARK(BM_X11FullRead)->Unit(benchmark::kMillisecond);
+
+// One window's title changes: the read its PropertyNotify brings, and the applications again.
+void BM_X11RefreshAfterATitleChange(benchmark::State& state)
+{
+    BenchmarkDesktop& desktop = benchmarkDesktop();
+    if (const QString reason = desktop.skipReason(); !reason.isEmpty()) {
+        state.SkipWithError(qPrintable(reason));
+        return;
+    }
+    const quint32 window = desktop.m_connection->snapshot().mappingOrder.value(0);
+    const xcb_atom_t nameAtom = benchmarkAtom(desktop.m_windows, "_NET_WM_NAME");
+    const xcb_atom_t utf8 = benchmarkAtom(desktop.m_windows, "UTF8_STRING");
+    qint64 changes = 0;
+    qint64 missed = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const QByteArray title = "Renamed " + QByteArray::number(++changes);
+        xcb_change_property(desktop.m_windows, XCB_PROP_MODE_REPLACE, window, nameAtom, utf8, 8, uint32_t(title.size()), title.constData());
+        // A round trip on the writer's connection: the change is made, its event on the reader's socket.
+        std::free(xcb_get_input_focus_reply(desktop.m_windows, xcb_get_input_focus(desktop.m_windows), nullptr));
+        state.ResumeTiming();
+        QCoreApplication::processEvents(); // the event, then the read it queues
+        QCoreApplication::processEvents();
+        const X11ClientWindow* read = desktop.m_connection->snapshot().window(window);
+        missed += !read || read->title != QString::fromUtf8(title);
+        benchmark::DoNotOptimize(X11Workspace::applications(desktop.m_connection->snapshot(), desktop.m_entries, 0));
+    }
+    state.counters["missed"] = double(missed);
+}
+BENCHMARK(BM_X11RefreshAfterATitleChange)->Unit(benchmark::kMillisecond);
 
 void BM_X11WindowPicture1920x1080(benchmark::State& state)
 {
