@@ -166,6 +166,31 @@ void BM_X11RefreshAfterATitleChange(benchmark::State& state)
 }
 BENCHMARK(BM_X11RefreshAfterATitleChange)->Unit(benchmark::kMillisecond);
 
+// The desktop entries of a well-stocked system (2000), and 60 windows matched by their program,
+// the third way a window finds its entry.
+void BM_X11DesktopEntryMatchOf60Windows(benchmark::State& state)
+{
+    QList<X11DesktopEntry> entries;
+    for (int i = 0; i < 2000; ++i) {
+        const QString name = QStringLiteral("program%1").arg(i);
+        entries.append({name + QStringLiteral(".desktop"), QStringLiteral("/usr/share/applications/") + name + QStringLiteral(".desktop"),
+                        name, name, QStringLiteral("env LANG=C /usr/bin/") + name + QStringLiteral(" %U"), {}, {}, false});
+    }
+    const X11DesktopEntryIndex index(entries);
+    QList<X11WindowIdentity> windows;
+    for (int i = 0; i < benchmarkApplications; ++i)
+        windows.append({{}, QStringLiteral("instance"), QStringLiteral("Window%1").arg(i), QStringLiteral("/usr/bin/program%1").arg(1900 + i % 100)});
+    int matched = 0;
+    for (auto _ : state) {
+        matched = 0;
+        for (const X11WindowIdentity& window : windows)
+            matched += index.match(window) != nullptr;
+        benchmark::DoNotOptimize(matched);
+    }
+    state.counters["matched"] = matched;
+}
+BENCHMARK(BM_X11DesktopEntryMatchOf60Windows)->Unit(benchmark::kMillisecond);
+
 void BM_X11WindowPicture1920x1080(benchmark::State& state)
 {
     BenchmarkDesktop& desktop = benchmarkDesktop();
