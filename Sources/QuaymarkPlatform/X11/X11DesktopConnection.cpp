@@ -3,7 +3,7 @@
 #include "X11/X11Screen.hpp"
 
 #include <QAbstractEventDispatcher>
-#include <QFileInfo>
+#include <QFile>
 #include <QHash>
 #include <QSocketNotifier>
 #include <QTimer>
@@ -14,6 +14,9 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <climits>
+#include <unistd.h>
+
 namespace quaymark::platform {
 
 namespace {
@@ -22,7 +25,11 @@ QString x11ProcessExecutable(qint32 pid)
 {
     if (pid <= 0)
         return {};
-    return QFileInfo(QStringLiteral("/proc/%1/exe").arg(pid)).symLinkTarget();
+    // One system call: the link of a process of another user or one that ended reads as nothing.
+    const QByteArray link = "/proc/" + QByteArray::number(pid) + "/exe";
+    char target[PATH_MAX];
+    const ssize_t length = ::readlink(link.constData(), target, sizeof target);
+    return length > 0 ? QFile::decodeName(QByteArray(target, int(length))) : QString();
 }
 
 } // namespace
@@ -171,9 +178,9 @@ void X11DesktopConnection::refresh()
 
 void X11DesktopConnection::reload()
 {
+    // The processes' programs are no hints of the server's: they stay while the processes own windows.
     for (KnownWindow& known : m_known)
         known.stale = AllHints;
-    m_executables.clear();
     refresh();
 }
 
