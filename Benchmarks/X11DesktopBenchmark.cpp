@@ -119,7 +119,8 @@ BenchmarkDesktop& benchmarkDesktop()
     return desktop;
 }
 
-// Every window's hints, frame and state read again, and the applications made of them.
+// Every window's hints, frame and state read again from the server (the processes' programs stay
+// known), and the applications made of them.
 void BM_X11FullRead(benchmark::State& state)
 {
     BenchmarkDesktop& desktop = benchmarkDesktop();
