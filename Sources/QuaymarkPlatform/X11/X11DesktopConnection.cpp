@@ -91,7 +91,7 @@ void X11DesktopConnection::internAtoms()
         "_NET_WM_STATE_HIDDEN", "_NET_WM_STATE_FULLSCREEN", "_NET_WM_STATE_ABOVE", "_NET_WM_STATE_BELOW",
         "_NET_WM_STATE_STICKY", "_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_WINDOW_TYPE_NORMAL", "_NET_WM_WINDOW_TYPE_DIALOG",
         "_NET_WM_WINDOW_TYPE_UTILITY", "_NET_WM_WINDOW_TYPE_DOCK", "_NET_WM_WINDOW_TYPE_DESKTOP",
-        "_NET_SUPPORTING_WM_CHECK", "_NET_CLOSE_WINDOW", "WM_CHANGE_STATE",
+        "_NET_SUPPORTING_WM_CHECK", "_NET_CLOSE_WINDOW", "WM_CHANGE_STATE", "_NET_SHOWING_DESKTOP",
     };
     std::array<xcb_intern_atom_cookie_t, std::size(names)> cookies{};
     for (std::size_t i = 0; i < std::size(names); ++i)
@@ -107,6 +107,7 @@ void X11DesktopConnection::internAtoms()
     a.active = atom("_NET_ACTIVE_WINDOW");
     a.numberOfDesktops = atom("_NET_NUMBER_OF_DESKTOPS");
     a.currentDesktop = atom("_NET_CURRENT_DESKTOP");
+    a.showingDesktop = atom("_NET_SHOWING_DESKTOP");
     a.pid = atom("_NET_WM_PID");
     a.name = atom("_NET_WM_NAME");
     a.utf8 = atom("UTF8_STRING");
@@ -136,6 +137,9 @@ void X11DesktopConnection::internAtoms()
     };
     m_hintOfProperty.remove(XCB_ATOM_NONE);
     m_rootProperties = {a.clientList, a.stacking, a.active, a.numberOfDesktops, a.currentDesktop};
+    m_rootPlaceProperties = {a.numberOfDesktops, a.currentDesktop, a.showingDesktop};
+    m_rootPlaceProperties.remove(XCB_ATOM_NONE);
+    m_rootProperties += m_rootPlaceProperties;
     m_rootProperties.remove(XCB_ATOM_NONE);
 }
 
@@ -193,13 +197,25 @@ void X11DesktopConnection::noteChange(quint32 window, quint32 property)
 {
     if (window == m_root) {
         m_refreshQueued |= m_rootProperties.contains(property);
+        if (m_rootPlaceProperties.contains(property))
+            for (KnownWindow& known : m_known)
+                known.stale |= PlaceHint;
         return;
     }
     const auto known = m_known.find(window);
     const quint16 hint = m_hintOfProperty.value(property);
     if (known == m_known.end() || hint == 0)
         return; // a property no read looks at (user time, icons, the window manager's own)
-    known->stale |= hint;
+    // A window sent to another desktop, or a state or frame the window manager changed, may move
+    // or hide its frame without an event of the client's own.
+    known->stale |= hint | PlaceHint;
+    m_refreshQueued = true;
+}
+
+void X11DesktopConnection::notePlaceChange(quint32 window)
+{
+    if (const auto known = m_known.find(window); known != m_known.end())
+        known->stale |= PlaceHint;
     m_refreshQueued = true;
 }
 
@@ -216,10 +232,16 @@ void X11DesktopConnection::takeEvents(bool queuedOnly)
             break;
         }
         case XCB_CONFIGURE_NOTIFY:
+            notePlaceChange(reinterpret_cast<const xcb_configure_notify_event_t*>(event)->window);
+            break;
         case XCB_DESTROY_NOTIFY:
+            notePlaceChange(reinterpret_cast<const xcb_destroy_notify_event_t*>(event)->window);
+            break;
         case XCB_UNMAP_NOTIFY:
+            notePlaceChange(reinterpret_cast<const xcb_unmap_notify_event_t*>(event)->window);
+            break;
         case XCB_MAP_NOTIFY:
-            m_refreshQueued = true;
+            notePlaceChange(reinterpret_cast<const xcb_map_notify_event_t*>(event)->window);
             break;
         default:
             break;
@@ -278,12 +300,14 @@ X11DesktopSnapshot X11DesktopConnection::read()
         p.extents = property(ExtentsHint, a.extents, XCB_ATOM_CARDINAL);
         p.gtkId = property(FileHint, a.gtkId, a.utf8);
         p.kdeFile = property(FileHint, a.kdeFile, XCB_GET_PROPERTY_TYPE_ANY);
-        p.geometry = xcb_get_geometry(m_connection, id);
-        p.origin = xcb_translate_coordinates(m_connection, id, m_root, 0, 0);
-        p.attributes = xcb_get_window_attributes(m_connection, id);
+        if (hints & PlaceHint) {
+            p.geometry = xcb_get_geometry(m_connection, id);
+            p.origin = xcb_translate_coordinates(m_connection, id, m_root, 0, 0);
+            p.attributes = xcb_get_window_attributes(m_connection, id);
+        }
         return p;
     };
-    // The windows already known: their frames and map states, and the hints an event named.
+    // The windows already known: the hints, frames and map states an event named.
     QList<Pending> pending;
     pending.reserve(m_known.size());
     for (auto it = m_known.cbegin(); it != m_known.cend(); ++it)
@@ -355,20 +379,23 @@ X11DesktopSnapshot X11DesktopConnection::read()
             const QByteArray kdeFile = x11Bytes(take(p.kdeFile).get());
             window.desktopFileHint = QString::fromUtf8(gtkId.isEmpty() ? kdeFile : gtkId);
         }
-        X11Reply<xcb_get_geometry_reply_t> geometry(xcb_get_geometry_reply(m_connection, p.geometry, nullptr), &std::free);
-        X11Reply<xcb_translate_coordinates_reply_t> origin(xcb_translate_coordinates_reply(m_connection, p.origin, nullptr),
-                                                            &std::free);
-        X11Reply<xcb_get_window_attributes_reply_t> attributes(
-            xcb_get_window_attributes_reply(m_connection, p.attributes, nullptr), &std::free);
-        if (!geometry || !origin) {
-            m_known.remove(p.id); // the window went while it was read
-            continue;
+        if (p.hints & PlaceHint) {
+            X11Reply<xcb_get_geometry_reply_t> geometry(xcb_get_geometry_reply(m_connection, p.geometry, nullptr), &std::free);
+            X11Reply<xcb_translate_coordinates_reply_t> origin(xcb_translate_coordinates_reply(m_connection, p.origin, nullptr),
+                                                                &std::free);
+            X11Reply<xcb_get_window_attributes_reply_t> attributes(
+                xcb_get_window_attributes_reply(m_connection, p.attributes, nullptr), &std::free);
+            if (!geometry || !origin) {
+                m_known.remove(p.id); // the window went while it was read
+                continue;
+            }
+            known.client = QRect(origin->dst_x, origin->dst_y, geometry->width, geometry->height);
+            window.viewable = attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
         }
-        window.frame = QRect(origin->dst_x, origin->dst_y, geometry->width, geometry->height);
+        window.frame = known.client;
         if (known.extents.size() == 4)
             window.frame = window.frame.adjusted(-int(known.extents[0]), -int(known.extents[2]), int(known.extents[1]),
                                                  int(known.extents[3]));
-        window.viewable = attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
         if ((p.hints & PidHint) && window.pid <= 0)
             askPidOf.append(p.id);
         known.stale = 0;

@@ -102,17 +102,19 @@ private:
         TypeHint = 1 << 5,
         ExtentsHint = 1 << 6,
         FileHint = 1 << 7,
-        AllHints = 0xff,
+        PlaceHint = 1 << 8, // the frame and whether it is viewable
+        AllHints = 0x1ff,
     };
     struct KnownWindow {
         X11ClientWindow window;
         QList<quint32> extents; // _NET_FRAME_EXTENTS: left, right, top, bottom
+        QRect client;           // the client window in root coordinates
         qint64 desktop = -1;    // _NET_WM_DESKTOP, before the sticky state
         bool sticky = false;
         quint16 stale = AllHints;
     };
     struct Atoms {
-        quint32 clientList = 0, stacking = 0, active = 0, numberOfDesktops = 0, currentDesktop = 0;
+        quint32 clientList = 0, stacking = 0, active = 0, numberOfDesktops = 0, currentDesktop = 0, showingDesktop = 0;
         quint32 pid = 0, name = 0, utf8 = 0, desktop = 0, state = 0, type = 0, extents = 0, gtkId = 0, kdeFile = 0;
         quint32 hidden = 0, fullScreen = 0, above = 0, below = 0, sticky = 0, skipTaskbar = 0;
         QHash<quint32, X11WindowType> types;
@@ -121,6 +123,7 @@ private:
     void internAtoms();
     X11DesktopSnapshot read();
     void noteChange(quint32 window, quint32 property);
+    void notePlaceChange(quint32 window);
     void askServerForMissingPids(const QList<quint32>& ids, QHash<quint32, X11ClientWindow>& windows);
     QString executableOf(qint32 pid);
 
@@ -135,6 +138,7 @@ private:
     // The hint properties and what each says, by atom.
     QHash<quint32, quint16> m_hintOfProperty;
     QSet<quint32> m_rootProperties;
+    QSet<quint32> m_rootPlaceProperties; // those that map or unmap frames (desktops, showing the desktop)
     Atoms m_names;
     mutable QHash<QByteArray, quint32> m_atoms; // a few dozen names
     bool m_refreshQueued = false;

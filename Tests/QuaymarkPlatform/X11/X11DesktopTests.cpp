@@ -231,6 +231,39 @@ TEST_F(X11DesktopTest, AHintChangedAfterTheWindowWasListedIsReadAgain)
     xcb_disconnect(writer);
 }
 
+// A frame the window manager hides without an event of the client's own (the window sent to
+// another desktop, the desktop shown) leaves the screen, and comes back.
+TEST_F(X11DesktopTest, AFrameHiddenByTheWindowManagerAloneLeavesTheScreen)
+{
+    connectBackends();
+    const auto client = desktop.startClient({"--class", "Moving", "--title", "Moving"});
+    ASSERT_NE(client.window, 0u);
+    windowServer->requestWindowNotifications({client.window});
+    auto onScreen = [&] {
+        const auto window = windowServer->window(client.window);
+        return window && window->isOnScreen;
+    };
+    ASSERT_TRUE(processEventsUntil(onScreen));
+    struct Step {
+        const char* name;
+        quint32 target;
+        const char* message;
+        quint32 value;
+        bool shown;
+    };
+    const Step steps[] = {
+        {"to the second desktop", client.window, "_NET_WM_DESKTOP", 1, false},
+        {"back to the first", client.window, "_NET_WM_DESKTOP", 0, true},
+        {"the desktop shown", connection->root(), "_NET_SHOWING_DESKTOP", 1, false},
+        {"the windows shown again", connection->root(), "_NET_SHOWING_DESKTOP", 0, true},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        ASSERT_TRUE(connection->sendRootMessage(step.target, step.message, {step.value, 2, 0, 0, 0}));
+        EXPECT_TRUE(processEventsUntil([&] { return onScreen() == step.shown; }));
+    }
+}
+
 TEST_F(X11DesktopTest, ActivationGoesThroughTheWindowManager)
 {
     const auto first = desktop.startClient({"--class", "First", "--title", "First"});
