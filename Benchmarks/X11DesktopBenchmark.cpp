@@ -15,6 +15,7 @@
 
 #include <xcb/xcb.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 
@@ -118,7 +119,8 @@ BenchmarkDesktop& benchmarkDesktop()
     return desktop;
 }
 
-// Every window's hints, frame and state read again, and the applications made of them.
+// Every window's hints, frame and state read again from the server (the processes' programs stay
+// known), and the applications made of them.
 void BM_X11FullRead(benchmark::State& state)
 {
     BenchmarkDesktop& desktop = benchmarkDesktop();
@@ -127,13 +129,68 @@ void BM_X11FullRead(benchmark::State& state)
         return;
     }
     for (auto _ : state) {
-        desktop.m_connection->refresh();
+        desktop.m_connection->reload();
         benchmark::DoNotOptimize(X11Workspace::applications(desktop.m_connection->snapshot(), desktop.m_entries, 0));
     }
     state.counters["applications"] = double(desktop.m_workspace->runningApplications().size());
     state.counters["windows"] = double(desktop.m_connection->snapshot().windows.size());
 }
 BENCHMARK(BM_X11FullRead)->Unit(benchmark::kMillisecond);
+
+// One window's title changes: the read its PropertyNotify brings, and the applications again.
+void BM_X11RefreshAfterATitleChange(benchmark::State& state)
+{
+    BenchmarkDesktop& desktop = benchmarkDesktop();
+    if (const QString reason = desktop.skipReason(); !reason.isEmpty()) {
+        state.SkipWithError(qPrintable(reason));
+        return;
+    }
+    const quint32 window = desktop.m_connection->snapshot().mappingOrder.value(0);
+    const xcb_atom_t nameAtom = benchmarkAtom(desktop.m_windows, "_NET_WM_NAME");
+    const xcb_atom_t utf8 = benchmarkAtom(desktop.m_windows, "UTF8_STRING");
+    qint64 changes = 0;
+    qint64 missed = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const QByteArray title = "Renamed " + QByteArray::number(++changes);
+        xcb_change_property(desktop.m_windows, XCB_PROP_MODE_REPLACE, window, nameAtom, utf8, 8, uint32_t(title.size()), title.constData());
+        // A round trip on the writer's connection: the change is made, its event on the reader's socket.
+        std::free(xcb_get_input_focus_reply(desktop.m_windows, xcb_get_input_focus(desktop.m_windows), nullptr));
+        state.ResumeTiming();
+        QCoreApplication::processEvents(); // the event, then the read it queues
+        QCoreApplication::processEvents();
+        const X11ClientWindow* read = desktop.m_connection->snapshot().window(window);
+        missed += !read || read->title != QString::fromUtf8(title);
+        benchmark::DoNotOptimize(X11Workspace::applications(desktop.m_connection->snapshot(), desktop.m_entries, 0));
+    }
+    state.counters["missed"] = double(missed);
+}
+BENCHMARK(BM_X11RefreshAfterATitleChange)->Unit(benchmark::kMillisecond);
+
+// The desktop entries of a well-stocked system (2000), and 60 windows matched by their program,
+// the third way a window finds its entry.
+void BM_X11DesktopEntryMatchOf60Windows(benchmark::State& state)
+{
+    QList<X11DesktopEntry> entries;
+    for (int i = 0; i < 2000; ++i) {
+        const QString name = QStringLiteral("program%1").arg(i);
+        entries.append({name + QStringLiteral(".desktop"), QStringLiteral("/usr/share/applications/") + name + QStringLiteral(".desktop"),
+                        name, name, QStringLiteral("env LANG=C /usr/bin/") + name + QStringLiteral(" %U"), {}, {}, false});
+    }
+    const X11DesktopEntryIndex index(entries);
+    QList<X11WindowIdentity> windows;
+    for (int i = 0; i < benchmarkApplications; ++i)
+        windows.append({{}, QStringLiteral("instance"), QStringLiteral("Window%1").arg(i), QStringLiteral("/usr/bin/program%1").arg(1900 + i % 100)});
+    int matched = 0;
+    for (auto _ : state) {
+        matched = 0;
+        for (const X11WindowIdentity& window : windows)
+            matched += index.match(window) != nullptr;
+        benchmark::DoNotOptimize(matched);
+    }
+    state.counters["matched"] = matched;
+}
+BENCHMARK(BM_X11DesktopEntryMatchOf60Windows)->Unit(benchmark::kMillisecond);
 
 void BM_X11WindowPicture1920x1080(benchmark::State& state)
 {

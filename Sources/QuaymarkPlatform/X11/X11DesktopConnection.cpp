@@ -3,7 +3,7 @@
 #include "X11/X11Screen.hpp"
 
 #include <QAbstractEventDispatcher>
-#include <QFileInfo>
+#include <QFile>
 #include <QHash>
 #include <QSocketNotifier>
 #include <QTimer>
@@ -14,6 +14,9 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <climits>
+#include <unistd.h>
+
 namespace quaymark::platform {
 
 namespace {
@@ -22,7 +25,11 @@ QString x11ProcessExecutable(qint32 pid)
 {
     if (pid <= 0)
         return {};
-    return QFileInfo(QStringLiteral("/proc/%1/exe").arg(pid)).symLinkTarget();
+    // One system call: the link of a process of another user or one that ended reads as nothing.
+    const QByteArray link = "/proc/" + QByteArray::number(pid) + "/exe";
+    char target[PATH_MAX];
+    const ssize_t length = ::readlink(link.constData(), target, sizeof target);
+    return length > 0 ? QFile::decodeName(QByteArray(target, int(length))) : QString();
 }
 
 } // namespace
@@ -49,6 +56,7 @@ X11DesktopConnection::X11DesktopConnection(xcb_connection_t* connection, quint32
     const quint32 mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
     xcb_change_window_attributes(m_connection, m_root, XCB_CW_EVENT_MASK, &mask);
     xcb_flush(m_connection);
+    internAtoms();
     // Windows that do not name their process (_NET_WM_PID) are asked of the server (X-Resource 1.2).
     if (const xcb_query_extension_reply_t* res = xcb_get_extension_data(m_connection, &xcb_res_id); res && res->present) {
         X11Reply<xcb_res_query_version_reply_t> version(
@@ -58,7 +66,6 @@ X11DesktopConnection::X11DesktopConnection(xcb_connection_t* connection, quint32
     m_notifier = new QSocketNotifier(xcb_get_file_descriptor(m_connection), QSocketNotifier::Read, this);
     QObject::connect(m_notifier, &QSocketNotifier::activated, this, &X11DesktopConnection::readEvents);
     m_snapshot = read();
-    watch(QSet<quint32>(m_snapshot.mappingOrder.cbegin(), m_snapshot.mappingOrder.cend()));
     takeEvents(true);
     // Any round trip on this connection (an atom, an icon, the window manager check) can read
     // events into the queue behind the socket's back: the queue is looked at before the loop sleeps
@@ -73,6 +80,67 @@ X11DesktopConnection::~X11DesktopConnection()
 {
     delete m_notifier;
     xcb_disconnect(m_connection);
+}
+
+void X11DesktopConnection::internAtoms()
+{
+    static constexpr const char* names[] = {
+        "_NET_CLIENT_LIST", "_NET_CLIENT_LIST_STACKING", "_NET_ACTIVE_WINDOW", "_NET_NUMBER_OF_DESKTOPS",
+        "_NET_CURRENT_DESKTOP", "_NET_WM_PID", "_NET_WM_NAME", "UTF8_STRING", "_NET_WM_DESKTOP", "_NET_WM_STATE",
+        "_NET_WM_WINDOW_TYPE", "_NET_FRAME_EXTENTS", "_GTK_APPLICATION_ID", "_KDE_NET_WM_DESKTOP_FILE",
+        "_NET_WM_STATE_HIDDEN", "_NET_WM_STATE_FULLSCREEN", "_NET_WM_STATE_ABOVE", "_NET_WM_STATE_BELOW",
+        "_NET_WM_STATE_STICKY", "_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_WINDOW_TYPE_NORMAL", "_NET_WM_WINDOW_TYPE_DIALOG",
+        "_NET_WM_WINDOW_TYPE_UTILITY", "_NET_WM_WINDOW_TYPE_DOCK", "_NET_WM_WINDOW_TYPE_DESKTOP",
+        "_NET_SUPPORTING_WM_CHECK", "_NET_CLOSE_WINDOW", "WM_CHANGE_STATE", "_NET_SHOWING_DESKTOP",
+    };
+    std::array<xcb_intern_atom_cookie_t, std::size(names)> cookies{};
+    for (std::size_t i = 0; i < std::size(names); ++i)
+        cookies[i] = xcb_intern_atom(m_connection, 0, std::uint16_t(std::strlen(names[i])), names[i]);
+    for (std::size_t i = 0; i < std::size(names); ++i) {
+        X11Reply<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(m_connection, cookies[i], nullptr), &std::free);
+        if (reply && reply->atom != XCB_ATOM_NONE)
+            m_atoms.insert(QByteArray(names[i]), reply->atom);
+    }
+    Atoms& a = m_names;
+    a.clientList = atom("_NET_CLIENT_LIST");
+    a.stacking = atom("_NET_CLIENT_LIST_STACKING");
+    a.active = atom("_NET_ACTIVE_WINDOW");
+    a.numberOfDesktops = atom("_NET_NUMBER_OF_DESKTOPS");
+    a.currentDesktop = atom("_NET_CURRENT_DESKTOP");
+    a.showingDesktop = atom("_NET_SHOWING_DESKTOP");
+    a.pid = atom("_NET_WM_PID");
+    a.name = atom("_NET_WM_NAME");
+    a.utf8 = atom("UTF8_STRING");
+    a.desktop = atom("_NET_WM_DESKTOP");
+    a.state = atom("_NET_WM_STATE");
+    a.type = atom("_NET_WM_WINDOW_TYPE");
+    a.extents = atom("_NET_FRAME_EXTENTS");
+    a.gtkId = atom("_GTK_APPLICATION_ID");
+    a.kdeFile = atom("_KDE_NET_WM_DESKTOP_FILE");
+    a.hidden = atom("_NET_WM_STATE_HIDDEN");
+    a.fullScreen = atom("_NET_WM_STATE_FULLSCREEN");
+    a.above = atom("_NET_WM_STATE_ABOVE");
+    a.below = atom("_NET_WM_STATE_BELOW");
+    a.sticky = atom("_NET_WM_STATE_STICKY");
+    a.skipTaskbar = atom("_NET_WM_STATE_SKIP_TASKBAR");
+    a.types = {
+        {atom("_NET_WM_WINDOW_TYPE_NORMAL"), X11WindowType::Normal},
+        {atom("_NET_WM_WINDOW_TYPE_DIALOG"), X11WindowType::Dialog},
+        {atom("_NET_WM_WINDOW_TYPE_UTILITY"), X11WindowType::Utility},
+        {atom("_NET_WM_WINDOW_TYPE_DOCK"), X11WindowType::Dock},
+        {atom("_NET_WM_WINDOW_TYPE_DESKTOP"), X11WindowType::Desktop},
+    };
+    m_hintOfProperty = {
+        {a.pid, PidHint}, {a.name, TitleHint}, {XCB_ATOM_WM_NAME, TitleHint}, {XCB_ATOM_WM_CLASS, ClassHint},
+        {a.desktop, DesktopHint}, {a.state, StateHint}, {a.type, TypeHint}, {a.extents, ExtentsHint},
+        {a.gtkId, FileHint}, {a.kdeFile, FileHint},
+    };
+    m_hintOfProperty.remove(XCB_ATOM_NONE);
+    m_rootProperties = {a.clientList, a.stacking, a.active, a.numberOfDesktops, a.currentDesktop};
+    m_rootPlaceProperties = {a.numberOfDesktops, a.currentDesktop, a.showingDesktop};
+    m_rootPlaceProperties.remove(XCB_ATOM_NONE);
+    m_rootProperties += m_rootPlaceProperties;
+    m_rootProperties.remove(XCB_ATOM_NONE);
 }
 
 quint32 X11DesktopConnection::atom(const char* name) const
@@ -105,7 +173,6 @@ void X11DesktopConnection::refresh()
 {
     m_refreshQueued = false;
     X11DesktopSnapshot current = read();
-    watch(QSet<quint32>(current.mappingOrder.cbegin(), current.mappingOrder.cend()));
     takeEvents(true);
     if (current == m_snapshot)
         return;
@@ -113,14 +180,12 @@ void X11DesktopConnection::refresh()
     Q_EMIT snapshotChanged(previous, m_snapshot);
 }
 
-void X11DesktopConnection::watch(const QSet<quint32>& windows)
+void X11DesktopConnection::reload()
 {
-    const quint32 mask = XCB_EVENT_MASK_PROPERTY_CHANGE | XCB_EVENT_MASK_STRUCTURE_NOTIFY;
-    for (const quint32 window : windows)
-        if (!m_watched.contains(window))
-            xcb_change_window_attributes(m_connection, window, XCB_CW_EVENT_MASK, &mask);
-    m_watched = windows;
-    xcb_flush(m_connection);
+    // The processes' programs are no hints of the server's: they stay while the processes own windows.
+    for (KnownWindow& known : m_known)
+        known.stale = AllHints;
+    refresh();
 }
 
 void X11DesktopConnection::readEvents()
@@ -128,19 +193,55 @@ void X11DesktopConnection::readEvents()
     takeEvents(false);
 }
 
+void X11DesktopConnection::noteChange(quint32 window, quint32 property)
+{
+    if (window == m_root) {
+        m_refreshQueued |= m_rootProperties.contains(property);
+        if (m_rootPlaceProperties.contains(property))
+            for (KnownWindow& known : m_known)
+                known.stale |= PlaceHint;
+        return;
+    }
+    const auto known = m_known.find(window);
+    const quint16 hint = m_hintOfProperty.value(property);
+    if (known == m_known.end() || hint == 0)
+        return; // a property no read looks at (user time, icons, the window manager's own)
+    // A window sent to another desktop, or a state or frame the window manager changed, may move
+    // or hide its frame without an event of the client's own.
+    known->stale |= hint | PlaceHint;
+    m_refreshQueued = true;
+}
+
+void X11DesktopConnection::notePlaceChange(quint32 window)
+{
+    if (const auto known = m_known.find(window); known != m_known.end())
+        known->stale |= PlaceHint;
+    m_refreshQueued = true;
+}
+
 void X11DesktopConnection::takeEvents(bool queuedOnly)
 {
     // A reply waited for reads the events that came before it into the queue, where the socket no
     // longer shows them: every round trip ends with a look at the queue.
-    bool changed = false;
+    const bool wasQueued = m_refreshQueued;
     while (xcb_generic_event_t* event = queuedOnly ? xcb_poll_for_queued_event(m_connection) : xcb_poll_for_event(m_connection)) {
         switch (event->response_type & 0x7f) {
-        case XCB_PROPERTY_NOTIFY:
+        case XCB_PROPERTY_NOTIFY: {
+            const auto* notify = reinterpret_cast<const xcb_property_notify_event_t*>(event);
+            noteChange(notify->window, notify->atom);
+            break;
+        }
         case XCB_CONFIGURE_NOTIFY:
+            notePlaceChange(reinterpret_cast<const xcb_configure_notify_event_t*>(event)->window);
+            break;
         case XCB_DESTROY_NOTIFY:
+            notePlaceChange(reinterpret_cast<const xcb_destroy_notify_event_t*>(event)->window);
+            break;
         case XCB_UNMAP_NOTIFY:
+            notePlaceChange(reinterpret_cast<const xcb_unmap_notify_event_t*>(event)->window);
+            break;
         case XCB_MAP_NOTIFY:
-            changed = true;
+            notePlaceChange(reinterpret_cast<const xcb_map_notify_event_t*>(event)->window);
             break;
         default:
             break;
@@ -148,38 +249,70 @@ void X11DesktopConnection::takeEvents(bool queuedOnly)
         std::free(event);
     }
     // One read for a burst of events.
-    if (changed && !m_refreshQueued) {
-        m_refreshQueued = true;
+    if (m_refreshQueued && !wasQueued)
         QTimer::singleShot(0, this, &X11DesktopConnection::refresh);
-    }
+}
+
+QString X11DesktopConnection::executableOf(qint32 pid)
+{
+    // Many windows share a process, and a process keeps its program while it owns windows.
+    auto found = m_executables.constFind(pid);
+    if (found == m_executables.constEnd())
+        found = m_executables.insert(pid, x11ProcessExecutable(pid));
+    return *found;
 }
 
 X11DesktopSnapshot X11DesktopConnection::read()
 {
+    const Atoms& a = m_names;
     X11DesktopSnapshot snapshot;
-    const quint32 clientList = atom("_NET_CLIENT_LIST");
-    const quint32 stacking = atom("_NET_CLIENT_LIST_STACKING");
-    const quint32 active = atom("_NET_ACTIVE_WINDOW");
-    const quint32 numberOfDesktops = atom("_NET_NUMBER_OF_DESKTOPS");
-    const quint32 currentDesktop = atom("_NET_CURRENT_DESKTOP");
-    const quint32 pidAtom = atom("_NET_WM_PID");
-    const quint32 nameAtom = atom("_NET_WM_NAME");
-    const quint32 utf8 = atom("UTF8_STRING");
-    const quint32 desktopAtom = atom("_NET_WM_DESKTOP");
-    const quint32 stateAtom = atom("_NET_WM_STATE");
-    const quint32 typeAtom = atom("_NET_WM_WINDOW_TYPE");
-    const quint32 extentsAtom = atom("_NET_FRAME_EXTENTS");
-    const quint32 gtkIdAtom = atom("_GTK_APPLICATION_ID");
-    const quint32 kdeFileAtom = atom("_KDE_NET_WM_DESKTOP_FILE");
-
     auto rootWords = [&](quint32 property, quint32 type) {
         return xcb_get_property(m_connection, 0, m_root, property, type, 0, x11MaximumPropertyWords);
     };
-    const auto clientsCookie = rootWords(clientList, XCB_ATOM_WINDOW);
-    const auto stackingCookie = rootWords(stacking, XCB_ATOM_WINDOW);
-    const auto activeCookie = rootWords(active, XCB_ATOM_WINDOW);
-    const auto countCookie = rootWords(numberOfDesktops, XCB_ATOM_CARDINAL);
-    const auto currentCookie = rootWords(currentDesktop, XCB_ATOM_CARDINAL);
+    const auto clientsCookie = rootWords(a.clientList, XCB_ATOM_WINDOW);
+    const auto stackingCookie = rootWords(a.stacking, XCB_ATOM_WINDOW);
+    const auto activeCookie = rootWords(a.active, XCB_ATOM_WINDOW);
+    const auto countCookie = rootWords(a.numberOfDesktops, XCB_ATOM_CARDINAL);
+    const auto currentCookie = rootWords(a.currentDesktop, XCB_ATOM_CARDINAL);
+
+    // Every request of a stage is sent before any reply is waited for: a round trip a stage.
+    struct Pending {
+        quint32 id;
+        quint16 hints;
+        xcb_get_property_cookie_t pid{}, netName{}, name{}, wmClass{}, desktop{}, state{}, type{}, extents{}, gtkId{}, kdeFile{};
+        xcb_get_geometry_cookie_t geometry{};
+        xcb_translate_coordinates_cookie_t origin{};
+        xcb_get_window_attributes_cookie_t attributes{};
+    };
+    auto ask = [&](quint32 id, quint16 hints) {
+        auto property = [&](quint16 hint, quint32 name, quint32 type) {
+            return (hints & hint) ? xcb_get_property(m_connection, 0, id, name, type, 0, x11MaximumPropertyWords)
+                                  : xcb_get_property_cookie_t{0};
+        };
+        Pending p{id, hints};
+        p.pid = property(PidHint, a.pid, XCB_ATOM_CARDINAL);
+        p.netName = property(TitleHint, a.name, a.utf8);
+        p.name = property(TitleHint, XCB_ATOM_WM_NAME, XCB_GET_PROPERTY_TYPE_ANY);
+        p.wmClass = property(ClassHint, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING);
+        p.desktop = property(DesktopHint, a.desktop, XCB_ATOM_CARDINAL);
+        p.state = property(StateHint, a.state, XCB_ATOM_ATOM);
+        p.type = property(TypeHint, a.type, XCB_ATOM_ATOM);
+        p.extents = property(ExtentsHint, a.extents, XCB_ATOM_CARDINAL);
+        p.gtkId = property(FileHint, a.gtkId, a.utf8);
+        p.kdeFile = property(FileHint, a.kdeFile, XCB_GET_PROPERTY_TYPE_ANY);
+        if (hints & PlaceHint) {
+            p.geometry = xcb_get_geometry(m_connection, id);
+            p.origin = xcb_translate_coordinates(m_connection, id, m_root, 0, 0);
+            p.attributes = xcb_get_window_attributes(m_connection, id);
+        }
+        return p;
+    };
+    // The windows already known: the hints, frames and map states an event named.
+    QList<Pending> pending;
+    pending.reserve(m_known.size());
+    for (auto it = m_known.cbegin(); it != m_known.cend(); ++it)
+        pending.append(ask(it.key(), it->stale));
+
     snapshot.mappingOrder = x11Words(x11TakeProperty(m_connection, clientsCookie).get()).mid(0, maximumWindows);
     QList<quint32> order = x11Words(x11TakeProperty(m_connection, stackingCookie).get());
     if (order.isEmpty())
@@ -189,111 +322,126 @@ X11DesktopSnapshot X11DesktopConnection::read()
     snapshot.numberOfDesktops = int(qMax<quint32>(1, x11Word(x11TakeProperty(m_connection, countCookie).get()).value_or(1)));
     snapshot.currentDesktop = int(x11Word(x11TakeProperty(m_connection, currentCookie).get()).value_or(0));
 
-    struct Pending {
-        quint32 id;
-        xcb_get_property_cookie_t pid, netName, name, wmClass, desktop, state, type, extents, gtkId, kdeFile;
-        xcb_get_geometry_cookie_t geometry;
-        xcb_translate_coordinates_cookie_t origin;
-        xcb_get_window_attributes_cookie_t attributes;
-    };
-    QList<Pending> pending;
-    pending.reserve(order.size());
-    for (const quint32 id : order) {
-        auto property = [&](quint32 name, quint32 type) {
-            return xcb_get_property(m_connection, 0, id, name, type, 0, x11MaximumPropertyWords);
-        };
-        pending.append({id, property(pidAtom, XCB_ATOM_CARDINAL), property(nameAtom, utf8),
-                        property(XCB_ATOM_WM_NAME, XCB_GET_PROPERTY_TYPE_ANY), property(XCB_ATOM_WM_CLASS, XCB_ATOM_STRING),
-                        property(desktopAtom, XCB_ATOM_CARDINAL), property(stateAtom, XCB_ATOM_ATOM),
-                        property(typeAtom, XCB_ATOM_ATOM), property(extentsAtom, XCB_ATOM_CARDINAL),
-                        property(gtkIdAtom, utf8), property(kdeFileAtom, XCB_GET_PROPERTY_TYPE_ANY),
-                        xcb_get_geometry(m_connection, id), xcb_translate_coordinates(m_connection, id, m_root, 0, 0),
-                        xcb_get_window_attributes(m_connection, id)});
+    // New windows: their changes are asked for before their hints are read, so none slips between.
+    const quint32 mask = XCB_EVENT_MASK_PROPERTY_CHANGE | XCB_EVENT_MASK_STRUCTURE_NOTIFY;
+    for (const quint32 id : std::as_const(order)) {
+        if (m_known.contains(id))
+            continue;
+        xcb_change_window_attributes(m_connection, id, XCB_CW_EVENT_MASK, &mask);
+        pending.append(ask(id, AllHints));
+        m_known.insert(id, KnownWindow{});
     }
-    const quint32 hidden = atom("_NET_WM_STATE_HIDDEN");
-    const quint32 fullScreen = atom("_NET_WM_STATE_FULLSCREEN");
-    const quint32 above = atom("_NET_WM_STATE_ABOVE");
-    const quint32 below = atom("_NET_WM_STATE_BELOW");
-    const quint32 sticky = atom("_NET_WM_STATE_STICKY");
-    const quint32 skipTaskbar = atom("_NET_WM_STATE_SKIP_TASKBAR");
-    const QHash<quint32, X11WindowType> types{
-        {atom("_NET_WM_WINDOW_TYPE_NORMAL"), X11WindowType::Normal},
-        {atom("_NET_WM_WINDOW_TYPE_DIALOG"), X11WindowType::Dialog},
-        {atom("_NET_WM_WINDOW_TYPE_UTILITY"), X11WindowType::Utility},
-        {atom("_NET_WM_WINDOW_TYPE_DOCK"), X11WindowType::Dock},
-        {atom("_NET_WM_WINDOW_TYPE_DESKTOP"), X11WindowType::Desktop},
-    };
-    QHash<qint32, QString> executables;
-    for (const Pending& p : pending) {
-        X11ClientWindow window;
-        window.id = p.id;
-        window.pid = qint32(x11Word(x11TakeProperty(m_connection, p.pid).get()).value_or(0));
 
-        const QByteArray netName = x11Bytes(x11TakeProperty(m_connection, p.netName).get());
-        const QByteArray name = x11Bytes(x11TakeProperty(m_connection, p.name).get());
-        window.title = netName.isEmpty() ? QString::fromLatin1(name) : QString::fromUtf8(netName);
-        const QList<QByteArray> wmClass = x11Bytes(x11TakeProperty(m_connection, p.wmClass).get()).split('\0');
-        window.instanceName = QString::fromLocal8Bit(wmClass.value(0));
-        window.className = QString::fromLocal8Bit(wmClass.value(1));
-        const auto desktop = x11Word(x11TakeProperty(m_connection, p.desktop).get());
-        window.desktop = desktop ? (*desktop == 0xFFFFFFFFu ? -1 : qint64(*desktop)) : -1;
-        for (const quint32 state : x11Words(x11TakeProperty(m_connection, p.state).get())) {
-            window.minimized |= state == hidden;
-            window.fullScreen |= state == fullScreen;
-            window.above |= state == above;
-            window.below |= state == below;
-            window.skipTaskbar |= state == skipTaskbar;
-            if (state == sticky)
-                window.desktop = -1;
+    QHash<quint32, X11ClientWindow> fresh;
+    fresh.reserve(pending.size());
+    QList<quint32> askPidOf;
+    for (const Pending& p : std::as_const(pending)) {
+        KnownWindow& known = m_known[p.id];
+        X11ClientWindow& window = known.window;
+        window.id = p.id;
+        auto take = [&](xcb_get_property_cookie_t cookie) { return x11TakeProperty(m_connection, cookie); };
+        if (p.hints & PidHint)
+            window.pid = qint32(x11Word(take(p.pid).get()).value_or(0));
+        if (p.hints & TitleHint) {
+            const QByteArray netName = x11Bytes(take(p.netName).get());
+            const QByteArray name = x11Bytes(take(p.name).get());
+            window.title = netName.isEmpty() ? QString::fromLatin1(name) : QString::fromUtf8(netName);
         }
-        const QList<quint32> windowTypes = x11Words(x11TakeProperty(m_connection, p.type).get());
-        window.type = windowTypes.isEmpty() ? X11WindowType::Normal : types.value(windowTypes.first(), X11WindowType::Other);
-        const QList<quint32> extents = x11Words(x11TakeProperty(m_connection, p.extents).get());
-        const QByteArray gtkId = x11Bytes(x11TakeProperty(m_connection, p.gtkId).get());
-        const QByteArray kdeFile = x11Bytes(x11TakeProperty(m_connection, p.kdeFile).get());
-        window.desktopFileHint = QString::fromUtf8(gtkId.isEmpty() ? kdeFile : gtkId);
-        X11Reply<xcb_get_geometry_reply_t> geometry(xcb_get_geometry_reply(m_connection, p.geometry, nullptr), &std::free);
-        X11Reply<xcb_translate_coordinates_reply_t> origin(xcb_translate_coordinates_reply(m_connection, p.origin, nullptr),
-                                                            &std::free);
-        X11Reply<xcb_get_window_attributes_reply_t> attributes(
-            xcb_get_window_attributes_reply(m_connection, p.attributes, nullptr), &std::free);
-        if (!geometry || !origin)
-            continue; // the window went while it was read
-        window.frame = QRect(origin->dst_x, origin->dst_y, geometry->width, geometry->height);
-        if (extents.size() == 4)
-            window.frame = window.frame.adjusted(-int(extents[0]), -int(extents[2]), int(extents[1]), int(extents[3]));
-        window.viewable = attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
+        if (p.hints & ClassHint) {
+            const QList<QByteArray> wmClass = x11Bytes(take(p.wmClass).get()).split('\0');
+            window.instanceName = QString::fromLocal8Bit(wmClass.value(0));
+            window.className = QString::fromLocal8Bit(wmClass.value(1));
+        }
+        if (p.hints & DesktopHint) {
+            const auto desktop = x11Word(take(p.desktop).get());
+            known.desktop = desktop ? (*desktop == 0xFFFFFFFFu ? -1 : qint64(*desktop)) : -1;
+        }
+        if (p.hints & StateHint) {
+            window.minimized = window.fullScreen = window.above = window.below = window.skipTaskbar = known.sticky = false;
+            for (const quint32 state : x11Words(take(p.state).get())) {
+                window.minimized |= state == a.hidden;
+                window.fullScreen |= state == a.fullScreen;
+                window.above |= state == a.above;
+                window.below |= state == a.below;
+                window.skipTaskbar |= state == a.skipTaskbar;
+                known.sticky |= state == a.sticky;
+            }
+        }
+        window.desktop = known.sticky ? -1 : known.desktop;
+        if (p.hints & TypeHint) {
+            const QList<quint32> windowTypes = x11Words(take(p.type).get());
+            window.type = windowTypes.isEmpty() ? X11WindowType::Normal : a.types.value(windowTypes.first(), X11WindowType::Other);
+        }
+        if (p.hints & ExtentsHint)
+            known.extents = x11Words(take(p.extents).get());
+        if (p.hints & FileHint) {
+            const QByteArray gtkId = x11Bytes(take(p.gtkId).get());
+            const QByteArray kdeFile = x11Bytes(take(p.kdeFile).get());
+            window.desktopFileHint = QString::fromUtf8(gtkId.isEmpty() ? kdeFile : gtkId);
+        }
+        if (p.hints & PlaceHint) {
+            X11Reply<xcb_get_geometry_reply_t> geometry(xcb_get_geometry_reply(m_connection, p.geometry, nullptr), &std::free);
+            X11Reply<xcb_translate_coordinates_reply_t> origin(xcb_translate_coordinates_reply(m_connection, p.origin, nullptr),
+                                                                &std::free);
+            X11Reply<xcb_get_window_attributes_reply_t> attributes(
+                xcb_get_window_attributes_reply(m_connection, p.attributes, nullptr), &std::free);
+            if (!geometry || !origin) {
+                m_known.remove(p.id); // the window went while it was read
+                continue;
+            }
+            known.client = QRect(origin->dst_x, origin->dst_y, geometry->width, geometry->height);
+            window.viewable = attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
+        }
+        window.frame = known.client;
+        if (known.extents.size() == 4)
+            window.frame = window.frame.adjusted(-int(known.extents[0]), -int(known.extents[2]), int(known.extents[1]),
+                                                 int(known.extents[3]));
+        if ((p.hints & PidHint) && window.pid <= 0)
+            askPidOf.append(p.id);
+        known.stale = 0;
+        fresh.insert(p.id, window);
+    }
+    if (m_serverKnowsClientPids && !askPidOf.isEmpty())
+        askServerForMissingPids(askPidOf, fresh);
+
+    // The windows bottom to top; those no longer listed are forgotten.
+    QSet<quint32> listed(order.cbegin(), order.cend());
+    for (auto it = m_known.begin(); it != m_known.end();)
+        it = listed.contains(it.key()) ? std::next(it) : m_known.erase(it);
+    QSet<qint32> pids;
+    snapshot.windows.reserve(order.size());
+    for (const quint32 id : std::as_const(order)) {
+        const auto found = fresh.constFind(id);
+        if (found == fresh.constEnd())
+            continue;
+        X11ClientWindow window = *found;
+        window.executable = executableOf(window.pid);
+        pids.insert(window.pid);
         snapshot.windows.append(std::move(window));
     }
-    if (m_serverKnowsClientPids)
-        askServerForMissingPids(snapshot.windows);
-    for (X11ClientWindow& window : snapshot.windows) {
-        // Many windows share a process: its executable is looked up once a read.
-        auto executable = executables.constFind(window.pid);
-        if (executable == executables.constEnd())
-            executable = executables.insert(window.pid, x11ProcessExecutable(window.pid));
-        window.executable = *executable;
-    }
+    for (auto it = m_executables.begin(); it != m_executables.end();)
+        it = pids.contains(it.key()) ? std::next(it) : m_executables.erase(it);
     return snapshot;
 }
 
-void X11DesktopConnection::askServerForMissingPids(QList<X11ClientWindow>& windows)
+void X11DesktopConnection::askServerForMissingPids(const QList<quint32>& ids, QHash<quint32, X11ClientWindow>& windows)
 {
     // The server knows the process of a local client; asked for all such windows at once.
-    QList<std::pair<qsizetype, xcb_res_query_client_ids_cookie_t>> queries;
-    for (qsizetype i = 0; i < windows.size(); ++i) {
-        if (windows[i].pid > 0)
-            continue;
-        const xcb_res_client_id_spec_t spec{windows[i].id, XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID};
-        queries.append({i, xcb_res_query_client_ids(m_connection, 1, &spec)});
+    QList<std::pair<quint32, xcb_res_query_client_ids_cookie_t>> queries;
+    for (const quint32 id : ids) {
+        const xcb_res_client_id_spec_t spec{id, XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID};
+        queries.append({id, xcb_res_query_client_ids(m_connection, 1, &spec)});
     }
-    for (const auto& [index, cookie] : queries) {
-        X11Reply<xcb_res_query_client_ids_reply_t> ids(xcb_res_query_client_ids_reply(m_connection, cookie, nullptr), &std::free);
-        if (!ids)
+    for (const auto& [id, cookie] : queries) {
+        X11Reply<xcb_res_query_client_ids_reply_t> answer(xcb_res_query_client_ids_reply(m_connection, cookie, nullptr), &std::free);
+        if (!answer)
             continue;
-        for (auto it = xcb_res_query_client_ids_ids_iterator(ids.get()); it.rem > 0; xcb_res_client_id_value_next(&it)) {
+        for (auto it = xcb_res_query_client_ids_ids_iterator(answer.get()); it.rem > 0; xcb_res_client_id_value_next(&it)) {
             if ((it.data->spec.mask & XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID) && it.data->length >= 4) {
-                windows[index].pid = qint32(*xcb_res_client_id_value_value(it.data));
+                const qint32 pid = qint32(*xcb_res_client_id_value_value(it.data));
+                windows[id].pid = pid;
+                if (const auto known = m_known.find(id); known != m_known.end())
+                    known->window.pid = pid; // a window's client keeps its process
                 break;
             }
         }

@@ -56,7 +56,8 @@ struct X11DesktopSnapshot {
 
 // One connection to an X server with an EWMH window manager: reads the desktop and sends the
 // window manager its requests. Lives on the main thread; reads again when the root window's or a
-// client's hints change (PropertyNotify, ConfigureNotify), never on a timer.
+// client's hints change (PropertyNotify, ConfigureNotify), never on a timer. A read asks again
+// only for the hints an event said changed; frames and map states are asked of every window.
 class X11DesktopConnection : public QObject {
     Q_OBJECT
 public:
@@ -70,8 +71,10 @@ public:
     // Whether a window manager announces itself through _NET_SUPPORTING_WM_CHECK.
     bool hasWindowManager() const;
     const X11DesktopSnapshot& snapshot() const { return m_snapshot; }
-    // Reads the desktop now (the events do it too).
+    // Reads the desktop now (the events do it too): what changed since the last read.
     void refresh();
+    // Reads every window's hints afresh, as the first read does.
+    void reload();
 
     // A client message to the root window as a pager sends it (_NET_ACTIVE_WINDOW and others).
     bool sendRootMessage(quint32 window, const char* type, const std::array<quint32, 5>& data);
@@ -89,18 +92,58 @@ private:
     X11DesktopConnection(xcb_connection_t* connection, quint32 root);
     void readEvents();
     void takeEvents(bool queuedOnly);
+    // The hints of a window, read again only when an event names them.
+    enum Hint : quint16 {
+        PidHint = 1 << 0,
+        TitleHint = 1 << 1,
+        ClassHint = 1 << 2,
+        DesktopHint = 1 << 3,
+        StateHint = 1 << 4,
+        TypeHint = 1 << 5,
+        ExtentsHint = 1 << 6,
+        FileHint = 1 << 7,
+        PlaceHint = 1 << 8, // the frame and whether it is viewable
+        AllHints = 0x1ff,
+    };
+    struct KnownWindow {
+        X11ClientWindow window;
+        QList<quint32> extents; // _NET_FRAME_EXTENTS: left, right, top, bottom
+        QRect client;           // the client window in root coordinates
+        qint64 desktop = -1;    // _NET_WM_DESKTOP, before the sticky state
+        bool sticky = false;
+        quint16 stale = AllHints;
+    };
+    struct Atoms {
+        quint32 clientList = 0, stacking = 0, active = 0, numberOfDesktops = 0, currentDesktop = 0, showingDesktop = 0;
+        quint32 pid = 0, name = 0, utf8 = 0, desktop = 0, state = 0, type = 0, extents = 0, gtkId = 0, kdeFile = 0;
+        quint32 hidden = 0, fullScreen = 0, above = 0, below = 0, sticky = 0, skipTaskbar = 0;
+        QHash<quint32, X11WindowType> types;
+    };
+    // Every atom a read uses, asked in one round trip.
+    void internAtoms();
     X11DesktopSnapshot read();
-    void askServerForMissingPids(QList<X11ClientWindow>& windows);
-    void watch(const QSet<quint32>& windows);
+    void noteChange(quint32 window, quint32 property);
+    void notePlaceChange(quint32 window);
+    void askServerForMissingPids(const QList<quint32>& ids, QHash<quint32, X11ClientWindow>& windows);
+    QString executableOf(qint32 pid);
 
     xcb_connection_t* m_connection = nullptr;
     quint32 m_root = 0;
     QSocketNotifier* m_notifier = nullptr;
     X11DesktopSnapshot m_snapshot;
-    QSet<quint32> m_watched;
+    // The managed windows of the last read, with their hints: at most maximumWindows.
+    QHash<quint32, KnownWindow> m_known;
+    // The program of each process owning a window of the last read: at most maximumWindows.
+    QHash<qint32, QString> m_executables;
+    // The hint properties and what each says, by atom.
+    QHash<quint32, quint16> m_hintOfProperty;
+    QSet<quint32> m_rootProperties;
+    QSet<quint32> m_rootPlaceProperties; // those that map or unmap frames (desktops, showing the desktop)
+    Atoms m_names;
     mutable QHash<QByteArray, quint32> m_atoms; // a few dozen names
     bool m_refreshQueued = false;
     bool m_serverKnowsClientPids = false;
 };
+
 
 } // namespace quaymark::platform

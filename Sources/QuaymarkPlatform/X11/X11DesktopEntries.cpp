@@ -280,9 +280,38 @@ X11DesktopEntryIndex::X11DesktopEntryIndex(QList<X11DesktopEntry> entries)
             break;
         if (m_byId.contains(entry.id))
             continue;
-        m_byId.insert(entry.id, int(m_entries.size()));
+        const int index = int(m_entries.size());
+        m_byId.insert(entry.id, index);
+        keepFirst(m_byPath, entry.path, index);
+        keepFirst(m_byStartupWMClass, entry.startupWMClass, index);
+        keepFirst(m_byProgram, desktopEntryExecProgram(entry.exec), index);
+        if (!entry.tryExec.isEmpty())
+            keepFirst(m_byProgram, desktopEntryProgramName(entry.tryExec), index);
+        // Flatpak ids are reverse domain names; Snap ids are "<snap>_<application>".
+        const QString stem = desktopEntryStem(entry.id);
+        keepFirst(m_byIdStem, stem.toCaseFolded(), index);
+        keepFirst(m_byIdStem, stem.section(u'.', -1).toCaseFolded(), index);
+        if (stem.contains(u'_'))
+            keepFirst(m_byIdStem, stem.section(u'_', -1).toCaseFolded(), index);
         m_entries.append(std::move(entry));
     }
+}
+
+void X11DesktopEntryIndex::keepFirst(QHash<QString, int>& table, const QString& key, int index)
+{
+    if (!key.isEmpty() && !table.contains(key))
+        table.insert(key, index);
+}
+
+const X11DesktopEntry* X11DesktopEntryIndex::first(const QHash<QString, int>& table, const QStringList& keys) const
+{
+    int best = -1;
+    for (const QString& key : keys) {
+        const auto found = table.constFind(key);
+        if (found != table.constEnd() && (best < 0 || *found < best))
+            best = *found;
+    }
+    return best < 0 ? nullptr : &m_entries.at(best);
 }
 
 X11DesktopEntryIndex X11DesktopEntryIndex::fromEnvironment()
@@ -330,10 +359,7 @@ const X11DesktopEntry* X11DesktopEntryIndex::entry(const QString& id) const
 
 const X11DesktopEntry* X11DesktopEntryIndex::entryAtPath(const QString& path) const
 {
-    for (const X11DesktopEntry& candidate : m_entries)
-        if (candidate.path == path)
-            return &candidate;
-    return nullptr;
+    return first(m_byPath, {path});
 }
 
 const X11DesktopEntry* X11DesktopEntryIndex::match(const X11WindowIdentity& window) const
@@ -343,30 +369,14 @@ const X11DesktopEntry* X11DesktopEntryIndex::match(const X11WindowIdentity& wind
         if (const X11DesktopEntry* found = entry(hint.endsWith(QLatin1String(".desktop")) ? hint : hint + QStringLiteral(".desktop")))
             return found;
     }
-    for (const QString& wmClass : {window.className, window.instanceName}) {
-        if (wmClass.isEmpty())
-            continue;
-        for (const X11DesktopEntry& candidate : m_entries)
-            if (candidate.startupWMClass == wmClass)
-                return &candidate;
-    }
-    if (const QString executable = desktopEntryProgramName(window.executable); !executable.isEmpty()) {
-        for (const X11DesktopEntry& candidate : m_entries)
-            if (desktopEntryExecProgram(candidate.exec) == executable || (!candidate.tryExec.isEmpty() && desktopEntryProgramName(candidate.tryExec) == executable))
-                return &candidate;
-    }
-    for (const QString& wmClass : {window.className, window.instanceName}) {
-        if (wmClass.isEmpty())
-            continue;
-        for (const X11DesktopEntry& candidate : m_entries) {
-            const QString stem = desktopEntryStem(candidate.id);
-            // Flatpak ids are reverse domain names; Snap ids are "<snap>_<application>".
-            if (stem.compare(wmClass, Qt::CaseInsensitive) == 0
-                || stem.section(u'.', -1).compare(wmClass, Qt::CaseInsensitive) == 0
-                || (stem.contains(u'_') && stem.section(u'_', -1).compare(wmClass, Qt::CaseInsensitive) == 0))
-                return &candidate;
-        }
-    }
+    for (const QString& wmClass : {window.className, window.instanceName})
+        if (const X11DesktopEntry* found = first(m_byStartupWMClass, {wmClass}))
+            return found;
+    if (const X11DesktopEntry* found = first(m_byProgram, {desktopEntryProgramName(window.executable)}))
+        return found;
+    for (const QString& wmClass : {window.className, window.instanceName})
+        if (const X11DesktopEntry* found = wmClass.isEmpty() ? nullptr : first(m_byIdStem, {wmClass.toCaseFolded()}))
+            return found;
     return nullptr;
 }
 

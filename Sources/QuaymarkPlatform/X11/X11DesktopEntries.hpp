@@ -66,8 +66,16 @@ public:
     const X11DesktopEntry* match(const X11WindowIdentity& window) const;
 
 private:
+    // The first entry (lowest index) for each key; made once with the index, so a match is a few lookups.
+    static void keepFirst(QHash<QString, int>& table, const QString& key, int index);
+    const X11DesktopEntry* first(const QHash<QString, int>& table, const QStringList& keys) const;
+
     QList<X11DesktopEntry> m_entries;
     QHash<QString, int> m_byId;
+    QHash<QString, int> m_byPath;
+    QHash<QString, int> m_byStartupWMClass;
+    QHash<QString, int> m_byProgram;  // Exec's program, TryExec's
+    QHash<QString, int> m_byIdStem;   // case-folded: the id's stem, its last dotted part, its Snap application
 };
 
 } // namespace quaymark::platform

@@ -33,8 +33,9 @@ std::expected<void, AccessibilityError> x11AxDone(bool sent)
 
 } // namespace
 
-X11WindowAccessibility::X11WindowAccessibility(std::shared_ptr<X11WindowActions> actions, std::shared_ptr<Accessibility> fallback)
-    : m_actions(std::move(actions)), m_fallback(std::move(fallback))
+X11WindowAccessibility::X11WindowAccessibility(std::shared_ptr<X11WindowActions> actions, std::shared_ptr<Accessibility> fallback,
+                                               X11PointScale scale)
+    : m_actions(std::move(actions)), m_fallback(std::move(fallback)), m_scale(scale)
 {
 }
 
@@ -137,9 +138,9 @@ std::expected<AccessibilityValue, AccessibilityError> X11WindowAccessibility::co
     if (attribute == ax::kTitle)
         return AccessibilityValue(window->title);
     if (attribute == ax::kPosition)
-        return AccessibilityValue(QPointF(window->frame.topLeft()));
+        return AccessibilityValue(m_scale.toPoints(window->frame).topLeft());
     if (attribute == ax::kSize)
-        return AccessibilityValue(QSizeF(window->frame.size()));
+        return AccessibilityValue(m_scale.toPoints(window->frame).size());
     if (attribute == ax::kMinimized)
         return AccessibilityValue(window->minimized);
     if (attribute == ax::kFullScreen)
@@ -216,8 +217,8 @@ std::expected<void, AccessibilityError> X11WindowAccessibility::setAttribute(con
         if (attribute == ax::kPosition ? !point : !size)
             return x11AxFailure(AccessibilityError::IllegalArgument);
         if (attribute == ax::kPosition)
-            return x11AxDone(m_actions->moveResize(window->id, point->toPoint(), std::nullopt));
-        return x11AxDone(m_actions->moveResize(window->id, std::nullopt, size->toSize()));
+            return x11AxDone(m_actions->moveResize(window->id, m_scale.toPixels(*point), std::nullopt));
+        return x11AxDone(m_actions->moveResize(window->id, std::nullopt, m_scale.toPixels(*size)));
     }
     const auto flag = value.toBool();
     if (!flag)

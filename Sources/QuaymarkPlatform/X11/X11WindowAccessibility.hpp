@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Platform/Accessibility/Accessibility.hpp"
+#include "X11/X11PointScale.hpp"
 #include "X11/X11WindowActions.hpp"
 
 #include <memory>
@@ -15,7 +16,9 @@ namespace quaymark::platform {
 class X11WindowAccessibility final : public Accessibility {
     Q_OBJECT
 public:
-    X11WindowAccessibility(std::shared_ptr<X11WindowActions> actions, std::shared_ptr<Accessibility> fallback);
+    // Positions and sizes are in points of the given scale.
+    X11WindowAccessibility(std::shared_ptr<X11WindowActions> actions, std::shared_ptr<Accessibility> fallback,
+                           X11PointScale scale = {});
 
     // No permission guards the window manager's hints: trusted.
     bool isProcessTrusted() const override { return true; }
@@ -53,6 +56,7 @@ private:
 
     std::shared_ptr<X11WindowActions> m_actions;
     std::shared_ptr<Accessibility> m_fallback;
+    X11PointScale m_scale;
 };
 
 } // namespace quaymark::platform

@@ -6,9 +6,6 @@
 #include <xcb/shm.h>
 #include <xcb/xcb.h>
 
-#include <sys/ipc.h>
-#include <sys/shm.h>
-
 #include <cstring>
 
 namespace quaymark::platform {
@@ -49,6 +46,7 @@ X11WindowPictures::X11WindowPictures(xcb_connection_t* connection, quint32 root)
             xcb_shm_query_version_reply(m_connection, xcb_shm_query_version(m_connection), nullptr), &std::free);
         m_sharedMemory = shmVersion != nullptr;
     }
+    m_segments = std::make_shared<X11SharedImageSegments>(m_connection);
     const xcb_query_extension_reply_t* extension = xcb_get_extension_data(m_connection, &xcb_composite_id);
     if (!extension || !extension->present)
         return;
@@ -66,7 +64,8 @@ X11WindowPictures::X11WindowPictures(xcb_connection_t* connection, quint32 root)
 
 X11WindowPictures::~X11WindowPictures()
 {
-    // The redirection ends with the connection.
+    // The redirection ends with the connection; pictures still held keep their memory.
+    m_segments->disconnect();
     xcb_disconnect(m_connection);
 }
 
@@ -100,14 +99,21 @@ std::optional<QImage> X11WindowPictures::picture(quint32 window) const
     const quint32 frame = topLevel(window);
     if (frame == 0)
         return std::nullopt;
+    // One round trip for what decides whether there is a picture, the frame's pixmap named with it.
     // The window manager marks a window iconic before its frame is unmapped (openbox animates it away).
     const auto stateCookie = xcb_get_property(m_connection, 0, window, m_wmState, m_wmState, 0, 2);
-    X11Reply<xcb_get_window_attributes_reply_t> attributes(
-        xcb_get_window_attributes_reply(m_connection, xcb_get_window_attributes(m_connection, frame), nullptr), &std::free);
-    X11Reply<xcb_get_geometry_reply_t> geometry(xcb_get_geometry_reply(m_connection, xcb_get_geometry(m_connection, frame), nullptr),
-                                                &std::free);
+    const auto attributesCookie = xcb_get_window_attributes(m_connection, frame);
+    const xcb_pixmap_t pixmap = m_composited ? xcb_generate_id(m_connection) : 0;
+    const auto nameCookie = m_composited ? xcb_composite_name_window_pixmap_checked(m_connection, frame, pixmap) : xcb_void_cookie_t{0};
+    // Asked after the name: its error is in by the geometry's reply, no extra round trip.
+    const auto geometryCookie = xcb_get_geometry(m_connection, frame);
+    X11Reply<xcb_get_window_attributes_reply_t> attributes(xcb_get_window_attributes_reply(m_connection, attributesCookie, nullptr),
+                                                           &std::free);
+    X11Reply<xcb_get_geometry_reply_t> geometry(xcb_get_geometry_reply(m_connection, geometryCookie, nullptr), &std::free);
     const auto stateReply = x11TakeProperty(m_connection, stateCookie);
+    const bool named = m_composited && X11Reply<xcb_generic_error_t>(xcb_request_check(m_connection, nameCookie), &std::free) == nullptr;
     const auto state = x11Word(stateReply.get());
+    std::optional<QImage> image;
     // No answer for the client itself: it is gone, though its frame may linger until the window
     // manager sees it.
     if (!attributes || !geometry || !stateReply) {
@@ -115,20 +121,13 @@ std::optional<QImage> X11WindowPictures::picture(quint32 window) const
         x11DropQueuedEvents(m_connection);
         const std::lock_guard lock(m_lock);
         m_frames.remove(window);
-        return std::nullopt;
+    } else if (attributes->map_state == XCB_MAP_STATE_VIEWABLE && state != x11IconicState && (named || !m_composited)) {
+        image = read(named ? pixmap : frame, geometry->width, geometry->height, geometry->depth);
     }
-    if (attributes->map_state != XCB_MAP_STATE_VIEWABLE || state == x11IconicState)
-        return std::nullopt;
-    if (!m_composited)
-        return read(frame, geometry->width, geometry->height, geometry->depth);
-    const xcb_pixmap_t pixmap = xcb_generate_id(m_connection);
-    X11Reply<xcb_generic_error_t> error(
-        xcb_request_check(m_connection, xcb_composite_name_window_pixmap_checked(m_connection, frame, pixmap)), &std::free);
-    if (error)
-        return std::nullopt;
-    auto image = read(pixmap, geometry->width, geometry->height, geometry->depth);
-    xcb_free_pixmap(m_connection, pixmap);
-    xcb_flush(m_connection);
+    if (named) {
+        xcb_free_pixmap(m_connection, pixmap);
+        xcb_flush(m_connection);
+    }
     return image;
 }
 
@@ -141,22 +140,22 @@ std::optional<QImage> X11WindowPictures::read(quint32 drawable, int width, int h
         if (std::optional<QImage> shared = readShared(drawable, width, height, depth))
             return shared;
     }
-    X11Reply<xcb_get_image_reply_t> reply(
-        xcb_get_image_reply(m_connection,
-                            xcb_get_image(m_connection, XCB_IMAGE_FORMAT_Z_PIXMAP, drawable, 0, 0, std::uint16_t(width),
-                                          std::uint16_t(height), ~0u),
-                            nullptr),
-        &std::free);
+    auto* reply = xcb_get_image_reply(m_connection,
+                                      xcb_get_image(m_connection, XCB_IMAGE_FORMAT_Z_PIXMAP, drawable, 0, 0, std::uint16_t(width),
+                                                    std::uint16_t(height), ~0u),
+                                      nullptr);
     x11DropQueuedEvents(m_connection);
     if (!reply)
         return std::nullopt;
-    const int length = xcb_get_image_data_length(reply.get());
+    const int length = xcb_get_image_data_length(reply);
     const qsizetype stride = qsizetype(width) * 4; // 24 and 32 deep pixels take 32 bits
-    if (length < stride * height)
+    if (length < stride * height) {
+        std::free(reply);
         return std::nullopt;
-    const QImage view(xcb_get_image_data(reply.get()), width, height, stride,
-                      depth == 32 ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
-    return view.copy();
+    }
+    // The picture stays in the reply, which goes with the image.
+    return QImage(xcb_get_image_data(reply), width, height, stride,
+                  depth == 32 ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32, &std::free, reply);
 }
 
 std::optional<QImage> X11WindowPictures::readShared(quint32 drawable, int width, int height, int depth) const
@@ -165,41 +164,25 @@ std::optional<QImage> X11WindowPictures::readShared(quint32 drawable, int width,
     const size_t bytes = size_t(stride) * size_t(height);
     if (bytes > maximumSharedBytes)
         return std::nullopt;
-    // A segment of its own for each picture: pictures may be read on several threads at once.
-    const int id = ::shmget(IPC_PRIVATE, bytes, IPC_CREAT | 0600);
-    if (id < 0)
-        return std::nullopt;
-    void* address = ::shmat(id, nullptr, SHM_RDONLY);
-    if (address == reinterpret_cast<void*>(-1)) {
-        ::shmctl(id, IPC_RMID, nullptr);
-        return std::nullopt;
-    }
-    const xcb_shm_seg_t segment = xcb_generate_id(m_connection);
-    X11Reply<xcb_generic_error_t> attachError(
-        xcb_request_check(m_connection, xcb_shm_attach_checked(m_connection, segment, std::uint32_t(id), 0)), &std::free);
-    // Once both sides are attached (or the server refused), the segment goes with the last detach.
-    ::shmctl(id, IPC_RMID, nullptr);
-    std::optional<QImage> image;
-    if (attachError) {
+    // A segment of its own for each picture being read: pictures may be read on several threads at once.
+    const X11SharedImageSegments::Taken taken = m_segments->take(bytes);
+    if (taken.refused)
         m_sharedMemory.store(false);
-    } else {
-        X11Reply<xcb_shm_get_image_reply_t> reply(
-            xcb_shm_get_image_reply(m_connection,
-                                    xcb_shm_get_image(m_connection, drawable, 0, 0, std::uint16_t(width), std::uint16_t(height), ~0u,
-                                                      XCB_IMAGE_FORMAT_Z_PIXMAP, segment, 0),
-                                    nullptr),
-            &std::free);
-        xcb_shm_detach(m_connection, segment);
-        xcb_flush(m_connection);
-        if (reply && reply->size >= bytes) {
-            const QImage view(static_cast<const uchar*>(address), width, height, stride,
-                              depth == 32 ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
-            image = view.copy();
-        }
-    }
+    if (!taken.segment)
+        return std::nullopt;
+    X11Reply<xcb_shm_get_image_reply_t> reply(
+        xcb_shm_get_image_reply(m_connection,
+                                xcb_shm_get_image(m_connection, drawable, 0, 0, std::uint16_t(width), std::uint16_t(height), ~0u,
+                                                  XCB_IMAGE_FORMAT_Z_PIXMAP, taken.segment->server, 0),
+                                nullptr),
+        &std::free);
     x11DropQueuedEvents(m_connection);
-    ::shmdt(address);
-    return image;
+    if (!reply || reply->size < bytes) {
+        m_segments->giveBack(*taken.segment);
+        return std::nullopt;
+    }
+    return m_segments->image(*taken.segment, width, height, stride,
+                             depth == 32 ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
 }
 
 } // namespace quaymark::platform

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "X11/X11SharedImageSegments.hpp"
+
 #include <QByteArray>
 #include <QHash>
 #include <QImage>
@@ -34,8 +36,11 @@ public:
     bool isComposited() const { return m_composited; }
     // Whether pictures come through a shared memory segment (else through the socket).
     bool usesSharedMemory() const { return m_sharedMemory.load(); }
-    // The window with the window manager's frame around it, at its pixel size.
+    // The window with the window manager's frame around it, at its pixel size. Read through shared
+    // memory, the image lives in its segment until its last copy goes.
     std::optional<QImage> picture(quint32 window) const;
+    // The segments pictures are read into.
+    const X11SharedImageSegments* segments() const { return m_segments.get(); }
 
 private:
     X11WindowPictures(xcb_connection_t* connection, quint32 root);
@@ -50,6 +55,7 @@ private:
     quint32 m_wmState = 0; // the ICCCM WM_STATE atom
     bool m_composited = false;
     mutable std::atomic<bool> m_sharedMemory{false};
+    std::shared_ptr<X11SharedImageSegments> m_segments;
     mutable std::mutex m_lock;
     mutable QHash<quint32, quint32> m_frames; // client -> top level, at most maximumFrames
 };

@@ -25,8 +25,8 @@ bool x11IsOnScreen(const X11ClientWindow& window, const X11DesktopSnapshot& snap
 } // namespace
 
 X11WindowServer::X11WindowServer(std::shared_ptr<X11DesktopConnection> connection, quint32 displayId,
-                                 std::shared_ptr<const X11WindowPictures> pictures)
-    : m_connection(std::move(connection)), m_displayId(displayId), m_pictures(std::move(pictures))
+                                 std::shared_ptr<const X11WindowPictures> pictures, X11PointScale scale)
+    : m_connection(std::move(connection)), m_displayId(displayId), m_pictures(std::move(pictures)), m_scale(scale)
 {
     connect(m_connection.get(), &X11DesktopConnection::snapshotChanged, this, &X11WindowServer::snapshotChanged);
 }
@@ -45,7 +45,8 @@ int X11WindowServer::layer(const X11ClientWindow& window)
     return 0;
 }
 
-WindowServerWindow X11WindowServer::describe(const X11ClientWindow& window, const X11DesktopSnapshot& snapshot)
+WindowServerWindow X11WindowServer::describe(const X11ClientWindow& window, const X11DesktopSnapshot& snapshot,
+                                             X11PointScale scale)
 {
     WindowServerWindow described;
     described.number = window.id;
@@ -53,7 +54,7 @@ WindowServerWindow X11WindowServer::describe(const X11ClientWindow& window, cons
     described.ownerPid = window.pid;
     described.ownerName = window.className.isEmpty() ? QFileInfo(window.executable).fileName() : window.className;
     described.title = window.title;
-    described.bounds = QRectF(window.frame);
+    described.bounds = scale.toPoints(window.frame);
     described.isOnScreen = x11IsOnScreen(window, snapshot);
     described.space = window.desktop < 0 ? 0 : quint64(window.desktop) + 1;
     return described;
@@ -64,7 +65,7 @@ std::optional<QList<WindowServerWindow>> X11WindowServer::windowList(WindowListO
     const X11DesktopSnapshot& snapshot = m_connection->snapshot();
     QList<WindowServerWindow> list;
     for (auto it = snapshot.windows.crbegin(); it != snapshot.windows.crend(); ++it) {
-        WindowServerWindow described = describe(*it, snapshot);
+        WindowServerWindow described = describe(*it, snapshot, m_scale);
         if (options.testFlag(WindowListOption::OnScreenOnly) && !described.isOnScreen)
             continue;
         if (options.testFlag(WindowListOption::ExcludeDesktopElements) && described.layer <= desktopElementLayerLimit)
@@ -78,7 +79,7 @@ std::optional<WindowServerWindow> X11WindowServer::window(quint32 number) const
 {
     const X11DesktopSnapshot& snapshot = m_connection->snapshot();
     if (const X11ClientWindow* found = snapshot.window(number))
-        return describe(*found, snapshot);
+        return describe(*found, snapshot, m_scale);
     return std::nullopt;
 }
 

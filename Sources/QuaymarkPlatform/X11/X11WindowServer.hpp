@@ -2,6 +2,7 @@
 
 #include "Platform/Workspace/WindowServer.hpp"
 #include "X11/X11DesktopConnection.hpp"
+#include "X11/X11PointScale.hpp"
 #include "X11/X11WindowPictures.hpp"
 
 #include <memory>
@@ -13,9 +14,10 @@ namespace quaymark::platform {
 class X11WindowServer final : public WindowServer {
     Q_OBJECT
 public:
-    // displayId: the display the Spaces belong to. Without pictures no window has one.
+    // displayId: the display the Spaces belong to. Without pictures no window has one. Bounds are in
+    // points of the given scale.
     X11WindowServer(std::shared_ptr<X11DesktopConnection> connection, quint32 displayId,
-                    std::shared_ptr<const X11WindowPictures> pictures = nullptr);
+                    std::shared_ptr<const X11WindowPictures> pictures = nullptr, X11PointScale scale = {});
 
     std::optional<QList<WindowServerWindow>> windowList(WindowListOptions options) const override;
     std::optional<WindowServerWindow> window(quint32 number) const override;
@@ -29,7 +31,8 @@ public:
     std::optional<QImage> hardwareCaptureWindow(quint32 number) const override;
 
     // The listing of one managed window (front-to-back order aside).
-    static WindowServerWindow describe(const X11ClientWindow& window, const X11DesktopSnapshot& snapshot);
+    static WindowServerWindow describe(const X11ClientWindow& window, const X11DesktopSnapshot& snapshot,
+                                       X11PointScale scale = {});
     // The window-server layer for the window's type and state.
     static int layer(const X11ClientWindow& window);
     // The events that take one snapshot to the next.
@@ -42,6 +45,7 @@ private:
     quint32 m_displayId = 0;
     QSet<quint32> m_notified;
     std::shared_ptr<const X11WindowPictures> m_pictures;
+    X11PointScale m_scale;
 };
 
 } // namespace quaymark::platform

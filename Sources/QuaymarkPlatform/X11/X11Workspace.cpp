@@ -160,7 +160,7 @@ void X11Workspace::rebuild()
             application.launchDate = QDateTime::currentDateTime();
         if (application.icon.isNull()) {
             if (const X11DesktopEntry* entry = m_entries.entryAtPath(application.bundlePath))
-                application.icon = x11ThemeIcon(entry->icon);
+                application.icon = themeIcon(entry->icon);
         }
         if (application.icon.isNull()) {
             const QList<quint32> windows = windowsOf(application.pid);
@@ -205,6 +205,15 @@ void X11Workspace::snapshotChanged(const X11DesktopSnapshot&, const X11DesktopSn
         if (before && application.isActive && !before->isActive)
             Q_EMIT applicationActivated(application);
     }
+}
+
+QImage X11Workspace::themeIcon(const QString& name) const
+{
+    if (const auto cached = m_themeIcons.constFind(name); cached != m_themeIcons.constEnd())
+        return *cached;
+    if (m_themeIcons.size() >= maximumIcons)
+        m_themeIcons.clear();
+    return *m_themeIcons.insert(name, x11ThemeIcon(name));
 }
 
 QList<quint32> X11Workspace::windowsOf(qint32 pid) const
@@ -314,7 +323,7 @@ QCoro::Task<std::expected<RunningApplication, WorkspaceError>> X11Workspace::ope
     launched.bundlePath = entry->path;
     launched.name = entry->name;
     launched.launchDate = QDateTime::currentDateTime();
-    launched.icon = x11ThemeIcon(entry->icon);
+    launched.icon = themeIcon(entry->icon);
     launched.isFinishedLaunching = false;
     co_return launched;
 }
@@ -343,7 +352,7 @@ QImage X11Workspace::icon(const QString& path) const
         return *cached;
     QImage image;
     if (const X11DesktopEntry* entry = m_entries.entryAtPath(path))
-        image = x11ThemeIcon(entry->icon);
+        image = themeIcon(entry->icon);
     if (image.isNull())
         image = x11ThemeIcon(QMimeDatabase().mimeTypeForFile(path).iconName());
     if (image.isNull())

@@ -42,11 +42,14 @@ private:
     void snapshotChanged(const X11DesktopSnapshot& previous, const X11DesktopSnapshot& current);
     QList<quint32> windowsOf(qint32 pid) const; // bottom to top
     void rebuild();
+    // The icon theme's picture for a desktop entry's Icon, looked up once per name.
+    QImage themeIcon(const QString& name) const;
 
     std::shared_ptr<X11DesktopConnection> m_connection;
     X11DesktopEntryIndex m_entries;
     QList<RunningApplication> m_applications;
     mutable QHash<QString, QImage> m_icons; // at most maximumIcons
+    mutable QHash<QString, QImage> m_themeIcons; // at most maximumIcons
     static constexpr int maximumIcons = 256;
 };
 

@@ -15,6 +15,10 @@
 
 #include <xcb/xcb.h>
 
+#include <cstring>
+#include <functional>
+#include <memory>
+
 #include <unistd.h>
 
 namespace quaymark::platform {
@@ -179,6 +183,85 @@ TEST_F(X11DesktopTest, EventsARoundTripReadAheadAreSeenByALoopThatNeverSleeps)
     // A nested loop that processes events without ever blocking, as a modal wait does.
     EXPECT_TRUE(processEventsUntil([&] { return applicationOf(later.pid()).has_value(); }, 5000))
         << "the queued events were never looked at";
+}
+
+// A read asks again only for what an event named: each hint a client changes after its window was
+// listed reaches the snapshot.
+TEST_F(X11DesktopTest, AHintChangedAfterTheWindowWasListedIsReadAgain)
+{
+    connectBackends();
+    const auto client = desktop.startClient({"--class", "Changing", "--title", "First"});
+    ASSERT_NE(client.window, 0u);
+    ASSERT_TRUE(processEventsUntil([&] { return connection->snapshot().window(client.window) != nullptr; }));
+
+    xcb_connection_t* writer = xcb_connect(desktop.display().constData(), nullptr);
+    auto atomOf = [&](const char* name) {
+        std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> reply(
+            xcb_intern_atom_reply(writer, xcb_intern_atom(writer, 0, uint16_t(std::strlen(name)), name), nullptr), &std::free);
+        return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+    };
+    const xcb_atom_t utf8 = atomOf("UTF8_STRING");
+    const xcb_atom_t dialog = atomOf("_NET_WM_WINDOW_TYPE_DIALOG");
+    struct Case {
+        const char* property;
+        xcb_atom_t type;
+        QByteArray value;
+        std::function<bool(const X11ClientWindow&)> read;
+    };
+    const Case cases[] = {
+        {"_NET_WM_NAME", utf8, "Second", [](const X11ClientWindow& w) { return w.title == QLatin1String("Second"); }},
+        {"WM_CLASS", XCB_ATOM_STRING, QByteArray("other\0Other\0", 12),
+         [](const X11ClientWindow& w) { return w.className == QLatin1String("Other") && w.instanceName == QLatin1String("other"); }},
+        {"_GTK_APPLICATION_ID", utf8, "org.example.Changed",
+         [](const X11ClientWindow& w) { return w.desktopFileHint == QLatin1String("org.example.Changed"); }},
+        {"_NET_WM_WINDOW_TYPE", XCB_ATOM_ATOM, QByteArray(reinterpret_cast<const char*>(&dialog), 4),
+         [](const X11ClientWindow& w) { return w.type == X11WindowType::Dialog; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.property);
+        const int format = c.type == XCB_ATOM_ATOM ? 32 : 8;
+        xcb_change_property(writer, XCB_PROP_MODE_REPLACE, client.window, atomOf(c.property), c.type, uint8_t(format),
+                            uint32_t(c.value.size() / (format / 8)), c.value.constData());
+        xcb_flush(writer);
+        EXPECT_TRUE(processEventsUntil([&] {
+            const X11ClientWindow* window = connection->snapshot().window(client.window);
+            return window && c.read(*window);
+        }));
+    }
+    xcb_disconnect(writer);
+}
+
+// A frame the window manager hides without an event of the client's own (the window sent to
+// another desktop, the desktop shown) leaves the screen, and comes back.
+TEST_F(X11DesktopTest, AFrameHiddenByTheWindowManagerAloneLeavesTheScreen)
+{
+    connectBackends();
+    const auto client = desktop.startClient({"--class", "Moving", "--title", "Moving"});
+    ASSERT_NE(client.window, 0u);
+    windowServer->requestWindowNotifications({client.window});
+    auto onScreen = [&] {
+        const auto window = windowServer->window(client.window);
+        return window && window->isOnScreen;
+    };
+    ASSERT_TRUE(processEventsUntil(onScreen));
+    struct Step {
+        const char* name;
+        quint32 target;
+        const char* message;
+        quint32 value;
+        bool shown;
+    };
+    const Step steps[] = {
+        {"to the second desktop", client.window, "_NET_WM_DESKTOP", 1, false},
+        {"back to the first", client.window, "_NET_WM_DESKTOP", 0, true},
+        {"the desktop shown", connection->root(), "_NET_SHOWING_DESKTOP", 1, false},
+        {"the windows shown again", connection->root(), "_NET_SHOWING_DESKTOP", 0, true},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        ASSERT_TRUE(connection->sendRootMessage(step.target, step.message, {step.value, 2, 0, 0, 0}));
+        EXPECT_TRUE(processEventsUntil([&] { return onScreen() == step.shown; }));
+    }
 }
 
 TEST_F(X11DesktopTest, ActivationGoesThroughTheWindowManager)

@@ -3,6 +3,7 @@
 #include "Platform/Accessibility/AccessibilityNames.hpp"
 #include "X11/X11WindowAccessibility.hpp"
 #include "X11/X11WindowActions.hpp"
+#include "X11/X11WindowServer.hpp"
 #include "Support/X11TestDesktop.hpp"
 
 #include <gtest/gtest.h>
@@ -112,26 +113,44 @@ TEST_F(X11WindowActionsTest, RaiseAndMainActivateTheWindow)
     EXPECT_TRUE(processEventsUntil([&] { return desktop.activeWindow() == second.window; }));
 }
 
+// Frames are in points: on a screen scaled by 2 a point is two of the server's pixels, both ways.
 TEST_F(X11WindowActionsTest, PositionAndSizePlaceTheOuterFrame)
 {
     const auto client = desktop.startClient({"--class", "Notes", "--geometry", "200x150+40+40"});
     ASSERT_NE(client.window, 0u);
-    const AccessibilityElement window = windowOf(client);
     // A frame size needs the decorations' extents, which the window manager announces once it framed the window.
     ASSERT_TRUE(processEventsUntil([&] { return !actions->facts(client.window)->frameExtents.isNull(); }));
-    // As the window layout asks: size, position, size again.
-    const QRect asked(310, 220, 420, 300);
-    ASSERT_TRUE(accessibility->setAttribute(window, ax::kSize, AccessibilityValue(QSizeF(asked.size()))));
-    ASSERT_TRUE(accessibility->setAttribute(window, ax::kPosition, AccessibilityValue(QPointF(asked.topLeft()))));
-    ASSERT_TRUE(accessibility->setAttribute(window, ax::kSize, AccessibilityValue(QSizeF(asked.size()))));
-    EXPECT_TRUE(processEventsUntil([&] { return frame(client.window) == asked; })) << frame(client.window).x() << ","
-                                                                                   << frame(client.window).y() << " "
-                                                                                   << frame(client.window).width() << "x"
-                                                                                   << frame(client.window).height();
-    EXPECT_EQ(accessibility->copyAttribute(window, ax::kPosition)->toPoint(), QPointF(asked.topLeft()));
-    // A move alone keeps the size.
-    ASSERT_TRUE(accessibility->setAttribute(window, ax::kPosition, AccessibilityValue(QPointF(100, 90))));
-    EXPECT_TRUE(processEventsUntil([&] { return frame(client.window) == QRect(QPoint(100, 90), asked.size()); }));
+    const auto connection = X11DesktopConnection::connect(desktop.display());
+    ASSERT_TRUE(connection);
+    for (const double pixelsPerPoint : {1.0, 2.0}) {
+        SCOPED_TRACE(pixelsPerPoint);
+        const X11PointScale scale = X11PointScale::of(pixelsPerPoint);
+        accessibility = std::make_unique<X11WindowAccessibility>(actions, nullptr, scale);
+        const X11WindowServer windowServer(connection, 1, nullptr, scale);
+        const AccessibilityElement window = windowOf(client);
+        // As the window layout asks: size, position, size again (in points).
+        const QRect asked = pixelsPerPoint == 1.0 ? QRect(310, 220, 420, 300) : QRect(300, 240, 400, 280);
+        const QRectF points(asked.x() / pixelsPerPoint, asked.y() / pixelsPerPoint, asked.width() / pixelsPerPoint,
+                            asked.height() / pixelsPerPoint);
+        ASSERT_TRUE(accessibility->setAttribute(window, ax::kSize, AccessibilityValue(points.size())));
+        ASSERT_TRUE(accessibility->setAttribute(window, ax::kPosition, AccessibilityValue(points.topLeft())));
+        ASSERT_TRUE(accessibility->setAttribute(window, ax::kSize, AccessibilityValue(points.size())));
+        EXPECT_TRUE(processEventsUntil([&] { return frame(client.window) == asked; })) << frame(client.window).x() << ","
+                                                                                       << frame(client.window).y() << " "
+                                                                                       << frame(client.window).width() << "x"
+                                                                                       << frame(client.window).height();
+        EXPECT_EQ(accessibility->copyAttribute(window, ax::kPosition)->toPoint(), points.topLeft());
+        EXPECT_EQ(accessibility->copyAttribute(window, ax::kSize)->toSize(), points.size());
+        EXPECT_TRUE(processEventsUntil([&] {
+            const auto listed = windowServer.window(client.window);
+            return listed && listed->bounds == points;
+        }));
+        // A move alone keeps the size.
+        ASSERT_TRUE(accessibility->setAttribute(window, ax::kPosition, AccessibilityValue(QPointF(100, 90))));
+        EXPECT_TRUE(processEventsUntil([&] {
+            return frame(client.window) == QRect((QPointF(100, 90) * pixelsPerPoint).toPoint(), asked.size());
+        }));
+    }
 }
 
 TEST_F(X11WindowActionsTest, FullScreenAndZoomGoThroughTheWindowState)

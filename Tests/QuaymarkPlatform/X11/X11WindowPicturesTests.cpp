@@ -86,6 +86,49 @@ TEST_F(X11WindowPicturesTest, AWindowsPictureHasTheColourItDrewInsideItsFrame)
     expectPicturesHaveTheirColours(desktop, *windowServer, [&](quint32 window) { return pictureOffTheMainThread(window); });
 }
 
+// Pictures live in the shared segments the server wrote them into: one still held keeps its
+// colours while pictures of another window of its size are read, and the segments come back, within
+// their bounds, when the pictures go.
+TEST_F(X11WindowPicturesTest, AHeldPictureKeepsItsSegmentWhileOthersOfItsSizeAreRead)
+{
+    const auto red = desktop.startClient({"--class", "Red", "--colour", "cc2222", "--geometry", "300x200+50+50"});
+    const auto blue = desktop.startClient({"--class", "Blue", "--colour", "2244cc", "--geometry", "300x200+500+300"});
+    ASSERT_NE(red.window, 0u);
+    ASSERT_NE(blue.window, 0u);
+    const QRgb redColour = qRgb(0xcc, 0x22, 0x22);
+    const QRgb blueColour = qRgb(0x22, 0x44, 0xcc);
+    auto centre = [](const QImage& image) { return image.pixel(image.width() / 2, image.height() / 2); };
+    std::optional<QImage> held;
+    ASSERT_TRUE(processEventsUntil([&] {
+        held = pictures->picture(red.window);
+        return held && centre(*held) == redColour;
+    }));
+    std::optional<QImage> other;
+    ASSERT_TRUE(processEventsUntil([&] {
+        other = pictures->picture(blue.window);
+        return other && centre(*other) == blueColour;
+    }));
+    ASSERT_EQ(held->size(), other->size());
+
+    QList<QImage> many;
+    for (int i = 0; i < X11SharedImageSegments::maximumSegmentsInUse + 4; ++i) {
+        std::optional<QImage> picture = pictures->picture(i % 2 ? red.window : blue.window);
+        ASSERT_TRUE(picture);
+        EXPECT_EQ(centre(*picture), i % 2 ? redColour : blueColour) << i;
+        many.append(*picture);
+    }
+    EXPECT_EQ(centre(*held), redColour) << "the held picture was written over";
+    EXPECT_EQ(centre(*other), blueColour);
+    EXPECT_LE(pictures->segments()->inUseCount(), X11SharedImageSegments::maximumSegmentsInUse);
+
+    many.clear();
+    held.reset();
+    other.reset();
+    EXPECT_EQ(pictures->segments()->inUseCount(), 0);
+    EXPECT_LE(pictures->segments()->idleCount(), X11SharedImageSegments::maximumIdleSegments);
+    EXPECT_GE(pictures->segments()->idleCount(), 1);
+}
+
 TEST_F(X11WindowPicturesTest, AMinimisedOrGoneWindowHasNoPicture)
 {
     const auto client = desktop.startClient({"--class", "Red", "--colour", "cc2222"});

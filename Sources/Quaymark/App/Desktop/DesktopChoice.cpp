@@ -10,6 +10,9 @@
 #include "X11/X11WindowServer.hpp"
 #include "X11/X11Workspace.hpp"
 
+#include <QGuiApplication>
+#include <QScreen>
+
 namespace quaymark {
 
 namespace {
@@ -71,14 +74,17 @@ std::expected<LoadedDesktop, QString> loadDesktop(const DesktopRequest& request)
 
     if (loaded.choice.kind == DesktopChoice::Kind::X11) {
         const auto primary = loaded.platform.displays ? loaded.platform.displays->primaryDisplay() : std::nullopt;
+        // The server's pixels become the screens' points.
+        const QScreen* screen = QGuiApplication::primaryScreen();
+        const auto scale = platform::X11PointScale::of(screen ? screen->devicePixelRatio() : 1.0);
         loaded.platform.workspace =
             std::make_shared<platform::X11Workspace>(connection, platform::X11DesktopEntryIndex::fromEnvironment());
         loaded.platform.windowServer = std::make_shared<platform::X11WindowServer>(
-            connection, primary ? primary->id : 0, platform::X11WindowPictures::connect(request.displayName));
+            connection, primary ? primary->id : 0, platform::X11WindowPictures::connect(request.displayName), scale);
         // The X11 applications' windows answer through the window manager; the demo desktop's
         // browsers keep their simulated trees.
         if (auto actions = platform::X11WindowActions::connect(request.displayName)) {
-            loaded.platform.accessibility = std::make_shared<platform::X11WindowAccessibility>(actions, loaded.platform.accessibility);
+            loaded.platform.accessibility = std::make_shared<platform::X11WindowAccessibility>(actions, loaded.platform.accessibility, scale);
             if (auto keys = platform::X11KeyEvents::connect(actions, loaded.platform.keyEvents, request.displayName))
                 loaded.platform.keyEvents = std::move(keys);
         }

@@ -241,13 +241,18 @@ bool DockPanel::isSettingsShortcut(int key, Qt::KeyboardModifiers modifiers)
 
 bool DockPanel::event(QEvent* event)
 {
-    if (event->type() == QEvent::WindowActivate) {
+    // Shown again while the toolkit still took the hidden window for active, an activation is that
+    // old state, reported before its loss of focus: the wait ends with an activation after that loss.
+    if (event->type() == QEvent::WindowActivate && !m_activationStale)
         m_awaitsActivation = false;
-        m_activationStale = false;
+    if (event->type() == QEvent::WindowDeactivate) {
+        // The loss of focus on its way came; deactivated before the asked-for activation came: the
+        // focus it had before went.
+        if (m_activationStale)
+            m_activationStale = false;
+        else if (!m_awaitsActivation)
+            Q_EMIT resignedKey();
     }
-    // Deactivated before the asked-for activation came: the focus it had before went.
-    if (event->type() == QEvent::WindowDeactivate && !m_awaitsActivation)
-        Q_EMIT resignedKey();
     return QWidget::event(event);
 }
 

@@ -157,6 +157,37 @@ TEST_F(PanelProtectionTest, AFocusLossReportedAfterTheShortcutShowsThePanelAgain
     EXPECT_FALSE(controller->isShown());
 }
 
+// Shown again while the toolkit still takes the hidden window for active, the toolkit reports that
+// old activation before the loss of focus from the hiding: that loss, reported next, does not hide
+// the new showing; the activation after it ends the wait.
+TEST_F(PanelProtectionTest, AnActivationReportedBeforeTheHidingsFocusLossDoesNotEndTheWait)
+{
+    controller->toggleFromKeyboardShortcut();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(panelWindow()));
+    controller->toggleFromKeyboardShortcut();
+    controller->toggleFromKeyboardShortcut();
+    ASSERT_TRUE(controller->isShown());
+    ASSERT_TRUE(panelWindow()->isAwaitingActivation());
+
+    QEvent activate(QEvent::WindowActivate);
+    QCoreApplication::sendEvent(panelWindow(), &activate);
+    EXPECT_TRUE(panelWindow()->isAwaitingActivation());
+    controller->handleApplicationResignedActive();
+    scheduler.runDue();
+    EXPECT_TRUE(controller->isShown());
+    QEvent deactivate(QEvent::WindowDeactivate);
+    QCoreApplication::sendEvent(panelWindow(), &deactivate);
+    scheduler.runDue();
+    EXPECT_TRUE(controller->isShown()) << "the hiding's loss of focus";
+
+    // The window manager's answer to the new showing.
+    QCoreApplication::sendEvent(panelWindow(), &activate);
+    EXPECT_FALSE(panelWindow()->isAwaitingActivation());
+    controller->handleApplicationResignedActive();
+    scheduler.runDue();
+    EXPECT_FALSE(controller->isShown());
+}
+
 // Show Files from the panel's menu hands the keyboard to the Finder drawer: the panel, shown by
 // the shortcut, stays with it; the program losing the keyboard to another one still hides it.
 TEST_F(PanelProtectionTest, HandingTheKeyboardToADrawerKeepsTheShortcutPresentation)
