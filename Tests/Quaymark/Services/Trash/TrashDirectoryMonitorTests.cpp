@@ -97,8 +97,8 @@ TEST(TrashService, AStickySharedVolumeTrashIsReadBesideTheUsersOwn)
         ASSERT_EQ(::chmod(QFile::encodeName(shared).constData(), sticky ? 01777 : 0777), 0);
         const QString user = QStringLiteral("/home/someone/.local/share/Trash/files");
 
-        EXPECT_EQ(TrashService::directories(true, {volume.path()}, user),
-                  sticky ? QStringList{user, sharedFiles, single} : QStringList{user, single})
+        const QStringList expected = sticky ? QStringList{user, sharedFiles, single} : QStringList{user, single};
+        EXPECT_EQ(TrashService::directories(true, {volume.path()}, user), expected)
             << "sticky " << sticky << ": the folders the recycler fills";
     }
 }
