@@ -128,6 +128,7 @@ FreedesktopTrash::FreedesktopTrash(Locations locations, std::function<QDateTime(
 // What one recycle call worked out once: the mount points, and each folder's ready Trash.
 struct FreedesktopTrash::Prepared {
     QStringList mountPoints;
+    QByteArray deletionDate; // one for every item of the call, as written
     struct Ready {
         std::optional<Target> target;
         int error = 0;
@@ -208,11 +209,7 @@ std::optional<QString> FreedesktopTrash::recycleOne(const QString& givenPath, co
         errorCode = EINVAL;
         return QStringLiteral("Not a file that can be trashed: %1").arg(givenPath);
     }
-    struct stat itemInfo {};
-    if (::lstat(QFile::encodeName(path).constData(), &itemInfo) != 0) {
-        errorCode = errno;
-        return trashErrorText(givenPath, errorCode);
-    }
+    // A missing item fails its rename below, and its information file goes again.
     const QString folder = QFileInfo(path).path();
     auto ready = prepared.byFolder.constFind(folder);
     if (ready == prepared.byFolder.cend()) {
@@ -244,7 +241,7 @@ std::optional<QString> FreedesktopTrash::recycleOne(const QString& givenPath, co
     const QString files = target.trash + QStringLiteral("/files/");
     const QString info = target.trash + QStringLiteral("/info/");
     const QString recorded = target.topDirectory.isEmpty() ? path : QDir(target.topDirectory).relativeFilePath(path);
-    const QByteArray text = FreedesktopTrashInfo{recorded, m_now()}.format();
+    const QByteArray text = FreedesktopTrashInfo::format(recorded, prepared.deletionDate);
     const QByteArray source = QFile::encodeName(path);
     for (int attempt = 1; attempt <= maximumNameAttempts; ++attempt) {
         const QString candidate = candidateName(name, attempt);
@@ -285,6 +282,7 @@ RecycleOutcome FreedesktopTrash::recycle(const QStringList& paths)
     RecycleOutcome outcome;
     Prepared prepared;
     prepared.mountPoints = readMountPoints();
+    prepared.deletionDate = FreedesktopTrashInfo::formatDate(m_now());
     for (const QString& path : paths) {
         QString trashed;
         int code = 0;
@@ -352,10 +350,13 @@ PutBackOutcome FreedesktopTrash::putBack(const QString& trashedPath)
         if (step <= 0)
             break;
         bytes.append(buffer, step);
+        // A short read of a regular file is its end.
+        if (size_t(step) < sizeof buffer)
+            break;
     }
     ::close(fd);
-    const auto info = FreedesktopTrashInfo::parse(bytes);
-    const auto original = info ? originalPath(trash, info->path) : std::nullopt;
+    const auto recorded = FreedesktopTrashInfo::parsePath(bytes);
+    const auto original = recorded ? originalPath(trash, *recorded) : std::nullopt;
     if (!original) {
         outcome.error = EINVAL;
         return outcome;
