@@ -1,10 +1,13 @@
 #include "Freedesktop/FreedesktopTrash.hpp"
 
+#include "Files/NoReplaceFiles.hpp"
 #include "Freedesktop/FreedesktopTrashInfo.hpp"
+#include "Freedesktop/MountTableVolumes.hpp"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 
 #include <cerrno>
 #include <cstdio>
@@ -38,6 +41,36 @@ QString topDirectoryOf(const QString& folder, dev_t device)
         current = parent;
     }
     return current;
+}
+
+// The longest mount point that is the folder or one of its parents; empty when none is.
+QString mountPointAbove(const QString& folder, const QStringList& mountPoints)
+{
+    QString best;
+    for (const QString& point : mountPoints) {
+        const bool above = point == QLatin1String("/") || folder == point || folder.startsWith(point + QLatin1Char('/'));
+        if (above && point.size() > best.size())
+            best = point;
+    }
+    return best;
+}
+
+// A folder that exists as itself (no link) with the sticky bit: a shared ".Trash" of a volume.
+bool isStickyFolder(const QString& path)
+{
+    struct stat info {};
+    return ::lstat(QFile::encodeName(path).constData(), &info) == 0 && S_ISDIR(info.st_mode) && (info.st_mode & S_ISVTX) != 0;
+}
+
+bool isOwnFolder(const QString& path, uid_t uid)
+{
+    struct stat info {};
+    return ::lstat(QFile::encodeName(path).constData(), &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == uid;
+}
+
+QString trashErrorText(const QString& path, int code)
+{
+    return QStringLiteral("%1: %2").arg(path, QString::fromLocal8Bit(std::strerror(code)));
 }
 
 // A folder of ours: made 0700 when missing, else it must be a real folder owned by the user.
@@ -92,7 +125,55 @@ FreedesktopTrash::FreedesktopTrash(Locations locations, std::function<QDateTime(
 {
 }
 
+// What one recycle call worked out once: the mount points, and each folder's ready Trash.
+struct FreedesktopTrash::Prepared {
+    QStringList mountPoints;
+    QByteArray deletionDate; // one for every item of the call, as written
+    struct Ready {
+        std::optional<Target> target;
+        int error = 0;
+    };
+    mutable QHash<QString, Ready> byFolder;
+};
+
+QStringList FreedesktopTrash::readMountPoints() const
+{
+    QStringList points;
+    if (m_locations.mountTable.isEmpty())
+        return points;
+    QFile table(m_locations.mountTable);
+    if (!table.open(QIODevice::ReadOnly))
+        return points;
+    // The kernel's table is a few kilobytes; a megabyte is far beyond any real one.
+    for (const auto& mount : MountTableVolumes::parse(table.read(1024 * 1024))) {
+        const QString point = QDir::cleanPath(mount.mountPoint);
+        if (QDir::isAbsolutePath(point) && !points.contains(point))
+            points.append(point);
+        if (points.size() >= maximumMountPoints)
+            break;
+    }
+    return points;
+}
+
+QStringList FreedesktopTrash::volumeTrashes(const QString& topDirectory, uid_t uid)
+{
+    QStringList trashes;
+    const QString shared = QDir(topDirectory).filePath(QStringLiteral(".Trash"));
+    const QString own = QDir(shared).filePath(QString::number(uid));
+    if (isStickyFolder(shared) && isOwnFolder(own, uid))
+        trashes.append(own);
+    const QString single = QDir(topDirectory).filePath(QStringLiteral(".Trash-%1").arg(uid));
+    if (isOwnFolder(single, uid))
+        trashes.append(single);
+    return trashes;
+}
+
 std::optional<FreedesktopTrash::Target> FreedesktopTrash::targetFor(const QString& path) const
+{
+    return targetFor(path, readMountPoints());
+}
+
+std::optional<FreedesktopTrash::Target> FreedesktopTrash::targetFor(const QString& path, const QStringList& mountPoints) const
 {
     const QString parent = QFileInfo(QDir::cleanPath(path)).path();
     dev_t itemDevice = 0;
@@ -102,13 +183,25 @@ std::optional<FreedesktopTrash::Target> FreedesktopTrash::targetFor(const QStrin
     const QString dataHome = QFileInfo(QDir::cleanPath(m_locations.homeTrash)).path();
     QDir().mkpath(dataHome);
     dev_t homeDevice = 0;
-    if (deviceOf(dataHome, homeDevice) && homeDevice == itemDevice)
+    const bool homeKnown = deviceOf(dataHome, homeDevice);
+    QString top;
+    if (!mountPoints.isEmpty()) {
+        top = mountPointAbove(parent, mountPoints);
+        if (homeKnown && homeDevice == itemDevice && mountPointAbove(dataHome, mountPoints) == top)
+            return Target{m_locations.homeTrash, {}};
+    } else if (homeKnown && homeDevice == itemDevice) {
         return Target{m_locations.homeTrash, {}};
-    const QString top = topDirectoryOf(parent, itemDevice);
+    }
+    if (top.isEmpty())
+        top = topDirectoryOf(parent, itemDevice);
+    const QString shared = QDir(top).filePath(QStringLiteral(".Trash"));
+    if (isStickyFolder(shared))
+        return Target{QDir(shared).filePath(QString::number(m_locations.uid)), top};
     return Target{QDir(top).filePath(QStringLiteral(".Trash-%1").arg(m_locations.uid)), top};
 }
 
-std::optional<QString> FreedesktopTrash::recycleOne(const QString& givenPath, QString& trashedPath, int& errorCode)
+std::optional<QString> FreedesktopTrash::recycleOne(const QString& givenPath, const Prepared& prepared, QString& trashedPath,
+                                                    int& errorCode)
 {
     const QString path = QDir::cleanPath(givenPath);
     const QString name = QFileInfo(path).fileName();
@@ -116,41 +209,59 @@ std::optional<QString> FreedesktopTrash::recycleOne(const QString& givenPath, QS
         errorCode = EINVAL;
         return QStringLiteral("Not a file that can be trashed: %1").arg(givenPath);
     }
-    struct stat itemInfo {};
-    if (::lstat(QFile::encodeName(path).constData(), &itemInfo) != 0) {
-        errorCode = errno;
-        return QStringLiteral("%1: %2").arg(givenPath, QString::fromLocal8Bit(std::strerror(errorCode)));
+    // A missing item fails its rename below, and its information file goes again.
+    const QString folder = QFileInfo(path).path();
+    auto ready = prepared.byFolder.constFind(folder);
+    if (ready == prepared.byFolder.cend()) {
+        Prepared::Ready made;
+        errno = 0;
+        made.target = targetFor(path, prepared.mountPoints);
+        const auto usable = [this](const Target& target) {
+            return ensurePrivateFolder(target.trash, m_locations.uid)
+                && ensurePrivateFolder(QDir(target.trash).filePath(QStringLiteral("files")), m_locations.uid)
+                && ensurePrivateFolder(QDir(target.trash).filePath(QStringLiteral("info")), m_locations.uid);
+        };
+        if (made.target && !usable(*made.target)) {
+            const QString top = made.target->topDirectory;
+            made.target.reset();
+            // A shared ".Trash" that gives no folder of ours: the volume's ".Trash-$uid".
+            const Target single{QDir(top).filePath(QStringLiteral(".Trash-%1").arg(m_locations.uid)), top};
+            if (!top.isEmpty() && usable(single))
+                made.target = single;
+        }
+        if (!made.target)
+            made.error = errno != 0 && errno != EEXIST ? errno : EACCES;
+        ready = prepared.byFolder.insert(folder, made);
     }
-    const auto target = targetFor(path);
-    const QString files = target ? QDir(target->trash).filePath(QStringLiteral("files")) : QString();
-    const QString info = target ? QDir(target->trash).filePath(QStringLiteral("info")) : QString();
-    if (!target || !ensurePrivateFolder(target->trash, m_locations.uid) || !ensurePrivateFolder(files, m_locations.uid)
-        || !ensurePrivateFolder(info, m_locations.uid)) {
-        errorCode = errno != 0 ? errno : EACCES;
+    if (!ready->target) {
+        errorCode = ready->error;
         return QStringLiteral("No usable Trash for %1").arg(givenPath);
     }
-    const QString recorded = target->topDirectory.isEmpty() ? path : QDir(target->topDirectory).relativeFilePath(path);
-    const QByteArray text = FreedesktopTrashInfo{recorded, m_now()}.format();
+    const Target& target = *ready->target;
+    const QString files = target.trash + QStringLiteral("/files/");
+    const QString info = target.trash + QStringLiteral("/info/");
+    const QString recorded = target.topDirectory.isEmpty() ? path : QDir(target.topDirectory).relativeFilePath(path);
+    const QByteArray text = FreedesktopTrashInfo::format(recorded, prepared.deletionDate);
     const QByteArray source = QFile::encodeName(path);
     for (int attempt = 1; attempt <= maximumNameAttempts; ++attempt) {
         const QString candidate = candidateName(name, attempt);
-        const QByteArray infoPath = QFile::encodeName(QDir(info).filePath(candidate + QStringLiteral(".trashinfo")));
+        const QByteArray infoPath = QFile::encodeName(info + candidate + QStringLiteral(".trashinfo"));
         const int fd = ::open(infoPath.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
         if (fd < 0 && errno == EEXIST)
             continue;
         if (fd < 0) {
             errorCode = errno;
-            return QStringLiteral("Writing trash information for %1: %2").arg(givenPath, QString::fromLocal8Bit(std::strerror(errorCode)));
+            return trashErrorText(givenPath, errorCode);
         }
-        const bool written = writeAll(fd, text) && ::fsync(fd) == 0;
+        const bool written = writeAll(fd, text);
         const int writeError = errno;
         ::close(fd);
         if (!written) {
             ::unlink(infoPath.constData());
             errorCode = writeError;
-            return QStringLiteral("Writing trash information for %1: %2").arg(givenPath, QString::fromLocal8Bit(std::strerror(errorCode)));
+            return trashErrorText(givenPath, errorCode);
         }
-        const QString destination = QDir(files).filePath(candidate);
+        const QString destination = files + candidate;
         if (::renameat2(AT_FDCWD, source.constData(), AT_FDCWD, QFile::encodeName(destination).constData(), RENAME_NOREPLACE) == 0) {
             trashedPath = destination;
             return std::nullopt;
@@ -160,7 +271,7 @@ std::optional<QString> FreedesktopTrash::recycleOne(const QString& givenPath, QS
         if (renameError == EEXIST)
             continue;
         errorCode = renameError;
-        return QStringLiteral("%1: %2").arg(givenPath, QString::fromLocal8Bit(std::strerror(errorCode)));
+        return trashErrorText(givenPath, errorCode);
     }
     errorCode = EEXIST;
     return QStringLiteral("No free name in the Trash for %1").arg(givenPath);
@@ -169,11 +280,14 @@ std::optional<QString> FreedesktopTrash::recycleOne(const QString& givenPath, QS
 RecycleOutcome FreedesktopTrash::recycle(const QStringList& paths)
 {
     RecycleOutcome outcome;
+    Prepared prepared;
+    prepared.mountPoints = readMountPoints();
+    prepared.deletionDate = FreedesktopTrashInfo::formatDate(m_now());
     for (const QString& path : paths) {
         QString trashed;
         int code = 0;
         errno = 0;
-        if (const auto error = recycleOne(path, trashed, code)) {
+        if (const auto error = recycleOne(path, prepared, trashed, code)) {
             if (!outcome.error) {
                 outcome.error = *error;
                 outcome.permissionDenied = code == EACCES || code == EPERM;
@@ -182,6 +296,77 @@ RecycleOutcome FreedesktopTrash::recycle(const QStringList& paths)
         }
         outcome.trashed.append({path, trashed});
     }
+    return outcome;
+}
+
+std::optional<QString> FreedesktopTrash::originalPath(const QString& trash, const QString& recordedPath)
+{
+    if (recordedPath.isEmpty() || recordedPath.contains(QChar(u'\0')))
+        return std::nullopt;
+    const QString folder = QDir::cleanPath(trash);
+    const QFileInfo trashInfo(folder);
+    // A volume Trash: "$topdir/.Trash-$uid" or "$topdir/.Trash/$uid".
+    QString top;
+    if (trashInfo.fileName().startsWith(QLatin1String(".Trash-")))
+        top = trashInfo.path();
+    else if (QFileInfo(trashInfo.path()).fileName() == QLatin1String(".Trash"))
+        top = QFileInfo(trashInfo.path()).path();
+    if (QDir::isAbsolutePath(recordedPath)) {
+        const QString absolute = QDir::cleanPath(recordedPath);
+        return absolute == QLatin1String("/") ? std::nullopt : std::optional<QString>(absolute);
+    }
+    if (top.isEmpty())
+        return std::nullopt;
+    const QString absolute = QDir::cleanPath(top + QLatin1Char('/') + recordedPath);
+    const QString prefix = top == QLatin1String("/") ? top : top + QLatin1Char('/');
+    if (!absolute.startsWith(prefix) || absolute.size() <= prefix.size())
+        return std::nullopt;
+    return absolute;
+}
+
+PutBackOutcome FreedesktopTrash::putBack(const QString& trashedPath)
+{
+    PutBackOutcome outcome;
+    const QString item = QDir::cleanPath(trashedPath);
+    const QFileInfo itemInfo(item);
+    const QString files = itemInfo.path();
+    if (QFileInfo(files).fileName() != QLatin1String("files") || itemInfo.fileName().isEmpty()) {
+        outcome.error = EINVAL;
+        return outcome;
+    }
+    const QString trash = QFileInfo(files).path();
+    const QByteArray infoPath = QFile::encodeName(trash + QStringLiteral("/info/") + itemInfo.fileName() + QStringLiteral(".trashinfo"));
+    const int fd = ::open(infoPath.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) {
+        outcome.error = errno;
+        return outcome;
+    }
+    QByteArray bytes;
+    char buffer[4096];
+    while (bytes.size() <= FreedesktopTrashInfo::maximumBytes) {
+        const ssize_t step = ::read(fd, buffer, sizeof buffer);
+        if (step < 0 && errno == EINTR)
+            continue;
+        if (step <= 0)
+            break;
+        bytes.append(buffer, step);
+        // A short read of a regular file is its end.
+        if (size_t(step) < sizeof buffer)
+            break;
+    }
+    ::close(fd);
+    const auto recorded = FreedesktopTrashInfo::parsePath(bytes);
+    const auto original = recorded ? originalPath(trash, *recorded) : std::nullopt;
+    if (!original) {
+        outcome.error = EINVAL;
+        return outcome;
+    }
+    if (const int error = NoReplaceFiles::moveNoReplace(item, *original)) {
+        outcome.error = error;
+        return outcome;
+    }
+    ::unlink(infoPath.constData());
+    outcome.restoredPath = *original;
     return outcome;
 }
 

@@ -10,16 +10,22 @@
 namespace quaymark::platform {
 
 // The freedesktop.org Trash. An item on the file system of the user's Trash
-// ($XDG_DATA_HOME/Trash) goes there; an item on another file system goes to "$topdir/.Trash-$uid"
-// of its volume, made 0700 when missing and refused when it is a link or another user's. For each
-// item its "info/<name>.trashinfo" is created exclusively first, then the item is renamed into
+// ($XDG_DATA_HOME/Trash) goes there; an item on another file system goes to "$topdir/.Trash/$uid"
+// when "$topdir/.Trash" is a sticky folder and no link, else to "$topdir/.Trash-$uid", each made
+// 0700 when missing and refused when it is a link or another user's. The top folder is the
+// longest mount point of the mount table above the item. For each item its
+// "info/<name>.trashinfo" is created exclusively first, then the item is renamed into
 // "files/<name>" without replacing anything; a taken name takes the next one and a failed rename
-// removes the information file again.
+// removes the information file again. Put Back reads the information file, moves the item to its
+// recorded path without replacing anything, then removes the information file.
 class FreedesktopTrash final : public FileRecycler {
 public:
     struct Locations {
         QString homeTrash; // $XDG_DATA_HOME/Trash, else ~/.local/share/Trash
         uid_t uid = 0;
+        // The mount table ("device mountpoint type ..." lines); unreadable or empty: the top
+        // folder is the highest folder on the item's device.
+        QString mountTable = QStringLiteral("/proc/self/mounts");
         static Locations fromEnvironment();
     };
 
@@ -39,8 +45,23 @@ public:
     };
     std::optional<Target> targetFor(const QString& path) const;
 
+    PutBackOutcome putBack(const QString& trashedPath) override;
+
+    // The Trash folders of the user on a volume: "$topdir/.Trash/$uid" when ".Trash" is sticky and
+    // no link, and "$topdir/.Trash-$uid"; only those that exist as folders and no links.
+    static QStringList volumeTrashes(const QString& topDirectory, uid_t uid);
+    // The original path an information file records, made absolute for a volume Trash; none when
+    // it is relative outside a volume Trash, climbs out of the volume, or names nothing.
+    static std::optional<QString> originalPath(const QString& trash, const QString& recordedPath);
+
+    // Mount points kept from the mount table at most.
+    static constexpr int maximumMountPoints = 4096;
+
 private:
-    std::optional<QString> recycleOne(const QString& path, QString& trashedPath, int& errorCode);
+    struct Prepared;
+    std::optional<QString> recycleOne(const QString& path, const Prepared& prepared, QString& trashedPath, int& errorCode);
+    QStringList readMountPoints() const;
+    std::optional<Target> targetFor(const QString& path, const QStringList& mountPoints) const;
 
     Locations m_locations;
     std::function<QDateTime()> m_now;

@@ -9,9 +9,12 @@ namespace {
 const char* const kTrashInfoDateFormat = "yyyy-MM-ddThh:mm:ss";
 }
 
-std::optional<FreedesktopTrashInfo> FreedesktopTrashInfo::parse(const QByteArray& bytes)
+namespace {
+
+// The [Trash Info] group's Path and, when asked for, its DeletionDate.
+std::optional<FreedesktopTrashInfo> parseTrashInfo(const QByteArray& bytes, bool readsDate)
 {
-    if (bytes.size() > maximumBytes)
+    if (bytes.size() > FreedesktopTrashInfo::maximumBytes)
         return std::nullopt;
     bool inGroup = false;
     std::optional<QString> path;
@@ -34,7 +37,7 @@ std::optional<FreedesktopTrashInfo> FreedesktopTrashInfo::parse(const QByteArray
             if (decoded.isEmpty() || decoded.contains('\0'))
                 return std::nullopt;
             path = QString::fromUtf8(decoded);
-        } else if (key == "DeletionDate" && !date.isValid()) {
+        } else if (readsDate && key == "DeletionDate" && !date.isValid()) {
             date = QDateTime::fromString(QString::fromLatin1(value), QString::fromLatin1(kTrashInfoDateFormat));
         }
     }
@@ -43,10 +46,32 @@ std::optional<FreedesktopTrashInfo> FreedesktopTrashInfo::parse(const QByteArray
     return FreedesktopTrashInfo{*path, date};
 }
 
+} // namespace
+
+std::optional<FreedesktopTrashInfo> FreedesktopTrashInfo::parse(const QByteArray& bytes)
+{
+    return parseTrashInfo(bytes, true);
+}
+
+std::optional<QString> FreedesktopTrashInfo::parsePath(const QByteArray& bytes)
+{
+    const auto info = parseTrashInfo(bytes, false);
+    return info ? std::optional<QString>(info->path) : std::nullopt;
+}
+
+QByteArray FreedesktopTrashInfo::formatDate(const QDateTime& date)
+{
+    return date.toString(QString::fromLatin1(kTrashInfoDateFormat)).toLatin1();
+}
+
+QByteArray FreedesktopTrashInfo::format(const QString& path, const QByteArray& formattedDate)
+{
+    return QByteArray("[Trash Info]\nPath=") + QUrl::toPercentEncoding(path, "/") + "\nDeletionDate=" + formattedDate + "\n";
+}
+
 QByteArray FreedesktopTrashInfo::format() const
 {
-    return QByteArray("[Trash Info]\nPath=") + QUrl::toPercentEncoding(path, "/") + "\nDeletionDate="
-        + deletionDate.toString(QString::fromLatin1(kTrashInfoDateFormat)).toLatin1() + "\n";
+    return format(path, formatDate(deletionDate));
 }
 
 } // namespace quaymark::platform

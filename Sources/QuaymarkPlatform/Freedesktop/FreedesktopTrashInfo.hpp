@@ -19,8 +19,13 @@ struct FreedesktopTrashInfo {
     // The [Trash Info] group's Path (percent-decoded, no NUL) and DeletionDate; none without a
     // usable Path in that group.
     static std::optional<FreedesktopTrashInfo> parse(const QByteArray& bytes);
+    // parse() without the date, which asks the time zone.
+    static std::optional<QString> parsePath(const QByteArray& bytes);
     // The file's text: the path percent-encoded except "/", the date as yyyy-MM-ddThh:mm:ss.
     QByteArray format() const;
+    // The date as format() writes it, and the text with a date written once for many paths.
+    static QByteArray formatDate(const QDateTime& date);
+    static QByteArray format(const QString& path, const QByteArray& formattedDate);
 };
 
 } // namespace quaymark::platform

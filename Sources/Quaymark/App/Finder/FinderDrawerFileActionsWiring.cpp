@@ -1,11 +1,14 @@
 #include "App/Finder/FinderDrawerFileActionsWiring.hpp"
 
+#include "Files/FileClipboardFormats.hpp"
 #include "Freedesktop/FreedesktopTrash.hpp"
 #include "Freedesktop/XdgAppBindings.hpp"
 #include "Services/Finder/FinderDrawerController.hpp"
 #include "Services/Finder/Operations/FinderDrawerFileActions.hpp"
 #include "Services/Permissions/PermissionFlowCoordinator.hpp"
 #include "Stores/AppState/AppState.hpp"
+#include "Persistence/QuaymarkRuntimeStore.hpp"
+#include "Views/Finder/Columns/FinderDrawerFolderChooser.hpp"
 #include "Views/Finder/FileList/FinderDrawerActionMenuView.hpp"
 
 #include <QApplication>
@@ -19,6 +22,7 @@ FinderDrawerFileActions* FinderDrawerFileActionsWiring::install(FinderDrawerCont
     FinderDrawerFileActions::Dependencies dependencies;
     dependencies.recycler = std::make_shared<platform::FreedesktopTrash>();
     dependencies.appBindings = std::make_shared<platform::XdgAppBindings>();
+    dependencies.runtimeStore = &QuaymarkRuntimeStore::shared();
 
     QPointer<FinderDrawerController> drawer(&controller);
     QPointer<PermissionFlowCoordinator> flow(state.permissionFlow().get());
@@ -42,6 +46,16 @@ FinderDrawerFileActions* FinderDrawerFileActionsWiring::install(FinderDrawerCont
             drawer->setExternalWindowPresentationActive(active);
     };
     host.setClipboardText = [](const QString& text) { QGuiApplication::clipboard()->setText(text); };
+    host.writeClipboardFiles = [](const QList<QUrl>& urls) {
+        QGuiApplication::clipboard()->setMimeData(platform::FileClipboardFormats::mimeData(urls));
+        return true;
+    };
+    host.readClipboardFiles = [] { return platform::FileClipboardFormats::fileURLs(QGuiApplication::clipboard()->mimeData()); };
+    host.openMoveTargetPanel = [drawer](const QList<QUrl>& urls, std::function<void(const QList<QUrl>&, const QUrl&)> move) {
+        if (!drawer)
+            return;
+        FinderDrawerFolderChooser::forMoveTarget(*drawer).chooseMoveTarget(urls, std::move(move));
+    };
     host.showMenu = [](const FinderDrawerActionMenu& menu, QWidget* anchor) { FinderDrawerActionMenuView::popUp(menu, anchor); };
 
     auto* actions = new FinderDrawerFileActions(std::move(dependencies), std::move(host), &controller);

@@ -4,7 +4,6 @@
 
 #include "Services/Finder/FinderDrawerPreviewText.hpp"
 
-#include "Files/FileClipboardFormats.hpp"
 #include "Freedesktop/XdgAppBindings.hpp"
 #include "Platform/Platform.hpp"
 #include "Services/Finder/FinderDrawerController.hpp"
@@ -14,8 +13,6 @@
 #include "Views/Finder/FinderDrawerViewWidget.hpp"
 
 #include <QApplication>
-#include <QClipboard>
-#include <QGuiApplication>
 #include <QPixmap>
 #include <QPointer>
 
@@ -75,8 +72,17 @@ void install(FinderDrawerViewWidget& view, FinderDrawerController& controller)
             if (widget)
                 widget->state().open(urls);
         };
-        callbacks.copyItems = [](const QList<FinderDrawerFileItem>& items) {
-            QGuiApplication::clipboard()->setMimeData(platform::FileClipboardFormats::mimeData(fileListWiringURLs(items)));
+        callbacks.copyItems = [fileActions](const QList<FinderDrawerFileItem>& items) {
+            if (auto* actions = fileActions())
+                actions->copyFileItems(fileListWiringURLs(items));
+        };
+        callbacks.pasteItems = [fileActions](const QUrl& folder) {
+            if (auto* actions = fileActions())
+                actions->pasteItems(folder);
+        };
+        callbacks.moveItemsToFolder = [fileActions](const QList<FinderDrawerFileItem>& items, const QUrl& folder) {
+            if (auto* actions = fileActions())
+                actions->move(fileListWiringURLs(items), folder);
         };
         callbacks.copyPaths = [fileActions](const QList<QUrl>& urls) {
             if (auto* actions = fileActions())
@@ -97,7 +103,7 @@ void install(FinderDrawerViewWidget& view, FinderDrawerController& controller)
         };
         callbacks.chooseMoveDestination = [fileActions](const QList<FinderDrawerFileItem>& items) {
             if (auto* actions = fileActions())
-                actions->chooseMoveTarget(fileListWiringURLs(items));
+                actions->openMoveTargetPanel(fileListWiringURLs(items));
         };
         callbacks.createItem = [widget, root, shown](const FinderDrawerFileTemplate& fileTemplate) {
             fileListWiringCreate(widget, fileTemplate, root, shown);
@@ -110,6 +116,10 @@ void install(FinderDrawerViewWidget& view, FinderDrawerController& controller)
                 });
         };
         return callbacks;
+    };
+    environment.recentMoveTargets = [fileActions] {
+        auto* actions = fileActions();
+        return actions ? actions->recentMoveTargetURLs() : QList<QUrl>{};
     };
     environment.sources.bindings = std::make_shared<platform::XdgAppBindings>();
     environment.openWith = [](const QUrl& file, const FinderDrawerOpenWithApp& app) {

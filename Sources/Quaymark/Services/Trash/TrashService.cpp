@@ -1,6 +1,7 @@
 #include "Services/Trash/TrashService.hpp"
 
 #include "Foundation/QuaymarkFolders.hpp"
+#include "Freedesktop/FreedesktopTrash.hpp"
 
 #include <QDir>
 #include <QFile>
@@ -27,13 +28,14 @@ QStringList directories(bool includesVolumeTrashes, const QStringList& volumeRoo
     QStringList result{userTrash};
     if (!includesVolumeTrashes)
         return result;
-    const QString folder = QStringLiteral(".Trash-%1/files").arg(::getuid());
     for (const QString& root : volumeRoots) {
         if (root.isEmpty())
             continue;
-        const QString trash = QDir(root).filePath(folder);
-        if (QFileInfo(trash).isDir())
-            result.append(trash);
+        for (const QString& trash : platform::FreedesktopTrash::volumeTrashes(root, ::getuid())) {
+            const QString files = QDir(trash).filePath(QStringLiteral("files"));
+            if (QFileInfo(files).isDir() && !result.contains(files))
+                result.append(files);
+        }
     }
     return result;
 }

@@ -19,8 +19,9 @@ namespace TrashService {
 // ~/.local/share).
 QString userTrashDirectory();
 
-// The user's Trash folder and, when includesVolumeTrashes is true, the Trash folder of each given
-// volume root (".Trash-<uid>/files" in it) where that folder exists.
+// The user's Trash folder and, when includesVolumeTrashes is true, the Trash folders of each given
+// volume root (".Trash/<uid>/files" under a sticky ".Trash", and ".Trash-<uid>/files") where they
+// exist: the folders the recycler puts items in.
 QStringList directories(bool includesVolumeTrashes, const QStringList& volumeRoots,
                         const QString& userTrash = userTrashDirectory());
 

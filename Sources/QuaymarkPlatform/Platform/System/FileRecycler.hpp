@@ -17,11 +17,20 @@ struct RecycleOutcome {
     bool permissionDenied = false; // the first failure was EACCES or EPERM
 };
 
-// Moves items to the desktop's Trash. Blocking: callers run it off the main thread.
+// What putting one item back did: where it went, or the errno that kept it in the Trash (EEXIST
+// when its old name is taken; the item and its information stay then).
+struct PutBackOutcome {
+    QString restoredPath;
+    int error = 0;
+};
+
+// Moves items to the desktop's Trash and back. Blocking: callers run it off the main thread.
 class FileRecycler {
 public:
     virtual ~FileRecycler() = default;
     virtual RecycleOutcome recycle(const QStringList& paths) = 0;
+    // The item of the Trash back at the path its information records, never replacing anything.
+    virtual PutBackOutcome putBack(const QString& trashedPath) = 0;
 };
 
 } // namespace quaymark::platform

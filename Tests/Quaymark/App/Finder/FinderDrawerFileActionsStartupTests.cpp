@@ -1,14 +1,19 @@
 // The drawer's file actions as start-up installs them on the demo desktop, over a temporary home:
 // a duplicate lands beside its file, a trashed file reaches the home's freedesktop Trash with its
-// information file, and a new folder with two items keeps the drawer open.
+// information file and comes back on undo, a new folder with two items keeps the drawer open, and
+// the "Move To" menu moves items to a recent target.
 #include "Quaymark/App/DemoDesktopStartup.hpp"
 
 #include "Services/Finder/FinderDrawerController.hpp"
+#include "Persistence/QuaymarkRuntimeStore.hpp"
 #include "Services/Finder/Operations/FinderDrawerFileActions.hpp"
 #include "Services/MainPanel/HoverDrawerInstances.hpp"
 #include "Services/MainPanel/MainPanelServices.hpp"
 
+#include <QAction>
+#include <QApplication>
 #include <QDeadlineTimer>
+#include <QMenu>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -110,6 +115,64 @@ TEST_F(FinderDrawerFileActionsStartupTest, TheInstalledActionsDuplicateTrashAndG
     ASSERT_FALSE(actions->undoHistory().undoStack().isEmpty());
     EXPECT_EQ(actions->undoHistory().undoStack().first().changes.first().destination,
               QUrl::fromLocalFile(home.filePath(QStringLiteral("a 2.txt"))));
+}
+
+TEST_F(FinderDrawerFileActionsStartupTest, TrashThenUndoPutsTheFileBack)
+{
+    ASSERT_NE(actions, nullptr);
+    const QString file = home.filePath(QStringLiteral("a.txt"));
+    const QString inTrash = home.filePath(QStringLiteral(".local/share/Trash/files/a.txt"));
+    const QString info = home.filePath(QStringLiteral(".local/share/Trash/info/a.txt.trashinfo"));
+
+    actions->moveToTrash({FinderDrawerPreviewItem{.url = QUrl::fromLocalFile(file)}});
+    ASSERT_TRUE(recordsUndoEntries(1));
+    ASSERT_TRUE(QFileInfo::exists(inTrash));
+    ASSERT_TRUE(QFileInfo::exists(info));
+
+    // Undo replays the entry on top of the drawer's stack.
+    const FinderDrawerUndoEntry entry = actions->undoHistory().undoStack().last();
+    EXPECT_EQ(entry.operation, FinderDrawerUndoOperation::moveToTrash);
+    const auto result = FinderDrawerFileOperator::apply(FinderDrawerUndoHistory::replayOrder(entry, FinderDrawerUndoDirection::undo),
+                                                        FinderDrawerUndoDirection::undo);
+
+    EXPECT_FALSE(result.didFail);
+    QFile back(file);
+    ASSERT_TRUE(back.open(QIODevice::ReadOnly));
+    EXPECT_EQ(back.readAll(), "a.txt");
+    EXPECT_FALSE(QFileInfo::exists(inTrash));
+    EXPECT_FALSE(QFileInfo::exists(info)) << "the information file goes with the item";
+}
+
+TEST_F(FinderDrawerFileActionsStartupTest, MoveToARecentTargetMovesTheFileThere)
+{
+    ASSERT_NE(actions, nullptr);
+    ASSERT_TRUE(QDir(home.path()).mkpath(QStringLiteral("Archive")));
+    const QUrl archive = QUrl::fromLocalFile(home.filePath(QStringLiteral("Archive")));
+    actions->move({}, archive);
+    EXPECT_EQ(actions->recentMoveTargetURLs(), QList<QUrl>{archive});
+    const std::optional<QByteArray> stored = QuaymarkRuntimeStore::shared().data(FinderDrawerRecentMoveTargets::key);
+    ASSERT_TRUE(stored.has_value()) << "the target is kept in the runtime store";
+    EXPECT_EQ(FinderDrawerRecentMoveTargets::decode(QString::fromUtf8(*stored)), QList<QUrl>{archive});
+
+    actions->chooseMoveTarget({QUrl::fromLocalFile(home.filePath(QStringLiteral("b.txt")))});
+    QAction* target = nullptr;
+    const QDeadlineTimer shown(30000);
+    while (!target && !shown.hasExpired()) {
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            if (auto* menu = qobject_cast<QMenu*>(widget); menu && menu->isVisible())
+                for (QAction* action : menu->actions())
+                    if (action->text() == QStringLiteral("Archive"))
+                        target = action;
+        }
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    ASSERT_NE(target, nullptr) << "the menu offers the recent target";
+    target->trigger();
+
+    ASSERT_TRUE(appears(home.filePath(QStringLiteral("Archive/b.txt"))));
+    EXPECT_FALSE(QFileInfo::exists(home.filePath(QStringLiteral("b.txt"))));
+    ASSERT_TRUE(recordsUndoEntries(1));
+    EXPECT_EQ(actions->undoHistory().undoStack().last().operation, FinderDrawerUndoOperation::move);
 }
 
 } // namespace file_actions_startup_tests

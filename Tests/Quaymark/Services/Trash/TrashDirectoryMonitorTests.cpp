@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -81,4 +83,22 @@ TEST(TrashService, TheUsersTrashAndTheVolumeTrashesThatExist)
     EXPECT_EQ(TrashService::directories(false, roots, user), QStringList{user});
     EXPECT_EQ(TrashService::directories(true, roots, user), (QStringList{user, volumeTrash}));
     EXPECT_TRUE(TrashService::userTrashDirectory().endsWith(QStringLiteral("/Trash/files")));
+}
+
+TEST(TrashService, AStickySharedVolumeTrashIsReadBesideTheUsersOwn)
+{
+    for (const bool sticky : {true, false}) {
+        QTemporaryDir volume;
+        const QString shared = volume.filePath(QStringLiteral(".Trash"));
+        const QString sharedFiles = shared + QStringLiteral("/%1/files").arg(::getuid());
+        const QString single = volume.filePath(QStringLiteral(".Trash-%1/files").arg(::getuid()));
+        QDir().mkpath(sharedFiles);
+        QDir().mkpath(single);
+        ASSERT_EQ(::chmod(QFile::encodeName(shared).constData(), sticky ? 01777 : 0777), 0);
+        const QString user = QStringLiteral("/home/someone/.local/share/Trash/files");
+
+        const QStringList expected = sticky ? QStringList{user, sharedFiles, single} : QStringList{user, single};
+        EXPECT_EQ(TrashService::directories(true, {volume.path()}, user), expected)
+            << "sticky " << sticky << ": the folders the recycler fills";
+    }
 }

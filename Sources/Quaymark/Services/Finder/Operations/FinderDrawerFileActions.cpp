@@ -13,8 +13,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QFuture>
-#include <QJsonArray>
-#include <QJsonDocument>
+#include <QHash>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTimer>
@@ -69,6 +68,7 @@ FinderDrawerFileActions::FinderDrawerFileActions(Dependencies dependencies, Host
     : QObject(parent)
     , m_deps(std::move(dependencies))
     , m_host(std::move(host))
+    , m_moveTargets(m_deps.runtimeStore)
 {
 }
 
@@ -84,6 +84,8 @@ QString FinderDrawerFileActions::featureName(const char* key)
         return QuaymarkL10n::string(QStringLiteral("permission.feature.newFolderWithSelection"), QStringLiteral("New Folder with Selection"));
     if (name == "permission.feature.moveToTrash")
         return QuaymarkL10n::string(QStringLiteral("permission.feature.moveToTrash"), QStringLiteral("Move to Trash"));
+    if (name == "permission.feature.moveApp")
+        return QuaymarkL10n::string(QStringLiteral("permission.feature.moveApp"), QStringLiteral("Move App"));
     if (name == "permission.feature.renameApp")
         return QuaymarkL10n::string(QStringLiteral("permission.feature.renameApp"), QStringLiteral("Rename App"));
     return QString::fromLatin1(key);
@@ -192,7 +194,9 @@ void FinderDrawerFileActions::duplicateURLs(const QList<QUrl>& urls, Context con
             }
             return combined;
         })
-        .then(this, [this, urls, context](const FinderDrawerFileOperator::Result& result) { finishDuplicate(urls, context, result); });
+        .then(this, [this, urls, context](const FinderDrawerFileOperator::Result& result) {
+            finishOperation(result, context, "permission.feature.copyApp", FinderDrawerUndoOperation::duplicate, actionParentFolder(urls.first()));
+        });
 }
 
 void FinderDrawerFileActions::pushUndoEntry(const QList<FinderDrawerFileChange>& changes, FinderDrawerUndoOperation operation)
@@ -202,16 +206,72 @@ void FinderDrawerFileActions::pushUndoEntry(const QList<FinderDrawerFileChange>&
         m_host.pushUndoEntry(changes, operation);
 }
 
-void FinderDrawerFileActions::finishDuplicate(const QList<QUrl>& urls, const Context& context, const FinderDrawerFileOperator::Result& result)
+void FinderDrawerFileActions::finishOperation(const FinderDrawerFileOperator::Result& result, const Context& context,
+                                              const char* featureKey, FinderDrawerUndoOperation operation, const QUrl& recentFolder)
 {
     if (result.didFail)
-        handleFileOperationFailure(result.encounteredPOSIXPermissionError, context, featureName("permission.feature.copyApp"));
+        handleFileOperationFailure(result.encounteredPOSIXPermissionError, context, featureName(featureKey));
     if (!result.changes.isEmpty()) {
-        pushUndoEntry(result.changes, FinderDrawerUndoOperation::duplicate);
+        pushUndoEntry(result.changes, operation);
         if (m_host.rememberRecentAccess)
-            m_host.rememberRecentAccess(actionParentFolder(urls.first()), true);
+            m_host.rememberRecentAccess(recentFolder, true);
     }
     refreshAfter(result.changedFolders, {});
+}
+
+void FinderDrawerFileActions::performFileOperation(const QList<QUrl>& urls, const QUrl& folder, int operation, bool selectsDestinations)
+{
+    const Context context = PermissionActionContext::make();
+    if (m_host.performFileOperation) {
+        m_host.performFileOperation(urls, folder, operation, selectsDestinations, context);
+        return;
+    }
+    const bool moves = operation == FinderDrawerFileOperator::kMoveOperation;
+    m_queue.submit([urls, folder, operation] { return FinderDrawerFileOperator::perform(urls, folder, operation); })
+        .then(this, [this, context, moves, folder](const FinderDrawerFileOperator::Result& result) {
+            finishOperation(result, context, moves ? "permission.feature.moveApp" : "permission.feature.copyApp",
+                            moves ? FinderDrawerUndoOperation::move : FinderDrawerUndoOperation::copy, folder);
+        });
+}
+
+void FinderDrawerFileActions::copyFileItems(const QList<QUrl>& urls)
+{
+    if (urls.isEmpty() || !m_host.writeClipboardFiles)
+        return;
+    if (m_host.writeClipboardFiles(urls) && m_host.rememberRecentAccess)
+        m_host.rememberRecentAccess(actionParentFolder(urls.first()), true);
+}
+
+QList<QUrl> FinderDrawerFileActions::pasteboardFileURLs() const
+{
+    return m_host.readClipboardFiles ? m_host.readClipboardFiles() : QList<QUrl>{};
+}
+
+void FinderDrawerFileActions::pasteItems(const QUrl& folder)
+{
+    const QList<QUrl> urls = pasteboardFileURLs();
+    if (urls.isEmpty())
+        return;
+    performFileOperation(urls, folder, FinderDrawerFileOperator::kCopyOperation, true);
+}
+
+void FinderDrawerFileActions::move(const QList<QUrl>& urls, const QUrl& folder)
+{
+    rememberMoveTarget(folder);
+    if (urls.isEmpty())
+        return;
+    performFileOperation(urls, folder, FinderDrawerFileOperator::kMoveOperation, false);
+}
+
+void FinderDrawerFileActions::openMoveTargetPanel(const QList<QUrl>& urls)
+{
+    if (urls.isEmpty() || !m_host.openMoveTargetPanel)
+        return;
+    QPointer<FinderDrawerFileActions> self(this);
+    m_host.openMoveTargetPanel(urls, [self](const QList<QUrl>& items, const QUrl& folder) {
+        if (self)
+            self->move(items, folder);
+    });
 }
 
 void FinderDrawerFileActions::createFolderWithSelectedItems(const QList<FinderDrawerPreviewItem>& items, const FinderDrawerFolder& folder,
@@ -345,6 +405,10 @@ void FinderDrawerFileActions::rename(const FinderDrawerPreviewItem& item, const 
     const QString folder = QFileInfo(path).path();
     const QString oldName = QFileInfo(path).fileName();
     const QUrl destination = QUrl::fromLocalFile(QDir(folder).filePath(newName));
+    if (actionParentFolder(destination) != actionParentFolder(item.url)) {
+        handleFileOperationFailure(false, context, featureName("permission.feature.renameApp"));
+        return;
+    }
     const QUrl oldURL = item.url;
     m_queue.submit([folder, oldName, newName] { return renameInFolder(folder, oldName, newName); })
         .then(this, [this, context, destination, oldURL, renamed](int code) {
@@ -426,32 +490,25 @@ void FinderDrawerFileActions::chooseMoveTarget(const QList<QUrl>& urls)
     if (urls.isEmpty())
         return;
     QList<QUrl> candidates;
-    for (const QUrl& folder : m_host.recentMoveTargets ? m_host.recentMoveTargets() : QList<QUrl>{}) {
+    for (const QUrl& folder : recentMoveTargetURLs()) {
         if (candidates.size() < maximumMoveMenuTargets && QFileInfo(actionPath(folder)).isDir())
             candidates.append(folder);
     }
     if (candidates.isEmpty()) {
-        if (m_host.openMoveTargetPanel)
-            m_host.openMoveTargetPanel(urls);
+        openMoveTargetPanel(urls);
         return;
     }
     FinderDrawerActionMenu menu{QuaymarkL10n::string(QStringLiteral("finder.moveTo"), QStringLiteral("Move To")), {}};
     for (const QUrl& folder : candidates) {
         FinderDrawerActionMenuItem item;
         item.title = QFileInfo(actionPath(folder)).fileName();
-        item.run = [this, urls, folder] {
-            if (m_host.move)
-                m_host.move(urls, folder);
-        };
+        item.run = [this, urls, folder] { move(urls, folder); };
         menu.items.append(std::move(item));
     }
     menu.items.append(FinderDrawerActionMenuItem::separator());
     FinderDrawerActionMenuItem other;
     other.title = QuaymarkL10n::string(QStringLiteral("finder.chooseOtherLocation"), QStringLiteral("Choose Other Location…"));
-    other.run = [this, urls] {
-        if (m_host.openMoveTargetPanel)
-            m_host.openMoveTargetPanel(urls);
-    };
+    other.run = [this, urls] { openMoveTargetPanel(urls); };
     menu.items.append(std::move(other));
     if (m_host.showMenu)
         m_host.showMenu(menu, nullptr);
@@ -459,46 +516,17 @@ void FinderDrawerFileActions::chooseMoveTarget(const QList<QUrl>& urls)
 
 QList<QUrl> FinderDrawerFileActions::rememberedMoveTargets(const QList<QUrl>& targets, const QUrl& folder)
 {
-    const QString path = actionPath(folder);
-    QList<QUrl> result{QUrl::fromLocalFile(path)};
-    for (const QUrl& target : targets) {
-        if (result.size() >= maximumRecentMoveTargets)
-            break;
-        if (actionPath(target) != path)
-            result.append(target);
-    }
-    return result;
+    return FinderDrawerRecentMoveTargets::remembered(targets, folder);
 }
 
 QList<QUrl> FinderDrawerFileActions::decodeMoveTargets(const QString& text)
 {
-    const QJsonDocument document = QJsonDocument::fromJson(text.toUtf8());
-    QList<QUrl> targets;
-    QStringList seen;
-    for (const QJsonValue& value : document.array()) {
-        const QString path = value.isString() ? QDir::cleanPath(value.toString()) : QString();
-        if (path.isEmpty() || !QDir::isAbsolutePath(path) || seen.contains(path))
-            continue;
-        seen.append(path);
-        targets.append(QUrl::fromLocalFile(path));
-        if (targets.size() >= maximumRecentMoveTargets)
-            break;
-    }
-    return targets;
+    return FinderDrawerRecentMoveTargets::decode(text);
 }
 
 QString FinderDrawerFileActions::encodeMoveTargets(const QList<QUrl>& targets)
 {
-    QJsonArray paths;
-    QStringList seen;
-    for (const QUrl& target : targets) {
-        const QString path = actionPath(target);
-        if (!seen.contains(path)) {
-            seen.append(path);
-            paths.append(path);
-        }
-    }
-    return QString::fromUtf8(QJsonDocument(paths).toJson(QJsonDocument::Compact));
+    return FinderDrawerRecentMoveTargets::encode(targets);
 }
 
 void FinderDrawerFileActions::showTagMenu(const FinderDrawerPreviewItem& item, const QStringList& currentTags)

@@ -5,6 +5,7 @@
 #include "Models/Finder/FinderDrawerPreviewItem.hpp"
 #include "Services/Finder/FinderDrawerActionMenu.hpp"
 #include "Services/Finder/Operations/FinderDrawerFileOperator.hpp"
+#include "Services/Finder/Operations/FinderDrawerRecentMoveTargets.hpp"
 #include "Services/Finder/Tags/FinderDrawerSystemTags.hpp"
 #include "Services/Finder/Operations/FinderDrawerUndoHistory.hpp"
 #include "Services/Permissions/PermissionFlowCoordinator.hpp"
@@ -24,9 +25,10 @@ class FileRecycler;
 } // namespace platform
 
 class FinderDrawerTagWriter;
+class QuaymarkRuntimeStore;
 
-// The drawer's file actions on the items the user chose: duplicate, new folder with the
-// selection, move to the Trash, rename, share, move to a folder, tags and copying paths. Entry
+// The drawer's file actions on the items the user chose: copy and paste, duplicate, new folder
+// with the selection, move to the Trash, rename, share, move to a folder, tags and copying paths. Entry
 // points run on the main thread and return at once; the file work runs on a queue of its own and
 // its results come back to the main thread, where the host records undo, refreshes and reports.
 class FinderDrawerFileActions final : public QObject {
@@ -54,9 +56,14 @@ public:
         std::function<void(const FinderDrawerActionMenu&, QWidget* anchor)> showMenu;
         std::function<void(const FinderDrawerPreviewItem&, const QStringList& currentTags)> addCustomTag;
         std::function<void()> manageCustomTags;
-        std::function<void(const QList<QUrl>&)> openMoveTargetPanel;
-        std::function<void(const QList<QUrl>&, const QUrl& folder)> move;
-        std::function<QList<QUrl>()> recentMoveTargets;
+        // Lets the user pick a folder; calls `move` with the items and the folder chosen.
+        std::function<void(const QList<QUrl>&, std::function<void(const QList<QUrl>&, const QUrl&)> move)> openMoveTargetPanel;
+        // Puts the files on the clipboard in the desktop's file forms; false when that failed.
+        std::function<bool(const QList<QUrl>&)> writeClipboardFiles;
+        std::function<QList<QUrl>()> readClipboardFiles;
+        // Copies (kCopyOperation) or moves (kMoveOperation) the items into the folder and records,
+        // refreshes and reports what happened; none: the actions run the operator themselves.
+        std::function<void(const QList<QUrl>&, const QUrl& folder, int operation, bool selectsDestinations, Context)> performFileOperation;
     };
 
     struct Dependencies {
@@ -68,6 +75,8 @@ public:
         std::function<QList<FinderDrawerTagName>()> customTagCatalog;
         // The queue every tag write goes through; none: the program's one.
         FinderDrawerTagWriter* tagWriter = nullptr;
+        // Where the recent move targets are kept; none: in these actions only.
+        QuaymarkRuntimeStore* runtimeStore = nullptr;
     };
 
     // A share service offered for files.
@@ -98,6 +107,19 @@ public:
     // Starts the service (no shell), the drawer counted as showing an outside window for a while.
     void performShare(const ShareService& service);
     void chooseMoveTarget(const QList<QUrl>& urls);
+
+    // Puts the items on the clipboard; the first one's folder becomes a recent location.
+    void copyFileItems(const QList<QUrl>& urls);
+    // The absolute file URLs on the clipboard (either list form); none for anything else.
+    QList<QUrl> pasteboardFileURLs() const;
+    // Copies the clipboard's files into the folder, under free names; never moves them.
+    void pasteItems(const QUrl& folder);
+    // Remembers the folder as a move target, then moves the items into it.
+    void move(const QList<QUrl>& urls, const QUrl& folder);
+    // The folder panel; the items move where the user points.
+    void openMoveTargetPanel(const QList<QUrl>& urls);
+    QList<QUrl> recentMoveTargetURLs() const { return m_moveTargets.urls(); }
+    void rememberMoveTarget(const QUrl& folder) { m_moveTargets.remember(folder); }
     void showTagMenu(const FinderDrawerPreviewItem& item, const QStringList& currentTags);
     int labelNumberForTag(const QString& tag) const;
     void copyPaths(const QList<QUrl>& urls);
@@ -106,7 +128,7 @@ public:
     void setTags(const FinderDrawerPreviewItem& item, const QStringList& tags);
 
     // Recent move targets kept at most.
-    static constexpr int maximumRecentMoveTargets = 3;
+    static constexpr int maximumRecentMoveTargets = FinderDrawerRecentMoveTargets::kMaximumTargets;
     // The folder first, an entry of the same path dropped, at most the maximum kept.
     static QList<QUrl> rememberedMoveTargets(const QList<QUrl>& targets, const QUrl& folder);
     // The stored JSON array of paths as folder URLs, repeated paths once; none for other text.
@@ -140,16 +162,20 @@ Q_SIGNALS:
 private:
     bool preflight(const QList<QUrl>& urls, const Context& context, bool passed, const char* featureKey,
                    std::function<bool()> isStillValid, std::function<void()> again);
-    void finishDuplicate(const QList<QUrl>& urls, const Context& context, const FinderDrawerFileOperator::Result& result);
     void finishRecycle(const QList<QUrl>& urls, const Context& context, const QList<std::pair<QString, QString>>& trashed,
                        const std::optional<QString>& error, bool permissionDenied);
     void finishNewFolder(const FinderDrawerFolder& folder, const FinderDrawerFolder& root, const Context& context,
                          const FinderDrawerFileOperator::Result& result);
     void refreshAfter(const QList<QUrl>& folders, const QList<QUrl>& clearSelection);
+    void performFileOperation(const QList<QUrl>& urls, const QUrl& folder, int operation, bool selectsDestinations);
+    // Reports, records and refreshes after the operator's work.
+    void finishOperation(const FinderDrawerFileOperator::Result& result, const Context& context, const char* featureKey,
+                         FinderDrawerUndoOperation operation, const QUrl& recentFolder);
 
     Dependencies m_deps;
     Host m_host;
     FinderDrawerUndoHistory m_undoHistory;
+    FinderDrawerRecentMoveTargets m_moveTargets;
     SerialQueue m_queue{QStringLiteral("FinderDrawerFileActions")};
 };
 

@@ -25,16 +25,26 @@ FinderDrawerFolderChooser FinderDrawerFolderChooser::forController(FinderDrawerC
     return chooser;
 }
 
-FinderDrawerFolderChooser::Dialog FinderDrawerFolderChooser::folderDialog(QWidget* parent)
+FinderDrawerFolderChooser FinderDrawerFolderChooser::forMoveTarget(FinderDrawerController& controller, QWidget* parent)
+{
+    FinderDrawerFolderChooser chooser = forController(controller, parent);
+    chooser.showDialog = moveTargetDialog(parent);
+    return chooser;
+}
+
+namespace {
+
+FinderDrawerFolderChooser::Dialog folderChooserDialog(QWidget* parent, QString title, QString prompt)
 {
     QPointer<QWidget> owner(parent);
-    return [owner](Completion completion) {
-        auto* dialog = new QFileDialog(owner, QuaymarkL10n::string("systemPanel.addFolder.title", "Add Folder"));
+    return [owner, title, prompt](FinderDrawerFolderChooser::Completion completion) {
+        using Completion = FinderDrawerFolderChooser::Completion;
+        auto* dialog = new QFileDialog(owner, title);
         dialog->setAttribute(Qt::WA_DeleteOnClose);
         dialog->setOption(QFileDialog::DontUseNativeDialog);
         dialog->setOption(QFileDialog::ShowDirsOnly);
         dialog->setFileMode(QFileDialog::Directory);
-        dialog->setLabelText(QFileDialog::Accept, QuaymarkL10n::string("systemPanel.add.prompt", "Add"));
+        dialog->setLabelText(QFileDialog::Accept, prompt);
         dialog->setDirectory(QDir::homePath());
         dialog->setWindowFlag(Qt::WindowStaysOnTopHint);
         // finished() comes once, for a choice, a cancel or a close.
@@ -52,7 +62,21 @@ FinderDrawerFolderChooser::Dialog FinderDrawerFolderChooser::folderDialog(QWidge
     };
 }
 
-void FinderDrawerFolderChooser::chooseFolderToAdd(std::function<void(const QString& path)> chosen) const
+} // namespace
+
+FinderDrawerFolderChooser::Dialog FinderDrawerFolderChooser::folderDialog(QWidget* parent)
+{
+    return folderChooserDialog(parent, QuaymarkL10n::string("systemPanel.addFolder.title", "Add Folder"),
+                               QuaymarkL10n::string("systemPanel.add.prompt", "Add"));
+}
+
+FinderDrawerFolderChooser::Dialog FinderDrawerFolderChooser::moveTargetDialog(QWidget* parent)
+{
+    return folderChooserDialog(parent, QuaymarkL10n::string("systemPanel.moveTo.title", "Move To"),
+                               QuaymarkL10n::string("systemPanel.move.prompt", "Move"));
+}
+
+void FinderDrawerFolderChooser::chooseFolder(std::function<void(const QString& path)> chosen) const
 {
     if (!showDialog)
         return;
@@ -65,6 +89,14 @@ void FinderDrawerFolderChooser::chooseFolderToAdd(std::function<void(const QStri
                 chosen(*path);
         if (count)
             count(false);
+    });
+}
+
+void FinderDrawerFolderChooser::chooseMoveTarget(const QList<QUrl>& urls, std::function<void(const QList<QUrl>&, const QUrl&)> move) const
+{
+    chooseFolder([urls, move = std::move(move)](const QString& path) {
+        if (move)
+            move(urls, QUrl::fromLocalFile(path));
     });
 }
 

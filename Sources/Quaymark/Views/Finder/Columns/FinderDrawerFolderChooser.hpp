@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -36,11 +37,19 @@ public:
 
     // Counted through the controller, with a modeless folder dialog over `parent`.
     static FinderDrawerFolderChooser forController(FinderDrawerController& controller, QWidget* parent = nullptr);
+    // Counted through the controller, with the "Move To" folder dialog.
+    static FinderDrawerFolderChooser forMoveTarget(FinderDrawerController& controller, QWidget* parent = nullptr);
     // A non-native folder dialog, single directory, shown modeless.
     static Dialog folderDialog(QWidget* parent);
+    // The same dialog titled "Move To", its button "Move".
+    static Dialog moveTargetDialog(QWidget* parent);
 
-    // Shows the dialog; on a usable folder `chosen` gets its standardized path.
-    void chooseFolderToAdd(std::function<void(const QString& path)> chosen) const;
+    // Shows the dialog, counted up once before and down once in its completion; on a usable
+    // folder `chosen` gets its standardized path.
+    void chooseFolder(std::function<void(const QString& path)> chosen) const;
+    void chooseFolderToAdd(std::function<void(const QString& path)> chosen) const { chooseFolder(std::move(chosen)); }
+    // chooseFolder() for a move: the items and the folder chosen go to `move`.
+    void chooseMoveTarget(const QList<QUrl>& urls, std::function<void(const QList<QUrl>&, const QUrl&)> move) const;
 
     // The absolute local path of a folder URL without a trailing slash; none for anything else.
     static std::optional<QString> standardizedFolderPath(const QUrl& url);

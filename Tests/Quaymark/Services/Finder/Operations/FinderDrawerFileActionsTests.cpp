@@ -3,6 +3,8 @@
 #include "Files/ExtendedAttributes.hpp"
 #include "Freedesktop/FreedesktopTrash.hpp"
 #include "Platform/Accessibility/AppBindings.hpp"
+#include "Files/FileClipboardFormats.hpp"
+#include "Persistence/QuaymarkRuntimeStore.hpp"
 #include "Services/Finder/Operations/FinderDrawerFileOperator.hpp"
 
 #include <QCoreApplication>
@@ -10,6 +12,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QMimeData>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -98,6 +103,13 @@ struct RecordingHost {
     QList<FinderDrawerActionMenu> menus;
     QList<bool> externalWindow;
     QString clipboard;
+    struct Operation {
+        QList<QUrl> urls;
+        QUrl folder;
+        int operation;
+        bool selectsDestinations;
+    };
+    QList<Operation> operations;
     int beeps = 0;
     int fullRefreshes = 0;
     int trashInfoRefreshes = 0;
@@ -126,6 +138,11 @@ struct RecordingHost {
         host.setExternalWindowPresentationActive = [this](bool active) { externalWindow.append(active); };
         host.setClipboardText = [this](const QString& text) { clipboard = text; };
         host.showMenu = [this](const FinderDrawerActionMenu& menu, QWidget*) { menus.append(menu); };
+        host.performFileOperation = [this](const QList<QUrl>& urls, const QUrl& folder, int operation, bool selects,
+                                           FinderDrawerFileActions::Context context) {
+            EXPECT_NE(context, nullptr) << "each operation has a permission context of its own";
+            operations.append({urls, folder, operation, selects});
+        };
         return host;
     }
     int settledCalls() const
@@ -478,31 +495,125 @@ TEST(FinderDrawerMoveTargets, RememberingPutsTheFolderFirstAndKeepsThree)
 
 TEST_F(FinderDrawerFileActionsTest, TheMoveMenuOffersAtMostThreeFoldersThatStillExist)
 {
-    for (const char* name : {"one", "two", "three", "four"})
+    for (const char* name : {"one", "two", "three"})
         QDir().mkpath(path(QString::fromLatin1(name)));
-    QList<QUrl> moved;
+    QuaymarkRuntimeStore store(path(QStringLiteral("runtime.json")));
+    store.setData(FinderDrawerFileActions::encodeMoveTargets({url(path(QStringLiteral("one"))), url(path(QStringLiteral("gone"))),
+                                                              url(path(QStringLiteral("two")))})
+                      .toUtf8(),
+                  FinderDrawerRecentMoveTargets::key);
     int panels = 0;
     FinderDrawerFileActions::Host host = recorder.host();
-    host.recentMoveTargets = [&] {
-        return QList<QUrl>{url(path(QStringLiteral("gone"))), url(path(QStringLiteral("one"))), url(path(QStringLiteral("two"))),
-                           url(path(QStringLiteral("three"))), url(path(QStringLiteral("four")))};
-    };
-    host.move = [&](const QList<QUrl>&, const QUrl& folder) { moved.append(folder); };
-    host.openMoveTargetPanel = [&](const QList<QUrl>&) { ++panels; };
-    FinderDrawerFileActions withTargets({}, std::move(host));
+    host.openMoveTargetPanel = [&](const QList<QUrl>&, auto) { ++panels; };
+    FinderDrawerFileActions::Dependencies dependencies;
+    dependencies.runtimeStore = &store;
+    FinderDrawerFileActions withTargets(std::move(dependencies), std::move(host));
 
     withTargets.chooseMoveTarget({url(path(QStringLiteral("item")))});
     ASSERT_EQ(recorder.menus.size(), 1);
     const auto& menu = recorder.menus[0];
-    ASSERT_EQ(menu.items.size(), 5);
+    ASSERT_EQ(menu.items.size(), 4) << "the missing folder is hidden";
     EXPECT_EQ(menu.items[0].title, QStringLiteral("one"));
-    EXPECT_EQ(menu.items[2].title, QStringLiteral("three"));
-    EXPECT_TRUE(menu.items[3].isSeparator);
-    EXPECT_EQ(menu.items[4].title, QStringLiteral("Choose Other Location…"));
+    EXPECT_EQ(menu.items[1].title, QStringLiteral("two"));
+    EXPECT_TRUE(menu.items[2].isSeparator);
+    EXPECT_EQ(menu.items[3].title, QStringLiteral("Choose Other Location…"));
     menu.items[1].run();
-    menu.items[4].run();
-    EXPECT_EQ(moved, QList<QUrl>{url(path(QStringLiteral("two")))});
+    menu.items[3].run();
+    ASSERT_EQ(recorder.operations.size(), 1);
+    EXPECT_EQ(recorder.operations[0].folder, url(path(QStringLiteral("two"))));
+    EXPECT_EQ(recorder.operations[0].operation, FinderDrawerFileOperator::kMoveOperation);
+    EXPECT_FALSE(recorder.operations[0].selectsDestinations);
     EXPECT_EQ(panels, 1);
+    EXPECT_EQ(withTargets.recentMoveTargetURLs(),
+              (QList<QUrl>{url(path(QStringLiteral("two"))), url(path(QStringLiteral("one"))), url(path(QStringLiteral("gone")))}))
+        << "the chosen target moves first; a missing one stays stored";
+}
+
+TEST_F(FinderDrawerFileActionsTest, RecentMoveTargetsKeepTheNewestThreeInTheStore)
+{
+    QuaymarkRuntimeStore store(path(QStringLiteral("runtime.json")));
+    FinderDrawerFileActions::Dependencies dependencies;
+    dependencies.runtimeStore = &store;
+    FinderDrawerFileActions withStore(std::move(dependencies), recorder.host());
+    for (const char* name : {"a", "b", "c", "b/.", "d"})
+        withStore.move({}, url(path(QString::fromLatin1(name))));
+    EXPECT_TRUE(recorder.operations.isEmpty()) << "an empty move only remembers its folder";
+
+    const QList<QUrl> expected{url(path(QStringLiteral("d"))), url(path(QStringLiteral("b"))), url(path(QStringLiteral("c")))};
+    EXPECT_EQ(withStore.recentMoveTargetURLs(), expected);
+    const std::optional<QByteArray> stored = QuaymarkRuntimeStore(store.filePath()).data(FinderDrawerRecentMoveTargets::key);
+    ASSERT_TRUE(stored.has_value()) << "the list survives a restart";
+    EXPECT_EQ(FinderDrawerRecentMoveTargets::decode(QString::fromUtf8(*stored)), expected);
+    EXPECT_EQ(QJsonDocument::fromJson(*stored).array().size(), FinderDrawerRecentMoveTargets::kMaximumTargets);
+    store.setData(QByteArray("[\"") + QByteArray(FinderDrawerRecentMoveTargets::kMaximumTextBytes, 'x') + "\"]",
+                  FinderDrawerRecentMoveTargets::key);
+    EXPECT_TRUE(withStore.recentMoveTargetURLs().isEmpty()) << "an oversized text reads as none";
+}
+
+TEST_F(FinderDrawerFileActionsTest, CopyWritesTheDesktopsFileFormsAndPasteReadsEitherListAndCopies)
+{
+    QMimeData clipboard;
+    FinderDrawerFileActions::Host host = recorder.host();
+    host.writeClipboardFiles = [&](const QList<QUrl>& urls) {
+        std::unique_ptr<QMimeData> written(platform::FileClipboardFormats::mimeData(urls));
+        for (const QString& format : written->formats())
+            clipboard.setData(format, written->data(format));
+        return true;
+    };
+    host.readClipboardFiles = [&] { return platform::FileClipboardFormats::fileURLs(&clipboard); };
+    FinderDrawerFileActions withClipboard({}, std::move(host));
+    const QList<QUrl> files{url(path(QStringLiteral("work/a b.txt"))), url(path(QStringLiteral("other/c.txt")))};
+
+    withClipboard.copyFileItems({});
+    EXPECT_TRUE(clipboard.formats().isEmpty()) << "nothing to copy writes nothing";
+    withClipboard.copyFileItems(files);
+    EXPECT_EQ(clipboard.data(QStringLiteral("text/uri-list")), QUrl(files[0]).toEncoded() + "\r\n" + files[1].toEncoded() + "\r\n");
+    EXPECT_EQ(clipboard.data(QStringLiteral("x-special/gnome-copied-files")), "copy\n" + files[0].toEncoded() + "\n" + files[1].toEncoded());
+    EXPECT_EQ(clipboard.text(), path(QStringLiteral("work/a b.txt")) + QLatin1Char('\n') + path(QStringLiteral("other/c.txt")));
+    EXPECT_EQ(recorder.remembered, QList<QUrl>{url(path(QStringLiteral("work")))});
+
+    const QUrl target = url(path(QStringLiteral("target")));
+    withClipboard.pasteItems(target);
+    // Another file manager's cut list, then a list in the URI form only: both paste as copies.
+    clipboard.clear();
+    clipboard.setData(QStringLiteral("x-special/gnome-copied-files"), "cut\n" + files[1].toEncoded());
+    withClipboard.pasteItems(target);
+    clipboard.clear();
+    clipboard.setData(QStringLiteral("text/uri-list"), "# comment\r\n" + files[0].toEncoded() + "\r\nhttp://example.com/x\r\n");
+    withClipboard.pasteItems(target);
+    clipboard.clear();
+    clipboard.setText(path(QStringLiteral("work/a b.txt")));
+    withClipboard.pasteItems(target);
+
+    ASSERT_EQ(recorder.operations.size(), 3) << "text without file URLs pastes nothing";
+    EXPECT_EQ(recorder.operations[0].urls, files);
+    EXPECT_EQ(recorder.operations[1].urls, QList<QUrl>{files[1]});
+    EXPECT_EQ(recorder.operations[2].urls, QList<QUrl>{files[0]});
+    for (const auto& operation : recorder.operations) {
+        EXPECT_EQ(operation.folder, target);
+        EXPECT_EQ(operation.operation, FinderDrawerFileOperator::kCopyOperation) << "paste never moves";
+        EXPECT_TRUE(operation.selectsDestinations);
+    }
+}
+
+TEST_F(FinderDrawerFileActionsTest, WithoutAnOperationRunnerAMoveRunsTheOperatorAndRecordsIt)
+{
+    placeFile(path(QStringLiteral("work/a.txt")), "a");
+    placeFile(path(QStringLiteral("target/a.txt")), "taken");
+    FinderDrawerFileActions::Host host = recorder.host();
+    host.performFileOperation = nullptr;
+    FinderDrawerFileActions moving({}, std::move(host));
+
+    moving.move({url(path(QStringLiteral("work/a.txt")))}, url(path(QStringLiteral("target"))));
+    ASSERT_TRUE(settles([&] { return !recorder.undos.isEmpty(); }));
+
+    EXPECT_EQ(readBack(path(QStringLiteral("target/a 2.txt"))), "a");
+    EXPECT_EQ(readBack(path(QStringLiteral("target/a.txt"))), "taken");
+    EXPECT_EQ(recorder.undos[0].operation, FinderDrawerUndoOperation::move);
+    EXPECT_EQ(recorder.undos[0].changes,
+              (QList<FinderDrawerFileChange>{{Kind::move, url(path(QStringLiteral("work/a.txt"))), url(path(QStringLiteral("target/a 2.txt"))),
+                                              std::nullopt}}));
+    EXPECT_EQ(moving.recentMoveTargetURLs(), QList<QUrl>{url(path(QStringLiteral("target")))});
 }
 
 class FinderDrawerShareTest : public FinderDrawerFileActionsTest {

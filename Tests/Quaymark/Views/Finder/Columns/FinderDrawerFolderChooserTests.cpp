@@ -1,6 +1,7 @@
 #include "Views/Finder/Columns/FinderDrawerFolderChooser.hpp"
 
 #include "Persistence/QuaymarkConfigurationStore.hpp"
+#include "Services/Finder/Operations/FinderDrawerFileActions.hpp"
 
 #include <QApplication>
 #include <QDeadlineTimer>
@@ -109,6 +110,69 @@ TEST(FinderDrawerFolderChooser, TheRealDialogIsCountedWhileOpenAndGivesTheChosen
         EXPECT_EQ(chosen, accepts ? QStringList{QDir::cleanPath(projects)} : QStringList{}) << accepts;
         QApplication::processEvents();
     }
+}
+
+TEST(FinderDrawerFolderChooser, TheMovePanelCountsItsWindowUpOnceAndDownOnceInItsCompletion)
+{
+    for (const bool accepts : {true, false}) {
+        Counter counter;
+        counter.count = 1; // the tag editor is open meanwhile
+        QList<bool> marks;
+        FinderDrawerFolderChooser chooser;
+        chooser.setExternalWindowPresentationActive = [&marks, set = counter.setter()](bool active) {
+            marks.append(active);
+            set(active);
+        };
+        FinderDrawerFolderChooser::Completion pending;
+        chooser.showDialog = [&](FinderDrawerFolderChooser::Completion completion) { pending = std::move(completion); };
+        QList<std::pair<QList<QUrl>, QUrl>> moves;
+        FinderDrawerFileActions::Host host;
+        host.openMoveTargetPanel = [&chooser](const QList<QUrl>& urls, auto move) { chooser.chooseMoveTarget(urls, std::move(move)); };
+        host.performFileOperation = [&moves](const QList<QUrl>& urls, const QUrl& folder, int operation, bool, auto) {
+            EXPECT_EQ(operation, FinderDrawerFileOperator::kMoveOperation);
+            moves.append({urls, folder});
+        };
+        FinderDrawerFileActions actions({}, std::move(host));
+        const QList<QUrl> items{QUrl::fromLocalFile(QStringLiteral("/srv/a.txt"))};
+
+        actions.openMoveTargetPanel({});
+        EXPECT_TRUE(marks.isEmpty()) << "no items, no panel";
+        actions.openMoveTargetPanel(items);
+        EXPECT_EQ(marks, QList<bool>{true});
+        EXPECT_EQ(counter.count, 2) << "the drawer stays open while the panel is";
+        ASSERT_TRUE(pending);
+        pending(accepts ? std::optional<QUrl>(QUrl::fromLocalFile(QStringLiteral("/srv/target/"))) : std::nullopt);
+
+        EXPECT_EQ(marks, (QList<bool>{true, false})) << accepts;
+        EXPECT_EQ(counter.count, 1) << "the other window keeps its count";
+        if (accepts) {
+            ASSERT_EQ(moves.size(), 1);
+            EXPECT_EQ(moves[0].first, items);
+            EXPECT_EQ(moves[0].second, QUrl::fromLocalFile(QStringLiteral("/srv/target")));
+            EXPECT_EQ(actions.recentMoveTargetURLs(), QList<QUrl>{QUrl::fromLocalFile(QStringLiteral("/srv/target"))});
+        } else {
+            EXPECT_TRUE(moves.isEmpty());
+            EXPECT_TRUE(actions.recentMoveTargetURLs().isEmpty());
+        }
+    }
+}
+
+TEST(FinderDrawerFolderChooser, TheMoveDialogAsksForAFolderToMoveTo)
+{
+    Counter counter;
+    FinderDrawerFolderChooser chooser;
+    chooser.setExternalWindowPresentationActive = counter.setter();
+    chooser.showDialog = FinderDrawerFolderChooser::moveTargetDialog(nullptr);
+    chooser.chooseMoveTarget({QUrl::fromLocalFile(QStringLiteral("/srv/a"))}, {});
+    QFileDialog* dialog = openFolderDialog();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Move To"));
+    EXPECT_EQ(dialog->labelText(QFileDialog::Accept), QStringLiteral("Move"));
+    EXPECT_EQ(dialog->fileMode(), QFileDialog::Directory);
+    EXPECT_EQ(counter.count, 1);
+    dialog->reject();
+    EXPECT_EQ(counter.count, 0);
+    QApplication::processEvents();
 }
 
 TEST(FinderDrawerFolderChooser, AddingAFolderUnhidesItAndAddsItOnlyWhenNotShownOrDefault)
