@@ -3,6 +3,7 @@
 #include "App/Finder/FinderDrawerPreviewWiring.hpp"
 #include "App/Finder/FinderDrawerNewFileWiring.hpp"
 #include "App/Finder/FinderDrawerFileListMenuWiring.hpp"
+#include "App/Finder/FinderDrawerFolderHeaderWiring.hpp"
 #include "App/Finder/FinderDrawerTagEditorWiring.hpp"
 #include "Persistence/QuaymarkRuntimeStore.hpp"
 #include "Services/Browsers/BrowserDefaultAppService.hpp"
@@ -70,6 +71,7 @@ void install(FinderDrawerController& controller, QObject* owner, Scheduler* sche
             });
         };
         FinderDrawerFileListMenuWiring::install(*view, controller);
+        FinderDrawerFolderHeaderWiring::install(*view, controller);
         view->setOpenDefaultApps([defaultApps] {
             if (defaultApps)
                 defaultApps->open(kEditorPanelFontSize);

@@ -87,7 +87,7 @@ TEST_F(FinderDrawerColumnSectionsTest, TheHeaderMenuSortsTheColumnAndTheNewMenuE
 {
     const FinderDrawerFolder folder = sectionedFolder();
     std::unique_ptr<QMenu> menu(FinderDrawerActionMenuView::make(FinderDrawerColumnHeaderMenu::menu(*state, folder, folder)));
-    ASSERT_EQ(menu->actions().size(), 2);
+    ASSERT_EQ(menu->actions().size(), 7) << "New, Sort, a divider, Show in Finder, a divider, Add and Remove";
     QMenu* newMenu = menu->actions().at(0)->menu();
     QMenu* sortMenu = menu->actions().at(1)->menu();
     ASSERT_NE(newMenu, nullptr);
