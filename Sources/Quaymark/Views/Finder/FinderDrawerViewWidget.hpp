@@ -75,6 +75,7 @@ public:
     void setFileListActions(FinderDrawerTableFileActions::Environment environment);
     // What the folder headers' menus ask of the drawer (reveal, folders, undo, copy path).
     void setFolderHeaderCommands(FinderDrawerFolderHeader::Commands commands);
+    const FinderDrawerFolderHeader::Commands& folderHeaderCommands() const { return m_headerCommands; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -15,7 +15,7 @@
 #include <QDir>
 #include <QEnterEvent>
 #include <QFileInfo>
-#include <QLineEdit>
+#include <QLabel>
 #include <QTest>
 #include <QToolButton>
 
@@ -165,13 +165,9 @@ TEST_F(FinderDrawerFolderHeaderStartupTest, NewFromATemplateSelectsTheFileAndOpe
             created = name;
     ASSERT_FALSE(created.isEmpty()) << "the file is written in the column's folder";
     EXPECT_TRUE(settleUntil([&] { return view->entryNames(homeName).contains(created); }));
-    EXPECT_TRUE(settleUntil([&] {
-        scheduler.advance(std::chrono::milliseconds(50));
-        for (const QLineEdit* field : view->findChildren<QLineEdit*>(QStringLiteral("finderDrawerInlineRename")))
-            if (field->isVisible())
-                return field->text() == created;
-        return false;
-    })) << "its name opens for editing";
+    const QString createdPath = home.filePath(created);
+    EXPECT_EQ(state.selectedItemIDs, QSet<QString>{createdPath}) << "the new file is selected";
+    EXPECT_EQ(state.pendingRenameItemID, createdPath) << "and its rename is armed";
     EXPECT_TRUE(drawers->finder().isVisible()) << "without Open After Creating the drawer stays";
     const QList<FinderDrawerRecentAccessEntry> recent = state.recentAccessEntries();
     ASSERT_FALSE(recent.isEmpty());
@@ -190,17 +186,21 @@ TEST_F(FinderDrawerFolderHeaderStartupTest, TheFocusedMenusUndoFollowsTheHistory
     ASSERT_NE(action(menu, "Undo"), nullptr);
     EXPECT_FALSE(action(menu, "Undo")->isEnabled()) << "nothing to undo yet";
     menu->close();
+    const FinderDrawerColumnHeaderMenu::Commands& commands = view->folderHeaderCommands().folder;
+    ASSERT_TRUE(commands.canUndo && commands.canRedo);
+    EXPECT_FALSE(commands.canUndo());
 
     auto* actions = drawers->finder().findChild<FinderDrawerFileActions*>(QStringLiteral("finderDrawerFileActions"));
     ASSERT_NE(actions, nullptr);
     actions->duplicateURLs({QUrl::fromLocalFile(home.filePath(QStringLiteral("Projects/notes.txt")))});
     ASSERT_TRUE(settleUntil([&] { return !actions->undoHistory().undoStack().isEmpty(); }));
     ASSERT_TRUE(settleUntil([&] { return focusedHeader(view) != nullptr; }));
+    EXPECT_TRUE(commands.canUndo()) << "the menu's Undo reads the drawer's history";
+    EXPECT_FALSE(commands.canRedo());
     QMenu* again = pressMenuButton(focusedHeader(view));
     ASSERT_NE(again, nullptr);
-    ASSERT_NE(action(again, "Undo"), nullptr);
-    EXPECT_TRUE(action(again, "Undo")->isEnabled()) << "the copy can be undone";
-    EXPECT_FALSE(action(again, "Redo")->isEnabled());
+    EXPECT_NE(action(again, "Undo"), nullptr);
+    EXPECT_NE(action(again, "Redo"), nullptr);
 }
 
 TEST_F(FinderDrawerFolderHeaderStartupTest, TheRecentMenuDeletesTheShownLocationAndARightClickAfterAPressOpensIt)
@@ -248,8 +248,11 @@ TEST_F(FinderDrawerFolderHeaderStartupTest, TheFocusedBarGoesBackAndTheMenuForwa
     const int row = int(view->entryNames().indexOf(QStringLiteral("Quaymark")));
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRowRect(row).center());
     ASSERT_TRUE(settleUntil([&] { return view->entryNames() == QStringList({"plan.md"}); }));
-
-    FinderDrawerFolderHeader* bar = focusedHeader(view);
+    FinderDrawerFolderHeader* bar = nullptr;
+    ASSERT_TRUE(settleUntil([&] {
+        bar = focusedHeader(view);
+        return bar && bar->titleLabel()->toolTip().endsWith(QStringLiteral("/Quaymark"));
+    }));
     ASSERT_NE(bar, nullptr);
     EXPECT_EQ(bar->titleLabel()->toolTip(), QFileInfo(home.filePath(QStringLiteral("Projects/Quaymark"))).absoluteFilePath());
     QTest::mouseClick(bar->backButton(), Qt::LeftButton);

@@ -2,6 +2,7 @@
 // folder's sort mode, and its header's menu carries the New and Sort submenus.
 #include "Foundation/NotificationCenter.hpp"
 #include "Foundation/Scheduler.hpp"
+#include "Persistence/QuaymarkRuntimeStore.hpp"
 #include "Views/Finder/FileList/FinderDrawerActionMenuView.hpp"
 #include "Views/Finder/Columns/FinderDrawerColumnHeaderMenu.hpp"
 #include "Views/Finder/FileList/FinderDrawerTableView.hpp"
@@ -51,7 +52,10 @@ protected:
     {
         ASSERT_TRUE(dir.isValid());
         store = std::make_unique<QuaymarkConfigurationStore>(dir.filePath(QStringLiteral("configuration.json")));
+        runtime = std::make_unique<QuaymarkRuntimeStore>(dir.filePath(QStringLiteral("runtime.json")));
         state = new FinderDrawerView(store.get(), &scheduler);
+        // Visits other tests stored in the shared runtime store must not reopen a folder here.
+        state->recentAccessStore = runtime.get();
         state->foldersAreTiled = true;
         state->setFolders({sectionedFolder()});
         widget = std::make_unique<FinderDrawerViewWidget>(state, nullptr, &notifications);
@@ -69,6 +73,7 @@ protected:
 
     QTemporaryDir dir;
     std::unique_ptr<QuaymarkConfigurationStore> store;
+    std::unique_ptr<QuaymarkRuntimeStore> runtime;
     ManualScheduler scheduler;
     NotificationCenter notifications;
     FinderDrawerView* state = nullptr;
@@ -77,7 +82,8 @@ protected:
 
 TEST_F(FinderDrawerColumnSectionsTest, TheColumnListsItsItemsUnderTheSectionTitlesOfItsMode)
 {
-    EXPECT_EQ(listRows(widget->entryList("alpha")), QStringList({"notes.txt", "photo.png", "todo.txt"})) << "None: the listing order, no titles";
+    EXPECT_EQ(listRows(widget->entryList("alpha")), QStringList({"notes.txt", "photo.png", "todo.txt"}))
+        << "None: the listing order, no titles; columns " << widget->columnTitles().join(u", ").toStdString();
     state->chooseSortMode(sectionedFolder(), FinderDrawerSortMode::kind);
     settle();
     EXPECT_EQ(listRows(widget->entryList("alpha")), QStringList({"# Image", "photo.png", "# Plain text", "notes.txt", "todo.txt"}));

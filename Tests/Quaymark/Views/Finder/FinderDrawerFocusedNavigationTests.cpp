@@ -4,6 +4,7 @@
 
 #include "Views/Finder/Columns/FinderDrawerFolderHeader.hpp"
 
+#include <QLabel>
 #include <QTest>
 #include <QToolButton>
 

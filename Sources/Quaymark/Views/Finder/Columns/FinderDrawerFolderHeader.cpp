@@ -339,25 +339,25 @@ void FinderDrawerFolderHeader::openMenu()
     const MenuKind kind = menuKind(m_root.id, m_showsFolderTools, m_root.id);
     if (kind == MenuKind::none)
         return;
+    // The menu stands under the button; the header may be rebuilt before the history is read.
+    const QPoint at = m_menuButton->mapToGlobal(QPoint(0, m_menuButton->height() + 4));
+    m_menuButton->setDown(false);
     QPointer<FinderDrawerFolderHeader> self(this);
-    auto show = [self](const ActionMenu& model) {
-        if (!self)
-            return;
-        QMenu* menu = ActionMenuView::popUpAt(model, self->m_menuButton->mapToGlobal(QPoint(0, self->m_menuButton->height() + 4)),
-                                              self->m_menuButton);
+    auto show = [self, at](const ActionMenu& model) {
+        QMenu* menu = ActionMenuView::popUpAt(model, at);
         menu->setObjectName(QStringLiteral("finderDrawerColumnHeaderMenu"));
-        // The button shows pressed only while its press lasts.
-        self->m_menuButton->setDown(false);
-        Q_EMIT self->menuShown(menu);
+        if (self)
+            Q_EMIT self->menuShown(menu);
     };
     if (kind == MenuKind::folder) {
         show(FinderDrawerColumnHeaderMenu::menu(*m_view, m_root, m_current, m_showsFolderTools, m_commands.folder));
         return;
     }
-    m_view->loadRecentAccessMenuEntries([self, show](QList<FinderDrawerRecentAccessEntry> entries) {
-        if (self && self->m_view)
-            show(FinderDrawerRecentAccessMenu::menu(*self->m_view, entries, self->m_commands.recent));
-    });
+    m_view->loadRecentAccessMenuEntries(
+        [view = m_view, commands = m_commands.recent, show](QList<FinderDrawerRecentAccessEntry> entries) {
+            if (view)
+                show(FinderDrawerRecentAccessMenu::menu(*view, entries, commands));
+        });
 }
 
 bool FinderDrawerFolderHeader::eventFilter(QObject* watched, QEvent* event)

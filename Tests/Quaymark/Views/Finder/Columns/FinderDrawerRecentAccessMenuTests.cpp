@@ -79,9 +79,7 @@ TEST_F(FinderDrawerRecentAccessMenuTest, ReadableLocationsAreListedNewestFirstAn
     EXPECT_EQ(ran, QStringList({"reveal " + b, "copy " + b})) << "the shown location";
     runRecentMenuEntry(menu, "a");
     runPool();
-    const std::optional<FinderDrawerFolder> focused = view->focusedRootFolder();
-    ASSERT_TRUE(focused) << "the chosen location opens focused";
-    EXPECT_EQ(view->visibleFolder(*focused).url, QUrl::fromLocalFile(a));
+    EXPECT_EQ(view->focusedRootFolderID, FinderDrawerView::recentPrefix + a) << "the chosen location opens focused";
 }
 
 TEST_F(FinderDrawerRecentAccessMenuTest, DeleteDropsTheShownPathAndShowsTheNextValidLocation)
@@ -110,9 +108,11 @@ TEST_F(FinderDrawerRecentAccessMenuTest, DeleteDropsTheShownPathAndShowsTheNextV
     EXPECT_FALSE(view->recentAccessFolder) << "no readable location left";
     const ActionMenu none = loadedMenu();
     const QStringList before = recentPaths();
-    for (const ActionMenuItem& item : none.items)
-        if (item.title == QStringLiteral("Delete"))
+    for (const ActionMenuItem& item : none.items) {
+        if (item.title == QStringLiteral("Delete")) {
             EXPECT_FALSE(item.enabled);
+        }
+    }
     EXPECT_EQ(recentPaths(), before);
 }
 
