@@ -124,9 +124,10 @@ TEST_F(FinderDrawerRecentAccessMenuTest, ClearHistoryRemovesTheColumnEvenWhenEmp
     runPool();
     ASSERT_TRUE(view->recentAccessFolder);
     view->returnToDefaultFolders();
+    const ActionMenu menu = loadedMenu();
     // A column update still under way must not bring the location back.
     view->refreshDisplayedRecentAccessFolder(std::nullopt);
-    runRecentMenuEntry(loadedMenu(), "Clear History");
+    runRecentMenuEntry(menu, "Clear History");
     runPool();
     EXPECT_TRUE(recentPaths().isEmpty());
     EXPECT_FALSE(view->recentAccessSuppression());
