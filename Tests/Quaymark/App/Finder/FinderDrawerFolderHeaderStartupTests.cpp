@@ -175,6 +175,36 @@ TEST_F(FinderDrawerFolderHeaderStartupTest, NewFromATemplateSelectsTheFileAndOpe
         << "the folder is the newest recent location";
 }
 
+TEST_F(FinderDrawerFolderHeaderStartupTest, WithOpenAfterCreatingANewFolderIsSelectedThenOpened)
+{
+    FinderDrawerViewWidget* view = showUnfolded();
+    ASSERT_NE(view, nullptr);
+    FinderDrawerView& state = view->state();
+    QList<QUrl> opened;
+    state.openURLs = [&opened](const QList<QUrl>& urls) { opened += urls; };
+    state.opensCreatedFileAfterCreation = true;
+    const QString homeName = QFileInfo(home.path()).fileName();
+    FinderDrawerFolderHeader* homeHeader = header(view->column(homeName));
+    ASSERT_NE(homeHeader, nullptr);
+    hover(homeHeader);
+    QMenu* menu = pressMenuButton(homeHeader);
+    QAction* newMenu = action(menu, QStringLiteral("New in This Folder"));
+    ASSERT_TRUE(newMenu && newMenu->menu());
+    QAction* toggle = action(newMenu->menu(), QStringLiteral("Open After Creating"));
+    ASSERT_TRUE(toggle && toggle->isChecked()) << "the switch shows the setting";
+    QAction* folder = action(newMenu->menu(), QStringLiteral("New Folder"));
+    ASSERT_NE(folder, nullptr) << texts(newMenu->menu()).join(u", ").toStdString();
+    folder->trigger();
+    menu->close();
+
+    ASSERT_TRUE(settleUntil([&] { return !opened.isEmpty(); })) << "a new folder is opened too";
+    ASSERT_EQ(opened.size(), 1);
+    EXPECT_TRUE(QFileInfo(opened.first().toLocalFile()).isDir());
+    EXPECT_EQ(QFileInfo(opened.first().toLocalFile()).dir().canonicalPath(), QDir(home.path()).canonicalPath());
+    EXPECT_EQ(state.pendingRenameItemID, opened.first().toLocalFile()) << "still selected and queued for rename first";
+    EXPECT_TRUE(settleUntil([&] { return !drawers->finder().isVisible(); })) << "the drawer closes for the item";
+}
+
 TEST_F(FinderDrawerFolderHeaderStartupTest, TheFocusedMenusUndoFollowsTheHistoryAfterACopy)
 {
     FinderDrawerViewWidget* view = showUnfolded();
