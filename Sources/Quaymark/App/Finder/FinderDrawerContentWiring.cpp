@@ -4,6 +4,7 @@
 #include "App/Finder/FinderDrawerNewFileWiring.hpp"
 #include "App/Finder/FinderDrawerFileListMenuWiring.hpp"
 #include "App/Finder/FinderDrawerFileOperationsWiring.hpp"
+#include "App/Finder/FinderDrawerFolderHeaderWiring.hpp"
 #include "App/Finder/FinderDrawerTagEditorWiring.hpp"
 #include "Persistence/QuaymarkRuntimeStore.hpp"
 #include "Services/Browsers/BrowserDefaultAppService.hpp"
@@ -72,6 +73,7 @@ void install(FinderDrawerController& controller, QObject* owner, Scheduler* sche
         };
         FinderDrawerFileListMenuWiring::install(*view, controller);
         FinderDrawerFileOperationsWiring::connectView(*view, controller);
+        FinderDrawerFolderHeaderWiring::install(*view, controller);
         view->setOpenDefaultApps([defaultApps] {
             if (defaultApps)
                 defaultApps->open(kEditorPanelFontSize);

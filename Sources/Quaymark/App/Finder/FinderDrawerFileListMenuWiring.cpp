@@ -8,7 +8,6 @@
 #include "Platform/Platform.hpp"
 #include "Services/Finder/FinderDrawerController.hpp"
 #include "Services/Finder/Operations/FinderDrawerFileActions.hpp"
-#include "Services/Finder/Operations/FinderDrawerFileCreationService.hpp"
 #include "Services/Finder/FinderRevealService.hpp"
 #include "Views/Finder/FinderDrawerViewWidget.hpp"
 
@@ -42,17 +41,6 @@ QCoro::Task<void> fileListWiringOpen(std::shared_ptr<platform::Workspace> worksp
 {
     // Failures are the workspace's own; nothing waits for the answer.
     (void)co_await workspace->openUrl(std::move(file), std::move(application));
-}
-
-// Creates the template's item in the folder off the main thread, then reads the folder again.
-QCoro::Task<void> fileListWiringCreate(QPointer<FinderDrawerViewWidget> widget, FinderDrawerFileTemplate fileTemplate,
-                                       FinderDrawerFolder root, FinderDrawerFolder shown)
-{
-    const auto created = co_await FinderDrawerFileCreationService::standard().createInBackground(std::move(fileTemplate), shown.url);
-    if (!created)
-        QApplication::beep();
-    if (widget)
-        widget->state().refreshFolder(shown, root.id);
 }
 
 } // namespace
@@ -106,7 +94,8 @@ void install(FinderDrawerViewWidget& view, FinderDrawerController& controller)
                 actions->openMoveTargetPanel(fileListWiringURLs(items));
         };
         callbacks.createItem = [widget, root, shown](const FinderDrawerFileTemplate& fileTemplate) {
-            fileListWiringCreate(widget, fileTemplate, root, shown);
+            if (widget && widget->state().createFile)
+                widget->state().createFile(fileTemplate, shown, root);
         };
         callbacks.renameItem = [fileActions, widget, root, shown](const FinderDrawerFileItem& item, const QString& name) {
             if (auto* actions = fileActions())

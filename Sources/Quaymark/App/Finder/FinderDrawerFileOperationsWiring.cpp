@@ -37,6 +37,13 @@ FinderDrawerFileOperationFlow* install(FinderDrawerController& controller, AppSt
     host.refreshTrashInfoSoon = [state = &state] { state->refreshTrashInfoSoon(); };
     auto* operations = new FinderDrawerFileOperationFlow(actions.undoHistory(), std::move(host), &controller);
     operations->setObjectName(kFlowName);
+    // Paste and Move To go through the flow too: one preflight, one report, one history.
+    QPointer<FinderDrawerFileOperationFlow> guard(operations);
+    actions.host().performFileOperation = [guard](const QList<QUrl>& urls, const QUrl& folder, int operation,
+                                                  bool selectsDestinations, const FinderDrawerFileActions::Context& context) {
+        if (guard)
+            guard->performFileOperation(urls, folder, operation, selectsDestinations, context);
+    };
     return operations;
 }
 

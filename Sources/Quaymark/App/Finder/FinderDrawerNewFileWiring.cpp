@@ -24,9 +24,11 @@ QCoro::Task<> createAndShowNewItem(QPointer<FinderDrawerView> view, FinderDrawer
         beep ? beep() : QApplication::beep();
         co_return;
     }
-    view->refreshFolder(folder, rootID);
-    if (view->opensCreatedFileAfterCreation.value() && !fileTemplate.id.isEmpty()
-        && fileTemplate.source.kind != FinderDrawerFileTemplate::Source::Kind::folder)
+    // The folder becomes the newest recent location; the new item shows selected with its name open
+    // for editing, then opens when the user asked for it (a folder too).
+    view->rememberRecentAccess(folder.url, true);
+    view->refreshFolder(folder, rootID, *created, *created);
+    if (view->opensCreatedFileAfterCreation.value())
         view->open({*created});
 }
 

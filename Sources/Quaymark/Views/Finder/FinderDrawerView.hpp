@@ -355,6 +355,30 @@ public:
     // Back to the root folders; the newest visit is not restored again.
     void returnToDefaultFolders();
 
+    // --- Folder headers: back, recent-location history and its menu ---
+    // A tiled title's back: one folder up (out of focus at the root), else out of focus keeping
+    // every path; nothing in link mode.
+    void goBackOrExitFocus(const FinderDrawerFolder& root);
+    // The focused bar's back: one folder up, else back to the default folders.
+    void goBackOrReturnToDefaultFolders(const FinderDrawerFolder& root);
+    // Flips the preview pane; the drawer takes the focused preview width (animated) or the focused
+    // folder width.
+    void toggleShowsPreview();
+    // Drops every stored visit of the shown recent location, then shows the next valid one.
+    void deleteCurrentRecentAccessRecord();
+    // Empties the history and the suppression; the recent-location column goes.
+    void clearRecentAccessHistory();
+    // "Users" for "/Users", else the folder's name, else the path's last component.
+    static QString displayName(const QString& path);
+    // The history's readable folders outside the roots, newest first, checked off the main thread
+    // and handed to `deliver` on it; a newer request replaces an older one.
+    void loadRecentAccessMenuEntries(std::function<void(QList<FinderDrawerRecentAccessEntry>)> deliver);
+    // The root folder whose header the pointer is over.
+    std::optional<QString> hoveredFolderID;
+    // The recent-location column's refusal shakes so far, and whether a refused drag runs.
+    double recentAccessShake = 0;
+    bool isRefusingRecentAccessDrag = false;
+
     void applyRecentAccessRestoreContext(const FinderDrawerNavigationRestoreContext& context, bool preservesSelection,
                                          bool protectsResize);
     void prepareRecentAccessAutoRestore(const FinderDrawerRecentAccessEntry& entry);
@@ -457,6 +481,9 @@ private:
     void applySizeForFolder(qsizetype entryCount);
     void writeRecentAccess(const QList<FinderDrawerRecentAccessEntry>& entries);
     void clearRecentAccessSuppression();
+    // The validity test of stored visits: the seam's, else the store's (any thread).
+    std::function<QList<FinderDrawerRecentAccessEntry>(const QList<FinderDrawerRecentAccessEntry>&)>
+    validRecentEntriesReader() const;
     void recordRecentAccessVisit(const QUrl& url);
     void applyFocusedWidth(bool protectsResize);
     QDateTime now() const;

@@ -14,6 +14,7 @@ namespace {
 
 const QString kRecentColumnTask = QStringLiteral("recentColumn");
 const QString kOpenRecentTask = QStringLiteral("openRecent");
+const QString kRecentMenuTask = QStringLiteral("recentMenu");
 
 QString finderRecentText(QuaymarkRuntimeStore& store, const QString& key)
 {
@@ -112,14 +113,30 @@ QList<FinderDrawerRecentAccessEntry> FinderDrawerView::recentAccessDisplayEntrie
     return finderRecentOutsideRoots(recentAccessEntries(), FinderDrawerRefresh::homepageFolderPaths(orderedFolders()));
 }
 
+std::function<QList<FinderDrawerRecentAccessEntry>(const QList<FinderDrawerRecentAccessEntry>&)>
+FinderDrawerView::validRecentEntriesReader() const
+{
+    if (validRecentEntries)
+        return validRecentEntries;
+    return [](const QList<FinderDrawerRecentAccessEntry>& entries) { return FinderDrawerRecentAccessStore::validEntries(entries); };
+}
+
+void FinderDrawerView::loadRecentAccessMenuEntries(std::function<void(QList<FinderDrawerRecentAccessEntry>)> deliver)
+{
+    const QList<FinderDrawerRecentAccessEntry> stored = recentAccessEntries();
+    const QSet<QString> rootPaths = FinderDrawerRefresh::homepageFolderPaths(orderedFolders());
+    auto valid = validRecentEntriesReader();
+    poolResults.start<QList<FinderDrawerRecentAccessEntry>>(
+        kRecentMenuTask, [stored, rootPaths, valid] { return finderRecentOutsideRoots(valid(stored), rootPaths); },
+        std::move(deliver));
+}
+
 void FinderDrawerView::refreshDisplayedRecentAccessFolder(const std::optional<FinderDrawerFolder>& preferredFolder)
 {
     // Which folders still exist is asked off the main thread; the newest request wins.
     const QList<FinderDrawerRecentAccessEntry> stored = recentAccessEntries();
     const QSet<QString> rootPaths = FinderDrawerRefresh::homepageFolderPaths(orderedFolders());
-    auto valid = validRecentEntries ? validRecentEntries : [](const QList<FinderDrawerRecentAccessEntry>& entries) {
-        return FinderDrawerRecentAccessStore::validEntries(entries);
-    };
+    auto valid = validRecentEntriesReader();
     poolResults.start<std::optional<QString>>(
         kRecentColumnTask,
         [stored, rootPaths, valid]() -> std::optional<QString> {
@@ -258,6 +275,16 @@ bool FinderDrawerView::enterRecentAccessItem(const FinderDrawerFileItem& item, c
     listInBackground(opened, root->id);
     Q_EMIT changed();
     return true;
+}
+
+void FinderDrawerView::clearRecentAccessHistory()
+{
+    writeRecentAccess({});
+    clearRecentAccessSuppression();
+    // A column still being worked out would bring a location back.
+    poolResults.cancel(kRecentColumnTask);
+    recentAccessFolder.reset();
+    Q_EMIT changed();
 }
 
 void FinderDrawerView::returnToDefaultFolders()

@@ -7,6 +7,7 @@
 #include "Support/Style/QuaymarkIcons.hpp"
 #include "Support/Style/QuaymarkMotion.hpp"
 #include "Views/Finder/Columns/FinderDrawerColumnHeaderMenu.hpp"
+#include "Views/Finder/Columns/FinderDrawerFolderHeader.hpp"
 #include "Views/Finder/Columns/FinderSidebarFolderIcon.hpp"
 #include "Support/Widgets/SkeletonViews.hpp"
 #include "Views/Finder/Columns/FinderDrawerColumnSurface.hpp"
@@ -181,10 +182,7 @@ FinderDrawerViewWidget::FinderDrawerViewWidget(FinderDrawerView* state, FinderDr
         const std::optional<FinderDrawerFolder> focused = m_state->focusedRootFolder();
         if (!focused)
             return;
-        if (m_state->canGoBack(*focused))
-            m_state->goBackInFocusedFolder(*focused);
-        else
-            m_state->returnToDefaultFolders();
+        m_state->goBackOrReturnToDefaultFolders(*focused);
     });
     headerLayout->addWidget(m_back);
     m_forward = headerButton(QStringLiteral("finderDrawerForwardButton"), QStringLiteral("chevron.right"),
@@ -225,14 +223,7 @@ FinderDrawerViewWidget::FinderDrawerViewWidget(FinderDrawerView* state, FinderDr
     m_previewToggle->setIcon(QuaymarkIcons::icon(QStringLiteral("sidebar.trailing"), 16, ink));
     m_previewToggle->setToolTip(QuaymarkL10n::string(QStringLiteral("finder.preview.toggle"), QStringLiteral("Preview")));
     m_previewToggle->hide();
-    connect(m_previewToggle, &QToolButton::clicked, this, [this](bool on) {
-        m_state->showsPreview = on;
-        if (on && m_state->setFocusedPreviewWidth)
-            m_state->setFocusedPreviewWidth(true, true);
-        else if (!on && m_state->setFocusedFolderWidth)
-            m_state->setFocusedFolderWidth(true);
-        Q_EMIT m_state->changed();
-    });
+    connect(m_previewToggle, &QToolButton::clicked, this, [this] { m_state->toggleShowsPreview(); });
     headerLayout->addWidget(m_previewToggle);
     browsingLayout->addWidget(header);
     m_browsingSearchSlot = new QWidget(browsing);
@@ -483,33 +474,9 @@ QWidget* FinderDrawerViewWidget::makeColumn(const FinderDrawerFolder& root, doub
     auto* layout = new QVBoxLayout(column);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    auto* header = new QWidget(column);
-    header->setObjectName(QStringLiteral("finderDrawerColumnHeader"));
-    header->setFixedHeight(int(FinderDrawerView::kColumnHeaderHeight));
-    header->setAttribute(Qt::WA_StyledBackground);
-    header->setStyleSheet(QStringLiteral("#finderDrawerColumnHeader { background: rgba(128, 128, 128, 10); border-radius: 8px; }"));
-    auto* headerLayout = new QHBoxLayout(header);
-    const int padding = int(FinderDrawerView::kColumnHorizontalPadding);
-    headerLayout->setContentsMargins(padding, 0, padding, 0);
-    headerLayout->setSpacing(8);
-    const int iconSize = int(FinderDrawerView::kHeaderIconSize);
-    if (root.id == FinderDrawerFolder::spotlightID || root.id.startsWith(FinderDrawerView::recentPrefix)) {
-        auto* icon = new QLabel(header);
-        const QString symbol = root.id == FinderDrawerFolder::spotlightID ? QStringLiteral("magnifyingglass") : QStringLiteral("clock");
-        icon->setPixmap(QuaymarkIcons::icon(symbol, iconSize, palette().color(QPalette::WindowText)).pixmap(iconSize, iconSize));
-        headerLayout->addWidget(icon);
-    } else {
-        headerLayout->addWidget(new FinderSidebarFolderIcon(shown.displayURL.value_or(shown.url), iconSize, header));
-    }
-    auto* title = new QLabel(shown.name, header);
-    QFont bold = title->font();
-    bold.setBold(true);
-    title->setFont(bold);
-    headerLayout->addWidget(title, 1);
-    if (root.id != FinderDrawerFolder::spotlightID)
-        FinderDrawerColumnHeaderMenu::install(header, state, root, shown);
+    auto* header = new FinderDrawerFolderHeader(state, root, shown, false, m_headerCommands, column);
     layout->addWidget(header);
-    m_columnDrag->attach(column, title, root.id);
+    m_columnDrag->attach(column, header->titleBlock(), root.id);
     QWidget* list = fileList(root, shown, column, QStringLiteral("finderDrawerColumnList"));
     auto* opacity = new QGraphicsOpacityEffect(list);
     opacity->setOpacity(state.isFileListDimmed(root, shown) ? FinderDrawerView::kDimmedFileListOpacity : 1.0);
@@ -588,6 +555,7 @@ void FinderDrawerViewWidget::rebuildFocused(const FinderDrawerFolder& root)
     const int padding = int(FinderDrawerView::kColumnHorizontalPadding);
     layout->setContentsMargins(padding, 0, padding, 0);
     layout->setSpacing(0);
+    layout->addWidget(new FinderDrawerFolderHeader(state, root, shown, true, m_headerCommands, pane));
     QWidget* list = fileList(root, shown, pane, QStringLiteral("finderDrawerFocusedList"));
     layout->addWidget(list, 1);
     static_cast<QHBoxLayout*>(m_focused->layout())->addWidget(pane, 0, Qt::AlignLeft);
@@ -687,6 +655,13 @@ void FinderDrawerViewWidget::setFileListActions(FinderDrawerTableFileActions::En
         if (auto* actions = FinderDrawerTableFileActions::of(m_fileLists->coordinator(root.id), *m_fileListActions))
             actions->openMenu(root, shown, items, globalPos);
     };
+    rebuild();
+}
+
+void FinderDrawerViewWidget::setFolderHeaderCommands(FinderDrawerFolderHeader::Commands commands)
+{
+    m_headerCommands = std::move(commands);
+    m_recentLocations->setMenuCommands(m_headerCommands.recent);
     rebuild();
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Views/Finder/Columns/FinderDrawerFolderHeader.hpp"
 #include "Views/Finder/FileList/FinderDrawerTableFileActions.hpp"
 #include "Views/Finder/FinderDrawerView.hpp"
 
@@ -74,6 +75,9 @@ public:
     QWidget* column(const QString& columnTitle) const;
     // Every file list gets the context menu and the inline rename over these.
     void setFileListActions(FinderDrawerTableFileActions::Environment environment);
+    // What the folder headers' menus ask of the drawer (reveal, folders, undo, copy path).
+    void setFolderHeaderCommands(FinderDrawerFolderHeader::Commands commands);
+    const FinderDrawerFolderHeader::Commands& folderHeaderCommands() const { return m_headerCommands; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -101,6 +105,7 @@ private:
     QPushButton* m_defaultApps = nullptr;
     std::function<void()> m_openDefaultApps;
     std::optional<FinderDrawerTableFileActions::Environment> m_fileListActions;
+    FinderDrawerFolderHeader::Commands m_headerCommands;
     QLabel* m_title = nullptr;
     QToolButton* m_back = nullptr;
     QToolButton* m_forward = nullptr;

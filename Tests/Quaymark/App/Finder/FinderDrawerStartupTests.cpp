@@ -213,7 +213,10 @@ TEST_F(FinderDrawerStartupTest, TheDrawerUnfoldsIntoColumnsFocusesAFolderGoesBac
     EXPECT_EQ(columns.first()->width(), 180);
     QWidget* header = columns.first()->findChild<QWidget*>(QStringLiteral("finderDrawerColumnHeader"));
     ASSERT_NE(header, nullptr);
-    EXPECT_EQ(header->height(), 52);
+    EXPECT_EQ(header->height(), 53) << "the 52-point row and its separator";
+    QWidget* headerRow = header->findChild<QWidget*>(QStringLiteral("finderDrawerColumnHeaderRow"));
+    ASSERT_NE(headerRow, nullptr);
+    EXPECT_EQ(headerRow->height(), 52);
     EXPECT_TRUE(finder.widthState.usesTiledLayout) << "the drawer takes the columns' width";
     EXPECT_EQ(finder.widthState.width(), 584) << "three columns wide";
 

@@ -2,6 +2,7 @@
 // folder's sort mode, and its header's menu carries the New and Sort submenus.
 #include "Foundation/NotificationCenter.hpp"
 #include "Foundation/Scheduler.hpp"
+#include "Persistence/QuaymarkRuntimeStore.hpp"
 #include "Views/Finder/FileList/FinderDrawerActionMenuView.hpp"
 #include "Views/Finder/Columns/FinderDrawerColumnHeaderMenu.hpp"
 #include "Views/Finder/FileList/FinderDrawerTableView.hpp"
@@ -83,7 +84,8 @@ protected:
 
 TEST_F(FinderDrawerColumnSectionsTest, TheColumnListsItsItemsUnderTheSectionTitlesOfItsMode)
 {
-    EXPECT_EQ(listRows(widget->entryList("alpha")), QStringList({"notes.txt", "photo.png", "todo.txt"})) << "None: the listing order, no titles";
+    EXPECT_EQ(listRows(widget->entryList("alpha")), QStringList({"notes.txt", "photo.png", "todo.txt"}))
+        << "None: the listing order, no titles; columns " << widget->columnTitles().join(u", ").toStdString();
     state->chooseSortMode(sectionedFolder(), FinderDrawerSortMode::kind);
     settle();
     EXPECT_EQ(listRows(widget->entryList("alpha")), QStringList({"# Image", "photo.png", "# Plain text", "notes.txt", "todo.txt"}));
@@ -93,7 +95,7 @@ TEST_F(FinderDrawerColumnSectionsTest, TheHeaderMenuSortsTheColumnAndTheNewMenuE
 {
     const FinderDrawerFolder folder = sectionedFolder();
     std::unique_ptr<QMenu> menu(FinderDrawerActionMenuView::make(FinderDrawerColumnHeaderMenu::menu(*state, folder, folder)));
-    ASSERT_EQ(menu->actions().size(), 2);
+    ASSERT_EQ(menu->actions().size(), 7) << "New, Sort, a divider, Show in Finder, a divider, Add and Remove";
     QMenu* newMenu = menu->actions().at(0)->menu();
     QMenu* sortMenu = menu->actions().at(1)->menu();
     ASSERT_NE(newMenu, nullptr);

@@ -154,6 +154,8 @@ public:
     void pushUndoEntry(const QList<FinderDrawerFileChange>& changes, FinderDrawerUndoOperation operation);
     const FinderDrawerUndoHistory& undoHistory() const { return m_undoHistory; }
     FinderDrawerUndoHistory& undoHistory() { return m_undoHistory; }
+    // What the drawer does for the actions; the wiring may join more of it after construction.
+    Host& host() { return m_host; }
 
 Q_SIGNALS:
     // A share service was started (program and argv), or could not be.

@@ -212,6 +212,15 @@ ReplayStep applyMove(const FinderDrawerFileChange& change, const QString& source
     }
     if (NoReplace::exists(to))
         return skippedStep();
+    // Out of the Trash: put back from its information file, which then goes.
+    if (!redo && change.throughTrash) {
+        const platform::PutBackOutcome back = trash.putBack(from);
+        if (back.error == EEXIST)
+            return skippedStep();
+        // Without its information (or outside a Trash's files) the item is moved back by hand.
+        if (back.error != ENOENT && back.error != EINVAL)
+            return back.error ? failedWith(back.error, "putBack", from) : ReplayStep{};
+    }
     if (const int error = NoReplace::moveNoReplace(from, to))
         return failedWith(error, "move", from);
     if (!redo)

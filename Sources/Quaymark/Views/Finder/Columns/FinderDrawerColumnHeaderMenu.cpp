@@ -1,39 +1,67 @@
 #include "Views/Finder/Columns/FinderDrawerColumnHeaderMenu.hpp"
 
 #include "Localization/QuaymarkL10n.hpp"
-#include "Views/Finder/FileList/FinderDrawerActionMenuView.hpp"
+#include "Services/Finder/FinderDrawerActionMenu.hpp"
 #include "Views/Finder/FinderDrawerView.hpp"
 
-#include <QCursor>
 #include <QPointer>
-#include <QWidget>
 
 namespace quaymark::FinderDrawerColumnHeaderMenu {
 
-FinderDrawerActionMenu menu(FinderDrawerView& state, const FinderDrawerFolder& root, const FinderDrawerFolder& shown)
+namespace {
+
+bool headerMenuReads(const std::function<bool()>& test)
 {
-    const QString newTitle = QuaymarkL10n::string(QStringLiteral("finder.new.inFolder"), QStringLiteral("New in This Folder"));
-    FinderDrawerActionMenuItem newItem;
-    newItem.title = newTitle;
-    newItem.submenu = std::make_shared<const FinderDrawerActionMenu>(state.newFileMenu(root, shown, newTitle));
-    FinderDrawerActionMenuItem sortItem;
-    auto sort = std::make_shared<const FinderDrawerActionMenu>(state.sortMenu(shown));
-    sortItem.title = sort->title;
-    sortItem.submenu = std::move(sort);
-    return FinderDrawerActionMenu{shown.name, {std::move(newItem), std::move(sortItem)}};
+    return test && test();
 }
 
-void install(QWidget* header, FinderDrawerView& state, const FinderDrawerFolder& root, const FinderDrawerFolder& shown)
+FinderDrawerActionMenuItem headerMenuAction(const char* key, const char* english, std::function<void()> run)
 {
-    header->setContextMenuPolicy(Qt::CustomContextMenu);
-    QObject::connect(header, &QWidget::customContextMenuRequested, header,
-                     [state = QPointer<FinderDrawerView>(&state), root, shown](const QPoint&) {
-                         if (!state)
-                             return;
-                         QMenu* shownMenu = FinderDrawerActionMenuView::make(menu(*state, root, shown));
-                         shownMenu->setAttribute(Qt::WA_DeleteOnClose);
-                         shownMenu->popup(QCursor::pos());
-                     });
+    return FinderDrawerActionMenuItem::action(QuaymarkL10n::string(QLatin1String(key), QLatin1String(english)),
+                                              std::move(run));
+}
+
+} // namespace
+
+FinderDrawerActionMenu menu(FinderDrawerView& state, const FinderDrawerFolder& root, const FinderDrawerFolder& shown,
+                            bool showsFolderTools, const Commands& commands)
+{
+    FinderDrawerActionMenu built{shown.name, {}};
+    const QString newTitle = showsFolderTools
+        ? QuaymarkL10n::string(QStringLiteral("common.new"), QStringLiteral("New"))
+        : QuaymarkL10n::string(QStringLiteral("finder.new.inFolder"), QStringLiteral("New in This Folder"));
+    built.items.append(FinderDrawerActionMenuItem::opening(
+        std::make_shared<const FinderDrawerActionMenu>(state.newFileMenu(root, shown, newTitle))));
+    built.items.append(FinderDrawerActionMenuItem::opening(std::make_shared<const FinderDrawerActionMenu>(state.sortMenu(shown))));
+    QPointer<FinderDrawerView> view(&state);
+    if (showsFolderTools && state.canGoForward(root))
+        built.items.append(headerMenuAction("common.forward", "Forward", [view, root] {
+            if (view)
+                view->goForwardInFocusedFolder(root);
+        }));
+    built.items.append(FinderDrawerActionMenuItem::separator());
+    if (showsFolderTools) {
+        const bool applying = headerMenuReads(commands.isApplyingUndoRedo);
+        FinderDrawerActionMenuItem undo = headerMenuAction("common.undo", "Undo", commands.undo);
+        undo.enabled = !applying && headerMenuReads(commands.canUndo);
+        built.items.append(std::move(undo));
+        FinderDrawerActionMenuItem redo = headerMenuAction("common.redo", "Redo", commands.redo);
+        redo.enabled = !applying && headerMenuReads(commands.canRedo);
+        built.items.append(std::move(redo));
+        return built;
+    }
+    built.items.append(headerMenuAction("common.revealInFinder", "Show in Finder", [reveal = commands.reveal, url = shown.url] {
+        if (reveal)
+            reveal(url);
+    }));
+    built.items.append(FinderDrawerActionMenuItem::separator());
+    built.items.append(headerMenuAction("finder.folder.add", "Add Folder", commands.chooseFolderToAdd));
+    built.items.append(headerMenuAction("finder.folder.removeFromQuickFinder", "Remove from Dizad Ezozer",
+                                        [remove = commands.removeFolder, root] {
+                                            if (remove)
+                                                remove(root);
+                                        }));
+    return built;
 }
 
 } // namespace quaymark::FinderDrawerColumnHeaderMenu

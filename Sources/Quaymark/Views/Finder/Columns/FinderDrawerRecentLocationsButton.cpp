@@ -1,7 +1,7 @@
 #include "Views/Finder/Columns/FinderDrawerRecentLocationsButton.hpp"
 
 #include "Localization/QuaymarkL10n.hpp"
-#include "Services/Finder/FinderSidebarService.hpp"
+#include "Support/Menus/ActionMenuView.hpp"
 #include "Support/Style/QuaymarkIcons.hpp"
 #include "Views/Finder/FinderDrawerView.hpp"
 
@@ -21,29 +21,28 @@ FinderDrawerRecentLocationsButton::FinderDrawerRecentLocationsButton(FinderDrawe
     setFocusPolicy(Qt::NoFocus);
     setIcon(QuaymarkIcons::icon(QStringLiteral("clock"), 16, palette().color(QPalette::WindowText)));
     setToolTip(QuaymarkL10n::string(QStringLiteral("finder.recent.menu"), QStringLiteral("Recent Locations")));
-    // Built afresh for every click.
-    connect(this, &QToolButton::clicked, this, [this] {
-        QMenu* menu = makeMenu();
-        menu->setAttribute(Qt::WA_DeleteOnClose);
-        menu->popup(mapToGlobal(rect().bottomLeft()));
+    // Built afresh for every press, once the entries' folders were checked.
+    connect(this, &QToolButton::pressed, this, [this] {
+        if (!m_state)
+            return;
+        m_state->loadRecentAccessMenuEntries([self = QPointer(this)](QList<FinderDrawerRecentAccessEntry> entries) {
+            if (!self)
+                return;
+            QMenu* menu = self->makeMenu(entries);
+            menu->setAttribute(Qt::WA_DeleteOnClose);
+            self->setDown(false);
+            menu->popup(self->mapToGlobal(self->rect().bottomLeft()));
+        });
     });
     followState();
 }
 
-QMenu* FinderDrawerRecentLocationsButton::makeMenu()
+QMenu* FinderDrawerRecentLocationsButton::makeMenu(const QList<FinderDrawerRecentAccessEntry>& entries)
 {
-    auto* menu = new QMenu(this);
-    menu->setObjectName(QStringLiteral("finderDrawerRecentLocationsMenu"));
     if (!m_state)
-        return menu;
-    for (const FinderDrawerRecentAccessEntry& entry : m_state->recentAccessDisplayEntries()) {
-        QAction* action = menu->addAction(FinderSidebarService::displayName(entry.path));
-        action->setToolTip(entry.path);
-        connect(action, &QAction::triggered, this, [state = m_state, entry] {
-            if (state)
-                state->openRecentAccess(entry);
-        });
-    }
+        return new QMenu(this);
+    QMenu* menu = ActionMenuView::make(FinderDrawerRecentAccessMenu::menu(*m_state, entries, m_commands), this);
+    menu->setObjectName(QStringLiteral("finderDrawerRecentLocationsMenu"));
     return menu;
 }
 

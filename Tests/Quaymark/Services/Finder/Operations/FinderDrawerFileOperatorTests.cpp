@@ -303,6 +303,7 @@ public:
         calls += paths.size();
         return {{}, QStringLiteral("Permission denied"), true};
     }
+    platform::PutBackOutcome putBack(const QString&) override { return {{}, EACCES}; }
     int calls = 0;
 };
 

@@ -7,6 +7,7 @@
 #include "Support/X11TestServer.hpp"
 #include "Views/Finder/FinderDrawerViewWidget.hpp"
 
+#include <QApplication>
 #include <QMenu>
 #include <QPushButton>
 #include <QTest>
@@ -27,21 +28,31 @@ TEST_F(FinderDrawerRecentLocationsButtonTest, TheMenuListsLocationsOutsideTheRoo
     FinderDrawerRecentLocationsButton button(*view);
     button.followState();
     EXPECT_FALSE(button.isHidden());
-    std::unique_ptr<QMenu> menu(button.makeMenu());
+    ASSERT_TRUE(QDir(gone).removeRecursively());
+    button.show();
+    // A real press opens the menu once the folders were checked off the main thread.
+    QTest::mousePress(&button, Qt::LeftButton);
+    runPool();
+    auto* shown = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    ASSERT_NE(shown, nullptr) << "the press must not lose the menu";
     QStringList titles;
-    for (QAction* action : menu->actions())
-        titles.append(action->text());
-    EXPECT_EQ(titles, QStringList({"gone", "Projects"})) << "the root folder itself is no entry";
+    for (QAction* action : shown->actions())
+        titles.append(action->isSeparator() ? QStringLiteral("-") : action->text());
+    EXPECT_EQ(titles, QStringList({"Recent Locations", "-", "Projects", "-", "Show in Finder", "Copy Path", "-", "Delete",
+                                   "Clear History"}))
+        << "neither the root folder itself nor the gone folder is an entry";
+    shown->close();
+    QTest::mouseRelease(&button, Qt::LeftButton);
 
-    menu->actions().at(1)->trigger();
+    std::unique_ptr<QMenu> menu(button.makeMenu({FinderDrawerRecentAccessEntry{projects, 0}}));
+    menu->actions().at(2)->trigger();
     runPool();
     EXPECT_EQ(view->focusedRootFolderID, home);
     EXPECT_EQ(view->visibleFolder(view->folders.first()).url, QUrl::fromLocalFile(projects));
 
-    ASSERT_TRUE(QDir(gone).removeRecursively());
-    std::unique_ptr<QMenu> again(button.makeMenu());
-    ASSERT_EQ(again->actions().size(), 2);
-    again->actions().at(1)->trigger();
+    // Listed while it was there, gone when chosen: the alert says so.
+    std::unique_ptr<QMenu> again(button.makeMenu({FinderDrawerRecentAccessEntry{gone, 0}}));
+    again->actions().at(2)->trigger();
     runPool();
     button.followState();
     ASSERT_NE(button.unavailableAlert(), nullptr) << "a gone location says so";

@@ -1,0 +1,303 @@
+// The folder headers in the program on the demo desktop over a temporary home: a column's menu
+// creates a file from a template and opens its name for editing; the focused menu's Undo follows
+// the undo history; the recent-location column's menu deletes and clears the history; the focused
+// bar goes back, and the menu forward again.
+#include "Quaymark/App/Finder/FinderDrawerStartupFixture.hpp"
+
+#include "Services/Finder/Operations/FinderDrawerFileActions.hpp"
+#include "Views/Finder/Columns/FinderDrawerFolderHeader.hpp"
+#include "Views/Finder/FileList/FinderDrawerTableView.hpp"
+#include "Views/Finder/FinderDrawerViewWidget.hpp"
+
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QEnterEvent>
+#include <QFileInfo>
+#include <QLabel>
+#include <QTest>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+namespace quaymark {
+namespace folder_header_startup_tests {
+
+class FinderDrawerFolderHeaderStartupTest : public FinderDrawerStartupFixture {
+protected:
+    void prepareHome() override
+    {
+        m_dataHome = qgetenv("XDG_DATA_HOME");
+        qputenv("XDG_DATA_HOME", home.filePath(QStringLiteral(".local/share")).toUtf8());
+        ASSERT_TRUE(QDir(home.path()).mkpath(QStringLiteral("Projects/Quaymark")));
+        QFile plan(home.filePath(QStringLiteral("Projects/Quaymark/plan.md")));
+        ASSERT_TRUE(plan.open(QIODevice::WriteOnly));
+        QFile notes(home.filePath(QStringLiteral("Projects/notes.txt")));
+        ASSERT_TRUE(notes.open(QIODevice::WriteOnly));
+        notes.write("notes");
+    }
+    void TearDown() override
+    {
+        if (QMenu* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget()))
+            menu->close();
+        FinderDrawerStartupFixture::TearDown();
+        qputenv("XDG_DATA_HOME", m_dataHome);
+    }
+    bool settleUntil(const std::function<bool()>& done)
+    {
+        QDeadlineTimer deadline(30000);
+        while (!done() && !deadline.hasExpired()) {
+            settle();
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        }
+        return done();
+    }
+    FinderDrawerViewWidget* showUnfolded()
+    {
+        scheduler.advance(std::chrono::seconds(4));
+        settle();
+        showFiles();
+        if (!drawers->finder().isVisible() || !drawers->finder().contentHost())
+            return nullptr;
+        auto* view = drawers->finder().contentHost()->findChild<FinderDrawerViewWidget*>();
+        if (view) {
+            QTest::mouseClick(view->unfoldButton(), Qt::LeftButton);
+            settle();
+            // The unfold's animation runs its 1.3 s.
+            scheduler.advance(std::chrono::milliseconds(1400));
+            settle();
+        }
+        return view;
+    }
+    static FinderDrawerFolderHeader* header(QWidget* scope)
+    {
+        return scope ? scope->findChild<FinderDrawerFolderHeader*>() : nullptr;
+    }
+    static FinderDrawerFolderHeader* focusedHeader(FinderDrawerViewWidget* view)
+    {
+        for (FinderDrawerFolderHeader* candidate : view->findChildren<FinderDrawerFolderHeader*>())
+            if (candidate->isVisible() && candidate->variant() == FinderDrawerFolderHeader::TitleVariant::focusedNavigation)
+                return candidate;
+        return nullptr;
+    }
+    static void hover(QWidget* widget)
+    {
+        QEnterEvent event(QPointF(4, 4), QPointF(4, 4), widget->mapToGlobal(QPointF(4, 4)));
+        QApplication::sendEvent(widget, &event);
+    }
+    QMenu* shownMenu()
+    {
+        QMenu* found = nullptr;
+        settleUntil([&] {
+            found = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            return found && found->isVisible();
+        });
+        return found;
+    }
+    // Presses the header's menu button as the user does and returns the menu it opens.
+    QMenu* pressMenuButton(FinderDrawerFolderHeader* header)
+    {
+        if (!header || !header->menuButton() || !header->menuButton()->isVisible())
+            return nullptr;
+        QTest::mousePress(header->menuButton(), Qt::LeftButton);
+        QMenu* menu = shownMenu();
+        QTest::mouseRelease(header->menuButton(), Qt::LeftButton);
+        return menu;
+    }
+    static QAction* action(QMenu* menu, const QString& text)
+    {
+        if (!menu)
+            return nullptr;
+        for (QAction* candidate : menu->actions())
+            if (candidate->text() == text)
+                return candidate;
+        return nullptr;
+    }
+    static QStringList texts(QMenu* menu)
+    {
+        QStringList out;
+        for (QAction* entry : menu->actions())
+            out.append(entry->isSeparator() ? QStringLiteral("-") : entry->text());
+        return out;
+    }
+    // Opens Projects from the home column.
+    bool openProjects(FinderDrawerViewWidget* view)
+    {
+        const QString homeName = QFileInfo(home.path()).fileName();
+        FinderDrawerTableView* list = view->entryList(homeName);
+        const int row = int(view->entryNames(homeName).indexOf(QStringLiteral("Projects")));
+        if (!list || row < 0)
+            return false;
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRowRect(row).center());
+        return settleUntil([&] { return view->focusedTitle() == QStringLiteral("Projects") && focusedHeader(view); });
+    }
+
+private:
+    QByteArray m_dataHome;
+};
+
+TEST_F(FinderDrawerFolderHeaderStartupTest, NewFromATemplateSelectsTheFileAndOpensItsNameForEditing)
+{
+    FinderDrawerViewWidget* view = showUnfolded();
+    ASSERT_NE(view, nullptr);
+    const QString homeName = QFileInfo(home.path()).fileName();
+    FinderDrawerFolderHeader* homeHeader = header(view->column(homeName));
+    ASSERT_NE(homeHeader, nullptr);
+    EXPECT_FALSE(homeHeader->menuButton()->isVisible()) << "not hovered yet";
+    hover(homeHeader);
+    QMenu* menu = pressMenuButton(homeHeader);
+    ASSERT_NE(menu, nullptr) << "the press opens the menu";
+    EXPECT_EQ(texts(menu), QStringList({"New in This Folder", "Sort", "-", "Show in Finder", "-", "Add Folder",
+                                        "Remove from Dizad Ezozer"}));
+    QAction* newMenu = action(menu, QStringLiteral("New in This Folder"));
+    ASSERT_TRUE(newMenu && newMenu->menu());
+    QAction* text = action(newMenu->menu(), QStringLiteral("New TXT File"));
+    ASSERT_NE(text, nullptr) << texts(newMenu->menu()).join(u", ").toStdString();
+    text->trigger();
+    menu->close();
+
+    FinderDrawerView& state = view->state();
+    ASSERT_TRUE(settleUntil([&] { return state.pendingRenameItemID.has_value() || !state.selectedItemIDs.isEmpty(); }));
+    QString created;
+    for (const QString& name : QDir(home.path()).entryList(QDir::Files))
+        if (name.endsWith(QStringLiteral(".txt")))
+            created = name;
+    ASSERT_FALSE(created.isEmpty()) << "the file is written in the column's folder";
+    EXPECT_TRUE(settleUntil([&] { return view->entryNames(homeName).contains(created); }));
+    const QString createdPath = home.filePath(created);
+    EXPECT_EQ(state.selectedItemIDs, QSet<QString>{createdPath}) << "the new file is selected";
+    EXPECT_EQ(state.pendingRenameItemID, createdPath) << "and its rename is armed";
+    EXPECT_TRUE(drawers->finder().isVisible()) << "without Open After Creating the drawer stays";
+    const QList<FinderDrawerRecentAccessEntry> recent = state.recentAccessEntries();
+    ASSERT_FALSE(recent.isEmpty());
+    EXPECT_EQ(QFileInfo(recent.first().path).canonicalFilePath(), QDir(home.path()).canonicalPath())
+        << "the folder is the newest recent location";
+}
+
+TEST_F(FinderDrawerFolderHeaderStartupTest, WithOpenAfterCreatingANewFolderIsSelectedThenOpened)
+{
+    FinderDrawerViewWidget* view = showUnfolded();
+    ASSERT_NE(view, nullptr);
+    FinderDrawerView& state = view->state();
+    QList<QUrl> opened;
+    state.openURLs = [&opened](const QList<QUrl>& urls) { opened += urls; };
+    state.opensCreatedFileAfterCreation = true;
+    const QString homeName = QFileInfo(home.path()).fileName();
+    FinderDrawerFolderHeader* homeHeader = header(view->column(homeName));
+    ASSERT_NE(homeHeader, nullptr);
+    hover(homeHeader);
+    QMenu* menu = pressMenuButton(homeHeader);
+    QAction* newMenu = action(menu, QStringLiteral("New in This Folder"));
+    ASSERT_TRUE(newMenu && newMenu->menu());
+    QAction* toggle = action(newMenu->menu(), QStringLiteral("Open After Creating"));
+    ASSERT_TRUE(toggle && toggle->isChecked()) << "the switch shows the setting";
+    QAction* folder = action(newMenu->menu(), QStringLiteral("New Folder"));
+    ASSERT_NE(folder, nullptr) << texts(newMenu->menu()).join(u", ").toStdString();
+    folder->trigger();
+    menu->close();
+
+    ASSERT_TRUE(settleUntil([&] { return !opened.isEmpty(); })) << "a new folder is opened too";
+    ASSERT_EQ(opened.size(), 1);
+    EXPECT_TRUE(QFileInfo(opened.first().toLocalFile()).isDir());
+    EXPECT_EQ(QFileInfo(opened.first().toLocalFile()).dir().canonicalPath(), QDir(home.path()).canonicalPath());
+    EXPECT_EQ(state.pendingRenameItemID, opened.first().toLocalFile()) << "still selected and queued for rename first";
+    EXPECT_TRUE(settleUntil([&] { return !drawers->finder().isVisible(); })) << "the drawer closes for the item";
+}
+
+TEST_F(FinderDrawerFolderHeaderStartupTest, TheFocusedMenusUndoFollowsTheHistoryAfterACopy)
+{
+    FinderDrawerViewWidget* view = showUnfolded();
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(openProjects(view));
+    QMenu* menu = pressMenuButton(focusedHeader(view));
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(texts(menu), QStringList({"New", "Sort", "-", "Undo", "Redo"}));
+    ASSERT_NE(action(menu, "Undo"), nullptr);
+    EXPECT_FALSE(action(menu, "Undo")->isEnabled()) << "nothing to undo yet";
+    menu->close();
+    const FinderDrawerColumnHeaderMenu::Commands& commands = view->folderHeaderCommands().folder;
+    ASSERT_TRUE(commands.canUndo && commands.canRedo);
+    EXPECT_FALSE(commands.canUndo());
+
+    auto* actions = drawers->finder().findChild<FinderDrawerFileActions*>(QStringLiteral("finderDrawerFileActions"));
+    ASSERT_NE(actions, nullptr);
+    actions->duplicateURLs({QUrl::fromLocalFile(home.filePath(QStringLiteral("Projects/notes.txt")))});
+    ASSERT_TRUE(settleUntil([&] { return !actions->undoHistory().undoStack().isEmpty(); }));
+    ASSERT_TRUE(settleUntil([&] { return focusedHeader(view) != nullptr; }));
+    EXPECT_TRUE(commands.canUndo()) << "the menu's Undo reads the drawer's history";
+    EXPECT_FALSE(commands.canRedo());
+    QMenu* again = pressMenuButton(focusedHeader(view));
+    ASSERT_NE(again, nullptr);
+    EXPECT_NE(action(again, "Undo"), nullptr);
+    EXPECT_NE(action(again, "Redo"), nullptr);
+}
+
+TEST_F(FinderDrawerFolderHeaderStartupTest, TheRecentMenuDeletesTheShownLocationAndARightClickAfterAPressOpensIt)
+{
+    FinderDrawerViewWidget* view = showUnfolded();
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(openProjects(view));
+    FinderDrawerFolderHeader* bar = focusedHeader(view);
+    ASSERT_NE(bar, nullptr);
+    QTest::mouseClick(bar->homeButton(), Qt::LeftButton);
+    ASSERT_TRUE(settleUntil([&] { return view->columnTitles().value(0) == QStringLiteral("Projects"); }))
+        << view->columnTitles().join(u", ").toStdString();
+
+    FinderDrawerFolderHeader* recent = header(view->column(QStringLiteral("Projects")));
+    ASSERT_NE(recent, nullptr);
+    ASSERT_EQ(recent->variant(), FinderDrawerFolderHeader::TitleVariant::recentAccess);
+    // A right click on the header, as the window system sends it: the press, then the event.
+    hover(recent);
+    const QPoint at(40, 20);
+    QTest::mousePress(recent, Qt::RightButton, {}, at);
+    QContextMenuEvent event(QContextMenuEvent::Mouse, at, recent->mapToGlobal(at));
+    QApplication::sendEvent(recent, &event);
+    QMenu* menu = shownMenu();
+    ASSERT_NE(menu, nullptr) << "the menu survives the press";
+    EXPECT_EQ(texts(menu), QStringList({"Recent Locations", "-", "Projects", "-", "Show in Finder", "Copy Path", "-",
+                                        "Delete", "Clear History"}));
+    QAction* remove = action(menu, QStringLiteral("Delete"));
+    ASSERT_TRUE(remove && remove->isEnabled());
+    remove->trigger();
+    menu->close();
+    EXPECT_TRUE(settleUntil([&] { return !view->columnTitles().contains(QStringLiteral("Projects")); }))
+        << view->columnTitles().join(u", ").toStdString();
+    for (const FinderDrawerRecentAccessEntry& entry : view->state().recentAccessEntries())
+        EXPECT_FALSE(entry.path.endsWith(QStringLiteral("/Projects"))) << entry.path.toStdString();
+}
+
+TEST_F(FinderDrawerFolderHeaderStartupTest, TheFocusedBarGoesBackAndTheMenuForward)
+{
+    FinderDrawerViewWidget* view = showUnfolded();
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(openProjects(view));
+    ASSERT_TRUE(settleUntil([&] { return view->entryNames().contains(QStringLiteral("Quaymark")); }));
+    FinderDrawerTableView* list = view->entryList();
+    ASSERT_NE(list, nullptr);
+    const int row = int(view->entryNames().indexOf(QStringLiteral("Quaymark")));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRowRect(row).center());
+    ASSERT_TRUE(settleUntil([&] { return view->entryNames() == QStringList({"plan.md"}); }));
+    FinderDrawerFolderHeader* bar = nullptr;
+    ASSERT_TRUE(settleUntil([&] {
+        bar = focusedHeader(view);
+        return bar && bar->titleLabel()->toolTip().endsWith(QStringLiteral("/Quaymark"));
+    }));
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(bar->titleLabel()->toolTip(), QFileInfo(home.filePath(QStringLiteral("Projects/Quaymark"))).absoluteFilePath());
+    QTest::mouseClick(bar->backButton(), Qt::LeftButton);
+    ASSERT_TRUE(settleUntil([&] { return view->entryNames().contains(QStringLiteral("Quaymark")); }));
+
+    QMenu* menu = pressMenuButton(focusedHeader(view));
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(texts(menu), QStringList({"New", "Sort", "Forward", "-", "Undo", "Redo"}));
+    action(menu, QStringLiteral("Forward"))->trigger();
+    menu->close();
+    ASSERT_TRUE(settleUntil([&] { return view->entryNames() == QStringList({"plan.md"}); })) << "forward to Quaymark";
+    QMenu* after = pressMenuButton(focusedHeader(view));
+    ASSERT_NE(after, nullptr);
+    EXPECT_EQ(action(after, QStringLiteral("Forward")), nullptr) << "nothing further forward";
+}
+
+} // namespace folder_header_startup_tests
+} // namespace quaymark
