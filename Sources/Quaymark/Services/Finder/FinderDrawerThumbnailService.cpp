@@ -55,8 +55,8 @@ QString FinderDrawerThumbnailService::key(const FinderDrawerFileItem& item, QSiz
     // Seconds in the shortest form that reads back the same, an integral one with ".0": an edit
     // within the same second still changes the key.
     const double modified = item.modifiedAt ? double(item.modifiedAt->toMSecsSinceEpoch()) / 1000.0 : 0.0;
-    QString seconds = QString::number(modified, 'g', QLocale::FloatingPointShortest);
-    if (!seconds.contains(QLatin1Char('.')) && !seconds.contains(QLatin1Char('e')))
+    QString seconds = QString::number(modified, 'f', QLocale::FloatingPointShortest);
+    if (!seconds.contains(QLatin1Char('.')))
         seconds += QStringLiteral(".0");
     return item.url.path() + QLatin1Char('|') + QString::number(pixelSize.width()) + QLatin1Char('x')
            + QString::number(pixelSize.height()) + QLatin1Char('|') + seconds + QLatin1Char('|')

@@ -108,6 +108,11 @@ void FinderDrawerPreviewPane::rebuild()
     const int selectionLength = m_renameField ? int(m_renameField->selectedText().size()) : 0;
     const int cursor = m_renameField ? m_renameField->cursorPosition() : 0;
     const int scrolled = m_scroll ? m_scroll->verticalScrollBar()->value() : 0;
+    // The picture is kept out of the old content: shown again for the same file, it keeps its image.
+    if (m_picture) {
+        m_picture->hide();
+        m_picture->setParent(this);
+    }
     // The old content goes later: a rebuild may run inside one of its buttons' signals.
     if (m_scroll) {
         m_root->removeWidget(m_scroll);
@@ -117,6 +122,9 @@ void FinderDrawerPreviewPane::rebuild()
     }
     m_renameField = nullptr;
     const FinderDrawerSelection& selection = m_state->selection();
+    const FinderDrawerPreviewItem* single = selection.singleItem();
+    if (m_picture && (!single || single->url != m_picture->url()))
+        delete m_picture.data();
     if (selection.isNone())
         return; // blank: nothing to scroll, no load
     m_scroll = new QScrollArea(this);
@@ -230,7 +238,10 @@ QWidget* FinderDrawerPreviewPane::multiplePreview(const Items& items)
 
 QWidget* FinderDrawerPreviewPane::picture(const FinderDrawerPreviewItem& item)
 {
+    if (m_picture && m_picture->url() == item.url)
+        return m_picture;
     auto* picture = new FinderDrawerThumbnailView(item.url, true, nullptr, m_inputs.thumbnails);
+    m_picture = picture;
     picture->setObjectName(QStringLiteral("finderPreviewPicture"));
     picture->setMinimumHeight(kPreviewPictureMinimumHeight);
     picture->setMaximumHeight(kPreviewPictureMaximumHeight);
@@ -245,7 +256,9 @@ QWidget* FinderDrawerPreviewPane::titleBlock(const FinderDrawerPreviewItem& item
     auto* block = new QWidget;
     block->setObjectName(QStringLiteral("finderPreviewTitleBlock"));
     QVBoxLayout* layout = previewColumn(block, 12);
-    layout->addWidget(picture(item));
+    QWidget* shownPicture = picture(item);
+    layout->addWidget(shownPicture);
+    shownPicture->show(); // a kept picture was hidden while out of the content
     auto* texts = new QWidget(block);
     QVBoxLayout* textsLayout = previewColumn(texts, 10);
 

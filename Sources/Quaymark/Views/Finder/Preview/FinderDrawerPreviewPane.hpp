@@ -21,6 +21,7 @@ class QVBoxLayout;
 namespace quaymark {
 
 class FinderDrawerPreviewButton;
+class FinderDrawerThumbnailView;
 
 // The Finder drawer's inspector column. For one item: its picture, the name (renamed in place),
 // tag chips, the Open split button with its open-with menu, Duplicate, Move To, Share and Trash,
@@ -132,6 +133,7 @@ private:
     QVBoxLayout* m_root = nullptr;
     QScrollArea* m_scroll = nullptr;
     QPointer<QLineEdit> m_renameField;
+    QPointer<FinderDrawerThumbnailView> m_picture; // the single item's, kept across rebuilds
     QPointer<QMenu> m_openWithMenu;
     bool m_rebuildQueued = false;
     quint64 m_openWithGeneration = 0;

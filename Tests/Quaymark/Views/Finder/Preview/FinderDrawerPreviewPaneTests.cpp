@@ -334,6 +334,31 @@ TEST_F(PreviewPaneTest, AClickOnTheNameRenamesInPlace)
     EXPECT_EQ(calls.renamed.size(), 1);
 }
 
+TEST_F(PreviewPaneTest, ARedrawKeepsThePictureAndAnotherFileGetsItsOwn)
+{
+    auto pane = makePane();
+    pane->setSelection(FinderDrawerSelection::single(paneFile("photo.png")));
+    settle();
+    auto* picture = child<FinderDrawerThumbnailView>(pane.get(), "finderPreviewPicture");
+    ASSERT_NE(picture, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !picture->image().isNull(); }, 30000));
+    EXPECT_EQ(picture->image().pixelColor(0, 0), QColor(Qt::darkCyan));
+    // Something else the pane shows changes: drawn again, the same picture stays on show.
+    pane->state().markCopied(QStringLiteral("/elsewhere"));
+    settle();
+    EXPECT_EQ(child<FinderDrawerThumbnailView>(pane.get(), "finderPreviewPicture"), picture);
+    EXPECT_TRUE(picture->isVisible());
+    EXPECT_FALSE(picture->image().isNull()) << "no blank moment while the file's facts are read again";
+
+    pane->setSelection(FinderDrawerSelection::single(paneFile("other.png")));
+    settle();
+    auto* other = child<FinderDrawerThumbnailView>(pane.get(), "finderPreviewPicture");
+    ASSERT_NE(other, nullptr);
+    EXPECT_EQ(other->url(), paneFile("other.png").url);
+    EXPECT_EQ(pane->findChildren<FinderDrawerThumbnailView*>(QStringLiteral("finderPreviewPicture")).size(), 1)
+        << "the previous file's picture went";
+}
+
 TEST_F(PreviewPaneTest, WhatIsTypedSurvivesARedrawWhileRenaming)
 {
     auto pane = makePane();
