@@ -1,5 +1,5 @@
 // The drawer's inspector and file list as start-up wires them on the demo desktop, over a
-// temporary home and thumbnail cache: a click on a picture fills the inspector with its thumbnail
+// temporary home and user folders: a click on a picture fills the inspector with its thumbnail
 // asked at 360 x 260, a multiple selection shows the fanned stack, and Rename from a file's menu
 // renames it on disk once the new name is typed and Return pressed.
 #include "Quaymark/App/Finder/FinderDrawerStartupFixture.hpp"
@@ -20,6 +20,7 @@
 #include <QImage>
 #include <QMenu>
 #include <QTest>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -32,25 +33,15 @@ class FinderDrawerInspectorPicturesStartupTest : public FinderDrawerStartupFixtu
 protected:
     void prepareHome() override
     {
-        m_previousCache = qgetenv("XDG_CACHE_HOME");
-        m_hadCache = qEnvironmentVariableIsSet("XDG_CACHE_HOME");
-        qputenv("XDG_CACHE_HOME", QFile::encodeName(home.filePath(QStringLiteral("cache"))));
+        ASSERT_TRUE(QDir(home.path()).mkpath(QStringLiteral("Pictures")));
         for (const auto& [name, colour] : {std::pair{"wide.png", Qt::darkGreen}, std::pair{"second.png", Qt::darkBlue}}) {
             QImage picture(1200, 600, QImage::Format_RGB32);
             picture.fill(colour);
-            ASSERT_TRUE(picture.save(home.filePath(QString::fromUtf8(name))));
+            ASSERT_TRUE(picture.save(home.filePath(QStringLiteral("Pictures/") + QString::fromUtf8(name))));
         }
         QFile notes(home.filePath(QStringLiteral("notes.txt")));
         ASSERT_TRUE(notes.open(QIODevice::WriteOnly));
         notes.write("notes");
-    }
-    void TearDown() override
-    {
-        FinderDrawerStartupFixture::TearDown();
-        if (m_hadCache)
-            qputenv("XDG_CACHE_HOME", m_previousCache);
-        else
-            qunsetenv("XDG_CACHE_HOME");
     }
     // Show Files, then unfold: the home folder's column.
     void openHomeColumn()
@@ -77,8 +68,14 @@ protected:
         EXPECT_GE(row, 0) << name.toStdString();
         return column->visualRowRect(std::max(row, 0)).center();
     }
-    void turnPreviewOn()
+    // A click on the home column's "Pictures" focuses it; the inspector's toggle then shows.
+    void focusPicturesWithThePreview()
     {
+        QTest::mouseClick(column->viewport(), Qt::LeftButton, {}, rowCentre(QStringLiteral("Pictures")));
+        settle();
+        ASSERT_EQ(view->focusedTitle(), QStringLiteral("Pictures"));
+        list = view->entryList();
+        ASSERT_NE(list, nullptr);
         FinderDrawerPreviewPane* pane = view->previewPane();
         ASSERT_NE(pane, nullptr);
         if (!pane->isVisible()) {
@@ -86,24 +83,28 @@ protected:
             settle();
         }
         ASSERT_TRUE(pane->isVisible());
+        list = view->entryList();
+        ASSERT_NE(list, nullptr);
     }
 
     FinderDrawerViewWidget* view = nullptr;
     FinderDrawerTableView* column = nullptr;
+    FinderDrawerTableView* list = nullptr; // the focused folder's
     QString homeName;
-
-private:
-    QByteArray m_previousCache;
-    bool m_hadCache = false;
 };
 
 TEST_F(FinderDrawerInspectorPicturesStartupTest, AClickShowsTheThumbnailAndASecondFileTheStack)
 {
     ASSERT_NO_FATAL_FAILURE(openHomeColumn());
-    ASSERT_NO_FATAL_FAILURE(turnPreviewOn());
+    ASSERT_NO_FATAL_FAILURE(focusPicturesWithThePreview());
     FinderDrawerPreviewPane* pane = view->previewPane();
+    const auto listRow = [&](const char* name) {
+        const int row = int(view->entryNames().indexOf(QString::fromUtf8(name)));
+        EXPECT_GE(row, 0) << name;
+        return list->visualRowRect(std::max(row, 0)).center();
+    };
 
-    QTest::mouseClick(column->viewport(), Qt::LeftButton, {}, rowCentre(QStringLiteral("wide.png")));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, listRow("wide.png"));
     settle();
     auto* picture = pane->findChild<FinderDrawerThumbnailView*>(QStringLiteral("finderPreviewPicture"));
     ASSERT_NE(picture, nullptr) << "a click fills the inspector";
@@ -117,12 +118,13 @@ TEST_F(FinderDrawerInspectorPicturesStartupTest, AClickShowsTheThumbnailAndASeco
     ASSERT_TRUE(waitUntil(isThumbnail, kStartupWaitMs)) << "the file's own picture, not its icon";
     // A 2:1 picture asked within 360 x 260 points (the offscreen screen's scale is 1).
     EXPECT_EQ(picture->image().size(), QSize(360, 180));
-    const QString stored = home.filePath(QStringLiteral("cache/thumbnails/x-large/")) +
+    // The test's own cache folder, the fixture's.
+    const QString stored = qEnvironmentVariable("XDG_CACHE_HOME") + QStringLiteral("/thumbnails/x-large/") +
                            platform::FreedesktopThumbnails::fileNameOf(
-                               platform::FreedesktopThumbnails::uriOf(home.filePath(QStringLiteral("wide.png"))));
+                               platform::FreedesktopThumbnails::uriOf(home.filePath(QStringLiteral("Pictures/wide.png"))));
     EXPECT_TRUE(QFileInfo::exists(stored)) << "kept in the desktop's x-large thumbnails";
 
-    QTest::mouseClick(column->viewport(), Qt::LeftButton, Qt::ControlModifier, rowCentre(QStringLiteral("second.png")));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::ControlModifier, listRow("second.png"));
     settle();
     auto* stack = pane->findChild<FinderDrawerMultiSelectionThumbnailStack*>(QStringLiteral("finderPreviewThumbnailStack"));
     ASSERT_NE(stack, nullptr) << "two selected items show the stack";
@@ -133,8 +135,10 @@ TEST_F(FinderDrawerInspectorPicturesStartupTest, AClickShowsTheThumbnailAndASeco
         const QImage& image = stack->cardImage(position);
         return !image.isNull() && image.pixelColor(image.width() / 2, image.height() / 2) == colour;
     };
-    EXPECT_TRUE(waitUntil([&] { return cardIs(0, Qt::darkGreen) && cardIs(1, Qt::darkBlue); }, kStartupWaitMs))
-        << "the first selected in front, the second behind it";
+    // The selection is in the list's order (by name here): the first listed in front.
+    ASSERT_LT(view->entryNames().indexOf(QStringLiteral("second.png")), view->entryNames().indexOf(QStringLiteral("wide.png")));
+    EXPECT_TRUE(waitUntil([&] { return cardIs(0, Qt::darkBlue) && cardIs(1, Qt::darkGreen); }, kStartupWaitMs))
+        << "the first in front, the second behind it";
     auto* multiple = pane->findChild<QWidget*>(QStringLiteral("finderPreviewMultipleColumn"));
     ASSERT_NE(multiple, nullptr);
     EXPECT_LE(multiple->width(), FinderDrawerPreviewPane::kMultiplePreviewMaximumWidth);
@@ -158,8 +162,9 @@ TEST_F(FinderDrawerInspectorPicturesStartupTest, RenameFromTheFileMenuRenamesOnD
         if (action->text() == QStringLiteral("Rename"))
             rename = action;
     ASSERT_NE(rename, nullptr);
-    menu->close();
-    rename->trigger();
+    // Chosen as a user chooses it: the menu closes, then the entry runs.
+    menu->setActiveAction(rename);
+    QTest::keyClick(menu, Qt::Key_Return);
 
     FinderDrawerRenameTextField* field = nullptr;
     ASSERT_TRUE(waitUntil([&] {
