@@ -294,6 +294,7 @@ TEST(FinderDrawerRenameTextField, AHostHidingItsContainerDoesNotEndTheEditing)
     ASSERT_TRUE(QTest::qWaitFor([&] { return field->focusToken() == 1; }, 5000));
     ASSERT_TRUE(field->hasFocus());
     ASSERT_EQ(field->selectedText(), QStringLiteral("notes"));
+    commits = 0; // the window's first focus may have passed through the field
 
     // A list laid out again: its old container hidden, then the list shown in place.
     container->hide();
