@@ -1,8 +1,10 @@
-// The drawer's thumbnails: a cached one (in memory, and stored in the desktop's cache), and 100
-// pictures made off the main thread while the main thread's longest gap between timer ticks is
-// measured (what a user feels as a stall while scrolling), beside the same measure while idle.
+// The drawer's thumbnails: a cached one (in memory, in the inspector, and stored in the desktop's
+// cache), and 100 pictures made off the main thread while the main thread's longest gap between
+// timer ticks is measured (what a user feels as a stall while scrolling), beside the same measure
+// while idle.
 #include "Freedesktop/FreedesktopThumbnails.hpp"
 #include "Services/Finder/FinderDrawerThumbnailService.hpp"
+#include "Views/Finder/Preview/FinderDrawerThumbnailLoader.hpp"
 
 #include <benchmark/benchmark.h>
 
@@ -57,6 +59,29 @@ void BM_CachedThumbnailStoredOnDisk(benchmark::State& state)
         benchmark::DoNotOptimize(thumbnails.thumbnail(path, kRowPixels));
 }
 BENCHMARK(BM_CachedThumbnailStoredOnDisk)->Unit(benchmark::kMicrosecond);
+
+// The inspector's picture of a file seen before: the file's facts read for its key, then the
+// 360 x 260 thumbnail from memory, shown at once (expected well under 2 ms).
+void BM_CachedInspectorThumbnail(benchmark::State& state)
+{
+    QTemporaryDir folder;
+    const QString path = writePicture(folder, 0);
+    FinderDrawerThumbnailService service(std::make_shared<platform::FreedesktopThumbnails>(folder.filePath("cache")));
+    ManualScheduler scheduler;
+    FinderDrawerThumbnailLoader loader({&service, nullptr, &scheduler, 1});
+    loader.load(FinderDrawerThumbnailService::fileItem(path));
+    while (loader.isLoading())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    for (auto _ : state) {
+        loader.load(FinderDrawerThumbnailService::fileItem(path));
+        if (loader.isLoading() || loader.image().isNull()) {
+            state.SkipWithError("the thumbnail was not shown from the cache");
+            break;
+        }
+        benchmark::DoNotOptimize(loader.image());
+    }
+}
+BENCHMARK(BM_CachedInspectorThumbnail)->Unit(benchmark::kMicrosecond);
 
 void BM_HundredThumbnailsMadeOffTheMainThread(benchmark::State& state)
 {

@@ -31,7 +31,6 @@ struct PreviewServices {
     FinderDrawerMetadataService* metadata = nullptr;
     FinderDrawerDefaultAppService* defaultApps = nullptr;
     Scheduler* scheduler = nullptr;
-    FinderDrawerPreviewPictureProvider pictures;
 };
 
 PreviewServices& previewServices()
@@ -85,11 +84,6 @@ void install(FinderDrawerController&, FinderDrawerMetadataService& metadata, Fin
     services.metadata = &metadata;
     services.defaultApps = &defaultApps;
     services.scheduler = scheduler;
-}
-
-void setPictureProvider(FinderDrawerPreviewPictureProvider provider)
-{
-    previewServices().pictures = std::move(provider);
 }
 
 void addPreviewPane(FinderDrawerViewWidget* view, FinderDrawerController& controller)
@@ -156,7 +150,8 @@ void addPreviewPane(FinderDrawerViewWidget* view, FinderDrawerController& contro
         if (root)
             state->focusFolder(folder, *root);
     };
-    inputs.picture = services.pictures;
+    // Pictures from the program's shared thumbnails and icons; their stand-ins on the drawer's clock.
+    inputs.thumbnails.scheduler = services.scheduler;
     inputs.openWithApps = [](const QUrl& file) {
         const platform::XdgAppBindings bindings;
         return FinderDrawerOpenWithApp::apps(bindings, file, FinderDrawerDefaultAppService::programDesktopID);

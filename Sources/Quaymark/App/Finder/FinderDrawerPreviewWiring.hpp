@@ -1,7 +1,5 @@
 #pragma once
 
-#include "Views/Finder/Preview/FinderDrawerPreviewPicture.hpp"
-
 namespace quaymark {
 
 class FinderDrawerController;
@@ -16,8 +14,6 @@ namespace FinderDrawerPreviewWiring {
 // The services every inspector of the drawer uses (they outlive the drawer's content).
 void install(FinderDrawerController& controller, FinderDrawerMetadataService& metadata, FinderDrawerDefaultAppService& defaultApps,
              Scheduler* scheduler);
-// Pictures for the inspector (thumbnails); none: the MIME type's theme icon.
-void setPictureProvider(FinderDrawerPreviewPictureProvider provider);
 // Puts an inspector beside the view's focused list.
 void addPreviewPane(FinderDrawerViewWidget* view, FinderDrawerController& controller);
 } // namespace FinderDrawerPreviewWiring

@@ -211,14 +211,6 @@ FinderDrawerTagColor tagColor(const QString& name, int labelNumber)
     return FinderDrawerTagColor::secondaryLabel;
 }
 
-qsizetype renameStemLength(const QString& name)
-{
-    const qsizetype dot = name.lastIndexOf(u'.');
-    if (dot <= 0 || dot == name.size() - 1)
-        return name.size();
-    return dot;
-}
-
 std::optional<QString> committedName(const QString& draft, const QString& currentName)
 {
     const QString trimmed = draft.trimmed();

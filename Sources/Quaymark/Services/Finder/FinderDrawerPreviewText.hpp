@@ -59,9 +59,6 @@ FinderDrawerTagColor colorForLabelNumber(int labelNumber);
 // The label number when above 0, else the colour's name in English or Chinese (exactly).
 FinderDrawerTagColor tagColor(const QString& name, int labelNumber);
 
-// The length of the part of a name selected for renaming: before the last "." unless that dot
-// is the first or the last character.
-qsizetype renameStemLength(const QString& name);
 // The name a commit gives, or none when it renames nothing.
 std::optional<QString> committedName(const QString& draft, const QString& currentName);
 

@@ -3,6 +3,7 @@
 #include "Models/StandardizedPath.hpp"
 
 #include <QFileInfo>
+#include <QLocale>
 #include <QPointer>
 #include <QUrl>
 
@@ -32,6 +33,8 @@ FinderDrawerThumbnailService::FinderDrawerThumbnailService(std::shared_ptr<platf
 
 FinderDrawerThumbnailService::~FinderDrawerThumbnailService()
 {
+    if (installedThumbnailService() == this)
+        installedThumbnailService() = nullptr;
     m_queue.clear();
     m_pool.waitForDone();
     m_describePool.waitForDone();
@@ -49,9 +52,14 @@ void FinderDrawerThumbnailService::installShared(FinderDrawerThumbnailService* s
 
 QString FinderDrawerThumbnailService::key(const FinderDrawerFileItem& item, QSize pixelSize)
 {
-    const qint64 modified = item.modifiedAt ? item.modifiedAt->toSecsSinceEpoch() : 0;
+    // Seconds in the shortest form that reads back the same, an integral one with ".0": an edit
+    // within the same second still changes the key.
+    const double modified = item.modifiedAt ? double(item.modifiedAt->toMSecsSinceEpoch()) / 1000.0 : 0.0;
+    QString seconds = QString::number(modified, 'f', QLocale::FloatingPointShortest);
+    if (!seconds.contains(QLatin1Char('.')))
+        seconds += QStringLiteral(".0");
     return item.url.path() + QLatin1Char('|') + QString::number(pixelSize.width()) + QLatin1Char('x')
-           + QString::number(pixelSize.height()) + QLatin1Char('|') + QString::number(modified) + QLatin1Char('|')
+           + QString::number(pixelSize.height()) + QLatin1Char('|') + seconds + QLatin1Char('|')
            + QString::number(item.fileSize.value_or(0));
 }
 

@@ -45,7 +45,8 @@ public:
     static FinderDrawerThumbnailService* shared();
     static void installShared(FinderDrawerThumbnailService* service);
 
-    // "<path>|<width>x<height>|<modified, whole seconds since 1970, 0 without>|<bytes, 0 without>".
+    // "<path>|<width>x<height>|<modified, seconds since 1970 in the shortest decimal form, 12.0 or
+    // 12.25; 0.0 without>|<bytes, 0 without>".
     static QString key(const FinderDrawerFileItem& item, QSize pixelSize);
 
     // The picture of the item within `pixelSize` pixels. A cached one reaches `completion` before

@@ -8,6 +8,7 @@
 #include "Views/Finder/DefaultApps/FinderDrawerDefaultAppEditorState.hpp"
 #include "Views/Finder/DefaultApps/FinderDrawerDefaultAppEditorView.hpp"
 #include "Views/Finder/DefaultApps/FinderDrawerDefaultAppWindowService.hpp"
+#include "Views/Finder/Preview/FinderDrawerFileName.hpp"
 #include "Views/Finder/Preview/FinderDrawerPreviewButton.hpp"
 #include "Views/Finder/Preview/FinderDrawerPreviewLabels.hpp"
 #include "Views/Finder/Preview/FinderDrawerPreviewPane.hpp"
@@ -91,7 +92,7 @@ TEST_F(FinderDrawerPreviewStartupTest, AClickOnAFileFillsThePaneAndItsChangeDefa
     ASSERT_GE(plan, 0);
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRowRect(plan).center());
     settle();
-    auto* name = pane->findChild<QLabel*>(QStringLiteral("finderPreviewName"));
+    auto* name = pane->findChild<FinderDrawerFileName*>(QStringLiteral("finderPreviewName"));
     ASSERT_NE(name, nullptr) << "a click on the file fills the pane";
     EXPECT_EQ(name->text(), QStringLiteral("plan.md"));
     ASSERT_TRUE(pane->state().snapshot.has_value());

@@ -106,14 +106,8 @@ TEST(FinderDrawerPreviewText, TagColoursComeFromTheLabelNumberBeforeTheName)
         EXPECT_EQ(Text::colorForLabelNumber(n), byNumber[n - 1]) << n;
 }
 
-TEST(FinderDrawerPreviewText, RenameSelectsTheStemAndCommitsOnlyARealChange)
+TEST(FinderDrawerPreviewText, RenameCommitsOnlyARealChange)
 {
-    struct StemCase {
-        const char* name;
-        qsizetype stem;
-    };
-    for (const StemCase& c : QList<StemCase>{{"report.final.pdf", 12}, {".profile", 8}, {"notes.", 6}, {"README", 6}, {"a.b", 1}})
-        EXPECT_EQ(Text::renameStemLength(QString::fromUtf8(c.name)), c.stem) << c.name;
     EXPECT_EQ(Text::committedName(QStringLiteral("  plan.txt \n"), QStringLiteral("old.txt")), QStringLiteral("plan.txt"));
     EXPECT_FALSE(Text::committedName(QStringLiteral("old.txt"), QStringLiteral("old.txt")).has_value());
     EXPECT_FALSE(Text::committedName(QStringLiteral("   "), QStringLiteral("old.txt")).has_value());

@@ -103,14 +103,23 @@ protected:
 TEST_F(FinderDrawerThumbnailServiceTest, KeysFollowTheFilesVersionAndTheSize)
 {
     EXPECT_EQ(FinderDrawerThumbnailService::key(fileItem("/a/b c.png", 1'700'000'000, 42), QSize(72, 72)),
-              "/a/b c.png|72x72|1700000000|42");
+              "/a/b c.png|72x72|1700000000.0|42");
     FinderDrawerFileItem undated = fileItem("/a/b.png");
     undated.modifiedAt.reset();
     undated.fileSize.reset();
-    EXPECT_EQ(FinderDrawerThumbnailService::key(undated, QSize(720, 520)), "/a/b.png|720x520|0|0");
-    FinderDrawerFileItem fraction = fileItem("/a/b.png");
-    fraction.modifiedAt = QDateTime::fromMSecsSinceEpoch(1'700'000'000'900, Qt::UTC);
-    EXPECT_EQ(FinderDrawerThumbnailService::key(fraction, QSize(72, 72)), "/a/b.png|72x72|1700000000|1024") << "seconds truncated";
+    EXPECT_EQ(FinderDrawerThumbnailService::key(undated, QSize(720, 520)), "/a/b.png|720x520|0.0|0");
+    struct Case {
+        qint64 msecs;
+        const char* seconds;
+    };
+    // An edit within the same second gives a new key.
+    for (const Case& c : {Case{1'700'000'000'900, "1700000000.9"}, Case{12'250, "12.25"}, Case{12'000, "12.0"},
+                          Case{1'700'000'000'001, "1700000000.001"}}) {
+        FinderDrawerFileItem dated = fileItem("/a/b.png");
+        dated.modifiedAt = QDateTime::fromMSecsSinceEpoch(c.msecs, Qt::UTC);
+        EXPECT_EQ(FinderDrawerThumbnailService::key(dated, QSize(72, 72)), QStringLiteral("/a/b.png|72x72|%1|1024").arg(c.seconds))
+            << c.msecs;
+    }
 }
 
 TEST_F(FinderDrawerThumbnailServiceTest, AThumbnailIsMadeOnceThenServedFromTheCacheBeforeTheCallReturns)

@@ -5,6 +5,7 @@
 #include <QMetaObject>
 #include <QObject>
 #include <QPointer>
+#include <QThread>
 #include <QThreadPool>
 
 #include <cerrno>
@@ -30,6 +31,7 @@ void walkFolder(const std::string& top, const std::atomic<bool>* cancelled, qint
                 FinderDrawerSelectionSizeResult& result)
 {
     std::vector<std::string> pending{top};
+    qint64 visited = 0;
     while (!pending.empty()) {
         const std::string folder = std::move(pending.back());
         pending.pop_back();
@@ -59,6 +61,8 @@ void walkFolder(const std::string& top, const std::atomic<bool>* cancelled, qint
                 return;
             }
             --budget;
+            if (++visited % kEntriesPerYield == 0)
+                QThread::yieldCurrentThread();
             struct stat status {};
             if (::fstatat(descriptor, entry->d_name, &status, AT_SYMLINK_NOFOLLOW) != 0) {
                 result.hasUnreadableItems = true;

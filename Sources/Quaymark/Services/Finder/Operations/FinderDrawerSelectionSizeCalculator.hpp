@@ -27,6 +27,8 @@ namespace FinderDrawerSelectionSizeCalculator {
 
 // Entries one calculation visits at most; past it the walk stops with what it has, flagged.
 inline constexpr qint64 kMaximumEntries = 2'000'000;
+// Entries between two yields of the walking thread, so a long walk lets the pool's other work run.
+inline constexpr qint64 kEntriesPerYield = 250;
 
 using Cancellation = std::shared_ptr<std::atomic<bool>>;
 

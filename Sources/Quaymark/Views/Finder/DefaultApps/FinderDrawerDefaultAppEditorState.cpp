@@ -164,6 +164,16 @@ bool FinderDrawerDefaultAppEditorState::isKnownTypeID(const QString& id)
     return std::any_of(types.cbegin(), types.cend(), [&](const FinderDrawerDefaultAppType& type) { return type.id == id; });
 }
 
+std::optional<QString> FinderDrawerDefaultAppEditorState::storedSelectedTypeID(const QuaymarkRuntimeStore* runtimeStore)
+{
+    if (!runtimeStore)
+        return std::nullopt;
+    const QString stored = runtimeStore->value<QString>(lastSelectedTypeKey, QString());
+    if (stored.isEmpty() || !isKnownTypeID(stored))
+        return std::nullopt;
+    return stored;
+}
+
 std::optional<QString> FinderDrawerDefaultAppEditorState::initialTypeID(const std::optional<FinderDrawerPreviewItem>& item,
                                                                         const QuaymarkRuntimeStore* runtimeStore)
 {
@@ -175,11 +185,8 @@ std::optional<QString> FinderDrawerDefaultAppEditorState::initialTypeID(const st
                 return type.id;
         }
     }
-    if (runtimeStore) {
-        const QString stored = runtimeStore->value<QString>(lastSelectedTypeKey, QString());
-        if (isKnownTypeID(stored))
-            return stored;
-    }
+    if (std::optional<QString> stored = storedSelectedTypeID(runtimeStore))
+        return stored;
     if (!types.isEmpty())
         return types.first().id;
     return std::nullopt;

@@ -82,6 +82,8 @@ public:
 
     // "browser" or the id of a common type.
     static bool isKnownTypeID(const QString& id);
+    // The remembered category, when it is not empty and still known.
+    static std::optional<QString> storedSelectedTypeID(const QuaymarkRuntimeStore* runtimeStore);
     // The item's type, else the remembered category while known, else the first common type.
     static std::optional<QString> initialTypeID(const std::optional<FinderDrawerPreviewItem>& item,
                                                 const QuaymarkRuntimeStore* runtimeStore);

@@ -2,9 +2,9 @@
 
 #include "Localization/QuaymarkResources.hpp"
 #include "Support/Style/QuaymarkIcons.hpp"
+#include "Views/Finder/FileList/FinderDrawerMimeTypeIcon.hpp"
 
 #include <QIcon>
-#include <QMimeDatabase>
 #include <QPainter>
 #include <QSvgRenderer>
 
@@ -57,12 +57,9 @@ std::optional<QImage> FinderDrawerDefaultAppTypeIconCache::brandIcon(const QStri
 
 QImage FinderDrawerDefaultAppTypeIconCache::fileTypeIcon(const QString& fileExtension) const
 {
-    const QMimeDatabase database;
     const QString extension = fileExtension.isEmpty() ? QStringLiteral("txt") : fileExtension.toLower();
-    QMimeType type = database.mimeTypeForFile(QStringLiteral("file.") + extension, QMimeDatabase::MatchExtension);
-    if (!type.isValid() || type.isDefault())
-        type = database.mimeTypeForName(QStringLiteral("application/octet-stream"));
-    QIcon icon = QIcon::fromTheme(type.iconName(), QIcon::fromTheme(type.genericIconName()));
+    // A name of no known type is generic data.
+    const QIcon icon = FinderDrawerMimeTypeIcon::iconForName(QStringLiteral("file.") + extension);
     const int side = qRound(kIconPoints * m_ratio);
     QImage image(side, side, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);

@@ -79,19 +79,29 @@ void FinderDrawerDefaultAppWindowService::openEditor(std::optional<FinderDrawerP
     m_window->layout()->addWidget(editor);
     setProtection(protects);
 
-    if (m_window->isMinimized())
-        m_window->showNormal();
-    const QSizeF size(contentSize);
+    m_window->resize(contentSize);
+    bringToFront(m_window, screen);
+    editor->appeared();
+}
+
+void FinderDrawerDefaultAppWindowService::bringToFront(QWidget* window, const std::optional<QuaymarkDisplay>& screen)
+{
+    if (!window)
+        return;
+    if (window->isMinimized())
+        window->showNormal();
+    const QSizeF size(window->size());
     const QPointF origin = QuaymarkScreenSelection::centredOrigin(size, screen);
     if (QScreen* qt = QuaymarkWindowStyle::qtScreen(screen))
-        m_window->setScreen(qt);
-    m_window->setGeometry(QuaymarkScreens::toTopLeft(QRectF(origin, size)).toRect());
-    m_window->show();
-    m_window->raise();
-    m_window->activateWindow();
-    if (QWidget* focus = m_window->focusWidget())
+        window->setScreen(qt);
+    window->setGeometry(QuaymarkScreens::toTopLeft(QRectF(origin, size)).toRect());
+    window->show();
+    window->raise();
+    window->activateWindow();
+    // The window itself holds the keyboard, no control inside it.
+    if (QWidget* focus = window->focusWidget(); focus && focus != window)
         focus->clearFocus();
-    editor->appeared();
+    window->setFocus(Qt::OtherFocusReason);
 }
 
 void FinderDrawerDefaultAppWindowService::close()

@@ -41,6 +41,11 @@ public:
     ~FinderDrawerDefaultAppWindowService() override;
 
     // The program's service (none before the program installs one).
+    // Restores a minimised window, centres it on the screen's visible frame (on 1440 x 900 at the
+    // origin without one), brings it forward as the key window and takes the keyboard focus from
+    // every control inside it.
+    static void bringToFront(QWidget* window, const std::optional<QuaymarkDisplay>& screen);
+
     static FinderDrawerDefaultAppWindowService* shared();
     static void installShared(FinderDrawerDefaultAppWindowService* service);
 

@@ -1,12 +1,12 @@
 #include "Views/Finder/FileList/FinderDrawerIconFactory.hpp"
 
 #include "Services/Finder/Tags/FinderDrawerColorTags.hpp"
+#include "Views/Finder/FileList/FinderDrawerMimeTypeIcon.hpp"
 
 #include "Support/Style/QuaymarkIcons.hpp"
 
 #include <QApplication>
 #include <QIcon>
-#include <QMimeDatabase>
 #include <QPainter>
 #include <QPainterPath>
 #include <QStyle>
@@ -38,13 +38,9 @@ QString flag(bool value)
 
 QIcon themeIcon(const FinderDrawerFileItem& item)
 {
-    const QMimeDatabase mimeTypes;
-    const QMimeType mime = item.isDirectory ? mimeTypes.mimeTypeForName(QStringLiteral("inode/directory"))
-                                            : mimeTypes.mimeTypeForFile(item.iconURL.toLocalFile(), QMimeDatabase::MatchExtension);
-    for (const QString& name : {mime.iconName(), mime.genericIconName()}) {
-        if (!name.isEmpty() && QIcon::hasThemeIcon(name))
-            return QIcon::fromTheme(name);
-    }
+    const QIcon icon = FinderDrawerMimeTypeIcon::iconForName(item.iconURL.toLocalFile(), item.isDirectory);
+    if (!icon.isNull())
+        return icon;
     if (auto* application = qobject_cast<QApplication*>(QCoreApplication::instance()))
         return application->style()->standardIcon(item.isDirectory ? QStyle::SP_DirIcon : QStyle::SP_FileIcon);
     return {};

@@ -82,12 +82,38 @@ void FinderDrawerRenameTextField::keyPressEvent(QKeyEvent* event)
 
 void FinderDrawerRenameTextField::focusOutEvent(QFocusEvent* event)
 {
+    const Range selected{selectionStart(), selectedText().size()};
+    const int cursor = cursorPosition();
     QLineEdit::focusOutEvent(event);
     // The field's own context menu takes the focus for a moment, and a window that is no longer
     // the active one keeps its focus widget for when it is again: editing goes on under both.
     if (event->reason() == Qt::PopupFocusReason || event->reason() == Qt::ActiveWindowFocusReason)
         return;
+    // Its host hid a container of the field (a list laid out again): not the user's end of the
+    // editing, which goes on with its selection once the field is on show again.
+    if (!isHidden() && window() && !isVisibleTo(window())) {
+        m_resume = Resume{selected, cursor};
+        return;
+    }
     Q_EMIT commitRequested();
+}
+
+void FinderDrawerRenameTextField::showEvent(QShowEvent* event)
+{
+    QLineEdit::showEvent(event);
+    if (!m_resume)
+        return;
+    const Resume resume = *m_resume;
+    m_resume.reset();
+    QTimer::singleShot(0, this, [this, resume] {
+        if (!isVisible() || !window()->isVisible())
+            return;
+        setFocus(Qt::OtherFocusReason);
+        if (resume.selection.location >= 0 && resume.selection.length > 0)
+            setSelection(int(resume.selection.location), int(resume.selection.length));
+        else
+            setCursorPosition(resume.cursor);
+    });
 }
 
 } // namespace quaymark

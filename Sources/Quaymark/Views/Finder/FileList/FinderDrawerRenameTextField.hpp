@@ -2,11 +2,14 @@
 
 #include <QLineEdit>
 
+#include <optional>
+
 namespace quaymark {
 
 // The field in which the drawer renames an item, in its file list and in its inspector. Return
 // asks to commit and Escape to cancel; losing the focus ends the editing, which asks to commit
-// again (the owner finishes one rename once). A new focus token makes it take the focus once and
+// again (the owner finishes one rename once), unless the focus went because the host hid a
+// container of the field: then the editing resumes when the field is shown again. A new focus token makes it take the focus once and
 // select the name's stem.
 class FinderDrawerRenameTextField : public QLineEdit {
     Q_OBJECT
@@ -45,10 +48,17 @@ Q_SIGNALS:
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void takeFocus(int token);
 
+    // The editing to take up again when the field is shown after its host hid it.
+    struct Resume {
+        Range selection;
+        int cursor = 0;
+    };
+    std::optional<Resume> m_resume;
     int m_focusToken = 0;
     QString m_refusal;
 };

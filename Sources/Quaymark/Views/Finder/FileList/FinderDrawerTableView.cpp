@@ -4,6 +4,7 @@
 #include "Support/Style/QuaymarkIcons.hpp"
 #include "Support/Style/QuaymarkThemeColors.hpp"
 #include "Views/Finder/FileList/FinderDrawerFileDropRules.hpp"
+#include "Views/Finder/FileList/FinderDrawerMimeTypeIcon.hpp"
 
 #include <QApplication>
 #include <QContextMenuEvent>
@@ -11,7 +12,6 @@
 #include <QFontMetricsF>
 #include <QIcon>
 #include <QMimeData>
-#include <QMimeDatabase>
 #include <QPainter>
 #include <QPainterPath>
 #include <QScrollBar>
@@ -51,17 +51,13 @@ QImage finderThemeIcon(const FinderDrawerFileItem& item, int pixelSize, QCache<Q
                             u'@' + QString::number(pixelSize);
     if (const QImage* cached = cache.object(nameKey))
         return *cached;
-    static const QMimeDatabase database;
-    const QMimeType type = item.isDirectory ? database.mimeTypeForName(QStringLiteral("inode/directory"))
-                                            : database.mimeTypeForFile(item.name, QMimeDatabase::MatchExtension);
+    const QMimeType type = FinderDrawerMimeTypeIcon::typeForName(item.name, item.isDirectory);
     const QString key = type.name() + u'@' + QString::number(pixelSize);
     if (const QImage* cached = cache.object(key)) {
         cache.insert(nameKey, new QImage(*cached));
         return *cached;
     }
-    QIcon icon = QIcon::fromTheme(type.iconName());
-    if (icon.isNull())
-        icon = QIcon::fromTheme(type.genericIconName());
+    QIcon icon = FinderDrawerMimeTypeIcon::icon(type);
     if (icon.isNull())
         icon = QuaymarkIcons::icon(item.isDirectory ? QStringLiteral("folder") : QStringLiteral("doc"), pixelSize,
                                    QuaymarkSystemColors::secondaryLabel().resolve());

@@ -117,20 +117,6 @@ void FinderDrawerPreviewWrappingBox::resizeEvent(QResizeEvent* event)
         updateGeometry();
 }
 
-FinderDrawerPreviewNameLabel::FinderDrawerPreviewNameLabel(const QString& text, QWidget* parent) : QLabel(text, parent)
-{
-    setTextFormat(Qt::PlainText);
-    setWordWrap(true);
-    setCursor(Qt::IBeamCursor);
-}
-
-void FinderDrawerPreviewNameLabel::mouseReleaseEvent(QMouseEvent* event)
-{
-    QLabel::mouseReleaseEvent(event);
-    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
-        Q_EMIT clicked();
-}
-
 FinderDrawerPreviewChip::FinderDrawerPreviewChip(const QString& name, const QColor& color, QWidget* parent)
     : QAbstractButton(parent), m_color(color)
 {

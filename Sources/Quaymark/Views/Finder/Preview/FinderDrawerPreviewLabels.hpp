@@ -45,19 +45,6 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 };
 
-// The item's name: wrapped, and a click anywhere on it starts renaming.
-class FinderDrawerPreviewNameLabel final : public QLabel {
-    Q_OBJECT
-public:
-    explicit FinderDrawerPreviewNameLabel(const QString& text, QWidget* parent = nullptr);
-
-Q_SIGNALS:
-    void clicked();
-
-protected:
-    void mouseReleaseEvent(QMouseEvent* event) override;
-};
-
 // A tag chip: a dot of the tag's colour and the name on a capsule of that colour at 13 %.
 class FinderDrawerPreviewChip final : public QAbstractButton {
     Q_OBJECT

@@ -4,6 +4,9 @@
 #include "Localization/QuaymarkL10n.hpp"
 #include "Support/Style/QuaymarkFont.hpp"
 #include "Support/Style/QuaymarkThemeColors.hpp"
+#include "Views/Finder/FileList/FinderDrawerRenameTextField.hpp"
+#include "Views/Finder/Preview/FinderDrawerFileName.hpp"
+#include "Views/Finder/Preview/FinderDrawerFileNameLayout.hpp"
 #include "Views/Finder/Preview/FinderDrawerPreviewButton.hpp"
 #include "Views/Finder/Preview/FinderDrawerPreviewLabels.hpp"
 
@@ -25,8 +28,9 @@ namespace quaymark {
 
 namespace {
 
-constexpr int kPreviewPicturMinimumHeight = 180;
+constexpr int kPreviewPictureMinimumHeight = 180;
 constexpr int kPreviewPictureMaximumHeight = 220;
+constexpr QSize kPreviewPicturePreferredSize(296, 200);
 
 QVBoxLayout* previewColumn(QWidget* owner, int spacing, QMargins margins = {})
 {
@@ -36,71 +40,6 @@ QVBoxLayout* previewColumn(QWidget* owner, int spacing, QMargins margins = {})
     layout->setAlignment(Qt::AlignTop);
     return layout;
 }
-
-// The item's picture, fitted into the frame and clipped to rounded corners, outlined.
-class FinderDrawerPreviewPicture final : public QWidget {
-public:
-    explicit FinderDrawerPreviewPicture(QWidget* parent) : QWidget(parent)
-    {
-        setObjectName(QStringLiteral("finderPreviewPicture"));
-        setMinimumHeight(kPreviewPicturMinimumHeight);
-        setMaximumHeight(kPreviewPictureMaximumHeight);
-        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    }
-    void setImage(QImage image)
-    {
-        m_image = std::move(image);
-        update();
-    }
-    const QImage& image() const { return m_image; }
-    QSize sizeHint() const override { return {296, 200}; }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setRenderHint(QPainter::SmoothPixmapTransform);
-        const QRectF frame = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-        QPainterPath shape;
-        shape.addRoundedRect(frame, 10, 10);
-        painter.fillPath(shape, QuaymarkSystemColors::label().opacity(0.03).resolve());
-        if (!m_image.isNull()) {
-            painter.setClipPath(shape);
-            const QSizeF natural = QSizeF(m_image.size()) / m_image.devicePixelRatio();
-            // Icons keep their size; pictures larger than the frame are fitted into it.
-            const QSizeF shown = natural.width() <= frame.width() && natural.height() <= frame.height()
-                ? natural
-                : natural.scaled(frame.size(), Qt::KeepAspectRatio);
-            painter.drawImage(QRectF(frame.center() - QPointF(shown.width() / 2, shown.height() / 2), shown), m_image);
-            painter.setClipping(false);
-        }
-        painter.setPen(QPen(QuaymarkSystemColors::label().opacity(0.08).resolve(), 1));
-        painter.drawPath(shape);
-    }
-
-private:
-    QImage m_image;
-};
-
-// Escape in the rename field cancels.
-class FinderDrawerRenameEscape final : public QObject {
-public:
-    FinderDrawerRenameEscape(QObject* parent, std::function<void()> cancel) : QObject(parent), m_cancel(std::move(cancel)) {}
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
-            m_cancel();
-            return true;
-        }
-        return QObject::eventFilter(watched, event);
-    }
-
-private:
-    std::function<void()> m_cancel;
-};
 
 } // namespace
 
@@ -169,6 +108,11 @@ void FinderDrawerPreviewPane::rebuild()
     const int selectionLength = m_renameField ? int(m_renameField->selectedText().size()) : 0;
     const int cursor = m_renameField ? m_renameField->cursorPosition() : 0;
     const int scrolled = m_scroll ? m_scroll->verticalScrollBar()->value() : 0;
+    // The picture is kept out of the old content: shown again for the same file, it keeps its image.
+    if (m_picture) {
+        m_picture->hide();
+        m_picture->setParent(this);
+    }
     // The old content goes later: a rebuild may run inside one of its buttons' signals.
     if (m_scroll) {
         m_root->removeWidget(m_scroll);
@@ -178,6 +122,9 @@ void FinderDrawerPreviewPane::rebuild()
     }
     m_renameField = nullptr;
     const FinderDrawerSelection& selection = m_state->selection();
+    const FinderDrawerPreviewItem* single = selection.singleItem();
+    if (m_picture && (!single || single->url != m_picture->url()))
+        delete m_picture.data();
     if (selection.isNone())
         return; // blank: nothing to scroll, no load
     m_scroll = new QScrollArea(this);
@@ -251,7 +198,8 @@ QWidget* FinderDrawerPreviewPane::multiplePreview(const Items& items)
     auto* stackLayout = new QHBoxLayout(stackRow);
     stackLayout->setContentsMargins(0, 0, 0, 4);
     // The cards' pictures come from the program's thumbnails.
-    auto* stack = new FinderDrawerMultiSelectionThumbnailStack(items, QSizeF(kStackSize), QSizeF(kStackThumbnailSize), stackRow);
+    auto* stack = new FinderDrawerMultiSelectionThumbnailStack(items, QSizeF(kStackSize), QSizeF(kStackThumbnailSize), stackRow,
+                                                              m_inputs.thumbnails);
     stack->setObjectName(QStringLiteral("finderPreviewThumbnailStack"));
     stack->setFixedSize(kStackSize);
     stackLayout->addWidget(stack, 0, Qt::AlignHCenter);
@@ -290,17 +238,15 @@ QWidget* FinderDrawerPreviewPane::multiplePreview(const Items& items)
 
 QWidget* FinderDrawerPreviewPane::picture(const FinderDrawerPreviewItem& item)
 {
-    auto* picture = new FinderDrawerPreviewPicture(nullptr);
-    QPointer<FinderDrawerPreviewPicture> target(picture);
-    const auto deliver = [target](QImage image) {
-        if (target)
-            target->setImage(std::move(image));
-    };
-    const QSize size(std::max(width() - 28, 200), kPreviewPictureMaximumHeight);
-    if (m_inputs.picture)
-        m_inputs.picture(FinderDrawerPreviewText::fileItem(item), size, deliver);
-    else
-        finderDrawerThemeIconPicture(FinderDrawerPreviewText::fileItem(item), size, deliver);
+    if (m_picture && m_picture->url() == item.url)
+        return m_picture;
+    auto* picture = new FinderDrawerThumbnailView(item.url, true, nullptr, m_inputs.thumbnails);
+    m_picture = picture;
+    picture->setObjectName(QStringLiteral("finderPreviewPicture"));
+    picture->setMinimumHeight(kPreviewPictureMinimumHeight);
+    picture->setMaximumHeight(kPreviewPictureMaximumHeight);
+    picture->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    picture->setPreferredSize(kPreviewPicturePreferredSize);
     return picture;
 }
 
@@ -310,35 +256,38 @@ QWidget* FinderDrawerPreviewPane::titleBlock(const FinderDrawerPreviewItem& item
     auto* block = new QWidget;
     block->setObjectName(QStringLiteral("finderPreviewTitleBlock"));
     QVBoxLayout* layout = previewColumn(block, 12);
-    layout->addWidget(picture(item));
+    QWidget* shownPicture = picture(item);
+    layout->addWidget(shownPicture);
+    shownPicture->show(); // a kept picture was hidden while out of the content
     auto* texts = new QWidget(block);
     QVBoxLayout* textsLayout = previewColumn(texts, 10);
 
     auto* nameRow = new QWidget(texts);
-    auto* nameLayout = new QHBoxLayout(nameRow);
-    nameLayout->setContentsMargins(0, 0, 0, 0);
-    nameLayout->setSpacing(6);
+    nameRow->setObjectName(QStringLiteral("finderPreviewNameRow"));
+    QWidget* actions = fileNameActions(item, snapshot);
     if (m_state->isEditingName(item)) {
-        auto* field = new QLineEdit(m_state->draftName, nameRow);
-        field->setObjectName(QStringLiteral("Quaymark.finderPreviewRename"));
-        field->setFont(QuaymarkFont::system(titleSize()));
+        auto* nameLayout = new QHBoxLayout(nameRow);
+        nameLayout->setContentsMargins(0, 0, 0, 0);
+        nameLayout->setSpacing(6);
+        // Made with the token last acted on: it takes the focus for the next one only.
+        auto* field = new FinderDrawerRenameTextField(m_renameFocusTokenSeen, nameRow);
+        field->setText(m_state->draftName);
+        field->setObjectName(QString::fromLatin1(FinderDrawerRenameTextField::previewIdentifier));
+        field->setFont(FinderDrawerFileName::nameFont(titleSize()));
         field->setMinimumHeight(28);
         connect(field, &QLineEdit::textEdited, this, [this](const QString& text) { m_state->draftName = text; });
-        // Return commits; so does leaving the field (a second call finds rename mode left).
-        connect(field, &QLineEdit::returnPressed, this, [this, item] { commitRename(item); });
-        connect(field, &QLineEdit::editingFinished, this, [this, item] { commitRename(item); });
-        field->installEventFilter(new FinderDrawerRenameEscape(field, [this] { m_state->cancelRename(); }));
+        // Return commits, and so does the end of editing: the second finds the rename over.
+        connect(field, &FinderDrawerRenameTextField::commitRequested, this, [this, item] { commitRename(item); });
+        connect(field, &FinderDrawerRenameTextField::cancelRequested, this, [this] { m_state->cancelRename(); });
         m_renameField = field;
         nameLayout->addWidget(field, 1);
+        nameLayout->addWidget(actions, 0, Qt::AlignVCenter);
     } else {
-        auto* name = new FinderDrawerPreviewNameLabel(snapshot.name, nameRow);
+        auto* name = new FinderDrawerFileName(snapshot.name, titleSize());
         name->setObjectName(QStringLiteral("finderPreviewName"));
-        name->setFont(QuaymarkFont::system(titleSize(), QFont::DemiBold));
-        connect(name, &FinderDrawerPreviewNameLabel::clicked, this,
-                [this, item, snapshot] { m_state->startRename(item, snapshot); });
-        nameLayout->addWidget(name, 1);
+        connect(name, &FinderDrawerFileName::clicked, this, [this, item, snapshot] { m_state->startRename(item, snapshot); });
+        new FinderDrawerFileNameLayout(name, actions, nameRow);
     }
-    nameLayout->addWidget(fileNameActions(item, snapshot), 0, Qt::AlignVCenter);
     textsLayout->addWidget(nameRow);
 
     if (!tags.isEmpty()) {
@@ -411,12 +360,9 @@ void FinderDrawerPreviewPane::takeRenameFocus()
     // The field may still be waiting for its rebuild.
     if (m_rebuildQueued)
         rebuild();
-    if (!m_renameField)
-        return;
-    if (QWidget* top = m_renameField->window())
-        top->activateWindow();
-    m_renameField->setFocus(Qt::OtherFocusReason);
-    m_renameField->setSelection(0, int(FinderDrawerPreviewText::renameStemLength(m_renameField->text())));
+    m_renameFocusTokenSeen = m_state->renameFocusToken;
+    if (auto* field = qobject_cast<FinderDrawerRenameTextField*>(m_renameField.data()))
+        field->setFocusToken(m_renameFocusTokenSeen);
 }
 
 } // namespace quaymark

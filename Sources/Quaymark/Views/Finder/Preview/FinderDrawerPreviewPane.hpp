@@ -3,8 +3,8 @@
 #include "Models/Finder/FinderDrawerPreviewItem.hpp"
 #include "Services/Finder/FinderDrawerOpenWithApp.hpp"
 #include "Services/Finder/FinderDrawerPreviewText.hpp"
-#include "Views/Finder/Preview/FinderDrawerPreviewPicture.hpp"
 #include "Views/Finder/Preview/FinderDrawerPreviewPaneState.hpp"
+#include "Views/Finder/Preview/FinderDrawerThumbnailLoader.hpp"
 
 #include <QPointer>
 #include <QWidget>
@@ -21,6 +21,7 @@ class QVBoxLayout;
 namespace quaymark {
 
 class FinderDrawerPreviewButton;
+class FinderDrawerThumbnailView;
 
 // The Finder drawer's inspector column. For one item: its picture, the name (renamed in place),
 // tag chips, the Open split button with its open-with menu, Duplicate, Move To, Share and Trash,
@@ -56,8 +57,8 @@ public:
         std::function<void(const Urls&)> copyPaths;
         std::function<void(const QUrl& folder)> openFolder;
 
-        // Pictures; none: the MIME type's theme icon.
-        FinderDrawerPreviewPictureProvider picture;
+        // Where the pictures come from; defaults: the program's shared thumbnails and icons.
+        FinderDrawerThumbnailLoader::Dependencies thumbnails;
         // The applications for a file; called off the main thread (it reads desktop entries).
         std::function<QList<FinderDrawerOpenWithApp>(const QUrl& file)> openWithApps;
         // The theme icon name of an application; called off the main thread beside the lookup.
@@ -132,9 +133,11 @@ private:
     QVBoxLayout* m_root = nullptr;
     QScrollArea* m_scroll = nullptr;
     QPointer<QLineEdit> m_renameField;
+    QPointer<FinderDrawerThumbnailView> m_picture; // the single item's, kept across rebuilds
     QPointer<QMenu> m_openWithMenu;
     bool m_rebuildQueued = false;
     quint64 m_openWithGeneration = 0;
+    int m_renameFocusTokenSeen = 0; // the rename focus token last handed to a field
 };
 
 } // namespace quaymark

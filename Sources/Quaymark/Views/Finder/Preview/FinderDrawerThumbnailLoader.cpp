@@ -23,6 +23,8 @@ FinderDrawerThumbnailLoader::FinderDrawerThumbnailLoader(Dependencies dependenci
         m_dependencies.scheduler = m_ownScheduler.get();
     }
     m_thumbnails = m_dependencies.thumbnails ? m_dependencies.thumbnails : FinderDrawerThumbnailService::shared();
+    if (!m_dependencies.icons)
+        m_dependencies.icons = FinderDrawerIconFactory::shared();
     if (!m_dependencies.icons) {
         m_ownIcons = std::make_unique<FinderDrawerIconFactory>();
         m_dependencies.icons = m_ownIcons.get();

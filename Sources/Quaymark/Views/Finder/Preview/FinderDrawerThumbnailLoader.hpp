@@ -20,7 +20,7 @@ class FinderDrawerThumbnailService;
 // What a thumbnail loader works with.
 struct FinderDrawerThumbnailDependencies {
     FinderDrawerThumbnailService* thumbnails = nullptr; // none: the shared one (icons only without)
-    FinderDrawerIconFactory* icons = nullptr;           // none: a factory of the loader's own
+    FinderDrawerIconFactory* icons = nullptr;           // none: the shared one, else one of its own
     Scheduler* scheduler = nullptr;                     // none: a QtScheduler of its own
     qreal scale = 0;                                    // 0: the primary screen's, 2 without one
 };

@@ -85,6 +85,12 @@ void FinderDrawerThumbnailView::setUrl(const QUrl& url)
         m_loader->load(m_url);
 }
 
+void FinderDrawerThumbnailView::setPreferredSize(QSize size)
+{
+    m_preferredSize = size;
+    updateGeometry();
+}
+
 void FinderDrawerThumbnailView::setShowsFrame(bool showsFrame)
 {
     if (showsFrame == m_showsFrame)

@@ -38,6 +38,10 @@ public:
     static QRectF pictureRect(const QSizeF& imageSize, const QRectF& bounds, Qt::LayoutDirection direction);
     QRectF pictureRect() const;
 
+    // The size the owner would like it to have (none by default).
+    void setPreferredSize(QSize size);
+    QSize sizeHint() const override { return m_preferredSize; }
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     void showEvent(QShowEvent* event) override;
@@ -45,6 +49,7 @@ protected:
 
 private:
     QUrl m_url;
+    QSize m_preferredSize;
     bool m_showsFrame = false;
     FinderDrawerThumbnailLoader* m_loader = nullptr;
 };

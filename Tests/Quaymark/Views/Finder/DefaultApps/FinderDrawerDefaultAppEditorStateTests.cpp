@@ -135,6 +135,24 @@ TEST(DefaultAppEditorInitialType, FileTypeThenRememberedKnownCategoryThenFirstTy
     }
 }
 
+TEST(DefaultAppEditorStoredType, OnlyANonEmptyKnownIdIsRemembered)
+{
+    QTemporaryDir dir;
+    QuaymarkRuntimeStore store(dir.filePath(QStringLiteral("runtime.json")));
+    EXPECT_EQ(State::storedSelectedTypeID(&store), std::nullopt) << "nothing stored";
+    EXPECT_EQ(State::storedSelectedTypeID(nullptr), std::nullopt) << "no store";
+    const QString known = FinderDrawerDefaultAppService::commonTypes().last().id;
+    struct Case {
+        QString stored;
+        std::optional<QString> expected;
+    };
+    for (const Case& c : {Case{known, known}, Case{"browser", QStringLiteral("browser")}, Case{"", std::nullopt},
+                          Case{"removed-type", std::nullopt}, Case{known.toUpper() + "x", std::nullopt}}) {
+        store.set(c.stored, State::lastSelectedTypeKey);
+        EXPECT_EQ(State::storedSelectedTypeID(&store), c.expected) << c.stored.toStdString();
+    }
+}
+
 TEST_F(DefaultAppEditorStateTest, ApplyShowsUnlessEveryExtensionAlreadyOpensWithThePick)
 {
     struct Case {

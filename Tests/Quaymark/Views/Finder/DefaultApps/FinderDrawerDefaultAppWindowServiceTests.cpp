@@ -3,9 +3,11 @@
 #include "Quaymark/Views/Finder/DefaultApps/FinderDrawerDefaultAppEditorTestSupport.hpp"
 #include "Views/Finder/DefaultApps/FinderDrawerApplicationPicker.hpp"
 #include "Views/Finder/DefaultApps/FinderDrawerDefaultAppEditorView.hpp"
+#include "Support/QuaymarkScreens.hpp"
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QLineEdit>
 #include <QPushButton>
 
 #include <gtest/gtest.h>
@@ -135,6 +137,29 @@ TEST_F(DefaultAppWindowServiceTest, ThePickerIsCountedWhileShownAndCancellingCal
             EXPECT_EQ(chosen.toLocalFile(), folder + QStringLiteral("/applications/org.example.Editor.desktop"));
         }
     }
+}
+
+} // namespace
+} // namespace quaymark
+
+namespace quaymark {
+namespace {
+
+TEST(DefaultAppWindowBringToFront, RestoresCentresAndTakesTheFocusFromItsControls)
+{
+    QWidget window;
+    window.resize(600, 400);
+    auto* field = new QLineEdit(&window);
+    window.show();
+    field->setFocus();
+    window.showMinimized();
+    FinderDrawerDefaultAppWindowService::bringToFront(&window, std::nullopt);
+    EXPECT_FALSE(window.isMinimized());
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_EQ(window.size(), QSize(600, 400)) << "the size is kept";
+    // Without a screen the centre of 1440 x 900 at the origin: 420, 250.
+    EXPECT_EQ(window.geometry(), QuaymarkScreens::toTopLeft(QRectF(420, 250, 600, 400)).toRect());
+    EXPECT_NE(window.focusWidget(), field) << "no control inside holds the keyboard";
 }
 
 } // namespace

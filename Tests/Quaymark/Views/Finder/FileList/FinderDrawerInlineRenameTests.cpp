@@ -273,6 +273,47 @@ TEST(FinderDrawerRenameTextField, TakesTheFocusOnceForANewTokenAndNotBeforeItIsS
     EXPECT_TRUE(other->hasFocus()) << "an unchanged token takes nothing back";
 }
 
+TEST(FinderDrawerRenameTextField, AHostHidingItsContainerDoesNotEndTheEditing)
+{
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* container = new QWidget(&window);
+    auto* inner = new QVBoxLayout(container);
+    auto* field = new FinderDrawerRenameTextField(0, container);
+    inner->addWidget(field);
+    auto* other = new QLineEdit(&window);
+    layout->addWidget(container);
+    layout->addWidget(other);
+    int commits = 0;
+    QObject::connect(field, &FinderDrawerRenameTextField::commitRequested, [&] { ++commits; });
+    field->setText(QStringLiteral("notes.txt"));
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    other->setFocus();
+    field->setFocusToken(1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return field->focusToken() == 1; }, 5000));
+    ASSERT_TRUE(field->hasFocus());
+    ASSERT_EQ(field->selectedText(), QStringLiteral("notes"));
+    commits = 0; // the window's first focus may have passed through the field
+
+    // A list laid out again: its old container hidden, then the list shown in place.
+    container->hide();
+    EXPECT_FALSE(field->hasFocus());
+    EXPECT_EQ(commits, 0) << "the host's rebuild is not the end of the editing";
+    container->show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return field->hasFocus(); }, 5000)) << "the editing resumes";
+    EXPECT_EQ(field->selectedText(), QStringLiteral("notes")) << "with its selection";
+
+    // The user's own move elsewhere still ends it; so does the owner hiding the field itself.
+    other->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return other->hasFocus(); }, 5000));
+    EXPECT_EQ(commits, 1);
+    field->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return field->hasFocus(); }, 5000));
+    field->hide();
+    EXPECT_EQ(commits, 2);
+}
+
 TEST(FinderDrawerRenameTextField, ReturnAndEscapeAskWithoutEndingTheEditing)
 {
     QWidget window;

@@ -3,6 +3,7 @@
 #include "Quaymark/Services/EventLoopWait.hpp"
 #include "Services/Finder/FinderDrawerMetadataService.hpp"
 #include "Services/Finder/FinderDrawerPreviewText.hpp"
+#include "Services/Finder/FinderDrawerThumbnailService.hpp"
 #include "Views/Finder/Preview/FinderDrawerPreviewPane.hpp"
 
 #include <gtest/gtest.h>
@@ -17,6 +18,18 @@
 
 namespace quaymark {
 namespace {
+
+// An image file is its own thumbnail.
+class ScreenshotImageThumbnails final : public platform::Thumbnails {
+public:
+    std::optional<QImage> thumbnail(const QString& path, QSize size) override
+    {
+        const QImage image(path);
+        if (image.isNull())
+            return std::nullopt;
+        return image.scaled(size, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    }
+};
 
 class PreviewPaneScreenshotTest : public ::testing::Test {
 protected:
@@ -60,13 +73,7 @@ protected:
         inputs.canCreateFolderWithSelectedItems = [](const FinderDrawerPreviewPane::Items& items) { return items.size() >= 2; };
         inputs.labelNumberForTag = [](const QString& tag) { return tag == QLatin1String("Work") ? 4 : 0; };
         // Pictures: the image files themselves, the theme icon for the rest.
-        inputs.picture = [](const FinderDrawerFileItem& file, QSize size, std::function<void(QImage)> deliver) {
-            QImage image(file.url.toLocalFile());
-            if (image.isNull())
-                finderDrawerThemeIconPicture(file, size, std::move(deliver));
-            else
-                deliver(image.scaled(size, Qt::KeepAspectRatio, Qt::SmoothTransformation));
-        };
+        inputs.thumbnails = {&thumbnails, nullptr, &scheduler, 1};
         auto made = std::make_unique<FinderDrawerPreviewPane>(std::move(inputs),
                                                               FinderDrawerPreviewPaneState::environment(service, &scheduler));
         made->resize(310, 880);
@@ -94,6 +101,7 @@ protected:
 
     QTemporaryDir dir;
     ManualScheduler scheduler;
+    FinderDrawerThumbnailService thumbnails{std::make_shared<ScreenshotImageThumbnails>()};
     FinderDrawerMetadataService service{FinderDrawerMetadataService::Environment{}};
 };
 

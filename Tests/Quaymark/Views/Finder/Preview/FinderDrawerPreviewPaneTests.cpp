@@ -1,7 +1,9 @@
 #include "Views/Finder/Preview/FinderDrawerPreviewPane.hpp"
 #include "Views/Finder/Preview/FinderDrawerThumbnailView.hpp"
+#include "Services/Finder/FinderDrawerThumbnailService.hpp"
 
 #include "Support/Style/QuaymarkFont.hpp"
+#include "Views/Finder/Preview/FinderDrawerFileName.hpp"
 #include "Views/Finder/Preview/FinderDrawerPreviewButton.hpp"
 #include "Views/Finder/Preview/FinderDrawerPreviewLabels.hpp"
 
@@ -39,6 +41,17 @@ struct PaneCalls {
     int editorOpened = 0;
 };
 
+// Every file's picture is one dark cyan area.
+class PaneCyanThumbnails final : public platform::Thumbnails {
+public:
+    std::optional<QImage> thumbnail(const QString&, QSize size) override
+    {
+        QImage image(size, QImage::Format_ARGB32);
+        image.fill(Qt::darkCyan);
+        return image;
+    }
+};
+
 class PreviewPaneTest : public ::testing::Test {
 protected:
     std::unique_ptr<FinderDrawerPreviewPane> makePane(double fontSize = 13, bool canChangeDefault = true, bool canCreateFolder = true)
@@ -61,11 +74,7 @@ protected:
             ++calls.editorOpened;
             done(QStringLiteral("Picked Editor"));
         };
-        inputs.picture = [](const FinderDrawerFileItem&, QSize size, std::function<void(QImage)> deliver) {
-            QImage image(size, QImage::Format_ARGB32);
-            image.fill(Qt::darkCyan);
-            deliver(image);
-        };
+        inputs.thumbnails = {&thumbnails, nullptr, &scheduler, 1};
         FinderDrawerPreviewPaneState::Environment environment;
         environment.scheduler = &scheduler;
         environment.baseSnapshot = [canChangeDefault](const FinderDrawerPreviewItem& item) {
@@ -103,6 +112,7 @@ protected:
     }
 
     ManualScheduler scheduler;
+    FinderDrawerThumbnailService thumbnails{std::make_shared<PaneCyanThumbnails>()};
     PaneCalls calls;
 };
 
@@ -295,7 +305,7 @@ TEST_F(PreviewPaneTest, AClickOnTheNameRenamesInPlace)
     const FinderDrawerPreviewItem item = paneFile("report.final.pdf");
     pane->setSelection(FinderDrawerSelection::single(item));
     settle();
-    auto* name = child<FinderDrawerPreviewNameLabel>(pane.get(), "finderPreviewName");
+    auto* name = child<FinderDrawerFileName>(pane.get(), "finderPreviewName");
     ASSERT_NE(name, nullptr);
     QTest::mouseClick(name, Qt::LeftButton);
     settle();
@@ -314,7 +324,7 @@ TEST_F(PreviewPaneTest, AClickOnTheNameRenamesInPlace)
     EXPECT_EQ(calls.renamed[0], (std::pair<QString, QString>{"report.final.pdf", "summary.pdf"}));
 
     // Escape leaves without renaming.
-    QTest::mouseClick(child<FinderDrawerPreviewNameLabel>(pane.get(), "finderPreviewName"), Qt::LeftButton);
+    QTest::mouseClick(child<FinderDrawerFileName>(pane.get(), "finderPreviewName"), Qt::LeftButton);
     settle();
     ASSERT_NE(pane->renameField(), nullptr);
     pane->renameField()->setText(QStringLiteral("other.pdf"));
@@ -324,13 +334,38 @@ TEST_F(PreviewPaneTest, AClickOnTheNameRenamesInPlace)
     EXPECT_EQ(calls.renamed.size(), 1);
 }
 
+TEST_F(PreviewPaneTest, ARedrawKeepsThePictureAndAnotherFileGetsItsOwn)
+{
+    auto pane = makePane();
+    pane->setSelection(FinderDrawerSelection::single(paneFile("photo.png")));
+    settle();
+    auto* picture = child<FinderDrawerThumbnailView>(pane.get(), "finderPreviewPicture");
+    ASSERT_NE(picture, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !picture->image().isNull(); }, 30000));
+    EXPECT_EQ(picture->image().pixelColor(0, 0), QColor(Qt::darkCyan));
+    // Something else the pane shows changes: drawn again, the same picture stays on show.
+    pane->state().markCopied(QStringLiteral("/elsewhere"));
+    settle();
+    EXPECT_EQ(child<FinderDrawerThumbnailView>(pane.get(), "finderPreviewPicture"), picture);
+    EXPECT_TRUE(picture->isVisible());
+    EXPECT_FALSE(picture->image().isNull()) << "no blank moment while the file's facts are read again";
+
+    pane->setSelection(FinderDrawerSelection::single(paneFile("other.png")));
+    settle();
+    auto* other = child<FinderDrawerThumbnailView>(pane.get(), "finderPreviewPicture");
+    ASSERT_NE(other, nullptr);
+    EXPECT_EQ(other->url(), paneFile("other.png").url);
+    EXPECT_EQ(pane->findChildren<FinderDrawerThumbnailView*>(QStringLiteral("finderPreviewPicture")).size(), 1)
+        << "the previous file's picture went";
+}
+
 TEST_F(PreviewPaneTest, WhatIsTypedSurvivesARedrawWhileRenaming)
 {
     auto pane = makePane();
     const FinderDrawerPreviewItem item = paneFile("notes.txt");
     pane->setSelection(FinderDrawerSelection::single(item));
     settle();
-    QTest::mouseClick(child<FinderDrawerPreviewNameLabel>(pane.get(), "finderPreviewName"), Qt::LeftButton);
+    QTest::mouseClick(child<FinderDrawerFileName>(pane.get(), "finderPreviewName"), Qt::LeftButton);
     settle();
     ASSERT_NE(pane->renameField(), nullptr);
     pane->renameField()->selectAll();

@@ -1,0 +1,188 @@
+// The drawer's inspector and file list as start-up wires them on the demo desktop, over a
+// temporary home and user folders: a click on a picture fills the inspector with its thumbnail
+// asked at 360 x 260, a multiple selection shows the fanned stack, and Rename from a file's menu
+// renames it on disk once the new name is typed and Return pressed.
+#include "Quaymark/App/Finder/FinderDrawerStartupFixture.hpp"
+#include "Quaymark/Services/EventLoopWait.hpp"
+
+#include "Freedesktop/FreedesktopThumbnails.hpp"
+#include "Views/Finder/FileList/FinderDrawerRenameTextField.hpp"
+#include "Views/Finder/FileList/FinderDrawerTableView.hpp"
+#include "Views/Finder/FinderDrawerViewWidget.hpp"
+#include "Views/Finder/Preview/FinderDrawerPreviewPane.hpp"
+#include "Views/Finder/Preview/FinderDrawerThumbnailView.hpp"
+
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QMenu>
+#include <QTest>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+namespace quaymark {
+namespace inspector_pictures_startup_tests {
+
+constexpr int kStartupWaitMs = 30000;
+
+class FinderDrawerInspectorPicturesStartupTest : public FinderDrawerStartupFixture {
+protected:
+    void prepareHome() override
+    {
+        ASSERT_TRUE(QDir(home.path()).mkpath(QStringLiteral("Pictures")));
+        for (const auto& [name, colour] : {std::pair{"wide.png", Qt::darkGreen}, std::pair{"second.png", Qt::darkBlue}}) {
+            QImage picture(1200, 600, QImage::Format_RGB32);
+            picture.fill(colour);
+            ASSERT_TRUE(picture.save(home.filePath(QStringLiteral("Pictures/") + QString::fromUtf8(name))));
+        }
+        QFile notes(home.filePath(QStringLiteral("notes.txt")));
+        ASSERT_TRUE(notes.open(QIODevice::WriteOnly));
+        notes.write("notes");
+    }
+    // Show Files, then unfold: the home folder's column.
+    void openHomeColumn()
+    {
+        FinderDrawerController& finder = drawers->finder();
+        scheduler.advance(std::chrono::seconds(4));
+        settle();
+        ASSERT_NO_FATAL_FAILURE(showFiles());
+        ASSERT_TRUE(finder.isVisible());
+        view = finder.contentHost()->findChild<FinderDrawerViewWidget*>();
+        ASSERT_NE(view, nullptr);
+        QTest::mouseClick(view->unfoldButton(), Qt::LeftButton);
+        settle();
+        // The unfold's animation runs its 1.3 s.
+        scheduler.advance(std::chrono::milliseconds(1400));
+        settle();
+        homeName = QFileInfo(home.path()).fileName();
+        column = view->entryList(homeName);
+        ASSERT_NE(column, nullptr);
+    }
+    QPoint rowCentre(const QString& name) const
+    {
+        const int row = int(view->entryNames(homeName).indexOf(name));
+        EXPECT_GE(row, 0) << name.toStdString();
+        return column->visualRowRect(std::max(row, 0)).center();
+    }
+    // A click on the home column's "Pictures" focuses it; the inspector's toggle then shows.
+    void focusPicturesWithThePreview()
+    {
+        QTest::mouseClick(column->viewport(), Qt::LeftButton, {}, rowCentre(QStringLiteral("Pictures")));
+        settle();
+        ASSERT_EQ(view->focusedTitle(), QStringLiteral("Pictures"));
+        list = view->entryList();
+        ASSERT_NE(list, nullptr);
+        FinderDrawerPreviewPane* pane = view->previewPane();
+        ASSERT_NE(pane, nullptr);
+        if (!pane->isVisible()) {
+            QTest::mouseClick(view->previewToggle(), Qt::LeftButton);
+            settle();
+        }
+        ASSERT_TRUE(pane->isVisible());
+        list = view->entryList();
+        ASSERT_NE(list, nullptr);
+    }
+
+    FinderDrawerViewWidget* view = nullptr;
+    FinderDrawerTableView* column = nullptr;
+    FinderDrawerTableView* list = nullptr; // the focused folder's
+    QString homeName;
+};
+
+TEST_F(FinderDrawerInspectorPicturesStartupTest, AClickShowsTheThumbnailAndASecondFileTheStack)
+{
+    ASSERT_NO_FATAL_FAILURE(openHomeColumn());
+    ASSERT_NO_FATAL_FAILURE(focusPicturesWithThePreview());
+    FinderDrawerPreviewPane* pane = view->previewPane();
+    const auto listRow = [&](const char* name) {
+        const int row = int(view->entryNames().indexOf(QString::fromUtf8(name)));
+        EXPECT_GE(row, 0) << name;
+        return list->visualRowRect(std::max(row, 0)).center();
+    };
+
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, listRow("wide.png"));
+    settle();
+    auto* picture = pane->findChild<FinderDrawerThumbnailView*>(QStringLiteral("finderPreviewPicture"));
+    ASSERT_NE(picture, nullptr) << "a click fills the inspector";
+    EXPECT_TRUE(picture->showsFrame());
+    EXPECT_GE(picture->height(), 180);
+    EXPECT_LE(picture->height(), 220);
+    const auto isThumbnail = [&] {
+        const QImage& image = picture->image();
+        return !image.isNull() && image.pixelColor(image.width() / 2, image.height() / 2) == QColor(Qt::darkGreen);
+    };
+    ASSERT_TRUE(waitUntil(isThumbnail, kStartupWaitMs)) << "the file's own picture, not its icon";
+    // A 2:1 picture asked within 360 x 260 points (the offscreen screen's scale is 1).
+    EXPECT_EQ(picture->image().size(), QSize(360, 180));
+    // The test's own cache folder, the fixture's.
+    const QString stored = qEnvironmentVariable("XDG_CACHE_HOME") + QStringLiteral("/thumbnails/x-large/") +
+                           platform::FreedesktopThumbnails::fileNameOf(
+                               platform::FreedesktopThumbnails::uriOf(home.filePath(QStringLiteral("Pictures/wide.png"))));
+    EXPECT_TRUE(QFileInfo::exists(stored)) << "kept in the desktop's x-large thumbnails";
+
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::ControlModifier, listRow("second.png"));
+    settle();
+    auto* stack = pane->findChild<FinderDrawerMultiSelectionThumbnailStack*>(QStringLiteral("finderPreviewThumbnailStack"));
+    ASSERT_NE(stack, nullptr) << "two selected items show the stack";
+    EXPECT_EQ(stack->size(), FinderDrawerPreviewPane::kStackSize);
+    EXPECT_EQ(stack->visibleCardCount(), 2);
+    EXPECT_EQ(stack->thumbnailSize(), QSizeF(FinderDrawerPreviewPane::kStackThumbnailSize));
+    const auto cardIs = [&](int position, QColor colour) {
+        const QImage& image = stack->cardImage(position);
+        return !image.isNull() && image.pixelColor(image.width() / 2, image.height() / 2) == colour;
+    };
+    // The selection is in the list's order (by name here): the first listed in front.
+    ASSERT_LT(view->entryNames().indexOf(QStringLiteral("second.png")), view->entryNames().indexOf(QStringLiteral("wide.png")));
+    EXPECT_TRUE(waitUntil([&] { return cardIs(0, Qt::darkBlue) && cardIs(1, Qt::darkGreen); }, kStartupWaitMs))
+        << "the first in front, the second behind it";
+    auto* multiple = pane->findChild<QWidget*>(QStringLiteral("finderPreviewMultipleColumn"));
+    ASSERT_NE(multiple, nullptr);
+    EXPECT_LE(multiple->width(), FinderDrawerPreviewPane::kMultiplePreviewMaximumWidth);
+}
+
+TEST_F(FinderDrawerInspectorPicturesStartupTest, RenameFromTheFileMenuRenamesOnDisk)
+{
+    ASSERT_NO_FATAL_FAILURE(openHomeColumn());
+    // As the window system sends a right click: the press, then the context-menu event.
+    const QPoint at = rowCentre(QStringLiteral("notes.txt"));
+    QTest::mousePress(column->viewport(), Qt::RightButton, {}, at);
+    QContextMenuEvent event(QContextMenuEvent::Mouse, at, column->viewport()->mapToGlobal(at));
+    QApplication::sendEvent(column->viewport(), &event);
+    QMenu* menu = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        return menu && menu->isVisible();
+    }, kStartupWaitMs));
+    QAction* rename = nullptr;
+    for (QAction* action : menu->actions())
+        if (action->text() == QStringLiteral("Rename"))
+            rename = action;
+    ASSERT_NE(rename, nullptr);
+    // Chosen as a user chooses it: the menu closes, then the entry runs.
+    menu->setActiveAction(rename);
+    QTest::keyClick(menu, Qt::Key_Return);
+
+    FinderDrawerRenameTextField* field = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        settle();
+        field = column->viewport()->findChild<FinderDrawerRenameTextField*>();
+        return field && field->isVisible() && field->selectedText() == QStringLiteral("notes");
+    }, kStartupWaitMs)) << "the field over the name, its stem selected";
+    QTest::keyClicks(field, QStringLiteral("done"));
+    QTest::keyClick(field, Qt::Key_Return);
+    EXPECT_TRUE(waitUntil([&] {
+        settle();
+        return QFileInfo::exists(home.filePath(QStringLiteral("done.txt")));
+    }, kStartupWaitMs)) << "typed over the stem, the extension kept";
+    EXPECT_FALSE(QFileInfo::exists(home.filePath(QStringLiteral("notes.txt"))));
+    QFile renamed(home.filePath(QStringLiteral("done.txt")));
+    ASSERT_TRUE(renamed.open(QIODevice::ReadOnly));
+    EXPECT_EQ(renamed.readAll(), QByteArray("notes"));
+}
+
+} // namespace inspector_pictures_startup_tests
+} // namespace quaymark
