@@ -1,5 +1,8 @@
 #include "App/Finder/FinderDrawerFileActionsWiring.hpp"
 
+#include "App/Finder/FinderDrawerTagEditorWiring.hpp"
+#include "Views/Finder/FinderDrawerView.hpp"
+
 #include "Freedesktop/FreedesktopTrash.hpp"
 #include "Freedesktop/XdgAppBindings.hpp"
 #include "Services/Finder/FinderDrawerController.hpp"
@@ -43,6 +46,14 @@ FinderDrawerFileActions* FinderDrawerFileActionsWiring::install(FinderDrawerCont
     };
     host.setClipboardText = [](const QString& text) { QGuiApplication::clipboard()->setText(text); };
     host.showMenu = [](const FinderDrawerActionMenu& menu, QWidget* anchor) { FinderDrawerActionMenuView::popUp(menu, anchor); };
+    // Tags: the custom catalogue, its editor, and the item's folder read again after a write.
+    dependencies.customTagCatalog = [] { return FinderDrawerTagEditorWiring::customTagNames(); };
+    host.addCustomTag = [](const FinderDrawerPreviewItem& item, const QStringList& tags) { FinderDrawerTagEditorWiring::openCreate(item, tags); };
+    host.manageCustomTags = [] { FinderDrawerTagEditorWiring::openManage(); };
+    host.refreshFolderContaining = [](const QUrl& item, const QUrl& select) {
+        if (FinderDrawerView* state = FinderDrawerTagEditorWiring::drawerState())
+            state->refreshFolderContaining(item, select);
+    };
 
     auto* actions = new FinderDrawerFileActions(std::move(dependencies), std::move(host), &controller);
     actions->setObjectName(QStringLiteral("finderDrawerFileActions"));

@@ -12,6 +12,7 @@ struct FinderTaggedFileSearch::Run {
     std::shared_ptr<platform::FileNameSearchRun> walk;
     Scheduler::TaskId timer = 0;
     QList<QUrl> found;
+    quint64 number = 0;
 };
 
 FinderTaggedFileSearch::FinderTaggedFileSearch(std::shared_ptr<platform::FileNameSearch> walker, std::function<QStringList()> roots,
@@ -61,16 +62,17 @@ bool FinderTaggedFileSearch::carries(const QString& path, const QString& tag, co
     return false;
 }
 
-void FinderTaggedFileSearch::search(const QString& tag, Answer answer)
+quint64 FinderTaggedFileSearch::search(const QString& tag, Answer answer)
 {
     const QStringList roots = m_roots ? m_roots() : QStringList();
     if (tag.isEmpty() || roots.isEmpty() || !m_walker || m_running.size() >= maximumRunning) {
         if (answer)
             answer({});
-        return;
+        return 0;
     }
     auto run = std::make_shared<Run>();
     run->answer = std::move(answer);
+    run->number = m_nextNumber++;
     m_running.append(run);
     platform::FileNameQuery query;
     query.home = roots.first();
@@ -86,6 +88,18 @@ void FinderTaggedFileSearch::search(const QString& tag, Answer answer)
         if (const auto current = weak.lock())
             take(current, batch, finished);
     });
+    return run->number;
+}
+
+void FinderTaggedFileSearch::cancel(quint64 search)
+{
+    for (const auto& run : m_running) {
+        if (run->number == search) {
+            run->answer = nullptr;
+            finish(run);
+            return;
+        }
+    }
 }
 
 void FinderTaggedFileSearch::take(const std::shared_ptr<Run>& run, const QList<platform::FileNameMatch>& batch, bool finished)
