@@ -62,7 +62,8 @@ TEST_F(FinderDrawerTagFiles, ADeletedTagLeavesExactlyTheFilesCarryingItAndNoOthe
     FinderDrawerTagDeletion deletion(search, writer);
 
     const auto attribute = [this](const QString& name) {
-        return platform::ExtendedAttributes::read(m_dir->filePath(name), platform::ExtendedAttributes::tagsName);
+        // None without the attribute.
+        return platform::ExtendedAttributes::read(m_dir->filePath(name), platform::ExtendedAttributes::tagsName).value_or(QByteArray());
     };
     struct Step {
         QString deleted;

@@ -135,7 +135,7 @@ TEST_F(FinderDrawerTagEditorWindowServiceTest, CreatingHandsOnTheTrimmedNameThen
 TEST_F(FinderDrawerTagEditorWindowServiceTest, ANameWithACommaOrALineBreakIsRefusedWithAMessage)
 {
     // The attribute is a comma list and a line break ends a name: either would make other tags.
-    for (const char* typed : {"Work,Home", "Work\nHome", "a\r", "x\u2028y"}) {
+    for (const char* typed : {"Work,Home", "Work\nHome", "a\rb", "x\u2028y"}) {
         FinderDrawerTagEditorWindowService service(environment());
         int made = 0;
         service.openCreate(colors, 6, [&](const QString&, int) { ++made; });
