@@ -8,6 +8,7 @@
 #include "Services/Finder/Operations/FinderDrawerFileActions.hpp"
 #include "Views/Finder/FileList/FinderDrawerTableView.hpp"
 #include "Views/Finder/FinderDrawerView.hpp"
+#include "Views/Finder/FinderDrawerViewWidget.hpp"
 #include "Services/Finder/Tags/FinderDrawerCustomTagSettings.hpp"
 #include "Views/Finder/Tags/FinderDrawerTagEditorWindowService.hpp"
 
@@ -16,6 +17,8 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -110,22 +113,30 @@ TEST_F(FinderDrawerTagToggleStartupTest, AColourChosenFromTheTagMenuIsInTheAttri
     if (!platform::ExtendedAttributes::write(path, platform::ExtendedAttributes::tagsName, "Probe"))
         GTEST_SKIP() << "the temporary home's file system keeps no user attributes";
     ASSERT_TRUE(platform::ExtendedAttributes::remove(path, platform::ExtendedAttributes::tagsName) == 0);
-    showFiles();
     FinderDrawerController& finder = drawers->finder();
+    scheduler.advance(std::chrono::seconds(4));
+    settle();
+    ASSERT_NO_FATAL_FAILURE(showFiles());
+    auto* view = finder.contentHost()->findChild<FinderDrawerViewWidget*>();
+    ASSERT_NE(view, nullptr);
+    QTest::mouseClick(view->unfoldButton(), Qt::LeftButton);
+    settle();
+    // The unfold's animation runs its 1.3 s.
+    scheduler.advance(std::chrono::milliseconds(1400));
+    settle();
+    const QString homeName = QFileInfo(home.path()).fileName();
+    ASSERT_EQ(view->entryNames(homeName), QStringList({"report.txt"}));
     auto* actions = finder.findChild<FinderDrawerFileActions*>(QStringLiteral("finderDrawerFileActions"));
     ASSERT_NE(actions, nullptr);
     FinderDrawerView* state = FinderDrawerTagEditorWiring::drawerState();
-    ASSERT_NE(state, nullptr);
+    ASSERT_EQ(state, &view->state());
     const auto listed = [&]() -> std::optional<FinderDrawerFileItem> {
         for (const FinderDrawerFileItem& item : state->loadedFileItems())
             if (item.url.toLocalFile() == path)
                 return item;
         return std::nullopt;
     };
-    ASSERT_TRUE(tagStartupSettles([&] {
-        settle();
-        return listed().has_value();
-    })) << "the home folder lists the file";
+    ASSERT_TRUE(listed().has_value());
 
     actions->showTagMenu(FinderDrawerPreviewItem{.name = QStringLiteral("report.txt"), .url = QUrl::fromLocalFile(path)}, {});
     auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
@@ -149,10 +160,8 @@ TEST_F(FinderDrawerTagToggleStartupTest, AColourChosenFromTheTagMenuIsInTheAttri
     const QString id = listed()->id;
     EXPECT_TRUE(tagStartupSettles([&] {
         settle();
-        for (FinderDrawerTableView* table : finder.contentHost()->findChildren<FinderDrawerTableView*>())
-            if (table->labelNumbers(id) == QList<int>{6})
-                return true;
-        return false;
+        FinderDrawerTableView* table = view->entryList(homeName);
+        return table && table->labelNumbers(id) == QList<int>{6};
     })) << "the row shows the red dot";
 }
 

@@ -38,10 +38,11 @@ QColor tagEditorForeground(const QWidget* widget, double opacity)
     return color;
 }
 
+// Sizes are in points of the window's own scale: one point, one logical pixel.
 QFont tagEditorFont(const QWidget* widget, double pointSize, QFont::Weight weight = QFont::Normal)
 {
     QFont font = widget->font();
-    font.setPointSizeF(pointSize);
+    font.setPixelSize(int(pointSize));
     font.setWeight(weight);
     return font;
 }
@@ -109,8 +110,14 @@ protected:
             border.setAlphaF(0.7f);
         painter.setPen(QPen(border, line));
         painter.drawRoundedRect(area, kTagEditorCornerRadius, kTagEditorCornerRadius);
-        const QFontMetricsF metrics(font());
-        const QString name = metrics.elidedText(text(), Qt::ElideRight, width() - 9 - 5 - 8);
+        // A longer name is set smaller (down to 9) before it is cut.
+        const double room = width() - 9 - 5 - 8;
+        QFont fitted = font();
+        for (int size = 13; size > 9 && QFontMetricsF(fitted).horizontalAdvance(text()) > room; --size)
+            fitted.setPixelSize(size - 1);
+        painter.setFont(fitted);
+        const QFontMetricsF metrics(fitted);
+        const QString name = metrics.elidedText(text(), Qt::ElideRight, room);
         const double contentWidth = 9 + 5 + metrics.horizontalAdvance(name);
         const double left = (width() - contentWidth) / 2;
         painter.setPen(Qt::NoPen);
@@ -305,8 +312,10 @@ void FinderDrawerTagEditorWindow::fillManagedRows()
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->viewport()->setAutoFillBackground(false);
     auto* list = new QWidget(scroll);
     list->setAutoFillBackground(false);
+    list->setAttribute(Qt::WA_TranslucentBackground);
     auto* rows = new QVBoxLayout(list);
     rows->setContentsMargins(0, 2, 0, 2);
     rows->setSpacing(8);
