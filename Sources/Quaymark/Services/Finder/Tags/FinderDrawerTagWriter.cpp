@@ -43,7 +43,9 @@ void FinderDrawerTagWriter::toggleTag(const QString& path, const QString& tag, s
 void FinderDrawerTagWriter::removeTag(const QString& name, const QList<QUrl>& urls, std::function<void(int)> done,
                                       std::function<bool()> stopped)
 {
-    removePart(name, FinderDrawerTagAttribute::uniqueURLs(urls), 0, std::move(done), std::move(stopped));
+    // Repeated paths are dropped as each part runs, off the main thread; a file met again in a
+    // later part no longer holds the tag and is not written again.
+    removePart(name, urls, 0, std::move(done), std::move(stopped));
 }
 
 void FinderDrawerTagWriter::removePart(const QString& name, QList<QUrl> remaining, int written, std::function<void(int)> done,
@@ -61,7 +63,7 @@ void FinderDrawerTagWriter::removePart(const QString& name, QList<QUrl> remainin
         .submit([store = m_store, name, part = std::move(part)] {
             int changed = 0;
             // Errors of single files are passed over: the others still lose the tag.
-            for (const QUrl& url : part)
+            for (const QUrl& url : FinderDrawerTagAttribute::uniqueURLs(part))
                 changed += FinderDrawerTagAttribute::removeFinderTag(name, url.toLocalFile(), store).wrote ? 1 : 0;
             return changed;
         })

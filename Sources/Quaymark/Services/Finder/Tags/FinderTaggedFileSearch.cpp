@@ -4,6 +4,7 @@
 #include "Services/Finder/Tags/FinderDrawerSystemTags.hpp"
 
 #include <QDir>
+#include <QSet>
 
 namespace quaymark {
 
@@ -12,6 +13,7 @@ struct FinderTaggedFileSearch::Run {
     std::shared_ptr<platform::FileNameSearchRun> walk;
     Scheduler::TaskId timer = 0;
     QList<QUrl> found;
+    QSet<QString> seen; // cleaned paths of `found`
     quint64 number = 0;
 };
 
@@ -109,7 +111,13 @@ void FinderTaggedFileSearch::take(const std::shared_ptr<Run>& run, const QList<p
     for (const platform::FileNameMatch& match : batch) {
         if (run->found.size() >= maximumResults)
             break;
-        run->found.append(QUrl::fromLocalFile(match.path));
+        // The walk's paths are clean already; cleaning the rest keeps one entry per file.
+        const bool clean = !match.path.contains(QLatin1String("/.")) && !match.path.contains(QLatin1String("//"));
+        const QString path = clean ? match.path : QDir::cleanPath(match.path);
+        if (run->seen.contains(path))
+            continue;
+        run->seen.insert(path);
+        run->found.append(QUrl::fromLocalFile(path));
     }
     if (finished || run->found.size() >= maximumResults)
         finish(run);
@@ -124,7 +132,7 @@ void FinderTaggedFileSearch::finish(const std::shared_ptr<Run>& run)
     m_scheduler.cancel(run->timer);
     const Answer answer = std::move(run->answer);
     if (answer)
-        answer(FinderDrawerTagAttribute::uniqueURLs(run->found));
+        answer(std::move(run->found));
 }
 
 } // namespace quaymark

@@ -24,8 +24,9 @@ class FinderTaggedFileSearch final : public QObject {
     Q_OBJECT
 public:
     static constexpr Duration timeout = seconds(10);
-    // Files one search answers with at most; the walk stops once it has them.
-    static constexpr int maximumResults = 5000;
+    // Files one search answers with at most (a few megabytes of paths); the walk stops once it
+    // has them.
+    static constexpr int maximumResults = 50'000;
     // Searches running at once at most; a further one answers at once with nothing.
     static constexpr int maximumRunning = 4;
 
