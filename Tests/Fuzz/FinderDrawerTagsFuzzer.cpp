@@ -3,6 +3,9 @@
 
 #include "Models/Finder/FinderDrawerCustomTag.hpp"
 #include "Services/Finder/Tags/FinderDrawerColorTags.hpp"
+#include "Services/Finder/Tags/FinderDrawerCustomTagSettings.hpp"
+#include "Services/Finder/Tags/FinderDrawerSystemTags.hpp"
+#include "Services/Finder/Tags/FinderDrawerTagAttribute.hpp"
 
 #include <cstddef>
 #include <cstdint>
@@ -14,6 +17,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const QList<FinderDrawerCustomTag> tags = FinderDrawerCustomTag::decodeList(input);
     if (FinderDrawerCustomTag::decodeList(FinderDrawerCustomTag::encodeList(tags)) != tags)
         __builtin_trap();
+    if (tags.size() > FinderDrawerCustomTag::kMaximumCount)
+        __builtin_trap();
+    QList<FinderDrawerTagName> catalogue;
+    for (const FinderDrawerCustomTag& tag : tags) {
+        catalogue.append({tag.name, tag.labelNumber});
+        (void)FinderDrawerCustomTagSettings::isAcceptableName(tag.name);
+    }
     const QStringList names = FinderDrawerColorTags::parseAttribute(input);
     if (names.size() > FinderDrawerColorTags::kMaximumTagCount)
         __builtin_trap();
@@ -21,5 +31,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     (void)FinderDrawerColorTags::parseAttribute(written);
     if (!names.isEmpty())
         (void)FinderDrawerColorTags::toggled(names, names.first());
+
+    // The attribute's values: what is written back reads as the same values.
+    const QStringList values = FinderDrawerTagAttribute::decode(input);
+    if (values.size() > FinderDrawerTagAttribute::kMaximumValues)
+        __builtin_trap();
+    if (FinderDrawerTagAttribute::decode(FinderDrawerTagAttribute::encode(values)) != values)
+        __builtin_trap();
+    const QList<int> labels = FinderDrawerSystemTags::labelNumbersForTags(values, 0, catalogue);
+    if (labels.size() > values.size())
+        __builtin_trap();
+    const QStringList current = FinderDrawerSystemTags::currentNames(values);
+    if (!current.isEmpty()) {
+        const QStringList toggled = FinderDrawerSystemTags::toggled(current.first(), current);
+        if (FinderDrawerSystemTags::contains(toggled, current.first()))
+            __builtin_trap();
+        (void)FinderDrawerSystemTags::withCreatedTag(current, current.last(), labels.isEmpty() ? 1 : labels.first());
+    }
     return 0;
 }

@@ -10,6 +10,7 @@
 #include "Foundation/IdleThreadRetirement.hpp"
 #include "Foundation/ResourceLocator.hpp"
 #include "Platform/Workspace/InProcessHotKeys.hpp"
+#include "Support/Style/QuaymarkEveryDesktop.hpp"
 #include "X11/X11HotKeys.hpp"
 #include "Platform/System/MergedVolumes.hpp"
 #include "Freedesktop/MprisMediaRemote.hpp"
@@ -22,6 +23,7 @@
 #include "Platform/Platform.hpp"
 #include "Freedesktop/SyslogSystemLog.hpp"
 #include "X11/X11PointerMonitor.hpp"
+#include "X11/X11OwnWindowDesktops.hpp"
 #include "X11/X11ShowDesktop.hpp"
 #include "Freedesktop/XdgAutostartLoginItems.hpp"
 #include "Services/Permissions/FullDiskAccessSystemReader.hpp"
@@ -254,6 +256,12 @@ int QuaymarkApp::main(int argc, char* argv[])
     // The real pointer over every program's windows, from the X server's raw input events.
     if (windowSystem == QLatin1String("xcb"))
         platform.pointerMonitor = platform::X11PointerMonitor::connect();
+    // The editor windows on every desktop: the window manager's sticky state.
+    if (windowSystem == QLatin1String("xcb")) {
+        if (auto actions = platform::X11WindowActions::connect())
+            platform.ownWindowDesktops = std::make_shared<platform::X11OwnWindowDesktops>(std::move(actions));
+    }
+    QuaymarkEveryDesktop::setBackend(platform.ownWindowDesktops);
     // Media players: those on the session bus beside the simulated desktop's (commands go to
     // the bus player of a bundle when there is one), read through the media probe installed with
     // the program, which falls back to this desktop's sessions where the bus has no player.

@@ -18,6 +18,7 @@
 #include "Platform/Workspace/MouseEvents.hpp"
 #include "Platform/System/NetworkConfigurationTool.hpp"
 #include "Platform/Workspace/OpenCommand.hpp"
+#include "Platform/Workspace/OwnWindowDesktops.hpp"
 #include "Platform/System/Permissions.hpp"
 #include "Platform/Accessibility/ScriptRunner.hpp"
 #include "Platform/Workspace/ShowDesktop.hpp"
@@ -58,6 +59,7 @@ struct Platform {
     std::shared_ptr<ApplicationBundles> applicationBundles;
     std::shared_ptr<Multitouch> multitouch;
     std::shared_ptr<ShowDesktop> showDesktop;
+    std::shared_ptr<OwnWindowDesktops> ownWindowDesktops;
     std::shared_ptr<MediaRemote> mediaRemote;
     std::shared_ptr<AudioActivity> audioActivity;
     // Files are real on every backend: empty, the program watches through QtFileEvents.

@@ -16,6 +16,8 @@ constexpr quint32 kX11ActionsPagerSource = 2;
 constexpr quint32 kX11ActionsIconicState = 3;
 constexpr quint32 kX11StateRemove = 0;
 constexpr quint32 kX11StateAdd = 1;
+// _NET_WM_DESKTOP of a window on every desktop.
+constexpr quint32 kX11AllDesktops = 0xFFFFFFFFu;
 // _NET_MOVERESIZE_WINDOW's north-west gravity: the position is the frame's outer corner.
 constexpr quint32 kX11MoveResizeGravity = 1;
 
@@ -96,6 +98,7 @@ std::optional<X11WindowFacts> X11WindowActions::facts(quint32 window) const
     const auto nameCookie = property(XCB_ATOM_WM_NAME, XCB_GET_PROPERTY_TYPE_ANY);
     const auto extentsCookie = property(atom("_NET_FRAME_EXTENTS"), XCB_ATOM_CARDINAL);
     const auto stateCookie = property(atom("_NET_WM_STATE"), XCB_ATOM_ATOM);
+    const auto desktopCookie = property(atom("_NET_WM_DESKTOP"), XCB_ATOM_CARDINAL);
     const auto geometryCookie = xcb_get_geometry(m_connection, window);
     const auto originCookie = xcb_translate_coordinates(m_connection, window, m_root, 0, 0);
 
@@ -112,11 +115,14 @@ std::optional<X11WindowFacts> X11WindowActions::facts(quint32 window) const
     const quint32 fullScreen = atom("_NET_WM_STATE_FULLSCREEN");
     const quint32 vertical = atom("_NET_WM_STATE_MAXIMIZED_VERT");
     const quint32 horizontal = atom("_NET_WM_STATE_MAXIMIZED_HORZ");
+    const quint32 sticky = atom("_NET_WM_STATE_STICKY");
+    facts.onEveryDesktop = x11Word(x11TakeProperty(m_connection, desktopCookie).get()) == std::optional<quint32>(kX11AllDesktops);
     bool maximizedVertically = false;
     bool maximizedHorizontally = false;
     for (const quint32 state : x11Words(x11TakeProperty(m_connection, stateCookie).get())) {
         facts.minimized |= state == hidden;
         facts.fullScreen |= state == fullScreen;
+        facts.onEveryDesktop |= state == sticky;
         maximizedVertically |= state == vertical;
         maximizedHorizontally |= state == horizontal;
     }
@@ -187,6 +193,13 @@ bool X11WindowActions::setFullScreen(quint32 window, bool fullScreen)
 {
     return sendRootMessage(window, "_NET_WM_STATE", fullScreen ? kX11StateAdd : kX11StateRemove,
                            atom("_NET_WM_STATE_FULLSCREEN"), 0, kX11ActionsPagerSource);
+}
+
+bool X11WindowActions::setOnEveryDesktop(quint32 window)
+{
+    const bool sticky = sendRootMessage(window, "_NET_WM_STATE", kX11StateAdd, atom("_NET_WM_STATE_STICKY"), 0, kX11ActionsPagerSource);
+    const bool everyDesktop = sendRootMessage(window, "_NET_WM_DESKTOP", kX11AllDesktops, kX11ActionsPagerSource);
+    return sticky && everyDesktop;
 }
 
 bool X11WindowActions::setMaximized(quint32 window, bool maximized)

@@ -25,6 +25,7 @@ struct X11WindowFacts {
     bool minimized = false;
     bool fullScreen = false;
     bool maximized = false; // both ways
+    bool onEveryDesktop = false; // sticky, or on desktop 0xFFFFFFFF
 };
 
 // The window manager's actions on single windows (EWMH client messages as a pager sends them), on
@@ -52,6 +53,8 @@ public:
     bool activate(quint32 window);
     bool setFullScreen(quint32 window, bool fullScreen);
     bool setMaximized(quint32 window, bool maximized);
+    // Sticky and on every desktop (a mapped window: the window manager is asked).
+    bool setOnEveryDesktop(quint32 window);
     // Places the window's outer frame (decorations included) at frame: _NET_MOVERESIZE_WINDOW when
     // the window manager supports it, else a ConfigureWindow request.
     bool setFrame(quint32 window, const QRect& frame);

@@ -2,6 +2,7 @@
 // the program asks them: through the accessibility interface of the processes owning the windows.
 #include "Platform/Accessibility/AccessibilityNames.hpp"
 #include "X11/X11WindowAccessibility.hpp"
+#include "X11/X11OwnWindowDesktops.hpp"
 #include "X11/X11WindowActions.hpp"
 #include "X11/X11WindowServer.hpp"
 #include "Support/X11TestDesktop.hpp"
@@ -178,6 +179,19 @@ TEST_F(X11WindowActionsTest, FullScreenAndZoomGoThroughTheWindowState)
     EXPECT_TRUE(processEventsUntil([&] { return frame(client.window).width() == 1280; }));
     ASSERT_TRUE(press(window, QStringLiteral("AXZoomButton")));
     EXPECT_TRUE(processEventsUntil([&] { return !actions->facts(client.window)->maximized && frame(client.window) == before; }));
+}
+
+TEST_F(X11WindowActionsTest, AnOwnWindowGoesOnEveryDesktopThroughTheWindowManager)
+{
+    const auto client = desktop.startClient({"--class", "Notes"});
+    ASSERT_NE(client.window, 0u);
+    ASSERT_TRUE(processEventsUntil([&] { return actions->windowsOf(client.pid()).contains(client.window); }));
+    ASSERT_FALSE(actions->facts(client.window)->onEveryDesktop);
+    X11OwnWindowDesktops desktops(actions);
+    ASSERT_TRUE(desktops.showOnEveryDesktop(client.window));
+    EXPECT_TRUE(processEventsUntil([&] { return actions->facts(client.window)->onEveryDesktop; }))
+        << "the window manager made it sticky";
+    EXPECT_FALSE(desktops.showOnEveryDesktop(0));
 }
 
 } // namespace

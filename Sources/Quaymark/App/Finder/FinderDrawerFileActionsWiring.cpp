@@ -1,5 +1,6 @@
 #include "App/Finder/FinderDrawerFileActionsWiring.hpp"
 
+#include "App/Finder/FinderDrawerTagEditorWiring.hpp"
 #include "Files/FileClipboardFormats.hpp"
 #include "Freedesktop/FreedesktopTrash.hpp"
 #include "Freedesktop/XdgAppBindings.hpp"
@@ -7,6 +8,7 @@
 #include "Services/Finder/Operations/FinderDrawerFileActions.hpp"
 #include "Services/Permissions/PermissionFlowCoordinator.hpp"
 #include "Stores/AppState/AppState.hpp"
+#include "Views/Finder/FinderDrawerView.hpp"
 #include "Persistence/QuaymarkRuntimeStore.hpp"
 #include "Views/Finder/Columns/FinderDrawerFolderChooser.hpp"
 #include "Views/Finder/FileList/FinderDrawerActionMenuView.hpp"
@@ -57,6 +59,14 @@ FinderDrawerFileActions* FinderDrawerFileActionsWiring::install(FinderDrawerCont
         FinderDrawerFolderChooser::forMoveTarget(*drawer).chooseMoveTarget(urls, std::move(move));
     };
     host.showMenu = [](const FinderDrawerActionMenu& menu, QWidget* anchor) { FinderDrawerActionMenuView::popUp(menu, anchor); };
+    // Tags: the custom catalogue, its editor, and the item's folder read again after a write.
+    dependencies.customTagCatalog = [] { return FinderDrawerTagEditorWiring::customTagNames(); };
+    host.addCustomTag = [](const FinderDrawerPreviewItem& item, const QStringList& tags) { FinderDrawerTagEditorWiring::openCreate(item, tags); };
+    host.manageCustomTags = [] { FinderDrawerTagEditorWiring::openManage(); };
+    host.refreshFolderContaining = [](const QUrl& item, const QUrl& select) {
+        if (FinderDrawerView* state = FinderDrawerTagEditorWiring::drawerState())
+            state->refreshFolderContaining(item, select);
+    };
 
     auto* actions = new FinderDrawerFileActions(std::move(dependencies), std::move(host), &controller);
     actions->setObjectName(QStringLiteral("finderDrawerFileActions"));

@@ -9,6 +9,7 @@
 #include "Views/Finder/Columns/FinderDrawerFolderChooser.hpp"
 #include "Services/Finder/FinderDrawerActionMenu.hpp"
 #include "Services/Finder/FinderDrawerSortMode.hpp"
+#include "Services/Finder/Tags/FinderDrawerSystemTags.hpp"
 #include "Views/Finder/FinderDrawerRefresh.hpp"
 
 #include <QHash>
@@ -163,6 +164,7 @@ public:
     QuaymarkSetting<bool> opensCreatedFileAfterCreation;
     QuaymarkSetting<QString> addedFolderPathsData;
     QuaymarkSetting<QString> hiddenFolderPathsData;
+    QuaymarkSetting<QString> customTagsData;
 
     // View state.
     bool isUnfolding = false;
@@ -390,6 +392,20 @@ public:
     // After it showed: the link folder listed again, else the restore when it is allowed.
     void handleDidShow();
     void enterLinkFolder(const QUrl& url);
+    // --- Tags ---
+    // The user's own tags as stored now (decoded again only when the stored text changed).
+    QList<FinderDrawerTagName> customTagCatalog() const;
+    // A row's dots: the colours of its tags, each once, else the fallback label.
+    QList<int> labelNumbersForTags(const QStringList& tags, int fallback) const;
+    // The items of the root folders, then of the folders entered below them; one per path.
+    QList<FinderDrawerFileItem> loadedFileItems() const;
+    // The first item of each standardized path, in order.
+    static QList<FinderDrawerFileItem> uniqueFileItems(const QList<FinderDrawerFileItem>& items);
+    // The loaded items holding a tag whose clean name is `name` (exactly).
+    QList<FinderDrawerFileItem> loadedItemsWithTag(const QString& name) const;
+    // Drops that tag from the root folders, the entered folders and their items (nothing else
+    // changes), so the drawer stops showing it at once.
+    void removeTagFromLoadedModel(const QString& name);
     // --- Refresh ---
     // Reloads the root folders off the main thread; only the newest request's result is applied.
     void refresh(bool autoRestoresRecentAccess);
@@ -474,6 +490,7 @@ Q_SIGNALS:
     void changed();
 
 private:
+    mutable std::optional<std::pair<QString, QList<FinderDrawerTagName>>> m_customTagCache;
     void listInBackground(const FinderDrawerFolder& folder, const QString& rootID);
     void runSpotlightSearch(const QString& trimmed);
     bool textMatchesKey(QStringView text, const QString& key, bool keyIsAscii) const;

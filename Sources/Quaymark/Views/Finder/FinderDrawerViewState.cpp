@@ -1,5 +1,7 @@
 #include "Views/Finder/FinderDrawerView.hpp"
 
+#include "Services/Finder/Tags/FinderDrawerCustomTagSettings.hpp"
+
 #include "Foundation/Scheduler.hpp"
 #include "Models/StandardizedPath.hpp"
 #include "Localization/QuaymarkL10n.hpp"
@@ -26,6 +28,7 @@ FinderDrawerView::FinderDrawerView(QuaymarkConfigurationStore* store, Scheduler*
     , opensCreatedFileAfterCreation(opensCreatedFileKey, false, store)
     , addedFolderPathsData(FinderDrawerController::addedFolderPathsKey, QString(), store)
     , hiddenFolderPathsData(FinderDrawerController::hiddenFolderPathsKey, QString(), store)
+    , customTagsData(FinderDrawerCustomTagSettings::key, QString(), store)
     , downloadsFolderPath(FinderDrawerItemOrder::downloadsFolderPath())
     , m_scheduler(scheduler)
 {

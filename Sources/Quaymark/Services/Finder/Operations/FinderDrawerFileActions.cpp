@@ -88,6 +88,8 @@ QString FinderDrawerFileActions::featureName(const char* key)
         return QuaymarkL10n::string(QStringLiteral("permission.feature.moveApp"), QStringLiteral("Move App"));
     if (name == "permission.feature.renameApp")
         return QuaymarkL10n::string(QStringLiteral("permission.feature.renameApp"), QStringLiteral("Rename App"));
+    if (name == "permission.feature.editAppTags")
+        return QuaymarkL10n::string(QStringLiteral("permission.feature.editAppTags"), QStringLiteral("Edit App Tags"));
     return QString::fromLatin1(key);
 }
 
@@ -538,7 +540,7 @@ void FinderDrawerFileActions::showTagMenu(const FinderDrawerPreviewItem& item, c
         entry.title = title;
         entry.labelNumber = labelNumber;
         entry.checked = FinderDrawerSystemTags::contains(names, tag);
-        entry.run = [this, item, tag, names] { setTags(item, FinderDrawerSystemTags::toggled(tag, names)); };
+        entry.run = [this, item, tag] { toggleTag(item, tag); };
         menu.items.append(std::move(entry));
     };
     for (const auto& entry : FinderDrawerSystemTags::entries()) {
@@ -587,23 +589,53 @@ int FinderDrawerFileActions::labelNumberForTag(const QString& tag) const
 
 void FinderDrawerFileActions::setTags(const FinderDrawerPreviewItem& item, const QStringList& tags)
 {
-    QStringList clean;
-    for (const QString& tag : tags) {
-        const QString name = FinderDrawerSystemTags::cleanName(tag);
-        if (!name.isEmpty())
-            clean.append(name);
-    }
+    const QStringList clean = FinderDrawerSystemTags::currentNames(tags);
+    editTags(item, [clean](const QStringList&) { return clean; });
+}
+
+void FinderDrawerFileActions::toggleTag(const FinderDrawerPreviewItem& item, const QString& tag)
+{
+    const QString name = FinderDrawerSystemTags::cleanName(tag);
+    editTags(item, [name](const QStringList& current) {
+        return FinderDrawerSystemTags::toggled(name, FinderDrawerSystemTags::currentNames(current));
+    });
+}
+
+void FinderDrawerFileActions::applyCreatedTag(const FinderDrawerPreviewItem& item, const QString& name, int labelNumber)
+{
+    const QString clean = FinderDrawerSystemTags::cleanName(name);
+    if (clean.isEmpty())
+        return;
+    editTags(item, [clean, labelNumber](const QStringList& current) {
+        return FinderDrawerSystemTags::withCreatedTag(FinderDrawerSystemTags::currentNames(current), clean, labelNumber);
+    });
+}
+
+void FinderDrawerFileActions::editTags(const FinderDrawerPreviewItem& item, FinderDrawerTagAttribute::Edit edit, Context context,
+                                       bool passed)
+{
+    if (!context)
+        context = PermissionActionContext::make();
     const QUrl url = item.url;
-    FinderDrawerTagWriter& writer = m_deps.tagWriter ? *m_deps.tagWriter : FinderDrawerTagWriter::shared();
+    const QString path = actionPath(url);
     QPointer<FinderDrawerFileActions> self(this);
-    writer.setValues(actionPath(url), clean, [self, url](FinderDrawerTagWriter::WriteOutcome outcome) {
+    if (!preflight({url}, context, passed, "permission.feature.editAppTags", [path] { return actionPathExists(path); },
+                   [self, item, edit, context] {
+                       if (self)
+                           self->editTags(item, edit, context, true);
+                   }))
+        return;
+    FinderDrawerTagWriter& writer = m_deps.tagWriter ? *m_deps.tagWriter : FinderDrawerTagWriter::shared();
+    writer.editValues(path, std::move(edit), [self, url, context](FinderDrawerTagWriter::WriteOutcome outcome) {
         if (!self)
             return;
         if (outcome.error != 0) {
-            if (self->m_host.beep)
-                self->m_host.beep();
+            self->handleFileOperationFailure(outcome.error == EACCES || outcome.error == EPERM, context,
+                                             featureName("permission.feature.editAppTags"));
             return;
         }
+        if (self->m_host.rememberRecentAccess)
+            self->m_host.rememberRecentAccess(url.adjusted(QUrl::RemoveFilename | QUrl::StripTrailingSlash), true);
         if (self->m_host.refreshFolderContaining)
             self->m_host.refreshFolderContaining(url, url);
     });

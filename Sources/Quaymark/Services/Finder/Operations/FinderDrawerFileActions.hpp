@@ -7,6 +7,7 @@
 #include "Services/Finder/Operations/FinderDrawerFileOperator.hpp"
 #include "Services/Finder/Operations/FinderDrawerRecentMoveTargets.hpp"
 #include "Services/Finder/Tags/FinderDrawerSystemTags.hpp"
+#include "Services/Finder/Tags/FinderDrawerTagAttribute.hpp"
 #include "Services/Finder/Operations/FinderDrawerUndoHistory.hpp"
 #include "Services/Permissions/PermissionFlowCoordinator.hpp"
 
@@ -126,6 +127,11 @@ public:
 
     // Writes the item's tags ("user.xdg.tags") off the main thread, then reloads its folder.
     void setTags(const FinderDrawerPreviewItem& item, const QStringList& tags);
+    // Toggles the tag in what the file holds when the write runs, so a change made meanwhile
+    // (another toggle, a tag deleted everywhere) is kept; then reloads its folder.
+    void toggleTag(const FinderDrawerPreviewItem& item, const QString& tag);
+    // Puts a newly made tag on the item, in place of a colour tag of the same colour.
+    void applyCreatedTag(const FinderDrawerPreviewItem& item, const QString& name, int labelNumber);
 
     // Recent move targets kept at most.
     static constexpr int maximumRecentMoveTargets = FinderDrawerRecentMoveTargets::kMaximumTargets;
@@ -162,6 +168,8 @@ Q_SIGNALS:
     void shareServiceStarted(const QString& program, const QStringList& arguments, bool started);
 
 private:
+    void editTags(const FinderDrawerPreviewItem& item, FinderDrawerTagAttribute::Edit edit, Context context = {},
+                  bool hasPassedFullDiskAccessPreflight = false);
     bool preflight(const QList<QUrl>& urls, const Context& context, bool passed, const char* featureKey,
                    std::function<bool()> isStillValid, std::function<void()> again);
     void finishRecycle(const QList<QUrl>& urls, const Context& context, const QList<std::pair<QString, QString>>& trashed,

@@ -25,13 +25,23 @@ void save(QuaymarkConfigurationStore& store, const QList<FinderDrawerCustomTag>&
     store.set(QString::fromUtf8(FinderDrawerCustomTag::encodeList(tags.first(std::min(tags.size(), FinderDrawerCustomTag::kMaximumCount)))), key);
 }
 
+bool isAcceptableName(const QString& name)
+{
+    if (name.trimmed().isEmpty())
+        return false;
+    return std::none_of(name.cbegin(), name.cend(), [](QChar c) {
+        return c == u',' || c == u'\n' || c == u'\r' || c == QChar::LineSeparator || c == QChar::ParagraphSeparator;
+    });
+}
+
 bool add(QuaymarkConfigurationStore& store, const FinderDrawerCustomTag& tag)
 {
     const QString name = tag.name.trimmed();
-    QList<FinderDrawerCustomTag> tags = load(store);
-    if (name.isEmpty() || hasTagNamed(tags, name) || tags.size() >= FinderDrawerCustomTag::kMaximumCount)
+    if (!isAcceptableName(name))
         return false;
-    tags.append({name, tag.labelNumber});
+    QList<FinderDrawerCustomTag> tags = load(store);
+    tags.removeIf([&](const FinderDrawerCustomTag& kept) { return kept.name == name; });
+    tags.prepend({name, tag.labelNumber});
     save(store, tags);
     return true;
 }
@@ -50,7 +60,7 @@ bool update(QuaymarkConfigurationStore& store, const QString& oldName, const Fin
     const QString name = tag.name.trimmed();
     QList<FinderDrawerCustomTag> tags = load(store);
     auto found = std::find_if(tags.begin(), tags.end(), [&](const FinderDrawerCustomTag& kept) { return kept.name == oldName; });
-    if (found == tags.end() || name.isEmpty() || (name != oldName && hasTagNamed(tags, name)))
+    if (found == tags.end() || !isAcceptableName(name) || (name != oldName && hasTagNamed(tags, name)))
         return false;
     *found = {name, tag.labelNumber};
     save(store, tags);

@@ -16,7 +16,11 @@ inline const QString key = QStringLiteral("Quaymark.finderDrawerCustomTags.v1");
 
 QList<FinderDrawerCustomTag> load(const QuaymarkConfigurationStore& store);
 void save(QuaymarkConfigurationStore& store, const QList<FinderDrawerCustomTag>& tags);
-// Adds a tag under a name not yet used (trimmed; an empty or used name adds nothing).
+// A name a tag may have: not blank, and no comma or line break (the attribute is a comma list of
+// names, a line break ends a name).
+bool isAcceptableName(const QString& name);
+// Puts the tag (its name trimmed) first, in place of one of the same name; refused (false) for a
+// name that is not acceptable.
 bool add(QuaymarkConfigurationStore& store, const FinderDrawerCustomTag& tag);
 bool remove(QuaymarkConfigurationStore& store, const QString& name);
 // Renames and recolours the tag; refused when the new name is empty or another tag's.

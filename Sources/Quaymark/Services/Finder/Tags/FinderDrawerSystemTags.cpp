@@ -109,6 +109,19 @@ QStringList FinderDrawerSystemTags::toggled(const QString& tag, const QStringLis
     return kept;
 }
 
+QStringList FinderDrawerSystemTags::withCreatedTag(const QStringList& names, const QString& name, int labelNumber)
+{
+    QStringList kept;
+    for (const QString& current : names) {
+        const auto colour = entryNamed(current);
+        if (current == name || (colour && colour->labelNumber == labelNumber))
+            continue;
+        kept.append(current);
+    }
+    kept.append(name);
+    return kept;
+}
+
 int FinderDrawerSystemTags::labelNumber(const QString& tag, const QList<FinderDrawerTagName>& customCatalog,
                                         const QList<FinderDrawerTagName>& systemFinderTags)
 {
@@ -124,6 +137,21 @@ int FinderDrawerSystemTags::labelNumber(const QString& tag, const QList<FinderDr
         }
     }
     return 0;
+}
+
+QList<int> FinderDrawerSystemTags::labelNumbersForTags(const QStringList& tags, int fallback,
+                                                       const QList<FinderDrawerTagName>& customCatalog,
+                                                       const QList<FinderDrawerTagName>& systemFinderTags)
+{
+    QList<int> labels;
+    for (const QString& tag : tags) {
+        const int label = labelNumber(tag, customCatalog, systemFinderTags);
+        if (label >= 1 && !labels.contains(label))
+            labels.append(label);
+    }
+    if (labels.isEmpty() && fallback >= 1)
+        labels.append(fallback);
+    return labels;
 }
 
 QList<FinderDrawerTagName> FinderDrawerSystemTags::unique(const QList<FinderDrawerTagName>& tags)

@@ -45,9 +45,17 @@ public:
     // Without every spelling of the tag when it is there; else with `tag` appended.
     static QStringList toggled(const QString& tag, const QStringList& names);
 
+    // The names with a newly made tag: the tag's own name and the colour tags of its colour (either
+    // spelling) dropped, the tag appended.
+    static QStringList withCreatedTag(const QStringList& names, const QString& name, int labelNumber);
+
     // The embedded label, the colour tags by either spelling, then the catalogues in order; 0.
     static int labelNumber(const QString& tag, const QList<FinderDrawerTagName>& customCatalog = {},
                            const QList<FinderDrawerTagName>& systemFinderTags = {});
+
+    // The labels of the tags above 0, each once, in the order met; none: the fallback when above 0.
+    static QList<int> labelNumbersForTags(const QStringList& tags, int fallback, const QList<FinderDrawerTagName>& customCatalog = {},
+                                          const QList<FinderDrawerTagName>& systemFinderTags = {});
 
     // Names in order, a repeated name (either spelling of one colour) keeping the first.
     static QList<FinderDrawerTagName> unique(const QList<FinderDrawerTagName>& tags);

@@ -69,31 +69,33 @@ int writeFinderTagValues(const QStringList& values, const QString& path, const F
     return store.write(path, encoded);
 }
 
-WriteOutcome replaceFinderTagValues(const QStringList& values, const QString& path, const FinderDrawerTagStore& store)
+WriteOutcome editFinderTagValues(const QString& path, const FinderDrawerTagStore& store, const Edit& edit)
 {
     const auto current = finderTagValues(path, store);
     if (!current)
         return {current.error(), false};
+    const QStringList edited = edit ? edit(*current) : *current;
     // Compared as written, so blanks and commas the writer would drop count as no change.
-    if (encode(*current) == encode(values))
+    if (encode(*current) == encode(edited))
         return {};
-    const int error = writeFinderTagValues(values, path, store);
+    const int error = writeFinderTagValues(edited, path, store);
     return {error, error == 0};
+}
+
+WriteOutcome replaceFinderTagValues(const QStringList& values, const QString& path, const FinderDrawerTagStore& store)
+{
+    return editFinderTagValues(path, store, [&values](const QStringList&) { return values; });
 }
 
 WriteOutcome removeFinderTag(const QString& name, const QString& path, const FinderDrawerTagStore& store)
 {
-    const auto current = finderTagValues(path, store);
-    if (!current)
-        return {current.error(), false};
-    QStringList kept;
-    for (const QString& value : *current)
-        if (FinderDrawerSystemTags::cleanName(value) != name)
-            kept.append(value);
-    if (kept.size() == current->size())
-        return {};
-    const int error = writeFinderTagValues(kept, path, store);
-    return {error, error == 0};
+    return editFinderTagValues(path, store, [&name](const QStringList& current) {
+        QStringList kept;
+        for (const QString& value : current)
+            if (FinderDrawerSystemTags::cleanName(value) != name)
+                kept.append(value);
+        return kept;
+    });
 }
 
 QList<QUrl> uniqueURLs(const QList<QUrl>& urls)

@@ -50,6 +50,10 @@ struct WriteOutcome {
 
     bool operator==(const WriteOutcome&) const = default;
 };
+// Reads the values afresh, hands them to `edit` and writes its answer only when it differs from
+// what the file holds (compared as written). A read error writes nothing.
+using Edit = std::function<QStringList(const QStringList& current)>;
+WriteOutcome editFinderTagValues(const QString& path, const FinderDrawerTagStore& store, const Edit& edit);
 // Reads the values afresh and writes `values` only when they differ from what the file holds.
 WriteOutcome replaceFinderTagValues(const QStringList& values, const QString& path, const FinderDrawerTagStore& store);
 // Drops the values whose clean name equals `name` exactly (case-sensitive); writes only when one was

@@ -22,14 +22,28 @@ public:
     // The program's writer, over the real attributes.
     static FinderDrawerTagWriter& shared();
 
+    // Files one queued job of a removal takes; the next part is queued when it is done, so other
+    // edits wait at most one part.
+    static constexpr int removalPartSize = 256;
+
     void setValues(const QString& path, const QStringList& values, std::function<void(WriteOutcome)> done = {});
+    // Edits what the file holds when the job runs (`edit` runs on the queue's thread).
+    void editValues(const QString& path, FinderDrawerTagAttribute::Edit edit, std::function<void(WriteOutcome)> done = {});
+    // Toggles the tag (either spelling of a colour) in the file's tags as they are when the job
+    // runs; the values are cleaned to their names.
+    void toggleTag(const QString& path, const QString& tag, std::function<void(WriteOutcome)> done = {});
     // Removes the tag from each file (unique paths); `done` hears how many files were written.
-    void removeTag(const QString& name, const QList<QUrl>& urls, std::function<void(int written)> done = {});
+    // `stopped`, asked on the main thread between parts, ends the removal early.
+    void removeTag(const QString& name, const QList<QUrl>& urls, std::function<void(int written)> done = {},
+                   std::function<bool()> stopped = {});
 
     // Blocks until the queued changes have run (tests).
     void waitUntilIdle() { m_queue.waitUntilIdle(); }
 
 private:
+    void removePart(const QString& name, QList<QUrl> remaining, int written, std::function<void(int)> done,
+                    std::function<bool()> stopped);
+
     FinderDrawerTagStore m_store;
     SerialQueue m_queue{QStringLiteral("FinderDrawerTagWriter")};
 };

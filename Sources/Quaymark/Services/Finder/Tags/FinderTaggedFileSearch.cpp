@@ -4,6 +4,7 @@
 #include "Services/Finder/Tags/FinderDrawerSystemTags.hpp"
 
 #include <QDir>
+#include <QSet>
 
 namespace quaymark {
 
@@ -12,6 +13,8 @@ struct FinderTaggedFileSearch::Run {
     std::shared_ptr<platform::FileNameSearchRun> walk;
     Scheduler::TaskId timer = 0;
     QList<QUrl> found;
+    QSet<QString> seen; // cleaned paths of `found`
+    quint64 number = 0;
 };
 
 FinderTaggedFileSearch::FinderTaggedFileSearch(std::shared_ptr<platform::FileNameSearch> walker, std::function<QStringList()> roots,
@@ -61,16 +64,17 @@ bool FinderTaggedFileSearch::carries(const QString& path, const QString& tag, co
     return false;
 }
 
-void FinderTaggedFileSearch::search(const QString& tag, Answer answer)
+quint64 FinderTaggedFileSearch::search(const QString& tag, Answer answer)
 {
     const QStringList roots = m_roots ? m_roots() : QStringList();
     if (tag.isEmpty() || roots.isEmpty() || !m_walker || m_running.size() >= maximumRunning) {
         if (answer)
             answer({});
-        return;
+        return 0;
     }
     auto run = std::make_shared<Run>();
     run->answer = std::move(answer);
+    run->number = m_nextNumber++;
     m_running.append(run);
     platform::FileNameQuery query;
     query.home = roots.first();
@@ -86,6 +90,18 @@ void FinderTaggedFileSearch::search(const QString& tag, Answer answer)
         if (const auto current = weak.lock())
             take(current, batch, finished);
     });
+    return run->number;
+}
+
+void FinderTaggedFileSearch::cancel(quint64 search)
+{
+    for (const auto& run : m_running) {
+        if (run->number == search) {
+            run->answer = nullptr;
+            finish(run);
+            return;
+        }
+    }
 }
 
 void FinderTaggedFileSearch::take(const std::shared_ptr<Run>& run, const QList<platform::FileNameMatch>& batch, bool finished)
@@ -95,7 +111,13 @@ void FinderTaggedFileSearch::take(const std::shared_ptr<Run>& run, const QList<p
     for (const platform::FileNameMatch& match : batch) {
         if (run->found.size() >= maximumResults)
             break;
-        run->found.append(QUrl::fromLocalFile(match.path));
+        // The walk's paths are clean already; cleaning the rest keeps one entry per file.
+        const bool clean = !match.path.contains(QLatin1String("/.")) && !match.path.contains(QLatin1String("//"));
+        const QString path = clean ? match.path : QDir::cleanPath(match.path);
+        if (run->seen.contains(path))
+            continue;
+        run->seen.insert(path);
+        run->found.append(QUrl::fromLocalFile(path));
     }
     if (finished || run->found.size() >= maximumResults)
         finish(run);
@@ -110,7 +132,7 @@ void FinderTaggedFileSearch::finish(const std::shared_ptr<Run>& run)
     m_scheduler.cancel(run->timer);
     const Answer answer = std::move(run->answer);
     if (answer)
-        answer(FinderDrawerTagAttribute::uniqueURLs(run->found));
+        answer(std::move(run->found));
 }
 
 } // namespace quaymark

@@ -24,8 +24,9 @@ class FinderTaggedFileSearch final : public QObject {
     Q_OBJECT
 public:
     static constexpr Duration timeout = seconds(10);
-    // Files one search answers with at most; the walk stops once it has them.
-    static constexpr int maximumResults = 5000;
+    // Files one search answers with at most (a few megabytes of paths); the walk stops once it
+    // has them.
+    static constexpr int maximumResults = 50'000;
     // Searches running at once at most; a further one answers at once with nothing.
     static constexpr int maximumRunning = 4;
 
@@ -45,8 +46,10 @@ public:
     // Whether the file's tag values hold one whose clean name is `tag` (case-sensitive).
     static bool carries(const QString& path, const QString& tag, const FinderDrawerTagStore& store);
 
-    // An empty tag name answers at once with nothing.
-    void search(const QString& tag, Answer answer);
+    // An empty tag name answers at once with nothing (and 0). Returns the search's number.
+    quint64 search(const QString& tag, Answer answer);
+    // Stops the walk of that search; it never answers.
+    void cancel(quint64 search);
     int runningCount() const { return int(m_running.size()); }
 
 private:
@@ -59,6 +62,7 @@ private:
     Scheduler& m_scheduler;
     FinderDrawerTagStore m_store;
     QList<std::shared_ptr<Run>> m_running;
+    quint64 m_nextNumber = 1;
 };
 
 } // namespace quaymark

@@ -2,6 +2,7 @@
 
 #include "Localization/QuaymarkL10n.hpp"
 #include "Support/QuaymarkScreens.hpp"
+#include "Support/Style/QuaymarkEveryDesktop.hpp"
 #include "Views/Finder/DefaultApps/FinderDrawerDefaultAppEditorView.hpp"
 
 #include <QEvent>
@@ -70,6 +71,7 @@ void FinderDrawerDefaultAppWindowService::openEditor(std::optional<FinderDrawerP
     state->setParent(editor);
     if (!m_window) {
         m_window = new FinderDrawerDefaultAppPanel(contentSize);
+        QuaymarkEveryDesktop::keep(m_window);
         m_window->installEventFilter(this);
     }
     // A new editor each time: the old one and its unsaved picks go.

@@ -132,16 +132,10 @@ FinderDrawerTableView* FinderDrawerFileListHost::list(const FinderDrawerFolder& 
         if (performFileOperation)
             performFileOperation(urls, destination, copies);
     };
-    // A row's dots: the colours among its tags, else its label.
+    // A row's dots: the colours of its tags (the user's own tags too), else its label.
     if (!view.callbacks.labelNumbersForTags)
-        view.callbacks.labelNumbersForTags = [](const QStringList& tagNames, int labelNumber) {
-        QList<int> labels;
-        for (const QString& tag : tagNames)
-            if (const std::optional<int> label = FinderDrawerColorTags::labelNumber(tag))
-                labels.append(*label);
-        if (labels.isEmpty() && labelNumber > 0)
-            labels.append(labelNumber);
-        return labels;
+        view.callbacks.labelNumbersForTags = [state = &m_state](const QStringList& tagNames, int labelNumber) {
+            return state->labelNumbersForTags(tagNames, labelNumber);
     };
     if (contextMenu)
         view.contextMenu = [menu = contextMenu, root, shown](const QList<FinderDrawerFileItem>& items, QPoint globalPos) {

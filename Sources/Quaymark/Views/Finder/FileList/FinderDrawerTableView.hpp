@@ -76,6 +76,8 @@ public:
     const QList<FinderDrawerFileListRow>& rows() const { return m_rows; }
     // The rows' colours (tag dots) and the font size; only what is visible is redrawn.
     void setCellStyle(double fontSize, QHash<QString, QList<int>> labelNumbersByItem);
+    // The dots drawn for the item's row.
+    QList<int> labelNumbers(const QString& itemID) const { return m_labelNumbers.value(itemID); }
     void setDensity(RunningChildListDensity density);
     double itemSpacing() const { return m_itemSpacing; }
     double contentHeight() const;

@@ -1,5 +1,6 @@
 #include "Views/Finder/Tags/FinderDrawerTagEditorWindowService.hpp"
 
+#include "Support/Style/QuaymarkEveryDesktop.hpp"
 #include "Support/Style/QuaymarkWindowStyle.hpp"
 
 #include <QEvent>
@@ -48,16 +49,15 @@ QWidget* FinderDrawerTagEditorWindowService::window() const
 void FinderDrawerTagEditorWindowService::openCreate(const QList<FinderDrawerTagColorChoice>& colors, int defaultLabelNumber,
                                                     std::function<void(const QString&, int)> onCreate)
 {
-    open(FinderDrawerTagEditorMode::create, colors, {}, defaultLabelNumber, {std::move(onCreate), {}, {}, {}});
+    open(FinderDrawerTagEditorMode::create, colors, {}, defaultLabelNumber, {std::move(onCreate), {}, {}});
 }
 
 void FinderDrawerTagEditorWindowService::openManage(const QList<FinderDrawerTagColorChoice>& colors,
                                                     const QList<FinderDrawerTagEditorTag>& tags,
-                                                    std::function<void(const QString&)> onDelete,
-                                                    std::function<void(const QString&, const QString&, int)> onUpdate)
+                                                    std::function<void(const QString&)> onDelete)
 {
     const int first = colors.isEmpty() ? 1 : colors.first().labelNumber;
-    open(FinderDrawerTagEditorMode::manage, colors, tags, first, {{}, std::move(onDelete), {}, std::move(onUpdate)});
+    open(FinderDrawerTagEditorMode::manage, colors, tags, first, {{}, std::move(onDelete), {}});
 }
 
 std::optional<QuaymarkDisplay> FinderDrawerTagEditorWindowService::targetScreen() const
@@ -101,6 +101,7 @@ void FinderDrawerTagEditorWindowService::open(FinderDrawerTagEditorMode mode, co
         auto* layout = new QVBoxLayout(m_window);
         layout->setContentsMargins(0, 0, 0, 0);
         m_window->installEventFilter(this);
+        QuaymarkEveryDesktop::keep(m_window);
     }
     m_window->setFixedSize(size);
     auto* layout = static_cast<QVBoxLayout*>(m_window->layout());

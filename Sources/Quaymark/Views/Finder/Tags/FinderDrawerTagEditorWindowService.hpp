@@ -46,8 +46,7 @@ public:
     void openCreate(const QList<FinderDrawerTagColorChoice>& colors, int defaultLabelNumber,
                     std::function<void(const QString& name, int labelNumber)> onCreate);
     void openManage(const QList<FinderDrawerTagColorChoice>& colors, const QList<FinderDrawerTagEditorTag>& tags,
-                    std::function<void(const QString& name)> onDelete,
-                    std::function<void(const QString& oldName, const QString& newName, int labelNumber)> onUpdate = {});
+                    std::function<void(const QString& name)> onDelete);
 
     QWidget* window() const;
     FinderDrawerTagEditorWindow* content() const { return m_content; }

@@ -450,6 +450,9 @@ TEST_F(FinderDrawerFileActionsTest, CopiedPathsAreOneLineEach)
 TEST_F(FinderDrawerFileActionsTest, TheTagMenuShowsAColourTagOnUnderEitherSpellingAndTogglesIt)
 {
     placeFile(path(QStringLiteral("work/tagged.txt")));
+    // The toggle works on what the file holds.
+    if (!platform::ExtendedAttributes::write(path(QStringLiteral("work/tagged.txt")), platform::ExtendedAttributes::tagsName, "Red,Work\n4"))
+        GTEST_SKIP() << "the file system of the temporary folder keeps no user attributes";
     const auto item = previewItem(path(QStringLiteral("work/tagged.txt")));
     actions->showTagMenu(item, {QStringLiteral("Red"), QStringLiteral("Work\n4")});
     ASSERT_EQ(recorder.menus.size(), 1);

@@ -1,3 +1,4 @@
+#include "Quaymark/Services/Finder/Tags/FinderDrawerTagTestSupport.hpp"
 #include "Services/Finder/Tags/FinderDrawerTagAttribute.hpp"
 #include "Services/Finder/Tags/FinderDrawerTagWriter.hpp"
 #include "Services/Finder/Tags/FinderTaggedFileSearch.hpp"
@@ -18,39 +19,10 @@
 #include <sys/xattr.h>
 
 using namespace quaymark;
+using namespace quaymark::tag_tests;
 namespace Tags = FinderDrawerTagAttribute;
 
 namespace {
-
-// Attributes held in memory, counting the writes and removals that reach them.
-struct FakeTagAttributes {
-    QHash<QString, QByteArray> values;
-    QHash<QString, int> readErrors;
-    int writes = 0;
-    int removals = 0;
-
-    FinderDrawerTagStore store()
-    {
-        FinderDrawerTagStore store;
-        store.read = [this](const QString& path) -> platform::ExtendedAttributes::ReadOutcome {
-            if (readErrors.contains(path))
-                return {std::nullopt, readErrors.value(path)};
-            if (!values.contains(path))
-                return {std::nullopt, ENODATA};
-            return {values.value(path), 0};
-        };
-        store.write = [this](const QString& path, const QByteArray& value) {
-            ++writes;
-            values.insert(path, value);
-            return 0;
-        };
-        store.remove = [this](const QString& path) {
-            ++removals;
-            return values.remove(path) ? 0 : ENODATA;
-        };
-        return store;
-    }
-};
 
 const QString kTagFile = QStringLiteral("/tagged/report.pdf");
 
@@ -149,31 +121,6 @@ TEST(FinderDrawerTagWriter, EveryWriteReReadsTheFileFirstAndSkipsAnUnchangedList
     EXPECT_EQ(fake.values.value(kTagFile), QByteArray("Home,Red\n6"));
 }
 
-// A folder on a disk-backed file system: the build tree (tmpfs may refuse user attributes).
-class FinderDrawerTagFiles : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        QDir().mkpath(QStringLiteral(QUAYMARK_TEST_BINARY_DIR "/tmp"));
-        m_dir.emplace(QStringLiteral(QUAYMARK_TEST_BINARY_DIR "/tmp/tags-XXXXXX"));
-        ASSERT_TRUE(m_dir->isValid());
-        const QString probe = make(QStringLiteral("probe"));
-        if (::setxattr(QFile::encodeName(probe).constData(), "user.quaymark.probe", "1", 1, 0) != 0 && errno == ENOTSUP)
-            GTEST_SKIP() << "the build tree's file system keeps no user attributes";
-    }
-    QString make(const QString& name)
-    {
-        const QString path = m_dir->filePath(name);
-        QDir().mkpath(QFileInfo(path).path());
-        QFile file(path);
-        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-        return path;
-    }
-    QString root() const { return m_dir->path(); }
-
-    std::optional<QTemporaryDir> m_dir;
-};
-
 TEST_F(FinderDrawerTagFiles, TagsAreWrittenReadAndRemovedOnRealFiles)
 {
     const QString path = make(QStringLiteral("report.pdf"));
@@ -229,32 +176,6 @@ TEST_F(FinderDrawerTagFiles, TheTaggedSearchFindsExactlyTheFilesCarryingTheName)
     EXPECT_EQ(found(QStringLiteral("ab")), QStringList());
     EXPECT_EQ(found(QString()), QStringList());
 }
-
-// A walker whose runs the test drives: batches go out when the test says, and a run never ends
-// by itself.
-class ScriptedWalker final : public platform::FileNameSearch {
-public:
-    struct Started {
-        platform::FileNameQuery query;
-        Sink sink;
-        std::shared_ptr<platform::FileNameSearchRun> run;
-    };
-    std::shared_ptr<platform::FileNameSearchRun> start(platform::FileNameQuery query, QObject*, Sink sink) override
-    {
-        auto run = std::make_shared<platform::FileNameSearchRun>();
-        started.append({std::move(query), std::move(sink), run});
-        return run;
-    }
-    void send(qsizetype index, const QStringList& paths, bool finished)
-    {
-        QList<platform::FileNameMatch> batch;
-        for (const QString& path : paths)
-            batch.append({path, std::nullopt});
-        if (!started.at(index).run->isStopped())
-            started.at(index).sink(batch, finished);
-    }
-    QList<Started> started;
-};
 
 TEST(FinderTaggedFileSearch, ASlowWalkIsStoppedAfterTheTimeOutKeepingWhatItFound)
 {

@@ -2,7 +2,9 @@
 
 #include "Support/QuaymarkScreens.hpp"
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -117,7 +119,7 @@ TEST_F(FinderDrawerTagEditorWindowServiceTest, CreatingHandsOnTheTrimmedNameThen
         service.openCreate(colors, 4, [&](const QString& name, int label) { made.append({name, label}); });
         service.content()->selectLabelNumber(6);
         service.content()->setTypedName(QString::fromUtf8(row.typed));
-        service.content()->create();
+        service.content()->commitCreate();
         if (row.created) {
             EXPECT_EQ(made, (QList<std::pair<QString, int>>{{"Work", 6}}));
             EXPECT_EQ(service.window(), nullptr);
@@ -130,23 +132,103 @@ TEST_F(FinderDrawerTagEditorWindowServiceTest, CreatingHandsOnTheTrimmedNameThen
     }
 }
 
-TEST_F(FinderDrawerTagEditorWindowServiceTest, ManagingRenamesRecoloursAndDeletes)
+TEST_F(FinderDrawerTagEditorWindowServiceTest, ANameWithACommaOrALineBreakIsRefusedWithAMessage)
+{
+    // The attribute is a comma list and a line break ends a name: either would make other tags.
+    for (const char* typed : {"Work,Home", "Work\nHome", "a\rb", "x\u2028y"}) {
+        FinderDrawerTagEditorWindowService service(environment());
+        int made = 0;
+        service.openCreate(colors, 6, [&](const QString&, int) { ++made; });
+        FinderDrawerTagEditorWindow* content = service.content();
+        content->setTypedName(QString::fromUtf8(typed));
+        EXPECT_TRUE(content->refusal().isEmpty());
+        content->commitCreate();
+        EXPECT_EQ(made, 0) << typed;
+        EXPECT_NE(service.window(), nullptr) << "the window stays open: " << typed;
+        EXPECT_EQ(content->refusal(), QStringLiteral("A tag name cannot contain a comma or a line break.")) << typed;
+        content->setTypedName(QStringLiteral("Work"));
+        EXPECT_TRUE(content->refusal().isEmpty()) << "typing clears the message";
+        content->commitCreate();
+        EXPECT_EQ(made, 1);
+    }
+}
+
+TEST_F(FinderDrawerTagEditorWindowServiceTest, TheCreateWindowStartsOnItsDefaultColourAndAddIsOffForABlankName)
+{
+    FinderDrawerTagEditorWindowService service(environment());
+    QList<std::pair<QString, int>> made;
+    service.openCreate(colors, 6, [&](const QString& name, int label) { made.append({name, label}); });
+    FinderDrawerTagEditorWindow* content = service.content();
+    EXPECT_EQ(content->selectedLabelNumber(), 6);
+    auto* add = content->findChild<QPushButton*>(QStringLiteral("tagEditorAdd"));
+    auto* cancel = content->findChild<QPushButton*>(QStringLiteral("tagEditorCancel"));
+    ASSERT_NE(add, nullptr);
+    ASSERT_NE(cancel, nullptr);
+    EXPECT_EQ(add->text(), QStringLiteral("Add"));
+    EXPECT_EQ(cancel->text(), QStringLiteral("Cancel"));
+    EXPECT_FALSE(add->isEnabled());
+    content->setTypedName(QStringLiteral(" \n "));
+    EXPECT_FALSE(add->isEnabled());
+    content->setTypedName(QStringLiteral(" Work "));
+    EXPECT_TRUE(add->isEnabled());
+    auto* blue = content->findChild<QAbstractButton*>(QStringLiteral("tagColor4"));
+    ASSERT_NE(blue, nullptr);
+    blue->click();
+    EXPECT_EQ(content->selectedLabelNumber(), 4);
+    EXPECT_EQ(blue->size(), FinderDrawerTagEditorWindow::kColorButtonSize);
+    add->click();
+    EXPECT_EQ(made, (QList<std::pair<QString, int>>{{"Work", 4}}));
+    EXPECT_EQ(service.window(), nullptr);
+}
+
+TEST_F(FinderDrawerTagEditorWindowServiceTest, EscapeClosesEitherModeAndCreatesNothing)
+{
+    for (const bool manage : {false, true}) {
+        FinderDrawerTagEditorWindowService service(environment());
+        int made = 0;
+        int deleted = 0;
+        if (manage)
+            service.openManage(colors, {{"Work", 4}}, [&](const QString&) { ++deleted; });
+        else
+            service.openCreate(colors, 6, [&](const QString&, int) { ++made; });
+        service.content()->setTypedName(QStringLiteral("Work"));
+        QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QApplication::sendEvent(service.content(), &escape);
+        EXPECT_EQ(service.window(), nullptr) << manage;
+        EXPECT_EQ(made + deleted, 0) << manage;
+        EXPECT_EQ(count, 0);
+    }
+}
+
+TEST_F(FinderDrawerTagEditorWindowServiceTest, ManagingDeletesEveryRowOfANameOnceAndShowsTheEmptyList)
 {
     FinderDrawerTagEditorWindowService service(environment());
     QStringList deleted;
-    QList<std::tuple<QString, QString, int>> updated;
-    service.openManage(colors, {{"Work", 4}, {"Later", 0}}, [&](const QString& name) { deleted << name; },
-                       [&](const QString& from, const QString& to, int label) { updated.append({from, to, label}); });
+    service.openManage(colors, {{"Work", 4}, {"Later", 0}, {"Work", 4}}, [&](const QString& name) { deleted << name; });
     FinderDrawerTagEditorWindow* content = service.content();
-    content->updateTag("Work", " Office ", 6);
-    content->updateTag("Later", "Office", 0); // taken: refused
-    content->updateTag("Later", "  ", 0);     // empty: refused
-    content->deleteTag("Later");
-    content->deleteTag("Missing");
-    EXPECT_EQ(updated, (QList<std::tuple<QString, QString, int>>{{"Work", "Office", 6}}));
-    EXPECT_EQ(deleted, QStringList{"Later"});
-    ASSERT_EQ(content->managedTags().size(), 1);
-    EXPECT_EQ(content->managedTags()[0].name, "Office");
+    EXPECT_EQ(content->findChildren<QPushButton*>(QStringLiteral("tagEditorAdd")).size(), 0) << "no default button";
+    EXPECT_EQ(content->findChild<QPushButton*>(QStringLiteral("tagEditorCancel"))->text(), QStringLiteral("Close"));
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(content, &enter);
+    EXPECT_NE(service.window(), nullptr) << "Return does nothing here";
+
+    content->deleteTag(QStringLiteral("Work"));
+    EXPECT_EQ(deleted, QStringList{"Work"});
+    EXPECT_EQ(content->managedTags(), (QList<FinderDrawerTagEditorTag>{{"Later", 0}}));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(content->findChildren<QWidget*>(QStringLiteral("managedTag")).size(), 1);
+    EXPECT_EQ(content->findChildren<QWidget*>(QStringLiteral("tagEditorEmpty")).size(), 0);
+
+    // The row's own button.
+    auto* remove = content->findChild<QPushButton*>(QStringLiteral("managedTagDelete"));
+    ASSERT_NE(remove, nullptr);
+    EXPECT_EQ(remove->toolTip(), QStringLiteral("Delete Tag"));
+    remove->click();
+    EXPECT_EQ(deleted, (QStringList{"Work", "Later"}));
+    EXPECT_TRUE(content->managedTags().isEmpty());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(content->findChildren<QWidget*>(QStringLiteral("tagEditorEmpty")).size(), 1);
+    EXPECT_EQ(service.window()->size(), FinderDrawerTagEditorWindowService::kManageSize);
 }
 
 } // namespace tag_editor_window_tests
