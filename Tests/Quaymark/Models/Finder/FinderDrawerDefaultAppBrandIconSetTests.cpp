@@ -48,7 +48,7 @@ TEST(BrandIconSet, BoundsHoldAtTheirValueAndOnePast)
     const auto withIcons = [](qsizetype count) {
         QByteArray json = R"({"icons":{)";
         for (qsizetype i = 0; i < count; ++i)
-            json += (i ? "," : "") + QByteArray(R"("i)") + QByteArray::number(i) + R"(":{"body":"<g/>"}})";
+            json += (i ? "," : "") + QByteArray(R"("i)") + QByteArray::number(i) + R"(":{"body":"<g/>"})";
         return json + "}}";
     };
     const auto withBody = [](qsizetype bytes) { return R"({"icons":{"i":{"body":")" + QByteArray(bytes, 'g') + R"("}}})"; };
