@@ -16,9 +16,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     const QString file = QStringLiteral("/tmp/a file; rm -rf ~.md");
     const auto command = entries::expandExec(*entry, {file});
-    // A file given to %f stands as one argument of its own.
+    // A file given to an unquoted %f stands as one argument of its own (codes in quotes stay as
+    // they are, so only commands without quotes are held to it).
     const auto split = entries::splitExec(entry->exec);
-    if (command && split && split->contains(QStringLiteral("%f")) && !command->contains(file))
+    if (command && split && !entry->exec.contains(u'"') && split->contains(QStringLiteral("%f")) && !command->contains(file))
         __builtin_trap();
     return 0;
 }

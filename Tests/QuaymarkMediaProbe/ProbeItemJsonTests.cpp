@@ -155,6 +155,12 @@ TEST(JsonReader, AcceptsValidAndRejectsInvalidDocuments)
 TEST(JsonReader, RefusesNestingPastItsLimit)
 {
     EXPECT_TRUE(parseJson(std::string(60, '[') + std::string(60, ']')).has_value());
+    // A value below exactly the bound of arrays and objects reads; one level more does not.
+    for (const int extra : {0, 1}) {
+        const int arrays = maximumJsonDepth + extra - 1;
+        const std::string nested = R"({"a":)" + std::string(arrays, '[') + "0" + std::string(arrays, ']') + "}";
+        EXPECT_EQ(parseJson(nested).has_value(), extra == 0) << "extra " << extra;
+    }
     EXPECT_FALSE(parseJson(std::string(100000, '[') + std::string(100000, ']')).has_value());
 }
 

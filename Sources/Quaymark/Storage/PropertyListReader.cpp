@@ -18,12 +18,6 @@ namespace quaymark::PropertyListReader {
 
 namespace {
 
-// Nesting deeper than this is refused rather than followed.
-constexpr int maximumDepth = 64;
-// A binary list may share one object among many references; libplist copies each, so the values
-// it would build are counted first.
-constexpr quint64 maximumValues = quint64(1) << 18;
-
 struct PlistFree {
     void operator()(void* node) const { plist_free(static_cast<plist_t>(node)); }
 };
@@ -249,10 +243,18 @@ std::expected<QVariant, QString> toVariant(plist_t node, int depth)
     }
     case PLIST_ARRAY: {
         QVariantList list;
-        const uint32_t size = plist_array_get_size(node);
-        list.reserve(size);
-        for (uint32_t i = 0; i < size; ++i) {
-            auto value = toVariant(plist_array_get_item(node, i), depth + 1);
+        list.reserve(plist_array_get_size(node));
+        // An array read from a binary list has no index: plist_array_get_item would walk it from
+        // the start for every item. The iterator steps from one item to the next.
+        plist_array_iter iterator = nullptr;
+        plist_array_new_iter(node, &iterator);
+        const std::unique_ptr<void, CFree> ownedIterator(iterator);
+        while (true) {
+            plist_t item = nullptr;
+            plist_array_next_item(node, iterator, &item);
+            if (!item)
+                break;
+            auto value = toVariant(item, depth + 1);
             if (!value)
                 return value;
             list.append(std::move(*value));

@@ -75,8 +75,6 @@ public:
     }
 
 private:
-    static constexpr int maximumDepth = 64;
-
     void skipSpace()
     {
         while (m_at < m_text.size()
@@ -94,7 +92,7 @@ private:
 
     std::optional<JsonValue> parseValue(int depth)
     {
-        if (depth > maximumDepth)
+        if (depth > maximumJsonDepth)
             return std::nullopt;
         skipSpace();
         if (m_at >= m_text.size())

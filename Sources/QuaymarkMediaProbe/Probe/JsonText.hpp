@@ -39,7 +39,11 @@ struct JsonValue {
     std::optional<bool> boolean() const;
 };
 
-// Parses one JSON document (nesting at most 64 deep); nothing when it is not valid JSON.
+// Values nested deeper than this many arrays and objects are refused.
+inline constexpr int maximumJsonDepth = 64;
+
+// Parses one JSON document (no value below maximumJsonDepth arrays and objects); nothing when it
+// is not valid JSON.
 std::optional<JsonValue> parseJson(std::string_view text);
 
 } // namespace quaymark::probe

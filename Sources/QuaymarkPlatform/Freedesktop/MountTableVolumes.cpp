@@ -1,5 +1,7 @@
 #include "Freedesktop/MountTableVolumes.hpp"
 
+#include <QHash>
+
 #include <algorithm>
 
 #include <QFileInfo>
@@ -74,6 +76,8 @@ QList<MountTableVolumes::Mount> MountTableVolumes::parse(const QByteArray& table
 {
     QList<Mount> mounts;
     for (const QByteArray& line : table.split('\n')) {
+        if (mounts.size() == maximumMounts)
+            break;
         const QList<QByteArray> fields = line.simplified().split(' ');
         if (fields.size() < 4)
             continue;
@@ -99,18 +103,20 @@ bool MountTableVolumes::isNetworkFileSystem(const QString& fileSystemType)
 QList<MountTableVolumes::Mount> MountTableVolumes::userMounts(const QList<Mount>& mounts, const QStringList& userRoots)
 {
     QList<Mount> shown;
+    QHash<QString, qsizetype> placeOf; // mount point to its index in shown
     for (const Mount& mount : mounts) {
         if (mount.mountPoint == QLatin1String("/"))
             continue;
         const bool disk = mount.device.startsWith(QLatin1String("/dev/")) && isBelowOneOf(mount.mountPoint, userRoots);
         if (!disk && !isNetworkFileSystem(mount.fileSystemType))
             continue;
-        const auto same = std::find_if(shown.begin(), shown.end(),
-                                       [&](const Mount& m) { return m.mountPoint == mount.mountPoint; });
-        if (same != shown.end())
-            *same = mount;
-        else
+        const auto same = placeOf.constFind(mount.mountPoint);
+        if (same != placeOf.constEnd()) {
+            shown[*same] = mount;
+        } else {
+            placeOf.insert(mount.mountPoint, shown.size());
             shown.append(mount);
+        }
     }
     return shown;
 }
@@ -120,8 +126,19 @@ QList<MountTableVolumes::Mount> MountTableVolumes::readUserMounts() const
     QFile table(m_options.mountTable);
     if (!table.open(QIODevice::ReadOnly))
         return {};
-    // The kernel's table has no size: read until it ends.
-    return userMounts(parse(table.readAll()), m_options.userRoots);
+    // The kernel's table has no size and comes a page a read: read until it ends or passes the bound.
+    QByteArray bytes;
+    while (bytes.size() <= maximumTableBytes) {
+        const QByteArray chunk = table.read(maximumTableBytes + 1 - bytes.size());
+        if (chunk.isEmpty())
+            break;
+        bytes += chunk;
+    }
+    if (bytes.size() > maximumTableBytes) {
+        bytes.truncate(maximumTableBytes);
+        bytes.truncate(bytes.lastIndexOf('\n') + 1); // whole lines only
+    }
+    return userMounts(parse(bytes), m_options.userRoots);
 }
 
 std::optional<EjectCommand> MountTableVolumes::ejectCommand(const QString& path) const

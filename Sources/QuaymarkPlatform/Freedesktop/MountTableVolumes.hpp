@@ -53,7 +53,12 @@ public:
     // Reads the table again and announces the volumes that came and went since the last read.
     void reload();
 
-    // The lines of a mount table ("device mountpoint type options freq pass", with octal escapes).
+    // Bounds on the table read: its first maximumTableBytes (whole lines), its first maximumMounts mounts.
+    static constexpr qsizetype maximumTableBytes = 8 << 20;
+    static constexpr qsizetype maximumMounts = 10000;
+
+    // The lines of a mount table ("device mountpoint type options freq pass", with octal escapes),
+    // at most maximumMounts.
     static QList<Mount> parse(const QByteArray& table);
     // The mounts a file manager shows, in table order; a mount point mounted over keeps its place
     // and takes the newer mount.

@@ -20,7 +20,6 @@ namespace quaymark::platform {
 
 namespace {
 
-constexpr int trackerMaximumColumns = 64;
 
 std::optional<qint32> trackerReadInt(const QByteArray& bytes, qsizetype& at)
 {
@@ -108,7 +107,7 @@ std::optional<QList<QStringList>> TrackerFileNameSearch::parseRows(const QByteAr
     qsizetype at = 0;
     while (at < answer.size() && rows.size() < maximum) {
         const std::optional<qint32> columns = trackerReadInt(answer, at);
-        if (!columns || *columns <= 0 || *columns > trackerMaximumColumns)
+        if (!columns || *columns <= 0 || *columns > maximumColumns)
             return std::nullopt;
         QList<qint32> ends;
         for (qint32 i = 0; i < *columns * 2; ++i) {

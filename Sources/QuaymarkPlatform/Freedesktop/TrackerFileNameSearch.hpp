@@ -24,6 +24,7 @@ public:
     static constexpr Duration timeout = seconds(2);
     static constexpr int maximumRows = 500;            // asked of the index and read back
     static constexpr qsizetype maximumAnswerBytes = 4 << 20;
+    static constexpr int maximumColumns = 64; // of one row
     static constexpr int workers = 2;
 
     TrackerFileNameSearch(QDBusConnection connection, WalkingFileNameSearch::Limits fallbackLimits = {});

@@ -1,6 +1,7 @@
 #include "Freedesktop/XdgAppBindings.hpp"
 
 #include "Foundation/QuaymarkFolders.hpp"
+#include "Freedesktop/XdgUserDirectories.hpp"
 
 #include <QDir>
 #include <QDirIterator>
@@ -25,12 +26,11 @@ QStringList pathList(const QString& variable, const QStringList& fallback)
     return paths.isEmpty() ? fallback : paths;
 }
 
+// Regular files only (a FIFO in a list's place would block the reader), of at most `limit` bytes;
+// empty otherwise.
 QByteArray readSmallFile(const QString& path, qint64 limit)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly) || file.size() > limit)
-        return {};
-    return file.read(limit);
+    return XdgUserDirectories::readSmallFile(path, limit).value_or(QByteArray());
 }
 
 // The canonical name of a type, aliases resolved; the text itself when the database lacks it.
@@ -421,12 +421,10 @@ std::expected<void, QString> XdgAppBindings::setDefaultApplicationForContentType
     const QString path = userAssociationFile();
     QByteArray existing;
     if (QFileInfo::exists(path)) {
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly))
-            return std::unexpected(file.errorString());
-        if (file.size() > maximumFileBytes)
-            return std::unexpected(QStringLiteral("the association list is too large"));
-        existing = file.readAll();
+        const std::optional<QByteArray> read = XdgUserDirectories::readSmallFile(path, maximumFileBytes);
+        if (!read)
+            return std::unexpected(QStringLiteral("the association list is not a regular file of at most %1 bytes").arg(maximumFileBytes));
+        existing = *read;
     }
     if (!QDir().mkpath(m_directories.configHome))
         return std::unexpected(QStringLiteral("cannot create ") + m_directories.configHome);

@@ -12,9 +12,6 @@ namespace quaymark::platform {
 
 namespace {
 
-// A desktop entry file is small; a larger file is no entry.
-constexpr qint64 kMaximumEntryFileBytes = 256 * 1024;
-
 QString unescapeDesktopValue(const QString& value)
 {
     QString result;
@@ -72,7 +69,8 @@ QString desktopEntryExecProgram(const QString& exec)
 
 struct ExecArgument {
     QString text;
-    bool quoted = false;
+    bool quoted = false;       // some of it stood in quotes
+    QList<bool> quotedAt = {}; // per character of text
 };
 std::optional<QList<ExecArgument>> splitExecArguments(const QString& exec);
 
@@ -177,27 +175,23 @@ std::optional<QStringList> expandExec(const X11DesktopEntry& entry, const QStrin
     if (!arguments || arguments->isEmpty())
         return std::nullopt;
     QStringList result;
-    for (const auto& [argument, wasQuoted] : *arguments) {
-        // Field codes do not expand inside quotes.
-        if (wasQuoted) {
-            result << argument;
-            continue;
-        }
-        if (argument == QLatin1String("%F") || argument == QLatin1String("%U")) {
+    for (const auto& [argument, wasQuoted, quotedAt] : *arguments) {
+        if (!wasQuoted && (argument == QLatin1String("%F") || argument == QLatin1String("%U"))) {
             for (const QString& item : filesOrUrls)
                 result << (argument == QLatin1String("%F") ? desktopEntryLocalPath(item) : item);
             continue;
         }
-        if (argument == QLatin1String("%i")) {
+        if (!wasQuoted && argument == QLatin1String("%i")) {
             if (!entry.icon.isEmpty())
                 result << QStringLiteral("--icon") << entry.icon;
             continue;
         }
+        // Field codes expand only outside quotes; an argument with a quoted part stays, even empty.
         QString expanded;
-        bool onlyCodes = true;
+        bool onlyCodes = !wasQuoted;
         for (qsizetype i = 0; i < argument.size(); ++i) {
             const QChar c = argument.at(i);
-            if (c != u'%' || i + 1 == argument.size()) {
+            if (c != u'%' || quotedAt.at(i) || i + 1 == argument.size() || quotedAt.at(i + 1)) {
                 expanded.append(c);
                 onlyCodes = false;
                 continue;
@@ -237,37 +231,40 @@ namespace {
 std::optional<QList<ExecArgument>> splitExecArguments(const QString& exec)
 {
     QList<ExecArgument> arguments;
-    QString current;
+    ExecArgument current;
     bool inArgument = false;
     bool quoted = false;
-    bool wasQuoted = false;
+    const auto append = [&](QChar c) {
+        current.text.append(c);
+        current.quotedAt.append(quoted);
+    };
     for (qsizetype i = 0; i < exec.size(); ++i) {
         const QChar c = exec.at(i);
         if (quoted) {
             if (c == u'"') {
                 quoted = false;
             } else if (c == u'\\' && i + 1 < exec.size() && QStringView(u"\"`$\\").contains(exec.at(i + 1))) {
-                current.append(exec.at(++i));
+                append(exec.at(++i));
             } else {
-                current.append(c);
+                append(c);
             }
         } else if (c == u' ' || c == u'\t') {
             if (inArgument)
-                arguments.append({std::exchange(current, QString()), std::exchange(wasQuoted, false)});
+                arguments.append(std::exchange(current, ExecArgument{}));
             inArgument = false;
         } else if (c == u'"') {
             quoted = true;
-            wasQuoted = true;
+            current.quoted = true;
             inArgument = true;
         } else {
-            current.append(c);
+            append(c);
             inArgument = true;
         }
     }
     if (quoted)
         return std::nullopt;
     if (inArgument)
-        arguments.append({current, wasQuoted});
+        arguments.append(current);
     return arguments;
 }
 } // namespace
@@ -342,7 +339,7 @@ X11DesktopEntryIndex X11DesktopEntryIndex::fromFolders(const QStringList& dataFo
                 continue;
             seen.insert(id);
             QFile file(path);
-            if (file.size() > kMaximumEntryFileBytes || !file.open(QIODevice::ReadOnly))
+            if (file.size() > maximumEntryFileBytes || !file.open(QIODevice::ReadOnly))
                 continue;
             if (auto entry = x11_desktop_entries::parse(id, path, file.readAll(), locales))
                 entries.append(std::move(*entry));

@@ -52,6 +52,8 @@ class X11DesktopEntryIndex {
 public:
     // At most this many entries are kept.
     static constexpr int maximumEntries = 4096;
+    // A desktop entry file is small; a larger file is no entry.
+    static constexpr qint64 maximumEntryFileBytes = 256 * 1024;
 
     X11DesktopEntryIndex() = default;
     explicit X11DesktopEntryIndex(QList<X11DesktopEntry> entries);

@@ -289,13 +289,29 @@ TEST(PropertyListReader, SharedBinaryObjectsAreReadUntilTheyMultiplyPastTheLimit
     EXPECT_FALSE(PropertyListReader::parse(handWrittenBinaryList(objects)).has_value());
 }
 
-TEST(PropertyListReader, NestingPastSixtyFourLevelsIsRefusedInBothFormats)
+TEST(PropertyListReader, ValuesAreReadUpToTheBoundAndRefusedOnePast)
+{
+    // One array referring `uses` times to one shared string: 1 + uses values once expanded.
+    const auto sharedBy = [](quint32 uses) {
+        QByteArray head("\xaf\x12", 2);
+        for (int shift = 24; shift >= 0; shift -= 8)
+            head.append(char((uses >> shift) & 0xFF));
+        return handWrittenBinaryList({{head, std::vector<quint32>(uses, 1)}, {"\x51x"}});
+    };
+    const auto atBound = PropertyListReader::parse(sharedBy(quint32(PropertyListReader::maximumValues - 1)));
+    ASSERT_TRUE(atBound.has_value()) << atBound.error().toStdString();
+    EXPECT_EQ(atBound->toList().size(), qsizetype(PropertyListReader::maximumValues - 1));
+    EXPECT_FALSE(PropertyListReader::parse(sharedBy(quint32(PropertyListReader::maximumValues))).has_value());
+}
+
+TEST(PropertyListReader, NestingPastTheDepthBoundIsRefusedInBothFormats)
 {
     struct Case {
         int levels;
         bool read;
     };
-    for (const Case c : {Case{64, true}, Case{65, false}, Case{2000, false}}) {
+    constexpr int most = PropertyListReader::maximumDepth;
+    for (const Case c : {Case{most, true}, Case{most + 1, false}, Case{2000, false}}) {
         const Plist tree = nestedArrays(c.levels);
         for (const QByteArray& bytes : {binaryList(tree.get()), xmlList(tree.get())}) {
             const auto parsed = PropertyListReader::parse(bytes);

@@ -290,6 +290,51 @@ TEST(PngTextChunksTest, ReadsTextChunksAndRejectsWhatIsNotAPng)
     EXPECT_TRUE(without->isEmpty());
 }
 
+// Each bound of the reader holds at its value and rejects or drops one past it.
+TEST(PngTextChunksTest, BoundsHoldAtTheirValueAndOnePast)
+{
+    const auto textChunk = [](const QByteArray& keyword, const QByteArray& text) {
+        return pngChunk("tEXt", keyword + QByteArray(1, '\0') + text);
+    };
+    const auto zippedChunk = [](const QByteArray& keyword, const QByteArray& text) {
+        return pngChunk("zTXt", keyword + QByteArray(2, '\0') + qCompress(text).mid(4));
+    };
+    // IHDR and IEND count among the chunks.
+    const auto withChunks = [](int chunks) { return pngOf(QList<QByteArray>(chunks - 2, pngChunk("IDAT", "x"))); };
+    const auto withEntries = [&](int entries) {
+        QList<QByteArray> chunks;
+        for (int i = 0; i < entries; ++i)
+            chunks.append(textChunk("k" + QByteArray::number(i), "v"));
+        return pngOf(chunks);
+    };
+    const qsizetype text = PngTextChunks::kMaximumTextBytes;
+    struct Case {
+        const char* name;
+        QByteArray png;
+        bool read;         // the file is read at all
+        qsizetype entries; // entries it gives
+    };
+    const Case cases[] = {
+        {"most chunks", withChunks(PngTextChunks::kMaximumChunks), true, 0},
+        {"one chunk too many", withChunks(PngTextChunks::kMaximumChunks + 1), false, 0},
+        {"most entries", withEntries(PngTextChunks::kMaximumEntries), true, PngTextChunks::kMaximumEntries},
+        {"one entry too many", withEntries(PngTextChunks::kMaximumEntries + 1), true, PngTextChunks::kMaximumEntries},
+        {"longest text", pngOf({textChunk("t", QByteArray(text, 'a'))}), true, 1},
+        {"text one byte too long", pngOf({textChunk("t", QByteArray(text + 1, 'a'))}), true, 0},
+        {"longest inflated text", pngOf({zippedChunk("z", QByteArray(text, 'a'))}), true, 1},
+        {"inflated text one byte too long", pngOf({zippedChunk("z", QByteArray(text + 1, 'a'))}), true, 0},
+        {"longest keyword", pngOf({textChunk(QByteArray(79, 'k'), "v")}), true, 1},
+        {"keyword one byte too long", pngOf({textChunk(QByteArray(80, 'k'), "v")}), true, 0},
+    };
+    for (const Case& c : cases) {
+        const auto texts = PngTextChunks::read(c.png);
+        ASSERT_EQ(texts.has_value(), c.read) << c.name;
+        if (texts) {
+            EXPECT_EQ(texts->size(), c.entries) << c.name;
+        }
+    }
+}
+
 TEST(PngTextChunksTest, ReadsWhatQtWrites)
 {
     QImage image = filledImage({4, 4}, Qt::red);

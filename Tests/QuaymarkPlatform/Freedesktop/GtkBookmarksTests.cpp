@@ -115,5 +115,54 @@ TEST(XdgUserDirectoriesTest, OnlyTheTwoQuotedFormsAreRead)
         << "no home folder, nothing below it";
 }
 
+// The file size and entry bounds of both readers hold at their value and refuse one past it.
+TEST(XdgUserDirectoriesTest, BoundsHoldAtTheirValueAndOnePast)
+{
+    QTemporaryDir configHome;
+    ASSERT_TRUE(configHome.isValid());
+    ASSERT_TRUE(QDir(configHome.path()).mkpath(QStringLiteral("gtk-3.0")));
+    const QString home = QStringLiteral("/home/u");
+    const auto write = [](const QString& path, const QByteArray& contents) {
+        QFile file(path);
+        return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(contents) == contents.size();
+    };
+    // One entry padded with a comment line to `bytes` bytes.
+    const auto padded = [](QByteArray line, qsizetype bytes) { return line + "#" + QByteArray(bytes - line.size() - 2, 'x') + "\n"; };
+    const QString userDirs = configHome.path() + QStringLiteral("/user-dirs.dirs");
+    const QByteArray desktop = "XDG_DESKTOP_DIR=\"$HOME/D\"\n";
+    const QString bookmarks = GtkBookmarks::filePath(configHome.path());
+    const QByteArray bookmark = "file:///home/u/A\n";
+    struct SizeCase {
+        qsizetype extra;
+        qsizetype entries;
+    };
+    for (const SizeCase c : {SizeCase{0, 1}, SizeCase{1, 0}}) {
+        ASSERT_TRUE(write(userDirs, padded(desktop, XdgUserDirectories::kMaximumFileBytes + c.extra)));
+        EXPECT_EQ(XdgUserDirectories::read(configHome.path(), home).size(), c.entries) << "user-dirs, extra " << c.extra;
+        ASSERT_TRUE(write(bookmarks, padded(bookmark, GtkBookmarks::kMaximumFileBytes + c.extra)));
+        EXPECT_EQ(GtkBookmarks::read(configHome.path()).size(), c.entries) << "bookmarks, extra " << c.extra;
+    }
+
+    const auto folders = [](qsizetype count) {
+        QByteArray contents;
+        for (qsizetype i = 0; i < count; ++i)
+            contents += "XDG_F" + QByteArray::number(i) + "_DIR=\"$HOME/f" + QByteArray::number(i) + "\"\n";
+        return contents;
+    };
+    const auto marks = [](qsizetype count) {
+        QByteArray contents;
+        for (qsizetype i = 0; i < count; ++i)
+            contents += "file:///home/u/f" + QByteArray::number(i) + "\n";
+        return contents;
+    };
+    for (const qsizetype extra : {0, 1}) {
+        const auto parsed = XdgUserDirectories::parse(folders(XdgUserDirectories::kMaximumEntries + extra), home);
+        EXPECT_EQ(parsed.size(), XdgUserDirectories::kMaximumEntries) << "extra " << extra;
+        EXPECT_FALSE(parsed.contains(QStringLiteral("F%1").arg(XdgUserDirectories::kMaximumEntries)));
+        EXPECT_EQ(GtkBookmarks::parse(marks(GtkBookmarks::kMaximumBookmarks + extra)).size(), GtkBookmarks::kMaximumBookmarks)
+            << "extra " << extra;
+    }
+}
+
 } // namespace
 } // namespace quaymark::platform

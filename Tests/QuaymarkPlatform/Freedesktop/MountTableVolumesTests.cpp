@@ -129,6 +129,31 @@ TEST_F(MountTableFile, AReloadAnnouncesTheVolumesThatCameAndWent)
     EXPECT_FALSE(volumes.openDiskSession());
 }
 
+// At most the bound of mounts is parsed, and at most the bound of bytes read, in whole lines.
+TEST_F(MountTableFile, BoundsHoldAtTheirValueAndOnePast)
+{
+    for (const qsizetype extra : {0, 1}) {
+        const auto mounts = MountTableVolumes::parse(QByteArray("/dev/sdb1 /media/x vfat rw 0 0\n").repeated(MountTableVolumes::maximumMounts + extra));
+        EXPECT_EQ(mounts.size(), MountTableVolumes::maximumMounts) << "extra " << extra;
+    }
+    for (const qsizetype extra : {0, 1}) {
+        const QByteArray first = (disk("sdb1", "A") + '\n').toUtf8();
+        // The last line ends at the bound plus extra.
+        const QByteArray last = (disk("sdc1", "B") + QString(int(extra), QLatin1Char(' ')) + '\n').toUtf8();
+        const qsizetype filler = MountTableVolumes::maximumTableBytes - first.size() - qsizetype(last.size() - extra) - 1;
+        QFile file(options.mountTable);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ASSERT_EQ(file.write(first + QByteArray(filler, 'x') + '\n' + last), MountTableVolumes::maximumTableBytes + extra);
+        file.close();
+        QStringList paths;
+        for (const MountedVolume& volume : MountTableVolumes(options).mountedVolumes())
+            paths << volume.path;
+        const QStringList expected = extra ? QStringList{folder.filePath("media/A")}
+                                           : QStringList{folder.filePath("media/A"), folder.filePath("media/B")};
+        EXPECT_EQ(paths, expected) << "extra " << extra;
+    }
+}
+
 TEST_F(MountTableFile, AnUnreadableTableListsNothing)
 {
     const MountTableVolumes volumes(options); // the file does not exist

@@ -67,6 +67,26 @@ TEST(TrackerFileNameSearchRows, KeepsAtMostTheMaximumRows)
     EXPECT_EQ(rows->size(), 25);
 }
 
+// The row and column bounds hold at their value; one row more is left unread, one column more
+// refuses the answer.
+TEST(TrackerFileNameSearchRows, BoundsHoldAtTheirValueAndOnePast)
+{
+    const auto rowsOf = [](int rows, int columns) {
+        return encodeTrackerRows(QList<QStringList>(rows, QStringList(columns, QStringLiteral("file:///f"))));
+    };
+    constexpr int rows = TrackerFileNameSearch::maximumRows;
+    constexpr int columns = TrackerFileNameSearch::maximumColumns;
+    for (const int extra : {0, 1}) {
+        const auto read = TrackerFileNameSearch::parseRows(rowsOf(rows + extra, 1));
+        ASSERT_TRUE(read.has_value()) << "extra " << extra;
+        EXPECT_EQ(read->size(), rows) << "extra " << extra;
+    }
+    const auto widest = TrackerFileNameSearch::parseRows(rowsOf(2, columns));
+    ASSERT_TRUE(widest.has_value());
+    EXPECT_EQ(widest->value(1).size(), columns);
+    EXPECT_FALSE(TrackerFileNameSearch::parseRows(rowsOf(2, columns + 1)).has_value());
+}
+
 TEST(TrackerFileNameSearchRows, KeepsLocalFilesUnderTheScopesWhoseNamesHoldTheText)
 {
     const QStringList scopes{"/home/me", "/media/me/Stick"};

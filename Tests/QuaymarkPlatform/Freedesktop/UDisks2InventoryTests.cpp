@@ -220,4 +220,37 @@ TEST(UDisks2Inventory, IllTypedValuesAreIgnored)
     EXPECT_EQ(volumes[0].volume.totalCapacity, std::nullopt);
 }
 
+// The volume and object bounds hold at their value and leave out what is past them.
+TEST(UDisks2Inventory, BoundsHoldAtTheirValueAndOnePast)
+{
+    // `volumes` listable file systems after `fillers` block objects without one; the drive object
+    // sorts last.
+    const auto machine = [](qsizetype fillers, qsizetype volumes) {
+        QByteArray text = "drives/D Drive Removable b true\n";
+        for (qsizetype i = 0; i < fillers; ++i)
+            text += "block_devices/a" + QByteArray::number(i).rightJustified(5, '0') + " Block Device ay /dev/a\n";
+        for (qsizetype i = 0; i < volumes; ++i) {
+            const QByteArray object = "block_devices/v" + QByteArray::number(i).rightJustified(5, '0');
+            text += object + " Block Device ay /dev/v\n" + object + " Block Drive o drives/D\n" + object
+                + " Block IdLabel s V" + QByteArray::number(i) + "\n" + object + " Filesystem\n";
+        }
+        return udisks2ObjectsFromText(text);
+    };
+    const qsizetype most = UDisks2Inventory::maximumVolumes;
+    const qsizetype objects = UDisks2Inventory::maximumObjects;
+    struct Case {
+        const char* name;
+        UDisks2Objects objects;
+        qsizetype listed;
+    };
+    const Case cases[] = {
+        {"most volumes", machine(0, most), most},
+        {"one volume too many", machine(0, most + 1), most},
+        {"the volume is the last object read", machine(objects - 1, 1), 1},
+        {"the volume is one object past", machine(objects, 1), 0},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(UDisks2Inventory::volumes(c.objects, udisksFacts()).size(), c.listed) << c.name;
+}
+
 } // namespace

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 namespace quaymark::platform {
 namespace {
 
@@ -149,6 +151,39 @@ TEST_F(XdgAppBindingsTest, anEntryDescribesItselfByIdAndName)
     const QString text = sample(QStringLiteral("entry.txt"));
     writeText(text, entry("Text", "text/plain;"));
     EXPECT_FALSE(bindings.application(text)) << "only entry files";
+}
+
+// Lists and entries of the largest size are read, one byte more is not; a FIFO in a list's place
+// would block the reader and the writer forever: it counts as no list and is not written over.
+TEST_F(XdgAppBindingsTest, onlyRegularFilesUpToTheBoundAreRead)
+{
+    XdgAppBindings bindings(directories);
+    // `text` padded with a comment line to the bound plus `extra` bytes.
+    const auto padded = [](const QByteArray& text, qint64 extra) {
+        return text + "#" + QByteArray(XdgAppBindings::maximumFileBytes + extra - text.size() - 2, 'x') + "\n";
+    };
+    const QByteArray defaults = "[Default Applications]\ntext/plain=viewer.desktop;\n";
+    struct Case {
+        qint64 extra;
+        QString expectedDefault;
+        bool entryListed;
+    };
+    for (const Case& c : {Case{0, systemApps("viewer.desktop"), true}, Case{1, userApps("editor.desktop"), false}}) {
+        writeText(path("config/mimeapps.list"), padded(defaults, c.extra));
+        writeText(userApps("big.desktop"), padded(entry("Big", "image/gif;"), c.extra));
+        EXPECT_EQ(bindings.defaultApplicationForContentType(QStringLiteral("text/plain")), c.expectedDefault) << "extra " << c.extra;
+        EXPECT_EQ(bindings.applicationsForContentType(QStringLiteral("image/gif")).contains(userApps("big.desktop")), c.entryListed)
+            << "extra " << c.extra;
+    }
+
+    const QString list = path("config/mimeapps.list");
+    ASSERT_TRUE(QFile::remove(list));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(list).constData(), 0600), 0);
+    EXPECT_EQ(bindings.defaultApplicationForContentType(QStringLiteral("text/plain")), userApps("editor.desktop"));
+    EXPECT_FALSE(bindings.setDefaultApplicationForContentTypeOfFile(systemApps("viewer.desktop"), sample(QStringLiteral("notes.txt"))).has_value());
+    struct stat status {};
+    ASSERT_EQ(::stat(QFile::encodeName(list).constData(), &status), 0);
+    EXPECT_TRUE(S_ISFIFO(status.st_mode)) << "the FIFO is left as it was";
 }
 
 TEST_F(XdgAppBindingsTest, theEnvironmentNamesTheFolders)

@@ -72,6 +72,10 @@ TEST(X11DesktopEntriesTest, ExecFieldCodesExpandToArgumentsWithoutAShell)
         {"printf 100%%", {}, QStringList{"printf", "100%"}},
         {"\"/opt/my app/run\" \"quoted \\\"arg\\\"\" \"\\$HOME\" %d %m", {}, QStringList{"/opt/my app/run", "quoted \"arg\"", "$HOME"}},
         {"sh -c \"rm -rf /; echo %f\"", {"x"}, QStringList{"sh", "-c", "rm -rf /; echo %f"}},
+        // A code outside quotes expands though the argument has a quoted part; inside it does not.
+        {"viewer \"\"\"\"%f", {"/tmp/a"}, QStringList{"viewer", "/tmp/a"}},
+        {"viewer \"--in=\"%f \"%f\"", {"/tmp/a"}, QStringList{"viewer", "--in=/tmp/a", "%f"}},
+        {"viewer \"\" %f", {}, QStringList{"viewer", ""}},
         {"two  spaces\t tab", {}, QStringList{"two", "spaces", "tab"}},
         {"\"unterminated", {}, std::nullopt},
         {"", {}, std::nullopt},
@@ -167,6 +171,37 @@ TEST(X11DesktopEntriesTest, EarlierDataFoldersWinAndTheirHiddenEntriesMaskLaterO
     EXPECT_EQ(index.entry(QStringLiteral("b.desktop")), nullptr);
     ASSERT_TRUE(index.entry(QStringLiteral("vendor-c.desktop")));
     EXPECT_EQ(index.entries().size(), 2);
+}
+
+// The entry and file size bounds hold at their value and leave out what is past them.
+TEST(X11DesktopEntriesTest, BoundsHoldAtTheirValueAndOnePast)
+{
+    const auto entries = [](int count) {
+        QList<X11DesktopEntry> list;
+        for (int i = 0; i < count; ++i)
+            list.append({QStringLiteral("e%1.desktop").arg(i), {}, QStringLiteral("E%1").arg(i), {}, QStringLiteral("e"), {}, {}, false});
+        return list;
+    };
+    for (const int extra : {0, 1}) {
+        const X11DesktopEntryIndex index(entries(X11DesktopEntryIndex::maximumEntries + extra));
+        EXPECT_EQ(index.entries().size(), X11DesktopEntryIndex::maximumEntries) << "extra " << extra;
+        EXPECT_EQ(index.entry(QStringLiteral("e%1.desktop").arg(X11DesktopEntryIndex::maximumEntries)), nullptr);
+    }
+
+    QTemporaryDir data;
+    ASSERT_TRUE(data.isValid() && QDir(data.path()).mkpath(QStringLiteral("applications")));
+    const QByteArray entry = "[Desktop Entry]\nType=Application\nName=Big\nExec=big\n";
+    for (const qint64 extra : {0, 1}) {
+        const QString id = QStringLiteral("big%1.desktop").arg(extra);
+        QFile file(data.path() + QStringLiteral("/applications/") + id);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        // The entry padded to the bound (plus extra) with a comment line.
+        const qint64 padding = X11DesktopEntryIndex::maximumEntryFileBytes + extra - entry.size() - 2;
+        ASSERT_EQ(file.write(entry + "#" + QByteArray(padding, 'x') + "\n"), X11DesktopEntryIndex::maximumEntryFileBytes + extra);
+    }
+    const auto index = X11DesktopEntryIndex::fromFolders({data.path()}, {});
+    EXPECT_NE(index.entry(QStringLiteral("big0.desktop")), nullptr) << "a file of the largest size is read";
+    EXPECT_EQ(index.entry(QStringLiteral("big1.desktop")), nullptr) << "one byte more is no entry";
 }
 
 } // namespace

@@ -1,11 +1,12 @@
 #include "Services/Finder/FinderDrawerSortModeSettings.hpp"
 
 #include "Models/StandardizedPath.hpp"
-
 #include "Services/Finder/FinderDrawerSettingsText.hpp"
 
 #include <QJsonDocument>
 #include <QJsonObject>
+
+#include <cmath>
 
 namespace quaymark::FinderDrawerSortModeSettings {
 
@@ -82,8 +83,9 @@ QHash<QString, FinderDrawerSortMode> dockSortModes(const QJsonArray& persistentO
         const QJsonValue arrangement = tile.toObject().value(QLatin1String("arrangement"));
         if (!arrangement.isDouble())
             continue;
+        // Arrangements are small whole numbers; a huge one would not even convert to an integer.
         const double number = arrangement.toDouble();
-        if (number != double(qint64(number)))
+        if (!(std::abs(number) <= 1e9) || number != std::trunc(number))
             continue;
         if (const std::optional<FinderDrawerSortMode> mode = arrangementMode(qint64(number)))
             modes.insert(folderKey(url), *mode);

@@ -17,9 +17,9 @@ namespace {
 constexpr qint64 tailLength = 4096;
 constexpr qint64 objectWindow = 256 * 1024;
 constexpr qint64 sectionWindow = 16 * 1024 * 1024;
-constexpr int maximumTrailers = 32;
-constexpr int maximumDepth = 32;
-constexpr qsizetype maximumXrefEntries = 4'000'000;
+constexpr int maximumTrailers = PdfDocumentInfo::maximumTrailers;
+constexpr int maximumDepth = PdfDocumentInfo::maximumDepth;
+constexpr qsizetype maximumXrefEntries = PdfDocumentInfo::maximumXrefEntries;
 
 struct DictionaryEntry;
 
@@ -319,7 +319,7 @@ public:
     {
         if (value.kind != Value::Kind::reference)
             return value;
-        if (depth > maximumDepth)
+        if (depth >= maximumDepth)
             return std::nullopt;
         const auto offset = m_offsets.constFind(value.objectNumber);
         if (offset == m_offsets.constEnd() || !m_file.seek(*offset))

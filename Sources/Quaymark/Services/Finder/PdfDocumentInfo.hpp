@@ -19,6 +19,15 @@ struct PdfDocumentInfo {
     std::optional<QString> title;
     std::optional<QString> author;
 
+    // Bounds on what a damaged or hostile file makes the reader follow.
+    // Cross-reference sections read along the chain of previous ones.
+    static constexpr int maximumTrailers = 32;
+    // Containers nested in one object, references followed one after another, and levels of the
+    // page tree walked down to the first page.
+    static constexpr int maximumDepth = 32;
+    // Cross-reference entries kept over all sections.
+    static constexpr qsizetype maximumXrefEntries = 4'000'000;
+
     // None when the file cannot be opened or read this way. Reads only the objects it needs.
     static std::optional<PdfDocumentInfo> read(const QString& path);
     // The same from an open, seekable device.

@@ -42,6 +42,43 @@ TEST(BrandIconSet, DecodesTheIconifyFormAndRefusesWhatBreaksIt)
     }
 }
 
+// Each bound holds at its value and refuses one past it.
+TEST(BrandIconSet, BoundsHoldAtTheirValueAndOnePast)
+{
+    const auto withIcons = [](qsizetype count) {
+        QByteArray json = R"({"icons":{)";
+        for (qsizetype i = 0; i < count; ++i)
+            json += (i ? "," : "") + QByteArray(R"("i)") + QByteArray::number(i) + R"(":{"body":"<g/>"})";
+        return json + "}}";
+    };
+    const auto withBody = [](qsizetype bytes) { return R"({"icons":{"i":{"body":")" + QByteArray(bytes, 'g') + R"("}}})"; };
+    const QByteArray small = R"({"icons":{"i":{"body":"<g/>"}}})";
+    const auto ofSize = [&](qsizetype bytes) { return small + QByteArray(bytes - small.size(), ' '); };
+    struct Case {
+        const char* name;
+        QByteArray json;
+        bool decodes;
+    };
+    const Case cases[] = {
+        {"largest file", ofSize(Set::maximumFileBytes), true},
+        {"file one byte too large", ofSize(Set::maximumFileBytes + 1), false},
+        {"most icons", withIcons(Set::maximumIcons), true},
+        {"one icon too many", withIcons(Set::maximumIcons + 1), false},
+        {"longest body", withBody(Set::maximumBodyBytes), true},
+        {"body one byte too long", withBody(Set::maximumBodyBytes + 1), false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Set::decode(c.json).has_value(), c.decodes) << c.name;
+
+    for (const int extra : {0, 1}) {
+        const QByteArray side = QByteArray::number(Set::maximumViewBoxSide + extra);
+        const auto set = Set::decode(R"({"width":)" + side + R"(,"icons":{"i":{"body":"<g/>","height":)" + side + "}}}");
+        ASSERT_TRUE(set.has_value());
+        const int expected = extra ? Set::defaultViewBoxSide : Set::maximumViewBoxSide;
+        EXPECT_EQ(set->viewBox(set->icons.value(QStringLiteral("i"))), QSize(expected, expected)) << "extra " << extra;
+    }
+}
+
 TEST(BrandIconSet, ViewBoxesComeFromTheEntryThenTheSetThen24)
 {
     struct Case {

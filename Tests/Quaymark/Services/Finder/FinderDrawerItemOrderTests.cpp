@@ -94,6 +94,8 @@ TEST(FinderDrawerItemOrder, TheDockStacksGiveTheirArrangementsAndTheLaterStackWi
         {"tile-data": {"file-data": {"_CFURLString": "file:///home/u/Zero"}, "arrangement": 0}},
         {"tile-data": {"file-data": {"_CFURLString": "file:///home/u/Six"}, "arrangement": 6}},
         {"tile-data": {"file-data": {"_CFURLString": "file:///home/u/Half"}, "arrangement": 2.5}},
+        {"tile-data": {"file-data": {"_CFURLString": "file:///home/u/Huge"}, "arrangement": 1e24}},
+        {"tile-data": {"file-data": {"_CFURLString": "file:///home/u/Tiny"}, "arrangement": -1e300}},
         {"tile-data": {"file-data": {"_CFURLString": "file:///home/u/Text"}, "arrangement": "1"}},
         {"tile-data": {"file-data": {"_CFURLString": "https://example.com/x"}, "arrangement": 1}},
         {"tile-data": {"file-data": {"_CFURLString": 7}, "arrangement": 1}},
