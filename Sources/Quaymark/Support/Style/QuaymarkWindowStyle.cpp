@@ -251,6 +251,27 @@ void begin(QFileDialog* dialog, const std::optional<QuaymarkDisplay>& display, s
     QMetaObject::invokeMethod(dialog, [dialog] { dialog->open(); }, Qt::QueuedConnection);
 }
 
+void bringToFront(QWidget* window, const std::optional<QuaymarkDisplay>& display, bool windowTakesFocus)
+{
+    if (!window)
+        return;
+    if (window->isMinimized())
+        window->showNormal();
+    const QSizeF size(window->size());
+    const QPointF origin = QuaymarkScreenSelection::centredOrigin(size, display);
+    if (QScreen* target = qtScreen(display))
+        window->setScreen(target);
+    window->setGeometry(QuaymarkScreens::toTopLeft(QRectF(origin, size)).toRect());
+    window->show();
+    window->raise();
+    window->activateWindow();
+    if (!windowTakesFocus)
+        return;
+    if (QWidget* focus = window->focusWidget(); focus && focus != window)
+        focus->clearFocus();
+    window->setFocus(Qt::OtherFocusReason);
+}
+
 void configureStandardWindow(QWidget* window, const QSize& contentSize)
 {
     if (!window)

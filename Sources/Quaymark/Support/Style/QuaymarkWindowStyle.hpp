@@ -98,6 +98,10 @@ void begin(QFileDialog* dialog, const std::optional<QuaymarkDisplay>& display, s
 // kept when closed, of a fixed size, one level above floating windows, on every workspace.
 void configureStandardWindow(QWidget* window, const QSize& contentSize);
 
+// Restored if minimised, centred on the display (1440 x 900 without one), shown, raised and
+// activated; with windowTakesFocus the window itself holds the keyboard rather than a control in it.
+void bringToFront(QWidget* window, const std::optional<QuaymarkDisplay>& display, bool windowTakesFocus = false);
+
 } // namespace QuaymarkWindowStyle
 
 // The standard secondary window (a QWidget top level configured as above).

@@ -1,7 +1,9 @@
 #include "Services/Finder/Operations/FinderDrawerFileActions.hpp"
 
-#include "Services/Finder/Tags/FinderDrawerTagWriter.hpp"
 #include "Services/Finder/Operations/FinderDrawerFileNameRules.hpp"
+#include "Services/Finder/Operations/FinderDrawerUndoHistory.hpp"
+#include "Services/Finder/Tags/FinderDrawerTagWriter.hpp"
+#include "Services/Permissions/PermissionErrorClassifier.hpp"
 
 #include "Files/ExtendedAttributes.hpp"
 #include "Localization/QuaymarkL10n.hpp"
@@ -95,12 +97,7 @@ QString FinderDrawerFileActions::featureName(const char* key)
 
 bool FinderDrawerFileActions::requiresFullDiskAccessPermission(const QList<QUrl>& urls)
 {
-    for (const QUrl& url : urls) {
-        const QString path = actionPath(url);
-        if (path.startsWith(QLatin1String("/Applications/")) && QFileInfo(path).suffix().compare(QLatin1String("app"), Qt::CaseInsensitive) == 0)
-            return true;
-    }
-    return false;
+    return FinderDrawerFileOperationRules::requiresFullDiskAccessPermission(urls);
 }
 
 bool FinderDrawerFileActions::isAcceptableFileName(const QString& name)
@@ -415,7 +412,7 @@ void FinderDrawerFileActions::rename(const FinderDrawerPreviewItem& item, const 
     m_queue.submit([folder, oldName, newName] { return renameInFolder(folder, oldName, newName); })
         .then(this, [this, context, destination, oldURL, renamed](int code) {
             if (code != 0) {
-                handleFileOperationFailure(code == EACCES || code == EPERM, context, featureName("permission.feature.renameApp"));
+                handleFileOperationFailure(PermissionErrorClassifier::isPOSIXAccessDenied(code), context, featureName("permission.feature.renameApp"));
                 return;
             }
             if (m_host.rememberRecentAccess)
@@ -630,7 +627,7 @@ void FinderDrawerFileActions::editTags(const FinderDrawerPreviewItem& item, Find
         if (!self)
             return;
         if (outcome.error != 0) {
-            self->handleFileOperationFailure(outcome.error == EACCES || outcome.error == EPERM, context,
+            self->handleFileOperationFailure(PermissionErrorClassifier::isPOSIXAccessDenied(outcome.error), context,
                                              featureName("permission.feature.editAppTags"));
             return;
         }

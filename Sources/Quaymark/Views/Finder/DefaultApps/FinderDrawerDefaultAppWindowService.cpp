@@ -88,22 +88,8 @@ void FinderDrawerDefaultAppWindowService::openEditor(std::optional<FinderDrawerP
 
 void FinderDrawerDefaultAppWindowService::bringToFront(QWidget* window, const std::optional<QuaymarkDisplay>& screen)
 {
-    if (!window)
-        return;
-    if (window->isMinimized())
-        window->showNormal();
-    const QSizeF size(window->size());
-    const QPointF origin = QuaymarkScreenSelection::centredOrigin(size, screen);
-    if (QScreen* qt = QuaymarkWindowStyle::qtScreen(screen))
-        window->setScreen(qt);
-    window->setGeometry(QuaymarkScreens::toTopLeft(QRectF(origin, size)).toRect());
-    window->show();
-    window->raise();
-    window->activateWindow();
     // The window itself holds the keyboard, no control inside it.
-    if (QWidget* focus = window->focusWidget(); focus && focus != window)
-        focus->clearFocus();
-    window->setFocus(Qt::OtherFocusReason);
+    QuaymarkWindowStyle::bringToFront(window, screen, true);
 }
 
 void FinderDrawerDefaultAppWindowService::close()

@@ -117,14 +117,7 @@ void FinderDrawerTagEditorWindowService::open(FinderDrawerTagEditorMode mode, co
 
 void FinderDrawerTagEditorWindowService::bringToFront(QWidget* window, const std::optional<QuaymarkDisplay>& display)
 {
-    if (window->isMinimized())
-        window->showNormal();
-    if (QScreen* target = QuaymarkWindowStyle::qtScreen(display))
-        window->setScreen(target);
-    window->setGeometry(centredFrame(window->size(), display));
-    window->show();
-    window->raise();
-    window->activateWindow();
+    QuaymarkWindowStyle::bringToFront(window, display);
 }
 
 void FinderDrawerTagEditorWindowService::closeFromContent()
