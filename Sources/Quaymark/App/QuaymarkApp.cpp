@@ -255,7 +255,8 @@ int QuaymarkApp::main(int argc, char* argv[])
         platform.showDesktop = std::make_shared<platform::SimulatedShowDesktop>();
     // The real pointer over every program's windows, from the X server's raw input events.
     if (windowSystem == QLatin1String("xcb"))
-        platform.pointerMonitor = platform::X11PointerMonitor::connect();
+        platform.pointerMonitor = platform::X11PointerMonitor::connect(
+            {}, platform::X11PointScale::of(QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->devicePixelRatio() : 1.0));
     // The editor windows on every desktop: the window manager's sticky state.
     if (windowSystem == QLatin1String("xcb")) {
         if (auto actions = platform::X11WindowActions::connect())

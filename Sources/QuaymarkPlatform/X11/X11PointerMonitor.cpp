@@ -22,7 +22,7 @@ constexpr quint32 kButton1Mask = 1u << 8; // in a query-pointer answer's mask
 
 } // namespace
 
-std::shared_ptr<X11PointerMonitor> X11PointerMonitor::connect(const QByteArray& displayName)
+std::shared_ptr<X11PointerMonitor> X11PointerMonitor::connect(const QByteArray& displayName, X11PointScale scale)
 {
     const X11Screen screen = connectX11Screen(displayName);
     if (!screen.connection)
@@ -38,11 +38,11 @@ std::shared_ptr<X11PointerMonitor> X11PointerMonitor::connect(const QByteArray& 
         xcb_disconnect(screen.connection);
         return nullptr;
     }
-    return std::shared_ptr<X11PointerMonitor>(new X11PointerMonitor(screen.connection, screen.root, extension->major_opcode));
+    return std::shared_ptr<X11PointerMonitor>(new X11PointerMonitor(screen.connection, screen.root, extension->major_opcode, scale));
 }
 
-X11PointerMonitor::X11PointerMonitor(xcb_connection_t* connection, quint32 root, quint8 extensionOpcode)
-    : m_connection(connection), m_root(root), m_extension(extensionOpcode)
+X11PointerMonitor::X11PointerMonitor(xcb_connection_t* connection, quint32 root, quint8 extensionOpcode, X11PointScale scale)
+    : m_connection(connection), m_root(root), m_extension(extensionOpcode), m_scale(scale)
 {
     m_notifier = new QSocketNotifier(xcb_get_file_descriptor(m_connection), QSocketNotifier::Read, this);
     QObject::connect(m_notifier, &QSocketNotifier::activated, this, [this] { readEvents(false); });
@@ -82,7 +82,7 @@ std::optional<QPointF> X11PointerMonitor::currentPointerLocation() const
         xcb_query_pointer_reply(m_connection, xcb_query_pointer(m_connection, m_root), nullptr), &std::free);
     if (!pointer)
         return std::nullopt;
-    return QPointF(pointer->root_x, pointer->root_y);
+    return QPointF(pointer->root_x, pointer->root_y) / m_scale.pixelsPerPoint;
 }
 
 void X11PointerMonitor::select()
@@ -107,8 +107,9 @@ void X11PointerMonitor::select()
         xcb_input_event_mask_t head;
         quint32 mask;
     } selection{{XCB_INPUT_DEVICE_ALL_MASTER, 1}, raw};
-    xcb_input_xi_select_events(m_connection, m_root, 1, &selection.head);
-    xcb_flush(m_connection);
+    // Checked: once a monitor is added the server delivers what it selected, whatever another
+    // client sends next.
+    std::free(xcb_request_check(m_connection, xcb_input_xi_select_events_checked(m_connection, m_root, 1, &selection.head)));
     m_selected = raw;
     if (!raw) {
         m_movePending = m_scrollPending = false;

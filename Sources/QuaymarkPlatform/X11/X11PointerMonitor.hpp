@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Platform/Workspace/EventMonitor.hpp"
+#include "X11/X11PointScale.hpp"
 
 #include <QByteArray>
 #include <QElapsedTimer>
@@ -28,14 +29,14 @@ public:
     static constexpr std::size_t kMaximumMonitors = 64;
 
     // nullptr when no X server answers or it lacks XInput 2. Empty display: $DISPLAY.
-    static std::shared_ptr<X11PointerMonitor> connect(const QByteArray& displayName = {});
+    static std::shared_ptr<X11PointerMonitor> connect(const QByteArray& displayName = {}, X11PointScale scale = {});
     ~X11PointerMonitor() override;
 
     // Pointer event types only (moves, left drags, left and other presses, wheel turns); a mask
     // with none of them, or past the bound, is refused.
     std::optional<Token> addGlobalMonitor(quint64 mask, Handler handler) override;
     void removeMonitor(Token token) override;
-    // Root-window coordinates of the pointer (a round trip to the server).
+    // The pointer in points on the root window (a round trip to the server).
     std::optional<QPointF> currentPointerLocation() const override;
     bool reportsEveryPointerMove() const override { return true; }
 
@@ -46,7 +47,7 @@ public:
         | eventMask(GlobalEventType::ScrollWheel);
 
 private:
-    X11PointerMonitor(xcb_connection_t* connection, quint32 root, quint8 extensionOpcode);
+    X11PointerMonitor(xcb_connection_t* connection, quint32 root, quint8 extensionOpcode, X11PointScale scale);
     void select();
     // Takes what the server sent (queuedOnly: only what already waits in the connection).
     void readEvents(bool queuedOnly);
@@ -63,6 +64,7 @@ private:
     xcb_connection_t* m_connection = nullptr;
     quint32 m_root = 0;
     quint8 m_extension = 0;
+    X11PointScale m_scale;
     QSocketNotifier* m_notifier = nullptr;
     std::vector<Monitor> m_monitors;
     Token m_next = 1;

@@ -221,7 +221,7 @@ FinderDrawerViewWidget::FinderDrawerViewWidget(FinderDrawerView* state, FinderDr
     m_previewToggle->setFocusPolicy(Qt::NoFocus);
     m_previewToggle->setCheckable(true);
     m_previewToggle->setIcon(QuaymarkIcons::icon(QStringLiteral("sidebar.trailing"), 16, ink));
-    m_previewToggle->setToolTip(QuaymarkL10n::string(QStringLiteral("finder.preview.toggle"), QStringLiteral("Preview")));
+    m_previewToggle->setToolTip(QuaymarkL10n::string(QStringLiteral("finder.preview.toggle"), QStringLiteral("Show Preview")));
     m_previewToggle->hide();
     connect(m_previewToggle, &QToolButton::clicked, this, [this] { m_state->toggleShowsPreview(); });
     headerLayout->addWidget(m_previewToggle);

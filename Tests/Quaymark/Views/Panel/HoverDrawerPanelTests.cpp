@@ -209,10 +209,12 @@ TEST_F(HoverDrawerPanelTest, ADrawerBroughtToTheFrontLeavesAnOpenMenuAboveIt)
 // Runs where the program shows through xcb (its own test entry under xvfb-run); skips elsewhere.
 TEST_F(HoverDrawerPanelTest, OnX11TheServerStacksAnOpenMenuAboveADrawerBroughtToTheFront)
 {
-    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    if (!x11)
+    auto* x11 = QGuiApplication::platformName() == QLatin1String("xcb")
+                    ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>()
+                    : nullptr;
+    xcb_connection_t* connection = x11 ? x11->connection() : nullptr;
+    if (!connection)
         GTEST_SKIP() << "needs the xcb platform";
-    xcb_connection_t* connection = x11->connection();
     QMenu menu;
     menu.addAction(QStringLiteral("Quit"));
     QMenu* submenu = menu.addMenu(QStringLiteral("Move To"));

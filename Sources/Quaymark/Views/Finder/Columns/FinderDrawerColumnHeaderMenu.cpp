@@ -15,10 +15,9 @@ bool headerMenuReads(const std::function<bool()>& test)
     return test && test();
 }
 
-FinderDrawerActionMenuItem headerMenuAction(const char* key, const char* english, std::function<void()> run)
+FinderDrawerActionMenuItem headerMenuAction(const QString& title, std::function<void()> run)
 {
-    return FinderDrawerActionMenuItem::action(QuaymarkL10n::string(QLatin1String(key), QLatin1String(english)),
-                                              std::move(run));
+    return FinderDrawerActionMenuItem::action(title, std::move(run));
 }
 
 } // namespace
@@ -35,28 +34,28 @@ FinderDrawerActionMenu menu(FinderDrawerView& state, const FinderDrawerFolder& r
     built.items.append(FinderDrawerActionMenuItem::opening(std::make_shared<const FinderDrawerActionMenu>(state.sortMenu(shown))));
     QPointer<FinderDrawerView> view(&state);
     if (showsFolderTools && state.canGoForward(root))
-        built.items.append(headerMenuAction("common.forward", "Forward", [view, root] {
+        built.items.append(headerMenuAction(QuaymarkL10n::string(QStringLiteral("common.forward"), QStringLiteral("Forward")), [view, root] {
             if (view)
                 view->goForwardInFocusedFolder(root);
         }));
     built.items.append(FinderDrawerActionMenuItem::separator());
     if (showsFolderTools) {
         const bool applying = headerMenuReads(commands.isApplyingUndoRedo);
-        FinderDrawerActionMenuItem undo = headerMenuAction("common.undo", "Undo", commands.undo);
+        FinderDrawerActionMenuItem undo = headerMenuAction(QuaymarkL10n::string(QStringLiteral("common.undo"), QStringLiteral("Undo")), commands.undo);
         undo.enabled = !applying && headerMenuReads(commands.canUndo);
         built.items.append(std::move(undo));
-        FinderDrawerActionMenuItem redo = headerMenuAction("common.redo", "Redo", commands.redo);
+        FinderDrawerActionMenuItem redo = headerMenuAction(QuaymarkL10n::string(QStringLiteral("common.redo"), QStringLiteral("Redo")), commands.redo);
         redo.enabled = !applying && headerMenuReads(commands.canRedo);
         built.items.append(std::move(redo));
         return built;
     }
-    built.items.append(headerMenuAction("common.revealInFinder", "Show in Finder", [reveal = commands.reveal, url = shown.url] {
+    built.items.append(headerMenuAction(QuaymarkL10n::string(QStringLiteral("common.revealInFinder"), QStringLiteral("Show in Finder")), [reveal = commands.reveal, url = shown.url] {
         if (reveal)
             reveal(url);
     }));
     built.items.append(FinderDrawerActionMenuItem::separator());
-    built.items.append(headerMenuAction("finder.folder.add", "Add Folder", commands.chooseFolderToAdd));
-    built.items.append(headerMenuAction("finder.folder.removeFromQuickFinder", "Remove from Dizad Ezozer",
+    built.items.append(headerMenuAction(QuaymarkL10n::string(QStringLiteral("finder.folder.add"), QStringLiteral("Add Folder")), commands.chooseFolderToAdd));
+    built.items.append(headerMenuAction(QuaymarkL10n::string(QStringLiteral("finder.folder.removeFromQuickFinder"), QStringLiteral("Remove from Dizad Ezozer")),
                                         [remove = commands.removeFolder, root] {
                                             if (remove)
                                                 remove(root);
