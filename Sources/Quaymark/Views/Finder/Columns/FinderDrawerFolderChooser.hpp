@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Models/Finder/FinderDrawerFolderLists.hpp"
+
 #include <QList>
 #include <QSet>
 #include <QString>
@@ -15,14 +17,6 @@ namespace quaymark {
 
 class FinderDrawerController;
 class QuaymarkConfigurationStore;
-
-// The added and hidden folder paths of the drawer.
-struct FinderDrawerFolderLists {
-    QStringList addedFolderPaths;
-    QStringList hiddenFolderPaths;
-
-    bool operator==(const FinderDrawerFolderLists&) const = default;
-};
 
 // Adding a folder to the drawer through a folder dialog. The dialog counts as one window the
 // drawer presents from just before it shows until its completion. Main thread only.
