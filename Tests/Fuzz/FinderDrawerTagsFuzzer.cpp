@@ -3,7 +3,6 @@
 
 #include "Models/Finder/FinderDrawerCustomTag.hpp"
 #include "Services/Finder/Tags/FinderDrawerColorTags.hpp"
-#include "Services/Finder/Tags/FinderDrawerCustomTagSettings.hpp"
 #include "Services/Finder/Tags/FinderDrawerSystemTags.hpp"
 #include "Services/Finder/Tags/FinderDrawerTagAttribute.hpp"
 
@@ -22,7 +21,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     QList<FinderDrawerTagName> catalogue;
     for (const FinderDrawerCustomTag& tag : tags) {
         catalogue.append({tag.name, tag.labelNumber});
-        (void)FinderDrawerCustomTagSettings::isAcceptableName(tag.name);
     }
     const QStringList names = FinderDrawerColorTags::parseAttribute(input);
     if (names.size() > FinderDrawerColorTags::kMaximumTagCount)
