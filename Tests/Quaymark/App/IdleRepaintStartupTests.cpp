@@ -118,6 +118,19 @@ TEST_F(IdleRepaintStartup, ARunningThreadsSpinnerRepaintsOnlyItsOwnPixelsAtASpin
     const QRect listRect(list->viewport()->mapTo(window, QPoint(0, 0)), list->viewport()->size());
     ASSERT_TRUE(listRect.adjusted(0, 30, 0, -30).contains(spinnerRect));
 
+    // Work that started with the panel (icons and counts read off the main thread) may land late on
+    // a busy machine and repaint its rows once: wait for a second with nothing but the spinner.
+    const auto onlyTheSpinnerPainted = [&spinnerRect](const WindowPaintRecorder& paints) {
+        return std::all_of(paints.paints.cbegin(), paints.paints.cend(),
+                           [&spinnerRect](const WindowPaintRecorder::Paint& paint) { return spinnerRect.contains(paint.rect); });
+    };
+    for (int attempt = 0; attempt < 20; ++attempt) {
+        WindowPaintRecorder settling(window);
+        runFor(1s);
+        if (onlyTheSpinnerPainted(settling))
+            break;
+    }
+
     WindowPaintRecorder recorder(window);
     runFor(2s);
     int spinnerFrames = 0;
