@@ -6,6 +6,8 @@
 #include <QDir>
 
 #include <atomic>
+#include <mutex>
+#include <shared_mutex>
 
 namespace quaymark {
 
@@ -13,6 +15,9 @@ namespace {
 
 std::atomic<DiagnosticLogStore*> installedStore{nullptr};
 std::atomic<platform::SystemLog*> installedSystemLog{nullptr};
+// Held shared while a line goes to the installed store and log, alone while either is replaced:
+// once an install returns, no thread still writes to what it replaced.
+std::shared_mutex installedLock;
 
 platform::SystemLogType systemLogType(DiagnosticLevel level)
 {
@@ -52,6 +57,7 @@ void QuaymarkDiagnostics::error(const QString& message)
 void QuaymarkDiagnostics::log(DiagnosticLevel level, const QString& message)
 {
     const QString redacted = DiagnosticLogRedactor::redact(message, homeDirectory());
+    std::shared_lock lock(installedLock);
     store().append(level, redacted);
     platform::SystemLog* systemLog = installedSystemLog.load(std::memory_order_acquire);
     const auto type = systemLogType(level);
@@ -73,11 +79,13 @@ DiagnosticLogStore& QuaymarkDiagnostics::store()
 
 void QuaymarkDiagnostics::installStore(DiagnosticLogStore* store)
 {
+    std::unique_lock lock(installedLock);
     installedStore.store(store, std::memory_order_release);
 }
 
 void QuaymarkDiagnostics::installSystemLog(platform::SystemLog* systemLog)
 {
+    std::unique_lock lock(installedLock);
     installedSystemLog.store(systemLog, std::memory_order_release);
 }
 

@@ -6,6 +6,10 @@
 
 #include <QTemporaryDir>
 
+#include <atomic>
+#include <memory>
+#include <thread>
+
 using namespace quaymark;
 using platform::InMemorySystemLog;
 using platform::SystemLogType;
@@ -68,6 +72,37 @@ TEST_F(QuaymarkDiagnosticsTest, FlushWritesWhatIsPending)
     QFile file(store.filePath());
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_TRUE(file.readAll().endsWith("[INFO] Application launch started\n"));
+}
+
+} // namespace
+
+namespace {
+
+// Stores installed and destroyed while another thread logs: once an install returns no line goes
+// to the store it replaced (the sanitizer build sees a write to a freed store otherwise).
+TEST(QuaymarkDiagnosticsInstalling, AStoreReplacedWhileAnotherThreadLogsIsNoLongerWrittenTo)
+{
+    QTemporaryDir dir;
+    ManualClock clock;
+    std::atomic<bool> done{false};
+    std::atomic<int> lines{0};
+    std::thread writer([&] {
+        while (!done.load()) {
+            QuaymarkDiagnostics::debug(QStringLiteral("a line from a pooled job"));
+            lines.fetch_add(1);
+        }
+    });
+    // Until the writer has written a good many lines while stores came and went.
+    for (int i = 0; (i < 200 || lines.load() < 500) && i < 200000; ++i) {
+        auto store = std::make_unique<DiagnosticLogStore>(dir.filePath(QStringLiteral("diagnostics-%1.log").arg(i)), clock,
+                                                          Duration(std::chrono::hours(1)));
+        QuaymarkDiagnostics::installStore(store.get());
+        QuaymarkDiagnostics::installStore(nullptr);
+        store.reset();
+    }
+    done = true;
+    writer.join();
+    EXPECT_GT(lines.load(), 0);
 }
 
 } // namespace

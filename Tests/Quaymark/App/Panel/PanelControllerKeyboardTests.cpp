@@ -129,7 +129,11 @@ TEST_F(PanelKeyboardTest, TabKeysAreTakenOnlyWhileThePanelShowsAndGoWhenItLeaves
     for (const Case& c : cases) {
         state.tabShortcuts.clear();
         EXPECT_EQ(press(c.modifiers, c.key), c.action.has_value()) << c.key;
-        EXPECT_EQ(state.tabShortcuts, c.action ? QList<Action>{*c.action} : QList<Action>{}) << c.key;
+        // An empty list is asked as such: Qt compares two lists' bytes even when one has no storage.
+        if (c.action)
+            EXPECT_EQ(state.tabShortcuts, QList<Action>{*c.action}) << c.key;
+        else
+            EXPECT_TRUE(state.tabShortcuts.isEmpty()) << c.key;
     }
 
     // The panel leaves: every key goes at once, so the next press belongs to the other program.
