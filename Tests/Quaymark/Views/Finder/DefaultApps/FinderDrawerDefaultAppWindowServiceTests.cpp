@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QLineEdit>
+#include <QThreadPool>
 #include <QPushButton>
 
 #include <gtest/gtest.h>
@@ -29,6 +30,9 @@ struct DrawerCount {
 
 class DefaultAppWindowServiceTest : public ::testing::Test {
 protected:
+    // The editor's loads outlive a closed window on the pool; they end before the next test or
+    // the process's own teardown.
+    void TearDown() override { QThreadPool::globalInstance()->waitForDone(30000); }
     FinderDrawerDefaultAppWindowService::Environment environment()
     {
         return {[this](bool active) { drawer(active); }, [this] { return desktop.dependencies(); }};
