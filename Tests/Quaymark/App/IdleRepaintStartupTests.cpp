@@ -107,11 +107,17 @@ protected:
 TEST_F(IdleRepaintStartup, ARunningThreadsSpinnerRepaintsOnlyItsOwnPixelsAtASpinnersPace)
 {
     BusySpinnerView* spinner = nullptr;
-    ASSERT_TRUE(runUntil([&] { return (spinner = turningSpinner()) != nullptr; }, 200ms));
-    // In the middle of the list's view, away from its faded edges.
     QScrollArea* list = view->listSection();
-    list->ensureWidgetVisible(spinner, 0, 60);
-    runFor(3s, 20ms);
+    // Rows made while start-up work still lands may be rebuilt once on a slow machine: take the
+    // spinner that stays over three seconds.
+    for (int attempt = 0; attempt < 10; ++attempt) {
+        ASSERT_TRUE(runUntil([&] { return (spinner = turningSpinner()) != nullptr; }, 200ms));
+        // In the middle of the list's view, away from its faded edges.
+        list->ensureWidgetVisible(spinner, 0, 60);
+        runFor(3s, 20ms);
+        if (turningSpinner() == spinner)
+            break;
+    }
     ASSERT_EQ(turningSpinner(), spinner);
     QWidget* window = spinner->window();
     const QRect spinnerRect(spinner->mapTo(window, QPoint(0, 0)), spinner->size());

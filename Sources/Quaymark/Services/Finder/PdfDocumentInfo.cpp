@@ -6,6 +6,7 @@
 #include <QStringDecoder>
 
 #include <cmath>
+#include <limits>
 #include <utility>
 #include <vector>
 
@@ -353,7 +354,10 @@ private:
             bool ok = false;
             const qint64 first = word.toLongLong(&ok);
             const std::optional<qint64> count = parser.integer();
-            if (!ok || !count || first < 0 || *count < 0 || m_offsets.size() + *count > maximumXrefEntries)
+            // Freed entries are kept too, so they count against the bound; object numbers stay ints.
+            if (!ok || !count || first < 0 || *count < 0
+                || m_offsets.size() + m_freed.size() + *count > maximumXrefEntries
+                || first > std::numeric_limits<int>::max() - *count)
                 return std::nullopt;
             for (qint64 i = 0; i < *count; ++i) {
                 const std::optional<qint64> objectOffset = parser.integer();

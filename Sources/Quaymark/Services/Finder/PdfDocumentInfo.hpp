@@ -25,8 +25,8 @@ struct PdfDocumentInfo {
     // Containers nested in one object, references followed one after another, and levels of the
     // page tree walked down to the first page.
     static constexpr int maximumDepth = 32;
-    // Cross-reference entries kept over all sections.
-    static constexpr qsizetype maximumXrefEntries = 4'000'000;
+    // Cross-reference entries kept over all sections, in use and freed.
+    static constexpr qsizetype maximumXrefEntries = 1'000'000;
 
     // None when the file cannot be opened or read this way. Reads only the objects it needs.
     static std::optional<PdfDocumentInfo> read(const QString& path);

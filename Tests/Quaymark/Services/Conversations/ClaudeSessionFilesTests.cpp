@@ -106,6 +106,26 @@ TEST(ClaudeSessionFiles, WalksSubfoldersAndSkipsHiddenAndOtherNames)
     EXPECT_EQ(service.applicationSupportDirectory(), QFileInfo(root).path());
 }
 
+TEST(ClaudeSessionFiles, TheWalkEntersFolderLevelsUpToItsBoundAndNoDeeper)
+{
+    QTemporaryDir home;
+    const ClaudeSessionService service = ClaudeSessionService::forHome(home.path());
+    const auto nested = [&service](int levels) {
+        QString folder = service.sessionsDirectory();
+        for (int level = 0; level < levels; ++level)
+            folder += QStringLiteral("/d");
+        return folder;
+    };
+    const int bound = ClaudeSessionService::maximumWalkDepth;
+    writeText(nested(bound) + "/local_at.json", R"({"sessionId":"at"})");
+    writeText(nested(bound + 1) + "/local_past.json", R"({"sessionId":"past"})");
+
+    QStringList ids;
+    for (const Session& s : service.readSessions())
+        ids.append(s.sessionId);
+    EXPECT_EQ(ids, QStringList{"at"});
+}
+
 TEST(ClaudeSessionFiles, RepositorySlugFromTheOriginRemote)
 {
     QTemporaryDir dir;

@@ -351,6 +351,22 @@ TEST(ConversationLastMessageDSH, PrefersTheDraftThenTheNewestResponseThenTheNewe
     }
 }
 
+TEST(ConversationLastMessageDSH, ADocumentUpToItsSizeBoundIsReadAndOnePastIsNot)
+{
+    const QByteArray document = lastMessageDSHSession(QJsonObject{{QStringLiteral("draft"), QStringLiteral("kept")}});
+    for (const qint64 size : {ConversationLastMessage::documentByteLimit, ConversationLastMessage::documentByteLimit + 1}) {
+        LastMessageHome h;
+        // Blank space after the object brings the file to the size wanted.
+        h.write(QStringLiteral(".dsh/storages/session_projcache/sessions/s1.json"),
+                document + QByteArray(size - document.size(), ' '));
+        const auto message = ConversationLastMessage::dshLastMessage(QStringLiteral("s1"), h.home + QStringLiteral("/.dsh"));
+        if (size == ConversationLastMessage::documentByteLimit)
+            EXPECT_EQ(message, QStringLiteral("kept"));
+        else
+            EXPECT_EQ(message, std::nullopt);
+    }
+}
+
 TEST(ConversationLastMessageDSH, RefusesSessionIdsThatAreNotOneFileName)
 {
     LastMessageHome h;

@@ -120,6 +120,41 @@ TEST(FinderDrawerItemOrder, DockPreferencesOfAnotherShapeGiveNothing)
         EXPECT_TRUE(FinderDrawerSortModeSettings::dockSortModes(QByteArray(text)).isEmpty()) << text;
 }
 
+// Each bound of the stored choices and the Dock's stacks holds at its value and cuts one past it.
+TEST(FinderDrawerItemOrder, StoredChoicesAndDockStacksAreReadUpToTheirBounds)
+{
+    namespace Settings = FinderDrawerSortModeSettings;
+    const auto storedModes = [](qsizetype count) {
+        QHash<QString, QString> modes;
+        for (qsizetype i = 0; i < count; ++i)
+            modes.insert(QStringLiteral("/f%1").arg(i), QStringLiteral("name"));
+        return Settings::encodedModes(modes);
+    };
+    EXPECT_EQ(Settings::decodedModes(storedModes(Settings::kMaximumStoredModes)).size(), Settings::kMaximumStoredModes);
+    EXPECT_EQ(Settings::decodedModes(storedModes(Settings::kMaximumStoredModes + 1)).size(), Settings::kMaximumStoredModes);
+
+    // Blank space after the object brings a text to the length wanted.
+    const QString one = QStringLiteral(R"({"/a":"name"})");
+    const auto padded = [](const QString& text, qsizetype length) { return text + QString(length - text.size(), u' '); };
+    EXPECT_EQ(Settings::decodedModes(padded(one, Settings::kMaximumStoredBytes)).size(), 1);
+    EXPECT_TRUE(Settings::decodedModes(padded(one, Settings::kMaximumStoredBytes + 1)).isEmpty());
+
+    const auto dock = [](qsizetype stacks) {
+        QByteArray records;
+        for (qsizetype i = 0; i < stacks; ++i)
+            records += (i ? "," : "") + QByteArray(R"({"tile-data": {"file-data": {"_CFURLString": "file:///s)")
+                       + QByteArray::number(i) + R"("}, "arrangement": 3}})";
+        return QByteArray(R"({"persistent-others": [)") + records + "]}";
+    };
+    EXPECT_EQ(Settings::dockSortModes(dock(Settings::kMaximumDockStacks)).size(), Settings::kMaximumDockStacks);
+    const auto pastBound = Settings::dockSortModes(dock(Settings::kMaximumDockStacks + 1));
+    EXPECT_EQ(pastBound.size(), Settings::kMaximumDockStacks);
+    EXPECT_FALSE(pastBound.contains(QStringLiteral("/s%1").arg(Settings::kMaximumDockStacks)));
+    const QByteArray oneStack = dock(1);
+    EXPECT_EQ(Settings::dockSortModes(oneStack + QByteArray(Settings::kMaximumStoredBytes - oneStack.size(), ' ')).size(), 1);
+    EXPECT_TRUE(Settings::dockSortModes(oneStack + QByteArray(Settings::kMaximumStoredBytes + 1 - oneStack.size(), ' ')).isEmpty());
+}
+
 TEST(FinderDrawerItemOrder, TheDownloadsFolderIsWhereUserDirsPutsItElseHomeDownloads)
 {
     QTemporaryDir home;

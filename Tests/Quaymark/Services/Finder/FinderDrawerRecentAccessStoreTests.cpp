@@ -46,6 +46,16 @@ TEST(FinderDrawerRecentAccessStoreTest, StoredListsDecodeWholeOrNotAtAll)
     EXPECT_EQ(unicode, QList<Entry>({Entry{composed, 2}}));
 }
 
+TEST(FinderDrawerRecentAccessStoreTest, AStoredTextIsReadUpToItsBoundInBytes)
+{
+    // A character of three bytes in an extra field: the bound counts UTF-8 bytes, not characters.
+    const QString list = QStringLiteral("[{\"path\":\"/a\",\"visitedAt\":1,\"x\":\"\u3000\"}]");
+    const auto sized = [&list](qsizetype bytes) { return list + QString(bytes - list.toUtf8().size(), u' '); };
+    ASSERT_EQ(sized(Store::kMaximumTextBytes).toUtf8().size(), Store::kMaximumTextBytes);
+    EXPECT_EQ(Store::entries(sized(Store::kMaximumTextBytes)), numbered({{"/a", 1}}));
+    EXPECT_TRUE(Store::entries(sized(Store::kMaximumTextBytes + 1)).isEmpty());
+}
+
 TEST(FinderDrawerRecentAccessStoreTest, TextsRoundTripExactly)
 {
     const double awkward = 0.1 + 0.2; // not the double nearest 0.3

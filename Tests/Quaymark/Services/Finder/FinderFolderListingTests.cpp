@@ -203,6 +203,31 @@ TEST_F(FinderFolderListingTest, FileItemsKeepTheirOrderAndLeaveHiddenAndMissingO
     EXPECT_EQ(items[1].id, path("c"));
 }
 
+// A ".hidden" file up to its size bound is read, a larger one not at all; names past their bound are
+// left out.
+TEST(FinderFolderListingHiddenFileTest, TheFileAndItsNamesAreReadUpToTheirBounds)
+{
+    QTemporaryDir folder;
+    const auto writeHidden = [&folder](const QByteArray& contents) {
+        QFile file(folder.filePath(QStringLiteral(".hidden")));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(contents);
+    };
+    const QByteArray first("first\n");
+    writeHidden(first + QByteArray(FinderFolderListing::kMaximumHiddenFileBytes - first.size(), '\n'));
+    EXPECT_EQ(FinderFolderListing::hiddenNames(folder.path()), QSet<QString>{"first"});
+    writeHidden(first + QByteArray(FinderFolderListing::kMaximumHiddenFileBytes + 1 - first.size(), '\n'));
+    EXPECT_TRUE(FinderFolderListing::hiddenNames(folder.path()).isEmpty());
+
+    QByteArray many;
+    for (qsizetype i = 0; i <= FinderFolderListing::kMaximumHiddenNames; ++i)
+        many += "n" + QByteArray::number(i) + "\n";
+    const QSet<QString> names = FinderFolderListing::parseHiddenNames(many);
+    EXPECT_EQ(names.size(), FinderFolderListing::kMaximumHiddenNames);
+    EXPECT_TRUE(names.contains(QStringLiteral("n%1").arg(FinderFolderListing::kMaximumHiddenNames - 1)));
+    EXPECT_FALSE(names.contains(QStringLiteral("n%1").arg(FinderFolderListing::kMaximumHiddenNames)));
+}
+
 TEST(FinderFolderListingHiddenFileTest, NamesAreWholeLines)
 {
     EXPECT_EQ(FinderFolderListing::parseHiddenNames("a\r\n b\n\nc/d\nlast"), QSet<QString>({"a", " b", "last"}));

@@ -4,6 +4,8 @@
 
 #include <QBuffer>
 
+#include <limits>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -65,6 +67,19 @@ QByteArray withUpdates(QByteArray pdf, int updates)
     return pdf + "startxref\n" + QByteArray::number(previous) + "\n%%EOF\n";
 }
 
+// The document with one newer cross-reference section of `count` freed entries numbered from
+// `first`: entries that are kept, though they name no object.
+QByteArray withFreedEntries(QByteArray pdf, qint64 first, qint64 count)
+{
+    const qsizetype previous = pdf.lastIndexOf("xref\n0 ");
+    pdf.truncate(pdf.lastIndexOf("startxref"));
+    const qsizetype section = pdf.size();
+    pdf += "xref\n" + QByteArray::number(first) + " " + QByteArray::number(count) + "\n";
+    pdf += QByteArray("0 0 f\n").repeated(count);
+    pdf += "trailer\n<< /Prev " + QByteArray::number(previous) + " >>\n";
+    return pdf + "startxref\n" + QByteArray::number(section) + "\n%%EOF\n";
+}
+
 TEST(PdfDocumentInfo, ReadsPagesMediaBoxAndInformation)
 {
     const auto info = readPdf(pdfDocument(onePage(), "/Info 4 0 R"));
@@ -88,6 +103,9 @@ TEST(PdfDocumentInfo, BoundsHoldAtTheirValueAndOnePast)
         bool mediaBox;
     };
     const QByteArray plain = pdfDocument(onePage(), "/Info 4 0 R");
+    // Its own section holds the four objects and the freed entry 0.
+    constexpr qint64 plainEntries = 5;
+    constexpr qint64 entries = PdfDocumentInfo::maximumXrefEntries;
     // The catalogue dictionary is the first container level.
     const Case cases[] = {
         {"containers nested to the bound", pdfDocument(onePage("/Deep " + nestedArrays(depth - 1)), {}), true, true},
@@ -98,6 +116,9 @@ TEST(PdfDocumentInfo, BoundsHoldAtTheirValueAndOnePast)
         {"page tree levels one past", pageTreeOfLevels(depth + 1), true, false},
         {"sections to the bound", withUpdates(plain, trailers - 1), true, true},
         {"sections one past", withUpdates(plain, trailers), false, false},
+        {"entries to the bound", withFreedEntries(plain, 100, entries - plainEntries), true, true},
+        {"entries one past", withFreedEntries(plain, 100, entries - plainEntries + 1), false, false},
+        {"object numbers past an int", withFreedEntries(plain, std::numeric_limits<int>::max() - 1, 3), false, false},
     };
     for (const Case& c : cases) {
         const auto info = readPdf(c.pdf);

@@ -194,5 +194,15 @@ TEST(ChromiumLocalStorageReaderFuzz, SnappyRoundTripsRandomData)
     }
 }
 
+TEST(ChromiumLocalStorageReaderFuzz, ABlockUpToItsBoundDecompressesAndOnePastIsRefused)
+{
+    // A run of one byte packs tightly enough to declare either length within the expansion bound.
+    const QByteArray atBound(static_cast<qsizetype>(Reader::maximumBlockBytes), 'a');
+    const auto decompressed = Reader::snappyDecompress(ldb::snappyCompress(atBound));
+    ASSERT_TRUE(decompressed.has_value());
+    EXPECT_EQ(decompressed->size(), atBound.size());
+    EXPECT_FALSE(Reader::snappyDecompress(ldb::snappyCompress(atBound + 'a')).has_value());
+}
+
 } // namespace
 } // namespace quaymark
