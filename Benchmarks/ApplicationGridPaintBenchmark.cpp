@@ -1,7 +1,7 @@
 // One full paint of an application grid of 300 icons (10 columns of 72-point cells with titles,
 // running lights on every fifth, new dots on every seventh, lock badges on every eleventh, one
-// selected, one grown under the pointer), offscreen at a device pixel ratio of 2, into an image
-// as the window system's backing store would be. Goal: under 8 ms.
+// selected, one grown under the pointer), offscreen at the screen's device pixel ratio, into an
+// image as the window system's backing store would be. Goal: under 8 ms.
 #include "Foundation/Scheduler.hpp"
 #include "Views/AppLibrary/ApplicationDrawerAppGridView.hpp"
 
@@ -53,8 +53,10 @@ void BM_ApplicationGridPaint300(benchmark::State& state)
     grid.updateHoveredIcon(cells[12].app.id);
     scheduler.advance(seconds(0.5));
 
-    QImage target(grid.size() * 2, QImage::Format_ARGB32_Premultiplied);
-    target.setDevicePixelRatio(2);
+    // At the scale the grid prepared its icons for, as a window on that screen would be.
+    const double ratio = grid.backingScale();
+    QImage target(grid.size() * ratio, QImage::Format_ARGB32_Premultiplied);
+    target.setDevicePixelRatio(ratio);
     for (auto _ : state) {
         target.fill(Qt::transparent);
         grid.render(&target, QPoint(), QRegion(), QWidget::DrawChildren);

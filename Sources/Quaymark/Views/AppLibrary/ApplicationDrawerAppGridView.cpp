@@ -36,6 +36,12 @@ double gridSeconds(const Clock& clock)
 
 } // namespace
 
+struct ApplicationDrawerAppGridView::TitleFont {
+    QFont font;
+    QFontMetricsF metrics;
+    explicit TitleFont(double size) : font(QuaymarkFont::system(size)), metrics(font) {}
+};
+
 ApplicationDrawerAppGridView::ApplicationDrawerAppGridView(Scheduler& scheduler, QWidget* parent)
     : QWidget(parent), m_scheduler(scheduler), m_motionAllowed([] { return QuaymarkMotion::smallAnimationsAllowed(); }),
       m_iconDragInProgress([] { return AppNameTooltipEnvironment::current().dragging(); })
@@ -353,6 +359,9 @@ void ApplicationDrawerAppGridView::paintEvent(QPaintEvent* event)
     const QRectF dirty(event->rect());
     drawSubsectionLabels(painter, dirty);
     const auto g = geometry();
+    const double scale = backingScale();
+    const TitleFont titleFont(m_metrics.titleFontSize);
+    painter.save();
     for (int i = 0; i < m_apps.size(); ++i) {
         const auto& cell = m_apps[i];
         const QRectF rect = g.rectForItem(i);
@@ -370,8 +379,9 @@ void ApplicationDrawerAppGridView::paintEvent(QPaintEvent* event)
             painter.drawPath(path);
             painter.restore();
         }
-        drawCellDecorations(painter, cell, rect);
+        drawDecorations(painter, cell, rect, g.iconRect(rect), scale, titleFont);
     }
+    painter.restore();
     // The icons over the cells; the grown one over its neighbours.
     const double now = gridSeconds(m_scheduler.clock());
     const IconSlotView* hovered = m_hoveredAppID ? slot(*m_hoveredAppID) : nullptr;
@@ -386,13 +396,19 @@ void ApplicationDrawerAppGridView::paintEvent(QPaintEvent* event)
 
 void ApplicationDrawerAppGridView::drawCellDecorations(QPainter& painter, const ApplicationDrawerGridApp& app, const QRectF& cell) const
 {
-    const QRectF icon = iconRect(cell);
+    drawDecorations(painter, app, cell, iconRect(cell), backingScale(), TitleFont(m_metrics.titleFontSize));
+}
+
+void ApplicationDrawerAppGridView::drawDecorations(QPainter& painter, const ApplicationDrawerGridApp& app, const QRectF& cell,
+                                                   const QRectF& icon, double scale, const TitleFont& font) const
+{
     if (app.lightState)
         RunningStatusLightRenderer::draw(painter, *app.lightState, QRectF(icon.center().x() - 4, icon.bottom() + 3, 8, 3));
     if (m_metrics.showsTitle) {
         const double top = icon.bottom() + 10;
         const double height = std::max(std::min(cell.bottom() - top, m_metrics.titleBlockHeight()), 0.0);
-        drawTitle(painter, app.app.name, pixelAligned(QRectF(cell.left(), top, cell.width(), height)), app.isNew);
+        drawTitle(painter, app.app.id, app.app.name, pixelAlignedRect(QRectF(cell.left(), top, cell.width(), height), scale), app.isNew,
+                  scale, font);
     } else if (!app.lightState && app.isNew) {
         painter.save();
         painter.setRenderHint(QPainter::Antialiasing);
@@ -403,27 +419,36 @@ void ApplicationDrawerAppGridView::drawCellDecorations(QPainter& painter, const 
     }
 }
 
-void ApplicationDrawerAppGridView::drawTitle(QPainter& painter, const QString& title, const QRectF& rect, bool showsNewDot) const
+void ApplicationDrawerAppGridView::drawTitle(QPainter& painter, const QString& appID, const QString& title, const QRectF& rect,
+                                             bool showsNewDot, double scale, const TitleFont& font) const
 {
-    const QFont font = QuaymarkFont::system(m_metrics.titleFontSize);
-    const QFontMetricsF metrics(font);
-    const QRectF textRect = showsNewDot ? pixelAligned(QRectF(rect.left() + kTitleDotRoom, rect.top(),
-                                                              std::max(rect.width() - kTitleDotRoom, 0.0), rect.height()))
-                                        : pixelAligned(rect);
-    const QString shown = metrics.elidedText(title, Qt::ElideRight, textRect.width());
-    painter.save();
-    painter.setFont(font);
+    const QRectF textRect = showsNewDot ? pixelAlignedRect(QRectF(rect.left() + kTitleDotRoom, rect.top(),
+                                                                  std::max(rect.width() - kTitleDotRoom, 0.0), rect.height()),
+                                                           scale)
+                                        : pixelAlignedRect(rect, scale);
+    auto it = m_titleCache.find(appID);
+    if (it == m_titleCache.end() || it->name != title || it->width != textRect.width() || it->fontSize != m_metrics.titleFontSize) {
+        if (m_titleCache.size() >= kTitleCacheLimit)
+            m_titleCache.clear();
+        const QString shown = font.metrics.elidedText(title, Qt::ElideRight, textRect.width());
+        ElidedTitle entry{title, textRect.width(), m_metrics.titleFontSize, QStaticText(shown), font.metrics.horizontalAdvance(shown)};
+        entry.shown.setTextFormat(Qt::PlainText);
+        entry.shown.prepare(painter.transform(), font.font);
+        it = m_titleCache.insert(appID, entry);
+    }
+    painter.setFont(font.font);
     painter.setPen(QuaymarkSystemColors::label().resolve());
-    painter.drawText(textRect, Qt::AlignHCenter | Qt::AlignTop | Qt::TextSingleLine, shown);
+    painter.drawStaticText(QPointF(textRect.center().x() - it->shownWidth / 2, textRect.top()), it->shown);
     if (showsNewDot) {
-        const double measured = std::min(std::ceil(metrics.horizontalAdvance(shown)), textRect.width());
+        const double measured = std::min(std::ceil(it->shownWidth), textRect.width());
         const double centreX = textRect.center().x() - measured / 2 - 5;
+        painter.save();
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setPen(Qt::NoPen);
         painter.setBrush(QuaymarkThemeColors::controlAccent().resolve());
         painter.drawEllipse(QPointF(centreX, rect.center().y()), kNewDotSide / 2, kNewDotSide / 2);
+        painter.restore();
     }
-    painter.restore();
 }
 
 void ApplicationDrawerAppGridView::drawSubsectionLabels(QPainter& painter, const QRectF& dirty) const

@@ -11,6 +11,7 @@
 
 #include <QHash>
 #include <QSet>
+#include <QStaticText>
 #include <QWidget>
 
 #include <functional>
@@ -62,6 +63,8 @@ public:
     static constexpr double kSelectionCornerRadius = 10;
     // The loading shimmer's repaint interval; the only timer, running only while a slot shimmers.
     static constexpr Duration kShimmerFrameInterval = Duration(33);
+    // Titles elided for their width are kept per app; past this many the cache starts afresh.
+    static constexpr int kTitleCacheLimit = 4096;
 
     explicit ApplicationDrawerAppGridView(Scheduler& scheduler, QWidget* parent = nullptr);
     ~ApplicationDrawerAppGridView() override;
@@ -154,7 +157,11 @@ private:
     void scheduleHoverActions(const QPointF& point);
     void scheduleTooltip(const QPointF& point);
     void drawSubsectionLabels(QPainter& painter, const QRectF& dirty) const;
-    void drawTitle(QPainter& painter, const QString& title, const QRectF& rect, bool showsNewDot) const;
+    struct TitleFont;
+    void drawDecorations(QPainter& painter, const ApplicationDrawerGridApp& app, const QRectF& cell, const QRectF& icon, double scale,
+                         const TitleFont& font) const;
+    void drawTitle(QPainter& painter, const QString& appID, const QString& title, const QRectF& rect, bool showsNewDot, double scale,
+                   const TitleFont& font) const;
     void shakeSlot(const QString& appID);
 
     Scheduler& m_scheduler;
@@ -175,6 +182,14 @@ private:
     QHash<QString, QRectF> m_reorderTargets;
     QSet<QString> m_reorderSnapshots;
     ScheduledTask m_shimmerTimer;
+    struct ElidedTitle {
+        QString name;
+        double width = 0;
+        double fontSize = 0;
+        QStaticText shown; // laid out once, drawn many times
+        double shownWidth = 0;
+    };
+    mutable QHash<QString, ElidedTitle> m_titleCache;
     int m_slotSyncCount = 0;
 };
 
