@@ -692,6 +692,8 @@ void ApplicationDrawerAppGridView::contextMenuEvent(QContextMenuEvent* event)
     if (begin)
         begin();
     QMenu* shown = ActionMenuView::popUpAt(menu, event->globalPos(), nullptr);
+    if (self)
+        m_openMenu = shown;
     // The hold ends once, when the menu hides or goes, whether or not the grid is still there.
     auto ended = std::make_shared<bool>(false);
     const auto finish = [ended, end] {
@@ -707,7 +709,9 @@ void ApplicationDrawerAppGridView::contextMenuEvent(QContextMenuEvent* event)
 
 void ApplicationDrawerAppGridView::leaveEvent(QEvent* event)
 {
-    pointerLeft();
+    // The pointer goes to our own context menu: the tooltip and the grown icon stay while it is up.
+    if (!m_openMenu || !m_openMenu->isVisible())
+        pointerLeft();
     QWidget::leaveEvent(event);
 }
 

@@ -10,6 +10,8 @@
 #include "Foundation/Scheduler.hpp"
 
 #include <QHash>
+#include <QMenu>
+#include <QPointer>
 #include <QSet>
 #include <QStaticText>
 #include <QWidget>
@@ -190,6 +192,8 @@ private:
         double shownWidth = 0;
     };
     mutable QHash<QString, ElidedTitle> m_titleCache;
+    // The context menu this grid popped up, while it is open.
+    QPointer<QMenu> m_openMenu;
     int m_slotSyncCount = 0;
 };
 

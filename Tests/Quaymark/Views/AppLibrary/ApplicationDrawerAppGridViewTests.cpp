@@ -370,7 +370,10 @@ TEST_F(AppGridViewTest, ARightClickOnAnIconKeepsTheTooltipAndOnTheEmptyAreaRemov
     ASSERT_TRUE(tooltip.isVisible());
     QContextMenuEvent onIcon(QContextMenuEvent::Mouse, iconCentre(0).toPoint(), grid->mapToGlobal(iconCentre(0).toPoint()));
     QApplication::sendEvent(grid, &onIcon);
+    QEvent leave(QEvent::Leave); // what the window system sends as the menu takes the pointer
+    QApplication::sendEvent(grid, &leave);
     EXPECT_TRUE(tooltip.isVisible());
+    EXPECT_EQ(grid->hoveredAppID(), QStringLiteral("bundle:app0")) << "the icon stays grown while its menu is up";
     EXPECT_FALSE(ApplicationDrawerHoverActionWindowService::shared().isVisible()) << "the bar goes";
     closePopups();
     if (!tooltip.isVisible())
