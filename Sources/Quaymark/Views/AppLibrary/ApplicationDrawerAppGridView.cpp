@@ -298,7 +298,7 @@ void ApplicationDrawerAppGridView::removeIconViews()
 
 void ApplicationDrawerAppGridView::updateShimmerTimer()
 {
-    const bool shimmering = std::any_of(m_slots.begin(), m_slots.end(),
+    const bool shimmering = isVisible() && std::any_of(m_slots.begin(), m_slots.end(),
                                         [](const auto& entry) { return entry.second->isShimmering() && !entry.second->isHidden(); });
     if (!shimmering) {
         m_shimmerTimer.cancel();
@@ -323,14 +323,26 @@ bool ApplicationDrawerAppGridView::event(QEvent* event)
 {
     switch (event->type()) {
     case QEvent::Hide:
-        // Gone from the screen: no slots, no hover, no floating windows of this grid.
-        removeIconViews();
+        // Off the screen: no press, hover or floating window of this grid, and no timer.
         m_press.reset();
         cancelTooltip();
         cancelHoverActions();
+        if (m_hoveredAppID) {
+            if (IconSlotView* s = slot(*m_hoveredAppID))
+                s->setScale(1, false);
+            m_hoveredAppID.reset();
+        }
+        m_shimmerTimer.cancel();
         break;
     case QEvent::Show:
-        if (m_slots.empty() && !m_apps.isEmpty()) {
+        updateShimmerTimer();
+        break;
+    case QEvent::ParentChange:
+        // Into another window: the slots are made again for its scale and place in the wave.
+        removeIconViews();
+        cancelTooltip();
+        cancelHoverActions();
+        if (!m_apps.isEmpty()) {
             m_appliedSignature = ApplicationDrawerGridHoverSignature::make(m_metrics, m_subsections, m_apps);
             syncIconViews();
         }

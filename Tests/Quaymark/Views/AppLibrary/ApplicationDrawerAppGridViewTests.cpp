@@ -428,21 +428,35 @@ TEST_F(AppGridViewTest, AMenuOutlivingItsGridStillEndsTheHold)
     EXPECT_EQ(menuEnds, 1);
 }
 
-TEST_F(AppGridViewTest, AHiddenGridDropsItsSlotsAndHoverAndRebuildsThemWhenShownAgain)
+TEST_F(AppGridViewTest, AHiddenGridKeepsItsSlotsButNoHoverNorTimerUntilShownAgain)
 {
     const auto cells = gridCells(3);
     grid->updateApps(cells);
     moveTo(iconCentre(0));
     ASSERT_TRUE(grid->hoveredAppID().has_value());
-    grid->hide();
-    EXPECT_EQ(grid->slotCount(), 0);
+    ASSERT_EQ(scheduler.pendingCount(), 2) << "the shimmer's repaints and the growth";
+    host->hide();
+    EXPECT_EQ(grid->slotCount(), 3) << "the drawer closing keeps the prepared icons";
     EXPECT_FALSE(grid->hoveredAppID().has_value());
+    EXPECT_DOUBLE_EQ(grid->slot(cells[0].app.id)->scale(), 1);
     EXPECT_FALSE(AppNameTooltipWindowService::shared().isVisible());
-    advance(0.1);
-    EXPECT_EQ(scheduler.pendingCount(), 0) << "no shimmer timer for a hidden grid";
-    grid->show();
-    EXPECT_EQ(grid->slotCount(), 3);
+    EXPECT_FALSE(ApplicationDrawerHoverActionWindowService::shared().isVisible());
+    EXPECT_EQ(scheduler.pendingCount(), 0) << "a hidden grid costs nothing";
+    host->show();
+    EXPECT_EQ(scheduler.pendingCount(), 1) << "the shimmer resumes";
     EXPECT_TRUE(grid->slot(cells[0].app.id)->isShimmering());
+}
+
+TEST_F(AppGridViewTest, MovedIntoAnotherWindowTheGridMakesItsSlotsAfresh)
+{
+    grid->updateApps(gridCells(3, true));
+    const int syncs = grid->slotSyncCount();
+    QWidget other;
+    other.resize(420, 320);
+    grid->setParent(&other);
+    EXPECT_EQ(grid->slotCount(), 3);
+    EXPECT_EQ(grid->slotSyncCount(), syncs + 1);
+    grid->setParent(host.get());
 }
 
 } // namespace
