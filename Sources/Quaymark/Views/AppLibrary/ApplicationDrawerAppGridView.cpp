@@ -703,9 +703,13 @@ void ApplicationDrawerAppGridView::contextMenuEvent(QContextMenuEvent* event)
     const std::function<void()> end = self ? callbacks.endContextMenu : std::function<void()>();
     if (begin)
         begin();
-    QMenu* shown = ActionMenuView::popUpAt(menu, event->globalPos(), nullptr);
-    if (self)
+    // Known before it pops up: the pointer's leave for the menu arrives while it opens.
+    QMenu* shown = ActionMenuView::make(menu, nullptr);
+    shown->setAttribute(Qt::WA_DeleteOnClose);
+    if (self) {
         m_openMenu = shown;
+        connect(shown, &QMenu::aboutToHide, this, [this] { m_openMenu.clear(); });
+    }
     // The hold ends once, when the menu hides or goes, whether or not the grid is still there.
     auto ended = std::make_shared<bool>(false);
     const auto finish = [ended, end] {
@@ -717,12 +721,13 @@ void ApplicationDrawerAppGridView::contextMenuEvent(QContextMenuEvent* event)
     };
     connect(shown, &QMenu::aboutToHide, shown, finish);
     connect(shown, &QObject::destroyed, shown, finish);
+    shown->popup(event->globalPos());
 }
 
 void ApplicationDrawerAppGridView::leaveEvent(QEvent* event)
 {
     // The pointer goes to our own context menu: the tooltip and the grown icon stay while it is up.
-    if (!m_openMenu || !m_openMenu->isVisible())
+    if (!m_openMenu)
         pointerLeft();
     QWidget::leaveEvent(event);
 }
