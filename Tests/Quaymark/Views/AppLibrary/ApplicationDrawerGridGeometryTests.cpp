@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 using namespace quaymark;
 
 namespace {
@@ -22,6 +24,8 @@ struct CellCase {
     QRectF cell;
     QRectF icon;
 };
+
+void PrintTo(const CellCase& c, std::ostream* out) { *out << c.description; }
 
 class GridCellGeometry : public ::testing::TestWithParam<CellCase> {};
 
@@ -106,6 +110,8 @@ struct HitCase {
     std::optional<int> index;
 };
 
+void PrintTo(const HitCase& c, std::ostream* out) { *out << c.description; }
+
 class GridHitTest : public ::testing::TestWithParam<HitCase> {};
 
 TEST_P(GridHitTest, APointHitsTheCellUnderItAndTheGapsHitNothing)
@@ -185,6 +191,8 @@ struct PressCase {
     std::optional<QString> releasedOn;
     std::optional<QString> clicked;
 };
+
+void PrintTo(const PressCase& c, std::ostream* out) { *out << c.description; }
 
 class GridPressMachine : public ::testing::TestWithParam<PressCase> {};
 
