@@ -196,6 +196,21 @@ TEST_F(AppGridViewTest, SlotsAreSynchronisedOnlyWhenWhatTheyShowChanges)
     EXPECT_EQ(recorder.reorders.size(), 6) << "every update reaches the reorder animation";
 }
 
+TEST_F(AppGridViewTest, ShimmersOfSlotsThreeHundredPointsApartInTheWindowRunHalfAPeriodApart)
+{
+    ApplicationDrawerGridMetrics metrics;
+    metrics.columnCount = 6;
+    grid->setMetrics(metrics);
+    const auto cells = gridCells(6);
+    grid->updateApps(cells);
+    const auto first = grid->slot(cells[0].app.id)->shimmerBeginSeconds();
+    const auto sixth = grid->slot(cells[5].app.id)->shimmerBeginSeconds();
+    ASSERT_TRUE(first && sixth);
+    EXPECT_NEAR(*sixth - *first, 0.3, 1e-9);
+    // The grid sits 10 points into its window: its first slot's wave starts from x 13 there.
+    EXPECT_NEAR(*first, 13.0 / 600 * 0.6, 1e-9);
+}
+
 TEST_F(AppGridViewTest, TheDraggedAppsCellIsBlankAndItsSlotHidden)
 {
     auto cells = gridCells(2, true);
