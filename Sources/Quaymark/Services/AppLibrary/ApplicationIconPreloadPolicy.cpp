@@ -1,5 +1,7 @@
 #include "Services/AppLibrary/ApplicationIconPreloadPolicy.hpp"
 
+#include "Localization/QuaymarkLanguage.hpp"
+
 #include <QCollator>
 #include <QSet>
 
@@ -9,7 +11,9 @@ namespace quaymark::ApplicationIconPreloadPolicy {
 
 QList<LaunchpadAppInfo> orderedApps(const QList<LaunchpadAppInfo>& apps)
 {
-    QCollator collator;
+    // The localized standard comparison; the C locale would compare code units only.
+    const QLocale locale = QuaymarkLanguages::locale(QuaymarkLanguages::current());
+    QCollator collator(locale.language() == QLocale::C ? QLocale(QLocale::English) : locale);
     collator.setNumericMode(true);
     collator.setCaseSensitivity(Qt::CaseInsensitive);
     QList<LaunchpadAppInfo> ordered = apps;

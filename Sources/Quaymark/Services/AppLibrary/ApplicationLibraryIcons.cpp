@@ -69,14 +69,24 @@ void ApplicationLibraryIcons::preloadIcons(const QList<LaunchpadAppInfo>& apps)
             continue;
         enqueue(app.id, app.appURL, false);
     }
-    // The disk cache keeps the files of this catalogue only; an empty list is no catalogue.
+    // The disk cache keeps the files of this catalogue only (an empty list is no catalogue),
+    // told once the loader is idle.
     if (!urls.isEmpty() && urls != m_retainedURLs) {
         m_retainedURLs = urls;
-        const QList<QUrl> list(urls.cbegin(), urls.cend());
-        m_executor([loader = m_loader, list] { loader->retainOnly(list); });
+        m_catalogueToRetain = QList<QUrl>(urls.cbegin(), urls.cend());
     }
     if (!m_pendingIconTargets.isEmpty())
         startIconLoadTaskIfNeeded();
+    if (!m_iconLoadTask)
+        retainCatalogueIfChanged();
+}
+
+void ApplicationLibraryIcons::retainCatalogueIfChanged()
+{
+    if (!m_catalogueToRetain)
+        return;
+    m_executor([loader = m_loader, list = std::move(*m_catalogueToRetain)] { loader->retainOnly(list); });
+    m_catalogueToRetain.reset();
 }
 
 std::optional<QImage> ApplicationLibraryIcons::requestIcon(const QString& id, const QUrl& appURL)
@@ -200,6 +210,8 @@ void ApplicationLibraryIcons::finishIconLoad(const QList<LoadedLaunchpadIcon>& b
     m_pause.cancel();
     if (!m_pendingIconTargets.isEmpty())
         startIconLoadTaskIfNeeded();
+    if (!m_iconLoadTask)
+        retainCatalogueIfChanged();
 }
 
 void ApplicationLibraryIcons::startIconLoadTaskIfNeeded()

@@ -97,6 +97,7 @@ private:
     void compactOrder();
     QStringList evictBeyondLimit(const QSet<QString>& keep);
     void cancelRun();
+    void retainCatalogueIfChanged();
 
     std::shared_ptr<ApplicationIconLoader> m_loader;
     Scheduler& m_scheduler;
@@ -111,6 +112,7 @@ private:
     qsizetype m_pendingIconTargetIndex = 0;
     quint64 m_iconLoadGeneration = 0;
     QSet<QUrl> m_retainedURLs;
+    std::optional<QList<QUrl>> m_catalogueToRetain;
 
     // Last: destroyed first, so its jobs finish while this object still takes their results.
     std::unique_ptr<SerialQueue> m_queue;

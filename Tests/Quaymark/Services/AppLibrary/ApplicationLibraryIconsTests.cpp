@@ -3,8 +3,8 @@
 #include "Services/AppLibrary/ApplicationIconPreloadPolicy.hpp"
 #include "Services/AppLibrary/ApplicationLibraryIcons.hpp"
 
-#include "Services/AppLibrary/FakeApplicationIconLoader.hpp"
-#include "Services/EventLoopWait.hpp"
+#include "Quaymark/Services/AppLibrary/FakeApplicationIconLoader.hpp"
+#include "Quaymark/Services/EventLoopWait.hpp"
 
 #include <QCoreApplication>
 #include <QSignalSpy>
