@@ -1,5 +1,8 @@
 #include "App/AppDelegate.hpp"
 
+#include "App/AppLibrary/ApplicationLibraryIconsWiring.hpp"
+#include "Services/AppLibrary/ApplicationLibraryIcons.hpp"
+
 #include "App/Finder/FinderDrawerContentWiring.hpp"
 #include "App/Finder/FinderDrawerFileImagesWiring.hpp"
 #include "App/Finder/FinderDrawerPreviewWiring.hpp"
@@ -241,6 +244,8 @@ void AppDelegate::startServices()
     ClosedTabFaviconView::setSharedFetcher(ClosedTabFaviconView::previewCacheFetcher(environment.seams.tabPreviews));
     m_appState = std::make_unique<AppState>(std::move(environment));
     AppStateWiring::connectSeams(*m_appState);
+    // The application library's icons, loaded off the main thread into the program's cache.
+    m_applicationLibraryIcons = ApplicationLibraryIconsWiring::make(m_folders, m_scheduler);
     // The first list exists before any window shows.
     m_appState->loadInitialRunningApps();
 

@@ -16,6 +16,7 @@
 namespace quaymark {
 
 class AppState;
+class ApplicationLibraryIcons;
 class BrowserTabPreviewCache;
 class AppStateRunningAppsAdapter;
 class FullDiskAccessGate;
@@ -95,6 +96,8 @@ public:
     RecentActivityFaviconStore* recentActivityFavicons() const { return m_recentActivityFavicons.get(); }
     // The window-preview session and its services, once start-up created them.
     WindowPreviewRuntime* windowPreviews() const { return m_windowPreviews.get(); }
+    // The application library's icon loader, once start-up created it.
+    ApplicationLibraryIcons* applicationLibraryIcons() const { return m_applicationLibraryIcons.get(); }
 
     // Restores one named global shortcut from its stored form; absent or unreadable data clears it.
     static void applyStoredShortcut(platform::HotKeys& hotKeys, const std::optional<QByteArray>& data, const QString& name);
@@ -150,6 +153,7 @@ private:
     std::unique_ptr<MenuBarBadgeService> m_menuBar;
     std::unique_ptr<TrackpadLaunchpadGestureService> m_trackpadGestures;
     std::unique_ptr<BrowserHistoryMenuSnapshotStore> m_historyMenus;
+    std::unique_ptr<ApplicationLibraryIcons> m_applicationLibraryIcons;
     bool m_isStarting = false;
     bool m_didStart = false;
     bool m_isRefreshingOnActivation = false;

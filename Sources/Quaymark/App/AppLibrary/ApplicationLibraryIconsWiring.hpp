@@ -1,0 +1,25 @@
+#pragma once
+
+#include "Foundation/QuaymarkFolders.hpp"
+#include "Foundation/Scheduler.hpp"
+
+#include <QProcessEnvironment>
+
+#include <memory>
+
+namespace quaymark {
+
+class ApplicationLibraryIcons;
+
+namespace ApplicationLibraryIconsWiring {
+
+// This process's environment with the program's home, data and config folders, so that the icon
+// theme of the user the program serves (and of a test's folders) is the one looked up.
+QProcessEnvironment iconEnvironment(const QuaymarkFolders& folders);
+// The application library's icons over the desktop's icon theme, their disk cache in the
+// program's cache folder.
+std::unique_ptr<ApplicationLibraryIcons> make(const QuaymarkFolders& folders, Scheduler& scheduler);
+
+} // namespace ApplicationLibraryIconsWiring
+
+} // namespace quaymark

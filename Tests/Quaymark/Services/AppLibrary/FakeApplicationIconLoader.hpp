@@ -1,0 +1,68 @@
+#pragma once
+
+#include "Services/AppLibrary/ApplicationIconLoader.hpp"
+
+#include <QColor>
+#include <QSet>
+#include <QThread>
+
+#include <mutex>
+
+namespace quaymark {
+
+// Gives a one-colour icon per target and records what it was asked for and on which thread.
+// Ids in fromDisk count as served from the disk cache; all others as rendered.
+class FakeApplicationIconLoader final : public ApplicationIconLoader {
+public:
+    ApplicationIconLoadResult load(const LaunchpadIconTarget& target) override
+    {
+        std::lock_guard lock(m_mutex);
+        m_loaded.append(target);
+        m_threads.insert(QThread::currentThread());
+        QImage icon(4, 4, QImage::Format_ARGB32_Premultiplied);
+        icon.fill(QColor::fromRgb(QRgb(qHash(target.appURL.toString()) & 0xffffffu)));
+        return {icon, m_fromDisk.contains(target.id)};
+    }
+    void retainOnly(const QList<QUrl>& appURLs) override
+    {
+        std::lock_guard lock(m_mutex);
+        m_retained.append(appURLs);
+    }
+
+    void setFromDisk(QSet<QString> ids)
+    {
+        std::lock_guard lock(m_mutex);
+        m_fromDisk = std::move(ids);
+    }
+    QList<LaunchpadIconTarget> loaded() const
+    {
+        std::lock_guard lock(m_mutex);
+        return m_loaded;
+    }
+    QStringList loadedIDs() const
+    {
+        QStringList ids;
+        for (const LaunchpadIconTarget& target : loaded())
+            ids.append(target.id);
+        return ids;
+    }
+    QList<QList<QUrl>> retained() const
+    {
+        std::lock_guard lock(m_mutex);
+        return m_retained;
+    }
+    QSet<QThread*> threads() const
+    {
+        std::lock_guard lock(m_mutex);
+        return m_threads;
+    }
+
+private:
+    mutable std::mutex m_mutex;
+    QList<LaunchpadIconTarget> m_loaded;
+    QList<QList<QUrl>> m_retained;
+    QSet<QString> m_fromDisk;
+    QSet<QThread*> m_threads;
+};
+
+} // namespace quaymark
