@@ -173,14 +173,21 @@ TEST_F(GridAnimationsTest, WithMotionOffCellsJumpAndARunningMoveEndsAtOnce)
     EXPECT_EQ(scheduler.pendingCount(), 0);
 }
 
-TEST_F(GridAnimationsTest, NoPreviousFramesCancelsInsteadOfAnimating)
+TEST_F(GridAnimationsTest, WithoutPreviousFramesCellsJumpAndARunningMoveIsLeftAlone)
 {
+    place({"a", "b"});
+    place({"b", "a"});
+    animations->animateReorder({});
+    EXPECT_FALSE(animations->isMoving());
+    EXPECT_EQ(animations->animationGeneration(), 1u) << "cancelled, not animated";
+
     place({"a", "b"});
     reorder({"b", "a"});
     ASSERT_TRUE(animations->isMoving());
-    place({"a", "b"});
+    const quint64 generation = animations->animationGeneration();
     animations->animateReorder({});
-    EXPECT_FALSE(animations->isMoving());
+    EXPECT_TRUE(animations->isMoving()) << "nothing in it moved";
+    EXPECT_EQ(animations->animationGeneration(), generation);
 }
 
 TEST_F(GridAnimationsTest, TheDraggedCellAndCellsOutOfSightNeverGetASnapshot)
