@@ -3,6 +3,8 @@
 #include "Foundation/Scheduler.hpp"
 #include "Support/Style/QuaymarkMotion.hpp"
 
+#include <QPainter>
+
 #include <algorithm>
 
 namespace quaymark {
@@ -291,6 +293,31 @@ QList<ApplicationDrawerGridAnimations::Ghost> ApplicationDrawerGridAnimations::g
         result.append(Ghost{ghost->id, ghost->icon, gridAnimationLerp(ghost->from, ghost->to, ghost->progress),
                             1.0 - ghost->progress});
     return result;
+}
+
+void ApplicationDrawerGridAnimations::paintSnapshots(QPainter& painter) const
+{
+    for (auto it = m_moves.constBegin(); it != m_moves.constEnd(); ++it) {
+        const QImage image = m_images.value(it.key());
+        if (!image.isNull())
+            painter.drawImage(presentationFrame(*it), image);
+    }
+}
+
+void ApplicationDrawerGridAnimations::paintGhosts(QPainter& painter) const
+{
+    for (const Ghost& ghost : ghosts()) {
+        if (ghost.icon.isNull() || ghost.frame.isEmpty())
+            continue;
+        QSizeF fitted = QSizeF(ghost.icon.size()).scaled(ghost.frame.size(), Qt::KeepAspectRatio);
+        QRectF target(QPointF(), fitted);
+        target.moveCenter(ghost.frame.center());
+        painter.save();
+        painter.setOpacity(painter.opacity() * ghost.opacity);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.drawImage(target, ghost.icon);
+        painter.restore();
+    }
 }
 
 } // namespace quaymark

@@ -16,6 +16,8 @@
 #include <optional>
 #include <vector>
 
+class QPainter;
+
 namespace quaymark {
 
 class Scheduler;
@@ -102,6 +104,11 @@ public:
     std::optional<QRectF> slotFrame(const QString& id) const;
     QList<Snapshot> snapshots() const;
     QList<Ghost> ghosts() const;
+
+    // The moving cells' decoration pictures at their frames (after the cells, under the slots).
+    void paintSnapshots(QPainter& painter) const;
+    // The ghosts above everything: each icon fitted into its frame, centred, at its opacity.
+    void paintGhosts(QPainter& painter) const;
 
     quint64 animationGeneration() const { return m_generation; }
     bool isMoving() const { return !m_moves.isEmpty(); }

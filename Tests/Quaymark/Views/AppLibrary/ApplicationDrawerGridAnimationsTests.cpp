@@ -5,6 +5,8 @@
 #include "Foundation/Scheduler.hpp"
 #include "Foundation/TimingCurve.hpp"
 
+#include <QPainter>
+
 #include <gtest/gtest.h>
 
 namespace quaymark {
@@ -26,7 +28,7 @@ protected:
         host.renderDecorations = [this](const QString& id, const QSizeF& size) {
             rendered.append(id);
             QImage image(size.toSize(), QImage::Format_ARGB32_Premultiplied);
-            image.fill(Qt::transparent);
+            image.fill(Qt::blue);
             return image;
         };
         host.repaint = [this](std::optional<QRectF>) { ++repaints; };
@@ -285,6 +287,41 @@ TEST_F(GridAnimationsTest, GhostsNeedAnIconAWindowAndMotionAndStayBounded)
     EXPECT_EQ(animations->ghosts().size(), Animations::kMaxLiveGhosts);
     advance(200);
     EXPECT_TRUE(animations->ghosts().isEmpty());
+}
+
+TEST_F(GridAnimationsTest, GhostsArePaintedFittedAndCentredAtTheirOpacityAndSnapshotsAtTheirFrames)
+{
+    QList<Animations::RemovedIcon> removed = removedCells(1);
+    removed[0].cell.app.icon = QImage(16, 8, QImage::Format_ARGB32); // twice as wide as high
+    removed[0].cell.app.icon.fill(Qt::red);
+    animations->animateRemovedIcons(removed);
+    advance(80);
+    const auto ghost = animations->ghosts().value(0);
+
+    QImage canvas(400, 100, QImage::Format_ARGB32_Premultiplied);
+    canvas.fill(Qt::transparent);
+    {
+        QPainter painter(&canvas);
+        animations->paintGhosts(painter);
+    }
+    const QPoint centre = ghost.frame.center().toPoint();
+    EXPECT_NEAR(qAlpha(canvas.pixel(centre)), 255 * ghost.opacity, 3);
+    EXPECT_GT(qRed(canvas.pixel(centre)), 0);
+    const int top = int(ghost.frame.center().y() - ghost.frame.width() / 4) - 2;
+    EXPECT_EQ(qAlpha(canvas.pixel(centre.x(), top)), 0) << "a wide icon keeps its shape, centred";
+
+    // A moving cell's picture is drawn where the cell is on its way.
+    place({"a", "b"});
+    reorder({"b", "a"});
+    advance(128);
+    canvas.fill(Qt::transparent);
+    {
+        QPainter painter(&canvas);
+        animations->paintSnapshots(painter);
+    }
+    EXPECT_EQ(canvas.pixel(100, 50), QColor(Qt::blue).rgba()) << "inside both frames on their way";
+    EXPECT_EQ(qAlpha(canvas.pixel(10, 50)), 0) << "b has left the first cell's start";
+    EXPECT_EQ(qAlpha(canvas.pixel(350, 50)), 0);
 }
 
 } // namespace
