@@ -290,5 +290,33 @@ TEST_F(ApplicationDrawerControllerTest, ShowingClosesTheOtherDrawersFirstAndPost
     EXPECT_FALSE(application->isGesturePinnedOpen());
 }
 
+TEST_F(ApplicationDrawerControllerTest, ASwitchAwayFromAGestureDrawerOfTheCentredPanelHandsTheSessionOver)
+{
+    struct Row {
+        const char* name;
+        bool centred;
+        bool gesture;
+        bool preserves;
+    };
+    const Row rows[] = {
+        {"centred, gesture", true, true, true},
+        {"centred, no gesture", true, false, false},
+        {"beside the edge, gesture", false, true, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        state.current.displayPosition = row.centred ? PanelDisplayPosition::center : PanelDisplayPosition::side;
+        controller->updateFrame();
+        if (row.gesture)
+            controller->show(Reason::gestureApplicationDrawer(), screen(kPrimaryID), false, false, false);
+        controller->centeredCoordinator().preservesGestureDrawerSessionAfterClose = false;
+        application->show(std::nullopt, false);
+        application->closeForDrawerSwitch();
+        EXPECT_FALSE(application->isPanelVisible());
+        EXPECT_EQ(controller->centeredCoordinator().preservesGestureDrawerSessionAfterClose, row.preserves);
+        controller->hide(Reason::gestureApplicationDrawer(), false, false);
+    }
+}
+
 } // namespace
 } // namespace quaymark::panel_test
