@@ -217,7 +217,7 @@ void ApplicationDrawerController::recheckAfterHoldEnded()
         return;
     if (drawer().shouldKeepOpen(pointer()))
         return;
-    // The holds each operation names are all part of the keep-open test.
+    // The holds each operation names are all in the keep-open test.
     if (keepsOpen())
         return;
     drawer().scheduleCloseIfNeeded();
