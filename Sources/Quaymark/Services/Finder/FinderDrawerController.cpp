@@ -209,11 +209,8 @@ void FinderDrawerController::setPanelLowered(bool lowers)
 
 void FinderDrawerController::contentHostCreated(QWidget* host)
 {
-    if (!m_contentFactory)
-        return;
-    auto* layout = new QVBoxLayout(host);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(m_contentFactory());
+    if (m_contentFactory)
+        fillContentHost(host, m_contentFactory());
 }
 
 QStringList FinderDrawerController::storedPaths(const QString& text)

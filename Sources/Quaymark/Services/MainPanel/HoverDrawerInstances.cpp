@@ -20,7 +20,7 @@ HoverDrawerInstances::HoverDrawerInstances(const HoverDrawerOwnerEnvironment& en
     m_panel.applicationDrawerFrame = [this] { return applicationDrawerFrame(); };
     // Before the window previews open, the other drawers make way.
     m_windowPreview.closeOtherDrawers = [this] {
-        m_application.hidePanel(true);
+        m_application.closeForDrawerSwitch();
         m_trash.pauseAndHide();
         m_finder.close();
         m_settings.hidePanel(true, true);
@@ -28,11 +28,15 @@ HoverDrawerInstances::HoverDrawerInstances(const HoverDrawerOwnerEnvironment& en
     };
     // Before the Finder drawer opens, the drawers it replaces make way.
     m_finder.pauseAndHideTrashDrawer = [this] { m_trash.pauseAndHide(); };
-    m_finder.closeApplicationDrawerForSwitch = [this] { m_application.hidePanel(true); };
+    m_finder.closeApplicationDrawerForSwitch = [this] { m_application.closeForDrawerSwitch(); };
     m_finder.hideSettingsDrawer = [this] { m_settings.hidePanel(true, true); };
     m_finder.closeWindowPreviewDrawerImmediately = [this] { m_windowPreview.closeDrawer(true); };
+    // Before the application drawer shows, the trash, Finder and settings drawers make way.
+    m_application.pauseAndHideTrashDrawer = [this] { m_trash.pauseAndHide(); };
+    m_application.closeFinderDrawer = [this] { m_finder.close(); };
+    m_application.hideSettingsDrawer = [this] { m_settings.hidePanel(true, true); };
     m_browserTabPreview.closeOtherDrawers = [this] {
-        m_application.hidePanel(true);
+        m_application.closeForDrawerSwitch();
         m_trash.pauseAndHide();
         m_finder.close();
         m_settings.hidePanel(true, true);
@@ -67,12 +71,6 @@ std::optional<QRectF> HoverDrawerInstances::applicationDrawerFrame() const
     if (!m_application.isVisible())
         return std::nullopt;
     return m_application.drawer().frame();
-}
-
-void HoverDrawerInstances::endApplicationDrawerSettingsPreview()
-{
-    m_application.isSettingsPreviewActive = false;
-    m_application.hidePanel(true);
 }
 
 void HoverDrawerInstances::closeWindowPreviewSession()

@@ -37,12 +37,12 @@ public:
     // PanelHoverDrawers
     bool isApplicationDrawerVisible() const override { return m_application.isVisible(); }
     std::optional<QRectF> applicationDrawerFrame() const override;
-    void setApplicationDrawerGesturePinnedOpen(bool pinned) override { m_application.isGesturePinnedOpen = pinned; }
-    void showApplicationDrawerFromGesture(const QPointF& anchor) override { m_application.showFromGesture(anchor); }
+    void setApplicationDrawerGesturePinnedOpen(bool pinned) override { m_application.setGesturePinnedOpen(pinned); }
+    void showApplicationDrawerFromGesture(const QPointF& anchor) override { m_application.showPinnedForGesture(anchor); }
     void hideApplicationDrawer(bool postsCloseNotification) override { m_application.hidePanel(postsCloseNotification); }
     void closeApplicationDrawerWithPanel() override { m_application.closeWithMainPanel(); }
-    bool isApplicationDrawerSettingsPreviewActive() const override { return m_application.isSettingsPreviewActive; }
-    void endApplicationDrawerSettingsPreview() override;
+    bool isApplicationDrawerSettingsPreviewActive() const override { return m_application.isSettingsPreviewActive(); }
+    void endApplicationDrawerSettingsPreview() override { m_application.endSettingsPreview(); }
     void showApplicationDrawerForSettingsPreview(const QPointF& anchor) override
     {
         m_application.showForSettingsPreview(anchor);

@@ -22,6 +22,7 @@ MainPanelServices::MainPanelServices(platform::Displays& displays, Scheduler& sc
 MainPanelServices::~MainPanelServices()
 {
     m_panel.cancelPendingDrawerSwitch = nullptr;
+    m_edgeHover.applicationDrawerHolds = nullptr;
     m_drawers.reset();
     m_panel.pinnedWindowAvoidance = nullptr;
     if (PanelController::shared() == &m_panel)
@@ -52,7 +53,13 @@ void MainPanelServices::installHoverDrawers(HoverDrawerWindowFactory makeWindow)
         if (panel->openSettings)
             panel->openSettings();
     };
-    environment.openSettingsFromApplicationDrawer = environment.openSettings;
+    // From the application drawer the drawer makes way for the settings window.
+    environment.openSettingsFromApplicationDrawer = [this, panel] {
+        if (m_drawers)
+            m_drawers->application().hidePanel(true);
+        if (panel->openSettings)
+            panel->openSettings();
+    };
     environment.hoverCoordinator = &m_drawerHover;
     environment.configuration = m_configuration;
     m_drawers.reset();
@@ -67,6 +74,9 @@ void MainPanelServices::installHoverDrawers(HoverDrawerWindowFactory makeWindow)
     // The Finder drawer holds while the pointer is in it or in its protection frame.
     FinderDrawerController* finder = &m_drawers->finder();
     m_edgeHover.addDrawer(&finder->drawer(), [finder](const QPointF& mouse) { return finder->contains(mouse); });
+    // The application drawer holds through its drags, menus and gesture opening, else closes soon.
+    ApplicationDrawerController* application = &m_drawers->application();
+    m_edgeHover.applicationDrawerHolds = [application](const QPointF& mouse) { return application->edgeHoverTick(mouse); };
     m_panel.cancelPendingDrawerSwitch = [hover = &m_drawerHover] { hover->cancelPendingSwitch(); };
 }
 

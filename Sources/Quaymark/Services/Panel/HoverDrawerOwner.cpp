@@ -4,6 +4,7 @@
 
 #include "Services/Panel/DrawerHoverCoordinator.hpp"
 
+#include <QVBoxLayout>
 #include <QWidget>
 
 namespace quaymark {
@@ -80,6 +81,13 @@ HoverDrawerOwner::~HoverDrawerOwner()
 {
     if (m_hoverCoordinator)
         m_hoverCoordinator->removeTransitProtector(drawerID());
+}
+
+void HoverDrawerOwner::fillContentHost(QWidget* host, QWidget* content)
+{
+    auto* layout = new QVBoxLayout(host);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(content);
 }
 
 void HoverDrawerOwner::registerTransitTest(std::function<bool(QPointF)> test)

@@ -54,6 +54,8 @@ protected:
     void registerTransitTest(std::function<bool(QPointF)> test);
     // A new window's content host was made (each window gets a fresh one); an owner may fill it.
     virtual void contentHostCreated(QWidget* host) { (void)host; }
+    // Puts the content into the host, edge to edge.
+    static void fillContentHost(QWidget* host, QWidget* content);
 
     HoverDrawerOwner(HoverDrawerController::Configuration configuration, const HoverDrawerOwnerEnvironment& environment,
                      QObject* parent);

@@ -148,7 +148,7 @@ TEST_F(HoverDrawersStartupTest, APinchOpensTheApplicationDrawerBesideThePanelAnd
     ASSERT_TRUE(panel.displayReasons().contains(PanelDisplayReason::gestureApplicationDrawer()));
     ApplicationDrawerController& application = drawers->application();
     ASSERT_TRUE(application.isVisible());
-    EXPECT_TRUE(application.isGesturePinnedOpen);
+    EXPECT_TRUE(application.isGesturePinnedOpen());
     const auto target = application.drawer().targetLayoutFrame();
     ASSERT_TRUE(target);
     EXPECT_GE(target->left(), AppKitRect::maxX(panel.restingFrame())) << "right of the panel";

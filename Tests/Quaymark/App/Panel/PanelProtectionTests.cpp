@@ -346,13 +346,13 @@ TEST_F(PanelProtectionTest, ThePreviewWindowOfTheSettingsEndsTheDrawerPreviewItO
 
     controller->showApplicationDrawerForSettingsPreview();
     ASSERT_TRUE(drawers->application().isVisible());
-    EXPECT_TRUE(drawers->application().isSettingsPreviewActive);
+    EXPECT_TRUE(drawers->application().isSettingsPreviewActive());
     EXPECT_EQ(drawers->application().drawer().panel()->level(), HoverDrawerWindow::kNormalLevel);
 
     controller->setPreviewWindowActive(false, QStringLiteral("settings"));
     EXPECT_FALSE(controller->isShown());
     EXPECT_FALSE(drawers->application().isVisible());
-    EXPECT_FALSE(drawers->application().isSettingsPreviewActive);
+    EXPECT_FALSE(drawers->application().isSettingsPreviewActive());
 }
 
 // --- every drawer with the panel --------------------------------------------------------------
@@ -423,7 +423,7 @@ TEST_F(PanelProtectionTest, ThePinchShowsThePanelWithTheApplicationDrawerBesideI
     controller->showApplicationDrawerFromGesture();
     EXPECT_TRUE(controller->displayReasons().contains(Reason::gestureApplicationDrawer()));
     ASSERT_TRUE(drawers->application().isVisible());
-    EXPECT_TRUE(drawers->application().isGesturePinnedOpen);
+    EXPECT_TRUE(drawers->application().isGesturePinnedOpen());
     EXPECT_FALSE(drawers->settings().isVisible());
     const QRectF panelFrame = controller->restingFrame();
     EXPECT_EQ(drawers->application().drawer().anchorFrame(),

@@ -14,7 +14,7 @@ namespace quaymark {
 namespace {
 
 using Variant = FinderDrawerFolderHeader::TitleVariant;
-using Kind = FinderDrawerFolderHeader::MenuKind;
+using FolderMenuKind = FinderDrawerFolderHeader::MenuKind;
 
 TEST(FinderDrawerFolderHeaderRules, TheTitleVariantIsTheFirstMatch)
 {
@@ -44,19 +44,19 @@ TEST(FinderDrawerFolderHeaderRules, TheMenuButtonShowsOnHoverInColumnsAlwaysWhen
         QString rootID;
         bool focused;
         std::optional<QString> hovered;
-        Kind expected;
+        FolderMenuKind expected;
     };
     const QString recent = QStringLiteral("recent:/tmp/a");
     const QList<Case> cases = {
-        {"/home/a", false, std::nullopt, Kind::none},
-        {"/home/a", false, QStringLiteral("/home/b"), Kind::none},
-        {"/home/a", false, QStringLiteral("/home/a"), Kind::folder},
-        {"/home/a", true, std::nullopt, Kind::folder},
-        {recent, false, recent, Kind::recentAccess},
-        {recent, false, std::nullopt, Kind::none},
-        {recent, true, std::nullopt, Kind::folder},
-        {FinderDrawerFolder::spotlightID, true, std::nullopt, Kind::none},
-        {FinderDrawerFolder::spotlightID, false, FinderDrawerFolder::spotlightID, Kind::none},
+        {"/home/a", false, std::nullopt, FolderMenuKind::none},
+        {"/home/a", false, QStringLiteral("/home/b"), FolderMenuKind::none},
+        {"/home/a", false, QStringLiteral("/home/a"), FolderMenuKind::folder},
+        {"/home/a", true, std::nullopt, FolderMenuKind::folder},
+        {recent, false, recent, FolderMenuKind::recentAccess},
+        {recent, false, std::nullopt, FolderMenuKind::none},
+        {recent, true, std::nullopt, FolderMenuKind::folder},
+        {FinderDrawerFolder::spotlightID, true, std::nullopt, FolderMenuKind::none},
+        {FinderDrawerFolder::spotlightID, false, FinderDrawerFolder::spotlightID, FolderMenuKind::none},
     };
     for (const Case& c : cases)
         EXPECT_EQ(FinderDrawerFolderHeader::menuKind(c.rootID, c.focused, c.hovered), c.expected)
