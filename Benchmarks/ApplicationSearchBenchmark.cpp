@@ -8,6 +8,7 @@
 
 #include <QStringList>
 
+#include <random>
 #include <thread>
 
 using namespace quaymark;
@@ -24,6 +25,8 @@ QList<LaunchpadAppInfo> benchmarkApps()
                             QStringLiteral("Calendar"), QStringLiteral("Notes"),  QStringLiteral("Browser"), QStringLiteral("Pro")};
     const QStringList chinese{QStringLiteral("微信"), QStringLiteral("网易云音乐"), QStringLiteral("长乐银行"), QStringLiteral("重庆地图"),
                               QStringLiteral("腾讯会议"), QStringLiteral("钉钉"), QStringLiteral("百度网盘"), QStringLiteral("中国银行")};
+    std::mt19937 random(42);
+    const auto word = [&] { return words.at(qsizetype(random() % quint32(words.size()))); };
     QList<LaunchpadAppInfo> apps;
     apps.reserve(benchmarkAppCount);
     for (int i = 0; i < benchmarkAppCount; ++i) {
@@ -34,11 +37,11 @@ QList<LaunchpadAppInfo> benchmarkApps()
         app.appURL = QUrl::fromLocalFile(QStringLiteral("/usr/share/applications/") + id + QStringLiteral(".desktop"));
         if (i % 10 == 0) {
             app.name = chinese.at((i / 10) % chinese.size()) + QString::number(i);
-            app.searchNames = {words.at(i % words.size()) + QStringLiteral(" CN")};
+            app.searchNames = {word() + QStringLiteral(" CN")};
         } else {
-            app.name = words.at(i % words.size()) + QLatin1Char(' ') + words.at((i / 7) % words.size())
+            app.name = word() + QLatin1Char(' ') + word() + (i % 3 ? QLatin1Char(' ') + word() : QString())
                        + QStringLiteral(" %1").arg(i);
-            app.searchNames = {words.at((i / 3) % words.size()) + QStringLiteral(" Tool"), QStringLiteral("utility;desktop")};
+            app.searchNames = {word() + QStringLiteral(" Tool"), QStringLiteral("utility;desktop")};
         }
         apps.append(app);
     }

@@ -64,13 +64,12 @@ double BitapMatcher::score(int errors, int currentLocation, int expectedLocation
     return accuracy + double(proximity) / double(m_options.distance);
 }
 
-int BitapMatcher::fewestErrors(const QString& text) const
+int BitapMatcher::fewestErrors() const
 {
     std::array<int, 128> ascii = m_asciiCounts;
     QHash<char16_t, int> other = m_otherCounts;
     int supplied = 0;
-    for (const QChar raw : text) {
-        const char16_t c = folded(raw.unicode());
+    for (const char16_t c : m_text) {
         if (c < 0x80) {
             if (ascii[c] > 0) {
                 --ascii[c];
@@ -90,18 +89,21 @@ std::optional<double> BitapMatcher::search(const QString& text)
     const int textLength = int(text.size());
     if (patternLength == 0 || textLength == 0)
         return std::nullopt;
-    if (double(fewestErrors(text)) / patternLength > m_options.threshold)
+    m_text.resize(size_t(textLength));
+    for (int i = 0; i < textLength; ++i)
+        m_text[size_t(i)] = folded(text.at(i).unicode());
+    if (double(fewestErrors()) / patternLength > m_options.threshold)
         return std::nullopt;
 
     const int expectedLocation = std::min(m_options.location, textLength);
     double currentThreshold = m_options.threshold;
 
     // Exact occurrences set a first bound.
-    const Qt::CaseSensitivity sensitivity = m_options.caseSensitive ? Qt::CaseSensitive : Qt::CaseInsensitive;
-    for (qsizetype index = text.indexOf(m_pattern, expectedLocation, sensitivity); index >= 0;
-         index = text.indexOf(m_pattern, index + patternLength, sensitivity)) {
+    const std::u16string_view haystack(m_text);
+    const std::u16string_view pattern(reinterpret_cast<const char16_t*>(m_pattern.utf16()), size_t(patternLength));
+    for (size_t index = haystack.find(pattern, size_t(expectedLocation)); index != std::u16string_view::npos;
+         index = haystack.find(pattern, index + size_t(patternLength)))
         currentThreshold = std::min(currentThreshold, score(0, int(index), expectedLocation));
-    }
 
     std::optional<double> best;
     const uint64_t matchBit = uint64_t(1) << (patternLength - 1);
@@ -127,7 +129,7 @@ std::optional<double> BitapMatcher::search(const QString& text)
         m_bits[size_t(finish) + 1] = (uint64_t(1) << errors) - 1;
         for (int j = finish; j >= start; --j) {
             const int currentLocation = j - 1;
-            const uint64_t charMatch = currentLocation < textLength ? maskOf(folded(text.at(currentLocation).unicode())) : 0;
+            const uint64_t charMatch = currentLocation < textLength ? maskOf(m_text[size_t(currentLocation)]) : 0;
             uint64_t bits = ((m_bits[size_t(j) + 1] << 1) | 1) & charMatch;
             if (errors > 0) {
                 const uint64_t here = last(size_t(j));

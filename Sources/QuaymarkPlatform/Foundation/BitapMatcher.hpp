@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace quaymark {
@@ -41,7 +42,7 @@ private:
     char16_t folded(char16_t c) const;
     // Fewest errors any alignment of the pattern with the text needs: pattern characters the text
     // cannot supply (counted with repetition) are errors in every alignment.
-    int fewestErrors(const QString& text) const;
+    int fewestErrors() const;
 
     Options m_options;
     QString m_pattern;
@@ -49,6 +50,7 @@ private:
     QHash<char16_t, uint64_t> m_otherMasks;
     std::array<int, 128> m_asciiCounts{};
     QHash<char16_t, int> m_otherCounts;
+    std::u16string m_text; // the text searched now, folded
     std::vector<uint64_t> m_bits;
     std::vector<uint64_t> m_lastBits;
 };

@@ -4,7 +4,11 @@
 #include "Foundation/UnicodeText.hpp"
 #include "Services/AppLibrary/ApplicationSearchText.hpp"
 
+#include <QHash>
+
 #include <algorithm>
+#include <bit>
+#include <limits>
 #include <optional>
 #include <vector>
 
@@ -40,8 +44,37 @@ struct SearchQuery {
     QString text;
     qsizetype length = 0;
     bool plainLatin = false;
+    quint64 characterMask = 0;
     BitapMatcher* matcher = nullptr;
+    // Approximate scores of the key texts searched so far (many entries share alternate names).
+    QHash<QString, std::optional<double>>* approximateScores = nullptr;
 };
+
+std::optional<double> approximateScore(const SearchQuery& query, const QString& text)
+{
+    if (const auto known = query.approximateScores->constFind(text); known != query.approximateScores->cend())
+        return *known;
+    const std::optional<double> score = query.matcher->search(text);
+    query.approximateScores->insert(text, score);
+    return score;
+}
+
+quint64 characterBit(char16_t c)
+{
+    if (c >= u'a' && c <= u'z')
+        return quint64(1) << (c - u'a');
+    if (c >= u'0' && c <= u'9')
+        return quint64(1) << (26 + c - u'0');
+    return quint64(1) << (36 + c % 28);
+}
+
+quint64 presentCharacters(const QString& text)
+{
+    quint64 mask = 0;
+    for (const QChar c : text)
+        mask |= characterBit(c.unicode());
+    return mask;
+}
 
 void appendUnique(QList<SearchKey>& keys, SearchKey key)
 {
@@ -61,6 +94,17 @@ QList<SearchKey> withoutRepeats(const QList<SearchKey>& keys)
 std::optional<double> ruleOffset(const SearchKey& key, const SearchQuery& query, bool approximateAllowed)
 {
     const QString& q = query.text;
+    // Rules 1 to 9 and 11 need every character of the query in the key; the approximate rule
+    // counts each absent letter as an error at least.
+    if (const quint64 absent = query.characterMask & ~key.characterMask) {
+        if (query.length <= kShortQueryLength || !approximateAllowed || !query.matcher || key.kind == Kind::auxiliary)
+            return std::nullopt;
+        if (double(std::popcount(absent)) / double(query.matcher->pattern().size()) > approximateOptions().threshold)
+            return std::nullopt;
+        if (const std::optional<double> score = approximateScore(query, key.text))
+            return 0.08 + *score;
+        return std::nullopt;
+    }
     if (key.text == q)
         return 0;
     if (key.tokens.contains(q))
@@ -81,7 +125,7 @@ std::optional<double> ruleOffset(const SearchKey& key, const SearchQuery& query,
         if (key.text.contains(q))
             return 0.04;
         if (approximateAllowed && query.matcher && key.kind != Kind::auxiliary)
-            if (const std::optional<double> score = query.matcher->search(key.text))
+            if (const std::optional<double> score = approximateScore(query, key.text))
                 return 0.08 + *score;
         return std::nullopt;
     }
@@ -95,33 +139,19 @@ std::optional<double> ruleOffset(const SearchKey& key, const SearchQuery& query,
     return std::nullopt;
 }
 
-std::optional<double> bestScore(const Entry& entry, const SearchQuery& query)
+// Base scores and whether the approximate rule applies, by key list.
+constexpr double kListBases[] = {0.0, 0.04, 0.05, 0.18};
+constexpr bool kListApproximate[] = {true, true, true, false};
+constexpr quint8 kAuxiliaryList = 3;
+
+const QList<SearchKey>& keyList(const Entry& entry, quint8 list)
 {
-    struct KeyList {
-        const QList<SearchKey>& keys;
-        double base;
-        bool approximateAllowed;
-    };
-    const KeyList lists[] = {{entry.aliasKeys, 0.0, true},
-                             {entry.nameKeys, 0.04, true},
-                             {entry.alternateNameKeys, 0.05, true},
-                             {entry.longAuxiliaryKeys, 0.18, false}};
-    std::optional<double> best;
-    for (const KeyList& list : lists) {
-        if (&list.keys == &entry.longAuxiliaryKeys && query.length <= kShortQueryLength)
-            continue;
-        for (const SearchKey& key : list.keys) {
-            // No rule can bring this key below a score already found.
-            if (best && *best <= list.base + key.penalty)
-                continue;
-            if (const std::optional<double> offset = ruleOffset(key, query, list.approximateAllowed)) {
-                const double score = list.base + key.penalty + *offset;
-                if (!best || score < *best)
-                    best = score;
-            }
-        }
+    switch (list) {
+    case 0: return entry.aliasKeys;
+    case 1: return entry.nameKeys;
+    case 2: return entry.alternateNameKeys;
+    default: return entry.longAuxiliaryKeys;
     }
-    return best;
 }
 
 QString bundleFileName(const QUrl& appURL)
@@ -137,6 +167,15 @@ QString bundleFileName(const QUrl& appURL)
 
 } // namespace
 
+SearchKey SearchKey::make(Kind kind, QString text, QStringList tokens, QString initials, double penalty)
+{
+    SearchKey key{kind, std::move(text), std::move(tokens), std::move(initials), penalty, 0};
+    key.characterMask = presentCharacters(key.text) | presentCharacters(key.initials);
+    for (const QString& token : std::as_const(key.tokens))
+        key.characterMask |= presentCharacters(token);
+    return key;
+}
+
 QList<SearchKey> SearchKey::keys(const QString& text, Kind kind, double penalty)
 {
     QList<SearchKey> keys;
@@ -144,7 +183,7 @@ QList<SearchKey> SearchKey::keys(const QString& text, Kind kind, double penalty)
     if (!normalizedText.isEmpty()) {
         QStringList tokens = Text::tokens(text);
         QString initials = Text::initials(tokens);
-        keys.append({kind, normalizedText, std::move(tokens), std::move(initials), penalty});
+        keys.append(make(kind, normalizedText, std::move(tokens), std::move(initials), penalty));
     }
     if (kind != Kind::auxiliary) {
         if (const std::optional<QString> latin = UnicodeText::mandarinToLatin(text)) {
@@ -152,12 +191,12 @@ QList<SearchKey> SearchKey::keys(const QString& text, Kind kind, double penalty)
             if (!normalizedLatin.isEmpty() && normalizedLatin != normalizedText) {
                 QStringList tokens = Text::tokens(*latin);
                 QString initials = Text::initials(tokens);
-                appendUnique(keys, {kind, normalizedLatin, std::move(tokens), std::move(initials),
-                                    penalty + kTransliterationPenalty});
+                appendUnique(keys, make(kind, normalizedLatin, std::move(tokens), std::move(initials),
+                                        penalty + kTransliterationPenalty));
             }
         }
         for (const QString& candidate : Text::pinyinInitialCandidates(text))
-            appendUnique(keys, {kind, candidate, QStringList{candidate}, candidate, penalty + kPinyinInitialsPenalty});
+            appendUnique(keys, make(kind, candidate, QStringList{candidate}, candidate, penalty + kPinyinInitialsPenalty));
     }
     return keys;
 }
@@ -168,7 +207,11 @@ const Index& Index::empty()
     return none;
 }
 
-QList<Match> Index::rankedMatches(const QString& rawQuery) const
+namespace {
+
+// Scores and indexes of the matching entries, best first.
+std::vector<std::pair<double, qsizetype>> rankEntries(const QList<Entry>& entries,
+                                                      const std::vector<Index::KeyReference>& keys, const QString& rawQuery)
 {
     SearchQuery query;
     query.text = Text::normalized(rawQuery);
@@ -176,23 +219,53 @@ QList<Match> Index::rankedMatches(const QString& rawQuery) const
         return {};
     query.length = Text::characterCount(query.text);
     query.plainLatin = Text::isPlainLatin(query.text);
+    query.characterMask = presentCharacters(query.text);
     std::optional<BitapMatcher> matcher;
+    QHash<QString, std::optional<double>> approximateScores;
     if (query.length >= kApproximateQueryLength && query.plainLatin) {
         matcher.emplace(approximateOptions());
         matcher->prepare(query.text);
         query.matcher = &*matcher;
+        query.approximateScores = &approximateScores;
     }
 
+    std::vector<double> best(size_t(entries.size()), std::numeric_limits<double>::infinity());
+    const double approximateErrors = query.matcher ? approximateOptions().threshold * double(query.matcher->pattern().size()) : 0;
+    for (const Index::KeyReference& reference : keys) {
+        if (reference.list == kAuxiliaryList && query.length <= kShortQueryLength)
+            continue;
+        double& entryBest = best[reference.entry];
+        // No rule can bring this key below a score already found.
+        if (entryBest <= reference.floor)
+            continue;
+        const bool approximateAllowed = kListApproximate[reference.list];
+        if (const quint64 absent = query.characterMask & ~reference.characterMask) {
+            const bool approximate = query.matcher && approximateAllowed && reference.list != kAuxiliaryList
+                                     && query.length > kShortQueryLength && double(std::popcount(absent)) <= approximateErrors;
+            if (!approximate)
+                continue;
+        }
+        const SearchKey& key = keyList(entries.at(reference.entry), reference.list).at(reference.key);
+        if (const std::optional<double> offset = ruleOffset(key, query, approximateAllowed))
+            entryBest = std::min(entryBest, reference.floor + *offset);
+    }
     std::vector<std::pair<double, qsizetype>> scored;
-    for (qsizetype i = 0; i < m_entries.size(); ++i)
-        if (const std::optional<double> score = bestScore(m_entries.at(i), query))
-            scored.emplace_back(*score, i);
-    std::stable_sort(scored.begin(), scored.end(), [this](const auto& left, const auto& right) {
+    for (size_t i = 0; i < best.size(); ++i)
+        if (best[i] != std::numeric_limits<double>::infinity())
+            scored.emplace_back(best[i], qsizetype(i));
+    std::stable_sort(scored.begin(), scored.end(), [&entries](const auto& left, const auto& right) {
         if (left.first != right.first)
             return left.first < right.first;
-        return m_entries.at(left.second).nameSortKey < m_entries.at(right.second).nameSortKey;
+        return entries.at(left.second).nameSortKey < entries.at(right.second).nameSortKey;
     });
+    return scored;
+}
 
+} // namespace
+
+QList<Match> Index::rankedMatches(const QString& query) const
+{
+    const std::vector<std::pair<double, qsizetype>> scored = rankEntries(m_entries, m_keys, query);
     QList<Match> matches;
     matches.reserve(qsizetype(scored.size()));
     for (const auto& [score, index] : scored)
@@ -209,10 +282,10 @@ QList<LaunchpadAppInfo> Index::search(const QString& query) const
             apps.append(entry.app);
         return apps;
     }
-    const QList<Match> matches = rankedMatches(query);
-    apps.reserve(matches.size());
-    for (const Match& match : matches)
-        apps.append(match.app);
+    const std::vector<std::pair<double, qsizetype>> scored = rankEntries(m_entries, m_keys, query);
+    apps.reserve(qsizetype(scored.size()));
+    for (const auto& scoredEntry : scored)
+        apps.append(m_entries.at(scoredEntry.second).app);
     return apps;
 }
 
@@ -239,6 +312,12 @@ Index makeIndex(const QList<LaunchpadAppInfo>& apps, const QMap<QString, QString
             if (!text.isEmpty())
                 entry.longAuxiliaryKeys.append(SearchKey::keys(text, Kind::auxiliary, 0));
         entry.nameSortKey = NameCollation::sortKey(app.name);
+        const quint32 entryIndex = quint32(index.m_entries.size());
+        for (quint8 list = 0; list <= kAuxiliaryList; ++list) {
+            const QList<SearchKey>& keys = keyList(entry, list);
+            for (qsizetype k = 0; k < keys.size(); ++k)
+                index.m_keys.push_back({keys.at(k).characterMask, kListBases[list] + keys.at(k).penalty, entryIndex, quint16(k), list});
+        }
         index.m_entries.append(std::move(entry));
     }
     return index;

@@ -8,6 +8,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <vector>
+
 namespace quaymark {
 
 // Ranks installed applications against a typed query: aliases, names and their word tokens,
@@ -24,9 +26,13 @@ struct SearchKey {
     QStringList tokens; // normalised word tokens
     QString initials;   // first character of every token
     double penalty = 0; // added to every score of this key
+    // One bit per character class present in text, tokens or initials (letters and digits each
+    // their own): a query with a character the key lacks skips the exact rules at once.
+    quint64 characterMask = 0;
 
     bool operator==(const SearchKey& other) const = default;
 
+    static SearchKey make(Kind kind, QString text, QStringList tokens, QString initials, double penalty);
     // The keys of one source text: its own, its Mandarin-to-Latin form (+0.025) and its pinyin
     // initials (+0.03), the last two not for auxiliary keys; duplicates dropped.
     static QList<SearchKey> keys(const QString& text, Kind kind, double penalty);
@@ -61,9 +67,20 @@ public:
     // The same with the scores (none for an empty query).
     QList<Match> rankedMatches(const QString& query) const;
 
+    // Every key of every entry in one array, so a search reads the keys a query cannot match
+    // from this array only.
+    struct KeyReference {
+        quint64 characterMask = 0;
+        double floor = 0; // the list's base plus the key's penalty: no score of the key is lower
+        quint32 entry = 0;
+        quint16 key = 0;
+        quint8 list = 0; // 0 alias, 1 name, 2 alternate name, 3 long auxiliary keys
+    };
+
 private:
     friend Index makeIndex(const QList<LaunchpadAppInfo>& apps, const QMap<QString, QString>& aliases);
     QList<Entry> m_entries;
+    std::vector<KeyReference> m_keys;
 };
 
 // One entry per application, in the given order; `aliases` maps an application id to its alias
