@@ -90,17 +90,21 @@ QList<SearchKey> withoutRepeats(const QList<SearchKey>& keys)
     return unique;
 }
 
+// Whether the approximate rule may match a key that lacks the `absent` characters of the query:
+// each absent letter is one error at least.
+bool approximateMayMatch(const SearchQuery& query, quint64 absent, bool approximateAllowed, bool auxiliary)
+{
+    return query.matcher && approximateAllowed && !auxiliary && query.length > kShortQueryLength
+           && double(std::popcount(absent)) <= approximateOptions().threshold * double(query.matcher->pattern().size());
+}
+
 // The rule table: the offset of the first rule that holds, none when no rule holds.
 std::optional<double> ruleOffset(const SearchKey& key, const SearchQuery& query, bool approximateAllowed)
 {
     const QString& q = query.text;
-    // Rules 1 to 9 and 11 need every character of the query in the key; the approximate rule
-    // counts each absent letter as an error at least.
-    if (const quint64 absent = query.characterMask & ~key.characterMask) {
-        if (query.length <= kShortQueryLength || !approximateAllowed || !query.matcher || key.kind == Kind::auxiliary)
-            return std::nullopt;
-        if (double(std::popcount(absent)) / double(query.matcher->pattern().size()) > approximateOptions().threshold)
-            return std::nullopt;
+    // Rules 1 to 9 and 11 need every character of the query in the key: a key that lacks one is
+    // passed here only for the approximate rule (see approximateMayMatch).
+    if (query.characterMask & ~key.characterMask) {
         if (const std::optional<double> score = approximateScore(query, key.text))
             return 0.08 + *score;
         return std::nullopt;
@@ -230,7 +234,6 @@ std::vector<std::pair<double, qsizetype>> rankEntries(const QList<Entry>& entrie
     }
 
     std::vector<double> best(size_t(entries.size()), std::numeric_limits<double>::infinity());
-    const double approximateErrors = query.matcher ? approximateOptions().threshold * double(query.matcher->pattern().size()) : 0;
     for (const Index::KeyReference& reference : keys) {
         if (reference.list == kAuxiliaryList && query.length <= kShortQueryLength)
             continue;
@@ -239,12 +242,9 @@ std::vector<std::pair<double, qsizetype>> rankEntries(const QList<Entry>& entrie
         if (entryBest <= reference.floor)
             continue;
         const bool approximateAllowed = kListApproximate[reference.list];
-        if (const quint64 absent = query.characterMask & ~reference.characterMask) {
-            const bool approximate = query.matcher && approximateAllowed && reference.list != kAuxiliaryList
-                                     && query.length > kShortQueryLength && double(std::popcount(absent)) <= approximateErrors;
-            if (!approximate)
-                continue;
-        }
+        if (const quint64 absent = query.characterMask & ~reference.characterMask;
+            absent && !approximateMayMatch(query, absent, approximateAllowed, reference.list == kAuxiliaryList))
+            continue;
         const SearchKey& key = keyList(entries.at(reference.entry), reference.list).at(reference.key);
         if (const std::optional<double> offset = ruleOffset(key, query, approximateAllowed))
             entryBest = std::min(entryBest, reference.floor + *offset);

@@ -134,13 +134,25 @@ TEST_F(ApplicationSearch, ApproximateMatchesNeedFourPlainLetters)
     EXPECT_NEAR(typo.front().score, 0.04 + 0.08 + 0.1, 1e-9);
     EXPECT_GE(typo.front().score, 0.12);
     EXPECT_LE(typo.front().score, 0.55);
-    // The same slip in three letters, or with a digit, finds nothing.
-    EXPECT_TRUE(index.rankedMatches(QStringLiteral("tnd")).isEmpty());
+    // One wrong letter in four is within the threshold; in three letters there is no matcher.
+    const QList<Match> wrongLetter = index.rankedMatches(QStringLiteral("tgun"));
+    ASSERT_EQ(namesOf(wrongLetter), QStringList{QStringLiteral("Thunderbird")});
+    EXPECT_NEAR(wrongLetter.front().score, 0.04 + 0.08 + 0.25, 1e-9);
+    EXPECT_TRUE(index.rankedMatches(QStringLiteral("tgu")).isEmpty());
+    // A digit turns the matcher off.
     EXPECT_TRUE(index.rankedMatches(QStringLiteral("thundrbird2")).isEmpty());
     // Approximate matches never come from the bundle identifier or file name.
     const Index byIdentifier = makeIndex(searchApps({{QStringLiteral("Mail"), QStringLiteral("org.mozilla.thunderbird")}}), {});
     EXPECT_TRUE(byIdentifier.rankedMatches(QStringLiteral("thundrbird")).isEmpty());
     EXPECT_EQ(byIdentifier.rankedMatches(QStringLiteral("thunderbird")).size(), 1);
+    // Entries sharing an alternate name both match it approximately, with the same score.
+    const Index shared = makeIndex(searchApps({{QStringLiteral("Gedit"), {}, {QStringLiteral("Text Editor")}},
+                                               {QStringLiteral("Kate"), {}, {QStringLiteral("Text Editor")}}}),
+                                   {});
+    const QList<Match> both = shared.rankedMatches(QStringLiteral("texteditr"));
+    ASSERT_EQ(namesOf(both), (QStringList{QStringLiteral("Gedit"), QStringLiteral("Kate")}));
+    EXPECT_EQ(both.at(0).score, both.at(1).score);
+    EXPECT_GT(both.at(0).score, 0.13);
 }
 
 TEST_F(ApplicationSearch, EmptyQueriesListEverythingInIndexOrderAndEmptyIndexesNothing)
