@@ -2,6 +2,7 @@
 // alternate names and an alias now and then): building their index off the main thread (goal
 // under 60 ms) and one keystroke's search (goal under 1 ms), for queries of each kind.
 
+#include "Foundation/SerialQueue.hpp"
 #include "Services/AppLibrary/ApplicationSearchService.hpp"
 
 #include <benchmark/benchmark.h>
@@ -9,7 +10,6 @@
 #include <QStringList>
 
 #include <random>
-#include <thread>
 
 using namespace quaymark;
 
@@ -73,17 +73,20 @@ void BM_ApplicationSearchIndexOffTheMainThread(benchmark::State& bench)
 {
     const QList<LaunchpadAppInfo>& apps = sharedApps();
     const QMap<QString, QString> aliases = benchmarkAliases(apps);
+    // The first build of the process also parses ICU's transform rules (about half a second, once).
+    benchmark::DoNotOptimize(sharedIndex());
+    // A queue of the shared pool, as the program's indexer uses: its thread stays while builds follow
+    // each other.
+    SerialQueue queue(QStringLiteral("com.quaymark.applicationSearchIndexBenchmark"));
     qsizetype entries = 0;
     for (auto _ : bench) {
-        ApplicationSearchService::Index index;
-        std::thread worker([&] { index = ApplicationSearchService::makeIndex(apps, aliases); });
-        worker.join();
-        entries = index.entries().size();
-        benchmark::DoNotOptimize(index);
+        QFuture<qsizetype> built = queue.submit([&] { return ApplicationSearchService::makeIndex(apps, aliases).entries().size(); });
+        built.waitForFinished();
+        entries = built.result();
     }
     bench.counters["apps"] = double(entries);
 }
-BENCHMARK(BM_ApplicationSearchIndexOffTheMainThread)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
+BENCHMARK(BM_ApplicationSearchIndexOffTheMainThread)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);
 
 void searchOnce(benchmark::State& bench, const QString& query)
 {

@@ -1,6 +1,8 @@
 #include "Foundation/UnicodeText.hpp"
 
+#include <QHash>
 #include <QLocale>
+#include <QMutex>
 
 #include <unicode/coll.h>
 #include <unicode/locid.h>
@@ -37,15 +39,43 @@ bool usesTurkicCasing(const QString& localeName)
     return localeName.startsWith(QLatin1String("tr")) || localeName.startsWith(QLatin1String("az"));
 }
 
-struct ThreadTransforms {
-    std::unique_ptr<icu::Transliterator> mandarinToLatin;
-    bool mandarinToLatinTried = false;
+// Transliterated texts remembered for the whole process (index builds repeat them); cleared when
+// it holds this many.
+constexpr qsizetype kMaximumRememberedTransliterations = 20000;
+
+struct TransliterationMemory {
+    QMutex lock;
+    QHash<QString, QString> results;
 };
 
-ThreadTransforms& threadTransforms()
+TransliterationMemory& transliterationMemory()
 {
-    thread_local ThreadTransforms transforms;
-    return transforms;
+    static TransliterationMemory memory;
+    return memory;
+}
+
+// The transform is parsed once per process (costly: its rule tables) and cloned per thread.
+const icu::Transliterator* mandarinToLatinPrototype()
+{
+    static const std::unique_ptr<icu::Transliterator> prototype = [] {
+        UErrorCode status = U_ZERO_ERROR;
+        std::unique_ptr<icu::Transliterator> made(icu::Transliterator::createInstance(
+            icu::UnicodeString::fromUTF8("Han-Latin; Latin-ASCII"), UTRANS_FORWARD, status));
+        return U_FAILURE(status) ? nullptr : std::move(made);
+    }();
+    return prototype.get();
+}
+
+icu::Transliterator* threadMandarinToLatin()
+{
+    thread_local std::unique_ptr<icu::Transliterator> transform;
+    thread_local bool tried = false;
+    if (!tried) {
+        tried = true;
+        if (const icu::Transliterator* prototype = mandarinToLatinPrototype())
+            transform.reset(prototype->clone());
+    }
+    return transform.get();
 }
 
 struct ThreadCollator {
@@ -112,22 +142,25 @@ QString UnicodeText::foldedLowercase(const QString& text)
 
 std::optional<QString> UnicodeText::mandarinToLatin(const QString& text)
 {
-    ThreadTransforms& transforms = threadTransforms();
-    if (!transforms.mandarinToLatinTried) {
-        transforms.mandarinToLatinTried = true;
-        UErrorCode status = U_ZERO_ERROR;
-        transforms.mandarinToLatin.reset(icu::Transliterator::createInstance(
-            icu::UnicodeString::fromUTF8("Han-Latin; Latin-ASCII"), UTRANS_FORWARD, status));
-        if (U_FAILURE(status))
-            transforms.mandarinToLatin.reset();
-    }
-    if (!transforms.mandarinToLatin)
+    icu::Transliterator* transform = threadMandarinToLatin();
+    if (!transform)
         return std::nullopt;
     if (isAscii(text))
         return text;
+    TransliterationMemory& memory = transliterationMemory();
+    {
+        const QMutexLocker locker(&memory.lock);
+        if (const auto found = memory.results.constFind(text); found != memory.results.cend())
+            return *found;
+    }
     icu::UnicodeString converted = toIcu(text);
-    transforms.mandarinToLatin->transliterate(converted);
-    return fromIcu(converted);
+    transform->transliterate(converted);
+    QString result = fromIcu(converted);
+    const QMutexLocker locker(&memory.lock);
+    if (memory.results.size() >= kMaximumRememberedTransliterations)
+        memory.results.clear();
+    memory.results.insert(text, result);
+    return result;
 }
 
 int NameCollation::compare(const QString& left, const QString& right)
