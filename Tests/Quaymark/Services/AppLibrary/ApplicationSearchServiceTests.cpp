@@ -18,23 +18,23 @@ struct SearchApp {
     QStringList searchNames;
 };
 
-LaunchpadAppInfo searchApp(const SearchApp& spec)
+LaunchpadAppInfo searchApp(const SearchApp& fields)
 {
     LaunchpadAppInfo app;
-    const QString id = spec.desktopID.isEmpty() ? spec.name.toLower().remove(QLatin1Char(' ')) : spec.desktopID;
+    const QString id = fields.desktopID.isEmpty() ? fields.name.toLower().remove(QLatin1Char(' ')) : fields.desktopID;
     app.id = QStringLiteral("bundle:") + id;
-    app.name = spec.name;
+    app.name = fields.name;
     app.bundleIdentifier = id;
     app.appURL = QUrl::fromLocalFile(QStringLiteral("/usr/share/applications/") + id + QStringLiteral(".desktop"));
-    app.searchNames = spec.searchNames;
+    app.searchNames = fields.searchNames;
     return app;
 }
 
-QList<LaunchpadAppInfo> searchApps(std::initializer_list<SearchApp> specs)
+QList<LaunchpadAppInfo> searchApps(std::initializer_list<SearchApp> rows)
 {
     QList<LaunchpadAppInfo> apps;
-    for (const SearchApp& spec : specs)
-        apps.append(searchApp(spec));
+    for (const SearchApp& fields : rows)
+        apps.append(searchApp(fields));
     return apps;
 }
 
