@@ -21,6 +21,8 @@ struct SearchCharacter {
 
 bool isCombiningMark(char32_t codePoint)
 {
+    if (codePoint < 0x300) // below the first block of combining marks
+        return false;
     switch (QChar::category(codePoint)) {
     case QChar::Mark_NonSpacing:
     case QChar::Mark_SpacingCombining:
