@@ -1,0 +1,159 @@
+#include "Foundation/BitapMatcher.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+namespace quaymark {
+
+BitapMatcher::BitapMatcher(Options options)
+    : m_options(options)
+{
+    m_options.maximumPatternLength = std::clamp(m_options.maximumPatternLength, 1, 64);
+    m_options.location = std::max(0, m_options.location);
+}
+
+char16_t BitapMatcher::folded(char16_t c) const
+{
+    if (m_options.caseSensitive)
+        return c;
+    if (c >= u'A' && c <= u'Z')
+        return char16_t(c + 32);
+    if (c < 0x80)
+        return c;
+    return QChar(c).toLower().unicode();
+}
+
+void BitapMatcher::prepare(const QString& pattern)
+{
+    m_pattern.clear();
+    m_asciiMasks.fill(0);
+    m_asciiCounts.fill(0);
+    m_otherMasks.clear();
+    m_otherCounts.clear();
+    const qsizetype length = std::min<qsizetype>(pattern.size(), m_options.maximumPatternLength);
+    m_pattern.reserve(length);
+    for (qsizetype i = 0; i < length; ++i)
+        m_pattern.append(QChar(folded(pattern.at(i).unicode())));
+    for (qsizetype i = 0; i < length; ++i) {
+        const char16_t c = m_pattern.at(i).unicode();
+        const uint64_t bit = uint64_t(1) << (length - i - 1);
+        if (c < 0x80) {
+            m_asciiMasks[c] |= bit;
+            ++m_asciiCounts[c];
+        } else {
+            m_otherMasks[c] |= bit;
+            ++m_otherCounts[c];
+        }
+    }
+}
+
+uint64_t BitapMatcher::maskOf(char16_t c) const
+{
+    if (c < 0x80)
+        return m_asciiMasks[c];
+    return m_otherMasks.value(c, 0);
+}
+
+double BitapMatcher::score(int errors, int currentLocation, int expectedLocation) const
+{
+    const double accuracy = double(errors) / double(m_pattern.size());
+    const int proximity = std::abs(expectedLocation - currentLocation);
+    if (m_options.distance <= 0)
+        return proximity ? 1.0 : accuracy;
+    return accuracy + double(proximity) / double(m_options.distance);
+}
+
+int BitapMatcher::fewestErrors() const
+{
+    std::array<int, 128> ascii = m_asciiCounts;
+    QHash<char16_t, int> other = m_otherCounts;
+    int supplied = 0;
+    for (const char16_t c : m_text) {
+        if (c < 0x80) {
+            if (ascii[c] > 0) {
+                --ascii[c];
+                ++supplied;
+            }
+        } else if (auto found = other.find(c); found != other.end() && found.value() > 0) {
+            --found.value();
+            ++supplied;
+        }
+    }
+    return int(m_pattern.size()) - supplied;
+}
+
+std::optional<double> BitapMatcher::search(const QString& text)
+{
+    const int patternLength = int(m_pattern.size());
+    const int textLength = int(text.size());
+    if (patternLength == 0 || textLength == 0)
+        return std::nullopt;
+    m_text.resize(size_t(textLength));
+    for (int i = 0; i < textLength; ++i)
+        m_text[size_t(i)] = folded(text.at(i).unicode());
+    if (double(fewestErrors()) / patternLength > m_options.threshold)
+        return std::nullopt;
+
+    const int expectedLocation = std::min(m_options.location, textLength);
+    double currentThreshold = m_options.threshold;
+
+    // Exact occurrences set a first bound.
+    const std::u16string_view haystack(m_text);
+    const std::u16string_view pattern(reinterpret_cast<const char16_t*>(m_pattern.utf16()), size_t(patternLength));
+    for (size_t index = haystack.find(pattern, size_t(expectedLocation)); index != std::u16string_view::npos;
+         index = haystack.find(pattern, index + size_t(patternLength)))
+        currentThreshold = std::min(currentThreshold, score(0, int(index), expectedLocation));
+
+    std::optional<double> best;
+    const uint64_t matchBit = uint64_t(1) << (patternLength - 1);
+    int binMax = patternLength + textLength;
+    m_lastBits.clear();
+    const auto last = [this](size_t index) { return index < m_lastBits.size() ? m_lastBits[index] : uint64_t(0); };
+    for (int errors = 0; errors < patternLength; ++errors) {
+        // How far from the expected location a match with this many errors may lie.
+        int binMin = 0;
+        int binMid = binMax;
+        while (binMin < binMid) {
+            if (score(errors, expectedLocation + binMid, expectedLocation) <= currentThreshold)
+                binMin = binMid;
+            else
+                binMax = binMid;
+            binMid = (binMax - binMin) / 2 + binMin;
+        }
+        binMax = binMid;
+
+        int start = std::max(1, expectedLocation - binMid + 1);
+        const int finish = std::min(expectedLocation + binMid, textLength) + patternLength;
+        m_bits.assign(size_t(finish) + 2, 0);
+        m_bits[size_t(finish) + 1] = (uint64_t(1) << errors) - 1;
+        for (int j = finish; j >= start; --j) {
+            const int currentLocation = j - 1;
+            const uint64_t charMatch = currentLocation < textLength ? maskOf(m_text[size_t(currentLocation)]) : 0;
+            uint64_t bits = ((m_bits[size_t(j) + 1] << 1) | 1) & charMatch;
+            if (errors > 0) {
+                const uint64_t here = last(size_t(j));
+                const uint64_t after = last(size_t(j) + 1);
+                bits |= ((after | here) << 1) | 1 | after;
+            }
+            m_bits[size_t(j)] = bits;
+            if (bits & matchBit) {
+                const double found = score(errors, currentLocation, expectedLocation);
+                if (found <= currentThreshold) {
+                    currentThreshold = found;
+                    best = found;
+                    if (currentLocation <= expectedLocation)
+                        break;
+                    start = std::max(1, 2 * expectedLocation - currentLocation);
+                }
+            }
+        }
+        // More errors cannot score within the bound any more.
+        if (score(errors + 1, expectedLocation, expectedLocation) > currentThreshold)
+            break;
+        m_lastBits.swap(m_bits);
+    }
+    return best;
+}
+
+} // namespace quaymark

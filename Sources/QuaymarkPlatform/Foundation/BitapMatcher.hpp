@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QHash>
+#include <QString>
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace quaymark {
+
+// Approximate search of one pattern in texts (the Bitap algorithm with up to
+// maximumPatternLength - 1 errors). A match scores errors / pattern length plus its distance from
+// `location` divided by `distance`; only scores at most `threshold` count, 0 is an exact match at
+// the expected location. The whole text is one string (no tokenising).
+// One matcher serves one thread at a time: it keeps scratch space between searches.
+class BitapMatcher {
+public:
+    struct Options {
+        int location = 0;
+        int distance = 100;
+        double threshold = 0.4;
+        int maximumPatternLength = 64; // at most 64; a longer pattern is cut to its first characters
+        bool caseSensitive = false;
+    };
+
+    explicit BitapMatcher(Options options);
+
+    // Prepares the pattern every later search() looks for.
+    void prepare(const QString& pattern);
+    const QString& pattern() const { return m_pattern; }
+
+    // The best score of the pattern in the text, from 0 to the threshold; none when it is not found
+    // within the threshold (or the pattern is empty).
+    std::optional<double> search(const QString& text);
+
+private:
+    double score(int errors, int currentLocation, int expectedLocation) const;
+    uint64_t maskOf(char16_t c) const;
+    char16_t folded(char16_t c) const;
+    // Fewest errors any alignment of the pattern with the text needs: pattern characters the text
+    // cannot supply (counted with repetition) are errors in every alignment.
+    int fewestErrors() const;
+
+    Options m_options;
+    QString m_pattern;
+    std::array<uint64_t, 128> m_asciiMasks{};
+    QHash<char16_t, uint64_t> m_otherMasks;
+    std::array<int, 128> m_asciiCounts{};
+    QHash<char16_t, int> m_otherCounts;
+    std::u16string m_text; // the text searched now, folded
+    std::vector<uint64_t> m_bits;
+    std::vector<uint64_t> m_lastBits;
+};
+
+} // namespace quaymark
