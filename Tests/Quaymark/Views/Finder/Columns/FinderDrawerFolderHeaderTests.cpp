@@ -14,7 +14,7 @@ namespace quaymark {
 namespace {
 
 using Variant = FinderDrawerFolderHeader::TitleVariant;
-using Kind = FinderDrawerFolderHeader::MenuKind;
+using HeaderMenuKind = FinderDrawerFolderHeader::MenuKind;
 
 TEST(FinderDrawerFolderHeaderRules, TheTitleVariantIsTheFirstMatch)
 {
@@ -44,19 +44,19 @@ TEST(FinderDrawerFolderHeaderRules, TheMenuButtonShowsOnHoverInColumnsAlwaysWhen
         QString rootID;
         bool focused;
         std::optional<QString> hovered;
-        Kind expected;
+        HeaderMenuKind expected;
     };
     const QString recent = QStringLiteral("recent:/tmp/a");
     const QList<Case> cases = {
-        {"/home/a", false, std::nullopt, Kind::none},
-        {"/home/a", false, QStringLiteral("/home/b"), Kind::none},
-        {"/home/a", false, QStringLiteral("/home/a"), Kind::folder},
-        {"/home/a", true, std::nullopt, Kind::folder},
-        {recent, false, recent, Kind::recentAccess},
-        {recent, false, std::nullopt, Kind::none},
-        {recent, true, std::nullopt, Kind::folder},
-        {FinderDrawerFolder::spotlightID, true, std::nullopt, Kind::none},
-        {FinderDrawerFolder::spotlightID, false, FinderDrawerFolder::spotlightID, Kind::none},
+        {"/home/a", false, std::nullopt, HeaderMenuKind::none},
+        {"/home/a", false, QStringLiteral("/home/b"), HeaderMenuKind::none},
+        {"/home/a", false, QStringLiteral("/home/a"), HeaderMenuKind::folder},
+        {"/home/a", true, std::nullopt, HeaderMenuKind::folder},
+        {recent, false, recent, HeaderMenuKind::recentAccess},
+        {recent, false, std::nullopt, HeaderMenuKind::none},
+        {recent, true, std::nullopt, HeaderMenuKind::folder},
+        {FinderDrawerFolder::spotlightID, true, std::nullopt, HeaderMenuKind::none},
+        {FinderDrawerFolder::spotlightID, false, FinderDrawerFolder::spotlightID, HeaderMenuKind::none},
     };
     for (const Case& c : cases)
         EXPECT_EQ(FinderDrawerFolderHeader::menuKind(c.rootID, c.focused, c.hovered), c.expected)
