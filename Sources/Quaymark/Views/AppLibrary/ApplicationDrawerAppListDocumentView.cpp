@@ -201,12 +201,13 @@ void ApplicationDrawerAppListView::DocumentView::toggleRecent()
     m_model.toggleRecentExpansion();
 }
 
-void ApplicationDrawerAppListView::DocumentView::showBlankMenu(QPoint globalPosition, QWidget* menuParent)
+void ApplicationDrawerAppListView::DocumentView::showBlankMenu(QPoint globalPosition, QWidget* menuParent,
+                                                               const std::function<ActionMenu()>& makeMenu)
 {
     AppNameTooltipWindowService::shared().hide();
     if (m_environment.hideHoverActions)
         m_environment.hideHoverActions();
-    const ActionMenu menu = m_model.blankMenu();
+    const ActionMenu menu = makeMenu ? makeMenu() : m_model.blankMenu();
     if (m_environment.beginContextMenu)
         m_environment.beginContextMenu();
     QMenu* shown = menu.items.isEmpty() ? nullptr : ActionMenuView::popUpAt(menu, globalPosition, menuParent);

@@ -61,7 +61,7 @@ void ApplicationDrawerAppListView::DrawerScrollView::resizeEvent(QResizeEvent* e
 void ApplicationDrawerAppListView::DrawerScrollView::mousePressEvent(QMouseEvent* event)
 {
     if (event->button() == Qt::RightButton) {
-        m_document->showBlankMenu(event->globalPosition().toPoint(), this);
+        m_document->showBlankMenu(event->globalPosition().toPoint(), this, makeBlankMenu);
         event->accept();
         return;
     }

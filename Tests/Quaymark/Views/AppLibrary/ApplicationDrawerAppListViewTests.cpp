@@ -58,14 +58,7 @@ protected:
 
     ApplicationDrawerAppListView value(QList<ApplicationDrawerSection> sections)
     {
-        ApplicationDrawerAppListView list;
-        list.sections = std::move(sections);
-        list.itemWidth = 50;
-        list.itemHeight = 60;
-        list.gridWidth = 280;
-        list.columnCount = 4;
-        list.columnSpacing = 10;
-        list.rowSpacing = 5;
+        ApplicationDrawerAppListView list = drawerListValue(std::move(sections));
         list.gridApp = [](const LaunchpadAppInfo& app) { return ApplicationDrawerGridApp{app, std::nullopt, false, false}; };
         list.makeBlankMenu = [] {
             ActionMenu menu;

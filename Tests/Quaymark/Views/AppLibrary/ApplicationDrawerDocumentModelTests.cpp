@@ -127,16 +127,7 @@ protected:
 
     ApplicationDrawerAppListView value(QList<ApplicationDrawerSection> sections)
     {
-        ApplicationDrawerAppListView view;
-        view.sections = std::move(sections);
-        view.itemWidth = 50;
-        view.itemHeight = 60;
-        view.gridWidth = 280;
-        view.columnCount = 4;
-        view.columnSpacing = 10;
-        view.rowSpacing = 5;
-        view.headerSpacing = 8;
-        view.groupSpacing = 12;
+        ApplicationDrawerAppListView view = drawerListValue(std::move(sections));
         view.gridApp = [this](const LaunchpadAppInfo& app) {
             ++gridAppCalls;
             return ApplicationDrawerGridApp{app, std::nullopt, false, false};

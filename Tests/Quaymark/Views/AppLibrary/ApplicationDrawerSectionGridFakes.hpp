@@ -129,6 +129,22 @@ private:
     bool m_dragStarted = false;
 };
 
+// The drawer's value with these sections in four columns of 50 × 60 cells, 10 and 5 points apart.
+inline ApplicationDrawerAppListView drawerListValue(QList<ApplicationDrawerSection> sections)
+{
+    ApplicationDrawerAppListView list;
+    list.sections = std::move(sections);
+    list.itemWidth = 50;
+    list.itemHeight = 60;
+    list.gridWidth = 280;
+    list.columnCount = 4;
+    list.columnSpacing = 10;
+    list.rowSpacing = 5;
+    list.headerSpacing = 8;
+    list.groupSpacing = 12;
+    return list;
+}
+
 inline LaunchpadAppInfo drawerApp(const QString& id, const QString& path = {})
 {
     LaunchpadAppInfo app;
