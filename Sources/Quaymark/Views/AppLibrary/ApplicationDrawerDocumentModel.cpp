@@ -426,9 +426,11 @@ void ApplicationDrawerDocumentModel::resetGridMouseDown(const std::weak_ptr<int>
         sectionGrid->resetMouseDown();
 }
 
-void ApplicationDrawerDocumentModel::beginDrag(const LaunchpadAppInfo& app, int index, Role role,
+void ApplicationDrawerDocumentModel::beginDrag(const LaunchpadAppInfo& pressedApp, int index, Role role,
                                                ApplicationDrawerSectionGrid& sectionGrid)
 {
+    // A copy: ending the drag still running re-feeds the grid that holds `pressedApp`.
+    const LaunchpadAppInfo app = pressedApp;
     // A drag still running ends first: its end must not take the drag that starts here.
     dragController().cancelImmediately();
 
