@@ -1,12 +1,11 @@
 #include "Support/RunningAppsList/IconFlight.hpp"
 
 #include "Models/StandardizedPath.hpp"
+#include "Support/RunningAppsList/IconDragWindow.hpp"
 #include "Support/Style/QuaymarkMotion.hpp"
 
-#include <QPainter>
 #include <QPointer>
 #include <QVariantAnimation>
-#include <QWidget>
 
 #include <algorithm>
 #include <cmath>
@@ -22,34 +21,6 @@ QDateTime IconFlight::s_pendingPinDate;
 namespace {
 
 const Clock* g_iconFlightClock = nullptr;
-
-// The borderless, click-through window of one flight.
-class IconFlightWindow final : public QWidget {
-public:
-    explicit IconFlightWindow(const QImage& image)
-        : QWidget(nullptr, Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowTransparentForInput
-                               | Qt::WindowDoesNotAcceptFocus | Qt::NoDropShadowWindowHint)
-        , m_image(image)
-    {
-        setAttribute(Qt::WA_TranslucentBackground);
-        setAttribute(Qt::WA_ShowWithoutActivating);
-        setAttribute(Qt::WA_TransparentForMouseEvents);
-        setAttribute(Qt::WA_DeleteOnClose);
-    }
-    double opacity = 1;
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::SmoothPixmapTransform);
-        painter.setOpacity(opacity);
-        painter.drawImage(rect(), m_image);
-    }
-
-private:
-    QImage m_image;
-};
 
 QRectF scaledAboutCentre(const QRectF& rect, double factor)
 {
@@ -135,30 +106,34 @@ void IconFlight::fly(const QImage& image, const QRectF& from, const std::optiona
     }
     const bool fades = !to || intoTarget;
     const QRectF end = !to ? scaledAboutCentre(from, 0.6) : intoTarget ? scaledAboutCentre(*to, 0.4) : *to;
-    auto* window = new IconFlightWindow(image);
-    window->setGeometry(from.toAlignedRect());
-    window->show();
+    // The drag's floating window: click-through, shaped where nothing is composited.
+    auto* window = new IconDragWindow;
+    const QPixmap pixmap = QPixmap::fromImage(image);
+    const QPointF centre(0.5, 0.5);
+    window->present(pixmap, from, centre);
     auto* animation = new QVariantAnimation(window);
     animation->setDuration(int(std::lround(duration(from, end) * 1000)));
     animation->setStartValue(0.0);
     animation->setEndValue(1.0);
     animation->setEasingCurve(QEasingCurve::InOutCubic);
-    QPointer<IconFlightWindow> guard(window);
-    QObject::connect(animation, &QVariantAnimation::valueChanged, window, [guard, from, end, fades](const QVariant& value) {
-        if (!guard)
-            return;
-        const double t = value.toDouble();
-        const QRectF frame(from.topLeft() + (end.topLeft() - from.topLeft()) * t,
-                           from.size() + (end.size() - from.size()) * t);
-        guard->setGeometry(frame.toAlignedRect());
-        guard->opacity = fades ? 1.0 - t : 1.0;
-        guard->update();
-    });
+    QPointer<IconDragWindow> guard(window);
+    QObject::connect(animation, &QVariantAnimation::valueChanged, window,
+                     [guard, pixmap, centre, from, end, fades](const QVariant& value) {
+                         if (!guard)
+                             return;
+                         const double t = value.toDouble();
+                         const QRectF frame(from.topLeft() + (end.topLeft() - from.topLeft()) * t,
+                                            from.size() + (end.size() - from.size()) * t);
+                         guard->present(pixmap, frame, centre);
+                         guard->setWindowOpacity(fades ? 1.0 - t : 1.0);
+                     });
     QObject::connect(animation, &QVariantAnimation::finished, window, [guard, landed = std::move(landed)] {
         if (landed)
             landed();
-        if (guard)
-            guard->close();
+        if (guard) {
+            guard->dismiss();
+            guard->deleteLater();
+        }
     });
     animation->start(QAbstractAnimation::DeleteWhenStopped);
 }

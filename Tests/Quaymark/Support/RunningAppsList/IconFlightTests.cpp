@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QTest>
+
 using namespace quaymark;
 
 namespace {
@@ -77,6 +80,27 @@ TEST_F(IconFlightTest, WithoutMotionAFlightLandsAtOnce)
     int landed = 0;
     IconFlight::fly(image, QRectF(0, 0, 40, 40), QRectF(100, 100, 40, 40), false, [&] { ++landed; });
     EXPECT_EQ(landed, 1);
+    QuaymarkMotion::setReduceMotionOverride(std::nullopt);
+}
+
+TEST_F(IconFlightTest, WithMotionTheIconFliesInItsOwnWindowAndThenLands)
+{
+    QuaymarkMotion::setReduceMotionOverride(false);
+    QImage image(4, 4, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::red);
+    int landed = 0;
+    const auto flightWindows = [] {
+        int count = 0;
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            count += widget->isVisible() && widget->testAttribute(Qt::WA_TransparentForMouseEvents);
+        return count;
+    };
+    const int before = flightWindows();
+    IconFlight::fly(image, QRectF(0, 0, 40, 40), std::nullopt, false, [&] { ++landed; });
+    EXPECT_EQ(landed, 0);
+    EXPECT_EQ(flightWindows(), before + 1);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return landed == 1; }, 20000));
+    EXPECT_EQ(flightWindows(), before);
     QuaymarkMotion::setReduceMotionOverride(std::nullopt);
 }
 
