@@ -142,6 +142,8 @@ public:
     void vanishPendingUnpin(const QList<ApplicationDrawerSection>& next);
 
     static bool isPinnedLinkID(const QString& id);
+    // The standardised path of an application's entry.
+    static QString appPath(const LaunchpadAppInfo& app);
 
 private:
     void syncGrids();
