@@ -21,6 +21,7 @@
 #include "App/TabHistory/HistoryMenuWiring.hpp"
 #include "App/TabPreviews/BrowserTabPreviewCacheSeam.hpp"
 #include "App/WindowPreviews/RecentActivityWiring.hpp"
+#include "App/AppLibrary/ApplicationDrawerDragWiring.hpp"
 #include "App/ConfigurationFollowers.hpp"
 #include "App/Browsers/DemoBrowserProfile.hpp"
 #include "App/DesktopAppearanceFollower.hpp"
@@ -151,6 +152,7 @@ void AppDelegate::applicationDidFinishLaunching()
     // and the desktop's light or dark and reduced motion are followed as they change.
     ConfigurationFollowers::followTheme(QuaymarkAppearance::shared(), store);
     ConfigurationFollowers::followPanelAnimation(store);
+    ApplicationDrawerDragWiring::install(this, NotificationCenter::shared());
     new DesktopAppearanceFollower(m_platform.desktopAppearance, QuaymarkAppearance::shared(), this);
 
     if (m_platform.loginItems) {

@@ -2,6 +2,7 @@
 
 #include "Views/RunningAppsList/Drag/NativeItemDragGesture.hpp"
 #include "Views/Panel/List/NativeReorderSource.hpp"
+#include "Support/RunningAppsList/IconDragItem.hpp"
 
 #include <QPixmap>
 #include <QPointer>
@@ -16,16 +17,6 @@ class QMimeData;
 namespace quaymark {
 
 class IconDragWindow;
-
-// What a floating icon drag carries: a dock tile by its tile key, an application by its id, or
-// an item of a reorder zone.
-struct IconDragItem {
-    enum class Kind { dockTile, quickApp, reorder };
-    Kind kind = Kind::dockTile;
-    QString key;
-
-    bool operator==(const IconDragItem&) const = default;
-};
 
 // The drag image of an item for a size; none when it cannot be drawn.
 using DragImageProvider = std::function<std::optional<QPixmap>(QSizeF)>;
