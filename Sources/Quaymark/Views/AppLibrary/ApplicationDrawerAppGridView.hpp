@@ -4,7 +4,7 @@
 #include "Views/AppLibrary/ApplicationDrawerGridGeometry.hpp"
 #include "Views/AppLibrary/ApplicationDrawerGridHoverSignature.hpp"
 #include "Views/AppLibrary/ApplicationDrawerGridPressTracker.hpp"
-#include "Views/AppLibrary/ApplicationDrawerHoverAction.hpp"
+#include "Models/AppLibrary/ApplicationDrawerHoverAction.hpp"
 #include "Views/AppLibrary/IconSlotView.hpp"
 
 #include "Foundation/Scheduler.hpp"

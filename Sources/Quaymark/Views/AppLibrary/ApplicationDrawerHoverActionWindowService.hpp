@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Foundation/Scheduler.hpp"
-#include "Views/AppLibrary/ApplicationDrawerHoverAction.hpp"
+#include "Models/AppLibrary/ApplicationDrawerHoverAction.hpp"
 
 #include <QList>
 #include <QPointer>
