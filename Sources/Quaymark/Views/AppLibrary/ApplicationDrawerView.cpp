@@ -1,0 +1,249 @@
+#include "Views/AppLibrary/ApplicationDrawerView.hpp"
+
+#include "Localization/QuaymarkL10n.hpp"
+#include "Models/AppLibrary/LaunchpadAppRecentDate.hpp"
+#include "Services/AppLibrary/ApplicationDrawerController.hpp"
+#include "Services/AppLibrary/ApplicationDrawerIconSizeQuickChoice.hpp"
+#include "Services/AppLibrary/ApplicationDrawerNewAppPolicy.hpp"
+#include "Services/AppLibrary/ApplicationDrawerSettings.hpp"
+#include "Services/AppLibrary/ApplicationDrawerTimeBucketPolicy.hpp"
+#include "Services/AppLibrary/ApplicationDrawerTooltipTitlePolicy.hpp"
+#include "Services/AppLibrary/ApplicationLibraryService.hpp"
+#include "Services/AppLibrary/ApplicationSearchIndexer.hpp"
+#include "Views/AppLibrary/ApplicationDrawerAppListScrollView.hpp"
+
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
+
+namespace quaymark {
+
+namespace {
+
+// The grid's cell around an icon of the given size.
+constexpr double kCellPadding = 14;
+constexpr double kColumnSpacing = 6;
+
+} // namespace
+
+ApplicationDrawerView::ApplicationDrawerView(ApplicationDrawerViewEnvironment environment, QWidget* parent)
+    : QWidget(parent)
+    , m_environment(std::move(environment))
+    , m_settings(std::make_unique<ApplicationDrawerSettings>())
+    , m_indexer(std::make_unique<ApplicationSearchIndexer>())
+{
+    setObjectName(QStringLiteral("applicationDrawerView"));
+    auto* root = new QVBoxLayout(this);
+    root->setContentsMargins(int(kHorizontalPadding), 12, int(kHorizontalPadding), 8);
+    root->setSpacing(8);
+
+    m_search = new QLineEdit(this);
+    m_search->setObjectName(QStringLiteral("applicationDrawerSearchField"));
+    m_search->setPlaceholderText(QuaymarkL10n::string(QStringLiteral("application.search"), QStringLiteral("Search Apps")));
+    m_search->setClearButtonEnabled(true);
+    m_search->installEventFilter(this);
+    connect(m_search, &QLineEdit::textChanged, this, [this] {
+        ++m_value.scrollResetToken;
+        rebuild();
+    });
+    root->addWidget(m_search);
+
+    ApplicationDrawerDocumentEnvironment document;
+    document.makeGrid = m_environment.makeGrid;
+    document.scheduler = m_environment.scheduler;
+    document.recentSubsections = [](const QList<LaunchpadAppInfo>& apps, const QString& groupID, const QDateTime& now) {
+        return ApplicationDrawerTimeBucketPolicy::subsections(apps, groupID, &recentDate, now);
+    };
+    if (ApplicationDrawerController* controller = m_environment.controller) {
+        const QPointer<ApplicationDrawerController> guarded(controller);
+        document.beginContextMenu = [guarded] {
+            if (guarded)
+                guarded->beginContextMenu();
+        };
+        document.endContextMenu = [guarded] {
+            if (guarded)
+                guarded->endContextMenu();
+        };
+    }
+    m_scroll = m_value.make(this, document);
+    root->addWidget(m_scroll, 1);
+
+    if (m_environment.library)
+        connect(m_environment.library, &ApplicationLibraryService::appsChanged, this, &ApplicationDrawerView::libraryChanged);
+    m_settings->launchpadAppIconSize.observe(this, [this] { rebuild(); });
+    m_settings->launchpadAppShowsTitle.observe(this, [this] { rebuild(); });
+    m_settings->appSearchAliasesData.observe(this, [this] { libraryChanged(); });
+    libraryChanged();
+}
+
+ApplicationDrawerView::~ApplicationDrawerView() = default;
+
+QDateTime ApplicationDrawerView::now() const
+{
+    return m_environment.now ? m_environment.now() : QDateTime::currentDateTimeUtc();
+}
+
+void ApplicationDrawerView::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (ApplicationLibraryService* library = m_environment.library) {
+        if (library->apps().isEmpty())
+            library->refreshIfNeeded(false);
+        else
+            library->refreshIfApplicationCatalogChanged();
+    }
+    m_search->setFocus(Qt::OtherFocusReason);
+    rebuild();
+}
+
+void ApplicationDrawerView::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    rebuild();
+}
+
+bool ApplicationDrawerView::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_search && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+            if (const std::optional<LaunchpadAppInfo> first = firstSearchResult())
+                openApp(*first);
+            return true;
+        }
+        if (key->key() == Qt::Key_Escape && !m_search->text().isEmpty()) {
+            m_search->clear();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void ApplicationDrawerView::libraryChanged()
+{
+    if (!m_environment.library)
+        return;
+    QMap<QString, QString> aliases;
+    const ApplicationSearchAliases stored = m_settings->searchAliases();
+    for (auto it = stored.cbegin(); it != stored.cend(); ++it)
+        aliases.insert(it.key(), it.value());
+    const QPointer<ApplicationDrawerView> guarded(this);
+    m_indexer->build(m_environment.library->apps(), aliases, [guarded](ApplicationSearchService::Index index) {
+        if (!guarded)
+            return;
+        guarded->m_index = std::move(index);
+        guarded->m_indexReady = true;
+        guarded->rebuild();
+    });
+    rebuild();
+}
+
+std::optional<LaunchpadAppInfo> ApplicationDrawerView::firstSearchResult() const
+{
+    for (const ApplicationDrawerSection& section : m_value.sections)
+        if (section.role == ApplicationDrawerSection::Role::search && !section.apps.isEmpty())
+            return section.apps.first();
+    return std::nullopt;
+}
+
+QList<ApplicationDrawerSection> ApplicationDrawerView::buildSections() const
+{
+    QList<ApplicationDrawerSection> sections;
+    const QList<LaunchpadAppInfo> apps = m_environment.library ? m_environment.library->apps() : QList<LaunchpadAppInfo>{};
+    const QString query = m_search->text().trimmed();
+    if (!query.isEmpty()) {
+        ApplicationDrawerSection search;
+        search.id = searchSectionID;
+        search.title = QuaymarkL10n::string(QStringLiteral("application.section.search"), QStringLiteral("Results"));
+        search.role = ApplicationDrawerSection::Role::search;
+        search.apps = m_index.search(query);
+        sections.append(search);
+        return sections;
+    }
+
+    QList<LaunchpadAppInfo> used;
+    for (const LaunchpadAppInfo& app : apps)
+        if (app.lastUsedAt)
+            used.append(app);
+    std::stable_sort(used.begin(), used.end(),
+                     [](const LaunchpadAppInfo& a, const LaunchpadAppInfo& b) { return *a.lastUsedAt > *b.lastUsedAt; });
+    if (!used.isEmpty()) {
+        ApplicationDrawerSection recent;
+        recent.id = recentSectionID;
+        recent.title = QuaymarkL10n::string(QStringLiteral("application.section.recent"), QStringLiteral("Recently Used"));
+        recent.role = ApplicationDrawerSection::Role::recent;
+        recent.apps = used.mid(0, kRecentLimit);
+        sections.append(recent);
+    }
+
+    ApplicationDrawerSection all;
+    all.id = allSectionID;
+    all.title = QuaymarkL10n::string(QStringLiteral("application.section.all"), QStringLiteral("All Apps"));
+    all.role = ApplicationDrawerSection::Role::all;
+    all.apps = apps;
+    sections.append(all);
+    return sections;
+}
+
+ApplicationDrawerGridApp ApplicationDrawerView::gridApp(const LaunchpadAppInfo& app) const
+{
+    ApplicationDrawerGridApp cell;
+    cell.app = app;
+    if (m_running.contains(app.id))
+        cell.lightState = RunningStatusLightState::running();
+    cell.isLocked = m_locked.contains(app.id);
+    cell.isNew = ApplicationDrawerNewAppPolicy::isNew(app, now());
+    return cell;
+}
+
+bool ApplicationDrawerView::openApp(const LaunchpadAppInfo& app)
+{
+    if (!m_environment.open)
+        return false;
+    const QPointer<ApplicationDrawerView> guarded(this);
+    m_environment.open(app, [guarded, app](bool opened) {
+        if (opened && guarded && guarded->m_environment.recordLaunch)
+            guarded->m_environment.recordLaunch(app);
+    });
+    return true;
+}
+
+void ApplicationDrawerView::rebuild()
+{
+    if (!m_scroll)
+        return;
+    m_running = m_environment.runningAppIDs ? m_environment.runningAppIDs() : QSet<QString>{};
+    m_locked = m_environment.lockedAppIDs ? m_environment.lockedAppIDs() : QSet<QString>{};
+
+    const double iconSize = std::clamp(m_settings->launchpadAppIconSize.value(), 48.0, 72.0);
+    m_value.iconSize = iconSize;
+    m_value.showsTitle = m_settings->launchpadAppShowsTitle.value();
+    m_value.itemWidth = iconSize + kCellPadding;
+    m_value.itemHeight = iconSize + kCellPadding;
+    m_value.columnSpacing = kColumnSpacing;
+    const double width = std::max(1.0, double(m_scroll->viewport()->width()));
+    m_value.columnCount = std::max(1, int(std::floor((width + kColumnSpacing) / (m_value.itemWidth + kColumnSpacing))));
+    m_value.gridWidth = m_value.columnCount * m_value.itemWidth + (m_value.columnCount - 1) * kColumnSpacing;
+    m_value.isRecentExpanded = m_recentExpanded;
+    m_value.sections = buildSections();
+
+    m_value.gridApp = [this](const LaunchpadAppInfo& app) { return gridApp(app); };
+    m_value.openApp = [this](const LaunchpadAppInfo& app) { return openApp(app); };
+    m_value.tooltipText = [this](const LaunchpadAppInfo& app, const QString&) {
+        return ApplicationDrawerTooltipTitlePolicy::title(app, std::nullopt, std::nullopt,
+                                                          ApplicationDrawerTooltipTitlePolicy::interfacePrefersChinese());
+    };
+    m_value.makeMenu = [this](const LaunchpadAppInfo& app, const QString& sectionID) {
+        return m_environment.appMenu ? m_environment.appMenu(app, sectionID) : ActionMenu{};
+    };
+    m_value.toggleRecentExpansion = [this] {
+        m_recentExpanded = !m_recentExpanded;
+        rebuild();
+    };
+    m_value.update(*m_scroll);
+}
+
+} // namespace quaymark

@@ -1,0 +1,100 @@
+#pragma once
+
+#include "Models/AppLibrary/ApplicationDrawerSection.hpp"
+#include "Services/AppLibrary/ApplicationSearchService.hpp"
+#include "Views/AppLibrary/ApplicationDrawerAppListView.hpp"
+#include "Views/AppLibrary/ApplicationDrawerDocumentModel.hpp"
+
+#include "Foundation/Scheduler.hpp"
+
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+
+class QLineEdit;
+
+namespace quaymark {
+
+class ApplicationDrawerController;
+class ApplicationLibraryService;
+class ApplicationSearchIndexer;
+struct ApplicationDrawerSettings;
+
+namespace platform {
+class Workspace;
+} // namespace platform
+
+// What the drawer's view works with; every pointer outlives the view.
+struct ApplicationDrawerViewEnvironment {
+    ApplicationLibraryService* library = nullptr;
+    ApplicationDrawerController* controller = nullptr; // none: no holds
+    Scheduler* scheduler = nullptr;
+    // Opens a catalogue application, then tells whether it opened; the view records the launch.
+    std::function<void(const LaunchpadAppInfo&, std::function<void(bool opened)>)> open;
+    // Records a launch from the drawer (history and last-used date).
+    std::function<void(const LaunchpadAppInfo&)> recordLaunch;
+    // The running applications' catalogue ids, for the lights under the icons.
+    std::function<QSet<QString>()> runningAppIDs;
+    // Locked applications' catalogue ids (their icons carry the badge).
+    std::function<QSet<QString>()> lockedAppIDs;
+    // The item menu of an application in a section.
+    std::function<ActionMenu(const LaunchpadAppInfo&, const QString& sectionID)> appMenu;
+    std::function<QDateTime()> now; // empty: the current time
+    ApplicationDrawerSectionGridFactory makeGrid;
+};
+
+// The application drawer's content: a search field over the scrolling document of its sections
+// (recently used, all applications, and the search results while a query is typed). It holds no
+// catalogue of its own: every change of the library, the query or the settings rebuilds one value
+// for the document view. Main thread only.
+class ApplicationDrawerView final : public QWidget {
+    Q_OBJECT
+public:
+    static inline const QString recentSectionID = QStringLiteral("recent-used");
+    static inline const QString allSectionID = QStringLiteral("all");
+    static inline const QString searchSectionID = QStringLiteral("search");
+    // The recent section shows the newest used applications, at most this many.
+    static constexpr int kRecentLimit = 24;
+    static constexpr double kHorizontalPadding = 14;
+
+    explicit ApplicationDrawerView(ApplicationDrawerViewEnvironment environment, QWidget* parent = nullptr);
+    ~ApplicationDrawerView() override;
+
+    QLineEdit* searchField() const { return m_search; }
+    ApplicationDrawerAppListView::DrawerScrollView* scrollView() const { return m_scroll; }
+    const QList<ApplicationDrawerSection>& sections() const { return m_value.sections; }
+    // The sections' value as last handed to the document view.
+    const ApplicationDrawerAppListView& value() const { return m_value; }
+    // The first result of the current query, opened by Return.
+    std::optional<LaunchpadAppInfo> firstSearchResult() const;
+    bool isIndexReady() const { return m_indexReady; }
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void libraryChanged();
+    void rebuild();
+    QList<ApplicationDrawerSection> buildSections() const;
+    ApplicationDrawerGridApp gridApp(const LaunchpadAppInfo& app) const;
+    bool openApp(const LaunchpadAppInfo& app);
+    QDateTime now() const;
+
+    ApplicationDrawerViewEnvironment m_environment;
+    std::unique_ptr<ApplicationDrawerSettings> m_settings;
+    std::unique_ptr<ApplicationSearchIndexer> m_indexer;
+    ApplicationSearchService::Index m_index;
+    bool m_indexReady = false;
+    QLineEdit* m_search = nullptr;
+    ApplicationDrawerAppListView::DrawerScrollView* m_scroll = nullptr;
+    ApplicationDrawerAppListView m_value;
+    QSet<QString> m_running;
+    QSet<QString> m_locked;
+    bool m_recentExpanded = false;
+};
+
+} // namespace quaymark
