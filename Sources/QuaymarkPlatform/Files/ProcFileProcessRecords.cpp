@@ -14,6 +14,8 @@ namespace {
 // The fields after the name: state is the first, the parent the second, the start the 20th.
 constexpr qsizetype procStatParentField = 1;
 constexpr qsizetype procStatStartField = 19;
+// Seconds since 1970 at the end of the year 9999: a later boot time is no time.
+constexpr qint64 procLatestSeconds = 253402300799;
 
 QList<QByteArrayView> procWords(QByteArrayView text, qsizetype most)
 {
@@ -103,7 +105,7 @@ std::optional<qint64> ProcFileProcessRecords::parseBootTime(QByteArrayView text)
     if (words.isEmpty())
         return std::nullopt;
     const auto value = procNumber<qint64>(words[0]);
-    if (!value || *value <= 0)
+    if (!value || *value <= 0 || *value > procLatestSeconds)
         return std::nullopt;
     return value;
 }
@@ -112,7 +114,7 @@ std::optional<QDateTime> ProcFileProcessRecords::startTime(qint64 bootTime, quin
 {
     // A tick count past a thousand years is no start time.
     constexpr quint64 mostSeconds = 1000ull * 366 * 24 * 3600;
-    if (bootTime <= 0 || ticksPerSecond <= 0 || startTicks / quint64(ticksPerSecond) > mostSeconds)
+    if (bootTime <= 0 || bootTime > procLatestSeconds || ticksPerSecond <= 0 || startTicks / quint64(ticksPerSecond) > mostSeconds)
         return std::nullopt;
     const qint64 milliseconds = qint64(startTicks / quint64(ticksPerSecond)) * 1000
                                 + qint64(startTicks % quint64(ticksPerSecond)) * 1000 / ticksPerSecond;

@@ -56,6 +56,8 @@ TEST(ProcBootTimeParsing, ReadsTheBtimeLine)
               std::optional<qint64>(1766100000));
     EXPECT_EQ(ProcFileProcessRecords::parseBootTime("cpu 1\nbtimes 5\n"), std::nullopt);
     EXPECT_EQ(ProcFileProcessRecords::parseBootTime("btime 0\n"), std::nullopt);
+    // Past the year 9999: its milliseconds would overflow.
+    EXPECT_EQ(ProcFileProcessRecords::parseBootTime("btime 176100040737091615\n"), std::nullopt);
 }
 
 TEST(ProcStartTime, AddsTheTicksToTheBootTime)
@@ -64,6 +66,7 @@ TEST(ProcStartTime, AddsTheTicksToTheBootTime)
     ASSERT_TRUE(start);
     EXPECT_EQ(start->toMSecsSinceEpoch(), 1'700'000'000'000LL + 123'450);
     EXPECT_EQ(ProcFileProcessRecords::startTime(1'700'000'000, 5, 0), std::nullopt);
+    EXPECT_EQ(ProcFileProcessRecords::startTime(176100040737091615, 5, 100), std::nullopt);
     EXPECT_EQ(ProcFileProcessRecords::startTime(1'700'000'000, std::numeric_limits<quint64>::max(), 100), std::nullopt);
 }
 
