@@ -68,11 +68,11 @@ bool ApplicationDrawerRuntimeActions::isQuaymark(const ApplicationDrawerRuntimeI
     return ApplicationDrawerRuntimeService::isQuaymark(item, m_deps.environment);
 }
 
-void ApplicationDrawerRuntimeActions::pruneMarks()
+void ApplicationDrawerRuntimeActions::dropFromMarks(const std::function<bool(const platform::RunningApplication&)>& gone)
 {
     bool changed = false;
     for (auto mark = m_marks.begin(); mark != m_marks.end();) {
-        mark->removeIf([this](const platform::RunningApplication& process) { return m_deps.environment.isTerminated(process); });
+        mark->removeIf(gone);
         if (mark->isEmpty()) {
             mark = m_marks.erase(mark);
             changed = true;
@@ -84,20 +84,14 @@ void ApplicationDrawerRuntimeActions::pruneMarks()
         Q_EMIT forceQuitRequestedAppIDsChanged();
 }
 
+void ApplicationDrawerRuntimeActions::pruneMarks()
+{
+    dropFromMarks([this](const platform::RunningApplication& process) { return m_deps.environment.isTerminated(process); });
+}
+
 void ApplicationDrawerRuntimeActions::forgetProcess(qint32 pid)
 {
-    bool changed = false;
-    for (auto mark = m_marks.begin(); mark != m_marks.end();) {
-        mark->removeIf([pid](const platform::RunningApplication& process) { return process.pid == pid; });
-        if (mark->isEmpty()) {
-            mark = m_marks.erase(mark);
-            changed = true;
-        } else {
-            ++mark;
-        }
-    }
-    if (changed)
-        Q_EMIT forceQuitRequestedAppIDsChanged();
+    dropFromMarks([pid](const platform::RunningApplication& process) { return process.pid == pid; });
 }
 
 void ApplicationDrawerRuntimeActions::removeFromMark(const QString& appID, const QList<platform::RunningApplication>& processes)

@@ -74,6 +74,8 @@ Q_SIGNALS:
 private:
     QList<platform::RunningApplication> unterminated(const ApplicationDrawerRuntimeItem& item) const;
     bool isQuaymark(const ApplicationDrawerRuntimeItem& item) const;
+    // Drops the marked processes `gone` names, and the marks left empty.
+    void dropFromMarks(const std::function<bool(const platform::RunningApplication&)>& gone);
     void pruneMarks();
     void forgetProcess(qint32 pid);
     void removeFromMark(const QString& appID, const QList<platform::RunningApplication>& processes);

@@ -1,7 +1,5 @@
 #include "Services/AppLibrary/ApplicationDrawerRunningIndex.hpp"
 
-#include "Models/AppLibrary/ApplicationIdentityKeys.hpp"
-
 #include "FakeRuntimeWorkspace.hpp"
 
 #include <gtest/gtest.h>
@@ -10,16 +8,6 @@ namespace quaymark {
 namespace running_index_tests {
 
 using namespace runtime_fakes;
-
-LaunchpadAppInfo libraryApp(const QString& name, const QString& path, const std::optional<QString>& bundleIdentifier)
-{
-    LaunchpadAppInfo app;
-    app.name = name;
-    app.appURL = QUrl::fromLocalFile(path);
-    app.bundleIdentifier = bundleIdentifier;
-    app.id = application_identity_keys::catalogueID(bundleIdentifier, app.appURL);
-    return app;
-}
 
 QList<qint32> pids(const QList<RunningApplication>& processes)
 {

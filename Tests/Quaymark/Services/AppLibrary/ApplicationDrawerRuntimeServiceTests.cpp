@@ -1,6 +1,5 @@
 #include "Services/AppLibrary/ApplicationDrawerRuntimeService.hpp"
 
-#include "Models/AppLibrary/ApplicationIdentityKeys.hpp"
 #include "Services/AppLibrary/ApplicationDrawerOwnerAppPolicy.hpp"
 
 #include "FakeRuntimeWorkspace.hpp"
@@ -15,16 +14,6 @@ namespace runtime_service_tests {
 using namespace runtime_fakes;
 using Service = ApplicationDrawerRuntimeService;
 using Kind = ApplicationDrawerRuntimeKind;
-
-LaunchpadAppInfo installed(const QString& name, const QString& path, const std::optional<QString>& bundleIdentifier)
-{
-    LaunchpadAppInfo app;
-    app.name = name;
-    app.appURL = QUrl::fromLocalFile(path);
-    app.bundleIdentifier = bundleIdentifier;
-    app.id = application_identity_keys::catalogueID(bundleIdentifier, app.appURL);
-    return app;
-}
 
 struct Row {
     QString id;
@@ -72,8 +61,8 @@ protected:
 
 TEST_F(RuntimeSnapshot, ALibraryAppIsAProgramWithAnyRegularProcessElseMenuBar)
 {
-    library = {installed("Maps", "/usr/share/applications/org.gnome.Maps.desktop", "org.gnome.Maps"),
-               installed("Clipboard", "/usr/share/applications/clipboard.desktop", "clipboard")};
+    library = {libraryApp("Maps", "/usr/share/applications/org.gnome.Maps.desktop", "org.gnome.Maps"),
+               libraryApp("Clipboard", "/usr/share/applications/clipboard.desktop", "clipboard")};
     workspace.applications = {process(10, "org.gnome.Maps", library[0].appURL.toLocalFile()),
                               process(11, "org.gnome.Maps", library[0].appURL.toLocalFile(), ActivationPolicy::Accessory),
                               process(12, "clipboard", library[1].appURL.toLocalFile(), ActivationPolicy::Accessory)};
@@ -83,9 +72,9 @@ TEST_F(RuntimeSnapshot, ALibraryAppIsAProgramWithAnyRegularProcessElseMenuBar)
 
 TEST_F(RuntimeSnapshot, TwoCopiesOfOneBundleGiveTheFirstOnly)
 {
-    LaunchpadAppInfo second = installed("Notes 2", "/home/ada/Applications/Notes.app", "com.example.notes");
+    LaunchpadAppInfo second = libraryApp("Notes 2", "/home/ada/Applications/Notes.app", "com.example.notes");
     second.id = QStringLiteral("path:/home/ada/Applications/Notes.app");
-    library = {installed("Notes", "/Applications/Notes.app", "com.example.notes"), second};
+    library = {libraryApp("Notes", "/Applications/Notes.app", "com.example.notes"), second};
     workspace.applications = {process(20, "com.example.notes", "/Applications/Notes.app")};
     EXPECT_EQ(rows(), (QList<Row>{{"bundle:com.example.notes", Kind::program, {20}, std::nullopt, "Notes"}}));
 }
@@ -135,7 +124,7 @@ TEST_F(RuntimeSnapshot, ThisProgramIsAMenuBarExtraUnlessTheLibraryHasIt)
     EXPECT_EQ(listed[0].kind, Kind::menuBar);
     EXPECT_TRUE(Service::isQuaymark(listed[0], env));
 
-    library = {installed("Quaymark", "/home/ada/.local/share/applications/quaymark.desktop", "org.quaymark.Quaymark")};
+    library = {libraryApp("Quaymark", "/home/ada/.local/share/applications/quaymark.desktop", "org.quaymark.Quaymark")};
     EXPECT_TRUE(items().isEmpty());
 }
 

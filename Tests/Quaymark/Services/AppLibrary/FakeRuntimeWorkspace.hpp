@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Models/AppLibrary/ApplicationIdentityKeys.hpp"
 #include "Platform/Workspace/Workspace.hpp"
 #include "Services/AppLibrary/ApplicationDrawerRuntimeEnvironment.hpp"
 #include "Simulated/Workspace/SimulatedProcessRecords.hpp"
@@ -24,6 +25,17 @@ inline RunningApplication process(qint32 pid, const QString& bundleIdentifier, c
     application.activationPolicy = policy;
     application.name = name;
     return application;
+}
+
+// A catalogue entry with its catalogue id.
+inline LaunchpadAppInfo libraryApp(const QString& name, const QString& path, const std::optional<QString>& bundleIdentifier)
+{
+    LaunchpadAppInfo app;
+    app.name = name;
+    app.appURL = QUrl::fromLocalFile(path);
+    app.bundleIdentifier = bundleIdentifier;
+    app.id = application_identity_keys::catalogueID(bundleIdentifier, app.appURL);
+    return app;
 }
 
 class FakeRuntimeWorkspace final : public platform::Workspace {
