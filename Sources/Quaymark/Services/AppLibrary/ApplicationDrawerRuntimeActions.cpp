@@ -2,8 +2,8 @@
 
 #include "Localization/QuaymarkL10n.hpp"
 #include "Models/StandardizedPath.hpp"
-#include "Services/AppLibrary/AppTerminationWaiter.hpp"
 #include "Services/AppLibrary/ApplicationDrawerRuntimeService.hpp"
+#include "Services/Apps/AppTerminationWaiter.hpp"
 
 #include <QPointer>
 
@@ -13,17 +13,21 @@ namespace quaymark {
 
 namespace {
 
-QString runtimeText(const char* key, const char* english)
-{
-    return QuaymarkL10n::string(QString::fromLatin1(key), QString::fromUtf8(english));
-}
-
 QList<qint32> runtimePids(const QList<platform::RunningApplication>& processes)
 {
     QList<qint32> pids;
     for (const platform::RunningApplication& process : processes)
         pids.append(process.pid);
     return pids;
+}
+
+// Only the "pid:" keys: they match the processes asked and no later instance of the application.
+QSet<QString> runtimePidKeys(const QList<platform::RunningApplication>& processes)
+{
+    QSet<QString> keys;
+    for (const platform::RunningApplication& process : processes)
+        keys.unite(AppTerminationWaiter::matchingIDs(std::nullopt, std::nullopt, process.pid));
+    return keys;
 }
 
 bool runtimeSameProcess(const platform::RunningApplication& a, const platform::RunningApplication& b)
@@ -117,7 +121,7 @@ ActionMenu ApplicationDrawerRuntimeActions::menu(const ApplicationDrawerRuntimeI
     if (item.kind == ApplicationDrawerRuntimeKind::helper) {
         ActionMenuItem entry = ActionMenuItem::action(
             item.ownerName ? QuaymarkL10n::format(QStringLiteral("application.owner.open"), QStringLiteral("Open Main App: %@"), *item.ownerName)
-                           : runtimeText("application.owner.unknown", "Main App: Unknown"),
+                           : QuaymarkL10n::string(QStringLiteral("application.owner.unknown"), QStringLiteral("Main App: Unknown")),
             [self, item] {
                 if (self)
                     self->open(item);
@@ -125,24 +129,24 @@ ActionMenu ApplicationDrawerRuntimeActions::menu(const ApplicationDrawerRuntimeI
         entry.enabled = item.ownerAppURL.has_value();
         menu.items.append(std::move(entry));
     } else {
-        menu.items.append(ActionMenuItem::action(runtimeText("common.open", "Open"), [self, item] {
+        menu.items.append(ActionMenuItem::action(QuaymarkL10n::string(QStringLiteral("common.open"), QStringLiteral("Open")), [self, item] {
             if (self)
                 self->open(item);
         }));
     }
     menu.items.append(ActionMenuItem::separator());
-    menu.items.append(ActionMenuItem::action(runtimeText("common.revealInFinder", "Show in Finder"), [self, item] {
+    menu.items.append(ActionMenuItem::action(QuaymarkL10n::string(QStringLiteral("common.revealInFinder"), QStringLiteral("Show in Finder")), [self, item] {
         if (self)
             self->revealInFinder(item);
     }));
-    menu.items.append(ActionMenuItem::action(runtimeText("common.copyPath", "Copy Path"), [self, item] {
+    menu.items.append(ActionMenuItem::action(QuaymarkL10n::string(QStringLiteral("common.copyPath"), QStringLiteral("Copy Path")), [self, item] {
         if (self)
             self->copyPath(item);
     }));
     menu.items.append(ActionMenuItem::separator());
     const bool marked = m_marks.contains(item.app.id);
     ActionMenuItem quit = ActionMenuItem::action(
-        marked ? runtimeText("appMenu.forceQuit", "Force Quit") : runtimeText("appMenu.quit", "Quit"),
+        marked ? QuaymarkL10n::string(QStringLiteral("appMenu.forceQuit"), QStringLiteral("Force Quit")) : QuaymarkL10n::string(QStringLiteral("appMenu.quit"), QStringLiteral("Quit")),
         [self, item, refresh, marked] {
             if (!self)
                 return;
@@ -164,7 +168,7 @@ void ApplicationDrawerRuntimeActions::open(const ApplicationDrawerRuntimeItem& i
         return;
     }
     if (item.kind == ApplicationDrawerRuntimeKind::helper && !item.ownerAppURL) {
-        showAlert(runtimeText("application.owner.notFound.title", "Main App Unknown"),
+        showAlert(QuaymarkL10n::string(QStringLiteral("application.owner.notFound.title"), QStringLiteral("Main App Unknown")),
                   QuaymarkL10n::format(QStringLiteral("application.owner.notFound.message"),
                                        QStringLiteral("Quaymark couldn't find a reliable main app for “%@.”"), item.app.name));
         return;
@@ -179,7 +183,7 @@ void ApplicationDrawerRuntimeActions::open(const ApplicationDrawerRuntimeItem& i
         if (!self)
             co_return;
         if (!opened) {
-            self->showAlert(runtimeText("application.open.failure.title", "App Didn't Open"),
+            self->showAlert(QuaymarkL10n::string(QStringLiteral("application.open.failure.title"), QStringLiteral("App Didn't Open")),
                             QuaymarkL10n::format(QStringLiteral("application.open.failure.message"),
                                                  QStringLiteral("Couldn't open “%@.” The app's location may no longer be valid."),
                                                  ApplicationDrawerRuntimeService::displayName(url, self->m_deps.environment)));
@@ -204,8 +208,8 @@ void ApplicationDrawerRuntimeActions::revealInFinder(const ApplicationDrawerRunt
         m_deps.protectFinderReveal(finderRevealProtection);
     if (m_deps.reveal && m_deps.reveal(finderRevealTargetURL(item)))
         return;
-    showAlert(runtimeText("application.notFound.title", "App Not Found"),
-              runtimeText("application.notFound.message", "The app's location is no longer valid. Quaymark will refresh the app list."));
+    showAlert(QuaymarkL10n::string(QStringLiteral("application.notFound.title"), QStringLiteral("App Not Found")),
+              QuaymarkL10n::string(QStringLiteral("application.notFound.message"), QStringLiteral("The app's location is no longer valid. Quaymark will refresh the app list.")));
     if (m_deps.forceLibraryRescan)
         m_deps.forceLibraryRescan();
 }
@@ -221,22 +225,22 @@ void ApplicationDrawerRuntimeActions::confirmQuit(const LaunchpadAppInfo& app, c
     QString message;
     switch (item.kind) {
     case ApplicationDrawerRuntimeKind::program:
-        message = runtimeText("application.quit.program.message", "The app will close.");
+        message = QuaymarkL10n::string(QStringLiteral("application.quit.program.message"), QStringLiteral("The app will close."));
         break;
     case ApplicationDrawerRuntimeKind::menuBar:
-        message = runtimeText("application.quit.menuBar.message", "Its menu bar features will stop.");
+        message = QuaymarkL10n::string(QStringLiteral("application.quit.menuBar.message"), QStringLiteral("Its menu bar features will stop."));
         break;
     case ApplicationDrawerRuntimeKind::helper:
         message = QuaymarkL10n::format(QStringLiteral("application.quit.helper.message"),
                                        QStringLiteral("This is a background helper for %@. Quitting it may affect background features."),
-                                       item.ownerName ? *item.ownerName : runtimeText("application.owner.generic", "Main App"));
+                                       item.ownerName ? *item.ownerName : QuaymarkL10n::string(QStringLiteral("application.owner.generic"), QStringLiteral("Main App")));
         break;
     }
     const QString title = QuaymarkL10n::format(QStringLiteral("application.quit.confirm.title"), QStringLiteral("Quit “%@”?"), app.name);
     if (!m_deps.alerts)
         return;
     QPointer<ApplicationDrawerRuntimeActions> self(this);
-    m_deps.alerts->confirm(title, message, runtimeText("appMenu.quit", "Quit"), runtimeText("common.cancel", "Cancel"),
+    m_deps.alerts->confirm(title, message, QuaymarkL10n::string(QStringLiteral("appMenu.quit"), QStringLiteral("Quit")), QuaymarkL10n::string(QStringLiteral("common.cancel"), QStringLiteral("Cancel")),
                            [self, app, item, refresh](bool confirmed) {
                                if (self && confirmed)
                                    self->quitRuntimeItem(app, item, refresh);
@@ -247,7 +251,7 @@ void ApplicationDrawerRuntimeActions::quitRuntimeItem(const LaunchpadAppInfo& ap
                                                       Refresh refresh)
 {
     if (isQuaymark(item)) {
-        showAlert(runtimeText("application.quit.self.title", "Can't Quit Here"),
+        showAlert(QuaymarkL10n::string(QStringLiteral("application.quit.self.title"), QStringLiteral("Can't Quit Here")),
                   QuaymarkL10n::format(QStringLiteral("application.quit.self.message"),
                                        QStringLiteral("“%@” is Quaymark itself and can’t be quit from the app drawer."), app.name));
         return;
@@ -270,8 +274,7 @@ void ApplicationDrawerRuntimeActions::armForceQuitIfStillRunning(const Launchpad
 {
     if (!m_deps.workspace || !m_deps.scheduler)
         return;
-    AppTerminationWaiter::waitUntilStopped(
-        *m_deps.workspace, *m_deps.scheduler, AppTerminationWaiter::pidIDs(runtimePids(askedToQuit)), quitCheckTimeout, this,
+    waitUntilStopped(runtimePidKeys(askedToQuit), quitCheckTimeout,
         [this, appID = app.id, askedToQuit, refresh = std::move(refresh)](bool stopped) {
             if (refresh)
                 refresh();
@@ -319,8 +322,7 @@ void ApplicationDrawerRuntimeActions::forceQuitRuntimeItem(const LaunchpadAppInf
         m_deps.workspace->forceTerminate(process.pid);
     if (!m_deps.scheduler)
         return;
-    AppTerminationWaiter::waitUntilStopped(
-        *m_deps.workspace, *m_deps.scheduler, AppTerminationWaiter::pidIDs(runtimePids(targets)), forceQuitTimeout, this,
+    waitUntilStopped(runtimePidKeys(targets), forceQuitTimeout,
         [this, app, targets, refresh = std::move(refresh)](bool stopped) {
             if (refresh)
                 refresh();
@@ -328,8 +330,18 @@ void ApplicationDrawerRuntimeActions::forceQuitRuntimeItem(const LaunchpadAppInf
                 removeFromMark(app.id, targets);
                 return;
             }
-            showQuitBlockedAlert(app, runtimeText("appMenu.forceQuit", "Force Quit"));
+            showQuitBlockedAlert(app, QuaymarkL10n::string(QStringLiteral("appMenu.forceQuit"), QStringLiteral("Force Quit")));
         });
+}
+
+void ApplicationDrawerRuntimeActions::waitUntilStopped(QSet<QString> keys, Duration timeout, std::function<void(bool)> done)
+{
+    [](QPointer<ApplicationDrawerRuntimeActions> self, std::shared_ptr<const platform::Workspace> workspace, Scheduler& scheduler,
+       QSet<QString> keys, Duration timeout, std::function<void(bool)> done) -> QCoro::Task<void> {
+        const bool stopped = co_await AppTerminationWaiter::waitUntilStopped(std::move(workspace), scheduler, std::move(keys), timeout);
+        if (self)
+            done(stopped);
+    }(QPointer(this), m_deps.workspace, *m_deps.scheduler, std::move(keys), timeout, std::move(done));
 }
 
 void ApplicationDrawerRuntimeActions::showAlert(const QString& title, const QString& message)

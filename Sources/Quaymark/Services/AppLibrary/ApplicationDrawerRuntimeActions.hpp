@@ -79,6 +79,8 @@ private:
     void pruneMarks();
     void forgetProcess(qint32 pid);
     void removeFromMark(const QString& appID, const QList<platform::RunningApplication>& processes);
+    // The termination waiter's answer, given only while this object lives.
+    void waitUntilStopped(QSet<QString> keys, Duration timeout, std::function<void(bool stopped)> done);
     void showAlert(const QString& title, const QString& message);
     void showQuitBlockedAlert(const LaunchpadAppInfo& app, const QString& actionName);
 

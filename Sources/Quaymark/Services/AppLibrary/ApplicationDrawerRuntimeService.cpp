@@ -3,11 +3,12 @@
 #include "Localization/QuaymarkL10n.hpp"
 #include "Models/AppLibrary/ApplicationIdentityKeys.hpp"
 #include "Models/StandardizedPath.hpp"
-#include "Services/AppLibrary/AppTerminationWaiter.hpp"
 #include "Services/AppLibrary/ApplicationDrawerOwnerAppPolicy.hpp"
 #include "Services/AppLibrary/ApplicationDrawerParentProcessOwnerResolver.hpp"
 #include "Services/AppLibrary/ApplicationProcessLaunchDateResolver.hpp"
+#include "Services/Apps/AppTerminationWaiter.hpp"
 #include "Services/Apps/RunningAppsService.hpp"
+#include "Services/Finder/FinderDrawerItemOrder.hpp"
 
 #include <QCollator>
 #include <QFileInfo>
@@ -286,12 +287,8 @@ bool ApplicationDrawerRuntimeService::sortByRunningTimeThenName(const Applicatio
         return *a.launchDate > *b.launchDate;
     if (a.launchDate.has_value() != b.launchDate.has_value())
         return a.launchDate.has_value();
-    thread_local const QCollator collator = [] {
-        QCollator standard;
-        standard.setNumericMode(true);
-        standard.setCaseSensitivity(Qt::CaseInsensitive);
-        return standard;
-    }();
+    // The Finder drawer's comparison of names: numeric, letter case ignored, in the interface locale.
+    thread_local const QCollator collator = FinderDrawerItemOrder::makeCollator();
     return collator.compare(a.app.name, b.app.name) < 0;
 }
 
@@ -307,7 +304,9 @@ QSet<QString> ApplicationDrawerRuntimeService::appIDs(const ApplicationDrawerRun
 {
     QSet<QString> ids;
     for (const platform::RunningApplication& application : item.runningApplications)
-        ids.unite(AppTerminationWaiter::matchingIDs(application));
+        ids.unite(AppTerminationWaiter::matchingIDs(
+            runtimeOptionalText(application.bundleIdentifier),
+            application.bundlePath.isEmpty() ? std::nullopt : std::optional(QUrl::fromLocalFile(application.bundlePath)), application.pid));
     return ids;
 }
 

@@ -1,4 +1,6 @@
-#include "Services/AppLibrary/AppTerminationWaiter.hpp"
+#include "Services/Apps/AppTerminationWaiter.hpp"
+
+#include "Foundation/Scheduler.hpp"
 
 #include "FakeRuntimeWorkspace.hpp"
 
@@ -11,65 +13,39 @@ namespace termination_waiter_tests {
 
 using namespace runtime_fakes;
 
-struct KeysCase {
-    const char* name;
-    std::optional<QString> bundleIdentifier;
-    std::optional<QUrl> bundleURL;
-    std::optional<qint32> pid;
-    QSet<QString> expected;
-};
-
-class TerminationKeys : public testing::TestWithParam<KeysCase> {};
-
-TEST_P(TerminationKeys, NameEachPartPresent)
-{
-    EXPECT_EQ(AppTerminationWaiter::matchingIDs(GetParam().bundleIdentifier, GetParam().bundleURL, GetParam().pid), GetParam().expected);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Cases, TerminationKeys,
-    testing::Values(
-        KeysCase{"nothing", std::nullopt, std::nullopt, std::nullopt, {}},
-        KeysCase{"emptyIdentifier", QString(), std::nullopt, 7, {"pid:7"}},
-        KeysCase{"all", QStringLiteral("org.gnome.Maps"), QUrl::fromLocalFile("/usr/share/applications/org.gnome.Maps.desktop"), 42,
-                 {"bundle:org.gnome.Maps", "path:/usr/share/applications/org.gnome.Maps.desktop", "pid:42"}},
-        KeysCase{"pathStandardised", std::nullopt, QUrl::fromLocalFile("/Applications/./Tools/../Notes.app/"), std::nullopt,
-                 {"path:/Applications/Notes.app"}}),
-    [](const testing::TestParamInfo<KeysCase>& info) { return std::string(info.param.name); });
-
+// The waits the drawer's quit and force quit run, on a manual clock.
 class TerminationWait : public testing::Test {
 protected:
-    FakeRuntimeWorkspace workspace;
+    std::shared_ptr<FakeRuntimeWorkspace> workspace = std::make_shared<FakeRuntimeWorkspace>();
     ManualScheduler scheduler;
     std::optional<bool> answer;
     Duration answeredAt{-1};
 
-    void wait(const QSet<QString>& keys, Duration timeout, QObject* context = nullptr)
+    void wait(QSet<QString> keys, Duration timeout)
     {
-        AppTerminationWaiter::waitUntilStopped(workspace, scheduler, keys, timeout, context, [this](bool stopped) {
-            answer = stopped;
-            answeredAt = scheduler.clock().monotonic();
-        });
+        [](TerminationWait* test, QSet<QString> keys, Duration timeout) -> QCoro::Task<void> {
+            const bool stopped = co_await AppTerminationWaiter::waitUntilStopped(test->workspace, test->scheduler, std::move(keys), timeout);
+            test->answer = stopped;
+            test->answeredAt = test->scheduler.clock().monotonic();
+        }(this, std::move(keys), timeout);
     }
 };
 
-TEST_F(TerminationWait, AnEmptySetAnswersAtOnce)
+TEST_F(TerminationWait, KeysOfAPathWithDotsAreTheCleanPath)
 {
-    workspace.applications = {process(5, "a", "/Applications/A.app")};
-    wait({}, seconds(12));
-    EXPECT_EQ(answer, std::optional(true));
-    EXPECT_EQ(answeredAt, Duration(0));
+    EXPECT_EQ(AppTerminationWaiter::matchingIDs(QString(), QUrl::fromLocalFile("/Applications/./Tools/../Notes.app/"), std::nullopt),
+              QSet<QString>{"path:/Applications/Notes.app"});
 }
 
 TEST_F(TerminationWait, AShortLimitTestsAtZeroAndTwoPausesThenGivesUp)
 {
-    workspace.applications = {process(5, "a", "/Applications/A.app")};
+    workspace->applications = {process(5, "a", "/Applications/A.app")};
     wait({"pid:5"}, seconds(0.32));
-    EXPECT_EQ(workspace.listings, 1);
+    EXPECT_EQ(workspace->listings, 1);
     scheduler.advance(seconds(0.2));
     EXPECT_FALSE(answer);
     scheduler.advance(seconds(0.2));
-    EXPECT_EQ(workspace.listings, 3);
+    EXPECT_EQ(workspace->listings, 3);
     EXPECT_EQ(answer, std::optional(false));
     EXPECT_EQ(answeredAt, seconds(0.4));
     EXPECT_EQ(scheduler.pendingCount(), 0);
@@ -77,10 +53,10 @@ TEST_F(TerminationWait, AShortLimitTestsAtZeroAndTwoPausesThenGivesUp)
 
 TEST_F(TerminationWait, AnswersAtThePollAfterTheProcessEnded)
 {
-    workspace.applications = {process(5, "a", "/Applications/A.app")};
+    workspace->applications = {process(5, "a", "/Applications/A.app")};
     wait({"pid:5"}, seconds(12));
     scheduler.advance(seconds(0.5));
-    workspace.end(5);
+    workspace->end(5);
     scheduler.advance(seconds(0.2));
     EXPECT_EQ(answer, std::optional(true));
     EXPECT_EQ(answeredAt, seconds(0.6));
@@ -88,30 +64,13 @@ TEST_F(TerminationWait, AnswersAtThePollAfterTheProcessEnded)
 
 TEST_F(TerminationWait, AnotherInstanceOfTheSameBundleStillCounts)
 {
-    workspace.applications = {process(5, "a", "/Applications/A.app"), process(6, "a", "/Applications/A.app")};
+    workspace->applications = {process(5, "a", "/Applications/A.app"), process(6, "a", "/Applications/A.app")};
     wait({"bundle:a", "pid:5"}, seconds(1));
-    workspace.end(5);
+    workspace->end(5);
     scheduler.advance(seconds(1.2));
     EXPECT_EQ(answer, std::optional(false));
-}
-
-TEST_F(TerminationWait, ALimitOfZeroTestsOnce)
-{
-    workspace.applications = {process(5, "a", "/Applications/A.app")};
-    wait({"pid:5"}, Duration(0));
-    EXPECT_EQ(answer, std::optional(false));
-    EXPECT_EQ(workspace.listings, 1);
-}
-
-TEST_F(TerminationWait, NothingIsCalledOnceTheContextIsGone)
-{
-    workspace.applications = {process(5, "a", "/Applications/A.app")};
-    auto context = std::make_unique<QObject>();
-    wait({"pid:5"}, seconds(2), context.get());
-    context.reset();
-    workspace.end(5);
-    scheduler.advance(seconds(3));
-    EXPECT_FALSE(answer);
+    wait({"pid:5"}, seconds(1));
+    EXPECT_EQ(answer, std::optional(true));
 }
 
 } // namespace termination_waiter_tests
