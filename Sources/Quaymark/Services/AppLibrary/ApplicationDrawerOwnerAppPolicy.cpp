@@ -2,13 +2,17 @@
 
 #include "Models/StandardizedPath.hpp"
 
-#include <QFileInfo>
 
 namespace quaymark {
 
 bool ApplicationDrawerOwnerAppPolicy::isApplicationBundlePath(const QString& path)
 {
-    const QString suffix = QFileInfo(path).suffix();
+    // Plain text work: this runs for every running process on each refresh.
+    const QStringView name = QStringView(path).mid(path.lastIndexOf(QLatin1Char('/')) + 1);
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    if (dot < 0)
+        return false;
+    const QStringView suffix = name.mid(dot + 1);
     return suffix.compare(QLatin1String("app"), Qt::CaseInsensitive) == 0
         || suffix.compare(QLatin1String("desktop"), Qt::CaseInsensitive) == 0;
 }
@@ -24,19 +28,14 @@ QString ApplicationDrawerOwnerAppPolicy::withoutBundleExtension(const QString& n
 std::optional<QUrl> ApplicationDrawerOwnerAppPolicy::containingApplicationURL(const QUrl& url)
 {
     const QString path = standardizedPath(url);
-    QString folder = QFileInfo(path).path();
-    std::optional<QString> outermost;
-    while (!folder.isEmpty() && folder != QLatin1String("/") && folder != QLatin1String(".")) {
-        if (isApplicationBundlePath(folder))
-            outermost = folder;
-        const QString up = QFileInfo(folder).path();
-        if (up == folder)
-            break;
-        folder = up;
+    std::optional<qsizetype> outermost; // the length of the outermost bundle folder's path
+    for (qsizetype end = path.lastIndexOf(QLatin1Char('/')); end > 0; end = path.lastIndexOf(QLatin1Char('/'), end - 1)) {
+        if (isApplicationBundlePath(path.first(end)))
+            outermost = end;
     }
-    if (!outermost || standardizedPath(*outermost) == path)
+    if (!outermost)
         return std::nullopt;
-    return QUrl::fromLocalFile(standardizedPath(*outermost));
+    return QUrl::fromLocalFile(path.first(*outermost));
 }
 
 std::optional<QUrl> ApplicationDrawerOwnerAppPolicy::ownerApplicationURL(const QUrl& bundleURL,

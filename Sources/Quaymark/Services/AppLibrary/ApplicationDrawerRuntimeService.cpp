@@ -11,6 +11,7 @@
 #include "Services/Finder/FinderDrawerItemOrder.hpp"
 
 #include <QCollator>
+#include <QHash>
 #include <QFileInfo>
 
 namespace quaymark {
@@ -94,17 +95,25 @@ QList<ApplicationDrawerRuntimeItem> ApplicationDrawerRuntimeService::snapshot(
 {
     const ApplicationDrawerRunningIndex index = runningIndex ? *runningIndex
                                                              : ApplicationDrawerRunningIndex(libraryApps, runningApplications, environment);
+    // The running apps in order, each with its processes, looked up once.
     QList<LaunchpadAppInfo> running;
-    for (const LaunchpadAppInfo& app : apps)
-        if (!index.runningApplications(app).isEmpty())
-            running.append(app);
+    QHash<QString, QList<platform::RunningApplication>> processesByID;
+    for (const LaunchpadAppInfo& app : apps) {
+        if (!index.applicationsByAppID().contains(app.id))
+            continue;
+        QList<platform::RunningApplication> processes = index.runningApplications(app);
+        if (processes.isEmpty())
+            continue;
+        running.append(app);
+        processesByID.insert(app.id, std::move(processes));
+    }
 
     QList<ApplicationDrawerRuntimeItem> items;
     QSet<QString> used;
     for (const LaunchpadAppInfo& app : uniqueNormalApps(running)) {
-        const QList<platform::RunningApplication> processes = index.runningApplications(app);
-        if (processes.isEmpty() || used.contains(app.id))
+        if (used.contains(app.id))
             continue;
+        const QList<platform::RunningApplication> processes = processesByID.value(app.id);
         bool regular = false;
         for (const platform::RunningApplication& process : processes)
             regular |= process.activationPolicy == platform::ActivationPolicy::Regular;
