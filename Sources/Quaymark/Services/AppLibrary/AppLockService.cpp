@@ -16,8 +16,6 @@ namespace quaymark {
 
 namespace {
 
-AppLockService* g_sharedAppLockService = nullptr;
-
 QString appLockEntryPath(const QString& path)
 {
     return path.isEmpty() ? QString() : QDir::cleanPath(path);
@@ -38,21 +36,11 @@ AppLockService::AppLockService(Environment environment, QObject* parent)
 
 AppLockService::~AppLockService()
 {
-    if (g_sharedAppLockService == this)
-        g_sharedAppLockService = nullptr;
+    if (s_shared == this)
+        s_shared = nullptr;
     if (m_configurationObserver)
         (m_environment.notifications ? *m_environment.notifications : NotificationCenter::shared())
             .removeObserver(m_configurationObserver);
-}
-
-AppLockService* AppLockService::shared()
-{
-    return g_sharedAppLockService;
-}
-
-void AppLockService::setShared(AppLockService* service)
-{
-    g_sharedAppLockService = service;
 }
 
 QuaymarkConfigurationStore& AppLockService::configuration() const

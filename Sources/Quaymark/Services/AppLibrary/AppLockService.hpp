@@ -58,8 +58,8 @@ public:
     ~AppLockService() override;
 
     // The program's instance (set by the start-up); none before.
-    static AppLockService* shared();
-    static void setShared(AppLockService* service);
+    static AppLockService* shared() { return s_shared; }
+    static void setShared(AppLockService* service) { s_shared = service; }
 
     // Follows the workspace's launches and the configuration's changes; once.
     void start();
@@ -109,6 +109,7 @@ private:
     static QCoro::Task<void> runPrompt(QPointer<AppLockService> service, QString bundleIdentifier, QString bundlePath,
                                        QString reason);
 
+    static inline AppLockService* s_shared = nullptr;
     Environment m_environment;
     QSet<QString> m_lockedBundleIdentifiers;
     bool m_started = false;

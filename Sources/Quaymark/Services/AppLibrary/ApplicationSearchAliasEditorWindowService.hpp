@@ -2,7 +2,7 @@
 
 #include "Support/AppLibrary/ApplicationSearchAliasEditorWindow.hpp"
 #include "Support/QuaymarkScreens.hpp"
-#include "Support/Style/QuaymarkWindowStyle.hpp"
+#include "Support/Style/QuaymarkStandardWindowSlot.hpp"
 
 #include <QObject>
 #include <QPointer>
@@ -10,7 +10,6 @@
 #include <QSize>
 
 #include <functional>
-#include <optional>
 
 namespace quaymark {
 
@@ -39,8 +38,8 @@ public:
     ~ApplicationSearchAliasEditorWindowService() override;
 
     // The program's instance (set by the start-up); none before.
-    static ApplicationSearchAliasEditorWindowService* shared();
-    static void setShared(ApplicationSearchAliasEditorWindowService* service);
+    static ApplicationSearchAliasEditorWindowService* shared() { return s_shared; }
+    static void setShared(ApplicationSearchAliasEditorWindowService* service) { s_shared = service; }
 
     // drawerFrame: the drawer window's AppKit frame, empty when it has none. onSave gets the text
     // as the user left it; an earlier open's onSave is dropped.
@@ -48,23 +47,19 @@ public:
               std::function<void(const QString&)> onSave);
     void close();
 
-    QWidget* window() const;
+    QWidget* window() const { return m_slot.window(); }
     ApplicationSearchAliasEditorWindow* content() const { return m_content; }
 
     // The visible frame the editor is placed against: the first screen meeting the drawer, else
     // the window's screen, else the primary one, else the fallback.
     QRectF visibleFrame(const QRectF& drawerFrame) const;
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
 private:
-    void place(const QRectF& drawerFrame);
-    void windowWillClose();
     void setEditorActive(bool active);
 
+    static inline ApplicationSearchAliasEditorWindowService* s_shared = nullptr;
     Environment m_environment;
-    QPointer<QuaymarkStandardPanel> m_window;
+    QuaymarkStandardWindowSlot m_slot;
     QPointer<ApplicationSearchAliasEditorWindow> m_content;
 };
 
