@@ -32,7 +32,9 @@ public:
         auto prompt = std::make_shared<Prompt>();
         prompt->answer = autoAnswer;
         m_prompts.push_back(prompt);
-        co_await Awaiter{prompt};
+        // A named awaiter: GCC 12 mishandles temporaries with destructors in a co_await.
+        Awaiter awaiter{prompt};
+        co_await awaiter;
         co_return prompt->answer.value_or(false);
     }
 

@@ -63,7 +63,8 @@ PolkitLocalAuthentication::check(quint32 flags, std::chrono::milliseconds timeou
          << flags << cancellationID;
     QDBusConnection bus = m_bus;
     auto watcher = std::make_unique<QDBusPendingCallWatcher>(bus.asyncCall(call, int(timeout.count())));
-    co_await qCoro(watcher.get(), &QDBusPendingCallWatcher::finished);
+    auto finished = qCoro(watcher.get(), &QDBusPendingCallWatcher::finished);
+    co_await finished;
     const QDBusMessage reply = watcher->reply();
     if (reply.type() != QDBusMessage::ReplyMessage) {
         // A prompt left up past the time-out is taken down.
@@ -92,7 +93,8 @@ QCoro::Task<std::expected<void, QString>> PolkitLocalAuthentication::canEvaluate
 {
     // Without interaction polkit answers at once: a registered action of ours, with the owner's
     // password as its rule, is a challenge; an unknown action is an error.
-    const auto answer = co_await check(0, kCheckTimeout);
+    QCoro::Task<std::expected<Answer, QString>> checking = check(0, kCheckTimeout);
+    const auto answer = co_await checking;
     if (!answer)
         co_return std::unexpected(answer.error());
     if (!answer->isAuthorized && !answer->isChallenge)
@@ -103,7 +105,8 @@ QCoro::Task<std::expected<void, QString>> PolkitLocalAuthentication::canEvaluate
 QCoro::Task<bool> PolkitLocalAuthentication::evaluate(QString reason)
 {
     (void)reason;
-    const auto answer = co_await check(kAllowUserInteraction, kPromptTimeout);
+    QCoro::Task<std::expected<Answer, QString>> checking = check(kAllowUserInteraction, kPromptTimeout);
+    const auto answer = co_await checking;
     co_return answer && answer->isAuthorized;
 }
 

@@ -100,7 +100,10 @@ QCoro::Task<void> AppLockService::runUnlock(QPointer<AppLockService> service, QS
 {
     const QString reason = QuaymarkL10n::format(QStringLiteral("appLock.reason.unlock"), QStringLiteral("remove App Lock from \"%@\""),
                                                 appName);
-    const bool authenticated = co_await authenticate(service->m_environment.authentication, reason);
+    // Named arguments and tasks: GCC 12 mishandles temporaries with destructors in a co_await.
+    std::shared_ptr<platform::LocalAuthentication> authentication = service->m_environment.authentication;
+    QCoro::Task<bool> asking = authenticate(std::move(authentication), reason);
+    const bool authenticated = co_await asking;
     if (!service || !authenticated)
         co_return;
     service->configuration().updateConfiguration([&](QuaymarkConfiguration& c) {
@@ -179,7 +182,9 @@ void AppLockService::stopAndPrompt(const platform::RunningApplication& applicati
 QCoro::Task<void> AppLockService::runPrompt(QPointer<AppLockService> service, QString bundleIdentifier, QString bundlePath,
                                             QString reason)
 {
-    const bool authenticated = co_await authenticate(service->m_environment.authentication, reason);
+    std::shared_ptr<platform::LocalAuthentication> authentication = service->m_environment.authentication;
+    QCoro::Task<bool> asking = authenticate(std::move(authentication), reason);
+    const bool authenticated = co_await asking;
     if (!service)
         co_return;
     service->m_promptingBundleIDs.remove(bundleIdentifier);
@@ -188,7 +193,9 @@ QCoro::Task<void> AppLockService::runPrompt(QPointer<AppLockService> service, QS
     const quint64 token = ++service->m_allowanceTokens;
     service->m_allowances.insert(bundleIdentifier, Allowance{token, bundlePath, service->clock().monotonic(), std::nullopt, {}});
     const std::shared_ptr<platform::Workspace> workspace = service->m_environment.workspace;
-    const auto opened = co_await workspace->openApplication(bundlePath, platform::OpenConfiguration{});
+    QCoro::Task<std::expected<platform::RunningApplication, platform::WorkspaceError>> opening =
+        workspace->openApplication(bundlePath, platform::OpenConfiguration{});
+    const auto opened = co_await opening;
     if (!service)
         co_return;
     service->relaunchAnswered(bundleIdentifier, token, opened ? std::optional<qint32>(opened->pid) : std::nullopt);
@@ -216,12 +223,15 @@ QCoro::Task<bool> AppLockService::authenticate(std::shared_ptr<platform::LocalAu
         QuaymarkDiagnostics::error(unavailable);
         co_return false;
     }
-    const std::expected<void, QString> available = co_await authentication->canEvaluateOwnerAuth();
+    QCoro::Task<std::expected<void, QString>> checking = authentication->canEvaluateOwnerAuth();
+    const std::expected<void, QString> available = co_await checking;
     if (!available) {
         QuaymarkDiagnostics::error(unavailable + available.error());
         co_return false;
     }
-    co_return co_await authentication->evaluate(reason);
+    QCoro::Task<bool> evaluating = authentication->evaluate(reason);
+    const bool authenticated = co_await evaluating;
+    co_return authenticated;
 }
 
 QHash<QString, int> AppLockService::decodeOpenCounts(const QByteArray& data)

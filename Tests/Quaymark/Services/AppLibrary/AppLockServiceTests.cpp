@@ -167,7 +167,8 @@ TEST_F(AppLockServiceTest, TheAllowancePassesOnlyTheReopenedProcessSoonAfterTheG
         ASSERT_EQ(workspace->forceTerminated, QList<qint32>{100});
         ASSERT_TRUE(service->isPrompting(lockedEditorID));
         ASSERT_TRUE(authentication->answer(true));
-        EXPECT_FALSE(service->isPrompting(lockedEditorID));
+        // (A launch held while a failing reopening ran is stopped and asked about at once.)
+        EXPECT_EQ(service->isPrompting(lockedEditorID), c.reportedDuringOpen && c.openFails);
         EXPECT_EQ(workspace->opened, QStringList{lockedEditorPath});
         if (!c.reportedDuringOpen) {
             clock.advance(c.after);
