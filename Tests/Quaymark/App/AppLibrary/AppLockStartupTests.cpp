@@ -1,6 +1,5 @@
 #include "Quaymark/App/DemoDesktopStartup.hpp"
 
-#include "Platform/Workspace/InProcessHotKeys.hpp"
 #include "Services/AppLibrary/AppLockService.hpp"
 
 #include "Support/ScriptedLocalAuthentication.hpp"
@@ -16,19 +15,11 @@ namespace {
 
 const QString lockedCalculatorID = QStringLiteral("com.apple.calculator");
 
-struct AppLockNoLoginItems final : platform::LoginItems {
-    platform::LoginItemStatus status() const override { return platform::LoginItemStatus::NotRegistered; }
-    std::expected<void, platform::LoginItemError> registerItem() override { return {}; }
-    std::expected<void, platform::LoginItemError> unregisterItem() override { return {}; }
-};
-
 class AppLockStartup : public DemoDesktopStartup {
 protected:
     void SetUp() override
     {
         ASSERT_NO_FATAL_FAILURE(loadDemoDesktop());
-        platform.hotKeys = std::make_shared<platform::InProcessHotKeys>();
-        platform.loginItems = std::make_shared<AppLockNoLoginItems>();
         platform.localAuthentication = authentication;
         startDelegate();
         ASSERT_TRUE(delegate->didStart());
