@@ -3,7 +3,7 @@
 #   bin/Quaymark
 #   lib/quaymark/libQuaymarkMediaProbe.so, libexec/quaymark/QuaymarkMediaProbeTool
 #   share/quaymark/ (the resources), share/applications/quaymark.desktop,
-#   share/icons/hicolor/scalable/apps/quaymark.svg
+#   share/icons/hicolor/scalable/apps/quaymark.svg, share/polkit-1/actions/org.quaymark.app-lock.policy
 include(GNUInstallDirs)
 
 if(CMAKE_INSTALL_PREFIX_INITIALIZED_TO_DEFAULT AND DEFINED ENV{HOME})
@@ -19,6 +19,10 @@ if(TARGET QuaymarkMediaProbeTool)
 endif()
 install(DIRECTORY "${QUAYMARK_RESOURCE_DIR}/" DESTINATION "${CMAKE_INSTALL_DATADIR}/quaymark")
 install(FILES "${CMAKE_SOURCE_DIR}/Packaging/quaymark.svg" DESTINATION "${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps")
+# The app lock's owner-authentication action; polkit reads only its system folder
+# (/usr/share/polkit-1/actions), so the lock asks for it only in an install under /usr.
+install(FILES "${CMAKE_SOURCE_DIR}/Packaging/polkit/org.quaymark.app-lock.policy"
+        DESTINATION "${CMAKE_INSTALL_DATADIR}/polkit-1/actions")
 
 # The desktop entry names the installed program by the prefix given at install time.
 install(CODE [[

@@ -73,6 +73,8 @@
 #include "Views/WindowPreviews/WindowPreviewDrawerView.hpp"
 #include "Views/QuaymarkMainMenu.hpp"
 #include "Persistence/QuaymarkRuntimeStore.hpp"
+#include "Services/AppLibrary/AppLockService.hpp"
+#include "App/AppLibrary/ApplicationSearchAliasEditorWiring.hpp"
 #include "Persistence/QuaymarkConfigurationStore.hpp"
 #include "Support/Style/QuaymarkAppearance.hpp"
 #include "Support/Style/QuaymarkMotion.hpp"
@@ -248,6 +250,15 @@ void AppDelegate::startServices()
     AppStateWiring::connectSeams(*m_appState);
     // The application library's icons, loaded off the main thread into the program's cache.
     m_applicationLibraryIcons = ApplicationLibraryIconsWiring::make(m_folders, m_scheduler);
+    // The app lock follows every launch the workspace reports, from the start.
+    AppLockService::Environment appLock;
+    appLock.workspace = m_platform.workspace;
+    appLock.authentication = m_platform.localAuthentication;
+    appLock.configuration = &configurationStore();
+    appLock.clock = &m_scheduler.clock();
+    m_appLock = std::make_unique<AppLockService>(std::move(appLock));
+    AppLockService::setShared(m_appLock.get());
+    m_appLock->start();
     // The first list exists before any window shows.
     m_appState->loadInitialRunningApps();
 
@@ -289,6 +300,8 @@ void AppDelegate::startServices()
     // The preview drawers start and park with the panel; their driver goes with the view.
     if (HoverDrawerInstances* drawers = m_mainPanel->hoverDrawers()) {
         m_appState->seams().trashDrawer = std::make_shared<TrashDrawerPresence>(drawers->trash());
+        // The drawer's search-alias editor holds the drawer open while it is shown.
+        ApplicationSearchAliasEditorWiring::install(drawers->application(), this);
         // The Finder drawer opens behind the Full Disk Access gate and shows its folder.
         FinderDrawerController& finder = drawers->finder();
         finder.permissionFlow = m_appState->permissionFlow().get();

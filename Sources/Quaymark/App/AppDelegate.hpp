@@ -15,6 +15,7 @@
 
 namespace quaymark {
 
+class AppLockService;
 class AppState;
 class ApplicationLibraryIcons;
 class BrowserTabPreviewCache;
@@ -86,6 +87,8 @@ public:
     PanelView* panelView() const;
     // The central state, once start-up created it.
     AppState* appState() const { return m_appState.get(); }
+    // The app lock, started with the services.
+    AppLockService* appLock() const { return m_appLock.get(); }
     // The menu-bar status item, once the central state started.
     MenuBarBadgeService* menuBarBadgeService() const { return m_menuBar.get(); }
     bool didStart() const { return m_didStart; }
@@ -147,6 +150,7 @@ private:
     // Outlives the panel, whose preview drawer and its view read the session.
     std::unique_ptr<WindowPreviewRuntime> m_windowPreviews;
     std::unique_ptr<AppState> m_appState;
+    std::unique_ptr<AppLockService> m_appLock;
     std::unique_ptr<AppStateRunningAppsAdapter> m_runningApps;
     std::unique_ptr<MainPanelServices> m_mainPanel;
     QPointer<PanelView> m_panelView;

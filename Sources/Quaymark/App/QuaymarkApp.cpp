@@ -18,6 +18,7 @@
 #include "Processes/OsascriptScriptRunner.hpp"
 #include "Processes/PactlAudioActivity.hpp"
 #include "Freedesktop/PortalDesktopAppearance.hpp"
+#include "Freedesktop/PolkitLocalAuthentication.hpp"
 #include "Qt/QtPaletteDesktopAppearance.hpp"
 #include "Qt/QtDisplays.hpp"
 #include "Platform/Platform.hpp"
@@ -233,6 +234,8 @@ int QuaymarkApp::main(int argc, char* argv[])
     // The volumes really mounted here come beside the simulated desktop's: UDisks2's disks where
     // the system bus has it, and the mount table for the rest.
     platform.volumes = platform::UDisks2Volumes::withMountTable(platform.volumes, QDBusConnection::systemBus());
+    // The app lock asks polkit for the owner's password on the system bus.
+    platform.localAuthentication = std::make_shared<platform::PolkitLocalAuthentication>(QDBusConnection::systemBus());
     // Light or dark and reduced motion: the desktop's settings portal where one answers, else
     // Qt's palette; without a real display the session bus is left alone.
     auto palette = std::make_shared<platform::QtPaletteDesktopAppearance>();

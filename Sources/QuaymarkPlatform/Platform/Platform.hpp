@@ -12,6 +12,7 @@
 #include "Platform/System/Spotlight.hpp"
 #include "Platform/Workspace/HotKeys.hpp"
 #include "Platform/Workspace/KeyEvents.hpp"
+#include "Platform/System/LocalAuthentication.hpp"
 #include "Platform/System/LoginItems.hpp"
 #include "Platform/Media/MediaRemote.hpp"
 #include "Platform/Workspace/Multitouch.hpp"
@@ -70,6 +71,8 @@ struct Platform {
     std::shared_ptr<FileReveal> fileReveal;
     // The Dock's stacks; none on Linux (the simulated desktop has one).
     std::shared_ptr<DockPreferences> dockPreferences;
+    // The owner's authentication (app lock); empty: it cannot be asked.
+    std::shared_ptr<LocalAuthentication> localAuthentication;
     // The system alert sound; empty: the toolkit's beep.
     std::function<void()> beep;
 

@@ -1,11 +1,8 @@
 #include "Views/Finder/Tags/FinderDrawerTagEditorWindowService.hpp"
 
-#include "Support/Style/QuaymarkEveryDesktop.hpp"
 #include "Support/Style/QuaymarkWindowStyle.hpp"
 
-#include <QEvent>
 #include <QScreen>
-#include <QVBoxLayout>
 
 namespace quaymark {
 
@@ -16,7 +13,12 @@ FinderDrawerTagEditorWindowService* g_sharedTagEditorService = nullptr;
 } // namespace
 
 FinderDrawerTagEditorWindowService::FinderDrawerTagEditorWindowService(Environment environment, QObject* parent)
-    : QObject(parent), m_environment(std::move(environment))
+    : QObject(parent),
+      m_environment(std::move(environment)),
+      m_slot(QStringLiteral("FinderDrawerTagEditorPanel"), [this] {
+          m_content = nullptr;
+          setExternalWindowActive(false);
+      })
 {
 }
 
@@ -24,10 +26,6 @@ FinderDrawerTagEditorWindowService::~FinderDrawerTagEditorWindowService()
 {
     if (g_sharedTagEditorService == this)
         g_sharedTagEditorService = nullptr;
-    if (m_window) {
-        m_window->removeEventFilter(this);
-        delete m_window.data();
-    }
     setExternalWindowActive(false);
 }
 
@@ -43,7 +41,7 @@ void FinderDrawerTagEditorWindowService::setShared(FinderDrawerTagEditorWindowSe
 
 QWidget* FinderDrawerTagEditorWindowService::window() const
 {
-    return m_window;
+    return m_slot.window();
 }
 
 void FinderDrawerTagEditorWindowService::openCreate(const QList<FinderDrawerTagColorChoice>& colors, int defaultLabelNumber,
@@ -94,25 +92,8 @@ void FinderDrawerTagEditorWindowService::open(FinderDrawerTagEditorMode mode, co
     const QSize size = mode == FinderDrawerTagEditorMode::create ? kCreateSize : kManageSize;
     auto* content = new FinderDrawerTagEditorWindow(mode, colors, std::move(callbacks), defaultLabelNumber, tags);
 
-    if (!m_window) {
-        m_window = new QuaymarkStandardPanel(size);
-        m_window->setObjectName(QStringLiteral("FinderDrawerTagEditorPanel"));
-        m_window->setAccessibleName(QStringLiteral("FinderDrawerTagEditorPanel"));
-        auto* layout = new QVBoxLayout(m_window);
-        layout->setContentsMargins(0, 0, 0, 0);
-        m_window->installEventFilter(this);
-        QuaymarkEveryDesktop::keep(m_window);
-    }
-    m_window->setFixedSize(size);
-    auto* layout = static_cast<QVBoxLayout*>(m_window->layout());
-    while (QLayoutItem* item = layout->takeAt(0)) {
-        if (QWidget* widget = item->widget())
-            widget->deleteLater();
-        delete item;
-    }
     m_content = content;
-    layout->addWidget(new QuaymarkStandardWindowBackground(content, m_window));
-    bringToFront(m_window, screen);
+    bringToFront(m_slot.fill(content, size), screen);
 }
 
 void FinderDrawerTagEditorWindowService::bringToFront(QWidget* window, const std::optional<QuaymarkDisplay>& display)
@@ -122,34 +103,9 @@ void FinderDrawerTagEditorWindowService::bringToFront(QWidget* window, const std
 
 void FinderDrawerTagEditorWindowService::closeFromContent()
 {
-    if (m_window) {
-        QuaymarkStandardPanel* window = m_window;
-        window->removeEventFilter(this);
-        m_window = nullptr;
-        m_content = nullptr;
-        window->close();
-        window->deleteLater();
-    }
-    setExternalWindowActive(false);
-}
-
-void FinderDrawerTagEditorWindowService::windowWillClose()
-{
-    QuaymarkStandardPanel* window = m_window;
-    m_window = nullptr;
     m_content = nullptr;
-    if (window) {
-        window->removeEventFilter(this);
-        window->deleteLater();
-    }
+    m_slot.close();
     setExternalWindowActive(false);
-}
-
-bool FinderDrawerTagEditorWindowService::eventFilter(QObject* watched, QEvent* event)
-{
-    if (watched == m_window && event->type() == QEvent::Close)
-        windowWillClose();
-    return QObject::eventFilter(watched, event);
 }
 
 void FinderDrawerTagEditorWindowService::setExternalWindowActive(bool active)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Support/QuaymarkScreens.hpp"
+#include "Support/Style/QuaymarkStandardWindowSlot.hpp"
 #include "Views/Finder/Tags/FinderDrawerTagEditorWindow.hpp"
 
 #include <QObject>
@@ -12,8 +13,6 @@
 #include <optional>
 
 namespace quaymark {
-
-class QuaymarkStandardPanel;
 
 // Owns the one tag editor window: a frameless tool window above floating windows, centred on the
 // screen the user works on and reused by every open. While it is shown the Finder drawer is told
@@ -57,20 +56,16 @@ public:
     // The top-left frame that centres a window of `size` on the display, or on 0, 0, 1440 x 900.
     static QRect centredFrame(const QSize& size, const std::optional<QuaymarkDisplay>& display);
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
 private:
     void open(FinderDrawerTagEditorMode mode, const QList<FinderDrawerTagColorChoice>& colors,
               const QList<FinderDrawerTagEditorTag>& tags, int defaultLabelNumber,
               FinderDrawerTagEditorWindow::Callbacks callbacks);
     void bringToFront(QWidget* window, const std::optional<QuaymarkDisplay>& display);
     void closeFromContent();
-    void windowWillClose();
     void setExternalWindowActive(bool active);
 
     Environment m_environment;
-    QPointer<QuaymarkStandardPanel> m_window;
+    QuaymarkStandardWindowSlot m_slot;
     QPointer<FinderDrawerTagEditorWindow> m_content;
     bool m_externalWindowActive = false;
 };

@@ -1,0 +1,28 @@
+#include "App/AppLibrary/ApplicationSearchAliasEditorWiring.hpp"
+
+#include "Services/AppLibrary/ApplicationDrawerController.hpp"
+#include "Services/AppLibrary/ApplicationSearchAliasEditorWindowService.hpp"
+
+#include <QPointer>
+
+namespace quaymark::ApplicationSearchAliasEditorWiring {
+
+ApplicationSearchAliasEditorWindowService* install(ApplicationDrawerController& drawer, QObject* owner)
+{
+    ApplicationSearchAliasEditorWindowService::Environment environment;
+    environment.setSearchAliasEditorActive = [controller = QPointer<ApplicationDrawerController>(&drawer)](bool active) {
+        if (!controller)
+            return;
+        if (active) {
+            controller->externalWindowPresentationReasons.insert(kDrawerHoldReason);
+            controller->drawer().cancelPendingClose();
+        } else {
+            controller->externalWindowPresentationReasons.remove(kDrawerHoldReason);
+        }
+    };
+    auto* service = new ApplicationSearchAliasEditorWindowService(std::move(environment), owner);
+    ApplicationSearchAliasEditorWindowService::setShared(service);
+    return service;
+}
+
+} // namespace quaymark::ApplicationSearchAliasEditorWiring

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QObject>
+
+namespace quaymark {
+
+class ApplicationDrawerController;
+class ApplicationSearchAliasEditorWindowService;
+
+namespace ApplicationSearchAliasEditorWiring {
+
+// The reason the editor holds the drawer open with, among the drawer's external windows.
+inline const QString kDrawerHoldReason = QStringLiteral("searchAliasEditor");
+
+// The program's alias editor (the shared one, owned by `owner`), holding the application drawer
+// open while it is shown.
+ApplicationSearchAliasEditorWindowService* install(ApplicationDrawerController& drawer, QObject* owner);
+
+} // namespace ApplicationSearchAliasEditorWiring
+
+} // namespace quaymark
