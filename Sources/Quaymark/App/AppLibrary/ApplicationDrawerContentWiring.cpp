@@ -1,0 +1,107 @@
+#include "App/AppLibrary/ApplicationDrawerContentWiring.hpp"
+
+#include "Models/AppLibrary/ApplicationIdentityKeys.hpp"
+#include "Persistence/QuaymarkRuntimeStore.hpp"
+#include "Platform/Workspace/Workspace.hpp"
+#include "Services/AppLibrary/AppLockService.hpp"
+#include "Services/AppLibrary/ApplicationDrawerController.hpp"
+#include "Services/AppLibrary/ApplicationLaunchHistory.hpp"
+#include "Services/AppLibrary/ApplicationLibraryIcons.hpp"
+#include "Services/AppLibrary/ApplicationLibraryService.hpp"
+#include "Views/AppLibrary/ApplicationDrawerAppGridSection.hpp"
+#include "Views/AppLibrary/ApplicationDrawerView.hpp"
+
+#include <QCoreApplication>
+#include <QPointer>
+
+namespace quaymark {
+
+namespace {
+
+namespace keys = application_identity_keys;
+
+// Where the workspace opens an entry: the path it knows for the identifier (the demo desktop's
+// bundles), else the entry itself.
+QString openPath(const platform::Workspace& workspace, const LaunchpadAppInfo& app)
+{
+    if (app.bundleIdentifier && !app.bundleIdentifier->isEmpty())
+        if (const std::optional<QString> path = workspace.applicationPath(*app.bundleIdentifier))
+            return *path;
+    return app.appURL.toLocalFile();
+}
+
+// The catalogue ids the running applications stand for, by identifier and by path.
+QSet<QString> runningCatalogueIDs(const platform::Workspace& workspace)
+{
+    QSet<QString> ids;
+    for (const platform::RunningApplication& running : workspace.runningApplications()) {
+        if (running.hasBundleIdentifier())
+            ids.insert(keys::bundleKey(running.bundleIdentifier));
+        if (!running.bundlePath.isEmpty())
+            ids.insert(keys::pathKey(running.bundlePath));
+    }
+    return ids;
+}
+
+void joinIcons(ApplicationLibraryService& library, ApplicationLibraryIcons& icons)
+{
+    ApplicationLibraryService::IconHooks hooks;
+    hooks.iconLoadingReset = [&icons](quint64) { icons.catalogueRefreshStarted(); };
+    hooks.preloadIcons = [&library, &icons](const QList<LaunchpadAppInfo>& apps) {
+        const QHash<QString, QImage> kept = icons.catalogueRefreshFinished(apps);
+        if (!kept.isEmpty())
+            library.setIcons(kept);
+        icons.preloadIcons(apps);
+    };
+    hooks.iconsForgotten = [&icons](const QStringList& ids) { icons.removeIcons(ids); };
+    library.setIconHooks(std::move(hooks));
+    QObject::connect(&icons, &ApplicationLibraryIcons::iconsLoaded, &library,
+                     [&library](const QHash<QString, QImage>& loaded, const QStringList&) { library.setIcons(loaded); });
+}
+
+} // namespace
+
+void ApplicationDrawerContentWiring::install(const Services& services)
+{
+    if (!services.controller || !services.library || !services.workspace)
+        return;
+    if (services.icons)
+        joinIcons(*services.library, *services.icons);
+
+    services.controller->setContentFactory([services]() -> QWidget* {
+        ApplicationDrawerViewEnvironment environment;
+        environment.library = services.library;
+        environment.controller = services.controller;
+        environment.scheduler = services.scheduler;
+        const std::shared_ptr<platform::Workspace> workspace = services.workspace;
+        environment.open = [workspace](const LaunchpadAppInfo& app, std::function<void(bool)> done) {
+            workspace->openApplication(openPath(*workspace, app), platform::OpenConfiguration{})
+                .then(QCoreApplication::instance(),
+                      [done = std::move(done)](const std::expected<platform::RunningApplication, platform::WorkspaceError>& result) {
+                          done(result.has_value());
+                      });
+        };
+        const QPointer<ApplicationLibraryService> library(services.library);
+        QuaymarkRuntimeStore* store = services.runtimeStore;
+        environment.recordLaunch = [library, store](const LaunchpadAppInfo& app) {
+            if (store)
+                ApplicationLaunchHistory::recordLaunch(*store, app.bundleIdentifier, app.appURL);
+            if (library)
+                library->updateLastUsedAt(app);
+        };
+        environment.runningAppIDs = [workspace] { return runningCatalogueIDs(*workspace); };
+        const QPointer<AppLockService> lock(services.appLock);
+        environment.lockedAppIDs = [lock] {
+            QSet<QString> ids;
+            if (lock)
+                for (const QString& identifier : lock->lockedBundleIdentifiers())
+                    ids.insert(keys::bundleKey(identifier));
+            return ids;
+        };
+        Scheduler* scheduler = services.scheduler;
+        environment.makeGrid = [scheduler](QWidget* parent) { return ApplicationDrawerAppGridSection::make(*scheduler, parent); };
+        return new ApplicationDrawerView(std::move(environment));
+    });
+}
+
+} // namespace quaymark

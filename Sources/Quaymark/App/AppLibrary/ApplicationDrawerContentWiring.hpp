@@ -1,0 +1,36 @@
+#pragma once
+
+#include <memory>
+
+namespace quaymark {
+
+class AppLockService;
+class ApplicationDrawerController;
+class ApplicationLibraryIcons;
+class ApplicationLibraryService;
+class QuaymarkRuntimeStore;
+class Scheduler;
+
+namespace platform {
+class Workspace;
+} // namespace platform
+
+// The application drawer's content: the drawer view over the library, its icons, the app lock and
+// the workspace; an application opens through the workspace and its launch is recorded.
+namespace ApplicationDrawerContentWiring {
+
+struct Services {
+    ApplicationDrawerController* controller = nullptr;
+    ApplicationLibraryService* library = nullptr;
+    ApplicationLibraryIcons* icons = nullptr; // none: no icons
+    AppLockService* appLock = nullptr;        // none: nothing is locked
+    std::shared_ptr<platform::Workspace> workspace;
+    QuaymarkRuntimeStore* runtimeStore = nullptr; // the launch history's store
+    Scheduler* scheduler = nullptr;
+};
+
+void install(const Services& services);
+
+} // namespace ApplicationDrawerContentWiring
+
+} // namespace quaymark
