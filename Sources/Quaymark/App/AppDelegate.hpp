@@ -16,6 +16,7 @@
 namespace quaymark {
 
 class AppState;
+class ApplicationLibraryService;
 class BrowserTabPreviewCache;
 class AppStateRunningAppsAdapter;
 class FullDiskAccessGate;
@@ -95,6 +96,8 @@ public:
     RecentActivityFaviconStore* recentActivityFavicons() const { return m_recentActivityFavicons.get(); }
     // The window-preview session and its services, once start-up created them.
     WindowPreviewRuntime* windowPreviews() const { return m_windowPreviews.get(); }
+    // The installed applications' catalogue, once the services started.
+    ApplicationLibraryService* applicationLibrary() const { return m_applicationLibrary.get(); }
 
     // Restores one named global shortcut from its stored form; absent or unreadable data clears it.
     static void applyStoredShortcut(platform::HotKeys& hotKeys, const std::optional<QByteArray>& data, const QString& name);
@@ -143,6 +146,7 @@ private:
     std::shared_ptr<BrowserTabPreviewCache> m_tabPreviewCache;
     // Outlives the panel, whose preview drawer and its view read the session.
     std::unique_ptr<WindowPreviewRuntime> m_windowPreviews;
+    std::unique_ptr<ApplicationLibraryService> m_applicationLibrary;
     std::unique_ptr<AppState> m_appState;
     std::unique_ptr<AppStateRunningAppsAdapter> m_runningApps;
     std::unique_ptr<MainPanelServices> m_mainPanel;
