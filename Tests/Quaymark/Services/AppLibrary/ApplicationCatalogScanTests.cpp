@@ -2,9 +2,14 @@
 // per id, install dates of a batch, last-used dates and the signature's order.
 #include "Services/AppLibrary/ApplicationCatalogScan.hpp"
 
-#include "Services/AppLibrary/FakeApplicationCatalogue.hpp"
+#include "Freedesktop/DesktopEntryApplicationCatalogue.hpp"
+#include "Quaymark/Services/AppLibrary/FakeApplicationCatalogue.hpp"
 
 #include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 
 namespace quaymark {
 namespace {
@@ -151,6 +156,53 @@ TEST(ApplicationCatalogScan, NamesSortNumericallyAndCaseInsensitivelyKeepingEqua
         ids << record.id;
     EXPECT_EQ(ids, (QStringList{QStringLiteral("b"), QStringLiteral("f"), QStringLiteral("a"), QStringLiteral("d"), QStringLiteral("e"),
                                 QStringLiteral("c")}));
+}
+
+// Over a real tree of two data folders: hidden and TryExec entries, one id in both folders,
+// localised names, and nine entries put in place at once, dated by their modification times.
+TEST(ApplicationCatalogScan, ATreeOfDesktopEntriesGivesOneRecordPerListedID)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString user = dir.filePath(QStringLiteral("home/applications")), system = dir.filePath(QStringLiteral("usr/applications"));
+    QDir().mkpath(user);
+    QDir().mkpath(system);
+    const auto write = [](const QString& path, const QByteArray& contents, const std::optional<QDateTime>& modified = std::nullopt) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(contents);
+        file.flush();
+        if (modified) {
+            ASSERT_TRUE(file.setFileTime(*modified, QFileDevice::FileModificationTime));
+        }
+    };
+    write(user + QStringLiteral("/org.Editor.desktop"), "[Desktop Entry]\nType=Application\nName=Editor\nName[zh_CN]=编辑器\nExec=editor\n");
+    write(system + QStringLiteral("/org.Editor.desktop"), "[Desktop Entry]\nType=Application\nName=System Editor\nExec=editor\n");
+    write(system + QStringLiteral("/hidden.desktop"), "[Desktop Entry]\nType=Application\nName=Hidden\nNoDisplay=true\n");
+    write(system + QStringLiteral("/absent.desktop"), "[Desktop Entry]\nType=Application\nName=Absent\nTryExec=no-such-program-here\n");
+    for (int i = 0; i < 9; ++i)
+        write(system + QStringLiteral("/pkg%1.desktop").arg(i),
+              "[Desktop Entry]\nType=Application\nName=Package " + QByteArray::number(i) + "\nExec=pkg\nCategories=Development;\n",
+              scanBase.addDays(-10 - i));
+    platform::DesktopEntryApplicationCatalogue::Options options;
+    options.roots = {user, system};
+    options.locales = {QStringLiteral("zh_CN")};
+    const platform::DesktopEntryApplicationCatalogue source(options);
+
+    const LaunchpadAppCatalogSnapshot snapshot = scanApplicationCatalog(source, {});
+    EXPECT_EQ(snapshot.signature.apps.size(), 12);
+    ASSERT_EQ(snapshot.records.size(), 10);
+    EXPECT_EQ(snapshot.records.at(0).id, QStringLiteral("bundle:org.Editor"));
+    EXPECT_EQ(snapshot.records.at(0).name, QStringLiteral("编辑器"));
+    // The program's name equals the untranslated name but for case: it is there once.
+    EXPECT_EQ(snapshot.records.at(0).searchNames, QStringList{QStringLiteral("Editor")});
+    for (int i = 0; i < 9; ++i) {
+        const LaunchpadAppRecord& record = snapshot.records.at(1 + i);
+        EXPECT_EQ(record.name, QStringLiteral("Package %1").arg(i));
+        EXPECT_EQ(record.category.id, QStringLiteral("developer-tools"));
+        // Put in place together: the birth time (where the file system keeps one) does not count.
+        EXPECT_EQ(record.installedAt, scanBase.addDays(-10 - i)) << i;
+    }
 }
 
 } // namespace

@@ -2,8 +2,8 @@
 // runs when the test says, so late results and superseded scans are shown without timing.
 #include "Services/AppLibrary/ApplicationLibraryService.hpp"
 
-#include "Services/AppLibrary/FakeApplicationCatalogue.hpp"
-#include "Services/FakeFileEvents.hpp"
+#include "Quaymark/Services/AppLibrary/FakeApplicationCatalogue.hpp"
+#include "Quaymark/Services/FakeFileEvents.hpp"
 
 #include <gtest/gtest.h>
 
