@@ -10,9 +10,11 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <unistd.h>
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <memory>
 
 namespace quaymark::platform {
@@ -48,19 +50,22 @@ struct CatalogueWalk {
                 names << QByteArray(item->d_name);
         }
         std::sort(names.begin(), names.end());
+        // Names are looked up in the open folder: no walk of the whole path for each.
+        const int folderFd = dirfd(directory.get());
         for (const QByteArray& name : names) {
             if (found.size() >= DesktopEntryApplicationCatalogue::maximumEntries)
                 return;
             const QByteArray itemPath = path + '/' + name;
             struct statx facts {};
             // A link is followed to what it names; a dangling one has no facts and is skipped.
-            if (statx(AT_FDCWD, itemPath.constData(), 0, STATX_TYPE | STATX_MTIME | STATX_BTIME, &facts) != 0)
+            if (statx(folderFd, name.constData(), 0, STATX_TYPE | STATX_MTIME | STATX_BTIME, &facts) != 0)
                 continue;
             const QString fileName = QFile::decodeName(name);
             if (S_ISDIR(facts.stx_mode)) {
                 struct stat own {};
                 // Linked folders are not entered: a link could lead back up.
-                if (depth < DesktopEntryApplicationCatalogue::maximumFolderDepth && lstat(itemPath.constData(), &own) == 0
+                if (depth < DesktopEntryApplicationCatalogue::maximumFolderDepth
+                    && fstatat(folderFd, name.constData(), &own, AT_SYMLINK_NOFOLLOW) == 0
                     && S_ISDIR(own.st_mode))
                     folder(itemPath, prefix + fileName + u'-', depth + 1);
                 continue;
@@ -82,6 +87,37 @@ struct CatalogueWalk {
         }
     }
 };
+
+// The entry file's bytes; none when it cannot be read or is larger than an entry can be.
+std::optional<QByteArray> catalogueEntryContents(const QString& path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return std::nullopt;
+    QByteArray contents;
+    char buffer[16 * 1024];
+    bool failed = false;
+    for (;;) {
+        const ssize_t got = ::read(fd, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0) {
+            failed = true;
+            break;
+        }
+        if (got == 0)
+            break;
+        contents.append(buffer, got);
+        if (contents.size() > X11DesktopEntryIndex::maximumEntryFileBytes) {
+            failed = true;
+            break;
+        }
+    }
+    ::close(fd);
+    if (failed)
+        return std::nullopt;
+    return contents;
+}
 
 QStringList catalogueSplitEnvironment(const char* name, const QString& fallback)
 {
@@ -144,11 +180,10 @@ QList<ApplicationCatalogueEntry> DesktopEntryApplicationCatalogue::entries() con
 
 std::optional<ApplicationCatalogueFacts> DesktopEntryApplicationCatalogue::facts(const ApplicationCatalogueEntry& entry) const
 {
-    QFile file(entry.path);
-    if (!file.open(QIODevice::ReadOnly) || file.size() > X11DesktopEntryIndex::maximumEntryFileBytes)
+    const std::optional<QByteArray> contents = catalogueEntryContents(entry.path);
+    if (!contents)
         return std::nullopt;
-    const auto parsed = x11_desktop_entries::parse(entry.entryID, entry.path,
-                                                   file.read(X11DesktopEntryIndex::maximumEntryFileBytes + 1), m_options.locales);
+    const auto parsed = x11_desktop_entries::parse(entry.entryID, entry.path, *contents, m_options.locales);
     if (!parsed || parsed->noDisplay || !x11_desktop_entries::isShownIn(*parsed, m_options.currentDesktops)
         || !x11_desktop_entries::tryExecIsPresent(parsed->tryExec, m_options.searchFolders))
         return std::nullopt;

@@ -102,7 +102,9 @@ std::optional<LaunchpadAppRecord> record(const LaunchpadAppCatalogEntry& entry, 
     made.category = ApplicationCategoryCatalog::category(ApplicationCategoryCatalog::idForDesktopCategories(facts.categories));
     made.installedAt = ApplicationInstallDatePolicy::installDate(ignoresMetadataAddedAt, entry.addedAt, entry.createdAt,
                                                                  entry.modifiedAt);
-    made.lastUsedAt = newestDate(entry.lastUsedAt, ApplicationLaunchHistory::lastUsedAt(history, made.bundleIdentifier, made.appURL));
+    made.lastUsedAt = history.isEmpty()
+                          ? entry.lastUsedAt
+                          : newestDate(entry.lastUsedAt, ApplicationLaunchHistory::lastUsedAt(history, made.bundleIdentifier, made.appURL));
     return made;
 }
 
