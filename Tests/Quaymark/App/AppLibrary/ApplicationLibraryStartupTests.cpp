@@ -1,6 +1,6 @@
 // The program on the demo desktop asks for the catalogue 2 s after start-up and lists the demo's
 // applications from their desktop entries, named, categorised and sorted.
-#include "App/DemoDesktopStartup.hpp"
+#include "Quaymark/App/DemoDesktopStartup.hpp"
 
 #include "Services/AppLibrary/ApplicationLibraryService.hpp"
 
