@@ -6,35 +6,41 @@ namespace quaymark::ApplicationCategoryCatalog {
 
 namespace {
 
-struct CategoryRow {
-    const char16_t* id;
-    const char16_t* textKey;
-    const char16_t* englishTitle;
-};
-
-constexpr CategoryRow categoryRows[] = {
-    {u"business", u"application.category.business", u"Business"},
-    {u"developer-tools", u"application.category.developerTools", u"Developer Tools"},
-    {u"education", u"application.category.education", u"Education"},
-    {u"entertainment", u"application.category.entertainment", u"Entertainment"},
-    {u"finance", u"application.category.finance", u"Finance"},
-    {u"games", u"application.category.games", u"Games"},
-    {u"graphics-design", u"application.category.graphicsDesign", u"Graphics & Design"},
-    {u"healthcare-fitness", u"application.category.healthFitness", u"Health & Fitness"},
-    {u"lifestyle", u"application.category.lifestyle", u"Lifestyle"},
-    {u"medical", u"application.category.medical", u"Medical"},
-    {u"music", u"application.category.music", u"Music"},
-    {u"news", u"application.category.news", u"News"},
-    {u"photography", u"application.category.photography", u"Photography"},
-    {u"productivity", u"application.category.productivity", u"Productivity"},
-    {u"reference", u"application.category.reference", u"Reference"},
-    {u"social-networking", u"application.category.social", u"Social Networking"},
-    {u"sports", u"application.category.sports", u"Sports"},
-    {u"travel", u"application.category.travel", u"Travel"},
-    {u"utilities", u"application.category.utilities", u"Utilities"},
-    {u"video", u"application.category.video", u"Video"},
-    {u"weather", u"application.category.weather", u"Weather"},
-};
+// Id and localised title of each known category, in the table's order.
+const QList<std::pair<QString, QString>>& categoryTitleRows()
+{
+    static const QList<std::pair<QString, QString>> rows{
+        {QStringLiteral("business"), QuaymarkL10n::string(QStringLiteral("application.category.business"), QStringLiteral("Business"))},
+        {QStringLiteral("developer-tools"),
+         QuaymarkL10n::string(QStringLiteral("application.category.developerTools"), QStringLiteral("Developer Tools"))},
+        {QStringLiteral("education"), QuaymarkL10n::string(QStringLiteral("application.category.education"), QStringLiteral("Education"))},
+        {QStringLiteral("entertainment"),
+         QuaymarkL10n::string(QStringLiteral("application.category.entertainment"), QStringLiteral("Entertainment"))},
+        {QStringLiteral("finance"), QuaymarkL10n::string(QStringLiteral("application.category.finance"), QStringLiteral("Finance"))},
+        {QStringLiteral("games"), QuaymarkL10n::string(QStringLiteral("application.category.games"), QStringLiteral("Games"))},
+        {QStringLiteral("graphics-design"),
+         QuaymarkL10n::string(QStringLiteral("application.category.graphicsDesign"), QStringLiteral("Graphics & Design"))},
+        {QStringLiteral("healthcare-fitness"),
+         QuaymarkL10n::string(QStringLiteral("application.category.healthFitness"), QStringLiteral("Health & Fitness"))},
+        {QStringLiteral("lifestyle"), QuaymarkL10n::string(QStringLiteral("application.category.lifestyle"), QStringLiteral("Lifestyle"))},
+        {QStringLiteral("medical"), QuaymarkL10n::string(QStringLiteral("application.category.medical"), QStringLiteral("Medical"))},
+        {QStringLiteral("music"), QuaymarkL10n::string(QStringLiteral("application.category.music"), QStringLiteral("Music"))},
+        {QStringLiteral("news"), QuaymarkL10n::string(QStringLiteral("application.category.news"), QStringLiteral("News"))},
+        {QStringLiteral("photography"),
+         QuaymarkL10n::string(QStringLiteral("application.category.photography"), QStringLiteral("Photography"))},
+        {QStringLiteral("productivity"),
+         QuaymarkL10n::string(QStringLiteral("application.category.productivity"), QStringLiteral("Productivity"))},
+        {QStringLiteral("reference"), QuaymarkL10n::string(QStringLiteral("application.category.reference"), QStringLiteral("Reference"))},
+        {QStringLiteral("social-networking"),
+         QuaymarkL10n::string(QStringLiteral("application.category.social"), QStringLiteral("Social Networking"))},
+        {QStringLiteral("sports"), QuaymarkL10n::string(QStringLiteral("application.category.sports"), QStringLiteral("Sports"))},
+        {QStringLiteral("travel"), QuaymarkL10n::string(QStringLiteral("application.category.travel"), QStringLiteral("Travel"))},
+        {QStringLiteral("utilities"), QuaymarkL10n::string(QStringLiteral("application.category.utilities"), QStringLiteral("Utilities"))},
+        {QStringLiteral("video"), QuaymarkL10n::string(QStringLiteral("application.category.video"), QStringLiteral("Video"))},
+        {QStringLiteral("weather"), QuaymarkL10n::string(QStringLiteral("application.category.weather"), QStringLiteral("Weather"))},
+    };
+    return rows;
+}
 
 const QString declaredTypePrefix = QStringLiteral("public.app-category.");
 
@@ -94,8 +100,8 @@ const QHash<QString, QString>& titlesByID()
 {
     static const QHash<QString, QString> titles = [] {
         QHash<QString, QString> made;
-        for (const CategoryRow& row : categoryRows)
-            made.insert(QString::fromUtf16(row.id), QuaymarkL10n::string(QString::fromUtf16(row.textKey), QString::fromUtf16(row.englishTitle)));
+        for (const auto& [id, title] : categoryTitleRows())
+            made.insert(id, title);
         return made;
     }();
     return titles;
@@ -105,8 +111,8 @@ const QStringList& knownIDs()
 {
     static const QStringList ids = [] {
         QStringList made;
-        for (const CategoryRow& row : categoryRows)
-            made << QString::fromUtf16(row.id);
+        for (const auto& [id, title] : categoryTitleRows())
+            made << id;
         return made;
     }();
     return ids;

@@ -230,7 +230,13 @@ void ApplicationLibraryService::startWatchingCatalogue()
 {
     if (!m_environment.fileEvents || !m_environment.catalogue || !m_watches.empty())
         return;
-    using Watches = std::shared_ptr<std::vector<std::unique_ptr<platform::FileEvents::Watch>>>;
+    // The watches keep their backend alive: a set never delivered (the service went first) ends
+    // its watches before the backend can go.
+    struct WatchSet {
+        std::shared_ptr<platform::FileEvents> backend;
+        std::vector<std::unique_ptr<platform::FileEvents::Watch>> watches;
+    };
+    using Watches = std::shared_ptr<WatchSet>;
     const auto fileEvents = m_environment.fileEvents;
     const QStringList roots = m_environment.catalogue->roots();
     // Each event comes on the backend's thread and is handed to the main thread, where the
@@ -247,17 +253,18 @@ void ApplicationLibraryService::startWatchingCatalogue()
     PoolResult::post<Watches>(
         this, m_environment.runner,
         [fileEvents, roots, handler] {
-            auto made = std::make_shared<std::vector<std::unique_ptr<platform::FileEvents::Watch>>>();
+            auto made = std::make_shared<WatchSet>();
+            made->backend = fileEvents;
             for (const QString& root : roots)
                 if (QFileInfo(root).isDir())
                     if (auto watch = fileEvents->watch(root, handler))
-                        made->push_back(std::move(watch));
+                        made->watches.push_back(std::move(watch));
             return made;
         },
         [this](Watches made) {
             if (!m_watches.empty())
                 return;
-            for (auto& watch : *made)
+            for (auto& watch : made->watches)
                 m_watches.push_back(std::move(watch));
         });
 }
