@@ -15,6 +15,7 @@
 #include "Services/TabPreviews/BrowserTabPreviewRecorder.hpp"
 #include "Services/Permissions/ScreenRecordingSystemReader.hpp"
 
+#include "App/AppLibrary/ApplicationLibraryStartup.hpp"
 #include "App/AppStateWiring.hpp"
 #include "App/Conversations/ConversationActions.hpp"
 #include "App/Trash/TrashDrawerPresence.hpp"
@@ -30,6 +31,7 @@
 #include "App/Panel/PanelNewItemSources.hpp"
 #include "App/Panel/PanelPreviewRuntimeDrivers.hpp"
 #include "App/WindowPreviews/WindowPreviewRuntime.hpp"
+#include "Services/AppLibrary/ApplicationLibraryService.hpp"
 #include "Services/TabHistory/BrowserHistoryMenuSnapshotStore.hpp"
 #include "App/Panel/PanelWindows.hpp"
 #include "App/Browsers/RemoteFaviconAccess.hpp"
@@ -237,6 +239,7 @@ void AppDelegate::startServices()
     // Favicons that browsers write after a tab was read are looked up again when their profile
     // files change; files are real here whatever the desktop, so are their events.
     environment.fileEvents = m_platform.fileEvents ? m_platform.fileEvents : std::make_shared<platform::QtFileEvents>();
+    m_applicationLibrary = ApplicationLibraryStartup::start(m_platform, m_scheduler, QuaymarkRuntimeStore::shared(), environment.fileEvents);
     if (environment.genericTabIconService)
         environment.browserFaviconRefreshService = std::make_shared<GenericTabIconFaviconLookup>(environment.genericTabIconService);
     if (m_tabPreviewCache)

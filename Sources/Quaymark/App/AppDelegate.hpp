@@ -18,6 +18,7 @@ namespace quaymark {
 class AppLockService;
 class AppState;
 class ApplicationLibraryIcons;
+class ApplicationLibraryService;
 class BrowserTabPreviewCache;
 class AppStateRunningAppsAdapter;
 class FullDiskAccessGate;
@@ -101,6 +102,8 @@ public:
     WindowPreviewRuntime* windowPreviews() const { return m_windowPreviews.get(); }
     // The application library's icon loader, once start-up created it.
     ApplicationLibraryIcons* applicationLibraryIcons() const { return m_applicationLibraryIcons.get(); }
+    // The installed applications' catalogue, once the services started.
+    ApplicationLibraryService* applicationLibrary() const { return m_applicationLibrary.get(); }
 
     // Restores one named global shortcut from its stored form; absent or unreadable data clears it.
     static void applyStoredShortcut(platform::HotKeys& hotKeys, const std::optional<QByteArray>& data, const QString& name);
@@ -149,6 +152,7 @@ private:
     std::shared_ptr<BrowserTabPreviewCache> m_tabPreviewCache;
     // Outlives the panel, whose preview drawer and its view read the session.
     std::unique_ptr<WindowPreviewRuntime> m_windowPreviews;
+    std::unique_ptr<ApplicationLibraryService> m_applicationLibrary;
     std::unique_ptr<AppState> m_appState;
     std::unique_ptr<AppLockService> m_appLock;
     std::unique_ptr<AppStateRunningAppsAdapter> m_runningApps;

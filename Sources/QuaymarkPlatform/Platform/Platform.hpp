@@ -3,6 +3,7 @@
 #include "Platform/Accessibility/Accessibility.hpp"
 #include "Platform/Media/AudioActivity.hpp"
 #include "Platform/Workspace/ApplicationBundles.hpp"
+#include "Platform/Workspace/ApplicationCatalogueSource.hpp"
 #include "Platform/Workspace/DesktopAppearance.hpp"
 #include "Platform/Workspace/DockPreferences.hpp"
 #include "Platform/Workspace/Displays.hpp"
@@ -58,6 +59,8 @@ struct Platform {
     std::shared_ptr<DesktopAppearance> desktopAppearance;
     std::shared_ptr<OpenCommand> openCommand;
     std::shared_ptr<ApplicationBundles> applicationBundles;
+    // The installed applications (desktop entries; the demo desktop's own first when it runs).
+    std::shared_ptr<ApplicationCatalogueSource> applicationCatalogue;
     std::shared_ptr<Multitouch> multitouch;
     std::shared_ptr<ShowDesktop> showDesktop;
     std::shared_ptr<OwnWindowDesktops> ownWindowDesktops;

@@ -1,5 +1,6 @@
 #include "Simulated/SimulatedDesktop.hpp"
 #include "Simulated/Workspace/SimulatedApplicationBundles.hpp"
+#include "Freedesktop/DesktopEntryApplicationCatalogue.hpp"
 #include "Simulated/Workspace/SimulatedDockPreferences.hpp"
 
 #include "Platform/Workspace/EventMonitor.hpp"
@@ -22,6 +23,7 @@
 #include "Simulated/Workspace/SimulatedWorkspace.hpp"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QFont>
 #include <QGuiApplication>
 #include <QPainter>
@@ -75,7 +77,9 @@ std::expected<std::shared_ptr<SimulatedDesktop>, FixtureError> SimulatedDesktop:
     auto state = DesktopFixture::loadFile(path);
     if (!state)
         return std::unexpected(state.error());
-    return std::make_shared<SimulatedDesktop>(std::move(*state), clock);
+    auto desktop = std::make_shared<SimulatedDesktop>(std::move(*state), clock);
+    desktop->m_applicationsFolder = QFileInfo(path).absoluteDir().filePath(QStringLiteral("applications"));
+    return desktop;
 }
 
 std::expected<void, FixtureError> SimulatedDesktop::loadFixture(const QString& path)
@@ -119,6 +123,8 @@ Platform SimulatedDesktop::platform()
     platform.eventMonitor = std::shared_ptr<EventMonitor>(self, m_eventMonitor.get());
     platform.openCommand = std::shared_ptr<OpenCommand>(self, m_openCommand.get());
     platform.applicationBundles = std::make_shared<SimulatedApplicationBundles>(self);
+    platform.applicationCatalogue = std::make_shared<DesktopEntryApplicationCatalogue>(
+        DesktopEntryApplicationCatalogue::optionsFromEnvironment(m_applicationsFolder.isEmpty() ? QStringList() : QStringList{m_applicationsFolder}));
     platform.dockPreferences = std::make_shared<SimulatedDockPreferences>();
     platform.beep = [weak = std::weak_ptr<SimulatedDesktop>(self)] {
         if (const auto desktop = weak.lock())

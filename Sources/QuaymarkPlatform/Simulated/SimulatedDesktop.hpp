@@ -53,6 +53,9 @@ public:
 
     // The interface set served by this desktop; it keeps the desktop alive.
     Platform platform();
+    // The desktop entries of its applications: the "applications" folder beside the fixture file
+    // (set by fromFile), read before the environment's folders. Empty: the environment's only.
+    const QString& applicationsFolder() const { return m_applicationsFolder; }
 
     SimulatedWorkspace& workspace() { return *m_workspace; }
     SimulatedWindowServer& windowServer() { return *m_windowServer; }
@@ -239,6 +242,7 @@ private:
     SimulatedDesktopState m_state;
     const Clock& m_clock;
     mutable QHash<QString, QImage> m_iconCache; // by bundle path and name
+    QString m_applicationsFolder;
     std::unique_ptr<SimulatedWorkspace> m_workspace;
     std::unique_ptr<SimulatedWindowServer> m_windowServer;
     std::unique_ptr<SimulatedDisplays> m_displays;

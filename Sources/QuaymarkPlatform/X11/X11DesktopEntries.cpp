@@ -135,20 +135,87 @@ std::optional<X11DesktopEntry> parse(const QString& id, const QString& path, con
     X11DesktopEntry entry;
     entry.id = id;
     entry.path = path;
-    entry.name = values.value(QStringLiteral("Name"));
-    for (const QString& locale : locales) {
-        const auto localised = values.constFind(QStringLiteral("Name[%1]").arg(locale));
-        if (localised != values.constEnd() && !localised->isEmpty()) {
-            entry.name = *localised;
-            break;
+    const auto localisedValue = [&values, &locales](const QString& key) {
+        for (const QString& locale : locales) {
+            const auto localised = values.constFind(key + u'[' + locale + u']');
+            if (localised != values.constEnd() && !localised->isEmpty())
+                return *localised;
         }
-    }
+        return values.value(key);
+    };
+    entry.untranslatedName = values.value(QStringLiteral("Name"));
+    entry.name = localisedValue(QStringLiteral("Name"));
+    entry.genericName = localisedValue(QStringLiteral("GenericName"));
+    entry.keywords = x11_desktop_entries::splitList(localisedValue(QStringLiteral("Keywords")));
+    entry.categories = x11_desktop_entries::splitList(values.value(QStringLiteral("Categories")));
+    entry.onlyShowIn = x11_desktop_entries::splitList(values.value(QStringLiteral("OnlyShowIn")));
+    entry.notShowIn = x11_desktop_entries::splitList(values.value(QStringLiteral("NotShowIn")));
     entry.icon = values.value(QStringLiteral("Icon"));
     entry.exec = values.value(QStringLiteral("Exec"));
     entry.tryExec = values.value(QStringLiteral("TryExec"));
     entry.startupWMClass = values.value(QStringLiteral("StartupWMClass"));
     entry.noDisplay = desktopEntryIsTrue(values.value(QStringLiteral("NoDisplay")));
     return entry;
+}
+
+QStringList splitList(const QString& value)
+{
+    // The value unescaping keeps a backslash before a semicolon: here it makes a semicolon inside an item.
+    QStringList items;
+    QString current;
+    for (qsizetype i = 0; i < value.size(); ++i) {
+        const QChar c = value.at(i);
+        if (c == u'\\' && i + 1 < value.size() && value.at(i + 1) == u';') {
+            current.append(u';');
+            ++i;
+        } else if (c == u';') {
+            if (!current.trimmed().isEmpty())
+                items << current.trimmed();
+            current.clear();
+        } else {
+            current.append(c);
+        }
+    }
+    if (!current.trimmed().isEmpty())
+        items << current.trimmed();
+    return items;
+}
+
+QString execProgram(const QString& exec)
+{
+    return desktopEntryExecProgram(exec);
+}
+
+bool isShownIn(const X11DesktopEntry& entry, const QStringList& currentDesktops)
+{
+    const auto named = [&currentDesktops](const QStringList& desktops) {
+        for (const QString& desktop : desktops)
+            if (currentDesktops.contains(desktop))
+                return true;
+        return false;
+    };
+    if (!entry.onlyShowIn.isEmpty() && !named(entry.onlyShowIn))
+        return false;
+    return !named(entry.notShowIn);
+}
+
+bool tryExecIsPresent(const QString& tryExec, const QStringList& searchFolders)
+{
+    if (tryExec.isEmpty())
+        return true;
+    const auto isExecutableFile = [](const QString& path) {
+        const QFileInfo info(path);
+        return info.isFile() && info.isExecutable();
+    };
+    if (QDir::isAbsolutePath(tryExec))
+        return isExecutableFile(tryExec);
+    // A relative name with a folder in it is no program name.
+    if (tryExec.contains(u'/'))
+        return false;
+    for (const QString& folder : searchFolders)
+        if (!folder.isEmpty() && isExecutableFile(QDir(folder).filePath(tryExec)))
+            return true;
+    return false;
 }
 
 QString fileId(const QString& relativePath)

@@ -19,6 +19,13 @@ struct X11DesktopEntry {
     QString tryExec;
     QString startupWMClass;
     bool noDisplay = false;
+    // What the application catalogue reads besides.
+    QString untranslatedName; // Name without a locale
+    QString genericName;      // GenericName in the best matching locale
+    QStringList keywords;     // Keywords in the best matching locale
+    QStringList categories;
+    QStringList onlyShowIn;
+    QStringList notShowIn;
 
     bool operator==(const X11DesktopEntry& other) const = default;
 };
@@ -43,6 +50,15 @@ std::optional<QStringList> splitExec(const QString& exec);
 // The command line of an entry for the given files or URLs: field codes expanded, never through a
 // shell. nullopt when Exec is empty or broken.
 std::optional<QStringList> expandExec(const X11DesktopEntry& entry, const QStringList& filesOrUrls);
+// A list value ("a;b\\;c;") split at unescaped semicolons, empty items dropped.
+QStringList splitList(const QString& value);
+// The program an Exec line runs (its file name), past a leading "env NAME=value ..."; empty when none.
+QString execProgram(const QString& exec);
+// OnlyShowIn / NotShowIn against the desktops of $XDG_CURRENT_DESKTOP (split at ':').
+bool isShownIn(const X11DesktopEntry& entry, const QStringList& currentDesktops);
+// TryExec names a program that exists: an absolute path that is an executable file, else a name
+// found as an executable file in one of the folders (those of $PATH). An empty TryExec passes.
+bool tryExecIsPresent(const QString& tryExec, const QStringList& searchFolders);
 // Locales to try for a locale name such as "zh_CN.UTF-8@latin", most specific first.
 QStringList localeCandidates(const QString& localeName);
 } // namespace x11_desktop_entries

@@ -1,5 +1,6 @@
 #include "App/Desktop/DesktopChoice.hpp"
 
+#include "Freedesktop/DesktopEntryApplicationCatalogue.hpp"
 #include "Simulated/SimulatedDesktop.hpp"
 #include "X11/X11DesktopConnection.hpp"
 #include "X11/X11DesktopEntries.hpp"
@@ -79,6 +80,9 @@ std::expected<LoadedDesktop, QString> loadDesktop(const DesktopRequest& request)
         const auto scale = platform::X11PointScale::of(screen ? screen->devicePixelRatio() : 1.0);
         loaded.platform.workspace =
             std::make_shared<platform::X11Workspace>(connection, platform::X11DesktopEntryIndex::fromEnvironment());
+        // The user's own applications, without the demo desktop's.
+        loaded.platform.applicationCatalogue = std::make_shared<platform::DesktopEntryApplicationCatalogue>(
+            platform::DesktopEntryApplicationCatalogue::optionsFromEnvironment());
         loaded.platform.windowServer = std::make_shared<platform::X11WindowServer>(
             connection, primary ? primary->id : 0, platform::X11WindowPictures::connect(request.displayName), scale);
         // The X11 applications' windows answer through the window manager; the demo desktop's

@@ -1,0 +1,99 @@
+// The application catalogue over 1,000 desktop entries in a temporary data folder: a full scan
+// against reading and stat-ing the same files in the same run (goal: within 2x), and the check
+// of an unchanged catalogue (goal: under 5 ms).
+#include "Freedesktop/DesktopEntryApplicationCatalogue.hpp"
+#include "Services/AppLibrary/ApplicationCatalogScan.hpp"
+
+#include <benchmark/benchmark.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace quaymark;
+using namespace quaymark::platform;
+
+namespace {
+
+constexpr int catalogueBenchmarkEntries = 1000;
+
+struct CatalogueTree {
+    CatalogueTree()
+    {
+        const QString root = dir.filePath(QStringLiteral("applications"));
+        QDir().mkpath(root);
+        for (int i = 0; i < catalogueBenchmarkEntries; ++i) {
+            const QString path = root + QStringLiteral("/org.example.App%1.desktop").arg(i);
+            QFile file(path);
+            file.open(QIODevice::WriteOnly);
+            file.write("[Desktop Entry]\nType=Application\nName=Application " + QByteArray::number(i)
+                       + "\nName[de]=Anwendung " + QByteArray::number(i) + "\nGenericName=Example Tool\nKeywords=example;tool;number"
+                       + QByteArray::number(i) + ";\nCategories=Utility;Development;\nExec=/usr/bin/app" + QByteArray::number(i)
+                       + " %U\nIcon=org.example.App" + QByteArray::number(i) + "\nTerminal=false\n");
+            paths << QFile::encodeName(path);
+        }
+        DesktopEntryApplicationCatalogue::Options options;
+        options.roots = {root};
+        options.locales = {QStringLiteral("en_US"), QStringLiteral("en")};
+        catalogue = std::make_unique<DesktopEntryApplicationCatalogue>(options);
+    }
+    QTemporaryDir dir;
+    QList<QByteArray> paths;
+    std::unique_ptr<DesktopEntryApplicationCatalogue> catalogue;
+};
+
+CatalogueTree& catalogueTree()
+{
+    static CatalogueTree tree;
+    return tree;
+}
+
+void BM_CatalogueReadAndStatBaseline(benchmark::State& state)
+{
+    CatalogueTree& tree = catalogueTree();
+    char buffer[4096];
+    for (auto _ : state) {
+        qint64 bytes = 0;
+        for (const QByteArray& path : tree.paths) {
+            struct stat facts {};
+            stat(path.constData(), &facts);
+            const int fd = open(path.constData(), O_RDONLY | O_CLOEXEC);
+            for (ssize_t got; (got = read(fd, buffer, sizeof buffer)) > 0;)
+                bytes += got;
+            close(fd);
+        }
+        benchmark::DoNotOptimize(bytes);
+    }
+}
+BENCHMARK(BM_CatalogueReadAndStatBaseline)->Unit(benchmark::kMillisecond);
+
+void BM_CatalogueFullScan(benchmark::State& state)
+{
+    CatalogueTree& tree = catalogueTree();
+    for (auto _ : state) {
+        LaunchpadAppCatalogSnapshot snapshot = ApplicationCatalogScan::scanApplicationCatalog(*tree.catalogue, {});
+        ApplicationCatalogScan::sortByName(snapshot.records);
+        if (snapshot.records.size() != catalogueBenchmarkEntries)
+            state.SkipWithError("the scan missed entries");
+        benchmark::DoNotOptimize(snapshot);
+    }
+}
+BENCHMARK(BM_CatalogueFullScan)->Unit(benchmark::kMillisecond);
+
+void BM_CatalogueCheckUnchanged(benchmark::State& state)
+{
+    CatalogueTree& tree = catalogueTree();
+    const LaunchpadAppCatalogSignature previous = ApplicationCatalogScan::currentCatalogSignature(*tree.catalogue);
+    for (auto _ : state) {
+        const LaunchpadAppCatalogSignature current = ApplicationCatalogScan::currentCatalogSignature(*tree.catalogue);
+        if (!(current == previous))
+            state.SkipWithError("the unchanged catalogue compared unequal");
+    }
+}
+BENCHMARK(BM_CatalogueCheckUnchanged)->Unit(benchmark::kMillisecond);
+
+} // namespace
