@@ -22,6 +22,7 @@
 #include "App/TabHistory/HistoryMenuWiring.hpp"
 #include "App/TabPreviews/BrowserTabPreviewCacheSeam.hpp"
 #include "App/WindowPreviews/RecentActivityWiring.hpp"
+#include "App/AppLibrary/ApplicationDrawerContentWiring.hpp"
 #include "App/AppLibrary/ApplicationDrawerDragWiring.hpp"
 #include "App/ConfigurationFollowers.hpp"
 #include "App/Browsers/DemoBrowserProfile.hpp"
@@ -305,6 +306,9 @@ void AppDelegate::startServices()
         m_appState->seams().trashDrawer = std::make_shared<TrashDrawerPresence>(drawers->trash());
         // The drawer's search-alias editor holds the drawer open while it is shown.
         ApplicationSearchAliasEditorWiring::install(drawers->application(), this);
+        // The application drawer shows the library, its icons and what is locked.
+        ApplicationDrawerContentWiring::install({&drawers->application(), m_applicationLibrary.get(), m_applicationLibraryIcons.get(),
+                                                 m_appLock.get(), m_platform.workspace, &QuaymarkRuntimeStore::shared(), &m_scheduler});
         // The Finder drawer opens behind the Full Disk Access gate and shows its folder.
         FinderDrawerController& finder = drawers->finder();
         finder.permissionFlow = m_appState->permissionFlow().get();

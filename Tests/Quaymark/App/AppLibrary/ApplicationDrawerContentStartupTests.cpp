@@ -1,0 +1,151 @@
+// The application drawer as a user meets it on the demo desktop: it opens with the library's
+// applications, their icons shimmer until the loader brings them, typed initials put the
+// application first, and a click on its icon opens it and records the launch.
+#include "Quaymark/App/DemoDesktopStartup.hpp"
+
+#include "Services/AppLibrary/ApplicationDrawerController.hpp"
+#include "Services/AppLibrary/ApplicationLibraryService.hpp"
+#include "Services/MainPanel/HoverDrawerInstances.hpp"
+#include "Services/MainPanel/MainPanelServices.hpp"
+#include "Views/AppLibrary/ApplicationDrawerAppGridView.hpp"
+#include "Views/AppLibrary/ApplicationDrawerView.hpp"
+
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QLineEdit>
+#include <QTest>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+namespace quaymark {
+namespace {
+
+class ApplicationDrawerContentStartupTest : public DemoDesktopStartup {
+protected:
+    void SetUp() override
+    {
+        // The machine's own applications stay out; only the demo's entries are read.
+        previousDataDirs = qgetenv("XDG_DATA_DIRS");
+        qputenv("XDG_DATA_DIRS", QFile::encodeName(dir.filePath(QStringLiteral("no-data-dirs"))));
+        loadDemoDesktop();
+        startDelegate();
+        ASSERT_NE(delegate->mainPanel(), nullptr);
+        drawers = delegate->mainPanel()->hoverDrawers();
+        ASSERT_NE(drawers, nullptr);
+        for (auto* owner : drawers->owners())
+            owner->drawer().animationsAllowed = [] { return false; };
+    }
+    void TearDown() override
+    {
+        DemoDesktopStartup::TearDown();
+        if (previousDataDirs.isNull())
+            qunsetenv("XDG_DATA_DIRS");
+        else
+            qputenv("XDG_DATA_DIRS", previousDataDirs);
+    }
+    // Moves the program's time on in small steps until `done`, handling the events between.
+    bool runUntil(const std::function<bool()>& done)
+    {
+        QDeadlineTimer deadline(std::chrono::seconds(30));
+        while (!done()) {
+            if (deadline.hasExpired())
+                return false;
+            scheduler.advance(std::chrono::milliseconds(50));
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            QThread::msleep(2);
+        }
+        return true;
+    }
+    ApplicationDrawerView* openDrawer()
+    {
+        PanelController& panel = delegate->mainPanel()->panel();
+        const QPointF anchor = panel.applicationDrawerAnchor();
+        desktop->movePointer(anchor);
+        ApplicationDrawerController& application = drawers->application();
+        application.show(anchor, false);
+        QCoreApplication::processEvents();
+        if (!application.isPanelVisible() || !application.drawer().panel())
+            return nullptr;
+        return application.drawer().panel()->findChild<ApplicationDrawerView*>();
+    }
+    // The grid widget of a section, once the document placed it.
+    ApplicationDrawerAppGridView* grid(ApplicationDrawerView& view, const QString& sectionID) const
+    {
+        for (auto* candidate : view.findChildren<ApplicationDrawerAppGridView*>())
+            if (candidate->groupID == sectionID && candidate->isVisible())
+                return candidate;
+        return nullptr;
+    }
+    static QStringList names(const QList<ApplicationDrawerGridApp>& cells)
+    {
+        QStringList names;
+        for (const ApplicationDrawerGridApp& cell : cells)
+            names << cell.app.name;
+        return names;
+    }
+
+    QByteArray previousDataDirs;
+    HoverDrawerInstances* drawers = nullptr;
+};
+
+TEST_F(ApplicationDrawerContentStartupTest, ItShowsTheLibraryFindsByInitialsAndOpensWhatIsClicked)
+{
+    ApplicationLibraryService* library = delegate->applicationLibrary();
+    ASSERT_NE(library, nullptr);
+    ApplicationDrawerView* view = openDrawer();
+    ASSERT_NE(view, nullptr) << "the drawer's content is the application drawer's view";
+
+    // Opened before the first scan: the view asks the library, which lists the demo's entries.
+    ASSERT_TRUE(runUntil([&] { return library->apps().size() == 17; }));
+    ASSERT_TRUE(runUntil([&] { return grid(*view, ApplicationDrawerView::allSectionID) != nullptr; }));
+    ApplicationDrawerAppGridView* all = grid(*view, ApplicationDrawerView::allSectionID);
+    ASSERT_TRUE(runUntil([&] { return all->apps().size() == 17; }));
+    EXPECT_TRUE(names(all->apps()).contains(QStringLiteral("Visual Studio Code")));
+
+    // Icons come from the loader in the background; until then their slots shimmer.
+    ASSERT_TRUE(runUntil([&] {
+        return std::all_of(all->apps().cbegin(), all->apps().cend(), [](const ApplicationDrawerGridApp& cell) { return cell.app.hasIcon(); });
+    })) << "every demo application gets an icon";
+    for (const ApplicationDrawerGridApp& cell : all->apps())
+        if (IconSlotView* slot = all->slot(cell.app.id))
+            EXPECT_FALSE(slot->isShimmering()) << cell.app.name.toStdString() << " still loading once its icon came";
+
+    // The initials of the words put the application first.
+    QTest::keyClicks(view->searchField(), QStringLiteral("vsc"));
+    ASSERT_TRUE(runUntil([&] { return view->isIndexReady() && grid(*view, ApplicationDrawerView::searchSectionID) != nullptr; }));
+    ApplicationDrawerAppGridView* results = grid(*view, ApplicationDrawerView::searchSectionID);
+    ASSERT_TRUE(runUntil([&] { return !results->apps().isEmpty(); }));
+    ASSERT_EQ(results->apps().first().app.name, QStringLiteral("Visual Studio Code"));
+
+    // Another query; a press and release on the first icon opens the application through the
+    // workspace and records the launch.
+    view->searchField()->clear();
+    QTest::keyClicks(view->searchField(), QStringLiteral("fire"));
+    ASSERT_TRUE(runUntil([&] {
+        ApplicationDrawerAppGridView* shown = grid(*view, ApplicationDrawerView::searchSectionID);
+        return shown && !shown->apps().isEmpty() && shown->apps().first().app.name == QStringLiteral("Firefox");
+    }));
+    results = grid(*view, ApplicationDrawerView::searchSectionID);
+    const LaunchpadAppInfo firefox = results->apps().first().app;
+    const auto isRunning = [&] {
+        for (const platform::RunningApplication& running : platform.workspace->runningApplications())
+            if (running.bundleIdentifier == QStringLiteral("org.mozilla.firefox"))
+                return true;
+        return false;
+    };
+    ASSERT_FALSE(isRunning());
+    EXPECT_FALSE(firefox.lastUsedAt.has_value());
+    const QPoint centre = results->iconRect(results->rectForItem(0)).center().toPoint();
+    QTest::mousePress(results, Qt::LeftButton, {}, centre);
+    QTest::mouseRelease(results, Qt::LeftButton, {}, centre);
+    ASSERT_TRUE(runUntil(isRunning)) << "the demo desktop runs the application";
+    ASSERT_TRUE(runUntil([&] {
+        const auto found = std::find_if(library->apps().cbegin(), library->apps().cend(),
+                                        [&](const LaunchpadAppInfo& app) { return app.id == firefox.id; });
+        return found != library->apps().cend() && found->lastUsedAt.has_value();
+    })) << "the launch raised its last-used date";
+}
+
+} // namespace
+} // namespace quaymark
