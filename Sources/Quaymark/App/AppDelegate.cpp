@@ -582,6 +582,12 @@ void AppDelegate::startMenuBarItem()
             if (finder)
                 finder->requestShow(std::nullopt, std::nullopt);
         };
+    if (m_mainPanel && m_mainPanel->hoverDrawers())
+        menu.commands.showApps = [panel = QPointer(&m_mainPanel->panel()),
+                                  application = QPointer(&m_mainPanel->hoverDrawers()->application())] {
+            if (panel && application)
+                application->show(panel->applicationDrawerAnchor(), true);
+        };
     QuaymarkMainMenu::shared().configure(std::move(menu));
     // A context click on empty panel space opens the panel variant.
     if (m_panelView)

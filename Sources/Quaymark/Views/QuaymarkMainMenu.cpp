@@ -57,6 +57,9 @@ QMenu* QuaymarkMainMenu::make(bool forPanel)
         if (m_environment.commands.showFiles)
             addItem(menu, QStringLiteral("showFiles"), QuaymarkL10n::string("panel.menu.showFiles", "Show Files"),
                     QStringLiteral("folder"), &QuaymarkMainMenu::showFiles);
+        if (m_environment.commands.showApps)
+            addItem(menu, QStringLiteral("showApps"), QuaymarkL10n::string("panel.menu.showApps", "Show Apps"),
+                    QStringLiteral("square.grid.2x2"), &QuaymarkMainMenu::showApps);
         menu->addSeparator();
         if (isSide(position)) {
             auto* pin = addItem(menu, QStringLiteral("togglePinned"),
@@ -122,6 +125,11 @@ void QuaymarkMainMenu::newShortcut()
 void QuaymarkMainMenu::showFiles()
 {
     afterMenuCloses(this, m_environment.commands.showFiles);
+}
+
+void QuaymarkMainMenu::showApps()
+{
+    afterMenuCloses(this, m_environment.commands.showApps);
 }
 
 void QuaymarkMainMenu::toggleScreenLock()

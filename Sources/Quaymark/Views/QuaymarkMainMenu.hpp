@@ -31,6 +31,8 @@ public:
         std::function<void(std::optional<platform::Display> screen)> openSettings;
         // The Finder drawer beside the panel, on the home folder.
         std::function<void()> showFiles;
+        // Opens the application drawer beside the panel (no trackpad pinch on this desktop).
+        std::function<void()> showApps;
     };
 
     // What the commands act on; missing parts make their items do nothing.
@@ -60,6 +62,7 @@ public:
     // The item actions.
     void newShortcut();
     void showFiles();
+    void showApps();
     void toggleScreenLock();
     void togglePinned();
     void showPanel();

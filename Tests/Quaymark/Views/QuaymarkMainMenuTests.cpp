@@ -220,26 +220,32 @@ TEST(QuaymarkMainMenu, ShowWebsiteRestartAndQuit)
 
 namespace {
 
-// Show Files and New Shortcut open windows that take the keyboard: they run once the menu has
+// Show Files, Show Apps and New Shortcut open windows that take the keyboard: they run once the menu has
 // closed, not inside the click that closes it.
 TEST(QuaymarkMainMenu, WindowOpeningItemsRunAfterTheMenuHasClosed)
 {
     MenuTest t;
     int shown = 0;
     int created = 0;
+    int apps = 0;
     QuaymarkMainMenu::Environment env = QuaymarkMainMenu::shared().environment();
     env.commands.showFiles = [&] { ++shown; };
+    env.commands.showApps = [&] { ++apps; };
     env.commands.newShortcut = [&] { ++created; };
     QuaymarkMainMenu::shared().configure(env);
     const auto menu = t.make(true);
     ASSERT_NE(item(*menu, "showFiles"), nullptr);
     item(*menu, "showFiles")->trigger();
     item(*menu, "newShortcut")->trigger();
+    ASSERT_NE(item(*menu, "showApps"), nullptr);
+    item(*menu, "showApps")->trigger();
     EXPECT_EQ(shown, 0) << "not while the menu's click is being handled";
     EXPECT_EQ(created, 0);
+    EXPECT_EQ(apps, 0);
     QCoreApplication::processEvents();
     EXPECT_EQ(shown, 1);
     EXPECT_EQ(created, 1);
+    EXPECT_EQ(apps, 1);
 }
 
 } // namespace
