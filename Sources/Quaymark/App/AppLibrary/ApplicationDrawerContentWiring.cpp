@@ -85,7 +85,7 @@ void ApplicationDrawerContentWiring::install(const Services& services)
         QuaymarkRuntimeStore* store = services.runtimeStore;
         environment.recordLaunch = [library, store](const LaunchpadAppInfo& app) {
             if (store)
-                ApplicationLaunchHistory::recordLaunch(*store, app.bundleIdentifier, app.appURL);
+                ApplicationLaunchHistory::recordLaunch(*store, app.bundleIdentifier, app.appURL, QDateTime::currentDateTimeUtc());
             if (library)
                 library->updateLastUsedAt(app);
         };
@@ -98,8 +98,7 @@ void ApplicationDrawerContentWiring::install(const Services& services)
                     ids.insert(keys::bundleKey(identifier));
             return ids;
         };
-        Scheduler* scheduler = services.scheduler;
-        environment.makeGrid = [scheduler](QWidget* parent) { return ApplicationDrawerAppGridSection::make(*scheduler, parent); };
+        environment.makeGrid = makeApplicationDrawerAppGridSectionFactory(*services.scheduler);
         return new ApplicationDrawerView(std::move(environment));
     });
 }
