@@ -9,10 +9,12 @@
 #include "Services/AppLibrary/ApplicationLibraryIcons.hpp"
 #include "Services/AppLibrary/ApplicationLibraryService.hpp"
 #include "Views/AppLibrary/ApplicationDrawerAppGridSection.hpp"
+#include "Views/AppLibrary/ApplicationDrawerAppGridView.hpp"
 #include "Views/AppLibrary/ApplicationDrawerView.hpp"
 
-#include <QCoreApplication>
 #include <QPointer>
+
+#include <qcoro/qcorotask.h>
 
 namespace quaymark {
 
@@ -41,6 +43,14 @@ QSet<QString> runningCatalogueIDs(const platform::Workspace& workspace)
             ids.insert(keys::pathKey(running.bundlePath));
     }
     return ids;
+}
+
+// The workspace stays alive while a started open runs; `done` hears whether it opened.
+QCoro::Task<void> openThenTell(std::shared_ptr<platform::Workspace> workspace, QString path, std::function<void(bool)> done)
+{
+    platform::OpenConfiguration configuration;
+    const auto opened = co_await workspace->openApplication(std::move(path), std::move(configuration));
+    done(opened.has_value());
 }
 
 void joinIcons(ApplicationLibraryService& library, ApplicationLibraryIcons& icons)
@@ -75,11 +85,7 @@ void ApplicationDrawerContentWiring::install(const Services& services)
         environment.scheduler = services.scheduler;
         const std::shared_ptr<platform::Workspace> workspace = services.workspace;
         environment.open = [workspace](const LaunchpadAppInfo& app, std::function<void(bool)> done) {
-            workspace->openApplication(openPath(*workspace, app), platform::OpenConfiguration{})
-                .then(QCoreApplication::instance(),
-                      [done = std::move(done)](const std::expected<platform::RunningApplication, platform::WorkspaceError>& result) {
-                          done(result.has_value());
-                      });
+            openThenTell(workspace, openPath(*workspace, app), std::move(done));
         };
         const QPointer<ApplicationLibraryService> library(services.library);
         QuaymarkRuntimeStore* store = services.runtimeStore;

@@ -13,12 +13,7 @@ ApplicationSearchAliasEditorWindowService* install(ApplicationDrawerController& 
     environment.setSearchAliasEditorActive = [controller = QPointer<ApplicationDrawerController>(&drawer)](bool active) {
         if (!controller)
             return;
-        if (active) {
-            controller->externalWindowPresentationReasons.insert(kDrawerHoldReason);
-            controller->drawer().cancelPendingClose();
-        } else {
-            controller->externalWindowPresentationReasons.remove(kDrawerHoldReason);
-        }
+        controller->setSearchAliasEditorActive(active);
     };
     auto* service = new ApplicationSearchAliasEditorWindowService(std::move(environment), owner);
     ApplicationSearchAliasEditorWindowService::setShared(service);

@@ -9,9 +9,6 @@ class ApplicationSearchAliasEditorWindowService;
 
 namespace ApplicationSearchAliasEditorWiring {
 
-// The reason the editor holds the drawer open with, among the drawer's external windows.
-inline const QString kDrawerHoldReason = QStringLiteral("searchAliasEditor");
-
 // The program's alias editor (the shared one, owned by `owner`), holding the application drawer
 // open while it is shown.
 ApplicationSearchAliasEditorWindowService* install(ApplicationDrawerController& drawer, QObject* owner);
