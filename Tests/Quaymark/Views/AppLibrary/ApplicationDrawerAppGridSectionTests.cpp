@@ -329,3 +329,24 @@ TEST_F(RealGridDocumentTest, TheDocumentsGridHeightIsTheGridsContentHeightForThe
 }
 
 } // namespace
+
+namespace {
+
+TEST(ApplicationDrawerAppGridSectionLifetime, AGridWidgetDeletedWithItsParentTakesItsMotionAndLeavesTheSectionInert)
+{
+    ManualScheduler scheduler;
+    auto parent = std::make_unique<QWidget>();
+    ApplicationDrawerAppGridSection section(scheduler, parent.get());
+    ASSERT_TRUE(section.view());
+    ASSERT_TRUE(section.animations());
+    EXPECT_EQ(section.widget()->parentWidget(), parent.get());
+    parent.reset();
+    EXPECT_EQ(section.view(), nullptr);
+    EXPECT_EQ(section.animations(), nullptr);
+    EXPECT_TRUE(section.reorderFrames().isEmpty());
+    section.updateApps({ApplicationDrawerGridApp{drawerApp("bundle:x"), std::nullopt, false, false}}, {}, {});
+    EXPECT_TRUE(section.apps().isEmpty());
+    scheduler.advance(Duration(500));
+}
+
+} // namespace
