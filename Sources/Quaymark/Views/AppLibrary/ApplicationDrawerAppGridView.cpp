@@ -394,6 +394,8 @@ void ApplicationDrawerAppGridView::paintEvent(QPaintEvent* event)
         drawDecorations(painter, cell, rect, g.iconRect(rect), scale, titleFont);
     }
     painter.restore();
+    if (m_motion)
+        m_motion->paintUnderIcons(painter);
     // The icons over the cells; the grown one over its neighbours.
     const double now = gridSeconds(m_scheduler.clock());
     const IconSlotView* hovered = m_hoveredAppID ? slot(*m_hoveredAppID) : nullptr;
@@ -404,6 +406,8 @@ void ApplicationDrawerAppGridView::paintEvent(QPaintEvent* event)
     }
     if (hovered && hovered->paintBounds().intersects(dirty))
         hovered->paint(painter, now);
+    if (m_motion)
+        m_motion->paintOverIcons(painter);
 }
 
 void ApplicationDrawerAppGridView::drawCellDecorations(QPainter& painter, const ApplicationDrawerGridApp& app, const QRectF& cell) const

@@ -38,6 +38,10 @@ public:
     virtual ~ApplicationDrawerGridMotion() = default;
     virtual void animateReorder(ApplicationDrawerAppGridView& grid, const QHash<QString, QRectF>& fromFrames) = 0;
     virtual void animateRemovedIcons(ApplicationDrawerAppGridView& grid, const QList<ApplicationDrawerGridRemovedCell>& removed) = 0;
+    // Drawn after the cells, under the icon slots.
+    virtual void paintUnderIcons(QPainter& painter) const { (void)painter; }
+    // Drawn last, above everything.
+    virtual void paintOverIcons(QPainter& painter) const { (void)painter; }
 };
 
 // What a grid's gestures do; set by the grid's owner. All run on the main thread and may delete
@@ -85,6 +89,8 @@ public:
     void setMotionAllowed(std::function<bool()> allowed) { m_motionAllowed = std::move(allowed); }
     void setIconDragInProgress(std::function<bool()> dragging) { m_iconDragInProgress = std::move(dragging); }
     void setMotion(ApplicationDrawerGridMotion* motion) { m_motion = motion; }
+    bool motionAllowed() const;
+    const std::optional<QString>& activeAppID() const { return m_activeAppID; }
 
     // New cells; removals to animate and where each cell was last seen (for the reorder). The
     // owner redraws the grid afterwards.
@@ -147,7 +153,6 @@ protected:
     bool event(QEvent* event) override;
 
 private:
-    bool motionAllowed() const;
     bool iconDragInProgress() const;
     double hoverFactor(const QString& appID) const;
     void syncIconViews();

@@ -4,6 +4,7 @@
 #include "Support/RunningAppsList/IconDragController.hpp"
 #include "Support/RunningAppsList/IconFlight.hpp"
 #include "Support/RunningAppsList/QuaymarkDragSession.hpp"
+#include "Views/AppLibrary/ApplicationDrawerGridGeometry.hpp"
 
 #include <QUuid>
 
@@ -16,17 +17,6 @@ namespace quaymark {
 namespace {
 
 using Role = ApplicationDrawerSection::Role;
-
-// The subsections a grid shows for its number of apps: non-empty ones starting inside the list.
-QList<ApplicationDrawerGridSubsectionInfo> shownSubsections(const QList<ApplicationDrawerGridSubsectionInfo>& all,
-                                                            qsizetype appCount)
-{
-    QList<ApplicationDrawerGridSubsectionInfo> result;
-    for (const auto& subsection : all)
-        if (subsection.itemCount > 0 && subsection.startIndex >= 0 && subsection.startIndex < appCount)
-            result.append(subsection);
-    return result;
-}
 
 void insertClamped(QList<ApplicationDrawerGridApp>& items, int index, const ApplicationDrawerGridApp& item)
 {
@@ -316,7 +306,7 @@ double ApplicationDrawerDocumentModel::gridHeight(const ApplicationDrawerSection
         return double(rows) * m_value.itemHeight + double(std::max<qsizetype>(rows - 1, 0)) * m_value.rowSpacing;
     }
     double height = section.subsections.first().title.isEmpty() ? 0 : 8;
-    const QList<ApplicationDrawerGridSubsectionInfo> visible = shownSubsections(section.subsections, count);
+    const QList<ApplicationDrawerGridSubsectionInfo> visible = ApplicationDrawerGridSupplementaryLayout::visibleSubsections(section.subsections, int(count));
     for (qsizetype i = 0; i < visible.size(); ++i) {
         if (i > 0)
             height += 14;

@@ -16,6 +16,7 @@
 #include <QEnterEvent>
 #include <QFileInfo>
 #include <QLabel>
+#include <QPushButton>
 #include <QTest>
 #include <QToolButton>
 
