@@ -10,6 +10,7 @@
 #include "Views/AppLibrary/ApplicationDrawerAppGridView.hpp"
 #include "Views/AppLibrary/ApplicationDrawerView.hpp"
 
+#include <QApplication>
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QLineEdit>
@@ -67,7 +68,10 @@ protected:
         QCoreApplication::processEvents();
         if (!application.isPanelVisible() || !application.drawer().panel())
             return nullptr;
-        return application.drawer().panel()->findChild<ApplicationDrawerView*>();
+        for (QWidget* widget : QApplication::allWidgets())
+            if (auto* view = qobject_cast<ApplicationDrawerView*>(widget); view && view->isVisible())
+                return view;
+        return nullptr;
     }
     // The grid widget of a section, once the document placed it.
     ApplicationDrawerAppGridView* grid(ApplicationDrawerView& view, const QString& sectionID) const
@@ -107,9 +111,11 @@ TEST_F(ApplicationDrawerContentStartupTest, ItShowsTheLibraryFindsByInitialsAndO
     ASSERT_TRUE(runUntil([&] {
         return std::all_of(all->apps().cbegin(), all->apps().cend(), [](const ApplicationDrawerGridApp& cell) { return cell.app.hasIcon(); });
     })) << "every demo application gets an icon";
-    for (const ApplicationDrawerGridApp& cell : all->apps())
-        if (IconSlotView* slot = all->slot(cell.app.id))
+    for (const ApplicationDrawerGridApp& cell : all->apps()) {
+        if (IconSlotView* slot = all->slot(cell.app.id)) {
             EXPECT_FALSE(slot->isShimmering()) << cell.app.name.toStdString() << " still loading once its icon came";
+        }
+    }
 
     // The initials of the words put the application first.
     QTest::keyClicks(view->searchField(), QStringLiteral("vsc"));

@@ -3,9 +3,11 @@
 #include "Services/AppLibrary/ApplicationIconDiskCache.hpp"
 #include "Services/AppLibrary/ApplicationLibraryIcons.hpp"
 
+#include <QCryptographicHash>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QThread>
 
@@ -25,16 +27,23 @@ protected:
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(contents);
     }
-    // Runs the event loop and the pauses until the spy saw a batch or the generous deadline passed.
-    bool waitForBatch(QSignalSpy& spy)
+    // Runs the event loop and the pauses until a batch the spy saw holds the icon of `id` (the
+    // library's own preloading sends batches of the demo's applications too), or the generous
+    // deadline passed; the icon, when one came.
+    std::optional<QImage> waitForIcon(QSignalSpy& spy, const QString& id)
     {
         QDeadlineTimer deadline(60000);
-        while (spy.isEmpty() && !deadline.hasExpired()) {
+        while (!deadline.hasExpired()) {
+            for (const QList<QVariant>& batch : std::as_const(spy)) {
+                const QHash<QString, QImage> loaded = batch.at(0).value<QHash<QString, QImage>>();
+                if (loaded.contains(id))
+                    return loaded.value(id);
+            }
             QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
             scheduler.advance(ApplicationLibraryIcons::kPauseAfterRenderedIcon);
             QThread::msleep(2);
         }
-        return !spy.isEmpty();
+        return std::nullopt;
     }
 };
 
@@ -56,17 +65,21 @@ TEST_F(ApplicationLibraryIconsStartup, AnEntrysThemeIconLoadsIntoTheCacheFolder)
     QSignalSpy spy(icons, &ApplicationLibraryIcons::iconsLoaded);
     const QUrl url = QUrl::fromLocalFile(dir.filePath("data-home/applications/startup-editor.desktop"));
     EXPECT_FALSE(icons->requestIcon("bundle:startup-editor", url));
-    ASSERT_TRUE(waitForBatch(spy));
-    const QHash<QString, QImage> loaded = spy.first().at(0).value<QHash<QString, QImage>>();
-    ASSERT_TRUE(loaded.contains("bundle:startup-editor"));
-    const QImage icon = loaded.value("bundle:startup-editor");
+    const std::optional<QImage> loaded = waitForIcon(spy, QStringLiteral("bundle:startup-editor"));
+    ASSERT_TRUE(loaded.has_value());
+    const QImage icon = *loaded;
     EXPECT_EQ(icon.size(), QSize(128, 128));
     EXPECT_EQ(QColor(icon.pixel(64, 64)), QColor(0, 200, 0));
     EXPECT_TRUE(icons->requestIcon("bundle:startup-editor", url));
 
+    // One cache file for the entry (its name starts with the entry path's hash), beside those of
+    // the demo's applications that the library preloaded.
+    const QString entryPrefix =
+        QString::fromLatin1(QCryptographicHash::hash(url.toLocalFile().toUtf8(), QCryptographicHash::Sha256).toHex().left(16));
     const QStringList files = QDir(dir.filePath("cache/quaymark/AppIcons")).entryList(QDir::Files);
-    ASSERT_EQ(files.size(), 1);
-    EXPECT_TRUE(ApplicationIconDiskCache::isCacheFileName(files.first()));
+    for (const QString& file : files)
+        EXPECT_TRUE(ApplicationIconDiskCache::isCacheFileName(file)) << file.toStdString();
+    EXPECT_EQ(files.filter(QRegularExpression(QStringLiteral("^") + entryPrefix)).size(), 1);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "Quaymark/App/DemoDesktopStartup.hpp"
 
 #include "Platform/Workspace/InProcessHotKeys.hpp"
+#include "Services/Browsers/BrowserInteractionCoordinator.hpp"
 #include "Services/Browsers/Generic/AccessibilityTabsService.hpp"
 #include "Services/MainPanel/MainPanelServices.hpp"
 #include "Simulated/Workspace/SimulatedKeyEvents.hpp"

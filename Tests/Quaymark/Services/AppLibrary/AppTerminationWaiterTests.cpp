@@ -14,7 +14,7 @@ namespace termination_waiter_tests {
 using namespace runtime_fakes;
 
 // The waits the drawer's quit and force quit run, on a manual clock.
-class TerminationWait : public testing::Test {
+class TerminationWait : public ::testing::Test {
 protected:
     std::shared_ptr<FakeRuntimeWorkspace> workspace = std::make_shared<FakeRuntimeWorkspace>();
     ManualScheduler scheduler;

@@ -32,7 +32,7 @@ struct HostCase {
     std::optional<QString> expected;
 };
 
-class UpdaterHost : public testing::TestWithParam<HostCase> {};
+class UpdaterHost : public ::testing::TestWithParam<HostCase> {};
 
 TEST_P(UpdaterHost, IsTheComponentBeforeTheLastFrameworkFolder)
 {
@@ -41,12 +41,12 @@ TEST_P(UpdaterHost, IsTheComponentBeforeTheLastFrameworkFolder)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, UpdaterHost,
-                         testing::Values(HostCase{"found", "/home/ada/.cache/com.example.notes/FW/Updater.app", "com.example.notes"},
+                         ::testing::Values(HostCase{"found", "/home/ada/.cache/com.example.notes/FW/Updater.app", "com.example.notes"},
                                          HostCase{"noDot", "/home/ada/.cache/notes/FW/Updater.app", std::nullopt},
                                          HostCase{"first", "/FW/Updater.app", std::nullopt},
                                          HostCase{"lastCounts", "/x/org.a.one/FW/org.b.two/FW/Updater.app", "org.b.two"},
                                          HostCase{"absent", "/Applications/Notes.app", std::nullopt}),
-                         [](const testing::TestParamInfo<HostCase>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<HostCase>& info) { return std::string(info.param.name); });
 
 TEST(OwnerAppPolicy, TakesTheContainerThenTheParentThenTheUpdaterHost)
 {
@@ -67,7 +67,7 @@ TEST(OwnerAppPolicy, TakesTheContainerThenTheParentThenTheUpdaterHost)
               std::optional(file("/usr/share/applications/notes.desktop")));
 }
 
-class ParentOwner : public testing::Test {
+class ParentOwner : public ::testing::Test {
 protected:
     FakeRuntimeWorkspace workspace;
     platform::SimulatedProcessRecords records;

@@ -17,7 +17,7 @@ QList<qint32> pids(const QList<RunningApplication>& processes)
     return result;
 }
 
-class RunningIndex : public testing::Test {
+class RunningIndex : public ::testing::Test {
 protected:
     FakeRuntimeWorkspace workspace;
     platform::SimulatedProcessRecords records;

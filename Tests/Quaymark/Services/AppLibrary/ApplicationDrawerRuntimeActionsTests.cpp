@@ -53,7 +53,7 @@ const ActionMenuItem& quitEntry(const ActionMenu& menu)
     return menu.items.last();
 }
 
-class RuntimeActions : public testing::Test {
+class RuntimeActions : public ::testing::Test {
 protected:
     std::shared_ptr<FakeRuntimeWorkspace> workspace = std::make_shared<FakeRuntimeWorkspace>();
     platform::SimulatedProcessRecords records;

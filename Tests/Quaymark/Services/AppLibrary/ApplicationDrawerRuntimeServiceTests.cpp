@@ -32,7 +32,7 @@ void PrintTo(const Row& row, std::ostream* out)
         *out << ' ' << pid;
 }
 
-class RuntimeSnapshot : public testing::Test {
+class RuntimeSnapshot : public ::testing::Test {
 protected:
     FakeRuntimeWorkspace workspace;
     platform::SimulatedProcessRecords records;
@@ -185,7 +185,7 @@ struct KindCase {
     Kind expected;
 };
 
-class RuntimeKinds : public testing::TestWithParam<KindCase> {};
+class RuntimeKinds : public ::testing::TestWithParam<KindCase> {};
 
 TEST_P(RuntimeKinds, FollowTheFirstRuleThatApplies)
 {
@@ -199,7 +199,7 @@ TEST_P(RuntimeKinds, FollowTheFirstRuleThatApplies)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, RuntimeKinds,
-    testing::Values(KindCase{"ownBundle", ActivationPolicy::Prohibited, "org.quaymark.Quaymark", "/opt/x.app", true, Kind::menuBar},
+    ::testing::Values(KindCase{"ownBundle", ActivationPolicy::Prohibited, "org.quaymark.Quaymark", "/opt/x.app", true, Kind::menuBar},
                     KindCase{"regular", ActivationPolicy::Regular, "a", "/Applications/A.app/Contents/B.app", std::nullopt, Kind::program},
                     KindCase{"forced", ActivationPolicy::Accessory, "com.tencent.LemonMonitor", "/opt/x.app", true, Kind::menuBar},
                     KindCase{"nestedFound", ActivationPolicy::Accessory, "a", "/Applications/A.app/Contents/B.app", std::nullopt, Kind::helper},
@@ -210,7 +210,7 @@ INSTANTIATE_TEST_SUITE_P(
                     KindCase{"xdg", ActivationPolicy::Accessory, "a", "/usr/share/applications/b.desktop", false, Kind::menuBar},
                     KindCase{"elsewhere", ActivationPolicy::Accessory, "a", "/home/ada/bin/B.app", false, Kind::helper},
                     KindCase{"noIdentifierIsOwn", ActivationPolicy::Accessory, "", "/home/ada/bin/B.app", false, Kind::helper}),
-    [](const testing::TestParamInfo<KindCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<KindCase>& info) { return std::string(info.param.name); });
 
 ApplicationDrawerRuntimeItem named(const QString& name, std::optional<QDateTime> launched)
 {
