@@ -181,7 +181,7 @@ QList<ApplicationDrawerSection> ApplicationDrawerView::buildSections() const
 
     ApplicationDrawerSection all;
     all.id = allSectionID;
-    all.title = QuaymarkL10n::string(QStringLiteral("application.section.all"), QStringLiteral("All Apps"));
+    all.title = QuaymarkL10n::string(QStringLiteral("application.allApps"), QStringLiteral("All Apps"));
     all.role = ApplicationDrawerSection::Role::all;
     all.apps = apps;
     sections.append(all);
