@@ -583,10 +583,10 @@ void AppDelegate::startMenuBarItem()
                 finder->requestShow(std::nullopt, std::nullopt);
         };
     if (m_mainPanel && m_mainPanel->hoverDrawers())
-        menu.commands.showApps = [panel = QPointer(&m_mainPanel->panel()),
-                                  application = QPointer(&m_mainPanel->hoverDrawers()->application())] {
-            if (panel && application)
-                application->show(panel->applicationDrawerAnchor(), true);
+        // As the trackpad pinch opens it: pinned open with the panel until dismissed.
+        menu.commands.showApps = [panel = QPointer(&m_mainPanel->panel())] {
+            if (panel)
+                panel->showApplicationDrawerFromGesture();
         };
     QuaymarkMainMenu::shared().configure(std::move(menu));
     // A context click on empty panel space opens the panel variant.

@@ -11,6 +11,7 @@
 #include "Services/AppLibrary/ApplicationLibraryService.hpp"
 #include "Services/AppLibrary/ApplicationSearchIndexer.hpp"
 #include "Views/AppLibrary/ApplicationDrawerAppListScrollView.hpp"
+#include "Views/AppLibrary/ApplicationDrawerGridGeometry.hpp"
 
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -26,6 +27,7 @@ namespace {
 // The grid's cell around an icon of the given size.
 constexpr double kCellPadding = 14;
 constexpr double kColumnSpacing = 6;
+constexpr double kTitleGap = 10;
 
 } // namespace
 
@@ -222,7 +224,10 @@ void ApplicationDrawerView::rebuild()
     m_value.iconSize = iconSize;
     m_value.showsTitle = m_settings->launchpadAppShowsTitle.value();
     m_value.itemWidth = iconSize + kCellPadding;
-    m_value.itemHeight = iconSize + kCellPadding;
+    // A title under the icon takes its line and the gap above it inside the cell.
+    ApplicationDrawerGridMetrics title;
+    title.titleFontSize = m_value.titleFontSize;
+    m_value.itemHeight = iconSize + kCellPadding + (m_value.showsTitle ? title.titleBlockHeight() + kTitleGap : 0);
     m_value.columnSpacing = kColumnSpacing;
     const double width = std::max(1.0, double(m_scroll->viewport()->width()));
     m_value.columnCount = std::max(1, int(std::floor((width + kColumnSpacing) / (m_value.itemWidth + kColumnSpacing))));
