@@ -1,5 +1,6 @@
 #include "App/AppLibrary/ApplicationDrawerContentWiring.hpp"
 
+#include "Localization/QuaymarkL10n.hpp"
 #include "Models/AppLibrary/ApplicationIdentityKeys.hpp"
 #include "Persistence/QuaymarkRuntimeStore.hpp"
 #include "Platform/Workspace/Workspace.hpp"
@@ -8,6 +9,7 @@
 #include "Services/AppLibrary/ApplicationLaunchHistory.hpp"
 #include "Services/AppLibrary/ApplicationLibraryIcons.hpp"
 #include "Services/AppLibrary/ApplicationLibraryService.hpp"
+#include "Services/Finder/FinderRevealService.hpp"
 #include "Views/AppLibrary/ApplicationDrawerAppGridSection.hpp"
 #include "Views/AppLibrary/ApplicationDrawerAppGridView.hpp"
 #include "Views/AppLibrary/ApplicationDrawerView.hpp"
@@ -104,8 +106,45 @@ void ApplicationDrawerContentWiring::install(const Services& services)
                     ids.insert(keys::bundleKey(identifier));
             return ids;
         };
+        // An application's menu: open it, show its entry in the file manager, lock or unlock it.
+        const QPointer<ApplicationDrawerController> controller(services.controller);
+        const auto open = environment.open;
+        const auto record = environment.recordLaunch;
+        environment.appMenu = [open, record, controller, lock](const LaunchpadAppInfo& app, const QString&) {
+            ActionMenu menu;
+            menu.items.append(ActionMenuItem::action(QuaymarkL10n::string("common.open", "Open"), [open, record, app] {
+                open(app, [record, app](bool opened) {
+                    if (opened)
+                        record(app);
+                });
+            }));
+            menu.items.append(ActionMenuItem::action(QuaymarkL10n::string("common.revealInFinder", "Show in Finder"), [controller, app] {
+                if (controller)
+                    controller->protectFinderRevealPresentation();
+                FinderRevealService::shared().reveal(app.appURL);
+            }));
+            if (lock && app.bundleIdentifier && !app.bundleIdentifier->isEmpty()) {
+                const QString identifier = *app.bundleIdentifier;
+                menu.items.append(ActionMenuItem::separator());
+                const bool locked = lock->isLocked(identifier);
+                menu.items.append(ActionMenuItem::action(
+                    locked ? QuaymarkL10n::string("application.menu.unlock", "Remove App Lock")
+                           : QuaymarkL10n::string("application.menu.lock", "Lock App"),
+                    [lock, identifier, name = app.name] {
+                        if (lock)
+                            lock->toggle(identifier, name);
+                    }));
+            }
+            return menu;
+        };
         environment.makeGrid = makeApplicationDrawerAppGridSectionFactory(*services.scheduler);
-        return new ApplicationDrawerView(std::move(environment));
+        auto* view = new ApplicationDrawerView(std::move(environment));
+        // Lights and badges follow launches, quits and locks.
+        QObject::connect(workspace.get(), &platform::Workspace::applicationLaunched, view, &ApplicationDrawerView::refresh);
+        QObject::connect(workspace.get(), &platform::Workspace::applicationTerminated, view, &ApplicationDrawerView::refresh);
+        if (lock)
+            QObject::connect(lock.data(), &AppLockService::lockedBundleIdentifiersChanged, view, &ApplicationDrawerView::refresh);
+        return view;
     });
 }
 

@@ -70,6 +70,8 @@ public:
     // The first result of the current query, opened by Return.
     std::optional<LaunchpadAppInfo> firstSearchResult() const;
     bool isIndexReady() const { return m_indexReady; }
+    // Reads the running and locked applications again (they changed outside the library).
+    void refresh() { rebuild(); }
 
 protected:
     void showEvent(QShowEvent* event) override;

@@ -3,6 +3,7 @@
 // application first, and a click on its icon opens it and records the launch.
 #include "Quaymark/App/DemoDesktopStartup.hpp"
 
+#include "Services/AppLibrary/AppLockService.hpp"
 #include "Services/AppLibrary/ApplicationDrawerController.hpp"
 #include "Services/AppLibrary/ApplicationLibraryService.hpp"
 #include "Services/MainPanel/HoverDrawerInstances.hpp"
@@ -13,7 +14,9 @@
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QFile>
+#include <QContextMenuEvent>
 #include <QLineEdit>
+#include <QMenu>
 #include <QTest>
 #include <QThread>
 
@@ -151,6 +154,58 @@ TEST_F(ApplicationDrawerContentStartupTest, ItShowsTheLibraryFindsByInitialsAndO
                                         [&](const LaunchpadAppInfo& app) { return app.id == firefox.id; });
         return found != library->apps().cend() && found->lastUsedAt.has_value();
     })) << "the launch raised its last-used date";
+}
+
+
+TEST_F(ApplicationDrawerContentStartupTest, AnIconsMenuLocksTheApplicationAndItsIconShowsTheBadge)
+{
+    ApplicationLibraryService* library = delegate->applicationLibrary();
+    ApplicationDrawerView* view = openDrawer();
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(runUntil([&] { return library->apps().size() == 17; }));
+    ASSERT_TRUE(runUntil([&] {
+        ApplicationDrawerAppGridView* all = grid(*view, ApplicationDrawerView::allSectionID);
+        return all && all->apps().size() == 17;
+    }));
+    ApplicationDrawerAppGridView* all = grid(*view, ApplicationDrawerView::allSectionID);
+    const int calculator = int(std::find_if(all->apps().cbegin(), all->apps().cend(),
+                                            [](const ApplicationDrawerGridApp& cell) { return cell.app.name == QStringLiteral("Calculator"); }) -
+                               all->apps().cbegin());
+    ASSERT_LT(calculator, all->apps().size());
+    EXPECT_FALSE(all->apps().at(calculator).isLocked);
+
+    // A right press on its icon, then the context-menu event the window system sends after it.
+    const QPoint centre = all->iconRect(all->rectForItem(calculator)).center().toPoint();
+    QTest::mousePress(all, Qt::RightButton, {}, centre);
+    QContextMenuEvent context(QContextMenuEvent::Mouse, centre, all->mapToGlobal(centre));
+    QCoreApplication::sendEvent(all, &context);
+    QMenu* menu = nullptr;
+    ASSERT_TRUE(runUntil([&] {
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if (auto* shown = qobject_cast<QMenu*>(widget); shown && shown->isVisible())
+                menu = shown;
+        return menu != nullptr;
+    }));
+    QStringList titles;
+    QAction* lockAction = nullptr;
+    for (QAction* action : menu->actions()) {
+        if (action->isSeparator())
+            continue;
+        titles << action->text();
+        if (action->text() == QStringLiteral("Lock App"))
+            lockAction = action;
+    }
+    EXPECT_EQ(titles, QStringList({"Open", "Show in Finder", "Lock App"}));
+    ASSERT_NE(lockAction, nullptr);
+    lockAction->trigger();
+    menu->close();
+
+    ASSERT_NE(delegate->appLock(), nullptr);
+    EXPECT_TRUE(delegate->appLock()->isLocked(QStringLiteral("com.apple.calculator")));
+    ASSERT_TRUE(runUntil([&] {
+        ApplicationDrawerAppGridView* shown = grid(*view, ApplicationDrawerView::allSectionID);
+        return shown && calculator < shown->apps().size() && shown->apps().at(calculator).isLocked;
+    })) << "the icon carries the lock badge";
 }
 
 } // namespace
