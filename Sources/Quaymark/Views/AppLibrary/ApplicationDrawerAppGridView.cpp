@@ -622,6 +622,12 @@ void ApplicationDrawerAppGridView::shakeSlot(const QString& appID)
 
 void ApplicationDrawerAppGridView::mousePressEvent(QMouseEvent* event)
 {
+    // The grid's menus come with the context-menu event after the press; passed on, the press
+    // would open the document's blank-area menu under the item's.
+    if (event->button() == Qt::RightButton) {
+        event->accept();
+        return;
+    }
     if (event->button() != Qt::LeftButton) {
         QWidget::mousePressEvent(event);
         return;

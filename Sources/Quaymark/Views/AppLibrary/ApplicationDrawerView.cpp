@@ -244,6 +244,26 @@ void ApplicationDrawerView::rebuild()
     m_value.makeMenu = [this](const LaunchpadAppInfo& app, const QString& sectionID) {
         return m_environment.appMenu ? m_environment.appMenu(app, sectionID) : ActionMenu{};
     };
+    // The drawer's settings menu, also the blank area's: the icon size.
+    m_value.makeBlankMenu = [this] {
+        auto sizes = std::make_shared<ActionMenu>();
+        const double current = m_settings->launchpadAppIconSize.value();
+        for (const ApplicationDrawerIconSizeQuickChoice choice : ApplicationDrawerIconSizeQuickChoices::all) {
+            ActionMenuItem item = ActionMenuItem::action(ApplicationDrawerIconSizeQuickChoices::title(choice),
+                                                         [guarded = QPointer<ApplicationDrawerView>(this), choice] {
+                                                             if (guarded)
+                                                                 guarded->m_settings->launchpadAppIconSize.setValue(
+                                                                     ApplicationDrawerIconSizeQuickChoices::iconSize(choice));
+                                                         });
+            item.checkable = true;
+            item.checked = ApplicationDrawerIconSizeQuickChoices::isSelected(choice, current);
+            sizes->items.append(std::move(item));
+        }
+        sizes->title = ApplicationDrawerIconSizeQuickChoices::menuTitle();
+        ActionMenu menu;
+        menu.items.append(ActionMenuItem::opening(sizes));
+        return menu;
+    };
     m_value.toggleRecentExpansion = [this] {
         m_recentExpanded = !m_recentExpanded;
         rebuild();

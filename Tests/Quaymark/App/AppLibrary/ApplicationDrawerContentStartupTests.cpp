@@ -9,6 +9,7 @@
 #include "Services/MainPanel/HoverDrawerInstances.hpp"
 #include "Services/MainPanel/MainPanelServices.hpp"
 #include "Views/AppLibrary/ApplicationDrawerAppGridView.hpp"
+#include "Views/AppLibrary/ApplicationDrawerAppListScrollView.hpp"
 #include "Views/AppLibrary/ApplicationDrawerView.hpp"
 
 #include <QApplication>
@@ -206,6 +207,34 @@ TEST_F(ApplicationDrawerContentStartupTest, AnIconsMenuLocksTheApplicationAndIts
         ApplicationDrawerAppGridView* shown = grid(*view, ApplicationDrawerView::allSectionID);
         return shown && calculator < shown->apps().size() && shown->apps().at(calculator).isLocked;
     })) << "the icon carries the lock badge";
+
+    // A right press on the blank area below the grids: the drawer's settings menu and its sizes.
+    auto* scroll = view->scrollView();
+    const QPoint blank(scroll->viewport()->width() / 2, scroll->viewport()->height() - 20);
+    menu = nullptr;
+    QTest::mousePress(scroll->viewport(), Qt::RightButton, {}, blank);
+    ASSERT_TRUE(runUntil([&] {
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if (auto* shown = qobject_cast<QMenu*>(widget); shown && shown->isVisible())
+                menu = shown;
+        return menu != nullptr;
+    }));
+    ASSERT_EQ(menu->actions().size(), 1);
+    QMenu* sizes = menu->actions().first()->menu();
+    ASSERT_NE(sizes, nullptr);
+    EXPECT_EQ(menu->actions().first()->text(), QStringLiteral("Icon Size"));
+    QStringList sizeTitles;
+    QAction* large = nullptr;
+    for (QAction* action : sizes->actions()) {
+        sizeTitles << action->text() + (action->isChecked() ? QStringLiteral(" *") : QString());
+        if (action->text() == QStringLiteral("Large"))
+            large = action;
+    }
+    EXPECT_EQ(sizeTitles, QStringList({"Small", "Default *", "Large"}));
+    ASSERT_NE(large, nullptr);
+    large->trigger();
+    menu->close();
+    ASSERT_TRUE(runUntil([&] { return view->value().iconSize == 72; })) << "the drawer's icons take the size chosen";
 }
 
 } // namespace
