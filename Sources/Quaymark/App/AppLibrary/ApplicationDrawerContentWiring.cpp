@@ -11,7 +11,9 @@
 #include "Services/AppLibrary/ApplicationLibraryService.hpp"
 #include "Services/Finder/FinderRevealService.hpp"
 #include "Views/AppLibrary/ApplicationDrawerAppGridSection.hpp"
+#include "Support/RunningAppsList/QuaymarkDragSession.hpp"
 #include "Views/AppLibrary/ApplicationDrawerAppGridView.hpp"
+#include "Views/AppLibrary/ApplicationDrawerHoverActionWindowService.hpp"
 #include "Views/AppLibrary/ApplicationDrawerView.hpp"
 
 #include <QPointer>
@@ -79,6 +81,21 @@ void ApplicationDrawerContentWiring::install(const Services& services)
         return;
     if (services.icons)
         joinIcons(*services.library, *services.icons);
+    // The hover bar and an application dragged out of the drawer hold it open while they last.
+    const QPointer<ApplicationDrawerController> holds(services.controller);
+    ApplicationDrawerHoverActionWindowService::shared().setScheduler(services.scheduler);
+    ApplicationDrawerHoverActionWindowService::shared().setActiveHandler([holds](bool active, bool protectBriefly) {
+        if (holds)
+            holds->setHoverActionActive(active, protectBriefly);
+    });
+    QuaymarkDragSession::shared().beginAppDrag = [holds] {
+        if (holds)
+            holds->beginAppDrag();
+    };
+    QuaymarkDragSession::shared().endAppDrag = [holds] {
+        if (holds)
+            holds->endAppDrag();
+    };
 
     services.controller->setContentFactory([services]() -> QWidget* {
         ApplicationDrawerViewEnvironment environment;

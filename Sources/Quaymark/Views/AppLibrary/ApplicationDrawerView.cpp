@@ -11,6 +11,7 @@
 #include "Services/AppLibrary/ApplicationLibraryService.hpp"
 #include "Services/AppLibrary/ApplicationSearchIndexer.hpp"
 #include "Views/AppLibrary/ApplicationDrawerAppListScrollView.hpp"
+#include "Views/AppLibrary/ApplicationDrawerHoverActionWindowService.hpp"
 #include "Views/AppLibrary/ApplicationDrawerGridGeometry.hpp"
 
 #include <QKeyEvent>
@@ -59,6 +60,7 @@ ApplicationDrawerView::ApplicationDrawerView(ApplicationDrawerViewEnvironment en
     document.recentSubsections = [](const QList<LaunchpadAppInfo>& apps, const QString& groupID, const QDateTime& now) {
         return ApplicationDrawerTimeBucketPolicy::subsections(apps, groupID, &recentDate, now);
     };
+    document.hideHoverActions = [] { ApplicationDrawerHoverActionWindowService::shared().hide(false); };
     if (ApplicationDrawerController* controller = m_environment.controller) {
         const QPointer<ApplicationDrawerController> guarded(controller);
         document.beginContextMenu = [guarded] {

@@ -8,6 +8,7 @@
 #include "Services/AppLibrary/ApplicationLibraryService.hpp"
 #include "Services/MainPanel/HoverDrawerInstances.hpp"
 #include "Services/MainPanel/MainPanelServices.hpp"
+#include "Support/RunningAppsList/QuaymarkDragSession.hpp"
 #include "Views/AppLibrary/ApplicationDrawerAppGridView.hpp"
 #include "Views/AppLibrary/ApplicationDrawerAppListScrollView.hpp"
 #include "Views/AppLibrary/ApplicationDrawerView.hpp"
@@ -235,6 +236,15 @@ TEST_F(ApplicationDrawerContentStartupTest, AnIconsMenuLocksTheApplicationAndIts
     large->trigger();
     menu->close();
     ASSERT_TRUE(runUntil([&] { return view->value().iconSize == 72; })) << "the drawer's icons take the size chosen";
+
+    // An application dragged out of the drawer holds it open while the drag lasts.
+    ApplicationDrawerController& application = drawers->application();
+    ASSERT_TRUE(runUntil([&] { return !application.keepsOpen(); })) << "the menus' holds have run out";
+    QuaymarkDragSession::shared().publishLaunchpadAppDrag({QStringLiteral("bundle:com.apple.calculator"), QStringLiteral("Calculator"),
+                                                          QStringLiteral("com.apple.calculator"), QString()});
+    EXPECT_TRUE(application.keepsOpen());
+    QuaymarkDragSession::shared().finishLaunchpadAppDrag();
+    ASSERT_TRUE(runUntil([&] { return !application.keepsOpen(); })) << "and lets it go once it ended";
 }
 
 } // namespace
