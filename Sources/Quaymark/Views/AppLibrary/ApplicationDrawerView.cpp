@@ -126,6 +126,23 @@ bool ApplicationDrawerView::eventFilter(QObject* watched, QEvent* event)
     return QWidget::eventFilter(watched, event);
 }
 
+namespace {
+
+// What the search index reads of the catalogue and the aliases; icons and dates arriving later
+// leave it as it is.
+QStringList searchedFacts(const QList<LaunchpadAppInfo>& apps, const QMap<QString, QString>& aliases)
+{
+    QStringList facts;
+    facts.reserve(apps.size() * 4 + aliases.size() * 2);
+    for (const LaunchpadAppInfo& app : apps)
+        facts << app.id << app.name << app.bundleIdentifier.value_or(QString()) << app.appURL.toString() << app.searchNames.join(u'\n');
+    for (auto it = aliases.cbegin(); it != aliases.cend(); ++it)
+        facts << it.key() << it.value();
+    return facts;
+}
+
+} // namespace
+
 void ApplicationDrawerView::libraryChanged()
 {
     if (!m_environment.library)
@@ -134,14 +151,20 @@ void ApplicationDrawerView::libraryChanged()
     const ApplicationSearchAliases stored = m_settings->searchAliases();
     for (auto it = stored.cbegin(); it != stored.cend(); ++it)
         aliases.insert(it.key(), it.value());
-    const QPointer<ApplicationDrawerView> guarded(this);
-    m_indexer->build(m_environment.library->apps(), aliases, [guarded](ApplicationSearchService::Index index) {
-        if (!guarded)
-            return;
-        guarded->m_index = std::move(index);
-        guarded->m_indexReady = true;
-        guarded->rebuild();
-    });
+    // Icon batches republish the catalogue many times; the index is built again only when what
+    // it searches changed.
+    QStringList facts = searchedFacts(m_environment.library->apps(), aliases);
+    if (facts != m_indexedFacts) {
+        m_indexedFacts = std::move(facts);
+        const QPointer<ApplicationDrawerView> guarded(this);
+        m_indexer->build(m_environment.library->apps(), aliases, [guarded](ApplicationSearchService::Index index) {
+            if (!guarded)
+                return;
+            guarded->m_index = std::move(index);
+            guarded->m_indexReady = true;
+            guarded->rebuild();
+        });
+    }
     rebuild();
 }
 
@@ -163,7 +186,14 @@ QList<ApplicationDrawerSection> ApplicationDrawerView::buildSections() const
         search.id = searchSectionID;
         search.title = QuaymarkL10n::string(QStringLiteral("application.section.search"), QStringLiteral("Results"));
         search.role = ApplicationDrawerSection::Role::search;
-        search.apps = m_index.search(query);
+        // The index's entries as the library publishes them now (with the icons loaded since).
+        QHash<QString, qsizetype> current;
+        for (qsizetype i = 0; i < apps.size(); ++i)
+            current.insert(apps[i].id, i);
+        for (const LaunchpadAppInfo& found : m_index.search(query)) {
+            const auto at = current.constFind(found.id);
+            search.apps.append(at == current.constEnd() ? found : apps[*at]);
+        }
         sections.append(search);
         return sections;
     }

@@ -90,6 +90,7 @@ private:
     std::unique_ptr<ApplicationDrawerSettings> m_settings;
     std::unique_ptr<ApplicationSearchIndexer> m_indexer;
     ApplicationSearchService::Index m_index;
+    std::optional<QStringList> m_indexedFacts; // what the last index build was given
     bool m_indexReady = false;
     QLineEdit* m_search = nullptr;
     ApplicationDrawerAppListView::DrawerScrollView* m_scroll = nullptr;
