@@ -2,7 +2,7 @@
 // against reading and stat-ing the same files in the same run (goal: within 2x), and the check
 // of an unchanged catalogue (goal: under 5 ms).
 #include "Freedesktop/DesktopEntryApplicationCatalogue.hpp"
-#include "Services/AppLibrary/ApplicationCatalogScan.hpp"
+#include "Services/AppLibrary/Catalogue/ApplicationCatalogScan.hpp"
 
 #include <benchmark/benchmark.h>
 

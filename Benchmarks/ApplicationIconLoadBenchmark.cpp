@@ -4,8 +4,8 @@
 
 #include "Freedesktop/FreedesktopApplicationIcons.hpp"
 #include "Freedesktop/FreedesktopIconTheme.hpp"
-#include "Services/AppLibrary/ApplicationIconDiskCache.hpp"
-#include "Services/AppLibrary/ApplicationIconFileLoader.hpp"
+#include "Services/AppLibrary/Icons/ApplicationIconDiskCache.hpp"
+#include "Services/AppLibrary/Icons/ApplicationIconFileLoader.hpp"
 
 #include <benchmark/benchmark.h>
 

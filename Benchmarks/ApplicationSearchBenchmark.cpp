@@ -3,7 +3,7 @@
 // under 60 ms) and one keystroke's search (goal under 1 ms), for queries of each kind.
 
 #include "Foundation/SerialQueue.hpp"
-#include "Services/AppLibrary/ApplicationSearchService.hpp"
+#include "Services/AppLibrary/Search/ApplicationSearchService.hpp"
 
 #include <benchmark/benchmark.h>
 

@@ -1,7 +1,7 @@
 // The drawer's running section over 1,000 catalogue entries and 200 processes: the index, the
 // extra items and the snapshot of one refresh; and one process record read from /proc.
 #include "Files/ProcFileProcessRecords.hpp"
-#include "Services/AppLibrary/ApplicationDrawerRuntimeService.hpp"
+#include "Services/AppLibrary/Runtime/ApplicationDrawerRuntimeService.hpp"
 
 #include "Quaymark/Services/AppLibrary/FakeRuntimeWorkspace.hpp"
 

@@ -1,6 +1,6 @@
 // libFuzzer target of the launch history's stored text.
 
-#include "Services/AppLibrary/ApplicationLaunchHistory.hpp"
+#include "Services/AppLibrary/Catalogue/ApplicationLaunchHistory.hpp"
 
 #include <cmath>
 #include <cstddef>

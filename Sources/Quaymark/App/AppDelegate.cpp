@@ -1,7 +1,7 @@
 #include "App/AppDelegate.hpp"
 
 #include "App/AppLibrary/ApplicationLibraryIconsWiring.hpp"
-#include "Services/AppLibrary/ApplicationLibraryIcons.hpp"
+#include "Services/AppLibrary/Icons/ApplicationLibraryIcons.hpp"
 
 #include "App/Finder/FinderDrawerContentWiring.hpp"
 #include "App/Finder/FinderDrawerFileImagesWiring.hpp"
@@ -32,7 +32,7 @@
 #include "App/Panel/PanelNewItemSources.hpp"
 #include "App/Panel/PanelPreviewRuntimeDrivers.hpp"
 #include "App/WindowPreviews/WindowPreviewRuntime.hpp"
-#include "Services/AppLibrary/ApplicationLibraryService.hpp"
+#include "Services/AppLibrary/Catalogue/ApplicationLibraryService.hpp"
 #include "Services/TabHistory/BrowserHistoryMenuSnapshotStore.hpp"
 #include "App/Panel/PanelWindows.hpp"
 #include "App/Browsers/RemoteFaviconAccess.hpp"
@@ -76,7 +76,7 @@
 #include "Views/WindowPreviews/WindowPreviewDrawerView.hpp"
 #include "Views/QuaymarkMainMenu.hpp"
 #include "Persistence/QuaymarkRuntimeStore.hpp"
-#include "Services/AppLibrary/AppLockService.hpp"
+#include "Services/AppLibrary/Runtime/AppLockService.hpp"
 #include "App/AppLibrary/ApplicationSearchAliasEditorWiring.hpp"
 #include "Persistence/QuaymarkConfigurationStore.hpp"
 #include "Support/Style/QuaymarkAppearance.hpp"

@@ -1,9 +1,9 @@
 #include "App/AppLibrary/ApplicationLibraryIconsWiring.hpp"
 
 #include "Freedesktop/FreedesktopApplicationIcons.hpp"
-#include "Services/AppLibrary/ApplicationIconDiskCache.hpp"
-#include "Services/AppLibrary/ApplicationIconFileLoader.hpp"
-#include "Services/AppLibrary/ApplicationLibraryIcons.hpp"
+#include "Services/AppLibrary/Icons/ApplicationIconDiskCache.hpp"
+#include "Services/AppLibrary/Icons/ApplicationIconFileLoader.hpp"
+#include "Services/AppLibrary/Icons/ApplicationLibraryIcons.hpp"
 
 namespace quaymark::ApplicationLibraryIconsWiring {
 

@@ -2,7 +2,7 @@
 
 #include "Foundation/Scheduler.hpp"
 #include "Platform/Platform.hpp"
-#include "Services/AppLibrary/ApplicationLibraryService.hpp"
+#include "Services/AppLibrary/Catalogue/ApplicationLibraryService.hpp"
 
 #include <memory>
 

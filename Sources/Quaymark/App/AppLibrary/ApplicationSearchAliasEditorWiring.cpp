@@ -1,7 +1,7 @@
 #include "App/AppLibrary/ApplicationSearchAliasEditorWiring.hpp"
 
-#include "Services/AppLibrary/ApplicationDrawerController.hpp"
-#include "Services/AppLibrary/ApplicationSearchAliasEditorWindowService.hpp"
+#include "Services/AppLibrary/Drawer/ApplicationDrawerController.hpp"
+#include "Services/AppLibrary/Search/ApplicationSearchAliasEditorWindowService.hpp"
 
 #include <QPointer>
 

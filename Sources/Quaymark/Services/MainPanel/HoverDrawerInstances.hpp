@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Services/AppLibrary/ApplicationDrawerController.hpp"
+#include "Services/AppLibrary/Drawer/ApplicationDrawerController.hpp"
 #include "Services/TabPreviews/BrowserTabPreviewDrawerController.hpp"
 #include "Services/Finder/FinderDrawerController.hpp"
 #include "Services/Finder/FinderDrawerDefaultAppService.hpp"

@@ -3,7 +3,7 @@
 #include "Localization/QuaymarkL10n.hpp"
 #include "Models/Browsers/BrowserTabQuickLinkPolicy.hpp"
 #include "Platform/Workspace/ScreenGeometry.hpp"
-#include "Services/AppLibrary/ApplicationDrawerController.hpp"
+#include "Services/AppLibrary/Drawer/ApplicationDrawerController.hpp"
 #include "Services/Conversations/ConversationPreviewService.hpp"
 #include "Services/Finder/FinderDrawerController.hpp"
 #include "Services/Browsers/Generic/GenericTabDisplayTitle.hpp"

@@ -1,6 +1,6 @@
 #include "Services/WindowPreviews/WindowPreviewDrawerController.hpp"
 
-#include "Services/AppLibrary/ApplicationDrawerController.hpp"
+#include "Services/AppLibrary/Drawer/ApplicationDrawerController.hpp"
 #include "Services/Finder/FinderDrawerController.hpp"
 #include "Services/SettingsDrawer/SettingsDrawerController.hpp"
 #include "Support/Widgets/OpenMenus.hpp"

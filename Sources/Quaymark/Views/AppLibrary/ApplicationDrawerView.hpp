@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Models/AppLibrary/ApplicationDrawerSection.hpp"
-#include "Services/AppLibrary/ApplicationSearchService.hpp"
+#include "Services/AppLibrary/Search/ApplicationSearchService.hpp"
 #include "Views/AppLibrary/ApplicationDrawerAppListView.hpp"
 #include "Views/AppLibrary/ApplicationDrawerDocumentModel.hpp"
 

@@ -1,6 +1,6 @@
 #include "Quaymark/App/DemoDesktopStartup.hpp"
 
-#include "Services/AppLibrary/AppLockService.hpp"
+#include "Services/AppLibrary/Runtime/AppLockService.hpp"
 
 #include "Support/ScriptedLocalAuthentication.hpp"
 

@@ -3,9 +3,9 @@
 // application first, and a click on its icon opens it and records the launch.
 #include "Quaymark/App/DemoDesktopStartup.hpp"
 
-#include "Services/AppLibrary/AppLockService.hpp"
-#include "Services/AppLibrary/ApplicationDrawerController.hpp"
-#include "Services/AppLibrary/ApplicationLibraryService.hpp"
+#include "Services/AppLibrary/Runtime/AppLockService.hpp"
+#include "Services/AppLibrary/Drawer/ApplicationDrawerController.hpp"
+#include "Services/AppLibrary/Catalogue/ApplicationLibraryService.hpp"
 #include "Services/MainPanel/HoverDrawerInstances.hpp"
 #include "Services/MainPanel/MainPanelServices.hpp"
 #include "Support/RunningAppsList/QuaymarkDragSession.hpp"

@@ -1,7 +1,7 @@
 #include "Quaymark/App/DemoDesktopStartup.hpp"
 
-#include "Services/AppLibrary/ApplicationIconDiskCache.hpp"
-#include "Services/AppLibrary/ApplicationLibraryIcons.hpp"
+#include "Services/AppLibrary/Icons/ApplicationIconDiskCache.hpp"
+#include "Services/AppLibrary/Icons/ApplicationLibraryIcons.hpp"
 
 #include <QCryptographicHash>
 #include <QDeadlineTimer>

@@ -2,7 +2,7 @@
 // applications from their desktop entries, named, categorised and sorted.
 #include "Quaymark/App/DemoDesktopStartup.hpp"
 
-#include "Services/AppLibrary/ApplicationLibraryService.hpp"
+#include "Services/AppLibrary/Catalogue/ApplicationLibraryService.hpp"
 
 #include <QDeadlineTimer>
 #include <QFile>

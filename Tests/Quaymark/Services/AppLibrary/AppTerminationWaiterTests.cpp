@@ -2,7 +2,7 @@
 
 #include "Foundation/Scheduler.hpp"
 
-#include "FakeRuntimeWorkspace.hpp"
+#include "Quaymark/Services/AppLibrary/FakeRuntimeWorkspace.hpp"
 
 #include <gtest/gtest.h>
 

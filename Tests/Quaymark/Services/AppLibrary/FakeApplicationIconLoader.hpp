@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Services/AppLibrary/ApplicationIconLoader.hpp"
+#include "Services/AppLibrary/Icons/ApplicationIconLoader.hpp"
 
 #include <QColor>
 #include <QSet>

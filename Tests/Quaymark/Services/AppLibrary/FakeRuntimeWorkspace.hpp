@@ -2,7 +2,7 @@
 
 #include "Models/AppLibrary/ApplicationIdentityKeys.hpp"
 #include "Platform/Workspace/Workspace.hpp"
-#include "Services/AppLibrary/ApplicationDrawerRuntimeEnvironment.hpp"
+#include "Services/AppLibrary/Runtime/ApplicationDrawerRuntimeEnvironment.hpp"
 #include "Simulated/Workspace/SimulatedProcessRecords.hpp"
 
 #include <QHash>

@@ -1,0 +1,303 @@
+#include "Services/AppLibrary/Catalogue/ApplicationLibraryService.hpp"
+
+#include "Models/StandardizedPath.hpp"
+#include "Services/AppLibrary/Catalogue/ApplicationCatalogScan.hpp"
+#include "Services/AppLibrary/Catalogue/ApplicationLaunchHistory.hpp"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QPointer>
+#include <QSet>
+
+namespace quaymark {
+
+namespace {
+const QString libraryScanKey = QStringLiteral("scan");
+const QString libraryCheckKey = QStringLiteral("check");
+} // namespace
+
+ApplicationLibraryService::ApplicationLibraryService(Environment environment, QObject* parent)
+    : QObject(parent), m_environment(std::move(environment)), m_pool(this)
+{
+    m_pool.runner = m_environment.runner;
+}
+
+ApplicationLibraryService::~ApplicationLibraryService()
+{
+    // No folder event reaches the service once it is going.
+    m_watches.clear();
+}
+
+Duration ApplicationLibraryService::now() const
+{
+    return m_environment.scheduler ? m_environment.scheduler->clock().monotonic() : Duration(0);
+}
+
+void ApplicationLibraryService::publishApps(QList<LaunchpadAppInfo> apps)
+{
+    m_apps = std::move(apps);
+    Q_EMIT appsChanged();
+}
+
+void ApplicationLibraryService::setLoading(bool loading)
+{
+    m_isLoading = loading;
+    Q_EMIT isLoadingChanged(loading);
+}
+
+void ApplicationLibraryService::refreshIfNeeded(bool force)
+{
+    if (!force) {
+        if (m_isLoading)
+            return;
+        if (!m_apps.isEmpty() && m_lastRefreshAt && now() - *m_lastRefreshAt <= refreshInterval)
+            return;
+    }
+    // A new refresh supersedes the one under way, the icon loading and any check.
+    ++m_iconLoadGeneration;
+    if (m_iconHooks.iconLoadingReset)
+        m_iconHooks.iconLoadingReset(m_iconLoadGeneration);
+    m_pool.cancel(libraryCheckKey);
+    m_checkToken.reset();
+    setLoading(true);
+    const auto catalogue = m_environment.catalogue;
+    const QuaymarkRuntimeStore* history = m_environment.launchHistory;
+    m_refreshToken = m_pool.start<SortedScan>(
+        libraryScanKey,
+        [catalogue, history] {
+            SortedScan scan;
+            if (!catalogue)
+                return scan;
+            LaunchpadAppCatalogSnapshot snapshot = ApplicationCatalogScan::scanApplicationCatalog(
+                *catalogue, history ? ApplicationLaunchHistory::load(*history) : ApplicationLaunchHistory::LaunchTimes());
+            ApplicationCatalogScan::sortByName(snapshot.records);
+            scan.records = std::move(snapshot.records);
+            scan.signature = std::move(snapshot.signature);
+            return scan;
+        },
+        [this](SortedScan scan) { publishScan(std::move(scan)); });
+}
+
+void ApplicationLibraryService::publishScan(SortedScan scan)
+{
+    // Icons survive a refresh by id.
+    QHash<QString, QImage> icons;
+    for (const LaunchpadAppInfo& app : std::as_const(m_apps))
+        if (app.hasIcon())
+            icons.insert(app.id, app.icon);
+    QList<LaunchpadAppInfo> apps;
+    apps.reserve(scan.records.size());
+    for (LaunchpadAppRecord& record : scan.records) {
+        LaunchpadAppInfo app;
+        app.id = std::move(record.id);
+        app.name = std::move(record.name);
+        app.bundleIdentifier = std::move(record.bundleIdentifier);
+        app.appURL = std::move(record.appURL);
+        app.category = std::move(record.category);
+        app.installedAt = std::move(record.installedAt);
+        app.lastUsedAt = std::move(record.lastUsedAt);
+        app.icon = icons.value(app.id);
+        app.searchNames = std::move(record.searchNames);
+        apps.append(std::move(app));
+    }
+    publishApps(std::move(apps));
+    m_catalogSignature = std::move(scan.signature);
+    m_lastRefreshAt = now();
+    setLoading(false);
+    m_refreshToken.reset();
+    preloadIcons(m_apps);
+    runCheckAskedDuringWork();
+}
+
+void ApplicationLibraryService::refreshIfApplicationCatalogChanged()
+{
+    if (m_isLoading || m_checkToken)
+        return;
+    if (m_lastCatalogCheckAt && now() - *m_lastCatalogCheckAt <= catalogCheckInterval)
+        return;
+    startCatalogCheck();
+}
+
+void ApplicationLibraryService::startCatalogCheck()
+{
+    m_lastCatalogCheckAt = now();
+    const std::optional<LaunchpadAppCatalogSignature> previous = m_catalogSignature;
+    const auto catalogue = m_environment.catalogue;
+    m_checkToken = m_pool.start<LaunchpadAppCatalogSignature>(
+        libraryCheckKey,
+        [catalogue] {
+            return catalogue ? ApplicationCatalogScan::currentCatalogSignature(*catalogue) : LaunchpadAppCatalogSignature();
+        },
+        [this, previous](LaunchpadAppCatalogSignature current) { finishCatalogCheck(previous, std::move(current)); });
+}
+
+void ApplicationLibraryService::finishCatalogCheck(const std::optional<LaunchpadAppCatalogSignature>& previous,
+                                                   LaunchpadAppCatalogSignature current)
+{
+    m_checkToken.reset();
+    if (!previous) {
+        refreshIfNeeded(true);
+    } else if (current == *previous) {
+        // Nothing changed.
+    } else if (current.ignoringLastUsed() == previous->ignoringLastUsed()) {
+        m_catalogSignature = current;
+        applyLastUsedDates(current);
+    } else {
+        refreshIfNeeded(true);
+    }
+    runCheckAskedDuringWork();
+}
+
+void ApplicationLibraryService::refreshAfterUninstalling(const LaunchpadAppInfo& app)
+{
+    const QString path = standardizedPath(app.appURL);
+    // Whether the entry is gone is asked off the main thread.
+    PoolResult::post<bool>(
+        this, m_environment.runner, [path] { return QFileInfo::exists(path); },
+        [this, path](bool exists) {
+            if (!exists) {
+                QStringList ids;
+                for (const LaunchpadAppInfo& listed : std::as_const(m_apps))
+                    if (standardizedPath(listed.appURL) == path && !ids.contains(listed.id))
+                        ids << listed.id;
+                if (!ids.isEmpty()) {
+                    QList<LaunchpadAppInfo> kept;
+                    for (const LaunchpadAppInfo& listed : std::as_const(m_apps))
+                        if (!ids.contains(listed.id))
+                            kept.append(listed);
+                    publishApps(std::move(kept));
+                    if (m_iconHooks.iconsForgotten)
+                        m_iconHooks.iconsForgotten(ids);
+                }
+            }
+            refreshIfNeeded(true);
+        });
+}
+
+void ApplicationLibraryService::updateLastUsedAt(const LaunchpadAppInfo& app)
+{
+    const QDateTime date = m_environment.scheduler ? m_environment.scheduler->clock().now() : QDateTime::currentDateTimeUtc();
+    QList<LaunchpadAppInfo> apps = m_apps;
+    for (LaunchpadAppInfo& listed : apps)
+        if (listed.id == app.id)
+            listed.lastUsedAt = ApplicationCatalogScan::newestDate(listed.lastUsedAt, date);
+    publishApps(std::move(apps));
+}
+
+void ApplicationLibraryService::applyLastUsedDates(const LaunchpadAppCatalogSignature& signature)
+{
+    QHash<QString, QDateTime> byPath;
+    for (const LaunchpadAppSignature& entry : signature.apps)
+        if (entry.lastUsedAt && !byPath.contains(entry.path))
+            byPath.insert(entry.path, *entry.lastUsedAt);
+    QList<LaunchpadAppInfo> apps = m_apps;
+    bool changed = false;
+    for (LaunchpadAppInfo& app : apps) {
+        const auto found = byPath.constFind(standardizedPath(app.appURL));
+        const std::optional<QDateTime> date =
+            ApplicationCatalogScan::newestDate(app.lastUsedAt, found == byPath.constEnd() ? std::nullopt : std::optional(*found));
+        if (date == app.lastUsedAt)
+            continue;
+        app.lastUsedAt = date;
+        changed = true;
+    }
+    if (changed)
+        publishApps(std::move(apps));
+}
+
+void ApplicationLibraryService::preloadIcons(const QList<LaunchpadAppInfo>& apps)
+{
+    if (m_iconHooks.preloadIcons)
+        m_iconHooks.preloadIcons(apps);
+}
+
+void ApplicationLibraryService::setIcons(const QHash<QString, QImage>& iconsByID)
+{
+    QList<LaunchpadAppInfo> apps = m_apps;
+    bool changed = false;
+    for (LaunchpadAppInfo& app : apps) {
+        const auto icon = iconsByID.constFind(app.id);
+        if (icon == iconsByID.constEnd() || icon->isNull())
+            continue;
+        app.icon = *icon;
+        changed = true;
+    }
+    if (changed)
+        publishApps(std::move(apps));
+}
+
+void ApplicationLibraryService::startWatchingCatalogue()
+{
+    if (!m_environment.fileEvents || !m_environment.catalogue || !m_watches.empty())
+        return;
+    // The watches keep their backend alive: a set never delivered (the service went first) ends
+    // its watches before the backend can go.
+    struct WatchSet {
+        std::shared_ptr<platform::FileEvents> backend;
+        std::vector<std::unique_ptr<platform::FileEvents::Watch>> watches;
+    };
+    using Watches = std::shared_ptr<WatchSet>;
+    const auto fileEvents = m_environment.fileEvents;
+    const QStringList roots = m_environment.catalogue->roots();
+    // Each event comes on the backend's thread and is handed to the main thread, where the
+    // service may be gone meanwhile.
+    const platform::FileEvents::Handler handler = [guard = QPointer(this)](const platform::FileEvents::Event&) {
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [guard] {
+                if (guard)
+                    guard->noteCatalogueFolderEvent();
+            },
+            Qt::QueuedConnection);
+    };
+    PoolResult::post<Watches>(
+        this, m_environment.runner,
+        [fileEvents, roots, handler] {
+            auto made = std::make_shared<WatchSet>();
+            made->backend = fileEvents;
+            for (const QString& root : roots)
+                if (QFileInfo(root).isDir())
+                    if (auto watch = fileEvents->watch(root, handler))
+                        made->watches.push_back(std::move(watch));
+            return made;
+        },
+        [this](Watches made) {
+            if (!m_watches.empty())
+                return;
+            for (auto& watch : made->watches)
+                m_watches.push_back(std::move(watch));
+        });
+}
+
+void ApplicationLibraryService::noteCatalogueFolderEvent()
+{
+    if (m_folderEventPending)
+        return;
+    m_folderEventPending = true;
+    if (!m_environment.scheduler) {
+        runFolderEventCheck();
+        return;
+    }
+    m_environment.scheduler->after(folderEventCheckDelay, this, [this] { runFolderEventCheck(); });
+}
+
+void ApplicationLibraryService::runFolderEventCheck()
+{
+    m_folderEventPending = false;
+    // A scan or check under way may have read the folder before the change: one check follows it.
+    if (m_isLoading || m_checkToken) {
+        m_checkAfterCurrentWork = true;
+        return;
+    }
+    startCatalogCheck();
+}
+
+void ApplicationLibraryService::runCheckAskedDuringWork()
+{
+    if (!m_checkAfterCurrentWork || m_isLoading || m_checkToken)
+        return;
+    m_checkAfterCurrentWork = false;
+    startCatalogCheck();
+}
+
+} // namespace quaymark

@@ -1,0 +1,117 @@
+#pragma once
+
+#include "Foundation/PoolResult.hpp"
+#include "Foundation/Scheduler.hpp"
+#include "Models/AppLibrary/LaunchpadAppInfo.hpp"
+#include "Platform/System/FileEvents.hpp"
+#include "Services/AppLibrary/Catalogue/LaunchpadAppCatalogSignature.hpp"
+
+#include <QHash>
+#include <QImage>
+#include <QList>
+#include <QObject>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace quaymark {
+
+class QuaymarkRuntimeStore;
+
+// The catalogue of installed applications, published sorted by name. Scans and checks run off
+// the main thread and their late results are dropped; a plain refresh scans at most once per
+// refreshInterval while the list is not empty, the cheap check at most once per
+// catalogCheckInterval; changes in the catalogue's folders ask for a check. Main thread only.
+class ApplicationLibraryService final : public QObject {
+    Q_OBJECT
+public:
+    static constexpr Duration refreshInterval{300'000};
+    static constexpr Duration catalogCheckInterval{30'000};
+    // Events in the watched folders within this time make one check.
+    static constexpr Duration folderEventCheckDelay{2'000};
+
+    struct Environment {
+        std::shared_ptr<const platform::ApplicationCatalogueSource> catalogue;
+        Scheduler* scheduler = nullptr;                 // its clock dates uses and paces refreshes
+        const QuaymarkRuntimeStore* launchHistory = nullptr; // none: no launch history is read
+        std::shared_ptr<platform::FileEvents> fileEvents;    // none: the folders are not watched
+        PoolResult::Runner runner;                      // where scans run; empty: the global pool
+    };
+
+    // Where the icon work of another service plugs in: called after each publication with the new
+    // list, at every refresh start with the raised generation, and with the ids an uninstall removed.
+    struct IconHooks {
+        std::function<void(const QList<LaunchpadAppInfo>& apps)> preloadIcons;
+        std::function<void(quint64 generation)> iconLoadingReset;
+        std::function<void(const QStringList& ids)> iconsForgotten;
+    };
+
+    explicit ApplicationLibraryService(Environment environment, QObject* parent = nullptr);
+    ~ApplicationLibraryService() override;
+
+    const QList<LaunchpadAppInfo>& apps() const { return m_apps; }
+    bool isLoading() const { return m_isLoading; }
+    // A refresh runs (its scan has not published yet).
+    bool hasRefreshTask() const { return m_refreshToken.has_value(); }
+    bool hasCatalogCheckTask() const { return m_checkToken.has_value(); }
+    quint64 iconLoadGeneration() const { return m_iconLoadGeneration; }
+    const std::optional<LaunchpadAppCatalogSignature>& catalogSignature() const { return m_catalogSignature; }
+
+    void refreshIfNeeded(bool force);
+    void refreshIfApplicationCatalogChanged();
+    // Removes the application at once when its entry is gone, then rescans.
+    void refreshAfterUninstalling(const LaunchpadAppInfo& app);
+    // Raises the application's last-used date to now and republishes.
+    void updateLastUsedAt(const LaunchpadAppInfo& app);
+    // Raises last-used dates from a signature by path; publishes only when one moved.
+    void applyLastUsedDates(const LaunchpadAppCatalogSignature& signature);
+
+    void setIconHooks(IconHooks hooks) { m_iconHooks = std::move(hooks); }
+    // Hands the list to the icon hook.
+    void preloadIcons(const QList<LaunchpadAppInfo>& apps);
+    // Puts loaded icons on the published values (by id) in one publication.
+    void setIcons(const QHash<QString, QImage>& iconsByID);
+
+    // The catalogue's folders are watched from now on (once the watches are made off the main thread).
+    void startWatchingCatalogue();
+    bool isWatchingCatalogue() const { return !m_watches.empty(); }
+
+Q_SIGNALS:
+    void appsChanged();
+    void isLoadingChanged(bool isLoading);
+
+private:
+    struct SortedScan {
+        QList<LaunchpadAppRecord> records; // sorted by name
+        LaunchpadAppCatalogSignature signature;
+    };
+    void publishApps(QList<LaunchpadAppInfo> apps);
+    void setLoading(bool loading);
+    void publishScan(SortedScan scan);
+    void startCatalogCheck();
+    void finishCatalogCheck(const std::optional<LaunchpadAppCatalogSignature>& previous, LaunchpadAppCatalogSignature current);
+    void noteCatalogueFolderEvent();
+    void runFolderEventCheck();
+    void runCheckAskedDuringWork();
+    Duration now() const;
+
+    Environment m_environment;
+    PoolResult m_pool;
+    IconHooks m_iconHooks;
+    QList<LaunchpadAppInfo> m_apps;
+    bool m_isLoading = false;
+    std::optional<Duration> m_lastRefreshAt;
+    std::optional<quint64> m_refreshToken;
+    std::optional<quint64> m_checkToken;
+    quint64 m_iconLoadGeneration = 0;
+    std::optional<LaunchpadAppCatalogSignature> m_catalogSignature;
+    std::optional<Duration> m_lastCatalogCheckAt;
+    // A folder event waits out its delay, or asked for a check while a scan or check ran.
+    bool m_folderEventPending = false;
+    bool m_checkAfterCurrentWork = false;
+    std::vector<std::unique_ptr<platform::FileEvents::Watch>> m_watches;
+};
+
+} // namespace quaymark

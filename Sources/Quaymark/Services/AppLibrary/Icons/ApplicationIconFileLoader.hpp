@@ -1,0 +1,44 @@
+#pragma once
+
+#include "Platform/Workspace/ApplicationIcons.hpp"
+#include "Services/AppLibrary/Icons/ApplicationIconDiskCache.hpp"
+#include "Services/AppLibrary/Icons/ApplicationIconLoader.hpp"
+
+#include <QStringList>
+
+#include <memory>
+#include <optional>
+
+namespace quaymark {
+
+// The icon of an application's entry: from the disk cache when its entry and icon file are
+// unchanged, else drawn from the icon theme at 128 × 128 pixels (shown at 64 × 64 points) and
+// stored. Runs on the icon loader's thread.
+class ApplicationIconFileLoader final : public ApplicationIconLoader {
+public:
+    static constexpr int kIconPointSize = 64;
+    static constexpr int kIconScale = 2;
+    static constexpr int kIconPixelSize = kIconPointSize * kIconScale;
+    // Files written between two checks of the disk cache's bounds.
+    static constexpr int kWritesBetweenBoundChecks = 200;
+
+    ApplicationIconFileLoader(std::shared_ptr<platform::ApplicationIcons> icons, ApplicationIconDiskCache cache);
+
+    ApplicationIconLoadResult load(const LaunchpadIconTarget& target) override;
+    void retainOnly(const QList<QUrl>& appURLs) override;
+
+    // The icon drawn afresh, without the disk cache.
+    QImage icon(const QString& entryPath) const;
+    ApplicationIconDiskCache::Key cacheKey(const QString& entryPath) const;
+    const ApplicationIconDiskCache& cache() const { return m_cache; }
+
+private:
+    QImage rendered(const ApplicationIconDiskCache::Key& key) const;
+
+    std::shared_ptr<platform::ApplicationIcons> m_icons;
+    ApplicationIconDiskCache m_cache;
+    int m_writesSinceCheck = 0;
+    std::optional<QStringList> m_liveEntryPaths;
+};
+
+} // namespace quaymark

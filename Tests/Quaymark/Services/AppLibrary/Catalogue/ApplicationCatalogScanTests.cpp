@@ -1,0 +1,209 @@
+// The scan's rules over a catalogue the test sets: names, search names, identities, one record
+// per id, install dates of a batch, last-used dates and the signature's order.
+#include "Services/AppLibrary/Catalogue/ApplicationCatalogScan.hpp"
+
+#include "Freedesktop/DesktopEntryApplicationCatalogue.hpp"
+#include "Quaymark/Services/AppLibrary/FakeApplicationCatalogue.hpp"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+namespace quaymark {
+namespace {
+
+using ApplicationCatalogScan::scanApplicationCatalog;
+
+const QDateTime scanBase = QDateTime::fromSecsSinceEpoch(1'700'000'000, Qt::UTC);
+
+TEST(ApplicationCatalogScan, DisplayNamesNormaliseAndFallBackToTheUntranslatedNameThenTheFileName)
+{
+    using ApplicationCatalogScan::normalizedAppDisplayName;
+    EXPECT_EQ(normalizedAppDisplayName(QStringLiteral("  Editor \n")), QStringLiteral("Editor"));
+    EXPECT_EQ(normalizedAppDisplayName(QStringLiteral(" \t")), std::nullopt);
+    EXPECT_EQ(normalizedAppDisplayName(QStringLiteral("Editor.app")), QStringLiteral("Editor"));
+    EXPECT_EQ(normalizedAppDisplayName(QStringLiteral("Tool .app")), QStringLiteral("Tool "));
+    EXPECT_EQ(normalizedAppDisplayName(QStringLiteral(".app")), QString());
+    EXPECT_EQ(normalizedAppDisplayName(QStringLiteral("Editor.APP")), QStringLiteral("Editor.APP"));
+
+    platform::ApplicationCatalogueFacts facts;
+    facts.untranslatedName = QStringLiteral("Calculator");
+    EXPECT_EQ(ApplicationCatalogScan::appName(facts, QStringLiteral("/a/org.x.Calc.desktop")), QStringLiteral("Calculator"));
+    facts.displayName = QStringLiteral("计算器");
+    EXPECT_EQ(ApplicationCatalogScan::appName(facts, QStringLiteral("/a/org.x.Calc.desktop")), QStringLiteral("计算器"));
+    EXPECT_EQ(ApplicationCatalogScan::appName({}, QStringLiteral("/a/org.x.Calc.desktop")), QStringLiteral("org.x.Calc"));
+}
+
+TEST(ApplicationCatalogScan, SearchNamesAreGenericNameKeywordsUntranslatedNameAndProgramWithoutTheDisplayName)
+{
+    platform::ApplicationCatalogueFacts facts;
+    facts.displayName = QStringLiteral("计算器");
+    facts.untranslatedName = QStringLiteral("Calculator");
+    facts.genericName = QStringLiteral("calculator"); // differs from the untranslated name in case only
+    facts.keywords = {QStringLiteral("math"), QStringLiteral(" "), QStringLiteral("计算器"), QStringLiteral("Math")};
+    facts.executableName = QStringLiteral("gnome-calculator");
+    EXPECT_EQ(ApplicationCatalogScan::searchNames(facts, facts.displayName),
+              (QStringList{QStringLiteral("calculator"), QStringLiteral("math"), QStringLiteral("gnome-calculator")}));
+    EXPECT_EQ(ApplicationCatalogScan::deduplicatedSearchNames({QStringLiteral("Tool.app"), QStringLiteral("tool")}, QStringLiteral("Other")),
+              QStringList{QStringLiteral("Tool")});
+}
+
+TEST(ApplicationCatalogScan, TheFirstEntryOfAnIdWinsAndEntriesWithoutFactsStayInTheSignature)
+{
+    FakeApplicationCatalogue source;
+    auto first = fakeCatalogueApp(QStringLiteral("org.Editor"), QStringLiteral("Editor"));
+    first.entry.path = QStringLiteral("/home/u/.local/share/applications/org.Editor.desktop");
+    auto second = fakeCatalogueApp(QStringLiteral("org.Editor"), QStringLiteral("Editor (system)"));
+    auto hidden = fakeCatalogueApp(QStringLiteral("hidden"), QStringLiteral("Hidden"));
+    hidden.facts.reset();
+    auto noIdentifier = fakeCatalogueApp(QStringLiteral("a"), QStringLiteral("A"));
+    noIdentifier.facts->identifier.reset();
+    auto emptyName = fakeCatalogueApp(QStringLiteral("empty"), QStringLiteral(".app"));
+    emptyName.facts->untranslatedName = QStringLiteral(".app");
+    source.setApps({first, second, hidden, noIdentifier, emptyName});
+
+    const LaunchpadAppCatalogSnapshot snapshot = scanApplicationCatalog(source, {});
+    ASSERT_EQ(snapshot.records.size(), 2);
+    EXPECT_EQ(snapshot.records.at(0).id, QStringLiteral("bundle:org.Editor"));
+    EXPECT_EQ(snapshot.records.at(0).name, QStringLiteral("Editor"));
+    EXPECT_EQ(snapshot.records.at(0).appURL, QUrl::fromLocalFile(first.entry.path));
+    EXPECT_EQ(snapshot.records.at(1).id, QStringLiteral("path:/apps/a.desktop"));
+    EXPECT_EQ(snapshot.records.at(1).bundleIdentifier, std::nullopt);
+    EXPECT_EQ(snapshot.signature.apps.size(), 5);
+}
+
+TEST(ApplicationCatalogScan, EntriesPutInPlaceInOneBatchAreDatedByTheirModificationTime)
+{
+    FakeApplicationCatalogue source;
+    QList<FakeApplicationCatalogue::App> apps;
+    // Nine entries an upgrade put in place within seconds, one installed on its own.
+    for (int i = 0; i < 9; ++i) {
+        auto app = fakeCatalogueApp(QStringLiteral("batch%1").arg(i), QStringLiteral("Batch %1").arg(i), scanBase.addDays(-100 - i));
+        app.entry.addedAt = scanBase.addSecs(i);
+        apps << app;
+    }
+    auto lone = fakeCatalogueApp(QStringLiteral("lone"), QStringLiteral("Lone"), scanBase.addDays(-300));
+    lone.entry.addedAt = scanBase.addDays(-3);
+    apps << lone;
+    auto undated = fakeCatalogueApp(QStringLiteral("undated"), QStringLiteral("Undated"), scanBase.addDays(-7));
+    apps << undated;
+    source.setApps(apps);
+
+    const auto records = scanApplicationCatalog(source, {}).records;
+    ASSERT_EQ(records.size(), 11);
+    for (int i = 0; i < 9; ++i)
+        EXPECT_EQ(records.at(i).installedAt, scanBase.addDays(-100 - i)) << i;
+    EXPECT_EQ(records.at(9).installedAt, scanBase.addDays(-3));
+    EXPECT_EQ(records.at(10).installedAt, scanBase.addDays(-7));
+}
+
+TEST(ApplicationCatalogScan, TheLastUsedDateIsTheLaterOfTheDesktopsRecordAndTheLaunchHistory)
+{
+    FakeApplicationCatalogue source;
+    auto recent = fakeCatalogueApp(QStringLiteral("recent"), QStringLiteral("Recent"));
+    recent.entry.lastUsedAt = scanBase;
+    auto launched = fakeCatalogueApp(QStringLiteral("launched"), QStringLiteral("Launched"));
+    launched.entry.lastUsedAt = scanBase;
+    source.setApps({recent, launched});
+    ApplicationLaunchHistory::LaunchTimes history;
+    history.insert(QStringLiteral("bundle:recent"), double(scanBase.addSecs(-60).toSecsSinceEpoch()));
+    history.insert(QStringLiteral("path:/apps/launched.desktop"), double(scanBase.addSecs(60).toSecsSinceEpoch()));
+    const auto records = scanApplicationCatalog(source, history).records;
+    ASSERT_EQ(records.size(), 2);
+    EXPECT_EQ(records.at(0).lastUsedAt, scanBase);
+    EXPECT_EQ(records.at(1).lastUsedAt, scanBase.addSecs(60));
+
+    using ApplicationCatalogScan::newestDate;
+    const QDateTime equalFirst = scanBase, equalSecond = scanBase;
+    EXPECT_EQ(newestDate(std::nullopt, std::nullopt), std::nullopt);
+    EXPECT_EQ(newestDate(std::nullopt, scanBase), scanBase);
+    EXPECT_EQ(newestDate(scanBase.addSecs(1), scanBase), scanBase.addSecs(1));
+    EXPECT_EQ(newestDate(equalFirst, equalSecond), equalSecond);
+}
+
+TEST(ApplicationCatalogScan, TheSignatureSortsByThePathsBytesSoEveryEnumerationOrderGivesOneSignature)
+{
+    // Paths that differ only in case: a case-insensitive sort keeps them in enumeration order.
+    const QStringList paths{QStringLiteral("/apps/editor.desktop"), QStringLiteral("/apps/Editor.desktop"),
+                            QStringLiteral("/apps/b.desktop"), QStringLiteral("/apps/A.desktop")};
+    QList<LaunchpadAppCatalogEntry> forward, backward;
+    for (const QString& path : paths) {
+        LaunchpadAppCatalogEntry entry;
+        entry.path = path;
+        forward.append(entry);
+        backward.prepend(entry);
+    }
+    const LaunchpadAppCatalogSignature signature = ApplicationCatalogScan::catalogSignature(forward);
+    EXPECT_EQ(signature, ApplicationCatalogScan::catalogSignature(backward));
+    QStringList order;
+    for (const auto& app : signature.apps)
+        order << app.path;
+    EXPECT_EQ(order, (QStringList{QStringLiteral("/apps/A.desktop"), QStringLiteral("/apps/Editor.desktop"),
+                                  QStringLiteral("/apps/b.desktop"), QStringLiteral("/apps/editor.desktop")}));
+}
+
+TEST(ApplicationCatalogScan, NamesSortNumericallyAndCaseInsensitivelyKeepingEqualNamesInScanOrder)
+{
+    QList<LaunchpadAppRecord> records;
+    for (const auto& [id, name] : {std::pair{"a", "App 10"}, std::pair{"b", "app 9"}, std::pair{"c", "Zed"}, std::pair{"d", "editor"},
+                                   std::pair{"e", "Editor"}, std::pair{"f", "App 9"}})
+        records.append(LaunchpadAppRecord{QString::fromLatin1(id), QString::fromLatin1(name)});
+    ApplicationCatalogScan::sortByName(records);
+    QStringList ids;
+    for (const auto& record : records)
+        ids << record.id;
+    EXPECT_EQ(ids, (QStringList{QStringLiteral("b"), QStringLiteral("f"), QStringLiteral("a"), QStringLiteral("d"), QStringLiteral("e"),
+                                QStringLiteral("c")}));
+}
+
+// Over a real tree of two data folders: hidden and TryExec entries, one id in both folders,
+// localised names, and nine entries put in place at once, dated by their modification times.
+TEST(ApplicationCatalogScan, ATreeOfDesktopEntriesGivesOneRecordPerListedID)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString user = dir.filePath(QStringLiteral("home/applications")), system = dir.filePath(QStringLiteral("usr/applications"));
+    QDir().mkpath(user);
+    QDir().mkpath(system);
+    const auto write = [](const QString& path, const QByteArray& contents, const std::optional<QDateTime>& modified = std::nullopt) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(contents);
+        file.flush();
+        if (modified) {
+            ASSERT_TRUE(file.setFileTime(*modified, QFileDevice::FileModificationTime));
+        }
+    };
+    write(user + QStringLiteral("/org.Editor.desktop"), "[Desktop Entry]\nType=Application\nName=Editor\nName[zh_CN]=编辑器\nExec=editor\n");
+    write(system + QStringLiteral("/org.Editor.desktop"), "[Desktop Entry]\nType=Application\nName=System Editor\nExec=editor\n");
+    write(system + QStringLiteral("/hidden.desktop"), "[Desktop Entry]\nType=Application\nName=Hidden\nNoDisplay=true\n");
+    write(system + QStringLiteral("/absent.desktop"), "[Desktop Entry]\nType=Application\nName=Absent\nTryExec=no-such-program-here\n");
+    for (int i = 0; i < 9; ++i)
+        write(system + QStringLiteral("/pkg%1.desktop").arg(i),
+              "[Desktop Entry]\nType=Application\nName=Package " + QByteArray::number(i) + "\nExec=pkg\nCategories=Development;\n",
+              scanBase.addDays(-10 - i));
+    platform::DesktopEntryApplicationCatalogue::Options options;
+    options.roots = {user, system};
+    options.locales = {QStringLiteral("zh_CN")};
+    const platform::DesktopEntryApplicationCatalogue source(options);
+
+    const LaunchpadAppCatalogSnapshot snapshot = scanApplicationCatalog(source, {});
+    EXPECT_EQ(snapshot.signature.apps.size(), 12);
+    ASSERT_EQ(snapshot.records.size(), 10);
+    EXPECT_EQ(snapshot.records.at(0).id, QStringLiteral("bundle:org.Editor"));
+    EXPECT_EQ(snapshot.records.at(0).name, QStringLiteral("编辑器"));
+    // The program's name equals the untranslated name but for case: it is there once.
+    EXPECT_EQ(snapshot.records.at(0).searchNames, QStringList{QStringLiteral("Editor")});
+    for (int i = 0; i < 9; ++i) {
+        const LaunchpadAppRecord& record = snapshot.records.at(1 + i);
+        EXPECT_EQ(record.name, QStringLiteral("Package %1").arg(i));
+        EXPECT_EQ(record.category.id, QStringLiteral("developer-tools"));
+        // Put in place together: the birth time (where the file system keeps one) does not count.
+        EXPECT_EQ(record.installedAt, scanBase.addDays(-10 - i)) << i;
+    }
+}
+
+} // namespace
+} // namespace quaymark

@@ -1,0 +1,273 @@
+// The icon disk cache: its key text and names, hits and misses after a change, atomic writes that
+// replace the older file of an entry, and pruning of applications gone and past the bounds.
+#include "Services/AppLibrary/Icons/ApplicationIconDiskCache.hpp"
+#include "Services/AppLibrary/Icons/ApplicationIconFileLoader.hpp"
+
+#include <QCryptographicHash>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+
+namespace quaymark {
+namespace {
+
+using Key = ApplicationIconDiskCache::Key;
+
+QImage diskCacheIcon(QColor color)
+{
+    QImage image(128, 128, QImage::Format_ARGB32_Premultiplied);
+    image.fill(color);
+    return image;
+}
+
+QStringList cacheFileNames(const QString& folder)
+{
+    return QDir(folder).entryList(QDir::Files, QDir::Name);
+}
+
+QStringList sortedNames(QStringList names)
+{
+    names.sort();
+    return names;
+}
+
+void setModified(const QString& path, const QDateTime& when)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite)) << path.toStdString();
+    ASSERT_TRUE(file.setFileTime(when, QFileDevice::FileModificationTime));
+}
+
+TEST(ApplicationIconDiskCacheTest, SecondsAreWrittenShortestWithAFraction)
+{
+    const QList<std::pair<double, const char*>> cases{
+        {0, "0.0"}, {1700000000, "1700000000.0"}, {1.5, "1.5"}, {0.1, "0.1"},
+        {1700000000.25, "1700000000.25"}, {1734567890.123456, "1734567890.123456"}};
+    for (const auto& [seconds, text] : cases)
+        EXPECT_EQ(ApplicationIconDiskCache::secondsText(seconds), text) << seconds;
+}
+
+TEST(ApplicationIconDiskCacheTest, TheNameDigestsTheEntryPathAndBothTimes)
+{
+    const Key key{"/apps/editor.desktop", 1.5, "/icons/editor.png", 2};
+    EXPECT_EQ(ApplicationIconDiskCache::digestText(key), "/apps/editor.desktop|1.5|/icons/editor.png|2.0");
+    const QString name = ApplicationIconDiskCache::fileName(key);
+    const QByteArray full = QCryptographicHash::hash("/apps/editor.desktop|1.5|/icons/editor.png|2.0", QCryptographicHash::Sha256).toHex();
+    const QByteArray prefix = QCryptographicHash::hash("/apps/editor.desktop", QCryptographicHash::Sha256).toHex();
+    EXPECT_EQ(name, QString::fromLatin1(prefix.left(16) + "-" + full.left(32) + ".png"));
+    EXPECT_TRUE(ApplicationIconDiskCache::isCacheFileName(name));
+
+    Key entryChanged = key;
+    entryChanged.entryModified = 1.75;
+    Key iconChanged = key;
+    iconChanged.iconModified = 3;
+    Key otherSpelling = key;
+    otherSpelling.entryPath = "/apps/./editor.desktop";
+    const QSet<QString> names{name, ApplicationIconDiskCache::fileName(entryChanged), ApplicationIconDiskCache::fileName(iconChanged),
+                              ApplicationIconDiskCache::fileName(otherSpelling)};
+    EXPECT_EQ(names.size(), 4);
+    EXPECT_TRUE(ApplicationIconDiskCache::fileName(entryChanged).startsWith(name.left(16)));
+
+    for (const char* other : {"notes.txt", "0123456789abcdef-0123456789abcdef0123456789abcdef.jpg",
+                              "0123456789ABCDEF-0123456789abcdef0123456789abcdef.png", "0123456789abcdef0123456789abcdef.png"})
+        EXPECT_FALSE(ApplicationIconDiskCache::isCacheFileName(other)) << other;
+}
+
+TEST(ApplicationIconDiskCacheTest, AWrittenIconIsReadBackAndTheEntrysOlderFileGoes)
+{
+    QTemporaryDir root;
+    ASSERT_TRUE(root.isValid());
+    const ApplicationIconDiskCache cache(root.filePath("cache/AppIcons"));
+    const Key first{"/apps/a.desktop", 10, "/icons/a.png", 20};
+    EXPECT_TRUE(cache.read(first).isNull());
+    ASSERT_TRUE(cache.write(first, diskCacheIcon(Qt::red)));
+    const QImage read = cache.read(first);
+    ASSERT_EQ(read.size(), QSize(128, 128));
+    EXPECT_EQ(QColor(read.pixel(5, 5)), QColor(Qt::red));
+
+    const Key other{"/apps/b.desktop", 10, "", 0};
+    ASSERT_TRUE(cache.write(other, diskCacheIcon(Qt::green)));
+    Key changed = first;
+    changed.iconModified = 21;
+    EXPECT_TRUE(cache.read(changed).isNull()) << "a newer icon file misses";
+    ASSERT_TRUE(cache.write(changed, diskCacheIcon(Qt::blue)));
+    EXPECT_EQ(cacheFileNames(cache.folder()),
+              sortedNames({ApplicationIconDiskCache::fileName(changed), ApplicationIconDiskCache::fileName(other)}));
+    EXPECT_TRUE(cache.read(first).isNull());
+}
+
+TEST(ApplicationIconDiskCacheTest, ACorruptOrOversizedFileIsAMiss)
+{
+    QTemporaryDir root;
+    ASSERT_TRUE(root.isValid());
+    const ApplicationIconDiskCache cache(root.path());
+    const Key key{"/apps/a.desktop", 10, "", 0};
+    QFile file(*cache.filePath(key));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("\x89PNG\r\n\x1a\nbroken");
+    file.close();
+    EXPECT_TRUE(cache.read(key).isNull());
+    ASSERT_TRUE(diskCacheIcon(Qt::red).scaled(1024, 1024).save(*cache.filePath(key), "png"));
+    EXPECT_TRUE(cache.read(key).isNull()) << "larger than any icon of ours";
+}
+
+TEST(ApplicationIconDiskCacheTest, WithoutAFolderNothingIsReadOrWritten)
+{
+    const ApplicationIconDiskCache cache{QString()};
+    const Key key{"/apps/a.desktop", 1, "", 0};
+    EXPECT_FALSE(cache.filePath(key));
+    EXPECT_FALSE(cache.write(key, diskCacheIcon(Qt::red)));
+    EXPECT_TRUE(cache.read(key).isNull());
+    EXPECT_EQ(cache.prune(QStringList()).files, 0);
+}
+
+TEST(ApplicationIconDiskCacheTest, PruningRemovesApplicationsGoneAndLeavesOtherFiles)
+{
+    QTemporaryDir root;
+    ASSERT_TRUE(root.isValid());
+    const ApplicationIconDiskCache cache(root.path());
+    ASSERT_TRUE(cache.write({"/apps/kept.desktop", 1, "", 0}, diskCacheIcon(Qt::red)));
+    ASSERT_TRUE(cache.write({"/apps/gone.desktop", 1, "", 0}, diskCacheIcon(Qt::red)));
+    QFile foreign(root.filePath("notes.txt"));
+    ASSERT_TRUE(foreign.open(QIODevice::WriteOnly));
+    foreign.close();
+
+    EXPECT_EQ(cache.prune(std::nullopt).removed, 0) << "without the catalogue only the bounds apply";
+    const auto result = cache.prune(QStringList{"/apps/kept.desktop"});
+    EXPECT_EQ(result.removed, 1);
+    EXPECT_EQ(result.files, 1);
+    EXPECT_EQ(cacheFileNames(root.path()),
+              sortedNames({ApplicationIconDiskCache::fileName({"/apps/kept.desktop", 1, "", 0}), "notes.txt"}));
+}
+
+// Files named as the cache names them, each older than the next.
+void writeCacheFiles(const QString& folder, int count, qint64 bytes)
+{
+    const QDateTime start = QDateTime::currentDateTimeUtc().addDays(-1);
+    for (int index = 0; index < count; ++index) {
+        const QString path = folder + u'/' + ApplicationIconDiskCache::fileName({QStringLiteral("/apps/%1.desktop").arg(index), 1, "", 0});
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(file.resize(bytes));
+        file.close();
+        setModified(path, start.addSecs(index));
+    }
+}
+
+TEST(ApplicationIconDiskCacheTest, PruningKeepsTheMostFilesAndRemovesTheOldestPastThem)
+{
+    for (const int count : {ApplicationIconDiskCache::kMaximumFiles, ApplicationIconDiskCache::kMaximumFiles + 1}) {
+        QTemporaryDir root;
+        ASSERT_TRUE(root.isValid());
+        writeCacheFiles(root.path(), count, 1);
+        const auto result = ApplicationIconDiskCache(root.path()).prune(std::nullopt);
+        EXPECT_EQ(result.files, ApplicationIconDiskCache::kMaximumFiles) << count;
+        EXPECT_EQ(result.removed, count - ApplicationIconDiskCache::kMaximumFiles) << count;
+        EXPECT_EQ(QFile::exists(root.filePath(ApplicationIconDiskCache::fileName({"/apps/0.desktop", 1, "", 0}))),
+                  count == ApplicationIconDiskCache::kMaximumFiles)
+            << "the oldest goes first";
+    }
+}
+
+TEST(ApplicationIconDiskCacheTest, PruningKeepsTheMostBytesAndRemovesTheOldestPastThem)
+{
+    for (const qint64 extra : {qint64(0), qint64(1)}) {
+        QTemporaryDir root;
+        ASSERT_TRUE(root.isValid());
+        // Two files of half the bound each, then the newest of `extra` bytes (sparse files).
+        writeCacheFiles(root.path(), 2, ApplicationIconDiskCache::kMaximumBytes / 2);
+        const QString newest = root.filePath(ApplicationIconDiskCache::fileName({"/apps/new.desktop", 1, "", 0}));
+        QFile file(newest);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(file.resize(extra));
+        file.close();
+        const auto result = ApplicationIconDiskCache(root.path()).prune(std::nullopt);
+        EXPECT_LE(result.bytes, ApplicationIconDiskCache::kMaximumBytes);
+        EXPECT_EQ(result.removed, int(extra)) << extra;
+        EXPECT_EQ(QFile::exists(root.filePath(ApplicationIconDiskCache::fileName({"/apps/0.desktop", 1, "", 0}))), extra == 0);
+    }
+}
+
+// Application icons from a table, counting the drawings.
+class CountingApplicationIcons final : public platform::ApplicationIcons {
+public:
+    QHash<QString, QString> iconFiles; // entry path -> icon file
+    mutable std::atomic<int> renders{0};
+
+    std::optional<QString> iconFile(const QString& applicationPath, int, int) const override
+    {
+        const auto found = iconFiles.constFind(applicationPath);
+        return found == iconFiles.cend() ? std::nullopt : std::optional<QString>(*found);
+    }
+    QImage render(const QString&, int pixelSize) const override
+    {
+        ++renders;
+        QImage image(pixelSize, pixelSize, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::magenta);
+        return image;
+    }
+    QImage genericIcon(int pixelSize) const override
+    {
+        QImage image(pixelSize, pixelSize, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::gray);
+        return image;
+    }
+};
+
+TEST(ApplicationIconFileLoaderTest, RendersOnceThenServesFromDiskUntilTheEntryOrIconChanges)
+{
+    QTemporaryDir root;
+    ASSERT_TRUE(root.isValid());
+    const QString entry = root.filePath("editor.desktop");
+    const QString icon = root.filePath("editor.png");
+    for (const QString& path : {entry, icon}) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    auto icons = std::make_shared<CountingApplicationIcons>();
+    icons->iconFiles.insert(entry, icon);
+    ApplicationIconFileLoader loader(icons, ApplicationIconDiskCache(root.filePath("AppIcons")));
+    const LaunchpadIconTarget target{"bundle:editor", QUrl::fromLocalFile(entry)};
+
+    const ApplicationIconLoadResult first = loader.load(target);
+    EXPECT_FALSE(first.fromDiskCache);
+    EXPECT_EQ(first.icon.size(), QSize(128, 128));
+    EXPECT_EQ(first.icon.deviceIndependentSize(), QSizeF(64, 64));
+    const ApplicationIconLoadResult second = loader.load(target);
+    EXPECT_TRUE(second.fromDiskCache);
+    EXPECT_EQ(second.icon.deviceIndependentSize(), QSizeF(64, 64));
+    EXPECT_EQ(QColor(second.icon.pixel(10, 10)), QColor(Qt::magenta));
+    EXPECT_EQ(icons->renders.load(), 1);
+
+    for (const QString& changed : {entry, icon}) {
+        setModified(changed, QDateTime::currentDateTimeUtc().addSecs(changed == entry ? 100 : 200));
+        EXPECT_FALSE(loader.load(target).fromDiskCache) << changed.toStdString();
+        EXPECT_TRUE(loader.load(target).fromDiskCache);
+        EXPECT_EQ(cacheFileNames(root.filePath("AppIcons")).size(), 1) << "the older file of the entry went";
+    }
+    EXPECT_EQ(icons->renders.load(), 3);
+
+    loader.retainOnly({QUrl::fromLocalFile(root.filePath("other.desktop"))});
+    EXPECT_TRUE(cacheFileNames(root.filePath("AppIcons")).isEmpty()) << "an application gone loses its file";
+}
+
+TEST(ApplicationIconFileLoaderTest, WithoutADiskCacheEveryIconIsRenderedAndAnEntryWithoutIconGetsTheGenericOne)
+{
+    auto icons = std::make_shared<CountingApplicationIcons>();
+    ApplicationIconFileLoader loader(icons, ApplicationIconDiskCache(QString()));
+    const LaunchpadIconTarget target{"bundle:plain", QUrl::fromLocalFile("/nowhere/plain.desktop")};
+    for (int round = 0; round < 2; ++round) {
+        const ApplicationIconLoadResult result = loader.load(target);
+        EXPECT_FALSE(result.fromDiskCache);
+        EXPECT_EQ(QColor(result.icon.pixel(64, 64)), QColor(Qt::gray));
+    }
+    EXPECT_EQ(icons->renders.load(), 0);
+}
+
+} // namespace
+} // namespace quaymark
