@@ -6,6 +6,10 @@
 #include "Platform/Workspace/Workspace.hpp"
 #include "Services/AppLibrary/Runtime/AppLockService.hpp"
 #include "Services/AppLibrary/Drawer/ApplicationDrawerController.hpp"
+#include "Services/AppLibrary/Drawer/ApplicationStoreSearch.hpp"
+#include "Services/AppLibrary/Runtime/ApplicationDrawerRuntimeAlerts.hpp"
+#include "Services/AppLibrary/Runtime/ApplicationDrawerRuntimeService.hpp"
+#include "Services/Panel/PanelController.hpp"
 #include "Services/AppLibrary/Catalogue/ApplicationLaunchHistory.hpp"
 #include "Services/AppLibrary/Icons/ApplicationLibraryIcons.hpp"
 #include "Services/AppLibrary/Catalogue/ApplicationLibraryService.hpp"
@@ -55,6 +59,36 @@ QCoro::Task<void> openThenTell(std::shared_ptr<platform::Workspace> workspace, Q
     platform::OpenConfiguration configuration;
     const auto opened = co_await workspace->openApplication(std::move(path), std::move(configuration));
     done(opened.has_value());
+}
+
+// The store search of this desktop: GNOME Software where its entry and program are installed, the
+// store's address on the simulated desktop, else none (the row stays hidden).
+void joinStoreSearch(ApplicationDrawerViewEnvironment& environment, const std::shared_ptr<platform::Workspace>& workspace, bool simulated)
+{
+    if (simulated) {
+        environment.storeSearchAvailable = [] { return true; };
+        environment.openStoreSearch = [workspace](const QString& query, std::function<void(bool)> done) {
+            const std::optional<QUrl> url = ApplicationStoreSearch::appStoreSearchURL(query);
+            if (!url)
+                return done(false);
+            [](std::shared_ptr<platform::Workspace> held, QUrl address, std::function<void(bool)> told) -> QCoro::Task<void> {
+                const auto opened = co_await held->openUrl(std::move(address));
+                told(opened.has_value());
+            }(workspace, *url, std::move(done));
+        };
+        return;
+    }
+    const auto program = [workspace] {
+        if (!workspace->applicationPath(ApplicationStoreSearch::softwareCentreIdentifier))
+            return QString();
+        return ProcessRunner::resolveProgram(ApplicationStoreSearch::softwareCentreProgram);
+    };
+    environment.storeSearchAvailable = [program] { return !program().isEmpty(); };
+    environment.openStoreSearch = [program](const QString& query, std::function<void(bool)> done) {
+        const QString path = program();
+        // The software centre outlives the drawer: started, not waited for.
+        done(!path.isEmpty() && ProcessRunner::startDetached(ApplicationStoreSearch::softwareCentreRequest(path, query)).has_value());
+    };
 }
 
 void joinIcons(ApplicationLibraryService& library, ApplicationLibraryIcons& icons)
@@ -155,6 +189,41 @@ void ApplicationDrawerContentWiring::install(const Services& services)
             return menu;
         };
         environment.makeGrid = makeApplicationDrawerAppGridSectionFactory(*services.scheduler);
+        // What runs: the workspace's applications, indexed by library application.
+        const auto runtime = [workspace] { return ApplicationDrawerRuntimeEnvironment::current(workspace.get(), nullptr, std::nullopt); };
+        environment.runningPIDs = [workspace] {
+            QList<qint32> pids;
+            for (const platform::RunningApplication& running : workspace->runningApplications())
+                pids.append(running.pid);
+            return pids;
+        };
+        environment.makeRunningIndex = [workspace, runtime](const QList<LaunchpadAppInfo>& apps) {
+            return ApplicationDrawerRunningIndex(apps, workspace->runningApplications(), runtime());
+        };
+        environment.makeExtraItems = [workspace, runtime](const QList<LaunchpadAppInfo>& apps) {
+            return ApplicationDrawerRuntimeService::extraItems(apps, workspace->runningApplications(), runtime());
+        };
+        environment.makeRuntimeItems = [workspace, runtime, library](const QList<LaunchpadAppInfo>& apps, const ApplicationDrawerRunningIndex& index,
+                                                                    const QList<ApplicationDrawerRuntimeItem>& extra) {
+            return ApplicationDrawerRuntimeService::snapshot(apps, library ? library->apps() : apps, index, workspace->runningApplications(), extra,
+                                                             runtime());
+        };
+        joinStoreSearch(environment, workspace, services.onSimulatedDesktop);
+        environment.showAlert = [](const QString& title, const QString& message) { ApplicationDrawerMessageBoxAlerts().show(title, message); };
+        // Escape on an empty search closes the drawer with the panel, and no gesture session stays.
+        const QPointer<PanelController> panel(services.panel);
+        environment.closeDrawerAndPanel = [panel, controller] {
+            if (panel)
+                panel->centeredCoordinator().preservesGestureDrawerSessionAfterClose = false;
+            if (controller)
+                controller->hidePanel(true);
+            if (!panel)
+                return;
+            panel->hide(PanelDisplayReason::edgeHover(), true, false);
+            panel->hide(PanelDisplayReason::gestureApplicationDrawer(), true, false);
+            if (panel->clearApplicationDrawerGestureFlag)
+                panel->clearApplicationDrawerGestureFlag();
+        };
         auto* view = new ApplicationDrawerView(std::move(environment));
         // Lights and badges follow launches, quits and locks.
         QObject::connect(workspace.get(), &platform::Workspace::applicationLaunched, view, &ApplicationDrawerView::refresh);

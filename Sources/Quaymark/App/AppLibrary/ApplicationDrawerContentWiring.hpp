@@ -8,6 +8,7 @@ class AppLockService;
 class ApplicationDrawerController;
 class ApplicationLibraryIcons;
 class ApplicationLibraryService;
+class PanelController;
 class QuaymarkRuntimeStore;
 class Scheduler;
 
@@ -27,6 +28,8 @@ struct Services {
     std::shared_ptr<platform::Workspace> workspace;
     QuaymarkRuntimeStore* runtimeStore = nullptr; // the launch history's store
     Scheduler* scheduler = nullptr;
+    PanelController* panel = nullptr; // none: Escape closes the drawer alone
+    bool onSimulatedDesktop = false;  // the store search opens the store's address there
 };
 
 void install(const Services& services);

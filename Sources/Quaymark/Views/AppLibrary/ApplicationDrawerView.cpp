@@ -1,34 +1,62 @@
 #include "Views/AppLibrary/ApplicationDrawerView.hpp"
 
+#include "Foundation/NotificationCenter.hpp"
 #include "Localization/QuaymarkL10n.hpp"
 #include "Models/AppLibrary/LaunchpadAppRecentDate.hpp"
+#include "Models/StandardizedPath.hpp"
+#include "Services/AppLibrary/Catalogue/ApplicationLibraryService.hpp"
 #include "Services/AppLibrary/Drawer/ApplicationDrawerController.hpp"
 #include "Services/AppLibrary/Drawer/ApplicationDrawerIconSizeQuickChoice.hpp"
 #include "Services/AppLibrary/Drawer/ApplicationDrawerNewAppPolicy.hpp"
 #include "Services/AppLibrary/Drawer/ApplicationDrawerSettings.hpp"
 #include "Services/AppLibrary/Drawer/ApplicationDrawerTimeBucketPolicy.hpp"
+#include "Services/AppLibrary/Drawer/ApplicationDrawerTooltipText.hpp"
 #include "Services/AppLibrary/Drawer/ApplicationDrawerTooltipTitlePolicy.hpp"
-#include "Services/AppLibrary/Catalogue/ApplicationLibraryService.hpp"
 #include "Services/AppLibrary/Search/ApplicationSearchIndexer.hpp"
+#include "Support/Panel/DrawerSearchField.hpp"
+#include "Support/Panel/DrawerSearchKeyboardNavigation.hpp"
+#include "Support/Panel/DrawerSearchReset.hpp"
+#include "Support/Panel/QuickDrawerTitleIcon.hpp"
+#include "Support/Style/QuaymarkThemeColors.hpp"
+#include "Support/Widgets/SkeletonViews.hpp"
 #include "Views/AppLibrary/ApplicationDrawerAppListScrollView.hpp"
 #include "Views/AppLibrary/ApplicationDrawerHoverActionWindowService.hpp"
-#include "Views/AppLibrary/ApplicationDrawerGridGeometry.hpp"
 
-#include <QKeyEvent>
-#include <QLineEdit>
+#include <QApplication>
+#include <QDir>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
-#include <cmath>
 
 namespace quaymark {
 
 namespace {
 
-// The grid's cell around an icon of the given size.
-constexpr double kCellPadding = 14;
-constexpr double kColumnSpacing = 6;
-constexpr double kTitleGap = 10;
+namespace sections = ApplicationDrawerSections;
+
+// The loading placeholder: 6 columns of 3 rows of 48-point icons, 24 points apart.
+constexpr int kSkeletonColumns = 6;
+constexpr int kSkeletonRows = 3;
+constexpr double kSkeletonIconSize = 48;
+constexpr double kSkeletonSpacing = 24;
+
+QFont drawerFont(double size, QFont::Weight weight)
+{
+    QFont font = QApplication::font();
+    font.setPointSizeF(size);
+    font.setWeight(weight);
+    return font;
+}
+
+QString colorName(const QColor& color)
+{
+    return color.name(QColor::HexArgb);
+}
 
 } // namespace
 
@@ -39,20 +67,21 @@ ApplicationDrawerView::ApplicationDrawerView(ApplicationDrawerViewEnvironment en
     , m_indexer(std::make_unique<ApplicationSearchIndexer>())
 {
     setObjectName(QStringLiteral("applicationDrawerView"));
+    if (m_environment.scheduler)
+        m_searchReset = std::make_unique<DrawerSearchReset>(*m_environment.scheduler);
     auto* root = new QVBoxLayout(this);
-    root->setContentsMargins(int(kHorizontalPadding), 12, int(kHorizontalPadding), 8);
-    root->setSpacing(8);
+    root->setContentsMargins(int(kLeadingPadding), 0, int(kTrailingPadding), int(kBottomPadding));
+    root->setSpacing(12);
+    root->addWidget(makeHeader());
 
-    m_search = new QLineEdit(this);
-    m_search->setObjectName(QStringLiteral("applicationDrawerSearchField"));
-    m_search->setPlaceholderText(QuaymarkL10n::string(QStringLiteral("application.search"), QStringLiteral("Search Apps")));
-    m_search->setClearButtonEnabled(true);
-    m_search->installEventFilter(this);
-    connect(m_search, &QLineEdit::textChanged, this, [this] {
-        ++m_value.scrollResetToken;
-        rebuild();
-    });
-    root->addWidget(m_search);
+    m_stack = new QStackedWidget(this);
+    m_skeleton = new SkeletonIconGrid(kSkeletonColumns, kSkeletonRows, kSkeletonIconSize, kSkeletonSpacing);
+    auto* loading = new QWidget;
+    auto* loadingLayout = new QVBoxLayout(loading);
+    loadingLayout->setContentsMargins(0, 12, 0, 0);
+    loadingLayout->addWidget(m_skeleton, 0, Qt::AlignTop | Qt::AlignLeft);
+    loadingLayout->addStretch(1);
+    m_stack->addWidget(loading);
 
     ApplicationDrawerDocumentEnvironment document;
     document.makeGrid = m_environment.makeGrid;
@@ -72,207 +101,539 @@ ApplicationDrawerView::ApplicationDrawerView(ApplicationDrawerViewEnvironment en
                 guarded->endContextMenu();
         };
     }
-    m_scroll = m_value.make(this, document);
-    root->addWidget(m_scroll, 1);
+    m_scroll = m_value.make(m_stack, document);
+    m_stack->addWidget(m_scroll);
+    m_stack->addWidget(makeEmptyView());
+    root->addWidget(m_stack, 1);
 
-    if (m_environment.library)
-        connect(m_environment.library, &ApplicationLibraryService::appsChanged, this, &ApplicationDrawerView::libraryChanged);
-    m_settings->launchpadAppIconSize.observe(this, [this] { rebuild(); });
-    m_settings->launchpadAppShowsTitle.observe(this, [this] { rebuild(); });
-    m_settings->appSearchAliasesData.observe(this, [this] { libraryChanged(); });
-    libraryChanged();
+    if (ApplicationLibraryService* library = m_environment.library) {
+        m_knownApps = library->apps();
+        connect(library, &ApplicationLibraryService::appsChanged, this, &ApplicationDrawerView::libraryChanged);
+        connect(library, &ApplicationLibraryService::isLoadingChanged, this, [this] { applyValue(); });
+    }
+    m_settings->launchpadAppIconSize.observe(this, [this] { applyValue(); });
+    m_settings->launchpadAppShowsTitle.observe(this, [this] { applyValue(); });
+    m_settings->launchpadAppGridDensity.observe(this, [this] { applyValue(); });
+    m_settings->panelFontSize.observe(this, [this] {
+        applyHeader();
+        applyValue();
+    });
+    m_settings->appSearchAliasesData.observe(this, [this] {
+        refreshSearchIndex();
+        refreshDisplayGroups();
+    });
+
+    NotificationCenter& notifications = m_environment.notifications ? *m_environment.notifications : NotificationCenter::shared();
+    notifications.observe(ApplicationDrawerController::didShowNotification, &m_observerContext, [this](const Notification&) { drawerDidShow(); });
+    notifications.observe(ApplicationDrawerController::didCloseNotification, &m_observerContext, [this](const Notification&) { drawerDidClose(); });
+
+    m_uncommonLinks = m_environment.uncommonLinks ? m_environment.uncommonLinks() : QList<ShortcutItem>{};
+    refreshSearchIndex();
+    refreshDisplayGroups();
+    applyHeader();
 }
 
 ApplicationDrawerView::~ApplicationDrawerView() = default;
+
+QWidget* ApplicationDrawerView::makeHeader()
+{
+    auto* header = new QWidget(this);
+    auto* column = new QVBoxLayout(header);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    auto* titleRow = new QWidget(header);
+    titleRow->setFixedHeight(int(kTitleRowHeight));
+    auto* row = new QHBoxLayout(titleRow);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(8);
+    row->addWidget(new QuickDrawerTitleIcon(DrawerShortcutKind::application, titleRow), 0, Qt::AlignVCenter);
+    m_title = new QLabel(QuaymarkL10n::string(QStringLiteral("settings.shortcuts.apps"), QStringLiteral("Quick Apps")), titleRow);
+    m_title->setObjectName(QStringLiteral("applicationDrawerTitle"));
+    row->addWidget(m_title, 0, Qt::AlignVCenter);
+    row->addStretch(1);
+    m_runningToggle = new QPushButton(titleRow);
+    m_runningToggle->setObjectName(QStringLiteral("applicationDrawerRunningToggle"));
+    m_runningToggle->setFlat(true);
+    m_runningToggle->setFocusPolicy(Qt::NoFocus);
+    m_runningToggle->setCursor(Qt::PointingHandCursor);
+    connect(m_runningToggle, &QPushButton::clicked, this, [this] { setShowingRunning(!m_isShowingRunning); });
+    row->addWidget(m_runningToggle, 0, Qt::AlignVCenter);
+    column->addWidget(titleRow);
+
+    m_search = new DrawerSearchField(QuaymarkL10n::string(QStringLiteral("application.search"), QStringLiteral("Search Apps")), header);
+    m_search->setObjectName(QStringLiteral("applicationDrawerSearchField"));
+    connect(m_search, &DrawerSearchField::textEdited, this, [this](const QString& text) {
+        if (text == m_searchText)
+            return;
+        m_searchText = text;
+        searchTextChanged();
+    });
+    connect(m_search, &DrawerSearchField::selectedIndexChanged, this, [this](int index) {
+        m_selectedSearchIndex = index;
+        applyValue();
+    });
+    connect(m_search, &DrawerSearchField::submitted, this, &ApplicationDrawerView::submitSearch);
+    connect(m_search, &DrawerSearchField::escapeRequested, this, &ApplicationDrawerView::escapeSearch);
+    column->addWidget(m_search);
+    return header;
+}
+
+QWidget* ApplicationDrawerView::makeEmptyView()
+{
+    m_empty = new QWidget;
+    auto* column = new QVBoxLayout(m_empty);
+    column->setSpacing(6);
+    column->addStretch(1);
+    m_emptyLabel = new QLabel(m_empty);
+    m_emptyLabel->setObjectName(QStringLiteral("applicationDrawerEmptyLabel"));
+    m_emptyLabel->setAlignment(Qt::AlignCenter);
+    m_emptyLabel->setWordWrap(true);
+    column->addWidget(m_emptyLabel, 0, Qt::AlignHCenter);
+    m_storeButton = new QPushButton(QuaymarkL10n::string(QStringLiteral("application.appStore.download"), QStringLiteral("Find It on the App Store")),
+                                    m_empty);
+    m_storeButton->setObjectName(QStringLiteral("applicationDrawerStoreSearchButton"));
+    m_storeButton->setFlat(true);
+    m_storeButton->setFocusPolicy(Qt::NoFocus);
+    m_storeButton->setCursor(Qt::PointingHandCursor);
+    connect(m_storeButton, &QPushButton::clicked, this, [this] { openStoreSearch(m_searchText.trimmed()); });
+    column->addWidget(m_storeButton, 0, Qt::AlignHCenter);
+    column->addStretch(1);
+    return m_empty;
+}
+
+QLineEdit* ApplicationDrawerView::searchField() const
+{
+    return m_search->lineEdit();
+}
 
 QDateTime ApplicationDrawerView::now() const
 {
     return m_environment.now ? m_environment.now() : QDateTime::currentDateTimeUtc();
 }
 
+ApplicationSearchAliases ApplicationDrawerView::aliases() const
+{
+    return m_settings->searchAliases();
+}
+
+ApplicationDrawerFontSizes ApplicationDrawerView::fontSizes() const
+{
+    return ApplicationDrawerFontSizes::make(m_settings->panelFontSize.value());
+}
+
+DrawerGridLayout ApplicationDrawerView::gridLayout(double drawerWidth) const
+{
+    const double icon = drawerIconSize(m_settings->launchpadAppIconSize.value());
+    const bool titles = m_settings->launchpadAppShowsTitle.value();
+    return DrawerGridLayout::make(DrawerGridMetrics::make(icon, titles, m_settings->launchpadAppGridDensity.value()), drawerWidth, icon,
+                                  titles, isSearchActive());
+}
+
+bool ApplicationDrawerView::isSearchActive() const
+{
+    return sections::isSearchActive(m_searchText);
+}
+
+QList<LaunchpadAppInfo> ApplicationDrawerView::searchResultApps() const
+{
+    if (!isSearchActive() || m_drawerSections.isEmpty())
+        return {};
+    return m_drawerSections.first().apps;
+}
+
+std::optional<LaunchpadAppInfo> ApplicationDrawerView::selectedSearchApp() const
+{
+    const QList<LaunchpadAppInfo> results = searchResultApps();
+    if (results.isEmpty())
+        return std::nullopt;
+    return results.at(std::clamp(m_selectedSearchIndex, 0, int(results.size()) - 1));
+}
+
+std::optional<LaunchpadAppInfo> ApplicationDrawerView::firstSearchResult() const
+{
+    const QList<LaunchpadAppInfo> results = searchResultApps();
+    if (results.isEmpty())
+        return std::nullopt;
+    return results.first();
+}
+
+std::optional<LaunchpadAppInfo> ApplicationDrawerView::matchedLibraryApp(const ShortcutItem& link) const
+{
+    const std::optional<QString> path = sections::linkApplicationPath(link.value, QDir::homePath());
+    if (!path || !m_environment.library)
+        return std::nullopt;
+    for (const LaunchpadAppInfo& app : m_environment.library->apps())
+        if (standardizedPath(app.appURL) == *path)
+            return app;
+    return std::nullopt;
+}
+
 void ApplicationDrawerView::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
-    if (ApplicationLibraryService* library = m_environment.library) {
-        if (library->apps().isEmpty())
-            library->refreshIfNeeded(false);
-        else
-            library->refreshIfApplicationCatalogChanged();
+    if (!m_didAppear) {
+        // The view comes on screen: everything it shows is made once.
+        m_didAppear = true;
+        refreshRunningIndex();
+        if (ApplicationLibraryService* library = m_environment.library) {
+            if (library->apps().isEmpty())
+                library->refreshIfNeeded(false);
+            else
+                library->refreshIfApplicationCatalogChanged();
+        }
+        refreshDisplayGroups();
+        focusSearchField();
+        return;
     }
-    m_search->setFocus(Qt::OtherFocusReason);
-    rebuild();
+    applyValue();
 }
 
 void ApplicationDrawerView::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
-    rebuild();
+    applyValue();
 }
 
-bool ApplicationDrawerView::eventFilter(QObject* watched, QEvent* event)
+void ApplicationDrawerView::drawerDidShow()
 {
-    if (watched == m_search && event->type() == QEvent::KeyPress) {
-        const auto* key = static_cast<QKeyEvent*>(event);
-        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
-            if (const std::optional<LaunchpadAppInfo> first = firstSearchResult())
-                openApp(*first);
-            return true;
-        }
-        if (key->key() == Qt::Key_Escape && !m_search->text().isEmpty()) {
-            m_search->clear();
-            return true;
-        }
+    if (m_searchReset)
+        m_searchReset->drawerDidShow();
+    resetSearchPromptIfNeeded();
+    setShowingRunning(false);
+    if (ApplicationLibraryService* library = m_environment.library) {
+        if (!library->apps().isEmpty())
+            library->refreshIfApplicationCatalogChanged();
+        else
+            library->refreshIfNeeded(false);
     }
-    return QWidget::eventFilter(watched, event);
+    const QList<qint32> pids = m_environment.runningPIDs ? m_environment.runningPIDs() : QList<qint32>{};
+    if (pids != m_runningPIDsAtLastShow) {
+        m_runningPIDsAtLastShow = pids;
+        refreshRunningIndex();
+        refreshDisplayGroups();
+    }
 }
 
-namespace {
-
-// What the search index reads of the catalogue and the aliases; icons and dates arriving later
-// leave it as it is.
-QStringList searchedFacts(const QList<LaunchpadAppInfo>& apps, const QMap<QString, QString>& aliases)
+void ApplicationDrawerView::drawerDidClose()
 {
-    QStringList facts;
-    facts.reserve(apps.size() * 4 + aliases.size() * 2);
-    for (const LaunchpadAppInfo& app : apps)
-        facts << app.id << app.name << app.bundleIdentifier.value_or(QString()) << app.appURL.toString() << app.searchNames.join(u'\n');
-    for (auto it = aliases.cbegin(); it != aliases.cend(); ++it)
-        facts << it.key() << it.value();
-    return facts;
+    m_isRecentExpanded = false;
+    if (!m_searchReset)
+        return;
+    m_searchReset->drawerDidClose([guarded = QPointer<ApplicationDrawerView>(this)] {
+        if (!guarded)
+            return;
+        guarded->m_search->setPromptHidden(false);
+        ++guarded->m_scrollResetToken;
+        if (guarded->m_searchText.isEmpty())
+            return guarded->applyValue();
+        guarded->m_searchText.clear();
+        guarded->m_search->setText(QString());
+        guarded->searchTextChanged();
+    });
 }
-
-} // namespace
 
 void ApplicationDrawerView::libraryChanged()
 {
     if (!m_environment.library)
         return;
-    QMap<QString, QString> aliases;
-    const ApplicationSearchAliases stored = m_settings->searchAliases();
-    for (auto it = stored.cbegin(); it != stored.cend(); ++it)
-        aliases.insert(it.key(), it.value());
-    // Icon batches republish the catalogue many times; the index is built again only when what
-    // it searches changed.
-    QStringList facts = searchedFacts(m_environment.library->apps(), aliases);
-    if (facts != m_indexedFacts) {
-        m_indexedFacts = std::move(facts);
-        const QPointer<ApplicationDrawerView> guarded(this);
-        m_indexer->build(m_environment.library->apps(), aliases, [guarded](ApplicationSearchService::Index index) {
-            if (!guarded)
-                return;
-            guarded->m_index = std::move(index);
-            guarded->m_indexReady = true;
-            guarded->rebuild();
-        });
-    }
-    rebuild();
+    const QList<LaunchpadAppInfo> latest = m_environment.library->apps();
+    const QSet<QString> removed = ApplicationCatalogRemovalPolicy::removedAppIDs(m_knownApps, latest);
+    bool idsChanged = latest.size() != m_knownApps.size();
+    for (qsizetype i = 0; !idsChanged && i < latest.size(); ++i)
+        idsChanged = latest[i].id != m_knownApps[i].id;
+    m_knownApps = latest;
+    // The rest on the next turn of the loop, when the library's observers have all heard.
+    QTimer::singleShot(0, this, [this, removed, idsChanged] {
+        if (!removed.isEmpty())
+            m_removalAnimationAppIDs = removed;
+        refreshSearchIndex();
+        if (idsChanged)
+            refreshRunningIndex();
+        refreshDisplayGroups();
+    });
 }
 
-std::optional<LaunchpadAppInfo> ApplicationDrawerView::firstSearchResult() const
+void ApplicationDrawerView::refresh()
 {
-    for (const ApplicationDrawerSection& section : m_value.sections)
-        if (section.role == ApplicationDrawerSection::Role::search && !section.apps.isEmpty())
-            return section.apps.first();
-    return std::nullopt;
+    refreshRunningIndex();
+    refreshDisplayGroups();
 }
 
-QList<ApplicationDrawerSection> ApplicationDrawerView::buildSections() const
+void ApplicationDrawerView::reloadUncommonLinks()
 {
-    QList<ApplicationDrawerSection> sections;
+    m_uncommonLinks = m_environment.uncommonLinks ? m_environment.uncommonLinks() : QList<ShortcutItem>{};
+    refreshSearchIndex();
+    refreshDisplayGroups();
+}
+
+void ApplicationDrawerView::refreshRunningIndex()
+{
+    ++m_runningIndexBuildCount;
     const QList<LaunchpadAppInfo> apps = m_environment.library ? m_environment.library->apps() : QList<LaunchpadAppInfo>{};
-    const QString query = m_search->text().trimmed();
-    if (!query.isEmpty()) {
-        ApplicationDrawerSection search;
-        search.id = searchSectionID;
-        search.title = QuaymarkL10n::string(QStringLiteral("application.section.search"), QStringLiteral("Results"));
-        search.role = ApplicationDrawerSection::Role::search;
-        // The index's entries as the library publishes them now (with the icons loaded since).
-        QHash<QString, qsizetype> current;
-        for (qsizetype i = 0; i < apps.size(); ++i)
-            current.insert(apps[i].id, i);
-        for (const LaunchpadAppInfo& found : m_index.search(query)) {
-            const auto at = current.constFind(found.id);
-            search.apps.append(at == current.constEnd() ? found : apps[*at]);
-        }
-        sections.append(search);
-        return sections;
-    }
+    m_runningIndex = m_environment.makeRunningIndex ? m_environment.makeRunningIndex(apps) : ApplicationDrawerRunningIndex::empty();
+    m_runtimeExtraItems = m_environment.makeExtraItems ? m_environment.makeExtraItems(apps) : QList<ApplicationDrawerRuntimeItem>{};
+    refreshSearchIndex();
+}
 
-    QList<LaunchpadAppInfo> used;
-    for (const LaunchpadAppInfo& app : apps)
-        if (app.lastUsedAt)
-            used.append(app);
-    std::stable_sort(used.begin(), used.end(),
-                     [](const LaunchpadAppInfo& a, const LaunchpadAppInfo& b) { return *a.lastUsedAt > *b.lastUsedAt; });
-    if (!used.isEmpty()) {
-        ApplicationDrawerSection recent;
-        recent.id = recentSectionID;
-        recent.title = QuaymarkL10n::string(QStringLiteral("application.section.recent"), QStringLiteral("Recently Used"));
-        recent.role = ApplicationDrawerSection::Role::recent;
-        recent.apps = used.mid(0, kRecentLimit);
-        sections.append(recent);
-    }
+void ApplicationDrawerView::refreshSearchIndex()
+{
+    const QList<LaunchpadAppInfo> apps = m_environment.library ? m_environment.library->apps() : QList<LaunchpadAppInfo>{};
+    const QList<LaunchpadAppInfo> searchable = sections::searchableApps(apps, m_runtimeExtraItems);
+    QString signature = sections::makeSearchIndexSignature(searchable, m_uncommonLinks, m_settings->appSearchAliasesData.value());
+    if (signature == m_searchIndexSignature)
+        return;
+    m_searchIndexSignature = std::move(signature);
+    ++m_searchIndexBuildCount;
 
-    ApplicationDrawerSection all;
-    all.id = allSectionID;
-    all.title = QuaymarkL10n::string(QStringLiteral("application.allApps"), QStringLiteral("All Apps"));
-    all.role = ApplicationDrawerSection::Role::all;
-    all.apps = apps;
-    sections.append(all);
-    return sections;
+    QMap<QString, QString> aliasMap;
+    const ApplicationSearchAliases stored = aliases();
+    for (auto it = stored.cbegin(); it != stored.cend(); ++it)
+        aliasMap.insert(it.key(), it.value());
+    // The links are few: their index is made here; the catalogue's off the main thread.
+    QList<LaunchpadAppInfo> linkApps;
+    QMap<QString, QString> linkAliases = aliasMap;
+    for (const ShortcutItem& link : std::as_const(m_uncommonLinks)) {
+        const LaunchpadAppInfo app = m_environment.linkApp ? m_environment.linkApp(link) : sections::plainLinkApp(link, QDir::homePath());
+        linkApps.append(app);
+        if (const std::optional<LaunchpadAppInfo> matched = matchedLibraryApp(link))
+            if (const auto alias = stored.constFind(matched->id); alias != stored.constEnd())
+                linkAliases.insert(application_drawer_section_ids::linkPrefix + link.id.toString(QUuid::WithoutBraces).toUpper(), *alias);
+    }
+    m_pinnedLinkSearchIndex = ApplicationSearchService::makeIndex(linkApps, linkAliases);
+    const QPointer<ApplicationDrawerView> guarded(this);
+    m_indexer->build(searchable, aliasMap, [guarded](ApplicationSearchService::Index index) {
+        if (!guarded)
+            return;
+        guarded->m_searchIndex = std::move(index);
+        guarded->m_indexReady = true;
+        if (guarded->isSearchActive())
+            guarded->refreshDisplayGroups();
+    });
+}
+
+ApplicationDrawerSectionsInput ApplicationDrawerView::sectionsInput() const
+{
+    ApplicationDrawerSectionsInput input;
+    input.searchText = m_searchText;
+    input.savedAllAppsOrder = m_environment.savedAllAppsOrder ? m_environment.savedAllAppsOrder() : std::nullopt;
+    input.isShowingRunning = m_isShowingRunning;
+    input.libraryApps = m_environment.library ? m_environment.library->apps() : QList<LaunchpadAppInfo>{};
+    input.uncommonLinks = m_uncommonLinks;
+    input.runningIndex = &m_runningIndex;
+    input.runtimeExtraItems = m_runtimeExtraItems;
+    input.searchIndex = &m_searchIndex;
+    input.pinnedLinkSearchIndex = &m_pinnedLinkSearchIndex;
+    input.storedRunningCount = m_runningCount;
+    input.now = now();
+    input.linkApp = m_environment.linkApp;
+    if (m_environment.makeRuntimeItems)
+        input.makeRuntimeItems = [this](const QList<LaunchpadAppInfo>& apps) {
+            return m_environment.makeRuntimeItems(apps, m_runningIndex, m_runtimeExtraItems);
+        };
+    input.makeRunningOverview = m_environment.makeRunningOverview;
+    return input;
+}
+
+void ApplicationDrawerView::refreshDisplayGroups()
+{
+    const ApplicationDrawerSectionsInput input = sectionsInput();
+    const QList<LaunchpadAppInfo> visible = sections::visibleApps(input);
+    ApplicationDrawerSectionsSnapshot snapshot = sections::makeSections(input, visible);
+    m_drawerSections = std::move(snapshot.sections);
+    m_runtimeItemsByAppID = std::move(snapshot.runtimeItemsByAppID);
+    if (snapshot.runningCount != m_runningCount) {
+        m_runningCount = snapshot.runningCount;
+        applyHeader();
+    }
+    m_drawerVisibleAppCount = int(visible.size());
+    applyValue();
+}
+
+void ApplicationDrawerView::searchTextChanged()
+{
+    m_selectedSearchIndex = 0;
+    ++m_scrollResetToken;
+    refreshDisplayGroups();
+}
+
+void ApplicationDrawerView::setShowingRunning(bool showing)
+{
+    if (showing == m_isShowingRunning)
+        return;
+    m_isShowingRunning = showing;
+    ++m_scrollResetToken;
+    applyHeader();
+    refreshDisplayGroups();
+}
+
+void ApplicationDrawerView::applyHeader()
+{
+    if (!m_runningToggle)
+        return;
+    const ApplicationDrawerFontSizes fonts = fontSizes();
+    m_title->setFont(drawerFont(fonts.headline, QFont::DemiBold));
+    m_search->setFieldFont(drawerFont(fonts.primary, QFont::Normal));
+    m_runningToggle->setText(QuaymarkL10n::format(QStringLiteral("application.running.button"), QStringLiteral("Running %d"), m_runningCount));
+    m_runningToggle->setFont(drawerFont(fonts.secondary, m_isShowingRunning ? QFont::DemiBold : QFont::Normal));
+    QColor fill = palette().color(QPalette::WindowText);
+    fill.setAlphaF(m_isShowingRunning ? 0.1F : 0.05F);
+    const QColor text = m_isShowingRunning ? QuaymarkThemeColors::accentLink().resolve() : QuaymarkSystemColors::secondaryLabel().resolve();
+    m_runningToggle->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: %2; border: none; border-radius: 10px; padding: 3px 8px; }")
+                                       .arg(colorName(text), colorName(fill)));
+    const QFont secondary = drawerFont(fonts.secondary, QFont::Normal);
+    m_emptyLabel->setFont(secondary);
+    m_storeButton->setFont(secondary);
+    m_emptyLabel->setStyleSheet(QStringLiteral("color: %1;").arg(colorName(QuaymarkSystemColors::secondaryLabel().resolve())));
+    m_storeButton->setStyleSheet(QStringLiteral("QPushButton { color: %1; border: none; background: transparent; }")
+                                     .arg(colorName(QuaymarkThemeColors::accentLink().resolve())));
 }
 
 ApplicationDrawerGridApp ApplicationDrawerView::gridApp(const LaunchpadAppInfo& app) const
 {
     ApplicationDrawerGridApp cell;
     cell.app = app;
-    if (m_running.contains(app.id))
+    if (m_running.contains(app.id) || !m_runningIndex.runningApplications(app).isEmpty())
         cell.lightState = RunningStatusLightState::running();
     cell.isLocked = m_locked.contains(app.id);
-    cell.isNew = ApplicationDrawerNewAppPolicy::isNew(app, now());
+    cell.isNew = !sections::linkUUID(app.id) && ApplicationDrawerNewAppPolicy::isNew(app, now());
     return cell;
+}
+
+QString ApplicationDrawerView::tooltipText(const LaunchpadAppInfo& app, const QString& groupID) const
+{
+    ApplicationDrawerTooltipContext context;
+    context.aliases = aliases();
+    context.runtimeItemsByAppID = &m_runtimeItemsByAppID;
+    context.uncommonLink = [this](const LaunchpadAppInfo& linkApp) -> std::optional<ShortcutItem> {
+        const std::optional<QUuid> id = sections::linkUUID(linkApp.id);
+        for (const ShortcutItem& link : m_uncommonLinks)
+            if (id && link.id == *id)
+                return link;
+        return std::nullopt;
+    };
+    context.matchedLibraryApp = [this](const ShortcutItem& link) { return matchedLibraryApp(link); };
+    context.prefersChinese = ApplicationDrawerTooltipTitlePolicy::interfacePrefersChinese();
+    context.now = now();
+    return ApplicationDrawerTooltipText::text(app, groupID, context);
 }
 
 bool ApplicationDrawerView::openApp(const LaunchpadAppInfo& app)
 {
+    if (m_searchReset)
+        m_searchReset->markResultUsed();
     if (!m_environment.open)
         return false;
     const QPointer<ApplicationDrawerView> guarded(this);
     m_environment.open(app, [guarded, app](bool opened) {
-        if (opened && guarded && guarded->m_environment.recordLaunch)
+        if (!guarded)
+            return;
+        if (!opened)
+            return guarded->beep();
+        if (guarded->m_environment.recordLaunch)
             guarded->m_environment.recordLaunch(app);
     });
     return true;
 }
 
-void ApplicationDrawerView::rebuild()
+void ApplicationDrawerView::submitSearch()
+{
+    if (const std::optional<LaunchpadAppInfo> selected = selectedSearchApp())
+        if (!openApp(*selected))
+            beep();
+}
+
+void ApplicationDrawerView::escapeSearch()
+{
+    closeDrawerAndPanel();
+}
+
+void ApplicationDrawerView::closeDrawerAndPanel()
+{
+    if (m_environment.closeDrawerAndPanel)
+        m_environment.closeDrawerAndPanel();
+    else if (m_environment.controller)
+        m_environment.controller->hidePanel(true);
+}
+
+void ApplicationDrawerView::openStoreSearch(const QString& query)
+{
+    if (m_searchReset)
+        m_searchReset->markResultUsed();
+    if (!m_environment.openStoreSearch)
+        return beep();
+    const QPointer<ApplicationDrawerView> guarded(this);
+    m_environment.openStoreSearch(query, [guarded, query](bool started) {
+        if (!guarded)
+            return;
+        if (started)
+            return guarded->closeDrawerAndPanel();
+        if (guarded->m_environment.showAlert)
+            guarded->m_environment.showAlert(
+                QuaymarkL10n::string(QStringLiteral("application.appStore.failure.title"), QStringLiteral("App Store Didn't Open")),
+                QuaymarkL10n::format(QStringLiteral("application.appStore.failure.message"),
+                                     QStringLiteral("macOS couldn't start this search. Open the App Store and search for “%@” manually."), query));
+    });
+}
+
+void ApplicationDrawerView::resetSearchPromptIfNeeded()
+{
+    if (isSearchActive()) {
+        focusSearchField();
+        DrawerSearchKeyboardNavigation::selectAllSearchText();
+        return;
+    }
+    m_search->setPromptHidden(false);
+    focusSearchField();
+}
+
+void ApplicationDrawerView::focusSearchField()
+{
+    QTimer::singleShot(0, this, [this] { m_search->setFocused(true); });
+}
+
+void ApplicationDrawerView::beep() const
+{
+    if (m_environment.beep)
+        m_environment.beep();
+    else
+        QApplication::beep();
+}
+
+void ApplicationDrawerView::applyValue()
 {
     if (!m_scroll)
         return;
     m_running = m_environment.runningAppIDs ? m_environment.runningAppIDs() : QSet<QString>{};
     m_locked = m_environment.lockedAppIDs ? m_environment.lockedAppIDs() : QSet<QString>{};
 
-    const double iconSize = std::clamp(m_settings->launchpadAppIconSize.value(), 48.0, 72.0);
-    m_value.iconSize = iconSize;
+    const DrawerGridLayout layout = gridLayout(width());
+    const ApplicationDrawerFontSizes fonts = fontSizes();
+    const double icon = drawerIconSize(m_settings->launchpadAppIconSize.value());
+    m_value.sections = m_drawerSections;
+    m_value.itemWidth = layout.itemWidth;
+    m_value.itemHeight = layout.itemHeight;
+    m_value.gridWidth = layout.gridWidth;
+    m_value.columnCount = layout.columnCount();
+    m_value.columnSpacing = layout.columnSpacing;
+    m_value.rowSpacing = layout.rowSpacing;
+    m_value.headerSpacing = layout.headerSpacing;
+    m_value.groupSpacing = layout.groupSpacing;
+    m_value.iconSize = std::min(icon, layout.itemWidth); // a shrunk cell shrinks its icon
     m_value.showsTitle = m_settings->launchpadAppShowsTitle.value();
-    m_value.itemWidth = iconSize + kCellPadding;
-    // A title under the icon takes its line and the gap above it inside the cell.
-    ApplicationDrawerGridMetrics title;
-    title.titleFontSize = m_value.titleFontSize;
-    m_value.itemHeight = iconSize + kCellPadding + (m_value.showsTitle ? title.titleBlockHeight() + kTitleGap : 0);
-    m_value.columnSpacing = kColumnSpacing;
-    const double width = std::max(1.0, double(m_scroll->viewport()->width()));
-    m_value.columnCount = std::max(1, int(std::floor((width + kColumnSpacing) / (m_value.itemWidth + kColumnSpacing))));
-    m_value.gridWidth = m_value.columnCount * m_value.itemWidth + (m_value.columnCount - 1) * kColumnSpacing;
-    m_value.isRecentExpanded = m_recentExpanded;
-    m_value.sections = buildSections();
+    m_value.titleFontSize = fonts.primary;
+    m_value.headerFontSize = fonts.primary;
+    m_value.tooltipFontSize = 11;
+    m_value.tooltipMeasurementFontSize = fonts.tooltipMeasurement;
+    m_value.removalAnimationAppIDs = m_removalAnimationAppIDs;
+    const std::optional<LaunchpadAppInfo> selected = selectedSearchApp();
+    m_value.selectedAppID = selected ? std::optional<QString>(selected->id) : std::nullopt;
+    m_value.isRecentExpanded = m_isRecentExpanded;
+    m_value.scrollResetToken = m_scrollResetToken;
 
     m_value.gridApp = [this](const LaunchpadAppInfo& app) { return gridApp(app); };
     m_value.openApp = [this](const LaunchpadAppInfo& app) { return openApp(app); };
-    m_value.tooltipText = [this](const LaunchpadAppInfo& app, const QString&) {
-        return ApplicationDrawerTooltipTitlePolicy::title(app, std::nullopt, std::nullopt,
-                                                          ApplicationDrawerTooltipTitlePolicy::interfacePrefersChinese());
-    };
+    m_value.tooltipText = [this](const LaunchpadAppInfo& app, const QString& groupID) { return tooltipText(app, groupID); };
     m_value.makeMenu = [this](const LaunchpadAppInfo& app, const QString& sectionID) {
         return m_environment.appMenu ? m_environment.appMenu(app, sectionID) : ActionMenu{};
     };
@@ -297,9 +658,30 @@ void ApplicationDrawerView::rebuild()
         return menu;
     };
     m_value.toggleRecentExpansion = [this] {
-        m_recentExpanded = !m_recentExpanded;
-        rebuild();
+        m_isRecentExpanded = !m_isRecentExpanded;
+        applyValue();
     };
+
+    // The content: the placeholder while the first scan runs, the list, or the empty state.
+    const bool loading = m_environment.library && m_environment.library->isLoading() && m_drawerVisibleAppCount == 0;
+    const bool hasList = std::any_of(m_drawerSections.cbegin(), m_drawerSections.cend(), [](const ApplicationDrawerSection& section) {
+        return !section.apps.isEmpty() || section.role == ApplicationDrawerSection::Role::pinned;
+    });
+    m_content = loading ? Content::loading : hasList ? Content::list : Content::empty;
+    m_stack->setCurrentIndex(int(m_content));
+    if (m_content == Content::empty) {
+        const QString query = m_searchText.trimmed();
+        m_emptyLabel->setText(query.isEmpty() ? QuaymarkL10n::string(QStringLiteral("application.empty"), QStringLiteral("No Apps Found"))
+                                              : QuaymarkL10n::string(QStringLiteral("application.search.empty"), QStringLiteral("No Matching Apps")));
+        const bool offersStore = !query.isEmpty() && m_environment.storeSearchAvailable && m_environment.storeSearchAvailable();
+        m_storeButton->setVisible(offersStore);
+        m_storeButton->setToolTip(QuaymarkL10n::format(QStringLiteral("application.appStore.search"), QStringLiteral("Search the App Store for “%@”"), query));
+    }
+
+    m_search->setResultCount(int(searchResultApps().size()));
+    m_search->setColumnCount(std::max(1, layout.columnCount()));
+    m_search->setSelectedIndex(m_selectedSearchIndex);
+    m_search->setSubmitHint(selected ? std::optional<QString>(selected->name) : std::nullopt);
     m_value.update(*m_scroll);
 }
 

@@ -1,6 +1,9 @@
 #pragma once
 
 #include "Models/AppLibrary/ApplicationDrawerSection.hpp"
+#include "Models/AppLibrary/ApplicationSearchAliasCodec.hpp"
+#include "Services/AppLibrary/Drawer/ApplicationDrawerSections.hpp"
+#include "Services/AppLibrary/Drawer/DrawerGridLayout.hpp"
 #include "Services/AppLibrary/Search/ApplicationSearchService.hpp"
 #include "Views/AppLibrary/ApplicationDrawerAppListView.hpp"
 #include "Views/AppLibrary/ApplicationDrawerDocumentModel.hpp"
@@ -13,24 +16,29 @@
 #include <functional>
 #include <memory>
 
+class QLabel;
 class QLineEdit;
+class QPushButton;
+class QStackedWidget;
 
 namespace quaymark {
 
 class ApplicationDrawerController;
 class ApplicationLibraryService;
 class ApplicationSearchIndexer;
+class DrawerSearchField;
+class DrawerSearchReset;
+class NotificationCenter;
+class SkeletonIconGrid;
 struct ApplicationDrawerSettings;
 
-namespace platform {
-class Workspace;
-} // namespace platform
-
-// What the drawer's view works with; every pointer outlives the view.
+// What the drawer's view works with; every pointer outlives the view. Every seam left empty
+// gives nothing (no links, nothing running, no store search).
 struct ApplicationDrawerViewEnvironment {
     ApplicationLibraryService* library = nullptr;
     ApplicationDrawerController* controller = nullptr; // none: no holds
     Scheduler* scheduler = nullptr;
+    NotificationCenter* notifications = nullptr; // none: the shared one
     // Opens a catalogue application, then tells whether it opened; the view records the launch.
     std::function<void(const LaunchpadAppInfo&, std::function<void(bool opened)>)> open;
     // Records a launch from the drawer (history and last-used date).
@@ -43,61 +51,166 @@ struct ApplicationDrawerViewEnvironment {
     std::function<ActionMenu(const LaunchpadAppInfo&, const QString& sectionID)> appMenu;
     std::function<QDateTime()> now; // empty: the current time
     ApplicationDrawerSectionGridFactory makeGrid;
+
+    // The process ids of the running applications, in the workspace's order.
+    std::function<QList<qint32>()> runningPIDs;
+    // The running processes of the library's applications.
+    std::function<ApplicationDrawerRunningIndex(const QList<LaunchpadAppInfo>& apps)> makeRunningIndex;
+    // The running programs outside the library.
+    std::function<QList<ApplicationDrawerRuntimeItem>(const QList<LaunchpadAppInfo>& apps)> makeExtraItems;
+    // The running-program items of the shown applications, given the index and the extra items.
+    std::function<QList<ApplicationDrawerRuntimeItem>(const QList<LaunchpadAppInfo>& apps, const ApplicationDrawerRunningIndex& index,
+                                                      const QList<ApplicationDrawerRuntimeItem>& extraItems)>
+        makeRuntimeItems;
+    // The running section of those items (none: their applications in order).
+    std::function<ApplicationDrawerSection(const QList<ApplicationDrawerRuntimeItem>&)> makeRunningOverview;
+    // The pinned links shown in the drawer, and each as a link application.
+    std::function<QList<ShortcutItem>()> uncommonLinks;
+    std::function<LaunchpadAppInfo(const ShortcutItem&)> linkApp;
+    // The user's saved order of all applications (none: the default order).
+    std::function<std::optional<QStringList>()> savedAllAppsOrder;
+    // Whether the desktop can search a software centre, and the search (it tells whether it started).
+    std::function<bool()> storeSearchAvailable;
+    std::function<void(const QString& query, std::function<void(bool started)>)> openStoreSearch;
+    // One informational alert with a "Got It" button; none: nothing is shown.
+    std::function<void(const QString& title, const QString& message)> showAlert;
+    // Closes the drawer together with the main panel; none: the controller hides the drawer.
+    std::function<void()> closeDrawerAndPanel;
+    // The system beep; none: the application's.
+    std::function<void()> beep;
 };
 
-// The application drawer's content: a search field over the scrolling document of its sections
-// (recently used, all applications, and the search results while a query is typed). It holds no
-// catalogue of its own: every change of the library, the query or the settings rebuilds one value
-// for the document view. Main thread only.
+// The application drawer's content: the header (title, running toggle, search field) over the
+// loading placeholder, the scrolling document of its sections or an empty state. It holds no
+// catalogue of its own; three refreshes keep its derived state (the running index, the search
+// indexes and the sections) current. Main thread only.
 class ApplicationDrawerView final : public QWidget {
     Q_OBJECT
 public:
-    static inline const QString recentSectionID = QStringLiteral("recent-used");
-    static inline const QString allSectionID = QStringLiteral("all");
-    static inline const QString searchSectionID = QStringLiteral("search");
-    // The recent section shows the newest used applications, at most this many.
-    static constexpr int kRecentLimit = 24;
-    static constexpr double kHorizontalPadding = 14;
+    static inline const QString pinnedSectionID = application_drawer_section_ids::pinned;
+    static inline const QString recentSectionID = application_drawer_section_ids::recent;
+    static inline const QString allSectionID = application_drawer_section_ids::all;
+    static inline const QString searchSectionID = application_drawer_section_ids::search;
+    static inline const QString runningSectionID = application_drawer_section_ids::running;
+    static constexpr double kLeadingPadding = 16;
+    static constexpr double kTrailingPadding = 12;
+    static constexpr double kBottomPadding = 16;
+    static constexpr double kTitleRowHeight = 52;
+
+    enum class Content { loading, list, empty };
 
     explicit ApplicationDrawerView(ApplicationDrawerViewEnvironment environment, QWidget* parent = nullptr);
     ~ApplicationDrawerView() override;
 
-    QLineEdit* searchField() const { return m_search; }
+    QLineEdit* searchField() const;
+    DrawerSearchField* drawerSearchField() const { return m_search; }
+    QPushButton* runningToggle() const { return m_runningToggle; }
+    QPushButton* storeSearchButton() const { return m_storeButton; }
+    QLabel* emptyLabel() const { return m_emptyLabel; }
     ApplicationDrawerAppListView::DrawerScrollView* scrollView() const { return m_scroll; }
-    const QList<ApplicationDrawerSection>& sections() const { return m_value.sections; }
+    const QList<ApplicationDrawerSection>& sections() const { return m_drawerSections; }
     // The sections' value as last handed to the document view.
     const ApplicationDrawerAppListView& value() const { return m_value; }
-    // The first result of the current query, opened by Return.
+    Content content() const { return m_content; }
+    bool isShowingRunning() const { return m_isShowingRunning; }
+    void setShowingRunning(bool showing);
+    int runningCount() const { return m_runningCount; }
+    int selectedSearchIndex() const { return m_selectedSearchIndex; }
+    bool isSearchActive() const;
+    QList<LaunchpadAppInfo> searchResultApps() const;
+    std::optional<LaunchpadAppInfo> selectedSearchApp() const;
+    // The first result of the current query.
     std::optional<LaunchpadAppInfo> firstSearchResult() const;
     bool isIndexReady() const { return m_indexReady; }
-    // Reads the running and locked applications again (they changed outside the library).
-    void refresh() { rebuild(); }
+    const QString& searchIndexSignature() const { return m_searchIndexSignature; }
+    // How many times the search indexes were asked to build (for the rebuild rules' tests).
+    int searchIndexBuildCount() const { return m_searchIndexBuildCount; }
+    int runningIndexBuildCount() const { return m_runningIndexBuildCount; }
+    const QSet<QString>& removalAnimationAppIDs() const { return m_removalAnimationAppIDs; }
+    DrawerGridLayout gridLayout(double drawerWidth) const;
+    ApplicationDrawerFontSizes fontSizes() const;
+    QString tooltipText(const LaunchpadAppInfo& app, const QString& groupID) const;
+
+    // The running processes changed (a launch or a quit): the index and the sections again.
+    void refresh();
+    // The pinned links changed.
+    void reloadUncommonLinks();
+    void refreshRunningIndex();
+    void refreshSearchIndex();
+    void refreshDisplayGroups();
+    // The drawer was shown or closed (its notifications call these).
+    void drawerDidShow();
+    void drawerDidClose();
 
 protected:
     void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    QWidget* makeHeader();
+    QWidget* makeEmptyView();
     void libraryChanged();
-    void rebuild();
-    QList<ApplicationDrawerSection> buildSections() const;
+    void searchTextChanged();
+    void applyValue();
+    void applyHeader();
+    ApplicationDrawerSectionsInput sectionsInput() const;
     ApplicationDrawerGridApp gridApp(const LaunchpadAppInfo& app) const;
     bool openApp(const LaunchpadAppInfo& app);
+    void submitSearch();
+    void escapeSearch();
+    void closeDrawerAndPanel();
+    void openStoreSearch(const QString& query);
+    void resetSearchPromptIfNeeded();
+    void focusSearchField();
+    void beep() const;
     QDateTime now() const;
+    ApplicationSearchAliases aliases() const;
+    std::optional<LaunchpadAppInfo> matchedLibraryApp(const ShortcutItem& link) const;
 
     ApplicationDrawerViewEnvironment m_environment;
     std::unique_ptr<ApplicationDrawerSettings> m_settings;
     std::unique_ptr<ApplicationSearchIndexer> m_indexer;
-    ApplicationSearchService::Index m_index;
-    std::optional<QStringList> m_indexedFacts; // what the last index build was given
-    bool m_indexReady = false;
-    QLineEdit* m_search = nullptr;
+    std::unique_ptr<DrawerSearchReset> m_searchReset;
+    QObject m_observerContext;
+
+    // Widgets.
+    QLabel* m_title = nullptr;
+    QPushButton* m_runningToggle = nullptr;
+    DrawerSearchField* m_search = nullptr;
+    QStackedWidget* m_stack = nullptr;
+    SkeletonIconGrid* m_skeleton = nullptr;
     ApplicationDrawerAppListView::DrawerScrollView* m_scroll = nullptr;
+    QWidget* m_empty = nullptr;
+    QLabel* m_emptyLabel = nullptr;
+    QPushButton* m_storeButton = nullptr;
+
+    // State.
+    QString m_searchText;
+    bool m_isShowingRunning = false;
+    bool m_isRecentExpanded = false;
+    bool m_didAppear = false;
+    ApplicationDrawerRunningIndex m_runningIndex;
+    QList<qint32> m_runningPIDsAtLastShow;
+    QList<ApplicationDrawerRuntimeItem> m_runtimeExtraItems;
+    ApplicationSearchService::Index m_searchIndex;
+    ApplicationSearchService::Index m_pinnedLinkSearchIndex;
+    QString m_searchIndexSignature;
+    bool m_indexReady = false;
+    int m_searchIndexBuildCount = 0;
+    int m_runningIndexBuildCount = 0;
+    QList<ApplicationDrawerSection> m_drawerSections;
+    int m_runningCount = 0;
+    QHash<QString, ApplicationDrawerRuntimeItem> m_runtimeItemsByAppID;
+    int m_drawerVisibleAppCount = 0;
+    QSet<QString> m_removalAnimationAppIDs;
+    QList<LaunchpadAppInfo> m_knownApps; // the library's list as the view last saw it
+    int m_selectedSearchIndex = 0;
+    int m_scrollResetToken = 0;
+    QList<ShortcutItem> m_uncommonLinks;
+    Content m_content = Content::loading;
     ApplicationDrawerAppListView m_value;
     QSet<QString> m_running;
     QSet<QString> m_locked;
-    bool m_recentExpanded = false;
 };
 
 } // namespace quaymark

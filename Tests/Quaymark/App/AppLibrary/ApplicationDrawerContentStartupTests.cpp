@@ -13,12 +13,18 @@
 #include "Views/AppLibrary/ApplicationDrawerAppListScrollView.hpp"
 #include "Views/AppLibrary/ApplicationDrawerView.hpp"
 
+#include "Foundation/NotificationCenter.hpp"
+#include "Services/Panel/PanelController.hpp"
+#include "Simulated/SimulatedDesktop.hpp"
+
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QContextMenuEvent>
 #include <QLineEdit>
+#include <QLabel>
 #include <QMenu>
+#include <QPushButton>
 #include <QTest>
 #include <QThread>
 
@@ -245,6 +251,123 @@ TEST_F(ApplicationDrawerContentStartupTest, AnIconsMenuLocksTheApplicationAndIts
     EXPECT_TRUE(application.keepsOpen());
     QuaymarkDragSession::shared().finishLaunchpadAppDrag();
     ASSERT_TRUE(runUntil([&] { return !application.keepsOpen(); })) << "and lets it go once it ended";
+}
+
+TEST_F(ApplicationDrawerContentStartupTest, TheRunningToggleSwitchesToWhatRunsAndEveryShowTurnsItOff)
+{
+    ApplicationLibraryService* library = delegate->applicationLibrary();
+    ApplicationDrawerView* view = openDrawer();
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(runUntil([&] { return library->apps().size() == 17 && grid(*view, ApplicationDrawerView::allSectionID) != nullptr; }));
+    QStringList ids;
+    for (const ApplicationDrawerSection& section : view->sections())
+        ids << section.id;
+    EXPECT_EQ(ids.first(), ApplicationDrawerView::pinnedSectionID) << "the pinned section leads, empty or not";
+    EXPECT_TRUE(ids.contains(ApplicationDrawerView::allSectionID));
+    ASSERT_FALSE(view->isShowingRunning());
+
+    // Firefox starts on the demo desktop: the drawer's running index hears of it.
+    const std::optional<QString> path = platform.workspace->applicationPath(QStringLiteral("org.mozilla.firefox"));
+    ASSERT_TRUE(path.has_value());
+    bool launched = false;
+    [](std::shared_ptr<platform::Workspace> workspace, QString at, bool& done) -> QCoro::Task<void> {
+        co_await workspace->openApplication(at, {});
+        done = true;
+    }(platform.workspace, *path, launched);
+    ASSERT_TRUE(runUntil([&] { return launched; }));
+
+    QTest::mouseClick(view->runningToggle(), Qt::LeftButton);
+    ASSERT_TRUE(view->isShowingRunning());
+    ASSERT_EQ(view->sections().size(), 1);
+    const ApplicationDrawerSection running = view->sections().first();
+    EXPECT_EQ(running.id, ApplicationDrawerView::runningSectionID);
+    QStringList names;
+    for (const LaunchpadAppInfo& app : running.apps)
+        names << app.name;
+    EXPECT_TRUE(names.contains(QStringLiteral("Firefox"))) << names.join(", ").toStdString();
+    EXPECT_EQ(view->runningCount(), running.apps.size());
+    EXPECT_EQ(view->runningToggle()->text(), QStringLiteral("Running %1").arg(running.apps.size()));
+    ASSERT_TRUE(runUntil([&] { return grid(*view, ApplicationDrawerView::runningSectionID) != nullptr; })) << "the list shows the running section";
+
+    // A search wins over the running mode; clearing it brings the running section back.
+    QTest::keyClicks(view->searchField(), QStringLiteral("calc"));
+    ASSERT_TRUE(runUntil([&] { return !view->sections().isEmpty() && view->sections().first().id == ApplicationDrawerView::searchSectionID; }));
+    QTest::keyClick(view->searchField(), Qt::Key_Escape);
+    ASSERT_EQ(view->sections().size(), 1);
+    EXPECT_EQ(view->sections().first().id, ApplicationDrawerView::runningSectionID);
+
+    // The drawer shown again starts in the normal mode.
+    NotificationCenter::shared().post(ApplicationDrawerController::didShowNotification);
+    EXPECT_FALSE(view->isShowingRunning());
+    EXPECT_EQ(view->sections().first().id, ApplicationDrawerView::pinnedSectionID);
+}
+
+TEST_F(ApplicationDrawerContentStartupTest, ArrowsMoveTheSelectionReturnOpensItAndEscapeClearsThenCloses)
+{
+    ApplicationLibraryService* library = delegate->applicationLibrary();
+    ApplicationDrawerView* view = openDrawer();
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(runUntil([&] { return library->apps().size() == 17 && view->isIndexReady(); }));
+    ASSERT_TRUE(runUntil([&] { return view->searchField()->hasFocus() || QApplication::focusWidget() == nullptr; }));
+
+    QTest::keyClicks(view->searchField(), QStringLiteral("s"));
+    ASSERT_TRUE(runUntil([&] { return view->searchResultApps().size() >= 3; })) << "several applications begin with an s";
+    const int count = int(view->searchResultApps().size());
+    const int columns = view->value().columnCount;
+    ASSERT_EQ(view->selectedSearchIndex(), 0);
+    QTest::keyClick(view->searchField(), Qt::Key_Right);
+    EXPECT_EQ(view->selectedSearchIndex(), 1);
+    EXPECT_EQ(view->value().selectedAppID, view->searchResultApps().at(1).id) << "the list marks the selection";
+    QTest::keyClick(view->searchField(), Qt::Key_Left);
+    QTest::keyClick(view->searchField(), Qt::Key_Left);
+    EXPECT_EQ(view->selectedSearchIndex(), 0) << "no wrap-around";
+    QTest::keyClick(view->searchField(), Qt::Key_Down);
+    EXPECT_EQ(view->selectedSearchIndex(), std::min(columns, count - 1)) << "Down moves by a row";
+    QTest::keyClick(view->searchField(), Qt::Key_Escape);
+    EXPECT_TRUE(view->searchField()->text().isEmpty()) << "Escape with text clears it";
+    EXPECT_TRUE(drawers->application().isPanelVisible()) << "and keeps the drawer";
+    EXPECT_EQ(view->selectedSearchIndex(), 0);
+
+    // Return opens the selected result on the demo desktop.
+    QTest::keyClicks(view->searchField(), QStringLiteral("fire"));
+    ASSERT_TRUE(runUntil([&] { return view->selectedSearchApp() && view->selectedSearchApp()->name == QStringLiteral("Firefox"); }));
+    const auto isRunning = [&] {
+        for (const platform::RunningApplication& running : platform.workspace->runningApplications())
+            if (running.bundleIdentifier == QStringLiteral("org.mozilla.firefox"))
+                return true;
+        return false;
+    };
+    ASSERT_FALSE(isRunning());
+    QTest::keyClick(view->searchField(), Qt::Key_Return);
+    ASSERT_TRUE(runUntil(isRunning)) << "Return opened the selected application";
+
+    // Escape clears, a second Escape closes the drawer and the panel.
+    QTest::keyClick(view->searchField(), Qt::Key_Escape);
+    EXPECT_TRUE(view->searchField()->text().isEmpty());
+    EXPECT_TRUE(drawers->application().isPanelVisible());
+    QTest::keyClick(view->searchField(), Qt::Key_Escape);
+    ASSERT_TRUE(runUntil([&] { return !drawers->application().isPanelVisible(); })) << "the drawer closed";
+    EXPECT_FALSE(delegate->mainPanel()->panel().displayReasons().contains(PanelDisplayReason::edgeHover()));
+}
+
+TEST_F(ApplicationDrawerContentStartupTest, ASearchWithNoResultOffersTheStoreSearchOnTheSimulatedDesktop)
+{
+    ApplicationLibraryService* library = delegate->applicationLibrary();
+    ApplicationDrawerView* view = openDrawer();
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(runUntil([&] { return library->apps().size() == 17 && view->isIndexReady(); }));
+    QList<QUrl> opened;
+    QObject::connect(desktop.get(), &platform::SimulatedDesktop::urlOpened, view, [&](const QUrl& url, const QString&) { opened << url; });
+
+    QTest::keyClicks(view->searchField(), QStringLiteral("zq&x"));
+    ASSERT_TRUE(runUntil([&] { return view->content() == ApplicationDrawerView::Content::empty; }));
+    EXPECT_EQ(view->emptyLabel()->text(), QStringLiteral("No Matching Apps"));
+    ASSERT_TRUE(view->storeSearchButton()->isVisible());
+    QTest::mouseClick(view->storeSearchButton(), Qt::LeftButton);
+    ASSERT_TRUE(runUntil([&] { return !opened.isEmpty(); }));
+    EXPECT_EQ(opened.first().toString(QUrl::FullyEncoded),
+              QStringLiteral("macappstore:search.store.example/WebObjects/MZSearch.woa/wa/search?q=zq%26x"));
+    ASSERT_TRUE(runUntil([&] { return !drawers->application().isPanelVisible(); })) << "a started store search closes the drawer";
 }
 
 } // namespace

@@ -1,0 +1,26 @@
+#include "Services/AppLibrary/Drawer/ApplicationStoreSearch.hpp"
+
+namespace quaymark::ApplicationStoreSearch {
+
+std::optional<QUrl> appStoreSearchURL(const QString& query)
+{
+    // The URL query set without "&", "+", "=" and "?": unreserved characters and these.
+    static const QByteArray kept = QByteArrayLiteral("!$'()*,;:@/");
+    const QByteArray encoded = QUrl::toPercentEncoding(query, kept);
+    const QUrl url(QStringLiteral("macappstore:") + storeSearchHost + QStringLiteral("/WebObjects/MZSearch.woa/wa/search?q=") +
+                       QString::fromLatin1(encoded),
+                   QUrl::StrictMode);
+    if (!url.isValid())
+        return std::nullopt;
+    return url;
+}
+
+ProcessRequest softwareCentreRequest(const QString& program, const QString& query)
+{
+    ProcessRequest request;
+    request.program = program;
+    request.arguments = {QStringLiteral("--search"), query};
+    return request;
+}
+
+} // namespace quaymark::ApplicationStoreSearch

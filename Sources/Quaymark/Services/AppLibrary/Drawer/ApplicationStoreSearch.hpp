@@ -1,0 +1,32 @@
+#pragma once
+
+#include "Foundation/ProcessRunner.hpp"
+
+#include <QString>
+#include <QUrl>
+
+#include <optional>
+
+namespace quaymark {
+
+// Searching a software centre for what the drawer did not find: GNOME Software where its desktop
+// entry is installed (the query is one argument of its command, never a shell's text), the store
+// address on the simulated desktop.
+namespace ApplicationStoreSearch {
+
+// The desktop entry id (bundle identifier) and the program of GNOME Software.
+inline const QString softwareCentreIdentifier = QStringLiteral("org.gnome.Software");
+inline const QString softwareCentreProgram = QStringLiteral("gnome-software");
+// The store's search host, between "macappstore:" and the path.
+inline const QString storeSearchHost = QStringLiteral("search.store.example");
+
+// "macappstore:" + host + "/WebObjects/MZSearch.woa/wa/search?q=" + the query percent-encoded
+// (query characters but "&", "+", "=" and "?" stay); none when it does not parse.
+std::optional<QUrl> appStoreSearchURL(const QString& query);
+
+// GNOME Software's search for `query`: the program with "--search" and the query.
+ProcessRequest softwareCentreRequest(const QString& program, const QString& query);
+
+} // namespace ApplicationStoreSearch
+
+} // namespace quaymark
