@@ -78,16 +78,17 @@ void joinStoreSearch(ApplicationDrawerViewEnvironment& environment, const std::s
         };
         return;
     }
-    const auto program = [workspace] {
-        if (!workspace->applicationPath(ApplicationStoreSearch::softwareCentreIdentifier))
-            return QString();
-        return ProcessRunner::resolveProgram(ApplicationStoreSearch::softwareCentreProgram);
+    // Looked up once per drawer view: a PATH search is a few file system checks.
+    const auto found = std::make_shared<std::optional<QString>>();
+    const auto program = [workspace, found] {
+        if (!*found)
+            *found = ApplicationStoreSearch::softwareCentrePath(
+                workspace->applicationPath(ApplicationStoreSearch::softwareCentreIdentifier).has_value());
+        return **found;
     };
     environment.storeSearchAvailable = [program] { return !program().isEmpty(); };
     environment.openStoreSearch = [program](const QString& query, std::function<void(bool)> done) {
-        const QString path = program();
-        // The software centre outlives the drawer: started, not waited for.
-        done(!path.isEmpty() && ProcessRunner::startDetached(ApplicationStoreSearch::softwareCentreRequest(path, query)).has_value());
+        done(ApplicationStoreSearch::startSoftwareCentreSearch(program(), query));
     };
 }
 

@@ -23,4 +23,14 @@ ProcessRequest softwareCentreRequest(const QString& program, const QString& quer
     return request;
 }
 
+QString softwareCentrePath(bool entryInstalled)
+{
+    return entryInstalled ? ProcessRunner::resolveProgram(softwareCentreProgram) : QString();
+}
+
+bool startSoftwareCentreSearch(const QString& program, const QString& query)
+{
+    return !program.isEmpty() && ProcessRunner::startDetached(softwareCentreRequest(program, query)).has_value();
+}
+
 } // namespace quaymark::ApplicationStoreSearch
