@@ -14,6 +14,7 @@
 #include "Views/AppLibrary/ApplicationDrawerView.hpp"
 
 #include "Foundation/NotificationCenter.hpp"
+#include "Services/AppLibrary/Drawer/ApplicationDrawerSettings.hpp"
 #include "Services/Panel/PanelController.hpp"
 #include "Simulated/SimulatedDesktop.hpp"
 
@@ -368,6 +369,45 @@ TEST_F(ApplicationDrawerContentStartupTest, ASearchWithNoResultOffersTheStoreSea
     EXPECT_EQ(opened.first().toString(QUrl::FullyEncoded),
               QStringLiteral("macappstore:search.store.example/WebObjects/MZSearch.woa/wa/search?q=zq%26x"));
     ASSERT_TRUE(runUntil([&] { return !drawers->application().isPanelVisible(); })) << "a started store search closes the drawer";
+}
+
+TEST_F(ApplicationDrawerContentStartupTest, AShowRebuildsOnlyWhatChangedAndAnAliasRebuildsTheSearch)
+{
+    ApplicationLibraryService* library = delegate->applicationLibrary();
+    ApplicationDrawerView* view = openDrawer();
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(runUntil([&] { return library->apps().size() == 17 && view->isIndexReady(); }));
+    const auto show = [] { NotificationCenter::shared().post(ApplicationDrawerController::didShowNotification); };
+    show();
+    const int runningBuilds = view->runningIndexBuildCount();
+    const int searchBuilds = view->searchIndexBuildCount();
+    show();
+    EXPECT_EQ(view->runningIndexBuildCount(), runningBuilds) << "the same processes: nothing is rebuilt";
+    EXPECT_EQ(view->searchIndexBuildCount(), searchBuilds);
+
+    // A process that started since the last show makes the next show rebuild.
+    bool launched = false;
+    [](std::shared_ptr<platform::Workspace> workspace, QString at, bool& done) -> QCoro::Task<void> {
+        co_await workspace->openApplication(at, {});
+        done = true;
+    }(platform.workspace, *platform.workspace->applicationPath(QStringLiteral("com.apple.calculator")), launched);
+    ASSERT_TRUE(runUntil([&] { return launched; }));
+    const int afterLaunch = view->runningIndexBuildCount();
+    show();
+    EXPECT_EQ(view->runningIndexBuildCount(), afterLaunch + 1);
+    show();
+    EXPECT_EQ(view->runningIndexBuildCount(), afterLaunch + 1);
+
+    // Only an alias changes: both indexes are built again, and the alias finds its application.
+    const QString before = view->searchIndexSignature();
+    const int beforeAlias = view->searchIndexBuildCount();
+    ApplicationDrawerSettings().saveSearchAlias(QStringLiteral("bundle:com.apple.calculator"), QStringLiteral("abacus"));
+    ASSERT_TRUE(runUntil([&] { return view->searchIndexBuildCount() == beforeAlias + 1; }));
+    EXPECT_NE(view->searchIndexSignature(), before);
+    QTest::keyClicks(view->searchField(), QStringLiteral("abacus"));
+    ASSERT_TRUE(runUntil([&] { return view->selectedSearchApp() && view->selectedSearchApp()->name == QStringLiteral("Calculator"); }));
+    show();
+    EXPECT_EQ(view->searchIndexBuildCount(), beforeAlias + 1) << "a show with nothing changed rebuilds nothing";
 }
 
 } // namespace
