@@ -32,6 +32,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <utility>
 
 namespace quaymark {
 
@@ -343,12 +344,19 @@ void ApplicationDrawerView::libraryChanged()
     for (qsizetype i = 0; !idsChanged && i < latest.size(); ++i)
         idsChanged = latest[i].id != m_knownApps[i].id;
     m_knownApps = latest;
-    // The rest on the next turn of the loop, when the library's observers have all heard.
-    QTimer::singleShot(0, this, [this, removed, idsChanged] {
-        if (!removed.isEmpty())
-            m_removalAnimationAppIDs = removed;
+    m_pendingRemovedAppIDs.unite(removed);
+    m_pendingIDsChanged = m_pendingIDsChanged || idsChanged;
+    if (m_catalogChangePending)
+        return;
+    // The rest on the next turn of the loop, when the library's observers have all heard; the
+    // icon batches of one turn make one refresh.
+    m_catalogChangePending = true;
+    QTimer::singleShot(0, this, [this] {
+        m_catalogChangePending = false;
+        if (!m_pendingRemovedAppIDs.isEmpty())
+            m_removalAnimationAppIDs = std::exchange(m_pendingRemovedAppIDs, {});
         refreshSearchIndex();
-        if (idsChanged)
+        if (std::exchange(m_pendingIDsChanged, false))
             refreshRunningIndex();
         refreshDisplayGroups();
     });
@@ -657,6 +665,13 @@ void ApplicationDrawerView::applyValue()
         menu.items.append(ActionMenuItem::opening(sizes));
         return menu;
     };
+    m_value.hoverActions = m_environment.hoverActions;
+    m_value.noteScrollActivity = m_environment.noteScrollActivity;
+    m_value.commitPinnedOrder = m_environment.commitPinnedOrder;
+    m_value.commitAllOrder = m_environment.commitAllOrder;
+    m_value.pinApp = m_environment.pinApp;
+    m_value.dockTileApp = m_environment.dockTileApp;
+    m_value.pinDockTile = m_environment.pinDockTile;
     m_value.toggleRecentExpansion = [this] {
         m_isRecentExpanded = !m_isRecentExpanded;
         applyValue();

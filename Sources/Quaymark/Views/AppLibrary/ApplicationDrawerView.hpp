@@ -78,6 +78,14 @@ struct ApplicationDrawerViewEnvironment {
     std::function<void()> closeDrawerAndPanel;
     // The system beep; none: the application's.
     std::function<void()> beep;
+    // Handed to the list as they are (pinning, saved orders, hover bar, scroll note); none: nothing.
+    std::function<QList<ApplicationDrawerHoverAction>(const LaunchpadAppInfo&)> hoverActions;
+    std::function<void()> noteScrollActivity;
+    std::function<void(const QStringList& ids)> commitPinnedOrder;
+    std::function<void(const QStringList& ids)> commitAllOrder;
+    std::function<void(const LaunchpadAppInfo& app, const std::optional<QString>& beforeID)> pinApp;
+    std::function<std::optional<LaunchpadAppInfo>(const QString& dockTileKey)> dockTileApp;
+    std::function<void(const QString& dockTileKey, const std::optional<QString>& beforeID)> pinDockTile;
 };
 
 // The application drawer's content: the header (title, running toggle, search field) over the
@@ -204,6 +212,10 @@ private:
     int m_drawerVisibleAppCount = 0;
     QSet<QString> m_removalAnimationAppIDs;
     QList<LaunchpadAppInfo> m_knownApps; // the library's list as the view last saw it
+    // A catalogue change waiting for the next turn of the loop (changes in one turn make one).
+    bool m_catalogChangePending = false;
+    QSet<QString> m_pendingRemovedAppIDs;
+    bool m_pendingIDsChanged = false;
     int m_selectedSearchIndex = 0;
     int m_scrollResetToken = 0;
     QList<ShortcutItem> m_uncommonLinks;

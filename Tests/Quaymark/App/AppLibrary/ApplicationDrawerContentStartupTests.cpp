@@ -410,5 +410,43 @@ TEST_F(ApplicationDrawerContentStartupTest, AShowRebuildsOnlyWhatChangedAndAnAli
     EXPECT_EQ(view->searchIndexBuildCount(), beforeAlias + 1) << "a show with nothing changed rebuilds nothing";
 }
 
+TEST_F(ApplicationDrawerContentStartupTest, AClosedDrawerKeepsItsSearchFiveSecondsOrUntilAResultWasUsed)
+{
+    ApplicationLibraryService* library = delegate->applicationLibrary();
+    ApplicationDrawerView* view = openDrawer();
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(runUntil([&] { return library->apps().size() == 17 && view->isIndexReady(); }));
+    const auto post = [](const QString& name) {
+        NotificationCenter::shared().post(name);
+        QCoreApplication::processEvents();
+    };
+    const auto wait = [&](std::chrono::milliseconds time) {
+        scheduler.advance(time);
+        QCoreApplication::processEvents();
+    };
+
+    QTest::keyClicks(view->searchField(), QStringLiteral("calc"));
+    post(ApplicationDrawerController::didCloseNotification);
+    wait(std::chrono::seconds(2));
+    post(ApplicationDrawerController::didShowNotification);
+    EXPECT_EQ(view->searchField()->text(), QStringLiteral("calc")) << "reopened within 5 s: the search stays";
+    EXPECT_TRUE(view->isSearchActive());
+
+    post(ApplicationDrawerController::didCloseNotification);
+    wait(std::chrono::seconds(6));
+    EXPECT_TRUE(view->searchField()->text().isEmpty()) << "6 s after the close the search is gone";
+    EXPECT_FALSE(view->isSearchActive());
+    post(ApplicationDrawerController::didShowNotification);
+    EXPECT_EQ(view->sections().first().id, ApplicationDrawerView::pinnedSectionID);
+
+    // A result opened: the clear runs as soon as the drawer shows again.
+    QTest::keyClicks(view->searchField(), QStringLiteral("fire"));
+    ASSERT_TRUE(runUntil([&] { return view->selectedSearchApp() && view->selectedSearchApp()->name == QStringLiteral("Firefox"); }));
+    QTest::keyClick(view->searchField(), Qt::Key_Return);
+    post(ApplicationDrawerController::didCloseNotification);
+    post(ApplicationDrawerController::didShowNotification);
+    EXPECT_TRUE(view->searchField()->text().isEmpty());
+}
+
 } // namespace
 } // namespace quaymark
