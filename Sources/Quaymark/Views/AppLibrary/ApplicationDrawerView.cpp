@@ -73,6 +73,8 @@ ApplicationDrawerView::ApplicationDrawerView(ApplicationDrawerViewEnvironment en
     auto* root = new QVBoxLayout(this);
     root->setContentsMargins(int(kLeadingPadding), 0, int(kTrailingPadding), int(kBottomPadding));
     root->setSpacing(12);
+    // The drawer decides the width; a narrow one clips the header rather than widening the view.
+    root->setSizeConstraint(QLayout::SetNoConstraint);
     root->addWidget(makeHeader());
 
     m_stack = new QStackedWidget(this);
