@@ -10,6 +10,7 @@
 #include "Services/AppLibrary/Runtime/ApplicationDrawerRuntimeAlerts.hpp"
 #include "Services/AppLibrary/Runtime/ApplicationDrawerRuntimeService.hpp"
 #include "Services/Panel/PanelController.hpp"
+#include "Stores/AppState/AppState.hpp"
 #include "Services/AppLibrary/Catalogue/ApplicationLaunchHistory.hpp"
 #include "Services/AppLibrary/Icons/ApplicationLibraryIcons.hpp"
 #include "Services/AppLibrary/Catalogue/ApplicationLibraryService.hpp"
@@ -225,7 +226,26 @@ void ApplicationDrawerContentWiring::install(const Services& services)
             if (panel->clearApplicationDrawerGestureFlag)
                 panel->clearApplicationDrawerGestureFlag();
         };
+        const QPointer<AppState> state(services.state);
+        if (state) {
+            environment.noteScrollActivity = [state] {
+                if (state)
+                    state->notePanelScrollActivity();
+            };
+            environment.syncAutoQuitTimers = [state] {
+                if (state)
+                    state->syncAutoQuitTimersForWorkspaceScan();
+            };
+            environment.trashItemCount = [state] { return state ? state->trashInfo().itemCount : 0; };
+        }
         auto* view = new ApplicationDrawerView(std::move(environment));
+        if (state) {
+            // The central state's running applications, pinned links and Trash.
+            QObject::connect(state.data(), &AppState::runningAppsChanged, view, &ApplicationDrawerView::refreshDisplayGroups);
+            QObject::connect(state.data(), &AppState::settingsChanged, view, &ApplicationDrawerView::reloadUncommonLinks);
+            QObject::connect(state.data(), &AppState::uncommonShortcutIDsChanged, view, &ApplicationDrawerView::reloadUncommonLinks);
+            QObject::connect(state.data(), &AppState::trashInfoChanged, view, &ApplicationDrawerView::trashInfoChanged);
+        }
         // Lights and badges follow launches, quits and locks.
         QObject::connect(workspace.get(), &platform::Workspace::applicationLaunched, view, &ApplicationDrawerView::refresh);
         QObject::connect(workspace.get(), &platform::Workspace::applicationTerminated, view, &ApplicationDrawerView::refresh);

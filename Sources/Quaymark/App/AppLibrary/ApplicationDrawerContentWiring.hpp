@@ -5,6 +5,7 @@
 namespace quaymark {
 
 class AppLockService;
+class AppState;
 class ApplicationDrawerController;
 class ApplicationLibraryIcons;
 class ApplicationLibraryService;
@@ -30,6 +31,7 @@ struct Services {
     Scheduler* scheduler = nullptr;
     PanelController* panel = nullptr; // none: Escape closes the drawer alone
     bool onSimulatedDesktop = false;  // the store search opens the store's address there
+    AppState* state = nullptr;        // none: no scroll notes, auto-quit sync or Trash count
 };
 
 void install(const Services& services);

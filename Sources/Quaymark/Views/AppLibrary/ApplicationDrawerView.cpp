@@ -13,6 +13,7 @@
 #include "Services/AppLibrary/Drawer/ApplicationDrawerTooltipText.hpp"
 #include "Services/AppLibrary/Drawer/ApplicationDrawerTooltipTitlePolicy.hpp"
 #include "Services/AppLibrary/Search/ApplicationSearchIndexer.hpp"
+#include "Services/Trash/TrashShortcut.hpp"
 #include "Support/Panel/DrawerSearchField.hpp"
 #include "Support/Panel/DrawerSearchKeyboardNavigation.hpp"
 #include "Support/Panel/DrawerSearchReset.hpp"
@@ -131,6 +132,7 @@ ApplicationDrawerView::ApplicationDrawerView(ApplicationDrawerViewEnvironment en
     notifications.observe(ApplicationDrawerController::didCloseNotification, &m_observerContext, [this](const Notification&) { drawerDidClose(); });
 
     m_uncommonLinks = m_environment.uncommonLinks ? m_environment.uncommonLinks() : QList<ShortcutItem>{};
+    m_trashHasItems = m_environment.trashItemCount && m_environment.trashItemCount() > 0;
     refreshSearchIndex();
     refreshDisplayGroups();
     applyHeader();
@@ -310,6 +312,8 @@ void ApplicationDrawerView::drawerDidShow()
         else
             library->refreshIfNeeded(false);
     }
+    if (m_environment.syncAutoQuitTimers)
+        m_environment.syncAutoQuitTimers();
     const QList<qint32> pids = m_environment.runningPIDs ? m_environment.runningPIDs() : QList<qint32>{};
     if (pids != m_runningPIDsAtLastShow) {
         m_runningPIDsAtLastShow = pids;
@@ -375,6 +379,16 @@ void ApplicationDrawerView::reloadUncommonLinks()
     m_uncommonLinks = m_environment.uncommonLinks ? m_environment.uncommonLinks() : QList<ShortcutItem>{};
     refreshSearchIndex();
     refreshDisplayGroups();
+}
+
+void ApplicationDrawerView::trashInfoChanged()
+{
+    const bool hasItems = m_environment.trashItemCount && m_environment.trashItemCount() > 0;
+    if (hasItems == m_trashHasItems)
+        return;
+    m_trashHasItems = hasItems;
+    if (std::any_of(m_uncommonLinks.cbegin(), m_uncommonLinks.cend(), &TrashShortcut::isTrashShortcut))
+        refreshDisplayGroups();
 }
 
 void ApplicationDrawerView::refreshRunningIndex()

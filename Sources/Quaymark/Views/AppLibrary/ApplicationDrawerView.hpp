@@ -86,6 +86,10 @@ struct ApplicationDrawerViewEnvironment {
     std::function<void(const LaunchpadAppInfo& app, const std::optional<QString>& beforeID)> pinApp;
     std::function<std::optional<LaunchpadAppInfo>(const QString& dockTileKey)> dockTileApp;
     std::function<void(const QString& dockTileKey, const std::optional<QString>& beforeID)> pinDockTile;
+    // Run on every show: the auto-quit timers follow the workspace; none: nothing.
+    std::function<void()> syncAutoQuitTimers;
+    // The number of items in the Trash (none: an empty Trash).
+    std::function<int()> trashItemCount;
 };
 
 // The application drawer's content: the header (title, running toggle, search field) over the
@@ -143,6 +147,8 @@ public:
     void refresh();
     // The pinned links changed.
     void reloadUncommonLinks();
+    // The Trash's contents changed: the sections again when one of the links is the Trash.
+    void trashInfoChanged();
     void refreshRunningIndex();
     void refreshSearchIndex();
     void refreshDisplayGroups();
@@ -219,6 +225,7 @@ private:
     int m_selectedSearchIndex = 0;
     int m_scrollResetToken = 0;
     QList<ShortcutItem> m_uncommonLinks;
+    bool m_trashHasItems = false;
     Content m_content = Content::loading;
     ApplicationDrawerAppListView m_value;
     QSet<QString> m_running;
