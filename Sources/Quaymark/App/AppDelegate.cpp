@@ -253,7 +253,8 @@ void AppDelegate::startServices()
     m_appState = std::make_unique<AppState>(std::move(environment));
     AppStateWiring::connectSeams(*m_appState);
     // The application library's icons, loaded off the main thread into the program's cache.
-    m_applicationLibraryIcons = ApplicationLibraryIconsWiring::make(m_folders, m_scheduler);
+    m_applicationLibraryIcons = ApplicationLibraryIconsWiring::make(
+        m_folders, m_scheduler, m_platform.applicationCatalogue ? m_platform.applicationCatalogue->roots() : QStringList());
     // The app lock follows every launch the workspace reports, from the start.
     AppLockService::Environment appLock;
     appLock.workspace = m_platform.workspace;

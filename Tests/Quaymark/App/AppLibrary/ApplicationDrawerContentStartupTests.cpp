@@ -121,6 +121,12 @@ TEST_F(ApplicationDrawerContentStartupTest, ItShowsTheLibraryFindsByInitialsAndO
             EXPECT_FALSE(slot->isShimmering()) << cell.app.name.toStdString() << " still loading once its icon came";
         }
     }
+    // Their own pictures, shipped beside their entries, not the generic stand-in: Firefox's square is orange.
+    const auto firefoxCell = std::find_if(all->apps().cbegin(), all->apps().cend(),
+                                      [](const ApplicationDrawerGridApp& cell) { return cell.app.name == QStringLiteral("Firefox"); });
+    ASSERT_NE(firefoxCell, all->apps().cend());
+    const QImage& picture = firefoxCell->app.icon;
+    EXPECT_EQ(picture.pixelColor(picture.width() / 5, picture.height() / 2).name(), QStringLiteral("#ff7139"));
 
     // The initials of the words put the application first.
     QTest::keyClicks(view->searchField(), QStringLiteral("vsc"));
