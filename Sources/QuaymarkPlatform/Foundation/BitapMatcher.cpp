@@ -28,9 +28,11 @@ void BitapMatcher::prepare(const QString& pattern)
 {
     m_pattern.clear();
     m_asciiMasks.fill(0);
-    m_asciiCounts.fill(0);
+    m_asciiSlots.fill(-1);
     m_otherMasks.clear();
-    m_otherCounts.clear();
+    m_otherSlots.clear();
+    m_slotCounts.fill(0);
+    m_slotCount = 0;
     const qsizetype length = std::min<qsizetype>(pattern.size(), m_options.maximumPatternLength);
     m_pattern.reserve(length);
     for (qsizetype i = 0; i < length; ++i)
@@ -38,13 +40,20 @@ void BitapMatcher::prepare(const QString& pattern)
     for (qsizetype i = 0; i < length; ++i) {
         const char16_t c = m_pattern.at(i).unicode();
         const uint64_t bit = uint64_t(1) << (length - i - 1);
+        int slot = -1;
         if (c < 0x80) {
             m_asciiMasks[c] |= bit;
-            ++m_asciiCounts[c];
+            if (m_asciiSlots[c] < 0)
+                m_asciiSlots[c] = int8_t(m_slotCount++);
+            slot = m_asciiSlots[c];
         } else {
             m_otherMasks[c] |= bit;
-            ++m_otherCounts[c];
+            if (const auto found = m_otherSlots.constFind(c); found != m_otherSlots.cend())
+                slot = found.value();
+            else
+                m_otherSlots.insert(c, slot = m_slotCount++);
         }
+        ++m_slotCounts[size_t(slot)];
     }
 }
 
@@ -66,17 +75,17 @@ double BitapMatcher::score(int errors, int currentLocation, int expectedLocation
 
 int BitapMatcher::fewestErrors() const
 {
-    std::array<int, 128> ascii = m_asciiCounts;
-    QHash<char16_t, int> other = m_otherCounts;
+    std::array<int, 64> remaining;
+    std::copy_n(m_slotCounts.cbegin(), m_slotCount, remaining.begin());
     int supplied = 0;
     for (const char16_t c : m_text) {
-        if (c < 0x80) {
-            if (ascii[c] > 0) {
-                --ascii[c];
-                ++supplied;
-            }
-        } else if (auto found = other.find(c); found != other.end() && found.value() > 0) {
-            --found.value();
+        int slot = -1;
+        if (c < 0x80)
+            slot = m_asciiSlots[c];
+        else if (const auto found = m_otherSlots.constFind(c); found != m_otherSlots.cend())
+            slot = found.value();
+        if (slot >= 0 && remaining[size_t(slot)] > 0) {
+            --remaining[size_t(slot)];
             ++supplied;
         }
     }
@@ -107,15 +116,27 @@ std::optional<double> BitapMatcher::search(const QString& text)
 
     std::optional<double> best;
     const uint64_t matchBit = uint64_t(1) << (patternLength - 1);
+    const double perError = 1.0 / double(patternLength);
+    const double perPosition = m_options.distance > 0 ? 1.0 / double(m_options.distance) : 0.0;
+    // score(), with the divisions taken out of the loops.
+    const auto scoreAt = [&](int errors, int currentLocation) {
+        const int proximity = std::abs(expectedLocation - currentLocation);
+        if (m_options.distance <= 0)
+            return proximity ? 1.0 : double(errors) * perError;
+        return double(errors) * perError + double(proximity) * perPosition;
+    };
+    // The pattern masks of the text's characters, once for all error counts.
+    m_textMasks.resize(size_t(textLength));
+    for (int i = 0; i < textLength; ++i)
+        m_textMasks[size_t(i)] = maskOf(m_text[size_t(i)]);
     int binMax = patternLength + textLength;
     m_lastBits.clear();
-    const auto last = [this](size_t index) { return index < m_lastBits.size() ? m_lastBits[index] : uint64_t(0); };
     for (int errors = 0; errors < patternLength; ++errors) {
         // How far from the expected location a match with this many errors may lie.
         int binMin = 0;
         int binMid = binMax;
         while (binMin < binMid) {
-            if (score(errors, expectedLocation + binMid, expectedLocation) <= currentThreshold)
+            if (scoreAt(errors, expectedLocation + binMid) <= currentThreshold)
                 binMin = binMid;
             else
                 binMax = binMid;
@@ -127,18 +148,23 @@ std::optional<double> BitapMatcher::search(const QString& text)
         const int finish = std::min(expectedLocation + binMid, textLength) + patternLength;
         m_bits.assign(size_t(finish) + 2, 0);
         m_bits[size_t(finish) + 1] = (uint64_t(1) << errors) - 1;
+        if (errors > 0 && m_lastBits.size() < m_bits.size())
+            m_lastBits.resize(m_bits.size(), 0);
+        uint64_t* const bitsAt = m_bits.data();
+        const uint64_t* const lastAt = m_lastBits.data();
+        const uint64_t* const masks = m_textMasks.data();
         for (int j = finish; j >= start; --j) {
             const int currentLocation = j - 1;
-            const uint64_t charMatch = currentLocation < textLength ? maskOf(m_text[size_t(currentLocation)]) : 0;
-            uint64_t bits = ((m_bits[size_t(j) + 1] << 1) | 1) & charMatch;
+            const uint64_t charMatch = currentLocation < textLength ? masks[currentLocation] : 0;
+            uint64_t bits = ((bitsAt[j + 1] << 1) | 1) & charMatch;
             if (errors > 0) {
-                const uint64_t here = last(size_t(j));
-                const uint64_t after = last(size_t(j) + 1);
+                const uint64_t here = lastAt[j];
+                const uint64_t after = lastAt[j + 1];
                 bits |= ((after | here) << 1) | 1 | after;
             }
-            m_bits[size_t(j)] = bits;
+            bitsAt[j] = bits;
             if (bits & matchBit) {
-                const double found = score(errors, currentLocation, expectedLocation);
+                const double found = scoreAt(errors, currentLocation);
                 if (found <= currentThreshold) {
                     currentThreshold = found;
                     best = found;
@@ -149,7 +175,7 @@ std::optional<double> BitapMatcher::search(const QString& text)
             }
         }
         // More errors cannot score within the bound any more.
-        if (score(errors + 1, expectedLocation, expectedLocation) > currentThreshold)
+        if (scoreAt(errors + 1, expectedLocation) > currentThreshold)
             break;
         m_lastBits.swap(m_bits);
     }

@@ -48,9 +48,13 @@ private:
     QString m_pattern;
     std::array<uint64_t, 128> m_asciiMasks{};
     QHash<char16_t, uint64_t> m_otherMasks;
-    std::array<int, 128> m_asciiCounts{};
-    QHash<char16_t, int> m_otherCounts;
+    // Each distinct pattern character has a slot holding how often the pattern has it.
+    std::array<int8_t, 128> m_asciiSlots{};
+    QHash<char16_t, int> m_otherSlots;
+    std::array<int, 64> m_slotCounts{};
+    int m_slotCount = 0;
     std::u16string m_text; // the text searched now, folded
+    std::vector<uint64_t> m_textMasks;
     std::vector<uint64_t> m_bits;
     std::vector<uint64_t> m_lastBits;
 };
