@@ -239,7 +239,9 @@ void AppDelegate::startServices()
         environment.accessibilityTabsService->setIconService(environment.genericTabIconService);
     // Favicons that browsers write after a tab was read are looked up again when their profile
     // files change; files are real here whatever the desktop, so are their events.
-    environment.fileEvents = m_platform.fileEvents ? m_platform.fileEvents : std::make_shared<platform::QtFileEvents>();
+    if (!m_platform.fileEvents)
+        m_platform.fileEvents = std::make_shared<platform::QtFileEvents>(); // one watching thread for the whole program
+    environment.fileEvents = m_platform.fileEvents;
     m_applicationLibrary = ApplicationLibraryStartup::start(m_platform, m_scheduler, QuaymarkRuntimeStore::shared(), environment.fileEvents);
     if (environment.genericTabIconService)
         environment.browserFaviconRefreshService = std::make_shared<GenericTabIconFaviconLookup>(environment.genericTabIconService);

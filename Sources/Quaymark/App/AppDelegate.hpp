@@ -102,6 +102,8 @@ public:
     WindowPreviewRuntime* windowPreviews() const { return m_windowPreviews.get(); }
     // The application library's icon loader, once start-up created it.
     ApplicationLibraryIcons* applicationLibraryIcons() const { return m_applicationLibraryIcons.get(); }
+    // The desktop services the program runs on (after start-up: with the one file-event watcher).
+    const platform::Platform& platformServices() const { return m_platform; }
     // The installed applications' catalogue, once the services started.
     ApplicationLibraryService* applicationLibrary() const { return m_applicationLibrary.get(); }
 
