@@ -1,6 +1,7 @@
 #include "Foundation/BitapMatcher.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdlib>
 
@@ -28,11 +29,7 @@ void BitapMatcher::prepare(const QString& pattern)
 {
     m_pattern.clear();
     m_asciiMasks.fill(0);
-    m_asciiSlots.fill(-1);
     m_otherMasks.clear();
-    m_otherSlots.clear();
-    m_slotCounts.fill(0);
-    m_slotCount = 0;
     const qsizetype length = std::min<qsizetype>(pattern.size(), m_options.maximumPatternLength);
     m_pattern.reserve(length);
     for (qsizetype i = 0; i < length; ++i)
@@ -40,20 +37,10 @@ void BitapMatcher::prepare(const QString& pattern)
     for (qsizetype i = 0; i < length; ++i) {
         const char16_t c = m_pattern.at(i).unicode();
         const uint64_t bit = uint64_t(1) << (length - i - 1);
-        int slot = -1;
-        if (c < 0x80) {
+        if (c < 0x80)
             m_asciiMasks[c] |= bit;
-            if (m_asciiSlots[c] < 0)
-                m_asciiSlots[c] = int8_t(m_slotCount++);
-            slot = m_asciiSlots[c];
-        } else {
+        else
             m_otherMasks[c] |= bit;
-            if (const auto found = m_otherSlots.constFind(c); found != m_otherSlots.cend())
-                slot = found.value();
-            else
-                m_otherSlots.insert(c, slot = m_slotCount++);
-        }
-        ++m_slotCounts[size_t(slot)];
     }
 }
 
@@ -73,23 +60,31 @@ double BitapMatcher::score(int errors, int currentLocation, int expectedLocation
     return accuracy + double(proximity) / double(m_options.distance);
 }
 
-int BitapMatcher::fewestErrors() const
+int BitapMatcher::foldedTextCommonSubsequence() const
 {
-    std::array<int, 64> remaining;
-    std::copy_n(m_slotCounts.cbegin(), m_slotCount, remaining.begin());
-    int supplied = 0;
-    for (const char16_t c : m_text) {
-        int slot = -1;
-        if (c < 0x80)
-            slot = m_asciiSlots[c];
-        else if (const auto found = m_otherSlots.constFind(c); found != m_otherSlots.cend())
-            slot = found.value();
-        if (slot >= 0 && remaining[size_t(slot)] > 0) {
-            --remaining[size_t(slot)];
-            ++supplied;
-        }
+    // Bit-parallel: a zero bit of v marks a pattern character of the longest common subsequence
+    // so far. The masks number the pattern from its end, so the text is read from its end too.
+    const int patternLength = int(m_pattern.size());
+    uint64_t v = ~uint64_t(0);
+    for (auto c = m_text.crbegin(); c != m_text.crend(); ++c) {
+        const uint64_t matches = maskOf(*c);
+        v = (v + (v & matches)) | (v & ~matches);
     }
-    return int(m_pattern.size()) - supplied;
+    const uint64_t patternBits = patternLength >= 64 ? ~uint64_t(0) : (uint64_t(1) << patternLength) - 1;
+    return patternLength - std::popcount(v & patternBits);
+}
+
+void BitapMatcher::foldText(const QString& text)
+{
+    m_text.resize(size_t(text.size()));
+    for (qsizetype i = 0; i < text.size(); ++i)
+        m_text[size_t(i)] = folded(text.at(i).unicode());
+}
+
+int BitapMatcher::longestCommonSubsequence(const QString& text)
+{
+    foldText(text);
+    return foldedTextCommonSubsequence();
 }
 
 std::optional<double> BitapMatcher::search(const QString& text)
@@ -98,10 +93,10 @@ std::optional<double> BitapMatcher::search(const QString& text)
     const int textLength = int(text.size());
     if (patternLength == 0 || textLength == 0)
         return std::nullopt;
-    m_text.resize(size_t(textLength));
-    for (int i = 0; i < textLength; ++i)
-        m_text[size_t(i)] = folded(text.at(i).unicode());
-    if (double(fewestErrors()) / patternLength > m_options.threshold)
+    foldText(text);
+    // Every pattern character outside a common subsequence with the text costs an error in any
+    // alignment, and errors alone already score errors / pattern length.
+    if (double(patternLength - foldedTextCommonSubsequence()) / patternLength > m_options.threshold)
         return std::nullopt;
 
     const int expectedLocation = std::min(m_options.location, textLength);
