@@ -1,0 +1,45 @@
+// The stored text of the saved all-apps order, apart from the store (the fuzz target reads it alone).
+#include "Services/AppLibrary/Drawer/ApplicationDrawerAllAppsOrder.hpp"
+
+#include "Foundation/JsonInputBounds.hpp"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonParseError>
+
+namespace quaymark {
+
+std::optional<QStringList> ApplicationDrawerAllAppsOrder::decode(const QByteArray& text)
+{
+    // An array of texts nests one level.
+    if (!JsonInputBounds{kMaximumTextBytes, 1}.admit(text))
+        return std::nullopt;
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(text, &error);
+    if (error.error != QJsonParseError::NoError || !document.isArray())
+        return std::nullopt;
+    QStringList order;
+    for (const QJsonValue& entry : document.array()) {
+        if (order.size() >= kMaximumEntries)
+            break;
+        if (!entry.isString())
+            continue;
+        QString id = entry.toString();
+        if (id.isEmpty() || id.size() > kMaximumIDLength)
+            continue;
+        // An escaped lone surrogate is no text an id can be.
+        if (QString::fromUtf8(id.toUtf8()) != id)
+            continue;
+        order.append(std::move(id));
+    }
+    if (order.isEmpty())
+        return std::nullopt;
+    return order;
+}
+
+QByteArray ApplicationDrawerAllAppsOrder::encode(const QStringList& order)
+{
+    return QJsonDocument(QJsonArray::fromStringList(order)).toJson(QJsonDocument::Compact);
+}
+
+} // namespace quaymark
