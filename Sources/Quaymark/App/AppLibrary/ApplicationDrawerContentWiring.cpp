@@ -160,7 +160,7 @@ void ApplicationDrawerContentWiring::install(const Services& services)
         const std::shared_ptr<ApplicationDrawerPinningWiring> pinning =
             ApplicationDrawerPinningWiring::make(services.state, services.library, services.configuration);
         if (pinning)
-            pinning->fill(environment);
+            pinning->fill(environment, services.appLock, services.controller);
         auto* view = new ApplicationDrawerView(std::move(environment));
         if (pinning)
             pinning->follow(*view, *workspace, services.runtimeStore);

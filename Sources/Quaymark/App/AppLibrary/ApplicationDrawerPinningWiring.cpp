@@ -1,6 +1,9 @@
 #include "App/AppLibrary/ApplicationDrawerPinningWiring.hpp"
 
 #include "Platform/Workspace/Workspace.hpp"
+#include "Services/AppLibrary/Drawer/ApplicationDrawerController.hpp"
+#include "Services/AppLibrary/Runtime/AppLockService.hpp"
+#include "Services/Finder/FinderRevealService.hpp"
 #include "Services/AppLibrary/Catalogue/ApplicationLibraryService.hpp"
 #include "Services/AppLibrary/Drawer/ApplicationDrawerRecentUse.hpp"
 #include "Services/AppLibrary/Drawer/DrawerLinkApp.hpp"
@@ -8,6 +11,13 @@
 #include "Views/AppLibrary/ApplicationDrawerView.hpp"
 
 namespace quaymark {
+
+namespace {
+
+// A link's reveal holds the drawer open while the file manager comes up.
+constexpr double kLinkRevealProtectionSeconds = 1.8;
+
+} // namespace
 
 std::shared_ptr<ApplicationDrawerPinningWiring> ApplicationDrawerPinningWiring::make(AppState* state, ApplicationLibraryService* library,
                                                                                      QuaymarkConfigurationStore* configuration)
@@ -40,7 +50,8 @@ ApplicationDrawerPinningWiring::ApplicationDrawerPinningWiring(AppState& state, 
     m_pinning.reloadUncommonLinks(state.settings(), state.uncommonShortcutIDs());
 }
 
-void ApplicationDrawerPinningWiring::fill(ApplicationDrawerViewEnvironment& environment)
+void ApplicationDrawerPinningWiring::fill(ApplicationDrawerViewEnvironment& environment, AppLockService* lock,
+                                          ApplicationDrawerController* controller)
 {
     // The view's callbacks keep this alive; each acts only while the central state does.
     const std::shared_ptr<ApplicationDrawerPinningWiring> self = shared_from_this();
@@ -61,6 +72,30 @@ void ApplicationDrawerPinningWiring::fill(ApplicationDrawerViewEnvironment& envi
     environment.commitPinnedOrder = [self, alive](const QStringList& ids) {
         if (alive())
             self->m_pinning.reorderPinnedLinks(ids);
+    };
+    // A link's own menu; the drawer's lock and file-manager reveal act for it.
+    DrawerLinkApp::MenuActions actions;
+    const QPointer<ApplicationDrawerController> guardedController(controller);
+    actions.revealInFinder = [guardedController](const QUrl& url) {
+        if (guardedController)
+            guardedController->protectFinderRevealPresentation(kLinkRevealProtectionSeconds);
+        FinderRevealService::shared().reveal(url);
+    };
+    if (lock) {
+        const QPointer<AppLockService> guardedLock(lock);
+        actions.isLocked = [guardedLock](const QString& identifier) { return guardedLock && guardedLock->isLocked(identifier); };
+        actions.toggleLock = [guardedLock](const QString& identifier, const QString& name) {
+            if (guardedLock)
+                guardedLock->toggle(identifier, name);
+        };
+    }
+    environment.appMenu = [self, alive, actions, other = environment.appMenu](const LaunchpadAppInfo& app, const QString& sectionID) {
+        if (alive())
+            if (const std::optional<ShortcutItem> link = self->m_pinning.uncommonLink(app))
+                return DrawerLinkApp::menu(*link, self->m_state,
+                                           self->m_library ? DrawerLinkApp::matchedApp(*link, self->m_library->apps()) : std::nullopt,
+                                           actions);
+        return other ? other(app, sectionID) : ActionMenu{};
     };
     environment.commitAllOrder = [self](const QStringList& ids) {
         if (self->m_order.save(ids) && self->m_view)

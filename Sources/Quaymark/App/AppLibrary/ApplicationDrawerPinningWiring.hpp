@@ -11,7 +11,9 @@
 
 namespace quaymark {
 
+class AppLockService;
 class AppState;
+class ApplicationDrawerController;
 class ApplicationDrawerView;
 class ApplicationLibraryService;
 class QuaymarkConfigurationStore;
@@ -32,8 +34,9 @@ public:
 
     ApplicationDrawerPinningWiring(AppState& state, ApplicationLibraryService* library, QuaymarkConfigurationStore* configuration);
 
-    // The view's link items and its pinned and all-apps callbacks.
-    void fill(ApplicationDrawerViewEnvironment& environment);
+    // The view's link items, their menu (the other items keep the menu given), and its pinned
+    // and all-apps callbacks. The lock and the controller may be none.
+    void fill(ApplicationDrawerViewEnvironment& environment, AppLockService* lock, ApplicationDrawerController* controller);
     // Rebuilds the view when the pinned links change; records every launch and quit as a use.
     void follow(ApplicationDrawerView& view, platform::Workspace& workspace, QuaymarkRuntimeStore* history);
 

@@ -10,6 +10,7 @@
 #include "Services/MainPanel/MainPanelServices.hpp"
 #include "Stores/AppState/AppState.hpp"
 #include "Views/AppLibrary/ApplicationDrawerAppGridView.hpp"
+#include "Support/Menus/ActionMenu.hpp"
 #include "Views/AppLibrary/ApplicationDrawerView.hpp"
 
 #include <QApplication>
@@ -125,6 +126,7 @@ TEST_F(ApplicationDrawerPinningStartupTest, APinReusesTheDockShortcutShowsInTheP
     EXPECT_EQ(sections.first().apps.first().id, DrawerLinkApp::linkID(dock.id));
     EXPECT_EQ(sections.first().apps.first().bundleIdentifier, calculator->bundleIdentifier) << "matched to its library entry";
     EXPECT_TRUE(configuration->configuration().uncommonShortcutIDs.contains(dock.id)) << "the placement is saved";
+    const LaunchpadAppInfo link = sections.first().apps.first();
 
     // A second pin of the same application changes nothing.
     view->value().pinApp(*calculator, std::nullopt);
@@ -143,6 +145,24 @@ TEST_F(ApplicationDrawerPinningStartupTest, APinReusesTheDockShortcutShowsInTheP
                 return !section.apps.isEmpty() && section.apps.first().id == calculator->id;
         return false;
     })) << "the all-apps section follows the saved order";
+
+    // The link's own menu; its Delete removes the shortcut and the section empties.
+    const ActionMenu menu = view->value().makeMenu(link, ApplicationDrawerView::pinnedSectionID);
+    QStringList titles;
+    const ActionMenuItem* remove = nullptr;
+    for (const ActionMenuItem& item : menu.items) {
+        if (item.isSeparator)
+            continue;
+        titles << item.title;
+        if (item.title == QStringLiteral("Delete"))
+            remove = &item;
+    }
+    EXPECT_EQ(titles, (QStringList{QStringLiteral("Delete"), QStringLiteral("Options")}));
+    ASSERT_NE(remove, nullptr);
+    remove->run();
+    EXPECT_EQ(state->settings().shortcuts.size(), shortcutCount - 1);
+    EXPECT_FALSE(state->uncommonShortcutIDs().contains(dock.id));
+    ASSERT_TRUE(waitFor([&] { return pinnedNames(*view).isEmpty(); })) << "the pinned section is gone";
 }
 
 TEST_F(ApplicationDrawerPinningStartupTest, AnApplicationThatQuitsBecomesRecentlyUsed)

@@ -16,7 +16,7 @@ ApplicationDrawerAllAppsOrder::ApplicationDrawerAllAppsOrder(QuaymarkConfigurati
         return found == configuration.preferences.constEnd() ? std::optional<QByteArray>() : std::optional<QByteArray>(*found);
     });
     if (stored)
-        m_saved = decode(*stored);
+        m_saved = ApplicationDrawerAllAppsOrderText::decode(*stored);
 }
 
 bool ApplicationDrawerAllAppsOrder::save(const QStringList& order)
@@ -25,7 +25,7 @@ bool ApplicationDrawerAllAppsOrder::save(const QStringList& order)
         return false;
     m_saved = order;
     if (m_store) {
-        const QByteArray text = encode(order);
+        const QByteArray text = ApplicationDrawerAllAppsOrderText::encode(order);
         m_store->updateConfiguration([&text](QuaymarkConfiguration& configuration) { configuration.preferences.insert(key, text); });
     }
     return true;

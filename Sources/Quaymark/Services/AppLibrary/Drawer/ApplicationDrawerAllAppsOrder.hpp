@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Models/AppLibrary/ApplicationDrawerSection.hpp"
+#include "Services/AppLibrary/Drawer/ApplicationDrawerAllAppsOrderText.hpp"
 
 #include <QByteArray>
 #include <QList>
@@ -17,16 +18,7 @@ class QuaymarkConfigurationStore;
 // changes only through save. Main thread only.
 class ApplicationDrawerAllAppsOrder {
 public:
-    static inline const QString key = QStringLiteral("Quaymark.launchpadAllAppsOrder.v2");
-    // A stored text larger than this, ids past this count or longer than this are not read.
-    static constexpr qsizetype kMaximumTextBytes = 1024 * 1024;
-    static constexpr qsizetype kMaximumEntries = 5000;
-    static constexpr qsizetype kMaximumIDLength = 4096;
-
-    // The stored text: a JSON array of texts; anything else, an empty array, or text past the
-    // bounds gives none. Entries of another kind or too long are skipped; at most kMaximumEntries.
-    static std::optional<QStringList> decode(const QByteArray& text);
-    static QByteArray encode(const QStringList& order);
+    static inline const QString key = ApplicationDrawerAllAppsOrderText::key;
 
     // Reads the store (none: no store, nothing saved).
     explicit ApplicationDrawerAllAppsOrder(QuaymarkConfigurationStore* store);

@@ -1,5 +1,4 @@
-// The stored text of the saved all-apps order, apart from the store (the fuzz target reads it alone).
-#include "Services/AppLibrary/Drawer/ApplicationDrawerAllAppsOrder.hpp"
+#include "Services/AppLibrary/Drawer/ApplicationDrawerAllAppsOrderText.hpp"
 
 #include "Foundation/JsonInputBounds.hpp"
 
@@ -7,9 +6,9 @@
 #include <QJsonDocument>
 #include <QJsonParseError>
 
-namespace quaymark {
+namespace quaymark::ApplicationDrawerAllAppsOrderText {
 
-std::optional<QStringList> ApplicationDrawerAllAppsOrder::decode(const QByteArray& text)
+std::optional<QStringList> decode(const QByteArray& text)
 {
     // An array of texts nests one level.
     if (!JsonInputBounds{kMaximumTextBytes, 1}.admit(text))
@@ -37,9 +36,9 @@ std::optional<QStringList> ApplicationDrawerAllAppsOrder::decode(const QByteArra
     return order;
 }
 
-QByteArray ApplicationDrawerAllAppsOrder::encode(const QStringList& order)
+QByteArray encode(const QStringList& order)
 {
     return QJsonDocument(QJsonArray::fromStringList(order)).toJson(QJsonDocument::Compact);
 }
 
-} // namespace quaymark
+} // namespace quaymark::ApplicationDrawerAllAppsOrderText

@@ -60,12 +60,12 @@ TEST(ApplicationDrawerAllAppsOrder, HostileTextsReadAsNoOrder)
     };
     QByteArray deep(200, '[');
     deep.append(QByteArray(200, ']'));
-    QByteArray huge = "[\"" + QByteArray(ApplicationDrawerAllAppsOrder::kMaximumTextBytes, 'a') + "\"]";
+    QByteArray huge = "[\"" + QByteArray(ApplicationDrawerAllAppsOrderText::kMaximumTextBytes, 'a') + "\"]";
     QByteArray many = "[";
-    for (int i = 0; i < ApplicationDrawerAllAppsOrder::kMaximumEntries + 10; ++i)
+    for (int i = 0; i < ApplicationDrawerAllAppsOrderText::kMaximumEntries + 10; ++i)
         many += (i ? ",\"" : "\"") + QByteArray::number(i) + "\"";
     many += "]";
-    const QByteArray longID = "[\"" + QByteArray(ApplicationDrawerAllAppsOrder::kMaximumIDLength + 1, 'x') + "\",\"ok\"]";
+    const QByteArray longID = "[\"" + QByteArray(ApplicationDrawerAllAppsOrderText::kMaximumIDLength + 1, 'x') + "\",\"ok\"]";
     for (const Case& c : QList<Case>{
              {"empty text", "", std::nullopt},
              {"empty array", "[]", std::nullopt},
@@ -80,11 +80,11 @@ TEST(ApplicationDrawerAllAppsOrder, HostileTextsReadAsNoOrder)
              {"an id over its bound", longID, QStringList{QStringLiteral("ok")}},
          }) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(ApplicationDrawerAllAppsOrder::decode(c.text), c.expected);
+        EXPECT_EQ(ApplicationDrawerAllAppsOrderText::decode(c.text), c.expected);
     }
-    const std::optional<QStringList> bounded = ApplicationDrawerAllAppsOrder::decode(many);
+    const std::optional<QStringList> bounded = ApplicationDrawerAllAppsOrderText::decode(many);
     ASSERT_TRUE(bounded);
-    EXPECT_EQ(bounded->size(), ApplicationDrawerAllAppsOrder::kMaximumEntries);
+    EXPECT_EQ(bounded->size(), ApplicationDrawerAllAppsOrderText::kMaximumEntries);
 
     // A stored entry the reader refuses leaves the drawer without a saved order.
     QTemporaryDir folder;
