@@ -97,6 +97,18 @@ void ApplicationDrawerPinningWiring::fill(ApplicationDrawerViewEnvironment& envi
                                            actions);
         return other ? other(app, sectionID) : ActionMenu{};
     };
+    // A link opens what its shortcut points to; a launch it starts is recorded from the workspace.
+    environment.open = [self, other = environment.open](const LaunchpadAppInfo& app, std::function<void(bool)> done) {
+        if (self->m_appState)
+            if (const std::optional<ShortcutItem> link = self->m_pinning.uncommonLink(app)) {
+                self->m_appState->launch(*link);
+                if (done)
+                    done(false);
+                return;
+            }
+        if (other)
+            other(app, std::move(done));
+    };
     environment.commitAllOrder = [self](const QStringList& ids) {
         if (self->m_order.save(ids) && self->m_view)
             self->m_view->refresh();
