@@ -97,10 +97,17 @@ void ApplicationDrawerPinningWiring::fill(ApplicationDrawerViewEnvironment& envi
                                            actions);
         return other ? other(app, sectionID) : ActionMenu{};
     };
-    // A link opens what its shortcut points to; a launch it starts is recorded from the workspace.
+    // A link to a library application opens that application as the drawer opens any; any other
+    // link opens what its shortcut points to.
     environment.open = [self, other = environment.open](const LaunchpadAppInfo& app, std::function<void(bool)> done) {
         if (self->m_appState)
             if (const std::optional<ShortcutItem> link = self->m_pinning.uncommonLink(app)) {
+                const std::optional<LaunchpadAppInfo> matched =
+                    self->m_library ? DrawerLinkApp::matchedApp(*link, self->m_library->apps()) : std::nullopt;
+                if (matched && other) {
+                    other(*matched, std::move(done));
+                    return;
+                }
                 self->m_appState->launch(*link);
                 if (done)
                     done(false);

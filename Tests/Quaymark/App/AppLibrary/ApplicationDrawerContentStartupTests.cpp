@@ -313,6 +313,16 @@ TEST_F(ApplicationDrawerContentStartupTest, APinReusesTheDockShortcutShowsInTheP
     view->value().pinApp(*calculator, std::nullopt);
     EXPECT_EQ(state->settings().shortcuts.size(), shortcutCount);
 
+    // A click on the link opens its application.
+    ASSERT_TRUE(view->value().openApp);
+    EXPECT_TRUE(view->value().openApp(link));
+    ASSERT_TRUE(runUntil([&] {
+        for (const platform::RunningApplication& running : platform.workspace->runningApplications())
+            if (running.bundleIdentifier == QStringLiteral("com.apple.calculator"))
+                return true;
+        return false;
+    })) << "the calculator runs";
+
     // A reorder that names a link twice is refused; an all-apps order is saved in the preferences.
     view->value().commitPinnedOrder({DrawerLinkApp::linkID(dock.id), DrawerLinkApp::linkID(dock.id)});
     EXPECT_EQ(state->settings().shortcuts.size(), shortcutCount);
