@@ -1,5 +1,7 @@
 #include "App/AppLibrary/ApplicationDrawerContentWiring.hpp"
 
+#include "App/AppLibrary/ApplicationDrawerPinningWiring.hpp"
+
 #include "Localization/QuaymarkL10n.hpp"
 #include "Models/AppLibrary/ApplicationIdentityKeys.hpp"
 #include "Persistence/QuaymarkRuntimeStore.hpp"
@@ -155,7 +157,13 @@ void ApplicationDrawerContentWiring::install(const Services& services)
             return menu;
         };
         environment.makeGrid = makeApplicationDrawerAppGridSectionFactory(*services.scheduler);
+        const std::shared_ptr<ApplicationDrawerPinningWiring> pinning =
+            ApplicationDrawerPinningWiring::make(services.state, services.library, services.configuration);
+        if (pinning)
+            pinning->fill(environment, services.appLock, services.controller);
         auto* view = new ApplicationDrawerView(std::move(environment));
+        if (pinning)
+            pinning->follow(*view, *workspace, services.runtimeStore);
         // Lights and badges follow launches, quits and locks.
         QObject::connect(workspace.get(), &platform::Workspace::applicationLaunched, view, &ApplicationDrawerView::refresh);
         QObject::connect(workspace.get(), &platform::Workspace::applicationTerminated, view, &ApplicationDrawerView::refresh);

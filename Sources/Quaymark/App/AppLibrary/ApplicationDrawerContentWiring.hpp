@@ -5,9 +5,11 @@
 namespace quaymark {
 
 class AppLockService;
+class AppState;
 class ApplicationDrawerController;
 class ApplicationLibraryIcons;
 class ApplicationLibraryService;
+class QuaymarkConfigurationStore;
 class QuaymarkRuntimeStore;
 class Scheduler;
 
@@ -27,6 +29,8 @@ struct Services {
     std::shared_ptr<platform::Workspace> workspace;
     QuaymarkRuntimeStore* runtimeStore = nullptr; // the launch history's store
     Scheduler* scheduler = nullptr;
+    AppState* state = nullptr;                         // none: no pinned links, no pins
+    QuaymarkConfigurationStore* configuration = nullptr; // the saved all-apps order; none: not kept
 };
 
 void install(const Services& services);

@@ -14,6 +14,8 @@
 #include "Views/AppLibrary/ApplicationDrawerHoverActionWindowService.hpp"
 #include "Views/AppLibrary/ApplicationDrawerGridGeometry.hpp"
 
+#include "Ordering/LaunchpadOrder.hpp"
+
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QVBoxLayout>
@@ -198,6 +200,16 @@ QList<ApplicationDrawerSection> ApplicationDrawerView::buildSections() const
         return sections;
     }
 
+    if (const QList<LaunchpadAppInfo> links = m_environment.linkApps ? m_environment.linkApps() : QList<LaunchpadAppInfo>{};
+        !links.isEmpty()) {
+        ApplicationDrawerSection pinned;
+        pinned.id = pinnedSectionID;
+        pinned.title = QuaymarkL10n::string(QStringLiteral("application.uncommonLinks"), QStringLiteral("Pinned"));
+        pinned.role = ApplicationDrawerSection::Role::pinned;
+        pinned.apps = links;
+        sections.append(pinned);
+    }
+
     QList<LaunchpadAppInfo> used;
     for (const LaunchpadAppInfo& app : apps)
         if (app.lastUsedAt)
@@ -218,6 +230,17 @@ QList<ApplicationDrawerSection> ApplicationDrawerView::buildSections() const
     all.title = QuaymarkL10n::string(QStringLiteral("application.allApps"), QStringLiteral("All Apps"));
     all.role = ApplicationDrawerSection::Role::all;
     all.apps = apps;
+    if (const std::optional<QStringList> saved = m_environment.savedAllAppsOrder ? m_environment.savedAllAppsOrder() : std::nullopt) {
+        QList<LaunchpadOrder::Entry> entries;
+        QHash<QString, LaunchpadAppInfo> byID;
+        for (const LaunchpadAppInfo& app : apps) {
+            entries.append({app.id, app.bundleIdentifier, app.appURL.toLocalFile(), app.name});
+            byID.insert(app.id, app);
+        }
+        all.apps.clear();
+        for (const QString& id : LaunchpadOrder::resolve(saved, entries))
+            all.apps.append(byID.value(id));
+    }
     sections.append(all);
     return sections;
 }
@@ -296,6 +319,11 @@ void ApplicationDrawerView::rebuild()
         menu.items.append(ActionMenuItem::opening(sizes));
         return menu;
     };
+    m_value.pinApp = m_environment.pinApp;
+    m_value.dockTileApp = m_environment.dockTileApp;
+    m_value.pinDockTile = m_environment.pinDockTile;
+    m_value.commitPinnedOrder = m_environment.commitPinnedOrder;
+    m_value.commitAllOrder = m_environment.commitAllOrder;
     m_value.toggleRecentExpansion = [this] {
         m_recentExpanded = !m_recentExpanded;
         rebuild();

@@ -42,6 +42,15 @@ struct ApplicationDrawerViewEnvironment {
     // The item menu of an application in a section.
     std::function<ActionMenu(const LaunchpadAppInfo&, const QString& sectionID)> appMenu;
     std::function<QDateTime()> now; // empty: the current time
+    // The pinned links as items, in order (empty: no pinned section), and the drops and orders
+    // of the pinned and all-apps sections (empty: none taken).
+    std::function<QList<LaunchpadAppInfo>()> linkApps;
+    std::function<std::optional<QStringList>()> savedAllAppsOrder;
+    std::function<void(const LaunchpadAppInfo&, const std::optional<QString>& beforeID)> pinApp;
+    std::function<std::optional<LaunchpadAppInfo>(const QString& dockTileKey)> dockTileApp;
+    std::function<void(const QString& dockTileKey, const std::optional<QString>& beforeID)> pinDockTile;
+    std::function<void(const QStringList& ids)> commitPinnedOrder;
+    std::function<void(const QStringList& ids)> commitAllOrder;
     ApplicationDrawerSectionGridFactory makeGrid;
 };
 
@@ -52,6 +61,7 @@ struct ApplicationDrawerViewEnvironment {
 class ApplicationDrawerView final : public QWidget {
     Q_OBJECT
 public:
+    static inline const QString pinnedSectionID = QStringLiteral("quaymark-links");
     static inline const QString recentSectionID = QStringLiteral("recent-used");
     static inline const QString allSectionID = QStringLiteral("all");
     static inline const QString searchSectionID = QStringLiteral("search");

@@ -7,7 +7,10 @@
 #include "Services/AppLibrary/Drawer/ApplicationDrawerController.hpp"
 #include "Services/AppLibrary/Catalogue/ApplicationLibraryService.hpp"
 #include "Services/MainPanel/HoverDrawerInstances.hpp"
+#include "Services/AppLibrary/Drawer/DrawerLinkApp.hpp"
 #include "Services/MainPanel/MainPanelServices.hpp"
+#include "Stores/AppState/AppState.hpp"
+#include "Support/Menus/ActionMenu.hpp"
 #include "Support/RunningAppsList/QuaymarkDragSession.hpp"
 #include "Views/AppLibrary/ApplicationDrawerAppGridView.hpp"
 #include "Views/AppLibrary/ApplicationDrawerAppListScrollView.hpp"
@@ -251,6 +254,130 @@ TEST_F(ApplicationDrawerContentStartupTest, AnIconsMenuLocksTheApplicationAndIts
     EXPECT_TRUE(application.keepsOpen());
     QuaymarkDragSession::shared().finishLaunchpadAppDrag();
     ASSERT_TRUE(runUntil([&] { return !application.keepsOpen(); })) << "and lets it go once it ended";
+}
+
+// The cells of the drawer's pinned section, none while it has no links.
+QList<ApplicationDrawerGridApp> drawerPinnedCells(ApplicationDrawerView& view)
+{
+    for (auto* candidate : view.findChildren<ApplicationDrawerAppGridView*>())
+        if (candidate->groupID == ApplicationDrawerView::pinnedSectionID && candidate->isVisible())
+            return candidate->apps();
+    return {};
+}
+
+std::optional<LaunchpadAppInfo> drawerLibraryApp(const ApplicationLibraryService& library, const QString& bundleIdentifier)
+{
+    for (const LaunchpadAppInfo& app : library.apps())
+        if (app.bundleIdentifier == bundleIdentifier)
+            return app;
+    return std::nullopt;
+}
+
+// Pinning as the running program does it: an application pinned from the drawer appears in its
+// pinned section, reusing the dock row's shortcut to it; the choice is saved in the configuration,
+// and an application that quits becomes recently used.
+TEST_F(ApplicationDrawerContentStartupTest, APinReusesTheDockShortcutShowsInThePinnedSectionAndIsSaved)
+{
+    AppState* state = delegate->appState();
+    ASSERT_NE(state, nullptr);
+    ApplicationDrawerView* view = openDrawer();
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(runUntil([&] { return delegate->applicationLibrary()->apps().size() == 17; }));
+    const std::optional<LaunchpadAppInfo> calculator = drawerLibraryApp(*delegate->applicationLibrary(), QStringLiteral("com.apple.calculator"));
+    ASSERT_TRUE(calculator);
+
+    // The dock row has a shortcut to the calculator's entry already.
+    AppSettings settings = state->settings();
+    ShortcutItem dock;
+    dock.id = QUuid::createUuid();
+    dock.title = QStringLiteral("Sums");
+    dock.value = calculator->appURL.toLocalFile();
+    dock.kind = ShortcutKind::app;
+    dock.symbolName = QStringLiteral("app.fill");
+    settings.shortcuts.append(dock);
+    state->setSettings(settings);
+    const qsizetype shortcutCount = state->settings().shortcuts.size();
+    EXPECT_TRUE(names(drawerPinnedCells(*view)).isEmpty());
+
+    // The drawer's drop into its pinned section.
+    ASSERT_TRUE(view->value().pinApp);
+    view->value().pinApp(*calculator, std::nullopt);
+
+    EXPECT_EQ(state->settings().shortcuts.size(), shortcutCount) << "the dock row's shortcut moved; none was added";
+    EXPECT_TRUE(state->uncommonShortcutIDs().contains(dock.id));
+    ASSERT_TRUE(runUntil([&] { return names(drawerPinnedCells(*view)) == QStringList{QStringLiteral("Sums")}; }))
+        << "the pinned section shows the link";
+    const QList<ApplicationDrawerSection>& sections = view->sections();
+    ASSERT_FALSE(sections.isEmpty());
+    EXPECT_EQ(sections.first().role, ApplicationDrawerSection::Role::pinned);
+    EXPECT_EQ(sections.first().apps.first().id, DrawerLinkApp::linkID(dock.id));
+    EXPECT_EQ(sections.first().apps.first().bundleIdentifier, calculator->bundleIdentifier) << "matched to its library entry";
+    EXPECT_TRUE(configuration->configuration().uncommonShortcutIDs.contains(dock.id)) << "the placement is saved";
+    const LaunchpadAppInfo link = sections.first().apps.first();
+
+    // A second pin of the same application changes nothing.
+    view->value().pinApp(*calculator, std::nullopt);
+    EXPECT_EQ(state->settings().shortcuts.size(), shortcutCount);
+
+    // A click on the link opens its application.
+    ASSERT_TRUE(view->value().openApp);
+    EXPECT_TRUE(view->value().openApp(link));
+    ASSERT_TRUE(runUntil([&] {
+        for (const platform::RunningApplication& running : platform.workspace->runningApplications())
+            if (running.bundleIdentifier == QStringLiteral("com.apple.calculator"))
+                return true;
+        return false;
+    })) << "the calculator runs";
+
+    // A reorder that names a link twice is refused; an all-apps order is saved in the preferences.
+    view->value().commitPinnedOrder({DrawerLinkApp::linkID(dock.id), DrawerLinkApp::linkID(dock.id)});
+    EXPECT_EQ(state->settings().shortcuts.size(), shortcutCount);
+    ASSERT_TRUE(view->value().commitAllOrder);
+    view->value().commitAllOrder({calculator->id});
+    EXPECT_EQ(configuration->configuration().preferences.value(QStringLiteral("Quaymark.launchpadAllAppsOrder.v2")),
+              QByteArray("[\"") + calculator->id.toUtf8() + "\"]");
+    ASSERT_TRUE(runUntil([&] {
+        for (const ApplicationDrawerSection& section : view->sections())
+            if (section.role == ApplicationDrawerSection::Role::all)
+                return !section.apps.isEmpty() && section.apps.first().id == calculator->id;
+        return false;
+    })) << "the all-apps section follows the saved order";
+
+    // The link's own menu; its Delete removes the shortcut and the section empties.
+    const ActionMenu menu = view->value().makeMenu(link, ApplicationDrawerView::pinnedSectionID);
+    QStringList titles;
+    const ActionMenuItem* remove = nullptr;
+    for (const ActionMenuItem& item : menu.items) {
+        if (item.isSeparator)
+            continue;
+        titles << item.title;
+        if (item.title == QStringLiteral("Delete"))
+            remove = &item;
+    }
+    EXPECT_EQ(titles, (QStringList{QStringLiteral("Delete"), QStringLiteral("Options")}));
+    ASSERT_NE(remove, nullptr);
+    remove->run();
+    EXPECT_EQ(state->settings().shortcuts.size(), shortcutCount - 1);
+    EXPECT_FALSE(state->uncommonShortcutIDs().contains(dock.id));
+    ASSERT_TRUE(runUntil([&] { return names(drawerPinnedCells(*view)).isEmpty(); })) << "the pinned section is gone";
+}
+
+TEST_F(ApplicationDrawerContentStartupTest, AnApplicationThatQuitsBecomesRecentlyUsed)
+{
+    ASSERT_NE(openDrawer(), nullptr);
+    ASSERT_TRUE(runUntil([&] { return delegate->applicationLibrary()->apps().size() == 17; }));
+    const std::optional<LaunchpadAppInfo> before = drawerLibraryApp(*delegate->applicationLibrary(), QStringLiteral("com.apple.Terminal"));
+    ASSERT_TRUE(before);
+    scheduler.advance(std::chrono::seconds(5));
+    const QDateTime quitAt = scheduler.clock().now();
+
+    // The running Terminal's bundle lies elsewhere; its identifier matches the entry.
+    ASSERT_TRUE(platform.workspace->terminate(1188));
+    ASSERT_TRUE(runUntil([&] {
+        const std::optional<LaunchpadAppInfo> after = drawerLibraryApp(*delegate->applicationLibrary(), QStringLiteral("com.apple.Terminal"));
+        return after && after->lastUsedAt && *after->lastUsedAt >= quitAt;
+    })) << "the quit raised its last-used date";
+    EXPECT_FALSE(before->lastUsedAt && *before->lastUsedAt >= quitAt);
 }
 
 } // namespace
