@@ -6,6 +6,8 @@
 #include <QApplication>
 #include <QCursor>
 #include <QDrag>
+#include <QDragMoveEvent>
+#include <QDropEvent>
 #include <QTimer>
 #include <QWidget>
 
@@ -24,6 +26,117 @@ std::function<bool(QPointF)>& nativeReorderInsideTest()
     static std::function<bool(QPointF)> test;
     return test;
 }
+
+// The window of this program under a screen point that takes input; none over other programs.
+QWidget* nativeReorderProgramWindowAt(QPointF globalPoint)
+{
+    const QPoint point = globalPoint.toPoint();
+    QWidget* found = nullptr;
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (!window->isVisible() || window->testAttribute(Qt::WA_TransparentForMouseEvents)
+            || window->windowFlags().testFlag(Qt::WindowTransparentForInput))
+            continue;
+        // The active window stands above the others.
+        if (window->frameGeometry().contains(point) && (!found || window == QApplication::activeWindow()))
+            found = window;
+    }
+    return found;
+}
+
+// The window system may take the floating preview under the pointer for the drag's target
+// (it takes no input, yet X servers find it): the preview hands the drag on to the widget of
+// ours beneath it that takes drops. The preview moves with the pointer, so the pointer's own
+// position is the one that counts.
+class NativeReorderPreviewRelay final : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (!watched->isWidgetType())
+            return false;
+        switch (event->type()) {
+        case QEvent::DragEnter:
+            // Taken, or the toolkit sends the preview no moves; the move right after it answers.
+            event->accept();
+            return true;
+        case QEvent::DragMove:
+            relayMove(*static_cast<QDragMoveEvent*>(event));
+            return true;
+        case QEvent::DragLeave:
+            leave();
+            return true;
+        case QEvent::Drop:
+            relayDrop(*static_cast<QDropEvent*>(event));
+            return true;
+        default:
+            return false;
+        }
+    }
+
+private:
+    static QWidget* targetBeneath(QPoint global)
+    {
+        QWidget* window = nativeReorderProgramWindowAt(QPointF(global));
+        if (!window)
+            return nullptr;
+        QWidget* widget = window->childAt(window->mapFromGlobal(global));
+        if (!widget)
+            widget = window;
+        while (widget && !widget->acceptDrops() && !widget->isWindow())
+            widget = widget->parentWidget();
+        return widget && widget->acceptDrops() ? widget : nullptr;
+    }
+    void leave()
+    {
+        if (QWidget* former = std::exchange(m_target, nullptr).data()) {
+            QDragLeaveEvent leaving;
+            QCoreApplication::sendEvent(former, &leaving);
+        }
+    }
+    void relayMove(QDragMoveEvent& event)
+    {
+        const QPoint global = QCursor::pos();
+        QWidget* beneath = targetBeneath(global);
+        event.ignore();
+        if (beneath != m_target) {
+            leave();
+            m_target = beneath;
+            if (!m_target)
+                return;
+            QDragEnterEvent entering(m_target->mapFromGlobal(global), event.possibleActions(),
+                                     event.mimeData(), event.buttons(), event.modifiers());
+            QCoreApplication::sendEvent(m_target, &entering);
+            event.setDropAction(entering.dropAction());
+            event.setAccepted(entering.isAccepted());
+        }
+        if (!m_target)
+            return;
+        QDragMoveEvent moving(m_target->mapFromGlobal(global), event.possibleActions(), event.mimeData(),
+                              event.buttons(), event.modifiers());
+        moving.setDropAction(event.dropAction());
+        moving.setAccepted(event.isAccepted());
+        QCoreApplication::sendEvent(m_target, &moving);
+        event.setDropAction(moving.dropAction());
+        event.setAccepted(moving.isAccepted());
+    }
+    void relayDrop(QDropEvent& event)
+    {
+        const QPoint global = QCursor::pos();
+        QPointer<QWidget> target = std::exchange(m_target, nullptr);
+        event.ignore();
+        if (!target)
+            return;
+        QDropEvent dropping(QPointF(target->mapFromGlobal(global)), event.possibleActions(), event.mimeData(),
+                            event.buttons(), event.modifiers());
+        QCoreApplication::sendEvent(target, &dropping);
+        event.setDropAction(dropping.dropAction());
+        event.setAccepted(dropping.isAccepted());
+    }
+
+    QPointer<QWidget> m_target;
+};
 
 // The drag's data, handed out only while the pointer is over the program.
 class NativeReorderGuardedData final : public QMimeData {
@@ -81,15 +194,7 @@ bool NativeReorderSource::isInsideProgram(QPointF globalPoint)
 {
     if (nativeReorderInsideTest())
         return nativeReorderInsideTest()(globalPoint);
-    const QPoint point = globalPoint.toPoint();
-    for (const QWidget* window : QApplication::topLevelWidgets()) {
-        if (!window->isVisible() || window->testAttribute(Qt::WA_TransparentForMouseEvents)
-            || window->windowFlags().testFlag(Qt::WindowTransparentForInput))
-            continue;
-        if (window->frameGeometry().contains(point))
-            return true;
-    }
-    return false;
+    return nativeReorderProgramWindowAt(globalPoint) != nullptr;
 }
 
 void NativeReorderSource::setInsideProgramTest(std::function<bool(QPointF)> test)
@@ -130,8 +235,11 @@ std::optional<Qt::DropAction> NativeReorderSource::run(QDrag& drag, const QPixma
     const QSizeF size = image.deviceIndependentSize();
     m_grab = QPointF(size.width() > 0 ? hotSpot.x() / size.width() : 0.5,
                      size.height() > 0 ? hotSpot.y() / size.height() : 0.5);
-    if (!m_preview)
+    if (!m_preview) {
         m_preview = new IconDragWindow;
+        m_preview->setAcceptDrops(true);
+        m_preview->installEventFilter(new NativeReorderPreviewRelay(m_preview));
+    }
     const QPointF pointer(QCursor::pos());
     m_preview->present(image, QRectF(pointer - hotSpot, size), m_grab);
     m_preview->follow(pointer);

@@ -5,6 +5,7 @@
 #include <QDragMoveEvent>
 #include <QDropEvent>
 #include <QEvent>
+#include <QCursor>
 
 namespace quaymark {
 
@@ -128,6 +129,15 @@ bool NativeReorderDropView::dropPerformed(const QMimeData& data, QPointF screenP
     return target->perform(data, target->m_target->mapFromGlobal(screenPoint));
 }
 
+QPointF NativeReorderDropView::dragScreenPoint(const QDropEvent& event) const
+{
+    // While our floating preview moves under the pointer the toolkit's positions can be taken
+    // against the preview's window: the pointer itself is where the drag is.
+    if (NativeReorderSource::active() && NativeReorderSource::active()->preview())
+        return QPointF(QCursor::pos());
+    return m_target->mapToGlobal(event.position());
+}
+
 bool NativeReorderDropView::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched != m_target)
@@ -138,10 +148,14 @@ bool NativeReorderDropView::eventFilter(QObject* watched, QEvent* event)
         auto* move = static_cast<QDragMoveEvent*>(event);
         const QMimeData* data = move->mimeData();
         // Only drags of this program, and only of the types registered.
-        const Qt::DropAction answer = (data && move->source() && registersAny(*data))
-                                          ? dragUpdated(*data, m_target->mapToGlobal(move->position()))
-                                          : Qt::IgnoreAction;
-        if (answer == Qt::IgnoreAction) {
+        const bool ours = data && move->source() && registersAny(*data);
+        const Qt::DropAction answer
+            = ours ? dragUpdated(*data, dragScreenPoint(*move)) : Qt::IgnoreAction;
+        // An entry of ours is taken so that the moves keep coming; the move right after it answers.
+        if (ours && event->type() == QEvent::DragEnter) {
+            move->setDropAction(answer == Qt::IgnoreAction ? Qt::MoveAction : answer);
+            move->accept();
+        } else if (answer == Qt::IgnoreAction) {
             move->ignore();
         } else {
             move->setDropAction(answer);
@@ -156,7 +170,7 @@ bool NativeReorderDropView::eventFilter(QObject* watched, QEvent* event)
     case QEvent::Drop: {
         auto* drop = static_cast<QDropEvent*>(event);
         const QMimeData* data = drop->mimeData();
-        const QPointF screenPoint = m_target->mapToGlobal(drop->position());
+        const QPointF screenPoint = dragScreenPoint(*drop);
         const Qt::DropAction action = lastOperation == Qt::IgnoreAction ? Qt::MoveAction : lastOperation;
         previewSequence.reset();
         if (data && drop->source() && registersAny(*data) && dropPerformed(*data, screenPoint)) {

@@ -87,6 +87,7 @@ protected:
 
 private:
     bool registersAny(const QMimeData& data) const;
+    QPointF dragScreenPoint(const QDropEvent& event) const;
     Qt::DropAction runUpdate(const QMimeData& data, QPointF screenPoint);
 
     QPointer<QWidget> m_target;
