@@ -88,8 +88,8 @@ TEST(ReorderDragZone, ViewsAreHeldWeaklyAndTheNewestLiveOneInAWindowIsUsed)
 }
 
 // Registered views with the frames a test gives them; a view without a frame is hidden.
-struct FramedZone {
-    FramedZone()
+struct ReorderFramedZone {
+    ReorderFramedZone()
     {
         zone.frameOnScreen = [this](const QObject* view) { return frames.value(view); };
         zone.windowOf = [this](const QObject* view) -> QObject* { return windows.value(view); };
@@ -108,7 +108,7 @@ struct FramedZone {
     QHash<const QObject*, QObject*> windows;
 };
 
-struct TargetCase {
+struct ReorderTargetCase {
     const char* name;
     QPointF point;
     std::optional<QString> expected;
@@ -116,7 +116,7 @@ struct TargetCase {
 
 TEST(ReorderDragZone, TheTargetIsTheSmallestShownFrameUnderThePoint)
 {
-    FramedZone framed;
+    ReorderFramedZone framed;
     framed.add("group", QRectF(0, 0, 300, 100));
     framed.add("inner", QRectF(10, 10, 50, 50));
     framed.add("innermost", QRectF(20, 20, 10, 10));
@@ -126,7 +126,7 @@ TEST(ReorderDragZone, TheTargetIsTheSmallestShownFrameUnderThePoint)
     framed.add("gone", QRectF(0, 0, 5, 5));
     framed.objects.back().reset(); // its view went: never a target, however small
 
-    const TargetCase cases[] = {
+    const ReorderTargetCase cases[] = {
         {"only the group", {200, 50}, QStringLiteral("group")},
         {"inside the inner element", {40, 40}, QStringLiteral("inner")},
         {"inside the innermost", {25, 25}, QStringLiteral("innermost")},
@@ -135,11 +135,11 @@ TEST(ReorderDragZone, TheTargetIsTheSmallestShownFrameUnderThePoint)
         {"between elements", {350, 50}, std::nullopt},
         {"outside everything", {-5, -5}, std::nullopt},
     };
-    for (const TargetCase& c : cases)
+    for (const ReorderTargetCase& c : cases)
         EXPECT_EQ(framed.zone.target(c.point), c.expected) << c.name;
 }
 
-struct LandingCase {
+struct ReorderLandingCase {
     const char* name;
     std::function<std::optional<QString>()> landing;
     bool landingViewGone;
@@ -148,7 +148,7 @@ struct LandingCase {
 
 TEST(ReorderDragZone, TheImageLandsWhereItWasGrabbedFromTheLandingElement)
 {
-    const LandingCase cases[] = {
+    const ReorderLandingCase cases[] = {
         // Grabbed 4 right and 6 below the dragged element's corner, 30 x 20 large.
         {"no landing function: its own place", nullptr, false, QRectF(104, 56, 30, 20)},
         {"a landing function answering none", [] { return std::optional<QString>(); }, false, QRectF(104, 56, 30, 20)},
@@ -156,8 +156,8 @@ TEST(ReorderDragZone, TheImageLandsWhereItWasGrabbedFromTheLandingElement)
         {"the placeholder's view went: centred on the drop", [] { return std::optional<QString>("slot"); }, true,
          QRectF(485, 490, 30, 20)},
     };
-    for (const LandingCase& c : cases) {
-        FramedZone framed;
+    for (const ReorderLandingCase& c : cases) {
+        ReorderFramedZone framed;
         QObject window;
         QObject* dragged = framed.add("dragged", QRectF(100, 50, 60, 60));
         framed.add("slot", QRectF(300, 200, 60, 60));
@@ -183,7 +183,7 @@ TEST(ReorderDragZone, TheImageLandsWhereItWasGrabbedFromTheLandingElement)
 
 TEST(ReorderDragZone, ADeclinedOrIdleDropAnswersNothing)
 {
-    FramedZone framed;
+    ReorderFramedZone framed;
     framed.add("a", QRectF(0, 0, 10, 10));
     Zone::Handlers handlers;
     handlers.drop = []() -> std::function<void()> { return {}; };

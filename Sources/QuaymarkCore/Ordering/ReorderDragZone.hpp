@@ -117,7 +117,6 @@ public:
                 return held->data();
         return nullptr;
     }
-    QObject* view(const Id& id) const { return liveView(id); }
 
     // The screen frame of the live view of `id`.
     std::optional<QRectF> screenFrame(const Id& id) const

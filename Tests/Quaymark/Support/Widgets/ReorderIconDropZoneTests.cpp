@@ -197,7 +197,7 @@ TEST_F(ReorderZoneFixture, ATopBandStartsTheImageOverTheElementsTop)
     EXPECT_DOUBLE_EQ(controller.session->grabPoint.x(), 5 / element.width());
 }
 
-struct StepCase {
+struct ReorderAutoscrollStepCase {
     const char* name;
     QPointF point;
     QPointF step;
@@ -208,7 +208,7 @@ TEST(ReorderIconDropZoneStep, TheStepGrowsTowardTheEdgeAndStopsInside)
     const QRectF viewport(0, 0, 200, 400);
     const double edge = ReorderIconDropZone::kAutoscrollEdge;
     const double full = ReorderIconDropZone::kAutoscrollMaximumStep;
-    const StepCase cases[] = {
+    const ReorderAutoscrollStepCase cases[] = {
         {"the middle", {100, 200}, {0, 0}},
         {"at the band's inner edge", {100, 400 - edge}, {0, 0}},
         {"half into the bottom band", {100, 400 - edge / 2}, {0, full / 2}},
@@ -216,7 +216,7 @@ TEST(ReorderIconDropZoneStep, TheStepGrowsTowardTheEdgeAndStopsInside)
         {"past the top", {100, -30}, {0, -full}},
         {"in the left band's outer edge", {0, 200}, {-full, 0}},
     };
-    for (const StepCase& c : cases)
+    for (const ReorderAutoscrollStepCase& c : cases)
         EXPECT_EQ(ReorderIconDropZone::autoscrollStep(viewport, c.point), c.step) << c.name;
 }
 

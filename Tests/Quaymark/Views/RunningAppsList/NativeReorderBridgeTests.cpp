@@ -4,7 +4,10 @@
 #include "Views/Panel/List/NativeReorderSource.hpp"
 #include "Views/RunningAppsList/Drag/NativeReorderDrop.hpp"
 
+#include <QApplication>
 #include <QDrag>
+#include <QDragMoveEvent>
+#include <QDropEvent>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -17,14 +20,14 @@ namespace {
 
 const QString kBridgeType = QStringLiteral("application/x-com.quaymark.running-app");
 
-QPixmap solidImage(QSize size, QColor colour)
+QPixmap nativeReorderSolidImage(QSize size, QColor colour)
 {
     QPixmap image(size);
     image.fill(colour);
     return image;
 }
 
-struct SourceFixture : ::testing::Test {
+struct NativeReorderSourceFixture : ::testing::Test {
     void TearDown() override
     {
         source.finish(Qt::IgnoreAction);
@@ -38,7 +41,7 @@ struct SourceFixture : ::testing::Test {
     }
 };
 
-TEST_F(SourceFixture, TheCompletionRunsOnceAndANewDragFlushesAPendingOne)
+TEST_F(NativeReorderSourceFixture, TheCompletionRunsOnceAndANewDragFlushesAPendingOne)
 {
     const quint64 sequence = NativeReorderSource::dragSequence();
     source.prepare(Qt::MoveAction, std::nullopt, nullptr, recordCompletion());
@@ -54,30 +57,30 @@ TEST_F(SourceFixture, TheCompletionRunsOnceAndANewDragFlushesAPendingOne)
     // A drag whose end never came is ended with no action by the next one.
     completions.clear();
     source.prepare(Qt::MoveAction, std::nullopt, nullptr, recordCompletion());
-    source.prepare(Qt::CopyAction | Qt::MoveAction, solidImage({8, 8}, Qt::blue), nullptr, recordCompletion());
+    source.prepare(Qt::CopyAction | Qt::MoveAction, nativeReorderSolidImage({8, 8}, Qt::blue), nullptr, recordCompletion());
     EXPECT_EQ(completions, (QList<Qt::DropAction>{Qt::IgnoreAction}));
     EXPECT_EQ(source.operations, Qt::CopyAction | Qt::MoveAction);
     EXPECT_TRUE(source.destinationPreviewImage);
     EXPECT_TRUE(NativeReorderSource::isAnyDragActive());
 }
 
-struct EndCase {
+struct NativeReorderEndCase {
     const char* name;
     Qt::DropAction result;
     bool inside;
     Qt::DropAction effective;
 };
 
-TEST_F(SourceFixture, ADropOutsideTheProgramIsIgnoredAndReadsNoData)
+TEST_F(NativeReorderSourceFixture, ADropOutsideTheProgramIsIgnoredAndReadsNoData)
 {
-    const EndCase cases[] = {
+    const NativeReorderEndCase cases[] = {
         {"moved inside", Qt::MoveAction, true, Qt::MoveAction},
         {"copied inside", Qt::CopyAction, true, Qt::CopyAction},
         {"taken by another program", Qt::MoveAction, false, Qt::IgnoreAction},
         {"taken nowhere", Qt::IgnoreAction, false, Qt::IgnoreAction},
     };
     QWidget owner;
-    for (const EndCase& c : cases) {
+    for (const NativeReorderEndCase& c : cases) {
         completions.clear();
         NativeReorderSource::setInsideProgramTest([&c](QPointF) { return c.inside; });
         source.prepare(Qt::MoveAction, std::nullopt, nullptr, recordCompletion());
@@ -87,7 +90,7 @@ TEST_F(SourceFixture, ADropOutsideTheProgramIsIgnoredAndReadsNoData)
         drag->setMimeData(NativeReorderSource::guardedData(payload));
         QByteArray readByTarget;
         const std::optional<Qt::DropAction> answer = source.run(
-            *drag, solidImage({40, 40}, Qt::red), QPointF(20, 20), [&](QDrag& running, Qt::DropActions actions) {
+            *drag, nativeReorderSolidImage({40, 40}, Qt::red), QPointF(20, 20), [&](QDrag& running, Qt::DropActions actions) {
                 EXPECT_EQ(actions, Qt::DropActions(Qt::MoveAction)) << c.name;
                 EXPECT_EQ(running.pixmap().size(), QSize(1, 1)) << c.name; // the toolkit's image is blank
                 EXPECT_EQ(running.pixmap().toImage().pixelColor(0, 0).alpha(), 0) << c.name;
@@ -108,7 +111,7 @@ TEST_F(SourceFixture, ADropOutsideTheProgramIsIgnoredAndReadsNoData)
 }
 
 // Two drop views, the inner one inside the outer one, in a shown window.
-struct DropViewFixture : SourceFixture {
+struct NativeReorderDropViewFixture : NativeReorderSourceFixture {
     void SetUp() override
     {
         window.setGeometry(200, 200, 400, 300);
@@ -151,7 +154,7 @@ struct DropViewFixture : SourceFixture {
     QStringList updates, performs, exits;
 };
 
-TEST_F(DropViewFixture, TheInnerViewHandlesADragEvenWhenTheOuterOneIsAddressed)
+TEST_F(NativeReorderDropViewFixture, TheInnerViewHandlesADragEvenWhenTheOuterOneIsAddressed)
 {
     EXPECT_EQ(NativeReorderDrop().install(outerWidget), outer); // an update reuses the view
     outer->types = {kBridgeType};
@@ -177,7 +180,7 @@ TEST_F(DropViewFixture, TheInnerViewHandlesADragEvenWhenTheOuterOneIsAddressed)
     EXPECT_EQ(outer->liveDropView(global(outerWidget, {60, 60}), other), nullptr);
 }
 
-TEST_F(DropViewFixture, WhereNoAcceptingViewLiesTheAddressedViewRepeatsItsLastAnswer)
+TEST_F(NativeReorderDropViewFixture, WhereNoAcceptingViewLiesTheAddressedViewRepeatsItsLastAnswer)
 {
     auto decline = describe("inner", Qt::IgnoreAction);
     inner->update = decline.update;
@@ -193,16 +196,16 @@ TEST_F(DropViewFixture, WhereNoAcceptingViewLiesTheAddressedViewRepeatsItsLastAn
     EXPECT_EQ(updates, (QStringList{"outer@300,150"}));
 }
 
-TEST_F(DropViewFixture, AnAddingDropSwapsThePreviewOncePerDragAndAgainAfterReentering)
+TEST_F(NativeReorderDropViewFixture, AnAddingDropSwapsThePreviewOncePerDragAndAgainAfterReentering)
 {
     inner->update = describe("inner", Qt::CopyAction).update;
     inner->additionPreviewSize = QSizeF(30, 30);
     QList<bool> changes;
-    source.prepare(Qt::CopyAction | Qt::MoveAction, solidImage({30, 30}, Qt::green), nullptr, recordCompletion());
+    source.prepare(Qt::CopyAction | Qt::MoveAction, nativeReorderSolidImage({30, 30}, Qt::green), nullptr, recordCompletion());
     source.destinationPreviewChanged = [&changes](bool shown) { changes.append(shown); };
     auto* drag = new QDrag(&window);
     drag->setMimeData(NativeReorderSource::guardedData(new QMimeData));
-    source.run(*drag, solidImage({60, 40}, Qt::red), QPointF(30, 20),
+    source.run(*drag, nativeReorderSolidImage({60, 40}, Qt::red), QPointF(30, 20),
                [](QDrag&, Qt::DropActions) { return std::optional<Qt::DropAction>(); });
     ASSERT_TRUE(source.preview());
     EXPECT_EQ(source.preview()->imageFrame().size(), QSizeF(60, 40));
@@ -231,13 +234,13 @@ TEST_F(DropViewFixture, AnAddingDropSwapsThePreviewOncePerDragAndAgainAfterReent
     delete drag;
 }
 
-TEST_F(DropViewFixture, ASourceWithoutAnAddingImageKeepsTheDraggedImage)
+TEST_F(NativeReorderDropViewFixture, ASourceWithoutAnAddingImageKeepsTheDraggedImage)
 {
     inner->update = describe("inner", Qt::CopyAction).update;
     inner->additionPreviewSize = QSizeF(30, 30);
     source.prepare(Qt::MoveAction, std::nullopt, nullptr, recordCompletion());
     auto* drag = new QDrag(&window);
-    source.run(*drag, solidImage({60, 40}, Qt::red), QPointF(30, 20),
+    source.run(*drag, nativeReorderSolidImage({60, 40}, Qt::red), QPointF(30, 20),
                [](QDrag&, Qt::DropActions) { return std::optional<Qt::DropAction>(); });
     EXPECT_EQ(inner->dragUpdated(payload, global(innerWidget, {50, 50})), Qt::CopyAction);
     EXPECT_FALSE(source.showsDestinationPreview());
@@ -245,6 +248,22 @@ TEST_F(DropViewFixture, ASourceWithoutAnAddingImageKeepsTheDraggedImage)
     EXPECT_EQ(source.preview()->imageFrame().size(), QSizeF(60, 40));
     source.finish(Qt::IgnoreAction);
     delete drag;
+}
+
+TEST_F(NativeReorderDropViewFixture, ADragFromAnotherProgramIsRefused)
+{
+    // No drag of this program runs, so the event has no source: another program's drag.
+    QDragEnterEvent entering(QPoint(10, 10), Qt::MoveAction | Qt::CopyAction, &payload, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(innerWidget, &entering);
+    EXPECT_FALSE(entering.isAccepted());
+    QDragMoveEvent moving(QPoint(12, 10), Qt::MoveAction, &payload, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(innerWidget, &moving);
+    EXPECT_FALSE(moving.isAccepted());
+    QDropEvent dropping(QPointF(12, 10), Qt::MoveAction, &payload, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(innerWidget, &dropping);
+    EXPECT_FALSE(dropping.isAccepted());
+    EXPECT_TRUE(updates.isEmpty());
+    EXPECT_TRUE(performs.isEmpty());
 }
 
 TEST(ReorderPlaceholder, IsClearAndTakesNoClicks)
