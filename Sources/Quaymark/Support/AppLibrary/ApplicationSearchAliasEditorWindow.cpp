@@ -72,7 +72,7 @@ ApplicationSearchAliasEditorWindow::ApplicationSearchAliasEditorWindow(const QSt
     auto* form = new QVBoxLayout();
     form->setSpacing(12);
     m_description = new QLabel(QuaymarkL10n::format(QStringLiteral("application.alias.description"),
-                                                    QStringLiteral("Add search aliases for \u201c%@.\u201d Separate multiple aliases with spaces."),
+                                                    QStringLiteral("Add search aliases for “%@.” Separate multiple aliases with spaces."),
                                                     appName),
                                this);
     m_description->setTextFormat(Qt::PlainText);

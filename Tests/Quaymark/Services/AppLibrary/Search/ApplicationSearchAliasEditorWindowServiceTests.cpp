@@ -65,9 +65,10 @@ protected:
     }
     bool editorShown() const { return service->window() && service->window()->isVisible(); }
 
-    std::unique_ptr<ApplicationSearchAliasEditorWindowService> service;
+    // Before the service: a service destroyed with its editor open still reports to them.
     QList<bool> holds;
     QStringList saved;
+    std::unique_ptr<ApplicationSearchAliasEditorWindowService> service;
 };
 
 TEST_F(ApplicationSearchAliasEditorTest, ReturnSavesTheTextAsTypedOnceAndCloses)
