@@ -308,7 +308,8 @@ void AppDelegate::startServices()
         ApplicationSearchAliasEditorWiring::install(drawers->application(), this);
         // The application drawer shows the library, its icons and what is locked.
         ApplicationDrawerContentWiring::install({&drawers->application(), m_applicationLibrary.get(), m_applicationLibraryIcons.get(),
-                                                 m_appLock.get(), m_platform.workspace, &QuaymarkRuntimeStore::shared(), &m_scheduler});
+                                                 m_appLock.get(), m_platform.workspace, &QuaymarkRuntimeStore::shared(), &m_scheduler,
+                                                 m_appState.get()});
         // The Finder drawer opens behind the Full Disk Access gate and shows its folder.
         FinderDrawerController& finder = drawers->finder();
         finder.permissionFlow = m_appState->permissionFlow().get();

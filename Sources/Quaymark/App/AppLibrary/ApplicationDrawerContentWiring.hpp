@@ -5,6 +5,7 @@
 namespace quaymark {
 
 class AppLockService;
+class AppState;
 class ApplicationDrawerController;
 class ApplicationLibraryIcons;
 class ApplicationLibraryService;
@@ -27,6 +28,7 @@ struct Services {
     std::shared_ptr<platform::Workspace> workspace;
     QuaymarkRuntimeStore* runtimeStore = nullptr; // the launch history's store
     Scheduler* scheduler = nullptr;
+    AppState* state = nullptr; // the running records the drawer's menus and actions act on
 };
 
 void install(const Services& services);
