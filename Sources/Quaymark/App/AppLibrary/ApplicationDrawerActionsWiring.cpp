@@ -168,10 +168,11 @@ ApplicationDrawerAppActions* ApplicationDrawerActionsWiring::join(ApplicationDra
         if (controller)
             controller->hidePanel(true);
     };
+    // The drawer window's frame as the windows opened over it take it.
     deps.drawerFrame = [controller]() -> QRectF {
         if (!controller || !controller->drawer().panel())
             return {};
-        return QRectF(controller->drawer().panel()->frameGeometry());
+        return controller->drawer().frame();
     };
     deps.recordLaunch = environment.recordLaunch;
     deps.forceLibraryRescan = [library] {

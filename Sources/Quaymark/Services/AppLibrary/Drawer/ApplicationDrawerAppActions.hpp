@@ -78,6 +78,8 @@ public:
     void quit(const LaunchpadAppInfo& app);
     void relaunch(const LaunchpadAppInfo& app);
     void uninstall(const LaunchpadAppInfo& app);
+    // An uninstaller is joined (until one is, the menus offer no uninstall).
+    bool canUninstall() const { return m_deps.uninstaller != nullptr; }
     void revealInFinder(const LaunchpadAppInfo& app);
     QUrl finderRevealTargetURL(const LaunchpadAppInfo& app) const;
     void showSearchAliasEditor(const LaunchpadAppInfo& app);

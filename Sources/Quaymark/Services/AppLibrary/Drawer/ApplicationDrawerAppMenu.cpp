@@ -133,7 +133,7 @@ ActionMenu ApplicationDrawerAppMenu::applicationMenu(const LaunchpadAppInfo& app
                                                              : QuaymarkL10n::string(QStringLiteral("appMenu.quit"), QStringLiteral("Quit")),
                                        guarded, [app, offer](ApplicationDrawerAppActions& a) { a.performQuit(app, offer); }));
     }
-    if (!AppUninstallService::isSystemApplication(app.appURL))
+    if (!AppUninstallService::isSystemApplication(app.appURL) && actions.canUninstall())
         menu.items.append(drawerAction(QuaymarkL10n::string(QStringLiteral("application.uninstall"), QStringLiteral("Uninstall")), guarded,
                                        [app](ApplicationDrawerAppActions& a) { a.uninstall(app); }));
     if (!menu.items.isEmpty() && menu.items.last().isSeparator)

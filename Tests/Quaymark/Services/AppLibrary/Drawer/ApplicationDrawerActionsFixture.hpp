@@ -23,8 +23,21 @@ public:
     void confirm(const QString&, const QString&, const QString&, const QString&, std::function<void(bool)>) override { ++confirmations; }
 };
 
+class RecordingUninstaller final : public AppUninstallWindowOpening {
+public:
+    QList<AppUninstallTarget> targets;
+    QList<QRectF> frames;
+    std::function<void()> finish;
+    void open(const AppUninstallTarget& target, const QImage&, const QRectF& drawerFrame, std::function<void()> onFinish) override
+    {
+        targets.append(target);
+        frames.append(drawerFrame);
+        finish = std::move(onFinish);
+    }
+};
+
 class DrawerActionsTest : public ::testing::Test {
-protected:
+public:
     // "Alpha" runs as pid 5 from its bundle; the library holds it and "Beta", which does not run.
     void SetUp() override
     {
@@ -87,6 +100,9 @@ protected:
             return revealSucceeds;
         };
         deps.beep = [this] { ++beeps; };
+        deps.uninstaller = uninstaller;
+        deps.drawerFrame = [] { return QRectF(100, 200, 780, 1064); };
+        deps.refreshAfterUninstalling = [this](const LaunchpadAppInfo& app) { uninstalled << app.id; };
         actions = std::make_unique<ApplicationDrawerAppActions>(std::move(deps));
     }
 
@@ -126,6 +142,8 @@ protected:
     std::shared_ptr<RecordingAlerts> alerts = std::make_shared<RecordingAlerts>();
     std::unique_ptr<ApplicationDrawerRuntimeActions> runtime;
     std::unique_ptr<ApplicationDrawerAppActions> actions;
+    std::shared_ptr<RecordingUninstaller> uninstaller = std::make_shared<RecordingUninstaller>();
+    QStringList uninstalled;
 
     LaunchpadAppInfo alpha;
     LaunchpadAppInfo beta;

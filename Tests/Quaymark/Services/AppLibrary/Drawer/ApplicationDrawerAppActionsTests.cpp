@@ -201,8 +201,15 @@ TEST_F(AppActions, UninstallingASystemAppBeepsAndDoesNothingElse)
     EXPECT_EQ(beeps, 1);
     EXPECT_TRUE(AppUninstallService::isSystemApplication(QUrl::fromLocalFile(QStringLiteral("/System/Library/CoreServices/Finder.app"))));
     EXPECT_FALSE(AppUninstallService::isSystemApplication(alpha.appURL));
+    EXPECT_TRUE(uninstaller->targets.isEmpty());
     actions->uninstall(alpha);
     EXPECT_EQ(beeps, 1);
+    ASSERT_EQ(uninstaller->targets.size(), 1);
+    EXPECT_EQ(uninstaller->targets.first().id, alpha.id);
+    EXPECT_EQ(uninstaller->targets.first().executableName, QStringLiteral("Alpha"));
+    EXPECT_EQ(uninstaller->frames.first(), QRectF(100, 200, 780, 1064));
+    uninstaller->finish();
+    EXPECT_EQ(uninstalled, QStringList{alpha.id}) << "the library drops it once the uninstaller finished";
 }
 
 } // namespace drawer_app_actions_tests

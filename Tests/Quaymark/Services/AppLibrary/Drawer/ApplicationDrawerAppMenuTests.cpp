@@ -45,7 +45,7 @@ const QString keptOptions =
     QStringLiteral("Options>[Keep in Dock*,Pin in Quick Apps,-,Show in Finder,-,Verify When Opening,-,Set Search Aliases]");
 
 class AppMenuTest : public DrawerActionsTest {
-protected:
+public:
     void SetUp() override
     {
         DrawerActionsTest::SetUp();
@@ -155,6 +155,15 @@ INSTANTIATE_TEST_SUITE_P(
                 ch = '_';
         return name;
     });
+
+TEST_F(AppMenuTest, WithoutAnUninstallerNoUninstallIsOffered)
+{
+    ApplicationDrawerAppActions::Dependencies deps = actions->dependencies();
+    deps.uninstaller = nullptr;
+    actions = std::make_unique<ApplicationDrawerAppActions>(std::move(deps));
+    rebuildMenu();
+    EXPECT_EQ(titles(menu->appMenu(beta, {})), QStringList{options});
+}
 
 TEST_F(AppMenuTest, TheLockItemIsAbsentWithoutAnIdentifierAndForThisProgram)
 {
