@@ -13,10 +13,10 @@ namespace quaymark {
 
 namespace {
 
-constexpr double kCardCornerRadius = 7;
-constexpr double kBorderWidth = 0.6;
-constexpr double kIconPointSize = 12.5;
-const QColor kDestructiveRed(255, 59, 48);
+constexpr double kHoverBarCornerRadius = 7;
+constexpr double kHoverBarBorderWidth = 0.6;
+constexpr double kHoverBarIconPointSize = 12.5;
+const QColor kHoverBarDestructiveRed(255, 59, 48);
 
 } // namespace
 
@@ -45,7 +45,7 @@ protected:
     {
         QPainter painter(this);
         const QColor color = m_bar->foregroundColor(m_action);
-        QPixmap image = QuaymarkIcons::pixmap(m_action.systemName, kIconPointSize, color, devicePixelRatioF());
+        QPixmap image = QuaymarkIcons::pixmap(m_action.systemName, kHoverBarIconPointSize, color, devicePixelRatioF());
         if (image.isNull())
             return; // an unknown icon: an empty image that still works
         const QSizeF size = image.deviceIndependentSize();
@@ -116,7 +116,7 @@ QWidget* ApplicationDrawerHoverActionBar::button(const QString& actionID) const
 QColor ApplicationDrawerHoverActionBar::foregroundColor(const ApplicationDrawerHoverAction& action) const
 {
     if (action.isDestructive && m_hoveredActionID == action.id)
-        return kDestructiveRed;
+        return kHoverBarDestructiveRed;
     return QuaymarkSystemColors::secondaryLabel().resolve();
 }
 
@@ -165,16 +165,16 @@ void ApplicationDrawerHoverActionBar::paintEvent(QPaintEvent*)
     for (int ring = 5; ring >= 1; --ring) {
         QPainterPath shadow;
         const QRectF r = card.translated(0, 2).adjusted(-ring, -ring, ring, ring);
-        shadow.addRoundedRect(r, kCardCornerRadius + ring, kCardCornerRadius + ring);
+        shadow.addRoundedRect(r, kHoverBarCornerRadius + ring, kHoverBarCornerRadius + ring);
         painter.fillPath(shadow, QColor(0, 0, 0, int(255 * 0.13 / 5)));
     }
     QPainterPath path;
-    path.addRoundedRect(card, kCardCornerRadius, kCardCornerRadius);
+    path.addRoundedRect(card, kHoverBarCornerRadius, kHoverBarCornerRadius);
     painter.fillPath(path, QuaymarkThemeColors::elevatedBackground().resolve());
     QPainterPath border;
-    const double inset = kBorderWidth / 2;
-    border.addRoundedRect(card.adjusted(inset, inset, -inset, -inset), kCardCornerRadius - inset, kCardCornerRadius - inset);
-    painter.setPen(QPen(QuaymarkThemeColors::menuBorder().resolve(), kBorderWidth));
+    const double inset = kHoverBarBorderWidth / 2;
+    border.addRoundedRect(card.adjusted(inset, inset, -inset, -inset), kHoverBarCornerRadius - inset, kHoverBarCornerRadius - inset);
+    painter.setPen(QPen(QuaymarkThemeColors::menuBorder().resolve(), kHoverBarBorderWidth));
     painter.drawPath(border);
 }
 

@@ -119,6 +119,7 @@ protected:
                 chosen = action;
         }
         menu->close();
+        QTest::mouseRelease(&grid, Qt::RightButton, {}, centre); // later moves carry no button
         if (!chosen)
             return false;
         chosen->trigger();
@@ -169,7 +170,12 @@ TEST_F(ApplicationDrawerActionsStartupTest, TheHoverBarsQuitButtonEndsTheApp)
         EXPECT_FALSE(bar.isVisible());
     }
 
-    QTest::mouseMove(all, all->iconRect(all->rectForItem(slack)).center().toPoint());
+    ASSERT_TRUE(all->callbacks.hoverActions);
+    EXPECT_EQ(all->callbacks.hoverActions(all->apps().at(slack).app).size(), 1) << "a running application has its quit";
+    const QPoint onSlack = all->iconRect(all->rectForItem(slack)).center().toPoint();
+    QWidget* under = all->window()->childAt(all->window()->mapFromGlobal(all->mapToGlobal(onSlack)));
+    EXPECT_TRUE(under == all || all->isAncestorOf(under)) << "the icon is in view";
+    QTest::mouseMove(all, onSlack);
     ASSERT_TRUE(runUntil([&] { return bar.isVisible(); })) << "the bar comes up over the running application";
     ASSERT_EQ(bar.visibleActionIDs().size(), 1);
     const QString id = bar.visibleActionIDs().first();

@@ -16,25 +16,25 @@ namespace quaymark {
 namespace {
 
 // A record's keys: its id and those of its bundle, without a pid.
-QSet<QString> recordKeys(const RunningAppInfo& record)
+QSet<QString> drawerRecordKeys(const RunningAppInfo& record)
 {
     QSet<QString> keys = AppTerminationWaiter::matchingIDs(record.bundleIdentifier, record.bundleURL, std::nullopt);
     keys.insert(record.id);
     return keys;
 }
 
-QSet<QString> entryKeys(const LaunchpadAppInfo& app)
+QSet<QString> drawerEntryKeys(const LaunchpadAppInfo& app)
 {
     return AppTerminationWaiter::matchingIDs(app.bundleIdentifier, app.appURL, std::nullopt);
 }
 
 std::optional<RunningAppInfo> firstRecordMeeting(const QList<RunningAppInfo>& records, const LaunchpadAppInfo& app, bool runningOnly)
 {
-    const QSet<QString> keys = entryKeys(app);
+    const QSet<QString> keys = drawerEntryKeys(app);
     for (const RunningAppInfo& record : records) {
         if (runningOnly && !record.isRunning)
             continue;
-        if (recordKeys(record).intersects(keys))
+        if (drawerRecordKeys(record).intersects(keys))
             return record;
     }
     return std::nullopt;
@@ -153,7 +153,7 @@ QSet<QString> ApplicationDrawerAppActions::quitKeys(const LaunchpadAppInfo& app)
 {
     if (const std::optional<ApplicationDrawerRuntimeItem> item = runtimeItem(app))
         return ApplicationDrawerRuntimeService::appIDs(*item);
-    return entryKeys(app);
+    return drawerEntryKeys(app);
 }
 
 void ApplicationDrawerAppActions::quit(const LaunchpadAppInfo& app)
