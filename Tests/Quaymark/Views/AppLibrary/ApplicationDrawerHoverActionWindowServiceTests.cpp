@@ -68,6 +68,8 @@ struct CardCase {
     QRectF anchor;
     QRectF visible;
     QRectF expected;
+
+    friend void PrintTo(const CardCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class HoverActionBarCardFrame : public ::testing::TestWithParam<CardCase> {};

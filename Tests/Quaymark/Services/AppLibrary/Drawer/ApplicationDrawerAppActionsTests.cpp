@@ -107,6 +107,8 @@ struct OpenCase {
     bool isLink;
     bool opens;
     bool result;
+
+    friend void PrintTo(const OpenCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class OpenCases : public DrawerActionsTest, public ::testing::WithParamInterface<OpenCase> {};

@@ -95,6 +95,8 @@ struct MenuCase {
     std::function<void(AppMenuTest&)> arrange;
     std::function<LaunchpadAppInfo(AppMenuTest&)> entry;
     QStringList expected;
+
+    friend void PrintTo(const MenuCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class AppMenuCases : public AppMenuTest, public ::testing::WithParamInterface<MenuCase> {};
@@ -232,6 +234,8 @@ struct PlacementChoiceCase {
     bool kept;
     const char* item;
     QStringList calls;
+
+    friend void PrintTo(const PlacementChoiceCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class PlacementChoices : public AppMenuTest, public ::testing::WithParamInterface<PlacementChoiceCase> {};

@@ -23,6 +23,8 @@ struct HoverCase {
     std::function<void(DrawerActionsTest&)> arrange;
     bool onBeta; // else on Alpha
     QStringList expected;
+
+    friend void PrintTo(const HoverCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class HoverCases : public DrawerActionsTest, public ::testing::WithParamInterface<HoverCase> {
