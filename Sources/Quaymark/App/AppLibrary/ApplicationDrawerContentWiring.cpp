@@ -1,6 +1,8 @@
 #include "App/AppLibrary/ApplicationDrawerContentWiring.hpp"
 
 #include "App/AppLibrary/ApplicationDrawerPinningWiring.hpp"
+#include "App/AppLibrary/ApplicationDrawerActionsWiring.hpp"
+#include "Services/AppLibrary/Drawer/ApplicationDrawerAppActions.hpp"
 
 #include "Localization/QuaymarkL10n.hpp"
 #include "Models/AppLibrary/ApplicationIdentityKeys.hpp"
@@ -11,7 +13,6 @@
 #include "Services/AppLibrary/Catalogue/ApplicationLaunchHistory.hpp"
 #include "Services/AppLibrary/Icons/ApplicationLibraryIcons.hpp"
 #include "Services/AppLibrary/Catalogue/ApplicationLibraryService.hpp"
-#include "Services/Finder/FinderRevealService.hpp"
 #include "Views/AppLibrary/ApplicationDrawerAppGridSection.hpp"
 #include "Support/RunningAppsList/QuaymarkDragSession.hpp"
 #include "Views/AppLibrary/ApplicationDrawerAppGridView.hpp"
@@ -28,16 +29,6 @@ namespace {
 
 namespace keys = application_identity_keys;
 
-// Where the workspace opens an entry: the path it knows for the identifier (the demo desktop's
-// bundles), else the entry itself.
-QString openPath(const platform::Workspace& workspace, const LaunchpadAppInfo& app)
-{
-    if (app.bundleIdentifier && !app.bundleIdentifier->isEmpty())
-        if (const std::optional<QString> path = workspace.applicationPath(*app.bundleIdentifier))
-            return *path;
-    return app.appURL.toLocalFile();
-}
-
 // The catalogue ids the running applications stand for, by identifier and by path.
 QSet<QString> runningCatalogueIDs(const platform::Workspace& workspace)
 {
@@ -49,14 +40,6 @@ QSet<QString> runningCatalogueIDs(const platform::Workspace& workspace)
             ids.insert(keys::pathKey(running.bundlePath));
     }
     return ids;
-}
-
-// The workspace stays alive while a started open runs; `done` hears whether it opened.
-QCoro::Task<void> openThenTell(std::shared_ptr<platform::Workspace> workspace, QString path, std::function<void(bool)> done)
-{
-    platform::OpenConfiguration configuration;
-    const auto opened = co_await workspace->openApplication(std::move(path), std::move(configuration));
-    done(opened.has_value());
 }
 
 void joinIcons(ApplicationLibraryService& library, ApplicationLibraryIcons& icons)
@@ -99,15 +82,14 @@ void ApplicationDrawerContentWiring::install(const Services& services)
             holds->endAppDrag();
     };
 
-    services.controller->setContentFactory([services]() -> QWidget* {
+    ApplicationDrawerRuntimeActions* runtimeActions = ApplicationDrawerActionsWiring::installRuntimeActions(
+        {services.controller, services.library, services.appLock, services.state, services.workspace, services.scheduler});
+    services.controller->setContentFactory([services, runtimeActions]() -> QWidget* {
         ApplicationDrawerViewEnvironment environment;
         environment.library = services.library;
         environment.controller = services.controller;
         environment.scheduler = services.scheduler;
         const std::shared_ptr<platform::Workspace> workspace = services.workspace;
-        environment.open = [workspace](const LaunchpadAppInfo& app, std::function<void(bool)> done) {
-            openThenTell(workspace, openPath(*workspace, app), std::move(done));
-        };
         const QPointer<ApplicationLibraryService> library(services.library);
         QuaymarkRuntimeStore* store = services.runtimeStore;
         environment.recordLaunch = [library, store](const LaunchpadAppInfo& app) {
@@ -125,37 +107,9 @@ void ApplicationDrawerContentWiring::install(const Services& services)
                     ids.insert(keys::bundleKey(identifier));
             return ids;
         };
-        // An application's menu: open it, show its entry in the file manager, lock or unlock it.
-        const QPointer<ApplicationDrawerController> controller(services.controller);
-        const auto open = environment.open;
-        const auto record = environment.recordLaunch;
-        environment.appMenu = [open, record, controller, lock](const LaunchpadAppInfo& app, const QString&) {
-            ActionMenu menu;
-            menu.items.append(ActionMenuItem::action(QuaymarkL10n::string("common.open", "Open"), [open, record, app] {
-                open(app, [record, app](bool opened) {
-                    if (opened)
-                        record(app);
-                });
-            }));
-            menu.items.append(ActionMenuItem::action(QuaymarkL10n::string("common.revealInFinder", "Show in Finder"), [controller, app] {
-                if (controller)
-                    controller->protectFinderRevealPresentation();
-                FinderRevealService::shared().reveal(app.appURL);
-            }));
-            if (lock && app.bundleIdentifier && !app.bundleIdentifier->isEmpty()) {
-                const QString identifier = *app.bundleIdentifier;
-                menu.items.append(ActionMenuItem::separator());
-                const bool locked = lock->isLocked(identifier);
-                menu.items.append(ActionMenuItem::action(
-                    locked ? QuaymarkL10n::string("application.menu.unlock", "Remove App Lock")
-                           : QuaymarkL10n::string("application.menu.lock", "Lock App"),
-                    [lock, identifier, name = app.name] {
-                        if (lock)
-                            lock->toggle(identifier, name);
-                    }));
-            }
-            return menu;
-        };
+        // Open, the item and blank-area menus and the hover bar: the drawer's app actions.
+        ApplicationDrawerAppActions* actions = ApplicationDrawerActionsWiring::join(
+            environment, {services.controller, services.library, services.appLock, services.state, workspace, services.scheduler}, runtimeActions);
         environment.makeGrid = makeApplicationDrawerAppGridSectionFactory(*services.scheduler);
         const std::shared_ptr<ApplicationDrawerPinningWiring> pinning =
             ApplicationDrawerPinningWiring::make(services.state, services.library, services.configuration);
@@ -164,6 +118,13 @@ void ApplicationDrawerContentWiring::install(const Services& services)
         auto* view = new ApplicationDrawerView(std::move(environment));
         if (pinning)
             pinning->follow(*view, *workspace, services.runtimeStore);
+        if (actions) {
+            actions->setParent(view);
+            actions->setRefresh([guarded = QPointer<ApplicationDrawerView>(view)] {
+                if (guarded)
+                    guarded->refresh();
+            });
+        }
         // Lights and badges follow launches, quits and locks.
         QObject::connect(workspace.get(), &platform::Workspace::applicationLaunched, view, &ApplicationDrawerView::refresh);
         QObject::connect(workspace.get(), &platform::Workspace::applicationTerminated, view, &ApplicationDrawerView::refresh);

@@ -29,7 +29,7 @@ struct Services {
     std::shared_ptr<platform::Workspace> workspace;
     QuaymarkRuntimeStore* runtimeStore = nullptr; // the launch history's store
     Scheduler* scheduler = nullptr;
-    AppState* state = nullptr;                         // none: no pinned links, no pins
+    AppState* state = nullptr;                         // the running records the drawer's menus and actions act on; none: no pinned links, no pins
     QuaymarkConfigurationStore* configuration = nullptr; // the saved all-apps order; none: not kept
 };
 

@@ -300,7 +300,10 @@ void ApplicationDrawerView::rebuild()
         return m_environment.appMenu ? m_environment.appMenu(app, sectionID) : ActionMenu{};
     };
     // The drawer's settings menu, also the blank area's: the icon size.
+    m_value.hoverActions = m_environment.hoverActions;
     m_value.makeBlankMenu = [this] {
+        if (m_environment.drawerSettingsMenu)
+            return m_environment.drawerSettingsMenu();
         auto sizes = std::make_shared<ActionMenu>();
         const double current = m_settings->launchpadAppIconSize.value();
         for (const ApplicationDrawerIconSizeQuickChoice choice : ApplicationDrawerIconSizeQuickChoices::all) {

@@ -41,6 +41,9 @@ struct ApplicationDrawerViewEnvironment {
     std::function<QSet<QString>()> lockedAppIDs;
     // The item menu of an application in a section.
     std::function<ActionMenu(const LaunchpadAppInfo&, const QString& sectionID)> appMenu;
+    // The hover bar's buttons of an application, and the blank area's menu (empty: the icon sizes).
+    std::function<QList<ApplicationDrawerHoverAction>(const LaunchpadAppInfo&)> hoverActions;
+    std::function<ActionMenu()> drawerSettingsMenu;
     std::function<QDateTime()> now; // empty: the current time
     // The pinned links as items, in order (empty: no pinned section), and the drops and orders
     // of the pinned and all-apps sections (empty: none taken).

@@ -197,16 +197,25 @@ TEST_F(ApplicationDrawerContentStartupTest, AnIconsMenuLocksTheApplicationAndIts
                 menu = shown;
         return menu != nullptr;
     }));
+    // The lock sits in the menu's Options, with the placement and the reveal.
     QStringList titles;
+    QStringList optionTitles;
     QAction* lockAction = nullptr;
     for (QAction* action : menu->actions()) {
         if (action->isSeparator())
             continue;
         titles << action->text();
-        if (action->text() == QStringLiteral("Lock App"))
-            lockAction = action;
+        if (QMenu* options = action->menu())
+            for (QAction* option : options->actions()) {
+                if (option->isSeparator())
+                    continue;
+                optionTitles << option->text();
+                if (option->text() == QStringLiteral("Verify When Opening"))
+                    lockAction = option;
+            }
     }
-    EXPECT_EQ(titles, QStringList({"Open", "Show in Finder", "Lock App"}));
+    EXPECT_EQ(titles, QStringList({"Options"})) << "a system application that does not run has nothing else";
+    EXPECT_EQ(optionTitles, QStringList({"Keep in Dock", "Pin in Quick Apps", "Show in Finder", "Verify When Opening", "Set Search Aliases"}));
     ASSERT_NE(lockAction, nullptr);
     lockAction->trigger();
     menu->close();
@@ -229,7 +238,8 @@ TEST_F(ApplicationDrawerContentStartupTest, AnIconsMenuLocksTheApplicationAndIts
                 menu = shown;
         return menu != nullptr;
     }));
-    ASSERT_EQ(menu->actions().size(), 1);
+    ASSERT_EQ(menu->actions().size(), 4) << "icon size, icon spacing, a separator, the names";
+    EXPECT_EQ(menu->actions().last()->text(), QStringLiteral("Hide Names"));
     QMenu* sizes = menu->actions().first()->menu();
     ASSERT_NE(sizes, nullptr);
     EXPECT_EQ(menu->actions().first()->text(), QStringLiteral("Icon Size"));
