@@ -5,6 +5,7 @@
 namespace quaymark {
 
 class AppLockService;
+class AppState;
 class ApplicationDrawerController;
 class ApplicationLibraryIcons;
 class ApplicationLibraryService;
@@ -12,11 +13,14 @@ class QuaymarkRuntimeStore;
 class Scheduler;
 
 namespace platform {
+class ProcessRecords;
 class Workspace;
 } // namespace platform
 
 // The application drawer's content: the drawer view over the library, its icons, the app lock and
-// the workspace; an application opens through the workspace and its launch is recorded.
+// the workspace; an application opens through the workspace and its launch is recorded. The
+// view's runtime side (an ApplicationDrawerRuntimeModel, its child) reads the workspace and the
+// process table.
 namespace ApplicationDrawerContentWiring {
 
 struct Services {
@@ -27,6 +31,9 @@ struct Services {
     std::shared_ptr<platform::Workspace> workspace;
     QuaymarkRuntimeStore* runtimeStore = nullptr; // the launch history's store
     Scheduler* scheduler = nullptr;
+    // The process table of the running programs (owners, launch dates); none: no process described.
+    std::shared_ptr<platform::ProcessRecords> processRecords;
+    AppState* state = nullptr; // the lights' countdowns and running list; none: plain lights
 };
 
 void install(const Services& services);

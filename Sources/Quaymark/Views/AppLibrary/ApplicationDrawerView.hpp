@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Models/AppLibrary/ApplicationDrawerSection.hpp"
+#include "Services/AppLibrary/Runtime/ApplicationDrawerRuntimeState.hpp"
 #include "Services/AppLibrary/Search/ApplicationSearchService.hpp"
 #include "Views/AppLibrary/ApplicationDrawerAppListView.hpp"
 #include "Views/AppLibrary/ApplicationDrawerDocumentModel.hpp"
@@ -42,6 +43,8 @@ struct ApplicationDrawerViewEnvironment {
     // The item menu of an application in a section.
     std::function<ActionMenu(const LaunchpadAppInfo&, const QString& sectionID)> appMenu;
     std::function<QDateTime()> now; // empty: the current time
+    // The running side of a section build over the visible applications: items, running section, lights.
+    std::function<ApplicationDrawerRuntimeState(const QList<LaunchpadAppInfo>& visibleApps)> runtime;
     ApplicationDrawerSectionGridFactory makeGrid;
 };
 
