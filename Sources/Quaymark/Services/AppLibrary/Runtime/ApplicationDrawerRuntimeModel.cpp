@@ -22,8 +22,10 @@ ApplicationDrawerRuntimeModel::ApplicationDrawerRuntimeModel(Sources sources, QO
 void ApplicationDrawerRuntimeModel::refreshRunningIndex()
 {
     const QList<LaunchpadAppInfo> library = m_sources.libraryApps ? m_sources.libraryApps() : QList<LaunchpadAppInfo>();
-    const QList<platform::RunningApplication> running =
+    QList<platform::RunningApplication> running =
         m_sources.workspace ? m_sources.workspace->runningApplications() : QList<platform::RunningApplication>();
+    if (running.size() > maximumRunningApplications)
+        running.resize(maximumRunningApplications);
     m_index = ApplicationDrawerRunningIndex(library, running, m_environment);
     m_extraItems = ApplicationDrawerRuntimeService::extraItems(library, running, m_environment);
     m_indexValid = true;

@@ -27,6 +27,10 @@ public:
         std::optional<ApplicationDrawerRuntimeEnvironment> environment;
     };
 
+    // The most running processes the index and the extra programs are built from (the
+    // workspace's first ones); the kept index and items hold no more.
+    static constexpr qsizetype maximumRunningApplications = 4096;
+
     explicit ApplicationDrawerRuntimeModel(Sources sources, QObject* parent = nullptr);
 
     // Builds the index and the extra programs again (at once).

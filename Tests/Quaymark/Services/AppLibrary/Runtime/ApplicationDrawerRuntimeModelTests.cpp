@@ -102,5 +102,18 @@ TEST_F(RuntimeModel, AProcessEndedUnannouncedLosesItsLightBeforeTheNextBuild)
     EXPECT_EQ(state.lightState(notes), std::nullopt);
 }
 
+TEST_F(RuntimeModel, ReadsAtMostTheBoundOfProcesses)
+{
+    workspace->applications.clear();
+    for (qsizetype i = 0; i <= ApplicationDrawerRuntimeModel::maximumRunningApplications; ++i)
+        workspace->applications.append(process(qint32(20000 + i), QStringLiteral("org.example.tool%1").arg(i),
+                                               QStringLiteral("/Applications/Tool%1.app").arg(i)));
+    // The one past the bound is the library's: it is never read.
+    workspace->applications.last() = process(70, "notes", "/usr/share/applications/notes.desktop");
+    const ApplicationDrawerRuntimeState state = model->state(library);
+    EXPECT_EQ(state.extraItems.size(), ApplicationDrawerRuntimeModel::maximumRunningApplications);
+    EXPECT_FALSE(state.itemsByAppID.contains(notes.id));
+}
+
 } // namespace runtime_model_tests
 } // namespace quaymark
