@@ -263,6 +263,8 @@ void AppDelegate::startServices()
     appLock.authentication = m_platform.localAuthentication;
     appLock.configuration = &configurationStore();
     appLock.clock = &m_scheduler.clock();
+    if (const std::shared_ptr<platform::ProcessRecords> records = m_platform.processRecords)
+        appLock.descendsFrom = [records](qint32 pid, qint32 relaunchPid) { return platform::descendsFrom(*records, pid, relaunchPid); };
     m_appLock = std::make_unique<AppLockService>(std::move(appLock));
     AppLockService::setShared(m_appLock.get());
     m_appLock->start();
@@ -312,7 +314,7 @@ void AppDelegate::startServices()
         // The application drawer shows the library, its icons and what is locked.
         ApplicationDrawerContentWiring::install({&drawers->application(), m_applicationLibrary.get(), m_applicationLibraryIcons.get(),
                                                  m_appLock.get(), m_platform.workspace, &QuaymarkRuntimeStore::shared(), &m_scheduler,
-                                                 m_appState.get(), &configurationStore()});
+                                                 m_platform.processRecords, m_appState.get(), &configurationStore()});
         // The Finder drawer opens behind the Full Disk Access gate and shows its folder.
         FinderDrawerController& finder = drawers->finder();
         finder.permissionFlow = m_appState->permissionFlow().get();

@@ -21,6 +21,7 @@
 #include "Platform/System/NetworkConfigurationTool.hpp"
 #include "Platform/Workspace/OpenCommand.hpp"
 #include "Platform/Workspace/OwnWindowDesktops.hpp"
+#include "Platform/Workspace/ProcessRecords.hpp"
 #include "Platform/System/Permissions.hpp"
 #include "Platform/Accessibility/ScriptRunner.hpp"
 #include "Platform/Workspace/ShowDesktop.hpp"
@@ -74,6 +75,9 @@ struct Platform {
     std::shared_ptr<FileReveal> fileReveal;
     // The Dock's stacks; none on Linux (the simulated desktop has one).
     std::shared_ptr<DockPreferences> dockPreferences;
+    // The process table (parents, users, start times): /proc on the real desktop, the running
+    // applications on a simulated one; empty: no process is described.
+    std::shared_ptr<ProcessRecords> processRecords;
     // The owner's authentication (app lock); empty: it cannot be asked.
     std::shared_ptr<LocalAuthentication> localAuthentication;
     // The system alert sound; empty: the toolkit's beep.

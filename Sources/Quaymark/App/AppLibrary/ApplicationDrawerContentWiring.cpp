@@ -9,6 +9,9 @@
 #include "Persistence/QuaymarkRuntimeStore.hpp"
 #include "Platform/Workspace/Workspace.hpp"
 #include "Services/AppLibrary/Runtime/AppLockService.hpp"
+#include "Services/AppLibrary/Runtime/ApplicationDrawerRuntimeModel.hpp"
+#include "Stores/AppState/AppState.hpp"
+#include "Models/StandardizedPath.hpp"
 #include "Services/AppLibrary/Drawer/ApplicationDrawerController.hpp"
 #include "Services/AppLibrary/Catalogue/ApplicationLaunchHistory.hpp"
 #include "Services/AppLibrary/Icons/ApplicationLibraryIcons.hpp"
@@ -40,6 +43,58 @@ QSet<QString> runningCatalogueIDs(const platform::Workspace& workspace)
             ids.insert(keys::pathKey(running.bundlePath));
     }
     return ids;
+}
+
+// The central state's running entry of a drawer application: by bundle identifier, else by path.
+std::optional<RunningAppInfo> centralRunningApp(const AppState& state, const LaunchpadAppInfo& app)
+{
+    const bool hasIdentifier = app.bundleIdentifier && !app.bundleIdentifier->isEmpty();
+    const QString path = app.appURL.isEmpty() ? QString() : standardizedPath(app.appURL);
+    for (const RunningAppInfo& running : state.runningApps()) {
+        if (!running.isRunning)
+            continue;
+        if (hasIdentifier && running.bundleIdentifier == app.bundleIdentifier)
+            return running;
+        if (!path.isEmpty() && running.bundleURL && standardizedPath(*running.bundleURL) == path)
+            return running;
+    }
+    return std::nullopt;
+}
+
+ApplicationDrawerRunningLightSources lightSources(AppState* appState)
+{
+    ApplicationDrawerRunningLightSources sources;
+    if (!appState)
+        return sources;
+    const QPointer<AppState> state(appState);
+    sources.autoQuitProgress = [state](const std::optional<QString>& bundleIdentifier, const QUrl& appURL) -> std::optional<double> {
+        return state ? state->autoQuitProgress(bundleIdentifier, std::optional(appURL)) : std::nullopt;
+    };
+    sources.runningApp = [state](const LaunchpadAppInfo& app) { return state ? centralRunningApp(*state, app) : std::nullopt; };
+    sources.runningAppAutoQuitProgress = [state](const RunningAppInfo& app) { return state ? state->autoQuitProgress(app) : std::nullopt; };
+    sources.displayed = [state](RunningStatusLightState raw) { return state ? state->displayedRunningLightState(raw) : raw; };
+    return sources;
+}
+
+// The view's runtime side, a child of the view: it builds the running index again after
+// launches, quits and library changes.
+std::function<ApplicationDrawerRuntimeState(const QList<LaunchpadAppInfo>&)>
+makeRuntime(const ApplicationDrawerContentWiring::Services& services, std::unique_ptr<ApplicationDrawerRuntimeModel>& owned)
+{
+    ApplicationDrawerRuntimeModel::Sources sources;
+    sources.workspace = services.workspace;
+    sources.processRecords = services.processRecords;
+    sources.ownBundleIdentifier = AppState::ownBundleIdentifier();
+    const QPointer<ApplicationLibraryService> library(services.library);
+    sources.libraryApps = [library] { return library ? library->apps() : QList<LaunchpadAppInfo>(); };
+    sources.lights = lightSources(services.state);
+    owned = std::make_unique<ApplicationDrawerRuntimeModel>(std::move(sources));
+    ApplicationDrawerRuntimeModel* model = owned.get();
+    QObject::connect(services.library, &ApplicationLibraryService::appsChanged, model, &ApplicationDrawerRuntimeModel::invalidate);
+    const QPointer<ApplicationDrawerRuntimeModel> runtime(model);
+    return [runtime](const QList<LaunchpadAppInfo>& visibleApps) {
+        return runtime ? runtime->state(visibleApps) : ApplicationDrawerRuntimeState();
+    };
 }
 
 void joinIcons(ApplicationLibraryService& library, ApplicationLibraryIcons& icons)
@@ -115,7 +170,10 @@ void ApplicationDrawerContentWiring::install(const Services& services)
             ApplicationDrawerPinningWiring::make(services.state, services.library, services.configuration);
         if (pinning)
             pinning->fill(environment, services.appLock, services.controller);
+        std::unique_ptr<ApplicationDrawerRuntimeModel> runtime;
+        environment.runtime = makeRuntime(services, runtime);
         auto* view = new ApplicationDrawerView(std::move(environment));
+        runtime.release()->setParent(view);
         if (pinning)
             pinning->follow(*view, *workspace, services.runtimeStore);
         if (actions) {

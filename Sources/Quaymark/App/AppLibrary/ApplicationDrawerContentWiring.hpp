@@ -14,11 +14,14 @@ class QuaymarkRuntimeStore;
 class Scheduler;
 
 namespace platform {
+class ProcessRecords;
 class Workspace;
 } // namespace platform
 
 // The application drawer's content: the drawer view over the library, its icons, the app lock and
-// the workspace; an application opens through the workspace and its launch is recorded.
+// the workspace; an application opens through the workspace and its launch is recorded. The
+// view's runtime side (an ApplicationDrawerRuntimeModel, its child) reads the workspace and the
+// process table.
 namespace ApplicationDrawerContentWiring {
 
 struct Services {
@@ -29,7 +32,9 @@ struct Services {
     std::shared_ptr<platform::Workspace> workspace;
     QuaymarkRuntimeStore* runtimeStore = nullptr; // the launch history's store
     Scheduler* scheduler = nullptr;
-    AppState* state = nullptr;                         // the running records the drawer's menus and actions act on; none: no pinned links, no pins
+    // The process table of the running programs (owners, launch dates); none: no process described.
+    std::shared_ptr<platform::ProcessRecords> processRecords;
+    AppState* state = nullptr;                         // the running records the drawer's menus, actions and lights act on; none: no pinned links, no pins, plain lights
     QuaymarkConfigurationStore* configuration = nullptr; // the saved all-apps order; none: not kept
 };
 

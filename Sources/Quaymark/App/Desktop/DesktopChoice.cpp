@@ -1,5 +1,6 @@
 #include "App/Desktop/DesktopChoice.hpp"
 
+#include "Files/ProcFileProcessRecords.hpp"
 #include "Freedesktop/DesktopEntryApplicationCatalogue.hpp"
 #include "Simulated/SimulatedDesktop.hpp"
 #include "X11/X11DesktopConnection.hpp"
@@ -80,6 +81,8 @@ std::expected<LoadedDesktop, QString> loadDesktop(const DesktopRequest& request)
         const auto scale = platform::X11PointScale::of(screen ? screen->devicePixelRatio() : 1.0);
         loaded.platform.workspace =
             std::make_shared<platform::X11Workspace>(connection, platform::X11DesktopEntryIndex::fromEnvironment());
+        // The X11 applications are real processes: the kernel describes them.
+        loaded.platform.processRecords = std::make_shared<platform::ProcFileProcessRecords>();
         // The user's own applications, without the demo desktop's.
         loaded.platform.applicationCatalogue = std::make_shared<platform::DesktopEntryApplicationCatalogue>(
             platform::DesktopEntryApplicationCatalogue::optionsFromEnvironment());

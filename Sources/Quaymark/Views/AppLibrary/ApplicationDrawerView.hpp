@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Models/AppLibrary/ApplicationDrawerSection.hpp"
+#include "Services/AppLibrary/Runtime/ApplicationDrawerRuntimeState.hpp"
 #include "Services/AppLibrary/Search/ApplicationSearchService.hpp"
 #include "Views/AppLibrary/ApplicationDrawerAppListView.hpp"
 #include "Views/AppLibrary/ApplicationDrawerDocumentModel.hpp"
@@ -54,6 +55,8 @@ struct ApplicationDrawerViewEnvironment {
     std::function<void(const QString& dockTileKey, const std::optional<QString>& beforeID)> pinDockTile;
     std::function<void(const QStringList& ids)> commitPinnedOrder;
     std::function<void(const QStringList& ids)> commitAllOrder;
+    // The running side of a section build over the visible applications: items, running section, lights.
+    std::function<ApplicationDrawerRuntimeState(const QList<LaunchpadAppInfo>& visibleApps)> runtime;
     ApplicationDrawerSectionGridFactory makeGrid;
 };
 

@@ -4,6 +4,8 @@
 #include "Quaymark/App/DemoDesktopStartup.hpp"
 
 #include "Services/AppLibrary/Runtime/AppLockService.hpp"
+#include "Services/AppLibrary/Runtime/ApplicationDrawerRuntimeModel.hpp"
+#include "Simulated/Workspace/SimulatedDesktopProcessRecords.hpp"
 #include "Services/AppLibrary/Drawer/ApplicationDrawerController.hpp"
 #include "Services/AppLibrary/Catalogue/ApplicationLibraryService.hpp"
 #include "Services/MainPanel/HoverDrawerInstances.hpp"
@@ -24,6 +26,8 @@
 #include <QMenu>
 #include <QTest>
 #include <QThread>
+
+#include <QTimeZone>
 
 #include <gtest/gtest.h>
 
@@ -388,6 +392,69 @@ TEST_F(ApplicationDrawerContentStartupTest, AnApplicationThatQuitsBecomesRecentl
         return after && after->lastUsedAt && *after->lastUsedAt >= quitAt;
     })) << "the quit raised its last-used date";
     EXPECT_FALSE(before->lastUsedAt && *before->lastUsedAt >= quitAt);
+// The drawer's running side reads the demo desktop's processes through the program's own
+// wiring: its programs, its menu-bar application, their launch dates from the process table, and
+// what launches and quits afterwards.
+TEST_F(ApplicationDrawerContentStartupTest, TheRunningSideSeesTheDemosProcessesAndFollowsLaunchesAndQuits)
+{
+    ApplicationLibraryService* library = delegate->applicationLibrary();
+    ASSERT_NE(library, nullptr);
+    ApplicationDrawerView* view = openDrawer();
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(runUntil([&] { return library->apps().size() == 17; }));
+    auto* runtime = view->findChild<ApplicationDrawerRuntimeModel*>();
+    ASSERT_NE(runtime, nullptr) << "the view's runtime side is wired";
+    ASSERT_NE(runtime->environment().processRecords, nullptr) << "the platform hands over its process table";
+
+    const auto byName = [](const ApplicationDrawerRuntimeState& state) {
+        QHash<QString, ApplicationDrawerRuntimeItem> items;
+        for (const ApplicationDrawerRuntimeItem& item : state.items)
+            items.insert(item.app.name, item);
+        return items;
+    };
+    ApplicationDrawerRuntimeState state = runtime->state(library->apps());
+    QHash<QString, ApplicationDrawerRuntimeItem> items = byName(state);
+    for (const char* program : {"Google Chrome", "Visual Studio Code", "Slack", "Terminal"}) {
+        ASSERT_TRUE(items.contains(QString::fromUtf8(program))) << program;
+        EXPECT_EQ(items.value(QString::fromUtf8(program)).kind, ApplicationDrawerRuntimeKind::program) << program;
+    }
+    ASSERT_TRUE(items.contains(QStringLiteral("Rectangle")));
+    EXPECT_EQ(items.value(QStringLiteral("Rectangle")).kind, ApplicationDrawerRuntimeKind::menuBar);
+    // The demo's login agent inside Dived runs in the background, owned by Dived.
+    ASSERT_TRUE(items.contains(QStringLiteral("Dived Login Agent")));
+    EXPECT_EQ(items.value(QStringLiteral("Dived Login Agent")).kind, ApplicationDrawerRuntimeKind::helper);
+    EXPECT_EQ(items.value(QStringLiteral("Dived Login Agent")).ownerName, std::optional(QStringLiteral("Dived")));
+    EXPECT_FALSE(items.contains(QStringLiteral("Firefox"))) << "installed, not running";
+    EXPECT_EQ(items.value(QStringLiteral("Google Chrome")).launchDate,
+              std::optional(QDateTime(QDate(2026, 12, 16), QTime(8, 15, 40), QTimeZone::utc())));
+    EXPECT_EQ(state.overview.group.id, QStringLiteral("running"));
+    QStringList runs;
+    for (const ApplicationDrawerGridSubsectionInfo& subsection : state.overview.subsections)
+        runs << subsection.id;
+    EXPECT_EQ(runs, (QStringList{"running-programs", "running-menu-bar", "running-helpers"}));
+    // Latest launch first: DSH (10:05) leads the demo's programs.
+    EXPECT_EQ(state.overview.group.apps.first().name, QStringLiteral("DSH"));
+    const auto chrome = std::find_if(library->apps().cbegin(), library->apps().cend(),
+                                     [](const LaunchpadAppInfo& app) { return app.name == QLatin1String("Google Chrome"); });
+    ASSERT_NE(chrome, library->apps().cend());
+    EXPECT_TRUE(state.lightState(*chrome).has_value());
+
+    // The process table is the desktop's: a record set there reaches the drawer's rules.
+    const qint32 chromePid = items.value(QStringLiteral("Google Chrome")).runningApplications.first().pid;
+    ASSERT_TRUE(runtime->environment().processRecord(chromePid).has_value());
+    desktop->processRecords().table().set(chromePid, {1, 4242, std::nullopt});
+    EXPECT_EQ(runtime->environment().processRecord(chromePid)->userId, 4242u);
+
+    const int builds = runtime->indexBuilds();
+    ASSERT_TRUE(desktop->launch(QStringLiteral("org.mozilla.firefox")).has_value());
+    ASSERT_TRUE(desktop->quit(chromePid, true));
+    QCoreApplication::processEvents();
+    state = runtime->state(library->apps());
+    items = byName(state);
+    EXPECT_GT(runtime->indexBuilds(), builds);
+    EXPECT_TRUE(items.contains(QStringLiteral("Firefox")));
+    EXPECT_FALSE(items.contains(QStringLiteral("Google Chrome")));
+    EXPECT_EQ(state.lightState(*chrome), std::nullopt);
 }
 
 } // namespace
