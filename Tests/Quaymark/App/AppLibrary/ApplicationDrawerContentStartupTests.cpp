@@ -392,6 +392,8 @@ TEST_F(ApplicationDrawerContentStartupTest, AnApplicationThatQuitsBecomesRecentl
         return after && after->lastUsedAt && *after->lastUsedAt >= quitAt;
     })) << "the quit raised its last-used date";
     EXPECT_FALSE(before->lastUsedAt && *before->lastUsedAt >= quitAt);
+}
+
 // The drawer's running side reads the demo desktop's processes through the program's own
 // wiring: its programs, its menu-bar application, their launch dates from the process table, and
 // what launches and quits afterwards.
