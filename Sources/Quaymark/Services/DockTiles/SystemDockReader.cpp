@@ -103,8 +103,9 @@ SystemDockImportPlan SystemDockReader::plan(const QList<SystemDockItem>& items, 
         const QString localPath = item.url.toLocalFile();
         if (localPath.isEmpty() || !facts.fileExists || !facts.fileExists(localPath))
             continue;
-        const QString name = item.label ? *item.label : QFileInfo(localPath).completeBaseName();
-        const KeptDockApp app{name, item.bundleIdentifier, standardizedPath(localPath)};
+        const QString path = standardizedPath(localPath);
+        const QString name = item.label ? *item.label : QFileInfo(path).completeBaseName();
+        const KeptDockApp app{name, item.bundleIdentifier, path};
         const QString identifier = app.appID();
         if (identifiers.contains(identifier))
             continue;

@@ -149,6 +149,7 @@ TEST_F(SystemDockImportTest, ARowInUseIsLeftAsItIsButTheFlagIsSet)
 
 TEST_F(SystemDockImportTest, AFailedReadOrAChangeDuringTheReadLeavesEverythingAsItIs)
 {
+    const QList<ShortcutItem> shortcuts = settings.shortcuts;
     {
         auto import = makeImport([](const QSet<QString>&) { return std::optional<SystemDockImportPlan>(); });
         std::optional<bool> applied;
@@ -156,7 +157,7 @@ TEST_F(SystemDockImportTest, AFailedReadOrAChangeDuringTheReadLeavesEverythingAs
         import->importSystemDockIfNeeded();
         ASSERT_TRUE(waitUntil([&] { return applied.has_value(); }));
         EXPECT_FALSE(*applied);
-        EXPECT_TRUE(saved.isEmpty() && kept.isEmpty() && settings.shortcuts.isEmpty());
+        EXPECT_TRUE(saved.isEmpty() && kept.isEmpty() && settings.shortcuts == shortcuts);
         EXPECT_TRUE(imported());
     }
     configuration->set(false, SystemDockImport::importedKey);
@@ -173,7 +174,7 @@ TEST_F(SystemDockImportTest, AFailedReadOrAChangeDuringTheReadLeavesEverythingAs
     ASSERT_TRUE(waitUntil([&] { return applied.has_value(); }));
     EXPECT_FALSE(*applied);
     EXPECT_EQ(saved, QStringList{"a:bundle:com.user.Choice"});
-    EXPECT_TRUE(kept.isEmpty() && settings.shortcuts.isEmpty() && uncommon.isEmpty());
+    EXPECT_TRUE(kept.isEmpty() && settings.shortcuts == shortcuts && uncommon.isEmpty());
 }
 
 TEST(SystemDockImportOrderTest, TheFirstOrderPlacesEachKindOfTile)

@@ -85,7 +85,7 @@ TEST(SystemDockReaderTest, RunningOrRecentlyUsedAppsAreKeptOthersWithAUseBecomeL
         item("/Applications/Launchpad.app", "com.apple.launchpad.launcher"),
         item("/Applications/Apps.app", "com.apple.apps.launcher"),
         item("/Applications/Safari.app", "com.apple.Safari", "Safari"),
-        item("/Applications/Mail.app", "com.apple.mail"),
+        item("/Applications/Mail.app/", "com.apple.mail"),
         item("/Applications/Maps.app", "com.apple.Maps", "Maps"),
         item("/Applications/Notes.app", "com.apple.Notes", "Notes"),
         item("/Applications/Gone.app", "com.example.Gone", "Gone"),

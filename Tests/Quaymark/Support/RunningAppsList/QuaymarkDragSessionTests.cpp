@@ -78,8 +78,9 @@ TEST(QuaymarkDragSessionTest, ADropIsTakenOnlyWhenItCarriesThePublishedPayload)
         const auto data = row.drop();
         const std::optional<LaunchpadAppDragPayload> taken = session.acceptedLaunchpadAppDrop(*data);
         EXPECT_EQ(taken.has_value(), row.taken);
-        if (taken)
+        if (taken) {
             EXPECT_EQ(*taken, kMail);
+        }
     }
     session.finishLaunchpadAppDrag();
     EXPECT_FALSE(session.acceptedLaunchpadAppDrop(*dropOf(QuaymarkPasteboardTypes::launchpadApp, own))) << "a finished drag is stale";
