@@ -40,6 +40,7 @@ protected:
 
 TEST_F(SystemDockImportStartupTest, TheFirstStartKeepsTheDocksRunningApplicationsOnce)
 {
+    runsFirstRunImport = true;
     loadDemoDesktop();
     startDelegate();
     ASSERT_TRUE(runUntil([&] { return delegate->didStart() && delegate->systemDockImport(); }));
