@@ -23,6 +23,7 @@
 #include "App/TabPreviews/BrowserTabPreviewCacheSeam.hpp"
 #include "App/WindowPreviews/RecentActivityWiring.hpp"
 #include "App/AppLibrary/ApplicationDrawerContentWiring.hpp"
+#include "App/DockTiles/SystemDockImportWiring.hpp"
 #include "App/AppLibrary/ApplicationDrawerDragWiring.hpp"
 #include "App/ConfigurationFollowers.hpp"
 #include "App/Browsers/DemoBrowserProfile.hpp"
@@ -203,6 +204,12 @@ QCoro::Task<void> AppDelegate::runStartupJob(QPointer<AppDelegate> delegate, Sch
     }
     delegate->startPanelServices();
     delegate->startMenuBarItem();
+    // The first run fills the dock row from the desktop's pinned applications, once.
+    if (AppState* state = delegate->m_appState.get()) {
+        delegate->m_systemDockImport = SystemDockImportWiring::make(*state, delegate->configurationStore(), QuaymarkRuntimeStore::shared(),
+                                                                    delegate->m_platform, delegate->m_scheduler.clock());
+        delegate->m_systemDockImport->importSystemDockIfNeeded();
+    }
     QuaymarkDiagnostics::info(QStringLiteral("Application services started"));
     delegate->m_didStart = true;
     delegate->m_isStarting = false;
