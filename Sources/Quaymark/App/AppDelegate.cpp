@@ -24,6 +24,7 @@
 #include "App/WindowPreviews/RecentActivityWiring.hpp"
 #include "App/AppLibrary/ApplicationDrawerContentWiring.hpp"
 #include "App/AppLibrary/ApplicationDrawerDragWiring.hpp"
+#include "App/DockTiles/IconDragWiring.hpp"
 #include "App/ConfigurationFollowers.hpp"
 #include "App/Browsers/DemoBrowserProfile.hpp"
 #include "App/DesktopAppearanceFollower.hpp"
@@ -158,6 +159,7 @@ void AppDelegate::applicationDidFinishLaunching()
     ConfigurationFollowers::followTheme(QuaymarkAppearance::shared(), store);
     ConfigurationFollowers::followPanelAnimation(store);
     ApplicationDrawerDragWiring::install(this, NotificationCenter::shared());
+    IconDragWiring::install(this, m_scheduler, NotificationCenter::shared());
     new DesktopAppearanceFollower(m_platform.desktopAppearance, QuaymarkAppearance::shared(), this);
 
     if (m_platform.loginItems) {
