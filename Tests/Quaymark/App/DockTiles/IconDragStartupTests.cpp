@@ -1,6 +1,5 @@
 #include "Quaymark/App/DemoDesktopStartup.hpp"
 
-#include "Platform/Workspace/InProcessHotKeys.hpp"
 #include "Services/MainPanel/MainPanelServices.hpp"
 #include "Services/Panel/PanelController.hpp"
 #include "Stores/AppState/AppState.hpp"
@@ -21,12 +20,6 @@ using namespace std::chrono_literals;
 
 namespace {
 
-struct IconDragNoLoginItems final : platform::LoginItems {
-    platform::LoginItemStatus status() const override { return platform::LoginItemStatus::NotRegistered; }
-    std::expected<void, platform::LoginItemError> registerItem() override { return {}; }
-    std::expected<void, platform::LoginItemError> unregisterItem() override { return {}; }
-};
-
 class IconDragStartup : public DemoDesktopStartup {
 protected:
     void SetUp() override
@@ -34,8 +27,6 @@ protected:
         QuaymarkMotion::setReduceMotionOverride(false);
         ASSERT_NO_FATAL_FAILURE(loadDemoDesktop());
         desktop->setScheduler(&scheduler);
-        platform.hotKeys = std::make_shared<platform::InProcessHotKeys>();
-        platform.loginItems = std::make_shared<IconDragNoLoginItems>();
     }
     void TearDown() override
     {
@@ -43,33 +34,30 @@ protected:
         QuaymarkMotion::setReduceMotionOverride(std::nullopt);
     }
 
+    // The panel shown, its dock row once on screen.
     HorizontalTileStrip* startAndShowStrip()
     {
         startDelegate();
-        if (!delegate->mainPanel())
+        PanelController* panel = delegate->mainPanel() ? &delegate->mainPanel()->panel() : nullptr;
+        if (!panel)
             return nullptr;
-        PanelController& panel = delegate->mainPanel()->panel();
-        if (!panel.isShown())
-            panel.toggleFromKeyboardShortcut();
-        for (int i = 0; i < 10 && !panel.isShown(); ++i) {
-            scheduler.advance(200ms);
+        panel->toggleFromKeyboardShortcut();
+        HorizontalTileStrip* strip = nullptr;
+        for (int i = 0; i < 30 && !(strip && strip->isVisible()); ++i) {
+            scheduler.advance(100ms);
             QCoreApplication::processEvents();
+            auto* dock = dynamic_cast<DockPanel*>(panel->panel());
+            auto* view = dock ? dock->findChild<PanelView*>() : nullptr;
+            strip = view && view->tilesView() ? view->tilesView()->tileStrip() : nullptr;
         }
-        auto* dock = dynamic_cast<DockPanel*>(panel.panel());
-        auto* view = dock ? dock->findChild<PanelView*>() : nullptr;
-        return view && view->tilesView() ? view->tilesView()->tileStrip() : nullptr;
+        return strip;
     }
 };
 
 TEST_F(IconDragStartup, DragsAndFlightsRunOnTheProgramsSchedulerAndTheDockRowShowsItsTiles)
 {
     HorizontalTileStrip* strip = startAndShowStrip();
-    ASSERT_TRUE(strip);
-    for (int i = 0; i < 20 && !strip->isVisible(); ++i) {
-        scheduler.advance(100ms);
-        QCoreApplication::processEvents();
-    }
-    ASSERT_TRUE(strip->isVisible());
+    ASSERT_TRUE(strip && strip->isVisible());
 
     // A tile with an application path is found by that path on screen.
     int checked = 0;
