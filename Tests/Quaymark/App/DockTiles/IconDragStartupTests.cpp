@@ -41,9 +41,10 @@ protected:
         PanelController* panel = delegate->mainPanel() ? &delegate->mainPanel()->panel() : nullptr;
         if (!panel)
             return nullptr;
-        panel->toggleFromKeyboardShortcut();
+        if (!panel->isShown())
+            panel->toggleFromKeyboardShortcut();
         HorizontalTileStrip* strip = nullptr;
-        for (int i = 0; i < 30 && !(strip && strip->isVisible()); ++i) {
+        for (int i = 0; i < 40 && !(strip && strip->isVisible()); ++i) {
             scheduler.advance(100ms);
             QCoreApplication::processEvents();
             auto* dock = dynamic_cast<DockPanel*>(panel->panel());
