@@ -22,12 +22,16 @@ QRectF frameAroundTile(const QRectF& tile, bool motionAllowed);
 } // namespace IconDragImage
 
 // The image that follows the pointer during an icon drag, as a dock's does: a frameless,
-// click-through tool window that never takes focus, above the program's other windows, keeping
-// the point where the item was grabbed under the pointer. Frames are in Qt global coordinates.
+// click-through floating window that never takes focus, above the program's other windows,
+// keeping the point where the item was grabbed under the pointer. Frames are in Qt global
+// coordinates. Its type is a tool tip's, not a plain tool window's: the window manager leaves
+// it alone (on X11 it is override-redirect), so each drag frame moves it directly rather than
+// through a request to the manager, and no platform activates it when it shows (a tool window
+// shown there took the focus from the panel, which then hid).
 class IconDragWindow : public QWidget {
     Q_OBJECT
 public:
-    static constexpr Qt::WindowFlags kWindowFlags = Qt::Tool | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus
+    static constexpr Qt::WindowFlags kWindowFlags = Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus
                                                     | Qt::WindowTransparentForInput | Qt::WindowStaysOnTopHint
                                                     | Qt::NoDropShadowWindowHint;
 

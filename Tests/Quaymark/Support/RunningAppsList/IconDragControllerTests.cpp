@@ -433,11 +433,21 @@ TEST(IconDragImageTest, ALiftedIconGrowsAboutItsCentreOnlyWithMotion)
     }
 }
 
-TEST(IconDragWindowTest, TheFloatingIconIsAClickThroughToolWindowThatTakesNoFocus)
+TEST(IconDragWindowTest, TheFloatingIconIsAClickThroughWindowThatTakesNoFocus)
 {
-    IconDragWindow window;
-    const Qt::WindowFlags flags = window.windowFlags();
-    EXPECT_EQ(flags & Qt::WindowType_Mask, Qt::Tool);
+    QWidget focused;
+    focused.show();
+    focused.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&focused));
+    // Owned by a view of the focused window, as the dock row's is.
+    auto* window = new IconDragWindow(&focused);
+    QPixmap image(8, 8);
+    image.fill(Qt::red);
+    window->present(image, QRectF(10, 10, 20, 20), QPointF(0.5, 0.5));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(QApplication::activeWindow(), &focused); // showing it took no focus
+    const Qt::WindowFlags flags = window->windowFlags();
+    EXPECT_EQ(flags & Qt::WindowType_Mask, Qt::ToolTip);
     for (const Qt::WindowType flag : {Qt::FramelessWindowHint, Qt::WindowDoesNotAcceptFocus, Qt::WindowTransparentForInput})
         EXPECT_TRUE(flags.testFlag(flag)) << flag;
 }
