@@ -25,6 +25,7 @@
 #include "App/AppLibrary/ApplicationDrawerContentWiring.hpp"
 #include "App/DockTiles/SystemDockImportWiring.hpp"
 #include "App/AppLibrary/ApplicationDrawerDragWiring.hpp"
+#include "App/DockTiles/IconDragWiring.hpp"
 #include "App/ConfigurationFollowers.hpp"
 #include "App/Browsers/DemoBrowserProfile.hpp"
 #include "App/DesktopAppearanceFollower.hpp"
@@ -159,6 +160,7 @@ void AppDelegate::applicationDidFinishLaunching()
     ConfigurationFollowers::followTheme(QuaymarkAppearance::shared(), store);
     ConfigurationFollowers::followPanelAnimation(store);
     ApplicationDrawerDragWiring::install(this, NotificationCenter::shared());
+    IconDragWiring::install(this, m_scheduler, NotificationCenter::shared());
     new DesktopAppearanceFollower(m_platform.desktopAppearance, QuaymarkAppearance::shared(), this);
 
     if (m_platform.loginItems) {
