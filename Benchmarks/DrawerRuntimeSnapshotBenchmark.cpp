@@ -1,6 +1,8 @@
 // The drawer's running section over 1,000 catalogue entries and 200 processes: the index, the
-// extra items and the snapshot of one refresh; and one process record read from /proc.
+// extra items and the snapshot of one refresh; one section build over the kept index (items,
+// running section and every tile's light); and one process record read from /proc.
 #include "Files/ProcFileProcessRecords.hpp"
+#include "Services/AppLibrary/Runtime/ApplicationDrawerRuntimeModel.hpp"
 #include "Services/AppLibrary/Runtime/ApplicationDrawerRuntimeService.hpp"
 
 #include "Quaymark/Services/AppLibrary/FakeRuntimeWorkspace.hpp"
@@ -63,6 +65,29 @@ void DrawerRuntimeRefresh(benchmark::State& state)
     state.counters["items"] = double(items);
 }
 BENCHMARK(DrawerRuntimeRefresh)->Unit(benchmark::kMicrosecond);
+
+void DrawerRuntimeSectionBuild(benchmark::State& state)
+{
+    RuntimeFixture fixture;
+    std::shared_ptr<FakeRuntimeWorkspace> workspace(&fixture.workspace, [](FakeRuntimeWorkspace*) {});
+    ApplicationDrawerRuntimeModel::Sources sources;
+    sources.workspace = workspace;
+    sources.libraryApps = [&fixture] { return fixture.library; };
+    sources.environment = environment(fixture.workspace, fixture.records);
+    ApplicationDrawerRuntimeModel model(std::move(sources));
+    model.refreshRunningIndex();
+    int lit = 0;
+    for (auto _ : state) {
+        const ApplicationDrawerRuntimeState runtime = model.state(fixture.library);
+        lit = 0;
+        for (const LaunchpadAppInfo& app : fixture.library)
+            lit += runtime.lightState(app).has_value();
+        benchmark::DoNotOptimize(runtime);
+    }
+    state.counters["lit"] = double(lit);
+    state.counters["indexBuilds"] = double(model.indexBuilds());
+}
+BENCHMARK(DrawerRuntimeSectionBuild)->Unit(benchmark::kMicrosecond);
 
 void ProcessRecordRead(benchmark::State& state)
 {

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <random>
+#include <vector>
 
 using namespace quaymark;
 
@@ -83,3 +85,44 @@ TEST(BitapMatcher, ThresholdAndDistanceAreTheCallersSettings)
     far.prepare(QStringLiteral("code"));
     EXPECT_NEAR(far.search(QString(50, QLatin1Char('x')) + QStringLiteral("code")).value_or(-1), 0.05, 1e-9);
 }
+
+namespace {
+
+int commonSubsequenceByTable(const QString& a, const QString& b)
+{
+    std::vector<std::vector<int>> table(size_t(a.size()) + 1, std::vector<int>(size_t(b.size()) + 1, 0));
+    for (qsizetype i = 1; i <= a.size(); ++i)
+        for (qsizetype j = 1; j <= b.size(); ++j)
+            table[size_t(i)][size_t(j)] = a.at(i - 1) == b.at(j - 1) ? table[size_t(i - 1)][size_t(j - 1)] + 1
+                                                                     : std::max(table[size_t(i - 1)][size_t(j)], table[size_t(i)][size_t(j - 1)]);
+    return table[size_t(a.size())][size_t(b.size())];
+}
+
+} // namespace
+
+// The bound by which texts are skipped is the exact longest common subsequence: a larger one would
+// skip texts that match. Checked against the dynamic-programming table over random words of a
+// small alphabet (many repeats), up to the longest pattern, with a non-ASCII letter among them.
+TEST(BitapMatcher, TheSkipBoundIsTheLongestCommonSubsequence)
+{
+    std::mt19937 random(20261220);
+    const QString alphabet = QStringLiteral("abcde\u00e9");
+    const auto word = [&](int length) {
+        QString text;
+        for (int i = 0; i < length; ++i)
+            text.append(alphabet.at(int(random() % alphabet.size())));
+        return text;
+    };
+    BitapMatcher matcher(searchOptions());
+    for (int round = 0; round < 400; ++round) {
+        const QString pattern = word(1 + int(random() % 64));
+        const QString text = word(int(random() % 90));
+        matcher.prepare(pattern);
+        EXPECT_EQ(matcher.longestCommonSubsequence(text), commonSubsequenceByTable(pattern, text))
+            << pattern.toStdString() << " / " << text.toStdString();
+    }
+    // Folded as the search folds: case does not count.
+    matcher.prepare(QStringLiteral("EdItR"));
+    EXPECT_EQ(matcher.longestCommonSubsequence(QStringLiteral("editor")), 5);
+}
+

@@ -23,7 +23,9 @@
 #include "App/TabPreviews/BrowserTabPreviewCacheSeam.hpp"
 #include "App/WindowPreviews/RecentActivityWiring.hpp"
 #include "App/AppLibrary/ApplicationDrawerContentWiring.hpp"
+#include "App/DockTiles/SystemDockImportWiring.hpp"
 #include "App/AppLibrary/ApplicationDrawerDragWiring.hpp"
+#include "App/DockTiles/IconDragWiring.hpp"
 #include "App/ConfigurationFollowers.hpp"
 #include "App/Browsers/DemoBrowserProfile.hpp"
 #include "App/DesktopAppearanceFollower.hpp"
@@ -158,6 +160,7 @@ void AppDelegate::applicationDidFinishLaunching()
     ConfigurationFollowers::followTheme(QuaymarkAppearance::shared(), store);
     ConfigurationFollowers::followPanelAnimation(store);
     ApplicationDrawerDragWiring::install(this, NotificationCenter::shared());
+    IconDragWiring::install(this, m_scheduler, NotificationCenter::shared());
     new DesktopAppearanceFollower(m_platform.desktopAppearance, QuaymarkAppearance::shared(), this);
 
     if (m_platform.loginItems) {
@@ -203,6 +206,12 @@ QCoro::Task<void> AppDelegate::runStartupJob(QPointer<AppDelegate> delegate, Sch
     }
     delegate->startPanelServices();
     delegate->startMenuBarItem();
+    // The first run fills the dock row from the desktop's pinned applications, once.
+    if (AppState* state = delegate->m_appState.get()) {
+        delegate->m_systemDockImport = SystemDockImportWiring::make(*state, delegate->configurationStore(), QuaymarkRuntimeStore::shared(),
+                                                                    delegate->m_platform, delegate->m_scheduler.clock());
+        delegate->m_systemDockImport->importSystemDockIfNeeded();
+    }
     QuaymarkDiagnostics::info(QStringLiteral("Application services started"));
     delegate->m_didStart = true;
     delegate->m_isStarting = false;
@@ -239,7 +248,9 @@ void AppDelegate::startServices()
         environment.accessibilityTabsService->setIconService(environment.genericTabIconService);
     // Favicons that browsers write after a tab was read are looked up again when their profile
     // files change; files are real here whatever the desktop, so are their events.
-    environment.fileEvents = m_platform.fileEvents ? m_platform.fileEvents : std::make_shared<platform::QtFileEvents>();
+    if (!m_platform.fileEvents)
+        m_platform.fileEvents = std::make_shared<platform::QtFileEvents>(); // one watching thread for the whole program
+    environment.fileEvents = m_platform.fileEvents;
     m_applicationLibrary = ApplicationLibraryStartup::start(m_platform, m_scheduler, QuaymarkRuntimeStore::shared(), environment.fileEvents);
     if (environment.genericTabIconService)
         environment.browserFaviconRefreshService = std::make_shared<GenericTabIconFaviconLookup>(environment.genericTabIconService);
@@ -253,13 +264,16 @@ void AppDelegate::startServices()
     m_appState = std::make_unique<AppState>(std::move(environment));
     AppStateWiring::connectSeams(*m_appState);
     // The application library's icons, loaded off the main thread into the program's cache.
-    m_applicationLibraryIcons = ApplicationLibraryIconsWiring::make(m_folders, m_scheduler);
+    m_applicationLibraryIcons = ApplicationLibraryIconsWiring::make(
+        m_folders, m_scheduler, m_platform.applicationCatalogue ? m_platform.applicationCatalogue->roots() : QStringList());
     // The app lock follows every launch the workspace reports, from the start.
     AppLockService::Environment appLock;
     appLock.workspace = m_platform.workspace;
     appLock.authentication = m_platform.localAuthentication;
     appLock.configuration = &configurationStore();
     appLock.clock = &m_scheduler.clock();
+    if (const std::shared_ptr<platform::ProcessRecords> records = m_platform.processRecords)
+        appLock.descendsFrom = [records](qint32 pid, qint32 relaunchPid) { return platform::descendsFrom(*records, pid, relaunchPid); };
     m_appLock = std::make_unique<AppLockService>(std::move(appLock));
     AppLockService::setShared(m_appLock.get());
     m_appLock->start();
@@ -309,7 +323,8 @@ void AppDelegate::startServices()
         // The application drawer shows the library, its icons and what is locked.
         ApplicationDrawerContentWiring::install({&drawers->application(), m_applicationLibrary.get(), m_applicationLibraryIcons.get(),
                                                  m_appLock.get(), m_platform.workspace, &QuaymarkRuntimeStore::shared(), &m_scheduler,
-                                                 &m_mainPanel->panel(), RemoteFaviconAccess::isSimulatedDesktop(m_platform), m_appState.get()});
+                                                 &m_mainPanel->panel(), RemoteFaviconAccess::isSimulatedDesktop(m_platform), m_platform.processRecords,
+                                                 m_appState.get(), &configurationStore()});
         // The Finder drawer opens behind the Full Disk Access gate and shows its folder.
         FinderDrawerController& finder = drawers->finder();
         finder.permissionFlow = m_appState->permissionFlow().get();

@@ -32,6 +32,7 @@ class PanelView;
 class RecentActivityFaviconStore;
 class QuaymarkConfigurationStore;
 class SingleInstance;
+class SystemDockImport;
 class TrackpadLaunchpadGestureService;
 class WindowPreviewDrawerController;
 class WindowPreviewRuntime;
@@ -93,6 +94,8 @@ public:
     // The menu-bar status item, once the central state started.
     MenuBarBadgeService* menuBarBadgeService() const { return m_menuBar.get(); }
     bool didStart() const { return m_didStart; }
+    // The first run's import of the desktop's pinned applications, once the central state started.
+    SystemDockImport* systemDockImport() const { return m_systemDockImport.get(); }
     // The trackpad gestures, once the panel services started.
     TrackpadLaunchpadGestureService* trackpadGestures() const { return m_trackpadGestures.get(); }
     // The browsers' History snapshots behind the applications' context menus, with the panel.
@@ -102,6 +105,8 @@ public:
     WindowPreviewRuntime* windowPreviews() const { return m_windowPreviews.get(); }
     // The application library's icon loader, once start-up created it.
     ApplicationLibraryIcons* applicationLibraryIcons() const { return m_applicationLibraryIcons.get(); }
+    // The desktop services the program runs on (after start-up: with the one file-event watcher).
+    const platform::Platform& platformServices() const { return m_platform; }
     // The installed applications' catalogue, once the services started.
     ApplicationLibraryService* applicationLibrary() const { return m_applicationLibrary.get(); }
 
@@ -162,6 +167,7 @@ private:
     std::unique_ptr<TrackpadLaunchpadGestureService> m_trackpadGestures;
     std::unique_ptr<BrowserHistoryMenuSnapshotStore> m_historyMenus;
     std::unique_ptr<ApplicationLibraryIcons> m_applicationLibraryIcons;
+    std::unique_ptr<SystemDockImport> m_systemDockImport;
     bool m_isStarting = false;
     bool m_didStart = false;
     bool m_isRefreshingOnActivation = false;

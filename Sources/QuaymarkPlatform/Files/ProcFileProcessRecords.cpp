@@ -47,20 +47,24 @@ std::optional<Number> procNumber(QByteArrayView word)
     return Number(value);
 }
 
-// The line that starts with `key`, without it.
+// The one line that starts with `key`, without it; none when no line or more than one does.
 std::optional<QByteArrayView> procLine(QByteArrayView text, QByteArrayView key)
 {
+    std::optional<QByteArrayView> found;
     qsizetype start = 0;
     while (start < text.size()) {
         qsizetype end = text.indexOf('\n', start);
         if (end < 0)
             end = text.size();
         const QByteArrayView line = text.sliced(start, end - start);
-        if (line.startsWith(key))
-            return line.sliced(key.size());
+        if (line.startsWith(key)) {
+            if (found)
+                return std::nullopt;
+            found = line.sliced(key.size());
+        }
         start = end + 1;
     }
-    return std::nullopt;
+    return found;
 }
 
 } // namespace
@@ -85,15 +89,21 @@ std::optional<ProcFileProcessRecords::StatFields> ProcFileProcessRecords::parseS
     return StatFields{*parent, quint64(*start)};
 }
 
-std::optional<quint32> ProcFileProcessRecords::parseStatusUserId(QByteArrayView text)
+std::optional<ProcFileProcessRecords::StatusFields> ProcFileProcessRecords::parseStatus(QByteArrayView text)
 {
-    const auto line = procLine(text, "Uid:");
-    if (!line)
+    const auto parentLine = procLine(text, "PPid:");
+    const auto userLine = procLine(text, "Uid:");
+    if (!parentLine || !userLine)
         return std::nullopt;
-    const QList<QByteArrayView> words = procWords(*line, 2);
-    if (words.size() < 2)
+    const QList<QByteArrayView> parentWords = procWords(*parentLine, 2);
+    const QList<QByteArrayView> userWords = procWords(*userLine, 2);
+    if (parentWords.size() != 1 || userWords.size() < 2)
         return std::nullopt;
-    return procNumber<quint32>(words[1]);
+    const auto parent = procNumber<qint32>(parentWords[0]);
+    const auto user = procNumber<quint32>(userWords[1]);
+    if (!parent || *parent < 0 || !user)
+        return std::nullopt;
+    return StatusFields{*parent, *user};
 }
 
 std::optional<qint64> ProcFileProcessRecords::parseBootTime(QByteArrayView text)
@@ -141,22 +151,27 @@ std::optional<qint64> ProcFileProcessRecords::bootTime() const
     return m_bootTime;
 }
 
+std::optional<ProcFileProcessRecords::StatFields> ProcFileProcessRecords::stat(qint32 pid) const
+{
+    if (pid <= 0)
+        return std::nullopt;
+    const auto text = readBounded(m_root + QLatin1Char('/') + QString::number(pid) + QStringLiteral("/stat"), maximumProcessFileBytes);
+    return text ? parseStat(*text) : std::nullopt;
+}
+
 std::optional<ProcessRecord> ProcFileProcessRecords::record(qint32 pid) const
 {
     if (pid <= 0)
         return std::nullopt;
-    const QString folder = m_root + QLatin1Char('/') + QString::number(pid);
-    const auto stat = readBounded(folder + QStringLiteral("/stat"), maximumProcessFileBytes);
-    const auto status = readBounded(folder + QStringLiteral("/status"), maximumProcessFileBytes);
-    if (!stat || !status)
+    const auto status = readBounded(m_root + QLatin1Char('/') + QString::number(pid) + QStringLiteral("/status"), maximumProcessFileBytes);
+    const auto fields = status ? parseStatus(*status) : std::nullopt;
+    if (!fields)
         return std::nullopt;
-    const auto fields = parseStat(*stat);
-    const auto user = parseStatusUserId(*status);
-    if (!fields || !user)
-        return std::nullopt;
-    ProcessRecord record{fields->parentPid, *user, std::nullopt};
-    if (const auto boot = bootTime())
-        record.startTime = startTime(*boot, fields->startTicks, m_ticksPerSecond);
+    ProcessRecord record{fields->parentPid, fields->userId, std::nullopt};
+    // The start time is optional: a process whose stat cannot be read still has its parent.
+    if (const auto statFields = stat(pid); statFields)
+        if (const auto boot = bootTime())
+            record.startTime = startTime(*boot, statFields->startTicks, m_ticksPerSecond);
     return record;
 }
 

@@ -1,6 +1,7 @@
 #include "Foundation/BitapMatcher.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdlib>
 
@@ -28,9 +29,7 @@ void BitapMatcher::prepare(const QString& pattern)
 {
     m_pattern.clear();
     m_asciiMasks.fill(0);
-    m_asciiCounts.fill(0);
     m_otherMasks.clear();
-    m_otherCounts.clear();
     const qsizetype length = std::min<qsizetype>(pattern.size(), m_options.maximumPatternLength);
     m_pattern.reserve(length);
     for (qsizetype i = 0; i < length; ++i)
@@ -38,13 +37,10 @@ void BitapMatcher::prepare(const QString& pattern)
     for (qsizetype i = 0; i < length; ++i) {
         const char16_t c = m_pattern.at(i).unicode();
         const uint64_t bit = uint64_t(1) << (length - i - 1);
-        if (c < 0x80) {
+        if (c < 0x80)
             m_asciiMasks[c] |= bit;
-            ++m_asciiCounts[c];
-        } else {
+        else
             m_otherMasks[c] |= bit;
-            ++m_otherCounts[c];
-        }
     }
 }
 
@@ -64,23 +60,31 @@ double BitapMatcher::score(int errors, int currentLocation, int expectedLocation
     return accuracy + double(proximity) / double(m_options.distance);
 }
 
-int BitapMatcher::fewestErrors() const
+int BitapMatcher::foldedTextCommonSubsequence() const
 {
-    std::array<int, 128> ascii = m_asciiCounts;
-    QHash<char16_t, int> other = m_otherCounts;
-    int supplied = 0;
-    for (const char16_t c : m_text) {
-        if (c < 0x80) {
-            if (ascii[c] > 0) {
-                --ascii[c];
-                ++supplied;
-            }
-        } else if (auto found = other.find(c); found != other.end() && found.value() > 0) {
-            --found.value();
-            ++supplied;
-        }
+    // Bit-parallel: a zero bit of v marks a pattern character of the longest common subsequence
+    // so far. The masks number the pattern from its end, so the text is read from its end too.
+    const int patternLength = int(m_pattern.size());
+    uint64_t v = ~uint64_t(0);
+    for (auto c = m_text.crbegin(); c != m_text.crend(); ++c) {
+        const uint64_t matches = maskOf(*c);
+        v = (v + (v & matches)) | (v & ~matches);
     }
-    return int(m_pattern.size()) - supplied;
+    const uint64_t patternBits = patternLength >= 64 ? ~uint64_t(0) : (uint64_t(1) << patternLength) - 1;
+    return patternLength - std::popcount(v & patternBits);
+}
+
+void BitapMatcher::foldText(const QString& text)
+{
+    m_text.resize(size_t(text.size()));
+    for (qsizetype i = 0; i < text.size(); ++i)
+        m_text[size_t(i)] = folded(text.at(i).unicode());
+}
+
+int BitapMatcher::longestCommonSubsequence(const QString& text)
+{
+    foldText(text);
+    return foldedTextCommonSubsequence();
 }
 
 std::optional<double> BitapMatcher::search(const QString& text)
@@ -89,10 +93,10 @@ std::optional<double> BitapMatcher::search(const QString& text)
     const int textLength = int(text.size());
     if (patternLength == 0 || textLength == 0)
         return std::nullopt;
-    m_text.resize(size_t(textLength));
-    for (int i = 0; i < textLength; ++i)
-        m_text[size_t(i)] = folded(text.at(i).unicode());
-    if (double(fewestErrors()) / patternLength > m_options.threshold)
+    foldText(text);
+    // Every pattern character outside a common subsequence with the text costs an error in any
+    // alignment, and errors alone already score errors / pattern length.
+    if (double(patternLength - foldedTextCommonSubsequence()) / patternLength > m_options.threshold)
         return std::nullopt;
 
     const int expectedLocation = std::min(m_options.location, textLength);
@@ -107,15 +111,27 @@ std::optional<double> BitapMatcher::search(const QString& text)
 
     std::optional<double> best;
     const uint64_t matchBit = uint64_t(1) << (patternLength - 1);
+    const double perError = 1.0 / double(patternLength);
+    const double perPosition = m_options.distance > 0 ? 1.0 / double(m_options.distance) : 0.0;
+    // score(), with the divisions taken out of the loops.
+    const auto scoreAt = [&](int errors, int currentLocation) {
+        const int proximity = std::abs(expectedLocation - currentLocation);
+        if (m_options.distance <= 0)
+            return proximity ? 1.0 : double(errors) * perError;
+        return double(errors) * perError + double(proximity) * perPosition;
+    };
+    // The pattern masks of the text's characters, once for all error counts.
+    m_textMasks.resize(size_t(textLength));
+    for (int i = 0; i < textLength; ++i)
+        m_textMasks[size_t(i)] = maskOf(m_text[size_t(i)]);
     int binMax = patternLength + textLength;
     m_lastBits.clear();
-    const auto last = [this](size_t index) { return index < m_lastBits.size() ? m_lastBits[index] : uint64_t(0); };
     for (int errors = 0; errors < patternLength; ++errors) {
         // How far from the expected location a match with this many errors may lie.
         int binMin = 0;
         int binMid = binMax;
         while (binMin < binMid) {
-            if (score(errors, expectedLocation + binMid, expectedLocation) <= currentThreshold)
+            if (scoreAt(errors, expectedLocation + binMid) <= currentThreshold)
                 binMin = binMid;
             else
                 binMax = binMid;
@@ -127,18 +143,23 @@ std::optional<double> BitapMatcher::search(const QString& text)
         const int finish = std::min(expectedLocation + binMid, textLength) + patternLength;
         m_bits.assign(size_t(finish) + 2, 0);
         m_bits[size_t(finish) + 1] = (uint64_t(1) << errors) - 1;
+        if (errors > 0 && m_lastBits.size() < m_bits.size())
+            m_lastBits.resize(m_bits.size(), 0);
+        uint64_t* const bitsAt = m_bits.data();
+        const uint64_t* const lastAt = m_lastBits.data();
+        const uint64_t* const masks = m_textMasks.data();
         for (int j = finish; j >= start; --j) {
             const int currentLocation = j - 1;
-            const uint64_t charMatch = currentLocation < textLength ? maskOf(m_text[size_t(currentLocation)]) : 0;
-            uint64_t bits = ((m_bits[size_t(j) + 1] << 1) | 1) & charMatch;
+            const uint64_t charMatch = currentLocation < textLength ? masks[currentLocation] : 0;
+            uint64_t bits = ((bitsAt[j + 1] << 1) | 1) & charMatch;
             if (errors > 0) {
-                const uint64_t here = last(size_t(j));
-                const uint64_t after = last(size_t(j) + 1);
+                const uint64_t here = lastAt[j];
+                const uint64_t after = lastAt[j + 1];
                 bits |= ((after | here) << 1) | 1 | after;
             }
-            m_bits[size_t(j)] = bits;
+            bitsAt[j] = bits;
             if (bits & matchBit) {
-                const double found = score(errors, currentLocation, expectedLocation);
+                const double found = scoreAt(errors, currentLocation);
                 if (found <= currentThreshold) {
                     currentThreshold = found;
                     best = found;
@@ -149,7 +170,7 @@ std::optional<double> BitapMatcher::search(const QString& text)
             }
         }
         // More errors cannot score within the bound any more.
-        if (score(errors + 1, expectedLocation, expectedLocation) > currentThreshold)
+        if (scoreAt(errors + 1, expectedLocation) > currentThreshold)
             break;
         m_lastBits.swap(m_bits);
     }

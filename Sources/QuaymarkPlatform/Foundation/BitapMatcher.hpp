@@ -36,21 +36,24 @@ public:
     // within the threshold (or the pattern is empty).
     std::optional<double> search(const QString& text);
 
+    // The length of the longest common subsequence of the pattern (cut as prepare() cuts it) and
+    // the text, folded as the search folds them: the bound by which search() skips a text.
+    int longestCommonSubsequence(const QString& text);
+
 private:
     double score(int errors, int currentLocation, int expectedLocation) const;
     uint64_t maskOf(char16_t c) const;
     char16_t folded(char16_t c) const;
-    // Fewest errors any alignment of the pattern with the text needs: pattern characters the text
-    // cannot supply (counted with repetition) are errors in every alignment.
-    int fewestErrors() const;
+    // longestCommonSubsequence() of the text folded into m_text.
+    int foldedTextCommonSubsequence() const;
+    void foldText(const QString& text);
 
     Options m_options;
     QString m_pattern;
     std::array<uint64_t, 128> m_asciiMasks{};
     QHash<char16_t, uint64_t> m_otherMasks;
-    std::array<int, 128> m_asciiCounts{};
-    QHash<char16_t, int> m_otherCounts;
     std::u16string m_text; // the text searched now, folded
+    std::vector<uint64_t> m_textMasks;
     std::vector<uint64_t> m_bits;
     std::vector<uint64_t> m_lastBits;
 };

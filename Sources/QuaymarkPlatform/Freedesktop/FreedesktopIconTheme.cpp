@@ -198,9 +198,12 @@ std::optional<QString> FreedesktopIconTheme::lookup(const QString& iconName, int
         if (std::optional<QString> file = lookupInChain(fallback, name, size, scale, 0, fallbackVisited))
             return file;
     }
-    for (const QString& folder : m_paths.pixmapFolders) {
-        if (std::optional<QString> file = fileIn(folder, name))
-            return file;
+    // An icon in no theme: straight in a base folder, then among the pixmaps.
+    for (const QStringList* folders : {&m_paths.iconFolders, &m_paths.pixmapFolders}) {
+        for (const QString& folder : *folders) {
+            if (std::optional<QString> file = fileIn(folder, name))
+                return file;
+        }
     }
     return std::nullopt;
 }

@@ -1,6 +1,6 @@
 #include "Freedesktop/PolkitLocalAuthentication.hpp"
 
-#include "Processes/ProcessStatus.hpp"
+#include "Files/ProcFileProcessRecords.hpp"
 
 #include <QDBusArgument>
 #include <QDBusMessage>
@@ -40,8 +40,8 @@ PolkitLocalAuthentication::Subject PolkitLocalAuthentication::ownProcess()
     Subject subject;
     subject.pid = quint32(::getpid());
     subject.uid = qint32(::getuid());
-    if (const auto status = process_status::read(qint32(subject.pid)))
-        subject.startTimeTicks = status->startTimeTicks;
+    if (const auto stat = ProcFileProcessRecords().stat(qint32(subject.pid)))
+        subject.startTimeTicks = stat->startTicks;
     return subject;
 }
 

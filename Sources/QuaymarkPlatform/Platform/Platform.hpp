@@ -19,8 +19,10 @@
 #include "Platform/Workspace/Multitouch.hpp"
 #include "Platform/Workspace/MouseEvents.hpp"
 #include "Platform/System/NetworkConfigurationTool.hpp"
+#include "Platform/Workspace/PinnedApplicationsSource.hpp"
 #include "Platform/Workspace/OpenCommand.hpp"
 #include "Platform/Workspace/OwnWindowDesktops.hpp"
+#include "Platform/Workspace/ProcessRecords.hpp"
 #include "Platform/System/Permissions.hpp"
 #include "Platform/Accessibility/ScriptRunner.hpp"
 #include "Platform/Workspace/ShowDesktop.hpp"
@@ -74,6 +76,12 @@ struct Platform {
     std::shared_ptr<FileReveal> fileReveal;
     // The Dock's stacks; none on Linux (the simulated desktop has one).
     std::shared_ptr<DockPreferences> dockPreferences;
+    // The process table (parents, users, start times): /proc on the real desktop, the running
+    // applications on a simulated one; empty: no process is described.
+    std::shared_ptr<ProcessRecords> processRecords;
+    // The desktop launcher's pinned applications (GNOME Shell's favourites on X11); empty: the
+    // Dock property list stands in for them (the demo desktop).
+    std::shared_ptr<PinnedApplicationsSource> pinnedApplications;
     // The owner's authentication (app lock); empty: it cannot be asked.
     std::shared_ptr<LocalAuthentication> localAuthentication;
     // The system alert sound; empty: the toolkit's beep.

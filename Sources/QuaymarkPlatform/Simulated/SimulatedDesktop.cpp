@@ -1,6 +1,7 @@
 #include "Simulated/SimulatedDesktop.hpp"
 #include "Simulated/Workspace/SimulatedApplicationBundles.hpp"
 #include "Freedesktop/DesktopEntryApplicationCatalogue.hpp"
+#include "Simulated/Workspace/SimulatedDesktopProcessRecords.hpp"
 #include "Simulated/Workspace/SimulatedDockPreferences.hpp"
 
 #include "Platform/Workspace/EventMonitor.hpp"
@@ -28,6 +29,8 @@
 #include <QGuiApplication>
 #include <QPainter>
 #include <QPainterPath>
+
+#include <unistd.h>
 
 namespace quaymark::platform {
 
@@ -60,6 +63,7 @@ SimulatedDesktop::SimulatedDesktop(SimulatedDesktopState state, const Clock& clo
     , m_eventMonitor(std::make_unique<SimulatedEventMonitor>())
     , m_browserBehavior(std::make_unique<SimulatedBrowserBehavior>(*this))
     , m_openCommand(std::make_unique<SimulatedOpenCommand>(*this))
+    , m_processRecords(std::make_unique<SimulatedDesktopProcessRecords>(*this, quint32(::geteuid())))
     , m_ownScheduler(std::make_unique<QtScheduler>(clock))
 {
     m_statusLabels->sync(m_state);
@@ -122,6 +126,7 @@ Platform SimulatedDesktop::platform()
     platform.volumes = std::shared_ptr<Volumes>(self, m_volumes.get());
     platform.eventMonitor = std::shared_ptr<EventMonitor>(self, m_eventMonitor.get());
     platform.openCommand = std::shared_ptr<OpenCommand>(self, m_openCommand.get());
+    platform.processRecords = std::shared_ptr<ProcessRecords>(self, m_processRecords.get());
     platform.applicationBundles = std::make_shared<SimulatedApplicationBundles>(self);
     platform.applicationCatalogue = std::make_shared<DesktopEntryApplicationCatalogue>(
         DesktopEntryApplicationCatalogue::optionsFromEnvironment(m_applicationsFolder.isEmpty() ? QStringList() : QStringList{m_applicationsFolder}));

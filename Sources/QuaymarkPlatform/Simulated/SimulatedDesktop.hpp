@@ -21,6 +21,7 @@ class SimulatedAccessibility;
 class SimulatedBrowserBehavior;
 class SimulatedEventMonitor;
 class SimulatedDisplays;
+class SimulatedDesktopProcessRecords;
 class SimulatedKeyEvents;
 class SimulatedMouseEvents;
 class SimulatedTabStripActions;
@@ -77,6 +78,8 @@ public:
     // Alert sounds played through the platform's beep so far.
     int beepCount() const { return m_beeps.load(); }
     SimulatedOpenCommand& openCommand() { return *m_openCommand; }
+    // Its processes: the running applications, and the records a test sets.
+    SimulatedDesktopProcessRecords& processRecords() { return *m_processRecords; }
 
     // Runs what applications do later (a quit that takes a while). By default one over the
     // desktop's clock on Qt timers; tests install their manual scheduler. Main thread.
@@ -261,6 +264,7 @@ private:
     std::unique_ptr<SimulatedEventMonitor> m_eventMonitor;
     std::unique_ptr<SimulatedBrowserBehavior> m_browserBehavior;
     std::unique_ptr<SimulatedOpenCommand> m_openCommand;
+    std::unique_ptr<SimulatedDesktopProcessRecords> m_processRecords;
     std::unique_ptr<Scheduler> m_ownScheduler;
     Scheduler* m_scheduler = nullptr;
     QSet<qint32> m_pendingQuits; // processes that end when their quit delay has passed

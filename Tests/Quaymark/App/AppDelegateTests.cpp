@@ -290,6 +290,8 @@ TEST_F(AppDelegateTest, StartUpShowsThePanelWhoseListFollowsTheCentralState)
 {
     DemoDelegate fixture = demoDelegate();
     ASSERT_TRUE(fixture.delegate);
+    // Not a first run: the Dock list's applications (Mail among them) are not kept.
+    fixture.configuration->set(true, QStringLiteral("Quaymark.systemDockImported.v1"));
     AppDelegate& delegate = *fixture.delegate;
     const auto& desktop = fixture.desktop;
     int shown = 0;

@@ -69,6 +69,9 @@ protected:
     void startDelegate(QuaymarkConfigurationStore::Options options = {})
     {
         configuration = std::make_unique<QuaymarkConfigurationStore>(dir.filePath("data/configuration.json"), options);
+        // The dock row's first-run import keeps the Dock list's applications; only its own tests run it.
+        if (!runsFirstRunImport)
+            configuration->set(true, QStringLiteral("Quaymark.systemDockImported.v1"));
         delegate = std::make_unique<AppDelegate>(platform, scheduler, configuration.get());
         delegate->useFolders(folders());
         if (prepareDelegate)
@@ -116,6 +119,8 @@ protected:
     FullDiskAccessSnapshotStore fullDiskAccessStore;
     std::unique_ptr<FullDiskAccessGate> gate;
     std::unique_ptr<AppDelegate> delegate;
+    // False: the configuration says the first-run import of the desktop's pinned applications is past.
+    bool runsFirstRunImport = false;
     // Runs on the delegate before it launches (for what a test sets before start-up).
     std::function<void(AppDelegate&)> prepareDelegate;
 };

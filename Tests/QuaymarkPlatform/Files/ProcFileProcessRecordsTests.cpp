@@ -2,6 +2,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -40,15 +42,42 @@ INSTANTIATE_TEST_SUITE_P(
         StatCase{"empty", "", std::nullopt}),
     [](const testing::TestParamInfo<StatCase>& info) { return std::string(info.param.name); });
 
-TEST(ProcStatusParsing, TakesTheEffectiveUserOfTheUidLine)
+using Status = ProcFileProcessRecords::StatusFields;
+
+struct StatusCase {
+    const char* name;
+    QByteArray text;
+    std::optional<Status> expected;
+};
+
+class ProcStatusParsing : public testing::TestWithParam<StatusCase> {};
+
+TEST_P(ProcStatusParsing, TakesTheParentAndTheEffectiveUserOfTheirOwnLines)
 {
-    EXPECT_EQ(ProcFileProcessRecords::parseStatusUserId("Name:\tx\nUmask:\t0022\nUid:\t1000\t1001\t1002\t1003\nGid:\t5\t5\t5\t5\n"),
-              std::optional<quint32>(1001));
-    EXPECT_EQ(ProcFileProcessRecords::parseStatusUserId("Uid:\t0\t0\t0\t0\n"), std::optional<quint32>(0));
-    EXPECT_EQ(ProcFileProcessRecords::parseStatusUserId("Name:\tUid: 5 6\nGid:\t5\n"), std::nullopt);
-    EXPECT_EQ(ProcFileProcessRecords::parseStatusUserId("Uid:\t1000\n"), std::nullopt);
-    EXPECT_EQ(ProcFileProcessRecords::parseStatusUserId("Uid:\t1000\t-3\t0\t0\n"), std::nullopt);
+    EXPECT_EQ(ProcFileProcessRecords::parseStatus(GetParam().text), GetParam().expected);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ProcStatusParsing,
+    testing::Values(
+        StatusCase{"plain", "Name:\tx\nUmask:\t0022\nPPid:\t17\nUid:\t1000\t1001\t1002\t1003\nGid:\t5\t5\t5\t5\n", Status{17, 1001}},
+        StatusCase{"root", "PPid:\t0\nUid:\t0\t0\t0\t0\n", Status{0, 0}},
+        StatusCase{"keysInsideTheName", "Name:\tUid: 5 6 PPid: 9\nPPid:\t3\nUid:\t7\t8\t8\t8\n", Status{3, 8}},
+        // A name that carries a line break would bring a second parent or user: neither is believed.
+        StatusCase{"smuggledParentLine", "Name:\tx\nPPid:\t1\nPPid:\t4242\nUid:\t1000\t1000\t1000\t1000\n", std::nullopt},
+        StatusCase{"smuggledUserLine", "Name:\tx\nUid:\t0\t0\t0\t0\nPPid:\t5\nUid:\t1000\t1000\t1000\t1000\n", std::nullopt},
+        StatusCase{"noParent", "Name:\tx\nUid:\t1000\t1000\t1000\t1000\n", std::nullopt},
+        StatusCase{"noUser", "PPid:\t5\n", std::nullopt},
+        StatusCase{"onlyTheRealUser", "PPid:\t5\nUid:\t1000\n", std::nullopt},
+        StatusCase{"negativeUser", "PPid:\t5\nUid:\t1000\t-3\t0\t0\n", std::nullopt},
+        StatusCase{"negativeParent", "PPid:\t-5\nUid:\t1\t1\t1\t1\n", std::nullopt},
+        StatusCase{"parentPastThirtyTwoBits", "PPid:\t4294967297\nUid:\t1\t1\t1\t1\n", std::nullopt},
+        StatusCase{"userPastThirtyTwoBits", "PPid:\t2\nUid:\t1\t4294967296\t1\t1\n", std::nullopt},
+        StatusCase{"twoParents", "PPid:\t2 3\nUid:\t1\t1\t1\t1\n", std::nullopt},
+        StatusCase{"parentNotANumber", "PPid:\t0x10\nUid:\t1\t1\t1\t1\n", std::nullopt},
+        StatusCase{"truncatedBeforeTheUser", "Name:\tx\nPPid:\t2\nUi", std::nullopt},
+        StatusCase{"empty", "", std::nullopt}),
+    [](const testing::TestParamInfo<StatusCase>& info) { return std::string(info.param.name); });
 
 TEST(ProcBootTimeParsing, ReadsTheBtimeLine)
 {
@@ -84,9 +113,15 @@ TEST(ProcFileProcessRecords, ReadsAProcessOfATableTree)
     writeProcFile(root.filePath("stat"), "cpu 1 2\nbtime 1700000000\n");
     writeProcFile(root.filePath("321/stat"),
                   "321 (tool) S 45 1 1 0 -1 0 0 0 0 0 0 0 0 0 20 0 1 0 " + QByteArray::number(qint64(::sysconf(_SC_CLK_TCK)) * 60) + " 1 1\n");
-    writeProcFile(root.filePath("321/status"), "Name:\ttool\nUid:\t501\t502\t502\t502\n");
+    writeProcFile(root.filePath("321/status"), "Name:\ttool\nPPid:\t45\nUid:\t501\t502\t502\t502\n");
+    // A broken stat costs the start time only; a broken status the whole record.
     writeProcFile(root.filePath("322/stat"), "322 (broken");
-    writeProcFile(root.filePath("322/status"), "Uid:\t1\t1\t1\t1\n");
+    writeProcFile(root.filePath("322/status"), "PPid:\t9\nUid:\t1\t1\t1\t1\n");
+    writeProcFile(root.filePath("324/stat"), "324 (x) S 1 1 1 0 -1 0 0 0 0 0 0 0 0 0 20 0 1 0 5 1 1\n");
+    writeProcFile(root.filePath("324/status"), "Name:\tx\nPPid:\t1\nPPid:\t321\nUid:\t0\t0\t0\t0\n");
+    // Past the bound the rest of the file is never read: the user line stays out of reach.
+    writeProcFile(root.filePath("325/status"), "PPid:\t2\nName:\t" + QByteArray(ProcFileProcessRecords::maximumProcessFileBytes, 'n')
+                                                + "\nUid:\t1\t1\t1\t1\n");
     const ProcFileProcessRecords records(root.path());
 
     const auto record = records.record(321);
@@ -95,8 +130,13 @@ TEST(ProcFileProcessRecords, ReadsAProcessOfATableTree)
     EXPECT_EQ(record->userId, 502u);
     ASSERT_TRUE(record->startTime);
     EXPECT_EQ(record->startTime->toSecsSinceEpoch(), 1'700'000'060);
-    EXPECT_EQ(records.record(322), std::nullopt);
+    EXPECT_EQ(records.record(322), (ProcessRecord{9, 1, std::nullopt}));
+    EXPECT_EQ(records.stat(321), (Stat{45, quint64(qint64(::sysconf(_SC_CLK_TCK)) * 60)}));
+    EXPECT_EQ(records.stat(322), std::nullopt);
     EXPECT_EQ(records.record(323), std::nullopt);
+    EXPECT_EQ(records.record(324), std::nullopt) << "a smuggled parent line";
+    EXPECT_EQ(records.record(325), std::nullopt) << "read past the bound";
+    EXPECT_EQ(records.record(-4), std::nullopt);
     EXPECT_EQ(records.record(0), std::nullopt);
 }
 
@@ -112,6 +152,28 @@ TEST(ProcFileProcessRecords, ReadsThisProcessFromTheKernel)
     // Started before now, and (with a generous margin for tick rounding) not in the future.
     EXPECT_LE(*record->startTime, now.addSecs(2));
     EXPECT_GT(*record->startTime, now.addDays(-30));
+}
+
+TEST(ProcFileProcessRecords, AChildDescendsFromItsParentAndNotTheOtherWay)
+{
+    const QString sleeper = QStandardPaths::findExecutable(QStringLiteral("sleep"));
+    ASSERT_FALSE(sleeper.isEmpty());
+    QProcess child;
+    child.start(sleeper, {QStringLiteral("30")});
+    ASSERT_TRUE(child.waitForStarted(10000));
+    const qint32 childPid = qint32(child.processId());
+    const qint32 self = qint32(::getpid());
+    const ProcFileProcessRecords records;
+
+    EXPECT_EQ(records.record(childPid).value_or(ProcessRecord{}).parentPid, self);
+    EXPECT_TRUE(descendsFrom(records, childPid, self));
+    EXPECT_TRUE(descendsFrom(records, self, self));
+    EXPECT_FALSE(descendsFrom(records, self, childPid));
+    EXPECT_FALSE(descendsFrom(records, 0, self));
+    child.kill();
+    child.waitForFinished(10000);
+    // Gone: it has no record, and descends from nothing.
+    EXPECT_EQ(records.record(childPid), std::nullopt);
 }
 
 } // namespace proc_records_tests

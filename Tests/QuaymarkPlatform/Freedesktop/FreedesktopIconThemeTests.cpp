@@ -33,7 +33,8 @@ protected:
                                  "share/icons/Fixture/48x48/apps/viewer.png", "share/icons/Fixture/scalable/apps/drawing.svg",
                                  "share/icons/Fixture/48x48/apps/shared.png", "share/icons/Parent/32x32/apps/shared.png",
                                  "share/icons/Parent/32x32/apps/parent-only.png", "share/icons/hicolor/128x128/apps/hicolor-only.png",
-                                 "pixmaps/loose.xpm", "home/.icons/Fixture/48x48/apps/user-only.png"})
+                                 "pixmaps/loose.xpm", "home/.icons/Fixture/48x48/apps/user-only.png",
+                                 "share/icons/unthemed.svg", "pixmaps/unthemed.png"})
             touch(file);
     }
 
@@ -81,6 +82,7 @@ TEST_F(IconThemeFixture, FindsIconsByTheThemeRules)
         {"parent-only", 32, 1, "share/icons/Parent/32x32/apps/parent-only.png"},
         {"hicolor-only", 64, 2, "share/icons/hicolor/128x128/apps/hicolor-only.png"},
         {"loose", 48, 1, "pixmaps/loose.xpm"},
+        {"unthemed", 48, 1, "share/icons/unthemed.svg"}, // straight in a base folder, before the pixmaps
         {"user-only", 48, 1, "home/.icons/Fixture/48x48/apps/user-only.png"}, // the theme spread over two folders
         {"missing", 48, 1, "(none)"},
         {"../Parent/32x32/apps/shared", 32, 1, "(none)"},

@@ -1,20 +1,25 @@
 #include "App/AppLibrary/ApplicationDrawerContentWiring.hpp"
 
+#include "App/AppLibrary/ApplicationDrawerPinningWiring.hpp"
+#include "App/AppLibrary/ApplicationDrawerActionsWiring.hpp"
+#include "Services/AppLibrary/Drawer/ApplicationDrawerAppActions.hpp"
+
 #include "Localization/QuaymarkL10n.hpp"
 #include "Models/AppLibrary/ApplicationIdentityKeys.hpp"
 #include "Persistence/QuaymarkRuntimeStore.hpp"
 #include "Platform/Workspace/Workspace.hpp"
 #include "Services/AppLibrary/Runtime/AppLockService.hpp"
+#include "Services/AppLibrary/Runtime/ApplicationDrawerRuntimeModel.hpp"
+#include "Stores/AppState/AppState.hpp"
+#include "Models/StandardizedPath.hpp"
 #include "Services/AppLibrary/Drawer/ApplicationDrawerController.hpp"
 #include "Services/AppLibrary/Drawer/ApplicationStoreSearch.hpp"
 #include "Services/AppLibrary/Runtime/ApplicationDrawerRuntimeAlerts.hpp"
 #include "Services/AppLibrary/Runtime/ApplicationDrawerRuntimeService.hpp"
 #include "Services/Panel/PanelController.hpp"
-#include "Stores/AppState/AppState.hpp"
 #include "Services/AppLibrary/Catalogue/ApplicationLaunchHistory.hpp"
 #include "Services/AppLibrary/Icons/ApplicationLibraryIcons.hpp"
 #include "Services/AppLibrary/Catalogue/ApplicationLibraryService.hpp"
-#include "Services/Finder/FinderRevealService.hpp"
 #include "Views/AppLibrary/ApplicationDrawerAppGridSection.hpp"
 #include "Support/RunningAppsList/QuaymarkDragSession.hpp"
 #include "Views/AppLibrary/ApplicationDrawerAppGridView.hpp"
@@ -31,16 +36,6 @@ namespace {
 
 namespace keys = application_identity_keys;
 
-// Where the workspace opens an entry: the path it knows for the identifier (the demo desktop's
-// bundles), else the entry itself.
-QString openPath(const platform::Workspace& workspace, const LaunchpadAppInfo& app)
-{
-    if (app.bundleIdentifier && !app.bundleIdentifier->isEmpty())
-        if (const std::optional<QString> path = workspace.applicationPath(*app.bundleIdentifier))
-            return *path;
-    return app.appURL.toLocalFile();
-}
-
 // The catalogue ids the running applications stand for, by identifier and by path.
 QSet<QString> runningCatalogueIDs(const platform::Workspace& workspace)
 {
@@ -54,12 +49,56 @@ QSet<QString> runningCatalogueIDs(const platform::Workspace& workspace)
     return ids;
 }
 
-// The workspace stays alive while a started open runs; `done` hears whether it opened.
-QCoro::Task<void> openThenTell(std::shared_ptr<platform::Workspace> workspace, QString path, std::function<void(bool)> done)
+// The central state's running entry of a drawer application: by bundle identifier, else by path.
+std::optional<RunningAppInfo> centralRunningApp(const AppState& state, const LaunchpadAppInfo& app)
 {
-    platform::OpenConfiguration configuration;
-    const auto opened = co_await workspace->openApplication(std::move(path), std::move(configuration));
-    done(opened.has_value());
+    const bool hasIdentifier = app.bundleIdentifier && !app.bundleIdentifier->isEmpty();
+    const QString path = app.appURL.isEmpty() ? QString() : standardizedPath(app.appURL);
+    for (const RunningAppInfo& running : state.runningApps()) {
+        if (!running.isRunning)
+            continue;
+        if (hasIdentifier && running.bundleIdentifier == app.bundleIdentifier)
+            return running;
+        if (!path.isEmpty() && running.bundleURL && standardizedPath(*running.bundleURL) == path)
+            return running;
+    }
+    return std::nullopt;
+}
+
+ApplicationDrawerRunningLightSources lightSources(AppState* appState)
+{
+    ApplicationDrawerRunningLightSources sources;
+    if (!appState)
+        return sources;
+    const QPointer<AppState> state(appState);
+    sources.autoQuitProgress = [state](const std::optional<QString>& bundleIdentifier, const QUrl& appURL) -> std::optional<double> {
+        return state ? state->autoQuitProgress(bundleIdentifier, std::optional(appURL)) : std::nullopt;
+    };
+    sources.runningApp = [state](const LaunchpadAppInfo& app) { return state ? centralRunningApp(*state, app) : std::nullopt; };
+    sources.runningAppAutoQuitProgress = [state](const RunningAppInfo& app) { return state ? state->autoQuitProgress(app) : std::nullopt; };
+    sources.displayed = [state](RunningStatusLightState raw) { return state ? state->displayedRunningLightState(raw) : raw; };
+    return sources;
+}
+
+// The view's runtime side, a child of the view: it builds the running index again after
+// launches, quits and library changes.
+std::function<ApplicationDrawerRuntimeState(const QList<LaunchpadAppInfo>&)>
+makeRuntime(const ApplicationDrawerContentWiring::Services& services, std::unique_ptr<ApplicationDrawerRuntimeModel>& owned)
+{
+    ApplicationDrawerRuntimeModel::Sources sources;
+    sources.workspace = services.workspace;
+    sources.processRecords = services.processRecords;
+    sources.ownBundleIdentifier = AppState::ownBundleIdentifier();
+    const QPointer<ApplicationLibraryService> library(services.library);
+    sources.libraryApps = [library] { return library ? library->apps() : QList<LaunchpadAppInfo>(); };
+    sources.lights = lightSources(services.state);
+    owned = std::make_unique<ApplicationDrawerRuntimeModel>(std::move(sources));
+    ApplicationDrawerRuntimeModel* model = owned.get();
+    QObject::connect(services.library, &ApplicationLibraryService::appsChanged, model, &ApplicationDrawerRuntimeModel::invalidate);
+    const QPointer<ApplicationDrawerRuntimeModel> runtime(model);
+    return [runtime](const QList<LaunchpadAppInfo>& visibleApps) {
+        return runtime ? runtime->state(visibleApps) : ApplicationDrawerRuntimeState();
+    };
 }
 
 // The store search of this desktop: GNOME Software where its entry and program are installed, the
@@ -133,15 +172,14 @@ void ApplicationDrawerContentWiring::install(const Services& services)
             holds->endAppDrag();
     };
 
-    services.controller->setContentFactory([services]() -> QWidget* {
+    ApplicationDrawerRuntimeActions* runtimeActions = ApplicationDrawerActionsWiring::installRuntimeActions(
+        {services.controller, services.library, services.appLock, services.state, services.workspace, services.scheduler, services.panel});
+    services.controller->setContentFactory([services, runtimeActions]() -> QWidget* {
         ApplicationDrawerViewEnvironment environment;
         environment.library = services.library;
         environment.controller = services.controller;
         environment.scheduler = services.scheduler;
         const std::shared_ptr<platform::Workspace> workspace = services.workspace;
-        environment.open = [workspace](const LaunchpadAppInfo& app, std::function<void(bool)> done) {
-            openThenTell(workspace, openPath(*workspace, app), std::move(done));
-        };
         const QPointer<ApplicationLibraryService> library(services.library);
         QuaymarkRuntimeStore* store = services.runtimeStore;
         environment.recordLaunch = [library, store](const LaunchpadAppInfo& app) {
@@ -159,37 +197,9 @@ void ApplicationDrawerContentWiring::install(const Services& services)
                     ids.insert(keys::bundleKey(identifier));
             return ids;
         };
-        // An application's menu: open it, show its entry in the file manager, lock or unlock it.
-        const QPointer<ApplicationDrawerController> controller(services.controller);
-        const auto open = environment.open;
-        const auto record = environment.recordLaunch;
-        environment.appMenu = [open, record, controller, lock](const LaunchpadAppInfo& app, const QString&) {
-            ActionMenu menu;
-            menu.items.append(ActionMenuItem::action(QuaymarkL10n::string("common.open", "Open"), [open, record, app] {
-                open(app, [record, app](bool opened) {
-                    if (opened)
-                        record(app);
-                });
-            }));
-            menu.items.append(ActionMenuItem::action(QuaymarkL10n::string("common.revealInFinder", "Show in Finder"), [controller, app] {
-                if (controller)
-                    controller->protectFinderRevealPresentation();
-                FinderRevealService::shared().reveal(app.appURL);
-            }));
-            if (lock && app.bundleIdentifier && !app.bundleIdentifier->isEmpty()) {
-                const QString identifier = *app.bundleIdentifier;
-                menu.items.append(ActionMenuItem::separator());
-                const bool locked = lock->isLocked(identifier);
-                menu.items.append(ActionMenuItem::action(
-                    locked ? QuaymarkL10n::string("application.menu.unlock", "Remove App Lock")
-                           : QuaymarkL10n::string("application.menu.lock", "Lock App"),
-                    [lock, identifier, name = app.name] {
-                        if (lock)
-                            lock->toggle(identifier, name);
-                    }));
-            }
-            return menu;
-        };
+        // Open, the item and blank-area menus and the hover bar: the drawer's app actions.
+        ApplicationDrawerAppActions* actions = ApplicationDrawerActionsWiring::join(
+            environment, {services.controller, services.library, services.appLock, services.state, workspace, services.scheduler, services.panel}, runtimeActions);
         environment.makeGrid = makeApplicationDrawerAppGridSectionFactory(*services.scheduler);
         // What runs: the workspace's applications, indexed by library application.
         const auto runtime = [workspace] { return ApplicationDrawerRuntimeEnvironment::current(workspace.get(), nullptr, std::nullopt); };
@@ -212,20 +222,8 @@ void ApplicationDrawerContentWiring::install(const Services& services)
         };
         joinStoreSearch(environment, workspace, services.onSimulatedDesktop);
         environment.showAlert = [](const QString& title, const QString& message) { ApplicationDrawerMessageBoxAlerts().show(title, message); };
-        // Escape on an empty search closes the drawer with the panel, and no gesture session stays.
-        const QPointer<PanelController> panel(services.panel);
-        environment.closeDrawerAndPanel = [panel, controller] {
-            if (panel)
-                panel->centeredCoordinator().preservesGestureDrawerSessionAfterClose = false;
-            if (controller)
-                controller->hidePanel(true);
-            if (!panel)
-                return;
-            panel->hide(PanelDisplayReason::edgeHover(), true, false);
-            panel->hide(PanelDisplayReason::gestureApplicationDrawer(), true, false);
-            if (panel->clearApplicationDrawerGestureFlag)
-                panel->clearApplicationDrawerGestureFlag();
-        };
+        // Escape on an empty search closes the drawer with the panel, as the app actions do.
+        environment.closeDrawerAndPanel = ApplicationDrawerActionsWiring::closingSequence(services.controller, services.panel);
         const QPointer<AppState> state(services.state);
         if (state) {
             environment.noteScrollActivity = [state] {
@@ -238,12 +236,26 @@ void ApplicationDrawerContentWiring::install(const Services& services)
             };
             environment.trashItemCount = [state] { return state ? state->trashInfo().itemCount : 0; };
         }
+        const std::shared_ptr<ApplicationDrawerPinningWiring> pinning =
+            ApplicationDrawerPinningWiring::make(services.state, services.library, services.configuration);
+        if (pinning)
+            pinning->fill(environment, services.appLock, services.controller);
+        std::unique_ptr<ApplicationDrawerRuntimeModel> runtimeModel;
+        environment.runtime = makeRuntime(services, runtimeModel);
         auto* view = new ApplicationDrawerView(std::move(environment));
+        runtimeModel.release()->setParent(view);
+        if (pinning)
+            pinning->follow(*view, *workspace, services.runtimeStore);
+        if (actions) {
+            actions->setParent(view);
+            actions->setRefresh([guarded = QPointer<ApplicationDrawerView>(view)] {
+                if (guarded)
+                    guarded->refresh();
+            });
+        }
         if (state) {
-            // The central state's running applications, pinned links and Trash.
+            // The central state's running applications and Trash (the pinned links follow the pinning).
             QObject::connect(state.data(), &AppState::runningAppsChanged, view, &ApplicationDrawerView::refreshDisplayGroups);
-            QObject::connect(state.data(), &AppState::settingsChanged, view, &ApplicationDrawerView::reloadUncommonLinks);
-            QObject::connect(state.data(), &AppState::uncommonShortcutIDsChanged, view, &ApplicationDrawerView::reloadUncommonLinks);
             QObject::connect(state.data(), &AppState::trashInfoChanged, view, &ApplicationDrawerView::trashInfoChanged);
         }
         // Lights and badges follow launches, quits and locks.

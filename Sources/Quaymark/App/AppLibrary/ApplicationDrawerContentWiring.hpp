@@ -10,15 +10,19 @@ class ApplicationDrawerController;
 class ApplicationLibraryIcons;
 class ApplicationLibraryService;
 class PanelController;
+class QuaymarkConfigurationStore;
 class QuaymarkRuntimeStore;
 class Scheduler;
 
 namespace platform {
+class ProcessRecords;
 class Workspace;
 } // namespace platform
 
 // The application drawer's content: the drawer view over the library, its icons, the app lock and
-// the workspace; an application opens through the workspace and its launch is recorded.
+// the workspace; an application opens through the workspace and its launch is recorded. The
+// view's runtime side (an ApplicationDrawerRuntimeModel, its child) reads the workspace and the
+// process table.
 namespace ApplicationDrawerContentWiring {
 
 struct Services {
@@ -31,7 +35,12 @@ struct Services {
     Scheduler* scheduler = nullptr;
     PanelController* panel = nullptr; // none: Escape closes the drawer alone
     bool onSimulatedDesktop = false;  // the store search opens the store's address there
-    AppState* state = nullptr;        // none: no scroll notes, auto-quit sync or Trash count
+    // The process table of the running programs (owners, launch dates); none: no process described.
+    std::shared_ptr<platform::ProcessRecords> processRecords;
+    // The running records the drawer's menus, actions and lights act on; none: no pinned links, no
+    // pins, plain lights, no scroll notes, auto-quit sync or Trash count.
+    AppState* state = nullptr;
+    QuaymarkConfigurationStore* configuration = nullptr; // the saved all-apps order; none: not kept
 };
 
 void install(const Services& services);

@@ -5,9 +5,12 @@
 #include "Services/AppLibrary/Icons/ApplicationIconFileLoader.hpp"
 #include "Services/AppLibrary/Icons/ApplicationLibraryIcons.hpp"
 
+#include <QDir>
+#include <QFileInfo>
+
 namespace quaymark::ApplicationLibraryIconsWiring {
 
-QProcessEnvironment iconEnvironment(const QuaymarkFolders& folders)
+QProcessEnvironment iconEnvironment(const QuaymarkFolders& folders, const QStringList& applicationRoots)
 {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     const QuaymarkFolders::Bases& bases = folders.bases();
@@ -17,12 +20,25 @@ QProcessEnvironment iconEnvironment(const QuaymarkFolders& folders)
         environment.insert(QStringLiteral("XDG_DATA_HOME"), bases.dataHome);
     if (!bases.configHome.isEmpty())
         environment.insert(QStringLiteral("XDG_CONFIG_HOME"), bases.configHome);
+    const QString dataDirsKey = QStringLiteral("XDG_DATA_DIRS");
+    QStringList dataDirs = environment.value(dataDirsKey).split(u':', Qt::SkipEmptyParts);
+    if (dataDirs.isEmpty())
+        dataDirs = {QStringLiteral("/usr/local/share"), QStringLiteral("/usr/share")};
+    QStringList first;
+    for (const QString& root : applicationRoots) {
+        const QString dataFolder = QFileInfo(QDir::cleanPath(root)).path();
+        if (QDir::isAbsolutePath(root) && !dataDirs.contains(dataFolder) && !first.contains(dataFolder))
+            first.append(dataFolder);
+    }
+    if (!first.isEmpty())
+        environment.insert(dataDirsKey, (first + dataDirs).join(u':'));
     return environment;
 }
 
-std::unique_ptr<ApplicationLibraryIcons> make(const QuaymarkFolders& folders, Scheduler& scheduler)
+std::unique_ptr<ApplicationLibraryIcons> make(const QuaymarkFolders& folders, Scheduler& scheduler,
+                                              const QStringList& applicationRoots)
 {
-    auto icons = std::make_shared<platform::FreedesktopApplicationIcons>(iconEnvironment(folders),
+    auto icons = std::make_shared<platform::FreedesktopApplicationIcons>(iconEnvironment(folders, applicationRoots),
                                                                           platform::FreedesktopIconThemeName::readWithGsettings);
     auto loader = std::make_shared<ApplicationIconFileLoader>(std::move(icons),
                                                               ApplicationIconDiskCache(ApplicationIconDiskCache::folderIn(folders)));

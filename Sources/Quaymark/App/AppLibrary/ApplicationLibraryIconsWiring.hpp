@@ -15,10 +15,13 @@ namespace ApplicationLibraryIconsWiring {
 
 // This process's environment with the program's home, data and config folders, so that the icon
 // theme of the user the program serves (and of a test's folders) is the one looked up.
-QProcessEnvironment iconEnvironment(const QuaymarkFolders& folders);
+// The data folders of the catalogue's `applicationRoots` (each root's parent) go first, so that
+// icons shipped beside entries outside the XDG folders (the demo desktop's) are found too.
+QProcessEnvironment iconEnvironment(const QuaymarkFolders& folders, const QStringList& applicationRoots = {});
 // The application library's icons over the desktop's icon theme, their disk cache in the
 // program's cache folder.
-std::unique_ptr<ApplicationLibraryIcons> make(const QuaymarkFolders& folders, Scheduler& scheduler);
+std::unique_ptr<ApplicationLibraryIcons> make(const QuaymarkFolders& folders, Scheduler& scheduler,
+                                              const QStringList& applicationRoots = {});
 
 } // namespace ApplicationLibraryIconsWiring
 

@@ -1,6 +1,8 @@
 #include "App/Desktop/DesktopChoice.hpp"
 
+#include "Files/ProcFileProcessRecords.hpp"
 #include "Freedesktop/DesktopEntryApplicationCatalogue.hpp"
+#include "Freedesktop/GsettingsPinnedApplications.hpp"
 #include "Simulated/SimulatedDesktop.hpp"
 #include "X11/X11DesktopConnection.hpp"
 #include "X11/X11DesktopEntries.hpp"
@@ -80,9 +82,13 @@ std::expected<LoadedDesktop, QString> loadDesktop(const DesktopRequest& request)
         const auto scale = platform::X11PointScale::of(screen ? screen->devicePixelRatio() : 1.0);
         loaded.platform.workspace =
             std::make_shared<platform::X11Workspace>(connection, platform::X11DesktopEntryIndex::fromEnvironment());
+        // The X11 applications are real processes: the kernel describes them.
+        loaded.platform.processRecords = std::make_shared<platform::ProcFileProcessRecords>();
         // The user's own applications, without the demo desktop's.
         loaded.platform.applicationCatalogue = std::make_shared<platform::DesktopEntryApplicationCatalogue>(
             platform::DesktopEntryApplicationCatalogue::optionsFromEnvironment());
+        // The launcher's pinned applications fill the dock row on the first run.
+        loaded.platform.pinnedApplications = std::make_shared<platform::GsettingsPinnedApplications>();
         loaded.platform.windowServer = std::make_shared<platform::X11WindowServer>(
             connection, primary ? primary->id : 0, platform::X11WindowPictures::connect(request.displayName), scale);
         // The X11 applications' windows answer through the window manager; the demo desktop's

@@ -605,6 +605,8 @@ public:
     // Keeps the application in the Dock row (moved to the end) or stops keeping it, saves the
     // list and rebuilds the running applications.
     void setKeptInDock(bool kept, const RunningAppInfo& app);
+    // Replaces the kept applications, saves them and rebuilds the running applications.
+    void setKeptApps(QList<KeptDockApp> apps);
     void refreshBrowserProgramAccess(const QList<RunningAppInfo>& apps, bool marksCheckingBeforeProbe);
 
     // ---- Browser windows and programs ------------------------------------------------------------

@@ -1,5 +1,9 @@
 #include "Support/RunningAppsList/QuaymarkDragSession.hpp"
 
+#include "Support/RunningAppsList/QuaymarkPasteboardTypes.hpp"
+
+#include <QMimeData>
+
 namespace quaymark {
 
 QuaymarkDragSession& QuaymarkDragSession::shared()
@@ -10,10 +14,9 @@ QuaymarkDragSession& QuaymarkDragSession::shared()
 
 void QuaymarkDragSession::publishLaunchpadAppDrag(const LaunchpadAppDragPayload& payload)
 {
-    const bool wasPublished = m_payload.has_value();
-    m_payload = payload;
-    if (!wasPublished && beginAppDrag)
+    if (beginAppDrag)
         beginAppDrag();
+    m_payload = payload;
     Q_EMIT launchpadAppPayloadChanged();
 }
 
@@ -22,9 +25,20 @@ void QuaymarkDragSession::finishLaunchpadAppDrag()
     if (!m_payload)
         return;
     m_payload.reset();
+    Q_EMIT launchpadAppPayloadChanged();
     if (endAppDrag)
         endAppDrag();
-    Q_EMIT launchpadAppPayloadChanged();
+}
+
+std::optional<LaunchpadAppDragPayload> QuaymarkDragSession::acceptedLaunchpadAppDrop(const QMimeData& data) const
+{
+    if (!m_payload || !data.hasFormat(QuaymarkPasteboardTypes::launchpadApp))
+        return std::nullopt;
+    const std::optional<LaunchpadAppDragPayload> carried =
+        LaunchpadAppDragPayload::fromDragTextBytes(data.data(QuaymarkPasteboardTypes::launchpadApp));
+    if (!carried || *carried != *m_payload)
+        return std::nullopt;
+    return m_payload;
 }
 
 } // namespace quaymark

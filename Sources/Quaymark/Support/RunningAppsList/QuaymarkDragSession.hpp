@@ -7,10 +7,13 @@
 #include <functional>
 #include <optional>
 
+class QMimeData;
+
 namespace quaymark {
 
-// The application being dragged out of the application drawer, published so that other views
-// can accept it. Publishing starts the drawer's drag hold, finishing ends it. Main thread.
+// The application being dragged out of the application drawer or the dock row, published so that
+// other views can accept it. Publishing starts the drawer's drag hold, finishing ends it (the
+// drawer then stays protected 2.0 s more). Main thread.
 class QuaymarkDragSession final : public QObject {
     Q_OBJECT
 public:
@@ -22,10 +25,15 @@ public:
     std::function<void()> endAppDrag;
 
     const std::optional<LaunchpadAppDragPayload>& launchpadAppPayload() const { return m_payload; }
-    // Publishes the payload of a starting drag and starts the hold.
+    // Starts the hold (again, for a drag built twice), then publishes the payload in place of any
+    // earlier one.
     void publishLaunchpadAppDrag(const LaunchpadAppDragPayload& payload);
     // Clears a published payload and ends the hold; nothing when none is published.
     void finishLaunchpadAppDrag();
+
+    // The application a drop carries, only when its application entry reads as exactly the payload
+    // this session published: a drag that another program made up, or a stale one, is refused.
+    std::optional<LaunchpadAppDragPayload> acceptedLaunchpadAppDrop(const QMimeData& data) const;
 
 Q_SIGNALS:
     void launchpadAppPayloadChanged();

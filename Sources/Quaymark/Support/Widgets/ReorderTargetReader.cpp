@@ -27,10 +27,12 @@ ReorderTargetReader::~ReorderTargetReader()
     m_zone.unregisterView(m_id, this);
 }
 
-bool ReorderTargetReader::containsGlobal(const QPointF& global) const
+std::optional<QRectF> ReorderTargetReader::targetScreenFrame() const
 {
     const QWidget* target = parentWidget();
-    return target && target->rect().contains(target->mapFromGlobal(global).toPoint());
+    if (!target || !target->isVisible() || !target->window()->isVisible())
+        return std::nullopt;
+    return QRectF(target->mapToGlobal(QPoint(0, 0)), QSizeF(target->size()));
 }
 
 bool ReorderTargetReader::eventFilter(QObject* watched, QEvent* event)
@@ -51,11 +53,7 @@ ReorderTargetReader* reorderTarget(QWidget* target, ReorderDragZone<QString>& zo
 
 std::optional<QRectF> reorderTargetScreenFrame(const ReorderDragZone<QString>& zone, const QString& id)
 {
-    const auto* reader = qobject_cast<const ReorderTargetReader*>(zone.view(id));
-    if (!reader || !reader->parentWidget())
-        return std::nullopt;
-    const QWidget* target = reader->parentWidget();
-    return QRectF(target->mapToGlobal(QPoint(0, 0)), QSizeF(target->size()));
+    return zone.screenFrame(id);
 }
 
 void reorderZoneUsesWidgets(ReorderDragZone<QString>& zone)
@@ -64,16 +62,25 @@ void reorderZoneUsesWidgets(ReorderDragZone<QString>& zone)
         const auto* widget = qobject_cast<const QWidget*>(view);
         return widget && widget->isVisible() && widget->window() && widget->window()->isVisible();
     };
+    zone.frameOnScreen = [](const QObject* view) -> std::optional<QRectF> {
+        const auto* reader = qobject_cast<const ReorderTargetReader*>(view);
+        return reader ? reader->targetScreenFrame() : std::nullopt;
+    };
+    zone.windowOf = [](const QObject* view) -> QObject* {
+        const auto* widget = qobject_cast<const QWidget*>(view);
+        return widget ? widget->window() : nullptr;
+    };
 }
 
 ReorderDragTracker::ReorderDragTracker(ReorderDragZone<QString>& zone, QString id, QWidget* grip, BeginHandler begin,
-                                       HandlersFactory handlers)
+                                       HandlersFactory handlers, std::function<void()> ended)
     : QObject(grip)
     , m_zone(zone)
     , m_id(std::move(id))
     , m_grip(grip)
     , m_begin(std::move(begin))
     , m_handlers(std::move(handlers))
+    , m_ended(std::move(ended))
 {
     grip->installEventFilter(this);
 }
@@ -101,15 +108,12 @@ bool ReorderDragTracker::eventFilter(QObject* watched, QEvent* event)
                 break;
             QPointer<ReorderDragTracker> self(this);
             const auto pointer = [self] { return self ? self->m_pointer : QPointF(); };
-            m_zone.begin(m_id, m_handlers ? m_handlers(pointer) : ReorderDragZone<QString>::Handlers{});
+            m_zone.begin(m_id, m_handlers ? m_handlers(pointer) : ReorderDragZone<QString>::Handlers{}, std::nullopt,
+                         m_ended);
         }
         if (m_zone.dragged != m_id)
             break;
-        const QPointF pointer = m_pointer;
-        m_zone.move(m_zone.target([&pointer](const QObject* view) {
-            const auto* reader = qobject_cast<const ReorderTargetReader*>(view);
-            return reader && reader->containsGlobal(pointer);
-        }));
+        m_zone.move(m_zone.target(m_pointer));
         return true;
     }
     case QEvent::MouseButtonRelease: {

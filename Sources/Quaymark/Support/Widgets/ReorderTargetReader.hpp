@@ -21,8 +21,8 @@ public:
     ~ReorderTargetReader() override;
 
     const QString& id() const { return m_id; }
-    // Whether the global point lies in the target.
-    bool containsGlobal(const QPointF& global) const;
+    // The target's frame on screen while it and its ancestors are shown in a window.
+    std::optional<QRectF> targetScreenFrame() const;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -36,7 +36,7 @@ private:
 ReorderTargetReader* reorderTarget(QWidget* target, ReorderDragZone<QString>& zone, const QString& id);
 // The screen frame of the view registered for `id` while it is in a window.
 std::optional<QRectF> reorderTargetScreenFrame(const ReorderDragZone<QString>& zone, const QString& id);
-// Lets the zone look views up only while they are shown in a window.
+// Lets the zone look views up only while they are shown in a window, with their targets' frames.
 void reorderZoneUsesWidgets(ReorderDragZone<QString>& zone);
 
 // Turns a press on `grip` and a move past the drag distance into a drag of `id` in the zone:
@@ -48,8 +48,9 @@ public:
     using HandlersFactory = std::function<ReorderDragZone<QString>::Handlers(std::function<QPointF()> pointer)>;
     using BeginHandler = std::function<bool(const QString& id)>;
 
+    // `ended` runs once when a drag of this grip ends, by a drop or by Escape.
     ReorderDragTracker(ReorderDragZone<QString>& zone, QString id, QWidget* grip, BeginHandler begin,
-                       HandlersFactory handlers);
+                       HandlersFactory handlers, std::function<void()> ended = {});
 
     // The pointer's last global position during a drag.
     QPointF pointer() const { return m_pointer; }
@@ -63,6 +64,7 @@ private:
     QPointer<QWidget> m_grip;
     BeginHandler m_begin;
     HandlersFactory m_handlers;
+    std::function<void()> m_ended;
     std::optional<QPointF> m_pressedAt;
     QPointF m_pointer;
 };

@@ -1,77 +1,12 @@
 #include "Views/AppLibrary/ApplicationDrawerHoverActionWindowService.hpp"
 
-#include "Support/Style/QuaymarkIcons.hpp"
-#include "Support/Style/QuaymarkThemeColors.hpp"
-
-#include <QHBoxLayout>
-#include <QPainter>
-#include <QPainterPath>
+#include <QCursor>
 #include <QScreen>
-#include <QToolButton>
 
 #include <algorithm>
+#include <cmath>
 
 namespace quaymark {
-
-namespace {
-
-// The bar's window: a capsule of icon buttons that runs each action on a click.
-class HoverActionBarWindow final : public QWidget {
-public:
-    HoverActionBarWindow()
-        : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus)
-    {
-        setObjectName(QStringLiteral("ApplicationDrawerHoverActionBar"));
-        setAttribute(Qt::WA_ShowWithoutActivating);
-        setAttribute(Qt::WA_TranslucentBackground);
-        auto* layout = new QHBoxLayout(this);
-        const int padding = int(ApplicationDrawerHoverActionWindowService::kPadding);
-        layout->setContentsMargins(padding, padding, padding, padding);
-        layout->setSpacing(int(ApplicationDrawerHoverActionWindowService::kButtonSpacing));
-    }
-
-    void setActions(const QList<ApplicationDrawerHoverAction>& actions)
-    {
-        while (QLayoutItem* item = layout()->takeAt(0)) {
-            delete item->widget();
-            delete item;
-        }
-        const int side = int(ApplicationDrawerHoverActionWindowService::kButtonSide);
-        for (const auto& hoverAction : actions) {
-            auto* button = new QToolButton(this);
-            button->setObjectName(hoverAction.id);
-            button->setAutoRaise(true);
-            button->setFixedSize(side, side);
-            button->setFocusPolicy(Qt::NoFocus);
-            const QColor tint = hoverAction.isDestructive ? QColor(255, 69, 58) : QuaymarkSystemColors::label().resolve();
-            button->setIcon(QuaymarkIcons::icon(hoverAction.systemName, 14, tint));
-            button->setIconSize(QSize(14, 14));
-            button->setToolTip(hoverAction.help);
-            button->setAccessibleName(hoverAction.help);
-            QObject::connect(button, &QToolButton::clicked, button, [run = hoverAction.action] {
-                if (run)
-                    run();
-            });
-            layout()->addWidget(button);
-        }
-        adjustSize();
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-        QPainterPath path;
-        path.addRoundedRect(r, r.height() / 2, r.height() / 2);
-        painter.fillPath(path, QuaymarkThemeColors::popupBackground().resolve());
-        painter.setPen(QPen(QuaymarkThemeColors::menuBorder().resolve(), 1));
-        painter.drawPath(path);
-    }
-};
-
-} // namespace
 
 ApplicationDrawerHoverActionWindowService& ApplicationDrawerHoverActionWindowService::shared()
 {
@@ -79,9 +14,15 @@ ApplicationDrawerHoverActionWindowService& ApplicationDrawerHoverActionWindowSer
     return service;
 }
 
+ApplicationDrawerHoverActionBarMetrics ApplicationDrawerHoverActionWindowService::metrics()
+{
+    return {buttonSize, horizontalPadding, verticalPadding, actionSpacing, shadowOutset};
+}
+
 void ApplicationDrawerHoverActionWindowService::setScheduler(Scheduler* scheduler)
 {
-    m_pendingHide.cancel();
+    m_hideTask.cancel();
+    m_hideCheck = nullptr;
     m_scheduler = scheduler;
 }
 
@@ -94,16 +35,14 @@ Scheduler& ApplicationDrawerHoverActionWindowService::scheduler()
     return *m_ownScheduler;
 }
 
-QRectF ApplicationDrawerHoverActionWindowService::placement(const QSizeF& barSize, const QRectF& anchorGlobal, const QRectF& visibleArea)
+QRectF ApplicationDrawerHoverActionWindowService::cardFrame(const QSizeF& metrics, const QRectF& anchorFrame, const QRectF& visibleFrame)
 {
-    double x = anchorGlobal.center().x() - barSize.width() / 2;
-    double y = anchorGlobal.top() - kAnchorGap - barSize.height();
-    if (!visibleArea.isEmpty()) {
-        const double maxX = visibleArea.right() - kScreenMargin - barSize.width();
-        x = std::max(visibleArea.left() + kScreenMargin, std::min(x, maxX));
-        y = std::max(y, visibleArea.top() + kScreenMargin);
-    }
-    return QRectF(QPointF(x, y), barSize);
+    const double w = metrics.width();
+    const double left = visibleFrame.left() + screenMargin;
+    const double right = std::max(left, visibleFrame.right() - w - screenMargin);
+    const double x = std::min(right, std::max(left, anchorFrame.center().x() - w / 2));
+    const double bottom = std::min(anchorFrame.bottom() + cardDrop, visibleFrame.bottom() - screenMargin);
+    return QRectF(QPointF(x, bottom - metrics.height()), metrics);
 }
 
 void ApplicationDrawerHoverActionWindowService::show(const QList<ApplicationDrawerHoverAction>& actions, QWidget* anchorView,
@@ -114,22 +53,20 @@ void ApplicationDrawerHoverActionWindowService::show(const QList<ApplicationDraw
         hide(true);
         return;
     }
-    m_pendingHide.cancel();
-    if (!m_window)
-        m_window = new HoverActionBarWindow();
-    auto* bar = static_cast<HoverActionBarWindow*>(m_window.data());
-    QStringList ids;
-    for (const auto& hoverAction : actions)
-        ids << hoverAction.id;
-    // The same buttons again keep their widgets (a click in flight is not lost).
-    if (ids != m_actionIDs || !bar->isVisible())
-        bar->setActions(actions);
-    m_actionIDs = ids;
-    const QRectF anchorGlobal(anchorView->mapToGlobal(anchorRect.topLeft()), anchorRect.size());
-    const QRectF frame = placement(QSizeF(bar->sizeHint()), anchorGlobal, QRectF(screen->availableGeometry()));
-    bar->setGeometry(frame.toAlignedRect());
-    bar->show();
-    bar->raise();
+    cancelHideTask();
+    m_anchorFrame = QRectF(anchorView->mapToGlobal(anchorRect.topLeft()), anchorRect.size());
+    const ApplicationDrawerHoverActionBarMetrics measures = metrics();
+    const QRectF card = cardFrame(measures.cardSize(actions.size()), m_anchorFrame, QRectF(screen->availableGeometry()));
+    if (!m_panel) {
+        m_panel = new ApplicationDrawerHoverActionBar(measures);
+        m_panel->onHover = [](bool inside) { shared().setHoveringPanel(inside); };
+        m_panel->onAction = [] { shared().hide(true); };
+    }
+    m_panel->setActions(actions);
+    const QRectF panelFrame = card.adjusted(-shadowOutset, -shadowOutset, shadowOutset, shadowOutset);
+    m_panel->move(panelFrame.topLeft().toPoint());
+    m_panel->show();
+    m_panel->raise();
     m_anchor = anchorView;
     if (m_activeHandler)
         m_activeHandler(true, true);
@@ -137,31 +74,84 @@ void ApplicationDrawerHoverActionWindowService::show(const QList<ApplicationDraw
 
 void ApplicationDrawerHoverActionWindowService::scheduleHide(QWidget* anchorView, double seconds)
 {
-    if (!anchorView || m_anchor != anchorView)
+    if (!anchorView || !m_anchor || m_anchor != anchorView)
         return;
-    m_pendingHide = ScheduledTask(&scheduler(), scheduler().after(quaymark::seconds(seconds), nullptr, [this] { hide(true); }));
+    // Whole milliseconds, cut toward zero.
+    startHideTask(Duration(qint64(std::trunc(seconds * 1000))), true);
+}
+
+void ApplicationDrawerHoverActionWindowService::setHoveringPanel(bool hovering)
+{
+    m_isHoveringPanel = hovering;
+    if (hovering) {
+        cancelHideTask();
+        if (m_activeHandler)
+            m_activeHandler(true, true);
+        return;
+    }
+    startHideTask(Duration(qint64(panelExitDelay * 1000)), false);
 }
 
 void ApplicationDrawerHoverActionWindowService::hide(bool protectDrawer)
 {
-    m_pendingHide.cancel();
-    const bool wasShown = m_anchor || (m_window && m_window->isVisible());
-    if (m_window)
-        m_window->hide();
+    cancelHideTask();
+    if (m_panel && m_panel->isVisible())
+        m_panel->hide();
     m_anchor = nullptr;
-    m_actionIDs.clear();
-    if (wasShown && m_activeHandler)
+    m_isHoveringPanel = false;
+    m_anchorFrame = QRectF();
+    if (m_activeHandler)
         m_activeHandler(false, protectDrawer);
+}
+
+void ApplicationDrawerHoverActionWindowService::cancelHideTask()
+{
+    if (!m_hideTask.isPending())
+        return;
+    m_hideTask.cancel();
+    // A replaced wait ends early: its check still runs, once the replacing call is done.
+    if (std::function<void()> check = std::exchange(m_hideCheck, nullptr))
+        scheduler().after(Duration(0), &m_context, std::move(check));
+}
+
+void ApplicationDrawerHoverActionWindowService::startHideTask(Duration delay, bool checksAnchor)
+{
+    cancelHideTask();
+    const QPointer<QWidget> anchor = m_anchor;
+    m_hideCheck = [this, anchor, checksAnchor] { runHideCheck(anchor, checksAnchor); };
+    m_hideTask = ScheduledTask(&scheduler(), scheduler().after(delay, &m_context, [this] {
+        if (std::function<void()> check = std::exchange(m_hideCheck, nullptr))
+            check();
+    }));
+}
+
+void ApplicationDrawerHoverActionWindowService::runHideCheck(const QPointer<QWidget>& anchor, bool checksAnchor)
+{
+    if (checksAnchor && (!anchor || anchor != m_anchor))
+        return;
+    if (m_isHoveringPanel || pointerNearAnchor())
+        return;
+    hide(true);
+}
+
+bool ApplicationDrawerHoverActionWindowService::pointerNearAnchor() const
+{
+    const QPointF pointer = m_pointerLocation ? m_pointerLocation() : QPointF(QCursor::pos());
+    return m_anchorFrame.adjusted(-anchorSlack, -anchorSlack, anchorSlack, anchorSlack).contains(pointer);
 }
 
 bool ApplicationDrawerHoverActionWindowService::isVisible() const
 {
-    return m_window && m_window->isVisible();
+    return m_panel && m_panel->isVisible();
 }
 
 QStringList ApplicationDrawerHoverActionWindowService::visibleActionIDs() const
 {
-    return isVisible() ? m_actionIDs : QStringList();
+    QStringList ids;
+    if (isVisible())
+        for (const ApplicationDrawerHoverAction& action : m_panel->actions())
+            ids << action.id;
+    return ids;
 }
 
 } // namespace quaymark

@@ -663,6 +663,8 @@ void ApplicationDrawerView::applyValue()
     };
     // The drawer's settings menu, also the blank area's: the icon size.
     m_value.makeBlankMenu = [this] {
+        if (m_environment.drawerSettingsMenu)
+            return m_environment.drawerSettingsMenu();
         auto sizes = std::make_shared<ActionMenu>();
         const double current = m_settings->launchpadAppIconSize.value();
         for (const ApplicationDrawerIconSizeQuickChoice choice : ApplicationDrawerIconSizeQuickChoices::all) {

@@ -4,6 +4,7 @@
 #include "Models/AppLibrary/ApplicationSearchAliasCodec.hpp"
 #include "Services/AppLibrary/Drawer/ApplicationDrawerSections.hpp"
 #include "Services/AppLibrary/Drawer/DrawerGridLayout.hpp"
+#include "Services/AppLibrary/Runtime/ApplicationDrawerRuntimeState.hpp"
 #include "Services/AppLibrary/Search/ApplicationSearchService.hpp"
 #include "Views/AppLibrary/ApplicationDrawerAppListView.hpp"
 #include "Views/AppLibrary/ApplicationDrawerDocumentModel.hpp"
@@ -49,8 +50,12 @@ struct ApplicationDrawerViewEnvironment {
     std::function<QSet<QString>()> lockedAppIDs;
     // The item menu of an application in a section.
     std::function<ActionMenu(const LaunchpadAppInfo&, const QString& sectionID)> appMenu;
+    // The blank area's menu (empty: the icon sizes).
+    std::function<ActionMenu()> drawerSettingsMenu;
     std::function<QDateTime()> now; // empty: the current time
     ApplicationDrawerSectionGridFactory makeGrid;
+    // The running side of a section build over the visible applications: items, running section, lights.
+    std::function<ApplicationDrawerRuntimeState(const QList<LaunchpadAppInfo>& visibleApps)> runtime;
 
     // The process ids of the running applications, in the workspace's order.
     std::function<QList<qint32>()> runningPIDs;

@@ -21,4 +21,11 @@ public:
     virtual std::optional<ProcessRecord> record(qint32 pid) const = 0;
 };
 
+// How many parents an ancestry walk follows at most.
+inline constexpr int maximumProcessAncestry = 16;
+
+// Whether `pid` is `ancestor` or descends from it, within maximumProcessAncestry parents; a
+// process the table cannot read ends the walk.
+bool descendsFrom(const ProcessRecords& records, qint32 pid, qint32 ancestor);
+
 } // namespace quaymark::platform

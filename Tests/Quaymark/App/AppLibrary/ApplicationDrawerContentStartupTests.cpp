@@ -4,10 +4,15 @@
 #include "Quaymark/App/DemoDesktopStartup.hpp"
 
 #include "Services/AppLibrary/Runtime/AppLockService.hpp"
+#include "Services/AppLibrary/Runtime/ApplicationDrawerRuntimeModel.hpp"
+#include "Simulated/Workspace/SimulatedDesktopProcessRecords.hpp"
 #include "Services/AppLibrary/Drawer/ApplicationDrawerController.hpp"
 #include "Services/AppLibrary/Catalogue/ApplicationLibraryService.hpp"
 #include "Services/MainPanel/HoverDrawerInstances.hpp"
+#include "Services/AppLibrary/Drawer/DrawerLinkApp.hpp"
 #include "Services/MainPanel/MainPanelServices.hpp"
+#include "Stores/AppState/AppState.hpp"
+#include "Support/Menus/ActionMenu.hpp"
 #include "Support/RunningAppsList/QuaymarkDragSession.hpp"
 #include "Views/AppLibrary/ApplicationDrawerAppGridView.hpp"
 #include "Views/AppLibrary/ApplicationDrawerAppListScrollView.hpp"
@@ -28,6 +33,8 @@
 #include <QPushButton>
 #include <QTest>
 #include <QThread>
+
+#include <QTimeZone>
 
 #include <gtest/gtest.h>
 
@@ -128,6 +135,12 @@ TEST_F(ApplicationDrawerContentStartupTest, ItShowsTheLibraryFindsByInitialsAndO
             EXPECT_FALSE(slot->isShimmering()) << cell.app.name.toStdString() << " still loading once its icon came";
         }
     }
+    // Their own pictures, shipped beside their entries, not the generic stand-in: Firefox's square is orange.
+    const auto firefoxCell = std::find_if(all->apps().cbegin(), all->apps().cend(),
+                                      [](const ApplicationDrawerGridApp& cell) { return cell.app.name == QStringLiteral("Firefox"); });
+    ASSERT_NE(firefoxCell, all->apps().cend());
+    const QImage& picture = firefoxCell->app.icon;
+    EXPECT_EQ(picture.pixelColor(picture.width() / 5, picture.height() / 2).name(), QStringLiteral("#ff7139"));
 
     // The initials of the words put the application first.
     QTest::keyClicks(view->searchField(), QStringLiteral("vsc"));
@@ -195,16 +208,25 @@ TEST_F(ApplicationDrawerContentStartupTest, AnIconsMenuLocksTheApplicationAndIts
                 menu = shown;
         return menu != nullptr;
     }));
+    // The lock sits in the menu's Options, with the placement and the reveal.
     QStringList titles;
+    QStringList optionTitles;
     QAction* lockAction = nullptr;
     for (QAction* action : menu->actions()) {
         if (action->isSeparator())
             continue;
         titles << action->text();
-        if (action->text() == QStringLiteral("Lock App"))
-            lockAction = action;
+        if (QMenu* options = action->menu())
+            for (QAction* option : options->actions()) {
+                if (option->isSeparator())
+                    continue;
+                optionTitles << option->text();
+                if (option->text() == QStringLiteral("Verify When Opening"))
+                    lockAction = option;
+            }
     }
-    EXPECT_EQ(titles, QStringList({"Open", "Show in Finder", "Lock App"}));
+    EXPECT_EQ(titles, QStringList({"Options"})) << "a system application that does not run has nothing else";
+    EXPECT_EQ(optionTitles, QStringList({"Keep in Dock", "Pin in Quick Apps", "Show in Finder", "Verify When Opening", "Set Search Aliases"}));
     ASSERT_NE(lockAction, nullptr);
     lockAction->trigger();
     menu->close();
@@ -227,7 +249,8 @@ TEST_F(ApplicationDrawerContentStartupTest, AnIconsMenuLocksTheApplicationAndIts
                 menu = shown;
         return menu != nullptr;
     }));
-    ASSERT_EQ(menu->actions().size(), 1);
+    ASSERT_EQ(menu->actions().size(), 4) << "icon size, icon spacing, a separator, the names";
+    EXPECT_EQ(menu->actions().last()->text(), QStringLiteral("Hide Names"));
     QMenu* sizes = menu->actions().first()->menu();
     ASSERT_NE(sizes, nullptr);
     EXPECT_EQ(menu->actions().first()->text(), QStringLiteral("Icon Size"));
@@ -341,8 +364,14 @@ TEST_F(ApplicationDrawerContentStartupTest, ArrowsMoveTheSelectionReturnOpensItA
     ASSERT_FALSE(isRunning());
     QTest::keyClick(view->searchField(), Qt::Key_Return);
     ASSERT_TRUE(runUntil(isRunning)) << "Return opened the selected application";
+    ASSERT_TRUE(runUntil([&] { return !drawers->application().isPanelVisible(); })) << "an open closes the drawer";
+    EXPECT_FALSE(delegate->mainPanel()->panel().displayReasons().contains(PanelDisplayReason::edgeHover())) << "and the panel";
 
     // Escape clears, a second Escape closes the drawer and the panel.
+    view = openDrawer();
+    ASSERT_NE(view, nullptr);
+    QTest::keyClicks(view->searchField(), QStringLiteral("fire"));
+    ASSERT_TRUE(runUntil([&] { return view->selectedSearchApp().has_value(); }));
     QTest::keyClick(view->searchField(), Qt::Key_Escape);
     EXPECT_TRUE(view->searchField()->text().isEmpty());
     EXPECT_TRUE(drawers->application().isPanelVisible());
@@ -446,6 +475,194 @@ TEST_F(ApplicationDrawerContentStartupTest, AClosedDrawerKeepsItsSearchFiveSecon
     post(ApplicationDrawerController::didCloseNotification);
     post(ApplicationDrawerController::didShowNotification);
     EXPECT_TRUE(view->searchField()->text().isEmpty());
+}
+
+QList<ApplicationDrawerGridApp> drawerPinnedCells(ApplicationDrawerView& view)
+{
+    for (auto* candidate : view.findChildren<ApplicationDrawerAppGridView*>())
+        if (candidate->groupID == ApplicationDrawerView::pinnedSectionID && candidate->isVisible())
+            return candidate->apps();
+    return {};
+}
+
+std::optional<LaunchpadAppInfo> drawerLibraryApp(const ApplicationLibraryService& library, const QString& bundleIdentifier)
+{
+    for (const LaunchpadAppInfo& app : library.apps())
+        if (app.bundleIdentifier == bundleIdentifier)
+            return app;
+    return std::nullopt;
+}
+
+// Pinning as the running program does it: an application pinned from the drawer appears in its
+// pinned section, reusing the dock row's shortcut to it; the choice is saved in the configuration,
+// and an application that quits becomes recently used.
+TEST_F(ApplicationDrawerContentStartupTest, APinReusesTheDockShortcutShowsInThePinnedSectionAndIsSaved)
+{
+    AppState* state = delegate->appState();
+    ASSERT_NE(state, nullptr);
+    ApplicationDrawerView* view = openDrawer();
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(runUntil([&] { return delegate->applicationLibrary()->apps().size() == 17; }));
+    const std::optional<LaunchpadAppInfo> calculator = drawerLibraryApp(*delegate->applicationLibrary(), QStringLiteral("com.apple.calculator"));
+    ASSERT_TRUE(calculator);
+
+    // The dock row has a shortcut to the calculator's entry already.
+    AppSettings settings = state->settings();
+    ShortcutItem dock;
+    dock.id = QUuid::createUuid();
+    dock.title = QStringLiteral("Sums");
+    dock.value = calculator->appURL.toLocalFile();
+    dock.kind = ShortcutKind::app;
+    dock.symbolName = QStringLiteral("app.fill");
+    settings.shortcuts.append(dock);
+    state->setSettings(settings);
+    const qsizetype shortcutCount = state->settings().shortcuts.size();
+    EXPECT_TRUE(names(drawerPinnedCells(*view)).isEmpty());
+
+    // The drawer's drop into its pinned section.
+    ASSERT_TRUE(view->value().pinApp);
+    view->value().pinApp(*calculator, std::nullopt);
+
+    EXPECT_EQ(state->settings().shortcuts.size(), shortcutCount) << "the dock row's shortcut moved; none was added";
+    EXPECT_TRUE(state->uncommonShortcutIDs().contains(dock.id));
+    ASSERT_TRUE(runUntil([&] { return names(drawerPinnedCells(*view)) == QStringList{QStringLiteral("Sums")}; }))
+        << "the pinned section shows the link";
+    const QList<ApplicationDrawerSection>& sections = view->sections();
+    ASSERT_FALSE(sections.isEmpty());
+    EXPECT_EQ(sections.first().role, ApplicationDrawerSection::Role::pinned);
+    EXPECT_EQ(sections.first().apps.first().id, DrawerLinkApp::linkID(dock.id));
+    EXPECT_EQ(sections.first().apps.first().bundleIdentifier, calculator->bundleIdentifier) << "matched to its library entry";
+    EXPECT_TRUE(configuration->configuration().uncommonShortcutIDs.contains(dock.id)) << "the placement is saved";
+    const LaunchpadAppInfo link = sections.first().apps.first();
+
+    // A second pin of the same application changes nothing.
+    view->value().pinApp(*calculator, std::nullopt);
+    EXPECT_EQ(state->settings().shortcuts.size(), shortcutCount);
+
+    // A click on the link opens its application.
+    ASSERT_TRUE(view->value().openApp);
+    EXPECT_TRUE(view->value().openApp(link));
+    ASSERT_TRUE(runUntil([&] {
+        for (const platform::RunningApplication& running : platform.workspace->runningApplications())
+            if (running.bundleIdentifier == QStringLiteral("com.apple.calculator"))
+                return true;
+        return false;
+    })) << "the calculator runs";
+
+    // A reorder that names a link twice is refused; an all-apps order is saved in the preferences.
+    view->value().commitPinnedOrder({DrawerLinkApp::linkID(dock.id), DrawerLinkApp::linkID(dock.id)});
+    EXPECT_EQ(state->settings().shortcuts.size(), shortcutCount);
+    ASSERT_TRUE(view->value().commitAllOrder);
+    view->value().commitAllOrder({calculator->id});
+    EXPECT_EQ(configuration->configuration().preferences.value(QStringLiteral("Quaymark.launchpadAllAppsOrder.v2")),
+              QByteArray("[\"") + calculator->id.toUtf8() + "\"]");
+    ASSERT_TRUE(runUntil([&] {
+        for (const ApplicationDrawerSection& section : view->sections())
+            if (section.role == ApplicationDrawerSection::Role::all)
+                return !section.apps.isEmpty() && section.apps.first().id == calculator->id;
+        return false;
+    })) << "the all-apps section follows the saved order";
+
+    // The link's own menu; its Delete removes the shortcut and the section empties.
+    const ActionMenu menu = view->value().makeMenu(link, ApplicationDrawerView::pinnedSectionID);
+    QStringList titles;
+    const ActionMenuItem* remove = nullptr;
+    for (const ActionMenuItem& item : menu.items) {
+        if (item.isSeparator)
+            continue;
+        titles << item.title;
+        if (item.title == QStringLiteral("Delete"))
+            remove = &item;
+    }
+    EXPECT_EQ(titles, (QStringList{QStringLiteral("Delete"), QStringLiteral("Options")}));
+    ASSERT_NE(remove, nullptr);
+    remove->run();
+    EXPECT_EQ(state->settings().shortcuts.size(), shortcutCount - 1);
+    EXPECT_FALSE(state->uncommonShortcutIDs().contains(dock.id));
+    ASSERT_TRUE(runUntil([&] { return names(drawerPinnedCells(*view)).isEmpty(); })) << "the pinned section is gone";
+}
+
+TEST_F(ApplicationDrawerContentStartupTest, AnApplicationThatQuitsBecomesRecentlyUsed)
+{
+    ASSERT_NE(openDrawer(), nullptr);
+    ASSERT_TRUE(runUntil([&] { return delegate->applicationLibrary()->apps().size() == 17; }));
+    const std::optional<LaunchpadAppInfo> before = drawerLibraryApp(*delegate->applicationLibrary(), QStringLiteral("com.apple.Terminal"));
+    ASSERT_TRUE(before);
+    scheduler.advance(std::chrono::seconds(5));
+    const QDateTime quitAt = scheduler.clock().now();
+
+    // The running Terminal's bundle lies elsewhere; its identifier matches the entry.
+    ASSERT_TRUE(platform.workspace->terminate(1188));
+    ASSERT_TRUE(runUntil([&] {
+        const std::optional<LaunchpadAppInfo> after = drawerLibraryApp(*delegate->applicationLibrary(), QStringLiteral("com.apple.Terminal"));
+        return after && after->lastUsedAt && *after->lastUsedAt >= quitAt;
+    })) << "the quit raised its last-used date";
+    EXPECT_FALSE(before->lastUsedAt && *before->lastUsedAt >= quitAt);
+}
+
+// The drawer's running side reads the demo desktop's processes through the program's own
+// wiring: its programs, its menu-bar application, their launch dates from the process table, and
+// what launches and quits afterwards.
+TEST_F(ApplicationDrawerContentStartupTest, TheRunningSideSeesTheDemosProcessesAndFollowsLaunchesAndQuits)
+{
+    ApplicationLibraryService* library = delegate->applicationLibrary();
+    ASSERT_NE(library, nullptr);
+    ApplicationDrawerView* view = openDrawer();
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(runUntil([&] { return library->apps().size() == 17; }));
+    auto* runtime = view->findChild<ApplicationDrawerRuntimeModel*>();
+    ASSERT_NE(runtime, nullptr) << "the view's runtime side is wired";
+    ASSERT_NE(runtime->environment().processRecords, nullptr) << "the platform hands over its process table";
+
+    const auto byName = [](const ApplicationDrawerRuntimeState& state) {
+        QHash<QString, ApplicationDrawerRuntimeItem> items;
+        for (const ApplicationDrawerRuntimeItem& item : state.items)
+            items.insert(item.app.name, item);
+        return items;
+    };
+    ApplicationDrawerRuntimeState state = runtime->state(library->apps());
+    QHash<QString, ApplicationDrawerRuntimeItem> items = byName(state);
+    for (const char* program : {"Google Chrome", "Visual Studio Code", "Slack", "Terminal"}) {
+        ASSERT_TRUE(items.contains(QString::fromUtf8(program))) << program;
+        EXPECT_EQ(items.value(QString::fromUtf8(program)).kind, ApplicationDrawerRuntimeKind::program) << program;
+    }
+    ASSERT_TRUE(items.contains(QStringLiteral("Rectangle")));
+    EXPECT_EQ(items.value(QStringLiteral("Rectangle")).kind, ApplicationDrawerRuntimeKind::menuBar);
+    // The demo's login agent inside Dived runs in the background, owned by Dived.
+    ASSERT_TRUE(items.contains(QStringLiteral("Dived Login Agent")));
+    EXPECT_EQ(items.value(QStringLiteral("Dived Login Agent")).kind, ApplicationDrawerRuntimeKind::helper);
+    EXPECT_EQ(items.value(QStringLiteral("Dived Login Agent")).ownerName, std::optional(QStringLiteral("Dived")));
+    EXPECT_FALSE(items.contains(QStringLiteral("Firefox"))) << "installed, not running";
+    EXPECT_EQ(items.value(QStringLiteral("Google Chrome")).launchDate,
+              std::optional(QDateTime(QDate(2026, 12, 16), QTime(8, 15, 40), QTimeZone::utc())));
+    EXPECT_EQ(state.overview.group.id, QStringLiteral("running"));
+    QStringList runs;
+    for (const ApplicationDrawerGridSubsectionInfo& subsection : state.overview.subsections)
+        runs << subsection.id;
+    EXPECT_EQ(runs, (QStringList{"running-programs", "running-menu-bar", "running-helpers"}));
+    // Latest launch first: DSH (10:05) leads the demo's programs.
+    EXPECT_EQ(state.overview.group.apps.first().name, QStringLiteral("DSH"));
+    const auto chrome = std::find_if(library->apps().cbegin(), library->apps().cend(),
+                                     [](const LaunchpadAppInfo& app) { return app.name == QLatin1String("Google Chrome"); });
+    ASSERT_NE(chrome, library->apps().cend());
+    EXPECT_TRUE(state.lightState(*chrome).has_value());
+
+    // The process table is the desktop's: a record set there reaches the drawer's rules.
+    const qint32 chromePid = items.value(QStringLiteral("Google Chrome")).runningApplications.first().pid;
+    ASSERT_TRUE(runtime->environment().processRecord(chromePid).has_value());
+    desktop->processRecords().table().set(chromePid, {1, 4242, std::nullopt});
+    EXPECT_EQ(runtime->environment().processRecord(chromePid)->userId, 4242u);
+
+    const int builds = runtime->indexBuilds();
+    ASSERT_TRUE(desktop->launch(QStringLiteral("org.mozilla.firefox")).has_value());
+    ASSERT_TRUE(desktop->quit(chromePid, true));
+    QCoreApplication::processEvents();
+    state = runtime->state(library->apps());
+    items = byName(state);
+    EXPECT_GT(runtime->indexBuilds(), builds);
+    EXPECT_TRUE(items.contains(QStringLiteral("Firefox")));
+    EXPECT_FALSE(items.contains(QStringLiteral("Google Chrome")));
+    EXPECT_EQ(state.lightState(*chrome), std::nullopt);
 }
 
 } // namespace

@@ -9,7 +9,10 @@
 #include <QFile>
 #include <QRegularExpression>
 #include <QSignalSpy>
+#include <QTest>
 #include <QThread>
+
+#include <algorithm>
 
 // The started program loads an application's icon through its icon theme off the main thread,
 // hands it back by id and keeps its PNG in the program's cache folder.
@@ -76,7 +79,15 @@ TEST_F(ApplicationLibraryIconsStartup, AnEntrysThemeIconLoadsIntoTheCacheFolder)
     // the demo's applications that the library preloaded.
     const QString entryPrefix =
         QString::fromLatin1(QCryptographicHash::hash(url.toLocalFile().toUtf8(), QCryptographicHash::Sha256).toHex().left(16));
-    const QStringList files = QDir(dir.filePath("cache/quaymark/AppIcons")).entryList(QDir::Files);
+    // The demo's icons may still be written beside it: a file being written has a temporary name
+    // until it is complete, so the folder is read once no write is under way.
+    const auto listing = [&] { return QDir(dir.filePath("cache/quaymark/AppIcons")).entryList(QDir::Files); };
+    QDeadlineTimer settled(60000);
+    QStringList files = listing();
+    while (!settled.hasExpired() && !std::all_of(files.cbegin(), files.cend(), ApplicationIconDiskCache::isCacheFileName)) {
+        QTest::qWait(20);
+        files = listing();
+    }
     for (const QString& file : files)
         EXPECT_TRUE(ApplicationIconDiskCache::isCacheFileName(file)) << file.toStdString();
     EXPECT_EQ(files.filter(QRegularExpression(QStringLiteral("^") + entryPrefix)).size(), 1);

@@ -10,6 +10,11 @@
 #include "Services/WindowPreviews/WindowPreviewDrawerController.hpp"
 #include "Services/WindowPreviews/WindowPreviewSessionControl.hpp"
 #include "Services/MainPanel/HoverDrawerInstances.hpp"
+#include "Services/AppLibrary/Catalogue/ApplicationLibraryService.hpp"
+#include "Services/AppLibrary/Drawer/ApplicationDrawerController.hpp"
+#include "Services/AppLibrary/Runtime/ApplicationDrawerParentProcessOwnerResolver.hpp"
+#include "Services/AppLibrary/Runtime/ApplicationDrawerRuntimeModel.hpp"
+#include "Views/AppLibrary/ApplicationDrawerView.hpp"
 #include "Support/X11TestDesktop.hpp"
 #include "Views/MainPanel/PanelView.hpp"
 #include "Views/Panel/DockPanel.hpp"
@@ -20,6 +25,10 @@
 #include <QDir>
 #include <QFile>
 #include <QThreadPool>
+
+#include <algorithm>
+
+#include <unistd.h>
 
 using namespace quaymark;
 using namespace std::chrono_literals;
@@ -183,6 +192,40 @@ TEST_F(X11DesktopStartup, TheRunningAppsListShowsTheDesktopsApplicationsAndAClic
         const auto front = platform.workspace->frontmostApplication();
         return front && front->pid == clicked.pid();
     }));
+}
+
+// The drawer's running side on the real desktop: the kernel describes the clients (this test
+// started them, as this user) and the drawer lists them as programs.
+TEST_F(X11DesktopStartup, TheDrawersRunningSideReadsTheClientsFromTheKernel)
+{
+    ASSERT_TRUE(runUntil([&] { return app(notes.pid()) && app(painter.pid()); })) << listed().toStdString();
+    ASSERT_NE(platform.processRecords, nullptr) << "the real desktop hands over /proc";
+    using Resolver = ApplicationDrawerParentProcessOwnerResolver;
+    EXPECT_EQ(Resolver::processIdentity(platform.processRecords.get(), notes.pid()),
+              (std::optional<Resolver::ProcessIdentity>({qint32(::getpid()), quint32(::geteuid())})));
+
+    ApplicationLibraryService* library = delegate->applicationLibrary();
+    ASSERT_NE(library, nullptr);
+    ApplicationDrawerController& drawer = delegate->mainPanel()->hoverDrawers()->application();
+    drawer.drawer().animationsAllowed = [] { return false; };
+    drawer.show(delegate->mainPanel()->panel().applicationDrawerAnchor(), false);
+    ApplicationDrawerRuntimeModel* runtime = nullptr;
+    ASSERT_TRUE(runUntil([&] {
+        for (QWidget* widget : QApplication::allWidgets())
+            if (auto* view = qobject_cast<ApplicationDrawerView*>(widget))
+                runtime = view->findChild<ApplicationDrawerRuntimeModel*>();
+        return runtime != nullptr;
+    })) << "the drawer's content was made";
+    ASSERT_TRUE(runUntil([&] {
+        return std::any_of(library->apps().cbegin(), library->apps().cend(),
+                           [](const LaunchpadAppInfo& entry) { return entry.name == QLatin1String("Example Notes"); });
+    }));
+    const ApplicationDrawerRuntimeState running = runtime->state(library->apps());
+    const auto notesItem = std::find_if(running.items.cbegin(), running.items.cend(),
+                                        [](const ApplicationDrawerRuntimeItem& item) { return item.app.name == QLatin1String("Example Notes"); });
+    ASSERT_NE(notesItem, running.items.cend());
+    EXPECT_EQ(notesItem->kind, ApplicationDrawerRuntimeKind::program);
+    EXPECT_EQ(notesItem->runningApplications.first().pid, notes.pid());
 }
 
 // A client that comes later, on the second desktop: its application appears, the window previews

@@ -134,6 +134,9 @@ TEST_F(FinderDrawerStartupTest, ShowFilesOpensTheDrawerBesideThePanelOnTheHomeFo
     auto* view = finder.contentHost()->findChild<FinderDrawerViewWidget*>();
     ASSERT_NE(view, nullptr);
     EXPECT_EQ(view->state().presentation(), FinderDrawerView::Presentation::folded) << "a new user sees the places folded";
+    // Its folders are watched by the program's one file-event watcher, not a thread of its own.
+    ASSERT_NE(delegate->platformServices().fileEvents, nullptr);
+    EXPECT_EQ(view->state().fileEvents, delegate->platformServices().fileEvents);
     ASSERT_FALSE(view->placeNames().isEmpty());
     EXPECT_EQ(view->placeNames().first(), QFileInfo(home.path()).fileName());
     EXPECT_TRUE(view->unfoldButton()->isVisible());

@@ -46,6 +46,7 @@ public:
     QList<qint32> terminated;         // pids asked to quit, in order
     QList<qint32> forceTerminated;
     QStringList opened;
+    QList<bool> openActivates; // each open's configuration
     bool openFails = false;
     QHash<QString, QString> installed; // bundle identifier → path
     mutable int listings = 0;
@@ -87,9 +88,10 @@ public:
         return std::nullopt;
     }
     QCoro::Task<std::expected<RunningApplication, platform::WorkspaceError>>
-    openApplication(QString bundlePath, platform::OpenConfiguration) override
+    openApplication(QString bundlePath, platform::OpenConfiguration configuration) override
     {
         opened.append(bundlePath);
+        openActivates.append(configuration.activates);
         if (openFails)
             co_return std::unexpected(platform::WorkspaceError{platform::WorkspaceErrorKind::LaunchFailed, bundlePath});
         co_return process(9999, {}, bundlePath);

@@ -558,13 +558,13 @@ TEST_F(ApplicationDrawerDocumentModelTest, AnUnpinVanishesOnlyOnceTheDataLeftItA
 
     // A record a second old, or of an item scrolled away, is dropped without a flight.
     model->update(value(standardSections()));
-    IconFlight::vanishFromPinned(std::nullopt, QStringLiteral("/APPS/p2.desktop"));
+    IconFlight::vanishFromPinned(std::nullopt, QStringLiteral("/apps/./p2.desktop"));
     scheduler.advance(seconds(1.0));
     model->update(value(unpinned));
     EXPECT_FALSE(IconFlight::pendingUnpin);
     EXPECT_FALSE(model->vanishingPin());
     model->update(value(standardSections()));
-    IconFlight::vanishFromPinned(std::nullopt, QStringLiteral("/APPS/p2.desktop"));
+    IconFlight::vanishFromPinned(std::nullopt, QStringLiteral("/apps/./p2.desktop"));
     host.visibleFrame = QRectF(0, 0, 10, 10);
     model->update(value(unpinned));
     EXPECT_FALSE(IconFlight::pendingUnpin);
@@ -582,7 +582,7 @@ TEST_F(ApplicationDrawerDocumentModelTest, APendingPinFliesIntoItsSlotOrToTheTop
     };
     model->update(value(standardSections()));
     const QRectF menuFrame(10, 10, 40, 40);
-    IconFlight::recordPendingPin(IconFlight::Source{"bundle:p3", QStringLiteral("/apps/P3.desktop"), menuFrame, QImage()});
+    IconFlight::recordPendingPin(IconFlight::Source{"bundle:p3", QStringLiteral("/apps/./p3.desktop"), menuFrame, QImage()});
     model->update(value(standardSections()));
     ASSERT_EQ(flights.size(), 1);
     ASSERT_TRUE(flights[0].to);

@@ -1,7 +1,8 @@
 #include "Views/AppLibrary/ApplicationDrawerHoverActionWindowService.hpp"
 
+#include <QEnterEvent>
+#include <QScreen>
 #include <QTest>
-#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -13,9 +14,10 @@ class HoverActionBarTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        auto& bar = ApplicationDrawerHoverActionWindowService::shared();
+        auto& bar = service();
         bar.setScheduler(&scheduler);
         bar.setActiveHandler([this](bool active, bool protect) { activity.append({active, protect}); });
+        bar.setPointerLocation([this] { return pointer; });
         for (auto* view : {&first, &second}) {
             view->resize(200, 100);
             view->show();
@@ -24,88 +26,212 @@ protected:
     }
     void TearDown() override
     {
-        auto& bar = ApplicationDrawerHoverActionWindowService::shared();
+        auto& bar = service();
         bar.hide(false);
+        scheduler.runDue();
         bar.setScheduler(nullptr);
         bar.setActiveHandler({});
+        bar.setPointerLocation({});
     }
-    QList<ApplicationDrawerHoverAction> actions(int* runs = nullptr)
+    static ApplicationDrawerHoverActionWindowService& service() { return ApplicationDrawerHoverActionWindowService::shared(); }
+    QList<ApplicationDrawerHoverAction> actions(std::function<void()> onQuit = {})
     {
-        return {{QStringLiteral("reveal"), QStringLiteral("folder"), QStringLiteral("Show in Files"), false, [runs] {
-                     if (runs)
-                         ++*runs;
-                 }},
-                {QStringLiteral("quit"), QStringLiteral("xmark"), QStringLiteral("Quit"), true, {}}};
+        return {{QStringLiteral("a:quit"), QStringLiteral("power"), QStringLiteral("Quit"), true, std::move(onQuit)}};
     }
+    // Shows the bar on the icon rectangle (10, 10, 48, 48) of the first view, the pointer on it.
+    void showOnIcon()
+    {
+        service().show(actions(), &first, QRectF(10, 10, 48, 48));
+        pointer = iconGlobal().center();
+        ASSERT_TRUE(service().isVisible());
+    }
+    QRectF iconGlobal() const { return QRectF(first.mapToGlobal(QPointF(10, 10)), QSizeF(48, 48)); }
 
     ManualScheduler scheduler;
     QWidget first;
     QWidget second;
+    QPointF pointer;
     QList<std::pair<bool, bool>> activity;
 };
 
-TEST_F(HoverActionBarTest, ShowsAboveTheAnchorAndRunsTheActionOfAButton)
+TEST(HoverActionBarCard, SizesFollowTheButtonCount)
 {
-    auto& bar = ApplicationDrawerHoverActionWindowService::shared();
-    int runs = 0;
-    bar.show(actions(&runs), &first, QRectF(50, 60, 48, 48));
-    ASSERT_TRUE(bar.isVisible());
-    EXPECT_EQ(bar.visibleAnchorView(), &first);
-    EXPECT_EQ(bar.visibleActionIDs(), (QStringList{QStringLiteral("reveal"), QStringLiteral("quit")}));
+    const ApplicationDrawerHoverActionBarMetrics metrics = ApplicationDrawerHoverActionWindowService::metrics();
+    EXPECT_EQ(metrics.cardSize(1), QSizeF(25, 21));
+    EXPECT_EQ(metrics.cardSize(2), QSizeF(47, 21));
+    EXPECT_EQ(metrics.cardSize(3), QSizeF(69, 21));
+}
+
+struct CardCase {
+    const char* name;
+    QSizeF size;
+    QRectF anchor;
+    QRectF visible;
+    QRectF expected;
+
+    friend void PrintTo(const CardCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class HoverActionBarCardFrame : public ::testing::TestWithParam<CardCase> {};
+
+TEST_P(HoverActionBarCardFrame, PlacesTheCardOnTheIconsLowerEdgeInsideTheScreen)
+{
+    const CardCase& c = GetParam();
+    EXPECT_EQ(ApplicationDrawerHoverActionWindowService::cardFrame(c.size, c.anchor, c.visible), c.expected) << c.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, HoverActionBarCardFrame,
+    ::testing::Values(
+        // Centred, the lower edge 6 points below the icon's: it covers the icon's lowest 15 points.
+        CardCase{"centred", {25, 21}, {100, 100, 48, 48}, {0, 0, 800, 600}, {111.5, 133, 25, 21}},
+        CardCase{"right edge", {69, 21}, {780, 100, 20, 48}, {0, 0, 800, 600}, {723, 133, 69, 21}},
+        CardCase{"left edge", {69, 21}, {0, 100, 20, 48}, {0, 0, 800, 600}, {8, 133, 69, 21}},
+        CardCase{"wider than the screen", {69, 21}, {20, 100, 20, 48}, {0, 0, 60, 600}, {8, 133, 69, 21}},
+        CardCase{"bottom", {25, 21}, {100, 560, 48, 48}, {0, 0, 800, 600}, {111.5, 571, 25, 21}},
+        CardCase{"second screen", {25, 21}, {1910, 100, 48, 48}, {1920, 0, 800, 600}, {1928, 133, 25, 21}}),
+    [](const ::testing::TestParamInfo<CardCase>& info) {
+        std::string name = info.param.name;
+        std::replace(name.begin(), name.end(), ' ', '_');
+        return name;
+    });
+
+TEST_F(HoverActionBarTest, ThePanelHoldsTheCardInItsShadowMarginAndMarksTheDrawer)
+{
+    showOnIcon();
+    const QRect screen = first.screen()->availableGeometry();
+    const QRectF card = ApplicationDrawerHoverActionWindowService::cardFrame({25, 21}, iconGlobal(), QRectF(screen));
+    EXPECT_EQ(service().window()->geometry(), card.adjusted(-8, -8, 8, 8).toRect());
+    EXPECT_EQ(service().window()->size(), QSize(41, 37));
+    EXPECT_EQ(service().window()->cardRect(), QRectF(8, 8, 25, 21));
+    EXPECT_TRUE(service().window()->windowFlags().testFlag(Qt::WindowDoesNotAcceptFocus));
+    EXPECT_EQ(service().visibleAnchorView(), &first);
     EXPECT_EQ(activity, (QList<std::pair<bool, bool>>{{true, true}}));
-    const QRect frame = bar.window()->geometry();
-    const QPoint anchorTop = first.mapToGlobal(QPoint(74, 60));
-    EXPECT_LE(frame.bottom(), anchorTop.y() - 1) << "above the icon";
-    EXPECT_NEAR(frame.center().x(), anchorTop.x(), 1.5) << "centred on it";
-    auto* button = bar.window()->findChild<QToolButton*>(QStringLiteral("reveal"));
+}
+
+TEST_F(HoverActionBarTest, AClickHidesTheBarAndProtectsTheDrawerBeforeTheActionRuns)
+{
+    bool visibleWhenRun = true;
+    std::pair<bool, bool> markWhenRun{true, true};
+    service().show(actions([&] {
+                       visibleWhenRun = service().isVisible();
+                       markWhenRun = activity.last();
+                   }),
+                   &first, QRectF(10, 10, 48, 48));
+    QWidget* button = service().window()->button(QStringLiteral("a:quit"));
     ASSERT_NE(button, nullptr);
-    button->click();
-    EXPECT_EQ(runs, 1);
+    QTest::mouseClick(button, Qt::LeftButton);
+    EXPECT_FALSE(visibleWhenRun);
+    EXPECT_EQ(markWhenRun, (std::pair{false, true}));
+    EXPECT_EQ(service().visibleAnchorView(), nullptr);
 }
 
-TEST_F(HoverActionBarTest, OnlyTheAnchorsOwnViewSchedulesTheHideAndAShowCancelsIt)
+TEST_F(HoverActionBarTest, OnlyADestructiveButtonUnderThePointerTurnsRed)
 {
-    auto& bar = ApplicationDrawerHoverActionWindowService::shared();
-    bar.show(actions(), &first, QRectF(0, 0, 48, 48));
-    bar.scheduleHide(&second, 0.18);
-    EXPECT_FALSE(bar.isHidePending()) << "another grid may not hide it";
-    bar.scheduleHide(&first, 0.18);
-    EXPECT_TRUE(bar.isHidePending());
-    bar.show(actions(), &second, QRectF(0, 0, 48, 48)); // the pointer reached the next grid in time
-    EXPECT_FALSE(bar.isHidePending());
-    scheduler.advance(seconds(1));
-    EXPECT_TRUE(bar.isVisible());
-    EXPECT_EQ(bar.visibleAnchorView(), &second);
-    bar.scheduleHide(&second, 0.18);
+    QList<ApplicationDrawerHoverAction> two = actions();
+    two.append({QStringLiteral("a:other"), QStringLiteral("folder"), QStringLiteral("Other"), false, {}});
+    service().show(two, &first, QRectF(10, 10, 48, 48));
+    ApplicationDrawerHoverActionBar* bar = service().window();
+    const QColor rest = bar->foregroundColor(two[0]);
+    QEnterEvent enter(QPointF(2, 2), QPointF(2, 2), QPointF(2, 2));
+    QCoreApplication::sendEvent(bar->button(QStringLiteral("a:quit")), &enter);
+    EXPECT_EQ(bar->hoveredActionID(), std::optional<QString>(QStringLiteral("a:quit")));
+    EXPECT_NE(bar->foregroundColor(two[0]), rest);
+    EXPECT_EQ(bar->foregroundColor(two[1]), rest);
+    QCoreApplication::sendEvent(bar->button(QStringLiteral("a:other")), &enter);
+    EXPECT_EQ(bar->foregroundColor(two[1]), rest) << "a plain button keeps its colour under the pointer";
+    EXPECT_EQ(bar->foregroundColor(two[0]), rest);
+    QEvent leave(QEvent::Leave);
+    QCoreApplication::sendEvent(bar->button(QStringLiteral("a:other")), &leave);
+    EXPECT_EQ(bar->hoveredActionID(), std::nullopt);
+}
+
+TEST_F(HoverActionBarTest, AnotherViewsHideDoesNothingAndLeavesThePendingOne)
+{
+    showOnIcon();
+    pointer = QPointF(-500, -500);
+    service().scheduleHide(&first, 0.18);
+    service().scheduleHide(&second, 0.18);
+    EXPECT_TRUE(service().isHidePending()) << "another grid cancels nothing";
+    scheduler.advance(seconds(0.179));
+    EXPECT_TRUE(service().isVisible());
+    scheduler.advance(seconds(0.001));
+    EXPECT_FALSE(service().isVisible());
+    EXPECT_EQ(activity.last(), (std::pair{false, true}));
+}
+
+TEST_F(HoverActionBarTest, APointerBackNearTheIconKeepsTheBar)
+{
+    showOnIcon();
+    service().scheduleHide(&first, 0.18);
+    pointer = iconGlobal().bottomRight() + QPointF(4, 4); // within 5 points
     scheduler.advance(seconds(0.2));
-    EXPECT_FALSE(bar.isVisible());
-    EXPECT_EQ(activity.back(), std::make_pair(false, true)) << "a delayed hide protects the drawer briefly";
+    EXPECT_TRUE(service().isVisible());
+    pointer = iconGlobal().bottomRight() + QPointF(6, 0);
+    service().scheduleHide(&first, 0.18);
+    scheduler.advance(seconds(0.2));
+    EXPECT_FALSE(service().isVisible());
 }
 
-TEST_F(HoverActionBarTest, NoActionsOrNoVisibleWindowHidesTheBar)
+TEST_F(HoverActionBarTest, ASecondHideWithThePointerAwayHidesAtOnce)
 {
-    auto& bar = ApplicationDrawerHoverActionWindowService::shared();
-    bar.show(actions(), &first, QRectF(0, 0, 48, 48));
-    bar.show({}, &first, QRectF(0, 0, 48, 48));
-    EXPECT_FALSE(bar.isVisible());
-    EXPECT_EQ(activity.back(), std::make_pair(false, true));
-    QWidget hidden;
-    bar.show(actions(), &hidden, QRectF(0, 0, 48, 48));
-    EXPECT_FALSE(bar.isVisible());
-    EXPECT_EQ(bar.visibleAnchorView(), nullptr);
-    const int before = int(activity.size());
-    bar.hide(false);
-    EXPECT_EQ(activity.size(), before) << "hiding a bar that is not up tells nobody";
+    showOnIcon();
+    pointer = QPointF(-500, -500);
+    service().scheduleHide(&first, 0.18);
+    service().scheduleHide(&first, 0.18);
+    scheduler.runDue();
+    EXPECT_FALSE(service().isVisible()) << "the replaced wait's check runs at once";
 }
 
-TEST(HoverActionBarPlacement, StaysInsideTheVisibleAreaWithItsMargin)
+TEST_F(HoverActionBarTest, AShowOnAnotherIconSurvivesTheReplacedCheck)
 {
-    const QRectF screen(0, 0, 800, 600);
-    const QSizeF size(60, 32);
-    EXPECT_EQ(ApplicationDrawerHoverActionWindowService::placement(size, QRectF(100, 100, 48, 48), screen), QRectF(94, 64, 60, 32));
-    EXPECT_EQ(ApplicationDrawerHoverActionWindowService::placement(size, QRectF(0, 100, 48, 48), screen).left(), 8);
-    EXPECT_EQ(ApplicationDrawerHoverActionWindowService::placement(size, QRectF(780, 100, 20, 48), screen).right(), 792);
-    EXPECT_EQ(ApplicationDrawerHoverActionWindowService::placement(size, QRectF(100, 10, 48, 48), screen).top(), 8);
+    showOnIcon();
+    service().scheduleHide(&first, 0.18);
+    service().show(actions(), &first, QRectF(100, 10, 48, 48));
+    pointer = QPointF(first.mapToGlobal(QPointF(124, 34)));
+    scheduler.runDue();
+    EXPECT_TRUE(service().isVisible());
+}
+
+TEST_F(HoverActionBarTest, ThePointerOnTheBarHoldsItAndLeavingItHidesAfterAWhile)
+{
+    showOnIcon();
+    pointer = QPointF(-500, -500);
+    service().scheduleHide(&first, 0.18);
+    service().setHoveringPanel(true);
+    scheduler.runDue();
+    EXPECT_TRUE(service().isVisible()) << "the woken check finds the pointer on the bar";
+    scheduler.advance(seconds(1));
+    EXPECT_TRUE(service().isVisible());
+    service().setHoveringPanel(false);
+    scheduler.advance(seconds(0.159));
+    EXPECT_TRUE(service().isVisible());
+    scheduler.advance(seconds(0.001));
+    EXPECT_FALSE(service().isVisible());
+}
+
+TEST_F(HoverActionBarTest, AnOutsideHideDuringThePanelExitWaitStillProtectsTheDrawer)
+{
+    showOnIcon();
+    service().setHoveringPanel(true);
+    service().setHoveringPanel(false);
+    pointer = QPointF(-500, -500);
+    activity.clear();
+    service().hide(false);
+    scheduler.runDue();
+    EXPECT_EQ(activity, (QList<std::pair<bool, bool>>{{false, false}, {false, true}}));
+}
+
+TEST_F(HoverActionBarTest, NoActionsOrNoVisibleWindowIsAProtectedHide)
+{
+    showOnIcon();
+    service().show({}, &first, QRectF(10, 10, 48, 48));
+    EXPECT_FALSE(service().isVisible());
+    EXPECT_EQ(activity.last(), (std::pair{false, true}));
+    second.hide();
+    service().show(actions(), &second, QRectF(10, 10, 48, 48));
+    EXPECT_FALSE(service().isVisible());
+    EXPECT_EQ(service().visibleAnchorView(), nullptr);
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "Support/Apps/AppIconView.hpp"
 #include "Support/Apps/AppNameTooltip.hpp"
 #include "Support/RunningAppsList/IconDragWindow.hpp"
+#include "Support/RunningAppsList/QuaymarkDragSession.hpp"
 #include "Support/Style/QuaymarkMotion.hpp"
 #include "Views/RunningAppsList/Drag/QuaymarkDragProvider.hpp"
 
@@ -451,6 +452,40 @@ TEST_F(HorizontalTileStripTest, TheDraggedTileIsInvisibleInPlace)
     EXPECT_FALSE(drawn());
     strip->finishDrag();
     EXPECT_TRUE(drawn());
+}
+
+// A tile whose bundle is an application entry travels as a dragged application: the drag is
+// marked on the program's drag session while it runs and finished with it.
+TEST_F(HorizontalTileStripTest, ATileDragOfAnApplicationMarksAndFinishesTheApplicationDrag)
+{
+    QuaymarkDragSession& session = QuaymarkDragSession::shared();
+    const auto savedBegin = session.beginAppDrag;
+    const auto savedEnd = session.endAppDrag;
+    int holds = 0, releases = 0;
+    session.beginAppDrag = [&] { ++holds; };
+    session.endAppDrag = [&] { ++releases; };
+    state.apps[0].bundleURL = QUrl::fromLocalFile(QStringLiteral("/Applications/Safari.app"));
+    feed();
+    auto* strip = make()->tileStrip();
+
+    startDrag(strip, 0);
+    ASSERT_TRUE(strip->isDragging());
+    ASSERT_TRUE(session.launchpadAppPayload());
+    EXPECT_EQ(session.launchpadAppPayload()->id, id(0));
+    EXPECT_EQ(session.launchpadAppPayload()->appPath, QStringLiteral("/Applications/Safari.app"));
+    strip->finishDrag();
+    EXPECT_FALSE(session.launchpadAppPayload());
+    EXPECT_EQ(holds, 1);
+    EXPECT_EQ(releases, 1);
+
+    startDrag(strip, 1); // Mail has no bundle: its tile travels as a running application only
+    ASSERT_TRUE(strip->isDragging());
+    EXPECT_FALSE(session.launchpadAppPayload());
+    strip->finishDrag();
+    EXPECT_EQ(holds, 1);
+    EXPECT_EQ(releases, 1);
+    session.beginAppDrag = savedBegin;
+    session.endAppDrag = savedEnd;
 }
 
 TEST_F(HorizontalTileStripTest, CancelledOrInterruptedDragsRestoreTheOrderAndSaveNothing)

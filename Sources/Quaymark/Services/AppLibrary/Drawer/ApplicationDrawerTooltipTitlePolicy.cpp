@@ -1,6 +1,7 @@
 #include "Services/AppLibrary/Drawer/ApplicationDrawerTooltipTitlePolicy.hpp"
 
 #include "Localization/QuaymarkL10n.hpp"
+#include "Services/AppLibrary/Drawer/ApplicationDrawerElapsedTimeText.hpp"
 #include "Services/AppLibrary/Search/ApplicationSearchText.hpp"
 
 #include <QStringList>
@@ -39,26 +40,17 @@ std::optional<QString> ApplicationDrawerTooltipTimeFormatter::text(const std::op
 {
     if (!since || !since->isValid())
         return std::nullopt;
-    const qint64 seconds = since->msecsTo(now) / 1000; // truncated toward zero
-    const bool used = kind == ApplicationDrawerTooltipTimeKind::used;
-    if (seconds <= 59)
-        return used ? QuaymarkL10n::string(QStringLiteral("application.time.used.justNow"), QStringLiteral("Used just now"))
-                    : QuaymarkL10n::string(QStringLiteral("application.time.installed.justNow"),
-                                           QStringLiteral("Installed just now"));
-    if (seconds < 3600)
-        return used ? QuaymarkL10n::format(QStringLiteral("application.time.used.minutesAgo"),
-                                           QStringLiteral("Used %d minutes ago"), seconds / 60)
-                    : QuaymarkL10n::format(QStringLiteral("application.time.installed.minutesAgo"),
-                                           QStringLiteral("Installed %d minutes ago"), seconds / 60);
-    if (seconds < 86400)
-        return used ? QuaymarkL10n::format(QStringLiteral("application.time.used.hoursAgo"),
-                                           QStringLiteral("Used %d hours ago"), seconds / 3600)
-                    : QuaymarkL10n::format(QStringLiteral("application.time.installed.hoursAgo"),
-                                           QStringLiteral("Installed %d hours ago"), seconds / 3600);
-    return used ? QuaymarkL10n::format(QStringLiteral("application.time.used.daysAgo"), QStringLiteral("Used %d days ago"),
-                                       seconds / 86400)
-                : QuaymarkL10n::format(QStringLiteral("application.time.installed.daysAgo"),
-                                       QStringLiteral("Installed %d days ago"), seconds / 86400);
+    static const ApplicationDrawerElapsedTimeText::Texts used{
+        {QStringLiteral("application.time.used.justNow"), QStringLiteral("Used just now")},
+        {QStringLiteral("application.time.used.minutesAgo"), QStringLiteral("Used %d minutes ago")},
+        {QStringLiteral("application.time.used.hoursAgo"), QStringLiteral("Used %d hours ago")},
+        {QStringLiteral("application.time.used.daysAgo"), QStringLiteral("Used %d days ago")}};
+    static const ApplicationDrawerElapsedTimeText::Texts installed{
+        {QStringLiteral("application.time.installed.justNow"), QStringLiteral("Installed just now")},
+        {QStringLiteral("application.time.installed.minutesAgo"), QStringLiteral("Installed %d minutes ago")},
+        {QStringLiteral("application.time.installed.hoursAgo"), QStringLiteral("Installed %d hours ago")},
+        {QStringLiteral("application.time.installed.daysAgo"), QStringLiteral("Installed %d days ago")}};
+    return ApplicationDrawerElapsedTimeText::text(*since, now, kind == ApplicationDrawerTooltipTimeKind::used ? used : installed);
 }
 
 } // namespace quaymark

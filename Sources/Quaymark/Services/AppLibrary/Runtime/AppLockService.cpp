@@ -4,7 +4,7 @@
 #include "Localization/QuaymarkL10n.hpp"
 #include "Persistence/QuaymarkConfigurationStore.hpp"
 #include "Persistence/QuaymarkRuntimeStore.hpp"
-#include "Processes/ProcessStatus.hpp"
+#include "Files/ProcFileProcessRecords.hpp"
 
 #include <QDir>
 #include <QJsonDocument>
@@ -27,8 +27,8 @@ AppLockService::AppLockService(Environment environment, QObject* parent)
     : QObject(parent), m_environment(std::move(environment))
 {
     if (!m_environment.descendsFrom)
-        m_environment.descendsFrom = [](qint32 pid, qint32 relaunchPid) {
-            return platform::process_status::descendsFrom(pid, relaunchPid);
+        m_environment.descendsFrom = [records = std::make_shared<platform::ProcFileProcessRecords>()](qint32 pid, qint32 relaunchPid) {
+            return platform::descendsFrom(*records, pid, relaunchPid);
         };
     m_lockedBundleIdentifiers = configuration().withConfiguration(
         [](const QuaymarkConfiguration& c) { return c.applicationDrawer.lockedAppBundleIdentifiers; });

@@ -7,6 +7,7 @@
 #include <QHash>
 
 #include <algorithm>
+#include <cmath>
 #include <bit>
 #include <limits>
 #include <optional>
@@ -46,17 +47,19 @@ struct SearchQuery {
     bool plainLatin = false;
     quint64 characterMask = 0;
     BitapMatcher* matcher = nullptr;
-    // Approximate scores of the key texts searched so far (many entries share alternate names).
-    QHash<QString, std::optional<double>>* approximateScores = nullptr;
+    // Approximate scores of the key texts searched so far by text id (many entries share
+    // alternate names): NaN not searched yet, infinity no match.
+    std::vector<double>* approximateScores = nullptr;
 };
 
-std::optional<double> approximateScore(const SearchQuery& query, const QString& text)
+std::optional<double> approximateScore(const SearchQuery& query, const QString& text, quint32 textID)
 {
-    if (const auto known = query.approximateScores->constFind(text); known != query.approximateScores->cend())
-        return *known;
-    const std::optional<double> score = query.matcher->search(text);
-    query.approximateScores->insert(text, score);
-    return score;
+    double& known = (*query.approximateScores)[textID];
+    if (std::isnan(known))
+        known = query.matcher->search(text).value_or(std::numeric_limits<double>::infinity());
+    if (std::isinf(known))
+        return std::nullopt;
+    return known;
 }
 
 quint64 characterBit(char16_t c)
@@ -99,13 +102,13 @@ bool approximateMayMatch(const SearchQuery& query, quint64 absent, bool approxim
 }
 
 // The rule table: the offset of the first rule that holds, none when no rule holds.
-std::optional<double> ruleOffset(const SearchKey& key, const SearchQuery& query, bool approximateAllowed)
+std::optional<double> ruleOffset(const SearchKey& key, quint32 textID, const SearchQuery& query, bool approximateAllowed)
 {
     const QString& q = query.text;
     // Rules 1 to 9 and 11 need every character of the query in the key: a key that lacks one is
     // passed here only for the approximate rule (see approximateMayMatch).
     if (query.characterMask & ~key.characterMask) {
-        if (const std::optional<double> score = approximateScore(query, key.text))
+        if (const std::optional<double> score = approximateScore(query, key.text, textID))
             return 0.08 + *score;
         return std::nullopt;
     }
@@ -129,7 +132,7 @@ std::optional<double> ruleOffset(const SearchKey& key, const SearchQuery& query,
         if (key.text.contains(q))
             return 0.04;
         if (approximateAllowed && query.matcher && key.kind != Kind::auxiliary)
-            if (const std::optional<double> score = approximateScore(query, key.text))
+            if (const std::optional<double> score = approximateScore(query, key.text, textID))
                 return 0.08 + *score;
         return std::nullopt;
     }
@@ -215,7 +218,8 @@ namespace {
 
 // Scores and indexes of the matching entries, best first.
 std::vector<std::pair<double, qsizetype>> rankEntries(const QList<Entry>& entries,
-                                                      const std::vector<Index::KeyReference>& keys, const QString& rawQuery)
+                                                      const std::vector<Index::KeyReference>& keys, quint32 textCount,
+                                                      const QString& rawQuery)
 {
     SearchQuery query;
     query.text = Text::normalized(rawQuery);
@@ -225,11 +229,12 @@ std::vector<std::pair<double, qsizetype>> rankEntries(const QList<Entry>& entrie
     query.plainLatin = Text::isPlainLatin(query.text);
     query.characterMask = presentCharacters(query.text);
     std::optional<BitapMatcher> matcher;
-    QHash<QString, std::optional<double>> approximateScores;
+    std::vector<double> approximateScores;
     if (query.length >= kApproximateQueryLength && query.plainLatin) {
         matcher.emplace(approximateOptions());
         matcher->prepare(query.text);
         query.matcher = &*matcher;
+        approximateScores.assign(textCount, std::numeric_limits<double>::quiet_NaN());
         query.approximateScores = &approximateScores;
     }
 
@@ -246,7 +251,7 @@ std::vector<std::pair<double, qsizetype>> rankEntries(const QList<Entry>& entrie
             absent && !approximateMayMatch(query, absent, approximateAllowed, reference.list == kAuxiliaryList))
             continue;
         const SearchKey& key = keyList(entries.at(reference.entry), reference.list).at(reference.key);
-        if (const std::optional<double> offset = ruleOffset(key, query, approximateAllowed))
+        if (const std::optional<double> offset = ruleOffset(key, reference.text, query, approximateAllowed))
             entryBest = std::min(entryBest, reference.floor + *offset);
     }
     std::vector<std::pair<double, qsizetype>> scored;
@@ -265,7 +270,7 @@ std::vector<std::pair<double, qsizetype>> rankEntries(const QList<Entry>& entrie
 
 QList<Match> Index::rankedMatches(const QString& query) const
 {
-    const std::vector<std::pair<double, qsizetype>> scored = rankEntries(m_entries, m_keys, query);
+    const std::vector<std::pair<double, qsizetype>> scored = rankEntries(m_entries, m_keys, m_textCount, query);
     QList<Match> matches;
     matches.reserve(qsizetype(scored.size()));
     for (const auto& [score, index] : scored)
@@ -282,7 +287,7 @@ QList<LaunchpadAppInfo> Index::search(const QString& query) const
             apps.append(entry.app);
         return apps;
     }
-    const std::vector<std::pair<double, qsizetype>> scored = rankEntries(m_entries, m_keys, query);
+    const std::vector<std::pair<double, qsizetype>> scored = rankEntries(m_entries, m_keys, m_textCount, query);
     apps.reserve(qsizetype(scored.size()));
     for (const auto& scoredEntry : scored)
         apps.append(m_entries.at(scoredEntry.second).app);
@@ -293,6 +298,14 @@ Index makeIndex(const QList<LaunchpadAppInfo>& apps, const QMap<QString, QString
 {
     Index index;
     index.m_entries.reserve(apps.size());
+    QHash<QString, quint32> textIDs;
+    const auto textID = [&textIDs](const QString& text) {
+        if (const auto found = textIDs.constFind(text); found != textIDs.cend())
+            return found.value();
+        const quint32 id = quint32(textIDs.size());
+        textIDs.insert(text, id);
+        return id;
+    };
     for (const LaunchpadAppInfo& app : apps) {
         Entry entry;
         entry.app = app;
@@ -316,10 +329,12 @@ Index makeIndex(const QList<LaunchpadAppInfo>& apps, const QMap<QString, QString
         for (quint8 list = 0; list <= kAuxiliaryList; ++list) {
             const QList<SearchKey>& keys = keyList(entry, list);
             for (qsizetype k = 0; k < keys.size(); ++k)
-                index.m_keys.push_back({keys.at(k).characterMask, kListBases[list] + keys.at(k).penalty, entryIndex, quint16(k), list});
+                index.m_keys.push_back({keys.at(k).characterMask, kListBases[list] + keys.at(k).penalty, entryIndex,
+                                        textID(keys.at(k).text), quint16(k), list});
         }
         index.m_entries.append(std::move(entry));
     }
+    index.m_textCount = quint32(textIDs.size());
     return index;
 }
 

@@ -73,6 +73,7 @@ public:
         quint64 characterMask = 0;
         double floor = 0; // the list's base plus the key's penalty: no score of the key is lower
         quint32 entry = 0;
+        quint32 text = 0; // the key's text among the index's distinct texts
         quint16 key = 0;
         quint8 list = 0; // 0 alias, 1 name, 2 alternate name, 3 long auxiliary keys
     };
@@ -81,6 +82,7 @@ private:
     friend Index makeIndex(const QList<LaunchpadAppInfo>& apps, const QMap<QString, QString>& aliases);
     QList<Entry> m_entries;
     std::vector<KeyReference> m_keys;
+    quint32 m_textCount = 0;
 };
 
 // One entry per application, in the given order; `aliases` maps an application id to its alias

@@ -49,12 +49,7 @@ void AppState::setKeptInDock(bool kept, const RunningAppInfo& app)
     } else {
         apps.removeIf([&](const KeptDockApp& k) { return k.appID() == app.id; });
     }
-    m_apps.keptApps = std::move(apps);
-    if (QuaymarkConfigurationStore* configuration = m_env.configuration) {
-        const QList<KeptDockApp>& stored = m_apps.keptApps;
-        configuration->updateConfiguration([&](QuaymarkConfiguration& c) { c.keptApps = stored; });
-    }
-    refreshRunningApps(false, true);
+    setKeptApps(std::move(apps));
 }
 
 } // namespace quaymark

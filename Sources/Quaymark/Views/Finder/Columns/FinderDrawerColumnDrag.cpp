@@ -42,7 +42,7 @@ void FinderDrawerColumnDrag::detachAll()
     // Columns of a former build may outlive this object until their deferred deletion.
     for (const QPointer<QObject>& attached : std::exchange(m_attached, {}))
         delete attached.data();
-    m_zone.views.clear();
+    m_zone.clearViews();
 }
 
 void FinderDrawerColumnDrag::setGrid(QGridLayout* grid, int perRow)
@@ -81,16 +81,15 @@ void FinderDrawerColumnDrag::attach(QWidget* column, QWidget* grip, const QStrin
                 restore();
                 followDraft();
             };
-            auto landing = handlers.landing;
-            handlers.landing = [this, landing] {
-                landing();
-                m_view.folderReorderDraft.reset();
-                m_view.draggedFolderID.reset();
-                m_rebuildDue = false;
-                // The grip under the pointer is still handling its release: the rebuild comes later.
-                QMetaObject::invokeMethod(this, &FinderDrawerColumnDrag::ended, Qt::QueuedConnection);
-            };
             return handlers;
+        },
+        [this] {
+            m_reorder.finishFolderDrag();
+            m_view.folderReorderDraft.reset();
+            m_view.draggedFolderID.reset();
+            m_rebuildDue = false;
+            // The grip under the pointer is still handling its release: the rebuild comes later.
+            QMetaObject::invokeMethod(this, &FinderDrawerColumnDrag::ended, Qt::QueuedConnection);
         }));
 }
 

@@ -146,7 +146,6 @@ FinderDrawerFolderReorder::Zone::Handlers FinderDrawerFolderReorder::folderDragH
         return [this] { commitFolderDrop(); };
     };
     handlers.restore = [this] { restoreFolderDrag(); };
-    handlers.landing = [this] { finishFolderDrag(); };
     return handlers;
 }
 

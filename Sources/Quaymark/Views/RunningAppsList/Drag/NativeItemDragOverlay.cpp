@@ -229,32 +229,17 @@ void NativeItemDragHostView::startStandardDrag()
     if (!data)
         data = new QMimeData;
     // A drag of this item still pending completes first.
-    m_source.finish(Qt::IgnoreAction);
-    m_source.operations = supportsShortcutDrop ? (Qt::CopyAction | Qt::MoveAction) : Qt::DropActions(Qt::MoveAction);
-    if (supportsShortcutDrop)
-        m_source.destinationPreviewImage = image;
-    else
-        m_source.destinationPreviewImage.reset();
-    m_source.destinationPreviewChanged = nullptr;
-    m_source.completion = [self = QPointer<NativeItemDragHostView>(this)](Qt::DropAction) {
-        if (self)
-            self->releasePress();
-    };
-    NativeReorderSource::setAnyDragActive(true);
-    if (auto* panel = qobject_cast<DockPanel*>(window())) {
-        m_source.sourcePanel = panel;
-        panel->noteNativeReorderStarted();
-    }
+    m_source.prepare(supportsShortcutDrop ? (Qt::CopyAction | Qt::MoveAction) : Qt::DropActions(Qt::MoveAction),
+                     supportsShortcutDrop ? std::optional<QPixmap>(image) : std::nullopt, window(),
+                     [self = QPointer<NativeItemDragHostView>(this)](Qt::DropAction) {
+                         if (self)
+                             self->releasePress();
+                     });
     auto* drag = new QDrag(this);
-    drag->setMimeData(data);
-    drag->setPixmap(image);
-    drag->setHotSpot(QPoint(int(size.width() / 2), int(size.height() / 2)));
+    drag->setMimeData(NativeReorderSource::guardedData(data));
     QPointer<NativeItemDragHostView> self(this);
-    std::optional<Qt::DropAction> result;
-    if (nativeDragRunner())
-        result = nativeDragRunner()(*drag, m_source.operations);
-    else
-        result = drag->exec(m_source.operations, Qt::MoveAction);
+    const std::optional<Qt::DropAction> result
+        = m_source.run(*drag, image, QPointF(size.width() / 2, size.height() / 2), nativeDragRunner());
     if (result && self)
         m_source.finish(*result);
 }

@@ -3,6 +3,7 @@
 #include "Views/RunningAppsList/Drag/NativeItemDragGesture.hpp"
 #include "Views/Panel/List/NativeReorderSource.hpp"
 #include "Support/RunningAppsList/IconDragItem.hpp"
+#include "Support/Widgets/ReorderDragStart.hpp"
 
 #include <QPixmap>
 #include <QPointer>
@@ -17,15 +18,6 @@ class QMimeData;
 namespace quaymark {
 
 class IconDragWindow;
-
-// The drag image of an item for a size; none when it cannot be drawn.
-using DragImageProvider = std::function<std::optional<QPixmap>(QSizeF)>;
-
-// How a reorder zone starts a drag of one of its items: with the item's image, its frame on
-// screen (global coordinates) and the closure the zone calls once when the reorder ends.
-struct ReorderDragStart {
-    std::function<void(DragImageProvider image, QRectF screenFrame, std::function<void()> end)> start;
-};
 
 // The invisible layer over a clickable, draggable panel item that owns the mouse for it: a left
 // press without Control is its own; moving 3 points starts one drag (a floating icon, a reorder

@@ -5,6 +5,7 @@
 #include "Services/Apps/ShadowrocketService.hpp"
 #include "Support/Apps/AppIconView.hpp"
 #include "Support/RunningAppsList/IconDragWindow.hpp"
+#include "Support/RunningAppsList/MainPanelIconFrames.hpp"
 #include "Support/Style/QuaymarkAppearance.hpp"
 #include "Support/Style/QuaymarkFont.hpp"
 #include "Support/Style/QuaymarkMotion.hpp"
@@ -130,6 +131,7 @@ HorizontalTileStrip::HorizontalTileStrip(RunningAppsContentScope scope, RunningA
 
 HorizontalTileStrip::~HorizontalTileStrip()
 {
+    MainPanelIconFrames::apps().removeView(this);
     hideTooltip();
     if (m_reorder)
         Q_EMIT dragActiveChanged(false);
@@ -200,6 +202,7 @@ void HorizontalTileStrip::reload()
         origins.insert(m_apps[i].id, drawnTileOrigin(i));
     const QStringList oldIDs = tileIDs();
     m_apps = std::move(apps);
+    registerTileFrames();
     const QList<TileKey> oldKeys = std::exchange(m_drawKeys, std::move(keys));
     m_layout.appCount = int(m_apps.size());
     m_hovered = -1;

@@ -135,6 +135,8 @@ protected:
 
 private:
     void reload();
+    // The tiles' frames go into the main panel's frame registry under their applications' paths.
+    void registerTileFrames();
     QList<RunningAppInfo> sourceApps() const;
     struct TileKey {
         RunningAppsListModel::TileDrawn drawn;

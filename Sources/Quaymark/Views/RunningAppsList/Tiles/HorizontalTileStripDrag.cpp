@@ -175,10 +175,14 @@ void HorizontalTileStrip::finishDrag()
     if (!m_reorder && !m_draggedAppID)
         return;
     const bool wasDragging = m_reorder.has_value();
+    // A tile that travelled as an application ends the application drag it marked.
+    const bool carriedApp = m_dragPayload && m_dragPayload->hasFormat(QuaymarkPasteboardTypes::launchpadApp);
     m_reorder.reset();
     m_draggedAppID.reset();
     m_dropTargetAppID.reset();
     m_dragPayload.reset();
+    if (carriedApp)
+        QuaymarkDragSession::shared().finishLaunchpadAppDrag();
     qApp->removeEventFilter(this);
     unsetCursor();
     reload();

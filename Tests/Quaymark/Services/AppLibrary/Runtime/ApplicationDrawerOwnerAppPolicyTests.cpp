@@ -4,7 +4,14 @@
 
 #include "Quaymark/Services/AppLibrary/FakeRuntimeWorkspace.hpp"
 
+#include "Files/ProcFileProcessRecords.hpp"
+
+#include <QProcess>
+#include <QStandardPaths>
+
 #include <gtest/gtest.h>
+
+#include <unistd.h>
 
 namespace quaymark {
 namespace owner_policy_tests {
@@ -45,7 +52,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, UpdaterHost,
                                          HostCase{"noDot", "/home/ada/.cache/notes/FW/Updater.app", std::nullopt},
                                          HostCase{"first", "/FW/Updater.app", std::nullopt},
                                          HostCase{"lastCounts", "/x/org.a.one/FW/org.b.two/FW/Updater.app", "org.b.two"},
-                                         HostCase{"absent", "/Applications/Notes.app", std::nullopt}),
+                                         HostCase{"absent", "/Applications/Notes.app", std::nullopt},
+                                         HostCase{"trimmed", "/home/ada/.cache/ com.example.notes\t/FW/Updater.app", "com.example.notes"}),
                          [](const ::testing::TestParamInfo<HostCase>& info) { return std::string(info.param.name); });
 
 TEST(OwnerAppPolicy, TakesTheContainerThenTheParentThenTheUpdaterHost)
@@ -101,6 +109,42 @@ TEST_F(ParentOwner, IsNoneForTheInitProcessAnotherUserAnAccessoryParentOrTheSame
     records.remove(40);
     workspace.applications[0] = process(40, "b", "/Applications/B.app");
     EXPECT_EQ(ApplicationDrawerParentProcessOwnerResolver::ownerApplicationURL(helper, env), std::nullopt);
+}
+
+struct IdentityCase {
+    const char* name;
+    qint32 pid;
+    std::optional<ApplicationDrawerParentProcessOwnerResolver::ProcessIdentity> expected;
+};
+
+class ProcessIdentityLookup : public ::testing::TestWithParam<IdentityCase> {};
+
+TEST_P(ProcessIdentityLookup, GivesTheParentAndUserOfALiveProcessOnly)
+{
+    platform::SimulatedProcessRecords records;
+    records.set(40, {1, 501, std::nullopt});
+    records.set(50, {40, 0, std::nullopt});
+    EXPECT_EQ(ApplicationDrawerParentProcessOwnerResolver::processIdentity(&records, GetParam().pid), GetParam().expected);
+    EXPECT_EQ(ApplicationDrawerParentProcessOwnerResolver::processIdentity(nullptr, GetParam().pid), std::nullopt);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ProcessIdentityLookup,
+                         ::testing::Values(IdentityCase{"zero", 0, std::nullopt}, IdentityCase{"negative", -40, std::nullopt},
+                                           IdentityCase{"gone", 41, std::nullopt}, IdentityCase{"application", 40, {{1, 501}}},
+                                           IdentityCase{"rootHelper", 50, {{40, 0}}}),
+                         [](const ::testing::TestParamInfo<IdentityCase>& info) { return std::string(info.param.name); });
+
+TEST(ProcessIdentityLookup, ReadsThisProcessFromTheKernelAndNothingOfAnEndedOne)
+{
+    const platform::ProcFileProcessRecords kernel;
+    const auto self = ApplicationDrawerParentProcessOwnerResolver::processIdentity(&kernel, qint32(::getpid()));
+    EXPECT_EQ(self, (std::optional<ApplicationDrawerParentProcessOwnerResolver::ProcessIdentity>({qint32(::getppid()), quint32(::geteuid())})));
+    QProcess child;
+    child.start(QStandardPaths::findExecutable(QStringLiteral("true")), {});
+    ASSERT_TRUE(child.waitForStarted(10000));
+    const qint32 pid = qint32(child.processId());
+    ASSERT_TRUE(child.waitForFinished(10000));
+    EXPECT_EQ(ApplicationDrawerParentProcessOwnerResolver::processIdentity(&kernel, pid), std::nullopt);
 }
 
 TEST(LaunchDate, IsTheEarliestOfTheWorkspaceDatesAndTheKernelStartTimes)

@@ -65,9 +65,10 @@ protected:
     }
     bool editorShown() const { return service->window() && service->window()->isVisible(); }
 
-    std::unique_ptr<ApplicationSearchAliasEditorWindowService> service;
+    // Before the service: a service destroyed with its editor open still reports to them.
     QList<bool> holds;
     QStringList saved;
+    std::unique_ptr<ApplicationSearchAliasEditorWindowService> service;
 };
 
 TEST_F(ApplicationSearchAliasEditorTest, ReturnSavesTheTextAsTypedOnceAndCloses)
@@ -77,9 +78,11 @@ TEST_F(ApplicationSearchAliasEditorTest, ReturnSavesTheTextAsTypedOnceAndCloses)
     EXPECT_EQ(service->window()->size(), QSize(500, 206));
     ApplicationSearchAliasEditorWindow* editor = service->content();
     ASSERT_NE(editor, nullptr);
-    EXPECT_TRUE(editor->titleLabel()->text().contains(QStringLiteral("Notes")));
+    EXPECT_EQ(editor->titleLabel()->text(), QStringLiteral("Set Search Aliases"));
     EXPECT_TRUE(editor->descriptionLabel()->text().contains(QStringLiteral("Notes")));
     EXPECT_EQ(editor->aliasField()->text(), QStringLiteral("memo"));
+    // The field takes the keyboard on the turn after the panel shows.
+    QCoreApplication::processEvents();
     EXPECT_EQ(service->window()->focusWidget(), editor->aliasField());
     EXPECT_EQ(holds, QList<bool>{true});
 
@@ -118,11 +121,25 @@ TEST_F(ApplicationSearchAliasEditorTest, ASecondOpenReusesTheWindowAndOnlyItsCal
     QCoreApplication::processEvents();
     EXPECT_EQ(service->window(), window);
     EXPECT_NE(window->geometry(), first);
-    EXPECT_EQ(service->content()->titleLabel()->text().contains(QStringLiteral("Mail")), true);
+    EXPECT_TRUE(service->content()->descriptionLabel()->text().contains(QStringLiteral("Mail")));
     EXPECT_TRUE(service->content()->aliasField()->text().isEmpty());
     QTest::keyClicks(service->content()->aliasField(), QStringLiteral("post"));
     QTest::keyClick(service->content()->aliasField(), Qt::Key_Enter);
     EXPECT_EQ(saved, QStringList{QStringLiteral("Mail=post")});
+}
+
+// The editor's panel as the user sees it, grabbed 1:1 into
+// $QUAYMARK_SCREENSHOT_DIR/search-alias-editor.png when that is set (scripts/screenshot-search-alias-editor).
+TEST_F(ApplicationSearchAliasEditorTest, ScreenshotOfThePanel)
+{
+    open(QStringLiteral("Visual Studio Code"), QStringLiteral("vsc code"));
+    ASSERT_TRUE(editorShown());
+    QCoreApplication::processEvents();
+    const QImage shot = service->window()->grab().toImage();
+    EXPECT_EQ(shot.size() / shot.devicePixelRatio(), QSize(500, 206));
+    if (const QByteArray folder = qgetenv("QUAYMARK_SCREENSHOT_DIR"); !folder.isEmpty()) {
+        ASSERT_TRUE(shot.save(QString::fromLocal8Bit(folder) + QStringLiteral("/search-alias-editor.png")));
+    }
 }
 
 TEST_F(ApplicationSearchAliasEditorTest, ClosingTheWindowFromOutsideReleasesTheDrawer)

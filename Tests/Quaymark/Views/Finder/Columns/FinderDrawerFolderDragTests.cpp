@@ -44,7 +44,8 @@ struct DragFixture : ::testing::Test {
             reorderTarget(column, zone, id);
             new ReorderDragTracker(
                 zone, id, title, [this](const QString& dragged) { return reorder.beginFolderDrag(dragged); },
-                [this](std::function<QPointF()> pointer) { return reorder.folderDragHandlers(std::move(pointer)); });
+                [this](std::function<QPointF()> pointer) { return reorder.folderDragHandlers(std::move(pointer)); },
+                [this] { reorder.finishFolderDrag(); });
             titles.insert(id, title);
             columns.insert(id, column);
         }

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+
+namespace quaymark {
+
+class AppLockService;
+class AppState;
+class ApplicationDrawerAppActions;
+class ApplicationDrawerController;
+class ApplicationDrawerRuntimeActions;
+class ApplicationLibraryService;
+class PanelController;
+class Scheduler;
+struct ApplicationDrawerViewEnvironment;
+
+namespace platform {
+class Workspace;
+} // namespace platform
+
+// The drawer's app actions, its two menus and its hover bar, joined to the central state, the
+// workspace and the drawer's controller.
+namespace ApplicationDrawerActionsWiring {
+
+struct Services {
+    ApplicationDrawerController* controller = nullptr;
+    ApplicationLibraryService* library = nullptr;
+    AppLockService* appLock = nullptr;
+    AppState* state = nullptr; // none: no running records, quits go to the processes
+    std::shared_ptr<platform::Workspace> workspace;
+    Scheduler* scheduler = nullptr;
+    PanelController* panel = nullptr; // none: a close hides the drawer alone
+};
+
+// The drawer's closing sequence: the drawer with the main panel, and no gesture session stays.
+std::function<void()> closingSequence(ApplicationDrawerController* controller, PanelController* panel);
+
+// The program's one runtime-action object (force-quit marks), owned by the controller.
+ApplicationDrawerRuntimeActions* installRuntimeActions(const Services& services);
+
+// Fills the view environment's open, item menu, blank-area menu and hover actions with new
+// actions, which the caller hands to the view it makes (as their parent) with its refresh.
+ApplicationDrawerAppActions* join(ApplicationDrawerViewEnvironment& environment, const Services& services,
+                                  ApplicationDrawerRuntimeActions* runtimeActions);
+
+} // namespace ApplicationDrawerActionsWiring
+
+} // namespace quaymark

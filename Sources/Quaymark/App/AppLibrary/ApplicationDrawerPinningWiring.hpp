@@ -1,0 +1,56 @@
+#pragma once
+
+#include "App/AppLibrary/AppStatePinningState.hpp"
+#include "Services/AppLibrary/Drawer/ApplicationDrawerAllAppsOrder.hpp"
+#include "Services/AppLibrary/Drawer/ApplicationDrawerPinning.hpp"
+#include "Services/AppLibrary/Drawer/DrawerLinkIconRenderer.hpp"
+
+#include <QPointer>
+
+#include <memory>
+
+namespace quaymark {
+
+class AppLockService;
+class AppState;
+class ApplicationDrawerController;
+class ApplicationDrawerView;
+class ApplicationLibraryService;
+class QuaymarkConfigurationStore;
+class QuaymarkRuntimeStore;
+struct ApplicationDrawerViewEnvironment;
+
+namespace platform {
+class Workspace;
+} // namespace platform
+
+// The drawer view's pinned links, pins, saved all-apps order and recent use, joined to the
+// central state, the library and the stores. One per drawer view; its callbacks hold it.
+class ApplicationDrawerPinningWiring final : public std::enable_shared_from_this<ApplicationDrawerPinningWiring> {
+public:
+    // None without a central state.
+    static std::shared_ptr<ApplicationDrawerPinningWiring> make(AppState* state, ApplicationLibraryService* library,
+                                                                QuaymarkConfigurationStore* configuration);
+
+    ApplicationDrawerPinningWiring(AppState& state, ApplicationLibraryService* library, QuaymarkConfigurationStore* configuration);
+
+    // The view's link items, their menu (the other items keep the menu given), and its pinned
+    // and all-apps callbacks. The lock and the controller may be none.
+    void fill(ApplicationDrawerViewEnvironment& environment, AppLockService* lock, ApplicationDrawerController* controller);
+    // Rebuilds the view when the pinned links change; records every launch and quit as a use.
+    void follow(ApplicationDrawerView& view, platform::Workspace& workspace, QuaymarkRuntimeStore* history);
+
+    ApplicationDrawerPinning& pinning() { return m_pinning; }
+
+private:
+    QPointer<AppState> m_appState;
+    QPointer<ApplicationLibraryService> m_library;
+    AppStatePinningState m_state;
+    DrawerLinkIconRenderer m_icons;
+    ApplicationDrawerPinning m_pinning;
+    ApplicationDrawerAllAppsOrder m_order;
+    QPointer<ApplicationDrawerView> m_view;
+    QuaymarkRuntimeStore* m_history = nullptr;
+};
+
+} // namespace quaymark

@@ -1,0 +1,63 @@
+#include "Services/AppLibrary/Drawer/ApplicationDrawerAllAppsOrder.hpp"
+
+#include "Persistence/QuaymarkConfigurationStore.hpp"
+
+#include <QHash>
+#include <QSet>
+
+namespace quaymark {
+
+ApplicationDrawerAllAppsOrder::ApplicationDrawerAllAppsOrder(QuaymarkConfigurationStore* store) : m_store(store)
+{
+    if (!m_store)
+        return;
+    const std::optional<QByteArray> stored = m_store->withConfiguration([](const QuaymarkConfiguration& configuration) {
+        const auto found = configuration.preferences.constFind(key);
+        return found == configuration.preferences.constEnd() ? std::optional<QByteArray>() : std::optional<QByteArray>(*found);
+    });
+    if (stored)
+        m_saved = ApplicationDrawerAllAppsOrderText::decode(*stored);
+}
+
+bool ApplicationDrawerAllAppsOrder::save(const QStringList& order)
+{
+    if (m_saved && *m_saved == order)
+        return false;
+    m_saved = order;
+    if (m_store) {
+        const QByteArray text = ApplicationDrawerAllAppsOrderText::encode(order);
+        m_store->updateConfiguration([&text](QuaymarkConfiguration& configuration) { configuration.preferences.insert(key, text); });
+    }
+    return true;
+}
+
+QList<ApplicationDrawerSection> ApplicationDrawerAllAppsOrder::patched(QList<ApplicationDrawerSection> sections,
+                                                                      const QStringList& order)
+{
+    for (ApplicationDrawerSection& section : sections) {
+        if (section.role != ApplicationDrawerSection::Role::all)
+            continue;
+        QHash<QString, LaunchpadAppInfo> byID;
+        for (const LaunchpadAppInfo& app : section.apps)
+            if (!byID.contains(app.id))
+                byID.insert(app.id, app);
+        QList<LaunchpadAppInfo> apps;
+        QSet<QString> placed;
+        for (const QString& id : order) {
+            const auto found = byID.constFind(id);
+            if (found == byID.constEnd() || placed.contains(id))
+                continue;
+            placed.insert(id);
+            apps.append(*found);
+        }
+        for (const LaunchpadAppInfo& app : section.apps)
+            if (!placed.contains(app.id))
+                apps.append(app);
+        section.apps = std::move(apps);
+        section.subsections.clear();
+        break;
+    }
+    return sections;
+}
+
+} // namespace quaymark

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "Models/AppLibrary/ApplicationDrawerSection.hpp"
+#include "Services/AppLibrary/Drawer/ApplicationDrawerAllAppsOrderText.hpp"
+
+#include <QByteArray>
+#include <QList>
+#include <QStringList>
+
+#include <optional>
+
+namespace quaymark {
+
+class QuaymarkConfigurationStore;
+
+// The order the user gave the drawer's all-apps section: application ids in a JSON array kept in
+// the configuration's preferences map. Read once when the drawer's view is made; afterwards it
+// changes only through save. Main thread only.
+class ApplicationDrawerAllAppsOrder {
+public:
+    static inline const QString key = ApplicationDrawerAllAppsOrderText::key;
+
+    // Reads the store (none: no store, nothing saved).
+    explicit ApplicationDrawerAllAppsOrder(QuaymarkConfigurationStore* store);
+
+    const std::optional<QStringList>& saved() const { return m_saved; }
+    // Keeps and stores the order; false (nothing written) when it is the one saved.
+    bool save(const QStringList& order);
+
+    // The sections with the first all-apps section in the given order: the named applications it
+    // holds, then its others as they were; its subsections dropped. Unchanged without one.
+    static QList<ApplicationDrawerSection> patched(QList<ApplicationDrawerSection> sections, const QStringList& order);
+
+private:
+    QuaymarkConfigurationStore* m_store = nullptr;
+    std::optional<QStringList> m_saved;
+};
+
+} // namespace quaymark
