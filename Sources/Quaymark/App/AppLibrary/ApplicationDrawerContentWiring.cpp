@@ -15,7 +15,6 @@
 #include "Services/AppLibrary/Drawer/ApplicationDrawerController.hpp"
 #include "Services/AppLibrary/Drawer/ApplicationStoreSearch.hpp"
 #include "Services/AppLibrary/Runtime/ApplicationDrawerRuntimeAlerts.hpp"
-#include "Services/AppLibrary/Runtime/ApplicationDrawerRuntimeService.hpp"
 #include "Services/Panel/PanelController.hpp"
 #include "Services/AppLibrary/Catalogue/ApplicationLaunchHistory.hpp"
 #include "Services/AppLibrary/Icons/ApplicationLibraryIcons.hpp"
@@ -35,19 +34,6 @@ namespace quaymark {
 namespace {
 
 namespace keys = application_identity_keys;
-
-// The catalogue ids the running applications stand for, by identifier and by path.
-QSet<QString> runningCatalogueIDs(const platform::Workspace& workspace)
-{
-    QSet<QString> ids;
-    for (const platform::RunningApplication& running : workspace.runningApplications()) {
-        if (running.hasBundleIdentifier())
-            ids.insert(keys::bundleKey(running.bundleIdentifier));
-        if (!running.bundlePath.isEmpty())
-            ids.insert(keys::pathKey(running.bundlePath));
-    }
-    return ids;
-}
 
 // The central state's running entry of a drawer application: by bundle identifier, else by path.
 std::optional<RunningAppInfo> centralRunningApp(const AppState& state, const LaunchpadAppInfo& app)
@@ -188,7 +174,6 @@ void ApplicationDrawerContentWiring::install(const Services& services)
             if (library)
                 library->updateLastUsedAt(app);
         };
-        environment.runningAppIDs = [workspace] { return runningCatalogueIDs(*workspace); };
         const QPointer<AppLockService> lock(services.appLock);
         environment.lockedAppIDs = [lock] {
             QSet<QString> ids;
@@ -201,24 +186,12 @@ void ApplicationDrawerContentWiring::install(const Services& services)
         ApplicationDrawerAppActions* actions = ApplicationDrawerActionsWiring::join(
             environment, {services.controller, services.library, services.appLock, services.state, workspace, services.scheduler, services.panel}, runtimeActions);
         environment.makeGrid = makeApplicationDrawerAppGridSectionFactory(*services.scheduler);
-        // What runs: the workspace's applications, indexed by library application.
-        const auto runtime = [workspace] { return ApplicationDrawerRuntimeEnvironment::current(workspace.get(), nullptr, std::nullopt); };
+        // What runs: the running model's index, items and lights; a show rebuilds them when the pids changed.
         environment.runningPIDs = [workspace] {
             QList<qint32> pids;
             for (const platform::RunningApplication& running : workspace->runningApplications())
                 pids.append(running.pid);
             return pids;
-        };
-        environment.makeRunningIndex = [workspace, runtime](const QList<LaunchpadAppInfo>& apps) {
-            return ApplicationDrawerRunningIndex(apps, workspace->runningApplications(), runtime());
-        };
-        environment.makeExtraItems = [workspace, runtime](const QList<LaunchpadAppInfo>& apps) {
-            return ApplicationDrawerRuntimeService::extraItems(apps, workspace->runningApplications(), runtime());
-        };
-        environment.makeRuntimeItems = [workspace, runtime, library](const QList<LaunchpadAppInfo>& apps, const ApplicationDrawerRunningIndex& index,
-                                                                    const QList<ApplicationDrawerRuntimeItem>& extra) {
-            return ApplicationDrawerRuntimeService::snapshot(apps, library ? library->apps() : apps, index, workspace->runningApplications(), extra,
-                                                             runtime());
         };
         joinStoreSearch(environment, workspace, services.onSimulatedDesktop);
         environment.showAlert = [](const QString& title, const QString& message) { ApplicationDrawerMessageBoxAlerts().show(title, message); };

@@ -395,15 +395,18 @@ void ApplicationDrawerView::refreshRunningIndex()
 {
     ++m_runningIndexBuildCount;
     const QList<LaunchpadAppInfo> apps = m_environment.library ? m_environment.library->apps() : QList<LaunchpadAppInfo>{};
-    m_runningIndex = m_environment.makeRunningIndex ? m_environment.makeRunningIndex(apps) : ApplicationDrawerRunningIndex::empty();
-    m_runtimeExtraItems = m_environment.makeExtraItems ? m_environment.makeExtraItems(apps) : QList<ApplicationDrawerRuntimeItem>{};
+    // The index and the programs outside the library; the items follow with the next sections.
+    ApplicationDrawerRuntimeState state = m_environment.runtime ? m_environment.runtime({}) : ApplicationDrawerRuntimeState{};
+    m_runtime.runningIndex = std::move(state.runningIndex);
+    m_runtime.extraItems = std::move(state.extraItems);
+    m_runtime.lightSources = std::move(state.lightSources);
     refreshSearchIndex();
 }
 
 void ApplicationDrawerView::refreshSearchIndex()
 {
     const QList<LaunchpadAppInfo> apps = m_environment.library ? m_environment.library->apps() : QList<LaunchpadAppInfo>{};
-    const QList<LaunchpadAppInfo> searchable = sections::searchableApps(apps, m_runtimeExtraItems);
+    const QList<LaunchpadAppInfo> searchable = sections::searchableApps(apps, m_runtime.extraItems);
     QString signature = sections::makeSearchIndexSignature(searchable, m_uncommonLinks, m_settings->appSearchAliasesData.value());
     if (signature == m_searchIndexSignature)
         return;
@@ -444,25 +447,37 @@ ApplicationDrawerSectionsInput ApplicationDrawerView::sectionsInput() const
     input.isShowingRunning = m_isShowingRunning;
     input.libraryApps = m_environment.library ? m_environment.library->apps() : QList<LaunchpadAppInfo>{};
     input.uncommonLinks = m_uncommonLinks;
-    input.runningIndex = &m_runningIndex;
-    input.runtimeExtraItems = m_runtimeExtraItems;
+    input.runningIndex = &m_runtime.runningIndex;
+    input.runtimeExtraItems = m_runtime.extraItems;
     input.searchIndex = &m_searchIndex;
     input.pinnedLinkSearchIndex = &m_pinnedLinkSearchIndex;
     input.storedRunningCount = m_runningCount;
     input.now = now();
     input.linkApp = m_environment.linkApp;
-    if (m_environment.makeRuntimeItems)
-        input.makeRuntimeItems = [this](const QList<LaunchpadAppInfo>& apps) {
-            return m_environment.makeRuntimeItems(apps, m_runningIndex, m_runtimeExtraItems);
-        };
-    input.makeRunningOverview = m_environment.makeRunningOverview;
     return input;
 }
 
 void ApplicationDrawerView::refreshDisplayGroups()
 {
-    const ApplicationDrawerSectionsInput input = sectionsInput();
+    ApplicationDrawerSectionsInput input = sectionsInput();
     const QList<LaunchpadAppInfo> visible = sections::visibleApps(input);
+    // One runtime build per section build (none while searching): its index decides the recent
+    // section, its items the tooltips, its overview the running section with its subsections.
+    if (m_environment.runtime && !isSearchActive()) {
+        m_runtime = m_environment.runtime(visible);
+        input.runningIndex = &m_runtime.runningIndex;
+        input.runtimeExtraItems = m_runtime.extraItems;
+        input.makeRuntimeItems = [this](const QList<LaunchpadAppInfo>&) { return m_runtime.items; };
+        input.makeRunningOverview = [this](const QList<ApplicationDrawerRuntimeItem>&) {
+            ApplicationDrawerSection running;
+            running.id = runningSectionID;
+            running.title = QuaymarkL10n::string(QStringLiteral("application.running"), QStringLiteral("Running"));
+            running.role = ApplicationDrawerSection::Role::running;
+            running.apps = m_runtime.overview.group.apps;
+            running.subsections = m_runtime.overview.subsections;
+            return running;
+        };
+    }
     ApplicationDrawerSectionsSnapshot snapshot = sections::makeSections(input, visible);
     m_drawerSections = std::move(snapshot.sections);
     m_runtimeItemsByAppID = std::move(snapshot.runtimeItemsByAppID);
@@ -517,8 +532,7 @@ ApplicationDrawerGridApp ApplicationDrawerView::gridApp(const LaunchpadAppInfo& 
 {
     ApplicationDrawerGridApp cell;
     cell.app = app;
-    if (m_running.contains(app.id) || !m_runningIndex.runningApplications(app).isEmpty())
-        cell.lightState = RunningStatusLightState::running();
+    cell.lightState = m_runtime.lightState(app);
     cell.isLocked = m_locked.contains(app.id);
     cell.isNew = !sections::linkUUID(app.id) && ApplicationDrawerNewAppPolicy::isNew(app, now());
     return cell;
@@ -628,7 +642,6 @@ void ApplicationDrawerView::applyValue()
 {
     if (!m_scroll)
         return;
-    m_running = m_environment.runningAppIDs ? m_environment.runningAppIDs() : QSet<QString>{};
     m_locked = m_environment.lockedAppIDs ? m_environment.lockedAppIDs() : QSet<QString>{};
 
     const DrawerGridLayout layout = gridLayout(width());

@@ -44,8 +44,6 @@ struct ApplicationDrawerViewEnvironment {
     std::function<void(const LaunchpadAppInfo&, std::function<void(bool opened)>)> open;
     // Records a launch from the drawer (history and last-used date).
     std::function<void(const LaunchpadAppInfo&)> recordLaunch;
-    // The running applications' catalogue ids, for the lights under the icons.
-    std::function<QSet<QString>()> runningAppIDs;
     // Locked applications' catalogue ids (their icons carry the badge).
     std::function<QSet<QString>()> lockedAppIDs;
     // The item menu of an application in a section.
@@ -54,21 +52,13 @@ struct ApplicationDrawerViewEnvironment {
     std::function<ActionMenu()> drawerSettingsMenu;
     std::function<QDateTime()> now; // empty: the current time
     ApplicationDrawerSectionGridFactory makeGrid;
-    // The running side of a section build over the visible applications: items, running section, lights.
+    // The running side of a section build over the visible applications: the running index, the
+    // items, the running section with its subsections, the extra programs and the lights (none:
+    // nothing runs).
     std::function<ApplicationDrawerRuntimeState(const QList<LaunchpadAppInfo>& visibleApps)> runtime;
 
     // The process ids of the running applications, in the workspace's order.
     std::function<QList<qint32>()> runningPIDs;
-    // The running processes of the library's applications.
-    std::function<ApplicationDrawerRunningIndex(const QList<LaunchpadAppInfo>& apps)> makeRunningIndex;
-    // The running programs outside the library.
-    std::function<QList<ApplicationDrawerRuntimeItem>(const QList<LaunchpadAppInfo>& apps)> makeExtraItems;
-    // The running-program items of the shown applications, given the index and the extra items.
-    std::function<QList<ApplicationDrawerRuntimeItem>(const QList<LaunchpadAppInfo>& apps, const ApplicationDrawerRunningIndex& index,
-                                                      const QList<ApplicationDrawerRuntimeItem>& extraItems)>
-        makeRuntimeItems;
-    // The running section of those items (none: their applications in order).
-    std::function<ApplicationDrawerSection(const QList<ApplicationDrawerRuntimeItem>&)> makeRunningOverview;
     // The pinned links shown in the drawer, and each as a link application.
     std::function<QList<ShortcutItem>()> uncommonLinks;
     std::function<LaunchpadAppInfo(const ShortcutItem&)> linkApp;
@@ -126,6 +116,7 @@ public:
     QLabel* emptyLabel() const { return m_emptyLabel; }
     ApplicationDrawerAppListView::DrawerScrollView* scrollView() const { return m_scroll; }
     const QList<ApplicationDrawerSection>& sections() const { return m_drawerSections; }
+    const ApplicationDrawerRuntimeState& runtimeState() const { return m_runtime; }
     // The sections' value as last handed to the document view.
     const ApplicationDrawerAppListView& value() const { return m_value; }
     Content content() const { return m_content; }
@@ -208,9 +199,8 @@ private:
     bool m_isShowingRunning = false;
     bool m_isRecentExpanded = false;
     bool m_didAppear = false;
-    ApplicationDrawerRunningIndex m_runningIndex;
+    ApplicationDrawerRuntimeState m_runtime; // the last running side built
     QList<qint32> m_runningPIDsAtLastShow;
-    QList<ApplicationDrawerRuntimeItem> m_runtimeExtraItems;
     ApplicationSearchService::Index m_searchIndex;
     ApplicationSearchService::Index m_pinnedLinkSearchIndex;
     QString m_searchIndexSignature;
@@ -233,7 +223,6 @@ private:
     bool m_trashHasItems = false;
     Content m_content = Content::loading;
     ApplicationDrawerAppListView m_value;
-    QSet<QString> m_running;
     QSet<QString> m_locked;
 };
 

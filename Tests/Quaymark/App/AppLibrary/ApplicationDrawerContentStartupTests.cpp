@@ -665,5 +665,57 @@ TEST_F(ApplicationDrawerContentStartupTest, TheRunningSideSeesTheDemosProcessesA
     EXPECT_EQ(state.lightState(*chrome), std::nullopt);
 }
 
+// The view's running side is the running model's: the toggle shows one running section with the
+// model's subsections, Rectangle among the menu-bar applications, and a program that runs is not
+// "Recently Used".
+TEST_F(ApplicationDrawerContentStartupTest, TheRunningToggleShowsTheModelsRunningSectionWithItsSubsections)
+{
+    ApplicationLibraryService* library = delegate->applicationLibrary();
+    ApplicationDrawerView* view = openDrawer();
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(runUntil([&] { return library->apps().size() == 17 && grid(*view, ApplicationDrawerView::allSectionID) != nullptr; }));
+    const auto names = [](const ApplicationDrawerSection& section) {
+        QStringList found;
+        for (const LaunchpadAppInfo& app : section.apps)
+            found << app.name;
+        return found;
+    };
+    for (const ApplicationDrawerSection& section : view->sections()) {
+        if (section.id == ApplicationDrawerView::recentSectionID) {
+            EXPECT_FALSE(names(section).contains(QStringLiteral("Rectangle"))) << "a running menu-bar app is not recently used";
+        }
+    }
+    int rectangles = 0;
+    for (const ApplicationDrawerRuntimeItem& item : view->runtimeState().items)
+        rectangles += item.app.name == QLatin1String("Rectangle") ? 1 : 0;
+    EXPECT_EQ(rectangles, 1) << "the running menu-bar app is the library's, not a second program outside it";
+    const ApplicationDrawerRuntimeState& state = view->runtimeState();
+    EXPECT_EQ(view->runningCount(), state.runningCount());
+    EXPECT_GT(view->runningCount(), 0);
+
+    view->runningToggle()->click();
+    ASSERT_TRUE(view->isShowingRunning());
+    ASSERT_EQ(view->sections().size(), 1);
+    const ApplicationDrawerSection& running = view->sections().first();
+    EXPECT_EQ(running.id, ApplicationDrawerView::runningSectionID);
+    EXPECT_EQ(names(running), names(ApplicationDrawerSection{.apps = view->runtimeState().overview.group.apps}));
+    QStringList runs;
+    for (const ApplicationDrawerGridSubsectionInfo& subsection : running.subsections)
+        runs << subsection.id;
+    EXPECT_EQ(runs, (QStringList{"running-programs", "running-menu-bar", "running-helpers"}));
+    const auto menuBar = std::find_if(running.subsections.cbegin(), running.subsections.cend(),
+                                      [](const ApplicationDrawerGridSubsectionInfo& subsection) { return subsection.id == "running-menu-bar"; });
+    ASSERT_NE(menuBar, running.subsections.cend());
+    EXPECT_TRUE(names(running).mid(menuBar->startIndex, menuBar->itemCount).contains(QStringLiteral("Rectangle")));
+    EXPECT_EQ(view->runningToggle()->text(), QStringLiteral("Running %1").arg(running.apps.size()));
+
+    // The tooltip's running line and the light come from the same items.
+    const auto rectangle = std::find_if(running.apps.cbegin(), running.apps.cend(),
+                                        [](const LaunchpadAppInfo& app) { return app.name == QLatin1String("Rectangle"); });
+    ASSERT_NE(rectangle, running.apps.cend());
+    EXPECT_TRUE(view->tooltipText(*rectangle, running.id).contains(QStringLiteral("Running"))) << view->tooltipText(*rectangle, running.id).toStdString();
+    EXPECT_TRUE(view->value().gridApp(*rectangle).lightState.has_value());
+}
+
 } // namespace
 } // namespace quaymark

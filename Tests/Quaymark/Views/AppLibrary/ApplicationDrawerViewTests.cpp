@@ -8,6 +8,7 @@
 #include "Support/Style/QuaymarkMotion.hpp"
 #include "Views/AppLibrary/ApplicationDrawerAppListScrollView.hpp"
 #include "Views/AppLibrary/ApplicationDrawerView.hpp"
+#include "Services/AppLibrary/Runtime/ApplicationDrawerRunningOverview.hpp"
 
 #include <gtest/gtest.h>
 
@@ -134,11 +135,13 @@ TEST_F(ApplicationDrawerViewTest, PinnedLinksShowInTheirSectionAndInTheSearchAnd
     runningApp.name = QStringLiteral("Daemon");
     ApplicationDrawerViewEnvironment made = environment();
     made.uncommonLinks = [link] { return QList<ShortcutItem>{link}; };
-    made.makeRuntimeItems = [runningApp](const QList<LaunchpadAppInfo>&, const ApplicationDrawerRunningIndex&,
-                                         const QList<ApplicationDrawerRuntimeItem>&) {
+    made.runtime = [runningApp](const QList<LaunchpadAppInfo>&) {
         ApplicationDrawerRuntimeItem item;
         item.app = runningApp;
-        return QList<ApplicationDrawerRuntimeItem>{item};
+        ApplicationDrawerRuntimeState state;
+        state.items = {item};
+        state.overview = ApplicationDrawerRunningOverview::makeRunningOverview(state.items);
+        return state;
     };
     bool opened = false;
     made.open = [&](const LaunchpadAppInfo&, std::function<void(bool)> done) {

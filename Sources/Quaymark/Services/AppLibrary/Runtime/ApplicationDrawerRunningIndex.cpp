@@ -26,6 +26,11 @@ ApplicationDrawerRunningIndex::ApplicationDrawerRunningIndex(const QList<Launchp
         QList<platform::RunningApplication> processes;
         if (!app.appURL.isEmpty())
             processes = byPath.value(standardizedPath(app.appURL));
+        // The path the workspace opens the application at is its bundle path too (the demo
+        // desktop's bundles beside their entries); on X11 it is the entry's.
+        if (const std::optional<QString> opened = m_environment.applicationPath(app); opened && !app.appURL.isEmpty()
+            && *opened != standardizedPath(app.appURL))
+            processes.append(byPath.value(*opened));
         if (app.bundleIdentifier && !app.bundleIdentifier->isEmpty()) {
             QSet<qint32> known;
             for (const platform::RunningApplication& process : std::as_const(processes))

@@ -1,5 +1,7 @@
 #include "Services/AppLibrary/Runtime/ApplicationDrawerRuntimeEnvironment.hpp"
 
+#include "Models/StandardizedPath.hpp"
+
 #include <QDir>
 #include <QStandardPaths>
 
@@ -64,6 +66,14 @@ QStringList ApplicationDrawerRuntimeEnvironment::defaultApplicationFolders()
             folders.append(withSlash);
     }
     return folders;
+}
+
+std::optional<QString> ApplicationDrawerRuntimeEnvironment::applicationPath(const LaunchpadAppInfo& app) const
+{
+    if (!workspace || !app.bundleIdentifier || app.bundleIdentifier->isEmpty())
+        return std::nullopt;
+    const std::optional<QString> path = workspace->applicationPath(*app.bundleIdentifier);
+    return path && !path->isEmpty() ? std::optional(standardizedPath(*path)) : std::nullopt;
 }
 
 ApplicationDrawerRuntimeEnvironment ApplicationDrawerRuntimeEnvironment::current(const platform::Workspace* workspace,

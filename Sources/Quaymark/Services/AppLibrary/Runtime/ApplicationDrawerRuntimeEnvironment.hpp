@@ -40,6 +40,8 @@ struct ApplicationDrawerRuntimeEnvironment {
     QList<QUrl> registeredApplications(const QString& bundleIdentifier) const;
     QImage fileIcon(const QString& path) const;
     std::optional<platform::ProcessRecord> processRecord(qint32 pid) const;
+    // The standardised path the workspace opens a library application at, by its identifier.
+    std::optional<QString> applicationPath(const LaunchpadAppInfo& app) const;
 
     // "/Applications/", "/Library/Input Methods/" and the "applications" folder of every XDG data
     // folder ($XDG_DATA_HOME, then $XDG_DATA_DIRS).

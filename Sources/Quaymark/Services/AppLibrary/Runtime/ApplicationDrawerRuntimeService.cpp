@@ -65,12 +65,17 @@ QSet<QString> ApplicationDrawerRuntimeService::libraryBundleIdentifiers(const QL
     return identifiers;
 }
 
-QSet<QString> ApplicationDrawerRuntimeService::libraryAppPaths(const QList<LaunchpadAppInfo>& apps)
+QSet<QString> ApplicationDrawerRuntimeService::libraryAppPaths(const QList<LaunchpadAppInfo>& apps, const Environment* environment)
 {
     QSet<QString> paths;
-    for (const LaunchpadAppInfo& app : apps)
-        if (!app.appURL.isEmpty())
-            paths.insert(standardizedPath(app.appURL));
+    for (const LaunchpadAppInfo& app : apps) {
+        if (app.appURL.isEmpty())
+            continue;
+        paths.insert(standardizedPath(app.appURL));
+        if (environment)
+            if (const std::optional<QString> opened = environment->applicationPath(app))
+                paths.insert(*opened);
+    }
     return paths;
 }
 
@@ -124,7 +129,7 @@ QList<ApplicationDrawerRuntimeItem> ApplicationDrawerRuntimeService::snapshot(
     }
     const QList<ApplicationDrawerRuntimeItem> extras =
         extraItems ? *extraItems
-                   : ApplicationDrawerRuntimeService::extraItems(libraryAppPaths(libraryApps), libraryBundleIdentifiers(libraryApps),
+                   : ApplicationDrawerRuntimeService::extraItems(libraryAppPaths(libraryApps, &environment), libraryBundleIdentifiers(libraryApps),
                                                                  runningApplications, environment);
     for (const ApplicationDrawerRuntimeItem& item : extras) {
         if (used.contains(item.app.id))
@@ -139,7 +144,7 @@ QList<ApplicationDrawerRuntimeItem> ApplicationDrawerRuntimeService::extraItems(
                                                                                 const QList<platform::RunningApplication>& runningApplications,
                                                                                 const Environment& environment)
 {
-    return extraItems(libraryAppPaths(libraryApps), libraryBundleIdentifiers(libraryApps), runningApplications, environment);
+    return extraItems(libraryAppPaths(libraryApps, &environment), libraryBundleIdentifiers(libraryApps), runningApplications, environment);
 }
 
 QList<ApplicationDrawerRuntimeItem> ApplicationDrawerRuntimeService::extraItems(const QSet<QString>& libraryAppPaths,

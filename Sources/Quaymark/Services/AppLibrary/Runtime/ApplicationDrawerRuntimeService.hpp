@@ -69,7 +69,8 @@ private:
                                                           const QList<platform::RunningApplication>& runningApplications,
                                                           const Environment& environment);
     static QSet<QString> libraryBundleIdentifiers(const QList<LaunchpadAppInfo>& apps);
-    static QSet<QString> libraryAppPaths(const QList<LaunchpadAppInfo>& apps);
+    // The library's standardised paths, with the paths the workspace opens them at (environment given).
+    static QSet<QString> libraryAppPaths(const QList<LaunchpadAppInfo>& apps, const Environment* environment = nullptr);
 };
 
 } // namespace quaymark
