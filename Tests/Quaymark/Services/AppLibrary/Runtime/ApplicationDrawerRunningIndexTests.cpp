@@ -49,6 +49,16 @@ TEST_F(RunningIndex, TwoCopiesShareARegularProcessButNotABackgroundOne)
     EXPECT_EQ(pids(index.runningApplications(second)), (QList<qint32>{20}));
 }
 
+TEST_F(RunningIndex, AProcessAtThePathTheWorkspaceOpensTheEntryAtIsTheEntrysWhateverItsPolicy)
+{
+    // The demo desktop's bundles sit beside their entries: a menu-bar app runs from the bundle.
+    const LaunchpadAppInfo rectangle = libraryApp("Rectangle", "/demo/applications/com.knollsoft.Rectangle.desktop", "com.knollsoft.Rectangle");
+    workspace.installed.insert(QStringLiteral("com.knollsoft.Rectangle"), QStringLiteral("/Applications/Rectangle.app"));
+    workspace.applications = {process(40, "com.knollsoft.Rectangle", "/Applications/./Rectangle.app", ActivationPolicy::Accessory),
+                              process(41, "com.knollsoft.Rectangle", "/opt/Rectangle.app", ActivationPolicy::Accessory)};
+    EXPECT_EQ(pids(build({rectangle}).runningApplications(rectangle)), (QList<qint32>{40})) << "the other copy's background process does not count";
+}
+
 TEST_F(RunningIndex, LeavesThisProgramOut)
 {
     const LaunchpadAppInfo self = libraryApp("Quaymark", "/usr/share/applications/quaymark.desktop", "org.quaymark.Quaymark");
