@@ -171,6 +171,16 @@ ApplicationDrawerAppActions* ApplicationDrawerActionsWiring::join(ApplicationDra
     deps.runtimeActions = runtimeActions;
     deps.alerts = std::make_shared<ApplicationDrawerMessageBoxAlerts>();
     deps.state = centralState(services.state);
+    deps.state.shortcutSelection = services.shortcutSelection;
+    if (services.pin)
+        deps.state.toggleShortcut = [pin = services.pin](const QString& title, const QString& appPath, bool isUncommon) {
+            if (!isUncommon)
+                return; // into the dock row: the kept state carries it
+            LaunchpadAppInfo app;
+            app.name = title;
+            app.appURL = QUrl::fromLocalFile(appPath);
+            pin(app);
+        };
     deps.libraryApps = [library] { return library ? library->apps() : QList<LaunchpadAppInfo>{}; };
     const auto cache = std::make_shared<RunningIndexCache>();
     const ApplicationDrawerRuntimeEnvironment indexEnvironment = deps.environment;

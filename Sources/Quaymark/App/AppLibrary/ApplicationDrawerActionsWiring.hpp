@@ -2,8 +2,13 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
+
+#include <QString>
 
 namespace quaymark {
+
+struct LaunchpadAppInfo;
 
 class AppLockService;
 class AppState;
@@ -31,6 +36,9 @@ struct Services {
     std::shared_ptr<platform::Workspace> workspace;
     Scheduler* scheduler = nullptr;
     PanelController* panel = nullptr; // none: a close hides the drawer alone
+    // The placement of an application's shortcut (a pure query) and the pin; none: no shortcuts.
+    std::function<std::optional<bool>(const QString& appPath)> shortcutSelection;
+    std::function<void(const LaunchpadAppInfo&)> pin;
 };
 
 // The drawer's closing sequence: the drawer with the main panel, and no gesture session stays.

@@ -182,9 +182,24 @@ void ApplicationDrawerContentWiring::install(const Services& services)
                     ids.insert(keys::bundleKey(identifier));
             return ids;
         };
-        // Open, the item and blank-area menus and the hover bar: the drawer's app actions.
-        ApplicationDrawerAppActions* actions = ApplicationDrawerActionsWiring::join(
-            environment, {services.controller, services.library, services.appLock, services.state, workspace, services.scheduler, services.panel}, runtimeActions);
+        const std::shared_ptr<ApplicationDrawerPinningWiring> pinning =
+            ApplicationDrawerPinningWiring::make(services.state, services.library, services.configuration);
+        // Open, the item and blank-area menus and the hover bar: the drawer's app actions; their
+        // placement items ask the pinning and pin through it.
+        ApplicationDrawerActionsWiring::Services actionServices{services.controller, services.library, services.appLock, services.state,
+                                                                workspace, services.scheduler, services.panel, {}, {}};
+        if (pinning) {
+            const std::weak_ptr<ApplicationDrawerPinningWiring> weak = pinning;
+            actionServices.shortcutSelection = [weak](const QString& path) {
+                const auto held = weak.lock();
+                return held ? held->shortcutSelection(path) : std::nullopt;
+            };
+            actionServices.pin = [weak](const LaunchpadAppInfo& app) {
+                if (const auto held = weak.lock())
+                    held->pinning().pin(app, std::nullopt);
+            };
+        }
+        ApplicationDrawerAppActions* actions = ApplicationDrawerActionsWiring::join(environment, actionServices, runtimeActions);
         environment.makeGrid = makeApplicationDrawerAppGridSectionFactory(*services.scheduler);
         // What runs: the running model's index, items and lights; a show rebuilds them when the pids changed.
         environment.runningPIDs = [workspace] {
@@ -209,8 +224,6 @@ void ApplicationDrawerContentWiring::install(const Services& services)
             };
             environment.trashItemCount = [state] { return state ? state->trashInfo().itemCount : 0; };
         }
-        const std::shared_ptr<ApplicationDrawerPinningWiring> pinning =
-            ApplicationDrawerPinningWiring::make(services.state, services.library, services.configuration);
         if (pinning)
             pinning->fill(environment, services.appLock, services.controller);
         std::unique_ptr<ApplicationDrawerRuntimeModel> runtimeModel;

@@ -41,6 +41,8 @@ public:
     void follow(ApplicationDrawerView& view, platform::Workspace& workspace, QuaymarkRuntimeStore* history);
 
     ApplicationDrawerPinning& pinning() { return m_pinning; }
+    // The placement of the application's shortcut; changes nothing.
+    std::optional<bool> shortcutSelection(const QString& appPath) const { return ApplicationDrawerPinning::shortcutSelection(appPath, m_state); }
 
 private:
     QPointer<AppState> m_appState;

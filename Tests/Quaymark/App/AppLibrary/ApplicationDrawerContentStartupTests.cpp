@@ -717,5 +717,47 @@ TEST_F(ApplicationDrawerContentStartupTest, TheRunningToggleShowsTheModelsRunnin
     EXPECT_TRUE(view->value().gridApp(*rectangle).lightState.has_value());
 }
 
+// The app menu's placement items are the pinning's: building the menu asks and changes no
+// setting; "Pin in Quick Apps" pins, and the pinned section shows the application.
+TEST_F(ApplicationDrawerContentStartupTest, TheAppMenusPinInQuickAppsPinsAndBuildingTheMenuChangesNothing)
+{
+    ApplicationLibraryService* library = delegate->applicationLibrary();
+    AppState* state = delegate->appState();
+    ASSERT_NE(state, nullptr);
+    ApplicationDrawerView* view = openDrawer();
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(runUntil([&] { return library->apps().size() == 17 && grid(*view, ApplicationDrawerView::allSectionID) != nullptr; }));
+    const std::optional<LaunchpadAppInfo> calculator = drawerLibraryApp(*library, QStringLiteral("com.apple.calculator"));
+    ASSERT_TRUE(calculator.has_value());
+    const auto pinnedNames = [&] {
+        QStringList names;
+        for (const ApplicationDrawerSection& section : view->sections())
+            if (section.id == ApplicationDrawerView::pinnedSectionID)
+                for (const LaunchpadAppInfo& app : section.apps)
+                    names << app.name;
+        return names;
+    };
+    ASSERT_FALSE(pinnedNames().contains(calculator->name));
+
+    const AppSettings before = state->settings();
+    const ActionMenu menu = view->value().makeMenu(*calculator, ApplicationDrawerView::allSectionID);
+    EXPECT_EQ(state->settings().shortcuts, before.shortcuts) << "building the menu changes no setting";
+    std::function<void()> pin;
+    const std::function<void(const ActionMenu&)> find = [&](const ActionMenu& within) {
+        for (const ActionMenuItem& item : within.items) {
+            if (item.title == QStringLiteral("Pin in Quick Apps") && item.run)
+                pin = item.run;
+            if (item.submenu)
+                find(*item.submenu);
+        }
+    };
+    find(menu);
+    ASSERT_TRUE(pin) << "the menu offers the pin";
+    EXPECT_EQ(state->settings().shortcuts, before.shortcuts);
+    pin();
+    ASSERT_TRUE(runUntil([&] { return pinnedNames().contains(calculator->name); })) << "the pinned section shows it";
+    EXPECT_EQ(state->settings().shortcuts.size(), before.shortcuts.size() + 1);
+}
+
 } // namespace
 } // namespace quaymark
