@@ -184,13 +184,17 @@ ApplicationDrawerAppActions* ApplicationDrawerActionsWiring::join(ApplicationDra
     deps.libraryApps = [library] { return library ? library->apps() : QList<LaunchpadAppInfo>{}; };
     const auto cache = std::make_shared<RunningIndexCache>();
     const ApplicationDrawerRuntimeEnvironment indexEnvironment = deps.environment;
-    deps.indexedRunningApplications = [cache, library, workspace, indexEnvironment](const LaunchpadAppInfo& app) {
-        if (cache->stale && library) {
-            cache->index = ApplicationDrawerRunningIndex(library->apps(), workspace->runningApplications(), indexEnvironment);
-            cache->stale = false;
-        }
-        return cache->index.runningApplications(app);
-    };
+    deps.runtimeItem = services.runtimeItem;
+    if (services.indexedRunningApplications)
+        deps.indexedRunningApplications = services.indexedRunningApplications;
+    else
+        deps.indexedRunningApplications = [cache, library, workspace, indexEnvironment](const LaunchpadAppInfo& app) {
+            if (cache->stale && library) {
+                cache->index = ApplicationDrawerRunningIndex(library->apps(), workspace->runningApplications(), indexEnvironment);
+                cache->stale = false;
+            }
+            return cache->index.runningApplications(app);
+        };
     deps.closeDrawer = closingSequence(services.controller, services.panel);
     // The drawer window's frame as the windows opened over it take it.
     deps.drawerFrame = [controller]() -> QRectF {

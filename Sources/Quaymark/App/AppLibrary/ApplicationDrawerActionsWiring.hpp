@@ -1,6 +1,8 @@
 #pragma once
 
 #include <functional>
+#include "Models/AppLibrary/ApplicationDrawerRuntimeItem.hpp"
+
 #include <memory>
 #include <optional>
 
@@ -39,6 +41,10 @@ struct Services {
     // The placement of an application's shortcut (a pure query) and the pin; none: no shortcuts.
     std::function<std::optional<bool>(const QString& appPath)> shortcutSelection;
     std::function<void(const LaunchpadAppInfo&)> pin;
+    // The drawer's running side: the running item of an application id and the processes of an
+    // application in the running index; none: a running index of the actions' own.
+    std::function<std::optional<ApplicationDrawerRuntimeItem>(const QString& appID)> runtimeItem;
+    std::function<QList<platform::RunningApplication>(const LaunchpadAppInfo&)> indexedRunningApplications;
 };
 
 // The drawer's closing sequence: the drawer with the main panel, and no gesture session stays.

@@ -199,6 +199,18 @@ void ApplicationDrawerContentWiring::install(const Services& services)
                     held->pinning().pin(app, std::nullopt);
             };
         }
+        // The hover bar and the menus read the view's running side (set once the view is made).
+        const auto shown = std::make_shared<QPointer<ApplicationDrawerView>>();
+        actionServices.runtimeItem = [shown](const QString& appID) -> std::optional<ApplicationDrawerRuntimeItem> {
+            if (!*shown)
+                return std::nullopt;
+            const auto& items = (*shown)->runtimeState().itemsByAppID;
+            const auto found = items.constFind(appID);
+            return found == items.constEnd() ? std::nullopt : std::optional(*found);
+        };
+        actionServices.indexedRunningApplications = [shown](const LaunchpadAppInfo& app) {
+            return *shown ? (*shown)->runtimeState().runningIndex.runningApplications(app) : QList<platform::RunningApplication>{};
+        };
         ApplicationDrawerAppActions* actions = ApplicationDrawerActionsWiring::join(environment, actionServices, runtimeActions);
         environment.makeGrid = makeApplicationDrawerAppGridSectionFactory(*services.scheduler);
         // What runs: the running model's index, items and lights; a show rebuilds them when the pids changed.
@@ -229,6 +241,7 @@ void ApplicationDrawerContentWiring::install(const Services& services)
         std::unique_ptr<ApplicationDrawerRuntimeModel> runtimeModel;
         environment.runtime = makeRuntime(services, runtimeModel);
         auto* view = new ApplicationDrawerView(std::move(environment));
+        *shown = view;
         runtimeModel.release()->setParent(view);
         if (pinning)
             pinning->follow(*view, *workspace, services.runtimeStore);

@@ -642,9 +642,9 @@ TEST_F(ApplicationDrawerContentStartupTest, TheRunningSideSeesTheDemosProcessesA
     EXPECT_EQ(runs, (QStringList{"running-programs", "running-menu-bar", "running-helpers"}));
     // Latest launch first: DSH (10:05) leads the demo's programs.
     EXPECT_EQ(state.overview.group.apps.first().name, QStringLiteral("DSH"));
-    const auto chrome = std::find_if(library->apps().cbegin(), library->apps().cend(),
-                                     [](const LaunchpadAppInfo& app) { return app.name == QLatin1String("Google Chrome"); });
-    ASSERT_NE(chrome, library->apps().cend());
+    const QList<LaunchpadAppInfo> apps = library->apps();
+    const auto chrome = std::find_if(apps.cbegin(), apps.cend(), [](const LaunchpadAppInfo& app) { return app.name == QLatin1String("Google Chrome"); });
+    ASSERT_NE(chrome, apps.cend());
     EXPECT_TRUE(state.lightState(*chrome).has_value());
 
     // The process table is the desktop's: a record set there reaches the drawer's rules.
@@ -662,7 +662,8 @@ TEST_F(ApplicationDrawerContentStartupTest, TheRunningSideSeesTheDemosProcessesA
     EXPECT_GT(runtime->indexBuilds(), builds);
     EXPECT_TRUE(items.contains(QStringLiteral("Firefox")));
     EXPECT_FALSE(items.contains(QStringLiteral("Google Chrome")));
-    EXPECT_EQ(state.lightState(*chrome), std::nullopt);
+    // The light also reads the central state, which hears of the quit on its own turn.
+    EXPECT_TRUE(runUntil([&] { return runtime->state(library->apps()).lightState(*chrome) == std::nullopt; }));
 }
 
 // The view's running side is the running model's: the toggle shows one running section with the
