@@ -1,5 +1,6 @@
 #include "Views/AppLibrary/ApplicationDrawerView.hpp"
 
+#include "Services/AppLibrary/Drawer/DrawerLinkApp.hpp"
 #include "Foundation/NotificationCenter.hpp"
 #include "Localization/QuaymarkL10n.hpp"
 #include "Models/AppLibrary/LaunchpadAppRecentDate.hpp"
@@ -265,13 +266,7 @@ std::optional<LaunchpadAppInfo> ApplicationDrawerView::firstSearchResult() const
 
 std::optional<LaunchpadAppInfo> ApplicationDrawerView::matchedLibraryApp(const ShortcutItem& link) const
 {
-    const std::optional<QString> path = sections::linkApplicationPath(link.value, QDir::homePath());
-    if (!path || !m_environment.library)
-        return std::nullopt;
-    for (const LaunchpadAppInfo& app : m_environment.library->apps())
-        if (standardizedPath(app.appURL) == *path)
-            return app;
-    return std::nullopt;
+    return m_environment.library ? DrawerLinkApp::matchedApp(link, m_environment.library->apps()) : std::nullopt;
 }
 
 void ApplicationDrawerView::showEvent(QShowEvent* event)

@@ -1,5 +1,6 @@
 #include "Services/AppLibrary/Drawer/ApplicationDrawerSections.hpp"
 
+#include "Services/AppLibrary/Drawer/DrawerLinkApp.hpp"
 #include "Localization/QuaymarkL10n.hpp"
 #include "Localization/QuaymarkLanguage.hpp"
 #include "Models/AppLibrary/LaunchpadAppRecentDate.hpp"
@@ -228,12 +229,10 @@ QString makeSearchIndexSignature(const QList<LaunchpadAppInfo>& searchable, cons
 
 std::optional<QString> linkApplicationPath(const QString& value, const QString& home)
 {
-    QString path = value.trimmed();
-    if (path.startsWith(u'~'))
-        path = home + path.mid(1);
-    if (!path.startsWith(u'/') || !(path.endsWith(QStringLiteral(".desktop")) || path.endsWith(QStringLiteral(".app"))))
-        return std::nullopt;
-    return standardizedPath(path);
+    // The pinned links' one rule.
+    ShortcutItem link;
+    link.value = value;
+    return DrawerLinkApp::appPath(link, home);
 }
 
 std::optional<QUuid> linkUUID(const QString& appID)
