@@ -8,6 +8,7 @@
 #include <benchmark/benchmark.h>
 
 #include <QDateTime>
+#include <QTimeZone>
 
 using namespace quaymark;
 
@@ -38,7 +39,7 @@ void fill(BenchmarkDockState& state)
         app.bundleURL = QUrl::fromLocalFile(QStringLiteral("/usr/share/applications/org.example.app%1.desktop").arg(i));
         app.id = makeAppID(app.bundleIdentifier, app.bundleURL, 0);
         app.isKeptInDock = i < 10;
-        app.launchDate = QDateTime::fromSecsSinceEpoch(1'700'000'000 + i, QTimeZone::UTC);
+        app.launchDate = QDateTime::fromSecsSinceEpoch(1700000000 + i, Qt::UTC);
         state.inputs.runningApps.append(app);
     }
 }

@@ -1,4 +1,4 @@
-#include "Services/DockTiles/DockOrderTestState.hpp"
+#include "Quaymark/Services/DockTiles/DockOrderTestState.hpp"
 
 #include "Foundation/Scheduler.hpp"
 #include "Services/Trash/TrashShortcut.hpp"
@@ -12,8 +12,6 @@ using namespace quaymark::testing;
 
 namespace {
 
-const QString uuidA = QStringLiteral("{11111111-1111-4111-8111-111111111111}");
-const QString uuidB = QStringLiteral("{22222222-2222-4222-8222-222222222222}");
 
 // A row of two URL shortcuts, a kept app, two temporary apps and the Trash.
 class DockOrderDragSessionTest : public ::testing::Test {

@@ -5,9 +5,14 @@
 #include "Shortcuts/ShortcutItem.hpp"
 
 #include <QDateTime>
+#include <QTimeZone>
 #include <QUrl>
 
 namespace quaymark::testing {
+
+inline const QString uuidA = QStringLiteral("{11111111-1111-4111-8111-111111111111}");
+inline const QString uuidB = QStringLiteral("{22222222-2222-4222-8222-222222222222}");
+inline const QString uuidC = QStringLiteral("{33333333-3333-4333-8333-333333333333}");
 
 // A central state of the dock order's tests: plain inputs and a record of what the order asked.
 class DockOrderTestState final : public DockOrderState {
@@ -73,7 +78,7 @@ inline RunningAppInfo runningApp(const QString& bundle, std::optional<int> launc
     app.isRunning = running;
     app.isKeptInDock = kept;
     if (launchedAt)
-        app.launchDate = QDateTime(QDate(2026, 1, 1), QTime(8, 0), QTimeZone::UTC).addSecs(*launchedAt);
+        app.launchDate = QDateTime(QDate(2026, 1, 1), QTime(8, 0), Qt::UTC).addSecs(*launchedAt);
     return app;
 }
 

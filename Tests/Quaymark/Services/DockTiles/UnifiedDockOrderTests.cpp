@@ -1,4 +1,4 @@
-#include "Services/DockTiles/DockOrderTestState.hpp"
+#include "Quaymark/Services/DockTiles/DockOrderTestState.hpp"
 
 #include "Models/DockTiles/DockOrderSavedKeys.hpp"
 #include "Persistence/QuaymarkConfigurationStore.hpp"
@@ -13,9 +13,6 @@ using namespace quaymark::testing;
 
 namespace {
 
-const QString uuidA = QStringLiteral("{11111111-1111-4111-8111-111111111111}");
-const QString uuidB = QStringLiteral("{22222222-2222-4222-8222-222222222222}");
-const QString uuidC = QStringLiteral("{33333333-3333-4333-8333-333333333333}");
 
 struct ResolveCase {
     const char* name;

@@ -11,9 +11,6 @@ using namespace quaymark::testing;
 
 namespace {
 
-const QString uuidA = QStringLiteral("{11111111-1111-4111-8111-111111111111}");
-const QString uuidB = QStringLiteral("{22222222-2222-4222-8222-222222222222}");
-const QString uuidC = QStringLiteral("{33333333-3333-4333-8333-333333333333}");
 
 // A grid of 34-point icons, 40 points high, 8 apart, in a widget with 10-point margins whose
 // contents are 218 points wide: 5 columns of 34 with 12-point gaps.
