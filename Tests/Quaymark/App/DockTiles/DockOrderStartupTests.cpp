@@ -59,6 +59,15 @@ protected:
         return view && view->tilesView() ? view->tilesView()->tileStrip() : nullptr;
     }
 
+    static QStringList shownOnly(const QStringList& saved, const QStringList& shown)
+    {
+        QStringList result;
+        for (const QString& key : saved)
+            if (shown.contains(key))
+                result.append(key);
+        return result;
+    }
+
     QStringList savedKeys() const
     {
         return DockOrderSavedKeys::decode(configuration->withConfiguration(
@@ -100,8 +109,12 @@ TEST_F(DockOrderStartup, ARunningAppDraggedToTheFrontIsKeptThereAndShownThereAft
     ASSERT_FALSE(strip->isDragging());
     EXPECT_FALSE(delegate->dockTiles()->order().session().isDragging());
 
-    ASSERT_FALSE(savedKeys().isEmpty());
-    EXPECT_EQ(savedKeys().first(), dragged);
+    // The saved order leads with the dragged tile among the tiles the strip shows (the built-in
+    // drawer shortcuts, which the strip shows no tile for, keep their places before it).
+    const QStringList saved = shownOnly(savedKeys(), keys);
+    ASSERT_FALSE(saved.isEmpty());
+    EXPECT_EQ(saved.first(), dragged);
+    EXPECT_FALSE(saved.contains(keys.first())) << "the other running applications stay out of the saved order";
     EXPECT_EQ(strip->tileKeys().first(), dragged);
     bool kept = false;
     for (const RunningAppInfo& app : delegate->appState()->runningApps())
@@ -114,7 +127,7 @@ TEST_F(DockOrderStartup, ARunningAppDraggedToTheFrontIsKeptThereAndShownThereAft
     QCoreApplication::processEvents();
     HorizontalTileStrip* restarted = startAndShowStrip();
     ASSERT_NE(restarted, nullptr);
-    EXPECT_EQ(delegate->dockTiles()->order().saved().first(), dragged);
+    EXPECT_EQ(shownOnly(delegate->dockTiles()->order().saved(), keys).value(0), dragged);
     ASSERT_FALSE(restarted->tileKeys().isEmpty());
     EXPECT_EQ(restarted->tileKeys().first(), dragged);
 }
