@@ -3,6 +3,8 @@
 #include "Services/DockTiles/UnifiedDockOrder.hpp"
 #include "Stores/AppState/AppState.hpp"
 
+#include <QUuid>
+
 namespace quaymark {
 
 AppStateDockOrderState::AppStateDockOrderState(AppState& state, QObject* parent)
@@ -55,6 +57,37 @@ void AppStateDockOrderState::toggleShortcut(const QString& title, const QString&
         uncommon.remove(id);
     m_state.setSettings(std::move(settings));
     m_state.setUncommonShortcutIDs(std::move(uncommon));
+}
+
+AppStateDockOrderState::QuickAppPin AppStateDockOrderState::quickAppPin(const DockOrderInputs& inputs, const QString& appPath)
+{
+    for (const ShortcutItem& shortcut : inputs.settings.shortcuts)
+        if (shortcut.kind == ShortcutKind::app && !shortcut.value.isEmpty()
+            && UnifiedDockOrder::normalizedAppPath(shortcut.value) == appPath)
+            return {shortcut.id, inputs.uncommonShortcutIDs.contains(shortcut.id)};
+    return {};
+}
+
+std::optional<QString> AppStateDockOrderState::addQuickApp(const LaunchpadAppDragPayload& payload)
+{
+    if (payload.appPath.isEmpty())
+        return std::nullopt;
+    const QString path = UnifiedDockOrder::normalizedAppPath(payload.appPath);
+    const QuickAppPin pin = quickAppPin(dockOrderInputs(), path);
+    if (pin.existing) {
+        if (pin.movesLinkToRow)
+            m_state.setShortcutUncommon(false, *pin.existing);
+        return UnifiedDockOrder::shortcutKey(*pin.existing);
+    }
+    ShortcutItem shortcut;
+    shortcut.id = QUuid::createUuid();
+    shortcut.title = payload.name;
+    shortcut.value = path;
+    shortcut.kind = ShortcutKind::app;
+    AppSettings settings = m_state.settings();
+    settings.shortcuts.append(shortcut);
+    m_state.setSettings(std::move(settings));
+    return UnifiedDockOrder::shortcutKey(shortcut.id);
 }
 
 } // namespace quaymark

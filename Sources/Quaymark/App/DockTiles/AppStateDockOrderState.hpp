@@ -1,6 +1,9 @@
 #pragma once
 
+#include "Models/AppLibrary/LaunchpadAppDragPayload.hpp"
 #include "Services/DockTiles/DockOrderState.hpp"
+
+#include <optional>
 
 namespace quaymark {
 
@@ -20,6 +23,16 @@ public:
 
     // The drawer links (uncommon application shortcuts) of the application at the path.
     static QList<QUuid> drawerLinks(const DockOrderInputs& inputs, const QString& appPath);
+
+    // How an application dropped on the row becomes its tile: the shortcut it already has (a
+    // drawer link of it is moved to the row), else a new application shortcut. Never a second one.
+    struct QuickAppPin {
+        std::optional<QUuid> existing;
+        bool movesLinkToRow = false;
+    };
+    static QuickAppPin quickAppPin(const DockOrderInputs& inputs, const QString& appPath);
+    // Pins the application and answers its tile key; none without a path.
+    std::optional<QString> addQuickApp(const LaunchpadAppDragPayload& payload);
 
 private:
     AppState& m_state;

@@ -14,7 +14,6 @@
 
 #include <QFileInfo>
 #include <QPixmap>
-#include <QUuid>
 
 namespace quaymark {
 
@@ -42,8 +41,7 @@ UnifiedDockOrder::AppInfoReader desktopEntryInfo(std::shared_ptr<platform::Works
 
 DockTilesWiring::DockTilesWiring(AppState& state, QuaymarkConfigurationStore& configuration, Scheduler& scheduler,
                                  std::shared_ptr<platform::Workspace> workspace)
-    : m_appState(state)
-    , m_state(std::make_unique<AppStateDockOrderState>(state))
+    : m_state(std::make_unique<AppStateDockOrderState>(state))
 {
     UnifiedDockOrder::Environment environment;
     environment.configuration = &configuration;
@@ -78,26 +76,9 @@ void DockTilesWiring::installDropZone(PanelView& panel)
     };
     anchor.state = m_state.get();
     // A dropped application becomes an application shortcut of the row.
-    AppState* state = &m_appState;
-    anchor.addQuickApp = [state](const LaunchpadAppDragPayload& payload) -> std::optional<QString> {
-        if (payload.appPath.isEmpty())
-            return std::nullopt;
-        // A shortcut the application already has changes its placement; no second one is added.
-        AppSettings settings = state->settings();
-        for (const ShortcutItem& shortcut : settings.shortcuts)
-            if (shortcut.kind == ShortcutKind::app && UnifiedDockOrder::normalizedAppPath(shortcut.value) == payload.appPath) {
-                if (state->uncommonShortcutIDs().contains(shortcut.id))
-                    state->setShortcutUncommon(false, shortcut.id);
-                return UnifiedDockOrder::shortcutKey(shortcut.id);
-            }
-        ShortcutItem shortcut;
-        shortcut.id = QUuid::createUuid();
-        shortcut.title = payload.name;
-        shortcut.value = payload.appPath;
-        shortcut.kind = ShortcutKind::app;
-        settings.shortcuts.append(shortcut);
-        state->setSettings(std::move(settings));
-        return UnifiedDockOrder::shortcutKey(shortcut.id);
+    QPointer<AppStateDockOrderState> dockState(m_state.get());
+    anchor.addQuickApp = [dockState](const LaunchpadAppDragPayload& payload) -> std::optional<QString> {
+        return dockState ? dockState->addQuickApp(payload) : std::nullopt;
     };
     m_dropZone->updateAnchor(std::move(anchor));
     IconDragController::shared().registerZone(m_dropZone.get(), m_dropZone.get());

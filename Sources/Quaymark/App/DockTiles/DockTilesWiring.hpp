@@ -37,7 +37,6 @@ public:
     void installDropZone(PanelView& panel);
 
 private:
-    AppState& m_appState;
     std::unique_ptr<AppStateDockOrderState> m_state;
     std::unique_ptr<UnifiedDockOrder> m_order;
     std::unique_ptr<MainGridDropZone> m_dropZone;
