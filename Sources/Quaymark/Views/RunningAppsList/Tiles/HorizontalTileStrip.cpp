@@ -478,7 +478,10 @@ bool HorizontalTileStrip::event(QEvent* event)
 
 void HorizontalTileStrip::contextMenuEvent(QContextMenuEvent* event)
 {
-    const int index = m_reorder ? -1 : tileIndexAt(event->pos());
+    int index = m_reorder ? -1 : tileIndexAt(event->pos());
+    // The Trash tile is no application: it has no application menu.
+    if (index >= 0 && index < m_tileKeys.size() && m_tileKeys[index] == UnifiedDockOrder::trashKey())
+        index = -1;
     if (index < 0 || !m_callbacks.onAppContextMenu || !m_callbacks.onAppContextMenu(m_apps[index], event->globalPos())) {
         event->ignore(); // the panel's own menu
         return;
