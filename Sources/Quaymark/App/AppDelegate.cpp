@@ -24,6 +24,7 @@
 #include "App/WindowPreviews/RecentActivityWiring.hpp"
 #include "App/AppLibrary/ApplicationDrawerContentWiring.hpp"
 #include "App/DockTiles/SystemDockImportWiring.hpp"
+#include "App/DockTiles/DockTilesWiring.hpp"
 #include "App/AppLibrary/ApplicationDrawerDragWiring.hpp"
 #include "App/DockTiles/IconDragWiring.hpp"
 #include "App/ConfigurationFollowers.hpp"
@@ -300,10 +301,14 @@ void AppDelegate::startServices()
     m_runningApps = std::make_unique<AppStateRunningAppsAdapter>(*m_appState, m_platform.workspace,
                                                                  m_platform.windowServer, m_scheduler);
     m_runningApps->setNewConversationActions(ConversationActions::newThreadActions(*m_appState));
+    // The dock row's one order, handed to the tile strips before they are built.
+    m_dockTiles = std::make_unique<DockTilesWiring>(*m_appState, configurationStore(), m_scheduler, m_platform.workspace);
+    m_dockTiles->installInRunningApps(*m_runningApps);
     // The list's navigator, page transition and scroll spy exist before the list does.
     new PanelListServices(m_scheduler, configurationStore(), QuaymarkRuntimeStore::shared(), NotificationCenter::shared(), this);
     auto* content = new PanelView(m_runningApps.get(), false);
     m_panelView = content;
+    m_dockTiles->installDropZone(*content);
     content->setNewItemSources(PanelNewItemSources::make(*m_appState));
     installPermissionNotice(*content);
     installPlayerWidget(*content);
