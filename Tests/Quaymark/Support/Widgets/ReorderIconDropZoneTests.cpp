@@ -23,6 +23,11 @@ struct ReorderZoneFixture : ::testing::Test {
     void SetUp() override
     {
         reorderZoneUsesWidgets(zone);
+        // The controller on the test's clock, without motion: a drop lands or flies back at once.
+        IconDragEnvironment environment;
+        environment.scheduler = &scheduler;
+        environment.motionAllowed = [] { return false; };
+        controller.setEnvironment(std::move(environment));
         drop = std::make_unique<ReorderIconDropZone>(zone, &scheduler, &controller);
         drop->leftButtonDown = [this] { return leftDown; };
         drop->pointer = [this] { return pointer; };
