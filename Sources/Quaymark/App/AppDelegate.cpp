@@ -161,7 +161,11 @@ void AppDelegate::applicationDidFinishLaunching()
     ConfigurationFollowers::followTheme(QuaymarkAppearance::shared(), store);
     ConfigurationFollowers::followPanelAnimation(store);
     ApplicationDrawerDragWiring::install(this, NotificationCenter::shared());
-    IconDragWiring::install(this, m_scheduler, NotificationCenter::shared());
+    // A dock tile's drag that flies back puts the tile back where the dock order had it.
+    IconDragWiring::install(this, m_scheduler, NotificationCenter::shared(), [this](const QString& tileKey) {
+        if (m_dockTiles && m_dockTiles->order().session().draggedKey() == tileKey)
+            m_dockTiles->order().session().restoreOrigin();
+    });
     new DesktopAppearanceFollower(m_platform.desktopAppearance, QuaymarkAppearance::shared(), this);
 
     if (m_platform.loginItems) {
@@ -208,8 +212,9 @@ QCoro::Task<void> AppDelegate::runStartupJob(QPointer<AppDelegate> delegate, Sch
     delegate->startPanelServices();
     delegate->startMenuBarItem();
     // The first run fills the dock row from the desktop's pinned applications, once.
-    if (AppState* state = delegate->m_appState.get()) {
-        delegate->m_systemDockImport = SystemDockImportWiring::make(*state, delegate->configurationStore(), QuaymarkRuntimeStore::shared(),
+    if (AppState* state = delegate->m_appState.get(); state && delegate->m_dockTiles) {
+        delegate->m_systemDockImport = SystemDockImportWiring::make(*state, delegate->m_dockTiles->order(), delegate->configurationStore(),
+                                                                    QuaymarkRuntimeStore::shared(),
                                                                     delegate->m_platform, delegate->m_scheduler.clock());
         delegate->m_systemDockImport->importSystemDockIfNeeded();
     }
