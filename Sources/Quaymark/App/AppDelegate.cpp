@@ -24,6 +24,7 @@
 #include "App/WindowPreviews/RecentActivityWiring.hpp"
 #include "App/AppLibrary/ApplicationDrawerContentWiring.hpp"
 #include "App/DockTiles/SystemDockImportWiring.hpp"
+#include "App/DockTiles/DockTilesWiring.hpp"
 #include "App/AppLibrary/ApplicationDrawerDragWiring.hpp"
 #include "App/DockTiles/IconDragWiring.hpp"
 #include "App/ConfigurationFollowers.hpp"
@@ -160,7 +161,11 @@ void AppDelegate::applicationDidFinishLaunching()
     ConfigurationFollowers::followTheme(QuaymarkAppearance::shared(), store);
     ConfigurationFollowers::followPanelAnimation(store);
     ApplicationDrawerDragWiring::install(this, NotificationCenter::shared());
-    IconDragWiring::install(this, m_scheduler, NotificationCenter::shared());
+    // A dock tile's drag that flies back puts the tile back where the dock order had it.
+    IconDragWiring::install(this, m_scheduler, NotificationCenter::shared(), [this](const QString& tileKey) {
+        if (m_dockTiles && m_dockTiles->order().session().draggedKey() == tileKey)
+            m_dockTiles->order().session().restoreOrigin();
+    });
     new DesktopAppearanceFollower(m_platform.desktopAppearance, QuaymarkAppearance::shared(), this);
 
     if (m_platform.loginItems) {
@@ -207,8 +212,9 @@ QCoro::Task<void> AppDelegate::runStartupJob(QPointer<AppDelegate> delegate, Sch
     delegate->startPanelServices();
     delegate->startMenuBarItem();
     // The first run fills the dock row from the desktop's pinned applications, once.
-    if (AppState* state = delegate->m_appState.get()) {
-        delegate->m_systemDockImport = SystemDockImportWiring::make(*state, delegate->configurationStore(), QuaymarkRuntimeStore::shared(),
+    if (AppState* state = delegate->m_appState.get(); state && delegate->m_dockTiles) {
+        delegate->m_systemDockImport = SystemDockImportWiring::make(*state, delegate->m_dockTiles->order(), delegate->configurationStore(),
+                                                                    QuaymarkRuntimeStore::shared(),
                                                                     delegate->m_platform, delegate->m_scheduler.clock());
         delegate->m_systemDockImport->importSystemDockIfNeeded();
     }
@@ -300,10 +306,14 @@ void AppDelegate::startServices()
     m_runningApps = std::make_unique<AppStateRunningAppsAdapter>(*m_appState, m_platform.workspace,
                                                                  m_platform.windowServer, m_scheduler);
     m_runningApps->setNewConversationActions(ConversationActions::newThreadActions(*m_appState));
+    // The dock row's one order, handed to the tile strips before they are built.
+    m_dockTiles = std::make_unique<DockTilesWiring>(*m_appState, configurationStore(), m_scheduler, m_platform.workspace);
+    m_dockTiles->installInRunningApps(*m_runningApps);
     // The list's navigator, page transition and scroll spy exist before the list does.
     new PanelListServices(m_scheduler, configurationStore(), QuaymarkRuntimeStore::shared(), NotificationCenter::shared(), this);
     auto* content = new PanelView(m_runningApps.get(), false);
     m_panelView = content;
+    m_dockTiles->installDropZone(*content);
     content->setNewItemSources(PanelNewItemSources::make(*m_appState));
     installPermissionNotice(*content);
     installPlayerWidget(*content);

@@ -33,6 +33,7 @@ class RecentActivityFaviconStore;
 class QuaymarkConfigurationStore;
 class SingleInstance;
 class SystemDockImport;
+class DockTilesWiring;
 class TrackpadLaunchpadGestureService;
 class WindowPreviewDrawerController;
 class WindowPreviewRuntime;
@@ -109,6 +110,8 @@ public:
     const platform::Platform& platformServices() const { return m_platform; }
     // The installed applications' catalogue, once the services started.
     ApplicationLibraryService* applicationLibrary() const { return m_applicationLibrary.get(); }
+    // The dock row's one order and its drop zone, with the panel.
+    DockTilesWiring* dockTiles() const { return m_dockTiles.get(); }
 
     // Restores one named global shortcut from its stored form; absent or unreadable data clears it.
     static void applyStoredShortcut(platform::HotKeys& hotKeys, const std::optional<QByteArray>& data, const QString& name);
@@ -171,6 +174,8 @@ private:
     bool m_isStarting = false;
     bool m_didStart = false;
     bool m_isRefreshingOnActivation = false;
+    // Last: it goes first, before the views and the central state it reads.
+    std::unique_ptr<DockTilesWiring> m_dockTiles;
 };
 
 } // namespace quaymark

@@ -20,6 +20,7 @@
 #include <QList>
 #include <QObject>
 #include <QSet>
+#include <QUuid>
 
 #include <qcoro/qcorotask.h>
 
@@ -30,7 +31,9 @@ namespace quaymark {
 
 class AutoQuitCountdownClock;
 class BrowserTabActions;
+class DockOrderState;
 class Scheduler;
+class UnifiedDockOrder;
 
 // What the running-apps views need of the central state: the published running applications and
 // volumes, the activations a row or tile asks for, and which window of the frontmost application
@@ -48,6 +51,11 @@ public:
     // Brings the application forward the way the Dock does.
     virtual void activateLikeDock(const RunningAppInfo& app) = 0;
     virtual void activate(const WindowInfo& window) = 0;
+    // The dock row's one order and the state it reads; none: the tiles keep their own order.
+    virtual UnifiedDockOrder* dockOrder() const { return nullptr; }
+    virtual DockOrderState* dockOrderState() const { return nullptr; }
+    // A click on a pinned shortcut's tile that is no application (the Trash).
+    virtual void launchShortcut(const QUuid& id) { Q_UNUSED(id); }
     // The VPN state of the Shadowrocket client; disconnected where nobody reads it.
     virtual ShadowrocketInfo shadowrocketInfo() const { return {}; }
     // Bundle identifiers of the applications the user locked; none until the app-lock service

@@ -11,9 +11,11 @@
 #include <QApplication>
 #include <QMouseEvent>
 
-// The tile strip as the started program has it: dragging the first tile of the demo desktop's
-// strip behind the last one reorders the strip and saves the order; after a restart the strip
-// shows the saved order.
+// The tile strip as the started program has it: its tiles follow the dock row's one order, in
+// which running applications that are not kept stand behind every pinned tile. Dragging the first
+// tile of the demo desktop's strip behind the last one keeps that application in the Dock right
+// behind the pinned tiles, where it already stood, and saves the order; after a restart the strip
+// shows the same order.
 
 using namespace quaymark;
 using namespace std::chrono_literals;
@@ -95,17 +97,22 @@ TEST_F(TileDragStartup, ATileDroppedOnANewSlotIsSavedAndShownThereAfterARestart)
     QCoreApplication::processEvents();
     ASSERT_FALSE(strip->isDragging());
 
-    QStringList expected = shown.mid(1);
-    expected.append(shown.first());
+    // The old per-strip order is no longer written; the dock order holds the tile, now kept.
+    const QStringList expected = shown;
     QuaymarkConfigurationStore& shared = QuaymarkConfigurationStore::shared();
-    EXPECT_EQ(shared.value(horizontalOrderKey, QString()), expected.join(QLatin1Char('\n')));
+    EXPECT_EQ(shared.value(horizontalOrderKey, QString()), QString());
     EXPECT_EQ(strip->tileIDs(), expected);
+    const QString firstKey = strip->tileKeys().first();
+    EXPECT_TRUE(firstKey.startsWith(QStringLiteral("a:")));
+    const QStringList saved = configuration->value(QStringLiteral("Quaymark.unifiedDockOrder.v1"), QStringList());
+    EXPECT_TRUE(saved.contains(firstKey));
+    EXPECT_FALSE(configuration->configuration().keptApps.isEmpty());
 
     // The file holds it: a store opened on it, as at the next start, reads the same order.
-    ASSERT_TRUE(shared.flush().has_value());
+    ASSERT_TRUE(configuration->flush().has_value());
     {
-        QuaymarkConfigurationStore reopened(shared.filePath());
-        EXPECT_EQ(reopened.value(horizontalOrderKey, QString()), expected.join(QLatin1Char('\n')));
+        QuaymarkConfigurationStore reopened(configuration->filePath());
+        EXPECT_EQ(reopened.value(QStringLiteral("Quaymark.unifiedDockOrder.v1"), QStringList()), saved);
     }
 
     // Restart: the new panel's strip shows the saved order.

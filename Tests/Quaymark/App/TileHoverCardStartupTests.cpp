@@ -216,8 +216,10 @@ TEST_F(TileHoverCardStartup, TheLightOfAnApplicationUnderAutoQuitCountsDown)
     settle(1s);
     // Some running tile that is not in front has a countdown.
     int counting = -1;
+    // Finder's windows close instead of it quitting: another counting tile is watched.
     for (int i = 0; i < strip->tileIDs().size() && counting < 0; ++i)
-        if (strip->runningStatusLight(*strip->tileApp(i)).kind == RunningStatusLightState::Kind::autoQuit)
+        if (strip->runningStatusLight(*strip->tileApp(i)).kind == RunningStatusLightState::Kind::autoQuit
+            && strip->tileApp(i)->bundleIdentifier != QStringLiteral("com.apple.finder"))
             counting = i;
     ASSERT_GE(counting, 0) << "a countdown light";
     const double first = strip->runningStatusLight(*strip->tileApp(counting)).autoQuitFraction;
@@ -262,8 +264,10 @@ TEST_F(TileHoverCardStartup, TheRunningProgramQuitsAnApplicationWhoseCountdownRa
     ASSERT_NO_FATAL_FAILURE(start(true));
     settle(1s);
     int counting = -1;
+    // Finder's windows close instead of it quitting: another counting tile is watched.
     for (int i = 0; i < strip->tileIDs().size() && counting < 0; ++i)
-        if (strip->runningStatusLight(*strip->tileApp(i)).kind == RunningStatusLightState::Kind::autoQuit)
+        if (strip->runningStatusLight(*strip->tileApp(i)).kind == RunningStatusLightState::Kind::autoQuit
+            && strip->tileApp(i)->bundleIdentifier != QStringLiteral("com.apple.finder"))
             counting = i;
     ASSERT_GE(counting, 0);
     const RunningAppInfo app = *strip->tileApp(counting);

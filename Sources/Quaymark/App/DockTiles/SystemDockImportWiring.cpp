@@ -5,21 +5,26 @@
 #include "Persistence/QuaymarkConfigurationStore.hpp"
 #include "Persistence/QuaymarkRuntimeStore.hpp"
 #include "Services/DockTiles/SystemDockSources.hpp"
+#include "Services/DockTiles/UnifiedDockOrder.hpp"
 #include "Stores/AppState/AppState.hpp"
 
 #include <QPointer>
 
 namespace quaymark {
 
-std::unique_ptr<SystemDockImport> SystemDockImportWiring::make(AppState& state, QuaymarkConfigurationStore& configuration,
+std::unique_ptr<SystemDockImport> SystemDockImportWiring::make(AppState& state, UnifiedDockOrder& order,
+                                                               QuaymarkConfigurationStore& configuration,
                                                                const QuaymarkRuntimeStore& runtime,
                                                                const platform::Platform& platform, const Clock& clock)
 {
     const QPointer<AppState> guarded(&state);
-    QuaymarkConfigurationStore* store = &configuration;
+    const QPointer<UnifiedDockOrder> dockOrder(&order);
     SystemDockImport::Target target;
-    target.savedOrder = [store] { return store->value<QStringList>(unifiedDockOrderKey, {}); };
-    target.setSavedOrder = [store](const QStringList& order) { store->set(order, unifiedDockOrderKey); };
+    target.savedOrder = [dockOrder] { return dockOrder ? dockOrder->saved() : QStringList(); };
+    target.setSavedOrder = [dockOrder](const QStringList& keys) {
+        if (dockOrder)
+            dockOrder->setSaved(keys);
+    };
     target.keptApps = [guarded] { return guarded ? guarded->keptApps() : QList<KeptDockApp>{}; };
     target.setKeptApps = [guarded](const QList<KeptDockApp>& apps) {
         if (guarded)

@@ -98,7 +98,11 @@ void ReorderIconDropZone::begin(const QString& id, Zone::Handlers handlers, cons
                                 frame.height() > 0 ? (at.y() - frame.top()) / frame.height() : 0.5);
     QPointer<ReorderIconDropZone> self(this);
     session.onFlyBack = [self] {
-        if (self && self->m_zone.handlers && self->m_zone.handlers->restore)
+        if (!self)
+            return;
+        // The content stays still while the icon flies back to its element.
+        self->stopAutoscroll();
+        if (self->m_zone.handlers && self->m_zone.handlers->restore)
             self->m_zone.handlers->restore();
     };
     session.onEnd = [self, &controller](bool) {

@@ -133,6 +133,15 @@ void AppStateRunningAppsAdapter::activateLikeDock(const RunningAppInfo& app)
     m_state.activateLikeDock(app);
 }
 
+void AppStateRunningAppsAdapter::launchShortcut(const QUuid& id)
+{
+    for (const ShortcutItem& shortcut : m_state.settings().shortcuts)
+        if (shortcut.id == id) {
+            m_state.launch(shortcut);
+            return;
+        }
+}
+
 bool AppStateRunningAppsAdapter::isBrowser(const RunningAppInfo& app) const
 {
     // The browser catalogue by bundle identifier; a Chromium build it does not know counts as none.

@@ -1,6 +1,10 @@
 #pragma once
 
+#include "Services/DockTiles/DockOrderState.hpp"
+#include "Services/DockTiles/UnifiedDockOrder.hpp"
 #include "Views/RunningAppsState.hpp"
+
+#include <QPointer>
 
 #include <memory>
 
@@ -64,10 +68,20 @@ public:
     DivedNewThreadActions newConversationActions() const override { return m_newConversationActions; }
     // What a project header's new-conversation button starts (the program's wiring sets it).
     void setNewConversationActions(DivedNewThreadActions actions) { m_newConversationActions = std::move(actions); }
+    void setDockOrder(UnifiedDockOrder* order, DockOrderState* state)
+    {
+        m_dockOrder = order;
+        m_dockOrderState = state;
+    }
+    UnifiedDockOrder* dockOrder() const override { return m_dockOrder; }
+    DockOrderState* dockOrderState() const override { return m_dockOrderState; }
+    void launchShortcut(const QUuid& id) override;
     PanelTimelineSources timelineSources() const override;
 
 private:
     DivedNewThreadActions m_newConversationActions;
+    QPointer<UnifiedDockOrder> m_dockOrder;
+    QPointer<DockOrderState> m_dockOrderState;
     AppState& m_state;
     std::unique_ptr<AppStateBrowserTabActions> m_tabActions;
     std::shared_ptr<platform::Workspace> m_workspace;

@@ -19,6 +19,7 @@
 #include "Views/MainPanel/PanelView.hpp"
 #include "Views/Panel/DockPanel.hpp"
 #include "Views/RunningAppsList/RunningAppsView.hpp"
+#include "Services/DockTiles/UnifiedDockOrder.hpp"
 #include "Views/RunningAppsList/Tiles/HorizontalTileStrip.hpp"
 
 #include <QApplication>
@@ -174,7 +175,9 @@ TEST_F(X11DesktopStartup, TheRunningAppsListShowsTheDesktopsApplicationsAndAClic
 
     HorizontalTileStrip* strip = showStrip();
     ASSERT_NE(strip, nullptr);
-    ASSERT_TRUE(runUntil([&] { return strip->tileIDs().size() == 2; })) << strip->tileIDs().join(u',').toStdString();
+    // The two applications, then the Trash tile of the dock row.
+    ASSERT_TRUE(runUntil([&] { return strip->tileIDs().size() == 3; })) << strip->tileIDs().join(u',').toStdString();
+    EXPECT_EQ(strip->tileKeys().last(), UnifiedDockOrder::trashKey());
     // The client whose window is not in front is clicked.
     const bool notesInFront = x11.activeWindow() == notes.window;
     const quaymark::testing::PrivateX11Desktop::Client& clicked = notesInFront ? painter : notes;

@@ -4,6 +4,7 @@
 #include "Quaymark/App/DemoDesktopStartup.hpp"
 
 #include "App/DockTiles/SystemDockImportWiring.hpp"
+#include "Models/DockTiles/DockOrderSavedKeys.hpp"
 #include "Services/DockTiles/SystemDockImport.hpp"
 #include "Stores/AppState/AppState.hpp"
 
@@ -48,7 +49,7 @@ TEST_F(SystemDockImportStartupTest, TheFirstStartKeepsTheDocksRunningApplication
     const QStringList kept{"bundle:com.apple.finder",  "bundle:com.apple.Safari",   "bundle:com.apple.mail",
                            "bundle:com.apple.Music",   "bundle:com.microsoft.VSCode", "bundle:com.apple.Terminal"};
     EXPECT_EQ(keptIDs(), kept) << "Finder, then the Dock list's running applications in its order";
-    const QStringList order = configuration->value<QStringList>(SystemDockImportWiring::unifiedDockOrderKey, {});
+    const QStringList order = configuration->value<QStringList>(DockOrderSavedKeys::configurationKey, {});
     ASSERT_GE(order.size(), 2);
     EXPECT_EQ(order.first(), "a:bundle:com.apple.finder");
     EXPECT_EQ(order[1], "s:E7A4D950-00B1-4D8C-A6A4-6B2E1A1B1F02");
@@ -62,7 +63,7 @@ TEST_F(SystemDockImportStartupTest, TheFirstStartKeepsTheDocksRunningApplication
 
     // A second start, with the kept list emptied by hand: the flag holds the import back.
     configuration->updateConfiguration([](QuaymarkConfiguration& c) { c.keptApps.clear(); });
-    configuration->set(QStringList{}, SystemDockImportWiring::unifiedDockOrderKey);
+    configuration->set(QStringList{}, DockOrderSavedKeys::configurationKey);
     delegate.reset();
     configuration.reset(); // written out before the next start reads it
     startDelegate();
@@ -75,7 +76,7 @@ TEST_F(SystemDockImportStartupTest, TheFirstStartKeepsTheDocksRunningApplication
     }
     EXPECT_FALSE(finished);
     EXPECT_TRUE(keptIDs().isEmpty());
-    EXPECT_TRUE(configuration->value<QStringList>(SystemDockImportWiring::unifiedDockOrderKey, {}).isEmpty());
+    EXPECT_TRUE(configuration->value<QStringList>(DockOrderSavedKeys::configurationKey, {}).isEmpty());
 }
 
 } // namespace

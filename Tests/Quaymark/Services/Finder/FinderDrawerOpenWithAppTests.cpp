@@ -101,7 +101,7 @@ struct NameCase {
     const char* expected;
 };
 
-class FinderDrawerOpenWithAppName : public FinderDrawerOpenWithAppTest, public testing::WithParamInterface<NameCase> {};
+class FinderDrawerOpenWithAppName : public FinderDrawerOpenWithAppTest, public ::testing::WithParamInterface<NameCase> {};
 
 TEST_P(FinderDrawerOpenWithAppName, DisplayNameThenNameThenFileName)
 {
@@ -114,7 +114,7 @@ TEST_P(FinderDrawerOpenWithAppName, DisplayNameThenNameThenFileName)
 
 INSTANTIATE_TEST_SUITE_P(
     Entries, FinderDrawerOpenWithAppName,
-    testing::Values(NameCase{"a.desktop", QStringLiteral("Shown"), QStringLiteral("Plain"), true, "Shown"},
+    ::testing::Values(NameCase{"a.desktop", QStringLiteral("Shown"), QStringLiteral("Plain"), true, "Shown"},
                     NameCase{"b.desktop", QStringLiteral(""), QStringLiteral("Plain"), true, "Plain"},
                     NameCase{"c.desktop", std::nullopt, QStringLiteral("Plain"), true, "Plain"},
                     NameCase{"Sketch Pad.app", QStringLiteral(""), QStringLiteral(""), true, "Sketch Pad"},

@@ -23,6 +23,11 @@ struct ReorderZoneFixture : ::testing::Test {
     void SetUp() override
     {
         reorderZoneUsesWidgets(zone);
+        // The controller on the test's clock, without motion: a drop lands or flies back at once.
+        IconDragEnvironment environment;
+        environment.scheduler = &scheduler;
+        environment.motionAllowed = [] { return false; };
+        controller.setEnvironment(std::move(environment));
         drop = std::make_unique<ReorderIconDropZone>(zone, &scheduler, &controller);
         drop->leftButtonDown = [this] { return leftDown; };
         drop->pointer = [this] { return pointer; };
@@ -160,8 +165,10 @@ TEST_F(ReorderZoneFixture, AnAcceptedReleaseLandsOnTheElementWhereItWasGrabbedAn
     EXPECT_EQ(accepted->landing, frame); // the image covered the element itself
     EXPECT_TRUE(calls.isEmpty());
 
-    // Through the controller: the release over the zone commits and the drag ends once.
+    // Through the controller: the pointer's move reports the row under it, the release over the
+    // zone commits and the drag ends once.
     calls.clear();
+    controller.moved(centreOf("row4"));
     controller.drop(centreOf("row4"));
     EXPECT_EQ(calls, (QStringList{"moved:row4", "commit", "ended"}));
     EXPECT_FALSE(zone.isDragging());
@@ -174,8 +181,20 @@ TEST_F(ReorderZoneFixture, ADeclinedDropFliesBackAndRestores)
     declines = true;
     startDrag(QStringLiteral("row2"));
     EXPECT_FALSE(drop->iconDragDropped(kReorderItem, centreOf("row4")));
+    EXPECT_TRUE(calls.isEmpty());
+    // The release asks the zone under it without a move of its own; the declined drop and the
+    // fly-back each tell the zone the drag left it, then the order is restored.
+    controller.moved(centreOf("row4"));
     controller.drop(centreOf("row4"));
-    EXPECT_EQ(calls, (QStringList{"moved:row4", "moved:-", "restore", "ended"}));
+    EXPECT_EQ(calls, (QStringList{"moved:row4", "moved:-", "moved:-", "restore", "ended"}));
+    EXPECT_FALSE(zone.isDragging());
+    EXPECT_FALSE(controller.isRegistered(drop.get()));
+
+    // Released over the zone without a move before: declined all the same, and restored.
+    calls.clear();
+    startDrag(QStringLiteral("row2"));
+    controller.drop(centreOf("row4"));
+    EXPECT_EQ(calls, (QStringList{"moved:-", "restore", "ended"}));
     EXPECT_FALSE(zone.isDragging());
 
     // Escape's fly-back restores too.
@@ -276,6 +295,37 @@ TEST_F(ReorderZoneFixture, TheScrollAreaScrollsOnTheTimerOnlyWhileThePointerIsAt
     ASSERT_TRUE(drop->isAutoscrolling());
     controller.flyBack();
     EXPECT_FALSE(drop->isAutoscrolling());
+    // What is left is the controller's own: the order-out of its window a moment later.
+    EXPECT_EQ(scheduler.pendingCount(), 1);
+    scheduler.advance(seconds(IconDragController::kOrderOutDelaySeconds));
+    EXPECT_EQ(scheduler.pendingCount(), 0);
+}
+
+TEST_F(ReorderZoneFixture, TheScrollAreaStaysStillWhileTheIconFliesBack)
+{
+    IconDragEnvironment environment;
+    environment.scheduler = &scheduler;
+    environment.motionAllowed = [] { return true; };
+    controller.setEnvironment(std::move(environment));
+    QScrollBar* bar = area->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 0);
+    startDrag(QStringLiteral("row2"));
+    const QRectF frame = viewport();
+    drop->iconDragMoved(kReorderItem, QPointF(frame.center().x(), frame.bottom() - 1));
+    ASSERT_TRUE(drop->isAutoscrolling());
+    calls.clear();
+
+    // The button still down: the fly-back alone stops the scrolling, while the icon is under way.
+    controller.flyBack();
+    EXPECT_FALSE(drop->isAutoscrolling());
+    EXPECT_EQ(calls, (QStringList{"restore"}));
+    EXPECT_EQ(controller.landingCount(), 1);
+    const int resting = bar->value();
+    scheduler.advance(seconds(IconDragController::kLandingSeconds));
+    EXPECT_EQ(bar->value(), resting);
+    EXPECT_EQ(calls, (QStringList{"restore", "ended"}));
+    EXPECT_EQ(controller.landingCount(), 0);
+    scheduler.advance(seconds(IconDragController::kOrderOutDelaySeconds));
     EXPECT_EQ(scheduler.pendingCount(), 0);
 }
 

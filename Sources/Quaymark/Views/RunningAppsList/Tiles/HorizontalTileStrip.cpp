@@ -3,6 +3,7 @@
 #include "Models/StandardizedPath.hpp"
 #include "Services/Panel/PanelController.hpp"
 #include "Services/Apps/ShadowrocketService.hpp"
+#include "Services/Trash/TrashShortcut.hpp"
 #include "Support/Apps/AppIconView.hpp"
 #include "Support/RunningAppsList/IconDragWindow.hpp"
 #include "Support/RunningAppsList/MainPanelIconFrames.hpp"
@@ -113,6 +114,7 @@ HorizontalTileStrip::HorizontalTileStrip(RunningAppsContentScope scope, RunningA
         if (AutoQuitCountdownClock* clock = m_state->autoQuitCountdownClock())
             connect(clock, &AutoQuitCountdownClock::tickChanged, this, qOverload<>(&QWidget::update));
     }
+    connectDockOrder();
     QuaymarkThemeBinding::repaintOnChange(this);
 
     // A drag ends when the panel hides or the font size changes.
@@ -153,6 +155,8 @@ void HorizontalTileStrip::setIconSize(double iconSize)
 
 QList<RunningAppInfo> HorizontalTileStrip::sourceApps() const
 {
+    if (followsDockOrder())
+        return dockOrderApps(nullptr);
     // The embedded tiles keep the section's saved order too: the row that embeds them keeps no
     // order of its own yet.
     return m_model ? uniqueByID(m_model->horizontalApps()) : QList<RunningAppInfo>{};
@@ -171,8 +175,10 @@ QList<HorizontalTileStrip::TileKey> HorizontalTileStrip::drawKeys(const QList<Ru
 
 void HorizontalTileStrip::reload()
 {
-    QList<RunningAppInfo> apps = sourceApps();
-    if (m_reorder) {
+    QStringList tileKeys;
+    QList<RunningAppInfo> apps = followsDockOrder() ? dockOrderApps(&tileKeys) : sourceApps();
+    m_tileKeys = std::move(tileKeys);
+    if (m_reorder && !followsDockOrder()) {
         // During a drag the draft decides the order; ids without an application are skipped.
         QHash<QString, qsizetype> index;
         for (qsizetype i = 0; i < apps.size(); ++i)
@@ -475,7 +481,10 @@ bool HorizontalTileStrip::event(QEvent* event)
 
 void HorizontalTileStrip::contextMenuEvent(QContextMenuEvent* event)
 {
-    const int index = m_reorder ? -1 : tileIndexAt(event->pos());
+    int index = m_reorder ? -1 : tileIndexAt(event->pos());
+    // The Trash tile is no application: it has no application menu.
+    if (index >= 0 && index < m_tileKeys.size() && m_tileKeys[index] == UnifiedDockOrder::trashKey())
+        index = -1;
     if (index < 0 || !m_callbacks.onAppContextMenu || !m_callbacks.onAppContextMenu(m_apps[index], event->globalPos())) {
         event->ignore(); // the panel's own menu
         return;
@@ -513,7 +522,10 @@ void HorizontalTileStrip::mouseMoveEvent(QMouseEvent* event)
     if (m_reorder) {
         if (m_dragImage)
             m_dragImage->follow(event->globalPosition());
-        if (m_dragPayload)
+        // Off the strip the dock order's tile leaves the row, which closes up behind it.
+        if (followsDockOrder() && !rect().contains(point))
+            m_dockOrder->session().dragLeftGrid();
+        else if (m_dragPayload)
             runningAppDropTarget([this](QPointF p) { return std::optional<int>(insertionIndexAt(p)); })
                 .update(*m_dragPayload, event->position(), event->globalPosition());
         event->accept();
@@ -557,6 +569,11 @@ void HorizontalTileStrip::mouseReleaseEvent(QMouseEvent* event)
     }
     const int index = tileIndexAt(point);
     if (pressed && index >= 0 && m_apps[index].id == *pressed) {
+        if (m_state && index < m_tileKeys.size() && m_tileKeys[index] == UnifiedDockOrder::trashKey()) {
+            m_state->launchShortcut(TrashShortcut::id);
+            event->accept();
+            return;
+        }
         if (m_state)
             m_state->activateLikeDock(m_apps[index]);
         event->accept();

@@ -6,6 +6,7 @@
 #include "Models/RunningAppsList/RunningStatusLightState.hpp"
 #include "Ordering/ReorderSession.hpp"
 #include "Persistence/QuaymarkSetting.hpp"
+#include "Services/DockTiles/UnifiedDockOrder.hpp"
 #include "Views/RunningAppsList/Tiles/HorizontalRunningAppsLayout.hpp"
 #include "Views/RunningAppsList/Drag/NativeReorderDrop.hpp"
 #include "Views/Panel/List/RunningAppsListModel.hpp"
@@ -45,6 +46,11 @@ public:
     // The room kept around the grid for the badges and the enlarged artwork, magnified.
     int overhang() const { return m_overhang; }
     QStringList tileIDs() const;
+    // With the dock order: each tile's key ("s:" shortcut, "a:" application, the Trash), in
+    // the order shown; empty without it.
+    const QStringList& tileKeys() const { return m_tileKeys; }
+    // The tiles follow the dock row's one order (the central state handed one over).
+    bool followsDockOrder() const { return m_dockOrder && m_dockState; }
     // The record behind tile i, as the central state published it last.
     const RunningAppInfo* tileApp(int index) const;
     // Tile i's icon frame in this widget.
@@ -138,6 +144,12 @@ private:
     // The tiles' frames go into the main panel's frame registry under their applications' paths.
     void registerTileFrames();
     QList<RunningAppInfo> sourceApps() const;
+    // The dock order's tiles as shown now (the draft during a drag), with their keys.
+    QList<RunningAppInfo> dockOrderApps(QStringList* keys) const;
+    void connectDockOrder();
+    // The slot of the dock order an insertion index of the shown tiles names.
+    int dockSlot(int insertionIndex) const;
+    std::optional<QString> tileKeyOf(const QString& appID) const;
     struct TileKey {
         RunningAppsListModel::TileDrawn drawn;
         bool dimmed = false;
@@ -186,6 +198,11 @@ private:
     std::optional<QString> m_releasedID;
     double m_releasedFrom = 1;
     QVariantAnimation* m_magnification = nullptr;
+
+    QPointer<UnifiedDockOrder> m_dockOrder;
+    QPointer<DockOrderState> m_dockState;
+    QStringList m_tileKeys;
+    std::optional<QString> m_draggedKey; // the dock order key of this strip's own drag
 
     std::optional<QString> m_pressedAppID;
     QPoint m_pressPoint;

@@ -54,6 +54,11 @@ void HorizontalTileStrip::beginDrag(const RunningAppInfo& app)
     m_dropTargetAppID = app.id;
     m_dragPayload = QuaymarkDragProvider::runningAppPasteboardItem(app);
     m_reorder = std::move(session);
+    if (followsDockOrder()) {
+        m_draggedKey = tileKeyOf(app.id);
+        if (m_draggedKey)
+            m_dockOrder->session().begin(*m_draggedKey, m_dockState);
+    }
     qApp->installEventFilter(this);
     setCursor(Qt::ClosedHandCursor);
     reload();
@@ -63,6 +68,11 @@ void HorizontalTileStrip::beginDrag(const RunningAppInfo& app)
 void HorizontalTileStrip::moveDraggedApp(int insertionIndex)
 {
     // The tiles glide to their new places (when motion is allowed) on the reload.
+    if (followsDockOrder()) {
+        if (m_reorder && m_draggedKey)
+            m_dockOrder->session().moveDragged(dockSlot(insertionIndex));
+        return;
+    }
     if (RunningAppTileDrop::moveDraggedHorizontalApp(m_reorder, insertionIndex, m_dropTargetAppID))
         reload();
 }
@@ -71,6 +81,15 @@ bool HorizontalTileStrip::commitDrop()
 {
     if (!m_reorder)
         return false;
+    if (followsDockOrder()) {
+        // The dock order saves its draft; a dragged temporary application is kept in the Dock.
+        DockOrderDragSession& session = m_dockOrder->session();
+        const bool saved = m_draggedKey && session.draggedKey() == m_draggedKey && session.draft();
+        if (saved)
+            session.commit();
+        finishDrag();
+        return saved;
+    }
     // The drop is replayed on the strip as the saved order shows it now, then folded into the
     // saved order: ids of applications that quit drop out, the others keep their slots.
     QStringList latest;
@@ -177,6 +196,11 @@ void HorizontalTileStrip::finishDrag()
     const bool wasDragging = m_reorder.has_value();
     // A tile that travelled as an application ends the application drag it marked.
     const bool carriedApp = m_dragPayload && m_dragPayload->hasFormat(QuaymarkPasteboardTypes::launchpadApp);
+    if (const auto key = std::exchange(m_draggedKey, std::nullopt);
+        key && m_dockOrder && m_dockOrder->session().draggedKey() == key) {
+        m_dockOrder->session().restoreOrigin();
+        m_dockOrder->session().finish(*key);
+    }
     m_reorder.reset();
     m_draggedAppID.reset();
     m_dropTargetAppID.reset();

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QPointer>
+
+#include <memory>
+
+namespace quaymark {
+
+class AppState;
+class AppStateDockOrderState;
+class AppStateRunningAppsAdapter;
+class MainGridDropZone;
+class PanelView;
+class QuaymarkConfigurationStore;
+class Scheduler;
+class UnifiedDockOrder;
+
+namespace platform {
+class Workspace;
+}
+
+// The dock row's one order, made once at start-up: the order over the central state, handed to
+// the running-apps views, and the row's drop zone for the floating icon drags.
+class DockTilesWiring {
+public:
+    DockTilesWiring(AppState& state, QuaymarkConfigurationStore& configuration, Scheduler& scheduler,
+                    std::shared_ptr<platform::Workspace> workspace);
+    ~DockTilesWiring();
+
+    UnifiedDockOrder& order() { return *m_order; }
+    AppStateDockOrderState& state() { return *m_state; }
+    MainGridDropZone& dropZone() { return *m_dropZone; }
+
+    // Before the panel's views are built: their tile strips follow the order.
+    void installInRunningApps(AppStateRunningAppsAdapter& runningApps);
+    // The zone is anchored at the panel's tile strip and registered with the icon drag controller.
+    void installDropZone(PanelView& panel);
+
+private:
+    std::unique_ptr<AppStateDockOrderState> m_state;
+    std::unique_ptr<UnifiedDockOrder> m_order;
+    std::unique_ptr<MainGridDropZone> m_dropZone;
+};
+
+} // namespace quaymark

@@ -1,0 +1,102 @@
+// The tile strip over the dock row's one order: which tiles it shows for the order's keys, and
+// how its reload follows the order, its drag session and the central state.
+
+#include "Views/RunningAppsList/Tiles/HorizontalTileStrip.hpp"
+
+#include "Localization/QuaymarkL10n.hpp"
+#include "Services/Trash/TrashShortcut.hpp"
+#include "Support/Style/QuaymarkIcons.hpp"
+#include "Views/RunningAppsState.hpp"
+
+namespace quaymark {
+
+namespace {
+
+RunningAppInfo trashTile()
+{
+    RunningAppInfo tile;
+    tile.id = UnifiedDockOrder::trashKey();
+    tile.name = QuaymarkL10n::string(QStringLiteral("trash.shortcut.title"), QStringLiteral("Quick Trash"));
+    tile.isRunning = false;
+    tile.isKeptInDock = true;
+    static const QIcon icon = QuaymarkIcons::icon(QStringLiteral("trash"), 64, QColor(120, 120, 128));
+    tile.icon = icon;
+    return tile;
+}
+
+} // namespace
+
+void HorizontalTileStrip::connectDockOrder()
+{
+    if (!m_state || !m_state->dockOrder() || !m_state->dockOrderState())
+        return;
+    m_dockOrder = m_state->dockOrder();
+    m_dockState = m_state->dockOrderState();
+    const auto reloadLater = [this] { reload(); };
+    connect(m_dockOrder, &UnifiedDockOrder::savedChanged, this, reloadLater);
+    DockOrderDragSession* session = &m_dockOrder->session();
+    connect(session, &DockOrderDragSession::draftChanged, this, reloadLater);
+    connect(session, &DockOrderDragSession::draggedOutsideChanged, this, reloadLater);
+    connect(m_dockState, &DockOrderState::dockOrderInputsChanged, this, reloadLater);
+}
+
+QList<RunningAppInfo> HorizontalTileStrip::dockOrderApps(QStringList* keys) const
+{
+    const DockOrderInputs inputs = m_dockState->dockOrderInputs();
+    const QHash<QString, QUuid> paths = UnifiedDockOrder::appShortcutIDsByPath(inputs);
+    QHash<QString, RunningAppInfo> byKey; // the first application of a key wins
+    const auto add = [&byKey](const QString& key, const RunningAppInfo& app) {
+        if (!byKey.contains(key))
+            byKey.insert(key, app);
+    };
+    for (const RunningAppInfo& app : inputs.runningApps)
+        add(UnifiedDockOrder::tileKey(app, paths), app);
+    for (const RunningAppInfo& tile : m_dockOrder->pinnedAppTiles(inputs))
+        add(UnifiedDockOrder::tileKey(tile, paths), tile);
+    add(UnifiedDockOrder::trashKey(), trashTile());
+
+    // Keys of other shortcut kinds (web addresses, schemes) have no tile in this strip.
+    QList<RunningAppInfo> apps;
+    QSet<QString> shownIDs;
+    for (const QString& key : m_dockOrder->session().shownKeys(inputs)) {
+        const auto found = byKey.constFind(key);
+        if (found == byKey.cend() || shownIDs.contains(found->id))
+            continue;
+        shownIDs.insert(found->id);
+        apps.append(*found);
+        if (keys)
+            keys->append(key);
+    }
+    return apps;
+}
+
+std::optional<QString> HorizontalTileStrip::tileKeyOf(const QString& appID) const
+{
+    for (qsizetype i = 0; i < m_apps.size() && i < m_tileKeys.size(); ++i)
+        if (m_apps[i].id == appID)
+            return m_tileKeys[i];
+    return std::nullopt;
+}
+
+int HorizontalTileStrip::dockSlot(int insertionIndex) const
+{
+    // The order holds keys this strip shows no tile for (web shortcuts): the slot is the draft's
+    // place of the tile the dragged one goes in front of, the dragged key left out.
+    const std::optional<QStringList>& draft = m_dockOrder->session().draft();
+    if (!m_draggedKey || !draft)
+        return insertionIndex;
+    const qsizetype dragged = m_tileKeys.indexOf(*m_draggedKey);
+    const int index = (dragged >= 0 && insertionIndex > dragged) ? insertionIndex - 1 : insertionIndex;
+    QStringList shown = m_tileKeys;
+    shown.removeAll(*m_draggedKey);
+    QStringList others = *draft;
+    others.removeAll(*m_draggedKey);
+    if (index < 0)
+        return 0;
+    if (index >= shown.size())
+        return int(others.size());
+    const qsizetype slot = others.indexOf(shown[index]);
+    return slot < 0 ? int(others.size()) : int(slot);
+}
+
+} // namespace quaymark
