@@ -195,6 +195,10 @@ TEST_F(DockOrderDrawerDropStartup, AnApplicationDroppedFromTheDrawerIsPinnedAtTh
     ASSERT_NE(strip->tileApp(2), nullptr);
     EXPECT_EQ(strip->tileApp(2)->name, QStringLiteral("Calculator"));
     EXPECT_EQ(strip->tileApp(2)->bundleIdentifier, std::optional<QString>(QStringLiteral("com.apple.calculator")));
+    ASSERT_TRUE(strip->tileApp(2)->icon.has_value()) << "the pinned tile shows the application's icon";
+    const QImage picture = strip->tileApp(2)->icon->pixmap(QSize(64, 64)).toImage();
+    EXPECT_EQ(picture.pixelColor(picture.width() / 5, picture.height() / 2).name(), QStringLiteral("#ff9f0a"))
+        << "Calculator's own orange, not a stand-in";
     EXPECT_EQ(strip->tileKeys().mid(0, 2), before.mid(0, 2)) << "the tiles in front keep their places";
     EXPECT_EQ(strip->tileKeys().value(3), before.value(2)) << "the tile that was there moves one slot on";
     EXPECT_TRUE(savedKeys().contains(*key)) << "the saved order holds the pinned tile";
