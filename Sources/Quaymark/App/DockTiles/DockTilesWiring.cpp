@@ -74,6 +74,10 @@ void DockTilesWiring::installDropZone(PanelView& panel)
         HorizontalTileStrip* shown = strip();
         return shown ? std::optional(shown->layoutGrid()) : std::nullopt;
     };
+    anchor.tileKeys = [strip]() -> QStringList {
+        HorizontalTileStrip* shown = strip();
+        return shown ? shown->tileKeys() : QStringList();
+    };
     anchor.state = m_state.get();
     // A dropped application becomes an application shortcut of the row.
     QPointer<AppStateDockOrderState> dockState(m_state.get());

@@ -133,12 +133,13 @@ void DockOrderDragSession::finish(const std::optional<QString>& key)
         Q_EMIT draggingChanged(false);
 }
 
-int DockOrderDragSession::showIncoming(int slot, DockOrderState* state)
+int DockOrderDragSession::showIncoming(int slot, DockOrderState* state, const std::optional<QStringList>& shown)
 {
     const DockOrderInputs inputs = state ? state->dockOrderInputs() : DockOrderInputs{};
     const QStringList keys = m_order.currentKeys(inputs);
     m_temporaryKeys = temporaryKeysOf(inputs);
-    const int used = std::clamp(slot, 0, m_order.fixedCount(keys, std::nullopt));
+    m_incomingShown = shown;
+    const int used = std::clamp(slot, 0, m_order.fixedCount(shown ? *shown : keys, std::nullopt));
     if (m_incomingIndex != used) {
         m_incomingIndex = used;
         Q_EMIT incomingIndexChanged(m_order.motionAllowed());
@@ -148,6 +149,7 @@ int DockOrderDragSession::showIncoming(int slot, DockOrderState* state)
 
 void DockOrderDragSession::hideIncoming()
 {
+    m_incomingShown.reset();
     if (!m_incomingIndex)
         return;
     m_incomingIndex.reset();
@@ -156,6 +158,7 @@ void DockOrderDragSession::hideIncoming()
 
 void DockOrderDragSession::placeIncoming(const QString& key, DockOrderState* state)
 {
+    const std::optional<QStringList> shown = std::exchange(m_incomingShown, std::nullopt);
     if (!m_incomingIndex)
         return;
     const DockOrderInputs inputs = state ? state->dockOrderInputs() : DockOrderInputs{};
@@ -163,7 +166,20 @@ void DockOrderDragSession::placeIncoming(const QString& key, DockOrderState* sta
     for (const QString& current : m_order.currentKeys(inputs))
         if (current != key && !m_temporaryKeys.contains(current) && current != UnifiedDockOrder::trashKey())
             fixed.append(current);
-    fixed.insert(std::min<qsizetype>(*m_incomingIndex, fixed.size()), key);
+    qsizetype at = std::min<qsizetype>(*m_incomingIndex, fixed.size());
+    if (shown) {
+        // The slot counts the row's tiles: the key goes in front of the tile shown there, or
+        // after the last movable tile shown when the slot is past them.
+        QStringList shownFixed;
+        for (const QString& current : *shown)
+            if (current != key && fixed.contains(current))
+                shownFixed.append(current);
+        if (*m_incomingIndex < shownFixed.size())
+            at = fixed.indexOf(shownFixed.at(*m_incomingIndex));
+        else if (!shownFixed.isEmpty())
+            at = fixed.indexOf(shownFixed.last()) + 1;
+    }
+    fixed.insert(at, key);
     m_order.setSaved(fixed);
     m_incomingIndex.reset();
     Q_EMIT incomingIndexChanged(false);

@@ -49,8 +49,13 @@ public:
     // Ends the drag without saving; with a key only the drag of that key.
     void finish(const std::optional<QString>& key = std::nullopt);
 
-    int showIncoming(int slot, DockOrderState* state);
+    // Opens the gap for an icon dragged in. With `shown` (the keys of the tiles the row shows, in
+    // their order) the slot counts shown tiles only: keys without a tile of the row (web shortcuts,
+    // the drawer shortcuts) take no slot. Without it every key of the order takes one.
+    int showIncoming(int slot, DockOrderState* state, const std::optional<QStringList>& shown = std::nullopt);
     void hideIncoming();
+    // Saves the order with the key in the gap: in front of the shown tile at the gap's slot, else
+    // after the last shown movable tile.
     void placeIncoming(const QString& key, DockOrderState* state);
 
     void holdGap(const QString& key, DockOrderState* state, Duration duration = kVanishingGap);
@@ -77,6 +82,7 @@ private:
     std::optional<QStringList> m_draft;
     bool m_isDraggedOutside = false;
     std::optional<int> m_incomingIndex;
+    std::optional<QStringList> m_incomingShown;
     std::optional<int> m_vanishingIndex;
 };
 

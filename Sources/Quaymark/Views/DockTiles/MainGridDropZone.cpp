@@ -94,10 +94,14 @@ void MainGridDropZone::iconDragMoved(const IconDragItem& item, QPointF screenPoi
         return;
     }
     case IconDragItem::Kind::quickApp: {
-        const int count = m_incomingCount.value_or(int(m_order.currentKeys(m_anchor.state->dockOrderInputs()).size()) + 1);
+        // The grid lays out the tiles it shows and the gap; keys without a tile take no cell.
+        const std::optional<QStringList> shown =
+            m_anchor.tileKeys ? std::optional<QStringList>(m_anchor.tileKeys()) : std::nullopt;
+        const int tiles = shown ? int(shown->size()) : int(m_order.currentKeys(m_anchor.state->dockOrderInputs()).size());
+        const int count = m_incomingCount.value_or(tiles + 1);
         m_incomingCount = count;
         if (const auto grid = geometry(count))
-            session.showIncoming(int(grid->slot(point, count)), m_anchor.state);
+            session.showIncoming(int(grid->slot(point, count)), m_anchor.state, shown);
         return;
     }
     case IconDragItem::Kind::reorder:

@@ -22,6 +22,8 @@ struct MainGridDropZoneAnchor {
     // The grid's widget now (the row may build a new one); none when there is none.
     std::function<QWidget*()> view;
     std::function<std::optional<HorizontalRunningAppsLayout>()> layout;
+    // The keys of the tiles the grid shows, in their order; empty: every key of the order has a tile.
+    std::function<QStringList()> tileKeys;
     QPointer<DockOrderState> state;
     // Adds a dropped application and answers the new tile's key ("s:" + shortcut UUID), or none.
     std::function<std::optional<QString>(const LaunchpadAppDragPayload&)> addQuickApp;

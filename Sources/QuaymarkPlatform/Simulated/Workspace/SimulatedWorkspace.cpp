@@ -150,6 +150,12 @@ QImage SimulatedWorkspace::icon(const QString& path) const
     const auto guard = m_desktop.lock();
     if (const auto* app = m_desktop.installedApplicationAtPath(path))
         return m_desktop.iconImage(*app);
+    // A desktop entry stands for the application whose bundle identifier is its file name
+    // without ".desktop".
+    const QString name = QFileInfo(path).fileName();
+    if (name.endsWith(QStringLiteral(".desktop")) && name.size() > 8)
+        if (const auto* app = m_desktop.installedApplication(name.chopped(8)))
+            return m_desktop.iconImage(*app);
     SimulatedApplication generic;
     generic.info.bundlePath = path;
     generic.info.name = QFileInfo(path).completeBaseName();
