@@ -2,7 +2,7 @@
 
 #include "Models/Apps/RunningAppInfo.hpp"
 #include "Shortcuts/ShortcutItem.hpp"
-#include "Support/Widgets/ScreenFrameBoxes.hpp"
+#include "Support/RunningAppsList/ScreenFrameBoxes.hpp"
 
 #include <QHash>
 #include <QSet>
