@@ -1,6 +1,6 @@
 // libFuzzer target of the drawer's saved all-apps order (a JSON array of application ids).
 
-#include "Services/AppLibrary/Drawer/ApplicationDrawerAllAppsOrderText.hpp"
+#include "Services/AppLibrary/Pinning/ApplicationDrawerAllAppsOrderText.hpp"
 
 #include <cstddef>
 #include <cstdint>

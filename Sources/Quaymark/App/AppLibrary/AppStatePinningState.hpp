@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Services/AppLibrary/Drawer/ApplicationDrawerPinningState.hpp"
+#include "Services/AppLibrary/Pinning/ApplicationDrawerPinningState.hpp"
 
 namespace quaymark {
 

@@ -4,10 +4,10 @@
 
 #include "Platform/Workspace/Workspace.hpp"
 #include "Services/AppLibrary/Catalogue/ApplicationLibraryService.hpp"
-#include "Services/AppLibrary/Drawer/ApplicationDrawerAppActions.hpp"
-#include "Services/AppLibrary/Drawer/ApplicationDrawerAppMenu.hpp"
+#include "Services/AppLibrary/Actions/ApplicationDrawerAppActions.hpp"
+#include "Services/AppLibrary/Actions/ApplicationDrawerAppMenu.hpp"
 #include "Services/AppLibrary/Drawer/ApplicationDrawerController.hpp"
-#include "Services/AppLibrary/Drawer/ApplicationDrawerHoverActions.hpp"
+#include "Services/AppLibrary/Actions/ApplicationDrawerHoverActions.hpp"
 #include "Services/AppLibrary/Drawer/ApplicationDrawerSettings.hpp"
 #include "Services/AppLibrary/Runtime/AppLockService.hpp"
 #include "Services/AppLibrary/Runtime/ApplicationDrawerRunningIndex.hpp"

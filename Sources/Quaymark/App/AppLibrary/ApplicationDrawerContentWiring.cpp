@@ -2,7 +2,7 @@
 
 #include "App/AppLibrary/ApplicationDrawerPinningWiring.hpp"
 #include "App/AppLibrary/ApplicationDrawerActionsWiring.hpp"
-#include "Services/AppLibrary/Drawer/ApplicationDrawerAppActions.hpp"
+#include "Services/AppLibrary/Actions/ApplicationDrawerAppActions.hpp"
 
 #include "Localization/QuaymarkL10n.hpp"
 #include "Models/AppLibrary/ApplicationIdentityKeys.hpp"
@@ -13,7 +13,7 @@
 #include "Stores/AppState/AppState.hpp"
 #include "Models/StandardizedPath.hpp"
 #include "Services/AppLibrary/Drawer/ApplicationDrawerController.hpp"
-#include "Services/AppLibrary/Drawer/ApplicationStoreSearch.hpp"
+#include "Services/AppLibrary/Actions/ApplicationStoreSearch.hpp"
 #include "Services/AppLibrary/Runtime/ApplicationDrawerRuntimeAlerts.hpp"
 #include "Services/Panel/PanelController.hpp"
 #include "Services/AppLibrary/Catalogue/ApplicationLaunchHistory.hpp"

@@ -5,8 +5,8 @@
 #include "Services/AppLibrary/Runtime/AppLockService.hpp"
 #include "Services/Finder/FinderRevealService.hpp"
 #include "Services/AppLibrary/Catalogue/ApplicationLibraryService.hpp"
-#include "Services/AppLibrary/Drawer/ApplicationDrawerRecentUse.hpp"
-#include "Services/AppLibrary/Drawer/DrawerLinkApp.hpp"
+#include "Services/AppLibrary/Pinning/ApplicationDrawerRecentUse.hpp"
+#include "Services/AppLibrary/Pinning/DrawerLinkApp.hpp"
 #include "Stores/AppState/AppState.hpp"
 #include "Views/AppLibrary/ApplicationDrawerView.hpp"
 

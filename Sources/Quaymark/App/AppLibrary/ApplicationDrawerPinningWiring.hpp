@@ -1,9 +1,9 @@
 #pragma once
 
 #include "App/AppLibrary/AppStatePinningState.hpp"
-#include "Services/AppLibrary/Drawer/ApplicationDrawerAllAppsOrder.hpp"
-#include "Services/AppLibrary/Drawer/ApplicationDrawerPinning.hpp"
-#include "Services/AppLibrary/Drawer/DrawerLinkIconRenderer.hpp"
+#include "Services/AppLibrary/Pinning/ApplicationDrawerAllAppsOrder.hpp"
+#include "Services/AppLibrary/Pinning/ApplicationDrawerPinning.hpp"
+#include "Services/AppLibrary/Pinning/DrawerLinkIconRenderer.hpp"
 
 #include <QPointer>
 

@@ -1,6 +1,6 @@
 #include "Views/AppLibrary/ApplicationDrawerView.hpp"
 
-#include "Services/AppLibrary/Drawer/DrawerLinkApp.hpp"
+#include "Services/AppLibrary/Pinning/DrawerLinkApp.hpp"
 #include "Foundation/NotificationCenter.hpp"
 #include "Localization/QuaymarkL10n.hpp"
 #include "Models/AppLibrary/LaunchpadAppRecentDate.hpp"

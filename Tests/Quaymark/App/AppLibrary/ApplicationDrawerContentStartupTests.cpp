@@ -9,7 +9,7 @@
 #include "Services/AppLibrary/Drawer/ApplicationDrawerController.hpp"
 #include "Services/AppLibrary/Catalogue/ApplicationLibraryService.hpp"
 #include "Services/MainPanel/HoverDrawerInstances.hpp"
-#include "Services/AppLibrary/Drawer/DrawerLinkApp.hpp"
+#include "Services/AppLibrary/Pinning/DrawerLinkApp.hpp"
 #include "Services/MainPanel/MainPanelServices.hpp"
 #include "Stores/AppState/AppState.hpp"
 #include "Support/Menus/ActionMenu.hpp"

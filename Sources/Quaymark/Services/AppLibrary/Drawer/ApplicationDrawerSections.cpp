@@ -1,6 +1,6 @@
 #include "Services/AppLibrary/Drawer/ApplicationDrawerSections.hpp"
 
-#include "Services/AppLibrary/Drawer/DrawerLinkApp.hpp"
+#include "Services/AppLibrary/Pinning/DrawerLinkApp.hpp"
 #include "Localization/QuaymarkL10n.hpp"
 #include "Localization/QuaymarkLanguage.hpp"
 #include "Models/AppLibrary/LaunchpadAppRecentDate.hpp"

@@ -1,4 +1,4 @@
-#include "Services/AppLibrary/Drawer/ApplicationDrawerAllAppsOrder.hpp"
+#include "Services/AppLibrary/Pinning/ApplicationDrawerAllAppsOrder.hpp"
 
 #include "Persistence/QuaymarkConfigurationStore.hpp"
 

@@ -1,7 +1,7 @@
-#include "Services/AppLibrary/Drawer/ApplicationDrawerPinning.hpp"
+#include "Services/AppLibrary/Pinning/ApplicationDrawerPinning.hpp"
 
-#include "Quaymark/Services/AppLibrary/Drawer/FakePinningState.hpp"
-#include "Services/AppLibrary/Drawer/DrawerLinkApp.hpp"
+#include "Quaymark/Services/AppLibrary/Pinning/FakePinningState.hpp"
+#include "Services/AppLibrary/Pinning/DrawerLinkApp.hpp"
 #include "Services/Trash/TrashShortcut.hpp"
 
 #include <gtest/gtest.h>

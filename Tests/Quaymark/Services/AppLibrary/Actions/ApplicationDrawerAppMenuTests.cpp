@@ -1,8 +1,8 @@
-#include "Quaymark/Services/AppLibrary/Drawer/ApplicationDrawerActionsFixture.hpp"
+#include "Quaymark/Services/AppLibrary/Actions/ApplicationDrawerActionsFixture.hpp"
 
 #include "Persistence/QuaymarkConfigurationStore.hpp"
 #include "Persistence/QuaymarkRuntimeStore.hpp"
-#include "Services/AppLibrary/Drawer/ApplicationDrawerAppMenu.hpp"
+#include "Services/AppLibrary/Actions/ApplicationDrawerAppMenu.hpp"
 #include "Services/AppLibrary/Drawer/ApplicationDrawerSettings.hpp"
 
 #include <QTemporaryDir>

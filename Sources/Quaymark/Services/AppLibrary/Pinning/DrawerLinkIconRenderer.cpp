@@ -1,6 +1,6 @@
-#include "Services/AppLibrary/Drawer/DrawerLinkIconRenderer.hpp"
+#include "Services/AppLibrary/Pinning/DrawerLinkIconRenderer.hpp"
 
-#include "Services/AppLibrary/Drawer/DrawerLinkApp.hpp"
+#include "Services/AppLibrary/Pinning/DrawerLinkApp.hpp"
 #include "Support/GraphemeText.hpp"
 
 #include <QFont>

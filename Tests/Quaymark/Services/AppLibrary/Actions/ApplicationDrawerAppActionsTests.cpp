@@ -1,4 +1,4 @@
-#include "Quaymark/Services/AppLibrary/Drawer/ApplicationDrawerActionsFixture.hpp"
+#include "Quaymark/Services/AppLibrary/Actions/ApplicationDrawerActionsFixture.hpp"
 
 #include "Models/AppLibrary/ApplicationSearchAliasCodec.hpp"
 

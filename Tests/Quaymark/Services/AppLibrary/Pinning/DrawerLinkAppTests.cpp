@@ -1,6 +1,6 @@
-#include "Services/AppLibrary/Drawer/DrawerLinkApp.hpp"
+#include "Services/AppLibrary/Pinning/DrawerLinkApp.hpp"
 
-#include "Quaymark/Services/AppLibrary/Drawer/FakePinningState.hpp"
+#include "Quaymark/Services/AppLibrary/Pinning/FakePinningState.hpp"
 #include "Services/Trash/TrashShortcut.hpp"
 
 #include "Shortcuts/ShortcutLocalFile.hpp"

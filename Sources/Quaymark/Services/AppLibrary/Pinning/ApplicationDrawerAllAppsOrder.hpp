@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Models/AppLibrary/ApplicationDrawerSection.hpp"
-#include "Services/AppLibrary/Drawer/ApplicationDrawerAllAppsOrderText.hpp"
+#include "Services/AppLibrary/Pinning/ApplicationDrawerAllAppsOrderText.hpp"
 
 #include <QByteArray>
 #include <QList>

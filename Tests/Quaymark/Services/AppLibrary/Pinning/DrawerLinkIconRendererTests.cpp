@@ -1,4 +1,4 @@
-#include "Services/AppLibrary/Drawer/DrawerLinkIconRenderer.hpp"
+#include "Services/AppLibrary/Pinning/DrawerLinkIconRenderer.hpp"
 
 #include "Services/Trash/TrashShortcut.hpp"
 

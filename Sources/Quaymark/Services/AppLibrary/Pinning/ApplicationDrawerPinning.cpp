@@ -1,8 +1,8 @@
-#include "Services/AppLibrary/Drawer/ApplicationDrawerPinning.hpp"
+#include "Services/AppLibrary/Pinning/ApplicationDrawerPinning.hpp"
 
 #include "Models/StandardizedPath.hpp"
-#include "Services/AppLibrary/Drawer/ApplicationDrawerPinningState.hpp"
-#include "Services/AppLibrary/Drawer/DrawerLinkApp.hpp"
+#include "Services/AppLibrary/Pinning/ApplicationDrawerPinningState.hpp"
+#include "Services/AppLibrary/Pinning/DrawerLinkApp.hpp"
 #include "Services/Trash/TrashShortcut.hpp"
 
 #include "Shortcuts/ShortcutLocalFile.hpp"

@@ -3,8 +3,8 @@
 #include "Foundation/Scheduler.hpp"
 #include "Models/AppLibrary/ApplicationDrawerRuntimeItem.hpp"
 #include "Models/AppLibrary/ApplicationSearchAliasCodec.hpp"
-#include "Services/AppLibrary/Drawer/ApplicationDrawerCentralState.hpp"
-#include "Services/AppLibrary/Drawer/AppUninstallWindowOpening.hpp"
+#include "Services/AppLibrary/Actions/ApplicationDrawerCentralState.hpp"
+#include "Services/AppLibrary/Actions/AppUninstallWindowOpening.hpp"
 #include "Services/AppLibrary/Runtime/ApplicationDrawerRuntimeAlerts.hpp"
 #include "Services/AppLibrary/Runtime/ApplicationDrawerRuntimeEnvironment.hpp"
 

@@ -1,4 +1,4 @@
-#include "Services/AppLibrary/Drawer/ApplicationDrawerAppActions.hpp"
+#include "Services/AppLibrary/Actions/ApplicationDrawerAppActions.hpp"
 
 #include "Localization/QuaymarkL10n.hpp"
 #include "Models/StandardizedPath.hpp"

@@ -1,9 +1,9 @@
-#include "Services/AppLibrary/Drawer/ApplicationDrawerAppMenu.hpp"
+#include "Services/AppLibrary/Actions/ApplicationDrawerAppMenu.hpp"
 
 #include "Localization/QuaymarkL10n.hpp"
 #include "Models/AppLibrary/ApplicationDrawerGridDensity.hpp"
 #include "Models/StandardizedPath.hpp"
-#include "Services/AppLibrary/Drawer/ApplicationDrawerAppActions.hpp"
+#include "Services/AppLibrary/Actions/ApplicationDrawerAppActions.hpp"
 #include "Services/AppLibrary/Drawer/ApplicationDrawerIconSizeQuickChoice.hpp"
 #include "Services/AppLibrary/Drawer/ApplicationDrawerSettings.hpp"
 #include "Services/AppLibrary/Runtime/ApplicationDrawerRuntimeActions.hpp"

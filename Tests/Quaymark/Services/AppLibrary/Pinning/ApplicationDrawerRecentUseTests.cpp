@@ -1,4 +1,4 @@
-#include "Services/AppLibrary/Drawer/ApplicationDrawerRecentUse.hpp"
+#include "Services/AppLibrary/Pinning/ApplicationDrawerRecentUse.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Services/AppLibrary/Drawer/ApplicationDrawerAppActions.hpp"
+#include "Services/AppLibrary/Actions/ApplicationDrawerAppActions.hpp"
 #include "Services/AppLibrary/Runtime/ApplicationDrawerRuntimeActions.hpp"
 
 #include "Quaymark/Services/AppLibrary/FakeRuntimeWorkspace.hpp"

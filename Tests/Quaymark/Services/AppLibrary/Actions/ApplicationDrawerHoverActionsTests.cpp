@@ -1,6 +1,6 @@
-#include "Quaymark/Services/AppLibrary/Drawer/ApplicationDrawerActionsFixture.hpp"
+#include "Quaymark/Services/AppLibrary/Actions/ApplicationDrawerActionsFixture.hpp"
 
-#include "Services/AppLibrary/Drawer/ApplicationDrawerHoverActions.hpp"
+#include "Services/AppLibrary/Actions/ApplicationDrawerHoverActions.hpp"
 
 namespace quaymark {
 namespace drawer_hover_actions_tests {

@@ -1,7 +1,7 @@
-#include "Services/AppLibrary/Drawer/ApplicationDrawerHoverActions.hpp"
+#include "Services/AppLibrary/Actions/ApplicationDrawerHoverActions.hpp"
 
 #include "Localization/QuaymarkL10n.hpp"
-#include "Services/AppLibrary/Drawer/ApplicationDrawerAppActions.hpp"
+#include "Services/AppLibrary/Actions/ApplicationDrawerAppActions.hpp"
 #include "Services/AppLibrary/Runtime/ApplicationDrawerRuntimeActions.hpp"
 
 #include <QPointer>

@@ -1,4 +1,4 @@
-#include "Services/AppLibrary/Drawer/ApplicationDrawerAllAppsOrderText.hpp"
+#include "Services/AppLibrary/Pinning/ApplicationDrawerAllAppsOrderText.hpp"
 
 #include "Foundation/JsonInputBounds.hpp"
 

@@ -1,4 +1,4 @@
-#include "Services/AppLibrary/Drawer/ApplicationStoreSearch.hpp"
+#include "Services/AppLibrary/Actions/ApplicationStoreSearch.hpp"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
