@@ -1,5 +1,7 @@
 #include "Services/AppLibrary/Drawer/ApplicationDrawerTooltipText.hpp"
 
+#include "Services/AppLibrary/Runtime/ApplicationDrawerRunningDurationText.hpp"
+
 #include "Localization/QuaymarkL10n.hpp"
 #include "Services/AppLibrary/Drawer/ApplicationDrawerSections.hpp"
 #include "Services/AppLibrary/Drawer/ApplicationDrawerTimeBucketPolicy.hpp"
@@ -58,16 +60,7 @@ std::optional<QString> timeGroupDetail(const LaunchpadAppInfo& app, const QStrin
 
 QString runningDurationText(const std::optional<QDateTime>& since, const QDateTime& now)
 {
-    if (!since || !since->isValid())
-        return QuaymarkL10n::string(QStringLiteral("application.runtime.unknown"), QStringLiteral("Running time unknown"));
-    const qint64 seconds = since->msecsTo(now) / 1000; // cut toward zero
-    if (seconds <= 59)
-        return QuaymarkL10n::string(QStringLiteral("application.runtime.underMinute"), QStringLiteral("Running for less than a minute"));
-    if (seconds < 3600)
-        return QuaymarkL10n::format(QStringLiteral("application.runtime.minutes"), QStringLiteral("Running for %d minutes"), seconds / 60);
-    if (seconds < 86400)
-        return QuaymarkL10n::format(QStringLiteral("application.runtime.hours"), QStringLiteral("Running for %d hours"), seconds / 3600);
-    return QuaymarkL10n::format(QStringLiteral("application.runtime.days"), QStringLiteral("Running for %d days"), seconds / 86400);
+    return ApplicationDrawerRunningDurationText::text(since, now);
 }
 
 } // namespace ApplicationDrawerTooltipText
