@@ -27,9 +27,13 @@ QCoro::Task<> createAndShowNewItem(QPointer<FinderDrawerView> view, FinderDrawer
     // The folder becomes the newest recent location; the new item shows selected with its name open
     // for editing, then opens when the user asked for it (a folder too).
     view->rememberRecentAccess(folder.url, true);
-    view->refreshFolder(folder, rootID, *created, *created);
+    std::function<void()> openAfterListing;
     if (view->opensCreatedFileAfterCreation.value())
-        view->open({*created});
+        openAfterListing = [view, url = *created] {
+            if (view)
+                view->open({url});
+        };
+    view->refreshFolder(folder, rootID, *created, *created, std::move(openAfterListing));
 }
 
 } // namespace

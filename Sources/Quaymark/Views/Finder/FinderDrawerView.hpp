@@ -459,9 +459,10 @@ public:
     // arms the rename and drops a selection of items that are gone.
     void refreshFolder(const FinderDrawerFolder& folder, const QString& rootID, const QList<QUrl>& selectURLs,
                        const std::optional<QUrl>& renameURL, const QList<QUrl>& clearSelectionURLs,
-                       bool retriesIfMissing);
+                       bool retriesIfMissing, std::function<void()> onListed = {});
+    // `onListed` runs once the listing is in and its selection and rename are set.
     void refreshFolder(const FinderDrawerFolder& folder, const QString& rootID, const std::optional<QUrl>& selectURL,
-                       const std::optional<QUrl>& renameURL);
+                       const std::optional<QUrl>& renameURL, std::function<void()> onListed = {});
     // Puts the listing into the first place that shows the folder.
     void replaceFolder(const FinderDrawerFolder& folder, const QString& rootID, const QList<FinderDrawerFileItem>& items);
     void selectRefreshedItems(const QList<FinderDrawerFileItem>& items, const QString& rootID);

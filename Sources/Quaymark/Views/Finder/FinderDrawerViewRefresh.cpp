@@ -238,14 +238,17 @@ void FinderDrawerView::pruneNavigationStacks(const QSet<QString>& visibleIDs)
 }
 
 void FinderDrawerView::refreshFolder(const FinderDrawerFolder& folder, const QString& rootID,
-                                     const std::optional<QUrl>& selectURL, const std::optional<QUrl>& renameURL)
+                                     const std::optional<QUrl>& selectURL, const std::optional<QUrl>& renameURL,
+                                     std::function<void()> onListed)
 {
-    refreshFolder(folder, rootID, selectURL ? QList<QUrl>{*selectURL} : QList<QUrl>{}, renameURL, {}, true);
+    refreshFolder(folder, rootID, selectURL ? QList<QUrl>{*selectURL} : QList<QUrl>{}, renameURL, {}, true,
+                  std::move(onListed));
 }
 
 void FinderDrawerView::refreshFolder(const FinderDrawerFolder& folder, const QString& rootID,
                                      const QList<QUrl>& selectURLs, const std::optional<QUrl>& renameURL,
-                                     const QList<QUrl>& clearSelectionURLs, bool retriesIfMissing)
+                                     const QList<QUrl>& clearSelectionURLs, bool retriesIfMissing,
+                                     std::function<void()> onListed)
 {
     loadingFolderPaths.insert(folder.id);
     QSet<QString> selectPaths;
@@ -260,7 +263,7 @@ void FinderDrawerView::refreshFolder(const FinderDrawerFolder& folder, const QSt
     executor(
         this, [lister = lister, path] { return lister(path); },
         [self, folder, rootID, selectURLs, renameURL, clearSelectionURLs, retriesIfMissing, selectPaths, clearPaths,
-         renamePath](QList<FinderDrawerFileItem> items) {
+         renamePath, onListed = std::move(onListed)](QList<FinderDrawerFileItem> items) {
             if (!self)
                 return;
             self->loadingFolderPaths.remove(folder.id);
@@ -269,15 +272,18 @@ void FinderDrawerView::refreshFolder(const FinderDrawerFolder& folder, const QSt
             for (const FinderDrawerFileItem& item : items)
                 if (selectPaths.contains(standardizedPath(item.url)))
                     matched.append(item);
+            bool retrying = false;
             if (!matched.isEmpty()) {
                 self->selectRefreshedItems(matched, rootID);
             } else if (!selectPaths.isEmpty() && retriesIfMissing) {
+                // Not listed yet: the retry's listing answers `onListed`.
                 self->m_scheduler->after(seconds(kRefreshRetrySeconds), self.data(),
-                                         [self, folder, rootID, selectURLs, renameURL, clearSelectionURLs] {
+                                         [self, folder, rootID, selectURLs, renameURL, clearSelectionURLs, onListed] {
                                              if (self)
                                                  self->refreshFolder(folder, rootID, selectURLs, renameURL,
-                                                                     clearSelectionURLs, false);
+                                                                     clearSelectionURLs, false, onListed);
                                          });
+                retrying = true;
             }
             if (renamePath) {
                 for (const FinderDrawerFileItem& item : items) {
@@ -294,6 +300,8 @@ void FinderDrawerView::refreshFolder(const FinderDrawerFolder& folder, const QSt
                 self->selection.clear();
             }
             Q_EMIT self->changed();
+            if (onListed && !retrying)
+                onListed();
         });
 }
 

@@ -182,7 +182,11 @@ TEST_F(FinderDrawerFolderHeaderStartupTest, WithOpenAfterCreatingANewFolderIsSel
     ASSERT_NE(view, nullptr);
     FinderDrawerView& state = view->state();
     QList<QUrl> opened;
-    state.openURLs = [&opened](const QList<QUrl>& urls) { opened += urls; };
+    std::optional<QString> renameMarkWhenOpened;
+    state.openURLs = [&](const QList<QUrl>& urls) {
+        opened += urls;
+        renameMarkWhenOpened = state.pendingRenameItemID;
+    };
     state.opensCreatedFileAfterCreation = true;
     const QString homeName = QFileInfo(home.path()).fileName();
     FinderDrawerFolderHeader* homeHeader = header(view->column(homeName));
@@ -202,7 +206,8 @@ TEST_F(FinderDrawerFolderHeaderStartupTest, WithOpenAfterCreatingANewFolderIsSel
     ASSERT_EQ(opened.size(), 1);
     EXPECT_TRUE(QFileInfo(opened.first().toLocalFile()).isDir());
     EXPECT_EQ(QFileInfo(opened.first().toLocalFile()).dir().canonicalPath(), QDir(home.path()).canonicalPath());
-    EXPECT_EQ(state.pendingRenameItemID, opened.first().toLocalFile()) << "still selected and queued for rename first";
+    ASSERT_TRUE(renameMarkWhenOpened.has_value());
+    EXPECT_EQ(*renameMarkWhenOpened, opened.first().toLocalFile()) << "selected and queued for rename before it opens";
     EXPECT_TRUE(settleUntil([&] { return !drawers->finder().isVisible(); })) << "the drawer closes for the item";
 }
 
