@@ -76,6 +76,7 @@
 #include "Localization/QuaymarkL10n.hpp"
 #include "Models/RunningAppsList/HorizontalAppHoverAction.hpp"
 #include "Views/Apps/ApplicationContextMenu.hpp"
+#include "Views/DockTiles/DockUtilityPreviewSection.hpp"
 #include "Views/WindowPreviews/WindowPreviewDrawerView.hpp"
 #include "Views/QuaymarkMainMenu.hpp"
 #include "Persistence/QuaymarkRuntimeStore.hpp"
@@ -506,14 +507,33 @@ void AppDelegate::installWindowPreviews(WindowPreviewDrawerController& drawer)
             };
             return new PlayerStackDrawerSection(std::move(environment), std::move(hooks), parent);
         };
+        // The Trash tile's pseudo application shows the Trash's card; its Empty header action asks
+        // for the confirmation in the title row.
+        WindowPreviewDrawerPlacementModel& placement = controller.placement();
+        callbacks.makeUtilityContent = [owner, state, &placement](QWidget* parent) -> WindowPreviewUtilityContent* {
+            DockUtilityPreviewSection::Binding binding;
+            binding.isConfirmingEmptyTrash = [&placement] { return placement.isConfirmingEmptyTrash(); };
+            binding.setConfirmingEmptyTrash = [&placement](bool confirming) { placement.setConfirmingEmptyTrash(confirming); };
+            binding.closeDrawer = [owner](bool immediately) {
+                if (owner)
+                    owner->closeDrawer(immediately);
+            };
+            auto* section = new DockUtilityPreviewSection(DockUtilityItem::trash, *state, std::move(binding), parent);
+            QObject::connect(&placement, &WindowPreviewDrawerPlacementModel::isConfirmingEmptyTrashChanged, section,
+                             &DockUtilityPreviewSection::confirmationChanged);
+            return section;
+        };
         auto* view = new WindowPreviewDrawerView(session, std::move(callbacks));
         // The header follows what the drawer is placed for: the application, its title and actions.
-        WindowPreviewDrawerPlacementModel& placement = controller.placement();
         const auto followPlacement = [view, &placement] {
             view->setPlacedApp(placement.app());
             view->setHeaderTitle(placement.title());
             view->setMenuProvider([&placement]() -> QMenu* { return placement.menuProvider ? placement.menuProvider() : nullptr; });
             view->setHeaderActions(placement.actions(), [&placement](const HorizontalAppHoverAction& action) {
+                if (action.id == DockUtility::emptyTrashActionID) {
+                    placement.setConfirmingEmptyTrash(true);
+                    return;
+                }
                 placement.perform(action);
             });
         };

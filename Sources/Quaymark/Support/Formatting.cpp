@@ -1,11 +1,23 @@
 #include "Support/Formatting.hpp"
 
+#include <QLocale>
+
 #include <algorithm>
 #include <cmath>
 
 namespace quaymark {
 
 namespace Formatting {
+
+QString byteCount(qint64 bytes)
+{
+    const QLocale locale = QLocale::system();
+    QString text = locale.formattedDataSize(bytes, 1, QLocale::DataSizeSIFormat);
+    const QString zero = QString(locale.decimalPoint()) + locale.zeroDigit();
+    if (const qsizetype at = text.indexOf(zero); at > 0 && (at + zero.size() == text.size() || !text.at(at + zero.size()).isDigit()))
+        text.remove(at, zero.size());
+    return text;
+}
 
 QString time(double seconds)
 {

@@ -2,6 +2,7 @@
 
 #include "Localization/QuaymarkL10n.hpp"
 #include "Services/Finder/Tags/FinderDrawerSystemTags.hpp"
+#include "Support/Formatting.hpp"
 
 #include <QDir>
 #include <QFileInfo>
@@ -92,13 +93,7 @@ QString countText(const QList<FinderDrawerPreviewItem>& items)
 
 QString byteCountText(qint64 bytes)
 {
-    // Decimal units with at most one decimal, a whole number without it ("12 kB", "3.5 kB").
-    const QLocale locale = QLocale::system();
-    QString text = locale.formattedDataSize(bytes, 1, QLocale::DataSizeSIFormat);
-    const QString zero = QString(locale.decimalPoint()) + locale.zeroDigit();
-    if (const qsizetype at = text.indexOf(zero); at > 0 && (at + zero.size() == text.size() || !text.at(at + zero.size()).isDigit()))
-        text.remove(at, zero.size());
-    return text;
+    return Formatting::byteCount(bytes);
 }
 
 namespace {

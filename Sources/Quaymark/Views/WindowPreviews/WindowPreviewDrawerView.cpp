@@ -1,6 +1,7 @@
 #include "Views/WindowPreviews/WindowPreviewDrawerView.hpp"
 
 #include "Localization/QuaymarkL10n.hpp"
+#include "Models/DockTiles/DockUtilityItem.hpp"
 #include "Persistence/QuaymarkSetting.hpp"
 #include "Services/WindowPreviews/WindowPreviewSessionControl.hpp"
 #include "Support/Widgets/ClearScrollContent.hpp"
@@ -410,6 +411,8 @@ void WindowPreviewDrawerView::setPlacedApp(std::optional<RunningAppInfo> app)
 void WindowPreviewDrawerView::setHeaderTitle(const QString& title)
 {
     m_headerTitle = title;
+    if (m_utility)
+        m_utility->setTitle(title);
     reload();
 }
 
@@ -420,6 +423,8 @@ void WindowPreviewDrawerView::setHeaderActions(const QList<HorizontalAppHoverAct
     m_performAction = perform;
     if (m_players)
         m_players->setHeaderActions(actions, perform);
+    if (m_utility)
+        m_utility->setHeaderActions(actions, perform);
     retireWidget(m_headerActions); // its button may be handling the click that changed the actions
     m_headerActions = nullptr;
     // New-window actions belong to the tile's own card, not to the window drawer's header.
@@ -616,6 +621,7 @@ void WindowPreviewDrawerView::reload()
     }
     updateRecentActivity();
     updatePlayersContent();
+    updateUtilityContent();
 }
 
 void WindowPreviewDrawerView::updatePlayersContent()
@@ -634,6 +640,32 @@ void WindowPreviewDrawerView::updatePlayersContent()
     m_players->setVisible(shows);
     if (shows)
         m_players->raise();
+}
+
+WindowPreviewUtilityContent* WindowPreviewDrawerView::utilityContent() const
+{
+    return m_utility && m_utility->isVisibleTo(this) ? m_utility : nullptr;
+}
+
+void WindowPreviewDrawerView::updateUtilityContent()
+{
+    const bool shows = DockUtility::item(m_app ? std::optional<QString>(m_app->id) : std::nullopt).has_value()
+                       && m_callbacks.makeUtilityContent;
+    if (shows && !m_utility) {
+        m_utility = m_callbacks.makeUtilityContent(this);
+        if (m_utility) {
+            m_utility->setTitle(m_headerTitle);
+            m_utility->setHeaderActions(m_actions, m_performAction);
+        }
+    }
+    if (!m_utility)
+        return;
+    // 10 in from the drawer's sides; the section pads its own top.
+    const int inset = int(WindowPreviewDrawerLayout::inset);
+    m_utility->setGeometry(inset, 0, std::max(width() - 2 * inset, 1), std::max(height(), 1));
+    m_utility->setVisible(shows);
+    if (shows)
+        m_utility->raise();
 }
 
 void WindowPreviewDrawerView::rebuildEmptyCard()

@@ -8,6 +8,7 @@
 #include "Views/TabPreviews/ScreenshotPermissionBar.hpp"
 #include "Views/WindowPreviews/WindowPreviewCard.hpp"
 #include "Views/WindowPreviews/WindowPreviewGridLayout.hpp"
+#include "Views/WindowPreviews/WindowPreviewUtilityContent.hpp"
 #include "Views/WindowPreviews/WindowPreviewRecentActivityView.hpp"
 
 #include <QHash>
@@ -107,6 +108,9 @@ public:
         // Makes the players' content, shown in place of the window previews for the players'
         // pseudo application; none: that drawer shows nothing.
         std::function<PlayerStackDrawerSection*(QWidget* parent)> makePlayersContent;
+        // Makes the Trash's content (its card and title row), shown for the Trash's pseudo
+        // application; none: that drawer shows nothing.
+        std::function<WindowPreviewUtilityContent*(QWidget* parent)> makeUtilityContent;
     };
 
     // The session outlives the view (the view tells it when its cards leave the screen).
@@ -123,6 +127,8 @@ public:
     QList<HorizontalAppHoverAction> headerActions() const;
     // The players' content while it shows; none otherwise.
     PlayerStackDrawerSection* playersContent() const;
+    // The utility tile's content while it shows; none otherwise.
+    WindowPreviewUtilityContent* utilityContent() const;
     // The caller's own menu for the header's more button (none: the application's standard menu).
     void setMenuProvider(PreviewHeaderMoreButton::MenuProvider provider);
     // The recent-activity list under the section. Its columns and maximum height are the
@@ -186,6 +192,7 @@ private:
     void updateMoreButton();
     void updateRecentActivity();
     void updatePlayersContent();
+    void updateUtilityContent();
     ScreenRecordingEffectiveState screenRecordingState() const;
     double panelFontSize() const;
 
@@ -201,6 +208,7 @@ private:
     QList<HorizontalAppHoverAction> m_actions;
     std::function<void(const HorizontalAppHoverAction&)> m_performAction;
     PlayerStackDrawerSection* m_players = nullptr;
+    WindowPreviewUtilityContent* m_utility = nullptr;
     PreviewHeaderMoreButton* m_more = nullptr;
     PreviewHeaderMoreButton::MenuProvider m_menuProvider;
     WindowPreviewLoadingCard* m_loading = nullptr;

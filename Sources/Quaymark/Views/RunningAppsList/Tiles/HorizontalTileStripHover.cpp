@@ -5,6 +5,7 @@
 
 #include "Foundation/Scheduler.hpp"
 #include "Localization/QuaymarkL10n.hpp"
+#include "Models/DockTiles/DockUtilityItem.hpp"
 #include "Support/Apps/AppNameTooltip.hpp"
 #include "Support/QuaymarkScreens.hpp"
 #include "Support/Style/QuaymarkMotion.hpp"
@@ -102,6 +103,20 @@ void HorizontalTileStrip::reportHover(const RunningAppInfo& app, const QRect& fr
         return;
     // Screen frames are handed out in AppKit coordinates (bottom-left origin, y up).
     const QRectF global(QPointF(mapToGlobal(frame.topLeft())), QSizeF(frame.size()));
+    // The Trash tile opens the Trash's card, with its Empty action, as its pseudo application.
+    if (app.id == UnifiedDockOrder::trashKey()) {
+        HorizontalAppHoverPresentation trash;
+        const QString title = QuaymarkL10n::string(QStringLiteral("trash.title"), QStringLiteral("Trash"));
+        trash.titleProvider = [title]() -> std::optional<QString> { return title; };
+        // The confirmation's own Empty button is the one disabled while the Trash is empty.
+        trash.actionsProvider = [hovering]() -> QList<HorizontalAppHoverAction> {
+            return hovering ? QList<HorizontalAppHoverAction>{DockUtility::emptyTrashAction(true)}
+                            : QList<HorizontalAppHoverAction>{};
+        };
+        m_callbacks.onHorizontalAppHover(DockUtility::pseudoApp(DockUtilityItem::trash, title), hovering,
+                                         QuaymarkScreens::toAppKit(global), trash);
+        return;
+    }
     HorizontalAppHoverPresentation presentation;
     presentation.titleProvider = [name = app.name]() -> std::optional<QString> { return name; };
     // Entering offers the tile's actions, leaving none; built when the panel asks.
