@@ -1,8 +1,10 @@
 #include "App/DockTiles/AppStateDockOrderState.hpp"
 
+#include "Services/AppLibrary/Pinning/DrawerLinkApp.hpp"
 #include "Services/DockTiles/UnifiedDockOrder.hpp"
 #include "Stores/AppState/AppState.hpp"
 
+#include <QDir>
 #include <QUuid>
 
 namespace quaymark {
@@ -61,11 +63,12 @@ void AppStateDockOrderState::toggleShortcut(const QString& title, const QString&
 
 AppStateDockOrderState::QuickAppPin AppStateDockOrderState::quickAppPin(const DockOrderInputs& inputs, const QString& appPath)
 {
-    for (const ShortcutItem& shortcut : inputs.settings.shortcuts)
-        if (shortcut.kind == ShortcutKind::app && !shortcut.value.isEmpty()
-            && UnifiedDockOrder::normalizedAppPath(shortcut.value) == appPath)
-            return {shortcut.id, inputs.uncommonShortcutIDs.contains(shortcut.id)};
-    return {};
+    // The drawer's pinning finds the same shortcut: one per application.
+    const std::optional<qsizetype> index = DrawerLinkApp::shortcutIndex(inputs.settings.shortcuts, appPath, QDir::homePath());
+    if (!index)
+        return {};
+    const QUuid id = inputs.settings.shortcuts[*index].id;
+    return {id, inputs.uncommonShortcutIDs.contains(id)};
 }
 
 std::optional<QString> AppStateDockOrderState::addQuickApp(const LaunchpadAppDragPayload& payload)

@@ -97,15 +97,6 @@ ShortcutItem ApplicationDrawerPinning::appShortcut(const LaunchpadAppInfo& app)
     return shortcut;
 }
 
-std::optional<qsizetype> ApplicationDrawerPinning::shortcutIndex(const QList<ShortcutItem>& shortcuts, const QString& appPath) const
-{
-    const QString folder = home();
-    for (qsizetype i = shortcuts.size() - 1; i >= 0; --i)
-        if (DrawerLinkApp::appPath(shortcuts[i], folder) == appPath)
-            return i;
-    return std::nullopt;
-}
-
 void ApplicationDrawerPinning::moveIntoPinned(const QUuid& id, const std::optional<QString>& before)
 {
     AppSettings settings = m_state.settings();
@@ -136,7 +127,7 @@ void ApplicationDrawerPinning::pin(const LaunchpadAppInfo& app, const std::optio
         if (DrawerLinkApp::appPath(link, folder) == path)
             return;
     // The dock row's shortcut to the application changes its placement: one shortcut per app.
-    if (const std::optional<qsizetype> existing = shortcutIndex(m_state.settings().shortcuts, path)) {
+    if (const std::optional<qsizetype> existing = DrawerLinkApp::shortcutIndex(m_state.settings().shortcuts, path, folder)) {
         moveIntoPinned(m_state.settings().shortcuts[*existing].id, before);
         return;
     }

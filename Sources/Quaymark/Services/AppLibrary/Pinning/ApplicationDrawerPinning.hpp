@@ -79,7 +79,6 @@ public:
 
 private:
     QString home() const;
-    std::optional<qsizetype> shortcutIndex(const QList<ShortcutItem>& shortcuts, const QString& appPath) const;
     void moveIntoPinned(const QUuid& id, const std::optional<QString>& before);
 
     ApplicationDrawerPinningState& m_state;

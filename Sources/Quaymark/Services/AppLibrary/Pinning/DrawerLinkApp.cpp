@@ -57,6 +57,14 @@ std::optional<QString> appPath(const ShortcutItem& shortcut)
     return appPath(shortcut, QDir::homePath());
 }
 
+std::optional<qsizetype> shortcutIndex(const QList<ShortcutItem>& shortcuts, const QString& appPath, const QString& home)
+{
+    for (qsizetype i = 0; i < shortcuts.size(); ++i)
+        if (DrawerLinkApp::appPath(shortcuts[i], home) == appPath)
+            return i;
+    return std::nullopt;
+}
+
 std::optional<LaunchpadAppInfo> matchedApp(const ShortcutItem& shortcut, const QList<LaunchpadAppInfo>& apps)
 {
     const std::optional<QString> path = appPath(shortcut);

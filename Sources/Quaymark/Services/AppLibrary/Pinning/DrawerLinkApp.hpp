@@ -40,6 +40,10 @@ bool isTrashLink(const ShortcutItem& shortcut);
 std::optional<QString> appPath(const ShortcutItem& shortcut, const QString& home);
 std::optional<QString> appPath(const ShortcutItem& shortcut);
 
+// The one shortcut of an application, whoever pins it (the drawer, a drag onto the dock row): the
+// first whose application path is `appPath` (standardised). One shortcut per application.
+std::optional<qsizetype> shortcutIndex(const QList<ShortcutItem>& shortcuts, const QString& appPath, const QString& home);
+
 // The first library application whose standardised path equals the shortcut's application path.
 std::optional<LaunchpadAppInfo> matchedApp(const ShortcutItem& shortcut, const QList<LaunchpadAppInfo>& apps);
 
