@@ -1,0 +1,80 @@
+#include "AppTrashHelperText.hpp"
+
+#include <cstdint>
+
+namespace quaymark {
+namespace {
+
+// Reads one scalar from `text` at `index`; false when the bytes there are not well-formed.
+bool nextScalar(std::string_view text, std::size_t& index, char32_t& scalar) noexcept {
+  const auto byteAt = [&](std::size_t at) { return static_cast<std::uint8_t>(text[at]); };
+  const std::uint8_t lead = byteAt(index);
+  std::size_t length = 0;
+  char32_t value = 0;
+  char32_t smallest = 0;
+  if (lead < 0x80) {
+    scalar = lead;
+    ++index;
+    return true;
+  }
+  if ((lead & 0xE0) == 0xC0) {
+    length = 2;
+    value = lead & 0x1F;
+    smallest = 0x80;
+  } else if ((lead & 0xF0) == 0xE0) {
+    length = 3;
+    value = lead & 0x0F;
+    smallest = 0x800;
+  } else if ((lead & 0xF8) == 0xF0) {
+    length = 4;
+    value = lead & 0x07;
+    smallest = 0x10000;
+  } else {
+    return false;
+  }
+  if (text.size() - index < length) {
+    return false;
+  }
+  for (std::size_t offset = 1; offset < length; ++offset) {
+    const std::uint8_t continuation = byteAt(index + offset);
+    if ((continuation & 0xC0) != 0x80) {
+      return false;
+    }
+    value = (value << 6) | (continuation & 0x3F);
+  }
+  if (value < smallest || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) {
+    return false;
+  }
+  scalar = value;
+  index += length;
+  return true;
+}
+
+} // namespace
+
+bool isWellFormedUtf8(std::string_view text) noexcept {
+  std::size_t index = 0;
+  char32_t scalar = 0;
+  while (index < text.size()) {
+    if (!nextScalar(text, index, scalar)) {
+      return false;
+    }
+  }
+  return true;
+}
+
+bool containsControlCharacter(std::string_view text) noexcept {
+  std::size_t index = 0;
+  char32_t scalar = 0;
+  while (index < text.size()) {
+    if (!nextScalar(text, index, scalar)) {
+      return true;
+    }
+    if (scalar < 0x20 || (scalar >= 0x7F && scalar <= 0x9F)) {
+      return true;
+    }
+  }
+  return false;
+}
+
+} // namespace quaymark
