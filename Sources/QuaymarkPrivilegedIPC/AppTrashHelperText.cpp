@@ -50,6 +50,24 @@ bool nextScalar(std::string_view text, std::size_t& index, char32_t& scalar) noe
   return true;
 }
 
+// Format characters (general category Cf): invisible marks and bidirectional overrides.
+constexpr char32_t formatCharacterRanges[][2] = {
+    {0x00AD, 0x00AD},   {0x0600, 0x0605},   {0x061C, 0x061C},   {0x06DD, 0x06DD},   {0x070F, 0x070F},
+    {0x0890, 0x0891},   {0x08E2, 0x08E2},   {0x180E, 0x180E},   {0x200B, 0x200F},   {0x202A, 0x202E},
+    {0x2060, 0x2064},   {0x2066, 0x206F},   {0xFEFF, 0xFEFF},   {0xFFF9, 0xFFFB},   {0x110BD, 0x110BD},
+    {0x110CD, 0x110CD}, {0x13430, 0x1343F}, {0x1BCA0, 0x1BCA3}, {0x1D173, 0x1D17A}, {0xE0001, 0xE0001},
+    {0xE0020, 0xE007F},
+};
+
+bool isFormatCharacter(char32_t scalar) noexcept {
+  for (const auto& range : formatCharacterRanges) {
+    if (scalar >= range[0] && scalar <= range[1]) {
+      return true;
+    }
+  }
+  return false;
+}
+
 } // namespace
 
 bool isWellFormedUtf8(std::string_view text) noexcept {
@@ -70,7 +88,7 @@ bool containsControlCharacter(std::string_view text) noexcept {
     if (!nextScalar(text, index, scalar)) {
       return true;
     }
-    if (scalar < 0x20 || (scalar >= 0x7F && scalar <= 0x9F)) {
+    if (scalar < 0x20 || (scalar >= 0x7F && scalar <= 0x9F) || isFormatCharacter(scalar)) {
       return true;
     }
   }
