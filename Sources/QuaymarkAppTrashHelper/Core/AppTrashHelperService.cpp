@@ -302,7 +302,7 @@ AppTrashHelperMoveResult AppTrashHelperService::moveToTrash(std::string_view req
     const bool written = ::fstat(reservation.get(), &reservationStatus) == 0 &&
                          (reservationStatus.st_uid == user->uid ||
                           ::fchown(reservation.get(), user->uid, user->gid) == 0) &&
-                         writeAll(reservation.get(), info) && ::fsync(reservation.get()) == 0;
+                         writeAll(reservation.get(), info);
     reservation.reset();
     if (!written) {
       const int error = errno;
