@@ -47,18 +47,29 @@ void expectOutsideUntouched(const HelperTestFolder& folder, const std::set<Ident
   }
 }
 
+// `count` items in the user's folder "race" and as many of the same names outside.
+struct RaceScene {
+  std::set<Identity> outside;
+  std::filesystem::path race;
+  std::filesystem::path real;
+};
+
+RaceScene makeRaceScene(const HelperTestFolder& folder, int count) {
+  for (int index = 0; index < count; ++index) {
+    folder.makeFile("/home/u/.config/race/item-" + std::to_string(index), "inside");
+    folder.makeFile("/etc/outside/item-" + std::to_string(index), "outside");
+  }
+  return {identitiesBelow(folder.host("/etc/outside")), folder.host("/home/u/.config/race"),
+          folder.host("/home/u/.config/race-real")};
+}
+
 } // namespace
 
 TEST(AppTrashHelperRace, AParentSwappedForALinkBetweenCheckAndMoveMovesOnlyWhatWasChecked) {
   HelperTestFolder folder;
   constexpr int requests = 50;
-  for (int index = 0; index < requests; ++index) {
-    folder.makeFile("/home/u/.config/race/item-" + std::to_string(index), "inside");
-    folder.makeFile("/etc/outside/item-" + std::to_string(index), "outside");
-  }
-  const auto outside = identitiesBelow(folder.host("/etc/outside"));
-  const auto race = folder.host("/home/u/.config/race");
-  const auto real = folder.host("/home/u/.config/race-real");
+  const auto scene = makeRaceScene(folder, requests);
+  const auto& [outside, race, real] = scene;
   auto settings = folder.settings();
   settings.beforeRename = [&] {
     std::filesystem::rename(race, real);
@@ -79,13 +90,8 @@ TEST(AppTrashHelperRace, AParentSwappedForALinkBetweenCheckAndMoveMovesOnlyWhatW
 TEST(AppTrashHelperRace, TenThousandRequestsRacedByASwappingLoopNeverReachOutside) {
   HelperTestFolder folder;
   constexpr int requests = 10'000;
-  for (int index = 0; index < requests; ++index) {
-    folder.makeFile("/home/u/.config/race/item-" + std::to_string(index), "inside");
-    folder.makeFile("/etc/outside/item-" + std::to_string(index), "outside");
-  }
-  const auto outside = identitiesBelow(folder.host("/etc/outside"));
-  const auto race = folder.host("/home/u/.config/race");
-  const auto real = folder.host("/home/u/.config/race-real");
+  const auto scene = makeRaceScene(folder, requests);
+  const auto& [outside, race, real] = scene;
   const auto target = folder.host("/etc/outside");
 
   std::atomic<bool> stop = false;
