@@ -162,6 +162,20 @@ TEST(AppTrashHelperService, ALinkAsItemParentOrTrashIsRefused) {
          f.makeFile("/home/u/.local/share/Trash");
        },
        "/home/u/.config/item", "permissionDenied"},
+      {"Trash is other-writable above it",
+       [](HelperTestFolder& f) {
+         f.makeFile("/home/u/.config/item");
+         f.makeFolder("/home/u/.local/share");
+         std::filesystem::permissions(f.host("/home/u/.local/share"), std::filesystem::perms(0777));
+       },
+       "/home/u/.config/item", "permissionDenied"},
+      {"Trash info is group-writable",
+       [](HelperTestFolder& f) {
+         f.makeFile("/home/u/.config/item");
+         f.makeFolder("/home/u/.local/share/Trash/info");
+         std::filesystem::permissions(f.host("/home/u/.local/share/Trash/info"), std::filesystem::perms(0770));
+       },
+       "/home/u/.config/item", "permissionDenied"},
       {"Trash is group-writable",
        [](HelperTestFolder& f) {
          f.makeFile("/home/u/.config/item");
@@ -183,6 +197,16 @@ TEST(AppTrashHelperService, ALinkAsItemParentOrTrashIsRefused) {
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.host("/etc/outside")), {}), 1) << row.name;
     EXPECT_TRUE(folder.ownership->changes().empty()) << row.name;
   }
+}
+
+TEST(AppTrashHelperService, AGroupWritableFolderAboveTheTrashIsTheUsersPrivateGroupsToo) {
+  HelperTestFolder folder;
+  folder.makeFile("/home/u/.config/item");
+  folder.makeFolder("/home/u/.local/share");
+  std::filesystem::permissions(folder.host("/home/u/.local"), std::filesystem::perms(0775));
+  std::filesystem::permissions(folder.host("/home/u/.local/share"), std::filesystem::perms(0775));
+  auto service = folder.service();
+  EXPECT_TRUE(service.moveToTrash("/home/u/.config/item").success);
 }
 
 TEST(AppTrashHelperService, ATrashFolderOfAnotherOwnerIsRefused) {
