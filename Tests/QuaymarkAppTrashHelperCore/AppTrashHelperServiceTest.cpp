@@ -137,7 +137,7 @@ TEST(AppTrashHelperService, ALinkAsItemParentOrTrashIsRefused) {
       {"parent is a link",
        [](HelperTestFolder& f) { f.makeLink("/home/u/.config/dir", f.host("/etc/outside")); },
        "/home/u/.config/dir/secret", "symbolicLink"},
-      {"home's parent is a link",
+      {".local is a link",
        [](HelperTestFolder& f) {
          f.makeLink("/home/u/.local", f.host("/etc/outside"));
        },

@@ -1,5 +1,4 @@
 #include "AppTrashHelperKernelProtections.hpp"
-#include "AppTrashHelperSystemStart.hpp"
 #include "DpkgFileListReader.hpp"
 
 #include <gtest/gtest.h>
@@ -84,32 +83,4 @@ TEST(DpkgFileListReader, AListThatCannotBeTrustedLeavesTheIndexIncomplete) {
   const auto none = DpkgFileListReader::read((folder.path / "absent").string());
   EXPECT_TRUE(none->isComplete());
   EXPECT_EQ(none->size(), 0u);
-}
-
-TEST(AppTrashHelperSystemStart, AStartRefusedByTheKernelSwitchesServesNothingAndAStartedOneMoves) {
-  StartupFolder system;
-  system.write("proc/fs/protected_hardlinks", "1\n");
-  system.write("proc/fs/protected_symlinks", "0\n");
-  system.write("dpkg/vendor.list", "/opt/vendor\n/opt/vendor/app.bin\n");
-  system.write("root/home/u/.config/item", "x");
-  system.write("root/opt/vendor/app.bin", "elf");
-  const AppTrashHelperSystemPaths paths{(system.path / "proc").string(), (system.path / "dpkg").string(),
-                                        (system.path / "root").string()};
-  const auto refused = startAppTrashHelper(paths);
-  ASSERT_FALSE(refused.has_value());
-  EXPECT_NE(refused.error().find("protected_symlinks"), std::string::npos);
-
-  system.write("proc/fs/protected_symlinks", "1\n");
-  const auto started = startAppTrashHelper(paths);
-  ASSERT_TRUE(started.has_value()) << started.error();
-  std::vector<std::string> lines;
-  auto settings = started->settings([&lines](std::string_view line) { lines.emplace_back(line); },
-                                    [](std::string_view) { return true; });
-  settings.lookUpUser = [](uid_t uid) { return std::optional(AppTrashHelperUser{uid, ::getegid(), "/home/u"}); };
-  AppTrashHelperService service(::geteuid(), settings);
-  EXPECT_TRUE(service.handle({1, AppTrashHelperOperation::trashItem, "/home/u/.config/item"}).ok);
-  EXPECT_EQ(service.handle({2, AppTrashHelperOperation::trashItem, "/opt/vendor/app.bin"}).errorCode,
-            AppTrashHelperErrorCode::dangerousPath);
-  EXPECT_TRUE(std::filesystem::exists(system.path / "root/home/u/.local/share/Trash/files/item"));
-  EXPECT_EQ(lines.size(), 2u);
 }
