@@ -1,5 +1,6 @@
 #include "AppTrashHelperTestFolder.hpp"
 
+#include "Freedesktop/FreedesktopTrash.hpp"
 #include "Freedesktop/FreedesktopTrashInfo.hpp"
 
 #include <gtest/gtest.h>
@@ -47,6 +48,29 @@ TEST(AppTrashHelperService, MovesAnItemAndWritesTrashInformationTheTrashReaderTa
     EXPECT_EQ(folder.status(made).st_mode & 07777, 0700u) << made;
   }
   EXPECT_EQ(folder.status(std::string(trashInfo) + "Foo Bar.trashinfo").st_mode & 07777, 0600u);
+}
+
+TEST(AppTrashHelperService, WhatTheHelperTrashesTheProgramsTrashPutsBack) {
+  // Resolved from the real "/", so the recorded path is the one the program sees.
+  HelperTestFolder folder;
+  const std::string home = folder.host("/home/u").string();
+  folder.makeFile("/home/u/.config/Foo Bar/settings.ini", "x=1");
+  const int systemRoot = ::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC);
+  auto settings = folder.settings();
+  settings.rootDirectoryFd = systemRoot;
+  settings.lookUpUser = [home](uid_t uid) { return std::optional(AppTrashHelperUser{uid, ::getegid(), home}); };
+  AppTrashHelperService service(::geteuid(), settings);
+  const auto result = service.moveToTrash(home + "/.config/Foo Bar");
+  ::close(systemRoot);
+  ASSERT_TRUE(result.success) << result.message;
+  EXPECT_EQ(*result.destinationPath, home + "/.local/share/Trash/files/Foo Bar");
+
+  platform::FreedesktopTrash trash({QString::fromStdString(home + "/.local/share/Trash"), ::geteuid()});
+  const auto putBack = trash.putBack(QString::fromStdString(*result.destinationPath));
+  EXPECT_EQ(putBack.error, 0);
+  EXPECT_EQ(putBack.restoredPath.toStdString(), home + "/.config/Foo Bar");
+  EXPECT_EQ(folder.read("/home/u/.config/Foo Bar/settings.ini"), "x=1");
+  EXPECT_FALSE(folder.exists("/home/u/.local/share/Trash/info/Foo Bar.trashinfo"));
 }
 
 TEST(AppTrashHelperService, TheTrashInformationKeepsNonAsciiNamesAsTheReaderDecodesThem) {
