@@ -89,6 +89,7 @@ TEST(AppUninstallCollector, TheHomeAndItsSharedFoldersAreNeverOfferedThemselves)
                                   tree.home(QStringLiteral("/.var/app")), tree.home(QStringLiteral("/Applications")),
                                   roots.dataHome + QStringLiteral("/applications"), roots.configHome + QStringLiteral("/autostart"),
                                   roots.dataHome + QStringLiteral("/Trash/files/editor"), tree.system(QStringLiteral("/usr/share/editor")),
+                                  roots.dataHome + QStringLiteral("/flatpak/app/org.example.Editor"),
                                   tree.system(QStringLiteral("/opt"))}) {
         AppUninstallCollector collector = makeUninstallCollector(collectorTarget(tree.home(QStringLiteral("/Applications/editor.AppImage"))), roots);
         collector.add(shared, AppUninstallRisk::certain, QStringLiteral("found"));

@@ -197,3 +197,26 @@ TEST(AppUninstallScanner, APackageManagersApplicationIsNeverOfferedItself)
     const AppUninstallScanner scanner(target, tree.roots);
     EXPECT_EQ(scannedPaths(scanner.scan({})), QStringList{data});
 }
+
+TEST(AppUninstallScanner, NestedBundlesAddTheirIdentifiersWithoutBeingWalked)
+{
+    AppUninstallFakeTree tree;
+    const auto infoPlist = [](const QString& bundle, const QString& identifier) {
+        AppUninstallFakeTree::file(bundle + QStringLiteral("/Contents/Info.plist"), 0,
+                                   (QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
+                                                   "<key>CFBundleIdentifier</key><string>")
+                                    + identifier + QStringLiteral("</string></dict></plist>\n"))
+                                       .toUtf8());
+    };
+    const QString app = tree.system(QStringLiteral("/Applications/Editor.app"));
+    infoPlist(app + QStringLiteral("/Contents/Library/LoginItems/Agent.app"), QStringLiteral("org.example.editor.agent"));
+    infoPlist(app + QStringLiteral("/Contents/Library/LoginItems/Agent.app/Contents/Helpers/Deep.app"), QStringLiteral("org.example.deep"));
+    infoPlist(app + QStringLiteral("/Contents/PlugIns/Upper.PrefPane"), QStringLiteral("org.example.upper"));
+    infoPlist(app + QStringLiteral("/Contents/PlugIns/Lower.prefPane"), QStringLiteral("org.example.lower"));
+    infoPlist(app + QStringLiteral("/Contents/PlugIns/Nameless.bundle"), QString());
+
+    const AppUninstallScanner scanner(scannerTarget(app, QStringLiteral("org.example.editor")), tree.roots);
+    const QSet<QString> expected{QStringLiteral("org.example.editor"), QStringLiteral("org.example.editor.agent"), QStringLiteral("org.example.lower")};
+    EXPECT_EQ(scanner.relatedIdentifiers().bundleIDs, expected)
+        << "nothing below a nested bundle is visited, and \"PrefPane\" is no bundle extension";
+}
