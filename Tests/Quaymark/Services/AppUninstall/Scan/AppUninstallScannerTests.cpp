@@ -220,3 +220,45 @@ TEST(AppUninstallScanner, NestedBundlesAddTheirIdentifiersWithoutBeingWalked)
     EXPECT_EQ(scanner.relatedIdentifiers().bundleIDs, expected)
         << "nothing below a nested bundle is visited, and \"PrefPane\" is no bundle extension";
 }
+
+namespace {
+
+// Asks the scan to stop the first time the collector reads it, that is while sizing the first item.
+class AppUninstallStoppingClock final : public Clock {
+public:
+    explicit AppUninstallStoppingClock(std::stop_source stop) : m_stop(std::move(stop)) {}
+    QDateTime now() const override { return QDateTime::fromMSecsSinceEpoch(0, Qt::UTC); }
+    Duration monotonic() const override
+    {
+        m_stop.request_stop();
+        return Duration(0);
+    }
+
+private:
+    mutable std::stop_source m_stop;
+};
+
+} // namespace
+
+TEST(AppUninstallScanner, AnIdentifierBeingProbedWhenTheScanIsCancelledIsFinished)
+{
+    AppUninstallFakeTree tree;
+    const QString caches = AppUninstallFakeTree::folder(tree.home(QStringLiteral("/Library/Application Support/com.example.alpha")));
+    AppUninstallFakeTree::file(caches + QStringLiteral("/settings"), 3);
+    const QString logs = AppUninstallFakeTree::file(tree.home(QStringLiteral("/Library/Logs/com.example.alpha")), 7);
+    AppUninstallFakeTree::folder(tree.home(QStringLiteral("/Library/Logs/com.example.beta")));
+    AppUninstallFakeTree::folder(tree.home(QStringLiteral("/Library/Mobile Documents/iCloud~com~example~alpha")));
+    std::stop_source stop;
+    const AppUninstallStoppingClock clock(stop);
+    const AppUninstallScanner scanner(scannerTarget(tree.home(QStringLiteral("/x.desktop")), QStringLiteral("com.example.alpha")), tree.roots,
+                                      {}, stop.get_token(), clock);
+    AppUninstallCollector collector(scanner.target(), {QStringLiteral("com.example.alpha"), QStringLiteral("com.example.beta")},
+                                    {QStringLiteral("iCloud.com.example.alpha")}, {},
+                                    AppUninstallCollector::Environment{&clock, stop.get_token(), tree.roots});
+    AppUninstallBundleIDExactPaths::scan(scanner, collector);
+    const QList<AppUninstallItem> items = collector.items();
+    EXPECT_EQ(scannedPaths(items), (QStringList{caches, logs})) << "the next identifier and the iCloud part are skipped";
+    ASSERT_EQ(items.size(), 2);
+    EXPECT_EQ(items[0].byteCount, std::nullopt) << "a cancelled walk reports no size";
+    EXPECT_EQ(items[1].byteCount, 7);
+}

@@ -81,6 +81,12 @@ TEST(AppUninstallTargetReader, WhatIsMovedAndHowAPackageIsRemoved)
                                                                           QByteArray("not an entry"), roots, std::nullopt);
     EXPECT_EQ(broken.movedPaths, QStringList{userEntry});
     EXPECT_EQ(broken.executableName, std::nullopt);
+
+    AppUninstallTarget unnamed = readerTarget(userEntry, QStringLiteral("org.example.Editor"));
+    unnamed.bundleIdentifier.reset();
+    EXPECT_EQ(AppUninstallTargetReader::fromEntry(unnamed, readerEntry(QStringLiteral("editor")), roots, std::nullopt).bundleIdentifier,
+              QStringLiteral("org.example.Editor"))
+        << "the desktop file id is the bundle identifier";
 }
 
 TEST(AppUninstallTargetReader, ReadsTheEntryAndAsksDpkgsListsForItsOwner)
