@@ -12,6 +12,7 @@
 #include "Stores/OffMainThread.hpp"
 #include "Support/Menus/ActionMenuView.hpp"
 #include "Support/RunningAppsList/IconFlight.hpp"
+#include "Views/Apps/QuitOrForceQuit.hpp"
 #include "Views/DockTiles/Menus/AppContextMenuActions.hpp"
 #include "Views/DockTiles/Menus/AutoQuitMenuStatusItem.hpp"
 #include "Views/Panel/List/RunningAppsListModel.hpp"
@@ -150,12 +151,8 @@ ActionMenu AppContextMenuFactory::menu(const RunningAppInfo& app, const std::opt
     // Quit, or Force Quit once one was asked for: the title follows the set while the menu is open,
     // and the choice reads it again.
     ActionMenuItem quit = menuItem(quitTitle(state->forceQuitRequestedAppIDs().contains(app.id)), [state, app] {
-        if (!state)
-            return;
-        if (state->forceQuitRequestedAppIDs().contains(app.id))
-            state->forceQuit(app);
-        else
-            state->quit(app);
+        if (state)
+            quitOrForceQuit(*state, app);
     });
     quit.follow = [state, id = app.id](QAction* action, QMenu*) {
         if (!state)

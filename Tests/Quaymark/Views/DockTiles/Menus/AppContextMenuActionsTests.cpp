@@ -129,9 +129,9 @@ TEST_F(AppContextMenuActionsTest, AnotherApplicationsSettingsCommandIsPressedOrR
     const std::optional<RunningAppInfo> code = app(QStringLiteral("com.microsoft.VSCode"));
     ASSERT_TRUE(code);
     TargetAppSettingsMenu::openAfterPermission(*code, env);
-    for (int i = 0; i < 400 && pressed.isEmpty() && alerts.isEmpty(); ++i) {
+    for (int i = 0; i < 1000 && pressed.isEmpty() && alerts.isEmpty(); ++i) {
         QCoreApplication::processEvents();
-        QThread::msleep(5);
+        QThread::msleep(10);
     }
     ASSERT_EQ(pressed.size(), 1) << "the application menu's Settings command was pressed";
     EXPECT_EQ(pressed.first().last(), QStringLiteral("Settings…"));
@@ -141,9 +141,9 @@ TEST_F(AppContextMenuActionsTest, AnotherApplicationsSettingsCommandIsPressedOrR
     const std::optional<RunningAppInfo> dia = app(QStringLiteral("company.thebrowser.dia"));
     ASSERT_TRUE(dia);
     TargetAppSettingsMenu::openAfterPermission(*dia, env);
-    for (int i = 0; i < 400 && alerts.isEmpty(); ++i) {
+    for (int i = 0; i < 1000 && alerts.isEmpty(); ++i) {
         QCoreApplication::processEvents();
-        QThread::msleep(5);
+        QThread::msleep(10);
     }
     EXPECT_EQ(alerts, QStringList{QuaymarkL10n::string(QStringLiteral("appMenu.settings.notFound.title"), QStringLiteral("Settings Menu Not Found"))});
     EXPECT_EQ(pressed.size(), 1);

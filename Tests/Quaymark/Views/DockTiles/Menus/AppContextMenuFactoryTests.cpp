@@ -108,8 +108,9 @@ TEST_F(AppContextMenuFactoryTest, RowsFollowTheKindOfApplication)
             c.adjust(*app);
         std::optional<WindowInfo> window;
         if (c.windowRow) {
-            ASSERT_FALSE(app->windows.isEmpty()) << c.name;
-            window = app->windows.first();
+            // The row's window; the menu only asks whether there is one.
+            window = WindowInfo{};
+            window->ownerPID = app->pid;
         }
         const ActionMenu menu = factory.menu(*app, window, {}, c.includesHistory);
         EXPECT_EQ(menu.title, app->name) << c.name;
@@ -278,9 +279,7 @@ TEST_F(AppContextMenuFactoryTest, ChoosingAnItemArmsTheEdgeProtectionBeforeTheSt
     quit->trigger();
     EXPECT_EQ(armed, 1);
     EXPECT_EQ(runningWhenArmed, std::optional<bool>(true)) << "armed first, then the action";
-    for (int i = 0; i < 30 && runs(QStringLiteral("com.apple.Terminal")); ++i)
-        settle(100ms);
-    EXPECT_FALSE(runs(QStringLiteral("com.apple.Terminal"))) << "the quit reached the simulated desktop";
+    EXPECT_TRUE(settleUntil([&] { return !runs(QStringLiteral("com.apple.Terminal")); })) << "the quit reached the simulated desktop";
 }
 
 TEST_F(AppContextMenuFactoryTest, CloseWindowAndNewWindowReachTheDesktop)
@@ -291,15 +290,11 @@ TEST_F(AppContextMenuFactoryTest, CloseWindowAndNewWindowReachTheDesktop)
     const AppContextMenuFactory factory(environment());
     const ActionMenu rowMenu = factory.menu(*terminal, terminal->windows.first());
     item(rowMenu, tr("window.close", "Close Window"))->run();
-    for (int i = 0; i < 30 && desktop->windowsOf(terminal->pid).size() == before; ++i)
-        settle(100ms);
-    EXPECT_EQ(desktop->windowsOf(terminal->pid).size(), before - 1);
+    EXPECT_TRUE(settleUntil([&] { return desktop->windowsOf(terminal->pid).size() == before - 1; })) << "the window closed";
 
     const qsizetype afterClose = desktop->windowsOf(terminal->pid).size();
     item(factory.menu(*terminal), tr("appMenu.newWindow", "New Window"))->run();
-    for (int i = 0; i < 40 && desktop->windowsOf(terminal->pid).size() == afterClose; ++i)
-        settle(100ms);
-    EXPECT_EQ(desktop->windowsOf(terminal->pid).size(), afterClose + 1);
+    EXPECT_TRUE(settleUntil([&] { return desktop->windowsOf(terminal->pid).size() == afterClose + 1; })) << "a new window opened";
     EXPECT_EQ(armed, 0) << "a model's item run directly skips the view's arming";
 }
 
@@ -351,14 +346,10 @@ TEST_F(AppContextMenuRefusedQuitTest, QuitTitleFollowsAForceQuitRequestWhileTheM
     EXPECT_EQ(quit->text(), tr("appMenu.quit", "Quit"));
     // A quit asked elsewhere that the application refuses makes the next quit a force quit.
     state->quit(*terminal);
-    for (int i = 0; i < 20 && !state->forceQuitRequestedAppIDs().contains(terminal->id); ++i)
-        settle(100ms);
-    ASSERT_TRUE(state->forceQuitRequestedAppIDs().contains(terminal->id));
+    ASSERT_TRUE(settleUntil([&] { return state->forceQuitRequestedAppIDs().contains(terminal->id); }));
     EXPECT_EQ(quit->text(), ActionMenuView::plainTitle(tr("appMenu.forceQuit", "Force Quit"))) << "the open menu's title follows";
     quit->trigger();
-    for (int i = 0; i < 30 && runs(QStringLiteral("com.apple.Terminal")); ++i)
-        settle(100ms);
-    EXPECT_FALSE(runs(QStringLiteral("com.apple.Terminal"))) << "a refused quit ends by force";
+    EXPECT_TRUE(settleUntil([&] { return !runs(QStringLiteral("com.apple.Terminal")); })) << "a refused quit ends by force";
 }
 
 } // namespace

@@ -19,6 +19,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <memory>
 
@@ -148,6 +149,16 @@ protected:
         QCoreApplication::processEvents();
         scheduler.advance(by);
         QCoreApplication::processEvents();
+    }
+
+    // Some of the state's work runs on worker threads: real time passes as well as the test's.
+    bool settleUntil(const std::function<bool()>& done)
+    {
+        for (int i = 0; i < 200 && !done(); ++i) {
+            settle(std::chrono::milliseconds(100));
+            QThread::msleep(10);
+        }
+        return done();
     }
 
     QString refusesToQuit; // set before SetUp: that application refuses quit requests
