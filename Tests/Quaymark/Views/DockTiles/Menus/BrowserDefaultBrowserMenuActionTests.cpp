@@ -1,3 +1,5 @@
+#include "Quaymark/Views/DockTiles/Menus/AppContextMenuFixture.hpp"
+
 #include "Localization/QuaymarkL10n.hpp"
 #include "Views/DockTiles/Menus/AppContextMenuActions.hpp"
 
@@ -89,6 +91,51 @@ TEST(BrowserDefaultBrowserMenuAction, RetriesOnRequestAndAlertsOnlyWhenTheChange
             EXPECT_EQ(alerts.first(), QuaymarkL10n::string(QStringLiteral("finder.defaultBrowser.failure.title"),
                                                            QStringLiteral("Default Browser Not Changed")));
         }
+    }
+}
+
+class DefaultBrowserOptionTest : public quaymark::testing::AppContextMenuFixture {};
+
+// The item is offered unless the desktop names the browser for both schemes; what it knows is read
+// off the main thread, so a browser's first menu may lack it.
+TEST_F(DefaultBrowserOptionTest, OfferedUnlessTheBrowserHandlesBothSchemes)
+{
+    const QString entryPath = dir.filePath(QStringLiteral("org.example.Browser.desktop"));
+    QFile entry(entryPath);
+    ASSERT_TRUE(entry.open(QIODevice::WriteOnly));
+    entry.write("[Desktop Entry]\nType=Application\nName=Example\nExec=example %u\nMimeType=x-scheme-handler/http;x-scheme-handler/https;\n");
+    entry.close();
+    std::optional<RunningAppInfo> browser = app(QStringLiteral("com.apple.Terminal"));
+    ASSERT_TRUE(browser);
+    browser->bundleURL = QUrl::fromLocalFile(entryPath);
+    const QString setDefault = QuaymarkL10n::string(QStringLiteral("appMenu.setDefaultBrowser"), QStringLiteral("Set as Default Browser"));
+
+    struct Case {
+        const char* name;
+        QHash<QString, QString> handlers;
+        bool offered;
+    };
+    const Case cases[] = {
+        {"no handler", {}, true},
+        {"only the plain scheme", {{QStringLiteral("http"), QStringLiteral("org.example.Browser.desktop")}}, true},
+        {"both schemes", {{QStringLiteral("http"), QStringLiteral("org.example.Browser.desktop")}, {QStringLiteral("https"), QStringLiteral("ORG.example.browser.desktop")}}, false},
+    };
+    for (const Case& c : cases) {
+        auto system = std::make_shared<MenuDefaultBrowserSystem>();
+        system->handlers = c.handlers;
+        AppContextMenuEnvironment env = environment();
+        env.defaultBrowser = std::make_shared<BrowserDefaultAppService>(system, QStringList{dir.path()});
+        const AppContextMenuFactory factory(env);
+        const auto offers = [&] {
+            const ActionMenu* options = submenu(factory.menu(*browser), QuaymarkL10n::string(QStringLiteral("appMenu.options"), QStringLiteral("Options")));
+            return options && item(*options, setDefault);
+        };
+        EXPECT_FALSE(offers()) << c.name << ": not known yet";
+        ASSERT_TRUE(settleUntil([&] {
+            const auto& known = factory.defaultBrowserKnowledge();
+            return known.browserByPath.size() == 1 && known.status.has_value();
+        })) << c.name;
+        EXPECT_EQ(offers(), c.offered) << c.name;
     }
 }
 
