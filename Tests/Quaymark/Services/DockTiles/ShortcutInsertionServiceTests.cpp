@@ -47,7 +47,7 @@ TEST(ShortcutInsertionService, TogglesBetweenNoneDockRowAndPinned)
         other.id = QUuid::createUuid();
         other.title = QStringLiteral("Other");
         other.value = QStringLiteral("/opt/Other/other.desktop");
-        state.m_settings.shortcuts.append(other);
+        state.m_settings.shortcuts = {other};
         ShortcutInsertionService service(state);
         if (c.before)
             service.toggleShortcut(QStringLiteral("Editor"), shortcutTogglePath, *c.before);
