@@ -67,6 +67,8 @@ struct ActionMenu {
     QList<ActionMenuItem> items;
     // Runs before any action of this menu and of its submenus that set none of their own.
     std::function<void()> beforeEachAction;
+    QString objectName; // the Qt menu's, for finding it
+
 
     // Appends a separator unless the menu is empty or already ends with one.
     void addSeparatorIfNeeded()

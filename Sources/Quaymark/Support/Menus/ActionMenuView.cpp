@@ -52,6 +52,7 @@ void fillActionMenu(QMenu* menu, const ActionMenu& model, const std::function<vo
                 submenu = item.makeSubmenu(menu);
             } else {
                 submenu = new QMenu(ActionMenuView::plainTitle(item.title.isEmpty() ? item.submenu->title : item.title), menu);
+                submenu->setObjectName(item.submenu->objectName);
                 fillActionMenu(submenu, *item.submenu, before);
             }
             if (!submenu)
@@ -98,6 +99,7 @@ QString ActionMenuView::plainTitle(const QString& title)
 QMenu* ActionMenuView::make(const ActionMenu& model, QWidget* parent)
 {
     auto* menu = new QMenu(plainTitle(model.title), parent);
+    menu->setObjectName(model.objectName);
     fillActionMenu(menu, model, {});
     return menu;
 }

@@ -82,6 +82,7 @@ ActionMenu AppContextMenuFactory::menu(const RunningAppInfo& app, const std::opt
 {
     ActionMenu menu;
     menu.title = app.name;
+    menu.objectName = QStringLiteral("appContextMenu");
     menu.beforeEachAction = m_env->armPanelProtection;
     const QPointer<AppState> state = m_env->state;
     if (!state)
@@ -176,9 +177,7 @@ QMenu* AppContextMenuFactory::make(const RunningAppInfo& app, const std::optiona
     const ActionMenu model = menu(app, window, std::move(copyPath), includesBrowserHistory);
     if (model.items.isEmpty())
         return nullptr;
-    QMenu* shown = ActionMenuView::make(model, parent);
-    shown->setObjectName(QStringLiteral("appContextMenu"));
-    return shown;
+    return ActionMenuView::make(model, parent);
 }
 
 void AppContextMenuFactory::addOptionsSubmenu(ActionMenu& parent, const RunningAppInfo& app, const std::function<void()>& copyPath) const
@@ -322,6 +321,7 @@ void AppContextMenuFactory::addAutoQuitSubmenu(ActionMenu& menu, const RunningAp
         return;
     auto submenu = std::make_shared<ActionMenu>();
     submenu->title = description->title;
+    submenu->objectName = QStringLiteral("autoQuitSubmenu");
     for (const AutoQuitMenuOption& option : description->options) {
         if (option.startsSection)
             submenu->items.append(ActionMenuItem::separator());
