@@ -260,8 +260,8 @@ void AppContextMenuFactory::addPlacementItems(ActionMenu& menu, const RunningApp
     const AppContextMenuFactory self = *this;
     for (const Placement placement : {Placement::mainPanel, Placement::pinned}) {
         const QString title = placement == Placement::mainPanel
-                                  ? QuaymarkL10n::string(QStringLiteral("placement.mainPanel"), QStringLiteral("Keep in Main Panel"))
-                                  : QuaymarkL10n::string(QStringLiteral("placement.pinned"), QStringLiteral("Pin to Quick Apps"));
+                                  ? QuaymarkL10n::string(QStringLiteral("placement.mainPanel"), QStringLiteral("Keep in Dock"))
+                                  : QuaymarkL10n::string(QStringLiteral("placement.pinned"), QStringLiteral("Pin in Quick Apps"));
         menu.items.append(checkItem(title, current == placement, [self, placement, current, app] { self.choosePlacement(placement, current, app); },
                                     app.bundleURL.has_value()));
     }

@@ -121,8 +121,8 @@ TEST_F(AppContextMenuFactoryTest, RowsFollowTheKindOfApplication)
 
 TEST_F(AppContextMenuFactoryTest, OptionsFollowTheApplication)
 {
-    const QString keep = tr("placement.mainPanel", "Keep in Main Panel");
-    const QString pin = tr("placement.pinned", "Pin to Quick Apps");
+    const QString keep = tr("placement.mainPanel", "Keep in Dock");
+    const QString pin = tr("placement.pinned", "Pin in Quick Apps");
     const QString reveal = tr("appMenu.revealInFinder", "Show in Finder");
     const QString lock = tr("appLock.menu.lock", "Verify When Opening");
     struct Case {
