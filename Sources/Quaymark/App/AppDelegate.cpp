@@ -75,8 +75,9 @@
 #include "Support/QuaymarkScreens.hpp"
 #include "Localization/QuaymarkL10n.hpp"
 #include "Models/RunningAppsList/HorizontalAppHoverAction.hpp"
-#include "Views/Apps/ApplicationContextMenu.hpp"
+#include "App/DockTiles/AppContextMenuWiring.hpp"
 #include "Views/DockTiles/DockUtilityPreviewSection.hpp"
+#include "Views/DockTiles/Menus/AppContextMenuFactory.hpp"
 #include "Views/WindowPreviews/WindowPreviewDrawerView.hpp"
 #include "Views/QuaymarkMainMenu.hpp"
 #include "Persistence/QuaymarkRuntimeStore.hpp"
@@ -322,6 +323,16 @@ void AppDelegate::startServices()
     AppStateWiring::installPanelSeams(*m_appState, std::move(presence), *content);
     m_historyMenus = HistoryMenuWiring::install({m_platform, m_appState.get(), m_runningApps.get(), content,
                                                  &m_mainPanel->edgeHover(), &fullDiskAccessStore()});
+    {
+        AppContextMenuWiring::Inputs menus{m_platform, m_appState.get(), &m_scheduler, &configurationStore(), &m_mainPanel->edgeHover(),
+                                           m_appLock.get(), RemoteFaviconAccess::isSimulatedDesktop(m_platform), {}};
+        menus.afterNewWindow = [self = QPointer<AppDelegate>(this)](const RunningAppInfo& app) {
+            if (self && self->m_windowPreviews)
+                self->m_windowPreviews->session().refreshAfterNewWindow(app.id);
+        };
+        m_appContextMenus = AppContextMenuWiring::make(menus);
+        AppContextMenuWiring::installInPanel(m_appContextMenus, *content);
+    }
     // Icons of recent pages persist in the data folder, like the configuration beside them.
     m_recentActivityFavicons =
         std::make_unique<RecentActivityFaviconStore>(m_scheduler, m_folders.recentActivityFaviconsFile());
@@ -433,8 +444,9 @@ void AppDelegate::installWindowPreviews(WindowPreviewDrawerController& drawer)
         if (owner)
             owner->requestFrameReconcile();
     });
-    drawer.setContentFactory([&session, workspace, state, panel, permissions, accessibility, runningApps,
-                              scheduler](WindowPreviewDrawerController& controller) -> QWidget* {
+    const std::shared_ptr<AppContextMenuFactory> menus = m_appContextMenus;
+    drawer.setContentFactory([&session, workspace, state, panel, permissions, accessibility, runningApps, scheduler,
+                              menus](WindowPreviewDrawerController& controller) -> QWidget* {
         WindowPreviewDrawerView::Callbacks callbacks;
         QPointer<WindowPreviewDrawerController> owner(&controller);
         callbacks.activate = [owner](const WindowPreviewSnapshot& snapshot) {
@@ -469,11 +481,7 @@ void AppDelegate::installWindowPreviews(WindowPreviewDrawerController& drawer)
         };
         // The header's more button: the tile's own context menu, anchored for tile clicks, and the
         // drawer kept open while it shows.
-        callbacks.appMenu = [runningApps, accessibility](const RunningAppInfo& app) -> QMenu* {
-            if (!runningApps)
-                return nullptr;
-            return ApplicationContextMenu::make(app, *runningApps, accessibility && accessibility->isProcessTrusted());
-        };
+        callbacks.appMenu = [menus](const RunningAppInfo& app) -> QMenu* { return menus ? menus->make(app) : nullptr; };
         callbacks.registerMenuAnchor = [owner](WindowPreviewAppMenuAnchor* anchor, const QString& appID) {
             if (owner)
                 owner->registerAppMenuAnchor(anchor, appID);

@@ -15,6 +15,7 @@
 
 namespace quaymark {
 
+class AppContextMenuFactory;
 class AppLockService;
 class AppState;
 class ApplicationLibraryIcons;
@@ -112,6 +113,9 @@ public:
     ApplicationLibraryService* applicationLibrary() const { return m_applicationLibrary.get(); }
     // The dock row's one order and its drop zone, with the panel.
     DockTilesWiring* dockTiles() const { return m_dockTiles.get(); }
+    // The applications' context menus (dock-row tiles, group headers, the preview drawer's header),
+    // with the panel.
+    const std::shared_ptr<AppContextMenuFactory>& appContextMenus() const { return m_appContextMenus; }
 
     // Restores one named global shortcut from its stored form; absent or unreadable data clears it.
     static void applyStoredShortcut(platform::HotKeys& hotKeys, const std::optional<QByteArray>& data, const QString& name);
@@ -169,6 +173,7 @@ private:
     std::unique_ptr<MenuBarBadgeService> m_menuBar;
     std::unique_ptr<TrackpadLaunchpadGestureService> m_trackpadGestures;
     std::unique_ptr<BrowserHistoryMenuSnapshotStore> m_historyMenus;
+    std::shared_ptr<AppContextMenuFactory> m_appContextMenus;
     std::unique_ptr<ApplicationLibraryIcons> m_applicationLibraryIcons;
     std::unique_ptr<SystemDockImport> m_systemDockImport;
     bool m_isStarting = false;

@@ -5,7 +5,6 @@
 #include "Services/Panel/EdgeHoverMonitor.hpp"
 #include "Services/Permissions/FullDiskAccessSnapshotStore.hpp"
 #include "Stores/AppState/AppState.hpp"
-#include "Views/Apps/ApplicationContextMenu.hpp"
 #include "Views/RunningAppsState.hpp"
 #include "Views/TabHistory/BrowserHistoryLoadingMenu.hpp"
 #include "Views/MainPanel/PanelView.hpp"
@@ -45,14 +44,6 @@ std::unique_ptr<BrowserHistoryMenuSnapshotStore> install(const Inputs& inputs)
         // A quit or relaunched browser's snapshot goes with its process.
         QObject::connect(state, &AppState::runningAppsChanged, store.get(),
                          [store = store.get(), state] { store->prune(state->runningApps()); });
-    }
-    if (inputs.panel && inputs.runningApps) {
-        QPointer<RunningAppsState> runningApps(inputs.runningApps);
-        inputs.panel->setAppContextMenuProvider([runningApps, accessibility](const RunningAppInfo& app) -> QMenu* {
-            if (!runningApps)
-                return nullptr;
-            return ApplicationContextMenu::make(app, *runningApps, accessibility && accessibility->isProcessTrusted());
-        });
     }
     return store;
 }

@@ -4,6 +4,10 @@
 #include <QList>
 #include <QString>
 
+class QAction;
+class QMenu;
+class QWidget;
+
 #include <functional>
 #include <memory>
 
@@ -25,6 +29,11 @@ struct ActionMenuItem {
     std::shared_ptr<const ActionMenu> submenu;  // set: this entry opens it
     bool checkable = false;                     // an on-off switch showing `checked`
     QString systemImageName;                    // a line icon of the program at 16 points (no `icon` set)
+    // A live entry: handed the Qt action made for it and the menu it is in, so its title or state
+    // can follow something while that menu exists (connections made with the action as context).
+    std::function<void(QAction*, QMenu*)> follow;
+    // Set: this entry opens a Qt menu the function makes (a menu that fills itself as it loads).
+    std::function<QMenu*(QWidget* parent)> makeSubmenu;
 
     static ActionMenuItem separator()
     {
@@ -56,12 +65,22 @@ struct ActionMenuItem {
 struct ActionMenu {
     QString title;
     QList<ActionMenuItem> items;
+    // Runs before any action of this menu and of its submenus that set none of their own.
+    std::function<void()> beforeEachAction;
+    QString objectName; // the Qt menu's, for finding it
+
 
     // Appends a separator unless the menu is empty or already ends with one.
     void addSeparatorIfNeeded()
     {
         if (!items.isEmpty() && !items.last().isSeparator)
             items.append(ActionMenuItem::separator());
+    }
+    // Drops the separators at the end, so the menu never ends with one.
+    void removeTrailingSeparators()
+    {
+        while (!items.isEmpty() && items.last().isSeparator)
+            items.removeLast();
     }
 };
 

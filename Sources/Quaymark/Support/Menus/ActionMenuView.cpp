@@ -37,24 +37,35 @@ QIcon actionMenuTagDot(int labelNumber)
     return QIcon(pixmap);
 }
 
-void fillActionMenu(QMenu* menu, const ActionMenu& model)
+void fillActionMenu(QMenu* menu, const ActionMenu& model, const std::function<void()>& inheritedBefore)
 {
+    const std::function<void()>& before = model.beforeEachAction ? model.beforeEachAction : inheritedBefore;
     // The menu's owner decides what is enabled; Qt menus have no automatic enabling to turn off.
     for (const ActionMenuItem& item : model.items) {
         if (item.isSeparator) {
             menu->addSeparator();
             continue;
         }
-        if (item.submenu) {
-            auto* submenu = new QMenu(item.title.isEmpty() ? item.submenu->title : item.title, menu);
-            fillActionMenu(submenu, *item.submenu);
+        if (item.submenu || item.makeSubmenu) {
+            QMenu* submenu = nullptr;
+            if (item.makeSubmenu) {
+                submenu = item.makeSubmenu(menu);
+            } else {
+                submenu = new QMenu(ActionMenuView::plainTitle(item.title.isEmpty() ? item.submenu->title : item.title), menu);
+                submenu->setObjectName(item.submenu->objectName);
+                fillActionMenu(submenu, *item.submenu, before);
+            }
+            if (!submenu)
+                continue;
             QAction* opener = menu->addMenu(submenu);
             opener->setEnabled(item.enabled);
             if (!item.icon.isNull())
                 opener->setIcon(item.icon);
+            if (item.follow)
+                item.follow(opener, menu);
             continue;
         }
-        QAction* action = menu->addAction(item.title);
+        QAction* action = menu->addAction(ActionMenuView::plainTitle(item.title));
         action->setEnabled(item.enabled && bool(item.run));
         if (item.checkable || item.checked) {
             action->setCheckable(true);
@@ -67,16 +78,29 @@ void fillActionMenu(QMenu* menu, const ActionMenu& model)
         else if (item.labelNumber > 0)
             action->setIcon(actionMenuTagDot(item.labelNumber));
         if (item.run)
-            QObject::connect(action, &QAction::triggered, menu, [run = item.run] { run(); });
+            QObject::connect(action, &QAction::triggered, menu, [before, run = item.run] {
+                if (before)
+                    before();
+                run();
+            });
+        if (item.follow)
+            item.follow(action, menu);
     }
 }
 
 } // namespace
 
+QString ActionMenuView::plainTitle(const QString& title)
+{
+    QString escaped = title;
+    return escaped.replace(QLatin1Char('&'), QStringLiteral("&&"));
+}
+
 QMenu* ActionMenuView::make(const ActionMenu& model, QWidget* parent)
 {
-    auto* menu = new QMenu(model.title, parent);
-    fillActionMenu(menu, model);
+    auto* menu = new QMenu(plainTitle(model.title), parent);
+    menu->setObjectName(model.objectName);
+    fillActionMenu(menu, model, {});
     return menu;
 }
 

@@ -11,6 +11,8 @@ namespace quaymark {
 namespace ActionMenuView {
 
 QMenu* make(const ActionMenu& menu, QWidget* parent = nullptr);
+// A title as Qt shows it literally: an ampersand stays an ampersand and makes no mnemonic key.
+QString plainTitle(const QString& title);
 // Shows the menu 4 points below the anchor's origin, or at the pointer; it deletes itself once closed.
 void popUp(const ActionMenu& menu, QWidget* anchor);
 // Shows the menu with its corner at a point of the screen; it deletes itself once closed.

@@ -1,6 +1,5 @@
 #include "Quaymark/Views/Apps/RunningAppsFixtures.hpp"
 
-#include "Views/Apps/ApplicationContextMenu.hpp"
 #include "Views/AutoQuit/AutoQuitNoticeView.hpp"
 
 #include <QAction>
@@ -106,44 +105,3 @@ TEST(AutoQuitNoticeView, DetailNamesTheRuleAndTheTime)
         EXPECT_EQ(AutoQuitNoticeView::detailText(entry(QStringLiteral("A"), c.seconds)), c.text);
 }
 
-TEST(AutoQuitSubmenu, ChecksSeparatorsNoteAndActions)
-{
-    int applied = -1;
-    AutoQuitMenu content;
-    content.title = QStringLiteral("Auto Quit");
-    content.note = QStringLiteral("Don't Auto Quit");
-    for (int i = 0; i < 4; ++i)
-        content.options.append(AutoQuitMenuOption{QStringLiteral("row %1").arg(i), i == 3, i == 1 || i == 3,
-                                                  [&applied, i] { applied = i; }});
-    std::unique_ptr<QMenu> menu(ApplicationContextMenu::autoQuitSubmenu(content, nullptr));
-    EXPECT_EQ(menu->title(), QStringLiteral("Auto Quit"));
-    QStringList shape;
-    for (QAction* action : menu->actions()) {
-        if (action->isSeparator())
-            shape.append(QStringLiteral("|"));
-        else
-            shape.append(action->text() + (action->isChecked() ? QStringLiteral("*") : QString())
-                         + (action->isEnabled() ? QString() : QStringLiteral("(off)")));
-    }
-    EXPECT_EQ(shape, (QStringList{QStringLiteral("Don't Auto Quit(off)"), QStringLiteral("row 0"), QStringLiteral("|"),
-                                  QStringLiteral("row 1"), QStringLiteral("row 2"), QStringLiteral("|"),
-                                  QStringLiteral("row 3*")}));
-    menu->actions().at(4)->trigger();
-    EXPECT_EQ(applied, 2);
-}
-
-TEST(AutoQuitSubmenu, EveryApplicationWithAMenuGetsTheSubmenu)
-{
-    NoticeState state;
-    RunningAppInfo app;
-    app.id = QStringLiteral("bundle:com.example.Notes");
-    app.bundleIdentifier = QStringLiteral("com.example.Notes");
-    app.isRunning = true;
-    EXPECT_EQ(ApplicationContextMenu::make(app, state, true), nullptr) << "no auto-quit menu, no browser: no menu";
-    state.menu = AutoQuitMenu{QStringLiteral("Auto Quit: 10 min"), std::nullopt, {}};
-    std::unique_ptr<QMenu> menu(ApplicationContextMenu::make(app, state, true));
-    ASSERT_TRUE(menu);
-    ASSERT_EQ(menu->actions().size(), 1);
-    ASSERT_TRUE(menu->actions().first()->menu());
-    EXPECT_EQ(menu->actions().first()->menu()->title(), QStringLiteral("Auto Quit: 10 min"));
-}

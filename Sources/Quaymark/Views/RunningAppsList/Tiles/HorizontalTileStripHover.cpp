@@ -9,6 +9,7 @@
 #include "Support/Apps/AppNameTooltip.hpp"
 #include "Support/QuaymarkScreens.hpp"
 #include "Support/Style/QuaymarkMotion.hpp"
+#include "Views/Apps/QuitOrForceQuit.hpp"
 #include "Views/RunningAppsState.hpp"
 
 #include <QVariantAnimation>
@@ -204,13 +205,8 @@ QList<HorizontalAppHoverAction> HorizontalTileStrip::horizontalAppHoverActions(c
     quit.action = [state, app, onQuit = m_callbacks.onHorizontalAppQuit] {
         if (onQuit)
             onQuit(app);
-        if (!state)
-            return;
-        // The force-quit set is read again at the press.
-        if (state->forceQuitRequestedAppIDs().contains(app.id))
-            state->forceQuit(app);
-        else
-            state->quit(app);
+        if (state)
+            quitOrForceQuit(*state, app);
     };
     actions.append(std::move(quit));
     return actions;
