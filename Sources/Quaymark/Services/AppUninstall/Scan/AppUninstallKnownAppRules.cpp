@@ -1,0 +1,323 @@
+#include "Services/AppUninstall/Scan/AppUninstallKnownAppRules.hpp"
+
+#include "Services/AppUninstall/Scan/AppUninstallSmallNameMatches.hpp"
+#include "Localization/QuaymarkL10n.hpp"
+#include "Services/AppUninstall/Scan/AppUninstallCollector.hpp"
+#include "Services/AppUninstall/Scan/AppUninstallScanner.hpp"
+
+#include <array>
+
+namespace quaymark::AppUninstallKnownAppRules {
+
+namespace {
+
+using enum Find;
+using enum WalkEntries;
+
+constexpr std::array<Rule, 13> kKnownAppRuleOrder{
+    Rule::zed,    Rule::devEco, Rule::androidStudio, Rule::xcode,  Rule::vsCode, Rule::jetBrains, Rule::docker,
+    Rule::maestroStudio, Rule::anki, Rule::unity, Rule::unreal, Rule::godot, Rule::raycast,
+};
+
+constexpr const char* kXcodeKey = "uninstall.reason.xcodeCache";
+constexpr const char* kXcodeDefault = "Regenerable Xcode cache or device support files";
+
+constexpr std::array<Leftover, 2> kZedLeftovers{{
+    {"/Library/HTTPStorages", walkPrefix, "dev.zed.Zed-", folders, "uninstall.reason.zedHTTP",
+     "Zed versions share this HTTP storage; review it manually"},
+    {"/Library/HTTPStorages", walkPrefix, "dev.zed.Zed-", files, "uninstall.reason.zedHTTP",
+     "Zed versions share this HTTP storage; review it manually"},
+}};
+constexpr std::array<Leftover, 2> kDevEcoLeftovers{{
+    {"/Library/Caches/Huawei", singlePath, "", folders, "uninstall.reason.regenerableCache", "Regenerable DevEco cache"},
+    {"/Library/Logs/Huawei", singlePath, "", folders, "uninstall.reason.logFolder", "DevEco log folder"},
+}};
+constexpr std::array<Leftover, 4> kAndroidStudioLeftovers{{
+    {"/.android/cache", singlePath, "", folders, "uninstall.reason.androidCache", "Regenerable Android Studio cache"},
+    {"/.android/build-cache", singlePath, "", folders, "uninstall.reason.androidBuildCache", "Android Studio build cache"},
+    {"/.android/breakpad", singlePath, "", folders, "uninstall.reason.androidCrashCache", "Android Studio crash cache"},
+    {"/Library/Application Support/Google", walkPrefix, "AndroidStudio", folders, "uninstall.reason.androidData",
+     "Common Android Studio data folder"},
+}};
+constexpr std::array<Leftover, 8> kXcodeLeftovers{{
+    {"/Library/Developer/Xcode/DerivedData", singlePath, "", folders, kXcodeKey, kXcodeDefault},
+    {"/Library/Developer/Xcode/iOS DeviceSupport", singlePath, "", folders, kXcodeKey, kXcodeDefault},
+    {"/Library/Developer/Xcode/macOS DeviceSupport", singlePath, "", folders, kXcodeKey, kXcodeDefault},
+    {"/Library/Developer/Xcode/watchOS DeviceSupport", singlePath, "", folders, kXcodeKey, kXcodeDefault},
+    {"/Library/Developer/Xcode/tvOS DeviceSupport", singlePath, "", folders, kXcodeKey, kXcodeDefault},
+    {"/Library/Developer/Xcode/xrOS DeviceSupport", singlePath, "", folders, kXcodeKey, kXcodeDefault},
+    {"/Library/Developer/CoreSimulator/Caches", singlePath, "", folders, kXcodeKey, kXcodeDefault},
+    {"/.Xcode", singlePath, "", folders, kXcodeKey, kXcodeDefault},
+}};
+constexpr std::array<Leftover, 4> kVSCodeStableLeftovers{{
+    {"/.vscode", singlePath, "", folders, "uninstall.reason.vscodeData", "Common VS Code data folder"},
+    {"/Library/Application Support/Code", singlePath, "", folders, "uninstall.reason.vscodeData",
+     "Common VS Code data folder"},
+    {"/Library/Caches/com.microsoft.VSCode", singlePath, "", folders, "uninstall.reason.vscodeCache",
+     "Common VS Code cache"},
+    {"/Library/Caches/com.microsoft.VSCode.ShipIt", singlePath, "", folders, "uninstall.reason.vscodeUpdate",
+     "VS Code update cache"},
+}};
+constexpr std::array<Leftover, 4> kVSCodeInsidersLeftovers{{
+    {"/.vscode-insiders", singlePath, "", folders, "uninstall.reason.vscodeInsidersData",
+     "Common VS Code Insiders data folder"},
+    {"/Library/Application Support/Code - Insiders", singlePath, "", folders, "uninstall.reason.vscodeInsidersData",
+     "Common VS Code Insiders data folder"},
+    {"/Library/Caches/com.microsoft.VSCodeInsiders", singlePath, "", folders, "uninstall.reason.vscodeInsidersCache",
+     "Common VS Code Insiders cache"},
+    {"/Library/Caches/com.microsoft.VSCodeInsiders.ShipIt", singlePath, "", folders,
+     "uninstall.reason.vscodeInsidersUpdate", "VS Code Insiders update cache"},
+}};
+constexpr std::array<Leftover, 3> kJetBrainsLeftovers{{
+    {"/Library/Application Support/JetBrains", walkJetBrainsVariant, "", folders, "uninstall.reason.jetbrainsData",
+     "Common JetBrains data folder"},
+    {"/Library/Caches/JetBrains", walkJetBrainsVariant, "", folders, "uninstall.reason.jetbrainsData",
+     "Common JetBrains data folder"},
+    {"/Library/Logs/JetBrains", walkJetBrainsVariant, "", folders, "uninstall.reason.jetbrainsData",
+     "Common JetBrains data folder"},
+}};
+constexpr std::array<Leftover, 2> kDockerLeftovers{{
+    {"/.docker/buildx", singlePath, "", folders, "uninstall.reason.dockerCache", "Regenerable Docker cache"},
+    {"/.docker/scan", singlePath, "", folders, "uninstall.reason.dockerCache", "Regenerable Docker cache"},
+}};
+constexpr std::array<Leftover, 1> kMaestroLeftovers{{
+    {"/.mobiledev", singlePath, "", folders, "uninstall.reason.maestroData", "Common Maestro Studio data folder"},
+}};
+constexpr std::array<Leftover, 1> kAnkiLeftovers{{
+    {"/Library/Application Support/AnkiProgramFiles", singlePath, "", folders, "uninstall.reason.ankiSupport",
+     "Anki support files"},
+}};
+constexpr std::array<Leftover, 1> kUnityLeftovers{{
+    {"/Library/Unity", singlePath, "", folders, "uninstall.reason.unityData", "Common Unity data folder"},
+}};
+constexpr std::array<Leftover, 1> kUnrealLeftovers{{
+    {"/Library/Application Support/Epic", singlePath, "", folders, "uninstall.reason.epicData",
+     "Common Unreal/Epic data folder"},
+}};
+constexpr std::array<Leftover, 1> kGodotLeftovers{{
+    {"/Library/Application Support/Godot", singlePath, "", folders, "uninstall.reason.godotData",
+     "Common Godot data folder"},
+}};
+constexpr std::array<Leftover, 6> kRaycastLeftovers{{
+    {"/Library/Application Support", walkContainsIgnoringCase, "raycast", folders, "uninstall.reason.raycastData",
+     "Common Raycast related folder"},
+    {"/Library/Application Scripts", walkContainsIgnoringCase, "raycast", folders, "uninstall.reason.raycastData",
+     "Common Raycast related folder"},
+    {"/Library/Containers", walkContainsIgnoringCase, "raycast", folders, "uninstall.reason.raycastData",
+     "Common Raycast related folder"},
+    {"/Library/Containers/com.raycast.macos.BrowserExtension", singlePath, "", folders,
+     "uninstall.reason.raycastBrowser", "Raycast browser extension container"},
+    {"/Library/Containers/com.raycast.macos.RaycastAppIntents", singlePath, "", folders,
+     "uninstall.reason.raycastIntents", "Raycast App Intents container"},
+    {"/Library/Application Support/Code/User/globalStorage", walkContainsIgnoringCase, "raycast", folders,
+     "uninstall.reason.raycastVSCode", "Raycast extension data in VS Code"},
+}};
+
+constexpr std::array<const char*, 9> kJetBrainsProductWords{
+    "intellij", "pycharm", "webstorm", "goland", "rubymine", "phpstorm", "clion", "datagrip", "rider",
+};
+
+bool anyID(const QStringList& ids, auto&& test)
+{
+    for (const QString& id : ids) {
+        if (test(id))
+            return true;
+    }
+    return false;
+}
+
+bool containsAll(const QString& text, std::initializer_list<const char*> words)
+{
+    for (const char* word : words) {
+        if (!text.contains(QLatin1String(word)))
+            return false;
+    }
+    return true;
+}
+
+bool isVSCodeInsiders(const Inputs& inputs)
+{
+    return anyID(inputs.bundleIDs, [](const QString& id) { return id.contains(QLatin1String("insider")); })
+        || inputs.appName.contains(QLatin1String("insider"));
+}
+
+bool namesUnityWord(const QString& name)
+{
+    const QString word = QStringLiteral("unity");
+    for (qsizetype at = name.indexOf(word, 0, Qt::CaseInsensitive); at >= 0;
+         at = name.indexOf(word, at + 1, Qt::CaseInsensitive)) {
+        const bool boundedBefore = at == 0 || !name.at(at - 1).isLetter();
+        const qsizetype end = at + word.size();
+        const bool boundedAfter = end == name.size() || !name.at(end).isLetter() || name.at(end).isUpper();
+        if (boundedBefore && boundedAfter)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+Inputs makeInputs(const QString& name, const QStringList& bundleIDs, const QStringList& validBundleIDs,
+                  const QStringList& nameVariants)
+{
+    Inputs inputs{name, name.toLower(), {}, validBundleIDs, nameVariants};
+    for (const QString& id : bundleIDs)
+        inputs.bundleIDs.append(id.toLower());
+    return inputs;
+}
+
+std::span<const Rule> rules()
+{
+    return kKnownAppRuleOrder;
+}
+
+bool isUnity(const Inputs& inputs)
+{
+    return namesUnityWord(inputs.name) || anyID(inputs.bundleIDs, [](const QString& id) {
+               const QStringList parts = id.split(QLatin1Char('.'), Qt::SkipEmptyParts);
+               return parts.contains(QLatin1String("unity")) || parts.contains(QLatin1String("unity3d"));
+           });
+}
+
+bool fires(Rule rule, const Inputs& inputs)
+{
+    const QString& name = inputs.appName;
+    const QStringList& ids = inputs.bundleIDs;
+    switch (rule) {
+    case Rule::zed:
+        return anyID(inputs.validBundleIDs, [](const QString& id) { return id.startsWith(QLatin1String("dev.zed.Zed-")); });
+    case Rule::devEco:
+        return name.contains(QLatin1String("deveco"))
+            || anyID(ids, [](const QString& id) { return containsAll(id, {"huawei", "deveco"}); });
+    case Rule::androidStudio:
+        return name.contains(QLatin1String("android studio")) || anyID(ids, [](const QString& id) {
+                   return id.contains(QLatin1String("android"))
+                       && (id.contains(QLatin1String("google")) || id.contains(QLatin1String("jetbrains")));
+               });
+    case Rule::xcode:
+        return name.contains(QLatin1String("xcode"))
+            || anyID(ids, [](const QString& id) { return containsAll(id, {"apple", "xcode"}); });
+    case Rule::vsCode:
+        return anyID(ids, [](const QString& id) { return containsAll(id, {"microsoft", "vscode"}); });
+    case Rule::jetBrains:
+        if (anyID(ids, [](const QString& id) { return id.contains(QLatin1String("jetbrains")); }))
+            return true;
+        for (const char* word : kJetBrainsProductWords) {
+            if (name.contains(QLatin1String(word)))
+                return true;
+        }
+        return false;
+    case Rule::docker:
+        return name.contains(QLatin1String("docker"));
+    case Rule::maestroStudio:
+        return name.contains(QLatin1String("maestro studio")) || ids.contains(QLatin1String("com.maestro.studio"));
+    case Rule::anki:
+        return name == QLatin1String("anki") || ids.contains(QLatin1String("net.ankiweb.anki"));
+    case Rule::unity:
+        return isUnity(inputs);
+    case Rule::unreal:
+        return name.contains(QLatin1String("unreal"));
+    case Rule::godot:
+        return name.contains(QLatin1String("godot"));
+    case Rule::raycast:
+        return ids.contains(QLatin1String("com.raycast.macos")) || name.contains(QLatin1String("raycast"));
+    }
+    return false;
+}
+
+std::span<const Leftover> leftovers(Rule rule, const Inputs& inputs)
+{
+    switch (rule) {
+    case Rule::zed:
+        return kZedLeftovers;
+    case Rule::devEco:
+        return kDevEcoLeftovers;
+    case Rule::androidStudio:
+        return kAndroidStudioLeftovers;
+    case Rule::xcode:
+        return kXcodeLeftovers;
+    case Rule::vsCode:
+        if (isVSCodeInsiders(inputs))
+            return kVSCodeInsidersLeftovers;
+        return kVSCodeStableLeftovers;
+    case Rule::jetBrains:
+        return kJetBrainsLeftovers;
+    case Rule::docker:
+        return kDockerLeftovers;
+    case Rule::maestroStudio:
+        return kMaestroLeftovers;
+    case Rule::anki:
+        return kAnkiLeftovers;
+    case Rule::unity:
+        return kUnityLeftovers;
+    case Rule::unreal:
+        return kUnrealLeftovers;
+    case Rule::godot:
+        return kGodotLeftovers;
+    case Rule::raycast:
+        return kRaycastLeftovers;
+    }
+    return {};
+}
+
+bool isJetBrainsVariantMatch(const QString& entryName, const QStringList& nameVariants)
+{
+    for (const QString& variant : nameVariants) {
+        if (AppUninstallSmallNameMatches::isSeparatedNameMatch(entryName, variant))
+            return true;
+    }
+    return false;
+}
+
+namespace {
+
+bool passesWalkTest(const Leftover& leftover, const QString& name, const Inputs& inputs)
+{
+    switch (leftover.find) {
+    case walkPrefix:
+        return name.startsWith(QLatin1String(leftover.needle));
+    case walkJetBrainsVariant:
+        return isJetBrainsVariantMatch(name, inputs.nameVariants);
+    case walkContainsIgnoringCase:
+        return name.contains(QLatin1String(leftover.needle), Qt::CaseInsensitive);
+    case singlePath:
+        break;
+    }
+    return false;
+}
+
+void offerLeftover(const Leftover& leftover, const Inputs& inputs, const AppUninstallScanner& scanner,
+                   AppUninstallCollector& collector)
+{
+    const QString path = scanner.homePath() + QLatin1String(leftover.suffix);
+    const QString reason = QuaymarkL10n::string(QLatin1String(leftover.reasonKey), QLatin1String(leftover.reasonDefault));
+    if (leftover.find == singlePath) {
+        const QUrl url = QUrl::fromLocalFile(path);
+        if (AppUninstallCollector::fileExistsOrSymlink(url))
+            collector.add(url, AppUninstallRisk::possible, reason);
+        return;
+    }
+    for (const QUrl& entry : scanner.contentsOfDirectory(path)) {
+        if (scanner.isCancelled())
+            return;
+        const bool eligible = leftover.entries == files ? scanner.isFileEntry(entry) : scanner.isFolderEntry(entry);
+        if (eligible && passesWalkTest(leftover, entry.fileName(), inputs))
+            collector.add(entry, AppUninstallRisk::possible, reason);
+    }
+}
+
+} // namespace
+
+void scanKnownAppRules(const AppUninstallScanner& scanner, AppUninstallCollector& collector)
+{
+    const Inputs inputs = makeInputs(collector.target.name, QStringList(collector.bundleIDs.begin(), collector.bundleIDs.end()),
+                                     collector.validBundleIDs, collector.nameVariants);
+    for (const Rule rule : kKnownAppRuleOrder) {
+        if (!fires(rule, inputs))
+            continue;
+        for (const Leftover& leftover : leftovers(rule, inputs))
+            offerLeftover(leftover, inputs, scanner, collector);
+    }
+}
+
+} // namespace quaymark::AppUninstallKnownAppRules

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+namespace quaymark {
+
+class AppUninstallCollector;
+class AppUninstallScanner;
+
+// Possible leftovers of a Linux application named after one of its name variants: folders in the
+// XDG base folders, dot-files of the home folder and the user's systemd units.
+namespace AppUninstallLinuxNameLeftovers {
+
+// The folders the locations lie in; tests point them at a fake tree.
+struct Folders {
+    QString home;
+    QString configHome; // $XDG_CONFIG_HOME, ~/.config
+    QString dataHome;   // $XDG_DATA_HOME, ~/.local/share
+    QString cacheHome;  // $XDG_CACHE_HOME, ~/.cache
+    QString stateHome;  // $XDG_STATE_HOME, ~/.local/state
+};
+
+// The locations probed for one variant, in order: the four base folders' entries of that name,
+// then ~/.<variant> and ~/.<variant>rc.
+QStringList paths(const QString& variant, const Folders& folders);
+// The user's systemd unit folder, $XDG_CONFIG_HOME/systemd/user.
+QString userUnitFolder(const Folders& folders);
+// A unit file (".service", ".socket", ".timer", ".path", ".target") whose name before the suffix is
+// a variant alone or followed by " ", "-", "_", "." (letter case ignored); the variant matched.
+std::optional<QString> matchingUnitVariant(const QString& entryName, const QStringList& nameVariants);
+// The folders of enabled units' links inside the unit folder ("default.target.wants", ...).
+bool isUnitLinkFolder(const QString& entryName);
+// The home folder, the XDG base folders and the home's own dot-folders that hold them
+// (~/.config, ~/.local, ~/.local/share, ~/.local/state, ~/.cache, ~/.var): never a leftover.
+bool isBaseFolder(const QString& path, const Folders& folders);
+
+// Probes the locations of every variant and lists the user's unit folder; every finding is possible.
+void scanLinuxNameLeftovers(const AppUninstallScanner& scanner, AppUninstallCollector& collector);
+
+} // namespace AppUninstallLinuxNameLeftovers
+} // namespace quaymark

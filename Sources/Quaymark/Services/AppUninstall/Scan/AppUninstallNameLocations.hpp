@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <span>
+
+namespace quaymark {
+
+class AppUninstallCollector;
+class AppUninstallScanner;
+
+// The third stage of the leftover scan: locations named exactly after each name variant of the
+// application, in the user's Library, the home folder's dot-folders and at system level.
+namespace AppUninstallNameLocations {
+
+// A location is its prefix, then the variant unchanged, then its suffix.
+struct Location {
+    const char* prefix;
+    const char* suffix;
+};
+
+// The thirty home-relative locations (after the home path), in probing order.
+std::span<const Location> homeLocations();
+// The twelve system-level locations (the text as it stands), in probing order.
+std::span<const Location> systemLocations();
+
+// The paths probed for one variant: the home locations under the home path, then the system ones
+// under the system root ("" for the real root).
+QStringList paths(const QString& variant, const QString& homePath, const QString& systemRoot);
+
+// Probes every location of every name variant; each finding is possible.
+void scanNameExactPaths(const AppUninstallScanner& scanner, AppUninstallCollector& collector);
+
+} // namespace AppUninstallNameLocations
+} // namespace quaymark
