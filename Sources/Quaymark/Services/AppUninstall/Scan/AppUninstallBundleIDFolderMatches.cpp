@@ -96,7 +96,7 @@ bool passes(NameTest test, const QString& name, const QString& bundleID)
     case NameTest::launch:
         return passesLaunchTest(name, bundleID);
     case NameTest::boundedContainment:
-        return AppUninstallScanner::boundedContainment(name, bundleID);
+        return AppUninstallScanner::boundedContains(name, bundleID);
     case NameTest::recentDocuments:
         return passesRecentDocumentsTest(name, bundleID);
     case NameTest::receipt:
@@ -107,18 +107,18 @@ bool passes(NameTest test, const QString& name, const QString& bundleID)
 
 void scanOneLevelBundleIDMatches(const AppUninstallScanner& scanner, AppUninstallCollector& collector)
 {
-    for (const QString& bundleID : collector.validBundleIDs) {
+    for (const QString& bundleID : collector.validBundleIDs()) {
         if (scanner.isCancelled())
             return;
         for (const Row& row : kBundleIDFolderRows) {
             const QString folder = row.base == Base::home ? scanner.homePath() + QLatin1String(row.folder)
-                                                          : scanner.systemPath(QLatin1String(row.folder));
-            for (const QUrl& entry : scanner.contentsOfDirectory(folder)) {
+                                                          : scanner.roots().inSystem(QLatin1String(row.folder));
+            for (const AppUninstallDirectoryEntry& entry : scanner.contentsOfDirectory(folder)) {
                 if (scanner.isCancelled())
                     break;
-                const bool ofKind = row.kind == EntryKind::file ? scanner.isFileEntry(entry) : scanner.isFolderEntry(entry);
-                if (ofKind && passes(row.test, entry.fileName(), bundleID))
-                    collector.add(entry, AppUninstallRisk::certain,
+                const bool ofKind = row.kind == EntryKind::file ? entry.isFileEntry() : entry.isFolderEntry();
+                if (ofKind && passes(row.test, entry.name, bundleID))
+                    collector.add(entry.path, AppUninstallRisk::certain,
                                   QuaymarkL10n::format(QLatin1String(row.reasonKey), QLatin1String(row.reasonDefault), bundleID));
             }
         }

@@ -292,17 +292,16 @@ void offerLeftover(const Leftover& leftover, const Inputs& inputs, const AppUnin
     const QString path = scanner.homePath() + QLatin1String(leftover.suffix);
     const QString reason = QuaymarkL10n::string(QLatin1String(leftover.reasonKey), QLatin1String(leftover.reasonDefault));
     if (leftover.find == singlePath) {
-        const QUrl url = QUrl::fromLocalFile(path);
-        if (AppUninstallCollector::fileExistsOrSymlink(url))
-            collector.add(url, AppUninstallRisk::possible, reason);
+        if (AppUninstallCollector::fileExistsOrSymlink(path))
+            collector.add(path, AppUninstallRisk::possible, reason);
         return;
     }
-    for (const QUrl& entry : scanner.contentsOfDirectory(path)) {
+    for (const AppUninstallDirectoryEntry& entry : scanner.contentsOfDirectory(path)) {
         if (scanner.isCancelled())
             return;
-        const bool eligible = leftover.entries == files ? scanner.isFileEntry(entry) : scanner.isFolderEntry(entry);
-        if (eligible && passesWalkTest(leftover, entry.fileName(), inputs))
-            collector.add(entry, AppUninstallRisk::possible, reason);
+        const bool eligible = leftover.entries == files ? entry.isFileEntry() : entry.isFolderEntry();
+        if (eligible && passesWalkTest(leftover, entry.name, inputs))
+            collector.add(entry.path, AppUninstallRisk::possible, reason);
     }
 }
 
@@ -310,8 +309,8 @@ void offerLeftover(const Leftover& leftover, const Inputs& inputs, const AppUnin
 
 void scanKnownAppRules(const AppUninstallScanner& scanner, AppUninstallCollector& collector)
 {
-    const Inputs inputs = makeInputs(collector.target.name, QStringList(collector.bundleIDs.begin(), collector.bundleIDs.end()),
-                                     collector.validBundleIDs, collector.nameVariants);
+    const Inputs inputs = makeInputs(collector.target().name, QStringList(collector.bundleIDs().begin(), collector.bundleIDs().end()),
+                                     collector.validBundleIDs(), collector.nameVariants());
     for (const Rule rule : kKnownAppRuleOrder) {
         if (!fires(rule, inputs))
             continue;

@@ -9,7 +9,7 @@
 
 namespace quaymark::AppUninstallLinuxNameLeftovers {
 
-QStringList paths(const QString& variant, const Folders& folders)
+QStringList paths(const QString& variant, const AppUninstallRoots& folders)
 {
     const QChar slash = QLatin1Char('/');
     return {
@@ -22,7 +22,7 @@ QStringList paths(const QString& variant, const Folders& folders)
     };
 }
 
-QString userUnitFolder(const Folders& folders)
+QString userUnitFolder(const AppUninstallRoots& folders)
 {
     return folders.configHome + QLatin1String("/systemd/user");
 }
@@ -47,7 +47,7 @@ bool isUnitLinkFolder(const QString& entryName)
     return entryName.endsWith(QLatin1String(".wants")) || entryName.endsWith(QLatin1String(".requires"));
 }
 
-bool isBaseFolder(const QString& path, const Folders& folders)
+bool isBaseFolder(const QString& path, const AppUninstallRoots& folders)
 {
     const QString clean = QDir::cleanPath(path);
     for (const QString& folder : {folders.home, folders.configHome, folders.dataHome, folders.cacheHome, folders.stateHome}) {
@@ -66,18 +66,18 @@ namespace {
 void offerUnits(const QString& folder, const QStringList& variants, const AppUninstallScanner& scanner,
                 AppUninstallCollector& collector, bool descend)
 {
-    for (const QUrl& entry : scanner.contentsOfDirectory(folder)) {
+    for (const AppUninstallDirectoryEntry& entry : scanner.contentsOfDirectory(folder)) {
         if (scanner.isCancelled())
             return;
-        const QString name = entry.fileName();
-        if (descend && isUnitLinkFolder(name) && scanner.isFolderEntry(entry)) {
-            offerUnits(entry.toLocalFile(), variants, scanner, collector, false);
+        const QString name = entry.name;
+        if (descend && isUnitLinkFolder(name) && entry.isFolderEntry()) {
+            offerUnits(entry.path, variants, scanner, collector, false);
             continue;
         }
-        if (!scanner.isFileEntry(entry))
+        if (!entry.isFileEntry())
             continue;
         if (const std::optional<QString> variant = matchingUnitVariant(name, variants))
-            collector.add(entry, AppUninstallRisk::possible,
+            collector.add(entry.path, AppUninstallRisk::possible,
                           QuaymarkL10n::format(QStringLiteral("uninstall.reason.userUnit"),
                                                QStringLiteral("User service unit name match: %@"), *variant));
     }
@@ -87,18 +87,17 @@ void offerUnits(const QString& folder, const QStringList& variants, const AppUni
 
 void scanLinuxNameLeftovers(const AppUninstallScanner& scanner, AppUninstallCollector& collector)
 {
-    const Folders folders = scanner.linuxFolders();
-    for (const QString& variant : collector.nameVariants) {
+    const AppUninstallRoots& folders = scanner.roots();
+    for (const QString& variant : collector.nameVariants()) {
         if (scanner.isCancelled())
             return;
         const QString reason = QuaymarkL10n::format(QStringLiteral("uninstall.reason.appName"), QStringLiteral("App name match: %@"), variant);
         for (const QString& path : paths(variant, folders)) {
-            const QUrl url = QUrl::fromLocalFile(path);
-            if (!isBaseFolder(path, folders) && AppUninstallCollector::fileExistsOrSymlink(url))
-                collector.add(url, AppUninstallRisk::possible, reason);
+            if (!isBaseFolder(path, folders) && AppUninstallCollector::fileExistsOrSymlink(path))
+                collector.add(path, AppUninstallRisk::possible, reason);
         }
     }
-    offerUnits(userUnitFolder(folders), collector.nameVariants, scanner, collector, true);
+    offerUnits(userUnitFolder(folders), collector.nameVariants(), scanner, collector, true);
 }
 
 } // namespace quaymark::AppUninstallLinuxNameLeftovers

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Services/AppUninstall/Scan/AppUninstallRoots.hpp"
+
 #include <QString>
 #include <QStringList>
 
@@ -14,20 +16,11 @@ class AppUninstallScanner;
 // XDG base folders, dot-files of the home folder and the user's systemd units.
 namespace AppUninstallLinuxNameLeftovers {
 
-// The folders the locations lie in; tests point them at a fake tree.
-struct Folders {
-    QString home;
-    QString configHome; // $XDG_CONFIG_HOME, ~/.config
-    QString dataHome;   // $XDG_DATA_HOME, ~/.local/share
-    QString cacheHome;  // $XDG_CACHE_HOME, ~/.cache
-    QString stateHome;  // $XDG_STATE_HOME, ~/.local/state
-};
-
 // The locations probed for one variant, in order: the four base folders' entries of that name,
 // then ~/.<variant> and ~/.<variant>rc.
-QStringList paths(const QString& variant, const Folders& folders);
+QStringList paths(const QString& variant, const AppUninstallRoots& folders);
 // The user's systemd unit folder, $XDG_CONFIG_HOME/systemd/user.
-QString userUnitFolder(const Folders& folders);
+QString userUnitFolder(const AppUninstallRoots& folders);
 // A unit file (".service", ".socket", ".timer", ".path", ".target") whose name before the suffix is
 // a variant alone or followed by " ", "-", "_", "." (letter case ignored); the variant matched.
 std::optional<QString> matchingUnitVariant(const QString& entryName, const QStringList& nameVariants);
@@ -35,7 +28,7 @@ std::optional<QString> matchingUnitVariant(const QString& entryName, const QStri
 bool isUnitLinkFolder(const QString& entryName);
 // The home folder, the XDG base folders and the home's own dot-folders that hold them
 // (~/.config, ~/.local, ~/.local/share, ~/.local/state, ~/.cache, ~/.var): never a leftover.
-bool isBaseFolder(const QString& path, const Folders& folders);
+bool isBaseFolder(const QString& path, const AppUninstallRoots& folders);
 
 // Probes the locations of every variant and lists the user's unit folder; every finding is possible.
 void scanLinuxNameLeftovers(const AppUninstallScanner& scanner, AppUninstallCollector& collector);

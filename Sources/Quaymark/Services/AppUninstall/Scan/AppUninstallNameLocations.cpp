@@ -71,28 +71,27 @@ std::span<const Location> systemLocations()
     return kNameSystemLocations;
 }
 
-QStringList paths(const QString& variant, const QString& homePath, const QString& systemRoot)
+QStringList paths(const QString& variant, const AppUninstallRoots& roots)
 {
     QStringList result;
     result.reserve(int(kNameHomeLocations.size() + kNameSystemLocations.size()));
     for (const Location& location : kNameHomeLocations)
-        result.append(homePath + QLatin1String(location.prefix) + variant + QLatin1String(location.suffix));
+        result.append(roots.inHome(QLatin1String(location.prefix) + variant + QLatin1String(location.suffix)));
     for (const Location& location : kNameSystemLocations)
-        result.append(systemRoot + QLatin1String(location.prefix) + variant + QLatin1String(location.suffix));
+        result.append(roots.inSystem(QLatin1String(location.prefix) + variant + QLatin1String(location.suffix)));
     return result;
 }
 
 void scanNameExactPaths(const AppUninstallScanner& scanner, AppUninstallCollector& collector)
 {
-    const AppUninstallLinuxNameLeftovers::Folders folders = scanner.linuxFolders();
-    for (const QString& variant : collector.nameVariants) {
+    const AppUninstallRoots& folders = scanner.roots();
+    for (const QString& variant : collector.nameVariants()) {
         if (scanner.isCancelled())
             return;
         const QString reason = QuaymarkL10n::format(QStringLiteral("uninstall.reason.appName"), QStringLiteral("App name match: %@"), variant);
-        for (const QString& path : paths(variant, scanner.homePath(), scanner.systemPath(QString()))) {
-            const QUrl url = QUrl::fromLocalFile(path);
-            if (!AppUninstallLinuxNameLeftovers::isBaseFolder(path, folders) && AppUninstallCollector::fileExistsOrSymlink(url))
-                collector.add(url, AppUninstallRisk::possible, reason);
+        for (const QString& path : paths(variant, scanner.roots())) {
+            if (!AppUninstallLinuxNameLeftovers::isBaseFolder(path, folders) && AppUninstallCollector::fileExistsOrSymlink(path))
+                collector.add(path, AppUninstallRisk::possible, reason);
         }
     }
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Services/AppUninstall/Scan/AppUninstallRoots.hpp"
+
 #include <QString>
 #include <QStringList>
 
@@ -25,9 +27,8 @@ std::span<const Location> homeLocations();
 // The twelve system-level locations (the text as it stands), in probing order.
 std::span<const Location> systemLocations();
 
-// The paths probed for one variant: the home locations under the home path, then the system ones
-// under the system root ("" for the real root).
-QStringList paths(const QString& variant, const QString& homePath, const QString& systemRoot);
+// The paths probed for one variant: the home locations, then the system ones.
+QStringList paths(const QString& variant, const AppUninstallRoots& roots);
 
 // Probes every location of every name variant; each finding is possible.
 void scanNameExactPaths(const AppUninstallScanner& scanner, AppUninstallCollector& collector);

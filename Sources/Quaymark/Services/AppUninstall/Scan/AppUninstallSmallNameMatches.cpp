@@ -122,47 +122,47 @@ QString smallNameReason(const char* key, const char* defaultValue)
 
 void scanLaunchPlistsByName(const QString& folder, const AppUninstallScanner& scanner, AppUninstallCollector& collector)
 {
-    const QStringList strong = strongNameVariants(collector.nameVariants);
+    const QStringList strong = strongNameVariants(collector.nameVariants());
     if (strong.isEmpty())
         return;
     const QString reason = smallNameReason("uninstall.reason.launchItemName", "Launch item name match; review it manually");
-    for (const QUrl& entry : scanner.contentsOfDirectory(folder)) {
+    for (const AppUninstallDirectoryEntry& entry : scanner.contentsOfDirectory(folder)) {
         if (scanner.isCancelled())
             return;
-        if (scanner.isFileEntry(entry) && isLaunchItemNameMatch(entry.fileName(), strong))
-            collector.add(entry, AppUninstallRisk::possible, reason);
+        if (entry.isFileEntry() && isLaunchItemNameMatch(entry.name, strong))
+            collector.add(entry.path, AppUninstallRisk::possible, reason);
     }
 }
 
 void scanVendorNestedPaths(const AppUninstallScanner& scanner, AppUninstallCollector& collector)
 {
-    if (!collector.vendorProductTokens)
+    if (!collector.vendorProductTokens())
         return;
-    const auto& [vendor, product] = *collector.vendorProductTokens;
+    const auto& [vendor, product] = *collector.vendorProductTokens();
     const QString reason = smallNameReason("uninstall.reason.vendorName", "Name match inside a vendor folder");
     const QString home = scanner.homePath();
     const QString bases[] = {
         home + QLatin1String("/Library/Application Support"), home + QLatin1String("/Library/Caches"),
         home + QLatin1String("/Library/Logs"),
-        scanner.systemPath(QStringLiteral("/Library/Application Support")),
-        scanner.systemPath(QStringLiteral("/Library/Caches")), scanner.systemPath(QStringLiteral("/Library/Logs")),
+        scanner.roots().inSystem(QStringLiteral("/Library/Application Support")),
+        scanner.roots().inSystem(QStringLiteral("/Library/Caches")), scanner.roots().inSystem(QStringLiteral("/Library/Logs")),
     };
     for (const QString& base : bases) {
-        for (const QUrl& vendorFolder : scanner.contentsOfDirectory(base)) {
+        for (const AppUninstallDirectoryEntry& vendorFolder : scanner.contentsOfDirectory(base)) {
             if (scanner.isCancelled())
                 break;
-            if (!scanner.isFolderEntry(vendorFolder) || vendorFolder.fileName().toLower() != vendor)
+            if (!vendorFolder.isFolderEntry() || vendorFolder.name.toLower() != vendor)
                 continue;
-            for (const QUrl& entry : scanner.contentsOfDirectory(vendorFolder.toLocalFile())) {
+            for (const AppUninstallDirectoryEntry& entry : scanner.contentsOfDirectory(vendorFolder.path)) {
                 if (scanner.isCancelled())
                     break;
-                if (!scanner.isFolderEntry(entry))
+                if (!entry.isFolderEntry())
                     continue;
-                const QString name = entry.fileName();
-                const bool byVariant = std::ranges::any_of(collector.nameVariants,
+                const QString name = entry.name;
+                const bool byVariant = std::ranges::any_of(collector.nameVariants(),
                                                            [&](const QString& variant) { return isSeparatedNameMatch(name, variant); });
                 if (byVariant || isSeparatedNameMatch(name, product))
-                    collector.add(entry, AppUninstallRisk::possible, reason);
+                    collector.add(entry.path, AppUninstallRisk::possible, reason);
             }
         }
     }
@@ -172,76 +172,76 @@ void scanSharedPaths(const AppUninstallScanner& scanner, AppUninstallCollector& 
 {
     const QString byID = smallNameReason("uninstall.reason.sharedBundle", "Shared folder bundle ID match");
     const QString byName = smallNameReason("uninstall.reason.sharedName", "Shared folder name match");
-    for (const QUrl& entry : scanner.contentsOfDirectory(scanner.systemPath(QStringLiteral("/Users/Shared")))) {
+    for (const AppUninstallDirectoryEntry& entry : scanner.contentsOfDirectory(scanner.roots().inSystem(QStringLiteral("/Users/Shared")))) {
         if (scanner.isCancelled())
             return;
-        if (!scanner.isFolderEntry(entry))
+        if (!entry.isFolderEntry())
             continue;
-        const QString name = entry.fileName();
-        if (std::ranges::any_of(collector.validBundleIDs,
-                                [&](const QString& id) { return AppUninstallScanner::boundedContainment(name, id); }))
-            collector.add(entry, AppUninstallRisk::certain, byID);
-        else if (std::ranges::any_of(collector.nameVariants,
+        const QString name = entry.name;
+        if (std::ranges::any_of(collector.validBundleIDs(),
+                                [&](const QString& id) { return AppUninstallScanner::boundedContains(name, id); }))
+            collector.add(entry.path, AppUninstallRisk::certain, byID);
+        else if (std::ranges::any_of(collector.nameVariants(),
                                      [&](const QString& variant) { return isSeparatedNameMatch(name, variant); }))
-            collector.add(entry, AppUninstallRisk::possible, byName);
+            collector.add(entry.path, AppUninstallRisk::possible, byName);
     }
 }
 
 void scanApplicationGroupNameMatches(const AppUninstallScanner& scanner, AppUninstallCollector& collector)
 {
-    const QStringList strong = strongNameVariants(collector.nameVariants);
+    const QStringList strong = strongNameVariants(collector.nameVariants());
     if (strong.isEmpty())
         return;
     const QString reason = smallNameReason("uninstall.reason.sharedContainer", "Shared container app name match; review it manually");
     for (const char* folder : {"/Library/Application Scripts", "/Library/Group Containers"}) {
-        for (const QUrl& entry : scanner.contentsOfDirectory(scanner.homePath() + QLatin1String(folder))) {
+        for (const AppUninstallDirectoryEntry& entry : scanner.contentsOfDirectory(scanner.homePath() + QLatin1String(folder))) {
             if (scanner.isCancelled())
                 break;
-            const QString name = entry.fileName();
-            if (scanner.isFolderEntry(entry)
-                && std::ranges::any_of(strong, [&](const QString& variant) { return AppUninstallScanner::boundedContainment(name, variant); }))
-                collector.add(entry, AppUninstallRisk::possible, reason);
+            const QString name = entry.name;
+            if (entry.isFolderEntry()
+                && std::ranges::any_of(strong, [&](const QString& variant) { return AppUninstallScanner::boundedContains(name, variant); }))
+                collector.add(entry.path, AppUninstallRisk::possible, reason);
         }
     }
 }
 
 void scanDiagnosticReports(const QString& folder, const AppUninstallScanner& scanner, AppUninstallCollector& collector)
 {
-    const QStringList prefixes = diagnosticPrefixes(collector.target.executableName, collector.target.name, collector.nameVariants);
+    const QStringList prefixes = diagnosticPrefixes(collector.target().executableName, collector.target().name, collector.nameVariants());
     if (prefixes.isEmpty())
         return;
     const QString reason = smallNameReason("uninstall.reason.diagnostic", "Diagnostic report executable name match");
-    for (const QUrl& entry : scanner.contentsOfDirectory(folder)) {
+    for (const AppUninstallDirectoryEntry& entry : scanner.contentsOfDirectory(folder)) {
         if (scanner.isCancelled())
             return;
-        if (scanner.isFileEntry(entry) && isDiagnosticReportMatch(entry.fileName(), prefixes))
-            collector.add(entry, AppUninstallRisk::possible, reason);
+        if (entry.isFileEntry() && isDiagnosticReportMatch(entry.name, prefixes))
+            collector.add(entry.path, AppUninstallRisk::possible, reason);
     }
 }
 
 void scanCrashReporter(const AppUninstallScanner& scanner, AppUninstallCollector& collector)
 {
-    if (std::ranges::none_of(collector.nameVariants, [](const QString& variant) { return variant.size() > 2; }))
+    if (std::ranges::none_of(collector.nameVariants(), [](const QString& variant) { return variant.size() > 2; }))
         return;
     const QString reason = smallNameReason("uninstall.reason.crashReport", "Crash report name match");
-    for (const QUrl& entry : scanner.contentsOfDirectory(scanner.homePath() + QLatin1String("/Library/Application Support/CrashReporter"))) {
+    for (const AppUninstallDirectoryEntry& entry : scanner.contentsOfDirectory(scanner.homePath() + QLatin1String("/Library/Application Support/CrashReporter"))) {
         if (scanner.isCancelled())
             return;
-        if (scanner.isFileEntry(entry) && isCrashReporterMatch(entry.fileName(), collector.nameVariants))
-            collector.add(entry, AppUninstallRisk::possible, reason);
+        if (entry.isFileEntry() && isCrashReporterMatch(entry.name, collector.nameVariants()))
+            collector.add(entry.path, AppUninstallRisk::possible, reason);
     }
 }
 
 void scanSmallNameMatches(const AppUninstallScanner& scanner, AppUninstallCollector& collector)
 {
     scanLaunchPlistsByName(scanner.homePath() + QLatin1String("/Library/LaunchAgents"), scanner, collector);
-    scanLaunchPlistsByName(scanner.systemPath(QStringLiteral("/Library/LaunchAgents")), scanner, collector);
-    scanLaunchPlistsByName(scanner.systemPath(QStringLiteral("/Library/LaunchDaemons")), scanner, collector);
+    scanLaunchPlistsByName(scanner.roots().inSystem(QStringLiteral("/Library/LaunchAgents")), scanner, collector);
+    scanLaunchPlistsByName(scanner.roots().inSystem(QStringLiteral("/Library/LaunchDaemons")), scanner, collector);
     scanVendorNestedPaths(scanner, collector);
     scanSharedPaths(scanner, collector);
     scanApplicationGroupNameMatches(scanner, collector);
     scanDiagnosticReports(scanner.homePath() + QLatin1String("/Library/Logs/DiagnosticReports"), scanner, collector);
-    scanDiagnosticReports(scanner.systemPath(QStringLiteral("/Library/Logs/DiagnosticReports")), scanner, collector);
+    scanDiagnosticReports(scanner.roots().inSystem(QStringLiteral("/Library/Logs/DiagnosticReports")), scanner, collector);
     scanCrashReporter(scanner, collector);
 }
 

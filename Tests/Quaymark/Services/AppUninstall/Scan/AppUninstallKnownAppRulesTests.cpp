@@ -51,7 +51,7 @@ TEST(AppUninstallKnownAppRulesStage, EachFamilyFindsItsLeftovers)
         {{"Android Studio", std::nullopt},
          {"home/.android/cache", "home/Library/Application Support/Google/AndroidStudio2024.1"}},
         {{"Xcode", std::nullopt}, {"home/Library/Developer/Xcode/DerivedData"}},
-        {{"Visual Studio Code", "com.microsoft.VSCode"}, {"home/.vscode"}},
+        {{"Visual Studio Code", "com.microsoft.VSCode"}, {"home/.vscode", "home/Library/Application Support/Code"}},
         {{"Code", "com.microsoft.VSCodeInsiders"},
          {"home/.vscode-insiders", "home/Library/Caches/com.microsoft.VSCodeInsiders"}},
         {{"Visual Studio Code", std::nullopt}, {}},

@@ -29,7 +29,8 @@ TEST(AppUninstallLinuxNameLeftoversStage, FindsXdgFoldersDotFilesAndUserUnits)
         {"xdg/config/systemd/user/default.target.wants/other.service", Node::link, "xdg/config/systemd/user/other.service"},
         {"xdg/config/Other", Node::folder},
     };
-    const StageRun run(tree, {"Foo Bar", std::nullopt});
+    StageRun run(tree, {"Foo Bar", std::nullopt});
+    run.useSeparateXdgFolders();
     const StageFindings found = run.stage(AppUninstallLinuxNameLeftovers::scanLinuxNameLeftovers);
     EXPECT_TRUE(found.certain.isEmpty());
     EXPECT_EQ(found.possible, QStringList({
@@ -44,7 +45,7 @@ TEST(AppUninstallLinuxNameLeftoversStage, FindsXdgFoldersDotFilesAndUserUnits)
                                   "xdg/state/foobar",
                               }));
     EXPECT_EQ(found.reasons.value("xdg/config/FooBar"), "App name match: FooBar");
-    EXPECT_EQ(found.reasons.value("xdg/config/systemd/user/foobar.service"), "User service unit name match: foobar");
+    EXPECT_EQ(found.reasons.value("xdg/config/systemd/user/foobar.service"), "User service unit name match: FooBar");
 }
 
 // An application named like a base folder never offers the folder itself, nor the user's keys.
@@ -71,7 +72,9 @@ TEST(AppUninstallLinuxNameLeftoversStage, BaseFoldersAreNeverOfferedAndKeysOnlyF
         {"Keyrings", {"xdg/data/keyrings"}},
     };
     for (const auto& c : cases) {
-        const StageFindings found = StageRun(tree, {c.name, std::nullopt}).stage(AppUninstallLinuxNameLeftovers::scanLinuxNameLeftovers);
+        StageRun run(tree, {c.name, std::nullopt});
+        run.useSeparateXdgFolders();
+        const StageFindings found = run.stage(AppUninstallLinuxNameLeftovers::scanLinuxNameLeftovers);
         EXPECT_EQ(found.possible, c.possible) << c.name;
         EXPECT_TRUE(found.certain.isEmpty()) << c.name;
         for (const QString& path : found.possible)
@@ -83,6 +86,7 @@ TEST(AppUninstallLinuxNameLeftoversStage, CancelledScanAddsNothing)
 {
     FakeTree tree{{"xdg/config/foobar", Node::folder}, {"xdg/config/systemd/user/foobar.service", Node::file}};
     StageRun run(tree, {"foobar", std::nullopt});
+    run.useSeparateXdgFolders();
     run.cancel();
     EXPECT_TRUE(run.stage(AppUninstallLinuxNameLeftovers::scanLinuxNameLeftovers).possible.isEmpty());
 }

@@ -6,8 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 using namespace quaymark;
 using namespace quaymark::app_uninstall_fake_tree;
 
@@ -42,15 +40,13 @@ TEST(AppUninstallNameLocationsStage, FindsNamedLocationsAsPossible)
     EXPECT_EQ(found.reasons.value("home/Library/Application Support/Foo Bar"), "App name match: Foo Bar");
 }
 
-// Two spellings naming one file (as on a case-insensitive volume) give one item.
-TEST(AppUninstallNameLocationsStage, OneFileUnderTwoSpellingsIsListedOnce)
+// One folder reached under two paths (here through a linked parent, as one entry is under two
+// spellings on a case-insensitive volume) gives one item.
+TEST(AppUninstallNameLocationsStage, OneFolderUnderTwoPathsIsListedOnce)
 {
-    FakeTree tree{{"home/.FooBarrc", Node::file}};
-    ASSERT_EQ(::link(QFile::encodeName(tree.path("home/.FooBarrc")).constData(),
-                     QFile::encodeName(tree.path("home/.foobarrc")).constData()),
-              0);
+    FakeTree tree{{"home/.config/foobar", Node::folder}, {"home/.cache", Node::link, "home/.config"}};
     const StageRun run(tree, {"FooBar", std::nullopt});
-    EXPECT_EQ(run.stage(AppUninstallNameLocations::scanNameExactPaths).possible.size(), 1);
+    EXPECT_EQ(run.stage(AppUninstallNameLocations::scanNameExactPaths).possible, QStringList({"home/.config/foobar"}));
 }
 
 // An application named "Local" or "Config" never offers ~/.local or ~/.config.

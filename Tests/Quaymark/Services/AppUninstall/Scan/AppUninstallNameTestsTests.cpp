@@ -64,7 +64,7 @@ TEST(AppUninstallBundleIDFolderMatches, RowsRunInTheirOrderWithTheirReasons)
 
 TEST(AppUninstallNameLocations, ProbesThirtyHomeAndTwelveSystemLocationsPerVariant)
 {
-    const QStringList paths = AppUninstallNameLocations::paths("foobar", "/home/u", "/root-of-test");
+    const QStringList paths = AppUninstallNameLocations::paths("foobar", AppUninstallRoots::underHome("/home/u", "/root-of-test"));
     ASSERT_EQ(paths.size(), 42);
     EXPECT_EQ(paths.at(0), "/home/u/Library/Application Support/foobar");
     EXPECT_EQ(paths.at(13), "/home/u/Library/PreferencePanes/foobar.prefPane");
