@@ -131,7 +131,9 @@ bool AppUninstallCollector::isProtected(const QString& standardizedPath) const
             if (normalized == roots.home + folder)
                 return true;
         }
-        if (isBelow(normalized, roots.dataHome + QStringLiteral("/Trash")))
+        // The Trash, and Flatpak's own installation (its applications are removed with flatpak).
+        if (isBelow(normalized, roots.dataHome + QStringLiteral("/Trash")) || normalized == roots.dataHome + QStringLiteral("/flatpak")
+            || isBelow(normalized, roots.dataHome + QStringLiteral("/flatpak")))
             return true;
     }
     for (const QString& folder : {roots.configHome, roots.dataHome, roots.cacheHome, roots.stateHome}) {

@@ -1,66 +1,62 @@
 #pragma once
 
-// A fake file tree for the leftover scan's stages: folders, files and links made from a table.
+#include "Services/AppUninstall/Scan/AppUninstallRoots.hpp"
+
+#include "Foundation/Clock.hpp"
+
+#include <gtest/gtest.h>
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QString>
 #include <QTemporaryDir>
 
-#include <initializer_list>
-
-#include <unistd.h>
-
-namespace quaymark::app_uninstall_fake_tree {
-
-enum class Node { folder, file, link };
-
-struct Entry {
-    const char* path; // relative to the tree's root
-    Node node = Node::folder;
-    const char* linkTarget = ""; // for links, relative to the root unless absolute
-};
-
-class FakeTree {
+// A temporary system tree with a home below it, for the uninstaller's scan.
+class AppUninstallFakeTree {
 public:
-    FakeTree() = default;
-    explicit FakeTree(std::initializer_list<Entry> entries) { add(entries); }
-
-    QString root() const { return m_root.path(); }
-    QString path(const QString& relative) const { return m_root.path() + QLatin1Char('/') + relative; }
-
-    void add(std::initializer_list<Entry> entries)
+    AppUninstallFakeTree() : roots(quaymark::AppUninstallRoots::underHome(m_dir.path() + QStringLiteral("/home/user"), m_dir.path()))
     {
-        for (const Entry& entry : entries)
-            add(entry);
+        QDir().mkpath(roots.home);
     }
 
-    void add(const Entry& entry)
+    const QString& root() const { return roots.systemRoot; }
+    QString home(const QString& rest) const { return roots.home + rest; }
+    QString system(const QString& rest) const { return roots.systemRoot + rest; }
+
+    // A file of the given size, its folders made.
+    static QString file(const QString& path, qsizetype bytes = 1, const QByteArray& contents = {})
     {
-        const QString full = path(QString::fromUtf8(entry.path));
-        QDir().mkpath(QFileInfo(full).path());
-        switch (entry.node) {
-        case Node::folder:
-            QDir().mkpath(full);
-            break;
-        case Node::file: {
-            QFile file(full);
-            if (file.open(QIODevice::WriteOnly))
-                file.write("x");
-            break;
-        }
-        case Node::link: {
-            const QString target = QString::fromUtf8(entry.linkTarget);
-            const QString resolved = target.startsWith(QLatin1Char('/')) ? target : path(target);
-            [[maybe_unused]] const int made = ::symlink(QFile::encodeName(resolved).constData(), QFile::encodeName(full).constData());
-            break;
-        }
-        }
+        QDir().mkpath(QFileInfo(path).path());
+        QFile out(path);
+        EXPECT_TRUE(out.open(QIODevice::WriteOnly)) << path.toStdString();
+        out.write(contents.isEmpty() ? QByteArray(bytes, 'x') : contents);
+        return path;
+    }
+    static QString folder(const QString& path)
+    {
+        QDir().mkpath(path);
+        return path;
+    }
+    static QString link(const QString& target, const QString& path)
+    {
+        QDir().mkpath(QFileInfo(path).path());
+        EXPECT_TRUE(QFile::link(target, path)) << path.toStdString();
+        return path;
     }
 
 private:
-    QTemporaryDir m_root;
+    QTemporaryDir m_dir;
+
+public:
+    quaymark::AppUninstallRoots roots;
 };
 
-} // namespace quaymark::app_uninstall_fake_tree
+// A clock that moves 100 ms each time it is read, as a long folder walk would see time pass.
+class AppUninstallTickingClock final : public quaymark::Clock {
+public:
+    QDateTime now() const override { return QDateTime::fromMSecsSinceEpoch(0, Qt::UTC); }
+    quaymark::Duration monotonic() const override { return quaymark::Duration(100 * ++m_reads); }
+
+private:
+    mutable qint64 m_reads = 0;
+};

@@ -1,9 +1,8 @@
 #pragma once
 
-// Runs one search stage of the leftover scan on a fake tree, as the scan's driver would: the home
-// is "home" and the system root "root" inside the tree.
+// Runs one search stage of the leftover scan on a fake tree, as the scan's driver would.
 
-#include "AppUninstallFakeTree.hpp"
+#include "AppUninstallStageTree.hpp"
 
 #include "Services/AppUninstall/Scan/AppUninstallCollector.hpp"
 #include "Services/AppUninstall/Scan/AppUninstallNameVariants.hpp"
@@ -37,7 +36,7 @@ public:
     using Stage = void (*)(const AppUninstallScanner& scanner, AppUninstallCollector& collector);
 
     StageRun(const FakeTree& tree, StageTarget target)
-        : m_tree(tree), roots(AppUninstallRoots::underHome(tree.path("home"), tree.path("root")))
+        : m_tree(tree), roots(tree.roots())
     {
         m_target.name = target.name;
         m_target.bundleIdentifier = target.bundleIdentifier;
@@ -69,9 +68,8 @@ public:
         AppUninstallCollector collector(m_target, m_bundleIDs, {}, AppUninstallNameVariants::make(m_target), environment);
         run(scanner, collector);
         StageFindings found;
-        const QString prefix = m_tree.root() + QLatin1Char('/');
         for (const AppUninstallItem& item : collector.items()) {
-            const QString relative = item.path.startsWith(prefix) ? item.path.mid(prefix.size()) : item.path;
+            const QString relative = m_tree.written(item.path);
             (item.risk == AppUninstallRisk::certain ? found.certain : found.possible).append(relative);
             found.reasons.insert(relative, item.reason);
             if (item.defaultSelected)
