@@ -1,10 +1,11 @@
 #include "Services/AppUninstall/Scan/AppUninstallKnownAppRules.hpp"
 
-#include "Services/AppUninstall/Scan/AppUninstallSmallNameMatches.hpp"
 #include "Localization/QuaymarkL10n.hpp"
 #include "Services/AppUninstall/Scan/AppUninstallCollector.hpp"
 #include "Services/AppUninstall/Scan/AppUninstallScanner.hpp"
+#include "Services/AppUninstall/Scan/AppUninstallSmallNameMatches.hpp"
 
+#include <algorithm>
 #include <array>
 
 namespace quaymark::AppUninstallKnownAppRules {
@@ -13,6 +14,7 @@ namespace {
 
 using enum Find;
 using enum WalkEntries;
+using enum Base;
 
 constexpr std::array<Rule, 13> kKnownAppRuleOrder{
     Rule::zed,    Rule::devEco, Rule::androidStudio, Rule::xcode,  Rule::vsCode, Rule::jetBrains, Rule::docker,
@@ -32,12 +34,15 @@ constexpr std::array<Leftover, 2> kDevEcoLeftovers{{
     {"/Library/Caches/Huawei", singlePath, "", folders, "uninstall.reason.regenerableCache", "Regenerable DevEco cache"},
     {"/Library/Logs/Huawei", singlePath, "", folders, "uninstall.reason.logFolder", "DevEco log folder"},
 }};
-constexpr std::array<Leftover, 4> kAndroidStudioLeftovers{{
+constexpr std::array<Leftover, 7> kAndroidStudioLeftovers{{
     {"/.android/cache", singlePath, "", folders, "uninstall.reason.androidCache", "Regenerable Android Studio cache"},
     {"/.android/build-cache", singlePath, "", folders, "uninstall.reason.androidBuildCache", "Android Studio build cache"},
     {"/.android/breakpad", singlePath, "", folders, "uninstall.reason.androidCrashCache", "Android Studio crash cache"},
     {"/Library/Application Support/Google", walkPrefix, "AndroidStudio", folders, "uninstall.reason.androidData",
      "Common Android Studio data folder"},
+    {"/Google", walkPrefix, "AndroidStudio", folders, "uninstall.reason.androidData", "Common Android Studio data folder", configHome},
+    {"/Google", walkPrefix, "AndroidStudio", folders, "uninstall.reason.androidData", "Common Android Studio data folder", cacheHome},
+    {"/Google", walkPrefix, "AndroidStudio", folders, "uninstall.reason.androidData", "Common Android Studio data folder", dataHome},
 }};
 constexpr std::array<Leftover, 8> kXcodeLeftovers{{
     {"/Library/Developer/Xcode/DerivedData", singlePath, "", folders, kXcodeKey, kXcodeDefault},
@@ -49,7 +54,7 @@ constexpr std::array<Leftover, 8> kXcodeLeftovers{{
     {"/Library/Developer/CoreSimulator/Caches", singlePath, "", folders, kXcodeKey, kXcodeDefault},
     {"/.Xcode", singlePath, "", folders, kXcodeKey, kXcodeDefault},
 }};
-constexpr std::array<Leftover, 4> kVSCodeStableLeftovers{{
+constexpr std::array<Leftover, 5> kVSCodeStableLeftovers{{
     {"/.vscode", singlePath, "", folders, "uninstall.reason.vscodeData", "Common VS Code data folder"},
     {"/Library/Application Support/Code", singlePath, "", folders, "uninstall.reason.vscodeData",
      "Common VS Code data folder"},
@@ -57,8 +62,9 @@ constexpr std::array<Leftover, 4> kVSCodeStableLeftovers{{
      "Common VS Code cache"},
     {"/Library/Caches/com.microsoft.VSCode.ShipIt", singlePath, "", folders, "uninstall.reason.vscodeUpdate",
      "VS Code update cache"},
+    {"/Code", singlePath, "", folders, "uninstall.reason.vscodeData", "Common VS Code data folder", configHome},
 }};
-constexpr std::array<Leftover, 4> kVSCodeInsidersLeftovers{{
+constexpr std::array<Leftover, 5> kVSCodeInsidersLeftovers{{
     {"/.vscode-insiders", singlePath, "", folders, "uninstall.reason.vscodeInsidersData",
      "Common VS Code Insiders data folder"},
     {"/Library/Application Support/Code - Insiders", singlePath, "", folders, "uninstall.reason.vscodeInsidersData",
@@ -67,14 +73,19 @@ constexpr std::array<Leftover, 4> kVSCodeInsidersLeftovers{{
      "Common VS Code Insiders cache"},
     {"/Library/Caches/com.microsoft.VSCodeInsiders.ShipIt", singlePath, "", folders,
      "uninstall.reason.vscodeInsidersUpdate", "VS Code Insiders update cache"},
+    {"/Code - Insiders", singlePath, "", folders, "uninstall.reason.vscodeInsidersData", "Common VS Code Insiders data folder",
+     configHome},
 }};
-constexpr std::array<Leftover, 3> kJetBrainsLeftovers{{
+constexpr std::array<Leftover, 6> kJetBrainsLeftovers{{
     {"/Library/Application Support/JetBrains", walkJetBrainsVariant, "", folders, "uninstall.reason.jetbrainsData",
      "Common JetBrains data folder"},
     {"/Library/Caches/JetBrains", walkJetBrainsVariant, "", folders, "uninstall.reason.jetbrainsData",
      "Common JetBrains data folder"},
     {"/Library/Logs/JetBrains", walkJetBrainsVariant, "", folders, "uninstall.reason.jetbrainsData",
      "Common JetBrains data folder"},
+    {"/JetBrains", walkJetBrainsVariant, "", folders, "uninstall.reason.jetbrainsData", "Common JetBrains data folder", configHome},
+    {"/JetBrains", walkJetBrainsVariant, "", folders, "uninstall.reason.jetbrainsData", "Common JetBrains data folder", cacheHome},
+    {"/JetBrains", walkJetBrainsVariant, "", folders, "uninstall.reason.jetbrainsData", "Common JetBrains data folder", dataHome},
 }};
 constexpr std::array<Leftover, 2> kDockerLeftovers{{
     {"/.docker/buildx", singlePath, "", folders, "uninstall.reason.dockerCache", "Regenerable Docker cache"},
@@ -87,16 +98,22 @@ constexpr std::array<Leftover, 1> kAnkiLeftovers{{
     {"/Library/Application Support/AnkiProgramFiles", singlePath, "", folders, "uninstall.reason.ankiSupport",
      "Anki support files"},
 }};
-constexpr std::array<Leftover, 1> kUnityLeftovers{{
+constexpr std::array<Leftover, 3> kUnityLeftovers{{
     {"/Library/Unity", singlePath, "", folders, "uninstall.reason.unityData", "Common Unity data folder"},
+    {"/unity3d", singlePath, "", folders, "uninstall.reason.unityData", "Common Unity data folder", configHome},
+    {"/unity3d", singlePath, "", folders, "uninstall.reason.unityData", "Common Unity data folder", dataHome},
 }};
-constexpr std::array<Leftover, 1> kUnrealLeftovers{{
+constexpr std::array<Leftover, 2> kUnrealLeftovers{{
     {"/Library/Application Support/Epic", singlePath, "", folders, "uninstall.reason.epicData",
      "Common Unreal/Epic data folder"},
+    {"/Epic", singlePath, "", folders, "uninstall.reason.epicData", "Common Unreal/Epic data folder", configHome},
 }};
-constexpr std::array<Leftover, 1> kGodotLeftovers{{
+constexpr std::array<Leftover, 4> kGodotLeftovers{{
     {"/Library/Application Support/Godot", singlePath, "", folders, "uninstall.reason.godotData",
      "Common Godot data folder"},
+    {"/godot", singlePath, "", folders, "uninstall.reason.godotData", "Common Godot data folder", configHome},
+    {"/godot", singlePath, "", folders, "uninstall.reason.godotData", "Common Godot data folder", dataHome},
+    {"/godot", singlePath, "", folders, "uninstall.reason.godotData", "Common Godot data folder", cacheHome},
 }};
 constexpr std::array<Leftover, 6> kRaycastLeftovers{{
     {"/Library/Application Support", walkContainsIgnoringCase, "raycast", folders, "uninstall.reason.raycastData",
@@ -112,6 +129,11 @@ constexpr std::array<Leftover, 6> kRaycastLeftovers{{
     {"/Library/Application Support/Code/User/globalStorage", walkContainsIgnoringCase, "raycast", folders,
      "uninstall.reason.raycastVSCode", "Raycast extension data in VS Code"},
 }};
+
+// The desktop ids VS Code is installed under here (Debian package, Flatpak, Snap).
+constexpr std::array<const char*, 5> kVSCodeDesktopIDs{
+    "code", "code-insiders", "com.visualstudio.code", "com.visualstudio.code.insiders", "code_code",
+};
 
 constexpr std::array<const char*, 9> kJetBrainsProductWords{
     "intellij", "pycharm", "webstorm", "goland", "rubymine", "phpstorm", "clion", "datagrip", "rider",
@@ -198,7 +220,10 @@ bool fires(Rule rule, const Inputs& inputs)
         return name.contains(QLatin1String("xcode"))
             || anyID(ids, [](const QString& id) { return containsAll(id, {"apple", "xcode"}); });
     case Rule::vsCode:
-        return anyID(ids, [](const QString& id) { return containsAll(id, {"microsoft", "vscode"}); });
+        return anyID(ids, [](const QString& id) {
+            return containsAll(id, {"microsoft", "vscode"})
+                || std::ranges::any_of(kVSCodeDesktopIDs, [&](const char* desktopID) { return id == QLatin1String(desktopID); });
+        });
     case Rule::jetBrains:
         if (anyID(ids, [](const QString& id) { return id.contains(QLatin1String("jetbrains")); }))
             return true;
@@ -289,7 +314,12 @@ bool passesWalkTest(const Leftover& leftover, const QString& name, const Inputs&
 void offerLeftover(const Leftover& leftover, const Inputs& inputs, const AppUninstallScanner& scanner,
                    AppUninstallCollector& collector)
 {
-    const QString path = scanner.homePath() + QLatin1String(leftover.suffix);
+    const AppUninstallRoots& roots = scanner.roots();
+    const QString& base = leftover.base == configHome ? roots.configHome
+                        : leftover.base == dataHome   ? roots.dataHome
+                        : leftover.base == cacheHome  ? roots.cacheHome
+                                                      : roots.home;
+    const QString path = base + QLatin1String(leftover.suffix);
     const QString reason = QuaymarkL10n::string(QLatin1String(leftover.reasonKey), QLatin1String(leftover.reasonDefault));
     if (leftover.find == singlePath) {
         if (AppUninstallCollector::fileExistsOrSymlink(path))

@@ -11,7 +11,8 @@ class AppUninstallCollector;
 class AppUninstallScanner;
 
 // The last stage of the leftover scan: thirteen rules for families of applications that leave data
-// where no generic search looks. Every leftover lies in the home folder and is offered as possible.
+// where no generic search looks. Every leftover lies in the home folder and is offered as possible;
+// the rules' Linux rows follow their Library rows and lie in the XDG base folders.
 namespace AppUninstallKnownAppRules {
 
 enum class Rule { zed, devEco, androidStudio, xcode, vsCode, jetBrains, docker, maestroStudio, anki, unity, unreal, godot, raycast };
@@ -20,14 +21,17 @@ enum class Rule { zed, devEco, androidStudio, xcode, vsCode, jetBrains, docker, 
 enum class Find { singlePath, walkPrefix, walkJetBrainsVariant, walkContainsIgnoringCase };
 // Which entries of a walk are eligible besides symbolic links.
 enum class WalkEntries { folders, files };
+// The folder a leftover's suffix follows: the home, or one of the XDG base folders (Linux rows).
+enum class Base { home, configHome, dataHome, cacheHome };
 
 struct Leftover {
-    const char* suffix; // after the home path
+    const char* suffix; // after the base folder's path
     Find find;
     const char* needle; // the prefix or the contained text of a walk
     WalkEntries entries;
     const char* reasonKey;
     const char* reasonDefault;
+    Base base = Base::home;
 };
 
 // What the rules read of the target, taken once at the stage's start.

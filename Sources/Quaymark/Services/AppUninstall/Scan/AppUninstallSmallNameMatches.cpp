@@ -4,7 +4,6 @@
 #include "Services/AppUninstall/Scan/AppUninstallCollector.hpp"
 #include "Services/AppUninstall/Scan/AppUninstallScanner.hpp"
 
-
 #include <algorithm>
 #include <array>
 
