@@ -48,37 +48,42 @@ TEST(AppUninstallLinuxNameLeftoversStage, FindsXdgFoldersDotFilesAndUserUnits)
     EXPECT_EQ(found.reasons.value("xdg/config/systemd/user/foobar.service"), "User service unit name match: FooBar");
 }
 
-// An application named like a base folder never offers the folder itself, nor the user's keys.
+// An application named like a base folder never offers the folder itself; the user's keys are
+// offered only for review, with the high-risk note.
 TEST(AppUninstallLinuxNameLeftoversStage, BaseFoldersAreNeverOfferedAndKeysOnlyForReview)
 {
     FakeTree tree{
-        {"home/.local/share", Node::folder},
-        {"home/.config", Node::folder},
+        {"home/.local/share/keyrings", Node::folder},
+        {"home/.local/state", Node::folder},
+        {"home/.config/local", Node::folder},
         {"home/.cache", Node::folder},
         {"home/.ssh", Node::folder},
         {"home/.gnupg", Node::folder},
-        {"xdg/data/keyrings", Node::folder},
-        {"xdg/config/local", Node::folder},
+        {"home/.var", Node::folder},
     };
     const struct {
         const char* name;
         QStringList possible;
+        bool forReview;
     } cases[] = {
-        {"Local", {"xdg/config/local"}},
-        {"Config", {}},
-        {"Cache", {}},
-        {"ssh", {"home/.ssh"}},
-        {"GnuPG", {"home/.gnupg"}},
-        {"Keyrings", {"xdg/data/keyrings"}},
+        {"Local", {"home/.config/local"}, false},
+        {"Config", {}, false},
+        {"Cache", {}, false},
+        {"Var", {}, false},
+        {"State", {}, false},
+        {"ssh", {"home/.ssh"}, true},
+        {"GnuPG", {"home/.gnupg"}, true},
+        {"Keyrings", {"home/.local/share/keyrings"}, true},
     };
     for (const auto& c : cases) {
-        StageRun run(tree, {c.name, std::nullopt});
-        run.useSeparateXdgFolders();
-        const StageFindings found = run.stage(AppUninstallLinuxNameLeftovers::scanLinuxNameLeftovers);
+        const StageFindings found = StageRun(tree, {c.name, std::nullopt}).stage(AppUninstallLinuxNameLeftovers::scanLinuxNameLeftovers);
         EXPECT_EQ(found.possible, c.possible) << c.name;
         EXPECT_TRUE(found.certain.isEmpty()) << c.name;
-        for (const QString& path : found.possible)
+        for (const QString& path : found.possible) {
             EXPECT_FALSE(found.selected.contains(path)) << c.name;
+            EXPECT_EQ(found.reasons.value(path).contains(QLatin1String("high-risk")), c.forReview)
+                << c.name << ": " << found.reasons.value(path).toStdString();
+        }
     }
 }
 
