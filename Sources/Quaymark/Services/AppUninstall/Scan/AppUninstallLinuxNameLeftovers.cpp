@@ -2,29 +2,29 @@
 
 #include "Localization/QuaymarkL10n.hpp"
 #include "Services/AppUninstall/Scan/AppUninstallCollector.hpp"
+#include "Services/AppUninstall/Scan/AppUninstallNameLocations.hpp"
 #include "Services/AppUninstall/Scan/AppUninstallScanner.hpp"
 #include "Services/AppUninstall/Scan/AppUninstallSmallNameMatches.hpp"
 
-#include <QDir>
 
 namespace quaymark::AppUninstallLinuxNameLeftovers {
 
-QStringList paths(const QString& variant, const AppUninstallRoots& folders)
+QStringList paths(const QString& variant, const AppUninstallRoots& roots)
 {
     const QChar slash = QLatin1Char('/');
     return {
-        folders.configHome + slash + variant,
-        folders.dataHome + slash + variant,
-        folders.cacheHome + slash + variant,
-        folders.stateHome + slash + variant,
-        folders.home + QLatin1String("/.") + variant,
-        folders.home + QLatin1String("/.") + variant + QLatin1String("rc"),
+        roots.configHome + slash + variant,
+        roots.dataHome + slash + variant,
+        roots.cacheHome + slash + variant,
+        roots.stateHome + slash + variant,
+        roots.home + QLatin1String("/.") + variant,
+        roots.home + QLatin1String("/.") + variant + QLatin1String("rc"),
     };
 }
 
-QString userUnitFolder(const AppUninstallRoots& folders)
+QString userUnitFolder(const AppUninstallRoots& roots)
 {
-    return folders.configHome + QLatin1String("/systemd/user");
+    return roots.configHome + QLatin1String("/systemd/user");
 }
 
 std::optional<QString> matchingUnitVariant(const QString& entryName, const QStringList& nameVariants)
@@ -45,20 +45,6 @@ std::optional<QString> matchingUnitVariant(const QString& entryName, const QStri
 bool isUnitLinkFolder(const QString& entryName)
 {
     return entryName.endsWith(QLatin1String(".wants")) || entryName.endsWith(QLatin1String(".requires"));
-}
-
-bool isBaseFolder(const QString& path, const AppUninstallRoots& folders)
-{
-    const QString clean = QDir::cleanPath(path);
-    for (const QString& folder : {folders.home, folders.configHome, folders.dataHome, folders.cacheHome, folders.stateHome}) {
-        if (clean == QDir::cleanPath(folder))
-            return true;
-    }
-    for (const char* dotFolder : {"/.config", "/.local", "/.local/share", "/.local/state", "/.cache", "/.var"}) {
-        if (clean == QDir::cleanPath(folders.home + QLatin1String(dotFolder)))
-            return true;
-    }
-    return false;
 }
 
 namespace {
@@ -87,17 +73,9 @@ void offerUnits(const QString& folder, const QStringList& variants, const AppUni
 
 void scanLinuxNameLeftovers(const AppUninstallScanner& scanner, AppUninstallCollector& collector)
 {
-    const AppUninstallRoots& folders = scanner.roots();
-    for (const QString& variant : collector.nameVariants()) {
-        if (scanner.isCancelled())
-            return;
-        const QString reason = QuaymarkL10n::format(QStringLiteral("uninstall.reason.appName"), QStringLiteral("App name match: %@"), variant);
-        for (const QString& path : paths(variant, folders)) {
-            if (!isBaseFolder(path, folders) && AppUninstallCollector::fileExistsOrSymlink(path))
-                collector.add(path, AppUninstallRisk::possible, reason);
-        }
-    }
-    offerUnits(userUnitFolder(folders), collector.nameVariants(), scanner, collector, true);
+    const AppUninstallRoots& roots = scanner.roots();
+    AppUninstallNameLocations::offerExistingLocations(scanner, collector, [&](const QString& variant) { return paths(variant, roots); });
+    offerUnits(userUnitFolder(roots), collector.nameVariants(), scanner, collector, true);
 }
 
 } // namespace quaymark::AppUninstallLinuxNameLeftovers

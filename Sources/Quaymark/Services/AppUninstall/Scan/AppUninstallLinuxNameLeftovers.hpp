@@ -18,18 +18,14 @@ namespace AppUninstallLinuxNameLeftovers {
 
 // The locations probed for one variant, in order: the four base folders' entries of that name,
 // then ~/.<variant> and ~/.<variant>rc.
-QStringList paths(const QString& variant, const AppUninstallRoots& folders);
+QStringList paths(const QString& variant, const AppUninstallRoots& roots);
 // The user's systemd unit folder, $XDG_CONFIG_HOME/systemd/user.
-QString userUnitFolder(const AppUninstallRoots& folders);
+QString userUnitFolder(const AppUninstallRoots& roots);
 // A unit file (".service", ".socket", ".timer", ".path", ".target") whose name before the suffix is
 // a variant alone or followed by " ", "-", "_", "." (letter case ignored); the variant matched.
 std::optional<QString> matchingUnitVariant(const QString& entryName, const QStringList& nameVariants);
 // The folders of enabled units' links inside the unit folder ("default.target.wants", ...).
 bool isUnitLinkFolder(const QString& entryName);
-// The home folder, the XDG base folders and the home's own dot-folders that hold them
-// (~/.config, ~/.local, ~/.local/share, ~/.local/state, ~/.cache, ~/.var): never a leftover.
-bool isBaseFolder(const QString& path, const AppUninstallRoots& folders);
-
 // Probes the locations of every variant and lists the user's unit folder; every finding is possible.
 void scanLinuxNameLeftovers(const AppUninstallScanner& scanner, AppUninstallCollector& collector);
 

@@ -2,7 +2,6 @@
 
 #include "Localization/QuaymarkL10n.hpp"
 #include "Services/AppUninstall/Scan/AppUninstallCollector.hpp"
-#include "Services/AppUninstall/Scan/AppUninstallLinuxNameLeftovers.hpp"
 #include "Services/AppUninstall/Scan/AppUninstallScanner.hpp"
 
 #include <array>
@@ -82,18 +81,23 @@ QStringList paths(const QString& variant, const AppUninstallRoots& roots)
     return result;
 }
 
-void scanNameExactPaths(const AppUninstallScanner& scanner, AppUninstallCollector& collector)
+void offerExistingLocations(const AppUninstallScanner& scanner, AppUninstallCollector& collector,
+                            const std::function<QStringList(const QString& variant)>& locations)
 {
-    const AppUninstallRoots& folders = scanner.roots();
     for (const QString& variant : collector.nameVariants()) {
         if (scanner.isCancelled())
             return;
         const QString reason = QuaymarkL10n::format(QStringLiteral("uninstall.reason.appName"), QStringLiteral("App name match: %@"), variant);
-        for (const QString& path : paths(variant, scanner.roots())) {
-            if (!AppUninstallLinuxNameLeftovers::isBaseFolder(path, folders) && AppUninstallCollector::fileExistsOrSymlink(path))
+        for (const QString& path : locations(variant)) {
+            if (AppUninstallCollector::fileExistsOrSymlink(path))
                 collector.add(path, AppUninstallRisk::possible, reason);
         }
     }
+}
+
+void scanNameExactPaths(const AppUninstallScanner& scanner, AppUninstallCollector& collector)
+{
+    offerExistingLocations(scanner, collector, [&](const QString& variant) { return paths(variant, scanner.roots()); });
 }
 
 } // namespace quaymark::AppUninstallNameLocations

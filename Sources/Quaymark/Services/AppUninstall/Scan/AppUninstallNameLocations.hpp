@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <span>
 
 namespace quaymark {
@@ -32,6 +33,10 @@ QStringList paths(const QString& variant, const AppUninstallRoots& roots);
 
 // Probes every location of every name variant; each finding is possible.
 void scanNameExactPaths(const AppUninstallScanner& scanner, AppUninstallCollector& collector);
+// For each name variant (until cancelled), offers each of its locations that exists as a possible
+// name match.
+void offerExistingLocations(const AppUninstallScanner& scanner, AppUninstallCollector& collector,
+                            const std::function<QStringList(const QString& variant)>& locations);
 
 } // namespace AppUninstallNameLocations
 } // namespace quaymark
