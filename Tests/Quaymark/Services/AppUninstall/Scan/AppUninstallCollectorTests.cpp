@@ -64,6 +64,7 @@ TEST(AppUninstallCollector, AdmitsOnlyWhatMayBeOffered)
         {"/Library//Caches/org.example.editor/", "/Library/Caches/org.example.editor"},
         {"/System//Library/", nullptr},
         {"/Library/../System/x", nullptr},
+        {"/srv/cache/../editor", nullptr},
         {"Library/Caches/x", nullptr},
         {"/Library/Caches/a\nb", nullptr},
         {"/usr/share/applications/editor.desktop", nullptr},
@@ -232,4 +233,33 @@ TEST(AppUninstallCollector, SizingCountsWhatIsThereWithinItsDeadline)
     ASSERT_EQ(collector.count(), 2);
     EXPECT_EQ(collector.items()[0].byteCount, std::nullopt);
     EXPECT_EQ(collector.items()[0].displayName, QStringLiteral("data"));
+}
+
+TEST(AppUninstallCollector, PruningKeepsOnlyItemsWithNoAncestorInTheList)
+{
+    const auto itemsAt = [](const QStringList& paths) {
+        QList<AppUninstallItem> items;
+        for (const QString& path : paths)
+            items.append(AppUninstallItem{path, QUrl::fromLocalFile(path), path, path, std::nullopt, AppUninstallRisk::possible, QString(), false});
+        return items;
+    };
+    const auto pathsOf = [](const QList<AppUninstallItem>& items) {
+        QStringList paths;
+        for (const AppUninstallItem& item : items)
+            paths.append(item.path);
+        return paths;
+    };
+    struct Case {
+        QStringList input;
+        QStringList kept;
+    };
+    const QList<Case> cases{
+        {{QStringLiteral("/a/b/c/d"), QStringLiteral("/ab"), QStringLiteral("/a"), QStringLiteral("/a/bc")}, {QStringLiteral("/a"), QStringLiteral("/ab")}},
+        {{QStringLiteral("/x/y"), QStringLiteral("/x/y/")}, {QStringLiteral("/x/y")}},
+        {{QStringLiteral("/p/q"), QStringLiteral("/"), QStringLiteral("/r")}, {QStringLiteral("/")}},
+        {{QStringLiteral("/same"), QStringLiteral("/same")}, {QStringLiteral("/same"), QStringLiteral("/same")}},
+        {{QStringLiteral("/m/n2"), QStringLiteral("/m/n1")}, {QStringLiteral("/m/n2"), QStringLiteral("/m/n1")}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(pathsOf(AppUninstallCollector::pruned(itemsAt(c.input))), c.kept) << c.input.join(QLatin1Char(' ')).toStdString();
 }
