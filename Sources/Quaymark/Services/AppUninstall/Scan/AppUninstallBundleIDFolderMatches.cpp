@@ -11,36 +11,36 @@ namespace quaymark::AppUninstallBundleIDFolderMatches {
 namespace {
 
 constexpr std::array<Row, 14> kBundleIDFolderRows{{
-    {Base::home, "/Library/Preferences/ByHost", EntryKind::file, NameTest::preference, "uninstall.reason.byHost",
-     "Exact ByHost preference match: %@"},
-    {Base::home, "/Library/Preferences", EntryKind::file, NameTest::preference, "uninstall.reason.userPreference",
-     "User preference bundle ID match: %@"},
-    {Base::system, "/Library/Preferences", EntryKind::file, NameTest::preference, "uninstall.reason.systemPreference",
-     "System preference bundle ID match: %@"},
-    {Base::home, "/Library/LaunchAgents", EntryKind::file, NameTest::launch, "uninstall.reason.userLaunchItem",
-     "User launch item bundle ID match: %@"},
-    {Base::system, "/Library/LaunchAgents", EntryKind::file, NameTest::launch, "uninstall.reason.systemLaunchItem",
-     "System launch item bundle ID match: %@"},
-    {Base::system, "/Library/LaunchDaemons", EntryKind::file, NameTest::launch, "uninstall.reason.systemLaunchItem",
-     "System launch item bundle ID match: %@"},
+    {Base::home, "/Library/Preferences/ByHost", EntryKind::file, NameTest::preference, reasonText("uninstall.reason.byHost",
+     "Exact ByHost preference match: %@")},
+    {Base::home, "/Library/Preferences", EntryKind::file, NameTest::preference, reasonText("uninstall.reason.userPreference",
+     "User preference bundle ID match: %@")},
+    {Base::system, "/Library/Preferences", EntryKind::file, NameTest::preference, reasonText("uninstall.reason.systemPreference",
+     "System preference bundle ID match: %@")},
+    {Base::home, "/Library/LaunchAgents", EntryKind::file, NameTest::launch, reasonText("uninstall.reason.userLaunchItem",
+     "User launch item bundle ID match: %@")},
+    {Base::system, "/Library/LaunchAgents", EntryKind::file, NameTest::launch, reasonText("uninstall.reason.systemLaunchItem",
+     "System launch item bundle ID match: %@")},
+    {Base::system, "/Library/LaunchDaemons", EntryKind::file, NameTest::launch, reasonText("uninstall.reason.systemLaunchItem",
+     "System launch item bundle ID match: %@")},
     {Base::home, "/Library/Group Containers", EntryKind::folder, NameTest::boundedContainment,
-     "uninstall.reason.groupContainer", "Group Container bundle ID match: %@"},
+     reasonText("uninstall.reason.groupContainer", "Group Container bundle ID match: %@")},
     {Base::home, "/Library/Application Scripts", EntryKind::folder, NameTest::boundedContainment,
-     "uninstall.reason.bundleIDDerived", "Bundle ID-related folder: %@"},
+     reasonText("uninstall.reason.bundleIDDerived", "Bundle ID-related folder: %@")},
     {Base::home, "/Library/Containers", EntryKind::folder, NameTest::boundedContainment,
-     "uninstall.reason.bundleIDDerived", "Bundle ID-related folder: %@"},
+     reasonText("uninstall.reason.bundleIDDerived", "Bundle ID-related folder: %@")},
     {Base::home, "/Library/Application Support/FileProvider", EntryKind::folder, NameTest::boundedContainment,
-     "uninstall.reason.bundleIDDerived", "Bundle ID-related folder: %@"},
+     reasonText("uninstall.reason.bundleIDDerived", "Bundle ID-related folder: %@")},
     {Base::home,
      "/Library/Application Support/com.apple.sharedfilelist/com.apple.LSSharedFileList.ApplicationRecentDocuments",
-     EntryKind::file, NameTest::recentDocuments, "uninstall.reason.recentDocuments",
-     "Recent Documents bundle ID match: %@"},
+     EntryKind::file, NameTest::recentDocuments, reasonText("uninstall.reason.recentDocuments",
+     "Recent Documents bundle ID match: %@")},
     {Base::system, "/Library/PrivilegedHelperTools", EntryKind::file, NameTest::boundedContainment,
-     "uninstall.reason.privilegedHelper", "Privileged helper bundle ID match: %@"},
-    {Base::system, "/Library/Receipts", EntryKind::file, NameTest::receipt, "uninstall.reason.receipt",
-     "Install receipt bundle ID match: %@"},
-    {Base::system, "/private/var/db/receipts", EntryKind::file, NameTest::receipt, "uninstall.reason.receipt",
-     "Install receipt bundle ID match: %@"},
+     reasonText("uninstall.reason.privilegedHelper", "Privileged helper bundle ID match: %@")},
+    {Base::system, "/Library/Receipts", EntryKind::file, NameTest::receipt, reasonText("uninstall.reason.receipt",
+     "Install receipt bundle ID match: %@")},
+    {Base::system, "/private/var/db/receipts", EntryKind::file, NameTest::receipt, reasonText("uninstall.reason.receipt",
+     "Install receipt bundle ID match: %@")},
 }};
 
 bool passesPreferenceTest(const QString& name, const QString& id)
@@ -119,7 +119,7 @@ void scanOneLevelBundleIDMatches(const AppUninstallScanner& scanner, AppUninstal
                 const bool ofKind = row.kind == EntryKind::file ? entry.isFileEntry() : entry.isFolderEntry();
                 if (ofKind && passes(row.test, entry.name, bundleID))
                     collector.add(entry.path, AppUninstallRisk::certain,
-                                  QuaymarkL10n::format(QLatin1String(row.reasonKey), QLatin1String(row.reasonDefault), bundleID));
+                                  QuaymarkL10n::format(QLatin1String(row.reason.key), QLatin1String(row.reason.defaultValue), bundleID));
             }
         }
     }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Services/AppUninstall/Scan/AppUninstallReasonText.hpp"
+
 #include <QString>
 
 #include <span>
@@ -22,8 +24,7 @@ struct Row {
     const char* folder;
     EntryKind kind;
     NameTest test;
-    const char* reasonKey;
-    const char* reasonDefault;
+    AppUninstallReasonText reason;
 };
 
 // The fourteen rows, in the order they run for each identifier.

@@ -21,113 +21,113 @@ constexpr std::array<Rule, 13> kKnownAppRuleOrder{
     Rule::maestroStudio, Rule::anki, Rule::unity, Rule::unreal, Rule::godot, Rule::raycast,
 };
 
-constexpr const char* kXcodeKey = "uninstall.reason.xcodeCache";
-constexpr const char* kXcodeDefault = "Regenerable Xcode cache or device support files";
+constexpr AppUninstallReasonText kXcodeReason =
+    reasonText("uninstall.reason.xcodeCache", "Regenerable Xcode cache or device support files");
 
 constexpr std::array<Leftover, 2> kZedLeftovers{{
-    {"/Library/HTTPStorages", walkPrefix, "dev.zed.Zed-", folders, "uninstall.reason.zedHTTP",
-     "Zed versions share this HTTP storage; review it manually"},
-    {"/Library/HTTPStorages", walkPrefix, "dev.zed.Zed-", files, "uninstall.reason.zedHTTP",
-     "Zed versions share this HTTP storage; review it manually"},
+    {"/Library/HTTPStorages", walkPrefix, "dev.zed.Zed-", folders, reasonText("uninstall.reason.zedHTTP",
+     "Zed versions share this HTTP storage; review it manually")},
+    {"/Library/HTTPStorages", walkPrefix, "dev.zed.Zed-", files, reasonText("uninstall.reason.zedHTTP",
+     "Zed versions share this HTTP storage; review it manually")},
 }};
 constexpr std::array<Leftover, 2> kDevEcoLeftovers{{
-    {"/Library/Caches/Huawei", singlePath, "", folders, "uninstall.reason.regenerableCache", "Regenerable DevEco cache"},
-    {"/Library/Logs/Huawei", singlePath, "", folders, "uninstall.reason.logFolder", "DevEco log folder"},
+    {"/Library/Caches/Huawei", singlePath, "", folders, reasonText("uninstall.reason.regenerableCache", "Regenerable DevEco cache")},
+    {"/Library/Logs/Huawei", singlePath, "", folders, reasonText("uninstall.reason.logFolder", "DevEco log folder")},
 }};
 constexpr std::array<Leftover, 7> kAndroidStudioLeftovers{{
-    {"/.android/cache", singlePath, "", folders, "uninstall.reason.androidCache", "Regenerable Android Studio cache"},
-    {"/.android/build-cache", singlePath, "", folders, "uninstall.reason.androidBuildCache", "Android Studio build cache"},
-    {"/.android/breakpad", singlePath, "", folders, "uninstall.reason.androidCrashCache", "Android Studio crash cache"},
-    {"/Library/Application Support/Google", walkPrefix, "AndroidStudio", folders, "uninstall.reason.androidData",
-     "Common Android Studio data folder"},
-    {"/Google", walkPrefix, "AndroidStudio", folders, "uninstall.reason.androidData", "Common Android Studio data folder", configHome},
-    {"/Google", walkPrefix, "AndroidStudio", folders, "uninstall.reason.androidData", "Common Android Studio data folder", cacheHome},
-    {"/Google", walkPrefix, "AndroidStudio", folders, "uninstall.reason.androidData", "Common Android Studio data folder", dataHome},
+    {"/.android/cache", singlePath, "", folders, reasonText("uninstall.reason.androidCache", "Regenerable Android Studio cache")},
+    {"/.android/build-cache", singlePath, "", folders, reasonText("uninstall.reason.androidBuildCache", "Android Studio build cache")},
+    {"/.android/breakpad", singlePath, "", folders, reasonText("uninstall.reason.androidCrashCache", "Android Studio crash cache")},
+    {"/Library/Application Support/Google", walkPrefix, "AndroidStudio", folders, reasonText("uninstall.reason.androidData",
+     "Common Android Studio data folder")},
+    {"/Google", walkPrefix, "AndroidStudio", folders, reasonText("uninstall.reason.androidData", "Common Android Studio data folder"), configHome},
+    {"/Google", walkPrefix, "AndroidStudio", folders, reasonText("uninstall.reason.androidData", "Common Android Studio data folder"), cacheHome},
+    {"/Google", walkPrefix, "AndroidStudio", folders, reasonText("uninstall.reason.androidData", "Common Android Studio data folder"), dataHome},
 }};
 constexpr std::array<Leftover, 8> kXcodeLeftovers{{
-    {"/Library/Developer/Xcode/DerivedData", singlePath, "", folders, kXcodeKey, kXcodeDefault},
-    {"/Library/Developer/Xcode/iOS DeviceSupport", singlePath, "", folders, kXcodeKey, kXcodeDefault},
-    {"/Library/Developer/Xcode/macOS DeviceSupport", singlePath, "", folders, kXcodeKey, kXcodeDefault},
-    {"/Library/Developer/Xcode/watchOS DeviceSupport", singlePath, "", folders, kXcodeKey, kXcodeDefault},
-    {"/Library/Developer/Xcode/tvOS DeviceSupport", singlePath, "", folders, kXcodeKey, kXcodeDefault},
-    {"/Library/Developer/Xcode/xrOS DeviceSupport", singlePath, "", folders, kXcodeKey, kXcodeDefault},
-    {"/Library/Developer/CoreSimulator/Caches", singlePath, "", folders, kXcodeKey, kXcodeDefault},
-    {"/.Xcode", singlePath, "", folders, kXcodeKey, kXcodeDefault},
+    {"/Library/Developer/Xcode/DerivedData", singlePath, "", folders, kXcodeReason},
+    {"/Library/Developer/Xcode/iOS DeviceSupport", singlePath, "", folders, kXcodeReason},
+    {"/Library/Developer/Xcode/macOS DeviceSupport", singlePath, "", folders, kXcodeReason},
+    {"/Library/Developer/Xcode/watchOS DeviceSupport", singlePath, "", folders, kXcodeReason},
+    {"/Library/Developer/Xcode/tvOS DeviceSupport", singlePath, "", folders, kXcodeReason},
+    {"/Library/Developer/Xcode/xrOS DeviceSupport", singlePath, "", folders, kXcodeReason},
+    {"/Library/Developer/CoreSimulator/Caches", singlePath, "", folders, kXcodeReason},
+    {"/.Xcode", singlePath, "", folders, kXcodeReason},
 }};
 constexpr std::array<Leftover, 5> kVSCodeStableLeftovers{{
-    {"/.vscode", singlePath, "", folders, "uninstall.reason.vscodeData", "Common VS Code data folder"},
-    {"/Library/Application Support/Code", singlePath, "", folders, "uninstall.reason.vscodeData",
-     "Common VS Code data folder"},
-    {"/Library/Caches/com.microsoft.VSCode", singlePath, "", folders, "uninstall.reason.vscodeCache",
-     "Common VS Code cache"},
-    {"/Library/Caches/com.microsoft.VSCode.ShipIt", singlePath, "", folders, "uninstall.reason.vscodeUpdate",
-     "VS Code update cache"},
-    {"/Code", singlePath, "", folders, "uninstall.reason.vscodeData", "Common VS Code data folder", configHome},
+    {"/.vscode", singlePath, "", folders, reasonText("uninstall.reason.vscodeData", "Common VS Code data folder")},
+    {"/Library/Application Support/Code", singlePath, "", folders, reasonText("uninstall.reason.vscodeData",
+     "Common VS Code data folder")},
+    {"/Library/Caches/com.microsoft.VSCode", singlePath, "", folders, reasonText("uninstall.reason.vscodeCache",
+     "Common VS Code cache")},
+    {"/Library/Caches/com.microsoft.VSCode.ShipIt", singlePath, "", folders, reasonText("uninstall.reason.vscodeUpdate",
+     "VS Code update cache")},
+    {"/Code", singlePath, "", folders, reasonText("uninstall.reason.vscodeData", "Common VS Code data folder"), configHome},
 }};
 constexpr std::array<Leftover, 5> kVSCodeInsidersLeftovers{{
-    {"/.vscode-insiders", singlePath, "", folders, "uninstall.reason.vscodeInsidersData",
-     "Common VS Code Insiders data folder"},
-    {"/Library/Application Support/Code - Insiders", singlePath, "", folders, "uninstall.reason.vscodeInsidersData",
-     "Common VS Code Insiders data folder"},
-    {"/Library/Caches/com.microsoft.VSCodeInsiders", singlePath, "", folders, "uninstall.reason.vscodeInsidersCache",
-     "Common VS Code Insiders cache"},
+    {"/.vscode-insiders", singlePath, "", folders, reasonText("uninstall.reason.vscodeInsidersData",
+     "Common VS Code Insiders data folder")},
+    {"/Library/Application Support/Code - Insiders", singlePath, "", folders, reasonText("uninstall.reason.vscodeInsidersData",
+     "Common VS Code Insiders data folder")},
+    {"/Library/Caches/com.microsoft.VSCodeInsiders", singlePath, "", folders, reasonText("uninstall.reason.vscodeInsidersCache",
+     "Common VS Code Insiders cache")},
     {"/Library/Caches/com.microsoft.VSCodeInsiders.ShipIt", singlePath, "", folders,
-     "uninstall.reason.vscodeInsidersUpdate", "VS Code Insiders update cache"},
-    {"/Code - Insiders", singlePath, "", folders, "uninstall.reason.vscodeInsidersData", "Common VS Code Insiders data folder",
+     reasonText("uninstall.reason.vscodeInsidersUpdate", "VS Code Insiders update cache")},
+    {"/Code - Insiders", singlePath, "", folders, reasonText("uninstall.reason.vscodeInsidersData", "Common VS Code Insiders data folder"),
      configHome},
 }};
 constexpr std::array<Leftover, 6> kJetBrainsLeftovers{{
-    {"/Library/Application Support/JetBrains", walkJetBrainsVariant, "", folders, "uninstall.reason.jetbrainsData",
-     "Common JetBrains data folder"},
-    {"/Library/Caches/JetBrains", walkJetBrainsVariant, "", folders, "uninstall.reason.jetbrainsData",
-     "Common JetBrains data folder"},
-    {"/Library/Logs/JetBrains", walkJetBrainsVariant, "", folders, "uninstall.reason.jetbrainsData",
-     "Common JetBrains data folder"},
-    {"/JetBrains", walkJetBrainsVariant, "", folders, "uninstall.reason.jetbrainsData", "Common JetBrains data folder", configHome},
-    {"/JetBrains", walkJetBrainsVariant, "", folders, "uninstall.reason.jetbrainsData", "Common JetBrains data folder", cacheHome},
-    {"/JetBrains", walkJetBrainsVariant, "", folders, "uninstall.reason.jetbrainsData", "Common JetBrains data folder", dataHome},
+    {"/Library/Application Support/JetBrains", walkJetBrainsVariant, "", folders, reasonText("uninstall.reason.jetbrainsData",
+     "Common JetBrains data folder")},
+    {"/Library/Caches/JetBrains", walkJetBrainsVariant, "", folders, reasonText("uninstall.reason.jetbrainsData",
+     "Common JetBrains data folder")},
+    {"/Library/Logs/JetBrains", walkJetBrainsVariant, "", folders, reasonText("uninstall.reason.jetbrainsData",
+     "Common JetBrains data folder")},
+    {"/JetBrains", walkJetBrainsVariant, "", folders, reasonText("uninstall.reason.jetbrainsData", "Common JetBrains data folder"), configHome},
+    {"/JetBrains", walkJetBrainsVariant, "", folders, reasonText("uninstall.reason.jetbrainsData", "Common JetBrains data folder"), cacheHome},
+    {"/JetBrains", walkJetBrainsVariant, "", folders, reasonText("uninstall.reason.jetbrainsData", "Common JetBrains data folder"), dataHome},
 }};
 constexpr std::array<Leftover, 2> kDockerLeftovers{{
-    {"/.docker/buildx", singlePath, "", folders, "uninstall.reason.dockerCache", "Regenerable Docker cache"},
-    {"/.docker/scan", singlePath, "", folders, "uninstall.reason.dockerCache", "Regenerable Docker cache"},
+    {"/.docker/buildx", singlePath, "", folders, reasonText("uninstall.reason.dockerCache", "Regenerable Docker cache")},
+    {"/.docker/scan", singlePath, "", folders, reasonText("uninstall.reason.dockerCache", "Regenerable Docker cache")},
 }};
 constexpr std::array<Leftover, 1> kMaestroLeftovers{{
-    {"/.mobiledev", singlePath, "", folders, "uninstall.reason.maestroData", "Common Maestro Studio data folder"},
+    {"/.mobiledev", singlePath, "", folders, reasonText("uninstall.reason.maestroData", "Common Maestro Studio data folder")},
 }};
 constexpr std::array<Leftover, 1> kAnkiLeftovers{{
-    {"/Library/Application Support/AnkiProgramFiles", singlePath, "", folders, "uninstall.reason.ankiSupport",
-     "Anki support files"},
+    {"/Library/Application Support/AnkiProgramFiles", singlePath, "", folders, reasonText("uninstall.reason.ankiSupport",
+     "Anki support files")},
 }};
 constexpr std::array<Leftover, 3> kUnityLeftovers{{
-    {"/Library/Unity", singlePath, "", folders, "uninstall.reason.unityData", "Common Unity data folder"},
-    {"/unity3d", singlePath, "", folders, "uninstall.reason.unityData", "Common Unity data folder", configHome},
-    {"/unity3d", singlePath, "", folders, "uninstall.reason.unityData", "Common Unity data folder", dataHome},
+    {"/Library/Unity", singlePath, "", folders, reasonText("uninstall.reason.unityData", "Common Unity data folder")},
+    {"/unity3d", singlePath, "", folders, reasonText("uninstall.reason.unityData", "Common Unity data folder"), configHome},
+    {"/unity3d", singlePath, "", folders, reasonText("uninstall.reason.unityData", "Common Unity data folder"), dataHome},
 }};
 constexpr std::array<Leftover, 2> kUnrealLeftovers{{
-    {"/Library/Application Support/Epic", singlePath, "", folders, "uninstall.reason.epicData",
-     "Common Unreal/Epic data folder"},
-    {"/Epic", singlePath, "", folders, "uninstall.reason.epicData", "Common Unreal/Epic data folder", configHome},
+    {"/Library/Application Support/Epic", singlePath, "", folders, reasonText("uninstall.reason.epicData",
+     "Common Unreal/Epic data folder")},
+    {"/Epic", singlePath, "", folders, reasonText("uninstall.reason.epicData", "Common Unreal/Epic data folder"), configHome},
 }};
 constexpr std::array<Leftover, 4> kGodotLeftovers{{
-    {"/Library/Application Support/Godot", singlePath, "", folders, "uninstall.reason.godotData",
-     "Common Godot data folder"},
-    {"/godot", singlePath, "", folders, "uninstall.reason.godotData", "Common Godot data folder", configHome},
-    {"/godot", singlePath, "", folders, "uninstall.reason.godotData", "Common Godot data folder", dataHome},
-    {"/godot", singlePath, "", folders, "uninstall.reason.godotData", "Common Godot data folder", cacheHome},
+    {"/Library/Application Support/Godot", singlePath, "", folders, reasonText("uninstall.reason.godotData",
+     "Common Godot data folder")},
+    {"/godot", singlePath, "", folders, reasonText("uninstall.reason.godotData", "Common Godot data folder"), configHome},
+    {"/godot", singlePath, "", folders, reasonText("uninstall.reason.godotData", "Common Godot data folder"), dataHome},
+    {"/godot", singlePath, "", folders, reasonText("uninstall.reason.godotData", "Common Godot data folder"), cacheHome},
 }};
 constexpr std::array<Leftover, 6> kRaycastLeftovers{{
-    {"/Library/Application Support", walkContainsIgnoringCase, "raycast", folders, "uninstall.reason.raycastData",
-     "Common Raycast related folder"},
-    {"/Library/Application Scripts", walkContainsIgnoringCase, "raycast", folders, "uninstall.reason.raycastData",
-     "Common Raycast related folder"},
-    {"/Library/Containers", walkContainsIgnoringCase, "raycast", folders, "uninstall.reason.raycastData",
-     "Common Raycast related folder"},
+    {"/Library/Application Support", walkContainsIgnoringCase, "raycast", folders, reasonText("uninstall.reason.raycastData",
+     "Common Raycast related folder")},
+    {"/Library/Application Scripts", walkContainsIgnoringCase, "raycast", folders, reasonText("uninstall.reason.raycastData",
+     "Common Raycast related folder")},
+    {"/Library/Containers", walkContainsIgnoringCase, "raycast", folders, reasonText("uninstall.reason.raycastData",
+     "Common Raycast related folder")},
     {"/Library/Containers/com.raycast.macos.BrowserExtension", singlePath, "", folders,
-     "uninstall.reason.raycastBrowser", "Raycast browser extension container"},
+     reasonText("uninstall.reason.raycastBrowser", "Raycast browser extension container")},
     {"/Library/Containers/com.raycast.macos.RaycastAppIntents", singlePath, "", folders,
-     "uninstall.reason.raycastIntents", "Raycast App Intents container"},
+     reasonText("uninstall.reason.raycastIntents", "Raycast App Intents container")},
     {"/Library/Application Support/Code/User/globalStorage", walkContainsIgnoringCase, "raycast", folders,
-     "uninstall.reason.raycastVSCode", "Raycast extension data in VS Code"},
+     reasonText("uninstall.reason.raycastVSCode", "Raycast extension data in VS Code")},
 }};
 
 // The desktop ids VS Code is installed under here (Debian package, Flatpak, Snap).
@@ -320,7 +320,7 @@ void offerLeftover(const Leftover& leftover, const Inputs& inputs, const AppUnin
                         : leftover.base == cacheHome  ? roots.cacheHome
                                                       : roots.home;
     const QString path = base + QLatin1String(leftover.suffix);
-    const QString reason = QuaymarkL10n::string(QLatin1String(leftover.reasonKey), QLatin1String(leftover.reasonDefault));
+    const QString reason = QuaymarkL10n::string(QLatin1String(leftover.reason.key), QLatin1String(leftover.reason.defaultValue));
     if (leftover.find == singlePath) {
         if (AppUninstallCollector::fileExistsOrSymlink(path))
             collector.add(path, AppUninstallRisk::possible, reason);

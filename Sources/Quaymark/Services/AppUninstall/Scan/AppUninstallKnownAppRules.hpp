@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Services/AppUninstall/Scan/AppUninstallReasonText.hpp"
+
 #include <QString>
 #include <QStringList>
 
@@ -29,8 +31,7 @@ struct Leftover {
     Find find;
     const char* needle; // the prefix or the contained text of a walk
     WalkEntries entries;
-    const char* reasonKey;
-    const char* reasonDefault;
+    AppUninstallReasonText reason;
     Base base = Base::home;
 };
 

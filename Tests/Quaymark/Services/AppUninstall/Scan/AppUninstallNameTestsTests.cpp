@@ -54,9 +54,9 @@ TEST(AppUninstallBundleIDFolderMatches, RowsRunInTheirOrderWithTheirReasons)
     const auto rows = AppUninstallBundleIDFolderMatches::rows();
     ASSERT_EQ(rows.size(), 14u);
     EXPECT_STREQ(rows[0].folder, "/Library/Preferences/ByHost");
-    EXPECT_STREQ(rows[0].reasonKey, "uninstall.reason.byHost");
+    EXPECT_STREQ(rows[0].reason.key, "uninstall.reason.byHost");
     EXPECT_EQ(rows[2].base, AppUninstallBundleIDFolderMatches::Base::system);
-    EXPECT_STREQ(rows[6].reasonDefault, "Group Container bundle ID match: %@");
+    EXPECT_STREQ(rows[6].reason.defaultValue, "Group Container bundle ID match: %@");
     EXPECT_EQ(rows[6].kind, AppUninstallBundleIDFolderMatches::EntryKind::folder);
     EXPECT_EQ(rows[11].kind, AppUninstallBundleIDFolderMatches::EntryKind::file);
     EXPECT_STREQ(rows[13].folder, "/private/var/db/receipts");
