@@ -60,9 +60,11 @@ void offerUnits(const QString& folder, const QStringList& variants, const AppUni
             offerUnits(entry.path, variants, scanner, collector, false);
             continue;
         }
-        if (!entry.isFileEntry())
+        // A unit file, or a unit's drop-in folder ("foobar.service.d").
+        const bool dropIn = descend && name.endsWith(QLatin1String(".d")) && entry.isFolderEntry();
+        if (!dropIn && !entry.isFileEntry())
             continue;
-        if (const std::optional<QString> variant = matchingUnitVariant(name, variants))
+        if (const std::optional<QString> variant = matchingUnitVariant(dropIn ? name.chopped(2) : name, variants))
             collector.add(entry.path, AppUninstallRisk::possible,
                           QuaymarkL10n::format(QStringLiteral("uninstall.reason.userUnit"),
                                                QStringLiteral("User service unit name match: %@"), *variant));

@@ -13,7 +13,8 @@ class AppUninstallCollector;
 class AppUninstallScanner;
 
 // Possible leftovers of a Linux application named after one of its name variants: folders in the
-// XDG base folders, dot-files of the home folder and the user's systemd units.
+// XDG base folders, dot-files of the home folder and the user's systemd units (with their drop-in
+// folders and the links that enable them).
 namespace AppUninstallLinuxNameLeftovers {
 
 // The locations probed for one variant, in order: the four base folders' entries of that name,
