@@ -281,6 +281,12 @@ const TextKeyIndirection indirections[] = {
      "localizationKey"},
     {"Services/Finder/FinderDrawerMetadataRows.cpp", "QString::fromLatin1(key)", TextKeyIndirection::Kind::helperCall, "titledRow"},
     {"Services/Finder/FinderDrawerMetadataService.cpp", "QString::fromLatin1(key)", TextKeyIndirection::Kind::helperCall, "textRow"},
+    {"Services/AppUninstall/Scan/AppUninstallBundleIDFolderMatches.cpp", "QLatin1String(row.reason.key)",
+     TextKeyIndirection::Kind::helperCall, "reasonText"},
+    {"Services/AppUninstall/Scan/AppUninstallKnownAppRules.cpp", "QLatin1String(leftover.reason.key)",
+     TextKeyIndirection::Kind::helperCall, "reasonText"},
+    {"Services/AppUninstall/Scan/AppUninstallSmallNameMatches.cpp", "QLatin1String(key)", TextKeyIndirection::Kind::helperCall,
+     "smallNameReason"},
 };
 
 TEST(QuaymarkL10nShippedTablesTest, EveryKeyTheSourcesAskForIsInBothTables)
