@@ -1,4 +1,5 @@
 #include "HelperListener.hpp"
+#include "HelperProgramHarness.hpp"
 
 #include <gtest/gtest.h>
 
@@ -56,18 +57,7 @@ public:
     }
 
     bool isUp() const { return m_listener != nullptr; }
-    int connect() const
-    {
-        const int fd = ::socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0);
-        struct sockaddr_un address{};
-        address.sun_family = AF_UNIX;
-        std::memcpy(address.sun_path, m_path.c_str(), m_path.size());
-        if (::connect(fd, reinterpret_cast<const struct sockaddr*>(&address), sizeof(address)) != 0) {
-            ::close(fd);
-            return -1;
-        }
-        return fd;
-    }
+    int connect() const { return quaymark::testing::connectToHelperSocket(m_path); }
     bool hasEnded(std::chrono::milliseconds wait) { return m_result.wait_for(wait) == std::future_status::ready; }
     int status() { return m_result.get(); }
     std::vector<std::string> journal()

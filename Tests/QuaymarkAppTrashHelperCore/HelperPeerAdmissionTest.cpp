@@ -1,4 +1,5 @@
 #include "HelperListener.hpp"
+#include "HelperProgramHarness.hpp"
 #include "HelperOptions.hpp"
 #include "HelperPeerAdmission.hpp"
 
@@ -51,19 +52,8 @@ public:
     }
     bool isUp() const { return m_listening.isOpen(); }
     AppTrashHelperFileDescriptor accept() const { return AppTrashHelperFileDescriptor(::accept4(m_listening.get(), nullptr, nullptr, SOCK_CLOEXEC)); }
-    // Connects in this process (not async-signal-unsafe, so usable after fork as well).
-    int connectHere() const
-    {
-        const int fd = ::socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0);
-        struct sockaddr_un address{};
-        address.sun_family = AF_UNIX;
-        std::memcpy(address.sun_path, m_path.c_str(), m_path.size());
-        if (::connect(fd, reinterpret_cast<const struct sockaddr*>(&address), sizeof(address)) != 0) {
-            ::close(fd);
-            return -1;
-        }
-        return fd;
-    }
+    // System calls only, so a forked child may connect too.
+    int connectHere() const { return quaymark::testing::connectToHelperSocket(m_path); }
 
 private:
     QTemporaryDir m_folder;
@@ -144,6 +134,64 @@ TEST(HelperPeerAdmission, APeerThatEndedBeforeItsCheckIsRefused)
             int status = 0;
             ::waitpid(child, &status, 0);
         }
+    }
+}
+
+// The pid of a peer that ended may pass to another process, even one of the admitted program:
+// its /proc folder then shows that process. The peer's own handle says it ended, so it is refused.
+TEST(HelperPeerAdmission, APidThatPassedToAnotherProcessIsNotTakenForThePeer)
+{
+    AdmissionSocket socket;
+    ASSERT_TRUE(socket.isUp());
+    const auto program = HelperAdmittedProgram::at(ownExecutable(), false);
+    ASSERT_TRUE(program.has_value());
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        [[maybe_unused]] const int fd = socket.connectHere();
+        ::_exit(0);
+    }
+    // Ended, not yet reaped: the kernel still hands out its process handle.
+    siginfo_t info{};
+    ASSERT_EQ(::waitid(P_PID, static_cast<id_t>(child), &info, WEXITED | WNOWAIT), 0);
+    AppTrashHelperFileDescriptor server = socket.accept();
+    ASSERT_TRUE(server.isOpen());
+    // A /proc where the pid now names a running process of the admitted program.
+    QTemporaryDir proc;
+    ASSERT_TRUE(proc.isValid());
+    const QString entry = proc.filePath(QString::number(child));
+    ASSERT_TRUE(QDir().mkpath(entry));
+    ASSERT_TRUE(QFile::link(QString::fromStdString(ownExecutable()), entry + QStringLiteral("/exe")));
+    QFile stat(entry + QStringLiteral("/stat"));
+    ASSERT_TRUE(stat.open(QIODevice::WriteOnly));
+    stat.write(QByteArray::number(child) + " (Quaymark) S 1 1 1 0 -1 4194304 1 0 0 0 0 0 0 0 20 0 1 0 99999 0 0\n");
+    stat.close();
+    const auto peer = admitPeer(server.get(), *program, proc.path().toStdString());
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_FALSE(peer.has_value());
+    EXPECT_EQ(peer.error(), HelperAdmissionRefusal::processGone);
+}
+
+TEST(HelperPeerAdmission, ReadsTheStartTimeWhateverTheCommandNameHolds)
+{
+    struct Case {
+        const char* text;
+        std::optional<std::uint64_t> startTime;
+    };
+    const Case cases[] = {
+        {"42 (cat) R 1 1 1 0 -1 4194304 122 0 0 0 0 0 0 0 20 0 1 0 7267419 3133440 393", 7267419},
+        {"42 (a) (b) R 1 1 1 0 -1 4194304 122 0 0 0 0 0 0 0 20 0 1 0 55 3133440 393\n", 55},
+        {"42 (x) 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 77 ", 77},
+        {"42 (name) 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17 18 19)", std::nullopt},
+        {"42 (short) S 1 2 3", std::nullopt},
+        {"42 (bad) R 1 1 1 0 -1 4194304 122 0 0 0 0 0 0 0 20 0 1 0 12x 3133440", std::nullopt},
+        {"no parenthesis at all", std::nullopt},
+        {"", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(procStatStartTime(c.text), c.startTime);
     }
 }
 

@@ -32,6 +32,22 @@
 
 namespace quaymark::testing {
 
+// A SOCK_SEQPACKET connection of this process to the socket at the path; -1 when none is made.
+inline int connectToHelperSocket(const std::string& path)
+{
+    struct sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    if (path.size() >= sizeof(address.sun_path))
+        return -1;
+    std::memcpy(address.sun_path, path.c_str(), path.size());
+    const int fd = ::socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0);
+    if (fd >= 0 && ::connect(fd, reinterpret_cast<struct sockaddr*>(&address), sizeof(address)) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
 // The helper program run as a user on a socket in a temporary folder, working beneath a folder
 // of its own that stands for "/". Run by root, the helper and the requests that act in a home
 // run as "nobody" instead: as root the helper takes no arguments.
@@ -191,16 +207,7 @@ public:
     }
 
     // A connection of this process (the test program itself).
-    int connect() const
-    {
-        const int fd = ::socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0);
-        struct sockaddr_un address = socketAddress();
-        if (::connect(fd, reinterpret_cast<struct sockaddr*>(&address), sizeof(address)) != 0) {
-            ::close(fd);
-            return -1;
-        }
-        return fd;
-    }
+    int connect() const { return connectToHelperSocket(socketPath); }
     // One request on a connection of this process; none when the helper closed it or said nothing.
     static std::optional<AppTrashHelperReply> ask(int fd, const AppTrashHelperRequest& request)
     {

@@ -1,6 +1,7 @@
 #include "HelperProgramHarness.hpp"
 
 #include "AppTrashHelperConstants.hpp"
+#include "QuaymarkPlatform/PrivateBus.hpp"
 
 #include <gtest/gtest.h>
 
@@ -13,63 +14,10 @@
 #include <QStandardPaths>
 
 using namespace quaymark;
+using quaymark::platform::testing::PrivateBus;
 using quaymark::testing::HelperProgramHarness;
 
 namespace {
-
-// A bus of the test's own that any user may join: the helper may run as another user.
-class HelperTestBus {
-public:
-    HelperTestBus()
-    {
-        const QString daemon = QStandardPaths::findExecutable(QStringLiteral("dbus-daemon"));
-        if (daemon.isEmpty() || !m_folder.isValid())
-            return;
-        QFile::setPermissions(m_folder.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup | QFile::ExeGroup
-                                                   | QFile::ReadOther | QFile::ExeOther);
-        const QString config = m_folder.filePath(QStringLiteral("bus.conf"));
-        QFile file(config);
-        if (!file.open(QIODevice::WriteOnly))
-            return;
-        file.write(QStringLiteral(R"(<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
- "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
-<busconfig>
-  <type>session</type>
-  <listen>unix:path=%1</listen>
-  <auth>EXTERNAL</auth>
-  <policy context="default">
-    <allow user="*"/>
-    <allow send_destination="*" eavesdrop="true"/>
-    <allow eavesdrop="true"/>
-    <allow own="*"/>
-  </policy>
-</busconfig>
-)")
-                       .arg(m_folder.filePath(QStringLiteral("bus")))
-                       .toUtf8());
-        file.close();
-        m_daemon.start(daemon, {QStringLiteral("--config-file=") + config, QStringLiteral("--nofork"), QStringLiteral("--print-address")});
-        if (!m_daemon.waitForStarted(HelperProgramHarness::patienceMs))
-            return;
-        while (!m_daemon.canReadLine() && m_daemon.waitForReadyRead(HelperProgramHarness::patienceMs)) {
-        }
-        m_address = QString::fromUtf8(m_daemon.readLine()).trimmed();
-    }
-    ~HelperTestBus()
-    {
-        QDBusConnection::disconnectFromBus(QStringLiteral("helper-test-polkit"));
-        m_daemon.kill();
-        m_daemon.waitForFinished(HelperProgramHarness::patienceMs);
-    }
-    bool isUp() const { return !m_address.isEmpty(); }
-    std::string address() const { return m_address.toStdString(); }
-    QDBusConnection connect() { return QDBusConnection::connectToBus(m_address, QStringLiteral("helper-test-polkit")); }
-
-private:
-    QTemporaryDir m_folder;
-    QProcess m_daemon;
-    QString m_address;
-};
 
 // polkit's authority as the helper asks it: it records each subject and answers as told.
 class FakeHelperPolkit final : public QDBusVirtualObject {
@@ -163,11 +111,11 @@ TEST(HelperProgram, RefusesAnotherExecutableAndKeepsServing)
 
 TEST(HelperProgram, MovesAnItemOfTheRequestersHomeIntoItsTrashWithoutAskingPolkit)
 {
-    HelperTestBus bus;
+    PrivateBus bus(true);
     if (!bus.isUp())
         GTEST_SKIP() << "dbus-daemon is not installed";
-    QDBusConnection polkitBus = bus.connect();
-    ASSERT_TRUE(polkitBus.isConnected()) << polkitBus.lastError().message().toStdString() << " " << bus.address();
+    QDBusConnection polkitBus = bus.connect(QStringLiteral("helper-test-polkit"));
+    ASSERT_TRUE(polkitBus.isConnected()) << polkitBus.lastError().message().toStdString();
     FakeHelperPolkit polkit;
     ASSERT_TRUE(polkitBus.registerVirtualObject(QStringLiteral("/org/freedesktop/PolicyKit1/Authority"), &polkit));
     ASSERT_TRUE(polkitBus.registerService(QStringLiteral("org.freedesktop.PolicyKit1")));
@@ -176,7 +124,7 @@ TEST(HelperProgram, MovesAnItemOfTheRequestersHomeIntoItsTrashWithoutAskingPolki
     ASSERT_TRUE(helper.isReady());
     const std::string item = helper.home + "/.config/Foo";
     helper.makeFile(item + "/settings.json", "{}");
-    ASSERT_TRUE(helper.start(HelperProgramHarness::ownExecutable(), bus.address())) << helper.journal();
+    ASSERT_TRUE(helper.start(HelperProgramHarness::ownExecutable(), bus.address().toStdString())) << helper.journal();
     const auto replies = helper.askAsServedUser({trash(21, item)}, [] { QCoreApplication::processEvents(); });
     ASSERT_EQ(replies.size(), 1u);
     ASSERT_TRUE(replies[0]) << helper.journal();
@@ -204,10 +152,10 @@ TEST(HelperProgram, OutsideTheHomeOnlyPolkitsYesForThatProcessMovesAnything)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        HelperTestBus bus;
+        PrivateBus bus(true);
         if (!bus.isUp())
             GTEST_SKIP() << "dbus-daemon is not installed";
-        QDBusConnection polkitBus = bus.connect();
+        QDBusConnection polkitBus = bus.connect(QStringLiteral("helper-test-polkit"));
         FakeHelperPolkit polkit;
         polkit.authorizes = c.authorizes;
         if (c.polkitOnTheBus) {
@@ -219,7 +167,7 @@ TEST(HelperProgram, OutsideTheHomeOnlyPolkitsYesForThatProcessMovesAnything)
         helper.makeFile("/opt/Foo/foo.bin");
         // The package manager's lists: none of them owns /opt/Foo.
         helper.makeFile("/var/lib/dpkg/info/base.list", "/usr/bin/env\n");
-        ASSERT_TRUE(helper.start(HelperProgramHarness::ownExecutable(), bus.address())) << helper.journal();
+        ASSERT_TRUE(helper.start(HelperProgramHarness::ownExecutable(), bus.address().toStdString())) << helper.journal();
         const auto replies = helper.askAsServedUser({trash(31, "/opt/Foo")}, [] { QCoreApplication::processEvents(); });
         ASSERT_EQ(replies.size(), 1u);
         ASSERT_TRUE(replies[0]) << helper.journal();

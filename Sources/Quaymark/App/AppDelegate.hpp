@@ -15,7 +15,9 @@
 
 namespace quaymark {
 
+class AppBackgroundActivityService;
 class AppLockService;
+class AppTrashHelperClient;
 class AppState;
 class ApplicationLibraryIcons;
 class ApplicationLibraryService;
@@ -112,6 +114,10 @@ public:
     ApplicationLibraryService* applicationLibrary() const { return m_applicationLibrary.get(); }
     // The dock row's one order and its drop zone, with the panel.
     DockTilesWiring* dockTiles() const { return m_dockTiles.get(); }
+    // The root Trash helper's client and its system service (state, health, enabling), once the
+    // services started; the uninstaller moves through them.
+    AppTrashHelperClient* appTrashHelperClient() const { return m_appTrashHelperClient.get(); }
+    AppBackgroundActivityService* appBackgroundActivity() const { return m_appBackgroundActivity.get(); }
 
     // Restores one named global shortcut from its stored form; absent or unreadable data clears it.
     static void applyStoredShortcut(platform::HotKeys& hotKeys, const std::optional<QByteArray>& data, const QString& name);
@@ -139,6 +145,8 @@ private:
     void startMenuBarItem();
     // The panel after start-up: shown on the screen the user works on.
     void showPanelAfterStartup();
+    // The root Trash helper's client and service; its health is checked in a task of its own.
+    void installTrashHelper();
     // The tab history's pending saves, written now.
     void flushTabHistory();
     static QCoro::Task<void> runStartupJob(QPointer<AppDelegate> delegate, Scheduler& scheduler);
@@ -171,6 +179,8 @@ private:
     std::unique_ptr<BrowserHistoryMenuSnapshotStore> m_historyMenus;
     std::unique_ptr<ApplicationLibraryIcons> m_applicationLibraryIcons;
     std::unique_ptr<SystemDockImport> m_systemDockImport;
+    std::unique_ptr<AppTrashHelperClient> m_appTrashHelperClient;
+    std::unique_ptr<AppBackgroundActivityService> m_appBackgroundActivity;
     bool m_isStarting = false;
     bool m_didStart = false;
     bool m_isRefreshingOnActivation = false;
