@@ -8,6 +8,8 @@
 
 #include <sys/prctl.h>
 
+#include <cerrno>
+#include <cstring>
 #include <string>
 
 using namespace quaymark;
@@ -36,6 +38,10 @@ void HelperRoundTrip(benchmark::State& state, bool move)
         return;
     }
     const int connection = helper.connect();
+    if (connection < 0) {
+        state.SkipWithError(("no connection: " + std::string(std::strerror(errno)) + " " + helper.journal()).c_str());
+        return;
+    }
     std::uint64_t id = 0;
     for (auto _ : state) {
         AppTrashHelperRequest request{++id, AppTrashHelperOperation::healthCheck, {}};
@@ -48,7 +54,9 @@ void HelperRoundTrip(benchmark::State& state, bool move)
         }
         const auto reply = HelperProgramHarness::ask(connection, request);
         if (!reply || !reply->ok) {
-            state.SkipWithError(("no successful reply: " + helper.journal()).c_str());
+            ::close(connection);
+            helper.waitForExit();
+            state.SkipWithError(("no successful reply: " + (reply ? reply->message : std::string()) + " " + helper.journal()).c_str());
             break;
         }
         benchmark::DoNotOptimize(reply->trashedPath.data());

@@ -147,6 +147,8 @@ public:
         }
         m_process.setProgram(program);
         m_process.setArguments(arguments);
+        // The journal goes to a file: a pipe nobody drains would stop the helper once full.
+        m_process.setStandardErrorFile(QString::fromStdString((base / "journal.log").string()));
         m_process.start();
         if (!m_process.waitForStarted(patienceMs))
             return false;
@@ -161,7 +163,7 @@ public:
                 return true;
             if (m_process.state() == QProcess::NotRunning)
                 return false;
-            m_process.waitForReadyRead(20);
+            m_process.waitForFinished(20);
         }
         return false;
     }
@@ -183,10 +185,10 @@ public:
         }
     }
     // What the helper wrote to its journal so far.
-    std::string journal()
+    std::string journal() const
     {
-        m_journal += m_process.readAllStandardError().toStdString();
-        return m_journal;
+        std::ifstream file(base / "journal.log");
+        return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
     }
     // Waits until the journal holds `count` lines with `text`.
     bool waitForJournal(const std::string& text, int count = 1)
@@ -202,7 +204,7 @@ public:
                 return true;
             if (waited.elapsed() > patienceMs || m_process.state() == QProcess::NotRunning)
                 return false;
-            m_process.waitForReadyRead(50);
+            m_process.waitForFinished(20);
         }
     }
 
@@ -215,7 +217,11 @@ public:
         if (!frame || ::send(fd, frame->data(), frame->size(), MSG_NOSIGNAL) != static_cast<ssize_t>(frame->size()))
             return std::nullopt;
         struct pollfd readable{fd, POLLIN, 0};
-        if (::poll(&readable, 1, patienceMs) != 1)
+        int ready = 0;
+        do
+            ready = ::poll(&readable, 1, patienceMs);
+        while (ready < 0 && errno == EINTR);
+        if (ready != 1)
             return std::nullopt;
         std::vector<std::uint8_t> reply(appTrashHelperReplyFrameSize + 1);
         const ssize_t size = ::recv(fd, reply.data(), reply.size(), 0);
@@ -355,7 +361,6 @@ private:
 
     QTemporaryDir m_base;
     QProcess m_process;
-    std::string m_journal;
     int m_activationSocket = -1;
     bool m_ready = false;
 };

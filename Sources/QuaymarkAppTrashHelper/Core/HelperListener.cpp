@@ -148,8 +148,8 @@ void HelperListener::serve(std::uint64_t id, AppTrashHelperFileDescriptor socket
             ++m_requestsInFlight;
         }
         const std::vector<std::uint8_t> reply = m_handler(std::span<const std::uint8_t>(packet.data(), static_cast<std::size_t>(size)), view);
-        if (!reply.empty())
-            ::send(socket.get(), reply.data(), reply.size(), MSG_NOSIGNAL);
+        if (!reply.empty() && ::send(socket.get(), reply.data(), reply.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(reply.size()))
+            m_journal(std::string("a reply was not sent: ") + std::strerror(errno));
         std::lock_guard lock(m_lock);
         --m_requestsInFlight;
     }
