@@ -68,31 +68,37 @@ bool isFormatCharacter(char32_t scalar) noexcept {
   return false;
 }
 
-} // namespace
-
-bool isWellFormedUtf8(std::string_view text) noexcept {
+// Calls `visit` with each scalar until it answers true; false when the text is not well formed.
+template <typename Visit> bool scanScalars(std::string_view text, Visit visit, bool& stopped) noexcept {
   std::size_t index = 0;
   char32_t scalar = 0;
+  stopped = false;
   while (index < text.size()) {
     if (!nextScalar(text, index, scalar)) {
       return false;
+    }
+    if (visit(scalar)) {
+      stopped = true;
+      return true;
     }
   }
   return true;
 }
 
+} // namespace
+
+bool isWellFormedUtf8(std::string_view text) noexcept {
+  bool stopped = false;
+  return scanScalars(text, [](char32_t) { return false; }, stopped);
+}
+
 bool containsControlCharacter(std::string_view text) noexcept {
-  std::size_t index = 0;
-  char32_t scalar = 0;
-  while (index < text.size()) {
-    if (!nextScalar(text, index, scalar)) {
-      return true;
-    }
-    if (scalar < 0x20 || (scalar >= 0x7F && scalar <= 0x9F) || isFormatCharacter(scalar)) {
-      return true;
-    }
-  }
-  return false;
+  bool stopped = false;
+  const bool wellFormed = scanScalars(
+      text,
+      [](char32_t scalar) { return scalar < 0x20 || (scalar >= 0x7F && scalar <= 0x9F) || isFormatCharacter(scalar); },
+      stopped);
+  return !wellFormed || stopped;
 }
 
 } // namespace quaymark

@@ -44,7 +44,7 @@ void DpkgFileListIndex::finish() {
 }
 
 bool DpkgFileListIndex::ownsOrHolds(std::string_view path) const {
-  if (!m_finished) {
+  if (!m_finished || !m_complete) {
     // An index read halfway answers for every path.
     return true;
   }

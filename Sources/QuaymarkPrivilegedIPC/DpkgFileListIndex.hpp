@@ -28,7 +28,7 @@ public:
 
   [[nodiscard]] bool isComplete() const { return m_complete; }
   [[nodiscard]] std::size_t size() const { return m_paths.size(); }
-  // Whether a list names `path` or a path below it.
+  // Whether a list names `path` or a path below it; always, while unfinished or incomplete.
   [[nodiscard]] bool ownsOrHolds(std::string_view path) const;
 
 private:

@@ -1,5 +1,6 @@
 #include "AppTrashHelperTestFolder.hpp"
 
+#include "Freedesktop/FreedesktopTrash.hpp"
 #include "Freedesktop/FreedesktopTrashInfo.hpp"
 
 #include <gtest/gtest.h>
@@ -47,6 +48,29 @@ TEST(AppTrashHelperService, MovesAnItemAndWritesTrashInformationTheTrashReaderTa
     EXPECT_EQ(folder.status(made).st_mode & 07777, 0700u) << made;
   }
   EXPECT_EQ(folder.status(std::string(trashInfo) + "Foo Bar.trashinfo").st_mode & 07777, 0600u);
+}
+
+TEST(AppTrashHelperService, WhatTheHelperTrashesTheProgramsTrashPutsBack) {
+  // Resolved from the real "/", so the recorded path is the one the program sees.
+  HelperTestFolder folder;
+  const std::string home = folder.host("/home/u").string();
+  folder.makeFile("/home/u/.config/Foo Bar/settings.ini", "x=1");
+  const int systemRoot = ::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC);
+  auto settings = folder.settings();
+  settings.rootDirectoryFd = systemRoot;
+  settings.lookUpUser = [home](uid_t uid) { return std::optional(AppTrashHelperUser{uid, ::getegid(), home}); };
+  AppTrashHelperService service(::geteuid(), settings);
+  const auto result = service.moveToTrash(home + "/.config/Foo Bar");
+  ::close(systemRoot);
+  ASSERT_TRUE(result.success) << result.message;
+  EXPECT_EQ(*result.destinationPath, home + "/.local/share/Trash/files/Foo Bar");
+
+  platform::FreedesktopTrash trash({QString::fromStdString(home + "/.local/share/Trash"), ::geteuid()});
+  const auto putBack = trash.putBack(QString::fromStdString(*result.destinationPath));
+  EXPECT_EQ(putBack.error, 0);
+  EXPECT_EQ(putBack.restoredPath.toStdString(), home + "/.config/Foo Bar");
+  EXPECT_EQ(folder.read("/home/u/.config/Foo Bar/settings.ini"), "x=1");
+  EXPECT_FALSE(folder.exists("/home/u/.local/share/Trash/info/Foo Bar.trashinfo"));
 }
 
 TEST(AppTrashHelperService, TheTrashInformationKeepsNonAsciiNamesAsTheReaderDecodesThem) {
@@ -137,7 +161,7 @@ TEST(AppTrashHelperService, ALinkAsItemParentOrTrashIsRefused) {
       {"parent is a link",
        [](HelperTestFolder& f) { f.makeLink("/home/u/.config/dir", f.host("/etc/outside")); },
        "/home/u/.config/dir/secret", "symbolicLink"},
-      {"home's parent is a link",
+      {".local is a link",
        [](HelperTestFolder& f) {
          f.makeLink("/home/u/.local", f.host("/etc/outside"));
        },
@@ -162,6 +186,20 @@ TEST(AppTrashHelperService, ALinkAsItemParentOrTrashIsRefused) {
          f.makeFile("/home/u/.local/share/Trash");
        },
        "/home/u/.config/item", "permissionDenied"},
+      {"Trash is other-writable above it",
+       [](HelperTestFolder& f) {
+         f.makeFile("/home/u/.config/item");
+         f.makeFolder("/home/u/.local/share");
+         std::filesystem::permissions(f.host("/home/u/.local/share"), std::filesystem::perms(0777));
+       },
+       "/home/u/.config/item", "permissionDenied"},
+      {"Trash info is group-writable",
+       [](HelperTestFolder& f) {
+         f.makeFile("/home/u/.config/item");
+         f.makeFolder("/home/u/.local/share/Trash/info");
+         std::filesystem::permissions(f.host("/home/u/.local/share/Trash/info"), std::filesystem::perms(0770));
+       },
+       "/home/u/.config/item", "permissionDenied"},
       {"Trash is group-writable",
        [](HelperTestFolder& f) {
          f.makeFile("/home/u/.config/item");
@@ -183,6 +221,16 @@ TEST(AppTrashHelperService, ALinkAsItemParentOrTrashIsRefused) {
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.host("/etc/outside")), {}), 1) << row.name;
     EXPECT_TRUE(folder.ownership->changes().empty()) << row.name;
   }
+}
+
+TEST(AppTrashHelperService, AGroupWritableFolderAboveTheTrashIsTheUsersPrivateGroupsToo) {
+  HelperTestFolder folder;
+  folder.makeFile("/home/u/.config/item");
+  folder.makeFolder("/home/u/.local/share");
+  std::filesystem::permissions(folder.host("/home/u/.local"), std::filesystem::perms(0775));
+  std::filesystem::permissions(folder.host("/home/u/.local/share"), std::filesystem::perms(0775));
+  auto service = folder.service();
+  EXPECT_TRUE(service.moveToTrash("/home/u/.config/item").success);
 }
 
 TEST(AppTrashHelperService, ATrashFolderOfAnotherOwnerIsRefused) {

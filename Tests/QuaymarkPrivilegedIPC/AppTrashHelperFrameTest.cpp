@@ -30,6 +30,19 @@ struct MalformedFrame {
   AppTrashHelperFrameError expected;
 };
 
+// Each row damages a copy of the valid frame, which the decoder then refuses with the row's error.
+template <typename Decode>
+void expectEveryRowRefused(const AppTrashHelperFrameBytes& valid, const std::vector<MalformedFrame>& rows, Decode decode) {
+  ASSERT_TRUE(decode(valid).has_value());
+  for (const auto& row : rows) {
+    auto frame = valid;
+    row.damage(frame);
+    const auto decoded = decode(frame);
+    ASSERT_FALSE(decoded.has_value()) << row.name;
+    EXPECT_EQ(decoded.error(), row.expected) << row.name << ": " << appTrashHelperFrameErrorName(decoded.error());
+  }
+}
+
 } // namespace
 
 TEST(AppTrashHelperFrame, RequestsRoundTripBitForBit) {
@@ -101,14 +114,8 @@ TEST(AppTrashHelperFrame, TheDecoderRefusesEveryMalformedRequest) {
       {"truncated sequence at the end", [](auto& f) { f[16 + 18] = 0xE6; }, AppTrashHelperFrameError::textNotUtf8},
       {"health check with a path", [](auto& f) { f[2] = 1; }, AppTrashHelperFrameError::nonZeroPadding},
   };
-  for (const auto& row : rows) {
-    auto frame = validTrashRequestFrame();
-    ASSERT_TRUE(decodeAppTrashHelperRequest(frame).has_value());
-    row.damage(frame);
-    const auto decoded = decodeAppTrashHelperRequest(frame);
-    ASSERT_FALSE(decoded.has_value()) << row.name;
-    EXPECT_EQ(decoded.error(), row.expected) << row.name << ": " << appTrashHelperFrameErrorName(decoded.error());
-  }
+  expectEveryRowRefused(validTrashRequestFrame(), rows,
+                        [](const AppTrashHelperFrameBytes& f) { return decodeAppTrashHelperRequest(f); });
 }
 
 TEST(AppTrashHelperFrame, TheDecoderRefusesEveryMalformedReply) {
@@ -130,14 +137,8 @@ TEST(AppTrashHelperFrame, TheDecoderRefusesEveryMalformedReply) {
       {"byte after the message", [message](auto& f) { f[message + 100] = 'x'; }, AppTrashHelperFrameError::nonZeroPadding},
       {"byte in the unused path field", [](auto& f) { f[24 + 7] = 'x'; }, AppTrashHelperFrameError::nonZeroPadding},
   };
-  for (const auto& row : rows) {
-    auto frame = validFailureReplyFrame();
-    ASSERT_TRUE(decodeAppTrashHelperReply(frame).has_value());
-    row.damage(frame);
-    const auto decoded = decodeAppTrashHelperReply(frame);
-    ASSERT_FALSE(decoded.has_value()) << row.name;
-    EXPECT_EQ(decoded.error(), row.expected) << row.name << ": " << appTrashHelperFrameErrorName(decoded.error());
-  }
+  expectEveryRowRefused(validFailureReplyFrame(), rows,
+                        [](const AppTrashHelperFrameBytes& f) { return decodeAppTrashHelperReply(f); });
 }
 
 TEST(AppTrashHelperFrame, TheEncoderWritesOnlyFramesTheDecoderTakes) {

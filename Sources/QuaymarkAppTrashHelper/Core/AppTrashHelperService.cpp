@@ -75,13 +75,18 @@ struct TrashFolders {
   dev_t device = 0;
 };
 
-bool isSafeFolderOf(const struct ::stat& status, uid_t uid) {
-  return S_ISDIR(status.st_mode) && status.st_uid == uid && (status.st_mode & (S_IWGRP | S_IWOTH)) == 0;
+// Whether a folder only the user may write to: the Trash's own folders admit no group either,
+// the folders above them the user's group (a private group where the umask is 002).
+enum class FolderWriters { userOnly, userAndGroup };
+
+bool isSafeFolderOf(const struct ::stat& status, uid_t uid, FolderWriters writers) {
+  const mode_t forbidden = writers == FolderWriters::userOnly ? (S_IWGRP | S_IWOTH) : S_IWOTH;
+  return S_ISDIR(status.st_mode) && status.st_uid == uid && (status.st_mode & forbidden) == 0;
 }
 
 // The user's own folder `name` in `parentFd`, made 0700 and given to the user when missing.
 std::expected<AppTrashHelperFileDescriptor, int> openOwnedFolder(int parentFd, const char* name,
-                                                                 const AppTrashHelperUser& user) {
+                                                                 const AppTrashHelperUser& user, FolderWriters writers) {
   bool made = false;
   int fd = openBeneath(parentFd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW);
   if (fd == -ENOENT) {
@@ -105,7 +110,7 @@ std::expected<AppTrashHelperFileDescriptor, int> openOwnedFolder(int parentFd, c
       return std::unexpected(errno);
     }
   }
-  if (!isSafeFolderOf(status, user.uid)) {
+  if (!isSafeFolderOf(status, user.uid, writers)) {
     return std::unexpected(EPERM);
   }
   return folder;
@@ -124,15 +129,17 @@ std::expected<TrashFolders, AppTrashHelperMoveResult> openTrash(int rootFd, cons
   if (::fstat(folder.get(), &status) != 0 || !S_ISDIR(status.st_mode) || status.st_uid != user.uid) {
     return std::unexpected(unsafe);
   }
-  for (const char* name : {".local", "share", "Trash"}) {
-    auto next = openOwnedFolder(folder.get(), name, user);
+  for (const auto& [name, writers] : {std::pair{".local", FolderWriters::userAndGroup},
+                                      std::pair{"share", FolderWriters::userAndGroup},
+                                      std::pair{"Trash", FolderWriters::userOnly}}) {
+    auto next = openOwnedFolder(folder.get(), name, user, writers);
     if (!next) {
       return std::unexpected(unsafe);
     }
     folder = std::move(*next);
   }
-  auto files = openOwnedFolder(folder.get(), "files", user);
-  auto info = openOwnedFolder(folder.get(), "info", user);
+  auto files = openOwnedFolder(folder.get(), "files", user, FolderWriters::userOnly);
+  auto info = openOwnedFolder(folder.get(), "info", user, FolderWriters::userOnly);
   if (!files || !info || ::fstat(files->get(), &status) != 0) {
     return std::unexpected(unsafe);
   }
@@ -302,7 +309,7 @@ AppTrashHelperMoveResult AppTrashHelperService::moveToTrash(std::string_view req
     const bool written = ::fstat(reservation.get(), &reservationStatus) == 0 &&
                          (reservationStatus.st_uid == user->uid ||
                           ::fchown(reservation.get(), user->uid, user->gid) == 0) &&
-                         writeAll(reservation.get(), info) && ::fsync(reservation.get()) == 0;
+                         writeAll(reservation.get(), info);
     reservation.reset();
     if (!written) {
       const int error = errno;
