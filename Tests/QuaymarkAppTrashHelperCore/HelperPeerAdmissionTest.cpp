@@ -182,7 +182,7 @@ TEST(HelperPeerAdmission, ReadsTheStartTimeWhateverTheCommandNameHolds)
     const Case cases[] = {
         {"42 (cat) R 1 1 1 0 -1 4194304 122 0 0 0 0 0 0 0 20 0 1 0 7267419 3133440 393", 7267419},
         {"42 (a) (b) R 1 1 1 0 -1 4194304 122 0 0 0 0 0 0 0 20 0 1 0 55 3133440 393\n", 55},
-        {"42 (x) 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 77 ", 77},
+        {"42 (x) 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 77 ", 77},
         {"42 (name) 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17 18 19)", std::nullopt},
         {"42 (short) S 1 2 3", std::nullopt},
         {"42 (bad) R 1 1 1 0 -1 4194304 122 0 0 0 0 0 0 0 20 0 1 0 12x 3133440", std::nullopt},
