@@ -57,8 +57,10 @@ public:
     void close(const QString& error)
     {
         if (m_notifier) {
+            // This may run inside the notifier's own signal: it goes once that has returned.
             m_notifier->setEnabled(false);
-            m_notifier.reset();
+            QObject::disconnect(m_notifier.get(), nullptr, nullptr, nullptr);
+            m_notifier.release()->deleteLater();
         }
         if (m_fd >= 0) {
             ::close(m_fd);
@@ -110,6 +112,7 @@ private:
             std::shared_ptr<AppTrashHelperClient::Call> call = std::move(found->second);
             m_pending.erase(found);
             call->timeout.cancel();
+            m_client.callAnswered(this);
             call->gate->finish({AppTrashHelperCallOutcome::Kind::replied, *reply, {}});
         }
     }
@@ -210,8 +213,21 @@ void AppTrashHelperClient::connectionFailed(AppTrashHelperConnectionHandle* hand
         dropped->close(error);
 }
 
+void AppTrashHelperClient::callAnswered(AppTrashHelperConnectionHandle* handle)
+{
+    if (!m_connection || m_connection.get() != handle || !handle->pending().empty())
+        return;
+    std::weak_ptr<AppTrashHelperConnectionHandle> idle = m_connection;
+    m_idleDrop = ScheduledTask(&m_scheduler, m_scheduler.after(idleConnectionLifetime, this, [this, idle] {
+        const auto handle = idle.lock();
+        if (handle && handle->pending().empty())
+            invalidate(handle);
+    }));
+}
+
 void AppTrashHelperClient::send(std::shared_ptr<Call> call, Duration timeout)
 {
+    m_idleDrop.cancel();
     QString error;
     std::shared_ptr<AppTrashHelperConnectionHandle> handle = connection(error);
     if (!handle) {

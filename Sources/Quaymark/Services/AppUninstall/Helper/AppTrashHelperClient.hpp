@@ -65,6 +65,8 @@ public:
     static constexpr Duration trashItemTimeout{8000};
     // Calls waiting on the one connection at once; one more answers as a connection failure.
     static constexpr std::size_t maxPendingCalls = 64;
+    // A connection no call waits on is closed after this long, so the helper can end.
+    static constexpr Duration idleConnectionLifetime{10000};
 
     // The socket of the installed helper (systemd's socket unit).
     static QString defaultSocketPath();
@@ -101,10 +103,13 @@ private:
     void invalidate(const std::shared_ptr<AppTrashHelperConnectionHandle>& handle);
     void send(std::shared_ptr<Call> call, Duration timeout);
     void connectionFailed(AppTrashHelperConnectionHandle* handle, const QString& error);
+    // After a reply: with no call left waiting, the connection is dropped once it stayed idle.
+    void callAnswered(AppTrashHelperConnectionHandle* handle);
 
     QString m_socketPath;
     Scheduler& m_scheduler;
     std::shared_ptr<AppTrashHelperConnectionHandle> m_connection;
+    ScheduledTask m_idleDrop;
     std::uint64_t m_nextID = 1;
     int m_connectionsOpened = 0;
 };

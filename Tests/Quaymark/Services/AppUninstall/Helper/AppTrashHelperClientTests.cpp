@@ -140,6 +140,13 @@ TEST_F(AppTrashHelperClientTest, ASuccessfulMoveGivesWhereTheItemWent)
     EXPECT_EQ(result.destinationPath, QStringLiteral("/home/a/.local/share/Trash/files/Foo 2"));
     EXPECT_EQ(result.errorCode, AppTrashHelperErrorCode::none);
     EXPECT_TRUE(result.message.isEmpty());
+    // Kept while the program may ask again; closed once idle, so the helper can end.
+    scheduler.advance(AppTrashHelperClient::idleConnectionLifetime - Duration(1));
+    EXPECT_TRUE(client.hasConnection());
+    scheduler.advance(Duration(1));
+    EXPECT_FALSE(client.hasConnection());
+    char byte = 0;
+    EXPECT_EQ(::recv(connection, &byte, 1, 0), 0);
 }
 
 TEST_F(AppTrashHelperClientTest, AHelperThatNeverAnswersTimesOutAfterEightSecondsAndTheNextCallConnectsAfresh)
