@@ -16,7 +16,9 @@
 namespace quaymark {
 
 class AppContextMenuFactory;
+class AppBackgroundActivityService;
 class AppLockService;
+class AppTrashHelperClient;
 class AppState;
 class ApplicationLibraryIcons;
 class ApplicationLibraryService;
@@ -116,6 +118,10 @@ public:
     // The applications' context menus (dock-row tiles, group headers, the preview drawer's header),
     // with the panel.
     const std::shared_ptr<AppContextMenuFactory>& appContextMenus() const { return m_appContextMenus; }
+    // The root Trash helper's client and its system service (state, health, enabling), once the
+    // services started; the uninstaller moves through them.
+    AppTrashHelperClient* appTrashHelperClient() const { return m_appTrashHelperClient.get(); }
+    AppBackgroundActivityService* appBackgroundActivity() const { return m_appBackgroundActivity.get(); }
 
     // Restores one named global shortcut from its stored form; absent or unreadable data clears it.
     static void applyStoredShortcut(platform::HotKeys& hotKeys, const std::optional<QByteArray>& data, const QString& name);
@@ -143,6 +149,8 @@ private:
     void startMenuBarItem();
     // The panel after start-up: shown on the screen the user works on.
     void showPanelAfterStartup();
+    // The root Trash helper's client and service; its health is checked in a task of its own.
+    void installTrashHelper();
     // The tab history's pending saves, written now.
     void flushTabHistory();
     static QCoro::Task<void> runStartupJob(QPointer<AppDelegate> delegate, Scheduler& scheduler);
@@ -176,6 +184,8 @@ private:
     std::shared_ptr<AppContextMenuFactory> m_appContextMenus;
     std::unique_ptr<ApplicationLibraryIcons> m_applicationLibraryIcons;
     std::unique_ptr<SystemDockImport> m_systemDockImport;
+    std::unique_ptr<AppTrashHelperClient> m_appTrashHelperClient;
+    std::unique_ptr<AppBackgroundActivityService> m_appBackgroundActivity;
     bool m_isStarting = false;
     bool m_didStart = false;
     bool m_isRefreshingOnActivation = false;

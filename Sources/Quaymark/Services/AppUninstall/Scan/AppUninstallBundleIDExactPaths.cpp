@@ -1,5 +1,6 @@
 #include "Services/AppUninstall/Scan/AppUninstallBundleIDExactPaths.hpp"
 
+#include "Localization/QuaymarkL10n.hpp"
 #include "Models/StandardizedPath.hpp"
 #include "Services/AppUninstall/Scan/AppUninstallCollector.hpp"
 #include "Services/AppUninstall/Scan/AppUninstallScanner.hpp"
@@ -101,13 +102,13 @@ void AppUninstallBundleIDExactPaths::scan(const AppUninstallScanner& scanner, Ap
     for (const QString& bundleID : collector.validBundleIDs()) {
         if (scanner.isCancelled())
             return;
-        const QString reason = AppUninstallScanner::reason(QStringLiteral("uninstall.reason.bundleIDExact"),
+        const QString reason = QuaymarkL10n::format(QStringLiteral("uninstall.reason.bundleIDExact"),
                                                            QStringLiteral("Exact bundle ID match: %@"), bundleID);
         addExisting(collector, userLocations(roots, bundleID, cacheFolder), reason);
         addExisting(collector, systemLocations(roots, bundleID), reason);
     }
     for (const QString& containerID : collector.iCloudContainerIDs()) {
-        const QString reason = AppUninstallScanner::reason(QStringLiteral("uninstall.reason.iCloudContainer"),
+        const QString reason = QuaymarkL10n::format(QStringLiteral("uninstall.reason.iCloudContainer"),
                                                            QStringLiteral("iCloud container match: %@"), containerID);
         addExisting(collector, iCloudContainerPaths(roots, containerID), reason);
     }

@@ -1,5 +1,6 @@
 #include "Services/AppUninstall/Scan/AppUninstallDesktopEntryLocations.hpp"
 
+#include "Localization/QuaymarkL10n.hpp"
 #include "Services/AppUninstall/Scan/AppUninstallCollector.hpp"
 #include "Services/AppUninstall/Scan/AppUninstallScanner.hpp"
 
@@ -24,7 +25,7 @@ void AppUninstallDesktopEntryLocations::scan(const AppUninstallScanner& scanner,
     for (const QString& bundleID : collector.validBundleIDs()) {
         if (scanner.isCancelled())
             return;
-        const QString reason = AppUninstallScanner::reason(QStringLiteral("uninstall.reason.bundleIDExact"),
+        const QString reason = QuaymarkL10n::format(QStringLiteral("uninstall.reason.bundleIDExact"),
                                                            QStringLiteral("Exact bundle ID match: %@"), bundleID);
         for (const QString& location : locations(scanner.roots(), bundleID)) {
             if (AppUninstallScanner::exists(location))

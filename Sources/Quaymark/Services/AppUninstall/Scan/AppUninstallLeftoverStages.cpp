@@ -1,5 +1,6 @@
 #include "Services/AppUninstall/Scan/AppUninstallLeftoverStages.hpp"
 
+#include "Localization/QuaymarkL10n.hpp"
 #include "Services/AppUninstall/Scan/AppUninstallBundleIDFolderMatches.hpp"
 #include "Services/AppUninstall/Scan/AppUninstallKnownAppRules.hpp"
 #include "Services/AppUninstall/Scan/AppUninstallLinuxNameLeftovers.hpp"
@@ -18,12 +19,12 @@ void scanNameLocations(const AppUninstallScanner& scanner, AppUninstallCollector
 AppUninstallScanStages all()
 {
     AppUninstallScanStages stages = AppUninstallScanner::defaultStages();
-    stages.append({QStringLiteral("uninstall.scan.bundleIDDerived"), QStringLiteral("Checked Bundle ID Related Files"),
+    stages.append({[] { return QuaymarkL10n::string(QStringLiteral("uninstall.scan.bundleIDDerived"), QStringLiteral("Checked Bundle ID Related Files")); },
                    &AppUninstallBundleIDFolderMatches::scanOneLevelBundleIDMatches});
-    stages.append({QStringLiteral("uninstall.scan.appName"), QStringLiteral("Checked Possible App Name Matches"), &scanNameLocations});
-    stages.append({QStringLiteral("uninstall.scan.sharedFiles"), QStringLiteral("Checked Login Items, Reports, and Shared Files"),
+    stages.append({[] { return QuaymarkL10n::string(QStringLiteral("uninstall.scan.appName"), QStringLiteral("Checked Possible App Name Matches")); }, &scanNameLocations});
+    stages.append({[] { return QuaymarkL10n::string(QStringLiteral("uninstall.scan.sharedFiles"), QStringLiteral("Checked Login Items, Reports, and Shared Files")); },
                    &AppUninstallSmallNameMatches::scanSmallNameMatches});
-    stages.append({QStringLiteral("uninstall.scan.knownRules"), QStringLiteral("Applied Known App Rules"),
+    stages.append({[] { return QuaymarkL10n::string(QStringLiteral("uninstall.scan.knownRules"), QStringLiteral("Applied Known App Rules")); },
                    &AppUninstallKnownAppRules::scanKnownAppRules});
     return stages;
 }

@@ -14,8 +14,8 @@ class AppUninstallScanner;
 // and proposes findings to the collector. The driver publishes an update with the status text after
 // it ran. A stage checks scanner.isCancelled() before each identifier, variant or listed entry.
 struct AppUninstallScanStage {
-    QString statusKey;
-    QString statusDefault;
+    // The status text published after the stage, in the interface's language.
+    std::function<QString()> status;
     std::function<void(const AppUninstallScanner& scanner, AppUninstallCollector& collector)> run;
 };
 

@@ -46,9 +46,9 @@ const QSet<QString>& AppUninstallScanner::bundleExtensions()
 AppUninstallScanStages AppUninstallScanner::defaultStages()
 {
     return {
-        {QStringLiteral("uninstall.scan.bundleIDExact"), QStringLiteral("Checked Exact Bundle ID Matches"),
+        {[] { return QuaymarkL10n::string(QStringLiteral("uninstall.scan.bundleIDExact"), QStringLiteral("Checked Exact Bundle ID Matches")); },
          &AppUninstallBundleIDExactPaths::scan},
-        {QStringLiteral("uninstall.scan.desktopEntry"), QStringLiteral("Checked App ID Folders and Desktop Entries"),
+        {[] { return QuaymarkL10n::string(QStringLiteral("uninstall.scan.desktopEntry"), QStringLiteral("Checked App ID Folders and Desktop Entries")); },
          &AppUninstallDesktopEntryLocations::scan},
     };
 }
@@ -101,7 +101,7 @@ AppUninstallCollector AppUninstallScanner::makeCollector() const
 QList<AppUninstallItem> AppUninstallScanner::scan(const UpdateHandler& onUpdate) const
 {
     AppUninstallCollector collector = makeCollector();
-    const QString reasonApp = text(QStringLiteral("uninstall.reason.app"), QStringLiteral("Application"));
+    const QString reasonApp = QuaymarkL10n::string(QStringLiteral("uninstall.reason.app"), QStringLiteral("Application"));
     // What the application itself is moved as: its entry and what it runs from, unless a package
     // manager owns it.
     const QStringList applicationPaths = m_target.isRead ? m_target.movedPaths : QStringList{m_target.id};
@@ -113,13 +113,13 @@ QList<AppUninstallItem> AppUninstallScanner::scan(const UpdateHandler& onUpdate)
         if (onUpdate)
             onUpdate(AppUninstallScanUpdate{collector.items(), status, false, m_target});
     };
-    publish(text(QStringLiteral("uninstall.scan.foundApp"), QStringLiteral("Application Found")));
+    publish(QuaymarkL10n::string(QStringLiteral("uninstall.scan.foundApp"), QStringLiteral("Application Found")));
     for (const AppUninstallScanStage& stage : m_stages) {
         if (isCancelled())
             break;
         if (stage.run)
             stage.run(*this, collector);
-        publish(text(stage.statusKey, stage.statusDefault));
+        publish(stage.status ? stage.status() : QString());
     }
     return collector.items();
 }
@@ -157,16 +157,6 @@ bool AppUninstallScanner::exists(const QString& path)
 bool AppUninstallScanner::boundedContains(const QString& name, const QString& needle)
 {
     return AppUninstallMatcher::boundedContains(name, needle);
-}
-
-QString AppUninstallScanner::text(const QString& key, const QString& defaultValue)
-{
-    return QuaymarkL10n::string(key, defaultValue);
-}
-
-QString AppUninstallScanner::reason(const QString& key, const QString& defaultValue, const QString& argument)
-{
-    return QuaymarkL10n::format(key, defaultValue, argument);
 }
 
 } // namespace quaymark

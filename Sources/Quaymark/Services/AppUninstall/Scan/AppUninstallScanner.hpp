@@ -75,9 +75,6 @@ public:
     static bool exists(const QString& path);
     // The needle in the name, letter case ignored, at word boundaries; only the first occurrence.
     static bool boundedContains(const QString& name, const QString& needle);
-    // A reason without an argument, and one with its "%@" filled in.
-    static QString text(const QString& key, const QString& defaultValue);
-    static QString reason(const QString& key, const QString& defaultValue, const QString& argument);
 
 private:
     AppUninstallTarget m_target;

@@ -27,7 +27,7 @@ TEST(AppUninstallScanTask, ScansOffTheMainThreadAndHandsUpdatesBack)
 
     auto stageThread = std::make_shared<std::atomic<QThread*>>(nullptr);
     AppUninstallScanStages stages = AppUninstallScanner::defaultStages();
-    stages.append({QStringLiteral("test.thread"), QStringLiteral("Thread"),
+    stages.append({[] { return QStringLiteral("Thread"); },
                    [stageThread](const AppUninstallScanner&, AppUninstallCollector&) { stageThread->store(QThread::currentThread()); }});
     AppUninstallScanTask task(AppUninstallTarget(app), tree.roots, stages);
     QList<AppUninstallScanUpdate> updates;
@@ -59,7 +59,7 @@ TEST(AppUninstallScanTask, NothingArrivesAfterCancel)
     auto release = std::make_shared<std::atomic<bool>>(false);
     auto reached = std::make_shared<std::atomic<bool>>(false);
     AppUninstallScanTask task(AppUninstallTarget(app), tree.roots,
-                              {{QStringLiteral("test.block"), QStringLiteral("Block"),
+                              {{[] { return QStringLiteral("Block"); },
                                 [release, reached](const AppUninstallScanner&, AppUninstallCollector&) {
                                     reached->store(true);
                                     while (!release->load())

@@ -32,7 +32,7 @@ QStringList scannedPaths(const QList<AppUninstallItem>& items)
 
 AppUninstallScanStage onlyStage(decltype(AppUninstallScanStage::run) run)
 {
-    return {QStringLiteral("test.stage"), QStringLiteral("Stage"), std::move(run)};
+    return {[] { return QStringLiteral("Stage"); }, std::move(run)};
 }
 
 } // namespace
@@ -165,7 +165,7 @@ TEST(AppUninstallScanner, TheDriverPublishesAfterEachStageAndStopsBetweenStagesO
     std::stop_source stop;
     QStringList ran;
     const AppUninstallScanStages stages{
-        {QStringLiteral("test.first"), QStringLiteral("First"),
+        {[] { return QStringLiteral("First"); },
          [&](const AppUninstallScanner&, AppUninstallCollector& collector) {
              ran << QStringLiteral("first");
              collector.add(leftover, AppUninstallRisk::certain, QStringLiteral("by id"));
