@@ -20,6 +20,7 @@
 #include "App/Conversations/ConversationActions.hpp"
 #include "App/Trash/TrashDrawerPresence.hpp"
 #include "App/TabHistory/HistoryMenuWiring.hpp"
+#include "App/DockTiles/DockTileMenusWiring.hpp"
 #include "App/TabPreviews/BrowserTabPreviewCacheSeam.hpp"
 #include "App/WindowPreviews/RecentActivityWiring.hpp"
 #include "App/AppLibrary/ApplicationDrawerContentWiring.hpp"
@@ -121,6 +122,7 @@ AppDelegate::~AppDelegate()
 {
     // The player drawer's rows stop asking this program's drawer and scheduler.
     PlayerStackDrawer::installFrameReconcile(nullptr, {});
+    DockTileMenusWiring::uninstall();
     flushTabHistory();
     if (m_appState)
         if (const auto previews = std::dynamic_pointer_cast<BrowserTabPreviewCacheSeam>(m_appState->seams().tabPreviews))
@@ -321,6 +323,8 @@ void AppDelegate::startServices()
     AppStateWiring::installPanelSeams(*m_appState, std::move(presence), *content);
     m_historyMenus = HistoryMenuWiring::install({m_platform, m_appState.get(), m_runningApps.get(), content,
                                                  &m_mainPanel->edgeHover(), &fullDiskAccessStore()});
+    // The dock row's tiles open their menus, and tracked menus hold the panel and its drawers.
+    DockTileMenusWiring::install({m_mainPanel->panel(), m_mainPanel->hoverDrawers(), *content, *m_runningApps, m_scheduler});
     // Icons of recent pages persist in the data folder, like the configuration beside them.
     m_recentActivityFavicons =
         std::make_unique<RecentActivityFaviconStore>(m_scheduler, m_folders.recentActivityFaviconsFile());
@@ -473,13 +477,15 @@ void AppDelegate::installWindowPreviews(WindowPreviewDrawerController& drawer)
                 return nullptr;
             return ApplicationContextMenu::make(app, *runningApps, accessibility && accessibility->isProcessTrusted());
         };
-        callbacks.registerMenuAnchor = [owner](WindowPreviewAppMenuAnchor* anchor, const QString& appID) {
+        // The header's button opens its menu tracked, through its hit area, which stands as the anchor.
+        callbacks.registerMenuAnchor = [owner, standard = callbacks.appMenu](WindowPreviewAppMenuAnchor* anchor,
+                                                                             const QString& appID) {
             if (owner)
-                owner->registerAppMenuAnchor(anchor, appID);
+                owner->registerAppMenuAnchor(DockTileMenusWiring::headerMenuAnchor(anchor, *owner, standard), appID);
         };
         callbacks.unregisterMenuAnchor = [owner](WindowPreviewAppMenuAnchor* anchor) {
             if (owner)
-                owner->unregisterAppMenuAnchor(anchor);
+                owner->unregisterAppMenuAnchor(DockTileMenusWiring::headerMenuAnchor(anchor));
         };
         callbacks.menuOpenChanged = [owner](bool open) {
             if (owner)

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "Models/Apps/RunningAppInfo.hpp"
+
+#include <functional>
+
+class QMenu;
+
+namespace quaymark {
+
+class WindowPreviewAppMenuAnchor;
+class WindowPreviewDrawerController;
+
+class HoverDrawerInstances;
+class PanelController;
+class PanelView;
+class RunningAppsState;
+class Scheduler;
+
+// The dock row's menus, made once at start-up: the tracked menus' coordinator over the panel and
+// the preview drawers, and the hit area over every tile strip the panel builds, which opens the
+// application's menu from the panel's menu provider.
+namespace DockTileMenusWiring {
+
+struct Inputs {
+    PanelController& panel;
+    HoverDrawerInstances* drawers = nullptr;
+    PanelView& view;
+    RunningAppsState& runningApps;
+    Scheduler& scheduler;
+};
+
+void install(const Inputs& inputs);
+// The anchor the window-preview drawer registers for its header's menu button: the button's hit
+// area (made on first use), which opens the placement's menu, else `standardMenu`'s, tracked.
+// Any other anchor comes back as it is.
+WindowPreviewAppMenuAnchor* headerMenuAnchor(WindowPreviewAppMenuAnchor* anchor, WindowPreviewDrawerController& drawer,
+                                             std::function<QMenu*(const RunningAppInfo&)> standardMenu);
+// The hit area that stands for a button registered before; the anchor itself otherwise.
+WindowPreviewAppMenuAnchor* headerMenuAnchor(WindowPreviewAppMenuAnchor* anchor);
+// Start-up is taken down: the coordinator reaches nothing of it any more.
+void uninstall();
+
+} // namespace DockTileMenusWiring
+} // namespace quaymark
