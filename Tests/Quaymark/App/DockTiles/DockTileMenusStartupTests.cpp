@@ -33,6 +33,9 @@ using namespace std::chrono_literals;
 
 namespace {
 
+// Today's application menu has entries for the browsers (their History submenu).
+const QString chromeBundle = QStringLiteral("com.google.Chrome");
+
 class DockTileMenusStartup : public DemoDesktopStartup {
 protected:
     void SetUp() override
@@ -97,9 +100,9 @@ TEST_F(DockTileMenusStartup, ARightClickOnATileOpensItsApplicationsMenuWhereTheA
 {
     HorizontalAppHitHostView* host = HorizontalAppHitHostView::of(*strip);
     ASSERT_NE(host, nullptr) << "start-up attaches the hit area to the dock row";
-    const int terminal = tileOf(QStringLiteral("com.apple.Terminal"));
-    ASSERT_GE(terminal, 0);
-    const QPoint centre = strip->tileFrame(terminal).center();
+    const int chrome = tileOf(chromeBundle);
+    ASSERT_GE(chrome, 0);
+    const QPoint centre = strip->tileFrame(chrome).center();
     QWidget* window = strip->window();
     QTest::mousePress(window->windowHandle(), Qt::RightButton, {}, strip->mapTo(window, centre));
     QMenu* menu = host->shownMenu();
@@ -122,9 +125,9 @@ TEST_F(DockTileMenusStartup, ARightClickOnATileOpensItsApplicationsMenuWhereTheA
 
 TEST_F(DockTileMenusStartup, TheMenuButtonsTrackedMenuHoldsThePanelAndClosesOnceThePointerLeftIt)
 {
-    const int terminal = tileOf(QStringLiteral("com.apple.Terminal"));
-    ASSERT_GE(terminal, 0);
-    const QPointF centre = QRectF(strip->tileFrame(terminal)).center();
+    const int chrome = tileOf(chromeBundle);
+    ASSERT_GE(chrome, 0);
+    const QPointF centre = QRectF(strip->tileFrame(chrome)).center();
     desktop->movePointer(QuaymarkScreens::toAppKit(QPointF(strip->mapToGlobal(centre.toPoint()))));
     QMouseEvent rest(QEvent::MouseMove, centre, strip->mapToGlobal(centre), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
     QApplication::sendEvent(strip, &rest);

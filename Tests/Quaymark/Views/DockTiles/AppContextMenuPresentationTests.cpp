@@ -148,9 +148,10 @@ TEST_F(AppContextMenuPresentationTest, OverlappingTrackedMenusHoldThePanelUntilT
     presentQuaymarkTrackedMenu(first, view.get(), QPointF(10, 10));
     EXPECT_EQ(calls, QStringList({"panel+", "window+", "tab+"})) << "the protection is in place before the menu shows";
     EXPECT_FALSE(first->isVisible()) << "shown on the next turn";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return first->isVisible(); }));
     ASSERT_TRUE(QTest::qWaitForWindowExposed(first));
     presentQuaymarkTrackedMenu(second, view.get(), QPointF(60, 60));
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(second));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return second->isVisible(); }));
     EXPECT_EQ(AppMenuPresentationCoordinator::shared().activeMenuCount(), 2);
     calls.clear();
 
@@ -183,7 +184,7 @@ TEST_F(AppContextMenuPresentationTest, ATrackedMenuClosesItselfOnceThePointerLef
     QMenu* menu = presentationMenuWith(3, 0);
     QPointer<QMenu> shown(menu);
     presentQuaymarkTrackedMenu(menu, view.get(), QPointF(10, 10));
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(menu));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return menu->isVisible(); }));
     // In, then out: a menu is left only once the pointer was in it.
     pointer = menu->geometry().center();
     QMouseEvent in(QEvent::MouseMove, QPointF(menu->mapFromGlobal(pointer)), QPointF(pointer), Qt::NoButton,
