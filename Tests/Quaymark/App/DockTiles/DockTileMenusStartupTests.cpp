@@ -120,6 +120,7 @@ TEST_F(DockTileMenusStartup, ARightClickOnATileOpensItsApplicationsMenuWhereTheA
     EXPECT_FALSE(delegate->mainPanel()->panel().displayReasons().contains(PanelDisplayReason::appMenu()))
         << "a tile's menu is untracked";
     menu->close();
+    QTest::mouseRelease(window->windowHandle(), Qt::RightButton, {}, strip->mapTo(window, centre));
     settle(10ms);
 }
 
@@ -170,6 +171,7 @@ TEST_F(DockTileMenusStartup, TheMenuButtonsTrackedMenuHoldsThePanelAndClosesOnce
     EXPECT_FALSE(button->isMenuOpen());
     EXPECT_EQ(AppMenuPresentationCoordinator::shared().activeMenuCount(), 0);
     EXPECT_TRUE(panel.isShown()) << "the panel stays for the reason it was shown";
+    QTest::mouseRelease(window->windowHandle(), Qt::LeftButton, {}, button->mapTo(window, button->rect().center()));
 }
 
 } // namespace

@@ -118,6 +118,7 @@ TEST_F(WindowRowContextMenuHostViewTest, ARightClickOpensOneMenuForTheRowsWindow
     EXPECT_TRUE(text.contains(QStringLiteral("window_row_context_menu_event=right_mouse_down")));
     EXPECT_TRUE(text.contains(QStringLiteral("window_row_context_menu_created items=1")));
     host->shownMenu()->close();
+    QTest::mouseRelease(row.windowHandle(), Qt::RightButton, {}, QPoint(20, 10));
 }
 
 TEST_F(WindowRowContextMenuHostViewTest, AControlClickOpensTheMenuAndAPlainClickReachesTheRow)
@@ -131,12 +132,13 @@ TEST_F(WindowRowContextMenuHostViewTest, AControlClickOpensTheMenuAndAPlainClick
     EXPECT_FALSE(debugText().contains(QStringLiteral("window_row_context_menu_hit_test"))) << "a control-click logs no hit test";
     if (host->shownMenu())
         host->shownMenu()->close();
+    QTest::mouseRelease(&row, Qt::LeftButton, Qt::ControlModifier, QPoint(20, 10));
 }
 
 TEST_F(WindowRowContextMenuHostViewTest, ARowWithoutItsApplicationOpensNothingAndSaysWhy)
 {
     WindowRowContextMenuHostView::install(row, {});
-    QTest::mousePress(&row, Qt::RightButton, {}, QPoint(20, 10));
+    QTest::mouseClick(&row, Qt::RightButton, {}, QPoint(20, 10));
     EXPECT_TRUE(madeFor.isEmpty());
     EXPECT_TRUE(debugText().contains(QStringLiteral("window_row_context_menu_skipped reason=missing_binding")));
 }
