@@ -27,9 +27,7 @@ AppMenuButtonHostView* AppMenuButtonHostView::of(const QWidget& button)
 
 AppMenuButtonHostView* AppMenuButtonHostView::install(QWidget& button, Binding binding)
 {
-    AppMenuButtonHostView* host = of(button);
-    if (!host)
-        host = new AppMenuButtonHostView(button);
+    AppMenuButtonHostView* host = findOrMake<AppMenuButtonHostView>(button, menuButtonHostObjectName);
     host->m_binding = std::move(binding);
     return host;
 }

@@ -57,6 +57,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    friend class MenuGestureHost;
     explicit AppMenuButtonHostView(QWidget& button);
 
     Binding m_binding;

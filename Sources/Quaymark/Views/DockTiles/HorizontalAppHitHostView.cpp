@@ -56,9 +56,7 @@ HorizontalAppHitHostView* HorizontalAppHitHostView::of(const HorizontalTileStrip
 
 HorizontalAppHitHostView* HorizontalAppHitHostView::install(HorizontalTileStrip& strip, Environment environment)
 {
-    HorizontalAppHitHostView* host = of(strip);
-    if (!host)
-        host = new HorizontalAppHitHostView(strip);
+    HorizontalAppHitHostView* host = findOrMake<HorizontalAppHitHostView>(strip, horizontalHitHostObjectName);
     host->setEnvironment(std::move(environment));
     return host;
 }

@@ -59,6 +59,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    friend class MenuGestureHost;
     explicit HorizontalAppHitHostView(HorizontalTileStrip& strip);
 
     // The application tile at a point of the strip; none beside the tiles, on the Trash or

@@ -28,6 +28,13 @@ protected:
     {
         return target.findChild<Host*>(QString::fromLatin1(name), Qt::FindDirectChildrenOnly);
     }
+    // The widget's host of that type, made on the first call (the host befriends this class).
+    template <typename Host, typename Target>
+    static Host* findOrMake(Target& target, const char* name)
+    {
+        Host* host = find<Host>(target, name);
+        return host ? host : new Host(target);
+    }
 
     // Every press: whether it was a right press that opened a menu.
     void notePress(bool openedMenuWithRightButton) { m_swallowsContextMenu = openedMenuWithRightButton; }

@@ -27,9 +27,7 @@ WindowRowContextMenuHostView* WindowRowContextMenuHostView::of(const QWidget& ro
 
 WindowRowContextMenuHostView* WindowRowContextMenuHostView::install(QWidget& row, Binding binding)
 {
-    WindowRowContextMenuHostView* host = of(row);
-    if (!host)
-        host = new WindowRowContextMenuHostView(row);
+    WindowRowContextMenuHostView* host = findOrMake<WindowRowContextMenuHostView>(row, windowRowHostObjectName);
     host->m_binding = std::move(binding);
     return host;
 }

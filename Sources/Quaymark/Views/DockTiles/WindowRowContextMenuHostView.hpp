@@ -47,6 +47,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    friend class MenuGestureHost;
     explicit WindowRowContextMenuHostView(QWidget& row);
     void showMenu(QPoint point);
 
