@@ -92,6 +92,13 @@ protected:
         QApplication::sendEvent(receiver, &move);
     }
 
+    // The pointer is put back where the test found it: later tests read it.
+    struct CursorGuard {
+        QPoint position = QCursor::pos();
+        ~CursorGuard() { QCursor::setPos(position); }
+    };
+
+    CursorGuard cursor;
     HorizontalTileStrip* strip = nullptr;
     WindowPreviewDrawerController* previews = nullptr;
 };
