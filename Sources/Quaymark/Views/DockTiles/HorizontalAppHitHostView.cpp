@@ -16,6 +16,7 @@
 #include <QWindow>
 
 #include <cmath>
+#include <utility>
 
 namespace quaymark {
 
@@ -84,6 +85,7 @@ bool HorizontalAppHitHostView::eventFilter(QObject* watched, QEvent* event)
     case QEvent::MouseButtonDblClick: {
         auto* mouse = static_cast<QMouseEvent*>(event);
         notePress(false);
+        m_passesContextMenu = false;
         const QPoint point = mouse->position().toPoint();
         const std::optional<RunningAppInfo> app = appAt(point);
         return app && press(*app, point, mouse->button(), mouse->modifiers());
@@ -97,6 +99,8 @@ bool HorizontalAppHitHostView::eventFilter(QObject* watched, QEvent* event)
     case QEvent::ContextMenu: {
         if (isContextMenuAfterPress(event))
             return true;
+        if (std::exchange(m_passesContextMenu, false))
+            return false;
         auto* context = static_cast<QContextMenuEvent*>(event);
         if (context->reason() != QContextMenuEvent::Mouse)
             return false; // the keyboard's menu key: the strip's own
@@ -104,8 +108,7 @@ bool HorizontalAppHitHostView::eventFilter(QObject* watched, QEvent* event)
         const std::optional<RunningAppInfo> app = appAt(context->pos());
         if (!app)
             return false;
-        menuGesture(*app, context->pos(), true);
-        return true;
+        return menuGesture(*app, context->pos(), true);
     }
     case QEvent::Hide:
         reset();
@@ -119,16 +122,15 @@ bool HorizontalAppHitHostView::press(const RunningAppInfo& app, QPoint point, Qt
                                      Qt::KeyboardModifiers modifiers)
 {
     if (button == Qt::RightButton) {
-        menuGesture(app, point, true);
-        notePress(true);
-        return true;
+        const bool opened = menuGesture(app, point, true);
+        notePress(opened);
+        m_passesContextMenu = !opened;
+        return opened;
     }
     if (button != Qt::LeftButton)
         return false;
-    if (modifiers & Qt::ControlModifier) {
-        menuGesture(app, point, false);
+    if ((modifiers & Qt::ControlModifier) && menuGesture(app, point, false))
         return true;
-    }
     if (m_environment.clickBegan)
         m_environment.clickBegan();
     m_pressedApp = app;
@@ -226,15 +228,15 @@ void HorizontalAppHitHostView::activateApp(const RunningAppInfo& app)
         Qt::QueuedConnection);
 }
 
-void HorizontalAppHitHostView::menuGesture(const RunningAppInfo& app, QPoint point, bool notesMenuSource)
+bool HorizontalAppHitHostView::menuGesture(const RunningAppInfo& app, QPoint point, bool notesMenuSource)
 {
     if (notesMenuSource)
         noteMenuSource(app, point);
     if (m_environment.presentAppMenuIfVisible && m_environment.presentAppMenuIfVisible(app.id, m_strip, QPointF(point)))
-        return;
+        return true;
     if (m_environment.clickBegan)
         m_environment.clickBegan();
-    showMenu(app, point);
+    return showMenu(app, point);
 }
 
 void HorizontalAppHitHostView::noteMenuSource(const RunningAppInfo& app, QPoint point) const
@@ -253,13 +255,14 @@ void HorizontalAppHitHostView::noteMenuSource(const RunningAppInfo& app, QPoint 
     IconFlight::menuSource = std::move(source);
 }
 
-void HorizontalAppHitHostView::showMenu(const RunningAppInfo& app, QPoint point)
+bool HorizontalAppHitHostView::showMenu(const RunningAppInfo& app, QPoint point)
 {
     QMenu* menu = m_environment.makeMenu ? m_environment.makeMenu(app) : nullptr;
     if (!menu)
-        return;
+        return false;
     m_shownMenu = menu;
     popUpAppContextMenu(menu, m_strip, QPointF(point));
+    return true;
 }
 
 } // namespace quaymark

@@ -21,8 +21,9 @@ class HorizontalTileStrip;
 // wheel go on to the strip): a click activates the application the way the Dock does, a press
 // moved 3 points starts the strip's icon drag (a native drag where the strip cannot reorder), and
 // a right click or a control-click opens the application's menu, untracked at the click, or the
-// window-preview drawer's header menu when that drawer shows this application. The Trash tile and
-// presses beside the tiles are left to the strip. Main thread.
+// window-preview drawer's header menu when that drawer shows this application. The Trash tile,
+// presses beside the tiles and menu gestures on an application without a menu are left to the
+// strip (and so to the panel's own menu). Main thread.
 class HorizontalAppHitHostView final : public MenuGestureHost {
     Q_OBJECT
 public:
@@ -71,9 +72,10 @@ private:
     void startDrag(const RunningAppInfo& app, QPoint point);
     void startNativeDrag(const RunningAppInfo& app);
     void activateApp(const RunningAppInfo& app);
-    void menuGesture(const RunningAppInfo& app, QPoint point, bool notesMenuSource);
+    // Whether a menu opened; an application without one leaves the gesture to the panel's own menu.
+    bool menuGesture(const RunningAppInfo& app, QPoint point, bool notesMenuSource);
     void noteMenuSource(const RunningAppInfo& app, QPoint point) const;
-    void showMenu(const RunningAppInfo& app, QPoint point);
+    bool showMenu(const RunningAppInfo& app, QPoint point);
     void reset();
 
     QPointer<HorizontalTileStrip> m_strip;
@@ -82,6 +84,8 @@ private:
     std::optional<QPoint> m_mouseDownPoint;
     bool m_isDraggingApp = false;
     bool m_suppressActivationOnMouseUp = false;
+    // A right press found no menu: the context-menu event after it goes on to the panel unasked.
+    bool m_passesContextMenu = false;
     QPointer<QMenu> m_shownMenu;
 };
 

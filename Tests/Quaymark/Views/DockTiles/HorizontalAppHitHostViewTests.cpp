@@ -34,6 +34,8 @@ protected:
         HorizontalAppHitHostView::Environment environment;
         environment.makeMenu = [this](const RunningAppInfo& app) -> QMenu* {
             menusMade.append(app.id);
+            if (makesNoMenu)
+                return nullptr;
             auto* menu = new QMenu;
             menu->addAction(QStringLiteral("Quit %1").arg(app.name));
             shownMenus.append(menu);
@@ -85,6 +87,7 @@ protected:
     QStringList drawerMenuRequests;
     QPointF drawerMenuPoint;
     bool drawerShowsMenu = false;
+    bool makesNoMenu = false;
     int preparations = 0;
     int clicksBegan = 0;
 };
@@ -142,6 +145,33 @@ TEST_F(HorizontalAppHitHostViewTest, ARightPressOpensOneMenuThoughTheWindowSyste
     QTest::mouseRelease(root.windowHandle(), Qt::RightButton, {}, strip->mapTo(&root, centre));
     QCoreApplication::processEvents();
     EXPECT_TRUE(state.activatedApps.isEmpty());
+}
+
+// Counts the context-menu events that reach a widget (the panel's own menu answers them there).
+class ContextMenuEventCounter final : public QObject {
+public:
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        count += event->type() == QEvent::ContextMenu ? 1 : 0;
+        return false;
+    }
+};
+
+TEST_F(HorizontalAppHitHostViewTest, AnAppWithoutAMenuLeavesTheRightClickToThePanelsOwnMenu)
+{
+    makesNoMenu = true;
+    ContextMenuEventCounter counter;
+    root.installEventFilter(&counter);
+    const QPoint centre = strip->tileFrame(0).center();
+    pressThroughWindow(centre, Qt::RightButton);
+    EXPECT_EQ(menusMade, QStringList{id(0)});
+    EXPECT_EQ(host->shownMenu(), nullptr);
+    EXPECT_EQ(counter.count, 1) << "the context-menu event goes on past the strip";
+    QTest::mouseRelease(root.windowHandle(), Qt::RightButton, {}, strip->mapTo(&root, centre));
+    root.removeEventFilter(&counter);
 }
 
 TEST_F(HorizontalAppHitHostViewTest, AControlClickOpensTheSameMenuWithoutRecordingTheFlightSource)
