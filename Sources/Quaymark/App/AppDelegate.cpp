@@ -324,7 +324,8 @@ void AppDelegate::startServices()
     m_historyMenus = HistoryMenuWiring::install({m_platform, m_appState.get(), m_runningApps.get(), content,
                                                  &m_mainPanel->edgeHover(), &fullDiskAccessStore()});
     // The dock row's tiles open their menus, and tracked menus hold the panel and its drawers.
-    DockTileMenusWiring::install({m_mainPanel->panel(), m_mainPanel->hoverDrawers(), *content, *m_runningApps, m_scheduler});
+    DockTileMenusWiring::install(
+        {m_mainPanel->panel(), m_mainPanel->hoverDrawers(), *content, *m_runningApps, m_scheduler, m_appState.get()});
     // Icons of recent pages persist in the data folder, like the configuration beside them.
     m_recentActivityFavicons =
         std::make_unique<RecentActivityFaviconStore>(m_scheduler, m_folders.recentActivityFaviconsFile());

@@ -7,8 +7,10 @@
 #include "Services/WindowPreviews/WindowPreviewDrawerController.hpp"
 #include "Views/DockTiles/AppMenuButtonHostView.hpp"
 #include "Views/DockTiles/HorizontalAppHitHostView.hpp"
+#include "Views/DockTiles/WindowRowContextMenuHostView.hpp"
 #include "Views/MainPanel/PanelView.hpp"
-#include "Views/RunningAppsState.hpp"
+#include "Stores/AppState/AppState.hpp"
+#include "Views/RunningAppsList/AppStateRunningAppsAdapter.hpp"
 #include "Views/TabPreviews/PreviewDrawerChrome.hpp"
 
 #include <QPointer>
@@ -58,6 +60,24 @@ void install(const Inputs& inputs)
             runningApps->activateLikeDock(app);
     };
     inputs.view.setTileStripHook([tiles](HorizontalTileStrip& strip) { HorizontalAppHitHostView::install(strip, tiles); });
+
+    // Today's menu has no window or copy-path items: the row's window and copy path reach the menu
+    // provider once it takes them.
+    QPointer<AppState> state(inputs.state);
+    inputs.runningApps.windowRowMenu = [view, state](QWidget& row, const RunningAppInfo& app, const WindowInfo& window) {
+        WindowRowContextMenuHostView::Binding binding;
+        binding.app = app;
+        binding.window = window;
+        binding.makeMenu = [view](const RunningAppInfo& shown, const std::optional<WindowInfo>&,
+                                  const WindowRowContextMenuHostView::CopyPath&) -> QMenu* {
+            return view && view->appContextMenuProvider() ? view->appContextMenuProvider()(shown) : nullptr;
+        };
+        binding.copyPathForFinderWindow = [state](const WindowInfo& finderWindow) {
+            if (state)
+                state->copyPath(finderWindow);
+        };
+        WindowRowContextMenuHostView::install(row, std::move(binding));
+    };
 }
 
 WindowPreviewAppMenuAnchor* headerMenuAnchor(WindowPreviewAppMenuAnchor* anchor, WindowPreviewDrawerController& drawer,

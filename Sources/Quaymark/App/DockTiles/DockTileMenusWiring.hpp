@@ -11,23 +11,25 @@ namespace quaymark {
 class WindowPreviewAppMenuAnchor;
 class WindowPreviewDrawerController;
 
+class AppState;
+class AppStateRunningAppsAdapter;
 class HoverDrawerInstances;
 class PanelController;
 class PanelView;
-class RunningAppsState;
 class Scheduler;
 
 // The dock row's menus, made once at start-up: the tracked menus' coordinator over the panel and
-// the preview drawers, and the hit area over every tile strip the panel builds, which opens the
-// application's menu from the panel's menu provider.
+// the preview drawers, and the hit areas over every tile strip and window row the panel builds,
+// which open the application's menu from the panel's menu provider.
 namespace DockTileMenusWiring {
 
 struct Inputs {
     PanelController& panel;
     HoverDrawerInstances* drawers = nullptr;
     PanelView& view;
-    RunningAppsState& runningApps;
+    AppStateRunningAppsAdapter& runningApps;
     Scheduler& scheduler;
+    AppState* state = nullptr; // none: no copy path of a Finder window's row
 };
 
 void install(const Inputs& inputs);

@@ -53,32 +53,29 @@ bool WindowRowContextMenuHostView::eventFilter(QObject* watched, QEvent* event)
         if (mouse->button() == Qt::RightButton) {
             QuaymarkDiagnostics::debug(QStringLiteral("window_row_context_menu_hit_test result=accepted"));
             QuaymarkDiagnostics::debug(QStringLiteral("window_row_context_menu_event=right_mouse_down"));
-            notePress(true);
-            showMenu(point);
-            return true;
+            const bool opened = showMenu(point);
+            notePress(opened);
+            return opened;
         }
-        if (mouse->button() == Qt::LeftButton && (mouse->modifiers() & Qt::ControlModifier)) {
-            showMenu(point);
-            return true;
-        }
-        return false;
+        return mouse->button() == Qt::LeftButton && (mouse->modifiers() & Qt::ControlModifier) && showMenu(point);
     }
     return isContextMenuAfterPress(event);
 }
 
-void WindowRowContextMenuHostView::showMenu(QPoint point)
+bool WindowRowContextMenuHostView::showMenu(QPoint point)
 {
     if (!m_binding.app || !m_binding.makeMenu) {
         QuaymarkDiagnostics::debug(QStringLiteral("window_row_context_menu_skipped reason=missing_binding"));
-        return;
+        return false;
     }
     QMenu* menu = m_binding.makeMenu(*m_binding.app, m_binding.window,
                                      copyPathAction(m_binding.window, m_binding.copyPathForFinderWindow));
     if (!menu)
-        return;
+        return false;
     QuaymarkDiagnostics::debug(QStringLiteral("window_row_context_menu_created items=%1").arg(menu->actions().size()));
     m_shownMenu = menu;
     popUpAppContextMenu(menu, m_target, QPointF(point));
+    return true;
 }
 
 } // namespace quaymark

@@ -17,7 +17,8 @@ namespace quaymark {
 // The hit area of a row of the running-apps list (a window's row, or an application's row
 // without one): a right click or a control-click opens the application's menu for that row,
 // untracked, at the click; a Finder window's menu also gets the copy-path action. Plain clicks,
-// hover and moves reach the row as before. Main thread.
+// hover and moves, and the gestures of an application without a menu, reach the row as before.
+// Main thread.
 class WindowRowContextMenuHostView final : public MenuGestureHost {
     Q_OBJECT
 public:
@@ -49,7 +50,8 @@ protected:
 private:
     friend class MenuGestureHost;
     explicit WindowRowContextMenuHostView(QWidget& row);
-    void showMenu(QPoint point);
+    // Whether a menu opened; a row without one leaves the gesture to the panel's own menu.
+    bool showMenu(QPoint point);
 
     Binding m_binding;
     QPointer<QMenu> m_shownMenu;

@@ -1,5 +1,6 @@
 #include "Quaymark/App/DemoDesktopStartup.hpp"
 
+#include "Persistence/QuaymarkRuntimeStore.hpp"
 #include "Platform/Workspace/InProcessHotKeys.hpp"
 #include "Services/DockTiles/AppMenuPresentationCoordinator.hpp"
 #include "Services/DockTiles/UnifiedDockOrder.hpp"
@@ -10,8 +11,11 @@
 #include "Views/DockTiles/AppContextMenuPresentation.hpp"
 #include "Views/DockTiles/AppMenuButtonHostView.hpp"
 #include "Views/DockTiles/HorizontalAppHitHostView.hpp"
+#include "Views/DockTiles/WindowRowContextMenuHostView.hpp"
 #include "Views/MainPanel/PanelView.hpp"
 #include "Views/Panel/DockPanel.hpp"
+#include "Views/Panel/List/PanelListNavigator.hpp"
+#include "Views/RunningAppsList/Rows/RunningAppsVerticalList.hpp"
 #include "Views/RunningAppsList/RunningAppsView.hpp"
 #include "Views/RunningAppsList/Tiles/HorizontalTileStrip.hpp"
 #include "Views/TabPreviews/PreviewDrawerChrome.hpp"
@@ -21,6 +25,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPointer>
+#include <QScrollArea>
 #include <QTest>
 #include <QThread>
 
@@ -40,6 +45,8 @@ class DockTileMenusStartup : public DemoDesktopStartup {
 protected:
     void SetUp() override
     {
+        // The list in its first mode, the applications with their window rows.
+        QuaymarkRuntimeStore::shared().removeValue(PanelListNavigator::modeKey);
         ASSERT_NO_FATAL_FAILURE(loadDemoDesktop());
         desktop->setScheduler(&scheduler);
         platform.hotKeys = std::make_shared<platform::InProcessHotKeys>();
@@ -179,6 +186,28 @@ TEST_F(DockTileMenusStartup, TheMenuButtonsTrackedMenuHoldsThePanelAndClosesOnce
     EXPECT_EQ(AppMenuPresentationCoordinator::shared().activeMenuCount(), 0);
     EXPECT_TRUE(panel.isShown()) << "the panel stays for the reason it was shown";
     QTest::mouseRelease(window->windowHandle(), Qt::LeftButton, {}, button->mapTo(window, button->rect().center()));
+}
+
+TEST_F(DockTileMenusStartup, EveryWindowRowOfTheListGetsItsHitArea)
+{
+    PanelView* view = delegate->panelView();
+    ASSERT_TRUE(view && view->verticalListView() && view->verticalListView()->verticalList());
+    RunningAppsVerticalList* list = view->verticalListView()->verticalList();
+    ASSERT_TRUE(settleUntil([&] {
+        for (const QString& id : list->rowIDs())
+            if (RunningAppListRow* row = list->row(id); row && !row->windowRows().isEmpty())
+                return true;
+        return false;
+    }));
+
+    int rows = 0;
+    for (const QString& id : list->rowIDs())
+        if (RunningAppListRow* row = list->row(id))
+            for (QWidget* windowRow : row->windowRows()) {
+                ++rows;
+                EXPECT_NE(WindowRowContextMenuHostView::of(*windowRow), nullptr) << "every window row has its hit area";
+            }
+    ASSERT_GT(rows, 0);
 }
 
 } // namespace

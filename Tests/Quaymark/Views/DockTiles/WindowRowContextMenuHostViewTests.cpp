@@ -78,6 +78,8 @@ protected:
                                   WindowRowContextMenuHostView::CopyPath copyPath) -> QMenu* {
             madeFor.append(window ? int(window->id) : -1);
             copyPathOffered = bool(copyPath);
+            if (makesNoMenu)
+                return nullptr;
             auto* menu = new QMenu;
             menu->addAction(QStringLiteral("Close Window"));
             menus.append(menu);
@@ -102,6 +104,7 @@ protected:
     WindowRowContextMenuHostView* host = nullptr;
     QList<int> madeFor;
     bool copyPathOffered = false;
+    bool makesNoMenu = false;
     QList<QPointer<QMenu>> menus;
 };
 
@@ -133,6 +136,15 @@ TEST_F(WindowRowContextMenuHostViewTest, AControlClickOpensTheMenuAndAPlainClick
     if (host->shownMenu())
         host->shownMenu()->close();
     QTest::mouseRelease(&row, Qt::LeftButton, Qt::ControlModifier, QPoint(20, 10));
+}
+
+TEST_F(WindowRowContextMenuHostViewTest, AnApplicationWithoutAMenuLeavesTheGestureToTheRow)
+{
+    makesNoMenu = true;
+    QTest::mouseClick(&row, Qt::RightButton, {}, QPoint(20, 10));
+    EXPECT_EQ(madeFor, QList<int>{3});
+    EXPECT_EQ(row.presses, 1) << "the press goes on, and with it the panel's own menu";
+    EXPECT_EQ(host->shownMenu(), nullptr);
 }
 
 TEST_F(WindowRowContextMenuHostViewTest, ARowWithoutItsApplicationOpensNothingAndSaysWhy)
