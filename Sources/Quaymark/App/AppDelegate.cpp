@@ -22,6 +22,7 @@
 #include "App/Conversations/ConversationActions.hpp"
 #include "App/Trash/TrashDrawerPresence.hpp"
 #include "App/TabHistory/HistoryMenuWiring.hpp"
+#include "App/DockTiles/DockTileMenusWiring.hpp"
 #include "App/TabPreviews/BrowserTabPreviewCacheSeam.hpp"
 #include "App/WindowPreviews/RecentActivityWiring.hpp"
 #include "App/AppLibrary/ApplicationDrawerContentWiring.hpp"
@@ -125,6 +126,7 @@ AppDelegate::~AppDelegate()
 {
     // The player drawer's rows stop asking this program's drawer and scheduler.
     PlayerStackDrawer::installFrameReconcile(nullptr, {});
+    DockTileMenusWiring::uninstall();
     flushTabHistory();
     if (m_appState)
         if (const auto previews = std::dynamic_pointer_cast<BrowserTabPreviewCacheSeam>(m_appState->seams().tabPreviews))
@@ -348,6 +350,9 @@ void AppDelegate::startServices()
         m_appContextMenus = AppContextMenuWiring::make(menus);
         AppContextMenuWiring::installInPanel(m_appContextMenus, *content);
     }
+    // The dock row's tiles open their menus, and tracked menus hold the panel and its drawers.
+    DockTileMenusWiring::install(
+        {m_mainPanel->panel(), m_mainPanel->hoverDrawers(), *content, *m_runningApps, m_scheduler, m_appState.get(), m_appContextMenus});
     // Icons of recent pages persist in the data folder, like the configuration beside them.
     m_recentActivityFavicons =
         std::make_unique<RecentActivityFaviconStore>(m_scheduler, m_folders.recentActivityFaviconsFile());
@@ -497,13 +502,15 @@ void AppDelegate::installWindowPreviews(WindowPreviewDrawerController& drawer)
         // The header's more button: the tile's own context menu, anchored for tile clicks, and the
         // drawer kept open while it shows.
         callbacks.appMenu = [menus](const RunningAppInfo& app) -> QMenu* { return menus ? menus->make(app) : nullptr; };
-        callbacks.registerMenuAnchor = [owner](WindowPreviewAppMenuAnchor* anchor, const QString& appID) {
+        // The header's button opens its menu tracked, through its hit area, which stands as the anchor.
+        callbacks.registerMenuAnchor = [owner, standard = callbacks.appMenu](WindowPreviewAppMenuAnchor* anchor,
+                                                                             const QString& appID) {
             if (owner)
-                owner->registerAppMenuAnchor(anchor, appID);
+                owner->registerAppMenuAnchor(DockTileMenusWiring::headerMenuAnchor(anchor, *owner, standard), appID);
         };
         callbacks.unregisterMenuAnchor = [owner](WindowPreviewAppMenuAnchor* anchor) {
             if (owner)
-                owner->unregisterAppMenuAnchor(anchor);
+                owner->unregisterAppMenuAnchor(DockTileMenusWiring::headerMenuAnchor(anchor));
         };
         callbacks.menuOpenChanged = [owner](bool open) {
             if (owner)

@@ -24,6 +24,8 @@
 
 #include <qcoro/qcorotask.h>
 
+class QWidget;
+
 #include <functional>
 #include <optional>
 
@@ -56,6 +58,13 @@ public:
     virtual DockOrderState* dockOrderState() const { return nullptr; }
     // A click on a pinned shortcut's tile that is no application (the Trash).
     virtual void launchShortcut(const QUuid& id) { Q_UNUSED(id); }
+    // A window's row of the list was built: its context menu may be attached to it.
+    virtual void windowRowBuilt(QWidget& row, const RunningAppInfo& app, const WindowInfo& window)
+    {
+        Q_UNUSED(row);
+        Q_UNUSED(app);
+        Q_UNUSED(window);
+    }
     // The VPN state of the Shadowrocket client; disconnected where nobody reads it.
     virtual ShadowrocketInfo shadowrocketInfo() const { return {}; }
     // Bundle identifiers of the applications the user locked; none until the app-lock service

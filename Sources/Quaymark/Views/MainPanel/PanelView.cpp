@@ -385,8 +385,11 @@ RunningAppsView* PanelView::runningAppsView(RunningAppsContentScope scope, QWidg
         return self && self->showAppContextMenu(app, globalPosition);
     };
     auto* view = new RunningAppsView(scope, m_model, m_state, callbacks, parent);
-    if (HorizontalTileStrip* strip = view->tileStrip())
+    if (HorizontalTileStrip* strip = view->tileStrip()) {
         connect(strip, &HorizontalTileStrip::dragActiveChanged, this, &PanelView::tileDragActiveChanged);
+        if (m_tileStripHook)
+            m_tileStripHook(*strip);
+    }
     // A segment drag of the toolbar stores its order the way a header drag does.
     if (VerticalListToolbar* toolbar = view->verticalToolbar()) {
         QPointer<PanelGroupLayer> layer = m_groupLayer;
@@ -662,6 +665,16 @@ void PanelView::setAppContextMenuProvider(std::function<QMenu*(const RunningAppI
             showAppContextMenu(*app, globalPosition);
     };
     m_groupLayer->setHeaderHooks(std::move(hooks));
+}
+
+void PanelView::setTileStripHook(std::function<void(HorizontalTileStrip&)> hook)
+{
+    m_tileStripHook = std::move(hook);
+    if (!m_tileStripHook)
+        return;
+    for (RunningAppsView* view : {m_tilesView, m_listView})
+        if (HorizontalTileStrip* strip = view ? view->tileStrip() : nullptr)
+            m_tileStripHook(*strip);
 }
 
 QMenu* PanelView::showAppContextMenu(const RunningAppInfo& app, const QPoint& globalPosition)

@@ -20,6 +20,7 @@ class QVBoxLayout;
 namespace quaymark {
 
 class AutoQuitNoticeView;
+class HorizontalTileStrip;
 class NewItemFloatingButton;
 class PanelGroupLayer;
 class PermissionNoticeView;
@@ -94,8 +95,12 @@ public:
     // The context menu of an application's tile or group header, built fresh for each right click
     // (null: the application has none); the panel shows it once and deletes it.
     void setAppContextMenuProvider(std::function<QMenu*(const RunningAppInfo&)> provider);
+    const std::function<QMenu*(const RunningAppInfo&)>& appContextMenuProvider() const { return m_appContextMenu; }
     // Shows the application's menu at a global position; the menu shown, or null.
     QMenu* showAppContextMenu(const RunningAppInfo& app, const QPoint& globalPosition);
+    // Called with every tile strip the panel builds (and the one shown now), so the dock row's
+    // hit area can attach to its tiles.
+    void setTileStripHook(std::function<void(HorizontalTileStrip&)> hook);
 
     // Where the new-item button and the group headers' "new" action find the listed applications'
     // tabs, conversations and actions; the list itself supplies the visible windows.
@@ -156,6 +161,7 @@ private:
     bool m_showsVerticalTopFade = false;
     std::function<QMenu*()> m_emptySpaceMenu;
     std::function<QMenu*(const RunningAppInfo&)> m_appContextMenu;
+    std::function<void(HorizontalTileStrip&)> m_tileStripHook;
     PanelGroupLayer* m_groupLayer = nullptr;
     NewItemSources m_newItemSources;
     NewItemFloatingButton* m_newItemButton = nullptr;

@@ -31,6 +31,13 @@ public:
     ~AppStateRunningAppsAdapter() override;
 
     QList<RunningAppInfo> runningApps() const override;
+    // Attaches a window row's context menu (none: the rows keep the panel's own menu).
+    std::function<void(QWidget& row, const RunningAppInfo& app, const WindowInfo& window)> windowRowMenu;
+    void windowRowBuilt(QWidget& row, const RunningAppInfo& app, const WindowInfo& window) override
+    {
+        if (windowRowMenu)
+            windowRowMenu(row, app, window);
+    }
     QList<MountedVolumeInfo> mountedVolumes() const override;
     void activateLikeDock(const RunningAppInfo& app) override;
     void activate(const WindowInfo& window) override;

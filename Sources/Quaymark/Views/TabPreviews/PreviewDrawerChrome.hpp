@@ -168,6 +168,17 @@ public:
     void setMenuProvider(MenuProvider provider) { m_menuProvider = std::move(provider); }
     const RunningAppInfo& app() const { return m_app; }
     bool isMenuOpen() const { return m_isMenuOpen; }
+    // A menu the button's hit area opened for it shows (true) or went: the accent colour follows
+    // and the owner hears it as of the button's own menu.
+    void reportMenuOpen(bool open)
+    {
+        if (open == m_isMenuOpen)
+            return;
+        m_isMenuOpen = open;
+        update();
+        if (m_onMenuOpenChange)
+            m_onMenuOpenChange(open);
+    }
     bool isHovered() const { return m_isHovered; }
     QColor iconColor() const;
     // The menu on screen, while it is.

@@ -282,6 +282,8 @@ void RunningAppListRow::buildSections(const RunningAppsListBlock& block, const Q
             windowRow->installEventFilter(this);
             quaymarkTip(windowRow, windowRow->text());
             m_windowRows.append({windowRow, *section.window});
+            if (m_state)
+                m_state->windowRowBuilt(*windowRow, m_app, *section.window);
             // Clicks and drags of the row go through its drag layer.
             WindowRowDrag::overlay(m_state, *section.window, windowRow->text(), rowFont).install(windowRow);
             contentLayout->addWidget(windowRow);

@@ -96,7 +96,8 @@ public:
     std::optional<QString> draggedAppID() const { return m_draggedAppID; }
     // The order the strip follows during the drag.
     QStringList draftOrder() const;
-    void beginDrag(const RunningAppInfo& app);
+    // `grabPoint`: where in this widget the pointer holds the icon (none: the press point, else the centre).
+    void beginDrag(const RunningAppInfo& app, std::optional<QPoint> grabPoint = std::nullopt);
     // Moves the dragged tile to the slot an insertion index names (in the tiles as shown).
     void moveDraggedApp(int insertionIndex);
     // Saves the draft to the configuration; false when the drop was refused (the dragged

@@ -34,7 +34,7 @@ QStringList HorizontalTileStrip::draftOrder() const
     return m_reorder ? m_reorder->draft().value(RunningAppTileDrop::appsSection) : QStringList{};
 }
 
-void HorizontalTileStrip::beginDrag(const RunningAppInfo& app)
+void HorizontalTileStrip::beginDrag(const RunningAppInfo& app, std::optional<QPoint> grabPoint)
 {
     if (m_reorder || !allowsReorder())
         return;
@@ -48,8 +48,9 @@ void HorizontalTileStrip::beginDrag(const RunningAppInfo& app)
     // follow the pointer.
     setHovered(-1);
     hideTooltip();
-    presentDragImage(app, (m_pressedAppID && *m_pressedAppID == app.id) ? std::optional<QPoint>(m_pressPoint)
-                                                                          : std::nullopt);
+    if (!grabPoint && m_pressedAppID && *m_pressedAppID == app.id)
+        grabPoint = m_pressPoint;
+    presentDragImage(app, grabPoint);
     m_draggedAppID = app.id;
     m_dropTargetAppID = app.id;
     m_dragPayload = QuaymarkDragProvider::runningAppPasteboardItem(app);

@@ -1,0 +1,213 @@
+#include "Quaymark/App/DemoDesktopStartup.hpp"
+
+#include "Persistence/QuaymarkRuntimeStore.hpp"
+#include "Platform/Workspace/InProcessHotKeys.hpp"
+#include "Services/DockTiles/AppMenuPresentationCoordinator.hpp"
+#include "Services/DockTiles/UnifiedDockOrder.hpp"
+#include "Services/MainPanel/MainPanelServices.hpp"
+#include "Services/Panel/PanelController.hpp"
+#include "Services/WindowPreviews/WindowPreviewDrawerController.hpp"
+#include "Support/QuaymarkScreens.hpp"
+#include "Views/DockTiles/AppContextMenuPresentation.hpp"
+#include "Views/DockTiles/AppMenuButtonHostView.hpp"
+#include "Views/DockTiles/HorizontalAppHitHostView.hpp"
+#include "Views/DockTiles/WindowRowContextMenuHostView.hpp"
+#include "Views/MainPanel/PanelView.hpp"
+#include "Views/Panel/DockPanel.hpp"
+#include "Views/Panel/List/PanelListNavigator.hpp"
+#include "Views/RunningAppsList/Rows/RunningAppsVerticalList.hpp"
+#include "Views/RunningAppsList/RunningAppsView.hpp"
+#include "Views/RunningAppsList/Tiles/HorizontalTileStrip.hpp"
+#include "Views/TabPreviews/PreviewDrawerChrome.hpp"
+
+#include <QApplication>
+#include <QCursor>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QScrollArea>
+#include <QTest>
+#include <QThread>
+
+// The dock row's menus in the started program: a tile's right click opens its application's
+// menu where the anchor rule puts it, and the window-preview drawer's menu button opens a tracked
+// menu that holds the panel and the drawer and closes once the pointer left it.
+
+using namespace quaymark;
+using namespace std::chrono_literals;
+
+namespace {
+
+// Today's application menu has entries for the browsers (their History submenu).
+const QString chromeBundle = QStringLiteral("com.google.Chrome");
+
+class DockTileMenusStartup : public DemoDesktopStartup {
+protected:
+    void SetUp() override
+    {
+        // The list in its first mode, the applications with their window rows.
+        QuaymarkRuntimeStore::shared().removeValue(PanelListNavigator::modeKey);
+        ASSERT_NO_FATAL_FAILURE(loadDemoDesktop());
+        desktop->setScheduler(&scheduler);
+        platform.hotKeys = std::make_shared<platform::InProcessHotKeys>();
+        startDelegate();
+        ASSERT_TRUE(delegate->didStart());
+        PanelController& panel = delegate->mainPanel()->panel();
+        if (!panel.isShown())
+            panel.toggleFromKeyboardShortcut();
+        for (int i = 0; i < 10 && !panel.isShown(); ++i)
+            settle(200ms);
+        ASSERT_TRUE(panel.isShown());
+        auto* dock = dynamic_cast<DockPanel*>(panel.panel());
+        auto* view = dock ? dock->findChild<PanelView*>() : nullptr;
+        ASSERT_TRUE(view && view->tilesView() && view->tilesView()->tileStrip());
+        strip = view->tilesView()->tileStrip();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(strip->window()));
+        previews = &delegate->mainPanel()->hoverDrawers()->windowPreview();
+        previews->drawer().animationsAllowed = [] { return false; };
+    }
+
+    void settle(Duration by)
+    {
+        QCoreApplication::processEvents();
+        scheduler.advance(by);
+        QCoreApplication::processEvents();
+    }
+
+    bool settleUntil(const std::function<bool()>& done)
+    {
+        for (int i = 0; i < 300 && !done(); ++i) {
+            settle(20ms);
+            QThread::msleep(5);
+        }
+        return done();
+    }
+
+    int tileOf(const QString& bundleIdentifier) const
+    {
+        for (int i = 0; i < strip->tileIDs().size(); ++i)
+            if (strip->tileApp(i) && strip->tileApp(i)->bundleIdentifier == bundleIdentifier)
+                return i;
+        return -1;
+    }
+
+    static void moveOver(QWidget* receiver, QPoint global)
+    {
+        QCursor::setPos(global);
+        QMouseEvent move(QEvent::MouseMove, QPointF(receiver->mapFromGlobal(global)), QPointF(global), Qt::NoButton,
+                         Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(receiver, &move);
+    }
+
+    // The pointer is put back where the test found it: later tests read it.
+    struct CursorGuard {
+        QPoint position = QCursor::pos();
+        ~CursorGuard() { QCursor::setPos(position); }
+    };
+
+    CursorGuard cursor;
+    HorizontalTileStrip* strip = nullptr;
+    WindowPreviewDrawerController* previews = nullptr;
+};
+
+TEST_F(DockTileMenusStartup, ARightClickOnATileOpensItsApplicationsMenuWhereTheAnchorRulePutsIt)
+{
+    HorizontalAppHitHostView* host = HorizontalAppHitHostView::of(*strip);
+    ASSERT_NE(host, nullptr) << "start-up attaches the hit area to the dock row";
+    const int chrome = tileOf(chromeBundle);
+    ASSERT_GE(chrome, 0);
+    const QPoint centre = strip->tileFrame(chrome).center();
+    QWidget* window = strip->window();
+    QTest::mousePress(window->windowHandle(), Qt::RightButton, {}, strip->mapTo(window, centre));
+    QMenu* menu = host->shownMenu();
+    ASSERT_NE(menu, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(menu));
+    EXPECT_FALSE(menu->actions().isEmpty()) << "the application's own menu";
+    EXPECT_EQ(menu->pos(), strip->mapToGlobal(adjustedAppContextMenuAnchorPoint(*menu, strip, QPointF(centre))).toPoint());
+    const QStringList lines = log.snapshot().ephemeralEntries;
+    EXPECT_TRUE(lines.join('\n').contains(QStringLiteral("anchor_finite=true anchor_window=true")));
+    EXPECT_EQ(QApplication::topLevelWidgets().count(menu), 1);
+    int openMenus = 0;
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        openMenus += qobject_cast<QMenu*>(widget) && widget->isVisible() ? 1 : 0;
+    EXPECT_EQ(openMenus, 1) << "the context-menu event after the press opened no second menu";
+    EXPECT_FALSE(delegate->mainPanel()->panel().displayReasons().contains(PanelDisplayReason::appMenu()))
+        << "a tile's menu is untracked";
+    menu->close();
+    QTest::mouseRelease(window->windowHandle(), Qt::RightButton, {}, strip->mapTo(window, centre));
+    settle(10ms);
+}
+
+TEST_F(DockTileMenusStartup, TheMenuButtonsTrackedMenuHoldsThePanelAndClosesOnceThePointerLeftIt)
+{
+    const int chrome = tileOf(chromeBundle);
+    ASSERT_GE(chrome, 0);
+    const QPointF centre = QRectF(strip->tileFrame(chrome)).center();
+    desktop->movePointer(QuaymarkScreens::toAppKit(QPointF(strip->mapToGlobal(centre.toPoint()))));
+    QMouseEvent rest(QEvent::MouseMove, centre, strip->mapToGlobal(centre), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(strip, &rest);
+    PreviewHeaderMoreButton* button = nullptr;
+    ASSERT_TRUE(settleUntil([&] {
+        auto* drawerWindow = dynamic_cast<QWidget*>(previews->drawer().panel());
+        button = drawerWindow ? drawerWindow->findChild<PreviewHeaderMoreButton*>() : nullptr;
+        return previews->isDrawerShowing() && button && button->isVisible();
+    }));
+    AppMenuButtonHostView* host = AppMenuButtonHostView::of(*button);
+    ASSERT_NE(host, nullptr) << "the button registered its hit area as the drawer's menu anchor";
+
+    QWidget* window = button->window();
+    QTest::mousePress(window->windowHandle(), Qt::LeftButton, {}, button->mapTo(window, button->rect().center()));
+    QCoreApplication::processEvents();
+    QMenu* menu = host->shownMenu();
+    ASSERT_NE(menu, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(menu));
+    PanelController& panel = delegate->mainPanel()->panel();
+    EXPECT_TRUE(panel.displayReasons().contains(PanelDisplayReason::appMenu()));
+    EXPECT_TRUE(previews->isMenuProtected);
+    EXPECT_TRUE(button->isMenuOpen());
+    EXPECT_EQ(AppMenuPresentationCoordinator::shared().activeMenuCount(), 1);
+
+    // Into the menu, then away over the panel, and 80 ms outside.
+    moveOver(menu, menu->geometry().center());
+    const QPoint away = strip->mapToGlobal(strip->rect().bottomLeft() + QPoint(4, -4));
+    ASSERT_FALSE(menu->geometry().contains(away));
+    moveOver(menu, away);
+    ASSERT_EQ(QCursor::pos(), away);
+    settle(40ms);
+    EXPECT_TRUE(menu->isVisible()) << "not before 80 ms";
+    QPointer<QMenu> shown(menu);
+    settle(40ms);
+    settle(0ms);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(shown.isNull()) << "the menu closed and went";
+    EXPECT_FALSE(panel.displayReasons().contains(PanelDisplayReason::appMenu()));
+    EXPECT_FALSE(previews->isMenuProtected);
+    EXPECT_FALSE(button->isMenuOpen());
+    EXPECT_EQ(AppMenuPresentationCoordinator::shared().activeMenuCount(), 0);
+    EXPECT_TRUE(panel.isShown()) << "the panel stays for the reason it was shown";
+    QTest::mouseRelease(window->windowHandle(), Qt::LeftButton, {}, button->mapTo(window, button->rect().center()));
+}
+
+TEST_F(DockTileMenusStartup, EveryWindowRowOfTheListGetsItsHitArea)
+{
+    PanelView* view = delegate->panelView();
+    ASSERT_TRUE(view && view->verticalListView() && view->verticalListView()->verticalList());
+    RunningAppsVerticalList* list = view->verticalListView()->verticalList();
+    ASSERT_TRUE(settleUntil([&] {
+        for (const QString& id : list->rowIDs())
+            if (RunningAppListRow* row = list->row(id); row && !row->windowRows().isEmpty())
+                return true;
+        return false;
+    }));
+
+    int rows = 0;
+    for (const QString& id : list->rowIDs())
+        if (RunningAppListRow* row = list->row(id))
+            for (QWidget* windowRow : row->windowRows()) {
+                ++rows;
+                EXPECT_NE(WindowRowContextMenuHostView::of(*windowRow), nullptr) << "every window row has its hit area";
+            }
+    ASSERT_GT(rows, 0);
+}
+
+} // namespace
