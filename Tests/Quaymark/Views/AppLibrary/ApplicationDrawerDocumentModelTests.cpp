@@ -85,6 +85,10 @@ protected:
                                                              const QDateTime&)>
         buckets;
     int gridAppCalls = 0;
+    // The drag session's holds and releases: the fixture's, since a drag still running ends in
+    // TearDown, after the test's own locals are gone.
+    int holds = 0;
+    int releases = 0;
     std::unique_ptr<ApplicationDrawerDocumentModel> model;
 
     LaunchpadAppInfo p1 = drawerApp("bundle:p1", "/apps/p1.desktop");
@@ -440,9 +444,8 @@ TEST_F(DrawerDragTest, FlyingBackReturnsTheGapToTheOriginBeforeTheDragEnds)
 
 TEST_F(DrawerDragTest, ADragPublishesItsPayloadUntilItEnds)
 {
-    int holds = 0, releases = 0;
-    session.beginAppDrag = [&] { ++holds; };
-    session.endAppDrag = [&] { ++releases; };
+    session.beginAppDrag = [this] { ++holds; };
+    session.endAppDrag = [this] { ++releases; };
     model->update(value(standardSections()));
     beginDrag("all", 0);
     ASSERT_TRUE(session.launchpadAppPayload());
@@ -461,9 +464,8 @@ TEST_F(DrawerDragTest, ADragPublishesItsPayloadUntilItEnds)
 
 TEST_F(DrawerDragTest, ANewDragEndsTheOneStillRunningBeforeItStarts)
 {
-    int holds = 0, releases = 0;
-    session.beginAppDrag = [&] { ++holds; };
-    session.endAppDrag = [&] { ++releases; };
+    session.beginAppDrag = [this] { ++holds; };
+    session.endAppDrag = [this] { ++releases; };
     model->update(value(standardSections()));
     beginDrag("pinned", 0);
     beginDrag("all", 2);

@@ -459,9 +459,18 @@ TEST_F(HorizontalTileStripTest, TheDraggedTileIsInvisibleInPlace)
 TEST_F(HorizontalTileStripTest, ATileDragOfAnApplicationMarksAndFinishesTheApplicationDrag)
 {
     QuaymarkDragSession& session = QuaymarkDragSession::shared();
-    const auto savedBegin = session.beginAppDrag;
-    const auto savedEnd = session.endAppDrag;
     int holds = 0, releases = 0;
+    // The shared session's callbacks come back before the counters go, however the test ends.
+    struct RestoreSessionCallbacks {
+        QuaymarkDragSession& session;
+        std::function<void()> begin = session.beginAppDrag;
+        std::function<void()> end = session.endAppDrag;
+        ~RestoreSessionCallbacks()
+        {
+            session.beginAppDrag = begin;
+            session.endAppDrag = end;
+        }
+    } restore{session};
     session.beginAppDrag = [&] { ++holds; };
     session.endAppDrag = [&] { ++releases; };
     state.apps[0].bundleURL = QUrl::fromLocalFile(QStringLiteral("/Applications/Safari.app"));
@@ -484,8 +493,6 @@ TEST_F(HorizontalTileStripTest, ATileDragOfAnApplicationMarksAndFinishesTheAppli
     strip->finishDrag();
     EXPECT_EQ(holds, 1);
     EXPECT_EQ(releases, 1);
-    session.beginAppDrag = savedBegin;
-    session.endAppDrag = savedEnd;
 }
 
 TEST_F(HorizontalTileStripTest, CancelledOrInterruptedDragsRestoreTheOrderAndSaveNothing)
