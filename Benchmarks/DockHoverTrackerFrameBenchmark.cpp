@@ -5,7 +5,7 @@
 #include "Foundation/NotificationCenter.hpp"
 #include "Foundation/Scheduler.hpp"
 #include "Services/DockTiles/DockHoverTracker.hpp"
-#include "Views/DockTiles/DockHoverTargetView.hpp"
+#include "Support/DockTiles/DockHoverTargetView.hpp"
 
 #include <benchmark/benchmark.h>
 

@@ -33,6 +33,7 @@ class RecentActivityFaviconStore;
 class QuaymarkConfigurationStore;
 class SingleInstance;
 class SystemDockImport;
+class AppUninstallRunWiring;
 class DockTilesWiring;
 class TrackpadLaunchpadGestureService;
 class WindowPreviewDrawerController;
@@ -112,6 +113,8 @@ public:
     ApplicationLibraryService* applicationLibrary() const { return m_applicationLibrary.get(); }
     // The dock row's one order and its drop zone, with the panel.
     DockTilesWiring* dockTiles() const { return m_dockTiles.get(); }
+    // What the uninstall windows' runs use of the program.
+    AppUninstallRunWiring* uninstallRuns() const { return m_uninstallRuns.get(); }
 
     // Restores one named global shortcut from its stored form; absent or unreadable data clears it.
     static void applyStoredShortcut(platform::HotKeys& hotKeys, const std::optional<QByteArray>& data, const QString& name);
@@ -176,6 +179,7 @@ private:
     bool m_isRefreshingOnActivation = false;
     // Last: it goes first, before the views and the central state it reads.
     std::unique_ptr<DockTilesWiring> m_dockTiles;
+    std::unique_ptr<AppUninstallRunWiring> m_uninstallRuns;
 };
 
 } // namespace quaymark

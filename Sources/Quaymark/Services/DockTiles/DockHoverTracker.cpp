@@ -75,7 +75,8 @@ DockHoverTracker::DockHoverTracker(Environment environment, QObject* parent)
 
 DockHoverTracker::~DockHoverTracker()
 {
-    m_frame.cancel();
+    if (m_framePending)
+        m_scheduler->cancel(m_frame);
 }
 
 Duration DockHoverTracker::frameInterval() const
@@ -200,17 +201,20 @@ void DockHoverTracker::pointerMoved(std::optional<QPointF> point)
 
 void DockHoverTracker::requestFrame()
 {
-    if (m_frame.isPending())
+    if (m_framePending)
         return;
     // Nothing to evaluate: no tile hovered and the pointer over no row.
     if (!m_pointer && !m_hovered)
         return;
-    m_frame = ScheduledTask(m_scheduler, m_scheduler->after(frameInterval(), this, [this] { tick(); }));
+    m_framePending = true;
+    m_frame = m_scheduler->after(frameInterval(), this, [this] { tick(); });
 }
 
 void DockHoverTracker::tick()
 {
-    m_frame = ScheduledTask();
+    // The task that runs now is not cancelled: it ends by itself.
+    m_framePending = false;
+    m_frame = 0;
     updateHover(m_pointer);
 }
 

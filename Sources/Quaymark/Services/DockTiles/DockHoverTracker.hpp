@@ -88,7 +88,7 @@ public:
     int activeMenuCount() const { return m_activeMenuCount; }
     DockHoverTarget* hovered() const { return m_hovered; }
     int targetCount() const { return int(m_targets.size()); }
-    bool isFramePending() const { return m_frame.isPending(); }
+    bool isFramePending() const { return m_framePending; }
     std::optional<QPointF> pointer() const { return m_pointer; }
     // Screen frames measured since creation.
     quint64 measuredFrameCount() const { return m_measuredFrames; }
@@ -123,7 +123,8 @@ private:
     bool m_lastMouseValid = false;
     std::optional<QPointF> m_lastMouse;
     std::optional<QPointF> m_pointer; // the pointer over a watched row, as its events tell
-    ScheduledTask m_frame;
+    Scheduler::TaskId m_frame = 0;
+    bool m_framePending = false;
     int m_activeMenuCount = 0;
     QHash<QMenu*, QMetaObject::Connection> m_openMenus; // at most the menus shown at once
     MenuWatch* m_menuWatch = nullptr;

@@ -6,7 +6,7 @@
 #include "Services/MainPanel/MainPanelServices.hpp"
 #include "Services/Panel/PanelController.hpp"
 #include "Support/Style/QuaymarkMotion.hpp"
-#include "Views/DockTiles/DockHoverTargetView.hpp"
+#include "Support/DockTiles/DockHoverTargetView.hpp"
 #include "Views/MainPanel/PanelView.hpp"
 #include "Views/Panel/DockPanel.hpp"
 #include "Views/RunningAppsList/RunningAppsView.hpp"

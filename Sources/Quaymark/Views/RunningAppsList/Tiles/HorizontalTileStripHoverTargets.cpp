@@ -5,7 +5,7 @@
 
 #include "Services/DockTiles/DockHoverMagnifier.hpp"
 #include "Services/DockTiles/DockHoverTracker.hpp"
-#include "Views/DockTiles/DockHoverTargetView.hpp"
+#include "Support/DockTiles/DockHoverTargetView.hpp"
 #include "Views/RunningAppsState.hpp"
 
 namespace quaymark {

@@ -3,7 +3,7 @@
 #include "Foundation/NotificationCenter.hpp"
 #include "Foundation/Scheduler.hpp"
 #include "Support/RunningAppsList/IconDragController.hpp"
-#include "Views/DockTiles/DockHoverTargetView.hpp"
+#include "Support/DockTiles/DockHoverTargetView.hpp"
 
 #include <QApplication>
 #include <QEnterEvent>
@@ -112,13 +112,13 @@ TEST_F(DockHoverTrackerTest, ARestingPointerCostsNoFrameAndAPointOnTheFarEdgeIsO
     EXPECT_EQ(calls.last(), (HoverCall{"A", false, screenFrame(a)}));
 }
 
-TEST_F(DockHoverTrackerTest, AShownMenuPausesTheTrackingAndItsCloseEvaluatesTheRestingPointer)
+TEST_F(DockHoverTrackerTest, AShownMenuOfTheProgramPausesTheTracking)
 {
     move(QPointF(20, 20));
     frame();
     QMenu menu;
     menu.addAction("Item");
-    menu.popup(row.mapToGlobal(QPoint(20, 20)));
+    menu.popup(row.mapToGlobal(QPoint(150, 50)));
     QApplication::processEvents();
     ASSERT_EQ(tracker.activeMenuCount(), 1);
     EXPECT_EQ(calls.last(), (HoverCall{"A", false, screenFrame(a)})); // left at once
@@ -128,8 +128,21 @@ TEST_F(DockHoverTrackerTest, AShownMenuPausesTheTrackingAndItsCloseEvaluatesTheR
     menu.hide();
     QApplication::processEvents();
     EXPECT_EQ(tracker.activeMenuCount(), 0);
-    frame(); // the pointer did not move, yet the frame looks again
+    move(QPointF(72, 20));
+    frame();
     EXPECT_EQ(calls.last(), (HoverCall{"B", true, screenFrame(b)}));
+}
+
+TEST_F(DockHoverTrackerTest, AMenuEndingLooksAgainAtTheRestingPointer)
+{
+    move(QPointF(20, 20));
+    frame();
+    tracker.menuDidBeginTracking();
+    EXPECT_EQ(calls.last(), (HoverCall{"A", false, screenFrame(a)}));
+    tracker.menuDidEndTracking();
+    frame(); // the pointer did not move, yet the frame looks again
+    EXPECT_EQ(calls.last(), (HoverCall{"A", true, screenFrame(a)}));
+    EXPECT_EQ(calls.size(), 3);
 }
 
 TEST_F(DockHoverTrackerTest, MenuCountsNeverGoBelowZeroAndTwoMenusKeepThePause)

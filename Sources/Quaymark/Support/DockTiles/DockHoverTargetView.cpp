@@ -1,4 +1,4 @@
-#include "Views/DockTiles/DockHoverTargetView.hpp"
+#include "Support/DockTiles/DockHoverTargetView.hpp"
 
 namespace quaymark {
 
