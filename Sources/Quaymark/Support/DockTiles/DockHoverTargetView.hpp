@@ -10,7 +10,8 @@
 namespace quaymark {
 
 // Placed behind a tile's content: the tracker measures it and tells its handler when the pointer
-// enters and leaves. It takes no mouse event and paints nothing.
+// enters and leaves. It takes no mouse event and paints nothing. Hiding it reports a leave, also the
+// hide of its parent's destruction: an owner deletes its targets before what their handlers use.
 class DockHoverTargetView final : public QWidget, public DockHoverTarget {
     Q_OBJECT
 public:

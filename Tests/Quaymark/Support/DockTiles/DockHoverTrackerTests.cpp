@@ -39,6 +39,9 @@ protected:
         tracker.watchMenus();
         row.show();
         QApplication::processEvents();
+        // Whatever the window system said at the show, the pointer starts away from the row.
+        leave();
+        frame();
         calls.clear();
     }
 
@@ -72,10 +75,10 @@ protected:
     ManualScheduler scheduler;
     NotificationCenter notifications;
     DockHoverTracker tracker{{&scheduler, &notifications, [] { return 60.0; }}};
+    QList<HoverCall> calls; // outlives the row, whose destruction hides the tiles
     QWidget row;
     DockHoverTargetView* a = nullptr;
     DockHoverTargetView* b = nullptr;
-    QList<HoverCall> calls;
 };
 
 TEST_F(DockHoverTrackerTest, EnterMoveAndLeaveAreReportedOncePerChangeAtTheNextFrame)

@@ -134,6 +134,8 @@ HorizontalTileStrip::HorizontalTileStrip(RunningAppsContentScope scope, RunningA
 
 HorizontalTileStrip::~HorizontalTileStrip()
 {
+    // The members go before the hover targets, which the strip's end hides: they tell no one.
+    *m_hoverAlive = false;
     MainPanelIconFrames::apps().removeView(this);
     hideTooltip();
     if (m_reorder)

@@ -216,6 +216,7 @@ private:
     QPointer<DockHoverTracker> m_hoverTracker;
     QPointer<DockHoverMagnifier> m_magnifier;
     QHash<QString, DockHoverTargetView*> m_hoverTargets; // one per tile shown
+    std::shared_ptr<bool> m_hoverAlive = std::make_shared<bool>(true);
 
     QPointer<UnifiedDockOrder> m_dockOrder;
     QPointer<DockOrderState> m_dockState;

@@ -43,29 +43,38 @@ void HorizontalTileStrip::syncHoverTargets(const std::optional<RunningAppInfo>& 
     DockHoverTargetView* leftTarget = left ? m_hoverTargets.value(left->id) : nullptr;
     const bool leftStillHovered = leftTarget && shown.contains(left->id) && m_hoverTracker->hovered() == leftTarget;
 
+    // The targets of tiles gone leave the map first: their leave may bring another reload.
+    QList<DockHoverTargetView*> gone;
     for (auto it = m_hoverTargets.begin(); it != m_hoverTargets.end();) {
         if (shown.contains(it.key())) {
             ++it;
             continue;
         }
-        DockHoverTargetView* gone = it.value();
+        gone.append(it.value());
         it = m_hoverTargets.erase(it);
-        m_hoverTracker->targetHidden(gone);
-        delete gone;
+    }
+    for (DockHoverTargetView* target : std::as_const(gone)) {
+        target->hide();
+        target->deleteLater();
     }
     for (const RunningAppInfo& app : m_apps) {
         if (m_hoverTargets.contains(app.id))
             continue;
         auto* target = new DockHoverTargetView(*m_hoverTracker, this);
         const QString id = app.id;
-        target->setScreenFrameProvider([this, id]() -> std::optional<QRectF> {
+        target->setScreenFrameProvider([this, id, alive = m_hoverAlive]() -> std::optional<QRectF> {
+            if (!*alive)
+                return std::nullopt;
             const qsizetype index = tileIDs().indexOf(id);
             if (index < 0)
                 return std::nullopt;
             const QRect frame = tileFrame(int(index));
             return QRectF(QPointF(mapToGlobal(frame.topLeft())), QSizeF(frame.size()));
         });
-        target->setHandler([this, id](bool hovering, const QRectF& frame) { trackedHover(id, hovering, frame); });
+        target->setHandler([this, id, alive = m_hoverAlive](bool hovering, const QRectF& frame) {
+            if (*alive)
+                trackedHover(id, hovering, frame);
+        });
         target->setGeometry(rect());
         target->show();
         m_hoverTargets.insert(id, target);
