@@ -10,13 +10,17 @@
 namespace quaymark::platform::testing {
 
 // A private message bus of a test: its own daemon, no service activation, gone at the end.
+// With `anyUser`, processes of other users (a helper run as another user) may join it too.
 class PrivateBus {
 public:
-    PrivateBus()
+    explicit PrivateBus(bool anyUser = false)
     {
         const QString daemon = QStandardPaths::findExecutable(QStringLiteral("dbus-daemon"));
         if (daemon.isEmpty() || !m_folder.isValid())
             return;
+        if (anyUser)
+            QFile::setPermissions(m_folder.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup
+                                                       | QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther);
         const QString config = m_folder.filePath(QStringLiteral("bus.conf"));
         QFile file(config);
         if (!file.open(QIODevice::WriteOnly))
@@ -26,14 +30,14 @@ public:
 <busconfig>
   <type>session</type>
   <listen>unix:path=%1</listen>
-  <policy context="default">
+  <policy context="default">%2
     <allow send_destination="*" eavesdrop="true"/>
     <allow eavesdrop="true"/>
     <allow own="*"/>
   </policy>
 </busconfig>
 )")
-                       .arg(m_folder.filePath(QStringLiteral("bus")))
+                       .arg(m_folder.filePath(QStringLiteral("bus")), anyUser ? QStringLiteral("\n    <allow user=\"*\"/>") : QString())
                        .toUtf8());
         file.close();
         m_daemon.start(daemon, {QStringLiteral("--config-file=") + config, QStringLiteral("--nofork"), QStringLiteral("--print-address")});
@@ -57,6 +61,7 @@ public:
     }
 
     bool isUp() const { return !m_address.isEmpty(); }
+    const QString& address() const { return m_address; }
     QDBusConnection connect(const QString& name)
     {
         m_connections << name;

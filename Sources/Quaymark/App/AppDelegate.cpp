@@ -1,6 +1,8 @@
 #include "App/AppDelegate.hpp"
 
 #include "App/AppLibrary/ApplicationLibraryIconsWiring.hpp"
+#include "Services/AppUninstall/Helper/AppBackgroundActivityService.hpp"
+#include "Services/AppUninstall/Helper/AppTrashHelperClient.hpp"
 #include "Services/AppLibrary/Icons/ApplicationLibraryIcons.hpp"
 
 #include "App/Finder/FinderDrawerContentWiring.hpp"
@@ -24,6 +26,7 @@
 #include "App/WindowPreviews/RecentActivityWiring.hpp"
 #include "App/AppLibrary/ApplicationDrawerContentWiring.hpp"
 #include "App/DockTiles/SystemDockImportWiring.hpp"
+#include "App/AppUninstall/AppUninstallHelperBridge.hpp"
 #include "App/AppUninstall/AppUninstallRunWiring.hpp"
 #include "App/DockTiles/DockTilesWiring.hpp"
 #include "App/AppLibrary/ApplicationDrawerDragWiring.hpp"
@@ -212,6 +215,9 @@ QCoro::Task<void> AppDelegate::runStartupJob(QPointer<AppDelegate> delegate, Sch
     }
     delegate->startPanelServices();
     delegate->startMenuBarItem();
+    // Whether the root Trash helper answers, checked beside the rest of start-up.
+    if (AppBackgroundActivityService* helper = delegate->m_appBackgroundActivity.get())
+        QCoro::connect(helper->refreshHealthIfEnabled(), helper, [] {});
     // The first run fills the dock row from the desktop's pinned applications, once.
     if (AppState* state = delegate->m_appState.get(); state && delegate->m_dockTiles) {
         delegate->m_systemDockImport = SystemDockImportWiring::make(*state, delegate->m_dockTiles->order(), delegate->configurationStore(),
@@ -226,8 +232,18 @@ QCoro::Task<void> AppDelegate::runStartupJob(QPointer<AppDelegate> delegate, Sch
     Q_EMIT delegate->didFinishStarting();
 }
 
+void AppDelegate::installTrashHelper()
+{
+    if (m_appBackgroundActivity)
+        return;
+    m_appTrashHelperClient = std::make_unique<AppTrashHelperClient>(AppTrashHelperClient::configuredSocketPath(), m_scheduler);
+    m_appBackgroundActivity = std::make_unique<AppBackgroundActivityService>(m_platform.serviceManagement, *m_appTrashHelperClient,
+                                                                             &QuaymarkRuntimeStore::shared(), m_scheduler);
+}
+
 void AppDelegate::startServices()
 {
+    installTrashHelper();
     // A platform without a desktop (a bare host) has no running applications to keep.
     if (!m_platform.workspace || !m_platform.windowServer || !m_platform.accessibility)
         return;
@@ -311,6 +327,10 @@ void AppDelegate::startServices()
     m_dockTiles = std::make_unique<DockTilesWiring>(*m_appState, configurationStore(), m_scheduler, m_platform.workspace);
     m_dockTiles->installInRunningApps(*m_runningApps);
     m_uninstallRuns = std::make_unique<AppUninstallRunWiring>(*m_appState, fullDiskAccessStore(), m_scheduler);
+    if (m_appTrashHelperClient && m_appBackgroundActivity) {
+        m_uninstallHelper = std::make_unique<AppUninstallHelperBridge>(*m_appTrashHelperClient, *m_appBackgroundActivity);
+        m_uninstallRuns->setHelper(m_uninstallHelper.get());
+    }
     // The list's navigator, page transition and scroll spy exist before the list does.
     new PanelListServices(m_scheduler, configurationStore(), QuaymarkRuntimeStore::shared(), NotificationCenter::shared(), this);
     auto* content = new PanelView(m_runningApps.get(), false);

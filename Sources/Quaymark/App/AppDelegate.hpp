@@ -15,7 +15,9 @@
 
 namespace quaymark {
 
+class AppBackgroundActivityService;
 class AppLockService;
+class AppTrashHelperClient;
 class AppState;
 class ApplicationLibraryIcons;
 class ApplicationLibraryService;
@@ -33,6 +35,7 @@ class RecentActivityFaviconStore;
 class QuaymarkConfigurationStore;
 class SingleInstance;
 class SystemDockImport;
+class AppUninstallHelperBridge;
 class AppUninstallRunWiring;
 class DockTilesWiring;
 class TrackpadLaunchpadGestureService;
@@ -115,6 +118,10 @@ public:
     DockTilesWiring* dockTiles() const { return m_dockTiles.get(); }
     // What the uninstall windows' runs use of the program.
     AppUninstallRunWiring* uninstallRuns() const { return m_uninstallRuns.get(); }
+    // The root Trash helper's client and its system service (state, health, enabling), once the
+    // services started; the uninstaller moves through them.
+    AppTrashHelperClient* appTrashHelperClient() const { return m_appTrashHelperClient.get(); }
+    AppBackgroundActivityService* appBackgroundActivity() const { return m_appBackgroundActivity.get(); }
 
     // Restores one named global shortcut from its stored form; absent or unreadable data clears it.
     static void applyStoredShortcut(platform::HotKeys& hotKeys, const std::optional<QByteArray>& data, const QString& name);
@@ -142,6 +149,8 @@ private:
     void startMenuBarItem();
     // The panel after start-up: shown on the screen the user works on.
     void showPanelAfterStartup();
+    // The root Trash helper's client and service; its health is checked in a task of its own.
+    void installTrashHelper();
     // The tab history's pending saves, written now.
     void flushTabHistory();
     static QCoro::Task<void> runStartupJob(QPointer<AppDelegate> delegate, Scheduler& scheduler);
@@ -174,11 +183,14 @@ private:
     std::unique_ptr<BrowserHistoryMenuSnapshotStore> m_historyMenus;
     std::unique_ptr<ApplicationLibraryIcons> m_applicationLibraryIcons;
     std::unique_ptr<SystemDockImport> m_systemDockImport;
+    std::unique_ptr<AppTrashHelperClient> m_appTrashHelperClient;
+    std::unique_ptr<AppBackgroundActivityService> m_appBackgroundActivity;
     bool m_isStarting = false;
     bool m_didStart = false;
     bool m_isRefreshingOnActivation = false;
     // Last: it goes first, before the views and the central state it reads.
     std::unique_ptr<DockTilesWiring> m_dockTiles;
+    std::unique_ptr<AppUninstallHelperBridge> m_uninstallHelper;
     std::unique_ptr<AppUninstallRunWiring> m_uninstallRuns;
 };
 

@@ -19,6 +19,7 @@
 #include "Processes/PactlAudioActivity.hpp"
 #include "Freedesktop/PortalDesktopAppearance.hpp"
 #include "Freedesktop/PolkitLocalAuthentication.hpp"
+#include "Freedesktop/SystemdServiceManagement.hpp"
 #include "Qt/QtPaletteDesktopAppearance.hpp"
 #include "Qt/QtDisplays.hpp"
 #include "Platform/Platform.hpp"
@@ -236,6 +237,10 @@ int QuaymarkApp::main(int argc, char* argv[])
     platform.volumes = platform::UDisks2Volumes::withMountTable(platform.volumes, QDBusConnection::systemBus());
     // The app lock asks polkit for the owner's password on the system bus.
     platform.localAuthentication = std::make_shared<platform::PolkitLocalAuthentication>(QDBusConnection::systemBus());
+    // The root Trash helper's units: systemd's on the user's own desktop; the demo desktop's
+    // service manager otherwise.
+    if (desktop->choice.kind == DesktopChoice::Kind::X11)
+        platform.serviceManagement = std::make_shared<platform::SystemdServiceManagement>(QDBusConnection::systemBus());
     // Light or dark and reduced motion: the desktop's settings portal where one answers, else
     // Qt's palette; without a real display the session bus is left alone.
     auto palette = std::make_shared<platform::QtPaletteDesktopAppearance>();

@@ -24,6 +24,7 @@
 #include "Platform/Workspace/OwnWindowDesktops.hpp"
 #include "Platform/Workspace/ProcessRecords.hpp"
 #include "Platform/System/Permissions.hpp"
+#include "Platform/System/ServiceManagement.hpp"
 #include "Platform/Accessibility/ScriptRunner.hpp"
 #include "Platform/Workspace/ShowDesktop.hpp"
 #include "Platform/System/SystemLog.hpp"
@@ -84,6 +85,8 @@ struct Platform {
     std::shared_ptr<PinnedApplicationsSource> pinnedApplications;
     // The owner's authentication (app lock); empty: it cannot be asked.
     std::shared_ptr<LocalAuthentication> localAuthentication;
+    // The system's service manager (the root Trash helper's units); empty: none is reached.
+    std::shared_ptr<ServiceManagement> serviceManagement;
     // The system alert sound; empty: the toolkit's beep.
     std::function<void()> beep;
 

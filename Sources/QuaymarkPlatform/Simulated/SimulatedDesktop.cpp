@@ -1,4 +1,5 @@
 #include "Simulated/SimulatedDesktop.hpp"
+#include "Simulated/SimulatedServiceManagement.hpp"
 #include "Simulated/Workspace/SimulatedApplicationBundles.hpp"
 #include "Freedesktop/DesktopEntryApplicationCatalogue.hpp"
 #include "Simulated/Workspace/SimulatedDesktopProcessRecords.hpp"
@@ -131,6 +132,7 @@ Platform SimulatedDesktop::platform()
     platform.applicationCatalogue = std::make_shared<DesktopEntryApplicationCatalogue>(
         DesktopEntryApplicationCatalogue::optionsFromEnvironment(m_applicationsFolder.isEmpty() ? QStringList() : QStringList{m_applicationsFolder}));
     platform.dockPreferences = std::make_shared<SimulatedDockPreferences>();
+    platform.serviceManagement = std::make_shared<SimulatedServiceManagement>();
     platform.beep = [weak = std::weak_ptr<SimulatedDesktop>(self)] {
         if (const auto desktop = weak.lock())
             ++desktop->m_beeps;

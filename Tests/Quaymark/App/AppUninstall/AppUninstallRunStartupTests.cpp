@@ -66,6 +66,9 @@ TEST_F(AppUninstallRunStartup, ALeftoverGoesIntoTheUsersTrashOnceTheHelperIsTher
     target.id = QDir(dataHome).filePath("applications/org.example.Editor.desktop");
     target.appURL = QUrl::fromLocalFile(target.id);
 
+    AppUninstallHelper* programHelper = delegate->uninstallRuns()->helper();
+    EXPECT_NE(programHelper, nullptr); // the program's client and daemon service stand behind it
+    delegate->uninstallRuns()->setHelper(nullptr);
     AppUninstallRun run(target, delegate->uninstallRuns()->environment());
     bool started = false;
     QObject::connect(&run, &AppUninstallRun::changed, [&] { started = started || run.isDeleting(); });
@@ -90,7 +93,7 @@ TEST_F(AppUninstallRunStartup, ALeftoverGoesIntoTheUsersTrashOnceTheHelperIsTher
     EXPECT_FALSE(QFileInfo::exists(item.path));
     EXPECT_TRUE(helper.asked.isEmpty()); // the user's own folder went straight to the Trash
     EXPECT_TRUE(QFileInfo::exists(QDir(dataHome).filePath("Trash/files/org.example.Editor/state.db")));
-    delegate->uninstallRuns()->setHelper(nullptr);
+    delegate->uninstallRuns()->setHelper(programHelper);
 }
 
 } // namespace

@@ -1,0 +1,80 @@
+// One move into the Trash through the root helper's real program and socket, from the request
+// frame sent to the reply read (goal: under 5 ms), beside a health check's round trip. Run by
+// root, the benchmark serves as "nobody", as the helper's tests do.
+
+#include "QuaymarkAppTrashHelperCore/HelperProgramHarness.hpp"
+
+#include <benchmark/benchmark.h>
+
+#include <sys/prctl.h>
+
+#include <cerrno>
+#include <cstring>
+#include <string>
+
+using namespace quaymark;
+using quaymark::testing::HelperProgramHarness;
+
+namespace {
+
+// The benchmark's process stands for the program, so it acts as the user the helper serves.
+bool actAsServedUser()
+{
+    if (::geteuid() != 0)
+        return true;
+    return ::setgroups(0, nullptr) == 0 && ::setresgid(65534, 65534, 65534) == 0 && ::setresuid(65534, 65534, 65534) == 0
+        && ::prctl(PR_SET_DUMPABLE, 1) == 0;
+}
+
+void HelperRoundTrip(benchmark::State& state, bool move)
+{
+    if (!actAsServedUser()) {
+        state.SkipWithError("cannot act as the served user");
+        return;
+    }
+    HelperProgramHarness helper;
+    if (!helper.isReady() || !helper.start(HelperProgramHarness::ownExecutable())) {
+        state.SkipWithError("the helper did not start");
+        return;
+    }
+    const int connection = helper.connect();
+    if (connection < 0) {
+        state.SkipWithError(("no connection: " + std::string(std::strerror(errno)) + " " + helper.journal()).c_str());
+        return;
+    }
+    std::uint64_t id = 0;
+    for (auto _ : state) {
+        AppTrashHelperRequest request{++id, AppTrashHelperOperation::healthCheck, {}};
+        if (move) {
+            state.PauseTiming();
+            request.operation = AppTrashHelperOperation::trashItem;
+            request.path = helper.home + "/.config/Item " + std::to_string(id);
+            helper.makeFile(request.path);
+            state.ResumeTiming();
+        }
+        const auto reply = HelperProgramHarness::ask(connection, request);
+        if (!reply || !reply->ok) {
+            ::close(connection);
+            helper.waitForExit();
+            state.SkipWithError(("no successful reply: " + (reply ? reply->message : std::string()) + " " + helper.journal()).c_str());
+            break;
+        }
+        benchmark::DoNotOptimize(reply->trashedPath.data());
+    }
+    ::close(connection);
+    helper.waitForExit();
+}
+
+void HelperMoveRoundTrip(benchmark::State& state)
+{
+    HelperRoundTrip(state, true);
+}
+void HelperHealthRoundTrip(benchmark::State& state)
+{
+    HelperRoundTrip(state, false);
+}
+
+} // namespace
+
+BENCHMARK(HelperMoveRoundTrip)->Unit(benchmark::kMillisecond)->Iterations(500);
+BENCHMARK(HelperHealthRoundTrip)->Unit(benchmark::kMicrosecond)->Iterations(2000);

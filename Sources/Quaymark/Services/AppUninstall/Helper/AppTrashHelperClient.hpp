@@ -1,0 +1,117 @@
+#pragma once
+
+#include "Services/AppUninstall/Helper/AppTrashHelperClientResult.hpp"
+
+#include "Foundation/Scheduler.hpp"
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include <coroutine>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+
+#include <qcoro/qcorotask.h>
+
+namespace quaymark {
+
+class AppTrashHelperConnectionHandle;
+
+// Lets exactly one of a call's competing events (the reply, the time-out, a connection error)
+// answer its caller; the others are dropped.
+template <typename T>
+class AppTrashHelperGate {
+public:
+    explicit AppTrashHelperGate(std::function<void(T)> answer) : m_answer(std::move(answer)) {}
+
+    // True when this event answered the caller.
+    bool finish(T value)
+    {
+        {
+            std::lock_guard lock(m_lock);
+            if (m_didFinish)
+                return false;
+            m_didFinish = true;
+        }
+        std::function<void(T)> answer = std::move(m_answer);
+        answer(std::move(value));
+        return true;
+    }
+    bool didFinish() const
+    {
+        std::lock_guard lock(m_lock);
+        return m_didFinish;
+    }
+
+private:
+    mutable std::mutex m_lock;
+    bool m_didFinish = false;
+    std::function<void(T)> m_answer;
+};
+
+// The program's one road to the root Trash helper: a SOCK_SEQPACKET connection to its socket,
+// kept while it works and made again after it failed, read through a socket notifier on the
+// client's thread, so no call ever blocks it. Every call answers exactly once: with the helper's
+// reply, with the time-out result, or with the connection-failure result; a time-out or a failure
+// also drops the connection, so the next call opens a fresh one.
+class AppTrashHelperClient : public QObject {
+    Q_OBJECT
+
+public:
+    static constexpr Duration healthCheckTimeout{1500};
+    static constexpr Duration trashItemTimeout{8000};
+    // Calls waiting on the one connection at once; one more answers as a connection failure.
+    static constexpr std::size_t maxPendingCalls = 64;
+    // A connection no call waits on is closed after this long, so the helper can end.
+    static constexpr Duration idleConnectionLifetime{10000};
+
+    // The socket of the installed helper (systemd's socket unit).
+    static QString defaultSocketPath();
+    // QUAYMARK_TRASH_HELPER_SOCKET when it is an absolute path (tests, a helper run by hand),
+    // else the default.
+    static QString configuredSocketPath();
+
+    AppTrashHelperClient(QString socketPath, Scheduler& scheduler, QObject* parent = nullptr);
+    ~AppTrashHelperClient() override;
+
+    const QString& socketPath() const { return m_socketPath; }
+
+    // True exactly when the helper answered the health check in time.
+    void healthCheck(Duration timeout, std::function<void(bool)> answer);
+    QCoro::Task<bool> healthCheck(Duration timeout = healthCheckTimeout);
+
+    // Asks the helper to move the item at the absolute path into the user's Trash.
+    void trashItem(const QString& path, std::function<void(AppTrashHelperClientResult)> answer);
+    QCoro::Task<AppTrashHelperClientResult> trashItem(QString path);
+
+    // How many connections were opened so far (a dropped one is opened afresh).
+    int connectionsOpened() const { return m_connectionsOpened; }
+    bool hasConnection() const { return m_connection != nullptr; }
+
+    // The connection-failure result for a system error text (empty: none known).
+    static AppTrashHelperClientResult connectionFailure(const QString& errorText);
+    static AppTrashHelperClientResult timeoutResult();
+
+private:
+    friend class AppTrashHelperConnectionHandle;
+    struct Call;
+
+    std::shared_ptr<AppTrashHelperConnectionHandle> connection(QString& error);
+    void invalidate(const std::shared_ptr<AppTrashHelperConnectionHandle>& handle);
+    void send(std::shared_ptr<Call> call, Duration timeout);
+    void connectionFailed(AppTrashHelperConnectionHandle* handle, const QString& error);
+    // After a reply: with no call left waiting, the connection is dropped once it stayed idle.
+    void callAnswered(AppTrashHelperConnectionHandle* handle);
+
+    QString m_socketPath;
+    Scheduler& m_scheduler;
+    std::shared_ptr<AppTrashHelperConnectionHandle> m_connection;
+    ScheduledTask m_idleDrop;
+    std::uint64_t m_nextID = 1;
+    int m_connectionsOpened = 0;
+};
+
+} // namespace quaymark

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <unistd.h>
+
+#include <utility>
+
+namespace quaymark {
+
+// Owns one file descriptor and closes it.
+class AppTrashHelperFileDescriptor {
+public:
+  AppTrashHelperFileDescriptor() = default;
+  explicit AppTrashHelperFileDescriptor(int fd) : m_fd(fd) {}
+  AppTrashHelperFileDescriptor(AppTrashHelperFileDescriptor&& other) noexcept : m_fd(std::exchange(other.m_fd, -1)) {}
+  AppTrashHelperFileDescriptor& operator=(AppTrashHelperFileDescriptor&& other) noexcept {
+    if (this != &other) {
+      reset(std::exchange(other.m_fd, -1));
+    }
+    return *this;
+  }
+  AppTrashHelperFileDescriptor(const AppTrashHelperFileDescriptor&) = delete;
+  AppTrashHelperFileDescriptor& operator=(const AppTrashHelperFileDescriptor&) = delete;
+  ~AppTrashHelperFileDescriptor() { reset(); }
+
+  [[nodiscard]] int get() const { return m_fd; }
+  [[nodiscard]] bool isOpen() const { return m_fd >= 0; }
+  void reset(int fd = -1) {
+    if (m_fd >= 0) {
+      ::close(m_fd);
+    }
+    m_fd = fd;
+  }
+
+private:
+  int m_fd = -1;
+};
+
+} // namespace quaymark

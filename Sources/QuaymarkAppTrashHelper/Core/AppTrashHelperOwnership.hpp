@@ -1,0 +1,61 @@
+#pragma once
+
+#include <sys/stat.h>
+#include <sys/types.h>
+
+#include <cstddef>
+
+namespace quaymark {
+
+// Changes owners through file descriptors opened O_PATH|O_NOFOLLOW. Tests that do not run as
+// root put a recorder in its place.
+class AppTrashHelperOwnership {
+public:
+  virtual ~AppTrashHelperOwnership() = default;
+  // Gives the file `fd` refers to (whose status is `status`) to the user.
+  virtual bool changeOwner(int fd, const struct ::stat& status, uid_t uid, gid_t gid) = 0;
+  // Drops the set-user-id and set-group-id bits of a regular file or folder.
+  virtual bool clearSetIdBits(int fd, const struct ::stat& status) = 0;
+};
+
+// The system calls themselves: fchownat(AT_EMPTY_PATH), chmod through the descriptor's
+// /proc/self/fd link (which names that very file).
+class AppTrashHelperSystemOwnership final : public AppTrashHelperOwnership {
+public:
+  bool changeOwner(int fd, const struct ::stat& status, uid_t uid, gid_t gid) override;
+  bool clearSetIdBits(int fd, const struct ::stat& status) override;
+};
+
+// What one walk did.
+struct AppTrashHelperOwnershipWalk {
+  std::size_t changed = 0;
+  std::size_t skippedOtherDevice = 0;
+  std::size_t skippedSeveralLinks = 0;
+  bool reachedBound = false;
+};
+
+// Gives the item `itemFd` (O_PATH|O_NOFOLLOW) and everything below it to the user, children
+// before their folder, each through its own descriptor: nothing on another device than
+// `device`, no regular file with more than one link; set-id bits are cleared.
+class AppTrashHelperOwnershipAdopter {
+public:
+  static constexpr std::size_t maximumEntries = 500'000;
+  static constexpr std::size_t maximumDepth = 256;
+
+  explicit AppTrashHelperOwnershipAdopter(AppTrashHelperOwnership& ownership) : m_ownership(ownership) {}
+
+  AppTrashHelperOwnershipWalk adopt(int itemFd, dev_t device, uid_t uid, gid_t gid);
+
+private:
+  void adoptOne(int fd, const struct ::stat& status, std::size_t depth);
+  void adoptChildren(int folderFd, std::size_t depth);
+
+  AppTrashHelperOwnership& m_ownership;
+  AppTrashHelperOwnershipWalk m_walk;
+  dev_t m_device = 0;
+  uid_t m_uid = 0;
+  gid_t m_gid = 0;
+  std::size_t m_entries = 0;
+};
+
+} // namespace quaymark

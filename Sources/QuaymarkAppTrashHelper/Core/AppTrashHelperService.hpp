@@ -1,0 +1,76 @@
+#pragma once
+
+#include "AppTrashHelperErrorCode.hpp"
+#include "AppTrashHelperFrame.hpp"
+#include "AppTrashHelperOwnership.hpp"
+#include "AppTrashHelperUser.hpp"
+#include "DpkgFileListIndex.hpp"
+
+#include <sys/types.h>
+
+#include <cstddef>
+#include <ctime>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace quaymark {
+
+// The outcome of one move.
+struct AppTrashHelperMoveResult {
+  bool success = false;
+  std::optional<std::string> destinationPath;
+  AppTrashHelperErrorCode errorCode = AppTrashHelperErrorCode::none;
+  std::string message;
+};
+
+// Everything the service reaches outside itself. The program gives "/" as the root and the
+// system's user database, owner changes and package lists; tests give a temporary folder.
+struct AppTrashHelperServiceSettings {
+  // The folder every path is resolved beneath; borrowed, open while the service lives.
+  int rootDirectoryFd = -1;
+  AppTrashHelperUserLookup lookUpUser = lookUpSystemUser;
+  std::shared_ptr<AppTrashHelperOwnership> ownership = std::make_shared<AppTrashHelperSystemOwnership>();
+  // None: nothing outside the requester's home may move.
+  std::shared_ptr<const DpkgFileListIndex> packageFiles;
+  // Asked for a path outside the requester's home (the opened item's real path); false refuses.
+  std::function<bool(std::string_view path)> authorizeOutsideHome;
+  // One line per request.
+  std::function<void(std::string_view line)> journal;
+  // Runs after every check and before the rename (tests race it).
+  std::function<void()> beforeRename;
+  std::function<std::time_t()> now = [] { return std::time(nullptr); };
+};
+
+// Moves one permitted path into the freedesktop.org Trash of the user a connection acts for,
+// by descriptors only: each folder opened beneath the root without following any link, the
+// item checked through its own descriptor, an exclusive ".trashinfo" reserving the name and
+// an exclusive rename between folder descriptors. Nothing is deleted, copied or overwritten.
+class AppTrashHelperService {
+public:
+  // How often a taken name gives way to the next numbered one.
+  static constexpr std::size_t maximumNameAttempts = 1000;
+
+  AppTrashHelperService(uid_t userID, AppTrashHelperServiceSettings settings);
+
+  [[nodiscard]] uid_t userID() const { return m_userID; }
+
+  // The one reply to a request, after its journal line.
+  [[nodiscard]] AppTrashHelperReply handle(const AppTrashHelperRequest& request);
+  [[nodiscard]] std::uint32_t healthCheck() const;
+  [[nodiscard]] AppTrashHelperMoveResult moveToTrash(std::string_view path);
+
+  // The code and message of a failed system call's errno.
+  [[nodiscard]] static AppTrashHelperMoveResult failureResult(int error);
+
+private:
+  uid_t m_userID;
+  AppTrashHelperServiceSettings m_settings;
+};
+
+// A journal line's value: quoted, with quotes, backslashes and control bytes escaped.
+[[nodiscard]] std::string appTrashHelperJournalQuoted(std::string_view text);
+
+} // namespace quaymark

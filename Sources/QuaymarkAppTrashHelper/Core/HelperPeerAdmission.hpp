@@ -1,0 +1,57 @@
+#pragma once
+
+#include "AppTrashHelperFileDescriptor.hpp"
+
+#include <sys/types.h>
+
+#include <cstdint>
+#include <expected>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace quaymark::helper {
+
+// The one program whose processes the helper serves: the device and inode of its file.
+struct HelperAdmittedProgram {
+    dev_t device = 0;
+    ino_t inode = 0;
+
+    // The file at the path. Served as root, it and every folder above it must belong to root and
+    // be writable by no one else, so only root can change what runs there.
+    static std::expected<HelperAdmittedProgram, std::string> at(const std::string& path, bool requireRootOwned);
+};
+
+// The process at the other end of a connection, as the kernel recorded it when it connected.
+struct HelperPeer {
+    uid_t uid = 0;
+    gid_t gid = 0;
+    pid_t pid = 0;
+    // The process's start time in clock ticks since boot (field 22 of its stat), which with the
+    // pid names the process for polkit.
+    std::uint64_t startTime = 0;
+    // Keeps the process's pid from being taken by another while the peer is served.
+    std::shared_ptr<AppTrashHelperFileDescriptor> pidfd;
+};
+
+enum class HelperAdmissionRefusal {
+    noCredentials, // SO_PEERCRED failed
+    noProcessHandle, // the kernel gives no SO_PEERPIDFD (older than 6.5): never a bare pid
+    processGone, // the peer ended before it was checked
+    processUnreadable, // its /proc entry or executable cannot be read
+    otherProgram, // it runs another executable
+};
+
+std::string_view toText(HelperAdmissionRefusal refusal);
+
+// Field 22 (the start time) of a /proc/<pid>/stat text; none when the text is not of that form.
+std::optional<std::uint64_t> procStatStartTime(std::string_view text);
+
+// Who is connected on the socket: its uid from SO_PEERCRED, its process from SO_PEERPIDFD; its
+// /proc folder is opened, the pidfd shown to still name a live process (so that folder is the
+// peer's and no later process's), then its executable compared with the admitted program.
+std::expected<HelperPeer, HelperAdmissionRefusal> admitPeer(int connection, const HelperAdmittedProgram& program,
+                                                            const std::string& procRoot = "/proc");
+
+} // namespace quaymark::helper

@@ -1,0 +1,54 @@
+#include "HelperRequestDispatcher.hpp"
+
+#include "AppTrashHelperErrorCode.hpp"
+
+namespace quaymark::helper {
+
+namespace {
+
+std::vector<std::uint8_t> encodedReply(const AppTrashHelperReply& reply)
+{
+    auto bytes = encodeAppTrashHelperReply(reply);
+    if (bytes)
+        return std::move(*bytes);
+    auto fallback = encodeAppTrashHelperReply(appTrashHelperFailureReply(reply.id, AppTrashHelperErrorCode::io, {}));
+    return fallback ? std::move(*fallback) : std::vector<std::uint8_t>{};
+}
+
+} // namespace
+
+HelperRequestDispatcher::HelperRequestDispatcher(AppTrashHelperServiceSettings settings, Authorizer authorizer, HelperJournal journal,
+                                                 PackageFilesLoader packageFiles)
+    : m_settings(std::move(settings)),
+      m_authorizer(std::move(authorizer)),
+      m_journal(std::move(journal)),
+      m_loadPackageFiles(std::move(packageFiles))
+{
+}
+
+std::vector<std::uint8_t> HelperRequestDispatcher::operator()(std::span<const std::uint8_t> packet, const HelperConnectionView& connection) const
+{
+    const std::string pid = " pid=" + std::to_string(connection.peer.pid);
+    const std::expected<AppTrashHelperRequest, AppTrashHelperFrameError> request = decodeAppTrashHelperRequest(packet);
+    if (!request) {
+        m_journal("request refused uid=" + std::to_string(connection.peer.uid) + pid + " frame=" + std::string(appTrashHelperFrameErrorName(request.error())));
+        return encodedReply(appTrashHelperFailureReply(0, AppTrashHelperErrorCode::invalidPath, {}));
+    }
+    if (request->operation == AppTrashHelperOperation::trashItem && connection.clientHasHungUp()) {
+        m_journal("request=" + std::to_string(request->id) + " uid=" + std::to_string(connection.peer.uid) + pid + " not carried out: the client hung up");
+        return {};
+    }
+    AppTrashHelperServiceSettings settings = m_settings;
+    if (request->operation == AppTrashHelperOperation::trashItem && m_loadPackageFiles) {
+        std::call_once(m_packageFilesLoaded, [this] { m_packageFiles = m_loadPackageFiles(); });
+        settings.packageFiles = m_packageFiles;
+    }
+    settings.authorizeOutsideHome = [this, &connection](std::string_view) {
+        return m_authorizer(connection.peer) && !connection.clientHasHungUp();
+    };
+    settings.journal = [this, &pid](std::string_view line) { m_journal(std::string(line) + pid); };
+    AppTrashHelperService service(connection.peer.uid, std::move(settings));
+    return encodedReply(service.handle(*request));
+}
+
+} // namespace quaymark::helper

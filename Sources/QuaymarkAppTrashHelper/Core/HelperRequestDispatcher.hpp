@@ -1,0 +1,38 @@
+#pragma once
+
+#include "AppTrashHelperService.hpp"
+#include "HelperListener.hpp"
+
+#include <functional>
+#include <memory>
+#include <mutex>
+
+namespace quaymark::helper {
+
+// Answers one request packet of an admitted peer through a Trash service acting for the peer's
+// uid. A move outside the peer's home goes ahead only when polkit authorised that very process
+// and the peer still waits for the answer; a request whose client hung up is not carried out.
+// Each request's journal line names the peer's pid.
+class HelperRequestDispatcher {
+public:
+    using Authorizer = std::function<bool(const HelperPeer& peer)>;
+    // Reads the package manager's file lists; asked once, on the first move.
+    using PackageFilesLoader = std::function<std::shared_ptr<const DpkgFileListIndex>()>;
+
+    // `settings` as every service of this helper shares them; their authorisation and journal
+    // are this dispatcher's.
+    HelperRequestDispatcher(AppTrashHelperServiceSettings settings, Authorizer authorizer, HelperJournal journal,
+                            PackageFilesLoader packageFiles = nullptr);
+
+    std::vector<std::uint8_t> operator()(std::span<const std::uint8_t> packet, const HelperConnectionView& connection) const;
+
+private:
+    AppTrashHelperServiceSettings m_settings;
+    Authorizer m_authorizer;
+    HelperJournal m_journal;
+    PackageFilesLoader m_loadPackageFiles;
+    mutable std::once_flag m_packageFilesLoaded;
+    mutable std::shared_ptr<const DpkgFileListIndex> m_packageFiles;
+};
+
+} // namespace quaymark::helper

@@ -1,0 +1,88 @@
+// Quaymark's root Trash helper. Under systemd it is started by its socket, runs as root and reads
+// no arguments; run as any other user (tests) it takes the socket, the program it serves, the
+// folder it works beneath and polkit's bus as arguments. It ends once its last connection's
+// requests are done.
+#include "AppTrashHelperConstants.hpp"
+#include "AppTrashHelperKernelProtections.hpp"
+#include "DpkgFileListReader.hpp"
+#include "HelperListener.hpp"
+#include "HelperOptions.hpp"
+#include "HelperPeerAdmission.hpp"
+#include "HelperRequestDispatcher.hpp"
+#include "PolkitAuthority.hpp"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <mutex>
+#include <string>
+#include <vector>
+
+using namespace quaymark;
+using namespace quaymark::helper;
+
+int main(int argc, char** argv)
+{
+    ::signal(SIGPIPE, SIG_IGN);
+    static std::mutex journalLock;
+    // Under systemd, standard error is the journal.
+    const HelperJournal journal = [](const std::string& line) {
+        std::lock_guard lock(journalLock);
+        std::fprintf(stderr, "%s\n", line.c_str());
+        std::fflush(stderr);
+    };
+
+    const bool asRoot = ::geteuid() == 0;
+    const auto options = HelperOptions::parse(std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc), asRoot);
+    if (!options) {
+        journal(options.error());
+        return 2;
+    }
+    if (asRoot) {
+        if (const auto protections = checkKernelLinkProtections(); !protections) {
+            journal("not starting: " + protections.error());
+            return 1;
+        }
+    }
+    const auto program = HelperAdmittedProgram::at(options->clientProgram, asRoot);
+    if (!program) {
+        journal("not starting: " + program.error());
+        return 1;
+    }
+    AppTrashHelperFileDescriptor root(::open(options->rootFolder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    if (!root.isOpen()) {
+        journal("not starting: no folder " + options->rootFolder);
+        return 1;
+    }
+    AppTrashHelperFileDescriptor listening;
+    if (options->socketPath.empty()) {
+        listening.reset(socketFromActivation());
+        if (!listening.isOpen()) {
+            journal("not starting: systemd passed no sequential-packet socket");
+            return 1;
+        }
+    } else {
+        auto own = listenAt(options->socketPath);
+        if (!own) {
+            journal("not starting: " + own.error());
+            return 1;
+        }
+        listening = std::move(*own);
+    }
+
+    const PolkitAuthority polkit(options->busAddress);
+    AppTrashHelperServiceSettings settings;
+    settings.rootDirectoryFd = root.get();
+    const std::string packageLists = (options->rootFolder == "/" ? std::string() : options->rootFolder) + "/var/lib/dpkg/info";
+    HelperRequestDispatcher dispatcher(
+        std::move(settings),
+        [&polkit](const HelperPeer& peer) { return polkit.isAuthorized(peer, std::string(AppTrashHelperConstants::polkitActionIdentifier)); },
+        journal, [packageLists] { return DpkgFileListReader::read(packageLists); });
+    HelperListener listener(
+        std::move(listening), [&program](int connection) { return admitPeer(connection, *program); },
+        [&dispatcher](std::span<const std::uint8_t> packet, const HelperConnectionView& connection) { return dispatcher(packet, connection); },
+        journal);
+    return listener.run();
+}

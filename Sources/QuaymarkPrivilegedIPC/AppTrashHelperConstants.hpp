@@ -1,0 +1,25 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+// The names both the program and its root Trash helper agree on.
+namespace quaymark::AppTrashHelperConstants {
+
+inline constexpr std::string_view appBundleIdentifier = "com.quaymark.Quaymark";
+inline constexpr std::string_view helperBundleIdentifier = "com.quaymark.Quaymark.AppTrashHelper";
+// The helper's systemd unit takes the place of a launch daemon's property list.
+inline constexpr std::string_view launchDaemonPlistName = "com.quaymark.Quaymark.AppTrashHelper.plist";
+inline constexpr std::string_view machServiceName = helperBundleIdentifier;
+// The sequential-packet socket systemd listens on for the helper.
+inline constexpr std::string_view socketPath = "/run/quaymark/trash-helper.sock";
+// The polkit action a request outside the requester's home needs.
+inline constexpr std::string_view polkitActionIdentifier = "com.quaymark.Quaymark.trash-system-item";
+inline constexpr std::uint32_t protocolVersion = 1;
+
+// Bounds of the wire frame's texts, in bytes.
+inline constexpr std::size_t maximumPathBytes = 4096;
+inline constexpr std::size_t maximumMessageBytes = 1024;
+
+} // namespace quaymark::AppTrashHelperConstants

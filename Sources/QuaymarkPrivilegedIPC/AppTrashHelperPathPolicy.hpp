@@ -1,0 +1,37 @@
+#pragma once
+
+#include "AppTrashHelperErrorCode.hpp"
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace quaymark {
+
+class DpkgFileListIndex;
+
+// Which paths the root helper may move into a user's Trash. Pure: no file is looked at.
+struct AppTrashHelperPathPolicy {
+  // The table of a macOS system: applications, the user's and the system's Library folders,
+  // receipts. Deny names are compared after case folding, as that file system folds case.
+  [[nodiscard]] static std::optional<AppTrashHelperErrorCode> validate(std::string_view path,
+                                                                       std::string_view homeDirectory);
+
+  // The table of this system: the user's XDG and application folders, /opt, /usr/local and the
+  // system's autostart folder, never one of those folders itself. With `packageFiles`, nothing
+  // a package's file list names or a folder that holds such a file.
+  [[nodiscard]] static std::optional<AppTrashHelperErrorCode>
+  validateLinux(std::string_view path, std::string_view homeDirectory, const DpkgFileListIndex* packageFiles);
+
+  // Whether moving `path` needs the administrator's authorisation: it is outside the home.
+  [[nodiscard]] static bool requiresAuthorization(std::string_view path, std::string_view homeDirectory);
+
+  // Steps shared by both tables: absolute, not "/", no "." or ".." or empty piece, no trailing
+  // "/", no control character, well-formed UTF-8.
+  [[nodiscard]] static bool isNormalisedAbsolutePath(std::string_view path);
+
+  // `homeDirectory` without trailing slashes when it is a normalised absolute path, else none.
+  [[nodiscard]] static std::optional<std::string> standardisedHome(std::string_view homeDirectory);
+};
+
+} // namespace quaymark

@@ -1,0 +1,69 @@
+#include "Quaymark/App/DemoDesktopStartup.hpp"
+
+#include "Persistence/QuaymarkRuntimeStore.hpp"
+#include "Quaymark/Services/AppUninstall/Helper/HealthAnsweringHelper.hpp"
+#include "Quaymark/Services/EventLoopWait.hpp"
+#include "Services/AppUninstall/Helper/AppBackgroundActivityService.hpp"
+#include "Services/AppUninstall/Helper/AppTrashHelperClient.hpp"
+#include "Simulated/SimulatedServiceManagement.hpp"
+
+// The root Trash helper as the program started on the demo desktop sees it: its client and system
+// service stand in the delegate, and start-up asks an enabled helper whether it answers.
+
+using namespace quaymark;
+using platform::ServiceStatus;
+
+namespace trash_helper_startup_test {
+
+const QString unresponsiveKey = QString::fromLatin1(AppBackgroundActivityService::unresponsiveKey);
+
+class TrashHelperStartup : public DemoDesktopStartup {
+protected:
+    void SetUp() override
+    {
+        qputenv("QUAYMARK_TRASH_HELPER_SOCKET", helper.path.toLocal8Bit());
+        QuaymarkRuntimeStore::shared().removeValue(unresponsiveKey);
+        ASSERT_NO_FATAL_FAILURE(loadDemoDesktop());
+    }
+    void TearDown() override
+    {
+        DemoDesktopStartup::TearDown();
+        qunsetenv("QUAYMARK_TRASH_HELPER_SOCKET");
+        QuaymarkRuntimeStore::shared().removeValue(unresponsiveKey);
+    }
+
+    quaymark::testing::HealthAnsweringHelper helper;
+};
+
+TEST_F(TrashHelperStartup, StartUpAsksAnEnabledHelperAndClearsAnEarlierRunsFlag)
+{
+    auto services = std::make_shared<platform::SimulatedServiceManagement>();
+    services->units.insert(QString::fromLatin1(AppBackgroundActivityService::socketUnit), ServiceStatus::enabled);
+    platform.serviceManagement = services;
+    // An earlier run found the helper silent.
+    QuaymarkRuntimeStore::shared().set(true, unresponsiveKey);
+    startDelegate();
+    AppBackgroundActivityService* service = delegate->appBackgroundActivity();
+    ASSERT_NE(service, nullptr);
+    ASSERT_NE(delegate->appTrashHelperClient(), nullptr);
+    EXPECT_EQ(delegate->appTrashHelperClient()->socketPath(), helper.path);
+    ASSERT_TRUE(waitUntil([&] { return service->isEnabled(); }));
+    EXPECT_EQ(helper.checks, 1);
+    service->flushWrites();
+    EXPECT_FALSE(QuaymarkRuntimeStore::shared().value<bool>(unresponsiveKey, false));
+}
+
+TEST_F(TrashHelperStartup, OnTheDemoDesktopNoHelperIsInstalledSoNoneIsUsed)
+{
+    startDelegate();
+    AppBackgroundActivityService* service = delegate->appBackgroundActivity();
+    ASSERT_NE(service, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return service->isMarkedUnresponsive(); }));
+    EXPECT_EQ(service->lastStatus(), ServiceStatus::notFound);
+    EXPECT_FALSE(service->isEnabled());
+    EXPECT_EQ(service->permissionStatus(), platform::PermissionStatus::Denied);
+    // Not enabled: no health check reached the socket.
+    EXPECT_EQ(helper.checks, 0);
+}
+
+} // namespace trash_helper_startup_test

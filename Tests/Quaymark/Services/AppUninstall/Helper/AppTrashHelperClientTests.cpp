@@ -1,0 +1,300 @@
+#include "Services/AppUninstall/Helper/AppTrashHelperClient.hpp"
+
+#include "AppTrashHelperFrame.hpp"
+#include "Quaymark/Services/EventLoopWait.hpp"
+
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cstring>
+
+using namespace quaymark;
+
+namespace {
+
+// A helper of the test's own on a temporary socket: it accepts, reads requests and answers
+// (or does not) as each test says.
+class ScriptedHelper {
+public:
+    ScriptedHelper()
+    {
+        path = folder.filePath(QStringLiteral("helper.sock"));
+        m_listening = ::socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0);
+        struct sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        const QByteArray bytes = path.toLocal8Bit();
+        std::memcpy(address.sun_path, bytes.constData(), static_cast<std::size_t>(bytes.size()));
+        m_up = ::bind(m_listening, reinterpret_cast<struct sockaddr*>(&address), sizeof(address)) == 0 && ::listen(m_listening, 8) == 0;
+    }
+    ~ScriptedHelper()
+    {
+        for (int fd : m_connections)
+            ::close(fd);
+        ::close(m_listening);
+    }
+    bool isUp() const { return m_up; }
+
+    // The next connection the client opened (it is waiting in the backlog).
+    int accept()
+    {
+        struct pollfd readable{m_listening, POLLIN, 0};
+        if (::poll(&readable, 1, 10000) != 1)
+            return -1;
+        const int fd = ::accept4(m_listening, nullptr, nullptr, SOCK_CLOEXEC);
+        m_connections.push_back(fd);
+        return fd;
+    }
+    static std::optional<AppTrashHelperRequest> read(int fd)
+    {
+        struct pollfd readable{fd, POLLIN, 0};
+        if (::poll(&readable, 1, 10000) != 1)
+            return std::nullopt;
+        std::vector<std::uint8_t> packet(appTrashHelperRequestFrameSize + 1);
+        const ssize_t size = ::recv(fd, packet.data(), packet.size(), 0);
+        if (size <= 0)
+            return std::nullopt;
+        auto request = decodeAppTrashHelperRequest(std::span<const std::uint8_t>(packet.data(), static_cast<std::size_t>(size)));
+        return request ? std::optional<AppTrashHelperRequest>(*request) : std::nullopt;
+    }
+    static void answer(int fd, const AppTrashHelperReply& reply)
+    {
+        const auto frame = encodeAppTrashHelperReply(reply);
+        ASSERT_TRUE(frame.has_value());
+        ASSERT_EQ(::send(fd, frame->data(), frame->size(), MSG_NOSIGNAL), static_cast<ssize_t>(frame->size()));
+    }
+
+    QTemporaryDir folder;
+    QString path;
+
+private:
+    int m_listening = -1;
+    bool m_up = false;
+    std::vector<int> m_connections;
+};
+
+// Every answer a call gave, to see that there is exactly one.
+template <typename T>
+struct Answers {
+    std::vector<T> values;
+    std::function<void(T)> sink()
+    {
+        return [this](T value) { values.push_back(std::move(value)); };
+    }
+};
+
+class AppTrashHelperClientTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(helper.isUp()); }
+
+    ScriptedHelper helper;
+    ManualScheduler scheduler;
+    AppTrashHelperClient client{helper.path, scheduler};
+};
+
+TEST_F(AppTrashHelperClientTest, AResultCarriesTheProgramsOwnTextForItsCodeAndTheHelpersTextAsDetail)
+{
+    int connection = -1;
+    for (int raw = 1; raw <= 9; ++raw) {
+        const auto code = static_cast<AppTrashHelperErrorCode>(raw);
+        SCOPED_TRACE(std::string(appTrashHelperErrorCodeName(code)));
+        Answers<AppTrashHelperClientResult> answers;
+        client.trashItem(QStringLiteral("/home/a/.config/Foo"), answers.sink());
+        if (connection < 0)
+            connection = helper.accept();
+        const auto request = ScriptedHelper::read(connection);
+        ASSERT_TRUE(request.has_value());
+        EXPECT_EQ(request->operation, AppTrashHelperOperation::trashItem);
+        EXPECT_EQ(request->path, "/home/a/.config/Foo");
+        ScriptedHelper::answer(connection, appTrashHelperFailureReply(request->id, code, "后台卸载服务拒绝删除。"));
+        ASSERT_TRUE(waitUntil([&] { return !answers.values.empty(); }));
+        ASSERT_EQ(answers.values.size(), 1u);
+        const AppTrashHelperClientResult& result = answers.values.front();
+        EXPECT_FALSE(result.success);
+        EXPECT_EQ(result.errorCode, code);
+        EXPECT_EQ(result.message, appTrashHelperErrorText(code));
+        EXPECT_FALSE(result.message.isEmpty());
+        EXPECT_EQ(result.detail, QStringLiteral("后台卸载服务拒绝删除。"));
+        EXPECT_FALSE(result.didTimeOut);
+    }
+    // One connection served them all.
+    EXPECT_EQ(client.connectionsOpened(), 1);
+}
+
+TEST_F(AppTrashHelperClientTest, ASuccessfulMoveGivesWhereTheItemWent)
+{
+    Answers<AppTrashHelperClientResult> answers;
+    client.trashItem(QStringLiteral("/home/a/.config/Foo"), answers.sink());
+    const int connection = helper.accept();
+    const auto request = ScriptedHelper::read(connection);
+    ASSERT_TRUE(request.has_value());
+    ScriptedHelper::answer(connection, {request->id, true, "/home/a/.local/share/Trash/files/Foo 2", AppTrashHelperErrorCode::none, {}});
+    ASSERT_TRUE(waitUntil([&] { return !answers.values.empty(); }));
+    const AppTrashHelperClientResult& result = answers.values.front();
+    EXPECT_TRUE(result.success);
+    EXPECT_EQ(result.destinationPath, QStringLiteral("/home/a/.local/share/Trash/files/Foo 2"));
+    EXPECT_EQ(result.errorCode, AppTrashHelperErrorCode::none);
+    EXPECT_TRUE(result.message.isEmpty());
+    // Kept while the program may ask again; closed once idle, so the helper can end.
+    scheduler.advance(AppTrashHelperClient::idleConnectionLifetime - Duration(1));
+    EXPECT_TRUE(client.hasConnection());
+    scheduler.advance(Duration(1));
+    EXPECT_FALSE(client.hasConnection());
+    char byte = 0;
+    EXPECT_EQ(::recv(connection, &byte, 1, 0), 0);
+}
+
+TEST_F(AppTrashHelperClientTest, AHelperThatNeverAnswersTimesOutAfterEightSecondsAndTheNextCallConnectsAfresh)
+{
+    Answers<AppTrashHelperClientResult> answers;
+    client.trashItem(QStringLiteral("/opt/Foo"), answers.sink());
+    const int connection = helper.accept();
+    const auto request = ScriptedHelper::read(connection);
+    ASSERT_TRUE(request.has_value());
+    scheduler.advance(Duration(7999));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(answers.values.empty());
+    scheduler.advance(Duration(1));
+    ASSERT_EQ(answers.values.size(), 1u);
+    const AppTrashHelperClientResult& result = answers.values.front();
+    EXPECT_TRUE(result.didTimeOut);
+    EXPECT_EQ(result.errorCode, AppTrashHelperErrorCode::io);
+    EXPECT_EQ(result.message, QStringLiteral("Quaymark's uninstall helper timed out. Reopen Quaymark and try again."));
+    EXPECT_FALSE(client.hasConnection());
+
+    // The next call opens a new connection.
+    Answers<bool> health;
+    client.healthCheck(AppTrashHelperClient::healthCheckTimeout, health.sink());
+    EXPECT_EQ(client.connectionsOpened(), 2);
+    const int second = helper.accept();
+    const auto check = ScriptedHelper::read(second);
+    ASSERT_TRUE(check.has_value());
+    ScriptedHelper::answer(second, {check->id, true, {}, AppTrashHelperErrorCode::none, {}});
+    ASSERT_TRUE(waitUntil([&] { return !health.values.empty(); }));
+    EXPECT_EQ(health.values, std::vector<bool>{true});
+}
+
+TEST_F(AppTrashHelperClientTest, AHelperThatAnswersTwiceIsHeardOnce)
+{
+    Answers<AppTrashHelperClientResult> answers;
+    client.trashItem(QStringLiteral("/home/a/.config/Foo"), answers.sink());
+    const int connection = helper.accept();
+    const auto request = ScriptedHelper::read(connection);
+    ASSERT_TRUE(request.has_value());
+    ScriptedHelper::answer(connection, appTrashHelperFailureReply(request->id, AppTrashHelperErrorCode::busy, "first"));
+    ScriptedHelper::answer(connection, {request->id, true, "/home/a/.local/share/Trash/files/Foo", AppTrashHelperErrorCode::none, {}});
+    // A later call's reply arrives after both: by then the second one was read too.
+    Answers<bool> health;
+    client.healthCheck(AppTrashHelperClient::healthCheckTimeout, health.sink());
+    const auto check = ScriptedHelper::read(connection);
+    ASSERT_TRUE(check.has_value());
+    ScriptedHelper::answer(connection, {check->id, true, {}, AppTrashHelperErrorCode::none, {}});
+    ASSERT_TRUE(waitUntil([&] { return !health.values.empty(); }));
+    scheduler.advance(AppTrashHelperClient::trashItemTimeout);
+    ASSERT_EQ(answers.values.size(), 1u);
+    EXPECT_EQ(answers.values.front().errorCode, AppTrashHelperErrorCode::busy);
+    EXPECT_EQ(answers.values.front().detail, QStringLiteral("first"));
+    // A reply never drops the connection.
+    EXPECT_TRUE(client.hasConnection());
+}
+
+TEST_F(AppTrashHelperClientTest, AHelperThatClosesEndsEveryWaitingCallAsNoResponse)
+{
+    Answers<AppTrashHelperClientResult> first;
+    Answers<bool> second;
+    client.trashItem(QStringLiteral("/home/a/.config/Foo"), first.sink());
+    client.healthCheck(AppTrashHelperClient::healthCheckTimeout, second.sink());
+    const int connection = helper.accept();
+    ASSERT_TRUE(ScriptedHelper::read(connection).has_value());
+    ::shutdown(connection, SHUT_RDWR);
+    ASSERT_TRUE(waitUntil([&] { return !first.values.empty() && !second.values.empty(); }));
+    scheduler.advance(AppTrashHelperClient::trashItemTimeout);
+    ASSERT_EQ(first.values.size(), 1u);
+    EXPECT_EQ(first.values.front().errorCode, AppTrashHelperErrorCode::permissionDenied);
+    EXPECT_FALSE(first.values.front().didTimeOut);
+    EXPECT_TRUE(first.values.front().message.startsWith(QStringLiteral("Quaymark's uninstall helper didn't respond")));
+    EXPECT_EQ(second.values, std::vector<bool>{false});
+    EXPECT_FALSE(client.hasConnection());
+}
+
+TEST_F(AppTrashHelperClientTest, WithNoHelperEachCallSaysWhyAndTheNextTriesAgain)
+{
+    AppTrashHelperClient absent(helper.folder.filePath(QStringLiteral("missing.sock")), scheduler);
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        Answers<AppTrashHelperClientResult> answers;
+        absent.trashItem(QStringLiteral("/home/a/.config/Foo"), answers.sink());
+        ASSERT_EQ(answers.values.size(), 1u);
+        EXPECT_EQ(answers.values.front().errorCode, AppTrashHelperErrorCode::permissionDenied);
+        EXPECT_EQ(answers.values.front().message,
+                  QStringLiteral("Quaymark's uninstall helper didn't respond：") + QString::fromLocal8Bit(std::strerror(ENOENT)));
+    }
+    EXPECT_EQ(absent.connectionsOpened(), 0);
+    EXPECT_FALSE(absent.hasConnection());
+}
+
+TEST_F(AppTrashHelperClientTest, AHealthCheckGivesUpAfterItsTimeOutAndDropsTheConnection)
+{
+    Answers<bool> answers;
+    client.healthCheck(AppTrashHelperClient::healthCheckTimeout, answers.sink());
+    const int connection = helper.accept();
+    ASSERT_TRUE(ScriptedHelper::read(connection).has_value());
+    scheduler.advance(Duration(1499));
+    EXPECT_TRUE(answers.values.empty());
+    scheduler.advance(Duration(1));
+    EXPECT_EQ(answers.values, std::vector<bool>{false});
+    EXPECT_FALSE(client.hasConnection());
+}
+
+TEST_F(AppTrashHelperClientTest, RepliesFindTheirOwnCallsInAnyOrderAndAnUnreadableOneEndsTheRest)
+{
+    Answers<AppTrashHelperClientResult> a;
+    Answers<AppTrashHelperClientResult> b;
+    Answers<AppTrashHelperClientResult> c;
+    client.trashItem(QStringLiteral("/home/a/.config/A"), a.sink());
+    client.trashItem(QStringLiteral("/home/a/.config/B"), b.sink());
+    client.trashItem(QStringLiteral("/home/a/.config/C"), c.sink());
+    const int connection = helper.accept();
+    const auto first = ScriptedHelper::read(connection);
+    const auto second = ScriptedHelper::read(connection);
+    ASSERT_TRUE(ScriptedHelper::read(connection).has_value());
+    ASSERT_TRUE(first && second);
+    ScriptedHelper::answer(connection, {second->id, true, "/t/B", AppTrashHelperErrorCode::none, {}});
+    ScriptedHelper::answer(connection, {first->id, true, "/t/A", AppTrashHelperErrorCode::none, {}});
+    ASSERT_TRUE(waitUntil([&] { return !a.values.empty() && !b.values.empty(); }));
+    EXPECT_EQ(a.values.front().destinationPath, QStringLiteral("/t/A"));
+    EXPECT_EQ(b.values.front().destinationPath, QStringLiteral("/t/B"));
+    // A packet that is no reply frame: the third call ends, the connection goes.
+    const char garbage[] = "not a frame";
+    ASSERT_GT(::send(connection, garbage, sizeof(garbage), MSG_NOSIGNAL), 0);
+    ASSERT_TRUE(waitUntil([&] { return !c.values.empty(); }));
+    EXPECT_EQ(c.values.front().errorCode, AppTrashHelperErrorCode::io);
+    EXPECT_FALSE(c.values.front().success);
+    EXPECT_FALSE(client.hasConnection());
+}
+
+TEST(AppTrashHelperGate, LetsOnlyTheFirstEventAnswer)
+{
+    std::vector<int> answered;
+    AppTrashHelperGate<int> gate([&](int value) { answered.push_back(value); });
+    EXPECT_FALSE(gate.didFinish());
+    EXPECT_TRUE(gate.finish(1));
+    EXPECT_FALSE(gate.finish(2));
+    EXPECT_FALSE(gate.finish(3));
+    EXPECT_TRUE(gate.didFinish());
+    EXPECT_EQ(answered, std::vector<int>{1});
+}
+
+TEST_F(AppTrashHelperClientTest, TheCoroutineFormsAnswerAsTheCallbacksDo)
+{
+    AppTrashHelperClient absent(helper.folder.filePath(QStringLiteral("missing.sock")), scheduler);
+    const AppTrashHelperClientResult result = QCoro::waitFor(absent.trashItem(QStringLiteral("/home/a/.config/Foo")));
+    EXPECT_EQ(result.errorCode, AppTrashHelperErrorCode::permissionDenied);
+    EXPECT_FALSE(QCoro::waitFor(absent.healthCheck()));
+}
+
+} // namespace

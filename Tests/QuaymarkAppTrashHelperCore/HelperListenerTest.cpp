@@ -1,0 +1,206 @@
+#include "HelperListener.hpp"
+#include "HelperProgramHarness.hpp"
+
+#include <gtest/gtest.h>
+
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <QTemporaryDir>
+
+#include <atomic>
+#include <chrono>
+#include <cstring>
+#include <future>
+#include <mutex>
+#include <poll.h>
+
+using namespace quaymark::helper;
+using namespace std::chrono_literals;
+
+namespace {
+
+// Generous: the machine may be busy; nothing waits this long when the code is right.
+constexpr auto kPatience = 20s;
+
+HelperPeer fakePeer()
+{
+    HelperPeer peer;
+    peer.uid = 1000;
+    peer.pid = 4242;
+    return peer;
+}
+
+// A listener on a temporary socket, run on a thread of its own.
+class ListenerHarness {
+public:
+    explicit ListenerHarness(HelperRequestHandler handler, HelperAdmission admission = nullptr)
+    {
+        m_path = m_folder.filePath(QStringLiteral("helper.sock")).toStdString();
+        auto listening = listenAt(m_path);
+        if (!listening)
+            return;
+        if (!admission)
+            admission = [](int) -> std::expected<HelperPeer, HelperAdmissionRefusal> { return fakePeer(); };
+        m_listener = std::make_unique<HelperListener>(std::move(*listening), std::move(admission), std::move(handler),
+                                                      [this](const std::string& line) {
+                                                          std::lock_guard lock(m_journalLock);
+                                                          m_journal.push_back(line);
+                                                      });
+        m_result = std::async(std::launch::async, [this] { return m_listener->run(); });
+    }
+    ~ListenerHarness()
+    {
+        if (m_result.valid())
+            m_result.wait_for(kPatience);
+    }
+
+    bool isUp() const { return m_listener != nullptr; }
+    int connect() const { return quaymark::testing::connectToHelperSocket(m_path); }
+    bool hasEnded(std::chrono::milliseconds wait) { return m_result.wait_for(wait) == std::future_status::ready; }
+    int status() { return m_result.get(); }
+    std::vector<std::string> journal()
+    {
+        std::lock_guard lock(m_journalLock);
+        return m_journal;
+    }
+
+private:
+    QTemporaryDir m_folder;
+    std::string m_path;
+    std::unique_ptr<HelperListener> m_listener;
+    std::future<int> m_result;
+    std::mutex m_journalLock;
+    std::vector<std::string> m_journal;
+};
+
+std::string ask(int fd, const std::string& text)
+{
+    if (::send(fd, text.data(), text.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(text.size()))
+        return "<send failed>";
+    struct pollfd readable{fd, POLLIN, 0};
+    if (::poll(&readable, 1, static_cast<int>(std::chrono::milliseconds(kPatience).count())) != 1)
+        return "<no reply>";
+    char buffer[256];
+    const ssize_t size = ::recv(fd, buffer, sizeof(buffer), 0);
+    return size > 0 ? std::string(buffer, static_cast<std::size_t>(size)) : "<closed>";
+}
+
+HelperRequestHandler echo()
+{
+    return [](std::span<const std::uint8_t> packet, const HelperConnectionView& view) {
+        std::vector<std::uint8_t> reply(packet.begin(), packet.end());
+        const std::string suffix = " for " + std::to_string(view.peer.uid);
+        reply.insert(reply.end(), suffix.begin(), suffix.end());
+        return reply;
+    };
+}
+
+TEST(HelperListener, OneConnectionsRequestsRunOneAfterAnother)
+{
+    std::atomic<int> running{0};
+    std::atomic<bool> overlapped{false};
+    std::mutex orderLock;
+    std::vector<std::string> order;
+    ListenerHarness harness([&](std::span<const std::uint8_t> packet, const HelperConnectionView&) {
+        if (running.fetch_add(1) != 0)
+            overlapped = true;
+        std::this_thread::yield();
+        {
+            std::lock_guard lock(orderLock);
+            order.emplace_back(packet.begin(), packet.end());
+        }
+        running.fetch_sub(1);
+        return std::vector<std::uint8_t>(packet.begin(), packet.end());
+    });
+    ASSERT_TRUE(harness.isUp());
+    const int client = harness.connect();
+    ASSERT_GE(client, 0);
+    // Three packets sent before any reply is read: they still run in turn, in order.
+    for (const char* text : {"one", "two", "three"})
+        ASSERT_EQ(::send(client, text, std::strlen(text), MSG_NOSIGNAL), static_cast<ssize_t>(std::strlen(text)));
+    for (const char* text : {"one", "two", "three"}) {
+        struct pollfd readable{client, POLLIN, 0};
+        ASSERT_EQ(::poll(&readable, 1, 20000), 1);
+        char buffer[16];
+        const ssize_t size = ::recv(client, buffer, sizeof(buffer), 0);
+        EXPECT_EQ(std::string(buffer, static_cast<std::size_t>(std::max<ssize_t>(size, 0))), text);
+    }
+    EXPECT_FALSE(overlapped);
+    EXPECT_EQ(order, (std::vector<std::string>{"one", "two", "three"}));
+    ::close(client);
+    ASSERT_TRUE(harness.hasEnded(kPatience));
+    EXPECT_EQ(harness.status(), 0);
+}
+
+TEST(HelperListener, EndsOnlyWhenTheLastConnectionHasClosed)
+{
+    ListenerHarness harness(echo());
+    ASSERT_TRUE(harness.isUp());
+    const int first = harness.connect();
+    const int second = harness.connect();
+    EXPECT_EQ(ask(first, "a"), "a for 1000");
+    EXPECT_EQ(ask(second, "b"), "b for 1000");
+    ::close(first);
+    // Still serving the second one.
+    EXPECT_EQ(ask(second, "c"), "c for 1000");
+    EXPECT_FALSE(harness.hasEnded(0ms));
+    ::close(second);
+    ASSERT_TRUE(harness.hasEnded(kPatience));
+    EXPECT_EQ(harness.status(), 0);
+}
+
+TEST(HelperListener, ARefusedConnectionNeverEndsTheHelper)
+{
+    std::atomic<int> admissions{0};
+    ListenerHarness harness(echo(), [&](int) -> std::expected<HelperPeer, HelperAdmissionRefusal> {
+        if (admissions.fetch_add(1) < 2)
+            return std::unexpected(HelperAdmissionRefusal::otherProgram);
+        return fakePeer();
+    });
+    ASSERT_TRUE(harness.isUp());
+    for (int refused = 0; refused < 2; ++refused) {
+        const int client = harness.connect();
+        ASSERT_GE(client, 0);
+        // Closed without a reply.
+        EXPECT_EQ(ask(client, "x"), "<closed>");
+        ::close(client);
+    }
+    // Had a refusal ended it, nothing would answer now.
+    const int admitted = harness.connect();
+    EXPECT_EQ(ask(admitted, "y"), "y for 1000");
+    ::close(admitted);
+    ASSERT_TRUE(harness.hasEnded(kPatience));
+    const std::vector<std::string> journal = harness.journal();
+    ASSERT_EQ(std::count_if(journal.begin(), journal.end(), [](const std::string& line) { return line.find("refused a connection") == 0; }), 2);
+}
+
+// The last client goes away while its request still runs: the helper ends only after that
+// request is done, never in the middle of it.
+TEST(HelperListener, ARequestStillRunningKeepsTheHelperUntilItIsDone)
+{
+    std::promise<void> entered;
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    std::atomic<bool> requestDone{false};
+    ListenerHarness harness([&](std::span<const std::uint8_t>, const HelperConnectionView& view) {
+        entered.set_value();
+        released.wait();
+        requestDone = true;
+        // The client is gone; a handler can see that.
+        EXPECT_TRUE(view.clientHasHungUp());
+        return std::vector<std::uint8_t>{'k'};
+    });
+    ASSERT_TRUE(harness.isUp());
+    const int client = harness.connect();
+    ASSERT_EQ(::send(client, "go", 2, MSG_NOSIGNAL), 2);
+    ASSERT_EQ(entered.get_future().wait_for(kPatience), std::future_status::ready);
+    ::close(client);
+    EXPECT_FALSE(harness.hasEnded(0ms));
+    release.set_value();
+    ASSERT_TRUE(harness.hasEnded(kPatience));
+    EXPECT_TRUE(requestDone);
+}
+
+} // namespace

@@ -1,0 +1,279 @@
+#include "HelperListener.hpp"
+#include "HelperProgramHarness.hpp"
+#include "HelperOptions.hpp"
+#include "HelperPeerAdmission.hpp"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+using namespace quaymark::helper;
+
+namespace {
+
+std::string ownExecutable()
+{
+    return QFile::symLinkTarget(QStringLiteral("/proc/self/exe")).toStdString();
+}
+
+std::uint64_t ownStartTime()
+{
+    std::ifstream stat("/proc/self/stat");
+    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    std::istringstream fields(text.substr(text.rfind(')') + 2));
+    std::string field;
+    for (int index = 3; index <= 22; ++index)
+        fields >> field;
+    return std::stoull(field);
+}
+
+// A listening socket in a temporary folder and connections to it.
+class AdmissionSocket {
+public:
+    AdmissionSocket()
+    {
+        m_path = m_folder.filePath(QStringLiteral("s")).toStdString();
+        auto listening = listenAt(m_path);
+        if (listening)
+            m_listening = std::move(*listening);
+    }
+    bool isUp() const { return m_listening.isOpen(); }
+    AppTrashHelperFileDescriptor accept() const { return AppTrashHelperFileDescriptor(::accept4(m_listening.get(), nullptr, nullptr, SOCK_CLOEXEC)); }
+    // System calls only, so a forked child may connect too.
+    int connectHere() const { return quaymark::testing::connectToHelperSocket(m_path); }
+
+private:
+    QTemporaryDir m_folder;
+    std::string m_path;
+    AppTrashHelperFileDescriptor m_listening;
+};
+
+TEST(HelperPeerAdmission, AdmitsAProcessOfTheAdmittedProgramWithItsUidPidAndStartTime)
+{
+    AdmissionSocket socket;
+    ASSERT_TRUE(socket.isUp());
+    const auto program = HelperAdmittedProgram::at(ownExecutable(), false);
+    ASSERT_TRUE(program.has_value()) << program.error();
+    AppTrashHelperFileDescriptor client(socket.connectHere());
+    ASSERT_TRUE(client.isOpen());
+    AppTrashHelperFileDescriptor server = socket.accept();
+    const auto peer = admitPeer(server.get(), *program);
+    ASSERT_TRUE(peer.has_value()) << toText(peer.error());
+    EXPECT_EQ(peer->uid, ::geteuid());
+    EXPECT_EQ(peer->pid, ::getpid());
+    EXPECT_EQ(peer->startTime, ownStartTime());
+    ASSERT_TRUE(peer->pidfd && peer->pidfd->isOpen());
+}
+
+TEST(HelperPeerAdmission, RefusesAProcessOfAnotherProgram)
+{
+    AdmissionSocket socket;
+    ASSERT_TRUE(socket.isUp());
+    // Another executable of this machine: its inode is not this test's.
+    const auto other = HelperAdmittedProgram::at("/usr/bin/env", false);
+    ASSERT_TRUE(other.has_value()) << other.error();
+    AppTrashHelperFileDescriptor client(socket.connectHere());
+    AppTrashHelperFileDescriptor server = socket.accept();
+    const auto peer = admitPeer(server.get(), *other);
+    ASSERT_FALSE(peer.has_value());
+    EXPECT_EQ(peer.error(), HelperAdmissionRefusal::otherProgram);
+}
+
+// A peer that connected and ended before the helper looked at it is never taken for whatever
+// process comes next, whether it was reaped already or is still a zombie.
+TEST(HelperPeerAdmission, APeerThatEndedBeforeItsCheckIsRefused)
+{
+    for (const bool reaped : {true, false}) {
+        SCOPED_TRACE(reaped ? "reaped" : "zombie");
+        AdmissionSocket socket;
+        ASSERT_TRUE(socket.isUp());
+        const auto program = HelperAdmittedProgram::at(ownExecutable(), false);
+        ASSERT_TRUE(program.has_value());
+        int ready[2];
+        ASSERT_EQ(::pipe(ready), 0);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            const int fd = socket.connectHere();
+            const char done = fd >= 0 ? 'y' : 'n';
+            [[maybe_unused]] const ssize_t written = ::write(ready[1], &done, 1);
+            ::_exit(0);
+        }
+        ::close(ready[1]);
+        char done = 0;
+        ASSERT_EQ(::read(ready[0], &done, 1), 1);
+        ::close(ready[0]);
+        ASSERT_EQ(done, 'y');
+        if (reaped) {
+            int status = 0;
+            ASSERT_EQ(::waitpid(child, &status, 0), child);
+        } else {
+            // Wait until it has ended, leaving it unreaped.
+            siginfo_t info{};
+            ASSERT_EQ(::waitid(P_PID, static_cast<id_t>(child), &info, WEXITED | WNOWAIT), 0);
+        }
+        AppTrashHelperFileDescriptor server = socket.accept();
+        ASSERT_TRUE(server.isOpen());
+        const auto peer = admitPeer(server.get(), *program);
+        ASSERT_FALSE(peer.has_value());
+        EXPECT_EQ(peer.error(), HelperAdmissionRefusal::processGone);
+        if (!reaped) {
+            int status = 0;
+            ::waitpid(child, &status, 0);
+        }
+    }
+}
+
+// The pid of a peer that ended may pass to another process, even one of the admitted program:
+// its /proc folder then shows that process. The peer's own handle says it ended, so it is refused.
+TEST(HelperPeerAdmission, APidThatPassedToAnotherProcessIsNotTakenForThePeer)
+{
+    AdmissionSocket socket;
+    ASSERT_TRUE(socket.isUp());
+    const auto program = HelperAdmittedProgram::at(ownExecutable(), false);
+    ASSERT_TRUE(program.has_value());
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        [[maybe_unused]] const int fd = socket.connectHere();
+        ::_exit(0);
+    }
+    // Ended, not yet reaped: the kernel still hands out its process handle.
+    siginfo_t info{};
+    ASSERT_EQ(::waitid(P_PID, static_cast<id_t>(child), &info, WEXITED | WNOWAIT), 0);
+    AppTrashHelperFileDescriptor server = socket.accept();
+    ASSERT_TRUE(server.isOpen());
+    // A /proc where the pid now names a running process of the admitted program.
+    QTemporaryDir proc;
+    ASSERT_TRUE(proc.isValid());
+    const QString entry = proc.filePath(QString::number(child));
+    ASSERT_TRUE(QDir().mkpath(entry));
+    ASSERT_TRUE(QFile::link(QString::fromStdString(ownExecutable()), entry + QStringLiteral("/exe")));
+    QFile stat(entry + QStringLiteral("/stat"));
+    ASSERT_TRUE(stat.open(QIODevice::WriteOnly));
+    stat.write(QByteArray::number(child) + " (Quaymark) S 1 1 1 0 -1 4194304 1 0 0 0 0 0 0 0 20 0 1 0 99999 0 0\n");
+    stat.close();
+    const auto peer = admitPeer(server.get(), *program, proc.path().toStdString());
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_FALSE(peer.has_value());
+    EXPECT_EQ(peer.error(), HelperAdmissionRefusal::processGone);
+}
+
+TEST(HelperPeerAdmission, ReadsTheStartTimeWhateverTheCommandNameHolds)
+{
+    struct Case {
+        const char* text;
+        std::optional<std::uint64_t> startTime;
+    };
+    const Case cases[] = {
+        {"42 (cat) R 1 1 1 0 -1 4194304 122 0 0 0 0 0 0 0 20 0 1 0 7267419 3133440 393", 7267419},
+        {"42 (a) (b) R 1 1 1 0 -1 4194304 122 0 0 0 0 0 0 0 20 0 1 0 55 3133440 393\n", 55},
+        {"42 (x) 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 77 ", 77},
+        {"42 (name) 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17 18 19)", std::nullopt},
+        {"42 (short) S 1 2 3", std::nullopt},
+        {"42 (bad) R 1 1 1 0 -1 4194304 122 0 0 0 0 0 0 0 20 0 1 0 12x 3133440", std::nullopt},
+        {"no parenthesis at all", std::nullopt},
+        {"", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(procStatStartTime(c.text), c.startTime);
+    }
+}
+
+TEST(HelperAdmittedProgram, ServedAsRootOnlyAProgramNoOneButRootCanChange)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const std::string inTemporary = folder.filePath(QStringLiteral("Quaymark")).toStdString();
+    {
+        std::ofstream file(inTemporary);
+        file << "program";
+    }
+    ::chmod(inTemporary.c_str(), 0755);
+    struct Case {
+        const char* what;
+        std::string path;
+        bool requireRootOwned;
+        bool admitted;
+    };
+    const Case cases[] = {
+        // A system program: root's, in root's folders.
+        {"a root-owned program in root's folders", "/usr/bin/env", true, true},
+        // Reached through links (/bin, sh): what the link points at could change.
+        {"a program reached through links", "/bin/sh", true, false},
+        // The temporary folder is writable by everyone: whoever can rename there can swap it.
+        {"a program below a folder others can write", inTemporary, true, false},
+        {"the same file served to a test as a user", inTemporary, false, true},
+        {"a relative path", "bin/sh", false, false},
+        {"a folder", "/bin", false, false},
+        {"nothing", folder.filePath(QStringLiteral("missing")).toStdString(), false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(HelperAdmittedProgram::at(c.path, c.requireRootOwned).has_value(), c.admitted);
+    }
+    // A program others may write is refused as well, wherever it stands.
+    if (::geteuid() == 0) {
+        const std::string rootFolder = "/var/tmp/quaymark-admission-test-" + std::to_string(::getpid());
+        ASSERT_EQ(::mkdir(rootFolder.c_str(), 0755), 0);
+        const std::string groupWritable = rootFolder + "/Quaymark";
+        {
+            std::ofstream file(groupWritable);
+        }
+        ::chmod(groupWritable.c_str(), 0775);
+        EXPECT_FALSE(HelperAdmittedProgram::at(groupWritable, true).has_value());
+        ::chmod(groupWritable.c_str(), 0755);
+        // /var/tmp is writable by everyone, so still no.
+        EXPECT_FALSE(HelperAdmittedProgram::at(groupWritable, true).has_value());
+        ::unlink(groupWritable.c_str());
+        ::rmdir(rootFolder.c_str());
+    }
+}
+
+TEST(HelperOptions, AsRootNothingComesFromTheCommandLine)
+{
+    const auto asRoot = HelperOptions::parse({}, true);
+    ASSERT_TRUE(asRoot.has_value());
+    EXPECT_EQ(asRoot->clientProgram, HelperOptions::installedClientProgram);
+    EXPECT_EQ(asRoot->rootFolder, "/");
+    EXPECT_TRUE(asRoot->socketPath.empty());
+    EXPECT_TRUE(asRoot->busAddress.empty());
+
+    struct Case {
+        const char* what;
+        std::vector<std::string> arguments;
+        bool root;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {"test arguments given to root", {"--socket", "/tmp/s", "--client", "/tmp/c", "--root", "/tmp/r"}, true, false},
+        {"any single argument given to root", {"--bus"}, true, false},
+        {"test arguments as a user", {"--socket", "/tmp/s", "--client", "/tmp/c", "--root", "/tmp/r", "--bus", "unix:path=/tmp/b"}, false, true},
+        {"systemd's socket as a user", {"--client", "/tmp/c", "--root", "/tmp/r"}, false, true},
+        {"no client as a user", {"--socket", "/tmp/s", "--root", "/tmp/r"}, false, false},
+        {"no root folder as a user", {"--socket", "/tmp/s", "--client", "/tmp/c"}, false, false},
+        {"an unknown argument", {"--client", "/tmp/c", "--root", "/tmp/r", "--admit-all", "yes"}, false, false},
+        {"a name without its value", {"--client", "/tmp/c", "--root"}, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(HelperOptions::parse(c.arguments, c.root).has_value(), c.accepted);
+    }
+}
+
+} // namespace

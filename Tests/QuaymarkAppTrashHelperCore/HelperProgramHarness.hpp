@@ -1,0 +1,368 @@
+#pragma once
+
+#include "AppTrashHelperFrame.hpp"
+
+#include <QByteArray>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <fcntl.h>
+#include <grp.h>
+#include <poll.h>
+#include <pwd.h>
+#include <sys/prctl.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace quaymark::testing {
+
+// A SOCK_SEQPACKET connection of this process to the socket at the path; -1 when none is made.
+inline int connectToHelperSocket(const std::string& path)
+{
+    struct sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    if (path.size() >= sizeof(address.sun_path))
+        return -1;
+    std::memcpy(address.sun_path, path.c_str(), path.size());
+    const int fd = ::socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0);
+    if (fd >= 0 && ::connect(fd, reinterpret_cast<struct sockaddr*>(&address), sizeof(address)) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// The helper program run as a user on a socket in a temporary folder, working beneath a folder
+// of its own that stands for "/". Run by root, the helper and the requests that act in a home
+// run as "nobody" instead: as root the helper takes no arguments.
+class HelperProgramHarness {
+public:
+    // Generous: the machine may be busy; nothing waits this long when the code is right.
+    static constexpr int patienceMs = 20000;
+
+    HelperProgramHarness()
+    {
+        const bool root = ::geteuid() == 0;
+        servedUid = root ? 65534 : ::geteuid();
+        servedGid = root ? 65534 : ::getegid();
+        if (const struct passwd* entry = ::getpwuid(servedUid); entry && entry->pw_dir)
+            home = entry->pw_dir;
+        if (!m_base.isValid() || home.empty() || home.front() != '/')
+            return;
+        base = std::filesystem::canonical(m_base.path().toStdString());
+        ::chmod(base.c_str(), 0755);
+        rootFolder = base / "root";
+        makeFolder("/");
+        makeFolder(home);
+        const std::filesystem::path run = base / "run";
+        std::filesystem::create_directories(run);
+        own(run);
+        socketPath = (run / "trash-helper.sock").string();
+        m_ready = true;
+    }
+    ~HelperProgramHarness() { stop(); }
+
+    bool isReady() const { return m_ready; }
+
+    static std::string ownExecutable() { return std::filesystem::read_symlink("/proc/self/exe").string(); }
+
+    // A path as the helper sees it on this machine.
+    std::filesystem::path host(const std::string& path) const { return rootFolder / std::filesystem::path(path).relative_path(); }
+    void own(const std::filesystem::path& hostPath) const
+    {
+        if (::geteuid() == 0)
+            [[maybe_unused]] const int changed = ::lchown(hostPath.c_str(), servedUid, servedGid);
+    }
+    // Every missing folder down to the path is made and given to the served user.
+    void makeFolder(const std::string& path) const
+    {
+        std::filesystem::path walked = rootFolder;
+        std::filesystem::create_directories(walked);
+        own(walked);
+        for (const auto& piece : std::filesystem::path(path).relative_path()) {
+            walked /= piece;
+            if (!std::filesystem::exists(walked)) {
+                std::filesystem::create_directory(walked);
+                ::chmod(walked.c_str(), 0755);
+                own(walked);
+            }
+        }
+    }
+    void makeFile(const std::string& path, const std::string& text = "data") const
+    {
+        makeFolder(std::filesystem::path(path).parent_path().string());
+        std::ofstream(host(path)) << text;
+        own(host(path));
+    }
+    bool exists(const std::string& path) const { return std::filesystem::exists(std::filesystem::symlink_status(host(path))); }
+
+    // Starts the helper serving `client`; with `activated` it gets its socket as systemd passes it.
+    bool start(const std::string& client, const std::string& busAddress = {}, bool activated = false)
+    {
+        QStringList arguments;
+        QString program = QString::fromLatin1(QUAYMARK_TRASH_HELPER_PROGRAM);
+        QStringList helperArguments{QStringLiteral("--client"), QString::fromStdString(client), QStringLiteral("--root"),
+                                    QString::fromStdString(rootFolder.string())};
+        if (!activated)
+            helperArguments << QStringLiteral("--socket") << QString::fromStdString(socketPath);
+        if (!busAddress.empty())
+            helperArguments << QStringLiteral("--bus") << QString::fromStdString(busAddress);
+        if (activated) {
+            // As systemd starts it: the socket on fd 3, LISTEN_PID naming the helper's own pid.
+            arguments << QStringLiteral("-c") << QStringLiteral("LISTEN_PID=$$ LISTEN_FDS=1 exec \"$0\" \"$@\"") << program << helperArguments;
+            program = QStringLiteral("/bin/sh");
+            m_activationSocket = ::socket(AF_UNIX, SOCK_SEQPACKET, 0);
+            struct sockaddr_un address = socketAddress();
+            if (::bind(m_activationSocket, reinterpret_cast<struct sockaddr*>(&address), sizeof(address)) != 0 || ::listen(m_activationSocket, 16) != 0)
+                return false;
+            // As systemd's SocketMode=0666.
+            ::chmod(socketPath.c_str(), 0666);
+            const int passed = m_activationSocket;
+            m_process.setChildProcessModifier([passed] { ::dup2(passed, 3); });
+        } else {
+            arguments = helperArguments;
+        }
+        if (::geteuid() == 0) {
+            arguments.prepend(program);
+            arguments.prepend(QStringLiteral("--clear-groups"));
+            arguments.prepend(QStringLiteral("--regid=%1").arg(servedGid));
+            arguments.prepend(QStringLiteral("--reuid=%1").arg(servedUid));
+            program = QStringLiteral("setpriv");
+        }
+        m_process.setProgram(program);
+        m_process.setArguments(arguments);
+        // The journal goes to a file: a pipe nobody drains would stop the helper once full.
+        m_process.setStandardErrorFile(QString::fromStdString((base / "journal.log").string()));
+        m_process.start();
+        if (!m_process.waitForStarted(patienceMs))
+            return false;
+        if (activated)
+            return true;
+        // Listening once its socket stands there.
+        QElapsedTimer waited;
+        waited.start();
+        while (waited.elapsed() < patienceMs) {
+            struct stat info{};
+            if (::stat(socketPath.c_str(), &info) == 0 && S_ISSOCK(info.st_mode))
+                return true;
+            if (m_process.state() == QProcess::NotRunning)
+                return false;
+            m_process.waitForFinished(20);
+        }
+        return false;
+    }
+    bool waitForExit()
+    {
+        return m_process.state() == QProcess::NotRunning || m_process.waitForFinished(patienceMs);
+    }
+    bool isRunning() const { return m_process.state() != QProcess::NotRunning; }
+    int exitCode() const { return m_process.exitCode(); }
+    void stop()
+    {
+        if (m_process.state() != QProcess::NotRunning) {
+            m_process.kill();
+            m_process.waitForFinished(patienceMs);
+        }
+        if (m_activationSocket >= 0) {
+            ::close(m_activationSocket);
+            m_activationSocket = -1;
+        }
+    }
+    // What the helper wrote to its journal so far.
+    std::string journal() const
+    {
+        std::ifstream file(base / "journal.log");
+        return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+    }
+    // Waits until the journal holds `count` lines with `text`.
+    bool waitForJournal(const std::string& text, int count = 1)
+    {
+        QElapsedTimer waited;
+        waited.start();
+        for (;;) {
+            const std::string lines = journal();
+            int found = 0;
+            for (std::size_t at = lines.find(text); at != std::string::npos; at = lines.find(text, at + 1))
+                ++found;
+            if (found >= count)
+                return true;
+            if (waited.elapsed() > patienceMs || m_process.state() == QProcess::NotRunning)
+                return false;
+            m_process.waitForFinished(20);
+        }
+    }
+
+    // A connection of this process (the test program itself).
+    int connect() const { return connectToHelperSocket(socketPath); }
+    // One request on a connection of this process; none when the helper closed it or said nothing.
+    static std::optional<AppTrashHelperReply> ask(int fd, const AppTrashHelperRequest& request)
+    {
+        const auto frame = encodeAppTrashHelperRequest(request);
+        if (!frame || ::send(fd, frame->data(), frame->size(), MSG_NOSIGNAL) != static_cast<ssize_t>(frame->size()))
+            return std::nullopt;
+        struct pollfd readable{fd, POLLIN, 0};
+        int ready = 0;
+        do
+            ready = ::poll(&readable, 1, patienceMs);
+        while (ready < 0 && errno == EINTR);
+        if (ready != 1)
+            return std::nullopt;
+        std::vector<std::uint8_t> reply(appTrashHelperReplyFrameSize + 1);
+        const ssize_t size = ::recv(fd, reply.data(), reply.size(), 0);
+        if (size <= 0)
+            return std::nullopt;
+        auto decoded = decodeAppTrashHelperReply(std::span<const std::uint8_t>(reply.data(), static_cast<std::size_t>(size)));
+        return decoded ? std::optional<AppTrashHelperReply>(*decoded) : std::nullopt;
+    }
+
+    // One step of a served user's process: a request on one of its connections (opened at its
+    // first use), or, without a request, closing that connection.
+    struct Step {
+        int connection = 0;
+        std::optional<AppTrashHelperRequest> request;
+    };
+    static constexpr int maximumConnections = 4;
+
+    // The requests sent, one after another on one connection, by a child process of the served
+    // user (this program, so the helper admits it). `pump` runs while it waits (a fake polkit on
+    // this thread answers then). The child's pid is left in lastRequesterPid.
+    std::vector<std::optional<AppTrashHelperReply>> askAsServedUser(const std::vector<AppTrashHelperRequest>& requests,
+                                                                    const std::function<void()>& pump = {})
+    {
+        std::vector<Step> steps;
+        for (const AppTrashHelperRequest& request : requests)
+            steps.push_back({0, request});
+        return runAsServedUser(steps, pump);
+    }
+
+    // The steps taken in turn by a child process of the served user; a reply (none when the
+    // helper closed the connection or said nothing) for each request.
+    std::vector<std::optional<AppTrashHelperReply>> runAsServedUser(const std::vector<Step>& steps, const std::function<void()>& pump = {})
+    {
+        std::vector<std::vector<std::uint8_t>> frames;
+        for (const Step& step : steps)
+            frames.push_back(step.request ? encodeAppTrashHelperRequest(*step.request).value_or(std::vector<std::uint8_t>{}) : std::vector<std::uint8_t>{});
+        std::vector<std::uint8_t> buffer(appTrashHelperReplyFrameSize + 1);
+        const struct sockaddr_un address = socketAddress();
+        int results[2];
+        if (::pipe(results) != 0)
+            return {};
+        const bool root = ::geteuid() == 0;
+        const uid_t uid = servedUid;
+        const gid_t gid = servedGid;
+        const pid_t child = ::fork();
+        if (child == 0) {
+            // Only system calls from here on: this is a fork of a program with threads.
+            ::close(results[0]);
+            if (root && (::setgroups(0, nullptr) != 0 || ::setresgid(gid, gid, gid) != 0 || ::setresuid(uid, uid, uid) != 0))
+                ::_exit(3);
+            // Changing user made the process undumpable, its /proc entry root's: as a program
+            // the user started would be, it is the user's again.
+            if (root && ::prctl(PR_SET_DUMPABLE, 1) != 0)
+                ::_exit(3);
+            int connections[maximumConnections] = {-1, -1, -1, -1};
+            for (std::size_t index = 0; index < steps.size(); ++index) {
+                int& fd = connections[steps[index].connection % maximumConnections];
+                if (!steps[index].request) {
+                    ::close(fd);
+                    fd = -1;
+                    continue;
+                }
+                if (fd < 0) {
+                    fd = ::socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0);
+                    if (::connect(fd, reinterpret_cast<const struct sockaddr*>(&address), sizeof(address)) != 0)
+                        ::_exit(4);
+                }
+                const auto& frame = frames[index];
+                std::uint32_t length = 0;
+                if (::send(fd, frame.data(), frame.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(frame.size())) {
+                    struct pollfd readable{fd, POLLIN, 0};
+                    if (::poll(&readable, 1, patienceMs) == 1) {
+                        const ssize_t size = ::recv(fd, buffer.data(), buffer.size(), 0);
+                        length = size > 0 ? static_cast<std::uint32_t>(size) : 0;
+                    }
+                }
+                if (::write(results[1], &length, sizeof(length)) != sizeof(length) || (length && ::write(results[1], buffer.data(), length) != length))
+                    ::_exit(5);
+            }
+            ::_exit(0);
+        }
+        ::close(results[1]);
+        lastRequesterPid = child;
+        std::vector<std::uint8_t> received;
+        QElapsedTimer waited;
+        waited.start();
+        for (;;) {
+            if (pump)
+                pump();
+            struct pollfd readable{results[0], POLLIN, 0};
+            if (::poll(&readable, 1, 10) == 1) {
+                std::uint8_t chunk[8192];
+                const ssize_t size = ::read(results[0], chunk, sizeof(chunk));
+                if (size <= 0)
+                    break;
+                received.insert(received.end(), chunk, chunk + size);
+            }
+            if (waited.elapsed() > 2 * patienceMs)
+                break;
+        }
+        ::close(results[0]);
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        std::vector<std::optional<AppTrashHelperReply>> replies;
+        std::size_t at = 0;
+        while (at + sizeof(std::uint32_t) <= received.size()) {
+            std::uint32_t length = 0;
+            std::memcpy(&length, received.data() + at, sizeof(length));
+            at += sizeof(length);
+            if (length == 0 || at + length > received.size()) {
+                replies.emplace_back(std::nullopt);
+                continue;
+            }
+            auto decoded = decodeAppTrashHelperReply(std::span<const std::uint8_t>(received.data() + at, length));
+            replies.emplace_back(decoded ? std::optional<AppTrashHelperReply>(*decoded) : std::nullopt);
+            at += length;
+        }
+        return replies;
+    }
+
+    uid_t servedUid = 0;
+    gid_t servedGid = 0;
+    std::string home; // the served user's home, as the helper sees it
+    std::filesystem::path base;
+    std::filesystem::path rootFolder;
+    std::string socketPath;
+    pid_t lastRequesterPid = 0;
+
+private:
+    struct sockaddr_un socketAddress() const
+    {
+        struct sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::memcpy(address.sun_path, socketPath.c_str(), std::min(socketPath.size(), sizeof(address.sun_path) - 1));
+        return address;
+    }
+
+    QTemporaryDir m_base;
+    QProcess m_process;
+    int m_activationSocket = -1;
+    bool m_ready = false;
+};
+
+} // namespace quaymark::testing

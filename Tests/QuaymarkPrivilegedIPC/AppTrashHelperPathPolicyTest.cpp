@@ -1,0 +1,173 @@
+#include "AppTrashHelperPathPolicy.hpp"
+#include "DpkgFileListIndex.hpp"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+using namespace quaymark;
+
+namespace {
+
+struct PolicyRow {
+  std::string path;
+  std::optional<AppTrashHelperErrorCode> expected;
+};
+
+constexpr auto invalid = AppTrashHelperErrorCode::invalidPath;
+constexpr auto dangerous = AppTrashHelperErrorCode::dangerousPath;
+
+std::string describe(const std::optional<AppTrashHelperErrorCode>& code) {
+  return code ? std::string(appTrashHelperErrorCodeName(*code)) : "allowed";
+}
+
+} // namespace
+
+TEST(AppTrashHelperPathPolicy, TheMacTableAnswersEachRow) {
+  const std::vector<PolicyRow> rows = {
+      {"/", invalid},
+      {"", invalid},
+      {"Applications/Foo.app", invalid},
+      {"/Applications/../Library/Foo.app", invalid},
+      {"/Applications/Foo\n.app", invalid},
+      {"/Applications/Foo\t.app", invalid},
+      {"/Applications/Foo\xE2\x80\xAE" "ppa.exe", invalid}, // a right-to-left override
+      {"/Applications/Foo.app/", invalid},
+      {"/Applications/./Foo.app", invalid},
+      {"/Applications//Foo.app", invalid},
+      {"/Applications/Fo\xFFo.app", invalid},
+      {"/Applications/Foo.app", std::nullopt},
+      {"/Applications/Tools/Foo.app", std::nullopt},
+      {"/Applications/FOO.APP", std::nullopt},
+      {"/Applications/Outer.app/Contents/Inner.app", std::nullopt},
+      {"/Applications/Finder.app", dangerous},
+      {"/Applications/Safari.app", dangerous},
+      {"/Applications/safari.app", dangerous}, // the same bundle on a case-folding volume
+      {"/APPLICATIONS/SAFARI.APP", dangerous},
+      {"/applications/Finder.App", dangerous},
+      {"/Applications/Foo.app/Contents/Info.plist", dangerous},
+      {"/Applications/Utilities", dangerous},
+      {"/Users/a/Library/Caches/com.foo", std::nullopt},
+      {"/Users/a/Library", dangerous},
+      {"/Users/a/Documents/x", dangerous},
+      {"/Users/b/Library/Caches/com.foo", dangerous},
+      {"/Users/ab/Library/Caches/com.foo", dangerous},
+      {"/Library/LaunchDaemons/com.foo.plist", std::nullopt},
+      {"/Library/Screen Savers/Foo.saver", std::nullopt},
+      {"/Library/Application Support/Foo", std::nullopt},
+      {"/Library/Application Supportive/Foo", dangerous},
+      {"/Library/Fonts/Foo.ttf", dangerous},
+      {"/private/var/db/receipts/com.foo.bom", std::nullopt},
+      {"/System/Library/Foo", dangerous},
+      {"/usr/bin/foo", dangerous},
+  };
+  for (const auto& row : rows) {
+    EXPECT_EQ(describe(AppTrashHelperPathPolicy::validate(row.path, "/Users/a")), describe(row.expected)) << row.path;
+  }
+  EXPECT_EQ(AppTrashHelperPathPolicy::validate("/Users/a/Library/x", "/Users/a/"), std::nullopt);
+}
+
+TEST(AppTrashHelperPathPolicy, TheLinuxTableAnswersEachRow) {
+  const std::vector<PolicyRow> rows = {
+      {"/home/a/.config/foo", std::nullopt},
+      {"/home/a/.config/foo/bar.conf", std::nullopt},
+      {"/home/a/.local/share/foo", std::nullopt},
+      {"/home/a/.local/state/foo", std::nullopt},
+      {"/home/a/.cache/foo", std::nullopt},
+      {"/home/a/.var/app/org.foo.Foo", std::nullopt},
+      {"/home/a/Applications/Foo.AppImage", std::nullopt},
+      {"/opt/foo", std::nullopt},
+      {"/usr/local/share/applications/foo.desktop", std::nullopt},
+      {"/etc/xdg/autostart/foo.desktop", std::nullopt},
+      {"/home/a/.config", dangerous},
+      {"/home/a/.config/", invalid},
+      {"/home/a/.local/share", dangerous},
+      {"/home/a/.local", dangerous},
+      {"/home/a/.ssh/id_ed25519", dangerous},
+      {"/home/a/Documents/report.odt", dangerous},
+      {"/home/a/.configs/foo", dangerous},
+      {"/home/ab/.config/foo", dangerous},
+      {"/home/b/.config/foo", dangerous},
+      {"/home/a/.local/share/../../.ssh", invalid},
+      {"/opt", dangerous},
+      {"/optional/foo", dangerous},
+      {"/usr/local", dangerous},
+      {"/usr/localx/foo", dangerous},
+      {"/usr/bin/foo", dangerous},
+      {"/etc/xdg/foo", dangerous},
+      {"/etc/passwd", dangerous},
+      {"/OPT/foo", dangerous}, // this file system keeps case
+      {"/opt/foo\x7f", invalid},
+  };
+  for (const auto& row : rows) {
+    EXPECT_EQ(describe(AppTrashHelperPathPolicy::validateLinux(row.path, "/home/a", nullptr)), describe(row.expected))
+        << row.path;
+  }
+}
+
+TEST(AppTrashHelperPathPolicy, AHomeThatIsRootOrMalformedGivesNoHomeFolders) {
+  for (const char* home : {"/", "", "relative/home", "/home/../a", "/home/a\n"}) {
+    EXPECT_EQ(AppTrashHelperPathPolicy::validateLinux("/home/a/.config/foo", home, nullptr), dangerous) << home;
+    EXPECT_EQ(AppTrashHelperPathPolicy::validateLinux("/.config/foo", home, nullptr), dangerous) << home;
+    EXPECT_TRUE(AppTrashHelperPathPolicy::requiresAuthorization("/.config/foo", home)) << home;
+  }
+  EXPECT_EQ(AppTrashHelperPathPolicy::validateLinux("/home/a/.config/foo", "/home/a//", nullptr), std::nullopt);
+}
+
+TEST(AppTrashHelperPathPolicy, OnlyPathsOutsideTheHomeNeedAuthorisation) {
+  const std::vector<std::pair<std::string, bool>> rows = {
+      {"/home/a/.config/foo", false},
+      {"/home/a/Applications/Foo.AppImage", false},
+      {"/home/ab/.config/foo", true},
+      {"/home/a", true},
+      {"/opt/foo", true},
+      {"/usr/local/bin/foo", true},
+      {"/home/a/../b/.config/x", true},
+  };
+  for (const auto& [path, needs] : rows) {
+    EXPECT_EQ(AppTrashHelperPathPolicy::requiresAuthorization(path, "/home/a"), needs) << path;
+  }
+}
+
+TEST(AppTrashHelperPathPolicy, WhatAPackageOwnsOrHoldsIsNeverMoved) {
+  DpkgFileListIndex index;
+  ASSERT_TRUE(index.addList("/.\n/opt\n/opt/vendor\n/opt/vendor/app\n/opt/vendor/app/app.bin\n"
+                            "/usr/local/share/applications/vendor.desktop\n/etc/xdg/autostart/vendor.desktop\n"));
+  index.finish();
+  const std::vector<PolicyRow> rows = {
+      {"/opt/vendor", dangerous},                   // holds a package's files
+      {"/opt/vendor/app", dangerous},               // listed and holds
+      {"/opt/vendor/app/app.bin", dangerous},       // listed
+      {"/opt/vendor-tools", std::nullopt},          // a sibling whose name begins the same
+      {"/opt/vendor/app.d", std::nullopt},
+      {"/opt/other", std::nullopt},
+      {"/usr/local/share/applications/vendor.desktop", dangerous},
+      {"/usr/local/share/applications/mine.desktop", std::nullopt},
+      {"/etc/xdg/autostart/vendor.desktop", dangerous},
+      {"/home/a/.config/vendor", std::nullopt},
+  };
+  for (const auto& row : rows) {
+    EXPECT_EQ(describe(AppTrashHelperPathPolicy::validateLinux(row.path, "/home/a", &index)), describe(row.expected))
+        << row.path;
+  }
+}
+
+TEST(AppTrashHelperPathPolicy, AnIncompletePackageIndexRefusesEveryPath) {
+  DpkgFileListIndex index;
+  index.markIncomplete();
+  index.finish();
+  EXPECT_EQ(AppTrashHelperPathPolicy::validateLinux("/opt/mine", "/home/a", &index), dangerous);
+  DpkgFileListIndex unfinished;
+  ASSERT_TRUE(unfinished.addList("/usr/bin/x\n"));
+  EXPECT_EQ(AppTrashHelperPathPolicy::validateLinux("/opt/mine", "/home/a", &unfinished), dangerous);
+}
+
+TEST(DpkgFileListIndex, ParsingKeepsOnlyAbsolutePathLines) {
+  constexpr char raw[] = "/.\n/usr\r\n/usr/share/doc/\nrelative/path\n\n/bad\0nul\n/last";
+  const std::string text(raw, sizeof raw - 1);
+  EXPECT_EQ(DpkgFileListIndex::parseList(text),
+            (std::vector<std::string>{"/usr", "/usr/share/doc", "/last"}));
+  EXPECT_TRUE(DpkgFileListIndex::parseList(std::string(5000, '/')).empty());
+}
