@@ -100,13 +100,13 @@ protected:
     QTemporaryDir dir;
     ManualScheduler scheduler;
     SerialQueue queue{QStringLiteral("uninstall-test-moves")};
-    std::shared_ptr<ScriptedRecycler> recycler = std::make_shared<ScriptedRecycler>();
-    ScriptedHelper helper;
+    std::shared_ptr<UninstallScriptedRecycler> recycler = std::make_shared<UninstallScriptedRecycler>();
+    UninstallScriptedHelper helper;
 };
 
 TEST_F(AppUninstallServiceMoveTest, TheOutcomeIsWhatIsLeftAtThePathAndRefusalsGoToTheHelper)
 {
-    using Act = ScriptedRecycler::Act;
+    using Act = UninstallScriptedRecycler::Act;
     struct Case {
         const char* name;
         Act act;
@@ -160,7 +160,7 @@ TEST_F(AppUninstallServiceMoveTest, ItemsNotTheUsersOwnGoToTheHelperWithoutADire
 
 TEST_F(AppUninstallServiceMoveTest, AFailingHelperNamesItsPermissionOnlyWhileItsDaemonIsNotEnabled)
 {
-    recycler->act = [](const QString&) { return ScriptedRecycler::Act::refuse; };
+    recycler->act = [](const QString&) { return UninstallScriptedRecycler::Act::refuse; };
     recycler->refusalErrno = EACCES;
     helper.answer = [](const QString&) { return AppUninstallHelperResult{false, std::nullopt, 5, {}, false}; };
     const QString path = makeUninstallFile(dir.filePath("kept.txt"));
@@ -178,7 +178,7 @@ TEST_F(AppUninstallServiceMoveTest, AFailingHelperNamesItsPermissionOnlyWhileIts
 
 TEST_F(AppUninstallServiceMoveTest, AHelperThatTimedOutIsGivenAboutTwoSecondsToFinish)
 {
-    recycler->act = [](const QString&) { return ScriptedRecycler::Act::refuse; };
+    recycler->act = [](const QString&) { return UninstallScriptedRecycler::Act::refuse; };
     recycler->refusalErrno = EPERM;
     for (const auto& [lateBy, moved] : {std::pair{Duration(1500), true}, std::pair{Duration(3000), false}}) {
         const QString path = makeUninstallFile(dir.filePath(QString("late-%1").arg(lateBy.count())));

@@ -28,7 +28,7 @@ inline void removeUninstallItem(const QString& path)
 
 // A Trash that does what each test tells it: move (remove the item), refuse with an errno, or
 // claim a success and leave the item.
-class ScriptedRecycler final : public platform::FileRecycler {
+class UninstallScriptedRecycler final : public platform::FileRecycler {
 public:
     enum class Act { move, refuse, claimSuccess, refuseButMove };
     std::function<Act(const QString& path)> act = [](const QString&) { return Act::move; };
@@ -58,7 +58,7 @@ public:
 };
 
 // The Trash helper as each test scripts it; it answers at once.
-class ScriptedHelper final : public AppUninstallHelper {
+class UninstallScriptedHelper final : public AppUninstallHelper {
 public:
     std::function<AppUninstallHelperResult(const QString& path)> answer = [](const QString& path) {
         removeUninstallItem(path);

@@ -106,8 +106,8 @@ protected:
     QTemporaryDir dir;
     ManualScheduler scheduler;
     SerialQueue queue{QStringLiteral("uninstall-run-test")};
-    std::shared_ptr<ScriptedRecycler> recycler = std::make_shared<ScriptedRecycler>();
-    ScriptedHelper helper;
+    std::shared_ptr<UninstallScriptedRecycler> recycler = std::make_shared<UninstallScriptedRecycler>();
+    UninstallScriptedHelper helper;
     FullDiskAccessSnapshotStore fullDiskAccess;
     bool daemonAllowedAtPress = true;
     bool daemonEnabledAtBatch = true;
@@ -122,7 +122,7 @@ protected:
 
 TEST_F(AppUninstallRunTest, TheListLosesOnlyWhatWasMovedOrIsGone)
 {
-    using Act = ScriptedRecycler::Act;
+    using Act = UninstallScriptedRecycler::Act;
     struct Case {
         const char* name;
         QStringList files;    // made before the press; a name ending in "/" is a folder
@@ -178,7 +178,7 @@ TEST_F(AppUninstallRunTest, ARetryRunsWhileTheWindowIsOpenAndItsItemsExistEvenWi
     const QString leftover = makeUninstallFile(dir.filePath("config/editor/settings.json"));
     bool refuseLeftover = true;
     recycler->act = [&](const QString& path) {
-        return refuseLeftover && path == leftover ? ScriptedRecycler::Act::refuse : ScriptedRecycler::Act::move;
+        return refuseLeftover && path == leftover ? UninstallScriptedRecycler::Act::refuse : UninstallScriptedRecycler::Act::move;
     };
     press({uninstallItem(entry), uninstallItem(leftover)}, {entry, leftover});
     ASSERT_FALSE(QFileInfo::exists(entry));
@@ -223,7 +223,7 @@ TEST_F(AppUninstallRunTest, OneEntryListedUnderTwoSpellingsIsMovedOnce)
     const QString real = makeUninstallFile(dir.filePath("real/editor.conf"));
     ASSERT_EQ(symlink(QFile::encodeName(dir.filePath("real")).constData(), QFile::encodeName(dir.filePath("alias")).constData()), 0);
     const QString alias = dir.filePath("alias/editor.conf");
-    recycler->act = [](const QString&) { return ScriptedRecycler::Act::refuse; };
+    recycler->act = [](const QString&) { return UninstallScriptedRecycler::Act::refuse; };
     press({uninstallItem(real), uninstallItem(alias)}, {real, alias});
     EXPECT_EQ(recycler->asked.size(), 1);
     EXPECT_EQ(run->failures().size(), 2);
