@@ -27,6 +27,8 @@
 #include "App/WindowPreviews/RecentActivityWiring.hpp"
 #include "App/AppLibrary/ApplicationDrawerContentWiring.hpp"
 #include "App/DockTiles/SystemDockImportWiring.hpp"
+#include "App/AppUninstall/AppUninstallHelperBridge.hpp"
+#include "App/AppUninstall/AppUninstallRunWiring.hpp"
 #include "App/DockTiles/DockTilesWiring.hpp"
 #include "App/AppLibrary/ApplicationDrawerDragWiring.hpp"
 #include "App/DockTiles/IconDragWiring.hpp"
@@ -328,6 +330,11 @@ void AppDelegate::startServices()
     // The dock row's one order, handed to the tile strips before they are built.
     m_dockTiles = std::make_unique<DockTilesWiring>(*m_appState, configurationStore(), m_scheduler, m_platform.workspace);
     m_dockTiles->installInRunningApps(*m_runningApps);
+    m_uninstallRuns = std::make_unique<AppUninstallRunWiring>(*m_appState, fullDiskAccessStore(), m_scheduler);
+    if (m_appTrashHelperClient && m_appBackgroundActivity) {
+        m_uninstallHelper = std::make_unique<AppUninstallHelperBridge>(*m_appTrashHelperClient, *m_appBackgroundActivity);
+        m_uninstallRuns->setHelper(m_uninstallHelper.get());
+    }
     // The list's navigator, page transition and scroll spy exist before the list does.
     new PanelListServices(m_scheduler, configurationStore(), QuaymarkRuntimeStore::shared(), NotificationCenter::shared(), this);
     auto* content = new PanelView(m_runningApps.get(), false);

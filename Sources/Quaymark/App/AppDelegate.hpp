@@ -36,6 +36,8 @@ class RecentActivityFaviconStore;
 class QuaymarkConfigurationStore;
 class SingleInstance;
 class SystemDockImport;
+class AppUninstallHelperBridge;
+class AppUninstallRunWiring;
 class DockTilesWiring;
 class TrackpadLaunchpadGestureService;
 class WindowPreviewDrawerController;
@@ -118,6 +120,8 @@ public:
     // The applications' context menus (dock-row tiles, group headers, the preview drawer's header),
     // with the panel.
     const std::shared_ptr<AppContextMenuFactory>& appContextMenus() const { return m_appContextMenus; }
+    // What the uninstall windows' runs use of the program.
+    AppUninstallRunWiring* uninstallRuns() const { return m_uninstallRuns.get(); }
     // The root Trash helper's client and its system service (state, health, enabling), once the
     // services started; the uninstaller moves through them.
     AppTrashHelperClient* appTrashHelperClient() const { return m_appTrashHelperClient.get(); }
@@ -191,6 +195,8 @@ private:
     bool m_isRefreshingOnActivation = false;
     // Last: it goes first, before the views and the central state it reads.
     std::unique_ptr<DockTilesWiring> m_dockTiles;
+    std::unique_ptr<AppUninstallHelperBridge> m_uninstallHelper;
+    std::unique_ptr<AppUninstallRunWiring> m_uninstallRuns;
 };
 
 } // namespace quaymark

@@ -95,15 +95,27 @@ TEST_F(WindowPreviewHoverStartup, ATileHoverOpensThePreviewsOfItsApplication)
     EXPECT_TRUE(session.calls.contains(QStringLiteral("open %1").arg(delegate->appState()->runningApps().size())))
         << session.calls.join(QStringLiteral(", ")).toStdString();
     EXPECT_NE(previews->drawer().panel(), nullptr) << "the drawer's window is built before the first hover";
+    // The reopened panel's row is the one the pointer rests on.
+    auto* dock = dynamic_cast<DockPanel*>(panel.panel());
+    view = dock ? dock->findChild<PanelView*>() : nullptr;
+    ASSERT_TRUE(view && view->tilesView() && view->tilesView()->tileStrip());
+    strip = view->tilesView()->tileStrip();
+    // The dock row's hover counts only tiles on screen: the reopened window shows first.
+    for (int i = 0; i < 200 && !(strip->window() && strip->window()->isVisible() && strip->isVisible()); ++i) {
+        settle(20ms);
+        QThread::msleep(5);
+    }
+    ASSERT_TRUE(strip->window()->isVisible() && strip->isVisible());
 
     // A copy: the strip's records are replaced whenever the list is rebuilt.
     ASSERT_NE(strip->tileApp(0), nullptr);
     const std::optional<RunningAppInfo> app = *strip->tileApp(0);
     session.windowsByApp.insert(app->id, {WindowPreviewSnapshot{}});
     restOnFirstTile();
-    EXPECT_TRUE(session.calls.contains(QStringLiteral("prewarm ") + app->id));
+    // The dock row's hover is read once a frame.
     for (int i = 0; i < 10; ++i)
         settle(40ms);
+    EXPECT_TRUE(session.calls.contains(QStringLiteral("prewarm ") + app->id));
     EXPECT_TRUE(previews->drawer().isVisible());
     EXPECT_EQ(previews->requestedAppID(), app->id);
     EXPECT_EQ(previews->placement().title(), app->name);

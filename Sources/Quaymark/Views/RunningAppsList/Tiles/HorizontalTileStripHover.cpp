@@ -6,6 +6,7 @@
 #include "Foundation/Scheduler.hpp"
 #include "Localization/QuaymarkL10n.hpp"
 #include "Models/DockTiles/DockUtilityItem.hpp"
+#include "Services/DockTiles/DockHoverMagnifier.hpp"
 #include "Support/Apps/AppNameTooltip.hpp"
 #include "Support/QuaymarkScreens.hpp"
 #include "Support/Style/QuaymarkMotion.hpp"
@@ -39,7 +40,10 @@ void HorizontalTileStrip::setHovered(int index)
     }
     m_hovered = index;
     m_hoveredFrame = index >= 0 ? tileFrame(index) : QRect();
-    magnify(index >= 0 ? std::optional<QString>(m_apps[index].id) : std::nullopt);
+    if (followsDockHover())
+        magnify(magnifiedTileID());
+    else
+        magnify(index >= 0 ? std::optional<QString>(m_apps[index].id) : std::nullopt);
     if (m_hovered >= 0) {
         reportHover(m_apps[m_hovered], m_hoveredFrame, true);
         scheduleTooltip();
@@ -49,6 +53,8 @@ void HorizontalTileStrip::setHovered(int index)
 double HorizontalTileStrip::tileScale(int index) const
 {
     if (index < 0 || index >= m_apps.size() || m_reorder)
+        return 1;
+    if (m_magnifier && (m_magnifier->isDragging() || !m_magnifier->isMagnificationAllowed()))
         return 1;
     return magnification(m_apps[index].id);
 }
