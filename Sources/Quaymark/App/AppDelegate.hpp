@@ -21,6 +21,7 @@ class ApplicationLibraryIcons;
 class ApplicationLibraryService;
 class BrowserTabPreviewCache;
 class AppStateRunningAppsAdapter;
+class AppUninstallWindowService;
 class FullDiskAccessGate;
 class FullDiskAccessSnapshotStore;
 class GenericTabIconService;
@@ -112,6 +113,8 @@ public:
     ApplicationLibraryService* applicationLibrary() const { return m_applicationLibrary.get(); }
     // The dock row's one order and its drop zone, with the panel.
     DockTilesWiring* dockTiles() const { return m_dockTiles.get(); }
+    // The uninstall windows the application drawer opens.
+    AppUninstallWindowService* uninstallWindows() const { return m_uninstallWindows.get(); }
 
     // Restores one named global shortcut from its stored form; absent or unreadable data clears it.
     static void applyStoredShortcut(platform::HotKeys& hotKeys, const std::optional<QByteArray>& data, const QString& name);
@@ -176,6 +179,7 @@ private:
     bool m_isRefreshingOnActivation = false;
     // Last: it goes first, before the views and the central state it reads.
     std::unique_ptr<DockTilesWiring> m_dockTiles;
+    std::shared_ptr<AppUninstallWindowService> m_uninstallWindows;
 };
 
 } // namespace quaymark

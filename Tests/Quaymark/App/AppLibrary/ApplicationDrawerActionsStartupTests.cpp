@@ -141,7 +141,7 @@ TEST_F(ApplicationDrawerActionsStartupTest, TheAppMenusQuitEndsTheAppAndQuitAndR
     ASSERT_TRUE(before);
 
     ASSERT_TRUE(chooseFromMenu(*all, code, QStringLiteral("Quit and Reopen"))) << shownTitles.join(", ").toStdString();
-    EXPECT_EQ(shownTitles, (QStringList{"Options", "Quit and Reopen", "Quit"})) << "no uninstaller is joined yet";
+    EXPECT_EQ(shownTitles, (QStringList{"Options", "Quit and Reopen", "Quit", "Uninstall"})) << "the uninstaller is joined";
     ASSERT_TRUE(runUntil([&] {
         const std::optional<qint32> now = runningPid(QStringLiteral("com.microsoft.VSCode"));
         return now && *now != *before;

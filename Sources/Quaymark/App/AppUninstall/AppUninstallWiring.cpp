@@ -1,0 +1,65 @@
+#include "App/AppUninstall/AppUninstallWiring.hpp"
+
+#include "Foundation/SerialQueue.hpp"
+#include "Freedesktop/FreedesktopTrash.hpp"
+#include "Services/AppLibrary/Drawer/ApplicationDrawerController.hpp"
+#include "Services/AppUninstall/AppUninstallDirectRun.hpp"
+#include "Services/AppUninstall/AppUninstallWindowService.hpp"
+#include "Services/Finder/FinderRevealService.hpp"
+#include "Stores/AppState/AppState.hpp"
+#include "Views/AppUninstall/AppUninstallConfirmationView.hpp"
+
+#include <QDir>
+#include <QPointer>
+
+namespace quaymark::AppUninstallWiring {
+
+std::shared_ptr<AppUninstallWindowService> install(Services services)
+{
+    if (!services.recycler)
+        services.recycler = std::make_shared<platform::FreedesktopTrash>();
+    if (!services.flow.moveItemsToTrash) {
+        auto queue = std::make_shared<SerialQueue>(QStringLiteral("com.quaymark.Quaymark.uninstall"));
+        services.flow.moveItemsToTrash = [recycler = services.recycler, queue](QList<AppUninstallItem> items,
+                                                                               AppUninstallWindowFlow::PermissionRequest,
+                                                                               AppUninstallWindowFlow::ItemFinished onItemFinished) {
+            return AppUninstallDirectRun::moveItemsToTrash(recycler, queue, std::move(items), std::move(onItemFinished));
+        };
+    }
+
+    AppUninstallWindowService::Environment environment;
+    const QPointer<ApplicationDrawerController> drawer(services.drawer);
+    environment.setPresentationActive = [drawer](bool active) {
+        if (drawer)
+            drawer->setExternalWindowPresentationActive(active, ExternalWindowPresentationReason::uninstallWindow);
+    };
+    // The content's reveal lowers its window through the service, made after its environment.
+    const auto windows = std::make_shared<QPointer<AppUninstallWindowService>>();
+    const QPointer<AppState> state(services.state);
+    const QPointer<PermissionFlowCoordinator> permissionFlow(services.permissionFlow);
+    const QString trashFiles = QDir(platform::FreedesktopTrash::Locations::fromEnvironment().homeTrash).filePath(QStringLiteral("files"));
+    environment.makeContent = [flow = services.flow, windows, state, permissionFlow, trashFiles](
+                                  const AppUninstallTarget& target, const QImage& appIcon, std::function<void()> onFinish,
+                                  std::function<void()> onClose) -> QWidget* {
+        AppUninstallConfirmationView::Dependencies dependencies;
+        dependencies.flow = flow;
+        dependencies.permissionFlow = permissionFlow.data();
+        dependencies.reveal = [](const QUrl& url) { return FinderRevealService::shared().reveal(url); };
+        dependencies.lowerWindow = [windows, id = target.id] {
+            if (*windows)
+                (*windows)->lowerToNormalLevel(id);
+        };
+        dependencies.refreshTrashInfoSoon = [state] {
+            if (state)
+                state->refreshTrashInfoSoon();
+        };
+        dependencies.trashFilesFolder = trashFiles;
+        dependencies.existsAtPath = &AppUninstallDirectRun::existsAtPath;
+        return new AppUninstallConfirmationView(target, appIcon, std::move(onFinish), std::move(onClose), std::move(dependencies));
+    };
+    auto service = std::make_shared<AppUninstallWindowService>(std::move(environment));
+    *windows = service.get();
+    return service;
+}
+
+} // namespace quaymark::AppUninstallWiring

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "Services/AppUninstall/AppUninstallWindowFlow.hpp"
+
+#include <memory>
+
+namespace quaymark {
+
+class SerialQueue;
+
+namespace platform {
+class FileRecycler;
+} // namespace platform
+
+// The uninstall window's run without the privileged helper: the chosen items, nested ones left to
+// their folder, moved one after another into the user's Trash through the recycler on a queue
+// off the main thread. An item counts as moved when nothing is left at its path, whatever the
+// recycler said; an item already gone counts as handled without a move.
+namespace AppUninstallDirectRun {
+
+// Shortest paths first (equal lengths keep their order); an item inside a kept folder is left out.
+QList<AppUninstallItem> prunedNestedItems(const QList<AppUninstallItem>& items);
+// Anything at the path, a dangling link included.
+bool existsAtPath(const QString& path);
+
+QCoro::Task<AppUninstallRunResult> moveItemsToTrash(std::shared_ptr<platform::FileRecycler> recycler,
+                                                    std::shared_ptr<SerialQueue> queue, QList<AppUninstallItem> items,
+                                                    AppUninstallWindowFlow::ItemFinished onItemFinished);
+
+} // namespace AppUninstallDirectRun
+
+} // namespace quaymark
