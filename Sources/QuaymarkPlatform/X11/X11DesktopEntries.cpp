@@ -55,16 +55,8 @@ QString desktopEntryProgramName(const QString& commandOrPath)
 // The program an Exec line runs, past a leading "env NAME=value ...".
 QString desktopEntryExecProgram(const QString& exec)
 {
-    const auto arguments = x11_desktop_entries::splitExec(exec);
-    if (!arguments || arguments->isEmpty())
-        return {};
-    qsizetype index = 0;
-    if (desktopEntryProgramName(arguments->at(0)) == QLatin1String("env")) {
-        index = 1;
-        while (index < arguments->size() && arguments->at(index).contains(u'='))
-            ++index;
-    }
-    return index < arguments->size() ? desktopEntryProgramName(arguments->at(index)) : QString();
+    const QStringList command = x11_desktop_entries::execCommand(exec);
+    return command.isEmpty() ? QString() : desktopEntryProgramName(command.first());
 }
 
 struct ExecArgument {
@@ -179,6 +171,20 @@ QStringList splitList(const QString& value)
     if (!current.trimmed().isEmpty())
         items << current.trimmed();
     return items;
+}
+
+QStringList execCommand(const QString& exec)
+{
+    const auto arguments = splitExec(exec);
+    if (!arguments || arguments->isEmpty())
+        return {};
+    qsizetype index = 0;
+    if (desktopEntryProgramName(arguments->at(0)) == QLatin1String("env")) {
+        index = 1;
+        while (index < arguments->size() && arguments->at(index).contains(u'='))
+            ++index;
+    }
+    return arguments->mid(index);
 }
 
 QString execProgram(const QString& exec)

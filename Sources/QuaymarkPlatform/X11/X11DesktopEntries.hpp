@@ -52,6 +52,8 @@ std::optional<QStringList> splitExec(const QString& exec);
 std::optional<QStringList> expandExec(const X11DesktopEntry& entry, const QStringList& filesOrUrls);
 // A list value ("a;b\\;c;") split at unescaped semicolons, empty items dropped.
 QStringList splitList(const QString& value);
+// Exec's arguments past a leading "env NAME=value ...", the program first; empty when none or broken.
+QStringList execCommand(const QString& exec);
 // The program an Exec line runs (its file name), past a leading "env NAME=value ..."; empty when none.
 QString execProgram(const QString& exec);
 // OnlyShowIn / NotShowIn against the desktops of $XDG_CURRENT_DESKTOP (split at ':').

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Models/AppLibrary/LaunchpadAppInfo.hpp"
+#include "Models/AppUninstall/AppUninstallTarget.hpp"
 
 #include <QImage>
 #include <QRectF>
@@ -9,17 +9,6 @@
 #include <optional>
 
 namespace quaymark {
-
-// What the uninstaller is told to remove: one catalogue application.
-struct AppUninstallTarget {
-    QString id;
-    QString name;
-    std::optional<QString> bundleIdentifier;
-    QUrl appURL;
-    QString executableName; // the entry's file name without its extension
-
-    explicit AppUninstallTarget(const LaunchpadAppInfo& app);
-};
 
 // The uninstaller's window, opened over the drawer once its permissions are granted. The
 // uninstaller is a program part of its own; until it stands, nothing implements this and the drawer

@@ -42,12 +42,6 @@ std::optional<RunningAppInfo> firstRecordMeeting(const QList<RunningAppInfo>& re
 
 } // namespace
 
-AppUninstallTarget::AppUninstallTarget(const LaunchpadAppInfo& app)
-    : id(app.id), name(app.name), bundleIdentifier(app.bundleIdentifier), appURL(app.appURL),
-      executableName(QFileInfo(app.appURL.toLocalFile()).completeBaseName())
-{
-}
-
 bool AppUninstallService::isSystemApplication(const QUrl& appURL)
 {
     const QString path = standardizedPath(appURL);

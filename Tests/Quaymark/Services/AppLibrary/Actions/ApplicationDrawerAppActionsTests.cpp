@@ -207,8 +207,8 @@ TEST_F(AppActions, UninstallingASystemAppBeepsAndDoesNothingElse)
     actions->uninstall(alpha);
     EXPECT_EQ(beeps, 1);
     ASSERT_EQ(uninstaller->targets.size(), 1);
-    EXPECT_EQ(uninstaller->targets.first().id, alpha.id);
-    EXPECT_EQ(uninstaller->targets.first().executableName, QStringLiteral("Alpha"));
+    EXPECT_EQ(uninstaller->targets.first().id, QStringLiteral("/Applications/Alpha.app"));
+    EXPECT_EQ(uninstaller->targets.first().bundleIdentifier, QStringLiteral("com.example.alpha"));
     EXPECT_EQ(uninstaller->frames.first(), QRectF(100, 200, 780, 1064));
     uninstaller->finish();
     EXPECT_EQ(uninstalled, QStringList{alpha.id}) << "the library drops it once the uninstaller finished";
