@@ -5,6 +5,8 @@
 #include "Services/AppLibrary/Drawer/ApplicationDrawerController.hpp"
 #include "Services/AppUninstall/AppUninstallDirectRun.hpp"
 #include "Services/AppUninstall/AppUninstallWindowService.hpp"
+#include "Services/AppUninstall/Scan/AppUninstallScanTask.hpp"
+#include "Services/AppUninstall/Scan/AppUninstallScanner.hpp"
 #include "Services/Finder/FinderRevealService.hpp"
 #include "Stores/AppState/AppState.hpp"
 #include "Views/AppUninstall/AppUninstallConfirmationView.hpp"
@@ -18,6 +20,14 @@ std::shared_ptr<AppUninstallWindowService> install(Services services)
 {
     if (!services.recycler)
         services.recycler = std::make_shared<platform::FreedesktopTrash>();
+    if (!services.flow.scanUpdates)
+        services.flow.scanUpdates = [](const AppUninstallTarget& target, AppUninstallWindowFlow::ScanUpdateHandler onUpdate) {
+            // The scan stops when the window lets its handle go.
+            auto* task = new AppUninstallScanTask(target, AppUninstallRoots::fromEnvironment(), AppUninstallScanner::defaultStages());
+            QObject::connect(task, &AppUninstallScanTask::updated, task, std::move(onUpdate));
+            task->start();
+            return std::shared_ptr<void>(task, [](void* held) { delete static_cast<AppUninstallScanTask*>(held); });
+        };
     if (!services.flow.moveItemsToTrash) {
         auto queue = std::make_shared<SerialQueue>(QStringLiteral("com.quaymark.Quaymark.uninstall"));
         services.flow.moveItemsToTrash = [recycler = services.recycler, queue](QList<AppUninstallItem> items,

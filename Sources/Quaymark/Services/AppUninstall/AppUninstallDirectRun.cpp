@@ -60,12 +60,15 @@ QCoro::Task<AppUninstallRunResult> moveItemsToTrash(std::shared_ptr<platform::Fi
                                                     AppUninstallWindowFlow::ItemFinished onItemFinished)
 {
     QList<AppUninstallFailure> failures;
-    for (const AppUninstallItem& item : prunedNestedItems(items)) {
+    // A named list: the loop suspends, and a temporary must not end with the first suspension.
+    const QList<AppUninstallItem> targets = prunedNestedItems(items);
+    for (const AppUninstallItem& item : targets) {
         std::optional<AppUninstallFailure> failure;
         if (existsAtPath(item.path)) {
             const QString path = item.path;
-            const platform::RecycleOutcome outcome =
-                co_await queue->submit([recycler, path] { return recycler->recycle(QStringList{path}); });
+            // Named first: a temporary in the awaited expression would outlive the suspension.
+            QFuture<platform::RecycleOutcome> moving = queue->submit([recycler, path] { return recycler->recycle(QStringList{path}); });
+            const platform::RecycleOutcome outcome = co_await moving;
             if (existsAtPath(item.path)) {
                 AppUninstallFailure failed;
                 failed.id = item.id;

@@ -110,6 +110,16 @@ std::optional<QString> AppUninstallConfirmationModel::failureMessage(const QStri
     return std::nullopt;
 }
 
+std::optional<QString> AppUninstallConfirmationModel::removeCommandText() const
+{
+    if (!m_scannedTarget || !isPackageManaged(m_scannedTarget->installKind) || m_scannedTarget->removeCommand.isEmpty())
+        return std::nullopt;
+    QStringList shown;
+    for (const QString& argument : m_scannedTarget->removeCommand)
+        shown << (argument.contains(u' ') || argument.isEmpty() ? u'\'' + argument + u'\'' : argument);
+    return shown.join(u' ');
+}
+
 void AppUninstallConfirmationModel::rescan()
 {
     m_scanToken = QUuid::createUuid();
@@ -123,6 +133,7 @@ void AppUninstallConfirmationModel::resetForScan()
     m_selectedIDs.clear();
     m_failures.clear();
     m_scanStatus = preparingToScanText();
+    m_scannedTarget.reset();
     Q_EMIT changed();
 }
 
@@ -137,6 +148,8 @@ void AppUninstallConfirmationModel::applyScanUpdate(const AppUninstallScanUpdate
 
     m_items = update.items;
     m_scanStatus = update.status;
+    if (update.target)
+        m_scannedTarget = update.target;
     if (update.isFinished)
         m_isScanning = false;
     m_selectedIDs.clear();
@@ -217,7 +230,6 @@ void AppUninstallConfirmationModel::endRun(const QList<AppUninstallFailure>& fai
         if (m_selectedIDs.contains(item.id) && !failed.contains(item.id) && m_existsAtPath && !m_existsAtPath(item.path))
             gone.insert(item.id);
     removeItems(gone);
-    m_failures = failures;
     m_selectedIDs.clear();
     for (const AppUninstallItem& item : std::as_const(m_items))
         if (item.defaultSelected)

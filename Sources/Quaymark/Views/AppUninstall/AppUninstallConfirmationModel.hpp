@@ -3,6 +3,7 @@
 #include "Models/AppUninstall/AppUninstallFailure.hpp"
 #include "Models/AppUninstall/AppUninstallItem.hpp"
 #include "Models/AppUninstall/AppUninstallScanUpdate.hpp"
+#include "Models/AppUninstall/AppUninstallTarget.hpp"
 
 #include <QList>
 #include <QObject>
@@ -48,6 +49,11 @@ public:
     bool isAllSelected() const;
     static QString byteText(const std::optional<qint64>& bytes);
     QString headerSizeText() const;
+    // The target as the scan read it (none before its entry was read).
+    const std::optional<AppUninstallTarget>& scannedTarget() const { return m_scannedTarget; }
+    // For an application its package manager owns, the command that removes it, as shown to the
+    // user (arguments with blanks quoted); none otherwise.
+    std::optional<QString> removeCommandText() const;
     // The message of the item's failure in the latest run; none without one.
     std::optional<QString> failureMessage(const QString& itemID) const;
     bool canMoveToTrash() const { return !m_isScanning && !m_isDeleting && !selectedItems().isEmpty(); }
@@ -90,6 +96,7 @@ private:
     QString m_scanStatus;
     QUuid m_scanToken = QUuid::createUuid();
     bool m_showsListTopFade = false;
+    std::optional<AppUninstallTarget> m_scannedTarget;
 };
 
 } // namespace quaymark

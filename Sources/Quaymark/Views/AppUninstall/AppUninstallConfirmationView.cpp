@@ -166,6 +166,12 @@ void AppUninstallConfirmationView::build()
     stack->setContentsMargins(uninstallSideMargin, uninstallTopMargin, uninstallSideMargin, uninstallBottomMargin);
     stack->setSpacing(uninstallStackSpacing);
     stack->addWidget(buildHeader());
+    // A package-managed application is removed by its package manager, never moved.
+    m_removeCommand = uninstallText(QString(), AppUninstallTextStyle::callout, QFont::Normal, uninstallSecondary());
+    m_removeCommand->setWordWrap(true);
+    m_removeCommand->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    m_removeCommand->hide();
+    stack->addWidget(m_removeCommand);
     stack->addWidget(buildContent(), 1);
     auto* divider = new QWidget;
     divider->setFixedHeight(1);
@@ -377,6 +383,11 @@ void AppUninstallConfirmationView::refresh()
     m_rescan->setVisible(!model.didCompleteDeletion());
     m_rescan->setEnabled(!model.isDeleting());
     m_scanStatus->setText(model.scanStatus());
+    const std::optional<QString> command = model.removeCommandText();
+    m_removeCommand->setVisible(command.has_value() && !model.didCompleteDeletion());
+    if (command)
+        m_removeCommand->setText(QuaymarkL10n::format(QStringLiteral("uninstall.removeCommand"),
+                                                      QStringLiteral("Its package manager installed it: remove it with %@"), *command));
     m_deletingDetail->setText(model.deletingCompletedCount() < 1
                                   ? QuaymarkL10n::string(QStringLiteral("uninstall.preparingFiles"), QStringLiteral("Preparing files. Please wait."))
                                   : QuaymarkL10n::format(QStringLiteral("uninstall.processed"), QStringLiteral("%d items processed. Please wait."),
@@ -505,12 +516,7 @@ void AppUninstallConfirmationView::requestUninstall()
         startRun(std::move(items), std::move(context));
         return;
     }
-    PermissionActionRequest request;
-    request.context = context;
-    request.featureName = QuaymarkL10n::string(QStringLiteral("permission.feature.uninstallApp"), QStringLiteral("Uninstall App"));
-    request.permissions = m_deps.permissions;
-    request.resumePolicy = PermissionResumePolicy::manualRetry;
-    request.presentationContext = QuaymarkWindowStyle::currentContext();
+    PermissionActionRequest request = permissionRequest(context);
     // Valid while the window is open and something chosen is still there: a retry after the
     // application's own entry went to the Trash still runs for its leftovers.
     const QPointer<AppUninstallConfirmationView> self(this);
@@ -525,17 +531,22 @@ void AppUninstallConfirmationView::requestUninstall()
     m_deps.permissionFlow->refresh(true, PermissionFlowCoordinator::CheckIntent::initialAction, std::nullopt);
 }
 
-bool AppUninstallConfirmationView::presentPermissionGuidance(const std::shared_ptr<PermissionActionContext>& context)
+PermissionActionRequest AppUninstallConfirmationView::permissionRequest(const std::shared_ptr<PermissionActionContext>& context) const
 {
-    if (!m_deps.permissionFlow)
-        return false;
     PermissionActionRequest request;
     request.context = context;
     request.featureName = QuaymarkL10n::string(QStringLiteral("permission.feature.uninstallApp"), QStringLiteral("Uninstall App"));
     request.permissions = m_deps.permissions;
     request.resumePolicy = PermissionResumePolicy::manualRetry;
     request.presentationContext = QuaymarkWindowStyle::currentContext();
-    m_deps.permissionFlow->setPendingRequest(std::move(request));
+    return request;
+}
+
+bool AppUninstallConfirmationView::presentPermissionGuidance(const std::shared_ptr<PermissionActionContext>& context)
+{
+    if (!m_deps.permissionFlow)
+        return false;
+    m_deps.permissionFlow->setPendingRequest(permissionRequest(context));
     m_deps.permissionFlow->refresh(true, PermissionFlowCoordinator::CheckIntent::presentationOnly, std::nullopt);
     return true;
 }
@@ -558,8 +569,10 @@ void AppUninstallConfirmationView::startRun(QList<AppUninstallItem> items, std::
     [](std::shared_ptr<AppUninstallConfirmationModel> model, AppUninstallWindowFlow flow, QList<AppUninstallItem> items,
        AppUninstallWindowFlow::PermissionRequest requestPermission, AppUninstallWindowFlow::ItemFinished onItemFinished,
        std::function<void()> onFinish, std::function<void()> refreshTrash, AppUninstallTarget target) -> QCoro::Task<> {
-        const AppUninstallRunResult result =
-            co_await flow.moveItemsToTrash(std::move(items), std::move(requestPermission), std::move(onItemFinished));
+        // Named first: a temporary in the awaited expression would outlive the suspension.
+        QCoro::Task<AppUninstallRunResult> running =
+            flow.moveItemsToTrash(std::move(items), std::move(requestPermission), std::move(onItemFinished));
+        const AppUninstallRunResult result = co_await std::move(running);
         if (result) {
             if (refreshTrash)
                 refreshTrash();

@@ -87,6 +87,7 @@ public:
     QLabel* summaryPossibleLabel() const { return m_possible; }
     QLabel* scanStatusLabel() const { return m_scanStatus; }
     QLabel* deletingDetailLabel() const { return m_deletingDetail; }
+    QLabel* removeCommandLabel() const { return m_removeCommand; }
 
     static std::shared_ptr<AppUninstallConfirmationModel> makeModel(AppUninstallConfirmationModel::ExistsAtPath exists);
 
@@ -102,6 +103,8 @@ private:
     void refreshRows();
     void applyListFade();
     void startRun(QList<AppUninstallItem> items, std::shared_ptr<PermissionActionContext> context);
+    // The run's request: its context, feature name and permissions, retried by hand.
+    PermissionActionRequest permissionRequest(const std::shared_ptr<PermissionActionContext>& context) const;
     bool presentPermissionGuidance(const std::shared_ptr<PermissionActionContext>& context);
 
     AppUninstallTarget m_target;
@@ -115,6 +118,7 @@ private:
 
     QLabel* m_headerSize = nullptr;
     QToolButton* m_rescan = nullptr;
+    QLabel* m_removeCommand = nullptr;
     QStackedWidget* m_content = nullptr;
     QWidget* m_scanningView = nullptr;
     QLabel* m_scanStatus = nullptr;

@@ -164,9 +164,7 @@ void AppUninstallItemRow::apply()
     const QColor risk = riskColor(item.risk);
     QColor fill = risk;
     fill.setAlphaF(riskFillOpacity(item.risk));
-    m_badge->setText(item.risk == AppUninstallRisk::possible
-                         ? QuaymarkL10n::string(QStringLiteral("uninstall.risk.possible"), QStringLiteral("Possible"))
-                         : QuaymarkL10n::string(QStringLiteral("uninstall.risk.certain"), QStringLiteral("Confirmed")));
+    m_badge->setText(app_uninstall_risk::title(item.risk));
     m_badge->setStyleSheet(QStringLiteral("color: %1; background: %2; border-radius: 7px; padding: 2px 6px;")
                                .arg(uninstallRowColorCss(risk), uninstallRowColorCss(fill)));
     m_size->setText(m_fields.byteText ? m_fields.byteText(item.byteCount) : QString());

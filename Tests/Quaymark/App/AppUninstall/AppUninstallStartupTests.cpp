@@ -2,28 +2,15 @@
 // leftovers of the demo's Slack: the window opens over the drawer, lists the leftovers as the scan
 // finds them, and Move to Trash puts the chosen ones into the user's Trash. The demo's entries are
 // copies in the test's folder, so nothing of the source tree can be moved.
-#include "Quaymark/App/DemoDesktopStartup.hpp"
+#include "Quaymark/App/AppLibrary/ApplicationDrawerStartup.hpp"
 
-#include "Services/AppLibrary/Catalogue/ApplicationLibraryService.hpp"
-#include "Services/AppLibrary/Drawer/ApplicationDrawerController.hpp"
 #include "Services/AppUninstall/AppUninstallWindowService.hpp"
-#include "Services/MainPanel/HoverDrawerInstances.hpp"
-#include "Services/MainPanel/MainPanelServices.hpp"
-#include "Views/AppLibrary/ApplicationDrawerAppGridView.hpp"
-#include "Views/AppLibrary/ApplicationDrawerHoverActionWindowService.hpp"
-#include "Views/AppLibrary/ApplicationDrawerView.hpp"
 #include "Views/AppUninstall/AppUninstallConfirmationView.hpp"
 #include "Views/AppUninstall/AppUninstallItemRow.hpp"
+#include "Views/AppUninstall/AppUninstallSelectionBox.hpp"
 
-#include <QApplication>
-#include <QContextMenuEvent>
-#include <QDeadlineTimer>
 #include <QDir>
-#include <QFile>
-#include <QMenu>
 #include <QPushButton>
-#include <QTest>
-#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -32,13 +19,12 @@ namespace {
 
 const QString uninstallSlackName = QStringLiteral("Slack");
 
-class AppUninstallStartupTest : public DemoDesktopStartup {
+class AppUninstallStartupTest : public ApplicationDrawerStartup {
 protected:
     void SetUp() override
     {
-        previousDataDirs = qgetenv("XDG_DATA_DIRS");
+        keepOnlyDemoApplications();
         previousHome = qgetenv("HOME");
-        qputenv("XDG_DATA_DIRS", QFile::encodeName(dir.filePath(QStringLiteral("no-data-dirs"))));
         qputenv("HOME", QFile::encodeName(dir.filePath(QStringLiteral("home"))));
         copyDemoDesktop();
         QuaymarkDiagnostics::installStore(&log);
@@ -48,25 +34,15 @@ protected:
         platform = desktop->platform();
         startDelegate();
         applyEffectiveFullDiskAccess();
-        ASSERT_NE(delegate->mainPanel(), nullptr);
-        drawers = delegate->mainPanel()->hoverDrawers();
-        ASSERT_NE(drawers, nullptr);
-        for (auto* owner : drawers->owners())
-            owner->drawer().animationsAllowed = [] { return false; };
+        takeDrawers();
     }
     void TearDown() override
     {
-        ApplicationDrawerHoverActionWindowService::shared().hide(false);
-        DemoDesktopStartup::TearDown();
-        restore("XDG_DATA_DIRS", previousDataDirs);
-        restore("HOME", previousHome);
-    }
-    static void restore(const char* name, const QByteArray& value)
-    {
-        if (value.isNull())
-            qunsetenv(name);
+        ApplicationDrawerStartup::TearDown();
+        if (previousHome.isNull())
+            qunsetenv("HOME");
         else
-            qputenv(name, value);
+            qputenv("HOME", previousHome);
     }
     void copyDemoDesktop()
     {
@@ -86,69 +62,9 @@ protected:
         file.write(bytes);
         return path;
     }
-    bool runUntil(const std::function<bool()>& done)
-    {
-        QDeadlineTimer deadline(std::chrono::seconds(30));
-        while (!done()) {
-            if (deadline.hasExpired())
-                return false;
-            scheduler.advance(std::chrono::milliseconds(50));
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-            QThread::msleep(2);
-        }
-        return true;
-    }
-    ApplicationDrawerAppGridView* openAllGrid()
-    {
-        PanelController& panel = delegate->mainPanel()->panel();
-        const QPointF anchor = panel.applicationDrawerAnchor();
-        desktop->movePointer(anchor);
-        drawers->application().show(anchor, false);
-        QCoreApplication::processEvents();
-        ApplicationLibraryService* library = delegate->applicationLibrary();
-        if (!library || !runUntil([&] { return library->apps().size() == 17; }))
-            return nullptr;
-        ApplicationDrawerAppGridView* found = nullptr;
-        runUntil([&] {
-            for (QWidget* widget : QApplication::allWidgets())
-                if (auto* grid = qobject_cast<ApplicationDrawerAppGridView*>(widget);
-                    grid && grid->isVisible() && grid->groupID == ApplicationDrawerView::allSectionID && grid->apps().size() == 17)
-                    found = grid;
-            return found != nullptr;
-        });
-        return found;
-    }
-    // Right-clicks the application's icon and chooses "Uninstall" in its menu.
     bool chooseUninstall(ApplicationDrawerAppGridView& grid, const QString& name)
     {
-        int index = -1;
-        for (int i = 0; i < grid.apps().size(); ++i)
-            if (grid.apps().at(i).app.name == name)
-                index = i;
-        if (index < 0)
-            return false;
-        const QPoint centre = grid.iconRect(grid.rectForItem(index)).center().toPoint();
-        QTest::mousePress(&grid, Qt::RightButton, {}, centre);
-        QContextMenuEvent context(QContextMenuEvent::Mouse, centre, grid.mapToGlobal(centre));
-        QCoreApplication::sendEvent(&grid, &context);
-        QMenu* menu = nullptr;
-        if (!runUntil([&] {
-                for (QWidget* widget : QApplication::topLevelWidgets())
-                    if (auto* shown = qobject_cast<QMenu*>(widget); shown && shown->isVisible())
-                        menu = shown;
-                return menu != nullptr;
-            }))
-            return false;
-        QAction* uninstall = nullptr;
-        for (QAction* action : menu->actions())
-            if (action->text() == QStringLiteral("Uninstall"))
-                uninstall = action;
-        menu->close();
-        QTest::mouseRelease(&grid, Qt::RightButton, {}, centre);
-        if (!uninstall)
-            return false;
-        uninstall->trigger();
-        return true;
+        return chooseFromMenu(grid, indexOf(grid, name), QStringLiteral("Uninstall"));
     }
     AppUninstallConfirmationView* openedView() const
     {
@@ -159,9 +75,7 @@ protected:
         return window ? window->findChild<AppUninstallConfirmationView*>() : nullptr;
     }
 
-    QByteArray previousDataDirs;
     QByteArray previousHome;
-    HoverDrawerInstances* drawers = nullptr;
 };
 
 TEST_F(AppUninstallStartupTest, TheDrawersUninstallOpensTheWindowOverTheDrawerAndItsCancelClosesIt)
@@ -187,6 +101,57 @@ TEST_F(AppUninstallStartupTest, TheDrawersUninstallOpensTheWindowOverTheDrawerAn
     QCoreApplication::processEvents();
     EXPECT_TRUE(windows->openTargetIDs().isEmpty());
     EXPECT_FALSE(drawers->application().externalWindowPresentationReasons().contains(ExternalWindowPresentationReason::uninstallWindow));
+}
+
+TEST_F(AppUninstallStartupTest, UninstallingSlackListsItsLeftoversAndMovesTheChosenOnesToTheTrash)
+{
+    const QString id = QStringLiteral("com.tinyspeck.slackmacgap");
+    const QString config = qEnvironmentVariable("XDG_CONFIG_HOME") + u'/' + id;
+    const QString cache = qEnvironmentVariable("XDG_CACHE_HOME") + u'/' + id;
+    write(QDir(dir.path()).relativeFilePath(config + QStringLiteral("/settings.json")), R"({"theme":"dark"})");
+    write(QDir(dir.path()).relativeFilePath(cache + QStringLiteral("/Cache.db")), QByteArray(4096, 'x'));
+    const QString unrelated = write(QStringLiteral("home/.config/other-app/settings.json"));
+
+    ApplicationDrawerAppGridView* all = openAllGrid();
+    ASSERT_NE(all, nullptr);
+    ASSERT_TRUE(chooseUninstall(*all, uninstallSlackName));
+    AppUninstallConfirmationView* view = openedView();
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(runUntil([&] { return !view->model().isScanning(); })) << "the scan finishes";
+    QStringList listed;
+    for (const AppUninstallItem& item : view->model().items())
+        listed << item.path;
+    EXPECT_TRUE(listed.contains(config)) << listed.join(u',').toStdString();
+    EXPECT_TRUE(listed.contains(cache)) << listed.join(u',').toStdString();
+    EXPECT_FALSE(listed.contains(QFileInfo(unrelated).absolutePath()));
+    ASSERT_NE(view->row(config), nullptr) << "each leftover has its row";
+
+    // Only the two leftovers go: the user leaves the rest unticked.
+    for (const AppUninstallItem& item : view->model().items()) {
+        const bool wanted = item.path == config || item.path == cache;
+        if (view->model().selectedIDs().contains(item.id) != wanted)
+            QTest::mouseClick(view->row(item.id)->checkBox(), Qt::LeftButton);
+    }
+    ASSERT_EQ(view->model().selectedIDs().size(), 2);
+    ASSERT_TRUE(view->moveToTrashButton()->isEnabled());
+    QTest::mouseClick(view->moveToTrashButton(), Qt::LeftButton);
+    ASSERT_TRUE(runUntil([&] { return view->model().didCompleteDeletion() || !view->model().failures().isEmpty(); }));
+    ASSERT_TRUE(view->model().didCompleteDeletion()) << (view->model().failures().isEmpty() ? std::string()
+                                                                                            : view->model().failures().first().message.toStdString());
+    EXPECT_FALSE(QFileInfo::exists(config));
+    EXPECT_FALSE(QFileInfo::exists(cache));
+    const QString trash = qEnvironmentVariable("XDG_DATA_HOME") + QStringLiteral("/Trash");
+    // Both folders are named after the id: the second took the next free name in the Trash.
+    QStringList trashed;
+    for (const QString& name : QDir(trash + QStringLiteral("/files")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        const QDir folder(trash + QStringLiteral("/files/") + name);
+        trashed << folder.entryList(QDir::Files);
+        EXPECT_TRUE(QFileInfo::exists(trash + QStringLiteral("/info/") + name + QStringLiteral(".trashinfo"))) << qPrintable(name);
+    }
+    trashed.sort();
+    EXPECT_EQ(trashed, (QStringList{"Cache.db", "settings.json"})) << "both leftovers are in the user's Trash";
+    EXPECT_TRUE(QFileInfo::exists(unrelated));
+    EXPECT_TRUE(QFileInfo::exists(dir.filePath(QStringLiteral("demo/applications/") + id + QStringLiteral(".desktop")))) << "the entry was left unticked";
 }
 
 } // namespace

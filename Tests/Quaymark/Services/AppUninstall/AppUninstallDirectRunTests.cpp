@@ -81,6 +81,7 @@ TEST_F(AppUninstallDirectRunTest, MovesEachTargetIntoTheTrashAndCountsOneAlready
     const QString inner = make("home/.config/notes/settings.json");
     const QString cache = make("home/.cache/notes.log");
     const QString link = dir.filePath("home/.local/share/notes-link");
+    QDir().mkpath(QFileInfo(link).absolutePath());
     ASSERT_EQ(::symlink("/nonexistent/target", QFile::encodeName(link).constData()), 0);
     const QString gone = dir.filePath("home/.local/state/notes");
 
@@ -88,7 +89,7 @@ TEST_F(AppUninstallDirectRunTest, MovesEachTargetIntoTheTrashAndCountsOneAlready
         run(trash, {directRunItem(inner), directRunItem(folder), directRunItem(cache), directRunItem(link), directRunItem(gone)});
     ASSERT_TRUE(result.has_value());
     EXPECT_TRUE(result->isEmpty());
-    EXPECT_EQ(handled, (QStringList{cache, folder, link, gone})) << "the inner file goes with its folder";
+    EXPECT_EQ(handled, (QStringList{folder, cache, gone, link})) << "shortest paths first; the inner file goes with its folder";
     for (const QString& path : {folder, cache, link})
         EXPECT_FALSE(AppUninstallDirectRun::existsAtPath(path)) << qPrintable(path);
     EXPECT_TRUE(QFileInfo::exists(dir.filePath("home/.local/share/Trash/files/notes/settings.json")));

@@ -140,7 +140,7 @@ TEST_F(AppUninstallConfirmationModelTest, TheHeaderShowsTheSelectionsSizeOrUnkno
     EXPECT_EQ(model.headerSizeText(), FinderDrawerPreviewText::byteCountText(4000));
     model.toggleSelection(QStringLiteral("/h/c"));
     EXPECT_EQ(model.headerSizeText(), QStringLiteral("Unknown Size")) << "a selected item without a size";
-    model.toggleAllSelection();
+    ASSERT_TRUE(model.isAllSelected());
     model.toggleAllSelection();
     ASSERT_TRUE(model.selectedIDs().isEmpty());
     EXPECT_EQ(model.headerSizeText(), FinderDrawerPreviewText::byteCountText(0)) << "an empty selection is zero bytes, not unknown";
@@ -206,6 +206,40 @@ TEST_F(AppUninstallConfirmationModelTest, ARunWithoutFailuresCompletesAndAStoppe
     EXPECT_TRUE(model.didCompleteDeletion());
     EXPECT_EQ(model.screen(), Screen::complete);
     EXPECT_EQ(model.headerSizeText(), QStringLiteral("Uninstall Complete"));
+}
+
+} // namespace
+
+namespace {
+
+TEST(AppUninstallConfirmationModelRemoveCommand, OnlyAPackageManagedApplicationShowsItsRemoveCommand)
+{
+    struct Case {
+        const char* what;
+        AppUninstallInstallKind kind;
+        QStringList command;
+        std::optional<QString> shown;
+    };
+    const Case cases[] = {
+        {"dpkg", AppUninstallInstallKind::dpkg, {"pkexec", "apt-get", "remove", "slack-desktop"}, "pkexec apt-get remove slack-desktop"},
+        {"an argument with a blank is quoted", AppUninstallInstallKind::flatpak, {"flatpak", "uninstall", "My App"},
+         "flatpak uninstall 'My App'"},
+        {"an AppImage is moved, not removed", AppUninstallInstallKind::appImage, {"rm", "x"}, std::nullopt},
+        {"no command known", AppUninstallInstallKind::snap, {}, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        AppUninstallConfirmationModel model([](const QString&) { return true; });
+        EXPECT_EQ(model.removeCommandText(), std::nullopt) << "nothing before the entry is read";
+        AppUninstallTarget target;
+        target.installKind = c.kind;
+        target.removeCommand = c.command;
+        AppUninstallScanUpdate update;
+        update.target = target;
+        model.applyScanUpdate(update);
+        EXPECT_EQ(model.removeCommandText(), c.shown) << c.what;
+        model.rescan();
+        EXPECT_EQ(model.removeCommandText(), std::nullopt) << "a new scan reads the entry again";
+    }
 }
 
 } // namespace
