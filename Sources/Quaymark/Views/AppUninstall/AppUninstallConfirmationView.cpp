@@ -112,10 +112,11 @@ QPushButton* uninstallFooterButton(const QString& text, bool prominent)
     auto* button = new QPushButton(text);
     button->setFixedWidth(AppUninstallConfirmationView::footerButtonWidth);
     button->setFocusPolicy(Qt::NoFocus);
+    button->setFont(QuaymarkFont::system(AppUninstallTextStyle::body));
     if (prominent) {
         button->setDefault(true);
         const QColor accent = QuaymarkThemeColors::controlAccent().resolve();
-        button->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: 6px; padding: 4px 10px; }"
+        button->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: 6px; padding: 4px 2px; }"
                                              "QPushButton:disabled { background: %2; color: rgba(255,255,255,0.7); }")
                                   .arg(uninstallCss(accent), uninstallCss(QColor(accent.red(), accent.green(), accent.blue(), 110))));
     }
