@@ -131,7 +131,9 @@ bool AppUninstallCollector::isProtected(const QString& standardizedPath) const
             if (normalized == roots.home + folder)
                 return true;
         }
-        if (isBelow(normalized, roots.dataHome + QStringLiteral("/Trash")))
+        // The Trash, and Flatpak's own installation (its applications are removed with flatpak).
+        if (isBelow(normalized, roots.dataHome + QStringLiteral("/Trash")) || normalized == roots.dataHome + QStringLiteral("/flatpak")
+            || isBelow(normalized, roots.dataHome + QStringLiteral("/flatpak")))
             return true;
     }
     for (const QString& folder : {roots.configHome, roots.dataHome, roots.cacheHome, roots.stateHome}) {
@@ -227,13 +229,24 @@ QList<AppUninstallItem> AppUninstallCollector::pruned(const QList<AppUninstallIt
     QList<AppUninstallItem> byLength = items;
     std::stable_sort(byLength.begin(), byLength.end(),
                      [](const AppUninstallItem& a, const AppUninstallItem& b) { return a.path.size() < b.path.size(); });
+    // An ancestor is shorter, so it is kept (or dropped) before the items below it come up: each
+    // item looks up only the folders on its own path.
+    QSet<QString> keptPaths;
+    QStringList keptEndingInSlash; // "/" in practice: a standardised path ends in no other slash
     QList<AppUninstallItem> kept;
     for (const AppUninstallItem& item : std::as_const(byLength)) {
-        const bool nested = std::any_of(kept.begin(), kept.end(), [&](const AppUninstallItem& ancestor) {
-            return ancestor.path != item.path && isBelow(item.path, ancestor.path);
+        bool nested = std::any_of(keptEndingInSlash.begin(), keptEndingInSlash.end(), [&](const QString& ancestor) {
+            return ancestor != item.path && item.path.startsWith(ancestor);
         });
-        if (!nested)
-            kept.append(item);
+        for (qsizetype slash = item.path.indexOf(QLatin1Char('/'), 1); slash > 0 && !nested;
+             slash = item.path.indexOf(QLatin1Char('/'), slash + 1))
+            nested = keptPaths.contains(item.path.left(slash));
+        if (nested)
+            continue;
+        keptPaths.insert(item.path);
+        if (item.path.endsWith(QLatin1Char('/')))
+            keptEndingInSlash.append(item.path);
+        kept.append(item);
     }
     return kept;
 }

@@ -60,6 +60,8 @@ AppUninstallTarget AppUninstallTargetReader::fromEntry(AppUninstallTarget target
     target.movedPaths = {target.id};
     target.removeCommand.clear();
     const QString entryPath = target.id;
+    if (!target.bundleIdentifier && entryPath.endsWith(QStringLiteral(".desktop")) && !entryStem(entryPath).isEmpty())
+        target.bundleIdentifier = entryStem(entryPath);
     const auto entry = platform::x11_desktop_entries::parse(QFileInfo(entryPath).fileName(), entryPath, entryContents, {});
     if (!entry)
         return target;

@@ -1,0 +1,127 @@
+#include "Services/AppUninstall/Scan/AppUninstallTargetReader.hpp"
+#include "Services/AppUninstall/Scan/DpkgFileLists.hpp"
+
+#include "Quaymark/Services/AppUninstall/Scan/AppUninstallFakeTree.hpp"
+
+#include <gtest/gtest.h>
+
+using namespace quaymark;
+
+namespace {
+
+AppUninstallTarget readerTarget(const QString& entryPath, const QString& id)
+{
+    LaunchpadAppInfo app;
+    app.id = id;
+    app.name = QStringLiteral("Editor");
+    app.bundleIdentifier = id;
+    app.appURL = QUrl::fromLocalFile(entryPath);
+    return AppUninstallTarget(app);
+}
+
+QByteArray readerEntry(const QString& exec, const QString& extra = {})
+{
+    return (QStringLiteral("[Desktop Entry]\nType=Application\nName=Editor\nExec=") + exec + QLatin1Char('\n') + extra).toUtf8();
+}
+
+} // namespace
+
+TEST(AppUninstallTargetReader, WhatIsMovedAndHowAPackageIsRemoved)
+{
+    AppUninstallFakeTree tree;
+    const AppUninstallRoots& roots = tree.roots;
+    const QString userEntry = roots.dataHome + QStringLiteral("/applications/org.example.Editor.desktop");
+    struct Case {
+        const char* what;
+        QString entryPath;
+        QString exec;
+        std::optional<QString> package;
+        AppUninstallInstallKind kind;
+        QStringList moved;
+        QStringList remove;
+        std::optional<QString> executable;
+    };
+    const QList<Case> cases{
+        {"an AppImage in the home", userEntry, tree.home(QStringLiteral("/Apps/Editor-1.2.AppImage")) + QStringLiteral(" %U"), std::nullopt,
+         AppUninstallInstallKind::appImage, {userEntry, tree.home(QStringLiteral("/Apps/Editor-1.2.AppImage"))}, {}, QStringLiteral("Editor-1.2.AppImage")},
+        {"a folder in /opt", userEntry, QStringLiteral("env GDK_BACKEND=x11 ") + tree.system(QStringLiteral("/opt/Editor/bin/editor")), std::nullopt,
+         AppUninstallInstallKind::folder, {userEntry, tree.system(QStringLiteral("/opt/Editor"))}, {}, QStringLiteral("editor")},
+        {"a folder in ~/Applications", userEntry, tree.home(QStringLiteral("/Applications/Editor/editor")), std::nullopt,
+         AppUninstallInstallKind::folder, {userEntry, tree.home(QStringLiteral("/Applications/Editor"))}, {}, QStringLiteral("editor")},
+        {"a program straight in /opt is no folder of its own", userEntry, tree.system(QStringLiteral("/opt/editor")), std::nullopt,
+         AppUninstallInstallKind::desktopEntry, {userEntry}, {}, QStringLiteral("editor")},
+        {"a program that climbs out of /opt moves nothing beside the entry", userEntry,
+         tree.system(QStringLiteral("/opt/Editor/../../etc/editor")), std::nullopt, AppUninstallInstallKind::desktopEntry, {userEntry}, {},
+         QStringLiteral("editor")},
+        {"a program on the path: only the entry", userEntry, QStringLiteral("editor --new"), std::nullopt,
+         AppUninstallInstallKind::desktopEntry, {userEntry}, {}, QStringLiteral("editor")},
+        {"a user Flatpak", roots.dataHome + QStringLiteral("/flatpak/exports/share/applications/org.example.Editor.desktop"),
+         QStringLiteral("/usr/bin/flatpak run --branch=stable --command=editor org.example.Editor"), std::nullopt,
+         AppUninstallInstallKind::flatpak, {},
+         {QStringLiteral("flatpak"), QStringLiteral("uninstall"), QStringLiteral("--user"), QStringLiteral("org.example.Editor")}, QStringLiteral("editor")},
+        {"a system Flatpak", tree.system(QStringLiteral("/var/lib/flatpak/exports/share/applications/org.example.Editor.desktop")),
+         QStringLiteral("/usr/bin/flatpak run org.example.Editor"), std::nullopt, AppUninstallInstallKind::flatpak, {},
+         {QStringLiteral("flatpak"), QStringLiteral("uninstall"), QStringLiteral("--system"), QStringLiteral("org.example.Editor")}, std::nullopt},
+        {"a Snap", tree.system(QStringLiteral("/var/lib/snapd/desktop/applications/editor_editor.desktop")), QStringLiteral("/snap/bin/editor"),
+         std::nullopt, AppUninstallInstallKind::snap, {},
+         {QStringLiteral("sudo"), QStringLiteral("snap"), QStringLiteral("remove"), QStringLiteral("editor")}, QStringLiteral("editor")},
+        {"a dpkg package", tree.system(QStringLiteral("/usr/share/applications/org.example.Editor.desktop")), QStringLiteral("/usr/bin/editor"),
+         QStringLiteral("editor-gtk"), AppUninstallInstallKind::dpkg, {},
+         {QStringLiteral("sudo"), QStringLiteral("apt"), QStringLiteral("remove"), QStringLiteral("editor-gtk")}, QStringLiteral("editor")},
+    };
+    for (const Case& c : cases) {
+        const AppUninstallTarget read = AppUninstallTargetReader::fromEntry(readerTarget(c.entryPath, QStringLiteral("org.example.Editor")),
+                                                                            readerEntry(c.exec, QStringLiteral("StartupWMClass=EditorWin\n")), roots, c.package);
+        EXPECT_TRUE(read.isRead) << c.what;
+        EXPECT_EQ(read.installKind, c.kind) << c.what;
+        EXPECT_EQ(read.movedPaths, c.moved) << c.what;
+        EXPECT_EQ(read.removeCommand, c.remove) << c.what;
+        EXPECT_EQ(read.executableName, c.executable) << c.what;
+        EXPECT_EQ(read.startupWMClass, QStringLiteral("EditorWin")) << c.what;
+        EXPECT_EQ(isPackageManaged(read.installKind), read.movedPaths.isEmpty()) << c.what;
+    }
+    const AppUninstallTarget broken = AppUninstallTargetReader::fromEntry(readerTarget(userEntry, QStringLiteral("org.example.Editor")),
+                                                                          QByteArray("not an entry"), roots, std::nullopt);
+    EXPECT_EQ(broken.movedPaths, QStringList{userEntry});
+    EXPECT_EQ(broken.executableName, std::nullopt);
+
+    AppUninstallTarget unnamed = readerTarget(userEntry, QStringLiteral("org.example.Editor"));
+    unnamed.bundleIdentifier.reset();
+    EXPECT_EQ(AppUninstallTargetReader::fromEntry(unnamed, readerEntry(QStringLiteral("editor")), roots, std::nullopt).bundleIdentifier,
+              QStringLiteral("org.example.Editor"))
+        << "the desktop file id is the bundle identifier";
+}
+
+TEST(AppUninstallTargetReader, ReadsTheEntryAndAsksDpkgsListsForItsOwner)
+{
+    AppUninstallFakeTree tree;
+    const QString entry = AppUninstallFakeTree::file(tree.system(QStringLiteral("/usr/share/applications/org.example.Editor.desktop")), 0,
+                                                     readerEntry(QStringLiteral("/usr/bin/editor")));
+    AppUninstallFakeTree::file(tree.system(QStringLiteral("/var/lib/dpkg/info/other.list")), 0, "/.\n/usr/bin/other\n");
+    AppUninstallFakeTree::file(tree.system(QStringLiteral("/var/lib/dpkg/info/editor-gtk:amd64.list")), 0,
+                               "/.\n/usr\n/usr/share/applications/org.example.Editor.desktop\n/usr/bin/editor");
+    const AppUninstallTarget read = AppUninstallTargetReader::read(readerTarget(entry, QStringLiteral("org.example.Editor")), tree.roots);
+    EXPECT_EQ(read.installKind, AppUninstallInstallKind::dpkg);
+    EXPECT_EQ(read.removeCommand.last(), QStringLiteral("editor-gtk"));
+
+    const QString loose = AppUninstallFakeTree::file(tree.system(QStringLiteral("/usr/share/applications/loose.desktop")), 0,
+                                                     readerEntry(tree.system(QStringLiteral("/opt/Loose/loose"))));
+    const AppUninstallTarget unowned = AppUninstallTargetReader::read(readerTarget(loose, QStringLiteral("loose")), tree.roots);
+    EXPECT_EQ(unowned.installKind, AppUninstallInstallKind::folder) << "an entry no package owns is judged by what it runs";
+    EXPECT_EQ(unowned.movedPaths, (QStringList{loose, tree.system(QStringLiteral("/opt/Loose"))}));
+}
+
+TEST(DpkgFileLists, LinesAndNames)
+{
+    const QByteArray list("/.\n/usr/bin/editor\n/usr/share/editor/a b\n");
+    EXPECT_TRUE(DpkgFileLists::holdsPath(list, "/usr/bin/editor"));
+    EXPECT_TRUE(DpkgFileLists::holdsPath(list, "/usr/share/editor/a b"));
+    EXPECT_FALSE(DpkgFileLists::holdsPath(list, "/usr/bin/edit"));
+    EXPECT_FALSE(DpkgFileLists::holdsPath(list, "/usr/bin/editor2"));
+    EXPECT_FALSE(DpkgFileLists::holdsPath(list, ""));
+    EXPECT_FALSE(DpkgFileLists::holdsPath(QByteArray(), "/usr"));
+    EXPECT_EQ(DpkgFileLists::packageOfListName(QStringLiteral("libfoo1:amd64.list")), QStringLiteral("libfoo1"));
+    EXPECT_EQ(DpkgFileLists::packageOfListName(QStringLiteral("editor.list")), QStringLiteral("editor"));
+    EXPECT_EQ(DpkgFileLists::packageOfListName(QStringLiteral("editor.md5sums")), QString());
+    EXPECT_EQ(DpkgFileLists::packageOfListName(QStringLiteral(".list")), QString());
+}
