@@ -12,7 +12,7 @@ namespace {
 QString xdgFolderOr(const char* variable, const QString& fallback)
 {
     const QString value = qEnvironmentVariable(variable);
-    // The base directory specification ignores relative values.
+    // A relative XDG folder is ignored, as the XDG base directories say.
     return value.startsWith(QLatin1Char('/')) ? standardizedPath(value) : fallback;
 }
 

@@ -6,7 +6,7 @@
 #include "Services/AppUninstall/Scan/AppUninstallDesktopEntryLocations.hpp"
 #include "Services/AppUninstall/Scan/AppUninstallMatcher.hpp"
 #include "Services/AppUninstall/Scan/AppUninstallNameVariants.hpp"
-#include "Storage/PropertyListReader.hpp"
+#include "Services/AppUninstall/Scan/AppUninstallTargetReader.hpp"
 
 #include <QDir>
 #include <QFile>
@@ -21,10 +21,7 @@ namespace {
 // The bundle identifier of a nested bundle's Info.plist, when it names one.
 QString nestedBundleIdentifier(const QString& bundlePath)
 {
-    const auto plist = PropertyListReader::readFile(bundlePath + QStringLiteral("/Contents/Info.plist"));
-    if (!plist || plist->typeId() != QMetaType::QVariantMap)
-        return {};
-    const QVariant identifier = plist->toMap().value(QStringLiteral("CFBundleIdentifier"));
+    const QVariant identifier = AppUninstallTargetReader::infoDictionary(bundlePath).value(QStringLiteral("CFBundleIdentifier"));
     return identifier.typeId() == QMetaType::QString ? identifier.toString() : QString();
 }
 

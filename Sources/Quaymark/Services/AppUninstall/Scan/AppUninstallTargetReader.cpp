@@ -2,6 +2,7 @@
 
 #include "Models/StandardizedPath.hpp"
 #include "Services/AppUninstall/Scan/DpkgFileLists.hpp"
+#include "Storage/PropertyListReader.hpp"
 
 #include "X11/X11DesktopEntries.hpp"
 
@@ -118,14 +119,34 @@ AppUninstallTarget AppUninstallTargetReader::fromEntry(AppUninstallTarget target
     return target;
 }
 
+QVariantMap AppUninstallTargetReader::infoDictionary(const QString& bundlePath)
+{
+    const auto plist = PropertyListReader::readFile(bundlePath + QStringLiteral("/Contents/Info.plist"));
+    return plist && plist->typeId() == QMetaType::QVariantMap ? plist->toMap() : QVariantMap();
+}
+
 AppUninstallTarget AppUninstallTargetReader::read(AppUninstallTarget target, const AppUninstallRoots& roots)
 {
     const QString path = target.id;
     const QFileInfo info(path);
+    if (info.isDir() && !info.isSymLink()) {
+        // A bundle folder: its Info.plist names the identifier (when the record has none) and the executable.
+        target.isRead = true;
+        target.movedPaths = {target.id};
+        target.installKind = AppUninstallInstallKind::folder;
+        const QVariantMap plist = infoDictionary(path);
+        const QVariant identifier = plist.value(QStringLiteral("CFBundleIdentifier"));
+        if (!target.bundleIdentifier && identifier.typeId() == QMetaType::QString && !identifier.toString().isEmpty())
+            target.bundleIdentifier = identifier.toString();
+        const QVariant executable = plist.value(QStringLiteral("CFBundleExecutable"));
+        if (executable.typeId() == QMetaType::QString)
+            target.executableName = executable.toString();
+        return target;
+    }
     if (!path.endsWith(QStringLiteral(".desktop")) || !info.isFile() || info.size() > platform::X11DesktopEntryIndex::maximumEntryFileBytes) {
         target.isRead = true;
         target.movedPaths = {target.id};
-        target.installKind = info.isDir() ? AppUninstallInstallKind::folder : AppUninstallInstallKind::desktopEntry;
+        target.installKind = AppUninstallInstallKind::desktopEntry;
         return target;
     }
     QFile file(path);

@@ -4,6 +4,7 @@
 #include "Services/AppUninstall/Scan/AppUninstallRoots.hpp"
 
 #include <QByteArray>
+#include <QVariantMap>
 
 namespace quaymark {
 
@@ -13,6 +14,8 @@ namespace quaymark {
 namespace AppUninstallTargetReader {
 
 AppUninstallTarget read(AppUninstallTarget target, const AppUninstallRoots& roots);
+// A bundle folder's Contents/Info.plist as a dictionary; empty when missing, unreadable or no dictionary.
+QVariantMap infoDictionary(const QString& bundlePath);
 // The same from an entry's contents, for tests and the fuzz target; dpkg is asked nothing.
 AppUninstallTarget fromEntry(AppUninstallTarget target, const QByteArray& entryContents, const AppUninstallRoots& roots,
                              const std::optional<QString>& dpkgPackage);

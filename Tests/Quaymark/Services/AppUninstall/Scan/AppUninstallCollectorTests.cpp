@@ -64,6 +64,7 @@ TEST(AppUninstallCollector, AdmitsOnlyWhatMayBeOffered)
         {"/Library//Caches/org.example.editor/", "/Library/Caches/org.example.editor"},
         {"/System//Library/", nullptr},
         {"/Library/../System/x", nullptr},
+        {"/srv/cache/../editor", nullptr},
         {"Library/Caches/x", nullptr},
         {"/Library/Caches/a\nb", nullptr},
         {"/usr/share/applications/editor.desktop", nullptr},

@@ -189,13 +189,16 @@ TEST(AppUninstallScanner, TheDriverPublishesAfterEachStageAndStopsBetweenStagesO
 TEST(AppUninstallScanner, APackageManagersApplicationIsNeverOfferedItself)
 {
     AppUninstallFakeTree tree;
-    const QString entry = AppUninstallFakeTree::file(tree.home(QStringLiteral("/.local/share/flatpak/exports/share/applications/org.example.Editor.desktop")));
-    AppUninstallTarget target = scannerTarget(entry, QStringLiteral("org.example.Editor"));
-    target.installKind = AppUninstallInstallKind::flatpak;
-    target.movedPaths.clear();
-    const QString data = AppUninstallFakeTree::folder(tree.home(QStringLiteral("/.var/app/org.example.Editor")));
-    const AppUninstallScanner scanner(target, tree.roots);
-    EXPECT_EQ(scannedPaths(scanner.scan({})), QStringList{data});
+    for (const AppUninstallInstallKind kind : {AppUninstallInstallKind::dpkg, AppUninstallInstallKind::flatpak, AppUninstallInstallKind::snap}) {
+        // An entry in no protected place, so only the install kind keeps it out.
+        const QString entry = AppUninstallFakeTree::file(tree.home(QStringLiteral("/entries/org.example.Editor.desktop")));
+        AppUninstallTarget target = scannerTarget(entry, QStringLiteral("org.example.Editor"));
+        target.installKind = kind;
+        target.movedPaths.clear();
+        const QString data = AppUninstallFakeTree::folder(tree.home(QStringLiteral("/.var/app/org.example.Editor")));
+        const AppUninstallScanner scanner(target, tree.roots);
+        EXPECT_EQ(scannedPaths(scanner.scan({})), QStringList{data}) << int(kind);
+    }
 }
 
 TEST(AppUninstallScanner, NestedBundlesAddTheirIdentifiersWithoutBeingWalked)

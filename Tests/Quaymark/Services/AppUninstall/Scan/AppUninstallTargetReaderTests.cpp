@@ -125,3 +125,27 @@ TEST(DpkgFileLists, LinesAndNames)
     EXPECT_EQ(DpkgFileLists::packageOfListName(QStringLiteral("editor.md5sums")), QString());
     EXPECT_EQ(DpkgFileLists::packageOfListName(QStringLiteral(".list")), QString());
 }
+
+TEST(AppUninstallTargetReader, ABundleFolderNamesItsIdentifierAndExecutableInItsInfoPlist)
+{
+    AppUninstallFakeTree tree;
+    const QString bundle = AppUninstallFakeTree::folder(tree.system(QStringLiteral("/Applications/Editor.app")));
+    AppUninstallFakeTree::file(bundle + QStringLiteral("/Contents/Info.plist"), 0,
+                               "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
+                               "<key>CFBundleIdentifier</key><string>org.example.fromplist</string>"
+                               "<key>CFBundleExecutable</key><string>EditorBin</string></dict></plist>\n");
+    const QString bare = AppUninstallFakeTree::folder(tree.system(QStringLiteral("/Applications/Bare.app")));
+
+    AppUninstallTarget unnamed = readerTarget(bundle, QStringLiteral("org.example.editor"));
+    unnamed.bundleIdentifier.reset();
+    const AppUninstallTarget fromPlist = AppUninstallTargetReader::read(unnamed, tree.roots);
+    EXPECT_EQ(fromPlist.bundleIdentifier, QStringLiteral("org.example.fromplist"));
+    EXPECT_EQ(fromPlist.executableName, QStringLiteral("EditorBin"));
+    EXPECT_EQ(fromPlist.movedPaths, QStringList{bundle});
+    EXPECT_EQ(AppUninstallTargetReader::read(readerTarget(bundle, QStringLiteral("org.example.editor")), tree.roots).bundleIdentifier,
+              QStringLiteral("org.example.editor"))
+        << "the record's identifier stands over the Info.plist's";
+    const AppUninstallTarget missing = AppUninstallTargetReader::read(readerTarget(bare, QStringLiteral("org.example.bare")), tree.roots);
+    EXPECT_EQ(missing.bundleIdentifier, QStringLiteral("org.example.bare"));
+    EXPECT_EQ(missing.executableName, std::nullopt);
+}
