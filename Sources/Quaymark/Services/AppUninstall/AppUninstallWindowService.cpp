@@ -17,13 +17,13 @@ AppUninstallWindowService::~AppUninstallWindowService()
 {
     const QList<QPointer<QWidget>> windows = m_windowsByTargetID.values();
     m_windowsByTargetID.clear();
+    // The service goes last with the drawer or the program: nobody is told, the drawer may be
+    // half destroyed already.
     for (const QPointer<QWidget>& window : windows)
         if (window) {
             window->removeEventFilter(this);
             delete window.data();
         }
-    if (!windows.isEmpty() && m_environment.setPresentationActive)
-        m_environment.setPresentationActive(false);
 }
 
 void AppUninstallWindowService::open(const AppUninstallTarget& target, const QImage& appIcon, const QRectF& drawerFrame,
