@@ -26,6 +26,7 @@
 #include "App/AppUninstall/AppUninstallWiring.hpp"
 #include "Services/AppUninstall/AppUninstallWindowService.hpp"
 #include "App/DockTiles/SystemDockImportWiring.hpp"
+#include "App/AppUninstall/AppUninstallRunWiring.hpp"
 #include "App/DockTiles/DockTilesWiring.hpp"
 #include "App/AppLibrary/ApplicationDrawerDragWiring.hpp"
 #include "App/DockTiles/IconDragWiring.hpp"
@@ -311,6 +312,7 @@ void AppDelegate::startServices()
     // The dock row's one order, handed to the tile strips before they are built.
     m_dockTiles = std::make_unique<DockTilesWiring>(*m_appState, configurationStore(), m_scheduler, m_platform.workspace);
     m_dockTiles->installInRunningApps(*m_runningApps);
+    m_uninstallRuns = std::make_unique<AppUninstallRunWiring>(*m_appState, fullDiskAccessStore(), m_scheduler);
     // The list's navigator, page transition and scroll spy exist before the list does.
     new PanelListServices(m_scheduler, configurationStore(), QuaymarkRuntimeStore::shared(), NotificationCenter::shared(), this);
     auto* content = new PanelView(m_runningApps.get(), false);
@@ -333,7 +335,8 @@ void AppDelegate::startServices()
         // The drawer's search-alias editor holds the drawer open while it is shown.
         ApplicationSearchAliasEditorWiring::install(drawers->application(), this);
         // The drawer's Uninstall opens the uninstall window over it.
-        m_uninstallWindows = AppUninstallWiring::install({&drawers->application(), m_appState.get(), m_appState->permissionFlow().get(), {}, {}});
+        m_uninstallWindows = AppUninstallWiring::install(
+            {&drawers->application(), m_appState.get(), m_appState->permissionFlow().get(), {}, {}, m_uninstallRuns.get()});
         // The application drawer shows the library, its icons and what is locked.
         ApplicationDrawerContentWiring::install({&drawers->application(), m_applicationLibrary.get(), m_applicationLibraryIcons.get(),
                                                  m_appLock.get(), m_platform.workspace, &QuaymarkRuntimeStore::shared(), &m_scheduler,

@@ -34,6 +34,7 @@ class RecentActivityFaviconStore;
 class QuaymarkConfigurationStore;
 class SingleInstance;
 class SystemDockImport;
+class AppUninstallRunWiring;
 class DockTilesWiring;
 class TrackpadLaunchpadGestureService;
 class WindowPreviewDrawerController;
@@ -115,6 +116,8 @@ public:
     DockTilesWiring* dockTiles() const { return m_dockTiles.get(); }
     // The uninstall windows the application drawer opens.
     AppUninstallWindowService* uninstallWindows() const { return m_uninstallWindows.get(); }
+    // What the uninstall windows' runs use of the program.
+    AppUninstallRunWiring* uninstallRuns() const { return m_uninstallRuns.get(); }
 
     // Restores one named global shortcut from its stored form; absent or unreadable data clears it.
     static void applyStoredShortcut(platform::HotKeys& hotKeys, const std::optional<QByteArray>& data, const QString& name);
@@ -180,6 +183,7 @@ private:
     // Last: it goes first, before the views and the central state it reads.
     std::unique_ptr<DockTilesWiring> m_dockTiles;
     std::shared_ptr<AppUninstallWindowService> m_uninstallWindows;
+    std::unique_ptr<AppUninstallRunWiring> m_uninstallRuns;
 };
 
 } // namespace quaymark

@@ -31,6 +31,8 @@ namespace quaymark {
 
 class AutoQuitCountdownClock;
 class BrowserTabActions;
+class DockHoverMagnifier;
+class DockHoverTracker;
 class DockOrderState;
 class Scheduler;
 class UnifiedDockOrder;
@@ -54,6 +56,9 @@ public:
     // The dock row's one order and the state it reads; none: the tiles keep their own order.
     virtual UnifiedDockOrder* dockOrder() const { return nullptr; }
     virtual DockOrderState* dockOrderState() const { return nullptr; }
+    // The dock row's hover tracker and tile magnifier; none: the tiles follow the mouse themselves.
+    virtual DockHoverTracker* dockHoverTracker() const { return nullptr; }
+    virtual DockHoverMagnifier* dockHoverMagnifier() const { return nullptr; }
     // A click on a pinned shortcut's tile that is no application (the Trash).
     virtual void launchShortcut(const QUuid& id) { Q_UNUSED(id); }
     // The VPN state of the Shadowrocket client; disconnected where nobody reads it.

@@ -291,6 +291,7 @@ RecycleOutcome FreedesktopTrash::recycle(const QStringList& paths)
             if (!outcome.error) {
                 outcome.error = *error;
                 outcome.permissionDenied = code == EACCES || code == EPERM;
+                outcome.errorNumber = code;
             }
             continue;
         }

@@ -1,5 +1,8 @@
 #include "App/AppUninstall/AppUninstallWiring.hpp"
 
+#include "App/AppUninstall/AppUninstallRunWiring.hpp"
+#include "Services/AppUninstall/Run/AppUninstallBatch.hpp"
+
 #include "Foundation/SerialQueue.hpp"
 #include "Freedesktop/FreedesktopTrash.hpp"
 #include "Services/AppLibrary/Drawer/ApplicationDrawerController.hpp"
@@ -30,10 +33,33 @@ std::shared_ptr<AppUninstallWindowService> install(Services services)
         };
     if (!services.flow.moveItemsToTrash) {
         auto queue = std::make_shared<SerialQueue>(QStringLiteral("com.quaymark.Quaymark.uninstall"));
-        services.flow.moveItemsToTrash = [recycler = services.recycler, queue](QList<AppUninstallItem> items,
-                                                                               AppUninstallWindowFlow::PermissionRequest,
-                                                                               AppUninstallWindowFlow::ItemFinished onItemFinished) {
-            return AppUninstallDirectRun::moveItemsToTrash(recycler, queue, std::move(items), std::move(onItemFinished));
+        services.flow.moveItemsToTrash = [recycler = services.recycler, queue, runs = services.runs](
+                                             QList<AppUninstallItem> items, AppUninstallWindowFlow::PermissionRequest requestPermission,
+                                             AppUninstallWindowFlow::ItemFinished onItemFinished) -> QCoro::Task<AppUninstallRunResult> {
+            if (!runs || !runs->helper()) {
+                QCoro::Task<AppUninstallRunResult> direct =
+                    AppUninstallDirectRun::moveItemsToTrash(recycler, queue, std::move(items), std::move(onItemFinished));
+                co_return co_await std::move(direct);
+            }
+            // The service's batch: its permission gate, the helper for what is not the user's own.
+            auto batch = AppUninstallService::moveItemsToTrash(std::move(items), std::move(requestPermission), std::move(onItemFinished),
+                                                               runs->environment().batch);
+            const auto result = co_await std::move(batch);
+            if (result)
+                co_return *result;
+            AppUninstallRunStop stop;
+            switch (result.error()) {
+            case AppUninstallBatchStop::openedSettings:
+                stop.kind = AppUninstallRunStop::Kind::permissionOpenedSettings;
+                break;
+            case AppUninstallBatchStop::canceled:
+                stop.kind = AppUninstallRunStop::Kind::permissionCanceled;
+                break;
+            case AppUninstallBatchStop::cancelled:
+                stop.kind = AppUninstallRunStop::Kind::cancelled;
+                break;
+            }
+            co_return std::unexpected(stop);
         };
     }
 
@@ -48,7 +74,7 @@ std::shared_ptr<AppUninstallWindowService> install(Services services)
     const QPointer<AppState> state(services.state);
     const QPointer<PermissionFlowCoordinator> permissionFlow(services.permissionFlow);
     const QString trashFiles = QDir(platform::FreedesktopTrash::Locations::fromEnvironment().homeTrash).filePath(QStringLiteral("files"));
-    environment.makeContent = [flow = services.flow, windows, state, permissionFlow, trashFiles](
+    environment.makeContent = [flow = services.flow, windows, state, permissionFlow, trashFiles, runs = services.runs](
                                   const AppUninstallTarget& target, const QImage& appIcon, std::function<void()> onFinish,
                                   std::function<void()> onClose) -> QWidget* {
         AppUninstallConfirmationView::Dependencies dependencies;
@@ -65,6 +91,9 @@ std::shared_ptr<AppUninstallWindowService> install(Services services)
         };
         dependencies.trashFilesFolder = trashFiles;
         dependencies.existsAtPath = &AppUninstallDirectRun::existsAtPath;
+        // Without the helper no right to run it can be granted: the run needs Full Disk Access only.
+        if (runs && runs->helper())
+            dependencies.permissions = AppUninstallRun::requiredPermissions();
         return new AppUninstallConfirmationView(target, appIcon, std::move(onFinish), std::move(onClose), std::move(dependencies));
     };
     auto service = std::make_shared<AppUninstallWindowService>(std::move(environment));

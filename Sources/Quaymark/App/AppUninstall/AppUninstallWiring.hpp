@@ -7,6 +7,7 @@
 namespace quaymark {
 
 class AppState;
+class AppUninstallRunWiring;
 class AppUninstallWindowService;
 class ApplicationDrawerController;
 class PermissionFlowCoordinator;
@@ -26,8 +27,10 @@ struct Services {
     PermissionFlowCoordinator* permissionFlow = nullptr;
     // The user's Trash; none: the freedesktop Trash of the environment.
     std::shared_ptr<platform::FileRecycler> recycler;
-    // The scan and the run; a flow without a run moves directly through the recycler.
+    // The scan and the run; a flow without a run goes through the uninstall service once the root
+    // helper is joined to `runs`, else moves directly through the recycler.
     AppUninstallWindowFlow flow;
+    AppUninstallRunWiring* runs = nullptr; // outlives the windows' runs
 };
 
 // The window service, ready to be the drawer's uninstaller; its windows go with it.

@@ -2,6 +2,8 @@
 
 #include "App/DockTiles/AppStateDockOrderState.hpp"
 #include "Platform/Workspace/Workspace.hpp"
+#include "Services/DockTiles/DockHoverMagnifier.hpp"
+#include "Services/DockTiles/DockHoverTracker.hpp"
 #include "Services/DockTiles/UnifiedDockOrder.hpp"
 #include "Stores/AppState/AppState.hpp"
 #include "Support/RunningAppsList/IconDragController.hpp"
@@ -50,6 +52,11 @@ DockTilesWiring::DockTilesWiring(AppState& state, QuaymarkConfigurationStore& co
     environment.appInfo = desktopEntryInfo(std::move(workspace));
     m_order = std::make_unique<UnifiedDockOrder>(std::move(environment));
     m_dropZone = std::make_unique<MainGridDropZone>(*m_order);
+    DockHoverTracker::Environment hover;
+    hover.scheduler = &scheduler;
+    m_hoverTracker = std::make_unique<DockHoverTracker>(hover);
+    m_hoverTracker->watchMenus();
+    m_hoverMagnifier = std::make_unique<DockHoverMagnifier>();
 }
 
 DockTilesWiring::~DockTilesWiring()
@@ -60,6 +67,7 @@ DockTilesWiring::~DockTilesWiring()
 void DockTilesWiring::installInRunningApps(AppStateRunningAppsAdapter& runningApps)
 {
     runningApps.setDockOrder(m_order.get(), m_state.get());
+    runningApps.setDockHover(m_hoverTracker.get(), m_hoverMagnifier.get());
 }
 
 void DockTilesWiring::installDropZone(PanelView& panel)

@@ -9,6 +9,8 @@ namespace quaymark {
 class AppState;
 class AppStateDockOrderState;
 class AppStateRunningAppsAdapter;
+class DockHoverMagnifier;
+class DockHoverTracker;
 class MainGridDropZone;
 class PanelView;
 class QuaymarkConfigurationStore;
@@ -30,8 +32,12 @@ public:
     UnifiedDockOrder& order() { return *m_order; }
     AppStateDockOrderState& state() { return *m_state; }
     MainGridDropZone& dropZone() { return *m_dropZone; }
+    // The row's hover: the tracker on the program's scheduler, paused by every menu, and the one
+    // record of the magnified tile.
+    DockHoverTracker& hoverTracker() { return *m_hoverTracker; }
+    DockHoverMagnifier& hoverMagnifier() { return *m_hoverMagnifier; }
 
-    // Before the panel's views are built: their tile strips follow the order.
+    // Before the panel's views are built: their tile strips follow the order and the hover.
     void installInRunningApps(AppStateRunningAppsAdapter& runningApps);
     // The zone is anchored at the panel's tile strip and registered with the icon drag controller.
     void installDropZone(PanelView& panel);
@@ -40,6 +46,8 @@ private:
     std::unique_ptr<AppStateDockOrderState> m_state;
     std::unique_ptr<UnifiedDockOrder> m_order;
     std::unique_ptr<MainGridDropZone> m_dropZone;
+    std::unique_ptr<DockHoverTracker> m_hoverTracker;
+    std::unique_ptr<DockHoverMagnifier> m_hoverMagnifier;
 };
 
 } // namespace quaymark

@@ -6,9 +6,10 @@ namespace quaymark {
 
 // A permission a feature may need before it acts. Automation names the application whose
 // scripting it drives; browser JavaScript names the browser whose pages must accept the scripts
-// it is sent (its own setting, not a privacy permission).
+// it is sent (its own setting, not a privacy permission). App background activity is the root Trash
+// helper's daemon, allowed to run.
 struct QuaymarkPermission {
-    enum class Kind { accessibility, fullDiskAccess, automation, browserJavaScript };
+    enum class Kind { accessibility, fullDiskAccess, automation, browserJavaScript, appBackgroundActivity };
 
     Kind kind = Kind::accessibility;
     QString targetBundleIdentifier; // automation and browser JavaScript only
@@ -16,6 +17,7 @@ struct QuaymarkPermission {
 
     static QuaymarkPermission accessibility() { return {Kind::accessibility, {}, {}}; }
     static QuaymarkPermission fullDiskAccess() { return {Kind::fullDiskAccess, {}, {}}; }
+    static QuaymarkPermission appBackgroundActivity() { return {Kind::appBackgroundActivity, {}, {}}; }
     static QuaymarkPermission automation(QString bundleIdentifier, QString applicationName)
     {
         return {Kind::automation, std::move(bundleIdentifier), std::move(applicationName)};

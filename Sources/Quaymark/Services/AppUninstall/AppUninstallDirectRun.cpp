@@ -1,58 +1,21 @@
 #include "Services/AppUninstall/AppUninstallDirectRun.hpp"
 
 #include "Foundation/SerialQueue.hpp"
-#include "Localization/QuaymarkL10n.hpp"
 #include "Platform/System/FileRecycler.hpp"
-
-#include <QFile>
+#include "Services/AppUninstall/AppUninstallService.hpp"
 
 #include <qcoro/qcorofuture.h>
 
-#include <algorithm>
-#include <sys/stat.h>
-
 namespace quaymark::AppUninstallDirectRun {
-
-namespace {
-
-bool directRunIsInside(const QString& path, const QString& folder)
-{
-    if (path == folder)
-        return false;
-    const QString prefix = folder.endsWith(u'/') ? folder : folder + u'/';
-    return path.startsWith(prefix);
-}
-
-QString directRunFailureText(const std::optional<QString>& error)
-{
-    const QString detail = error.value_or(QString()).trimmed();
-    if (detail.isEmpty())
-        return QuaymarkL10n::string(QStringLiteral("uninstall.move.failure"), QStringLiteral("Couldn't move the item to Trash."));
-    return QuaymarkL10n::format(QStringLiteral("uninstall.move.failure.detail"), QStringLiteral("Couldn't move to Trash: %@"), detail);
-}
-
-} // namespace
 
 QList<AppUninstallItem> prunedNestedItems(const QList<AppUninstallItem>& items)
 {
-    QList<AppUninstallItem> ordered = items;
-    std::stable_sort(ordered.begin(), ordered.end(),
-                     [](const AppUninstallItem& a, const AppUninstallItem& b) { return a.path.size() < b.path.size(); });
-    QList<AppUninstallItem> kept;
-    for (const AppUninstallItem& item : std::as_const(ordered)) {
-        const bool nested = std::any_of(kept.begin(), kept.end(), [&](const AppUninstallItem& folder) {
-            return directRunIsInside(item.path, folder.path);
-        });
-        if (!nested)
-            kept.append(item);
-    }
-    return kept;
+    return AppUninstallService::prunedNestedItems(items);
 }
 
 bool existsAtPath(const QString& path)
 {
-    struct stat status {};
-    return ::lstat(QFile::encodeName(path).constData(), &status) == 0;
+    return AppUninstallService::fileExistsOrSymlink(path);
 }
 
 QCoro::Task<AppUninstallRunResult> moveItemsToTrash(std::shared_ptr<platform::FileRecycler> recycler,
@@ -73,7 +36,7 @@ QCoro::Task<AppUninstallRunResult> moveItemsToTrash(std::shared_ptr<platform::Fi
                 AppUninstallFailure failed;
                 failed.id = item.id;
                 failed.path = item.path;
-                failed.message = directRunFailureText(outcome.error);
+                failed.message = AppUninstallService::failureMessage(std::nullopt, outcome.error.value_or(QString()));
                 if (outcome.permissionDenied)
                     failed.requiredPermission = AppUninstallPermissionRequirement::fullDiskAccess;
                 failure = failed;

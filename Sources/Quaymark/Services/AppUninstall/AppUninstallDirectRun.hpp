@@ -18,9 +18,8 @@ class FileRecycler;
 // recycler said; an item already gone counts as handled without a move.
 namespace AppUninstallDirectRun {
 
-// Shortest paths first (equal lengths keep their order); an item inside a kept folder is left out.
+// The uninstall service's rules: nested items left to their folder; a dangling link is present.
 QList<AppUninstallItem> prunedNestedItems(const QList<AppUninstallItem>& items);
-// Anything at the path, a dangling link included.
 bool existsAtPath(const QString& path);
 
 QCoro::Task<AppUninstallRunResult> moveItemsToTrash(std::shared_ptr<platform::FileRecycler> recycler,

@@ -66,7 +66,8 @@ BrowserProgramAccessState decide(const QList<QuaymarkPermission>& permissions, T
             break;
         }
         case Kind::browserJavaScript:
-            // Page scripts do not decide whether the program may be read.
+        case Kind::appBackgroundActivity:
+            // Neither page scripts nor the Trash helper decide whether the program may be read.
             break;
         }
     }

@@ -66,6 +66,8 @@ bool PermissionFlowCoordinator::isGranted(const QuaymarkPermission& permission,
     case QuaymarkPermission::Kind::browserJavaScript:
         // The last probe's verdict; a browser never probed counts as accepting.
         return !BrowserJavaScriptAccessStore::shared().isDisabled(permission.targetBundleIdentifier);
+    case QuaymarkPermission::Kind::appBackgroundActivity:
+        return m_deps.appBackgroundActivityEnabled && m_deps.appBackgroundActivityEnabled();
     }
     return false;
 }

@@ -69,6 +69,8 @@ public:
         Scheduler* scheduler = nullptr;
         // Opens the permissions page for a blocked request; none: the blocked request is only logged.
         std::function<void(const PermissionActionRequest&)> openPermissionsPage;
+        // The root Trash helper's daemon may run; none: it never counts as allowed.
+        std::function<bool()> appBackgroundActivityEnabled;
     };
 
     explicit PermissionFlowCoordinator(Dependencies dependencies, QObject* parent = nullptr);
@@ -79,6 +81,9 @@ public:
     {
         m_deps.openPermissionsPage = std::move(open);
     }
+    // Replaces the Dependencies' appBackgroundActivityEnabled (the program sets it once the
+    // helper's daemon service exists).
+    void setAppBackgroundActivityEnabled(std::function<bool()> enabled) { m_deps.appBackgroundActivityEnabled = std::move(enabled); }
 
     const std::optional<PermissionActionRequest>& pendingRequest() const { return m_pending; }
     // Replaces the pending request; one that had no answer yet hears onSuperseded.

@@ -59,6 +59,8 @@ QString PermissionNoticeView::displayName(const QuaymarkPermission& permission)
     case Kind::browserJavaScript:
         return QuaymarkL10n::format(QStringLiteral("permission.name.browserJavaScript"),
                                     QStringLiteral("JavaScript from Apple Events in %@"), permission.targetApplicationName);
+    case Kind::appBackgroundActivity:
+        return QuaymarkL10n::string(QStringLiteral("permission.name.appBackgroundActivity"), QStringLiteral("Background Uninstall Service"));
     }
     return {};
 }

@@ -2,6 +2,8 @@
 
 #include "Services/DockTiles/DockOrderState.hpp"
 #include "Services/DockTiles/UnifiedDockOrder.hpp"
+#include "Services/DockTiles/DockHoverMagnifier.hpp"
+#include "Services/DockTiles/DockHoverTracker.hpp"
 #include "Views/RunningAppsState.hpp"
 
 #include <QPointer>
@@ -75,6 +77,13 @@ public:
     }
     UnifiedDockOrder* dockOrder() const override { return m_dockOrder; }
     DockOrderState* dockOrderState() const override { return m_dockOrderState; }
+    void setDockHover(DockHoverTracker* tracker, DockHoverMagnifier* magnifier)
+    {
+        m_dockHoverTracker = tracker;
+        m_dockHoverMagnifier = magnifier;
+    }
+    DockHoverTracker* dockHoverTracker() const override { return m_dockHoverTracker; }
+    DockHoverMagnifier* dockHoverMagnifier() const override { return m_dockHoverMagnifier; }
     void launchShortcut(const QUuid& id) override;
     PanelTimelineSources timelineSources() const override;
 
@@ -82,6 +91,8 @@ private:
     DivedNewThreadActions m_newConversationActions;
     QPointer<UnifiedDockOrder> m_dockOrder;
     QPointer<DockOrderState> m_dockOrderState;
+    QPointer<DockHoverTracker> m_dockHoverTracker;
+    QPointer<DockHoverMagnifier> m_dockHoverMagnifier;
     AppState& m_state;
     std::unique_ptr<AppStateBrowserTabActions> m_tabActions;
     std::shared_ptr<platform::Workspace> m_workspace;

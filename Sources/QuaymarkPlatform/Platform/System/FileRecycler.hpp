@@ -15,6 +15,7 @@ struct RecycleOutcome {
     QList<std::pair<QString, QString>> trashed; // original path, path of the item in the Trash
     std::optional<QString> error;
     bool permissionDenied = false; // the first failure was EACCES or EPERM
+    int errorNumber = 0;           // the errno of the first failure, 0 when none was read
 };
 
 // What putting one item back did: where it went, or the errno that kept it in the Trash (EEXIST

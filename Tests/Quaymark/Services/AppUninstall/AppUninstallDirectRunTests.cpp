@@ -36,16 +36,6 @@ public:
     platform::PutBackOutcome putBack(const QString&) override { return {}; }
 };
 
-TEST(AppUninstallDirectRun, PrunesItemsInsideAKeptFolderShortestFirst)
-{
-    const QList<AppUninstallItem> pruned = AppUninstallDirectRun::prunedNestedItems(
-        {directRunItem("/a/bc"), directRunItem("/a/b/c"), directRunItem("/a/b"), directRunItem("/x/")});
-    QStringList paths;
-    for (const AppUninstallItem& item : pruned)
-        paths << item.path;
-    EXPECT_EQ(paths, (QStringList{"/x/", "/a/b", "/a/bc"})) << "/a/b/c lies inside /a/b; /a/bc does not";
-}
-
 class AppUninstallDirectRunTest : public ::testing::Test {
 protected:
     QString make(const QString& relative, bool folder = false)

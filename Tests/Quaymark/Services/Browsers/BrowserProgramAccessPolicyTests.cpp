@@ -87,6 +87,7 @@ TEST(BrowserProgramAccessPolicy, ProgramsAreOnlyUnlockedWithEveryPermissionTheyN
                 case P::Kind::automation:
                     return c.automation;
                 case P::Kind::browserJavaScript:
+                case P::Kind::appBackgroundActivity:
                     break;
                 }
                 return State::missing;

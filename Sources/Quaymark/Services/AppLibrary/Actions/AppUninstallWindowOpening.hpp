@@ -24,7 +24,8 @@ public:
 namespace AppUninstallService {
 
 // The system's own applications, which cannot be uninstalled: "/System/Applications" and what lies
-// under it or under "/System/Library/".
+// under it or under "/System/Library/", and a desktop entry whose file id the desktop cannot do
+// without.
 bool isSystemApplication(const QUrl& appURL);
 
 } // namespace AppUninstallService

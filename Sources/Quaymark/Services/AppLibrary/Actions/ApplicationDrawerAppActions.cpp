@@ -42,13 +42,6 @@ std::optional<RunningAppInfo> firstRecordMeeting(const QList<RunningAppInfo>& re
 
 } // namespace
 
-bool AppUninstallService::isSystemApplication(const QUrl& appURL)
-{
-    const QString path = standardizedPath(appURL);
-    return path == QStringLiteral("/System/Applications") || path.startsWith(QStringLiteral("/System/Applications/"))
-        || path.startsWith(QStringLiteral("/System/Library/"));
-}
-
 ApplicationDrawerAppActions::ApplicationDrawerAppActions(Dependencies dependencies, QObject* parent)
     : QObject(parent), m_deps(std::move(dependencies))
 {

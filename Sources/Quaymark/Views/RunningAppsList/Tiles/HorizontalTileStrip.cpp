@@ -115,6 +115,7 @@ HorizontalTileStrip::HorizontalTileStrip(RunningAppsContentScope scope, RunningA
             connect(clock, &AutoQuitCountdownClock::tickChanged, this, qOverload<>(&QWidget::update));
     }
     connectDockOrder();
+    connectDockHover();
     QuaymarkThemeBinding::repaintOnChange(this);
 
     // A drag ends when the panel hides or the font size changes.
@@ -227,6 +228,10 @@ void HorizontalTileStrip::reload()
                 update(tilePaintArea(i));
     }
 
+    if (followsDockHover()) {
+        syncHoverTargets(left, leftFrame);
+        return;
+    }
     // The hovered tile is left, then the tile under the pointer found again; the same tile in the
     // same place stays hovered without a word.
     const int under = (m_pointer && !m_reorder) ? tileIndexAt(*m_pointer) : -1;
@@ -546,7 +551,8 @@ void HorizontalTileStrip::mouseMoveEvent(QMouseEvent* event)
             return;
         }
     }
-    setHovered(tileIndexAt(point));
+    if (!followsDockHover()) // else the hover tracker finds the tile at the next frame
+        setHovered(tileIndexAt(point));
     QWidget::mouseMoveEvent(event);
 }
 
@@ -585,7 +591,8 @@ void HorizontalTileStrip::mouseReleaseEvent(QMouseEvent* event)
 void HorizontalTileStrip::leaveEvent(QEvent* event)
 {
     m_pointer.reset();
-    setHovered(-1);
+    if (!followsDockHover())
+        setHovered(-1);
     QWidget::leaveEvent(event);
 }
 

@@ -6,6 +6,8 @@
 #include "Models/RunningAppsList/RunningStatusLightState.hpp"
 #include "Ordering/ReorderSession.hpp"
 #include "Persistence/QuaymarkSetting.hpp"
+#include "Services/DockTiles/DockHoverMagnifier.hpp"
+#include "Services/DockTiles/DockHoverTracker.hpp"
 #include "Services/DockTiles/UnifiedDockOrder.hpp"
 #include "Views/RunningAppsList/Tiles/HorizontalRunningAppsLayout.hpp"
 #include "Views/RunningAppsList/Drag/NativeReorderDrop.hpp"
@@ -23,6 +25,7 @@ class QVariantAnimation;
 
 namespace quaymark {
 
+class DockHoverTargetView;
 class IconDragWindow;
 class RunningAppsState;
 
@@ -71,6 +74,11 @@ public:
     // otherwise, and always 1 during a drag or without motion.
     double tileScale(int index) const;
     static constexpr double kMagnifiedScale = 1.14;
+    // With the dock hover (the central state hands one over): each tile's hover target, by
+    // application id, and its key in the hover magnifier.
+    bool followsDockHover() const { return m_hoverTracker && m_magnifier; }
+    DockHoverTargetView* hoverTarget(const QString& appID) const { return m_hoverTargets.value(appID); }
+    QString hoverKey(const QString& appID) const;
 
     // The light under a running tile: disconnected for the VPN client while its VPN is down, else
     // the auto-quit countdown when one runs, else running; then as the central state shows it.
@@ -147,6 +155,12 @@ private:
     // The dock order's tiles as shown now (the draft during a drag), with their keys.
     QList<RunningAppInfo> dockOrderApps(QStringList* keys) const;
     void connectDockOrder();
+    void connectDockHover();
+    // One hover target per tile; the hovered tile stays hovered when it is still shown.
+    void syncHoverTargets(const std::optional<RunningAppInfo>& left, const QRect& leftFrame);
+    void trackedHover(const QString& appID, bool hovering, const QRectF& screenFrame);
+    // The tile of this strip that the magnifier names.
+    std::optional<QString> magnifiedTileID() const;
     // The slot of the dock order an insertion index of the shown tiles names.
     int dockSlot(int insertionIndex) const;
     std::optional<QString> tileKeyOf(const QString& appID) const;
@@ -198,6 +212,10 @@ private:
     std::optional<QString> m_releasedID;
     double m_releasedFrom = 1;
     QVariantAnimation* m_magnification = nullptr;
+
+    QPointer<DockHoverTracker> m_hoverTracker;
+    QPointer<DockHoverMagnifier> m_magnifier;
+    QHash<QString, DockHoverTargetView*> m_hoverTargets; // one per tile shown
 
     QPointer<UnifiedDockOrder> m_dockOrder;
     QPointer<DockOrderState> m_dockState;

@@ -5,6 +5,7 @@
 
 #include "Foundation/Scheduler.hpp"
 #include "Localization/QuaymarkL10n.hpp"
+#include "Services/DockTiles/DockHoverMagnifier.hpp"
 #include "Support/Apps/AppNameTooltip.hpp"
 #include "Support/QuaymarkScreens.hpp"
 #include "Support/Style/QuaymarkMotion.hpp"
@@ -37,7 +38,10 @@ void HorizontalTileStrip::setHovered(int index)
     }
     m_hovered = index;
     m_hoveredFrame = index >= 0 ? tileFrame(index) : QRect();
-    magnify(index >= 0 ? std::optional<QString>(m_apps[index].id) : std::nullopt);
+    if (followsDockHover())
+        magnify(magnifiedTileID());
+    else
+        magnify(index >= 0 ? std::optional<QString>(m_apps[index].id) : std::nullopt);
     if (m_hovered >= 0) {
         reportHover(m_apps[m_hovered], m_hoveredFrame, true);
         scheduleTooltip();
@@ -47,6 +51,8 @@ void HorizontalTileStrip::setHovered(int index)
 double HorizontalTileStrip::tileScale(int index) const
 {
     if (index < 0 || index >= m_apps.size() || m_reorder)
+        return 1;
+    if (m_magnifier && (m_magnifier->isDragging() || !m_magnifier->isMagnificationAllowed()))
         return 1;
     return magnification(m_apps[index].id);
 }

@@ -1,0 +1,87 @@
+#include "Services/AppUninstall/Run/AppUninstallBatch.hpp"
+
+#include <QFile>
+#include <QHash>
+
+#include <sys/stat.h>
+
+namespace quaymark {
+
+namespace AppUninstallService {
+
+QList<QList<AppUninstallItem>> mergedByFileIdentity(const QList<AppUninstallItem>& items)
+{
+    QList<QList<AppUninstallItem>> groups;
+    QHash<QPair<quint64, quint64>, qsizetype> groupOf;
+    for (const AppUninstallItem& item : items) {
+        struct stat status {};
+        const QByteArray native = QFile::encodeName(item.path);
+        // A file with several links is several entries: each of them is moved on its own.
+        if (lstat(native.constData(), &status) == 0 && status.st_nlink == 1) {
+            const QPair<quint64, quint64> identity(quint64(status.st_dev), quint64(status.st_ino));
+            const auto found = groupOf.constFind(identity);
+            if (found != groupOf.cend()) {
+                groups[*found].append(item);
+                continue;
+            }
+            groupOf.insert(identity, groups.size());
+        }
+        groups.append({item});
+    }
+    return groups;
+}
+
+QCoro::Task<std::expected<QList<AppUninstallFailure>, AppUninstallBatchStop>>
+moveItemsToTrash(QList<AppUninstallItem> items, AppUninstallPermissionRequester requestPermission,
+                 AppUninstallItemFinished onItemFinished, AppUninstallBatchEnvironment environment)
+{
+    const QList<QList<AppUninstallItem>> targets = mergedByFileIdentity(prunedNestedItems(items));
+    QList<AppUninstallFailure> failures;
+    if (targets.isEmpty())
+        co_return failures;
+
+    const auto stopForPermission = [&] {
+        const bool opened = requestPermission && requestPermission(AppUninstallPermissionRequirement::appBackgroundActivity);
+        return std::unexpected(opened ? AppUninstallBatchStop::openedSettings : AppUninstallBatchStop::canceled);
+    };
+    const AppUninstallPermissionState state = environment.permissionState ? environment.permissionState() : AppUninstallPermissionState{};
+    if (!state.isAppBackgroundActivityEnabled || !state.isFullDiskAccessEffective)
+        co_return stopForPermission();
+    const bool healthy = environment.moves.helper && co_await environment.moves.helper->checkHealth();
+    if (!healthy)
+        co_return stopForPermission();
+
+    for (const QList<AppUninstallItem>& group : targets) {
+        if (environment.isCancelled && environment.isCancelled())
+            co_return std::unexpected(AppUninstallBatchStop::cancelled);
+        const AppUninstallItem& item = group.first();
+        std::optional<AppUninstallFailure> failure;
+        if (fileExistsOrSymlink(item.path))
+            failure = co_await moveItemToTrash(item, environment.moves);
+        if (failure)
+            failures.append(*failure);
+        if (onItemFinished)
+            onItemFinished(item, failure);
+        // The other spellings of the same entry share its end.
+        for (qsizetype i = 1; i < group.size(); ++i) {
+            std::optional<AppUninstallFailure> same;
+            if (fileExistsOrSymlink(group[i].path)) {
+                same = failure.value_or(AppUninstallFailure{});
+                same->id = group[i].id;
+                same->path = group[i].path;
+                if (!failure)
+                    same->message = failureMessage(std::nullopt, {});
+                failures.append(*same);
+            }
+            if (onItemFinished)
+                onItemFinished(group[i], same);
+        }
+    }
+    if (const auto requirement = firstPermissionRequirement(failures); requirement && requestPermission)
+        requestPermission(*requirement);
+    co_return failures;
+}
+
+} // namespace AppUninstallService
+
+} // namespace quaymark

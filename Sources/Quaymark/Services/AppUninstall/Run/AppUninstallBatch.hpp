@@ -1,0 +1,38 @@
+#pragma once
+
+#include "Services/AppUninstall/AppUninstallService.hpp"
+
+#include <expected>
+#include <functional>
+
+namespace quaymark {
+
+// Why a batch ended before its end: a permission was missing (the guidance was opened, or not),
+// or its run was cancelled.
+enum class AppUninstallBatchStop { canceled, openedSettings, cancelled };
+
+struct AppUninstallBatchEnvironment {
+    AppUninstallMoveEnvironment moves;
+    AppUninstallPermissionStateReader permissionState; // empty: both permissions missing
+    std::function<bool()> isCancelled;                 // empty: never
+};
+
+using AppUninstallPermissionRequester = std::function<bool(AppUninstallPermissionRequirement)>;
+using AppUninstallItemFinished = std::function<void(const AppUninstallItem&, const std::optional<AppUninstallFailure>&)>;
+
+namespace AppUninstallService {
+
+// Moves the items to the Trash strictly one after another: nested items go with their folder, an
+// entry listed twice (the same file under two spellings: one device, inode and link) is moved
+// once, and nothing is touched unless the helper's daemon is enabled and healthy and Full Disk
+// Access is in force. Every target hears onItemFinished once, in move order.
+QCoro::Task<std::expected<QList<AppUninstallFailure>, AppUninstallBatchStop>>
+moveItemsToTrash(QList<AppUninstallItem> items, AppUninstallPermissionRequester requestPermission,
+                 AppUninstallItemFinished onItemFinished, AppUninstallBatchEnvironment environment);
+
+// The items without a later copy of the same directory entry (device and inode equal, one link).
+QList<QList<AppUninstallItem>> mergedByFileIdentity(const QList<AppUninstallItem>& items);
+
+} // namespace AppUninstallService
+
+} // namespace quaymark

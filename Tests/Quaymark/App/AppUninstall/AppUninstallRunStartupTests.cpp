@@ -1,0 +1,96 @@
+#include "Quaymark/App/DemoDesktopStartup.hpp"
+
+#include "App/AppUninstall/AppUninstallRunWiring.hpp"
+
+#include <QDirIterator>
+#include <QThread>
+
+#include <qcoro/qcorotask.h>
+
+// The started program's uninstall runs: without the Trash helper no run starts and the permission
+// guidance opens; with a helper whose daemon is allowed and Full Disk Access in force, the chosen
+// leftover goes into the user's own Trash.
+
+using namespace quaymark;
+using namespace std::chrono_literals;
+
+namespace {
+
+class AllowedStartupHelper final : public AppUninstallHelper {
+public:
+    QCoro::Task<AppUninstallHelperResult> trashItem(QString path) override
+    {
+        asked.append(path);
+        co_return AppUninstallHelperResult{};
+    }
+    QCoro::Task<bool> checkHealth() override { co_return true; }
+    bool isEnabled() const override { return true; }
+    QStringList asked;
+};
+
+class AppUninstallRunStartup : public DemoDesktopStartup {
+protected:
+    void runUntilEnded(AppUninstallRun& run, bool& started)
+    {
+        for (int i = 0; i < 2000; ++i) {
+            QCoreApplication::processEvents();
+            scheduler.advance(10ms);
+            if ((started && !run.isDeleting()) || (!started && i > 50))
+                return;
+            QThread::usleep(500);
+        }
+    }
+};
+
+TEST_F(AppUninstallRunStartup, ALeftoverGoesIntoTheUsersTrashOnceTheHelperIsThere)
+{
+    ASSERT_NO_FATAL_FAILURE(loadDemoDesktop());
+    startDelegate();
+    ASSERT_TRUE(delegate->didStart());
+    ASSERT_NE(delegate->uninstallRuns(), nullptr);
+    applyEffectiveFullDiskAccess();
+
+    const QString dataHome = qEnvironmentVariable("XDG_DATA_HOME");
+    const QString leftover = QDir(dataHome).filePath("org.example.Editor/state.db");
+    QDir().mkpath(QFileInfo(leftover).absolutePath());
+    QFile file(leftover);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("state");
+    file.close();
+    AppUninstallItem item;
+    item.id = item.path = QFileInfo(leftover).absolutePath();
+    item.url = QUrl::fromLocalFile(item.path);
+    item.risk = AppUninstallRisk::certain;
+    item.defaultSelected = true;
+    AppUninstallTarget target;
+    target.id = QDir(dataHome).filePath("applications/org.example.Editor.desktop");
+    target.appURL = QUrl::fromLocalFile(target.id);
+
+    AppUninstallRun run(target, delegate->uninstallRuns()->environment());
+    bool started = false;
+    QObject::connect(&run, &AppUninstallRun::changed, [&] { started = started || run.isDeleting(); });
+    run.setItems({item});
+    run.setSelectedIDs({item.id});
+    run.requestUninstall();
+    runUntilEnded(run, started);
+    EXPECT_FALSE(started); // the helper's daemon is not there: the flow blocks the press
+    EXPECT_TRUE(QFileInfo::exists(leftover));
+
+    AllowedStartupHelper helper;
+    delegate->uninstallRuns()->setHelper(&helper);
+    AppUninstallRun allowed(target, delegate->uninstallRuns()->environment());
+    started = false;
+    QObject::connect(&allowed, &AppUninstallRun::changed, [&] { started = started || allowed.isDeleting(); });
+    allowed.setItems({item});
+    allowed.setSelectedIDs({item.id});
+    allowed.requestUninstall();
+    runUntilEnded(allowed, started);
+    EXPECT_TRUE(started);
+    EXPECT_TRUE(allowed.didCompleteDeletion());
+    EXPECT_FALSE(QFileInfo::exists(item.path));
+    EXPECT_TRUE(helper.asked.isEmpty()); // the user's own folder went straight to the Trash
+    EXPECT_TRUE(QFileInfo::exists(QDir(dataHome).filePath("Trash/files/org.example.Editor/state.db")));
+    delegate->uninstallRuns()->setHelper(nullptr);
+}
+
+} // namespace
