@@ -225,9 +225,7 @@ TEST_F(ApplicationDrawerContentStartupTest, AnIconsMenuLocksTheApplicationAndIts
                     lockAction = option;
             }
     }
-    // The demo's Calculator is a desktop entry of the demo's folder, not below /System: the joined
-    // uninstaller offers it.
-    EXPECT_EQ(titles, QStringList({"Options", "Uninstall"})) << "an application that does not run has nothing else";
+    EXPECT_EQ(titles, QStringList({"Options"})) << "a system application that does not run has nothing else";
     EXPECT_EQ(optionTitles, QStringList({"Keep in Dock", "Pin in Quick Apps", "Show in Finder", "Verify When Opening", "Set Search Aliases"}));
     ASSERT_NE(lockAction, nullptr);
     lockAction->trigger();
