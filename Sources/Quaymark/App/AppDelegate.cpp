@@ -26,6 +26,8 @@
 #include "App/TabPreviews/BrowserTabPreviewCacheSeam.hpp"
 #include "App/WindowPreviews/RecentActivityWiring.hpp"
 #include "App/AppLibrary/ApplicationDrawerContentWiring.hpp"
+#include "App/AppUninstall/AppUninstallWiring.hpp"
+#include "Services/AppUninstall/AppUninstallWindowService.hpp"
 #include "App/DockTiles/SystemDockImportWiring.hpp"
 #include "App/AppUninstall/AppUninstallHelperBridge.hpp"
 #include "App/AppUninstall/AppUninstallRunWiring.hpp"
@@ -369,11 +371,14 @@ void AppDelegate::startServices()
         m_appState->seams().trashDrawer = std::make_shared<TrashDrawerPresence>(drawers->trash());
         // The drawer's search-alias editor holds the drawer open while it is shown.
         ApplicationSearchAliasEditorWiring::install(drawers->application(), this);
+        // The drawer's Uninstall opens the uninstall window over it.
+        m_uninstallWindows = AppUninstallWiring::install(
+            {&drawers->application(), m_appState.get(), m_appState->permissionFlow().get(), {}, {}, m_uninstallRuns.get()});
         // The application drawer shows the library, its icons and what is locked.
         ApplicationDrawerContentWiring::install({&drawers->application(), m_applicationLibrary.get(), m_applicationLibraryIcons.get(),
                                                  m_appLock.get(), m_platform.workspace, &QuaymarkRuntimeStore::shared(), &m_scheduler,
                                                  &m_mainPanel->panel(), RemoteFaviconAccess::isSimulatedDesktop(m_platform), m_platform.processRecords,
-                                                 m_appState.get(), &configurationStore()});
+                                                 m_appState.get(), &configurationStore(), m_uninstallWindows});
         // The Finder drawer opens behind the Full Disk Access gate and shows its folder.
         FinderDrawerController& finder = drawers->finder();
         finder.permissionFlow = m_appState->permissionFlow().get();

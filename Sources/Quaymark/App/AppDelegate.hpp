@@ -24,6 +24,7 @@ class ApplicationLibraryIcons;
 class ApplicationLibraryService;
 class BrowserTabPreviewCache;
 class AppStateRunningAppsAdapter;
+class AppUninstallWindowService;
 class FullDiskAccessGate;
 class FullDiskAccessSnapshotStore;
 class GenericTabIconService;
@@ -120,6 +121,8 @@ public:
     // The applications' context menus (dock-row tiles, group headers, the preview drawer's header),
     // with the panel.
     const std::shared_ptr<AppContextMenuFactory>& appContextMenus() const { return m_appContextMenus; }
+    // The uninstall windows the application drawer opens.
+    AppUninstallWindowService* uninstallWindows() const { return m_uninstallWindows.get(); }
     // What the uninstall windows' runs use of the program.
     AppUninstallRunWiring* uninstallRuns() const { return m_uninstallRuns.get(); }
     // The root Trash helper's client and its system service (state, health, enabling), once the
@@ -196,6 +199,7 @@ private:
     // Last: it goes first, before the views and the central state it reads.
     std::unique_ptr<DockTilesWiring> m_dockTiles;
     std::unique_ptr<AppUninstallHelperBridge> m_uninstallHelper;
+    std::shared_ptr<AppUninstallWindowService> m_uninstallWindows;
     std::unique_ptr<AppUninstallRunWiring> m_uninstallRuns;
 };
 

@@ -195,6 +195,7 @@ ApplicationDrawerAppActions* ApplicationDrawerActionsWiring::join(ApplicationDra
             }
             return cache->index.runningApplications(app);
         };
+    deps.uninstaller = services.uninstaller;
     deps.closeDrawer = closingSequence(services.controller, services.panel);
     // The drawer window's frame as the windows opened over it take it.
     deps.drawerFrame = [controller]() -> QRectF {

@@ -13,6 +13,7 @@ namespace quaymark {
 struct LaunchpadAppInfo;
 
 class AppLockService;
+class AppUninstallWindowOpening;
 class AppState;
 class ApplicationDrawerAppActions;
 class ApplicationDrawerController;
@@ -45,6 +46,7 @@ struct Services {
     // application in the running index; none: a running index of the actions' own.
     std::function<std::optional<ApplicationDrawerRuntimeItem>(const QString& appID)> runtimeItem;
     std::function<QList<platform::RunningApplication>(const LaunchpadAppInfo&)> indexedRunningApplications;
+    std::shared_ptr<AppUninstallWindowOpening> uninstaller; // none: the menus offer no uninstall
 };
 
 // The drawer's closing sequence: the drawer with the main panel, and no gesture session stays.

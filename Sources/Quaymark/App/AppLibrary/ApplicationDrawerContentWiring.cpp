@@ -188,6 +188,7 @@ void ApplicationDrawerContentWiring::install(const Services& services)
         // placement items ask the pinning and pin through it.
         ApplicationDrawerActionsWiring::Services actionServices{services.controller, services.library, services.appLock, services.state,
                                                                 workspace, services.scheduler, services.panel, {}, {}};
+        actionServices.uninstaller = services.uninstaller;
         if (pinning) {
             const std::weak_ptr<ApplicationDrawerPinningWiring> weak = pinning;
             actionServices.shortcutSelection = [weak](const QString& path) {

@@ -5,6 +5,7 @@
 namespace quaymark {
 
 class AppLockService;
+class AppUninstallWindowOpening;
 class AppState;
 class ApplicationDrawerController;
 class ApplicationLibraryIcons;
@@ -41,6 +42,7 @@ struct Services {
     // pins, plain lights, no scroll notes, auto-quit sync or Trash count.
     AppState* state = nullptr;
     QuaymarkConfigurationStore* configuration = nullptr; // the saved all-apps order; none: not kept
+    std::shared_ptr<AppUninstallWindowOpening> uninstaller; // none: the menus offer no uninstall
 };
 
 void install(const Services& services);

@@ -107,6 +107,8 @@ std::unique_ptr<AppUninstallScanStream> scanUpdates(const AppUninstallTarget& ta
 // "/Applications/", an item owned by root while the program is not, or one the user may not
 // remove from its folder.
 bool requiresPrivilegedHelperFirst(const AppUninstallItem& item, uid_t effectiveUserID);
+// Whether any of the items goes to the root helper first for this process's user.
+bool anyRequiresPrivilegedHelper(const QList<AppUninstallItem>& items);
 
 // Directly into the user's Trash, on the environment's file queue.
 QCoro::Task<RecycleResult> trashItem(QString path, const AppUninstallMoveEnvironment& environment);

@@ -7,8 +7,8 @@
 
 #include <qcoro/qcorotask.h>
 
-// The started program's uninstall runs: without the Trash helper no run starts and the permission
-// guidance opens; with a helper whose daemon is allowed and Full Disk Access in force, the chosen
+// The started program's uninstall runs: the user's own leftovers need no Trash helper; with a
+// helper whose daemon is allowed and Full Disk Access in force, the chosen
 // leftover goes into the user's own Trash.
 
 using namespace quaymark;
@@ -42,7 +42,7 @@ protected:
     }
 };
 
-TEST_F(AppUninstallRunStartup, ALeftoverGoesIntoTheUsersTrashOnceTheHelperIsThere)
+TEST_F(AppUninstallRunStartup, TheUsersOwnLeftoverGoesIntoTheTrashWithOrWithoutTheHelper)
 {
     ASSERT_NO_FATAL_FAILURE(loadDemoDesktop());
     startDelegate();
@@ -76,8 +76,13 @@ TEST_F(AppUninstallRunStartup, ALeftoverGoesIntoTheUsersTrashOnceTheHelperIsTher
     run.setSelectedIDs({item.id});
     run.requestUninstall();
     runUntilEnded(run, started);
-    EXPECT_FALSE(started); // the helper's daemon is not there: the flow blocks the press
-    EXPECT_TRUE(QFileInfo::exists(leftover));
+    // No root helper is needed for what the user may move: the flow lets the press through.
+    EXPECT_TRUE(started);
+    EXPECT_TRUE(run.didCompleteDeletion());
+    EXPECT_FALSE(QFileInfo::exists(leftover));
+    QDir(dataHome).rename(QStringLiteral("Trash/files/org.example.Editor"), QStringLiteral("org.example.Editor"));
+    QFile::remove(QDir(dataHome).filePath(QStringLiteral("Trash/info/org.example.Editor.trashinfo")));
+    ASSERT_TRUE(QFileInfo::exists(leftover));
 
     AllowedStartupHelper helper;
     delegate->uninstallRuns()->setHelper(&helper);

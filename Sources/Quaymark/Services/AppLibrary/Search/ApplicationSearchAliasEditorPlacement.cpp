@@ -1,5 +1,7 @@
 #include "Services/AppLibrary/Search/ApplicationSearchAliasEditorPlacement.hpp"
 
+#include "Support/Panel/PanelCompositionLayout.hpp"
+
 #include <algorithm>
 
 namespace quaymark::ApplicationSearchAliasEditorPlacement {
@@ -28,6 +30,21 @@ QRectF frame(const QSizeF& contentSize, const QRectF& drawerFrame, const QRectF&
     const double x = aliasEditorAxis(target.left(), target.right(), contentSize.width());
     const double y = aliasEditorAxis(target.top(), target.bottom(), contentSize.height());
     return QRectF(QPointF(x, y), contentSize);
+}
+
+QRectF visibleFrame(const QRectF& drawerFrame, const QList<QuaymarkDisplay>& displays,
+                    const std::optional<QuaymarkDisplay>& windowDisplay)
+{
+    if (!drawerFrame.isEmpty())
+        for (const QuaymarkDisplay& display : displays)
+            if (display.frame.intersects(drawerFrame))
+                return display.visibleFrame;
+    if (windowDisplay)
+        return windowDisplay->visibleFrame;
+    for (const QuaymarkDisplay& display : displays)
+        if (display.isPrimary)
+            return display.visibleFrame;
+    return displays.isEmpty() ? PanelCompositionLayout::kFallbackVisibleFrame : displays.constFirst().visibleFrame;
 }
 
 } // namespace quaymark::ApplicationSearchAliasEditorPlacement

@@ -1,7 +1,12 @@
 #pragma once
 
+#include "Support/QuaymarkScreens.hpp"
+
+#include <QList>
 #include <QRectF>
 #include <QSizeF>
+
+#include <optional>
 
 namespace quaymark::ApplicationSearchAliasEditorPlacement {
 
@@ -11,5 +16,9 @@ namespace quaymark::ApplicationSearchAliasEditorPlacement {
 QRectF frame(const QSizeF& contentSize, const QRectF& drawerFrame, const QRectF& visibleFrame);
 
 inline constexpr double kMargin = 16;
+// The visible frame a window over the drawer is placed against: the first display meeting the
+// drawer, else the window's own display, else the primary one, else the panel's fallback frame.
+QRectF visibleFrame(const QRectF& drawerFrame, const QList<QuaymarkDisplay>& displays,
+                    const std::optional<QuaymarkDisplay>& windowDisplay);
 
 } // namespace quaymark::ApplicationSearchAliasEditorPlacement

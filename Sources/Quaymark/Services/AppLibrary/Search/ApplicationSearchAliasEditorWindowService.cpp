@@ -59,16 +59,8 @@ void ApplicationSearchAliasEditorWindowService::open(const QString& appName, con
 QRectF ApplicationSearchAliasEditorWindowService::visibleFrame(const QRectF& drawerFrame) const
 {
     const QList<QuaymarkDisplay> displays = m_environment.displays ? m_environment.displays() : QuaymarkScreens::displays();
-    if (!drawerFrame.isEmpty())
-        for (const QuaymarkDisplay& display : displays)
-            if (display.frame.intersects(drawerFrame))
-                return display.visibleFrame;
-    if (const std::optional<QuaymarkDisplay> own = QuaymarkWindowStyle::displayOf(m_slot.window()); own && m_slot.window())
-        return own->visibleFrame;
-    for (const QuaymarkDisplay& display : displays)
-        if (display.isPrimary)
-            return display.visibleFrame;
-    return displays.isEmpty() ? kFallbackVisibleFrame : displays.constFirst().visibleFrame;
+    const std::optional<QuaymarkDisplay> own = m_slot.window() ? QuaymarkWindowStyle::displayOf(m_slot.window()) : std::nullopt;
+    return ApplicationSearchAliasEditorPlacement::visibleFrame(drawerFrame, displays, own);
 }
 
 void ApplicationSearchAliasEditorWindowService::close()

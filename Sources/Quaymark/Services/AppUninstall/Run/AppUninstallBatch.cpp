@@ -5,7 +5,16 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
+
 namespace quaymark {
+
+bool AppUninstallBatchEnvironment::anyRequiresHelper(const QList<AppUninstallItem>& items) const
+{
+    if (!requiresHelper)
+        return AppUninstallService::anyRequiresPrivilegedHelper(items);
+    return std::any_of(items.cbegin(), items.cend(), [this](const AppUninstallItem& item) { return requiresHelper(item); });
+}
 
 namespace AppUninstallService {
 
@@ -44,12 +53,19 @@ moveItemsToTrash(QList<AppUninstallItem> items, AppUninstallPermissionRequester 
         const bool opened = requestPermission && requestPermission(AppUninstallPermissionRequirement::appBackgroundActivity);
         return std::unexpected(opened ? AppUninstallBatchStop::openedSettings : AppUninstallBatchStop::canceled);
     };
+    // The root helper is asked for only when an item is not the user's to move.
+    QList<AppUninstallItem> firsts;
+    for (const QList<AppUninstallItem>& group : targets)
+        firsts.append(group.first());
+    const bool needsHelper = environment.anyRequiresHelper(firsts);
     const AppUninstallPermissionState state = environment.permissionState ? environment.permissionState() : AppUninstallPermissionState{};
-    if (!state.isAppBackgroundActivityEnabled || !state.isFullDiskAccessEffective)
+    if ((needsHelper && !state.isAppBackgroundActivityEnabled) || !state.isFullDiskAccessEffective)
         co_return stopForPermission();
-    const bool healthy = environment.moves.helper && co_await environment.moves.helper->checkHealth();
-    if (!healthy)
-        co_return stopForPermission();
+    if (needsHelper) {
+        const bool healthy = environment.moves.helper && co_await environment.moves.helper->checkHealth();
+        if (!healthy)
+            co_return stopForPermission();
+    }
 
     for (const QList<AppUninstallItem>& group : targets) {
         if (environment.isCancelled && environment.isCancelled())

@@ -15,6 +15,10 @@ struct AppUninstallBatchEnvironment {
     AppUninstallMoveEnvironment moves;
     AppUninstallPermissionStateReader permissionState; // empty: both permissions missing
     std::function<bool()> isCancelled;                 // empty: never
+    // Whether an item goes to the root helper first; empty: not the user's to move.
+    std::function<bool(const AppUninstallItem&)> requiresHelper;
+
+    bool anyRequiresHelper(const QList<AppUninstallItem>& items) const;
 };
 
 using AppUninstallPermissionRequester = std::function<bool(AppUninstallPermissionRequirement)>;
@@ -24,8 +28,8 @@ namespace AppUninstallService {
 
 // Moves the items to the Trash strictly one after another: nested items go with their folder, an
 // entry listed twice (the same file under two spellings: one device, inode and link) is moved
-// once, and nothing is touched unless the helper's daemon is enabled and healthy and Full Disk
-// Access is in force. Every target hears onItemFinished once, in move order.
+// once, and nothing is touched unless Full Disk Access is in force and, when an item is not the
+// user's to move, the helper's daemon is enabled and healthy. Every target hears onItemFinished once, in move order.
 QCoro::Task<std::expected<QList<AppUninstallFailure>, AppUninstallBatchStop>>
 moveItemsToTrash(QList<AppUninstallItem> items, AppUninstallPermissionRequester requestPermission,
                  AppUninstallItemFinished onItemFinished, AppUninstallBatchEnvironment environment);

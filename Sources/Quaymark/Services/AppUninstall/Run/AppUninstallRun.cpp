@@ -13,9 +13,12 @@ AppUninstallRun::AppUninstallRun(AppUninstallTarget target, Environment environm
 
 AppUninstallRun::~AppUninstallRun() = default;
 
-QList<QuaymarkPermission> AppUninstallRun::requiredPermissions()
+QList<QuaymarkPermission> AppUninstallRun::requiredPermissions(const QList<AppUninstallItem>& items,
+                                                              const AppUninstallBatchEnvironment& batch)
 {
-    return {QuaymarkPermission::appBackgroundActivity(), QuaymarkPermission::fullDiskAccess()};
+    if (batch.anyRequiresHelper(items))
+        return {QuaymarkPermission::appBackgroundActivity(), QuaymarkPermission::fullDiskAccess()};
+    return {QuaymarkPermission::fullDiskAccess()};
 }
 
 QString AppUninstallRun::featureName()
@@ -54,7 +57,7 @@ PermissionActionRequest AppUninstallRun::permissionRequest(const std::shared_ptr
     PermissionActionRequest request;
     request.context = context;
     request.featureName = featureName();
-    request.permissions = requiredPermissions();
+    request.permissions = requiredPermissions(selectedItems(), m_environment.batch);
     request.resumePolicy = PermissionResumePolicy::manualRetry;
     request.presentationContext = presentation();
     return request;

@@ -48,7 +48,10 @@ public:
     // The run itself, for the items chosen at the press.
     QCoro::Task<void> uninstall(QList<AppUninstallItem> items, std::shared_ptr<PermissionActionContext> context);
 
-    static QList<QuaymarkPermission> requiredPermissions();
+    // What a run of these items needs: Full Disk Access, and the root helper's service only when
+    // an item is not the user's to move (the user's own leftovers need no root helper).
+    static QList<QuaymarkPermission> requiredPermissions(const QList<AppUninstallItem>& items,
+                                                         const AppUninstallBatchEnvironment& batch = {});
     static QString featureName();
 
 Q_SIGNALS:

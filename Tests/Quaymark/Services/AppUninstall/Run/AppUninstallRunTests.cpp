@@ -52,6 +52,7 @@ protected:
         result.batch.moves.fileQueue = &queue;
         result.batch.moves.effectiveUserID = geteuid();
         result.batch.permissionState = [this] { return AppUninstallPermissionState{daemonEnabledAtBatch, true}; };
+        result.batch.requiresHelper = [this](const AppUninstallItem&) { return itemsNeedHelper; };
         result.refreshTrashInfoSoon = [this] { ++trashRefreshes; };
         result.presentation = [] { return QuaymarkWindowPresentationContext{}; };
         return result;
@@ -111,6 +112,8 @@ protected:
     FullDiskAccessSnapshotStore fullDiskAccess;
     bool daemonAllowedAtPress = true;
     bool daemonEnabledAtBatch = true;
+    // Whether the chosen items are not the user's to move (they go to the helper first).
+    bool itemsNeedHelper = true;
     int pagesOpened = 0;
     PermissionFlowCoordinator flow{{nullptr, nullptr, &fullDiskAccess, &scheduler, {}, {}}};
     QString entry;
@@ -216,6 +219,24 @@ TEST_F(AppUninstallRunTest, AMissingRightStopsTheRunBeforeAnyItemIsTouched)
         EXPECT_TRUE(recycler->asked.isEmpty());
         EXPECT_EQ(run->items().size(), 1);
     }
+}
+
+TEST_F(AppUninstallRunTest, TheUsersOwnItemsMoveWithoutTheHelpersDaemon)
+{
+    const QString leftover = makeUninstallFile(dir.filePath("config/own.conf"));
+    itemsNeedHelper = false;
+    daemonAllowedAtPress = false;
+    daemonEnabledAtBatch = false;
+    helper.healthy = false;
+    press({uninstallItem(leftover)}, {leftover});
+    EXPECT_TRUE(started) << "the flow asks for no helper the items do not need";
+    EXPECT_EQ(pagesOpened, 0);
+    EXPECT_TRUE(run->didCompleteDeletion());
+    EXPECT_FALSE(QFileInfo::exists(leftover));
+    EXPECT_EQ(AppUninstallRun::requiredPermissions({uninstallItem(leftover)}, environment().batch),
+              QList<QuaymarkPermission>{QuaymarkPermission::fullDiskAccess()});
+    itemsNeedHelper = true;
+    EXPECT_EQ(AppUninstallRun::requiredPermissions({uninstallItem(leftover)}, environment().batch).size(), 2);
 }
 
 TEST_F(AppUninstallRunTest, OneEntryListedUnderTwoSpellingsIsMovedOnce)

@@ -1,0 +1,102 @@
+#pragma once
+
+#include "Models/AppUninstall/AppUninstallFailure.hpp"
+#include "Models/AppUninstall/AppUninstallItem.hpp"
+#include "Models/AppUninstall/AppUninstallScanUpdate.hpp"
+#include "Models/AppUninstall/AppUninstallTarget.hpp"
+
+#include <QList>
+#include <QObject>
+#include <QSet>
+#include <QString>
+#include <QUuid>
+
+#include <functional>
+#include <optional>
+
+namespace quaymark {
+
+// The uninstall window's state and its rules: the found items as the latest scan update gave
+// them, the user's selection carried from update to update, the failures of the latest run and
+// the flags that pick what the window shows. No display needed. Main thread.
+class AppUninstallConfirmationModel final : public QObject {
+    Q_OBJECT
+public:
+    enum class Screen { scanning, list, empty, deleting, complete };
+
+    // Whether anything is still at an item's path (a dangling link counts as present).
+    using ExistsAtPath = std::function<bool(const QString& path)>;
+
+    explicit AppUninstallConfirmationModel(ExistsAtPath existsAtPath, QObject* parent = nullptr);
+
+    const QList<AppUninstallItem>& items() const { return m_items; }
+    const QSet<QString>& selectedIDs() const { return m_selectedIDs; }
+    const QList<AppUninstallFailure>& failures() const { return m_failures; }
+    bool isScanning() const { return m_isScanning; }
+    bool isDeleting() const { return m_isDeleting; }
+    bool didCompleteDeletion() const { return m_didCompleteDeletion; }
+    int deletingCompletedCount() const { return m_deletingCompletedCount; }
+    const QString& scanStatus() const { return m_scanStatus; }
+    const QUuid& scanToken() const { return m_scanToken; }
+    bool showsListTopFade() const { return m_showsListTopFade; }
+    void setShowsListTopFade(bool shows);
+
+    Screen screen() const;
+    QList<AppUninstallItem> selectedItems() const;
+    static std::optional<qint64> byteTotal(const QList<AppUninstallItem>& items);
+    int certainCount() const;
+    int possibleCount() const;
+    bool isAllSelected() const;
+    static QString byteText(const std::optional<qint64>& bytes);
+    QString headerSizeText() const;
+    // The target as the scan read it (none before its entry was read).
+    const std::optional<AppUninstallTarget>& scannedTarget() const { return m_scannedTarget; }
+    // For an application its package manager owns, the command that removes it, as shown to the
+    // user (arguments with blanks quoted); none otherwise.
+    std::optional<QString> removeCommandText() const;
+    // The message of the item's failure in the latest run; none without one.
+    std::optional<QString> failureMessage(const QString& itemID) const;
+    bool canMoveToTrash() const { return !m_isScanning && !m_isDeleting && !selectedItems().isEmpty(); }
+    bool canToggleAll() const { return !m_isScanning && !m_isDeleting; }
+
+    // Scan Again: a new token; the scan restarts from nothing.
+    void rescan();
+    // The start of a scan: scanning, nothing listed, selected or failed.
+    void resetForScan();
+    // One update of the scan: the whole list replaced, the user's own choices kept for the items
+    // still listed, every other item at its default.
+    void applyScanUpdate(const AppUninstallScanUpdate& update);
+
+    void toggleSelection(const QString& id);
+    void toggleAllSelection();
+
+    // The run: started, one target handled, ended with its failures, or stopped early.
+    void beginRun();
+    void itemFinished(const AppUninstallItem& item, const std::optional<AppUninstallFailure>& failure);
+    // Items selected for the run that are gone from disk leave the list; the rest stay (and are
+    // selected by their default again). Without failures the window completes.
+    void endRun(const QList<AppUninstallFailure>& failures);
+    void stopRun();
+    void failRun(const AppUninstallFailure& failure);
+
+Q_SIGNALS:
+    void changed();
+
+private:
+    void removeItems(const QSet<QString>& ids);
+
+    ExistsAtPath m_existsAtPath;
+    QList<AppUninstallItem> m_items;
+    QSet<QString> m_selectedIDs;
+    QList<AppUninstallFailure> m_failures;
+    bool m_isScanning = true;
+    bool m_isDeleting = false;
+    bool m_didCompleteDeletion = false;
+    int m_deletingCompletedCount = 0;
+    QString m_scanStatus;
+    QUuid m_scanToken = QUuid::createUuid();
+    bool m_showsListTopFade = false;
+    std::optional<AppUninstallTarget> m_scannedTarget;
+};
+
+} // namespace quaymark

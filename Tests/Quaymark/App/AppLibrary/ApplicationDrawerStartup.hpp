@@ -1,0 +1,134 @@
+#pragma once
+
+#include "Quaymark/App/DemoDesktopStartup.hpp"
+
+#include "Services/AppLibrary/Catalogue/ApplicationLibraryService.hpp"
+#include "Services/AppLibrary/Drawer/ApplicationDrawerController.hpp"
+#include "Services/MainPanel/HoverDrawerInstances.hpp"
+#include "Services/MainPanel/MainPanelServices.hpp"
+#include "Views/AppLibrary/ApplicationDrawerAppGridView.hpp"
+#include "Views/AppLibrary/ApplicationDrawerHoverActionWindowService.hpp"
+#include "Views/AppLibrary/ApplicationDrawerView.hpp"
+
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QMenu>
+#include <QTest>
+#include <QThread>
+
+namespace quaymark {
+
+// The program on the demo desktop with only the demo's application entries, the application
+// drawer opened and its icons' menus chosen from as a user does.
+class ApplicationDrawerStartup : public DemoDesktopStartup {
+protected:
+    static constexpr int demoApplicationCount = 17;
+
+    // Before loading the desktop: the machine's own applications stay out.
+    void keepOnlyDemoApplications()
+    {
+        previousDataDirs = qgetenv("XDG_DATA_DIRS");
+        qputenv("XDG_DATA_DIRS", QFile::encodeName(dir.filePath(QStringLiteral("no-data-dirs"))));
+    }
+    // After the delegate started: the drawers, without animations.
+    void takeDrawers()
+    {
+        ASSERT_NE(delegate->mainPanel(), nullptr);
+        drawers = delegate->mainPanel()->hoverDrawers();
+        ASSERT_NE(drawers, nullptr);
+        for (auto* owner : drawers->owners())
+            owner->drawer().animationsAllowed = [] { return false; };
+    }
+    void TearDown() override
+    {
+        ApplicationDrawerHoverActionWindowService::shared().hide(false);
+        DemoDesktopStartup::TearDown();
+        if (previousDataDirs.isNull())
+            qunsetenv("XDG_DATA_DIRS");
+        else
+            qputenv("XDG_DATA_DIRS", previousDataDirs);
+    }
+    // Moves the program's time on in small steps until `done`, handling the events between.
+    bool runUntil(const std::function<bool()>& done)
+    {
+        QDeadlineTimer deadline(std::chrono::seconds(30));
+        while (!done()) {
+            if (deadline.hasExpired())
+                return false;
+            scheduler.advance(std::chrono::milliseconds(50));
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            QThread::msleep(2);
+        }
+        return true;
+    }
+    // The drawer opened, with the library's applications in its "all" grid.
+    ApplicationDrawerAppGridView* openAllGrid()
+    {
+        PanelController& panel = delegate->mainPanel()->panel();
+        const QPointF anchor = panel.applicationDrawerAnchor();
+        desktop->movePointer(anchor);
+        drawers->application().show(anchor, false);
+        QCoreApplication::processEvents();
+        ApplicationLibraryService* library = delegate->applicationLibrary();
+        if (!library || !runUntil([&] { return library->apps().size() == demoApplicationCount; }))
+            return nullptr;
+        ApplicationDrawerAppGridView* found = nullptr;
+        runUntil([&] {
+            for (QWidget* widget : QApplication::allWidgets())
+                if (auto* grid = qobject_cast<ApplicationDrawerAppGridView*>(widget); grid && grid->isVisible() &&
+                    grid->groupID == ApplicationDrawerView::allSectionID && grid->apps().size() == demoApplicationCount)
+                    found = grid;
+            return found != nullptr;
+        });
+        return found;
+    }
+    static int indexOf(const ApplicationDrawerAppGridView& grid, const QString& name)
+    {
+        for (int i = 0; i < grid.apps().size(); ++i)
+            if (grid.apps().at(i).app.name == name)
+                return i;
+        return -1;
+    }
+    // Right-clicks the icon and chooses the item titled `title` in its menu; shownTitles holds
+    // the menu's titles.
+    bool chooseFromMenu(ApplicationDrawerAppGridView& grid, int index, const QString& title)
+    {
+        if (index < 0)
+            return false;
+        const QPoint centre = grid.iconRect(grid.rectForItem(index)).center().toPoint();
+        QTest::mousePress(&grid, Qt::RightButton, {}, centre);
+        QContextMenuEvent context(QContextMenuEvent::Mouse, centre, grid.mapToGlobal(centre));
+        QCoreApplication::sendEvent(&grid, &context);
+        QMenu* menu = nullptr;
+        if (!runUntil([&] {
+                for (QWidget* widget : QApplication::topLevelWidgets())
+                    if (auto* shown = qobject_cast<QMenu*>(widget); shown && shown->isVisible())
+                        menu = shown;
+                return menu != nullptr;
+            }))
+            return false;
+        shownTitles.clear();
+        QAction* chosen = nullptr;
+        for (QAction* action : menu->actions()) {
+            if (action->isSeparator())
+                continue;
+            shownTitles << action->text();
+            if (action->text() == title)
+                chosen = action;
+        }
+        menu->close();
+        QTest::mouseRelease(&grid, Qt::RightButton, {}, centre); // later moves carry no button
+        if (!chosen)
+            return false;
+        chosen->trigger();
+        return true;
+    }
+
+    QByteArray previousDataDirs;
+    HoverDrawerInstances* drawers = nullptr;
+    QStringList shownTitles;
+};
+
+} // namespace quaymark

@@ -1,0 +1,158 @@
+// The drawer's Uninstall as a user meets it on the demo desktop, over a temporary home holding
+// leftovers of the demo's Slack: the window opens over the drawer, lists the leftovers as the scan
+// finds them, and Move to Trash puts the chosen ones into the user's Trash. The demo's entries are
+// copies in the test's folder, so nothing of the source tree can be moved.
+#include "Quaymark/App/AppLibrary/ApplicationDrawerStartup.hpp"
+
+#include "Services/AppUninstall/AppUninstallWindowService.hpp"
+#include "Views/AppUninstall/AppUninstallConfirmationView.hpp"
+#include "Views/AppUninstall/AppUninstallItemRow.hpp"
+#include "Views/AppUninstall/AppUninstallSelectionBox.hpp"
+
+#include <QDir>
+#include <QPushButton>
+
+#include <gtest/gtest.h>
+
+namespace quaymark {
+namespace {
+
+const QString uninstallSlackName = QStringLiteral("Slack");
+
+class AppUninstallStartupTest : public ApplicationDrawerStartup {
+protected:
+    void SetUp() override
+    {
+        keepOnlyDemoApplications();
+        previousHome = qgetenv("HOME");
+        qputenv("HOME", QFile::encodeName(dir.filePath(QStringLiteral("home"))));
+        copyDemoDesktop();
+        QuaymarkDiagnostics::installStore(&log);
+        auto loaded = platform::SimulatedDesktop::fromFile(dir.filePath(QStringLiteral("demo/desktop.json")), scheduler.clock());
+        ASSERT_TRUE(loaded.has_value()) << qPrintable(loaded.error().message());
+        desktop = *loaded;
+        platform = desktop->platform();
+        startDelegate();
+        applyEffectiveFullDiskAccess();
+        takeDrawers();
+    }
+    void TearDown() override
+    {
+        ApplicationDrawerStartup::TearDown();
+        if (previousHome.isNull())
+            qunsetenv("HOME");
+        else
+            qputenv("HOME", previousHome);
+    }
+    void copyDemoDesktop()
+    {
+        const QDir source(QStringLiteral(QUAYMARK_SOURCE_RESOURCES_DIR "/Demo"));
+        QDir().mkpath(dir.filePath(QStringLiteral("demo/applications")));
+        ASSERT_TRUE(QFile::copy(source.filePath(QStringLiteral("desktop.json")), dir.filePath(QStringLiteral("demo/desktop.json"))));
+        const QDir applications(source.filePath(QStringLiteral("applications")));
+        for (const QString& name : applications.entryList({QStringLiteral("*.desktop")}, QDir::Files))
+            ASSERT_TRUE(QFile::copy(applications.filePath(name), dir.filePath(QStringLiteral("demo/applications/") + name)));
+    }
+    QString write(const QString& relative, const QByteArray& bytes = "leftover")
+    {
+        const QString path = dir.filePath(relative);
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        return path;
+    }
+    bool chooseUninstall(ApplicationDrawerAppGridView& grid, const QString& name)
+    {
+        return chooseFromMenu(grid, indexOf(grid, name), QStringLiteral("Uninstall"));
+    }
+    AppUninstallConfirmationView* openedView() const
+    {
+        AppUninstallWindowService* windows = delegate->uninstallWindows();
+        if (!windows || windows->openTargetIDs().isEmpty())
+            return nullptr;
+        QWidget* window = windows->window(windows->openTargetIDs().constFirst());
+        return window ? window->findChild<AppUninstallConfirmationView*>() : nullptr;
+    }
+
+    QByteArray previousHome;
+};
+
+TEST_F(AppUninstallStartupTest, TheDrawersUninstallOpensTheWindowOverTheDrawerAndItsCancelClosesIt)
+{
+    ApplicationDrawerAppGridView* all = openAllGrid();
+    ASSERT_NE(all, nullptr);
+    ASSERT_TRUE(chooseUninstall(*all, uninstallSlackName));
+    AppUninstallWindowService* windows = delegate->uninstallWindows();
+    ASSERT_NE(windows, nullptr);
+    ASSERT_EQ(windows->openTargetIDs().size(), 1);
+    QWidget* window = windows->window(windows->openTargetIDs().constFirst());
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(window->objectName().startsWith(QStringLiteral("Quaymark.uninstall.")));
+    EXPECT_TRUE(window->objectName().contains(QStringLiteral("slackmacgap"))) << window->objectName().toStdString();
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(window->size(), QSize(760, 560));
+    EXPECT_TRUE(drawers->application().externalWindowPresentationReasons().contains(ExternalWindowPresentationReason::uninstallWindow))
+        << "the drawer stays below the window and open";
+    AppUninstallConfirmationView* view = openedView();
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(runUntil([&] { return !view->model().isScanning(); }));
+    QTest::mouseClick(view->cancelButton(), Qt::LeftButton);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(windows->openTargetIDs().isEmpty());
+    EXPECT_FALSE(drawers->application().externalWindowPresentationReasons().contains(ExternalWindowPresentationReason::uninstallWindow));
+}
+
+TEST_F(AppUninstallStartupTest, UninstallingSlackListsItsLeftoversAndMovesTheChosenOnesToTheTrash)
+{
+    const QString id = QStringLiteral("com.tinyspeck.slackmacgap");
+    const QString config = qEnvironmentVariable("XDG_CONFIG_HOME") + u'/' + id;
+    const QString cache = qEnvironmentVariable("XDG_CACHE_HOME") + u'/' + id;
+    write(QDir(dir.path()).relativeFilePath(config + QStringLiteral("/settings.json")), R"({"theme":"dark"})");
+    write(QDir(dir.path()).relativeFilePath(cache + QStringLiteral("/Cache.db")), QByteArray(4096, 'x'));
+    const QString unrelated = write(QStringLiteral("home/.config/other-app/settings.json"));
+
+    ApplicationDrawerAppGridView* all = openAllGrid();
+    ASSERT_NE(all, nullptr);
+    ASSERT_TRUE(chooseUninstall(*all, uninstallSlackName));
+    AppUninstallConfirmationView* view = openedView();
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(runUntil([&] { return !view->model().isScanning(); })) << "the scan finishes";
+    QStringList listed;
+    for (const AppUninstallItem& item : view->model().items())
+        listed << item.path;
+    EXPECT_TRUE(listed.contains(config)) << listed.join(u',').toStdString();
+    EXPECT_TRUE(listed.contains(cache)) << listed.join(u',').toStdString();
+    EXPECT_FALSE(listed.contains(QFileInfo(unrelated).absolutePath()));
+    ASSERT_NE(view->row(config), nullptr) << "each leftover has its row";
+
+    // Only the two leftovers go: the user leaves the rest unticked.
+    for (const AppUninstallItem& item : view->model().items()) {
+        const bool wanted = item.path == config || item.path == cache;
+        if (view->model().selectedIDs().contains(item.id) != wanted)
+            QTest::mouseClick(view->row(item.id)->checkBox(), Qt::LeftButton);
+    }
+    ASSERT_EQ(view->model().selectedIDs().size(), 2);
+    ASSERT_TRUE(view->moveToTrashButton()->isEnabled());
+    QTest::mouseClick(view->moveToTrashButton(), Qt::LeftButton);
+    ASSERT_TRUE(runUntil([&] { return view->model().didCompleteDeletion() || !view->model().failures().isEmpty(); }));
+    ASSERT_TRUE(view->model().didCompleteDeletion()) << (view->model().failures().isEmpty() ? std::string()
+                                                                                            : view->model().failures().first().message.toStdString());
+    EXPECT_FALSE(QFileInfo::exists(config));
+    EXPECT_FALSE(QFileInfo::exists(cache));
+    const QString trash = qEnvironmentVariable("XDG_DATA_HOME") + QStringLiteral("/Trash");
+    // Both folders are named after the id: the second took the next free name in the Trash.
+    QStringList trashed;
+    for (const QString& name : QDir(trash + QStringLiteral("/files")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        const QDir folder(trash + QStringLiteral("/files/") + name);
+        trashed << folder.entryList(QDir::Files);
+        EXPECT_TRUE(QFileInfo::exists(trash + QStringLiteral("/info/") + name + QStringLiteral(".trashinfo"))) << qPrintable(name);
+    }
+    trashed.sort();
+    EXPECT_EQ(trashed, (QStringList{"Cache.db", "settings.json"})) << "both leftovers are in the user's Trash";
+    EXPECT_TRUE(QFileInfo::exists(unrelated));
+    EXPECT_TRUE(QFileInfo::exists(dir.filePath(QStringLiteral("demo/applications/") + id + QStringLiteral(".desktop")))) << "the entry was left unticked";
+}
+
+} // namespace
+} // namespace quaymark
