@@ -4,7 +4,7 @@
 
 #include "Foundation/NotificationCenter.hpp"
 #include "Foundation/Scheduler.hpp"
-#include "Services/DockTiles/DockHoverTracker.hpp"
+#include "Support/DockTiles/DockHoverTracker.hpp"
 #include "Support/DockTiles/DockHoverTargetView.hpp"
 
 #include <benchmark/benchmark.h>

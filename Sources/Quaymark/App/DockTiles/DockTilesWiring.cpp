@@ -3,7 +3,7 @@
 #include "App/DockTiles/AppStateDockOrderState.hpp"
 #include "Platform/Workspace/Workspace.hpp"
 #include "Services/DockTiles/DockHoverMagnifier.hpp"
-#include "Services/DockTiles/DockHoverTracker.hpp"
+#include "Support/DockTiles/DockHoverTracker.hpp"
 #include "Services/DockTiles/UnifiedDockOrder.hpp"
 #include "Stores/AppState/AppState.hpp"
 #include "Support/RunningAppsList/IconDragController.hpp"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Services/DockTiles/DockHoverTracker.hpp"
+#include "Support/DockTiles/DockHoverTracker.hpp"
 
 #include <QWidget>
 

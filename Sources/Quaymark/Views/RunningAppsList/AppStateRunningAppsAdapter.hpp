@@ -3,7 +3,7 @@
 #include "Services/DockTiles/DockOrderState.hpp"
 #include "Services/DockTiles/UnifiedDockOrder.hpp"
 #include "Services/DockTiles/DockHoverMagnifier.hpp"
-#include "Services/DockTiles/DockHoverTracker.hpp"
+#include "Support/DockTiles/DockHoverTracker.hpp"
 #include "Views/RunningAppsState.hpp"
 
 #include <QPointer>

@@ -2,7 +2,7 @@
 
 #include "App/DockTiles/DockTilesWiring.hpp"
 #include "Services/DockTiles/DockHoverMagnifier.hpp"
-#include "Services/DockTiles/DockHoverTracker.hpp"
+#include "Support/DockTiles/DockHoverTracker.hpp"
 #include "Services/MainPanel/MainPanelServices.hpp"
 #include "Services/Panel/PanelController.hpp"
 #include "Support/Style/QuaymarkMotion.hpp"

@@ -1,4 +1,4 @@
-#include "Services/DockTiles/DockHoverTracker.hpp"
+#include "Support/DockTiles/DockHoverTracker.hpp"
 
 #include "Foundation/NotificationCenter.hpp"
 #include "Foundation/Scheduler.hpp"

@@ -7,7 +7,7 @@
 #include "Ordering/ReorderSession.hpp"
 #include "Persistence/QuaymarkSetting.hpp"
 #include "Services/DockTiles/DockHoverMagnifier.hpp"
-#include "Services/DockTiles/DockHoverTracker.hpp"
+#include "Support/DockTiles/DockHoverTracker.hpp"
 #include "Services/DockTiles/UnifiedDockOrder.hpp"
 #include "Views/RunningAppsList/Tiles/HorizontalRunningAppsLayout.hpp"
 #include "Views/RunningAppsList/Drag/NativeReorderDrop.hpp"

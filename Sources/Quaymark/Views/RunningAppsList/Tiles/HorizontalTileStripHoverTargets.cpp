@@ -4,7 +4,7 @@
 #include "Views/RunningAppsList/Tiles/HorizontalTileStrip.hpp"
 
 #include "Services/DockTiles/DockHoverMagnifier.hpp"
-#include "Services/DockTiles/DockHoverTracker.hpp"
+#include "Support/DockTiles/DockHoverTracker.hpp"
 #include "Support/DockTiles/DockHoverTargetView.hpp"
 #include "Views/RunningAppsState.hpp"
 
