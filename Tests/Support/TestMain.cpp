@@ -1,6 +1,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "Foundation/SerialQueue.hpp"
+
 #include <QApplication>
 #include <QDir>
 #include <QTemporaryDir>
@@ -42,5 +44,8 @@ int main(int argc, char** argv)
     }
     QApplication app(argc, argv);
     ::testing::InitGoogleMock(&argc, argv);
-    return RUN_ALL_TESTS();
+    const int status = RUN_ALL_TESTS();
+    // Jobs a test left on the worker pool end before the process's statics they use go.
+    quaymark::SerialQueue::waitForSharedPoolWork(std::chrono::seconds(30));
+    return status;
 }

@@ -50,6 +50,13 @@ public:
         m_wake.notify_one();
     }
 
+    // Waits until no task is queued or running, or the time-out passed; whether it got quiet.
+    bool waitUntilQuiet(std::chrono::milliseconds timeout)
+    {
+        std::unique_lock lock(m_mutex);
+        return m_quiet.wait_for(lock, timeout, [this] { return m_tasks.empty() && m_running == 0; });
+    }
+
     int liveThreads() const
     {
         std::lock_guard lock(m_mutex);
@@ -76,10 +83,14 @@ private:
                 break; // stopping, and nothing is left
             std::function<void()> task = std::move(m_tasks.front());
             m_tasks.pop_front();
+            ++m_running;
             lock.unlock();
             task();
             task = nullptr;
             lock.lock();
+            --m_running;
+            if (m_tasks.empty() && m_running == 0)
+                m_quiet.notify_all();
         }
         // Told while the lock is held, so the pool cannot go before this thread lets it go.
         --m_live;
@@ -91,9 +102,11 @@ private:
     mutable std::mutex m_mutex;
     std::condition_variable m_wake;
     std::condition_variable m_gone;
+    std::condition_variable m_quiet;
     std::deque<std::function<void()>> m_tasks;
     int m_live = 0;
     int m_idle = 0;
+    int m_running = 0;
     bool m_stopping = false;
 };
 
@@ -185,6 +198,11 @@ void SerialQueue::async(std::function<void()> job)
         m_strand->scheduled = true;
         m_strand->schedule();
     }
+}
+
+bool SerialQueue::waitForSharedPoolWork(std::chrono::milliseconds timeout)
+{
+    return sharedPool().waitUntilQuiet(timeout);
 }
 
 void SerialQueue::waitUntilIdle()

@@ -70,6 +70,9 @@ public:
     static QByteArray threadName(const QString& label);
     // Threads of the shared pool alive now, busy or idle.
     static int sharedPoolThreads();
+    // Blocks until no job of any pooled queue is queued or running, or the time-out passed
+    // (whether it got there): before a process's static objects go, a job must not be using them.
+    static bool waitForSharedPoolWork(std::chrono::milliseconds timeout);
 
     struct Strand;
 

@@ -4,6 +4,7 @@
 #include "Views/Finder/DefaultApps/FinderDrawerApplicationPicker.hpp"
 #include "Views/Finder/DefaultApps/FinderDrawerDefaultAppEditorView.hpp"
 #include "Support/QuaymarkScreens.hpp"
+#include "Foundation/SerialQueue.hpp"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -30,9 +31,13 @@ struct DrawerCount {
 
 class DefaultAppWindowServiceTest : public ::testing::Test {
 protected:
-    // The editor's loads outlive a closed window on the pool; they end before the next test or
-    // the process's own teardown.
-    void TearDown() override { QThreadPool::globalInstance()->waitForDone(30000); }
+    // The editor's loads outlive a closed window on the worker pool; they end before the fixture's
+    // desktop, the next test or the process's own teardown.
+    void TearDown() override
+    {
+        QThreadPool::globalInstance()->waitForDone(30000);
+        EXPECT_TRUE(SerialQueue::waitForSharedPoolWork(std::chrono::seconds(30)));
+    }
     FinderDrawerDefaultAppWindowService::Environment environment()
     {
         return {[this](bool active) { drawer(active); }, [this] { return desktop.dependencies(); }};
