@@ -32,6 +32,7 @@
 #include "App/AppUninstall/AppUninstallHelperBridge.hpp"
 #include "App/AppUninstall/AppUninstallRunWiring.hpp"
 #include "App/DockTiles/DockTilesWiring.hpp"
+#include "Support/DockTiles/DockHoverTracker.hpp"
 #include "App/AppLibrary/ApplicationDrawerDragWiring.hpp"
 #include "App/DockTiles/IconDragWiring.hpp"
 #include "App/ConfigurationFollowers.hpp"
@@ -392,6 +393,14 @@ void AppDelegate::startServices()
         FinderDrawerFileOperationsWiring::install(finder, *m_appState, *FinderDrawerFileActionsWiring::install(finder, *m_appState));
         FinderDrawerTagEditorWiring::install(finder, &configurationStore());
         installWindowPreviews(drawers->windowPreview());
+        // A tile's menu opening: neither a pending preview drawer nor a pending drawer switch comes over it.
+        QObject::connect(&m_dockTiles->hoverTracker(), &DockHoverTracker::menuTrackingBegan, this,
+                         [preview = QPointer<WindowPreviewDrawerController>(&drawers->windowPreview()),
+                          hover = &m_mainPanel->drawerHover()] {
+                             if (preview)
+                                 preview->cancelPendingHoverCommit();
+                             hover->cancelPendingSwitch();
+                         });
         drawers->windowPreview().contentMetrics.playerStackContentHeight = [state] {
             return PlayerStackDrawer::contentHeight(*state);
         };

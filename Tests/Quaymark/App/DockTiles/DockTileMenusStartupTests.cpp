@@ -138,6 +138,29 @@ TEST_F(DockTileMenusStartup, ARightClickOnATileOpensItsApplicationsMenuWhereTheA
     settle(10ms);
 }
 
+TEST_F(DockTileMenusStartup, AMenuOpeningWhileATileIsHoveredCancelsThePendingPreviewDrawerAtOnce)
+{
+    const int chrome = tileOf(chromeBundle);
+    ASSERT_GE(chrome, 0);
+    const QPointF centre = QRectF(strip->tileFrame(chrome)).center();
+    desktop->movePointer(QuaymarkScreens::toAppKit(QPointF(strip->mapToGlobal(centre.toPoint()))));
+    QMouseEvent rest(QEvent::MouseMove, centre, strip->mapToGlobal(centre), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(strip, &rest);
+    ASSERT_TRUE(settleUntil([&] { return previews->hasPendingHoverCommit(); })) << "the hovered tile's drawer waits for its dwell";
+    ASSERT_FALSE(previews->isDrawerShowing());
+
+    QMenu menu;
+    menu.addAction(QStringLiteral("Item"));
+    menu.popup(strip->mapToGlobal(centre.toPoint()));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&menu));
+    // No tick of the dwell has run: the tracker's report alone withdrew the pending drawer.
+    EXPECT_FALSE(previews->hasPendingHoverCommit());
+    EXPECT_FALSE(previews->isDwelling());
+    menu.close();
+    settle(10ms);
+    EXPECT_FALSE(previews->isDrawerShowing()) << "the drawer did not come over the menu";
+}
+
 TEST_F(DockTileMenusStartup, TheMenuButtonsTrackedMenuHoldsThePanelAndClosesOnceThePointerLeftIt)
 {
     const int chrome = tileOf(chromeBundle);
