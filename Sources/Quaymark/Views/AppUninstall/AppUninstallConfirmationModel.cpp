@@ -14,15 +14,6 @@ QString preparingToScanText()
     return QuaymarkL10n::string(QStringLiteral("uninstall.scan.preparing"), QStringLiteral("Preparing to Scan"));
 }
 
-// The item and everything listed inside its folder.
-bool uninstallPathIsWithin(const QString& path, const QString& folder)
-{
-    if (path == folder)
-        return true;
-    const QString prefix = folder.endsWith(u'/') ? folder : folder + u'/';
-    return path.startsWith(prefix);
-}
-
 } // namespace
 
 AppUninstallConfirmationModel::AppUninstallConfirmationModel(ExistsAtPath existsAtPath, QObject* parent)
@@ -40,22 +31,18 @@ void AppUninstallConfirmationModel::setShowsListTopFade(bool shows)
 
 AppUninstallConfirmationModel::Screen AppUninstallConfirmationModel::screen() const
 {
-    if (m_isDeleting)
+    if (m_run.isDeleting)
         return Screen::deleting;
-    if (m_didCompleteDeletion)
+    if (m_run.didCompleteDeletion)
         return Screen::complete;
-    if (!m_items.isEmpty())
+    if (!m_run.items.isEmpty())
         return Screen::list;
     return m_isScanning ? Screen::scanning : Screen::empty;
 }
 
 QList<AppUninstallItem> AppUninstallConfirmationModel::selectedItems() const
 {
-    QList<AppUninstallItem> selected;
-    for (const AppUninstallItem& item : m_items)
-        if (m_selectedIDs.contains(item.id))
-            selected.append(item);
-    return selected;
+    return m_run.selectedItems();
 }
 
 std::optional<qint64> AppUninstallConfirmationModel::byteTotal(const QList<AppUninstallItem>& items)
@@ -71,17 +58,17 @@ std::optional<qint64> AppUninstallConfirmationModel::byteTotal(const QList<AppUn
 
 int AppUninstallConfirmationModel::certainCount() const
 {
-    return int(std::count_if(m_items.begin(), m_items.end(), [](const AppUninstallItem& item) { return item.risk == AppUninstallRisk::certain; }));
+    return int(std::count_if(m_run.items.begin(), m_run.items.end(), [](const AppUninstallItem& item) { return item.risk == AppUninstallRisk::certain; }));
 }
 
 int AppUninstallConfirmationModel::possibleCount() const
 {
-    return int(std::count_if(m_items.begin(), m_items.end(), [](const AppUninstallItem& item) { return item.risk == AppUninstallRisk::possible; }));
+    return int(std::count_if(m_run.items.begin(), m_run.items.end(), [](const AppUninstallItem& item) { return item.risk == AppUninstallRisk::possible; }));
 }
 
 bool AppUninstallConfirmationModel::isAllSelected() const
 {
-    return !m_items.isEmpty() && m_selectedIDs.size() == m_items.size();
+    return !m_run.items.isEmpty() && m_run.selectedIDs.size() == m_run.items.size();
 }
 
 QString AppUninstallConfirmationModel::byteText(const std::optional<qint64>& bytes)
@@ -93,18 +80,18 @@ QString AppUninstallConfirmationModel::byteText(const std::optional<qint64>& byt
 
 QString AppUninstallConfirmationModel::headerSizeText() const
 {
-    if (m_isDeleting)
+    if (m_run.isDeleting)
         return QuaymarkL10n::string(QStringLiteral("uninstall.inProgress"), QStringLiteral("Uninstalling"));
-    if (m_didCompleteDeletion)
+    if (m_run.didCompleteDeletion)
         return QuaymarkL10n::string(QStringLiteral("uninstall.complete"), QStringLiteral("Uninstall Complete"));
-    if (m_isScanning && m_items.isEmpty())
+    if (m_isScanning && m_run.items.isEmpty())
         return QuaymarkL10n::string(QStringLiteral("uninstall.scanning"), QStringLiteral("Scanning"));
     return byteText(byteTotal(selectedItems()));
 }
 
 std::optional<QString> AppUninstallConfirmationModel::failureMessage(const QString& itemID) const
 {
-    for (const AppUninstallFailure& failure : m_failures)
+    for (const AppUninstallFailure& failure : m_run.failures)
         if (failure.id == itemID)
             return failure.message;
     return std::nullopt;
@@ -129,9 +116,9 @@ void AppUninstallConfirmationModel::rescan()
 void AppUninstallConfirmationModel::resetForScan()
 {
     m_isScanning = true;
-    m_items.clear();
-    m_selectedIDs.clear();
-    m_failures.clear();
+    m_run.items.clear();
+    m_run.selectedIDs.clear();
+    m_run.failures.clear();
     m_scanStatus = preparingToScanText();
     m_scannedTarget.reset();
     Q_EMIT changed();
@@ -141,112 +128,72 @@ void AppUninstallConfirmationModel::applyScanUpdate(const AppUninstallScanUpdate
 {
     // The ids whose selection the user changed from their default.
     QSet<QString> overridden;
-    for (const AppUninstallItem& item : std::as_const(m_items))
-        if (m_selectedIDs.contains(item.id) != item.defaultSelected)
+    for (const AppUninstallItem& item : std::as_const(m_run.items))
+        if (m_run.selectedIDs.contains(item.id) != item.defaultSelected)
             overridden.insert(item.id);
-    const QSet<QString> previous = m_selectedIDs;
+    const QSet<QString> previous = m_run.selectedIDs;
 
-    m_items = update.items;
+    m_run.items = update.items;
     m_scanStatus = update.status;
     if (update.target)
         m_scannedTarget = update.target;
     if (update.isFinished)
         m_isScanning = false;
-    m_selectedIDs.clear();
-    for (const AppUninstallItem& item : std::as_const(m_items)) {
+    m_run.selectedIDs.clear();
+    for (const AppUninstallItem& item : std::as_const(m_run.items)) {
         const bool selected = overridden.contains(item.id) ? previous.contains(item.id) : item.defaultSelected;
         if (selected)
-            m_selectedIDs.insert(item.id);
+            m_run.selectedIDs.insert(item.id);
     }
     Q_EMIT changed();
 }
 
 void AppUninstallConfirmationModel::toggleSelection(const QString& id)
 {
-    if (!m_selectedIDs.remove(id))
-        m_selectedIDs.insert(id);
+    if (!m_run.selectedIDs.remove(id))
+        m_run.selectedIDs.insert(id);
     Q_EMIT changed();
 }
 
 void AppUninstallConfirmationModel::toggleAllSelection()
 {
     if (isAllSelected()) {
-        m_selectedIDs.clear();
+        m_run.selectedIDs.clear();
     } else {
-        m_selectedIDs.clear();
-        for (const AppUninstallItem& item : std::as_const(m_items))
-            m_selectedIDs.insert(item.id);
+        m_run.selectedIDs.clear();
+        for (const AppUninstallItem& item : std::as_const(m_run.items))
+            m_run.selectedIDs.insert(item.id);
     }
     Q_EMIT changed();
 }
 
 void AppUninstallConfirmationModel::beginRun()
 {
-    m_isDeleting = true;
-    m_deletingCompletedCount = 0;
-    m_failures.clear();
+    m_run.begin();
     Q_EMIT changed();
-}
-
-void AppUninstallConfirmationModel::removeItems(const QSet<QString>& ids)
-{
-    m_items.removeIf([&](const AppUninstallItem& item) { return ids.contains(item.id); });
-    m_selectedIDs.subtract(ids);
-    m_failures.removeIf([&](const AppUninstallFailure& failure) { return ids.contains(failure.id); });
 }
 
 void AppUninstallConfirmationModel::itemFinished(const AppUninstallItem& handled, const std::optional<AppUninstallFailure>& failure)
 {
-    ++m_deletingCompletedCount;
-    if (failure) {
-        // At most one failure per item.
-        m_failures.removeIf([&](const AppUninstallFailure& earlier) { return earlier.id == failure->id; });
-        m_failures.append(*failure);
-    } else {
-        QSet<QString> removed;
-        for (const AppUninstallItem& item : std::as_const(m_items))
-            if (item.id == handled.id || uninstallPathIsWithin(item.path, handled.path))
-                removed.insert(item.id);
-        removeItems(removed);
-    }
+    m_run.itemFinished(handled, failure);
     Q_EMIT changed();
 }
 
 void AppUninstallConfirmationModel::endRun(const QList<AppUninstallFailure>& failures)
 {
-    m_failures = failures;
-    m_isDeleting = false;
-    if (failures.isEmpty()) {
-        m_didCompleteDeletion = true;
-        Q_EMIT changed();
-        return;
-    }
-    QSet<QString> failed;
-    for (const AppUninstallFailure& failure : failures)
-        failed.insert(failure.id);
-    // Only what is really gone leaves: an item inside a folder whose move failed was never moved.
-    QSet<QString> gone;
-    for (const AppUninstallItem& item : std::as_const(m_items))
-        if (m_selectedIDs.contains(item.id) && !failed.contains(item.id) && m_existsAtPath && !m_existsAtPath(item.path))
-            gone.insert(item.id);
-    removeItems(gone);
-    m_selectedIDs.clear();
-    for (const AppUninstallItem& item : std::as_const(m_items))
-        if (item.defaultSelected)
-            m_selectedIDs.insert(item.id);
+    m_run.end(failures, m_existsAtPath);
     Q_EMIT changed();
 }
 
 void AppUninstallConfirmationModel::stopRun()
 {
-    m_isDeleting = false;
+    m_run.stop();
     Q_EMIT changed();
 }
 
 void AppUninstallConfirmationModel::failRun(const AppUninstallFailure& failure)
 {
-    m_failures = {failure};
-    m_isDeleting = false;
+    m_run.fail(failure);
     Q_EMIT changed();
 }
 

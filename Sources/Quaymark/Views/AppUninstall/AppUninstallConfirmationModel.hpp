@@ -2,6 +2,7 @@
 
 #include "Models/AppUninstall/AppUninstallFailure.hpp"
 #include "Models/AppUninstall/AppUninstallItem.hpp"
+#include "Models/AppUninstall/AppUninstallRunState.hpp"
 #include "Models/AppUninstall/AppUninstallScanUpdate.hpp"
 #include "Models/AppUninstall/AppUninstallTarget.hpp"
 
@@ -25,17 +26,17 @@ public:
     enum class Screen { scanning, list, empty, deleting, complete };
 
     // Whether anything is still at an item's path (a dangling link counts as present).
-    using ExistsAtPath = std::function<bool(const QString& path)>;
+    using ExistsAtPath = AppUninstallRunState::ExistsAtPath;
 
     explicit AppUninstallConfirmationModel(ExistsAtPath existsAtPath, QObject* parent = nullptr);
 
-    const QList<AppUninstallItem>& items() const { return m_items; }
-    const QSet<QString>& selectedIDs() const { return m_selectedIDs; }
-    const QList<AppUninstallFailure>& failures() const { return m_failures; }
+    const QList<AppUninstallItem>& items() const { return m_run.items; }
+    const QSet<QString>& selectedIDs() const { return m_run.selectedIDs; }
+    const QList<AppUninstallFailure>& failures() const { return m_run.failures; }
     bool isScanning() const { return m_isScanning; }
-    bool isDeleting() const { return m_isDeleting; }
-    bool didCompleteDeletion() const { return m_didCompleteDeletion; }
-    int deletingCompletedCount() const { return m_deletingCompletedCount; }
+    bool isDeleting() const { return m_run.isDeleting; }
+    bool didCompleteDeletion() const { return m_run.didCompleteDeletion; }
+    int deletingCompletedCount() const { return m_run.completedCount; }
     const QString& scanStatus() const { return m_scanStatus; }
     const QUuid& scanToken() const { return m_scanToken; }
     bool showsListTopFade() const { return m_showsListTopFade; }
@@ -56,8 +57,8 @@ public:
     std::optional<QString> removeCommandText() const;
     // The message of the item's failure in the latest run; none without one.
     std::optional<QString> failureMessage(const QString& itemID) const;
-    bool canMoveToTrash() const { return !m_isScanning && !m_isDeleting && !selectedItems().isEmpty(); }
-    bool canToggleAll() const { return !m_isScanning && !m_isDeleting; }
+    bool canMoveToTrash() const { return !m_isScanning && !m_run.isDeleting && !selectedItems().isEmpty(); }
+    bool canToggleAll() const { return !m_isScanning && !m_run.isDeleting; }
 
     // Scan Again: a new token; the scan restarts from nothing.
     void rescan();
@@ -83,16 +84,9 @@ Q_SIGNALS:
     void changed();
 
 private:
-    void removeItems(const QSet<QString>& ids);
-
     ExistsAtPath m_existsAtPath;
-    QList<AppUninstallItem> m_items;
-    QSet<QString> m_selectedIDs;
-    QList<AppUninstallFailure> m_failures;
+    AppUninstallRunState m_run;
     bool m_isScanning = true;
-    bool m_isDeleting = false;
-    bool m_didCompleteDeletion = false;
-    int m_deletingCompletedCount = 0;
     QString m_scanStatus;
     QUuid m_scanToken = QUuid::createUuid();
     bool m_showsListTopFade = false;

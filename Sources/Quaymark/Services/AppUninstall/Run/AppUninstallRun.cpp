@@ -28,23 +28,19 @@ QString AppUninstallRun::featureName()
 
 void AppUninstallRun::setItems(QList<AppUninstallItem> items)
 {
-    m_items = std::move(items);
+    m_run.items = std::move(items);
     Q_EMIT changed();
 }
 
 void AppUninstallRun::setSelectedIDs(QSet<QString> ids)
 {
-    m_selectedIDs = std::move(ids);
+    m_run.selectedIDs = std::move(ids);
     Q_EMIT changed();
 }
 
 QList<AppUninstallItem> AppUninstallRun::selectedItems() const
 {
-    QList<AppUninstallItem> selected;
-    for (const AppUninstallItem& item : m_items)
-        if (m_selectedIDs.contains(item.id))
-            selected.append(item);
-    return selected;
+    return m_run.selectedItems();
 }
 
 QuaymarkWindowPresentationContext AppUninstallRun::presentation() const
@@ -97,9 +93,7 @@ QCoro::Task<void> AppUninstallRun::run(QPointer<AppUninstallRun> self, QList<App
 {
     if (!self)
         co_return;
-    self->m_isDeleting = true;
-    self->m_deletingCompletedCount = 0;
-    self->m_failures.clear();
+    self->m_run.begin();
     Q_EMIT self->changed();
     const AppUninstallBatchEnvironment environment = self->m_environment.batch;
     auto requestPermission = [self, context](AppUninstallPermissionRequirement) { return self && self->requestPermission(context); };
@@ -112,7 +106,7 @@ QCoro::Task<void> AppUninstallRun::run(QPointer<AppUninstallRun> self, QList<App
         co_return;
     if (!result) {
         // A missing permission (its guidance is showing) or a cancelled run: back to the list.
-        self->m_isDeleting = false;
+        self->m_run.stop();
         Q_EMIT self->changed();
         co_return;
     }
@@ -121,27 +115,23 @@ QCoro::Task<void> AppUninstallRun::run(QPointer<AppUninstallRun> self, QList<App
 
 void AppUninstallRun::finishRun(const QList<AppUninstallFailure>& failures)
 {
-    m_failures = failures;
     if (m_environment.refreshTrashInfoSoon)
         m_environment.refreshTrashInfoSoon();
-    m_isDeleting = false;
     if (!failures.isEmpty()) {
         // Only what was reported moved (or gone) left the list, one item at a time; everything
         // else stays, selected again where its default says so.
-        QSet<QString> selected;
-        for (const AppUninstallItem& item : std::as_const(m_items))
-            if (item.defaultSelected)
-                selected.insert(item.id);
-        m_selectedIDs = std::move(selected);
+        m_run.end(failures);
         Q_EMIT changed();
         if (m_onFinish)
             m_onFinish();
         return;
     }
+    m_run.failures.clear();
+    m_run.stop();
     Q_EMIT changed();
     if (m_onFinish)
         m_onFinish();
-    m_didCompleteDeletion = true;
+    m_run.end(failures);
     Q_EMIT changed();
 }
 
@@ -160,26 +150,7 @@ bool AppUninstallRun::requestPermission(const std::shared_ptr<PermissionActionCo
 
 void AppUninstallRun::itemFinished(const AppUninstallItem& item, const std::optional<AppUninstallFailure>& failure)
 {
-    ++m_deletingCompletedCount;
-    if (failure) {
-        m_failures.erase(std::remove_if(m_failures.begin(), m_failures.end(),
-                                        [&](const AppUninstallFailure& known) { return known.id == failure->id; }),
-                         m_failures.end());
-        m_failures.append(*failure);
-        Q_EMIT changed();
-        return;
-    }
-    const QString prefix = item.path.endsWith(QLatin1Char('/')) ? item.path : item.path + QLatin1Char('/');
-    QSet<QString> removed;
-    for (const AppUninstallItem& listed : std::as_const(m_items))
-        if (listed.id == item.id || listed.path.startsWith(prefix))
-            removed.insert(listed.id);
-    m_items.erase(std::remove_if(m_items.begin(), m_items.end(), [&](const AppUninstallItem& listed) { return removed.contains(listed.id); }),
-                  m_items.end());
-    m_selectedIDs.subtract(removed);
-    m_failures.erase(std::remove_if(m_failures.begin(), m_failures.end(),
-                                    [&](const AppUninstallFailure& known) { return removed.contains(known.id); }),
-                     m_failures.end());
+    m_run.itemFinished(item, failure);
     Q_EMIT changed();
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Models/AppUninstall/AppUninstallRunState.hpp"
 #include "Models/AppUninstall/AppUninstallTarget.hpp"
 #include "Services/AppUninstall/Run/AppUninstallBatch.hpp"
 #include "Services/Permissions/PermissionFlowCoordinator.hpp"
@@ -30,15 +31,15 @@ public:
     ~AppUninstallRun() override;
 
     const AppUninstallTarget& target() const { return m_target; }
-    const QList<AppUninstallItem>& items() const { return m_items; }
+    const QList<AppUninstallItem>& items() const { return m_run.items; }
     void setItems(QList<AppUninstallItem> items);
-    const QSet<QString>& selectedIDs() const { return m_selectedIDs; }
+    const QSet<QString>& selectedIDs() const { return m_run.selectedIDs; }
     void setSelectedIDs(QSet<QString> ids);
     QList<AppUninstallItem> selectedItems() const;
-    const QList<AppUninstallFailure>& failures() const { return m_failures; }
-    bool isDeleting() const { return m_isDeleting; }
-    int deletingCompletedCount() const { return m_deletingCompletedCount; }
-    bool didCompleteDeletion() const { return m_didCompleteDeletion; }
+    const QList<AppUninstallFailure>& failures() const { return m_run.failures; }
+    bool isDeleting() const { return m_run.isDeleting; }
+    int deletingCompletedCount() const { return m_run.completedCount; }
+    bool didCompleteDeletion() const { return m_run.didCompleteDeletion; }
     void setOnFinish(std::function<void()> onFinish) { m_onFinish = std::move(onFinish); }
     // The window closed: a pending press is no longer valid. A run already going on ends anyway.
     void windowClosed() { m_windowOpen = false; }
@@ -69,12 +70,7 @@ private:
 
     AppUninstallTarget m_target;
     Environment m_environment;
-    QList<AppUninstallItem> m_items;
-    QSet<QString> m_selectedIDs;
-    QList<AppUninstallFailure> m_failures;
-    bool m_isDeleting = false;
-    int m_deletingCompletedCount = 0;
-    bool m_didCompleteDeletion = false;
+    AppUninstallRunState m_run;
     bool m_windowOpen = true;
     std::function<void()> m_onFinish;
 };
