@@ -1,5 +1,6 @@
 #include "App/QuaymarkApp.hpp"
 
+#include "Foundation/SerialQueue.hpp"
 #include "App/AppDelegate.hpp"
 #include "App/AppStateWiring.hpp"
 #include "App/Finder/FinderFileServices.hpp"
@@ -301,6 +302,9 @@ int QuaymarkApp::main(int argc, char* argv[])
     const std::unique_ptr<SoakStats> soakStats = SoakStats::fromEnvironment();
 
     const int status = app.exec();
+    // A job still running on the worker pool must not use the statics that go with the process;
+    // bounded, since a job may wait on this thread.
+    SerialQueue::waitForSharedPoolWork(std::chrono::seconds(2));
     QuaymarkDiagnostics::installSystemLog(nullptr);
     return status;
 }
