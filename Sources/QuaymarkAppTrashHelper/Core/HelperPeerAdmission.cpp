@@ -1,5 +1,8 @@
 #include "HelperPeerAdmission.hpp"
 
+#include "AppTrashHelperConstants.hpp"
+#include "HelperInstallationIdentity.hpp"
+
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -36,6 +39,16 @@ std::optional<std::uint64_t> startTimeOf(int procFolder)
     return procStatStartTime(std::string_view(buffer.data(), static_cast<std::size_t>(size)));
 }
 
+// The target of a /proc "exe" link; none when it cannot be read or is longer than a path may be.
+std::optional<std::string> executablePathAt(int folder, const char* name)
+{
+    std::array<char, 4096> buffer{};
+    const ssize_t size = ::readlinkat(folder, name, buffer.data(), buffer.size());
+    if (size <= 0 || static_cast<std::size_t>(size) >= buffer.size())
+        return std::nullopt;
+    return std::string(buffer.data(), static_cast<std::size_t>(size));
+}
+
 } // namespace
 
 std::expected<HelperAdmittedProgram, std::string> HelperAdmittedProgram::at(const std::string& path, bool requireRootOwned)
@@ -57,7 +70,30 @@ std::expected<HelperAdmittedProgram, std::string> HelperAdmittedProgram::at(cons
                 return std::unexpected("every folder above the admitted program must be root's alone: " + folder);
         }
     }
-    return HelperAdmittedProgram{info.st_dev, info.st_ino};
+    HelperAdmittedProgram program{info.st_dev, info.st_ino, requireRootOwned, {}, {}};
+    struct stat own{};
+    const auto ownPath = executablePathAt(AT_FDCWD, "/proc/self/exe");
+    const auto ownCertificate = ownPath && ::stat("/proc/self/exe", &own) == 0
+        ? HelperInstallationIdentity::certificate(own.st_uid, *ownPath) : std::nullopt;
+    if (!ownCertificate)
+        return std::unexpected(std::string("the helper's own installation cannot be read"));
+    program.helperIdentifier = std::string(AppTrashHelperConstants::helperBundleIdentifier);
+    program.helperCertificates.push_back(*ownCertificate);
+    return program;
+}
+
+HelperPeerSignature peerSignature(const HelperAdmittedProgram& program, dev_t device, ino_t inode, uid_t owner, mode_t mode,
+                                  std::string_view executablePath)
+{
+    HelperPeerSignature signature;
+    struct stat facts{};
+    facts.st_uid = owner;
+    facts.st_mode = mode;
+    if (device == program.device && inode == program.inode && (!program.requireRootOwned || isRootOnly(facts)))
+        signature.identifier = std::string(AppTrashHelperConstants::appBundleIdentifier);
+    if (auto certificate = HelperInstallationIdentity::certificate(owner, executablePath))
+        signature.certificates.push_back(std::move(*certificate));
+    return signature;
 }
 
 std::optional<std::uint64_t> procStatStartTime(std::string_view text)
@@ -100,6 +136,8 @@ std::string_view toText(HelperAdmissionRefusal refusal)
         return "the peer's process cannot be read";
     case HelperAdmissionRefusal::otherProgram:
         return "the peer runs another program";
+    case HelperAdmissionRefusal::otherInstallation:
+        return "the peer's program is not of the helper's installation";
     }
     return "refused";
 }
@@ -134,6 +172,16 @@ std::expected<HelperPeer, HelperAdmissionRefusal> admitPeer(int connection, cons
         return std::unexpected(errno == ENOENT || errno == ESRCH ? HelperAdmissionRefusal::processGone : HelperAdmissionRefusal::processUnreadable);
     if (executable.st_dev != program.device || executable.st_ino != program.inode)
         return std::unexpected(HelperAdmissionRefusal::otherProgram);
+    const std::optional<std::string> executablePath = executablePathAt(procFolder.get(), "exe");
+    if (!executablePath)
+        return std::unexpected(HelperAdmissionRefusal::processUnreadable);
+    const HelperPeerSignature signature
+        = peerSignature(program, executable.st_dev, executable.st_ino, executable.st_uid, executable.st_mode, *executablePath);
+    if (signature.certificates.empty() || program.helperCertificates.empty())
+        return std::unexpected(HelperAdmissionRefusal::otherInstallation);
+    if (!AppTrashClientSignaturePolicy::isAllowed(signature.identifier, signature.certificates, program.helperIdentifier,
+                                                  program.helperCertificates))
+        return std::unexpected(HelperAdmissionRefusal::otherInstallation);
 
     const std::optional<std::uint64_t> startTime = startTimeOf(procFolder.get());
     if (!startTime)
