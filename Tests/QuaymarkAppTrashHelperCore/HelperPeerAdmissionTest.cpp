@@ -20,6 +20,7 @@
 #include <fstream>
 #include <sstream>
 
+using namespace quaymark;
 using namespace quaymark::helper;
 
 namespace {
@@ -90,6 +91,34 @@ TEST(HelperPeerAdmission, RefusesAProcessOfAnotherProgram)
     const auto peer = admitPeer(server.get(), *other);
     ASSERT_FALSE(peer.has_value());
     EXPECT_EQ(peer.error(), HelperAdmissionRefusal::otherProgram);
+}
+
+TEST(HelperPeerAdmission, RefusesTheAdmittedProgramOfAnotherInstallation)
+{
+    AdmissionSocket socket;
+    ASSERT_TRUE(socket.isUp());
+    const auto admitted = HelperAdmittedProgram::at(ownExecutable(), false);
+    ASSERT_TRUE(admitted.has_value()) << admitted.error();
+    struct Case {
+        const char* what;
+        std::vector<AppTrashHelperCertificate> helperCertificates;
+    };
+    const std::string elsewhere = "owner=0\nprefix=/opt/elsewhere";
+    const Case cases[] = {
+        {"the helper installed elsewhere", {AppTrashHelperCertificate(elsewhere.begin(), elsewhere.end())}},
+        {"a helper chain of two", {admitted->helperCertificates.front(), admitted->helperCertificates.front()}},
+        {"the helper's own side unknown", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        HelperAdmittedProgram program = *admitted;
+        program.helperCertificates = c.helperCertificates;
+        AppTrashHelperFileDescriptor client(socket.connectHere());
+        AppTrashHelperFileDescriptor server = socket.accept();
+        const auto peer = admitPeer(server.get(), program);
+        ASSERT_FALSE(peer.has_value());
+        EXPECT_EQ(peer.error(), HelperAdmissionRefusal::otherInstallation);
+    }
 }
 
 // A peer that connected and ended before the helper looked at it is never taken for whatever

@@ -2,6 +2,7 @@
 
 #include "AppTrashHelperConstants.hpp"
 #include "AppTrashHelperMessage.hpp"
+#include "HelperRecordSender.hpp"
 
 #include <QByteArray>
 #include <QCoreApplication>
@@ -308,21 +309,7 @@ public:
                 const auto& frame = frames[index];
                 std::uint32_t length = 0;
                 auto end = static_cast<std::uint8_t>(StepEnd::silent);
-                struct iovec vector{const_cast<std::uint8_t*>(frame.data()), frame.size()};
-                struct msghdr header{};
-                header.msg_iov = &vector;
-                header.msg_iovlen = 1;
-                alignas(struct cmsghdr) unsigned char control[CMSG_SPACE(sizeof(int))] = {};
-                if (steps[index].passDescriptor) {
-                    header.msg_control = control;
-                    header.msg_controllen = sizeof(control);
-                    struct cmsghdr* rights = CMSG_FIRSTHDR(&header);
-                    rights->cmsg_level = SOL_SOCKET;
-                    rights->cmsg_type = SCM_RIGHTS;
-                    rights->cmsg_len = CMSG_LEN(sizeof(int));
-                    std::memcpy(CMSG_DATA(rights), &passed[1], sizeof(int));
-                }
-                if (::sendmsg(fd, &header, MSG_NOSIGNAL) == static_cast<ssize_t>(frame.size())) {
+                if (sendRecordPassing(fd, frame, steps[index].passDescriptor ? passed[1] : -1) == static_cast<ssize_t>(frame.size())) {
                     struct pollfd readable{fd, POLLIN, 0};
                     if (::poll(&readable, 1, patienceMs) == 1) {
                         const ssize_t size = ::recv(fd, buffer.data(), buffer.size(), 0);

@@ -16,7 +16,7 @@ using Bytes = std::vector<std::uint8_t>;
 using Step = HelperProgramHarness::Step;
 using StepEnd = HelperProgramHarness::StepEnd;
 
-Bytes encoded(const AppTrashHelperRequest& request)
+Bytes encodedRequest(const AppTrashHelperRequest& request)
 {
     return encodeAppTrashHelperRequest(request).value();
 }
@@ -25,7 +25,7 @@ Bytes encoded(const AppTrashHelperRequest& request)
 template <typename Change>
 Bytes alteredTrashRequest(const std::string& path, Change change)
 {
-    Bytes bytes = encoded({5, AppTrashHelperOperation::trashItem, path});
+    Bytes bytes = encodedRequest({5, AppTrashHelperOperation::trashItem, path});
     change(bytes);
     return bytes;
 }
@@ -33,7 +33,7 @@ Bytes alteredTrashRequest(const std::string& path, Change change)
 // A trash request carrying `pathBytes` as they stand, which the encoder would refuse.
 Bytes rawTrashRequest(const std::string& pathBytes)
 {
-    Bytes bytes = encoded({5, AppTrashHelperOperation::trashItem, "/"});
+    Bytes bytes = encodedRequest({5, AppTrashHelperOperation::trashItem, "/"});
     bytes.resize(appTrashHelperMessageHeaderSize);
     for (std::size_t index = 0; index < 4; ++index)
         bytes.push_back(static_cast<std::uint8_t>(pathBytes.size() >> (8 * index)));
@@ -54,13 +54,13 @@ TEST(HelperProgramRefusedRecords, EachIsClosedUnansweredTouchesNothingAndTheHelp
     const std::string victim = helper.home + "/.config/Victim";
     helper.makeFile(victim + "/settings.json", "{}");
     const AppTrashHelperRequest moveVictim{5, AppTrashHelperOperation::trashItem, victim};
-    const Bytes valid = encoded(moveVictim);
+    const Bytes valid = encodedRequest(moveVictim);
 
     const std::vector<RefusedRecord> rows = {
         {"8 KiB + 1", [&] { Bytes b = valid; b.resize(AppTrashHelperConstants::kMaxMessageBytes + 1, 'x'); return b; }()},
         {"64 KiB", [&] { Bytes b = valid; b.resize(64 * 1024, 'x'); return b; }()},
         {"a valid move passing a descriptor", valid, true},
-        {"a health check passing a descriptor", encoded({6, AppTrashHelperOperation::healthCheck, {}}), true},
+        {"a health check passing a descriptor", encodedRequest({6, AppTrashHelperOperation::healthCheck, {}}), true},
         {"8 KiB + 1 passing a descriptor", [&] { Bytes b = valid; b.resize(AppTrashHelperConstants::kMaxMessageBytes + 1); return b; }(), true},
         {"short", Bytes(valid.begin(), valid.begin() + 8)},
         {"wrong magic", alteredTrashRequest(victim, [](Bytes& b) { b[0] ^= 0xFF; })},

@@ -3,6 +3,7 @@
 #include "AppTrashHelperConstants.hpp"
 #include "AppTrashHelperMessage.hpp"
 #include "Quaymark/Services/EventLoopWait.hpp"
+#include "QuaymarkAppTrashHelperCore/HelperRecordSender.hpp"
 
 #include <gtest/gtest.h>
 
@@ -68,21 +69,7 @@ public:
     // A record as it stands, passing a descriptor when `descriptor` is one.
     static void sendRecord(int fd, const std::vector<std::uint8_t>& record, int descriptor = -1)
     {
-        struct iovec vector{const_cast<std::uint8_t*>(record.data()), record.size()};
-        struct msghdr header{};
-        header.msg_iov = &vector;
-        header.msg_iovlen = 1;
-        alignas(struct cmsghdr) unsigned char control[CMSG_SPACE(sizeof(int))] = {};
-        if (descriptor >= 0) {
-            header.msg_control = control;
-            header.msg_controllen = sizeof(control);
-            struct cmsghdr* rights = CMSG_FIRSTHDR(&header);
-            rights->cmsg_level = SOL_SOCKET;
-            rights->cmsg_type = SCM_RIGHTS;
-            rights->cmsg_len = CMSG_LEN(sizeof(int));
-            std::memcpy(CMSG_DATA(rights), &descriptor, sizeof(int));
-        }
-        ASSERT_EQ(::sendmsg(fd, &header, MSG_NOSIGNAL), static_cast<ssize_t>(record.size()));
+        ASSERT_EQ(quaymark::testing::sendRecordPassing(fd, record, descriptor), static_cast<ssize_t>(record.size()));
     }
     static void answer(int fd, const AppTrashHelperReply& reply)
     {
