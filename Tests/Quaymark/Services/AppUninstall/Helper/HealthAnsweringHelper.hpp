@@ -49,6 +49,8 @@ public:
     }
 
     bool healthy = true;
+    // The protocol version a healthy helper answers with.
+    std::int64_t version = 1;
     int checks = 0;
     QString path;
 
@@ -84,7 +86,7 @@ private:
         ++checks;
         if (!healthy)
             return;
-        const auto reply = encodeAppTrashHelperReply(appTrashHelperHealthReply(request->id, 1));
+        const auto reply = encodeAppTrashHelperReply(appTrashHelperHealthReply(request->id, version));
         ::send(fd, reply->data(), reply->size(), MSG_NOSIGNAL);
     }
 
