@@ -175,6 +175,10 @@ std::expected<HelperPeer, HelperAdmissionRefusal> admitPeer(int connection, cons
     const std::optional<std::string> executablePath = executablePathAt(procFolder.get(), "exe");
     if (!executablePath)
         return std::unexpected(HelperAdmissionRefusal::processUnreadable);
+    // The path read names the file checked: the peer did not run another program in between.
+    struct stat again{};
+    if (::fstatat(procFolder.get(), "exe", &again, 0) != 0 || again.st_dev != executable.st_dev || again.st_ino != executable.st_ino)
+        return std::unexpected(HelperAdmissionRefusal::otherProgram);
     const HelperPeerSignature signature
         = peerSignature(program, executable.st_dev, executable.st_ino, executable.st_uid, executable.st_mode, *executablePath);
     if (signature.certificates.empty() || program.helperCertificates.empty())
