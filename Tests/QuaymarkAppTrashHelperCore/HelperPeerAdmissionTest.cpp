@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/ptrace.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -303,6 +304,61 @@ TEST(HelperOptions, AsRootNothingComesFromTheCommandLine)
         SCOPED_TRACE(c.what);
         EXPECT_EQ(HelperOptions::parse(c.arguments, c.root).has_value(), c.accepted);
     }
+}
+
+} // namespace
+
+namespace {
+
+TEST(HelperPeerAdmission, ReadsTheTracerOfAStatusText)
+{
+    const std::vector<std::pair<std::string, std::optional<std::uint64_t>>> rows = {
+        {"Name:\tQuaymark\nState:\tS (sleeping)\nTracerPid:\t0\nUid:\t1000\n", 0},
+        {"Name:\tQuaymark\nTracerPid:\t4711\nUid:\t1000\n", 4711},
+        {"TracerPid:\t12", 12},
+        {"Name:\tTracerPid:\t9\nTracerPid:\t0\n", 0}, // a name that looks like the line
+        {"Name:\tQuaymark\nUid:\t1000\n", std::nullopt},
+        {"Name:\tQuaymark\nTracerPid:\t\n", std::nullopt},
+        {"Name:\tQuaymark\nTracerPid:\t-1\n", std::nullopt},
+        {"Name:\tQuaymark\nTracerPid:\t12x\n", std::nullopt},
+        {"", std::nullopt},
+    };
+    for (const auto& [text, tracer] : rows)
+        EXPECT_EQ(procStatusTracerPid(text), tracer) << text;
+}
+
+// A process of the admitted program that another traces could have code put into it: refused.
+TEST(HelperPeerAdmission, ATracedPeerIsRefused)
+{
+    AdmissionSocket socket;
+    ASSERT_TRUE(socket.isUp());
+    const auto program = HelperAdmittedProgram::at(ownExecutable(), false);
+    ASSERT_TRUE(program.has_value());
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // Traced by this test from here on.
+        const bool traced = ::ptrace(PTRACE_TRACEME, 0, nullptr, nullptr) == 0;
+        const int fd = socket.connectHere();
+        const char done = traced && fd >= 0 ? 'y' : 'n';
+        [[maybe_unused]] const ssize_t written = ::write(ready[1], &done, 1);
+        ::pause();
+        ::_exit(0);
+    }
+    ::close(ready[1]);
+    char done = 0;
+    ASSERT_EQ(::read(ready[0], &done, 1), 1);
+    ::close(ready[0]);
+    AppTrashHelperFileDescriptor server = socket.accept();
+    const auto peer = done == 'y' ? admitPeer(server.get(), *program) : std::expected<HelperPeer, HelperAdmissionRefusal>();
+    ::kill(child, SIGKILL);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_EQ(done, 'y');
+    ASSERT_FALSE(peer.has_value());
+    EXPECT_EQ(peer.error(), HelperAdmissionRefusal::traced);
 }
 
 } // namespace

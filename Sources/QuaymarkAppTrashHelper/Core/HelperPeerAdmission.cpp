@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <charconv>
@@ -37,6 +38,29 @@ std::optional<std::uint64_t> startTimeOf(int procFolder)
     if (size <= 0)
         return std::nullopt;
     return procStatStartTime(std::string_view(buffer.data(), static_cast<std::size_t>(size)));
+}
+
+// Whether the process of the folder is traced; none when its status cannot be read.
+std::optional<bool> isTraced(int procFolder)
+{
+    AppTrashHelperFileDescriptor file(::openat(procFolder, "status", O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
+    if (!file.isOpen())
+        return std::nullopt;
+    // A status text is some 1.5 KB; the tracer's line stands in its first part.
+    std::array<char, 8192> buffer{};
+    std::size_t filled = 0;
+    while (filled < buffer.size()) {
+        const ssize_t size = ::read(file.get(), buffer.data() + filled, buffer.size() - filled);
+        if (size < 0 && errno == EINTR)
+            continue;
+        if (size <= 0)
+            break;
+        filled += static_cast<std::size_t>(size);
+    }
+    const auto tracer = procStatusTracerPid(std::string_view(buffer.data(), filled));
+    if (!tracer)
+        return std::nullopt;
+    return *tracer != 0;
 }
 
 // The target of a /proc "exe" link; none when it cannot be read or is longer than a path may be.
@@ -123,6 +147,25 @@ std::optional<std::uint64_t> procStatStartTime(std::string_view text)
     return std::nullopt;
 }
 
+std::optional<std::uint64_t> procStatusTracerPid(std::string_view text)
+{
+    constexpr std::string_view key = "TracerPid:";
+    const bool first = text.starts_with(key);
+    std::size_t at = first ? 0 : text.find("\nTracerPid:");
+    if (at == std::string_view::npos)
+        return std::nullopt;
+    at += first ? key.size() : key.size() + 1;
+    while (at < text.size() && (text[at] == '\t' || text[at] == ' '))
+        ++at;
+    const std::size_t end = std::min(text.find('\n', at), text.size());
+    const std::string_view value = text.substr(at, end - at);
+    std::uint64_t result = 0;
+    const auto parsed = std::from_chars(value.data(), value.data() + value.size(), result);
+    if (value.empty() || parsed.ec != std::errc() || parsed.ptr != value.data() + value.size())
+        return std::nullopt;
+    return result;
+}
+
 std::string_view toText(HelperAdmissionRefusal refusal)
 {
     switch (refusal) {
@@ -138,6 +181,8 @@ std::string_view toText(HelperAdmissionRefusal refusal)
         return "the peer runs another program";
     case HelperAdmissionRefusal::otherInstallation:
         return "the peer's program is not of the helper's installation";
+    case HelperAdmissionRefusal::traced:
+        return "the peer is traced by another process";
     }
     return "refused";
 }
@@ -186,6 +231,12 @@ std::expected<HelperPeer, HelperAdmissionRefusal> admitPeer(int connection, cons
     if (!AppTrashClientSignaturePolicy::isAllowed(signature.identifier, signature.certificates, program.helperIdentifier,
                                                   program.helperCertificates))
         return std::unexpected(HelperAdmissionRefusal::otherInstallation);
+
+    const std::optional<bool> traced = isTraced(procFolder.get());
+    if (!traced)
+        return std::unexpected(HelperAdmissionRefusal::processGone);
+    if (*traced)
+        return std::unexpected(HelperAdmissionRefusal::traced);
 
     const std::optional<std::uint64_t> startTime = startTimeOf(procFolder.get());
     if (!startTime)

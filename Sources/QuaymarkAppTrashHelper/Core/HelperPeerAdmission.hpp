@@ -61,6 +61,7 @@ enum class HelperAdmissionRefusal {
     processUnreadable, // its /proc entry or executable cannot be read
     otherProgram, // it runs another executable
     otherInstallation, // its signature is not the helper's (AppTrashClientSignaturePolicy)
+    traced, // another process traces it, and so could run code of its own in it
 };
 
 std::string_view toText(HelperAdmissionRefusal refusal);
@@ -68,10 +69,14 @@ std::string_view toText(HelperAdmissionRefusal refusal);
 // Field 22 (the start time) of a /proc/<pid>/stat text; none when the text is not of that form.
 std::optional<std::uint64_t> procStatStartTime(std::string_view text);
 
+// The "TracerPid:" of a /proc/<pid>/status text (0: none traces it); none when it has no such
+// line of digits.
+std::optional<std::uint64_t> procStatusTracerPid(std::string_view text);
+
 // Who is connected on the socket: its uid from SO_PEERCRED, its process from SO_PEERPIDFD; its
 // /proc folder is opened, the pidfd shown to still name a live process (so that folder is the
 // peer's and no later process's), then its executable compared with the admitted program and
-// its signature put to the client signature policy.
+// its signature put to the client signature policy; a traced peer is refused.
 std::expected<HelperPeer, HelperAdmissionRefusal> admitPeer(int connection, const HelperAdmittedProgram& program,
                                                             const std::string& procRoot = "/proc");
 
