@@ -63,6 +63,32 @@ private:
     AppTrashHelperFileDescriptor m_listening;
 };
 
+// A child of this test that connects to the socket, after it has traced itself when `traced`
+// says so, then ends, or with `stays` waits to be killed. Its pid; `connected` tells whether all
+// of that went well.
+pid_t forkConnectingChild(const AdmissionSocket& socket, bool traced, bool stays, bool& connected)
+{
+    connected = false;
+    int ready[2];
+    if (::pipe(ready) != 0)
+        return -1;
+    const pid_t child = ::fork();
+    if (child == 0) {
+        const bool prepared = !traced || ::ptrace(PTRACE_TRACEME, 0, nullptr, nullptr) == 0;
+        const int fd = socket.connectHere();
+        const char done = prepared && fd >= 0 ? 'y' : 'n';
+        [[maybe_unused]] const ssize_t written = ::write(ready[1], &done, 1);
+        if (stays)
+            ::pause();
+        ::_exit(0);
+    }
+    ::close(ready[1]);
+    char done = 0;
+    connected = child > 0 && ::read(ready[0], &done, 1) == 1 && done == 'y';
+    ::close(ready[0]);
+    return child;
+}
+
 TEST(HelperPeerAdmission, AdmitsAProcessOfTheAdmittedProgramWithItsUidPidAndStartTime)
 {
     AdmissionSocket socket;
@@ -132,21 +158,10 @@ TEST(HelperPeerAdmission, APeerThatEndedBeforeItsCheckIsRefused)
         ASSERT_TRUE(socket.isUp());
         const auto program = HelperAdmittedProgram::at(ownExecutable(), false);
         ASSERT_TRUE(program.has_value());
-        int ready[2];
-        ASSERT_EQ(::pipe(ready), 0);
-        const pid_t child = ::fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            const int fd = socket.connectHere();
-            const char done = fd >= 0 ? 'y' : 'n';
-            [[maybe_unused]] const ssize_t written = ::write(ready[1], &done, 1);
-            ::_exit(0);
-        }
-        ::close(ready[1]);
-        char done = 0;
-        ASSERT_EQ(::read(ready[0], &done, 1), 1);
-        ::close(ready[0]);
-        ASSERT_EQ(done, 'y');
+        bool connected = false;
+        const pid_t child = forkConnectingChild(socket, false, false, connected);
+        ASSERT_GT(child, 0);
+        ASSERT_TRUE(connected);
         if (reaped) {
             int status = 0;
             ASSERT_EQ(::waitpid(child, &status, 0), child);
@@ -334,31 +349,21 @@ TEST(HelperPeerAdmission, ATracedPeerIsRefused)
     ASSERT_TRUE(socket.isUp());
     const auto program = HelperAdmittedProgram::at(ownExecutable(), false);
     ASSERT_TRUE(program.has_value());
-    int ready[2];
-    ASSERT_EQ(::pipe(ready), 0);
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        // Traced by this test from here on.
-        const bool traced = ::ptrace(PTRACE_TRACEME, 0, nullptr, nullptr) == 0;
-        const int fd = socket.connectHere();
-        const char done = traced && fd >= 0 ? 'y' : 'n';
-        [[maybe_unused]] const ssize_t written = ::write(ready[1], &done, 1);
-        ::pause();
-        ::_exit(0);
+    // Traced by this test from its start on.
+    bool connected = false;
+    const pid_t child = forkConnectingChild(socket, true, true, connected);
+    ASSERT_GT(child, 0);
+    std::optional<std::expected<HelperPeer, HelperAdmissionRefusal>> peer;
+    if (connected) {
+        AppTrashHelperFileDescriptor server = socket.accept();
+        peer = admitPeer(server.get(), *program);
     }
-    ::close(ready[1]);
-    char done = 0;
-    ASSERT_EQ(::read(ready[0], &done, 1), 1);
-    ::close(ready[0]);
-    AppTrashHelperFileDescriptor server = socket.accept();
-    const auto peer = done == 'y' ? admitPeer(server.get(), *program) : std::expected<HelperPeer, HelperAdmissionRefusal>();
     ::kill(child, SIGKILL);
     int status = 0;
     ::waitpid(child, &status, 0);
-    ASSERT_EQ(done, 'y');
-    ASSERT_FALSE(peer.has_value());
-    EXPECT_EQ(peer.error(), HelperAdmissionRefusal::traced);
+    ASSERT_TRUE(peer.has_value());
+    ASSERT_FALSE(peer->has_value());
+    EXPECT_EQ(peer->error(), HelperAdmissionRefusal::traced);
 }
 
 } // namespace
