@@ -1,6 +1,6 @@
 // One move into the Trash through the root helper's real program and socket, from the request
-// frame sent to the reply read (goal: under 5 ms), beside a health check's round trip. Run by
-// root, the benchmark serves as "nobody", as the helper's tests do.
+// record sent to the reply read (goal: under 5 ms), beside a health check's round trip (goal:
+// under 1 ms). Run by root, the benchmark serves as "nobody", as the helper's tests do.
 
 #include "QuaymarkAppTrashHelperCore/HelperProgramHarness.hpp"
 
@@ -57,6 +57,10 @@ void HelperRoundTrip(benchmark::State& state, bool move)
             ::close(connection);
             helper.waitForExit();
             state.SkipWithError(("no successful reply: " + (reply ? reply->message : std::string()) + " " + helper.journal()).c_str());
+            break;
+        }
+        if (!move && reply->protocolVersion != 1) {
+            state.SkipWithError("the health reply is not version 1");
             break;
         }
         benchmark::DoNotOptimize(reply->trashedPath.data());

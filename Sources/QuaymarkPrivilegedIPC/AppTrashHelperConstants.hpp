@@ -13,13 +13,15 @@ inline constexpr std::string_view helperBundleIdentifier = "com.quaymark.Quaymar
 inline constexpr std::string_view launchDaemonPlistName = "com.quaymark.Quaymark.AppTrashHelper.plist";
 inline constexpr std::string_view machServiceName = helperBundleIdentifier;
 // The sequential-packet socket systemd listens on for the helper.
-inline constexpr std::string_view socketPath = "/run/quaymark/trash-helper.sock";
+inline constexpr std::string_view socketPath = "/run/quaymark/app-trash-helper.socket";
 // The polkit action a request outside the requester's home needs.
 inline constexpr std::string_view polkitActionIdentifier = "com.quaymark.Quaymark.trash-system-item";
 inline constexpr std::uint32_t protocolVersion = 1;
 
-// Bounds of the wire frame's texts, in bytes.
-inline constexpr std::size_t maximumPathBytes = 4096;
-inline constexpr std::size_t maximumMessageBytes = 1024;
+// Bounds of the wire, in bytes: one message is one SOCK_SEQPACKET record of at most
+// kMaxMessageBytes; a path (PATH_MAX without its NUL) and a display text within it.
+inline constexpr std::size_t kMaxMessageBytes = 8192;
+inline constexpr std::size_t kMaxPathBytes = 4095;
+inline constexpr std::size_t kMaxDisplayTextBytes = 2048;
 
 } // namespace quaymark::AppTrashHelperConstants

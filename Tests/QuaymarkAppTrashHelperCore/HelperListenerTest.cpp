@@ -16,6 +16,7 @@
 #include <mutex>
 #include <poll.h>
 
+using namespace quaymark;
 using namespace quaymark::helper;
 using namespace std::chrono_literals;
 

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/ptrace.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -20,6 +21,7 @@
 #include <fstream>
 #include <sstream>
 
+using namespace quaymark;
 using namespace quaymark::helper;
 
 namespace {
@@ -61,6 +63,32 @@ private:
     AppTrashHelperFileDescriptor m_listening;
 };
 
+// A child of this test that connects to the socket, after it has traced itself when `traced`
+// says so, then ends, or with `stays` waits to be killed. Its pid; `connected` tells whether all
+// of that went well.
+pid_t forkConnectingChild(const AdmissionSocket& socket, bool traced, bool stays, bool& connected)
+{
+    connected = false;
+    int ready[2];
+    if (::pipe(ready) != 0)
+        return -1;
+    const pid_t child = ::fork();
+    if (child == 0) {
+        const bool prepared = !traced || ::ptrace(PTRACE_TRACEME, 0, nullptr, nullptr) == 0;
+        const int fd = socket.connectHere();
+        const char done = prepared && fd >= 0 ? 'y' : 'n';
+        [[maybe_unused]] const ssize_t written = ::write(ready[1], &done, 1);
+        if (stays)
+            ::pause();
+        ::_exit(0);
+    }
+    ::close(ready[1]);
+    char done = 0;
+    connected = child > 0 && ::read(ready[0], &done, 1) == 1 && done == 'y';
+    ::close(ready[0]);
+    return child;
+}
+
 TEST(HelperPeerAdmission, AdmitsAProcessOfTheAdmittedProgramWithItsUidPidAndStartTime)
 {
     AdmissionSocket socket;
@@ -92,6 +120,34 @@ TEST(HelperPeerAdmission, RefusesAProcessOfAnotherProgram)
     EXPECT_EQ(peer.error(), HelperAdmissionRefusal::otherProgram);
 }
 
+TEST(HelperPeerAdmission, RefusesTheAdmittedProgramOfAnotherInstallation)
+{
+    AdmissionSocket socket;
+    ASSERT_TRUE(socket.isUp());
+    const auto admitted = HelperAdmittedProgram::at(ownExecutable(), false);
+    ASSERT_TRUE(admitted.has_value()) << admitted.error();
+    struct Case {
+        const char* what;
+        std::vector<AppTrashHelperCertificate> helperCertificates;
+    };
+    const std::string elsewhere = "owner=0\nprefix=/opt/elsewhere";
+    const Case cases[] = {
+        {"the helper installed elsewhere", {AppTrashHelperCertificate(elsewhere.begin(), elsewhere.end())}},
+        {"a helper chain of two", {admitted->helperCertificates.front(), admitted->helperCertificates.front()}},
+        {"the helper's own side unknown", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        HelperAdmittedProgram program = *admitted;
+        program.helperCertificates = c.helperCertificates;
+        AppTrashHelperFileDescriptor client(socket.connectHere());
+        AppTrashHelperFileDescriptor server = socket.accept();
+        const auto peer = admitPeer(server.get(), program);
+        ASSERT_FALSE(peer.has_value());
+        EXPECT_EQ(peer.error(), HelperAdmissionRefusal::otherInstallation);
+    }
+}
+
 // A peer that connected and ended before the helper looked at it is never taken for whatever
 // process comes next, whether it was reaped already or is still a zombie.
 TEST(HelperPeerAdmission, APeerThatEndedBeforeItsCheckIsRefused)
@@ -102,21 +158,10 @@ TEST(HelperPeerAdmission, APeerThatEndedBeforeItsCheckIsRefused)
         ASSERT_TRUE(socket.isUp());
         const auto program = HelperAdmittedProgram::at(ownExecutable(), false);
         ASSERT_TRUE(program.has_value());
-        int ready[2];
-        ASSERT_EQ(::pipe(ready), 0);
-        const pid_t child = ::fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            const int fd = socket.connectHere();
-            const char done = fd >= 0 ? 'y' : 'n';
-            [[maybe_unused]] const ssize_t written = ::write(ready[1], &done, 1);
-            ::_exit(0);
-        }
-        ::close(ready[1]);
-        char done = 0;
-        ASSERT_EQ(::read(ready[0], &done, 1), 1);
-        ::close(ready[0]);
-        ASSERT_EQ(done, 'y');
+        bool connected = false;
+        const pid_t child = forkConnectingChild(socket, false, false, connected);
+        ASSERT_GT(child, 0);
+        ASSERT_TRUE(connected);
         if (reaped) {
             int status = 0;
             ASSERT_EQ(::waitpid(child, &status, 0), child);
@@ -274,6 +319,51 @@ TEST(HelperOptions, AsRootNothingComesFromTheCommandLine)
         SCOPED_TRACE(c.what);
         EXPECT_EQ(HelperOptions::parse(c.arguments, c.root).has_value(), c.accepted);
     }
+}
+
+} // namespace
+
+namespace {
+
+TEST(HelperPeerAdmission, ReadsTheTracerOfAStatusText)
+{
+    const std::vector<std::pair<std::string, std::optional<std::uint64_t>>> rows = {
+        {"Name:\tQuaymark\nState:\tS (sleeping)\nTracerPid:\t0\nUid:\t1000\n", 0},
+        {"Name:\tQuaymark\nTracerPid:\t4711\nUid:\t1000\n", 4711},
+        {"TracerPid:\t12", 12},
+        {"Name:\tTracerPid:\t9\nTracerPid:\t0\n", 0}, // a name that looks like the line
+        {"Name:\tQuaymark\nUid:\t1000\n", std::nullopt},
+        {"Name:\tQuaymark\nTracerPid:\t\n", std::nullopt},
+        {"Name:\tQuaymark\nTracerPid:\t-1\n", std::nullopt},
+        {"Name:\tQuaymark\nTracerPid:\t12x\n", std::nullopt},
+        {"", std::nullopt},
+    };
+    for (const auto& [text, tracer] : rows)
+        EXPECT_EQ(procStatusTracerPid(text), tracer) << text;
+}
+
+// A process of the admitted program that another traces could have code put into it: refused.
+TEST(HelperPeerAdmission, ATracedPeerIsRefused)
+{
+    AdmissionSocket socket;
+    ASSERT_TRUE(socket.isUp());
+    const auto program = HelperAdmittedProgram::at(ownExecutable(), false);
+    ASSERT_TRUE(program.has_value());
+    // Traced by this test from its start on.
+    bool connected = false;
+    const pid_t child = forkConnectingChild(socket, true, true, connected);
+    ASSERT_GT(child, 0);
+    std::optional<std::expected<HelperPeer, HelperAdmissionRefusal>> peer;
+    if (connected) {
+        AppTrashHelperFileDescriptor server = socket.accept();
+        peer = admitPeer(server.get(), *program);
+    }
+    ::kill(child, SIGKILL);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(peer.has_value());
+    ASSERT_FALSE(peer->has_value());
+    EXPECT_EQ(peer->error(), HelperAdmissionRefusal::traced);
 }
 
 } // namespace

@@ -1,6 +1,8 @@
 #pragma once
 
-#include "AppTrashHelperFrame.hpp"
+#include "AppTrashHelperConstants.hpp"
+#include "AppTrashHelperMessage.hpp"
+#include "HelperRecordSender.hpp"
 
 #include <QByteArray>
 #include <QCoreApplication>
@@ -73,7 +75,7 @@ public:
         const std::filesystem::path run = base / "run";
         std::filesystem::create_directories(run);
         own(run);
-        socketPath = (run / "trash-helper.sock").string();
+        socketPath = (run / "app-trash-helper.socket").string();
         m_ready = true;
     }
     ~HelperProgramHarness() { stop(); }
@@ -223,7 +225,7 @@ public:
         while (ready < 0 && errno == EINTR);
         if (ready != 1)
             return std::nullopt;
-        std::vector<std::uint8_t> reply(appTrashHelperReplyFrameSize + 1);
+        std::vector<std::uint8_t> reply(AppTrashHelperConstants::kMaxMessageBytes + 1);
         const ssize_t size = ::recv(fd, reply.data(), reply.size(), 0);
         if (size <= 0)
             return std::nullopt;
@@ -236,7 +238,15 @@ public:
     struct Step {
         int connection = 0;
         std::optional<AppTrashHelperRequest> request;
+        // Sent instead of the encoded request when not empty.
+        std::vector<std::uint8_t> raw;
+        // The record also passes a descriptor (one end of a pipe).
+        bool passDescriptor = false;
+        bool sends() const { return request || !raw.empty() || passDescriptor; }
     };
+    // How each sending step of the last run ended.
+    enum class StepEnd : std::uint8_t { replied, closed, silent };
+    std::vector<StepEnd> lastStepEnds;
     static constexpr int maximumConnections = 4;
 
     // The requests sent, one after another on one connection, by a child process of the served
@@ -256,9 +266,16 @@ public:
     std::vector<std::optional<AppTrashHelperReply>> runAsServedUser(const std::vector<Step>& steps, const std::function<void()>& pump = {})
     {
         std::vector<std::vector<std::uint8_t>> frames;
-        for (const Step& step : steps)
-            frames.push_back(step.request ? encodeAppTrashHelperRequest(*step.request).value_or(std::vector<std::uint8_t>{}) : std::vector<std::uint8_t>{});
-        std::vector<std::uint8_t> buffer(appTrashHelperReplyFrameSize + 1);
+        for (const Step& step : steps) {
+            if (!step.raw.empty())
+                frames.push_back(step.raw);
+            else
+                frames.push_back(step.request ? encodeAppTrashHelperRequest(*step.request).value_or(std::vector<std::uint8_t>{}) : std::vector<std::uint8_t>{});
+        }
+        int passed[2] = {-1, -1};
+        if (::pipe2(passed, O_CLOEXEC) != 0)
+            return {};
+        std::vector<std::uint8_t> buffer(AppTrashHelperConstants::kMaxMessageBytes + 1);
         const struct sockaddr_un address = socketAddress();
         int results[2];
         if (::pipe(results) != 0)
@@ -279,7 +296,7 @@ public:
             int connections[maximumConnections] = {-1, -1, -1, -1};
             for (std::size_t index = 0; index < steps.size(); ++index) {
                 int& fd = connections[steps[index].connection % maximumConnections];
-                if (!steps[index].request) {
+                if (!steps[index].sends()) {
                     ::close(fd);
                     fd = -1;
                     continue;
@@ -291,19 +308,27 @@ public:
                 }
                 const auto& frame = frames[index];
                 std::uint32_t length = 0;
-                if (::send(fd, frame.data(), frame.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(frame.size())) {
+                auto end = static_cast<std::uint8_t>(StepEnd::silent);
+                if (sendRecordPassing(fd, frame, steps[index].passDescriptor ? passed[1] : -1) == static_cast<ssize_t>(frame.size())) {
                     struct pollfd readable{fd, POLLIN, 0};
                     if (::poll(&readable, 1, patienceMs) == 1) {
                         const ssize_t size = ::recv(fd, buffer.data(), buffer.size(), 0);
                         length = size > 0 ? static_cast<std::uint32_t>(size) : 0;
+                        end = static_cast<std::uint8_t>(size > 0 ? StepEnd::replied : StepEnd::closed);
                     }
                 }
-                if (::write(results[1], &length, sizeof(length)) != sizeof(length) || (length && ::write(results[1], buffer.data(), length) != length))
+                if (end == static_cast<std::uint8_t>(StepEnd::closed)) {
+                    ::close(fd);
+                    fd = -1;
+                }
+                if (::write(results[1], &length, sizeof(length)) != sizeof(length) || ::write(results[1], &end, 1) != 1
+                    || (length && ::write(results[1], buffer.data(), length) != length))
                     ::_exit(5);
             }
             ::_exit(0);
         }
         ::close(results[1]);
+        ::close(passed[1]);
         lastRequesterPid = child;
         std::vector<std::uint8_t> received;
         QElapsedTimer waited;
@@ -325,12 +350,21 @@ public:
         ::close(results[0]);
         int status = 0;
         ::waitpid(child, &status, 0);
+        // Whether the helper kept a passed descriptor: the pipe's write end would still be open.
+        passedDescriptorClosed = true;
+        struct pollfd hungUp{passed[0], POLLIN, 0};
+        if (::poll(&hungUp, 1, patienceMs) != 1 || (hungUp.revents & POLLHUP) == 0)
+            passedDescriptorClosed = false;
+        ::close(passed[0]);
         std::vector<std::optional<AppTrashHelperReply>> replies;
+        lastStepEnds.clear();
         std::size_t at = 0;
-        while (at + sizeof(std::uint32_t) <= received.size()) {
+        while (at + sizeof(std::uint32_t) + 1 <= received.size()) {
             std::uint32_t length = 0;
             std::memcpy(&length, received.data() + at, sizeof(length));
             at += sizeof(length);
+            lastStepEnds.push_back(static_cast<StepEnd>(received[at]));
+            at += 1;
             if (length == 0 || at + length > received.size()) {
                 replies.emplace_back(std::nullopt);
                 continue;
@@ -349,6 +383,8 @@ public:
     std::filesystem::path rootFolder;
     std::string socketPath;
     pid_t lastRequesterPid = 0;
+    // After a run: every descriptor the steps passed was closed by the time it ended.
+    bool passedDescriptorClosed = false;
 
 private:
     struct sockaddr_un socketAddress() const

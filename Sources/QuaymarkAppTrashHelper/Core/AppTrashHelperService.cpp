@@ -60,7 +60,7 @@ AppTrashHelperMoveResult openFailure(int error) {
 
 std::optional<std::string> realPathOf(int fd) {
   const std::string link = "/proc/self/fd/" + std::to_string(fd);
-  std::array<char, 2 * AppTrashHelperConstants::maximumPathBytes> buffer{};
+  std::array<char, 2 * AppTrashHelperConstants::kMaxPathBytes> buffer{};
   const ssize_t length = ::readlink(link.c_str(), buffer.data(), buffer.size());
   if (length <= 0 || static_cast<std::size_t>(length) >= buffer.size()) {
     return std::nullopt;
@@ -182,7 +182,7 @@ std::string systemErrorText(int error) {
 AppTrashHelperService::AppTrashHelperService(uid_t userID, AppTrashHelperServiceSettings settings)
     : m_userID(userID), m_settings(std::move(settings)) {}
 
-std::uint32_t AppTrashHelperService::healthCheck() const {
+std::int64_t AppTrashHelperService::healthCheck() const {
   return AppTrashHelperConstants::protocolVersion;
 }
 
@@ -293,7 +293,7 @@ AppTrashHelperMoveResult AppTrashHelperService::moveToTrash(std::string_view req
   const std::string info = appTrashHelperTrashInfoText(path, m_settings.now ? m_settings.now() : std::time(nullptr));
   for (std::size_t number = 1; number <= maximumNameAttempts; ++number) {
     const std::string candidate = candidateName(leaf, number);
-    if (filesPath.size() + candidate.size() > AppTrashHelperConstants::maximumPathBytes) {
+    if (filesPath.size() + candidate.size() > AppTrashHelperConstants::kMaxPathBytes) {
       return failureResult(ENAMETOOLONG);
     }
     const std::string infoName = candidate + ".trashinfo";
@@ -342,7 +342,7 @@ AppTrashHelperReply AppTrashHelperService::handle(const AppTrashHelperRequest& r
   std::string operation;
   if (request.operation == AppTrashHelperOperation::healthCheck) {
     operation = "healthCheck";
-    reply = AppTrashHelperReply{request.id, true, {}, AppTrashHelperErrorCode::none, {}};
+    reply = appTrashHelperHealthReply(request.id, healthCheck());
   } else {
     operation = "trashItem";
     auto result = moveToTrash(request.path);

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "AppTrashHelperErrorCode.hpp"
-#include "AppTrashHelperFrame.hpp"
+#include "AppTrashHelperMessage.hpp"
 #include "AppTrashHelperOwnership.hpp"
 #include "AppTrashHelperUser.hpp"
 #include "DpkgFileListIndex.hpp"
@@ -59,7 +59,7 @@ public:
 
   // The one reply to a request, after its journal line.
   [[nodiscard]] AppTrashHelperReply handle(const AppTrashHelperRequest& request);
-  [[nodiscard]] std::uint32_t healthCheck() const;
+  [[nodiscard]] std::int64_t healthCheck() const;
   [[nodiscard]] AppTrashHelperMoveResult moveToTrash(std::string_view path);
 
   // The code and message of a failed system call's errno.

@@ -1,5 +1,7 @@
 #include "HelperListener.hpp"
 
+#include "AppTrashHelperRecordReceiver.hpp"
+
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/eventfd.h>
@@ -136,22 +138,27 @@ void HelperListener::serve(std::uint64_t id, AppTrashHelperFileDescriptor socket
         m_anyAdmitted = true;
     }
     const HelperConnectionView view{*peer, socket.get()};
-    std::vector<std::uint8_t> packet(maxPacketSize + 1);
+    std::vector<std::uint8_t> record;
     for (;;) {
-        const ssize_t size = ::recv(socket.get(), packet.data(), packet.size(), 0);
-        if (size < 0 && errno == EINTR)
-            continue;
-        if (size <= 0)
+        const AppTrashHelperReceived received = receiveAppTrashHelperRecord(socket.get(), record, false);
+        if (received.status == AppTrashHelperReceiveStatus::refused) {
+            m_journal("record refused uid=" + std::to_string(peer->uid) + " pid=" + std::to_string(peer->pid)
+                      + ": longer than a message may be, or passing descriptors; the connection is closed");
+            break;
+        }
+        if (received.status != AppTrashHelperReceiveStatus::record)
             break;
         {
             std::lock_guard lock(m_lock);
             ++m_requestsInFlight;
         }
-        const std::vector<std::uint8_t> reply = m_handler(std::span<const std::uint8_t>(packet.data(), static_cast<std::size_t>(size)), view);
-        if (!reply.empty() && ::send(socket.get(), reply.data(), reply.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(reply.size()))
+        const std::optional<std::vector<std::uint8_t>> reply = m_handler(std::span<const std::uint8_t>(record.data(), received.size), view);
+        if (reply && !reply->empty() && ::send(socket.get(), reply->data(), reply->size(), MSG_NOSIGNAL) != static_cast<ssize_t>(reply->size()))
             m_journal(std::string("a reply was not sent: ") + std::strerror(errno));
         std::lock_guard lock(m_lock);
         --m_requestsInFlight;
+        if (!reply)
+            break;
     }
     std::lock_guard lock(m_lock);
     m_admitted.erase(id);

@@ -7,6 +7,7 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <span>
 #include <string>
 #include <thread>
@@ -22,21 +23,23 @@ struct HelperConnectionView {
     bool clientHasHungUp() const;
 };
 
-// From one request packet to its reply packet (empty: no reply).
-using HelperRequestHandler = std::function<std::vector<std::uint8_t>(std::span<const std::uint8_t> packet, const HelperConnectionView& connection)>;
+// From one request record to its reply record (empty: no reply); none when the record is
+// refused, and the connection is closed without a reply.
+using HelperRequestHandler
+    = std::function<std::optional<std::vector<std::uint8_t>>(std::span<const std::uint8_t> record, const HelperConnectionView& connection)>;
 using HelperAdmission = std::function<std::expected<HelperPeer, HelperAdmissionRefusal>(int connection)>;
 using HelperJournal = std::function<void(const std::string& line)>;
 
 // Accepts connections on a listening SOCK_SEQPACKET socket. Each connection is checked, then its
-// requests run one after another on a thread of its own; the registry of admitted connections and
+// requests run one after another on a thread of its own. A record that is cut short, passes
+// descriptors or is refused by the handler closes its connection unanswered. The registry of
+// admitted connections and
 // the count of requests in flight share one lock. run() returns once the last admitted connection
 // has closed and no request is still running (and none waits to be admitted).
 class HelperListener {
 public:
     // Connections served at once; one more is closed at once.
     static constexpr std::size_t maxConnections = 32;
-    // Larger than any request frame, so an oversized packet arrives longer than a frame may be.
-    static constexpr std::size_t maxPacketSize = 8192;
 
     HelperListener(AppTrashHelperFileDescriptor listening, HelperAdmission admission, HelperRequestHandler handler, HelperJournal journal);
     ~HelperListener();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "AppTrashClientSignaturePolicy.hpp"
 #include "AppTrashHelperFileDescriptor.hpp"
 
 #include <sys/types.h>
@@ -10,18 +11,36 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace quaymark::helper {
 
-// The one program whose processes the helper serves: the device and inode of its file.
+// The one program whose processes the helper serves: the device and inode of its file, and the
+// helper's own identifier and installation certificate its peers are compared with.
 struct HelperAdmittedProgram {
     dev_t device = 0;
     ino_t inode = 0;
+    bool requireRootOwned = false;
+    std::string helperIdentifier;
+    std::vector<AppTrashHelperCertificate> helperCertificates;
 
     // The file at the path. Served as root, it and every folder above it must belong to root and
-    // be writable by no one else, so only root can change what runs there.
+    // be writable by no one else, so only root can change what runs there. The helper's own side
+    // is read from the running program (/proc/self/exe).
     static std::expected<HelperAdmittedProgram, std::string> at(const std::string& path, bool requireRootOwned);
 };
+
+// What the helper knows of a peer's program, read through its process folder: the identifier is
+// the main program's only for the admitted file (same device and inode; served as root, root's
+// alone), the certificate that of the installation the file belongs to.
+struct HelperPeerSignature {
+    std::string identifier;
+    std::vector<AppTrashHelperCertificate> certificates;
+};
+
+// The signature of a program file as the facts about it give it.
+HelperPeerSignature peerSignature(const HelperAdmittedProgram& program, dev_t device, ino_t inode, uid_t owner, mode_t mode,
+                                  std::string_view executablePath);
 
 // The process at the other end of a connection, as the kernel recorded it when it connected.
 struct HelperPeer {
@@ -41,6 +60,8 @@ enum class HelperAdmissionRefusal {
     processGone, // the peer ended before it was checked
     processUnreadable, // its /proc entry or executable cannot be read
     otherProgram, // it runs another executable
+    otherInstallation, // its signature is not the helper's (AppTrashClientSignaturePolicy)
+    traced, // another process traces it, and so could run code of its own in it
 };
 
 std::string_view toText(HelperAdmissionRefusal refusal);
@@ -48,9 +69,14 @@ std::string_view toText(HelperAdmissionRefusal refusal);
 // Field 22 (the start time) of a /proc/<pid>/stat text; none when the text is not of that form.
 std::optional<std::uint64_t> procStatStartTime(std::string_view text);
 
+// The "TracerPid:" of a /proc/<pid>/status text (0: none traces it); none when it has no such
+// line of digits.
+std::optional<std::uint64_t> procStatusTracerPid(std::string_view text);
+
 // Who is connected on the socket: its uid from SO_PEERCRED, its process from SO_PEERPIDFD; its
 // /proc folder is opened, the pidfd shown to still name a live process (so that folder is the
-// peer's and no later process's), then its executable compared with the admitted program.
+// peer's and no later process's), then its executable compared with the admitted program and
+// its signature put to the client signature policy; a traced peer is refused.
 std::expected<HelperPeer, HelperAdmissionRefusal> admitPeer(int connection, const HelperAdmittedProgram& program,
                                                             const std::string& procRoot = "/proc");
 

@@ -26,17 +26,19 @@ HelperRequestDispatcher::HelperRequestDispatcher(AppTrashHelperServiceSettings s
 {
 }
 
-std::vector<std::uint8_t> HelperRequestDispatcher::operator()(std::span<const std::uint8_t> packet, const HelperConnectionView& connection) const
+std::optional<std::vector<std::uint8_t>> HelperRequestDispatcher::operator()(std::span<const std::uint8_t> record,
+                                                                            const HelperConnectionView& connection) const
 {
     const std::string pid = " pid=" + std::to_string(connection.peer.pid);
-    const std::expected<AppTrashHelperRequest, AppTrashHelperFrameError> request = decodeAppTrashHelperRequest(packet);
+    const std::expected<AppTrashHelperRequest, AppTrashHelperMessageError> request = decodeAppTrashHelperRequest(record);
     if (!request) {
-        m_journal("request refused uid=" + std::to_string(connection.peer.uid) + pid + " frame=" + std::string(appTrashHelperFrameErrorName(request.error())));
-        return encodedReply(appTrashHelperFailureReply(0, AppTrashHelperErrorCode::invalidPath, {}));
+        m_journal("record refused uid=" + std::to_string(connection.peer.uid) + pid
+                  + " message=" + std::string(appTrashHelperMessageErrorName(request.error())) + "; the connection is closed");
+        return std::nullopt;
     }
     if (request->operation == AppTrashHelperOperation::trashItem && connection.clientHasHungUp()) {
         m_journal("request=" + std::to_string(request->id) + " uid=" + std::to_string(connection.peer.uid) + pid + " not carried out: the client hung up");
-        return {};
+        return std::vector<std::uint8_t>{};
     }
     AppTrashHelperServiceSettings settings = m_settings;
     if (request->operation == AppTrashHelperOperation::trashItem && m_loadPackageFiles) {

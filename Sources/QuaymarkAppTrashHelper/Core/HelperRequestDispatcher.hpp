@@ -9,10 +9,11 @@
 
 namespace quaymark::helper {
 
-// Answers one request packet of an admitted peer through a Trash service acting for the peer's
+// Answers one request record of an admitted peer through a Trash service acting for the peer's
 // uid. A move outside the peer's home goes ahead only when polkit authorised that very process
 // and the peer still waits for the answer; a request whose client hung up is not carried out.
-// Each request's journal line names the peer's pid.
+// Each request's journal line names the peer's pid. A record the codec refuses gets no reply:
+// its connection is closed and no file is touched.
 class HelperRequestDispatcher {
 public:
     using Authorizer = std::function<bool(const HelperPeer& peer)>;
@@ -24,7 +25,7 @@ public:
     HelperRequestDispatcher(AppTrashHelperServiceSettings settings, Authorizer authorizer, HelperJournal journal,
                             PackageFilesLoader packageFiles = nullptr);
 
-    std::vector<std::uint8_t> operator()(std::span<const std::uint8_t> packet, const HelperConnectionView& connection) const;
+    std::optional<std::vector<std::uint8_t>> operator()(std::span<const std::uint8_t> record, const HelperConnectionView& connection) const;
 
 private:
     AppTrashHelperServiceSettings m_settings;

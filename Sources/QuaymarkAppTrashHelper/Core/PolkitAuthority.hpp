@@ -12,7 +12,7 @@ namespace quaymark::helper {
 // which polkit checks against the live process, so a reused pid is not mistaken for the peer.
 class PolkitAuthority {
 public:
-    // polkit lets an agent ask for the admin's password (auth_admin_keep).
+    // polkit lets an agent ask for the admin's password (auth_admin).
     static constexpr unsigned allowUserInteraction = 1;
     // Long enough for a person to answer a password prompt; the check runs on the peer's own
     // connection, so only that peer waits.

@@ -53,6 +53,18 @@ TEST_F(TrashHelperStartup, StartUpAsksAnEnabledHelperAndClearsAnEarlierRunsFlag)
     EXPECT_FALSE(QuaymarkRuntimeStore::shared().value<bool>(unresponsiveKey, false));
 }
 
+TEST_F(TrashHelperStartup, AHelperAnsweringAnotherProtocolVersionIsTakenAsUnresponsive)
+{
+    auto services = std::make_shared<platform::SimulatedServiceManagement>();
+    services->units.insert(QString::fromLatin1(AppBackgroundActivityService::socketUnit), ServiceStatus::enabled);
+    platform.serviceManagement = services;
+    helper.version = 2;
+    startDelegate();
+    AppBackgroundActivityService* service = delegate->appBackgroundActivity();
+    ASSERT_NE(service, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return helper.checks == 1 && service->isMarkedUnresponsive(); }));
+}
+
 TEST_F(TrashHelperStartup, OnTheDemoDesktopNoHelperIsInstalledSoNoneIsUsed)
 {
     startDelegate();

@@ -1,7 +1,8 @@
 #include "Services/AppUninstall/Helper/AppTrashHelperClient.hpp"
 
 #include "AppTrashHelperConstants.hpp"
-#include "AppTrashHelperFrame.hpp"
+#include "AppTrashHelperMessage.hpp"
+#include "AppTrashHelperRecordReceiver.hpp"
 #include "Localization/QuaymarkL10n.hpp"
 
 #include <QSocketNotifier>
@@ -30,6 +31,12 @@ struct AppTrashHelperCallOutcome {
 QString systemErrorText(int error)
 {
     return QString::fromLocal8Bit(std::strerror(error));
+}
+
+// The marker of a connection dropped for a record it could not take.
+QString unreadableError()
+{
+    return QStringLiteral("unreadable");
 }
 
 } // namespace
@@ -87,28 +94,27 @@ public:
     }
 
 private:
+    // Every record waiting. One that is refused, passes descriptors, answers no waiting call or
+    // answers it with the other call's reply drops the connection: each waiting call ends as io.
     void readReplies()
     {
-        std::vector<std::uint8_t> packet(appTrashHelperReplyFrameSize + 1);
+        std::vector<std::uint8_t> record;
         for (;;) {
-            const ssize_t size = ::recv(m_fd, packet.data(), packet.size(), MSG_DONTWAIT);
-            if (size < 0 && errno == EINTR)
-                continue;
-            if (size < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+            const AppTrashHelperReceived received = receiveAppTrashHelperRecord(m_fd, record, true);
+            if (received.status == AppTrashHelperReceiveStatus::wouldBlock)
                 return;
-            if (size <= 0) {
-                m_client.connectionFailed(this, size < 0 ? systemErrorText(errno) : QString());
+            if (received.status == AppTrashHelperReceiveStatus::closed || received.status == AppTrashHelperReceiveStatus::failed) {
+                m_client.connectionFailed(this, received.status == AppTrashHelperReceiveStatus::failed ? systemErrorText(received.error) : QString());
                 return;
             }
-            const auto reply = decodeAppTrashHelperReply(std::span<const std::uint8_t>(packet.data(), static_cast<std::size_t>(size)));
-            if (!reply) {
-                m_client.connectionFailed(this, QStringLiteral("unreadable"));
+            const auto reply = received.status == AppTrashHelperReceiveStatus::record
+                ? decodeAppTrashHelperReply(std::span<const std::uint8_t>(record.data(), received.size))
+                : std::unexpected(AppTrashHelperMessageError::longRecord);
+            auto found = reply ? m_pending.find(reply->id) : m_pending.end();
+            if (!reply || found == m_pending.end() || found->second->request.operation != reply->operation) {
+                m_client.connectionFailed(this, unreadableError());
                 return;
             }
-            // A reply no call waits for (late, or a second one) changes nothing.
-            auto found = m_pending.find(reply->id);
-            if (found == m_pending.end())
-                continue;
             std::shared_ptr<AppTrashHelperClient::Call> call = std::move(found->second);
             m_pending.erase(found);
             call->timeout.cancel();
@@ -207,7 +213,7 @@ void AppTrashHelperClient::connectionFailed(AppTrashHelperConnectionHandle* hand
     if (!m_connection || m_connection.get() != handle)
         return;
     std::shared_ptr<AppTrashHelperConnectionHandle> dropped = std::exchange(m_connection, nullptr);
-    if (error == QLatin1String("unreadable"))
+    if (error == unreadableError())
         dropped->closeUnreadable();
     else
         dropped->close(error);
@@ -240,7 +246,7 @@ void AppTrashHelperClient::send(std::shared_ptr<Call> call, Duration timeout)
     }
     const auto frame = encodeAppTrashHelperRequest(call->request);
     if (!frame) {
-        // A path the frame cannot carry (too long, a NUL byte) never reaches the helper.
+        // A path the wire cannot carry (too long, a NUL byte) never reaches the helper.
         AppTrashHelperReply refused = appTrashHelperFailureReply(call->request.id, AppTrashHelperErrorCode::invalidPath, {});
         call->gate->finish({AppTrashHelperCallOutcome::Kind::replied, refused, {}});
         return;
@@ -277,7 +283,8 @@ void AppTrashHelperClient::healthCheck(Duration timeout, std::function<void(bool
     call->request.operation = AppTrashHelperOperation::healthCheck;
     call->gate = std::make_shared<AppTrashHelperGate<AppTrashHelperCallOutcome>>(
         [answer = std::move(answer)](AppTrashHelperCallOutcome outcome) {
-            answer(outcome.kind == AppTrashHelperCallOutcome::Kind::replied && outcome.reply.ok);
+            answer(outcome.kind == AppTrashHelperCallOutcome::Kind::replied
+                   && outcome.reply.protocolVersion == static_cast<std::int64_t>(AppTrashHelperConstants::protocolVersion));
         });
     send(std::move(call), timeout);
 }

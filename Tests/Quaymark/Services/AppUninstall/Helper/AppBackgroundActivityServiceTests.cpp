@@ -1,6 +1,6 @@
 #include "Services/AppUninstall/Helper/AppBackgroundActivityService.hpp"
 
-#include "AppTrashHelperFrame.hpp"
+#include "AppTrashHelperMessage.hpp"
 #include "Persistence/QuaymarkRuntimeStore.hpp"
 #include "Services/AppUninstall/Helper/AppTrashHelperClient.hpp"
 #include "Simulated/SimulatedServiceManagement.hpp"

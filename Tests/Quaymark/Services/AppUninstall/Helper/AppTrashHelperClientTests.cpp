@@ -1,18 +1,22 @@
 #include "Services/AppUninstall/Helper/AppTrashHelperClient.hpp"
 
-#include "AppTrashHelperFrame.hpp"
+#include "AppTrashHelperConstants.hpp"
+#include "AppTrashHelperMessage.hpp"
 #include "Quaymark/Services/EventLoopWait.hpp"
+#include "QuaymarkAppTrashHelperCore/HelperRecordSender.hpp"
 
 #include <gtest/gtest.h>
 
 #include <QTemporaryDir>
 
+#include <fcntl.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
 
 #include <cstring>
+#include <functional>
 
 using namespace quaymark;
 
@@ -55,12 +59,17 @@ public:
         struct pollfd readable{fd, POLLIN, 0};
         if (::poll(&readable, 1, 10000) != 1)
             return std::nullopt;
-        std::vector<std::uint8_t> packet(appTrashHelperRequestFrameSize + 1);
+        std::vector<std::uint8_t> packet(AppTrashHelperConstants::kMaxMessageBytes + 1);
         const ssize_t size = ::recv(fd, packet.data(), packet.size(), 0);
         if (size <= 0)
             return std::nullopt;
         auto request = decodeAppTrashHelperRequest(std::span<const std::uint8_t>(packet.data(), static_cast<std::size_t>(size)));
         return request ? std::optional<AppTrashHelperRequest>(*request) : std::nullopt;
+    }
+    // A record as it stands, passing a descriptor when `descriptor` is one.
+    static void sendRecord(int fd, const std::vector<std::uint8_t>& record, int descriptor = -1)
+    {
+        ASSERT_EQ(quaymark::testing::sendRecordPassing(fd, record, descriptor), static_cast<ssize_t>(record.size()));
     }
     static void answer(int fd, const AppTrashHelperReply& reply)
     {
@@ -174,33 +183,31 @@ TEST_F(AppTrashHelperClientTest, AHelperThatNeverAnswersTimesOutAfterEightSecond
     const int second = helper.accept();
     const auto check = ScriptedHelper::read(second);
     ASSERT_TRUE(check.has_value());
-    ScriptedHelper::answer(second, {check->id, true, {}, AppTrashHelperErrorCode::none, {}});
+    ScriptedHelper::answer(second, appTrashHelperHealthReply(check->id, 1));
     ASSERT_TRUE(waitUntil([&] { return !health.values.empty(); }));
     EXPECT_EQ(health.values, std::vector<bool>{true});
 }
 
-TEST_F(AppTrashHelperClientTest, AHelperThatAnswersTwiceIsHeardOnce)
+TEST_F(AppTrashHelperClientTest, AHelperThatAnswersTwiceIsHeardOnceAndItsConnectionDropped)
 {
     Answers<AppTrashHelperClientResult> answers;
+    Answers<bool> health;
     client.trashItem(QStringLiteral("/home/a/.config/Foo"), answers.sink());
+    client.healthCheck(AppTrashHelperClient::healthCheckTimeout, health.sink());
     const int connection = helper.accept();
     const auto request = ScriptedHelper::read(connection);
     ASSERT_TRUE(request.has_value());
+    ASSERT_TRUE(ScriptedHelper::read(connection).has_value());
     ScriptedHelper::answer(connection, appTrashHelperFailureReply(request->id, AppTrashHelperErrorCode::busy, "first"));
     ScriptedHelper::answer(connection, {request->id, true, "/home/a/.local/share/Trash/files/Foo", AppTrashHelperErrorCode::none, {}});
-    // A later call's reply arrives after both: by then the second one was read too.
-    Answers<bool> health;
-    client.healthCheck(AppTrashHelperClient::healthCheckTimeout, health.sink());
-    const auto check = ScriptedHelper::read(connection);
-    ASSERT_TRUE(check.has_value());
-    ScriptedHelper::answer(connection, {check->id, true, {}, AppTrashHelperErrorCode::none, {}});
+    // The second answer is for no waiting call: the connection goes, and the health check with it.
     ASSERT_TRUE(waitUntil([&] { return !health.values.empty(); }));
     scheduler.advance(AppTrashHelperClient::trashItemTimeout);
     ASSERT_EQ(answers.values.size(), 1u);
     EXPECT_EQ(answers.values.front().errorCode, AppTrashHelperErrorCode::busy);
     EXPECT_EQ(answers.values.front().detail, QStringLiteral("first"));
-    // A reply never drops the connection.
-    EXPECT_TRUE(client.hasConnection());
+    EXPECT_EQ(health.values, std::vector<bool>{false});
+    EXPECT_FALSE(client.hasConnection());
 }
 
 TEST_F(AppTrashHelperClientTest, AHelperThatClosesEndsEveryWaitingCallAsNoResponse)
@@ -298,3 +305,127 @@ TEST_F(AppTrashHelperClientTest, TheCoroutineFormsAnswerAsTheCallbacksDo)
 }
 
 } // namespace
+
+namespace {
+
+using ReplyBytes = std::vector<std::uint8_t>;
+
+ReplyBytes encodedReply(const AppTrashHelperReply& reply)
+{
+    return encodeAppTrashHelperReply(reply).value();
+}
+
+// A bad reply to the request of `id`.
+struct BadReply {
+    std::string name;
+    std::function<ReplyBytes(std::uint64_t id)> record;
+    bool passDescriptor = false;
+};
+
+AppTrashHelperReply movedReply(std::uint64_t id)
+{
+    return {id, true, "/home/a/.local/share/Trash/files/Foo", AppTrashHelperErrorCode::none, {}};
+}
+
+template <typename Change>
+std::function<ReplyBytes(std::uint64_t)> altered(Change change)
+{
+    return [change](std::uint64_t id) {
+        ReplyBytes bytes = encodedReply(movedReply(id));
+        change(bytes);
+        return bytes;
+    };
+}
+
+} // namespace
+
+TEST_F(AppTrashHelperClientTest, EachBadReplyEndsItsCallOnceAsIoDropsTheConnectionAndTheNextCallReconnects)
+{
+    const std::vector<BadReply> rows = {
+        {"8 KiB + 1", altered([](ReplyBytes& b) { b.resize(AppTrashHelperConstants::kMaxMessageBytes + 1, 'x'); })},
+        {"64 KiB", altered([](ReplyBytes& b) { b.resize(64 * 1024, 'x'); })},
+        {"a valid reply passing a descriptor", [](std::uint64_t id) { return encodedReply(movedReply(id)); }, true},
+        {"short", altered([](ReplyBytes& b) { b.resize(10); })},
+        {"wrong magic", altered([](ReplyBytes& b) { b[1] ^= 0x20; })},
+        {"wrong version", altered([](ReplyBytes& b) { b[4] = 7; })},
+        {"unknown kind", altered([](ReplyBytes& b) { b[6] = 0x83; })},
+        {"trailing bytes", altered([](ReplyBytes& b) { b.push_back(0); })},
+        {"ok with a code", altered([](ReplyBytes& b) { b[17] = 3; })},
+        {"length past the end", altered([](ReplyBytes& b) { b.resize(b.size() - 2); })},
+        {"another request's id", [](std::uint64_t id) { return encodedReply(movedReply(id + 1000)); }},
+        {"the other call's reply", [](std::uint64_t id) { return encodedReply(appTrashHelperHealthReply(id, 1)); }},
+        {"failure without a code", [](std::uint64_t id) {
+             ReplyBytes b = encodedReply(appTrashHelperFailureReply(id, AppTrashHelperErrorCode::busy, "x"));
+             b[17] = 0;
+             return b;
+         }},
+        {"message not UTF-8", [](std::uint64_t id) {
+             ReplyBytes b = encodedReply(appTrashHelperFailureReply(id, AppTrashHelperErrorCode::busy, "x"));
+             b.back() = 0xFF;
+             return b;
+         }},
+        {"a NUL in the message", [](std::uint64_t id) {
+             ReplyBytes b = encodedReply(appTrashHelperFailureReply(id, AppTrashHelperErrorCode::busy, "x"));
+             b.back() = 0;
+             return b;
+         }},
+    };
+    int pipeEnds[2] = {-1, -1};
+    ASSERT_EQ(::pipe2(pipeEnds, O_CLOEXEC), 0);
+    for (std::size_t index = 0; index < rows.size(); ++index) {
+        SCOPED_TRACE(rows[index].name);
+        Answers<AppTrashHelperClientResult> answers;
+        client.trashItem(QStringLiteral("/home/a/.config/Foo"), answers.sink());
+        // Each call after a dropped connection opens a new one.
+        EXPECT_EQ(client.connectionsOpened(), static_cast<int>(index) + 1);
+        const int connection = helper.accept();
+        ASSERT_GE(connection, 0);
+        const auto request = ScriptedHelper::read(connection);
+        ASSERT_TRUE(request.has_value());
+        ScriptedHelper::sendRecord(connection, rows[index].record(request->id), rows[index].passDescriptor ? pipeEnds[1] : -1);
+        ASSERT_TRUE(waitUntil([&] { return !answers.values.empty(); }));
+        scheduler.advance(AppTrashHelperClient::trashItemTimeout);
+        QCoreApplication::processEvents();
+        ASSERT_EQ(answers.values.size(), 1u);
+        EXPECT_FALSE(answers.values.front().success);
+        EXPECT_EQ(answers.values.front().errorCode, AppTrashHelperErrorCode::io);
+        EXPECT_FALSE(answers.values.front().didTimeOut);
+        EXPECT_FALSE(client.hasConnection());
+        char byte = 0;
+        EXPECT_EQ(::recv(connection, &byte, 1, 0), 0);
+    }
+    // The client kept none of the descriptors passed: the pipe's write end is closed everywhere.
+    ::close(pipeEnds[1]);
+    struct pollfd hungUp{pipeEnds[0], POLLIN, 0};
+    ASSERT_EQ(::poll(&hungUp, 1, 10000), 1);
+    EXPECT_NE(hungUp.revents & POLLHUP, 0);
+    ::close(pipeEnds[0]);
+    // And after all that a sound reply is heard again.
+    Answers<bool> health;
+    client.healthCheck(AppTrashHelperClient::healthCheckTimeout, health.sink());
+    const int connection = helper.accept();
+    const auto check = ScriptedHelper::read(connection);
+    ASSERT_TRUE(check.has_value());
+    ScriptedHelper::answer(connection, appTrashHelperHealthReply(check->id, 1));
+    ASSERT_TRUE(waitUntil([&] { return !health.values.empty(); }));
+    EXPECT_EQ(health.values, std::vector<bool>{true});
+}
+
+TEST_F(AppTrashHelperClientTest, AHealthCheckIsHealthyOnlyForVersionOne)
+{
+    for (const std::int64_t version : {std::int64_t{1}, std::int64_t{0}, std::int64_t{2}, std::int64_t{-1}}) {
+        SCOPED_TRACE(version);
+        Answers<bool> health;
+        client.healthCheck(AppTrashHelperClient::healthCheckTimeout, health.sink());
+        const int connection = helper.accept();
+        const auto check = ScriptedHelper::read(connection);
+        ASSERT_TRUE(check.has_value());
+        ScriptedHelper::answer(connection, appTrashHelperHealthReply(check->id, version));
+        ASSERT_TRUE(waitUntil([&] { return !health.values.empty(); }));
+        EXPECT_EQ(health.values, std::vector<bool>{version == 1});
+        // A sound reply keeps the connection; once idle it goes, so each check has its own.
+        EXPECT_TRUE(client.hasConnection());
+        scheduler.advance(AppTrashHelperClient::idleConnectionLifetime);
+        EXPECT_FALSE(client.hasConnection());
+    }
+}

@@ -1,6 +1,7 @@
 #pragma once
 
-#include "AppTrashHelperFrame.hpp"
+#include "AppTrashHelperConstants.hpp"
+#include "AppTrashHelperMessage.hpp"
 
 #include <QSocketNotifier>
 #include <QString>
@@ -48,6 +49,8 @@ public:
     }
 
     bool healthy = true;
+    // The protocol version a healthy helper answers with.
+    std::int64_t version = 1;
     int checks = 0;
     QString path;
 
@@ -68,7 +71,7 @@ private:
 
     void serve(int fd)
     {
-        std::vector<std::uint8_t> packet(appTrashHelperRequestFrameSize + 1);
+        std::vector<std::uint8_t> packet(AppTrashHelperConstants::kMaxMessageBytes + 1);
         const ssize_t size = ::recv(fd, packet.data(), packet.size(), 0);
         if (size <= 0) {
             for (Connection& connection : m_connections) {
@@ -83,7 +86,7 @@ private:
         ++checks;
         if (!healthy)
             return;
-        const auto reply = encodeAppTrashHelperReply({request->id, true, {}, AppTrashHelperErrorCode::none, {}});
+        const auto reply = encodeAppTrashHelperReply(appTrashHelperHealthReply(request->id, version));
         ::send(fd, reply->data(), reply->size(), MSG_NOSIGNAL);
     }
 
