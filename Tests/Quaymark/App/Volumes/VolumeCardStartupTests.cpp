@@ -7,7 +7,9 @@
 #include "Views/NowPlaying/PlayerControlBar.hpp"
 #include "Views/Volumes/VolumeCardView.hpp"
 
+#include <QMessageBox>
 #include <QTest>
+#include <QTimer>
 
 namespace quaymark {
 namespace volume_card_startup_tests {
@@ -74,6 +76,28 @@ TEST_F(VolumeCardStartup, TheCardsClicksEjectAndMountTheDiskThroughTheCentralSta
 
     card->contextMenu().items.value(0).run();
     EXPECT_EQ(revealed, QStringList{"/Volumes/Backup"});
+
+    // A busy disk stays, and the eject alert names the application that holds it.
+    desktop->volumes().setBusyApplication(QStringLiteral("/Volumes/Backup"), QStringLiteral("Editor"));
+    QStringList alerts;
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            if (auto* box = qobject_cast<QMessageBox*>(top); box && box->isVisible()) {
+                alerts << box->text();
+                box->accept();
+            }
+        }
+    });
+    closer.start(20);
+    QTest::mouseClick(card->ejectButton(), Qt::LeftButton, {}, card->ejectButton()->rect().center());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !alerts.isEmpty(); }, 30000));
+    closer.stop();
+    ASSERT_EQ(alerts.size(), 1);
+    EXPECT_TRUE(alerts[0].contains("Backup") && alerts[0].contains("Editor")) << alerts[0].toStdString();
+    EXPECT_EQ(desktop->volumes().mountedVolumes().size(), 1);
+    EXPECT_TRUE(listed(QStringLiteral("Backup"))->isMounted());
+    desktop->volumes().setBusyApplication(QStringLiteral("/Volumes/Backup"), std::nullopt);
 
     // Eject All, as the stack offers it, reaches the same state.
     const VolumeCardEnvironment env = volumeCardEnvironment(state);
