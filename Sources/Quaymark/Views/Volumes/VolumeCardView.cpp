@@ -172,6 +172,14 @@ void VolumeCardView::setVolume(const MountedVolumeInfo& volume)
     refresh();
 }
 
+void VolumeCardView::setCardWidth(double width)
+{
+    if (width == m_width)
+        return;
+    m_width = width;
+    refresh();
+}
+
 double VolumeCardView::height(double width, double panelFontSize, double panelCardWidth)
 {
     return VolumeCardMetrics::make(width, panelFontSize, panelCardWidth).height();

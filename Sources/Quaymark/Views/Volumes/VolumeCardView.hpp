@@ -37,6 +37,9 @@ public:
 
     void setVolume(const MountedVolumeInfo& volume);
     const MountedVolumeInfo& volume() const { return m_volume; }
+    // The width the container allots (the card keeps it as its fixed width).
+    void setCardWidth(double width);
+    double cardWidth() const { return m_width; }
     // The card's height at a width (the panel's card width bounding its metrics when given).
     static double height(double width, double panelFontSize,
                          double panelCardWidth = std::numeric_limits<double>::infinity());

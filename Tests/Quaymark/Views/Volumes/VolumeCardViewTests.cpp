@@ -353,6 +353,11 @@ TEST_F(VolumeCardViewTest, TheCardFollowsTheMarksTheCentralStatePublishes)
     EXPECT_NE(card->titleView(), before) << "a title view in the new font";
     EXPECT_EQ(card->titleView()->title(), "Stick");
     EXPECT_TRUE(card->titleView()->isVisible());
+    // A new width from the container: the frame takes it, the metrics stop at the panel's cards.
+    card->setCardWidth(400);
+    EXPECT_EQ(card->width(), 400);
+    EXPECT_DOUBLE_EQ(card->metrics().card.width, 340);
+    EXPECT_EQ(card->ejectButton()->geometry().right() + 1, 386) << "13.6 points (the 340-point inset) from the trailing edge";
     EXPECT_TRUE(card->titleView()->testAttribute(Qt::WA_TransparentForMouseEvents));
 }
 
