@@ -34,6 +34,28 @@ struct TimedAnswer {
     }
 };
 
+// Runs `work` off the main thread; `done` receives its answer on the main thread, or `late` when
+// the volume command's time-out passes first (the answer that comes after is dropped).
+template <typename T, typename Work>
+void runTimedVolumeCommand(Scheduler& scheduler, QObject* owner, Work work, T late, QString timeoutMessage,
+                           std::function<void(T)> done)
+{
+    auto answer = std::make_shared<TimedAnswer<T>>();
+    answer->done = std::move(done);
+    answer->timeout = scheduler.after(AppState::volumeCommandTimeout, owner,
+                                      [answer, late = std::move(late), message = std::move(timeoutMessage)] {
+                                          QuaymarkDiagnostics::error(message);
+                                          answer->answer(late);
+                                      });
+    const QPointer<QObject> guard(owner);
+    runOffMainThread(std::move(work), [guard, scheduler = &scheduler, answer](const T& result) {
+        if (!guard)
+            return;
+        scheduler->cancel(answer->timeout);
+        answer->answer(result);
+    });
+}
+
 } // namespace
 
 void AppState::applyMountedVolumes(QList<MountedVolumeInfo> volumes)
@@ -134,27 +156,40 @@ void AppState::open(const MountedVolumeInfo& volume)
         refreshMountedVolumesSoon();
         return;
     }
+    mount(volume);
+}
+
+void AppState::mount(const MountedVolumeInfo& volume)
+{
+    markVolumeAsRecent(volume);
     // The list is read again once the mount has ended (or given up).
     const QPointer<AppState> self(this);
-    auto answer = std::make_shared<TimedAnswer<bool>>();
-    answer->done = [self](bool) {
-        if (self)
-            self->refreshMountedVolumesSoon();
-    };
-    answer->timeout = m_env.scheduler->after(volumeCommandTimeout, this, [answer] {
-        QuaymarkDiagnostics::error(QStringLiteral("Mounting a volume timed out"));
-        answer->answer(false);
-    });
-    runOffMainThread(
+    runTimedVolumeCommand<bool>(
+        *m_env.scheduler, this,
         [service = MountedVolumeService(m_env.volumes), volume] {
             service.mount(volume);
             return true;
         },
-        [self, answer](bool) {
+        false, QStringLiteral("Mounting a volume timed out"), [self](bool) {
+            if (self)
+                self->refreshMountedVolumesSoon();
+        });
+}
+
+void AppState::deleteDiskImage(const MountedVolumeInfo& volume, std::function<void(bool)> done)
+{
+    const QPointer<AppState> self(this);
+    runTimedVolumeCommand<bool>(
+        *m_env.scheduler, this,
+        [service = MountedVolumeService(m_env.volumes, m_env.fileRecycler), volume] { return service.deleteDiskImage(volume); },
+        false, QStringLiteral("Deleting a disk image timed out"), [self, volume, done = std::move(done)](bool deleted) {
             if (!self)
                 return;
-            self->m_env.scheduler->cancel(answer->timeout);
-            answer->answer(true);
+            if (deleted)
+                self->removeVolumeFromList(volume);
+            self->refreshMountedVolumesSoon();
+            if (done)
+                done(deleted);
         });
 }
 
@@ -198,17 +233,9 @@ void AppState::ejectInBackground(const MountedVolumeInfo& volume, std::function<
         process->start();
         return;
     }
-    answer->timeout = m_env.scheduler->after(volumeCommandTimeout, this, [answer] {
-        QuaymarkDiagnostics::error(QStringLiteral("Ejecting a volume timed out"));
-        answer->answer(EjectResult{});
-    });
-    runOffMainThread([service = MountedVolumeService(m_env.volumes), volume] { return service.eject(volume); },
-                     [self, answer](const EjectResult& result) {
-                         if (!self)
-                             return;
-                         self->m_env.scheduler->cancel(answer->timeout);
-                         answer->answer(result);
-                     });
+    runTimedVolumeCommand<EjectResult>(
+        *m_env.scheduler, this, [service = MountedVolumeService(m_env.volumes), volume] { return service.eject(volume); },
+        EjectResult{}, QStringLiteral("Ejecting a volume timed out"), std::move(answer->done));
 }
 
 void AppState::eject(const MountedVolumeInfo& volume, std::function<void(EjectResult)> done)
