@@ -1,6 +1,7 @@
 #include "Freedesktop/FreedesktopTrash.hpp"
 
-#include "Files/NoReplaceFiles.hpp"
+#include "Files/NoFollowPaths.hpp"
+#include "Files/OwnedDescriptor.hpp"
 #include "Freedesktop/FreedesktopTrashInfo.hpp"
 #include "Freedesktop/MountTableVolumes.hpp"
 
@@ -107,6 +108,30 @@ bool writeAll(int fd, const QByteArray& bytes)
         written += step;
     }
     return true;
+}
+
+int orError(int fd)
+{
+    return fd >= 0 ? fd : -errno;
+}
+
+// Renames an entry between two open folders without replacing anything and without leaving the
+// file system (EXDEV). A file system without RENAME_NOREPLACE claims the name with a hard link,
+// for files only.
+int renameBetween(int fromFolder, const QByteArray& from, int toFolder, const QByteArray& to)
+{
+    if (::renameat2(fromFolder, from.constData(), toFolder, to.constData(), RENAME_NOREPLACE) == 0)
+        return 0;
+    if (errno != EINVAL)
+        return errno;
+    struct stat info {};
+    if (::fstatat(fromFolder, from.constData(), &info, AT_SYMLINK_NOFOLLOW) != 0)
+        return errno;
+    if (S_ISDIR(info.st_mode))
+        return EINVAL;
+    if (::linkat(fromFolder, from.constData(), toFolder, to.constData(), 0) != 0)
+        return errno;
+    return ::unlinkat(fromFolder, from.constData(), 0) == 0 ? 0 : errno;
 }
 
 } // namespace
@@ -331,13 +356,25 @@ PutBackOutcome FreedesktopTrash::putBack(const QString& trashedPath)
     const QString item = QDir::cleanPath(trashedPath);
     const QFileInfo itemInfo(item);
     const QString files = itemInfo.path();
-    if (QFileInfo(files).fileName() != QLatin1String("files") || itemInfo.fileName().isEmpty()) {
+    const QByteArray name = QFile::encodeName(itemInfo.fileName());
+    if (!QDir::isAbsolutePath(item) || QFileInfo(files).fileName() != QLatin1String("files") || name.isEmpty() || name == "..") {
         outcome.error = EINVAL;
         return outcome;
     }
     const QString trash = QFileInfo(files).path();
-    const QByteArray infoPath = QFile::encodeName(trash + QStringLiteral("/info/") + itemInfo.fileName() + QStringLiteral(".trashinfo"));
-    const int fd = ::open(infoPath.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    const OwnedDescriptor trashFolder(NoFollowPaths::openDirectory(trash));
+    if (!trashFolder.isValid()) {
+        outcome.error = -trashFolder.get();
+        return outcome;
+    }
+    const OwnedDescriptor filesFolder(orError(::openat(trashFolder.get(), "files", O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC)));
+    const OwnedDescriptor infoFolder(orError(::openat(trashFolder.get(), "info", O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC)));
+    if (!filesFolder.isValid() || !infoFolder.isValid()) {
+        outcome.error = ENOENT;
+        return outcome;
+    }
+    const QByteArray infoName = name + ".trashinfo";
+    const int fd = ::openat(infoFolder.get(), infoName.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0) {
         outcome.error = errno;
         return outcome;
@@ -362,11 +399,20 @@ PutBackOutcome FreedesktopTrash::putBack(const QString& trashedPath)
         outcome.error = EINVAL;
         return outcome;
     }
-    if (const int error = NoReplaceFiles::moveNoReplace(item, *original)) {
+    // The destination's folder is reached without a link: a link planted in the recorded path
+    // after the item was listed cannot send it anywhere else.
+    const QFileInfo destination(*original);
+    const OwnedDescriptor destinationFolder(NoFollowPaths::openDirectory(destination.path()));
+    if (!destinationFolder.isValid()) {
+        outcome.error = -destinationFolder.get();
+        return outcome;
+    }
+    const QByteArray destinationName = QFile::encodeName(destination.fileName());
+    if (const int error = renameBetween(filesFolder.get(), name, destinationFolder.get(), destinationName)) {
         outcome.error = error;
         return outcome;
     }
-    ::unlink(infoPath.constData());
+    ::unlinkat(infoFolder.get(), infoName.constData(), 0);
     outcome.restoredPath = *original;
     return outcome;
 }

@@ -16,8 +16,10 @@ namespace quaymark::platform {
 // longest mount point of the mount table above the item. For each item its
 // "info/<name>.trashinfo" is created exclusively first, then the item is renamed into
 // "files/<name>" without replacing anything; a taken name takes the next one and a failed rename
-// removes the information file again. Put Back reads the information file, moves the item to its
-// recorded path without replacing anything, then removes the information file.
+// removes the information file again. Put Back reads the information file, then renames the item
+// to its recorded path between folder descriptors reached without following a link (a root-owned
+// link of the system's layout aside), never replacing anything and never leaving the file system;
+// then it removes the information file.
 class FreedesktopTrash final : public FileRecycler {
 public:
     struct Locations {

@@ -1,5 +1,10 @@
 #include "App/AppDelegate.hpp"
 
+#include "Files/QtFileEvents.hpp"
+
+#include <QMutex>
+#include <QMutexLocker>
+
 #include "Quaymark/Services/EventLoopWait.hpp"
 #include "Services/Accessibility/AccessibilityService.hpp"
 #include "Services/Trash/TrashDirectoryMonitor.hpp"
@@ -125,6 +130,8 @@ protected:
     platform::Platform platform;
     FullDiskAccessSnapshotStore fullDiskAccessStore;
     std::vector<std::unique_ptr<FullDiskAccessGate>> gates;
+    // The program's file events, when a test brings its own.
+    std::shared_ptr<platform::FileEvents> demoFileEvents;
 };
 
 TEST_F(AppDelegateTest, StartsOnceLogsBothLinesAndBecomesAnAccessory)
@@ -236,6 +243,8 @@ DemoDelegate AppDelegateTest::demoDelegate(const QuaymarkConfigurationStore::Mut
     demo.platform = demo.desktop->platform();
     demo.platform.hotKeys = hotKeys;
     demo.platform.loginItems = loginItems;
+    if (demoFileEvents)
+        demo.platform.fileEvents = demoFileEvents;
     demo.configuration = makeConfiguration(change);
     demo.delegate = std::make_unique<AppDelegate>(demo.platform, scheduler, demo.configuration.get());
     readFullDiskAccessAtOnce(*demo.delegate, demo.platform);
@@ -585,15 +594,26 @@ TEST_F(AppDelegateTest, MountedVolumesOfTheDesktopAppearInTheCentralState)
     EXPECT_TRUE(waitUntil([&] { return !volumePaths(state).contains("/Volumes/USB Stick"); }));
 }
 
+namespace {
+// A data folder of the test's own, and so a Trash of its own; the stores of the run stay where
+// they are.
+struct OwnDataHome {
+    OwnDataHome()
+    {
+        (void)QuaymarkRuntimeStore::shared();
+        qputenv("XDG_DATA_HOME", QFile::encodeName(folder.path()));
+    }
+    ~OwnDataHome() { qputenv("XDG_DATA_HOME", previous); }
+    QByteArray previous = qgetenv("XDG_DATA_HOME");
+    QTemporaryDir folder;
+};
+} // namespace
+
 TEST_F(AppDelegateTest, TheTrashSummaryFollowsTheUsersOwnTrash)
 {
-    // The stores of the run stay where they are; only the Trash of this test moves.
-    (void)QuaymarkRuntimeStore::shared();
-    QTemporaryDir dataHome;
+    OwnDataHome own;
+    QTemporaryDir& dataHome = own.folder;
     ASSERT_TRUE(dataHome.isValid());
-    const QByteArray previous = qgetenv("XDG_DATA_HOME");
-    qputenv("XDG_DATA_HOME", QFile::encodeName(dataHome.path()));
-    const auto restore = qScopeGuard([&] { qputenv("XDG_DATA_HOME", previous); });
     const QString files = dataHome.filePath("Trash/files");
     ASSERT_TRUE(QDir().mkpath(files));
     const auto write = [](const QString& path, int bytes) {
@@ -621,6 +641,64 @@ TEST_F(AppDelegateTest, TheTrashSummaryFollowsTheUsersOwnTrash)
         return state.trashInfo().itemCount == 2;
     }));
     EXPECT_EQ(state.trashInfo().totalBytes, 142);
+}
+
+namespace {
+// File events that count the watches made through them.
+class CountingFileEventsForStartup final : public platform::FileEvents {
+public:
+    std::unique_ptr<Watch> watch(const QString& path, Handler handler) override
+    {
+        std::unique_ptr<Watch> made = m_inner.watch(path, std::move(handler));
+        if (made) {
+            const QMutexLocker locker(&m_lock);
+            m_paths.append(path);
+        }
+        return made;
+    }
+    QStringList paths() const
+    {
+        const QMutexLocker locker(&m_lock);
+        return m_paths;
+    }
+
+private:
+    platform::QtFileEvents m_inner;
+    mutable QMutex m_lock;
+    QStringList m_paths;
+};
+} // namespace
+
+TEST_F(AppDelegateTest, ATrashFirstMadeAfterStartUpIsWatchedThroughTheProgramsFileEvents)
+{
+    OwnDataHome own;
+    QTemporaryDir& dataHome = own.folder;
+    ASSERT_TRUE(dataHome.isValid());
+    const auto events = std::make_shared<CountingFileEventsForStartup>();
+    demoFileEvents = events;
+
+    DemoDelegate demo = demoDelegate();
+    AppState* started = startDemo(demo);
+    ASSERT_NE(started, nullptr);
+    AppState& state = *started;
+    ASSERT_TRUE(waitUntil([&] { return state.trashDirectoryMonitor().appliedRequests() >= 1; }));
+    EXPECT_TRUE(state.trashDirectoryMonitor().watchedDirectories().isEmpty()) << "no Trash yet";
+    EXPECT_TRUE(events->paths().contains(dataHome.path())) << "its parent stands in, watched by the program's one watcher";
+
+    // The first item trashed on this desktop makes the Trash.
+    const QString files = dataHome.filePath("Trash/files");
+    ASSERT_TRUE(QDir().mkpath(files));
+    ASSERT_TRUE(QDir().mkpath(dataHome.filePath("Trash/info")));
+    QFile item(files + "/first.txt");
+    ASSERT_TRUE(item.open(QIODevice::WriteOnly));
+    item.write(QByteArray(30, 'x'));
+    item.close();
+    EXPECT_TRUE(waitUntil([&] {
+        scheduler.advance(Duration(40));
+        return state.trashInfo().itemCount == 1;
+    }));
+    EXPECT_EQ(state.trashDirectoryMonitor().watchedDirectories(), QStringList{files});
+    EXPECT_TRUE(events->paths().contains(files));
 }
 
 TEST_F(AppDelegateTest, AnUntrustedDesktopIsAskedForAccessibilityOnceAndACloseFallbackFollows)

@@ -1,5 +1,7 @@
 #include "Services/Trash/TrashService.hpp"
 
+#include "Services/Trash/TrashTreeRemoval.hpp"
+
 #include "Foundation/QuaymarkFolders.hpp"
 #include "Freedesktop/FreedesktopTrash.hpp"
 
@@ -42,97 +44,16 @@ QStringList directories(bool includesVolumeTrashes, const QStringList& volumeRoo
 
 namespace {
 
-class Descriptor {
-public:
-    explicit Descriptor(int fd = -1) : m_fd(fd) {}
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    ~Descriptor()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    int get() const { return m_fd; }
-    bool isValid() const { return m_fd >= 0; }
-
-private:
-    int m_fd;
-};
-
-// The entry names of an open folder other than "." and ".."; none when it cannot be listed.
-std::optional<QList<QByteArray>> entries(int folder)
-{
-    const int listing = ::dup(folder);
-    if (listing < 0)
-        return std::nullopt;
-    DIR* directory = ::fdopendir(listing);
-    if (!directory) {
-        ::close(listing);
-        return std::nullopt;
-    }
-    ::rewinddir(directory);
-    QList<QByteArray> names;
-    while (const dirent* entry = ::readdir(directory)) {
-        const QByteArray name(entry->d_name);
-        if (name != "." && name != "..")
-            names.append(name);
-    }
-    ::closedir(directory);
-    return names;
-}
-
-class Deletion {
-public:
-    Deletion(const Clock& clock, Duration deadline, dev_t device) : m_clock(clock), m_deadline(deadline), m_device(device) {}
-
-    bool expired() const { return m_clock.monotonic() >= m_deadline; }
-
-    // Deletes the entry `name` of the open folder, everything below it first. The entry is
-    // examined without following it: a link is removed, never its target.
-    bool remove(int parent, const QByteArray& name)
-    {
-        if (expired())
-            return false;
-        struct stat status {};
-        if (::fstatat(parent, name.constData(), &status, AT_SYMLINK_NOFOLLOW) != 0)
-            return errno == ENOENT;
-        if (!S_ISDIR(status.st_mode))
-            return ::unlinkat(parent, name.constData(), 0) == 0 || errno == ENOENT;
-        // A folder on another file system is a mount point: what is mounted there is not the Trash's.
-        if (status.st_dev != m_device)
-            return false;
-        const Descriptor folder(::openat(parent, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-        if (!folder.isValid())
-            return false;
-        // A folder of the user's that was trashed read-only may still be emptied.
-        if (status.st_uid == ::geteuid() && (status.st_mode & S_IWUSR) == 0)
-            ::fchmod(folder.get(), (status.st_mode & 07777) | S_IRWXU);
-        const auto children = entries(folder.get());
-        if (!children)
-            return false;
-        for (const QByteArray& child : *children) {
-            if (!remove(folder.get(), child))
-                return false;
-        }
-        return ::unlinkat(parent, name.constData(), AT_REMOVEDIR) == 0 || errno == ENOENT;
-    }
-
-private:
-    const Clock& m_clock;
-    Duration m_deadline;
-    dev_t m_device;
-};
-
 // Empties one Trash: its "files" folder and the info entries of what was deleted, then the info
 // entries left without an item.
-bool emptyOne(const QString& filesFolder, Deletion& deletion)
+bool emptyOne(const QString& filesFolder, TrashTreeRemoval& deletion)
 {
-    const Descriptor files(::open(QFile::encodeName(filesFolder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    const platform::OwnedDescriptor files(::open(QFile::encodeName(filesFolder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!files.isValid())
         return errno == ENOENT;
     const QString infoFolder = QDir(QFileInfo(filesFolder).absolutePath()).filePath(QStringLiteral("info"));
-    const Descriptor info(::open(QFile::encodeName(infoFolder).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-    const auto names = entries(files.get());
+    const platform::OwnedDescriptor info(::open(QFile::encodeName(infoFolder).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    const auto names = trashFolderEntries(files.get());
     if (!names)
         return false;
     bool complete = true;
@@ -152,7 +73,7 @@ bool emptyOne(const QString& filesFolder, Deletion& deletion)
     if (!info.isValid())
         return complete;
     // Info entries whose item is gone describe nothing.
-    const auto infoNames = entries(info.get());
+    const auto infoNames = trashFolderEntries(info.get());
     if (!infoNames)
         return false;
     static constexpr QByteArrayView suffix(".trashinfo");
@@ -189,7 +110,7 @@ TrashCommandResult empty(const QStringList& filesFolders, Duration timeout, cons
             complete = false;
             continue;
         }
-        Deletion deletion(clock, deadline, status.st_dev);
+        TrashTreeRemoval deletion(clock, deadline, status.st_dev);
         if (deletion.expired())
             return TrashCommandResult::failed;
         if (!emptyOne(folder, deletion))

@@ -215,7 +215,7 @@ void AppState::registerTrashDirectoryMonitor()
 {
     const bool includesVolumeTrashes =
         m_background.fullDiskAccessSnapshot.effectiveState == FullDiskAccessEffectiveState::effective;
-    // The volumes and their Trash folders are looked up on the monitor's thread.
+    // The volumes and their Trash folders are looked up on the monitor's queue.
     auto directories = [volumes = m_env.volumes, includesVolumeTrashes, userTrash = m_env.trashDirectory] {
         QStringList volumeRoots;
         if (includesVolumeTrashes && volumes) {
@@ -226,8 +226,9 @@ void AppState::registerTrashDirectoryMonitor()
     };
     const QPointer<AppState> self(this);
     AppState* receiver = this; // outlives the monitor's thread (see Tasks)
+    m_tasks->trashDirectoryMonitor.setFileEvents(m_env.fileEvents);
     m_tasks->trashDirectoryMonitor.start(std::move(directories), [self, receiver] {
-        // On the monitor's thread: only hand the change to the main thread.
+        // On the monitor's queue: only hand the change to the main thread.
         QMetaObject::invokeMethod(
             receiver,
             [self] {

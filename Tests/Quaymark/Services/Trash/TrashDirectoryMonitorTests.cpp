@@ -1,6 +1,8 @@
 #include "Services/Trash/TrashDirectoryMonitor.hpp"
 #include "Services/Trash/TrashService.hpp"
 
+#include "Files/QtFileEvents.hpp"
+
 #include "Quaymark/Services/EventLoopWait.hpp"
 
 #include <gtest/gtest.h>
@@ -27,9 +29,51 @@ void touch(const QString& path)
     file.write("x");
 }
 
+// The program's file events, counting the watches alive.
+class MonitorCountingFileEvents final : public platform::FileEvents {
+public:
+    std::unique_ptr<Watch> watch(const QString& path, Handler handler) override
+    {
+        std::unique_ptr<Watch> inner = m_inner.watch(path, std::move(handler));
+        if (!inner)
+            return nullptr;
+        ++made;
+        return std::make_unique<Counted>(std::move(inner), live);
+    }
+    std::atomic<int> live{0};
+    std::atomic<int> made{0};
+
+private:
+    class Counted final : public Watch {
+    public:
+        Counted(std::unique_ptr<Watch> inner, std::atomic<int>& live) : m_inner(std::move(inner)), m_live(live) { ++m_live; }
+        ~Counted() override
+        {
+            m_inner.reset();
+            --m_live;
+        }
+
+    private:
+        std::unique_ptr<Watch> m_inner;
+        std::atomic<int>& m_live;
+    };
+    platform::QtFileEvents m_inner;
+};
+
+// Waits until the changes stop coming for a while, then answers how many came.
+int monitorQuietChanges(const std::atomic<int>& changes)
+{
+    int seen = -1;
+    while (seen != changes) {
+        seen = changes;
+        waitUntil([] { return false; }, 150);
+    }
+    return seen;
+}
+
 } // namespace
 
-TEST(TrashDirectoryMonitor, WatchesEachDistinctFolderOnItsOwnThreadAndFollowsTheLastStart)
+TEST(TrashDirectoryMonitor, WatchesEachDistinctFolderOffTheCallersThreadAndFollowsTheLastStart)
 {
     QTemporaryDir root;
     const QString user = root.filePath(QStringLiteral("user"));
@@ -51,7 +95,7 @@ TEST(TrashDirectoryMonitor, WatchesEachDistinctFolderOnItsOwnThreadAndFollowsThe
 
     touch(QDir(user).filePath(QStringLiteral("a")));
     ASSERT_TRUE(waitUntil([&] { return changes > 0; }));
-    EXPECT_FALSE(onMainThread) << "the handler runs on the monitor's thread";
+    EXPECT_FALSE(onMainThread) << "the handler runs on the monitor's queue";
 
     // Re-targeting drops the earlier watch.
     monitor.start({volume}, onChange);
@@ -101,4 +145,117 @@ TEST(TrashService, AStickySharedVolumeTrashIsReadBesideTheUsersOwn)
         EXPECT_EQ(TrashService::directories(true, {volume.path()}, user), expected)
             << "sticky " << sticky << ": the folders the recycler fills";
     }
+}
+
+TEST(TrashDirectoryMonitor, ATrashMadeAfterTheStartIsWatchedAsItAppears)
+{
+    for (const bool dataHomeExists : {true, false}) {
+        QTemporaryDir home;
+        const QString dataHome = home.filePath(QStringLiteral(".local/share"));
+        // Without the data folder only the folder above it exists.
+        QDir().mkpath(dataHomeExists ? dataHome : home.filePath(QStringLiteral(".local")));
+        const QString files = dataHome + QStringLiteral("/Trash/files");
+        const auto events = std::make_shared<MonitorCountingFileEvents>();
+        TrashDirectoryMonitor monitor(events);
+        std::atomic<int> changes{0};
+        monitor.start(QStringList{files}, [&] { ++changes; });
+        ASSERT_TRUE(waitUntil([&] { return monitor.appliedRequests() == 1; }));
+        EXPECT_TRUE(monitor.watchedDirectories().isEmpty());
+        EXPECT_EQ(monitor.watchedPaths(), QStringList{dataHomeExists ? dataHome : home.filePath(QStringLiteral(".local"))})
+            << "the nearest parent that exists stands in";
+
+        // The first trashing makes the Trash with both its folders.
+        ASSERT_TRUE(QDir().mkpath(files));
+        ASSERT_TRUE(QDir().mkpath(dataHome + QStringLiteral("/Trash/info")));
+        ASSERT_TRUE(waitUntil([&] { return monitor.watchedDirectories() == QStringList{files}; })) << "data home " << dataHomeExists;
+        EXPECT_GT(changes.load(), 0) << "the Trash appearing is a change";
+        EXPECT_EQ(monitor.watchedPaths(),
+                  (QStringList{dataHome + QStringLiteral("/Trash"), files, dataHome + QStringLiteral("/Trash/info")}));
+
+        const int before = monitorQuietChanges(changes);
+        touch(files + QStringLiteral("/report.pdf"));
+        EXPECT_TRUE(waitUntil([&] { return changes > before; })) << "an item put in the new Trash is seen";
+        const int afterItem = monitorQuietChanges(changes);
+        touch(dataHome + QStringLiteral("/Trash/info/report.pdf.trashinfo"));
+        EXPECT_TRUE(waitUntil([&] { return changes > afterItem; })) << "its information file too";
+    }
+}
+
+TEST(TrashDirectoryMonitor, ATrashRemovedAndMadeAgainIsWatchedAgain)
+{
+    QTemporaryDir dataHome;
+    const QString files = dataHome.filePath(QStringLiteral("Trash/files"));
+    QDir().mkpath(files);
+    QDir().mkpath(dataHome.filePath(QStringLiteral("Trash/info")));
+    const auto events = std::make_shared<MonitorCountingFileEvents>();
+    TrashDirectoryMonitor monitor(events);
+    std::atomic<int> changes{0};
+    monitor.start(QStringList{files}, [&] { ++changes; });
+    ASSERT_TRUE(waitUntil([&] { return monitor.appliedRequests() == 1; }));
+    ASSERT_EQ(monitor.watchedDirectories(), QStringList{files});
+
+    ASSERT_TRUE(QDir(dataHome.filePath(QStringLiteral("Trash"))).removeRecursively());
+    ASSERT_TRUE(waitUntil([&] { return monitor.watchedPaths() == QStringList{dataHome.path()}; }));
+    ASSERT_TRUE(QDir().mkpath(files));
+    ASSERT_TRUE(waitUntil([&] { return monitor.watchedDirectories() == QStringList{files}; }));
+    const int before = monitorQuietChanges(changes);
+    touch(files + QStringLiteral("/again"));
+    EXPECT_TRUE(waitUntil([&] { return changes > before; }));
+}
+
+TEST(TrashDirectoryMonitor, EachStartEndsEveryWatchOfTheOneBefore)
+{
+    QTemporaryDir root;
+    const QString first = root.filePath(QStringLiteral("a/Trash/files"));
+    const QString second = root.filePath(QStringLiteral("b/Trash/files"));
+    QDir().mkpath(first);
+    QDir().mkpath(second);
+    QDir().mkpath(root.filePath(QStringLiteral("b/Trash/info")));
+    const auto events = std::make_shared<MonitorCountingFileEvents>();
+    TrashDirectoryMonitor monitor(events);
+    const auto nothing = [] {};
+
+    monitor.start(QStringList{first, first + QStringLiteral("/"), root.filePath(QStringLiteral("a/Trash/../Trash/files"))}, nothing);
+    ASSERT_TRUE(waitUntil([&] { return monitor.appliedRequests() == 1; }));
+    EXPECT_EQ(monitor.watchedDirectories(), QStringList{first}) << "one watch for names of one folder";
+    EXPECT_EQ(monitor.watchedPaths(), (QStringList{root.filePath(QStringLiteral("a/Trash")), first}));
+    EXPECT_EQ(events->live.load(), 2);
+
+    monitor.start(QStringList{second}, nothing);
+    ASSERT_TRUE(waitUntil([&] { return monitor.appliedRequests() == 2; }));
+    EXPECT_EQ(monitor.watchedDirectories(), QStringList{second});
+    EXPECT_EQ(events->live.load(), 3) << "the Trash, its files and its info; none of the first start";
+
+    monitor.start(QStringList{}, nothing);
+    ASSERT_TRUE(waitUntil([&] { return monitor.appliedRequests() == 3; }));
+    EXPECT_EQ(events->live.load(), 0) << "an empty list leaves no watch";
+    EXPECT_TRUE(monitor.watchedPaths().isEmpty());
+
+    monitor.start(QStringList{second}, nothing);
+    monitor.stop();
+    ASSERT_TRUE(waitUntil([&] { return monitor.appliedRequests() == 5; }));
+    EXPECT_EQ(events->live.load(), 0);
+    EXPECT_EQ(events->made.load(), 8);
+}
+
+TEST(TrashDirectoryMonitor, DestroyingItEndsItsWatches)
+{
+    QTemporaryDir root;
+    const QString files = root.filePath(QStringLiteral("Trash/files"));
+    QDir().mkpath(files);
+    const auto events = std::make_shared<MonitorCountingFileEvents>();
+    std::atomic<int> changes{0};
+    {
+        TrashDirectoryMonitor monitor(events);
+        monitor.start(QStringList{files}, [&] { ++changes; });
+        ASSERT_TRUE(waitUntil([&] { return monitor.appliedRequests() == 1; }));
+        // A burst under way while it goes.
+        for (int i = 0; i < 20; ++i)
+            touch(files + QStringLiteral("/item-%1").arg(i));
+    }
+    EXPECT_EQ(events->live.load(), 0);
+    const int after = changes;
+    touch(files + QStringLiteral("/late"));
+    waitUntil([] { return false; }, 200);
+    EXPECT_EQ(changes.load(), after);
 }

@@ -1,0 +1,120 @@
+#include "Services/Trash/TrashItemActions.hpp"
+
+#include "Files/NoFollowPaths.hpp"
+#include "Freedesktop/FreedesktopTrash.hpp"
+#include "Services/Permissions/PermissionErrorClassifier.hpp"
+#include "Services/Trash/TrashFinderPutBack.hpp"
+#include "Services/Trash/TrashItemPathPolicy.hpp"
+#include "Services/Trash/TrashService.hpp"
+#include "Services/Trash/TrashTreeRemoval.hpp"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTimeZone>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace quaymark::TrashService {
+
+namespace {
+
+TrashItemActionResult deniedOrFailed(int error)
+{
+    return PermissionErrorClassifier::isPOSIXAccessDenied(error) ? TrashItemActionResult::fileAccessDenied
+                                                                 : TrashItemActionResult::failed;
+}
+
+QDateTime modificationDateOf(const struct stat& status)
+{
+    return QDateTime::fromMSecsSinceEpoch(qint64(status.st_mtim.tv_sec) * 1000 + status.st_mtim.tv_nsec / 1'000'000,
+                                          QTimeZone::utc());
+}
+
+} // namespace
+
+QStringList actionDirectories(const TrashItem& item)
+{
+    QStringList folders{QDir::cleanPath(userTrashDirectory())};
+    const QString files = QFileInfo(QDir::cleanPath(item.url.toLocalFile())).path();
+    const QString trash = QFileInfo(files).path();
+    const QString trashName = QFileInfo(trash).fileName();
+    const QString uid = QString::number(::getuid());
+    QString top;
+    if (trashName == QStringLiteral(".Trash-") + uid)
+        top = QFileInfo(trash).path();
+    else if (trashName == uid && QFileInfo(QFileInfo(trash).path()).fileName() == QLatin1String(".Trash"))
+        top = QFileInfo(QFileInfo(trash).path()).path();
+    if (!top.isEmpty()) {
+        for (const QString& volumeTrash : platform::FreedesktopTrash::volumeTrashes(top, ::getuid()))
+            folders.append(QDir(volumeTrash).filePath(QStringLiteral("files")));
+    }
+    return folders;
+}
+
+TrashItemActionResult restore(const TrashItem& item, const TrashItemActionContext& context)
+{
+    if (context.finder)
+        return TrashFinderPutBack::restore(item, context.directories, *context.finder);
+    if (!TrashItemPathPolicy::contains(item.url, context.directories))
+        return TrashItemActionResult::failed;
+    std::shared_ptr<platform::FileRecycler> recycler = context.recycler;
+    if (!recycler)
+        recycler = std::make_shared<platform::FreedesktopTrash>();
+    const platform::PutBackOutcome outcome = recycler->putBack(item.url.toLocalFile());
+    return outcome.error == 0 ? TrashItemActionResult::succeeded : TrashItemActionResult::failed;
+}
+
+TrashItemActionResult restore(const TrashItem& item)
+{
+    return restore(item, TrashItemActionContext{actionDirectories(item), {}, {}});
+}
+
+TrashItemActionResult deletePermanently(const TrashItem& item, const QStringList& directories)
+{
+    if (!TrashItemPathPolicy::contains(item.url, directories))
+        return TrashItemActionResult::failed;
+    const QString path = item.url.toLocalFile();
+    const QFileInfo location(path);
+    const QString trash = QFileInfo(location.path()).path();
+    // The Trash and its two folders are reached without a link.
+    const platform::OwnedDescriptor trashFolder(platform::NoFollowPaths::openDirectory(trash));
+    if (!trashFolder.isValid())
+        return deniedOrFailed(-trashFolder.get());
+    const platform::OwnedDescriptor filesFolder(::openat(trashFolder.get(), "files", O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (!filesFolder.isValid())
+        return deniedOrFailed(errno);
+    const QByteArray name = QFile::encodeName(location.fileName());
+    struct stat status {};
+    if (::fstatat(filesFolder.get(), name.constData(), &status, AT_SYMLINK_NOFOLLOW) != 0)
+        return deniedOrFailed(errno);
+    // An item listed with a date must still carry it: anything else changed after the listing.
+    if (item.modificationDate && modificationDateOf(status) != item.modificationDate->toUTC())
+        return TrashItemActionResult::failed;
+    struct stat folderStatus {};
+    if (::fstat(filesFolder.get(), &folderStatus) != 0)
+        return deniedOrFailed(errno);
+    const Duration deadline = SystemClock::shared().monotonic() + deletePermanentlyTimeout;
+    TrashTreeRemoval removal(SystemClock::shared(), deadline, folderStatus.st_dev);
+    if (!removal.remove(filesFolder.get(), name))
+        return deniedOrFailed(removal.firstError());
+    const platform::OwnedDescriptor infoFolder(::openat(trashFolder.get(), "info", O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (infoFolder.isValid()) {
+        const QByteArray infoName = name + ".trashinfo";
+        struct stat infoStatus {};
+        // Only a plain file is an information entry.
+        if (::fstatat(infoFolder.get(), infoName.constData(), &infoStatus, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(infoStatus.st_mode))
+            ::unlinkat(infoFolder.get(), infoName.constData(), 0);
+    }
+    return TrashItemActionResult::succeeded;
+}
+
+TrashItemActionResult deletePermanently(const TrashItem& item)
+{
+    return deletePermanently(item, actionDirectories(item));
+}
+
+} // namespace quaymark::TrashService
