@@ -1,5 +1,7 @@
 #include "Support/Panel/DrawerFilledButton.hpp"
 
+#include "Support/Style/QuaymarkIcons.hpp"
+
 #include <QEvent>
 #include <QGraphicsOpacityEffect>
 #include <QPainter>
@@ -14,6 +16,11 @@ DrawerFilledButton::DrawerFilledButton(DrawerHoverButtonStyle style, QuaymarkThe
 {
     setFocusPolicy(Qt::NoFocus);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+}
+
+void DrawerFilledButton::setSymbol(const QString& symbolName, double pointSize)
+{
+    m_button->setSymbol(QuaymarkIcons::image(symbolName, pointSize) ? symbolName : QString(), pointSize);
 }
 
 void DrawerFilledButton::setLabelColor(QuaymarkThemeColor color)

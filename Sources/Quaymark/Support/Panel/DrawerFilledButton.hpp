@@ -22,6 +22,8 @@ public:
     DrawerFilledButton(DrawerHoverButtonStyle style, QuaymarkThemeColor fill, Shape fillShape, QWidget* parent = nullptr);
 
     DrawerHoverButton* button() const { return m_button; }
+    // The label's line icon; a name the icon set lacks leaves the label empty (no placeholder).
+    void setSymbol(const QString& symbolName, double pointSize);
     // The label's own colour (a style without colours draws in it); resolved at each paint.
     void setLabelColor(QuaymarkThemeColor color);
     QColor fillColor() const { return m_fill.resolve(); }

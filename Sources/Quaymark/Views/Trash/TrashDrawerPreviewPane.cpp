@@ -144,7 +144,7 @@ void TrashDrawerPreviewPane::buildActions(QVBoxLayout* content)
     const QFont putBackFont = QuaymarkFont::system(detailSize, QFont::DemiBold);
     m_putBack->button()->setFont(putBackFont);
     m_putBack->button()->setText(putBackTitle);
-    m_putBack->button()->setSymbol(QStringLiteral("arrow.uturn.backward"), kButtonSymbolSize);
+    m_putBack->setSymbol(QStringLiteral("arrow.uturn.backward"), kButtonSymbolSize);
     m_putBack->button()->setAccessibleName(putBackTitle);
     // Ideal width: symbol, the button's 5-point gap, the whole title, the paddings.
     const double titleWidth = QFontMetricsF(putBackFont).horizontalAdvance(putBackTitle);
@@ -156,7 +156,7 @@ void TrashDrawerPreviewPane::buildActions(QVBoxLayout* content)
         DrawerHoverButtonStyle{.shape = shape, .color = primary, .hoverColor = DrawerFilledButton::systemRed().resolve()},
         QuaymarkSystemColors::label().opacity(kDeleteFillOpacity), shape, m_actions);
     m_delete->button()->setFont(QuaymarkFont::system(detailSize));
-    m_delete->button()->setSymbol(QStringLiteral("trash"), kButtonSymbolSize);
+    m_delete->setSymbol(QStringLiteral("trash"), kButtonSymbolSize);
     m_delete->button()->setAccessibleName(trashDeleteText());
     m_delete->setFixedSize(kDeleteButtonWidth, kButtonHeight);
     quaymarkTip(m_delete->button(), [] { return trashDeleteText(); });

@@ -28,7 +28,7 @@ TrashInlineConfirmation::TrashInlineConfirmation(QString label, double height, d
     m_cancel = new DrawerFilledButton(DrawerHoverButtonStyle{.shape = shape, .color = {}, .hoverColor = {}},
                                       QuaymarkSystemColors::label().opacity(kCancelFillOpacity), shape, this);
     m_cancel->setLabelColor(QuaymarkSystemColors::secondaryLabel());
-    m_cancel->button()->setSymbol(QStringLiteral("xmark"), kCancelSymbolSize);
+    m_cancel->setSymbol(QStringLiteral("xmark"), kCancelSymbolSize);
     m_cancel->button()->setFont(QuaymarkFont::system(kCancelSymbolSize, QFont::Medium));
     m_cancel->button()->setAccessibleName(QuaymarkL10n::string(QStringLiteral("common.cancel"), QStringLiteral("Cancel")));
     m_cancel->setFixedSize(cancelSize(height));

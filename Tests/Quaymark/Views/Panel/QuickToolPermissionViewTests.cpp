@@ -56,7 +56,7 @@ TEST(QuickToolPermissionView, FontsFollowThePanelFontSize)
     struct Case {
         double panel, title, body;
     };
-    for (const Case& c : {Case{14, 18, 13}, Case{6, 12, 9}, Case{10, 14, 9}}) {
+    for (const Case& c : {Case{14, 18, 13}, Case{12, 16, 11}, Case{8, 12, 9}, Case{6, 12, 9}, Case{10, 14, 9}}) {
         auto card = permissionCard(std::nullopt, c.panel);
         EXPECT_EQ(card->titleView()->font().pointSizeF(), QuaymarkFont::system(c.title).pointSizeF()) << c.panel;
         EXPECT_EQ(card->titleView()->font().weight(), QFont::DemiBold);
