@@ -6,6 +6,7 @@
 #include "Support/Style/QuaymarkThemeColors.hpp"
 #include "Views/FadingSingleLineTitle.hpp"
 
+#include <QAccessibleWidget>
 #include <QFontMetricsF>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -47,6 +48,26 @@ private:
     QImage m_image;
 };
 
+// Assistive technology passes over the picture: it counts as invisible and has no name.
+class QuickToolPermissionHiddenIcon final : public QAccessibleWidget {
+public:
+    explicit QuickToolPermissionHiddenIcon(QWidget* icon) : QAccessibleWidget(icon, QAccessible::Graphic) {}
+    QString text(QAccessible::Text) const override { return {}; }
+    QAccessible::State state() const override
+    {
+        QAccessible::State state = QAccessibleWidget::state();
+        state.invisible = true;
+        return state;
+    }
+};
+
+QAccessibleInterface* quickToolPermissionIconAccessible(const QString&, QObject* object)
+{
+    if (auto* icon = dynamic_cast<QuickToolPermissionLargeIcon*>(object))
+        return new QuickToolPermissionHiddenIcon(icon);
+    return nullptr;
+}
+
 // The 1-point line under the header.
 class QuickToolPermissionDivider final : public QWidget {
 public:
@@ -79,6 +100,11 @@ QuickToolPermissionView::QuickToolPermissionView(QString title, QString message,
                                                  QWidget* parent)
     : QWidget(parent), m_icon(icon)
 {
+    static const bool iconHidden = [] {
+        QAccessible::installFactory(quickToolPermissionIconAccessible);
+        return true;
+    }();
+    Q_UNUSED(iconHidden);
     setFocusPolicy(Qt::NoFocus);
     auto* card = new QVBoxLayout(this);
     card->setContentsMargins(0, 0, 0, 0);

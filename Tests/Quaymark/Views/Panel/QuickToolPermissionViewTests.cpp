@@ -6,6 +6,7 @@
 #include "Views/FadingSingleLineTitle.hpp"
 #include "Views/Panel/QuickToolPermissionView.hpp"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -106,6 +107,15 @@ TEST(QuickToolPermissionView, TheBodyIsCentredWithOrWithoutItsPicture)
         EXPECT_NEAR(button.center().x(), card->body()->width() / 2.0, 1);
         EXPECT_EQ(card->enableButton()->button()->text(), QStringLiteral("Enable"));
     }
+    // Assistive technology passes over the picture and reads the rest.
+    auto card = permissionCard(permissionCardPicture({72, 72}));
+    QAccessibleInterface* picture = QAccessible::queryAccessibleInterface(card->largeIconView());
+    ASSERT_NE(picture, nullptr);
+    EXPECT_TRUE(picture->state().invisible);
+    EXPECT_TRUE(picture->text(QAccessible::Name).isEmpty());
+    QAccessibleInterface* message = QAccessible::queryAccessibleInterface(card->messageLabel());
+    ASSERT_NE(message, nullptr);
+    EXPECT_FALSE(message->state().invisible);
     // A wide picture keeps its aspect in the 72-point frame.
     EXPECT_EQ(QuickToolPermissionView::largeIconRect({144, 72}), QRectF(0, 18, 72, 36));
     EXPECT_EQ(QuickToolPermissionView::largeIconRect({30, 60}), QRectF(18, 0, 36, 72));
