@@ -1,5 +1,6 @@
 #include "Support/Panel/DrawerFilledButton.hpp"
 
+#include "Support/Style/QuaymarkAppearance.hpp"
 #include "Support/Style/QuaymarkIcons.hpp"
 
 #include <QEvent>
@@ -16,6 +17,7 @@ DrawerFilledButton::DrawerFilledButton(DrawerHoverButtonStyle style, QuaymarkThe
 {
     setFocusPolicy(Qt::NoFocus);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    QuaymarkThemeBinding::repaintOnChange(this);
 }
 
 void DrawerFilledButton::setSymbol(const QString& symbolName, double pointSize)
@@ -25,17 +27,7 @@ void DrawerFilledButton::setSymbol(const QString& symbolName, double pointSize)
 
 void DrawerFilledButton::setLabelColor(QuaymarkThemeColor color)
 {
-    m_labelColor = std::move(color);
-    applyLabelColor();
-}
-
-void DrawerFilledButton::applyLabelColor()
-{
-    if (!m_labelColor)
-        return;
-    QPalette colors = m_button->palette();
-    colors.setColor(QPalette::ButtonText, m_labelColor->resolve());
-    m_button->setPalette(colors);
+    QuaymarkThemeBinding::setColor(m_button, QPalette::ButtonText, color);
 }
 
 const QuaymarkThemeColor& DrawerFilledButton::systemRed()
@@ -58,9 +50,6 @@ void DrawerFilledButton::resizeEvent(QResizeEvent* event)
 
 bool DrawerFilledButton::event(QEvent* event)
 {
-    // The label colour follows light and dark.
-    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange)
-        applyLabelColor();
     // A disabled button shows dimmed, fill and label alike.
     if (event->type() == QEvent::EnabledChange) {
         if (isEnabled()) {

@@ -24,7 +24,7 @@ public:
     DrawerHoverButton* button() const { return m_button; }
     // The label's line icon; a name the icon set lacks leaves the label empty (no placeholder).
     void setSymbol(const QString& symbolName, double pointSize);
-    // The label's own colour (a style without colours draws in it); resolved at each paint.
+    // The label's own colour (a style without colours draws in it); it follows the appearance.
     void setLabelColor(QuaymarkThemeColor color);
     QColor fillColor() const { return m_fill.resolve(); }
     QPainterPath fillPath() const;
@@ -37,12 +37,9 @@ protected:
     bool event(QEvent* event) override;
 
 private:
-    void applyLabelColor();
-
     DrawerHoverButton* m_button;
     QuaymarkThemeColor m_fill;
     Shape m_fillShape;
-    std::optional<QuaymarkThemeColor> m_labelColor;
 };
 
 } // namespace quaymark

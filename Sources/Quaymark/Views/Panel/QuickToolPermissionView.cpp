@@ -2,6 +2,7 @@
 
 #include "Localization/QuaymarkL10n.hpp"
 #include "Support/Panel/DrawerFilledButton.hpp"
+#include "Support/Style/QuaymarkAppearance.hpp"
 #include "Support/Style/QuaymarkFont.hpp"
 #include "Support/Style/QuaymarkThemeColors.hpp"
 #include "Views/FadingSingleLineTitle.hpp"
@@ -75,6 +76,7 @@ public:
     {
         setFixedHeight(1);
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        QuaymarkThemeBinding::repaintOnChange(this);
     }
 
 protected:
@@ -148,9 +150,7 @@ QuickToolPermissionView::QuickToolPermissionView(QString title, QString message,
     m_message->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     m_message->setFont(bodyFont);
     m_message->setAccessibleName(message);
-    QPalette colors = m_message->palette();
-    colors.setColor(QPalette::WindowText, QuaymarkSystemColors::secondaryLabel().resolve());
-    m_message->setPalette(colors);
+    QuaymarkThemeBinding::setColor(m_message, QPalette::WindowText, QuaymarkSystemColors::secondaryLabel());
     body->addWidget(m_message);
 
     const QString enable = QuaymarkL10n::string(QStringLiteral("permission.card.enable"), QStringLiteral("Enable"));

@@ -1,6 +1,7 @@
 #include "Views/Trash/TrashDrawerFileRow.hpp"
 
 #include "Support/Formatting.hpp"
+#include "Support/Style/QuaymarkAppearance.hpp"
 #include "Support/Style/QuaymarkFont.hpp"
 #include "Support/Style/QuaymarkThemeColors.hpp"
 #include "Views/FadingSingleLineTitle.hpp"
@@ -36,9 +37,8 @@ TrashDrawerFileRow::TrashDrawerFileRow(const TrashItem& item, bool isHighlighted
     m_size->setWordWrap(false);
     m_size->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     m_size->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    QPalette colors = m_size->palette();
-    colors.setColor(QPalette::WindowText, QuaymarkSystemColors::secondaryLabel().resolve());
-    m_size->setPalette(colors);
+    QuaymarkThemeBinding::setColor(m_size, QPalette::WindowText, QuaymarkSystemColors::secondaryLabel());
+    QuaymarkThemeBinding::repaintOnChange(this);
 
     // Hover and clicks belong to the whole band, for the list around the row.
     for (QWidget* child : {static_cast<QWidget*>(m_icon), static_cast<QWidget*>(m_name), static_cast<QWidget*>(m_size)})

@@ -5,6 +5,7 @@
 #include "Support/Apps/AppNameTooltip.hpp"
 #include "Support/Panel/DrawerFilledButton.hpp"
 #include "Support/Panel/DrawerSectionTitle.hpp"
+#include "Support/Style/QuaymarkAppearance.hpp"
 #include "Support/Style/QuaymarkFont.hpp"
 #include "Support/Style/QuaymarkThemeColors.hpp"
 #include "Views/Finder/Preview/FinderDrawerPreviewLabels.hpp"
@@ -191,9 +192,7 @@ void TrashDrawerPreviewPane::rebuildInfo()
         label->setFont(rowFont);
         label->setFixedWidth(kInfoLabelWidth);
         label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-        QPalette colors = label->palette();
-        colors.setColor(QPalette::WindowText, QuaymarkSystemColors::secondaryLabel().resolve());
-        label->setPalette(colors);
+        QuaymarkThemeBinding::setColor(label, QPalette::WindowText, QuaymarkSystemColors::secondaryLabel());
         auto* value = new FinderDrawerPreviewValueLabel(line.value, kInfoValueLineLimit, row);
         value->setFont(rowFont);
         value->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Models/Trash/TrashItem.hpp"
+#include "Views/Trash/TrashInlineConfirmation.hpp"
 
 #include <QDateTime>
 #include <QList>
@@ -20,7 +21,6 @@ namespace quaymark {
 class DrawerFilledButton;
 class FinderDrawerPreviewValueLabel;
 class FinderDrawerThumbnailView;
-class TrashInlineConfirmation;
 
 // The Trash drawer's detail side for one item: its thumbnail and name, Put Back and Delete
 // Permanently (behind an inline confirmation), and the item's kind and dates. It holds no model:

@@ -1,13 +1,18 @@
 // A Trash list row: the size column ("–" without a size), names that fade instead of pushing the
 // size away, a highlight that changes only the pill's fill, and a band that takes every click.
 #include "Support/Formatting.hpp"
+#include "Support/Panel/DrawerFilledButton.hpp"
+#include "Support/Style/QuaymarkAppearance.hpp"
+#include "Support/Style/QuaymarkThemeColors.hpp"
 #include "Support/Style/QuaymarkFont.hpp"
 #include "Views/FadingSingleLineTitle.hpp"
 #include "Views/Trash/TrashDrawerFileIcon.hpp"
 #include "Views/Trash/TrashDrawerFileRow.hpp"
+#include "Views/Trash/TrashDrawerPreviewPane.hpp"
 
 #include <QApplication>
 #include <QLabel>
+#include <QPalette>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -140,6 +145,34 @@ TEST(TrashDrawerFileRow, AnotherItemReplacesNameSizeAndIcon)
     EXPECT_EQ(row.sizeLabel()->text(), QStringLiteral("\u2013"));
     EXPECT_EQ(row.iconView()->item(), next);
     EXPECT_EQ(row.accessibleName(), QStringLiteral("b.png"));
+}
+
+} // namespace
+
+namespace {
+
+// Colours the Trash widgets hold in palettes turn dark with the program's appearance.
+TEST(TrashDrawerWidgetColours, HeldColoursFollowTheAppearance)
+{
+    QuaymarkAppearance::shared().applyTheme(QuaymarkTheme::light);
+    TrashDrawerFileRow row(trashRowItem(QStringLiteral("a.txt"), 1), false);
+    TrashDrawerPreviewPane pane(trashRowItem(QStringLiteral("photo.png"), 1), 13);
+    const auto held = [&] {
+        return QList<QColor>{row.sizeLabel()->palette().color(QPalette::WindowText),
+                             pane.infoRows().first().first->palette().color(QPalette::WindowText),
+                             pane.putBackButton()->button()->palette().color(QPalette::ButtonText)};
+    };
+    const auto expected = [] {
+        return QList<QColor>{QuaymarkSystemColors::secondaryLabel().resolve(), QuaymarkSystemColors::secondaryLabel().resolve(),
+                             QuaymarkThemeColors::primaryButtonText().resolve()};
+    };
+    EXPECT_EQ(held(), expected());
+    QuaymarkAppearance::shared().applyTheme(QuaymarkTheme::dark);
+    ASSERT_TRUE(QuaymarkAppearance::currentEnvironment().dark);
+    EXPECT_EQ(held(), expected());
+    EXPECT_NE(held().first(), QuaymarkSystemColors::secondaryLabel().resolve(QuaymarkColorEnvironment{}))
+        << "the dark colour, not the light one";
+    QuaymarkAppearance::shared().applyTheme(QuaymarkTheme::system);
 }
 
 } // namespace
