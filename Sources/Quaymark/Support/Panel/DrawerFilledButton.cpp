@@ -25,6 +25,16 @@ void DrawerFilledButton::setSymbol(const QString& symbolName, double pointSize)
     m_button->setSymbol(QuaymarkIcons::image(symbolName, pointSize) ? symbolName : QString(), pointSize);
 }
 
+void DrawerFilledButton::setStyleColors(QuaymarkThemeColor color, std::optional<QuaymarkThemeColor> hoverColor)
+{
+    QuaymarkThemeBinding::follow(this, [this, color = std::move(color), hoverColor = std::move(hoverColor)] {
+        DrawerHoverButtonStyle style = m_button->style();
+        style.color = color.resolve();
+        style.hoverColor = hoverColor ? std::optional(hoverColor->resolve()) : std::nullopt;
+        m_button->setStyle(std::move(style));
+    });
+}
+
 void DrawerFilledButton::setLabelColor(QuaymarkThemeColor color)
 {
     QuaymarkThemeBinding::setColor(m_button, QPalette::ButtonText, color);

@@ -24,6 +24,8 @@ public:
     DrawerHoverButton* button() const { return m_button; }
     // The label's line icon; a name the icon set lacks leaves the label empty (no placeholder).
     void setSymbol(const QString& symbolName, double pointSize);
+    // The style's label colours as theme colours, resolved now and at every appearance change.
+    void setStyleColors(QuaymarkThemeColor color, std::optional<QuaymarkThemeColor> hoverColor);
     // The label's own colour (a style without colours draws in it); it follows the appearance.
     void setLabelColor(QuaymarkThemeColor color);
     QColor fillColor() const { return m_fill.resolve(); }

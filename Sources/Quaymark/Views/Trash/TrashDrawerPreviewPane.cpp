@@ -152,10 +152,9 @@ void TrashDrawerPreviewPane::buildActions(QVBoxLayout* content)
     m_putBack->setFixedSize(int(std::ceil(kButtonSymbolSize + 5 + titleWidth + 1)) + 2 * kButtonPadding, kButtonHeight);
     connect(m_putBack->button(), &QAbstractButton::clicked, this, [this] { Q_EMIT restoreRequested(m_item); });
 
-    const QColor primary = QuaymarkSystemColors::label().resolve();
-    m_delete = new DrawerFilledButton(
-        DrawerHoverButtonStyle{.shape = shape, .color = primary, .hoverColor = DrawerFilledButton::systemRed().resolve()},
-        QuaymarkSystemColors::label().opacity(kDeleteFillOpacity), shape, m_actions);
+    m_delete = new DrawerFilledButton(DrawerHoverButtonStyle{.shape = shape, .color = {}, .hoverColor = {}},
+                                      QuaymarkSystemColors::label().opacity(kDeleteFillOpacity), shape, m_actions);
+    m_delete->setStyleColors(QuaymarkSystemColors::label(), DrawerFilledButton::systemRed());
     m_delete->button()->setFont(QuaymarkFont::system(detailSize));
     m_delete->setSymbol(QStringLiteral("trash"), kButtonSymbolSize);
     m_delete->button()->setAccessibleName(trashDeleteText());

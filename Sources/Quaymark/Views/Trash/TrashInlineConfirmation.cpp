@@ -33,9 +33,9 @@ TrashInlineConfirmation::TrashInlineConfirmation(QString label, double height, d
     m_cancel->button()->setAccessibleName(QuaymarkL10n::string(QStringLiteral("common.cancel"), QStringLiteral("Cancel")));
     m_cancel->setFixedSize(cancelSize(height));
 
-    const QColor red = DrawerFilledButton::systemRed().resolve();
-    m_confirm = new DrawerFilledButton(DrawerHoverButtonStyle{.shape = shape, .color = red, .hoverColor = {}},
+    m_confirm = new DrawerFilledButton(DrawerHoverButtonStyle{.shape = shape, .color = {}, .hoverColor = {}},
                                        DrawerFilledButton::systemRed().opacity(kConfirmFillOpacity), shape, this);
+    m_confirm->setStyleColors(DrawerFilledButton::systemRed(), std::nullopt);
     const QFont labelFont = QuaymarkFont::system(labelFontSize(fontSize), QFont::DemiBold);
     m_confirm->button()->setFont(labelFont);
     m_confirm->button()->setText(label);

@@ -160,11 +160,12 @@ TEST(TrashDrawerWidgetColours, HeldColoursFollowTheAppearance)
     const auto held = [&] {
         return QList<QColor>{row.sizeLabel()->palette().color(QPalette::WindowText),
                              pane.infoRows().first().first->palette().color(QPalette::WindowText),
-                             pane.putBackButton()->button()->palette().color(QPalette::ButtonText)};
+                             pane.putBackButton()->button()->palette().color(QPalette::ButtonText),
+                             pane.deleteButton()->button()->appearance().foreground.value_or(QColor())};
     };
     const auto expected = [] {
         return QList<QColor>{QuaymarkSystemColors::secondaryLabel().resolve(), QuaymarkSystemColors::secondaryLabel().resolve(),
-                             QuaymarkThemeColors::primaryButtonText().resolve()};
+                             QuaymarkThemeColors::primaryButtonText().resolve(), QuaymarkSystemColors::label().resolve()};
     };
     EXPECT_EQ(held(), expected());
     QuaymarkAppearance::shared().applyTheme(QuaymarkTheme::dark);
