@@ -67,6 +67,12 @@ DrawerHoverButton::DrawerHoverButton(DrawerHoverButtonStyle style, QWidget* pare
     connect(this, &QAbstractButton::released, this, qOverload<>(&QWidget::update));
 }
 
+void DrawerHoverButton::setStyle(DrawerHoverButtonStyle style)
+{
+    m_style = std::move(style);
+    update();
+}
+
 void DrawerHoverButton::setSymbol(const QString& symbolName, double pointSize)
 {
     m_symbol = symbolName;

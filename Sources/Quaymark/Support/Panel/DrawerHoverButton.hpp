@@ -41,6 +41,7 @@ public:
 
     void setSymbol(const QString& symbolName, double pointSize);
     const DrawerHoverButtonStyle& style() const { return m_style; }
+    void setStyle(DrawerHoverButtonStyle style);
     bool isHovered() const { return m_hovered; }
     DrawerHoverButtonStyle::Appearance appearance() const;
     // The highlight's opacity as drawn now (it eases over 0.14 s when motion is allowed).
