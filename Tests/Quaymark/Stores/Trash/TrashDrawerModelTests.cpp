@@ -1,10 +1,13 @@
 #include "Quaymark/Stores/AppStateTestSupport.hpp"
 
 #include "Stores/Trash/TrashDrawerModel.hpp"
+#include "Support/Formatting.hpp"
 
 #include <gtest/gtest.h>
 
 #include <QMessageBox>
+
+#include <limits>
 
 using namespace appstatetest;
 using namespace std::chrono_literals;
