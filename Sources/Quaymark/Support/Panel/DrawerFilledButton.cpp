@@ -1,6 +1,7 @@
 #include "Support/Panel/DrawerFilledButton.hpp"
 
 #include <QEvent>
+#include <QGraphicsOpacityEffect>
 #include <QPainter>
 
 namespace quaymark {
@@ -53,6 +54,16 @@ bool DrawerFilledButton::event(QEvent* event)
     // The label colour follows light and dark.
     if (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange)
         applyLabelColor();
+    // A disabled button shows dimmed, fill and label alike.
+    if (event->type() == QEvent::EnabledChange) {
+        if (isEnabled()) {
+            setGraphicsEffect(nullptr);
+        } else if (!graphicsEffect()) {
+            auto* dim = new QGraphicsOpacityEffect(this);
+            dim->setOpacity(kDisabledOpacity);
+            setGraphicsEffect(dim);
+        }
+    }
     return QWidget::event(event);
 }
 

@@ -12,11 +12,12 @@ namespace quaymark {
 
 // A drawer button on a filled shape: the shape painted in a theme colour behind a
 // DrawerHoverButton that covers the whole shape, so the filled rectangle is the hit area. The
-// owner sets the size. Never takes keyboard focus.
+// owner sets the size. Shows dimmed while disabled. Never takes keyboard focus.
 class DrawerFilledButton final : public QWidget {
     Q_OBJECT
 public:
     using Shape = std::function<QPainterPath(const QRectF&)>;
+    static constexpr double kDisabledOpacity = 0.45;
 
     DrawerFilledButton(DrawerHoverButtonStyle style, QuaymarkThemeColor fill, Shape fillShape, QWidget* parent = nullptr);
 

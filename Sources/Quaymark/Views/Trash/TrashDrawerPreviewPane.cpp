@@ -128,6 +128,11 @@ void TrashDrawerPreviewPane::buildActions(QVBoxLayout* content)
     m_actions = new QWidget;
     m_actionLayout = new QHBoxLayout(m_actions);
     m_actionLayout->setContentsMargins(0, kActionTopSpace, 0, 0);
+    // Buttons keep their ideal widths; where they do not fit they run past the trailing edge
+    // instead of widening the whole pane.
+    m_actionLayout->setSizeConstraint(QLayout::SetNoConstraint);
+    m_actions->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    m_actions->setFixedHeight(kActionTopSpace + kButtonHeight);
     m_actionLayout->setSpacing(kActionSpacing);
     const auto shape = DrawerHoverButtonStyle::roundedRectangle(kButtonCornerRadius);
     const double detailSize = detailFontSize(m_panelFontSize);

@@ -3,11 +3,11 @@
 // earlier URL.
 #include "Services/Finder/FinderDrawerThumbnailService.hpp"
 #include "Views/Finder/FileList/FinderDrawerIconFactory.hpp"
+#include "Quaymark/Views/Finder/Preview/FinderDrawerColourThumbnails.hpp"
 #include "Views/Trash/TrashDrawerFileIcon.hpp"
 
 #include <QDir>
 #include <QFile>
-#include <QSemaphore>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -21,27 +21,6 @@ using namespace quaymark;
 namespace {
 
 constexpr int kTrashIconWaitMs = 30000;
-
-// One colour per file name ("blue.png" is blue); other names have no picture. Holds its calls
-// while asked to.
-class TrashIconColourThumbnails final : public platform::Thumbnails {
-public:
-    std::optional<QImage> thumbnail(const QString& path, QSize size) override
-    {
-        calls.fetch_add(1);
-        if (held)
-            gate.acquire();
-        const QString name = QFileInfo(path).completeBaseName();
-        if (!QColor::isValidColorName(name))
-            return std::nullopt;
-        QImage image(size, QImage::Format_ARGB32);
-        image.fill(QColor::fromString(name));
-        return image;
-    }
-    std::atomic_int calls = 0;
-    std::atomic_bool held = false;
-    QSemaphore gate;
-};
 
 class TrashDrawerFileIconTest : public ::testing::Test {
 protected:
@@ -83,7 +62,7 @@ protected:
     bool waitUntil(const std::function<bool()>& condition) { return QTest::qWaitFor(condition, kTrashIconWaitMs); }
 
     QTemporaryDir folder;
-    std::shared_ptr<TrashIconColourThumbnails> backend = std::make_shared<TrashIconColourThumbnails>();
+    std::shared_ptr<FinderDrawerColourThumbnails> backend = std::make_shared<FinderDrawerColourThumbnails>();
     FinderDrawerThumbnailService service{backend};
     FinderDrawerIconFactory icons;
 };

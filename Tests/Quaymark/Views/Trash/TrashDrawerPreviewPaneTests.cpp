@@ -145,6 +145,8 @@ TEST(TrashDrawerPreviewPane, DeletingAsksFirstThenConfirmsOrCancels)
     EXPECT_EQ(pane.confirmation()->confirmButton()->button()->text(), QStringLiteral("Delete Permanently"));
     EXPECT_EQ(pane.confirmation()->cancelButton()->size(), QSize(34, 30));
     EXPECT_EQ(pane.confirmation()->x(), pane.putBackButton()->geometry().right() + 1 + 8) << "in the icon's place";
+    EXPECT_EQ(pane.scrollArea()->widget()->width(), pane.scrollArea()->viewport()->width())
+        << "a wide strip does not widen the pane";
 
     QTest::mouseClick(pane.confirmation()->cancelButton()->button(), Qt::LeftButton);
     EXPECT_EQ(cancelled.count(), 1);
@@ -184,10 +186,12 @@ TEST(TrashDrawerPreviewPane, WhileBusyNoClickActs)
     QTest::mouseClick(pane.confirmation()->confirmButton()->button(), Qt::LeftButton);
     EXPECT_EQ(restored.count() + asked.count() + cancelled.count() + confirmed.count(), 0);
     EXPECT_FALSE(pane.confirmation()->confirmButton()->button()->isEnabled());
+    EXPECT_NE(pane.putBackButton()->graphicsEffect(), nullptr) << "dimmed while busy";
 
     pane.setBusy(false);
     QTest::mouseClick(pane.confirmation()->confirmButton()->button(), Qt::LeftButton);
     EXPECT_EQ(confirmed.count(), 1) << "enabled again once the action ended";
+    EXPECT_EQ(pane.putBackButton()->graphicsEffect(), nullptr);
 }
 
 TEST(TrashDrawerPreviewPane, TheThumbnailStaysWithinItsBoundsAndTheContentScrollsWithoutABar)

@@ -2,6 +2,7 @@
 // setting the picture, the frame around the picture itself, and the fanned stack of a selection.
 #include "Services/Finder/FinderDrawerThumbnailService.hpp"
 #include "Views/Finder/FileList/FinderDrawerIconFactory.hpp"
+#include "Quaymark/Views/Finder/Preview/FinderDrawerColourThumbnails.hpp"
 #include "Views/Finder/Preview/FinderDrawerThumbnailView.hpp"
 
 #include <QDir>
@@ -24,26 +25,7 @@ namespace {
 
 constexpr int kViewWaitMs = 30000;
 
-// A picture of one colour per file name ("green.png" is the named green, 0x008000); holds its
-// calls while asked to.
-class ColourThumbnails final : public platform::Thumbnails {
-public:
-    std::optional<QImage> thumbnail(const QString& path, QSize size) override
-    {
-        calls.fetch_add(1);
-        if (held)
-            gate.acquire();
-        const QString name = QFileInfo(path).completeBaseName();
-        if (!QColor::isValidColorName(name))
-            return std::nullopt;
-        QImage image(size.width(), size.height() / 2, QImage::Format_ARGB32);
-        image.fill(QColor::fromString(name));
-        return image;
-    }
-    std::atomic_int calls = 0;
-    std::atomic_bool held = false;
-    QSemaphore gate;
-};
+using ColourThumbnails = FinderDrawerColourThumbnails;
 
 class FinderDrawerThumbnailViewTest : public ::testing::Test {
 protected:
