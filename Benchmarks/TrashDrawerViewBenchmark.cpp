@@ -27,7 +27,7 @@ QList<TrashItem> trashDrawerBenchItems(int generation)
         item.name = QStringLiteral("Trashed document %1-%2.txt").arg(generation).arg(i);
         item.url = QUrl::fromLocalFile(QStringLiteral("/bench/Trash/files/") + item.name);
         item.bytes = 1000 + i;
-        item.modificationDate = QDateTime::fromSecsSinceEpoch(1'700'000'000 + i, QTimeZone::UTC);
+        item.modificationDate = QDateTime::fromSecsSinceEpoch(1'700'000'000 + i, Qt::UTC);
         items.append(item);
     }
     return items;

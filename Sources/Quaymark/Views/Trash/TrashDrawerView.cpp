@@ -9,6 +9,8 @@
 #include "Support/Trash/EmptyTrashIconProvider.hpp"
 #include "Support/Trash/TrashIconProvider.hpp"
 #include "Support/Widgets/SkeletonViews.hpp"
+#include "Support/Panel/DrawerFilledButton.hpp"
+#include "Views/Panel/QuickToolPermissionView.hpp"
 #include "Views/Trash/TrashDrawerFileList.hpp"
 #include "Views/Trash/TrashDrawerFileRow.hpp"
 #include "Views/Trash/TrashDrawerPreviewPane.hpp"
@@ -21,7 +23,6 @@
 #include <QLabel>
 #include <QPainter>
 #include <QProgressBar>
-#include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStackedLayout>
@@ -89,8 +90,8 @@ TrashDrawerView::TrashDrawerView(TrashDrawerModel& model, AppState& state, Sched
     if (!m_actions.isMouseButtonDown)
         m_actions.isMouseButtonDown = [] { return QGuiApplication::mouseButtons() != Qt::NoButton; };
     buildFaces();
-    connect(&m_model, &TrashDrawerModel::changed, this, [this] { render(); });
-    render();
+    connect(&m_model, &TrashDrawerModel::changed, this, [this] { present(); });
+    present();
 }
 
 TrashDrawerView::~TrashDrawerView() = default;
@@ -113,35 +114,7 @@ QWidget* TrashDrawerView::buildCard()
 {
     auto* card = new QWidget;
     auto* layout = new QVBoxLayout(card);
-    layout->setContentsMargins(24, 24, 24, 24);
-    layout->setSpacing(12);
-    layout->addStretch();
-    m_cardIcon = new QLabel(card);
-    m_cardIcon->setAlignment(Qt::AlignCenter);
-    m_cardTitle = new QLabel(card);
-    m_cardTitle->setAlignment(Qt::AlignCenter);
-    m_cardTitle->setFont(trashDrawerFont(titleFontSize(m_panelFontSize.value()), QFont::DemiBold));
-    m_cardMessage = new QLabel(card);
-    m_cardMessage->setAlignment(Qt::AlignCenter);
-    m_cardMessage->setWordWrap(true);
-    m_cardMessage->setFont(trashDrawerFont(secondaryFontSize(m_panelFontSize.value())));
-    trashDrawerSetColor(m_cardMessage, QuaymarkThemeColors::secondaryText());
-    auto* button = new QPushButton(QuaymarkL10n::string(QStringLiteral("permission.card.enable"), QStringLiteral("Enable")), card);
-    button->setFocusPolicy(Qt::NoFocus);
-    connect(button, &QPushButton::clicked, this, [this] {
-        if (m_model.showsFinderPermission()) {
-            if (m_actions.showFinderDrawer)
-                m_actions.showFinderDrawer(m_model.finderPermissionLinkURL());
-        } else {
-            m_state.requestTrashDetailsPermission();
-        }
-    });
-    m_cardButton = button;
-    layout->addWidget(m_cardIcon);
-    layout->addWidget(m_cardTitle);
-    layout->addWidget(m_cardMessage);
-    layout->addWidget(button, 0, Qt::AlignHCenter);
-    layout->addStretch();
+    layout->setContentsMargins(0, 0, 0, 0);
     return card;
 }
 
@@ -378,7 +351,7 @@ std::optional<QString> TrashDrawerView::retargetedPreview(const std::optional<QS
     return current[position].id();
 }
 
-void TrashDrawerView::render()
+void TrashDrawerView::present()
 {
     const Face shown = face();
     if (shown == Face::browser) {
@@ -394,24 +367,59 @@ void TrashDrawerView::render()
 
 void TrashDrawerView::renderCard()
 {
+    // The card keeps no state: it is made anew whenever what it shows changes.
     const bool finder = m_model.showsFinderPermission();
+    const std::optional<QUrl>& url = m_model.finderPermissionLinkURL();
+    const bool full = trashHasItems();
+    const QString key = finder ? QStringLiteral("finder:") + (url ? url->toString() : QString()) : QStringLiteral("trash:%1").arg(full);
+    if (m_cardView && key == m_cardKey)
+        return;
+    m_cardKey = key;
+    delete m_cardView;
+    const double fontSize = m_panelFontSize.value();
+    auto* icon = new QLabel;
+    icon->setFixedSize(26, 26);
+    QString title;
+    QString message;
+    std::optional<QImage> largeIcon;
+    std::function<void()> action;
     if (finder) {
-        const std::optional<QUrl>& url = m_model.finderPermissionLinkURL();
-        m_cardTitle->setText(url ? QFileInfo(url->toLocalFile()).fileName()
-                                 : QuaymarkL10n::string(QStringLiteral("shortcut.drawer.finder"), QStringLiteral("Dizad Ezozer")));
-        const bool isFile = url && !QFileInfo(url->toLocalFile()).isDir();
-        m_cardMessage->setText(isFile ? QuaymarkL10n::string(QStringLiteral("permission.filePreview.description"),
-                                                             QStringLiteral("Preview files, view details, and organize quickly"))
-                                      : QuaymarkL10n::string(QStringLiteral("settings.shortcuts.finder.description"),
-                                                             QStringLiteral("Find files faster with better context menus and file actions")));
-        m_cardIcon->setPixmap(QuaymarkIcons::pixmap(QStringLiteral("folder"), 26, QuaymarkSystemColors::label().resolve(),
-                                                    devicePixelRatioF()));
+        const QFileInfo info(url ? url->toLocalFile() : QString());
+        title = url ? info.fileName()
+                    : QuaymarkL10n::string(QStringLiteral("shortcut.drawer.finder"), QStringLiteral("Dizad Ezozer"));
+        message = url && !info.isDir() ? QuaymarkL10n::string(QStringLiteral("permission.filePreview.description"),
+                                                              QStringLiteral("Preview files, view details, and organize quickly"))
+                                       : QuaymarkL10n::string(QStringLiteral("settings.shortcuts.finder.description"),
+                                                              QStringLiteral("Find files faster with better context menus and file actions"));
+        icon->setPixmap(QuaymarkIcons::pixmap(url && !info.isDir() ? QStringLiteral("doc") : QStringLiteral("folder"), 22,
+                                              QuaymarkSystemColors::label().resolve(), devicePixelRatioF()));
+        icon->setAlignment(Qt::AlignCenter);
+        action = [this] {
+            if (m_actions.showFinderDrawer)
+                m_actions.showFinderDrawer(m_model.finderPermissionLinkURL());
+        };
     } else {
-        m_cardTitle->setText(QuaymarkL10n::string(QStringLiteral("trash.shortcut.title"), QStringLiteral("Quick Trash")));
-        m_cardMessage->setText(QuaymarkL10n::string(QStringLiteral("settings.shortcuts.trash.description"),
-                                                    QStringLiteral("Preview deleted files, put them back, or empty the Trash")));
-        m_cardIcon->setPixmap(trashDrawerIcon(trashHasItems()));
+        title = QuaymarkL10n::string(QStringLiteral("trash.shortcut.title"), QStringLiteral("Quick Trash"));
+        message = QuaymarkL10n::string(QStringLiteral("settings.shortcuts.trash.description"),
+                                       QStringLiteral("Preview deleted files, put them back, or empty the Trash"));
+        icon->setPixmap(trashDrawerIcon(full));
+        const QIcon& trashIcon = full ? TrashIconProvider::fullTrashIcon() : TrashIconProvider::emptyTrashIcon();
+        if (!trashIcon.isNull())
+            largeIcon = trashIcon.pixmap(QuickToolPermissionView::kLargeIconSide, QuickToolPermissionView::kLargeIconSide).toImage();
+        action = [this] { m_state.requestTrashDetailsPermission(); };
     }
+    m_cardView = new QuickToolPermissionView(title, message, largeIcon, fontSize, icon, std::move(action), m_card);
+    m_card->layout()->addWidget(m_cardView);
+}
+
+QuickToolPermissionView* TrashDrawerView::permissionCard() const
+{
+    return m_cardView;
+}
+
+QWidget* TrashDrawerView::permissionCardButton() const
+{
+    return m_cardView ? m_cardView->enableButton()->button() : nullptr;
 }
 
 void TrashDrawerView::renderHeader()

@@ -5,6 +5,7 @@
 #include "Persistence/QuaymarkSetting.hpp"
 
 #include <QList>
+#include <QPointer>
 #include <QUrl>
 #include <QWidget>
 
@@ -20,6 +21,7 @@ namespace quaymark {
 
 class AppState;
 class DrawerHoverButton;
+class QuickToolPermissionView;
 class SkeletonRows;
 class TrashDrawerFileList;
 class TrashDrawerModel;
@@ -78,7 +80,8 @@ public:
     TrashInlineConfirmation* emptyConfirmation() const { return m_confirmation; }
     QWidget* progressIndicator() const { return m_progress; }
     QWidget* retryButton() const { return m_retry; }
-    QWidget* permissionCardButton() const { return m_cardButton; }
+    QWidget* permissionCardButton() const;
+    QuickToolPermissionView* permissionCard() const;
     TrashDrawerFileList* fileList() const { return m_list; }
     QScrollArea* listScrollArea() const { return m_scroll; }
     TrashDrawerPreviewPane* previewPane() const { return m_pane; }
@@ -94,7 +97,7 @@ private:
     QWidget* buildBrowser();
     QWidget* buildHeader();
     QWidget* buildContent();
-    void render();
+    void present();
     void renderCard();
     void renderHeader();
     void renderList();
@@ -115,10 +118,8 @@ private:
 
     QStackedLayout* m_faces = nullptr;
     QWidget* m_card = nullptr;
-    QLabel* m_cardIcon = nullptr;
-    QLabel* m_cardTitle = nullptr;
-    QLabel* m_cardMessage = nullptr;
-    QWidget* m_cardButton = nullptr;
+    QPointer<QuickToolPermissionView> m_cardView;
+    QString m_cardKey;
     QWidget* m_browser = nullptr;
     QLabel* m_icon = nullptr;
     QLabel* m_title = nullptr;

@@ -271,6 +271,7 @@ TEST(TrashDrawerModel, PutBackNeedsNoConfirmationAndSkipsAVanishedItem)
 
     m.model->restore(item("a"));
     EXPECT_FALSE(m.model->confirmation()) << "acting withdraws the confirmation";
+    m.nextRead = TrashItemsReadResult::items({});
     m.runJobs();
     EXPECT_EQ(m.actions, QStringList{"restore:a"});
     EXPECT_TRUE(m.model->items().isEmpty());
