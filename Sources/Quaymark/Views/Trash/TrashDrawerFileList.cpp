@@ -14,6 +14,15 @@ TrashDrawerFileList::TrashDrawerFileList(QScrollArea& scrollArea, QWidget* paren
 {
     setMouseTracking(true);
     connect(m_scrollArea.verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { buildVisibleRows(); });
+    // A taller viewport shows more rows.
+    m_scrollArea.viewport()->installEventFilter(this);
+}
+
+bool TrashDrawerFileList::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_scrollArea.viewport() && event->type() == QEvent::Resize)
+        buildVisibleRows();
+    return QWidget::eventFilter(watched, event);
 }
 
 std::optional<int> TrashDrawerFileList::rowIndex(double y, qsizetype count)

@@ -23,7 +23,7 @@ public:
     static constexpr int kRowHeight = 30;
     static constexpr int kBottomPadding = 80;
     // Rows built beyond the visible ones, above and below.
-    static constexpr int kRowsBuiltAhead = 8;
+    static constexpr int kRowsBuiltAhead = 2;
 
     explicit TrashDrawerFileList(QScrollArea& scrollArea, QWidget* parent = nullptr);
 
@@ -47,6 +47,7 @@ Q_SIGNALS:
     void hoveredIDChanged(const std::optional<QString>& id);
 
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void leaveEvent(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;

@@ -65,9 +65,16 @@ QPixmap trashDrawerIcon(bool full)
     return frame;
 }
 
+// The primary colour at 8 %, one point across.
 class TrashDrawerHairline final : public QWidget {
 public:
-    explicit TrashDrawerHairline(QWidget* parent) : QWidget(parent) { setFixedHeight(1); }
+    TrashDrawerHairline(Qt::Orientation orientation, QWidget* parent) : QWidget(parent)
+    {
+        if (orientation == Qt::Horizontal)
+            setFixedHeight(1);
+        else
+            setFixedWidth(1);
+    }
 
 protected:
     void paintEvent(QPaintEvent*) override
@@ -125,7 +132,7 @@ QWidget* TrashDrawerView::buildBrowser()
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(buildHeader());
-    layout->addWidget(new TrashDrawerHairline(browser));
+    layout->addWidget(new TrashDrawerHairline(Qt::Horizontal, browser));
     layout->addWidget(buildContent(), 1);
     return browser;
 }
@@ -267,9 +274,7 @@ QWidget* TrashDrawerView::buildContent()
     m_list = new TrashDrawerFileList(*m_scroll);
     m_scroll->setWidget(m_list);
     connect(m_list, &TrashDrawerFileList::hoveredIDChanged, this, [this](const std::optional<QString>& id) { hovered(id); });
-    auto* divider = new QFrame(m_listArea);
-    divider->setFrameShape(QFrame::VLine);
-    divider->setFixedWidth(1);
+    auto* divider = new TrashDrawerHairline(Qt::Vertical, m_listArea);
     m_pane = new TrashDrawerPreviewPane(TrashItem{}, fontSize, m_listArea);
     connect(m_pane, &TrashDrawerPreviewPane::restoreRequested, this, [this](const TrashItem& item) { m_model.restore(item); });
     connect(m_pane, &TrashDrawerPreviewPane::deleteAsked, this,
@@ -280,6 +285,8 @@ QWidget* TrashDrawerView::buildContent()
     listRow->addWidget(divider);
     listRow->addWidget(m_pane, 1);
 
+    // The narrow layouts do not take the list's width: a hidden page sets no minimum.
+    m_listArea->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     m_content->addWidget(loading);
     m_content->addWidget(m_failed);
     m_content->addWidget(m_cleared);
