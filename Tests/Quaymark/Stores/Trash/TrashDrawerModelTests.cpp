@@ -377,3 +377,40 @@ TEST(TrashDrawerModel, FirstShowOfAnUnavailableTrashShowsThePermissionLayoutAtOn
 }
 
 } // namespace trash_drawer_model_test
+
+namespace trash_drawer_model_test {
+
+// What the central state asks of the Trash drawer.
+class CountingTrashDrawer final : public TrashDrawerSeam {
+public:
+    bool visible = false;
+    int refreshes = 0;
+    bool isVisible() const override { return visible; }
+    void show() override {}
+    void pauseAndHide() override {}
+    void refreshContent() override { ++refreshes; }
+};
+
+TEST(TrashDrawerModel, ANewSummaryReadsTheShownDrawerAgain)
+{
+    Harness h;
+    auto drawer = std::make_shared<CountingTrashDrawer>();
+    h.beforeCreate = [&](AppState::Environment& env) { env.seams.trashDrawer = drawer; };
+    AppState& state = h.create();
+    for (const bool visible : {false, true}) {
+        drawer->visible = visible;
+        drawer->refreshes = 0;
+        state.refreshTrashInfo();
+        ASSERT_EQ(h.reads->trashReads.size(), 1u);
+        std::exchange(h.reads->trashReads, {})[0]({TrashInfo{visible ? 4 : 3, 40}});
+        EXPECT_EQ(drawer->refreshes, visible ? 1 : 0);
+    }
+    // A failed read publishes nothing: the list is not read again for it.
+    state.refreshTrashInfo();
+    BackgroundReadsSeam::TrashRead failed;
+    failed.failed = true;
+    std::exchange(h.reads->trashReads, {})[0](failed);
+    EXPECT_EQ(drawer->refreshes, 1);
+}
+
+} // namespace trash_drawer_model_test
