@@ -21,6 +21,7 @@
 #include "App/AppStateWiring.hpp"
 #include "App/Conversations/ConversationActions.hpp"
 #include "App/Trash/TrashDrawerPresence.hpp"
+#include "App/Trash/TrashDrawerWiring.hpp"
 #include "App/TabHistory/HistoryMenuWiring.hpp"
 #include "App/DockTiles/DockTileMenusWiring.hpp"
 #include "App/TabPreviews/BrowserTabPreviewCacheSeam.hpp"
@@ -370,6 +371,7 @@ void AppDelegate::startServices()
     // The preview drawers start and park with the panel; their driver goes with the view.
     if (HoverDrawerInstances* drawers = m_mainPanel->hoverDrawers()) {
         m_appState->seams().trashDrawer = std::make_shared<TrashDrawerPresence>(drawers->trash());
+        TrashDrawerWiring::install(*drawers, *m_appState, m_scheduler);
         // The drawer's search-alias editor holds the drawer open while it is shown.
         ApplicationSearchAliasEditorWiring::install(drawers->application(), this);
         // The drawer's Uninstall opens the uninstall window over it.

@@ -14,13 +14,19 @@ bool TrashDrawerPresence::isVisible() const
 void TrashDrawerPresence::show()
 {
     if (m_drawer)
-        m_drawer->drawer().show(std::nullopt, true, false);
+        m_drawer->show();
 }
 
 void TrashDrawerPresence::pauseAndHide()
 {
     if (m_drawer)
         m_drawer->pauseAndHide();
+}
+
+void TrashDrawerPresence::refreshContent()
+{
+    if (m_drawer && m_drawer->content())
+        m_drawer->content()->refresh();
 }
 
 } // namespace quaymark

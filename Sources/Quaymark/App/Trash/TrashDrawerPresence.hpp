@@ -16,6 +16,7 @@ public:
     bool isVisible() const override;
     void show() override;
     void pauseAndHide() override;
+    void refreshContent() override;
 
 private:
     QPointer<TrashDrawerController> m_drawer;

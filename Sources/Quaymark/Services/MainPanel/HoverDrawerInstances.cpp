@@ -35,6 +35,17 @@ HoverDrawerInstances::HoverDrawerInstances(const HoverDrawerOwnerEnvironment& en
     m_application.pauseAndHideTrashDrawer = [this] { m_trash.pauseAndHide(); };
     m_application.closeFinderDrawer = [this] { m_finder.close(); };
     m_application.hideSettingsDrawer = [this] { m_settings.hidePanel(true, true); };
+    // Before the Trash drawer opens, the other drawers make way; the Finder drawer hands it a
+    // link's permission card.
+    m_trash.closeOtherDrawers = [this] {
+        m_application.closeForDrawerSwitch();
+        m_finder.close();
+        m_settings.hidePanel(true, true);
+        m_windowPreview.closeDrawer(true);
+        m_windowPreview.closeDrawer(false);
+        m_browserTabPreview.closeDrawer();
+    };
+    m_finder.showTrashFinderPermission = [this](const QUrl& link) { m_trash.showFinderPermission(link); };
     m_browserTabPreview.closeOtherDrawers = [this] {
         m_application.closeForDrawerSwitch();
         m_trash.pauseAndHide();

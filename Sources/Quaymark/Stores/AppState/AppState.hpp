@@ -200,6 +200,8 @@ public:
     const QList<MountedVolumeInfo>& mountedVolumes() const { return m_background.mountedVolumes; }
     const TrashInfo& trashInfo() const { return m_background.trashInfo; }
     bool isTrashInfoUnavailable() const { return m_background.isTrashInfoUnavailable; }
+    // The user's Trash "files" folder the summary reads.
+    const QString& trashDirectory() const { return m_env.trashDirectory; }
     const ShadowrocketInfo& shadowrocketInfo() const { return m_background.shadowrocketInfo; }
     const FullDiskAccessSnapshot& fullDiskAccessSnapshot() const { return m_background.fullDiskAccessSnapshot; }
     AutoQuitChoice defaultAutoQuitChoice() const { return m_autoQuit.defaultAutoQuitChoice; }
@@ -600,11 +602,16 @@ public:
     // Deletes what the Trash folders hold, off the main thread (only a permission request while
     // the summary is unavailable).
     void emptyTrash();
+    // The emptying itself, off the main thread within trashCommandTimeout; `done` hears its result
+    // on the main thread (not handled: the caller hands it to handleEmptyTrashResult).
+    void emptyTrashFolders(std::function<void(TrashCommandResult)> done);
     void handleEmptyTrashResult(TrashCommandResult result);
     // Reads the summary again once the Trash may be read.
     void requestTrashDetailsPermission();
     // Hides the Trash drawer and shows the Trash in the file manager.
     void openTrash();
+    // Activates the program and runs the alert modally, as the central state's own alerts.
+    int runAlert(QMessageBox& alert) { return runVisibleAlert(alert); }
 
     // ---- Shortcuts and the Dock row --------------------------------------------------------------
     // A click on a pinned shortcut: the Trash, an open tab showing the shortcut's page, or the

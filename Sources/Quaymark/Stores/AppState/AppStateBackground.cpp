@@ -77,6 +77,8 @@ void AppState::finishTrashRead(quint64 generation, const BackgroundReadsSeam::Tr
         m_background.isTrashInfoUnavailable = unavailable;
         if (changedInfo)
             Q_EMIT trashInfoChanged();
+        if (const auto& drawer = m_env.seams.trashDrawer; drawer && drawer->isVisible())
+            drawer->refreshContent();
     }
     if (m_tasks->trash.finish())
         refreshTrashInfoSoon();

@@ -195,6 +195,8 @@ public:
     virtual void show() = 0;
     // Stops the drawer's model and hides the drawer, animated, posting its close notification.
     virtual void pauseAndHide() = 0;
+    // Reads the drawer's list again (a new summary was published while it is shown).
+    virtual void refreshContent() {}
 };
 
 // The system Dock switch.

@@ -108,7 +108,8 @@ TEST_F(HoverDrawersStartupTest, TheSixDrawersHaveTheirConfigurations)
         // The Finder drawer sizes itself from its layout; the generic drawer keeps it in the room.
         const bool finder = QString::fromLatin1(row.id) == QStringLiteral("finder");
         EXPECT_EQ(c.width(200), finder ? 412 : 200) << "never wider than the room";
-        EXPECT_EQ(bool(c.adjustFrame), finder);
+        // The Finder and Trash drawers place their own frames.
+        EXPECT_EQ(bool(c.adjustFrame), finder || QString::fromLatin1(row.id) == QStringLiteral("trash"));
         EXPECT_EQ(c.minWidth, row.minWidth);
         EXPECT_EQ(c.minHeight, row.minHeight);
         EXPECT_EQ(c.defersFrameUpdatesWhileOpening, row.defers);

@@ -400,7 +400,23 @@ TEST_F(PanelProtectionTest, TheProgramsDrawersCloseWithThePanelAndAResizedFinder
     drawers->finder().focusedResizeProtectionFrame = QRectF(0, 0, 1440, 900);
     desktop->movePointer({700, 450});
     bool paused = false;
-    drawers->trash().pauseModel = [&] { paused = true; };
+    struct PausedContent final : TrashDrawerContent {
+        bool& paused;
+        explicit PausedContent(bool& p) : paused(p) {}
+        TrashDrawerLoadState loadState() const override { return TrashDrawerLoadState::loading; }
+        qsizetype itemCount() const override { return 0; }
+        bool showsPreview() const override { return false; }
+        bool showsFinderPermission() const override { return false; }
+        bool isBusy() const override { return false; }
+        bool hasConfirmation() const override { return false; }
+        void setVisible(bool) override {}
+        void prepareForFirstShow() override {}
+        void pause() override { paused = true; }
+        void refresh() override {}
+        void showTrashList() override {}
+        void showFinderPermissionCard(std::optional<QUrl>) override {}
+    } content(paused);
+    drawers->trash().setContent(&content, {});
 
     controller->hide(Reason::edgeHover(), false, false);
     for (auto* owner : drawers->owners())
@@ -413,6 +429,7 @@ TEST_F(PanelProtectionTest, TheProgramsDrawersCloseWithThePanelAndAResizedFinder
     controller->hide(Reason::edgeHover(), false, false);
     EXPECT_FALSE(drawers->finder().isVisible());
     EXPECT_FALSE(drawers->finder().focusedResizeProtectionFrame);
+    drawers->trash().setContent(nullptr, {});
 }
 
 // --- the gesture-opened application drawer ---------------------------------------------------

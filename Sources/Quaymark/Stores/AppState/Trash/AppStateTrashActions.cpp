@@ -18,10 +18,18 @@ void AppState::emptyTrash()
         requestTrashDetailsPermission();
         return;
     }
+    const QPointer<AppState> self(this);
+    emptyTrashFolders([self](TrashCommandResult result) {
+        if (self)
+            self->handleEmptyTrashResult(result);
+    });
+}
+
+void AppState::emptyTrashFolders(std::function<void(TrashCommandResult)> done)
+{
     // The same folders the summary counts: the volumes' Trash folders only with Full Disk Access.
     const bool includesVolumeTrashes =
         m_background.fullDiskAccessSnapshot.effectiveState == FullDiskAccessEffectiveState::effective;
-    const QPointer<AppState> self(this);
     runOffMainThread(
         [volumes = m_env.volumes, includesVolumeTrashes, userTrash = m_env.trashDirectory] {
             QStringList roots;
@@ -32,10 +40,7 @@ void AppState::emptyTrash()
             const QStringList folders = TrashService::directories(includesVolumeTrashes, roots, userTrash);
             return TrashService::empty(folders, trashCommandTimeout, SystemClock::shared());
         },
-        [self](TrashCommandResult result) {
-            if (self)
-                self->handleEmptyTrashResult(result);
-        });
+        [done = std::move(done)](TrashCommandResult result) { done(result); });
 }
 
 void AppState::handleEmptyTrashResult(TrashCommandResult result)

@@ -1,0 +1,37 @@
+#include "App/Trash/TrashDrawerWiring.hpp"
+
+#include "Services/MainPanel/HoverDrawerInstances.hpp"
+#include "Services/Trash/TrashShortcut.hpp"
+#include "Stores/AppState/AppState.hpp"
+#include "Stores/Trash/TrashDrawerModel.hpp"
+#include "Support/RunningAppsList/QuaymarkDragSession.hpp"
+#include "Views/Trash/TrashDrawerView.hpp"
+
+#include <QPointer>
+
+namespace quaymark {
+
+TrashDrawerModel& TrashDrawerWiring::install(HoverDrawerInstances& drawers, AppState& state, Scheduler& scheduler)
+{
+    TrashDrawerController& controller = drawers.trash();
+    TrashDrawerModel::Services services;
+    services.scheduler = &scheduler;
+    auto* model = new TrashDrawerModel(state, std::move(services), &controller);
+    const QPointer<AppState> guarded(&state);
+    controller.isTrashShown = [guarded] {
+        return guarded && guarded->settings().showTrash && !guarded->uncommonShortcutIDs().contains(TrashShortcut::id);
+    };
+    controller.isApplicationDragActive = [] { return QuaymarkDragSession::shared().launchpadAppPayload().has_value(); };
+    controller.setContent(model, [model, &controller, &drawers, &scheduler] {
+        TrashDrawerView::Actions actions;
+        actions.close = [&controller] { controller.close(); };
+        actions.showFinderDrawer = [&controller, &drawers](std::optional<QUrl> link) {
+            controller.close();
+            drawers.finder().requestShow(std::nullopt, std::move(link));
+        };
+        return new TrashDrawerView(*model, model->state(), scheduler, std::move(actions));
+    });
+    return *model;
+}
+
+} // namespace quaymark

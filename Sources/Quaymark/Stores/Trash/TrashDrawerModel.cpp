@@ -1,0 +1,358 @@
+#include "Stores/Trash/TrashDrawerModel.hpp"
+
+#include "Diagnostics/QuaymarkDiagnostics.hpp"
+#include "Localization/QuaymarkL10n.hpp"
+#include "Services/Permissions/PermissionFlowCoordinator.hpp"
+#include "Stores/AppState/AppState.hpp"
+#include "Support/Formatting.hpp"
+#include "Support/Style/QuaymarkWindowStyle.hpp"
+
+#include <QPointer>
+
+#include <algorithm>
+#include <limits>
+
+namespace quaymark {
+
+Duration TrashDrawerModel::defaultCommandTimeout()
+{
+    return AppState::trashCommandTimeout + seconds(5);
+}
+
+TrashDrawerModel::TrashDrawerModel(AppState& state, QObject* parent) : TrashDrawerModel(state, Services(), parent) {}
+
+TrashDrawerModel::TrashDrawerModel(AppState& state, Services services, QObject* parent)
+    : QObject(parent), m_state(state), m_services(std::move(services))
+{
+    Services defaults = defaultServices(state);
+    auto fill = [](auto& entry, auto& fallback) {
+        if (!entry)
+            entry = std::move(fallback);
+    };
+    fill(m_services.items, defaults.items);
+    fill(m_services.restore, defaults.restore);
+    fill(m_services.deletePermanently, defaults.deletePermanently);
+    fill(m_services.emptyTrash, defaults.emptyTrash);
+    fill(m_services.background, defaults.background);
+    fill(m_services.fullDiskAccessSnapshot, defaults.fullDiskAccessSnapshot);
+    fill(m_services.permissions, defaults.permissions);
+    fill(m_services.showFailure, defaults.showFailure);
+    if (!m_services.permissionFlow)
+        m_services.permissionFlow = state.permissionFlow();
+    if (!m_services.scheduler) {
+        m_ownScheduler = std::make_unique<QtScheduler>();
+        m_services.scheduler = m_ownScheduler.get();
+    }
+    if (!m_services.commandTimeout)
+        m_services.commandTimeout = defaultCommandTimeout();
+}
+
+TrashDrawerModel::~TrashDrawerModel()
+{
+    m_commandTimeout.cancel();
+}
+
+bool TrashDrawerModel::showsPreview() const
+{
+    if (m_showsFinderPermission)
+        return false;
+    switch (m_loadState) {
+    case LoadState::unavailable:
+    case LoadState::failed:
+        return false;
+    case LoadState::loading:
+        return m_state.trashInfo().itemCount > 0;
+    case LoadState::ready:
+        return !m_items.isEmpty();
+    }
+    return false;
+}
+
+std::optional<QString> TrashDrawerModel::summaryText() const
+{
+    qint64 total = 0;
+    for (const TrashItem& item : m_items) {
+        if (!item.bytes || *item.bytes < 0 || *item.bytes > std::numeric_limits<qint64>::max() - total)
+            return std::nullopt;
+        total += *item.bytes;
+    }
+    return Formatting::byteCount(total);
+}
+
+void TrashDrawerModel::notifyContentChanged()
+{
+    if (contentDidChange)
+        contentDidChange();
+}
+
+void TrashDrawerModel::setItems(QList<TrashItem> items)
+{
+    m_items = std::move(items);
+    notifyContentChanged();
+    Q_EMIT changed();
+}
+
+void TrashDrawerModel::setLoadState(LoadState state)
+{
+    m_loadState = state;
+    notifyContentChanged();
+    Q_EMIT changed();
+}
+
+void TrashDrawerModel::setBusy(bool busy)
+{
+    if (m_isBusy == busy)
+        return;
+    m_isBusy = busy;
+    Q_EMIT changed();
+}
+
+void TrashDrawerModel::setConfirmation(std::optional<Confirmation> confirmation)
+{
+    if (m_confirmation == confirmation)
+        return;
+    m_confirmation = std::move(confirmation);
+    Q_EMIT changed();
+}
+
+void TrashDrawerModel::showTrashList()
+{
+    m_showsFinderPermission = false;
+    notifyContentChanged();
+    Q_EMIT changed();
+}
+
+void TrashDrawerModel::showFinderPermissionCard(std::optional<QUrl> linkFolderURL)
+{
+    m_finderPermissionLinkURL = std::move(linkFolderURL);
+    m_showsFinderPermission = true;
+    notifyContentChanged();
+    Q_EMIT changed();
+}
+
+void TrashDrawerModel::prepareForFirstShow()
+{
+    if (m_loadState == LoadState::loading && m_state.isTrashInfoUnavailable())
+        setLoadState(LoadState::unavailable);
+}
+
+void TrashDrawerModel::cancelRead()
+{
+    // The read itself runs to its end in the background; its answer no longer matches.
+    m_isReading = false;
+    ++m_readGeneration;
+}
+
+void TrashDrawerModel::pause()
+{
+    m_isVisible = false;
+    setConfirmation(std::nullopt);
+    cancelRead();
+}
+
+void TrashDrawerModel::refresh()
+{
+    if (!m_isVisible || m_isBusy || m_isReading)
+        return;
+    const FullDiskAccessSnapshot snapshot = m_services.fullDiskAccessSnapshot();
+    m_isReading = true;
+    const quint64 generation = ++m_readGeneration;
+    const QPointer<TrashDrawerModel> self(this);
+    m_services.background([read = m_services.items, snapshot, self, generation]() -> std::function<void()> {
+        TrashItemsReadResult result = read(snapshot);
+        return [self, generation, result = std::move(result)] {
+            if (!self || !self->m_isReading || self->m_readGeneration != generation)
+                return;
+            self->m_isReading = false;
+            self->applyRead(result);
+        };
+    });
+}
+
+void TrashDrawerModel::applyRead(const TrashItemsReadResult& result)
+{
+    if (const QList<TrashItem>* list = result.list()) {
+        if (*list != m_items)
+            setItems(*list);
+        if (m_loadState != LoadState::ready)
+            setLoadState(LoadState::ready);
+        if (m_confirmation && m_confirmation->kind == Confirmation::Kind::item) {
+            const QString id = m_confirmation->itemID;
+            if (std::none_of(list->begin(), list->end(), [&](const TrashItem& item) { return item.id() == id; }))
+                setConfirmation(std::nullopt);
+        }
+        if (list->isEmpty())
+            setConfirmation(std::nullopt);
+        return;
+    }
+    setLoadState(result.isUnavailable() ? LoadState::unavailable : LoadState::failed);
+    setConfirmation(std::nullopt);
+}
+
+void TrashDrawerModel::requestPermissions(Operation operation, const QString& featureKey, const QString& featureDefault,
+                                          QList<QuaymarkPermission> permissions, bool automaticResume,
+                                          std::function<void(std::shared_ptr<PermissionActionContext>)> action)
+{
+    (void)operation;
+    auto context = PermissionActionContext::make();
+    const QPointer<TrashDrawerModel> self(this);
+    auto guarded = [self, action = std::move(action), context] {
+        if (self)
+            action(context);
+    };
+    const std::shared_ptr<PermissionFlowCoordinator>& flow = m_services.permissionFlow;
+    if (!flow) {
+        guarded();
+        return;
+    }
+    PermissionActionRequest request;
+    request.context = context;
+    request.featureName = QuaymarkL10n::string(featureKey, featureDefault);
+    request.permissions = std::move(permissions);
+    request.resumePolicy = automaticResume ? PermissionResumePolicy::automaticOnce : PermissionResumePolicy::manualRetry;
+    request.presentationContext = QuaymarkWindowPresentationContext::of(QuaymarkWindowStyle::interactionScreen());
+    request.isStillValid = [] { return true; };
+    request.onBlocked = [] {};
+    request.action = std::move(guarded);
+    flow->setPendingRequest(std::move(request));
+    flow->refresh(true, PermissionFlowCoordinator::CheckIntent::initialAction, std::nullopt);
+}
+
+void TrashDrawerModel::emptyTrash()
+{
+    if (m_isBusy || m_confirmation != Confirmation::all())
+        return;
+    setConfirmation(std::nullopt);
+    requestPermissions(Operation::emptyTrash, QStringLiteral("trash.empty.help"), QStringLiteral("Empty Trash"),
+                       m_services.permissions(Operation::emptyTrash), false,
+                       [this](const std::shared_ptr<PermissionActionContext>&) { performEmptyTrash(); });
+}
+
+void TrashDrawerModel::armCommandTimeout(quint64 command, std::function<void()> onTimeout)
+{
+    const QPointer<TrashDrawerModel> self(this);
+    m_commandTimeout = ScheduledTask(
+        m_services.scheduler, m_services.scheduler->after(*m_services.commandTimeout, this,
+                                                          [self, command, onTimeout = std::move(onTimeout)] {
+                                                              if (self && self->m_isBusy && self->m_commandGeneration == command) {
+                                                                  QuaymarkDiagnostics::error(
+                                                                      QStringLiteral("A Trash command did not answer in time"));
+                                                                  onTimeout();
+                                                              }
+                                                          }));
+}
+
+void TrashDrawerModel::performEmptyTrash()
+{
+    if (m_isBusy)
+        return;
+    cancelRead();
+    setBusy(true);
+    const quint64 command = ++m_commandGeneration;
+    armCommandTimeout(command, [this, command] { finishEmptyTrash(command, TrashCommandResult::failed); });
+    const QPointer<TrashDrawerModel> self(this);
+    m_services.emptyTrash([self, command](TrashCommandResult result) {
+        if (self)
+            self->finishEmptyTrash(command, result);
+    });
+}
+
+void TrashDrawerModel::finishEmptyTrash(quint64 command, TrashCommandResult result)
+{
+    // A late answer of a command that already timed out is dropped.
+    if (!m_isBusy || command != m_commandGeneration)
+        return;
+    ++m_commandGeneration;
+    m_commandTimeout.cancel();
+    setBusy(false);
+    m_state.handleEmptyTrashResult(result);
+    if (result == TrashCommandResult::succeeded) {
+        setItems({});
+        setLoadState(LoadState::ready);
+    }
+    refresh();
+}
+
+void TrashDrawerModel::restore(const TrashItem& item)
+{
+    if (m_isBusy)
+        return;
+    requestPermissions(Operation::restore, QStringLiteral("trash.restore"), QStringLiteral("Put Back"),
+                       m_services.permissions(Operation::restore), true,
+                       [this, item](const std::shared_ptr<PermissionActionContext>&) { perform(item, true, nullptr); });
+}
+
+void TrashDrawerModel::deleteItem(const TrashItem& item)
+{
+    if (m_isBusy || !m_confirmation || !m_confirmation->isItem(item.id()))
+        return;
+    setConfirmation(std::nullopt);
+    requestPermissions(Operation::deletePermanently, QStringLiteral("trash.delete"), QStringLiteral("Delete Permanently"),
+                       m_services.permissions(Operation::deletePermanently), false,
+                       [this, item](std::shared_ptr<PermissionActionContext> context) { perform(item, false, std::move(context)); });
+}
+
+void TrashDrawerModel::perform(const TrashItem& item, bool restoring, std::shared_ptr<PermissionActionContext> context)
+{
+    (void)context;
+    if (m_isBusy || !m_items.contains(item))
+        return;
+    setConfirmation(std::nullopt);
+    cancelRead();
+    setBusy(true);
+    const quint64 command = ++m_commandGeneration;
+    armCommandTimeout(command, [this, command, item, restoring] {
+        finishAction(command, item, restoring, TrashItemActionResult::failed);
+    });
+    const QPointer<TrashDrawerModel> self(this);
+    auto act = restoring ? m_services.restore : m_services.deletePermanently;
+    m_services.background([act = std::move(act), item, self, command, restoring]() -> std::function<void()> {
+        const TrashItemActionResult result = act(item);
+        return [self, command, item, restoring, result] {
+            if (self)
+                self->finishAction(command, item, restoring, result);
+        };
+    });
+}
+
+void TrashDrawerModel::finishAction(quint64 command, const TrashItem& item, bool restoring, TrashItemActionResult result)
+{
+    if (!m_isBusy || command != m_commandGeneration)
+        return;
+    ++m_commandGeneration;
+    m_commandTimeout.cancel();
+    setBusy(false);
+    switch (result) {
+    case TrashItemActionResult::succeeded: {
+        QList<TrashItem> rest = m_items;
+        const QString id = item.id();
+        rest.removeIf([&](const TrashItem& entry) { return entry.id() == id; });
+        setItems(std::move(rest));
+        m_state.refreshTrashInfoSoon();
+        break;
+    }
+    case TrashItemActionResult::finderPermissionDenied:
+        m_state.requestTrashDetailsPermission();
+        break;
+    case TrashItemActionResult::accessibilityPermissionDenied:
+        requestPermissions(restoring ? Operation::restore : Operation::deletePermanently,
+                           restoring ? QStringLiteral("trash.restore") : QStringLiteral("trash.delete"),
+                           restoring ? QStringLiteral("Put Back") : QStringLiteral("Delete Permanently"),
+                           {QuaymarkPermission::accessibility()}, false,
+                           [this, restoring](const std::shared_ptr<PermissionActionContext>&) { showFailure(restoring); });
+        break;
+    // No privacy permission guards the files here: a refused access is a failure to show.
+    case TrashItemActionResult::fileAccessDenied:
+    case TrashItemActionResult::failed:
+        showFailure(restoring);
+        break;
+    }
+    refresh();
+}
+
+void TrashDrawerModel::showFailure(bool restoring)
+{
+    m_services.showFailure(restoring);
+}
+
+} // namespace quaymark

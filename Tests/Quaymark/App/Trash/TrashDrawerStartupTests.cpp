@@ -1,0 +1,217 @@
+// A click on the dock row's Trash tile in the started program opens the Trash drawer over the
+// user's Trash of 30 items: the list shows them in 30-point rows beside the preview, a row the
+// pointer rests on is previewed, Put Back and Delete Permanently act on the files, Empty Trash asks
+// inline first (Escape withdraws the question), and the reveal button opens the Trash folder.
+#include "Quaymark/App/DemoDesktopStartup.hpp"
+#include "Quaymark/App/OpenedURLCatcher.hpp"
+
+#include "Freedesktop/FreedesktopTrashInfo.hpp"
+#include "Platform/Workspace/InProcessHotKeys.hpp"
+#include "Services/DockTiles/UnifiedDockOrder.hpp"
+#include "Services/MainPanel/MainPanelServices.hpp"
+#include "Services/Panel/PanelController.hpp"
+#include "Services/Trash/TrashService.hpp"
+#include "Stores/Trash/TrashDrawerModel.hpp"
+#include "Support/Panel/DrawerFilledButton.hpp"
+#include "Support/Panel/DrawerHoverButton.hpp"
+#include "Views/MainPanel/PanelView.hpp"
+#include "Views/Panel/DockPanel.hpp"
+#include "Views/RunningAppsList/RunningAppsView.hpp"
+#include "Views/RunningAppsList/Tiles/HorizontalTileStrip.hpp"
+#include "Views/Trash/TrashDrawerFileList.hpp"
+#include "Views/Trash/TrashDrawerFileRow.hpp"
+#include "Views/Trash/TrashDrawerPreviewPane.hpp"
+#include "Views/Trash/TrashDrawerView.hpp"
+#include "Views/Trash/TrashInlineConfirmation.hpp"
+
+#include <QDir>
+#include <QFile>
+#include <QMouseEvent>
+#include <QScrollArea>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QThread>
+#include <QThreadPool>
+
+using namespace quaymark;
+using namespace std::chrono_literals;
+
+namespace trash_drawer_startup_test {
+
+constexpr int kItemCount = 30;
+
+void writeTrashFile(const QString& path, const QByteArray& bytes)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+QString itemName(int i)
+{
+    return QStringLiteral("file-%1.txt").arg(i, 2, 10, QLatin1Char('0'));
+}
+
+class TrashDrawerStartup : public DemoDesktopStartup {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(origin.isValid());
+        trashFiles = TrashService::userTrashDirectory();
+        ASSERT_TRUE(QDir::cleanPath(trashFiles).startsWith(QDir::cleanPath(QDir::tempPath())));
+        const QString info = QFileInfo(trashFiles).absolutePath() + "/info/";
+        for (int i = 0; i < kItemCount; ++i) {
+            writeTrashFile(trashFiles + "/" + itemName(i), QByteArray(100 + i, 'x'));
+            platform::FreedesktopTrashInfo record{origin.filePath(itemName(i)), QDateTime::currentDateTime()};
+            writeTrashFile(info + itemName(i) + ".trashinfo", record.format());
+        }
+        ASSERT_NO_FATAL_FAILURE(loadDemoDesktop());
+        desktop->setScheduler(&scheduler);
+        platform.hotKeys = std::make_shared<platform::InProcessHotKeys>();
+        startDelegate();
+        ASSERT_TRUE(delegate->didStart());
+        state = delegate->appState();
+        PanelController& panel = delegate->mainPanel()->panel();
+        if (!panel.isShown())
+            panel.toggleFromKeyboardShortcut();
+        ASSERT_TRUE(settleUntil([&] { return panel.isShown() && state->trashInfo().itemCount == kItemCount; }))
+            << state->trashInfo().itemCount;
+        auto* dock = dynamic_cast<DockPanel*>(panel.panel());
+        PanelView* view = dock ? dock->findChild<PanelView*>() : nullptr;
+        ASSERT_TRUE(view && view->tilesView() && view->tilesView()->tileStrip());
+        strip = view->tilesView()->tileStrip();
+        trash = &delegate->mainPanel()->hoverDrawers()->trash();
+        trash->drawer().animationsAllowed = [] { return false; };
+    }
+    void TearDown() override
+    {
+        QThreadPool::globalInstance()->waitForDone();
+        DemoDesktopStartup::TearDown();
+        QDir(QFileInfo(trashFiles).absolutePath()).removeRecursively();
+    }
+    void settle(Duration by)
+    {
+        QCoreApplication::processEvents();
+        scheduler.advance(by);
+        QCoreApplication::processEvents();
+    }
+    // Worker threads read and change the Trash: real time passes as well as the program's.
+    bool settleUntil(const std::function<bool()>& done)
+    {
+        for (int i = 0; i < 400 && !done(); ++i) {
+            settle(20ms);
+            QThread::msleep(5);
+        }
+        return done();
+    }
+    TrashDrawerView* view() const
+    {
+        auto* window = dynamic_cast<QWidget*>(trash->drawer().panel());
+        return window ? window->findChild<TrashDrawerView*>() : nullptr;
+    }
+    TrashDrawerModel* model() const { return dynamic_cast<TrashDrawerModel*>(trash->content()); }
+    void clickTrashTile()
+    {
+        const int index = int(strip->tileKeys().indexOf(UnifiedDockOrder::trashKey()));
+        ASSERT_GE(index, 0);
+        QTest::mouseClick(strip, Qt::LeftButton, {}, strip->tileFrame(index).center());
+    }
+    static void click(QWidget* widget)
+    {
+        ASSERT_NE(widget, nullptr);
+        ASSERT_TRUE(widget->isVisible());
+        QTest::mouseClick(widget, Qt::LeftButton, {}, widget->rect().center());
+    }
+    void hoverRow(int row)
+    {
+        TrashDrawerFileList* list = view()->fileList();
+        const QPointF at(150, row * TrashDrawerFileList::kRowHeight + 12);
+        QMouseEvent move(QEvent::MouseMove, at, list->mapToGlobal(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(list, &move);
+    }
+
+    QTemporaryDir origin; // where the trashed files came from
+    OpenedURLCatcher opened;
+    AppState* state = nullptr;
+    QString trashFiles;
+    HorizontalTileStrip* strip = nullptr;
+    TrashDrawerController* trash = nullptr;
+};
+
+TEST_F(TrashDrawerStartup, TheTrashTileOpensTheDrawerWhoseActionsReachTheFiles)
+{
+    ASSERT_NO_FATAL_FAILURE(clickTrashTile());
+    ASSERT_TRUE(settleUntil([&] {
+        return trash->isVisible() && view() && model()->loadState() == TrashDrawerLoadState::ready
+            && view()->fileList()->items().size() == kItemCount;
+    })) << "visible " << trash->isVisible();
+    TrashDrawerView* drawer = view();
+    EXPECT_EQ(drawer->face(), TrashDrawerView::Face::browser);
+    EXPECT_EQ(drawer->listScrollArea()->width(), 300);
+    ASSERT_NE(drawer->fileList()->row(0), nullptr);
+    EXPECT_EQ(drawer->fileList()->row(0)->height(), 30);
+    EXPECT_EQ(drawer->fileList()->row(0)->item().name, itemName(0));
+    EXPECT_LT(drawer->fileList()->builtRowCount(), kItemCount) << "rows are built as they come into view";
+    ASSERT_TRUE(settleUntil([&] { return trash->drawer().frame().width() == 611; })) << trash->drawer().frame().width();
+    ASSERT_TRUE(drawer->previewPane()->isVisible());
+    EXPECT_EQ(drawer->previewPane()->item().name, itemName(0));
+
+    // The pointer rests on the sixth row: after 0.2 s it is previewed.
+    hoverRow(5);
+    EXPECT_EQ(drawer->hoveredItemID(), model()->items()[5].id());
+    settle(100ms);
+    EXPECT_EQ(drawer->previewPane()->item().name, itemName(0));
+    settle(100ms);
+    EXPECT_EQ(drawer->previewPane()->item().name, itemName(5));
+
+    // Put Back moves it to where it came from.
+    click(drawer->previewPane()->putBackButton()->button());
+    ASSERT_TRUE(settleUntil([&] { return QFileInfo::exists(origin.filePath(itemName(5))) && !model()->isBusy(); }));
+    EXPECT_FALSE(QFileInfo::exists(trashFiles + "/" + itemName(5)));
+    ASSERT_TRUE(settleUntil([&] { return model()->items().size() == kItemCount - 1; }));
+    EXPECT_EQ(drawer->previewPane()->item().name, itemName(6)) << "the item now at its place is previewed";
+
+    // Delete Permanently asks, then removes the file and its information.
+    click(drawer->previewPane()->deleteButton()->button());
+    ASSERT_TRUE(drawer->previewPane()->isConfirming());
+    click(drawer->previewPane()->confirmation()->confirmButton()->button());
+    ASSERT_TRUE(settleUntil([&] { return !QFileInfo::exists(trashFiles + "/" + itemName(6)) && !model()->isBusy(); }));
+    EXPECT_FALSE(QFileInfo::exists(QFileInfo(trashFiles).absolutePath() + "/info/" + itemName(6) + ".trashinfo"));
+    EXPECT_FALSE(QFileInfo::exists(origin.filePath(itemName(6))));
+    ASSERT_TRUE(settleUntil([&] { return model()->items().size() == kItemCount - 2; }));
+
+    // Empty Trash asks inline; Escape withdraws the question and the Trash stays.
+    click(drawer->emptyButton());
+    ASSERT_EQ(drawer->rightControl(), drawer->emptyConfirmation());
+    QTest::keyClick(drawer, Qt::Key_Escape);
+    EXPECT_FALSE(model()->confirmation());
+    EXPECT_EQ(drawer->rightControl(), drawer->emptyButton());
+    EXPECT_TRUE(trash->isVisible()) << "the first Escape only withdraws the question";
+    EXPECT_EQ(QDir(trashFiles).entryList(QDir::Files).size(), kItemCount - 2);
+
+    click(drawer->emptyButton());
+    click(drawer->emptyConfirmation()->confirmButton()->button());
+    ASSERT_TRUE(settleUntil([&] { return QDir(trashFiles).isEmpty() && drawer->content() == TrashDrawerView::Content::cleared; }));
+    EXPECT_EQ(state->trashInfo().itemCount, 0);
+    EXPECT_TRUE(QDir(QFileInfo(trashFiles).absolutePath() + "/info").isEmpty());
+
+    // The reveal button shows the Trash folder and puts the drawer away.
+    ASSERT_TRUE(opened.urls.isEmpty());
+    click(drawer->revealButton());
+    ASSERT_TRUE(settleUntil([&] { return !opened.urls.isEmpty(); }));
+    EXPECT_EQ(opened.urls.last(), QUrl::fromLocalFile(QDir::cleanPath(trashFiles)));
+    EXPECT_FALSE(trash->isVisible());
+    EXPECT_FALSE(model()->isVisible());
+}
+
+TEST_F(TrashDrawerStartup, EscapeWithNothingToWithdrawClosesTheDrawer)
+{
+    ASSERT_NO_FATAL_FAILURE(clickTrashTile());
+    ASSERT_TRUE(settleUntil([&] { return trash->isVisible() && view(); }));
+    QTest::keyClick(view(), Qt::Key_Escape);
+    ASSERT_TRUE(settleUntil([&] { return !trash->isVisible(); }));
+    EXPECT_FALSE(model()->isVisible()) << "closing paused the model";
+}
+
+} // namespace trash_drawer_startup_test
