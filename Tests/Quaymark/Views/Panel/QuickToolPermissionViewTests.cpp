@@ -5,12 +5,11 @@
 #include "Support/Style/QuaymarkFont.hpp"
 #include "Views/FadingSingleLineTitle.hpp"
 #include "Views/Panel/QuickToolPermissionView.hpp"
+#include "Quaymark/Views/TabFocusWalk.hpp"
 
 #include <QAccessible>
 #include <QApplication>
-#include <QHBoxLayout>
 #include <QLabel>
-#include <QLineEdit>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -135,29 +134,15 @@ TEST(QuickToolPermissionView, ALongMessageWrapsWithinTheSideMargins)
 TEST(QuickToolPermissionView, TheButtonActsOncePerPressAndTabNeverFocusesIt)
 {
     int presses = 0;
-    QWidget host;
-    auto* row = new QHBoxLayout(&host);
-    auto* before = new QLineEdit(&host);
-    auto* card = new QuickToolPermissionView(QStringLiteral("Quick Trash"), QStringLiteral("Allow."), std::nullopt, 13,
-                                             permissionCardIcon(), [&] { ++presses; }, &host);
-    auto* after = new QLineEdit(&host);
-    row->addWidget(before);
-    row->addWidget(card);
-    row->addWidget(after);
-    host.resize(700, 400);
-    host.show();
-    host.activateWindow();
-    before->setFocus();
-    QApplication::processEvents();
+    auto card = permissionCard(std::nullopt, 13, QStringLiteral("Quick Trash"), QStringLiteral("Allow."), [&] { ++presses; });
     QTest::mouseClick(card->enableButton()->button(), Qt::LeftButton);
     QTest::mouseClick(card->enableButton()->button(), Qt::LeftButton);
     EXPECT_EQ(presses, 2);
     EXPECT_TRUE(card->isVisible()) << "the card never removes itself";
-    for (int press = 0; press < 4; ++press) {
-        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &host, Qt::Key_Tab);
-        const QWidget* focused = QApplication::focusWidget();
-        EXPECT_TRUE(focused == before || focused == after) << "press " << press;
-    }
+    EXPECT_EQ(tabPressesOffTheFields(new QuickToolPermissionView(QStringLiteral("Quick Trash"), QStringLiteral("Allow."),
+                                                                   std::nullopt, 13, permissionCardIcon(), {}),
+                                       4),
+              0);
     EXPECT_EQ(card->enableButton()->button()->accessibleName(), QStringLiteral("Enable"));
     EXPECT_EQ(card->titleView()->accessibleName(), QStringLiteral("Quick Trash"));
     EXPECT_EQ(card->messageLabel()->accessibleName(), QStringLiteral("Allow."));

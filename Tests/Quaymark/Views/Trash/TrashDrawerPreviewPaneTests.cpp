@@ -8,11 +8,10 @@
 #include "Views/Finder/Preview/FinderDrawerThumbnailView.hpp"
 #include "Views/Trash/TrashDrawerPreviewPane.hpp"
 #include "Views/Trash/TrashInlineConfirmation.hpp"
+#include "Quaymark/Views/TabFocusWalk.hpp"
 
 #include <QApplication>
-#include <QHBoxLayout>
 #include <QLabel>
-#include <QLineEdit>
 #include <QMimeDatabase>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -37,6 +36,18 @@ TrashItem trashPaneItem(const QString& name, bool dated = true)
     }
     return item;
 }
+
+// What the pane asked for, signal by signal.
+struct TrashPaneSignals {
+    explicit TrashPaneSignals(TrashDrawerPreviewPane& pane)
+        : asked(&pane, &TrashDrawerPreviewPane::deleteAsked)
+        , cancelled(&pane, &TrashDrawerPreviewPane::deleteCancelled)
+        , confirmed(&pane, &TrashDrawerPreviewPane::deleteConfirmed)
+        , restored(&pane, &TrashDrawerPreviewPane::restoreRequested)
+    {
+    }
+    QSignalSpy asked, cancelled, confirmed, restored;
+};
 
 void trashPaneSettle(QWidget& widget)
 {
@@ -126,10 +137,8 @@ TEST(TrashDrawerPreviewPane, DeletingAsksFirstThenConfirmsOrCancels)
     TrashDrawerPreviewPane pane(item, 13);
     pane.resize(311, 600);
     trashPaneSettle(pane);
-    QSignalSpy asked(&pane, &TrashDrawerPreviewPane::deleteAsked);
-    QSignalSpy cancelled(&pane, &TrashDrawerPreviewPane::deleteCancelled);
-    QSignalSpy confirmed(&pane, &TrashDrawerPreviewPane::deleteConfirmed);
-    QSignalSpy restored(&pane, &TrashDrawerPreviewPane::restoreRequested);
+    TrashPaneSignals spies(pane);
+    auto& [asked, cancelled, confirmed, restored] = spies;
 
     EXPECT_EQ(pane.deleteButton()->size(), QSize(34, 30));
     EXPECT_EQ(pane.putBackButton()->height(), 30);
@@ -171,10 +180,8 @@ TEST(TrashDrawerPreviewPane, WhileBusyNoClickActs)
     TrashDrawerPreviewPane pane(trashPaneItem(QStringLiteral("photo.png")), 13);
     pane.resize(311, 600);
     trashPaneSettle(pane);
-    QSignalSpy asked(&pane, &TrashDrawerPreviewPane::deleteAsked);
-    QSignalSpy cancelled(&pane, &TrashDrawerPreviewPane::deleteCancelled);
-    QSignalSpy confirmed(&pane, &TrashDrawerPreviewPane::deleteConfirmed);
-    QSignalSpy restored(&pane, &TrashDrawerPreviewPane::restoreRequested);
+    TrashPaneSignals spies(pane);
+    auto& [asked, cancelled, confirmed, restored] = spies;
 
     pane.setBusy(true);
     QTest::mouseClick(pane.putBackButton()->button(), Qt::LeftButton);
@@ -247,24 +254,10 @@ TEST(TrashDrawerPreviewPane, AnotherItemReplacesTitleAndLinesAndDropsTheConfirma
 
 TEST(TrashDrawerPreviewPane, TabNeverFocusesAButton)
 {
-    QWidget host;
-    auto* row = new QHBoxLayout(&host);
-    auto* before = new QLineEdit(&host);
-    auto* pane = new TrashDrawerPreviewPane(trashPaneItem(QStringLiteral("photo.png")), 13, &host);
-    pane->setConfirming(true);
-    auto* after = new QLineEdit(&host);
-    row->addWidget(before);
-    row->addWidget(pane);
-    row->addWidget(after);
-    host.resize(700, 600);
-    host.show();
-    host.activateWindow();
-    before->setFocus();
-    QApplication::processEvents();
-    for (int press = 0; press < 6; ++press) {
-        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &host, Qt::Key_Tab);
-        const QWidget* focused = QApplication::focusWidget();
-        EXPECT_FALSE(qobject_cast<const QAbstractButton*>(focused)) << "press " << press;
+    for (const bool confirming : {false, true}) {
+        auto* pane = new TrashDrawerPreviewPane(trashPaneItem(QStringLiteral("photo.png")), 13);
+        pane->setConfirming(confirming);
+        EXPECT_EQ(tabPressesOffTheFields(pane, 6), 0) << "confirming " << confirming;
     }
 }
 

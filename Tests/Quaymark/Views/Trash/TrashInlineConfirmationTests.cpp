@@ -3,11 +3,12 @@
 #include "Support/Panel/DrawerFilledButton.hpp"
 #include "Support/Style/QuaymarkFont.hpp"
 #include "Views/Trash/TrashInlineConfirmation.hpp"
+#include "Quaymark/Views/TabFocusWalk.hpp"
 
 #include <QApplication>
 #include <QFontMetricsF>
 #include <QHBoxLayout>
-#include <QLineEdit>
+#include <QPushButton>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -100,23 +101,8 @@ TEST(TrashInlineConfirmation, ColoursAndNamesForAssistiveTechnology)
 
 TEST(TrashInlineConfirmation, TabNeverFocusesEitherButton)
 {
-    QWidget host;
-    auto* row = new QHBoxLayout(&host);
-    auto* before = new QLineEdit(&host);
-    auto* strip = new TrashInlineConfirmation(QStringLiteral("Empty?"), 26, 12, {}, {}, &host);
-    auto* after = new QLineEdit(&host);
-    row->addWidget(before);
-    row->addWidget(strip);
-    row->addWidget(after);
-    host.show();
-    host.activateWindow();
-    before->setFocus();
-    QApplication::processEvents();
-    for (int press = 0; press < 4; ++press) {
-        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &host, Qt::Key_Tab);
-        const QWidget* focused = QApplication::focusWidget();
-        EXPECT_TRUE(focused == before || focused == after) << "press " << press;
-    }
+    EXPECT_EQ(tabPressesOffTheFields(new TrashInlineConfirmation(QStringLiteral("Empty?"), 26, 12, {}, {}), 4), 0);
+    EXPECT_GT(tabPressesOffTheFields(new QPushButton(QStringLiteral("Focusable")), 4), 0) << "the walk sees a focusable button";
 }
 
 } // namespace
