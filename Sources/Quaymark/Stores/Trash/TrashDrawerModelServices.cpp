@@ -1,9 +1,9 @@
 #include "Stores/Trash/TrashDrawerModel.hpp"
 
-#include "Freedesktop/FreedesktopTrash.hpp"
 #include "Freedesktop/FreedesktopTrashInfo.hpp"
 #include "Localization/QuaymarkL10n.hpp"
 #include "Services/Permissions/FullDiskAccessSnapshotStore.hpp"
+#include "Services/Trash/TrashItemActions.hpp"
 #include "Stores/AppState/AppState.hpp"
 
 #include <QCoreApplication>
@@ -77,27 +77,6 @@ TrashItemsReadResult trashDrawerListFolders(const QStringList& folders)
     return TrashItemsReadResult::items(std::move(items));
 }
 
-// The item still as it was listed, removed without following links, then its information file.
-TrashItemActionResult trashDrawerDeleteItem(const TrashItem& item)
-{
-    const QString path = item.url.toLocalFile();
-    const QFileInfo info(path);
-    if (!info.exists() && !info.isSymLink())
-        return TrashItemActionResult::failed;
-    if (item.modificationDate && info.lastModified().toUTC() != *item.modificationDate)
-        return TrashItemActionResult::failed;
-    bool removed = false;
-    if (info.isDir() && !info.isSymLink())
-        removed = QDir(path).removeRecursively();
-    else
-        removed = QFile::remove(path);
-    if (!removed)
-        return QFileInfo(info.absolutePath()).isWritable() ? TrashItemActionResult::failed
-                                                           : TrashItemActionResult::fileAccessDenied;
-    QFile::remove(trashDrawerInfoPath(info.absolutePath(), info.fileName()));
-    return TrashItemActionResult::succeeded;
-}
-
 } // namespace
 
 TrashDrawerModel::Services TrashDrawerModel::defaultServices(AppState& state)
@@ -106,12 +85,8 @@ TrashDrawerModel::Services TrashDrawerModel::defaultServices(AppState& state)
     services.items = [userTrash = state.trashDirectory()](const FullDiskAccessSnapshot&) {
         return trashDrawerListFolders(TrashService::directories(false, {}, userTrash.isEmpty() ? TrashService::userTrashDirectory() : userTrash));
     };
-    services.restore = [](const TrashItem& item) {
-        platform::FreedesktopTrash trash;
-        return trash.putBack(item.url.toLocalFile()).error == 0 ? TrashItemActionResult::succeeded
-                                                                 : TrashItemActionResult::failed;
-    };
-    services.deletePermanently = trashDrawerDeleteItem;
+    services.restore = [](const TrashItem& item) { return TrashService::restore(item); };
+    services.deletePermanently = [](const TrashItem& item) { return TrashService::deletePermanently(item); };
     services.emptyTrash = [&state](std::function<void(TrashCommandResult)> done) { state.emptyTrashFolders(std::move(done)); };
     services.background = [](std::function<std::function<void()>()> work) {
         QThreadPool::globalInstance()->start([work = std::move(work)] {
