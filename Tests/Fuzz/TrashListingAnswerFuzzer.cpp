@@ -1,6 +1,6 @@
 // libFuzzer target of the reader of the file manager's Trash listing answer.
 
-#include "Services/Trash/TrashService.hpp"
+#include "Services/Trash/TrashListedEntries.hpp"
 
 #include <QSet>
 

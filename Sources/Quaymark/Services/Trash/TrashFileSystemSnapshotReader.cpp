@@ -67,17 +67,18 @@ std::optional<QList<QByteArray>> entries(int folder, int limit)
         return std::nullopt;
     }
     QList<QByteArray> names;
-    errno = 0;
-    while (const dirent* entry = ::readdir(directory.get())) {
-        const QByteArray name(entry->d_name);
-        if (name == "." || name == "..")
-            continue;
-        if (names.size() >= limit)
+    while (names.size() < limit) {
+        errno = 0;
+        const dirent* entry = ::readdir(directory.get());
+        if (!entry) {
+            if (errno != 0)
+                return std::nullopt;
             break;
-        names.append(name);
+        }
+        const QByteArray name(entry->d_name);
+        if (name != "." && name != "..")
+            names.append(name);
     }
-    if (errno != 0)
-        return std::nullopt;
     return names;
 }
 

@@ -4,6 +4,7 @@
 #include "Models/Permissions/FullDiskAccessSnapshot.hpp"
 #include "Models/Trash/TrashInfo.hpp"
 #include "Models/Trash/TrashItem.hpp"
+#include "Services/Trash/TrashListedEntries.hpp"
 
 #include <QString>
 #include <QStringList>
@@ -95,18 +96,6 @@ TrashItemsReadResult items(const FullDiskAccessSnapshot& snapshot, const ReadSou
 // or repeats an earlier URL is left out; the rest is kept. Each item's facts are read from its
 // file. Sorted by name; none when the answer is no JSON array.
 std::optional<QList<TrashItem>> parseItems(const QString& output);
-
-// The entries of the listing answer parseItems keeps, in the answer's order, without reading
-// any file: url, name and bytes.
-struct ListedEntry {
-    QUrl url;
-    QString name;
-    std::optional<qint64> bytes;
-    bool operator==(const ListedEntry&) const = default;
-};
-// Entries read from one answer at most.
-inline constexpr int maximumListedEntries = 100000;
-std::optional<QList<ListedEntry>> parseListedEntries(const QString& output);
 
 } // namespace TrashService
 } // namespace quaymark

@@ -322,8 +322,9 @@ TEST_F(TrashReadRoutes, TheSourceFollowsFullDiskAccessAndTheStoredAutomationDeci
             break;
         }
         EXPECT_EQ(finder.runs().size(), c.scriptsRun) << c.name;
-        if (c.access == S::effective)
+        if (c.access == S::effective) {
             EXPECT_EQ(stored.reads, 0) << c.name << ": the automation decision is not consulted";
+        }
         if (!finder.runs().isEmpty()) {
             EXPECT_EQ(finder.runs().first().language, "JavaScript") << c.name;
             EXPECT_EQ(finder.runs().first().script, TrashService::finderListingScript) << c.name;

@@ -1,4 +1,4 @@
-#include "Services/Trash/TrashService.hpp"
+#include "Services/Trash/TrashListedEntries.hpp"
 
 #include "Foundation/JsonInputBounds.hpp"
 
