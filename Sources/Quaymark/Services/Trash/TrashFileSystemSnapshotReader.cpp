@@ -84,30 +84,35 @@ std::optional<QList<QByteArray>> entries(int folder, int limit)
 
 QDateTime modificationTime(const struct stat& status)
 {
-    return QDateTime::fromMSecsSinceEpoch(qint64(status.st_mtim.tv_sec) * 1000 + status.st_mtim.tv_nsec / 1000000);
+    // In UTC: a local time would ask the C library's time zone for every item.
+    return QDateTime::fromMSecsSinceEpoch(qint64(status.st_mtim.tv_sec) * 1000 + status.st_mtim.tv_nsec / 1000000, Qt::UTC);
 }
 
-// A regular file of at most `limit` bytes below the folder, read whole without following a link
-// or waiting on a pipe; none otherwise.
-std::optional<QByteArray> readSmallFile(int folder, const QByteArray& name, qsizetype limit, struct stat& status)
+// A file of at most `limit` bytes below the folder, read whole without following a link or
+// waiting on a pipe; none otherwise. With `status`, only a regular file, whose status it gets.
+std::optional<QByteArray> readSmallFile(int folder, const QByteArray& name, qsizetype limit, struct stat* status)
 {
     if (folder < 0)
         return std::nullopt;
     const Fd file(::openat(folder, name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
-    if (!file.isValid() || ::fstat(file.get(), &status) != 0 || !S_ISREG(status.st_mode) || status.st_size > limit)
+    if (!file.isValid())
         return std::nullopt;
-    QByteArray bytes(qsizetype(status.st_size), Qt::Uninitialized);
-    qsizetype filled = 0;
-    while (filled < bytes.size()) {
-        const ssize_t read = ::read(file.get(), bytes.data() + filled, size_t(bytes.size() - filled));
+    if (status && (::fstat(file.get(), status) != 0 || !S_ISREG(status->st_mode) || status->st_size > limit))
+        return std::nullopt;
+    QByteArray bytes;
+    char buffer[4096];
+    for (;;) {
+        const ssize_t read = ::read(file.get(), buffer, sizeof buffer);
         if (read < 0 && errno == EINTR)
             continue;
-        if (read <= 0)
-            break;
-        filled += read;
+        if (read < 0)
+            return std::nullopt;
+        if (read == 0)
+            return bytes;
+        bytes.append(buffer, qsizetype(read));
+        if (bytes.size() > limit)
+            return std::nullopt;
     }
-    bytes.truncate(filled);
-    return bytes;
 }
 
 // One Trash: its "files" folder open, its "info" folder (when there is one) and its folder sizes.
@@ -129,7 +134,7 @@ std::optional<OpenTrash> openTrash(const QString& folder)
     if (top.isValid()) {
         trash.info = Fd(::openat(top.get(), "info", O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
         struct stat status {};
-        if (const auto bytes = readSmallFile(top.get(), "directorysizes", FreedesktopTrashDirectorySizes::maximumBytes, status))
+        if (const auto bytes = readSmallFile(top.get(), "directorysizes", FreedesktopTrashDirectorySizes::maximumBytes, &status))
             trash.sizes = FreedesktopTrashDirectorySizes::parse(*bytes);
     }
     return trash;
@@ -141,14 +146,16 @@ struct InfoFacts {
     std::optional<qint64> modifiedSeconds;
 };
 
-InfoFacts infoFacts(int infoFolder, const QByteArray& name)
+// `withTime`: the modification time is read too (a folder's cached size needs it).
+InfoFacts infoFacts(int infoFolder, const QByteArray& name, bool withTime)
 {
     InfoFacts facts;
     struct stat status {};
-    const auto bytes = readSmallFile(infoFolder, name + ".trashinfo", FreedesktopTrashInfo::maximumBytes, status);
+    const auto bytes = readSmallFile(infoFolder, name + ".trashinfo", FreedesktopTrashInfo::maximumBytes, withTime ? &status : nullptr);
     if (!bytes)
         return facts;
-    facts.modifiedSeconds = qint64(status.st_mtim.tv_sec);
+    if (withTime)
+        facts.modifiedSeconds = qint64(status.st_mtim.tv_sec);
     if (const auto parsed = FreedesktopTrashInfo::parse(*bytes); parsed && parsed->deletionDate.isValid())
         facts.deletedAt = parsed->deletionDate;
     return facts;
@@ -215,7 +222,7 @@ std::optional<qint64> entrySize(const OpenTrash& trash, const QByteArray& name, 
 
 bool isIgnored(const QByteArray& name)
 {
-    return ignoredTopLevelNames.contains(QFile::decodeName(name));
+    return (name.startsWith('.') && ignoredTopLevelNames.contains(QFile::decodeName(name)));
 }
 
 } // namespace
@@ -242,7 +249,7 @@ std::optional<QList<TrashItem>> items(const QStringList& folders, Duration timeo
             item.url = QUrl::fromLocalFile(folderPath + QLatin1Char('/') + item.name);
             struct stat status {};
             if (::fstatat(trash->files.get(), name.constData(), &status, AT_SYMLINK_NOFOLLOW) == 0) {
-                const InfoFacts info = infoFacts(trash->info.get(), name);
+                const InfoFacts info = infoFacts(trash->info.get(), name, S_ISDIR(status.st_mode));
                 item.isDirectory = S_ISDIR(status.st_mode);
                 item.modificationDate = modificationTime(status);
                 item.deletedAt = info.deletedAt;
@@ -279,7 +286,7 @@ std::optional<TrashInfo> info(const QStringList& folders, Duration timeout, cons
             std::optional<qint64> size;
             if (::fstatat(trash->files.get(), name.constData(), &status, AT_SYMLINK_NOFOLLOW) == 0) {
                 const std::optional<qint64> infoModified
-                    = S_ISDIR(status.st_mode) ? infoFacts(trash->info.get(), name).modifiedSeconds : std::nullopt;
+                    = S_ISDIR(status.st_mode) ? infoFacts(trash->info.get(), name, true).modifiedSeconds : std::nullopt;
                 size = entrySize(*trash, name, status, infoModified, walk);
             }
             if (!size || __builtin_add_overflow(summary.totalBytes, *size, &summary.totalBytes))
@@ -303,7 +310,7 @@ ItemFacts facts(const QString& itemPath)
     if (folder.fileName() == QLatin1String("files")) {
         const Fd info(::open(QFile::encodeName(folder.absolutePath() + QStringLiteral("/info")).constData(),
                              O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-        result.deletedAt = infoFacts(info.get(), QFile::encodeName(item.fileName())).deletedAt;
+        result.deletedAt = infoFacts(info.get(), QFile::encodeName(item.fileName()), false).deletedAt;
     }
     return result;
 }

@@ -6,8 +6,6 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include <unistd.h>
-
 using namespace quaymark;
 
 namespace {
@@ -132,14 +130,14 @@ TEST_F(TrashSummary, ADeadlinePassingDuringTheWalkKeepsTheCountAndMarksTheSizePa
 
 TEST_F(TrashSummary, AnUnreadableItemLeavesTheRestOfTheSummary)
 {
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "permissions do not bind the superuser";
     const QString trash = folder("trash");
-    write(trash + "/locked/inner/secret.bin", 500);
+    // A tree deeper than the walk goes cannot be summed, whoever reads it.
+    QString deep = trash + "/nested";
+    for (int level = 0; level <= TrashFileSystemSnapshotReader::maximumWalkDepth; ++level)
+        deep += "/d";
+    write(deep + "/secret.bin", 500);
     write(trash + "/report.pdf", 40);
-    QFile::setPermissions(trash + "/locked/inner", QFileDevice::Permissions{});
     const auto summary = read({trash});
-    QFile::setPermissions(trash + "/locked/inner", QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     ASSERT_TRUE(summary) << "one unreadable item must not lose the whole summary";
     EXPECT_EQ(summary->itemCount, 2);
     EXPECT_EQ(summary->totalBytes, 40);
