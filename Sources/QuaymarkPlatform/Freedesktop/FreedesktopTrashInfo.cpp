@@ -44,8 +44,13 @@ std::optional<FreedesktopTrashInfo> parseTrashInfo(const QByteArray& bytes, bool
     bool inGroup = false;
     std::optional<QString> path;
     QDateTime date;
-    for (const QByteArray& rawLine : bytes.split('\n')) {
-        const QByteArray line = rawLine.endsWith('\r') ? rawLine.chopped(1) : rawLine;
+    // Lines are read in place: a Trash of many items reads many of these files.
+    QByteArrayView rest(bytes);
+    while (!rest.isEmpty()) {
+        const qsizetype end = rest.indexOf('\n');
+        const QByteArrayView rawLine = end < 0 ? rest : rest.first(end);
+        rest = end < 0 ? QByteArrayView() : rest.sliced(end + 1);
+        const QByteArrayView line = rawLine.endsWith('\r') ? rawLine.chopped(1) : rawLine;
         if (line.startsWith('[')) {
             inGroup = line == "[Trash Info]";
             continue;
@@ -55,10 +60,10 @@ std::optional<FreedesktopTrashInfo> parseTrashInfo(const QByteArray& bytes, bool
         const qsizetype equals = line.indexOf('=');
         if (equals <= 0)
             continue;
-        const QByteArray key = line.left(equals).trimmed();
-        const QByteArray value = line.mid(equals + 1).trimmed();
+        const QByteArrayView key = line.first(equals).trimmed();
+        const QByteArrayView value = line.sliced(equals + 1).trimmed();
         if (key == "Path" && !path) {
-            const QByteArray decoded = QByteArray::fromPercentEncoding(value);
+            const QByteArray decoded = QByteArray::fromPercentEncoding(value.toByteArray());
             if (decoded.isEmpty() || decoded.contains('\0'))
                 return std::nullopt;
             path = QString::fromUtf8(decoded);
