@@ -3,6 +3,7 @@
 #include "Services/Trash/TrashService.hpp"
 #include "Services/Trash/TrashSummaryFormatter.hpp"
 #include "Simulated/FileManager/SimulatedFinder.hpp"
+#include "Support/Formatting.hpp"
 
 #include <gtest/gtest.h>
 
@@ -122,17 +123,14 @@ TEST(TrashSummaryFormatter, ChoosesThePermissionTheCountOrTheCountAndSize)
     };
     const Case cases[] = {
         {{0, 0}, false, false, QStringLiteral("0 Items")},
-        {{0, 0}, false, true, QStringLiteral("0 Items · 0 bytes")},
-        {{3, 1500}, false, false, QStringLiteral("3 Items · 1.5 kB")},
+        {{0, 0}, false, true, QStringLiteral("0 Items · ") + Formatting::byteCount(0)},
+        {{3, 1500}, false, false, QStringLiteral("3 Items · ") + Formatting::byteCount(1500)},
         {{3, 1500}, true, false, QStringLiteral("Allow Access for Details")},
         {{0, 0}, true, true, QStringLiteral("Allow Access for Details")},
     };
-    for (const Case& c : cases) {
-        const QString text = TrashSummaryFormatter::text(c.info, c.unavailable, c.includesEmptySize);
-        // The size text is the program's byte formatter's: compare the part before it.
-        EXPECT_EQ(text.section(QStringLiteral(" · "), 0, 0), c.expected.section(QStringLiteral(" · "), 0, 0)) << c.expected.toStdString();
-        EXPECT_EQ(text.contains(QStringLiteral(" · ")), c.expected.contains(QStringLiteral(" · "))) << c.expected.toStdString();
-    }
+    for (const Case& c : cases)
+        EXPECT_EQ(TrashSummaryFormatter::text(c.info, c.unavailable, c.includesEmptySize), c.expected) << c.expected.toStdString();
+    EXPECT_EQ(Formatting::byteCount(1500), QStringLiteral("1.5 kB"));
 }
 
 TEST(TrashFinderScripts, AreSentAsWritten)
