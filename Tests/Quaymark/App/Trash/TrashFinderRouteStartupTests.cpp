@@ -70,4 +70,24 @@ TEST_F(TrashFinderRouteStartup, TheSummaryIsFindersAnswerWhileItMayBeScripted)
     EXPECT_TRUE(settleUntil([&] { return state->isTrashInfoUnavailable(); }));
 }
 
+TEST_F(TrashFinderRouteStartup, TheDrawersListingAsksTheProgramsFinderOffTheMainThread)
+{
+    TrashService::ReadSources sources;
+    sources.userTrash = trashFiles;
+    sources.permissions = platform.permissions.get();
+    sources.finder = platform.fileManagerScripting.get();
+    const TrashItemsReadResult listed
+        = offMainThread([&] { return TrashService::items(FullDiskAccessSnapshot::unavailable(), sources); });
+    ASSERT_TRUE(listed.list());
+    ASSERT_EQ(listed.list()->size(), 2);
+    EXPECT_EQ(listed.list()->at(0).name, "album");
+    EXPECT_TRUE(listed.list()->at(0).isDirectory);
+    EXPECT_EQ(listed.list()->at(0).bytes, std::nullopt) << "Finder gives no size for a folder";
+    EXPECT_EQ(listed.list()->at(1).name, "minutes.txt");
+    EXPECT_EQ(listed.list()->at(1).bytes, 300);
+
+    desktop->setAutomationPermission(platform::fileManagerBundleIdentifier, platform::PermissionStatus::NotDetermined);
+    EXPECT_TRUE(offMainThread([&] { return TrashService::items(FullDiskAccessSnapshot::unavailable(), sources); }).isUnavailable());
+}
+
 } // namespace trash_finder_route_startup_test
