@@ -67,6 +67,7 @@ void installSeams(AppState::Environment& environment, const platform::Platform& 
     sources.volumes = platform.volumes;
     sources.networkConfiguration = platform.networkConfiguration;
     sources.permissions = platform.permissions;
+    sources.fileManagerScripting = platform.fileManagerScripting;
     sources.userTrashDirectory =
         environment.trashDirectory.isEmpty() ? TrashService::userTrashDirectory() : environment.trashDirectory;
     sources.clock = environment.scheduler ? &environment.scheduler->clock() : nullptr;

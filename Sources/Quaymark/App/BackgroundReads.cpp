@@ -61,7 +61,17 @@ void BackgroundReads::readTrash(const FullDiskAccessSnapshot& snapshot, std::fun
     const bool includesVolumeTrashes = snapshot.effectiveState == FullDiskAccessEffectiveState::effective;
     run<TrashRead>(
         *m_trashQueue,
-        [volumes = m_sources.volumes, userTrash = m_sources.userTrashDirectory, includesVolumeTrashes] {
+        [volumes = m_sources.volumes, userTrash = m_sources.userTrashDirectory, permissions = m_sources.permissions,
+         finder = m_sources.fileManagerScripting, snapshot, includesVolumeTrashes] {
+            TrashRead read;
+            // Without Full Disk Access the file manager is asked, where there is one to script.
+            if (!includesVolumeTrashes && finder) {
+                TrashService::ReadSources sources{{}, userTrash, permissions.get(), finder.get(), nullptr};
+                const auto asked = TrashService::finderInfo(snapshot, trashReadTimeout, sources);
+                read.info = asked.info;
+                read.failed = asked.result == TrashCommandResult::failed;
+                return read;
+            }
             QStringList roots;
             if (includesVolumeTrashes && volumes) {
                 for (const platform::MountedVolume& volume : volumes->mountedVolumes())
@@ -70,7 +80,6 @@ void BackgroundReads::readTrash(const FullDiskAccessSnapshot& snapshot, std::fun
             // Nothing was ever put into a Trash whose folder does not exist.
             QStringList folders = TrashService::directories(includesVolumeTrashes, roots, userTrash);
             folders.removeIf([](const QString& folder) { return !QFileInfo::exists(folder); });
-            TrashRead read;
             if (folders.isEmpty()) {
                 read.info = TrashInfo{};
                 return read;

@@ -15,6 +15,7 @@ class FullDiskAccessSnapshotStore;
 class SerialQueue;
 
 namespace platform {
+class FileManagerScripting;
 class NetworkConfigurationTool;
 class Permissions;
 class Volumes;
@@ -39,6 +40,9 @@ public:
         // The program's gate and store; without a gate, one of our own over `permissions`.
         FullDiskAccessGate* fullDiskAccessGate = nullptr;
         FullDiskAccessSnapshotStore* fullDiskAccessStore = nullptr;
+        // The file manager the Trash is asked of without Full Disk Access; none: the user's own
+        // Trash folder is read.
+        std::shared_ptr<platform::FileManagerScripting> fileManagerScripting;
     };
 
     explicit BackgroundReads(Sources sources);

@@ -1,6 +1,7 @@
 #include "Freedesktop/FreedesktopTrashInfo.hpp"
 
 #include <QList>
+#include <QTimeZone>
 #include <QUrl>
 
 namespace quaymark::platform {
@@ -11,6 +12,30 @@ const char* const kTrashInfoDateFormat = "yyyy-MM-ddThh:mm:ss";
 
 namespace {
 
+// "yyyy-MM-ddThh:mm:ss" in the system's time zone; invalid otherwise. Read by hand: the general
+// date parser asks the C library's time zone, a file lookup, for every date.
+QDateTime parseDeletionDate(QByteArrayView text)
+{
+    if (text.size() != 19 || text[4] != '-' || text[7] != '-' || text[10] != 'T' || text[13] != ':' || text[16] != ':')
+        return {};
+    bool digits = true;
+    const auto number = [&](qsizetype at, qsizetype length) {
+        int value = 0;
+        for (qsizetype i = at; i < at + length; ++i) {
+            if (text[i] < '0' || text[i] > '9')
+                digits = false;
+            value = value * 10 + (text[i] - '0');
+        }
+        return value;
+    };
+    const QDate date(number(0, 4), number(5, 2), number(8, 2));
+    const QTime time(number(11, 2), number(14, 2), number(17, 2));
+    if (!digits || !date.isValid() || !time.isValid())
+        return {};
+    static const QTimeZone zone = QTimeZone::systemTimeZone();
+    return QDateTime(date, time, zone);
+}
+
 // The [Trash Info] group's Path and, when asked for, its DeletionDate.
 std::optional<FreedesktopTrashInfo> parseTrashInfo(const QByteArray& bytes, bool readsDate)
 {
@@ -19,8 +44,13 @@ std::optional<FreedesktopTrashInfo> parseTrashInfo(const QByteArray& bytes, bool
     bool inGroup = false;
     std::optional<QString> path;
     QDateTime date;
-    for (const QByteArray& rawLine : bytes.split('\n')) {
-        const QByteArray line = rawLine.endsWith('\r') ? rawLine.chopped(1) : rawLine;
+    // Lines are read in place: a Trash of many items reads many of these files.
+    QByteArrayView rest(bytes);
+    while (!rest.isEmpty()) {
+        const qsizetype end = rest.indexOf('\n');
+        const QByteArrayView rawLine = end < 0 ? rest : rest.first(end);
+        rest = end < 0 ? QByteArrayView() : rest.sliced(end + 1);
+        const QByteArrayView line = rawLine.endsWith('\r') ? rawLine.chopped(1) : rawLine;
         if (line.startsWith('[')) {
             inGroup = line == "[Trash Info]";
             continue;
@@ -30,15 +60,15 @@ std::optional<FreedesktopTrashInfo> parseTrashInfo(const QByteArray& bytes, bool
         const qsizetype equals = line.indexOf('=');
         if (equals <= 0)
             continue;
-        const QByteArray key = line.left(equals).trimmed();
-        const QByteArray value = line.mid(equals + 1).trimmed();
+        const QByteArrayView key = line.first(equals).trimmed();
+        const QByteArrayView value = line.sliced(equals + 1).trimmed();
         if (key == "Path" && !path) {
-            const QByteArray decoded = QByteArray::fromPercentEncoding(value);
+            const QByteArray decoded = QByteArray::fromPercentEncoding(value.toByteArray());
             if (decoded.isEmpty() || decoded.contains('\0'))
                 return std::nullopt;
             path = QString::fromUtf8(decoded);
         } else if (readsDate && key == "DeletionDate" && !date.isValid()) {
-            date = QDateTime::fromString(QString::fromLatin1(value), QString::fromLatin1(kTrashInfoDateFormat));
+            date = parseDeletionDate(value);
         }
     }
     if (!path)

@@ -9,6 +9,7 @@
 #include "Platform/Workspace/Displays.hpp"
 #include "Platform/Workspace/EventMonitor.hpp"
 #include "Platform/System/FileEvents.hpp"
+#include "Platform/System/FileManagerScripting.hpp"
 #include "Platform/System/FileReveal.hpp"
 #include "Platform/System/Spotlight.hpp"
 #include "Platform/Workspace/HotKeys.hpp"
@@ -75,6 +76,8 @@ struct Platform {
     // services fall back to a walk and to opening the folder.
     std::shared_ptr<FileNameSearch> fileNameSearch;
     std::shared_ptr<FileReveal> fileReveal;
+    // Scripting the file manager (the simulated desktop's Finder); empty: it cannot be scripted.
+    std::shared_ptr<FileManagerScripting> fileManagerScripting;
     // The Dock's stacks; none on Linux (the simulated desktop has one).
     std::shared_ptr<DockPreferences> dockPreferences;
     // The process table (parents, users, start times): /proc on the real desktop, the running

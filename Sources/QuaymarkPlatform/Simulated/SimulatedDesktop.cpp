@@ -1,5 +1,7 @@
 #include "Simulated/SimulatedDesktop.hpp"
 #include "Simulated/SimulatedServiceManagement.hpp"
+#include "Simulated/FileManager/SimulatedFinder.hpp"
+#include "Freedesktop/FreedesktopTrash.hpp"
 #include "Simulated/Workspace/SimulatedApplicationBundles.hpp"
 #include "Freedesktop/DesktopEntryApplicationCatalogue.hpp"
 #include "Simulated/Workspace/SimulatedDesktopProcessRecords.hpp"
@@ -133,6 +135,10 @@ Platform SimulatedDesktop::platform()
         DesktopEntryApplicationCatalogue::optionsFromEnvironment(m_applicationsFolder.isEmpty() ? QStringList() : QStringList{m_applicationsFolder}));
     platform.dockPreferences = std::make_shared<SimulatedDockPreferences>();
     platform.serviceManagement = std::make_shared<SimulatedServiceManagement>();
+    // Its Finder shows the user's own Trash.
+    platform.fileManagerScripting = std::make_shared<SimulatedFinder>(
+        [] { return QStringList{FreedesktopTrash::Locations::fromEnvironment().homeTrash + QStringLiteral("/files")}; },
+        platform.permissions);
     platform.beep = [weak = std::weak_ptr<SimulatedDesktop>(self)] {
         if (const auto desktop = weak.lock())
             ++desktop->m_beeps;

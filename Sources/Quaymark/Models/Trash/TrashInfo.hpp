@@ -8,6 +8,8 @@ namespace quaymark {
 struct TrashInfo {
     int itemCount = 0;
     qint64 totalBytes = 0;
+    // The total leaves out what could not be summed in time or read: it is a lower bound.
+    bool isSizePartial = false;
 };
 
 } // namespace quaymark

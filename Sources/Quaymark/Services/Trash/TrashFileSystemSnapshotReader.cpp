@@ -1,26 +1,62 @@
 #include "Services/Trash/TrashFileSystemSnapshotReader.hpp"
 
-#include <QFile>
+#include "Freedesktop/FreedesktopTrashDirectorySizes.hpp"
+#include "Freedesktop/FreedesktopTrashInfo.hpp"
+#include "Services/Trash/TrashItemOrder.hpp"
 
+#include <QFile>
+#include <QDir>
+#include <QFileInfo>
+#include <QUrl>
+
+#include <cerrno>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <limits>
 #include <memory>
+#include <utility>
 
 namespace quaymark::TrashFileSystemSnapshotReader {
 
+using platform::FreedesktopTrashDirectorySizes;
+using platform::FreedesktopTrashInfo;
+
 namespace {
+
+class Fd {
+public:
+    explicit Fd(int fd = -1) : m_fd(fd) {}
+    Fd(Fd&& other) noexcept : m_fd(std::exchange(other.m_fd, -1)) {}
+    Fd& operator=(Fd&& other) noexcept
+    {
+        std::swap(m_fd, other.m_fd);
+        return *this;
+    }
+    Fd(const Fd&) = delete;
+    Fd& operator=(const Fd&) = delete;
+    ~Fd()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    int get() const { return m_fd; }
+    bool isValid() const { return m_fd >= 0; }
+
+private:
+    int m_fd;
+};
 
 struct DirectoryCloser {
     void operator()(DIR* directory) const { ::closedir(directory); }
 };
 using Directory = std::unique_ptr<DIR, DirectoryCloser>;
 
-// The entries of an open folder other than "." and ".."; none when it cannot be listed. The
-// folder stays open for the caller.
-std::optional<QList<QByteArray>> entries(int folder)
+// The entries of an open folder other than "." and "..", at most `limit`; none when it cannot be
+// listed. The folder stays open for the caller.
+std::optional<QList<QByteArray>> entries(int folder, int limit)
 {
     const int listing = ::dup(folder);
     if (listing < 0)
@@ -31,12 +67,98 @@ std::optional<QList<QByteArray>> entries(int folder)
         return std::nullopt;
     }
     QList<QByteArray> names;
-    while (const dirent* entry = ::readdir(directory.get())) {
+    while (names.size() < limit) {
+        errno = 0;
+        const dirent* entry = ::readdir(directory.get());
+        if (!entry) {
+            if (errno != 0)
+                return std::nullopt;
+            break;
+        }
         const QByteArray name(entry->d_name);
         if (name != "." && name != "..")
             names.append(name);
     }
     return names;
+}
+
+QDateTime modificationTime(const struct stat& status)
+{
+    // In UTC: a local time would ask the C library's time zone for every item.
+    return QDateTime::fromMSecsSinceEpoch(qint64(status.st_mtim.tv_sec) * 1000 + status.st_mtim.tv_nsec / 1000000, Qt::UTC);
+}
+
+// A file of at most `limit` bytes below the folder, read whole without following a link or
+// waiting on a pipe; none otherwise. With `status`, only a regular file, whose status it gets.
+std::optional<QByteArray> readSmallFile(int folder, const QByteArray& name, qsizetype limit, struct stat* status)
+{
+    if (folder < 0)
+        return std::nullopt;
+    const Fd file(::openat(folder, name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    if (!file.isValid())
+        return std::nullopt;
+    if (status && (::fstat(file.get(), status) != 0 || !S_ISREG(status->st_mode) || status->st_size > limit))
+        return std::nullopt;
+    QByteArray bytes;
+    char buffer[4096];
+    for (;;) {
+        const ssize_t read = ::read(file.get(), buffer, sizeof buffer);
+        if (read < 0 && errno == EINTR)
+            continue;
+        if (read < 0)
+            return std::nullopt;
+        if (read == 0)
+            return bytes;
+        bytes.append(buffer, qsizetype(read));
+        if (bytes.size() > limit)
+            return std::nullopt;
+    }
+}
+
+// One Trash: its "files" folder open, its "info" folder (when there is one) and its folder sizes.
+struct OpenTrash {
+    Fd files;
+    Fd info;
+    FreedesktopTrashDirectorySizes sizes;
+};
+
+std::optional<OpenTrash> openTrash(const QString& folder)
+{
+    OpenTrash trash;
+    // The Trash folder itself may be a link; nothing below it is followed.
+    trash.files = Fd(::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!trash.files.isValid())
+        return std::nullopt;
+    const QByteArray root = QFile::encodeName(QFileInfo(folder).absolutePath());
+    const Fd top(::open(root.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (top.isValid()) {
+        trash.info = Fd(::openat(top.get(), "info", O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        struct stat status {};
+        if (const auto bytes = readSmallFile(top.get(), "directorysizes", FreedesktopTrashDirectorySizes::maximumBytes, &status))
+            trash.sizes = FreedesktopTrashDirectorySizes::parse(*bytes);
+    }
+    return trash;
+}
+
+// The information file of an entry of "files": its deletion date and modification time.
+struct InfoFacts {
+    std::optional<QDateTime> deletedAt;
+    std::optional<qint64> modifiedSeconds;
+};
+
+// `withTime`: the modification time is read too (a folder's cached size needs it).
+InfoFacts infoFacts(int infoFolder, const QByteArray& name, bool withTime)
+{
+    InfoFacts facts;
+    struct stat status {};
+    const auto bytes = readSmallFile(infoFolder, name + ".trashinfo", FreedesktopTrashInfo::maximumBytes, withTime ? &status : nullptr);
+    if (!bytes)
+        return facts;
+    if (withTime)
+        facts.modifiedSeconds = qint64(status.st_mtim.tv_sec);
+    if (const auto parsed = FreedesktopTrashInfo::parse(*bytes); parsed && parsed->deletionDate.isValid())
+        facts.deletedAt = parsed->deletionDate;
+    return facts;
 }
 
 class SizeWalk {
@@ -45,44 +167,100 @@ public:
 
     bool expired() const { return m_clock.monotonic() >= m_deadline; }
 
-    // Adds the size of the item (everything below it, for a real folder); false when any part
-    // could not be read, the deadline passed or the sum overflowed.
-    bool add(int parent, const QByteArray& name, qint64& bytes)
+    // Adds the size of the entry (everything below it, for a real folder on the same file system
+    // as `device`); false when any part could not be read, the deadline passed or the sum
+    // overflowed. A folder mounted from another file system adds nothing.
+    bool add(int parent, const QByteArray& name, const struct stat& status, dev_t device, qint64& bytes, int depth)
     {
         if (expired())
             return false;
-        struct stat status {};
-        if (::fstatat(parent, name.constData(), &status, AT_SYMLINK_NOFOLLOW) != 0)
-            return false;
         if (!S_ISDIR(status.st_mode))
-            return addBytes(status, bytes);
-        const int fd = ::openat(parent, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-        if (fd < 0)
+            return !__builtin_add_overflow(bytes, qint64(status.st_size), &bytes);
+        if (status.st_dev != device)
+            return true;
+        if (depth >= maximumWalkDepth)
             return false;
-        const auto children = entries(fd);
-        bool complete = children.has_value();
-        for (const QByteArray& child : children.value_or(QList<QByteArray>{})) {
-            if (!add(fd, child, bytes)) {
-                complete = false;
-                break;
-            }
+        const Fd folder(::openat(parent, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        if (!folder.isValid())
+            return false;
+        const auto children = entries(folder.get(), std::numeric_limits<int>::max());
+        if (!children)
+            return false;
+        for (const QByteArray& child : *children) {
+            if (expired())
+                return false;
+            struct stat childStatus {};
+            if (::fstatat(folder.get(), child.constData(), &childStatus, AT_SYMLINK_NOFOLLOW) != 0)
+                return false;
+            if (!add(folder.get(), child, childStatus, device, bytes, depth + 1))
+                return false;
         }
-        ::close(fd);
-        return complete;
+        return true;
     }
 
 private:
-    static bool addBytes(const struct stat& status, qint64& bytes)
-    {
-        // Folders add nothing themselves; files, links and the rest their logical size.
-        return !__builtin_add_overflow(bytes, qint64(status.st_size), &bytes);
-    }
-
     const Clock& m_clock;
     Duration m_deadline;
 };
 
+// The size of one entry of "files": its current cached folder size, else its summed size; none
+// when it could not be summed whole.
+std::optional<qint64> entrySize(const OpenTrash& trash, const QByteArray& name, const struct stat& status,
+                                const std::optional<qint64>& infoModifiedSeconds, SizeWalk& walk)
+{
+    if (walk.expired())
+        return std::nullopt;
+    if (S_ISDIR(status.st_mode) && infoModifiedSeconds) {
+        if (const auto cached = trash.sizes.currentSize(name, *infoModifiedSeconds))
+            return cached;
+    }
+    qint64 bytes = 0;
+    if (!walk.add(trash.files.get(), name, status, status.st_dev, bytes, 0))
+        return std::nullopt;
+    return bytes;
+}
+
+bool isIgnored(const QByteArray& name)
+{
+    return (name.startsWith('.') && ignoredTopLevelNames.contains(QFile::decodeName(name)));
+}
+
 } // namespace
+
+std::optional<QList<TrashItem>> items(const QStringList& folders, Duration timeout, const Clock& clock)
+{
+    if (folders.isEmpty() || timeout.count() <= 0)
+        return std::nullopt;
+    SizeWalk walk(clock, clock.monotonic() + timeout);
+    QList<TrashItem> list;
+    for (const QString& folder : folders) {
+        const auto trash = openTrash(folder);
+        if (!trash)
+            return std::nullopt;
+        const auto names = entries(trash->files.get(), maximumItemsPerFolder);
+        if (!names)
+            return std::nullopt;
+        const QString folderPath = QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
+        for (const QByteArray& name : *names) {
+            if (isIgnored(name))
+                continue;
+            TrashItem item;
+            item.name = QFile::decodeName(name);
+            item.url = QUrl::fromLocalFile(folderPath + QLatin1Char('/') + item.name);
+            struct stat status {};
+            if (::fstatat(trash->files.get(), name.constData(), &status, AT_SYMLINK_NOFOLLOW) == 0) {
+                const InfoFacts info = infoFacts(trash->info.get(), name, S_ISDIR(status.st_mode));
+                item.isDirectory = S_ISDIR(status.st_mode);
+                item.modificationDate = modificationTime(status);
+                item.deletedAt = info.deletedAt;
+                item.bytes = entrySize(*trash, name, status, info.modifiedSeconds, walk);
+            }
+            list.append(std::move(item));
+        }
+    }
+    TrashItemOrder::sortByName(list);
+    return list;
+}
 
 std::optional<TrashInfo> info(const QStringList& folders, Duration timeout, const Clock& clock)
 {
@@ -90,31 +268,51 @@ std::optional<TrashInfo> info(const QStringList& folders, Duration timeout, cons
         return std::nullopt;
     SizeWalk walk(clock, clock.monotonic() + timeout);
     TrashInfo summary;
-    qint64 bytes = 0;
     for (const QString& folder : folders) {
-        if (walk.expired())
+        const auto trash = openTrash(folder);
+        if (!trash)
             return std::nullopt;
-        // The Trash folder itself may be a link; nothing below it is followed.
-        const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (fd < 0)
+        const auto names = entries(trash->files.get(), maximumItemsPerFolder);
+        if (!names)
             return std::nullopt;
-        const auto names = entries(fd);
-        bool complete = names.has_value();
-        for (const QByteArray& name : names.value_or(QList<QByteArray>{})) {
-            if (ignoredTopLevelNames.contains(QFile::decodeName(name)))
+        for (const QByteArray& name : *names) {
+            if (isIgnored(name))
                 continue;
             ++summary.itemCount;
-            if (!walk.add(fd, name, bytes)) {
-                complete = false;
-                break;
+            // Past the deadline the rest is counted, not summed.
+            if (summary.isSizePartial && walk.expired())
+                continue;
+            struct stat status {};
+            std::optional<qint64> size;
+            if (::fstatat(trash->files.get(), name.constData(), &status, AT_SYMLINK_NOFOLLOW) == 0) {
+                const std::optional<qint64> infoModified
+                    = S_ISDIR(status.st_mode) ? infoFacts(trash->info.get(), name, true).modifiedSeconds : std::nullopt;
+                size = entrySize(*trash, name, status, infoModified, walk);
             }
+            if (!size || __builtin_add_overflow(summary.totalBytes, *size, &summary.totalBytes))
+                summary.isSizePartial = true;
         }
-        ::close(fd);
-        if (!complete)
-            return std::nullopt;
     }
-    summary.totalBytes = bytes;
     return summary;
+}
+
+ItemFacts facts(const QString& itemPath)
+{
+    ItemFacts result;
+    struct stat status {};
+    if (::lstat(QFile::encodeName(itemPath).constData(), &status) != 0)
+        return result;
+    result.isDirectory = S_ISDIR(status.st_mode);
+    result.modificationDate = modificationTime(status);
+    const QFileInfo item(itemPath);
+    const QFileInfo folder(item.absolutePath());
+    // Only an item of a Trash's "files" folder has an information file.
+    if (folder.fileName() == QLatin1String("files")) {
+        const Fd info(::open(QFile::encodeName(folder.absolutePath() + QStringLiteral("/info")).constData(),
+                             O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        result.deletedAt = infoFacts(info.get(), QFile::encodeName(item.fileName()), false).deletedAt;
+    }
+    return result;
 }
 
 } // namespace quaymark::TrashFileSystemSnapshotReader

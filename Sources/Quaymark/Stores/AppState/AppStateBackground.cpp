@@ -72,7 +72,8 @@ void AppState::finishTrashRead(quint64 generation, const BackgroundReadsSeam::Tr
         const bool unavailable = !read.info.has_value();
         const TrashInfo info = read.info.value_or(m_background.trashInfo);
         const bool changedInfo = info.itemCount != m_background.trashInfo.itemCount
-            || info.totalBytes != m_background.trashInfo.totalBytes || unavailable != m_background.isTrashInfoUnavailable;
+            || info.totalBytes != m_background.trashInfo.totalBytes || info.isSizePartial != m_background.trashInfo.isSizePartial
+            || unavailable != m_background.isTrashInfoUnavailable;
         m_background.trashInfo = info;
         m_background.isTrashInfoUnavailable = unavailable;
         if (changedInfo)

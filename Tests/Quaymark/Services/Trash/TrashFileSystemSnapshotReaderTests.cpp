@@ -108,19 +108,40 @@ TEST_F(TrashSummary, NothingWhenAFolderCannotBeListedOrTimeIsUp)
     EXPECT_TRUE(read({trash}).has_value());
 }
 
-TEST_F(TrashSummary, ADeadlinePassingDuringTheWalkGivesNoSummary)
+TEST_F(TrashSummary, ADeadlinePassingDuringTheWalkKeepsTheCountAndMarksTheSizePartial)
 {
     const QString trash = folder("trash");
     for (int i = 0; i < 50; ++i)
         write(QStringLiteral("%1/folder/file-%2").arg(trash).arg(i), 1);
+    write(trash + "/later.txt", 7);
     const SteppingClock clock;
-    // Every item and every entry below it reads the clock once: 50 files do not fit in 20 ms.
-    EXPECT_FALSE(TrashFileSystemSnapshotReader::info({trash}, Duration(20), clock).has_value());
+    // Every item and every entry below it reads the clock: 50 files do not fit in 20 ms.
+    const auto cut = TrashFileSystemSnapshotReader::info({trash}, Duration(20), clock);
+    ASSERT_TRUE(cut);
+    EXPECT_EQ(cut->itemCount, 2) << "items past the deadline are still counted";
+    EXPECT_TRUE(cut->isSizePartial);
     const SteppingClock generous;
     const auto summary = TrashFileSystemSnapshotReader::info({trash}, Duration(1000), generous);
     ASSERT_TRUE(summary);
-    EXPECT_EQ(summary->itemCount, 1);
-    EXPECT_EQ(summary->totalBytes, 50);
+    EXPECT_EQ(summary->itemCount, 2);
+    EXPECT_EQ(summary->totalBytes, 57);
+    EXPECT_FALSE(summary->isSizePartial);
+}
+
+TEST_F(TrashSummary, AnUnreadableItemLeavesTheRestOfTheSummary)
+{
+    const QString trash = folder("trash");
+    // A tree deeper than the walk goes cannot be summed, whoever reads it.
+    QString deep = trash + "/nested";
+    for (int level = 0; level <= TrashFileSystemSnapshotReader::maximumWalkDepth; ++level)
+        deep += "/d";
+    write(deep + "/secret.bin", 500);
+    write(trash + "/report.pdf", 40);
+    const auto summary = read({trash});
+    ASSERT_TRUE(summary) << "one unreadable item must not lose the whole summary";
+    EXPECT_EQ(summary->itemCount, 2);
+    EXPECT_EQ(summary->totalBytes, 40);
+    EXPECT_TRUE(summary->isSizePartial);
 }
 
 } // namespace
