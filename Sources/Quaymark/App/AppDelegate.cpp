@@ -371,7 +371,8 @@ void AppDelegate::startServices()
     // The preview drawers start and park with the panel; their driver goes with the view.
     if (HoverDrawerInstances* drawers = m_mainPanel->hoverDrawers()) {
         m_appState->seams().trashDrawer = std::make_shared<TrashDrawerPresence>(drawers->trash());
-        TrashDrawerWiring::install(*drawers, *m_appState, m_scheduler);
+        TrashDrawerWiring::install(*drawers, *m_appState, m_scheduler,
+                                   {m_platform.volumes, m_platform.permissions, m_platform.fileManagerScripting});
         // The drawer's search-alias editor holds the drawer open while it is shown.
         ApplicationSearchAliasEditorWiring::install(drawers->application(), this);
         // The drawer's Uninstall opens the uninstall window over it.

@@ -1,6 +1,8 @@
 #include "App/Trash/TrashDrawerWiring.hpp"
 
 #include "Services/MainPanel/HoverDrawerInstances.hpp"
+#include "Platform/System/Volumes.hpp"
+#include "Services/Trash/TrashService.hpp"
 #include "Services/Trash/TrashShortcut.hpp"
 #include "Stores/AppState/AppState.hpp"
 #include "Stores/Trash/TrashDrawerModel.hpp"
@@ -11,11 +13,24 @@
 
 namespace quaymark {
 
-TrashDrawerModel& TrashDrawerWiring::install(HoverDrawerInstances& drawers, AppState& state, Scheduler& scheduler)
+TrashDrawerModel& TrashDrawerWiring::install(HoverDrawerInstances& drawers, AppState& state, Scheduler& scheduler, ReadSources sources)
 {
     TrashDrawerController& controller = drawers.trash();
     TrashDrawerModel::Services services;
     services.scheduler = &scheduler;
+    // The listing: the Trash folders (with the volumes' while Full Disk Access is in effect), else
+    // the file manager where it may be scripted.
+    services.items = [sources, userTrash = state.trashDirectory()](const FullDiskAccessSnapshot& snapshot) {
+        TrashService::ReadSources read;
+        if (!userTrash.isEmpty())
+            read.userTrash = userTrash;
+        read.permissions = sources.permissions.get();
+        read.finder = sources.fileManager.get();
+        if (snapshot.effectiveState == FullDiskAccessEffectiveState::effective && sources.volumes)
+            for (const platform::MountedVolume& volume : sources.volumes->mountedVolumes())
+                read.volumeRoots.append(volume.path);
+        return TrashService::items(snapshot, read);
+    };
     auto* model = new TrashDrawerModel(state, std::move(services), &controller);
     const QPointer<AppState> guarded(&state);
     controller.isTrashShown = [guarded] {

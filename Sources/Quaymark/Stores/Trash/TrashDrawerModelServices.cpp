@@ -17,73 +17,15 @@
 
 namespace quaymark {
 
-namespace {
-
-// Items listed from one Trash at most, and entries walked below one item for its size.
-constexpr qsizetype kTrashDrawerMaximumListedItems = 20000;
-constexpr int kTrashDrawerMaximumSizeWalkEntries = 20000;
-
-QString trashDrawerInfoPath(const QString& filesFolder, const QString& name)
-{
-    return QDir(filesFolder).absoluteFilePath(QStringLiteral("../info/") + name + QStringLiteral(".trashinfo"));
-}
-
-// The logical size of a folder's content (links count with their own size, never followed); none
-// past the walk's bound.
-std::optional<qint64> trashDrawerFolderBytes(const QString& path)
-{
-    qint64 total = 0;
-    int entries = 0;
-    QDirIterator it(path, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        it.next();
-        if (++entries > kTrashDrawerMaximumSizeWalkEntries)
-            return std::nullopt;
-        const QFileInfo info = it.fileInfo();
-        if (info.isSymLink() || info.isFile())
-            total += info.isSymLink() ? info.symLinkTarget().toUtf8().size() : info.size();
-    }
-    return total;
-}
-
-TrashItemsReadResult trashDrawerListFolders(const QStringList& folders)
-{
-    QList<TrashItem> items;
-    for (const QString& folder : folders) {
-        QDir dir(folder);
-        if (!dir.exists())
-            continue;
-        const QFileInfoList entries =
-            dir.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
-        for (const QFileInfo& entry : entries) {
-            if (items.size() >= kTrashDrawerMaximumListedItems)
-                break;
-            TrashItem item;
-            item.url = QUrl::fromLocalFile(entry.absoluteFilePath());
-            item.name = entry.fileName();
-            item.isDirectory = entry.isDir() && !entry.isSymLink();
-            item.bytes = item.isDirectory ? trashDrawerFolderBytes(entry.absoluteFilePath()) : std::optional(entry.size());
-            item.modificationDate = entry.lastModified().toUTC();
-            QFile info(trashDrawerInfoPath(folder, entry.fileName()));
-            if (info.open(QIODevice::ReadOnly)) {
-                if (const auto parsed = platform::FreedesktopTrashInfo::parse(info.read(platform::FreedesktopTrashInfo::maximumBytes)))
-                    if (parsed->deletionDate.isValid())
-                        item.deletedAt = parsed->deletionDate.toUTC();
-            }
-            items.append(std::move(item));
-        }
-    }
-    return TrashItemsReadResult::items(std::move(items));
-}
-
-} // namespace
-
 TrashDrawerModel::Services TrashDrawerModel::defaultServices(AppState& state)
 {
     Services services;
-    services.items = [userTrash = state.trashDirectory()](const FullDiskAccessSnapshot&) {
-        return trashDrawerListFolders(TrashService::directories(false, {}, userTrash.isEmpty() ? TrashService::userTrashDirectory() : userTrash));
+    // The Trash folders of this user only; the program's wiring adds the volumes' and the file manager.
+    services.items = [userTrash = state.trashDirectory()](const FullDiskAccessSnapshot& snapshot) {
+        TrashService::ReadSources read;
+        if (!userTrash.isEmpty())
+            read.userTrash = userTrash;
+        return TrashService::items(snapshot, read);
     };
     services.restore = [](const TrashItem& item) { return TrashService::restore(item); };
     services.deletePermanently = [](const TrashItem& item) { return TrashService::deletePermanently(item); };

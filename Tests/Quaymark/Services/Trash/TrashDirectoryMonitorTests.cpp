@@ -167,10 +167,11 @@ TEST(TrashDirectoryMonitor, ATrashMadeAfterTheStartIsWatchedAsItAppears)
         // The first trashing makes the Trash with both its folders.
         ASSERT_TRUE(QDir().mkpath(files));
         ASSERT_TRUE(QDir().mkpath(dataHome + QStringLiteral("/Trash/info")));
-        ASSERT_TRUE(waitUntil([&] { return monitor.watchedDirectories() == QStringList{files}; })) << "data home " << dataHomeExists;
+        // The two folders may be seen one at a time: the watches settle on both.
+        const QStringList settled{dataHome + QStringLiteral("/Trash"), files, dataHome + QStringLiteral("/Trash/info")};
+        ASSERT_TRUE(waitUntil([&] { return monitor.watchedDirectories() == QStringList{files} && monitor.watchedPaths() == settled; }))
+            << "data home " << dataHomeExists << ": " << monitor.watchedPaths().join(u' ').toStdString();
         EXPECT_GT(changes.load(), 0) << "the Trash appearing is a change";
-        EXPECT_EQ(monitor.watchedPaths(),
-                  (QStringList{dataHome + QStringLiteral("/Trash"), files, dataHome + QStringLiteral("/Trash/info")}));
 
         const int before = monitorQuietChanges(changes);
         touch(files + QStringLiteral("/report.pdf"));
