@@ -1,6 +1,7 @@
 #include "Views/Volumes/VolumeWidgetView.hpp"
 
 #include "Localization/QuaymarkL10n.hpp"
+#include "Persistence/QuaymarkSetting.hpp"
 #include "Stores/AppState/AppState.hpp"
 #include "Support/Style/QuaymarkMotion.hpp"
 #include "Support/Style/QuaymarkThemeColors.hpp"
@@ -13,6 +14,7 @@
 #include <QGraphicsOpacityEffect>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPixmap>
 
 #include <algorithm>
 #include <cmath>
@@ -124,6 +126,7 @@ VolumeWidgetView::VolumeWidgetView(AppState& state, VolumeCardMaker cards, Sched
     , m_maker(std::move(cards))
     , m_scheduler(scheduler)
     , m_fade(scheduler, volumeFadesAllowed)
+    , m_reorderFade(scheduler, volumeFadesAllowed)
 {
     setObjectName(QStringLiteral("volumeWidget"));
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
@@ -139,6 +142,10 @@ VolumeWidgetView::VolumeWidgetView(AppState& state, VolumeCardMaker cards, Sched
 
     for (auto signal : {&AppState::mountedVolumesChanged, &AppState::volumeMarksChanged, &AppState::settingsChanged})
         connect(&m_state, signal, this, [this] { rebuild(); });
+    // The cards follow the panel's font size.
+    QuaymarkSetting<double> fontSize(QStringLiteral("Quaymark.panelFontSize"), 14);
+    fontSize.setOwner(this);
+    fontSize.observe(this, [this] { rebuild(); });
     rebuild();
 }
 
@@ -208,6 +215,9 @@ void VolumeWidgetView::rebuild()
         m_front = nullptr;
         m_frontID.clear();
     } else if (!m_front || frontID != m_frontID || l.frontWidth != m_frontBuiltWidth || hasTarget != m_frontHasTarget) {
+        // Another volume in front: the old card fades out over the new one.
+        if (m_front && frontID != m_frontID && m_front->isVisible() && volumeFadesAllowed())
+            fadeOutReplacedFront(m_front->grab(), m_front->geometry());
         delete m_front;
         m_markTarget = hasTarget ? makeHoverTarget(nullptr) : nullptr;
         if (m_markTarget)
@@ -228,6 +238,8 @@ void VolumeWidgetView::rebuild()
         m_front->setGeometry(0, 0, int(std::ceil(l.frontWidth)), height);
         m_front->raise();
     }
+    if (m_outgoing)
+        m_outgoing->raise();
 
     // The strip over the peeking layers and the trailing margin beside them.
     m_strip->setGeometry(QRectF(l.cardWidth - l.peekWidth, 0, l.peekWidth + panelTrailingMargin, l.cardHeight).toRect());
@@ -304,6 +316,56 @@ void VolumeWidgetView::applyFade(double progress)
     m_stackOpacity->setOpacity(1 - progress);
     if (m_fan)
         m_fan->opacity->setOpacity(progress);
+}
+
+namespace {
+// A still picture of a card, drawn at an opacity.
+class VolumeCardPicture final : public QWidget {
+public:
+    VolumeCardPicture(QPixmap picture, QWidget* parent)
+        : QWidget(parent)
+        , m_picture(std::move(picture))
+    {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+    double opacity = 1;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.setOpacity(opacity);
+        p.drawPixmap(rect(), m_picture);
+    }
+
+private:
+    QPixmap m_picture;
+};
+} // namespace
+
+void VolumeWidgetView::fadeOutReplacedFront(const QPixmap& picture, const QRect& frame)
+{
+    delete m_outgoing.data();
+    auto* outgoing = new VolumeCardPicture(picture, m_stack);
+    outgoing->setObjectName(QStringLiteral("volumeOutgoingFront"));
+    outgoing->setGeometry(frame);
+    outgoing->show();
+    m_outgoing = outgoing;
+    m_reorderFade.setValue(1);
+    m_reorderFade.animate(
+        0, AnimationTiming::curve(fadeSeconds, TimingCurve::easeInOut()),
+        [picture = QPointer<QWidget>(outgoing)](double value) {
+            if (auto* shown = static_cast<VolumeCardPicture*>(picture.data())) {
+                shown->opacity = value;
+                shown->update();
+            }
+        },
+        [this, picture = QPointer<QWidget>(outgoing)](Animator::Generation) {
+            if (picture)
+                picture->deleteLater();
+            if (m_outgoing == picture)
+                m_outgoing = nullptr;
+        });
 }
 
 void VolumeWidgetView::rebuildFannedCards()

@@ -82,6 +82,8 @@ public:
     QRect fannedCardsFrame() const;
     double stackOpacity() const;
     double fannedOpacity() const;
+    // The picture of the front card a change of the stack order replaced, while it fades out.
+    QWidget* outgoingFront() const { return m_outgoing; }
 
 protected:
     void hideEvent(QHideEvent* event) override;
@@ -98,6 +100,7 @@ private:
     void updateFan(bool isHovering);
     void setFanned(bool fanned, bool animated);
     void applyFade(double progress);
+    void fadeOutReplacedFront(const QPixmap& picture, const QRect& frame);
     double panelFontSize() const;
 
     AppState& m_state;
@@ -121,6 +124,8 @@ private:
     DockUtilityHitView* m_strip = nullptr;
     QPointer<FannedList> m_fan;
     QList<QWidget*> m_fanCards;
+    Animator m_reorderFade;
+    QPointer<QWidget> m_outgoing;
     QStringList m_fanIDs;
 };
 

@@ -96,6 +96,7 @@ protected:
                           bool(presentation.menuProvider)});
         });
         host->show();
+        widget->show();
         return *widget;
     }
     static void enter(QWidget* target)
@@ -288,6 +289,28 @@ TEST_F(VolumeWidget, FanningAndFoldingFadeOverAFifthOfASecondWhenMotionIsAllowed
     EXPECT_EQ(w.fannedList(), nullptr);
     EXPECT_DOUBLE_EQ(w.stackOpacity(), 1);
     QuaymarkMotion::setPanelAnimationEnabledProvider({});
+}
+
+TEST_F(VolumeWidget, ANewFrontVolumeCrossFadesOnlyWhenMotionIsAllowed)
+{
+    for (const bool allowed : {false, true}) {
+        QuaymarkMotion::setReduceMotionOverride(!allowed);
+        VolumeWidgetView& w = make({volume("a", true), volume("b", true)});
+        state->markVolumeAsRecent(volume("b", true));
+        ASSERT_EQ(recorded(w.frontCard())->volume.id, QStringLiteral("b")) << allowed;
+        if (!allowed) {
+            EXPECT_EQ(w.outgoingFront(), nullptr) << "no fade with reduced motion";
+        } else {
+            ASSERT_NE(w.outgoingFront(), nullptr);
+            EXPECT_EQ(w.outgoingFront()->geometry(), w.frontCard()->geometry());
+            scheduler.advance(300ms);
+            QCoreApplication::processEvents();
+            EXPECT_EQ(w.outgoingFront(), nullptr) << "gone after 0.2 s";
+        }
+        delete widget;
+        widget = nullptr;
+        state->markVolumeAsRecent(volume("a", true));
+    }
 }
 
 TEST_F(VolumeWidget, ReducedMotionFansAtOnce)
