@@ -5,6 +5,7 @@
 #include "Models/Apps/RunningAppInfo.hpp"
 #include "Models/RunningAppsList/HorizontalAppHoverAction.hpp"
 #include "Models/Volumes/MountedVolumeInfo.hpp"
+#include "Views/DockTiles/DockUtilityHitView.hpp"
 #include "Views/Volumes/VolumeCardMaker.hpp"
 
 #include <QPointer>
@@ -17,7 +18,6 @@ class QGraphicsOpacityEffect;
 namespace quaymark {
 
 class AppState;
-class DockUtilityHitView;
 class PanelCardStackBackLayers;
 
 // What the widget derives from the volumes and the panel: the stack order, how many back layers
