@@ -1,12 +1,19 @@
 #include "Services/Volumes/MountedVolumeService.hpp"
 
+#include "Freedesktop/FreedesktopTrash.hpp"
 #include "Models/StandardizedPath.hpp"
+#include "Platform/System/FileRecycler.hpp"
 #include "Platform/System/Volumes.hpp"
 
 #include <QCollator>
+#include <QFile>
 #include <QFileInfo>
 
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <optional>
+#include <utility>
 
 namespace quaymark {
 
@@ -36,9 +43,22 @@ MountedVolumeInfo mountedVolumeInfo(const platform::MountedVolume& volume, bool 
     return info;
 }
 
+// The identity of a regular file at the path, the path itself (no link followed); none otherwise.
+std::optional<std::pair<dev_t, ino_t>> diskImageFileIdentity(const QString& path)
+{
+    struct stat status {};
+    if (::lstat(QFile::encodeName(path).constData(), &status) != 0 || !S_ISREG(status.st_mode))
+        return std::nullopt;
+    return std::pair(status.st_dev, status.st_ino);
+}
+
 } // namespace
 
-MountedVolumeService::MountedVolumeService(std::shared_ptr<platform::Volumes> volumes) : m_volumes(std::move(volumes)) {}
+MountedVolumeService::MountedVolumeService(std::shared_ptr<platform::Volumes> volumes, std::shared_ptr<platform::FileRecycler> recycler)
+    : m_volumes(std::move(volumes))
+    , m_recycler(std::move(recycler))
+{
+}
 
 QList<MountedVolumeInfo> MountedVolumeService::snapshot(bool canReadVolumeFiles) const
 {
@@ -94,6 +114,26 @@ MountedVolumeService::EjectResult MountedVolumeService::eject(const MountedVolum
     if (!outcome.didEject && !outcome.blockingApplicationName.isEmpty())
         result.blockingApplicationName = outcome.blockingApplicationName;
     return result;
+}
+
+bool MountedVolumeService::deleteDiskImage(const MountedVolumeInfo& volume) const
+{
+    if (!volume.sourceImageURL || !volume.sourceImageURL->isLocalFile())
+        return false;
+    const QString path = volume.sourceImageURL->toLocalFile();
+    const auto before = diskImageFileIdentity(path);
+    if (!before)
+        return false;
+    const bool attached = volume.isMounted() || volume.deviceIdentifier || volume.wholeDiskIdentifier;
+    if (attached && !eject(volume).didEject)
+        return false; // a file still in use stays
+    // The file is moved only while it is the one that was attached.
+    if (diskImageFileIdentity(path) != before)
+        return false;
+    std::optional<platform::FreedesktopTrash> desktopTrash;
+    platform::FileRecycler* recycler = m_recycler ? m_recycler.get() : &desktopTrash.emplace();
+    const platform::RecycleOutcome outcome = recycler->recycle({path});
+    return !outcome.error && outcome.trashed.size() == 1;
 }
 
 } // namespace quaymark

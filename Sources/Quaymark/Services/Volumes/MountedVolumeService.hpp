@@ -10,8 +10,9 @@
 namespace quaymark {
 
 namespace platform {
+class FileRecycler;
 class Volumes;
-}
+} // namespace platform
 
 // The volumes the volume widget and the drawers show, as the platform's volume list has them:
 // every mounted volume other than the start-up volume, identified by its mount path, and every
@@ -24,7 +25,9 @@ public:
         std::optional<QString> blockingApplicationName; // the application that kept the disk busy
     };
 
-    explicit MountedVolumeService(std::shared_ptr<platform::Volumes> volumes);
+    // recycler: the Trash disk images go to; none: the desktop's.
+    explicit MountedVolumeService(std::shared_ptr<platform::Volumes> volumes,
+                                  std::shared_ptr<platform::FileRecycler> recycler = nullptr);
 
     // canReadVolumeFiles decides whether the icons of ordinary volumes may be read; none are read
     // here (the volume widget draws its own).
@@ -36,9 +39,15 @@ public:
     // is not mounted is not ejected; a disk image that names no disk counts as ejected (nothing is
     // attached).
     EjectResult eject(const MountedVolumeInfo& volume) const;
+    // Ejects a disk image that is attached (its volumes unmounted, its device detached), then
+    // moves the image file to the Trash. False, with the file left where it is, when the volume is
+    // no disk image, its file is no regular file (a link is not followed), the eject failed, or the
+    // file at that path is no longer the one that was attached.
+    bool deleteDiskImage(const MountedVolumeInfo& volume) const;
 
 private:
     std::shared_ptr<platform::Volumes> m_volumes;
+    std::shared_ptr<platform::FileRecycler> m_recycler;
 };
 
 } // namespace quaymark

@@ -585,6 +585,15 @@ public:
     // by one alert each once the successes are applied.
     void ejectAllVolumes();
     void removeVolumeFromList(const MountedVolumeInfo& volume);
+    // Marks the volume recent and mounts it off the main thread; the list is read again once the
+    // mount has ended (or given up). A failure shows nothing: the list shows the outcome.
+    void mount(const MountedVolumeInfo& volume);
+    // Ejects a disk image when it is attached and moves its file to the Trash, off the main
+    // thread; the volume leaves the list when that worked, and the list is read again either way.
+    // done receives whether it worked, on the main thread. A time-out counts as not done.
+    void deleteDiskImage(const MountedVolumeInfo& volume, std::function<void(bool)> done = {});
+    // The alert of a failed eject, naming the application that kept the disk busy when known.
+    void showVolumeEjectAlert(const MountedVolumeInfo& volume, const std::optional<QString>& blockingApplicationName);
 
     // ---- Trash actions ---------------------------------------------------------------------------
     static constexpr Duration trashCommandTimeout = seconds(30);
@@ -1270,7 +1279,6 @@ private:
     int runVisibleAlert(QMessageBox& alert);
     void showEmptyTrashFailure();
     void showOpenTrashFailure();
-    void showVolumeEjectAlert(const MountedVolumeInfo& volume, const std::optional<QString>& blockingApplicationName);
 
     // Volumes
     void markVolumeAsMounting(const MountedVolumeInfo& volume);

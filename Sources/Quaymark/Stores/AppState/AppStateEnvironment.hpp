@@ -45,6 +45,7 @@ class ApplicationBundles;
 class ApplicationPresence;
 class EventMonitor;
 class FileEvents;
+class FileRecycler;
 class KeyEvents;
 class Permissions;
 class SystemLog;
@@ -87,6 +88,8 @@ struct AppStateEnvironment {
     QString homeDirectory;
     // The user's own Trash folder; empty: the desktop's.
     QString trashDirectory;
+    // The Trash disk images go to when they are ejected and deleted; absent: the desktop's.
+    std::shared_ptr<platform::FileRecycler> fileRecycler;
     // Shows a folder (a volume, the Trash) in the desktop's file manager; false when it could
     // not. Empty: the workspace opens it.
     std::function<bool(const QUrl&)> openInFileManager;

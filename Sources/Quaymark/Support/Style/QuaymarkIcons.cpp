@@ -143,6 +143,7 @@ const std::pair<const char*, const char*> kAliases[] = {
     {"info.circle.fill", "info"},
     {"inset.filled.leadingthird.square", "panel-left"},
     {"inset.filled.rightthird.rectangle", "panel-right-close"},
+    {"internaldrive", "hard-drive"},
     {"internaldrive.fill", "hard-drive"},
     {"key.fill", "key-round"},
     {"keyboard", "keyboard"},

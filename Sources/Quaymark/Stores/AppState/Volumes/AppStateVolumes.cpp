@@ -134,6 +134,12 @@ void AppState::open(const MountedVolumeInfo& volume)
         refreshMountedVolumesSoon();
         return;
     }
+    mount(volume);
+}
+
+void AppState::mount(const MountedVolumeInfo& volume)
+{
+    markVolumeAsRecent(volume);
     // The list is read again once the mount has ended (or given up).
     const QPointer<AppState> self(this);
     auto answer = std::make_shared<TimedAnswer<bool>>();
@@ -156,6 +162,33 @@ void AppState::open(const MountedVolumeInfo& volume)
             self->m_env.scheduler->cancel(answer->timeout);
             answer->answer(true);
         });
+}
+
+void AppState::deleteDiskImage(const MountedVolumeInfo& volume, std::function<void(bool)> done)
+{
+    const QPointer<AppState> self(this);
+    auto answer = std::make_shared<TimedAnswer<bool>>();
+    answer->done = [self, volume, done = std::move(done)](bool deleted) {
+        if (!self)
+            return;
+        if (deleted)
+            self->removeVolumeFromList(volume);
+        self->refreshMountedVolumesSoon();
+        if (done)
+            done(deleted);
+    };
+    answer->timeout = m_env.scheduler->after(volumeCommandTimeout, this, [answer] {
+        QuaymarkDiagnostics::error(QStringLiteral("Deleting a disk image timed out"));
+        answer->answer(false);
+    });
+    runOffMainThread([service = MountedVolumeService(m_env.volumes, m_env.fileRecycler),
+                      volume] { return service.deleteDiskImage(volume); },
+                     [self, answer](bool deleted) {
+                         if (!self)
+                             return;
+                         self->m_env.scheduler->cancel(answer->timeout);
+                         answer->answer(deleted);
+                     });
 }
 
 void AppState::ejectInBackground(const MountedVolumeInfo& volume, std::function<void(EjectResult)> done)
