@@ -4,8 +4,8 @@
 #include "Persistence/QuaymarkSetting.hpp"
 #include "Stores/AppState/AppState.hpp"
 #include "Support/Style/QuickUtilityIcon.hpp"
-#include "Views/NowPlaying/PlayerCardMetrics.hpp"
 #include "Views/NowPlaying/PlayerStackDrawer.hpp"
+#include "Views/Volumes/VolumeCardMetrics.hpp"
 
 #include <QPointer>
 
@@ -73,8 +73,7 @@ QList<MountedVolumeInfo> ordered(const AppState& state)
 
 double cardHeight(double width, double panelCardWidth, double panelFontSize)
 {
-    const double w = std::max(220.0, std::min(panelCardWidth, width));
-    return PlayerCardMetrics{w, panelFontSize, false}.cardHeight();
+    return VolumeCardMetrics::make(width, panelFontSize, panelCardWidth).height();
 }
 
 double contentHeight(qsizetype volumeCount, double cardHeight)
