@@ -109,7 +109,8 @@ protected:
         }
         QPainterPath shape;
         shape.addRoundedRect(background, fanCornerRadius, fanCornerRadius);
-        p.fillPath(shape, QuaymarkThemeColors::playerStackMiddleBackground().resolve());
+        // The regular material: the popover surface, opaque enough to hide the list behind.
+        p.fillPath(shape, QuaymarkThemeColors::popupBackground().resolve());
         p.setPen(QPen(QuaymarkThemeColors::playerBorder().resolve(), 0.6));
         p.drawPath(shape);
     }
