@@ -17,7 +17,10 @@
 #include "Views/Volumes/VolumeWidgetView.hpp"
 #include "Views/WindowPreviews/WindowPreviewDrawerView.hpp"
 
+#include "Persistence/QuaymarkConfigurationStore.hpp"
+
 #include <QApplication>
+#include <QScopeGuard>
 #include <QScrollArea>
 #include <QTest>
 #include <QThread>
@@ -220,6 +223,27 @@ TEST_F(VolumeWidgetStartup, WithoutTheRunningAppsTheStackFansOutInPlaceAndFoldsB
     pointAway();
     settle(200ms);
     EXPECT_FALSE(stack->isFanned());
+}
+
+} // namespace
+} // namespace quaymark
+
+namespace quaymark {
+namespace {
+
+TEST_F(VolumeWidgetStartup, TheWidgetGoesWhenVolumesAreSwitchedOffAndComesBack)
+{
+    // The panel reads the shared configuration.
+    QuaymarkConfigurationStore& shared = QuaymarkConfigurationStore::shared();
+    const bool showed = shared.configuration().appSettings.showVolumes;
+    const auto restore = qScopeGuard([&] {
+        shared.updateConfiguration([&](QuaymarkConfiguration& c) { c.appSettings.showVolumes = showed; });
+    });
+    shared.updateConfiguration([](QuaymarkConfiguration& c) { c.appSettings.showVolumes = false; });
+    EXPECT_TRUE(settleUntil([&] { return !widget(); }));
+    EXPECT_FALSE(delegate->panelView()->showsVolumes());
+    shared.updateConfiguration([](QuaymarkConfiguration& c) { c.appSettings.showVolumes = true; });
+    EXPECT_TRUE(settleUntil([&] { return widget() && widget()->isVisible(); }));
 }
 
 } // namespace
