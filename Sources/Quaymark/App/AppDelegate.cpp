@@ -22,6 +22,7 @@
 #include "App/Conversations/ConversationActions.hpp"
 #include "App/Trash/TrashDrawerPresence.hpp"
 #include "App/Trash/TrashDrawerWiring.hpp"
+#include "App/Volumes/VolumeWidgetWiring.hpp"
 #include "App/TabHistory/HistoryMenuWiring.hpp"
 #include "App/DockTiles/DockTileMenusWiring.hpp"
 #include "App/TabPreviews/BrowserTabPreviewCacheSeam.hpp"
@@ -347,6 +348,7 @@ void AppDelegate::startServices()
     content->setNewItemSources(PanelNewItemSources::make(*m_appState));
     installPermissionNotice(*content);
     installPlayerWidget(*content);
+    VolumeWidgetWiring::installInPanel(*content, *m_appState, m_scheduler);
     m_mainPanel->panel().setContentView(content);
     AppStateWiring::installPanelSeams(*m_appState, std::move(presence), *content);
     m_historyMenus = HistoryMenuWiring::install({m_platform, m_appState.get(), m_runningApps.get(), content,
@@ -407,6 +409,7 @@ void AppDelegate::startServices()
         drawers->windowPreview().contentMetrics.playerStackContentHeight = [state] {
             return PlayerStackDrawer::contentHeight(*state);
         };
+        VolumeWidgetWiring::installContentHeight(drawers->windowPreview(), *m_appState);
         // The tab-preview drawer's session reads and captures through the recorder (the cache
         // seam when there is none).
         auto* previewDrivers = new PanelPreviewRuntimeDrivers(*drawers, content);
@@ -577,6 +580,8 @@ void AppDelegate::installWindowPreviews(WindowPreviewDrawerController& drawer)
                              &DockUtilityPreviewSection::confirmationChanged);
             return section;
         };
+        // The volume stack's pseudo application shows the volumes' header and cards.
+        callbacks.makeVolumesContent = VolumeWidgetWiring::drawerContent(controller, *state);
         auto* view = new WindowPreviewDrawerView(session, std::move(callbacks));
         // The header follows what the drawer is placed for: the application, its title and actions.
         const auto followPlacement = [view, &placement] {

@@ -54,6 +54,7 @@ namespace quaymark {
 namespace {
 constexpr int kHorizontalPadding = 10;
 constexpr int kTopPadding = 16;
+constexpr int kVolumeTopPadding = 8;
 constexpr int kBottomPadding = 16;
 constexpr double kListFade = 24;
 constexpr double kSidePinnedCornerRadius = 28;
@@ -198,6 +199,8 @@ PanelView::PanelView(RunningAppsState* state, bool usesNativeLiquidGlass, QWidge
         connect(m_state, &RunningAppsState::runningAppsChanged, this, &PanelView::refreshModel);
         // Finder windows named like a mounted volume are listed only while it is not mounted.
         connect(m_state, &RunningAppsState::mountedVolumesChanged, this, &PanelView::refreshModel);
+        // The volume widget comes and goes with the list of volumes.
+        connect(m_state, &RunningAppsState::mountedVolumesChanged, this, &PanelView::rebuildSections);
         connect(m_state, &RunningAppsState::browserProgramAccessChanged, this, &PanelView::refreshModel);
         connect(m_state, &RunningAppsState::browserTabSnapshotRevisionChanged, this, &PanelView::refreshModel);
         connect(m_state, &RunningAppsState::conversationProjectsChanged, this, &PanelView::refreshModel);
@@ -274,6 +277,18 @@ bool PanelView::hoverWindowPreview(const RunningAppInfo& app, bool isHovering, c
 void PanelView::setPlayerWidgetFactory(std::function<QWidget*(QWidget* parent)> factory)
 {
     m_playerFactory = std::move(factory);
+    m_sectionsKey.clear();
+    rebuildSections();
+}
+
+bool PanelView::showsVolumes() const
+{
+    return m_volumeFactory && m_state && settings().showVolumes && !m_state->mountedVolumes().isEmpty();
+}
+
+void PanelView::setVolumeWidgetFactory(std::function<QWidget*(QWidget* parent)> factory)
+{
+    m_volumeFactory = std::move(factory);
     m_sectionsKey.clear();
     rebuildSections();
 }
@@ -406,8 +421,9 @@ void PanelView::rebuildSections()
     const AppSettings current = settings();
     const bool pinned = hasPinnedContent();
     const bool toolbar = showsVerticalToolbar();
-    const QString key = QStringLiteral("%1%2%3%4%5%6%7")
+    const QString key = QStringLiteral("%1%2%3%4%5%6%7%8")
                             .arg(showsPlayer())
+                            .arg(showsVolumes())
                             .arg(pinned)
                             .arg(showsAutoQuitNotice())
                             .arg(toolbar)
@@ -427,6 +443,7 @@ void PanelView::rebuildSections()
     }
     m_pinned = m_toolbar = m_listContent = nullptr;
     m_playerWidget = nullptr;
+    m_volumeWidget = m_volumeSection = nullptr;
     m_autoQuitNotice = nullptr;
     m_scroll = nullptr;
     m_listFade = nullptr;
@@ -552,6 +569,21 @@ void PanelView::rebuildSections()
         m_newItemButton = new NewItemFloatingButton(m_state->scheduler(), [this] { return newItemChoices(); }, this);
         m_newItemButton->anchorTo(m_scroll);
         m_newItemButton->show();
+    }
+
+    // D. Volumes, under the list and above every other section. The widget's width holds the
+    // trailing padding its hover strip reaches into.
+    if (showsVolumes()) {
+        m_volumeSection = new QWidget(this);
+        m_volumeSection->setObjectName(QStringLiteral("volumeSection"));
+        auto* box = new QVBoxLayout(m_volumeSection);
+        box->setContentsMargins(kHorizontalPadding, kVolumeTopPadding, 0, 0);
+        box->setSpacing(0);
+        m_volumeWidget = m_volumeFactory(m_volumeSection);
+        box->addWidget(m_volumeWidget, 0, Qt::AlignLeft | Qt::AlignTop);
+        m_volumeSection->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+        m_column->addWidget(m_volumeSection);
+        m_volumeSection->raise();
     }
     update();
 }

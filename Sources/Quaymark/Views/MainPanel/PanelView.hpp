@@ -54,6 +54,11 @@ public:
     // on; none without a factory.
     void setPlayerWidgetFactory(std::function<QWidget*(QWidget* parent)> factory);
     QWidget* playerWidget() const { return m_playerWidget; }
+    // The volume widget, built by `factory` under the list while volumes are shown and listed;
+    // none without a factory.
+    void setVolumeWidgetFactory(std::function<QWidget*(QWidget* parent)> factory);
+    QWidget* volumeWidget() const { return m_volumeWidget; }
+    bool showsVolumes() const;
     // Hover input for the window-preview drawer from a view of the panel (frame in AppKit screen
     // coordinates); whether the drawer took it.
     bool hoverWindowPreview(const RunningAppInfo& app, bool isHovering, const QRectF& frame,
@@ -141,6 +146,9 @@ private:
     RunningAppsListModel* m_model = nullptr;
     std::function<QWidget*(QWidget*)> m_playerFactory;
     QWidget* m_playerWidget = nullptr;
+    std::function<QWidget*(QWidget*)> m_volumeFactory;
+    QWidget* m_volumeWidget = nullptr;
+    QWidget* m_volumeSection = nullptr;
     QuaymarkSetting<bool> m_browserModuleEnabled{QStringLiteral("Quaymark.browserModuleEnabled"), true};
     QuaymarkSetting<bool> m_windowPreviewEnabled{QStringLiteral("Quaymark.windowPreviewEnabled"), true};
     QuaymarkSetting<bool> m_browserTabPreviewEnabled{QStringLiteral("Quaymark.browserTabPreviewEnabled"), true};

@@ -425,6 +425,8 @@ void WindowPreviewDrawerView::setHeaderActions(const QList<HorizontalAppHoverAct
         m_players->setHeaderActions(actions, perform);
     if (m_utility)
         m_utility->setHeaderActions(actions, perform);
+    if (m_volumes)
+        m_volumes->setHeaderActions(actions, perform);
     retireWidget(m_headerActions); // its button may be handling the click that changed the actions
     m_headerActions = nullptr;
     // New-window actions belong to the tile's own card, not to the window drawer's header.
@@ -622,6 +624,7 @@ void WindowPreviewDrawerView::reload()
     updateRecentActivity();
     updatePlayersContent();
     updateUtilityContent();
+    updateVolumesContent();
 }
 
 void WindowPreviewDrawerView::updatePlayersContent()
@@ -666,6 +669,29 @@ void WindowPreviewDrawerView::updateUtilityContent()
     m_utility->setVisible(shows);
     if (shows)
         m_utility->raise();
+}
+
+WindowPreviewUtilityContent* WindowPreviewDrawerView::volumesContent() const
+{
+    return m_volumes && m_volumes->isVisibleTo(this) ? m_volumes : nullptr;
+}
+
+void WindowPreviewDrawerView::updateVolumesContent()
+{
+    const bool shows = m_content.kind == WindowPreviewDrawerContentKind::volumes && m_callbacks.makeVolumesContent;
+    if (shows && !m_volumes) {
+        m_volumes = m_callbacks.makeVolumesContent(this);
+        if (m_volumes)
+            m_volumes->setHeaderActions(m_actions, m_performAction);
+    }
+    if (!m_volumes)
+        return;
+    // 10 in from the sides and the bottom, from the top edge down.
+    const int inset = int(WindowPreviewDrawerLayout::inset);
+    m_volumes->setGeometry(inset, 0, std::max(width() - 2 * inset, 1), std::max(height() - inset, 1));
+    m_volumes->setVisible(shows);
+    if (shows)
+        m_volumes->raise();
 }
 
 void WindowPreviewDrawerView::rebuildEmptyCard()

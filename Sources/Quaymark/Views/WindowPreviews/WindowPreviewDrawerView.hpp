@@ -76,7 +76,7 @@ struct WindowPreviewDrawerLayout {
 // while the window list is read, the grid of window cards, or the large icon card when there are
 // no windows, and while pictures cannot be taken the Screen Recording bar; under the section the
 // recent-activity list. For the players' pseudo application it shows the players' section made by
-// its callback; the volume, Trash and shortcut contents show nothing here yet. Holds no state beyond its presentation (the hovered card, the
+// its callback, and for the volume stack's the volumes' section; the shortcut contents show nothing here yet. Holds no state beyond its presentation (the hovered card, the
 // grid's top fade); reads the session on every change.
 class WindowPreviewDrawerView final : public QWidget {
     Q_OBJECT
@@ -111,6 +111,9 @@ public:
         // Makes the Trash's content (its card and title row), shown for the Trash's pseudo
         // application; none: that drawer shows nothing.
         std::function<WindowPreviewUtilityContent*(QWidget* parent)> makeUtilityContent;
+        // Makes the volumes' content (its header and cards), shown for the volume stack's pseudo
+        // application; none: that drawer shows nothing.
+        std::function<WindowPreviewUtilityContent*(QWidget* parent)> makeVolumesContent;
     };
 
     // The session outlives the view (the view tells it when its cards leave the screen).
@@ -129,6 +132,8 @@ public:
     PlayerStackDrawerSection* playersContent() const;
     // The utility tile's content while it shows; none otherwise.
     WindowPreviewUtilityContent* utilityContent() const;
+    // The volumes' content while it shows; none otherwise.
+    WindowPreviewUtilityContent* volumesContent() const;
     // The caller's own menu for the header's more button (none: the application's standard menu).
     void setMenuProvider(PreviewHeaderMoreButton::MenuProvider provider);
     // The recent-activity list under the section. Its columns and maximum height are the
@@ -193,6 +198,7 @@ private:
     void updateRecentActivity();
     void updatePlayersContent();
     void updateUtilityContent();
+    void updateVolumesContent();
     ScreenRecordingEffectiveState screenRecordingState() const;
     double panelFontSize() const;
 
@@ -209,6 +215,7 @@ private:
     std::function<void(const HorizontalAppHoverAction&)> m_performAction;
     PlayerStackDrawerSection* m_players = nullptr;
     WindowPreviewUtilityContent* m_utility = nullptr;
+    WindowPreviewUtilityContent* m_volumes = nullptr;
     PreviewHeaderMoreButton* m_more = nullptr;
     PreviewHeaderMoreButton::MenuProvider m_menuProvider;
     WindowPreviewLoadingCard* m_loading = nullptr;
