@@ -7,6 +7,7 @@
 
 #include <QFileInfo>
 #include <QSet>
+#include <QVarLengthArray>
 
 #include <algorithm>
 
@@ -52,9 +53,10 @@ QString appName(const platform::ApplicationCatalogueFacts& facts, const QString&
 
 QStringList deduplicatedSearchNames(const QStringList& candidates, const QString& primaryName)
 {
-    QSet<QString> seen;
+    // Few names: a short list searched in turn beats a hash set.
+    QVarLengthArray<QString, 16> seen;
     if (const auto primary = normalizedAppDisplayName(primaryName))
-        seen.insert(primary->toLower());
+        seen.append(primary->toLower());
     QStringList names;
     for (const QString& candidate : candidates) {
         QString text = candidate.trimmed();
@@ -62,10 +64,10 @@ QStringList deduplicatedSearchNames(const QStringList& candidates, const QString
             continue;
         if (text.endsWith(QLatin1String(".app")))
             text.chop(4);
-        const QString key = text.toLower();
-        if (seen.contains(key))
+        QString key = text.toLower();
+        if (std::find(seen.cbegin(), seen.cend(), key) != seen.cend())
             continue;
-        seen.insert(key);
+        seen.append(std::move(key));
         names << text;
     }
     return names;
@@ -146,8 +148,21 @@ QCollator nameCollator()
 void sortByName(QList<LaunchpadAppRecord>& records)
 {
     const QCollator collator = nameCollator();
-    std::stable_sort(records.begin(), records.end(),
-                     [&collator](const LaunchpadAppRecord& a, const LaunchpadAppRecord& b) { return collator.compare(a.name, b.name) < 0; });
+    if (collator.locale().language() == QLocale::C) {
+        // The C collator's keys are bytes, its comparison case-insensitive: they disagree.
+        std::stable_sort(records.begin(), records.end(), [&collator](const LaunchpadAppRecord& a, const LaunchpadAppRecord& b) {
+            return collator.compare(a.name, b.name) < 0;
+        });
+        return;
+    }
+    // One sort key per name (their order is the collator's) rather than two collations per comparison.
+    QList<std::pair<QCollatorSortKey, LaunchpadAppRecord>> keyed;
+    keyed.reserve(records.size());
+    for (LaunchpadAppRecord& record : records)
+        keyed.append({collator.sortKey(record.name), std::move(record)});
+    std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first.compare(b.first) < 0; });
+    for (qsizetype i = 0; i < keyed.size(); ++i)
+        records[i] = std::move(keyed[i].second);
 }
 
 } // namespace quaymark::ApplicationCatalogScan
