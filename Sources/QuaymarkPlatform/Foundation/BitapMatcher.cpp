@@ -111,16 +111,18 @@ std::optional<double> BitapMatcher::searchFolded(std::u16string_view haystack)
         return std::nullopt;
     // Every pattern character outside a common subsequence with the text costs an error in any
     // alignment, and errors alone already score errors / pattern length.
-    if (double(patternLength - foldedTextCommonSubsequence(haystack)) / patternLength > m_options.threshold)
+    const int common = foldedTextCommonSubsequence(haystack);
+    if (double(patternLength - common) / patternLength > m_options.threshold)
         return std::nullopt;
 
     const int expectedLocation = std::min(m_options.location, textLength);
     double currentThreshold = m_options.threshold;
 
-    // Exact occurrences set a first bound.
+    // Exact occurrences set a first bound; there are none unless the whole pattern is a
+    // subsequence of the text.
     const std::u16string_view pattern(reinterpret_cast<const char16_t*>(m_pattern.utf16()), size_t(patternLength));
-    for (size_t index = haystack.find(pattern, size_t(expectedLocation)); index != std::u16string_view::npos;
-         index = haystack.find(pattern, index + size_t(patternLength)))
+    for (size_t index = common == patternLength ? haystack.find(pattern, size_t(expectedLocation)) : std::u16string_view::npos;
+         index != std::u16string_view::npos; index = haystack.find(pattern, index + size_t(patternLength)))
         currentThreshold = std::min(currentThreshold, score(0, int(index), expectedLocation));
 
     std::optional<double> best;

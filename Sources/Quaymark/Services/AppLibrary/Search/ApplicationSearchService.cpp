@@ -306,7 +306,8 @@ namespace {
 // Scores and indexes of the matching entries, best first.
 std::vector<std::pair<double, qsizetype>> rankEntries(const QList<Entry>& entries,
                                                       const std::vector<Index::KeyReference>& keys,
-                                                      const Index::Strings& strings, const QString& rawQuery)
+                                                      const Index::Strings& strings, const std::vector<quint32>& nameRanks,
+                                                      const QString& rawQuery)
 {
     SearchQuery query;
     query.text = Text::normalized(rawQuery);
@@ -354,10 +355,10 @@ std::vector<std::pair<double, qsizetype>> rankEntries(const QList<Entry>& entrie
     for (size_t i = 0; i < best.size(); ++i)
         if (best[i] != std::numeric_limits<double>::infinity())
             scored.emplace_back(best[i], qsizetype(i));
-    std::stable_sort(scored.begin(), scored.end(), [&entries](const auto& left, const auto& right) {
+    std::stable_sort(scored.begin(), scored.end(), [&nameRanks](const auto& left, const auto& right) {
         if (left.first != right.first)
             return left.first < right.first;
-        return entries.at(left.second).nameSortKey < entries.at(right.second).nameSortKey;
+        return nameRanks[size_t(left.second)] < nameRanks[size_t(right.second)];
     });
     return scored;
 }
@@ -488,7 +489,7 @@ private:
 
 QList<Match> Index::rankedMatches(const QString& query) const
 {
-    const std::vector<std::pair<double, qsizetype>> scored = rankEntries(m_entries, m_keys, m_strings, query);
+    const std::vector<std::pair<double, qsizetype>> scored = rankEntries(m_entries, m_keys, m_strings, m_nameRanks, query);
     QList<Match> matches;
     matches.reserve(qsizetype(scored.size()));
     for (const auto& [score, index] : scored)
@@ -505,7 +506,7 @@ QList<LaunchpadAppInfo> Index::search(const QString& query) const
             apps.append(entry.app);
         return apps;
     }
-    const std::vector<std::pair<double, qsizetype>> scored = rankEntries(m_entries, m_keys, m_strings, query);
+    const std::vector<std::pair<double, qsizetype>> scored = rankEntries(m_entries, m_keys, m_strings, m_nameRanks, query);
     apps.reserve(qsizetype(scored.size()));
     for (const auto& scoredEntry : scored)
         apps.append(m_entries.at(scoredEntry.second).app);
@@ -576,6 +577,19 @@ Index makeIndex(const QList<LaunchpadAppInfo>& apps, const QMap<QString, QString
                 index.m_keys.push_back({key->characterMask, kListBases[list] + key->penalty, entryIndex, key->text, key->initials,
                                         key->tokenBegin, key->tokenCount, list, key->displayName});
         index.m_entries.append(std::move(entry));
+    }
+    // Ranks in the order of the names' sort keys; equal keys, equal ranks.
+    std::vector<quint32> byName(size_t(index.m_entries.size()));
+    for (size_t i = 0; i < byName.size(); ++i)
+        byName[i] = quint32(i);
+    const QList<Entry>& entries = index.m_entries;
+    std::sort(byName.begin(), byName.end(), [&entries](quint32 a, quint32 b) { return entries.at(a).nameSortKey < entries.at(b).nameSortKey; });
+    index.m_nameRanks.assign(byName.size(), 0);
+    quint32 rank = 0;
+    for (size_t i = 0; i < byName.size(); ++i) {
+        if (i > 0 && entries.at(byName[i - 1]).nameSortKey < entries.at(byName[i]).nameSortKey)
+            ++rank;
+        index.m_nameRanks[byName[i]] = rank;
     }
     return index;
 }

@@ -103,6 +103,9 @@ private:
     QList<Entry> m_entries;
     std::vector<KeyReference> m_keys;
     Strings m_strings;
+    // Each entry's place in the localised order of names (equal names share one), so ties compare
+    // two numbers.
+    std::vector<quint32> m_nameRanks;
 };
 
 // One entry per application, in the given order; `aliases` maps an application id to its alias
