@@ -118,6 +118,11 @@ bool UnicodeText::isAscii(const QString& text)
     return true;
 }
 
+bool UnicodeText::foldsAsciiPlainly()
+{
+    return !usesTurkicCasing(icuLocaleName());
+}
+
 QString UnicodeText::foldedLowercase(const QString& text)
 {
     const QString& localeName = icuLocaleName();

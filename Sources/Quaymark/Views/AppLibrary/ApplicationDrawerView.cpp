@@ -430,7 +430,8 @@ void ApplicationDrawerView::refreshSearchIndex()
     m_indexer->build(searchable, aliasMap, [guarded](ApplicationSearchService::Index index) {
         if (!guarded)
             return;
-        guarded->m_searchIndex = std::make_shared<const ApplicationSearchService::Index>(std::move(index));
+        guarded->m_searchRunner->release(std::exchange(guarded->m_searchIndex,
+                                                       std::make_shared<const ApplicationSearchService::Index>(std::move(index))));
         ++guarded->m_searchIndexVersion;
         guarded->m_indexReady = true;
         if (guarded->isSearchActive())

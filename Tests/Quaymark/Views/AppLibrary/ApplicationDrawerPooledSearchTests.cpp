@@ -59,6 +59,13 @@ protected:
         return made;
     }
 
+    // The index replaced when the new one came is let go on the runner too.
+    void runReleases()
+    {
+        for (std::function<void()>& job : std::exchange(heldSearches, {}))
+            job();
+    }
+
     static bool runUntil(const std::function<bool()>& done)
     {
         QDeadlineTimer deadline(20000);
@@ -89,6 +96,7 @@ TEST_F(ApplicationDrawerPooledSearchTest, TheNewestQuerysAnswerWinsAndAnOlderOne
     view.show();
     // Everything the runtime seam lists is indexed before typing starts.
     ASSERT_TRUE(runUntil([&] { return view.isIndexReady(); }));
+    runReleases();
 
     type(view, QStringLiteral("m"));
     ASSERT_EQ(heldSearches.size(), 1) << "the keystroke's search waits on the pool";
@@ -123,6 +131,7 @@ TEST_F(ApplicationDrawerPooledSearchTest, ReturnBeforeTheAnswerOpensWhatTheTyped
     view.resize(400, 600);
     view.show();
     ASSERT_TRUE(runUntil([&] { return view.isIndexReady(); }));
+    runReleases();
     type(view, QStringLiteral("m"));
     heldSearches.takeFirst()();
     ASSERT_TRUE(runUntil([&] { return view.pooledAnswerCount() == 1; }));

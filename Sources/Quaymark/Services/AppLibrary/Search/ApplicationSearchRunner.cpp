@@ -51,6 +51,12 @@ quint64 ApplicationSearchRunner::search(std::shared_ptr<const ApplicationSearchS
     return generation;
 }
 
+void ApplicationSearchRunner::release(std::shared_ptr<const ApplicationSearchService::Index> index)
+{
+    if (index)
+        m_runner([index = std::move(index)]() mutable { index.reset(); });
+}
+
 void ApplicationSearchRunner::cancel()
 {
     ++(*m_generation);

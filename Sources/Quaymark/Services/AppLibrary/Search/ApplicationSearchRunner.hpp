@@ -29,6 +29,8 @@ public:
 
     quint64 search(std::shared_ptr<const ApplicationSearchService::Index> index, QString query,
                    std::function<void(QList<LaunchpadAppInfo>)> done);
+    // Lets go of an index where the searches run: freeing a large one takes milliseconds.
+    void release(std::shared_ptr<const ApplicationSearchService::Index> index);
     // Makes every search asked for so far stale.
     void cancel();
     // The generation of the newest search() or cancel().
