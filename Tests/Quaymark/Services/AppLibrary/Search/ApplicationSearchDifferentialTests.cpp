@@ -199,3 +199,21 @@ TEST(ApplicationSearchDifferential, TheIndexRanksAndScoresEveryQueryAsTheRuleTab
     EXPECT_GT(nonEmpty, queries.size() * 2 / 3);
     QLocale::setDefault(previous);
 }
+
+TEST(ApplicationSearchDifferential, PlainAsciiTextSplitsAsTheGeneralPathSplitsIt)
+{
+    // A trailing separated "é" sends the same text down the general path and adds one token.
+    const QString pieces = QStringLiteral("aZ09 .-_;XCodeiPhone2024photoshopBACKup");
+    std::mt19937 random(7);
+    for (int i = 0; i < 2000; ++i) {
+        QString text;
+        for (int n = int(random() % 24); n > 0; --n)
+            text.append(pieces.at(qsizetype(random() % quint32(pieces.size()))));
+        const QStringList ascii = Text::tokens(text);
+        QStringList general = Text::tokens(text + QStringLiteral(" \u00e9"));
+        ASSERT_FALSE(general.isEmpty());
+        ASSERT_EQ(general.takeLast(), QStringLiteral("e"));
+        ASSERT_EQ(ascii, general) << text.toStdString();
+        ASSERT_EQ(Text::initials(ascii), Text::initials(general));
+    }
+}
