@@ -10,6 +10,10 @@
 #include <QVarLengthArray>
 
 #include <algorithm>
+#include <atomic>
+#include <system_error>
+#include <thread>
+#include <vector>
 
 namespace quaymark::ApplicationCatalogScan {
 
@@ -110,6 +114,49 @@ std::optional<LaunchpadAppRecord> record(const LaunchpadAppCatalogEntry& entry, 
     return made;
 }
 
+namespace {
+
+// The source may be asked on several threads at once: a long catalogue's entry files are read,
+// parsed and made records by at most this many threads, each taking entries in turn, one thread per this many
+// entries.
+constexpr int kCatalogueFactReaders = 4;
+constexpr qsizetype kEntriesPerFactReader = 128;
+
+// The record of every entry in order (none where the entry is left out), each made from the
+// facts the source reads for it.
+std::vector<std::optional<LaunchpadAppRecord>> catalogueRecords(const platform::ApplicationCatalogueSource& source,
+                                                                const QList<LaunchpadAppCatalogEntry>& entries,
+                                                                const QSet<qint64>& ignoredAddedDates,
+                                                                const ApplicationLaunchHistory::LaunchTimes& history)
+{
+    std::vector<std::optional<LaunchpadAppRecord>> records(size_t(entries.size()));
+    std::atomic<qsizetype> next{0};
+    const auto read = [&] {
+        for (qsizetype i = next++; i < entries.size(); i = next++) {
+            const LaunchpadAppCatalogEntry& entry = entries.at(i);
+            if (const std::optional<platform::ApplicationCatalogueFacts> facts = source.facts(entry)) {
+                const bool ignoresAddedAt = entry.addedAt && ignoredAddedDates.contains(entry.addedAt->toMSecsSinceEpoch());
+                records[size_t(i)] = record(entry, *facts, ignoresAddedAt, history);
+            }
+        }
+    };
+    const qsizetype readers = std::clamp<qsizetype>(entries.size() / kEntriesPerFactReader, 1, kCatalogueFactReaders);
+    std::vector<std::thread> helpers;
+    for (qsizetype r = 1; r < readers; ++r) {
+        try {
+            helpers.emplace_back(read);
+        } catch (const std::system_error&) {
+            break; // no thread to be had: fewer readers
+        }
+    }
+    read();
+    for (std::thread& helper : helpers)
+        helper.join();
+    return records;
+}
+
+} // namespace
+
 LaunchpadAppCatalogSnapshot scanApplicationCatalog(const platform::ApplicationCatalogueSource& source,
                                                    const ApplicationLaunchHistory::LaunchTimes& history)
 {
@@ -123,12 +170,7 @@ LaunchpadAppCatalogSnapshot scanApplicationCatalog(const platform::ApplicationCa
     const QSet<qint64> ignored = ApplicationInstallDatePolicy::metadataAddedDatesToIgnore(
         added, ApplicationInstallDatePolicy::minimumBatchSize, ApplicationInstallDatePolicy::maximumGap);
     QSet<QString> seen;
-    for (const LaunchpadAppCatalogEntry& entry : entries) {
-        const auto facts = source.facts(entry);
-        if (!facts)
-            continue;
-        const bool ignoresAddedAt = entry.addedAt && ignored.contains(entry.addedAt->toMSecsSinceEpoch());
-        auto made = record(entry, *facts, ignoresAddedAt, history);
+    for (std::optional<LaunchpadAppRecord>& made : catalogueRecords(source, entries, ignored, history)) {
         if (!made || seen.contains(made->id))
             continue;
         seen.insert(made->id);
