@@ -4,6 +4,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 
 namespace quaymark {
 
@@ -42,13 +43,14 @@ void BitapMatcher::prepare(const QString& pattern)
         else
             m_otherMasks[c] |= bit;
     }
+    m_asciiPattern = m_otherMasks.isEmpty();
 }
 
 uint64_t BitapMatcher::maskOf(char16_t c) const
 {
     if (c < 0x80)
         return m_asciiMasks[c];
-    return m_otherMasks.value(c, 0);
+    return m_asciiPattern ? 0 : m_otherMasks.value(c, 0);
 }
 
 double BitapMatcher::score(int errors, int currentLocation, int expectedLocation) const
@@ -60,14 +62,14 @@ double BitapMatcher::score(int errors, int currentLocation, int expectedLocation
     return accuracy + double(proximity) / double(m_options.distance);
 }
 
-int BitapMatcher::foldedTextCommonSubsequence() const
+int BitapMatcher::foldedTextCommonSubsequence(std::u16string_view folded) const
 {
     // Bit-parallel: a zero bit of v marks a pattern character of the longest common subsequence
     // so far. The masks number the pattern from its end, so the text is read from its end too.
     const int patternLength = int(m_pattern.size());
     uint64_t v = ~uint64_t(0);
-    for (auto c = m_text.crbegin(); c != m_text.crend(); ++c) {
-        const uint64_t matches = maskOf(*c);
+    for (auto c = folded.crbegin(); c != folded.crend(); ++c) {
+        const uint64_t matches = *c < 0x80 ? m_asciiMasks[*c] : maskOf(*c);
         v = (v + (v & matches)) | (v & ~matches);
     }
     const uint64_t patternBits = patternLength >= 64 ? ~uint64_t(0) : (uint64_t(1) << patternLength) - 1;
@@ -81,32 +83,46 @@ void BitapMatcher::foldText(const QString& text)
         m_text[size_t(i)] = folded(text.at(i).unicode());
 }
 
+std::u16string BitapMatcher::foldedText(const QString& text) const
+{
+    std::u16string result(size_t(text.size()), u'\0');
+    for (qsizetype i = 0; i < text.size(); ++i)
+        result[size_t(i)] = folded(text.at(i).unicode());
+    return result;
+}
+
 int BitapMatcher::longestCommonSubsequence(const QString& text)
 {
     foldText(text);
-    return foldedTextCommonSubsequence();
+    return foldedTextCommonSubsequence(m_text);
 }
 
 std::optional<double> BitapMatcher::search(const QString& text)
 {
+    foldText(text);
+    return searchFolded(m_text);
+}
+
+std::optional<double> BitapMatcher::searchFolded(std::u16string_view haystack)
+{
     const int patternLength = int(m_pattern.size());
-    const int textLength = int(text.size());
+    const int textLength = int(haystack.size());
     if (patternLength == 0 || textLength == 0)
         return std::nullopt;
-    foldText(text);
     // Every pattern character outside a common subsequence with the text costs an error in any
     // alignment, and errors alone already score errors / pattern length.
-    if (double(patternLength - foldedTextCommonSubsequence()) / patternLength > m_options.threshold)
+    const int common = foldedTextCommonSubsequence(haystack);
+    if (double(patternLength - common) / patternLength > m_options.threshold)
         return std::nullopt;
 
     const int expectedLocation = std::min(m_options.location, textLength);
     double currentThreshold = m_options.threshold;
 
-    // Exact occurrences set a first bound.
-    const std::u16string_view haystack(m_text);
+    // Exact occurrences set a first bound; there are none unless the whole pattern is a
+    // subsequence of the text.
     const std::u16string_view pattern(reinterpret_cast<const char16_t*>(m_pattern.utf16()), size_t(patternLength));
-    for (size_t index = haystack.find(pattern, size_t(expectedLocation)); index != std::u16string_view::npos;
-         index = haystack.find(pattern, index + size_t(patternLength)))
+    for (size_t index = common == patternLength ? haystack.find(pattern, size_t(expectedLocation)) : std::u16string_view::npos;
+         index != std::u16string_view::npos; index = haystack.find(pattern, index + size_t(patternLength)))
         currentThreshold = std::min(currentThreshold, score(0, int(index), expectedLocation));
 
     std::optional<double> best;
@@ -123,7 +139,7 @@ std::optional<double> BitapMatcher::search(const QString& text)
     // The pattern masks of the text's characters, once for all error counts.
     m_textMasks.resize(size_t(textLength));
     for (int i = 0; i < textLength; ++i)
-        m_textMasks[size_t(i)] = maskOf(m_text[size_t(i)]);
+        m_textMasks[size_t(i)] = haystack[size_t(i)] < 0x80 ? m_asciiMasks[haystack[size_t(i)]] : maskOf(haystack[size_t(i)]);
     int binMax = patternLength + textLength;
     m_lastBits.clear();
     for (int errors = 0; errors < patternLength; ++errors) {
@@ -141,10 +157,12 @@ std::optional<double> BitapMatcher::search(const QString& text)
 
         int start = std::max(1, expectedLocation - binMid + 1);
         const int finish = std::min(expectedLocation + binMid, textLength) + patternLength;
-        m_bits.assign(size_t(finish) + 2, 0);
+        if (m_bits.size() < size_t(finish) + 2)
+            m_bits.resize(size_t(finish) + 2);
+        std::memset(m_bits.data(), 0, (size_t(finish) + 2) * sizeof(uint64_t));
         m_bits[size_t(finish) + 1] = (uint64_t(1) << errors) - 1;
-        if (errors > 0 && m_lastBits.size() < m_bits.size())
-            m_lastBits.resize(m_bits.size(), 0);
+        if (errors > 0 && m_lastBits.size() < size_t(finish) + 2)
+            m_lastBits.resize(size_t(finish) + 2, 0);
         uint64_t* const bitsAt = m_bits.data();
         const uint64_t* const lastAt = m_lastBits.data();
         const uint64_t* const masks = m_textMasks.data();

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace quaymark {
@@ -36,6 +37,12 @@ public:
     // within the threshold (or the pattern is empty).
     std::optional<double> search(const QString& text);
 
+    // The text as search() folds it: a caller that searches the same texts for many patterns
+    // folds each once and calls searchFolded() with the result.
+    std::u16string foldedText(const QString& text) const;
+    // search() of a text foldedText() gave.
+    std::optional<double> searchFolded(std::u16string_view folded);
+
     // The length of the longest common subsequence of the pattern (cut as prepare() cuts it) and
     // the text, folded as the search folds them: the bound by which search() skips a text.
     int longestCommonSubsequence(const QString& text);
@@ -44,14 +51,14 @@ private:
     double score(int errors, int currentLocation, int expectedLocation) const;
     uint64_t maskOf(char16_t c) const;
     char16_t folded(char16_t c) const;
-    // longestCommonSubsequence() of the text folded into m_text.
-    int foldedTextCommonSubsequence() const;
+    int foldedTextCommonSubsequence(std::u16string_view folded) const;
     void foldText(const QString& text);
 
     Options m_options;
     QString m_pattern;
     std::array<uint64_t, 128> m_asciiMasks{};
     QHash<char16_t, uint64_t> m_otherMasks;
+    bool m_asciiPattern = true; // no other masks: every character from 128 up matches nothing
     std::u16string m_text; // the text searched now, folded
     std::vector<uint64_t> m_textMasks;
     std::vector<uint64_t> m_bits;

@@ -12,6 +12,7 @@
 #include <unicode/unistr.h>
 
 #include <memory>
+#include <optional>
 
 namespace quaymark {
 
@@ -27,11 +28,18 @@ QString fromIcu(const icu::UnicodeString& text)
     return QString(reinterpret_cast<const QChar*>(text.getBuffer()), text.length());
 }
 
-// ICU's name of the default locale; the C locale counts as English.
-QString icuLocaleName()
+// ICU's name of the default locale; the C locale counts as English. Remembered per thread until
+// the default locale changes (every text operation asks for it).
+const QString& icuLocaleName()
 {
+    thread_local std::optional<QLocale> seen;
+    thread_local QString name;
     const QLocale locale;
-    return locale.language() == QLocale::C ? QStringLiteral("en_US") : locale.name();
+    if (!seen || *seen != locale) {
+        seen = locale;
+        name = locale.language() == QLocale::C ? QStringLiteral("en_US") : locale.name();
+    }
+    return name;
 }
 
 bool usesTurkicCasing(const QString& localeName)
@@ -86,7 +94,7 @@ struct ThreadCollator {
 icu::Collator* threadCollator()
 {
     thread_local ThreadCollator current;
-    const QString name = icuLocaleName();
+    const QString& name = icuLocaleName();
     if (!current.collator || current.localeName != name) {
         UErrorCode status = U_ZERO_ERROR;
         std::unique_ptr<icu::Collator> made(icu::Collator::createInstance(icu::Locale(name.toLatin1().constData()), status));
@@ -110,9 +118,14 @@ bool UnicodeText::isAscii(const QString& text)
     return true;
 }
 
+bool UnicodeText::foldsAsciiPlainly()
+{
+    return !usesTurkicCasing(icuLocaleName());
+}
+
 QString UnicodeText::foldedLowercase(const QString& text)
 {
-    const QString localeName = icuLocaleName();
+    const QString& localeName = icuLocaleName();
     const bool turkic = usesTurkicCasing(localeName);
     if (!turkic && isAscii(text))
         return text.toLower();

@@ -21,6 +21,10 @@ QString foldedLowercase(const QString& text);
 // such transform.
 std::optional<QString> mandarinToLatin(const QString& text);
 
+// True when foldedLowercase() of text below 128 is its plain ASCII lower case (every locale but
+// the Turkic ones, whose capital I folds to a dotless i).
+bool foldsAsciiPlainly();
+
 // True when the text holds only code points below 128 (such text passes the transforms unchanged
 // except for case).
 bool isAscii(const QString& text);

@@ -14,6 +14,8 @@ namespace {
 
 QString unescapeDesktopValue(const QString& value)
 {
+    if (!value.contains(u'\\'))
+        return value;
     QString result;
     result.reserve(value.size());
     for (qsizetype i = 0; i < value.size(); ++i) {
@@ -105,8 +107,13 @@ std::optional<X11DesktopEntry> parse(const QString& id, const QString& path, con
 {
     QHash<QString, QString> values;
     bool inMainGroup = false;
-    for (const QByteArray& rawLine : contents.split('\n')) {
-        const QString line = QString::fromUtf8(rawLine).trimmed();
+    const QByteArrayView all(contents);
+    for (qsizetype from = 0; from <= all.size();) {
+        qsizetype end = all.indexOf('\n', from);
+        if (end < 0)
+            end = all.size();
+        const QString line = QString::fromUtf8(all.sliced(from, end - from)).trimmed();
+        from = end + 1;
         if (line.isEmpty() || line.startsWith(u'#'))
             continue;
         if (line.startsWith(u'[')) {
@@ -154,6 +161,12 @@ QStringList splitList(const QString& value)
 {
     // The value unescaping keeps a backslash before a semicolon: here it makes a semicolon inside an item.
     QStringList items;
+    if (!value.contains(u'\\')) {
+        for (const QStringView part : QStringView(value).tokenize(u';'))
+            if (const QStringView item = part.trimmed(); !item.isEmpty())
+                items << item.toString();
+        return items;
+    }
     QString current;
     for (qsizetype i = 0; i < value.size(); ++i) {
         const QChar c = value.at(i);

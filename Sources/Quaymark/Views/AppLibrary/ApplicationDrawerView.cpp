@@ -14,6 +14,7 @@
 #include "Services/AppLibrary/Drawer/ApplicationDrawerTooltipText.hpp"
 #include "Services/AppLibrary/Drawer/ApplicationDrawerTooltipTitlePolicy.hpp"
 #include "Services/AppLibrary/Search/ApplicationSearchIndexer.hpp"
+#include "Services/AppLibrary/Search/ApplicationSearchRunner.hpp"
 #include "Services/Trash/TrashShortcut.hpp"
 #include "Support/Panel/DrawerSearchField.hpp"
 #include "Support/Panel/DrawerSearchKeyboardNavigation.hpp"
@@ -68,6 +69,8 @@ ApplicationDrawerView::ApplicationDrawerView(ApplicationDrawerViewEnvironment en
     , m_environment(std::move(environment))
     , m_settings(std::make_unique<ApplicationDrawerSettings>())
     , m_indexer(std::make_unique<ApplicationSearchIndexer>())
+    , m_searchRunner(std::make_unique<ApplicationSearchRunner>(m_environment.searchRunner))
+    , m_searchIndex(std::make_shared<const ApplicationSearchService::Index>())
 {
     setObjectName(QStringLiteral("applicationDrawerView"));
     if (m_environment.scheduler)
@@ -427,7 +430,9 @@ void ApplicationDrawerView::refreshSearchIndex()
     m_indexer->build(searchable, aliasMap, [guarded](ApplicationSearchService::Index index) {
         if (!guarded)
             return;
-        guarded->m_searchIndex = std::move(index);
+        guarded->m_searchRunner->release(std::exchange(guarded->m_searchIndex,
+                                                       std::make_shared<const ApplicationSearchService::Index>(std::move(index))));
+        ++guarded->m_searchIndexVersion;
         guarded->m_indexReady = true;
         if (guarded->isSearchActive())
             guarded->refreshDisplayGroups();
@@ -444,7 +449,7 @@ ApplicationDrawerSectionsInput ApplicationDrawerView::sectionsInput() const
     input.uncommonLinks = m_uncommonLinks;
     input.runningIndex = &m_runtime.runningIndex;
     input.runtimeExtraItems = m_runtime.extraItems;
-    input.searchIndex = &m_searchIndex;
+    input.searchIndex = m_searchIndex.get();
     input.pinnedLinkSearchIndex = &m_pinnedLinkSearchIndex;
     input.storedRunningCount = m_runningCount;
     input.now = now();
@@ -452,9 +457,50 @@ ApplicationDrawerSectionsInput ApplicationDrawerView::sectionsInput() const
     return input;
 }
 
+bool ApplicationDrawerView::searchesOnThePool() const
+{
+    return isSearchActive()
+           && m_searchIndex->entries().size() >= m_environment.pooledSearchMinimumEntries.value_or(kPooledSearchMinimumEntries);
+}
+
+std::optional<QList<LaunchpadAppInfo>> ApplicationDrawerView::pooledSearchResults()
+{
+    const PooledSearch wanted{m_searchText.trimmed(), m_searchIndexVersion};
+    const auto same = [&wanted](const PooledSearch& search) {
+        return search.query == wanted.query && search.indexVersion == wanted.indexVersion;
+    };
+    if (m_searchAnswer && same(m_searchAnswer->first))
+        return m_searchAnswer->second;
+    if (m_pendingSearch && same(*m_pendingSearch))
+        return std::nullopt;
+    m_pendingSearch = wanted;
+    ++m_pooledSearchCount;
+    const QPointer<ApplicationDrawerView> guarded(this);
+    m_searchRunner->search(m_searchIndex, wanted.query, [guarded, wanted](QList<LaunchpadAppInfo> results) {
+        if (!guarded)
+            return;
+        ++guarded->m_pooledAnswerCount;
+        guarded->m_pendingSearch.reset();
+        guarded->m_searchAnswer.emplace(wanted, std::move(results));
+        guarded->refreshDisplayGroups();
+    });
+    return std::nullopt;
+}
+
 void ApplicationDrawerView::refreshDisplayGroups()
 {
     ApplicationDrawerSectionsInput input = sectionsInput();
+    if (searchesOnThePool()) {
+        // A long search runs on the pool; the sections follow when its answer comes, and typing
+        // meanwhile replaces the query it answers.
+        std::optional<QList<LaunchpadAppInfo>> results = pooledSearchResults();
+        if (!results)
+            return;
+        input.searchResults = std::move(results);
+    } else if (m_pendingSearch) {
+        m_searchRunner->cancel();
+        m_pendingSearch.reset();
+    }
     const QList<LaunchpadAppInfo> visible = sections::visibleApps(input);
     // One runtime build per section build (none while searching): its index decides the recent
     // section, its items the tooltips, its overview the running section with its subsections.
@@ -571,6 +617,13 @@ bool ApplicationDrawerView::openApp(const LaunchpadAppInfo& app)
 
 void ApplicationDrawerView::submitSearch()
 {
+    // Return before the pool's answer came opens what the query finds, never an older query's result.
+    if (m_pendingSearch) {
+        m_searchRunner->cancel();
+        const PooledSearch pending = *std::exchange(m_pendingSearch, std::nullopt);
+        m_searchAnswer.emplace(pending, m_searchIndex->search(pending.query));
+        refreshDisplayGroups();
+    }
     if (const std::optional<LaunchpadAppInfo> selected = selectedSearchApp())
         if (!openApp(*selected))
             beep();

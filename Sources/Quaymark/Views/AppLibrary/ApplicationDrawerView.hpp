@@ -27,6 +27,7 @@ namespace quaymark {
 class ApplicationDrawerController;
 class ApplicationLibraryService;
 class ApplicationSearchIndexer;
+class ApplicationSearchRunner;
 class DrawerSearchField;
 class DrawerSearchReset;
 class NotificationCenter;
@@ -85,6 +86,10 @@ struct ApplicationDrawerViewEnvironment {
     std::function<void()> syncAutoQuitTimers;
     // The number of items in the Trash (none: an empty Trash).
     std::function<int()> trashItemCount;
+    // Where keystroke searches of the catalogue's index run (none: the program's pool), and from
+    // how many indexed applications on they run there rather than on the main thread.
+    std::function<void(std::function<void()> job)> searchRunner;
+    std::optional<qsizetype> pooledSearchMinimumEntries;
 };
 
 // The application drawer's content: the header (title, running toggle, search field) over the
@@ -133,6 +138,11 @@ public:
     const QString& searchIndexSignature() const { return m_searchIndexSignature; }
     // How many times the search indexes were asked to build (for the rebuild rules' tests).
     int searchIndexBuildCount() const { return m_searchIndexBuildCount; }
+    // Below this many indexed applications a keystroke's search runs on the main thread.
+    static constexpr qsizetype kPooledSearchMinimumEntries = 200;
+    // Keystroke searches asked of the pool, and answers it delivered (for the tests).
+    int pooledSearchCount() const { return m_pooledSearchCount; }
+    int pooledAnswerCount() const { return m_pooledAnswerCount; }
     int runningIndexBuildCount() const { return m_runningIndexBuildCount; }
     const QSet<QString>& removalAnimationAppIDs() const { return m_removalAnimationAppIDs; }
     DrawerGridLayout gridLayout(double drawerWidth) const;
@@ -161,6 +171,10 @@ private:
     QWidget* makeEmptyView();
     void libraryChanged();
     void searchTextChanged();
+    // Whether a search of the catalogue's index runs on the pool (a long one) and, when it does,
+    // its answer for the current query; none while that answer has not come yet.
+    bool searchesOnThePool() const;
+    std::optional<QList<LaunchpadAppInfo>> pooledSearchResults();
     void applyValue();
     void applyHeader();
     ApplicationDrawerSectionsInput sectionsInput() const;
@@ -180,6 +194,7 @@ private:
     ApplicationDrawerViewEnvironment m_environment;
     std::unique_ptr<ApplicationDrawerSettings> m_settings;
     std::unique_ptr<ApplicationSearchIndexer> m_indexer;
+    std::unique_ptr<ApplicationSearchRunner> m_searchRunner;
     std::unique_ptr<DrawerSearchReset> m_searchReset;
     QObject m_observerContext;
 
@@ -201,11 +216,21 @@ private:
     bool m_didAppear = false;
     ApplicationDrawerRuntimeState m_runtime; // the last running side built
     QList<qint32> m_runningPIDsAtLastShow;
-    ApplicationSearchService::Index m_searchIndex;
+    std::shared_ptr<const ApplicationSearchService::Index> m_searchIndex;
+    quint64 m_searchIndexVersion = 0; // raised with every index that arrives
+    // The pooled search's newest answer, and the query and index version it was asked for.
+    struct PooledSearch {
+        QString query;
+        quint64 indexVersion = 0;
+    };
+    std::optional<PooledSearch> m_pendingSearch;
+    std::optional<std::pair<PooledSearch, QList<LaunchpadAppInfo>>> m_searchAnswer;
     ApplicationSearchService::Index m_pinnedLinkSearchIndex;
     QString m_searchIndexSignature;
     bool m_indexReady = false;
     int m_searchIndexBuildCount = 0;
+    int m_pooledSearchCount = 0;
+    int m_pooledAnswerCount = 0;
     int m_runningIndexBuildCount = 0;
     QList<ApplicationDrawerSection> m_drawerSections;
     int m_runningCount = 0;

@@ -7,8 +7,13 @@
 
 #include <QFileInfo>
 #include <QSet>
+#include <QVarLengthArray>
 
 #include <algorithm>
+#include <atomic>
+#include <system_error>
+#include <thread>
+#include <vector>
 
 namespace quaymark::ApplicationCatalogScan {
 
@@ -52,9 +57,10 @@ QString appName(const platform::ApplicationCatalogueFacts& facts, const QString&
 
 QStringList deduplicatedSearchNames(const QStringList& candidates, const QString& primaryName)
 {
-    QSet<QString> seen;
+    // Few names: a short list searched in turn beats a hash set.
+    QVarLengthArray<QString, 16> seen;
     if (const auto primary = normalizedAppDisplayName(primaryName))
-        seen.insert(primary->toLower());
+        seen.append(primary->toLower());
     QStringList names;
     for (const QString& candidate : candidates) {
         QString text = candidate.trimmed();
@@ -62,10 +68,10 @@ QStringList deduplicatedSearchNames(const QStringList& candidates, const QString
             continue;
         if (text.endsWith(QLatin1String(".app")))
             text.chop(4);
-        const QString key = text.toLower();
-        if (seen.contains(key))
+        QString key = text.toLower();
+        if (std::find(seen.cbegin(), seen.cend(), key) != seen.cend())
             continue;
-        seen.insert(key);
+        seen.append(std::move(key));
         names << text;
     }
     return names;
@@ -108,6 +114,49 @@ std::optional<LaunchpadAppRecord> record(const LaunchpadAppCatalogEntry& entry, 
     return made;
 }
 
+namespace {
+
+// The source may be asked on several threads at once: a long catalogue's entry files are read,
+// parsed and made records by at most this many threads, each taking entries in turn, one thread per this many
+// entries.
+constexpr int kCatalogueFactReaders = 4;
+constexpr qsizetype kEntriesPerFactReader = 128;
+
+// The record of every entry in order (none where the entry is left out), each made from the
+// facts the source reads for it.
+std::vector<std::optional<LaunchpadAppRecord>> catalogueRecords(const platform::ApplicationCatalogueSource& source,
+                                                                const QList<LaunchpadAppCatalogEntry>& entries,
+                                                                const QSet<qint64>& ignoredAddedDates,
+                                                                const ApplicationLaunchHistory::LaunchTimes& history)
+{
+    std::vector<std::optional<LaunchpadAppRecord>> records(size_t(entries.size()));
+    std::atomic<qsizetype> next{0};
+    const auto read = [&] {
+        for (qsizetype i = next++; i < entries.size(); i = next++) {
+            const LaunchpadAppCatalogEntry& entry = entries.at(i);
+            if (const std::optional<platform::ApplicationCatalogueFacts> facts = source.facts(entry)) {
+                const bool ignoresAddedAt = entry.addedAt && ignoredAddedDates.contains(entry.addedAt->toMSecsSinceEpoch());
+                records[size_t(i)] = record(entry, *facts, ignoresAddedAt, history);
+            }
+        }
+    };
+    const qsizetype readers = std::clamp<qsizetype>(entries.size() / kEntriesPerFactReader, 1, kCatalogueFactReaders);
+    std::vector<std::thread> helpers;
+    for (qsizetype r = 1; r < readers; ++r) {
+        try {
+            helpers.emplace_back(read);
+        } catch (const std::system_error&) {
+            break; // no thread to be had: fewer readers
+        }
+    }
+    read();
+    for (std::thread& helper : helpers)
+        helper.join();
+    return records;
+}
+
+} // namespace
+
 LaunchpadAppCatalogSnapshot scanApplicationCatalog(const platform::ApplicationCatalogueSource& source,
                                                    const ApplicationLaunchHistory::LaunchTimes& history)
 {
@@ -121,12 +170,7 @@ LaunchpadAppCatalogSnapshot scanApplicationCatalog(const platform::ApplicationCa
     const QSet<qint64> ignored = ApplicationInstallDatePolicy::metadataAddedDatesToIgnore(
         added, ApplicationInstallDatePolicy::minimumBatchSize, ApplicationInstallDatePolicy::maximumGap);
     QSet<QString> seen;
-    for (const LaunchpadAppCatalogEntry& entry : entries) {
-        const auto facts = source.facts(entry);
-        if (!facts)
-            continue;
-        const bool ignoresAddedAt = entry.addedAt && ignored.contains(entry.addedAt->toMSecsSinceEpoch());
-        auto made = record(entry, *facts, ignoresAddedAt, history);
+    for (std::optional<LaunchpadAppRecord>& made : catalogueRecords(source, entries, ignored, history)) {
         if (!made || seen.contains(made->id))
             continue;
         seen.insert(made->id);
@@ -146,8 +190,21 @@ QCollator nameCollator()
 void sortByName(QList<LaunchpadAppRecord>& records)
 {
     const QCollator collator = nameCollator();
-    std::stable_sort(records.begin(), records.end(),
-                     [&collator](const LaunchpadAppRecord& a, const LaunchpadAppRecord& b) { return collator.compare(a.name, b.name) < 0; });
+    if (collator.locale().language() == QLocale::C) {
+        // The C collator's keys are bytes, its comparison case-insensitive: they disagree.
+        std::stable_sort(records.begin(), records.end(), [&collator](const LaunchpadAppRecord& a, const LaunchpadAppRecord& b) {
+            return collator.compare(a.name, b.name) < 0;
+        });
+        return;
+    }
+    // One sort key per name (their order is the collator's) rather than two collations per comparison.
+    QList<std::pair<QCollatorSortKey, LaunchpadAppRecord>> keyed;
+    keyed.reserve(records.size());
+    for (LaunchpadAppRecord& record : records)
+        keyed.append({collator.sortKey(record.name), std::move(record)});
+    std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first.compare(b.first) < 0; });
+    for (qsizetype i = 0; i < keyed.size(); ++i)
+        records[i] = std::move(keyed[i].second);
 }
 
 } // namespace quaymark::ApplicationCatalogScan

@@ -77,10 +77,13 @@ QList<LaunchpadAppInfo> searchableApps(const QList<LaunchpadAppInfo>& libraryApp
 
 QList<LaunchpadAppInfo> visibleApps(const ApplicationDrawerSectionsInput& input)
 {
-    if (!isSearchActive(input.searchText) || !input.searchIndex)
-        return isSearchActive(input.searchText) ? QList<LaunchpadAppInfo>{} : input.libraryApps;
-    return ApplicationDrawerSearchResultHydrator::hydrated(input.searchIndex->search(input.searchText.trimmed()),
-                                                           searchableApps(input.libraryApps, input.runtimeExtraItems));
+    if (!isSearchActive(input.searchText))
+        return input.libraryApps;
+    if (!input.searchResults && !input.searchIndex)
+        return {};
+    return ApplicationDrawerSearchResultHydrator::hydrated(
+        input.searchResults ? *input.searchResults : input.searchIndex->search(input.searchText.trimmed()),
+        searchableApps(input.libraryApps, input.runtimeExtraItems));
 }
 
 QList<ShortcutItem> visibleUncommonLinks(const ApplicationDrawerSectionsInput& input)

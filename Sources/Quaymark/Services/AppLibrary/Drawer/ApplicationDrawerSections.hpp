@@ -44,6 +44,9 @@ struct ApplicationDrawerSectionsInput {
     const ApplicationDrawerRunningIndex* runningIndex = nullptr; // none: nothing runs
     QList<ApplicationDrawerRuntimeItem> runtimeExtraItems;
     const ApplicationSearchService::Index* searchIndex = nullptr;
+    // The search index's ranked results for searchText, found beforehand off the main thread;
+    // none: searchIndex is searched here.
+    std::optional<QList<LaunchpadAppInfo>> searchResults;
     const ApplicationSearchService::Index* pinnedLinkSearchIndex = nullptr;
     int storedRunningCount = 0;
     QDateTime now;

@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <string>
 #include <vector>
 
 namespace quaymark {
@@ -73,16 +74,38 @@ public:
         quint64 characterMask = 0;
         double floor = 0; // the list's base plus the key's penalty: no score of the key is lower
         quint32 entry = 0;
-        quint32 text = 0; // the key's text among the index's distinct texts
-        quint16 key = 0;
+        quint32 text = 0;       // the key's text among the index's distinct texts
+        quint32 initials = 0;   // its initials among the distinct initials
+        quint32 tokenBegin = 0; // its tokens: tokenCount ids of distinct tokens from here in m_keyTokens
+        quint16 tokenCount = 0;
         quint8 list = 0; // 0 alias, 1 name, 2 alternate name, 3 long auxiliary keys
+        bool displayName = false;
+    };
+    // A stretch of the index's character arena.
+    struct Slice {
+        quint32 begin = 0;
+        quint32 length = 0;
+    };
+
+    // The distinct texts, tokens and initials of all keys, each a slice of one arena, so a search
+    // tests each once per query and reads no QString.
+    struct Strings {
+        std::u16string arena;
+        std::vector<Slice> texts;       // by text id, as normalised
+        std::vector<Slice> foldedTexts; // by text id, as the approximate matcher folds them
+        std::vector<Slice> tokens;      // by token id
+        std::vector<Slice> initials;    // by initials id
+        std::vector<quint32> keyTokens; // the token ids of every key in turn
     };
 
 private:
     friend Index makeIndex(const QList<LaunchpadAppInfo>& apps, const QMap<QString, QString>& aliases);
     QList<Entry> m_entries;
     std::vector<KeyReference> m_keys;
-    quint32 m_textCount = 0;
+    Strings m_strings;
+    // Each entry's place in the localised order of names (equal names share one), so ties compare
+    // two numbers.
+    std::vector<quint32> m_nameRanks;
 };
 
 // One entry per application, in the given order; `aliases` maps an application id to its alias

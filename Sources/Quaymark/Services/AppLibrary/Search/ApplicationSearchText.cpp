@@ -97,8 +97,59 @@ QString ApplicationSearchText::normalized(const QString& text)
     return UnicodeText::foldedLowercase(text.trimmed());
 }
 
+namespace {
+
+// tokens() of text below 128 in a locale that folds it plainly: no other letters, marks or
+// Chinese characters, and each token's normal form is its lower case.
+QStringList asciiTokens(const QString& text)
+{
+    QStringList result;
+    enum class AsciiClass { none, number, uppercase, lowercase };
+    AsciiClass previous = AsciiClass::none;
+    qsizetype start = 0;
+    const auto flush = [&](qsizetype end) {
+        if (end > start) {
+            QString token(end - start, Qt::Uninitialized);
+            for (qsizetype i = start; i < end; ++i) {
+                const char16_t c = text.at(i).unicode();
+                token[i - start] = QChar(c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c);
+            }
+            result.append(std::move(token));
+        }
+        previous = AsciiClass::none;
+    };
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text.at(i).unicode();
+        const AsciiClass kind = c >= u'0' && c <= u'9'   ? AsciiClass::number
+                                : c >= u'A' && c <= u'Z' ? AsciiClass::uppercase
+                                : c >= u'a' && c <= u'z' ? AsciiClass::lowercase
+                                                         : AsciiClass::none;
+        if (kind == AsciiClass::none) {
+            flush(i);
+            start = i + 1;
+            continue;
+        }
+        if (i > start && previous != AsciiClass::none) {
+            const bool split = (previous == AsciiClass::uppercase && kind == AsciiClass::number)
+                               || (previous == AsciiClass::lowercase && (kind == AsciiClass::uppercase || kind == AsciiClass::number))
+                               || (previous == AsciiClass::number && kind != AsciiClass::number);
+            if (split) {
+                flush(i);
+                start = i;
+            }
+        }
+        previous = kind;
+    }
+    flush(text.size());
+    return result;
+}
+
+} // namespace
+
 QStringList ApplicationSearchText::tokens(const QString& text)
 {
+    if (UnicodeText::isAscii(text) && UnicodeText::foldsAsciiPlainly())
+        return asciiTokens(text);
     QStringList result;
     QString current;
     CharacterClass previous = CharacterClass::none;
@@ -146,8 +197,14 @@ QStringList ApplicationSearchText::tokens(const QString& text)
 QString ApplicationSearchText::initials(const QStringList& tokens)
 {
     QString result;
-    for (const QString& token : tokens)
-        result.append(firstCharacter(token));
+    result.reserve(tokens.size());
+    for (const QString& token : tokens) {
+        // A character below the first combining mark that is no surrogate stands alone.
+        if (!token.isEmpty() && token.front().unicode() < 0x300 && (token.size() == 1 || token.at(1).unicode() < 0x300))
+            result.append(token.front());
+        else
+            result.append(firstCharacter(token));
+    }
     return result;
 }
 
