@@ -189,7 +189,7 @@ void TrashDrawerModel::applyRead(const TrashItemsReadResult& result)
     setConfirmation(std::nullopt);
 }
 
-void TrashDrawerModel::requestPermissions(Operation operation, const QString& featureKey, const QString& featureDefault,
+void TrashDrawerModel::requestPermissions(Operation operation, const QString& featureName,
                                           QList<QuaymarkPermission> permissions, bool automaticResume,
                                           std::function<void(std::shared_ptr<PermissionActionContext>)> action)
 {
@@ -207,7 +207,7 @@ void TrashDrawerModel::requestPermissions(Operation operation, const QString& fe
     }
     PermissionActionRequest request;
     request.context = context;
-    request.featureName = QuaymarkL10n::string(featureKey, featureDefault);
+    request.featureName = featureName;
     request.permissions = std::move(permissions);
     request.resumePolicy = automaticResume ? PermissionResumePolicy::automaticOnce : PermissionResumePolicy::manualRetry;
     request.presentationContext = QuaymarkWindowPresentationContext::of(QuaymarkWindowStyle::interactionScreen());
@@ -223,7 +223,7 @@ void TrashDrawerModel::emptyTrash()
     if (m_isBusy || m_confirmation != Confirmation::all())
         return;
     setConfirmation(std::nullopt);
-    requestPermissions(Operation::emptyTrash, QStringLiteral("trash.empty.help"), QStringLiteral("Empty Trash"),
+    requestPermissions(Operation::emptyTrash, QuaymarkL10n::string(QStringLiteral("trash.empty.help"), QStringLiteral("Empty Trash")),
                        m_services.permissions(Operation::emptyTrash), false,
                        [this](const std::shared_ptr<PermissionActionContext>&) { performEmptyTrash(); });
 }
@@ -277,7 +277,7 @@ void TrashDrawerModel::restore(const TrashItem& item)
 {
     if (m_isBusy)
         return;
-    requestPermissions(Operation::restore, QStringLiteral("trash.restore"), QStringLiteral("Put Back"),
+    requestPermissions(Operation::restore, QuaymarkL10n::string(QStringLiteral("trash.restore"), QStringLiteral("Put Back")),
                        m_services.permissions(Operation::restore), true,
                        [this, item](const std::shared_ptr<PermissionActionContext>&) { perform(item, true, nullptr); });
 }
@@ -287,7 +287,8 @@ void TrashDrawerModel::deleteItem(const TrashItem& item)
     if (m_isBusy || !m_confirmation || !m_confirmation->isItem(item.id()))
         return;
     setConfirmation(std::nullopt);
-    requestPermissions(Operation::deletePermanently, QStringLiteral("trash.delete"), QStringLiteral("Delete Permanently"),
+    requestPermissions(Operation::deletePermanently,
+                       QuaymarkL10n::string(QStringLiteral("trash.delete"), QStringLiteral("Delete Permanently")),
                        m_services.permissions(Operation::deletePermanently), false,
                        [this, item](std::shared_ptr<PermissionActionContext> context) { perform(item, false, std::move(context)); });
 }
@@ -336,8 +337,8 @@ void TrashDrawerModel::finishAction(quint64 command, const TrashItem& item, bool
         break;
     case TrashItemActionResult::accessibilityPermissionDenied:
         requestPermissions(restoring ? Operation::restore : Operation::deletePermanently,
-                           restoring ? QStringLiteral("trash.restore") : QStringLiteral("trash.delete"),
-                           restoring ? QStringLiteral("Put Back") : QStringLiteral("Delete Permanently"),
+                           restoring ? QuaymarkL10n::string(QStringLiteral("trash.restore"), QStringLiteral("Put Back"))
+                                     : QuaymarkL10n::string(QStringLiteral("trash.delete"), QStringLiteral("Delete Permanently")),
                            {QuaymarkPermission::accessibility()}, false,
                            [this, restoring](const std::shared_ptr<PermissionActionContext>&) { showFailure(restoring); });
         break;

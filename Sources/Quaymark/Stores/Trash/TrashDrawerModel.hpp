@@ -105,7 +105,7 @@ private:
     void setBusy(bool busy);
     void cancelRead();
     void applyRead(const TrashItemsReadResult& result);
-    void requestPermissions(Operation operation, const QString& featureKey, const QString& featureDefault,
+    void requestPermissions(Operation operation, const QString& featureName,
                             QList<QuaymarkPermission> permissions, bool automaticResume,
                             std::function<void(std::shared_ptr<PermissionActionContext>)> action);
     void performEmptyTrash();

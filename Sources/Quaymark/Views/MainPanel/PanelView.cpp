@@ -200,7 +200,7 @@ PanelView::PanelView(RunningAppsState* state, bool usesNativeLiquidGlass, QWidge
         // Finder windows named like a mounted volume are listed only while it is not mounted.
         connect(m_state, &RunningAppsState::mountedVolumesChanged, this, &PanelView::refreshModel);
         // The volume widget comes and goes with the list of volumes.
-        connect(m_state, &RunningAppsState::mountedVolumesChanged, this, &PanelView::rebuildSections);
+        connect(m_state, &RunningAppsState::mountedVolumesChanged, this, &PanelView::updateVolumeSection);
         connect(m_state, &RunningAppsState::browserProgramAccessChanged, this, &PanelView::refreshModel);
         connect(m_state, &RunningAppsState::browserTabSnapshotRevisionChanged, this, &PanelView::refreshModel);
         connect(m_state, &RunningAppsState::conversationProjectsChanged, this, &PanelView::refreshModel);
@@ -279,6 +279,17 @@ void PanelView::setPlayerWidgetFactory(std::function<QWidget*(QWidget* parent)> 
     m_playerFactory = std::move(factory);
     m_sectionsKey.clear();
     rebuildSections();
+}
+
+bool PanelView::hasVolumeSection() const
+{
+    return m_volumeFactory && m_state && settings().showVolumes;
+}
+
+void PanelView::updateVolumeSection()
+{
+    if (m_volumeSection)
+        m_volumeSection->setVisible(showsVolumes());
 }
 
 bool PanelView::showsVolumes() const
@@ -423,7 +434,7 @@ void PanelView::rebuildSections()
     const bool toolbar = showsVerticalToolbar();
     const QString key = QStringLiteral("%1%2%3%4%5%6%7%8")
                             .arg(showsPlayer())
-                            .arg(showsVolumes())
+                            .arg(hasVolumeSection())
                             .arg(pinned)
                             .arg(showsAutoQuitNotice())
                             .arg(toolbar)
@@ -573,7 +584,9 @@ void PanelView::rebuildSections()
 
     // D. Volumes, under the list and above every other section. The widget's width holds the
     // trailing padding its hover strip reaches into.
-    if (showsVolumes()) {
+    // It is made once with the other sections and only shown or hidden as volumes come and go:
+    // the other sections (the dock row under the pointer among them) stay as they are.
+    if (hasVolumeSection()) {
         m_volumeSection = new QWidget(this);
         m_volumeSection->setObjectName(QStringLiteral("volumeSection"));
         auto* box = new QVBoxLayout(m_volumeSection);
@@ -584,6 +597,7 @@ void PanelView::rebuildSections()
         m_volumeSection->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
         m_column->addWidget(m_volumeSection);
         m_volumeSection->raise();
+        m_volumeSection->setVisible(showsVolumes());
     }
     update();
 }

@@ -133,6 +133,10 @@ protected:
 private:
     AppSettings settings() const;
     void rebuildSections();
+    // The volume widget's section exists while there is a widget to show and the setting is on;
+    // it shows while volumes are mounted.
+    bool hasVolumeSection() const;
+    void updateVolumeSection();
     void refreshModel();
     RunningAppsView* runningAppsView(RunningAppsContentScope scope, QWidget* parent);
     void setShowsVerticalTopFade(bool shows);

@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QIcon>
 #include <QPainter>
+#include <QPointer>
 #include <QPainterPath>
 #include <QStyle>
 
@@ -41,9 +42,18 @@ QIcon themeIcon(const FinderDrawerFileItem& item)
     const QIcon icon = FinderDrawerMimeTypeIcon::iconForName(item.iconURL.toLocalFile(), item.isDirectory);
     if (!icon.isNull())
         return icon;
-    if (auto* application = qobject_cast<QApplication*>(QCoreApplication::instance()))
-        return application->style()->standardIcon(item.isDirectory ? QStyle::SP_DirIcon : QStyle::SP_FileIcon);
-    return {};
+    auto* application = qobject_cast<QApplication*>(QCoreApplication::instance());
+    if (!application)
+        return {};
+    // The style reads its standard icons from files on every call: kept once per style and kind.
+    static QPointer<QStyle> heldStyle;
+    static QIcon heldIcons[2];
+    if (heldStyle != application->style()) {
+        heldStyle = application->style();
+        heldIcons[0] = heldStyle->standardIcon(QStyle::SP_FileIcon);
+        heldIcons[1] = heldStyle->standardIcon(QStyle::SP_DirIcon);
+    }
+    return heldIcons[item.isDirectory ? 1 : 0];
 }
 
 // A plain page (or folder tab) when neither the theme nor the style has an icon.
