@@ -72,12 +72,13 @@ public:
     std::unique_ptr<QuaymarkConfigurationStore> store;
     std::unique_ptr<QuaymarkRuntimeStore> runtime;
     std::unique_ptr<FinderDrawerView> state;
+    // The lists live in the column: the host that made them goes first.
+    QWidget column;
+    QStringList calls;
     std::unique_ptr<FinderDrawerFileListHost> host;
     FinderDrawerFolder root;
     FinderDrawerFileItem notes;
     FinderDrawerFileItem plan;
-    QWidget column;
-    QStringList calls;
 };
 
 TEST_F(FinderDrawerFileListHostCallbacks, EachCallbackReachesItsOperation)
