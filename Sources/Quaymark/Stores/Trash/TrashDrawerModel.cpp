@@ -8,6 +8,7 @@
 #include "Support/Style/QuaymarkWindowStyle.hpp"
 
 #include <QPointer>
+#include <QScopeGuard>
 
 #include <algorithm>
 #include <limits>
@@ -79,6 +80,15 @@ std::optional<QString> TrashDrawerModel::summaryText() const
     return Formatting::byteCount(total);
 }
 
+void TrashDrawerModel::announceChange()
+{
+    if (m_changeBatchDepth > 0) {
+        m_changePending = true;
+        return;
+    }
+    Q_EMIT changed();
+}
+
 void TrashDrawerModel::notifyContentChanged()
 {
     if (contentDidChange)
@@ -89,14 +99,14 @@ void TrashDrawerModel::setItems(QList<TrashItem> items)
 {
     m_items = std::move(items);
     notifyContentChanged();
-    Q_EMIT changed();
+    announceChange();
 }
 
 void TrashDrawerModel::setLoadState(LoadState state)
 {
     m_loadState = state;
     notifyContentChanged();
-    Q_EMIT changed();
+    announceChange();
 }
 
 void TrashDrawerModel::setBusy(bool busy)
@@ -104,7 +114,7 @@ void TrashDrawerModel::setBusy(bool busy)
     if (m_isBusy == busy)
         return;
     m_isBusy = busy;
-    Q_EMIT changed();
+    announceChange();
 }
 
 void TrashDrawerModel::setConfirmation(std::optional<Confirmation> confirmation)
@@ -112,14 +122,14 @@ void TrashDrawerModel::setConfirmation(std::optional<Confirmation> confirmation)
     if (m_confirmation == confirmation)
         return;
     m_confirmation = std::move(confirmation);
-    Q_EMIT changed();
+    announceChange();
 }
 
 void TrashDrawerModel::showTrashList()
 {
     m_showsFinderPermission = false;
     notifyContentChanged();
-    Q_EMIT changed();
+    announceChange();
 }
 
 void TrashDrawerModel::showFinderPermissionCard(std::optional<QUrl> linkFolderURL)
@@ -127,7 +137,7 @@ void TrashDrawerModel::showFinderPermissionCard(std::optional<QUrl> linkFolderUR
     m_finderPermissionLinkURL = std::move(linkFolderURL);
     m_showsFinderPermission = true;
     notifyContentChanged();
-    Q_EMIT changed();
+    announceChange();
 }
 
 void TrashDrawerModel::prepareForFirstShow()
@@ -171,6 +181,12 @@ void TrashDrawerModel::refresh()
 
 void TrashDrawerModel::applyRead(const TrashItemsReadResult& result)
 {
+    // A read sets several values: its observers see them once, together.
+    ++m_changeBatchDepth;
+    const auto announceOnce = qScopeGuard([this] {
+        if (--m_changeBatchDepth == 0 && std::exchange(m_changePending, false))
+            Q_EMIT changed();
+    });
     if (const QList<TrashItem>* list = result.list()) {
         if (*list != m_items)
             setItems(*list);

@@ -116,6 +116,10 @@ private:
     void armCommandTimeout(quint64 command, std::function<void()> onTimeout);
     void showFailure(bool restoring);
     void notifyContentChanged();
+    // Emits changed, or, while a batch of assignments runs, once at its end.
+    void announceChange();
+    int m_changeBatchDepth = 0;
+    bool m_changePending = false;
 
     AppState& m_state;
     Services m_services;

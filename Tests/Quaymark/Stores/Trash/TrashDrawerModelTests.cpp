@@ -154,6 +154,27 @@ TEST(TrashDrawerModel, ReadResultsUpdateTheListStateAndConfirmation)
     }
 }
 
+TEST(TrashDrawerModel, AFirstReadIsAnnouncedOnceWithAllItSet)
+{
+    ModelHarness m;
+    m.model->setVisible(true);
+    m.nextRead = TrashItemsReadResult::items({item("a"), item("b")});
+    m.model->refresh();
+    int announced = 0;
+    QList<TrashItem> seenItems;
+    LoadState seenState = LoadState::loading;
+    QObject::connect(m.model.get(), &TrashDrawerModel::changed, [&] {
+        ++announced;
+        seenItems = m.model->items();
+        seenState = m.model->loadState();
+    });
+    m.runJobs();
+    EXPECT_EQ(announced, 1) << "one presentation for the list and its state";
+    EXPECT_EQ(seenItems.size(), 2);
+    EXPECT_EQ(seenState, LoadState::ready);
+    EXPECT_EQ(m.contentChanges, 2) << "the window is still re-fitted after each assignment";
+}
+
 TEST(TrashDrawerModel, PauseDropsTheReadUnderWayAndTheConfirmation)
 {
     ModelHarness m;
