@@ -51,6 +51,8 @@ public:
 
     virtual QList<RunningAppInfo> runningApps() const = 0;
     virtual QList<MountedVolumeInfo> mountedVolumes() const = 0;
+    // Items in the user's Trash as the last summary counted them (the Trash tile's full icon).
+    virtual int trashItemCount() const { return 0; }
 
     // Brings the application forward the way the Dock does.
     virtual void activateLikeDock(const RunningAppInfo& app) = 0;
@@ -182,6 +184,7 @@ public:
 Q_SIGNALS:
     void runningAppsChanged();
     void mountedVolumesChanged();
+    void trashInfoChanged();
     // The workspace made another application frontmost.
     void applicationActivated();
     // A window appeared, went, or changed its order or visibility: the window in front may differ.

@@ -1,6 +1,7 @@
 #include "Support/Trash/TrashIconProvider.hpp"
 
 #include "Foundation/ResourceLocator.hpp"
+#include "Localization/QuaymarkResources.hpp"
 #include "Support/Style/QuaymarkIcons.hpp"
 
 #include <QDir>
@@ -100,7 +101,23 @@ const QIcon& fullTrashIcon()
 {
     static const QIcon icon = [] {
         const QIcon themed = QIcon::fromTheme(QStringLiteral("user-trash-full"));
-        return themed.isNull() ? emptyTrashIcon() : themed;
+        if (!themed.isNull())
+            return themed;
+        // Without a theme: the bundled bin with the paper ball in it, told apart from the empty one.
+        const QString path = QuaymarkResources::path(QStringLiteral("TrashPaperBall"), QStringLiteral("png"));
+        const QImage ball(path);
+        if (ball.isNull())
+            return emptyTrashIcon();
+        constexpr int side = 64;
+        QImage canvas = emptyTrashIcon().pixmap(side, side).toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        if (canvas.size() != QSize(side, side))
+            canvas = canvas.scaled(side, side, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        QPainter painter(&canvas);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        const QRectF inside(side * 0.30, side * 0.36, side * 0.40, side * 0.40);
+        painter.drawImage(inside, ball.scaled(inside.size().toSize(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
+        painter.end();
+        return QIcon(QPixmap::fromImage(canvas));
     }();
     return icon;
 }

@@ -33,6 +33,7 @@ AppStateRunningAppsAdapter::AppStateRunningAppsAdapter(AppState& state, std::sha
 {
     connect(&state, &AppState::runningAppsChanged, this, &RunningAppsState::runningAppsChanged);
     connect(&state, &AppState::mountedVolumesChanged, this, &RunningAppsState::mountedVolumesChanged);
+    connect(&state, &AppState::trashInfoChanged, this, &RunningAppsState::trashInfoChanged);
     if (m_workspace)
         connect(m_workspace.get(), &platform::Workspace::applicationActivated, this,
                 &RunningAppsState::applicationActivated);
@@ -121,6 +122,11 @@ AppStateRunningAppsAdapter::~AppStateRunningAppsAdapter() = default;
 QList<RunningAppInfo> AppStateRunningAppsAdapter::runningApps() const
 {
     return m_state.runningApps();
+}
+
+int AppStateRunningAppsAdapter::trashItemCount() const
+{
+    return m_state.trashInfo().itemCount;
 }
 
 QList<MountedVolumeInfo> AppStateRunningAppsAdapter::mountedVolumes() const

@@ -41,6 +41,7 @@ public:
             windowRowMenu(row, app, window);
     }
     QList<MountedVolumeInfo> mountedVolumes() const override;
+    int trashItemCount() const override;
     void activateLikeDock(const RunningAppInfo& app) override;
     void activate(const WindowInfo& window) override;
     std::optional<QString> frontmostBundleIdentifier() const override;

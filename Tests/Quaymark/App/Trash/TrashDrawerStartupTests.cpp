@@ -14,6 +14,7 @@
 #include "Stores/Trash/TrashDrawerModel.hpp"
 #include "Support/Panel/DrawerFilledButton.hpp"
 #include "Support/Panel/DrawerHoverButton.hpp"
+#include "Support/Trash/TrashIconProvider.hpp"
 #include "Views/MainPanel/PanelView.hpp"
 #include "Views/Panel/DockPanel.hpp"
 #include "Views/RunningAppsList/RunningAppsView.hpp"
@@ -203,6 +204,22 @@ TEST_F(TrashDrawerStartup, TheTrashTileOpensTheDrawerWhoseActionsReachTheFiles)
     EXPECT_EQ(opened.urls.last(), QUrl::fromLocalFile(QDir::cleanPath(trashFiles)));
     EXPECT_FALSE(trash->isVisible());
     EXPECT_FALSE(model()->isVisible());
+}
+
+TEST_F(TrashDrawerStartup, TheTrashTileShowsWhetherTheTrashHoldsAnything)
+{
+    const auto tileIcon = [&]() -> qint64 {
+        const int index = int(strip->tileKeys().indexOf(UnifiedDockOrder::trashKey()));
+        const RunningAppInfo* tile = index >= 0 ? strip->tileApp(index) : nullptr;
+        return tile && tile->icon ? tile->icon->cacheKey() : 0;
+    };
+    ASSERT_NE(TrashIconProvider::fullTrashIcon().cacheKey(), TrashIconProvider::emptyTrashIcon().cacheKey())
+        << "a full Trash looks other than an empty one, with or without an icon theme";
+    ASSERT_TRUE(settleUntil([&] { return tileIcon() == TrashIconProvider::fullTrashIcon().cacheKey(); }));
+    // Emptied outside the program: the next summary gives the tile its empty icon.
+    QDir(trashFiles).removeRecursively();
+    state->refreshTrashInfoSoon();
+    EXPECT_TRUE(settleUntil([&] { return tileIcon() == TrashIconProvider::emptyTrashIcon().cacheKey(); }));
 }
 
 TEST_F(TrashDrawerStartup, EscapeWithNothingToWithdrawClosesTheDrawer)

@@ -218,6 +218,7 @@ private:
     QPointer<DockHoverMagnifier> m_magnifier;
     QHash<QString, DockHoverTargetView*> m_hoverTargets; // one per tile shown
     std::shared_ptr<bool> m_hoverAlive = std::make_shared<bool>(true);
+    bool m_showsFullTrash = false; // the Trash tile's icon, as last built
 
     QPointer<UnifiedDockOrder> m_dockOrder;
     QPointer<DockOrderState> m_dockState;

@@ -6,21 +6,21 @@
 #include "Localization/QuaymarkL10n.hpp"
 #include "Services/Trash/TrashShortcut.hpp"
 #include "Support/Style/QuaymarkIcons.hpp"
+#include "Support/Trash/TrashIconProvider.hpp"
 #include "Views/RunningAppsState.hpp"
 
 namespace quaymark {
 
 namespace {
 
-RunningAppInfo trashTile()
+RunningAppInfo trashTile(bool full)
 {
     RunningAppInfo tile;
     tile.id = UnifiedDockOrder::trashKey();
     tile.name = QuaymarkL10n::string(QStringLiteral("trash.shortcut.title"), QStringLiteral("Quick Trash"));
     tile.isRunning = false;
     tile.isKeptInDock = true;
-    static const QIcon icon = QuaymarkIcons::icon(QStringLiteral("trash"), 64, QColor(120, 120, 128));
-    tile.icon = icon;
+    tile.icon = full ? TrashIconProvider::fullTrashIcon() : TrashIconProvider::emptyTrashIcon();
     return tile;
 }
 
@@ -38,6 +38,12 @@ void HorizontalTileStrip::connectDockOrder()
     connect(session, &DockOrderDragSession::draftChanged, this, reloadLater);
     connect(session, &DockOrderDragSession::draggedOutsideChanged, this, reloadLater);
     connect(m_dockState, &DockOrderState::dockOrderInputsChanged, this, reloadLater);
+    // The Trash tile shows whether the Trash holds anything.
+    connect(m_state, &RunningAppsState::trashInfoChanged, this, [this] {
+        const bool full = m_state->trashItemCount() > 0;
+        if (full != std::exchange(m_showsFullTrash, full))
+            reload();
+    });
 }
 
 QList<RunningAppInfo> HorizontalTileStrip::dockOrderApps(QStringList* keys) const
@@ -53,7 +59,7 @@ QList<RunningAppInfo> HorizontalTileStrip::dockOrderApps(QStringList* keys) cons
         add(UnifiedDockOrder::tileKey(app, paths), app);
     for (const RunningAppInfo& tile : m_dockOrder->pinnedAppTiles(inputs))
         add(UnifiedDockOrder::tileKey(tile, paths), tile);
-    add(UnifiedDockOrder::trashKey(), trashTile());
+    add(UnifiedDockOrder::trashKey(), trashTile(m_state->trashItemCount() > 0));
 
     // Keys of other shortcut kinds (web addresses, schemes) have no tile in this strip.
     QList<RunningAppInfo> apps;
