@@ -6,6 +6,7 @@
 #include "Services/Trash/TrashShortcut.hpp"
 #include "Stores/AppState/AppState.hpp"
 #include "Stores/Trash/TrashDrawerModel.hpp"
+#include "Support/Apps/AppNameTooltip.hpp"
 #include "Support/RunningAppsList/QuaymarkDragSession.hpp"
 #include "Views/Trash/TrashDrawerView.hpp"
 
@@ -36,6 +37,8 @@ TrashDrawerModel& TrashDrawerWiring::install(HoverDrawerInstances& drawers, AppS
     controller.isTrashShown = [guarded] {
         return guarded && guarded->settings().showTrash && !guarded->uncommonShortcutIDs().contains(TrashShortcut::id);
     };
+    // A closing drawer takes the application-name tooltip with it.
+    controller.didCloseHandler = [] { AppNameTooltipWindowService::shared().hide(); };
     controller.isApplicationDragActive = [] { return QuaymarkDragSession::shared().launchpadAppPayload().has_value(); };
     controller.setContent(model, [model, &controller, &drawers, &scheduler] {
         TrashDrawerView::Actions actions;

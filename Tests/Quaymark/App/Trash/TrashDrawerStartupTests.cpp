@@ -12,6 +12,7 @@
 #include "Services/Panel/PanelController.hpp"
 #include "Services/Trash/TrashService.hpp"
 #include "Stores/Trash/TrashDrawerModel.hpp"
+#include "Support/Apps/AppNameTooltip.hpp"
 #include "Support/Panel/DrawerFilledButton.hpp"
 #include "Support/Panel/DrawerHoverButton.hpp"
 #include "Support/Trash/TrashIconProvider.hpp"
@@ -226,9 +227,14 @@ TEST_F(TrashDrawerStartup, EscapeWithNothingToWithdrawClosesTheDrawer)
 {
     ASSERT_NO_FATAL_FAILURE(clickTrashTile());
     ASSERT_TRUE(settleUntil([&] { return trash->isVisible() && view(); }));
+    // The tile's name shows over the tile under the pointer.
+    const QPointF pointer = QPointF(strip->mapFromGlobal(AppNameTooltipEnvironment::current().effectivePointer().toPoint()));
+    AppNameTooltipWindowService::shared().show(QStringLiteral("Quick Trash"), strip, QRectF(pointer - QPointF(20, 20), QSizeF(40, 40)));
+    ASSERT_TRUE(AppNameTooltipWindowService::shared().isVisible());
     QTest::keyClick(view(), Qt::Key_Escape);
     ASSERT_TRUE(settleUntil([&] { return !trash->isVisible(); }));
     EXPECT_FALSE(model()->isVisible()) << "closing paused the model";
+    EXPECT_FALSE(AppNameTooltipWindowService::shared().isVisible()) << "the tooltip went with the drawer";
 }
 
 } // namespace trash_drawer_startup_test
