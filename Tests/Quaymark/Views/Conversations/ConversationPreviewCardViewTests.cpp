@@ -11,6 +11,7 @@
 #include <QCoreApplication>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QSemaphore>
 #include <QThreadPool>
 
 #include <gtest/gtest.h>
@@ -143,7 +144,10 @@ protected:
         ConversationPreviewService::Environment environment;
         environment.home = home.path();
         environment.clock = &scheduler.clock();
-        environment.lastMessageReader = [](ConversationPreviewKind, const QString& id) {
+        // The read waits while a test holds the gate (it is open otherwise).
+        environment.lastMessageReader = [this](ConversationPreviewKind, const QString& id) {
+            readGate.acquire();
+            readGate.release();
             return std::optional<QString>(QStringLiteral("Last words of ") + id);
         };
         service = std::make_unique<ConversationPreviewService>(std::move(environment));
@@ -154,7 +158,12 @@ protected:
         callbacks.onContentHeight = [this](const BrowserTabPreviewContentMeasurement& m) { reports << m; };
         view = std::make_unique<BrowserTabPreviewDrawerView>(session, placement, feedback, std::move(callbacks));
     }
-    void TearDown() override { QThreadPool::globalInstance()->waitForDone(); }
+    void TearDown() override
+    {
+        if (readGate.available() == 0)
+            readGate.release();
+        QThreadPool::globalInstance()->waitForDone();
+    }
     void settle()
     {
         QThreadPool::globalInstance()->waitForDone();
@@ -162,6 +171,7 @@ protected:
         QCoreApplication::processEvents();
     }
 
+    QSemaphore readGate{1};
     QTemporaryDir home;
     ManualScheduler scheduler;
     CardDrawerPictures pictures;
@@ -178,6 +188,8 @@ TEST_F(ConversationCardInDrawerTest, AConversationIsDrawnAsACardThatReportsItsHe
 {
     const ConversationPreview conversation = cardThread();
     placement.beginHover(QRectF(0, 0, 10, 10));
+    // The last message is still being read while the card first shows.
+    readGate.acquire();
     session.select(conversation);
     EXPECT_TRUE(view->showsCard());
     EXPECT_FALSE(view->page()->isVisibleTo(view.get()));
@@ -188,6 +200,7 @@ TEST_F(ConversationCardInDrawerTest, AConversationIsDrawnAsACardThatReportsItsHe
     EXPECT_EQ(view->card()->shownBody(), CardBody::reservedLines);
     const int loadingHeight = view->card()->sizeHint().height();
 
+    readGate.release();
     settle();
     EXPECT_EQ(view->card()->shownBody(), CardBody::message);
     EXPECT_EQ(view->card()->messageLines(), QStringList{QStringLiteral("Last words of t1")});
