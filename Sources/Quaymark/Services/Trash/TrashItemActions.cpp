@@ -12,8 +12,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTimeZone>
+#include <QUuid>
 
 #include <cerrno>
+#include <cstdio>
+#include <optional>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -88,19 +91,37 @@ TrashItemActionResult deletePermanently(const TrashItem& item, const QStringList
     if (!filesFolder.isValid())
         return deniedOrFailed(errno);
     const QByteArray name = QFile::encodeName(location.fileName());
-    struct stat status {};
-    if (::fstatat(filesFolder.get(), name.constData(), &status, AT_SYMLINK_NOFOLLOW) != 0)
-        return deniedOrFailed(errno);
     // An item listed with a date must still carry it: anything else changed after the listing.
-    if (item.modificationDate && modificationDateOf(status) != item.modificationDate->toUTC())
-        return TrashItemActionResult::failed;
+    const auto unchanged = [&](const QByteArray& entry) -> std::optional<int> {
+        struct stat status {};
+        if (::fstatat(filesFolder.get(), entry.constData(), &status, AT_SYMLINK_NOFOLLOW) != 0)
+            return errno;
+        if (item.modificationDate && modificationDateOf(status) != item.modificationDate->toUTC())
+            return EEXIST;
+        return std::nullopt;
+    };
+    if (const std::optional<int> changed = unchanged(name))
+        return *changed == EEXIST ? TrashItemActionResult::failed : deniedOrFailed(*changed);
     struct stat folderStatus {};
     if (::fstat(filesFolder.get(), &folderStatus) != 0)
         return deniedOrFailed(errno);
+    // The item first takes a name of its own in the same folder: the date is checked again on the
+    // very entry that is then removed, so nothing swapped in after the first check is deleted.
+    const QByteArray held = QByteArrayLiteral(".quaymark-deleting-") + QUuid::createUuid().toString(QUuid::Id128).toLatin1();
+    if (::renameat2(filesFolder.get(), name.constData(), filesFolder.get(), held.constData(), RENAME_NOREPLACE) != 0)
+        return deniedOrFailed(errno);
+    const auto giveBack = [&] { ::renameat2(filesFolder.get(), held.constData(), filesFolder.get(), name.constData(), RENAME_NOREPLACE); };
+    if (const std::optional<int> changed = unchanged(held)) {
+        giveBack();
+        return *changed == EEXIST ? TrashItemActionResult::failed : deniedOrFailed(*changed);
+    }
     const Duration deadline = SystemClock::shared().monotonic() + deletePermanentlyTimeout;
     TrashTreeRemoval removal(SystemClock::shared(), deadline, folderStatus.st_dev);
-    if (!removal.remove(filesFolder.get(), name))
+    if (!removal.remove(filesFolder.get(), held)) {
+        // What is left keeps its name in the Trash.
+        giveBack();
         return deniedOrFailed(removal.firstError());
+    }
     const platform::OwnedDescriptor infoFolder(::openat(trashFolder.get(), "info", O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     if (infoFolder.isValid()) {
         const QByteArray infoName = name + ".trashinfo";

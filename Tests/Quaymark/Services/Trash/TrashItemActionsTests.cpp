@@ -247,6 +247,9 @@ TEST_F(TrashItemActions, DeleteOfAnItemChangedSinceTheListingFailsAndKeepsIt)
 
     EXPECT_EQ(contentsOf(inTrash), "second");
     EXPECT_TRUE(existsAsLinkOrFile(infoOf(inTrash)));
+    EXPECT_EQ(QDir(files()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+              QStringList{QStringLiteral("draft.txt")})
+        << "the item keeps its own name in the Trash";
 
     TrashItem undated = item;
     undated.modificationDate.reset();
