@@ -225,6 +225,25 @@ bool isIgnored(const QByteArray& name)
     return (name.startsWith('.') && ignoredTopLevelNames.contains(QFile::decodeName(name)));
 }
 
+// Calls visit(trash, folder, name) for each top-level entry of each Trash folder, the ignored
+// names left out; false when a folder cannot be opened or listed.
+template <typename Visit>
+bool forEachTrashEntry(const QStringList& folders, Visit&& visit)
+{
+    for (const QString& folder : folders) {
+        const auto trash = openTrash(folder);
+        if (!trash)
+            return false;
+        const auto names = entries(trash->files.get(), maximumItemsPerFolder);
+        if (!names)
+            return false;
+        for (const QByteArray& name : *names)
+            if (!isIgnored(name))
+                visit(*trash, folder, name);
+    }
+    return true;
+}
+
 } // namespace
 
 std::optional<QList<TrashItem>> items(const QStringList& folders, Duration timeout, const Clock& clock)
@@ -233,31 +252,28 @@ std::optional<QList<TrashItem>> items(const QStringList& folders, Duration timeo
         return std::nullopt;
     SizeWalk walk(clock, clock.monotonic() + timeout);
     QList<TrashItem> list;
-    for (const QString& folder : folders) {
-        const auto trash = openTrash(folder);
-        if (!trash)
-            return std::nullopt;
-        const auto names = entries(trash->files.get(), maximumItemsPerFolder);
-        if (!names)
-            return std::nullopt;
-        const QString folderPath = QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
-        for (const QByteArray& name : *names) {
-            if (isIgnored(name))
-                continue;
-            TrashItem item;
-            item.name = QFile::decodeName(name);
-            item.url = QUrl::fromLocalFile(folderPath + QLatin1Char('/') + item.name);
-            struct stat status {};
-            if (::fstatat(trash->files.get(), name.constData(), &status, AT_SYMLINK_NOFOLLOW) == 0) {
-                const InfoFacts info = infoFacts(trash->info.get(), name, S_ISDIR(status.st_mode));
-                item.isDirectory = S_ISDIR(status.st_mode);
-                item.modificationDate = modificationTime(status);
-                item.deletedAt = info.deletedAt;
-                item.bytes = entrySize(*trash, name, status, info.modifiedSeconds, walk);
-            }
-            list.append(std::move(item));
+    QString lastFolder;
+    QString folderPath;
+    const bool listed = forEachTrashEntry(folders, [&](const OpenTrash& trash, const QString& folder, const QByteArray& name) {
+        if (folder != lastFolder) {
+            lastFolder = folder;
+            folderPath = QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
         }
-    }
+        TrashItem item;
+        item.name = QFile::decodeName(name);
+        item.url = QUrl::fromLocalFile(folderPath + QLatin1Char('/') + item.name);
+        struct stat status {};
+        if (::fstatat(trash.files.get(), name.constData(), &status, AT_SYMLINK_NOFOLLOW) == 0) {
+            const InfoFacts info = infoFacts(trash.info.get(), name, S_ISDIR(status.st_mode));
+            item.isDirectory = S_ISDIR(status.st_mode);
+            item.modificationDate = modificationTime(status);
+            item.deletedAt = info.deletedAt;
+            item.bytes = entrySize(trash, name, status, info.modifiedSeconds, walk);
+        }
+        list.append(std::move(item));
+    });
+    if (!listed)
+        return std::nullopt;
     TrashItemOrder::sortByName(list);
     return list;
 }
@@ -268,31 +284,23 @@ std::optional<TrashInfo> info(const QStringList& folders, Duration timeout, cons
         return std::nullopt;
     SizeWalk walk(clock, clock.monotonic() + timeout);
     TrashInfo summary;
-    for (const QString& folder : folders) {
-        const auto trash = openTrash(folder);
-        if (!trash)
-            return std::nullopt;
-        const auto names = entries(trash->files.get(), maximumItemsPerFolder);
-        if (!names)
-            return std::nullopt;
-        for (const QByteArray& name : *names) {
-            if (isIgnored(name))
-                continue;
-            ++summary.itemCount;
-            // Past the deadline the rest is counted, not summed.
-            if (summary.isSizePartial && walk.expired())
-                continue;
-            struct stat status {};
-            std::optional<qint64> size;
-            if (::fstatat(trash->files.get(), name.constData(), &status, AT_SYMLINK_NOFOLLOW) == 0) {
-                const std::optional<qint64> infoModified
-                    = S_ISDIR(status.st_mode) ? infoFacts(trash->info.get(), name, true).modifiedSeconds : std::nullopt;
-                size = entrySize(*trash, name, status, infoModified, walk);
-            }
-            if (!size || __builtin_add_overflow(summary.totalBytes, *size, &summary.totalBytes))
-                summary.isSizePartial = true;
+    const bool listed = forEachTrashEntry(folders, [&](const OpenTrash& trash, const QString&, const QByteArray& name) {
+        ++summary.itemCount;
+        // Past the deadline the rest is counted, not summed.
+        if (summary.isSizePartial && walk.expired())
+            return;
+        struct stat status {};
+        std::optional<qint64> size;
+        if (::fstatat(trash.files.get(), name.constData(), &status, AT_SYMLINK_NOFOLLOW) == 0) {
+            const std::optional<qint64> infoModified
+                = S_ISDIR(status.st_mode) ? infoFacts(trash.info.get(), name, true).modifiedSeconds : std::nullopt;
+            size = entrySize(trash, name, status, infoModified, walk);
         }
-    }
+        if (!size || __builtin_add_overflow(summary.totalBytes, *size, &summary.totalBytes))
+            summary.isSizePartial = true;
+    });
+    if (!listed)
+        return std::nullopt;
     return summary;
 }
 
