@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <QBuffer>
+#include <QDeadlineTimer>
+#include <QThread>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -440,6 +442,10 @@ TEST_F(RemoteFaviconLoading, TheNetworkThreadRunsOnlyOnceAPassNeedsIt)
     EXPECT_EQ(fetch({site()}).value(site()), red);
     EXPECT_EQ(networkThreads(), 1);
     loader.reset();
+    // The thread has finished its work; the system lists it until it has quite gone.
+    QDeadlineTimer gone(30000);
+    while (networkThreads() != 0 && !gone.hasExpired())
+        QThread::msleep(5);
     EXPECT_EQ(networkThreads(), 0);
 
     // A loader shut down before any pass ends at once.
